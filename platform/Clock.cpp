@@ -1,0 +1,24 @@
+#include "platform/Clock.h"
+
+namespace platform {
+
+namespace {
+QDateTime g_fixed;
+}
+
+QDateTime now()
+{
+    return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
+}
+
+QDate today()
+{
+    return now().date();
+}
+
+void setFixedNow(const QDateTime &t)
+{
+    g_fixed = t;
+}
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#include "platform/QtUi.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace platform {
+
+int QtUi::msgBox(const QString &text, int style, const QString &title)
+{
+    QMessageBox box(m_owner);
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (style & 0x70) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QList<QPair<QMessageBox::StandardButton, int>> buttons;
+    switch (style & 0x0F) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, ID_OK}, {QMessageBox::Cancel, ID_CANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, ID_ABORT}, {QMessageBox::Retry, ID_RETRY}, {QMessageBox::Ignore, ID_IGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, ID_YES}, {QMessageBox::No, ID_NO}, {QMessageBox::Cancel, ID_CANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, ID_YES}, {QMessageBox::No, ID_NO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, ID_RETRY}, {QMessageBox::Cancel, ID_CANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, ID_OK}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (const auto &b : buttons)
+        all |= b.first;
+    box.setStandardButtons(all);
+    int def = (style & MB_DEFBUTTON3) ? 2 : (style & MB_DEFBUTTON2) ? 1 : 0;
+    if (def < buttons.size())
+        box.setDefaultButton(buttons[def].first);
+    // The close box answers as Cancel where there is one, else as the only/first button.
+    box.setEscapeButton(buttons.size() == 1 ? buttons[0].first
+                        : all.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                                                            : buttons.last().first);
+    box.exec();
+    auto clicked = box.standardButton(box.clickedButton());
+    for (const auto &b : buttons)
+        if (b.first == clicked)
+            return b.second;
+    return all.testFlag(QMessageBox::Cancel) ? ID_CANCEL : buttons.last().second;
+}
+
+QString QtUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    bool ok = false;
+    QString s = QInputDialog::getText(m_owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? s : QString();
+}
+
+QString qtFileFilter(const QString &vbFilter)
+{
+    const QStringList parts = vbFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString label = parts[i];
+        label.replace(QLatin1String("*.*"), QLatin1String("*"));
+        out << label;
+    }
+    if (out.isEmpty() && !vbFilter.isEmpty())
+        out << vbFilter;
+    return out.join(QLatin1String(";;"));
+}
+
+QString QtUi::openFile(const QString &title, const QString &filter, const QString &start)
+{
+    return QFileDialog::getOpenFileName(m_owner, title, start, qtFileFilter(filter));
+}
+
+QString QtUi::saveFile(const QString &title, const QString &filter, const QString &start)
+{
+    return QFileDialog::getSaveFileName(m_owner, title, start, qtFileFilter(filter));
+}
+
+QString QtUi::browseFolder(const QString &title, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(m_owner, title, start, QFileDialog::ShowDirsOnly);
+}
+
+namespace {
+Ui *g_ui = nullptr;
+}
+
+Ui &ui()
+{
+    if (g_ui)
+        return *g_ui;
+    static QtUi fallback;
+    return fallback;
+}
+
+void setUi(Ui *u) { g_ui = u; }
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/Ui.h"
+
+namespace platform {
+
+// Shows real Qt dialogs over `owner()`.
+class QtUi : public Ui {
+public:
+    explicit QtUi(QWidget *owner = nullptr) : m_owner(owner) {}
+    int msgBox(const QString &text, int style, const QString &title) override;
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString openFile(const QString &title, const QString &filter, const QString &start) override;
+    QString saveFile(const QString &title, const QString &filter, const QString &start) override;
+    QString browseFolder(const QString &title, const QString &start) override;
+    QWidget *owner() const override { return m_owner; }
+    void setOwner(QWidget *w) { m_owner = w; }
+
+private:
+    QWidget *m_owner;
+};
+
+// Turns a filter of the form "Text (*.txt)|*.txt|Alle (*.*)|*.*" into Qt's
+// "Text (*.txt);;Alle (*)".
+QString qtFileFilter(const QString &vbFilter);
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// What the data layer, the modem code and the decoders need of the main window,
+// its tree, its timer and its table. The main window implements it; tests use
+// the recording fake in testsupport/. Nothing below the main window includes
+// the window itself.
+#include <QString>
+
+class QWidget;
+
+class MainServices {
+public:
+    virtual ~MainServices() = default;
+
+    // --- the window --------------------------------------------------------
+    // The main window widget (dialogs are placed over it); may be null.
+    virtual QWidget *window() const = 0;
+    // Whether the main window is the program's active window.
+    virtual bool isActiveWindow() const = 0;
+    virtual void setCaption(const QString &caption) = 0;
+    virtual void setBusyCursor(bool busy) = 0;
+
+    // --- dialogs that make the main window "not the one in use" -------------
+    virtual bool isOptionsDialogVisible() const = 0;
+    virtual bool isForwardingDialogVisible() const = 0;
+
+    // --- data source and table ---------------------------------------------
+    // Points the bound table's own connection at the database file.
+    virtual void setDataSourceDatabase(const QString &path) = 0;
+    // Runs the table's query again and repaints it.
+    virtual void refreshData() = 0;
+    // True while a table cell is being edited.
+    virtual bool isGridEditActive() const = 0;
+
+    // --- tree ---------------------------------------------------------------
+    virtual void fillSensorTree() = 0;
+    virtual void fillObjects(int areaId, bool all) = 0;
+    virtual void fillPoints(int objectId, bool all) = 0;
+    // Removes the tree node with `key`; a missing key is ignored.
+    virtual void removeTreeNode(const QString &key) = 0;
+
+    // --- main timer ---------------------------------------------------------
+    virtual void setTimerInterval(int ms) = 0;
+    virtual void setTimerEnabled(bool on) = 0;
+};
+
+// The program-wide instance (set by the main window, or by a test).
+MainServices *mainServices();
+void setMainServices(MainServices *s);
+
+// Flags the main window keeps and the lower layers read or set.
+extern bool bNeueDaten;  // sensor data may have been stored since the last refresh
+extern bool bFirstTick;  // start-up work of the first tick not yet done
+extern bool bIsPgmDlg;   // the sensor programming dialog is open
