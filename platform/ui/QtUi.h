@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace platform {
 

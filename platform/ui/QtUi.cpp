@@ -1,4 +1,4 @@
-#include "platform/QtUi.h"
+#include "platform/ui/QtUi.h"
 
 #include <QApplication>
 #include <QFileDialog>
