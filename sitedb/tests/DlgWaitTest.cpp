@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "sitedb/DlgWait.h"
+
+namespace {
+
+class DlgWaitTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        dlgWait().hide();
+        dlgWait().bIsCancel = false;
+    }
+};
+
+TEST_F(DlgWaitTest, EineInstanzFuerDasProgramm)
+{
+    Dlg_Wait &a = dlgWait();
+    EXPECT_EQ(&a, &dlgWait());
+    EXPECT_EQ(dlgWaitIfCreated(), &a);
+}
+
+TEST_F(DlgWaitTest, FensterUndSteuerelemente)
+{
+    Dlg_Wait &w = dlgWait();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvane"));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::Tool));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(w.size(), QSize(241, 68));
+
+    auto *label = w.findChild<QLabel *>(QStringLiteral("txtWait"));
+    auto *bar = w.findChild<QProgressBar *>(QStringLiteral("ProgressBar"));
+    ASSERT_EQ(label, w.txtWait);
+    ASSERT_EQ(bar, w.ProgressBar);
+    EXPECT_EQ(label->geometry(), QRect(16, 6, 209, 27));
+    EXPECT_EQ(bar->geometry(), QRect(16, 40, 209, 17));
+
+    w.setText(QStringLiteral("Noch 3 SMS zu senden"));
+    w.setRange(0, 40);
+    w.setValue(30);
+    EXPECT_EQ(label->text(), QStringLiteral("Noch 3 SMS zu senden"));
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 40);
+    EXPECT_EQ(bar->value(), 30);
+}
+
+TEST_F(DlgWaitTest, ZeigenIstNichtModal)
+{
+    Dlg_Wait &w = dlgWait();
+    w.show();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    w.hide();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.bIsCancel) << "hiding is no close";
+}
+
+TEST_F(DlgWaitTest, SchliessenDurchCodeSetztBIsCancelBisZumLoeschen)
+{
+    Dlg_Wait &w = dlgWait();
+    w.bIsCancel = false;
+    w.show();
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.bIsCancel);
+
+    // Showing again does not clear it; only the operation that uses it does.
+    w.show();
+    EXPECT_TRUE(w.bIsCancel);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvane"));
+    w.bIsCancel = false;
+
+    // Closing a window that is not shown counts as well.
+    w.hide();
+    w.close();
+    EXPECT_TRUE(w.bIsCancel);
+}
+
+TEST_F(DlgWaitTest, SchliessenDurchDenBenutzerSetztBIsCancel)
+{
+    Dlg_Wait &w = dlgWait();
+    w.bIsCancel = false;
+    w.show();
+    // What the window manager sends when the close box is pressed.
+    QCloseEvent e;
+    QApplication::sendEvent(&w, &e);
+    EXPECT_TRUE(e.isAccepted());
+    EXPECT_TRUE(w.bIsCancel);
+}
+
+} // namespace
