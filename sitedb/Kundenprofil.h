@@ -1,0 +1,12 @@
+#pragma once
+// Predicates over the customer-profile key `KundenProfil` (sitedb/Globals.h).
+// The key is compared exactly and case-sensitively; an empty or unknown key
+// gives the standard behaviour.
+
+// True for the profile DRM when the current area name, object name or object
+// comment contains "TANK" (compared upper-cased, also inside a longer word).
+bool IsTankAnlage();
+// True for the profile ZEB when one of those texts contains "LKS".
+bool IsLKSAnlage();
+// `b` for the profiles QAF and QAFGAS and for a tank installation, else `a`.
+int Get_KundenWert(int a, int b);
