@@ -1,0 +1,254 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+enum class LineKind { Other, Section, Key, Comment };
+
+struct Line {
+    int start = 0;      // first byte of the line
+    int contentEnd = 0; // end of the text, before CR LF / LF
+    int end = 0;        // after the line end
+    LineKind kind = LineKind::Other;
+    QString name;       // section name or key, trimmed
+    int valueStart = 0; // key lines: first byte after "="
+};
+
+struct Parsed {
+    QByteArray bytes;
+    std::vector<Line> lines;
+    QByteArray eol = "\r\n";
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+Parsed parse(const QByteArray &bytes)
+{
+    Parsed p;
+    p.bytes = bytes;
+    bool eolSeen = false;
+    int pos = 0;
+    while (pos < bytes.size()) {
+        Line l;
+        l.start = pos;
+        int nl = bytes.indexOf('\n', pos);
+        if (nl < 0) {
+            l.contentEnd = l.end = bytes.size();
+        } else {
+            l.end = nl + 1;
+            l.contentEnd = (nl > pos && bytes[nl - 1] == '\r') ? nl - 1 : nl;
+            if (!eolSeen) {
+                p.eol = (l.contentEnd == nl) ? QByteArray("\n") : QByteArray("\r\n");
+                eolSeen = true;
+            }
+        }
+        int s = l.start;
+        while (s < l.contentEnd && isBlank(bytes[s]))
+            ++s;
+        if (s < l.contentEnd && bytes[s] == '[') {
+            int close = bytes.indexOf(']', s + 1);
+            if (close < 0 || close > l.contentEnd)
+                close = l.contentEnd;
+            l.kind = LineKind::Section;
+            l.name = QString::fromLatin1(bytes.mid(s + 1, close - s - 1)).trimmed();
+        } else if (s < l.contentEnd && bytes[s] == ';') {
+            l.kind = LineKind::Comment;
+        } else {
+            const int eq = bytes.indexOf('=', s);
+            if (eq >= 0 && eq < l.contentEnd) {
+                l.kind = LineKind::Key;
+                l.name = QString::fromLatin1(bytes.mid(s, eq - s)).trimmed();
+                l.valueStart = eq + 1;
+            }
+        }
+        p.lines.push_back(l);
+        pos = l.end;
+    }
+    return p;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Index range [first, last) of the lines of the first section named `section`
+// (first = the header line); -1 when there is no such section.
+int findSection(const Parsed &p, const QString &section, int *endLine)
+{
+    const int n = static_cast<int>(p.lines.size());
+    for (int i = 0; i < n; ++i) {
+        if (p.lines[i].kind == LineKind::Section && sameName(p.lines[i].name, section.trimmed())) {
+            int j = i + 1;
+            while (j < n && p.lines[j].kind != LineKind::Section)
+                ++j;
+            *endLine = j;
+            return i;
+        }
+    }
+    return -1;
+}
+
+int findKey(const Parsed &p, int first, int last, const QString &key)
+{
+    for (int i = first + 1; i < last; ++i)
+        if (p.lines[i].kind == LineKind::Key && sameName(p.lines[i].name, key.trimmed()))
+            return i;
+    return -1;
+}
+
+bool load(const QString &path, QByteArray *bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    *bytes = f.readAll();
+    return true;
+}
+
+bool save(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool hasLineBreak(const QString &s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+bool isLatin1(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+} // namespace
+
+IniFile::IniFile(const QString &path) : m_path(path) {}
+
+QString IniFile::read(const QString &section, const QString &key, const QString &def, int maxLen) const
+{
+    QString result = def;
+    QByteArray bytes;
+    if (load(m_path, &bytes)) {
+        const Parsed p = parse(bytes);
+        int last = 0;
+        const int first = findSection(p, section, &last);
+        const int k = first < 0 ? -1 : findKey(p, first, last, key);
+        if (k >= 0) {
+            const Line &l = p.lines[k];
+            int e = l.contentEnd;
+            while (e > l.valueStart && (isBlank(bytes[e - 1]) || bytes[e - 1] == '\r'))
+                --e;
+            result = QString::fromLatin1(bytes.mid(l.valueStart, e - l.valueStart));
+        }
+    }
+    if (maxLen >= 0 && result.size() > maxLen)
+        result.truncate(maxLen);
+    return result;
+}
+
+bool IniFile::write(const QString &section, const QString &key, const QString &value)
+{
+    const QString sec = section.trimmed();
+    if (sec.isEmpty() || key.isEmpty() || key != key.trimmed())
+        return false;
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        return false;
+    if (sec.contains(QLatin1Char(']')) || key.contains(QLatin1Char('='))
+        || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')))
+        return false;
+    if (!isLatin1(section) || !isLatin1(key) || !isLatin1(value))
+        return false;
+
+    QByteArray bytes;
+    if (!load(m_path, &bytes) && QFile::exists(m_path))
+        return false; // there but unreadable: do not replace it blindly
+    const Parsed p = parse(bytes);
+    const QByteArray line = key.toLatin1() + '=' + value.toLatin1();
+
+    QByteArray out;
+    int last = 0;
+    const int first = findSection(p, sec, &last);
+    if (first >= 0) {
+        const int k = findKey(p, first, last, key);
+        if (k >= 0) {
+            // Replace the value; the key as spelled in the file, the blanks
+            // around "=" and the line end stay.
+            const Line &l = p.lines[k];
+            out = bytes.left(l.valueStart) + value.toLatin1() + bytes.mid(l.contentEnd);
+        } else {
+            // After the last non-blank line of the section.
+            int after = first;
+            for (int i = first + 1; i < last; ++i) {
+                const Line &l = p.lines[i];
+                bool blank = true;
+                for (int b = l.start; b < l.contentEnd && blank; ++b)
+                    blank = isBlank(bytes[b]) || bytes[b] == '\r';
+                if (!blank)
+                    after = i;
+            }
+            const Line &a = p.lines[after];
+            out = bytes.left(a.end);
+            if (a.end == a.contentEnd) // last line of the file without a line end
+                out += p.eol;
+            out += line + p.eol;
+            out += bytes.mid(a.end);
+        }
+    } else {
+        out = bytes;
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += p.eol;
+        out += '[' + sec.toLatin1() + ']' + p.eol + line + p.eol;
+    }
+    return save(m_path, out);
+}
+
+bool IniFile::removeKey(const QString &section, const QString &key)
+{
+    QByteArray bytes;
+    if (!load(m_path, &bytes))
+        return !QFile::exists(m_path);
+    const Parsed p = parse(bytes);
+    int last = 0;
+    const int first = findSection(p, section, &last);
+    const int k = first < 0 ? -1 : findKey(p, first, last, key);
+    if (k < 0)
+        return true;
+    const Line &l = p.lines[k];
+    return save(m_path, bytes.left(l.start) + bytes.mid(l.end));
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList out;
+    QByteArray bytes;
+    if (!load(m_path, &bytes))
+        return out;
+    const Parsed p = parse(bytes);
+    int last = 0;
+    const int first = findSection(p, section, &last);
+    if (first < 0)
+        return out;
+    for (int i = first + 1; i < last; ++i)
+        if (p.lines[i].kind == LineKind::Key)
+            out << p.lines[i].name;
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// Settings files of the "[Section]" / "Key=Value" kind as the Windows
+// programs of the suite wrote and read them ("Corvane.ini", "sentune.ini"):
+// section and key names compare without regard to case, values are taken raw
+// (no quoting, escaping or lists), and a write changes only the line of its
+// key, so comments, unknown lines, other sections and the file's line ends
+// (CRLF for new files) stay byte for byte as they were. The file's text is
+// Latin-1. Every call reads the file afresh; writes replace it atomically.
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+class IniFile {
+public:
+    explicit IniFile(const QString &path);
+
+    const QString &path() const { return m_path; }
+
+    // The value of `key` in `section`: the text after the first "=" of the
+    // key's line with trailing blanks, tabs and CR removed (a leading blank is
+    // kept). `def` when the file, the section or the key is missing. With
+    // maxLen >= 0 at most maxLen characters are returned.
+    QString read(const QString &section, const QString &key, const QString &def = {},
+                 int maxLen = -1) const;
+
+    // Sets `key` in `section` to `value`: rewrites the key's line when it
+    // exists, else adds "key=value" after the last line of the section, else
+    // adds the section at the end of the file (creating the file when it is
+    // missing). Returns false when the file cannot be written, or when a name
+    // or the value could not be stored as given: a line break anywhere, "]"
+    // in the section, "=" in the key or a key starting with "[" or ";",
+    // blanks around the key, an empty section or key, or characters outside
+    // Latin-1.
+    bool write(const QString &section, const QString &key, const QString &value);
+
+    // Removes the key's line. True when the key is not in the file afterwards
+    // (also when it never was); false when the file cannot be written.
+    bool removeKey(const QString &section, const QString &key);
+
+    // The keys of `section` in file order, spelled as in the file.
+    QStringList keys(const QString &section) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace platform
