@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "sitedb/Utils.h"
+#include "sitedb/tests/LokalerUi.h"
+
+namespace {
+
+// --- NullToStr ------------------------------------------------------------
+
+TEST(NullToStr, NullWirdLeererTextAlleAnderenWerteBleiben)
+{
+    EXPECT_EQ(NullToStr(QVariant()), QVariant(QString()));
+    EXPECT_EQ(NullToStr(QVariant(QMetaType::fromType<int>())).toString(), QString());
+    EXPECT_EQ(NullToStr(QVariant(QMetaType::fromType<int>())).typeId(), QMetaType::QString);
+
+    const QVariant zahl(12.5);
+    EXPECT_EQ(NullToStr(zahl).typeId(), QMetaType::Double);
+    EXPECT_EQ(NullToStr(zahl).toDouble(), 12.5);
+    EXPECT_EQ(NullToStr(QVariant(0)).typeId(), QMetaType::Int);
+    EXPECT_EQ(NullToStr(QVariant(QStringLiteral(" a "))).toString(), QStringLiteral(" a "));
+}
+
+TEST(NullToStr, NullFeldEinerAbfrage)
+{
+    const QString name = QStringLiteral("utilsNullToStr");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (a INTEGER, b TEXT, c REAL)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES (NULL, NULL, 2.5)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT a, b, c FROM t")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(NullToStr(q.value(0)).typeId(), QMetaType::QString);
+        EXPECT_EQ(NullToStr(q.value(0)).toString(), QString());
+        EXPECT_EQ(NullToStr(q.value(1)).toString(), QString());
+        EXPECT_EQ(NullToStr(q.value(2)).toDouble(), 2.5);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// --- Korrigiere_Dezimalzeichen --------------------------------------------
+
+class DezimalTest : public ::testing::Test {
+protected:
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(DezimalTest, DeutschesSystemMitDezimalkomma)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::vector<std::pair<const char *, const char *>> faelle = {
+        {"12.5", "12,5"},       {"12,5", "12,5"}, {"1.000.5", "1,000.5"}, {"", "0"},
+        {"17", "17"},           {".5", ",5"},     {"-0.25", "-0,25"},     {"1,5.5", "1,5,5"},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(Korrigiere_Dezimalzeichen(QString::fromUtf8(f.first)), QString::fromUtf8(f.second)) << f.first;
+}
+
+TEST_F(DezimalTest, SystemMitDezimalpunkt)
+{
+    QLocale::setDefault(QLocale::c());
+    const std::vector<std::pair<const char *, const char *>> faelle = {
+        {"12,5", "12.5"}, {"12.5", "12.5"}, {"1,000,5", "1.000,5"}, {"", "0"}, {"17", "17"}, {",5", ".5"},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(Korrigiere_Dezimalzeichen(QString::fromUtf8(f.first)), QString::fromUtf8(f.second)) << f.first;
+}
+
+// --- paths ----------------------------------------------------------------
+
+TEST(Pfade, OrdnerUndDateinameMitBeidenTrennern)
+{
+    struct Fall {
+        const char *pfad;
+        const char *ordner;
+        const char *name;
+    };
+    const std::vector<Fall> faelle = {
+        {"C:\\Corvane\\Download\\reg.1.txt", "C:\\Corvane\\Download\\", "reg"},
+        {"/opt/corvane/Download/reg.1.txt", "/opt/corvane/Download/", "reg"},
+        {"/opt/corvane\\Konsfak\\VLKF0012.txt", "/opt/corvane\\Konsfak\\", "VLKF0012"},
+        {"C:\\x.y/z.txt", "C:\\x.y/", "z"},
+        {"datei.a.b", "", "datei"},
+        {"datei", "", "datei"},
+        {"C:\\Corvane\\", "C:\\Corvane\\", ""},
+        {"/opt/corvane/", "/opt/corvane/", ""},
+        {"", "", ""},
+        {".profile", "", ""},
+    };
+    for (const Fall &f : faelle) {
+        EXPECT_EQ(Get_PathfromFilePath(QString::fromUtf8(f.pfad)), QString::fromUtf8(f.ordner)) << f.pfad;
+        EXPECT_EQ(Get_FileNamefromPath(QString::fromUtf8(f.pfad)), QString::fromUtf8(f.name)) << f.pfad;
+    }
+}
+
+// --- fields and spaces ------------------------------------------------------
+
+TEST(Texte, GetFeld)
+{
+    struct Fall {
+        const char *zeile;
+        int n;
+        const char *feld;
+    };
+    const std::vector<Fall> faelle = {
+        {"a;b;c", 1, "a"}, {"a;b;c", 2, "b"}, {"a;b;c", 3, "c"},  {"a;b;c", 4, ""}, {"a;b;c", 0, ""},
+        {"a;b;c", -1, ""}, {"a;;c", 2, ""},   {"a;;c", 3, "c"},   {"", 1, ""},      {"", 2, ""},
+        {"a;b;", 2, "b"},  {"a;b;", 3, ""},   {"a;b;", 4, ""},    {" x ; y", 2, " y"},
+    };
+    for (const Fall &f : faelle)
+        EXPECT_EQ(Get_Feld(QString::fromUtf8(f.zeile), f.n), QString::fromUtf8(f.feld)) << f.zeile << " " << f.n;
+}
+
+TEST(Texte, LeerzeichenEntfernenUndAbschneiden)
+{
+    struct Fall {
+        const char *text;
+        const char *ohne;
+        const char *rechts;
+        const char *links;
+    };
+    const std::vector<Fall> faelle = {
+        {"   ", "", "", ""},
+        {"", "", "", ""},
+        {"  a b  c ", "abc", "  a b  c", "a b  c "},
+        {"\ta b\t", "\tab\t", "\ta b\t", "\ta b\t"},
+        {" x\n ", "x\n", " x\n", "x\n "},
+    };
+    for (const Fall &f : faelle) {
+        const QString s = QString::fromUtf8(f.text);
+        EXPECT_EQ(Entferne_Leerzeichen(s), QString::fromUtf8(f.ohne)) << f.text;
+        EXPECT_EQ(Trim_Rechts(s), QString::fromUtf8(f.rechts)) << f.text;
+        EXPECT_EQ(Trim_Links(s), QString::fromUtf8(f.links)) << f.text;
+    }
+}
+
+// --- Util_SelectOrAddItem ---------------------------------------------------
+
+QStringList eintraege(const QComboBox &c)
+{
+    QStringList r;
+    for (int i = 0; i < c.count(); ++i)
+        r << c.itemText(i);
+    return r;
+}
+
+QStringList eintraege(const QListWidget &l)
+{
+    QStringList r;
+    for (int i = 0; i < l.count(); ++i)
+        r << l.item(i)->text();
+    return r;
+}
+
+struct AuswahlFall {
+    const char *text;
+    int gewaehlt;           // index selected afterwards
+    const char *zugefuegt;  // entry added, or "" when nothing is added
+};
+
+// Entries: "0012, Bahnhof Nord", "Sensorgruppe A1B2" (no comma, 17 chars), "7".
+const std::vector<AuswahlFall> kAuswahl = {
+    {"0012", 0, ""},                        // the number alone
+    {"0012, Marktplatz", 0, ""},            // the number with other words
+    {"0012,", 0, ""},
+    {"Sensorgruppe", 1, ""},                // key of an entry without comma is cut to 12
+    {"Sensorgruppe A1B2", 2, "Sensorgruppe A1B2"}, // longer than 12: never equal, added again
+    {"Sensorgruppe A1B2, x", 2, "Sensorgruppe A1B2, x"},
+    {"7", 2, ""},
+    {"7,1", 2, ""},
+    {"0013", 3, "0013"},
+    {"0012 ", 3, "0012 "},
+};
+
+TEST(SelectOrAddItem, ComboBoxOhneSortierungHaengtAn)
+{
+    for (const AuswahlFall &f : kAuswahl) {
+        QComboBox c;
+        c.addItems({QStringLiteral("0012, Bahnhof Nord"), QStringLiteral("Sensorgruppe A1B2"), QStringLiteral("7")});
+        c.setCurrentIndex(1);
+        const QStringList vorher = eintraege(c);
+        Util_SelectOrAddItem(&c, QString::fromUtf8(f.text));
+        SCOPED_TRACE(f.text);
+        const QString neu = QString::fromUtf8(f.zugefuegt);
+        QStringList erwartet = vorher;
+        if (!neu.isEmpty())
+            erwartet << neu;
+        EXPECT_EQ(eintraege(c), erwartet);
+        EXPECT_EQ(c.currentIndex(), neu.isEmpty() ? f.gewaehlt : 3);
+    }
+}
+
+TEST(SelectOrAddItem, ComboBoxMitSortierungFuegtAmSortiertenPlatzEin)
+{
+    QComboBox c;
+    c.setInsertPolicy(QComboBox::InsertAlphabetically);
+    c.addItems({QStringLiteral("0012, Bahnhof"), QStringLiteral("0020"), QStringLiteral("Nord")});
+    Util_SelectOrAddItem(&c, QStringLiteral("0015, Markt"));
+    EXPECT_EQ(eintraege(c), (QStringList{"0012, Bahnhof", "0015, Markt", "0020", "Nord"}));
+    EXPECT_EQ(c.currentIndex(), 1);
+    Util_SelectOrAddItem(&c, QStringLiteral("abc"));
+    EXPECT_EQ(eintraege(c), (QStringList{"0012, Bahnhof", "0015, Markt", "0020", "abc", "Nord"}));
+    EXPECT_EQ(c.currentText(), QStringLiteral("abc"));
+    Util_SelectOrAddItem(&c, QStringLiteral("zz"));
+    EXPECT_EQ(c.currentIndex(), 5);
+}
+
+TEST(SelectOrAddItem, LeererTextAendertNichts)
+{
+    QComboBox c;
+    c.addItems({QStringLiteral(""), QStringLiteral("a")});
+    c.setCurrentIndex(1);
+    Util_SelectOrAddItem(&c, QString());
+    EXPECT_EQ(c.count(), 2);
+    EXPECT_EQ(c.currentIndex(), 1);
+
+    QListWidget l;
+    l.addItems({QStringLiteral("a")});
+    Util_SelectOrAddItem(&l, QString());
+    EXPECT_EQ(l.count(), 1);
+}
+
+TEST(SelectOrAddItem, ListWidgetMitUndOhneSortierung)
+{
+    QListWidget l;
+    l.addItems({QStringLiteral("0030"), QStringLiteral("0010, Nord")});
+    Util_SelectOrAddItem(&l, QStringLiteral("0010"));
+    EXPECT_EQ(l.currentRow(), 1);
+    Util_SelectOrAddItem(&l, QStringLiteral("0020"));
+    EXPECT_EQ(eintraege(l), (QStringList{"0030", "0010, Nord", "0020"}));
+    EXPECT_EQ(l.currentRow(), 2);
+
+    QListWidget s;
+    s.setSortingEnabled(true);
+    s.addItems({QStringLiteral("0030"), QStringLiteral("0010, Nord")});
+    Util_SelectOrAddItem(&s, QStringLiteral("0020, Mitte"));
+    EXPECT_EQ(eintraege(s), (QStringList{"0010, Nord", "0020, Mitte", "0030"}));
+    EXPECT_EQ(s.currentItem()->text(), QStringLiteral("0020, Mitte"));
+    EXPECT_TRUE(s.currentItem()->isSelected());
+}
+
+// --- dialogs ----------------------------------------------------------------
+
+TEST(FileOpenDialog, FragtBisEineVorhandeneDateiGewaehltIst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString da = dir.filePath(QStringLiteral("reg.txt"));
+    {
+        QFile f(da);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString fehlt = dir.filePath(QStringLiteral("fehlt.txt"));
+    const QString start = dir.path() + QStringLiteral("/*.txt");
+    const QString filter = QStringLiteral("Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
+
+    ScopedLokalerUi fake;
+    fake.ui.dateiAntworten = {fehlt, dir.path(), da};
+    EXPECT_EQ(Util_FileOpenDialog(QStringLiteral("Registrierung dekodieren"), filter, start), da);
+
+    ASSERT_EQ(fake.ui.aufrufe.size(), 3);
+    for (const QString &a : fake.ui.aufrufe)
+        EXPECT_EQ(a, QStringLiteral("openFile(Registrierung dekodieren|%1|%2)").arg(filter, start));
+    // A missing file and a folder are both reported, then the dialog comes again.
+    ASSERT_EQ(fake.ui.boxes.size(), 2u);
+    EXPECT_EQ(fake.ui.boxes[0].text, fehlt + QStringLiteral(" nicht gefunden!"));
+    EXPECT_EQ(fake.ui.boxes[0].style, 48);
+    EXPECT_EQ(fake.ui.boxes[0].title, QStringLiteral("Corvane"));
+    EXPECT_EQ(fake.ui.boxes[1].text, dir.path() + QStringLiteral(" nicht gefunden!"));
+}
+
+TEST(FileOpenDialog, AbbruchOderUnveraenderterStartGibtLeerenText)
+{
+    const QString start = QStringLiteral("/tmp/*.txt");
+    for (const QString &antwort : {QString(), start}) {
+        ScopedLokalerUi fake;
+        fake.ui.dateiAntworten = {antwort, QStringLiteral("/etc/hostname")};
+        EXPECT_EQ(Util_FileOpenDialog(QStringLiteral("T"), QStringLiteral("*.*|*.*"), start), QString());
+        EXPECT_EQ(fake.ui.aufrufe.size(), 1);
+        EXPECT_TRUE(fake.ui.boxes.empty());
+    }
+}
+
+TEST(BrowseFolder, AbbruchGibt512Leerzeichen)
+{
+    ScopedLokalerUi fake;
+    fake.ui.ordnerAntworten = {QString(), QStringLiteral("/home/user/Konsfak")};
+    const QString abbruch = Util_BrowseFolder(QStringLiteral("Konsfak-Ordner wählen"));
+    EXPECT_EQ(abbruch, QString(512, QLatin1Char(' ')));
+    EXPECT_EQ(Util_BrowseFolder(QStringLiteral("Konsfak-Ordner wählen")), QStringLiteral("/home/user/Konsfak"));
+    EXPECT_EQ(fake.ui.aufrufe, (QStringList{"browseFolder(Konsfak-Ordner wählen)", "browseFolder(Konsfak-Ordner wählen)"}));
+}
+
+TEST(MakeDir, LegtAnUndUebergehtJedenFehler)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString neu = dir.filePath(QStringLiteral("Logging"));
+    Util_MakeDir(neu);
+    EXPECT_TRUE(QFileInfo(neu).isDir());
+    Util_MakeDir(neu); // exists already
+    EXPECT_TRUE(QFileInfo(neu).isDir());
+    Util_MakeDir(dir.filePath(QStringLiteral("fehlt/unter"))); // parent missing
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("fehlt"))));
+    Util_MakeDir(QString());
+}
+
+} // namespace
