@@ -7,6 +7,7 @@
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/tests/LokalerUi.h"
+#include "testsupport/FakeMainServices.h"
 
 namespace {
 
@@ -280,27 +281,6 @@ TEST_F(MeldungenTest, VerborgenesFortschrittsfensterBleibtVerborgen)
     EXPECT_FALSE(w.isVisible());
 }
 
-// A recording stand-in for the main window, only for the active-window test.
-class Hauptfenster : public MainServices {
-public:
-    bool aktiv = true, optionen = false, weiterleitung = false;
-    QWidget *window() const override { return nullptr; }
-    bool isActiveWindow() const override { return aktiv; }
-    void setCaption(const QString &) override {}
-    void setBusyCursor(bool) override {}
-    bool isOptionsDialogVisible() const override { return optionen; }
-    bool isForwardingDialogVisible() const override { return weiterleitung; }
-    void setDataSourceDatabase(const QString &) override {}
-    void refreshData() override {}
-    bool isGridEditActive() const override { return false; }
-    void fillSensorTree() override {}
-    void fillObjects(int, bool) override {}
-    void fillPoints(int, bool) override {}
-    void removeTreeNode(const QString &) override {}
-    void setTimerInterval(int) override {}
-    void setTimerEnabled(bool) override {}
-};
-
 TEST(HauptfensterAktiv, NurWennAktivUndKeinDialogOffen)
 {
     struct Lage {
@@ -314,19 +294,20 @@ TEST(HauptfensterAktiv, NurWennAktivUndKeinDialogOffen)
         {true, false, true, false, false},
         {true, false, false, true, false},
     };
-    Hauptfenster hf;
-    setMainServices(&hf);
     const bool altPgm = bIsPgmDlg;
-    for (const Lage &l : faelle) {
-        hf.aktiv = l.aktiv;
-        hf.optionen = l.optionen;
-        hf.weiterleitung = l.weiterleitung;
-        bIsPgmDlg = l.pgm;
-        EXPECT_EQ(Ist_Hauptfenster_aktiv(), l.erwartet)
-            << l.aktiv << l.optionen << l.weiterleitung << l.pgm;
+    {
+        testsupport::ScopedFakeMainServices hf;
+        for (const Lage &l : faelle) {
+            hf.activeWindow = l.aktiv;
+            hf.optionsDialogVisible = l.optionen;
+            hf.forwardingDialogVisible = l.weiterleitung;
+            bIsPgmDlg = l.pgm;
+            EXPECT_EQ(Ist_Hauptfenster_aktiv(), l.erwartet)
+                << l.aktiv << l.optionen << l.weiterleitung << l.pgm;
+        }
+        bIsPgmDlg = altPgm;
     }
-    bIsPgmDlg = altPgm;
-    setMainServices(nullptr);
+    ASSERT_EQ(mainServices(), nullptr);
     EXPECT_FALSE(Ist_Hauptfenster_aktiv()) << "no main window at all";
 }
 

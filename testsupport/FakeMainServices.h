@@ -1,0 +1,64 @@
+#pragma once
+// A recording stand-in for the main window's services: every call is noted
+// in `calls` (as "name(arg,...)"), the getters answer with settable values.
+#include <QString>
+
+#include <vector>
+
+#include "sitedb/MainServices.h"
+
+namespace testsupport {
+
+class FakeMainServices : public MainServices {
+public:
+    // Every call in order, e.g. "setCaption(Corvane 1.0)", "fillObjects(3,1)",
+    // "isActiveWindow()". Flags are written as 1 and 0.
+    mutable std::vector<QString> calls;
+
+    // Answers of the getters.
+    QWidget *windowWidget = nullptr;
+    bool activeWindow = true;
+    bool optionsDialogVisible = false;
+    bool forwardingDialogVisible = false;
+    bool gridEditActive = false;
+
+    // Calls whose name (the part before "(") is `name`.
+    int count(const QString &name) const;
+    // Whether `call` (the whole text, e.g. "refreshData()") was made.
+    bool called(const QString &call) const;
+    void clear() { calls.clear(); }
+
+    QWidget *window() const override;
+    bool isActiveWindow() const override;
+    void setCaption(const QString &caption) override;
+    void setBusyCursor(bool busy) override;
+    bool isOptionsDialogVisible() const override;
+    bool isForwardingDialogVisible() const override;
+    void setDataSourceDatabase(const QString &path) override;
+    void refreshData() override;
+    bool isGridEditActive() const override;
+    void fillSensorTree() override;
+    void fillObjects(int areaId, bool all) override;
+    void fillPoints(int objectId, bool all) override;
+    void removeTreeNode(const QString &key) override;
+    void setTimerInterval(int ms) override;
+    void setTimerEnabled(bool on) override;
+
+private:
+    void note(const QString &call) const { calls.push_back(call); }
+};
+
+// A FakeMainServices installed as the program-wide services for its
+// lifetime; the instance installed before comes back on destruction.
+class ScopedFakeMainServices : public FakeMainServices {
+public:
+    ScopedFakeMainServices() : m_previous(mainServices()) { setMainServices(this); }
+    ~ScopedFakeMainServices() override { setMainServices(m_previous); }
+    ScopedFakeMainServices(const ScopedFakeMainServices &) = delete;
+    ScopedFakeMainServices &operator=(const ScopedFakeMainServices &) = delete;
+
+private:
+    MainServices *m_previous;
+};
+
+} // namespace testsupport
