@@ -21,4 +21,9 @@ void setFixedNow(const QDateTime &t)
     g_fixed = t;
 }
 
+QDateTime fixedNow()
+{
+    return g_fixed;
+}
+
 } // namespace platform

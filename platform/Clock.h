@@ -10,5 +10,7 @@ QDate today();
 
 // Fixes the clock at `t` (an invalid value returns to the system clock).
 void setFixedNow(const QDateTime &t);
+// The fixed time, or an invalid value when the system clock runs.
+QDateTime fixedNow();
 
 } // namespace platform

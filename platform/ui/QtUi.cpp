@@ -100,6 +100,11 @@ Ui &ui()
     return fallback;
 }
 
-void setUi(Ui *u) { g_ui = u; }
+Ui *setUi(Ui *u)
+{
+    Ui *previous = g_ui;
+    g_ui = u;
+    return previous;
+}
 
 } // namespace platform

@@ -36,7 +36,8 @@ public:
 // The program-wide instance. Until a program or a test installs one, a
 // QtUi is created on first use when a QApplication exists.
 Ui &ui();
-// Installs `u` (not owned) as the program-wide instance; nullptr restores the default.
-void setUi(Ui *u);
+// Installs `u` (not owned) as the program-wide instance; nullptr restores the
+// default. Returns the instance installed before (nullptr for the default).
+Ui *setUi(Ui *u);
 
 } // namespace platform
