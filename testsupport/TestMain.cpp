@@ -1,10 +1,13 @@
 // The main of every test program: a QApplication on the offscreen platform,
-// pauses switched off, then GoogleTest.
+// pauses switched off, the per-user settings in a temporary folder (no test
+// touches the real ones), then GoogleTest.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLocale>
+#include <QTemporaryDir>
 
+#include "platform/UserSettings.h"
 #include "platform/Waiter.h"
 
 int main(int argc, char **argv)
@@ -16,5 +19,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("CorvaneTest"));
     QLocale::setDefault(QLocale::c());
     platform::setPausesEnabled(false);
+    QTemporaryDir userSettings;
+    platform::setUserSettingsRoot(userSettings.path());
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,29 @@
+#pragma once
+// The per-user settings store of the suite: (application, section, key) ->
+// text. One organisation for all programs, the application name being the
+// program's ("Corvane", "Sentune"), so each program can find the others'
+// settings. Kept in the user's configuration folder; the file is readable
+// by the user only, as it may hold secrets such as a SIM PIN.
+#include <QString>
+
+namespace platform {
+
+// The stored text, or `def` when the key is not there.
+QString GetSetting(const QString &app, const QString &section, const QString &key,
+                   const QString &def = {});
+// Stores `value` (any text, blanks and commas included). False when the
+// store could not be written.
+bool SaveSetting(const QString &app, const QString &section, const QString &key, const QString &value);
+// Removes the key; with an empty key the whole section. False when the
+// store could not be written or the section is empty.
+bool DeleteSetting(const QString &app, const QString &section, const QString &key = {});
+
+// The file that holds the settings of `app`.
+QString userSettingsFile(const QString &app);
+
+// Tests only: keeps the store in files under `dir` instead of the user's
+// configuration folder; an empty text returns to the user's store.
+void setUserSettingsRoot(const QString &dir);
+QString userSettingsRoot();
+
+} // namespace platform
