@@ -6,7 +6,14 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/ui/QtScreenMetrics.h"
+
 namespace platform {
+
+QtUi::QtUi(QWidget *owner) : m_owner(owner)
+{
+    installScreenMetrics();
+}
 
 int QtUi::msgBox(const QString &text, int style, const QString &title)
 {
