@@ -19,7 +19,13 @@ int QtUi::msgBox(const QString &text, int style, const QString &title)
 {
     QMessageBox box(m_owner);
     box.setWindowTitle(title);
-    box.setText(text);
+    // Message texts are plain text ("<" and ">" included), their line breaks
+    // written as CR LF, lone LF or lone CR.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
     switch (style & 0x70) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

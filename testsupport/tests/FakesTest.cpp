@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 
