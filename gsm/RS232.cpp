@@ -1,0 +1,120 @@
+#include "gsm/RS232.h"
+
+#include <QCoreApplication>
+
+#include "gsm/GsmState.h"
+#include "gsm/SerialLink.h"
+#include "platform/Waiter.h"
+#include "platform/ui/Ui.h"
+
+bool bPortOpen = false;
+SerialLink *objComm = nullptr;
+
+namespace {
+std::function<void(const QByteArray &)> g_inputHandler;
+std::function<void()> g_watchHook;
+} // namespace
+
+bool RS232_Open(SerialLink *comm, int port)
+{
+    bPortOpen = false;
+    ModemState = 0;
+    objComm = comm;
+    if (!comm)
+        return false;
+    if (comm->isOpen())
+        comm->close();
+    if (!comm->open(port))
+        return false;
+    if (!comm->isOpen())
+        return false;
+    bPortOpen = true;
+    return true;
+}
+
+void RS232_Write(const QByteArray &data)
+{
+    if (!bPortOpen || !objComm)
+        return;
+    // Give a busy line a moment before adding more. The data is queued even
+    // when the buffer did not drain: a command lost here (the PDU after
+    // "AT+CMGS=", a block acknowledgement) would stall the modem dialogue.
+    objComm->outBufferCount();
+    platform::sleepMs(60);
+    objComm->outBufferCount();
+    objComm->write(data);
+}
+
+void RS232_Write(const QString &text)
+{
+    RS232_Write(text.toLatin1());
+}
+
+void RS232_Close()
+{
+    if (objComm && objComm->isOpen())
+        objComm->close();
+    bPortOpen = false;
+}
+
+void GSM_AppendInput(const QByteArray &input)
+{
+    const QString text = QString::fromLatin1(input);
+    sRxText += text;
+    sWatchBuffer += text;
+}
+
+void GSM_SetInputHandler(std::function<void(const QByteArray &)> handler)
+{
+    g_inputHandler = std::move(handler);
+}
+
+void GSM_OnComm(int commEvent)
+{
+    switch (commEvent) {
+    case SerialLink::EvReceive: {
+        if (!objComm)
+            return;
+        const QByteArray input = objComm->readAll();
+        if (g_inputHandler)
+            g_inputHandler(input);
+        else
+            GSM_AppendInput(input);
+        break;
+    }
+    case SerialLink::EvDsrTimeout:
+        platform::ui().msgBox(QStringLiteral("Modem nicht bereit"), platform::MB_OK,
+                              QCoreApplication::applicationName());
+        break;
+    default:
+        break;
+    }
+}
+
+QString GSM_TakeWatchBuffer()
+{
+    QString taken;
+    taken.swap(sWatchBuffer);
+    return taken;
+}
+
+void GSM_SetWatchHook(std::function<void()> hook)
+{
+    g_watchHook = std::move(hook);
+}
+
+void MSComm1_OnComm(int commEvent)
+{
+    GSM_OnComm(commEvent);
+    if (g_watchHook)
+        g_watchHook();
+    // Traffic the monitor did not take is not shown later.
+    sWatchBuffer.clear();
+}
+
+void GSM_WriteLine(const QString &text)
+{
+    sRxText.clear();
+    RS232_Write(text + QLatin1Char('\r'));
+    platform::sleepMs(30);
+}

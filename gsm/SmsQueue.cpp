@@ -1,0 +1,378 @@
+#include "gsm/SmsQueue.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <QtDebug>
+
+#include "gsm/GsmAlphabet.h"
+#include "gsm/GsmState.h"
+#include "gsm/RS232.h"
+#include "gsm/SmsPdu.h"
+#include "platform/Clock.h"
+#include "sitedb/Globals.h"
+
+bool bSimDelete[100] = {};
+qint16 iCurSendSlot = 0;
+
+namespace {
+
+constexpr int kMaxDataOctets = 140;
+constexpr int kMaxTextSeptets = 160;
+
+std::function<bool(const QString &)> g_commitHook;
+
+// Line breaks and the backslash are escaped so that every record, whatever
+// its text holds, stays one line of the mirror file.
+QString escapeRecord(const QString &record)
+{
+    QString out;
+    out.reserve(record.size());
+    for (QChar c : record) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString unescapeRecord(const QString &line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= line.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = line.at(++i);
+        if (n == QLatin1Char('r')) {
+            out += QLatin1Char('\r');
+        } else if (n == QLatin1Char('n')) {
+            out += QLatin1Char('\n');
+        } else if (n == QLatin1Char('\\')) {
+            out += QLatin1Char('\\');
+        } else {
+            out += c;
+            out += n;
+        }
+    }
+    return out;
+}
+
+class SmsQueue {
+public:
+    explicit SmsQueue(std::function<QString()> path) : m_path(std::move(path)) {}
+
+    QStringList &records()
+    {
+        ensureLoaded();
+        return m_records;
+    }
+
+    bool save()
+    {
+        ensureLoaded();
+        const QString path = m_path();
+        if (m_records.isEmpty()) {
+            if (!QFile::exists(path))
+                return true;
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                            | QFile::ReadOther);
+            if (QFile::remove(path))
+                return true;
+            qWarning() << "cannot remove" << path;
+            return false;
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qWarning() << "cannot write" << path << file.errorString();
+            return false;
+        }
+        QByteArray bytes;
+        for (const QString &r : qAsConst(m_records)) {
+            bytes += escapeRecord(r).toUtf8();
+            bytes += "\r\n";
+        }
+        file.write(bytes);
+        if (g_commitHook && !g_commitHook(path)) {
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.commit()) {
+            qWarning() << "cannot write" << path << file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    void load()
+    {
+        m_loaded = true;
+        m_records.clear();
+        QFile file(m_path());
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (QByteArray line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.trimmed().isEmpty())
+                continue;
+            if (m_records.size() >= SMS_QUEUE_CAPACITY)
+                break;
+            m_records.append(unescapeRecord(QString::fromUtf8(line)));
+        }
+    }
+
+private:
+    void ensureLoaded()
+    {
+        if (!m_loaded)
+            load();
+    }
+
+    std::function<QString()> m_path;
+    QStringList m_records;
+    bool m_loaded = false;
+};
+
+SmsQueue &sendQueue()
+{
+    static SmsQueue q(GSM_SendQueueFile);
+    return q;
+}
+
+SmsQueue &rcvQueue()
+{
+    static SmsQueue q(GSM_RcvQueueFile);
+    return q;
+}
+
+bool isBinaryPayload(const QString &payload)
+{
+    return payload.startsWith(QLatin1String("00")) || payload.startsWith(QLatin1String("01"));
+}
+
+bool appendLine(const QString &fileName, const QString &line)
+{
+    QFile file(sAppPath + fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qWarning() << "cannot append to" << file.fileName();
+        return false;
+    }
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+// --- send queue --------------------------------------------------------------
+
+bool GSM_SendSMS(const QString &record)
+{
+    const int comma = record.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return false;
+    QString digits;
+    if (!GSM_NormalizeNumber(record.left(comma), &digits))
+        return false;
+    const QString payload = record.mid(comma + 1);
+    if (isBinaryPayload(payload)) {
+        if (payload.size() / 2 > kMaxDataOctets)
+            return false;
+    } else if (GSM_TextToSeptets(payload).size() > kMaxTextSeptets) {
+        return false;
+    }
+    QStringList &q = sendQueue().records();
+    if (q.size() >= SMS_QUEUE_CAPACITY)
+        return false;
+    q.append(digits + QLatin1Char(',') + payload);
+    // The record is queued in any case; a mirror that cannot be written only
+    // means it would not survive a restart.
+    sendQueue().save();
+    return true;
+}
+
+qint16 GSM_SendQueueCount()
+{
+    return static_cast<qint16>(sendQueue().records().size());
+}
+
+QString GSM_SendSlot(int slot)
+{
+    const QStringList &q = sendQueue().records();
+    if (slot < 1 || slot > q.size())
+        return QString();
+    return q.at(slot - 1);
+}
+
+bool GSM_RemoveSendSlot(int slot)
+{
+    QStringList &q = sendQueue().records();
+    if (slot < 1 || slot > q.size())
+        return false;
+    q.removeAt(slot - 1);
+    sendQueue().save();
+    return true;
+}
+
+bool GSM_SendNextFromQueue()
+{
+    if (RegState != 3 && RegState != 4)
+        return false;
+    while (GSM_SendQueueCount() > 0) {
+        const QString record = GSM_SendSlot(1);
+        iCurSendSlot = 1;
+        const int comma = record.indexOf(QLatin1Char(','));
+        const QString destination = comma < 0 ? record : record.left(comma);
+        const QString payload = comma < 0 ? QString() : record.mid(comma + 1);
+        const bool handed = isBinaryPayload(payload) ? GSM_SendBinary(destination, payload)
+                                                     : GSM_SendText(destination, payload);
+        if (handed)
+            return true;
+        qWarning() << "send record dropped, destination refused:" << record;
+        GSM_RemoveSendSlot(1);
+    }
+    return false;
+}
+
+// --- receive queue -----------------------------------------------------------
+
+qint16 GSM_RcvQueueCount()
+{
+    return static_cast<qint16>(rcvQueue().records().size());
+}
+
+QString GSM_GetRcvMsg()
+{
+    QStringList &q = rcvQueue().records();
+    if (q.isEmpty())
+        return QString();
+    const QString record = q.takeFirst();
+    rcvQueue().save();
+    return record;
+}
+
+bool GSM_PutRcvQueue(const QString &record)
+{
+    QStringList &q = rcvQueue().records();
+    if (q.size() >= SMS_QUEUE_CAPACITY) {
+        rcvQueue().save();
+        return false;
+    }
+    q.append(record);
+    if (rcvQueue().save())
+        return true;
+    // Not on disk: leave the message where it came from rather than hold a
+    // record a restart would lose.
+    q.removeLast();
+    return false;
+}
+
+// --- mirror files ------------------------------------------------------------
+
+QString GSM_SendQueueFile()
+{
+    return sAppPath + QStringLiteral("SMS Send.tmp");
+}
+
+QString GSM_RcvQueueFile()
+{
+    QString exe = QStringLiteral("Corvane");
+    if (QCoreApplication::instance())
+        exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return sAppPath + exe + QStringLiteral(" SMS Receive.tmp");
+}
+
+bool GSM_SaveSendQueue()
+{
+    return sendQueue().save();
+}
+
+bool GSM_SaveRcvQueue()
+{
+    return rcvQueue().save();
+}
+
+void GSM_LoadSendQueue()
+{
+    sendQueue().load();
+}
+
+void GSM_LoadRcvQueue()
+{
+    rcvQueue().load();
+}
+
+void GSM_LoadQueues()
+{
+    GSM_LoadSendQueue();
+    GSM_LoadRcvQueue();
+}
+
+void GSM_SetMirrorCommitHook(std::function<bool(const QString &)> hook)
+{
+    g_commitHook = std::move(hook);
+}
+
+// --- SIM deletion ------------------------------------------------------------
+
+int GSM_NextSimDeleteSlot()
+{
+    for (int slot = (lModemTyp == 5 ? 0 : 1); slot <= 99; ++slot) {
+        if (bSimDelete[slot])
+            return slot;
+    }
+    return -1;
+}
+
+bool GSM_DeleteNextMsg()
+{
+    const int slot = GSM_NextSimDeleteSlot();
+    if (slot < 0)
+        return false;
+    GSM_CmdCMGD(slot);
+    return true;
+}
+
+void GSM_CmdCMGD(int slot)
+{
+    GSM_WriteLine(QStringLiteral("AT+CMGD=%1").arg(slot));
+    iPendingCmd = GSM_PENDING_CMGD;
+    iCmgdIndex = static_cast<qint16>(slot);
+    iIdleTicks = 0;
+}
+
+// --- logs --------------------------------------------------------------------
+
+bool GSM_LogReceived(QString &header, QString &pdu)
+{
+    // An empty third field: 3,0,,24 -> 3,0,24.
+    const int first = header.indexOf(QLatin1Char(','));
+    const int second = first < 0 ? -1 : header.indexOf(QLatin1Char(','), first + 1);
+    if (second >= 0 && second + 1 < header.size() && header.at(second + 1) == QLatin1Char(','))
+        header.remove(second + 1, 1);
+    // An empty quoted field and its comma: 3,0,"",24 -> 3,0,24.
+    const int quote = header.indexOf(QLatin1Char('"'));
+    if (quote >= 0)
+        header.remove(quote, 3);
+
+    if (!GSM_StripServiceCentre(pdu))
+        return false;
+    const QString stamp = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    appendLine(QStringLiteral("SMS Receive.txt"), stamp + QLatin1Char(' ') + header + QLatin1Char(',') + pdu);
+    return true;
+}
+
+bool GSM_LogSent(const QString &record)
+{
+    const QString stamp = platform::now().toString(QStringLiteral("dd.MM.yyyy HH.mm.ss"));
+    return appendLine(QStringLiteral("SMS Send.txt"), stamp + QLatin1Char(' ') + record);
+}

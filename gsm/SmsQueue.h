@@ -1,0 +1,96 @@
+#pragma once
+// The send and receive queues of SMS records, their mirror files in the
+// program folder, the SIM deletion flags and the two SMS logs.
+//
+// Both queues keep their records in the order they came (slot 1 is the
+// oldest) and hold at most 998 records. Each queue is mirrored to its file on
+// every change, written whole to a temporary file and then put in place, and
+// read back from it when the queue is first used in a run (or by
+// GSM_LoadQueues), so queued records survive a restart.
+//
+// Send record: destination digits, a comma and the payload; a payload that
+// begins with "00" or "01" is hex text sent as 8-bit data, any other is a text.
+// Receive record: sender, payload hex, time stamp YYMMDDhhmmss and text,
+// separated by commas (the text is the last field and may hold commas).
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// Records a queue holds at most (slots 1 to 998; slot 999 stays empty).
+constexpr int SMS_QUEUE_CAPACITY = 998;
+
+// SIM storage slots 0 to 99 whose message has been queued and may be deleted.
+extern bool bSimDelete[100];
+// The send slot whose record is being sent.
+extern qint16 iCurSendSlot;
+
+// --- send queue --------------------------------------------------------------
+// Queues a send record ("number,payload"). The number is reduced to its
+// digits first. False, and nothing queued, when the record has no comma, the
+// number is refused (GSM_NormalizeNumber), the payload does not fit one SMS
+// (140 octets of data, 160 septets of text) or the queue is full.
+bool GSM_SendSMS(const QString &record);
+qint16 GSM_SendQueueCount();
+// The record in send slot `slot` (1 = oldest); empty when there is none.
+QString GSM_SendSlot(int slot);
+// A record leaves the send queue (accepted by the modem or given up); the
+// mirror file is rewritten. False when the slot holds no record.
+bool GSM_RemoveSendSlot(int slot);
+// The driver's send step: with the modem registered (RegState 3 or 4) hands
+// the oldest record to GSM_SendBinary or GSM_SendText and remembers its slot
+// in iCurSendSlot; the record stays queued until it leaves. True when a record
+// was handed over. A record whose number the encoder refuses (possible only
+// in an edited mirror file) leaves the queue, so it cannot block the rest.
+bool GSM_SendNextFromQueue();
+
+// --- receive queue -----------------------------------------------------------
+qint16 GSM_RcvQueueCount();
+// Takes the oldest receive record (empty when the queue is empty) and
+// rewrites the mirror file.
+QString GSM_GetRcvMsg();
+// Queues a receive record and rewrites the mirror file. False when the queue
+// is full or the file could not be written (the record is then not queued).
+bool GSM_PutRcvQueue(const QString &record);
+
+// --- mirror files ------------------------------------------------------------
+// "<program folder>SMS Send.tmp".
+QString GSM_SendQueueFile();
+// "<program folder><executable name> SMS Receive.tmp".
+QString GSM_RcvQueueFile();
+// Rewrite a mirror file from the queue (an empty queue deletes the file).
+bool GSM_SaveSendQueue();
+bool GSM_SaveRcvQueue();
+// Replace a queue's records by those of its mirror file (none when the file
+// is missing or unreadable). Blank lines are skipped; lines beyond 998 are
+// ignored.
+void GSM_LoadSendQueue();
+void GSM_LoadRcvQueue();
+// Both of the above: the queues as a new run finds them.
+void GSM_LoadQueues();
+// Called after a mirror's temporary file is written and before it replaces
+// the mirror; returning false abandons the write there. For tests that stop
+// a write half-way; empty: no hook.
+void GSM_SetMirrorCommitHook(std::function<bool(const QString &path)> hook);
+
+// --- SIM deletion ------------------------------------------------------------
+// The first flagged SIM slot from 1 (from 0 with modem type 5) to 99; -1 when
+// none is flagged.
+int GSM_NextSimDeleteSlot();
+// Sends "AT+CMGD=" for the first flagged slot. True when one was sent.
+bool GSM_DeleteNextMsg();
+// "AT+CMGD=" with `slot`: pending kind 13, iCmgdIndex = slot, iIdleTicks = 0.
+void GSM_CmdCMGD(int slot);
+
+// --- logs --------------------------------------------------------------------
+// Prepares a received message for the log and the decoder and appends the
+// line "dd.MM.yyyy HH:mm:ss header,pdu" to "SMS Receive.txt":
+// an empty third header field loses its comma (3,0,,24 -> 3,0,24), a double
+// quote goes with the two characters after it, and the PDU loses its
+// service-centre part (GSM_StripServiceCentre). False when that part cannot
+// be removed: nothing is logged and the PDU stays as it was. A log file that
+// cannot be written is passed over.
+bool GSM_LogReceived(QString &header, QString &pdu);
+// Appends "dd.MM.yyyy HH.mm.ss record" to "SMS Send.txt". False when the file
+// cannot be written.
+bool GSM_LogSent(const QString &record);

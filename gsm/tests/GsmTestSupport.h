@@ -1,0 +1,83 @@
+#pragma once
+// Helpers shared by the modem-code tests: a clean module state, an open fake
+// port, and SMS-DELIVER PDUs built field by field.
+#include <QString>
+
+#include "gsm/GsmState.h"
+#include "gsm/RS232.h"
+#include "gsm/SmsPdu.h"
+#include "gsm/SmsQueue.h"
+#include "testsupport/TempAppDir.h"
+
+#include "FakeSerialLink.h"
+
+namespace gsmtest {
+
+inline void resetModuleState()
+{
+    ModemState = 0;
+    lModemTyp = 1;
+    iPendingCmd = 0;
+    RegState = 0;
+    SendState = 0;
+    iIdleTicks = 0;
+    iCmgdIndex = 0;
+    bGetNewSMS = false;
+    bCmgrFallback = false;
+    sRxText.clear();
+    sWatchBuffer.clear();
+    for (bool &f : bSimDelete)
+        f = false;
+    iCurSendSlot = 0;
+    GSM_SetInputHandler({});
+    GSM_SetWatchHook({});
+    GSM_SetMirrorCommitHook({});
+    RS232_Close();
+    objComm = nullptr;
+}
+
+// A temporary program folder with empty queues and a fake port opened on it.
+struct GsmFixture {
+    testsupport::TempAppDir dir;
+    FakeSerialLink link;
+
+    GsmFixture()
+    {
+        resetModuleState();
+        GSM_LoadQueues();
+        RS232_Open(&link, 1);
+    }
+    ~GsmFixture()
+    {
+        resetModuleState();
+        GSM_LoadQueues();
+    }
+};
+
+inline QString hex2(int v)
+{
+    return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// An SMS-DELIVER without service-centre part. `stamp` is YYMMDDhhmmss;
+// `userData` is the user-data length octet and the data.
+inline QString deliverPdu(const QString &firstOctet, const QString &sender, const QString &dcs,
+                          const QString &stamp, const QString &userData)
+{
+    QString digits = sender;
+    if (digits.size() % 2)
+        digits += QLatin1Char('F');
+    return firstOctet + hex2(sender.size()) + QStringLiteral("91") + GSM_SwapSemiOctets(digits)
+           + QStringLiteral("00") + dcs + GSM_SwapSemiOctets(stamp) + QStringLiteral("00") + userData;
+}
+
+// An SMS-DELIVER of 8-bit data.
+inline QString dataPdu(const QString &sender, const QString &payloadHex,
+                       const QString &stamp = QStringLiteral("240315143000"),
+                       const QString &firstOctet = QStringLiteral("04"))
+{
+    return deliverPdu(firstOctet, sender, QStringLiteral("F5"), stamp,
+                      hex2(payloadHex.size() / 2) + payloadHex);
+}
+
+} // namespace gsmtest
