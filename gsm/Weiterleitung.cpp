@@ -1,0 +1,75 @@
+#include "gsm/Weiterleitung.h"
+
+#include "platform/IniFile.h"
+#include "platform/Vb.h"
+#include "sitedb/Globals.h"
+
+namespace {
+
+const QString kSektionSensoren = QStringLiteral("SMS Sensoren");
+const QString kSektionNummern = QStringLiteral("SMS Nummern");
+
+// Values are read as through a 50-character buffer.
+constexpr int kMaxWertLaenge = 49;
+
+} // namespace
+
+QString Weiterleitung_Datei()
+{
+    return sAppPath + QStringLiteral("Corvane.ini");
+}
+
+bool WeiterleitungZeile::aktiv() const
+{
+    return !sSerial.isEmpty() && !sNummer.isEmpty() && !sNummer.startsWith(QLatin1Char('#'));
+}
+
+WeiterleitungZeile Weiterleitung_Lesen(int zeile)
+{
+    const platform::IniFile ini(Weiterleitung_Datei());
+    const QString key = QString::number(zeile);
+    WeiterleitungZeile z;
+    z.sSerial = ini.read(kSektionSensoren, key, QString(), kMaxWertLaenge);
+    z.sNummer = ini.read(kSektionNummern, key, QString(), kMaxWertLaenge);
+    return z;
+}
+
+bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer)
+{
+    platform::IniFile ini(Weiterleitung_Datei());
+    const QString key = QString::number(zeile);
+    const bool serialOk = ini.write(kSektionSensoren, key, QString::number(serial));
+    const bool nummerOk = ini.write(kSektionNummern, key, nummer);
+    return serialOk && nummerOk;
+}
+
+double Weiterleitung_SerialWert(const QString &serialText)
+{
+    return vb::Val(serialText);
+}
+
+QString TestIfMsgToSend(qint32 iSearchNummer)
+{
+    for (int zeile = 1; zeile <= kWeiterleitungZeilen; ++zeile) {
+        const WeiterleitungZeile z = Weiterleitung_Lesen(zeile);
+        if (z.aktiv() && Weiterleitung_SerialWert(z.sSerial) == double(iSearchNummer))
+            return z.sNummer;
+    }
+    return QString();
+}
+
+bool Weiterleitung_NummerGueltig(const QString &nummer)
+{
+    if (nummer.isEmpty())
+        return true;
+    QString rest = nummer;
+    rest.remove(QLatin1Char(' '));
+    if (rest.startsWith(QLatin1Char('+')))
+        rest.remove(0, 1);
+    if (rest.isEmpty())
+        return false;
+    for (QChar c : rest)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
