@@ -8,17 +8,16 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "platform/ScreenMetrics.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/MainServices.h"
 
 namespace {
 
-// The window's layout is given in twips; 15 twips make one pixel at 96 DPI.
-constexpr int kTwipsProPixel = 15;
-
+// The window's layout is given in twips.
 int px(int twips)
 {
-    return (twips + kTwipsProPixel / 2) / kTwipsProPixel;
+    return platform::twipsToPixels(twips);
 }
 
 QPointer<Dlg_Wait> g_wait;

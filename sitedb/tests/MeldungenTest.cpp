@@ -6,7 +6,7 @@
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
-#include "sitedb/tests/LokalerUi.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/FakeMainServices.h"
 
 namespace {
@@ -229,55 +229,68 @@ TEST_F(MeldungenTest, Meldung9NimmtDenProgrammordnerOhneSchlusstrenner)
 
 TEST_F(MeldungenTest, Meldung10NenntDenKalibrierordnerBeimZeigen)
 {
-    ScopedLokalerUi fake;
+    testsupport::ScopedFakeUi fake;
     sKonsfakPfad = QStringLiteral("/erst");
     Zeige_Meldung(10, QStringLiteral("000001"));
     sKonsfakPfad = QStringLiteral("/dann/Konsfak");
     Zeige_Meldung(10, QStringLiteral("000001"));
-    ASSERT_EQ(fake.ui.boxes.size(), 2u);
-    EXPECT_TRUE(fake.ui.boxes[0].text.contains(QStringLiteral("ist im Verzeichnis: /erst\r\n")));
-    EXPECT_TRUE(fake.ui.boxes[1].text.contains(QStringLiteral("ist im Verzeichnis: /dann/Konsfak\r\n")));
+    const QStringList texte = fake.messageTexts();
+    ASSERT_EQ(texte.size(), 2);
+    EXPECT_TRUE(texte[0].contains(QStringLiteral("ist im Verzeichnis: /erst\r\n")));
+    EXPECT_TRUE(texte[1].contains(QStringLiteral("ist im Verzeichnis: /dann/Konsfak\r\n")));
 }
 
 TEST_F(MeldungenTest, ZeigeMeldungZeigtDenBauUndGibtDieAntwortZurueck)
 {
-    ScopedLokalerUi fake;
-    fake.ui.msgAntworten = {platform::ID_NO, platform::ID_CANCEL, platform::ID_YES};
+    testsupport::ScopedFakeUi fake;
+    fake.answer(platform::ID_NO).answer(platform::ID_CANCEL).answer(platform::ID_YES);
     EXPECT_EQ(Zeige_Meldung(15, QString()), platform::ID_NO);
     EXPECT_EQ(Zeige_Meldung(26, QStringLiteral("A")), platform::ID_CANCEL);
     EXPECT_EQ(Zeige_Meldung(99, QStringLiteral("A")), platform::ID_YES);
-    ASSERT_EQ(fake.ui.boxes.size(), 3u);
+    const auto boxen = fake.messages();
+    ASSERT_EQ(boxen.size(), 3u);
     const Meldung m = Meldung_Bauen(26, QStringLiteral("A"));
-    EXPECT_EQ(fake.ui.boxes[1].text, m.text);
-    EXPECT_EQ(fake.ui.boxes[1].style, 35);
-    EXPECT_EQ(fake.ui.boxes[1].title, m.title);
-    EXPECT_EQ(fake.ui.boxes[2].text, QString());
-    EXPECT_EQ(fake.ui.boxes[2].style, 0);
-    EXPECT_EQ(fake.ui.boxes[2].title, QStringLiteral("Corvane"));
+    EXPECT_EQ(boxen[1].text, m.text);
+    EXPECT_EQ(boxen[1].style, 35);
+    EXPECT_EQ(boxen[1].title, m.title);
+    EXPECT_EQ(boxen[2].text, QString());
+    EXPECT_EQ(boxen[2].style, 0);
+    EXPECT_EQ(boxen[2].title, QStringLiteral("Corvane"));
 }
+
+// Notes whether the progress window is visible while a message box is up.
+class BeobachtendeUi : public testsupport::ScopedFakeUi {
+public:
+    std::vector<bool> fortschrittSichtbar;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        Dlg_Wait *w = dlgWaitIfCreated();
+        fortschrittSichtbar.push_back(w && w->isVisible());
+        return ScopedFakeUi::msgBox(text, style, title);
+    }
+};
 
 TEST_F(MeldungenTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen)
 {
-    ScopedLokalerUi fake;
+    BeobachtendeUi fake;
     Dlg_Wait &w = dlgWait();
     w.show();
     ASSERT_TRUE(w.isVisible());
-    bool sichtbarWaehrend = true;
-    fake.ui.beiMsgBox = [&] { sichtbarWaehrend = w.isVisible(); };
 
     Zeige_Meldung(21, QStringLiteral("004711"));
 
-    EXPECT_FALSE(sichtbarWaehrend);
+    EXPECT_EQ(fake.fortschrittSichtbar, std::vector<bool>{false});
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.bIsCancel) << "hiding for a message is no close";
 }
 
 TEST_F(MeldungenTest, VerborgenesFortschrittsfensterBleibtVerborgen)
 {
-    ScopedLokalerUi fake;
+    BeobachtendeUi fake;
     Dlg_Wait &w = dlgWait();
     w.hide();
     Zeige_Meldung(11, QString());
+    EXPECT_EQ(fake.fortschrittSichtbar, std::vector<bool>{false});
     EXPECT_FALSE(w.isVisible());
 }
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "sitedb/Utils.h"
-#include "sitedb/tests/LokalerUi.h"
+#include "testsupport/FakeUi.h"
 
 namespace {
 
@@ -265,41 +265,52 @@ TEST(FileOpenDialog, FragtBisEineVorhandeneDateiGewaehltIst)
     const QString start = dir.path() + QStringLiteral("/*.txt");
     const QString filter = QStringLiteral("Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
 
-    ScopedLokalerUi fake;
-    fake.ui.dateiAntworten = {fehlt, dir.path(), da};
+    testsupport::ScopedFakeUi fake;
+    fake.answerText(fehlt).answerText(dir.path()).answerText(da);
     EXPECT_EQ(Util_FileOpenDialog(QStringLiteral("Registrierung dekodieren"), filter, start), da);
 
-    ASSERT_EQ(fake.ui.aufrufe.size(), 3);
-    for (const QString &a : fake.ui.aufrufe)
-        EXPECT_EQ(a, QStringLiteral("openFile(Registrierung dekodieren|%1|%2)").arg(filter, start));
     // A missing file and a folder are both reported, then the dialog comes again.
-    ASSERT_EQ(fake.ui.boxes.size(), 2u);
-    EXPECT_EQ(fake.ui.boxes[0].text, fehlt + QStringLiteral(" nicht gefunden!"));
-    EXPECT_EQ(fake.ui.boxes[0].style, 48);
-    EXPECT_EQ(fake.ui.boxes[0].title, QStringLiteral("Corvane"));
-    EXPECT_EQ(fake.ui.boxes[1].text, dir.path() + QStringLiteral(" nicht gefunden!"));
+    using testsupport::UiCall;
+    const std::vector<UiCall::Kind> folge = {UiCall::OpenFile, UiCall::MsgBox, UiCall::OpenFile,
+                                             UiCall::MsgBox, UiCall::OpenFile};
+    ASSERT_EQ(fake.calls.size(), folge.size());
+    for (size_t i = 0; i < folge.size(); ++i) {
+        const UiCall &c = fake.calls[i];
+        EXPECT_EQ(c.kind, folge[i]) << i;
+        if (c.kind == UiCall::OpenFile) {
+            EXPECT_EQ(c.title, QStringLiteral("Registrierung dekodieren"));
+            EXPECT_EQ(c.arg, filter);
+            EXPECT_EQ(c.start, start);
+        } else {
+            EXPECT_EQ(c.style, 48);
+            EXPECT_EQ(c.title, QStringLiteral("Corvane"));
+        }
+    }
+    EXPECT_EQ(fake.messageTexts(), (QStringList{fehlt + QStringLiteral(" nicht gefunden!"),
+                                                dir.path() + QStringLiteral(" nicht gefunden!")}));
 }
 
 TEST(FileOpenDialog, AbbruchOderUnveraenderterStartGibtLeerenText)
 {
     const QString start = QStringLiteral("/tmp/*.txt");
     for (const QString &antwort : {QString(), start}) {
-        ScopedLokalerUi fake;
-        fake.ui.dateiAntworten = {antwort, QStringLiteral("/etc/hostname")};
+        testsupport::ScopedFakeUi fake;
+        fake.answerText(antwort).answerText(QStringLiteral("/etc/hostname"));
         EXPECT_EQ(Util_FileOpenDialog(QStringLiteral("T"), QStringLiteral("*.*|*.*"), start), QString());
-        EXPECT_EQ(fake.ui.aufrufe.size(), 1);
-        EXPECT_TRUE(fake.ui.boxes.empty());
+        ASSERT_EQ(fake.calls.size(), 1u);
+        EXPECT_EQ(fake.calls[0].kind, testsupport::UiCall::OpenFile);
     }
 }
 
 TEST(BrowseFolder, AbbruchGibt512Leerzeichen)
 {
-    ScopedLokalerUi fake;
-    fake.ui.ordnerAntworten = {QString(), QStringLiteral("/home/user/Konsfak")};
+    testsupport::ScopedFakeUi fake;
+    fake.answerText(QString()).answerText(QStringLiteral("/home/user/Konsfak"));
     const QString abbruch = Util_BrowseFolder(QStringLiteral("Konsfak-Ordner wählen"));
     EXPECT_EQ(abbruch, QString(512, QLatin1Char(' ')));
     EXPECT_EQ(Util_BrowseFolder(QStringLiteral("Konsfak-Ordner wählen")), QStringLiteral("/home/user/Konsfak"));
-    EXPECT_EQ(fake.ui.aufrufe, (QStringList{"browseFolder(Konsfak-Ordner wählen)", "browseFolder(Konsfak-Ordner wählen)"}));
+    ASSERT_EQ(fake.count(testsupport::UiCall::BrowseFolder), 2);
+    EXPECT_EQ(fake.calls[0].title, QStringLiteral("Konsfak-Ordner wählen"));
 }
 
 TEST(MakeDir, LegtAnUndUebergehtJedenFehler)
