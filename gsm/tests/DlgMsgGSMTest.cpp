@@ -8,13 +8,12 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "gsm/DlgMsgGSM.h"
 #include "gsm/Weiterleitung.h"
-#include "platform/ui/Ui.h"
-#include "sitedb/Globals.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/TempAppDir.h"
 
 // Readable texts in failure messages.
 static void PrintTo(const QString &s, std::ostream *os)
@@ -24,48 +23,13 @@ static void PrintTo(const QString &s, std::ostream *os)
 
 namespace {
 
-// Records the message boxes and answers OK.
-class RecordingUi : public platform::Ui {
-public:
-    QStringList texts;
-    int msgBox(const QString &text, int, const QString &) override
-    {
-        texts << text;
-        return platform::ID_OK;
-    }
-    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString browseFolder(const QString &, const QString &) override { return {}; }
-};
-
 class DlgMsgGSMTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldAppPath = sAppPath;
-        sAppPath = m_dir.path() + QLatin1Char('/');
-        platform::setUi(&m_ui);
-    }
-    void TearDown() override
-    {
-        platform::setUi(nullptr);
-        sAppPath = m_oldAppPath;
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString iniPath() const { return sAppPath + "Corvane.ini"; }
-    void writeIni(const QByteArray &bytes)
-    {
-        QFile f(iniPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    QByteArray readIni() const
-    {
-        QFile f(iniPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QString iniPath() const { return m_dir.filePath("Corvane.ini"); }
+    void writeIni(const QByteArray &bytes) { ASSERT_FALSE(m_dir.writeFile("Corvane.ini", bytes).isEmpty()); }
+    QByteArray readIni() const { return m_dir.readFile("Corvane.ini"); }
 
     // A dialog over the given serials, shown (not modal).
     std::unique_ptr<Dlg_MsgGSM> open(const QList<int> &serials)
@@ -84,9 +48,8 @@ protected:
         dlg.cboGSM(row)->setEditText(text);
     }
 
-    QTemporaryDir m_dir;
-    QString m_oldAppPath;
-    RecordingUi m_ui;
+    testsupport::TempAppDir m_dir;
+    testsupport::ScopedFakeUi m_ui;
 };
 
 const QByteArray kOtherSettings =
@@ -177,7 +140,7 @@ TEST_F(DlgMsgGSMTest, OkWritesTheFiveRowsAndKeepsTheRestOfTheFile)
     setNumber(*dlg, 4, "0170555");                // not ticked: inactive
     dlg->btnOK()->click();
 
-    EXPECT_TRUE(m_ui.texts.isEmpty());
+    EXPECT_TRUE(m_ui.calls.empty());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(readIni(),
               QByteArray("; Corvane\r\n"
@@ -269,21 +232,22 @@ TEST_F(DlgMsgGSMTest, NumberThatIsNotDigitsIsRefused)
 {
     for (const QString bad : {"0170-1234", "+", "0170\"\r\nAT+CMGD=1", "#0170", "ab12"}) {
         writeIni(kOtherSettings);
-        m_ui.texts.clear();
+        m_ui.clear();
         auto dlg = open({7, 123});
         dlg->chkActiv(4)->setChecked(true);
         setNumber(*dlg, 4, bad);
         dlg->btnOK()->click();
 
-        ASSERT_EQ(m_ui.texts.size(), 1) << qPrintable(bad);
-        EXPECT_TRUE(m_ui.texts[0].contains("Zeile 5")) << qPrintable(m_ui.texts[0]);
+        ASSERT_EQ(m_ui.messages().size(), 1u) << qPrintable(bad);
+        EXPECT_TRUE(m_ui.last().text.contains("Zeile 5")) << qPrintable(m_ui.last().text);
+        EXPECT_EQ(m_ui.last().title, "Handymitteilungen organisieren");
         EXPECT_TRUE(dlg->isVisible());          // the user can correct it
         EXPECT_EQ(readIni(), kOtherSettings);   // no row written, not even the good ones
 
         // Corrected, it goes through.
         setNumber(*dlg, 4, "+49 170 1234");
         dlg->btnOK()->click();
-        EXPECT_EQ(m_ui.texts.size(), 1);
+        EXPECT_EQ(m_ui.messages().size(), 1u);
         EXPECT_FALSE(dlg->isVisible());
         EXPECT_EQ(Weiterleitung_Lesen(5).sNummer, "+49 170 1234");
     }

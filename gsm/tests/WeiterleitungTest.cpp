@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "gsm/Weiterleitung.h"
-#include "sitedb/Globals.h"
+#include "testsupport/TempAppDir.h"
 
 // Readable texts in failure messages.
 static void PrintTo(const QString &s, std::ostream *os)
@@ -17,23 +15,10 @@ namespace {
 // A program folder of its own for each test; "Corvane.ini" is written raw.
 class WeiterleitungTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_oldAppPath = sAppPath;
-        sAppPath = m_dir.path() + QLatin1Char('/');
-    }
-    void TearDown() override { sAppPath = m_oldAppPath; }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void writeIni(const QByteArray &bytes) { ASSERT_FALSE(m_dir.writeFile("Corvane.ini", bytes).isEmpty()); }
 
-    void writeIni(const QByteArray &bytes)
-    {
-        QFile f(sAppPath + "Corvane.ini");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
-    QTemporaryDir m_dir;
-    QString m_oldAppPath;
+    testsupport::TempAppDir m_dir;
 };
 
 TEST_F(WeiterleitungTest, FileIsCorvaneIniInTheProgramFolder)
