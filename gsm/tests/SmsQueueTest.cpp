@@ -1,0 +1,434 @@
+// Send and receive queues, their mirror files, the SIM deletion flags and
+// the SMS logs.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include "GsmTestSupport.h"
+#include "testsupport/ScopedNow.h"
+
+using namespace gsmtest;
+
+namespace {
+
+QString rcvMirrorName()
+{
+    return QFileInfo(GSM_RcvQueueFile()).fileName();
+}
+
+QStringList takeAllRcv()
+{
+    QStringList out;
+    while (GSM_RcvQueueCount() > 0)
+        out << GSM_GetRcvMsg();
+    return out;
+}
+
+QStringList sendRecords()
+{
+    QStringList out;
+    for (int slot = 1; slot <= GSM_SendQueueCount(); ++slot)
+        out << GSM_SendSlot(slot);
+    return out;
+}
+
+// --- send queue --------------------------------------------------------------
+
+struct SendCase {
+    const char *record;
+    bool queued;
+    const char *stored;
+};
+
+TEST(SendQueue, AcceptsAndRefusesRecords)
+{
+    const QString longText(161, QLatin1Char('x'));
+    const QString longEuro = QString(80, QChar(0x20AC)) + QLatin1Char('x'); // 161 septets
+    const QString data140 = QStringLiteral("01") + QString(278, QLatin1Char('A'));
+    const QString data141 = QStringLiteral("01") + QString(280, QLatin1Char('A'));
+    struct {
+        QString record;
+        bool queued;
+        QString stored;
+    } cases[] = {
+        {QStringLiteral("491711234567,Nr=12 ok"), true, QStringLiteral("491711234567,Nr=12 ok")},
+        {QStringLiteral("+49 171 1234567,B"), true, QStringLiteral("491711234567,B")},
+        {QStringLiteral("4930,0102A0"), true, QStringLiteral("4930,0102A0")},
+        {QStringLiteral("4930,a,b,c"), true, QStringLiteral("4930,a,b,c")},
+        {QStringLiteral("4930,") + QString(160, QLatin1Char('x')), true, QStringLiteral("4930,") + QString(160, QLatin1Char('x'))},
+        {QStringLiteral("4930,") + data140, true, QStringLiteral("4930,") + data140},
+        {QStringLiteral("4930"), false, QString()},
+        {QStringLiteral(",text"), false, QString()},
+        {QStringLiteral("4930\"\r\nAT+CMGD=1,x"), false, QString()},
+        {QStringLiteral("0171abc,x"), false, QString()},
+        {QStringLiteral("4930,") + longText, false, QString()},
+        {QStringLiteral("4930,") + longEuro, false, QString()},
+        {QStringLiteral("4930,") + data141, false, QString()},
+    };
+    for (const auto &c : cases) {
+        GsmFixture f;
+        EXPECT_EQ(GSM_SendSMS(c.record), c.queued) << qPrintable(c.record);
+        EXPECT_EQ(GSM_SendQueueCount(), c.queued ? 1 : 0) << qPrintable(c.record);
+        EXPECT_EQ(GSM_SendSlot(1), c.stored) << qPrintable(c.record);
+    }
+}
+
+TEST(SendQueue, FullQueueRefusesTheNextRecord)
+{
+    GsmFixture f;
+    for (int i = 0; i < SMS_QUEUE_CAPACITY; ++i)
+        ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,%1").arg(i)));
+    EXPECT_FALSE(GSM_SendSMS(QStringLiteral("4930,late")));
+    EXPECT_EQ(GSM_SendQueueCount(), SMS_QUEUE_CAPACITY);
+    EXPECT_EQ(GSM_SendSlot(SMS_QUEUE_CAPACITY), QStringLiteral("4930,997"));
+    EXPECT_TRUE(GSM_SendSlot(SMS_QUEUE_CAPACITY + 1).isEmpty());
+}
+
+// An LKS station gets "D" and later "B": they must leave in that order, also
+// when the "D" is being sent while the "B" is queued and an earlier record
+// has left in between.
+TEST(SendQueue, RecordsLeaveInTheOrderTheyCame)
+{
+    GsmFixture f;
+    RegState = 3;
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,first")));
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,D")));
+    ASSERT_TRUE(GSM_SendNextFromQueue());
+    EXPECT_EQ(iCurSendSlot, 1);
+    ASSERT_TRUE(GSM_RemoveSendSlot(iCurSendSlot)); // "first" accepted
+    ASSERT_TRUE(GSM_SendNextFromQueue());          // "D" on its way
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,B")));
+    EXPECT_EQ(sendRecords(), (QStringList{QStringLiteral("4931,D"), QStringLiteral("4931,B")}));
+    ASSERT_TRUE(GSM_RemoveSendSlot(iCurSendSlot));
+    EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4931,B")});
+}
+
+TEST(SendQueue, SendStepNeedsRegistration)
+{
+    struct {
+        qint16 reg;
+        bool sends;
+    } cases[] = {{0, false}, {2, false}, {3, true}, {4, true}};
+    for (const auto &c : cases) {
+        GsmFixture f;
+        ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,A")));
+        RegState = c.reg;
+        EXPECT_EQ(GSM_SendNextFromQueue(), c.sends) << c.reg;
+        EXPECT_EQ(f.link.writes.isEmpty(), !c.sends) << c.reg;
+        EXPECT_EQ(GSM_SendQueueCount(), 1) << "the record stays until the modem accepts it";
+    }
+}
+
+TEST(SendQueue, PayloadDecidesDataOrText)
+{
+    struct {
+        const char *payload;
+        const char *dcs;
+    } cases[] = {{"0102", "F5"}, {"00FF", "F5"}, {"02AB", "F2"}, {"Nr=5", "F2"}, {"01 Alarm", "F5"}};
+    for (const auto &c : cases) {
+        GsmFixture f;
+        RegState = 3;
+        ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,") + QLatin1String(c.payload)));
+        ASSERT_TRUE(GSM_SendNextFromQueue());
+        EXPECT_TRUE(f.link.writes.last().startsWith(QByteArray("110004919403") + "00" + c.dcs))
+            << c.payload << " " << f.link.writes.last().constData();
+    }
+}
+
+TEST(SendQueue, EmptyQueueSendsNothing)
+{
+    GsmFixture f;
+    RegState = 3;
+    EXPECT_FALSE(GSM_SendNextFromQueue());
+    EXPECT_TRUE(f.link.written.isEmpty());
+}
+
+// A mirror file edited by hand may hold a number the encoder refuses; that
+// record must not block the records behind it.
+TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue)
+{
+    GsmFixture f;
+    f.dir.writeFile(QStringLiteral("SMS Send.tmp"), "49 17x,bad\r\n4930,good\r\n");
+    GSM_LoadQueues();
+    RegState = 3;
+    ASSERT_TRUE(GSM_SendNextFromQueue());
+    EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,good")});
+    EXPECT_EQ(iCurSendSlot, 1);
+}
+
+// --- receive queue -----------------------------------------------------------
+
+TEST(RcvQueue, OldestRecordFirstAndTheRestMovesUp)
+{
+    GsmFixture f;
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4930,01,240101000000,a")));
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4931,02,240101000000,b")));
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4932,03,240101000000,c")));
+    EXPECT_EQ(GSM_RcvQueueCount(), 3);
+    EXPECT_EQ(GSM_GetRcvMsg(), QStringLiteral("4930,01,240101000000,a"));
+    EXPECT_EQ(GSM_RcvQueueCount(), 2);
+    EXPECT_EQ(GSM_GetRcvMsg(), QStringLiteral("4931,02,240101000000,b"));
+    EXPECT_TRUE(QFile::exists(GSM_RcvQueueFile()));
+    EXPECT_EQ(GSM_GetRcvMsg(), QStringLiteral("4932,03,240101000000,c"));
+    EXPECT_FALSE(QFile::exists(GSM_RcvQueueFile())) << "no record left, no mirror file";
+    EXPECT_TRUE(GSM_GetRcvMsg().isEmpty());
+}
+
+TEST(RcvQueue, FullQueueRefusesAndLeavesTheSimSlot)
+{
+    GsmFixture f;
+    for (int i = 0; i < SMS_QUEUE_CAPACITY; ++i)
+        ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4930,%1").arg(i)));
+    EXPECT_FALSE(GSM_PutRcvQueue(QStringLiteral("4930,late")));
+    EXPECT_EQ(GSM_DecodePdu(QStringLiteral("5,0,26"), dataPdu(QStringLiteral("4930"), QStringLiteral("01")), false),
+              PduDecodeResult::NotQueued);
+    EXPECT_FALSE(bSimDelete[5]);
+    EXPECT_EQ(GSM_RcvQueueCount(), SMS_QUEUE_CAPACITY);
+}
+
+// --- mirror files ------------------------------------------------------------
+
+TEST(Mirror, FilesHoldOneRecordPerLineInOrder)
+{
+    GsmFixture f;
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,0102")));
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,Nr=7")));
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4930,41,240315143005,A")));
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4931,42,240315143006,B")));
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), QByteArray("4930,0102\r\n4931,Nr=7\r\n"));
+    EXPECT_EQ(f.dir.readFile(rcvMirrorName()),
+              QByteArray("4930,41,240315143005,A\r\n4931,42,240315143006,B\r\n"));
+    EXPECT_TRUE(rcvMirrorName().endsWith(QLatin1String(" SMS Receive.tmp")));
+}
+
+// A restart (the queues read back from their files) finds every record, in
+// order; switching the modem off and on does not touch the queues.
+TEST(Mirror, RestartFindsEveryQueuedRecordInOrder)
+{
+    GsmFixture f;
+    const QStringList sends{QStringLiteral("4930,D"), QStringLiteral("4930,B"), QStringLiteral("4931,0102")};
+    const QStringList rcvs{QStringLiteral("4930,41,240315143005,A"), QStringLiteral("4931,42,240315143006,B")};
+    for (const QString &r : sends)
+        ASSERT_TRUE(GSM_SendSMS(r));
+    for (const QString &r : rcvs)
+        ASSERT_TRUE(GSM_PutRcvQueue(r));
+
+    GSM_LoadQueues();
+
+    EXPECT_EQ(sendRecords(), sends);
+    EXPECT_EQ(takeAllRcv(), rcvs);
+}
+
+// Texts may hold line breaks (the forward texts do) and backslashes; each
+// record still comes back whole.
+TEST(Mirror, RecordsWithLineBreaksComeBackWhole)
+{
+    GsmFixture f;
+    const QString text = QStringLiteral("4930,Nr=12\nDC1=1,50 V\\x\r");
+    const QString rcv = QStringLiteral("4930,0A0D,240315143005,\n\r\\");
+    ASSERT_TRUE(GSM_SendSMS(text));
+    ASSERT_TRUE(GSM_PutRcvQueue(rcv));
+    GSM_LoadQueues();
+    EXPECT_EQ(sendRecords(), QStringList{text});
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    EXPECT_EQ(GSM_GetRcvMsg(), rcv);
+}
+
+TEST(Mirror, LoadSkipsBlankLinesAndStopsAtCapacity)
+{
+    GsmFixture f;
+    QByteArray bytes = "\r\n4930,a\r\n   \r\n\r\n4930,b\n";
+    for (int i = 0; i < SMS_QUEUE_CAPACITY + 5; ++i)
+        bytes += "4931,x\r\n";
+    f.dir.writeFile(rcvMirrorName(), bytes);
+    GSM_LoadQueues();
+    EXPECT_EQ(GSM_RcvQueueCount(), SMS_QUEUE_CAPACITY);
+    EXPECT_EQ(GSM_GetRcvMsg(), QStringLiteral("4930,a"));
+    EXPECT_EQ(GSM_GetRcvMsg(), QStringLiteral("4930,b"));
+}
+
+// A crash after the temporary file is written and before it replaces the
+// mirror leaves the old mirror whole; the message whose record was being
+// added stays on the SIM, so nothing is lost.
+TEST(Mirror, CrashBeforeRenameLosesNoRecord)
+{
+    GsmFixture f;
+    const QString a = dataPdu(QStringLiteral("4930"), QStringLiteral("0A"));
+    const QString b = dataPdu(QStringLiteral("4931"), QStringLiteral("0B"));
+    const QString c = dataPdu(QStringLiteral("4932"), QStringLiteral("0C"));
+    ASSERT_EQ(GSM_DecodePdu(QStringLiteral("1,0,26"), a, false), PduDecodeResult::Queued);
+    ASSERT_EQ(GSM_DecodePdu(QStringLiteral("2,0,26"), b, false), PduDecodeResult::Queued);
+    const QByteArray before = f.dir.readFile(rcvMirrorName());
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,kept")));
+    const QByteArray sendBefore = f.dir.readFile(QStringLiteral("SMS Send.tmp"));
+
+    QStringList tempFiles;
+    GSM_SetMirrorCommitHook([&tempFiles](const QString &path) {
+        tempFiles << path;
+        return false; // the program dies here
+    });
+    EXPECT_EQ(GSM_DecodePdu(QStringLiteral("3,0,26"), c, false), PduDecodeResult::NotQueued);
+    EXPECT_TRUE(GSM_SendSMS(QStringLiteral("4930,new")));
+    GSM_SetMirrorCommitHook({});
+    ASSERT_EQ(tempFiles.size(), 2);
+
+    EXPECT_TRUE(bSimDelete[1]);
+    EXPECT_TRUE(bSimDelete[2]);
+    EXPECT_FALSE(bSimDelete[3]) << "not on disk: the SIM keeps the message";
+    EXPECT_EQ(f.dir.readFile(rcvMirrorName()), before);
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), sendBefore);
+
+    // A half-written temporary file left by the crash is not read.
+    f.dir.writeFile(rcvMirrorName() + QStringLiteral(".Xa81Qz"), "4939,FF,2403");
+    GSM_LoadQueues();
+    const QStringList rcv = takeAllRcv();
+    ASSERT_EQ(rcv.size(), 2);
+    EXPECT_TRUE(rcv.at(0).startsWith(QLatin1String("4930,0A,")));
+    EXPECT_TRUE(rcv.at(1).startsWith(QLatin1String("4931,0B,")));
+    EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,kept")});
+}
+
+// --- decoding into the queue and the SIM flags -------------------------------
+
+TEST(DecodeIntoQueue, MarksTheSimSlot)
+{
+    struct {
+        const char *name;
+        qint32 modemTyp;
+        bool fallback;
+        bool fromLog;
+        const char *header;
+        int marked;    // slot expected flagged, -1 none
+        bool getNewSMS;
+    } cases[] = {
+        {"slot 3", 1, false, false, "3,0,26", 3, false},
+        {"slot 12, type 1", 1, false, false, "12,1,26", 12, true},
+        {"slot 12, type 2", 2, false, false, "12,1,26", 12, false},
+        {"slot 0, type 5", 5, false, false, "0,0,26", 0, false},
+        {"type 4 reading single slots", 4, true, false, "7,1,26", -1, false},
+        {"type 5 reading single slots", 5, true, false, "7,1,26", -1, false},
+        {"type 1, fallback has no effect", 1, true, false, "7,1,26", 7, false},
+        {"from the log", 1, false, true, "12,0,26", -1, false},
+        {"slot 100", 1, false, false, "100,0,26", -1, false},
+        {"no slot", 1, false, false, ",0,26", -1, false},
+        {"slot not a number", 1, false, false, "x3,0,26", -1, false},
+    };
+    for (const auto &c : cases) {
+        GsmFixture f;
+        lModemTyp = c.modemTyp;
+        bCmgrFallback = c.fallback;
+        EXPECT_EQ(GSM_DecodePdu(QLatin1String(c.header), dataPdu(QStringLiteral("4930"), QStringLiteral("01")),
+                                c.fromLog),
+                  PduDecodeResult::Queued)
+            << c.name;
+        EXPECT_EQ(GSM_RcvQueueCount(), 1) << c.name;
+        for (int slot = 0; slot < 100; ++slot)
+            EXPECT_EQ(bSimDelete[slot], slot == c.marked) << c.name << " slot " << slot;
+        EXPECT_EQ(bGetNewSMS, c.getNewSMS) << c.name;
+    }
+}
+
+TEST(SimDeletion, ScanOrderByModemType)
+{
+    struct {
+        qint32 modemTyp;
+        std::vector<int> flagged;
+        int first;
+    } cases[] = {
+        {5, {0, 4}, 0},
+        {1, {0, 4}, 4},
+        {1, {0}, -1},
+        {2, {99, 17}, 17},
+        {3, {}, -1},
+    };
+    for (const auto &c : cases) {
+        GsmFixture f;
+        lModemTyp = c.modemTyp;
+        for (int s : c.flagged)
+            bSimDelete[s] = true;
+        EXPECT_EQ(GSM_NextSimDeleteSlot(), c.first) << c.modemTyp;
+    }
+}
+
+TEST(SimDeletion, DeleteNextMsgSendsCmgd)
+{
+    GsmFixture f;
+    bSimDelete[4] = true;
+    iIdleTicks = 7;
+    sRxText = QStringLiteral("old");
+    ASSERT_TRUE(GSM_DeleteNextMsg());
+    EXPECT_EQ(f.link.writes.last(), QByteArray("AT+CMGD=4\r"));
+    EXPECT_EQ(iPendingCmd, 13);
+    EXPECT_EQ(iCmgdIndex, 4);
+    EXPECT_EQ(iIdleTicks, 0);
+    EXPECT_TRUE(sRxText.isEmpty());
+    EXPECT_TRUE(bSimDelete[4]) << "the flag stays until the modem confirms";
+
+    bSimDelete[4] = false;
+    f.link.clearWritten();
+    EXPECT_FALSE(GSM_DeleteNextMsg());
+    EXPECT_TRUE(f.link.written.isEmpty());
+}
+
+// --- logs --------------------------------------------------------------------
+
+struct LogCase {
+    const char *name;
+    QString header;
+    QString pdu;
+    bool prepared;
+    QString cleanHeader;
+    QString cleanPdu;
+};
+
+TEST(ReceiveLog, PreparesHeaderAndPduAndAppendsALine)
+{
+    const QString deliver = dataPdu(QStringLiteral("4930"), QStringLiteral("41"));
+    const LogCase cases[] = {
+        {"empty third field", QStringLiteral("1,0,,24"), QStringLiteral("07919471000000F0") + deliver, true,
+         QStringLiteral("1,0,24"), deliver},
+        {"quoted empty field", QStringLiteral("3,1,\"\",24"), QStringLiteral("00") + deliver, true,
+         QStringLiteral("3,1,24"), deliver},
+        {"plain header", QStringLiteral("3,0,24"), QStringLiteral("00") + deliver, true,
+         QStringLiteral("3,0,24"), deliver},
+        {"PDU shorter than its service-centre part", QStringLiteral("1,0,,24"), QStringLiteral("0791947100"),
+         false, QStringLiteral("1,0,24"), QStringLiteral("0791947100")},
+    };
+    for (const LogCase &c : cases) {
+        GsmFixture f;
+        testsupport::ScopedNow now(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+        QString header = c.header;
+        QString pdu = c.pdu;
+        EXPECT_EQ(GSM_LogReceived(header, pdu), c.prepared) << c.name;
+        EXPECT_EQ(header, c.cleanHeader) << c.name;
+        EXPECT_EQ(pdu, c.cleanPdu) << c.name;
+        const QByteArray expected =
+            c.prepared ? ("05.03.2024 14:07:09 " + c.cleanHeader + QLatin1Char(',') + c.cleanPdu + QStringLiteral("\r\n")).toLatin1()
+                       : QByteArray();
+        EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Receive.txt")), expected) << c.name;
+    }
+}
+
+TEST(Logs, LinesAreAppendedWithTheirTimeFormats)
+{
+    GsmFixture f;
+    testsupport::ScopedNow now(QDateTime(QDate(2024, 12, 31), QTime(23, 5, 1)));
+    f.dir.writeFile(QStringLiteral("SMS Send.txt"), "older line\r\n");
+    ASSERT_TRUE(GSM_LogSent(QStringLiteral("491711234567,0102")));
+    now.advanceSecs(3600);
+    ASSERT_TRUE(GSM_LogSent(QStringLiteral("4930,Nr=5")));
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.txt")),
+              QByteArray("older line\r\n"
+                         "31.12.2024 23.05.01 491711234567,0102\r\n"
+                         "01.01.2025 00.05.01 4930,Nr=5\r\n"));
+
+    QString h1 = QStringLiteral("1,0,24"), p1 = QStringLiteral("00AB");
+    QString h2 = QStringLiteral("2,0,24"), p2 = QStringLiteral("00CD");
+    ASSERT_TRUE(GSM_LogReceived(h1, p1));
+    ASSERT_TRUE(GSM_LogReceived(h2, p2));
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Receive.txt")),
+              QByteArray("01.01.2025 00:05:01 1,0,24,AB\r\n01.01.2025 00:05:01 2,0,24,CD\r\n"));
+}
+
+} // namespace
