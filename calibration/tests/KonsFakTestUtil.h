@@ -32,8 +32,11 @@ protected:
 
     void schreibe(const QString &name, const QByteArray &inhalt) const
     {
+        // A new file rather than a truncated one: truncating a file with data
+        // makes some file systems flush it on close, which is slow.
+        QFile::remove(pfad(name));
         QFile f(pfad(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(inhalt), inhalt.size());
     }
 
