@@ -93,9 +93,13 @@ QString KonsFak_Seriennummer(qint32 serial);
 QString KonsFak_Dateipfad(qint32 serial, const QString &ordner);
 
 // Reads the serial's calibration file from `ordner` into KonsFak_Tab and sets
-// KonsFak_Status. With `pruefen` the check value on the micro-volt factor line
-// is verified. A file of another serial shows the error box of
-// KonsFak_Fehlermeldung(1).
+// KonsFak_Status. A file of another serial shows the error box of
+// KonsFak_Fehlermeldung(1). With `pruefen` (the main program sets it for the
+// customer profile ZEB) the check value on the micro-volt factor line is
+// verified; when it does not verify, rows 1-6 and 13-26 become 0 (channel 2 DC
+// keeps its constants), the status stays 0 and the result says so. Lines the
+// file lacks read as 0; battery and temperature factors of 0 read as 1370 and
+// 2771.
 KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen);
 
 // Writes column 1 of KonsFak_Tab as the serial's calibration file in `ordner`,
