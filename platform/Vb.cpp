@@ -203,7 +203,12 @@ QDateTime DateTimeSerial(int year, int month, int day, int hour, int minute, int
     const QDate d = DateSerial(year, month, day);
     if (!d.isValid())
         return QDateTime();
-    return QDateTime(d.addDays(days), QTime(0, 0).addSecs(static_cast<int>(rest)));
+    const QDate date = d.addDays(days);
+    const QTime time = QTime(0, 0).addSecs(static_cast<int>(rest));
+    QDateTime local(date, time);
+    if (!local.isValid() && date.isValid())
+        return QDateTime(date, time, Qt::UTC); // in the hour skipped by daylight saving time
+    return local;
 }
 
 QString Format(double v, const QString &pattern)

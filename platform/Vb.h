@@ -39,7 +39,10 @@ double Fix(double v);
 QDate DateSerial(int year, int month, int day);
 // As DateSerial, with hours, minutes and seconds carrying into the day
 // (hour 24 is 00 of the next day, minute -1 the minute before midnight...).
-// The result is local wall time.
+// The result is local wall time: date() and time() always give the parts as
+// computed. A wall time in the hour that clocks skip when daylight saving
+// time begins cannot be a local QDateTime; it comes back with Qt::UTC as its
+// time spec instead (same date(), time() and text).
 QDateTime DateTimeSerial(int year, int month, int day, int hour, int minute, int second);
 
 // Number pattern of the forms "0", "00", "0000", "0.0", "0.00", "#0.00",

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -17,6 +18,28 @@ class GermanLocale {
 public:
     GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     ~GermanLocale() { QLocale::setDefault(QLocale::c()); }
+};
+
+// Runs the test in a time zone with daylight saving time.
+class BerlinTime {
+public:
+    BerlinTime() : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    ~BerlinTime()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
 };
 
 } // namespace
@@ -158,6 +181,21 @@ TEST(Vb, DateTimeSerialCarriesTimeIntoTheDay)
     for (const auto &c : cases)
         EXPECT_EQ(vb::DateTimeSerial(c.y, c.mo, c.d, c.h, c.mi, c.s), c.expected)
             << c.y << '-' << c.mo << '-' << c.d << ' ' << c.h << ':' << c.mi << ':' << c.s;
+}
+
+TEST(Vb, DateTimeSerialKeepsWallTimesDaylightSavingTimeSkips)
+{
+    BerlinTime tz;
+    const QDateTime gap = vb::DateTimeSerial(2024, 3, 31, 2, 30, 0);
+    ASSERT_TRUE(gap.isValid());
+    EXPECT_EQ(gap.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("2024-03-31 02:30:00"));
+    const QDateTime normal = vb::DateTimeSerial(2024, 3, 31, 1, 30, 0);
+    EXPECT_EQ(normal.timeSpec(), Qt::LocalTime);
+    ASSERT_EQ(normal.offsetFromUtc(), 3600) << "time zone not switched";
+    EXPECT_EQ(normal.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QStringLiteral("2024-03-31 01:30:00"));
+    // The hour repeated in autumn is an ordinary local time.
+    EXPECT_EQ(vb::DateTimeSerial(2024, 10, 27, 2, 30, 0).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+              QStringLiteral("2024-10-27 02:30:00"));
 }
 
 namespace {
