@@ -8,7 +8,7 @@
 #include "platform/ui/Ui.h"
 
 bool bPortOpen = false;
-SerialLink *objComm = nullptr;
+QPointer<SerialLink> objComm;
 
 namespace {
 std::function<void(const QByteArray &)> g_inputHandler;

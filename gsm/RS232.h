@@ -3,17 +3,18 @@
 // line settings, write with a short back-pressure pause, close, and turn the
 // port's events into calls of the modem input handler.
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class SerialLink;
+#include "gsm/SerialLink.h"
 
 // True after a successful RS232_Open, false before, after a failed open and
 // after RS232_Close; RS232_Write does nothing while it is false.
 extern bool bPortOpen;
-// The port handed to the last RS232_Open.
-extern SerialLink *objComm;
+// The port handed to the last RS232_Open (null once that port is destroyed).
+extern QPointer<SerialLink> objComm;
 
 // Opens `port` on `comm` (an open port is closed and opened again). Sets
 // ModemState to 0 first. True when the port is open afterwards.

@@ -47,7 +47,7 @@ QString QSerialPortLink::deviceFor(int port) const
 
 QString QSerialPortLink::deviceName() const
 {
-    return m_port->isOpen() ? m_port->portName() : QString();
+    return m_port->isOpen() ? m_device : QString();
 }
 
 bool QSerialPortLink::open(int port)
@@ -65,6 +65,7 @@ bool QSerialPortLink::open(int port)
     m_port->setFlowControl(QSerialPort::HardwareControl);
     if (!m_port->open(QIODevice::ReadWrite))
         return false;
+    m_device = device;
     // RTS and DTR on. A pty has no modem lines, and with the hardware
     // handshake the driver owns RTS; neither failure makes the port unusable.
     m_port->setDataTerminalReady(true);

@@ -69,5 +69,6 @@ public:
 
 private:
     QSerialPort *m_port;
+    QString m_device;
     QHash<int, QString> m_overrides;
 };

@@ -1,0 +1,168 @@
+// The serial link layer over an in-memory port: open, write, close, and the
+// port's events.
+#include <gtest/gtest.h>
+
+#include "GsmTestSupport.h"
+#include "gsm/Watch.h"
+#include "testsupport/FakeUi.h"
+
+using namespace gsmtest;
+
+namespace {
+
+struct CleanState {
+    CleanState() { resetModuleState(); }
+    ~CleanState() { resetModuleState(); }
+};
+
+TEST(RS232Open, FailedOpenLeavesTheLinkClosed)
+{
+    CleanState clean;
+    FakeSerialLink link;
+    link.openResult = false;
+    ModemState = 2;
+    EXPECT_FALSE(RS232_Open(&link, 7));
+    EXPECT_FALSE(bPortOpen);
+    EXPECT_EQ(ModemState, 0);
+    EXPECT_EQ(link.openedPort, 7);
+    RS232_Write(QStringLiteral("AT\r"));
+    EXPECT_TRUE(link.written.isEmpty());
+}
+
+TEST(RS232Open, SecondOpenClosesTheOpenPortFirst)
+{
+    CleanState clean;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 2));
+    EXPECT_TRUE(bPortOpen);
+    EXPECT_EQ(objComm, &link);
+    ASSERT_TRUE(RS232_Open(&link, 2));
+    EXPECT_EQ(link.closeCalls, 1);
+    EXPECT_EQ(link.openCalls, 2);
+    EXPECT_TRUE(bPortOpen);
+
+    RS232_Close();
+    EXPECT_FALSE(bPortOpen);
+    EXPECT_FALSE(link.isOpen());
+    RS232_Write(QStringLiteral("AT\r"));
+    EXPECT_TRUE(link.written.isEmpty());
+}
+
+// The output buffer is read before and after the pause. Whether it was empty,
+// drained a little, or did not move at all, the text goes out behind what is
+// waiting; nothing is dropped.
+TEST(RS232Write, TextIsNeverDropped)
+{
+    struct {
+        const char *name;
+        QList<qint64> counts;
+    } cases[] = {
+        {"empty buffer", {0, 0}},
+        {"10 waiting, 4 leave", {10, 6}},
+        {"10 waiting, none leave", {10, 10}},
+        {"buffer grows", {10, 30}},
+    };
+    for (const auto &c : cases) {
+        CleanState clean;
+        FakeSerialLink link;
+        ASSERT_TRUE(RS232_Open(&link, 1));
+        link.outCounts = c.counts;
+        RS232_Write(QByteArray("AT+CMGS=12\r"));
+        EXPECT_EQ(link.written, QByteArray("AT+CMGS=12\r")) << c.name;
+    }
+}
+
+TEST(RS232Write, TextGoesOutAsLatin1Bytes)
+{
+    CleanState clean;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    RS232_Write(QString::fromLatin1("\xE4\xFF\x1A"));
+    EXPECT_EQ(link.written, QByteArray("\xE4\xFF\x1A"));
+}
+
+TEST(WriteLine, EmptiesTheReplyTextAndAddsACarriageReturn)
+{
+    CleanState clean;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    sRxText = QStringLiteral("OK\r\n");
+    GSM_WriteLine(QStringLiteral("AT+CSQ"));
+    EXPECT_TRUE(sRxText.isEmpty());
+    EXPECT_EQ(link.writes, QList<QByteArray>{QByteArray("AT+CSQ\r")});
+}
+
+TEST(OnComm, ReceivedBytesReachTheReplyTextAndTheMonitorBuffer)
+{
+    CleanState clean;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    QObject::connect(&link, &SerialLink::commEvent, [](int e) { GSM_OnComm(e); });
+    link.receive(QByteArray("+CSQ: 17,99\r\n\xFF", 14));
+    EXPECT_EQ(sRxText, QString::fromLatin1("+CSQ: 17,99\r\n\xFF"));
+    EXPECT_EQ(sWatchBuffer, sRxText);
+    EXPECT_TRUE(link.input.isEmpty());
+}
+
+TEST(OnComm, InstalledHandlerGetsTheBytes)
+{
+    CleanState clean;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    QList<QByteArray> got;
+    GSM_SetInputHandler([&got](const QByteArray &b) { got << b; });
+    link.input = QByteArray("RING\r\n");
+    GSM_OnComm(SerialLink::EvReceive);
+    EXPECT_EQ(got, QList<QByteArray>{QByteArray("RING\r\n")});
+    EXPECT_TRUE(sRxText.isEmpty());
+}
+
+TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing)
+{
+    CleanState clean;
+    testsupport::ScopedFakeUi ui;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    GSM_OnComm(SerialLink::EvDsrTimeout);
+    GSM_OnComm(1);
+    GSM_OnComm(1001);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.last().text, QStringLiteral("Modem nicht bereit"));
+    EXPECT_EQ(ui.last().style, platform::MB_OK);
+    EXPECT_TRUE(sRxText.isEmpty());
+}
+
+// The main window's handler hands the waiting traffic to the monitor, which
+// shows it only while it is visible; traffic that arrives while it is closed
+// is not shown later.
+TEST(MSComm1OnComm, TrafficGoesToTheMonitorOnlyWhileItIsVisible)
+{
+    CleanState clean;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    Watch watch;
+    watch.setSource(GSM_TakeWatchBuffer);
+    GSM_SetWatchHook([&watch]() { watch.pullTraffic(); });
+    QObject::connect(&link, &SerialLink::commEvent, [](int e) { MSComm1_OnComm(e); });
+
+    link.receive("while closed\r\n");
+    EXPECT_TRUE(sWatchBuffer.isEmpty());
+    watch.show();
+    link.receive("OK\r\n");
+    EXPECT_EQ(watch.text(), QStringLiteral("OK\r\n"));
+    EXPECT_TRUE(sWatchBuffer.isEmpty());
+    EXPECT_EQ(sRxText, QStringLiteral("while closed\r\nOK\r\n"));
+}
+
+TEST(MSComm1OnComm, WithoutMonitorTheTrafficIsDropped)
+{
+    CleanState clean;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    link.input = "OK\r\n";
+    MSComm1_OnComm(SerialLink::EvReceive);
+    EXPECT_TRUE(sWatchBuffer.isEmpty());
+    EXPECT_EQ(sRxText, QStringLiteral("OK\r\n"));
+}
+
+} // namespace
