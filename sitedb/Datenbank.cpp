@@ -1,0 +1,834 @@
+#include "sitedb/Datenbank.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/ui/Ui.h"
+#include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/Schema.h"
+#include "sitedb/Typen.h"
+
+bool bDBHat_bIsNA = false;
+bool bDBHat_bIsCorrosionmeter = false;
+bool bDBHat_bIsSMSSpare = false;
+bool bDBHat_IsExported = false;
+
+namespace {
+
+const QString kProgrammtitel = QStringLiteral("Corvane");
+
+// How a failed statement counts for the callers.
+enum class Fehlerart {
+    Keiner,
+    KeinSchreibzugriff, // the file cannot be written
+    FeldExistiert,      // the column to be added exists already
+    Gesperrt,           // another connection holds the lock
+    Anderer,
+};
+
+Fehlerart einordnen(const QSqlError &e)
+{
+    if (e.type() == QSqlError::NoError)
+        return Fehlerart::Keiner;
+    if (e.databaseText().contains(QStringLiteral("duplicate column name"), Qt::CaseInsensitive))
+        return Fehlerart::FeldExistiert;
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    if (ok) {
+        switch (code) {
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return Fehlerart::KeinSchreibzugriff;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Fehlerart::Gesperrt;
+        default:
+            break;
+        }
+    }
+    return Fehlerart::Anderer;
+}
+
+sqlite3 *handle(QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// A file URI for SQLite with the given query ("mode=rw", ...): opening never
+// creates the file, and characters such as '?' or '#' in the path stay part
+// of the path.
+QString dateiUri(const QString &pfad, const QString &abfrage)
+{
+    return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath()).toString(QUrl::FullyEncoded)
+           + QLatin1Char('?') + abfrage;
+}
+
+bool ausfuehren(QSqlQuery &q, const QString &sql)
+{
+    return q.exec(sql);
+}
+
+// Adds a column; a column that exists already counts as added.
+bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte, QSqlError *fehler = nullptr)
+{
+    const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(schema::quoted(tabelle), schema::quoted(spalte),
+                                 schema::columnDeclaration(tabelle, spalte));
+    if (q.exec(sql))
+        return true;
+    if (fehler)
+        *fehler = q.lastError();
+    return einordnen(q.lastError()) == Fehlerart::FeldExistiert;
+}
+
+// Number of fields of `tabelle`; 0 when it cannot be read.
+int feldanzahl(const QString &tabelle)
+{
+    QSqlQuery q(dbMain());
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle))))
+        return 0;
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+bool tabelleExistiert(QSqlDatabase &db, const QString &tabelle)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(tabelle);
+    return q.exec() && q.next();
+}
+
+bool profilIn(std::initializer_list<const char *> profile)
+{
+    for (const char *p : profile)
+        if (KundenProfil == QLatin1String(p))
+            return true;
+    return false;
+}
+
+// --- checks before opening --------------------------------------------------
+
+enum class Dateistatus { Gut, Fehlt, KeineDatenbank, Schreibgeschuetzt };
+
+quint32 bigEndian(const QByteArray &b, int pos, int len)
+{
+    quint32 v = 0;
+    for (int i = 0; i < len; ++i)
+        v = (v << 8) | static_cast<quint8>(b.at(pos + i));
+    return v;
+}
+
+// Whether the file is protected against writing: no write permission for
+// this process, or no write bit at all (the read-only attribute, which holds
+// for every user).
+bool schreibgeschuetzt(const QFileInfo &fi)
+{
+    const QFile::Permissions schreiben =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !fi.isWritable() || !(fi.permissions() & schreiben);
+}
+
+// Looks at the file without changing it: present, readable, an SQLite file
+// of full length whose schema can be read and that holds the site tables,
+// and writable.
+Dateistatus pruefeDatei(const QString &pfad)
+{
+    const QFileInfo fi(pfad);
+    if (!fi.exists() || !fi.isFile())
+        return Dateistatus::Fehlt;
+
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return Dateistatus::Fehlt;
+    const QByteArray kopf = f.read(100);
+    const qint64 groesse = f.size();
+    f.close();
+
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (kopf.size() < 100 || !kopf.startsWith(magic))
+        return Dateistatus::KeineDatenbank;
+    quint32 seite = bigEndian(kopf, 16, 2);
+    if (seite == 1)
+        seite = 65536;
+    if (seite < 512 || seite > 65536 || (seite & (seite - 1)) != 0)
+        return Dateistatus::KeineDatenbank;
+    // The page count in the header is valid when the change counter and the
+    // "valid for" number agree; a shorter file has lost pages.
+    if (bigEndian(kopf, 24, 4) == bigEndian(kopf, 92, 4)) {
+        const qint64 seiten = bigEndian(kopf, 28, 4);
+        if (seiten == 0 || groesse < seiten * static_cast<qint64>(seite))
+            return Dateistatus::KeineDatenbank;
+    }
+    if (groesse % seite != 0)
+        return Dateistatus::KeineDatenbank;
+
+    // Read the schema over a connection that neither locks nor writes.
+    bool siteDb = false;
+    const QString conn = QStringLiteral("dbMain_pruefung_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=ro&immutable=1")));
+        if (db.open()) {
+            QSqlQuery q(db);
+            bool hatEigentuemer = false, hatMesspunkte = false;
+            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                while (q.next()) {
+                    const QString name = q.value(0).toString();
+                    hatEigentuemer |= name.compare(QStringLiteral("Eigentuemer"), Qt::CaseInsensitive) == 0;
+                    hatMesspunkte |= name.compare(QStringLiteral("Messpunkte"), Qt::CaseInsensitive) == 0;
+                }
+                siteDb = hatEigentuemer && hatMesspunkte && q.lastError().type() == QSqlError::NoError;
+            }
+            if (siteDb) {
+                // The data of the tables must be readable too.
+                QSqlQuery c(db);
+                siteDb = c.exec(QStringLiteral("SELECT count(*) FROM Messpunkte")) && c.next();
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (!siteDb)
+        return Dateistatus::KeineDatenbank;
+
+    if (schreibgeschuetzt(fi))
+        return Dateistatus::Schreibgeschuetzt;
+    return Dateistatus::Gut;
+}
+
+// Opens dbMain on `pfad` for reading and writing (never creating the file)
+// and checks that it can be written. Shows the message of a failure.
+bool verbinde(const QString &pfad)
+{
+    QSqlDatabase db = QSqlDatabase::contains(kDbMainName)
+                          ? QSqlDatabase::database(kDbMainName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDbMainName);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=rw")));
+    if (!db.open()) {
+        const Fehlerart art = einordnen(db.lastError());
+        Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? 37 : 9, pfad);
+        return false;
+    }
+    sqlite3 *h = handle(db);
+    if (!h || sqlite3_db_readonly(h, "main") == 1) {
+        db.close();
+        Zeige_Meldung(37, pfad);
+        return false;
+    }
+    // A write lock taken and given back at once shows whether the file can
+    // be written. A lock held by another installation does not stop the
+    // opening (the database is shared).
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            q.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            const Fehlerart art = einordnen(q.lastError());
+            if (art != Fehlerart::Gesperrt) {
+                q.finish();
+                db.close();
+                Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? 37 : 9, pfad);
+                return false;
+            }
+        }
+    }
+    // Foreign keys and the collation are needed; the WAL journal is wanted
+    // but cannot be switched on while another connection holds the file.
+    if (!schema::configureConnection(db, false)) {
+        db.close();
+        Zeige_Meldung(9, pfad);
+        return false;
+    }
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    return true;
+}
+
+// Reads the version into `v`; when it cannot be read `v` keeps its value.
+void lieseVersion(QString &v)
+{
+    bool ok = false;
+    const QString gelesen = Get_DBVersion(&ok);
+    if (ok)
+        v = gelesen;
+}
+
+// The guarded additions: the column is added when the table's field count
+// meets `bedingung`; a column already present counts as added.
+bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spalte, bool (*bedingung)(int))
+{
+    flag = false;
+    const int anzahl = feldanzahl(tabelle);
+    if (!bedingung(anzahl)) {
+        flag = true;
+        return true;
+    }
+    QSqlQuery q(dbMain());
+    QSqlError fehler;
+    if (!spalteAnfuegen(q, tabelle, spalte, &fehler)) {
+        Zeige_Meldung(38, QString());
+        return false;
+    }
+    flag = true;
+    return true;
+}
+
+// The statements of DBUpdate_V11a, without the version.
+bool spaltenV11a(QSqlQuery &q)
+{
+    return spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("VD"))
+           && spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("VD_X"));
+}
+
+// --- Messpunkte rebuild -----------------------------------------------------
+
+struct Spalte {
+    QString name;
+    QString typ;
+};
+
+bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion)
+{
+    DbTransaktion t(db);
+    if (!t.ok())
+        return false;
+    QSqlQuery q(db);
+
+    std::vector<Spalte> spalten;
+    bool hatNummer = false;
+    if (!q.exec(QStringLiteral("PRAGMA table_info(Messpunkte)")))
+        return false;
+    while (q.next()) {
+        Spalte s{q.value(1).toString(), q.value(2).toString()};
+        hatNummer |= s.name.compare(QStringLiteral("Nummer"), Qt::CaseInsensitive) == 0;
+        spalten.push_back(s);
+    }
+    if (!hatNummer)
+        return false;
+
+    // Indexes and triggers of the table go with it and are made again; the
+    // index "Nummer" is not.
+    QStringList wiederherstellen;
+    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'Messpunkte' "
+                             "AND type IN ('index', 'trigger') AND sql IS NOT NULL"));
+    if (!q.exec())
+        return false;
+    while (q.next())
+        if (q.value(0).toString().compare(QStringLiteral("Nummer"), Qt::CaseInsensitive) != 0)
+            wiederherstellen << q.value(1).toString();
+
+    // The AutoNumber counter, so that no ID of a deleted point comes back.
+    QVariant zaehler;
+    if (q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Messpunkte'")) && q.next())
+        zaehler = q.value(0);
+
+    auto anzahl = [&](const QString &sql) -> qint64 {
+        QSqlQuery c(db);
+        if (!c.exec(sql) || !c.next())
+            return -1;
+        return c.value(0).toLongLong();
+    };
+    const bool hatWatchdog = tabelleExistiert(db, QStringLiteral("MP_Watchdog"));
+    const qint64 watchdogsVorher = hatWatchdog ? anzahl(QStringLiteral("SELECT count(*) FROM MP_Watchdog")) : 0;
+
+    QStringList namen, definitionen;
+    for (const Spalte &s : spalten) {
+        namen << schema::quoted(s.name);
+        QString decl;
+        if (s.name.compare(QStringLiteral("Nummer"), Qt::CaseInsensitive) == 0)
+            decl = schema::kNummer15;
+        else
+            decl = schema::columnDeclaration(QStringLiteral("Messpunkte"), s.name);
+        if (decl.isEmpty())
+            decl = s.typ;
+        definitionen << schema::quoted(s.name) + QLatin1Char(' ') + decl;
+    }
+    const QString liste = namen.join(QStringLiteral(", "));
+
+    if (!ausfuehren(q, QStringLiteral("CREATE TEMP TABLE Messpunkte_Umbau AS SELECT * FROM main.Messpunkte")))
+        return false;
+    const qint64 zeilen = anzahl(QStringLiteral("SELECT count(*) FROM temp.Messpunkte_Umbau"));
+    if (zeilen < 0)
+        return false;
+    if (!ausfuehren(q, QStringLiteral("DROP TABLE main.Messpunkte"))
+        || !ausfuehren(q, QStringLiteral("CREATE TABLE main.Messpunkte (%1)").arg(definitionen.join(QStringLiteral(", "))))
+        || !ausfuehren(q, QStringLiteral("INSERT INTO main.Messpunkte (%1) SELECT %1 FROM temp.Messpunkte_Umbau")
+                              .arg(liste)))
+        return false;
+
+    // Every row and every value must have arrived.
+    if (anzahl(QStringLiteral("SELECT count(*) FROM main.Messpunkte")) != zeilen)
+        return false;
+    if (anzahl(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM temp.Messpunkte_Umbau EXCEPT "
+                              "SELECT %1 FROM main.Messpunkte)")
+                   .arg(liste))
+        != 0)
+        return false;
+    if (!ausfuehren(q, QStringLiteral("DROP TABLE temp.Messpunkte_Umbau")))
+        return false;
+
+    for (const QString &sql : wiederherstellen)
+        if (!ausfuehren(q, sql))
+            return false;
+
+    if (zaehler.isValid()) {
+        q.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'Messpunkte'"));
+        q.addBindValue(zaehler);
+        if (!q.exec())
+            return false;
+        if (q.numRowsAffected() == 0) {
+            q.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Messpunkte', ?)"));
+            q.addBindValue(zaehler);
+            if (!q.exec())
+                return false;
+        }
+    }
+
+    if (hatWatchdog && anzahl(QStringLiteral("SELECT count(*) FROM MP_Watchdog")) != watchdogsVorher)
+        return false;
+
+    if (!Set_DBVersion(zielVersion))
+        return false;
+    return t.commit();
+}
+
+// --- compaction -------------------------------------------------------------
+
+void meldeKomprimierung(const QString &text)
+{
+    platform::ui().msgBox(text, platform::MB_OK, kProgrammtitel);
+}
+
+// Row counts of every table of the open connection; false when one cannot
+// be read.
+bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return false;
+    QStringList tabellen;
+    while (q.next())
+        tabellen << q.value(0).toString();
+    for (const QString &t : tabellen) {
+        QSqlQuery c(db);
+        if (!c.exec(QStringLiteral("SELECT count(*) FROM %1").arg(schema::quoted(t))) || !c.next())
+            return false;
+        zahlen.insert(t, c.value(0).toLongLong());
+    }
+    return true;
+}
+
+QString integritaet(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+        return q.lastError().text();
+    QStringList meldungen;
+    while (q.next())
+        meldungen << q.value(0).toString();
+    if (meldungen == QStringList{QStringLiteral("ok")})
+        return QString();
+    return meldungen.join(QStringLiteral("\r\n"));
+}
+
+bool synchronisiere(const QString &pfad, bool ordner)
+{
+    const int fd = ::open(QFile::encodeName(pfad).constData(), ordner ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+QSqlDatabase dbMain()
+{
+    return QSqlDatabase::database(kDbMainName, false);
+}
+
+void DB_Schliessen()
+{
+    if (!QSqlDatabase::contains(kDbMainName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(kDbMainName, false);
+    if (db.isOpen())
+        db.close();
+}
+
+QString Get_DBVersion(bool *ok)
+{
+    if (ok)
+        *ok = false;
+    QSqlQuery q(dbMain());
+    if (!q.exec(QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1")) || !q.next())
+        return QString();
+    if (ok)
+        *ok = true;
+    return q.value(0).toString();
+}
+
+bool Set_DBVersion(const QString &version)
+{
+    QSqlQuery q(dbMain());
+    q.prepare(QStringLiteral("UPDATE Version SET Version = ? WHERE rowid = (SELECT rowid FROM Version ORDER BY rowid LIMIT 1)"));
+    q.addBindValue(version);
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
+bool DBUpdate_V11()
+{
+    QSqlDatabase db = dbMain();
+    DbTransaktion t(db);
+    if (!t.ok())
+        return false;
+    QSqlQuery q(db);
+    const bool ok = spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("DX"))
+                    && spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("DX_bIsDefB"))
+                    && spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("TaktDiff"))
+                    && spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("DX_B"))
+                    // One sensor may now feed several points.
+                    && q.exec(QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\""))
+                    && q.exec(QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)"))
+                    && Set_DBVersion(QStringLiteral("V1.1"));
+    return ok && t.commit();
+}
+
+bool DBUpdate_V11a(const QString &zielVersion)
+{
+    QSqlDatabase db = dbMain();
+    DbTransaktion t(db);
+    if (!t.ok())
+        return false;
+    QSqlQuery q(db);
+    return spaltenV11a(q) && Set_DBVersion(zielVersion) && t.commit();
+}
+
+bool DBUpdate_V12a()
+{
+    return DBUpdate_V11a(QStringLiteral("V1.2a"));
+}
+
+bool DBUpdate_V11b(const QString &zielVersion)
+{
+    QSqlDatabase db = dbMain();
+    DbTransaktion t(db);
+    if (!t.ok())
+        return false;
+    QSqlQuery q(db);
+    for (const QString &spalte : {QStringLiteral("LKS"), QStringLiteral("Takt")}) {
+        QSqlError fehler;
+        if (!spalteAnfuegen(q, QStringLiteral("Messpunkte"), spalte, &fehler)) {
+            platform::ui().msgBox(fehler.text(), platform::MB_OK, kProgrammtitel);
+            return false;
+        }
+    }
+    // The watchdogs of LKS stations, tied to the station's point by the
+    // relation "Watchdog" (cascading update and delete).
+    const bool ok =
+        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS MP_Watchdog ("
+                              "ID %1, MP_ID %2, MPWATCH_ID %2, "
+                              "CONSTRAINT Watchdog FOREIGN KEY (MP_ID) REFERENCES Messpunkte (ID) "
+                              "ON UPDATE CASCADE ON DELETE CASCADE)")
+                   .arg(schema::kAutoNumber, schema::kLong))
+        && q.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"ID\" ON MP_Watchdog (ID)"))
+        && Set_DBVersion(zielVersion);
+    return ok && t.commit();
+}
+
+bool DBUpdate_V12b()
+{
+    return DBUpdate_V11b(QStringLiteral("V1.2b"));
+}
+
+bool DBUpdate_NummerText15(const QString &zielVersion)
+{
+    QSqlDatabase db = dbMain();
+    sqlite3 *h = handle(db);
+    // Dropping the old table must not cascade into MP_Watchdog, so foreign
+    // keys are switched off around the rebuild; that works only outside a
+    // transaction.
+    if (!h || sqlite3_get_autocommit(h) == 0)
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA foreign_keys=OFF")))
+        return false;
+    bool aus = q.exec(QStringLiteral("PRAGMA foreign_keys")) && q.next() && q.value(0).toInt() == 0;
+    const bool ok = aus && umbauMesspunkte(db, zielVersion);
+    q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    return ok;
+}
+
+bool DBAdd_bIsNA()
+{
+    return fuegeGeschuetztHinzu(bDBHat_bIsNA, QStringLiteral("VL_PGM"), QStringLiteral("bIsNA"),
+                                [](int n) { return n == 43; });
+}
+
+bool DBAdd_bIsCorrosionmeter()
+{
+    return fuegeGeschuetztHinzu(bDBHat_bIsCorrosionmeter, QStringLiteral("MP_DFU"),
+                                QStringLiteral("bIsCorrosionmeter"), [](int n) { return n < 15; });
+}
+
+bool DBAdd_bIsSMSSpare()
+{
+    return fuegeGeschuetztHinzu(bDBHat_bIsSMSSpare, QStringLiteral("VL_PGM"), QStringLiteral("bIsSMSSpare"),
+                                [](int n) { return n < 46; });
+}
+
+bool DBAdd_IsExported()
+{
+    return fuegeGeschuetztHinzu(bDBHat_IsExported, QStringLiteral("MP_MW"), QStringLiteral("IsExported"),
+                                [](int n) { return n < 20; });
+}
+
+bool Oeffne_Datenbank()
+{
+    const QString pfad = sDBPath;
+
+    switch (pruefeDatei(pfad)) {
+    case Dateistatus::Fehlt:
+    case Dateistatus::KeineDatenbank:
+        Zeige_Meldung(9, pfad);
+        return false;
+    case Dateistatus::Schreibgeschuetzt:
+        Zeige_Meldung(37, pfad);
+        return false;
+    case Dateistatus::Gut:
+        break;
+    }
+
+    // The bound table reads the same file over its own connection.
+    if (MainServices *ms = mainServices())
+        ms->setDataSourceDatabase(pfad);
+
+    // The connection to the former file is closed before the new one opens.
+    DB_Schliessen();
+    if (!verbinde(pfad))
+        return false;
+
+    TypTabelle_Leeren();
+
+    QString v;
+    lieseVersion(v);
+    if (v == QLatin1String("V1.0"))
+        DBUpdate_V11();
+    lieseVersion(v);
+    if (v == QLatin1String("V1.1"))
+        DBUpdate_V11a();
+    lieseVersion(v);
+    const bool nachV10 = v > QLatin1String("V1.0");
+    if (nachV10) {
+        DBAdd_bIsNA();
+        DBAdd_bIsCorrosionmeter();
+        DBAdd_bIsSMSSpare();
+    }
+    bDBHat_IsExported = false;
+    if (nachV10 && profilIn({"QAF", "QAFGAS", "BRAMMEL"}))
+        DBAdd_IsExported();
+    lieseVersion(v);
+    if (v == QLatin1String("V1.1") && profilIn({"QAFGAS", "QAF", "DRM"}))
+        DBUpdate_NummerText15(QStringLiteral("V1.2"));
+    lieseVersion(v);
+    if (v == QLatin1String("V1.1a") && profilIn({"QAFGAS", "QAF", "DRM"}))
+        DBUpdate_NummerText15(QStringLiteral("V1.2a"));
+    lieseVersion(v);
+    if (v == QLatin1String("V1.1b") && profilIn({"DRAVENHOLT", "TESSIGAR", "QAF"}))
+        DBUpdate_NummerText15(QStringLiteral("V1.2b"));
+    lieseVersion(v);
+    if (v == QLatin1String("V1.2"))
+        DBUpdate_V12a();
+    lieseVersion(v);
+    if (v == QLatin1String("V1.1a"))
+        DBUpdate_V11b();
+    lieseVersion(v);
+    if (v == QLatin1String("V1.2a"))
+        DBUpdate_V12b();
+
+    TypTabelle_Standard();
+    return true;
+}
+
+QString DB_Sicherungsname(const QString &path)
+{
+    const int trenner = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const QString ordner = path.left(trenner + 1);
+    QString name = path.mid(trenner + 1);
+    const int mdb = name.lastIndexOf(QStringLiteral(".mdb"), -1, Qt::CaseInsensitive);
+    if (mdb >= 0)
+        name.truncate(mdb);
+    return ordner + name + QStringLiteral(".BAK");
+}
+
+void DB_Komprimieren(const QString &path)
+{
+    const QString kopie = DB_Sicherungsname(path);
+    const QFileInfo fi(path);
+    const QFileInfo ordner(fi.absolutePath());
+    const QFile::Permissions schreiben =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+
+    if (!fi.isFile()) {
+        meldeKomprimierung(QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(path));
+        return;
+    }
+    if (!ordner.isWritable() || !(ordner.permissions() & schreiben)) {
+        meldeKomprimierung(
+            QStringLiteral("Im Verzeichnis %1 kann keine komprimierte Kopie angelegt werden.").arg(ordner.filePath()));
+        return;
+    }
+    if (QFileInfo::exists(kopie)) {
+        meldeKomprimierung(QStringLiteral("Die Datei %1 ist bereits vorhanden.").arg(kopie));
+        return;
+    }
+
+    const QString conn = QStringLiteral("dbKomprimieren_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString fehler;
+    bool kopieAngelegt = false;
+    QMap<QString, qint64> vorher, nachher;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(dateiUri(path, QStringLiteral("mode=rw")));
+        if (!db.open()) {
+            fehler = db.lastError().text();
+        } else {
+            schema::registerGermanCollation(db);
+            QSqlQuery q(db);
+            // Check the file, bring everything into the file itself, count
+            // the rows and write the compacted copy.
+            fehler = integritaet(db);
+            if (fehler.isEmpty() && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+                fehler = q.lastError().text();
+            if (fehler.isEmpty() && !zeilenzahlen(db, vorher))
+                fehler = db.lastError().text().isEmpty() ? QStringLiteral("Die Tabellen sind nicht lesbar.")
+                                                         : db.lastError().text();
+            if (fehler.isEmpty()) {
+                q.prepare(QStringLiteral("VACUUM INTO ?"));
+                q.addBindValue(QFileInfo(kopie).absoluteFilePath());
+                if (q.exec())
+                    kopieAngelegt = true;
+                else
+                    fehler = q.lastError().text();
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+
+    // The last connection to close removes the journal files; when they are
+    // still there another connection holds the file, and the copy must not
+    // take the place of a file in use.
+    if (fehler.isEmpty()
+        && (QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-shm"))))
+        fehler = QStringLiteral("Die Datenbank %1 wird noch verwendet.").arg(path);
+
+    // The copy must be whole: intact and with every row of every table.
+    if (fehler.isEmpty()) {
+        const QString pruef = QStringLiteral("dbKomprimieren_pruefung_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), pruef);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+            db.setDatabaseName(dateiUri(kopie, QStringLiteral("mode=ro")));
+            if (!db.open()) {
+                fehler = db.lastError().text();
+            } else {
+                schema::registerGermanCollation(db);
+                fehler = integritaet(db);
+                if (fehler.isEmpty() && (!zeilenzahlen(db, nachher) || nachher != vorher))
+                    fehler = QStringLiteral("Die komprimierte Kopie %1 ist unvollständig.").arg(kopie);
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(pruef);
+    }
+
+    if (fehler.isEmpty()) {
+        QFile::setPermissions(kopie, fi.permissions());
+        if (!synchronisiere(kopie, false))
+            fehler = QStringLiteral("Die komprimierte Kopie %1 konnte nicht gesichert werden.").arg(kopie);
+    }
+    // The rename replaces the original in one step: the file is either the
+    // old or the compacted database, never missing.
+    if (fehler.isEmpty()) {
+        if (std::rename(QFile::encodeName(kopie).constData(), QFile::encodeName(path).constData()) != 0)
+            fehler = QStringLiteral("Die komprimierte Kopie %1 konnte die Datenbank %2 nicht ersetzen.").arg(kopie, path);
+        else
+            synchronisiere(fi.absolutePath(), true);
+    }
+
+    if (!fehler.isEmpty()) {
+        if (kopieAngelegt)
+            QFile::remove(kopie);
+        meldeKomprimierung(fehler);
+    }
+}
+
+// --- DbTransaktion ------------------------------------------------------------
+
+DbTransaktion::DbTransaktion(QSqlDatabase db)
+    : m_db(db), m_name(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    QSqlQuery q(m_db);
+    m_aktiv = m_db.isOpen() && q.exec(QStringLiteral("SAVEPOINT %1").arg(m_name));
+}
+
+DbTransaktion::~DbTransaktion()
+{
+    if (m_aktiv)
+        rollback();
+}
+
+bool DbTransaktion::commit()
+{
+    if (!m_aktiv)
+        return false;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("RELEASE %1").arg(m_name)))
+        return false;
+    m_aktiv = false;
+    return true;
+}
+
+void DbTransaktion::rollback()
+{
+    if (!m_aktiv)
+        return;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("ROLLBACK TO %1").arg(m_name));
+    q.exec(QStringLiteral("RELEASE %1").arg(m_name));
+    m_aktiv = false;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The program's connection to the site database (`dbMain`): opening with the
+// schema upgrades, the column-present flags, the schema version, closing and
+// compaction.
+#include <QSqlDatabase>
+#include <QString>
+
+// Name of the program's connection.
+inline const QString kDbMainName = QStringLiteral("dbMain");
+
+// The program's connection (not valid before the first opening). Every query
+// of the program runs through it.
+QSqlDatabase dbMain();
+
+// Column-present flags: true when the optional column may be read and written.
+extern bool bDBHat_bIsNA;              // VL_PGM.bIsNA
+extern bool bDBHat_bIsCorrosionmeter;  // MP_DFU.bIsCorrosionmeter
+extern bool bDBHat_bIsSMSSpare;        // VL_PGM.bIsSMSSpare
+extern bool bDBHat_IsExported;         // MP_MW.IsExported
+
+// Opens the database file sDBPath as dbMain and brings its schema up to date
+// for the customer profile KundenProfil. Never creates a file. A missing file
+// or one that is no usable site database gets message 9, a write-protected
+// one message 37; each returns false and leaves the file as it was. The
+// connection open before is closed first. After a successful opening the
+// flags are set and rows 1 to 23 of the type table hold the built-in codes.
+// When main-window services are installed, their data source is pointed at
+// the file before dbMain is opened.
+bool Oeffne_Datenbank();
+
+// Closes dbMain when it is open (the compaction needs the file closed).
+void DB_Schliessen();
+
+// The version text of the first row of table Version (Null reads as "").
+// `ok` is false when the table or the row is missing or cannot be read.
+QString Get_DBVersion(bool *ok = nullptr);
+// Writes `version` into the first row of table Version.
+bool Set_DBVersion(const QString &version);
+
+// Upgrade steps. Each runs in one transaction and sets its version only when
+// all of its statements succeeded; on failure nothing of it remains. Only the
+// opening calls them (and fixtures that build a database at a given version).
+bool DBUpdate_V11();
+bool DBUpdate_V11a(const QString &zielVersion = QStringLiteral("V1.1a"));
+bool DBUpdate_V12a();
+bool DBUpdate_V11b(const QString &zielVersion = QStringLiteral("V1.1b"));
+bool DBUpdate_V12b();
+// Rebuilds Messpunkte.Nummer as a text of at most 15 characters, keeping
+// every value, and sets `zielVersion`. Drops the index "Nummer". Must run
+// outside any transaction.
+bool DBUpdate_NummerText15(const QString &zielVersion = QStringLiteral("V1.2"));
+
+// Guarded column additions; each sets its flag.
+bool DBAdd_bIsNA();
+bool DBAdd_bIsCorrosionmeter();
+bool DBAdd_bIsSMSSpare();
+bool DBAdd_IsExported();
+
+// Compacts the closed database file `path`: a compacted copy is written
+// beside it under the backup name, checked, and then takes the place of the
+// original. Any failure is shown in a message box and leaves the original as
+// it was.
+void DB_Komprimieren(const QString &path);
+// The backup name used by the compaction: `path` with its ".mdb" extension
+// (the last ".mdb" in the file name, in any case) replaced by ".BAK", or with
+// ".BAK" appended when the file name holds none.
+QString DB_Sicherungsname(const QString &path);
+
+// One transaction on `db` (a savepoint, so it nests inside another one).
+// Rolled back on destruction unless commit() succeeded.
+class DbTransaktion {
+public:
+    explicit DbTransaktion(QSqlDatabase db);
+    ~DbTransaktion();
+    DbTransaktion(const DbTransaktion &) = delete;
+    DbTransaktion &operator=(const DbTransaktion &) = delete;
+    // Whether the transaction could be started.
+    bool ok() const { return m_aktiv; }
+    bool commit();
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    bool m_aktiv = false;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The site database schema on SQLite: the starting schema "V1.0" (tables,
+// the saved query "AB MP_MW Last" as a view, indexes, the version row), the
+// column definitions that the upgrade steps and table rebuilds use, and the
+// set-up every connection to a site database needs (German collation,
+// foreign keys, WAL journal).
+//
+// Kinds of columns: AutoNumber is INTEGER PRIMARY KEY AUTOINCREMENT; long and
+// integer are INTEGER; real is REAL; text is TEXT COLLATE NOCASE (equality and
+// LIKE ignore case, as in the original engine); date/time is TEXT in the form
+// "yyyy-MM-dd HH:mm:ss"; yes/no is INTEGER holding -1 or 0 (0 by default).
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+namespace schema {
+
+// Name of the German-aware, case-insensitive collation registered on every
+// connection: ORDER BY Name COLLATE DE sorts "Äpfel" before "Zaun" and puts
+// "la" and "LA" together.
+inline const QString kGermanCollation = QStringLiteral("DE");
+
+// The version a new database starts at.
+inline const QString kStartVersion = QStringLiteral("V1.0");
+
+// Column declarations by kind.
+inline const QString kAutoNumber = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+inline const QString kLong = QStringLiteral("INTEGER");
+inline const QString kInteger = QStringLiteral("INTEGER");
+inline const QString kReal = QStringLiteral("REAL");
+inline const QString kText = QStringLiteral("TEXT COLLATE NOCASE");
+inline const QString kDatum = QStringLiteral("TEXT");
+inline const QString kJaNein = QStringLiteral("INTEGER DEFAULT 0");
+// Messpunkte.Nummer after its rebuild as a text of at most 15 characters.
+inline const QString kNummer15 = QStringLiteral("TEXT(15) COLLATE NOCASE");
+
+// Registers the collation "DE" on the open connection `db`. False when the
+// connection is not an SQLite connection or the registration failed.
+bool registerGermanCollation(QSqlDatabase &db);
+
+// Prepares an open connection to a site database: the collation "DE",
+// PRAGMA foreign_keys=ON and, when `wal` is set, the WAL journal. Returns
+// false (with the reason in `error`) when a step failed.
+bool configureConnection(QSqlDatabase &db, bool wal = true, QString *error = nullptr);
+
+// Creates the starting schema "V1.0" on the open, empty connection `db` in
+// one transaction: every base table, the view "AB MP_MW Last", the indexes and
+// the version row.
+bool createStartSchema(QSqlDatabase &db, QString *error = nullptr);
+
+// Creates a new site database file at `path` with the starting schema, in WAL
+// mode. Fails, touching nothing, when `path` already exists.
+bool createStartDatabase(const QString &path, QString *error = nullptr);
+
+// The declaration of `column` in `table` as this schema defines it (for the
+// base columns and those the upgrades add); an empty text for an unknown one.
+QString columnDeclaration(const QString &table, const QString &column);
+
+// Tables of the starting schema, in the documented order.
+QStringList startTables();
+
+// Quotes an identifier for SQL ("AB MP_MW Last" -> "\"AB MP_MW Last\"").
+QString quoted(const QString &identifier);
+
+} // namespace schema
