@@ -36,12 +36,11 @@ void RS232_Write(const QByteArray &data)
 {
     if (!bPortOpen || !objComm)
         return;
-    // Give a busy line a moment before adding more. The data is queued even
-    // when the buffer did not drain: a command lost here (the PDU after
-    // "AT+CMGS=", a block acknowledgement) would stall the modem dialogue.
-    objComm->outBufferCount();
+    // Give a busy line a moment before adding more. The data is queued behind
+    // what is waiting even when nothing drained meanwhile: a command lost here
+    // (the PDU after "AT+CMGS=", a block acknowledgement) would stall the
+    // dialogue with the modem or the sensor.
     platform::sleepMs(60);
-    objComm->outBufferCount();
     objComm->write(data);
 }
 

@@ -20,9 +20,9 @@ extern QPointer<SerialLink> objComm;
 // ModemState to 0 first. True when the port is open afterwards.
 bool RS232_Open(SerialLink *comm, int port);
 
-// Writes `data` to the modem. Waits 60 ms first (no events run meanwhile);
-// when the output buffer held data that did not shrink in that time the data
-// waits behind it in the port's output queue. Nothing is dropped.
+// Writes `data` to the modem after a 60 ms pause (no events run meanwhile).
+// Data still waiting in the port's output buffer goes first; nothing is
+// dropped. Does nothing while bPortOpen is false.
 void RS232_Write(const QByteArray &data);
 // As above; the text goes out as Latin-1 (one byte per character).
 void RS232_Write(const QString &text);

@@ -79,6 +79,8 @@ public:
     bool save()
     {
         ensureLoaded();
+        if (sAppPath.isEmpty())
+            return false; // no program folder yet: nothing to mirror into
         const QString path = m_path();
         if (m_records.isEmpty()) {
             if (!QFile::exists(path))
@@ -114,8 +116,10 @@ public:
 
     void load()
     {
-        m_loaded = true;
         m_records.clear();
+        m_loaded = !sAppPath.isEmpty();
+        if (!m_loaded)
+            return;
         QFile file(m_path());
         if (!file.open(QIODevice::ReadOnly))
             return;
@@ -132,10 +136,18 @@ public:
     }
 
 private:
+    // The first use in a run reads the mirror. Records queued before the
+    // program folder was known come after those of the file.
     void ensureLoaded()
     {
-        if (!m_loaded)
-            load();
+        if (m_loaded || sAppPath.isEmpty())
+            return;
+        const QStringList early = m_records;
+        load();
+        for (const QString &r : early) {
+            if (m_records.size() < SMS_QUEUE_CAPACITY)
+                m_records.append(r);
+        }
     }
 
     std::function<QString()> m_path;

@@ -5,8 +5,9 @@
 // Both queues keep their records in the order they came (slot 1 is the
 // oldest) and hold at most 998 records. Each queue is mirrored to its file on
 // every change, written whole to a temporary file and then put in place, and
-// read back from it when the queue is first used in a run (or by
-// GSM_LoadQueues), so queued records survive a restart.
+// read back from it when the queue is first used in a run once the program
+// folder (sAppPath) is known, or by GSM_LoadQueues; so queued records survive
+// a restart, and switching the modem off and on leaves them alone.
 //
 // Send record: destination digits, a comma and the payload; a payload that
 // begins with "00" or "01" is hex text sent as 8-bit data, any other is a text.

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "GsmTestSupport.h"
+#include "sitedb/Globals.h"
 #include "testsupport/ScopedNow.h"
 
 using namespace gsmtest;
@@ -218,6 +219,26 @@ TEST(Mirror, RestartFindsEveryQueuedRecordInOrder)
 
     EXPECT_EQ(sendRecords(), sends);
     EXPECT_EQ(takeAllRcv(), rcvs);
+}
+
+// The first use of a queue in a run reads its file; records queued before the
+// program folder was known follow the records of the file.
+TEST(Mirror, FirstUseReadsTheFileBeforeAnythingIsWritten)
+{
+    GsmFixture f;
+    const QString appPath = sAppPath;
+    sAppPath.clear();
+    GSM_LoadQueues();
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,early")));
+    sAppPath = appPath;
+    f.dir.writeFile(QStringLiteral("SMS Send.tmp"), "4931,older\r\n");
+    f.dir.writeFile(rcvMirrorName(), "4931,41,240315143005,A\r\n");
+
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4932,late")));
+    EXPECT_EQ(sendRecords(),
+              (QStringList{QStringLiteral("4931,older"), QStringLiteral("4930,early"), QStringLiteral("4932,late")}));
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), QByteArray("4931,older\r\n4930,early\r\n4932,late\r\n"));
 }
 
 // Texts may hold line breaks (the forward texts do) and backslashes; each
