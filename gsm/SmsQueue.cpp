@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <utility>
+
 #include "gsm/GsmAlphabet.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
@@ -98,7 +100,7 @@ public:
             return false;
         }
         QByteArray bytes;
-        for (const QString &r : qAsConst(m_records)) {
+        for (const QString &r : std::as_const(m_records)) {
             bytes += escapeRecord(r).toUtf8();
             bytes += "\r\n";
         }
