@@ -16,6 +16,7 @@
 #include "sitedb/Globals.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/QtPrinters.h"
 #include "testsupport/TempAppDir.h"
 
 class RegistrierungTest : public ::testing::Test {
