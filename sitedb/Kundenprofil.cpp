@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "sitedb/AktAuswahl.h"
+#include "platform/UserSettings.h"
 #include "sitedb/Globals.h"
 
 namespace {
@@ -34,4 +35,11 @@ int Get_KundenWert(int a, int b)
     if (KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS") || IsTankAnlage())
         return b;
     return a;
+}
+
+void Lade_KundenProfil()
+{
+    KundenProfil = platform::GetSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
+                                        QStringLiteral("KundenProfil"))
+                       .trimmed();
 }

@@ -10,3 +10,8 @@ bool IsTankAnlage();
 bool IsLKSAnlage();
 // `b` for the profiles QAF and QAFGAS and for a tank installation, else `a`.
 int Get_KundenWert(int a, int b);
+
+// Reads the key from the per-user store (program "Corvane", section
+// "Settings", key "KundenProfil") into `KundenProfil`, as stored. Called once
+// at start-up, before the database is opened.
+void Lade_KundenProfil();

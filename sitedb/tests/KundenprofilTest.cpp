@@ -3,6 +3,8 @@
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
+#include "platform/UserSettings.h"
+#include "testsupport/ScopedUserSettings.h"
 
 namespace {
 
@@ -63,3 +65,17 @@ TEST(Kundenprofil, PraedikateUndKundenwert)
 }
 
 } // namespace
+
+TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored)
+{
+    testsupport::ScopedUserSettings settings;
+    const QString vorher = KundenProfil;
+    struct Fall { QString gespeichert; QString erwartet; };
+    const Fall faelle[] = {{"", ""}, {"ZEB", "ZEB"}, {" DRM ", "DRM"}, {"drm", "drm"}};
+    for (const auto &f : faelle) {
+        platform::SaveSetting("Corvane", "Settings", "KundenProfil", f.gespeichert);
+        Lade_KundenProfil();
+        EXPECT_EQ(KundenProfil, f.erwartet) << f.gespeichert.toStdString();
+    }
+    KundenProfil = vorher;
+}
