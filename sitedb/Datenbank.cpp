@@ -26,6 +26,7 @@
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Schema.h"
+#include "sitedb/Sensoren.h"
 #include "sitedb/Typen.h"
 
 bool bDBHat_bIsNA = false;
@@ -678,6 +679,7 @@ bool Oeffne_Datenbank()
     if (v == QLatin1String("V1.2a"))
         DBUpdate_V12b();
 
+    Lade_SensorKanalFlags();
     TypTabelle_Standard();
     return true;
 }

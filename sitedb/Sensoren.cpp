@@ -1,0 +1,228 @@
+#include "sitedb/Sensoren.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "platform/Clock.h"
+#include "platform/Vb.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Utils.h"
+
+SensorFlagCache bSensorDualix;
+SensorFlagCache bSensorVD;
+
+namespace {
+
+void setzeOk(bool *ok, bool wert)
+{
+    if (ok)
+        *ok = wert;
+}
+
+struct SensorZeile {
+    bool gefunden = false;
+    qint32 id = 0;
+    QString telefon;
+};
+
+// The first Sensoren row with `serial`. `fehler` is set when the query failed.
+SensorZeile suche(qint32 serial, bool &fehler)
+{
+    SensorZeile z;
+    QSqlQuery q(dbMain());
+    q.prepare(QStringLiteral("SELECT ID, Serial, Telefon FROM Sensoren WHERE Serial = ?"));
+    q.addBindValue(serial);
+    if (!q.exec()) {
+        fehler = true;
+        return z;
+    }
+    if (q.next()) {
+        z.gefunden = true;
+        z.id = q.value(0).toInt();
+        z.telefon = NullToStr(q.value(2)).toString();
+    }
+    return z;
+}
+
+// A text as one log line: line breaks and other control characters become blanks.
+QString einzeilig(const QString &s)
+{
+    QString r = s;
+    for (QChar &c : r)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    return r;
+}
+
+// Appends the change of a sensor's phone to the message log in the program
+// folder. A failure to write is ignored, like every other write to that log.
+void protokolliereTelefonwechsel(qint32 serial, const QString &alt, const QString &neu)
+{
+    if (sAppPath.isEmpty())
+        return;
+    QFile f(sAppPath + QStringLiteral("GSM_Msg.Log"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QString zeile = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                          + QStringLiteral(" Sensor ") + QString::number(serial)
+                          + QStringLiteral(": Telefon geändert von \"") + einzeilig(alt)
+                          + QStringLiteral("\" auf \"") + einzeilig(neu) + QStringLiteral("\"\r\n");
+    f.write(zeile.toLatin1());
+}
+
+} // namespace
+
+qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok)
+{
+    setzeOk(ok, true);
+    bool fehler = false;
+    SensorZeile z = suche(serial, fehler);
+    if (fehler) {
+        setzeOk(ok, false);
+        return 0;
+    }
+
+    if (!z.gefunden) {
+        QSqlQuery ins(dbMain());
+        ins.prepare(QStringLiteral("INSERT INTO Sensoren (Serial, Telefon) VALUES (?, ?)"));
+        ins.addBindValue(serial);
+        ins.addBindValue(telefon.isNull() ? QStringLiteral("") : telefon);
+        if (!ins.exec())
+            setzeOk(ok, false);
+        z = suche(serial, fehler);
+        if (fehler)
+            setzeOk(ok, false);
+        if (!z.gefunden)
+            return 0;
+        if (MainServices *ms = mainServices())
+            ms->fillSensorTree();
+    }
+
+    Akt_Telefon = z.telefon;
+    if (telefon.isEmpty())
+        return z.id;
+    if (vb::Val(telefon) == vb::Val(z.telefon))
+        return z.id;
+
+    QSqlQuery upd(dbMain());
+    upd.prepare(QStringLiteral("UPDATE Sensoren SET Telefon = ? WHERE ID = ?"));
+    upd.addBindValue(telefon);
+    upd.addBindValue(z.id);
+    if (!upd.exec()) {
+        setzeOk(ok, false);
+        return z.id;
+    }
+    Akt_Telefon = telefon;
+    protokolliereTelefonwechsel(serial, z.telefon, telefon);
+    return z.id;
+}
+
+QString Get_SensorSoftware(qint32 serial, bool *ok)
+{
+    QSqlQuery q(dbMain());
+    q.prepare(QStringLiteral("SELECT Software FROM Sensoren WHERE Serial = ?"));
+    q.addBindValue(serial);
+    const bool gut = q.exec();
+    setzeOk(ok, gut);
+    if (!gut || !q.next())
+        return QString();
+    return NullToStr(q.value(0)).toString();
+}
+
+namespace {
+
+QStringList alleSerials()
+{
+    QStringList serials;
+    QSqlQuery q(dbMain());
+    if (!q.exec(QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
+        return serials;
+    while (q.next())
+        serials << vb::Format(q.value(0).toDouble(), QStringLiteral("0000"));
+    return serials;
+}
+
+} // namespace
+
+void Fill_SensorSerials(QComboBox *liste)
+{
+    if (!liste)
+        return;
+    liste->clear();
+    liste->addItems(alleSerials());
+}
+
+void Fill_SensorSerials(QListWidget *liste)
+{
+    if (!liste)
+        return;
+    liste->clear();
+    liste->addItems(alleSerials());
+}
+
+void Lade_SensorKanalFlags()
+{
+    bSensorDualix.leeren();
+    bSensorVD.leeren();
+    QSqlQuery q(dbMain());
+    if (!q.exec(QStringLiteral("SELECT Serial, DX, VD FROM Sensoren WHERE DX <> 0 OR VD <> 0")))
+        return;
+    while (q.next()) {
+        bool zahl = false;
+        const qint64 serial = q.value(0).toLongLong(&zahl);
+        if (!zahl || serial < 0 || serial >= SensorFlagCache::kAnzahl)
+            continue;
+        if (q.value(1).toInt() != 0)
+            bSensorDualix.set(qint32(serial), true);
+        else if (q.value(2).toInt() != 0)
+            bSensorVD.set(qint32(serial), true);
+    }
+}
+
+bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok)
+{
+    setzeOk(ok, true);
+    // The cache answers only for serials it holds; outside its range the
+    // table is asked.
+    if (SensorFlagCache::imBereich(serial) && bSensorDualix(serial) == dualix)
+        return true;
+
+    QSqlQuery q(dbMain());
+    q.prepare(QStringLiteral("SELECT ID, DX, VD FROM Sensoren WHERE Serial = ?"));
+    q.addBindValue(serial);
+    if (!q.exec()) {
+        setzeOk(ok, false);
+        return false;
+    }
+    if (!q.next())
+        return false;
+    const qint32 id = q.value(0).toInt();
+    const bool dxGespeichert = q.value(1).toInt() != 0;
+    const bool vdGespeichert = q.value(2).toInt() != 0;
+
+    if (dxGespeichert != dualix) {
+        QSqlQuery upd(dbMain());
+        if (dualix)
+            upd.prepare(QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?"));
+        else
+            upd.prepare(QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"));
+        upd.addBindValue(id);
+        if (!upd.exec()) {
+            setzeOk(ok, false);
+            return true;
+        }
+    }
+    // Both caches now hold what the table holds, also when only the cache
+    // was behind it: with the add-on set the doubled flag is cleared, without
+    // it the sensor counts as doubled when its row says so.
+    bSensorDualix.set(serial, dualix);
+    bSensorVD.set(serial, dualix ? false : vdGespeichert);
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The sensor registry (table Sensoren): a sensor's serial number, as it comes
+// in every message block, turned into its row ID (created when missing), the
+// stored phone kept current, the firmware text, the list of serials, and two
+// per-serial caches telling without a query whether a sensor has the Dualix
+// add-on and whether it is doubled.
+//
+// Everything runs on dbMain. Serial numbers and row IDs are 32-bit.
+#include <QString>
+
+#include <array>
+
+class QComboBox;
+class QListWidget;
+
+// A per-serial flag cache for serials 0 to 30999. Reading a serial outside
+// that range gives "not flagged"; setting one is ignored (the table is the
+// lasting copy in any case).
+class SensorFlagCache {
+public:
+    static constexpr qint32 kAnzahl = 31000;
+
+    static bool imBereich(qint32 serial) { return serial >= 0 && serial < kAnzahl; }
+
+    // The flag of `serial`: bSensorDualix(serial).
+    bool operator()(qint32 serial) const { return imBereich(serial) && m_flags[size_t(serial)] != 0; }
+    // The same as the stored 16-bit flag (-1 or 0).
+    qint16 wert(qint32 serial) const { return imBereich(serial) ? m_flags[size_t(serial)] : qint16(0); }
+
+    void set(qint32 serial, bool flag)
+    {
+        if (imBereich(serial))
+            m_flags[size_t(serial)] = flag ? qint16(-1) : qint16(0);
+    }
+    void leeren() { m_flags.fill(0); }
+
+private:
+    std::array<qint16, kAnzahl> m_flags{};
+};
+
+// The sensor with this serial has the Dualix add-on (Sensoren.DX).
+extern SensorFlagCache bSensorDualix;
+// The sensor with this serial is doubled (Sensoren.VD). A sensor whose row
+// has both DX and VD set is held as add-on only.
+extern SensorFlagCache bSensorVD;
+
+// Finds the sensor with `serial`, inserting a row (Serial, Telefon = `telefon`)
+// when there is none; a new sensor makes the main window refresh the sensor
+// nodes of its tree. Sets Akt_Telefon to the stored phone. When `telefon` is
+// not empty and reads as another number than the stored phone (both read by
+// the leading-number rule, so "+49 171 1234567" and "0049 1711234567" are the
+// same), the stored phone and Akt_Telefon become `telefon` and the change is
+// written to the message log "GSM_Msg.Log" in the program folder with the old
+// and the new number.
+// Returns Sensoren.ID, or 0 when no row exists and none could be made.
+// `ok` (optional) is false when a database statement failed.
+qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok = nullptr);
+
+// Sensoren.Software of the sensor with `serial`; an empty text when there is
+// no such sensor or the field is empty. `ok` as above.
+QString Get_SensorSoftware(qint32 serial, bool *ok = nullptr);
+
+// Empties the control and lists every serial in ascending order as a text of
+// at least four digits ("0007", "12345").
+void Fill_SensorSerials(QComboBox *liste);
+void Fill_SensorSerials(QListWidget *liste);
+
+// Reloads bSensorDualix and bSensorVD from Sensoren (all false first; serials
+// outside the caches' range are skipped). Oeffne_Datenbank calls it after the
+// upgrades.
+void Lade_SensorKanalFlags();
+
+// Sets the add-on flag of the sensor with `serial` to `dualix` in the table
+// and in the caches; setting it also clears the doubled flag (VD). Returns
+// true when the cache already held the value or the sensor exists, false when
+// no sensor has this serial. The database is only touched when the cached
+// flag differs from `dualix` (for serials outside the caches' range: always).
+// `ok` as above.
+bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok = nullptr);

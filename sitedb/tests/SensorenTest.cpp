@@ -1,0 +1,305 @@
+// The sensor registry: get-or-insert with the phone rules and the message
+// log, firmware text, the list of serials and the per-serial flag caches,
+// also for serials and row IDs beyond 16 bits.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Sensoren.h"
+#include "testsupport/FakeMainServices.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedNow.h"
+#include "testsupport/TempAppDir.h"
+
+using testsupport::ScopedFakeMainServices;
+
+namespace {
+
+QVariant feld(const QString &sql, const QVariant &wert)
+{
+    QSqlQuery q(dbMain());
+    q.prepare(sql);
+    q.addBindValue(wert);
+    if (!q.exec() || !q.next())
+        return QVariant(QStringLiteral("<keine Zeile>"));
+    return q.value(0);
+}
+
+QVariant telefonVon(qint32 serial)
+{
+    return feld(QStringLiteral("SELECT Telefon FROM Sensoren WHERE Serial = ?"), serial);
+}
+
+class SensorenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(app.isValid());
+        AktAuswahl_Leeren();
+        dienste.clear();
+    }
+    void TearDown() override { AktAuswahl_Leeren(); }
+
+    testsupport::TempAppDir app;
+    testsupport::ScopedNow uhr{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
+    FixtureDb db;
+    ScopedFakeMainServices dienste;
+};
+
+} // namespace
+
+TEST_F(SensorenTest, TelefonRegeln)
+{
+    const QVariant kein; // no sensor row before the call
+    const QVariant null = QVariant(QMetaType::fromType<QString>());
+    struct Fall {
+        const char *name;
+        bool vorhanden;
+        QVariant gespeichert;
+        QString gegeben;
+        QString erwartetGespeichert;
+        QString erwartetAkt;
+        int baumAktualisiert;
+        bool protokolliert;
+    };
+    const std::vector<Fall> faelle = {
+        {"new sensor, empty phone", false, kein, "", "", "", 1, false},
+        {"new sensor with a phone", false, kein, "+49 171 1234567", "+49 171 1234567", "+49 171 1234567", 1, false},
+        {"same number, other spelling", true, "+49 171 1234567", "0049 171 1234567", "+49 171 1234567",
+         "+49 171 1234567", 0, false},
+        {"national form is another number", true, "+49 171 1234567", "0171 1234567", "0171 1234567",
+         "0171 1234567", 0, true},
+        {"empty phone never changes it", true, "+49 171 1234567", "", "+49 171 1234567", "+49 171 1234567", 0,
+         false},
+        {"Null stored reads as empty, a number replaces it", true, null, "0171 99", "0171 99", "0171 99", 0, true},
+        {"Null stored and a phone reading as 0 stays", true, null, "unbekannt", "", "", 0, false},
+        {"leading zeros do not count", true, "0171", "171", "0171", "0171", 0, false},
+        {"quote and semicolon are stored unchanged", true, "0171", "0172'; DELETE FROM Sensoren;--",
+         "0172'; DELETE FROM Sensoren;--", "0172'; DELETE FROM Sensoren;--", 0, true},
+    };
+    qint32 serial = 100;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        ++serial;
+        qint32 id = 0;
+        if (f.vorhanden) {
+            id = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
+                                                       {QStringLiteral("Telefon"), f.gespeichert}});
+            ASSERT_NE(id, 0);
+        }
+        dienste.clear();
+        Akt_Telefon = QStringLiteral("vorher");
+        const QByteArray logVorher = app.readFile(QStringLiteral("GSM_Msg.Log"));
+
+        bool ok = false;
+        const qint32 r = Get_SensorID(serial, f.gegeben, &ok);
+        EXPECT_TRUE(ok);
+        if (f.vorhanden)
+            EXPECT_EQ(r, id);
+        else
+            EXPECT_EQ(r, feld(QStringLiteral("SELECT ID FROM Sensoren WHERE Serial = ?"), serial).toInt());
+        EXPECT_NE(r, 0);
+        const QVariant tel = telefonVon(serial);
+        EXPECT_FALSE(tel.isNull() && !f.vorhanden) << "a new sensor stores an empty text, not Null";
+        EXPECT_EQ(tel.toString(), f.erwartetGespeichert);
+        EXPECT_EQ(Akt_Telefon, f.erwartetAkt);
+        EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), f.baumAktualisiert);
+        const QByteArray logNachher = app.readFile(QStringLiteral("GSM_Msg.Log"));
+        EXPECT_EQ(logNachher.size() > logVorher.size(), f.protokolliert);
+    }
+    EXPECT_EQ(db.count(QStringLiteral("Sensoren")), int(faelle.size()));
+}
+
+TEST_F(SensorenTest, TelefonwechselImProtokoll)
+{
+    db.addSensor(4711, QStringLiteral("+49 171 1234567"));
+    Get_SensorID(4711, QStringLiteral("0171 1234567\r\nX"));
+    Get_SensorID(4711, QStringLiteral("0171 1234567")); // same number: nothing logged
+    EXPECT_EQ(app.readFile(QStringLiteral("GSM_Msg.Log")),
+              QByteArray("05.03.2024 14:07:09 Sensor 4711: Telefon ge\xe4ndert von \"+49 171 1234567\" "
+                         "auf \"0171 1234567  X\"\r\n"));
+}
+
+TEST_F(SensorenTest, OhneProgrammordnerKeinProtokoll)
+{
+    const QString alt = sAppPath;
+    sAppPath.clear();
+    db.addSensor(5, QStringLiteral("1"));
+    EXPECT_NE(Get_SensorID(5, QStringLiteral("2")), 0);
+    EXPECT_EQ(telefonVon(5).toString(), QStringLiteral("2"));
+    sAppPath = alt;
+}
+
+TEST_F(SensorenTest, AbgelehnteZeileGibtNull)
+{
+    // A table the insert cannot write into: the sensor is not created, no
+    // refresh, the current phone stays.
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER nein BEFORE INSERT ON Sensoren "
+                                      "BEGIN SELECT RAISE(ABORT, 'nein'); END")));
+    Akt_Telefon = QStringLiteral("vorher");
+    bool ok = true;
+    EXPECT_EQ(Get_SensorID(77, QStringLiteral("0171"), &ok), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Akt_Telefon, QStringLiteral("vorher"));
+    EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), 0);
+}
+
+TEST_F(SensorenTest, GrosseSerialsUndIds)
+{
+    // Row IDs beyond 16 bits: the next AutoNumber follows the highest.
+    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("ID"), 70000}, {QStringLiteral("Serial"), 1}});
+    for (qint32 serial : {31000, 40000, 999999}) {
+        SCOPED_TRACE(serial);
+        const qint32 id = Get_SensorID(serial, QStringLiteral("0171 555"));
+        EXPECT_GT(id, 70000);
+        EXPECT_EQ(Get_SensorID(serial, QString()), id);
+        QSqlQuery q(dbMain());
+        q.prepare(QStringLiteral("UPDATE Sensoren SET Software = ?, DX = -1 WHERE ID = ?"));
+        q.addBindValue(QStringLiteral("990629:0106008"));
+        q.addBindValue(id);
+        ASSERT_TRUE(q.exec());
+        EXPECT_EQ(Get_SensorSoftware(serial), QStringLiteral("990629:0106008"));
+    }
+    EXPECT_EQ(Get_SensorID(1, QString()), 70000);
+
+    // Flags of serials the caches do not hold: loaded without fault, read as
+    // not flagged, and the table still follows Update_SensorDualix.
+    Lade_SensorKanalFlags();
+    for (qint32 serial : {31000, 40000, 999999, -1}) {
+        EXPECT_FALSE(bSensorDualix(serial));
+        EXPECT_FALSE(bSensorVD(serial));
+    }
+    EXPECT_TRUE(Update_SensorDualix(40000, false));
+    EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), 40000).toInt(), 0);
+    EXPECT_TRUE(Update_SensorDualix(40000, true));
+    EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), 40000).toInt(), -1);
+    EXPECT_FALSE(bSensorDualix(40000));
+    EXPECT_FALSE(Update_SensorDualix(50000, false)) << "no sensor with that serial";
+
+    QComboBox liste;
+    Fill_SensorSerials(&liste);
+    QStringList texte;
+    for (int i = 0; i < liste.count(); ++i)
+        texte << liste.itemText(i);
+    EXPECT_EQ(texte, QStringList({"0001", "31000", "40000", "999999"}));
+}
+
+TEST_F(SensorenTest, SoftwareText)
+{
+    const qint32 id = db.addSensor(12);
+    EXPECT_EQ(Get_SensorSoftware(12), QString()) << "Null reads as empty";
+    EXPECT_EQ(Get_SensorSoftware(13), QString()) << "no sensor";
+    QSqlQuery q(dbMain());
+    q.prepare(QStringLiteral("UPDATE Sensoren SET Software = ? WHERE ID = ?"));
+    q.addBindValue(QStringLiteral("20011206"));
+    q.addBindValue(id);
+    ASSERT_TRUE(q.exec());
+    bool ok = false;
+    EXPECT_EQ(Get_SensorSoftware(12, &ok), QStringLiteral("20011206"));
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(SensorenTest, SerialListe)
+{
+    QListWidget liste;
+    liste.addItem(QStringLiteral("alt"));
+    Fill_SensorSerials(&liste);
+    EXPECT_EQ(liste.count(), 0) << "no sensors: the list stays empty";
+
+    for (qint32 s : {12345, 7, 300})
+        db.addSensor(s);
+    QComboBox combo;
+    combo.addItem(QStringLiteral("alt"));
+    Fill_SensorSerials(&combo);
+    Fill_SensorSerials(&liste);
+    const QStringList erwartet = {"0007", "0300", "12345"};
+    ASSERT_EQ(combo.count(), 3);
+    ASSERT_EQ(liste.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(combo.itemText(i), erwartet[i]);
+        EXPECT_EQ(liste.item(i)->text(), erwartet[i]);
+    }
+}
+
+TEST_F(SensorenTest, KanalFlagsLaden)
+{
+    struct Sensor {
+        qint32 serial;
+        int dx, vd;
+        bool dualix, doppelt;
+    };
+    const std::vector<Sensor> sensoren = {
+        {10, -1, 0, true, false},  {11, 0, -1, false, true},   {12, -1, -1, true, false},
+        {13, 0, 0, false, false},  {30999, 0, -1, false, true}, {31000, -1, 0, false, false},
+    };
+    for (const Sensor &s : sensoren)
+        db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), s.serial},
+                                              {QStringLiteral("DX"), s.dx},
+                                              {QStringLiteral("VD"), s.vd}});
+    // Left-overs of an earlier database are cleared.
+    bSensorDualix.set(20, true);
+    bSensorVD.set(21, true);
+
+    // The opening loads the caches.
+    ASSERT_TRUE(Oeffne_Datenbank());
+    for (const Sensor &s : sensoren) {
+        SCOPED_TRACE(s.serial);
+        EXPECT_EQ(bSensorDualix(s.serial), s.dualix);
+        EXPECT_EQ(bSensorVD(s.serial), s.doppelt);
+        EXPECT_EQ(bSensorDualix.wert(s.serial), s.dualix ? -1 : 0);
+    }
+    EXPECT_FALSE(bSensorDualix(20));
+    EXPECT_FALSE(bSensorVD(21));
+}
+
+TEST_F(SensorenTest, DualixSetzen)
+{
+    struct Fall {
+        const char *name;
+        bool sensor;  // a sensor with the serial exists
+        int dx, vd;   // its row before
+        bool cacheDx; // the add-on cache before
+        bool cacheVd;
+        bool neu;
+        bool ergebnis;
+        int dxNachher, vdNachher;
+        bool cacheDxNachher, cacheVdNachher;
+    };
+    const std::vector<Fall> faelle = {
+        {"cache already holds the flag, no sensor", false, 0, 0, false, false, false, true, 0, 0, false, false},
+        {"no sensor, flag differs", false, 0, 0, false, false, true, false, 0, 0, false, false},
+        {"add-on set on a doubled sensor clears VD", true, 0, -1, false, true, true, true, -1, 0, true, false},
+        {"add-on cleared leaves VD alone", true, -1, -1, true, false, false, true, 0, -1, false, true},
+        {"add-on cleared on a plain sensor", true, -1, 0, true, false, false, true, 0, 0, false, false},
+        {"table already right, cache behind it", true, -1, 0, false, false, true, true, -1, 0, true, false},
+    };
+    qint32 serial = 500;
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        ++serial;
+        if (f.sensor)
+            db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
+                                                  {QStringLiteral("DX"), f.dx},
+                                                  {QStringLiteral("VD"), f.vd}});
+        bSensorDualix.set(serial, f.cacheDx);
+        bSensorVD.set(serial, f.cacheVd);
+        bool ok = false;
+        EXPECT_EQ(Update_SensorDualix(serial, f.neu, &ok), f.ergebnis);
+        EXPECT_TRUE(ok);
+        if (f.sensor) {
+            EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), serial).toInt(), f.dxNachher);
+            EXPECT_EQ(feld(QStringLiteral("SELECT VD FROM Sensoren WHERE Serial = ?"), serial).toInt(), f.vdNachher);
+        }
+        EXPECT_EQ(bSensorDualix(serial), f.cacheDxNachher);
+        EXPECT_EQ(bSensorVD(serial), f.cacheVdNachher);
+    }
+}
