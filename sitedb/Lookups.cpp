@@ -1,0 +1,468 @@
+#include "sitedb/Lookups.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
+
+#include "platform/Vb.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/Sensoren.h"
+#include "sitedb/Utils.h"
+
+qint32 lMPSensor[kMPSensorZeilen][2];
+
+namespace {
+
+const QString kDbZeit = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kDbDatum = QStringLiteral("yyyy-MM-dd");
+
+QString text(const QVariant &v)
+{
+    return NullToStr(v).toString();
+}
+
+// A number field as text in the system's number form; Null gives "".
+QString zahlText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    bool zahl = false;
+    const double d = v.toDouble(&zahl);
+    return zahl ? vb::FormatGeneral(d) : v.toString();
+}
+
+// A date/time field of the database ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd").
+QDateTime dbZeit(const QVariant &v)
+{
+    const QString s = v.toString().trimmed();
+    QDateTime t = QDateTime::fromString(s, kDbZeit);
+    if (!t.isValid()) {
+        const QDate d = QDate::fromString(s, kDbDatum);
+        if (d.isValid())
+            t = QDateTime(d, QTime(0, 0));
+    }
+    return t;
+}
+
+// The short date pattern of QLocale() with a four-digit year.
+QString kurzesDatumsmuster()
+{
+    QString muster = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!muster.contains(QStringLiteral("yyyy")))
+        muster.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return muster;
+}
+
+QSqlQuery abfrage(const QString &sql, const QVariantList &werte)
+{
+    QSqlQuery q(dbMain());
+    q.prepare(sql);
+    for (const QVariant &w : werte)
+        q.addBindValue(w);
+    q.exec();
+    return q;
+}
+
+// The IDs the query delivers; at most `grenze` of them are read.
+std::vector<qint32> ids(QSqlQuery &q, size_t grenze)
+{
+    std::vector<qint32> r;
+    while (r.size() < grenze && q.next())
+        r.push_back(q.value(0).toInt());
+    return r;
+}
+
+// The ID when the query delivers exactly one row, else 0.
+qint32 einzigeId(const QString &sql, const QVariantList &werte)
+{
+    QSqlQuery q = abfrage(sql, werte);
+    const std::vector<qint32> r = ids(q, 2);
+    return r.size() == 1 ? r.front() : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QString Bereinige_Ort(const QString &ort)
+{
+    QString r = ort;
+    r.remove(QLatin1Char(';'));
+    r.remove(QStringLiteral("\r\n"));
+    r.remove(QLatin1Char('\r'));
+    return r;
+}
+
+QString Datum_Allgemein(const QDateTime &zeit)
+{
+    if (!zeit.isValid())
+        return QString();
+    const QLocale loc;
+    QString s = loc.toString(zeit.date(), kurzesDatumsmuster());
+    if (zeit.time() != QTime(0, 0))
+        s += QLatin1Char(' ') + loc.toString(zeit.time(), QStringLiteral("HH:mm:ss"));
+    return s;
+}
+
+QDateTime Datum_AusAllgemein(const QString &text)
+{
+    const QLocale loc;
+    const QString muster = kurzesDatumsmuster();
+    QDateTime t = loc.toDateTime(text.trimmed(), muster + QStringLiteral(" HH:mm:ss"));
+    if (t.isValid())
+        return t;
+    const QDate d = loc.toDate(text.trimmed(), muster);
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+}
+
+QDateTime Lies_Datum(const QString &eingabe)
+{
+    const QString s = eingabe.simplified();
+    if (s.isEmpty())
+        return QDateTime();
+    const QLocale loc;
+    QStringList datumsmuster = {kurzesDatumsmuster(), loc.dateFormat(QLocale::ShortFormat),
+                                loc.dateFormat(QLocale::LongFormat), QStringLiteral("d.M.yyyy"),
+                                QStringLiteral("d.M.yy"), QStringLiteral("yyyy-MM-dd")};
+    datumsmuster.removeDuplicates();
+    const QStringList zeitmuster = {QString(), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")};
+    for (const QString &dm : datumsmuster) {
+        // A pattern with a two-digit year only: the year is windowed below.
+        const bool zweistellig = !dm.contains(QStringLiteral("yyyy")) && dm.contains(QStringLiteral("yy"));
+        for (const QString &zm : zeitmuster) {
+            for (const QLocale &l : {loc, QLocale::c()}) {
+                QDateTime t = l.toDateTime(s, dm + zm);
+                if (!t.isValid())
+                    continue;
+                if (zweistellig && t.date().year() < 1930)
+                    t = t.addYears(100);
+                return t;
+            }
+        }
+    }
+    return QDateTime();
+}
+
+// ---------------------------------------------------------------------------
+
+qint32 Get_SensorVonMP(qint32 mpId)
+{
+    QSqlQuery q = abfrage(QStringLiteral("SELECT MP_DFU.VL_ID, Sensoren.Serial, Sensoren.Telefon "
+                                         "FROM MP_DFU INNER JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
+                                         "WHERE MP_DFU.MP_ID = ?"),
+                          {mpId});
+    if (!q.next()) {
+        Akt_Serial = 0;
+        Akt_Telefon.clear();
+        return 0;
+    }
+    Akt_Serial = q.value(1).toInt();
+    Akt_Telefon = text(q.value(2));
+    return q.value(0).toInt();
+}
+
+namespace {
+
+struct Kanalpunkt {
+    qint32 mpId = 0;
+    qint32 soId = 0;
+    qint32 eId = 0;
+    QString nummer;
+    QString ort;
+    QString objektName;
+    QString bereichName;
+};
+
+// The point, object and area that channel A (`kanalB` false) or channel B of
+// sensor `sensorId` feeds; false when there is none.
+bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p)
+{
+    const QString sql = QStringLiteral(
+        "SELECT MP_DFU.VL_ID, MP_DFU.MP_ID, Messpunkte.Nummer, Messpunkte.SO_ID, Messpunkte.Ort, "
+        "Schutzobjekte.Name, Schutzobjekte.E_ID, Eigentuemer.Name, Eigentuemer.ID "
+        "FROM Eigentuemer INNER JOIN Schutzobjekte ON Eigentuemer.ID = Schutzobjekte.E_ID "
+        "LEFT JOIN Messpunkte ON Schutzobjekte.ID = Messpunkte.SO_ID "
+        "LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
+        "WHERE MP_DFU.VL_ID = ? AND MP_DFU.DX_B %1")
+                            .arg(kanalB ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
+    QSqlQuery q = abfrage(sql, {sensorId});
+    if (!q.next())
+        return false;
+    p.mpId = q.value(1).toInt();
+    p.nummer = text(q.value(2));
+    p.soId = q.value(3).toInt();
+    p.ort = Bereinige_Ort(text(q.value(4)));
+    p.objektName = text(q.value(5));
+    p.eId = q.value(6).toInt();
+    p.bereichName = text(q.value(7));
+    return true;
+}
+
+} // namespace
+
+void Get_MPVonSensor(qint32 sensorId)
+{
+    Akt_MPID_B = 0;
+    Akt_SObjektID_B = 0;
+    Akt_BereichID_B = 0;
+    Akt_MPNummer_B.clear();
+    Akt_MPOrt_B.clear();
+    Akt_SObjektName_B.clear();
+    Akt_BereichName_B.clear();
+
+    Kanalpunkt p;
+    if (!kanalpunkt(sensorId, false, p)) {
+        Akt_MPID = 0;
+        Akt_SObjektID = 0;
+        Akt_BereichID = 0;
+        Akt_MPNummer.clear();
+        Akt_MPOrt.clear();
+        Akt_SObjektName.clear();
+        Akt_BereichName.clear();
+        return;
+    }
+    Akt_MPID = p.mpId;
+    Akt_SObjektID = p.soId;
+    Akt_BereichID = p.eId;
+    Akt_MPNummer = p.nummer;
+    Akt_MPOrt = p.ort;
+    Akt_SObjektName = p.objektName;
+    Akt_BereichName = p.bereichName;
+
+    if (bSensorDualix(Akt_Serial))
+        Get_MPVonSensorKanalB(sensorId);
+}
+
+void Get_MPVonSensorKanalB(qint32 sensorId)
+{
+    Kanalpunkt p;
+    if (!kanalpunkt(sensorId, true, p))
+        return;
+    Akt_MPID_B = p.mpId;
+    Akt_SObjektID_B = p.soId;
+    Akt_BereichID_B = p.eId;
+    Akt_MPNummer_B = p.nummer;
+    Akt_MPOrt_B = p.ort;
+    Akt_SObjektName_B = p.objektName;
+    Akt_BereichName_B = p.bereichName;
+}
+
+QString Get_Messpunkt(qint32 mpId)
+{
+    QSqlQuery q = abfrage(QStringLiteral("SELECT ID, Ort, Nummer, Meter, Typ, RRohr FROM Messpunkte WHERE ID = ?"),
+                          {mpId});
+    if (!q.next())
+        return QString();
+    const QString ort = Bereinige_Ort(text(q.value(1)));
+    Akt_MPNummer = text(q.value(2));
+    Akt_MPTyp = text(q.value(4)).trimmed();
+    Akt_MPOrt = ort;
+    Akt_MPRRohr = zahlText(q.value(5));
+    Akt_MPMeter = zahlText(q.value(3));
+    return ort;
+}
+
+void Get_IsCorrosionmeter(qint32 mpId)
+{
+    Akt_Korrosionsmeter = 0;
+    if (!bDBHat_bIsCorrosionmeter)
+        return;
+    QSqlQuery q = abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId});
+    if (q.next() && q.value(0).toInt() != 0)
+        Akt_Korrosionsmeter = -1;
+}
+
+// ---------------------------------------------------------------------------
+
+qint32 Get_EigentuemerID(const QString &name)
+{
+    return einzigeId(QStringLiteral("SELECT ID FROM Eigentuemer WHERE Name = ?"), {name});
+}
+
+QString Get_Eigentuemer(qint32 eId)
+{
+    QSqlQuery q = abfrage(QStringLiteral("SELECT Name, Kommentar FROM Eigentuemer WHERE ID = ?"), {eId});
+    if (!q.next())
+        return QString();
+    Akt_BereichName = text(q.value(0));
+    return text(q.value(1));
+}
+
+QString Get_EigentuemerName(qint32 eId)
+{
+    QSqlQuery q = abfrage(QStringLiteral("SELECT Name FROM Eigentuemer WHERE ID = ?"), {eId});
+    return q.next() ? text(q.value(0)) : QString();
+}
+
+qint32 Get_SchutzobjektID(qint32 eId, const QString &name)
+{
+    return einzigeId(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE Name = ? AND E_ID = ?"), {name, eId});
+}
+
+qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten)
+{
+    QString name = datei;
+    const int punkt = name.indexOf(QLatin1Char('.'));
+    if (punkt >= 0)
+        name.truncate(punkt);
+    if (geschnitten)
+        *geschnitten = name;
+
+    QSqlQuery q = abfrage(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE KartexFile = ?"), {name});
+    const std::vector<qint32> r = ids(q, 2);
+    if (r.empty()) {
+        Zeige_Meldung(12, name);
+        return 0;
+    }
+    if (r.size() > 1) {
+        Zeige_Meldung(19, name);
+        return 0;
+    }
+    return r.front();
+}
+
+void Get_Schutzobjekt(qint32 soId)
+{
+    Akt_KartexFile.clear();
+    Akt_Skrit.clear();
+    Akt_SObjektKommentar.clear();
+
+    QSqlQuery q = abfrage(
+        QStringLiteral("SELECT Name, Kommentar, KartexFile, Skrit, SortCrit FROM Schutzobjekte WHERE ID = ?"), {soId});
+    if (!q.next())
+        return;
+    Akt_SObjektName = text(q.value(0));
+    Akt_KartexFile = text(q.value(2)).trimmed();
+    Akt_Skrit = zahlText(q.value(3));
+    Akt_SObjektKommentar = text(q.value(1));
+    // An object without an order gets 0 (SortIndex, then Meter, then Nummer).
+    Akt_SortCrit = q.value(4).isNull() ? qint16(0) : vb::CInt(q.value(4).toDouble());
+
+    if (Akt_MessreiheID == 0)
+        return;
+    Akt_MessreiheTitel.clear();
+    Akt_MessreiheDatum.clear();
+    QSqlQuery r = abfrage(QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"),
+                          {Akt_MessreiheID});
+    if (!r.next())
+        return;
+    Akt_MessreiheTitel = text(r.value(0));
+    const QDateTime datum = dbZeit(r.value(1));
+    Akt_MessreiheDatum = datum.isValid() ? Datum_Allgemein(datum) : text(r.value(1));
+    Akt_QMInfo = text(r.value(2));
+}
+
+// ---------------------------------------------------------------------------
+
+void Update_Messreihe(qint32 id, const QString &datum, const QString &titel)
+{
+    QSqlQuery q = abfrage(QStringLiteral("SELECT ID FROM Messreihen WHERE ID = ?"), {id});
+    if (!q.next())
+        return;
+    const QDateTime t = Lies_Datum(datum);
+    if (t.isValid())
+        abfrage(QStringLiteral("UPDATE Messreihen SET Titel = ?, Datum = ? WHERE ID = ?"),
+                {titel, t.toString(kDbZeit), id});
+    else
+        abfrage(QStringLiteral("UPDATE Messreihen SET Titel = ? WHERE ID = ?"), {titel, id});
+}
+
+namespace {
+
+// The entries of the series list of object `soId`: text and series ID.
+std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId)
+{
+    std::vector<std::pair<QString, qint32>> r;
+    QSqlQuery q = abfrage(QStringLiteral("SELECT Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
+                                         "Messreihen.Datum "
+                                         "FROM Messreihen INNER JOIN MP_MW ON Messreihen.ID = MP_MW.MessreiheID "
+                                         "INNER JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
+                                         "WHERE Messpunkte.SO_ID = ? "
+                                         "GROUP BY Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
+                                         "Messreihen.Datum "
+                                         "ORDER BY Messreihen.Datum DESC"),
+                          {soId});
+    const QLocale loc;
+    while (q.next()) {
+        const QDateTime datum = dbZeit(q.value(3));
+        const QString datumText = datum.isValid() ? loc.toString(datum.date(), sDateFormat) : text(q.value(3));
+        r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(2)), q.value(1).toInt());
+    }
+    return r;
+}
+
+const QString kLetzteMesswerte = QStringLiteral("(letzte Messwerte)");
+
+} // namespace
+
+void Fill_Messreihen(qint32 soId, QComboBox *liste)
+{
+    if (!liste)
+        return;
+    liste->clear();
+    liste->addItem(kLetzteMesswerte, 0);
+    for (const auto &e : messreihenEintraege(soId))
+        liste->addItem(e.first, e.second);
+}
+
+void Fill_Messreihen(qint32 soId, QListWidget *liste)
+{
+    if (!liste)
+        return;
+    liste->clear();
+    auto neu = [liste](const QString &t, qint32 id) {
+        auto *item = new QListWidgetItem(t);
+        item->setData(Qt::UserRole, id);
+        liste->addItem(item);
+    };
+    neu(kLetzteMesswerte, 0);
+    for (const auto &e : messreihenEintraege(soId))
+        neu(e.first, e.second);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void leereMPSensor()
+{
+    for (auto &zeile : lMPSensor) {
+        zeile[0] = 0;
+        zeile[1] = 0;
+    }
+}
+
+} // namespace
+
+void Fill_MPSensoren(qint32 soId)
+{
+    leereMPSensor();
+    QSqlQuery q = abfrage(QStringLiteral("SELECT Messpunkte.ID, MP_DFU.VL_ID "
+                                         "FROM Messpunkte LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
+                                         "WHERE Messpunkte.SO_ID = ? AND MP_DFU.VL_ID IS NOT NULL"),
+                          {soId});
+    for (int k = 1; k < kMPSensorZeilen && q.next(); ++k) {
+        lMPSensor[k][0] = q.value(0).toInt();
+        lMPSensor[k][1] = q.value(1).toInt();
+    }
+}
+
+void Fill_MPSensoren(const QString &soId)
+{
+    bool zahl = false;
+    const qint32 id = soId.trimmed().toInt(&zahl);
+    if (!zahl) {
+        leereMPSensor();
+        return;
+    }
+    Fill_MPSensoren(id);
+}

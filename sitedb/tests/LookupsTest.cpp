@@ -1,0 +1,567 @@
+// Lookups of the current selection on fixture databases: sensor and point of
+// channels A and B, points, areas and objects by ID, name and handheld file,
+// the series list and the point-sensor table.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QLocale>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Lookups.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/Sensoren.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/QtPrinters.h"
+
+namespace {
+
+QVariant wert(const QString &sql, const QVariantList &werte)
+{
+    QSqlQuery q(dbMain());
+    q.prepare(sql);
+    for (const QVariant &w : werte)
+        q.addBindValue(w);
+    if (!q.exec() || !q.next())
+        return QVariant(QStringLiteral("<keine Zeile>"));
+    return q.value(0);
+}
+
+class DeutschesGebietsschema {
+public:
+    DeutschesGebietsschema() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~DeutschesGebietsschema() { QLocale::setDefault(QLocale::c()); }
+};
+
+class LookupsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok());
+        AktAuswahl_Leeren();
+        bSensorDualix.leeren();
+        bSensorVD.leeren();
+    }
+    void TearDown() override
+    {
+        AktAuswahl_Leeren();
+        bSensorDualix.leeren();
+        bSensorVD.leeren();
+    }
+
+    qint32 zuordnung(qint32 sensor, qint32 punkt, bool kanalB = false, bool kanalX = false)
+    {
+        return db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), sensor},
+                                                   {QStringLiteral("MP_ID"), punkt},
+                                                   {QStringLiteral("DX_B"), kanalB ? -1 : 0},
+                                                   {QStringLiteral("VD_X"), kanalX ? -1 : 0}});
+    }
+    qint32 punkt(qint32 objekt, const QString &nummer, const QVariantMap &mehr = {})
+    {
+        QVariantMap werte = mehr;
+        werte.insert(QStringLiteral("SO_ID"), objekt);
+        werte.insert(QStringLiteral("Nummer"), nummer);
+        return db.insert(QStringLiteral("Messpunkte"), werte);
+    }
+
+    FixtureDb db;
+};
+
+} // namespace
+
+TEST_F(LookupsTest, SensorVonMessstelle)
+{
+    const qint32 e = db.addBereich(QStringLiteral("Nord"));
+    const qint32 so = db.addSchutzobjekt(e, QStringLiteral("L1"));
+    const qint32 mitSensor = db.addMesspunkt(so, QStringLiteral("1"));
+    const qint32 ohneSensor = db.addMesspunkt(so, QStringLiteral("2"));
+    const qint32 verwaist = db.addMesspunkt(so, QStringLiteral("3"));
+    const qint32 sensor = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("ID"), 40000},
+                                                                {QStringLiteral("Serial"), 123456},
+                                                                {QStringLiteral("Telefon"), QStringLiteral("0171 1")}});
+    ASSERT_EQ(sensor, 40000);
+    zuordnung(sensor, mitSensor);
+    zuordnung(99999, verwaist); // the sensor of this assignment does not exist
+
+    EXPECT_EQ(Get_SensorVonMP(mitSensor), 40000);
+    EXPECT_EQ(Akt_Serial, 123456);
+    EXPECT_EQ(Akt_Telefon, QStringLiteral("0171 1"));
+
+    for (qint32 mp : {ohneSensor, verwaist, 0}) {
+        Akt_Serial = 5;
+        Akt_Telefon = QStringLiteral("x");
+        EXPECT_EQ(Get_SensorVonMP(mp), 0) << mp;
+        EXPECT_EQ(Akt_Serial, 0);
+        EXPECT_TRUE(Akt_Telefon.isEmpty());
+    }
+}
+
+TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB)
+{
+    const qint32 nord = db.addBereich(QStringLiteral("Nord"));
+    const qint32 sued = db.addBereich(QStringLiteral("Süd"));
+    const qint32 l1 = db.addSchutzobjekt(nord, QStringLiteral("L1"));
+    const qint32 l2 = db.addSchutzobjekt(sued, QStringLiteral("L2"));
+    const qint32 pA = punkt(l1, QStringLiteral("A1"), {{QStringLiteral("Ort"), QStringLiteral("Weg;3\r\nHof")}});
+    const qint32 pB = punkt(l2, QStringLiteral("B1"), {{QStringLiteral("Ort"), QStringLiteral("Feld\r")}});
+    const qint32 pN = punkt(l1, QStringLiteral("N1"));
+    const qint32 pX = punkt(l1, QStringLiteral("X1"));
+    const qint32 pNurB = punkt(l2, QStringLiteral("NB"));
+
+    const qint32 dualix = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("ID"), 33000},
+                                                                {QStringLiteral("Serial"), 2001},
+                                                                {QStringLiteral("DX"), -1}});
+    const qint32 doppelt = db.addSensor(2002);
+    const qint32 nurB = db.addSensor(2003);
+    const qint32 ohne = db.addSensor(2004);
+    zuordnung(dualix, pA);
+    zuordnung(dualix, pB, true);
+    zuordnung(doppelt, pN, false, false);
+    zuordnung(doppelt, pX, false, true);
+    zuordnung(nurB, pNurB, true);
+    bSensorDualix.set(2001, true);
+    bSensorDualix.set(2003, true);
+
+    struct Erwartet {
+        qint32 mp, so, e;
+        QString nummer, ort, objekt, bereich;
+    };
+    const Erwartet leer{0, 0, 0, "", "", "", ""};
+    const Erwartet a{pA, l1, nord, "A1", "Weg3Hof", "L1", "Nord"};
+    const Erwartet b{pB, l2, sued, "B1", "Feld", "L2", "Süd"};
+    struct Fall {
+        const char *name;
+        qint32 sensor;
+        qint32 aktSerial;
+        Erwartet kanalA, kanalB;
+    };
+    const std::vector<Fall> faelle = {
+        {"no assignment", ohne, 2004, leer, leer},
+        {"add-on sensor fills A and B", dualix, 2001, a, b},
+        {"add-on sensor with another current serial: A only", dualix, 2004, a, leer},
+        {"only channel B assigned: nothing", nurB, 2003, leer, leer},
+        {"doubled sensor: the first channel A row", doppelt, 2002,
+         {pN, l1, nord, "N1", "", "L1", "Nord"}, leer},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        // Left-overs of an earlier selection.
+        Akt_MPID = Akt_SObjektID = Akt_BereichID = 77;
+        Akt_MPNummer = Akt_MPOrt = Akt_SObjektName = Akt_BereichName = QStringLiteral("alt");
+        Akt_MPID_B = Akt_SObjektID_B = Akt_BereichID_B = 88;
+        Akt_MPNummer_B = Akt_MPOrt_B = Akt_SObjektName_B = Akt_BereichName_B = QStringLiteral("altB");
+        Akt_Serial = f.aktSerial;
+
+        Get_MPVonSensor(f.sensor);
+        EXPECT_EQ(Akt_MPID, f.kanalA.mp);
+        EXPECT_EQ(Akt_SObjektID, f.kanalA.so);
+        EXPECT_EQ(Akt_BereichID, f.kanalA.e);
+        EXPECT_EQ(Akt_MPNummer, f.kanalA.nummer);
+        EXPECT_EQ(Akt_MPOrt, f.kanalA.ort);
+        EXPECT_EQ(Akt_SObjektName, f.kanalA.objekt);
+        EXPECT_EQ(Akt_BereichName, f.kanalA.bereich);
+        EXPECT_EQ(Akt_MPID_B, f.kanalB.mp);
+        EXPECT_EQ(Akt_SObjektID_B, f.kanalB.so);
+        EXPECT_EQ(Akt_BereichID_B, f.kanalB.e);
+        EXPECT_EQ(Akt_MPNummer_B, f.kanalB.nummer);
+        EXPECT_EQ(Akt_MPOrt_B, f.kanalB.ort);
+        EXPECT_EQ(Akt_SObjektName_B, f.kanalB.objekt);
+        EXPECT_EQ(Akt_BereichName_B, f.kanalB.bereich);
+    }
+
+    // Channel B alone leaves everything as it was when there is none.
+    Akt_MPID_B = 5;
+    Get_MPVonSensorKanalB(ohne);
+    EXPECT_EQ(Akt_MPID_B, 5);
+    Get_MPVonSensorKanalB(nurB);
+    EXPECT_EQ(Akt_MPID_B, pNurB);
+    EXPECT_EQ(Akt_MPNummer_B, QStringLiteral("NB"));
+}
+
+TEST_F(LookupsTest, Messpunkt)
+{
+    DeutschesGebietsschema de;
+    const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
+    const qint32 mp = punkt(so, QStringLiteral(" 12a"),
+                            {{QStringLiteral("Ort"), QStringLiteral("Brücke;Nord\r\nSeite\nB\r")},
+                             {QStringLiteral("Typ"), QStringLiteral(" LA ")},
+                             {QStringLiteral("RRohr"), 2.5},
+                             {QStringLiteral("Meter"), 1250.0}});
+    const qint32 leer = punkt(so, QString());
+
+    EXPECT_EQ(Get_Messpunkt(mp), QStringLiteral("BrückeNordSeite\nB"));
+    EXPECT_EQ(Akt_MPOrt, QStringLiteral("BrückeNordSeite\nB"));
+    EXPECT_EQ(Akt_MPNummer, QStringLiteral(" 12a"));
+    EXPECT_EQ(Akt_MPTyp, QStringLiteral("LA"));
+    EXPECT_EQ(Akt_MPRRohr, QStringLiteral("2,5"));
+    EXPECT_EQ(Akt_MPMeter, QStringLiteral("1250"));
+
+    EXPECT_EQ(Get_Messpunkt(leer), QString());
+    EXPECT_EQ(Akt_MPNummer, QString()) << "Null fields read as empty texts";
+    EXPECT_EQ(Akt_MPRRohr, QString());
+
+    Akt_MPNummer = QStringLiteral("bleibt");
+    EXPECT_EQ(Get_Messpunkt(999999), QString());
+    EXPECT_EQ(Akt_MPNummer, QStringLiteral("bleibt"));
+}
+
+TEST_F(LookupsTest, BereichUndObjektNachName)
+{
+    // Names the original built into SQL text; here each is a bound value and
+    // matched exactly as a text (case aside), never as a pattern.
+    const QStringList namen = {"Nord", "O'Brien", "100%", "A_B", "Süd;Ost", "N%", "Doppelt", "Doppelt"};
+    std::vector<qint32> bereiche;
+    for (const QString &n : namen)
+        bereiche.push_back(db.addBereich(n));
+    const qint32 nord = bereiche[0];
+    std::vector<qint32> objekte;
+    for (const QString &n : namen)
+        objekte.push_back(db.addSchutzobjekt(nord, n));
+    const qint32 gleichNameAndererBereich = db.addSchutzobjekt(bereiche[1], QStringLiteral("Nord"));
+
+    struct Fall {
+        QString name;
+        int index; // expected row in `namen`, -1 for 0
+    };
+    const std::vector<Fall> faelle = {
+        {"Nord", 0},  {"nord", 0},    {"O'Brien", 1}, {"100%", 2},  {"A_B", 3},   {"Süd;Ost", 4},
+        {"N%", 5},    {"A-B", -1},    {"N", -1},      {"Doppelt", -1}, {"", -1},
+        {"' OR '1'='1", -1},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name.toStdString());
+        EXPECT_EQ(Get_EigentuemerID(f.name), f.index < 0 ? 0 : bereiche[size_t(f.index)]);
+        EXPECT_EQ(Get_SchutzobjektID(nord, f.name), f.index < 0 ? 0 : objekte[size_t(f.index)]);
+    }
+    // Equal object names in different areas do not disturb each other.
+    EXPECT_EQ(Get_SchutzobjektID(bereiche[1], QStringLiteral("Nord")), gleichNameAndererBereich);
+    EXPECT_EQ(Get_SchutzobjektID(bereiche[2], QStringLiteral("Nord")), 0);
+}
+
+TEST_F(LookupsTest, BereichNachId)
+{
+    const qint32 e = db.insert(QStringLiteral("Eigentuemer"), {{QStringLiteral("Name"), QStringLiteral("O'Brien")},
+                                                              {QStringLiteral("Kommentar"), QStringLiteral("K 1")}});
+    const qint32 ohneKommentar = db.addBereich(QStringLiteral("Nord"));
+
+    EXPECT_EQ(Get_Eigentuemer(e), QStringLiteral("K 1"));
+    EXPECT_EQ(Akt_BereichName, QStringLiteral("O'Brien"));
+    EXPECT_EQ(Get_Eigentuemer(ohneKommentar), QString());
+    EXPECT_EQ(Akt_BereichName, QStringLiteral("Nord"));
+    EXPECT_EQ(Get_Eigentuemer(12345), QString());
+    EXPECT_EQ(Akt_BereichName, QStringLiteral("Nord")) << "a missing area sets nothing";
+
+    EXPECT_EQ(Get_EigentuemerName(e), QStringLiteral("O'Brien"));
+    EXPECT_EQ(Get_EigentuemerName(12345), QString());
+}
+
+TEST_F(LookupsTest, ObjektNachHandheldDatei)
+{
+    testsupport::ScopedFakeUi ui;
+    const qint32 e = db.addBereich(QStringLiteral("Nord"));
+    auto objekt = [&](const QString &datei) {
+        return db.insert(QStringLiteral("Schutzobjekte"),
+                         {{QStringLiteral("E_ID"), e}, {QStringLiteral("KartexFile"), datei}});
+    };
+    const qint32 abc = objekt(QStringLiteral("ABC"));
+    const qint32 quote = objekt(QStringLiteral("O'B_%"));
+    objekt(QStringLiteral("DOPP"));
+    objekt(QStringLiteral("DOPP"));
+
+    struct Fall {
+        QString datei;
+        QString geschnitten;
+        qint32 ergebnis;
+        int meldung; // 0 none
+    };
+    const std::vector<Fall> faelle = {
+        {"ABC.TXT", "ABC", abc, 0},    {"abc.mes.bak", "abc", abc, 0}, {"ABC", "ABC", abc, 0},
+        {"O'B_%.TXT", "O'B_%", quote, 0}, {"XYZ.TXT", "XYZ", 0, 12}, {"O'B__", "O'B__", 0, 12},
+        {"DOPP.TXT", "DOPP", 0, 19},   {".TXT", "", 0, 12},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.datei.toStdString());
+        ui.clear();
+        QString geschnitten = QStringLiteral("?");
+        EXPECT_EQ(Get_SchutzobjektVonDatei(f.datei, &geschnitten), f.ergebnis);
+        EXPECT_EQ(geschnitten, f.geschnitten);
+        if (f.meldung == 0) {
+            EXPECT_EQ(ui.count(testsupport::UiCall::MsgBox), 0);
+        } else {
+            ASSERT_EQ(ui.count(testsupport::UiCall::MsgBox), 1);
+            EXPECT_EQ(ui.messages().front().text, Meldung_Bauen(f.meldung, f.geschnitten).text);
+        }
+    }
+}
+
+TEST_F(LookupsTest, Schutzobjekt)
+{
+    DeutschesGebietsschema de;
+    const qint32 e = db.addBereich(QStringLiteral("Nord"));
+    const qint32 so = db.insert(QStringLiteral("Schutzobjekte"), {{QStringLiteral("E_ID"), e},
+                                                                 {QStringLiteral("Name"), QStringLiteral("L'1")},
+                                                                 {QStringLiteral("Kommentar"), QStringLiteral("LKS")},
+                                                                 {QStringLiteral("KartexFile"), QStringLiteral(" AB12 ")},
+                                                                 {QStringLiteral("Skrit"), 850.0},
+                                                                 {QStringLiteral("SortCrit"), 3}});
+    const qint32 ohneOrdnung = db.insert(QStringLiteral("Schutzobjekte"),
+                                         {{QStringLiteral("E_ID"), e}, {QStringLiteral("Name"), QStringLiteral("L2")},
+                                          {QStringLiteral("Skrit"), 902.5}});
+    const qint32 reiheMitternacht = db.insert(QStringLiteral("Messreihen"),
+                                              {{QStringLiteral("Titel"), QStringLiteral("Frühjahr")},
+                                               {QStringLiteral("Datum"), QStringLiteral("2024-03-05 00:00:00")},
+                                               {QStringLiteral("QMInfo"), QStringLiteral("q1")}});
+    const qint32 reiheMitZeit = db.insert(QStringLiteral("Messreihen"),
+                                          {{QStringLiteral("Titel"), QStringLiteral("Herbst")},
+                                           {QStringLiteral("Datum"), QStringLiteral("2023-10-01 14:30:05")}});
+
+    auto vorbelegen = [] {
+        Akt_SObjektName = Akt_KartexFile = Akt_Skrit = Akt_SObjektKommentar = QStringLiteral("alt");
+        Akt_MessreiheTitel = Akt_MessreiheDatum = Akt_QMInfo = QStringLiteral("alt");
+        Akt_SortCrit = 5;
+    };
+
+    // No series chosen: the series variables stay.
+    vorbelegen();
+    Akt_MessreiheID = 0;
+    Get_Schutzobjekt(so);
+    EXPECT_EQ(Akt_SObjektName, QStringLiteral("L'1"));
+    EXPECT_EQ(Akt_KartexFile, QStringLiteral("AB12"));
+    EXPECT_EQ(Akt_Skrit, QStringLiteral("850"));
+    EXPECT_EQ(Akt_SObjektKommentar, QStringLiteral("LKS"));
+    EXPECT_EQ(Akt_SortCrit, 3);
+    EXPECT_EQ(Akt_MessreiheTitel, QStringLiteral("alt"));
+    EXPECT_EQ(Akt_MessreiheDatum, QStringLiteral("alt"));
+    EXPECT_EQ(Akt_QMInfo, QStringLiteral("alt"));
+
+    struct Fall {
+        const char *name;
+        qint32 reihe;
+        QString titel, datum, qm;
+    };
+    const std::vector<Fall> faelle = {
+        {"series at midnight: date only", reiheMitternacht, "Frühjahr", "05.03.2024", "q1"},
+        {"series with a time: date and time; Null QMInfo reads empty", reiheMitZeit, "Herbst",
+         "01.10.2023 14:30:05", ""},
+        {"series missing: title and date emptied, QMInfo kept", 4242, "", "", "alt"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        vorbelegen();
+        Akt_MessreiheID = f.reihe;
+        Get_Schutzobjekt(so);
+        EXPECT_EQ(Akt_MessreiheTitel, f.titel);
+        EXPECT_EQ(Akt_MessreiheDatum, f.datum);
+        EXPECT_EQ(Akt_QMInfo, f.qm);
+    }
+    EXPECT_EQ(Datum_AusAllgemein(QStringLiteral("01.10.2023 14:30:05")),
+              QDateTime(QDate(2023, 10, 1), QTime(14, 30, 5)));
+    EXPECT_EQ(Datum_AusAllgemein(QStringLiteral("05.03.2024")), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+
+    // An object without an order, with a fractional criterion.
+    vorbelegen();
+    Akt_MessreiheID = 0;
+    Get_Schutzobjekt(ohneOrdnung);
+    EXPECT_EQ(Akt_SortCrit, 0);
+    EXPECT_EQ(Akt_Skrit, QStringLiteral("902,5"));
+    EXPECT_EQ(Akt_KartexFile, QString());
+
+    // A missing object empties the three texts and leaves the rest.
+    vorbelegen();
+    Akt_MessreiheID = reiheMitZeit;
+    Get_Schutzobjekt(999);
+    EXPECT_EQ(Akt_KartexFile, QString());
+    EXPECT_EQ(Akt_Skrit, QString());
+    EXPECT_EQ(Akt_SObjektKommentar, QString());
+    EXPECT_EQ(Akt_SObjektName, QStringLiteral("alt"));
+    EXPECT_EQ(Akt_SortCrit, 5);
+    EXPECT_EQ(Akt_MessreiheTitel, QStringLiteral("alt"));
+}
+
+TEST_F(LookupsTest, MessreiheAendern)
+{
+    DeutschesGebietsschema de;
+    const qint32 id = db.insert(QStringLiteral("Messreihen"),
+                                {{QStringLiteral("Titel"), QStringLiteral("alt")},
+                                 {QStringLiteral("Datum"), QStringLiteral("2020-01-01 00:00:00")}});
+    struct Fall {
+        QString datum;
+        QString titel;
+        QString erwartetDatum;
+    };
+    const std::vector<Fall> faelle = {
+        {"05.03.2024", "Frühjahr", "2024-03-05 00:00:00"},
+        {"5.3.24 14:30", "O'Brien; 100%", "2024-03-05 14:30:00"},
+        {"1.10.99", "t", "1999-10-01 00:00:00"},
+        {"2023-10-01 08:15:00", "t", "2023-10-01 08:15:00"},
+        {"31.02.2024", "kein Tag", "2023-10-01 08:15:00"},
+        {"kein Datum", "nur Titel", "2023-10-01 08:15:00"},
+        {"", "", "2023-10-01 08:15:00"},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.datum.toStdString());
+        Update_Messreihe(id, f.datum, f.titel);
+        EXPECT_EQ(wert(QStringLiteral("SELECT Titel FROM Messreihen WHERE ID = ?"), {id}).toString(), f.titel);
+        EXPECT_EQ(wert(QStringLiteral("SELECT Datum FROM Messreihen WHERE ID = ?"), {id}).toString(),
+                  f.erwartetDatum);
+    }
+    Update_Messreihe(id + 1, QStringLiteral("05.03.2024"), QStringLiteral("neu"));
+    EXPECT_EQ(db.count(QStringLiteral("Messreihen")), 1) << "a missing series is not created";
+}
+
+TEST_F(LookupsTest, MessreihenListe)
+{
+    const qint32 e = db.addBereich(QStringLiteral("Nord"));
+    const qint32 so = db.addSchutzobjekt(e, QStringLiteral("L1"));
+    const qint32 anderes = db.addSchutzobjekt(e, QStringLiteral("L2"));
+    const qint32 leer = db.addSchutzobjekt(e, QStringLiteral("L3"));
+    const qint32 p1 = db.addMesspunkt(so, QStringLiteral("1"));
+    const qint32 p2 = db.addMesspunkt(so, QStringLiteral("2"));
+    const qint32 q1 = db.addMesspunkt(anderes, QStringLiteral("1"));
+    auto reihe = [&](const QVariant &titel, const QVariant &datum) {
+        return db.insert(QStringLiteral("Messreihen"), {{QStringLiteral("Titel"), titel}, {QStringLiteral("Datum"), datum}});
+    };
+    const qint32 alt = reihe(QStringLiteral("Herbst"), QStringLiteral("2023-10-01 00:00:00"));
+    const qint32 neu = reihe(QStringLiteral("Frühjahr"), QStringLiteral("2024-03-05 09:00:00"));
+    const qint32 fremd = reihe(QStringLiteral("Fremd"), QStringLiteral("2025-01-01 00:00:00"));
+    const qint32 ohneWerte = reihe(QStringLiteral("Leer"), QStringLiteral("2026-01-01 00:00:00"));
+    const qint32 nullTitel = reihe(QVariant(), QStringLiteral("2022-06-30 00:00:00"));
+    Q_UNUSED(ohneWerte);
+    auto messwert = [&](qint32 mp, qint32 r) {
+        db.insert(QStringLiteral("MP_MW"), {{QStringLiteral("MP_ID"), mp},
+                                           {QStringLiteral("MessreiheID"), r},
+                                           {QStringLiteral("Datum"), QStringLiteral("2024-01-01 00:00:00")},
+                                           {QStringLiteral("Messtyp"), 1}});
+    };
+    messwert(p1, alt);
+    messwert(p2, alt);
+    messwert(p1, neu);
+    messwert(q1, fremd);
+    messwert(p2, nullTitel);
+
+    const std::vector<std::pair<QString, qint32>> erwartet = {
+        {"(letzte Messwerte)", 0}, {"05.03.24, Frühjahr", neu}, {"01.10.23, Herbst", alt}, {"30.06.22, ", nullTitel}};
+
+    QComboBox combo;
+    combo.addItem(QStringLiteral("alt"));
+    Fill_Messreihen(so, &combo);
+    QListWidget liste;
+    Fill_Messreihen(so, &liste);
+    ASSERT_EQ(combo.count(), int(erwartet.size()));
+    ASSERT_EQ(liste.count(), int(erwartet.size()));
+    for (int i = 0; i < combo.count(); ++i) {
+        EXPECT_EQ(combo.itemText(i), erwartet[size_t(i)].first);
+        EXPECT_EQ(combo.itemData(i).toInt(), erwartet[size_t(i)].second);
+        EXPECT_EQ(liste.item(i)->text(), erwartet[size_t(i)].first);
+        EXPECT_EQ(liste.item(i)->data(Qt::UserRole).toInt(), erwartet[size_t(i)].second);
+    }
+
+    Fill_Messreihen(leer, &combo);
+    ASSERT_EQ(combo.count(), 1);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("(letzte Messwerte)"));
+    EXPECT_EQ(combo.itemData(0).toInt(), 0);
+}
+
+TEST_F(LookupsTest, MessstellenSensorTabelle)
+{
+    const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
+    const qint32 anderes = db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
+    {
+        DbTransaktion t(dbMain());
+        for (int i = 0; i < 1002; ++i)
+            zuordnung(50000 + i, db.addMesspunkt(so, QString::number(i)));
+        db.addMesspunkt(so, QStringLiteral("ohne Sensor"));
+        zuordnung(1, db.addMesspunkt(anderes, QStringLiteral("x")));
+        ASSERT_TRUE(t.commit());
+    }
+
+    lMPSensor[0][0] = 9;
+    Fill_MPSensoren(so);
+    EXPECT_EQ(lMPSensor[0][0], 0);
+    EXPECT_EQ(lMPSensor[0][1], 0);
+    std::set<qint32> sensoren;
+    for (int k = 1; k <= 1000; ++k) {
+        ASSERT_NE(lMPSensor[k][0], 0) << k;
+        EXPECT_EQ(wert(QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?"), {lMPSensor[k][0]}).toInt(),
+                  lMPSensor[k][1]);
+        sensoren.insert(lMPSensor[k][1]);
+    }
+    EXPECT_EQ(sensoren.size(), 1000u);
+    EXPECT_GE(*sensoren.begin(), 50000);
+
+    // The text form; a point with two assignments gives two rows.
+    const qint32 zwei = db.addMesspunkt(anderes, QStringLiteral("zwei"));
+    zuordnung(2, zwei);
+    zuordnung(3, zwei, true);
+    Fill_MPSensoren(QString::number(anderes));
+    EXPECT_EQ(lMPSensor[1][1], 1);
+    EXPECT_EQ(lMPSensor[2][0], zwei);
+    EXPECT_EQ(lMPSensor[3][0], zwei);
+    EXPECT_EQ(lMPSensor[2][1] + lMPSensor[3][1], 5);
+    EXPECT_EQ(lMPSensor[4][0], 0);
+    EXPECT_EQ(lMPSensor[1000][0], 0) << "rows after the last filled one are cleared";
+
+    Fill_MPSensoren(QStringLiteral("1 OR 1=1"));
+    EXPECT_EQ(lMPSensor[1][0], 0);
+}
+
+TEST_F(LookupsTest, Korrosionsmeter)
+{
+    ASSERT_TRUE(bDBHat_bIsCorrosionmeter);
+    const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
+    const qint32 mit = db.addMesspunkt(so, QStringLiteral("1"));
+    const qint32 ohne = db.addMesspunkt(so, QStringLiteral("2"));
+    const qint32 ohneZuordnung = db.addMesspunkt(so, QStringLiteral("3"));
+    db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), 1},
+                                        {QStringLiteral("MP_ID"), mit},
+                                        {QStringLiteral("bIsCorrosionmeter"), -1}});
+    db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), 2}, {QStringLiteral("MP_ID"), ohne}});
+
+    for (auto [mp, erwartet] : std::vector<std::pair<qint32, qint16>>{{mit, -1}, {ohne, 0}, {ohneZuordnung, 0}}) {
+        Akt_Korrosionsmeter = -1;
+        Get_IsCorrosionmeter(mp);
+        EXPECT_EQ(Akt_Korrosionsmeter, erwartet) << mp;
+    }
+}
+
+TEST_F(LookupsTest, DatumLesen)
+{
+    struct Fall {
+        bool deutsch;
+        QString text;
+        QDateTime erwartet; // invalid: no date
+    };
+    const QDateTime kein;
+    const std::vector<Fall> faelle = {
+        {true, "05.03.2024", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {true, "5.3.2024 7:05", QDateTime(QDate(2024, 3, 5), QTime(7, 5))},
+        {true, "05.03.29", QDateTime(QDate(2029, 3, 5), QTime(0, 0))},
+        {true, "05.03.30", QDateTime(QDate(1930, 3, 5), QTime(0, 0))},
+        {true, "2024-03-05 23:59:59", QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))},
+        {true, "29.02.2023", kein},
+        {true, "Montag", kein},
+        {false, "5 Mar 2024", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {false, "5 Mar 2024 13:00", QDateTime(QDate(2024, 3, 5), QTime(13, 0))},
+        {false, "2024-03-05", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.text.toStdString());
+        if (f.deutsch)
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(Lies_Datum(f.text), f.erwartet);
+        if (f.erwartet.isValid()) {
+            EXPECT_EQ(Lies_Datum(Datum_Allgemein(f.erwartet)), f.erwartet) << "the general form reads back";
+            EXPECT_EQ(Datum_AusAllgemein(Datum_Allgemein(f.erwartet)), f.erwartet);
+        }
+        QLocale::setDefault(QLocale::c());
+    }
+}
