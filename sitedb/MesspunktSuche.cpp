@@ -1,0 +1,88 @@
+#include "sitedb/MesspunktSuche.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "platform/Vb.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/Utils.h"
+
+qint32 lMPSuchSOID = 0;
+std::vector<MPSuchZeile> MPSuchCache(1);
+
+namespace {
+
+// Reads the points of object `soId` into the cache. False (cache untouched)
+// when the object has no points or the query failed.
+bool ladeCache(qint32 soId)
+{
+    QSqlQuery q(dbMain());
+    q.prepare(QStringLiteral("SELECT ID, Nummer, Meter FROM Messpunkte WHERE SO_ID = ?"));
+    q.addBindValue(soId);
+    if (!q.exec())
+        return false;
+    std::vector<MPSuchZeile> zeilen(1);
+    while (q.next()) {
+        MPSuchZeile z;
+        z.ID = q.value(0).toInt();
+        z.Nummer = NullToStr(q.value(1)).toString();
+        z.NummerL = Trim_Links(z.Nummer);
+        z.NummerR = Trim_Rechts(z.Nummer);
+        z.NummerT = Trim_Links(z.NummerR);
+        z.Meter = q.value(2).isNull() ? 0 : vb::CLng(q.value(2).toDouble());
+        zeilen.push_back(std::move(z));
+    }
+    if (zeilen.size() == 1)
+        return false;
+    MPSuchCache.swap(zeilen);
+    return true;
+}
+
+} // namespace
+
+qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &meter)
+{
+    if (zeile < 1 || size_t(zeile) >= MPSuchCache.size())
+        return 0;
+    const MPSuchZeile &z = MPSuchCache[size_t(zeile)];
+    if (nummer != z.NummerL && nummer != z.Nummer && nummer != z.NummerR && nummer != z.NummerT)
+        return 0;
+    if (meter.isEmpty())
+        return 1;
+    return vb::Val(meter) == double(z.Meter) ? 2 : 3;
+}
+
+qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId)
+{
+    Akt_MPOrt.clear();
+
+    if (soId != lMPSuchSOID) {
+        if (!ladeCache(soId))
+            return 0;
+        lMPSuchSOID = soId;
+    }
+
+    // Every cached point takes part, whatever its position (the cache keeps
+    // its row count; no position value marks its end).
+    qint32 andereLage = 0;
+    const qint32 anzahl = qint32(MPSuchCache.size()) - 1;
+    for (qint32 i = 1; i <= anzahl; ++i) {
+        switch (Vergleiche_Messpunkt(i, nummer, meter)) {
+        case 1:
+        case 2:
+            return MPSuchCache[size_t(i)].ID;
+        case 3:
+            andereLage = MPSuchCache[size_t(i)].ID;
+            break;
+        default:
+            break;
+        }
+    }
+
+    if (andereLage == 0)
+        return 0;
+    return Zeige_Meldung(18, nummer) == platform::ID_NO ? andereLage : 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Which existing measuring point of a protected object an imported record
+// belongs to, found by the point's number and, when given, its position. The
+// points of the object asked for last are held in a cache, so an import of
+// many records of one object reads its points once.
+#include <QString>
+
+#include <vector>
+
+// One cached point.
+struct MPSuchZeile {
+    qint32 ID = 0;
+    QString Nummer;  // as stored (Null: empty)
+    QString NummerL; // without leading blanks
+    QString NummerR; // without trailing blanks
+    QString NummerT; // without leading and trailing blanks
+    qint32 Meter = 0; // position as a whole number (nearest, halves to even; Null: 0)
+};
+
+// The object whose points MPSuchCache holds; 0 = the cache holds nothing
+// valid. Every import sets it to 0 before its first search, and a caller that
+// inserts a point into an object sets it to 0 with the insert, so that the
+// next search reads the object's points again.
+extern qint32 lMPSuchSOID;
+
+// The cached points: rows 1 to n (row 0 is unused), in the order the
+// database delivered them; the number of points is MPSuchCache.size() - 1.
+extern std::vector<MPSuchZeile> MPSuchCache;
+
+// The ID of the point of object `soId` that a record with number `nummer`
+// and position text `meter` belongs to, or 0 when the caller is to create a
+// new point. An empty `meter` matches by number only. Empties Akt_MPOrt.
+// Reloads the cache when `soId` differs from lMPSuchSOID (an object without
+// points returns 0 at once and leaves the cache as it was).
+//  - The first point whose number matches and whose position is the same (or
+//    no position was given) is the result.
+//  - When the number matches only points at other positions, message 18 asks
+//    whether the record is to become a new point: No gives the last of those
+//    points, any other answer 0.
+qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId);
+
+// Compares cache row `zeile` with a record: 0 the number matches none of
+// Nummer, NummerL, NummerR, NummerT (exactly, case-sensitively); 1 it matches
+// and `meter` is empty; 2 it matches and `meter` (read by the leading-number
+// rule, not rounded) equals the row's position; 3 it matches at another
+// position. A row outside the cache gives 0.
+qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &meter);
