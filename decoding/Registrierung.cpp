@@ -165,12 +165,12 @@ QDateTime wandzeit(int jahr, int monat, int tag, int stunde, int minute, int sek
 // A single-precision value in the form the Basic run time gives it when it
 // turns it into text: seven significant digits, exponent form from 1E+07 on
 // and below 1E-04, the decimal separator of QLocale().
-QString einfachText(float v)
+QString einfachText(float v, const QString &komma)
 {
     if (v == 0.0f)
         return QStringLiteral("0");
     QString s = QString::asprintf("%.7G", static_cast<double>(v));
-    s.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    s.replace(QLatin1Char('.'), komma);
     return s;
 }
 
@@ -199,15 +199,52 @@ QString kanalText(float v, int bereich, bool ac)
     }
 }
 
+// The number of a field as this module writes it: an optional "-", digits,
+// optionally `komma` and more digits; anything else (an exponent form) is
+// read by the general reader. False when it is no number.
+bool feldZahl(const QString &komma, const QString &feld, double *wert)
+{
+    qint64 ziffern = 0;
+    int stellen = 0;    // digits read
+    int nachKomma = -1; // digits after the separator, -1 before it
+    int i = 0;
+    const bool minus = feld.startsWith(QLatin1Char('-'));
+    if (minus)
+        ++i;
+    for (; i < feld.size(); ++i) {
+        const ushort c = feld.at(i).unicode();
+        if (c >= '0' && c <= '9' && stellen < 15) {
+            ziffern = ziffern * 10 + (c - '0');
+            ++stellen;
+            if (nachKomma >= 0)
+                ++nachKomma;
+        } else if (nachKomma < 0 && feld.mid(i, komma.size()) == komma) {
+            nachKomma = 0;
+            i += komma.size() - 1;
+        } else {
+            // Not the plain form: the general reader decides.
+            QString t = feld;
+            t.replace(komma, QLatin1String("."));
+            bool ok = false;
+            *wert = t.toDouble(&ok);
+            return ok;
+        }
+    }
+    if (stellen == 0)
+        return false;
+    static const double zehner[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // Both numbers are exact, so the quotient is the correctly rounded value.
+    const double w = static_cast<double>(ziffern) / zehner[std::max(0, nachKomma)];
+    *wert = minus ? -w : w;
+    return true;
+}
+
 // A shown field read back as a number, times `faktor`, to the nearest integer;
 // false when the field is empty or the result does not fit 32 bits.
-bool zurueckGelesen(const QString &feld, double faktor, qint32 *wert)
+bool zurueckGelesen(const QString &komma, const QString &feld, double faktor, qint32 *wert)
 {
-    if (feld.isEmpty())
-        return false;
-    bool ok = false;
-    const double d = QLocale().toDouble(feld, &ok);
-    if (!ok)
+    double d = 0.0;
+    if (feld.isEmpty() || !feldZahl(komma, feld, &d))
         return false;
     return vb::toCLng(d * faktor, wert);
 }
@@ -530,12 +567,15 @@ Halt Reglog::dekodiereMesswerte(const QString &proben)
     if (KonsFak_Status != 0)
         return Halt::KonsFak;
 
+    const QString komma = QLocale().decimalPoint(); // the system's decimal separator
     qint32 werte[5] = {0, 0, 0, 0, 0}; // DC1, AC1, DC2, AC2, micro-volt
     const int laenge = proben.size();
     int p = 0;
     while (p + 1 < laenge) {
         const QDateTime t0 = m_probenZeit;
-        QString zeit = t0.toString(QStringLiteral("hh:mm:ss"));
+        const QTime uhr = t0.time();
+        QString zeit = zweistellig(uhr.hour()) + QLatin1Char(':') + zweistellig(uhr.minute()) + QLatin1Char(':')
+                       + zweistellig(uhr.second());
         if (m_intervall == 1) {
             zeit += QLatin1Char(':') + zweistellig(m_halbeSek);
             if (m_halbeSek == 50) {
@@ -558,7 +598,7 @@ Halt Reglog::dekodiereMesswerte(const QString &proben)
                 const int code = k.zweiter ? (m_bereichsByte >> 2) & 3 : m_bereichsByte & 3;
                 const QString feld = ok ? kanalText(v, code, k.ac) : QString();
                 zeile += feld;
-                zurueckGelesen(feld, 10000.0, &werte[k.index]);
+                zurueckGelesen(komma, feld, 10000.0, &werte[k.index]);
             }
             zeile += QLatin1Char(';');
         }
@@ -575,9 +615,9 @@ Halt Reglog::dekodiereMesswerte(const QString &proben)
                 bool ok = false;
                 const float v = Kalibriere_Wert(7, m_bereichsByte, roh, m_mikroNull, &ok);
                 if (ok) {
-                    const QString feld = einfachText(v);
+                    const QString feld = einfachText(v, komma);
                     zeile += feld;
-                    zurueckGelesen(feld, 10.0, &werte[4]);
+                    zurueckGelesen(komma, feld, 10.0, &werte[4]);
                 }
             }
             p += 6;

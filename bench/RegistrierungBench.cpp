@@ -1,0 +1,107 @@
+// Decoding of a 100 KB recording end to end: 48 blocks of 2048 bytes (98304
+// bytes, all the sensor's two memory segments hold: 32 blocks in the first,
+// 16 in the second), all five channels recorded, read from its file and
+// written as value table and evaluation files. The calibration file is read
+// once per block, events are let through once per block.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "decoding/Registrierung.h"
+#include "decoding/tests/RegistrierungGenerator.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/Globals.h"
+
+namespace {
+
+// Answers every message box with OK and counts them: a message means the
+// benchmark did not decode what it should.
+class StilleUi : public platform::Ui {
+public:
+    int meldungen = 0;
+    int msgBox(const QString &, int, const QString &) override { ++meldungen; return platform::ID_OK; }
+    QString inputBox(const QString &, const QString &, const QString &) override { return QString(); }
+    QString openFile(const QString &, const QString &, const QString &) override { return QString(); }
+    QString saveFile(const QString &, const QString &, const QString &) override { return QString(); }
+    QString browseFolder(const QString &, const QString &) override { return QString(); }
+};
+
+QByteArray aufzeichnung100k()
+{
+    reggen::Aufzeichnung a;
+    a.serialZeile = QStringLiteral("SERIAL: 001234");
+    for (int n = 0; n < 48; ++n) {
+        reggen::Block b;
+        b.flags = 0x1F;
+        b.bereich = (n % 3) | ((n % 3) << 2);
+        b.intervall = 2;
+        b.tag = 7, b.monat = 5, b.jahr = 13;
+        b.stunde = 8 + n / 20, b.minute = (n * 3) % 60, b.sekunde = 0;
+        b.mikroNull = 0x000100;
+        // 178 samples of 11 bytes and 17 zeros of 3: 2009 bytes, so the last
+        // block of the first segment ends at FFF9.
+        for (int i = 0; i < 178; ++i) {
+            reggen::Probe p;
+            p.dc1 = static_cast<quint16>(0x0100 + i);
+            p.ac1 = static_cast<quint16>(0x0200 + i);
+            p.dc2 = static_cast<quint16>(0x7000 - i);
+            p.ac2 = static_cast<quint16>(0x0040 + i);
+            p.mikro = i % 50 == 49 ? 0x3FFFFF : static_cast<quint32>(0x000400 + i);
+            p.nullpunkt = 0x000120;
+            b.proben.push_back(p);
+        }
+        a.bloecke.push_back(b);
+    }
+    return reggen::erzeuge(a).bytes();
+}
+
+void BM_Dekodiere_Registrierung(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    sAppPath = dir.path() + QLatin1Char('/');
+    sKonsfakPfad = dir.filePath(QStringLiteral("Konsfak"));
+    QDir().mkpath(sKonsfakPfad);
+    reggen::schreibeKonsFak(1234, sKonsfakPfad, reggen::einfacheKonstanten());
+    StilleUi ui;
+    platform::Ui *vorher = platform::setUi(&ui);
+
+    const QByteArray inhalt = aufzeichnung100k();
+    const QString pfad = dir.filePath(QStringLiteral("1234-1.txt"));
+    QFile f(pfad);
+    f.open(QIODevice::WriteOnly);
+    f.write(inhalt);
+    f.close();
+
+    int bloecke = 0;
+    for (auto _ : state) {
+        const RegistrierungErgebnis e = Dekodiere_Registrierung(pfad);
+        bloecke = e.bloecke;
+        if (e.status != RegistrierungStatus::Dekodiert || ui.meldungen) {
+            state.SkipWithError("recording not decoded");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * inhalt.size());
+    state.counters["blocks"] = bloecke;
+
+    platform::setUi(vorher);
+    sAppPath.clear();
+    sKonsfakPfad.clear();
+}
+BENCHMARK(BM_Dekodiere_Registrierung)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
