@@ -11,6 +11,8 @@
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Lookups.h"
+#include "sitedb/MPMesswert.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FixtureDb.h"
@@ -301,5 +303,44 @@ TEST_F(SensorenTest, DualixSetzen)
         }
         EXPECT_EQ(bSensorDualix(serial), f.cacheDxNachher);
         EXPECT_EQ(bSensorVD(serial), f.cacheVdNachher);
+    }
+}
+
+TEST_F(SensorenTest, GrosseSerialsEndeZuEnde)
+{
+    // A sensor with serial and ID beyond 16 bits, from its first message to
+    // its point value and back to the current selection.
+    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("ID"), 65536}, {QStringLiteral("Serial"), 2}});
+    const qint32 e = db.addBereich(QStringLiteral("Nord"));
+    const qint32 so = db.addSchutzobjekt(e, QStringLiteral("L1"));
+    for (qint32 serial : {31000, 40000, 999999}) {
+        SCOPED_TRACE(serial);
+        const qint32 id = Get_SensorID(serial, QStringLiteral("+49 171 ") + QString::number(serial));
+        ASSERT_GT(id, 65536);
+        const qint32 mp = db.addMesspunkt(so, QString::number(serial));
+        ASSERT_TRUE(db.addZuordnung(id, mp));
+        EXPECT_TRUE(Update_SensorDualix(serial, true));
+        EXPECT_FALSE(bSensorDualix(serial));
+
+        db.insert(QStringLiteral("SensorMW"), {{QStringLiteral("Sensor_ID"), id},
+                                              {QStringLiteral("Datum"), QStringLiteral("2024-03-05 08:00:00")},
+                                              {QStringLiteral("MWIndex"), 1},
+                                              {QStringLiteral("DC1E"), 1000.0}});
+        ASSERT_TRUE(Speichere_MPMesswert(id, 1, QDateTime(QDate(2024, 3, 5), QTime(8, 0)), 2, false, false));
+        EXPECT_EQ(feld(QStringLiteral("SELECT Kan1E FROM MP_MW WHERE MP_ID = ?"), mp).toDouble(), 1000.0);
+
+        AktAuswahl_Leeren();
+        EXPECT_EQ(Get_SensorVonMP(mp), id);
+        EXPECT_EQ(Akt_Serial, serial);
+        EXPECT_EQ(Akt_Telefon, QStringLiteral("+49 171 ") + QString::number(serial));
+        Get_MPVonSensor(id);
+        EXPECT_EQ(Akt_MPID, mp);
+        EXPECT_EQ(Akt_MPID_B, 0);
+
+        Fill_MPSensoren(so);
+        bool gefunden = false;
+        for (int k = 1; k < kMPSensorZeilen; ++k)
+            gefunden = gefunden || (lMPSensor[k][0] == mp && lMPSensor[k][1] == id);
+        EXPECT_TRUE(gefunden);
     }
 }
