@@ -41,6 +41,10 @@ public:
     // --- main timer ---------------------------------------------------------
     virtual void setTimerInterval(int ms) = 0;
     virtual void setTimerEnabled(bool on) = 0;
+
+    // --- program ------------------------------------------------------------
+    // The program's revision number (shown in captions as "000").
+    virtual int programRevision() const = 0;
 };
 
 // The program-wide instance (set by the main window, or by a test).

@@ -103,4 +103,10 @@ void FakeMainServices::setTimerEnabled(bool on)
     note(QStringLiteral("setTimerEnabled(%1)").arg(flag(on)));
 }
 
+int FakeMainServices::programRevision() const
+{
+    note(QStringLiteral("programRevision()"));
+    return revision;
+}
+
 } // namespace testsupport

@@ -21,6 +21,7 @@ public:
     bool optionsDialogVisible = false;
     bool forwardingDialogVisible = false;
     bool gridEditActive = false;
+    int revision = 0;
 
     // Calls whose name (the part before "(") is `name`.
     int count(const QString &name) const;
@@ -43,6 +44,7 @@ public:
     void removeTreeNode(const QString &key) override;
     void setTimerInterval(int ms) override;
     void setTimerEnabled(bool on) override;
+    int programRevision() const override;
 
 private:
     void note(const QString &call) const { calls.push_back(call); }

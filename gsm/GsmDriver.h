@@ -1,0 +1,162 @@
+#pragma once
+// The modem driver: a state machine that the main timer advances by one step
+// per tick (GSM_Poll). It keeps the modem in PDU mode and registered, lists,
+// reads and deletes the SMS stored on the SIM, sends the send queue one record
+// at a time, asks the network for waiting SMS and starts the modem afresh when
+// it stops answering. Between ticks the serial events only collect the
+// modem's answers in sRxText.
+//
+// One command is outstanding at a time: its kind is iPendingCmd and its reply
+// handler looks at sRxText on every tick until the reply is complete or the
+// wait rules give up. Everything runs on the user-interface thread.
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+#include "gsm/GsmState.h"
+
+class SerialLink;
+
+// --- pending-command kinds -----------------------------------------------------
+// (GSM_PENDING_CMGS = 10 and GSM_PENDING_CMGD = 13 are in GsmState.h.)
+constexpr qint32 GSM_PENDING_CSQ = 1;   // "AT+CSQ"
+constexpr qint32 GSM_PENDING_CREG = 2;  // "AT+CREG?"
+constexpr qint32 GSM_PENDING_CPIN = 3;  // "AT+CPIN=" and the PIN
+constexpr qint32 GSM_PENDING_AT = 5;    // "AT"
+constexpr qint32 GSM_PENDING_CMGL0 = 7; // "AT+CMGL=0" (unread messages)
+constexpr qint32 GSM_PENDING_CMGL1 = 8; // "AT+CMGL=1" (read messages)
+constexpr qint32 GSM_PENDING_CMGR = 9;  // "AT+CMGR=" and a slot
+constexpr qint32 GSM_PENDING_CMGF = 11; // "AT+CMGF=0" (PDU mode)
+constexpr qint32 GSM_PENDING_CMEE = 12; // "AT+CMEE=1" (numeric error codes)
+constexpr qint32 GSM_PENDING_CNMI = 14; // "AT+CNMI=1,1" (announce new messages)
+constexpr qint32 GSM_PENDING_CSCA = 15; // "AT+CSCA=" and the service centre
+constexpr qint32 GSM_PENDING_CBST = 16; // "AT+CBST=0,0,1" (data call bearer)
+constexpr qint32 GSM_PENDING_CLIP = 17; // "AT+CLIP=1" + "ATS0=", or "ATE1"
+constexpr qint32 GSM_PENDING_DATACALL = 18; // a data call in progress
+
+// Main timer intervals the driver asks for after the slow SIM steps of modem
+// types 2 and 3 (the next tick only; the main window sets its normal interval
+// again before every GSM_Poll).
+constexpr int GSM_INTERVAL_AFTER_CMEE = 15000;
+constexpr int GSM_INTERVAL_AFTER_CPIN = 25000;
+
+// --- driver state (besides GsmState.h) -----------------------------------------
+extern qint16 iInitStep;    // position in the set-up and polling cycle, 0 to 17
+extern qint16 iWaitTicks;   // ticks the pending command has waited
+extern qint16 iSignal;      // last signal level from "+CSQ:" (0 to 31)
+extern qint16 iSendRetries; // errors of the SMS being sent
+extern qint16 iCmgrIndex;   // next SIM slot to read with "AT+CMGR=" (types 4, 5)
+extern qint16 iGsmComPort;  // serial port number 1 to 4
+extern QString sSMSC;       // service centre, digits in international form
+extern QString sSimPin;     // SIM PIN
+extern QString sServiceNumber; // the network service that takes the request SMS
+extern bool bServicePending;   // the request SMS has been queued
+extern bool bDataCall;         // a data call is in progress
+extern QString sCallerNumber;  // number of the calling party of a data call
+
+// --- per-user settings -----------------------------------------------------------
+// Section "Settings" of the program's per-user store. The SIM PIN is never
+// written to a log or shown; the store is readable by the user alone.
+extern const char *const GSM_SETTINGS_SECTION;  // "Settings"
+extern const char *const GSM_KEY_SMSC;          // "SMSC"
+extern const char *const GSM_KEY_SIMPIN;        // "SimPin"
+extern const char *const GSM_KEY_SERVICENUMBER; // "SmsAbrufNummer"
+// Built-in defaults: the service centre used when the store has none; no PIN
+// and no request-service number (no request SMS is sent until one is set).
+extern const char *const GSM_DEFAULT_SMSC;
+extern const char *const GSM_DEFAULT_SIMPIN;
+extern const char *const GSM_DEFAULT_SERVICENUMBER;
+
+QString GSM_ReadSMSCSetting();          // the default when missing or empty
+QString GSM_ReadSimPinSetting();
+QString GSM_ReadServiceNumberSetting();
+
+// The driver's part of the main window's first-tick set-up: the port number,
+// the serial port, the SIM PIN and the request-service number from the store,
+// and the service centre from the store (GSM_SetSMSC).
+void GSM_ConfigureFromSettings(int comPort, SerialLink *link);
+
+// --- configuration -----------------------------------------------------------------
+void GSM_SetComPort(int port);
+void GSM_SetPin(const QString &pin);
+// The serial port that GSM_OpenModem opens (the main window's port).
+void GSM_SetSerialLink(SerialLink *link);
+SerialLink *GSM_GetSerialLink();
+// Stores the service centre; a number that reduces to digits is kept as its
+// digits, anything else as given (it then goes into no command).
+void GSM_SetSMSC(const QString &number);
+QString GSM_GetSMSC();
+void GSM_SetServiceNumber(const QString &number);
+
+// Opens the port. False, with the driver's values unchanged, when it cannot be
+// opened. Otherwise every state, counter and request is reset, the SIM
+// deletion flags 1 to 99 cleared (the queues keep their records), "AT" is sent
+// and the result is true.
+bool GSM_OpenModem();
+
+// Shows the progress window "Modem wird zurückgesetzt ..." stepping its bar
+// from 0 to 10 (a 150 ms pause and pending events before each step), then hides
+// it. Sends nothing to the modem. The main window calls it before it marks the
+// modem off and closes the port.
+void Modem_Zuruecksetzen();
+
+// --- per tick ---------------------------------------------------------------------
+void GSM_Poll();
+
+qint16 GSM_GetModemState();
+qint16 GSM_GetRegStatus();
+qint16 GSM_GetSendState();
+qint16 GSM_GetSignal();
+qint16 GSM_GetIdleTicks();
+qint16 GSM_GetWaitTicks();
+bool GSM_IsDataCall();
+// SendState 0 and no retries; called after message 11 has been shown.
+void GSM_ClearSendError();
+
+// --- commands (each written with GSM_WriteLine; sets iPendingCmd) ------------------
+void GSM_CmdAT();
+void GSM_CmdATE1();
+void GSM_CmdCSQ();
+void GSM_CmdCREG();
+void GSM_CmdCPIN();
+void GSM_CmdCMGL0();
+void GSM_CmdCMGL1();
+void GSM_CmdCMGR(int slot);
+void GSM_CmdCMGF();
+void GSM_CmdCMEE();
+void GSM_CmdCNMI();
+// False, and nothing written, when the service centre is not a number.
+bool GSM_CmdCSCA();
+void GSM_CmdCBST();
+void GSM_CmdCLIP(int rings);
+
+// --- reply handlers (each looks at sRxText) ------------------------------------------
+void GSM_OnReply();
+void GSM_OnAT();
+void GSM_OnCSQ();
+void GSM_OnCREG();
+void GSM_OnCMGL();
+void GSM_OnCMGR();
+void GSM_OnCMGD();
+void GSM_OnCMGS();
+// An SMS delivered directly ("+CMT:" in sRxText): once its PDU line is
+// complete the message is logged and queued and its text taken out of
+// sRxText; it marks no SIM slot and changes no wait state. False while the
+// message is not complete yet (or there is none).
+bool GSM_OnCMT();
+
+// The text of the request SMS for waiting messages for the service centre
+// `smsc`: "*T#" or "*N#" by its prefix; empty when the network has none.
+QString GSM_RequestText(const QString &smsc);
+
+// --- the data call's side (the modem input parser installs these) -----------------
+// Called by GSM_Poll on every tick while a data call is pending (kind 18).
+void GSM_SetRcvUploadHandler(std::function<void()> handler);
+// Called whenever the driver resets its state (opening, a modem that stopped
+// answering), so the values of a data call are reset with it.
+void GSM_SetDataCallResetHandler(std::function<void()> handler);
+
+// A record given up after repeated errors is appended, with the date and
+// time, to this file in the program folder ("SMS Send Fehler.txt").
+QString GSM_SendFailedLogFile();

@@ -1,0 +1,742 @@
+// The modem driver's reply handlers, wait rules, requests and settings, on an
+// in-memory port: the test writes the modem's answers into the reply text.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "DriverTestSupport.h"
+#include "platform/UserSettings.h"
+#include "sitedb/DlgWait.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+using namespace drivertest;
+using testsupport::SimModem;
+
+namespace {
+
+const QString kPdu1 = SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2));
+const QString kPdu2 = SimModem::deliverPdu("491702222222", QByteArray("\x02\x02", 2));
+
+QString listingEntry(int slot, const QString &pdu, int stat = 0)
+{
+    return QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4").arg(slot).arg(stat).arg(SimModem::tpduLength(pdu)).arg(pdu);
+}
+
+} // namespace
+
+TEST_F(DriverFake, SignalReply)
+{
+    struct Case {
+        const char *reply;
+        qint16 before;
+        qint16 signal;
+        bool answered;
+    } cases[] = {
+        {"AT+CSQ\r\r\n+CSQ: 21,99\r\n\r\nOK\r\n", 5, 21, true},
+        {"\r\n+CSQ: 31,0\r\n\r\nOK\r\n", 5, 31, true},
+        {"\r\n+CSQ: 0,0\r\n\r\nOK\r\n", 5, 0, true},
+        {"\r\n+CSQ: 99,99\r\n\r\nOK\r\n", 7, 7, true}, // not known: the last level stays
+        {"\r\n+CSQ: 32,99\r\n\r\nOK\r\n", 7, 7, true},
+        {"\r\nOK\r\n", 7, 0, true}, // no level at all reads as 0
+        {"\r\n+CME ERROR: 100\r\n", 7, 7, true},
+        {"\r\n+CSQ: 21,99\r\n", 7, 7, false}, // the OK is still to come
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        iSignal = c.before;
+        iPendingCmd = GSM_PENDING_CSQ;
+        sRxText = QString::fromLatin1(c.reply);
+        GSM_OnCSQ();
+        EXPECT_EQ(iSignal, c.signal);
+        EXPECT_EQ(iPendingCmd == 0, c.answered);
+    }
+}
+
+TEST_F(DriverFake, RegistrationReply)
+{
+    struct Case {
+        const char *reply;
+        qint16 reg;
+    } cases[] = {
+        {"AT+CREG?\r\r\n+CREG: 0,5\r\n\r\nOK\r\n", 4},
+        {"\r\n+CREG: 0,1\r\n\r\nOK\r\n", 3},
+        {"\r\n+CREG: 0,0\r\n\r\nOK\r\n", 2},
+        {"\r\n+CREG: 0,2\r\n\r\nOK\r\n", 2},
+        {"\r\n+CREG: 0,3\r\n\r\nOK\r\n", 2},
+        {"\r\n+CREG: 2,1,\"00C3\",\"1A2B\"\r\n\r\nOK\r\n", 3},
+        {"\r\n+CREG: 2,5,\"00C3\",\"1A2B\"\r\n\r\nOK\r\n", 4},
+        {"\r\nOK\r\n", 9}, // no registration in the answer: RegState stays
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        RegState = 9;
+        iInitStep = 15;
+        iPendingCmd = GSM_PENDING_CREG;
+        sRxText = QString::fromLatin1(c.reply);
+        GSM_OnCREG();
+        EXPECT_EQ(RegState, c.reg);
+        EXPECT_EQ(iPendingCmd, 0);
+        EXPECT_EQ(iInitStep, 15);
+    }
+}
+
+TEST_F(DriverFake, RegistrationErrorStartsTheSetupAgain)
+{
+    for (const char *reply : {"\r\nERROR\r\n", "\r\n+CME error: 30\r\n"}) {
+        SCOPED_TRACE(reply);
+        RegState = 3;
+        SendState = 2;
+        iSignal = 20;
+        iInitStep = 15;
+        iWaitTicks = 4;
+        iPendingCmd = GSM_PENDING_CREG;
+        sRxText = QString::fromLatin1(reply);
+        GSM_OnCREG();
+        EXPECT_EQ(iPendingCmd, 0);
+        EXPECT_EQ(RegState, 0);
+        EXPECT_EQ(SendState, 0);
+        EXPECT_EQ(iSignal, 0);
+        EXPECT_EQ(iInitStep, 0);
+        EXPECT_EQ(iWaitTicks, 0);
+    }
+}
+
+TEST_F(DriverFake, PlainReplies)
+{
+    struct Case {
+        qint32 kind;
+        const char *reply;
+        bool answered;
+        qint16 modemState; // ModemState was 1 before
+    } cases[] = {
+        {GSM_PENDING_CMGF, "AT+CMGF=0\r\r\nOK\r\n", true, 2},
+        {GSM_PENDING_CPIN, "\r\n+CME ERROR: 16\r\n", true, 1}, // the set-up goes on
+        {GSM_PENDING_CSCA, "AT+CSCA=\"+49", false, 1},
+        {GSM_PENDING_AT, "AT\r\r\nOK\r\n", true, 1},
+        {GSM_PENDING_AT, "\r\nERROR\r\n", true, 0},
+        {GSM_PENDING_AT, "", false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        ModemState = 1;
+        iPendingCmd = c.kind;
+        sRxText = QString::fromLatin1(c.reply);
+        if (c.kind == GSM_PENDING_AT)
+            GSM_OnAT();
+        else
+            GSM_OnReply();
+        EXPECT_EQ(iPendingCmd == 0, c.answered);
+        EXPECT_EQ(ModemState, c.modemState);
+    }
+}
+
+// With no answer: "AT" at wait tick 12 (short commands only), 50 and 60, the
+// reset at 66; a data call hears "NO CARRIER" at 50.
+TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand)
+{
+    struct Case {
+        qint32 kind;
+        QList<int> atTicks;
+        int noCarrierTick;
+    } cases[] = {
+        {GSM_PENDING_CMGF, {12, 50, 60, 66}, -1},
+        {GSM_PENDING_CMGD, {12, 50, 60, 66}, -1},
+        {GSM_PENDING_CSQ, {50, 60, 66}, -1},
+        {GSM_PENDING_CMGS, {50, 60, 66}, -1},
+        {GSM_PENDING_DATACALL, {60, 66}, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        int resets = 0;
+        int uploads = 0;
+        GSM_SetDataCallResetHandler([&] { ++resets; });
+        GSM_SetRcvUploadHandler([&] { ++uploads; });
+        ModemState = 2;
+        RegState = 3;
+        iInitStep = 14;
+        bDataCall = c.kind == GSM_PENDING_DATACALL;
+        iPendingCmd = c.kind;
+        iWaitTicks = 0;
+        link.clearWritten();
+        QList<int> atTicks;
+        int noCarrier = -1;
+        int missingAt = -1;
+        for (int t = 1; t <= 66; ++t) {
+            const qsizetype before = link.writes.size();
+            GSM_Poll();
+            if (link.writes.size() > before && link.writes.last() == "AT\r")
+                atTicks << t;
+            if (noCarrier < 0 && sRxText.contains(QLatin1String("NO CARRIER")))
+                noCarrier = t;
+            if (missingAt < 0 && ModemState == 1)
+                missingAt = t;
+        }
+        EXPECT_EQ(atTicks, c.atTicks);
+        EXPECT_EQ(noCarrier, c.noCarrierTick);
+        EXPECT_EQ(missingAt, 66);
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(uploads, c.kind == GSM_PENDING_DATACALL ? 58 : 0); // ticks 1-59 but 50; then "AT" is pending
+        EXPECT_EQ(iPendingCmd, GSM_PENDING_AT);
+        EXPECT_EQ(iInitStep, 0);
+        EXPECT_EQ(RegState, 0);
+        EXPECT_FALSE(bDataCall);
+    }
+}
+
+TEST_F(DriverFake, DataCallWithNothingPendingLeavesTheTickIdle)
+{
+    bDataCall = true;
+    iPendingCmd = 0;
+    iIdleTicks = 3;
+    GSM_Poll();
+    EXPECT_TRUE(link.written.isEmpty());
+    EXPECT_EQ(iIdleTicks, 3);
+    EXPECT_TRUE(GSM_IsDataCall());
+}
+
+TEST(DriverRequest, RequestTextByServiceCentre)
+{
+    struct Case {
+        const char *smsc;
+        const char *text;
+    } cases[] = {
+        {"491750000000", "*T#"}, {"491710760000", "*T#"}, {"491700000000", "*T#"},
+        {"491600000000", "*T#"}, {"491722270333", "*N#"}, {"491730000000", "*N#"},
+        {"491760000000", ""},    {"4917", ""},            {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GSM_RequestText(QString::fromLatin1(c.smsc)), QString::fromLatin1(c.text)) << c.smsc;
+}
+
+// An idle tick with the request set and the modem idle for more than 20 ticks.
+TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue)
+{
+    struct Case {
+        const char *smsc;
+        bool queueBusy;
+        const char *queued; // the request in the queue, or empty
+    } cases[] = {
+        {"491722270333", false, "4917100200300,*N#"},
+        {"491710760000", false, "4917100200300,*T#"},
+        {"491760000000", false, ""},
+        {"491710760000", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.smsc);
+        GSM_LoadQueues();
+        while (GSM_SendQueueCount() > 0)
+            GSM_RemoveSendSlot(1);
+        if (c.queueBusy) {
+            ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
+        }
+        GSM_SetSMSC(QString::fromLatin1(c.smsc));
+        RegState = 0; // not registered: nothing is sent in this tick
+        iPendingCmd = 0;
+        iInitStep = 13;
+        iIdleTicks = 21;
+        bGetNewSMS = true;
+        bServicePending = false;
+        GSM_Poll();
+        EXPECT_FALSE(bGetNewSMS);
+        EXPECT_EQ(bServicePending, !c.queueBusy);
+        if (c.queueBusy) {
+            EXPECT_EQ(GSM_SendQueueCount(), 1);
+            EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("491711234567,Hallo"));
+        } else if (*c.queued) {
+            EXPECT_EQ(GSM_SendQueueCount(), 1);
+            EXPECT_EQ(GSM_SendSlot(1), QString::fromLatin1(c.queued));
+        } else {
+            EXPECT_EQ(GSM_SendQueueCount(), 0);
+        }
+    }
+}
+
+TEST_F(DriverFake, RequestWaitsForMoreThanTwentyIdleTicks)
+{
+    GSM_SetSMSC(QStringLiteral("491710760000"));
+    RegState = 0;
+    iInitStep = 13;
+    iIdleTicks = 19; // the tick makes it 20
+    bGetNewSMS = true;
+    GSM_Poll();
+    EXPECT_TRUE(bGetNewSMS);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+}
+
+namespace {
+
+// Puts the driver into the state of a sent SMS awaiting its reply.
+void sendOne()
+{
+    RegState = 3;
+    iInitStep = 12;
+    iPendingCmd = 0;
+    ASSERT_TRUE(GSM_SendQueueCount() > 0);
+    GSM_Poll();
+    ASSERT_EQ(iPendingCmd, GSM_PENDING_CMGS);
+    ASSERT_EQ(SendState, 1);
+}
+
+QStringList fileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST_F(DriverFake, SendRepliesRetriesAndGivingUp)
+{
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711111111,0102")));
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        sendOne();
+        answer(QStringLiteral("\r\n> 0011\x1A\r\n+CMS ERROR: 500\r\n"));
+        EXPECT_EQ(iPendingCmd, 0);
+        EXPECT_EQ(SendState, 1);
+        EXPECT_EQ(iSendRetries, attempt);
+        EXPECT_EQ(GSM_SendQueueCount(), 2);
+    }
+    sendOne();
+    answer(QStringLiteral("\r\nERROR\r\n"));
+    EXPECT_EQ(SendState, 3);
+    EXPECT_EQ(iSendRetries, 0);
+    ASSERT_EQ(GSM_SendQueueCount(), 1);
+    EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("491712222222,Text"));
+    const QStringList failed = fileLines(GSM_SendFailedLogFile());
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].endsWith(QStringLiteral(" 491711111111,0102")));
+    EXPECT_TRUE(fileLines(dir.filePath(QStringLiteral("SMS Send.txt"))).isEmpty());
+
+    GSM_ClearSendError();
+    EXPECT_EQ(SendState, 0);
+    sendOne();
+    answer(QStringLiteral("\r\n+CMGS: 4\r\n\r\nOK\r\n"));
+    EXPECT_EQ(SendState, 2);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    const QStringList sent = fileLines(dir.filePath(QStringLiteral("SMS Send.txt")));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].endsWith(QStringLiteral(" 491712222222,Text")));
+}
+
+// A request for waiting SMS that fails is given up without a message; any
+// other SMS failing later still gives one.
+TEST_F(DriverFake, GivingUpTheRequestSmsIsSilentOnly)
+{
+    GSM_SetSMSC(QStringLiteral("491710760000"));
+    RegState = 0;
+    iInitStep = 13;
+    iIdleTicks = 21;
+    bGetNewSMS = true;
+    GSM_Poll();
+    ASSERT_EQ(GSM_SendQueueCount(), 1);
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        sendOne();
+        answer(QStringLiteral("\r\nERROR\r\n"));
+    }
+    EXPECT_EQ(SendState, 0);
+    EXPECT_FALSE(bServicePending);
+    ASSERT_EQ(GSM_SendQueueCount(), 1);
+
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        sendOne();
+        answer(QStringLiteral("\r\nERROR\r\n"));
+    }
+    EXPECT_EQ(SendState, 3);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+}
+
+TEST_F(DriverFake, RequestAcceptedThenAnotherSmsFailingIsStillReported)
+{
+    GSM_SetSMSC(QStringLiteral("491710760000"));
+    RegState = 0;
+    iInitStep = 13;
+    iIdleTicks = 21;
+    bGetNewSMS = true;
+    GSM_Poll();
+    ASSERT_TRUE(bServicePending);
+    sendOne();
+    answer(QStringLiteral("\r\n+CMGS: 1\r\n\r\nOK\r\n"));
+    ASSERT_EQ(GSM_SendQueueCount(), 0);
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        sendOne();
+        answer(QStringLiteral("\r\nERROR\r\n"));
+    }
+    EXPECT_EQ(SendState, 3);
+}
+
+// A listing split at any byte: an entry is taken only when its header and
+// its PDU line are complete; the wait ends only with the final OK.
+TEST_F(DriverFake, ListingSplitAnywhere)
+{
+    const QString full = QStringLiteral("AT+CMGL=0\r") + listingEntry(1, kPdu1) + listingEntry(2, kPdu2)
+                         + QStringLiteral("\r\n\r\nOK\r\n");
+    for (int cut = 0; cut <= full.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        (void)rcvQueue();
+        for (bool &f : bSimDelete)
+            f = false;
+        iPendingCmd = GSM_PENDING_CMGL0;
+        sRxText = full.left(cut);
+        for (int i = 0; i < 3; ++i)
+            GSM_OnCMGL();
+        sRxText += full.mid(cut);
+        for (int i = 0; i < 3; ++i)
+            GSM_OnCMGL();
+        EXPECT_EQ(iPendingCmd, 0);
+        const QStringList records = rcvQueue();
+        ASSERT_EQ(records.size(), 2);
+        EXPECT_TRUE(records[0].startsWith(QStringLiteral("491701111111,0201,")));
+        EXPECT_TRUE(records[1].startsWith(QStringLiteral("491702222222,0202,")));
+        EXPECT_TRUE(bSimDelete[1]);
+        EXPECT_TRUE(bSimDelete[2]);
+    }
+}
+
+TEST_F(DriverFake, ListingTakesOneMessagePerTick)
+{
+    iPendingCmd = GSM_PENDING_CMGL0;
+    sRxText = listingEntry(1, kPdu1) + listingEntry(2, kPdu2) + listingEntry(3, kPdu1) + "\r\n\r\nOK\r\n";
+    for (int t = 1; t <= 3; ++t) {
+        GSM_Poll();
+        EXPECT_EQ(GSM_RcvQueueCount(), t);
+        EXPECT_EQ(iPendingCmd, GSM_PENDING_CMGL0);
+        EXPECT_EQ(iIdleTicks, 0);
+    }
+    GSM_Poll();
+    EXPECT_EQ(iPendingCmd, 0);
+}
+
+TEST_F(DriverFake, ListingErrors)
+{
+    iPendingCmd = GSM_PENDING_CMGL0;
+    sRxText = QStringLiteral("AT+CMGL=0\r\r\n+CMS ERROR: 322\r\n");
+    GSM_OnCMGL();
+    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_TRUE(bGetNewSMS);
+
+    bGetNewSMS = false;
+    iPendingCmd = GSM_PENDING_CMGL0;
+    sRxText = QStringLiteral("\r\n+CMS ERROR: 500\r\n");
+    GSM_OnCMGL();
+    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_FALSE(bGetNewSMS);
+}
+
+// A slot listed again while its deletion is due is not queued again; a
+// different message in that slot is.
+TEST_F(DriverFake, SlotAlreadyQueuedIsNotTakenTwice)
+{
+    iPendingCmd = GSM_PENDING_CMGL1;
+    sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
+    GSM_OnCMGR();
+    ASSERT_TRUE(bSimDelete[4]);
+    iPendingCmd = GSM_PENDING_CMGL1;
+    sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
+    GSM_OnCMGR();
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    sRxText = listingEntry(4, kPdu2, 1) + "\r\n\r\nOK\r\n";
+    GSM_OnCMGR();
+    EXPECT_EQ(GSM_RcvQueueCount(), 2);
+    EXPECT_EQ(fileLines(dir.filePath(QStringLiteral("SMS Receive.txt"))).size(), 2);
+}
+
+// A refused deletion keeps the flag; the slot is tried again in the next
+// cycle, not in the same one.
+TEST_F(DriverFake, RefusedDeletionKeepsTheFlagUntilTheNextCycle)
+{
+    bSimDelete[4] = true;
+    bSimDelete[7] = true;
+    RegState = 2;
+    iInitStep = 13;
+    GSM_Poll();
+    EXPECT_EQ(lines(), QStringList{"AT+CMGD=4"});
+    EXPECT_EQ(iCmgdIndex, 4);
+    answer(QStringLiteral("\r\n+CMS ERROR: 500\r\n"));
+    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_EQ(iCmgdIndex, 0);
+    EXPECT_TRUE(bSimDelete[4]);
+
+    link.clearWritten();
+    GSM_Poll(); // step 13 again: slot 7
+    answer(QStringLiteral("\r\nOK\r\n"));
+    EXPECT_FALSE(bSimDelete[7]);
+    GSM_Poll(); // nothing left in this cycle: step 13 passes
+    EXPECT_EQ(lines(), QStringList{"AT+CMGD=7"});
+    EXPECT_EQ(iInitStep, 14);
+
+    // The next cycle deletes slot 4.
+    iInitStep = 12;
+    GSM_Poll();
+    answer(QStringLiteral("\r\nOK\r\n"));
+    link.clearWritten();
+    GSM_Poll();
+    EXPECT_EQ(lines(), QStringList{"AT+CMGD=4"});
+    answer(QStringLiteral("\r\nOK\r\n"));
+    EXPECT_FALSE(bSimDelete[4]);
+}
+
+TEST_F(DriverFake, DeletionOfSlotZeroOnlyForModemType5)
+{
+    GSM_SetModemTyp(5);
+    bSimDelete[0] = true;
+    iInitStep = 13;
+    GSM_Poll();
+    EXPECT_EQ(lines(), QStringList{"AT+CMGD=0"});
+    answer(QStringLiteral("\r\nOK\r\n"));
+    EXPECT_FALSE(bSimDelete[0]);
+
+    GSM_SetModemTyp(1);
+    bSimDelete[0] = true;
+    link.clearWritten();
+    iInitStep = 13;
+    GSM_Poll();
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_TRUE(bSimDelete[0]);
+}
+
+// A single read's entry marks the slot just read, and only once the message
+// is safely queued.
+TEST_F(DriverFake, SingleReadMarksTheSlotJustRead)
+{
+    GSM_SetModemTyp(4);
+    bCmgrFallback = true;
+    iCmgrIndex = 6; // slot 5 was read
+    iPendingCmd = GSM_PENDING_CMGR;
+    sRxText = QStringLiteral("AT+CMGR=5\r\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n").arg(SimModem::tpduLength(kPdu1)).arg(kPdu1);
+    GSM_OnCMGR();
+    EXPECT_TRUE(bSimDelete[5]);
+    EXPECT_FALSE(bSimDelete[1]) << "the header's status is no slot";
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    GSM_OnCMGR();
+    EXPECT_EQ(iPendingCmd, 0);
+
+    // The receive queue cannot take it: the message stays on the SIM.
+    GSM_SetMirrorCommitHook([](const QString &) { return false; });
+    iCmgrIndex = 7;
+    iPendingCmd = GSM_PENDING_CMGR;
+    sRxText = QStringLiteral("\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n").arg(SimModem::tpduLength(kPdu2)).arg(kPdu2);
+    GSM_OnCMGR();
+    EXPECT_FALSE(bSimDelete[6]);
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+}
+
+TEST_F(DriverFake, ReadListingRejectedOrSlotInvalid)
+{
+    struct Case {
+        int type;
+        const char *reply;
+        bool fallbackBefore;
+        qint16 indexBefore;
+        bool fallback;
+        qint16 index;
+    } cases[] = {
+        {4, "AT+CMGL=1\r\r\n+CMS ERROR: 302\r\n", false, 9, true, 1},
+        {2, "AT+CMGL=1\r\r\n+CMS ERROR: 302\r\n", false, 9, true, 9},
+        {4, "AT+CMGR=3\r\r\n+CMS ERROR: 321\r\n", true, 4, false, 41},
+        {5, "AT+CMGR=3\r\r\nOK\r\n", true, 4, true, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        GSM_SetModemTyp(c.type);
+        bCmgrFallback = c.fallbackBefore;
+        iCmgrIndex = c.indexBefore;
+        iPendingCmd = GSM_PENDING_CMGL1;
+        sRxText = QString::fromLatin1(c.reply);
+        GSM_OnCMGR();
+        EXPECT_EQ(iPendingCmd, 0);
+        EXPECT_EQ(bCmgrFallback, c.fallback);
+        EXPECT_EQ(iCmgrIndex, c.index);
+    }
+}
+
+// A "+CMGL:" entry in the read listing ends the single reads (except for
+// type 5) and marks its own slot, for type 5 too.
+TEST_F(DriverFake, ReadListingEntryMarksItsOwnSlot)
+{
+    for (int type : {4, 5}) {
+        SCOPED_TRACE(type);
+        GSM_SetModemTyp(type);
+        for (bool &f : bSimDelete)
+            f = false;
+        bCmgrFallback = true;
+        iCmgrIndex = 12;
+        iPendingCmd = GSM_PENDING_CMGL1;
+        sRxText = listingEntry(3, type == 4 ? kPdu1 : kPdu2, 1) + "\r\n\r\nOK\r\n";
+        GSM_OnCMGR();
+        EXPECT_TRUE(bSimDelete[3]);
+        EXPECT_FALSE(bSimDelete[11]);
+        EXPECT_EQ(bCmgrFallback, type == 5);
+        EXPECT_EQ(iCmgrIndex, type == 5 ? 12 : 1);
+    }
+}
+
+// A directly delivered SMS: queued at once, no SIM slot marked, and only its
+// own lines leave the reply text.
+TEST_F(DriverFake, DirectlyDeliveredSms)
+{
+    GSM_SetModemTyp(5);
+    const QString block = QStringLiteral("+CMT: ,%1\r\n%2\r\n").arg(SimModem::tpduLength(kPdu1)).arg(kPdu1);
+    iPendingCmd = GSM_PENDING_CSQ;
+    sRxText = QStringLiteral("AT+CSQ\r\r\n") + block.left(20);
+    EXPECT_FALSE(GSM_OnCMT());
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    sRxText += block.mid(20) + QStringLiteral("\r\n+CSQ: 14,99\r\n\r\nOK\r\n");
+    EXPECT_TRUE(GSM_OnCMT());
+    EXPECT_FALSE(GSM_OnCMT());
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    for (bool f : bSimDelete)
+        EXPECT_FALSE(f);
+    EXPECT_EQ(iPendingCmd, GSM_PENDING_CSQ);
+    EXPECT_EQ(sRxText, QStringLiteral("AT+CSQ\r\r\n\r\n+CSQ: 14,99\r\n\r\nOK\r\n"));
+    GSM_OnCSQ();
+    EXPECT_EQ(iSignal, 14);
+    const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Receive.txt")));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QStringLiteral(" ,0,%1,").arg(SimModem::tpduLength(kPdu1))));
+}
+
+TEST_F(DriverFake, OpeningResetsTheDriverButKeepsTheQueues)
+{
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491701111111,0201,240315143000,x")));
+    int resets = 0;
+    GSM_SetDataCallResetHandler([&] { ++resets; });
+    RegState = 3;
+    iPendingCmd = GSM_PENDING_CMGS;
+    SendState = 3;
+    iSignal = 20;
+    iWaitTicks = 30;
+    iInitStep = 16;
+    iSendRetries = 2;
+    iIdleTicks = 50;
+    bDataCall = true;
+    bGetNewSMS = true;
+    bServicePending = true;
+    bCmgrFallback = true;
+    sCallerNumber = QStringLiteral("4917");
+    iCmgdIndex = 5;
+    iCmgrIndex = 30;
+    for (bool &f : bSimDelete)
+        f = true;
+
+    ASSERT_TRUE(GSM_OpenModem());
+    EXPECT_EQ(lines(), QStringList{"AT"});
+    EXPECT_EQ(iPendingCmd, GSM_PENDING_AT);
+    EXPECT_EQ(RegState, 0);
+    EXPECT_EQ(SendState, 0);
+    EXPECT_EQ(iSignal, 0);
+    EXPECT_EQ(iWaitTicks, 0);
+    EXPECT_EQ(iInitStep, 0);
+    EXPECT_EQ(iSendRetries, 0);
+    EXPECT_EQ(iIdleTicks, 0);
+    EXPECT_FALSE(bDataCall);
+    EXPECT_FALSE(bGetNewSMS);
+    EXPECT_FALSE(bServicePending);
+    EXPECT_FALSE(bCmgrFallback);
+    EXPECT_TRUE(sCallerNumber.isEmpty());
+    EXPECT_EQ(iCmgdIndex, 0);
+    EXPECT_EQ(iCmgrIndex, 1);
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(bSimDelete[0]);
+    for (int slot = 1; slot <= 99; ++slot)
+        EXPECT_FALSE(bSimDelete[slot]);
+    EXPECT_EQ(GSM_SendQueueCount(), 1);
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+}
+
+TEST_F(DriverFake, FailedOpeningChangesNothing)
+{
+    RS232_Close();
+    link.openResult = false;
+    iInitStep = 7;
+    RegState = 3;
+    iPendingCmd = GSM_PENDING_CSQ;
+    bSimDelete[3] = true;
+    EXPECT_FALSE(GSM_OpenModem());
+    EXPECT_EQ(iInitStep, 7);
+    EXPECT_EQ(RegState, 3);
+    EXPECT_EQ(iPendingCmd, GSM_PENDING_CSQ);
+    EXPECT_TRUE(bSimDelete[3]);
+    EXPECT_FALSE(bPortOpen);
+}
+
+TEST_F(DriverFake, ServiceCentreGoesIntoTheCommandAsDigitsOnly)
+{
+    struct Case {
+        const char *given;
+        const char *stored;
+        const char *command; // empty: no command written
+    } cases[] = {
+        {"491710760000", "491710760000", "AT+CSCA=\"+491710760000\""},
+        {"+49 172 2270333", "491722270333", "AT+CSCA=\"+491722270333\""},
+        {"4917\"\r\nATD110", "4917\"\r\nATD110", ""},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        GSM_SetSMSC(QString::fromLatin1(c.given));
+        EXPECT_EQ(GSM_GetSMSC(), QString::fromLatin1(c.stored));
+        link.clearWritten();
+        iPendingCmd = 0;
+        EXPECT_EQ(GSM_CmdCSCA(), *c.command != 0);
+        if (*c.command)
+            EXPECT_EQ(lines(), QStringList{QString::fromLatin1(c.command)});
+        else
+            EXPECT_TRUE(link.written.isEmpty());
+    }
+}
+
+TEST(DriverSettings, ModemSettingsFromTheUserStore)
+{
+    testsupport::ScopedUserSettings store;
+    const QString app = QCoreApplication::applicationName();
+    EXPECT_EQ(GSM_ReadSMSCSetting(), QString::fromLatin1(GSM_DEFAULT_SMSC));
+    EXPECT_EQ(GSM_ReadSimPinSetting(), QString());
+    EXPECT_EQ(GSM_ReadServiceNumberSetting(), QString());
+
+    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC"), QStringLiteral("")));
+    EXPECT_EQ(GSM_ReadSMSCSetting(), QString::fromLatin1(GSM_DEFAULT_SMSC));
+    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC"), QStringLiteral("491722270333")));
+    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SimPin"), QStringLiteral("4711")));
+    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SmsAbrufNummer"), QStringLiteral("4917100200300")));
+
+    FakeSerialLink link;
+    GSM_ConfigureFromSettings(3, &link);
+    EXPECT_EQ(iGsmComPort, 3);
+    EXPECT_EQ(GSM_GetSerialLink(), &link);
+    EXPECT_EQ(sSimPin, QStringLiteral("4711"));
+    EXPECT_EQ(GSM_GetSMSC(), QStringLiteral("491722270333"));
+    EXPECT_EQ(sServiceNumber, QStringLiteral("4917100200300"));
+    // The store holding the PIN is the user's alone.
+    const QFileInfo file(platform::userSettingsFile(app));
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    resetDriverState();
+}
+
+TEST_F(DriverFake, ModemResetShowsItsProgressAndSendsNothing)
+{
+    services.clear();
+    Modem_Zuruecksetzen();
+    EXPECT_TRUE(link.written.isEmpty());
+    Dlg_Wait *w = dlgWaitIfCreated();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->txtWait->text(), QStringLiteral("Modem wird zurückgesetzt ..."));
+    EXPECT_EQ(w->ProgressBar->value(), 10);
+    std::vector<QString> cursor;
+    for (const QString &c : services.calls)
+        if (c.startsWith(QLatin1String("setBusyCursor")))
+            cursor.push_back(c);
+    EXPECT_EQ(cursor, (std::vector<QString>{"setBusyCursor(1)", "setBusyCursor(0)"}));
+}
