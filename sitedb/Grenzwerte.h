@@ -1,0 +1,21 @@
+#pragma once
+// The limit work table MP_GRENZ_TEMP: the limits of MP_GRENZ in the form the
+// limit-violation queries compare against, one row per limit record of an
+// existing measuring point with a lower bound (X_Up) and an upper bound
+// (X_Dn) for each of Kan1E, Kan1A, Kan1AC, Kan2E, Kan2A, StromE and StromA.
+//
+// A direction code X_GUD of 1 makes the limit X_G the lower bound, 2 the
+// upper bound; any other code, or a Null limit, sets no bound. A side without
+// a bound holds -999999 (lower) or +999999 (upper). Limits are carried in
+// single precision. A value violates its band when it is below X_Up or above
+// X_Dn; a point without a limit record has no row.
+#include <QString>
+
+// The bounds a side holds when no limit sets it.
+inline constexpr float kGrenzeUnten = -999999.0f;
+inline constexpr float kGrenzeOben = 999999.0f;
+
+// Empties MP_GRENZ_TEMP and fills it again from MP_GRENZ, on dbMain, in one
+// transaction. Readers call it right before their own query. Returns false
+// when the database refused a step; the table is then as it was before.
+bool Erzeuge_GrenzwertTabelle();
