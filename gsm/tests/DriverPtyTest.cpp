@@ -322,3 +322,31 @@ TEST_F(DriverPty, RequestForWaitingSmsGoesToTheRequestService)
               GSM_BuildSubmitPdu(QStringLiteral("4917100200300"), QStringLiteral("03") + GSM_Pack7Bit("*N#"), false, 1));
     EXPECT_TRUE(sim.commands().contains("AT+CSCA=\"+491722270333\""));
 }
+
+// The modem stops answering while an SMS waits for its reply: the driver
+// gives up waiting, starts afresh once the modem answers, and the SMS, still
+// queued, goes out then.
+TEST_F(DriverPty, SendTimeOutResetsAndTheSmsGoesOutLater)
+{
+    open(3);
+    ASSERT_TRUE(tickThroughSetup());
+    ASSERT_TRUE(tickUntilRegistered());
+    ASSERT_TRUE(tickUntil([] { return iPendingCmd == 0; }));
+    sim.setSilent(true);
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
+    tick();
+    ASSERT_EQ(iPendingCmd, GSM_PENDING_CMGS);
+    ASSERT_EQ(SendState, 1);
+    ASSERT_TRUE(tickUntil([] { return ModemState == 1; }, 70));
+    EXPECT_EQ(GSM_GetWaitTicks(), 0);
+    EXPECT_EQ(SendState, 0);
+    EXPECT_EQ(RegState, 0);
+    EXPECT_EQ(GSM_SendQueueCount(), 1);
+    EXPECT_TRUE(sim.sentPdus().isEmpty());
+
+    sim.setSilent(false);
+    ASSERT_TRUE(tickUntil([] { return GSM_SendQueueCount() == 0; }));
+    EXPECT_EQ(sim.sentPdus().size(), 1);
+    EXPECT_EQ(SendState, 2);
+    EXPECT_GE(commandCount("ATE1"), 2) << "set up again before sending";
+}
