@@ -44,18 +44,24 @@ namespace {
 constexpr int kLastCmgrSlot = 40;
 // Errors of one SMS after which it is given up.
 constexpr int kSendAttempts = 4;
+// Refused deletions of one SIM slot after which it is left on the SIM.
+constexpr int kDeleteAttempts = 3;
 
 QPointer<SerialLink> g_link;
 std::function<void()> g_rcvUpload;
 std::function<void()> g_dataCallReset;
 
 // The PDU (without its service-centre part) queued from each SIM slot in this
-// run while the slot waits for its deletion: a slot listed again before the
-// modem confirmed the deletion is not queued twice.
+// run, until the modem confirms its deletion: a message listed again before
+// that is not queued twice.
 QString g_queuedPdu[100];
+// The PDU in each slot that could not be decoded: it stays on the SIM and is
+// logged only once in this run.
+QString g_rejectedPdu[100];
 // Slots whose deletion the modem refused in this cycle; their flags stay and
-// they are tried again in the next cycle.
+// they are tried again in the next cycle, up to kDeleteAttempts in all.
 bool g_deleteDeferred[100] = {};
+int g_deleteFailures[100] = {};
 // The request SMS for waiting messages as it sits in the send queue.
 QString g_requestRecord;
 
@@ -92,7 +98,9 @@ void clearSimBookkeeping()
 {
     for (int slot = 0; slot < 100; ++slot) {
         g_queuedPdu[slot].clear();
+        g_rejectedPdu[slot].clear();
         g_deleteDeferred[slot] = false;
+        g_deleteFailures[slot] = 0;
     }
 }
 
@@ -284,20 +292,31 @@ bool entryAt(int tagPos, Entry *e)
 // read's header names no slot).
 void takeMessage(QString header, QString pdu, int slot, bool passHeader)
 {
-    if (slot >= 0 && bSimDelete[slot]) {
+    if (slot >= 0 && !pdu.isEmpty()) {
         QString clean = pdu;
         GSM_StripServiceCentre(clean);
-        if (clean == g_queuedPdu[slot])
-            return; // queued already in this run; its deletion is still due
+        // Queued already in this run (its deletion is still due), or known
+        // not to be readable.
+        if (clean == g_queuedPdu[slot] || clean == g_rejectedPdu[slot])
+            return;
     }
     GSM_LogReceived(header, pdu);
     const PduDecodeResult r = GSM_DecodePdu(passHeader ? header : QString(), pdu, false);
-    if (r == PduDecodeResult::Queued && slot >= 0) {
-        g_queuedPdu[slot] = pdu;
-        bSimDelete[slot] = true;
-        g_deleteDeferred[slot] = false;
+    if (slot >= 0 && !pdu.isEmpty()) {
+        if (r == PduDecodeResult::Queued) {
+            g_queuedPdu[slot] = pdu;
+            g_rejectedPdu[slot].clear();
+            bSimDelete[slot] = true;
+            g_deleteDeferred[slot] = false;
+            g_deleteFailures[slot] = 0;
+        } else if (r == PduDecodeResult::Malformed) {
+            g_rejectedPdu[slot] = pdu;
+        }
     }
-    iIdleTicks = 0;
+    // A message that cannot be read is no activity: it must not hold off the
+    // registration and signal queries every cycle.
+    if (r != PduDecodeResult::Malformed)
+        iIdleTicks = 0;
 }
 
 } // namespace
@@ -630,15 +649,23 @@ void GSM_OnCMGD()
             bSimDelete[slot] = false;
             g_queuedPdu[slot].clear();
             g_deleteDeferred[slot] = false;
+            g_deleteFailures[slot] = 0;
         }
     } else if (sRxText.contains(QLatin1String("ERROR"))) {
         iPendingCmd = 0;
         // The message is still on the SIM: its flag stays, so it is deleted
-        // in a later cycle and not taken again when listed meanwhile.
-        if (slot > 0 && slot <= 99)
-            g_deleteDeferred[slot] = true;
-        else if (slot == 0 && lModemTyp == 5)
-            g_deleteDeferred[0] = true;
+        // in a later cycle; listed meanwhile, it is not taken again. A slot
+        // the modem keeps refusing is left alone after a few cycles (the
+        // deletions hold off the registration queries).
+        if (slot >= 0 && slot <= 99 && (slot != 0 || lModemTyp == 5)) {
+            if (++g_deleteFailures[slot] >= kDeleteAttempts) {
+                qWarning() << "SIM slot" << slot << "cannot be deleted; the message stays on the SIM";
+                bSimDelete[slot] = false;
+                g_deleteFailures[slot] = 0;
+            } else {
+                g_deleteDeferred[slot] = true;
+            }
+        }
         iCmgdIndex = 0;
     }
 }

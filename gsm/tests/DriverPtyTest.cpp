@@ -350,3 +350,24 @@ TEST_F(DriverPty, SendTimeOutResetsAndTheSmsGoesOutLater)
     EXPECT_EQ(SendState, 2);
     EXPECT_GE(commandCount("ATE1"), 2) << "set up again before sending";
 }
+
+// A message on the SIM that cannot be decoded is logged once and left there;
+// the cycle keeps polling the registration and the other messages go through.
+TEST_F(DriverPty, UnreadableMessageDoesNotStallTheCycle)
+{
+    const QString good = storedPdu("491701111111", QByteArray("\x02\x01", 2));
+    sim.storeSms(1, good.left(34));
+    sim.storeSms(2, good);
+    open(1);
+    ASSERT_TRUE(tickThroughSetup());
+    ASSERT_TRUE(tickUntilRegistered());
+    ASSERT_TRUE(tickUntil([this] { return !sim.hasSms(2); }));
+    const int listings = commandCount("AT+CMGL=0");
+    ASSERT_TRUE(tickUntil([&] { return commandCount("AT+CMGL=0") == listings + 3; }));
+
+    EXPECT_TRUE(sim.hasSms(1));
+    EXPECT_EQ(sim.deletedIndexes(), QList<int>{2});
+    EXPECT_EQ(rcvQueue().size(), 1);
+    EXPECT_EQ(fileLines(dir.filePath(QStringLiteral("SMS Receive.txt"))).size(), 2);
+    EXPECT_GE(commandCount("AT+CREG?"), 2);
+}

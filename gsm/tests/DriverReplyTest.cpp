@@ -382,8 +382,7 @@ TEST_F(DriverFake, ListingSplitAnywhere)
     for (int cut = 0; cut <= full.size(); ++cut) {
         SCOPED_TRACE(cut);
         (void)rcvQueue();
-        for (bool &f : bSimDelete)
-            f = false;
+        ASSERT_TRUE(GSM_OpenModem()); // a new run: nothing taken from the SIM yet
         iPendingCmd = GSM_PENDING_CMGL0;
         sRxText = full.left(cut);
         for (int i = 0; i < 3; ++i)
@@ -482,6 +481,56 @@ TEST_F(DriverFake, RefusedDeletionKeepsTheFlagUntilTheNextCycle)
     EXPECT_EQ(lines(), QStringList{"AT+CMGD=4"});
     answer(QStringLiteral("\r\nOK\r\n"));
     EXPECT_FALSE(bSimDelete[4]);
+}
+
+// A slot the modem keeps refusing to delete is left on the SIM after three
+// cycles; its message is still not taken again.
+TEST_F(DriverFake, PersistentlyRefusedDeletionIsGivenUp)
+{
+    iPendingCmd = GSM_PENDING_CMGL1;
+    sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
+    GSM_OnCMGR();
+    ASSERT_TRUE(bSimDelete[4]);
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        iPendingCmd = 0;
+        iInitStep = 12;
+        GSM_Poll();
+        answer(QStringLiteral("\r\nOK\r\n"));
+        link.clearWritten();
+        GSM_Poll();
+        ASSERT_EQ(lines(), QStringList{"AT+CMGD=4"});
+        answer(QStringLiteral("\r\n+CMS ERROR: 500\r\n"));
+        EXPECT_EQ(bSimDelete[4], cycle < 3);
+    }
+    iPendingCmd = GSM_PENDING_CMGL1;
+    sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
+    GSM_OnCMGR();
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    EXPECT_FALSE(bSimDelete[4]);
+}
+
+// A message that cannot be decoded stays on the SIM, is logged once, and
+// does not count as activity.
+TEST_F(DriverFake, UnreadableMessageIsLoggedOnceAndLeftAlone)
+{
+    const QString junk = kPdu1.left(30);
+    for (int listing = 0; listing < 3; ++listing) {
+        iIdleTicks = 15;
+        iPendingCmd = GSM_PENDING_CMGL1;
+        sRxText = listingEntry(2, junk, 1) + "\r\n\r\nOK\r\n";
+        GSM_OnCMGR();
+        EXPECT_EQ(iIdleTicks, 15);
+    }
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_FALSE(bSimDelete[2]);
+    EXPECT_EQ(fileLines(dir.filePath(QStringLiteral("SMS Receive.txt"))).size(), 1);
+    // Another message in that slot later is taken.
+    sRxText = listingEntry(2, kPdu2, 1) + "\r\n\r\nOK\r\n";
+    GSM_OnCMGR();
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    EXPECT_TRUE(bSimDelete[2]);
+    EXPECT_EQ(iIdleTicks, 0);
 }
 
 TEST_F(DriverFake, DeletionOfSlotZeroOnlyForModemType5)
