@@ -1,0 +1,296 @@
+// Duplicate removal: which rows survive in each table, the progress window
+// and its bar, counts beyond 16 bits, and a removal the database refuses.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "DatenbankTestHilfen.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/DlgWait.h"
+#include "sitedb/Duplikate.h"
+#include "testsupport/FakeMainServices.h"
+#include "testsupport/FixtureDb.h"
+
+namespace {
+
+std::set<qint64> ids(const QString &tabelle)
+{
+    std::set<qint64> r;
+    QSqlQuery q(dbMain());
+    q.exec(QStringLiteral("SELECT ID FROM %1").arg(tabelle));
+    while (q.next())
+        r.insert(q.value(0).toLongLong());
+    return r;
+}
+
+// Records the values the progress bar takes.
+class BalkenProtokoll {
+public:
+    BalkenProtokoll()
+    {
+        m_verbindung = QObject::connect(dlgWait().ProgressBar, &QProgressBar::valueChanged,
+                                        [this](int v) { werte.push_back(v); });
+    }
+    ~BalkenProtokoll() { QObject::disconnect(m_verbindung); }
+    // The values above 0, in order.
+    std::vector<int> bewegungen() const
+    {
+        std::vector<int> r;
+        for (int v : werte)
+            if (v > 0)
+                r.push_back(v);
+        return r;
+    }
+    std::vector<int> werte;
+
+private:
+    QMetaObject::Connection m_verbindung;
+};
+
+class DuplikateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(db.ok()); }
+
+    qint32 sensorwert(qint32 sensor, const QString &datum)
+    {
+        return db.insert("SensorMW", {{"Sensor_ID", sensor}, {"Datum", datum}, {"DC1E", 1.0}});
+    }
+    qint32 statistik(qint32 sensor, const QString &datum)
+    {
+        return db.insert("SensorStat", {{"Sensor_ID", sensor}, {"Datum", datum}, {"Batterie", 7}});
+    }
+    qint32 messwert(qint32 punkt, const QString &datum, int messtyp, const QVariant &kommentar = QVariant())
+    {
+        return db.insert("MP_MW", {{"MP_ID", punkt}, {"Datum", datum}, {"Messtyp", messtyp},
+                                   {"Kommentar", kommentar}});
+    }
+
+    testsupport::ScopedFakeMainServices dienste;
+    FixtureDb db;
+};
+
+// SensorMW and SensorStat follow the same rule: of rows of one sensor at one
+// second the first stored stays.
+struct SensorTabelle {
+    const char *tabelle;
+    std::function<bool()> entferne;
+};
+
+TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond)
+{
+    const std::vector<SensorTabelle> tabellen = {
+        {"SensorMW", Loesche_DoppelteSensorwerte},
+        {"SensorStat", Loesche_DoppelteStatistiken},
+    };
+    for (const auto &t : tabellen) {
+        SCOPED_TRACE(t.tabelle);
+        auto neu = [&](qint32 sensor, const QString &datum) {
+            return QString(t.tabelle) == "SensorMW" ? sensorwert(sensor, datum) : statistik(sensor, datum);
+        };
+        const qint32 erste = neu(5, "2024-03-01 12:00:00");
+        const qint32 zweite = neu(5, "2024-03-01 12:00:00");
+        const qint32 spaeter = neu(5, "2024-03-01 12:00:01");
+        const qint32 anderer = neu(6, "2024-03-01 12:00:00");
+        const qint32 dritte = neu(5, "2024-03-01 12:00:00");
+        const qint32 paarA = neu(7, "2024-03-02 00:00:00");
+        const qint32 paarB = neu(7, "2024-03-02 00:00:00");
+        const qint32 ohneSensor1 = db.insert(t.tabelle, {{"Datum", "2024-03-01 12:00:00"}});
+        const qint32 ohneSensor2 = db.insert(t.tabelle, {{"Datum", "2024-03-01 12:00:00"}});
+        Q_UNUSED(zweite);
+        Q_UNUSED(dritte);
+        Q_UNUSED(paarB);
+
+        // Rows of the other two tables are not touched.
+        const auto andere = dbtest::alleInhalte();
+
+        ASSERT_TRUE(t.entferne());
+        EXPECT_EQ(ids(t.tabelle),
+                  (std::set<qint64>{erste, spaeter, anderer, paarA, ohneSensor1, ohneSensor2}));
+        auto nachher = dbtest::alleInhalte();
+        for (const QString &name : andere.keys())
+            if (name != t.tabelle)
+                EXPECT_EQ(nachher.value(name), andere.value(name)) << name.toStdString();
+
+        // A second run finds nothing more.
+        const auto stand = dbtest::alleInhalte();
+        ASSERT_TRUE(t.entferne());
+        EXPECT_EQ(dbtest::alleInhalte(), stand);
+    }
+}
+
+struct MesswertFall {
+    const char *name;
+    struct Wert {
+        int mp;
+        const char *datum;
+        int messtyp;
+        QVariant kommentar;
+        bool bleibt;
+    };
+    std::vector<Wert> werte; // inserted in this order
+};
+
+TEST_F(DuplikateTest, PointValuesKeepTheRemoteValueWithTheGreatestComment)
+{
+    const QVariant null;
+    const char *t0 = "2024-03-01 12:00:00";
+    const char *t1 = "2024-03-01 12:00:01";
+    const std::vector<MesswertFall> faelle = {
+        {"comment beats none", {{1, t0, 2, null, false}, {1, t0, 2, "gestört", true}}},
+        {"comment beats none, first stored", {{1, t0, 2, "gestört", true}, {1, t0, 2, null, false}}},
+        {"empty comment beats none", {{1, t0, 2, null, false}, {1, t0, 2, "", true}}},
+        {"greatest comment, case ignored", {{1, t0, 2, "b", false}, {1, t0, 2, "C", true}, {1, t0, 2, "a", false}}},
+        {"German text order", {{1, t0, 2, "Zaun", true}, {1, t0, 2, "Äpfel", false}}},
+        {"equal comments: first stored", {{1, t0, 2, "x", true}, {1, t0, 2, "X", false}, {1, t0, 2, "x", false}}},
+        {"remote beside manual", {{1, t0, 2, null, true}, {1, t0, 1, null, true}}},
+        {"remote beside taken-over", {{1, t0, 0, null, true}, {1, t0, 2, null, true}}},
+        {"two manual", {{1, t0, 1, null, true}, {1, t0, 1, "a", true}}},
+        {"two taken-over", {{1, t0, 0, null, true}, {1, t0, 0, null, true}}},
+        {"two remote beside manual",
+         {{1, t0, 1, "zz", true}, {1, t0, 2, null, false}, {1, t0, 2, "a", true}}},
+        {"one second apart", {{1, t0, 2, null, true}, {1, t1, 2, null, true}}},
+        {"other point", {{1, t0, 2, null, true}, {2, t0, 2, null, true}}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(dbtest::ausfuehren("DELETE FROM MP_MW"));
+        std::set<qint64> erwartet;
+        for (const auto &w : f.werte) {
+            const qint32 id = messwert(w.mp, w.datum, w.messtyp, w.kommentar);
+            if (w.bleibt)
+                erwartet.insert(id);
+        }
+        ASSERT_TRUE(Loesche_DoppelteMesswerte());
+        EXPECT_EQ(ids("MP_MW"), erwartet);
+    }
+}
+
+TEST_F(DuplikateTest, ProgressWindowWithoutDuplicates)
+{
+    sensorwert(1, "2024-03-01 12:00:00");
+    sensorwert(1, "2024-03-01 12:00:01");
+    BalkenProtokoll balken;
+    ASSERT_TRUE(Loesche_DoppelteSensorwerte());
+    // A full bar under the search text; the window is hidden again.
+    EXPECT_EQ(balken.bewegungen(), std::vector<int>{100});
+    EXPECT_EQ(dlgWait().txtWait->text(), QStringLiteral("Suche doppelte Sensorwerte ..."));
+    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_EQ(db.count("SensorMW"), 2);
+    EXPECT_EQ(dienste.count("setBusyCursor"), 0);
+}
+
+TEST_F(DuplikateTest, ProgressMovesWhenAGroupEndsAtAMultipleOfTen)
+{
+    // 25 rows in five groups of five.
+    for (int g = 0; g < 5; ++g)
+        for (int k = 0; k < 5; ++k)
+            statistik(1, QStringLiteral("2024-03-01 12:00:0%1").arg(g));
+    BalkenProtokoll balken;
+    ASSERT_TRUE(Loesche_DoppelteStatistiken());
+    EXPECT_EQ(dlgWait().ProgressBar->maximum(), 25);
+    EXPECT_EQ(balken.bewegungen(), (std::vector<int>{10, 20}));
+    EXPECT_EQ(dlgWait().txtWait->text(), QStringLiteral("Lösche doppelte Statistiken ..."));
+    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_EQ(db.count("SensorStat"), 5);
+    EXPECT_TRUE(dienste.called("setBusyCursor(1)"));
+    EXPECT_EQ(dienste.calls.back(), QStringLiteral("setBusyCursor(0)"));
+}
+
+TEST_F(DuplikateTest, MoreThan32767RowsInTheResult)
+{
+    // 20000 pairs: 40000 rows considered, 20000 removed.
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        q.prepare("INSERT INTO SensorMW (Sensor_ID, Datum) VALUES (?, ?)");
+        for (int i = 0; i < 20000; ++i)
+            for (int k = 0; k < 2; ++k) {
+                q.addBindValue(1 + i / 3600);
+                q.addBindValue(QStringLiteral("2024-03-01 %1:%2:%3")
+                                   .arg(i / 3600 % 24, 2, 10, QLatin1Char('0'))
+                                   .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                                   .arg(i % 60, 2, 10, QLatin1Char('0')));
+                ASSERT_TRUE(q.exec());
+            }
+        ASSERT_TRUE(t.commit());
+    }
+    BalkenProtokoll balken;
+    ASSERT_TRUE(Loesche_DoppelteSensorwerte());
+    EXPECT_EQ(db.count("SensorMW"), 20000);
+    EXPECT_EQ(dlgWait().ProgressBar->maximum(), 40000);
+    ASSERT_FALSE(balken.bewegungen().empty());
+    EXPECT_EQ(balken.bewegungen().back(), 39990);
+}
+
+// Makes the database refuse the `n`-th row removed from `tabelle` (the
+// count lives in a temporary table, outside the tables compared).
+void stoereLoeschen(const QString &tabelle, int n)
+{
+    ASSERT_TRUE(dbtest::ausfuehren("CREATE TEMP TABLE geloescht (n INTEGER)"));
+    ASSERT_TRUE(dbtest::ausfuehren("INSERT INTO geloescht VALUES (0)"));
+    ASSERT_TRUE(dbtest::ausfuehren(
+        QStringLiteral("CREATE TEMP TRIGGER zaehle AFTER DELETE ON %1 BEGIN UPDATE geloescht SET n = n + 1; END")
+            .arg(tabelle)));
+    ASSERT_TRUE(dbtest::ausfuehren(
+        QStringLiteral("CREATE TEMP TRIGGER stoerung BEFORE DELETE ON %1 WHEN (SELECT n FROM geloescht) = %2 "
+                       "BEGIN SELECT RAISE(ABORT, 'Störung'); END")
+            .arg(tabelle)
+            .arg(n - 1)));
+}
+
+void stoerungAus()
+{
+    ASSERT_TRUE(dbtest::ausfuehren("DROP TRIGGER zaehle"));
+    ASSERT_TRUE(dbtest::ausfuehren("DROP TRIGGER stoerung"));
+    ASSERT_TRUE(dbtest::ausfuehren("DROP TABLE geloescht"));
+}
+
+struct Stoerung {
+    const char *tabelle;
+    std::function<bool()> entferne;
+};
+
+TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas)
+{
+    // 400 groups of three: 800 rows to remove in each table, more than one
+    // statement removes.
+    {
+        DbTransaktion t(dbMain());
+        for (int g = 0; g < 400; ++g)
+            for (int k = 0; k < 3; ++k) {
+                const QString datum = QStringLiteral("2024-03-01 12:%1:%2")
+                                          .arg(g / 60, 2, 10, QLatin1Char('0'))
+                                          .arg(g % 60, 2, 10, QLatin1Char('0'));
+                sensorwert(1, datum);
+                statistik(1, datum);
+                messwert(1, datum, 2, QString::number(k));
+            }
+        ASSERT_TRUE(t.commit());
+    }
+    const std::vector<Stoerung> faelle = {
+        {"SensorMW", Loesche_DoppelteSensorwerte},
+        {"MP_MW", Loesche_DoppelteMesswerte},
+        {"SensorStat", Loesche_DoppelteStatistiken},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.tabelle);
+        const auto vorher = dbtest::alleInhalte();
+        // Of the 800 rows to remove, the 700th is refused.
+        stoereLoeschen(f.tabelle, 700);
+        EXPECT_FALSE(f.entferne());
+        EXPECT_EQ(dbtest::alleInhalte(), vorher);
+        EXPECT_FALSE(dlgWait().isVisible());
+        stoerungAus();
+        EXPECT_TRUE(f.entferne());
+        EXPECT_EQ(db.count(f.tabelle), 400);
+    }
+}
+
+} // namespace
