@@ -227,6 +227,8 @@ bool deleteNextSimMessage()
 
 void writeSendFailedLog(const QString &record)
 {
+    if (sAppPath.isEmpty())
+        return; // no program folder yet
     QFile file(GSM_SendFailedLogFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         qWarning() << "cannot append to" << file.fileName();
