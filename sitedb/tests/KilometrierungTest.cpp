@@ -1,0 +1,269 @@
+// New positions for the points of an object, and moving objects and points
+// between areas and objects: the rows written, the question asked, the tree
+// updates, and edits that the database refuses half-way.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "DatenbankTestHilfen.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Kilometrierung.h"
+#include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/FixtureDb.h"
+
+namespace {
+
+using platform::ID_CANCEL;
+using platform::ID_NO;
+using platform::ID_OK;
+using platform::ID_YES;
+
+QVariant wert(const QString &sql, const QVariantList &werte)
+{
+    QSqlQuery q(dbMain());
+    q.prepare(sql);
+    for (const QVariant &w : werte)
+        q.addBindValue(w);
+    if (!q.exec() || !q.next())
+        return QVariant(QStringLiteral("<keine Zeile>"));
+    return q.value(0);
+}
+
+class KilometrierungTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok());
+        AktAuswahl_Leeren();
+        nord = db.addBereich("Nord");
+        sued = db.addBereich("Süd");
+        objekt = db.addSchutzobjekt(nord, "Leitung 1");
+        anderes = db.addSchutzobjekt(sued, "Leitung 2");
+    }
+    void TearDown() override { AktAuswahl_Leeren(); }
+
+    qint32 punkt(qint32 so, const QString &nummer, double meter, int sortIndex)
+    {
+        return db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", nummer}, {"Meter", meter},
+                                        {"SortIndex", sortIndex}});
+    }
+    // Nummer -> Meter of the points of object `so`.
+    std::map<QString, double> positionen(qint32 so)
+    {
+        std::map<QString, double> r;
+        QSqlQuery q(dbMain());
+        q.prepare("SELECT Nummer, Meter FROM Messpunkte WHERE SO_ID = ?");
+        q.addBindValue(so);
+        q.exec();
+        while (q.next())
+            r[q.value(0).toString()] = q.value(1).toDouble();
+        return r;
+    }
+
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakeMainServices dienste;
+    FixtureDb db;
+    qint32 nord = 0, sued = 0, objekt = 0, anderes = 0;
+};
+
+struct KmFall {
+    qint16 sortCrit;
+    std::map<QString, double> erwartet;
+};
+
+TEST_F(KilometrierungTest, PositionsFollowTheShownOrder)
+{
+    // Shown by SortIndex as C, A, E, B, D.
+    punkt(objekt, "A", 120, 2);
+    punkt(objekt, "B", 5, 4);
+    punkt(objekt, "C", 300, 1);
+    punkt(objekt, "D", 7.5, 5);
+    punkt(objekt, "E", 40, 3);
+    const qint32 fremd = punkt(anderes, "A", 999, 1);
+
+    const std::vector<KmFall> faelle = {
+        {0, {{"C", 0}, {"A", 10}, {"E", 20}, {"B", 30}, {"D", 40}}},
+        // Each case starts from the positions the one before wrote.
+        {5, {{"D", 0}, {"B", 10}, {"E", 20}, {"A", 30}, {"C", 40}}}, // Meter descending
+        {2, {{"A", 0}, {"B", 10}, {"C", 20}, {"D", 30}, {"E", 40}}}, // Nummer ascending
+        {3, {{"E", 0}, {"D", 10}, {"C", 20}, {"B", 30}, {"A", 40}}}, // Nummer descending
+        {4, {{"E", 0}, {"D", 10}, {"C", 20}, {"B", 30}, {"A", 40}}}, // Meter ascending
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.sortCrit);
+        Akt_SortCrit = f.sortCrit;
+        ui.clear();
+        ASSERT_TRUE(Neu_Kilometrieren(objekt));
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.last().title, QStringLiteral("Neue Kilometrierung"));
+        EXPECT_EQ(positionen(objekt), f.erwartet);
+    }
+    // Nummer and SortIndex stay; the other object's point is not touched.
+    EXPECT_EQ(dbtest::inhalt("Messpunkte").filter("|C|").size(), 1);
+    EXPECT_EQ(wert("SELECT SortIndex FROM Messpunkte WHERE Nummer = 'C' AND SO_ID = ?", {objekt}).toInt(), 1);
+    EXPECT_EQ(wert("SELECT Meter FROM Messpunkte WHERE ID = ?", {fremd}).toDouble(), 999.0);
+}
+
+TEST_F(KilometrierungTest, RunsOnAnyAnswerButNo)
+{
+    punkt(objekt, "A", 50, 1);
+    punkt(objekt, "B", 60, 2);
+    const std::vector<std::pair<int, bool>> antworten = {
+        {ID_NO, false}, {ID_YES, true}, {ID_CANCEL, true}, {ID_OK, true}};
+    for (const auto &[antwort, laeuft] : antworten) {
+        SCOPED_TRACE(antwort);
+        ASSERT_TRUE(dbtest::ausfuehren("UPDATE Messpunkte SET Meter = 50 + SortIndex"));
+        const auto vorher = dbtest::alleInhalte();
+        ui.answer(antwort);
+        ASSERT_TRUE(Neu_Kilometrieren(objekt));
+        if (laeuft)
+            EXPECT_EQ(positionen(objekt), (std::map<QString, double>{{"A", 0}, {"B", 10}}));
+        else
+            EXPECT_EQ(dbtest::alleInhalte(), vorher);
+    }
+}
+
+TEST_F(KilometrierungTest, ObjectWithoutPointsOnlyAsks)
+{
+    punkt(anderes, "X", 70, 1);
+    const auto vorher = dbtest::alleInhalte();
+    ASSERT_TRUE(Neu_Kilometrieren(objekt));
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(dbtest::alleInhalte(), vorher);
+}
+
+TEST_F(KilometrierungTest, MoveObjectIntoAnotherArea)
+{
+    const qint32 p = punkt(objekt, "1", 0, 1);
+    db.addMesswert(p, "2024-01-01 00:00:00");
+    Akt_MessreiheID = 4;
+    ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
+
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.last().title, QStringLiteral("Verschieben"));
+    EXPECT_EQ(ui.last().text, QStringLiteral("Soll das Schutzobjekt: 'Leitung 1'\r\n"
+                                             "in den Bereich/Kunde: 'Süd'\r\n"
+                                             "verschoben werden ?"));
+    EXPECT_EQ(wert("SELECT E_ID FROM Schutzobjekte WHERE ID = ?", {objekt}).toInt(), sued);
+    EXPECT_EQ(wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {p}).toInt(), objekt);
+    EXPECT_EQ(db.count("MP_MW"), 1);
+    EXPECT_EQ(Akt_MessreiheID, 0);
+    std::vector<QString> baum;
+    for (const QString &c : dienste.calls)
+        if (c.startsWith("removeTreeNode") || c.startsWith("fillObjects"))
+            baum.push_back(c);
+    EXPECT_EQ(baum, (std::vector<QString>{QStringLiteral("removeTreeNode(SO%1)").arg(objekt),
+                                          QStringLiteral("fillObjects(%1,1)").arg(sued)}));
+}
+
+TEST_F(KilometrierungTest, MoveObjectIntoItsOwnAreaRebuildsTheNodes)
+{
+    const auto vorher = dbtest::alleInhalte();
+    ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(nord)));
+    EXPECT_EQ(dbtest::alleInhalte(), vorher);
+    EXPECT_TRUE(dienste.called(QStringLiteral("fillObjects(%1,1)").arg(nord)));
+}
+
+TEST_F(KilometrierungTest, MovePointIntoAnotherObject)
+{
+    const qint32 p = punkt(objekt, "7", 0, 1);
+    const qint32 bleibt = punkt(objekt, "8", 0, 2);
+    const qint32 reihe = db.insert("Messreihen", {{"Titel", "Begehung"}, {"Datum", "2024-02-01 00:00:00"}});
+    const qint32 w1 = db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Datum", "2024-02-01 10:00:00"}, {"Messtyp", 1}});
+    const qint32 w2 = db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Datum", "2024-02-01 11:00:00"}, {"Messtyp", 1}});
+    const qint32 fern = db.insert("MP_MW", {{"MP_ID", p}, {"Datum", "2024-02-02 12:00:00"}, {"Messtyp", 2}});
+    const qint32 null0 = db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", 0}, {"Datum", "2024-02-03 12:00:00"}, {"Messtyp", 2}});
+    const qint32 nachbar = db.insert("MP_MW", {{"MP_ID", bleibt}, {"MessreiheID", reihe}, {"Datum", "2024-02-01 10:00:00"}, {"Messtyp", 1}});
+
+    ASSERT_TRUE(Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)));
+    EXPECT_EQ(ui.last().text, QStringLiteral("Soll der Messpunkt: '7'\r\n"
+                                             "in das Schutzobjekt: 'Leitung 2'\r\n"
+                                             "verschoben werden ?"));
+    EXPECT_EQ(wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {p}).toInt(), anderes);
+    const std::vector<std::pair<qint32, QVariant>> reihen = {
+        {w1, QVariant()}, {w2, QVariant()}, {fern, QVariant()}, {null0, 0}, {nachbar, reihe}};
+    for (const auto &[id, erwartet] : reihen) {
+        const QVariant ist = wert("SELECT MessreiheID FROM MP_MW WHERE ID = ?", {id});
+        EXPECT_EQ(ist.isNull(), erwartet.isNull()) << id;
+        if (!erwartet.isNull())
+            EXPECT_EQ(ist.toInt(), erwartet.toInt()) << id;
+    }
+    EXPECT_EQ(db.count("MP_MW"), 5);
+    EXPECT_TRUE(dienste.called(QStringLiteral("removeTreeNode(MP%1)").arg(p)));
+    EXPECT_TRUE(dienste.called(QStringLiteral("fillPoints(%1,1)").arg(anderes)));
+}
+
+TEST_F(KilometrierungTest, AnswerOtherThanYesMovesNothingButLoadsTheSelection)
+{
+    const qint32 p = punkt(objekt, "7", 0, 1);
+    const qint32 reihe = db.insert("Messreihen", {{"Titel", "Begehung"}});
+    db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Messtyp", 1}});
+    const auto vorher = dbtest::alleInhalte();
+    for (int antwort : {ID_NO, ID_CANCEL}) {
+        AktAuswahl_Leeren();
+        Akt_MessreiheID = reihe;
+        ui.answer(antwort);
+        ASSERT_TRUE(Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)));
+        EXPECT_EQ(Akt_MPNummer, QStringLiteral("7"));
+        EXPECT_EQ(Akt_SObjektName, QStringLiteral("Leitung 2"));
+        EXPECT_EQ(Akt_MessreiheID, 0);
+
+        AktAuswahl_Leeren();
+        ui.answer(antwort);
+        ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
+        EXPECT_EQ(Akt_SObjektName, QStringLiteral("Leitung 1"));
+        EXPECT_EQ(Akt_BereichName, QStringLiteral("Süd"));
+    }
+    EXPECT_EQ(dbtest::alleInhalte(), vorher);
+    EXPECT_EQ(dienste.count("removeTreeNode"), 0);
+    EXPECT_EQ(dienste.count("fillObjects") + dienste.count("fillPoints"), 0);
+}
+
+struct Stoerung {
+    const char *name;
+    const char *trigger;
+    std::function<bool()> aktion;
+};
+
+TEST_F(KilometrierungTest, RefusedStepLeavesEveryTableAsItWas)
+{
+    for (int i = 0; i < 5; ++i)
+        punkt(objekt, QString::number(i), 100 + i, i);
+    const qint32 p = punkt(objekt, "P", 0, 9);
+    const qint32 reihe = db.insert("Messreihen", {{"Titel", "Begehung"}});
+    for (int i = 0; i < 3; ++i)
+        db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Messtyp", 1}});
+
+    const std::vector<Stoerung> faelle = {
+        {"renumbering, fourth point",
+         "CREATE TEMP TRIGGER stoerung BEFORE UPDATE OF Meter ON Messpunkte WHEN NEW.Meter = 30 "
+         "BEGIN SELECT RAISE(ABORT, 'Störung'); END",
+         [&] { return Neu_Kilometrieren(objekt); }},
+        {"object move",
+         "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON Schutzobjekte BEGIN SELECT RAISE(ABORT, 'Störung'); END",
+         [&] { return Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)); }},
+        {"point move, after the point is written",
+         "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON MP_MW BEGIN SELECT RAISE(ABORT, 'Störung'); END",
+         [&] { return Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)); }},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        dienste.clear();
+        const auto vorher = dbtest::alleInhalte();
+        ASSERT_TRUE(dbtest::ausfuehren(f.trigger));
+        EXPECT_FALSE(f.aktion());
+        EXPECT_EQ(dbtest::alleInhalte(), vorher);
+        EXPECT_EQ(dienste.count("removeTreeNode"), 0);
+        ASSERT_TRUE(dbtest::ausfuehren("DROP TRIGGER stoerung"));
+    }
+}
+
+} // namespace
