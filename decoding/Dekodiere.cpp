@@ -1,0 +1,159 @@
+#include "decoding/Dekodiere.h"
+
+#include "sitedb/MainServices.h"
+
+namespace sdu {
+
+bool teile(const QString &sSDU, QString *sender, QString *block)
+{
+    const int komma = sSDU.indexOf(QLatin1Char(','));
+    if (komma < 0)
+        return false;
+    *sender = sSDU.left(komma);
+    *block = sSDU.mid(komma + 1);
+    return true;
+}
+
+quint32 hexLauf(QStringView s)
+{
+    quint32 v = 0;
+    const qsizetype n = qMin<qsizetype>(s.size(), 8);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else
+            break;
+        v = v * 16 + quint32(d);
+    }
+    return v;
+}
+
+int dezLauf(QStringView s)
+{
+    int v = 0;
+    const qsizetype n = qMin<qsizetype>(s.size(), 9);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            break;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+namespace {
+
+QStringView feld(const QString &block, int pos, int len)
+{
+    if (pos < 1 || len <= 0 || pos > block.size())
+        return QStringView();
+    return QStringView(block).mid(pos - 1, len);
+}
+
+} // namespace
+
+int hex(const QString &block, int pos, int len)
+{
+    return int(hexLauf(feld(block, pos, len)));
+}
+
+int dez(const QString &block, int pos, int len)
+{
+    return dezLauf(feld(block, pos, len));
+}
+
+qint16 hexInt16(const QString &block, int pos)
+{
+    return qint16(quint16(hexLauf(feld(block, pos, 4))));
+}
+
+bool seriennummer(const QString &block, qint32 *serial)
+{
+    if (block.size() < 6)
+        return false;
+    qint32 v = 0;
+    for (int i = 0; i < 6; ++i) {
+        const char16_t c = block[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    *serial = v;
+    return true;
+}
+
+int korrigiereMonat(int monat, int tag, const QDate &heute)
+{
+    const int m = heute.month();
+    const int abstand = m - monat;
+    if (abstand < 7 || abstand > 9)
+        return monat;
+    if (m >= 10)
+        return monat + 8;
+    if (m == 8)
+        return 8;
+    if (m == 9)
+        return heute.day() < tag ? 8 : 9;
+    return monat;
+}
+
+QString meldungsEinschub(const QString &block, const QString &sender)
+{
+    return block.left(6) + QStringLiteral("\rMobil: +") + sender;
+}
+
+} // namespace sdu
+
+void Dekodiere_SDU(const QString &sSDU)
+{
+    bNeueDaten = true;
+
+    QString sender;
+    QString rest;
+    if (!sdu::teile(sSDU, &sender, &rest))
+        return;
+    if (!rest.startsWith(QLatin1String("02")))
+        return;
+    rest.remove(0, 2);
+
+    const QString vorsatz = sender + QLatin1Char(',');
+    while (rest.size() > 10) {
+        switch (sdu::hex(rest, 7, 2)) {
+        case 1: {
+            const QString block = rest.left(64);
+            if (rest.size() >= 64)
+                rest.remove(0, 64);
+            else
+                rest.clear();
+            DekodiereSDU_Typ1(vorsatz + block);
+            break;
+        }
+        case 2: {
+            const QString block = rest.left(54);
+            if (rest.size() >= 58)
+                rest.remove(0, 58);
+            else
+                rest.clear();
+            Dekodiere_SDUStatistik(vorsatz + block);
+            break;
+        }
+        case 3: {
+            const QString block = rest.left(274);
+            const bool ganz = rest.size() == 274 || rest.size() == 276;
+            rest.clear();
+            if (ganz)
+                Dekodiere_SDUOfficeInfo(vorsatz + block);
+            break;
+        }
+        default:
+            rest.clear();
+            break;
+        }
+    }
+}
