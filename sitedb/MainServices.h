@@ -5,6 +5,7 @@
 // the window itself.
 #include <QString>
 
+class QComboBox;
 class QWidget;
 
 class MainServices {
@@ -45,6 +46,12 @@ public:
     // --- program ------------------------------------------------------------
     // The program's revision number (shown in captions as "000").
     virtual int programRevision() const = 0;
+
+    // --- measured-values view -------------------------------------------------
+    // The series combo box `cboGrid`: entry 0 "(letzte Messwerte)" with item
+    // data 0, then the object's series (text "<date>, <title>", item data the
+    // series ID). Choosing an entry shows that series. May be null.
+    virtual QComboBox *cboGrid() const = 0;
 };
 
 // The program-wide instance (set by the main window, or by a test).

@@ -109,4 +109,10 @@ int FakeMainServices::programRevision() const
     return revision;
 }
 
+QComboBox *FakeMainServices::cboGrid() const
+{
+    note(QStringLiteral("cboGrid()"));
+    return seriesCombo;
+}
+
 } // namespace testsupport

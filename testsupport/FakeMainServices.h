@@ -22,6 +22,8 @@ public:
     bool forwardingDialogVisible = false;
     bool gridEditActive = false;
     int revision = 0;
+    // What cboGrid() returns (not owned).
+    QComboBox *seriesCombo = nullptr;
 
     // Calls whose name (the part before "(") is `name`.
     int count(const QString &name) const;
@@ -45,6 +47,7 @@ public:
     void setTimerInterval(int ms) override;
     void setTimerEnabled(bool on) override;
     int programRevision() const override;
+    QComboBox *cboGrid() const override;
 
 private:
     void note(const QString &call) const { calls.push_back(call); }
