@@ -1,0 +1,193 @@
+#include "sitedb/Loeschen.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "platform/Clock.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
+
+bool bDelSensorwerte = false;
+bool bDelMesswerte = false;
+QDate dDelVon(1900, 1, 1);
+QDate dDelBis;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTitel = QStringLiteral("Corvane");
+
+std::function<void(Dlg_DeleteValues &)> g_runner;
+
+void busy(bool an)
+{
+    if (MainServices *s = mainServices())
+        s->setBusyCursor(an);
+}
+
+} // namespace
+
+void Init_DelDatum()
+{
+    dDelVon = QDate(1900, 1, 1);
+    dDelBis = QDate(platform::today().year() - 1, 12, 31);
+}
+
+bool Loesche_Werte(bool sensorwerte, const QDate &von, const QDate &bis, QString *fehler)
+{
+    const QString sql = sensorwerte
+                            ? QStringLiteral("DELETE FROM SensorMW WHERE Datum >= ? AND Datum <= ?")
+                            : QStringLiteral("DELETE FROM MP_MW WHERE Messtyp = 2 AND Datum >= ? AND Datum <= ?");
+    QSqlDatabase db = dbMain();
+    DbTransaktion t(db);
+    QSqlQuery q(db);
+    bool ok = t.ok() && q.prepare(sql);
+    if (ok) {
+        q.addBindValue(von.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+        q.addBindValue(bis.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"));
+        ok = q.exec();
+    }
+    ok = ok && t.commit();
+    if (!ok) {
+        const QString text = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+        qWarning().noquote() << "Loesche_Werte:" << text;
+        if (fehler)
+            *fehler = text;
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+Dlg_DeleteValues::Dlg_DeleteValues(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Dlg_DeleteValues"));
+
+    m_frame = new QGroupBox(QStringLiteral("Datumsgrenzen"), this);
+    m_frame->setObjectName(QStringLiteral("frmDateSize"));
+    auto *raster = new QGridLayout(m_frame);
+    const char *texte[] = {"Von :", "Bis :"};
+    QDateEdit **picker[] = {&m_start, &m_end};
+    const char *namen[] = {"dtpStart", "dtpEnd"};
+    for (int i = 0; i < 2; ++i) {
+        m_lbl[i] = new QLabel(QString::fromUtf8(texte[i]), m_frame);
+        m_lbl[i]->setObjectName(QStringLiteral("lblDate_%1").arg(i));
+        *picker[i] = new QDateEdit(m_frame);
+        (*picker[i])->setObjectName(QLatin1String(namen[i]));
+        (*picker[i])->setCalendarPopup(true);
+        raster->addWidget(m_lbl[i], i, 0);
+        raster->addWidget(*picker[i], i, 1);
+    }
+
+    m_delete = new QPushButton(QStringLiteral("Löschen"), this);
+    m_delete->setObjectName(QStringLiteral("btnDelete"));
+    m_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto *knoepfe = new QHBoxLayout;
+    knoepfe->addStretch(1);
+    knoepfe->addWidget(m_delete);
+    knoepfe->addWidget(m_cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_frame);
+    layout->addLayout(knoepfe);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_delete, &QPushButton::clicked, this, &Dlg_DeleteValues::btnDelete_Click);
+    connect(m_cancel, &QPushButton::clicked, this, &Dlg_DeleteValues::btnCancel_Click);
+
+    Form_Load();
+}
+
+void Dlg_DeleteValues::Form_Load()
+{
+    setWindowTitle(bDelMesswerte ? QStringLiteral("Lösche alte Messwerte") : QStringLiteral("Lösche alte Sensorwerte"));
+    m_start->setDate(dDelVon);
+    m_end->setDate(dDelBis);
+}
+
+void Dlg_DeleteValues::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        Form_Load();
+    QDialog::showEvent(event);
+}
+
+void Dlg_DeleteValues::btnCancel_Click()
+{
+    bDelSensorwerte = false;
+    bDelMesswerte = false;
+    reject();
+}
+
+void Dlg_DeleteValues::btnDelete_Click()
+{
+    dDelVon = m_start->date();
+    dDelBis = m_end->date();
+    if (dDelVon > dDelBis)
+        std::swap(dDelVon, dDelBis);
+    hide();
+
+    const QLocale loc;
+    const QString frage =
+        QStringLiteral("Sind Sie sicher, daß Sie die Messwerte") + kCrLf
+        + (bDelSensorwerte ? QStringLiteral("aus der Sensor-Datenbank") : QStringLiteral("aus der KKS-Datenbank"))
+        + kCrLf + QStringLiteral("vom ") + loc.toString(dDelVon, QLocale::ShortFormat) + QStringLiteral(" bis zum ")
+        + loc.toString(dDelBis, QLocale::ShortFormat) + kCrLf + QStringLiteral("endgültig löschen wollen ?");
+    using namespace platform;
+    if (ui().msgBox(frage, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2, kTitel) == ID_YES) {
+        busy(true);
+        QString fehler;
+        const bool ok = Loesche_Werte(bDelSensorwerte, dDelVon, dDelBis, &fehler);
+        busy(false);
+        if (!ok)
+            ui().msgBox(QStringLiteral("Die Messwerte konnten nicht gelöscht werden:") + kCrLf + fehler,
+                        MB_OK | MB_ICONEXCLAMATION, kTitel);
+    }
+    ui().msgBox(QStringLiteral("Nach dem Löschen der Messwerte") + kCrLf
+                    + QStringLiteral("sollten Sie die Datenbank komprimieren!"),
+                MB_OK | MB_ICONINFORMATION, kTitel);
+
+    bDelSensorwerte = false;
+    bDelMesswerte = false;
+    accept();
+}
+
+void setDeleteValuesDialogRunner(std::function<void(Dlg_DeleteValues &)> runner)
+{
+    g_runner = std::move(runner);
+}
+
+void Zeige_DeleteValues(bool sensorwerte)
+{
+    bDelSensorwerte = sensorwerte;
+    bDelMesswerte = !sensorwerte;
+    MainServices *s = mainServices();
+    QWidget *haupt = s ? s->window() : nullptr;
+    while (bDelSensorwerte || bDelMesswerte) {
+        Dlg_DeleteValues dlg(haupt);
+        if (haupt) {
+            const QRect g = haupt->geometry();
+            dlg.move(g.left() + g.width() / 3, g.top() + g.height() / 3);
+        }
+        if (g_runner)
+            g_runner(dlg);
+        else
+            dlg.exec();
+    }
+    if (s)
+        s->refreshData();
+}
