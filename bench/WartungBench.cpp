@@ -1,0 +1,161 @@
+// Database maintenance on a large site database: the duplicate removal over
+// one million raw readings (and remote point values) of which a tenth repeat
+// another row's sensor and second, and the rebuild of the limit work table
+// for 10 000 points. Each iteration puts the removed duplicates back first
+// (not timed).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <random>
+#include <vector>
+
+#include "platform/Waiter.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Duplikate.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Grenzwerte.h"
+#include "sitedb/Schema.h"
+
+namespace {
+
+constexpr int kZeilen = 1000000;
+constexpr int kDoppelte = kZeilen / 10;
+constexpr int kSensoren = 200;
+
+QString zeit(int sekunde)
+{
+    return QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(qint64(sekunde) * 600).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+struct Datenbank {
+    QTemporaryDir dir;
+    bool ok = false;
+    // Key (owner, second) of each repeated row.
+    std::vector<std::pair<int, int>> doppelte;
+
+    Datenbank()
+    {
+        sDBPath = dir.filePath("corvane.mdb");
+        ok = schema::createStartDatabase(sDBPath) && Oeffne_Datenbank();
+    }
+    ~Datenbank() { DB_Schliessen(); }
+
+    bool fuellen(const QString &sql, int zeilen, int doppelt)
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        q.prepare(sql);
+        const int proBesitzer = (zeilen - doppelt) / kSensoren;
+        for (int s = 1; s <= kSensoren; ++s)
+            for (int k = 0; k < proBesitzer; ++k) {
+                q.addBindValue(s);
+                q.addBindValue(zeit(k));
+                if (!q.exec())
+                    return false;
+            }
+        std::mt19937 zufall(7);
+        doppelte.clear();
+        for (int i = 0; i < doppelt; ++i)
+            doppelte.emplace_back(1 + int(zufall() % kSensoren), int(zufall() % proBesitzer));
+        return t.commit() && nachfuellen(sql);
+    }
+    bool nachfuellen(const QString &sql)
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        q.prepare(sql);
+        for (const auto &[s, k] : doppelte) {
+            q.addBindValue(s);
+            q.addBindValue(zeit(k));
+            if (!q.exec())
+                return false;
+        }
+        return t.commit();
+    }
+};
+
+void BM_Loesche_DoppelteSensorwerte(benchmark::State &state)
+{
+    Datenbank db;
+    const QString sql = "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) VALUES (?, ?, 1)";
+    if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte)) {
+        state.SkipWithError("database not built");
+        return;
+    }
+    for (auto _ : state) {
+        if (!Loesche_DoppelteSensorwerte())
+            state.SkipWithError("removal failed");
+        state.PauseTiming();
+        db.nachfuellen(sql);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kZeilen;
+}
+BENCHMARK(BM_Loesche_DoppelteSensorwerte)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Loesche_DoppelteMesswerte(benchmark::State &state)
+{
+    Datenbank db;
+    // Remote values, a manual value beside every fiftieth.
+    const QString sql = "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kommentar) VALUES (?, ?, 2, NULL)";
+    if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte)
+        || !dbMain().exec("INSERT INTO MP_MW (MP_ID, Datum, Messtyp) SELECT MP_ID, Datum, 1 FROM MP_MW "
+                          "WHERE ID % 50 = 0").isActive()) {
+        state.SkipWithError("database not built");
+        return;
+    }
+    for (auto _ : state) {
+        if (!Loesche_DoppelteMesswerte())
+            state.SkipWithError("removal failed");
+        state.PauseTiming();
+        db.nachfuellen(sql);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Loesche_DoppelteMesswerte)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state)
+{
+    Datenbank db;
+    if (!db.ok) {
+        state.SkipWithError("database not built");
+        return;
+    }
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery p(dbMain()), g(dbMain());
+        p.prepare("INSERT INTO Messpunkte (SO_ID, Nummer, Meter) VALUES (1, ?, ?)");
+        g.prepare("INSERT INTO MP_GRENZ (MP_ID, Kan1E_G, Kan1E_GUD, Kan1A_G, Kan1A_GUD, StromE_G, StromE_GUD) "
+                  "VALUES (?, -0.85, 2, -1.2, 1, 0.5, 2)");
+        for (int i = 0; i < 10000; ++i) {
+            p.addBindValue(QString::number(i));
+            p.addBindValue(i * 10.0);
+            p.exec();
+            g.addBindValue(p.lastInsertId());
+            g.exec();
+        }
+        t.commit();
+    }
+    for (auto _ : state)
+        if (!Erzeuge_GrenzwertTabelle())
+            state.SkipWithError("rebuild failed");
+}
+BENCHMARK(BM_Erzeuge_GrenzwertTabelle)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::setPausesEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
