@@ -115,8 +115,9 @@ TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond)
                   (std::set<qint64>{erste, spaeter, anderer, paarA, ohneSensor1, ohneSensor2}));
         auto nachher = dbtest::alleInhalte();
         for (const QString &name : andere.keys())
-            if (name != t.tabelle)
+            if (name != t.tabelle) {
                 EXPECT_EQ(nachher.value(name), andere.value(name)) << name.toStdString();
+            }
 
         // A second run finds nothing more.
         const auto stand = dbtest::alleInhalte();

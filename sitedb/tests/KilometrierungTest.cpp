@@ -124,10 +124,11 @@ TEST_F(KilometrierungTest, RunsOnAnyAnswerButNo)
         const auto vorher = dbtest::alleInhalte();
         ui.answer(antwort);
         ASSERT_TRUE(Neu_Kilometrieren(objekt));
-        if (laeuft)
+        if (laeuft) {
             EXPECT_EQ(positionen(objekt), (std::map<QString, double>{{"A", 0}, {"B", 10}}));
-        else
+        } else {
             EXPECT_EQ(dbtest::alleInhalte(), vorher);
+        }
     }
 }
 
@@ -193,8 +194,9 @@ TEST_F(KilometrierungTest, MovePointIntoAnotherObject)
     for (const auto &[id, erwartet] : reihen) {
         const QVariant ist = wert("SELECT MessreiheID FROM MP_MW WHERE ID = ?", {id});
         EXPECT_EQ(ist.isNull(), erwartet.isNull()) << id;
-        if (!erwartet.isNull())
+        if (!erwartet.isNull()) {
             EXPECT_EQ(ist.toInt(), erwartet.toInt()) << id;
+        }
     }
     EXPECT_EQ(db.count("MP_MW"), 5);
     EXPECT_TRUE(dienste.called(QStringLiteral("removeTreeNode(MP%1)").arg(p)));

@@ -189,7 +189,7 @@ TEST_F(KombinierenTest, NewSeriesTakesTheFirstSeriesValuesAndFillsGapsFromTheSec
 
     // The sources stay; cboGrid lists the new series and has it chosen.
     auto nachher = dbtest::alleInhalte();
-    for (const QString &t : {"Eigentuemer", "Schutzobjekte", "Messpunkte"})
+    for (const char *t : {"Eigentuemer", "Schutzobjekte", "Messpunkte"})
         EXPECT_EQ(nachher.value(t), vorher.value(t));
     EXPECT_EQ(nachher.value("MP_MW").mid(0, vorher.value("MP_MW").size()), vorher.value("MP_MW"));
     EXPECT_EQ(cboGrid.currentData().toInt(), neu);
