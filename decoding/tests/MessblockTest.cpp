@@ -384,7 +384,7 @@ TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox)
         DekodiereSDU_Typ1(sdu(f.block));
         if (f.box) {
             ASSERT_EQ(ui.messages().size(), 1u);
-            const testsupport::UiCall &c = ui.messages().front();
+            const testsupport::UiCall c = ui.messages().front();
             EXPECT_EQ(c.text, QStringLiteral("Unvollständige Messwertübertragung.\r\nTelefon: +") + sender());
             EXPECT_EQ(c.title, QStringLiteral("Übertragungsfehler"));
             EXPECT_EQ(c.style, 0);
