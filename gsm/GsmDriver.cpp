@@ -50,6 +50,7 @@ constexpr int kDeleteAttempts = 3;
 QPointer<SerialLink> g_link;
 std::function<void()> g_rcvUpload;
 std::function<void()> g_dataCallReset;
+std::function<void()> g_dataCallTimeout;
 
 // The PDU (without its service-centre part) queued from each SIM slot in this
 // run, until the modem confirms its deletion: a message listed again before
@@ -395,6 +396,11 @@ void GSM_SetRcvUploadHandler(std::function<void()> handler)
 void GSM_SetDataCallResetHandler(std::function<void()> handler)
 {
     g_dataCallReset = std::move(handler);
+}
+
+void GSM_SetDataCallTimeoutHandler(std::function<void()> handler)
+{
+    g_dataCallTimeout = std::move(handler);
 }
 
 QString GSM_SendFailedLogFile()
@@ -755,8 +761,14 @@ QString GSM_RequestText(const QString &smsc)
 void GSM_Poll()
 {
     if (iPendingCmd == 0) {
-        if (bDataCall)
-            return; // a data call with nothing pending: nothing to do
+        if (bDataCall) {
+            // A call that rings but is not answered: nothing to do, unless it
+            // has been quiet so long that the caller is gone.
+            ++iWaitTicks;
+            if (iWaitTicks >= GSM_DATACALL_WAIT_TICKS && g_dataCallTimeout)
+                g_dataCallTimeout();
+            return;
+        }
 
         // An idle tick.
         ModemState = 2;
@@ -815,8 +827,11 @@ void GSM_Poll()
     // A command is pending.
     ++iWaitTicks;
     if (iPendingCmd == GSM_PENDING_DATACALL) {
-        if (iWaitTicks == 50) {
-            sRxText += QLatin1String("NO CARRIER");
+        if (iWaitTicks == GSM_DATACALL_WAIT_TICKS) {
+            if (g_dataCallTimeout)
+                g_dataCallTimeout(); // the call has gone quiet: end it
+            else
+                sRxText += QLatin1String("NO CARRIER");
             return;
         }
         if (iWaitTicks == 60)

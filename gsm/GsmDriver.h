@@ -156,6 +156,13 @@ void GSM_SetRcvUploadHandler(std::function<void()> handler);
 // Called whenever the driver resets its state (opening, a modem that stopped
 // answering), so the values of a data call are reset with it.
 void GSM_SetDataCallResetHandler(std::function<void()> handler);
+// Called when a data call has gone quiet: it rang but nothing is pending
+// (never connected), or kind 18 has waited GSM_DATACALL_WAIT_TICKS ticks. The
+// handler ends the call. Without one, a ringing call waits for "NO CARRIER"
+// and kind 18 only hears "NO CARRIER" in sRxText at that tick.
+void GSM_SetDataCallTimeoutHandler(std::function<void()> handler);
+// Ticks of a quiet data call (see above).
+constexpr int GSM_DATACALL_WAIT_TICKS = 50;
 
 // A record given up after repeated errors is appended, with the date and
 // time, to this file in the program folder ("SMS Send Fehler.txt").

@@ -1,0 +1,508 @@
+#include "gsm/DataCall.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QTimer>
+#include <QtDebug>
+
+#include "gsm/Firmware.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/GsmState.h"
+#include "gsm/RS232.h"
+#include "platform/Vb.h"
+#include "sitedb/DlgWait.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Meldungen.h"
+
+QString sAnswerText;
+bool bReadyAnswered = false;
+bool bCallKind = false;
+bool bUploadSession = false;
+QString sSensorSerial;
+QString sCallHeader;
+QByteArray bytRecording(GSM_RECORDING_SIZE, '\0');
+qint32 lRecordedBytes = 0;
+quint8 iBlockSum = 0;
+qint32 lBlockBytes = 0;
+qint32 lShownBytes = 0;
+bool bRateStarted = false;
+qint32 lRegStart = 0;
+qint32 lRegEnd = 0;
+QString sDownloadFile;
+
+namespace {
+
+const QLatin1String kReady("Ready?\r\n");
+const QLatin1String kUpload("Upload\r\n");
+const QLatin1String kData("Data\r\n");
+const QLatin1String kUploadOk("Upload=OK");
+const QLatin1String kNoCarrier("NO CARRIER");
+
+// Bytes received before the rate display starts.
+constexpr qint32 kRateStartBytes = 100;
+// Added to a negative end address of the header.
+constexpr qint32 kRegWrap = 163841;
+// Range of the progress bar during a firmware upload.
+constexpr int kUploadBarMax = 39000;
+
+std::function<void(const QString &)> g_recordingHandler;
+// Started when the rate display starts.
+QElapsedTimer g_rateClock;
+// The firmware is being sent (Upload_Firmware lets ticks run meanwhile).
+bool g_uploadRunning = false;
+// The recording has been ended by the program (too long, or the buffer
+// full): "NO CARRIER" waits in sRxText for the parser, and nothing more is
+// stored.
+bool g_recordingClosed = false;
+
+// --- progress window -----------------------------------------------------------------
+
+Dlg_Wait &window()
+{
+    return dlgWait();
+}
+
+void redraw(Dlg_Wait &w)
+{
+    w.txtWait->repaint();
+    w.ProgressBar->repaint();
+}
+
+// Shown, redrawn and given the focus.
+void showFocused(Dlg_Wait &w)
+{
+    w.show();
+    w.raise();
+    redraw(w);
+    w.activateWindow();
+}
+
+void hideWindow()
+{
+    if (Dlg_Wait *w = dlgWaitIfCreated())
+        w->hide();
+}
+
+// --- header fields ----------------------------------------------------------------------
+
+// The five characters that begin nine characters after "SERIAL:" in `text`
+// (after the start of the text when there is no "SERIAL:").
+QString serialFrom(const QString &text)
+{
+    const int p = static_cast<int>(text.indexOf(QLatin1String("SERIAL:")));
+    return text.mid(p + 9, 5);
+}
+
+// The value of the leading hex digits of `s` (0 when there are none).
+qint32 leadingHex(const QString &s)
+{
+    qint32 v = 0;
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        int d = -1;
+        if (u >= '0' && u <= '9')
+            d = u - '0';
+        else if (u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
+        else if (u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        if (d < 0)
+            break;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+QString numberText(const QString &number)
+{
+    return number.isEmpty() ? QStringLiteral("(unbekannt)") : number;
+}
+
+// The caller's number of the "+CLIP: " line at `p`: the text between the
+// double quotes after it (up to the next comma).
+QString clipNumber(const QString &text, int p, int cr)
+{
+    const int from = p + 7;
+    int end = static_cast<int>(text.indexOf(QLatin1Char(','), from));
+    if (end < 0 || end > cr)
+        end = cr;
+    QString field = text.mid(from, end - from).trimmed();
+    if (field.startsWith(QLatin1Char('"')))
+        field.remove(0, 1);
+    if (field.endsWith(QLatin1Char('"')))
+        field.chop(1);
+    return field;
+}
+
+// --- the recording -----------------------------------------------------------------------
+
+void clearRecording()
+{
+    bytRecording.fill('\0', GSM_RECORDING_SIZE);
+}
+
+// Stores the characters of `text` as recording bytes: after every 8192 data
+// bytes one character is the block's sum; a matching sum is acknowledged on
+// the next tick. False when the buffer is full: the rest is not stored.
+bool storeRecording(const QString &text)
+{
+    char *buf = bytRecording.data();
+    for (QChar ch : text) {
+        const quint8 b = static_cast<quint8>(ch.unicode() & 0xFF);
+        if (lBlockBytes >= GSM_BLOCK_BYTES) {
+            if (b == iBlockSum)
+                sAnswerText += GSM_BlockAck(lRecordedBytes);
+            iBlockSum = 0;
+            lBlockBytes = 0;
+            continue;
+        }
+        if (lRecordedBytes < 0 || lRecordedBytes >= GSM_RECORDING_SIZE) {
+            qWarning() << "recording buffer full; the call is ended";
+            return false;
+        }
+        buf[lRecordedBytes] = static_cast<char>(b);
+        iBlockSum = static_cast<quint8>(iBlockSum + b);
+        ++lRecordedBytes;
+        ++lBlockBytes;
+    }
+    return true;
+}
+
+// A recording is being received.
+bool recordingRuns()
+{
+    return bDataCall && bReadyAnswered && bCallKind && !bUploadSession;
+}
+
+void handOver(const QString &path)
+{
+    if (!g_recordingHandler)
+        return;
+    // Decoded once the serial event has returned, never inside it.
+    auto handler = g_recordingHandler;
+    QTimer::singleShot(0, QCoreApplication::instance(), [handler, path] { handler(path); });
+}
+
+// The end of a call (the modem's "NO CARRIER", the sensor's "Upload=OK", or a
+// quiet call). `before` is the received text before the end marker that is
+// still recording data.
+void endCall(const QString &before)
+{
+    if (bDataCall) {
+        if (recordingRuns() && !g_recordingClosed && !before.isEmpty())
+            storeRecording(before);
+        bDataCall = false;
+        bReadyAnswered = false;
+        sCallerNumber.clear();
+        if (!bUploadSession) {
+            const QString path = GSM_WriteRecording();
+            if (!path.isEmpty()) {
+                sDownloadFile = path;
+                Dlg_Wait &w = window();
+                w.setText(QStringLiteral("Dekodiere Registrierung von: ") + sSensorSerial);
+                w.setValue(0);
+                redraw(w);
+                handOver(path);
+            }
+        }
+    }
+    bUploadSession = false;
+    g_recordingClosed = false;
+    hideWindow();
+    iWaitTicks = 0;
+    GSM_CmdAT();
+}
+
+} // namespace
+
+// --- the recording file --------------------------------------------------------------------
+
+QString GSM_SerialForFileName(const QString &serial)
+{
+    QString out;
+    for (QChar c : serial) {
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
+            out += c;
+    }
+    return out;
+}
+
+QString GSM_BlockAck(qint32 recordedBytes)
+{
+    const QString digits = QString::number(static_cast<quint32>(recordedBytes), 16).toUpper();
+    return digits.right(4).rightJustified(4, QLatin1Char('0')) + QStringLiteral("OK\r\n");
+}
+
+QString GSM_WriteRecording()
+{
+    const QString folder = sAppPath + QStringLiteral("Download");
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder)) {
+        qWarning() << "cannot create" << folder;
+        return QString();
+    }
+    const QString base = GSM_SerialForFileName(sSensorSerial) + QLatin1Char('-');
+    QString path;
+    for (int n = 1;; ++n) {
+        path = dir.filePath(base + QString::number(n) + QStringLiteral(".txt"));
+        if (!QFileInfo::exists(path))
+            break;
+    }
+
+    QByteArray out = sCallHeader.toLatin1() + "\r\n";
+    const qint32 recorded = qBound<qint32>(0, lRecordedBytes, GSM_RECORDING_SIZE);
+    const qint32 lines = recorded / 16 + 1; // up to the line that holds index lRecordedBytes
+    out.reserve(out.size() + lines * 34);
+    static const char kHex[] = "0123456789ABCDEF";
+    for (qint32 line = 0; line < lines; ++line) {
+        for (int i = 0; i < 16; ++i) {
+            const qint32 at = line * 16 + i;
+            const quint8 b = at < GSM_RECORDING_SIZE ? static_cast<quint8>(bytRecording.at(at)) : 0;
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+        out += "\r\n";
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+        qWarning() << "cannot write the recording" << path << file.errorString();
+        return QString();
+    }
+    return path;
+}
+
+// --- the modem's input -------------------------------------------------------------------
+
+void GSM_ParseInput(const QByteArray &input)
+{
+    GSM_AppendInput(input);
+    // Every byte during a call keeps it from counting as quiet.
+    if (bDataCall)
+        iWaitTicks = 0;
+
+    // The end of a call.
+    qsizetype end = sRxText.indexOf(kUploadOk);
+    const qsizetype noCarrier = sRxText.indexOf(kNoCarrier, 0, Qt::CaseInsensitive);
+    if (noCarrier >= 0 && (end < 0 || noCarrier < end))
+        end = noCarrier;
+    if (end >= 0) {
+        endCall(sRxText.left(end));
+        return;
+    }
+
+    if (bReadyAnswered)
+        return;
+
+    // The sensor is ready.
+    if (bDataCall) {
+        const qsizetype r = sRxText.indexOf(kReady);
+        if (r >= 0) {
+            bReadyAnswered = true;
+            iPendingCmd = GSM_PENDING_DATACALL;
+            sAnswerText = QStringLiteral("OK\r\n");
+            sRxText.remove(0, r + kReady.size());
+        }
+    }
+
+    // A new message in the SIM: the next listing takes it.
+    if (sRxText.contains(QLatin1String("+CMTI"))) {
+        iIdleTicks = 0;
+        RegState = 3;
+    }
+
+    // A message delivered directly.
+    {
+        const qsizetype p = sRxText.indexOf(QLatin1String("+CMT:"));
+        if (p >= 0 && sRxText.indexOf(QLatin1Char('\r'), p) >= 0) {
+            while (GSM_OnCMT()) {
+            }
+        }
+    }
+
+    // The caller's number.
+    {
+        const qsizetype p = sRxText.indexOf(QLatin1String("+CLIP: "));
+        const qsizetype cr = p >= 0 ? sRxText.indexOf(QLatin1Char('\r'), p) : -1;
+        if (cr >= 0) {
+            sCallerNumber = clipNumber(sRxText, static_cast<int>(p), static_cast<int>(cr));
+            sSensorSerial.clear();
+            Dlg_Wait &w = window();
+            w.setText(QStringLiteral("Anruf von : ")
+                      + (sCallerNumber.isEmpty() ? QStringLiteral("(unbekannt)")
+                                                 : QStringLiteral(" +") + sCallerNumber));
+            w.ProgressBar->setVisible(false);
+            showFocused(w);
+            bDataCall = true;
+            iPendingCmd = 0;
+            iWaitTicks = 0;
+        }
+    }
+
+    // A call rings or has been answered.
+    const bool connect = sRxText.contains(QLatin1String("CONNECT"));
+    if (connect || sRxText.contains(QLatin1String("RING"))) {
+        bDataCall = true;
+        bReadyAnswered = false;
+        bCallKind = false;
+        lShownBytes = 0;
+        bRateStarted = false;
+        iPendingCmd = 0;
+        iWaitTicks = 0;
+        sCallHeader.clear();
+        g_recordingClosed = false;
+        Dlg_Wait &w = window();
+        if (connect)
+            w.setText(QStringLiteral("Verbindung mit : ") + numberText(sCallerNumber));
+        else if (sCallerNumber.isEmpty())
+            w.setText(QStringLiteral("Anruf !"));
+        else
+            w.setText(QStringLiteral("Anruf : ") + sCallerNumber);
+        w.ProgressBar->setVisible(true);
+        w.setValue(0);
+        showFocused(w);
+        clearRecording();
+    }
+}
+
+// --- the call, per tick --------------------------------------------------------------------
+
+void GSM_RcvUpload()
+{
+    // Sending the firmware takes longer than the quiet-call wait; the sensor
+    // says nothing meanwhile.
+    if (g_uploadRunning)
+        iWaitTicks = 0;
+
+    if (!sAnswerText.isEmpty()) {
+        RS232_Write(sAnswerText);
+        sAnswerText.clear();
+    }
+    if (sRxText.isEmpty())
+        return;
+    window().raise();
+
+    if (!bCallKind) {
+        const qsizetype u = sRxText.indexOf(kUpload);
+        const qsizetype d = u < 0 ? sRxText.indexOf(kData) : -1;
+        if (u >= 0) {
+            // The sensor asks for new firmware.
+            if (g_uploadRunning)
+                return;
+            bCallKind = true;
+            bUploadSession = true;
+            bReadyAnswered = false;
+            sSensorSerial = serialFrom(sRxText);
+            Dlg_Wait &w = window();
+            w.setText(QStringLiteral("Upload für Sensor: ") + sSensorSerial);
+            w.setRange(0, kUploadBarMax);
+            w.setValue(0);
+            w.ProgressBar->setVisible(true);
+            if (Ist_Hauptfenster_aktiv())
+                redraw(w);
+            sRxText.remove(0, u + kUpload.size());
+            g_uploadRunning = true;
+            Upload_Firmware();
+            g_uploadRunning = false;
+            iWaitTicks = 0;
+        } else if (d >= 0) {
+            // A recording follows.
+            sCallHeader = sRxText;
+            bCallKind = true;
+            lRecordedBytes = 0;
+            iBlockSum = 0;
+            lBlockBytes = 0;
+            const qsizetype reg = sCallHeader.indexOf(QLatin1String("Reg\r\n"));
+            if (reg >= 0) {
+                lRegStart = leadingHex(sCallHeader.mid(reg + 11, 6));
+                lRegEnd = leadingHex(sCallHeader.mid(reg + 19, 6));
+                if (lRegEnd < 0)
+                    lRegEnd += kRegWrap;
+                sSensorSerial = serialFrom(sCallHeader);
+                Dlg_Wait &w = window();
+                w.setRange(0, lRegEnd - lRegStart + 128);
+                w.setValue(0);
+                w.ProgressBar->setVisible(true);
+            }
+            sCallHeader = sCallHeader.left(d + 4);
+            sRxText.remove(0, d + kData.size());
+        } else {
+            return;
+        }
+    }
+    if (bReadyAnswered)
+        GSM_RcvUploadData();
+}
+
+void GSM_RcvUploadData()
+{
+    lShownBytes += static_cast<qint32>(sRxText.size());
+    if (!bRateStarted && lShownBytes > kRateStartBytes) {
+        g_rateClock.start();
+        bRateStarted = true;
+        lShownBytes = 0;
+    }
+
+    Dlg_Wait &w = window();
+    QString text = QStringLiteral("Registrierung von ");
+    if (!sCallerNumber.isEmpty())
+        text += QStringLiteral(": ") + sCallerNumber + QStringLiteral("  ");
+    text += QStringLiteral("Sensor: ") + sSensorSerial + QStringLiteral("\nEmpfangene Bytes : ")
+            + QString::number(lShownBytes);
+    if (bRateStarted) {
+        const double seconds = static_cast<double>(g_rateClock.elapsed()) / 1000.0;
+        text += QStringLiteral("    ") + QString::number(vb::CLng(lShownBytes / (seconds + 0.1)))
+                + QStringLiteral(" Byte/s");
+        if (w.ProgressBar->maximum() < lShownBytes)
+            w.setRange(w.ProgressBar->minimum(), lShownBytes);
+        w.setValue(lShownBytes);
+    }
+    w.setText(text);
+
+    if (!g_recordingClosed && !storeRecording(sRxText))
+        g_recordingClosed = true;
+    sRxText.clear();
+    if (lShownBytes > GSM_FORCED_END_BYTES)
+        g_recordingClosed = true;
+    if (g_recordingClosed)
+        sRxText = kNoCarrier; // the call ends with the next chunk
+
+    if (Ist_Hauptfenster_aktiv())
+        redraw(w);
+}
+
+// --- ending, resetting, installing -------------------------------------------------------
+
+void GSM_EndDataCall()
+{
+    const QString rest = sRxText;
+    endCall(rest);
+}
+
+void GSM_ResetDataCall()
+{
+    bReadyAnswered = false;
+    bUploadSession = false;
+    sAnswerText.clear();
+    g_recordingClosed = false;
+}
+
+void GSM_SetRecordingHandler(std::function<void(const QString &)> handler)
+{
+    g_recordingHandler = std::move(handler);
+}
+
+void GSM_InstallDataCall()
+{
+    GSM_SetInputHandler(GSM_ParseInput);
+    GSM_SetRcvUploadHandler(GSM_RcvUpload);
+    GSM_SetDataCallResetHandler(GSM_ResetDataCall);
+    GSM_SetDataCallTimeoutHandler(GSM_EndDataCall);
+}

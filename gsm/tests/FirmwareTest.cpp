@@ -1,0 +1,389 @@
+// The firmware image: records, the newest file, reading and checking the HEX
+// file, and what goes to the sensor (on an in-memory port).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "FirmwareTestSupport.h"
+#include "GsmTestSupport.h"
+#include "gsm/DataCall.h"
+#include "gsm/Firmware.h"
+#include "sitedb/DlgWait.h"
+#include "testsupport/FakeUi.h"
+
+using namespace fwtest;
+
+namespace {
+
+bool imageIsEmpty()
+{
+    for (quint8 b : abFirmware) {
+        if (b != 0)
+            return false;
+    }
+    return true;
+}
+
+void fillImage(quint8 v)
+{
+    for (quint8 &b : abFirmware)
+        b = v;
+}
+
+class FirmwareFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bUploadSession = true;
+        sSensorSerial = QStringLiteral("12345");
+        fs.link.clearWritten();
+    }
+    void TearDown() override
+    {
+        bUploadSession = false;
+        sSensorSerial.clear();
+    }
+    // Writes `bytes` as Upload/<name> under the program folder.
+    QString putFirmware(const QString &name, const QByteArray &bytes)
+    {
+        return fs.dir.writeFile(QStringLiteral("Upload/") + name, bytes);
+    }
+    // Each write to the port on its own.
+    QByteArray written() const { return fs.link.written; }
+
+    gsmtest::GsmFixture fs;
+    testsupport::ScopedFakeUi ui;
+};
+
+} // namespace
+
+TEST(FirmwareRecord, DataRecordOfSixteenZeroBytes)
+{
+    fillImage(0);
+    const QString r = Make_HexLine(0x4000, 16);
+    EXPECT_EQ(r, QStringLiteral(":10400000") + QString(32, QLatin1Char('0')) + QStringLiteral("B0\r"));
+    EXPECT_EQ(r.size(), 44);
+}
+
+TEST(FirmwareRecord, ChecksumsAndRecordsMatchAnIndependentBuild)
+{
+    struct Case {
+        int address;
+        QByteArray data;
+    } cases[] = {
+        {0x4000, QByteArray(16, '\0')},
+        {0x3F40, QByteArray("\x08\x0D", 2)},
+        {0x7FF0, QByteArray(16, '\xFF')},
+        {0x2010, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10", 16)},
+        {0x4C00, QByteArray("\xB3", 1)}, // sum 0x01+0x4C+0xB3 = 0x100: checksum 00
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address);
+        fillImage(0);
+        for (int i = 0; i < c.data.size(); ++i)
+            abFirmware[c.address + i] = static_cast<quint8>(c.data.at(i));
+        EXPECT_EQ(Make_HexLine(c.address, static_cast<qint16>(c.data.size())).toLatin1(),
+                  dataRecord(c.address, c.data) + "\r");
+    }
+    EXPECT_EQ(Make_HexLine(0x4C00, 1), QStringLiteral(":014C0000B300\r"));
+    EXPECT_EQ(HexRecordChecksum(QByteArray("\x00\x00\x00\x01", 4)), 0xFF);
+    EXPECT_EQ(HexRecordChecksum(QByteArray()), 0);
+    fillImage(0);
+}
+
+TEST(FirmwareFile, DateKey)
+{
+    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_991231.obj")), QStringLiteral("VL990629_19991231"));
+    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_000115.obj")), QStringLiteral("VL990629_20000115"));
+    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_040315b.obj")), QStringLiteral("VL990629_20040315"));
+}
+
+TEST(FirmwareFile, NewestFileIsFoundUnderItsOwnName)
+{
+    struct Case {
+        QStringList files;
+        QString expected; // "" for none
+    } cases[] = {
+        {{}, QString()},
+        {{"VL990629_991231.obj", "VL990629_000115.obj"}, "VL990629_000115.obj"},
+        {{"VL990629_000115.obj", "VL990629_991231.obj"}, "VL990629_000115.obj"},
+        {{"VL990629_030101.obj", "VL990629_040315b.obj"}, "VL990629_040315b.obj"},
+        // Equal keys: the first in name order stays.
+        {{"VL990629_040315.obj", "VL990629_040315b.obj"}, "VL990629_040315.obj"},
+        // Other processors and other extensions are not firmware files of it.
+        {{"VL990630_100101.obj", "VL990629_100101.hex", "VL990629_050101.obj"}, "VL990629_050101.obj"},
+        {{"VL990630_100101.obj"}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.files.join(QLatin1Char(' ')).toStdString());
+        testsupport::TempAppDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("Upload")));
+        for (const QString &f : c.files)
+            dir.writeFile(QStringLiteral("Upload/") + f, endRecord() + "\r\n");
+        const QString found = Find_Firmware();
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(found.isEmpty()) << found.toStdString();
+        } else {
+            EXPECT_EQ(found, dir.filePath(QStringLiteral("Upload/") + c.expected));
+            EXPECT_TRUE(QFile::exists(found));
+        }
+    }
+    testsupport::TempAppDir noFolder;
+    EXPECT_TRUE(Find_Firmware().isEmpty());
+}
+
+TEST_F(FirmwareFixture, RecordsAreStoredFromAddress2000OnWithinTheImage)
+{
+    fillImage(0);
+    const QByteArray file = dataRecord(0x1FF0, QByteArray(16, '\x11')) + "\r\n"
+                            + dataRecord(0x2000, QByteArray(16, '\x22')) + "\r\n"
+                            + dataRecord(0x8000, QByteArray(16, '\x33')) + "\r\n"
+                            + dataRecord(0xFFF0, QByteArray(16, '\x44')) + "\r\n"
+                            + dataRecord(0x7FF8, QByteArray(16, '\x55')) + "\r\n"
+                            // not read: the reading ended at the image's end
+                            + dataRecord(0x3000, QByteArray(16, '\x66')) + "\r\n" + endRecord() + "\r\n";
+    const ObjFileResult r = Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), file));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(abFirmware[0x1FFF], 0);
+    for (int a = 0x2000; a < 0x2010; ++a)
+        EXPECT_EQ(abFirmware[a], 0x22);
+    for (int a = 0x7FF8; a < 0x8000; ++a)
+        EXPECT_EQ(abFirmware[a], 0x55);
+    EXPECT_EQ(abFirmware[0x3000], 0);
+    int nonZero = 0;
+    for (quint8 b : abFirmware)
+        nonZero += b != 0;
+    EXPECT_EQ(nonZero, 16 + 8);
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(FirmwareFixture, StartAndZeroBaseRecordsAreAcceptedAndSkipped)
+{
+    fillImage(0);
+    const QByteArray file = record(4, 0, QByteArray(2, '\0')) + "\r\n" + record(2, 0, QByteArray(2, '\0'))
+                            + "\r\n" + record(5, 0, QByteArray("\x00\x00\x40\x00", 4)) + "\r\n"
+                            + record(3, 0x2000, QByteArray("\x00\x00\x40\x00", 4)) + "\r\n"
+                            + dataRecord(0x4000, QByteArray(4, '\x7E')) + "\r\n" + endRecord() + "\r\n"
+                            + "anything after the end record\r\n";
+    ASSERT_TRUE(Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), file)).ok());
+    int nonZero = 0;
+    for (quint8 b : abFirmware)
+        nonZero += b != 0;
+    EXPECT_EQ(nonZero, 4) << "start address records are no data";
+}
+
+TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold)
+{
+    const QByteArray good = dataRecord(0x4000, QByteArray(16, '\x5A')) + "\r\n";
+    struct Case {
+        const char *what;
+        QByteArray file;
+        ObjFileStatus status;
+        int line;
+    } cases[] = {
+        {"bad checksum", good + record(0, 0x4010, QByteArray(16, '\x01'), 1) + "\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 2},
+        {"no colon", good + dataRecord(0x4010, QByteArray(16, '\x01')).mid(1) + "\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 2},
+        {"not hex", good + QByteArray(":10401000ZZ") + QByteArray(32, '0') + "AA\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 2},
+        {"count does not match the length",
+         good + dataRecord(0x4010, QByteArray(16, '\x01')).left(20) + "\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 2},
+        {"unknown type", good + record(6, 0x4010, QByteArray(2, '\x01')) + "\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 2},
+        {"linear base beyond 64 KB", record(4, 0, QByteArray("\x00\x01", 2)) + "\r\n" + good + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 1},
+        {"segment base", record(2, 0, QByteArray("\x10\x00", 2)) + "\r\n" + good + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 1},
+        {"text line", QByteArray("; firmware 1.2\r\n") + good + endRecord() + "\r\n", ObjFileStatus::Fehlerhaft, 1},
+        {"cut short, no end record", good + good, ObjFileStatus::OhneEnde, 0},
+        {"end record without line end", good + endRecord(), ObjFileStatus::OhneEnde, 0},
+        {"empty file", QByteArray(), ObjFileStatus::OhneEnde, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        fillImage(0x99);
+        const ObjFileResult r = Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), c.file));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.zeile, c.line);
+        EXPECT_TRUE(imageIsEmpty()) << "nothing of a refused file stays in the image";
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages().front().style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
+
+    ui.clear();
+    fillImage(0x99);
+    const ObjFileResult missing = Read_ObjFile(fs.dir.filePath(QStringLiteral("Upload/none.obj")));
+    EXPECT_EQ(missing.status, ObjFileStatus::NichtLesbar);
+    EXPECT_TRUE(imageIsEmpty());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_FALSE(ui.messages().front().text.isEmpty()) << "the system's error text";
+}
+
+// Data in image pages 0x40 to 0x45: 96 records, then the first/last record
+// (sensor pages 8 and 13), the table with six sums and the end record.
+TEST_F(FirmwareFixture, UploadOfSixPages)
+{
+    const Image img = pages(0x40, 0x45);
+    putFirmware(QStringLiteral("VL990629_100101.obj"), hexFile(img));
+    Upload_Firmware();
+
+    const QByteArray expected = uploadBytes(img);
+    EXPECT_EQ(written(), expected);
+    EXPECT_EQ(fs.link.writes.size(), 96 + 1 + 4 + 1) << "one write per record";
+    for (const QByteArray &w : std::as_const(fs.link.writes)) {
+        EXPECT_TRUE(w.startsWith(':'));
+        EXPECT_TRUE(w.endsWith('\r'));
+    }
+    EXPECT_EQ(abFirmware[0x3F40], 8);
+    EXPECT_EQ(abFirmware[0x3F41], 13);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(abFirmware[0x3F08 + k], pageSum(img, 0x40 + k));
+    EXPECT_EQ(fs.link.writes.at(96), dataRecord(0x3F40, QByteArray("\x08\x0D", 2)) + "\r");
+    EXPECT_EQ(fs.link.writes.last(), QByteArray(":00000001FF\r"));
+    // The progress counts the record characters.
+    EXPECT_EQ(dlgWait().ProgressBar->value(), qMin(96 * 44, dlgWait().ProgressBar->maximum()));
+}
+
+TEST_F(FirmwareFixture, PagesWithOneByteGoWholeAndEmptyPagesAreSkippedButSummed)
+{
+    Image img;
+    img[0x4000 + 200] = 0x01;        // page 0x40: 255 zeros and one byte
+    img[0x4200 + 3] = 0xAB;          // page 0x42; page 0x41 stays empty
+    img[0x4200 + 250] = 0xCD;
+    putFirmware(QStringLiteral("VL990629_100101.obj"), hexFile(img));
+    Upload_Firmware();
+
+    EXPECT_EQ(written(), uploadBytes(img));
+    EXPECT_EQ(fs.link.writes.size(), 32 + 6);
+    EXPECT_EQ(fs.link.writes.at(0), dataRecord(0x4000, QByteArray(16, '\0')) + "\r");
+    EXPECT_EQ(abFirmware[0x3F08], 0x01);
+    EXPECT_EQ(abFirmware[0x3F09], 0x00) << "the empty page's sum";
+    EXPECT_EQ(abFirmware[0x3F0A], static_cast<quint8>(0xAB + 0xCD));
+    EXPECT_EQ(abFirmware[0x3F41], 0x42 - 56);
+}
+
+TEST_F(FirmwareFixture, NothingIsSentWithoutAUsableFile)
+{
+    struct Case {
+        const char *what;
+        QString name;
+        QByteArray file;
+        int messages;
+    } cases[] = {
+        {"no firmware file", QStringLiteral("other.obj"), hexFile(pages(0x40, 0x40)), 0},
+        {"corrupt record", QStringLiteral("VL990629_100101.obj"),
+         dataRecord(0x4000, QByteArray(16, '\x01')) + "\r\n" + record(0, 0x4010, QByteArray(16, '\x01'), 3)
+             + "\r\n" + endRecord() + "\r\n",
+         1},
+        {"cut short", QStringLiteral("VL990629_100101.obj"), hexFile(pages(0x40, 0x45)).left(2000), 1},
+        {"no data for the sensor", QStringLiteral("VL990629_100101.obj"),
+         dataRecord(0x1000, QByteArray(16, '\x01')) + "\r\n" + endRecord() + "\r\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempAppDir dir;
+        ui.clear();
+        fs.link.clearWritten();
+        dir.writeFile(QStringLiteral("Upload/") + c.name, c.file);
+        Upload_Firmware();
+        EXPECT_TRUE(written().isEmpty()) << written().left(60).toStdString();
+        EXPECT_EQ(static_cast<int>(ui.messages().size()), c.messages);
+    }
+}
+
+// A port that drops the call after a number of writes, as the input parser
+// does when "NO CARRIER" comes in between two pages.
+class DroppingLink : public FakeSerialLink {
+public:
+    int dropAfter = 0;
+    void write(const QByteArray &data) override
+    {
+        FakeSerialLink::write(data);
+        if (writes.size() == dropAfter)
+            bUploadSession = false;
+    }
+};
+
+TEST_F(FirmwareFixture, CallDroppedDuringThePagesStopsEverything)
+{
+    DroppingLink link;
+    link.dropAfter = 20; // in the second page
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    const Image img = pages(0x40, 0x43);
+    putFirmware(QStringLiteral("VL990629_100101.obj"), hexFile(img));
+    Upload_Firmware();
+    EXPECT_EQ(link.writes.size(), 20);
+    EXPECT_EQ(link.written, uploadBytes(img).left(20 * 44)) << "no table, no end record";
+
+    // Not in a call at all: nothing goes out.
+    link.clearWritten();
+    link.dropAfter = -1;
+    bUploadSession = false;
+    Upload_Firmware();
+    EXPECT_TRUE(link.written.isEmpty());
+    RS232_Close();
+}
+
+// Random and cut files: reading never crashes; a file is taken whole (with
+// its end record) or not at all, and an upload then sends all or nothing.
+TEST_F(FirmwareFixture, RandomAndTruncatedFiles)
+{
+    const QByteArray whole = hexFile(pages(0x40, 0x42), {record(4, 0, QByteArray(2, '\0'))});
+    const qsizetype endAt = whole.indexOf(endRecord()) + endRecord().size(); // its carriage return
+    ui.setDefaultAnswer(platform::ID_OK);
+    for (qsizetype n = 0; n <= whole.size(); n += (n < endAt - 50 ? 37 : 1)) {
+        SCOPED_TRACE(n);
+        fillImage(0x77);
+        const ObjFileResult r = Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), whole.left(n)));
+        if (n > endAt) {
+            EXPECT_TRUE(r.ok());
+            EXPECT_EQ(abFirmware[0x4000], byteAt(0x4000));
+        } else {
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(imageIsEmpty());
+        }
+    }
+
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray file = whole;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const int at = static_cast<int>(next() % file.size());
+            switch (next() % 3) {
+            case 0: file[at] = static_cast<char>(next() & 0xFF); break;
+            case 1: file.remove(at, 1 + next() % 40); break;
+            default: file.insert(at, QByteArray(1 + next() % 5, static_cast<char>(next() & 0xFF))); break;
+            }
+        }
+        if (round % 10 == 0) {
+            file.clear();
+            for (int i = 0; i < 500; ++i)
+                file += static_cast<char>(next() & 0xFF);
+        }
+        fs.link.clearWritten();
+        putFirmware(QStringLiteral("VL990629_100101.obj"), file);
+        Upload_Firmware();
+        const QByteArray out = written();
+        if (!out.isEmpty()) {
+            // Sent whole: the end record closes it and every record checks out.
+            EXPECT_TRUE(out.endsWith(":00000001FF\r"));
+            for (const QByteArray &w : std::as_const(fs.link.writes)) {
+                unsigned sum = 0;
+                for (int i = 1; i + 1 < w.size() - 1; i += 2)
+                    sum += w.mid(i, 2).toUInt(nullptr, 16);
+                EXPECT_EQ(sum & 0xFF, 0u) << w.toStdString();
+            }
+        }
+    }
+}
