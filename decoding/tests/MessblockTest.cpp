@@ -362,6 +362,23 @@ TEST_F(MessblockTest, MissingCalibrationIsReportedBeforeTheEmptyTimeStamp)
     EXPECT_EQ(anzahl("Sensoren"), 0);
 }
 
+TEST_F(MessblockTest, RefusedBlockKeepsTheAddOnRecordAndItsCache)
+{
+    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 1234},
+                                           {QStringLiteral("Software"), QStringLiteral("990101:0000000")},
+                                           {QStringLiteral("DX"), -1}});
+    bSensorDualix.set(1234, true);
+    ASSERT_TRUE(ausfuehren(QStringLiteral(
+        "CREATE TRIGGER abweisen BEFORE INSERT ON SensorMW BEGIN SELECT RAISE(ABORT, 'nein'); END")));
+    Messblock m;
+    m.flags = 0xE0;
+    dekodiere(m);
+
+    EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(21, einschub(QStringLiteral("001234"))).text});
+    EXPECT_EQ(zeile(QStringLiteral("SELECT DX FROM Sensoren")).value("DX").toInt(), -1);
+    EXPECT_TRUE(bSensorDualix(1234));
+}
+
 TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox)
 {
     const QString ganz = beispiel().text();
