@@ -180,9 +180,10 @@ TEST_F(SduFuzzTest, DamagedBlocksStoreWholeOrNothing)
         const int art = int(zahl(2));
         const QString block = beschaedige(art == 0 ? messblock() : art == 1 ? statistikblock() : officeInfoblock());
         const bool abweisen = ja(10);
-        if (abweisen)
+        if (abweisen) {
             ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'x'); END")
                                        .arg(QLatin1String(trigger[zahl(6)]))));
+        }
         const Stand vorher = stand();
         ui.clear();
         jetzt.set(QDateTime(QDate(2024, int(zahl(11)) + 1, int(zahl(27)) + 1), QTime(12, 0)));
@@ -203,8 +204,9 @@ TEST_F(SduFuzzTest, DamagedBlocksStoreWholeOrNothing)
         }
         if (art == 0) {
             EXPECT_LE(nachher.messwerte - vorher.messwerte, 1);
-            if (nachher.messwerte > vorher.messwerte)
+            if (nachher.messwerte > vorher.messwerte) {
                 EXPECT_FALSE(fehlerGemeldet());
+            }
             gespeichert += nachher.messwerte - vorher.messwerte;
         } else if (art == 1) {
             EXPECT_LE(nachher.statistiken - vorher.statistiken, 1);
@@ -212,8 +214,9 @@ TEST_F(SduFuzzTest, DamagedBlocksStoreWholeOrNothing)
         } else {
             EXPECT_LE(nachher.programmierungen - vorher.programmierungen, 1);
         }
-        if (abweisen)
+        if (abweisen) {
             ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER abweisen")));
+        }
     }
     // The run covered both outcomes.
     EXPECT_GT(gespeichert, 100);

@@ -158,8 +158,9 @@ TEST_F(StatistikTest, WithoutAnyCalibrationNothingIsStoredAsConverted)
         dekodiere(b);
         const QVariantMap r = stat();
         EXPECT_EQ(r.value("Batterie").isNull(), f.erwartet.isNull());
-        if (!f.erwartet.isNull())
+        if (!f.erwartet.isNull()) {
             EXPECT_EQ(r.value("Batterie").toInt(), f.erwartet.toInt());
+        }
         EXPECT_TRUE(r.value("Temperatur").isNull());
         EXPECT_EQ(r.value("Netz").toInt(), -1); // the rest of the row is stored
         EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text});
