@@ -185,8 +185,10 @@ void handOver(const QString &path)
     if (!g_recordingHandler)
         return;
     // Decoded once the serial event has returned, never inside it.
-    auto handler = g_recordingHandler;
-    QTimer::singleShot(0, QCoreApplication::instance(), [handler, path] { handler(path); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [path] {
+        if (g_recordingHandler)
+            g_recordingHandler(path);
+    });
 }
 
 // The end of a call (the modem's "NO CARRIER", the sensor's "Upload=OK", or a
@@ -294,7 +296,12 @@ void GSM_ParseInput(const QByteArray &input)
     if (noCarrier >= 0 && (end < 0 || noCarrier < end))
         end = noCarrier;
     if (end >= 0) {
-        endCall(sRxText.left(end));
+        // Recording data that came with the end is kept; the line end that
+        // opens the modem's result is not data.
+        QString before = sRxText.left(end);
+        if (end == noCarrier && before.endsWith(QLatin1String("\r\n")))
+            before.chop(2);
+        endCall(before);
         return;
     }
 
@@ -358,6 +365,10 @@ void GSM_ParseInput(const QByteArray &input)
         iWaitTicks = 0;
         sCallHeader.clear();
         g_recordingClosed = false;
+        // A call that delivers nothing leaves nothing of the call before.
+        lRecordedBytes = 0;
+        iBlockSum = 0;
+        lBlockBytes = 0;
         Dlg_Wait &w = window();
         if (connect)
             w.setText(QStringLiteral("Verbindung mit : ") + numberText(sCallerNumber));

@@ -125,8 +125,35 @@ void SimModem::sendRaw(const QByteArray &bytes)
     out(bytes);
 }
 
+void SimModem::ring(const QString &number, bool clip)
+{
+    out("\r\nRING\r\n");
+    if (clip)
+        out("\r\n+CLIP: \"" + number.toLatin1() + "\"," + (number.isEmpty() ? "128" : "145") + "\r\n");
+}
+
+void SimModem::connectCall(const QByteArray &result)
+{
+    out("\r\n" + result + "\r\n");
+    m_online = true;
+}
+
+void SimModem::hangUp(const QByteArray &result)
+{
+    out("\r\n" + result + "\r\n");
+    m_online = false;
+}
+
+QByteArray SimModem::takeOnlineData()
+{
+    QByteArray taken;
+    taken.swap(m_onlineIn);
+    return taken;
+}
+
 void SimModem::clearLog()
 {
+    m_onlineLog.clear();
     m_commands.clear();
     m_submitted.clear();
     m_sent.clear();
@@ -139,6 +166,12 @@ int SimModem::service(int waitMs)
     QDeadlineTimer deadline(waitMs < 0 ? 0 : waitMs);
     for (;;) {
         m_in += m_peer.readAvailable(0);
+        if (m_online) {
+            // Connected: everything goes to the caller.
+            m_onlineIn += m_in;
+            m_onlineLog += m_in;
+            m_in.clear();
+        }
         for (;;) {
             int end = -1;
             for (int i = 0; i < m_in.size(); ++i) {

@@ -96,6 +96,22 @@ public:
     // Any bytes.
     void sendRaw(const QByteArray &bytes);
 
+    // --- data calls ---------------------------------------------------------------------
+    // An incoming call rings: "RING" and, with `clip`, "+CLIP: "<number>",145"
+    // (",128" for an empty number).
+    void ring(const QString &number = QString(), bool clip = true);
+    // The modem answers the call with `result`. From then on the program's
+    // bytes go to the caller (takeOnlineData) instead of the command
+    // interpreter, until hangUp().
+    void connectCall(const QByteArray &result = QByteArray("CONNECT 9600"));
+    // The call ends: `result` is reported and the modem takes commands again.
+    void hangUp(const QByteArray &result = QByteArray("NO CARRIER"));
+    bool online() const { return m_online; }
+    // Bytes the program sent during data calls and not yet taken.
+    QByteArray takeOnlineData();
+    // Every byte the program sent during data calls, in order.
+    const QByteArray &onlineLog() const { return m_onlineLog; }
+
     // --- running --------------------------------------------------------------------
     // Takes every complete request the program has written (waiting up to
     // `waitMs` when none is there yet or one is incomplete), answers them and
@@ -115,6 +131,7 @@ public:
     const QStringList &sentPdus() const { return m_sent; }
     // Slots of every "AT+CMGD=" that removed a message, in order.
     const QList<int> &deletedIndexes() const { return m_deleted; }
+    // Forgets the commands, PDUs, deletions and the data-call log.
     void clearLog();
 
     // --- PDUs ---------------------------------------------------------------------------
@@ -174,6 +191,11 @@ private:
     QByteArray m_cmgsReply; // scripted reply waiting for the PDU
     bool m_cmgsScripted = false;
     int m_messageRef = 0;
+
+    // A data call is connected.
+    bool m_online = false;
+    QByteArray m_onlineIn;
+    QByteArray m_onlineLog;
 
     QMap<int, Stored> m_store;
     QList<QByteArray> m_commands;

@@ -1,0 +1,264 @@
+#pragma once
+// Fixtures of the data-call tests: the modem input parser and the data-call
+// handlers installed on the driver, either on an in-memory port (the test
+// hands the modem's bytes to the port event itself) or on a pty with the
+// simulated modem and sensor at the far end.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QObject>
+#include <QProgressBar>
+#include <QStringList>
+
+#include "DriverTestSupport.h"
+#include "gsm/DataCall.h"
+#include "sitedb/DlgWait.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/SimSensor.h"
+
+namespace datacalltest {
+
+inline void clearCallState()
+{
+    GSM_ResetDataCall();
+    bCallKind = false;
+    sSensorSerial.clear();
+    sCallHeader.clear();
+    bytRecording.fill('\0');
+    lRecordedBytes = 0;
+    iBlockSum = 0;
+    lBlockBytes = 0;
+    lShownBytes = 0;
+    bRateStarted = false;
+    lRegStart = 0;
+    lRegEnd = 0;
+    sDownloadFile.clear();
+    if (Dlg_Wait *w = dlgWaitIfCreated()) {
+        w->hide();
+        w->setRange(0, 100);
+        w->setValue(0);
+    }
+}
+
+// The recording file as the call writes it: the header up to "Data", a line
+// end, then 32 hex digits per 16 bytes up to the line that holds the byte
+// after the last one (zeros after the data).
+inline QByteArray expectedRecordingFile(const QByteArray &headerUpToData, const QByteArray &data)
+{
+    QByteArray out = headerUpToData + "\r\n";
+    const qsizetype lines = data.size() / 16 + 1;
+    for (qsizetype l = 0; l < lines; ++l) {
+        QByteArray row = data.mid(l * 16, 16);
+        row += QByteArray(16 - row.size(), '\0');
+        out += row.toHex().toUpper() + "\r\n";
+    }
+    return out;
+}
+
+// Equal bytes, or where the first difference lies.
+inline ::testing::AssertionResult sameBytes(const QByteArray &actual, const QByteArray &expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    qsizetype i = 0;
+    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
+        ++i;
+    return ::testing::AssertionFailure()
+           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at " << i
+           << ": actual \"" << actual.mid(qMax<qsizetype>(0, i - 20), 60).toStdString() << "\" expected \""
+           << expected.mid(qMax<qsizetype>(0, i - 20), 60).toStdString() << "\"";
+}
+
+// Bytes that differ from position to position.
+inline QByteArray recordingBytes(int n, int seed = 1)
+{
+    QByteArray b(n, '\0');
+    quint32 x = static_cast<quint32>(seed) * 2654435761u;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        b[i] = static_cast<char>(x >> 24);
+    }
+    return b;
+}
+
+// The offscreen platform cannot raise a window and says so at every try;
+// those lines are dropped while an instance lives.
+class QuietRaise {
+public:
+    QuietRaise() { previous() = qInstallMessageHandler(&QuietRaise::handle); }
+    ~QuietRaise() { qInstallMessageHandler(previous()); }
+    QuietRaise(const QuietRaise &) = delete;
+    QuietRaise &operator=(const QuietRaise &) = delete;
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+    {
+        if (msg.contains(QLatin1String("does not support raise()")))
+            return;
+        if (previous())
+            previous()(type, context, msg);
+        else
+            fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, msg)));
+    }
+};
+
+// Every text the label showed when it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel *label) : m_label(label) { label->installEventFilter(this); }
+    ~PaintedTexts() override { m_label->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_label && e->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != m_label->text()))
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+};
+
+// The driver on an in-memory port with the data-call code installed; the
+// modem's bytes arrive through the port event.
+class DataCallFake : public drivertest::DriverFake {
+protected:
+    void SetUp() override
+    {
+        DriverFake::SetUp();
+        clearCallState();
+        GSM_InstallDataCall();
+        GSM_SetRecordingHandler([this](const QString &path) { decoded << path; });
+    }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        GSM_SetRecordingHandler({});
+        GSM_SetDataCallTimeoutHandler({});
+        clearCallState();
+        DriverFake::TearDown();
+    }
+
+    // Bytes from the modem.
+    void feed(const QByteArray &bytes)
+    {
+        link.input += bytes;
+        GSM_OnComm(SerialLink::EvReceive);
+    }
+    void tick() { GSM_Poll(); }
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            GSM_Poll();
+    }
+    // Ring, caller number, connection and the sensor's "Ready?", answered.
+    void connectCall(const QByteArray &number = "491701234567")
+    {
+        feed("\r\nRING\r\n");
+        feed("\r\n+CLIP: \"" + number + "\",145\r\n");
+        feed("\r\nCONNECT 9600\r\n");
+        feed("Ready?\r\n");
+        tick(); // "OK"
+    }
+    // A recording call up to the data: the header is recognised.
+    void startRecording(const QByteArray &header = testsupport::SimSensor::recordingHeader(
+                            QStringLiteral("SERIAL: 012345"), 0x10000, 0x1FFFF))
+    {
+        connectCall();
+        feed(header);
+        tick();
+    }
+    // The folder of the recordings and its files.
+    QString downloadDir() const { return dir.filePath(QStringLiteral("Download")); }
+    QStringList downloadFiles() const
+    {
+        return QDir(downloadDir()).entryList(QDir::Files, QDir::Name);
+    }
+    QByteArray downloadFile(const QString &name) const
+    {
+        return dir.readFile(QStringLiteral("Download/") + name);
+    }
+    QString dlgText() const { return dlgWait().txtWait->text(); }
+
+    QuietRaise quietRaise;
+    testsupport::ScopedFakeUi ui;
+    QStringList decoded;
+};
+
+// The driver on a pty against the simulated modem, with the simulated sensor
+// calling in; ticked by the test as the main timer would.
+class DataCallPty : public drivertest::DriverPty {
+protected:
+    void SetUp() override
+    {
+        DriverPty::SetUp();
+        clearCallState();
+        GSM_InstallDataCall();
+        // Count the bytes that reach the parser, so the test knows when the
+        // modem's output has arrived.
+        GSM_SetInputHandler([this](const QByteArray &bytes) {
+            received += bytes.size();
+            GSM_ParseInput(bytes);
+        });
+        GSM_SetRecordingHandler([this](const QString &path) { decoded << path; });
+    }
+    void TearDown() override
+    {
+        QCoreApplication::processEvents();
+        GSM_SetRecordingHandler({});
+        GSM_SetDataCallTimeoutHandler({});
+        clearCallState();
+        DriverPty::TearDown();
+    }
+
+    // The modem is set up and polling.
+    void openReady()
+    {
+        open(1);
+        ASSERT_TRUE(tickThroughSetup());
+    }
+    // One tick of the program, one step of the sensor, and everything the
+    // modem wrote has reached the program.
+    void callTick()
+    {
+        GSM_Poll();
+        sensor.service(0);
+        settle();
+    }
+    // Ticks until the sensor has hung up or gone silent and the program has
+    // ended the call; false when that did not happen within `maxTicks`.
+    bool runCall(int maxTicks = 2000)
+    {
+        for (int i = 0; i < maxTicks; ++i) {
+            callTick();
+            if (sensor.finished() && !GSM_IsDataCall())
+                return true;
+        }
+        return false;
+    }
+    QStringList downloadFiles() const
+    {
+        return QDir(dir.filePath(QStringLiteral("Download"))).entryList(QDir::Files, QDir::Name);
+    }
+
+    QuietRaise quietRaise;
+    testsupport::ScopedFakeUi ui;
+    testsupport::SimSensor sensor{sim};
+    QStringList decoded;
+};
+
+} // namespace datacalltest
