@@ -116,6 +116,8 @@ TEST(FirmwareFile, NewestFileIsFoundUnderItsOwnName)
         // Other processors and other extensions are not firmware files of it.
         {{"VL990630_100101.obj", "VL990629_100101.hex", "VL990629_050101.obj"}, "VL990629_050101.obj"},
         {{"VL990630_100101.obj"}, QString()},
+        // Names copied from another system in other letter cases are found.
+        {{"VL990629_050101.obj", "vl990629_060101.OBJ"}, "vl990629_060101.OBJ"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.files.join(QLatin1Char(' ')).toStdString());
@@ -158,6 +160,18 @@ TEST_F(FirmwareFixture, RecordsAreStoredFromAddress2000OnWithinTheImage)
         nonZero += b != 0;
     EXPECT_EQ(nonZero, 16 + 8);
     EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST(FirmwareRecord, StoringStopsAtTheImageEnd)
+{
+    fillImage(0);
+    EXPECT_TRUE(Store_HexLine(QString::fromLatin1(dataRecord(0x7FF0, QByteArray(16, '\x01')))));
+    EXPECT_FALSE(Store_HexLine(QString::fromLatin1(dataRecord(0x7FFC, QByteArray(8, '\x02')))));
+    EXPECT_EQ(abFirmware[0x7FFB], 0x01);
+    EXPECT_EQ(abFirmware[0x7FFC], 0x02);
+    EXPECT_EQ(abFirmware[0x7FFF], 0x02);
+    EXPECT_TRUE(Store_HexLine(QStringLiteral("not a record")));
+    fillImage(0);
 }
 
 TEST_F(FirmwareFixture, StartAndZeroBaseRecordsAreAcceptedAndSkipped)
