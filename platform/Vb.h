@@ -42,7 +42,7 @@ QDate DateSerial(int year, int month, int day);
 // The result is local wall time: date() and time() always give the parts as
 // computed. A wall time in the hour that clocks skip when daylight saving
 // time begins cannot be a local QDateTime; it comes back with Qt::UTC as its
-// time spec instead (same date(), time() and text).
+// Qt::TimeSpec instead (same date(), time() and text).
 QDateTime DateTimeSerial(int year, int month, int day, int hour, int minute, int second);
 
 // Number pattern of the forms "0", "00", "0000", "0.0", "0.00", "#0.00",
