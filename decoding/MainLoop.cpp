@@ -1,0 +1,81 @@
+#include "decoding/MainLoop.h"
+
+#include "decoding/Dekodiere.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/SmsQueue.h"
+#include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Meldungen.h"
+
+void MainLoop::tick()
+{
+    modemStep();
+    receiveStep();
+    sendErrorStep();
+    refreshStep();
+}
+
+void MainLoop::setInterval(int ms)
+{
+    if (MainServices *s = mainServices())
+        s->setTimerInterval(ms);
+}
+
+void MainLoop::modemStep()
+{
+    if (!m_modemActive) {
+        setInterval(kIntervalNormal);
+        return;
+    }
+    // Set before the driver's step, so a longer interval the driver asks for
+    // holds for the next tick only.
+    setInterval(GSM_IsDataCall() ? kIntervalDataCall : kIntervalNormal);
+    GSM_Poll();
+}
+
+bool MainLoop::receiveStep()
+{
+    if (GSM_RcvQueueCount() <= 0)
+        return false;
+    const QString record = GSM_GetRcvMsg();
+    ++m_smsCount;
+    Dekodiere_SDU(decoderText(record));
+    setInterval(kIntervalAfterMessage);
+    return true;
+}
+
+bool MainLoop::sendErrorStep()
+{
+    if (GSM_GetSendState() != 3)
+        return false;
+    Zeige_Meldung(11, QString());
+    GSM_ClearSendError();
+    return true;
+}
+
+bool MainLoop::refreshStep()
+{
+    if (!bNeueDaten || GSM_GetIdleTicks() < kIdleTicksBeforeRefresh)
+        return false;
+    MainServices *s = mainServices();
+    if (s && s->isGridEditActive())
+        return false;
+    if (s) {
+        s->refreshData();
+        s->fillSensorTree();
+    }
+    bNeueDaten = false;
+    m_smsCount = 0;
+    if (KundenProfil == QLatin1String("ZEB") && m_lksHook)
+        m_lksHook();
+    return true;
+}
+
+QString MainLoop::decoderText(const QString &record)
+{
+    const int first = record.indexOf(QLatin1Char(','));
+    if (first < 0)
+        return record;
+    const int second = record.indexOf(QLatin1Char(','), first + 1);
+    return second < 0 ? record : record.left(second);
+}

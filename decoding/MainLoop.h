@@ -1,0 +1,73 @@
+#pragma once
+// The work of one tick of the main timer that concerns the modem, the
+// received messages and the refresh after new data, without any window: the
+// main window calls tick() from its QTimer (and adds its status bar and send
+// progress around it); tests call it directly.
+//
+// Per tick, in this order:
+//   1. modem step, while the modem is switched on: the interval is set to
+//      280 ms during a data call and to 1100 ms otherwise, then the driver
+//      runs one step (GSM_Poll), which may set a longer interval for the next
+//      tick; while the modem is off the interval is 1100 ms;
+//   2. one received message: when the receive queue holds a record, exactly
+//      one is taken, cut before its second comma (sender and user data as
+//      hex remain) and given to Dekodiere_SDU; the next tick follows after
+//      140 ms;
+//   3. a failed send (driver send state 3) shows message 11 and clears the
+//      driver's send error;
+//   4. refresh after new data: when bNeueDaten is set, the modem has been idle
+//      for at least 9 ticks and no table cell is being edited, the table's
+//      data source and the sensor branch of the tree are refreshed, bNeueDaten
+//      is cleared and, for the profile ZEB, the LKS analysis and reaction run.
+// The timer interval goes to the main window through MainServices.
+#include <QString>
+
+#include <functional>
+
+class MainLoop {
+public:
+    static constexpr int kIntervalNormal = 1100;
+    static constexpr int kIntervalDataCall = 280;
+    static constexpr int kIntervalAfterMessage = 140;
+    // Idle ticks of the driver after which new data is shown.
+    static constexpr int kIdleTicksBeforeRefresh = 9;
+
+    MainLoop() = default;
+    MainLoop(const MainLoop &) = delete;
+    MainLoop &operator=(const MainLoop &) = delete;
+
+    // The modem switch: while off, the driver is not ticked.
+    void setModemActive(bool on) { m_modemActive = on; }
+    bool modemActive() const { return m_modemActive; }
+
+    // The LKS analysis and reaction that the refresh runs for the profile ZEB
+    // (analysis first, then reaction, in one call). None: nothing runs.
+    void setLksHook(std::function<void()> hook) { m_lksHook = std::move(hook); }
+
+    // All steps of a tick, in order.
+    void tick();
+
+    // The steps on their own, for a caller that runs its own work between
+    // them. Each does what its number above says.
+    void modemStep();
+    // True when a message was handed to the decoder.
+    bool receiveStep();
+    // True when a failed send was reported.
+    bool sendErrorStep();
+    // True when the views were refreshed.
+    bool refreshStep();
+
+    // Messages decoded since the last refresh (the status bar's counter).
+    int smsCount() const { return m_smsCount; }
+
+    // The part of a receive record the decoder gets: everything before its
+    // second comma (the whole record when it has fewer than two).
+    static QString decoderText(const QString &record);
+
+private:
+    void setInterval(int ms);
+
+    bool m_modemActive = false;
+    int m_smsCount = 0;
+    std::function<void()> m_lksHook;
+};
