@@ -1,0 +1,363 @@
+// Reading an SMS receive log in again: the dialog, the command around it,
+// the line rule, the progress window and a full receive queue.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "decoding/LogImport.h"
+#include "gsm/GsmState.h"
+#include "gsm/SmsPdu.h"
+#include "gsm/SmsQueue.h"
+#include "sitedb/DlgWait.h"
+#include "sitedb/Globals.h"
+#include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/SimModem.h"
+#include "testsupport/TempAppDir.h"
+
+using testsupport::SimModem;
+using testsupport::UiCall;
+
+namespace {
+
+// A logged PDU (without service-centre part) of an 8-bit SMS from `sender`.
+QString logPdu(const QString &sender, const QByteArray &daten, const QString &stempel = QStringLiteral("130507142405"))
+{
+    QString pdu = SimModem::deliverPdu(sender, daten, stempel);
+    EXPECT_TRUE(GSM_StripServiceCentre(pdu));
+    return pdu;
+}
+
+// The receive record the decoder makes of a logged PDU.
+QString satz(const QString &pdu)
+{
+    QString r;
+    EXPECT_TRUE(GSM_BuildRcvRecord(pdu, true, &r)) << pdu.toStdString();
+    return r;
+}
+
+QStringList nimmAlle()
+{
+    QStringList out;
+    while (GSM_RcvQueueCount() > 0)
+        out << GSM_GetRcvMsg();
+    return out;
+}
+
+class LogImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.isValid());
+        for (bool &f : bSimDelete)
+            f = false;
+        bGetNewSMS = false;
+        lModemTyp = 1;
+        GSM_SetMirrorCommitHook({});
+        GSM_LoadQueues();
+        ASSERT_EQ(GSM_RcvQueueCount(), 0);
+        setReadLogFileDialogRunner({});
+    }
+    void TearDown() override
+    {
+        GSM_SetMirrorCommitHook({});
+        setReadLogFileDialogRunner({});
+        GSM_LoadQueues();
+        sUserPath.clear();
+    }
+
+    // Writes the log `name` in the program folder from `zeilen` (CR LF after
+    // each) and returns its path.
+    QString log(const QStringList &zeilen, const QString &name = QStringLiteral("SMS Receive.txt"))
+    {
+        QByteArray b;
+        for (const QString &z : zeilen)
+            b += z.toLatin1() + "\r\n";
+        return app.writeFile(name, b);
+    }
+    // Fills the receive queue with `n` records (through its mirror file).
+    void fuelleQueue(int n)
+    {
+        QByteArray b;
+        for (int i = 0; i < n; ++i)
+            b += QStringLiteral("4917000,02%1,130101000000,\r\n").arg(i, 4, 16, QLatin1Char('0')).toLatin1();
+        QFile f(GSM_RcvQueueFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+        f.close();
+        GSM_LoadRcvQueue();
+        ASSERT_EQ(GSM_RcvQueueCount(), n);
+    }
+    QStringList lines(int n, int start = 0)
+    {
+        QStringList l;
+        for (int i = start; i < start + n; ++i)
+            l << QStringLiteral("07.05.2013 14:24:05 %1,1,24,").arg(i + 1) + pdu(i);
+        return l;
+    }
+    static QString pdu(int i) { return logPdu(QStringLiteral("49171%1").arg(1000000 + i), QByteArray(1, char(2)) + char(i)); }
+
+    testsupport::TempAppDir app;
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakeMainServices dienste;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The dialog
+
+TEST_F(LogImportTest, DialogControlsAndButtons)
+{
+    const QString vorhanden = app.writeFile(QStringLiteral("alt/SMS Receive 2012.txt"), "x\r\n");
+    const QString fehlt = app.filePath(QStringLiteral("gibt es nicht.txt"));
+
+    Dlg_ReadLogFile dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Logdatei einlesen"));
+    EXPECT_EQ(dlg.lblPath()->text(), QStringLiteral("Datei :"));
+    EXPECT_EQ(dlg.btnPfad()->text(), QStringLiteral("..."));
+    EXPECT_EQ(dlg.btnOk()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dlg.btnCancel()->text(), QStringLiteral("Abbrechen"));
+    EXPECT_TRUE(dlg.btnCancel()->isDefault());
+    EXPECT_FALSE(dlg.btnOk()->isDefault());
+    dlg.txtPath()->setText(QStringLiteral("/vorher.txt"));
+    dlg.show();
+
+    // "...": a name that is no file is reported and the box comes again; a
+    // cancelled box leaves the path alone.
+    ui.answerText(fehlt).answerText(vorhanden);
+    QTest::mouseClick(dlg.btnPfad(), Qt::LeftButton);
+    EXPECT_EQ(dlg.txtPath()->text(), vorhanden);
+    EXPECT_EQ(dlg.focusWidget(), dlg.btnOk());
+    ASSERT_EQ(ui.count(UiCall::OpenFile), 2);
+    EXPECT_EQ(ui.calls[0].title, QStringLiteral("Logdatei lesen"));
+    EXPECT_EQ(ui.calls[0].arg, QStringLiteral("Text-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*"));
+    EXPECT_EQ(ui.calls[0].start, sAppPath);
+    EXPECT_EQ(ui.messageTexts(), QStringList{fehlt + QStringLiteral(" nicht gefunden!")});
+    EXPECT_EQ(ui.messages()[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+
+    ui.clear();
+    QTest::mouseClick(dlg.btnPfad(), Qt::LeftButton);
+    EXPECT_EQ(dlg.txtPath()->text(), vorhanden);
+
+    // Enter in the path field cancels.
+    sUserPath = QStringLiteral("alt");
+    dlg.txtPath()->setFocus();
+    QTest::keyClick(dlg.txtPath(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(sUserPath.isEmpty());
+    EXPECT_FALSE(dlg.isVisible());
+
+    // "OK" takes the path as typed, unchecked.
+    dlg.show();
+    dlg.txtPath()->setText(QStringLiteral("/von Hand/getippt.txt"));
+    QTest::mouseClick(dlg.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(sUserPath, QStringLiteral("/von Hand/getippt.txt"));
+
+    dlg.show();
+    QTest::mouseClick(dlg.btnCancel(), Qt::LeftButton);
+    EXPECT_TRUE(sUserPath.isEmpty());
+}
+
+// The command: which answers read the log, and what is asked.
+TEST_F(LogImportTest, CommandAsksBeforeReading)
+{
+    const QString pfad = log(lines(2));
+    struct Fall {
+        const char *name;
+        // What the user does in the dialog: empty = "Abbrechen", else the
+        // path put in before "OK" ("-" for an empty field).
+        QString eingabe;
+        std::vector<int> antworten;
+        bool frage;
+        int gelesen;
+    };
+    const std::vector<Fall> faelle = {
+        {"Abbrechen", QString(), {}, false, 0},
+        {"OK with an empty path", QStringLiteral("-"), {}, false, 0},
+        {"No", pfad, {platform::ID_NO}, true, 0},
+        {"Yes", pfad, {platform::ID_YES}, true, 2},
+        {"Yes to a file that cannot be opened", app.filePath(QStringLiteral("fehlt.txt")), {platform::ID_YES}, true, 0},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        ui.clear();
+        dienste.clear();
+        for (int a : f.antworten)
+            ui.answer(a);
+        QString vorgabe;
+        setReadLogFileDialogRunner([&](Dlg_ReadLogFile &dlg) {
+            vorgabe = dlg.txtPath()->text();
+            if (f.eingabe.isEmpty()) {
+                dlg.btnCancel()->click();
+                return;
+            }
+            dlg.txtPath()->setText(f.eingabe == QLatin1String("-") ? QString() : f.eingabe);
+            dlg.btnOk()->click();
+        });
+
+        ReadLogFile();
+
+        EXPECT_EQ(vorgabe, sAppPath + QStringLiteral("SMS Receive.txt"));
+        if (f.frage) {
+            ASSERT_EQ(ui.messages().size(), 1u);
+            const UiCall m = ui.messages()[0];
+            EXPECT_EQ(m.text, QStringLiteral("Soll die Logdatei: ") + f.eingabe + QStringLiteral("\r\njetzt eingelesen werden ?"));
+            EXPECT_EQ(m.style, platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONQUESTION);
+            EXPECT_EQ(m.title, QStringLiteral("Datenbankverwaltung"));
+        } else {
+            EXPECT_TRUE(ui.messages().empty());
+        }
+        EXPECT_EQ(nimmAlle().size(), f.gelesen);
+        const bool nachJa = f.antworten == std::vector<int>{platform::ID_YES};
+        EXPECT_EQ(dienste.called(QStringLiteral("refreshData()")), nachJa);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading the log
+
+// Only the text after the third comma is the PDU; with fewer than three
+// commas the rule falls back as the log format dictates.
+TEST_F(LogImportTest, LinesAreCutAtTheirThirdComma)
+{
+    const QString a = pdu(1);
+    const QString b = pdu(2);
+    const QStringList zeilen = {
+        QStringLiteral("07.05.2013 14:24:05 1,0,24,") + a,   // one-digit slot
+        QStringLiteral("07.05.2013 14:24:05 12,1,24,") + b,  // two-digit slot
+        QStringLiteral("07.05.2013 14:24:05 3,0,,24,") + a,  // an empty field left in: "24," starts the PDU
+        a,                                                    // no comma: the whole line
+        QStringLiteral("Kopf,") + b,                          // one comma: the text after it
+        QStringLiteral("x,y,") + a,                           // two commas: the whole line
+        QString(),                                            // empty line
+        QStringLiteral("07.05.2013 14:24:05 4,0,24,ZZ00"),   // no PDU
+        QStringLiteral("07.05.2013 14:24:05 5,0,24,") + a.left(20), // cut short
+    };
+    lModemTyp = 1;
+
+    Dekodiere_LogDatei(log(zeilen));
+
+    EXPECT_EQ(nimmAlle(), (QStringList{satz(a), satz(b), satz(a), satz(b)}));
+    // The slots of an old log mark nothing on the SIM and ask for nothing.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(bSimDelete[i]) << i;
+    EXPECT_FALSE(bGetNewSMS);
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(LogImportTest, ProgressWindowHourglassAndTimer)
+{
+    // 50000 bytes: 500 lines of 98 characters and CR LF.
+    QStringList zeilen;
+    for (int i = 0; i < 500; ++i)
+        zeilen << QString(98, QLatin1Char('A'));
+    const QString pfad = log(zeilen);
+    ASSERT_EQ(QFile(pfad).size(), 50000);
+
+    int gesehen = 0;
+    int hoechsterWert = 0;
+    QTimer beobachter;
+    QObject::connect(&beobachter, &QTimer::timeout, [&] {
+        ++gesehen;
+        hoechsterWert = std::max(hoechsterWert, dlgWait().ProgressBar->value());
+        EXPECT_TRUE(dlgWait().isVisible());
+    });
+    beobachter.start(0);
+
+    Dekodiere_LogDatei(pfad);
+    beobachter.stop();
+
+    EXPECT_EQ(dlgWait().ProgressBar->maximum(), 5000);
+    EXPECT_EQ(dlgWait().ProgressBar->minimum(), 0);
+    EXPECT_EQ(dlgWait().txtWait->text(), QStringLiteral("Messwerte in Datenbank einordnen ..."));
+    // Events ran after the opening and after every ninth line (55 times).
+    EXPECT_GE(gesehen, 56);
+    // The last update: after line 495, 495 * 98 characters.
+    EXPECT_EQ(hoechsterWert, 495 * 98 / 10);
+    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_EQ(dienste.calls,
+              (std::vector<QString>{QStringLiteral("setBusyCursor(1)"), QStringLiteral("setTimerEnabled(1)"),
+                                    QStringLiteral("setBusyCursor(0)")}));
+}
+
+TEST_F(LogImportTest, AFileThatCannotBeOpenedDoesNothing)
+{
+    dlgWait().hide();
+    Dekodiere_LogDatei(app.filePath(QStringLiteral("fehlt.txt")));
+    EXPECT_TRUE(dienste.calls.empty());
+    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+// A full receive queue: the import waits while the main loop takes records.
+TEST_F(LogImportTest, AFullQueueIsWaitedForAndNothingIsLost)
+{
+    fuelleQueue(SMS_QUEUE_CAPACITY);
+    // The main loop, one record per tick; the timer runs only once switched on.
+    QStringList genommen;
+    QTimer hauptschleife;
+    QObject::connect(&hauptschleife, &QTimer::timeout, [&] {
+        if (dienste.called(QStringLiteral("setTimerEnabled(1)")) && GSM_RcvQueueCount() > 0)
+            genommen << GSM_GetRcvMsg();
+    });
+    hauptschleife.start(0);
+
+    Dekodiere_LogDatei(log(lines(20)));
+    hauptschleife.stop();
+
+    EXPECT_TRUE(ui.calls.empty());
+    QStringList alle = genommen + nimmAlle();
+    ASSERT_EQ(alle.size(), SMS_QUEUE_CAPACITY + 20);
+    QStringList erwartet;
+    for (int i = 0; i < 20; ++i)
+        erwartet << satz(pdu(i));
+    EXPECT_EQ(alle.mid(SMS_QUEUE_CAPACITY), erwartet);
+}
+
+// Nothing takes records: the import stops and tells what it did not read.
+TEST_F(LogImportTest, AQueueThatStaysFullStopsTheImportWithACount)
+{
+    fuelleQueue(SMS_QUEUE_CAPACITY - 2);
+    const QString pfad = log(lines(7));
+
+    Dekodiere_LogDatei(pfad);
+
+    EXPECT_EQ(GSM_RcvQueueCount(), SMS_QUEUE_CAPACITY);
+    const QStringList alle = nimmAlle();
+    EXPECT_EQ(alle.mid(SMS_QUEUE_CAPACITY - 2), (QStringList{satz(pdu(0)), satz(pdu(1))}));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              QStringLiteral("Die Empfangswarteschlange ist voll: ab Zeile 3 wurden 5 Zeilen der Logdatei\r\n")
+                  + pfad + QStringLiteral("\r\nnicht eingelesen."));
+    EXPECT_EQ(ui.messages()[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Datenbankverwaltung"));
+    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_TRUE(dienste.called(QStringLiteral("setTimerEnabled(1)")));
+}
+
+// The queue's file cannot be written: no record is held that a restart
+// would lose, and the import says so.
+TEST_F(LogImportTest, AQueueFileThatCannotBeWrittenStopsTheImport)
+{
+    const QString pfad = log(lines(4));
+    int schreibversuche = 0;
+    GSM_SetMirrorCommitHook([&](const QString &) { return ++schreibversuche <= 1; });
+
+    Dekodiere_LogDatei(pfad);
+
+    GSM_SetMirrorCommitHook({});
+    EXPECT_EQ(nimmAlle(), QStringList{satz(pdu(0))});
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith(
+        QStringLiteral("Die Empfangswarteschlange konnte nicht gespeichert werden: ab Zeile 2 wurden 3 Zeilen")));
+}
