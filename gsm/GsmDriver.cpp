@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QPointer>
 #include <QtDebug>
 
@@ -56,6 +57,10 @@ std::function<void()> g_dataCallTimeout;
 // run, until the modem confirms its deletion: a message listed again before
 // that is not queued twice.
 QString g_queuedPdu[100];
+// The same, read from GSM_SimDeleteFile when the modem was switched on: taken
+// before (in an earlier run, or before the modem was switched off) and not
+// confirmed deleted. Listed again, such a message is deleted, not taken.
+QString g_restoredPdu[100];
 // The PDU in each slot that could not be decoded: it stays on the SIM and is
 // logged only once in this run.
 QString g_rejectedPdu[100];
@@ -99,9 +104,54 @@ void clearSimBookkeeping()
 {
     for (int slot = 0; slot < 100; ++slot) {
         g_queuedPdu[slot].clear();
+        g_restoredPdu[slot].clear();
         g_rejectedPdu[slot].clear();
         g_deleteDeferred[slot] = false;
         g_deleteFailures[slot] = 0;
+    }
+}
+
+// Writes the slots taken and not confirmed deleted to GSM_SimDeleteFile (the
+// file goes when there are none).
+void saveTakenSlots()
+{
+    if (sAppPath.isEmpty())
+        return;
+    QByteArray bytes;
+    for (int slot = 0; slot < 100; ++slot) {
+        const QString &pdu = g_queuedPdu[slot].isEmpty() ? g_restoredPdu[slot] : g_queuedPdu[slot];
+        if (!pdu.isEmpty())
+            bytes += QByteArray::number(slot) + ',' + pdu.toLatin1() + "\r\n";
+    }
+    const QString path = GSM_SimDeleteFile();
+    if (bytes.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            qWarning() << "cannot remove" << path;
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        qWarning() << "cannot write" << path << file.errorString();
+}
+
+void loadTakenSlots()
+{
+    if (sAppPath.isEmpty())
+        return;
+    QFile file(GSM_SimDeleteFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        const int comma = line.indexOf(',');
+        if (comma < 1 || comma > 2)
+            continue;
+        bool ok = false;
+        const int slot = line.left(comma).toInt(&ok);
+        const QByteArray pdu = line.mid(comma + 1);
+        if (ok && slot >= 0 && slot <= 99 && !pdu.isEmpty())
+            g_restoredPdu[slot] = QString::fromLatin1(pdu);
     }
 }
 
@@ -302,6 +352,21 @@ void takeMessage(QString header, QString pdu, int slot, bool passHeader)
         // not to be readable.
         if (clean == g_queuedPdu[slot] || clean == g_rejectedPdu[slot])
             return;
+        if (!g_restoredPdu[slot].isEmpty()) {
+            const bool takenBefore = clean == g_restoredPdu[slot];
+            g_restoredPdu[slot].clear();
+            if (takenBefore) {
+                // Taken before the program stopped (or the modem was switched
+                // off), and its deletion never confirmed: deleted now.
+                g_queuedPdu[slot] = clean;
+                bSimDelete[slot] = true;
+                g_deleteDeferred[slot] = false;
+                g_deleteFailures[slot] = 0;
+                return;
+            }
+            // Another message sits in the slot now.
+            saveTakenSlots();
+        }
     }
     GSM_LogReceived(header, pdu);
     const PduDecodeResult r = GSM_DecodePdu(passHeader ? header : QString(), pdu, false);
@@ -312,6 +377,7 @@ void takeMessage(QString header, QString pdu, int slot, bool passHeader)
             bSimDelete[slot] = true;
             g_deleteDeferred[slot] = false;
             g_deleteFailures[slot] = 0;
+            saveTakenSlots();
         } else if (r == PduDecodeResult::Malformed) {
             g_rejectedPdu[slot] = pdu;
         }
@@ -408,6 +474,13 @@ QString GSM_SendFailedLogFile()
     return sAppPath + QStringLiteral("SMS Send Fehler.txt");
 }
 
+QString GSM_SimDeleteFile()
+{
+    QString path = GSM_RcvQueueFile();
+    path.chop(int(qstrlen("SMS Receive.tmp")));
+    return path + QStringLiteral("SMS Delete.tmp");
+}
+
 bool GSM_OpenModem()
 {
     if (!RS232_Open(g_link, iGsmComPort))
@@ -431,6 +504,7 @@ bool GSM_OpenModem()
     for (int slot = 1; slot <= 99; ++slot)
         bSimDelete[slot] = false;
     clearSimBookkeeping();
+    loadTakenSlots();
     g_requestRecord.clear();
     iCmgrIndex = 1;
     GSM_CmdAT();
@@ -655,9 +729,13 @@ void GSM_OnCMGD()
         iPendingCmd = 0;
         if (slot >= 0 && slot <= 99 && (slot != 0 || lModemTyp == 5)) {
             bSimDelete[slot] = false;
+            const bool taken = !g_queuedPdu[slot].isEmpty() || !g_restoredPdu[slot].isEmpty();
             g_queuedPdu[slot].clear();
+            g_restoredPdu[slot].clear();
             g_deleteDeferred[slot] = false;
             g_deleteFailures[slot] = 0;
+            if (taken)
+                saveTakenSlots();
         }
     } else if (sRxText.contains(QLatin1String("ERROR"))) {
         iPendingCmd = 0;

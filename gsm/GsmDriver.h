@@ -91,8 +91,9 @@ void GSM_SetServiceNumber(const QString &number);
 
 // Opens the port. False, with the driver's values unchanged, when it cannot be
 // opened. Otherwise every state, counter and request is reset, the SIM
-// deletion flags 1 to 99 cleared (the queues keep their records), "AT" is sent
-// and the result is true.
+// deletion flags 1 to 99 cleared (the queues keep their records), the slots
+// taken before and not confirmed deleted are read from GSM_SimDeleteFile, "AT"
+// is sent and the result is true.
 bool GSM_OpenModem();
 
 // Shows the progress window "Modem wird zurückgesetzt ..." stepping its bar
@@ -167,3 +168,13 @@ constexpr int GSM_DATACALL_WAIT_TICKS = 50;
 // A record given up after repeated errors is appended, with the date and
 // time, to this file in the program folder ("SMS Send Fehler.txt").
 QString GSM_SendFailedLogFile();
+
+// The SIM slots whose message has been put into the receive queue and whose
+// deletion the modem has not confirmed yet, each as a line "slot,PDU" (the
+// PDU without its service-centre part): "<program folder><executable name>
+// SMS Delete.tmp", next to the receive queue's file, rewritten whole on every
+// change and removed when no slot is left. The message may have been decoded
+// already, so when the same message is listed again in that slot after a
+// restart (or after the modem was switched off and on) it is deleted from the
+// SIM and not queued a second time.
+QString GSM_SimDeleteFile();

@@ -382,6 +382,8 @@ TEST_F(DriverFake, ListingSplitAnywhere)
     for (int cut = 0; cut <= full.size(); ++cut) {
         SCOPED_TRACE(cut);
         (void)rcvQueue();
+        // The messages of the last round count as deleted from the SIM.
+        QFile::remove(GSM_SimDeleteFile());
         ASSERT_TRUE(GSM_OpenModem()); // a new run: nothing taken from the SIM yet
         iPendingCmd = GSM_PENDING_CMGL0;
         sRxText = full.left(cut);

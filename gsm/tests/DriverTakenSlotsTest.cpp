@@ -1,0 +1,111 @@
+// Messages taken from the SIM whose deletion the modem has not confirmed:
+// they are kept in a file next to the receive queue's, so that after the
+// modem is switched on again (in the same run or after a restart) the same
+// message listed in its slot is deleted and not taken a second time, while
+// another message in that slot is taken as usual.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "DriverTestSupport.h"
+
+using namespace drivertest;
+using testsupport::SimModem;
+
+namespace {
+
+const QString kPduA = SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2));
+const QString kPduB = SimModem::deliverPdu("491702222222", QByteArray("\x02\x02", 2));
+
+QString listing(int slot, const QString &pdu, int stat)
+{
+    return QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4\r\n\r\nOK\r\n")
+        .arg(slot)
+        .arg(stat)
+        .arg(SimModem::tpduLength(pdu))
+        .arg(pdu);
+}
+
+// Lists `pdu` in `slot` and lets the driver take what it will.
+void liste(int slot, const QString &pdu, int stat)
+{
+    iPendingCmd = GSM_PENDING_CMGL0;
+    sRxText = listing(slot, pdu, stat);
+    for (int i = 0; i < 3 && iPendingCmd != 0; ++i)
+        GSM_OnCMGL();
+}
+
+QByteArray datei()
+{
+    QFile f(GSM_SimDeleteFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray eintrag(int slot, const QString &pdu)
+{
+    QString ohneZentrale = pdu;
+    GSM_StripServiceCentre(ohneZentrale);
+    return QByteArray::number(slot) + ',' + ohneZentrale.toLatin1() + "\r\n";
+}
+
+} // namespace
+
+TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain)
+{
+    struct Fall {
+        const char *name;
+        QString danach; // what the slot holds when listed again
+        bool genommen;  // queued again
+    };
+    const Fall faelle[] = {
+        {"the same message", kPduA, false},
+        {"another message", kPduB, true},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        (void)rcvQueue();
+        QFile::remove(GSM_SimDeleteFile());
+        ASSERT_TRUE(GSM_OpenModem());
+
+        liste(3, kPduA, 0);
+        ASSERT_EQ(GSM_RcvQueueCount(), 1);
+        EXPECT_TRUE(bSimDelete[3]);
+        EXPECT_EQ(datei(), eintrag(3, kPduA));
+
+        // Switched off before the deletion, and on again.
+        ASSERT_TRUE(GSM_OpenModem());
+        EXPECT_FALSE(bSimDelete[3]);
+        liste(3, f.danach, 1);
+        EXPECT_EQ(GSM_RcvQueueCount(), f.genommen ? 2 : 1);
+        EXPECT_TRUE(bSimDelete[3]) << "the slot is deleted in any case";
+        EXPECT_EQ(datei(), eintrag(3, f.danach));
+
+        // Listed once more before its deletion: still not taken again.
+        liste(3, f.danach, 1);
+        EXPECT_EQ(GSM_RcvQueueCount(), f.genommen ? 2 : 1);
+
+        // The modem confirms the deletion: nothing is left to remember.
+        GSM_CmdCMGD(3);
+        sRxText = QStringLiteral("\r\nOK\r\n");
+        GSM_OnCMGD();
+        EXPECT_FALSE(bSimDelete[3]);
+        EXPECT_FALSE(QFile::exists(GSM_SimDeleteFile()));
+    }
+}
+
+TEST_F(DriverFake, UnreadableFileOfTakenSlotsIsPassedOver)
+{
+    for (const QByteArray &inhalt : {QByteArray("x,1234\r\n"), QByteArray("100,ABCD\r\n"), QByteArray(",\r\n3\r\n"),
+                                     QByteArray("\xFF\xFE\x00", 3)}) {
+        SCOPED_TRACE(inhalt.toStdString());
+        (void)rcvQueue();
+        QFile f(GSM_SimDeleteFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(inhalt);
+        f.close();
+        ASSERT_TRUE(GSM_OpenModem());
+        liste(3, kPduA, 0);
+        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+        EXPECT_TRUE(bSimDelete[3]);
+    }
+}
