@@ -1,6 +1,7 @@
 #include "decoding/MainLoop.h"
 
 #include "decoding/Dekodiere.h"
+#include "decoding/LKS.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/SmsQueue.h"
 #include "sitedb/Globals.h"
@@ -66,8 +67,10 @@ bool MainLoop::refreshStep()
     }
     bNeueDaten = false;
     m_smsCount = 0;
-    if (KundenProfil == QLatin1String("ZEB") && m_lksHook)
-        m_lksHook();
+    if (KundenProfil == QLatin1String("ZEB")) {
+        LKS_Analyse();
+        LKS_Reaktion();
+    }
     return true;
 }
 

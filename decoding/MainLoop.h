@@ -18,11 +18,10 @@
 //   4. refresh after new data: when bNeueDaten is set, the modem has been idle
 //      for at least 9 ticks and no table cell is being edited, the table's
 //      data source and the sensor branch of the tree are refreshed, bNeueDaten
-//      is cleared and, for the profile ZEB, the LKS analysis and reaction run.
+//      is cleared and, for the profile ZEB, the LKS analysis and reaction run
+//      (which may queue switching SMS).
 // The timer interval goes to the main window through MainServices.
 #include <QString>
-
-#include <functional>
 
 class MainLoop {
 public:
@@ -39,10 +38,6 @@ public:
     // The modem switch: while off, the driver is not ticked.
     void setModemActive(bool on) { m_modemActive = on; }
     bool modemActive() const { return m_modemActive; }
-
-    // The LKS analysis and reaction that the refresh runs for the profile ZEB
-    // (analysis first, then reaction, in one call). None: nothing runs.
-    void setLksHook(std::function<void()> hook) { m_lksHook = std::move(hook); }
 
     // All steps of a tick, in order.
     void tick();
@@ -69,5 +64,4 @@ private:
 
     bool m_modemActive = false;
     int m_smsCount = 0;
-    std::function<void()> m_lksHook;
 };

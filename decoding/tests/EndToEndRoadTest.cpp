@@ -5,6 +5,8 @@
 // modem that falls silent on the way loses nothing.
 #include "EndToEndSupport.h"
 
+#include "decoding/LKS.h"
+
 using namespace e2e;
 
 namespace {
@@ -143,4 +145,39 @@ TEST(EndToEndRoad, ModemFallingSilentOnTheWayLosesNothing)
         EXPECT_EQ(sortiert(s.sim.sentPdus()), weiterleitungsPdus(ref.weiterleitungen, 1));
         EXPECT_TRUE(s.ui.messageTexts().isEmpty()) << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
     }
+}
+
+// For the profile ZEB the refresh after new data runs the LKS supervision: a
+// station watching the point whose new reading is above its limit is opened
+// with the switching SMS "D", which leaves through the modem like the forward
+// SMS.
+TEST(EndToEndRoad, ForTheProfileZebTheSwitchingSmsOfTheLksSupervisionGoesOut)
+{
+    const std::vector<SimSms> nachrichten = standardNachrichten();
+    const Referenz ref = referenz(nachrichten);
+
+    Strecke s;
+    ASSERT_TRUE(s.ok);
+    KundenProfil = QStringLiteral("ZEB");
+    const qint32 station = s.db.addMesspunkt(s.objekt, QStringLiteral("LKS 1"));
+    const qint32 stationsSensor = s.db.addSensor(4711, QStringLiteral("+49 171 1112223"));
+    ASSERT_TRUE(s.db.addZuordnung(stationsSensor, station));
+    ASSERT_GT(s.db.insert(QStringLiteral("VL_PGM"), {{QStringLiteral("VL_ID"), stationsSensor},
+                                                     {QStringLiteral("TaktMode"), 1}}),
+              0);
+    ASSERT_GT(s.db.addWatchdog(station, s.punkt), 0);
+    ASSERT_GT(s.db.insert(QStringLiteral("MP_GRENZ"), {{QStringLiteral("MP_ID"), s.punkt},
+                                                       {QStringLiteral("Kan1E_G"), 1000.0},
+                                                       {QStringLiteral("Kan1E_GUD"), 2}}),
+              0);
+    s.speichere(nachrichten);
+    ASSERT_TRUE(s.einschalten());
+    ASSERT_TRUE(s.bisAllesErledigt()) << s.sim.commands().join(' ').toStdString();
+
+    EXPECT_EQ(sortiert(s.sim.sentPdus()),
+              weiterleitungsPdus(ref.weiterleitungen + QStringList{QStringLiteral("491711112223,D")}, 1));
+    EXPECT_EQ(sdutest::spalte(QStringLiteral("SELECT TaktMode FROM VL_PGM WHERE VL_ID = ?"), {stationsSensor}),
+              QVariantList{3});
+    EXPECT_TRUE(s.app.readFile(QFileInfo(LKS_LogbuchDatei()).fileName()).contains("VL4711: SMS Offen"));
+    EXPECT_TRUE(s.ui.messageTexts().isEmpty()) << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
 }

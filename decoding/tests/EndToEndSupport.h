@@ -171,6 +171,7 @@ struct Anlage {
     testsupport::ScopedFakeMainServices dienste;
     testsupport::ScopedNow uhr{jetzt()};
     FixtureDb db;
+    qint32 objekt = 0;
     qint32 punkt = 0;
     bool ok = false;
 
@@ -182,8 +183,8 @@ struct Anlage {
         if (!app.isValid() || !db.ok())
             return;
         const qint32 sensor = db.addSensor(kSerialMitPunkt, kSenderA);
-        const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("Leitung 1"));
-        punkt = db.addMesspunkt(so, QStringLiteral("12"));
+        objekt = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("Leitung 1"));
+        punkt = db.addMesspunkt(objekt, QStringLiteral("12"));
         ok = sensor > 0 && punkt > 0
              && db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), sensor},
                                                      {QStringLiteral("MP_ID"), punkt},
@@ -201,6 +202,7 @@ struct Anlage {
         bSensorDualix.leeren();
         bSensorVD.leeren();
         bNeueDaten = false;
+        KundenProfil.clear();
     }
     Anlage(const Anlage &) = delete;
     Anlage &operator=(const Anlage &) = delete;

@@ -3,6 +3,8 @@
 // and when the views are refreshed after new data.
 #include "EndToEndSupport.h"
 
+#include "decoding/LKS.h"
+
 using namespace e2e;
 
 namespace {
@@ -154,7 +156,8 @@ TEST_F(TickTest, FailedSendIsReportedOnceWithMessage11)
 }
 
 // New data is shown once the driver has been idle for nine ticks and no cell
-// is being edited; the LKS supervision follows for the profile ZEB only.
+// is being edited; the LKS supervision follows for the profile ZEB only (its
+// log tells that it ran).
 TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle)
 {
     struct Fall {
@@ -163,36 +166,39 @@ TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle)
         int leerlauf;
         bool zellBearbeitung;
         const char *profil;
-        QStringList erwartet; // main-window calls and the LKS hook
+        bool anzeige;
+        bool lks;
     };
-    const QStringList anzeige = {"refreshData()", "fillSensorTree()"};
     const Fall faelle[] = {
-        {"new data, idle 9 ticks", true, 9, false, "", anzeige},
-        {"idle 100 ticks", true, 100, false, "", anzeige},
-        {"idle 8 ticks", true, 8, false, "", {}},
-        {"no new data", false, 50, false, "", {}},
-        {"a cell is being edited", true, 50, true, "", {}},
-        {"profile ZEB", true, 9, false, "ZEB", anzeige + QStringList{"LKS"}},
-        {"profile zeb", true, 9, false, "zeb", anzeige},
-        {"profile ZEB, idle 8 ticks", true, 8, false, "ZEB", {}},
+        {"new data, idle 9 ticks", true, 9, false, "", true, false},
+        {"idle 100 ticks", true, 100, false, "", true, false},
+        {"idle 8 ticks", true, 8, false, "", false, false},
+        {"no new data", false, 50, false, "", false, false},
+        {"a cell is being edited", true, 50, true, "", false, false},
+        {"profile ZEB", true, 9, false, "ZEB", true, true},
+        {"profile zeb", true, 9, false, "zeb", true, false},
+        {"profile ZEB, idle 8 ticks", true, 8, false, "ZEB", false, false},
+        {"profile ZEB, a cell is being edited", true, 9, true, "ZEB", false, false},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
+        QFile::remove(LKS_LogbuchDatei());
         KundenProfil = QLatin1String(f.profil);
         bNeueDaten = f.neueDaten;
         iIdleTicks = qint16(f.leerlauf);
         anlage.dienste.gridEditActive = f.zellBearbeitung;
-        loop.setLksHook([this] { anlage.dienste.calls.push_back(QStringLiteral("LKS")); });
         anlage.dienste.clear();
 
         loop.tick();
         QStringList aufrufe;
         for (const QString &c : anlage.dienste.calls) {
-            if (!c.startsWith(QLatin1String("setTimerInterval")) && !c.startsWith(QLatin1String("isGridEditActive")))
+            if (c == QLatin1String("refreshData()") || c == QLatin1String("fillSensorTree()"))
                 aufrufe << c;
         }
-        EXPECT_EQ(aufrufe, f.erwartet);
-        EXPECT_EQ(bNeueDaten, f.neueDaten && f.erwartet.isEmpty());
+        const QStringList anzeige = {"refreshData()", "fillSensorTree()"};
+        EXPECT_EQ(aufrufe, f.anzeige ? anzeige : QStringList());
+        EXPECT_EQ(bNeueDaten, f.neueDaten && !f.anzeige);
+        EXPECT_EQ(QFile::exists(LKS_LogbuchDatei()), f.lks);
     }
 }
 

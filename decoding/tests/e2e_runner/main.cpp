@@ -1,0 +1,206 @@
+// One run of the program's receive road as its own process: the site
+// database and the program folder of a test, the modem on a serial device
+// (the slave side of the test's pty), the modem input parser and the main
+// loop, ticked until everything received is decoded, deleted from the SIM
+// and forwarded. The restart tests kill it at a chosen point of its work
+// (SIGKILL, no clean-up of any kind) and start it again on the same files.
+//
+//   e2e_runner <program folder> <database> <serial device> <modem type> <now>
+//              [--hold-decoding] [--kill-after-queued N] [--kill-after-deleted N]
+//              [--max-ticks N]
+//
+// <now> is the fixed clock, "yyyy-MM-ddTHH:mm:ss".
+// --hold-decoding       the main loop takes no received message
+// --kill-after-queued N dies in the tick in which the N-th message of this run
+//                       reached the receive queue, after the modem step and
+//                       before the message could be decoded
+// --kill-after-deleted N dies right after the modem confirmed the N-th deletion
+//
+// Exit code 0: everything done; 2: bad arguments or set-up failed; 3: not done
+// (or not killed) within the ticks allowed. Every message box the run showed
+// is printed as a line "MELDUNG: <text>".
+#include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+
+#include "decoding/MainLoop.h"
+#include "gsm/DataCall.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/RS232.h"
+#include "gsm/SerialLink.h"
+#include "gsm/SmsQueue.h"
+#include "platform/Clock.h"
+#include "platform/UserSettings.h"
+#include "platform/Waiter.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeUi.h"
+
+namespace {
+
+// The modem has finished answering the command written last (every write
+// empties the reply text).
+bool antwortKomplett()
+{
+    return sRxText.endsWith(QLatin1String("\r\n"))
+           && (sRxText.contains(QLatin1String("OK\r\n")) || sRxText.contains(QLatin1String("ERROR")));
+}
+
+// Lets the serial events bring the modem's answer to the pending command
+// before the next tick (nothing to wait for when no command is pending).
+void warten()
+{
+    QDeadlineTimer frist(3000);
+    while (iPendingCmd != 0 && !antwortKomplett() && !frist.hasExpired()) {
+        platform::pumpEvents();
+        QThread::usleep(200);
+    }
+    platform::pumpEvents();
+}
+
+int flaggedSlots()
+{
+    int n = 0;
+    for (bool f : bSimDelete)
+        n += f ? 1 : 0;
+    return n;
+}
+
+void sterben()
+{
+    std::fflush(nullptr);
+    std::raise(SIGKILL);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("CorvaneTest"));
+    QLocale::setDefault(QLocale::c());
+    platform::setPausesEnabled(false);
+    QTemporaryDir benutzer;
+    platform::setUserSettingsRoot(benutzer.path());
+
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 6)
+        return 2;
+    const QString ordner = args[1];
+    const QString datenbank = args[2];
+    const QString geraet = args[3];
+    const int modemTyp = args[4].toInt();
+    const QDateTime jetzt = QDateTime::fromString(args[5], Qt::ISODate);
+    bool halten = false;
+    int killQueued = 0;
+    int killDeleted = 0;
+    int maxTicks = 3000;
+    for (int i = 6; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--hold-decoding"))
+            halten = true;
+        else if (a == QLatin1String("--kill-after-queued") && i + 1 < args.size())
+            killQueued = args[++i].toInt();
+        else if (a == QLatin1String("--kill-after-deleted") && i + 1 < args.size())
+            killDeleted = args[++i].toInt();
+        else if (a == QLatin1String("--max-ticks") && i + 1 < args.size())
+            maxTicks = args[++i].toInt();
+        else
+            return 2;
+    }
+    if (!jetzt.isValid() || modemTyp < 1 || modemTyp > 5)
+        return 2;
+    const bool toeten = killQueued > 0 || killDeleted > 0;
+
+    platform::setFixedNow(jetzt);
+    testsupport::FakeUi ui;
+    platform::Ui *vorherUi = platform::setUi(&ui);
+    testsupport::FakeMainServices dienste;
+    setMainServices(&dienste);
+
+    sAppPath = ordner + QLatin1Char('/');
+    sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
+    sDBPath = datenbank;
+    KundenProfil.clear();
+    if (!Oeffne_Datenbank())
+        return 2;
+    GSM_LoadQueues();
+
+    QSerialPortLink link;
+    link.setDeviceOverride(1, geraet);
+    QObject::connect(&link, &SerialLink::commEvent, [](int e) { MSComm1_OnComm(e); });
+    GSM_InstallDataCall();
+    GSM_SetSerialLink(&link);
+    GSM_SetComPort(1);
+    GSM_SetModemTyp(modemTyp);
+    GSM_SetPin(QStringLiteral("1234"));
+    GSM_SetSMSC(QStringLiteral("491710760000"));
+    if (!GSM_OpenModem())
+        return 2;
+    MainLoop loop;
+    loop.setModemActive(true);
+    warten();
+
+    int queued = 0;
+    int deleted = 0;
+    int ruhigeZyklen = 0;
+    int ergebnis = 3;
+    for (int tick = 0; tick < maxTicks; ++tick) {
+        const qint32 vorherBefehl = iPendingCmd;
+        const int loeschSlot = iCmgdIndex;
+        const bool loeschungOffen = vorherBefehl == GSM_PENDING_CMGD && loeschSlot >= 0 && loeschSlot < 100
+                                    && bSimDelete[loeschSlot];
+        const int vorherEmpfang = GSM_RcvQueueCount();
+        const int vorherSenden = GSM_SendQueueCount();
+
+        loop.modemStep();
+        bool aktiv = false;
+        if (GSM_RcvQueueCount() > vorherEmpfang) {
+            queued += GSM_RcvQueueCount() - vorherEmpfang;
+            aktiv = true;
+        }
+        if (loeschungOffen && !bSimDelete[loeschSlot]) {
+            ++deleted;
+            aktiv = true;
+        }
+        if ((killQueued > 0 && queued >= killQueued) || (killDeleted > 0 && deleted >= killDeleted))
+            sterben();
+
+        if (!halten)
+            loop.receiveStep();
+        loop.sendErrorStep();
+        loop.refreshStep();
+
+        if (GSM_SendQueueCount() < vorherSenden)
+            aktiv = true;
+        if (aktiv)
+            ruhigeZyklen = 0;
+        else if (iPendingCmd == GSM_PENDING_CMGL0 && vorherBefehl != GSM_PENDING_CMGL0)
+            ++ruhigeZyklen;
+
+        if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 && GSM_SendQueueCount() == 0
+            && flaggedSlots() == 0 && !bNeueDaten) {
+            ergebnis = 0;
+            break;
+        }
+        warten();
+    }
+
+    for (const QString &t : ui.messageTexts())
+        std::printf("MELDUNG: %s\n", t.toUtf8().constData());
+    RS232_Close();
+    DB_Schliessen();
+    setMainServices(nullptr);
+    platform::setUi(vorherUi);
+    return ergebnis;
+}
