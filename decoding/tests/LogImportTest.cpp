@@ -64,6 +64,10 @@ protected:
         GSM_LoadQueues();
         ASSERT_EQ(GSM_RcvQueueCount(), 0);
         setReadLogFileDialogRunner({});
+        // The progress window is made on first use and then asks the main
+        // window for its owner; make it now so that call is not recorded.
+        dlgWait();
+        dienste.calls.clear();
     }
     void TearDown() override
     {
