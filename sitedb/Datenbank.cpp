@@ -71,15 +71,6 @@ Fehlerart einordnen(const QSqlError &e)
     return Fehlerart::Anderer;
 }
 
-sqlite3 *handle(QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
 
 // A file URI for SQLite with the given query ("mode=rw", ...): opening never
 // creates the file, and characters such as '?' or '#' in the path stay part
@@ -242,7 +233,7 @@ bool verbinde(const QString &pfad)
         Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? 37 : 9, pfad);
         return false;
     }
-    sqlite3 *h = handle(db);
+    sqlite3 *h = schema::nativeHandle(db);
     if (!h || sqlite3_db_readonly(h, "main") == 1) {
         db.close();
         Zeige_Meldung(37, pfad);
@@ -577,7 +568,7 @@ bool DBUpdate_V12b()
 bool DBUpdate_NummerText15(const QString &zielVersion)
 {
     QSqlDatabase db = dbMain();
-    sqlite3 *h = handle(db);
+    sqlite3 *h = schema::nativeHandle(db);
     // Dropping the old table must not cascade into MP_Watchdog, so foreign
     // keys are switched off around the rebuild; that works only outside a
     // transaction.

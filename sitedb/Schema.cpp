@@ -297,15 +297,6 @@ void destroyCollator(void *arg)
     delete static_cast<QCollator *>(arg);
 }
 
-sqlite3 *nativeHandle(QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
 
 void setError(QString *error, const QString &text)
 {
@@ -441,6 +432,16 @@ bool createStartDatabase(const QString &path, QString *error)
     if (!ok)
         QFile::remove(path);
     return ok;
+}
+
+sqlite3 *nativeHandle(QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
 }
 
 } // namespace schema

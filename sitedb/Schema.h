@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 class QSqlDatabase;
 
 namespace schema {
@@ -43,6 +45,9 @@ bool registerGermanCollation(QSqlDatabase &db);
 // PRAGMA foreign_keys=ON and, when `wal` is set, the WAL journal. Returns
 // false (with the reason in `error`) when a step failed.
 bool configureConnection(QSqlDatabase &db, bool wal = true, QString *error = nullptr);
+
+// The SQLite handle behind an open Qt connection, or null.
+sqlite3 *nativeHandle(QSqlDatabase &db);
 
 // Creates the starting schema "V1.0" on the open, empty connection `db` in
 // one transaction: every base table, the view "AB MP_MW Last", the indexes and
