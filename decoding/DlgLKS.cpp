@@ -33,11 +33,7 @@ QSqlQuery abfrage(const QString &sql, const QVariantList &werte)
 {
     QSqlQuery q(dbMain());
     q.setForwardOnly(true);
-    if (q.prepare(sql)) {
-        for (const QVariant &w : werte)
-            q.addBindValue(w);
-        q.exec();
-    }
+    SqlAusfuehren(q, sql, werte);
     return q;
 }
 

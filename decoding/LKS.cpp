@@ -74,13 +74,7 @@ bool markiere(qint32 (&t)[N][2], qint32 id)
 bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {})
 {
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        qWarning().noquote() << "LKS:" << q.lastError().text();
-        return false;
-    }
-    for (const QVariant &w : werte)
-        q.addBindValue(w);
-    if (!q.exec()) {
+    if (!SqlAusfuehren(q, sql, werte)) {
         qWarning().noquote() << "LKS:" << q.lastError().text();
         return false;
     }

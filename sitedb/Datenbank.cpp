@@ -826,3 +826,12 @@ void DbTransaktion::rollback()
     q.exec(QStringLiteral("RELEASE %1").arg(m_name));
     m_aktiv = false;
 }
+
+bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte)
+{
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &w : werte)
+        q.addBindValue(w);
+    return q.exec();
+}

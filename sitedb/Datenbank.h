@@ -3,7 +3,9 @@
 // schema upgrades, the column-present flags, the schema version, closing and
 // compaction.
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 // Name of the program's connection.
 inline const QString kDbMainName = QStringLiteral("dbMain");
@@ -65,6 +67,9 @@ void DB_Komprimieren(const QString &path);
 // (the last ".mdb" in the file name, in any case) replaced by ".BAK", or with
 // ".BAK" appended when the file name holds none.
 QString DB_Sicherungsname(const QString &path);
+
+// Prepares `sql` on `q`, binds `werte` in their order and runs it.
+bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {});
 
 // One transaction on `db` (a savepoint, so it nests inside another one).
 // Rolled back on destruction unless commit() succeeded.

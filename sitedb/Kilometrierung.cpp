@@ -33,14 +33,6 @@ bool schluesselId(const QString &schluessel, int praefix, qint32 *id)
     return ok;
 }
 
-bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &w : werte)
-        q.addBindValue(w);
-    return q.exec();
-}
 
 } // namespace
 
@@ -55,7 +47,7 @@ bool Neu_Kilometrieren(qint32 ObjektID)
     {
         QSqlQuery q(dbMain());
         q.setForwardOnly(true);
-        if (!ausfuehren(q, sql, {ObjektID}))
+        if (!SqlAusfuehren(q, sql, {ObjektID}))
             return fehler("Neu_Kilometrieren", q);
         while (q.next())
             punkte.push_back(q.value(0).toLongLong());
@@ -101,7 +93,7 @@ bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel)
         if (!t.ok())
             return false;
         QSqlQuery q(dbMain());
-        if (!ausfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET E_ID = ? WHERE ID = ?"), {bereich, objekt}))
+        if (!SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET E_ID = ? WHERE ID = ?"), {bereich, objekt}))
             return fehler("Verschiebe_SObjekt", q);
         if (!t.commit())
             return false;
@@ -137,9 +129,9 @@ bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel)
         if (!t.ok())
             return false;
         QSqlQuery q(dbMain());
-        if (!ausfuehren(q, QStringLiteral("UPDATE Messpunkte SET SO_ID = ? WHERE ID = ?"), {objekt, punkt}))
+        if (!SqlAusfuehren(q, QStringLiteral("UPDATE Messpunkte SET SO_ID = ? WHERE ID = ?"), {objekt, punkt}))
             return fehler("Verschiebe_Messpunkt", q);
-        if (!ausfuehren(q, QStringLiteral("UPDATE MP_MW SET MessreiheID = NULL WHERE MP_ID = ? AND MessreiheID <> 0"),
+        if (!SqlAusfuehren(q, QStringLiteral("UPDATE MP_MW SET MessreiheID = NULL WHERE MP_ID = ? AND MessreiheID <> 0"),
                         {punkt}))
             return fehler("Verschiebe_Messpunkt", q);
         if (!t.commit())

@@ -40,14 +40,6 @@ bool fehler(const QSqlQuery &q)
     return false;
 }
 
-bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &w : werte)
-        q.addBindValue(w);
-    return q.exec();
-}
 
 QString wertSpalten()
 {
@@ -61,7 +53,7 @@ QString wertSpalten()
 bool ersteZeile(qint64 mp, qint32 reihe, QSqlRecord *zeile, bool *gefunden)
 {
     QSqlQuery q(dbMain());
-    if (!ausfuehren(q,
+    if (!SqlAusfuehren(q,
                     QStringLiteral("SELECT %1 FROM MP_MW WHERE MP_ID = ? AND MessreiheID = ? ORDER BY ID LIMIT 1")
                         .arg(wertSpalten()),
                     {mp, reihe}))
@@ -89,7 +81,7 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
         return false;
 
     QSqlQuery q(db);
-    if (!ausfuehren(q, QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"), {reihe1}))
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"), {reihe1}))
         return fehler(q);
     if (!q.next()) {
         qWarning() << "Kombiniere_Messreihen: series" << reihe1 << "not found";
@@ -98,7 +90,7 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
     const QString titel1 = q.value(0).toString();
     const QVariant datum = q.value(1);
     const QVariant qmInfo = q.value(2);
-    if (!ausfuehren(q, QStringLiteral("SELECT Titel FROM Messreihen WHERE ID = ?"), {reihe2}))
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Titel FROM Messreihen WHERE ID = ?"), {reihe2}))
         return fehler(q);
     if (!q.next()) {
         qWarning() << "Kombiniere_Messreihen: series" << reihe2 << "not found";
@@ -107,13 +99,13 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
     const QString titel2 = q.value(0).toString();
 
     const QString titel = titel1.left(15) + QLatin1Char('+') + titel2.left(15);
-    if (!ausfuehren(q, QStringLiteral("INSERT INTO Messreihen (Titel, Datum, QMInfo) VALUES (?, ?, ?)"),
+    if (!SqlAusfuehren(q, QStringLiteral("INSERT INTO Messreihen (Titel, Datum, QMInfo) VALUES (?, ?, ?)"),
                     {titel, datum, qmInfo}))
         return fehler(q);
     const qint32 neu = q.lastInsertId().toInt();
 
     std::vector<qint64> punkte;
-    if (!ausfuehren(q, QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = ?"), {objekt}))
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = ?"), {objekt}))
         return fehler(q);
     while (q.next())
         punkte.push_back(q.value(0).toLongLong());

@@ -65,10 +65,7 @@ QString kurzesDatumsmuster()
 QSqlQuery abfrage(const QString &sql, const QVariantList &werte)
 {
     QSqlQuery q(dbMain());
-    q.prepare(sql);
-    for (const QVariant &w : werte)
-        q.addBindValue(w);
-    q.exec();
+    SqlAusfuehren(q, sql, werte);
     return q;
 }
 
