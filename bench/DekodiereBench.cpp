@@ -37,82 +37,93 @@ constexpr int kNachrichten = 5000;
 class StilleUi : public platform::Ui {
 public:
     int meldungen = 0;
-    int msgBox(const QString &, int, const QString &) override { ++meldungen; return platform::ID_OK; }
-    QString inputBox(const QString &, const QString &, const QString &) override { return QString(); }
-    QString openFile(const QString &, const QString &, const QString &) override { return QString(); }
-    QString saveFile(const QString &, const QString &, const QString &) override { return QString(); }
+    int msgBox(const QString &, int, const QString &) override {
+        ++meldungen;
+        return platform::ID_OK;
+    }
+    QString inputBox(const QString &, const QString &, const QString &) override {
+        return QString();
+    }
+    QString openFile(const QString &, const QString &, const QString &) override {
+        return QString();
+    }
+    QString saveFile(const QString &, const QString &, const QString &) override {
+        return QString();
+    }
     QString browseFolder(const QString &, const QString &) override { return QString(); }
 };
 
-QString hex(quint32 v, int stellen)
-{
+QString hex(quint32 v, int stellen) {
     return QStringLiteral("%1").arg(v, stellen, 16, QLatin1Char('0')).toUpper();
 }
 
 // A measurement block of `serial` at day `tag` of March 2024, hh:mm.
-QString messblock(int serial, int index, int tag, int stunde, int minute)
-{
+QString messblock(int serial, int index, int tag, int stunde, int minute) {
     const int monat = 3, jahrCode = 34;
     const int b1 = (tag << 3) | (monat >> 1);
     const int b2 = ((monat & 1) << 7) | (jahrCode << 1) | (stunde >> 4);
     const int b3 = ((stunde & 15) << 4) | (minute >> 2);
     const int b4 = (minute & 3) << 6;
-    return QStringLiteral("%1").arg(serial, 6, 10, QLatin1Char('0')) + QStringLiteral("01") + hex(quint32(index), 4)
-           + hex(quint32(b1), 2) + hex(quint32(b2), 2) + hex(quint32(b3), 2) + hex(quint32(b4), 2)
-           + QStringLiteral("85") // mains, ranges 1 and 1
-           + hex(0x0FA0u + quint32(index % 50), 4) + QStringLiteral("0020") + QStringLiteral("0100")
-           + QStringLiteral("0030") + QStringLiteral("0") + hex(0x01200, 5) + QStringLiteral("0") + hex(0x01000, 5)
-           + QStringLiteral("0F00") + QStringLiteral("00F0") + QStringLiteral("0") + hex(0x01100, 5);
+    return QStringLiteral("%1").arg(serial, 6, 10, QLatin1Char('0')) + QStringLiteral("01") +
+           hex(quint32(index), 4) + hex(quint32(b1), 2) + hex(quint32(b2), 2) +
+           hex(quint32(b3), 2) + hex(quint32(b4), 2) +
+           QStringLiteral("85")  // mains, ranges 1 and 1
+           + hex(0x0FA0u + quint32(index % 50), 4) + QStringLiteral("0020") +
+           QStringLiteral("0100") + QStringLiteral("0030") + QStringLiteral("0") + hex(0x01200, 5) +
+           QStringLiteral("0") + hex(0x01000, 5) + QStringLiteral("0F00") + QStringLiteral("00F0") +
+           QStringLiteral("0") + hex(0x01100, 5);
 }
 
-bool ausfuehren(const QString &sql)
-{
+bool ausfuehren(const QString &sql) {
     QSqlQuery q(dbMain());
     return q.exec(sql);
 }
 
 // The site database with its 200 sensors, points and assignments and the
 // million readings and point values that came before.
-bool bereiteDatenbankVor(const QTemporaryDir &dir)
-{
+bool bereiteDatenbankVor(const QTemporaryDir &dir) {
     sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
     if (!schema::createStartDatabase(sDBPath) || !Oeffne_Datenbank())
         return false;
     DbTransaktion t(dbMain());
-    bool ok = ausfuehren(QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Nord')"))
-              && ausfuehren(QStringLiteral("INSERT INTO Schutzobjekte (E_ID, Name) VALUES (1, 'L1')"));
+    bool ok = ausfuehren(QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Nord')")) &&
+              ausfuehren(QStringLiteral("INSERT INTO Schutzobjekte (E_ID, Name) VALUES (1, 'L1')"));
     for (int i = 0; ok && i < kSensoren; ++i) {
         QSqlQuery q(dbMain());
-        q.prepare(QStringLiteral("INSERT INTO Sensoren (Serial, Telefon, Netz) VALUES (?, '491711234567', -1)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO Sensoren (Serial, Telefon, Netz) VALUES (?, '491711234567', -1)"));
         q.addBindValue(kErsteSerial + i);
         ok = q.exec();
         q.prepare(QStringLiteral("INSERT INTO Messpunkte (SO_ID, Nummer, Typ) VALUES (1, ?, 'P')"));
         q.addBindValue(QString::number(i + 1));
         ok = ok && q.exec();
-        q.prepare(QStringLiteral("INSERT INTO MP_DFU (VL_ID, MP_ID, Kan1F, Kan2F, MikF) VALUES (?, ?, 100000, "
-                                 "100000, 1)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO MP_DFU (VL_ID, MP_ID, Kan1F, Kan2F, MikF) VALUES (?, ?, 100000, "
+            "100000, 1)"));
         q.addBindValue(i + 1);
         q.addBindValue(i + 1);
         ok = ok && q.exec();
     }
-    ok = ok
-         && ausfuehren(QStringLiteral(
-             "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, MikA, MikZ, Modus, "
+    ok = ok &&
+         ausfuehren(QStringLiteral(
+             "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, "
+             "MikA, MikZ, Modus, "
              "Netz, MWIndex) "
              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-             "SELECT i % 200 + 1, strftime('%Y-%m-%d %H:%M:%S', '2014-01-01', '+' || (i * 300) || ' seconds'), "
-             "i, i, i, i, 10, 10, 5, 5, 100, 133, -1, i % 32768 FROM n"))
-         && ausfuehren(QStringLiteral(
+             "SELECT i % 200 + 1, strftime('%Y-%m-%d %H:%M:%S', '2014-01-01', '+' || (i * 300) || "
+             "' seconds'), "
+             "i, i, i, i, 10, 10, 5, 5, 100, 133, -1, i % 32768 FROM n")) &&
+         ausfuehren(QStringLiteral(
              "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A) "
              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-             "SELECT i % 200 + 1, strftime('%Y-%m-%d %H:%M:%S', '2014-01-01', '+' || (i * 300) || ' seconds'), "
+             "SELECT i % 200 + 1, strftime('%Y-%m-%d %H:%M:%S', '2014-01-01', '+' || (i * 300) || "
+             "' seconds'), "
              "2, i, i, i, i FROM n"));
     ok = ok && t.commit();
     return ok && ausfuehren(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-bool schreibeKalibrierungen()
-{
+bool schreibeKalibrierungen() {
     for (int i = 0; i < kSensoren; ++i) {
         KonsFak_Clear();
         for (int z = 1; z <= 30; ++z)
@@ -128,15 +139,13 @@ bool schreibeKalibrierungen()
     return true;
 }
 
-double perzentil(std::vector<double> werte, double p)
-{
+double perzentil(std::vector<double> werte, double p) {
     std::sort(werte.begin(), werte.end());
     const size_t i = std::min(werte.size() - 1, size_t(p * double(werte.size() - 1) + 0.5));
     return werte[i];
 }
 
-void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state)
-{
+void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state) {
     QTemporaryDir dir;
     sAppPath = dir.path() + QLatin1Char('/');
     sKonsfakPfad = dir.filePath(QStringLiteral("Konsfak"));
@@ -144,8 +153,8 @@ void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state)
     StilleUi ui;
     platform::Ui *vorher = platform::setUi(&ui);
     GSM_LoadQueues();
-    if (!schreibeKalibrierungen() || !bereiteDatenbankVor(dir)
-        || !Weiterleitung_Schreiben(1, kErsteSerial, QStringLiteral("01711234567"))) {
+    if (!schreibeKalibrierungen() || !bereiteDatenbankVor(dir) ||
+        !Weiterleitung_Schreiben(1, kErsteSerial, QStringLiteral("01711234567"))) {
         state.SkipWithError("set-up failed");
         platform::setUi(vorher);
         return;
@@ -160,8 +169,9 @@ void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state)
         const int runde = n / kSensoren;
         const int tag = 1 + runde % 28;
         const int stunde = (runde / 28) % 12 * 2;
-        nachrichten.push_back(QStringLiteral("491711234567,02") + messblock(serial, 2 * runde, tag, stunde, 15)
-                              + messblock(serial, 2 * runde + 1, tag, stunde + 1, 15));
+        nachrichten.push_back(QStringLiteral("491711234567,02") +
+                              messblock(serial, 2 * runde, tag, stunde, 15) +
+                              messblock(serial, 2 * runde + 1, tag, stunde + 1, 15));
     }
 
     std::vector<double> dauer;
@@ -170,7 +180,9 @@ void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         Dekodiere_SDU(nachrichten[n++ % nachrichten.size()]);
-        dauer.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        dauer.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         // The forwarded sensor's SMS leave the queue as the modem would send them.
         if (GSM_SendQueueCount() > 0) {
             state.PauseTiming();
@@ -192,12 +204,13 @@ void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state)
     sKonsfakPfad.clear();
     GSM_LoadQueues();
 }
-BENCHMARK(BM_Dekodiere_SDU_ZweiMessbloecke)->Iterations(kNachrichten)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dekodiere_SDU_ZweiMessbloecke)
+    ->Iterations(kNachrichten)
+    ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -15,8 +15,7 @@ const QString kRecord = QStringLiteral(
     "491711234567,02010203040506070809101112131415161718192021222324252627282930313233,"
     "240315143005,text");
 
-void BM_RcvQueueFillAndEmpty(benchmark::State &state)
-{
+void BM_RcvQueueFillAndEmpty(benchmark::State &state) {
     QTemporaryDir dir;
     sAppPath = dir.path() + QLatin1Char('/');
     GSM_LoadQueues();
@@ -33,8 +32,7 @@ void BM_RcvQueueFillAndEmpty(benchmark::State &state)
 }
 BENCHMARK(BM_RcvQueueFillAndEmpty)->Arg(10)->Arg(100)->Arg(998)->Unit(benchmark::kMillisecond);
 
-void BM_SendQueueAdd(benchmark::State &state)
-{
+void BM_SendQueueAdd(benchmark::State &state) {
     QTemporaryDir dir;
     sAppPath = dir.path() + QLatin1Char('/');
     GSM_LoadQueues();
@@ -50,10 +48,9 @@ void BM_SendQueueAdd(benchmark::State &state)
 }
 BENCHMARK(BM_SendQueueAdd)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -22,15 +22,23 @@ namespace {
 class StilleUi : public platform::Ui {
 public:
     int meldungen = 0;
-    int msgBox(const QString &, int, const QString &) override { ++meldungen; return platform::ID_OK; }
-    QString inputBox(const QString &, const QString &, const QString &) override { return QString(); }
-    QString openFile(const QString &, const QString &, const QString &) override { return QString(); }
-    QString saveFile(const QString &, const QString &, const QString &) override { return QString(); }
+    int msgBox(const QString &, int, const QString &) override {
+        ++meldungen;
+        return platform::ID_OK;
+    }
+    QString inputBox(const QString &, const QString &, const QString &) override {
+        return QString();
+    }
+    QString openFile(const QString &, const QString &, const QString &) override {
+        return QString();
+    }
+    QString saveFile(const QString &, const QString &, const QString &) override {
+        return QString();
+    }
     QString browseFolder(const QString &, const QString &) override { return QString(); }
 };
 
-QByteArray aufzeichnung100k()
-{
+QByteArray aufzeichnung100k() {
     reggen::Aufzeichnung a;
     a.serialZeile = QStringLiteral("SERIAL: 001234");
     for (int n = 0; n < 48; ++n) {
@@ -58,8 +66,7 @@ QByteArray aufzeichnung100k()
     return reggen::erzeuge(a).bytes();
 }
 
-void BM_Dekodiere_Registrierung(benchmark::State &state)
-{
+void BM_Dekodiere_Registrierung(benchmark::State &state) {
     QTemporaryDir dir;
     sAppPath = dir.path() + QLatin1Char('/');
     sKonsfakPfad = dir.filePath(QStringLiteral("Konsfak"));
@@ -93,10 +100,9 @@ void BM_Dekodiere_Registrierung(benchmark::State &state)
 }
 BENCHMARK(BM_Dekodiere_Registrierung)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -26,9 +26,10 @@ constexpr int kZeilen = 1000000;
 constexpr int kDoppelte = kZeilen / 10;
 constexpr int kSensoren = 200;
 
-QString zeit(int sekunde)
-{
-    return QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(qint64(sekunde) * 600).toString("yyyy-MM-dd HH:mm:ss");
+QString zeit(int sekunde) {
+    return QDateTime(QDate(2020, 1, 1), QTime(0, 0))
+        .addSecs(qint64(sekunde) * 600)
+        .toString("yyyy-MM-dd HH:mm:ss");
 }
 
 struct Datenbank {
@@ -37,15 +38,13 @@ struct Datenbank {
     // Key (owner, second) of each repeated row.
     std::vector<std::pair<int, int>> doppelte;
 
-    Datenbank()
-    {
+    Datenbank() {
         sDBPath = dir.filePath("corvane.mdb");
         ok = schema::createStartDatabase(sDBPath) && Oeffne_Datenbank();
     }
     ~Datenbank() { DB_Schliessen(); }
 
-    bool fuellen(const QString &sql, int zeilen, int doppelt)
-    {
+    bool fuellen(const QString &sql, int zeilen, int doppelt) {
         DbTransaktion t(dbMain());
         QSqlQuery q(dbMain());
         q.prepare(sql);
@@ -63,8 +62,7 @@ struct Datenbank {
             doppelte.emplace_back(1 + int(zufall() % kSensoren), int(zufall() % proBesitzer));
         return t.commit() && nachfuellen(sql);
     }
-    bool nachfuellen(const QString &sql)
-    {
+    bool nachfuellen(const QString &sql) {
         DbTransaktion t(dbMain());
         QSqlQuery q(dbMain());
         q.prepare(sql);
@@ -78,8 +76,7 @@ struct Datenbank {
     }
 };
 
-void BM_Loesche_DoppelteSensorwerte(benchmark::State &state)
-{
+void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
     Datenbank db;
     const QString sql = "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) VALUES (?, ?, 1)";
     if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte)) {
@@ -97,14 +94,16 @@ void BM_Loesche_DoppelteSensorwerte(benchmark::State &state)
 }
 BENCHMARK(BM_Loesche_DoppelteSensorwerte)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Loesche_DoppelteMesswerte(benchmark::State &state)
-{
+void BM_Loesche_DoppelteMesswerte(benchmark::State &state) {
     Datenbank db;
     // Remote values, a manual value beside every fiftieth.
-    const QString sql = "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kommentar) VALUES (?, ?, 2, NULL)";
-    if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte)
-        || !dbMain().exec("INSERT INTO MP_MW (MP_ID, Datum, Messtyp) SELECT MP_ID, Datum, 1 FROM MP_MW "
-                          "WHERE ID % 50 = 0").isActive()) {
+    const QString sql =
+        "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kommentar) VALUES (?, ?, 2, NULL)";
+    if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte) ||
+        !dbMain()
+             .exec("INSERT INTO MP_MW (MP_ID, Datum, Messtyp) SELECT MP_ID, Datum, 1 FROM MP_MW "
+                   "WHERE ID % 50 = 0")
+             .isActive()) {
         state.SkipWithError("database not built");
         return;
     }
@@ -118,8 +117,7 @@ void BM_Loesche_DoppelteMesswerte(benchmark::State &state)
 }
 BENCHMARK(BM_Loesche_DoppelteMesswerte)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state)
-{
+void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state) {
     Datenbank db;
     if (!db.ok) {
         state.SkipWithError("database not built");
@@ -129,7 +127,8 @@ void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state)
         DbTransaktion t(dbMain());
         QSqlQuery p(dbMain()), g(dbMain());
         p.prepare("INSERT INTO Messpunkte (SO_ID, Nummer, Meter) VALUES (1, ?, ?)");
-        g.prepare("INSERT INTO MP_GRENZ (MP_ID, Kan1E_G, Kan1E_GUD, Kan1A_G, Kan1A_GUD, StromE_G, StromE_GUD) "
+        g.prepare("INSERT INTO MP_GRENZ (MP_ID, Kan1E_G, Kan1E_GUD, Kan1A_G, Kan1A_GUD, StromE_G, "
+                  "StromE_GUD) "
                   "VALUES (?, -0.85, 2, -1.2, 1, 0.5, 2)");
         for (int i = 0; i < 10000; ++i) {
             p.addBindValue(QString::number(i));
@@ -146,10 +145,9 @@ void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state)
 }
 BENCHMARK(BM_Erzeuge_GrenzwertTabelle)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -8,4 +8,4 @@ namespace calibration_intern {
 // first seven characters are looked at (the fields are shorter).
 int hexLauf(const QString &s);
 
-} // namespace calibration_intern
+}  // namespace calibration_intern

@@ -11,33 +11,39 @@ std::array<double, 16> KonsFak_Werte{};
 
 namespace {
 
-bool passt32(qint64 v)
-{
+bool passt32(qint64 v) {
     return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
 }
 
-bool passt32(double v)
-{
+bool passt32(double v) {
     return v >= -2147483648.0 && v <= 2147483647.0;
 }
 
-void melde(bool *ok, bool wert)
-{
+void melde(bool *ok, bool wert) {
     if (ok)
         *ok = wert;
 }
 
 // First offset and factor row of each channel 1 to 6; the AC channels take the
 // factor of their channel's DC rows.
-constexpr int offsetZeile[7] = {0, KF_Kanal1_Offset, KF_Kanal2_Offset, KF_Kanal1_Offset,
-                                KF_Kanal2_Offset, KF_AC1_Offset, KF_AC2_Offset};
-constexpr int faktorZeile[7] = {0, KF_Kanal1_Faktor, KF_Kanal2_Faktor, KF_Kanal1_Faktor,
-                                KF_Kanal2_Faktor, KF_Kanal1_Faktor, KF_Kanal2_Faktor};
+constexpr int offsetZeile[7] = {0,
+                                KF_Kanal1_Offset,
+                                KF_Kanal2_Offset,
+                                KF_Kanal1_Offset,
+                                KF_Kanal2_Offset,
+                                KF_AC1_Offset,
+                                KF_AC2_Offset};
+constexpr int faktorZeile[7] = {0,
+                                KF_Kanal1_Faktor,
+                                KF_Kanal2_Faktor,
+                                KF_Kanal1_Faktor,
+                                KF_Kanal2_Faktor,
+                                KF_Kanal1_Faktor,
+                                KF_Kanal2_Faktor};
 
-} // namespace
+}  // namespace
 
-double Kalibriere_Kanal(int kanal, int bereich, qint32 roh, bool *ok)
-{
+double Kalibriere_Kanal(int kanal, int bereich, qint32 roh, bool *ok) {
     if (kanal < 1 || kanal > 6 || bereich < 0 || bereich > 3) {
         melde(ok, false);
         return 0.0;
@@ -62,8 +68,10 @@ double Kalibriere_Kanal(int kanal, int bereich, qint32 roh, bool *ok)
     gut = gut && passt32(v);
 
     const double vorzeichen = v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
-    double w = std::floor(std::fabs(static_cast<double>(v)) * static_cast<double>(faktor) / 100000.0 + 0.5)
-               * vorzeichen;
+    double w =
+        std::floor(std::fabs(static_cast<double>(v)) * static_cast<double>(faktor) / 100000.0 +
+                   0.5) *
+        vorzeichen;
     if (ac && w < 0)
         w = 0.0;
     w *= 10.0;
@@ -72,8 +80,7 @@ double Kalibriere_Kanal(int kanal, int bereich, qint32 roh, bool *ok)
     return w;
 }
 
-double Korrigiere_Mikro(double wert, bool *ok)
-{
+double Korrigiere_Mikro(double wert, bool *ok) {
     const double boden = std::floor(wert);
     if (!passt32(boden)) {
         melde(ok, false);
@@ -85,26 +92,25 @@ double Korrigiere_Mikro(double wert, bool *ok)
     if (a < 10 || a >= 200)
         zuschlag = 0;
     else if (a <= 14)
-        zuschlag = 1;          // 10 to 14
+        zuschlag = 1;  // 10 to 14
     else if (a <= 18)
-        zuschlag = 2;          // 15 to 18
+        zuschlag = 2;  // 15 to 18
     else if (a <= 20)
-        zuschlag = 3;          // 19, 20
+        zuschlag = 3;  // 19, 20
     else if (a <= 24)
-        zuschlag = 4;          // 21 to 24
+        zuschlag = 4;  // 21 to 24
     else if (a <= 29)
-        zuschlag = 5;          // 25 to 29
+        zuschlag = 5;  // 25 to 29
     else if (a <= 79)
-        zuschlag = 6;          // 30 to 79
+        zuschlag = 6;  // 30 to 79
     else if (a <= 129)
-        zuschlag = 5;          // 80 to 129
+        zuschlag = 5;  // 80 to 129
     else
-        zuschlag = 3;          // 130 to 199
+        zuschlag = 3;  // 130 to 199
     return static_cast<double>(a) + zuschlag;
 }
 
-double Kalibriere_Mikrovolt(qint32 roh, qint32 nullpunkt, bool *ok)
-{
+double Kalibriere_Mikrovolt(qint32 roh, qint32 nullpunkt, bool *ok) {
     const qint64 v = static_cast<qint64>(roh) + KonsFak_Tab(KF_Mikro_Offset) - nullpunkt;
     bool gut = passt32(v);
     // |v| < 2^33, so the product stays far inside 128 bits; the floor of the
@@ -119,8 +125,7 @@ double Kalibriere_Mikrovolt(qint32 roh, qint32 nullpunkt, bool *ok)
     return w;
 }
 
-double Kompensiere_Mikro(double d1, int r1, double d2, int r2, double &mikro)
-{
+double Kompensiere_Mikro(double d1, int r1, double d2, int r2, double &mikro) {
     if (r1 == 3)
         mikro = mikro + d1 * 4 / 1000000;
     if (r2 == 3)
@@ -132,8 +137,7 @@ double Kompensiere_Mikro(double d1, int r1, double d2, int r2, double &mikro)
     return std::floor(mikro);
 }
 
-qint32 Berechne_Verbrauch(qint32 basis, qint32 funk, qint32 mess, bool *ok)
-{
+qint32 Berechne_Verbrauch(qint32 basis, qint32 funk, qint32 mess, bool *ok) {
     const qint64 mess5 = static_cast<qint64>(mess) * 5;
     bool gut = passt32(mess5);
     const double w = std::floor(basis * 0.325 + funk * 0.9 + static_cast<double>(mess5));
@@ -145,8 +149,7 @@ qint32 Berechne_Verbrauch(qint32 basis, qint32 funk, qint32 mess, bool *ok)
     return static_cast<qint32>(w);
 }
 
-bool Kalibriere_SDU(const QString &text, const QString &konsfakPfad)
-{
+bool Kalibriere_SDU(const QString &text, const QString &konsfakPfad) {
     qint32 serial = 0;
     vb::toCLng(vb::Val(text.mid(82, 6)), &serial);
     Lese_KonsFak(serial, konsfakPfad, false);
@@ -163,7 +166,8 @@ bool Kalibriere_SDU(const QString &text, const QString &konsfakPfad)
     for (int kanal = 1; kanal <= 6; ++kanal) {
         const int bereich = (kanal % 2 == 1) ? (bereiche & 3) : (bereiche & 12) / 4;
         bool k = true;
-        KonsFak_Werte[static_cast<size_t>(kanal)] = Kalibriere_Kanal(kanal, bereich, feld(feldVonKanal[kanal]), &k);
+        KonsFak_Werte[static_cast<size_t>(kanal)] =
+            Kalibriere_Kanal(kanal, bereich, feld(feldVonKanal[kanal]), &k);
         gut = gut && k;
     }
     KonsFak_Werte[9] = feld(6);

@@ -17,21 +17,19 @@ qint16 KonsFak_Status = 0;
 
 namespace {
 
-KonsFakErrorSink &errorSink()
-{
+KonsFakErrorSink &errorSink() {
     static KonsFakErrorSink sink;
     return sink;
 }
 
 using Int128 = __int128;
 
-QString int128Text(Int128 v)
-{
+QString int128Text(Int128 v) {
     if (v == 0)
         return QStringLiteral("0");
     const bool negativ = v < 0;
-    unsigned __int128 m = negativ ? static_cast<unsigned __int128>(-(v + 1)) + 1
-                                  : static_cast<unsigned __int128>(v);
+    unsigned __int128 m =
+        negativ ? static_cast<unsigned __int128>(-(v + 1)) + 1 : static_cast<unsigned __int128>(v);
     QByteArray ziffern;
     while (m > 0) {
         ziffern.prepend(static_cast<char>('0' + static_cast<int>(m % 10)));
@@ -44,8 +42,7 @@ QString int128Text(Int128 v)
 
 // The check value text after the comma, read as a whole number: blanks around
 // it, an optional sign and digits. Anything else is no number.
-bool pruefwertLesen(const QString &t, Int128 *out)
-{
+bool pruefwertLesen(const QString &t, Int128 *out) {
     const QString s = t.trimmed();
     int i = 0;
     bool negativ = false;
@@ -70,8 +67,7 @@ bool pruefwertLesen(const QString &t, Int128 *out)
 }
 
 // a / b rounded to the nearest integer, halves to even (b != 0).
-Int128 teileGerundet(Int128 a, Int128 b)
-{
+Int128 teileGerundet(Int128 a, Int128 b) {
     Int128 q = a / b;
     const Int128 r = a % b;
     if (r != 0) {
@@ -86,8 +82,7 @@ Int128 teileGerundet(Int128 a, Int128 b)
 
 // A value line: its leading number, rounded to an integer (halves to even).
 // False when it does not fit 32 bits.
-bool wertLesen(const QString &zeile, qint32 *out)
-{
+bool wertLesen(const QString &zeile, qint32 *out) {
     return vb::toCLng(vb::Val(zeile), out);
 }
 
@@ -97,8 +92,7 @@ class ZeilenLeser {
 public:
     explicit ZeilenLeser(QIODevice &d) : m_d(d) {}
 
-    QString naechste()
-    {
+    QString naechste() {
         QByteArray zeile;
         char c;
         if (m_ende) {
@@ -133,12 +127,11 @@ private:
     bool m_fehlte = false;
 };
 
-} // namespace
+}  // namespace
 
 namespace calibration_intern {
 
-int hexLauf(const QString &s)
-{
+int hexLauf(const QString &s) {
     int v = 0;
     int n = 0;
     for (QChar c : s) {
@@ -159,57 +152,50 @@ int hexLauf(const QString &s)
     return v;
 }
 
-} // namespace calibration_intern
+}  // namespace calibration_intern
 
-int KonsFakTabelle::index(int zeile, int spalte)
-{
+int KonsFakTabelle::index(int zeile, int spalte) {
     if (zeile < 1 || zeile > KonsFakZeilen || spalte < 0 || spalte > KonsFakSpalten)
         return -1;
     return zeile * (KonsFakSpalten + 1) + spalte;
 }
 
-qint32 KonsFakTabelle::operator()(int zeile, int spalte) const
-{
+qint32 KonsFakTabelle::operator()(int zeile, int spalte) const {
     const int i = index(zeile, spalte);
     return i < 0 ? KonsFakLeer : m_zellen[static_cast<size_t>(i)];
 }
 
-void KonsFakTabelle::setze(int zeile, int spalte, qint32 wert)
-{
+void KonsFakTabelle::setze(int zeile, int spalte, qint32 wert) {
     const int i = index(zeile, spalte);
     if (i >= 0)
         m_zellen[static_cast<size_t>(i)] = wert;
 }
 
-void setKonsFakErrorSink(KonsFakErrorSink sink)
-{
+void setKonsFakErrorSink(KonsFakErrorSink sink) {
     errorSink() = std::move(sink);
 }
 
-void KonsFak_Clear()
-{
+void KonsFak_Clear() {
     for (int z = 1; z <= KonsFakZeilen; ++z)
         for (int s = 1; s <= KonsFakSpalten; ++s)
             KonsFak_Tab.setze(z, s, KonsFakLeer);
     KonsFak_Status = 0;
 }
 
-QString KonsFak_Seriennummer(qint32 serial)
-{
+QString KonsFak_Seriennummer(qint32 serial) {
     const qint64 betrag = serial < 0 ? -static_cast<qint64>(serial) : serial;
     const QString ziffern = QString::number(betrag).rightJustified(4, QLatin1Char('0'));
     return serial < 0 ? QLatin1Char('-') + ziffern : ziffern;
 }
 
-QString KonsFak_Dateipfad(qint32 serial, const QString &ordner)
-{
-    const QString name = QStringLiteral("VLKF") + KonsFak_Seriennummer(serial) + QStringLiteral(".txt");
+QString KonsFak_Dateipfad(qint32 serial, const QString &ordner) {
+    const QString name =
+        QStringLiteral("VLKF") + KonsFak_Seriennummer(serial) + QStringLiteral(".txt");
     const QDir dir(ordner);
     const QString genau = dir.filePath(name);
     if (QFileInfo::exists(genau))
         return genau;
-    const QStringList namen =
-        dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList namen = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &n : namen) {
         if (n.compare(name, Qt::CaseInsensitive) == 0)
             return dir.filePath(n);
@@ -217,8 +203,7 @@ QString KonsFak_Dateipfad(qint32 serial, const QString &ordner)
     return genau;
 }
 
-void KonsFak_Fehlermeldung(qint16 n)
-{
+void KonsFak_Fehlermeldung(qint16 n) {
     if (n != 1)
         return;
     const QString text = QStringLiteral("Die Seriennummer in der VLKF-Datei\r\nist ungültig.");
@@ -229,8 +214,7 @@ void KonsFak_Fehlermeldung(qint16 n)
         qWarning().noquote() << titel << ":" << text;
 }
 
-qint64 Spiegel_Zahl(qint64 n)
-{
+qint64 Spiegel_Zahl(qint64 n) {
     quint64 betrag = n < 0 ? static_cast<quint64>(-(n + 1)) + 1 : static_cast<quint64>(n);
     quint64 umgekehrt = 0;
     while (betrag > 0) {
@@ -242,20 +226,18 @@ qint64 Spiegel_Zahl(qint64 n)
     return static_cast<qint64>(umgekehrt);
 }
 
-QString KonsFak_Pruefwert(qint32 serial, qint32 mikroFaktor)
-{
+QString KonsFak_Pruefwert(qint32 serial, qint32 mikroFaktor) {
     return int128Text(static_cast<Int128>(Spiegel_Zahl(serial)) * Spiegel_Zahl(mikroFaktor));
 }
 
-qint32 Get_HexWert(const QString &s)
-{
+qint32 Get_HexWert(const QString &s) {
     using calibration_intern::hexLauf;
-    const qint32 v = hexLauf(s.mid(0, 1)) * 65536 + hexLauf(s.mid(1, 2)) * 256 + hexLauf(s.mid(3, 2));
+    const qint32 v =
+        hexLauf(s.mid(0, 1)) * 65536 + hexLauf(s.mid(1, 2)) * 256 + hexLauf(s.mid(3, 2));
     return v > 0x80000 ? v - 0xFFFFF : v;
 }
 
-KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen)
-{
+KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
     KonsFak_Clear();
     const QString serienText = KonsFak_Seriennummer(serial);
 
@@ -266,7 +248,7 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen)
 
     ZeilenLeser leser(datei);
     KonsFak_Status = 2;
-    leser.naechste(); // version line, not examined
+    leser.naechste();  // version line, not examined
     if (leser.naechste() != serienText) {
         datei.close();
         KonsFak_Fehlermeldung(1);
@@ -291,8 +273,8 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen)
         for (int i = 0; i < 6; ++i)
             wertInZeile(zeile++, leser.naechste());
     }
-    leser.naechste();                           // "Mikrovolt"
-    wertInZeile(KF_Mikro_Offset, leser.naechste()); // line 32
+    leser.naechste();                                // "Mikrovolt"
+    wertInZeile(KF_Mikro_Offset, leser.naechste());  // line 32
 
     // Line 33: the micro-volt factor, then a comma and the check value.
     const QString zeile33 = leser.naechste();
@@ -319,8 +301,8 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen)
         // The reversal drops zeros at the end of the factor; one or two of
         // them are accepted. A check value exactly as the writer computes it
         // is accepted too, whatever the factor's zeros or the serial.
-        const bool gueltig = faktor == p || faktor == 10 * p || faktor == 100 * p
-                             || (tZahl && t == static_cast<Int128>(r) * Spiegel_Zahl(faktor));
+        const bool gueltig = faktor == p || faktor == 10 * p || faktor == 100 * p ||
+                             (tZahl && t == static_cast<Int128>(r) * Spiegel_Zahl(faktor));
         if (!gueltig) {
             pruefFehler = true;
             faktor = 0;
@@ -333,12 +315,12 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen)
     KonsFak_Tab.setze(KF_Mikro_Faktor, faktor);
 
     // Battery and temperature; a file may end before them.
-    leser.naechste(); // "Batterie"
+    leser.naechste();  // "Batterie"
     wertInZeile(KF_Batterie_Offset, leser.naechste());
     wertInZeile(KF_Batterie_Faktor, leser.naechste());
     if (KonsFak_Tab(KF_Batterie_Faktor) == 0)
         KonsFak_Tab.setze(KF_Batterie_Faktor, KonsFakBatterieFaktorStandard);
-    leser.naechste(); // "Temperatur"
+    leser.naechste();  // "Temperatur"
     wertInZeile(KF_Temperatur_Offset, leser.naechste());
     wertInZeile(KF_Temperatur_Faktor, leser.naechste());
     if (KonsFak_Tab(KF_Temperatur_Faktor) == 0)
@@ -352,8 +334,7 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen)
     return KonsFakLesen::Gelesen;
 }
 
-bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert)
-{
+bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert) {
     const QString serienText = KonsFak_Seriennummer(serial);
 
     KonsFak_Status = 1;

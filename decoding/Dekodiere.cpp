@@ -4,8 +4,7 @@
 
 namespace sdu {
 
-bool teile(const QString &sSDU, QString *sender, QString *block)
-{
+bool teile(const QString &sSDU, QString *sender, QString *block) {
     const int komma = sSDU.indexOf(QLatin1Char(','));
     if (komma < 0)
         return false;
@@ -14,8 +13,7 @@ bool teile(const QString &sSDU, QString *sender, QString *block)
     return true;
 }
 
-quint32 hexLauf(QStringView s)
-{
+quint32 hexLauf(QStringView s) {
     quint32 v = 0;
     const qsizetype n = qMin<qsizetype>(s.size(), 8);
     for (qsizetype i = 0; i < n; ++i) {
@@ -34,8 +32,7 @@ quint32 hexLauf(QStringView s)
     return v;
 }
 
-int dezLauf(QStringView s)
-{
+int dezLauf(QStringView s) {
     int v = 0;
     const qsizetype n = qMin<qsizetype>(s.size(), 9);
     for (qsizetype i = 0; i < n; ++i) {
@@ -49,32 +46,27 @@ int dezLauf(QStringView s)
 
 namespace {
 
-QStringView feld(const QString &block, int pos, int len)
-{
+QStringView feld(const QString &block, int pos, int len) {
     if (pos < 1 || len <= 0 || pos > block.size())
         return QStringView();
     return QStringView(block).mid(pos - 1, len);
 }
 
-} // namespace
+}  // namespace
 
-int hex(const QString &block, int pos, int len)
-{
+int hex(const QString &block, int pos, int len) {
     return int(hexLauf(feld(block, pos, len)));
 }
 
-int dez(const QString &block, int pos, int len)
-{
+int dez(const QString &block, int pos, int len) {
     return dezLauf(feld(block, pos, len));
 }
 
-qint16 hexInt16(const QString &block, int pos)
-{
+qint16 hexInt16(const QString &block, int pos) {
     return qint16(quint16(hexLauf(feld(block, pos, 4))));
 }
 
-bool seriennummer(const QString &block, qint32 *serial)
-{
+bool seriennummer(const QString &block, qint32 *serial) {
     if (block.size() < 6)
         return false;
     qint32 v = 0;
@@ -88,8 +80,7 @@ bool seriennummer(const QString &block, qint32 *serial)
     return true;
 }
 
-int korrigiereMonat(int monat, int tag, const QDate &heute)
-{
+int korrigiereMonat(int monat, int tag, const QDate &heute) {
     const int m = heute.month();
     const int abstand = m - monat;
     if (abstand < 7 || abstand > 9)
@@ -103,15 +94,13 @@ int korrigiereMonat(int monat, int tag, const QDate &heute)
     return monat;
 }
 
-QString meldungsEinschub(const QString &block, const QString &sender)
-{
+QString meldungsEinschub(const QString &block, const QString &sender) {
     return block.left(6) + QStringLiteral("\rMobil: +") + sender;
 }
 
-} // namespace sdu
+}  // namespace sdu
 
-void Dekodiere_SDU(const QString &sSDU)
-{
+void Dekodiere_SDU(const QString &sSDU) {
     bNeueDaten = true;
 
     QString sender;
@@ -151,9 +140,7 @@ void Dekodiere_SDU(const QString &sSDU)
                 Dekodiere_SDUOfficeInfo(vorsatz + block);
             break;
         }
-        default:
-            rest.clear();
-            break;
+        default: rest.clear(); break;
         }
     }
 }

@@ -112,4 +112,4 @@ int korrigiereMonat(int monat, int tag, const QDate &heute);
 // The insert of messages 21 and 23 for a block.
 QString meldungsEinschub(const QString &block, const QString &sender);
 
-} // namespace sdu
+}  // namespace sdu

@@ -23,14 +23,12 @@ namespace {
 const QString kTitel = QStringLiteral("Neuen Watchdog einfügen");
 
 // The layout is given in twips.
-QRect rechteck(int links, int oben, int breite, int hoehe)
-{
-    return QRect(platform::twipsToPixels(links), platform::twipsToPixels(oben), platform::twipsToPixels(breite),
-                 platform::twipsToPixels(hoehe));
+QRect rechteck(int links, int oben, int breite, int hoehe) {
+    return QRect(platform::twipsToPixels(links), platform::twipsToPixels(oben),
+                 platform::twipsToPixels(breite), platform::twipsToPixels(hoehe));
 }
 
-QSqlQuery abfrage(const QString &sql, const QVariantList &werte)
-{
+QSqlQuery abfrage(const QString &sql, const QVariantList &werte) {
     QSqlQuery q(dbMain());
     q.setForwardOnly(true);
     SqlAusfuehren(q, sql, werte);
@@ -38,22 +36,19 @@ QSqlQuery abfrage(const QString &sql, const QVariantList &werte)
 }
 
 // The value of the chosen entry; 0 when none is chosen.
-qint32 gewaehlt(const QComboBox *liste)
-{
+qint32 gewaehlt(const QComboBox *liste) {
     return liste->currentIndex() < 0 ? 0 : liste->currentData().toInt();
 }
 
-void hinweis(const QString &text)
-{
+void hinweis(const QString &text) {
     platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitel);
 }
 
-} // namespace
+}  // namespace
 
 Dlg_LKS::Dlg_LKS(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Dlg_LKS"));
     setWindowTitle(kTitel);
     setFixedSize(platform::twipsToPixels(5340), platform::twipsToPixels(2295));
@@ -93,8 +88,10 @@ Dlg_LKS::Dlg_LKS(QWidget *parent)
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
     m_cancel->setGeometry(rechteck(3960, 960, 1215, 375));
 
-    connect(m_eigentuemer, qOverload<int>(&QComboBox::currentIndexChanged), this, &Dlg_LKS::cbEigentuemer_Click);
-    connect(m_schutzobjekt, qOverload<int>(&QComboBox::currentIndexChanged), this, &Dlg_LKS::cboSchutzobjekt_Click);
+    connect(m_eigentuemer, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &Dlg_LKS::cbEigentuemer_Click);
+    connect(m_schutzobjekt, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &Dlg_LKS::cboSchutzobjekt_Click);
     connect(m_ok, &QPushButton::clicked, this, &Dlg_LKS::btnOK_Click);
     connect(m_cancel, &QPushButton::clicked, this, &Dlg_LKS::btnCancel_Click);
 
@@ -103,14 +100,13 @@ Dlg_LKS::Dlg_LKS(QWidget *parent)
     Fill_Schutzobjekt();
 }
 
-QString Dlg_LKS::Eintragstext(const QVariant &nummer, const QVariant &typ, const QVariant &ort)
-{
-    return NullToStr(nummer).toString() + QLatin1Char(' ') + (NullToStr(typ).toString() + QStringLiteral("    ")).left(4)
-           + QLatin1Char(' ') + NullToStr(ort).toString();
+QString Dlg_LKS::Eintragstext(const QVariant &nummer, const QVariant &typ, const QVariant &ort) {
+    return NullToStr(nummer).toString() + QLatin1Char(' ') +
+           (NullToStr(typ).toString() + QStringLiteral("    ")).left(4) + QLatin1Char(' ') +
+           NullToStr(ort).toString();
 }
 
-void Dlg_LKS::Fill_Eigentuemer()
-{
+void Dlg_LKS::Fill_Eigentuemer() {
     QSqlQuery q = abfrage(QStringLiteral("SELECT ID, Name FROM Eigentuemer ORDER BY Name"), {});
     {
         const QSignalBlocker block(m_eigentuemer);
@@ -124,10 +120,11 @@ void Dlg_LKS::Fill_Eigentuemer()
     }
 }
 
-void Dlg_LKS::Fill_Schutzobjekt()
-{
+void Dlg_LKS::Fill_Schutzobjekt() {
     const qint32 bereich = gewaehlt(m_eigentuemer);
-    QSqlQuery q = abfrage(QStringLiteral("SELECT ID, Name FROM Schutzobjekte WHERE E_ID = ? ORDER BY Name"), {bereich});
+    QSqlQuery q =
+        abfrage(QStringLiteral("SELECT ID, Name FROM Schutzobjekte WHERE E_ID = ? ORDER BY Name"),
+                {bereich});
 
     {
         const QSignalBlocker block(m_schutzobjekt);
@@ -148,10 +145,10 @@ void Dlg_LKS::Fill_Schutzobjekt()
     m_lbl[1]->setEnabled(true);
 }
 
-void Dlg_LKS::Fill_Messpunkte()
-{
+void Dlg_LKS::Fill_Messpunkte() {
     const qint32 objekt = gewaehlt(m_schutzobjekt);
-    QString sql = QStringLiteral("SELECT ID, Nummer, Typ, Meter, Ort FROM Messpunkte WHERE SO_ID = ?");
+    QString sql =
+        QStringLiteral("SELECT ID, Nummer, Typ, Meter, Ort FROM Messpunkte WHERE SO_ID = ?");
     Grid_SetSortOrder(sql);
     QSqlQuery q = abfrage(sql, {objekt});
 
@@ -170,18 +167,15 @@ void Dlg_LKS::Fill_Messpunkte()
     m_lbl[2]->setEnabled(true);
 }
 
-void Dlg_LKS::cbEigentuemer_Click()
-{
+void Dlg_LKS::cbEigentuemer_Click() {
     Fill_Schutzobjekt();
 }
 
-void Dlg_LKS::cboSchutzobjekt_Click()
-{
+void Dlg_LKS::cboSchutzobjekt_Click() {
     Fill_Messpunkte();
 }
 
-void Dlg_LKS::btnOK_Click()
-{
+void Dlg_LKS::btnOK_Click() {
     // The entry the point text names: the chosen one while its text stands,
     // else the first entry with exactly that text.
     int eintrag = m_messpunkte->currentIndex();
@@ -199,8 +193,9 @@ void Dlg_LKS::btnOK_Click()
         hinweis(QStringLiteral("Eine LKS-Station kann sich nicht selbst überwachen."));
         return;
     }
-    QSqlQuery vorhanden =
-        abfrage(QStringLiteral("SELECT count(*) FROM MP_Watchdog WHERE MP_ID = ? AND MPWATCH_ID = ?"), {station, punkt});
+    QSqlQuery vorhanden = abfrage(
+        QStringLiteral("SELECT count(*) FROM MP_Watchdog WHERE MP_ID = ? AND MPWATCH_ID = ?"),
+        {station, punkt});
     if (vorhanden.next() && vorhanden.value(0).toInt() > 0) {
         hinweis(QStringLiteral("Dieser Messpunkt wird von der LKS-Station schon überwacht."));
         return;
@@ -208,14 +203,16 @@ void Dlg_LKS::btnOK_Click()
     vorhanden.finish();
 
     QSqlQuery einf(dbMain());
-    bool ok = einf.prepare(QStringLiteral("INSERT INTO MP_Watchdog (MP_ID, MPWATCH_ID) VALUES (?, ?)"));
+    bool ok =
+        einf.prepare(QStringLiteral("INSERT INTO MP_Watchdog (MP_ID, MPWATCH_ID) VALUES (?, ?)"));
     if (ok) {
         einf.addBindValue(station);
         einf.addBindValue(punkt);
         ok = einf.exec();
     }
     if (!ok) {
-        hinweis(QStringLiteral("Der Watchdog konnte nicht gespeichert werden:\r\n") + einf.lastError().text());
+        hinweis(QStringLiteral("Der Watchdog konnte nicht gespeichert werden:\r\n") +
+                einf.lastError().text());
         done(QDialog::Rejected);
         return;
     }
@@ -230,7 +227,6 @@ void Dlg_LKS::btnOK_Click()
     LKS_Analyse();
 }
 
-void Dlg_LKS::btnCancel_Click()
-{
+void Dlg_LKS::btnCancel_Click() {
     done(QDialog::Rejected);
 }

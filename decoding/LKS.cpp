@@ -26,8 +26,7 @@ namespace {
 QString g_zustandDatenbank;
 QHash<qint32, qint16> g_zustandOhneDatensatz;
 
-QHash<qint32, qint16> &zustandOhneDatensatz()
-{
+QHash<qint32, qint16> &zustandOhneDatensatz() {
     if (g_zustandDatenbank != sDBPath) {
         g_zustandDatenbank = sDBPath;
         g_zustandOhneDatensatz.clear();
@@ -48,8 +47,7 @@ private:
 };
 
 template <int N>
-void leeren(qint32 (&t)[N][2])
-{
+void leeren(qint32 (&t)[N][2]) {
     for (auto &z : t) {
         z[0] = -1;
         z[1] = 0;
@@ -58,8 +56,7 @@ void leeren(qint32 (&t)[N][2])
 
 // Marks the row of `id` in error; false when the table does not list it.
 template <int N>
-bool markiere(qint32 (&t)[N][2], qint32 id)
-{
+bool markiere(qint32 (&t)[N][2], qint32 id) {
     for (auto &z : t) {
         if (z[0] == -1)
             return false;
@@ -71,8 +68,7 @@ bool markiere(qint32 (&t)[N][2], qint32 id)
     return false;
 }
 
-bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {})
-{
+bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {}) {
     q.setForwardOnly(true);
     if (!SqlAusfuehren(q, sql, werte)) {
         qWarning().noquote() << "LKS:" << q.lastError().text();
@@ -85,10 +81,10 @@ bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {}
 // ascending. Returns the number of distinct values (also those beyond the
 // table), -1 when the query failed.
 template <int N>
-int fuelle(qint32 (&t)[N][2], const char *spalte)
-{
+int fuelle(qint32 (&t)[N][2], const char *spalte) {
     QSqlQuery q(dbMain());
-    if (!ausfuehren(q, QStringLiteral("SELECT %1 FROM MP_Watchdog GROUP BY %1 ORDER BY %1").arg(QLatin1String(spalte))))
+    if (!ausfuehren(q, QStringLiteral("SELECT %1 FROM MP_Watchdog GROUP BY %1 ORDER BY %1")
+                           .arg(QLatin1String(spalte))))
         return -1;
     int n = 0;
     while (q.next()) {
@@ -99,8 +95,7 @@ int fuelle(qint32 (&t)[N][2], const char *spalte)
     return n;
 }
 
-QString ansichtSql()
-{
+QString ansichtSql() {
     const QString q = schema::quoted(kAbMpMwLastWatch);
     return QStringLiteral(
                "CREATE VIEW %1 AS SELECT "
@@ -118,8 +113,7 @@ QString ansichtSql()
         .arg(q);
 }
 
-void erzeugeAnsicht()
-{
+void erzeugeAnsicht() {
     QSqlQuery q(dbMain());
     if (!q.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(schema::quoted(kAbMpMwLastWatch))))
         qWarning().noquote() << "LKS: drop view:" << q.lastError().text();
@@ -127,11 +121,11 @@ void erzeugeAnsicht()
         qWarning().noquote() << "LKS: create view:" << q.lastError().text();
 }
 
-QString verletzungSql()
-{
+QString verletzungSql() {
     QStringList bedingungen;
     for (const char *g : {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "StromE", "StromA"})
-        bedingungen << QStringLiteral("(MP_MW.%1 < G.%1_Up OR MP_MW.%1 > G.%1_Dn)").arg(QLatin1String(g));
+        bedingungen
+            << QStringLiteral("(MP_MW.%1 < G.%1_Up OR MP_MW.%1 > G.%1_Dn)").arg(QLatin1String(g));
     return QStringLiteral("SELECT W.MP_ID, W.ID, W.Datum FROM %1 AS W "
                           "INNER JOIN MP_MW ON MP_MW.MP_ID = W.ID AND MP_MW.Datum = W.Datum "
                           "LEFT JOIN MP_GRENZ_TEMP AS G ON MP_MW.MP_ID = G.MP_ID "
@@ -140,8 +134,7 @@ QString verletzungSql()
         .arg(schema::quoted(kAbMpMwLastWatch), bedingungen.join(QStringLiteral(" OR ")));
 }
 
-void fensterSchliessen(Dlg_Wait &w)
-{
+void fensterSchliessen(Dlg_Wait &w) {
     w.setWindowTitle(QStringLiteral("Corvane"));
     if (w.isVisible())
         w.hide();
@@ -149,10 +142,11 @@ void fensterSchliessen(Dlg_Wait &w)
 
 // The TaktMode of the first programming record of `sensor`; -1 when it has
 // none, 0 for a Null field.
-qint16 taktModeVonSensor(qint32 sensor)
-{
+qint16 taktModeVonSensor(qint32 sensor) {
     QSqlQuery q(dbMain());
-    if (!ausfuehren(q, QStringLiteral("SELECT TaktMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"), {sensor}))
+    if (!ausfuehren(
+            q, QStringLiteral("SELECT TaktMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"),
+            {sensor}))
         return -1;
     if (!q.next())
         return -1;
@@ -161,8 +155,7 @@ qint16 taktModeVonSensor(qint32 sensor)
 
 // The switching state the reaction goes by: the programming record's, or,
 // for a sensor without one, the state last sent to it in this run.
-qint16 wirksamerTaktMode(qint32 mpId)
-{
+qint16 wirksamerTaktMode(qint32 mpId) {
     AuswahlSicherung sicherung;
     const qint32 sensor = Get_SensorVonMP(mpId);
     const qint16 t = taktModeVonSensor(sensor);
@@ -173,14 +166,15 @@ qint16 wirksamerTaktMode(qint32 mpId)
 
 // Switches the station `mpId` open (`offen`) or back to its measuring cycle.
 // Runs inside the reaction's saved selection.
-void schalte(qint32 mpId, bool offen)
-{
+void schalte(qint32 mpId, bool offen) {
     const qint32 sensor = Get_SensorVonMP(mpId);
     Get_MPVonSensor(sensor);
     const QString serial = QStringLiteral("VL") + QString::number(Akt_Serial);
-    LKS_Logbuch(QStringLiteral("LKS ") + Akt_SObjektName + QStringLiteral(", ") + Akt_MPNummer
-                + (offen ? QStringLiteral(" : Watchdog Fehler") : QStringLiteral(" : Watchdog wieder OK")));
-    LKS_Logbuch(serial + (offen ? QStringLiteral(": SMS Offen") : QStringLiteral(": SMS Messtakt")));
+    LKS_Logbuch(
+        QStringLiteral("LKS ") + Akt_SObjektName + QStringLiteral(", ") + Akt_MPNummer +
+        (offen ? QStringLiteral(" : Watchdog Fehler") : QStringLiteral(" : Watchdog wieder OK")));
+    LKS_Logbuch(serial +
+                (offen ? QStringLiteral(": SMS Offen") : QStringLiteral(": SMS Messtakt")));
     if (Akt_Telefon.isEmpty())
         return;
     if (GSM_SendSMS(Akt_Telefon + QLatin1Char(',') + (offen ? QLatin1Char('D') : QLatin1Char('B'))))
@@ -189,7 +183,7 @@ void schalte(qint32 mpId, bool offen)
         LKS_Logbuch(serial + QStringLiteral(": SMS nicht in die Sendewarteschlange aufgenommen"));
 }
 
-} // namespace
+}  // namespace
 
 qint32 LKS_Stationen[kLKSStationenZeilen][2];
 qint32 LKS_Watchpunkte[kLKSWatchpunkteZeilen][2];
@@ -204,24 +198,22 @@ const bool g_tabellenLeer = [] {
     leeren(LKS_Watchpunkte);
     return true;
 }();
-} // namespace
+}  // namespace
 
-QString LKS_LogbuchDatei()
-{
+QString LKS_LogbuchDatei() {
     return sAppPath + QStringLiteral("LKS-Logbuch.txt");
 }
 
-void LKS_Logbuch(const QString &text)
-{
+void LKS_Logbuch(const QString &text) {
     QFile f(LKS_LogbuchDatei());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    const QString zeile = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral(" :  ") + text;
+    const QString zeile = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                          QStringLiteral(" :  ") + text;
     f.write(zeile.toUtf8() + "\r\n");
 }
 
-void LKS_Analyse()
-{
+void LKS_Analyse() {
     LKS_AnalyseAktuell = -1;
     LKS_Logbuch(QStringLiteral("LKS-Analyse"));
 
@@ -311,8 +303,7 @@ void LKS_Analyse()
         w.hide();
 }
 
-void LKS_Reaktion()
-{
+void LKS_Reaktion() {
     AuswahlSicherung sicherung;
     for (int k = 0; k < kLKSStationenZeilen; ++k) {
         const qint32 id = LKS_Stationen[k][0];
@@ -328,14 +319,14 @@ void LKS_Reaktion()
     LKS_Logbuch(QString());
 }
 
-void Set_TaktMode(qint32 mpId, bool offen)
-{
+void Set_TaktMode(qint32 mpId, bool offen) {
     AuswahlSicherung sicherung;
     const qint32 sensor = Get_SensorVonMP(mpId);
     const qint16 zustand = offen ? 3 : 1;
 
     QSqlQuery q(dbMain());
-    if (!ausfuehren(q, QStringLiteral("SELECT ID FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"), {sensor}))
+    if (!ausfuehren(q, QStringLiteral("SELECT ID FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"),
+                    {sensor}))
         return;
     if (!q.next()) {
         if (sensor != 0)
@@ -344,15 +335,15 @@ void Set_TaktMode(qint32 mpId, bool offen)
     }
     const QVariant zeile = q.value(0);
     q.finish();
-    const QString pgmDatum = platform::today().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 01:01:01");
+    const QString pgmDatum =
+        platform::today().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 01:01:01");
     QSqlQuery u(dbMain());
     if (ausfuehren(u, QStringLiteral("UPDATE VL_PGM SET TaktMode = ?, PgmDatum = ? WHERE ID = ?"),
                    {zustand, pgmDatum, zeile}))
         zustandOhneDatensatz().remove(sensor);
 }
 
-qint16 Get_TaktMode(qint32 mpId)
-{
+qint16 Get_TaktMode(qint32 mpId) {
     AuswahlSicherung sicherung;
     return taktModeVonSensor(Get_SensorVonMP(mpId));
 }

@@ -16,16 +16,16 @@
 #include <QtGlobal>
 
 // Rows of the two result tables.
-inline constexpr int kLKSStationenZeilen = 101;   // rows 0 to 100
-inline constexpr int kLKSWatchpunkteZeilen = 201; // rows 0 to 200
+inline constexpr int kLKSStationenZeilen = 101;    // rows 0 to 100
+inline constexpr int kLKSWatchpunkteZeilen = 201;  // rows 0 to 200
 
 // Result tables of the last analysis. Column 0: a point ID, or -1 for a free
 // row (the filled rows come first, IDs ascending); column 1: 1 in error,
 // 0 not. A reader looks a point up by searching column 0 from row 0 up to the
 // first -1; a point not listed has no state. Before the first analysis every
 // row is (-1, 0).
-extern qint32 LKS_Stationen[kLKSStationenZeilen][2];   // the stations (MP_Watchdog.MP_ID)
-extern qint32 LKS_Watchpunkte[kLKSWatchpunkteZeilen][2]; // the watched points (MPWATCH_ID)
+extern qint32 LKS_Stationen[kLKSStationenZeilen][2];      // the stations (MP_Watchdog.MP_ID)
+extern qint32 LKS_Watchpunkte[kLKSWatchpunkteZeilen][2];  // the watched points (MPWATCH_ID)
 // The watched-point table under the names the table engine and the views use.
 extern qint32 (&LKS_WatchTab)[kLKSWatchpunkteZeilen][2];
 extern qint32 (&LKS_WatchdogPunkte)[kLKSWatchpunkteZeilen][2];

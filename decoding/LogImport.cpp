@@ -25,8 +25,7 @@ std::function<void(Dlg_ReadLogFile &)> g_runner;
 const QString kTitelVerwaltung = QStringLiteral("Datenbankverwaltung");
 
 // One line of the log without its line end.
-QString liesZeile(QFile &f)
-{
+QString liesZeile(QFile &f) {
     QByteArray b = f.readLine();
     while (b.endsWith('\n') || b.endsWith('\r'))
         b.chop(1);
@@ -37,8 +36,7 @@ QString liesZeile(QFile &f)
 // third comma, each search for a comma starting after the one found before
 // it, or at the start of the line when that search found none. Without a
 // third comma the PDU is the whole line.
-void teileZeile(const QString &zeile, QString *kopf, QString *pdu)
-{
+void teileZeile(const QString &zeile, QString *kopf, QString *pdu) {
     const QChar k(QLatin1Char(','));
     const int p1 = zeile.indexOf(k);
     const int p2 = zeile.indexOf(k, p1 >= 0 ? p1 + 1 : 0);
@@ -54,24 +52,25 @@ void teileZeile(const QString &zeile, QString *kopf, QString *pdu)
     *kopf = vorn.mid(vorn.lastIndexOf(QLatin1Char(' ')) + 1);
 }
 
-void sanduhr(bool an)
-{
+void sanduhr(bool an) {
     if (MainServices *s = mainServices())
         s->setBusyCursor(an);
 }
 
-void zeitgeberAn()
-{
+void zeitgeberAn() {
     if (MainServices *s = mainServices())
         s->setTimerEnabled(true);
 }
 
-enum class Platz { Da, Voll, Schreibfehler };
+enum class Platz {
+    Da,
+    Voll,
+    Schreibfehler
+};
 
 // Waits until the receive queue has room: the main loop takes one record per
 // tick while pending events run.
-Platz warteAufPlatz()
-{
+Platz warteAufPlatz() {
     if (GSM_RcvQueueCount() < SMS_QUEUE_CAPACITY)
         return Platz::Schreibfehler;
     zeitgeberAn();
@@ -84,14 +83,13 @@ Platz warteAufPlatz()
     return GSM_RcvQueueCount() < SMS_QUEUE_CAPACITY ? Platz::Da : Platz::Voll;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
 Dlg_ReadLogFile::Dlg_ReadLogFile(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Dlg_ReadLogFile"));
     setWindowTitle(QStringLiteral("Logdatei einlesen"));
 
@@ -129,47 +127,43 @@ Dlg_ReadLogFile::Dlg_ReadLogFile(QWidget *parent)
     sUserPath.clear();
 }
 
-void Dlg_ReadLogFile::btnPfad_Click()
-{
+void Dlg_ReadLogFile::btnPfad_Click() {
     const QString pfad = Get_LogFile();
     if (!pfad.isEmpty())
         m_txt->setText(pfad);
     m_ok->setFocus();
 }
 
-void Dlg_ReadLogFile::btnOk_Click()
-{
+void Dlg_ReadLogFile::btnOk_Click() {
     sUserPath = m_txt->text();
     accept();
 }
 
-void Dlg_ReadLogFile::reject()
-{
+void Dlg_ReadLogFile::reject() {
     sUserPath.clear();
     QDialog::reject();
 }
 
-void setReadLogFileDialogRunner(std::function<void(Dlg_ReadLogFile &)> runner)
-{
+void setReadLogFileDialogRunner(std::function<void(Dlg_ReadLogFile &)> runner) {
     g_runner = std::move(runner);
 }
 
-QString Get_LogFile()
-{
+QString Get_LogFile() {
     const QString filter = QStringLiteral("Text-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
     for (;;) {
-        const QString name = platform::ui().openFile(QStringLiteral("Logdatei lesen"), filter, sAppPath);
+        const QString name =
+            platform::ui().openFile(QStringLiteral("Logdatei lesen"), filter, sAppPath);
         if (name.isEmpty())
             return QString();
         if (QFileInfo(name).isFile())
             return name;
         platform::ui().msgBox(name + QStringLiteral(" nicht gefunden!"),
-                              platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                              QStringLiteral("Corvane"));
     }
 }
 
-void ReadLogFile()
-{
+void ReadLogFile() {
     MainServices *s = mainServices();
     {
         Dlg_ReadLogFile dlg(s ? s->window() : nullptr);
@@ -182,7 +176,8 @@ void ReadLogFile()
     if (sUserPath.isEmpty())
         return;
     const int antwort = platform::ui().msgBox(
-        QStringLiteral("Soll die Logdatei: ") + sUserPath + QStringLiteral("\r\njetzt eingelesen werden ?"),
+        QStringLiteral("Soll die Logdatei: ") + sUserPath +
+            QStringLiteral("\r\njetzt eingelesen werden ?"),
         platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONQUESTION, kTitelVerwaltung);
     if (antwort != platform::ID_YES)
         return;
@@ -192,8 +187,7 @@ void ReadLogFile()
         d->refreshData();
 }
 
-void Dekodiere_LogDatei(const QString &sLogDatei)
-{
+void Dekodiere_LogDatei(const QString &sLogDatei) {
     QFile f(sLogDatei);
     if (!f.open(QIODevice::ReadOnly))
         return;
@@ -247,13 +241,16 @@ void Dekodiere_LogDatei(const QString &sLogDatei)
     f.close();
 
     if (nichtGelesen > 0) {
-        const QString warum = grund == Platz::Voll
-                                  ? QStringLiteral("Die Empfangswarteschlange ist voll")
-                                  : QStringLiteral("Die Empfangswarteschlange konnte nicht gespeichert werden");
-        platform::ui().msgBox(warum + QStringLiteral(": ab Zeile %1 wurden %2 Zeilen der Logdatei\r\n%3\r\nnicht eingelesen.")
-                                          .arg(zeilen)
-                                          .arg(nichtGelesen)
-                                          .arg(sLogDatei),
-                              platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelVerwaltung);
+        const QString warum =
+            grund == Platz::Voll
+                ? QStringLiteral("Die Empfangswarteschlange ist voll")
+                : QStringLiteral("Die Empfangswarteschlange konnte nicht gespeichert werden");
+        platform::ui().msgBox(
+            warum + QStringLiteral(
+                        ": ab Zeile %1 wurden %2 Zeilen der Logdatei\r\n%3\r\nnicht eingelesen.")
+                        .arg(zeilen)
+                        .arg(nichtGelesen)
+                        .arg(sLogDatei),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelVerwaltung);
     }
 }

@@ -8,22 +8,19 @@
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 
-void MainLoop::tick()
-{
+void MainLoop::tick() {
     modemStep();
     receiveStep();
     sendErrorStep();
     refreshStep();
 }
 
-void MainLoop::setInterval(int ms)
-{
+void MainLoop::setInterval(int ms) {
     if (MainServices *s = mainServices())
         s->setTimerInterval(ms);
 }
 
-void MainLoop::modemStep()
-{
+void MainLoop::modemStep() {
     if (!m_modemActive) {
         setInterval(kIntervalNormal);
         return;
@@ -34,8 +31,7 @@ void MainLoop::modemStep()
     GSM_Poll();
 }
 
-bool MainLoop::receiveStep()
-{
+bool MainLoop::receiveStep() {
     if (GSM_RcvQueueCount() <= 0)
         return false;
     const QString record = GSM_GetRcvMsg();
@@ -45,8 +41,7 @@ bool MainLoop::receiveStep()
     return true;
 }
 
-bool MainLoop::sendErrorStep()
-{
+bool MainLoop::sendErrorStep() {
     if (GSM_GetSendState() != 3)
         return false;
     Zeige_Meldung(11, QString());
@@ -54,8 +49,7 @@ bool MainLoop::sendErrorStep()
     return true;
 }
 
-bool MainLoop::refreshStep()
-{
+bool MainLoop::refreshStep() {
     if (!bNeueDaten || GSM_GetIdleTicks() < kIdleTicksBeforeRefresh)
         return false;
     MainServices *s = mainServices();
@@ -74,8 +68,7 @@ bool MainLoop::refreshStep()
     return true;
 }
 
-QString MainLoop::decoderText(const QString &record)
-{
+QString MainLoop::decoderText(const QString &record) {
     const int first = record.indexOf(QLatin1Char(','));
     if (first < 0)
         return record;

@@ -38,29 +38,21 @@ namespace {
 // Firmware from which the add-on bits of the flags byte are honoured.
 const QString kDualixFirmware = QStringLiteral("990629:0106008");
 
-qint32 roh16(const QString &block, int pos)
-{
+qint32 roh16(const QString &block, int pos) {
     return Get_HexWert(block.mid(pos - 1, 4) + QLatin1Char('0'));
 }
 
-qint32 roh20(const QString &block, int pos)
-{
+qint32 roh20(const QString &block, int pos) {
     return Get_HexWert(block.mid(pos - 1, 5));
 }
 
-const char *grund(KonsFakLesen r)
-{
+const char *grund(KonsFakLesen r) {
     switch (r) {
-    case KonsFakLesen::Gelesen:
-        return "gelesen";
-    case KonsFakLesen::NichtGeoeffnet:
-        return "nicht vorhanden";
-    case KonsFakLesen::FalscheSeriennummer:
-        return "von einem anderen Sensor";
-    case KonsFakLesen::PruefwertUngueltig:
-        return "Prüfwert ungültig";
-    case KonsFakLesen::Unvollstaendig:
-        return "unvollständig";
+    case KonsFakLesen::Gelesen: return "gelesen";
+    case KonsFakLesen::NichtGeoeffnet: return "nicht vorhanden";
+    case KonsFakLesen::FalscheSeriennummer: return "von einem anderen Sensor";
+    case KonsFakLesen::PruefwertUngueltig: return "Prüfwert ungültig";
+    case KonsFakLesen::Unvollstaendig: return "unvollständig";
     }
     return "";
 }
@@ -72,17 +64,15 @@ struct CacheStand {
     bool dualix;
     bool vd;
     explicit CacheStand(qint32 s) : serial(s), dualix(bSensorDualix(s)), vd(bSensorVD(s)) {}
-    void zurueck() const
-    {
+    void zurueck() const {
         bSensorDualix.set(serial, dualix);
         bSensorVD.set(serial, vd);
     }
 };
 
-} // namespace
+}  // namespace
 
-void DekodiereSDU_Typ1(const QString &sSDU)
-{
+void DekodiereSDU_Typ1(const QString &sSDU) {
     QString sender;
     QString block;
     if (!sdu::teile(sSDU, &sender, &block))
@@ -90,8 +80,9 @@ void DekodiereSDU_Typ1(const QString &sSDU)
 
     if (block.size() != 64) {
         if (KundenProfil != QLatin1String("KLU"))
-            platform::ui().msgBox(QStringLiteral("Unvollständige Messwertübertragung.\r\nTelefon: +") + sender,
-                                  platform::MB_OK, QStringLiteral("Übertragungsfehler"));
+            platform::ui().msgBox(
+                QStringLiteral("Unvollständige Messwertübertragung.\r\nTelefon: +") + sender,
+                platform::MB_OK, QStringLiteral("Übertragungsfehler"));
         return;
     }
 
@@ -129,8 +120,8 @@ void DekodiereSDU_Typ1(const QString &sSDU)
     const KonsFakLesen gelesen = Lese_KonsFak(serial, sKonsfakPfad, pruefen);
     const bool kalibrierbar = KonsFak_Status == 0 && gelesen == KonsFakLesen::Gelesen;
     if (!kalibrierbar)
-        qWarning("Kalibrierdatei für Sensor %s %s: Messwert nicht gespeichert", qPrintable(serialText),
-                 grund(gelesen));
+        qWarning("Kalibrierdatei für Sensor %s %s: Messwert nicht gespeichert",
+                 qPrintable(serialText), grund(gelesen));
 
     const CacheStand cache(serial);
     DbTransaktion t(dbMain());
@@ -237,8 +228,9 @@ void DekodiereSDU_Typ1(const QString &sSDU)
     const bool ohneMikro = serial >= 19999;
     const QVariant leer(QMetaType::fromType<double>());
     QSqlQuery ins(dbMain());
-    ins.prepare(QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, "
-                               "MikA, MikZ, Modus, Netz, MWIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    ins.prepare(QStringLiteral(
+        "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, "
+        "MikA, MikZ, Modus, Netz, MWIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     ins.addBindValue(sensorId);
     ins.addBindValue(datumText);
     ins.addBindValue(dc1E);
@@ -261,8 +253,8 @@ void DekodiereSDU_Typ1(const QString &sSDU)
         if (netz && !Speichere_MPMesswert(sensorId, mwIndex, datum, 2, true, false))
             return fehler();
     } else {
-        if (bSensorVD(serial) && !bSensorDualix(serial)
-            && !Speichere_MPMesswert(sensorId, mwIndex, datum, 2, false, true))
+        if (bSensorVD(serial) && !bSensorDualix(serial) &&
+            !Speichere_MPMesswert(sensorId, mwIndex, datum, 2, false, true))
             return fehler();
         if (!Speichere_MPMesswert(sensorId, mwIndex, datum, 2, false, false))
             return fehler();
@@ -292,10 +284,9 @@ void DekodiereSDU_Typ1(const QString &sSDU)
 
     // The reading is stored: now the summary goes to the forwarding and the
     // tree shows the new mains state.
-    GSM_WriteMsgLog(serialText,
-                    QStringLiteral("#%1/%2/%3#").arg(tag).arg(monat).arg(jahr),
-                    QStringLiteral("%1:%2:%3").arg(stunde).arg(minute).arg(sekunde), dc1E, dc1A, dc2E, dc2A, ac1,
-                    ac2, mikE, mikA, netz);
+    GSM_WriteMsgLog(serialText, QStringLiteral("#%1/%2/%3#").arg(tag).arg(monat).arg(jahr),
+                    QStringLiteral("%1:%2:%3").arg(stunde).arg(minute).arg(sekunde), dc1E, dc1A,
+                    dc2E, dc2A, ac1, ac2, mikE, mikA, netz);
     if (netzGeaendert)
         if (MainServices *ms = mainServices())
             ms->fillSensorTree();

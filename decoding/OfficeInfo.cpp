@@ -36,8 +36,7 @@ namespace {
 const QString kDatumsformat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // Times of day are date-times on the day zero of the stored dates.
-const QDateTime &tagNull()
-{
+const QDateTime &tagNull() {
     static const QDateTime t(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
     return t;
 }
@@ -45,18 +44,15 @@ const QDateTime &tagNull()
 // The empty entry of the time lists: 00:00:01, which no decoded entry gives.
 const qint64 kLeereZeit = 1;
 
-QString zeitText(qint64 sekunden)
-{
+QString zeitText(qint64 sekunden) {
     return tagNull().addSecs(sekunden).toString(kDatumsformat);
 }
 
-QString datumText(const QDate &d)
-{
+QString datumText(const QDate &d) {
     return QDateTime(d, QTime(0, 0), Qt::UTC).toString(kDatumsformat);
 }
 
-QVariant flag(bool b)
-{
+QVariant flag(bool b) {
     return b ? -1 : 0;
 }
 
@@ -68,8 +64,7 @@ struct Zeitliste {
     int anzahl = 0;
 };
 
-Zeitliste zeitliste(const QString &block, int pos, int eintraege)
-{
+Zeitliste zeitliste(const QString &block, int pos, int eintraege) {
     Zeitliste l;
     bool ende = false;
     for (int i = 0; i < eintraege; ++i, pos += 4) {
@@ -92,8 +87,7 @@ Zeitliste zeitliste(const QString &block, int pos, int eintraege)
 
 // Registration start or end from DDMMhhmm in the year 2000, values out of
 // range corrected; a day the month does not have gives today's date.
-QString registrierZeit(const QString &block, int pos, int plusMinuten, const QDate &heute)
-{
+QString registrierZeit(const QString &block, int pos, int plusMinuten, const QDate &heute) {
     int tag = sdu::dez(block, pos, 2);
     int monat = sdu::dez(block, pos + 2, 2);
     int stunde = sdu::dez(block, pos + 4, 2);
@@ -109,7 +103,9 @@ QString registrierZeit(const QString &block, int pos, int plusMinuten, const QDa
     const QDate d(2000, monat, tag);
     if (!d.isValid())
         return datumText(heute);
-    return QDateTime(d, QTime(stunde, minute), Qt::UTC).addSecs(60 * plusMinuten).toString(kDatumsformat);
+    return QDateTime(d, QTime(stunde, minute), Qt::UTC)
+        .addSecs(60 * plusMinuten)
+        .toString(kDatumsformat);
 }
 
 struct Nummer {
@@ -120,8 +116,7 @@ struct Nummer {
 // A number slot at `pos`: count byte L, then the digits. Target slots: L
 // above 31 no number, 16-31 gives L - 16 digits; mobile slots: L above 16 no
 // number.
-Nummer nummer(const QString &block, int pos, bool ziel)
-{
+Nummer nummer(const QString &block, int pos, bool ziel) {
     Nummer n;
     n.zaehler = sdu::hex(block, pos, 2);
     int laenge = n.zaehler;
@@ -137,34 +132,25 @@ Nummer nummer(const QString &block, int pos, bool ziel)
     return n;
 }
 
-int diagnose(int wert)
-{
+int diagnose(int wert) {
     switch (wert) {
-    case 1:
-        return 1;
-    case 2:
-        return 2;
-    case 3:
-        return 3;
-    case 5:
-        return 4;
-    case 6:
-        return 5;
-    default:
-        return 0; // 8 is normal operation, as is anything unknown
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    default: return 0;  // 8 is normal operation, as is anything unknown
     }
 }
 
-int messbereich(int code)
-{
+int messbereich(int code) {
     static const int bereich[4] = {1, 2, 3, 0};
     return bereich[code & 3];
 }
 
-} // namespace
+}  // namespace
 
-void Dekodiere_SDUOfficeInfo(const QString &sSDU)
-{
+void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
     QString sender;
     QString block;
     if (!sdu::teile(sSDU, &sender, &block))
@@ -175,8 +161,9 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU)
     const QString einschub = sdu::meldungsEinschub(block, sender);
     const QString cpu = block.mid(8, 6);
     const QString firmware = block.mid(14, 6);
-    const QString fw = (firmware.left(2) == QLatin1String("99") ? QStringLiteral("19") : QStringLiteral("20"))
-                       + firmware;
+    const QString fw =
+        (firmware.left(2) == QLatin1String("99") ? QStringLiteral("19") : QStringLiteral("20")) +
+        firmware;
     const QString fw19991101 = QStringLiteral("19991101");
     const bool mitR1 = fw > fw19991101;
     const bool alteFirmware = fw < fw19991101;
@@ -267,8 +254,8 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU)
 
     // Battery change: two-digit years 00-29 are 2000-2029.
     const int jj = sdu::dez(block, S + 124, 2);
-    const QDate battNew = vb::DateSerial(jj <= 29 ? 2000 + jj : 1900 + jj, sdu::dez(block, S + 122, 2),
-                                         sdu::dez(block, S + 120, 2));
+    const QDate battNew = vb::DateSerial(jj <= 29 ? 2000 + jj : 1900 + jj,
+                                         sdu::dez(block, S + 122, 2), sdu::dez(block, S + 120, 2));
 
     // Storing.
     DbTransaktion tr(dbMain());
@@ -294,7 +281,8 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU)
 
     // The programming record.
     QSqlQuery pgm(dbMain());
-    pgm.prepare(QStringLiteral("SELECT ID, RegMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"));
+    pgm.prepare(
+        QStringLiteral("SELECT ID, RegMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"));
     pgm.addBindValue(sensorId);
     if (!pgm.exec())
         return fehler();
@@ -319,7 +307,8 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU)
 
     const QVariant keineZeit(QMetaType::fromType<QString>());
     auto zeitOderNull = [&](const Zeitliste &l, int i) {
-        return l.werte[size_t(i)] == kLeereZeit ? keineZeit : QVariant(zeitText(l.werte[size_t(i)]));
+        return l.werte[size_t(i)] == kLeereZeit ? keineZeit
+                                                : QVariant(zeitText(l.werte[size_t(i)]));
     };
 
     QStringList spalten;
@@ -378,16 +367,17 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU)
         QStringList zuweisungen;
         for (const QString &s : std::as_const(spalten))
             zuweisungen << s + QStringLiteral(" = ?");
-        schreibe.prepare(QStringLiteral("UPDATE VL_PGM SET ") + zuweisungen.join(QStringLiteral(", "))
-                         + QStringLiteral(" WHERE ID = ?"));
+        schreibe.prepare(QStringLiteral("UPDATE VL_PGM SET ") +
+                         zuweisungen.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"));
         werte << pgmId;
     } else {
         spalten.prepend(QStringLiteral("VL_ID"));
         werte.prepend(sensorId);
-        schreibe.prepare(QStringLiteral("INSERT INTO VL_PGM (") + spalten.join(QStringLiteral(", "))
-                         + QStringLiteral(") VALUES (") + QStringList(spalten.size(), QStringLiteral("?")).join(
-                             QStringLiteral(", "))
-                         + QLatin1Char(')'));
+        schreibe.prepare(
+            QStringLiteral("INSERT INTO VL_PGM (") + spalten.join(QStringLiteral(", ")) +
+            QStringLiteral(") VALUES (") +
+            QStringList(spalten.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+            QLatin1Char(')'));
     }
     for (const QVariant &w : std::as_const(werte))
         schreibe.addBindValue(w);

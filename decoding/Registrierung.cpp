@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <deque>
+#include <limits>
 
 #include "calibration/Kalibrierung.h"
 #include "calibration/KonsFak.h"
@@ -51,8 +51,7 @@ public:
     explicit ZeilenLeser(QFile &datei) : m_datei(datei) {}
 
     // The next line; false at the end of the file.
-    bool lies(QString *zeile)
-    {
+    bool lies(QString *zeile) {
         for (;;) {
             const int cr = m_puffer.indexOf('\r', m_pos);
             if (cr >= 0) {
@@ -74,8 +73,7 @@ public:
     }
 
 private:
-    void nachladen()
-    {
+    void nachladen() {
         m_puffer.remove(0, m_pos);
         m_pos = 0;
         const QByteArray neu = m_datei.read(64 * 1024);
@@ -86,8 +84,7 @@ private:
     }
 
     // Drops the line feed of a CR LF pair, also when it arrives with the next read.
-    void ueberspringeLf()
-    {
+    void ueberspringeLf() {
         if (!m_lfUeberspringen || m_pos >= m_puffer.size())
             return;
         if (m_puffer.at(m_pos) == '\n')
@@ -105,8 +102,7 @@ private:
 // ---------------------------------------------------------------------------
 // Text helpers.
 
-bool istHex(const QString &s)
-{
+bool istHex(const QString &s) {
     if (s.isEmpty())
         return false;
     for (QChar c : s) {
@@ -118,8 +114,7 @@ bool istHex(const QString &s)
 }
 
 // A whole text of at most eight hex digits (blanks around it allowed).
-bool hexZahl(const QString &s, qint64 *wert)
-{
+bool hexZahl(const QString &s, qint64 *wert) {
     const QString t = s.trimmed();
     if (t.size() > 8 || !istHex(t))
         return false;
@@ -128,8 +123,7 @@ bool hexZahl(const QString &s, qint64 *wert)
 }
 
 // A header field of exactly `laenge` hex digits.
-bool hexFeld(const QString &s, int laenge, qint64 *wert)
-{
+bool hexFeld(const QString &s, int laenge, qint64 *wert) {
     if (s.size() != laenge || !istHex(s))
         return false;
     *wert = s.toLongLong(nullptr, 16);
@@ -137,8 +131,7 @@ bool hexFeld(const QString &s, int laenge, qint64 *wert)
 }
 
 // Two decimal digits.
-bool zweiZiffern(const QString &s, int *wert)
-{
+bool zweiZiffern(const QString &s, int *wert) {
     const auto ziffer = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
     if (s.size() != 2 || !ziffer(s.at(0)) || !ziffer(s.at(1)))
         return false;
@@ -146,15 +139,13 @@ bool zweiZiffern(const QString &s, int *wert)
     return true;
 }
 
-QString zweistellig(int n)
-{
+QString zweistellig(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
 // Sensor times are wall-clock times without a zone: they are kept in UTC so
 // that adding seconds never meets a daylight-saving jump.
-QDateTime wandzeit(int jahr, int monat, int tag, int stunde, int minute, int sekunde)
-{
+QDateTime wandzeit(int jahr, int monat, int tag, int stunde, int minute, int sekunde) {
     const QDate d(jahr, monat, tag);
     const QTime t(stunde, minute, sekunde);
     if (!d.isValid() || !t.isValid())
@@ -165,8 +156,7 @@ QDateTime wandzeit(int jahr, int monat, int tag, int stunde, int minute, int sek
 // A single-precision value in the form the Basic run time gives it when it
 // turns it into text: seven significant digits, exponent form from 1E+07 on
 // and below 1E-04, the decimal separator of QLocale().
-QString einfachText(float v, const QString &komma)
-{
+QString einfachText(float v, const QString &komma) {
     if (v == 0.0f)
         return QStringLiteral("0");
     QString s = QString::asprintf("%.7G", static_cast<double>(v));
@@ -175,15 +165,13 @@ QString einfachText(float v, const QString &komma)
 }
 
 // The value a single-precision number has in its seven-digit decimal form.
-double einfachWert(float v)
-{
+double einfachWert(float v) {
     return QByteArray::number(static_cast<double>(v), 'G', 7).toDouble();
 }
 
 // A channel value as the value table shows it: the conversion result divided
 // and formatted by the channel's range code; range code 3 shows nothing.
-QString kanalText(float v, int bereich, bool ac)
-{
+QString kanalText(float v, int bereich, bool ac) {
     switch (bereich) {
     case 0:
         // Single precision divided by 100 stays single precision.
@@ -194,19 +182,17 @@ QString kanalText(float v, int bereich, bool ac)
     case 2:
         return vb::Format(static_cast<double>(v) / 100000.0,
                           ac ? QStringLiteral("0.0") : QStringLiteral("0.00"));
-    default:
-        return QString();
+    default: return QString();
     }
 }
 
 // The number of a field as this module writes it: an optional "-", digits,
 // optionally `komma` and more digits; anything else (an exponent form) is
 // read by the general reader. False when it is no number.
-bool feldZahl(const QString &komma, const QString &feld, double *wert)
-{
+bool feldZahl(const QString &komma, const QString &feld, double *wert) {
     qint64 ziffern = 0;
-    int stellen = 0;    // digits read
-    int nachKomma = -1; // digits after the separator, -1 before it
+    int stellen = 0;     // digits read
+    int nachKomma = -1;  // digits after the separator, -1 before it
     int i = 0;
     const bool minus = feld.startsWith(QLatin1Char('-'));
     if (minus)
@@ -232,7 +218,8 @@ bool feldZahl(const QString &komma, const QString &feld, double *wert)
     }
     if (stellen == 0)
         return false;
-    static const double zehner[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static const double zehner[] = {1.0, 10.0, 100.0, 1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9,  1e10,  1e11, 1e12, 1e13, 1e14, 1e15};
     // Both numbers are exact, so the quotient is the correctly rounded value.
     const double w = static_cast<double>(ziffern) / zehner[std::max(0, nachKomma)];
     *wert = minus ? -w : w;
@@ -241,33 +228,36 @@ bool feldZahl(const QString &komma, const QString &feld, double *wert)
 
 // A shown field read back as a number, times `faktor`, to the nearest integer;
 // false when the field is empty or the result does not fit 32 bits.
-bool zurueckGelesen(const QString &komma, const QString &feld, double faktor, qint32 *wert)
-{
+bool zurueckGelesen(const QString &komma, const QString &feld, double faktor, qint32 *wert) {
     double d = 0.0;
     if (feld.isEmpty() || !feldZahl(komma, feld, &d))
         return false;
     return vb::toCLng(d * faktor, wert);
 }
 
-QString serienText(qint32 serial)
-{
+QString serienText(qint32 serial) {
     return vb::Format(serial, QStringLiteral("0000"));
 }
 
-QString adressText(qint64 adresse)
-{
+QString adressText(qint64 adresse) {
     return QStringLiteral("%1").arg(adresse, 6, 16, QLatin1Char('0')).toUpper();
 }
 
 // ---------------------------------------------------------------------------
 
-enum class Halt { Weiter, DateiEnde, Fehlerhaft, KonsFak, Abbruch };
+enum class Halt {
+    Weiter,
+    DateiEnde,
+    Fehlerhaft,
+    KonsFak,
+    Abbruch
+};
 
 struct Kanal {
     int flag;
-    int nummer;   // channel number of the conversion
-    int index;    // place among the evaluation values
-    bool zweiter; // range code from bits 2-3
+    int nummer;    // channel number of the conversion
+    int index;     // place among the evaluation values
+    bool zweiter;  // range code from bits 2-3
     bool ac;
 };
 
@@ -322,7 +312,7 @@ private:
     bool m_ausgabeBegonnen = false;
     bool m_auswertungBegonnen = false;
     bool m_auswertungOffen = false;
-    qint64 m_verstrichen = 0; // half seconds
+    qint64 m_verstrichen = 0;  // half seconds
     bool m_acdc = false;
     bool m_mikroAuswertung = false;
     QString m_tabellenPfad;
@@ -333,8 +323,7 @@ private:
     QByteArray m_mikro;
 };
 
-RegistrierungErgebnis Reglog::dekodiere(const QString &path)
-{
+RegistrierungErgebnis Reglog::dekodiere(const QString &path) {
     Dlg_Wait &wait = dlgWait();
     wait.setText(QStringLiteral("Dekodiere Registrierung ..."));
     wait.bIsCancel = false;
@@ -379,7 +368,8 @@ RegistrierungErgebnis Reglog::dekodiere(const QString &path)
     case Halt::Weiter:
         fortschrittSchliessen();
         schreibeAusgaben();
-        m_erg.status = datenGelesen ? RegistrierungStatus::Dekodiert : RegistrierungStatus::KeineDaten;
+        m_erg.status =
+            datenGelesen ? RegistrierungStatus::Dekodiert : RegistrierungStatus::KeineDaten;
         break;
     case Halt::DateiEnde:
     case Halt::Fehlerhaft: {
@@ -413,16 +403,14 @@ RegistrierungErgebnis Reglog::dekodiere(const QString &path)
     return m_erg;
 }
 
-void Reglog::fortschrittSchliessen()
-{
+void Reglog::fortschrittSchliessen() {
     if (MainServices *ms = mainServices())
         ms->setBusyCursor(false);
     if (Dlg_Wait *w = dlgWaitIfCreated())
         w->close();
 }
 
-void Reglog::serialLesen(const QString &zeile)
-{
+void Reglog::serialLesen(const QString &zeile) {
     m_serial = Get_SerialNr(zeile);
     m_serialGelesen = true;
     const QString logging = QDir(sAppPath).filePath(QStringLiteral("Logging"));
@@ -430,14 +418,14 @@ void Reglog::serialLesen(const QString &zeile)
     m_basisName = QDir(logging).filePath(QStringLiteral("Log") + serienText(m_serial));
 }
 
-Halt Reglog::dekodiereDaten(ZeilenLeser &leser)
-{
+Halt Reglog::dekodiereDaten(ZeilenLeser &leser) {
     m_pos = m_startPos;
     m_halbeSek = 0;
 
     Dlg_Wait *wait = dlgWaitIfCreated();
     const auto balkenWert = [](qint64 pos) {
-        return static_cast<int>(qBound<qint64>(0, pos / 10, qint64(std::numeric_limits<int>::max())));
+        return static_cast<int>(
+            qBound<qint64>(0, pos / 10, qint64(std::numeric_limits<int>::max())));
     };
     if (wait) {
         wait->ProgressBar->setRange(0, balkenWert(m_endPos));
@@ -458,8 +446,7 @@ Halt Reglog::dekodiereDaten(ZeilenLeser &leser)
     return halt;
 }
 
-Halt Reglog::dekodiereBlock(ZeilenLeser &leser)
-{
+Halt Reglog::dekodiereBlock(ZeilenLeser &leser) {
     ++m_blockNr;
     m_blockPos = m_pos;
 
@@ -483,9 +470,9 @@ Halt Reglog::dekodiereBlock(ZeilenLeser &leser)
         m_blockEnde = kZweiterAbschnitt;
 
     int tag = 0, monat = 0, jahr = 0, stunde = 0, minute = 0, sekunde = 0;
-    if (!zweiZiffern(kopf.mid(14, 2), &tag) || !zweiZiffern(kopf.mid(16, 2), &monat)
-        || !zweiZiffern(kopf.mid(18, 2), &jahr) || !zweiZiffern(kopf.mid(20, 2), &stunde)
-        || !zweiZiffern(kopf.mid(22, 2), &minute) || !zweiZiffern(kopf.mid(24, 2), &sekunde))
+    if (!zweiZiffern(kopf.mid(14, 2), &tag) || !zweiZiffern(kopf.mid(16, 2), &monat) ||
+        !zweiZiffern(kopf.mid(18, 2), &jahr) || !zweiZiffern(kopf.mid(20, 2), &stunde) ||
+        !zweiZiffern(kopf.mid(22, 2), &minute) || !zweiZiffern(kopf.mid(24, 2), &sekunde))
         return Halt::Fehlerhaft;
     jahr += jahr < 30 ? 2000 : 1900;
     const QDateTime probenZeit = wandzeit(jahr, monat, tag, stunde, minute, sekunde);
@@ -493,8 +480,8 @@ Halt Reglog::dekodiereBlock(ZeilenLeser &leser)
         return Halt::Fehlerhaft;
 
     qint64 flags = 0, bereich = 0, intervall = 0;
-    if (!hexFeld(kopf.mid(26, 2), 2, &flags) || !hexFeld(kopf.mid(28, 2), 2, &bereich)
-        || !hexFeld(kopf.mid(30, 2), 2, &intervall))
+    if (!hexFeld(kopf.mid(26, 2), 2, &flags) || !hexFeld(kopf.mid(28, 2), 2, &bereich) ||
+        !hexFeld(kopf.mid(30, 2), 2, &intervall))
         return Halt::Fehlerhaft;
     qint64 mikroNull = 0;
     if ((flags & kFlagMikro) && !hexFeld(kopf.mid(32, 6), 6, &mikroNull))
@@ -509,8 +496,9 @@ Halt Reglog::dekodiereBlock(ZeilenLeser &leser)
     m_probenZeit = probenZeit;
     if (!m_ausgabeBegonnen) {
         m_dateiZeit = wandzeit(jahr, monat, tag, stunde, minute, 0).addSecs(60);
-        m_tabellenPfad = m_basisName + QLatin1Char('_')
-                         + m_dateiZeit.toString(QStringLiteral("ddMMyy_hhmm")) + QStringLiteral(".txt");
+        m_tabellenPfad = m_basisName + QLatin1Char('_') +
+                         m_dateiZeit.toString(QStringLiteral("ddMMyy_hhmm")) +
+                         QStringLiteral(".txt");
     }
     m_kanalFlags = static_cast<int>(flags);
     m_bereichsByte = static_cast<int>(bereich);
@@ -522,7 +510,7 @@ Halt Reglog::dekodiereBlock(ZeilenLeser &leser)
     case 10: m_schrittSek = 5; break;
     case 20: m_schrittSek = 10; break;
     case 60: m_schrittSek = 30; break;
-    default: break; // the step of the block before stays
+    default: break;  // the step of the block before stays
     }
     m_mikroNull = static_cast<qint32>(mikroNull);
 
@@ -559,23 +547,22 @@ Halt Reglog::dekodiereBlock(ZeilenLeser &leser)
     return halt;
 }
 
-Halt Reglog::dekodiereMesswerte(const QString &proben)
-{
+Halt Reglog::dekodiereMesswerte(const QString &proben) {
     // The calibration file is read for every block, so an edit between two
     // decodings is seen. Without a usable file the values would be meaningless.
     Lese_KonsFak(m_serial, sKonsfakPfad, KundenProfil == QLatin1String("ZEB"));
     if (KonsFak_Status != 0)
         return Halt::KonsFak;
 
-    const QString komma = QLocale().decimalPoint(); // the system's decimal separator
-    qint32 werte[5] = {0, 0, 0, 0, 0}; // DC1, AC1, DC2, AC2, micro-volt
+    const QString komma = QLocale().decimalPoint();  // the system's decimal separator
+    qint32 werte[5] = {0, 0, 0, 0, 0};               // DC1, AC1, DC2, AC2, micro-volt
     const int laenge = proben.size();
     int p = 0;
     while (p + 1 < laenge) {
         const QDateTime t0 = m_probenZeit;
         const QTime uhr = t0.time();
-        QString zeit = zweistellig(uhr.hour()) + QLatin1Char(':') + zweistellig(uhr.minute()) + QLatin1Char(':')
-                       + zweistellig(uhr.second());
+        QString zeit = zweistellig(uhr.hour()) + QLatin1Char(':') + zweistellig(uhr.minute()) +
+                       QLatin1Char(':') + zweistellig(uhr.second());
         if (m_intervall == 1) {
             zeit += QLatin1Char(':') + zweistellig(m_halbeSek);
             if (m_halbeSek == 50) {
@@ -611,7 +598,8 @@ Halt Reglog::dekodiereMesswerte(const QString &proben)
             }
             const QString mText = proben.mid(p, 6);
             if (hexZahl(mText, &w) && w != kMikroOhneWert) {
-                const QString roh = QStringLiteral("%1").arg(w & 0xFFFFF, 5, 16, QLatin1Char('0')).toUpper();
+                const QString roh =
+                    QStringLiteral("%1").arg(w & 0xFFFFF, 5, 16, QLatin1Char('0')).toUpper();
                 bool ok = false;
                 const float v = Kalibriere_Wert(7, m_bereichsByte, roh, m_mikroNull, &ok);
                 if (ok) {
@@ -639,10 +627,13 @@ Halt Reglog::dekodiereMesswerte(const QString &proben)
             if (m_auswertungOffen) {
                 const qint32 erster = m_acdc ? werte[1] : werte[0];
                 const qint32 zweiter = m_acdc ? werte[0] : werte[2];
-                m_auswertung += (sek + QLatin1Char(';') + QString::number(erster) + QLatin1Char(';')
-                                 + QString::number(zweiter)).toLatin1() + CRLF;
+                m_auswertung += (sek + QLatin1Char(';') + QString::number(erster) +
+                                 QLatin1Char(';') + QString::number(zweiter))
+                                    .toLatin1() +
+                                CRLF;
                 if (m_mikroAuswertung)
-                    m_mikro += (sek + QLatin1Char(';') + QString::number(werte[4])).toLatin1() + CRLF;
+                    m_mikro +=
+                        (sek + QLatin1Char(';') + QString::number(werte[4])).toLatin1() + CRLF;
             }
             m_verstrichen += m_intervall;
         }
@@ -650,12 +641,12 @@ Halt Reglog::dekodiereMesswerte(const QString &proben)
     return Halt::Weiter;
 }
 
-void Reglog::beginneAusgabe()
-{
+void Reglog::beginneAusgabe() {
     m_ausgabeBegonnen = true;
     const QString serial = serienText(m_serial);
-    m_tabelle = (serial + QLatin1Char(';') + m_dateiZeit.toString(QStringLiteral("dd.MM.yyyy"))).toLatin1()
-                + CRLF + QByteArray("Time;DC1;AC1;DC2;AC2;Micro") + CRLF;
+    m_tabelle = (serial + QLatin1Char(';') + m_dateiZeit.toString(QStringLiteral("dd.MM.yyyy")))
+                    .toLatin1() +
+                CRLF + QByteArray("Time;DC1;AC1;DC2;AC2;Micro") + CRLF;
 
     m_auswertungBegonnen = false;
     m_verstrichen = 0;
@@ -690,15 +681,15 @@ void Reglog::beginneAusgabe()
     m_mikro.clear();
     if (m_mikroAuswertung) {
         const QStringList mkopf{QStringLiteral(";Umfang;175000"),
-                                QStringLiteral(";DruckKom;Vantrel: ") + vier + QStringLiteral(";Mikrovoltmessung;"),
+                                QStringLiteral(";DruckKom;Vantrel: ") + vier +
+                                    QStringLiteral(";Mikrovoltmessung;"),
                                 QStringLiteral(";Kanal1;Mikrovolt-Messung"), start};
         for (const QString &z : mkopf)
             m_mikro += z.toLatin1() + CRLF;
     }
 }
 
-bool ersetzeDatei(const QString &pfad, const QByteArray &inhalt)
-{
+bool ersetzeDatei(const QString &pfad, const QByteArray &inhalt) {
     QSaveFile f(pfad);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -709,8 +700,7 @@ bool ersetzeDatei(const QString &pfad, const QByteArray &inhalt)
     return f.commit();
 }
 
-void Reglog::schreibeAusgaben()
-{
+void Reglog::schreibeAusgaben() {
     if (!m_ausgabeBegonnen)
         return;
     const auto schreibe = [this](const QString &pfad, const QByteArray &inhalt) {
@@ -726,17 +716,16 @@ void Reglog::schreibeAusgaben()
     if (m_mikroAuswertung)
         schreibe(m_mikroPfad, m_mikro);
     else
-        QFile::remove(m_mikroPfad); // an older one of the same name no longer belongs
+        QFile::remove(m_mikroPfad);  // an older one of the same name no longer belongs
 }
 
 // Decodings asked for while one runs (events are let through between blocks).
 bool g_laeuft = false;
 std::deque<QString> g_warteschlange;
 
-} // namespace
+}  // namespace
 
-RegistrierungErgebnis Dekodiere_Registrierung(const QString &path)
-{
+RegistrierungErgebnis Dekodiere_Registrierung(const QString &path) {
     if (g_laeuft) {
         g_warteschlange.push_back(path);
         RegistrierungErgebnis e;
@@ -754,13 +743,12 @@ RegistrierungErgebnis Dekodiere_Registrierung(const QString &path)
     return erg;
 }
 
-qint32 Get_SerialNr(const QString &line)
-{
+qint32 Get_SerialNr(const QString &line) {
     return vb::CLng(vb::Val(line.mid(8, 6)));
 }
 
-float Kalibriere_Wert(int kanal, int bereichsByte, const QString &roh, qint32 mikroNullpunkt, bool *ok)
-{
+float Kalibriere_Wert(int kanal, int bereichsByte, const QString &roh, qint32 mikroNullpunkt,
+                      bool *ok) {
     bool gut = false;
     double v = 0.0;
     if (kanal >= 1 && kanal <= 6) {
@@ -777,8 +765,7 @@ float Kalibriere_Wert(int kanal, int bereichsByte, const QString &roh, qint32 mi
     return gut ? static_cast<float>(v) : 0.0f;
 }
 
-int Registrierung_Fehler(int code, const QString &serial, const QString &stelle)
-{
+int Registrierung_Fehler(int code, const QString &serial, const QString &stelle) {
     QString erste;
     if (code == 1)
         erste = QStringLiteral("Unvollständige Datenübertragung !");
@@ -786,8 +773,8 @@ int Registrierung_Fehler(int code, const QString &serial, const QString &stelle)
         erste = QStringLiteral("Fehlerhafte Datenübertragung !");
     else
         return platform::ID_OK;
-    QString text = erste + QStringLiteral("\r\n\nAbhilfe: Lassen Sie den Sensor ") + serial
-                   + QStringLiteral("\r\ndie Übertragung der Registrierung wiederholen.");
+    QString text = erste + QStringLiteral("\r\n\nAbhilfe: Lassen Sie den Sensor ") + serial +
+                   QStringLiteral("\r\ndie Übertragung der Registrierung wiederholen.");
     if (!stelle.isEmpty())
         text += QStringLiteral("\r\n\n") + stelle;
     return platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION,

@@ -33,9 +33,9 @@ enum class RegistrierungStatus {
 
 struct RegistrierungErgebnis {
     RegistrierungStatus status = RegistrierungStatus::KeineDaten;
-    int bloecke = 0;             // blocks read whole and converted
-    int proben = 0;              // sample lines of the value table
-    int abbruchBlock = 0;        // number (from 1) of the block at which decoding stopped, 0 if none
+    int bloecke = 0;       // blocks read whole and converted
+    int proben = 0;        // sample lines of the value table
+    int abbruchBlock = 0;  // number (from 1) of the block at which decoding stopped, 0 if none
     qint64 abbruchAdresse = -1;  // that block's address in the sensor's memory
     QStringList dateien;         // output files written
     bool schreibfehler = false;  // an output file could not be written (the old one stays)

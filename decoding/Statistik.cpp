@@ -34,16 +34,14 @@
 
 namespace {
 
-bool passt32(qint64 v)
-{
+bool passt32(qint64 v) {
     return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
 }
 
 // (wert - offset) * 1000 / faktor, rounded half to even; the difference and
 // the product are 32-bit integer operations. False on an overflow or a
 // factor of 0.
-bool skaliere(qint64 wert, qint32 offset, qint32 faktor, qint32 *ergebnis)
-{
+bool skaliere(qint64 wert, qint32 offset, qint32 faktor, qint32 *ergebnis) {
     const qint64 differenz = wert - offset;
     if (!passt32(differenz))
         return false;
@@ -53,20 +51,17 @@ bool skaliere(qint64 wert, qint32 offset, qint32 faktor, qint32 *ergebnis)
     return vb::toCLng(double(produkt) / double(faktor), ergebnis);
 }
 
-bool belegt(int zeile)
-{
+bool belegt(int zeile) {
     return KonsFak_Tab(zeile) != KonsFakLeer;
 }
 
-QVariant alsFeld(const std::optional<qint32> &v)
-{
+QVariant alsFeld(const std::optional<qint32> &v) {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
 }
 
-} // namespace
+}  // namespace
 
-void Dekodiere_SDUStatistik(const QString &sSDU)
-{
+void Dekodiere_SDUStatistik(const QString &sSDU) {
     QString sender;
     QString block;
     if (!sdu::teile(sSDU, &sender, &block))
@@ -150,7 +145,8 @@ void Dekodiere_SDUStatistik(const QString &sSDU)
     if (batterieRoh > 4095) {
         if (kalibriert && belegt(KF_Batterie_Offset) && belegt(KF_Batterie_Faktor)) {
             qint32 b = 0;
-            ok = skaliere(batterieRoh, KonsFak_Tab(KF_Batterie_Offset), KonsFak_Tab(KF_Batterie_Faktor), &b);
+            ok = skaliere(batterieRoh, KonsFak_Tab(KF_Batterie_Offset),
+                          KonsFak_Tab(KF_Batterie_Faktor), &b);
             batterie = b;
         }
     } else {
@@ -185,14 +181,16 @@ void Dekodiere_SDUStatistik(const QString &sSDU)
 
     QSqlQuery ins(dbMain());
     ins.prepare(QStringLiteral(
-        "INSERT INTO SensorStat (Sensor_ID, Datum, RST_WD, RST_PWR, RST_RAM, RST_CLK, RTC, DCF_OK, DCF_KO, "
-        "DCF_DiffMax, DCF_DiffMin, DCF_SxsMed, PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, Funk_KO, Funk_IRMed, "
+        "INSERT INTO SensorStat (Sensor_ID, Datum, RST_WD, RST_PWR, RST_RAM, RST_CLK, RTC, DCF_OK, "
+        "DCF_KO, "
+        "DCF_DiffMax, DCF_DiffMin, DCF_SxsMed, PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, Funk_KO, "
+        "Funk_IRMed, "
         "Batterie, Temperatur, TaktModus, Netz, STIndex) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     ins.addBindValue(sensorId);
     ins.addBindValue(datum.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
-    for (int v : {rstWd, rstPwr, rstRam, rstClk, rtc, dcfOk, dcfKo, dcfDiffMax, dcfDiffMin, dcfSxsMed, pwrMess,
-                  pwrFunk, pwrBase, funkOk, funkKo, funkIrMed})
+    for (int v : {rstWd, rstPwr, rstRam, rstClk, rtc, dcfOk, dcfKo, dcfDiffMax, dcfDiffMin,
+                  dcfSxsMed, pwrMess, pwrFunk, pwrBase, funkOk, funkKo, funkIrMed})
         ins.addBindValue(v);
     ins.addBindValue(alsFeld(batterie));
     ins.addBindValue(alsFeld(temperatur));

@@ -13,8 +13,7 @@
 namespace {
 
 // The parts of "a/b/c" or "a:b:c" as numbers (missing parts read as 0).
-void teileZahlen(const QString &text, QChar trenner, int teile[3])
-{
+void teileZahlen(const QString &text, QChar trenner, int teile[3]) {
     const QStringList t = text.split(trenner);
     for (int i = 0; i < 3; ++i) {
         qint32 v = 0;
@@ -24,10 +23,9 @@ void teileZahlen(const QString &text, QChar trenner, int teile[3])
     }
 }
 
-} // namespace
+}  // namespace
 
-QString Zeittrenner()
-{
+QString Zeittrenner() {
     const QString format = QLocale().timeFormat(QLocale::ShortFormat);
     int i = 0;
     while (i < format.size() && format[i] != QLatin1Char('h') && format[i] != QLatin1Char('H'))
@@ -41,10 +39,10 @@ QString Zeittrenner()
     return trenner.isEmpty() ? QStringLiteral(":") : trenner;
 }
 
-QString GSM_Weiterleittext(const QString &sSerial, const QString &sDatum, const QString &sTime, double iMess1E,
-                           double iMess1A, double iMess2E, double iMess2A, double iMess1AC, double iMess2AC,
-                           double iMessMikE, double iMessMikA, bool bIsNetz)
-{
+QString GSM_Weiterleittext(const QString &sSerial, const QString &sDatum, const QString &sTime,
+                           double iMess1E, double iMess1A, double iMess2E, double iMess2A,
+                           double iMess1AC, double iMess2AC, double iMessMikE, double iMessMikA,
+                           bool bIsNetz) {
     // "#d/m/yyyy#" without its two "#", and "h:m:s"; parts out of range carry
     // over into the date, as for the stored reading.
     int d[3];
@@ -58,20 +56,22 @@ QString GSM_Weiterleittext(const QString &sSerial, const QString &sDatum, const 
     QString s;
     s += QStringLiteral("Nr=") + vb::FormatGeneral(vb::Val(sSerial)) + lf;
     s += zeit.toString(QStringLiteral("dd.MM.yy")) + lf;
-    s += zeit.toString(QStringLiteral("HH")) + Zeittrenner() + zeit.toString(QStringLiteral("mm")) + lf;
+    s += zeit.toString(QStringLiteral("HH")) + Zeittrenner() + zeit.toString(QStringLiteral("mm")) +
+         lf;
     s += QStringLiteral("DC1=") + dc(iMess1E) + QLatin1Char('/') + dc(iMess1A) + lf;
     s += QStringLiteral("DC2=") + dc(iMess2E) + QLatin1Char('/') + dc(iMess2A) + lf;
     s += QStringLiteral("AC1=") + dc(iMess1AC) + lf;
     s += QStringLiteral("AC2=") + dc(iMess2AC) + lf;
-    s += QStringLiteral("Mik=") + vb::FormatGeneral(iMessMikE) + QLatin1Char('/') + vb::FormatGeneral(iMessMikA) + lf;
+    s += QStringLiteral("Mik=") + vb::FormatGeneral(iMessMikE) + QLatin1Char('/') +
+         vb::FormatGeneral(iMessMikA) + lf;
     s += (bIsNetz ? QStringLiteral("Netz") : QStringLiteral("Batt")) + QChar(13);
     return s;
 }
 
-bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QString &sTime, double iMess1E,
-                     double iMess1A, double iMess2E, double iMess2A, double iMess1AC, double iMess2AC,
-                     double iMessMikE, double iMessMikA, bool bIsNetz)
-{
+bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QString &sTime,
+                     double iMess1E, double iMess1A, double iMess2E, double iMess2A,
+                     double iMess1AC, double iMess2AC, double iMessMikE, double iMessMikA,
+                     bool bIsNetz) {
     qint32 serial = 0;
     if (!vb::toCLng(vb::Val(sSerial), &serial))
         return false;
@@ -79,17 +79,18 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
     if (nummer.isEmpty())
         return false;
 
-    const QString satz = nummer + QLatin1Char(',')
-                         + GSM_Weiterleittext(sSerial, sDatum, sTime, iMess1E, iMess1A, iMess2E, iMess2A, iMess1AC,
-                                              iMess2AC, iMessMikE, iMessMikA, bIsNetz);
+    const QString satz =
+        nummer + QLatin1Char(',') +
+        GSM_Weiterleittext(sSerial, sDatum, sTime, iMess1E, iMess1A, iMess2E, iMess2A, iMess1AC,
+                           iMess2AC, iMessMikE, iMessMikA, bIsNetz);
 
     QFile log(sAppPath + QStringLiteral("GSM_Msg.Log"));
     if (log.open(QIODevice::WriteOnly | QIODevice::Append))
         log.write((satz + QStringLiteral("\r\n")).toLatin1());
 
     if (!GSM_SendSMS(satz)) {
-        qWarning("Weiterleitung an %s für Sensor %s nicht in die Sendeliste aufgenommen", qPrintable(nummer),
-                 qPrintable(sSerial));
+        qWarning("Weiterleitung an %s für Sensor %s nicht in die Sendeliste aufgenommen",
+                 qPrintable(nummer), qPrintable(sSerial));
         return false;
     }
     return true;

@@ -18,9 +18,10 @@
 // Returns true when the record was queued; false when no number is set for
 // the sensor or the send queue refused the record (full, or a number it does
 // not accept); the log entry is written in either case once a number is set.
-bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QString &sTime, double iMess1E,
-                     double iMess1A, double iMess2E, double iMess2A, double iMess1AC, double iMess2AC,
-                     double iMessMikE, double iMessMikA, bool bIsNetz);
+bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QString &sTime,
+                     double iMess1E, double iMess1A, double iMess2E, double iMess2A,
+                     double iMess1AC, double iMess2AC, double iMessMikE, double iMessMikA,
+                     bool bIsNetz);
 
 // The forward text alone: nine lines separated by LF, the last one ended by
 // CR:
@@ -29,9 +30,10 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
 //   "AC1=" / "AC2=" / "Mik=" E "/" A / "Netz" or "Batt".
 // DC and AC values are divided by 100000 and written "#0.00", the micro-volt
 // values as plain numbers, both with the system's decimal separator.
-QString GSM_Weiterleittext(const QString &sSerial, const QString &sDatum, const QString &sTime, double iMess1E,
-                           double iMess1A, double iMess2E, double iMess2A, double iMess1AC, double iMess2AC,
-                           double iMessMikE, double iMessMikA, bool bIsNetz);
+QString GSM_Weiterleittext(const QString &sSerial, const QString &sDatum, const QString &sTime,
+                           double iMess1E, double iMess1A, double iMess2E, double iMess2A,
+                           double iMess1AC, double iMess2AC, double iMessMikE, double iMessMikA,
+                           bool bIsNetz);
 
 // The system's time separator (from the short time format of QLocale(); ":"
 // when that shows none).

@@ -62,28 +62,24 @@ bool g_recordingClosed = false;
 
 // --- progress window -----------------------------------------------------------------
 
-Dlg_Wait &window()
-{
+Dlg_Wait &window() {
     return dlgWait();
 }
 
-void redraw(Dlg_Wait &w)
-{
+void redraw(Dlg_Wait &w) {
     w.txtWait->repaint();
     w.ProgressBar->repaint();
 }
 
 // Shown, redrawn and given the focus.
-void showFocused(Dlg_Wait &w)
-{
+void showFocused(Dlg_Wait &w) {
     w.show();
     w.raise();
     redraw(w);
     w.activateWindow();
 }
 
-void hideWindow()
-{
+void hideWindow() {
     if (Dlg_Wait *w = dlgWaitIfCreated())
         w->hide();
 }
@@ -92,15 +88,13 @@ void hideWindow()
 
 // The five characters that begin nine characters after "SERIAL:" in `text`
 // (after the start of the text when there is no "SERIAL:").
-QString serialFrom(const QString &text)
-{
+QString serialFrom(const QString &text) {
     const int p = static_cast<int>(text.indexOf(QLatin1String("SERIAL:")));
     return text.mid(p + 9, 5);
 }
 
 // The value of the leading hex digits of `s` (0 when there are none).
-qint32 leadingHex(const QString &s)
-{
+qint32 leadingHex(const QString &s) {
     qint32 v = 0;
     for (QChar c : s) {
         const ushort u = c.unicode();
@@ -118,15 +112,13 @@ qint32 leadingHex(const QString &s)
     return v;
 }
 
-QString numberText(const QString &number)
-{
+QString numberText(const QString &number) {
     return number.isEmpty() ? QStringLiteral("(unbekannt)") : number;
 }
 
 // The caller's number of the "+CLIP: " line at `p`: the text between the
 // double quotes after it (up to the next comma).
-QString clipNumber(const QString &text, int p, int cr)
-{
+QString clipNumber(const QString &text, int p, int cr) {
     const int from = p + 7;
     int end = static_cast<int>(text.indexOf(QLatin1Char(','), from));
     if (end < 0 || end > cr)
@@ -141,16 +133,14 @@ QString clipNumber(const QString &text, int p, int cr)
 
 // --- the recording -----------------------------------------------------------------------
 
-void clearRecording()
-{
+void clearRecording() {
     bytRecording.fill('\0', GSM_RECORDING_SIZE);
 }
 
 // Stores the characters of `text` as recording bytes: after every 8192 data
 // bytes one character is the block's sum; a matching sum is acknowledged on
 // the next tick. False when the buffer is full: the rest is not stored.
-bool storeRecording(const QString &text)
-{
+bool storeRecording(const QString &text) {
     char *buf = bytRecording.data();
     for (QChar ch : text) {
         const quint8 b = static_cast<quint8>(ch.unicode() & 0xFF);
@@ -174,13 +164,11 @@ bool storeRecording(const QString &text)
 }
 
 // A recording is being received.
-bool recordingRuns()
-{
+bool recordingRuns() {
     return bDataCall && bReadyAnswered && bCallKind && !bUploadSession;
 }
 
-void handOver(const QString &path)
-{
+void handOver(const QString &path) {
     if (!g_recordingHandler)
         return;
     // Decoded once the serial event has returned, never inside it.
@@ -193,8 +181,7 @@ void handOver(const QString &path)
 // The end of a call (the modem's "NO CARRIER", the sensor's "Upload=OK", or a
 // quiet call). `before` is the received text before the end marker that is
 // still recording data.
-void endCall(const QString &before)
-{
+void endCall(const QString &before) {
     if (bDataCall) {
         if (recordingRuns() && !g_recordingClosed && !before.isEmpty())
             storeRecording(before);
@@ -220,12 +207,11 @@ void endCall(const QString &before)
     GSM_CmdAT();
 }
 
-} // namespace
+}  // namespace
 
 // --- the recording file --------------------------------------------------------------------
 
-QString GSM_SerialForFileName(const QString &serial)
-{
+QString GSM_SerialForFileName(const QString &serial) {
     QString out;
     for (QChar c : serial) {
         const ushort u = c.unicode();
@@ -235,14 +221,12 @@ QString GSM_SerialForFileName(const QString &serial)
     return out;
 }
 
-QString GSM_BlockAck(qint32 recordedBytes)
-{
+QString GSM_BlockAck(qint32 recordedBytes) {
     const QString digits = QString::number(static_cast<quint32>(recordedBytes), 16).toUpper();
     return digits.right(4).rightJustified(4, QLatin1Char('0')) + QStringLiteral("OK\r\n");
 }
 
-QString GSM_WriteRecording()
-{
+QString GSM_WriteRecording() {
     const QString folder = sAppPath + QStringLiteral("Download");
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) {
@@ -259,7 +243,7 @@ QString GSM_WriteRecording()
 
     QByteArray out = sCallHeader.toLatin1() + "\r\n";
     const qint32 recorded = qBound<qint32>(0, lRecordedBytes, GSM_RECORDING_SIZE);
-    const qint32 lines = recorded / 16 + 1; // up to the line that holds index lRecordedBytes
+    const qint32 lines = recorded / 16 + 1;  // up to the line that holds index lRecordedBytes
     out.reserve(out.size() + lines * 34);
     static const char kHex[] = "0123456789ABCDEF";
     for (qint32 line = 0; line < lines; ++line) {
@@ -282,8 +266,7 @@ QString GSM_WriteRecording()
 
 // --- the modem's input -------------------------------------------------------------------
 
-void GSM_ParseInput(const QByteArray &input)
-{
+void GSM_ParseInput(const QByteArray &input) {
     GSM_AppendInput(input);
     // Every byte during a call keeps it from counting as quiet.
     if (bDataCall)
@@ -341,9 +324,9 @@ void GSM_ParseInput(const QByteArray &input)
             sCallerNumber = clipNumber(sRxText, static_cast<int>(p), static_cast<int>(cr));
             sSensorSerial.clear();
             Dlg_Wait &w = window();
-            w.setText(QStringLiteral("Anruf von : ")
-                      + (sCallerNumber.isEmpty() ? QStringLiteral("(unbekannt)")
-                                                 : QStringLiteral(" +") + sCallerNumber));
+            w.setText(QStringLiteral("Anruf von : ") +
+                      (sCallerNumber.isEmpty() ? QStringLiteral("(unbekannt)")
+                                               : QStringLiteral(" +") + sCallerNumber));
             w.ProgressBar->setVisible(false);
             showFocused(w);
             bDataCall = true;
@@ -384,8 +367,7 @@ void GSM_ParseInput(const QByteArray &input)
 
 // --- the call, per tick --------------------------------------------------------------------
 
-void GSM_RcvUpload()
-{
+void GSM_RcvUpload() {
     // Sending the firmware takes longer than the quiet-call wait; the sensor
     // says nothing meanwhile.
     if (g_uploadRunning)
@@ -451,8 +433,7 @@ void GSM_RcvUpload()
         GSM_RcvUploadData();
 }
 
-void GSM_RcvUploadData()
-{
+void GSM_RcvUploadData() {
     lShownBytes += static_cast<qint32>(sRxText.size());
     if (!bRateStarted && lShownBytes > kRateStartBytes) {
         g_rateClock.start();
@@ -464,12 +445,12 @@ void GSM_RcvUploadData()
     QString text = QStringLiteral("Registrierung von ");
     if (!sCallerNumber.isEmpty())
         text += QStringLiteral(": ") + sCallerNumber + QStringLiteral("  ");
-    text += QStringLiteral("Sensor: ") + sSensorSerial + QStringLiteral("\nEmpfangene Bytes : ")
-            + QString::number(lShownBytes);
+    text += QStringLiteral("Sensor: ") + sSensorSerial + QStringLiteral("\nEmpfangene Bytes : ") +
+            QString::number(lShownBytes);
     if (bRateStarted) {
         const double seconds = static_cast<double>(g_rateClock.elapsed()) / 1000.0;
-        text += QStringLiteral("    ") + QString::number(vb::CLng(lShownBytes / (seconds + 0.1)))
-                + QStringLiteral(" Byte/s");
+        text += QStringLiteral("    ") + QString::number(vb::CLng(lShownBytes / (seconds + 0.1))) +
+                QStringLiteral(" Byte/s");
         if (w.ProgressBar->maximum() < lShownBytes)
             w.setRange(w.ProgressBar->minimum(), lShownBytes);
         w.setValue(lShownBytes);
@@ -482,7 +463,7 @@ void GSM_RcvUploadData()
     if (lShownBytes > GSM_FORCED_END_BYTES)
         g_recordingClosed = true;
     if (g_recordingClosed)
-        sRxText = kNoCarrier; // the call ends with the next chunk
+        sRxText = kNoCarrier;  // the call ends with the next chunk
 
     if (Ist_Hauptfenster_aktiv())
         redraw(w);
@@ -490,27 +471,23 @@ void GSM_RcvUploadData()
 
 // --- ending, resetting, installing -------------------------------------------------------
 
-void GSM_EndDataCall()
-{
+void GSM_EndDataCall() {
     const QString rest = sRxText;
     endCall(rest);
 }
 
-void GSM_ResetDataCall()
-{
+void GSM_ResetDataCall() {
     bReadyAnswered = false;
     bUploadSession = false;
     sAnswerText.clear();
     g_recordingClosed = false;
 }
 
-void GSM_SetRecordingHandler(std::function<void(const QString &)> handler)
-{
+void GSM_SetRecordingHandler(std::function<void(const QString &)> handler) {
     g_recordingHandler = std::move(handler);
 }
 
-void GSM_InstallDataCall()
-{
+void GSM_InstallDataCall() {
     GSM_SetInputHandler(GSM_ParseInput);
     GSM_SetRcvUploadHandler(GSM_RcvUpload);
     GSM_SetDataCallResetHandler(GSM_ResetDataCall);

@@ -39,21 +39,21 @@ constexpr qint32 GSM_FORCED_END_BYTES = 100000;
 constexpr int GSM_DATACALL_QUIET_TICKS = 50;
 
 // --- values of a data call ---------------------------------------------------------
-extern QString sAnswerText;    // written to the sensor on the next tick (empty: nothing)
-extern bool bReadyAnswered;    // "Ready?" answered: the parser only appends and looks for the end
-extern bool bCallKind;         // the kind of the call ("Upload" or "Data") is known
-extern bool bUploadSession;    // the call is a firmware upload
-extern QString sSensorSerial;  // the calling sensor's serial, five characters of its header
-extern QString sCallHeader;    // header of a recording, up to and including "Data"
-extern QByteArray bytRecording; // recording buffer, GSM_RECORDING_SIZE bytes
-extern qint32 lRecordedBytes;  // bytes stored in bytRecording
-extern quint8 iBlockSum;       // 8-bit running sum of the current block
-extern qint32 lBlockBytes;     // bytes of the current block
-extern qint32 lShownBytes;     // bytes received, for the display
-extern bool bRateStarted;      // the rate display has started
-extern qint32 lRegStart;       // start address of the recording, from the header
-extern qint32 lRegEnd;         // end address of the recording, from the header
-extern QString sDownloadFile;  // path of the last written recording file
+extern QString sAnswerText;      // written to the sensor on the next tick (empty: nothing)
+extern bool bReadyAnswered;      // "Ready?" answered: the parser only appends and looks for the end
+extern bool bCallKind;           // the kind of the call ("Upload" or "Data") is known
+extern bool bUploadSession;      // the call is a firmware upload
+extern QString sSensorSerial;    // the calling sensor's serial, five characters of its header
+extern QString sCallHeader;      // header of a recording, up to and including "Data"
+extern QByteArray bytRecording;  // recording buffer, GSM_RECORDING_SIZE bytes
+extern qint32 lRecordedBytes;    // bytes stored in bytRecording
+extern quint8 iBlockSum;         // 8-bit running sum of the current block
+extern qint32 lBlockBytes;       // bytes of the current block
+extern qint32 lShownBytes;       // bytes received, for the display
+extern bool bRateStarted;        // the rate display has started
+extern qint32 lRegStart;         // start address of the recording, from the header
+extern qint32 lRegEnd;           // end address of the recording, from the header
+extern QString sDownloadFile;    // path of the last written recording file
 
 // --- the modem's input --------------------------------------------------------------
 // Handles one chunk received from the serial port (install with

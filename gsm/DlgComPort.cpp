@@ -18,19 +18,15 @@ struct ModemEintrag {
 
 // The modem types in list order, with the number each entry carries.
 const ModemEintrag kModemTypen[] = {
-    {"Falcom A1", 1},
-    {"Falcom A2", 2},
-    {"Tango", 3},
-    {"Option Globetrotter GPRS", 4},
+    {"Falcom A1", 1},   {"Falcom A2", 2}, {"Tango", 3}, {"Option Globetrotter GPRS", 4},
     {"Option UMTS", 5},
 };
 
-} // namespace
+}  // namespace
 
 Dlg_ComPort::Dlg_ComPort(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Modemeinstellungen"));
 
     auto *frame = new QGroupBox(QStringLiteral("Schnittstelle"), this);
@@ -71,8 +67,7 @@ Dlg_ComPort::Dlg_ComPort(QWidget *parent)
     Form_Load();
 }
 
-void Dlg_ComPort::Form_Load()
-{
+void Dlg_ComPort::Form_Load() {
     if (ComPort >= 1 && ComPort <= 4) {
         m_option[ComPort - 1]->setChecked(true);
     } else {
@@ -88,15 +83,13 @@ void Dlg_ComPort::Form_Load()
     m_cboModemTyp->setCurrentIndex(index >= 0 ? index : 0);
 }
 
-void Dlg_ComPort::showEvent(QShowEvent *event)
-{
+void Dlg_ComPort::showEvent(QShowEvent *event) {
     if (!event->spontaneous())
         Form_Load();
     QDialog::showEvent(event);
 }
 
-void Dlg_ComPort::btnOK_Click()
-{
+void Dlg_ComPort::btnOK_Click() {
     if (m_option[1]->isChecked())
         ComPort = 2;
     else if (m_option[2]->isChecked())

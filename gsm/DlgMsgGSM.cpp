@@ -26,8 +26,7 @@ const QString kTitel = QStringLiteral("Handymitteilungen organisieren");
 int g_shown = 0;
 
 // All serials of the site database, ascending, as texts of at least four digits.
-void fillSerialsFromDatabase(QComboBox *list)
-{
+void fillSerialsFromDatabase(QComboBox *list) {
     list->clear();
     QSqlDatabase db = QSqlDatabase::database(QStringLiteral("dbMain"), false);
     if (!db.isOpen())
@@ -40,21 +39,19 @@ void fillSerialsFromDatabase(QComboBox *list)
 }
 
 // The serial a list text stands for, as it is written to the file.
-qint64 serialZahl(const QString &text)
-{
+qint64 serialZahl(const QString &text) {
     const double v = vb::Fix(Weiterleitung_SerialWert(text));
     if (!std::isfinite(v) || std::fabs(v) > 9e15)
         return 0;
     return qint64(v);
 }
 
-} // namespace
+}  // namespace
 
 Dlg_MsgGSM::Dlg_MsgGSM(QWidget *parent, SerialFiller fillSerials)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_fillSerials(fillSerials ? std::move(fillSerials) : SerialFiller(fillSerialsFromDatabase))
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_fillSerials(fillSerials ? std::move(fillSerials) : SerialFiller(fillSerialsFromDatabase)) {
     setWindowTitle(kTitel);
 
     auto *frame = new QGroupBox(QStringLiteral("Verteilung"), this);
@@ -101,19 +98,16 @@ Dlg_MsgGSM::Dlg_MsgGSM(QWidget *parent, SerialFiller fillSerials)
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-Dlg_MsgGSM::~Dlg_MsgGSM()
-{
+Dlg_MsgGSM::~Dlg_MsgGSM() {
     if (m_counted)
         --g_shown;
 }
 
-bool Dlg_MsgGSM::isShown()
-{
+bool Dlg_MsgGSM::isShown() {
     return g_shown > 0;
 }
 
-void Dlg_MsgGSM::Form_Load()
-{
+void Dlg_MsgGSM::Form_Load() {
     for (int i = 0; i < kRows; ++i) {
         m_cboSensor[i]->clear();
         m_cboGSM[i]->clear();
@@ -136,7 +130,8 @@ void Dlg_MsgGSM::Form_Load()
         // A stored serial that names no sensor shows as no selection.
         int index = -1;
         if (!z.sSerial.isEmpty()) {
-            const QString text = vb::Format(Weiterleitung_SerialWert(z.sSerial), QStringLiteral("0000"));
+            const QString text =
+                vb::Format(Weiterleitung_SerialWert(z.sSerial), QStringLiteral("0000"));
             index = m_cboSensor[i]->findText(text, Qt::MatchExactly);
         }
         m_cboSensor[i]->setCurrentIndex(index);
@@ -155,8 +150,7 @@ void Dlg_MsgGSM::Form_Load()
     }
 }
 
-void Dlg_MsgGSM::showEvent(QShowEvent *event)
-{
+void Dlg_MsgGSM::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) {
         Form_Load();
         if (!m_counted) {
@@ -167,8 +161,7 @@ void Dlg_MsgGSM::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void Dlg_MsgGSM::hideEvent(QHideEvent *event)
-{
+void Dlg_MsgGSM::hideEvent(QHideEvent *event) {
     if (!event->spontaneous() && m_counted) {
         m_counted = false;
         --g_shown;
@@ -176,8 +169,7 @@ void Dlg_MsgGSM::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-void Dlg_MsgGSM::btnOK_Click()
-{
+void Dlg_MsgGSM::btnOK_Click() {
     // A number goes into modem commands and SMS headers later: refuse
     // anything but digits (blanks and a leading "+" allowed) before writing.
     for (int i = 0; i < kRows; ++i) {

@@ -35,8 +35,7 @@ enum RecordType : int {
     kStartLinear = 5,
 };
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -50,12 +49,11 @@ int hexDigit(char c)
 // checksum.
 struct Record {
     int type = -1;
-    int address = 0; // the 16-bit field
+    int address = 0;  // the 16-bit field
     QByteArray bytes;
 };
 
-bool parseRecord(const QByteArray &line, Record *r)
-{
+bool parseRecord(const QByteArray &line, Record *r) {
     if (line.size() < 11 || line.at(0) != ':' || (line.size() - 1) % 2 != 0)
         return false;
     QByteArray bytes;
@@ -79,24 +77,20 @@ bool parseRecord(const QByteArray &line, Record *r)
     case kData:
     case kEnd:
     case kStartSegment:
-    case kStartLinear:
-        return true;
+    case kStartLinear: return true;
     case kSegmentAddress:
     case kLinearAddress:
         // The image lies in the first 64 KB: only a base of 0 fits it.
         return count == 2 && bytes.at(4) == 0 && bytes.at(5) == 0;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-QString hex(int value, int digits)
-{
+QString hex(int value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper().right(digits);
 }
 
-bool pageHasData(int page)
-{
+bool pageHasData(int page) {
     const quint8 *p = abFirmware + page * FIRMWARE_PAGE_SIZE;
     for (int i = 0; i < FIRMWARE_PAGE_SIZE; ++i) {
         if (p[i] != 0)
@@ -105,30 +99,26 @@ bool pageHasData(int page)
     return false;
 }
 
-void clearImage()
-{
+void clearImage() {
     std::memset(abFirmware, 0, sizeof abFirmware);
 }
 
-void refuse(const QString &text)
-{
+void refuse(const QString &text) {
     qWarning().noquote() << text;
     platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION,
                           QCoreApplication::applicationName());
 }
 
-} // namespace
+}  // namespace
 
-quint8 HexRecordChecksum(const QByteArray &bytes)
-{
+quint8 HexRecordChecksum(const QByteArray &bytes) {
     unsigned sum = 0;
     for (char c : bytes)
         sum += static_cast<quint8>(c);
     return static_cast<quint8>((256 - sum % 256) % 256);
 }
 
-quint8 Firmware_PageSum(int page)
-{
+quint8 Firmware_PageSum(int page) {
     if (page < 0 || page >= FIRMWARE_PAGES)
         return 0;
     unsigned sum = 0;
@@ -138,18 +128,16 @@ quint8 Firmware_PageSum(int page)
     return static_cast<quint8>(sum % 256);
 }
 
-QString Firmware_DateKey(const QString &fileName)
-{
-    const QString century = fileName.mid(9, 2) == QLatin1String("99") ? QStringLiteral("19")
-                                                                       : QStringLiteral("20");
+QString Firmware_DateKey(const QString &fileName) {
+    const QString century =
+        fileName.mid(9, 2) == QLatin1String("99") ? QStringLiteral("19") : QStringLiteral("20");
     return fileName.left(9) + century + fileName.mid(9, 6);
 }
 
-QString Find_Firmware()
-{
+QString Find_Firmware() {
     const QDir dir(sAppPath + QStringLiteral("Upload"));
-    const QStringList names = dir.entryList(QStringList{QString::fromLatin1(FIRMWARE_PATTERN)}, QDir::Files,
-                                            QDir::Name | QDir::IgnoreCase);
+    const QStringList names = dir.entryList(QStringList{QString::fromLatin1(FIRMWARE_PATTERN)},
+                                            QDir::Files, QDir::Name | QDir::IgnoreCase);
     if (names.isEmpty())
         return QString();
     QString best = names.first();
@@ -165,11 +153,10 @@ QString Find_Firmware()
     return dir.filePath(best);
 }
 
-bool Store_HexLine(const QString &line)
-{
+bool Store_HexLine(const QString &line) {
     Record r;
     if (!parseRecord(line.toLatin1(), &r) || r.type != kData)
-        return true; // nothing to store
+        return true;  // nothing to store
     const int count = static_cast<quint8>(r.bytes.at(0));
     for (int i = 0; i < count; ++i) {
         const int at = r.address + i;
@@ -180,8 +167,7 @@ bool Store_HexLine(const QString &line)
     return true;
 }
 
-ObjFileResult Read_ObjFile(const QString &path)
-{
+ObjFileResult Read_ObjFile(const QString &path) {
     ObjFileResult result;
     platform::pumpEvents();
 
@@ -221,7 +207,8 @@ ObjFileResult Read_ObjFile(const QString &path)
             clearImage();
             result.status = ObjFileStatus::Fehlerhaft;
             result.zeile = lineNo;
-            refuse(QStringLiteral("Die Firmware-Datei ist fehlerhaft (Zeile %1) und wird nicht gesendet:\n%2")
+            refuse(QStringLiteral(
+                       "Die Firmware-Datei ist fehlerhaft (Zeile %1) und wird nicht gesendet:\n%2")
                        .arg(lineNo)
                        .arg(QDir::toNativeSeparators(path)));
             return result;
@@ -236,8 +223,10 @@ ObjFileResult Read_ObjFile(const QString &path)
     if (!ended) {
         clearImage();
         result.status = ObjFileStatus::OhneEnde;
-        refuse(QStringLiteral("Die Firmware-Datei ist unvollständig (kein Endesatz) und wird nicht gesendet:\n%1")
-                   .arg(QDir::toNativeSeparators(path)));
+        refuse(
+            QStringLiteral(
+                "Die Firmware-Datei ist unvollständig (kein Endesatz) und wird nicht gesendet:\n%1")
+                .arg(QDir::toNativeSeparators(path)));
         return result;
     }
 
@@ -248,20 +237,20 @@ ObjFileResult Read_ObjFile(const QString &path)
         if (address < FIRMWARE_FIRST_ADDRESS)
             continue;
         if (!Store_HexLine(QString::fromLatin1(line)))
-            break; // the reading of the file ends at the image's end
+            break;  // the reading of the file ends at the image's end
     }
     result.status = ObjFileStatus::Gelesen;
     return result;
 }
 
-QString Make_HexLine(qint32 address, qint16 count)
-{
+QString Make_HexLine(qint32 address, qint16 count) {
     QByteArray bytes;
     bytes += static_cast<char>(count & 0xFF);
     bytes += static_cast<char>((address >> 8) & 0xFF);
     bytes += static_cast<char>(address & 0xFF);
     bytes += '\0';
-    QString line = QLatin1Char(':') + hex(count & 0xFF, 2) + hex(address & 0xFFFF, 4) + QStringLiteral("00");
+    QString line =
+        QLatin1Char(':') + hex(count & 0xFF, 2) + hex(address & 0xFFFF, 4) + QStringLiteral("00");
     for (int i = 0; i < count; ++i) {
         const qint32 at = address + i;
         const quint8 v = (at >= 0 && at < FIRMWARE_IMAGE_SIZE) ? abFirmware[at] : 0;
@@ -271,8 +260,7 @@ QString Make_HexLine(qint32 address, qint16 count)
     return line + hex(HexRecordChecksum(bytes), 2) + QLatin1Char('\r');
 }
 
-void Upload_Firmware()
-{
+void Upload_Firmware() {
     clearImage();
     int first = 99;
     int last = 0;
@@ -315,7 +303,7 @@ void Upload_Firmware()
         w.ProgressBar->repaint();
     }
     if (!bUploadSession)
-        return; // the call has ended: no page table, no end record
+        return;  // the call has ended: no page table, no end record
 
     const int firstSensorPage = first - FIRMWARE_SENSOR_PAGE_OFFSET;
     const int lastSensorPage = last - FIRMWARE_SENSOR_PAGE_OFFSET;

@@ -30,24 +30,24 @@ constexpr int FIRMWARE_TABLE = 0x3F00;
 constexpr int FIRMWARE_FIRST_PAGE_BYTE = 0x3F40;
 constexpr int FIRMWARE_LAST_PAGE_BYTE = 0x3F41;
 // Search pattern of the firmware files in the folder "Upload".
-extern const char *const FIRMWARE_PATTERN; // "VL990629*.obj"
+extern const char *const FIRMWARE_PATTERN;  // "VL990629*.obj"
 // The end record, carriage return included.
-extern const char *const FIRMWARE_END_RECORD; // ":00000001FF\r"
+extern const char *const FIRMWARE_END_RECORD;  // ":00000001FF\r"
 
 // The image, kept between uploads; every upload clears it first.
 extern quint8 abFirmware[FIRMWARE_IMAGE_SIZE];
 
 // How reading a firmware file went.
 enum class ObjFileStatus {
-    Gelesen,     // every record checked; the data records stored
-    NichtLesbar, // the file could not be opened (message box with the system's text)
-    Fehlerhaft,  // a line is no valid record (message box); the image is cleared
-    OhneEnde,    // the end record is missing (file cut short; message box); image cleared
+    Gelesen,      // every record checked; the data records stored
+    NichtLesbar,  // the file could not be opened (message box with the system's text)
+    Fehlerhaft,   // a line is no valid record (message box); the image is cleared
+    OhneEnde,     // the end record is missing (file cut short; message box); image cleared
 };
 
 struct ObjFileResult {
     ObjFileStatus status = ObjFileStatus::NichtLesbar;
-    int zeile = 0; // Fehlerhaft: number (from 1) of the first bad line
+    int zeile = 0;  // Fehlerhaft: number (from 1) of the first bad line
     bool ok() const { return status == ObjFileStatus::Gelesen; }
 };
 

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QPointer>
+#include <QSaveFile>
 #include <QtDebug>
 
 #include "gsm/RS232.h"
@@ -71,20 +71,18 @@ int g_deleteFailures[100] = {};
 // The request SMS for waiting messages as it sits in the send queue.
 QString g_requestRecord;
 
-QString settingsApp()
-{
+QString settingsApp() {
     return QCoreApplication::applicationName();
 }
 
-QString readSetting(const char *key, const char *def)
-{
-    const QString v = platform::GetSetting(settingsApp(), QLatin1String(GSM_SETTINGS_SECTION),
-                                           QLatin1String(key)).trimmed();
+QString readSetting(const char *key, const char *def) {
+    const QString v =
+        platform::GetSetting(settingsApp(), QLatin1String(GSM_SETTINGS_SECTION), QLatin1String(key))
+            .trimmed();
     return v.isEmpty() ? QString::fromLatin1(def) : v;
 }
 
-bool isLongKind(qint32 kind)
-{
+bool isLongKind(qint32 kind) {
     switch (kind) {
     case GSM_PENDING_CSQ:
     case GSM_PENDING_CREG:
@@ -93,15 +91,12 @@ bool isLongKind(qint32 kind)
     case GSM_PENDING_CMGL0:
     case GSM_PENDING_CMGL1:
     case GSM_PENDING_CMGR:
-    case GSM_PENDING_CMGS:
-        return true;
-    default:
-        return false;
+    case GSM_PENDING_CMGS: return true;
+    default: return false;
     }
 }
 
-void clearSimBookkeeping()
-{
+void clearSimBookkeeping() {
     for (int slot = 0; slot < 100; ++slot) {
         g_queuedPdu[slot].clear();
         g_restoredPdu[slot].clear();
@@ -113,8 +108,7 @@ void clearSimBookkeeping()
 
 // Writes the slots taken and not confirmed deleted to GSM_SimDeleteFile (the
 // file goes when there are none).
-void saveTakenSlots()
-{
+void saveTakenSlots() {
     if (sAppPath.isEmpty())
         return;
     QByteArray bytes;
@@ -134,8 +128,7 @@ void saveTakenSlots()
         qWarning() << "cannot write" << path << file.errorString();
 }
 
-void loadTakenSlots()
-{
+void loadTakenSlots() {
     if (sAppPath.isEmpty())
         return;
     QFile file(GSM_SimDeleteFile());
@@ -157,8 +150,7 @@ void loadTakenSlots()
 
 // The modem stopped answering: everything back to the start; the set-up runs
 // again from step 0 once the modem answers the "AT".
-void resetDriver()
-{
+void resetDriver() {
     iWaitTicks = 0;
     iPendingCmd = 0;
     iInitStep = 0;
@@ -177,24 +169,22 @@ void resetDriver()
     GSM_CmdAT();
 }
 
-void requestInterval(int ms)
-{
+void requestInterval(int ms) {
     if (MainServices *s = mainServices())
         s->setTimerInterval(ms);
 }
 
-void showVersionCaption()
-{
+void showVersionCaption() {
     MainServices *s = mainServices();
     if (!s)
         return;
-    s->setCaption(QStringLiteral("Corvane 1.0%1-2").arg(s->programRevision(), 3, 10, QLatin1Char('0')));
+    s->setCaption(
+        QStringLiteral("Corvane 1.0%1-2").arg(s->programRevision(), 3, 10, QLatin1Char('0')));
 }
 
 // The set-up command of `step` (1 to 11) for the modem type; true when a
 // command was written.
-bool writeInitCommand(int step)
-{
+bool writeInitCommand(int step) {
     const qint32 typ = (lModemTyp >= 2 && lModemTyp <= 5) ? lModemTyp : 1;
     if (typ == 1) {
         switch (step) {
@@ -248,8 +238,7 @@ bool writeInitCommand(int step)
 }
 
 // The request SMS for waiting messages goes into an empty send queue.
-void queueServiceRequest()
-{
+void queueServiceRequest() {
     bGetNewSMS = false;
     if (GSM_SendQueueCount() > 0)
         return;
@@ -265,8 +254,7 @@ void queueServiceRequest()
 
 // Step 13: one "AT+CMGD=" for the first flagged slot not refused in this
 // cycle. True when one was sent.
-bool deleteNextSimMessage()
-{
+bool deleteNextSimMessage() {
     for (int slot = (lModemTyp == 5 ? 0 : 1); slot <= 99; ++slot) {
         if (bSimDelete[slot] && !g_deleteDeferred[slot]) {
             GSM_CmdCMGD(slot);
@@ -276,10 +264,9 @@ bool deleteNextSimMessage()
     return false;
 }
 
-void writeSendFailedLog(const QString &record)
-{
+void writeSendFailedLog(const QString &record) {
     if (sAppPath.isEmpty())
-        return; // no program folder yet
+        return;  // no program folder yet
     QFile file(GSM_SendFailedLogFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         qWarning() << "cannot append to" << file.fileName();
@@ -291,8 +278,7 @@ void writeSendFailedLog(const QString &record)
 
 // The SIM slot before the first comma of a listing header; -1 when it is not
 // a number from 0 to 99.
-int headerSlot(const QString &header)
-{
+int headerSlot(const QString &header) {
     const QString field = header.section(QLatin1Char(','), 0, 0).trimmed();
     if (field.isEmpty() || field.size() > 2)
         return -1;
@@ -307,15 +293,14 @@ int headerSlot(const QString &header)
 // header up to a carriage return, then the PDU on the next line up to the next
 // carriage return.
 struct Entry {
-    int start = -1; // position of the tag
-    int end = -1;   // position of the carriage return after the PDU
+    int start = -1;  // position of the tag
+    int end = -1;    // position of the carriage return after the PDU
     QString header;
     QString pdu;
 };
 
 // The entry whose tag starts at `tagPos`; false while it is not complete.
-bool entryAt(int tagPos, Entry *e)
-{
+bool entryAt(int tagPos, Entry *e) {
     // The tag ("+CMGL:", "+CMGR:") and the blank after it, or "+CMT:", its
     // blank and the comma of the empty name field.
     const int headerStart = tagPos + 7;
@@ -343,8 +328,7 @@ bool entryAt(int tagPos, Entry *e)
 // none); it is marked for deletion once the message is queued. With
 // `passHeader` the decoder gets the cleaned header, otherwise none (a single
 // read's header names no slot).
-void takeMessage(QString header, QString pdu, int slot, bool passHeader)
-{
+void takeMessage(QString header, QString pdu, int slot, bool passHeader) {
     if (slot >= 0 && !pdu.isEmpty()) {
         QString clean = pdu;
         GSM_StripServiceCentre(clean);
@@ -388,27 +372,23 @@ void takeMessage(QString header, QString pdu, int slot, bool passHeader)
         iIdleTicks = 0;
 }
 
-} // namespace
+}  // namespace
 
 // --- settings ---------------------------------------------------------------------
 
-QString GSM_ReadSMSCSetting()
-{
+QString GSM_ReadSMSCSetting() {
     return readSetting(GSM_KEY_SMSC, GSM_DEFAULT_SMSC);
 }
 
-QString GSM_ReadSimPinSetting()
-{
+QString GSM_ReadSimPinSetting() {
     return readSetting(GSM_KEY_SIMPIN, GSM_DEFAULT_SIMPIN);
 }
 
-QString GSM_ReadServiceNumberSetting()
-{
+QString GSM_ReadServiceNumberSetting() {
     return readSetting(GSM_KEY_SERVICENUMBER, GSM_DEFAULT_SERVICENUMBER);
 }
 
-void GSM_ConfigureFromSettings(int comPort, SerialLink *link)
-{
+void GSM_ConfigureFromSettings(int comPort, SerialLink *link) {
     GSM_SetComPort(comPort);
     GSM_SetPin(GSM_ReadSimPinSetting());
     GSM_SetSerialLink(link);
@@ -418,71 +398,58 @@ void GSM_ConfigureFromSettings(int comPort, SerialLink *link)
 
 // --- configuration ------------------------------------------------------------------
 
-void GSM_SetComPort(int port)
-{
+void GSM_SetComPort(int port) {
     iGsmComPort = static_cast<qint16>(port);
 }
 
-void GSM_SetPin(const QString &pin)
-{
+void GSM_SetPin(const QString &pin) {
     sSimPin = pin;
 }
 
-void GSM_SetSerialLink(SerialLink *link)
-{
+void GSM_SetSerialLink(SerialLink *link) {
     g_link = link;
 }
 
-SerialLink *GSM_GetSerialLink()
-{
+SerialLink *GSM_GetSerialLink() {
     return g_link;
 }
 
-void GSM_SetSMSC(const QString &number)
-{
+void GSM_SetSMSC(const QString &number) {
     QString digits;
     sSMSC = GSM_NormalizeNumber(number, &digits) ? digits : number.trimmed();
 }
 
-QString GSM_GetSMSC()
-{
+QString GSM_GetSMSC() {
     return sSMSC;
 }
 
-void GSM_SetServiceNumber(const QString &number)
-{
+void GSM_SetServiceNumber(const QString &number) {
     sServiceNumber = number.trimmed();
 }
 
-void GSM_SetRcvUploadHandler(std::function<void()> handler)
-{
+void GSM_SetRcvUploadHandler(std::function<void()> handler) {
     g_rcvUpload = std::move(handler);
 }
 
-void GSM_SetDataCallResetHandler(std::function<void()> handler)
-{
+void GSM_SetDataCallResetHandler(std::function<void()> handler) {
     g_dataCallReset = std::move(handler);
 }
 
-void GSM_SetDataCallTimeoutHandler(std::function<void()> handler)
-{
+void GSM_SetDataCallTimeoutHandler(std::function<void()> handler) {
     g_dataCallTimeout = std::move(handler);
 }
 
-QString GSM_SendFailedLogFile()
-{
+QString GSM_SendFailedLogFile() {
     return sAppPath + QStringLiteral("SMS Send Fehler.txt");
 }
 
-QString GSM_SimDeleteFile()
-{
+QString GSM_SimDeleteFile() {
     QString path = GSM_RcvQueueFile();
     path.chop(int(qstrlen("SMS Receive.tmp")));
     return path + QStringLiteral("SMS Delete.tmp");
 }
 
-bool GSM_OpenModem()
-{
+bool GSM_OpenModem() {
     if (!RS232_Open(g_link, iGsmComPort))
         return false;
     RegState = 0;
@@ -511,8 +478,7 @@ bool GSM_OpenModem()
     return true;
 }
 
-void Modem_Zuruecksetzen()
-{
+void Modem_Zuruecksetzen() {
     MainServices *s = mainServices();
     if (s)
         s->setBusyCursor(true);
@@ -533,16 +499,29 @@ void Modem_Zuruecksetzen()
 
 // --- getters --------------------------------------------------------------------------
 
-qint16 GSM_GetModemState() { return ModemState; }
-qint16 GSM_GetRegStatus() { return RegState; }
-qint16 GSM_GetSendState() { return SendState; }
-qint16 GSM_GetSignal() { return iSignal; }
-qint16 GSM_GetIdleTicks() { return iIdleTicks; }
-qint16 GSM_GetWaitTicks() { return iWaitTicks; }
-bool GSM_IsDataCall() { return bDataCall; }
+qint16 GSM_GetModemState() {
+    return ModemState;
+}
+qint16 GSM_GetRegStatus() {
+    return RegState;
+}
+qint16 GSM_GetSendState() {
+    return SendState;
+}
+qint16 GSM_GetSignal() {
+    return iSignal;
+}
+qint16 GSM_GetIdleTicks() {
+    return iIdleTicks;
+}
+qint16 GSM_GetWaitTicks() {
+    return iWaitTicks;
+}
+bool GSM_IsDataCall() {
+    return bDataCall;
+}
 
-void GSM_ClearSendError()
-{
+void GSM_ClearSendError() {
     SendState = 0;
     iSendRetries = 0;
 }
@@ -550,28 +529,50 @@ void GSM_ClearSendError()
 // --- commands -------------------------------------------------------------------------
 
 namespace {
-void command(const QString &text, qint32 kind)
-{
+void command(const QString &text, qint32 kind) {
     GSM_WriteLine(text);
     iPendingCmd = kind;
 }
-} // namespace
+}  // namespace
 
-void GSM_CmdAT() { command(QStringLiteral("AT"), GSM_PENDING_AT); }
-void GSM_CmdATE1() { command(QStringLiteral("ATE1"), GSM_PENDING_CLIP); }
-void GSM_CmdCSQ() { command(QStringLiteral("AT+CSQ"), GSM_PENDING_CSQ); }
-void GSM_CmdCREG() { command(QStringLiteral("AT+CREG?"), GSM_PENDING_CREG); }
-void GSM_CmdCPIN() { command(QStringLiteral("AT+CPIN=\"%1\"").arg(sSimPin), GSM_PENDING_CPIN); }
-void GSM_CmdCMGL0() { command(QStringLiteral("AT+CMGL=0"), GSM_PENDING_CMGL0); }
-void GSM_CmdCMGL1() { command(QStringLiteral("AT+CMGL=1"), GSM_PENDING_CMGL1); }
-void GSM_CmdCMGR(int slot) { command(QStringLiteral("AT+CMGR=%1").arg(slot), GSM_PENDING_CMGR); }
-void GSM_CmdCMGF() { command(QStringLiteral("AT+CMGF=0"), GSM_PENDING_CMGF); }
-void GSM_CmdCMEE() { command(QStringLiteral("AT+CMEE=1"), GSM_PENDING_CMEE); }
-void GSM_CmdCNMI() { command(QStringLiteral("AT+CNMI=1,1"), GSM_PENDING_CNMI); }
-void GSM_CmdCBST() { command(QStringLiteral("AT+CBST=0,0,1"), GSM_PENDING_CBST); }
+void GSM_CmdAT() {
+    command(QStringLiteral("AT"), GSM_PENDING_AT);
+}
+void GSM_CmdATE1() {
+    command(QStringLiteral("ATE1"), GSM_PENDING_CLIP);
+}
+void GSM_CmdCSQ() {
+    command(QStringLiteral("AT+CSQ"), GSM_PENDING_CSQ);
+}
+void GSM_CmdCREG() {
+    command(QStringLiteral("AT+CREG?"), GSM_PENDING_CREG);
+}
+void GSM_CmdCPIN() {
+    command(QStringLiteral("AT+CPIN=\"%1\"").arg(sSimPin), GSM_PENDING_CPIN);
+}
+void GSM_CmdCMGL0() {
+    command(QStringLiteral("AT+CMGL=0"), GSM_PENDING_CMGL0);
+}
+void GSM_CmdCMGL1() {
+    command(QStringLiteral("AT+CMGL=1"), GSM_PENDING_CMGL1);
+}
+void GSM_CmdCMGR(int slot) {
+    command(QStringLiteral("AT+CMGR=%1").arg(slot), GSM_PENDING_CMGR);
+}
+void GSM_CmdCMGF() {
+    command(QStringLiteral("AT+CMGF=0"), GSM_PENDING_CMGF);
+}
+void GSM_CmdCMEE() {
+    command(QStringLiteral("AT+CMEE=1"), GSM_PENDING_CMEE);
+}
+void GSM_CmdCNMI() {
+    command(QStringLiteral("AT+CNMI=1,1"), GSM_PENDING_CNMI);
+}
+void GSM_CmdCBST() {
+    command(QStringLiteral("AT+CBST=0,0,1"), GSM_PENDING_CBST);
+}
 
-bool GSM_CmdCSCA()
-{
+bool GSM_CmdCSCA() {
     // Only digits go into the command line.
     QString digits;
     if (!GSM_NormalizeNumber(sSMSC, &digits)) {
@@ -582,16 +583,14 @@ bool GSM_CmdCSCA()
     return true;
 }
 
-void GSM_CmdCLIP(int rings)
-{
+void GSM_CmdCLIP(int rings) {
     GSM_WriteLine(QStringLiteral("AT+CLIP=1"));
     command(QStringLiteral("ATS0=%1").arg(rings), GSM_PENDING_CLIP);
 }
 
 // --- reply handlers ---------------------------------------------------------------------
 
-void GSM_OnReply()
-{
+void GSM_OnReply() {
     if (sRxText.contains(QLatin1String("OK"))) {
         iPendingCmd = 0;
         ModemState = 2;
@@ -600,8 +599,7 @@ void GSM_OnReply()
     }
 }
 
-void GSM_OnAT()
-{
+void GSM_OnAT() {
     if (sRxText.contains(QLatin1String("OK"))) {
         iPendingCmd = 0;
     } else if (sRxText.contains(QLatin1String("ERROR"))) {
@@ -610,8 +608,7 @@ void GSM_OnAT()
     }
 }
 
-void GSM_OnCSQ()
-{
+void GSM_OnCSQ() {
     if (sRxText.contains(QLatin1String("OK"))) {
         int level = 0;
         const int p = sRxText.indexOf(QLatin1String("+CSQ:"));
@@ -630,8 +627,7 @@ void GSM_OnCSQ()
     }
 }
 
-void GSM_OnCREG()
-{
+void GSM_OnCREG() {
     if (sRxText.contains(QLatin1String("OK"))) {
         const int p = sRxText.indexOf(QLatin1String("+CREG:"));
         if (p >= 0) {
@@ -642,8 +638,8 @@ void GSM_OnCREG()
             RegState = 2;
             if (stat.contains(QLatin1Char('1')))
                 RegState = 3;
-            if (stat.contains(QLatin1Char('2')) || stat.contains(QLatin1Char('3'))
-                || stat.contains(QLatin1Char('4')))
+            if (stat.contains(QLatin1Char('2')) || stat.contains(QLatin1Char('3')) ||
+                stat.contains(QLatin1Char('4')))
                 RegState = 2;
             if (stat.contains(QLatin1Char('5')))
                 RegState = 4;
@@ -660,28 +656,26 @@ void GSM_OnCREG()
     }
 }
 
-void GSM_OnCMGL()
-{
+void GSM_OnCMGL() {
     const int p = sRxText.indexOf(QLatin1String("+CMGL:"));
     if (p >= 0) {
         Entry e;
         if (!entryAt(p, &e))
-            return; // not complete yet
+            return;  // not complete yet
         sRxText.remove(0, e.end);
         takeMessage(e.header, e.pdu, headerSlot(e.header), true);
-        return; // one message per tick; the wait goes on
+        return;  // one message per tick; the wait goes on
     }
     if (sRxText.contains(QLatin1String("ERROR"))) {
         iPendingCmd = 0;
         if (sRxText.contains(QLatin1String("+CMS ERROR: 322")))
-            bGetNewSMS = true; // SIM storage full
+            bGetNewSMS = true;  // SIM storage full
     } else if (sRxText.contains(QLatin1String("OK"))) {
         iPendingCmd = 0;
     }
 }
 
-void GSM_OnCMGR()
-{
+void GSM_OnCMGR() {
     const int pr = sRxText.indexOf(QLatin1String("+CMGR:"));
     const int pl = sRxText.indexOf(QLatin1String("+CMGL:"));
     const bool isCmgr = pr >= 0;
@@ -722,8 +716,7 @@ void GSM_OnCMGR()
     }
 }
 
-void GSM_OnCMGD()
-{
+void GSM_OnCMGD() {
     const int slot = iCmgdIndex;
     if (sRxText.contains(QLatin1String("OK"))) {
         iPendingCmd = 0;
@@ -745,7 +738,8 @@ void GSM_OnCMGD()
         // deletions hold off the registration queries).
         if (slot >= 0 && slot <= 99 && (slot != 0 || lModemTyp == 5)) {
             if (++g_deleteFailures[slot] >= kDeleteAttempts) {
-                qWarning() << "SIM slot" << slot << "cannot be deleted; the message stays on the SIM";
+                qWarning() << "SIM slot" << slot
+                           << "cannot be deleted; the message stays on the SIM";
                 bSimDelete[slot] = false;
                 g_deleteFailures[slot] = 0;
             } else {
@@ -756,8 +750,7 @@ void GSM_OnCMGD()
     }
 }
 
-void GSM_OnCMGS()
-{
+void GSM_OnCMGS() {
     if (sRxText.contains(QLatin1String("OK"))) {
         const QString record = GSM_SendSlot(iCurSendSlot);
         if (!record.isEmpty()) {
@@ -774,7 +767,7 @@ void GSM_OnCMGS()
         SendState = 1;
         ++iSendRetries;
         if (iSendRetries < kSendAttempts)
-            return; // sent again on a later idle tick
+            return;  // sent again on a later idle tick
         // Given up: only this record leaves the queue; the others stay.
         const QString record = GSM_SendSlot(iCurSendSlot);
         const bool wasRequest = !record.isEmpty() && record == g_requestRecord;
@@ -797,8 +790,7 @@ void GSM_OnCMGS()
     }
 }
 
-bool GSM_OnCMT()
-{
+bool GSM_OnCMT() {
     const int p = sRxText.indexOf(QLatin1String("+CMT:"));
     if (p < 0)
         return false;
@@ -819,8 +811,7 @@ bool GSM_OnCMT()
     return true;
 }
 
-QString GSM_RequestText(const QString &smsc)
-{
+QString GSM_RequestText(const QString &smsc) {
     static const char *const kT[] = {"49175", "49171", "49170", "49160"};
     static const char *const kN[] = {"49172", "49173"};
     for (const char *prefix : kT) {
@@ -836,8 +827,7 @@ QString GSM_RequestText(const QString &smsc)
 
 // --- the tick ----------------------------------------------------------------------------
 
-void GSM_Poll()
-{
+void GSM_Poll() {
     if (iPendingCmd == 0) {
         if (bDataCall) {
             // A call that rings but is not answered: nothing to do, unless it
@@ -871,8 +861,8 @@ void GSM_Poll()
             } else if (iInitStep == 16) {
                 GSM_CmdCSQ();
                 wrote = true;
-            } else if (iInitStep == 17 && (lModemTyp == 4 || lModemTyp == 5) && bCmgrFallback
-                       && iCmgrIndex < kLastCmgrSlot) {
+            } else if (iInitStep == 17 && (lModemTyp == 4 || lModemTyp == 5) && bCmgrFallback &&
+                       iCmgrIndex < kLastCmgrSlot) {
                 GSM_CmdCMGR(iCmgrIndex);
                 ++iCmgrIndex;
                 return;
@@ -887,7 +877,7 @@ void GSM_Poll()
             wrote = true;
         } else if (iInitStep == 13) {
             if (deleteNextSimMessage())
-                return; // step 13 again until no slot is left
+                return;  // step 13 again until no slot is left
         } else if (iInitStep == 14) {
             GSM_CmdCMGL1();
             wrote = true;
@@ -907,7 +897,7 @@ void GSM_Poll()
     if (iPendingCmd == GSM_PENDING_DATACALL) {
         if (iWaitTicks == GSM_DATACALL_WAIT_TICKS) {
             if (g_dataCallTimeout)
-                g_dataCallTimeout(); // the call has gone quiet: end it
+                g_dataCallTimeout();  // the call has gone quiet: end it
             else
                 sRxText += QLatin1String("NO CARRIER");
             return;

@@ -20,20 +20,20 @@ class SerialLink;
 
 // --- pending-command kinds -----------------------------------------------------
 // (GSM_PENDING_CMGS = 10 and GSM_PENDING_CMGD = 13 are in GsmState.h.)
-constexpr qint32 GSM_PENDING_CSQ = 1;   // "AT+CSQ"
-constexpr qint32 GSM_PENDING_CREG = 2;  // "AT+CREG?"
-constexpr qint32 GSM_PENDING_CPIN = 3;  // "AT+CPIN=" and the PIN
-constexpr qint32 GSM_PENDING_AT = 5;    // "AT"
-constexpr qint32 GSM_PENDING_CMGL0 = 7; // "AT+CMGL=0" (unread messages)
-constexpr qint32 GSM_PENDING_CMGL1 = 8; // "AT+CMGL=1" (read messages)
-constexpr qint32 GSM_PENDING_CMGR = 9;  // "AT+CMGR=" and a slot
-constexpr qint32 GSM_PENDING_CMGF = 11; // "AT+CMGF=0" (PDU mode)
-constexpr qint32 GSM_PENDING_CMEE = 12; // "AT+CMEE=1" (numeric error codes)
-constexpr qint32 GSM_PENDING_CNMI = 14; // "AT+CNMI=1,1" (announce new messages)
-constexpr qint32 GSM_PENDING_CSCA = 15; // "AT+CSCA=" and the service centre
-constexpr qint32 GSM_PENDING_CBST = 16; // "AT+CBST=0,0,1" (data call bearer)
-constexpr qint32 GSM_PENDING_CLIP = 17; // "AT+CLIP=1" + "ATS0=", or "ATE1"
-constexpr qint32 GSM_PENDING_DATACALL = 18; // a data call in progress
+constexpr qint32 GSM_PENDING_CSQ = 1;        // "AT+CSQ"
+constexpr qint32 GSM_PENDING_CREG = 2;       // "AT+CREG?"
+constexpr qint32 GSM_PENDING_CPIN = 3;       // "AT+CPIN=" and the PIN
+constexpr qint32 GSM_PENDING_AT = 5;         // "AT"
+constexpr qint32 GSM_PENDING_CMGL0 = 7;      // "AT+CMGL=0" (unread messages)
+constexpr qint32 GSM_PENDING_CMGL1 = 8;      // "AT+CMGL=1" (read messages)
+constexpr qint32 GSM_PENDING_CMGR = 9;       // "AT+CMGR=" and a slot
+constexpr qint32 GSM_PENDING_CMGF = 11;      // "AT+CMGF=0" (PDU mode)
+constexpr qint32 GSM_PENDING_CMEE = 12;      // "AT+CMEE=1" (numeric error codes)
+constexpr qint32 GSM_PENDING_CNMI = 14;      // "AT+CNMI=1,1" (announce new messages)
+constexpr qint32 GSM_PENDING_CSCA = 15;      // "AT+CSCA=" and the service centre
+constexpr qint32 GSM_PENDING_CBST = 16;      // "AT+CBST=0,0,1" (data call bearer)
+constexpr qint32 GSM_PENDING_CLIP = 17;      // "AT+CLIP=1" + "ATS0=", or "ATE1"
+constexpr qint32 GSM_PENDING_DATACALL = 18;  // a data call in progress
 
 // Main timer intervals the driver asks for after the slow SIM steps of modem
 // types 2 and 3 (the next tick only; the main window sets its normal interval
@@ -42,33 +42,33 @@ constexpr int GSM_INTERVAL_AFTER_CMEE = 15000;
 constexpr int GSM_INTERVAL_AFTER_CPIN = 25000;
 
 // --- driver state (besides GsmState.h) -----------------------------------------
-extern qint16 iInitStep;    // position in the set-up and polling cycle, 0 to 17
-extern qint16 iWaitTicks;   // ticks the pending command has waited
-extern qint16 iSignal;      // last signal level from "+CSQ:" (0 to 31)
-extern qint16 iSendRetries; // errors of the SMS being sent
-extern qint16 iCmgrIndex;   // next SIM slot to read with "AT+CMGR=" (types 4, 5)
-extern qint16 iGsmComPort;  // serial port number 1 to 4
-extern QString sSMSC;       // service centre, digits in international form
-extern QString sSimPin;     // SIM PIN
-extern QString sServiceNumber; // the network service that takes the request SMS
-extern bool bServicePending;   // the request SMS has been queued
-extern bool bDataCall;         // a data call is in progress
-extern QString sCallerNumber;  // number of the calling party of a data call
+extern qint16 iInitStep;        // position in the set-up and polling cycle, 0 to 17
+extern qint16 iWaitTicks;       // ticks the pending command has waited
+extern qint16 iSignal;          // last signal level from "+CSQ:" (0 to 31)
+extern qint16 iSendRetries;     // errors of the SMS being sent
+extern qint16 iCmgrIndex;       // next SIM slot to read with "AT+CMGR=" (types 4, 5)
+extern qint16 iGsmComPort;      // serial port number 1 to 4
+extern QString sSMSC;           // service centre, digits in international form
+extern QString sSimPin;         // SIM PIN
+extern QString sServiceNumber;  // the network service that takes the request SMS
+extern bool bServicePending;    // the request SMS has been queued
+extern bool bDataCall;          // a data call is in progress
+extern QString sCallerNumber;   // number of the calling party of a data call
 
 // --- per-user settings -----------------------------------------------------------
 // Section "Settings" of the program's per-user store. The SIM PIN is never
 // written to a log or shown; the store is readable by the user alone.
-extern const char *const GSM_SETTINGS_SECTION;  // "Settings"
-extern const char *const GSM_KEY_SMSC;          // "SMSC"
-extern const char *const GSM_KEY_SIMPIN;        // "SimPin"
-extern const char *const GSM_KEY_SERVICENUMBER; // "SmsAbrufNummer"
+extern const char *const GSM_SETTINGS_SECTION;   // "Settings"
+extern const char *const GSM_KEY_SMSC;           // "SMSC"
+extern const char *const GSM_KEY_SIMPIN;         // "SimPin"
+extern const char *const GSM_KEY_SERVICENUMBER;  // "SmsAbrufNummer"
 // Built-in defaults: the service centre used when the store has none; no PIN
 // and no request-service number (no request SMS is sent until one is set).
 extern const char *const GSM_DEFAULT_SMSC;
 extern const char *const GSM_DEFAULT_SIMPIN;
 extern const char *const GSM_DEFAULT_SERVICENUMBER;
 
-QString GSM_ReadSMSCSetting();          // the default when missing or empty
+QString GSM_ReadSMSCSetting();  // the default when missing or empty
 QString GSM_ReadSimPinSetting();
 QString GSM_ReadServiceNumberSetting();
 

@@ -12,7 +12,6 @@ bool bCmgrFallback = false;
 QString sRxText;
 QString sWatchBuffer;
 
-void GSM_SetModemTyp(qint32 typ)
-{
+void GSM_SetModemTyp(qint32 typ) {
     lModemTyp = typ;
 }

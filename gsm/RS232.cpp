@@ -13,10 +13,9 @@ QPointer<SerialLink> objComm;
 namespace {
 std::function<void(const QByteArray &)> g_inputHandler;
 std::function<void()> g_watchHook;
-} // namespace
+}  // namespace
 
-bool RS232_Open(SerialLink *comm, int port)
-{
+bool RS232_Open(SerialLink *comm, int port) {
     bPortOpen = false;
     ModemState = 0;
     objComm = comm;
@@ -32,8 +31,7 @@ bool RS232_Open(SerialLink *comm, int port)
     return true;
 }
 
-void RS232_Write(const QByteArray &data)
-{
+void RS232_Write(const QByteArray &data) {
     if (!bPortOpen || !objComm)
         return;
     // Give a busy line a moment before adding more. The data is queued behind
@@ -44,32 +42,27 @@ void RS232_Write(const QByteArray &data)
     objComm->write(data);
 }
 
-void RS232_Write(const QString &text)
-{
+void RS232_Write(const QString &text) {
     RS232_Write(text.toLatin1());
 }
 
-void RS232_Close()
-{
+void RS232_Close() {
     if (objComm && objComm->isOpen())
         objComm->close();
     bPortOpen = false;
 }
 
-void GSM_AppendInput(const QByteArray &input)
-{
+void GSM_AppendInput(const QByteArray &input) {
     const QString text = QString::fromLatin1(input);
     sRxText += text;
     sWatchBuffer += text;
 }
 
-void GSM_SetInputHandler(std::function<void(const QByteArray &)> handler)
-{
+void GSM_SetInputHandler(std::function<void(const QByteArray &)> handler) {
     g_inputHandler = std::move(handler);
 }
 
-void GSM_OnComm(int commEvent)
-{
+void GSM_OnComm(int commEvent) {
     switch (commEvent) {
     case SerialLink::EvReceive: {
         if (!objComm)
@@ -85,25 +78,21 @@ void GSM_OnComm(int commEvent)
         platform::ui().msgBox(QStringLiteral("Modem nicht bereit"), platform::MB_OK,
                               QCoreApplication::applicationName());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-QString GSM_TakeWatchBuffer()
-{
+QString GSM_TakeWatchBuffer() {
     QString taken;
     taken.swap(sWatchBuffer);
     return taken;
 }
 
-void GSM_SetWatchHook(std::function<void()> hook)
-{
+void GSM_SetWatchHook(std::function<void()> hook) {
     g_watchHook = std::move(hook);
 }
 
-void MSComm1_OnComm(int commEvent)
-{
+void MSComm1_OnComm(int commEvent) {
     GSM_OnComm(commEvent);
     if (g_watchHook)
         g_watchHook();
@@ -111,8 +100,7 @@ void MSComm1_OnComm(int commEvent)
     sWatchBuffer.clear();
 }
 
-void GSM_WriteLine(const QString &text)
-{
+void GSM_WriteLine(const QString &text) {
     sRxText.clear();
     RS232_Write(text + QLatin1Char('\r'));
     platform::sleepMs(30);

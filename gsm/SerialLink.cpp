@@ -5,8 +5,7 @@
 
 #include "platform/UserSettings.h"
 
-QString serialDeviceForPort(int port)
-{
+QString serialDeviceForPort(int port) {
     if (port < 1)
         return QString();
     const QString configured =
@@ -19,39 +18,33 @@ QString serialDeviceForPort(int port)
 }
 
 QSerialPortLink::QSerialPortLink(QObject *parent)
-    : SerialLink(parent), m_port(new QSerialPort(this))
-{
+    : SerialLink(parent), m_port(new QSerialPort(this)) {
     connect(m_port, &QSerialPort::readyRead, this, [this]() { emit commEvent(EvReceive); });
 }
 
-QSerialPortLink::~QSerialPortLink()
-{
+QSerialPortLink::~QSerialPortLink() {
     close();
 }
 
-void QSerialPortLink::setDeviceOverride(int port, const QString &device)
-{
+void QSerialPortLink::setDeviceOverride(int port, const QString &device) {
     if (device.isEmpty())
         m_overrides.remove(port);
     else
         m_overrides.insert(port, device);
 }
 
-QString QSerialPortLink::deviceFor(int port) const
-{
+QString QSerialPortLink::deviceFor(int port) const {
     const auto it = m_overrides.constFind(port);
     if (it != m_overrides.constEnd())
         return it.value();
     return serialDeviceForPort(port);
 }
 
-QString QSerialPortLink::deviceName() const
-{
+QString QSerialPortLink::deviceName() const {
     return m_port->isOpen() ? m_device : QString();
 }
 
-bool QSerialPortLink::open(int port)
-{
+bool QSerialPortLink::open(int port) {
     if (m_port->isOpen())
         m_port->close();
     const QString device = deviceFor(port);
@@ -74,19 +67,16 @@ bool QSerialPortLink::open(int port)
     return m_port->isOpen();
 }
 
-void QSerialPortLink::close()
-{
+void QSerialPortLink::close() {
     if (m_port->isOpen())
         m_port->close();
 }
 
-bool QSerialPortLink::isOpen() const
-{
+bool QSerialPortLink::isOpen() const {
     return m_port->isOpen();
 }
 
-qint64 QSerialPortLink::outBufferCount()
-{
+qint64 QSerialPortLink::outBufferCount() {
     if (!m_port->isOpen())
         return 0;
     // Nothing leaves the port's buffer while the event loop does not run;
@@ -95,16 +85,14 @@ qint64 QSerialPortLink::outBufferCount()
     return m_port->bytesToWrite();
 }
 
-void QSerialPortLink::write(const QByteArray &data)
-{
+void QSerialPortLink::write(const QByteArray &data) {
     if (!m_port->isOpen() || data.isEmpty())
         return;
     m_port->write(data);
     m_port->flush();
 }
 
-QByteArray QSerialPortLink::readAll()
-{
+QByteArray QSerialPortLink::readAll() {
     if (!m_port->isOpen())
         return QByteArray();
     return m_port->readAll();

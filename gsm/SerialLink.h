@@ -15,8 +15,8 @@ class SerialLink : public QObject {
 public:
     // Event numbers handed to the receive handler.
     enum CommEvent : int {
-        EvReceive = 2,       // data received
-        EvDsrTimeout = 1003, // DSR time-out
+        EvReceive = 2,        // data received
+        EvDsrTimeout = 1003,  // DSR time-out
     };
 
     explicit SerialLink(QObject *parent = nullptr) : QObject(parent) {}

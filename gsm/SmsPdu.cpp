@@ -10,36 +10,31 @@ namespace {
 
 constexpr int kMaxAddressDigits = 20;
 
-bool isHexDigit(QChar c)
-{
+bool isHexDigit(QChar c) {
     const ushort u = c.unicode();
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
 }
 
 // Two hex digits at `pos` as a number; -1 when they are not there or not hex.
-int hexOctet(const QString &s, int pos)
-{
+int hexOctet(const QString &s, int pos) {
     if (pos < 0 || pos + 2 > s.size() || !isHexDigit(s.at(pos)) || !isHexDigit(s.at(pos + 1)))
         return -1;
     return s.mid(pos, 2).toInt(nullptr, 16);
 }
 
-QString hexByte(int v)
-{
+QString hexByte(int v) {
     return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 // The first two characters as a decimal number, digits only ("0A" is 0).
-int leadingDecimal2(const QString &s)
-{
+int leadingDecimal2(const QString &s) {
     int n = 0;
     for (int i = 0; i < 2 && i < s.size() && s.at(i).isDigit(); ++i)
         n = n * 10 + (s.at(i).unicode() - '0');
     return n;
 }
 
-bool isWholeHexOctets(const QString &s)
-{
+bool isWholeHexOctets(const QString &s) {
     if (s.size() % 2 != 0)
         return false;
     for (QChar c : s) {
@@ -51,24 +46,22 @@ bool isWholeHexOctets(const QString &s)
 
 // Octets that `udl` takes for the data coding scheme `dcs`: septets packed
 // for the default alphabet, octets for 8-bit data and UCS2.
-int userDataOctets(int dcs, int udl)
-{
+int userDataOctets(int dcs, int udl) {
     bool septets;
     if ((dcs & 0x80) == 0)
-        septets = (dcs & 0x20) == 0 && ((dcs >> 2) & 3) == 0; // general data coding
+        septets = (dcs & 0x20) == 0 && ((dcs >> 2) & 3) == 0;  // general data coding
     else if ((dcs & 0xF0) == 0xF0)
         septets = (dcs & 0x04) == 0;
     else if ((dcs & 0xF0) == 0xE0)
-        septets = false; // message waiting, UCS2
+        septets = false;  // message waiting, UCS2
     else
         septets = true;
     return septets ? (udl * 7 + 7) / 8 : udl;
 }
 
-} // namespace
+}  // namespace
 
-bool GSM_NormalizeNumber(const QString &number, QString *digits)
-{
+bool GSM_NormalizeNumber(const QString &number, QString *digits) {
     QString s = number.trimmed();
     if (s.startsWith(QLatin1Char('+')))
         s.remove(0, 1);
@@ -87,15 +80,13 @@ bool GSM_NormalizeNumber(const QString &number, QString *digits)
     return true;
 }
 
-QString GSM_SwapPair(const QString &pair)
-{
+QString GSM_SwapPair(const QString &pair) {
     if (pair.size() < 2)
         return pair;
     return QString(pair.at(1)) + pair.at(0);
 }
 
-QString GSM_SwapSemiOctets(const QString &text)
-{
+QString GSM_SwapSemiOctets(const QString &text) {
     QString out = text;
     for (int i = 0; i + 1 < out.size(); i += 2) {
         const QChar c = out.at(i);
@@ -105,8 +96,7 @@ QString GSM_SwapSemiOctets(const QString &text)
     return out;
 }
 
-QString GSM_PackSeptets(const QByteArray &septets)
-{
+QString GSM_PackSeptets(const QByteArray &septets) {
     QByteArray octets;
     octets.reserve((septets.size() * 7 + 7) / 8);
     quint32 acc = 0;
@@ -125,13 +115,11 @@ QString GSM_PackSeptets(const QByteArray &septets)
     return QString::fromLatin1(octets.toHex().toUpper());
 }
 
-QString GSM_Pack7Bit(const QString &text)
-{
+QString GSM_Pack7Bit(const QString &text) {
     return GSM_PackSeptets(GSM_TextToSeptets(text));
 }
 
-QByteArray GSM_UnpackSeptets(const QByteArray &octets, int count)
-{
+QByteArray GSM_UnpackSeptets(const QByteArray &octets, int count) {
     QByteArray septets;
     if (count <= 0)
         return septets;
@@ -153,40 +141,36 @@ QByteArray GSM_UnpackSeptets(const QByteArray &octets, int count)
 }
 
 QString GSM_BuildSubmitPdu(const QString &digits, const QString &userData, bool is8Bit,
-                           qint32 modemTyp)
-{
+                           qint32 modemTyp) {
     QString address = digits;
     if (address.size() % 2 != 0)
         address.append(QLatin1Char('F'));
     QString pdu;
     if (modemTyp != 1)
         pdu += QLatin1String("00");
-    pdu += QLatin1String("11");                 // SMS-SUBMIT, relative validity period
-    pdu += QLatin1String("00");                 // message reference: set by the modem
-    pdu += hexByte(digits.size());              // destination digits
-    pdu += QLatin1String("91");                 // international, ISDN numbering plan
+    pdu += QLatin1String("11");     // SMS-SUBMIT, relative validity period
+    pdu += QLatin1String("00");     // message reference: set by the modem
+    pdu += hexByte(digits.size());  // destination digits
+    pdu += QLatin1String("91");     // international, ISDN numbering plan
     pdu += GSM_SwapSemiOctets(address);
-    pdu += QLatin1String("00");                 // protocol identifier
-    pdu += is8Bit ? QLatin1String("F5") : QLatin1String("F2"); // 8-bit class 1 / 7-bit class 2
-    pdu += QLatin1String("FF");                 // validity period: the longest
+    pdu += QLatin1String("00");                                 // protocol identifier
+    pdu += is8Bit ? QLatin1String("F5") : QLatin1String("F2");  // 8-bit class 1 / 7-bit class 2
+    pdu += QLatin1String("FF");                                 // validity period: the longest
     pdu += userData;
     return pdu;
 }
 
-bool GSM_SendBinary(const QString &destination, const QString &payloadHex)
-{
+bool GSM_SendBinary(const QString &destination, const QString &payloadHex) {
     const int octets = static_cast<int>(payloadHex.size() / 2);
     return GSM_SubmitPdu(destination, hexByte(octets) + payloadHex, true);
 }
 
-bool GSM_SendText(const QString &destination, const QString &text)
-{
+bool GSM_SendText(const QString &destination, const QString &text) {
     const QByteArray septets = GSM_TextToSeptets(text);
     return GSM_SubmitPdu(destination, hexByte(septets.size()) + GSM_PackSeptets(septets), false);
 }
 
-bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8Bit)
-{
+bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8Bit) {
     QString digits;
     if (!GSM_NormalizeNumber(destination, &digits))
         return false;
@@ -204,8 +188,7 @@ bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8
     return true;
 }
 
-bool GSM_StripServiceCentre(QString &pdu)
-{
+bool GSM_StripServiceCentre(QString &pdu) {
     const int len = hexOctet(pdu, 0);
     if (len < 0 || pdu.size() < 2 * len + 2)
         return false;
@@ -213,8 +196,7 @@ bool GSM_StripServiceCentre(QString &pdu)
     return true;
 }
 
-bool GSM_BuildRcvRecord(const QString &pduIn, bool fromLog, QString *record)
-{
+bool GSM_BuildRcvRecord(const QString &pduIn, bool fromLog, QString *record) {
     QString pdu = pduIn;
     if (!isWholeHexOctets(pdu))
         return false;
@@ -241,7 +223,8 @@ bool GSM_BuildRcvRecord(const QString &pduIn, bool fromLog, QString *record)
         sender = QLatin1String("2499") + sender.mid(2);
 
     const int dcs = hexOctet(pdu, 8 + l);
-    const QString stamp = GSM_SwapSemiOctets(pdu.mid(10 + l, 6)) + GSM_SwapSemiOctets(pdu.mid(16 + l, 6));
+    const QString stamp =
+        GSM_SwapSemiOctets(pdu.mid(10 + l, 6)) + GSM_SwapSemiOctets(pdu.mid(16 + l, 6));
     const int udl = hexOctet(pdu, 24 + l);
 
     if (udl == 0) {
@@ -253,16 +236,15 @@ bool GSM_BuildRcvRecord(const QString &pduIn, bool fromLog, QString *record)
 
     const QString payload = pdu.mid(udStart, 2 * udl);
     const QByteArray septets = GSM_UnpackSeptets(QByteArray::fromHex(payload.toLatin1()), udl);
-    *record = sender + QLatin1Char(',') + payload + QLatin1Char(',') + stamp + QLatin1Char(',')
-              + GSM_SeptetsToText(septets);
+    *record = sender + QLatin1Char(',') + payload + QLatin1Char(',') + stamp + QLatin1Char(',') +
+              GSM_SeptetsToText(septets);
     return true;
 }
 
 namespace {
 
 // The SIM slot before the header's first comma; -1 when it is not 0 to 99.
-int headerSlot(const QString &header)
-{
+int headerSlot(const QString &header) {
     const QString field = header.section(QLatin1Char(','), 0, 0).trimmed();
     if (field.isEmpty() || field.size() > 9)
         return -1;
@@ -274,10 +256,9 @@ int headerSlot(const QString &header)
     return slot <= 99 ? slot : -1;
 }
 
-} // namespace
+}  // namespace
 
-PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fromLog)
-{
+PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fromLog) {
     QString record;
     if (!GSM_BuildRcvRecord(pdu, fromLog, &record))
         return PduDecodeResult::Malformed;

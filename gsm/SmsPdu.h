@@ -54,9 +54,9 @@ bool GSM_StripServiceCentre(QString &pdu);
 bool GSM_BuildRcvRecord(const QString &pdu, bool fromLog, QString *record);
 
 enum class PduDecodeResult {
-    Queued,    // the record is in the receive queue
-    Malformed, // not an SMS-DELIVER that can be read whole; nothing queued
-    NotQueued, // the receive queue is full or its file could not be written
+    Queued,     // the record is in the receive queue
+    Malformed,  // not an SMS-DELIVER that can be read whole; nothing queued
+    NotQueued,  // the receive queue is full or its file could not be written
 };
 
 // Decodes one SMS-DELIVER into the receive queue. `header` is the modem's

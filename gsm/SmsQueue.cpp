@@ -28,8 +28,7 @@ std::function<bool(const QString &)> g_commitHook;
 
 // Line breaks and the backslash are escaped so that every record, whatever
 // its text holds, stays one line of the mirror file.
-QString escapeRecord(const QString &record)
-{
+QString escapeRecord(const QString &record) {
     QString out;
     out.reserve(record.size());
     for (QChar c : record) {
@@ -43,8 +42,7 @@ QString escapeRecord(const QString &record)
     return out;
 }
 
-QString unescapeRecord(const QString &line)
-{
+QString unescapeRecord(const QString &line) {
     QString out;
     out.reserve(line.size());
     for (int i = 0; i < line.size(); ++i) {
@@ -72,23 +70,21 @@ class SmsQueue {
 public:
     explicit SmsQueue(std::function<QString()> path) : m_path(std::move(path)) {}
 
-    QStringList &records()
-    {
+    QStringList &records() {
         ensureLoaded();
         return m_records;
     }
 
-    bool save()
-    {
+    bool save() {
         ensureLoaded();
         if (sAppPath.isEmpty())
-            return false; // no program folder yet: nothing to mirror into
+            return false;  // no program folder yet: nothing to mirror into
         const QString path = m_path();
         if (m_records.isEmpty()) {
             if (!QFile::exists(path))
                 return true;
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                            | QFile::ReadOther);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::ReadOther);
             if (QFile::remove(path))
                 return true;
             qWarning() << "cannot remove" << path;
@@ -116,8 +112,7 @@ public:
         return true;
     }
 
-    void load()
-    {
+    void load() {
         m_records.clear();
         m_loaded = !sAppPath.isEmpty();
         if (!m_loaded)
@@ -140,8 +135,7 @@ public:
 private:
     // The first use in a run reads the mirror. Records queued before the
     // program folder was known come after those of the file.
-    void ensureLoaded()
-    {
+    void ensureLoaded() {
         if (m_loaded || sAppPath.isEmpty())
             return;
         const QStringList early = m_records;
@@ -157,25 +151,21 @@ private:
     bool m_loaded = false;
 };
 
-SmsQueue &sendQueue()
-{
+SmsQueue &sendQueue() {
     static SmsQueue q(GSM_SendQueueFile);
     return q;
 }
 
-SmsQueue &rcvQueue()
-{
+SmsQueue &rcvQueue() {
     static SmsQueue q(GSM_RcvQueueFile);
     return q;
 }
 
-bool isBinaryPayload(const QString &payload)
-{
+bool isBinaryPayload(const QString &payload) {
     return payload.startsWith(QLatin1String("00")) || payload.startsWith(QLatin1String("01"));
 }
 
-bool appendLine(const QString &fileName, const QString &line)
-{
+bool appendLine(const QString &fileName, const QString &line) {
     QFile file(sAppPath + fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         qWarning() << "cannot append to" << file.fileName();
@@ -185,12 +175,11 @@ bool appendLine(const QString &fileName, const QString &line)
     return file.write(bytes) == bytes.size();
 }
 
-} // namespace
+}  // namespace
 
 // --- send queue --------------------------------------------------------------
 
-bool GSM_SendSMS(const QString &record)
-{
+bool GSM_SendSMS(const QString &record) {
     const int comma = record.indexOf(QLatin1Char(','));
     if (comma < 0)
         return false;
@@ -214,21 +203,18 @@ bool GSM_SendSMS(const QString &record)
     return true;
 }
 
-qint16 GSM_SendQueueCount()
-{
+qint16 GSM_SendQueueCount() {
     return static_cast<qint16>(sendQueue().records().size());
 }
 
-QString GSM_SendSlot(int slot)
-{
+QString GSM_SendSlot(int slot) {
     const QStringList &q = sendQueue().records();
     if (slot < 1 || slot > q.size())
         return QString();
     return q.at(slot - 1);
 }
 
-bool GSM_RemoveSendSlot(int slot)
-{
+bool GSM_RemoveSendSlot(int slot) {
     QStringList &q = sendQueue().records();
     if (slot < 1 || slot > q.size())
         return false;
@@ -237,8 +223,7 @@ bool GSM_RemoveSendSlot(int slot)
     return true;
 }
 
-bool GSM_SendNextFromQueue()
-{
+bool GSM_SendNextFromQueue() {
     if (RegState != 3 && RegState != 4)
         return false;
     while (GSM_SendQueueCount() > 0) {
@@ -259,13 +244,11 @@ bool GSM_SendNextFromQueue()
 
 // --- receive queue -----------------------------------------------------------
 
-qint16 GSM_RcvQueueCount()
-{
+qint16 GSM_RcvQueueCount() {
     return static_cast<qint16>(rcvQueue().records().size());
 }
 
-QString GSM_GetRcvMsg()
-{
+QString GSM_GetRcvMsg() {
     QStringList &q = rcvQueue().records();
     if (q.isEmpty())
         return QString();
@@ -274,8 +257,7 @@ QString GSM_GetRcvMsg()
     return record;
 }
 
-bool GSM_PutRcvQueue(const QString &record)
-{
+bool GSM_PutRcvQueue(const QString &record) {
     QStringList &q = rcvQueue().records();
     if (q.size() >= SMS_QUEUE_CAPACITY) {
         rcvQueue().save();
@@ -292,54 +274,45 @@ bool GSM_PutRcvQueue(const QString &record)
 
 // --- mirror files ------------------------------------------------------------
 
-QString GSM_SendQueueFile()
-{
+QString GSM_SendQueueFile() {
     return sAppPath + QStringLiteral("SMS Send.tmp");
 }
 
-QString GSM_RcvQueueFile()
-{
+QString GSM_RcvQueueFile() {
     QString exe = QStringLiteral("Corvane");
     if (QCoreApplication::instance())
         exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return sAppPath + exe + QStringLiteral(" SMS Receive.tmp");
 }
 
-bool GSM_SaveSendQueue()
-{
+bool GSM_SaveSendQueue() {
     return sendQueue().save();
 }
 
-bool GSM_SaveRcvQueue()
-{
+bool GSM_SaveRcvQueue() {
     return rcvQueue().save();
 }
 
-void GSM_LoadSendQueue()
-{
+void GSM_LoadSendQueue() {
     sendQueue().load();
 }
 
-void GSM_LoadRcvQueue()
-{
+void GSM_LoadRcvQueue() {
     rcvQueue().load();
 }
 
-void GSM_LoadQueues()
-{
+void GSM_LoadQueues() {
     GSM_LoadSendQueue();
     GSM_LoadRcvQueue();
 }
 
-void GSM_SetMirrorCommitHook(std::function<bool(const QString &)> hook)
-{
+void GSM_SetMirrorCommitHook(std::function<bool(const QString &)> hook) {
     g_commitHook = std::move(hook);
 }
 
 // --- SIM deletion ------------------------------------------------------------
 
-int GSM_NextSimDeleteSlot()
-{
+int GSM_NextSimDeleteSlot() {
     for (int slot = (lModemTyp == 5 ? 0 : 1); slot <= 99; ++slot) {
         if (bSimDelete[slot])
             return slot;
@@ -347,8 +320,7 @@ int GSM_NextSimDeleteSlot()
     return -1;
 }
 
-bool GSM_DeleteNextMsg()
-{
+bool GSM_DeleteNextMsg() {
     const int slot = GSM_NextSimDeleteSlot();
     if (slot < 0)
         return false;
@@ -356,8 +328,7 @@ bool GSM_DeleteNextMsg()
     return true;
 }
 
-void GSM_CmdCMGD(int slot)
-{
+void GSM_CmdCMGD(int slot) {
     GSM_WriteLine(QStringLiteral("AT+CMGD=%1").arg(slot));
     iPendingCmd = GSM_PENDING_CMGD;
     iCmgdIndex = static_cast<qint16>(slot);
@@ -366,8 +337,7 @@ void GSM_CmdCMGD(int slot)
 
 // --- logs --------------------------------------------------------------------
 
-bool GSM_LogReceived(QString &header, QString &pdu)
-{
+bool GSM_LogReceived(QString &header, QString &pdu) {
     // An empty third field: 3,0,,24 -> 3,0,24.
     const int first = header.indexOf(QLatin1Char(','));
     const int second = first < 0 ? -1 : header.indexOf(QLatin1Char(','), first + 1);
@@ -381,12 +351,12 @@ bool GSM_LogReceived(QString &header, QString &pdu)
     if (!GSM_StripServiceCentre(pdu))
         return false;
     const QString stamp = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    appendLine(QStringLiteral("SMS Receive.txt"), stamp + QLatin1Char(' ') + header + QLatin1Char(',') + pdu);
+    appendLine(QStringLiteral("SMS Receive.txt"),
+               stamp + QLatin1Char(' ') + header + QLatin1Char(',') + pdu);
     return true;
 }
 
-bool GSM_LogSent(const QString &record)
-{
+bool GSM_LogSent(const QString &record) {
     const QString stamp = platform::now().toString(QStringLiteral("dd.MM.yyyy HH.mm.ss"));
     return appendLine(QStringLiteral("SMS Send.txt"), stamp + QLatin1Char(' ') + record);
 }

@@ -13,11 +13,10 @@ namespace {
 // earlier chunk ("AT+CPIN=" plus quotes, blanks and the PIN itself).
 constexpr int kMaskOverlap = 64;
 
-} // namespace
+}  // namespace
 
 Watch::Watch(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
-{
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
     setWindowTitle(QStringLiteral("Modem Überwachung"));
 
     m_inWatch = new QPlainTextEdit(this);
@@ -36,8 +35,7 @@ Watch::Watch(QWidget *parent)
     setFixedSize(420, 300);
 }
 
-void Watch::Form_Topmost()
-{
+void Watch::Form_Topmost() {
     if (!(windowFlags() & Qt::WindowStaysOnTopHint)) {
         // Changing the flags hides the window; keep where it was.
         const QRect geometry = this->geometry();
@@ -48,8 +46,7 @@ void Watch::Form_Topmost()
     raise();
 }
 
-void Watch::pullTraffic()
-{
+void Watch::pullTraffic() {
     if (!m_source)
         return;
     const QString taken = m_source();
@@ -57,8 +54,7 @@ void Watch::pullTraffic()
         appendTraffic(taken);
 }
 
-void Watch::appendTraffic(const QString &text)
-{
+void Watch::appendTraffic(const QString &text) {
     if (text.isEmpty())
         return;
     const int from = qMax(0, int(m_text.size()) - kMaskOverlap);
@@ -75,8 +71,7 @@ void Watch::appendTraffic(const QString &text)
 // Replaces the PIN by as many '*' so the box keeps the length of the traffic:
 // the argument of every "+CPIN=" (as far as it has arrived) and, when the PIN
 // is known, every quoted occurrence of it.
-void Watch::maskFrom(int from)
-{
+void Watch::maskFrom(int from) {
     static const QRegularExpression cpin(QStringLiteral("\\+CPIN\\s*=\\s*([^\\r\\n]*)"),
                                          QRegularExpression::CaseInsensitiveOption);
     auto starOut = [this](qsizetype pos, qsizetype len) {
@@ -101,8 +96,7 @@ void Watch::maskFrom(int from)
     }
 }
 
-void Watch::closeEvent(QCloseEvent *event)
-{
+void Watch::closeEvent(QCloseEvent *event) {
     // Closing unloads the window: the next showing starts with an empty box.
     m_text.clear();
     m_inWatch->clear();

@@ -12,20 +12,17 @@ const QString kSektionNummern = QStringLiteral("SMS Nummern");
 // Values are read as through a 50-character buffer.
 constexpr int kMaxWertLaenge = 49;
 
-} // namespace
+}  // namespace
 
-QString Weiterleitung_Datei()
-{
+QString Weiterleitung_Datei() {
     return sAppPath + QStringLiteral("Corvane.ini");
 }
 
-bool WeiterleitungZeile::aktiv() const
-{
+bool WeiterleitungZeile::aktiv() const {
     return !sSerial.isEmpty() && !sNummer.isEmpty() && !sNummer.startsWith(QLatin1Char('#'));
 }
 
-WeiterleitungZeile Weiterleitung_Lesen(int zeile)
-{
+WeiterleitungZeile Weiterleitung_Lesen(int zeile) {
     const platform::IniFile ini(Weiterleitung_Datei());
     const QString key = QString::number(zeile);
     WeiterleitungZeile z;
@@ -34,8 +31,7 @@ WeiterleitungZeile Weiterleitung_Lesen(int zeile)
     return z;
 }
 
-bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer)
-{
+bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer) {
     platform::IniFile ini(Weiterleitung_Datei());
     const QString key = QString::number(zeile);
     const bool serialOk = ini.write(kSektionSensoren, key, QString::number(serial));
@@ -43,13 +39,11 @@ bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer)
     return serialOk && nummerOk;
 }
 
-double Weiterleitung_SerialWert(const QString &serialText)
-{
+double Weiterleitung_SerialWert(const QString &serialText) {
     return vb::Val(serialText);
 }
 
-QString TestIfMsgToSend(qint32 iSearchNummer)
-{
+QString TestIfMsgToSend(qint32 iSearchNummer) {
     for (int zeile = 1; zeile <= kWeiterleitungZeilen; ++zeile) {
         const WeiterleitungZeile z = Weiterleitung_Lesen(zeile);
         if (z.aktiv() && Weiterleitung_SerialWert(z.sSerial) == double(iSearchNummer))
@@ -58,8 +52,7 @@ QString TestIfMsgToSend(qint32 iSearchNummer)
     return QString();
 }
 
-bool Weiterleitung_NummerGueltig(const QString &nummer)
-{
+bool Weiterleitung_NummerGueltig(const QString &nummer) {
     if (nummer.isEmpty())
         return true;
     QString rest = nummer;

@@ -10,8 +10,7 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Corvane"));

@@ -6,24 +6,20 @@ namespace {
 QDateTime g_fixed;
 }
 
-QDateTime now()
-{
+QDateTime now() {
     return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
 }
 
-QDate today()
-{
+QDate today() {
     return now().date();
 }
 
-void setFixedNow(const QDateTime &t)
-{
+void setFixedNow(const QDateTime &t) {
     g_fixed = t;
 }
 
-QDateTime fixedNow()
-{
+QDateTime fixedNow() {
     return g_fixed;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -13,4 +13,4 @@ void setFixedNow(const QDateTime &t);
 // The fixed time, or an invalid value when the system clock runs.
 QDateTime fixedNow();
 
-} // namespace platform
+}  // namespace platform

@@ -9,15 +9,20 @@ namespace platform {
 
 namespace {
 
-enum class LineKind { Other, Section, Key, Comment };
+enum class LineKind {
+    Other,
+    Section,
+    Key,
+    Comment
+};
 
 struct Line {
-    int start = 0;      // first byte of the line
-    int contentEnd = 0; // end of the text, before CR LF / LF
-    int end = 0;        // after the line end
+    int start = 0;       // first byte of the line
+    int contentEnd = 0;  // end of the text, before CR LF / LF
+    int end = 0;         // after the line end
     LineKind kind = LineKind::Other;
-    QString name;       // section name or key, trimmed
-    int valueStart = 0; // key lines: first byte after "="
+    QString name;        // section name or key, trimmed
+    int valueStart = 0;  // key lines: first byte after "="
 };
 
 struct Parsed {
@@ -26,10 +31,11 @@ struct Parsed {
     QByteArray eol = "\r\n";
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-Parsed parse(const QByteArray &bytes)
-{
+Parsed parse(const QByteArray &bytes) {
     Parsed p;
     p.bytes = bytes;
     bool eolSeen = false;
@@ -73,15 +79,13 @@ Parsed parse(const QByteArray &bytes)
     return p;
 }
 
-bool sameName(const QString &a, const QString &b)
-{
+bool sameName(const QString &a, const QString &b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Index range [first, last) of the lines of the first section named `section`
 // (first = the header line); -1 when there is no such section.
-int findSection(const Parsed &p, const QString &section, int *endLine)
-{
+int findSection(const Parsed &p, const QString &section, int *endLine) {
     const int n = static_cast<int>(p.lines.size());
     for (int i = 0; i < n; ++i) {
         if (p.lines[i].kind == LineKind::Section && sameName(p.lines[i].name, section.trimmed())) {
@@ -95,16 +99,14 @@ int findSection(const Parsed &p, const QString &section, int *endLine)
     return -1;
 }
 
-int findKey(const Parsed &p, int first, int last, const QString &key)
-{
+int findKey(const Parsed &p, int first, int last, const QString &key) {
     for (int i = first + 1; i < last; ++i)
         if (p.lines[i].kind == LineKind::Key && sameName(p.lines[i].name, key.trimmed()))
             return i;
     return -1;
 }
 
-bool load(const QString &path, QByteArray *bytes)
-{
+bool load(const QString &path, QByteArray *bytes) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -112,8 +114,7 @@ bool load(const QString &path, QByteArray *bytes)
     return true;
 }
 
-bool save(const QString &path, const QByteArray &bytes)
-{
+bool save(const QString &path, const QByteArray &bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -124,25 +125,23 @@ bool save(const QString &path, const QByteArray &bytes)
     return f.commit();
 }
 
-bool hasLineBreak(const QString &s)
-{
+bool hasLineBreak(const QString &s) {
     return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
 }
 
-bool isLatin1(const QString &s)
-{
+bool isLatin1(const QString &s) {
     for (QChar c : s)
         if (c.unicode() > 0xFF)
             return false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
 
-QString IniFile::read(const QString &section, const QString &key, const QString &def, int maxLen) const
-{
+QString IniFile::read(const QString &section, const QString &key, const QString &def,
+                      int maxLen) const {
     QString result = def;
     QByteArray bytes;
     if (load(m_path, &bytes)) {
@@ -163,22 +162,21 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
     return result;
 }
 
-bool IniFile::write(const QString &section, const QString &key, const QString &value)
-{
+bool IniFile::write(const QString &section, const QString &key, const QString &value) {
     const QString sec = section.trimmed();
     if (sec.isEmpty() || key.isEmpty() || key != key.trimmed())
         return false;
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         return false;
-    if (sec.contains(QLatin1Char(']')) || key.contains(QLatin1Char('='))
-        || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')))
+    if (sec.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) ||
+        key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')))
         return false;
     if (!isLatin1(section) || !isLatin1(key) || !isLatin1(value))
         return false;
 
     QByteArray bytes;
     if (!load(m_path, &bytes) && QFile::exists(m_path))
-        return false; // there but unreadable: do not replace it blindly
+        return false;  // there but unreadable: do not replace it blindly
     const Parsed p = parse(bytes);
     const QByteArray line = key.toLatin1() + '=' + value.toLatin1();
 
@@ -205,7 +203,7 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
             }
             const Line &a = p.lines[after];
             out = bytes.left(a.end);
-            if (a.end == a.contentEnd) // last line of the file without a line end
+            if (a.end == a.contentEnd)  // last line of the file without a line end
                 out += p.eol;
             out += line + p.eol;
             out += bytes.mid(a.end);
@@ -219,8 +217,7 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
     return save(m_path, out);
 }
 
-bool IniFile::removeKey(const QString &section, const QString &key)
-{
+bool IniFile::removeKey(const QString &section, const QString &key) {
     QByteArray bytes;
     if (!load(m_path, &bytes))
         return !QFile::exists(m_path);
@@ -234,8 +231,7 @@ bool IniFile::removeKey(const QString &section, const QString &key)
     return save(m_path, bytes.left(l.start) + bytes.mid(l.end));
 }
 
-QStringList IniFile::keys(const QString &section) const
-{
+QStringList IniFile::keys(const QString &section) const {
     QStringList out;
     QByteArray bytes;
     if (!load(m_path, &bytes))
@@ -251,4 +247,4 @@ QStringList IniFile::keys(const QString &section) const
     return out;
 }
 
-} // namespace platform
+}  // namespace platform

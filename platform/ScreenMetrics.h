@@ -20,4 +20,4 @@ void setTwipsPerPixelOverride(int twipsPerPixel);
 // assume 96). A source returning 0 or less counts as 96 as well.
 void setLogicalDpiSource(double (*source)());
 
-} // namespace platform
+}  // namespace platform

@@ -16,23 +16,21 @@ namespace {
 const char *const kOrganisation = "Corvane";
 QString g_root;
 
-std::unique_ptr<QSettings> open(const QString &app)
-{
+std::unique_ptr<QSettings> open(const QString &app) {
     if (g_root.isEmpty())
         return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                            QLatin1String(kOrganisation), app);
-    return std::make_unique<QSettings>(
-        g_root + QLatin1Char('/') + QLatin1String(kOrganisation) + QLatin1Char('/') + app + QStringLiteral(".ini"),
-        QSettings::IniFormat);
+    return std::make_unique<QSettings>(g_root + QLatin1Char('/') + QLatin1String(kOrganisation) +
+                                           QLatin1Char('/') + app + QStringLiteral(".ini"),
+                                       QSettings::IniFormat);
 }
 
-const QFileDevice::Permissions kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 // Creates the file empty and private before the first write, so the settings
 // are never readable by others, not even for a moment.
-void prepareFile(const QString &file)
-{
+void prepareFile(const QString &file) {
     if (file.isEmpty() || QFile::exists(file))
         return;
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -43,8 +41,7 @@ void prepareFile(const QString &file)
     }
 }
 
-bool finish(QSettings &s)
-{
+bool finish(QSettings &s) {
     s.sync();
     const QString file = s.fileName();
     if (!file.isEmpty() && QFile::exists(file))
@@ -52,15 +49,14 @@ bool finish(QSettings &s)
     return s.status() == QSettings::NoError;
 }
 
-QString path(const QString &section, const QString &key)
-{
+QString path(const QString &section, const QString &key) {
     return section + QLatin1Char('/') + key;
 }
 
-} // namespace
+}  // namespace
 
-QString GetSetting(const QString &app, const QString &section, const QString &key, const QString &def)
-{
+QString GetSetting(const QString &app, const QString &section, const QString &key,
+                   const QString &def) {
     const auto s = open(app);
     const QVariant v = s->value(path(section, key));
     if (!v.isValid())
@@ -71,29 +67,31 @@ QString GetSetting(const QString &app, const QString &section, const QString &ke
     return v.toString();
 }
 
-bool SaveSetting(const QString &app, const QString &section, const QString &key, const QString &value)
-{
+bool SaveSetting(const QString &app, const QString &section, const QString &key,
+                 const QString &value) {
     auto s = open(app);
     prepareFile(s->fileName());
     s->setValue(path(section, key), value);
     return finish(*s);
 }
 
-bool DeleteSetting(const QString &app, const QString &section, const QString &key)
-{
+bool DeleteSetting(const QString &app, const QString &section, const QString &key) {
     if (section.isEmpty())
-        return false; // never everything at once
+        return false;  // never everything at once
     auto s = open(app);
     s->remove(key.isEmpty() ? section : path(section, key));
     return finish(*s);
 }
 
-QString userSettingsFile(const QString &app)
-{
+QString userSettingsFile(const QString &app) {
     return open(app)->fileName();
 }
 
-void setUserSettingsRoot(const QString &dir) { g_root = dir; }
-QString userSettingsRoot() { return g_root; }
+void setUserSettingsRoot(const QString &dir) {
+    g_root = dir;
+}
+QString userSettingsRoot() {
+    return g_root;
+}
 
-} // namespace platform
+}  // namespace platform

@@ -13,7 +13,8 @@ QString GetSetting(const QString &app, const QString &section, const QString &ke
                    const QString &def = {});
 // Stores `value` (any text, blanks and commas included). False when the
 // store could not be written.
-bool SaveSetting(const QString &app, const QString &section, const QString &key, const QString &value);
+bool SaveSetting(const QString &app, const QString &section, const QString &key,
+                 const QString &value);
 // Removes the key; with an empty key the whole section. False when the
 // store could not be written or the section is empty.
 bool DeleteSetting(const QString &app, const QString &section, const QString &key = {});
@@ -26,4 +27,4 @@ QString userSettingsFile(const QString &app);
 void setUserSettingsRoot(const QString &dir);
 QString userSettingsRoot();
 
-} // namespace platform
+}  // namespace platform

@@ -12,15 +12,15 @@ namespace vb {
 
 namespace {
 
-bool isSkipped(QChar c)
-{
+bool isSkipped(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -31,8 +31,7 @@ int hexDigit(char c)
 }
 
 // "&H..." / "&O..." after the "&": the leading run of digits of the base.
-double radixNumber(const QByteArray &t, int i, int base)
-{
+double radixNumber(const QByteArray &t, int i, int base) {
     quint64 v = 0;
     bool big = false;
     for (; i < t.size(); ++i) {
@@ -53,18 +52,16 @@ double radixNumber(const QByteArray &t, int i, int base)
     return static_cast<double>(v);
 }
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
+qint64 floorDiv(qint64 a, qint64 b) {
     qint64 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
 }
 
-} // namespace
+}  // namespace
 
-double Val(const QString &s)
-{
+double Val(const QString &s) {
     // Drop the skipped characters first; they may stand anywhere, even
     // between the digits or inside "&H".
     QByteArray t;
@@ -129,16 +126,16 @@ double Val(const QString &s)
     if (res.ec == std::errc::result_out_of_range) {
         // Too large or too small for a double.
         const int e = num.indexOf('e');
-        v = (e >= 0 && e + 1 < num.size() && num[e + 1] == '-') ? 0.0
-                                                                : std::numeric_limits<double>::infinity();
+        v = (e >= 0 && e + 1 < num.size() && num[e + 1] == '-')
+                ? 0.0
+                : std::numeric_limits<double>::infinity();
     } else if (res.ec != std::errc()) {
         v = 0.0;
     }
     return negative ? -v : v;
 }
 
-bool toCInt(double v, qint16 *out)
-{
+bool toCInt(double v, qint16 *out) {
     if (std::isnan(v))
         return false;
     const double r = std::nearbyint(v);
@@ -149,8 +146,7 @@ bool toCInt(double v, qint16 *out)
     return true;
 }
 
-bool toCLng(double v, qint32 *out)
-{
+bool toCLng(double v, qint32 *out) {
     if (std::isnan(v))
         return false;
     const double r = std::nearbyint(v);
@@ -161,8 +157,7 @@ bool toCLng(double v, qint32 *out)
     return true;
 }
 
-qint16 CInt(double v)
-{
+qint16 CInt(double v) {
     qint16 r = 0;
     if (toCInt(v, &r))
         return r;
@@ -171,8 +166,7 @@ qint16 CInt(double v)
     return v < 0 ? std::numeric_limits<qint16>::min() : std::numeric_limits<qint16>::max();
 }
 
-qint32 CLng(double v)
-{
+qint32 CLng(double v) {
     qint32 r = 0;
     if (toCLng(v, &r))
         return r;
@@ -181,11 +175,14 @@ qint32 CLng(double v)
     return v < 0 ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint32>::max();
 }
 
-double Int(double v) { return std::floor(v); }
-double Fix(double v) { return std::trunc(v); }
+double Int(double v) {
+    return std::floor(v);
+}
+double Fix(double v) {
+    return std::trunc(v);
+}
 
-QDate DateSerial(int year, int month, int day)
-{
+QDate DateSerial(int year, int month, int day) {
     const qint64 m0 = static_cast<qint64>(month) - 1;
     const qint64 yearCarry = floorDiv(m0, 12);
     const int mon = static_cast<int>(m0 - yearCarry * 12) + 1;
@@ -195,9 +192,9 @@ QDate DateSerial(int year, int month, int day)
     return first.addDays(static_cast<qint64>(day) - 1);
 }
 
-QDateTime DateTimeSerial(int year, int month, int day, int hour, int minute, int second)
-{
-    const qint64 total = static_cast<qint64>(hour) * 3600 + static_cast<qint64>(minute) * 60 + second;
+QDateTime DateTimeSerial(int year, int month, int day, int hour, int minute, int second) {
+    const qint64 total =
+        static_cast<qint64>(hour) * 3600 + static_cast<qint64>(minute) * 60 + second;
     const qint64 days = floorDiv(total, 86400);
     const qint64 rest = total - days * 86400;
     const QDate d = DateSerial(year, month, day);
@@ -207,12 +204,11 @@ QDateTime DateTimeSerial(int year, int month, int day, int hour, int minute, int
     const QTime time = QTime(0, 0).addSecs(static_cast<int>(rest));
     QDateTime local(date, time);
     if (!local.isValid() && date.isValid())
-        return QDateTime(date, time, Qt::UTC); // in the hour skipped by daylight saving time
+        return QDateTime(date, time, Qt::UTC);  // in the hour skipped by daylight saving time
     return local;
 }
 
-QString Format(double v, const QString &pattern)
-{
+QString Format(double v, const QString &pattern) {
     if (!std::isfinite(v))
         return QString::number(v);
 
@@ -245,10 +241,10 @@ QString Format(double v, const QString &pattern)
     QByteArray digits;
     int pointPos = 1;
     if (v != 0.0) {
-        const QByteArray e = QByteArray::number(std::fabs(v), 'e', 14); // d.ddddddddddddddde+XX
+        const QByteArray e = QByteArray::number(std::fabs(v), 'e', 14);  // d.ddddddddddddddde+XX
         const int ePos = e.indexOf('e');
         digits = e.left(ePos);
-        digits.remove(1, 1); // the '.'
+        digits.remove(1, 1);  // the '.'
         pointPos = e.mid(ePos + 1).toInt() + 1;
     } else {
         digits = "0";
@@ -307,8 +303,7 @@ QString Format(double v, const QString &pattern)
     return out;
 }
 
-QString FormatGeneral(double v)
-{
+QString FormatGeneral(double v) {
     if (v == 0.0)
         return QStringLiteral("0");
     if (!std::isfinite(v))
@@ -318,4 +313,4 @@ QString FormatGeneral(double v)
     return s;
 }
 
-} // namespace vb
+}  // namespace vb

@@ -60,4 +60,4 @@ QString Format(double v, const QString &pattern);
 // ("1E+15", "1E-05") below 0.0001 and from 1E+15 on.
 QString FormatGeneral(double v);
 
-} // namespace vb
+}  // namespace vb

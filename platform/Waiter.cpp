@@ -9,19 +9,21 @@ namespace {
 bool g_pauses = true;
 }
 
-void sleepMs(int ms)
-{
+void sleepMs(int ms) {
     if (g_pauses && ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-void setPausesEnabled(bool on) { g_pauses = on; }
-bool pausesEnabled() { return g_pauses; }
+void setPausesEnabled(bool on) {
+    g_pauses = on;
+}
+bool pausesEnabled() {
+    return g_pauses;
+}
 
-void pumpEvents()
-{
+void pumpEvents() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-} // namespace platform
+}  // namespace platform

@@ -13,4 +13,4 @@ bool pausesEnabled();
 // Lets pending window events run (timers included).
 void pumpEvents();
 
-} // namespace platform
+}  // namespace platform

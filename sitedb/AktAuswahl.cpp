@@ -2,8 +2,7 @@
 
 AktuelleAuswahl Akt;
 
-void AktAuswahl_Leeren()
-{
+void AktAuswahl_Leeren() {
     Akt = AktuelleAuswahl();
 }
 

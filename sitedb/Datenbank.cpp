@@ -41,14 +41,13 @@ const QString kProgrammtitel = QStringLiteral("Corvane");
 // How a failed statement counts for the callers.
 enum class Fehlerart {
     Keiner,
-    KeinSchreibzugriff, // the file cannot be written
-    FeldExistiert,      // the column to be added exists already
-    Gesperrt,           // another connection holds the lock
+    KeinSchreibzugriff,  // the file cannot be written
+    FeldExistiert,       // the column to be added exists already
+    Gesperrt,            // another connection holds the lock
     Anderer,
 };
 
-Fehlerart einordnen(const QSqlError &e)
-{
+Fehlerart einordnen(const QSqlError &e) {
     if (e.type() == QSqlError::NoError)
         return Fehlerart::Keiner;
     if (e.databaseText().contains(QStringLiteral("duplicate column name"), Qt::CaseInsensitive))
@@ -59,36 +58,30 @@ Fehlerart einordnen(const QSqlError &e)
         switch (code) {
         case SQLITE_READONLY:
         case SQLITE_PERM:
-        case SQLITE_CANTOPEN:
-            return Fehlerart::KeinSchreibzugriff;
+        case SQLITE_CANTOPEN: return Fehlerart::KeinSchreibzugriff;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return Fehlerart::Gesperrt;
-        default:
-            break;
+        case SQLITE_LOCKED: return Fehlerart::Gesperrt;
+        default: break;
         }
     }
     return Fehlerart::Anderer;
 }
 
-
 // A file URI for SQLite with the given query ("mode=rw", ...): opening never
 // creates the file, and characters such as '?' or '#' in the path stay part
 // of the path.
-QString dateiUri(const QString &pfad, const QString &abfrage)
-{
-    return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath()).toString(QUrl::FullyEncoded)
-           + QLatin1Char('?') + abfrage;
+QString dateiUri(const QString &pfad, const QString &abfrage) {
+    return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QLatin1Char('?') + abfrage;
 }
 
-bool ausfuehren(QSqlQuery &q, const QString &sql)
-{
+bool ausfuehren(QSqlQuery &q, const QString &sql) {
     return q.exec(sql);
 }
 
 // Adds a column; a column that exists already counts as added.
-bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte, QSqlError *fehler = nullptr)
-{
+bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
+                    QSqlError *fehler = nullptr) {
     const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                             .arg(schema::quoted(tabelle), schema::quoted(spalte),
                                  schema::columnDeclaration(tabelle, spalte));
@@ -100,8 +93,7 @@ bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
 }
 
 // Number of fields of `tabelle`; 0 when it cannot be read.
-int feldanzahl(const QString &tabelle)
-{
+int feldanzahl(const QString &tabelle) {
     QSqlQuery q(dbMain());
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle))))
         return 0;
@@ -111,16 +103,15 @@ int feldanzahl(const QString &tabelle)
     return n;
 }
 
-bool tabelleExistiert(QSqlDatabase &db, const QString &tabelle)
-{
+bool tabelleExistiert(QSqlDatabase &db, const QString &tabelle) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
     q.addBindValue(tabelle);
     return q.exec() && q.next();
 }
 
-bool profilIn(std::initializer_list<const char *> profile)
-{
+bool profilIn(std::initializer_list<const char *> profile) {
     for (const char *p : profile)
         if (KundenProfil == QLatin1String(p))
             return true;
@@ -129,10 +120,14 @@ bool profilIn(std::initializer_list<const char *> profile)
 
 // --- checks before opening --------------------------------------------------
 
-enum class Dateistatus { Gut, Fehlt, KeineDatenbank, Schreibgeschuetzt };
+enum class Dateistatus {
+    Gut,
+    Fehlt,
+    KeineDatenbank,
+    Schreibgeschuetzt
+};
 
-quint32 bigEndian(const QByteArray &b, int pos, int len)
-{
+quint32 bigEndian(const QByteArray &b, int pos, int len) {
     quint32 v = 0;
     for (int i = 0; i < len; ++i)
         v = (v << 8) | static_cast<quint8>(b.at(pos + i));
@@ -142,18 +137,15 @@ quint32 bigEndian(const QByteArray &b, int pos, int len)
 // Whether the file is protected against writing: no write permission for
 // this process, or no write bit at all (the read-only attribute, which holds
 // for every user).
-bool schreibgeschuetzt(const QFileInfo &fi)
-{
-    const QFile::Permissions schreiben =
-        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+bool schreibgeschuetzt(const QFileInfo &fi) {
+    const QFile::Permissions schreiben = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return !fi.isWritable() || !(fi.permissions() & schreiben);
 }
 
 // Looks at the file without changing it: present, readable, an SQLite file
 // of full length whose schema can be read and that holds the site tables,
 // and writable.
-Dateistatus pruefeDatei(const QString &pfad)
-{
+Dateistatus pruefeDatei(const QString &pfad) {
     const QFileInfo fi(pfad);
     if (!fi.exists() || !fi.isFile())
         return Dateistatus::Fehlt;
@@ -185,7 +177,8 @@ Dateistatus pruefeDatei(const QString &pfad)
 
     // Read the schema over a connection that neither locks nor writes.
     bool siteDb = false;
-    const QString conn = QStringLiteral("dbMain_pruefung_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString conn =
+        QStringLiteral("dbMain_pruefung_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
@@ -196,10 +189,13 @@ Dateistatus pruefeDatei(const QString &pfad)
             if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
                 while (q.next()) {
                     const QString name = q.value(0).toString();
-                    hatEigentuemer |= name.compare(QStringLiteral("Eigentuemer"), Qt::CaseInsensitive) == 0;
-                    hatMesspunkte |= name.compare(QStringLiteral("Messpunkte"), Qt::CaseInsensitive) == 0;
+                    hatEigentuemer |=
+                        name.compare(QStringLiteral("Eigentuemer"), Qt::CaseInsensitive) == 0;
+                    hatMesspunkte |=
+                        name.compare(QStringLiteral("Messpunkte"), Qt::CaseInsensitive) == 0;
                 }
-                siteDb = hatEigentuemer && hatMesspunkte && q.lastError().type() == QSqlError::NoError;
+                siteDb =
+                    hatEigentuemer && hatMesspunkte && q.lastError().type() == QSqlError::NoError;
             }
             if (siteDb) {
                 // The data of the tables must be readable too.
@@ -221,8 +217,7 @@ Dateistatus pruefeDatei(const QString &pfad)
 
 // Opens dbMain on `pfad` for reading and writing (never creating the file)
 // and checks that it can be written. Shows the message of a failure.
-bool verbinde(const QString &pfad)
-{
+bool verbinde(const QString &pfad) {
     QSqlDatabase db = QSqlDatabase::contains(kDbMainName)
                           ? QSqlDatabase::database(kDbMainName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDbMainName);
@@ -268,8 +263,7 @@ bool verbinde(const QString &pfad)
 }
 
 // Reads the version into `v`; when it cannot be read `v` keeps its value.
-void lieseVersion(QString &v)
-{
+void lieseVersion(QString &v) {
     bool ok = false;
     const QString gelesen = Get_DBVersion(&ok);
     if (ok)
@@ -278,8 +272,8 @@ void lieseVersion(QString &v)
 
 // The guarded additions: the column is added when the table's field count
 // meets `bedingung`; a column already present counts as added.
-bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spalte, bool (*bedingung)(int))
-{
+bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spalte,
+                          bool (*bedingung)(int)) {
     flag = false;
     const int anzahl = feldanzahl(tabelle);
     if (!bedingung(anzahl)) {
@@ -297,10 +291,9 @@ bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spa
 }
 
 // The statements of DBUpdate_V11a, without the version.
-bool spaltenV11a(QSqlQuery &q)
-{
-    return spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("VD"))
-           && spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("VD_X"));
+bool spaltenV11a(QSqlQuery &q) {
+    return spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("VD")) &&
+           spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("VD_X"));
 }
 
 // --- Messpunkte rebuild -----------------------------------------------------
@@ -310,8 +303,7 @@ struct Spalte {
     QString typ;
 };
 
-bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion)
-{
+bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion) {
     DbTransaktion t(db);
     if (!t.ok())
         return false;
@@ -342,7 +334,8 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion)
 
     // The AutoNumber counter, so that no ID of a deleted point comes back.
     QVariant zaehler;
-    if (q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Messpunkte'")) && q.next())
+    if (q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Messpunkte'")) &&
+        q.next())
         zaehler = q.value(0);
 
     auto anzahl = [&](const QString &sql) -> qint64 {
@@ -352,7 +345,8 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion)
         return c.value(0).toLongLong();
     };
     const bool hatWatchdog = tabelleExistiert(db, QStringLiteral("MP_Watchdog"));
-    const qint64 watchdogsVorher = hatWatchdog ? anzahl(QStringLiteral("SELECT count(*) FROM MP_Watchdog")) : 0;
+    const qint64 watchdogsVorher =
+        hatWatchdog ? anzahl(QStringLiteral("SELECT count(*) FROM MP_Watchdog")) : 0;
 
     QStringList namen, definitionen;
     for (const Spalte &s : spalten) {
@@ -368,15 +362,18 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion)
     }
     const QString liste = namen.join(QStringLiteral(", "));
 
-    if (!ausfuehren(q, QStringLiteral("CREATE TEMP TABLE Messpunkte_Umbau AS SELECT * FROM main.Messpunkte")))
+    if (!ausfuehren(q, QStringLiteral(
+                           "CREATE TEMP TABLE Messpunkte_Umbau AS SELECT * FROM main.Messpunkte")))
         return false;
     const qint64 zeilen = anzahl(QStringLiteral("SELECT count(*) FROM temp.Messpunkte_Umbau"));
     if (zeilen < 0)
         return false;
-    if (!ausfuehren(q, QStringLiteral("DROP TABLE main.Messpunkte"))
-        || !ausfuehren(q, QStringLiteral("CREATE TABLE main.Messpunkte (%1)").arg(definitionen.join(QStringLiteral(", "))))
-        || !ausfuehren(q, QStringLiteral("INSERT INTO main.Messpunkte (%1) SELECT %1 FROM temp.Messpunkte_Umbau")
-                              .arg(liste)))
+    if (!ausfuehren(q, QStringLiteral("DROP TABLE main.Messpunkte")) ||
+        !ausfuehren(q, QStringLiteral("CREATE TABLE main.Messpunkte (%1)")
+                           .arg(definitionen.join(QStringLiteral(", ")))) ||
+        !ausfuehren(q, QStringLiteral(
+                           "INSERT INTO main.Messpunkte (%1) SELECT %1 FROM temp.Messpunkte_Umbau")
+                           .arg(liste)))
         return false;
 
     // Every row and every value must have arrived.
@@ -384,8 +381,7 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion)
         return false;
     if (anzahl(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM temp.Messpunkte_Umbau EXCEPT "
                               "SELECT %1 FROM main.Messpunkte)")
-                   .arg(liste))
-        != 0)
+                   .arg(liste)) != 0)
         return false;
     if (!ausfuehren(q, QStringLiteral("DROP TABLE temp.Messpunkte_Umbau")))
         return false;
@@ -395,19 +391,22 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion)
             return false;
 
     if (zaehler.isValid()) {
-        q.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'Messpunkte'"));
+        q.prepare(QStringLiteral(
+            "UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'Messpunkte'"));
         q.addBindValue(zaehler);
         if (!q.exec())
             return false;
         if (q.numRowsAffected() == 0) {
-            q.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Messpunkte', ?)"));
+            q.prepare(
+                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Messpunkte', ?)"));
             q.addBindValue(zaehler);
             if (!q.exec())
                 return false;
         }
     }
 
-    if (hatWatchdog && anzahl(QStringLiteral("SELECT count(*) FROM MP_Watchdog")) != watchdogsVorher)
+    if (hatWatchdog &&
+        anzahl(QStringLiteral("SELECT count(*) FROM MP_Watchdog")) != watchdogsVorher)
         return false;
 
     if (!Set_DBVersion(zielVersion))
@@ -417,15 +416,13 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion)
 
 // --- compaction -------------------------------------------------------------
 
-void meldeKomprimierung(const QString &text)
-{
+void meldeKomprimierung(const QString &text) {
     platform::ui().msgBox(text, platform::MB_OK, kProgrammtitel);
 }
 
 // Row counts of every table of the open connection; false when one cannot
 // be read.
-bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen)
-{
+bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
         return false;
@@ -441,8 +438,7 @@ bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen)
     return true;
 }
 
-QString integritaet(QSqlDatabase &db)
-{
+QString integritaet(QSqlDatabase &db) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
         return q.lastError().text();
@@ -454,9 +450,9 @@ QString integritaet(QSqlDatabase &db)
     return meldungen.join(QStringLiteral("\r\n"));
 }
 
-bool synchronisiere(const QString &pfad, bool ordner)
-{
-    const int fd = ::open(QFile::encodeName(pfad).constData(), ordner ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+bool synchronisiere(const QString &pfad, bool ordner) {
+    const int fd =
+        ::open(QFile::encodeName(pfad).constData(), ordner ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -464,15 +460,13 @@ bool synchronisiere(const QString &pfad, bool ordner)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
-QSqlDatabase dbMain()
-{
+QSqlDatabase dbMain() {
     return QSqlDatabase::database(kDbMainName, false);
 }
 
-void DB_Schliessen()
-{
+void DB_Schliessen() {
     if (!QSqlDatabase::contains(kDbMainName))
         return;
     QSqlDatabase db = QSqlDatabase::database(kDbMainName, false);
@@ -480,8 +474,7 @@ void DB_Schliessen()
         db.close();
 }
 
-QString Get_DBVersion(bool *ok)
-{
+QString Get_DBVersion(bool *ok) {
     if (ok)
         *ok = false;
     QSqlQuery q(dbMain());
@@ -492,34 +485,32 @@ QString Get_DBVersion(bool *ok)
     return q.value(0).toString();
 }
 
-bool Set_DBVersion(const QString &version)
-{
+bool Set_DBVersion(const QString &version) {
     QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral("UPDATE Version SET Version = ? WHERE rowid = (SELECT rowid FROM Version ORDER BY rowid LIMIT 1)"));
+    q.prepare(QStringLiteral("UPDATE Version SET Version = ? WHERE rowid = (SELECT rowid FROM "
+                             "Version ORDER BY rowid LIMIT 1)"));
     q.addBindValue(version);
     return q.exec() && q.numRowsAffected() == 1;
 }
 
-bool DBUpdate_V11()
-{
+bool DBUpdate_V11() {
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     if (!t.ok())
         return false;
     QSqlQuery q(db);
-    const bool ok = spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("DX"))
-                    && spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("DX_bIsDefB"))
-                    && spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("TaktDiff"))
-                    && spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("DX_B"))
+    const bool ok = spalteAnfuegen(q, QStringLiteral("Sensoren"), QStringLiteral("DX")) &&
+                    spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("DX_bIsDefB")) &&
+                    spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("TaktDiff")) &&
+                    spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("DX_B"))
                     // One sensor may now feed several points.
-                    && q.exec(QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\""))
-                    && q.exec(QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)"))
-                    && Set_DBVersion(QStringLiteral("V1.1"));
+                    && q.exec(QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\"")) &&
+                    q.exec(QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)")) &&
+                    Set_DBVersion(QStringLiteral("V1.1"));
     return ok && t.commit();
 }
 
-bool DBUpdate_V11a(const QString &zielVersion)
-{
+bool DBUpdate_V11a(const QString &zielVersion) {
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     if (!t.ok())
@@ -528,13 +519,11 @@ bool DBUpdate_V11a(const QString &zielVersion)
     return spaltenV11a(q) && Set_DBVersion(zielVersion) && t.commit();
 }
 
-bool DBUpdate_V12a()
-{
+bool DBUpdate_V12a() {
     return DBUpdate_V11a(QStringLiteral("V1.2a"));
 }
 
-bool DBUpdate_V11b(const QString &zielVersion)
-{
+bool DBUpdate_V11b(const QString &zielVersion) {
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     if (!t.ok())
@@ -554,19 +543,17 @@ bool DBUpdate_V11b(const QString &zielVersion)
                               "ID %1, MP_ID %2, MPWATCH_ID %2, "
                               "CONSTRAINT Watchdog FOREIGN KEY (MP_ID) REFERENCES Messpunkte (ID) "
                               "ON UPDATE CASCADE ON DELETE CASCADE)")
-                   .arg(schema::kAutoNumber, schema::kLong))
-        && q.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"ID\" ON MP_Watchdog (ID)"))
-        && Set_DBVersion(zielVersion);
+                   .arg(schema::kAutoNumber, schema::kLong)) &&
+        q.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"ID\" ON MP_Watchdog (ID)")) &&
+        Set_DBVersion(zielVersion);
     return ok && t.commit();
 }
 
-bool DBUpdate_V12b()
-{
+bool DBUpdate_V12b() {
     return DBUpdate_V11b(QStringLiteral("V1.2b"));
 }
 
-bool DBUpdate_NummerText15(const QString &zielVersion)
-{
+bool DBUpdate_NummerText15(const QString &zielVersion) {
     QSqlDatabase db = dbMain();
     sqlite3 *h = schema::nativeHandle(db);
     // Dropping the old table must not cascade into MP_Watchdog, so foreign
@@ -583,44 +570,34 @@ bool DBUpdate_NummerText15(const QString &zielVersion)
     return ok;
 }
 
-bool DBAdd_bIsNA()
-{
+bool DBAdd_bIsNA() {
     return fuegeGeschuetztHinzu(bDBHat_bIsNA, QStringLiteral("VL_PGM"), QStringLiteral("bIsNA"),
                                 [](int n) { return n == 43; });
 }
 
-bool DBAdd_bIsCorrosionmeter()
-{
+bool DBAdd_bIsCorrosionmeter() {
     return fuegeGeschuetztHinzu(bDBHat_bIsCorrosionmeter, QStringLiteral("MP_DFU"),
                                 QStringLiteral("bIsCorrosionmeter"), [](int n) { return n < 15; });
 }
 
-bool DBAdd_bIsSMSSpare()
-{
-    return fuegeGeschuetztHinzu(bDBHat_bIsSMSSpare, QStringLiteral("VL_PGM"), QStringLiteral("bIsSMSSpare"),
-                                [](int n) { return n < 46; });
+bool DBAdd_bIsSMSSpare() {
+    return fuegeGeschuetztHinzu(bDBHat_bIsSMSSpare, QStringLiteral("VL_PGM"),
+                                QStringLiteral("bIsSMSSpare"), [](int n) { return n < 46; });
 }
 
-bool DBAdd_IsExported()
-{
-    return fuegeGeschuetztHinzu(bDBHat_IsExported, QStringLiteral("MP_MW"), QStringLiteral("IsExported"),
-                                [](int n) { return n < 20; });
+bool DBAdd_IsExported() {
+    return fuegeGeschuetztHinzu(bDBHat_IsExported, QStringLiteral("MP_MW"),
+                                QStringLiteral("IsExported"), [](int n) { return n < 20; });
 }
 
-bool Oeffne_Datenbank()
-{
+bool Oeffne_Datenbank() {
     const QString pfad = sDBPath;
 
     switch (pruefeDatei(pfad)) {
     case Dateistatus::Fehlt:
-    case Dateistatus::KeineDatenbank:
-        Zeige_Meldung(9, pfad);
-        return false;
-    case Dateistatus::Schreibgeschuetzt:
-        Zeige_Meldung(37, pfad);
-        return false;
-    case Dateistatus::Gut:
-        break;
+    case Dateistatus::KeineDatenbank: Zeige_Meldung(9, pfad); return false;
+    case Dateistatus::Schreibgeschuetzt: Zeige_Meldung(37, pfad); return false;
+    case Dateistatus::Gut: break;
     }
 
     // The bound table reads the same file over its own connection.
@@ -675,9 +652,9 @@ bool Oeffne_Datenbank()
     return true;
 }
 
-QString DB_Sicherungsname(const QString &path)
-{
-    const int trenner = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+QString DB_Sicherungsname(const QString &path) {
+    const int trenner =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     const QString ordner = path.left(trenner + 1);
     QString name = path.mid(trenner + 1);
     const int mdb = name.lastIndexOf(QStringLiteral(".mdb"), -1, Qt::CaseInsensitive);
@@ -686,13 +663,11 @@ QString DB_Sicherungsname(const QString &path)
     return ordner + name + QStringLiteral(".BAK");
 }
 
-void DB_Komprimieren(const QString &path)
-{
+void DB_Komprimieren(const QString &path) {
     const QString kopie = DB_Sicherungsname(path);
     const QFileInfo fi(path);
     const QFileInfo ordner(fi.absolutePath());
-    const QFile::Permissions schreiben =
-        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const QFile::Permissions schreiben = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
 
     if (!fi.isFile()) {
         meldeKomprimierung(QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(path));
@@ -700,7 +675,8 @@ void DB_Komprimieren(const QString &path)
     }
     if (!ordner.isWritable() || !(ordner.permissions() & schreiben)) {
         meldeKomprimierung(
-            QStringLiteral("Im Verzeichnis %1 kann keine komprimierte Kopie angelegt werden.").arg(ordner.filePath()));
+            QStringLiteral("Im Verzeichnis %1 kann keine komprimierte Kopie angelegt werden.")
+                .arg(ordner.filePath()));
         return;
     }
     if (QFileInfo::exists(kopie)) {
@@ -708,7 +684,8 @@ void DB_Komprimieren(const QString &path)
         return;
     }
 
-    const QString conn = QStringLiteral("dbKomprimieren_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString conn =
+        QStringLiteral("dbKomprimieren_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString fehler;
     bool kopieAngelegt = false;
     QMap<QString, qint64> vorher, nachher;
@@ -727,8 +704,9 @@ void DB_Komprimieren(const QString &path)
             if (fehler.isEmpty() && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
                 fehler = q.lastError().text();
             if (fehler.isEmpty() && !zeilenzahlen(db, vorher))
-                fehler = db.lastError().text().isEmpty() ? QStringLiteral("Die Tabellen sind nicht lesbar.")
-                                                         : db.lastError().text();
+                fehler = db.lastError().text().isEmpty()
+                             ? QStringLiteral("Die Tabellen sind nicht lesbar.")
+                             : db.lastError().text();
             if (fehler.isEmpty()) {
                 q.prepare(QStringLiteral("VACUUM INTO ?"));
                 q.addBindValue(QFileInfo(kopie).absoluteFilePath());
@@ -746,13 +724,14 @@ void DB_Komprimieren(const QString &path)
     // The last connection to close removes the journal files; when they are
     // still there another connection holds the file, and the copy must not
     // take the place of a file in use.
-    if (fehler.isEmpty()
-        && (QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-shm"))))
+    if (fehler.isEmpty() && (QFileInfo::exists(path + QStringLiteral("-wal")) ||
+                             QFileInfo::exists(path + QStringLiteral("-shm"))))
         fehler = QStringLiteral("Die Datenbank %1 wird noch verwendet.").arg(path);
 
     // The copy must be whole: intact and with every row of every table.
     if (fehler.isEmpty()) {
-        const QString pruef = QStringLiteral("dbKomprimieren_pruefung_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString pruef = QStringLiteral("dbKomprimieren_pruefung_") +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), pruef);
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
@@ -763,7 +742,8 @@ void DB_Komprimieren(const QString &path)
                 schema::registerGermanCollation(db);
                 fehler = integritaet(db);
                 if (fehler.isEmpty() && (!zeilenzahlen(db, nachher) || nachher != vorher))
-                    fehler = QStringLiteral("Die komprimierte Kopie %1 ist unvollständig.").arg(kopie);
+                    fehler =
+                        QStringLiteral("Die komprimierte Kopie %1 ist unvollständig.").arg(kopie);
                 db.close();
             }
         }
@@ -773,13 +753,17 @@ void DB_Komprimieren(const QString &path)
     if (fehler.isEmpty()) {
         QFile::setPermissions(kopie, fi.permissions());
         if (!synchronisiere(kopie, false))
-            fehler = QStringLiteral("Die komprimierte Kopie %1 konnte nicht gesichert werden.").arg(kopie);
+            fehler = QStringLiteral("Die komprimierte Kopie %1 konnte nicht gesichert werden.")
+                         .arg(kopie);
     }
     // The rename replaces the original in one step: the file is either the
     // old or the compacted database, never missing.
     if (fehler.isEmpty()) {
-        if (std::rename(QFile::encodeName(kopie).constData(), QFile::encodeName(path).constData()) != 0)
-            fehler = QStringLiteral("Die komprimierte Kopie %1 konnte die Datenbank %2 nicht ersetzen.").arg(kopie, path);
+        if (std::rename(QFile::encodeName(kopie).constData(),
+                        QFile::encodeName(path).constData()) != 0)
+            fehler =
+                QStringLiteral("Die komprimierte Kopie %1 konnte die Datenbank %2 nicht ersetzen.")
+                    .arg(kopie, path);
         else
             synchronisiere(fi.absolutePath(), true);
     }
@@ -794,20 +778,17 @@ void DB_Komprimieren(const QString &path)
 // --- DbTransaktion ------------------------------------------------------------
 
 DbTransaktion::DbTransaktion(QSqlDatabase db)
-    : m_db(db), m_name(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128))
-{
+    : m_db(db), m_name(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128)) {
     QSqlQuery q(m_db);
     m_aktiv = m_db.isOpen() && q.exec(QStringLiteral("SAVEPOINT %1").arg(m_name));
 }
 
-DbTransaktion::~DbTransaktion()
-{
+DbTransaktion::~DbTransaktion() {
     if (m_aktiv)
         rollback();
 }
 
-bool DbTransaktion::commit()
-{
+bool DbTransaktion::commit() {
     if (!m_aktiv)
         return false;
     QSqlQuery q(m_db);
@@ -817,8 +798,7 @@ bool DbTransaktion::commit()
     return true;
 }
 
-void DbTransaktion::rollback()
-{
+void DbTransaktion::rollback() {
     if (!m_aktiv)
         return;
     QSqlQuery q(m_db);
@@ -827,8 +807,7 @@ void DbTransaktion::rollback()
     m_aktiv = false;
 }
 
-bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte)
-{
+bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte) {
     if (!q.prepare(sql))
         return false;
     for (const QVariant &w : werte)

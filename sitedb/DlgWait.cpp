@@ -15,18 +15,17 @@
 namespace {
 
 // The window's layout is given in twips.
-int px(int twips)
-{
+int px(int twips) {
     return platform::twipsToPixels(twips);
 }
 
 QPointer<Dlg_Wait> g_wait;
 
-} // namespace
+}  // namespace
 
 Dlg_Wait::Dlg_Wait(QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-{
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Dlg_Wait"));
     setWindowTitle(QStringLiteral("Corvane"));
     setFixedSize(px(3615), px(1020));
@@ -45,23 +44,19 @@ Dlg_Wait::Dlg_Wait(QWidget *owner)
     ProgressBar->setTextVisible(false);
 }
 
-void Dlg_Wait::setText(const QString &text)
-{
+void Dlg_Wait::setText(const QString &text) {
     txtWait->setText(text);
 }
 
-void Dlg_Wait::setRange(int min, int max)
-{
+void Dlg_Wait::setRange(int min, int max) {
     ProgressBar->setRange(min, max);
 }
 
-void Dlg_Wait::setValue(int value)
-{
+void Dlg_Wait::setValue(int value) {
     ProgressBar->setValue(value);
 }
 
-void Dlg_Wait::showEvent(QShowEvent *e)
-{
+void Dlg_Wait::showEvent(QShowEvent *e) {
     if (!m_geladen && !e->spontaneous()) {
         m_geladen = true;
         setWindowTitle(QStringLiteral("Corvane"));
@@ -77,15 +72,13 @@ void Dlg_Wait::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
 }
 
-void Dlg_Wait::closeEvent(QCloseEvent *e)
-{
+void Dlg_Wait::closeEvent(QCloseEvent *e) {
     bIsCancel = true;
     m_geladen = false;
     e->accept();
 }
 
-Dlg_Wait &dlgWait()
-{
+Dlg_Wait &dlgWait() {
     if (!g_wait) {
         QWidget *owner = nullptr;
         if (MainServices *ms = mainServices())
@@ -97,7 +90,6 @@ Dlg_Wait &dlgWait()
     return *g_wait;
 }
 
-Dlg_Wait *dlgWaitIfCreated()
-{
+Dlg_Wait *dlgWaitIfCreated() {
     return g_wait.data();
 }

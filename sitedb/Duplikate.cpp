@@ -29,28 +29,26 @@ struct Mitglied {
 // counted over all rows of the table, `bedingung` selects the rows that are
 // read (and may be removed).
 QString gruppenAbfrage(const QString &tabelle, const QString &schluessel, const QString &bedingung,
-                       const QString &reihenfolge)
-{
-    return QStringLiteral("SELECT t.ID, t.%2, t.Datum FROM %1 AS t "
-                          "INNER JOIN (SELECT %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum IS NOT NULL "
-                          "GROUP BY %2, Datum HAVING COUNT(*) > 1) AS g "
-                          "ON t.%2 = g.%2 AND t.Datum = g.Datum %3"
-                          "ORDER BY t.%2, t.Datum, %4")
+                       const QString &reihenfolge) {
+    return QStringLiteral(
+               "SELECT t.ID, t.%2, t.Datum FROM %1 AS t "
+               "INNER JOIN (SELECT %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum IS NOT NULL "
+               "GROUP BY %2, Datum HAVING COUNT(*) > 1) AS g "
+               "ON t.%2 = g.%2 AND t.Datum = g.Datum %3"
+               "ORDER BY t.%2, t.Datum, %4")
         .arg(tabelle, schluessel, bedingung, reihenfolge);
 }
 
-const Mitglied &sensorwerte()
-{
+const Mitglied &sensorwerte() {
     static const Mitglied m{"Loesche_DoppelteSensorwerte", QStringLiteral("SensorMW"),
-                            gruppenAbfrage(QStringLiteral("SensorMW"), QStringLiteral("Sensor_ID"), QString(),
-                                           QStringLiteral("t.ID")),
+                            gruppenAbfrage(QStringLiteral("SensorMW"), QStringLiteral("Sensor_ID"),
+                                           QString(), QStringLiteral("t.ID")),
                             QStringLiteral("Suche doppelte Sensorwerte ..."),
                             QStringLiteral("Lösche doppelte Sensorwerte ...")};
     return m;
 }
 
-const Mitglied &messwerte()
-{
+const Mitglied &messwerte() {
     // Descending in the database's text order (German, case ignored); Null
     // comments sort last.
     static const Mitglied m{"Loesche_DoppelteMesswerte", QStringLiteral("MP_MW"),
@@ -62,10 +60,10 @@ const Mitglied &messwerte()
     return m;
 }
 
-const Mitglied &statistiken()
-{
+const Mitglied &statistiken() {
     static const Mitglied m{"Loesche_DoppelteStatistiken", QStringLiteral("SensorStat"),
-                            gruppenAbfrage(QStringLiteral("SensorStat"), QStringLiteral("Sensor_ID"), QString(),
+                            gruppenAbfrage(QStringLiteral("SensorStat"),
+                                           QStringLiteral("Sensor_ID"), QString(),
                                            QStringLiteral("t.ID")),
                             QStringLiteral("Suche doppelte Statistiken ..."),
                             QStringLiteral("Lösche doppelte Statistiken ...")};
@@ -78,20 +76,17 @@ struct Zeile {
     QString datum;
 };
 
-bool gleicherSchluessel(const Zeile &a, const Zeile &b)
-{
+bool gleicherSchluessel(const Zeile &a, const Zeile &b) {
     return a.schluessel == b.schluessel && a.datum == b.datum;
 }
 
-void busy(bool an)
-{
+void busy(bool an) {
     if (MainServices *s = mainServices())
         s->setBusyCursor(an);
 }
 
 // Removes the rows `ids` of `tabelle` in one transaction.
-bool entferne(const QString &tabelle, const std::vector<qint64> &ids, QString *fehler)
-{
+bool entferne(const QString &tabelle, const std::vector<qint64> &ids, QString *fehler) {
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     if (!t.ok()) {
@@ -106,7 +101,8 @@ bool entferne(const QString &tabelle, const std::vector<qint64> &ids, QString *f
         QStringList platz;
         for (size_t i = 0; i < n; ++i)
             platz << QStringLiteral("?");
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(tabelle, platz.join(QLatin1Char(',')));
+        const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)")
+                                .arg(tabelle, platz.join(QLatin1Char(',')));
         if (sql != vorbereitet) {
             if (!q.prepare(sql)) {
                 *fehler = q.lastError().text();
@@ -128,8 +124,7 @@ bool entferne(const QString &tabelle, const std::vector<qint64> &ids, QString *f
     return true;
 }
 
-bool entferneDoppelte(const Mitglied &m)
-{
+bool entferneDoppelte(const Mitglied &m) {
     Dlg_Wait &w = dlgWait();
     w.setText(m.suchText);
     w.setRange(0, 100);
@@ -209,19 +204,16 @@ bool entferneDoppelte(const Mitglied &m)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
-bool Loesche_DoppelteSensorwerte()
-{
+bool Loesche_DoppelteSensorwerte() {
     return entferneDoppelte(sensorwerte());
 }
 
-bool Loesche_DoppelteMesswerte()
-{
+bool Loesche_DoppelteMesswerte() {
     return entferneDoppelte(messwerte());
 }
 
-bool Loesche_DoppelteStatistiken()
-{
+bool Loesche_DoppelteStatistiken() {
     return entferneDoppelte(statistiken());
 }

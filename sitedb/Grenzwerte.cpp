@@ -14,16 +14,14 @@ namespace {
 const char *const kGroessen[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "StromE", "StromA"};
 constexpr int kAnzahl = int(sizeof(kGroessen) / sizeof(kGroessen[0]));
 
-bool fehler(const QSqlQuery &q, const char *schritt)
-{
+bool fehler(const QSqlQuery &q, const char *schritt) {
     qWarning().noquote() << "Erzeuge_GrenzwertTabelle:" << schritt << q.lastError().text();
     return false;
 }
 
-} // namespace
+}  // namespace
 
-bool Erzeuge_GrenzwertTabelle()
-{
+bool Erzeuge_GrenzwertTabelle() {
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     if (!t.ok())
@@ -37,13 +35,16 @@ bool Erzeuge_GrenzwertTabelle()
     QStringList ziel{QStringLiteral("MP_ID")};
     for (const char *g : kGroessen) {
         const QString n = QLatin1String(g);
-        felder << QStringLiteral("MP_GRENZ.%1_G").arg(n) << QStringLiteral("MP_GRENZ.%1_GUD").arg(n);
+        felder << QStringLiteral("MP_GRENZ.%1_G").arg(n)
+               << QStringLiteral("MP_GRENZ.%1_GUD").arg(n);
         ziel << n + QStringLiteral("_Up") << n + QStringLiteral("_Dn");
     }
     QSqlQuery quelle(db);
     quelle.setForwardOnly(true);
-    if (!quelle.exec(QStringLiteral("SELECT %1 FROM Messpunkte INNER JOIN MP_GRENZ ON Messpunkte.ID = MP_GRENZ.MP_ID")
-                         .arg(felder.join(QStringLiteral(", ")))))
+    if (!quelle.exec(
+            QStringLiteral(
+                "SELECT %1 FROM Messpunkte INNER JOIN MP_GRENZ ON Messpunkte.ID = MP_GRENZ.MP_ID")
+                .arg(felder.join(QStringLiteral(", ")))))
         return fehler(quelle, "read");
 
     QSqlQuery einf(db);

@@ -19,29 +19,26 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool fehler(const char *wo, const QSqlQuery &q)
-{
+bool fehler(const char *wo, const QSqlQuery &q) {
     qWarning().noquote() << wo << q.lastError().text();
     return false;
 }
 
 // The ID in a tree key after its prefix of `praefix` characters.
-bool schluesselId(const QString &schluessel, int praefix, qint32 *id)
-{
+bool schluesselId(const QString &schluessel, int praefix, qint32 *id) {
     bool ok = false;
     *id = schluessel.mid(praefix).toInt(&ok);
     return ok;
 }
 
+}  // namespace
 
-} // namespace
-
-bool Neu_Kilometrieren(qint32 ObjektID)
-{
+bool Neu_Kilometrieren(qint32 ObjektID) {
     if (Zeige_Meldung(17, QString()) == platform::ID_NO)
         return true;
 
-    QString sql = QStringLiteral("SELECT ID, Nummer, Meter, SortIndex FROM Messpunkte WHERE SO_ID = ? ");
+    QString sql =
+        QStringLiteral("SELECT ID, Nummer, Meter, SortIndex FROM Messpunkte WHERE SO_ID = ? ");
     Grid_SetSortOrder(sql);
     std::vector<qint64> punkte;
     {
@@ -70,8 +67,7 @@ bool Neu_Kilometrieren(qint32 ObjektID)
     return t.commit();
 }
 
-bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel)
-{
+bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel) {
     Akt_MessreiheID = 0;
     qint32 objekt = 0;
     qint32 bereich = 0;
@@ -82,9 +78,10 @@ bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel)
     Get_Schutzobjekt(objekt);
     Get_Eigentuemer(bereich);
 
-    const QString frage = QStringLiteral("Soll das Schutzobjekt: '") + Akt_SObjektName + QStringLiteral("'") + kCrLf
-                          + QStringLiteral("in den Bereich/Kunde: '") + Akt_BereichName + QStringLiteral("'") + kCrLf
-                          + QStringLiteral("verschoben werden ?");
+    const QString frage = QStringLiteral("Soll das Schutzobjekt: '") + Akt_SObjektName +
+                          QStringLiteral("'") + kCrLf + QStringLiteral("in den Bereich/Kunde: '") +
+                          Akt_BereichName + QStringLiteral("'") + kCrLf +
+                          QStringLiteral("verschoben werden ?");
     if (Zeige_Meldung(22, frage) != platform::ID_YES)
         return true;
 
@@ -93,7 +90,8 @@ bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel)
         if (!t.ok())
             return false;
         QSqlQuery q(dbMain());
-        if (!SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET E_ID = ? WHERE ID = ?"), {bereich, objekt}))
+        if (!SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET E_ID = ? WHERE ID = ?"),
+                           {bereich, objekt}))
             return fehler("Verschiebe_SObjekt", q);
         if (!t.commit())
             return false;
@@ -106,8 +104,7 @@ bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel)
     return true;
 }
 
-bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel)
-{
+bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel) {
     Akt_MessreiheID = 0;
     qint32 punkt = 0;
     qint32 objekt = 0;
@@ -118,9 +115,10 @@ bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel)
     Get_Schutzobjekt(objekt);
     Get_Messpunkt(punkt);
 
-    const QString frage = QStringLiteral("Soll der Messpunkt: '") + Akt_MPNummer + QStringLiteral("'") + kCrLf
-                          + QStringLiteral("in das Schutzobjekt: '") + Akt_SObjektName + QStringLiteral("'") + kCrLf
-                          + QStringLiteral("verschoben werden ?");
+    const QString frage = QStringLiteral("Soll der Messpunkt: '") + Akt_MPNummer +
+                          QStringLiteral("'") + kCrLf + QStringLiteral("in das Schutzobjekt: '") +
+                          Akt_SObjektName + QStringLiteral("'") + kCrLf +
+                          QStringLiteral("verschoben werden ?");
     if (Zeige_Meldung(22, frage) != platform::ID_YES)
         return true;
 
@@ -129,10 +127,14 @@ bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel)
         if (!t.ok())
             return false;
         QSqlQuery q(dbMain());
-        if (!SqlAusfuehren(q, QStringLiteral("UPDATE Messpunkte SET SO_ID = ? WHERE ID = ?"), {objekt, punkt}))
+        if (!SqlAusfuehren(q, QStringLiteral("UPDATE Messpunkte SET SO_ID = ? WHERE ID = ?"),
+                           {objekt, punkt}))
             return fehler("Verschiebe_Messpunkt", q);
-        if (!SqlAusfuehren(q, QStringLiteral("UPDATE MP_MW SET MessreiheID = NULL WHERE MP_ID = ? AND MessreiheID <> 0"),
-                        {punkt}))
+        if (!SqlAusfuehren(
+                q,
+                QStringLiteral(
+                    "UPDATE MP_MW SET MessreiheID = NULL WHERE MP_ID = ? AND MessreiheID <> 0"),
+                {punkt}))
             return fehler("Verschiebe_Messpunkt", q);
         if (!t.commit())
             return false;

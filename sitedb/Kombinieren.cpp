@@ -29,20 +29,17 @@ namespace {
 std::function<void(Dlg_Combine &)> g_runner;
 
 // Columns copied from the chosen source row.
-const char *const kWerte[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "StromE", "StromA",
+const char *const kWerte[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A",     "StromE", "StromA",
                               "MikE",  "MikA",  "Res",    "RRohr", "Kommentar", "QM"};
 // The values of which one must be set for the first series' row to be taken.
 const char *const kEntscheidend[] = {"Kan1E", "Kan1A", "Kan2E", "Kan2A", "StromE", "StromA"};
 
-bool fehler(const QSqlQuery &q)
-{
+bool fehler(const QSqlQuery &q) {
     qWarning().noquote() << "Kombiniere_Messreihen:" << q.lastError().text();
     return false;
 }
 
-
-QString wertSpalten()
-{
+QString wertSpalten() {
     QStringList s;
     for (const char *c : kWerte)
         s << QLatin1String(c);
@@ -50,13 +47,14 @@ QString wertSpalten()
 }
 
 // The first value row of point `mp` in series `reihe`; empty when none.
-bool ersteZeile(qint64 mp, qint32 reihe, QSqlRecord *zeile, bool *gefunden)
-{
+bool ersteZeile(qint64 mp, qint32 reihe, QSqlRecord *zeile, bool *gefunden) {
     QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(q,
-                    QStringLiteral("SELECT %1 FROM MP_MW WHERE MP_ID = ? AND MessreiheID = ? ORDER BY ID LIMIT 1")
-                        .arg(wertSpalten()),
-                    {mp, reihe}))
+    if (!SqlAusfuehren(
+            q,
+            QStringLiteral(
+                "SELECT %1 FROM MP_MW WHERE MP_ID = ? AND MessreiheID = ? ORDER BY ID LIMIT 1")
+                .arg(wertSpalten()),
+            {mp, reihe}))
         return fehler(q);
     *gefunden = q.next();
     if (*gefunden)
@@ -64,8 +62,7 @@ bool ersteZeile(qint64 mp, qint32 reihe, QSqlRecord *zeile, bool *gefunden)
     return true;
 }
 
-bool hatGleichstromwert(const QSqlRecord &r)
-{
+bool hatGleichstromwert(const QSqlRecord &r) {
     for (const char *c : kEntscheidend)
         if (!r.value(QLatin1String(c)).isNull())
             return true;
@@ -73,15 +70,16 @@ bool hatGleichstromwert(const QSqlRecord &r)
 }
 
 // Writes the merged series; `neueId` receives its ID.
-bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *neueId)
-{
+bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *neueId) {
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     if (!t.ok())
         return false;
 
     QSqlQuery q(db);
-    if (!SqlAusfuehren(q, QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"), {reihe1}))
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"),
+                       {reihe1}))
         return fehler(q);
     if (!q.next()) {
         qWarning() << "Kombiniere_Messreihen: series" << reihe1 << "not found";
@@ -99,8 +97,9 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
     const QString titel2 = q.value(0).toString();
 
     const QString titel = titel1.left(15) + QLatin1Char('+') + titel2.left(15);
-    if (!SqlAusfuehren(q, QStringLiteral("INSERT INTO Messreihen (Titel, Datum, QMInfo) VALUES (?, ?, ?)"),
-                    {titel, datum, qmInfo}))
+    if (!SqlAusfuehren(
+            q, QStringLiteral("INSERT INTO Messreihen (Titel, Datum, QMInfo) VALUES (?, ?, ?)"),
+            {titel, datum, qmInfo}))
         return fehler(q);
     const qint32 neu = q.lastInsertId().toInt();
 
@@ -141,20 +140,18 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
     return true;
 }
 
-void busy(bool an)
-{
+void busy(bool an) {
     if (MainServices *s = mainServices())
         s->setBusyCursor(an);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
 Dlg_Combine::Dlg_Combine(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Dlg_Combine"));
     setWindowTitle(QStringLiteral("Messreihen zusammenführen"));
 
@@ -196,13 +193,11 @@ Dlg_Combine::Dlg_Combine(QWidget *parent)
     bCombineAktiv = true;
 }
 
-Dlg_Combine::~Dlg_Combine()
-{
+Dlg_Combine::~Dlg_Combine() {
     bCombineAktiv = false;
 }
 
-int Dlg_Combine::Fill_Liste(qint32 soId)
-{
+int Dlg_Combine::Fill_Liste(qint32 soId) {
     QComboBox alle;
     Fill_Messreihen(soId, &alle);
     m_cbo->clear();
@@ -214,35 +209,30 @@ int Dlg_Combine::Fill_Liste(qint32 soId)
     return m_cbo->count();
 }
 
-void Dlg_Combine::accept()
-{
+void Dlg_Combine::accept() {
     bCombineAktiv = false;
     sMessreihe2 = m_cbo->currentText();
     lMessreihe2ID = m_cbo->currentData().toInt();
     QDialog::accept();
 }
 
-void Dlg_Combine::reject()
-{
+void Dlg_Combine::reject() {
     sMessreihe2.clear();
     QDialog::reject();
 }
 
-void Dlg_Combine::done(int r)
-{
+void Dlg_Combine::done(int r) {
     QDialog::done(r);
     bCombineAktiv = false;
 }
 
-void setCombineDialogRunner(std::function<void(Dlg_Combine &)> runner)
-{
+void setCombineDialogRunner(std::function<void(Dlg_Combine &)> runner) {
     g_runner = std::move(runner);
 }
 
 // ---------------------------------------------------------------------------
 
-bool Kombiniere_Messreihen()
-{
+bool Kombiniere_Messreihen() {
     MainServices *s = mainServices();
     QComboBox *cboGrid = s ? s->cboGrid() : nullptr;
     if (!cboGrid || cboGrid->currentIndex() < 1)

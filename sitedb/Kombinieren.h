@@ -14,11 +14,11 @@ class QLineEdit;
 class QPushButton;
 
 // Shared by the merge and its dialog.
-extern QString sMessreihe1;     // shown text of the first series (from cboGrid)
-extern qint32 lMessreihe1ID;    // its ID
-extern QString sMessreihe2;     // text of the series chosen in the dialog; empty = cancelled
-extern qint32 lMessreihe2ID;    // its ID
-extern bool bCombineAktiv;      // the dialog is to be shown (again)
+extern QString sMessreihe1;   // shown text of the first series (from cboGrid)
+extern qint32 lMessreihe1ID;  // its ID
+extern QString sMessreihe2;   // text of the series chosen in the dialog; empty = cancelled
+extern qint32 lMessreihe2ID;  // its ID
+extern bool bCombineAktiv;    // the dialog is to be shown (again)
 
 // "Messreihen zusammenführen": shows the first series and lets the user
 // choose the second.

@@ -2,43 +2,39 @@
 
 #include <QString>
 
-#include "sitedb/AktAuswahl.h"
 #include "platform/UserSettings.h"
+#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 
 namespace {
 
 // The key is tested first; only on a match are the texts of the current
 // selection searched for the upper-case word.
-bool profilMitWort(const QString &schluessel, const QString &wort)
-{
+bool profilMitWort(const QString &schluessel, const QString &wort) {
     if (KundenProfil != schluessel)
         return false;
-    return Akt_BereichName.toUpper().contains(wort) || Akt_SObjektName.toUpper().contains(wort)
-           || Akt_SObjektKommentar.toUpper().contains(wort);
+    return Akt_BereichName.toUpper().contains(wort) || Akt_SObjektName.toUpper().contains(wort) ||
+           Akt_SObjektKommentar.toUpper().contains(wort);
 }
 
-} // namespace
+}  // namespace
 
-bool IsTankAnlage()
-{
+bool IsTankAnlage() {
     return profilMitWort(QStringLiteral("DRM"), QStringLiteral("TANK"));
 }
 
-bool IsLKSAnlage()
-{
+bool IsLKSAnlage() {
     return profilMitWort(QStringLiteral("ZEB"), QStringLiteral("LKS"));
 }
 
-int Get_KundenWert(int a, int b)
-{
-    if (KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS") || IsTankAnlage())
+int Get_KundenWert(int a, int b) {
+    if (KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS") ||
+        IsTankAnlage())
         return b;
     return a;
 }
 
-void Lade_KundenProfil()
-{
+void Lade_KundenProfil() {
     KundenProfil = platform::GetSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
                                         QStringLiteral("KundenProfil"))
                        .trimmed();

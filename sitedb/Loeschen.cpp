@@ -30,25 +30,23 @@ const QString kTitel = QStringLiteral("Corvane");
 
 std::function<void(Dlg_DeleteValues &)> g_runner;
 
-void busy(bool an)
-{
+void busy(bool an) {
     if (MainServices *s = mainServices())
         s->setBusyCursor(an);
 }
 
-} // namespace
+}  // namespace
 
-void Init_DelDatum()
-{
+void Init_DelDatum() {
     dDelVon = QDate(1900, 1, 1);
     dDelBis = QDate(platform::today().year() - 1, 12, 31);
 }
 
-bool Loesche_Werte(bool sensorwerte, const QDate &von, const QDate &bis, QString *fehler)
-{
-    const QString sql = sensorwerte
-                            ? QStringLiteral("DELETE FROM SensorMW WHERE Datum >= ? AND Datum <= ?")
-                            : QStringLiteral("DELETE FROM MP_MW WHERE Messtyp = 2 AND Datum >= ? AND Datum <= ?");
+bool Loesche_Werte(bool sensorwerte, const QDate &von, const QDate &bis, QString *fehler) {
+    const QString sql =
+        sensorwerte
+            ? QStringLiteral("DELETE FROM SensorMW WHERE Datum >= ? AND Datum <= ?")
+            : QStringLiteral("DELETE FROM MP_MW WHERE Messtyp = 2 AND Datum >= ? AND Datum <= ?");
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     QSqlQuery q(db);
@@ -71,9 +69,8 @@ bool Loesche_Werte(bool sensorwerte, const QDate &von, const QDate &bis, QString
 // ---------------------------------------------------------------------------
 
 Dlg_DeleteValues::Dlg_DeleteValues(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Dlg_DeleteValues"));
 
     m_frame = new QGroupBox(QStringLiteral("Datumsgrenzen"), this);
@@ -112,29 +109,26 @@ Dlg_DeleteValues::Dlg_DeleteValues(QWidget *parent)
     Form_Load();
 }
 
-void Dlg_DeleteValues::Form_Load()
-{
-    setWindowTitle(bDelMesswerte ? QStringLiteral("Lösche alte Messwerte") : QStringLiteral("Lösche alte Sensorwerte"));
+void Dlg_DeleteValues::Form_Load() {
+    setWindowTitle(bDelMesswerte ? QStringLiteral("Lösche alte Messwerte")
+                                 : QStringLiteral("Lösche alte Sensorwerte"));
     m_start->setDate(dDelVon);
     m_end->setDate(dDelBis);
 }
 
-void Dlg_DeleteValues::showEvent(QShowEvent *event)
-{
+void Dlg_DeleteValues::showEvent(QShowEvent *event) {
     if (!event->spontaneous())
         Form_Load();
     QDialog::showEvent(event);
 }
 
-void Dlg_DeleteValues::btnCancel_Click()
-{
+void Dlg_DeleteValues::btnCancel_Click() {
     bDelSensorwerte = false;
     bDelMesswerte = false;
     reject();
 }
 
-void Dlg_DeleteValues::btnDelete_Click()
-{
+void Dlg_DeleteValues::btnDelete_Click() {
     dDelVon = m_start->date();
     dDelBis = m_end->date();
     if (dDelVon > dDelBis)
@@ -143,10 +137,12 @@ void Dlg_DeleteValues::btnDelete_Click()
 
     const QLocale loc;
     const QString frage =
-        QStringLiteral("Sind Sie sicher, daß Sie die Messwerte") + kCrLf
-        + (bDelSensorwerte ? QStringLiteral("aus der Sensor-Datenbank") : QStringLiteral("aus der KKS-Datenbank"))
-        + kCrLf + QStringLiteral("vom ") + loc.toString(dDelVon, QLocale::ShortFormat) + QStringLiteral(" bis zum ")
-        + loc.toString(dDelBis, QLocale::ShortFormat) + kCrLf + QStringLiteral("endgültig löschen wollen ?");
+        QStringLiteral("Sind Sie sicher, daß Sie die Messwerte") + kCrLf +
+        (bDelSensorwerte ? QStringLiteral("aus der Sensor-Datenbank")
+                         : QStringLiteral("aus der KKS-Datenbank")) +
+        kCrLf + QStringLiteral("vom ") + loc.toString(dDelVon, QLocale::ShortFormat) +
+        QStringLiteral(" bis zum ") + loc.toString(dDelBis, QLocale::ShortFormat) + kCrLf +
+        QStringLiteral("endgültig löschen wollen ?");
     using namespace platform;
     if (ui().msgBox(frage, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2, kTitel) == ID_YES) {
         busy(true);
@@ -154,11 +150,12 @@ void Dlg_DeleteValues::btnDelete_Click()
         const bool ok = Loesche_Werte(bDelSensorwerte, dDelVon, dDelBis, &fehler);
         busy(false);
         if (!ok)
-            ui().msgBox(QStringLiteral("Die Messwerte konnten nicht gelöscht werden:") + kCrLf + fehler,
+            ui().msgBox(QStringLiteral("Die Messwerte konnten nicht gelöscht werden:") + kCrLf +
+                            fehler,
                         MB_OK | MB_ICONEXCLAMATION, kTitel);
     }
-    ui().msgBox(QStringLiteral("Nach dem Löschen der Messwerte") + kCrLf
-                    + QStringLiteral("sollten Sie die Datenbank komprimieren!"),
+    ui().msgBox(QStringLiteral("Nach dem Löschen der Messwerte") + kCrLf +
+                    QStringLiteral("sollten Sie die Datenbank komprimieren!"),
                 MB_OK | MB_ICONINFORMATION, kTitel);
 
     bDelSensorwerte = false;
@@ -166,13 +163,11 @@ void Dlg_DeleteValues::btnDelete_Click()
     accept();
 }
 
-void setDeleteValuesDialogRunner(std::function<void(Dlg_DeleteValues &)> runner)
-{
+void setDeleteValuesDialogRunner(std::function<void(Dlg_DeleteValues &)> runner) {
     g_runner = std::move(runner);
 }
 
-void Zeige_DeleteValues(bool sensorwerte)
-{
+void Zeige_DeleteValues(bool sensorwerte) {
     bDelSensorwerte = sensorwerte;
     bDelMesswerte = !sensorwerte;
     MainServices *s = mainServices();

@@ -25,14 +25,12 @@ namespace {
 const QString kDbZeit = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kDbDatum = QStringLiteral("yyyy-MM-dd");
 
-QString text(const QVariant &v)
-{
+QString text(const QVariant &v) {
     return NullToStr(v).toString();
 }
 
 // A number field as text in the system's number form; Null gives "".
-QString zahlText(const QVariant &v)
-{
+QString zahlText(const QVariant &v) {
     if (v.isNull())
         return QString();
     bool zahl = false;
@@ -41,8 +39,7 @@ QString zahlText(const QVariant &v)
 }
 
 // A date/time field of the database ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd").
-QDateTime dbZeit(const QVariant &v)
-{
+QDateTime dbZeit(const QVariant &v) {
     const QString s = v.toString().trimmed();
     QDateTime t = QDateTime::fromString(s, kDbZeit);
     if (!t.isValid()) {
@@ -54,24 +51,21 @@ QDateTime dbZeit(const QVariant &v)
 }
 
 // The short date pattern of QLocale() with a four-digit year.
-QString kurzesDatumsmuster()
-{
+QString kurzesDatumsmuster() {
     QString muster = QLocale().dateFormat(QLocale::ShortFormat);
     if (!muster.contains(QStringLiteral("yyyy")))
         muster.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return muster;
 }
 
-QSqlQuery abfrage(const QString &sql, const QVariantList &werte)
-{
+QSqlQuery abfrage(const QString &sql, const QVariantList &werte) {
     QSqlQuery q(dbMain());
     SqlAusfuehren(q, sql, werte);
     return q;
 }
 
 // The IDs the query delivers; at most `grenze` of them are read.
-std::vector<qint32> ids(QSqlQuery &q, size_t grenze)
-{
+std::vector<qint32> ids(QSqlQuery &q, size_t grenze) {
     std::vector<qint32> r;
     while (r.size() < grenze && q.next())
         r.push_back(q.value(0).toInt());
@@ -79,19 +73,17 @@ std::vector<qint32> ids(QSqlQuery &q, size_t grenze)
 }
 
 // The ID when the query delivers exactly one row, else 0.
-qint32 einzigeId(const QString &sql, const QVariantList &werte)
-{
+qint32 einzigeId(const QString &sql, const QVariantList &werte) {
     QSqlQuery q = abfrage(sql, werte);
     const std::vector<qint32> r = ids(q, 2);
     return r.size() == 1 ? r.front() : 0;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
-QString Bereinige_Ort(const QString &ort)
-{
+QString Bereinige_Ort(const QString &ort) {
     QString r = ort;
     r.remove(QLatin1Char(';'));
     r.remove(QStringLiteral("\r\n"));
@@ -99,8 +91,7 @@ QString Bereinige_Ort(const QString &ort)
     return r;
 }
 
-QString Datum_Allgemein(const QDateTime &zeit)
-{
+QString Datum_Allgemein(const QDateTime &zeit) {
     if (!zeit.isValid())
         return QString();
     const QLocale loc;
@@ -110,8 +101,7 @@ QString Datum_Allgemein(const QDateTime &zeit)
     return s;
 }
 
-QDateTime Datum_AusAllgemein(const QString &text)
-{
+QDateTime Datum_AusAllgemein(const QString &text) {
     const QLocale loc;
     const QString muster = kurzesDatumsmuster();
     QDateTime t = loc.toDateTime(text.trimmed(), muster + QStringLiteral(" HH:mm:ss"));
@@ -121,20 +111,23 @@ QDateTime Datum_AusAllgemein(const QString &text)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
-QDateTime Lies_Datum(const QString &eingabe)
-{
+QDateTime Lies_Datum(const QString &eingabe) {
     const QString s = eingabe.simplified();
     if (s.isEmpty())
         return QDateTime();
     const QLocale loc;
-    QStringList datumsmuster = {kurzesDatumsmuster(), loc.dateFormat(QLocale::ShortFormat),
-                                loc.dateFormat(QLocale::LongFormat), QStringLiteral("d.M.yyyy"),
-                                QStringLiteral("d.M.yy"), QStringLiteral("yyyy-MM-dd")};
+    QStringList datumsmuster = {kurzesDatumsmuster(),
+                                loc.dateFormat(QLocale::ShortFormat),
+                                loc.dateFormat(QLocale::LongFormat),
+                                QStringLiteral("d.M.yyyy"),
+                                QStringLiteral("d.M.yy"),
+                                QStringLiteral("yyyy-MM-dd")};
     datumsmuster.removeDuplicates();
     const QStringList zeitmuster = {QString(), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")};
     for (const QString &dm : datumsmuster) {
         // A pattern with a two-digit year only: the year is windowed below.
-        const bool zweistellig = !dm.contains(QStringLiteral("yyyy")) && dm.contains(QStringLiteral("yy"));
+        const bool zweistellig =
+            !dm.contains(QStringLiteral("yyyy")) && dm.contains(QStringLiteral("yy"));
         for (const QString &zm : zeitmuster) {
             for (const QLocale &l : {loc, QLocale::c()}) {
                 QDateTime t = l.toDateTime(s, dm + zm);
@@ -151,12 +144,12 @@ QDateTime Lies_Datum(const QString &eingabe)
 
 // ---------------------------------------------------------------------------
 
-qint32 Get_SensorVonMP(qint32 mpId)
-{
-    QSqlQuery q = abfrage(QStringLiteral("SELECT MP_DFU.VL_ID, Sensoren.Serial, Sensoren.Telefon "
-                                         "FROM MP_DFU INNER JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
-                                         "WHERE MP_DFU.MP_ID = ?"),
-                          {mpId});
+qint32 Get_SensorVonMP(qint32 mpId) {
+    QSqlQuery q =
+        abfrage(QStringLiteral("SELECT MP_DFU.VL_ID, Sensoren.Serial, Sensoren.Telefon "
+                               "FROM MP_DFU INNER JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
+                               "WHERE MP_DFU.MP_ID = ?"),
+                {mpId});
     if (!q.next()) {
         Akt_Serial = 0;
         Akt_Telefon.clear();
@@ -181,16 +174,17 @@ struct Kanalpunkt {
 
 // The point, object and area that channel A (`kanalB` false) or channel B of
 // sensor `sensorId` feeds; false when there is none.
-bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p)
-{
-    const QString sql = QStringLiteral(
-        "SELECT MP_DFU.VL_ID, MP_DFU.MP_ID, Messpunkte.Nummer, Messpunkte.SO_ID, Messpunkte.Ort, "
-        "Schutzobjekte.Name, Schutzobjekte.E_ID, Eigentuemer.Name, Eigentuemer.ID "
-        "FROM Eigentuemer INNER JOIN Schutzobjekte ON Eigentuemer.ID = Schutzobjekte.E_ID "
-        "LEFT JOIN Messpunkte ON Schutzobjekte.ID = Messpunkte.SO_ID "
-        "LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
-        "WHERE MP_DFU.VL_ID = ? AND MP_DFU.DX_B %1")
-                            .arg(kanalB ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
+bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p) {
+    const QString sql =
+        QStringLiteral(
+            "SELECT MP_DFU.VL_ID, MP_DFU.MP_ID, Messpunkte.Nummer, Messpunkte.SO_ID, "
+            "Messpunkte.Ort, "
+            "Schutzobjekte.Name, Schutzobjekte.E_ID, Eigentuemer.Name, Eigentuemer.ID "
+            "FROM Eigentuemer INNER JOIN Schutzobjekte ON Eigentuemer.ID = Schutzobjekte.E_ID "
+            "LEFT JOIN Messpunkte ON Schutzobjekte.ID = Messpunkte.SO_ID "
+            "LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
+            "WHERE MP_DFU.VL_ID = ? AND MP_DFU.DX_B %1")
+            .arg(kanalB ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
     QSqlQuery q = abfrage(sql, {sensorId});
     if (!q.next())
         return false;
@@ -204,10 +198,9 @@ bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-void Get_MPVonSensor(qint32 sensorId)
-{
+void Get_MPVonSensor(qint32 sensorId) {
     Akt_MPID_B = 0;
     Akt_SObjektID_B = 0;
     Akt_BereichID_B = 0;
@@ -239,8 +232,7 @@ void Get_MPVonSensor(qint32 sensorId)
         Get_MPVonSensorKanalB(sensorId);
 }
 
-void Get_MPVonSensorKanalB(qint32 sensorId)
-{
+void Get_MPVonSensorKanalB(qint32 sensorId) {
     Kanalpunkt p;
     if (!kanalpunkt(sensorId, true, p))
         return;
@@ -253,10 +245,10 @@ void Get_MPVonSensorKanalB(qint32 sensorId)
     Akt_BereichName_B = p.bereichName;
 }
 
-QString Get_Messpunkt(qint32 mpId)
-{
-    QSqlQuery q = abfrage(QStringLiteral("SELECT ID, Ort, Nummer, Meter, Typ, RRohr FROM Messpunkte WHERE ID = ?"),
-                          {mpId});
+QString Get_Messpunkt(qint32 mpId) {
+    QSqlQuery q = abfrage(
+        QStringLiteral("SELECT ID, Ort, Nummer, Meter, Typ, RRohr FROM Messpunkte WHERE ID = ?"),
+        {mpId});
     if (!q.next())
         return QString();
     const QString ort = Bereinige_Ort(text(q.value(1)));
@@ -268,45 +260,42 @@ QString Get_Messpunkt(qint32 mpId)
     return ort;
 }
 
-void Get_IsCorrosionmeter(qint32 mpId)
-{
+void Get_IsCorrosionmeter(qint32 mpId) {
     Akt_Korrosionsmeter = 0;
     if (!bDBHat_bIsCorrosionmeter)
         return;
-    QSqlQuery q = abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId});
+    QSqlQuery q =
+        abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId});
     if (q.next() && q.value(0).toInt() != 0)
         Akt_Korrosionsmeter = -1;
 }
 
 // ---------------------------------------------------------------------------
 
-qint32 Get_EigentuemerID(const QString &name)
-{
+qint32 Get_EigentuemerID(const QString &name) {
     return einzigeId(QStringLiteral("SELECT ID FROM Eigentuemer WHERE Name = ?"), {name});
 }
 
-QString Get_Eigentuemer(qint32 eId)
-{
-    QSqlQuery q = abfrage(QStringLiteral("SELECT Name, Kommentar FROM Eigentuemer WHERE ID = ?"), {eId});
+QString Get_Eigentuemer(qint32 eId) {
+    QSqlQuery q =
+        abfrage(QStringLiteral("SELECT Name, Kommentar FROM Eigentuemer WHERE ID = ?"), {eId});
     if (!q.next())
         return QString();
     Akt_BereichName = text(q.value(0));
     return text(q.value(1));
 }
 
-QString Get_EigentuemerName(qint32 eId)
-{
+QString Get_EigentuemerName(qint32 eId) {
     QSqlQuery q = abfrage(QStringLiteral("SELECT Name FROM Eigentuemer WHERE ID = ?"), {eId});
     return q.next() ? text(q.value(0)) : QString();
 }
 
-qint32 Get_SchutzobjektID(qint32 eId, const QString &name)
-{
-    return einzigeId(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE Name = ? AND E_ID = ?"), {name, eId});
+qint32 Get_SchutzobjektID(qint32 eId, const QString &name) {
+    return einzigeId(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE Name = ? AND E_ID = ?"),
+                     {name, eId});
 }
 
-qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten)
-{
+qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten) {
     QString name = datei;
     const int punkt = name.indexOf(QLatin1Char('.'));
     if (punkt >= 0)
@@ -314,7 +303,8 @@ qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten)
     if (geschnitten)
         *geschnitten = name;
 
-    QSqlQuery q = abfrage(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE KartexFile = ?"), {name});
+    QSqlQuery q =
+        abfrage(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE KartexFile = ?"), {name});
     const std::vector<qint32> r = ids(q, 2);
     if (r.empty()) {
         Zeige_Meldung(12, name);
@@ -327,14 +317,15 @@ qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten)
     return r.front();
 }
 
-void Get_Schutzobjekt(qint32 soId)
-{
+void Get_Schutzobjekt(qint32 soId) {
     Akt_KartexFile.clear();
     Akt_Skrit.clear();
     Akt_SObjektKommentar.clear();
 
     QSqlQuery q = abfrage(
-        QStringLiteral("SELECT Name, Kommentar, KartexFile, Skrit, SortCrit FROM Schutzobjekte WHERE ID = ?"), {soId});
+        QStringLiteral(
+            "SELECT Name, Kommentar, KartexFile, Skrit, SortCrit FROM Schutzobjekte WHERE ID = ?"),
+        {soId});
     if (!q.next())
         return;
     Akt_SObjektName = text(q.value(0));
@@ -348,8 +339,9 @@ void Get_Schutzobjekt(qint32 soId)
         return;
     Akt_MessreiheTitel.clear();
     Akt_MessreiheDatum.clear();
-    QSqlQuery r = abfrage(QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"),
-                          {Akt_MessreiheID});
+    QSqlQuery r =
+        abfrage(QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"),
+                {Akt_MessreiheID});
     if (!r.next())
         return;
     Akt_MessreiheTitel = text(r.value(0));
@@ -360,8 +352,7 @@ void Get_Schutzobjekt(qint32 soId)
 
 // ---------------------------------------------------------------------------
 
-void Update_Messreihe(qint32 id, const QString &datum, const QString &titel)
-{
+void Update_Messreihe(qint32 id, const QString &datum, const QString &titel) {
     QSqlQuery q = abfrage(QStringLiteral("SELECT ID FROM Messreihen WHERE ID = ?"), {id});
     if (!q.next())
         return;
@@ -376,22 +367,23 @@ void Update_Messreihe(qint32 id, const QString &datum, const QString &titel)
 namespace {
 
 // The entries of the series list of object `soId`: text and series ID.
-std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId)
-{
+std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId) {
     std::vector<std::pair<QString, qint32>> r;
-    QSqlQuery q = abfrage(QStringLiteral("SELECT Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
-                                         "Messreihen.Datum "
-                                         "FROM Messreihen INNER JOIN MP_MW ON Messreihen.ID = MP_MW.MessreiheID "
-                                         "INNER JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
-                                         "WHERE Messpunkte.SO_ID = ? "
-                                         "GROUP BY Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
-                                         "Messreihen.Datum "
-                                         "ORDER BY Messreihen.Datum DESC"),
-                          {soId});
+    QSqlQuery q = abfrage(
+        QStringLiteral("SELECT Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
+                       "Messreihen.Datum "
+                       "FROM Messreihen INNER JOIN MP_MW ON Messreihen.ID = MP_MW.MessreiheID "
+                       "INNER JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
+                       "WHERE Messpunkte.SO_ID = ? "
+                       "GROUP BY Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
+                       "Messreihen.Datum "
+                       "ORDER BY Messreihen.Datum DESC"),
+        {soId});
     const QLocale loc;
     while (q.next()) {
         const QDateTime datum = dbZeit(q.value(3));
-        const QString datumText = datum.isValid() ? loc.toString(datum.date(), sDateFormat) : text(q.value(3));
+        const QString datumText =
+            datum.isValid() ? loc.toString(datum.date(), sDateFormat) : text(q.value(3));
         r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(2)), q.value(1).toInt());
     }
     return r;
@@ -399,10 +391,9 @@ std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId)
 
 const QString kLetzteMesswerte = QStringLiteral("(letzte Messwerte)");
 
-} // namespace
+}  // namespace
 
-void Fill_Messreihen(qint32 soId, QComboBox *liste)
-{
+void Fill_Messreihen(qint32 soId, QComboBox *liste) {
     if (!liste)
         return;
     liste->clear();
@@ -411,8 +402,7 @@ void Fill_Messreihen(qint32 soId, QComboBox *liste)
         liste->addItem(e.first, e.second);
 }
 
-void Fill_Messreihen(qint32 soId, QListWidget *liste)
-{
+void Fill_Messreihen(qint32 soId, QListWidget *liste) {
     if (!liste)
         return;
     liste->clear();
@@ -430,31 +420,29 @@ void Fill_Messreihen(qint32 soId, QListWidget *liste)
 
 namespace {
 
-void leereMPSensor()
-{
+void leereMPSensor() {
     for (auto &zeile : lMPSensor) {
         zeile[0] = 0;
         zeile[1] = 0;
     }
 }
 
-} // namespace
+}  // namespace
 
-void Fill_MPSensoren(qint32 soId)
-{
+void Fill_MPSensoren(qint32 soId) {
     leereMPSensor();
-    QSqlQuery q = abfrage(QStringLiteral("SELECT Messpunkte.ID, MP_DFU.VL_ID "
-                                         "FROM Messpunkte LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
-                                         "WHERE Messpunkte.SO_ID = ? AND MP_DFU.VL_ID IS NOT NULL"),
-                          {soId});
+    QSqlQuery q =
+        abfrage(QStringLiteral("SELECT Messpunkte.ID, MP_DFU.VL_ID "
+                               "FROM Messpunkte LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
+                               "WHERE Messpunkte.SO_ID = ? AND MP_DFU.VL_ID IS NOT NULL"),
+                {soId});
     for (int k = 1; k < kMPSensorZeilen && q.next(); ++k) {
         lMPSensor[k][0] = q.value(0).toInt();
         lMPSensor[k][1] = q.value(1).toInt();
     }
 }
 
-void Fill_MPSensoren(const QString &soId)
-{
+void Fill_MPSensoren(const QString &soId) {
     bool zahl = false;
     const qint32 id = soId.trimmed().toInt(&zahl);
     if (!zahl) {

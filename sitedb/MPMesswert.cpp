@@ -17,29 +17,25 @@ namespace {
 using Wert = std::optional<double>;
 
 // A correction value of MP_DFU in single precision; Null reads as 0.
-float korrektur(const QVariant &v)
-{
+float korrektur(const QVariant &v) {
     return v.isNull() ? 0.0f : float(v.toDouble());
 }
 
 // A value of the reading; Null stays Null.
-Wert messwert(const QVariant &v)
-{
+Wert messwert(const QVariant &v) {
     if (v.isNull())
         return std::nullopt;
     return v.toDouble();
 }
 
 // value x factor + constant; Null when the value is Null.
-Wert linear(const Wert &v, float faktor, float konstante)
-{
+Wert linear(const Wert &v, float faktor, float konstante) {
     if (!v)
         return std::nullopt;
     return *v * double(faktor) + double(konstante);
 }
 
-QVariant alsFeld(const Wert &v)
-{
+QVariant alsFeld(const Wert &v) {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
 }
 
@@ -48,8 +44,7 @@ struct Kanal {
 };
 
 // One potential channel from its source values, or empty when switched off.
-Kanal kanal(const Wert &ein, const Wert &aus, const Wert &ac, float faktor, float konstante)
-{
+Kanal kanal(const Wert &ein, const Wert &aus, const Wert &ac, float faktor, float konstante) {
     Kanal k;
     if (faktor == 0.0f)
         return k;
@@ -59,21 +54,22 @@ Kanal kanal(const Wert &ein, const Wert &aus, const Wert &ac, float faktor, floa
     return k;
 }
 
-} // namespace
+}  // namespace
 
-bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp, bool kanalB,
-                          bool kanalX)
-{
+bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp,
+                          bool kanalB, bool kanalX) {
     // The assignment.
     QSqlQuery zu(dbMain());
     QString wo;
     if (kanalB)
         wo = QStringLiteral("DX_B <> 0");
     else
-        wo = kanalX ? QStringLiteral("DX_B = 0 AND VD_X <> 0") : QStringLiteral("DX_B = 0 AND VD_X = 0");
-    zu.prepare(QStringLiteral("SELECT MP_ID, Kan1F, Kan2F, MikF, Kan1K, Kan2K, MikK, DX_B FROM MP_DFU "
-                              "WHERE VL_ID = ? AND ")
-               + wo);
+        wo = kanalX ? QStringLiteral("DX_B = 0 AND VD_X <> 0")
+                    : QStringLiteral("DX_B = 0 AND VD_X = 0");
+    zu.prepare(
+        QStringLiteral("SELECT MP_ID, Kan1F, Kan2F, MikF, Kan1K, Kan2K, MikK, DX_B FROM MP_DFU "
+                       "WHERE VL_ID = ? AND ") +
+        wo);
     zu.addBindValue(sensorId);
     if (!zu.exec())
         return false;
@@ -99,14 +95,15 @@ bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datu
     bool tausche = false;
     if (KundenProfil == QLatin1String("OSTVALDA")) {
         const QString wort = QStringLiteral("SELVARO");
-        tausche = NullToStr(mp.value(1)).toString().toUpper().contains(wort)
-                  || NullToStr(mp.value(2)).toString().toUpper().contains(wort);
+        tausche = NullToStr(mp.value(1)).toString().toUpper().contains(wort) ||
+                  NullToStr(mp.value(2)).toString().toUpper().contains(wort);
     }
 
     // The reading (the last one stored when there are several).
     QSqlQuery mw(dbMain());
-    mw.prepare(QStringLiteral("SELECT DC1E, DC1A, DC2E, DC2A, AC1, AC2, MikE, MikA FROM SensorMW "
-                              "WHERE Sensor_ID = ? AND MWIndex = ? AND Datum = ? ORDER BY ID DESC LIMIT 1"));
+    mw.prepare(QStringLiteral(
+        "SELECT DC1E, DC1A, DC2E, DC2A, AC1, AC2, MikE, MikA FROM SensorMW "
+        "WHERE Sensor_ID = ? AND MWIndex = ? AND Datum = ? ORDER BY ID DESC LIMIT 1"));
     mw.addBindValue(sensorId);
     mw.addBindValue(mwIndex);
     mw.addBindValue(datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -148,9 +145,10 @@ bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datu
         std::swap(k1, k2);
 
     QSqlQuery ins(dbMain());
-    ins.prepare(QStringLiteral("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, Kan1AC, "
-                               "Kan2AC, MikE, MikA, StromE, StromA, RRohr) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    ins.prepare(QStringLiteral(
+        "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, Kan1AC, "
+        "Kan2AC, MikE, MikA, StromE, StromA, RRohr) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     ins.addBindValue(mpId);
     ins.addBindValue(datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     ins.addBindValue(messtyp);

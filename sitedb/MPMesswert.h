@@ -23,5 +23,5 @@
 // double precision. A Null reading value gives a Null in the column computed
 // from it. Without assignment, point or reading nothing is stored.
 // Returns false when a database statement failed (nothing is stored then).
-bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp, bool kanalB,
-                          bool kanalX);
+bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp,
+                          bool kanalB, bool kanalX);

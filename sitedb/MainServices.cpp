@@ -4,8 +4,12 @@ namespace {
 MainServices *g_services = nullptr;
 }
 
-MainServices *mainServices() { return g_services; }
-void setMainServices(MainServices *s) { g_services = s; }
+MainServices *mainServices() {
+    return g_services;
+}
+void setMainServices(MainServices *s) {
+    g_services = s;
+}
 
 bool bNeueDaten = false;
 bool bFirstTick = true;

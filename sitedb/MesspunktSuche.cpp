@@ -17,8 +17,7 @@ namespace {
 
 // Reads the points of object `soId` into the cache. False (cache untouched)
 // when the object has no points or the query failed.
-bool ladeCache(qint32 soId)
-{
+bool ladeCache(qint32 soId) {
     QSqlQuery q(dbMain());
     q.prepare(QStringLiteral("SELECT ID, Nummer, Meter FROM Messpunkte WHERE SO_ID = ?"));
     q.addBindValue(soId);
@@ -41,10 +40,9 @@ bool ladeCache(qint32 soId)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &meter)
-{
+qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &meter) {
     if (zeile < 1 || size_t(zeile) >= MPSuchCache.size())
         return 0;
     const MPSuchZeile &z = MPSuchCache[size_t(zeile)];
@@ -55,8 +53,7 @@ qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &
     return vb::Val(meter) == double(z.Meter) ? 2 : 3;
 }
 
-qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId)
-{
+qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId) {
     Akt_MPOrt.clear();
 
     if (soId != lMPSuchSOID) {
@@ -72,13 +69,9 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId)
     for (qint32 i = 1; i <= anzahl; ++i) {
         switch (Vergleiche_Messpunkt(i, nummer, meter)) {
         case 1:
-        case 2:
-            return MPSuchCache[size_t(i)].ID;
-        case 3:
-            andereLage = MPSuchCache[size_t(i)].ID;
-            break;
-        default:
-            break;
+        case 2: return MPSuchCache[size_t(i)].ID;
+        case 3: andereLage = MPSuchCache[size_t(i)].ID; break;
+        default: break;
         }
     }
 

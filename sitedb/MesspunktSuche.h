@@ -10,11 +10,11 @@
 // One cached point.
 struct MPSuchZeile {
     qint32 ID = 0;
-    QString Nummer;  // as stored (Null: empty)
-    QString NummerL; // without leading blanks
-    QString NummerR; // without trailing blanks
-    QString NummerT; // without leading and trailing blanks
-    qint32 Meter = 0; // position as a whole number (nearest, halves to even; Null: 0)
+    QString Nummer;    // as stored (Null: empty)
+    QString NummerL;   // without leading blanks
+    QString NummerR;   // without trailing blanks
+    QString NummerT;   // without leading and trailing blanks
+    qint32 Meter = 0;  // position as a whole number (nearest, halves to even; Null: 0)
 };
 
 // The object whose points MPSuchCache holds; 0 = the cache holds nothing

@@ -29,18 +29,17 @@ struct Table {
     std::vector<Column> columns;
 };
 
-std::vector<Column> grenzColumns()
-{
+std::vector<Column> grenzColumns() {
     std::vector<Column> c{{QStringLiteral("MP_ID"), kLong}};
-    for (const char *q : {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "Kan2AC", "StromE", "StromA", "StromD"}) {
+    for (const char *q :
+         {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "Kan2AC", "StromE", "StromA", "StromD"}) {
         c.push_back({QLatin1String(q) + QStringLiteral("_G"), kReal});
         c.push_back({QLatin1String(q) + QStringLiteral("_GUD"), kInteger});
     }
     return c;
 }
 
-std::vector<Column> grenzTempColumns()
-{
+std::vector<Column> grenzTempColumns() {
     std::vector<Column> c{{QStringLiteral("ID"), kAutoNumber}, {QStringLiteral("MP_ID"), kLong}};
     for (const char *q : {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "StromE", "StromA"}) {
         c.push_back({QLatin1String(q) + QStringLiteral("_Up"), kReal});
@@ -49,17 +48,13 @@ std::vector<Column> grenzTempColumns()
     return c;
 }
 
-std::vector<Column> pgmColumns()
-{
+std::vector<Column> pgmColumns() {
     // One further field (a sequential key) besides the documented columns:
     // with it the table holds 41 fields at "V1.0" and 43 from "V1.1" on.
     std::vector<Column> c{
-        {QStringLiteral("ID"), kAutoNumber},
-        {QStringLiteral("VL_ID"), kLong},
-        {QStringLiteral("PgmDatum"), kDatum},
-        {QStringLiteral("MR1"), kInteger},
-        {QStringLiteral("MR2"), kInteger},
-        {QStringLiteral("MZeiten"), kInteger},
+        {QStringLiteral("ID"), kAutoNumber},   {QStringLiteral("VL_ID"), kLong},
+        {QStringLiteral("PgmDatum"), kDatum},  {QStringLiteral("MR1"), kInteger},
+        {QStringLiteral("MR2"), kInteger},     {QStringLiteral("MZeiten"), kInteger},
         {QStringLiteral("MMittel"), kInteger},
     };
     for (int i = 1; i <= 4; ++i)
@@ -90,23 +85,25 @@ std::vector<Column> pgmColumns()
     return c;
 }
 
-std::vector<Column> statColumns()
-{
+std::vector<Column> statColumns() {
     std::vector<Column> c{{QStringLiteral("ID"), kAutoNumber},
                           {QStringLiteral("Sensor_ID"), kLong},
                           {QStringLiteral("Datum"), kDatum}};
-    for (const char *n : {"RST_WD", "RST_PWR", "RST_RAM", "RST_CLK", "RTC", "DCF_OK", "DCF_KO", "DCF_DiffMax",
-                          "DCF_DiffMin", "DCF_SxsMed", "PWR_Mess", "PWR_Funk", "PWR_Base", "Funk_OK", "Funk_KO",
-                          "Funk_IRMed", "Batterie", "Temperatur", "TaktModus", "Netz", "STIndex"})
+    for (const char *n :
+         {"RST_WD",    "RST_PWR",     "RST_RAM",     "RST_CLK",    "RTC",      "DCF_OK",
+          "DCF_KO",    "DCF_DiffMax", "DCF_DiffMin", "DCF_SxsMed", "PWR_Mess", "PWR_Funk",
+          "PWR_Base",  "Funk_OK",     "Funk_KO",     "Funk_IRMed", "Batterie", "Temperatur",
+          "TaktModus", "Netz",        "STIndex"})
         c.push_back({QLatin1String(n), kInteger});
     return c;
 }
 
-const std::vector<Table> &baseTables()
-{
+const std::vector<Table> &baseTables() {
     static const std::vector<Table> tables = {
         {QStringLiteral("Eigentuemer"),
-         {{QStringLiteral("ID"), kAutoNumber}, {QStringLiteral("Name"), kText}, {QStringLiteral("Kommentar"), kText}}},
+         {{QStringLiteral("ID"), kAutoNumber},
+          {QStringLiteral("Name"), kText},
+          {QStringLiteral("Kommentar"), kText}}},
         {QStringLiteral("Schutzobjekte"),
          {{QStringLiteral("ID"), kAutoNumber},
           {QStringLiteral("E_ID"), kLong},
@@ -203,15 +200,16 @@ const std::vector<Table> &baseTables()
           {QStringLiteral("User"), kText},
           {QStringLiteral("SortIndex"), kInteger}}},
         {QStringLiteral("GSM"),
-         {{QStringLiteral("ID"), kAutoNumber}, {QStringLiteral("Nummer"), kText}, {QStringLiteral("Kommentar"), kText}}},
+         {{QStringLiteral("ID"), kAutoNumber},
+          {QStringLiteral("Nummer"), kText},
+          {QStringLiteral("Kommentar"), kText}}},
         {QStringLiteral("Version"), {{QStringLiteral("Version"), kText}}},
     };
     return tables;
 }
 
 // Columns that the upgrade steps add, with their declarations.
-const std::vector<std::pair<QString, Column>> &addedColumns()
-{
+const std::vector<std::pair<QString, Column>> &addedColumns() {
     static const std::vector<std::pair<QString, Column>> cols = {
         {QStringLiteral("Sensoren"), {QStringLiteral("DX"), kJaNein}},
         {QStringLiteral("Sensoren"), {QStringLiteral("VD"), kJaNein}},
@@ -242,18 +240,23 @@ struct Index {
     bool unique;
 };
 
-const std::vector<Index> &startIndexes()
-{
+const std::vector<Index> &startIndexes() {
     static const std::vector<Index> idx = {
         {QStringLiteral("VL_ID"), QStringLiteral("MP_DFU"), QStringLiteral("VL_ID"), true},
         {QStringLiteral("Nummer"), QStringLiteral("Messpunkte"), QStringLiteral("Nummer"), false},
-        {QStringLiteral("Sensoren_Serial"), QStringLiteral("Sensoren"), QStringLiteral("Serial"), true},
-        {QStringLiteral("SensorMW_Sensor_Datum"), QStringLiteral("SensorMW"), QStringLiteral("Sensor_ID, Datum"), false},
-        {QStringLiteral("MP_MW_MP_Datum"), QStringLiteral("MP_MW"), QStringLiteral("MP_ID, Datum"), false},
-        {QStringLiteral("MP_MW_Messreihe"), QStringLiteral("MP_MW"), QStringLiteral("MessreiheID"), false},
-        {QStringLiteral("SensorStat_Sensor_Datum"), QStringLiteral("SensorStat"), QStringLiteral("Sensor_ID, Datum"), false},
+        {QStringLiteral("Sensoren_Serial"), QStringLiteral("Sensoren"), QStringLiteral("Serial"),
+         true},
+        {QStringLiteral("SensorMW_Sensor_Datum"), QStringLiteral("SensorMW"),
+         QStringLiteral("Sensor_ID, Datum"), false},
+        {QStringLiteral("MP_MW_MP_Datum"), QStringLiteral("MP_MW"), QStringLiteral("MP_ID, Datum"),
+         false},
+        {QStringLiteral("MP_MW_Messreihe"), QStringLiteral("MP_MW"), QStringLiteral("MessreiheID"),
+         false},
+        {QStringLiteral("SensorStat_Sensor_Datum"), QStringLiteral("SensorStat"),
+         QStringLiteral("Sensor_ID, Datum"), false},
         {QStringLiteral("MP_DFU_MP_ID"), QStringLiteral("MP_DFU"), QStringLiteral("MP_ID"), false},
-        {QStringLiteral("Messpunkte_SO_ID"), QStringLiteral("Messpunkte"), QStringLiteral("SO_ID"), false},
+        {QStringLiteral("Messpunkte_SO_ID"), QStringLiteral("Messpunkte"), QStringLiteral("SO_ID"),
+         false},
         {QStringLiteral("VL_PGM_VL_ID"), QStringLiteral("VL_PGM"), QStringLiteral("VL_ID"), false},
     };
     return idx;
@@ -261,8 +264,7 @@ const std::vector<Index> &startIndexes()
 
 // The saved query "AB MP_MW Last": one row per measuring point with the
 // point's columns and the time of its latest value (Null when it has none).
-const QString &abMpMwLastView()
-{
+const QString &abMpMwLastView() {
     static const QString sql = QStringLiteral(
         "CREATE VIEW \"AB MP_MW Last\" AS SELECT "
         "Messpunkte.ID AS ID, Messpunkte.SO_ID AS SO_ID, Messpunkte.Nummer AS Nummer, "
@@ -273,18 +275,17 @@ const QString &abMpMwLastView()
     return sql;
 }
 
-QString createTableSql(const Table &t)
-{
+QString createTableSql(const Table &t) {
     QStringList defs;
     for (const Column &c : t.columns)
         defs << quoted(c.name) + QLatin1Char(' ') + c.decl;
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(t.name), defs.join(QStringLiteral(", ")));
+    return QStringLiteral("CREATE TABLE %1 (%2)")
+        .arg(quoted(t.name), defs.join(QStringLiteral(", ")));
 }
 
 // The collation function: `arg` is the connection's QCollator; the texts come
 // as UTF-16 in native byte order.
-int compareGerman(void *arg, int len1, const void *s1, int len2, const void *s2)
-{
+int compareGerman(void *arg, int len1, const void *s1, int len2, const void *s2) {
     const auto *collator = static_cast<const QCollator *>(arg);
     const QStringView a(static_cast<const char16_t *>(s1), len1 / 2);
     const QStringView b(static_cast<const char16_t *>(s2), len2 / 2);
@@ -292,45 +293,38 @@ int compareGerman(void *arg, int len1, const void *s1, int len2, const void *s2)
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-void destroyCollator(void *arg)
-{
+void destroyCollator(void *arg) {
     delete static_cast<QCollator *>(arg);
 }
 
-
-void setError(QString *error, const QString &text)
-{
+void setError(QString *error, const QString &text) {
     if (error)
         *error = text;
 }
 
-bool exec(QSqlQuery &q, const QString &sql, QString *error)
-{
+bool exec(QSqlQuery &q, const QString &sql, QString *error) {
     if (q.exec(sql))
         return true;
     setError(error, sql + QStringLiteral(": ") + q.lastError().text());
     return false;
 }
 
-} // namespace
+}  // namespace
 
-QString quoted(const QString &identifier)
-{
+QString quoted(const QString &identifier) {
     QString s = identifier;
     s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-QStringList startTables()
-{
+QStringList startTables() {
     QStringList names;
     for (const Table &t : baseTables())
         names << t.name;
     return names;
 }
 
-QString columnDeclaration(const QString &table, const QString &column)
-{
+QString columnDeclaration(const QString &table, const QString &column) {
     for (const Table &t : baseTables()) {
         if (t.name.compare(table, Qt::CaseInsensitive) != 0)
             continue;
@@ -339,14 +333,13 @@ QString columnDeclaration(const QString &table, const QString &column)
                 return c.decl;
     }
     for (const auto &tc : addedColumns())
-        if (tc.first.compare(table, Qt::CaseInsensitive) == 0
-            && tc.second.name.compare(column, Qt::CaseInsensitive) == 0)
+        if (tc.first.compare(table, Qt::CaseInsensitive) == 0 &&
+            tc.second.name.compare(column, Qt::CaseInsensitive) == 0)
             return tc.second.decl;
     return QString();
 }
 
-bool registerGermanCollation(QSqlDatabase &db)
-{
+bool registerGermanCollation(QSqlDatabase &db) {
     sqlite3 *h = nativeHandle(db);
     if (!h)
         return false;
@@ -355,12 +348,10 @@ bool registerGermanCollation(QSqlDatabase &db)
     const QByteArray name = kGermanCollation.toUtf8();
     // On failure sqlite3_create_collation_v2 calls destroyCollator itself.
     return sqlite3_create_collation_v2(h, name.constData(), SQLITE_UTF16, collator, compareGerman,
-                                       destroyCollator)
-           == SQLITE_OK;
+                                       destroyCollator) == SQLITE_OK;
 }
 
-bool configureConnection(QSqlDatabase &db, bool wal, QString *error)
-{
+bool configureConnection(QSqlDatabase &db, bool wal, QString *error) {
     if (!registerGermanCollation(db)) {
         setError(error, QStringLiteral("collation %1 not registered").arg(kGermanCollation));
         return false;
@@ -380,8 +371,7 @@ bool configureConnection(QSqlDatabase &db, bool wal, QString *error)
     return true;
 }
 
-bool createStartSchema(QSqlDatabase &db, QString *error)
-{
+bool createStartSchema(QSqlDatabase &db, QString *error) {
     QSqlQuery q(db);
     if (!exec(q, QStringLiteral("BEGIN"), error))
         return false;
@@ -389,12 +379,11 @@ bool createStartSchema(QSqlDatabase &db, QString *error)
     for (const Table &t : baseTables())
         ok = ok && exec(q, createTableSql(t), error);
     for (const Index &i : startIndexes())
-        ok = ok
-             && exec(q,
-                     QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                         .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(i.name), quoted(i.table),
-                              i.columns),
-                     error);
+        ok = ok && exec(q,
+                        QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                            .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(i.name),
+                                 quoted(i.table), i.columns),
+                        error);
     ok = ok && exec(q, abMpMwLastView(), error);
     if (ok) {
         q.prepare(QStringLiteral("INSERT INTO Version (Version) VALUES (?)"));
@@ -410,13 +399,13 @@ bool createStartSchema(QSqlDatabase &db, QString *error)
     return exec(q, QStringLiteral("COMMIT"), error);
 }
 
-bool createStartDatabase(const QString &path, QString *error)
-{
+bool createStartDatabase(const QString &path, QString *error) {
     if (QFileInfo::exists(path)) {
         setError(error, QStringLiteral("%1 exists already").arg(path));
         return false;
     }
-    const QString conn = QStringLiteral("schema_create_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString conn =
+        QStringLiteral("schema_create_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
@@ -434,8 +423,7 @@ bool createStartDatabase(const QString &path, QString *error)
     return ok;
 }
 
-sqlite3 *nativeHandle(QSqlDatabase &db)
-{
+sqlite3 *nativeHandle(QSqlDatabase &db) {
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant v = db.driver()->handle();
@@ -444,4 +432,4 @@ sqlite3 *nativeHandle(QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-} // namespace schema
+}  // namespace schema

@@ -68,4 +68,4 @@ QStringList startTables();
 // Quotes an identifier for SQL ("AB MP_MW Last" -> "\"AB MP_MW Last\"").
 QString quoted(const QString &identifier);
 
-} // namespace schema
+}  // namespace schema

@@ -20,8 +20,7 @@ SensorFlagCache bSensorVD;
 
 namespace {
 
-void setzeOk(bool *ok, bool wert)
-{
+void setzeOk(bool *ok, bool wert) {
     if (ok)
         *ok = wert;
 }
@@ -33,8 +32,7 @@ struct SensorZeile {
 };
 
 // The first Sensoren row with `serial`. `fehler` is set when the query failed.
-SensorZeile suche(qint32 serial, bool &fehler)
-{
+SensorZeile suche(qint32 serial, bool &fehler) {
     SensorZeile z;
     QSqlQuery q(dbMain());
     q.prepare(QStringLiteral("SELECT ID, Serial, Telefon FROM Sensoren WHERE Serial = ?"));
@@ -52,8 +50,7 @@ SensorZeile suche(qint32 serial, bool &fehler)
 }
 
 // A text as one log line: line breaks and other control characters become blanks.
-QString einzeilig(const QString &s)
-{
+QString einzeilig(const QString &s) {
     QString r = s;
     for (QChar &c : r)
         if (c.unicode() < 0x20)
@@ -63,24 +60,22 @@ QString einzeilig(const QString &s)
 
 // Appends the change of a sensor's phone to the message log in the program
 // folder. A failure to write is ignored, like every other write to that log.
-void protokolliereTelefonwechsel(qint32 serial, const QString &alt, const QString &neu)
-{
+void protokolliereTelefonwechsel(qint32 serial, const QString &alt, const QString &neu) {
     if (sAppPath.isEmpty())
         return;
     QFile f(sAppPath + QStringLiteral("GSM_Msg.Log"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    const QString zeile = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                          + QStringLiteral(" Sensor ") + QString::number(serial)
-                          + QStringLiteral(": Telefon geändert von \"") + einzeilig(alt)
-                          + QStringLiteral("\" auf \"") + einzeilig(neu) + QStringLiteral("\"\r\n");
+    const QString zeile = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                          QStringLiteral(" Sensor ") + QString::number(serial) +
+                          QStringLiteral(": Telefon geändert von \"") + einzeilig(alt) +
+                          QStringLiteral("\" auf \"") + einzeilig(neu) + QStringLiteral("\"\r\n");
     f.write(zeile.toLatin1());
 }
 
-} // namespace
+}  // namespace
 
-qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok)
-{
+qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok) {
     setzeOk(ok, true);
     bool fehler = false;
     SensorZeile z = suche(serial, fehler);
@@ -124,8 +119,7 @@ qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok)
     return z.id;
 }
 
-QString Get_SensorSoftware(qint32 serial, bool *ok)
-{
+QString Get_SensorSoftware(qint32 serial, bool *ok) {
     QSqlQuery q(dbMain());
     q.prepare(QStringLiteral("SELECT Software FROM Sensoren WHERE Serial = ?"));
     q.addBindValue(serial);
@@ -138,8 +132,7 @@ QString Get_SensorSoftware(qint32 serial, bool *ok)
 
 namespace {
 
-QStringList alleSerials()
-{
+QStringList alleSerials() {
     QStringList serials;
     QSqlQuery q(dbMain());
     if (!q.exec(QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
@@ -149,26 +142,23 @@ QStringList alleSerials()
     return serials;
 }
 
-} // namespace
+}  // namespace
 
-void Fill_SensorSerials(QComboBox *liste)
-{
+void Fill_SensorSerials(QComboBox *liste) {
     if (!liste)
         return;
     liste->clear();
     liste->addItems(alleSerials());
 }
 
-void Fill_SensorSerials(QListWidget *liste)
-{
+void Fill_SensorSerials(QListWidget *liste) {
     if (!liste)
         return;
     liste->clear();
     liste->addItems(alleSerials());
 }
 
-void Lade_SensorKanalFlags()
-{
+void Lade_SensorKanalFlags() {
     bSensorDualix.leeren();
     bSensorVD.leeren();
     QSqlQuery q(dbMain());
@@ -186,8 +176,7 @@ void Lade_SensorKanalFlags()
     }
 }
 
-bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok)
-{
+bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok) {
     setzeOk(ok, true);
     // The cache answers only for serials it holds; outside its range the
     // table is asked.

@@ -23,12 +23,15 @@ public:
     static bool imBereich(qint32 serial) { return serial >= 0 && serial < kAnzahl; }
 
     // The flag of `serial`: bSensorDualix(serial).
-    bool operator()(qint32 serial) const { return imBereich(serial) && m_flags[size_t(serial)] != 0; }
+    bool operator()(qint32 serial) const {
+        return imBereich(serial) && m_flags[size_t(serial)] != 0;
+    }
     // The same as the stored 16-bit flag (-1 or 0).
-    qint16 wert(qint32 serial) const { return imBereich(serial) ? m_flags[size_t(serial)] : qint16(0); }
+    qint16 wert(qint32 serial) const {
+        return imBereich(serial) ? m_flags[size_t(serial)] : qint16(0);
+    }
 
-    void set(qint32 serial, bool flag)
-    {
+    void set(qint32 serial, bool flag) {
         if (imBereich(serial))
             m_flags[size_t(serial)] = flag ? qint16(-1) : qint16(0);
     }

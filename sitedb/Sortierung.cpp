@@ -2,34 +2,26 @@
 
 #include "sitedb/AktAuswahl.h"
 
-QString Sortierklausel(int sortCrit, const QString &tableOrView)
-{
+QString Sortierklausel(int sortCrit, const QString &tableOrView) {
     const QString &t = tableOrView;
     switch (sortCrit) {
-    case 0:
-        return QStringLiteral("ORDER BY %1.Sortindex, %1.Meter, %1.Nummer").arg(t);
-    case 2:
-        return QStringLiteral("ORDER BY %1.Nummer ASC, %1.Meter").arg(t);
-    case 3:
-        return QStringLiteral("ORDER BY %1.Nummer DESC, %1.Meter").arg(t);
-    case 4:
-        return QStringLiteral("ORDER BY %1.Meter ASC, %1.Nummer").arg(t);
-    case 5:
-        return QStringLiteral("ORDER BY %1.Meter DESC, %1.Nummer").arg(t);
+    case 0: return QStringLiteral("ORDER BY %1.Sortindex, %1.Meter, %1.Nummer").arg(t);
+    case 2: return QStringLiteral("ORDER BY %1.Nummer ASC, %1.Meter").arg(t);
+    case 3: return QStringLiteral("ORDER BY %1.Nummer DESC, %1.Meter").arg(t);
+    case 4: return QStringLiteral("ORDER BY %1.Meter ASC, %1.Nummer").arg(t);
+    case 5: return QStringLiteral("ORDER BY %1.Meter DESC, %1.Nummer").arg(t);
     default:
         // "ORDER BY" without fields would make the query fail.
         return QString();
     }
 }
 
-QString Sortierklausel(const QString &sql)
-{
+QString Sortierklausel(const QString &sql) {
     const QString t = sql.contains(kAbMpMwLast) ? kAbMpMwLast : QStringLiteral("Messpunkte");
     return Sortierklausel(Akt_SortCrit, t);
 }
 
-QString Grid_SetSortOrder(QString &sql)
-{
+QString Grid_SetSortOrder(QString &sql) {
     const QString klausel = Sortierklausel(sql);
     const int pos = sql.indexOf(QLatin1String("ORDER BY"));
     if (pos >= 0)

@@ -42,8 +42,7 @@ const Standardtyp kStandardtypen[] = {
     {"CuD", "Düker"},
 };
 
-void leereUserCodes()
-{
+void leereUserCodes() {
     for (int i = 0; i < kTypZeilen; ++i)
         TypTabelle[i][3].clear();
 }
@@ -51,8 +50,7 @@ void leereUserCodes()
 // Greedy translation, longest pieces first: codes of column `von` found in
 // `text` are replaced by the code of column `nach` of the same row. Rows 1
 // to 29 take part; after a match the scan starts again at the first position.
-QString uebersetze(QString text, int von, int nach, bool restAnhaengen)
-{
+QString uebersetze(QString text, int von, int nach, bool restAnhaengen) {
     if (!bTypenGeladen)
         return text;
     if (text.isEmpty())
@@ -85,18 +83,16 @@ QString uebersetze(QString text, int von, int nach, bool restAnhaengen)
     return out.leftJustified(4, QLatin1Char(' '));
 }
 
-} // namespace
+}  // namespace
 
-void TypTabelle_Leeren()
-{
+void TypTabelle_Leeren() {
     for (int i = 0; i < kTypZeilen; ++i)
         for (int j = 1; j <= 3; ++j)
             TypTabelle[i][j].clear();
     bTypenGeladen = false;
 }
 
-void TypTabelle_Standard()
-{
+void TypTabelle_Standard() {
     int zeile = 1;
     for (const Standardtyp &t : kStandardtypen) {
         TypTabelle[zeile][1] = QString::fromUtf8(t.code);
@@ -105,13 +101,13 @@ void TypTabelle_Standard()
     }
 }
 
-bool Lade_Typen(qint32 E_ID)
-{
+bool Lade_Typen(qint32 E_ID) {
     bTypenGeladen = false;
     leereUserCodes();
 
     QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral("SELECT E_ID, Standard, \"User\", SortIndex FROM Typen WHERE E_ID = ? ORDER BY SortIndex"));
+    q.prepare(QStringLiteral(
+        "SELECT E_ID, Standard, \"User\", SortIndex FROM Typen WHERE E_ID = ? ORDER BY SortIndex"));
     q.addBindValue(E_ID);
     if (!q.exec())
         return false;
@@ -131,8 +127,7 @@ bool Lade_Typen(qint32 E_ID)
     return true;
 }
 
-bool Schreibe_Typen(qint32 E_ID, bool bStandardAlsUser)
-{
+bool Schreibe_Typen(qint32 E_ID, bool bStandardAlsUser) {
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     if (!t.ok())
@@ -144,7 +139,8 @@ bool Schreibe_Typen(qint32 E_ID, bool bStandardAlsUser)
     if (!q.exec())
         return false;
 
-    q.prepare(QStringLiteral("INSERT INTO Typen (E_ID, Standard, \"User\", SortIndex) VALUES (?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO Typen (E_ID, Standard, \"User\", SortIndex) VALUES (?, ?, ?, ?)"));
     for (int i = 1; i < kTypZeilen && !TypTabelle[i][1].isEmpty(); ++i) {
         q.addBindValue(E_ID);
         q.addBindValue(TypTabelle[i][1]);
@@ -156,18 +152,15 @@ bool Schreibe_Typen(qint32 E_ID, bool bStandardAlsUser)
     return t.commit();
 }
 
-QString Typ_StandardZuUser(const QString &text)
-{
+QString Typ_StandardZuUser(const QString &text) {
     return uebersetze(text, 1, 3, true);
 }
 
-QString Typ_UserZuStandard(const QString &text)
-{
+QString Typ_UserZuStandard(const QString &text) {
     return uebersetze(text, 3, 1, false);
 }
 
-bool IsSchutzanlage(const QString &code)
-{
+bool IsSchutzanlage(const QString &code) {
     const QString standard = Typ_UserZuStandard(code);
     return standard.contains(QStringLiteral("LA")) && !standard.contains(QStringLiteral("LAA"));
 }

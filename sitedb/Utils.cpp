@@ -8,15 +8,13 @@
 
 #include "platform/ui/Ui.h"
 
-QVariant NullToStr(const QVariant &value)
-{
+QVariant NullToStr(const QVariant &value) {
     if (value.isNull())
         return QVariant(QStringLiteral(""));
     return value;
 }
 
-QString Korrigiere_Dezimalzeichen(const QString &s)
-{
+QString Korrigiere_Dezimalzeichen(const QString &s) {
     if (s.isEmpty())
         return QStringLiteral("0");
     const bool komma = QLocale().toString(1.23).contains(QLatin1Char(','));
@@ -32,28 +30,24 @@ QString Korrigiere_Dezimalzeichen(const QString &s)
 
 namespace {
 
-int letzterTrenner(const QString &path)
-{
+int letzterTrenner(const QString &path) {
     return qMax(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
 }
 
-} // namespace
+}  // namespace
 
-QString Get_PathfromFilePath(const QString &path)
-{
+QString Get_PathfromFilePath(const QString &path) {
     const int pos = letzterTrenner(path);
     return pos < 0 ? QString() : path.left(pos + 1);
 }
 
-QString Get_FileNamefromPath(const QString &path)
-{
+QString Get_FileNamefromPath(const QString &path) {
     const QString name = path.mid(letzterTrenner(path) + 1);
     const int punkt = name.indexOf(QLatin1Char('.'));
     return punkt < 0 ? name : name.left(punkt);
 }
 
-QString Get_Feld(const QString &line, int n)
-{
+QString Get_Feld(const QString &line, int n) {
     if (n < 1)
         return QString();
     // The closing ";" of the last field is added, so a line with k separators
@@ -64,23 +58,20 @@ QString Get_Feld(const QString &line, int n)
     return teile.at(n - 1);
 }
 
-QString Entferne_Leerzeichen(const QString &s)
-{
+QString Entferne_Leerzeichen(const QString &s) {
     QString r = s;
     r.remove(QLatin1Char(' '));
     return r;
 }
 
-QString Trim_Rechts(const QString &s)
-{
+QString Trim_Rechts(const QString &s) {
     int ende = s.size();
     while (ende > 0 && s.at(ende - 1) == QLatin1Char(' '))
         --ende;
     return s.left(ende);
 }
 
-QString Trim_Links(const QString &s)
-{
+QString Trim_Links(const QString &s) {
     int anfang = 0;
     while (anfang < s.size() && s.at(anfang) == QLatin1Char(' '))
         ++anfang;
@@ -89,22 +80,19 @@ QString Trim_Links(const QString &s)
 
 namespace {
 
-QString eintragSchluessel(const QString &eintrag)
-{
+QString eintragSchluessel(const QString &eintrag) {
     const int komma = eintrag.indexOf(QLatin1Char(','));
     return komma < 0 ? eintrag.left(12) : eintrag.left(komma);
 }
 
-QString textSchluessel(const QString &text)
-{
+QString textSchluessel(const QString &text) {
     const int komma = text.indexOf(QLatin1Char(','));
     return komma < 0 ? text : text.left(komma);
 }
 
 // Index of the first entry whose key equals the key of `text`, or -1.
 template <typename TextAt>
-int findeEintrag(int anzahl, TextAt textAt, const QString &text)
-{
+int findeEintrag(int anzahl, TextAt textAt, const QString &text) {
     const QString schluessel = textSchluessel(text);
     for (int i = 0; i < anzahl; ++i)
         if (eintragSchluessel(textAt(i)) == schluessel)
@@ -112,13 +100,13 @@ int findeEintrag(int anzahl, TextAt textAt, const QString &text)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-void Util_SelectOrAddItem(QComboBox *list, const QString &text)
-{
+void Util_SelectOrAddItem(QComboBox *list, const QString &text) {
     if (!list || text.isEmpty())
         return;
-    int i = findeEintrag(list->count(), [list](int k) { return list->itemText(k); }, text);
+    int i = findeEintrag(
+        list->count(), [list](int k) { return list->itemText(k); }, text);
     if (i < 0) {
         i = list->count();
         if (list->insertPolicy() == QComboBox::InsertAlphabetically) {
@@ -135,11 +123,11 @@ void Util_SelectOrAddItem(QComboBox *list, const QString &text)
     list->setCurrentIndex(i);
 }
 
-void Util_SelectOrAddItem(QListWidget *list, const QString &text)
-{
+void Util_SelectOrAddItem(QListWidget *list, const QString &text) {
     if (!list || text.isEmpty())
         return;
-    const int i = findeEintrag(list->count(), [list](int k) { return list->item(k)->text(); }, text);
+    const int i = findeEintrag(
+        list->count(), [list](int k) { return list->item(k)->text(); }, text);
     if (i >= 0) {
         list->setCurrentRow(i);
         return;
@@ -150,8 +138,7 @@ void Util_SelectOrAddItem(QListWidget *list, const QString &text)
     list->setCurrentItem(item);
 }
 
-QString Util_FileOpenDialog(const QString &title, const QString &filter, const QString &start)
-{
+QString Util_FileOpenDialog(const QString &title, const QString &filter, const QString &start) {
     for (;;) {
         const QString name = platform::ui().openFile(title, filter, start);
         if (name.isEmpty() || name == start)
@@ -159,20 +146,19 @@ QString Util_FileOpenDialog(const QString &title, const QString &filter, const Q
         if (QFileInfo(name).isFile())
             return name;
         platform::ui().msgBox(name + QStringLiteral(" nicht gefunden!"),
-                              platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                              QStringLiteral("Corvane"));
     }
 }
 
-QString Util_BrowseFolder(const QString &title)
-{
+QString Util_BrowseFolder(const QString &title) {
     const QString ordner = platform::ui().browseFolder(title, QString());
     if (ordner.isEmpty())
         return QString(512, QLatin1Char(' '));
     return ordner;
 }
 
-void Util_MakeDir(const QString &path)
-{
+void Util_MakeDir(const QString &path) {
     if (path.isEmpty())
         return;
     QDir().mkdir(path);

@@ -3,11 +3,12 @@
 namespace testsupport {
 
 namespace {
-QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-} // namespace
+QString flag(bool b) {
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+}  // namespace
 
-int FakeMainServices::count(const QString &name) const
-{
+int FakeMainServices::count(const QString &name) const {
     int n = 0;
     for (const QString &c : calls)
         if (c.section(QLatin1Char('('), 0, 0) == name)
@@ -15,104 +16,86 @@ int FakeMainServices::count(const QString &name) const
     return n;
 }
 
-bool FakeMainServices::called(const QString &call) const
-{
+bool FakeMainServices::called(const QString &call) const {
     for (const QString &c : calls)
         if (c == call)
             return true;
     return false;
 }
 
-QWidget *FakeMainServices::window() const
-{
+QWidget *FakeMainServices::window() const {
     note(QStringLiteral("window()"));
     return windowWidget;
 }
 
-bool FakeMainServices::isActiveWindow() const
-{
+bool FakeMainServices::isActiveWindow() const {
     note(QStringLiteral("isActiveWindow()"));
     return activeWindow;
 }
 
-void FakeMainServices::setCaption(const QString &caption)
-{
+void FakeMainServices::setCaption(const QString &caption) {
     note(QStringLiteral("setCaption(%1)").arg(caption));
 }
 
-void FakeMainServices::setBusyCursor(bool busy)
-{
+void FakeMainServices::setBusyCursor(bool busy) {
     note(QStringLiteral("setBusyCursor(%1)").arg(flag(busy)));
 }
 
-bool FakeMainServices::isOptionsDialogVisible() const
-{
+bool FakeMainServices::isOptionsDialogVisible() const {
     note(QStringLiteral("isOptionsDialogVisible()"));
     return optionsDialogVisible;
 }
 
-bool FakeMainServices::isForwardingDialogVisible() const
-{
+bool FakeMainServices::isForwardingDialogVisible() const {
     note(QStringLiteral("isForwardingDialogVisible()"));
     return forwardingDialogVisible;
 }
 
-void FakeMainServices::setDataSourceDatabase(const QString &path)
-{
+void FakeMainServices::setDataSourceDatabase(const QString &path) {
     note(QStringLiteral("setDataSourceDatabase(%1)").arg(path));
 }
 
-void FakeMainServices::refreshData()
-{
+void FakeMainServices::refreshData() {
     note(QStringLiteral("refreshData()"));
 }
 
-bool FakeMainServices::isGridEditActive() const
-{
+bool FakeMainServices::isGridEditActive() const {
     note(QStringLiteral("isGridEditActive()"));
     return gridEditActive;
 }
 
-void FakeMainServices::fillSensorTree()
-{
+void FakeMainServices::fillSensorTree() {
     note(QStringLiteral("fillSensorTree()"));
 }
 
-void FakeMainServices::fillObjects(int areaId, bool all)
-{
+void FakeMainServices::fillObjects(int areaId, bool all) {
     note(QStringLiteral("fillObjects(%1,%2)").arg(areaId).arg(flag(all)));
 }
 
-void FakeMainServices::fillPoints(int objectId, bool all)
-{
+void FakeMainServices::fillPoints(int objectId, bool all) {
     note(QStringLiteral("fillPoints(%1,%2)").arg(objectId).arg(flag(all)));
 }
 
-void FakeMainServices::removeTreeNode(const QString &key)
-{
+void FakeMainServices::removeTreeNode(const QString &key) {
     note(QStringLiteral("removeTreeNode(%1)").arg(key));
 }
 
-void FakeMainServices::setTimerInterval(int ms)
-{
+void FakeMainServices::setTimerInterval(int ms) {
     note(QStringLiteral("setTimerInterval(%1)").arg(ms));
 }
 
-void FakeMainServices::setTimerEnabled(bool on)
-{
+void FakeMainServices::setTimerEnabled(bool on) {
     note(QStringLiteral("setTimerEnabled(%1)").arg(flag(on)));
 }
 
-int FakeMainServices::programRevision() const
-{
+int FakeMainServices::programRevision() const {
     note(QStringLiteral("programRevision()"));
     return revision;
 }
 
-QComboBox *FakeMainServices::cboGrid() const
-{
+QComboBox *FakeMainServices::cboGrid() const {
     note(QStringLiteral("cboGrid()"));
     return seriesCombo;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -66,4 +66,4 @@ private:
     MainServices *m_previous;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -4,20 +4,17 @@ namespace testsupport {
 
 using namespace platform;
 
-FakeUi::FakeUi()
-{
-    m_defaults = {{MB_OK, ID_OK}, {MB_OKCANCEL, ID_OK}, {MB_ABORTRETRYIGNORE, ID_ABORT},
-                  {MB_YESNOCANCEL, ID_YES}, {MB_YESNO, ID_YES}, {MB_RETRYCANCEL, ID_RETRY}};
+FakeUi::FakeUi() {
+    m_defaults = {{MB_OK, ID_OK},           {MB_OKCANCEL, ID_OK}, {MB_ABORTRETRYIGNORE, ID_ABORT},
+                  {MB_YESNOCANCEL, ID_YES}, {MB_YESNO, ID_YES},   {MB_RETRYCANCEL, ID_RETRY}};
 }
 
-void FakeUi::setDefaultAnswer(int msgResult)
-{
+void FakeUi::setDefaultAnswer(int msgResult) {
     for (int b = 0; b < 16; ++b)
         m_defaults[b] = msgResult;
 }
 
-std::vector<UiCall> FakeUi::messages() const
-{
+std::vector<UiCall> FakeUi::messages() const {
     std::vector<UiCall> out;
     for (const auto &c : calls)
         if (c.kind == UiCall::MsgBox)
@@ -25,8 +22,7 @@ std::vector<UiCall> FakeUi::messages() const
     return out;
 }
 
-QStringList FakeUi::messageTexts() const
-{
+QStringList FakeUi::messageTexts() const {
     QStringList out;
     for (const auto &c : calls)
         if (c.kind == UiCall::MsgBox)
@@ -34,8 +30,7 @@ QStringList FakeUi::messageTexts() const
     return out;
 }
 
-int FakeUi::count(UiCall::Kind kind) const
-{
+int FakeUi::count(UiCall::Kind kind) const {
     int n = 0;
     for (const auto &c : calls)
         if (c.kind == kind)
@@ -43,8 +38,7 @@ int FakeUi::count(UiCall::Kind kind) const
     return n;
 }
 
-int FakeUi::msgBox(const QString &text, int style, const QString &title)
-{
+int FakeUi::msgBox(const QString &text, int style, const QString &title) {
     calls.push_back({UiCall::MsgBox, text, style, title, {}, {}});
     if (!msgAnswers.empty()) {
         const int a = msgAnswers.front();
@@ -55,8 +49,7 @@ int FakeUi::msgBox(const QString &text, int style, const QString &title)
     return it != m_defaults.end() ? it->second : ID_OK;
 }
 
-QString FakeUi::nextText()
-{
+QString FakeUi::nextText() {
     if (textAnswers.empty())
         return QString();
     QString s = textAnswers.front();
@@ -64,28 +57,24 @@ QString FakeUi::nextText()
     return s;
 }
 
-QString FakeUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
-{
+QString FakeUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText) {
     calls.push_back({UiCall::InputBox, prompt, 0, title, defaultText, {}});
     return nextText();
 }
 
-QString FakeUi::openFile(const QString &title, const QString &filter, const QString &start)
-{
+QString FakeUi::openFile(const QString &title, const QString &filter, const QString &start) {
     calls.push_back({UiCall::OpenFile, {}, 0, title, filter, start});
     return nextText();
 }
 
-QString FakeUi::saveFile(const QString &title, const QString &filter, const QString &start)
-{
+QString FakeUi::saveFile(const QString &title, const QString &filter, const QString &start) {
     calls.push_back({UiCall::SaveFile, {}, 0, title, filter, start});
     return nextText();
 }
 
-QString FakeUi::browseFolder(const QString &title, const QString &start)
-{
+QString FakeUi::browseFolder(const QString &title, const QString &start) {
     calls.push_back({UiCall::BrowseFolder, {}, 0, title, {}, start});
     return nextText();
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -13,13 +13,19 @@
 namespace testsupport {
 
 struct UiCall {
-    enum Kind { MsgBox, InputBox, OpenFile, SaveFile, BrowseFolder };
+    enum Kind {
+        MsgBox,
+        InputBox,
+        OpenFile,
+        SaveFile,
+        BrowseFolder
+    };
     Kind kind = MsgBox;
-    QString text;  // message text, input prompt; empty for the file and folder dialogs
-    int style = 0; // message-box style bits
+    QString text;   // message text, input prompt; empty for the file and folder dialogs
+    int style = 0;  // message-box style bits
     QString title;
-    QString arg;   // input box: default text; file dialogs: filter
-    QString start; // file and folder dialogs: start folder or file
+    QString arg;    // input box: default text; file dialogs: filter
+    QString start;  // file and folder dialogs: start folder or file
 };
 
 class FakeUi : public platform::Ui {
@@ -36,8 +42,14 @@ public:
     // first. With the queue empty they answer with an empty text (cancel).
     std::deque<QString> textAnswers;
 
-    FakeUi &answer(int msgResult) { msgAnswers.push_back(msgResult); return *this; }
-    FakeUi &answerText(const QString &s) { textAnswers.push_back(s); return *this; }
+    FakeUi &answer(int msgResult) {
+        msgAnswers.push_back(msgResult);
+        return *this;
+    }
+    FakeUi &answerText(const QString &s) {
+        textAnswers.push_back(s);
+        return *this;
+    }
 
     // Default answer of a button set (style & 15): MB_OK and MB_OKCANCEL -> ID_OK,
     // MB_ABORTRETRYIGNORE -> ID_ABORT, MB_YESNOCANCEL and MB_YESNO -> ID_YES,
@@ -47,14 +59,19 @@ public:
     void setDefaultAnswer(int msgResult);
 
     // Convenience views on `calls`.
-    std::vector<UiCall> messages() const;     // message boxes only
-    QStringList messageTexts() const;         // their texts
+    std::vector<UiCall> messages() const;  // message boxes only
+    QStringList messageTexts() const;      // their texts
     int count(UiCall::Kind kind) const;
     const UiCall &last() const { return calls.back(); }
-    void clear() { calls.clear(); msgAnswers.clear(); textAnswers.clear(); }
+    void clear() {
+        calls.clear();
+        msgAnswers.clear();
+        textAnswers.clear();
+    }
 
     int msgBox(const QString &text, int style, const QString &title) override;
-    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString inputBox(const QString &prompt, const QString &title,
+                     const QString &defaultText) override;
     QString openFile(const QString &title, const QString &filter, const QString &start) override;
     QString saveFile(const QString &title, const QString &filter, const QString &start) override;
     QString browseFolder(const QString &title, const QString &start) override;
@@ -77,4 +94,4 @@ private:
     platform::Ui *m_previous = nullptr;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -9,8 +9,7 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Schema.h"
 
-FixtureDb::FixtureDb(const QString &startVersion, Mode mode)
-{
+FixtureDb::FixtureDb(const QString &startVersion, Mode mode) {
     m_altPfad = sDBPath;
     if (!m_dir.isValid())
         return;
@@ -32,19 +31,16 @@ FixtureDb::FixtureDb(const QString &startVersion, Mode mode)
     m_ok = true;
 }
 
-FixtureDb::~FixtureDb()
-{
+FixtureDb::~FixtureDb() {
     DB_Schliessen();
     sDBPath = m_altPfad;
 }
 
-QSqlDatabase FixtureDb::db() const
-{
+QSqlDatabase FixtureDb::db() const {
     return dbMain();
 }
 
-bool FixtureDb::connect()
-{
+bool FixtureDb::connect() {
     DB_Schliessen();
     QSqlDatabase db = QSqlDatabase::contains(kDbMainName)
                           ? QSqlDatabase::database(kDbMainName, false)
@@ -54,11 +50,12 @@ bool FixtureDb::connect()
     return db.open() && schema::configureConnection(db, true);
 }
 
-bool FixtureDb::upgradeTo(const QString &version)
-{
+bool FixtureDb::upgradeTo(const QString &version) {
     // The steps that lead from "V1.0" to each version.
-    const QStringList v11 = {QStringLiteral("V1.1"), QStringLiteral("V1.1a"), QStringLiteral("V1.1b")};
-    const QStringList v12 = {QStringLiteral("V1.2"), QStringLiteral("V1.2a"), QStringLiteral("V1.2b")};
+    const QStringList v11 = {QStringLiteral("V1.1"), QStringLiteral("V1.1a"),
+                             QStringLiteral("V1.1b")};
+    const QStringList v12 = {QStringLiteral("V1.2"), QStringLiteral("V1.2a"),
+                             QStringLiteral("V1.2b")};
     if (version == QLatin1String("V1.0"))
         return true;
     if (!v11.contains(version) && !v12.contains(version))
@@ -81,8 +78,7 @@ bool FixtureDb::upgradeTo(const QString &version)
     return Get_DBVersion() == version;
 }
 
-qint32 FixtureDb::insert(const QString &table, const QVariantMap &values)
-{
+qint32 FixtureDb::insert(const QString &table, const QVariantMap &values) {
     QStringList cols, marks;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         cols << schema::quoted(it.key());
@@ -90,7 +86,8 @@ qint32 FixtureDb::insert(const QString &table, const QVariantMap &values)
     }
     QSqlQuery q(dbMain());
     q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(schema::quoted(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+                  .arg(schema::quoted(table), cols.join(QStringLiteral(", ")),
+                       marks.join(QStringLiteral(", "))));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         q.addBindValue(it.value());
     if (!q.exec())
@@ -98,64 +95,56 @@ qint32 FixtureDb::insert(const QString &table, const QVariantMap &values)
     return q.lastInsertId().toInt();
 }
 
-int FixtureDb::count(const QString &table) const
-{
+int FixtureDb::count(const QString &table) const {
     QSqlQuery q(dbMain());
     if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(schema::quoted(table))) || !q.next())
         return -1;
     return q.value(0).toInt();
 }
 
-qint32 FixtureDb::addBereich(const QString &name)
-{
+qint32 FixtureDb::addBereich(const QString &name) {
     return insert(QStringLiteral("Eigentuemer"), {{QStringLiteral("Name"), name}});
 }
 
-qint32 FixtureDb::addSchutzobjekt(qint32 bereichId, const QString &name, int sortCrit)
-{
+qint32 FixtureDb::addSchutzobjekt(qint32 bereichId, const QString &name, int sortCrit) {
     return insert(QStringLiteral("Schutzobjekte"), {{QStringLiteral("E_ID"), bereichId},
-                                                   {QStringLiteral("Name"), name},
-                                                   {QStringLiteral("Skrit"), 850.0},
-                                                   {QStringLiteral("SortCrit"), sortCrit}});
+                                                    {QStringLiteral("Name"), name},
+                                                    {QStringLiteral("Skrit"), 850.0},
+                                                    {QStringLiteral("SortCrit"), sortCrit}});
 }
 
-qint32 FixtureDb::addMesspunkt(qint32 objektId, const QString &nummer, const QString &typ, double meter)
-{
+qint32 FixtureDb::addMesspunkt(qint32 objektId, const QString &nummer, const QString &typ,
+                               double meter) {
     return insert(QStringLiteral("Messpunkte"), {{QStringLiteral("SO_ID"), objektId},
-                                                {QStringLiteral("Nummer"), nummer},
-                                                {QStringLiteral("Typ"), typ},
-                                                {QStringLiteral("Meter"), meter}});
+                                                 {QStringLiteral("Nummer"), nummer},
+                                                 {QStringLiteral("Typ"), typ},
+                                                 {QStringLiteral("Meter"), meter}});
 }
 
-qint32 FixtureDb::addSensor(qint32 serial, const QString &telefon)
-{
+qint32 FixtureDb::addSensor(qint32 serial, const QString &telefon) {
     return insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
-                                              {QStringLiteral("Telefon"), telefon},
-                                              {QStringLiteral("NetzSoll"), 0},
-                                              {QStringLiteral("Netz"), 0}});
+                                               {QStringLiteral("Telefon"), telefon},
+                                               {QStringLiteral("NetzSoll"), 0},
+                                               {QStringLiteral("Netz"), 0}});
 }
 
-bool FixtureDb::addZuordnung(qint32 sensorId, qint32 punktId)
-{
+bool FixtureDb::addZuordnung(qint32 sensorId, qint32 punktId) {
     return insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), sensorId},
-                                            {QStringLiteral("MP_ID"), punktId},
-                                            {QStringLiteral("Kan1F"), 100000.0},
-                                            {QStringLiteral("Kan1K"), 0.0},
-                                            {QStringLiteral("Kan2F"), 100000.0},
-                                            {QStringLiteral("Kan2K"), 0.0}})
-           != 0;
+                                             {QStringLiteral("MP_ID"), punktId},
+                                             {QStringLiteral("Kan1F"), 100000.0},
+                                             {QStringLiteral("Kan1K"), 0.0},
+                                             {QStringLiteral("Kan2F"), 100000.0},
+                                             {QStringLiteral("Kan2K"), 0.0}}) != 0;
 }
 
-qint32 FixtureDb::addMesswert(qint32 punktId, const QString &datum, int messtyp, double kan1E)
-{
+qint32 FixtureDb::addMesswert(qint32 punktId, const QString &datum, int messtyp, double kan1E) {
     return insert(QStringLiteral("MP_MW"), {{QStringLiteral("MP_ID"), punktId},
-                                           {QStringLiteral("Datum"), datum},
-                                           {QStringLiteral("Messtyp"), messtyp},
-                                           {QStringLiteral("Kan1E"), kan1E}});
+                                            {QStringLiteral("Datum"), datum},
+                                            {QStringLiteral("Messtyp"), messtyp},
+                                            {QStringLiteral("Kan1E"), kan1E}});
 }
 
-qint32 FixtureDb::addWatchdog(qint32 stationId, qint32 waechterId)
-{
-    return insert(QStringLiteral("MP_Watchdog"),
-                  {{QStringLiteral("MP_ID"), stationId}, {QStringLiteral("MPWATCH_ID"), waechterId}});
+qint32 FixtureDb::addWatchdog(qint32 stationId, qint32 waechterId) {
+    return insert(QStringLiteral("MP_Watchdog"), {{QStringLiteral("MP_ID"), stationId},
+                                                  {QStringLiteral("MPWATCH_ID"), waechterId}});
 }

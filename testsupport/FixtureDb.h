@@ -46,8 +46,8 @@ public:
 
     qint32 addBereich(const QString &name);
     qint32 addSchutzobjekt(qint32 bereichId, const QString &name, int sortCrit = 0);
-    qint32 addMesspunkt(qint32 objektId, const QString &nummer, const QString &typ = QStringLiteral("P"),
-                        double meter = 0.0);
+    qint32 addMesspunkt(qint32 objektId, const QString &nummer,
+                        const QString &typ = QStringLiteral("P"), double meter = 0.0);
     qint32 addSensor(qint32 serial, const QString &telefon = QString());
     // An MP_DFU row linking sensor `sensorId` to point `punktId`.
     bool addZuordnung(qint32 sensorId, qint32 punktId);

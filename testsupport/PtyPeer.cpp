@@ -14,8 +14,7 @@ namespace testsupport {
 
 namespace {
 
-void makeRaw(int fd)
-{
+void makeRaw(int fd) {
     termios t{};
     if (tcgetattr(fd, &t) == 0) {
         cfmakeraw(&t);
@@ -23,16 +22,14 @@ void makeRaw(int fd)
     }
 }
 
-void pump()
-{
+void pump() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-} // namespace
+}  // namespace
 
-PtyPeer::PtyPeer()
-{
+PtyPeer::PtyPeer() {
     char name[256] = {};
     int master = -1, slave = -1;
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
@@ -49,16 +46,14 @@ PtyPeer::PtyPeer()
     m_slavePath = QString::fromLocal8Bit(name);
 }
 
-PtyPeer::~PtyPeer()
-{
+PtyPeer::~PtyPeer() {
     if (m_slave >= 0)
         ::close(m_slave);
     if (m_master >= 0)
         ::close(m_master);
 }
 
-bool PtyPeer::drain()
-{
+bool PtyPeer::drain() {
     if (m_master < 0)
         return false;
     bool got = false;
@@ -72,13 +67,12 @@ bool PtyPeer::drain()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        break; // EAGAIN, EIO (no slave open) or end
+        break;  // EAGAIN, EIO (no slave open) or end
     }
     return got;
 }
 
-bool PtyPeer::waitForData(int ms)
-{
+bool PtyPeer::waitForData(int ms) {
     QDeadlineTimer deadline(ms < 0 ? 0 : ms);
     for (;;) {
         pump();
@@ -92,8 +86,7 @@ bool PtyPeer::waitForData(int ms)
     }
 }
 
-QByteArray PtyPeer::readAvailable(int waitMs)
-{
+QByteArray PtyPeer::readAvailable(int waitMs) {
     pump();
     drain();
     if (m_buffer.isEmpty())
@@ -103,8 +96,7 @@ QByteArray PtyPeer::readAvailable(int waitMs)
     return out;
 }
 
-QByteArray PtyPeer::readUntil(const QByteArray &marker, int timeoutMs)
-{
+QByteArray PtyPeer::readUntil(const QByteArray &marker, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         drain();
@@ -122,14 +114,14 @@ QByteArray PtyPeer::readUntil(const QByteArray &marker, int timeoutMs)
     }
 }
 
-bool PtyPeer::write(const QByteArray &bytes)
-{
+bool PtyPeer::write(const QByteArray &bytes) {
     if (m_master < 0)
         return false;
     qsizetype done = 0;
     QDeadlineTimer deadline(5000);
     while (done < bytes.size()) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n =
+            ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0) {
             done += n;
             continue;
@@ -148,13 +140,11 @@ bool PtyPeer::write(const QByteArray &bytes)
     return true;
 }
 
-void PtyPeer::addRule(const QByteArray &expectPrefix, const QByteArray &reply)
-{
+void PtyPeer::addRule(const QByteArray &expectPrefix, const QByteArray &reply) {
     m_rules.append({expectPrefix, reply});
 }
 
-QByteArray PtyPeer::serviceOnce(int timeoutMs)
-{
+QByteArray PtyPeer::serviceOnce(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
         drain();
@@ -184,4 +174,4 @@ QByteArray PtyPeer::serviceOnce(int timeoutMs)
     }
 }
 
-} // namespace testsupport
+}  // namespace testsupport

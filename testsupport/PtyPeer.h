@@ -60,4 +60,4 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_rules;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

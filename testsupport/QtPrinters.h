@@ -8,16 +8,16 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
+inline void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &l, std::ostream *os) {
     *os << '{';
     for (int i = 0; i < l.size(); ++i)
         *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
     *os << '}';
 }
-inline void PrintTo(const QByteArray &b, std::ostream *os)
-{
+inline void PrintTo(const QByteArray &b, std::ostream *os) {
     *os << '"';
     for (char c : b) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -30,5 +30,9 @@ inline void PrintTo(const QByteArray &b, std::ostream *os)
     }
     *os << '"';
 }
-inline void PrintTo(const QDate &d, std::ostream *os) { *os << d.toString(Qt::ISODate).toStdString(); }
-inline void PrintTo(const QDateTime &t, std::ostream *os) { *os << t.toString(Qt::ISODate).toStdString(); }
+inline void PrintTo(const QDate &d, std::ostream *os) {
+    *os << d.toString(Qt::ISODate).toStdString();
+}
+inline void PrintTo(const QDateTime &t, std::ostream *os) {
+    *os << t.toString(Qt::ISODate).toStdString();
+}

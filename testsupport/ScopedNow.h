@@ -9,7 +9,9 @@ namespace testsupport {
 
 class ScopedNow {
 public:
-    explicit ScopedNow(const QDateTime &t) : m_previous(platform::fixedNow()) { platform::setFixedNow(t); }
+    explicit ScopedNow(const QDateTime &t) : m_previous(platform::fixedNow()) {
+        platform::setFixedNow(t);
+    }
     ~ScopedNow() { platform::setFixedNow(m_previous); }
     ScopedNow(const ScopedNow &) = delete;
     ScopedNow &operator=(const ScopedNow &) = delete;
@@ -21,4 +23,4 @@ private:
     QDateTime m_previous;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

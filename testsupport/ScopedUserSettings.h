@@ -10,7 +10,9 @@ namespace testsupport {
 
 class ScopedUserSettings {
 public:
-    ScopedUserSettings() : m_previous(platform::userSettingsRoot()) { platform::setUserSettingsRoot(m_dir.path()); }
+    ScopedUserSettings() : m_previous(platform::userSettingsRoot()) {
+        platform::setUserSettingsRoot(m_dir.path());
+    }
     ~ScopedUserSettings() { platform::setUserSettingsRoot(m_previous); }
     ScopedUserSettings(const ScopedUserSettings &) = delete;
     ScopedUserSettings &operator=(const ScopedUserSettings &) = delete;
@@ -22,4 +24,4 @@ private:
     QString m_previous;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -33,11 +33,11 @@ struct Messblock {
     int mwIndex = 1;  // written as four hex digits (16 bits)
     int tag = 15;
     int monat = 3;
-    int jahrCode = 24; // year 1990 + code
+    int jahrCode = 24;  // year 1990 + code
     int stunde = 12;
     int minute = 30;
-    int b4Rest = 0;   // bits 5-0 of the fourth time byte
-    int flags = 0x80; // mains, no add-on, range codes 0
+    int b4Rest = 0;    // bits 5-0 of the fourth time byte
+    int flags = 0x80;  // mains, no add-on, range codes 0
     // 16-bit raw fields (four hex digits each).
     quint16 dc1E = 0;
     quint16 ac1 = 0;
@@ -64,15 +64,15 @@ struct Statistikblock {
     QString serial = QStringLiteral("001234");
     int typ = 2;
     int index = 1;
-    QString datum = QStringLiteral("150314"); // DDMMYY as sent
-    int rstPwr = 0, rstWd = 0, rstClk = 0, rstRam = 0; // one hex digit each
+    QString datum = QStringLiteral("150314");           // DDMMYY as sent
+    int rstPwr = 0, rstWd = 0, rstClk = 0, rstRam = 0;  // one hex digit each
     quint16 pwrFunk = 0, pwrBase = 0, pwrMess = 0;
     int rtc = 0;
-    int dcfKo = 0, dcfOk = 0;                          // one hex digit each
-    QString dcfDiffMax = QStringLiteral("56");         // two characters as sent
+    int dcfKo = 0, dcfOk = 0;                   // one hex digit each
+    QString dcfDiffMax = QStringLiteral("56");  // two characters as sent
     QString dcfDiffMin = QStringLiteral("56");
     int dcfSxsMed = 0;
-    int funkKo = 0, funkOk = 0;                        // one hex digit each
+    int funkKo = 0, funkOk = 0;  // one hex digit each
     int funkIrMed = 0;
     quint16 batterie = 0;
     int temperatur = 0;
@@ -96,9 +96,9 @@ struct OfficeInfoblock {
     QString serial = QStringLiteral("001234");
     int typ = 3;
     QString cpu = QStringLiteral("990629");
-    QString firmware = QStringLiteral("020315"); // YYMMDD
-    std::array<Nummer, 4> ziele;   // service centre, office targets 1-3
-    std::array<Nummer, 4> mobile;  // mobiles 1-4
+    QString firmware = QStringLiteral("020315");  // YYMMDD
+    std::array<Nummer, 4> ziele;                  // service centre, office targets 1-3
+    std::array<Nummer, 4> mobile;                 // mobiles 1-4
     int flags1 = 0;
     int diagnose = 8;
     int bereiche = 0;
@@ -114,12 +114,12 @@ struct OfficeInfoblock {
     QString r0 = QStringLiteral("00");
     QString regDiff = QStringLiteral("00");
     QString r1 = QStringLiteral("00");
-    QString regStart = QStringLiteral("01010000"); // DDMMhhmm
+    QString regStart = QStringLiteral("01010000");  // DDMMhhmm
     QString regEnd = QStringLiteral("01010000");
     int regRate = 0;
     int regKanal = 0;
     int r2 = 0;
-    QString batterieWechsel = QStringLiteral("150304"); // DDMMYY
+    QString batterieWechsel = QStringLiteral("150304");  // DDMMYY
     // Filler of the characters no field covers.
     QChar frei = QLatin1Char('E');
 
@@ -135,4 +135,4 @@ QString nummernSlot(const OfficeInfoblock::Nummer &n, int breite);
 QString sensorNachricht(const QString &sender, std::initializer_list<QString> bloecke);
 QString sensorNachricht(const QString &sender, const QStringList &bloecke);
 
-} // namespace testsupport
+}  // namespace testsupport

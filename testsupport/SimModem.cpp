@@ -9,14 +9,12 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr char kEsc = 0x1B;
 
-QString hex2(int v)
-{
+QString hex2(int v) {
     return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 // Semi-octets: digits padded with "F" to an even count, each pair swapped.
-QString semiOctets(const QString &digits)
-{
+QString semiOctets(const QString &digits) {
     QString s = digits;
     if (s.size() % 2)
         s += QLatin1Char('F');
@@ -28,8 +26,7 @@ QString semiOctets(const QString &digits)
     return s;
 }
 
-bool isHex(const QByteArray &s)
-{
+bool isHex(const QByteArray &s) {
     if (s.isEmpty() || s.size() % 2)
         return false;
     for (char c : s) {
@@ -40,26 +37,23 @@ bool isHex(const QByteArray &s)
 }
 
 // The number after `prefix` in `cmd` ("AT+CMGR=12" -> 12); -1 when none.
-int numberAfter(const QByteArray &cmd, int prefixLength)
-{
+int numberAfter(const QByteArray &cmd, int prefixLength) {
     bool ok = false;
     const int n = cmd.mid(prefixLength).trimmed().toInt(&ok);
     return ok ? n : -1;
 }
 
-} // namespace
+}  // namespace
 
 SimModem::SimModem() = default;
 SimModem::~SimModem() = default;
 
-void SimModem::setModemType(int type)
-{
+void SimModem::setModemType(int type) {
     m_type = type;
     m_rejectReadList = type == 4 || type == 5;
 }
 
-void SimModem::setSilent(bool on)
-{
+void SimModem::setSilent(bool on) {
     m_silent = on;
     if (on) {
         m_out.clear();
@@ -67,92 +61,79 @@ void SimModem::setSilent(bool on)
     }
 }
 
-void SimModem::setReply(const QByteArray &prefix, const QByteArray &reply)
-{
+void SimModem::setReply(const QByteArray &prefix, const QByteArray &reply) {
     m_scripts.append({prefix, reply, -1});
 }
 
-void SimModem::failNext(const QByteArray &prefix, int times, const QByteArray &reply)
-{
+void SimModem::failNext(const QByteArray &prefix, int times, const QByteArray &reply) {
     if (times > 0)
         m_scripts.append({prefix, reply, times});
 }
 
-void SimModem::clearReplies()
-{
+void SimModem::clearReplies() {
     m_scripts.clear();
 }
 
-void SimModem::interleaveNextListing(int afterEntries, const QByteArray &text)
-{
+void SimModem::interleaveNextListing(int afterEntries, const QByteArray &text) {
     m_interleaveAfter = afterEntries;
     m_interleaveText = text;
 }
 
-void SimModem::storeSms(int index, const QString &pduHex, bool read)
-{
+void SimModem::storeSms(int index, const QString &pduHex, bool read) {
     m_store.insert(index, Stored{pduHex.toUpper(), read});
 }
 
-int SimModem::receiveSms(const QString &pduHex)
-{
+int SimModem::receiveSms(const QString &pduHex) {
     const int slot = firstFreeSlot();
     storeSms(slot, pduHex);
     injectCmti(slot);
     return slot;
 }
 
-int SimModem::firstFreeSlot() const
-{
+int SimModem::firstFreeSlot() const {
     int slot = m_type == 5 ? 0 : 1;
     while (m_store.contains(slot))
         ++slot;
     return slot;
 }
 
-void SimModem::injectCmti(int index)
-{
+void SimModem::injectCmti(int index) {
     out("\r\n+CMTI: \"SM\"," + QByteArray::number(index) + "\r\n");
 }
 
-void SimModem::injectCmt(const QString &pduHex)
-{
-    out("\r\n+CMT: ," + QByteArray::number(tpduLength(pduHex)) + "\r\n" + pduHex.toLatin1() + "\r\n");
+void SimModem::injectCmt(const QString &pduHex) {
+    out("\r\n+CMT: ," + QByteArray::number(tpduLength(pduHex)) + "\r\n" + pduHex.toLatin1() +
+        "\r\n");
 }
 
-void SimModem::sendRaw(const QByteArray &bytes)
-{
+void SimModem::sendRaw(const QByteArray &bytes) {
     out(bytes);
 }
 
-void SimModem::ring(const QString &number, bool clip)
-{
+void SimModem::ring(const QString &number, bool clip) {
     out("\r\nRING\r\n");
     if (clip)
-        out("\r\n+CLIP: \"" + number.toLatin1() + "\"," + (number.isEmpty() ? "128" : "145") + "\r\n");
+        out("\r\n+CLIP: \"" + number.toLatin1() + "\"," + (number.isEmpty() ? "128" : "145") +
+            "\r\n");
 }
 
-void SimModem::connectCall(const QByteArray &result)
-{
+void SimModem::connectCall(const QByteArray &result) {
     out("\r\n" + result + "\r\n");
     m_online = true;
 }
 
-void SimModem::hangUp(const QByteArray &result)
-{
+void SimModem::hangUp(const QByteArray &result) {
     out("\r\n" + result + "\r\n");
     m_online = false;
 }
 
-QByteArray SimModem::takeOnlineData()
-{
+QByteArray SimModem::takeOnlineData() {
     QByteArray taken;
     taken.swap(m_onlineIn);
     return taken;
 }
 
-void SimModem::clearLog()
-{
+void SimModem::clearLog() {
     m_onlineLog.clear();
     m_commands.clear();
     m_submitted.clear();
@@ -160,8 +141,7 @@ void SimModem::clearLog()
     m_deleted.clear();
 }
 
-int SimModem::service(int waitMs)
-{
+int SimModem::service(int waitMs) {
     int taken = 0;
     QDeadlineTimer deadline(waitMs < 0 ? 0 : waitMs);
     for (;;) {
@@ -203,7 +183,7 @@ int SimModem::service(int waitMs)
                 continue;
             }
             if (request.isEmpty())
-                continue; // the carriage return after a Ctrl-Z, or a stray one
+                continue;  // the carriage return after a Ctrl-Z, or a stray one
             if (endChar == kCtrlZ) {
                 // A PDU without a prompt is no command.
                 m_commands.append(request);
@@ -228,8 +208,7 @@ int SimModem::service(int waitMs)
     return taken;
 }
 
-void SimModem::handleLine(const QByteArray &line)
-{
+void SimModem::handleLine(const QByteArray &line) {
     m_commands.append(line);
     if (m_silent)
         return;
@@ -238,8 +217,7 @@ void SimModem::handleLine(const QByteArray &line)
     out(answer(line));
 }
 
-bool SimModem::scripted(const QByteArray &cmd, QByteArray *reply)
-{
+bool SimModem::scripted(const QByteArray &cmd, QByteArray *reply) {
     for (int i = 0; i < m_scripts.size(); ++i) {
         Script &s = m_scripts[i];
         if (!cmd.startsWith(s.prefix))
@@ -252,8 +230,7 @@ bool SimModem::scripted(const QByteArray &cmd, QByteArray *reply)
     return false;
 }
 
-QByteArray SimModem::answer(const QByteArray &line)
-{
+QByteArray SimModem::answer(const QByteArray &line) {
     const QByteArray cmd = line.trimmed().toUpper();
     if (m_garbage)
         return QByteArray("\r\n#\xA7?\xFE~%\x05 zz\x7F\r\n");
@@ -320,8 +297,8 @@ QByteArray SimModem::answer(const QByteArray &line)
     return ok;
 }
 
-QByteArray SimModem::entry(const QByteArray &tag, int index, const Stored &s, bool withIndex) const
-{
+QByteArray SimModem::entry(const QByteArray &tag, int index, const Stored &s,
+                           bool withIndex) const {
     QByteArray head = tag + ' ';
     if (withIndex)
         head += QByteArray::number(index) + ',';
@@ -329,8 +306,7 @@ QByteArray SimModem::entry(const QByteArray &tag, int index, const Stored &s, bo
     return head + "\r\n" + s.pdu.toLatin1();
 }
 
-QByteArray SimModem::listing(bool readOnes)
-{
+QByteArray SimModem::listing(bool readOnes) {
     QByteArray r;
     int n = 0;
     for (auto it = m_store.begin(); it != m_store.end(); ++it) {
@@ -349,8 +325,7 @@ QByteArray SimModem::listing(bool readOnes)
     return r + "\r\nOK\r\n";
 }
 
-void SimModem::handlePdu(const QByteArray &pdu)
-{
+void SimModem::handlePdu(const QByteArray &pdu) {
     m_submitted.append(QString::fromLatin1(pdu));
     if (m_silent)
         return;
@@ -379,15 +354,13 @@ void SimModem::handlePdu(const QByteArray &pdu)
     out("\r\n+CMGS: " + QByteArray::number(m_messageRef) + "\r\n\r\nOK\r\n");
 }
 
-void SimModem::out(const QByteArray &bytes)
-{
+void SimModem::out(const QByteArray &bytes) {
     if (m_silent)
         return;
     m_out += bytes;
 }
 
-void SimModem::flushOut()
-{
+void SimModem::flushOut() {
     if (m_out.isEmpty())
         return;
     const int n = m_chunk > 0 ? qMin<int>(m_chunk, m_out.size()) : static_cast<int>(m_out.size());
@@ -398,21 +371,19 @@ void SimModem::flushOut()
     }
 }
 
-QString SimModem::deliverPdu(const QString &sender, const QByteArray &userData, const QString &stamp,
-                             const QString &smsc)
-{
+QString SimModem::deliverPdu(const QString &sender, const QByteArray &userData,
+                             const QString &stamp, const QString &smsc) {
     QString sc;
     if (smsc.isEmpty())
         sc = QStringLiteral("00");
     else
         sc = hex2(1 + (smsc.size() + 1) / 2) + QStringLiteral("91") + semiOctets(smsc);
-    return sc + QStringLiteral("04") + hex2(sender.size()) + QStringLiteral("91") + semiOctets(sender)
-           + QStringLiteral("0004") + semiOctets(stamp) + QStringLiteral("00") + hex2(userData.size())
-           + QString::fromLatin1(userData.toHex().toUpper());
+    return sc + QStringLiteral("04") + hex2(sender.size()) + QStringLiteral("91") +
+           semiOctets(sender) + QStringLiteral("0004") + semiOctets(stamp) + QStringLiteral("00") +
+           hex2(userData.size()) + QString::fromLatin1(userData.toHex().toUpper());
 }
 
-int SimModem::tpduLength(const QString &pduHex)
-{
+int SimModem::tpduLength(const QString &pduHex) {
     bool ok = false;
     const int sc = pduHex.left(2).toInt(&ok, 16);
     if (!ok)
@@ -420,4 +391,4 @@ int SimModem::tpduLength(const QString &pduHex)
     return static_cast<int>(pduHex.size() / 2) - 1 - sc;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

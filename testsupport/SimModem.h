@@ -153,7 +153,7 @@ private:
     struct Script {
         QByteArray prefix;
         QByteArray reply;
-        int times = -1; // -1: permanent
+        int times = -1;  // -1: permanent
     };
 
     void handleLine(const QByteArray &line);
@@ -188,7 +188,7 @@ private:
     // A "> " prompt was given: the next input up to Ctrl-Z is a PDU.
     bool m_inPdu = false;
     int m_pduLength = 0;
-    QByteArray m_cmgsReply; // scripted reply waiting for the PDU
+    QByteArray m_cmgsReply;  // scripted reply waiting for the PDU
     bool m_cmgsScripted = false;
     int m_messageRef = 0;
 
@@ -204,4 +204,4 @@ private:
     QList<int> m_deleted;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -8,29 +8,25 @@ constexpr int kBlock = 8192;
 const QByteArray kOk("OK\r\n");
 const QByteArray kEndRecord(":00000001FF\r");
 
-QByteArray hex6(quint32 v)
-{
+QByteArray hex6(quint32 v) {
     return QByteArray::number(v, 16).toUpper().rightJustified(6, '0').right(6);
 }
 
-} // namespace
+}  // namespace
 
-quint8 SimSensor::sum8(const QByteArray &bytes)
-{
+quint8 SimSensor::sum8(const QByteArray &bytes) {
     quint8 s = 0;
     for (char c : bytes)
         s = static_cast<quint8>(s + static_cast<quint8>(c));
     return s;
 }
 
-QByteArray SimSensor::recordingHeader(const QString &serialLine, quint32 regStart, quint32 regEnd)
-{
-    return "Sensor bereit\r\n" + serialLine.toLatin1() + "\r\nStatus OK\r\nReg\r\n1A2B\r\n" + hex6(regStart)
-           + "\r\n" + hex6(regEnd) + "\r\nData\r\n";
+QByteArray SimSensor::recordingHeader(const QString &serialLine, quint32 regStart, quint32 regEnd) {
+    return "Sensor bereit\r\n" + serialLine.toLatin1() + "\r\nStatus OK\r\nReg\r\n1A2B\r\n" +
+           hex6(regStart) + "\r\n" + hex6(regEnd) + "\r\nData\r\n";
 }
 
-QByteArray SimSensor::stream(const QByteArray &recording, int badBlock)
-{
+QByteArray SimSensor::stream(const QByteArray &recording, int badBlock) {
     QByteArray out;
     int block = 0;
     for (qsizetype at = 0; at < recording.size(); at += kBlock, ++block) {
@@ -46,8 +42,7 @@ QByteArray SimSensor::stream(const QByteArray &recording, int badBlock)
     return out;
 }
 
-void SimSensor::call(const Call &c)
-{
+void SimSensor::call(const Call &c) {
     m_call = c;
     m_state = State::Ringing;
     m_ringsSent = 0;
@@ -61,13 +56,11 @@ void SimSensor::call(const Call &c)
     m_acks.clear();
 }
 
-void SimSensor::send(const QByteArray &bytes)
-{
+void SimSensor::send(const QByteArray &bytes) {
     m_modem.sendRaw(bytes);
 }
 
-void SimSensor::takeAcks()
-{
+void SimSensor::takeAcks() {
     for (;;) {
         const qsizetype p = m_inbox.indexOf(kOk);
         if (p < 0)
@@ -78,12 +71,11 @@ void SimSensor::takeAcks()
     }
 }
 
-void SimSensor::service(int waitMs)
-{
+void SimSensor::service(int waitMs) {
     m_modem.service(waitMs);
     const QByteArray in = m_modem.takeOnlineData();
-    const bool pastHandshake = m_state == State::Sending || m_state == State::WaitingForAck
-                               || m_state == State::ReceivingFirmware || m_state == State::Closing;
+    const bool pastHandshake = m_state == State::Sending || m_state == State::WaitingForAck ||
+                               m_state == State::ReceivingFirmware || m_state == State::Closing;
     if (pastHandshake)
         m_afterOk += in;
     m_inbox += in;
@@ -91,8 +83,7 @@ void SimSensor::service(int waitMs)
     switch (m_state) {
     case State::Idle:
     case State::HungUp:
-    case State::Silent:
-        break;
+    case State::Silent: break;
     case State::Ringing:
         if (m_ringsSent < m_call.rings) {
             m_modem.ring(m_call.callerNumber, m_call.clip);
@@ -116,12 +107,14 @@ void SimSensor::service(int waitMs)
         m_afterOk = m_inbox.mid(p + kOk.size());
         m_inbox = m_afterOk;
         if (m_call.kind == Kind::Upload) {
-            send(m_call.header.isEmpty() ? m_call.serialLine.toLatin1() + "\r\nUpload\r\n" : m_call.header);
+            send(m_call.header.isEmpty() ? m_call.serialLine.toLatin1() + "\r\nUpload\r\n"
+                                         : m_call.header);
             m_state = State::ReceivingFirmware;
             break;
         }
-        send(m_call.header.isEmpty() ? recordingHeader(m_call.serialLine, m_call.regStart, m_call.regEnd)
-                                     : m_call.header);
+        send(m_call.header.isEmpty()
+                 ? recordingHeader(m_call.serialLine, m_call.regStart, m_call.regEnd)
+                 : m_call.header);
         m_stream = stream(m_call.recording, m_call.badSumBlock);
         for (qsizetype end = kBlock + 1; end <= m_stream.size(); end += kBlock + 1)
             m_sumEnds.append(end);
@@ -152,8 +145,11 @@ void SimSensor::service(int waitMs)
     case State::WaitingForAck: {
         const qsizetype before = m_acks.size();
         takeAcks();
-        const QByteArray expected =
-            QByteArray::number((m_nextSum + 1) * kBlock, 16).toUpper().rightJustified(4, '0').right(4) + kOk;
+        const QByteArray expected = QByteArray::number((m_nextSum + 1) * kBlock, 16)
+                                        .toUpper()
+                                        .rightJustified(4, '0')
+                                        .right(4) +
+                                    kOk;
         bool acked = false;
         for (qsizetype i = before; i < m_acks.size(); ++i)
             acked = acked || m_acks.at(i) == expected;
@@ -161,7 +157,7 @@ void SimSensor::service(int waitMs)
             ++m_nextSum;
             m_state = m_pos >= m_stream.size() ? State::Closing : State::Sending;
         } else if (++m_waited > m_call.ackPatience) {
-            m_state = State::Closing; // the sensor gives up
+            m_state = State::Closing;  // the sensor gives up
         }
         break;
     }
@@ -179,4 +175,4 @@ void SimSensor::service(int waitMs)
     m_modem.service(0);
 }
 
-} // namespace testsupport
+}  // namespace testsupport

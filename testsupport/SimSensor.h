@@ -30,18 +30,21 @@ namespace testsupport {
 
 class SimSensor {
 public:
-    enum class Kind { Recording, Upload };
+    enum class Kind {
+        Recording,
+        Upload
+    };
     enum class State {
         Idle,
         Ringing,
-        Connected,     // "Ready?" goes out with the next service
+        Connected,  // "Ready?" goes out with the next service
         WaitingForOk,
-        Sending,       // streaming the recording
+        Sending,  // streaming the recording
         WaitingForAck,
         ReceivingFirmware,
-        Closing,       // "NO CARRIER" with the next service
-        HungUp,        // the call is over
-        Silent,        // the sensor says nothing more and never hangs up
+        Closing,  // "NO CARRIER" with the next service
+        HungUp,   // the call is over
+        Silent,   // the sensor says nothing more and never hangs up
     };
 
     struct Call {
@@ -114,4 +117,4 @@ private:
     QList<QByteArray> m_acks;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -8,21 +8,18 @@
 
 namespace testsupport {
 
-TempAppDir::TempAppDir() : m_oldAppPath(sAppPath), m_oldKonsfakPfad(sKonsfakPfad)
-{
+TempAppDir::TempAppDir() : m_oldAppPath(sAppPath), m_oldKonsfakPfad(sKonsfakPfad) {
     sAppPath = m_dir.path() + QLatin1Char('/');
     sKonsfakPfad = m_dir.filePath(QStringLiteral("Konsfak"));
     QDir().mkpath(sKonsfakPfad);
 }
 
-TempAppDir::~TempAppDir()
-{
+TempAppDir::~TempAppDir() {
     sAppPath = m_oldAppPath;
     sKonsfakPfad = m_oldKonsfakPfad;
 }
 
-QString TempAppDir::writeFile(const QString &relative, const QByteArray &bytes) const
-{
+QString TempAppDir::writeFile(const QString &relative, const QByteArray &bytes) const {
     const QString p = m_dir.filePath(relative);
     QDir().mkpath(QFileInfo(p).absolutePath());
     QFile f(p);
@@ -31,10 +28,9 @@ QString TempAppDir::writeFile(const QString &relative, const QByteArray &bytes) 
     return p;
 }
 
-QByteArray TempAppDir::readFile(const QString &relative) const
-{
+QByteArray TempAppDir::readFile(const QString &relative) const {
     QFile f(m_dir.filePath(relative));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -32,4 +32,4 @@ private:
     QString m_oldKonsfakPfad;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -14,15 +14,14 @@ struct KanalFall {
     int kanal;
     int bereich;
     qint32 roh;
-    std::vector<std::pair<int, qint32>> zeilen; // rows of column 1 set before
+    std::vector<std::pair<int, qint32>> zeilen;  // rows of column 1 set before
     double erwartet;
     bool ok;
 };
 
 class KalibriereKanal : public ::testing::TestWithParam<KanalFall> {};
 
-TEST_P(KalibriereKanal, Converts)
-{
+TEST_P(KalibriereKanal, Converts) {
     const KanalFall &f = GetParam();
     KonsFak_Clear();
     for (const auto &z : f.zeilen)
@@ -70,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         // raw + offset beyond 32 bits
         KanalFall{"OffsetOverflow", 1, 0, 524288, {{1, 2147483647}, {4, 0}}, 0, false},
         // outside the channels and range codes
-        KanalFall{"Channel0", 0, 0, 5, {}, 0, false},
-        KanalFall{"Channel7", 7, 0, 5, {}, 0, false},
+        KanalFall{"Channel0", 0, 0, 5, {}, 0, false}, KanalFall{"Channel7", 7, 0, 5, {}, 0, false},
         KanalFall{"Range4", 1, 4, 5, {}, 0, false},
         KanalFall{"RangeNegative", 1, -1, 5, {}, 0, false}),
     [](const ::testing::TestParamInfo<KanalFall> &i) { return std::string(i.param.name); });
@@ -79,14 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Micro-volt
 
-TEST(KorrigiereMikro, StepTable)
-{
-    struct Fall { double wert; double erwartet; };
+TEST(KorrigiereMikro, StepTable) {
+    struct Fall {
+        double wert;
+        double erwartet;
+    };
     const Fall faelle[] = {
-        {9.7, 9}, {10, 11}, {11, 12}, {14, 15}, {15, 17}, {18, 20}, {19, 22}, {20, 23},
-        {21, 25}, {24, 28}, {25, 30}, {29, 34}, {30, 36}, {79, 85}, {80, 85}, {129, 134},
-        {130, 133}, {199, 202}, {200, 200}, {100000, 100000}, {-5.5, -6}, {0, 0}, {-100, -100},
-        {9.99, 9}, {10.5, 11},
+        {9.7, 9}, {10, 11},     {11, 12},   {14, 15},   {15, 17},   {18, 20},         {19, 22},
+        {20, 23}, {21, 25},     {24, 28},   {25, 30},   {29, 34},   {30, 36},         {79, 85},
+        {80, 85}, {129, 134},   {130, 133}, {199, 202}, {200, 200}, {100000, 100000}, {-5.5, -6},
+        {0, 0},   {-100, -100}, {9.99, 9},  {10.5, 11},
     };
     for (const Fall &f : faelle) {
         bool ok = false;
@@ -101,18 +101,21 @@ TEST(KorrigiereMikro, StepTable)
     EXPECT_FALSE(ok);
 }
 
-TEST(KalibriereMikrovolt, OffsetZeroFactorAndCorrection)
-{
-    struct Fall { qint32 offset, faktor, roh, null; double erwartet; bool ok; };
+TEST(KalibriereMikrovolt, OffsetZeroFactorAndCorrection) {
+    struct Fall {
+        qint32 offset, faktor, roh, null;
+        double erwartet;
+        bool ok;
+    };
     const Fall faelle[] = {
-        {0, 50000, 288, 256, 38, true},       // (32 x 2 x 50000) / 100000 = 32, +6
-        {0, 50000, 272, 256, 18, true},       // 16, +2
-        {0, 0, 288, 256, 0, true},            // factor 0 gives 0
-        {10, 50000, 278, 256, 38, true},      // offset added
-        {0, 50000, 200, 256, -56, true},      // below zero: no correction
-        {0, 1, -1, 0, -1, true},              // floor of -0.00002
+        {0, 50000, 288, 256, 38, true},   // (32 x 2 x 50000) / 100000 = 32, +6
+        {0, 50000, 272, 256, 18, true},   // 16, +2
+        {0, 0, 288, 256, 0, true},        // factor 0 gives 0
+        {10, 50000, 278, 256, 38, true},  // offset added
+        {0, 50000, 200, 256, -56, true},  // below zero: no correction
+        {0, 1, -1, 0, -1, true},          // floor of -0.00002
         {0, 1, 1, 0, 0, true},
-        {0, 50000, 524288, -2147483647, 0, false}, // raw + offset - zero beyond 32 bits
+        {0, 50000, 524288, -2147483647, 0, false},  // raw + offset - zero beyond 32 bits
         {0, 2000000000, 524288, 0, 0, false},       // the value beyond 32 bits
     };
     for (const Fall &f : faelle) {
@@ -128,15 +131,21 @@ TEST(KalibriereMikrovolt, OffsetZeroFactorAndCorrection)
     }
 }
 
-TEST(KompensiereMikro, AddsByRangeInOrder)
-{
-    struct Fall { double d1; int r1; double d2; int r2; double m; double summe; double erwartet; };
+TEST(KompensiereMikro, AddsByRangeInOrder) {
+    struct Fall {
+        double d1;
+        int r1;
+        double d2;
+        int r2;
+        double m;
+        double summe;
+        double erwartet;
+    };
     const Fall faelle[] = {
         {1000000, 3, 500000, 2, 10, 15.5, 15},  // 10 + 4 + 1.5
         {1000000, 1, 500000, 1, 10, 10, 10},    // range 1 adds nothing
-        {1000000, 3, 1000000, 3, 0, 8, 8},
-        {-1000000, 2, 0, 2, -1, -4, -4},
-        {-500000, 2, 0, 1, 0, -1.5, -2},        // floor, not truncation
+        {1000000, 3, 1000000, 3, 0, 8, 8},     {-1000000, 2, 0, 2, -1, -4, -4},
+        {-500000, 2, 0, 1, 0, -1.5, -2},  // floor, not truncation
     };
     for (const Fall &f : faelle) {
         double m = f.m;
@@ -145,13 +154,15 @@ TEST(KompensiereMikro, AddsByRangeInOrder)
     }
 }
 
-TEST(BerechneVerbrauch, Formula)
-{
-    struct Fall { qint32 b, f, m, erwartet; bool ok; };
+TEST(BerechneVerbrauch, Formula) {
+    struct Fall {
+        qint32 b, f, m, erwartet;
+        bool ok;
+    };
     const Fall faelle[] = {
         {1000, 100, 10, 465, true},
-        {0x1234, 0, 0, 1514, true},             // 1514.5
-        {1, 1, 0, 1, true},                     // 1.225
+        {0x1234, 0, 0, 1514, true},  // 1514.5
+        {1, 1, 0, 1, true},          // 1.225
         {0, 0, 0, 0, true},
         {65535, 65535, 65535, 407955, true},
         {0, 0, 429496729, 2147483645, true},    // m x 5 just inside 32 bits
@@ -160,7 +171,8 @@ TEST(BerechneVerbrauch, Formula)
     };
     for (const Fall &f : faelle) {
         bool ok = !f.ok;
-        EXPECT_EQ(Berechne_Verbrauch(f.b, f.f, f.m, &ok), f.erwartet) << f.b << " " << f.f << " " << f.m;
+        EXPECT_EQ(Berechne_Verbrauch(f.b, f.f, f.m, &ok), f.erwartet)
+            << f.b << " " << f.f << " " << f.m;
         EXPECT_EQ(ok, f.ok);
     }
 }
@@ -172,14 +184,22 @@ class KalibriereSDU : public KonsFakOrdner {
 protected:
     // Calibration of sensor 3512: offsets 0, DC factors 100000, micro-volt
     // factor 50000, battery 0/1370, temperature 0/2771.
-    void SetUp() override
-    {
+    void SetUp() override {
         KonsFakOrdner::SetUp();
         const QStringList z = konsFakZeilen(QStringLiteral("3512"), [](int r) -> qint32 {
             switch (r) {
-            case 4: case 5: case 6: case 10: case 11: case 12:
-            case 16: case 17: case 18: case 22: case 23: case 24:
-                return 100000;
+            case 4:
+            case 5:
+            case 6:
+            case 10:
+            case 11:
+            case 12:
+            case 16:
+            case 17:
+            case 18:
+            case 22:
+            case 23:
+            case 24: return 100000;
             case 26: return 50000;
             case 28: return 1370;
             case 30: return 2771;
@@ -191,8 +211,7 @@ protected:
     }
 };
 
-TEST_F(KalibriereSDU, FillsTheValues)
-{
+TEST_F(KalibriereSDU, FillsTheValues) {
     // range byte 05: both channels in range code 1 ("10 V")
     const QString sdu = QStringLiteral(
         "EE000000  22119800000005001234000064FFFF38000000000120000100000FA00000000001100001003512");
@@ -206,8 +225,7 @@ TEST_F(KalibriereSDU, FillsTheValues)
         EXPECT_EQ(KonsFak_Werte[static_cast<size_t>(i)], -7);
 }
 
-TEST_F(KalibriereSDU, RangeCodesPerChannel)
-{
+TEST_F(KalibriereSDU, RangeCodesPerChannel) {
     // range byte 09: channel 1 range 1, channel 2 range 2; every raw value 1
     QString sdu = QStringLiteral("EE000000  22119800000009");
     for (int i = 0; i < 9; ++i)
@@ -224,8 +242,7 @@ TEST_F(KalibriereSDU, RangeCodesPerChannel)
     EXPECT_EQ(KonsFak_Werte[7], 0);
 }
 
-TEST_F(KalibriereSDU, NoMeasurementKeepsTheValuesButLoadsTheFile)
-{
+TEST_F(KalibriereSDU, NoMeasurementKeepsTheValuesButLoadsTheFile) {
     const QString sdu = QStringLiteral(
         "EE000000  00000000000005001234000064FFFF38000000000120000100000FA00000000001100001003512");
     EXPECT_TRUE(Kalibriere_SDU(sdu, ordner()));
@@ -235,8 +252,7 @@ TEST_F(KalibriereSDU, NoMeasurementKeepsTheValuesButLoadsTheFile)
     EXPECT_EQ(KonsFak_Tab(KF_Mikro_Faktor), 50000);
 }
 
-TEST_F(KalibriereSDU, ShortOrMissingFileDoesNotFail)
-{
+TEST_F(KalibriereSDU, ShortOrMissingFileDoesNotFail) {
     // Without a file the table is empty (999999) and the values are meaningless,
     // but nothing fails; a short text reads its missing fields as 0.
     for (const QString &sdu : {QStringLiteral("EE000000  221198000000"), QString(),
@@ -247,4 +263,4 @@ TEST_F(KalibriereSDU, ShortOrMissingFileDoesNotFail)
     EXPECT_TRUE(meldungen.empty());
 }
 
-} // namespace
+}  // namespace

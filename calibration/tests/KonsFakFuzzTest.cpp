@@ -14,8 +14,7 @@ namespace {
 class KonsFakFuzz : public KonsFakOrdner {
 protected:
     // Fingerprint of the folder: names and contents of every file.
-    QByteArray ordnerStand() const
-    {
+    QByteArray ordnerStand() const {
         QCryptographicHash h(QCryptographicHash::Sha256);
         for (const QString &n : dateien()) {
             h.addData(n.toUtf8());
@@ -25,8 +24,7 @@ protected:
     }
 
     // Reads the file of serial 12 and checks what holds for every input.
-    KonsFakLesen liesUndPruefe(bool pruefen)
-    {
+    KonsFakLesen liesUndPruefe(bool pruefen) {
         meldungen.clear();
         const QByteArray vorher = ordnerStand();
         const KonsFakLesen e = Lese_KonsFak(12, ordner(), pruefen);
@@ -56,17 +54,16 @@ protected:
         return e;
     }
 
-    QByteArray gueltigeDatei() const
-    {
-        return crlf(konsFakZeilen(QStringLiteral("0012"), musterWert,
-                                  QString::number(340) + QLatin1Char(',') + KonsFak_Pruefwert(12, 340)));
+    QByteArray gueltigeDatei() const {
+        return crlf(
+            konsFakZeilen(QStringLiteral("0012"), musterWert,
+                          QString::number(340) + QLatin1Char(',') + KonsFak_Pruefwert(12, 340)));
     }
 
     std::mt19937 zufall{20240611u};
 };
 
-TEST_F(KonsFakFuzz, RandomBytesAreAFileOfAnotherSerial)
-{
+TEST_F(KonsFakFuzz, RandomBytesAreAFileOfAnotherSerial) {
     std::uniform_int_distribution<int> laenge(0, 3000);
     std::uniform_int_distribution<int> byte(0, 255);
     for (int i = 0; i < 300; ++i) {
@@ -82,14 +79,13 @@ TEST_F(KonsFakFuzz, RandomBytesAreAFileOfAnotherSerial)
 // Every prefix of a good file: before the serial line is complete the file is
 // of another serial; before the factor line is complete it is never reported
 // as read, with the check on.
-TEST_F(KonsFakFuzz, EveryTruncation)
-{
+TEST_F(KonsFakFuzz, EveryTruncation) {
     const QByteArray voll = gueltigeDatei();
     const int nachSerial = voll.indexOf("0012") + 4;
     int endeZeile33 = 0;
     for (int i = 0; i < 33; ++i)
         endeZeile33 = voll.indexOf("\r\n", endeZeile33) + 2;
-    endeZeile33 -= 2; // the last character of line 33's text
+    endeZeile33 -= 2;  // the last character of line 33's text
 
     for (int n = 0; n <= voll.size(); ++n) {
         SCOPED_TRACE(n);
@@ -104,8 +100,7 @@ TEST_F(KonsFakFuzz, EveryTruncation)
     }
 }
 
-TEST_F(KonsFakFuzz, DamagedBytes)
-{
+TEST_F(KonsFakFuzz, DamagedBytes) {
     const QByteArray voll = gueltigeDatei();
     std::uniform_int_distribution<int> anzahl(1, 6);
     std::uniform_int_distribution<int> art(0, 2);
@@ -127,11 +122,11 @@ TEST_F(KonsFakFuzz, DamagedBytes)
 
 // A good head and lines of random tokens: numbers of every size, signs,
 // decimal points, exponents, commas, letters, blanks.
-TEST_F(KonsFakFuzz, RandomValueLines)
-{
-    const char *teile[] = {"0", "7", "-", "+", ".", ",", " ", "E", "e5", "D", "&H", "&O",
-                           "99999999999", "2147483647", "2147483648", "-2147483648", "x",
-                           "1E400", "\t", "340", "903"};
+TEST_F(KonsFakFuzz, RandomValueLines) {
+    const char *teile[] = {"0",           "7",          "-",          "+",           ".",  ",",
+                           " ",           "E",          "e5",         "D",           "&H", "&O",
+                           "99999999999", "2147483647", "2147483648", "-2147483648", "x",  "1E400",
+                           "\t",          "340",        "903"};
     const int n = static_cast<int>(sizeof(teile) / sizeof(teile[0]));
     std::uniform_int_distribution<int> wahl(0, n - 1);
     std::uniform_int_distribution<int> laenge(0, 5);
@@ -150,8 +145,7 @@ TEST_F(KonsFakFuzz, RandomValueLines)
 }
 
 // The service tool's measurement line from random characters of every length.
-TEST_F(KonsFakFuzz, RandomMeasurementLines)
-{
+TEST_F(KonsFakFuzz, RandomMeasurementLines) {
     schreibe(QStringLiteral("VLKF0012.txt"), gueltigeDatei());
     const QString zeichen = QStringLiteral("0123456789ABCDEFabcdefGZ -+.,&H\r\n\xFC");
     std::uniform_int_distribution<int> wahl(0, zeichen.size() - 1);
@@ -168,4 +162,4 @@ TEST_F(KonsFakFuzz, RandomMeasurementLines)
     EXPECT_EQ(dateien(), QStringList{QStringLiteral("VLKF0012.txt")});
 }
 
-} // namespace
+}  // namespace

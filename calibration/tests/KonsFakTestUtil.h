@@ -16,8 +16,7 @@
 
 class KonsFakOrdner : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         meldungen.clear();
         setKonsFakErrorSink([this](const QString &text, const QString &titel) {
@@ -30,8 +29,7 @@ protected:
     QString ordner() const { return tmp.path(); }
     QString pfad(const QString &name) const { return QDir(tmp.path()).filePath(name); }
 
-    void schreibe(const QString &name, const QByteArray &inhalt) const
-    {
+    void schreibe(const QString &name, const QByteArray &inhalt) const {
         // A new file rather than a truncated one: truncating a file with data
         // makes some file systems flush it on close, which is slow.
         QFile::remove(pfad(name));
@@ -40,16 +38,14 @@ protected:
         ASSERT_EQ(f.write(inhalt), inhalt.size());
     }
 
-    QByteArray lies(const QString &name) const
-    {
+    QByteArray lies(const QString &name) const {
         QFile f(pfad(name));
         if (!f.open(QIODevice::ReadOnly))
             return QByteArray();
         return f.readAll();
     }
 
-    QStringList dateien() const
-    {
+    QStringList dateien() const {
         return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
@@ -60,8 +56,8 @@ protected:
 // The 39 lines of a calibration file for `serialText`: row r of column 1 gets
 // `wert(r)`; line 33 is `zeile33` when given, else the factor alone.
 template <typename WertFn>
-QStringList konsFakZeilen(const QString &serialText, WertFn wert, const QString &zeile33 = QString())
-{
+QStringList konsFakZeilen(const QString &serialText, WertFn wert,
+                          const QString &zeile33 = QString()) {
     QStringList z;
     z << QStringLiteral("V1.2") << serialText;
     const char *ueberschriften[] = {"Kanal 1", "Kanal 2", "AC 1", "AC 2"};
@@ -78,8 +74,7 @@ QStringList konsFakZeilen(const QString &serialText, WertFn wert, const QString 
     return z;
 }
 
-inline QByteArray crlf(const QStringList &zeilen, int anzahl = -1)
-{
+inline QByteArray crlf(const QStringList &zeilen, int anzahl = -1) {
     QByteArray b;
     const int n = anzahl < 0 ? zeilen.size() : anzahl;
     for (int i = 0; i < n && i < zeilen.size(); ++i)
@@ -89,14 +84,12 @@ inline QByteArray crlf(const QStringList &zeilen, int anzahl = -1)
 
 // Distinct, recognisable, non-zero constants: row r holds 1001 * r, every
 // third row negative.
-inline qint32 musterWert(int row)
-{
+inline qint32 musterWert(int row) {
     const qint32 v = 1001 * row;
     return row % 3 == 1 ? -v : v;
 }
 
-inline bool tabelleLeer()
-{
+inline bool tabelleLeer() {
     for (int z = 1; z <= KonsFakZeilen; ++z)
         for (int s = 1; s <= KonsFakSpalten; ++s)
             if (KonsFak_Tab(z, s) != KonsFakLeer)

@@ -14,8 +14,7 @@ using testsupport::UiCall;
 
 namespace {
 
-QStringList eintraege(const QComboBox *c)
-{
+QStringList eintraege(const QComboBox *c) {
     QStringList l;
     for (int i = 0; i < c->count(); ++i)
         l << c->itemText(i);
@@ -24,18 +23,16 @@ QStringList eintraege(const QComboBox *c)
 
 class DlgLKSTest : public LKSTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LKSTest::SetUp();
         AktAuswahl_Leeren();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         AktAuswahl_Leeren();
         LKSTest::TearDown();
     }
-    qint32 punktMit(qint32 so, const QString &nummer, const QVariant &typ, const QVariant &ort, double meter = 0)
-    {
+    qint32 punktMit(qint32 so, const QString &nummer, const QVariant &typ, const QVariant &ort,
+                    double meter = 0) {
         return db.insert(QStringLiteral("Messpunkte"), {{QStringLiteral("SO_ID"), so},
                                                         {QStringLiteral("Nummer"), nummer},
                                                         {QStringLiteral("Typ"), typ},
@@ -43,18 +40,17 @@ protected:
                                                         {QStringLiteral("Meter"), meter},
                                                         {QStringLiteral("SortIndex"), 0}});
     }
-    int watchdogs(qint32 station, qint32 punkt)
-    {
-        return wert(QStringLiteral("SELECT count(*) FROM MP_Watchdog WHERE MP_ID = ? AND MPWATCH_ID = ?"),
+    int watchdogs(qint32 station, qint32 punkt) {
+        return wert(QStringLiteral(
+                        "SELECT count(*) FROM MP_Watchdog WHERE MP_ID = ? AND MPWATCH_ID = ?"),
                     {station, punkt})
             .toInt();
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(DlgLKSTest, WithoutAnyAreaAllListsAreEmptyAndNothingCanBeInserted)
-{
+TEST_F(DlgLKSTest, WithoutAnyAreaAllListsAreEmptyAndNothingCanBeInserted) {
     ausfuehren(QStringLiteral("DELETE FROM Schutzobjekte"));
     ausfuehren(QStringLiteral("DELETE FROM Eigentuemer"));
     Dlg_LKS dlg;
@@ -67,8 +63,7 @@ TEST_F(DlgLKSTest, WithoutAnyAreaAllListsAreEmptyAndNothingCanBeInserted)
     EXPECT_FALSE(dlg.btnOK()->isEnabled());
 }
 
-TEST_F(DlgLKSTest, ListsFollowTheChosenAreaAndObject)
-{
+TEST_F(DlgLKSTest, ListsFollowTheChosenAreaAndObject) {
     // Areas and objects by name; "Leitung Nord" (in "Nord") comes from SetUp.
     const qint32 ost = db.addBereich(QStringLiteral("Ost"));
     const qint32 leer = db.addBereich(QStringLiteral("Archiv"));
@@ -113,15 +108,15 @@ TEST_F(DlgLKSTest, ListsFollowTheChosenAreaAndObject)
     EXPECT_TRUE(dlg.btnOK()->isEnabled());
 }
 
-TEST_F(DlgLKSTest, PointEntryTexts)
-{
+TEST_F(DlgLKSTest, PointEntryTexts) {
     struct Fall {
         QVariant nummer, typ, ort;
         QString text;
     };
     const std::vector<Fall> faelle = {
         {QStringLiteral("12"), QStringLiteral("LA"), QVariant(), QStringLiteral("12 LA   ")},
-        {QStringLiteral("12"), QStringLiteral("LAFRX"), QStringLiteral("Ufer"), QStringLiteral("12 LAFR Ufer")},
+        {QStringLiteral("12"), QStringLiteral("LAFRX"), QStringLiteral("Ufer"),
+         QStringLiteral("12 LAFR Ufer")},
         {QStringLiteral("7"), QVariant(), QStringLiteral("a b"), QStringLiteral("7      a b")},
         {QVariant(), QStringLiteral("KKS"), QVariant(), QStringLiteral(" KKS  ")},
     };
@@ -129,8 +124,7 @@ TEST_F(DlgLKSTest, PointEntryTexts)
         EXPECT_EQ(Dlg_LKS::Eintragstext(f.nummer, f.typ, f.ort), f.text) << f.text.toStdString();
 }
 
-TEST_F(DlgLKSTest, PointsComeInTheOrderOfTheCurrentSortCriterion)
-{
+TEST_F(DlgLKSTest, PointsComeInTheOrderOfTheCurrentSortCriterion) {
     ausfuehren(QStringLiteral("DELETE FROM Messpunkte"));
     punktMit(objekt, QStringLiteral("B"), QStringLiteral("P"), QVariant(), 30);
     punktMit(objekt, QStringLiteral("A"), QStringLiteral("P"), QVariant(), 20);
@@ -150,8 +144,7 @@ TEST_F(DlgLKSTest, PointsComeInTheOrderOfTheCurrentSortCriterion)
     }
 }
 
-TEST_F(DlgLKSTest, InsertStoresThePairClosesAndAnalysesAgain)
-{
+TEST_F(DlgLKSTest, InsertStoresThePairClosesAndAnalysesAgain) {
     const qint32 station = punktMit(objekt, QStringLiteral("1"), QStringLiteral("LKS"), QVariant());
     const qint32 p2 = punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
     Akt_MPID = station;
@@ -178,8 +171,7 @@ TEST_F(DlgLKSTest, InsertStoresThePairClosesAndAnalysesAgain)
 
 // An existing pair, the station itself, or a point text that names no entry
 // store nothing and leave the dialog open.
-TEST_F(DlgLKSTest, NothingIsStoredTwiceOrForTheStationItself)
-{
+TEST_F(DlgLKSTest, NothingIsStoredTwiceOrForTheStationItself) {
     const qint32 station = punktMit(objekt, QStringLiteral("1"), QStringLiteral("LKS"), QVariant());
     const qint32 p2 = punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
     db.addWatchdog(station, p2);
@@ -193,8 +185,10 @@ TEST_F(DlgLKSTest, NothingIsStoredTwiceOrForTheStationItself)
         QString meldung;
     };
     const std::vector<Fall> faelle = {
-        {"the station itself", 0, QString(), QStringLiteral("Eine LKS-Station kann sich nicht selbst überwachen.")},
-        {"an existing pair", 1, QString(), QStringLiteral("Dieser Messpunkt wird von der LKS-Station schon überwacht.")},
+        {"the station itself", 0, QString(),
+         QStringLiteral("Eine LKS-Station kann sich nicht selbst überwachen.")},
+        {"an existing pair", 1, QString(),
+         QStringLiteral("Dieser Messpunkt wird von der LKS-Station schon überwacht.")},
         {"a typed text of no entry", 1, QStringLiteral("99 P"),
          QStringLiteral("Bitte einen Messpunkt aus der Liste wählen.")},
     };
@@ -219,10 +213,10 @@ TEST_F(DlgLKSTest, NothingIsStoredTwiceOrForTheStationItself)
     }
 }
 
-TEST_F(DlgLKSTest, TypedTextOfAnotherEntryChoosesThatEntry)
-{
+TEST_F(DlgLKSTest, TypedTextOfAnotherEntryChoosesThatEntry) {
     const qint32 station = punktMit(objekt, QStringLiteral("1"), QStringLiteral("LKS"), QVariant());
-    const qint32 p3 = punktMit(objekt, QStringLiteral("3"), QStringLiteral("P"), QStringLiteral("Hof"));
+    const qint32 p3 =
+        punktMit(objekt, QStringLiteral("3"), QStringLiteral("P"), QStringLiteral("Hof"));
     punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
     Akt_MPID = station;
     Akt_SortCrit = 2;
@@ -236,10 +230,9 @@ TEST_F(DlgLKSTest, TypedTextOfAnotherEntryChoosesThatEntry)
     EXPECT_EQ(db.count(QStringLiteral("MP_Watchdog")), 1);
 }
 
-TEST_F(DlgLKSTest, ARefusedInsertIsReportedAndClosesWithoutAnalysis)
-{
+TEST_F(DlgLKSTest, ARefusedInsertIsReportedAndClosesWithoutAnalysis) {
     punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
-    Akt_MPID = 0; // no station shown
+    Akt_MPID = 0;  // no station shown
     LKS_AnalyseAktuell = -1;
 
     Dlg_LKS dlg;
@@ -248,15 +241,15 @@ TEST_F(DlgLKSTest, ARefusedInsertIsReportedAndClosesWithoutAnalysis)
 
     EXPECT_EQ(db.count(QStringLiteral("MP_Watchdog")), 0);
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_TRUE(ui.messages()[0].text.startsWith(QStringLiteral("Der Watchdog konnte nicht gespeichert werden:")));
+    EXPECT_TRUE(ui.messages()[0].text.startsWith(
+        QStringLiteral("Der Watchdog konnte nicht gespeichert werden:")));
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(logbuch().isEmpty());
     EXPECT_EQ(LKS_AnalyseAktuell, -1);
 }
 
-TEST_F(DlgLKSTest, CancelWritesNothing)
-{
+TEST_F(DlgLKSTest, CancelWritesNothing) {
     const qint32 station = punktMit(objekt, QStringLiteral("1"), QStringLiteral("LKS"), QVariant());
     punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
     Akt_MPID = station;

@@ -22,13 +22,12 @@ struct Lauf {
 
 // Runs the program on the site and the modem until it ends, while the
 // simulated modem answers it.
-Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringList &extra)
-{
+Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringList &extra) {
     QProcess p;
     p.setProgram(QStringLiteral(CORVANE_E2E_RUNNER));
     p.setArguments(QStringList{a.app.path(), a.db.path(), sim.slavePath(), QStringLiteral("1"),
-                               jetzt().toString(Qt::ISODate)}
-                   + extra);
+                               jetzt().toString(Qt::ISODate)} +
+                   extra);
     p.setProcessChannelMode(QProcess::MergedChannels);
     Lauf l;
     p.start();
@@ -53,30 +52,26 @@ Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringList &extr
     return l;
 }
 
-QStringList zeilenDerDatei(const QString &pfad)
-{
+QStringList zeilenDerDatei(const QString &pfad) {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-QList<int> sortiert(QList<int> l)
-{
+QList<int> sortiert(QList<int> l) {
     std::sort(l.begin(), l.end());
     return l;
 }
 
-QStringList sortiert(QStringList l)
-{
+QStringList sortiert(QStringList l) {
     l.sort();
     return l;
 }
 
-} // namespace
+}  // namespace
 
-TEST(EndToEndRestart, ProgramKilledBetweenListingAndDecodingLosesAndDoublesNothing)
-{
+TEST(EndToEndRestart, ProgramKilledBetweenListingAndDecodingLosesAndDoublesNothing) {
     const std::vector<SimSms> nachrichten = standardNachrichten();
     const Referenz ref = referenz(nachrichten);
     ASSERT_EQ(zeilenVon(ref.bestand, QStringLiteral("SensorMW")), 4);
@@ -94,10 +89,30 @@ TEST(EndToEndRestart, ProgramKilledBetweenListingAndDecodingLosesAndDoublesNothi
     };
     const Fall faelle[] = {
         {"the first message queued, not decoded", {"--kill-after-queued", "1"}, 1, 4, 0, 0},
-        {"the second message queued, the first decoded but not deleted", {"--kill-after-queued", "2"}, 1, 4, 2, 2},
-        {"every unread message queued, none decoded", {"--hold-decoding", "--kill-after-queued", "3"}, 3, 4, 0, 0},
-        {"two messages deleted, none decoded", {"--hold-decoding", "--kill-after-deleted", "2"}, 3, 2, 0, 0},
-        {"every message deleted, none decoded", {"--hold-decoding", "--kill-after-deleted", "4"}, 4, 0, 0, 0},
+        {"the second message queued, the first decoded but not deleted",
+         {"--kill-after-queued", "2"},
+         1,
+         4,
+         2,
+         2},
+        {"every unread message queued, none decoded",
+         {"--hold-decoding", "--kill-after-queued", "3"},
+         3,
+         4,
+         0,
+         0},
+        {"two messages deleted, none decoded",
+         {"--hold-decoding", "--kill-after-deleted", "2"},
+         3,
+         2,
+         0,
+         0},
+        {"every message deleted, none decoded",
+         {"--hold-decoding", "--kill-after-deleted", "4"},
+         4,
+         0,
+         0,
+         0},
         {"three decoded, one deleted, forwards waiting", {"--kill-after-deleted", "1"}, 0, 3, 3, 2},
     };
     for (const Fall &f : faelle) {
@@ -118,9 +133,12 @@ TEST(EndToEndRestart, ProgramKilledBetweenListingAndDecodingLosesAndDoublesNothi
                                                       << erster.ausgabe.toStdString();
 
         // Where it died.
-        EXPECT_EQ(zeilenDerDatei(a.app.filePath(QStringLiteral("e2e_runner SMS Receive.tmp"))).size(), f.empfangen);
+        EXPECT_EQ(
+            zeilenDerDatei(a.app.filePath(QStringLiteral("e2e_runner SMS Receive.tmp"))).size(),
+            f.empfangen);
         EXPECT_EQ(sim.storedIndexes().size(), f.aufDerSim);
-        EXPECT_EQ(zeilenDerDatei(a.app.filePath(QStringLiteral("SMS Send.tmp"))).size(), f.zuSenden);
+        EXPECT_EQ(zeilenDerDatei(a.app.filePath(QStringLiteral("SMS Send.tmp"))).size(),
+                  f.zuSenden);
         ASSERT_TRUE(a.db.connect());
         EXPECT_EQ(a.db.count(QStringLiteral("SensorMW")), f.messwerte);
         DB_Schliessen();
@@ -129,7 +147,8 @@ TEST(EndToEndRestart, ProgramKilledBetweenListingAndDecodingLosesAndDoublesNothi
         ASSERT_TRUE(zweiter.beendet);
         EXPECT_EQ(zweiter.status, QProcess::NormalExit);
         EXPECT_EQ(zweiter.code, 0) << zweiter.ausgabe.toStdString();
-        EXPECT_FALSE(zweiter.ausgabe.contains(QLatin1String("MELDUNG"))) << zweiter.ausgabe.toStdString();
+        EXPECT_FALSE(zweiter.ausgabe.contains(QLatin1String("MELDUNG")))
+            << zweiter.ausgabe.toStdString();
 
         ASSERT_TRUE(a.db.connect());
         EXPECT_EQ(bestand(), ref.bestand);

@@ -11,20 +11,17 @@ using namespace e2e;
 
 namespace {
 
-QList<int> sortiert(QList<int> l)
-{
+QList<int> sortiert(QList<int> l) {
     std::sort(l.begin(), l.end());
     return l;
 }
 
-QStringList sortiert(QStringList l)
-{
+QStringList sortiert(QStringList l) {
     l.sort();
     return l;
 }
 
-QList<int> slotsVon(const std::vector<SimSms> &nachrichten)
-{
+QList<int> slotsVon(const std::vector<SimSms> &nachrichten) {
     QList<int> s;
     for (const SimSms &n : nachrichten)
         s << n.slot;
@@ -32,18 +29,16 @@ QList<int> slotsVon(const std::vector<SimSms> &nachrichten)
 }
 
 // Each slot got exactly one "AT+CMGD=" that the modem carried out.
-void pruefeLoeschungen(const Strecke &s, const std::vector<SimSms> &nachrichten)
-{
+void pruefeLoeschungen(const Strecke &s, const std::vector<SimSms> &nachrichten) {
     EXPECT_EQ(sortiert(s.sim.deletedIndexes()), slotsVon(nachrichten));
     EXPECT_TRUE(s.sim.storedIndexes().isEmpty());
     for (bool f : bSimDelete)
         EXPECT_FALSE(f);
 }
 
-} // namespace
+}  // namespace
 
-TEST(EndToEndRoad, StoredSensorMessagesAreStoredDeletedAndForwardedOnce)
-{
+TEST(EndToEndRoad, StoredSensorMessagesAreStoredDeletedAndForwardedOnce) {
     const std::vector<SimSms> nachrichten = standardNachrichten();
     const Referenz ref = referenz(nachrichten);
     // What the messages hold: four readings (three of them at the point of
@@ -73,7 +68,8 @@ TEST(EndToEndRoad, StoredSensorMessagesAreStoredDeletedAndForwardedOnce)
         pruefeLoeschungen(s, nachrichten);
         EXPECT_EQ(sortiert(s.sim.sentPdus()), weiterleitungsPdus(ref.weiterleitungen, typ));
         EXPECT_EQ(s.befehleMit("AT+CMGS="), 3);
-        EXPECT_TRUE(s.ui.messageTexts().isEmpty()) << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(s.ui.messageTexts().isEmpty())
+            << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(QFile::exists(GSM_RcvQueueFile()));
 
         // One message per tick, each followed by the short interval; the
@@ -81,8 +77,10 @@ TEST(EndToEndRoad, StoredSensorMessagesAreStoredDeletedAndForwardedOnce)
         const auto &calls = s.dienste.calls;
         EXPECT_EQ(std::count(calls.begin(), calls.end(), QStringLiteral("setTimerInterval(140)")),
                   qsizetype(nachrichten.size()));
-        const auto letzteNachricht = std::find(calls.rbegin(), calls.rend(), QStringLiteral("setTimerInterval(140)"));
-        const auto letzteAnzeige = std::find(calls.rbegin(), calls.rend(), QStringLiteral("refreshData()"));
+        const auto letzteNachricht =
+            std::find(calls.rbegin(), calls.rend(), QStringLiteral("setTimerInterval(140)"));
+        const auto letzteAnzeige =
+            std::find(calls.rbegin(), calls.rend(), QStringLiteral("refreshData()"));
         ASSERT_NE(letzteAnzeige, calls.rend());
         EXPECT_LT(letzteAnzeige - calls.rbegin(), letzteNachricht - calls.rbegin());
         EXPECT_GE(s.dienste.count(QStringLiteral("fillSensorTree")), 1);
@@ -93,10 +91,12 @@ TEST(EndToEndRoad, StoredSensorMessagesAreStoredDeletedAndForwardedOnce)
 // The modem stops answering at a point of its work, is reported missing,
 // and answers again; a message that arrived meanwhile is taken as well.
 // Every message is stored, deleted and forwarded exactly once.
-TEST(EndToEndRoad, ModemFallingSilentOnTheWayLosesNothing)
-{
+TEST(EndToEndRoad, ModemFallingSilentOnTheWayLosesNothing) {
     std::vector<SimSms> nachrichten = standardNachrichten();
-    const SimSms waehrendDerStille{6, false, kSenderA, {messung(kSerialMitPunkt, 4, 17, 9, 0x0220).text()},
+    const SimSms waehrendDerStille{6,
+                                   false,
+                                   kSenderA,
+                                   {messung(kSerialMitPunkt, 4, 17, 9, 0x0220).text()},
                                    QStringLiteral("140317093000")};
     std::vector<SimSms> alle = nachrichten;
     alle.push_back(waehrendDerStille);
@@ -106,13 +106,16 @@ TEST(EndToEndRoad, ModemFallingSilentOnTheWayLosesNothing)
 
     struct Fall {
         const char *name;
-        int stueckelung; // bytes per piece of the modem's output (0: whole)
+        int stueckelung;  // bytes per piece of the modem's output (0: whole)
         std::function<bool(const Strecke &)> jetzt;
     };
     const Fall faelle[] = {
         {"in the middle of the listing of unread messages", 48,
-         [](const Strecke &s) { return iPendingCmd == GSM_PENDING_CMGL0 && s.loop.smsCount() >= 1; }},
-        {"while a deletion waits for its answer", 0, [](const Strecke &) { return iPendingCmd == GSM_PENDING_CMGD; }},
+         [](const Strecke &s) {
+             return iPendingCmd == GSM_PENDING_CMGL0 && s.loop.smsCount() >= 1;
+         }},
+        {"while a deletion waits for its answer", 0,
+         [](const Strecke &) { return iPendingCmd == GSM_PENDING_CMGD; }},
         {"while the listing of read messages runs", 0,
          [](const Strecke &) { return iPendingCmd == GSM_PENDING_CMGL1; }},
         {"while a forward SMS waits for its answer", 0,
@@ -143,7 +146,8 @@ TEST(EndToEndRoad, ModemFallingSilentOnTheWayLosesNothing)
         EXPECT_EQ(bestand(), ref.bestand);
         pruefeLoeschungen(s, alle);
         EXPECT_EQ(sortiert(s.sim.sentPdus()), weiterleitungsPdus(ref.weiterleitungen, 1));
-        EXPECT_TRUE(s.ui.messageTexts().isEmpty()) << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(s.ui.messageTexts().isEmpty())
+            << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
     }
 }
 
@@ -151,8 +155,7 @@ TEST(EndToEndRoad, ModemFallingSilentOnTheWayLosesNothing)
 // station watching the point whose new reading is above its limit is opened
 // with the switching SMS "D", which leaves through the modem like the forward
 // SMS.
-TEST(EndToEndRoad, ForTheProfileZebTheSwitchingSmsOfTheLksSupervisionGoesOut)
-{
+TEST(EndToEndRoad, ForTheProfileZebTheSwitchingSmsOfTheLksSupervisionGoesOut) {
     const std::vector<SimSms> nachrichten = standardNachrichten();
     const Referenz ref = referenz(nachrichten);
 
@@ -174,10 +177,14 @@ TEST(EndToEndRoad, ForTheProfileZebTheSwitchingSmsOfTheLksSupervisionGoesOut)
     ASSERT_TRUE(s.einschalten());
     ASSERT_TRUE(s.bisAllesErledigt()) << s.sim.commands().join(' ').toStdString();
 
-    EXPECT_EQ(sortiert(s.sim.sentPdus()),
-              weiterleitungsPdus(ref.weiterleitungen + QStringList{QStringLiteral("491711112223,D")}, 1));
-    EXPECT_EQ(sdutest::spalte(QStringLiteral("SELECT TaktMode FROM VL_PGM WHERE VL_ID = ?"), {stationsSensor}),
+    EXPECT_EQ(
+        sortiert(s.sim.sentPdus()),
+        weiterleitungsPdus(ref.weiterleitungen + QStringList{QStringLiteral("491711112223,D")}, 1));
+    EXPECT_EQ(sdutest::spalte(QStringLiteral("SELECT TaktMode FROM VL_PGM WHERE VL_ID = ?"),
+                              {stationsSensor}),
               QVariantList{3});
-    EXPECT_TRUE(s.app.readFile(QFileInfo(LKS_LogbuchDatei()).fileName()).contains("VL4711: SMS Offen"));
-    EXPECT_TRUE(s.ui.messageTexts().isEmpty()) << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(
+        s.app.readFile(QFileInfo(LKS_LogbuchDatei()).fileName()).contains("VL4711: SMS Offen"));
+    EXPECT_TRUE(s.ui.messageTexts().isEmpty())
+        << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
 }

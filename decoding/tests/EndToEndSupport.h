@@ -29,13 +29,12 @@ using testsupport::OfficeInfoblock;
 using testsupport::Statistikblock;
 
 // The clock of every test: the messages were sent in March 2014.
-inline QDateTime jetzt()
-{
+inline QDateTime jetzt() {
     return QDateTime(QDate(2024, 3, 20), QTime(10, 0));
 }
 
-constexpr qint32 kSerialMitPunkt = 1234;   // in the database, serves one point, forwarded
-constexpr qint32 kSerialNeu = 1235;        // not in the database yet
+constexpr qint32 kSerialMitPunkt = 1234;  // in the database, serves one point, forwarded
+constexpr qint32 kSerialNeu = 1235;       // not in the database yet
 const QString kSenderA = QStringLiteral("491711234567");
 const QString kSenderB = QStringLiteral("491711235000");
 // The mobile of the forwarding row as the table holds it, and its digits.
@@ -44,28 +43,27 @@ const QString kMobil = QStringLiteral("+49 171 7654321");
 // A sensor message stored in a SIM slot.
 struct SimSms {
     int slot;
-    bool gelesen;        // stored as read (listed by "AT+CMGL=1")
+    bool gelesen;  // stored as read (listed by "AT+CMGL=1")
     QString sender;
-    QStringList bloecke; // the blocks after "02"
-    QString zeit;        // time stamp of the service centre, YYMMDDhhmmss
+    QStringList bloecke;  // the blocks after "02"
+    QString zeit;         // time stamp of the service centre, YYMMDDhhmmss
 
     // The user data as the sensor sends it: "02" and the blocks.
     QString nutzdaten() const { return QStringLiteral("02") + bloecke.join(QString()); }
-    QString pdu() const
-    {
-        return testsupport::SimModem::deliverPdu(sender, QByteArray::fromHex(nutzdaten().toLatin1()), zeit);
+    QString pdu() const {
+        return testsupport::SimModem::deliverPdu(sender,
+                                                 QByteArray::fromHex(nutzdaten().toLatin1()), zeit);
     }
     // What the main loop hands to the decoder.
     QString sdu() const { return sender + QLatin1Char(',') + nutzdaten(); }
 };
 
-inline Messblock messung(qint32 serial, int index, int tag, int stunde, quint16 dc1E)
-{
+inline Messblock messung(qint32 serial, int index, int tag, int stunde, quint16 dc1E) {
     Messblock m;
     m.serial = testsupport::dezText(serial, 6);
     m.mwIndex = index;
     m.tag = tag, m.monat = 3, m.jahrCode = 24, m.stunde = stunde, m.minute = 30;
-    m.flags = 0x80 | 0x04 | 0x01; // mains, ranges 1 and 1
+    m.flags = 0x80 | 0x04 | 0x01;  // mains, ranges 1 and 1
     m.dc1E = dc1E;
     m.ac1 = 0x0010;
     m.dc2E = 0x0300;
@@ -77,8 +75,7 @@ inline Messblock messung(qint32 serial, int index, int tag, int stunde, quint16 
     return m;
 }
 
-inline Statistikblock statistik(qint32 serial, const QString &datum, int index)
-{
+inline Statistikblock statistik(qint32 serial, const QString &datum, int index) {
     Statistikblock s;
     s.serial = testsupport::dezText(serial, 6);
     s.index = index;
@@ -94,20 +91,28 @@ inline Statistikblock statistik(qint32 serial, const QString &datum, int index)
 // Four messages in four SIM slots, three unread and one read: measurement and
 // statistics blocks of the sensor the database knows, a measurement and the
 // office information of a new sensor.
-inline std::vector<SimSms> standardNachrichten()
-{
+inline std::vector<SimSms> standardNachrichten() {
     OfficeInfoblock office;
     office.serial = testsupport::dezText(kSerialNeu, 6);
     office.mobile[0].ziffern = QStringLiteral("491719999999");
     office.messzeiten = {QStringLiteral("0600"), QStringLiteral("1800")};
     return {
-        {1, false, kSenderA,
-         {messung(kSerialMitPunkt, 1, 15, 12, 0x0100).text(), messung(kSerialMitPunkt, 2, 15, 13, 0x0200).text(),
+        {1,
+         false,
+         kSenderA,
+         {messung(kSerialMitPunkt, 1, 15, 12, 0x0100).text(),
+          messung(kSerialMitPunkt, 2, 15, 13, 0x0200).text(),
           statistik(kSerialMitPunkt, QStringLiteral("150314"), 1).mitAnhang()},
          QStringLiteral("140315133000")},
-        {2, false, kSenderB, {messung(kSerialNeu, 7, 15, 14, 0x0400).text()}, QStringLiteral("140315143000")},
+        {2,
+         false,
+         kSenderB,
+         {messung(kSerialNeu, 7, 15, 14, 0x0400).text()},
+         QStringLiteral("140315143000")},
         {3, false, kSenderB, {office.text()}, QStringLiteral("140315143100")},
-        {5, true, kSenderA,
+        {5,
+         true,
+         kSenderA,
          {statistik(kSerialMitPunkt, QStringLiteral("160314"), 2).mitAnhang(),
           messung(kSerialMitPunkt, 3, 16, 8, 0x0180).text()},
          QStringLiteral("140316083000")},
@@ -117,18 +122,19 @@ inline std::vector<SimSms> standardNachrichten()
 // The rows the decoders write, one text per row, without the row IDs and
 // with the sensor's serial in place of its ID, sorted: equal lists mean the
 // same rows, each as often.
-inline QStringList bestand()
-{
+inline QStringList bestand() {
     struct Quelle {
         const char *name;
         const char *sql;
     };
     const Quelle quellen[] = {
         {"Sensoren", "SELECT * FROM Sensoren"},
-        {"SensorMW", "SELECT s.Serial AS SensorSerial, m.* FROM SensorMW m JOIN Sensoren s ON s.ID = m.Sensor_ID"},
-        {"SensorStat",
-         "SELECT s.Serial AS SensorSerial, m.* FROM SensorStat m JOIN Sensoren s ON s.ID = m.Sensor_ID"},
-        {"VL_PGM", "SELECT s.Serial AS SensorSerial, p.* FROM VL_PGM p JOIN Sensoren s ON s.ID = p.VL_ID"},
+        {"SensorMW", "SELECT s.Serial AS SensorSerial, m.* FROM SensorMW m JOIN Sensoren s ON s.ID "
+                     "= m.Sensor_ID"},
+        {"SensorStat", "SELECT s.Serial AS SensorSerial, m.* FROM SensorStat m JOIN Sensoren s ON "
+                       "s.ID = m.Sensor_ID"},
+        {"VL_PGM",
+         "SELECT s.Serial AS SensorSerial, p.* FROM VL_PGM p JOIN Sensoren s ON s.ID = p.VL_ID"},
         {"MP_MW", "SELECT * FROM MP_MW"},
     };
     QStringList zeilen;
@@ -143,7 +149,8 @@ inline QStringList bestand()
             QString z = QLatin1String(q.name);
             for (int i = 0; i < r.count(); ++i) {
                 const QString feld = r.fieldName(i);
-                if (feld == QLatin1String("ID") || feld == QLatin1String("Sensor_ID") || feld == QLatin1String("VL_ID"))
+                if (feld == QLatin1String("ID") || feld == QLatin1String("Sensor_ID") ||
+                    feld == QLatin1String("VL_ID"))
                     continue;
                 z += QLatin1Char('|') + feld + QLatin1Char('=') + query.value(i).toString();
             }
@@ -155,10 +162,10 @@ inline QStringList bestand()
 }
 
 // The rows of one table in `bestand`.
-inline int zeilenVon(const QStringList &b, const QString &tabelle)
-{
-    return int(std::count_if(b.begin(), b.end(),
-                             [&](const QString &z) { return z.startsWith(tabelle + QLatin1Char('|')); }));
+inline int zeilenVon(const QStringList &b, const QString &tabelle) {
+    return int(std::count_if(b.begin(), b.end(), [&](const QString &z) {
+        return z.startsWith(tabelle + QLatin1Char('|'));
+    }));
 }
 
 // A site: program folder with calibration files for both sensors and the
@@ -175,26 +182,25 @@ struct Anlage {
     qint32 punkt = 0;
     bool ok = false;
 
-    Anlage()
-    {
+    Anlage() {
         KundenProfil.clear();
         bNeueDaten = false;
         GSM_LoadQueues();
         if (!app.isValid() || !db.ok())
             return;
         const qint32 sensor = db.addSensor(kSerialMitPunkt, kSenderA);
-        objekt = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("Leitung 1"));
+        objekt =
+            db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("Leitung 1"));
         punkt = db.addMesspunkt(objekt, QStringLiteral("12"));
-        ok = sensor > 0 && punkt > 0
-             && db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), sensor},
-                                                     {QStringLiteral("MP_ID"), punkt},
-                                                     {QStringLiteral("Kan1F"), 100000.0},
-                                                     {QStringLiteral("Kan2F"), 100000.0}}) > 0
-             && sdutest::schreibeKonsFak(kSerialMitPunkt) && sdutest::schreibeKonsFak(kSerialNeu)
-             && Weiterleitung_Schreiben(1, kSerialMitPunkt, kMobil);
+        ok = sensor > 0 && punkt > 0 &&
+             db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), sensor},
+                                                  {QStringLiteral("MP_ID"), punkt},
+                                                  {QStringLiteral("Kan1F"), 100000.0},
+                                                  {QStringLiteral("Kan2F"), 100000.0}}) > 0 &&
+             sdutest::schreibeKonsFak(kSerialMitPunkt) && sdutest::schreibeKonsFak(kSerialNeu) &&
+             Weiterleitung_Schreiben(1, kSerialMitPunkt, kMobil);
     }
-    ~Anlage()
-    {
+    ~Anlage() {
         while (GSM_RcvQueueCount() > 0)
             GSM_GetRcvMsg();
         while (GSM_SendQueueCount() > 0)
@@ -215,8 +221,7 @@ struct Referenz {
     QStringList weiterleitungen;
 };
 
-inline Referenz referenz(const std::vector<SimSms> &nachrichten)
-{
+inline Referenz referenz(const std::vector<SimSms> &nachrichten) {
     Referenz r;
     Anlage a;
     EXPECT_TRUE(a.ok);
@@ -225,26 +230,26 @@ inline Referenz referenz(const std::vector<SimSms> &nachrichten)
     r.bestand = bestand();
     for (int i = 1; i <= GSM_SendQueueCount(); ++i)
         r.weiterleitungen << GSM_SendSlot(i);
-    EXPECT_TRUE(a.ui.messageTexts().isEmpty()) << a.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(a.ui.messageTexts().isEmpty())
+        << a.ui.messageTexts().join(QLatin1Char('|')).toStdString();
     return r;
 }
 
 // The SMS-SUBMIT PDUs in which the forward records leave the modem, sorted.
-inline QStringList weiterleitungsPdus(const QStringList &records, int modemTyp)
-{
+inline QStringList weiterleitungsPdus(const QStringList &records, int modemTyp) {
     QStringList pdus;
     for (const QString &rec : records) {
         const int komma = rec.indexOf(QLatin1Char(','));
         const QByteArray septets = GSM_TextToSeptets(rec.mid(komma + 1));
-        pdus << GSM_BuildSubmitPdu(rec.left(komma), gsmtest::hex2(septets.size()) + GSM_PackSeptets(septets),
-                                   false, modemTyp);
+        pdus << GSM_BuildSubmitPdu(rec.left(komma),
+                                   gsmtest::hex2(septets.size()) + GSM_PackSeptets(septets), false,
+                                   modemTyp);
     }
     pdus.sort();
     return pdus;
 }
 
-inline void resetModem()
-{
+inline void resetModem() {
     drivertest::resetDriverState();
     GSM_SetDataCallTimeoutHandler({});
     GSM_SetRecordingHandler({});
@@ -263,8 +268,7 @@ struct Strecke : Anlage {
     // Runs after the loop's tick and before the modem answers.
     std::function<void()> nachDemTick;
 
-    explicit Strecke(int modemTyp = 1)
-    {
+    explicit Strecke(int modemTyp = 1) {
         resetModem();
         if (!ok || !sim.isOpen()) {
             ok = false;
@@ -284,21 +288,18 @@ struct Strecke : Anlage {
         sim.setSimPin(QStringLiteral("1234"));
         sim.setModemType(modemTyp);
     }
-    ~Strecke()
-    {
+    ~Strecke() {
         RS232_Close();
         resetModem();
     }
 
-    void speichere(const std::vector<SimSms> &nachrichten)
-    {
+    void speichere(const std::vector<SimSms> &nachrichten) {
         for (const SimSms &n : nachrichten)
             sim.storeSms(n.slot, n.pdu(), n.gelesen);
     }
 
     // The modem switch.
-    bool einschalten()
-    {
+    bool einschalten() {
         if (!GSM_OpenModem())
             return false;
         loop.setModemActive(true);
@@ -306,8 +307,7 @@ struct Strecke : Anlage {
     }
 
     // The modem answers what was written and the answer reaches the driver.
-    bool antworten()
-    {
+    bool antworten() {
         sim.service(0);
         QDeadlineTimer frist(5000);
         while (empfangen < sim.bytesSent() && !frist.hasExpired()) {
@@ -318,8 +318,7 @@ struct Strecke : Anlage {
         return empfangen == sim.bytesSent();
     }
 
-    void tick()
-    {
+    void tick() {
         loop.tick();
         if (nachDemTick)
             nachDemTick();
@@ -327,8 +326,7 @@ struct Strecke : Anlage {
     }
 
     template <typename F>
-    bool tickeBis(F erfuellt, int maxTicks = 1500)
-    {
+    bool tickeBis(F erfuellt, int maxTicks = 1500) {
         for (int i = 0; i < maxTicks; ++i) {
             if (erfuellt())
                 return true;
@@ -338,24 +336,21 @@ struct Strecke : Anlage {
     }
 
     int befehle(const QByteArray &befehl) const { return int(sim.commands().count(befehl)); }
-    int befehleMit(const QByteArray &anfang) const
-    {
+    int befehleMit(const QByteArray &anfang) const {
         return int(std::count_if(sim.commands().begin(), sim.commands().end(),
                                  [&](const QByteArray &c) { return c.startsWith(anfang); }));
     }
 
     // Everything received is decoded, deleted from the SIM, forwarded and
     // shown.
-    bool alles_erledigt() const
-    {
-        return sim.storedIndexes().isEmpty() && GSM_RcvQueueCount() == 0 && GSM_SendQueueCount() == 0
-               && !bNeueDaten && iPendingCmd == 0;
+    bool alles_erledigt() const {
+        return sim.storedIndexes().isEmpty() && GSM_RcvQueueCount() == 0 &&
+               GSM_SendQueueCount() == 0 && !bNeueDaten && iPendingCmd == 0;
     }
 
     // Ticks until everything is done and then through two more whole cycles
     // of the driver, in which nothing more may happen.
-    bool bisAllesErledigt(int maxTicks = 1500)
-    {
+    bool bisAllesErledigt(int maxTicks = 1500) {
         if (!tickeBis([this] { return alles_erledigt(); }, maxTicks))
             return false;
         const int listen = befehle("AT+CMGL=0");
@@ -363,4 +358,4 @@ struct Strecke : Anlage {
     }
 };
 
-} // namespace e2e
+}  // namespace e2e

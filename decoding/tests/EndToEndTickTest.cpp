@@ -11,21 +11,18 @@ namespace {
 
 class TickTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(anlage.ok);
         resetModem();
         anlage.dienste.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         resetModem();
         KundenProfil.clear();
     }
 
     // The intervals asked for since the last clear.
-    QStringList intervalle() const
-    {
+    QStringList intervalle() const {
         QStringList l;
         for (const QString &c : anlage.dienste.calls) {
             if (c.startsWith(QLatin1String("setTimerInterval(")))
@@ -39,8 +36,7 @@ protected:
     MainLoop loop;
 };
 
-TEST(MainLoopText, DecoderGetsTheRecordUpToItsSecondComma)
-{
+TEST(MainLoopText, DecoderGetsTheRecordUpToItsSecondComma) {
     const struct {
         const char *record, *text;
     } faelle[] = {
@@ -51,13 +47,13 @@ TEST(MainLoopText, DecoderGetsTheRecordUpToItsSecondComma)
         {"", ""},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(MainLoop::decoderText(QLatin1String(f.record)), QLatin1String(f.text)) << f.record;
+        EXPECT_EQ(MainLoop::decoderText(QLatin1String(f.record)), QLatin1String(f.text))
+            << f.record;
 }
 
 // A record whose fields after the user data would spoil it: the office
 // information is decoded only when nothing follows it in the message.
-TEST_F(TickTest, OneRecordPerTickReachesTheDecoderWithoutItsTimeStampAndText)
-{
+TEST_F(TickTest, OneRecordPerTickReachesTheDecoderWithoutItsTimeStampAndText) {
     const std::vector<SimSms> n = standardNachrichten();
     const SimSms &office = n[2];
     const SimSms &messung = n[1];
@@ -88,15 +84,14 @@ TEST_F(TickTest, OneRecordPerTickReachesTheDecoderWithoutItsTimeStampAndText)
 // The loop sets its interval before the driver's step, so an interval the
 // driver asks for lasts one tick; a data call ticks faster; a decoded message
 // shortens the next wait whatever came before.
-TEST_F(TickTest, IntervalOfEachTick)
-{
+TEST_F(TickTest, IntervalOfEachTick) {
     struct Fall {
         const char *name;
         bool modem;
         bool datenanruf;
-        int initSchritt;   // driver step before the tick
+        int initSchritt;  // driver step before the tick
         int modemTyp;
-        bool nachricht;    // a record waits in the receive queue
+        bool nachricht;  // a record waits in the receive queue
         QStringList erwartet;
     };
     const Fall faelle[] = {
@@ -135,8 +130,7 @@ TEST_F(TickTest, IntervalOfEachTick)
     }
 }
 
-TEST_F(TickTest, FailedSendIsReportedOnceWithMessage11)
-{
+TEST_F(TickTest, FailedSendIsReportedOnceWithMessage11) {
     SendState = 3;
     iSendRetries = 2;
     loop.tick();
@@ -158,8 +152,7 @@ TEST_F(TickTest, FailedSendIsReportedOnceWithMessage11)
 // New data is shown once the driver has been idle for nine ticks and no cell
 // is being edited; the LKS supervision follows for the profile ZEB only (its
 // log tells that it ran).
-TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle)
-{
+TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle) {
     struct Fall {
         const char *name;
         bool neueDaten;
@@ -202,8 +195,7 @@ TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle)
     }
 }
 
-TEST_F(TickTest, MessageCounterRunsUntilTheRefresh)
-{
+TEST_F(TickTest, MessageCounterRunsUntilTheRefresh) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133000,")));
     iIdleTicks = 0;
@@ -217,4 +209,4 @@ TEST_F(TickTest, MessageCounterRunsUntilTheRefresh)
     EXPECT_FALSE(bNeueDaten);
 }
 
-} // namespace
+}  // namespace

@@ -10,10 +10,9 @@ namespace {
 
 using Zeilen = std::vector<std::pair<qint32, qint32>>;
 
-} // namespace
+}  // namespace
 
-TEST_F(LKSTest, WithoutWatchdogsOnlyTheStartAndTheNoStationLineAreLogged)
-{
+TEST_F(LKSTest, WithoutWatchdogsOnlyTheStartAndTheNoStationLineAreLogged) {
     // Leftovers of an earlier analysis are cleared.
     LKS_Stationen[0][0] = 77;
     LKS_Stationen[0][1] = 1;
@@ -22,8 +21,9 @@ TEST_F(LKSTest, WithoutWatchdogsOnlyTheStartAndTheNoStationLineAreLogged)
 
     LKS_Analyse();
 
-    EXPECT_EQ(logbuch(), (QStringList{QStringLiteral("07.05.2013 14:24:05 :  LKS-Analyse"),
-                                      QStringLiteral("07.05.2013 14:24:05 :  Keine LKS-Stationen gefunden")}));
+    EXPECT_EQ(logbuch(),
+              (QStringList{QStringLiteral("07.05.2013 14:24:05 :  LKS-Analyse"),
+                           QStringLiteral("07.05.2013 14:24:05 :  Keine LKS-Stationen gefunden")}));
     EXPECT_TRUE(ganzLeer(LKS_Stationen));
     EXPECT_TRUE(ganzLeer(LKS_Watchpunkte));
     EXPECT_EQ(LKS_AnalyseAktuell, -1);
@@ -36,8 +36,7 @@ TEST_F(LKSTest, WithoutWatchdogsOnlyTheStartAndTheNoStationLineAreLogged)
     EXPECT_TRUE(sendequeue().isEmpty());
 }
 
-TEST_F(LKSTest, LogLinesAreWrittenByteForByte)
-{
+TEST_F(LKSTest, LogLinesAreWrittenByteForByte) {
     LKS_Logbuch(QStringLiteral("LKS-Analyse"));
     LKS_Logbuch(QString());
     LKS_Logbuch(QStringLiteral("LKS Süd, 12 : Watchdog Fehler"));
@@ -49,8 +48,7 @@ TEST_F(LKSTest, LogLinesAreWrittenByteForByte)
                                       "d, 12 : Watchdog Fehler\r\n"));
 }
 
-TEST_F(LKSTest, LatestValuesAgainstTheLimitsDecideTheError)
-{
+TEST_F(LKSTest, LatestValuesAgainstTheLimitsDecideTheError) {
     struct Fall {
         const char *name;
         // Limit of the watched point (no limit when `groesse` is empty).
@@ -70,17 +68,49 @@ TEST_F(LKSTest, LatestValuesAgainstTheLimitsDecideTheError)
         {"above the lower bound", kan1E, -0.85, 1, {{t1, kan1E, -0.80}}, false},
         {"above the upper bound", kan1E, -1.2, 2, {{t1, kan1E, -1.1}}, true},
         {"no limit record", QString(), 0, 0, {{t1, kan1E, -9.0}}, false},
-        {"only Kan2AC out of its limit", QStringLiteral("Kan2AC"), 1.0, 2, {{t1, QStringLiteral("Kan2AC"), 50.0}}, false},
+        {"only Kan2AC out of its limit",
+         QStringLiteral("Kan2AC"),
+         1.0,
+         2,
+         {{t1, QStringLiteral("Kan2AC"), 50.0}},
+         false},
         {"limit direction 0 sets no bound", kan1E, -0.85, 0, {{t1, kan1E, -0.90}}, false},
-        {"an older value out of limits", kan1E, -0.85, 1, {{t1, kan1E, -0.90}, {t2, kan1E, -0.75}}, false},
-        {"the latest value out of limits", kan1E, -0.85, 1, {{t1, kan1E, -0.80}, {t2, kan1E, -0.95}}, true},
-        {"one of two values at the latest time", kan1E, -0.85, 1,
-         {{t2, kan1E, -0.80}, {t2, kan1E, -0.95}, {t1, kan1E, -0.80}}, true},
-        {"current off (StromA) above its bound", QStringLiteral("StromA"), 0.5, 2,
-         {{t1, QStringLiteral("StromA"), 0.7}}, true},
-        {"AC of channel 1 above its bound", QStringLiteral("Kan1AC"), 10.0, 2, {{t1, QStringLiteral("Kan1AC"), 12.0}},
+        {"an older value out of limits",
+         kan1E,
+         -0.85,
+         1,
+         {{t1, kan1E, -0.90}, {t2, kan1E, -0.75}},
+         false},
+        {"the latest value out of limits",
+         kan1E,
+         -0.85,
+         1,
+         {{t1, kan1E, -0.80}, {t2, kan1E, -0.95}},
          true},
-        {"a Null value of the limited quantity", QStringLiteral("Kan2E"), -0.85, 1, {{t1, kan1E, -5.0}}, false},
+        {"one of two values at the latest time",
+         kan1E,
+         -0.85,
+         1,
+         {{t2, kan1E, -0.80}, {t2, kan1E, -0.95}, {t1, kan1E, -0.80}},
+         true},
+        {"current off (StromA) above its bound",
+         QStringLiteral("StromA"),
+         0.5,
+         2,
+         {{t1, QStringLiteral("StromA"), 0.7}},
+         true},
+        {"AC of channel 1 above its bound",
+         QStringLiteral("Kan1AC"),
+         10.0,
+         2,
+         {{t1, QStringLiteral("Kan1AC"), 12.0}},
+         true},
+        {"a Null value of the limited quantity",
+         QStringLiteral("Kan2E"),
+         -0.85,
+         1,
+         {{t1, kan1E, -5.0}},
+         false},
         {"no value at all", kan1E, -0.85, 1, {}, false},
     };
 
@@ -104,15 +134,16 @@ TEST_F(LKSTest, LatestValuesAgainstTheLimitsDecideTheError)
         EXPECT_EQ(gefuellt(LKS_Stationen), (Zeilen{{s, e}}));
         EXPECT_EQ(gefuellt(LKS_Watchpunkte), (Zeilen{{p, e}}));
         const QStringList erwartet =
-            f.fehler ? QStringList{QStringLiteral("LKS-Analyse"), QStringLiteral("LKS-Fehlerzahl: 1"),
-                                   QStringLiteral("WD-Fehlerzahl : 1"), QString()}
-                     : QStringList{QStringLiteral("LKS-Analyse"), QStringLiteral("LKS-Fehler: 0"), QString()};
+            f.fehler
+                ? QStringList{QStringLiteral("LKS-Analyse"), QStringLiteral("LKS-Fehlerzahl: 1"),
+                              QStringLiteral("WD-Fehlerzahl : 1"), QString()}
+                : QStringList{QStringLiteral("LKS-Analyse"), QStringLiteral("LKS-Fehler: 0"),
+                              QString()};
         EXPECT_EQ(logtexte(), erwartet);
     }
 }
 
-TEST_F(LKSTest, StationsAndWatchedPointsAreCountedRowByRow)
-{
+TEST_F(LKSTest, StationsAndWatchedPointsAreCountedRowByRow) {
     const qint32 s1 = punkt(QStringLiteral("S1"));
     const qint32 s2 = punkt(QStringLiteral("S2"));
     const qint32 p = punkt(QStringLiteral("P"));
@@ -122,7 +153,8 @@ TEST_F(LKSTest, StationsAndWatchedPointsAreCountedRowByRow)
     ASSERT_LT(p, q);
     for (qint32 mp : {p, q, ok}) {
         grenze(mp, QStringLiteral("Kan1E"), -0.85, 1);
-        messwert(mp, QStringLiteral("2013-05-07 08:00:00"), QStringLiteral("Kan1E"), mp == ok ? -0.5 : -0.9);
+        messwert(mp, QStringLiteral("2013-05-07 08:00:00"), QStringLiteral("Kan1E"),
+                 mp == ok ? -0.5 : -0.9);
     }
     db.addWatchdog(s2, p);
     db.addWatchdog(s1, p);
@@ -131,20 +163,19 @@ TEST_F(LKSTest, StationsAndWatchedPointsAreCountedRowByRow)
     LKS_Analyse();
     EXPECT_EQ(gefuellt(LKS_Stationen), (Zeilen{{s1, 1}, {s2, 1}}));
     EXPECT_EQ(gefuellt(LKS_Watchpunkte), (Zeilen{{p, 1}, {ok, 0}}));
-    EXPECT_EQ(logtexte().mid(1, 2),
-              (QStringList{QStringLiteral("LKS-Fehlerzahl: 2"), QStringLiteral("WD-Fehlerzahl : 1")}));
+    EXPECT_EQ(logtexte().mid(1, 2), (QStringList{QStringLiteral("LKS-Fehlerzahl: 2"),
+                                                 QStringLiteral("WD-Fehlerzahl : 1")}));
 
     // The lower station also watches Q: rows (s1,P), (s1,Q), (s2,P).
     db.addWatchdog(s1, q);
     leereLogbuch();
     LKS_Analyse();
     EXPECT_EQ(gefuellt(LKS_Watchpunkte), (Zeilen{{p, 1}, {ok, 0}, {q, 1}}));
-    EXPECT_EQ(logtexte().mid(1, 2),
-              (QStringList{QStringLiteral("LKS-Fehlerzahl: 2"), QStringLiteral("WD-Fehlerzahl : 3")}));
+    EXPECT_EQ(logtexte().mid(1, 2), (QStringList{QStringLiteral("LKS-Fehlerzahl: 2"),
+                                                 QStringLiteral("WD-Fehlerzahl : 3")}));
 }
 
-TEST_F(LKSTest, TheSavedQueryIsRecreatedWithOneRowPerStationAndWatchedPoint)
-{
+TEST_F(LKSTest, TheSavedQueryIsRecreatedWithOneRowPerStationAndWatchedPoint) {
     const qint32 s1 = punkt(QStringLiteral("S1"));
     const qint32 s2 = punkt(QStringLiteral("S2"));
     const qint32 p = punkt(QStringLiteral("P"));
@@ -164,22 +195,23 @@ TEST_F(LKSTest, TheSavedQueryIsRecreatedWithOneRowPerStationAndWatchedPoint)
     QStringList spalten;
     for (int i = 0; i < r.record().count(); ++i)
         spalten << r.record().fieldName(i);
-    EXPECT_EQ(spalten, (QStringList{"SO_ID", "MP_ID", "ID", "Nummer", "Typ", "Meter", "Ort", "RRohr", "DN", "Section",
-                                    "SortIndex", "Datum"}));
+    EXPECT_EQ(spalten, (QStringList{"SO_ID", "MP_ID", "ID", "Nummer", "Typ", "Meter", "Ort",
+                                    "RRohr", "DN", "Section", "SortIndex", "Datum"}));
     QStringList zeilen;
     while (r.next())
         zeilen << QStringLiteral("%1>%2 %3 %4 %5")
                       .arg(r.value("MP_ID").toInt())
                       .arg(r.value("ID").toInt())
-                      .arg(r.value("Nummer").toString(), r.value("Datum").isNull() ? "Null" : r.value("Datum").toString())
+                      .arg(r.value("Nummer").toString(),
+                           r.value("Datum").isNull() ? "Null" : r.value("Datum").toString())
                       .arg(r.value("SO_ID").toInt() == objekt);
-    EXPECT_EQ(zeilen, (QStringList{QStringLiteral("%1>%2 P 2013-05-03 08:00:00 1").arg(s1).arg(p),
-                                   QStringLiteral("%1>%2 Q Null 1").arg(s1).arg(q),
-                                   QStringLiteral("%1>%2 P 2013-05-03 08:00:00 1").arg(s2).arg(p)}));
+    EXPECT_EQ(zeilen,
+              (QStringList{QStringLiteral("%1>%2 P 2013-05-03 08:00:00 1").arg(s1).arg(p),
+                           QStringLiteral("%1>%2 Q Null 1").arg(s1).arg(q),
+                           QStringLiteral("%1>%2 P 2013-05-03 08:00:00 1").arg(s2).arg(p)}));
 }
 
-TEST_F(LKSTest, StationsBeyondTheTablesAreLeftOutAndReported)
-{
+TEST_F(LKSTest, StationsBeyondTheTablesAreLeftOutAndReported) {
     const qint32 p = punkt(QStringLiteral("P"));
     grenze(p, QStringLiteral("Kan1E"), -0.85, 1);
     messwert(p, QStringLiteral("2013-05-07 08:00:00"), QStringLiteral("Kan1E"), -0.9);
@@ -199,18 +231,20 @@ TEST_F(LKSTest, StationsBeyondTheTablesAreLeftOutAndReported)
     ASSERT_EQ(s.size(), size_t(kLKSStationenZeilen));
     EXPECT_EQ(s.front(), std::make_pair(stationen.front(), 1));
     EXPECT_EQ(s.back(), std::make_pair(stationen[kLKSStationenZeilen - 1], 1));
-    EXPECT_EQ(logtexte(), (QStringList{QStringLiteral("LKS-Analyse"),
-                                       QStringLiteral("LKS-Stationen: 103, überwacht werden nur die ersten 101"),
-                                       QStringLiteral("LKS-Fehlerzahl: 103"), QStringLiteral("WD-Fehlerzahl : 1"),
-                                       QString()}));
+    EXPECT_EQ(
+        logtexte(),
+        (QStringList{QStringLiteral("LKS-Analyse"),
+                     QStringLiteral("LKS-Stationen: 103, überwacht werden nur die ersten 101"),
+                     QStringLiteral("LKS-Fehlerzahl: 103"), QStringLiteral("WD-Fehlerzahl : 1"),
+                     QString()}));
 }
 
-TEST_F(LKSTest, TaktModeOfTheStationsSensor)
-{
+TEST_F(LKSTest, TaktModeOfTheStationsSensor) {
     const Station offen = station(QStringLiteral("1"), 11, QStringLiteral("4911"), 3);
     const Station ohneDatensatz = station(QStringLiteral("2"), 12, QStringLiteral("4912"), -1);
     const Station nullFeld = station(QStringLiteral("3"), 13, QStringLiteral("4913"), 1);
-    ausfuehren(QStringLiteral("UPDATE VL_PGM SET TaktMode = NULL WHERE VL_ID = ?"), {nullFeld.sensor});
+    ausfuehren(QStringLiteral("UPDATE VL_PGM SET TaktMode = NULL WHERE VL_ID = ?"),
+               {nullFeld.sensor});
     const qint32 ohneSensor = punkt(QStringLiteral("4"));
 
     EXPECT_EQ(Get_TaktMode(offen.mp), 3);
@@ -222,7 +256,7 @@ TEST_F(LKSTest, TaktModeOfTheStationsSensor)
     Set_TaktMode(offen.mp, false);
     EXPECT_EQ(taktMode(offen.sensor), 1);
     EXPECT_EQ(pgmDatum(offen.sensor), QStringLiteral("2013-05-07 01:01:01"));
-    Set_TaktMode(ohneSensor, true); // changes nothing
+    Set_TaktMode(ohneSensor, true);  // changes nothing
     EXPECT_EQ(db.count(QStringLiteral("VL_PGM")), 2);
 }
 
@@ -230,8 +264,7 @@ TEST_F(LKSTest, TaktModeOfTheStationsSensor)
 // its limits and back.
 class LKSReaktion : public LKSTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LKSTest::SetUp();
         s = station(QStringLiteral("12"), 4711, QStringLiteral("+49 171 1234567"), taktStart);
         p = punkt(QStringLiteral("P"));
@@ -239,13 +272,11 @@ protected:
         db.addWatchdog(s.mp, p);
     }
     // The value of P at hour `stunde` today.
-    void wertP(int stunde, double v)
-    {
-        messwert(p, QStringLiteral("2013-05-07 %1:00:00").arg(stunde, 2, 10, QLatin1Char('0')), QStringLiteral("Kan1E"),
-                 v);
+    void wertP(int stunde, double v) {
+        messwert(p, QStringLiteral("2013-05-07 %1:00:00").arg(stunde, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("Kan1E"), v);
     }
-    void lauf()
-    {
+    void lauf() {
         leereLogbuch();
         LKS_Analyse();
         leereLogbuch();
@@ -257,8 +288,7 @@ protected:
     qint32 p = 0;
 };
 
-TEST_F(LKSReaktion, StationIsOpenedOnceAndSwitchedBackOnce)
-{
+TEST_F(LKSReaktion, StationIsOpenedOnceAndSwitchedBackOnce) {
     // The user's selection, which the supervision must leave alone.
     AktAuswahl_Leeren();
     Akt_MPID = 999;
@@ -284,9 +314,11 @@ TEST_F(LKSReaktion, StationIsOpenedOnceAndSwitchedBackOnce)
     EXPECT_EQ(sendequeue(), QStringList{QStringLiteral("491711234567,D")});
     EXPECT_EQ(taktMode(s.sensor), 3);
     EXPECT_EQ(pgmDatum(s.sensor), QStringLiteral("2013-05-07 01:01:01"));
-    EXPECT_EQ(logbuch(), (QStringList{QStringLiteral("07.05.2013 14:24:05 :  LKS Leitung Nord, 12 : Watchdog Fehler"),
-                                      QStringLiteral("07.05.2013 14:24:05 :  VL4711: SMS Offen"),
-                                      QStringLiteral("07.05.2013 14:24:05 :  ")}));
+    EXPECT_EQ(logbuch(),
+              (QStringList{
+                  QStringLiteral("07.05.2013 14:24:05 :  LKS Leitung Nord, 12 : Watchdog Fehler"),
+                  QStringLiteral("07.05.2013 14:24:05 :  VL4711: SMS Offen"),
+                  QStringLiteral("07.05.2013 14:24:05 :  ")}));
     auswahlUnveraendert();
 
     // Unchanged data: nothing new.
@@ -297,7 +329,8 @@ TEST_F(LKSReaktion, StationIsOpenedOnceAndSwitchedBackOnce)
     // Back within the limits.
     wertP(9, -0.80);
     lauf();
-    EXPECT_EQ(sendequeue(), (QStringList{QStringLiteral("491711234567,D"), QStringLiteral("491711234567,B")}));
+    EXPECT_EQ(sendequeue(),
+              (QStringList{QStringLiteral("491711234567,D"), QStringLiteral("491711234567,B")}));
     EXPECT_EQ(taktMode(s.sensor), 1);
     EXPECT_EQ(logtexte(), (QStringList{QStringLiteral("LKS Leitung Nord, 12 : Watchdog wieder OK"),
                                        QStringLiteral("VL4711: SMS Messtakt"), QString()}));
@@ -307,8 +340,7 @@ TEST_F(LKSReaktion, StationIsOpenedOnceAndSwitchedBackOnce)
     EXPECT_EQ(sendequeue().size(), 2);
 }
 
-TEST_F(LKSReaktion, AStationThatIsOpenAndInErrorGetsNothing)
-{
+TEST_F(LKSReaktion, AStationThatIsOpenAndInErrorGetsNothing) {
     ausfuehren(QStringLiteral("UPDATE VL_PGM SET TaktMode = 3"));
     wertP(8, -0.90);
     lauf();
@@ -316,8 +348,7 @@ TEST_F(LKSReaktion, AStationThatIsOpenAndInErrorGetsNothing)
     EXPECT_EQ(logtexte(), QStringList{QString()});
 }
 
-TEST_F(LKSReaktion, WithoutAPhoneTheSwitchIsLoggedAtEveryRunButNotSent)
-{
+TEST_F(LKSReaktion, WithoutAPhoneTheSwitchIsLoggedAtEveryRunButNotSent) {
     ausfuehren(QStringLiteral("UPDATE Sensoren SET Telefon = NULL"));
     wertP(8, -0.90);
     for (int lauf = 0; lauf < 2; ++lauf) {
@@ -331,18 +362,19 @@ TEST_F(LKSReaktion, WithoutAPhoneTheSwitchIsLoggedAtEveryRunButNotSent)
 }
 
 // A full send queue: the state is not recorded, so the next run tries again.
-TEST_F(LKSReaktion, TheStateIsRecordedOnlyWhenTheSmsWasQueued)
-{
+TEST_F(LKSReaktion, TheStateIsRecordedOnlyWhenTheSmsWasQueued) {
     for (int i = 0; i < SMS_QUEUE_CAPACITY; ++i)
         ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4917000,x%1").arg(i)));
     wertP(8, -0.90);
     lauf();
     EXPECT_EQ(taktMode(s.sensor), 1);
     EXPECT_EQ(pgmDatum(s.sensor), QStringLiteral("2013-01-02 02:01:01"));
-    EXPECT_EQ(logtexte(), (QStringList{QStringLiteral("LKS Leitung Nord, 12 : Watchdog Fehler"),
-                                       QStringLiteral("VL4711: SMS Offen"),
-                                       QStringLiteral("VL4711: SMS nicht in die Sendewarteschlange aufgenommen"),
-                                       QString()}));
+    EXPECT_EQ(
+        logtexte(),
+        (QStringList{QStringLiteral("LKS Leitung Nord, 12 : Watchdog Fehler"),
+                     QStringLiteral("VL4711: SMS Offen"),
+                     QStringLiteral("VL4711: SMS nicht in die Sendewarteschlange aufgenommen"),
+                     QString()}));
 
     ASSERT_TRUE(GSM_RemoveSendSlot(1));
     lauf();
@@ -352,8 +384,7 @@ TEST_F(LKSReaktion, TheStateIsRecordedOnlyWhenTheSmsWasQueued)
 
 class LKSOhneProgrammierung : public LKSReaktion {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         taktStart = -1;
         LKSReaktion::SetUp();
     }
@@ -361,8 +392,7 @@ protected:
 
 // A sensor without a programming record gets "D" once, not at every run, and
 // is switched back.
-TEST_F(LKSOhneProgrammierung, TheStateSentIsRememberedAndNoRecordIsMade)
-{
+TEST_F(LKSOhneProgrammierung, TheStateSentIsRememberedAndNoRecordIsMade) {
     wertP(8, -0.90);
     lauf();
     lauf();
@@ -374,10 +404,12 @@ TEST_F(LKSOhneProgrammierung, TheStateSentIsRememberedAndNoRecordIsMade)
     wertP(9, -0.80);
     lauf();
     lauf();
-    EXPECT_EQ(sendequeue(), (QStringList{QStringLiteral("491711234567,D"), QStringLiteral("491711234567,B")}));
+    EXPECT_EQ(sendequeue(),
+              (QStringList{QStringLiteral("491711234567,D"), QStringLiteral("491711234567,B")}));
 
     // Once the sensor has a record (its settings report), the record counts.
-    EXPECT_NE(db.insert(QStringLiteral("VL_PGM"), {{QStringLiteral("VL_ID"), s.sensor}, {QStringLiteral("TaktMode"), 3}}),
+    EXPECT_NE(db.insert(QStringLiteral("VL_PGM"),
+                        {{QStringLiteral("VL_ID"), s.sensor}, {QStringLiteral("TaktMode"), 3}}),
               0);
     lauf();
     EXPECT_EQ(sendequeue().size(), 3);

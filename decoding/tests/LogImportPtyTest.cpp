@@ -7,23 +7,21 @@
 #include "gsm/tests/DriverTestSupport.h"
 
 using testsupport::Messblock;
+using testsupport::sensorNachricht;
 using testsupport::SimModem;
 using testsupport::Statistikblock;
-using testsupport::sensorNachricht;
 
 namespace {
 
 const QString kSender = QStringLiteral("491711234567");
 
 // The user data of a sensor message with `bloecke`, as the SMS carries it.
-QByteArray nutzdaten(std::initializer_list<QString> bloecke)
-{
+QByteArray nutzdaten(std::initializer_list<QString> bloecke) {
     const QString text = sensorNachricht(kSender, bloecke);
     return QByteArray::fromHex(text.mid(text.indexOf(QLatin1Char(',')) + 1).toLatin1());
 }
 
-Messblock messblock(int index, int minute)
-{
+Messblock messblock(int index, int minute) {
     Messblock m;
     m.mwIndex = index;
     m.minute = minute;
@@ -35,8 +33,7 @@ Messblock messblock(int index, int minute)
 
 // What the main loop does with a receive record: the text up to its second
 // comma goes to the decoder.
-void dekodiere(const QString &satz)
-{
+void dekodiere(const QString &satz) {
     const int k1 = satz.indexOf(QLatin1Char(','));
     const int k2 = k1 < 0 ? -1 : satz.indexOf(QLatin1Char(','), k1 + 1);
     Dekodiere_SDU(k2 < 0 ? satz : satz.left(k2));
@@ -44,33 +41,34 @@ void dekodiere(const QString &satz)
 
 class LogImportPty : public drivertest::DriverPty {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DriverPty::SetUp();
         ASSERT_TRUE(db.ok());
         KundenProfil.clear();
         ASSERT_TRUE(sdutest::schreibeKonsFak(1234));
         const qint32 sensor = db.addSensor(1234, kSender);
-        const qint32 mp = db.addMesspunkt(db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1")),
-                                          QStringLiteral("7"));
+        const qint32 mp = db.addMesspunkt(
+            db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1")),
+            QStringLiteral("7"));
         ASSERT_TRUE(db.addZuordnung(sensor, mp));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         bSensorDualix.leeren();
         bSensorVD.leeren();
         DriverPty::TearDown();
     }
 
     // Empties the tables the decoder writes, numbering from 1 again.
-    void leereDekodierteTabellen()
-    {
+    void leereDekodierteTabellen() {
         for (const char *t : {"SensorMW", "SensorStat", "VL_PGM", "MP_MW"}) {
-            ASSERT_TRUE(sdutest::ausfuehren(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
-            ASSERT_TRUE(sdutest::ausfuehren(
-                QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'").arg(QLatin1String(t))));
+            ASSERT_TRUE(
+                sdutest::ausfuehren(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+            ASSERT_TRUE(
+                sdutest::ausfuehren(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = '%1'")
+                                        .arg(QLatin1String(t))));
         }
-        ASSERT_TRUE(sdutest::ausfuehren(QStringLiteral("UPDATE Sensoren SET Netz = 0, Modus = NULL")));
+        ASSERT_TRUE(
+            sdutest::ausfuehren(QStringLiteral("UPDATE Sensoren SET Netz = 0, Modus = NULL")));
     }
 
     FixtureDb db;
@@ -78,10 +76,9 @@ protected:
     testsupport::ScopedNow jetzt{QDateTime(QDate(2014, 3, 20), QTime(10, 0))};
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(LogImportPty, ReimportedLogGivesTheRecordsAndRowsOfTheLiveRun)
-{
+TEST_F(LogImportPty, ReimportedLogGivesTheRecordsAndRowsOfTheLiveRun) {
     const QString stat = Statistikblock().mitAnhang();
     const QByteArray sms[] = {
         nutzdaten({messblock(1, 0).text(), messblock(2, 15).text()}),
@@ -96,7 +93,8 @@ TEST_F(LogImportPty, ReimportedLogGivesTheRecordsAndRowsOfTheLiveRun)
     // loop decodes.
     open(1);
     ASSERT_TRUE(tickThroughSetup());
-    ASSERT_TRUE(tickUntil([this] { return sim.storedIndexes().isEmpty() && GSM_NextSimDeleteSlot() < 0; }));
+    ASSERT_TRUE(
+        tickUntil([this] { return sim.storedIndexes().isEmpty() && GSM_NextSimDeleteSlot() < 0; }));
     ASSERT_EQ(sim.deletedIndexes(), (QList<int>{1, 2, 12}));
     const QStringList live = drivertest::rcvQueue();
     ASSERT_EQ(live.size(), 3);
@@ -110,7 +108,8 @@ TEST_F(LogImportPty, ReimportedLogGivesTheRecordsAndRowsOfTheLiveRun)
     ASSERT_TRUE(ui.calls.empty()) << ui.messageTexts().join(QLatin1Char('|')).toStdString();
 
     // New messages wait on the SIM, in the slots the log names.
-    const QByteArray neu[] = {nutzdaten({messblock(5, 0).text()}), nutzdaten({messblock(6, 0).text()})};
+    const QByteArray neu[] = {nutzdaten({messblock(5, 0).text()}),
+                              nutzdaten({messblock(6, 0).text()})};
     sim.storeSms(1, SimModem::deliverPdu(kSender, neu[0], QStringLiteral("140316080000")));
     sim.storeSms(12, SimModem::deliverPdu(kSender, neu[1], QStringLiteral("140316090000")));
     sim.clearLog();
@@ -137,6 +136,8 @@ TEST_F(LogImportPty, ReimportedLogGivesTheRecordsAndRowsOfTheLiveRun)
     EXPECT_EQ(sim.deletedIndexes(), (QList<int>{1, 12}));
     const QStringList danach = drivertest::rcvQueue();
     ASSERT_EQ(danach.size(), 2);
-    EXPECT_TRUE(danach[0].startsWith(drivertest::rcvRecordPrefix(kSender, neu[0], QStringLiteral("140316080000"))));
-    EXPECT_TRUE(danach[1].startsWith(drivertest::rcvRecordPrefix(kSender, neu[1], QStringLiteral("140316090000"))));
+    EXPECT_TRUE(danach[0].startsWith(
+        drivertest::rcvRecordPrefix(kSender, neu[0], QStringLiteral("140316080000"))));
+    EXPECT_TRUE(danach[1].startsWith(
+        drivertest::rcvRecordPrefix(kSender, neu[1], QStringLiteral("140316090000"))));
 }

@@ -28,23 +28,21 @@ using testsupport::UiCall;
 namespace {
 
 // A logged PDU (without service-centre part) of an 8-bit SMS from `sender`.
-QString logPdu(const QString &sender, const QByteArray &daten, const QString &stempel = QStringLiteral("130507142405"))
-{
+QString logPdu(const QString &sender, const QByteArray &daten,
+               const QString &stempel = QStringLiteral("130507142405")) {
     QString pdu = SimModem::deliverPdu(sender, daten, stempel);
     EXPECT_TRUE(GSM_StripServiceCentre(pdu));
     return pdu;
 }
 
 // The receive record the decoder makes of a logged PDU.
-QString satz(const QString &pdu)
-{
+QString satz(const QString &pdu) {
     QString r;
     EXPECT_TRUE(GSM_BuildRcvRecord(pdu, true, &r)) << pdu.toStdString();
     return r;
 }
 
-QStringList nimmAlle()
-{
+QStringList nimmAlle() {
     QStringList out;
     while (GSM_RcvQueueCount() > 0)
         out << GSM_GetRcvMsg();
@@ -53,8 +51,7 @@ QStringList nimmAlle()
 
 class LogImportTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(app.isValid());
         for (bool &f : bSimDelete)
             f = false;
@@ -69,8 +66,7 @@ protected:
         dlgWait();
         dienste.calls.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         GSM_SetMirrorCommitHook({});
         setReadLogFileDialogRunner({});
         GSM_LoadQueues();
@@ -79,19 +75,20 @@ protected:
 
     // Writes the log `name` in the program folder from `zeilen` (CR LF after
     // each) and returns its path.
-    QString log(const QStringList &zeilen, const QString &name = QStringLiteral("SMS Receive.txt"))
-    {
+    QString log(const QStringList &zeilen,
+                const QString &name = QStringLiteral("SMS Receive.txt")) {
         QByteArray b;
         for (const QString &z : zeilen)
             b += z.toLatin1() + "\r\n";
         return app.writeFile(name, b);
     }
     // Fills the receive queue with `n` records (through its mirror file).
-    void fuelleQueue(int n)
-    {
+    void fuelleQueue(int n) {
         QByteArray b;
         for (int i = 0; i < n; ++i)
-            b += QStringLiteral("4917000,02%1,130101000000,\r\n").arg(i, 4, 16, QLatin1Char('0')).toLatin1();
+            b += QStringLiteral("4917000,02%1,130101000000,\r\n")
+                     .arg(i, 4, 16, QLatin1Char('0'))
+                     .toLatin1();
         QFile f(GSM_RcvQueueFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(b);
@@ -99,27 +96,27 @@ protected:
         GSM_LoadRcvQueue();
         ASSERT_EQ(GSM_RcvQueueCount(), n);
     }
-    QStringList lines(int n, int start = 0)
-    {
+    QStringList lines(int n, int start = 0) {
         QStringList l;
         for (int i = start; i < start + n; ++i)
             l << QStringLiteral("07.05.2013 14:24:05 %1,1,24,").arg(i + 1) + pdu(i);
         return l;
     }
-    static QString pdu(int i) { return logPdu(QStringLiteral("49171%1").arg(1000000 + i), QByteArray(1, char(2)) + char(i)); }
+    static QString pdu(int i) {
+        return logPdu(QStringLiteral("49171%1").arg(1000000 + i), QByteArray(1, char(2)) + char(i));
+    }
 
     testsupport::TempAppDir app;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices dienste;
 };
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The dialog
 
-TEST_F(LogImportTest, DialogControlsAndButtons)
-{
+TEST_F(LogImportTest, DialogControlsAndButtons) {
     const QString vorhanden = app.writeFile(QStringLiteral("alt/SMS Receive 2012.txt"), "x\r\n");
     const QString fehlt = app.filePath(QStringLiteral("gibt es nicht.txt"));
 
@@ -172,8 +169,7 @@ TEST_F(LogImportTest, DialogControlsAndButtons)
 }
 
 // The command: which answers read the log, and what is asked.
-TEST_F(LogImportTest, CommandAsksBeforeReading)
-{
+TEST_F(LogImportTest, CommandAsksBeforeReading) {
     const QString pfad = log(lines(2));
     struct Fall {
         const char *name;
@@ -189,7 +185,11 @@ TEST_F(LogImportTest, CommandAsksBeforeReading)
         {"OK with an empty path", QStringLiteral("-"), {}, false, 0},
         {"No", pfad, {platform::ID_NO}, true, 0},
         {"Yes", pfad, {platform::ID_YES}, true, 2},
-        {"Yes to a file that cannot be opened", app.filePath(QStringLiteral("fehlt.txt")), {platform::ID_YES}, true, 0},
+        {"Yes to a file that cannot be opened",
+         app.filePath(QStringLiteral("fehlt.txt")),
+         {platform::ID_YES},
+         true,
+         0},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -214,8 +214,10 @@ TEST_F(LogImportTest, CommandAsksBeforeReading)
         if (f.frage) {
             ASSERT_EQ(ui.messages().size(), 1u);
             const UiCall m = ui.messages()[0];
-            EXPECT_EQ(m.text, QStringLiteral("Soll die Logdatei: ") + f.eingabe + QStringLiteral("\r\njetzt eingelesen werden ?"));
-            EXPECT_EQ(m.style, platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONQUESTION);
+            EXPECT_EQ(m.text, QStringLiteral("Soll die Logdatei: ") + f.eingabe +
+                                  QStringLiteral("\r\njetzt eingelesen werden ?"));
+            EXPECT_EQ(m.style,
+                      platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONQUESTION);
             EXPECT_EQ(m.title, QStringLiteral("Datenbankverwaltung"));
         } else {
             EXPECT_TRUE(ui.messages().empty());
@@ -231,20 +233,20 @@ TEST_F(LogImportTest, CommandAsksBeforeReading)
 
 // Only the text after the third comma is the PDU; with fewer than three
 // commas the rule falls back as the log format dictates.
-TEST_F(LogImportTest, LinesAreCutAtTheirThirdComma)
-{
+TEST_F(LogImportTest, LinesAreCutAtTheirThirdComma) {
     const QString a = pdu(1);
     const QString b = pdu(2);
     const QStringList zeilen = {
         QStringLiteral("07.05.2013 14:24:05 1,0,24,") + a,   // one-digit slot
         QStringLiteral("07.05.2013 14:24:05 12,1,24,") + b,  // two-digit slot
-        QStringLiteral("07.05.2013 14:24:05 3,0,,24,") + a,  // an empty field left in: "24," starts the PDU
-        a,                                                    // no comma: the whole line
-        QStringLiteral("Kopf,") + b,                          // one comma: the text after it
-        QStringLiteral("x,y,") + a,                           // two commas: the whole line
-        QString(),                                            // empty line
-        QStringLiteral("07.05.2013 14:24:05 4,0,24,ZZ00"),   // no PDU
-        QStringLiteral("07.05.2013 14:24:05 5,0,24,") + a.left(20), // cut short
+        QStringLiteral("07.05.2013 14:24:05 3,0,,24,") +
+            a,                        // an empty field left in: "24," starts the PDU
+        a,                            // no comma: the whole line
+        QStringLiteral("Kopf,") + b,  // one comma: the text after it
+        QStringLiteral("x,y,") + a,   // two commas: the whole line
+        QString(),                    // empty line
+        QStringLiteral("07.05.2013 14:24:05 4,0,24,ZZ00"),           // no PDU
+        QStringLiteral("07.05.2013 14:24:05 5,0,24,") + a.left(20),  // cut short
     };
     lModemTyp = 1;
 
@@ -258,8 +260,7 @@ TEST_F(LogImportTest, LinesAreCutAtTheirThirdComma)
     EXPECT_TRUE(ui.calls.empty());
 }
 
-TEST_F(LogImportTest, ProgressWindowHourglassAndTimer)
-{
+TEST_F(LogImportTest, ProgressWindowHourglassAndTimer) {
     // 50000 bytes: 500 lines of 98 characters and CR LF.
     QStringList zeilen;
     for (int i = 0; i < 500; ++i)
@@ -288,13 +289,12 @@ TEST_F(LogImportTest, ProgressWindowHourglassAndTimer)
     // The last update: after line 495, 495 * 98 characters.
     EXPECT_EQ(hoechsterWert, 495 * 98 / 10);
     EXPECT_FALSE(dlgWait().isVisible());
-    EXPECT_EQ(dienste.calls,
-              (std::vector<QString>{QStringLiteral("setBusyCursor(1)"), QStringLiteral("setTimerEnabled(1)"),
-                                    QStringLiteral("setBusyCursor(0)")}));
+    EXPECT_EQ(dienste.calls, (std::vector<QString>{QStringLiteral("setBusyCursor(1)"),
+                                                   QStringLiteral("setTimerEnabled(1)"),
+                                                   QStringLiteral("setBusyCursor(0)")}));
 }
 
-TEST_F(LogImportTest, AFileThatCannotBeOpenedDoesNothing)
-{
+TEST_F(LogImportTest, AFileThatCannotBeOpenedDoesNothing) {
     dlgWait().hide();
     Dekodiere_LogDatei(app.filePath(QStringLiteral("fehlt.txt")));
     EXPECT_TRUE(dienste.calls.empty());
@@ -304,8 +304,7 @@ TEST_F(LogImportTest, AFileThatCannotBeOpenedDoesNothing)
 }
 
 // A full receive queue: the import waits while the main loop takes records.
-TEST_F(LogImportTest, AFullQueueIsWaitedForAndNothingIsLost)
-{
+TEST_F(LogImportTest, AFullQueueIsWaitedForAndNothingIsLost) {
     fuelleQueue(SMS_QUEUE_CAPACITY);
     // The main loop, one record per tick; the timer runs only once switched on.
     QStringList genommen;
@@ -329,8 +328,7 @@ TEST_F(LogImportTest, AFullQueueIsWaitedForAndNothingIsLost)
 }
 
 // Nothing takes records: the import stops and tells what it did not read.
-TEST_F(LogImportTest, AQueueThatStaysFullStopsTheImportWithACount)
-{
+TEST_F(LogImportTest, AQueueThatStaysFullStopsTheImportWithACount) {
     fuelleQueue(SMS_QUEUE_CAPACITY - 2);
     const QString pfad = log(lines(7));
 
@@ -340,9 +338,11 @@ TEST_F(LogImportTest, AQueueThatStaysFullStopsTheImportWithACount)
     const QStringList alle = nimmAlle();
     EXPECT_EQ(alle.mid(SMS_QUEUE_CAPACITY - 2), (QStringList{satz(pdu(0)), satz(pdu(1))}));
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text,
-              QStringLiteral("Die Empfangswarteschlange ist voll: ab Zeile 3 wurden 5 Zeilen der Logdatei\r\n")
-                  + pfad + QStringLiteral("\r\nnicht eingelesen."));
+    EXPECT_EQ(
+        ui.messages()[0].text,
+        QStringLiteral(
+            "Die Empfangswarteschlange ist voll: ab Zeile 3 wurden 5 Zeilen der Logdatei\r\n") +
+            pfad + QStringLiteral("\r\nnicht eingelesen."));
     EXPECT_EQ(ui.messages()[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Datenbankverwaltung"));
     EXPECT_FALSE(dlgWait().isVisible());
@@ -351,8 +351,7 @@ TEST_F(LogImportTest, AQueueThatStaysFullStopsTheImportWithACount)
 
 // The queue's file cannot be written: no record is held that a restart
 // would lose, and the import says so.
-TEST_F(LogImportTest, AQueueFileThatCannotBeWrittenStopsTheImport)
-{
+TEST_F(LogImportTest, AQueueFileThatCannotBeWrittenStopsTheImport) {
     const QString pfad = log(lines(4));
     int schreibversuche = 0;
     GSM_SetMirrorCommitHook([&](const QString &) { return ++schreibversuche <= 1; });
@@ -362,6 +361,6 @@ TEST_F(LogImportTest, AQueueFileThatCannotBeWrittenStopsTheImport)
     GSM_SetMirrorCommitHook({});
     EXPECT_EQ(nimmAlle(), QStringList{satz(pdu(0))});
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_TRUE(ui.messages()[0].text.startsWith(
-        QStringLiteral("Die Empfangswarteschlange konnte nicht gespeichert werden: ab Zeile 2 wurden 3 Zeilen")));
+    EXPECT_TRUE(ui.messages()[0].text.startsWith(QStringLiteral(
+        "Die Empfangswarteschlange konnte nicht gespeichert werden: ab Zeile 2 wurden 3 Zeilen")));
 }

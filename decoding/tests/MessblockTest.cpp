@@ -15,10 +15,10 @@ class MessblockTest : public SduTest {
 protected:
     // A point of a new object, assigned to `sensorId` through an MP_DFU row
     // with factors 100000 (values pass unchanged) and the given flags.
-    qint32 punkt(qint32 sensorId, bool kanalB = false, bool kanalX = false)
-    {
+    qint32 punkt(qint32 sensorId, bool kanalB = false, bool kanalX = false) {
         static int n = 0;
-        const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("B%1").arg(++n)), QStringLiteral("L"));
+        const qint32 so =
+            db.addSchutzobjekt(db.addBereich(QStringLiteral("B%1").arg(++n)), QStringLiteral("L"));
         const qint32 mp = db.addMesspunkt(so, QString::number(n));
         db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), sensorId},
                                              {QStringLiteral("MP_ID"), mp},
@@ -31,33 +31,30 @@ protected:
 
     void dekodiere(const Messblock &m) { DekodiereSDU_Typ1(sdu(m.text())); }
 
-    QString datumDerMessung()
-    {
+    QString datumDerMessung() {
         const QVariantList d = spalte(QStringLiteral("SELECT Datum FROM SensorMW"));
         return d.size() == 1 ? d[0].toString() : QString();
     }
 };
 
-Messblock beispiel()
-{
+Messblock beispiel() {
     Messblock m;
     m.mwIndex = 0x0102;
     m.tag = 15, m.monat = 3, m.jahrCode = 24, m.stunde = 12, m.minute = 30;
-    m.flags = 0x80 | 0x08 | 0x01; // mains, channel 2 range 2, channel 1 range 1
+    m.flags = 0x80 | 0x08 | 0x01;  // mains, channel 2 range 2, channel 1 range 1
     m.dc1E = 0x0100;
     m.ac1 = 0x0020;
     m.dc2E = 0x0200;
     m.ac2 = 0x0030;
     m.dc1A = 0x0080;
-    m.dc2A = 0x8100; // negative
+    m.dc2A = 0x8100;  // negative
     m.mikE = 0x01000;
     m.mikZ = 0x00100;
     m.mikA = 0x00300;
     return m;
 }
 
-TEST_F(MessblockTest, StoresTheCalibratedReadingAndItsPointValues)
-{
+TEST_F(MessblockTest, StoresTheCalibratedReadingAndItsPointValues) {
     const qint32 sensor = db.addSensor(1234, sender());
     const qint32 mp = punkt(sensor);
 
@@ -67,13 +64,13 @@ TEST_F(MessblockTest, StoresTheCalibratedReadingAndItsPointValues)
     const QVariantMap r = zeile(QStringLiteral("SELECT * FROM SensorMW"));
     EXPECT_EQ(r.value("Sensor_ID").toInt(), sensor);
     EXPECT_EQ(r.value("Datum").toString(), QStringLiteral("2014-03-15 12:30:00"));
-    EXPECT_EQ(r.value("DC1E").toDouble(), 40961.0);    // 0100 hex x 16 x 10, range 1
+    EXPECT_EQ(r.value("DC1E").toDouble(), 40961.0);  // 0100 hex x 16 x 10, range 1
     EXPECT_EQ(r.value("DC1A").toDouble(), 20481.0);
-    EXPECT_EQ(r.value("DC2E").toDouble(), 81922.0);    // range 2
-    EXPECT_EQ(r.value("DC2A").toDouble(), -5201912.0); // 81000 hex - FFFFF hex, away from zero
-    EXPECT_EQ(r.value("AC1").toDouble(), 5781.0);      // 512 x 1.128 = 577.5 -> 578
-    EXPECT_EQ(r.value("AC2").toDouble(), 8662.0);      // 768 x 1.128 = 866.3 -> 866
-    EXPECT_EQ(r.value("MikE").toDouble(), 3840.0);     // 1000 hex - 100 hex
+    EXPECT_EQ(r.value("DC2E").toDouble(), 81922.0);     // range 2
+    EXPECT_EQ(r.value("DC2A").toDouble(), -5201912.0);  // 81000 hex - FFFFF hex, away from zero
+    EXPECT_EQ(r.value("AC1").toDouble(), 5781.0);       // 512 x 1.128 = 577.5 -> 578
+    EXPECT_EQ(r.value("AC2").toDouble(), 8662.0);       // 768 x 1.128 = 866.3 -> 866
+    EXPECT_EQ(r.value("MikE").toDouble(), 3840.0);      // 1000 hex - 100 hex
     EXPECT_EQ(r.value("MikA").toDouble(), 512.0);
     EXPECT_EQ(r.value("MikZ").toDouble(), 256.0);
     EXPECT_EQ(r.value("Modus").toInt(), 0x89);
@@ -89,8 +86,7 @@ TEST_F(MessblockTest, StoresTheCalibratedReadingAndItsPointValues)
     EXPECT_EQ(anzahl("MP_MW"), 1);
 }
 
-TEST_F(MessblockTest, IndexIsASigned16BitNumber)
-{
+TEST_F(MessblockTest, IndexIsASigned16BitNumber) {
     const struct {
         int feld;
         int index;
@@ -104,35 +100,76 @@ TEST_F(MessblockTest, IndexIsASigned16BitNumber)
               (QVariantList{-1, -32768, 32767, 0}));
 }
 
-TEST_F(MessblockTest, TimeStampWithMidnightRuleYearRuleMonthCorrectionAndCarryOver)
-{
+TEST_F(MessblockTest, TimeStampWithMidnightRuleYearRuleMonthCorrectionAndCarryOver) {
     struct Fall {
         const char *name;
         QDate heute;
         int tag, monat, jahrCode, stunde, minute;
-        const char *datum; // empty: nothing stored
+        const char *datum;  // empty: nothing stored
     };
     const Fall faelle[] = {
         {"plain", {2024, 3, 20}, 15, 3, 24, 12, 30, "2014-03-15 12:30:00"},
-        {"midnight is stored a second later", {2024, 3, 20}, 15, 3, 24, 0, 0, "2014-03-15 00:00:01"},
+        {"midnight is stored a second later",
+         {2024, 3, 20},
+         15,
+         3,
+         24,
+         0,
+         0,
+         "2014-03-15 00:00:01"},
         {"a minute after midnight", {2024, 3, 20}, 15, 3, 24, 0, 1, "2014-03-15 00:01:00"},
         {"year code 5 gives 2001", {2024, 3, 20}, 15, 3, 5, 8, 0, "2001-03-15 08:00:00"},
         {"year code 9 gives 2001", {2024, 3, 20}, 15, 3, 9, 8, 0, "2001-03-15 08:00:00"},
         {"year code 10 gives 2000", {2024, 3, 20}, 15, 3, 10, 8, 0, "2000-03-15 08:00:00"},
         {"year code 15 gives 2005", {2024, 3, 20}, 15, 3, 15, 8, 0, "2005-03-15 08:00:00"},
         {"October: month 2 becomes October", {2024, 10, 15}, 5, 2, 24, 8, 0, "2014-10-05 08:00:00"},
-        {"October: month 3 becomes November", {2024, 10, 15}, 5, 3, 24, 8, 0, "2014-11-05 08:00:00"},
+        {"October: month 3 becomes November",
+         {2024, 10, 15},
+         5,
+         3,
+         24,
+         8,
+         0,
+         "2014-11-05 08:00:00"},
         {"October: month 10 stays", {2024, 10, 15}, 5, 10, 24, 8, 0, "2014-10-05 08:00:00"},
         {"October: month 4 stays", {2024, 10, 15}, 5, 4, 24, 8, 0, "2014-04-05 08:00:00"},
         {"September, day 20 < 25: August", {2024, 9, 20}, 25, 1, 24, 8, 0, "2014-08-25 08:00:00"},
-        {"September, day 20 >= 10: September", {2024, 9, 20}, 10, 1, 24, 8, 0, "2014-09-10 08:00:00"},
+        {"September, day 20 >= 10: September",
+         {2024, 9, 20},
+         10,
+         1,
+         24,
+         8,
+         0,
+         "2014-09-10 08:00:00"},
         {"August: month 0 becomes August", {2024, 8, 10}, 3, 0, 24, 8, 0, "2014-08-03 08:00:00"},
-        {"July: month 0 stays, December before", {2024, 7, 20}, 5, 0, 24, 8, 0, "2013-12-05 08:00:00"},
-        {"December: month 5 becomes 13, January after", {2024, 12, 10}, 5, 5, 24, 8, 0, "2015-01-05 08:00:00"},
+        {"July: month 0 stays, December before",
+         {2024, 7, 20},
+         5,
+         0,
+         24,
+         8,
+         0,
+         "2013-12-05 08:00:00"},
+        {"December: month 5 becomes 13, January after",
+         {2024, 12, 10},
+         5,
+         5,
+         24,
+         8,
+         0,
+         "2015-01-05 08:00:00"},
         {"hour 24 is the next day", {2024, 3, 20}, 15, 3, 24, 24, 10, "2014-03-16 00:10:00"},
         {"hour 31", {2024, 3, 20}, 15, 3, 24, 31, 59, "2014-03-16 07:59:00"},
         {"31 April is 1 May", {2024, 3, 20}, 31, 4, 24, 8, 0, "2014-05-01 08:00:00"},
-        {"day 0 is the last of the month before", {2024, 3, 20}, 0, 3, 24, 8, 0, "2014-02-28 08:00:00"},
+        {"day 0 is the last of the month before",
+         {2024, 3, 20},
+         0,
+         3,
+         24,
+         8,
+         0,
+         "2014-02-28 08:00:00"},
         {"empty time stamp", {2024, 3, 20}, 0, 0, 10, 0, 0, ""},
         {"empty time stamp in August", {2024, 8, 10}, 0, 0, 10, 0, 0, ""},
         {"empty time stamp with a time of day", {2024, 3, 20}, 0, 0, 10, 5, 5, ""},
@@ -143,22 +180,22 @@ TEST_F(MessblockTest, TimeStampWithMidnightRuleYearRuleMonthCorrectionAndCarryOv
         ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM SensorMW")));
         jetzt.set(QDateTime(f.heute, QTime(9, 0)));
         Messblock m;
-        m.tag = f.tag, m.monat = f.monat, m.jahrCode = f.jahrCode, m.stunde = f.stunde, m.minute = f.minute;
+        m.tag = f.tag, m.monat = f.monat, m.jahrCode = f.jahrCode, m.stunde = f.stunde,
+        m.minute = f.minute;
         dekodiere(m);
         EXPECT_EQ(datumDerMessung(), QLatin1String(f.datum));
         EXPECT_TRUE(meldungen().isEmpty());
     }
 }
 
-TEST_F(MessblockTest, AddOnBitsFollowTheSensorFirmware)
-{
+TEST_F(MessblockTest, AddOnBitsFollowTheSensorFirmware) {
     struct Fall {
         const char *name;
         bool sensorDa;
         const char *software;
         int flags;
-        int modus;              // stored
-        QVariantList punkte;    // 0 point N, 1 point B
+        int modus;            // stored
+        QVariantList punkte;  // 0 point N, 1 point B
         bool dxDanach;
     };
     const Fall faelle[] = {
@@ -179,11 +216,11 @@ TEST_F(MessblockTest, AddOnBitsFollowTheSensorFirmware)
         bSensorDualix.leeren();
         qint32 punkte[2] = {0, 0};
         if (f.sensorDa) {
-            const qint32 id = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 1234},
-                                                                     {QStringLiteral("Software"),
-                                                                      QLatin1String(f.software)},
-                                                                     {QStringLiteral("DX"), -1},
-                                                                     {QStringLiteral("Netz"), -1}});
+            const qint32 id = db.insert(QStringLiteral("Sensoren"),
+                                        {{QStringLiteral("Serial"), 1234},
+                                         {QStringLiteral("Software"), QLatin1String(f.software)},
+                                         {QStringLiteral("DX"), -1},
+                                         {QStringLiteral("Netz"), -1}});
             bSensorDualix.set(1234, true);
             punkte[0] = punkt(id);
             punkte[1] = punkt(id, true);
@@ -197,14 +234,15 @@ TEST_F(MessblockTest, AddOnBitsFollowTheSensorFirmware)
         for (const QVariant &i : f.punkte)
             erwartet << punkte[i.toInt()];
         EXPECT_EQ(spalte(QStringLiteral("SELECT MP_ID FROM MP_MW ORDER BY ID")), erwartet);
-        EXPECT_EQ(zeile(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = 1234")).value("DX").toInt() != 0,
+        EXPECT_EQ(zeile(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = 1234"))
+                          .value("DX")
+                          .toInt() != 0,
                   f.dxDanach);
         EXPECT_EQ(bSensorDualix(1234), f.dxDanach);
     }
 }
 
-TEST_F(MessblockTest, DoubledSensorStoresTheXAssignmentFirst)
-{
+TEST_F(MessblockTest, DoubledSensorStoresTheXAssignmentFirst) {
     const qint32 id = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 1234},
                                                              {QStringLiteral("VD"), -1},
                                                              {QStringLiteral("Netz"), -1}});
@@ -224,12 +262,11 @@ TEST_F(MessblockTest, DoubledSensorStoresTheXAssignmentFirst)
     EXPECT_EQ(spalte(QStringLiteral("SELECT MP_ID FROM MP_MW ORDER BY ID")), QVariantList{n});
 }
 
-TEST_F(MessblockTest, SerialsFrom19999OnHaveNoMicroVoltAndAcValues)
-{
+TEST_F(MessblockTest, SerialsFrom19999OnHaveNoMicroVoltAndAcValues) {
     struct Fall {
         const char *serial;
-        bool gespeichert;  // AC1 to MikZ stored with a value
-        const char *acMik; // lines 6 to 8 of the forward text
+        bool gespeichert;   // AC1 to MikZ stored with a value
+        const char *acMik;  // lines 6 to 8 of the forward text
     };
     const Fall faelle[] = {
         {"019998", true, "AC1=0.06\nAC2=0.09\nMik=3840/512\n"},
@@ -245,9 +282,9 @@ TEST_F(MessblockTest, SerialsFrom19999OnHaveNoMicroVoltAndAcValues)
         m.serial = QLatin1String(f.serial);
         dekodiere(m);
 
-        const QVariantMap r =
-            zeile(QStringLiteral("SELECT m.* FROM SensorMW m JOIN Sensoren s ON s.ID = m.Sensor_ID WHERE s.Serial = ?"),
-                  {serial});
+        const QVariantMap r = zeile(QStringLiteral("SELECT m.* FROM SensorMW m JOIN Sensoren s ON "
+                                                   "s.ID = m.Sensor_ID WHERE s.Serial = ?"),
+                                    {serial});
         ASSERT_FALSE(r.isEmpty());
         EXPECT_EQ(r.value("DC1E").toDouble(), 40961.0);
         for (const char *c : {"AC1", "AC2", "MikE", "MikA", "MikZ"})
@@ -262,8 +299,7 @@ TEST_F(MessblockTest, SerialsFrom19999OnHaveNoMicroVoltAndAcValues)
     EXPECT_TRUE(meldungen().isEmpty());
 }
 
-TEST_F(MessblockTest, MicroVoltFactorZeroReducesAcToRangeCodes)
-{
+TEST_F(MessblockTest, MicroVoltFactorZeroReducesAcToRangeCodes) {
     Kalibrierung k;
     k.mikroFaktor = 0;
     ASSERT_TRUE(schreibeKonsFak(1234, k));
@@ -275,14 +311,13 @@ TEST_F(MessblockTest, MicroVoltFactorZeroReducesAcToRangeCodes)
     EXPECT_EQ(r.value("DC1E").toDouble(), 40961.0);
 }
 
-TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored)
-{
+TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
     struct Fall {
         const char *name;
         const char *profil;
-        std::function<void()> datei; // prepares the calibration folder
+        std::function<void()> datei;  // prepares the calibration folder
         bool gespeichert;
-        int leserBoxen; // error boxes of the calibration reader
+        int leserBoxen;  // error boxes of the calibration reader
     };
     auto ohnePruefwert = [] {
         Kalibrierung k;
@@ -329,17 +364,18 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored)
         EXPECT_EQ(anzahl("Sensoren"), f.gespeichert ? 1 : 0);
         EXPECT_EQ(konsFakFehler.size(), f.leserBoxen);
         const QStringList erwartet =
-            f.gespeichert ? QStringList() : QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text};
+            f.gespeichert ? QStringList()
+                          : QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text};
         EXPECT_EQ(meldungen(), erwartet);
         EXPECT_EQ(GSM_SendQueueCount(), 0);
     }
 }
 
-TEST_F(MessblockTest, MissingCalibrationStillRecordsASensorWithoutAddOn)
-{
-    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 1234},
-                                           {QStringLiteral("Software"), QStringLiteral("990101:0000000")},
-                                           {QStringLiteral("DX"), -1}});
+TEST_F(MessblockTest, MissingCalibrationStillRecordsASensorWithoutAddOn) {
+    db.insert(QStringLiteral("Sensoren"),
+              {{QStringLiteral("Serial"), 1234},
+               {QStringLiteral("Software"), QStringLiteral("990101:0000000")},
+               {QStringLiteral("DX"), -1}});
     bSensorDualix.set(1234, true);
     QFile::remove(KonsFak_Dateipfad(1234, sKonsfakPfad));
     Messblock m;
@@ -352,8 +388,7 @@ TEST_F(MessblockTest, MissingCalibrationStillRecordsASensorWithoutAddOn)
     EXPECT_FALSE(bSensorDualix(1234));
 }
 
-TEST_F(MessblockTest, MissingCalibrationIsReportedBeforeTheEmptyTimeStamp)
-{
+TEST_F(MessblockTest, MissingCalibrationIsReportedBeforeTheEmptyTimeStamp) {
     QFile::remove(KonsFak_Dateipfad(1234, sKonsfakPfad));
     Messblock m;
     m.tag = 0, m.monat = 0, m.jahrCode = 10;
@@ -362,14 +397,14 @@ TEST_F(MessblockTest, MissingCalibrationIsReportedBeforeTheEmptyTimeStamp)
     EXPECT_EQ(anzahl("Sensoren"), 0);
 }
 
-TEST_F(MessblockTest, RefusedBlockKeepsTheAddOnRecordAndItsCache)
-{
-    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 1234},
-                                           {QStringLiteral("Software"), QStringLiteral("990101:0000000")},
-                                           {QStringLiteral("DX"), -1}});
+TEST_F(MessblockTest, RefusedBlockKeepsTheAddOnRecordAndItsCache) {
+    db.insert(QStringLiteral("Sensoren"),
+              {{QStringLiteral("Serial"), 1234},
+               {QStringLiteral("Software"), QStringLiteral("990101:0000000")},
+               {QStringLiteral("DX"), -1}});
     bSensorDualix.set(1234, true);
-    ASSERT_TRUE(ausfuehren(QStringLiteral(
-        "CREATE TRIGGER abweisen BEFORE INSERT ON SensorMW BEGIN SELECT RAISE(ABORT, 'nein'); END")));
+    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER abweisen BEFORE INSERT ON SensorMW BEGIN "
+                                          "SELECT RAISE(ABORT, 'nein'); END")));
     Messblock m;
     m.flags = 0xE0;
     dekodiere(m);
@@ -379,20 +414,16 @@ TEST_F(MessblockTest, RefusedBlockKeepsTheAddOnRecordAndItsCache)
     EXPECT_TRUE(bSensorDualix(1234));
 }
 
-TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox)
-{
+TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox) {
     const QString ganz = beispiel().text();
     const struct {
         const char *profil;
         QString block;
         bool box;
     } faelle[] = {
-        {"", ganz.left(63), true},
-        {"", ganz + QStringLiteral("0"), true},
-        {"", QString(), true},
-        {"ZEB", ganz.left(63), true},
-        {"KLU", ganz.left(63), false},
-        {"KLU", ganz + QStringLiteral("00"), false},
+        {"", ganz.left(63), true},     {"", ganz + QStringLiteral("0"), true},
+        {"", QString(), true},         {"ZEB", ganz.left(63), true},
+        {"KLU", ganz.left(63), false}, {"KLU", ganz + QStringLiteral("00"), false},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.profil);
@@ -402,7 +433,8 @@ TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox)
         if (f.box) {
             ASSERT_EQ(ui.messages().size(), 1u);
             const testsupport::UiCall c = ui.messages().front();
-            EXPECT_EQ(c.text, QStringLiteral("Unvollständige Messwertübertragung.\r\nTelefon: +") + sender());
+            EXPECT_EQ(c.text, QStringLiteral("Unvollständige Messwertübertragung.\r\nTelefon: +") +
+                                  sender());
             EXPECT_EQ(c.title, QStringLiteral("Übertragungsfehler"));
             EXPECT_EQ(c.style, 0);
         } else {
@@ -413,17 +445,16 @@ TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox)
     EXPECT_EQ(anzahl("SensorMW"), 0);
 }
 
-TEST_F(MessblockTest, MainsStateOfTheSensorFollowsItsReadings)
-{
-    const qint32 id = db.addSensor(1234, sender()); // Netz 0
+TEST_F(MessblockTest, MainsStateOfTheSensorFollowsItsReadings) {
+    const qint32 id = db.addSensor(1234, sender());  // Netz 0
     struct Schritt {
         int flags;
         QVariant netzDanach;
-        int baumAufrufe; // tree refreshes so far
+        int baumAufrufe;  // tree refreshes so far
     };
     const Schritt schritte[] = {
         {0x80, -1, 1},
-        {0x80, -1, 1}, // the same again changes nothing
+        {0x80, -1, 1},  // the same again changes nothing
         {0x00, 0, 2},
         {0x00, 0, 2},
     };
@@ -433,8 +464,9 @@ TEST_F(MessblockTest, MainsStateOfTheSensorFollowsItsReadings)
         m.flags = s.flags;
         m.mwIndex = ++index;
         dekodiere(m);
-        EXPECT_EQ(zeile(QStringLiteral("SELECT Netz FROM Sensoren WHERE ID = ?"), {id}).value("Netz"),
-                  s.netzDanach);
+        EXPECT_EQ(
+            zeile(QStringLiteral("SELECT Netz FROM Sensoren WHERE ID = ?"), {id}).value("Netz"),
+            s.netzDanach);
         EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), s.baumAufrufe);
     }
 
@@ -448,30 +480,28 @@ TEST_F(MessblockTest, MainsStateOfTheSensorFollowsItsReadings)
     EXPECT_EQ(anzahl("SensorMW"), 5);
 }
 
-TEST_F(MessblockTest, TheSameBlockTwiceIsStoredTwice)
-{
+TEST_F(MessblockTest, TheSameBlockTwiceIsStoredTwice) {
     dekodiere(beispiel());
     dekodiere(beispiel());
     EXPECT_EQ(anzahl("SensorMW"), 2);
     EXPECT_EQ(anzahl("Sensoren"), 1);
 }
 
-TEST_F(MessblockTest, SerialThatIsNoDecimalNumberIsReported)
-{
+TEST_F(MessblockTest, SerialThatIsNoDecimalNumberIsReported) {
     for (const char *serial : {"00A234", " 01234", "+01234", "0012.4"}) {
         SCOPED_TRACE(serial);
         ui.clear();
         Messblock m;
         m.serial = QLatin1String(serial);
         dekodiere(m);
-        EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(21, einschub(QLatin1String(serial))).text});
+        EXPECT_EQ(meldungen(),
+                  QStringList{Meldung_Bauen(21, einschub(QLatin1String(serial))).text});
     }
     EXPECT_EQ(anzahl("Sensoren"), 0);
     EXPECT_EQ(anzahl("SensorMW"), 0);
 }
 
-TEST_F(MessblockTest, BlockThatCannotBeStoredLeavesNothingBehind)
-{
+TEST_F(MessblockTest, BlockThatCannotBeStoredLeavesNothingBehind) {
     // A reading creates its sensor, inserts the reading and a point value and
     // changes the mains state; each refused step undoes the others.
     const struct {
@@ -494,8 +524,9 @@ TEST_F(MessblockTest, BlockThatCannotBeStoredLeavesNothingBehind)
 
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
-        ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
-                                   .arg(QLatin1String(f.trigger))));
+        ASSERT_TRUE(ausfuehren(
+            QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
+                .arg(QLatin1String(f.trigger))));
         const QStringList vorher = inhalt();
         ui.clear();
         dienste.clear();
@@ -505,7 +536,8 @@ TEST_F(MessblockTest, BlockThatCannotBeStoredLeavesNothingBehind)
         dekodiere(m);
 
         EXPECT_EQ(inhalt(), vorher);
-        EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(21, einschub(QLatin1String(f.serial))).text});
+        EXPECT_EQ(meldungen(),
+                  QStringList{Meldung_Bauen(21, einschub(QLatin1String(f.serial))).text});
         EXPECT_EQ(GSM_SendQueueCount(), 0);
         EXPECT_TRUE(app.readFile(QStringLiteral("GSM_Msg.Log")).isEmpty());
         ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER abweisen")));
@@ -522,4 +554,4 @@ TEST_F(MessblockTest, BlockThatCannotBeStoredLeavesNothingBehind)
     EXPECT_EQ(GSM_SendQueueCount(), 2);
 }
 
-} // namespace
+}  // namespace

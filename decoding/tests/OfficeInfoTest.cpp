@@ -11,8 +11,7 @@ namespace {
 
 class OfficeInfoTest : public SduTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         bDBHat_bIsNA = true;
         bDBHat_bIsSMSSpare = true;
         SduTest::TearDown();
@@ -21,11 +20,12 @@ protected:
     void dekodiere(const OfficeInfoblock &b) { Dekodiere_SDUOfficeInfo(sdu(b.text())); }
 
     QVariantMap pgm() { return zeile(QStringLiteral("SELECT * FROM VL_PGM ORDER BY ID LIMIT 1")); }
-    QVariantMap sensor() { return zeile(QStringLiteral("SELECT * FROM Sensoren WHERE Serial = 1234")); }
+    QVariantMap sensor() {
+        return zeile(QStringLiteral("SELECT * FROM Sensoren WHERE Serial = 1234"));
+    }
 };
 
-OfficeInfoblock beispiel()
-{
+OfficeInfoblock beispiel() {
     OfficeInfoblock b;
     b.firmware = QStringLiteral("020315");
     b.ziele[0] = {QStringLiteral("491722270333"), -1};
@@ -42,7 +42,8 @@ OfficeInfoblock beispiel()
     b.takt = 0x13;
     b.mittel = 6;
     b.flags2 = 0x81;
-    b.a1 = QStringLiteral("00"), b.a2 = QStringLiteral("20"), b.b1 = QStringLiteral("10"), b.b2 = QStringLiteral("30");
+    b.a1 = QStringLiteral("00"), b.a2 = QStringLiteral("20"), b.b1 = QStringLiteral("10"),
+    b.b2 = QStringLiteral("30");
     b.messzeiten = {QStringLiteral("1359"), QStringLiteral("0559")};
     b.funkzeiten = {QStringLiteral("0729"), QStringLiteral("1229"), QStringLiteral("2359")};
     b.sendezeiten = {QStringLiteral("0859")};
@@ -54,125 +55,129 @@ OfficeInfoblock beispiel()
     return b;
 }
 
-void vergleiche(const QVariantMap &ist, const QVariantMap &soll)
-{
+void vergleiche(const QVariantMap &ist, const QVariantMap &soll) {
     for (auto it = soll.cbegin(); it != soll.cend(); ++it) {
         if (it.value().isNull())
-            EXPECT_TRUE(ist.value(it.key()).isNull()) << it.key().toStdString() << ": "
-                                                      << ist.value(it.key()).toString().toStdString();
+            EXPECT_TRUE(ist.value(it.key()).isNull())
+                << it.key().toStdString() << ": " << ist.value(it.key()).toString().toStdString();
         else
-            EXPECT_EQ(ist.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+            EXPECT_EQ(ist.value(it.key()).toString(), it.value().toString())
+                << it.key().toStdString();
     }
 }
 
 const QVariant kNull;
 
-TEST_F(OfficeInfoTest, WideSlotsFillTheWholeProgrammingRecord)
-{
-    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 1234}, {QStringLiteral("VD"), -1}});
+TEST_F(OfficeInfoTest, WideSlotsFillTheWholeProgrammingRecord) {
+    db.insert(QStringLiteral("Sensoren"),
+              {{QStringLiteral("Serial"), 1234}, {QStringLiteral("VD"), -1}});
     bSensorVD.set(1234, true);
     dekodiere(beispiel());
 
     EXPECT_TRUE(meldungen().isEmpty());
     vergleiche(pgm(), {
-        {"PgmDatum", "2024-03-20 02:01:01"},
-        {"GSM_Service", "491722270333"},
-        {"GSM_Ziel1", "4930123456"},
-        {"GSM_Ziel2", "01711234567"},
-        {"GSM_Ziel3", "0301234"},
-        {"GSM_bSenden2", 0},
-        {"GSM_bSenden3", -1},
-        {"GSM_Mobil1", "01711111111"},
-        {"GSM_Mobil2", ""},
-        {"GSM_Mobil3", ""},
-        {"GSM_Mobil4", "0160123"},
-        {"GSM_Mobil5", kNull},
-        {"GSM_bAllMobil", -1},
-        {"GSM_bAllOffice", -1},
-        {"MR1", 2},
-        {"MR2", 3},
-        {"MZeiten", 2},
-        {"MZeit1", "1899-12-30 14:00:00"},
-        {"MZeit2", "1899-12-30 06:00:00"},
-        {"MZeit3", kNull},
-        {"MZeit4", kNull},
-        {"FZeiten", 3},
-        {"FZeit1", "1899-12-30 09:00:00"},
-        {"FZeit2", "1899-12-30 07:30:00"},
-        {"FZeit3", "1899-12-30 12:30:00"},
-        {"FZeit4", "1899-12-31 00:00:00"},
-        {"FZeit5", kNull},
-        {"FDiagnose", 0},
-        {"FbWorkDay", -1},
-        {"TaktMode", 2},
-        {"TaktEin", 10},
-        {"TaktAus", 10},
-        {"MMittel", 2},
-        {"TaktDiff", 0},
-        {"RegRate", 2},
-        {"RegMode", 6},
-        {"RegDiff", 5},
-        {"RegKanal", 0x11},
-        {"RegStart", "2000-03-15 12:31:00"},
-        {"RegEnd", "2000-03-16 13:00:00"},
-        {"DX_bIsDefB", 0},
-        {"bIsNA", -1},
-        {"bIsSMSSpare", -1},
-    });
-    vergleiche(sensor(), {{"Software", "990629:020315"}, {"BattNew", "2004-03-15 00:00:00"}, {"DX", -1}, {"VD", 0}});
+                          {"PgmDatum", "2024-03-20 02:01:01"},
+                          {"GSM_Service", "491722270333"},
+                          {"GSM_Ziel1", "4930123456"},
+                          {"GSM_Ziel2", "01711234567"},
+                          {"GSM_Ziel3", "0301234"},
+                          {"GSM_bSenden2", 0},
+                          {"GSM_bSenden3", -1},
+                          {"GSM_Mobil1", "01711111111"},
+                          {"GSM_Mobil2", ""},
+                          {"GSM_Mobil3", ""},
+                          {"GSM_Mobil4", "0160123"},
+                          {"GSM_Mobil5", kNull},
+                          {"GSM_bAllMobil", -1},
+                          {"GSM_bAllOffice", -1},
+                          {"MR1", 2},
+                          {"MR2", 3},
+                          {"MZeiten", 2},
+                          {"MZeit1", "1899-12-30 14:00:00"},
+                          {"MZeit2", "1899-12-30 06:00:00"},
+                          {"MZeit3", kNull},
+                          {"MZeit4", kNull},
+                          {"FZeiten", 3},
+                          {"FZeit1", "1899-12-30 09:00:00"},
+                          {"FZeit2", "1899-12-30 07:30:00"},
+                          {"FZeit3", "1899-12-30 12:30:00"},
+                          {"FZeit4", "1899-12-31 00:00:00"},
+                          {"FZeit5", kNull},
+                          {"FDiagnose", 0},
+                          {"FbWorkDay", -1},
+                          {"TaktMode", 2},
+                          {"TaktEin", 10},
+                          {"TaktAus", 10},
+                          {"MMittel", 2},
+                          {"TaktDiff", 0},
+                          {"RegRate", 2},
+                          {"RegMode", 6},
+                          {"RegDiff", 5},
+                          {"RegKanal", 0x11},
+                          {"RegStart", "2000-03-15 12:31:00"},
+                          {"RegEnd", "2000-03-16 13:00:00"},
+                          {"DX_bIsDefB", 0},
+                          {"bIsNA", -1},
+                          {"bIsSMSSpare", -1},
+                      });
+    vergleiche(
+        sensor(),
+        {{"Software", "990629:020315"}, {"BattNew", "2004-03-15 00:00:00"}, {"DX", -1}, {"VD", 0}});
     EXPECT_TRUE(bSensorDualix(1234));
     EXPECT_FALSE(bSensorVD(1234));
     EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 1);
 }
 
-TEST_F(OfficeInfoTest, NarrowSlotsOfOlderFirmware)
-{
+TEST_F(OfficeInfoTest, NarrowSlotsOfOlderFirmware) {
     OfficeInfoblock b = beispiel();
-    b.firmware = QStringLiteral("991101"); // 19991101: 14-character slots, no add-on, R1 not read, no merge
+    b.firmware =
+        QStringLiteral("991101");  // 19991101: 14-character slots, no add-on, R1 not read, no merge
     b.ziele[0] = {QStringLiteral("491722270333"), -1};
     b.mobile[3] = {QStringLiteral("016012345678"), -1};
     ASSERT_EQ(b.breite(), 14);
-    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 1234}, {QStringLiteral("VD"), -1}});
+    db.insert(QStringLiteral("Sensoren"),
+              {{QStringLiteral("Serial"), 1234}, {QStringLiteral("VD"), -1}});
     bSensorVD.set(1234, true);
-    db.insert(QStringLiteral("VL_PGM"), {{QStringLiteral("VL_ID"), 1}, {QStringLiteral("RegMode"), 4}});
+    db.insert(QStringLiteral("VL_PGM"),
+              {{QStringLiteral("VL_ID"), 1}, {QStringLiteral("RegMode"), 4}});
 
     dekodiere(b);
 
-    vergleiche(pgm(), {
-        {"GSM_Service", "491722270333"},
-        {"GSM_Ziel3", "0301234"},
-        {"GSM_Mobil1", "01711111111"},
-        {"GSM_Mobil4", "016012345678"},
-        {"MR1", 2},
-        {"TaktMode", 2},
-        {"MZeiten", 2},
-        {"MZeit1", "1899-12-30 14:00:00"},
-        {"FZeit1", "1899-12-30 09:00:00"},
-        {"RegStart", "2000-03-15 12:31:00"},
-        {"RegMode", 0}, // R1 not read: R2 goes with it; the stored 4 is not merged
-        {"DX_bIsDefB", 0},
-    });
-    vergleiche(sensor(), {{"Software", "990629:991101"}, {"BattNew", "2004-03-15 00:00:00"}, {"DX", 0}, {"VD", -1}});
+    vergleiche(pgm(),
+               {
+                   {"GSM_Service", "491722270333"},
+                   {"GSM_Ziel3", "0301234"},
+                   {"GSM_Mobil1", "01711111111"},
+                   {"GSM_Mobil4", "016012345678"},
+                   {"MR1", 2},
+                   {"TaktMode", 2},
+                   {"MZeiten", 2},
+                   {"MZeit1", "1899-12-30 14:00:00"},
+                   {"FZeit1", "1899-12-30 09:00:00"},
+                   {"RegStart", "2000-03-15 12:31:00"},
+                   {"RegMode", 0},  // R1 not read: R2 goes with it; the stored 4 is not merged
+                   {"DX_bIsDefB", 0},
+               });
+    vergleiche(
+        sensor(),
+        {{"Software", "990629:991101"}, {"BattNew", "2004-03-15 00:00:00"}, {"DX", 0}, {"VD", -1}});
     EXPECT_FALSE(bSensorDualix(1234));
     EXPECT_TRUE(bSensorVD(1234));
 }
 
-TEST_F(OfficeInfoTest, FirmwareDateSelectsSlotWidthAddOnAndRegistration)
-{
+TEST_F(OfficeInfoTest, FirmwareDateSelectsSlotWidthAddOnAndRegistration) {
     struct Fall {
         const char *firmware;
         int breite;
         bool dualix;
-        int regMode; // R0 0, R1 1, R2 0 sent
+        int regMode;  // R0 0, R1 1, R2 0 sent
     };
     const Fall faelle[] = {
         {"011206", 16, true, 2},  // 6 December 2001
         {"011205", 14, true, 2},  // 5 December 2001
-        {"010428", 14, true, 2},
-        {"010427", 14, false, 2},
-        {"991102", 14, false, 2},
-        {"991101", 14, false, 0}, // R1 not read
-        {"991031", 14, false, 0}, // R1 not read; merged with no stored value
+        {"010428", 14, true, 2},  {"010427", 14, false, 2},
+        {"991102", 14, false, 2}, {"991101", 14, false, 0},  // R1 not read
+        {"991031", 14, false, 0},  // R1 not read; merged with no stored value
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.firmware);
@@ -194,8 +199,7 @@ TEST_F(OfficeInfoTest, FirmwareDateSelectsSlotWidthAddOnAndRegistration)
     }
 }
 
-TEST_F(OfficeInfoTest, NumberSlots)
-{
+TEST_F(OfficeInfoTest, NumberSlots) {
     struct Fall {
         const char *name;
         OfficeInfoblock::Nummer ziel2, mobil1, mobil2;
@@ -204,16 +208,43 @@ TEST_F(OfficeInfoTest, NumberSlots)
         const char *gsmMobil1;
     };
     const Fall faelle[] = {
-        {"count 1B: 11 digits, no release", {"01711234567", 0x1B}, {"0171", -1}, {"0172", -1}, "01711234567", 0,
+        {"count 1B: 11 digits, no release",
+         {"01711234567", 0x1B},
+         {"0171", -1},
+         {"0172", -1},
+         "01711234567",
+         0,
          "0171"},
-        {"count 0B: 11 digits, released", {"01711234567", 0x0B}, {"0171", -1}, {"0172", -1}, "01711234567", -1,
+        {"count 0B: 11 digits, released",
+         {"01711234567", 0x0B},
+         {"0171", -1},
+         {"0172", -1},
+         "01711234567",
+         -1,
          "0171"},
-        {"count FF: no number, no release", {"01711234567", 0xFF}, {"0171", -1}, {"0172", -1}, "", 0, "0171"},
+        {"count FF: no number, no release",
+         {"01711234567", 0xFF},
+         {"0171", -1},
+         {"0172", -1},
+         "",
+         0,
+         "0171"},
         {"count 20: no number", {"01711234567", 0x20}, {"0171", -1}, {"0172", -1}, "", 0, "0171"},
-        {"count 10: no digits, no release", {"01711234567", 0x10}, {"0171", -1}, {"0172", -1}, "", 0, "0171"},
+        {"count 10: no digits, no release",
+         {"01711234567", 0x10},
+         {"0171", -1},
+         {"0172", -1},
+         "",
+         0,
+         "0171"},
         {"mobile count 11: no number", {"0", -1}, {"01711234567", 0x11}, {"0172", -1}, "0", -1, ""},
         // 16 characters: the 14 digits of the slot and the next slot's count byte.
-        {"mobile count 10: 16 characters", {"0", -1}, {"01234567890123", 0x10}, {"0172", -1}, "0", -1,
+        {"mobile count 10: 16 characters",
+         {"0", -1},
+         {"01234567890123", 0x10},
+         {"0172", -1},
+         "0",
+         -1,
          "0123456789012304"},
     };
     for (const Fall &f : faelle) {
@@ -230,8 +261,7 @@ TEST_F(OfficeInfoTest, NumberSlots)
     }
 }
 
-TEST_F(OfficeInfoTest, SettingsBytes)
-{
+TEST_F(OfficeInfoTest, SettingsBytes) {
     struct Fall {
         const char *name;
         int flags1, diagnose, bereiche, takt;
@@ -268,8 +298,7 @@ TEST_F(OfficeInfoTest, SettingsBytes)
     }
 }
 
-TEST_F(OfficeInfoTest, ClockingListsAndAveraging)
-{
+TEST_F(OfficeInfoTest, ClockingListsAndAveraging) {
     struct Fall {
         const char *a1, *a2, *b1, *b2;
         int mittel;
@@ -280,27 +309,32 @@ TEST_F(OfficeInfoTest, ClockingListsAndAveraging)
         {"00", "FF", "05", "00", 0, 5, 55, 0, 0},
         {"07", "12", "09", "00", 6, 2, 3, 1, 7},  // cycle 5 doubled to 10
         {"00", "20", "10", "30", 3, 10, 10, 1, 0},
-        {"00", "05", "00", "00", 9, 0, 5, 2, 0},  // 9 x 10 / 60 = 1.5 -> 2
-        {"00", "05", "00", "00", 15, 0, 5, 2, 0}, // 15 x 10 / 60 = 2.5 -> 2
+        {"00", "05", "00", "00", 9, 0, 5, 2, 0},   // 9 x 10 / 60 = 1.5 -> 2
+        {"00", "05", "00", "00", 15, 0, 5, 2, 0},  // 15 x 10 / 60 = 2.5 -> 2
         {"00", "99", "00", "00", 255, 0, 99, 421, 0},
     };
     for (const Fall &f : faelle) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 %5").arg(f.a1, f.a2, f.b1, f.b2).arg(f.mittel).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(f.a1, f.a2, f.b1, f.b2)
+                         .arg(f.mittel)
+                         .toStdString());
         OfficeInfoblock b = beispiel();
         b.a1 = QLatin1String(f.a1), b.a2 = QLatin1String(f.a2), b.b1 = QLatin1String(f.b1),
         b.b2 = QLatin1String(f.b2);
         b.mittel = f.mittel;
         dekodiere(b);
-        vergleiche(pgm(), {{"TaktAus", f.taktAus}, {"TaktEin", f.taktEin}, {"MMittel", f.mMittel},
+        vergleiche(pgm(), {{"TaktAus", f.taktAus},
+                           {"TaktEin", f.taktEin},
+                           {"MMittel", f.mMittel},
                            {"TaktDiff", f.taktDiff}});
     }
     EXPECT_TRUE(meldungen().isEmpty());
 }
 
-TEST_F(OfficeInfoTest, AveragingProductBeyond16BitsIsReported)
-{
+TEST_F(OfficeInfoTest, AveragingProductBeyond16BitsIsReported) {
     OfficeInfoblock b = beispiel();
-    b.a1 = QStringLiteral("99"), b.a2 = QStringLiteral("00"), b.b1 = QStringLiteral("00"); // cycle -198
+    b.a1 = QStringLiteral("99"), b.a2 = QStringLiteral("00"),
+    b.b1 = QStringLiteral("00");  // cycle -198
     b.mittel = 0xFF;
     dekodiere(b);
     EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(21, einschub(QStringLiteral("001234"))).text});
@@ -308,8 +342,7 @@ TEST_F(OfficeInfoTest, AveragingProductBeyond16BitsIsReported)
     EXPECT_EQ(anzahl("Sensoren"), 0);
 }
 
-TEST_F(OfficeInfoTest, TimeLists)
-{
+TEST_F(OfficeInfoTest, TimeLists) {
     struct Fall {
         const char *name;
         QStringList mess;
@@ -320,18 +353,48 @@ TEST_F(OfficeInfoTest, TimeLists)
     };
     const QString leer = QStringLiteral("1899-12-30 00:00:01");
     const Fall faelle[] = {
-        {"two times", {"1359", "0559"}, {"0859"}, 2,
-         {"1899-12-30 14:00:00", "1899-12-30 06:00:00", kNull, kNull}, "1899-12-30 09:00:00"},
-        {"minute 0 first", {"1400", "0559"}, {"0859"}, 0, {kNull, kNull, kNull, kNull}, "1899-12-30 09:00:00"},
-        {"23:59 is midnight", {"2359"}, {"FFFF"}, 1, {"1899-12-31 00:00:00", kNull, kNull, kNull}, leer},
-        {"minute 0 ends the list", {"0559", "1400", "1259"}, {"1200"}, 1,
-         {"1899-12-30 06:00:00", kNull, kNull, kNull}, leer},
-        {"FF ends the list", {"0001", "FF01", "1259"}, {"0001"}, 1, {"1899-12-30 00:02:00", kNull, kNull, kNull},
-         "1899-12-30 00:02:00"},
-        {"seven times, four kept", {"0059", "0159", "0259", "0359", "0459", "0559", "0659"}, {"0859"}, 7,
-         {"1899-12-30 01:00:00", "1899-12-30 02:00:00", "1899-12-30 03:00:00", "1899-12-30 04:00:00"},
+        {"two times",
+         {"1359", "0559"},
+         {"0859"},
+         2,
+         {"1899-12-30 14:00:00", "1899-12-30 06:00:00", kNull, kNull},
          "1899-12-30 09:00:00"},
-        {"hour 25 runs into the next day", {"2530"}, {"0859"}, 1, {"1899-12-31 01:31:00", kNull, kNull, kNull},
+        {"minute 0 first",
+         {"1400", "0559"},
+         {"0859"},
+         0,
+         {kNull, kNull, kNull, kNull},
+         "1899-12-30 09:00:00"},
+        {"23:59 is midnight",
+         {"2359"},
+         {"FFFF"},
+         1,
+         {"1899-12-31 00:00:00", kNull, kNull, kNull},
+         leer},
+        {"minute 0 ends the list",
+         {"0559", "1400", "1259"},
+         {"1200"},
+         1,
+         {"1899-12-30 06:00:00", kNull, kNull, kNull},
+         leer},
+        {"FF ends the list",
+         {"0001", "FF01", "1259"},
+         {"0001"},
+         1,
+         {"1899-12-30 00:02:00", kNull, kNull, kNull},
+         "1899-12-30 00:02:00"},
+        {"seven times, four kept",
+         {"0059", "0159", "0259", "0359", "0459", "0559", "0659"},
+         {"0859"},
+         7,
+         {"1899-12-30 01:00:00", "1899-12-30 02:00:00", "1899-12-30 03:00:00",
+          "1899-12-30 04:00:00"},
+         "1899-12-30 09:00:00"},
+        {"hour 25 runs into the next day",
+         {"2530"},
+         {"0859"},
+         1,
+         {"1899-12-31 01:31:00", kNull, kNull, kNull},
          "1899-12-30 09:00:00"},
     };
     for (const Fall &f : faelle) {
@@ -342,45 +405,47 @@ TEST_F(OfficeInfoTest, TimeLists)
         dekodiere(b);
         const QVariantMap p = pgm();
         EXPECT_EQ(p.value("MZeiten").toInt(), f.mZeiten);
-        vergleiche(p, {{"MZeit1", f.mZeit[0]}, {"MZeit2", f.mZeit[1]}, {"MZeit3", f.mZeit[2]},
-                       {"MZeit4", f.mZeit[3]}, {"FZeit1", f.fZeit1}});
+        vergleiche(p, {{"MZeit1", f.mZeit[0]},
+                       {"MZeit2", f.mZeit[1]},
+                       {"MZeit3", f.mZeit[2]},
+                       {"MZeit4", f.mZeit[3]},
+                       {"FZeit1", f.fZeit1}});
     }
 }
 
-TEST_F(OfficeInfoTest, RegistrationTimesAndState)
-{
+TEST_F(OfficeInfoTest, RegistrationTimesAndState) {
     struct Fall {
         const char *name;
         const char *firmware;
         const char *r0, *r1;
         int r2;
-        QVariant gespeichert; // RegMode stored before (Null: no record)
+        QVariant gespeichert;  // RegMode stored before (Null: no record)
         const char *start, *ende;
         int regMode, regRate, regDiff, regKanal;
         const char *regStart, *regEnd;
     };
     const char *heute = "2024-03-20 00:00:00";
     const Fall faelle[] = {
-        {"R0 1 wins", "020315", "01", "01", 1, kNull, "15031230", "16031300", 1, 2, 5, 0x11, "2000-03-15 12:31:00",
-         "2000-03-16 13:00:00"},
-        {"R1 and R2", "020315", "00", "01", 1, kNull, "15031230", "16031300", 6, 2, 5, 0x11, "2000-03-15 12:31:00",
-         "2000-03-16 13:00:00"},
+        {"R0 1 wins", "020315", "01", "01", 1, kNull, "15031230", "16031300", 1, 2, 5, 0x11,
+         "2000-03-15 12:31:00", "2000-03-16 13:00:00"},
+        {"R1 and R2", "020315", "00", "01", 1, kNull, "15031230", "16031300", 6, 2, 5, 0x11,
+         "2000-03-15 12:31:00", "2000-03-16 13:00:00"},
         {"R2 without R1", "020315", "00", "00", 1, kNull, "15031230", "16031300", 0, 2, 5, 0x11,
          "2000-03-15 12:31:00", "2000-03-16 13:00:00"},
-        {"old firmware: R2 sets R1", "991031", "00", "00", 1, kNull, "15031230", "16031300", 6, 2, 5, 0x11,
-         "2000-03-15 12:31:00", "2000-03-16 13:00:00"},
-        {"old firmware: merged with the stored value", "991031", "00", "00", 1, 9, "15031230", "16031300", 14, 2,
+        {"old firmware: R2 sets R1", "991031", "00", "00", 1, kNull, "15031230", "16031300", 6, 2,
          5, 0x11, "2000-03-15 12:31:00", "2000-03-16 13:00:00"},
-        {"old firmware: bit 2 goes without bit 1", "991031", "05", "00", 0, 8, "15031230", "16031300", 9, 2, 5,
-         0x11, "2000-03-15 12:31:00", "2000-03-16 13:00:00"},
-        {"R0 12 resets the registration", "020315", "12", "00", 0, kNull, "15031230", "16031300", 0, 1, 0, 1, heute,
-         heute},
-        {"values out of range", "020315", "00", "00", 0, kNull, "00132561", "00132561", 0, 2, 5, 0x11,
-         "2000-01-01 00:01:00", "2000-01-01 00:00:00"},
-        {"a day the month lacks gives today", "020315", "00", "00", 0, kNull, "31020800", "30020800", 0, 2, 5, 0x11,
-         heute, heute},
-        {"the added minute crosses the year", "020315", "00", "00", 0, kNull, "31122359", "31122359", 0, 2, 5, 0x11,
-         "2001-01-01 00:00:00", "2000-12-31 23:59:00"},
+        {"old firmware: merged with the stored value", "991031", "00", "00", 1, 9, "15031230",
+         "16031300", 14, 2, 5, 0x11, "2000-03-15 12:31:00", "2000-03-16 13:00:00"},
+        {"old firmware: bit 2 goes without bit 1", "991031", "05", "00", 0, 8, "15031230",
+         "16031300", 9, 2, 5, 0x11, "2000-03-15 12:31:00", "2000-03-16 13:00:00"},
+        {"R0 12 resets the registration", "020315", "12", "00", 0, kNull, "15031230", "16031300", 0,
+         1, 0, 1, heute, heute},
+        {"values out of range", "020315", "00", "00", 0, kNull, "00132561", "00132561", 0, 2, 5,
+         0x11, "2000-01-01 00:01:00", "2000-01-01 00:00:00"},
+        {"a day the month lacks gives today", "020315", "00", "00", 0, kNull, "31020800",
+         "30020800", 0, 2, 5, 0x11, heute, heute},
+        {"the added minute crosses the year", "020315", "00", "00", 0, kNull, "31122359",
+         "31122359", 0, 2, 5, 0x11, "2001-01-01 00:00:00", "2000-12-31 23:59:00"},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -388,8 +453,8 @@ TEST_F(OfficeInfoTest, RegistrationTimesAndState)
         ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM Sensoren")));
         const qint32 id = db.addSensor(1234, sender());
         if (!f.gespeichert.isNull())
-            db.insert(QStringLiteral("VL_PGM"), {{QStringLiteral("VL_ID"), id},
-                                                 {QStringLiteral("RegMode"), f.gespeichert}});
+            db.insert(QStringLiteral("VL_PGM"),
+                      {{QStringLiteral("VL_ID"), id}, {QStringLiteral("RegMode"), f.gespeichert}});
         OfficeInfoblock b = beispiel();
         b.firmware = QLatin1String(f.firmware);
         b.r0 = QLatin1String(f.r0), b.r1 = QLatin1String(f.r1), b.r2 = f.r2;
@@ -405,17 +470,13 @@ TEST_F(OfficeInfoTest, RegistrationTimesAndState)
     }
 }
 
-TEST_F(OfficeInfoTest, BatteryChangeDate)
-{
+TEST_F(OfficeInfoTest, BatteryChangeDate) {
     const struct {
         const char *feld, *datum;
     } faelle[] = {
-        {"150304", "2004-03-15 00:00:00"},
-        {"150398", "1998-03-15 00:00:00"},
-        {"010129", "2029-01-01 00:00:00"},
-        {"010130", "1930-01-01 00:00:00"},
-        {"000104", "2003-12-31 00:00:00"},
-        {"311304", "2005-01-31 00:00:00"},
+        {"150304", "2004-03-15 00:00:00"}, {"150398", "1998-03-15 00:00:00"},
+        {"010129", "2029-01-01 00:00:00"}, {"010130", "1930-01-01 00:00:00"},
+        {"000104", "2003-12-31 00:00:00"}, {"311304", "2005-01-31 00:00:00"},
         {"FFFFFF", "1999-11-30 00:00:00"},
     };
     for (const auto &f : faelle) {
@@ -427,30 +488,32 @@ TEST_F(OfficeInfoTest, BatteryChangeDate)
     }
 }
 
-TEST_F(OfficeInfoTest, ExistingRecordIsEditedInPlace)
-{
+TEST_F(OfficeInfoTest, ExistingRecordIsEditedInPlace) {
     const qint32 id = db.addSensor(1234, sender());
-    const qint32 pgmId = db.insert(QStringLiteral("VL_PGM"), {{QStringLiteral("VL_ID"), id},
-                                                              {QStringLiteral("GSM_Mobil5"), QStringLiteral("0999")},
-                                                              {QStringLiteral("MR1"), 0},
-                                                              {QStringLiteral("bIsNA"), 0}});
+    const qint32 pgmId =
+        db.insert(QStringLiteral("VL_PGM"), {{QStringLiteral("VL_ID"), id},
+                                             {QStringLiteral("GSM_Mobil5"), QStringLiteral("0999")},
+                                             {QStringLiteral("MR1"), 0},
+                                             {QStringLiteral("bIsNA"), 0}});
     bDBHat_bIsNA = false;
     dekodiere(beispiel());
     EXPECT_EQ(anzahl("VL_PGM"), 1);
-    vergleiche(pgm(), {{"ID", pgmId}, {"VL_ID", id}, {"GSM_Mobil5", "0999"}, {"MR1", 2}, {"bIsNA", 0},
+    vergleiche(pgm(), {{"ID", pgmId},
+                       {"VL_ID", id},
+                       {"GSM_Mobil5", "0999"},
+                       {"MR1", 2},
+                       {"bIsNA", 0},
                        {"bIsSMSSpare", -1}});
 }
 
-TEST_F(OfficeInfoTest, TableIsNotRefreshedWhileACellIsEdited)
-{
+TEST_F(OfficeInfoTest, TableIsNotRefreshedWhileACellIsEdited) {
     dienste.gridEditActive = true;
     dekodiere(beispiel());
     EXPECT_EQ(anzahl("VL_PGM"), 1);
     EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 0);
 }
 
-TEST_F(OfficeInfoTest, SerialsBeyondTheCachesAreStored)
-{
+TEST_F(OfficeInfoTest, SerialsBeyondTheCachesAreStored) {
     for (const char *serial : {"030999", "031000", "999999"}) {
         SCOPED_TRACE(serial);
         OfficeInfoblock b = beispiel();
@@ -466,8 +529,7 @@ TEST_F(OfficeInfoTest, SerialsBeyondTheCachesAreStored)
     EXPECT_TRUE(bSensorDualix(30999));
 }
 
-TEST_F(OfficeInfoTest, ShortBlocksAndBadSerials)
-{
+TEST_F(OfficeInfoTest, ShortBlocksAndBadSerials) {
     OfficeInfoblock b = beispiel();
     const QString ganz = b.text();
     b.serial = QStringLiteral("0012 4");
@@ -478,7 +540,9 @@ TEST_F(OfficeInfoTest, ShortBlocksAndBadSerials)
     } faelle[] = {
         {"273 characters", ganz.left(273), {}},
         {"276 characters", ganz + QStringLiteral("00"), {}},
-        {"serial with a blank", b.text(), {Meldung_Bauen(21, einschub(QStringLiteral("0012 4"))).text}},
+        {"serial with a blank",
+         b.text(),
+         {Meldung_Bauen(21, einschub(QStringLiteral("0012 4"))).text}},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -490,11 +554,11 @@ TEST_F(OfficeInfoTest, ShortBlocksAndBadSerials)
     EXPECT_EQ(anzahl("Sensoren"), 0);
 }
 
-TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind)
-{
-    const qint32 id = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 4321},
-                                                             {QStringLiteral("VD"), -1}});
-    db.insert(QStringLiteral("VL_PGM"), {{QStringLiteral("VL_ID"), id}, {QStringLiteral("MR1"), 0}});
+TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind) {
+    const qint32 id = db.insert(QStringLiteral("Sensoren"),
+                                {{QStringLiteral("Serial"), 4321}, {QStringLiteral("VD"), -1}});
+    db.insert(QStringLiteral("VL_PGM"),
+              {{QStringLiteral("VL_ID"), id}, {QStringLiteral("MR1"), 0}});
     bSensorVD.set(4321, true);
     const struct {
         const char *name;
@@ -509,8 +573,9 @@ TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind)
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
-        ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
-                                   .arg(QLatin1String(f.trigger))));
+        ASSERT_TRUE(ausfuehren(
+            QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
+                .arg(QLatin1String(f.trigger))));
         const QStringList vorher = inhalt();
         ui.clear();
         dienste.clear();
@@ -518,7 +583,8 @@ TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind)
         b.serial = QLatin1String(f.serial);
         dekodiere(b);
         EXPECT_EQ(inhalt(), vorher);
-        EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(23, einschub(QLatin1String(f.serial))).text});
+        EXPECT_EQ(meldungen(),
+                  QStringList{Meldung_Bauen(23, einschub(QLatin1String(f.serial))).text});
         EXPECT_FALSE(bSensorDualix(4321));
         EXPECT_TRUE(bSensorVD(4321));
         EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 0);
@@ -526,4 +592,4 @@ TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind)
     }
 }
 
-} // namespace
+}  // namespace

@@ -21,8 +21,7 @@ const QString kAuswertung = QStringLiteral("1234_0705_1424.log");
 const QString kMikro = QStringLiteral("1234M0705_1424.log");
 
 // Five blocks with DC1 and micro-volt samples, one minute apart.
-Aufzeichnung fuenfBloecke()
-{
+Aufzeichnung fuenfBloecke() {
     Aufzeichnung a;
     for (int n = 0; n < 5; ++n) {
         Block b;
@@ -31,27 +30,27 @@ Aufzeichnung fuenfBloecke()
         b.minute = 23 + n;
         b.sekunde = 30;
         for (int i = 0; i < 6; ++i)
-            b.proben.push_back({static_cast<quint16>(100 * n + i + 1), 0, 0, 0, static_cast<quint32>(500 + i), 0});
+            b.proben.push_back(
+                {static_cast<quint16>(100 * n + i + 1), 0, 0, 0, static_cast<quint32>(500 + i), 0});
         a.bloecke.push_back(b);
     }
     return a;
 }
 
-QString meldungstext(const QString &erste, const QString &stelle)
-{
-    return erste + QStringLiteral("\r\n\nAbhilfe: Lassen Sie den Sensor 1234\r\n"
-                                  "die Übertragung der Registrierung wiederholen.\r\n\n")
-           + stelle;
+QString meldungstext(const QString &erste, const QString &stelle) {
+    return erste +
+           QStringLiteral("\r\n\nAbhilfe: Lassen Sie den Sensor 1234\r\n"
+                          "die Übertragung der Registrierung wiederholen.\r\n\n") +
+           stelle;
 }
 
-} // namespace
+}  // namespace
 
 class RegistrierungFehler : public RegistrierungTest {
 protected:
     // The outputs of the whole recording, to compare the outputs of a damaged
     // one with.
-    void SetUp() override
-    {
+    void SetUp() override {
         RegistrierungTest::SetUp();
         ASSERT_EQ(dekodiere(fuenfBloecke()).status, RegistrierungStatus::Dekodiert);
         ganzTabelle = zeilenVon(logging(kTabelle));
@@ -63,8 +62,7 @@ protected:
     }
 
     // The outputs hold exactly the first `bloecke` blocks of the whole recording.
-    void erwarteBloecke(int bloecke)
-    {
+    void erwarteBloecke(int bloecke) {
         if (bloecke == 0) {
             EXPECT_TRUE(loggingDateien().isEmpty()) << loggingDateien().join(' ').toStdString();
             return;
@@ -82,17 +80,18 @@ protected:
 
 // The file ends inside the fourth block: the three blocks before it are
 // written, then the message tells where it stopped.
-TEST_F(RegistrierungFehler, FileEndingInsideABlockKeepsTheWholeBlocksBeforeIt)
-{
+TEST_F(RegistrierungFehler, FileEndingInsideABlockKeepsTheWholeBlocksBeforeIt) {
     const reggen::Datei d = reggen::erzeuge(fuenfBloecke());
     const int b4 = d.blockZeile[3];
     struct Fall {
         const char *name;
         int zeilen;
     };
-    const std::vector<Fall> faelle = {
-        {"header half", b4 + 1}, {"header only", b4 + 2}, {"in the samples", b4 + 2 + 1},
-        {"in the rest of the block", b4 + 100}, {"last line of the block missing", b4 + 127}};
+    const std::vector<Fall> faelle = {{"header half", b4 + 1},
+                                      {"header only", b4 + 2},
+                                      {"in the samples", b4 + 2 + 1},
+                                      {"in the rest of the block", b4 + 100},
+                                      {"last line of the block missing", b4 + 127}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         QDir(app.filePath(QStringLiteral("Logging"))).removeRecursively();
@@ -116,8 +115,7 @@ TEST_F(RegistrierungFehler, FileEndingInsideABlockKeepsTheWholeBlocksBeforeIt)
 
 // A recording cut after every one of its lines: never a half block, never a
 // temporary file left behind.
-TEST_F(RegistrierungFehler, CutAfterAnyLineWritesOnlyWholeBlocks)
-{
+TEST_F(RegistrierungFehler, CutAfterAnyLineWritesOnlyWholeBlocks) {
     const reggen::Datei d = reggen::erzeuge(fuenfBloecke());
     for (int n = 0; n <= d.zeilen.size(); ++n) {
         SCOPED_TRACE(n);
@@ -143,25 +141,40 @@ TEST_F(RegistrierungFehler, CutAfterAnyLineWritesOnlyWholeBlocks)
 }
 
 // A block header that cannot be read stops the decoding before that block.
-TEST_F(RegistrierungFehler, UnreadableBlockHeaderStopsBeforeTheBlock)
-{
+TEST_F(RegistrierungFehler, UnreadableBlockHeaderStopsBeforeTheBlock) {
     struct Fall {
         const char *name;
-        std::function<void(Block &)> block;                 // change of the description
-        std::function<void(reggen::Datei &, int)> datei;    // change of the file text (header line)
+        std::function<void(Block &)> block;               // change of the description
+        std::function<void(reggen::Datei &, int)> datei;  // change of the file text (header line)
     };
     const std::vector<Fall> faelle = {
         {"samples end beyond the block", [](Block &b) { b.naechsteFeld = 4128 + 2017; }, nullptr},
         {"samples end before they begin", [](Block &b) { b.naechsteFeld = 4000; }, nullptr},
-        {"samples without a channel", [](Block &b) { b.flags = 0x20; b.proben.clear(); b.naechsteFeld = 4128 + 20; },
+        {"samples without a channel",
+         [](Block &b) {
+             b.flags = 0x20;
+             b.proben.clear();
+             b.naechsteFeld = 4128 + 20;
+         },
          nullptr},
         {"month 13", [](Block &b) { b.monat = 13; }, nullptr},
         {"day 0", [](Block &b) { b.tag = 0; }, nullptr},
-        {"31 April", [](Block &b) { b.tag = 31; b.monat = 4; }, nullptr},
+        {"31 April",
+         [](Block &b) {
+             b.tag = 31;
+             b.monat = 4;
+         },
+         nullptr},
         {"hour 24", [](Block &b) { b.stunde = 24; }, nullptr},
-        {"day not decimal", [](Block &b) { b.kopfBytes = {{7, 0x1A}}; }, nullptr},
-        {"next address not hex", nullptr, [](reggen::Datei &d, int z) { d.zeilen[z].replace(0, 4, "00G0"); }},
-        {"flags not hex", nullptr, [](reggen::Datei &d, int z) { d.zeilen[z].replace(26, 2, " 1"); }},
+        {"day not decimal",
+         [](Block &b) {
+             b.kopfBytes = {{7, 0x1A}};
+         },
+         nullptr},
+        {"next address not hex", nullptr,
+         [](reggen::Datei &d, int z) { d.zeilen[z].replace(0, 4, "00G0"); }},
+        {"flags not hex", nullptr,
+         [](reggen::Datei &d, int z) { d.zeilen[z].replace(26, 2, " 1"); }},
         {"micro-volt zero not hex", nullptr,
          [](reggen::Datei &d, int z) { d.zeilen[z + 1].replace(0, 6, "00X000"); }},
         {"short header line", nullptr, [](reggen::Datei &d, int z) { d.zeilen[z].truncate(12); }},
@@ -191,19 +204,19 @@ TEST_F(RegistrierungFehler, UnreadableBlockHeaderStopsBeforeTheBlock)
 
 // Without a usable calibration file the values would be meaningless: message
 // 10, and nothing is written or deleted.
-TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing)
-{
+TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing) {
     struct Fall {
         const char *name;
-        QByteArray datei; // content of VLKF1234.txt; empty: no file
-        int reiterFehler; // error boxes of the calibration reader
+        QByteArray datei;  // content of VLKF1234.txt; empty: no file
+        int reiterFehler;  // error boxes of the calibration reader
     };
     QFile vlkf(QDir(sKonsfakPfad).filePath("VLKF1234.txt"));
     ASSERT_TRUE(vlkf.open(QIODevice::ReadOnly));
     QByteArray fremd = vlkf.readAll();
     vlkf.close();
     fremd.replace("\r\n1234\r\n", "\r\n4321\r\n");
-    const std::vector<Fall> faelle = {{"missing", QByteArray(), 0}, {"of another serial", fremd, 1}};
+    const std::vector<Fall> faelle = {{"missing", QByteArray(), 0},
+                                      {"of another serial", fremd, 1}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         ui.clear();
@@ -223,10 +236,12 @@ TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing)
         EXPECT_EQ(konsFakFehler.size(), f.reiterFehler);
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_EQ(ui.messages().front().title, QStringLiteral("Datei-Fehler"));
-        EXPECT_EQ(ui.messages().front().text,
-                  QStringLiteral("Für den Sensor mit der Seriennummer: 1234\r\nist im Verzeichnis: ") + sKonsfakPfad
-                      + QStringLiteral("\r\nkeine VLKF-Datei vorhanden.\r\n\r\n"
-                                       "Kopieren Sie die benötigte Datei in den Konsfak-Ordner !"));
+        EXPECT_EQ(
+            ui.messages().front().text,
+            QStringLiteral("Für den Sensor mit der Seriennummer: 1234\r\nist im Verzeichnis: ") +
+                sKonsfakPfad +
+                QStringLiteral("\r\nkeine VLKF-Datei vorhanden.\r\n\r\n"
+                               "Kopieren Sie die benötigte Datei in den Konsfak-Ordner !"));
         EXPECT_FALSE(dlgWait().isVisible());
     }
 }
@@ -234,8 +249,7 @@ TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing)
 // The calibration file is read with the check value verified for the profile
 // ZEB only: a file without a valid check value then loses the channel 1
 // constants, and DC1 shows only its range code.
-TEST_F(RegistrierungTest, CheckValueIsVerifiedForProfileZEB)
-{
+TEST_F(RegistrierungTest, CheckValueIsVerifiedForProfileZEB) {
     struct Fall {
         const char *profil;
         const char *dc1;
@@ -253,13 +267,13 @@ TEST_F(RegistrierungTest, CheckValueIsVerifiedForProfileZEB)
         Aufzeichnung a;
         a.bloecke = {dc1Block(1)};
         ASSERT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
-        EXPECT_EQ(zeilenVon(logging(kTabelle)).value(2), QStringLiteral("14:23:45;%1;;;;").arg(f.dc1));
+        EXPECT_EQ(zeilenVon(logging(kTabelle)).value(2),
+                  QStringLiteral("14:23:45;%1;;;;").arg(f.dc1));
     }
 }
 
 // Closing the progress window cancels: nothing is written, older files stay.
-TEST_F(RegistrierungFehler, ClosingTheProgressWindowCancels)
-{
+TEST_F(RegistrierungFehler, ClosingTheProgressWindowCancels) {
     app.writeFile(QStringLiteral("Logging/") + kTabelle, "alt");
     QTimer::singleShot(0, [] { dlgWait().close(); });
     const RegistrierungErgebnis e = dekodiere(fuenfBloecke());
@@ -273,31 +287,31 @@ TEST_F(RegistrierungFehler, ClosingTheProgressWindowCancels)
 
 // A decoding asked for while one runs (a data call ending between two blocks)
 // waits for the running one instead of sharing its state.
-TEST_F(RegistrierungFehler, DecodingAskedForWhileOneRunsFollowsIt)
-{
+TEST_F(RegistrierungFehler, DecodingAskedForWhileOneRunsFollowsIt) {
     Aufzeichnung zweite;
     Block b = dc1Block(3, 7);
     b.stunde = 9;
     b.minute = 0;
     zweite.bloecke = {b};
-    const QString zweitePfad = schreibe(reggen::erzeuge(zweite).bytes(), QStringLiteral("Download/1234-2.txt"));
+    const QString zweitePfad =
+        schreibe(reggen::erzeuge(zweite).bytes(), QStringLiteral("Download/1234-2.txt"));
     RegistrierungErgebnis innen;
     QTimer::singleShot(0, [&] { innen = Dekodiere_Registrierung(zweitePfad); });
     const RegistrierungErgebnis e = dekodiere(fuenfBloecke());
     EXPECT_EQ(innen.status, RegistrierungStatus::Eingereiht);
     EXPECT_EQ(e.status, RegistrierungStatus::Dekodiert);
-    EXPECT_EQ(loggingDateien(), QStringList({kMikro, "1234_0705_0901.log", kAuswertung, "Log1234_070513_0901.txt",
-                                             kTabelle}));
+    EXPECT_EQ(loggingDateien(), QStringList({kMikro, "1234_0705_0901.log", kAuswertung,
+                                             "Log1234_070513_0901.txt", kTabelle}));
     EXPECT_EQ(zeilenVon(logging(kTabelle)), ganzTabelle);
     EXPECT_EQ(logging("Log1234_070513_0901.txt"),
-              crlf({"1234;07.05.2013", "Time;DC1;AC1;DC2;AC2;Micro", "09:00:45;11.2;;;;", "09:00:46;12.8;;;;",
-                    "09:00:47;14.4;;;;"}));
+              crlf({"1234;07.05.2013", "Time;DC1;AC1;DC2;AC2;Micro", "09:00:45;11.2;;;;",
+                    "09:00:46;12.8;;;;", "09:00:47;14.4;;;;"}));
 }
 
 // A file that cannot be opened: the progress window closes, no message.
-TEST_F(RegistrierungTest, FileThatCannotBeOpenedWritesNothing)
-{
-    const RegistrierungErgebnis e = Dekodiere_Registrierung(app.filePath(QStringLiteral("Download/fehlt.txt")));
+TEST_F(RegistrierungTest, FileThatCannotBeOpenedWritesNothing) {
+    const RegistrierungErgebnis e =
+        Dekodiere_Registrierung(app.filePath(QStringLiteral("Download/fehlt.txt")));
     EXPECT_EQ(e.status, RegistrierungStatus::DateiFehlt);
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_FALSE(dlgWait().isVisible());
@@ -307,8 +321,7 @@ TEST_F(RegistrierungTest, FileThatCannotBeOpenedWritesNothing)
 
 // Without a "Data" line, or without a "SERIAL" line before it, nothing is
 // decoded; the serial of an earlier recording is not taken over.
-TEST_F(RegistrierungTest, RecordingWithoutSerialOrDataLineWritesNothing)
-{
+TEST_F(RegistrierungTest, RecordingWithoutSerialOrDataLineWritesNothing) {
     Aufzeichnung a;
     a.bloecke = {dc1Block(3)};
     ASSERT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
@@ -330,8 +343,7 @@ TEST_F(RegistrierungTest, RecordingWithoutSerialOrDataLineWritesNothing)
 
 // An output file that cannot be replaced keeps what it held and is reported
 // in the result; the others are written.
-TEST_F(RegistrierungTest, OutputThatCannotBeWrittenIsReported)
-{
+TEST_F(RegistrierungTest, OutputThatCannotBeWrittenIsReported) {
     ASSERT_TRUE(QDir().mkpath(app.filePath(QStringLiteral("Logging/Log1234_070513_1424.txt"))));
     Aufzeichnung a;
     Block b = dc1Block(20);

@@ -18,8 +18,7 @@ public:
     int bis(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_gen); }
     bool ja(int prozent) { return bis(100) < prozent; }
     char hex() { return "0123456789ABCDEF"[bis(16)]; }
-    char zeichen()
-    {
+    char zeichen() {
         static const char z[] = "0123456789ABCDEFabcdefXYZ :;.-\t\r\nSERIALData\xff";
         return z[bis(sizeof(z) - 1)];
     }
@@ -28,8 +27,7 @@ private:
     std::mt19937 m_gen;
 };
 
-Block zufallsBlock(Zufall &z)
-{
+Block zufallsBlock(Zufall &z) {
     static const int intervalle[] = {1, 2, 4, 10, 20, 60, 0, 3, 255};
     Block b;
     b.flags = z.ja(10) ? z.bis(256) : 1 + z.bis(31);
@@ -59,17 +57,16 @@ Block zufallsBlock(Zufall &z)
     return b;
 }
 
-QByteArray zufallsAufzeichnung(Zufall &z)
-{
+QByteArray zufallsAufzeichnung(Zufall &z) {
     switch (z.bis(4)) {
-    case 0: { // bytes
+    case 0: {  // bytes
         QByteArray b;
         const int n = z.bis(4000);
         for (int i = 0; i < n; ++i)
             b += z.zeichen();
         return b;
     }
-    case 1: { // a preamble and lines of random hex digits
+    case 1: {  // a preamble and lines of random hex digits
         reggen::Datei d = reggen::erzeuge(Aufzeichnung());
         d.zeilen = d.zeilen.mid(0, d.datenZeile);
         d.zeilen[5] = QByteArray::number(z.ja(50) ? 0x10000 : z.bis(1 << 24), 16);
@@ -84,9 +81,11 @@ QByteArray zufallsAufzeichnung(Zufall &z)
         }
         return d.bytes();
     }
-    default: { // a recording from a random description, then damaged
+    default: {  // a recording from a random description, then damaged
         Aufzeichnung a;
-        a.startAdresse = z.ja(70) ? 0x10000 : (z.ja(50) ? 0x1E800 : static_cast<quint32>(0x10000 + 2048 * z.bis(40)));
+        a.startAdresse =
+            z.ja(70) ? 0x10000
+                     : (z.ja(50) ? 0x1E800 : static_cast<quint32>(0x10000 + 2048 * z.bis(40)));
         const int bloecke = 1 + z.bis(6);
         for (int i = 0; i < bloecke; ++i)
             a.bloecke.push_back(zufallsBlock(z));
@@ -101,15 +100,9 @@ QByteArray zufallsAufzeichnung(Zufall &z)
                 if (!d.zeilen[zeile].isEmpty())
                     d.zeilen[zeile][z.bis(d.zeilen[zeile].size())] = z.zeichen();
                 break;
-            case 1:
-                d.zeilen.removeAt(zeile);
-                break;
-            case 2:
-                d.zeilen.insert(zeile, d.zeilen[zeile]);
-                break;
-            default:
-                d.zeilen = d.zeilen.mid(0, zeile);
-                break;
+            case 1: d.zeilen.removeAt(zeile); break;
+            case 2: d.zeilen.insert(zeile, d.zeilen[zeile]); break;
+            default: d.zeilen = d.zeilen.mid(0, zeile); break;
             }
         }
         return d.bytes();
@@ -117,10 +110,9 @@ QByteArray zufallsAufzeichnung(Zufall &z)
     }
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(RegistrierungTest, RandomAndDamagedRecordingsLeaveOnlyWholeFiles)
-{
+TEST_F(RegistrierungTest, RandomAndDamagedRecordingsLeaveOnlyWholeFiles) {
     const QRegularExpression tabelle(QStringLiteral("^Log-?\\d{4,}_\\d{6}_\\d{4}\\.txt$"));
     const QRegularExpression auswertung(QStringLiteral("^-?\\d{4,}[_M]\\d{4}_\\d{4}\\.log$"));
     Zufall z(20130507);
@@ -135,7 +127,8 @@ TEST_F(RegistrierungTest, RandomAndDamagedRecordingsLeaveOnlyWholeFiles)
         ++ausgaenge[e.status];
 
         const QStringList dateien = loggingDateien();
-        if (e.status == RegistrierungStatus::KonsFakFehlt || e.status == RegistrierungStatus::KeineDaten) {
+        if (e.status == RegistrierungStatus::KonsFakFehlt ||
+            e.status == RegistrierungStatus::KeineDaten) {
             EXPECT_TRUE(dateien.isEmpty());
         }
         EXPECT_EQ(dateien.size(), e.dateien.size());

@@ -29,9 +29,9 @@ struct Probe {
 
 struct Block {
     int tag = 7, monat = 5, jahr = 13, stunde = 14, minute = 23, sekunde = 45;
-    int flags = 1;       // bit 0 DC1, 1 AC1, 2 DC2, 3 AC2, 4 micro-volt
-    int bereich = 0;     // bits 0-1 range code of channel 1, bits 2-3 of channel 2
-    int intervall = 2;   // in half seconds
+    int flags = 1;      // bit 0 DC1, 1 AC1, 2 DC2, 3 AC2, 4 micro-volt
+    int bereich = 0;    // bits 0-1 range code of channel 1, bits 2-3 of channel 2
+    int intervall = 2;  // in half seconds
     quint32 mikroNull = 0;
     std::vector<Probe> proben;
     // Replaces the header's next-address field (otherwise where the samples end).
@@ -52,19 +52,17 @@ struct Aufzeichnung {
 };
 
 struct Datei {
-    QList<QByteArray> zeilen;       // without line ends
-    int datenZeile = 0;             // index of the first data line
-    std::vector<int> blockZeile;    // index of each block's first header line
-    QByteArray bytes() const
-    {
+    QList<QByteArray> zeilen;     // without line ends
+    int datenZeile = 0;           // index of the first data line
+    std::vector<int> blockZeile;  // index of each block's first header line
+    QByteArray bytes() const {
         QByteArray b;
         for (const QByteArray &z : zeilen)
             b += z + "\r\n";
         return b;
     }
     // The file cut after its first `n` lines.
-    QByteArray ersteZeilen(int n) const
-    {
+    QByteArray ersteZeilen(int n) const {
         QByteArray b;
         for (int i = 0; i < n && i < zeilen.size(); ++i)
             b += zeilen[i] + "\r\n";
@@ -72,14 +70,12 @@ struct Datei {
     }
 };
 
-inline quint8 bcd(int n)
-{
+inline quint8 bcd(int n) {
     return static_cast<quint8>((n / 10) * 16 + n % 10);
 }
 
 // Bytes of a block's samples.
-inline QByteArray probenBytes(const Block &b)
-{
+inline QByteArray probenBytes(const Block &b) {
     QByteArray out;
     auto wort = [&out](quint16 w) {
         out += static_cast<char>(w >> 8);
@@ -92,10 +88,14 @@ inline QByteArray probenBytes(const Block &b)
     };
     int mikro = 0;
     for (const Probe &p : b.proben) {
-        if (b.flags & 1) wort(p.dc1);
-        if (b.flags & 2) wort(p.ac1);
-        if (b.flags & 4) wort(p.dc2);
-        if (b.flags & 8) wort(p.ac2);
+        if (b.flags & 1)
+            wort(p.dc1);
+        if (b.flags & 2)
+            wort(p.ac1);
+        if (b.flags & 4)
+            wort(p.dc2);
+        if (b.flags & 8)
+            wort(p.ac2);
         if (b.flags & 16) {
             drei(p.mikro);
             if (++mikro == 10) {
@@ -110,10 +110,9 @@ inline QByteArray probenBytes(const Block &b)
 // Position frame: address minus 10000 hex; the first segment ends at 65536,
 // the second begins at 98304. The file holds the first segment's lines and
 // then the second's, without the gap.
-inline Datei erzeuge(const Aufzeichnung &a)
-{
+inline Datei erzeuge(const Aufzeichnung &a) {
     constexpr qint64 kRahmen = 65536;
-    std::map<qint64, quint8> speicher; // position -> byte
+    std::map<qint64, quint8> speicher;  // position -> byte
     const qint64 start = static_cast<qint64>(a.startAdresse) - kRahmen;
     qint64 pos = start;
     qint64 ende = start;
@@ -124,7 +123,8 @@ inline Datei erzeuge(const Aufzeichnung &a)
         const qint64 datenStart = pos + 32;
         const qint64 naechste = datenStart + proben.size();
         QByteArray kopf(32, '\0');
-        const quint16 feld = b.naechsteFeld ? *b.naechsteFeld : static_cast<quint16>(naechste & 0xFFFF);
+        const quint16 feld =
+            b.naechsteFeld ? *b.naechsteFeld : static_cast<quint16>(naechste & 0xFFFF);
         kopf[0] = static_cast<char>(feld >> 8);
         kopf[1] = static_cast<char>(feld & 0xFF);
         kopf[7] = static_cast<char>(bcd(b.tag));
@@ -154,7 +154,8 @@ inline Datei erzeuge(const Aufzeichnung &a)
     const quint32 endAdresse = a.endAdresse ? *a.endAdresse : static_cast<quint32>(ende + kRahmen);
 
     Datei d;
-    d.zeilen << "Ready for transfer" << a.serialZeile.toLatin1() << "Reg 1" << "Status OK"
+    d.zeilen << "Ready for transfer" << a.serialZeile.toLatin1() << "Reg 1"
+             << "Status OK"
              << "1A2B" << QByteArray::number(a.startAdresse, 16).rightJustified(6, '0').toUpper()
              << QByteArray::number(endAdresse, 16).rightJustified(6, '0').toUpper() << "Data";
     d.datenZeile = d.zeilen.size();
@@ -199,8 +200,7 @@ inline Datei erzeuge(const Aufzeichnung &a)
 // Writes a calibration file for `serial` into `ordner`: every constant 0
 // except the rows given.
 inline bool schreibeKonsFak(qint32 serial, const QString &ordner,
-                            const std::vector<std::pair<int, qint32>> &zeilen)
-{
+                            const std::vector<std::pair<int, qint32>> &zeilen) {
     KonsFak_Clear();
     for (int z = 1; z <= 40; ++z)
         KonsFak_Tab.setze(z, 0);
@@ -212,11 +212,10 @@ inline bool schreibeKonsFak(qint32 serial, const QString &ordner,
 // Constants that make the conversion easy to follow: no offsets, the factor of
 // every range 1 (so DC gives the raw value, AC the raw value times 1.128), the
 // micro-volt value the raw value minus the zero (before the stepwise correction).
-inline std::vector<std::pair<int, qint32>> einfacheKonstanten()
-{
+inline std::vector<std::pair<int, qint32>> einfacheKonstanten() {
     return {{KF_Kanal1_Faktor, 100000}, {KF_Kanal1_Faktor + 1, 10000}, {KF_Kanal1_Faktor + 2, 1000},
             {KF_Kanal2_Faktor, 100000}, {KF_Kanal2_Faktor + 1, 10000}, {KF_Kanal2_Faktor + 2, 1000},
             {KF_Mikro_Faktor, 50000}};
 }
 
-} // namespace reggen
+}  // namespace reggen

@@ -14,8 +14,7 @@ using reggen::Probe;
 
 // Serial 1234, first header 07.05.13 14:23:45, interval code 2, DC1 and
 // micro-volt recorded; the tenth micro-volt sample brings a new zero.
-TEST_F(RegistrierungTest, WritesValueTableAndBothEvaluationFilesExactly)
-{
+TEST_F(RegistrierungTest, WritesValueTableAndBothEvaluationFilesExactly) {
     Block b;
     b.flags = 0x11;
     b.intervall = 2;
@@ -38,19 +37,21 @@ TEST_F(RegistrierungTest, WritesValueTableAndBothEvaluationFilesExactly)
     EXPECT_EQ(loggingDateien(),
               QStringList({"1234M0705_1424.log", "1234_0705_1424.log", "Log1234_070513_1424.txt"}));
     EXPECT_EQ(logging("Log1234_070513_1424.txt"),
-              crlf({"1234;07.05.2013", "Time;DC1;AC1;DC2;AC2;Micro",
-                    "14:23:45;1.6;;;;300", "14:23:46;3.2;;;;301", "14:23:47;4.8;;;;302",
-                    "14:23:48;6.4;;;;303", "14:23:49;8.0;;;;304", "14:23:50;9.6;;;;305",
-                    "14:23:51;11.2;;;;306", "14:23:52;12.8;;;;307", "14:23:53;14.4;;;;308",
-                    "14:23:54;16.0;;;;209", "14:23:55;17.6;;;;210", "14:23:56;19.2;;;;211",
-                    "14:23:57;20.8;;;;212", "14:23:58;22.4;;;;213", "14:23:59;24.0;;;;214",
-                    "14:24:00;25.6;;;;215", "14:24:01;27.2;;;;216", "14:24:02;28.8;;;;217"}));
-    EXPECT_EQ(logging("1234_0705_1424.log"),
-              crlf({";Umfang;175000", ";2 Kanaele", ";DruckKom;Vantrel: 1234;;", ";Kanal1;DC-Messung",
-                    ";Kanal2;DC-Messung", "2;2013;5;7;14;24", "0;256000;0", "1;272000;0", "2;288000;0"}));
-    EXPECT_EQ(logging("1234M0705_1424.log"),
-              crlf({";Umfang;175000", ";DruckKom;Vantrel: 1234;Mikrovoltmessung;", ";Kanal1;Mikrovolt-Messung",
-                    "2;2013;5;7;14;24", "0;2150", "1;2160", "2;2170"}));
+              crlf({"1234;07.05.2013",      "Time;DC1;AC1;DC2;AC2;Micro", "14:23:45;1.6;;;;300",
+                    "14:23:46;3.2;;;;301",  "14:23:47;4.8;;;;302",        "14:23:48;6.4;;;;303",
+                    "14:23:49;8.0;;;;304",  "14:23:50;9.6;;;;305",        "14:23:51;11.2;;;;306",
+                    "14:23:52;12.8;;;;307", "14:23:53;14.4;;;;308",       "14:23:54;16.0;;;;209",
+                    "14:23:55;17.6;;;;210", "14:23:56;19.2;;;;211",       "14:23:57;20.8;;;;212",
+                    "14:23:58;22.4;;;;213", "14:23:59;24.0;;;;214",       "14:24:00;25.6;;;;215",
+                    "14:24:01;27.2;;;;216", "14:24:02;28.8;;;;217"}));
+    EXPECT_EQ(
+        logging("1234_0705_1424.log"),
+        crlf({";Umfang;175000", ";2 Kanaele", ";DruckKom;Vantrel: 1234;;", ";Kanal1;DC-Messung",
+              ";Kanal2;DC-Messung", "2;2013;5;7;14;24", "0;256000;0", "1;272000;0", "2;288000;0"}));
+    EXPECT_EQ(
+        logging("1234M0705_1424.log"),
+        crlf({";Umfang;175000", ";DruckKom;Vantrel: 1234;Mikrovoltmessung;",
+              ";Kanal1;Mikrovolt-Messung", "2;2013;5;7;14;24", "0;2150", "1;2160", "2;2170"}));
 
     // The progress window was shown with its text and closed again, the
     // pointer switched to waiting and back.
@@ -61,28 +62,27 @@ TEST_F(RegistrierungTest, WritesValueTableAndBothEvaluationFilesExactly)
 }
 
 // Names and heading lines follow the serial and the first header's time.
-TEST_F(RegistrierungTest, NamesAndHeadingsFollowSerialAndFileTime)
-{
+TEST_F(RegistrierungTest, NamesAndHeadingsFollowSerialAndFileTime) {
     struct Fall {
         qint32 serial;
         int tag, monat, jahr, stunde, minute, sekunde;
         const char *tabelle, *zeile1, *auswertung, *kopf3, *start;
     };
     const std::vector<Fall> faelle = {
-        {1234, 7, 5, 13, 14, 23, 0, "Log1234_070513_1424.txt", "1234;07.05.2013", "1234_0705_1424.log",
-         ";DruckKom;Vantrel: 1234;;", "60;2013;5;7;14;24"},
-        {12345, 7, 5, 13, 14, 23, 45, "Log12345_070513_1424.txt", "12345;07.05.2013", "12345_0705_1424.log",
-         ";DruckKom;Vantrel: 2345;;", "60;2013;5;7;14;24"},
-        {7, 7, 5, 13, 14, 23, 45, "Log0007_070513_1424.txt", "0007;07.05.2013", "0007_0705_1424.log",
-         ";DruckKom;Vantrel: 0007;;", "60;2013;5;7;14;24"},
+        {1234, 7, 5, 13, 14, 23, 0, "Log1234_070513_1424.txt", "1234;07.05.2013",
+         "1234_0705_1424.log", ";DruckKom;Vantrel: 1234;;", "60;2013;5;7;14;24"},
+        {12345, 7, 5, 13, 14, 23, 45, "Log12345_070513_1424.txt", "12345;07.05.2013",
+         "12345_0705_1424.log", ";DruckKom;Vantrel: 2345;;", "60;2013;5;7;14;24"},
+        {7, 7, 5, 13, 14, 23, 45, "Log0007_070513_1424.txt", "0007;07.05.2013",
+         "0007_0705_1424.log", ";DruckKom;Vantrel: 0007;;", "60;2013;5;7;14;24"},
         // The added minute carries into the next year; 99 is 1999.
-        {1234, 31, 12, 99, 23, 59, 30, "Log1234_010100_0000.txt", "1234;01.01.2000", "1234_0101_0000.log",
-         ";DruckKom;Vantrel: 1234;;", "60;2000;1;1;0;0"},
+        {1234, 31, 12, 99, 23, 59, 30, "Log1234_010100_0000.txt", "1234;01.01.2000",
+         "1234_0101_0000.log", ";DruckKom;Vantrel: 1234;;", "60;2000;1;1;0;0"},
         // 29 is 2029, 30 is 1930.
-        {1234, 1, 2, 29, 8, 0, 0, "Log1234_010229_0801.txt", "1234;01.02.2029", "1234_0102_0801.log",
-         ";DruckKom;Vantrel: 1234;;", "60;2029;2;1;8;1"},
-        {1234, 1, 2, 30, 8, 0, 0, "Log1234_010230_0801.txt", "1234;01.02.1930", "1234_0102_0801.log",
-         ";DruckKom;Vantrel: 1234;;", "60;1930;2;1;8;1"},
+        {1234, 1, 2, 29, 8, 0, 0, "Log1234_010229_0801.txt", "1234;01.02.2029",
+         "1234_0102_0801.log", ";DruckKom;Vantrel: 1234;;", "60;2029;2;1;8;1"},
+        {1234, 1, 2, 30, 8, 0, 0, "Log1234_010230_0801.txt", "1234;01.02.1930",
+         "1234_0102_0801.log", ";DruckKom;Vantrel: 1234;;", "60;1930;2;1;8;1"},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.tabelle);
@@ -106,21 +106,31 @@ TEST_F(RegistrierungTest, NamesAndHeadingsFollowSerialAndFileTime)
 
 // The time column and the elapsed seconds of the evaluation for each
 // interval code.
-TEST_F(RegistrierungTest, IntervalCodesStepTheClockAndTheElapsedSeconds)
-{
+TEST_F(RegistrierungTest, IntervalCodesStepTheClockAndTheElapsedSeconds) {
     struct Fall {
         int intervall;
         int stunde, minute, sekunde;
         int proben;
         QStringList zeiten;
-        QStringList sekunden; // first column of the evaluation lines
+        QStringList sekunden;  // first column of the evaluation lines
     };
     const std::vector<Fall> faelle = {
         {1, 12, 0, 0, 4, {"12:00:00:00", "12:00:00:50", "12:00:01:00", "12:00:01:50"}, {}},
         {4, 12, 0, 0, 3, {"12:00:00", "12:00:02", "12:00:04"}, {}},
-        {2, 14, 23, 58, 5, {"14:23:58", "14:23:59", "14:24:00", "14:24:01", "14:24:02"}, {"0", "1", "2"}},
-        {1, 14, 23, 59, 7,
-         {"14:23:59:00", "14:23:59:50", "14:24:00:00", "14:24:00:50", "14:24:01:00", "14:24:01:50", "14:24:02:00"},
+        {2,
+         14,
+         23,
+         58,
+         5,
+         {"14:23:58", "14:23:59", "14:24:00", "14:24:01", "14:24:02"},
+         {"0", "1", "2"}},
+        {1,
+         14,
+         23,
+         59,
+         7,
+         {"14:23:59:00", "14:23:59:50", "14:24:00:00", "14:24:00:50", "14:24:01:00", "14:24:01:50",
+          "14:24:02:00"},
          {"0", "0", "1", "1", "2"}},
         {10, 14, 23, 50, 4, {"14:23:50", "14:23:55", "14:24:00", "14:24:05"}, {"0", "5"}},
         {20, 14, 23, 50, 3, {"14:23:50", "14:24:00", "14:24:10"}, {"0", "10"}},
@@ -139,16 +149,22 @@ TEST_F(RegistrierungTest, IntervalCodesStepTheClockAndTheElapsedSeconds)
         a.bloecke = {b};
         const RegistrierungErgebnis e = dekodiere(a);
         ASSERT_EQ(e.status, RegistrierungStatus::Dekodiert);
-        const QString zeit = QStringLiteral("%1%2").arg(f.stunde, 2, 10, QLatin1Char('0')).arg(f.minute + 1, 2, 10, QLatin1Char('0'));
+        const QString zeit = QStringLiteral("%1%2")
+                                 .arg(f.stunde, 2, 10, QLatin1Char('0'))
+                                 .arg(f.minute + 1, 2, 10, QLatin1Char('0'));
         QStringList zeiten;
-        const QStringList tabelle = zeilenVon(logging(QStringLiteral("Log1234_070513_") + zeit + ".txt"));
+        const QStringList tabelle =
+            zeilenVon(logging(QStringLiteral("Log1234_070513_") + zeit + ".txt"));
         for (int i = 2; i < tabelle.size(); ++i)
             zeiten << tabelle[i].section(QLatin1Char(';'), 0, 0);
         EXPECT_EQ(zeiten, f.zeiten);
         QStringList sekunden;
-        const QStringList auswertung = zeilenVon(logging(QStringLiteral("1234_0705_") + zeit + ".log"));
+        const QStringList auswertung =
+            zeilenVon(logging(QStringLiteral("1234_0705_") + zeit + ".log"));
         ASSERT_GE(auswertung.size(), 6);
-        EXPECT_EQ(auswertung[5], QStringLiteral("%1;2013;5;7;%2;%3").arg(f.intervall).arg(f.stunde).arg(f.minute + 1));
+        EXPECT_EQ(
+            auswertung[5],
+            QStringLiteral("%1;2013;5;7;%2;%3").arg(f.intervall).arg(f.stunde).arg(f.minute + 1));
         for (int i = 6; i < auswertung.size(); ++i)
             sekunden << auswertung[i].section(QLatin1Char(';'), 0, 0);
         EXPECT_EQ(sekunden, f.sekunden);
@@ -156,48 +172,108 @@ TEST_F(RegistrierungTest, IntervalCodesStepTheClockAndTheElapsedSeconds)
 }
 
 // Each channel's field by range code, and the evaluation value read back from it.
-TEST_F(RegistrierungTest, ChannelValuesAreFormattedByRangeCode)
-{
+TEST_F(RegistrierungTest, ChannelValuesAreFormattedByRangeCode) {
     struct Fall {
         const char *name;
         int flags;
         int bereich;
         std::vector<std::pair<int, qint32>> konstanten;
         Probe probe;
-        const char *zeile;      // value table line of the third sample
-        const char *auswertung; // its evaluation line
+        const char *zeile;       // value table line of the third sample
+        const char *auswertung;  // its evaluation line
         bool deutsch = false;
     };
     const auto einfach = reggen::einfacheKonstanten();
     const std::vector<Fall> faelle = {
         // Result 12345671 in range 1: 123.457, evaluation 1234570.
-        {"DC1 range 1", 1, 1, {{KF_Kanal1_Offset + 1, 1000007}, {KF_Kanal1_Faktor + 1, 10000}},
-         {0x3944, 0, 0, 0, 0, 0}, "14:24:00;123.457;;;;", "0;1234570;0"},
-        {"DC1 range 1, decimal comma", 1, 1, {{KF_Kanal1_Offset + 1, 1000007}, {KF_Kanal1_Faktor + 1, 10000}},
-         {0x3944, 0, 0, 0, 0, 0}, "14:24:00;123,457;;;;", "0;1234570;0", true},
+        {"DC1 range 1",
+         1,
+         1,
+         {{KF_Kanal1_Offset + 1, 1000007}, {KF_Kanal1_Faktor + 1, 10000}},
+         {0x3944, 0, 0, 0, 0, 0},
+         "14:24:00;123.457;;;;",
+         "0;1234570;0"},
+        {"DC1 range 1, decimal comma",
+         1,
+         1,
+         {{KF_Kanal1_Offset + 1, 1000007}, {KF_Kanal1_Faktor + 1, 10000}},
+         {0x3944, 0, 0, 0, 0, 0},
+         "14:24:00;123,457;;;;",
+         "0;1234570;0",
+         true},
         // Result 85030 in range 0: 850.3, evaluation 8503000.
-        {"DC1 range 0", 1, 0, {{KF_Kanal1_Offset, 7}, {KF_Kanal1_Faktor, 100000}},
-         {0x0213, 0, 0, 0, 0, 0}, "14:24:00;850.3;;;;", "0;8503000;0"},
+        {"DC1 range 0",
+         1,
+         0,
+         {{KF_Kanal1_Offset, 7}, {KF_Kanal1_Faktor, 100000}},
+         {0x0213, 0, 0, 0, 0, 0},
+         "14:24:00;850.3;;;;",
+         "0;8503000;0"},
         // Range 0 is single precision: seven significant digits are shown
         // (1234567.875 as a single reads 1234568); the evaluation value does
         // not fit 32 bits and stays 0.
-        {"DC1 range 0, seven digits", 1, 0, {{KF_Kanal1_Offset, 12345663}, {KF_Kanal1_Faktor, 100000}},
-         {0x0001, 0, 0, 0, 0, 0}, "14:24:00;1234568.0;;;;", "0;0;0"},
+        {"DC1 range 0, seven digits",
+         1,
+         0,
+         {{KF_Kanal1_Offset, 12345663}, {KF_Kanal1_Faktor, 100000}},
+         {0x0001, 0, 0, 0, 0, 0},
+         "14:24:00;1234568.0;;;;",
+         "0;0;0"},
         // Range 2: DC "0.00"; a negative raw value (8A3F0 is -482319).
-        {"DC1 range 2, negative", 1, 2, einfach, {0x8A3F, 0, 0, 0, 0, 0}, "14:24:00;-48.23;;;;", "0;-482300;0"},
+        {"DC1 range 2, negative",
+         1,
+         2,
+         einfach,
+         {0x8A3F, 0, 0, 0, 0, 0},
+         "14:24:00;-48.23;;;;",
+         "0;-482300;0"},
         // Range 3 shows nothing; the evaluation value stays 0.
-        {"DC1 range 3, DC2 range 0", 5, 3 | (0 << 2), einfach, {0x0010, 0, 0x0020, 0, 0, 0},
-         "14:24:00;;;51.2;;", "0;0;512000"},
+        {"DC1 range 3, DC2 range 0",
+         5,
+         3 | (0 << 2),
+         einfach,
+         {0x0010, 0, 0x0020, 0, 0, 0},
+         "14:24:00;;;51.2;;",
+         "0;0;512000"},
         // DC2 takes its range code from bits 2-3.
-        {"DC2 range 1", 4, 1 << 2, einfach, {0, 0, 0x0100, 0, 0, 0}, "14:24:00;;;0.410;;", "0;0;4100"},
+        {"DC2 range 1",
+         4,
+         1 << 2,
+         einfach,
+         {0, 0, 0x0100, 0, 0, 0},
+         "14:24:00;;;0.410;;",
+         "0;0;4100"},
         // AC: the factor times 1.128; formats "0.0", "0.00", "0.0".
-        {"AC1 range 0", 3, 0, einfach, {0x1000, 0x1000, 0, 0, 0, 0}, "14:24:00;6553.6;7392.5;;;",
+        {"AC1 range 0",
+         3,
+         0,
+         einfach,
+         {0x1000, 0x1000, 0, 0, 0, 0},
+         "14:24:00;6553.6;7392.5;;;",
          "0;73925000;65536000"},
-        {"AC1 range 1", 3, 1, einfach, {0x1000, 0x1000, 0, 0, 0, 0}, "14:24:00;6.554;7.39;;;", "0;73900;65540"},
-        {"AC1 range 2", 3, 2, einfach, {0x1000, 0x1000, 0, 0, 0, 0}, "14:24:00;6.55;7.4;;;", "0;74000;65500"},
+        {"AC1 range 1",
+         3,
+         1,
+         einfach,
+         {0x1000, 0x1000, 0, 0, 0, 0},
+         "14:24:00;6.554;7.39;;;",
+         "0;73900;65540"},
+        {"AC1 range 2",
+         3,
+         2,
+         einfach,
+         {0x1000, 0x1000, 0, 0, 0, 0},
+         "14:24:00;6.55;7.4;;;",
+         "0;74000;65500"},
         {"AC2 range 0", 8, 0, einfach, {0, 0, 0, 0x1000, 0, 0}, "14:24:00;;;;7392.5;", "0;0;0"},
         // Negative AC is cut to 0.
-        {"AC1 negative", 3, 0, einfach, {0x1000, 0xFF00, 0, 0, 0, 0}, "14:24:00;6553.6;0.0;;;", "0;0;65536000"},
+        {"AC1 negative",
+         3,
+         0,
+         einfach,
+         {0x1000, 0xFF00, 0, 0, 0, 0},
+         "14:24:00;6553.6;0.0;;;",
+         "0;0;65536000"},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -227,8 +303,7 @@ TEST_F(RegistrierungTest, ChannelValuesAreFormattedByRangeCode)
 
 // Evaluation kind: AC1 and DC1 give the AC/DC declarations and the order
 // AC1, DC1; without AC1 two DC channels.
-TEST_F(RegistrierungTest, EvaluationKindFollowsTheFirstBlockWithSamples)
-{
+TEST_F(RegistrierungTest, EvaluationKindFollowsTheFirstBlockWithSamples) {
     Block leer = dc1Block(0);
     leer.flags = 0x1F;
     leer.minute = 20;
@@ -242,20 +317,22 @@ TEST_F(RegistrierungTest, EvaluationKindFollowsTheFirstBlockWithSamples)
     ASSERT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
     // The empty first block decides nothing: no micro-volt file, file time of the second.
     EXPECT_EQ(loggingDateien(), QStringList({"1234_0705_1424.log", "Log1234_070513_1424.txt"}));
-    EXPECT_EQ(logging("1234_0705_1424.log"),
-              crlf({";Umfang;175000", ";2 Kanaele", ";DruckKom;Vantrel: 1234;;", ";Kanal1;AC-Messung",
-                    ";Kanal2;DC-Messung", "60;2013;5;7;14;24", "0;4620000;256000"}));
+    EXPECT_EQ(
+        logging("1234_0705_1424.log"),
+        crlf({";Umfang;175000", ";2 Kanaele", ";DruckKom;Vantrel: 1234;;", ";Kanal1;AC-Messung",
+              ";Kanal2;DC-Messung", "60;2013;5;7;14;24", "0;4620000;256000"}));
 }
 
 // A micro-volt field 3FFFFF shows nothing and the evaluation repeats the
 // value before it, 0 at the start of a block.
-TEST_F(RegistrierungTest, MicroVoltWithoutValue)
-{
+TEST_F(RegistrierungTest, MicroVoltWithoutValue) {
     Block b1;
     b1.flags = 0x10;
     b1.intervall = 60;
     b1.minute = 23, b1.sekunde = 30;
-    b1.proben = {{0, 0, 0, 0, 0x3FFFFF, 0}, {0, 0, 0, 0, 0x3FFFFF, 0}, {0, 0, 0, 0, 250, 0},
+    b1.proben = {{0, 0, 0, 0, 0x3FFFFF, 0},
+                 {0, 0, 0, 0, 0x3FFFFF, 0},
+                 {0, 0, 0, 0, 250, 0},
                  {0, 0, 0, 0, 0x3FFFFF, 0}};
     Block b2 = b1;
     b2.minute = 25, b2.sekunde = 0;
@@ -264,22 +341,24 @@ TEST_F(RegistrierungTest, MicroVoltWithoutValue)
     Aufzeichnung a;
     a.bloecke = {b1, b2};
     ASSERT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
-    EXPECT_EQ(logging("Log1234_070513_1424.txt"),
-              crlf({"1234;07.05.2013", "Time;DC1;AC1;DC2;AC2;Micro", "14:23:30;;;;;", "14:24:00;;;;;",
-                    "14:24:30;;;;;250", "14:25:00;;;;;", "14:25:00;;;;;", "14:25:30;;;;;210"}));
+    EXPECT_EQ(
+        logging("Log1234_070513_1424.txt"),
+        crlf({"1234;07.05.2013", "Time;DC1;AC1;DC2;AC2;Micro", "14:23:30;;;;;", "14:24:00;;;;;",
+              "14:24:30;;;;;250", "14:25:00;;;;;", "14:25:00;;;;;", "14:25:30;;;;;210"}));
     EXPECT_EQ(logging("1234M0705_1424.log"),
-              crlf({";Umfang;175000", ";DruckKom;Vantrel: 1234;Mikrovoltmessung;", ";Kanal1;Mikrovolt-Messung",
-                    "60;2013;5;7;14;24", "0;0", "30;2500", "60;2500", "90;0", "120;2100"}));
+              crlf({";Umfang;175000", ";DruckKom;Vantrel: 1234;Mikrovoltmessung;",
+                    ";Kanal1;Mikrovolt-Messung", "60;2013;5;7;14;24", "0;0", "30;2500", "60;2500",
+                    "90;0", "120;2100"}));
 }
 
 // Small micro-volt values get the stepwise correction.
-TEST_F(RegistrierungTest, MicroVoltValuesAreCorrected)
-{
+TEST_F(RegistrierungTest, MicroVoltValuesAreCorrected) {
     Block b;
     b.flags = 0x10;
     b.intervall = 60;
     b.mikroNull = 0x000100;
-    b.proben = {{0, 0, 0, 0, 0x000100 + 10, 0}, {0, 0, 0, 0, 0x000100 + 79, 0}, {0, 0, 0, 0, 0x0000FB, 0}};
+    b.proben = {
+        {0, 0, 0, 0, 0x000100 + 10, 0}, {0, 0, 0, 0, 0x000100 + 79, 0}, {0, 0, 0, 0, 0x0000FB, 0}};
     Aufzeichnung a;
     a.bloecke = {b};
     ASSERT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
@@ -293,13 +372,13 @@ TEST_F(RegistrierungTest, MicroVoltValuesAreCorrected)
 // In the tenth micro-volt sample of a block the six digits after the value are
 // the new zero before that value is converted; the next sample starts 12
 // digits on. A second block counts from 1 again.
-TEST_F(RegistrierungTest, EveryTenthMicroVoltSampleBringsANewZero)
-{
+TEST_F(RegistrierungTest, EveryTenthMicroVoltSampleBringsANewZero) {
     Block b;
     b.flags = 0x11;
     b.intervall = 60;
     for (int i = 0; i < 12; ++i)
-        b.proben.push_back({static_cast<quint16>(i + 1), 0, 0, 0, 1000, static_cast<quint32>(i == 9 ? 400 : 900)});
+        b.proben.push_back(
+            {static_cast<quint16>(i + 1), 0, 0, 0, 1000, static_cast<quint32>(i == 9 ? 400 : 900)});
     Block b2 = b;
     b2.minute = 40;
     b2.proben.resize(10);
@@ -314,22 +393,22 @@ TEST_F(RegistrierungTest, EveryTenthMicroVoltSampleBringsANewZero)
         dc1 << z[i].section(';', 1, 1);
         mikro << z[i].section(';', 5);
     }
-    EXPECT_EQ(mikro, QStringList({"1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000", "600",
-                                  "600", "600", "1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000",
-                                  "1000", "300"}));
+    EXPECT_EQ(mikro, QStringList({"1000", "1000", "1000", "1000", "1000", "1000", "1000", "1000",
+                                  "1000", "600",  "600",  "600",  "1000", "1000", "1000", "1000",
+                                  "1000", "1000", "1000", "1000", "1000", "300"}));
     EXPECT_EQ(dc1.mid(9, 4), QStringList({"16.0", "17.6", "19.2", "1.6"}));
 }
 
 // Blocks follow each other; a block whose data start plus 2016 is 65536 is
 // followed by the block at 98304, and samples that end at 65520 or beyond
 // move the position on by 32768.
-TEST_F(RegistrierungTest, WalksFromTheFirstIntoTheSecondSegment)
-{
+TEST_F(RegistrierungTest, WalksFromTheFirstIntoTheSecondSegment) {
     struct Fall {
         const char *name;
-        int proben; // DC1 samples of the last block of the first segment
+        int proben;  // DC1 samples of the last block of the first segment
     };
-    const std::vector<Fall> faelle = {{"ends at FFF0", 1000}, {"ends at FFF8", 1004}, {"ends at FFFE", 1007}};
+    const std::vector<Fall> faelle = {
+        {"ends at FFF0", 1000}, {"ends at FFF8", 1004}, {"ends at FFFE", 1007}};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         QDir(app.filePath(QStringLiteral("Logging"))).removeRecursively();

@@ -21,47 +21,44 @@
 
 class RegistrierungTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(app.isValid());
         KundenProfil.clear();
-        setKonsFakErrorSink([this](const QString &text, const QString &) { konsFakFehler << text; });
+        setKonsFakErrorSink(
+            [this](const QString &text, const QString &) { konsFakFehler << text; });
         ASSERT_TRUE(reggen::schreibeKonsFak(1234, sKonsfakPfad, reggen::einfacheKonstanten()));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setKonsFakErrorSink(nullptr);
         KundenProfil.clear();
     }
 
-    QString schreibe(const QByteArray &bytes, const QString &name = QStringLiteral("Download/1234-1.txt"))
-    {
+    QString schreibe(const QByteArray &bytes,
+                     const QString &name = QStringLiteral("Download/1234-1.txt")) {
         return app.writeFile(name, bytes);
     }
 
-    RegistrierungErgebnis dekodiere(const reggen::Aufzeichnung &a)
-    {
+    RegistrierungErgebnis dekodiere(const reggen::Aufzeichnung &a) {
         return Dekodiere_Registrierung(schreibe(reggen::erzeuge(a).bytes()));
     }
 
-    QByteArray logging(const QString &name) const { return app.readFile(QStringLiteral("Logging/") + name); }
+    QByteArray logging(const QString &name) const {
+        return app.readFile(QStringLiteral("Logging/") + name);
+    }
 
-    QStringList loggingDateien() const
-    {
+    QStringList loggingDateien() const {
         return QDir(app.filePath(QStringLiteral("Logging")))
             .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
-    static QByteArray crlf(const QStringList &zeilen)
-    {
+    static QByteArray crlf(const QStringList &zeilen) {
         QByteArray b;
         for (const QString &z : zeilen)
             b += z.toLatin1() + "\r\n";
         return b;
     }
 
-    static QStringList zeilenVon(const QByteArray &b)
-    {
+    static QStringList zeilenVon(const QByteArray &b) {
         QStringList z = QString::fromLatin1(b).split(QStringLiteral("\r\n"));
         if (!z.isEmpty() && z.last().isEmpty())
             z.removeLast();
@@ -75,8 +72,7 @@ protected:
 };
 
 // A block with `n` DC1 samples whose fields count up from `erster`.
-inline reggen::Block dc1Block(int n, quint16 erster = 1)
-{
+inline reggen::Block dc1Block(int n, quint16 erster = 1) {
     reggen::Block b;
     b.flags = 1;
     for (int i = 0; i < n; ++i) {

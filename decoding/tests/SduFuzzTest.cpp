@@ -18,15 +18,15 @@ namespace {
 
 class SduFuzzTest : public SduTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SduTest::SetUp();
         for (qint32 s : {1234, 19999, 20000, 40000})
             ASSERT_TRUE(schreibeKonsFak(s));
         ASSERT_TRUE(Weiterleitung_Schreiben(1, 1234, QStringLiteral("01711234567")));
         const qint32 id = db.addSensor(1234, sender());
-        const qint32 mp = db.addMesspunkt(db.addSchutzobjekt(db.addBereich(QStringLiteral("N")), QStringLiteral("L")),
-                                          QStringLiteral("1"));
+        const qint32 mp = db.addMesspunkt(
+            db.addSchutzobjekt(db.addBereich(QStringLiteral("N")), QStringLiteral("L")),
+            QStringLiteral("1"));
         ASSERT_TRUE(db.addZuordnung(id, mp));
         ui.setDefaultAnswer(platform::ID_OK);
     }
@@ -34,25 +34,25 @@ protected:
     quint32 zahl(quint32 bis) { return std::uniform_int_distribution<quint32>(0, bis)(rng); }
     bool ja(int prozent) { return int(zahl(99)) < prozent; }
 
-    QString serial()
-    {
-        static const char *const serials[] = {"001234", "019999", "020000", "040000", "00A234", "12 456"};
+    QString serial() {
+        static const char *const serials[] = {"001234", "019999", "020000",
+                                              "040000", "00A234", "12 456"};
         if (ja(15))
             return QStringLiteral("%1").arg(zahl(999999), 6, 10, QLatin1Char('0'));
         return QLatin1String(serials[zahl(5)]);
     }
 
-    QString zeiten(int n)
-    {
+    QString zeiten(int n) {
         QString s;
         for (int i = 0; i < n; ++i)
-            s += ja(20) ? QStringLiteral("FFFF") : QStringLiteral("%1%2").arg(zahl(25), 2, 10, QLatin1Char('0'))
-                                                      .arg(zahl(60), 2, 10, QLatin1Char('0'));
+            s += ja(20) ? QStringLiteral("FFFF")
+                        : QStringLiteral("%1%2")
+                              .arg(zahl(25), 2, 10, QLatin1Char('0'))
+                              .arg(zahl(60), 2, 10, QLatin1Char('0'));
         return s;
     }
 
-    QString messblock()
-    {
+    QString messblock() {
         Messblock m;
         m.serial = serial();
         m.mwIndex = int(zahl(0xFFFF));
@@ -61,21 +61,24 @@ protected:
         if (ja(5))
             m.tag = 0, m.monat = 0, m.jahrCode = 10;
         m.flags = int(zahl(255));
-        m.dc1E = quint16(zahl(0xFFFF)), m.ac1 = quint16(zahl(0xFFFF)), m.dc2E = quint16(zahl(0xFFFF));
-        m.ac2 = quint16(zahl(0xFFFF)), m.dc1A = quint16(zahl(0xFFFF)), m.dc2A = quint16(zahl(0xFFFF));
+        m.dc1E = quint16(zahl(0xFFFF)), m.ac1 = quint16(zahl(0xFFFF)),
+        m.dc2E = quint16(zahl(0xFFFF));
+        m.ac2 = quint16(zahl(0xFFFF)), m.dc1A = quint16(zahl(0xFFFF)),
+        m.dc2A = quint16(zahl(0xFFFF));
         m.mikE = zahl(0xFFFFF), m.mikZ = zahl(0xFFFFF), m.mikA = zahl(0xFFFFF);
         return m.text();
     }
 
-    QString statistikblock()
-    {
+    QString statistikblock() {
         Statistikblock s;
         s.serial = serial();
         s.index = int(zahl(255));
         s.datum = ja(10) ? QStringLiteral("000000")
                          : QStringLiteral("%1").arg(zahl(999999), 6, 10, QLatin1Char('0'));
-        s.rstPwr = int(zahl(15)), s.rstWd = int(zahl(15)), s.rstClk = int(zahl(15)), s.rstRam = int(zahl(15));
-        s.pwrFunk = quint16(zahl(0xFFFF)), s.pwrBase = quint16(zahl(0xFFFF)), s.pwrMess = quint16(zahl(0xFFFF));
+        s.rstPwr = int(zahl(15)), s.rstWd = int(zahl(15)), s.rstClk = int(zahl(15)),
+        s.rstRam = int(zahl(15));
+        s.pwrFunk = quint16(zahl(0xFFFF)), s.pwrBase = quint16(zahl(0xFFFF)),
+        s.pwrMess = quint16(zahl(0xFFFF));
         s.dcfDiffMax = QStringLiteral("%1").arg(zahl(99), 2, 10, QLatin1Char('0'));
         s.batterie = quint16(zahl(0xFFFF));
         s.temperatur = int(zahl(255));
@@ -83,10 +86,9 @@ protected:
         return s.text();
     }
 
-    QString officeInfoblock()
-    {
-        static const char *const firmware[] = {"991031", "991101", "991102", "010427", "010428", "011205", "011206",
-                                               "020315", "FFFFFF"};
+    QString officeInfoblock() {
+        static const char *const firmware[] = {"991031", "991101", "991102", "010427", "010428",
+                                               "011205", "011206", "020315", "FFFFFF"};
         OfficeInfoblock o;
         o.serial = serial();
         o.firmware = QLatin1String(firmware[zahl(8)]);
@@ -97,7 +99,8 @@ protected:
         o.flags1 = int(zahl(255)), o.diagnose = int(zahl(255)), o.bereiche = int(zahl(255));
         o.takt = int(zahl(255)), o.mittel = int(zahl(255)), o.flags2 = int(zahl(255));
         o.a1 = QStringLiteral("%1").arg(zahl(99), 2, 10, QLatin1Char('0'));
-        o.a2 = ja(10) ? QStringLiteral("FF") : QStringLiteral("%1").arg(zahl(99), 2, 10, QLatin1Char('0'));
+        o.a2 = ja(10) ? QStringLiteral("FF")
+                      : QStringLiteral("%1").arg(zahl(99), 2, 10, QLatin1Char('0'));
         o.b1 = QStringLiteral("%1").arg(zahl(99), 2, 10, QLatin1Char('0'));
         const QString mz = zeiten(7), fz = zeiten(7), sz = zeiten(3);
         for (int i = 0; i < 7; ++i) {
@@ -117,9 +120,9 @@ protected:
 
     // Damage: characters replaced by others (hex, letters, blanks, commas,
     // control and non-Latin characters), the text cut or lengthened.
-    QString beschaedige(QString s)
-    {
-        static const QString vorrat = QStringLiteral("0123456789ABCDEFabcdefGZ ,.-+#\t\r\näß\u20AC\u0000");
+    QString beschaedige(QString s) {
+        static const QString vorrat =
+            QStringLiteral("0123456789ABCDEFabcdefGZ ,.-+#\t\r\näß\u20AC\u0000");
         if (ja(40)) {
             const int n = int(zahl(4)) + 1;
             for (int i = 0; i < n && !s.isEmpty(); ++i)
@@ -135,20 +138,19 @@ protected:
 
     struct Stand {
         int sensoren, messwerte, statistiken, programmierungen, punktwerte;
-        bool operator==(const Stand &o) const
-        {
-            return sensoren == o.sensoren && messwerte == o.messwerte && statistiken == o.statistiken
-                   && programmierungen == o.programmierungen && punktwerte == o.punktwerte;
+        bool operator==(const Stand &o) const {
+            return sensoren == o.sensoren && messwerte == o.messwerte &&
+                   statistiken == o.statistiken && programmierungen == o.programmierungen &&
+                   punktwerte == o.punktwerte;
         }
     };
-    Stand stand() const
-    {
-        return {anzahl("Sensoren"), anzahl("SensorMW"), anzahl("SensorStat"), anzahl("VL_PGM"), anzahl("MP_MW")};
+    Stand stand() const {
+        return {anzahl("Sensoren"), anzahl("SensorMW"), anzahl("SensorStat"), anzahl("VL_PGM"),
+                anzahl("MP_MW")};
     }
 
     // Whether the last block was reported as failed (message 21 or 23).
-    bool fehlerGemeldet() const
-    {
+    bool fehlerGemeldet() const {
         const QString t21 = Meldung_Bauen(21, QString()).title;
         const QString t23 = Meldung_Bauen(23, QString()).title;
         for (const testsupport::UiCall &c : ui.messages())
@@ -157,8 +159,7 @@ protected:
         return false;
     }
 
-    static bool keineTransaktionOffen()
-    {
+    static bool keineTransaktionOffen() {
         QSqlQuery q(dbMain());
         if (!q.exec(QStringLiteral("BEGIN")))
             return false;
@@ -168,21 +169,23 @@ protected:
     std::mt19937 rng{20240320};
 };
 
-TEST_F(SduFuzzTest, DamagedBlocksStoreWholeOrNothing)
-{
-    const char *const trigger[] = {"BEFORE INSERT ON Sensoren", "BEFORE INSERT ON SensorMW",
-                                   "BEFORE INSERT ON MP_MW",    "BEFORE UPDATE ON Sensoren",
+TEST_F(SduFuzzTest, DamagedBlocksStoreWholeOrNothing) {
+    const char *const trigger[] = {"BEFORE INSERT ON Sensoren",   "BEFORE INSERT ON SensorMW",
+                                   "BEFORE INSERT ON MP_MW",      "BEFORE UPDATE ON Sensoren",
                                    "BEFORE INSERT ON SensorStat", "BEFORE INSERT ON VL_PGM",
                                    "BEFORE UPDATE ON VL_PGM"};
     int gespeichert = 0;
     int gemeldet = 0;
     for (int runde = 0; runde < 4000; ++runde) {
         const int art = int(zahl(2));
-        const QString block = beschaedige(art == 0 ? messblock() : art == 1 ? statistikblock() : officeInfoblock());
+        const QString block = beschaedige(art == 0   ? messblock()
+                                          : art == 1 ? statistikblock()
+                                                     : officeInfoblock());
         const bool abweisen = ja(10);
         if (abweisen) {
-            ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'x'); END")
-                                       .arg(QLatin1String(trigger[zahl(6)]))));
+            ASSERT_TRUE(ausfuehren(
+                QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'x'); END")
+                    .arg(QLatin1String(trigger[zahl(6)]))));
         }
         const Stand vorher = stand();
         ui.clear();
@@ -223,8 +226,7 @@ TEST_F(SduFuzzTest, DamagedBlocksStoreWholeOrNothing)
     EXPECT_GT(gemeldet, 50);
 }
 
-TEST_F(SduFuzzTest, RandomMessagesNeverCrash)
-{
+TEST_F(SduFuzzTest, RandomMessagesNeverCrash) {
     static const QString hex = QStringLiteral("0123456789ABCDEF");
     for (int runde = 0; runde < 3000; ++runde) {
         QString nachricht = sender() + QLatin1Char(',');
@@ -241,14 +243,15 @@ TEST_F(SduFuzzTest, RandomMessagesNeverCrash)
             nachricht += ja(90) ? QStringLiteral("02") : QStringLiteral("01");
             for (int i = int(zahl(3)); i >= 0; --i) {
                 const int typ = int(zahl(3));
-                QString b = typ == 0 ? messblock() : typ == 1 ? statistikblock() + QStringLiteral("0000")
-                                                 : typ == 2 ? officeInfoblock()
-                                                            : QStringLiteral("0012340") + hex[int(zahl(15))];
+                QString b = typ == 0   ? messblock()
+                            : typ == 1 ? statistikblock() + QStringLiteral("0000")
+                            : typ == 2 ? officeInfoblock()
+                                       : QStringLiteral("0012340") + hex[int(zahl(15))];
                 nachricht += beschaedige(b);
             }
         }
         if (ja(5))
-            nachricht.remove(0, nachricht.indexOf(QLatin1Char(',')) + 1); // no sender
+            nachricht.remove(0, nachricht.indexOf(QLatin1Char(',')) + 1);  // no sender
         bNeueDaten = false;
         Dekodiere_SDU(nachricht);
         EXPECT_TRUE(bNeueDaten);
@@ -257,4 +260,4 @@ TEST_F(SduFuzzTest, RandomMessagesNeverCrash)
     EXPECT_GT(anzahl("SensorMW"), 0);
 }
 
-} // namespace
+}  // namespace

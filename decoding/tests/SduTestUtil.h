@@ -46,8 +46,7 @@ struct Kalibrierung {
     bool mitPruefwert = true;
 };
 
-inline bool schreibeKonsFak(qint32 serial, const Kalibrierung &k = Kalibrierung())
-{
+inline bool schreibeKonsFak(qint32 serial, const Kalibrierung &k = Kalibrierung()) {
     KonsFak_Clear();
     for (int z = 1; z <= 30; ++z)
         KonsFak_Tab.setze(z, 0);
@@ -68,19 +67,16 @@ inline bool schreibeKonsFak(qint32 serial, const Kalibrierung &k = Kalibrierung(
 
 // Calibrated values as the test calibration gives them for a 16-bit raw
 // field (read as value x 16, negative from 8001 hex on).
-inline double roh16(quint16 feld)
-{
+inline double roh16(quint16 feld) {
     const qint64 v = qint64(feld) * 16;
     return double(v > 0x80000 ? v - 0xFFFFF : v);
 }
-inline double dc(quint16 feld, int bereich)
-{
+inline double dc(quint16 feld, int bereich) {
     const double v = roh16(feld);
     const double w = v * 10;
     return w >= 0 ? w + bereich : w - bereich;
 }
-inline double ac(quint16 feld, int bereich)
-{
+inline double ac(quint16 feld, int bereich) {
     const double v = roh16(feld);
     double w = std::floor(std::fabs(v) * 1.128 + 0.5) * (v < 0 ? -1 : 1);
     if (w < 0)
@@ -90,8 +86,7 @@ inline double ac(quint16 feld, int bereich)
 
 // The first row of `sql` (values bound in order) as column -> value; empty
 // when there is none.
-inline QVariantMap zeile(const QString &sql, const QVariantList &werte = {})
-{
+inline QVariantMap zeile(const QString &sql, const QVariantList &werte = {}) {
     QSqlQuery q(dbMain());
     q.prepare(sql);
     for (const QVariant &w : werte)
@@ -110,8 +105,7 @@ inline QVariantMap zeile(const QString &sql, const QVariantList &werte = {})
 }
 
 // All values of the first column of `sql`.
-inline QVariantList spalte(const QString &sql, const QVariantList &werte = {})
-{
+inline QVariantList spalte(const QString &sql, const QVariantList &werte = {}) {
     QSqlQuery q(dbMain());
     q.prepare(sql);
     for (const QVariant &w : werte)
@@ -126,8 +120,7 @@ inline QVariantList spalte(const QString &sql, const QVariantList &werte = {})
     return l;
 }
 
-inline bool ausfuehren(const QString &sql)
-{
+inline bool ausfuehren(const QString &sql) {
     QSqlQuery q(dbMain());
     const bool ok = q.exec(sql);
     if (!ok)
@@ -137,8 +130,7 @@ inline bool ausfuehren(const QString &sql)
 
 // The whole content of the tables a decoder writes, one text per table, to
 // compare before and after.
-inline QStringList inhalt()
-{
+inline QStringList inhalt() {
     QStringList tabellen;
     for (const char *t : {"Sensoren", "SensorMW", "SensorStat", "VL_PGM", "MP_MW"}) {
         QSqlQuery q(dbMain());
@@ -158,20 +150,19 @@ constexpr const char *kSender = "491711234567";
 
 class SduTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(app.isValid());
         ASSERT_TRUE(db.ok());
         KundenProfil.clear();
         GSM_LoadQueues();
         bNeueDaten = false;
-        setKonsFakErrorSink([this](const QString &text, const QString &) { konsFakFehler << text; });
+        setKonsFakErrorSink(
+            [this](const QString &text, const QString &) { konsFakFehler << text; });
         ASSERT_TRUE(schreibeKonsFak(1234));
         dienste.clear();
         ui.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setKonsFakErrorSink(nullptr);
         KundenProfil.clear();
         bSensorDualix.leeren();
@@ -186,7 +177,9 @@ protected:
     QStringList meldungen() const { return ui.messageTexts(); }
 
     // The insert of messages 21 and 23 for a block of `serial`.
-    static QString einschub(const QString &serial) { return serial + QStringLiteral("\rMobil: +") + sender(); }
+    static QString einschub(const QString &serial) {
+        return serial + QStringLiteral("\rMobil: +") + sender();
+    }
 
     testsupport::TempAppDir app;
     testsupport::ScopedFakeUi ui;
@@ -196,4 +189,4 @@ protected:
     QStringList konsFakFehler;
 };
 
-} // namespace sdutest
+}  // namespace sdutest

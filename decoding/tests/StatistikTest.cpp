@@ -14,11 +14,12 @@ class StatistikTest : public SduTest {
 protected:
     void dekodiere(const Statistikblock &b) { Dekodiere_SDUStatistik(sdu(b.text())); }
 
-    QVariantMap stat() { return zeile(QStringLiteral("SELECT * FROM SensorStat ORDER BY ID DESC LIMIT 1")); }
+    QVariantMap stat() {
+        return zeile(QStringLiteral("SELECT * FROM SensorStat ORDER BY ID DESC LIMIT 1"));
+    }
 };
 
-TEST_F(StatistikTest, StoresEveryFieldInItsColumn)
-{
+TEST_F(StatistikTest, StoresEveryFieldInItsColumn) {
     const qint32 sensor = db.addSensor(1234, sender());
     Statistikblock b;
     b.index = 0xA7;
@@ -40,23 +41,28 @@ TEST_F(StatistikTest, StoresEveryFieldInItsColumn)
     const QVariantMap r = stat();
     const QVariantMap erwartet = {
         {"Sensor_ID", sensor}, {"Datum", QStringLiteral("2014-03-15 00:00:00")},
-        {"RST_PWR", 1}, {"RST_WD", 2}, {"RST_CLK", 3}, {"RST_RAM", 4},
-        {"PWR_Funk", 65535}, {"PWR_Base", 0x1234}, {"PWR_Mess", 16}, {"RTC", 0x3C},
-        {"DCF_KO", 5}, {"DCF_OK", 11}, {"DCF_DiffMax", 1}, {"DCF_DiffMin", 7}, {"DCF_SxsMed", 0x99},
-        {"Funk_KO", 6}, {"Funk_OK", 12}, {"Funk_IRMed", 0x42},
-        {"Batterie", 4095}, {"Temperatur", -420}, {"TaktModus", 56}, {"Netz", -1}, {"STIndex", 0xA7},
+        {"RST_PWR", 1},        {"RST_WD", 2},
+        {"RST_CLK", 3},        {"RST_RAM", 4},
+        {"PWR_Funk", 65535},   {"PWR_Base", 0x1234},
+        {"PWR_Mess", 16},      {"RTC", 0x3C},
+        {"DCF_KO", 5},         {"DCF_OK", 11},
+        {"DCF_DiffMax", 1},    {"DCF_DiffMin", 7},
+        {"DCF_SxsMed", 0x99},  {"Funk_KO", 6},
+        {"Funk_OK", 12},       {"Funk_IRMed", 0x42},
+        {"Batterie", 4095},    {"Temperatur", -420},
+        {"TaktModus", 56},     {"Netz", -1},
+        {"STIndex", 0xA7},
     };
     for (auto it = erwartet.cbegin(); it != erwartet.cend(); ++it)
         EXPECT_EQ(r.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
 }
 
-TEST_F(StatistikTest, DateYearAndMonthCorrection)
-{
+TEST_F(StatistikTest, DateYearAndMonthCorrection) {
     struct Fall {
         const char *name;
         QDate heute;
-        const char *datum; // DDMMYY as sent
-        const char *erwartet; // empty: nothing stored
+        const char *datum;     // DDMMYY as sent
+        const char *erwartet;  // empty: nothing stored
     };
     const Fall faelle[] = {
         {"date 000000", {2024, 3, 20}, "000000", ""},
@@ -90,8 +96,7 @@ TEST_F(StatistikTest, DateYearAndMonthCorrection)
     EXPECT_TRUE(meldungen().isEmpty());
 }
 
-TEST_F(StatistikTest, BatteryAndTemperatureConversion)
-{
+TEST_F(StatistikTest, BatteryAndTemperatureConversion) {
     struct Fall {
         const char *name;
         Kalibrierung k;
@@ -109,12 +114,13 @@ TEST_F(StatistikTest, BatteryAndTemperatureConversion)
     const Fall faelle[] = {
         {"FFFF is -1, unconverted", standard, 0xFFFF, 0x00, -1, -420},
         {"0FFF is 4095, unconverted", standard, 0x0FFF, 0x00, 4095, -420},
-        {"1000 is converted", standard, 0x1000, 0x00, 2990, -420},           // 4096000 / 1370 = 2989.8
-        {"battery offset and factor", batterie, 0x2000, 0x00, 3596, -420},   // 7192000 / 2000
-        {"half rounds to even", batterie, 0x1001, 0x00, 1548, -420},        // 3097000 / 2000 = 1548.5
-        {"temperature byte 80", standard, 0, 0x80, 0, 315},                // (2048 + 6400) x 1000 / 2771 - 2732 = 317
+        {"1000 is converted", standard, 0x1000, 0x00, 2990, -420},  // 4096000 / 1370 = 2989.8
+        {"battery offset and factor", batterie, 0x2000, 0x00, 3596, -420},  // 7192000 / 2000
+        {"half rounds to even", batterie, 0x1001, 0x00, 1548, -420},  // 3097000 / 2000 = 1548.5
+        {"temperature byte 80", standard, 0, 0x80, 0,
+         315},  // (2048 + 6400) x 1000 / 2771 - 2732 = 317
         {"cut toward zero: -37 gives -35", offset, 0, 0x00, 0, -35},
-        {"temperature FF", standard, 0, 0xFF, 0, 1050},                    // 10480000 / 2771 = 3782 -> 1050
+        {"temperature FF", standard, 0, 0xFF, 0, 1050},  // 10480000 / 2771 = 3782 -> 1050
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -130,10 +136,9 @@ TEST_F(StatistikTest, BatteryAndTemperatureConversion)
     EXPECT_TRUE(meldungen().isEmpty());
 }
 
-TEST_F(StatistikTest, CalibrationOfSerialOneStandsInForAMissingFile)
-{
+TEST_F(StatistikTest, CalibrationOfSerialOneStandsInForAMissingFile) {
     Kalibrierung eins;
-    eins.batterieOffset = 96; // 4000 x 1000 / 1370
+    eins.batterieOffset = 96;  // 4000 x 1000 / 1370
     ASSERT_TRUE(schreibeKonsFak(1, eins));
     Statistikblock b;
     b.serial = QStringLiteral("005555");
@@ -143,8 +148,7 @@ TEST_F(StatistikTest, CalibrationOfSerialOneStandsInForAMissingFile)
     EXPECT_TRUE(meldungen().isEmpty());
 }
 
-TEST_F(StatistikTest, WithoutAnyCalibrationNothingIsStoredAsConverted)
-{
+TEST_F(StatistikTest, WithoutAnyCalibrationNothingIsStoredAsConverted) {
     QFile::remove(KonsFak_Dateipfad(1234, sKonsfakPfad));
     const struct {
         quint16 batterie;
@@ -162,13 +166,12 @@ TEST_F(StatistikTest, WithoutAnyCalibrationNothingIsStoredAsConverted)
             EXPECT_EQ(r.value("Batterie").toInt(), f.erwartet.toInt());
         }
         EXPECT_TRUE(r.value("Temperatur").isNull());
-        EXPECT_EQ(r.value("Netz").toInt(), -1); // the rest of the row is stored
+        EXPECT_EQ(r.value("Netz").toInt(), -1);  // the rest of the row is stored
         EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text});
     }
 }
 
-TEST_F(StatistikTest, DcfValuesOfSerialsAbove20000AreReplaced)
-{
+TEST_F(StatistikTest, DcfValuesOfSerialsAbove20000AreReplaced) {
     const struct {
         const char *serial;
         int ok, ko, max, min;
@@ -192,15 +195,15 @@ TEST_F(StatistikTest, DcfValuesOfSerialsAbove20000AreReplaced)
     }
 }
 
-TEST_F(StatistikTest, ModeByteGivesMainsRegistrationAndSensorMode)
-{
-    const qint32 id = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 1234},
-                                                             {QStringLiteral("Modus"), 0}});
+TEST_F(StatistikTest, ModeByteGivesMainsRegistrationAndSensorMode) {
+    const qint32 id = db.insert(QStringLiteral("Sensoren"),
+                                {{QStringLiteral("Serial"), 1234}, {QStringLiteral("Modus"), 0}});
     const struct {
         int modus;
         int netz, regMode;
     } faelle[] = {
-        {0x38, -1, 6}, {0x58, -1, 1}, {0x70, 0, 7}, {0x10, 0, 0}, {0x20, 0, 2}, {0x60, 0, 3}, {0x87, 0, 0},
+        {0x38, -1, 6}, {0x58, -1, 1}, {0x70, 0, 7}, {0x10, 0, 0},
+        {0x20, 0, 2},  {0x60, 0, 3},  {0x87, 0, 0},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.modus);
@@ -210,24 +213,26 @@ TEST_F(StatistikTest, ModeByteGivesMainsRegistrationAndSensorMode)
         const QVariantMap r = stat();
         EXPECT_EQ(r.value("TaktModus").toInt(), f.modus);
         EXPECT_EQ(r.value("Netz").toInt(), f.netz);
-        EXPECT_EQ(zeile(QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"), {id}).value("Modus").toInt(),
+        EXPECT_EQ(zeile(QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"), {id})
+                      .value("Modus")
+                      .toInt(),
                   f.modus);
         EXPECT_EQ(spalte(QStringLiteral("SELECT RegMode FROM VL_PGM WHERE VL_ID = ?"), {id}),
                   QVariantList{f.regMode});
     }
 }
 
-TEST_F(StatistikTest, ModusWithoutValueStaysSo)
-{
+TEST_F(StatistikTest, ModusWithoutValueStaysSo) {
     const qint32 id = db.addSensor(1234, sender());
     Statistikblock b;
     b.modus = 0x38;
     dekodiere(b);
-    EXPECT_TRUE(zeile(QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"), {id}).value("Modus").isNull());
+    EXPECT_TRUE(zeile(QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"), {id})
+                    .value("Modus")
+                    .isNull());
 }
 
-TEST_F(StatistikTest, RegistrationStateGoesIntoTheProgrammingRecord)
-{
+TEST_F(StatistikTest, RegistrationStateGoesIntoTheProgrammingRecord) {
     // A sensor without a programming record gets one holding only VL_ID and
     // RegMode; an existing one keeps everything else.
     Statistikblock b;
@@ -235,15 +240,18 @@ TEST_F(StatistikTest, RegistrationStateGoesIntoTheProgrammingRecord)
     dekodiere(b);
     const QVariantMap neu = zeile(QStringLiteral("SELECT * FROM VL_PGM"));
     for (auto it = neu.cbegin(); it != neu.cend(); ++it) {
-        if (it.key() == QLatin1String("ID") || it.key() == QLatin1String("VL_ID")
-            || it.key() == QLatin1String("RegMode"))
+        if (it.key() == QLatin1String("ID") || it.key() == QLatin1String("VL_ID") ||
+            it.key() == QLatin1String("RegMode"))
             continue;
-        const bool jaNein = schema::columnDeclaration(QStringLiteral("VL_PGM"), it.key()) == schema::kJaNein;
-        EXPECT_TRUE(it.value().isNull() || (jaNein && it.value().toInt() == 0)) << it.key().toStdString();
+        const bool jaNein =
+            schema::columnDeclaration(QStringLiteral("VL_PGM"), it.key()) == schema::kJaNein;
+        EXPECT_TRUE(it.value().isNull() || (jaNein && it.value().toInt() == 0))
+            << it.key().toStdString();
     }
     EXPECT_EQ(neu.value("RegMode").toInt(), 6);
 
-    ASSERT_TRUE(ausfuehren(QStringLiteral("UPDATE VL_PGM SET PgmDatum = '2024-01-02 02:01:01', MR1 = 3")));
+    ASSERT_TRUE(
+        ausfuehren(QStringLiteral("UPDATE VL_PGM SET PgmDatum = '2024-01-02 02:01:01', MR1 = 3")));
     b.modus = 0x58;
     dekodiere(b);
     const QVariantMap alt = zeile(QStringLiteral("SELECT * FROM VL_PGM"));
@@ -254,19 +262,18 @@ TEST_F(StatistikTest, RegistrationStateGoesIntoTheProgrammingRecord)
     EXPECT_EQ(anzahl("VL_PGM"), 1);
 }
 
-TEST_F(StatistikTest, UnknownSerialCreatesTheSensorFirst)
-{
+TEST_F(StatistikTest, UnknownSerialCreatesTheSensorFirst) {
     Statistikblock b;
     b.serial = QStringLiteral("004711");
     dekodiere(b);
-    const QVariantMap s = zeile(QStringLiteral("SELECT ID, Telefon FROM Sensoren WHERE Serial = 4711"));
+    const QVariantMap s =
+        zeile(QStringLiteral("SELECT ID, Telefon FROM Sensoren WHERE Serial = 4711"));
     ASSERT_FALSE(s.isEmpty());
     EXPECT_EQ(s.value("Telefon").toString(), sender());
     EXPECT_EQ(stat().value("Sensor_ID"), s.value("ID"));
 }
 
-TEST_F(StatistikTest, ShortBlocksAndBadSerials)
-{
+TEST_F(StatistikTest, ShortBlocksAndBadSerials) {
     const QString ganz = Statistikblock().text();
     Statistikblock buchstabe;
     buchstabe.serial = QStringLiteral("0012B4");
@@ -278,7 +285,9 @@ TEST_F(StatistikTest, ShortBlocksAndBadSerials)
         {"53 characters", ganz.left(53), {}},
         {"55 characters", ganz + QStringLiteral("0"), {}},
         {"empty", QString(), {}},
-        {"serial with a letter", buchstabe.text(), {Meldung_Bauen(21, einschub(QStringLiteral("0012B4"))).text}},
+        {"serial with a letter",
+         buchstabe.text(),
+         {Meldung_Bauen(21, einschub(QStringLiteral("0012B4"))).text}},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -290,10 +299,9 @@ TEST_F(StatistikTest, ShortBlocksAndBadSerials)
     EXPECT_EQ(anzahl("Sensoren"), 0);
 }
 
-TEST_F(StatistikTest, OverflowingConversionIsReported)
-{
+TEST_F(StatistikTest, OverflowingConversionIsReported) {
     Kalibrierung k;
-    k.batterieOffset = -2147000000; // (raw - offset) x 1000 leaves 32 bits
+    k.batterieOffset = -2147000000;  // (raw - offset) x 1000 leaves 32 bits
     ASSERT_TRUE(schreibeKonsFak(1234, k));
     Statistikblock b;
     b.batterie = 0x2000;
@@ -303,12 +311,12 @@ TEST_F(StatistikTest, OverflowingConversionIsReported)
     EXPECT_EQ(anzahl("Sensoren"), 0);
 }
 
-TEST_F(StatistikTest, BlockThatCannotBeStoredLeavesNothingBehind)
-{
-    const qint32 id = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), 4321},
-                                                             {QStringLiteral("Modus"), 0}});
+TEST_F(StatistikTest, BlockThatCannotBeStoredLeavesNothingBehind) {
+    const qint32 id = db.insert(QStringLiteral("Sensoren"),
+                                {{QStringLiteral("Serial"), 4321}, {QStringLiteral("Modus"), 0}});
     ASSERT_TRUE(schreibeKonsFak(4321));
-    db.insert(QStringLiteral("VL_PGM"), {{QStringLiteral("VL_ID"), id}, {QStringLiteral("RegMode"), 0}});
+    db.insert(QStringLiteral("VL_PGM"),
+              {{QStringLiteral("VL_ID"), id}, {QStringLiteral("RegMode"), 0}});
     const struct {
         const char *name;
         const char *trigger;
@@ -323,8 +331,9 @@ TEST_F(StatistikTest, BlockThatCannotBeStoredLeavesNothingBehind)
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
-        ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
-                                   .arg(QLatin1String(f.trigger))));
+        ASSERT_TRUE(ausfuehren(
+            QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
+                .arg(QLatin1String(f.trigger))));
         const QStringList vorher = inhalt();
         ui.clear();
         Statistikblock b;
@@ -332,9 +341,10 @@ TEST_F(StatistikTest, BlockThatCannotBeStoredLeavesNothingBehind)
         b.modus = 0x38;
         dekodiere(b);
         EXPECT_EQ(inhalt(), vorher);
-        EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(23, einschub(QLatin1String(f.serial))).text});
+        EXPECT_EQ(meldungen(),
+                  QStringList{Meldung_Bauen(23, einschub(QLatin1String(f.serial))).text});
         ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER abweisen")));
     }
 }
 
-} // namespace
+}  // namespace

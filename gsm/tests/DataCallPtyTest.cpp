@@ -13,18 +13,16 @@ using testsupport::SimSensor;
 
 namespace {
 
-QByteArray fileHeader(const QString &serialLine)
-{
+QByteArray fileHeader(const QString &serialLine) {
     return SimSensor::recordingHeader(serialLine, 0x10000, 0x1FFFF).chopped(2);
 }
 
-} // namespace
+}  // namespace
 
 // A recording of three blocks and a short rest: each block is acknowledged
 // in turn, the recording lands byte for byte in "Download", it is handed to
 // the decoder once, and the next call of the sensor gets the next number.
-TEST_F(DataCallPty, RecordingIsAcknowledgedBlockByBlockAndStored)
-{
+TEST_F(DataCallPty, RecordingIsAcknowledgedBlockByBlockAndStored) {
     openReady();
     const QByteArray data = recordingBytes(3 * 8192 + 1000, 3);
     SimSensor::Call call;
@@ -57,8 +55,7 @@ TEST_F(DataCallPty, RecordingIsAcknowledgedBlockByBlockAndStored)
 
 // A block with a wrong sum is not acknowledged; the sensor gives up and the
 // data received stays in the file.
-TEST_F(DataCallPty, BlockWithAWrongSumIsNotAcknowledged)
-{
+TEST_F(DataCallPty, BlockWithAWrongSumIsNotAcknowledged) {
     openReady();
     const QByteArray data = recordingBytes(3 * 8192, 8);
     SimSensor::Call call;
@@ -72,8 +69,7 @@ TEST_F(DataCallPty, BlockWithAWrongSumIsNotAcknowledged)
                           expectedRecordingFile(fileHeader(call.serialLine), data.left(2 * 8192))));
 }
 
-TEST_F(DataCallPty, SerialOfTheHeaderStaysInsideDownload)
-{
+TEST_F(DataCallPty, SerialOfTheHeaderStaysInsideDownload) {
     openReady();
     SimSensor::Call call;
     call.serialLine = QStringLiteral("SERIAL: 0../xy");
@@ -87,11 +83,11 @@ TEST_F(DataCallPty, SerialOfTheHeaderStaysInsideDownload)
 
 // A firmware request: the sensor gets exactly the page records, the page
 // table and the end record, then says "Upload=OK"; no recording is written.
-TEST_F(DataCallPty, FirmwareUploadReachesTheSensorByteForByte)
-{
+TEST_F(DataCallPty, FirmwareUploadReachesTheSensorByteForByte) {
     const fwtest::Image img = fwtest::pages(0x40, 0x45);
     dir.writeFile(QStringLiteral("Upload/VL990629_100101.obj"), fwtest::hexFile(img));
-    dir.writeFile(QStringLiteral("Upload/VL990629_991231.obj"), fwtest::hexFile(fwtest::pages(0x50, 0x50)));
+    dir.writeFile(QStringLiteral("Upload/VL990629_991231.obj"),
+                  fwtest::hexFile(fwtest::pages(0x50, 0x50)));
     openReady();
     SimSensor::Call call;
     call.kind = SimSensor::Kind::Upload;
@@ -110,8 +106,7 @@ TEST_F(DataCallPty, FirmwareUploadReachesTheSensorByteForByte)
 
 // A firmware file with one bad record: nothing reaches the sensor, and the
 // call ends after the quiet wait.
-TEST_F(DataCallPty, CorruptFirmwareSendsNothing)
-{
+TEST_F(DataCallPty, CorruptFirmwareSendsNothing) {
     QByteArray file = fwtest::hexFile(fwtest::pages(0x40, 0x42));
     file.replace(file.indexOf(":104100"), 1, "?");
     dir.writeFile(QStringLiteral("Upload/VL990629_100101.obj"), file);
@@ -125,7 +120,8 @@ TEST_F(DataCallPty, CorruptFirmwareSendsNothing)
     EXPECT_EQ(ui.messages().size(), 1u);
     ASSERT_TRUE(tickUntil([] { return !GSM_IsDataCall(); }, GSM_DATACALL_WAIT_TICKS + 5));
     sensor.service(0);
-    EXPECT_FALSE(sensor.afterHandshake().contains(':')) << sensor.afterHandshake().left(80).toStdString();
+    EXPECT_FALSE(sensor.afterHandshake().contains(':'))
+        << sensor.afterHandshake().left(80).toStdString();
     // The sensor hangs up at last; the modem answers again.
     sim.hangUp();
     settle();
@@ -134,8 +130,7 @@ TEST_F(DataCallPty, CorruptFirmwareSendsNothing)
 
 // A caller who gives up before the modem answers: no "NO CARRIER" comes, the
 // call ends after the quiet wait and the driver goes on polling.
-TEST_F(DataCallPty, CallThatNeverConnectsEndsAndTheDriverGoesOn)
-{
+TEST_F(DataCallPty, CallThatNeverConnectsEndsAndTheDriverGoesOn) {
     openReady();
     SimSensor::Call call;
     call.answer = false;

@@ -12,40 +12,39 @@ using testsupport::SimSensor;
 
 namespace {
 
-const QByteArray kHeader = SimSensor::recordingHeader(QStringLiteral("SERIAL: 012345"), 0x10000, 0x1FFFF);
+const QByteArray kHeader =
+    SimSensor::recordingHeader(QStringLiteral("SERIAL: 012345"), 0x10000, 0x1FFFF);
 // The header as it stands in the file: up to and including "Data".
 const QByteArray kFileHeader = kHeader.left(kHeader.size() - 2);
 
-} // namespace
+}  // namespace
 
-TEST(DataCallAck, ByteCountAsFourHexDigits)
-{
+TEST(DataCallAck, ByteCountAsFourHexDigits) {
     const struct {
         qint32 count;
         const char *ack;
     } cases[] = {
-        {0x2000, "2000OK\r\n"}, {0x4000, "4000OK\r\n"}, {0x12000, "2000OK\r\n"}, {5, "0005OK\r\n"}, {0, "0000OK\r\n"},
-        {0xFFFF, "FFFFOK\r\n"},
+        {0x2000, "2000OK\r\n"}, {0x4000, "4000OK\r\n"}, {0x12000, "2000OK\r\n"},
+        {5, "0005OK\r\n"},      {0, "0000OK\r\n"},      {0xFFFF, "FFFFOK\r\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GSM_BlockAck(c.count), QString::fromLatin1(c.ack)) << c.count;
 }
 
-TEST(DataCallFileName, SerialKeepsLettersAndDigitsOnly)
-{
+TEST(DataCallFileName, SerialKeepsLettersAndDigitsOnly) {
     const struct {
         const char *serial;
         const char *name;
     } cases[] = {
-        {"12345", "12345"}, {"../x", "x"}, {"..\\..", ""}, {"a/b:c*", "abc"}, {"AB 12", "AB12"}, {"", ""},
-        {"\xE4\xF6\x01\r", ""},
+        {"12345", "12345"}, {"../x", "x"}, {"..\\..", ""},         {"a/b:c*", "abc"},
+        {"AB 12", "AB12"},  {"", ""},      {"\xE4\xF6\x01\r", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(GSM_SerialForFileName(QString::fromLatin1(c.serial)), QString::fromLatin1(c.name)) << c.serial;
+        EXPECT_EQ(GSM_SerialForFileName(QString::fromLatin1(c.serial)), QString::fromLatin1(c.name))
+            << c.serial;
 }
 
-TEST_F(DataCallFake, ReadyIsAnsweredOnTheNextTick)
-{
+TEST_F(DataCallFake, ReadyIsAnsweredOnTheNextTick) {
     feed("\r\nRING\r\n");
     EXPECT_TRUE(GSM_IsDataCall());
     EXPECT_EQ(iPendingCmd, 0);
@@ -64,8 +63,7 @@ TEST_F(DataCallFake, ReadyIsAnsweredOnTheNextTick)
 
 // A block of 8192 bytes and its sum: acknowledged on the tick after the one
 // that took the data; a wrong sum gets no answer.
-TEST_F(DataCallFake, BlockWithItsSumIsAcknowledged)
-{
+TEST_F(DataCallFake, BlockWithItsSumIsAcknowledged) {
     for (const bool good : {true, false}) {
         SCOPED_TRACE(good);
         clearCallState();
@@ -87,8 +85,7 @@ TEST_F(DataCallFake, BlockWithItsSumIsAcknowledged)
 // The file holds the header, a line end and 32 hex digits per 16 bytes up to
 // the line holding the byte after the last: a whole number of lines gets one
 // line of zeros more, and a call without data still one line.
-TEST_F(DataCallFake, RecordingFileLayout)
-{
+TEST_F(DataCallFake, RecordingFileLayout) {
     for (const int n : {0, 1, 15, 16, 17, 32, 8192, 8200}) {
         SCOPED_TRACE(n);
         testsupport::TempAppDir appDir;
@@ -100,7 +97,8 @@ TEST_F(DataCallFake, RecordingFileLayout)
         feed("\r\nNO CARRIER\r\n");
         const QString path = appDir.filePath(QStringLiteral("Download/12345-1.txt"));
         EXPECT_EQ(sDownloadFile, path);
-        EXPECT_TRUE(sameBytes(appDir.readFile(QStringLiteral("Download/12345-1.txt")), expectedRecordingFile(kFileHeader, data)));
+        EXPECT_TRUE(sameBytes(appDir.readFile(QStringLiteral("Download/12345-1.txt")),
+                              expectedRecordingFile(kFileHeader, data)));
     }
     // Thirty-two bytes: two lines of data and one of zeros.
     const QByteArray f = expectedRecordingFile(kFileHeader, recordingBytes(32));
@@ -108,10 +106,9 @@ TEST_F(DataCallFake, RecordingFileLayout)
     EXPECT_TRUE(f.endsWith(QByteArray(32, '0') + "\r\n"));
 }
 
-TEST_F(DataCallFake, FileNumbersAndSerials)
-{
+TEST_F(DataCallFake, FileNumbersAndSerials) {
     struct Call {
-        QByteArray header; // empty: a call that delivers nothing after "Ready?"
+        QByteArray header;  // empty: a call that delivers nothing after "Ready?"
         bool clip;
         const char *file;
         const char *serial;
@@ -125,8 +122,10 @@ TEST_F(DataCallFake, FileNumbersAndSerials)
         {kHeader, true, "12345-3.txt", "12345"},
         {"SERIAL: 054321\r\nData\r\n", false, "12345-4.txt", "12345"},
         // A serial that is no file name stays inside "Download".
-        {SimSensor::recordingHeader(QStringLiteral("SERIAL: 0../xy"), 0x10000, 0x1FFFF), true, "xy-1.txt", "../xy"},
-        {SimSensor::recordingHeader(QStringLiteral("SERIAL: 0..\\.."), 0x10000, 0x1FFFF), true, "-3.txt", "..\\.."},
+        {SimSensor::recordingHeader(QStringLiteral("SERIAL: 0../xy"), 0x10000, 0x1FFFF), true,
+         "xy-1.txt", "../xy"},
+        {SimSensor::recordingHeader(QStringLiteral("SERIAL: 0..\\.."), 0x10000, 0x1FFFF), true,
+         "-3.txt", "..\\.."},
         // No data at all.
         {QByteArray(), true, "-4.txt", ""},
     };
@@ -150,14 +149,15 @@ TEST_F(DataCallFake, FileNumbersAndSerials)
         EXPECT_EQ(QFileInfo(sDownloadFile).absolutePath(), QDir(downloadDir()).absolutePath());
     }
     EXPECT_EQ(downloadFiles().size(), static_cast<int>(std::size(calls)));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{}) << "nothing beside the folder";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{})
+        << "nothing beside the folder";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("xy-1.txt"))));
     // The call without data: the (empty) header and one line of zeros.
-    EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("-4.txt")), QByteArray("\r\n") + QByteArray(32, '0') + "\r\n"));
+    EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("-4.txt")),
+                          QByteArray("\r\n") + QByteArray(32, '0') + "\r\n"));
 }
 
-TEST_F(DataCallFake, HeaderFieldsOfARecording)
-{
+TEST_F(DataCallFake, HeaderFieldsOfARecording) {
     startRecording(SimSensor::recordingHeader(QStringLiteral("SERIAL: 077777"), 0x10000, 0x11F00));
     EXPECT_TRUE(bCallKind);
     EXPECT_FALSE(bUploadSession);
@@ -165,20 +165,20 @@ TEST_F(DataCallFake, HeaderFieldsOfARecording)
     EXPECT_EQ(lRegStart, 0x10000);
     EXPECT_EQ(lRegEnd, 0x11F00);
     EXPECT_EQ(dlgWait().ProgressBar->maximum(), 0x1F00 + 128);
-    EXPECT_EQ(sCallHeader.toLatin1(),
-              SimSensor::recordingHeader(QStringLiteral("SERIAL: 077777"), 0x10000, 0x11F00).chopped(2));
+    EXPECT_EQ(
+        sCallHeader.toLatin1(),
+        SimSensor::recordingHeader(QStringLiteral("SERIAL: 077777"), 0x10000, 0x11F00).chopped(2));
     EXPECT_TRUE(sRxText.isEmpty());
 }
 
-TEST_F(DataCallFake, WindowTextsOfACall)
-{
+TEST_F(DataCallFake, WindowTextsOfACall) {
     Dlg_Wait &w = dlgWait();
     PaintedTexts painted(w.txtWait);
 
     feed("\r\nRING\r\n");
     EXPECT_EQ(dlgText(), QStringLiteral("Anruf !"));
     EXPECT_TRUE(w.isVisible());
-    QCoreApplication::processEvents(); // the window is on the screen
+    QCoreApplication::processEvents();  // the window is on the screen
     EXPECT_FALSE(w.ProgressBar->isHidden());
     feed("\r\n+CLIP: \"491701234567\",145\r\n");
     EXPECT_EQ(sCallerNumber, QStringLiteral("491701234567"));
@@ -194,12 +194,15 @@ TEST_F(DataCallFake, WindowTextsOfACall)
     tick();
     feed(QByteArray(50, 'x'));
     tick();
-    EXPECT_EQ(dlgText(), QStringLiteral("Registrierung von : 491701234567  Sensor: 12345\nEmpfangene Bytes : 50"));
+    EXPECT_EQ(
+        dlgText(),
+        QStringLiteral("Registrierung von : 491701234567  Sensor: 12345\nEmpfangene Bytes : 50"));
     feed(QByteArray(60, 'x'));
     tick();
     EXPECT_TRUE(bRateStarted);
-    EXPECT_TRUE(dlgText().startsWith(QStringLiteral("Registrierung von : 491701234567  Sensor: 12345\n"
-                                                    "Empfangene Bytes : 0    ")));
+    EXPECT_TRUE(
+        dlgText().startsWith(QStringLiteral("Registrierung von : 491701234567  Sensor: 12345\n"
+                                            "Empfangene Bytes : 0    ")));
     EXPECT_TRUE(dlgText().endsWith(QStringLiteral(" Byte/s")));
     feed("\r\nNO CARRIER\r\n");
     EXPECT_TRUE(painted.texts.contains(QStringLiteral("Dekodiere Registrierung von: 12345")));
@@ -218,8 +221,7 @@ TEST_F(DataCallFake, WindowTextsOfACall)
 
 // The call ends with "NO CARRIER" in any case, or with the sensor's "Upload=OK";
 // in every case "AT" follows and the progress window goes.
-TEST_F(DataCallFake, EndOfACall)
-{
+TEST_F(DataCallFake, EndOfACall) {
     for (const QByteArray end : {QByteArray("\r\nNO CARRIER\r\n"), QByteArray("\r\nno carrier\r\n"),
                                  QByteArray("No Carrier"), QByteArray("Upload=OK\r\n")}) {
         SCOPED_TRACE(end.toStdString());
@@ -244,19 +246,18 @@ TEST_F(DataCallFake, EndOfACall)
     EXPECT_EQ(downloadFiles().size(), 4);
 }
 
-TEST_F(DataCallFake, DataBeforeTheEndInTheSameChunkIsKept)
-{
+TEST_F(DataCallFake, DataBeforeTheEndInTheSameChunkIsKept) {
     startRecording();
     const QByteArray data = recordingBytes(8192 + 300, 9);
     const QByteArray s = SimSensor::stream(data);
     feed(s.left(5000));
     tick();
     feed(s.mid(5000) + "\r\nNO CARRIER\r\n");
-    EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("12345-1.txt")), expectedRecordingFile(kFileHeader, data)));
+    EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("12345-1.txt")),
+                          expectedRecordingFile(kFileHeader, data)));
 }
 
-TEST_F(DataCallFake, DecodingRunsAfterTheSerialEvent)
-{
+TEST_F(DataCallFake, DecodingRunsAfterTheSerialEvent) {
     startRecording();
     feed(recordingBytes(100));
     tick();
@@ -275,8 +276,7 @@ TEST_F(DataCallFake, DecodingRunsAfterTheSerialEvent)
     EXPECT_EQ(downloadFiles().size(), 2);
 }
 
-TEST_F(DataCallFake, RecordingThatCannotBeWritten)
-{
+TEST_F(DataCallFake, RecordingThatCannotBeWritten) {
     dir.writeFile(QStringLiteral("Download"), "a file where the folder belongs");
     startRecording();
     feed(recordingBytes(100));
@@ -290,26 +290,27 @@ TEST_F(DataCallFake, RecordingThatCannotBeWritten)
     EXPECT_EQ(link.written, QByteArray("AT\r"));
 }
 
-TEST_F(DataCallFake, NewMessageIndicationAndDirectSms)
-{
+TEST_F(DataCallFake, NewMessageIndicationAndDirectSms) {
     iIdleTicks = 40;
     RegState = 2;
     feed("\r\n+CMTI: \"SM\",3\r\n");
     EXPECT_EQ(iIdleTicks, 0);
     EXPECT_EQ(RegState, 3);
 
-    const QString pdu = testsupport::SimModem::deliverPdu(QStringLiteral("491709876543"), QByteArray("\x02\x01\xAA", 3));
+    const QString pdu = testsupport::SimModem::deliverPdu(QStringLiteral("491709876543"),
+                                                          QByteArray("\x02\x01\xAA", 3));
     feed("\r\n+CMT: ,");
-    feed(QByteArray::number(testsupport::SimModem::tpduLength(pdu)) + "\r\n" + pdu.left(10).toLatin1());
+    feed(QByteArray::number(testsupport::SimModem::tpduLength(pdu)) + "\r\n" +
+         pdu.left(10).toLatin1());
     EXPECT_EQ(GSM_RcvQueueCount(), 0) << "not before the PDU line is complete";
     feed(pdu.mid(10).toLatin1() + "\r\n");
     const QStringList queue = drivertest::rcvQueue();
     ASSERT_EQ(queue.size(), 1);
-    EXPECT_TRUE(queue.first().startsWith(QStringLiteral("491709876543,0201AA,"))) << queue.first().toStdString();
+    EXPECT_TRUE(queue.first().startsWith(QStringLiteral("491709876543,0201AA,")))
+        << queue.first().toStdString();
 }
 
-TEST_F(DataCallFake, UploadRequestSendsTheFirmware)
-{
+TEST_F(DataCallFake, UploadRequestSendsTheFirmware) {
     dir.writeFile(QStringLiteral("Upload/VL990629_100101.obj"),
                   ":10400000000102030405060708090A0B0C0D0E0F38\r\n:00000001FF\r\n");
     connectCall();
@@ -337,20 +338,35 @@ TEST_F(DataCallFake, UploadRequestSendsTheFirmware)
 
 // A call that rings but never connects, and a call that goes quiet, end after
 // 50 ticks without a byte from the modem; the driver then goes on.
-TEST_F(DataCallFake, QuietCallsEnd)
-{
+TEST_F(DataCallFake, QuietCallsEnd) {
     struct Case {
         const char *what;
         std::function<void()> start;
-        qint32 recorded; // -1: no file
+        qint32 recorded;  // -1: no file
     };
     const std::vector<Case> cases = {
-        {"rings, never connects", [this] { feed("\r\nRING\r\n\r\n+CLIP: \"491701234567\",145\r\n"); }, 0},
+        {"rings, never connects",
+         [this] { feed("\r\nRING\r\n\r\n+CLIP: \"491701234567\",145\r\n"); }, 0},
         {"connected, no Ready?", [this] { feed("\r\nRING\r\n\r\nCONNECT 9600\r\n"); }, 0},
-        {"Ready? answered, no header", [this] { connectCall(); feed("SERIAL: 01"); }, 0},
+        {"Ready? answered, no header",
+         [this] {
+             connectCall();
+             feed("SERIAL: 01");
+         },
+         0},
         // (the line end in between is recording data)
-        {"recording stops in a block", [this] { startRecording(); feed(recordingBytes(3000)); }, 3002},
-        {"upload sent, sensor says nothing more", [this] { connectCall(); feed("SERIAL: 012345\r\nUpload\r\nx"); }, -1},
+        {"recording stops in a block",
+         [this] {
+             startRecording();
+             feed(recordingBytes(3000));
+         },
+         3002},
+        {"upload sent, sensor says nothing more",
+         [this] {
+             connectCall();
+             feed("SERIAL: 012345\r\nUpload\r\nx");
+         },
+         -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,7 +387,8 @@ TEST_F(DataCallFake, QuietCallsEnd)
         EXPECT_FALSE(GSM_IsDataCall());
         EXPECT_FALSE(bUploadSession);
         EXPECT_EQ(link.written, QByteArray("AT\r"));
-        const QStringList files = QDir(appDir.filePath(QStringLiteral("Download"))).entryList(QDir::Files);
+        const QStringList files =
+            QDir(appDir.filePath(QStringLiteral("Download"))).entryList(QDir::Files);
         if (c.recorded < 0) {
             EXPECT_TRUE(files.isEmpty());
         } else {
@@ -391,8 +408,7 @@ TEST_F(DataCallFake, QuietCallsEnd)
 
 // Above 100000 received bytes the call is ended with the next chunk; the
 // marker is not taken as data when a tick comes first.
-TEST_F(DataCallFake, LongRecordingIsEndedAndFitsTheBuffer)
-{
+TEST_F(DataCallFake, LongRecordingIsEndedAndFitsTheBuffer) {
     startRecording();
     const QByteArray data = recordingBytes(13 * 8192, 5);
     const QByteArray s = SimSensor::stream(data);
@@ -417,8 +433,7 @@ TEST_F(DataCallFake, LongRecordingIsEndedAndFitsTheBuffer)
     EXPECT_EQ(file, expectedRecordingFile(kFileHeader, data.left(stored)));
 }
 
-TEST_F(DataCallFake, BufferOverrunIsRefused)
-{
+TEST_F(DataCallFake, BufferOverrunIsRefused) {
     startRecording();
     // Far more than the buffer holds, before a single tick takes it.
     const QByteArray data = recordingBytes(GSM_RECORDING_SIZE + 20000, 6);
@@ -428,7 +443,8 @@ TEST_F(DataCallFake, BufferOverrunIsRefused)
     EXPECT_EQ(sRxText, QStringLiteral("NO CARRIER"));
     feed("more");
     EXPECT_FALSE(GSM_IsDataCall());
-    EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("12345-1.txt")), expectedRecordingFile(kFileHeader, data.left(GSM_RECORDING_SIZE))));
+    EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("12345-1.txt")),
+                          expectedRecordingFile(kFileHeader, data.left(GSM_RECORDING_SIZE))));
 
     // The next call starts with a cleared buffer: its last line is padded
     // with zeros, not with the bytes of the call before.
@@ -436,11 +452,11 @@ TEST_F(DataCallFake, BufferOverrunIsRefused)
     feed(QByteArray(5, '\x01'));
     tick();
     feed("\r\nNO CARRIER\r\n");
-    EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("12345-2.txt")), expectedRecordingFile(kFileHeader, QByteArray(5, '\x01'))));
+    EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("12345-2.txt")),
+                          expectedRecordingFile(kFileHeader, QByteArray(5, '\x01'))));
 }
 
-TEST_F(DataCallFake, OpeningAndResetClearTheCall)
-{
+TEST_F(DataCallFake, OpeningAndResetClearTheCall) {
     startRecording();
     sAnswerText = QStringLiteral("2000OK\r\n");
     bUploadSession = true;
@@ -453,13 +469,25 @@ TEST_F(DataCallFake, OpeningAndResetClearTheCall)
 
 // Random chunks of modem talk, sensor bytes and garbage with random ticks:
 // nothing crashes, every call that ends leaves a whole file or none.
-TEST_F(DataCallFake, RandomInputAndTicks)
-{
+TEST_F(DataCallFake, RandomInputAndTicks) {
     const QList<QByteArray> pieces = {
-        "\r\nRING\r\n", "\r\n+CLIP: \"491701234567\",145\r\n", "\r\n+CLIP: \"", "\r\nCONNECT 9600\r\n",
-        "Ready?\r\n", "Ready?", kHeader, "SERIAL: 0../..\r\nReg\r\nData\r\n", "Upload\r\n", "Data\r\n",
-        "\r\nNO CARRIER\r\n", "Upload=OK", "\r\n+CMTI: \"SM\",1\r\n", "\r\n+CMT: ,3\r\n0011\r\n", "\r\nOK\r\n",
-        "Reg\r\n", "SERIAL:",
+        "\r\nRING\r\n",
+        "\r\n+CLIP: \"491701234567\",145\r\n",
+        "\r\n+CLIP: \"",
+        "\r\nCONNECT 9600\r\n",
+        "Ready?\r\n",
+        "Ready?",
+        kHeader,
+        "SERIAL: 0../..\r\nReg\r\nData\r\n",
+        "Upload\r\n",
+        "Data\r\n",
+        "\r\nNO CARRIER\r\n",
+        "Upload=OK",
+        "\r\n+CMTI: \"SM\",1\r\n",
+        "\r\n+CMT: ,3\r\n0011\r\n",
+        "\r\nOK\r\n",
+        "Reg\r\n",
+        "SERIAL:",
     };
     quint32 seed = 777;
     auto next = [&seed] {
@@ -468,9 +496,7 @@ TEST_F(DataCallFake, RandomInputAndTicks)
     };
     for (int step = 0; step < 4000; ++step) {
         switch (next() % 4) {
-        case 0:
-            feed(pieces.at(static_cast<int>(next() % pieces.size())));
-            break;
+        case 0: feed(pieces.at(static_cast<int>(next() % pieces.size()))); break;
         case 1: {
             QByteArray b;
             const int n = static_cast<int>(next() % 3000);
@@ -479,9 +505,7 @@ TEST_F(DataCallFake, RandomInputAndTicks)
             feed(b);
             break;
         }
-        default:
-            tick();
-            break;
+        default: tick(); break;
         }
         if (sRxText.size() > 500000)
             sRxText.clear();
@@ -493,8 +517,8 @@ TEST_F(DataCallFake, RandomInputAndTicks)
         ASSERT_TRUE(f.endsWith("\r\n")) << name.toStdString();
         const QByteArray lastLine = f.chopped(2).mid(f.chopped(2).lastIndexOf('\n') + 1);
         EXPECT_EQ(lastLine.size(), 32) << name.toStdString();
-        EXPECT_TRUE(QFileInfo(downloadDir() + QLatin1Char('/') + name).absolutePath()
-                    == QDir(downloadDir()).absolutePath());
+        EXPECT_TRUE(QFileInfo(downloadDir() + QLatin1Char('/') + name).absolutePath() ==
+                    QDir(downloadDir()).absolutePath());
     }
     EXPECT_EQ(decoded.size(), downloadFiles().size());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*-*.txt")}, QDir::Files), QStringList{});

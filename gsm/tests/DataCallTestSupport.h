@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
-#include <cstdio>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEvent>
@@ -16,6 +15,7 @@
 #include <QObject>
 #include <QProgressBar>
 #include <QStringList>
+#include <cstdio>
 
 #include "DriverTestSupport.h"
 #include "gsm/DataCall.h"
@@ -25,8 +25,7 @@
 
 namespace datacalltest {
 
-inline void clearCallState()
-{
+inline void clearCallState() {
     GSM_ResetDataCall();
     bCallKind = false;
     sSensorSerial.clear();
@@ -50,8 +49,7 @@ inline void clearCallState()
 // The recording file as the call writes it: the header up to "Data", a line
 // end, then 32 hex digits per 16 bytes up to the line that holds the byte
 // after the last one (zeros after the data).
-inline QByteArray expectedRecordingFile(const QByteArray &headerUpToData, const QByteArray &data)
-{
+inline QByteArray expectedRecordingFile(const QByteArray &headerUpToData, const QByteArray &data) {
     QByteArray out = headerUpToData + "\r\n";
     const qsizetype lines = data.size() / 16 + 1;
     for (qsizetype l = 0; l < lines; ++l) {
@@ -63,22 +61,21 @@ inline QByteArray expectedRecordingFile(const QByteArray &headerUpToData, const 
 }
 
 // Equal bytes, or where the first difference lies.
-inline ::testing::AssertionResult sameBytes(const QByteArray &actual, const QByteArray &expected)
-{
+inline ::testing::AssertionResult sameBytes(const QByteArray &actual, const QByteArray &expected) {
     if (actual == expected)
         return ::testing::AssertionSuccess();
     qsizetype i = 0;
     while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
         ++i;
     return ::testing::AssertionFailure()
-           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at " << i
-           << ": actual \"" << actual.mid(qMax<qsizetype>(0, i - 20), 60).toStdString() << "\" expected \""
-           << expected.mid(qMax<qsizetype>(0, i - 20), 60).toStdString() << "\"";
+           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
+           << i << ": actual \"" << actual.mid(qMax<qsizetype>(0, i - 20), 60).toStdString()
+           << "\" expected \"" << expected.mid(qMax<qsizetype>(0, i - 20), 60).toStdString()
+           << "\"";
 }
 
 // Bytes that differ from position to position.
-inline QByteArray recordingBytes(int n, int seed = 1)
-{
+inline QByteArray recordingBytes(int n, int seed = 1) {
     QByteArray b(n, '\0');
     quint32 x = static_cast<quint32>(seed) * 2654435761u;
     for (int i = 0; i < n; ++i) {
@@ -98,13 +95,11 @@ public:
     QuietRaise &operator=(const QuietRaise &) = delete;
 
 private:
-    static QtMessageHandler &previous()
-    {
+    static QtMessageHandler &previous() {
         static QtMessageHandler h = nullptr;
         return h;
     }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &msg)
-    {
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &msg) {
         if (msg.contains(QLatin1String("does not support raise()")))
             return;
         if (previous())
@@ -122,9 +117,9 @@ public:
     QStringList texts;
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (o == m_label && e->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != m_label->text()))
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (o == m_label && e->type() == QEvent::Paint &&
+            (texts.isEmpty() || texts.last() != m_label->text()))
             texts << m_label->text();
         return false;
     }
@@ -137,15 +132,13 @@ private:
 // modem's bytes arrive through the port event.
 class DataCallFake : public drivertest::DriverFake {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DriverFake::SetUp();
         clearCallState();
         GSM_InstallDataCall();
         GSM_SetRecordingHandler([this](const QString &path) { decoded << path; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         QCoreApplication::processEvents();
         GSM_SetRecordingHandler({});
         GSM_SetDataCallTimeoutHandler({});
@@ -154,42 +147,36 @@ protected:
     }
 
     // Bytes from the modem.
-    void feed(const QByteArray &bytes)
-    {
+    void feed(const QByteArray &bytes) {
         link.input += bytes;
         GSM_OnComm(SerialLink::EvReceive);
     }
     void tick() { GSM_Poll(); }
-    void ticks(int n)
-    {
+    void ticks(int n) {
         for (int i = 0; i < n; ++i)
             GSM_Poll();
     }
     // Ring, caller number, connection and the sensor's "Ready?", answered.
-    void connectCall(const QByteArray &number = "491701234567")
-    {
+    void connectCall(const QByteArray &number = "491701234567") {
         feed("\r\nRING\r\n");
         feed("\r\n+CLIP: \"" + number + "\",145\r\n");
         feed("\r\nCONNECT 9600\r\n");
         feed("Ready?\r\n");
-        tick(); // "OK"
+        tick();  // "OK"
     }
     // A recording call up to the data: the header is recognised.
     void startRecording(const QByteArray &header = testsupport::SimSensor::recordingHeader(
-                            QStringLiteral("SERIAL: 012345"), 0x10000, 0x1FFFF))
-    {
+                            QStringLiteral("SERIAL: 012345"), 0x10000, 0x1FFFF)) {
         connectCall();
         feed(header);
         tick();
     }
     // The folder of the recordings and its files.
     QString downloadDir() const { return dir.filePath(QStringLiteral("Download")); }
-    QStringList downloadFiles() const
-    {
+    QStringList downloadFiles() const {
         return QDir(downloadDir()).entryList(QDir::Files, QDir::Name);
     }
-    QByteArray downloadFile(const QString &name) const
-    {
+    QByteArray downloadFile(const QString &name) const {
         return dir.readFile(QStringLiteral("Download/") + name);
     }
     QString dlgText() const { return dlgWait().txtWait->text(); }
@@ -203,8 +190,7 @@ protected:
 // calling in; ticked by the test as the main timer would.
 class DataCallPty : public drivertest::DriverPty {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DriverPty::SetUp();
         clearCallState();
         GSM_InstallDataCall();
@@ -216,8 +202,7 @@ protected:
         });
         GSM_SetRecordingHandler([this](const QString &path) { decoded << path; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         QCoreApplication::processEvents();
         GSM_SetRecordingHandler({});
         GSM_SetDataCallTimeoutHandler({});
@@ -226,23 +211,20 @@ protected:
     }
 
     // The modem is set up and polling.
-    void openReady()
-    {
+    void openReady() {
         open(1);
         ASSERT_TRUE(tickThroughSetup());
     }
     // One tick of the program, one step of the sensor, and everything the
     // modem wrote has reached the program.
-    void callTick()
-    {
+    void callTick() {
         GSM_Poll();
         sensor.service(0);
         settle();
     }
     // Ticks until the sensor has hung up or gone silent and the program has
     // ended the call; false when that did not happen within `maxTicks`.
-    bool runCall(int maxTicks = 2000)
-    {
+    bool runCall(int maxTicks = 2000) {
         for (int i = 0; i < maxTicks; ++i) {
             callTick();
             if (sensor.finished() && !GSM_IsDataCall())
@@ -250,8 +232,7 @@ protected:
         }
         return false;
     }
-    QStringList downloadFiles() const
-    {
+    QStringList downloadFiles() const {
         return QDir(dir.filePath(QStringLiteral("Download"))).entryList(QDir::Files, QDir::Name);
     }
 
@@ -261,4 +242,4 @@ protected:
     QStringList decoded;
 };
 
-} // namespace datacalltest
+}  // namespace datacalltest

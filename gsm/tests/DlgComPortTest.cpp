@@ -10,19 +10,18 @@
 namespace {
 
 struct Choice {
-    qint16 portIn, typIn;      // what the caller puts in
-    int clickPort;             // option button to click (0-3), -1 none
-    int pickEntry;             // list entry to pick, -1 none
-    bool ok;                   // "OK" (true) or "Abbrechen"
-    qint16 portOut, typOut;    // what the caller reads back
-    int shownPort;             // option button checked on showing, -1 none
-    QString shownTyp;          // entry selected on showing
+    qint16 portIn, typIn;    // what the caller puts in
+    int clickPort;           // option button to click (0-3), -1 none
+    int pickEntry;           // list entry to pick, -1 none
+    bool ok;                 // "OK" (true) or "Abbrechen"
+    qint16 portOut, typOut;  // what the caller reads back
+    int shownPort;           // option button checked on showing, -1 none
+    QString shownTyp;        // entry selected on showing
 };
 
 class DlgComPortTest : public ::testing::TestWithParam<Choice> {};
 
-TEST_P(DlgComPortTest, ReturnsChoiceOnOkAndKeepsInputOnCancel)
-{
+TEST_P(DlgComPortTest, ReturnsChoiceOnOkAndKeepsInputOnCancel) {
     const Choice c = GetParam();
     Dlg_ComPort dlg;
     dlg.ComPort = c.portIn;
@@ -45,27 +44,25 @@ TEST_P(DlgComPortTest, ReturnsChoiceOnOkAndKeepsInputOnCancel)
     EXPECT_EQ(dlg.iModemTypNew, c.typOut);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DlgComPortTest,
-    ::testing::Values(
-        // Shown as put in, returned unchanged by "OK".
-        Choice{1, 1, -1, -1, true, 1, 1, 0, "Falcom A1"},
-        Choice{3, 4, -1, -1, true, 3, 4, 2, "Option Globetrotter GPRS"},
-        // The user's choice comes back.
-        Choice{1, 1, 3, 4, true, 4, 5, 0, "Falcom A1"},
-        Choice{4, 5, 1, 2, true, 2, 3, 3, "Option UMTS"},
-        Choice{2, 2, 0, 1, true, 1, 2, 1, "Falcom A2"},
-        // "Abbrechen" leaves what the caller put in, whatever was chosen.
-        Choice{2, 3, 3, 4, false, 2, 3, 1, "Tango"},
-        Choice{2, 9, 0, 2, false, 2, 9, 1, "Falcom A1"},
-        // An unknown type selects the first entry, and "OK" returns 1.
-        Choice{1, 0, -1, -1, true, 1, 1, 0, "Falcom A1"},
-        Choice{1, 9, -1, -1, true, 1, 1, 0, "Falcom A1"},
-        // A port outside 1 to 4 checks no button; "OK" gives port 1.
-        Choice{7, 2, -1, -1, true, 1, 2, -1, "Falcom A2"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DlgComPortTest,
+                         ::testing::Values(
+                             // Shown as put in, returned unchanged by "OK".
+                             Choice{1, 1, -1, -1, true, 1, 1, 0, "Falcom A1"},
+                             Choice{3, 4, -1, -1, true, 3, 4, 2, "Option Globetrotter GPRS"},
+                             // The user's choice comes back.
+                             Choice{1, 1, 3, 4, true, 4, 5, 0, "Falcom A1"},
+                             Choice{4, 5, 1, 2, true, 2, 3, 3, "Option UMTS"},
+                             Choice{2, 2, 0, 1, true, 1, 2, 1, "Falcom A2"},
+                             // "Abbrechen" leaves what the caller put in, whatever was chosen.
+                             Choice{2, 3, 3, 4, false, 2, 3, 1, "Tango"},
+                             Choice{2, 9, 0, 2, false, 2, 9, 1, "Falcom A1"},
+                             // An unknown type selects the first entry, and "OK" returns 1.
+                             Choice{1, 0, -1, -1, true, 1, 1, 0, "Falcom A1"},
+                             Choice{1, 9, -1, -1, true, 1, 1, 0, "Falcom A1"},
+                             // A port outside 1 to 4 checks no button; "OK" gives port 1.
+                             Choice{7, 2, -1, -1, true, 1, 2, -1, "Falcom A2"}));
 
-TEST(DlgComPort, OffersTheFiveModemTypesWithTheirNumbers)
-{
+TEST(DlgComPort, OffersTheFiveModemTypesWithTheirNumbers) {
     Dlg_ComPort dlg;
     dlg.show();
     QComboBox *cbo = dlg.cboModemTyp();
@@ -81,8 +78,7 @@ TEST(DlgComPort, OffersTheFiveModemTypesWithTheirNumbers)
     EXPECT_EQ(dlg.btnCancel()->text(), QStringLiteral("Abbrechen"));
 }
 
-TEST(DlgComPort, ShowingAgainReflectsTheCallersNewValues)
-{
+TEST(DlgComPort, ShowingAgainReflectsTheCallersNewValues) {
     Dlg_ComPort dlg;
     dlg.ComPort = 2;
     dlg.iModemTypNew = 2;
@@ -100,8 +96,7 @@ TEST(DlgComPort, ShowingAgainReflectsTheCallersNewValues)
     EXPECT_EQ(dlg.iModemTypNew, 3);
 }
 
-TEST(DlgComPort, ModalShowingEndsWithTheButton)
-{
+TEST(DlgComPort, ModalShowingEndsWithTheButton) {
     Dlg_ComPort dlg;
     dlg.ComPort = 1;
     dlg.iModemTypNew = 1;
@@ -113,4 +108,4 @@ TEST(DlgComPort, ModalShowingEndsWithTheButton)
     EXPECT_EQ(dlg.ComPort, 3);
 }
 
-} // namespace
+}  // namespace

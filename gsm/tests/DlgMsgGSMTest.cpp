@@ -16,8 +16,7 @@
 #include "testsupport/TempAppDir.h"
 
 // Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
+static void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
 }
 
@@ -28,12 +27,13 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString iniPath() const { return m_dir.filePath("Corvane.ini"); }
-    void writeIni(const QByteArray &bytes) { ASSERT_FALSE(m_dir.writeFile("Corvane.ini", bytes).isEmpty()); }
+    void writeIni(const QByteArray &bytes) {
+        ASSERT_FALSE(m_dir.writeFile("Corvane.ini", bytes).isEmpty());
+    }
     QByteArray readIni() const { return m_dir.readFile("Corvane.ini"); }
 
     // A dialog over the given serials, shown (not modal).
-    std::unique_ptr<Dlg_MsgGSM> open(const QList<int> &serials)
-    {
+    std::unique_ptr<Dlg_MsgGSM> open(const QList<int> &serials) {
         auto dlg = std::make_unique<Dlg_MsgGSM>(nullptr, [serials](QComboBox *list) {
             list->clear();
             for (int s : serials)
@@ -43,8 +43,7 @@ protected:
         return dlg;
     }
 
-    static void setNumber(Dlg_MsgGSM &dlg, int row, const QString &text)
-    {
+    static void setNumber(Dlg_MsgGSM &dlg, int row, const QString &text) {
         dlg.cboGSM(row)->setEditText(text);
     }
 
@@ -52,33 +51,31 @@ protected:
     testsupport::ScopedFakeUi m_ui;
 };
 
-const QByteArray kOtherSettings =
-    "; Corvane\r\n"
-    "[Schnittstelle]\r\n"
-    "Modemtyp=3\r\n"
-    "Com=2\r\n"
-    "\r\n"
-    "[SMS Sensoren]\r\n"
-    "1=123\r\n"
-    "2=0123abc\r\n"
-    "3=999\r\n"
-    "4=12345\r\n"
-    "5=0\r\n"
-    "\r\n"
-    "[Verzeichnisse]\r\n"
-    "Datenbank=/daten/site.mdb\r\n"
-    "\r\n"
-    "[SMS Nummern]\r\n"
-    "1=0170111\r\n"
-    "2=#0170222\r\n"
-    "3=0170333\r\n"
-    "4=\r\n"
-    "5=#\r\n"
-    "[Startoptionen]\r\n"
-    "Modem=1\r\n";
+const QByteArray kOtherSettings = "; Corvane\r\n"
+                                  "[Schnittstelle]\r\n"
+                                  "Modemtyp=3\r\n"
+                                  "Com=2\r\n"
+                                  "\r\n"
+                                  "[SMS Sensoren]\r\n"
+                                  "1=123\r\n"
+                                  "2=0123abc\r\n"
+                                  "3=999\r\n"
+                                  "4=12345\r\n"
+                                  "5=0\r\n"
+                                  "\r\n"
+                                  "[Verzeichnisse]\r\n"
+                                  "Datenbank=/daten/site.mdb\r\n"
+                                  "\r\n"
+                                  "[SMS Nummern]\r\n"
+                                  "1=0170111\r\n"
+                                  "2=#0170222\r\n"
+                                  "3=0170333\r\n"
+                                  "4=\r\n"
+                                  "5=#\r\n"
+                                  "[Startoptionen]\r\n"
+                                  "Modem=1\r\n";
 
-TEST_F(DlgMsgGSMTest, ShowsTheStoredTable)
-{
+TEST_F(DlgMsgGSMTest, ShowsTheStoredTable) {
     writeIni(kOtherSettings);
     auto dlg = open({7, 123, 12345});
 
@@ -88,11 +85,11 @@ TEST_F(DlgMsgGSMTest, ShowsTheStoredTable)
         bool aktiv;
     };
     const Row rows[5] = {
-        {"0123", "0170111", true},    // serial 123 shown as 0123
-        {"0123", "0170222", false},   // "0123abc" read as 123; "#" dropped, row inactive
-        {"", "0170333", true},        // 999 names no sensor: no selection, the stored state ticks
-        {"12345", "", false},         // serial without number
-        {"", "", false},              // empty row as written by "OK"
+        {"0123", "0170111", true},   // serial 123 shown as 0123
+        {"0123", "0170222", false},  // "0123abc" read as 123; "#" dropped, row inactive
+        {"", "0170333", true},       // 999 names no sensor: no selection, the stored state ticks
+        {"12345", "", false},        // serial without number
+        {"", "", false},             // empty row as written by "OK"
     };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
@@ -107,8 +104,7 @@ TEST_F(DlgMsgGSMTest, ShowsTheStoredTable)
     EXPECT_EQ(dlg->cboGSM(4)->count(), 1);
 }
 
-TEST_F(DlgMsgGSMTest, SerialListsOfTheRows)
-{
+TEST_F(DlgMsgGSMTest, SerialListsOfTheRows) {
     auto dlg = open({7, 123, 12345});
     // Row 0: the serials only; rows 1 to 4: an empty entry first.
     const QStringList row0 = {"0007", "0123", "12345"};
@@ -126,46 +122,44 @@ TEST_F(DlgMsgGSMTest, SerialListsOfTheRows)
     EXPECT_EQ(dlg->cboSensor(0)->currentIndex(), -1);
 }
 
-TEST_F(DlgMsgGSMTest, OkWritesTheFiveRowsAndKeepsTheRestOfTheFile)
-{
+TEST_F(DlgMsgGSMTest, OkWritesTheFiveRowsAndKeepsTheRestOfTheFile) {
     writeIni(kOtherSettings);
     auto dlg = open({7, 123, 12345, 70000});
 
-    dlg->cboSensor(0)->setCurrentIndex(0);        // 0007
-    dlg->chkActiv(1)->setChecked(true);           // "#0170222" becomes active
-    dlg->cboSensor(2)->setCurrentIndex(4);        // 70000, a serial above 16 bits
+    dlg->cboSensor(0)->setCurrentIndex(0);  // 0007
+    dlg->chkActiv(1)->setChecked(true);     // "#0170222" becomes active
+    dlg->cboSensor(2)->setCurrentIndex(4);  // 70000, a serial above 16 bits
     setNumber(*dlg, 2, "+49 170 333");
-    dlg->chkActiv(3)->setChecked(true);           // ticked, but no number
-    dlg->cboSensor(4)->setCurrentIndex(0);        // the empty entry
-    setNumber(*dlg, 4, "0170555");                // not ticked: inactive
+    dlg->chkActiv(3)->setChecked(true);     // ticked, but no number
+    dlg->cboSensor(4)->setCurrentIndex(0);  // the empty entry
+    setNumber(*dlg, 4, "0170555");          // not ticked: inactive
     dlg->btnOK()->click();
 
     EXPECT_TRUE(m_ui.calls.empty());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_EQ(readIni(),
-              QByteArray("; Corvane\r\n"
-                         "[Schnittstelle]\r\n"
-                         "Modemtyp=3\r\n"
-                         "Com=2\r\n"
-                         "\r\n"
-                         "[SMS Sensoren]\r\n"
-                         "1=7\r\n"
-                         "2=123\r\n"
-                         "3=70000\r\n"
-                         "4=12345\r\n"
-                         "5=0\r\n"
-                         "\r\n"
-                         "[Verzeichnisse]\r\n"
-                         "Datenbank=/daten/site.mdb\r\n"
-                         "\r\n"
-                         "[SMS Nummern]\r\n"
-                         "1=0170111\r\n"
-                         "2=0170222\r\n"
-                         "3=+49 170 333\r\n"
-                         "4=\r\n"
-                         "5=#0170555\r\n"
-                         "[Startoptionen]\r\n"
-                         "Modem=1\r\n"));
+    EXPECT_EQ(readIni(), QByteArray("; Corvane\r\n"
+                                    "[Schnittstelle]\r\n"
+                                    "Modemtyp=3\r\n"
+                                    "Com=2\r\n"
+                                    "\r\n"
+                                    "[SMS Sensoren]\r\n"
+                                    "1=7\r\n"
+                                    "2=123\r\n"
+                                    "3=70000\r\n"
+                                    "4=12345\r\n"
+                                    "5=0\r\n"
+                                    "\r\n"
+                                    "[Verzeichnisse]\r\n"
+                                    "Datenbank=/daten/site.mdb\r\n"
+                                    "\r\n"
+                                    "[SMS Nummern]\r\n"
+                                    "1=0170111\r\n"
+                                    "2=0170222\r\n"
+                                    "3=+49 170 333\r\n"
+                                    "4=\r\n"
+                                    "5=#0170555\r\n"
+                                    "[Startoptionen]\r\n"
+                                    "Modem=1\r\n"));
 
     // Read back: the row ticked without a number is inactive.
     EXPECT_EQ(TestIfMsgToSend(7), "0170111");
@@ -175,8 +169,7 @@ TEST_F(DlgMsgGSMTest, OkWritesTheFiveRowsAndKeepsTheRestOfTheFile)
     EXPECT_EQ(TestIfMsgToSend(0), "");
 }
 
-TEST_F(DlgMsgGSMTest, OkWithoutSensorsWritesEmptyRowsIntoANewFile)
-{
+TEST_F(DlgMsgGSMTest, OkWithoutSensorsWritesEmptyRowsIntoANewFile) {
     auto dlg = open({});
     EXPECT_EQ(dlg->cboSensor(0)->count(), 0);
     EXPECT_EQ(dlg->cboSensor(1)->count(), 1);
@@ -185,8 +178,7 @@ TEST_F(DlgMsgGSMTest, OkWithoutSensorsWritesEmptyRowsIntoANewFile)
                                     "[SMS Nummern]\r\n1=#\r\n2=#\r\n3=#\r\n4=#\r\n5=#\r\n"));
 }
 
-TEST_F(DlgMsgGSMTest, SavedTableLoadsAgainUnchanged)
-{
+TEST_F(DlgMsgGSMTest, SavedTableLoadsAgainUnchanged) {
     {
         auto dlg = open({7, 123, 12345});
         dlg->cboSensor(0)->setCurrentIndex(1);  // no empty entry in row 0
@@ -207,8 +199,7 @@ TEST_F(DlgMsgGSMTest, SavedTableLoadsAgainUnchanged)
     EXPECT_EQ(readIni(), saved);
 }
 
-TEST_F(DlgMsgGSMTest, CancelWritesNothing)
-{
+TEST_F(DlgMsgGSMTest, CancelWritesNothing) {
     for (const QByteArray &before : {kOtherSettings, QByteArray()}) {
         if (before.isEmpty())
             QFile::remove(iniPath());
@@ -228,8 +219,7 @@ TEST_F(DlgMsgGSMTest, CancelWritesNothing)
     }
 }
 
-TEST_F(DlgMsgGSMTest, NumberThatIsNotDigitsIsRefused)
-{
+TEST_F(DlgMsgGSMTest, NumberThatIsNotDigitsIsRefused) {
     for (const QString bad : {"0170-1234", "+", "0170\"\r\nAT+CMGD=1", "#0170", "ab12"}) {
         writeIni(kOtherSettings);
         m_ui.clear();
@@ -241,8 +231,8 @@ TEST_F(DlgMsgGSMTest, NumberThatIsNotDigitsIsRefused)
         ASSERT_EQ(m_ui.messages().size(), 1u) << qPrintable(bad);
         EXPECT_TRUE(m_ui.last().text.contains("Zeile 5")) << qPrintable(m_ui.last().text);
         EXPECT_EQ(m_ui.last().title, "Handymitteilungen organisieren");
-        EXPECT_TRUE(dlg->isVisible());          // the user can correct it
-        EXPECT_EQ(readIni(), kOtherSettings);   // no row written, not even the good ones
+        EXPECT_TRUE(dlg->isVisible());         // the user can correct it
+        EXPECT_EQ(readIni(), kOtherSettings);  // no row written, not even the good ones
 
         // Corrected, it goes through.
         setNumber(*dlg, 4, "+49 170 1234");
@@ -253,8 +243,7 @@ TEST_F(DlgMsgGSMTest, NumberThatIsNotDigitsIsRefused)
     }
 }
 
-TEST_F(DlgMsgGSMTest, CaptionsAndVisibility)
-{
+TEST_F(DlgMsgGSMTest, CaptionsAndVisibility) {
     EXPECT_FALSE(Dlg_MsgGSM::isShown());
     auto dlg = open({});
     EXPECT_TRUE(Dlg_MsgGSM::isShown());
@@ -279,8 +268,7 @@ TEST_F(DlgMsgGSMTest, CaptionsAndVisibility)
     EXPECT_FALSE(Dlg_MsgGSM::isShown());
 }
 
-TEST_F(DlgMsgGSMTest, SerialsComeFromTheSiteDatabaseByDefault)
-{
+TEST_F(DlgMsgGSMTest, SerialsComeFromTheSiteDatabaseByDefault) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dbMain");
         db.setDatabaseName(":memory:");
@@ -310,4 +298,4 @@ TEST_F(DlgMsgGSMTest, SerialsComeFromTheSiteDatabaseByDefault)
     EXPECT_EQ(dlg.cboSensor(1)->count(), 1);
 }
 
-} // namespace
+}  // namespace

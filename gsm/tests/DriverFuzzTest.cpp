@@ -11,18 +11,53 @@
 using namespace drivertest;
 using testsupport::SimModem;
 
-TEST_F(DriverFake, RandomRepliesKeepTheDriverInRange)
-{
+TEST_F(DriverFake, RandomRepliesKeepTheDriverInRange) {
     const QString pdu = SimModem::deliverPdu("491701111111", QByteArray("\x02\x10\x20", 3));
     const QStringList tokens = {
-        "+CMGL: ", "+CMGR: ", "+CMT: ", "+CSQ: ", "+CREG: ", "+CMTI: \"SM\",", "+CMS ERROR: 322",
-        "+CMS ERROR: 321", "CMGL", "CMGR", "OK", "ERROR", "\r", "\n", "\r\n", ",", ",,", "\"", "0", "1",
-        "5", "9", "12", "99", "100", "-3", "4294967296", pdu, pdu.left(17), pdu.mid(9), "FF", "0A",
-        "\x1A", "> ", QString(QChar(0xFF)), QString(QChar(0)), " ", "NO CARRIER", "RING",
+        "+CMGL: ",
+        "+CMGR: ",
+        "+CMT: ",
+        "+CSQ: ",
+        "+CREG: ",
+        "+CMTI: \"SM\",",
+        "+CMS ERROR: 322",
+        "+CMS ERROR: 321",
+        "CMGL",
+        "CMGR",
+        "OK",
+        "ERROR",
+        "\r",
+        "\n",
+        "\r\n",
+        ",",
+        ",,",
+        "\"",
+        "0",
+        "1",
+        "5",
+        "9",
+        "12",
+        "99",
+        "100",
+        "-3",
+        "4294967296",
+        pdu,
+        pdu.left(17),
+        pdu.mid(9),
+        "FF",
+        "0A",
+        "\x1A",
+        "> ",
+        QString(QChar(0xFF)),
+        QString(QChar(0)),
+        " ",
+        "NO CARRIER",
+        "RING",
     };
-    const qint32 kinds[] = {GSM_PENDING_CSQ,  GSM_PENDING_CREG, GSM_PENDING_CPIN, GSM_PENDING_AT,
-                            GSM_PENDING_CMGL0, GSM_PENDING_CMGL1, GSM_PENDING_CMGR, GSM_PENDING_CMGS,
-                            GSM_PENDING_CMGF, GSM_PENDING_CMGD, GSM_PENDING_CLIP};
+    const qint32 kinds[] = {GSM_PENDING_CSQ,  GSM_PENDING_CREG,  GSM_PENDING_CPIN,
+                            GSM_PENDING_AT,   GSM_PENDING_CMGL0, GSM_PENDING_CMGL1,
+                            GSM_PENDING_CMGR, GSM_PENDING_CMGS,  GSM_PENDING_CMGF,
+                            GSM_PENDING_CMGD, GSM_PENDING_CLIP};
     std::mt19937 rng(20240315);
     int whole = 0;
     for (int round = 0; round < 3000; ++round) {

@@ -11,8 +11,7 @@ using testsupport::SimModem;
 
 namespace {
 
-QStringList fileLines(const QString &path)
-{
+QStringList fileLines(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -35,8 +34,9 @@ const InitCase kInitCases[] = {
      {"ATE1", "AT+CMEE=1", kPin, "AT", "AT+CBST=0,0,1", "AT+CLIP=1", "ATS0=1", "AT+CMGF=0",
       "AT+CNMI=1,1", kCsca, "AT+CMGF=0", "AT+CMGL=0"}},
     {2,
-     {"AT+CMEE=1", "setTimerInterval(15000)", kPin, "setTimerInterval(25000)", "AT+CLIP=1", "ATS0=2",
-      kCaption, "AT+CNMI=1,1", "AT+CMGF=0", "AT+CBST=0,0,1", kCsca, "AT", "AT+CMGF=0", "AT+CMGL=0"}},
+     {"AT+CMEE=1", "setTimerInterval(15000)", kPin, "setTimerInterval(25000)", "AT+CLIP=1",
+      "ATS0=2", kCaption, "AT+CNMI=1,1", "AT+CMGF=0", "AT+CBST=0,0,1", kCsca, "AT", "AT+CMGF=0",
+      "AT+CMGL=0"}},
     {3,
      {"ATE1", "AT+CMEE=1", "setTimerInterval(15000)", kPin, "setTimerInterval(25000)", "AT+CLIP=1",
       "ATS0=2", kCaption, "AT+CNMI=1,1", "AT+CMGF=0", "AT+CBST=0,0,1", kCsca, "AT", "AT+CMGF=0",
@@ -49,10 +49,9 @@ const InitCase kInitCases[] = {
       "AT+CBST=0,0,1", kCsca, "AT", "AT+CMGF=0", "AT+CMGL=0"}},
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(DriverPty, SetupSequenceAndIntervalRequestsPerModemType)
-{
+TEST_F(DriverPty, SetupSequenceAndIntervalRequestsPerModemType) {
     for (const InitCase &c : kInitCases) {
         SCOPED_TRACE(c.type);
         sim.clearLog();
@@ -70,7 +69,8 @@ TEST_F(DriverPty, SetupSequenceAndIntervalRequestsPerModemType)
             for (; seenCommands < sim.commands().size(); ++seenCommands)
                 events << QString::fromLatin1(sim.commands().at(seenCommands));
             for (const QString &call : services.calls) {
-                if (call.startsWith(QLatin1String("setTimerInterval")) || call.startsWith(QLatin1String("setCaption")))
+                if (call.startsWith(QLatin1String("setTimerInterval")) ||
+                    call.startsWith(QLatin1String("setCaption")))
                     events << call;
             }
         }
@@ -81,8 +81,7 @@ TEST_F(DriverPty, SetupSequenceAndIntervalRequestsPerModemType)
     }
 }
 
-TEST_F(DriverPty, RegistrationAndSignalArePolledOnceIdle)
-{
+TEST_F(DriverPty, RegistrationAndSignalArePolledOnceIdle) {
     sim.setRegistration(5);
     sim.setSignal(17);
     open(1);
@@ -96,12 +95,12 @@ TEST_F(DriverPty, RegistrationAndSignalArePolledOnceIdle)
 
 // Three stored messages become three receive records and three deletions,
 // each once, also over the cycles that follow.
-TEST_F(DriverPty, StoredMessagesAreQueuedAndDeletedOnce)
-{
-    const QByteArray data[] = {QByteArray("\x02\x10\x20", 3), QByteArray("\x02\x11", 2), QByteArray("\x02\x12\xFF", 3)};
+TEST_F(DriverPty, StoredMessagesAreQueuedAndDeletedOnce) {
+    const QByteArray data[] = {QByteArray("\x02\x10\x20", 3), QByteArray("\x02\x11", 2),
+                               QByteArray("\x02\x12\xFF", 3)};
     sim.storeSms(1, storedPdu("491701111111", data[0]));
     sim.storeSms(2, storedPdu("491702222222", data[1], QStringLiteral("240316010203")));
-    sim.storeSms(3, storedPdu("491703333333", data[2]), true); // read already: the second listing
+    sim.storeSms(3, storedPdu("491703333333", data[2]), true);  // read already: the second listing
     open(1);
     ASSERT_TRUE(tickThroughSetup());
     ASSERT_TRUE(tickUntil([this] { return sim.storedIndexes().isEmpty(); }));
@@ -114,29 +113,32 @@ TEST_F(DriverPty, StoredMessagesAreQueuedAndDeletedOnce)
     const QStringList records = rcvQueue();
     ASSERT_EQ(records.size(), 3);
     EXPECT_TRUE(records[0].startsWith(rcvRecordPrefix("491701111111", data[0])));
-    EXPECT_TRUE(records[1].startsWith(rcvRecordPrefix("491702222222", data[1], QStringLiteral("240316010203"))));
+    EXPECT_TRUE(records[1].startsWith(
+        rcvRecordPrefix("491702222222", data[1], QStringLiteral("240316010203"))));
     EXPECT_TRUE(records[2].startsWith(rcvRecordPrefix("491703333333", data[2])));
     const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Receive.txt")));
     ASSERT_EQ(log.size(), 3);
     const QString pdu1 = storedPdu("491701111111", data[0]);
-    EXPECT_TRUE(log[0].endsWith(QStringLiteral(" 1,0,%1,%2").arg(SimModem::tpduLength(pdu1)).arg(pdu1.mid(16))))
+    EXPECT_TRUE(log[0].endsWith(
+        QStringLiteral(" 1,0,%1,%2").arg(SimModem::tpduLength(pdu1)).arg(pdu1.mid(16))))
         << log[0].toStdString();
-    EXPECT_TRUE(log[2].contains(QStringLiteral(" 3,1,%1,").arg(SimModem::tpduLength(storedPdu("491703333333", data[2])))));
+    EXPECT_TRUE(log[2].contains(
+        QStringLiteral(" 3,1,%1,").arg(SimModem::tpduLength(storedPdu("491703333333", data[2])))));
     for (bool f : bSimDelete)
         EXPECT_FALSE(f);
 }
 
 // Replies arrive in pieces of a few bytes, and an unsolicited "+CMTI" sits
 // between two entries of a listing: every message is still taken once.
-TEST_F(DriverPty, SplitRepliesAndUnsolicitedLinesInsideAListing)
-{
+TEST_F(DriverPty, SplitRepliesAndUnsolicitedLinesInsideAListing) {
     sim.storeSms(1, storedPdu("491701111111", QByteArray("\x02\x01", 2)));
     sim.storeSms(2, storedPdu("491702222222", QByteArray("\x02\x02", 2)));
     sim.interleaveNextListing(1, "\r\n+CMTI: \"SM\",3\r\n");
     sim.setChunkSize(5);
     open(1);
     ASSERT_TRUE(tickThroughSetup());
-    ASSERT_TRUE(tickUntil([this] { return sim.storedIndexes().isEmpty() && iPendingCmd == 0; }, 1500));
+    ASSERT_TRUE(
+        tickUntil([this] { return sim.storedIndexes().isEmpty() && iPendingCmd == 0; }, 1500));
     // The announced message arrives and is taken in the next cycle.
     sim.storeSms(3, storedPdu("491703333333", QByteArray("\x02\x03", 2)));
     ASSERT_TRUE(tickUntil([this] { return sim.storedIndexes().isEmpty(); }, 1500));
@@ -150,15 +152,15 @@ TEST_F(DriverPty, SplitRepliesAndUnsolicitedLinesInsideAListing)
     EXPECT_EQ(ModemState, 2);
 }
 
-TEST_F(DriverPty, QueuedSmsGoesOutAndLeavesTheQueueWhenAccepted)
-{
+TEST_F(DriverPty, QueuedSmsGoesOutAndLeavesTheQueueWhenAccepted) {
     open(2);
     ASSERT_TRUE(tickThroughSetup());
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,0102A0")));
     ASSERT_TRUE(tickUntilRegistered());
     ASSERT_TRUE(tickUntil([] { return GSM_SendQueueCount() == 0; }));
 
-    const QString pdu = GSM_BuildSubmitPdu(QStringLiteral("491711234567"), QStringLiteral("030102A0"), true, 2);
+    const QString pdu =
+        GSM_BuildSubmitPdu(QStringLiteral("491711234567"), QStringLiteral("030102A0"), true, 2);
     EXPECT_EQ(sim.sentPdus(), QStringList{pdu});
     EXPECT_EQ(commandCount(QByteArray("AT+CMGS=") + QByteArray::number(pdu.size() / 2 - 1)), 1);
     EXPECT_EQ(SendState, 2);
@@ -169,8 +171,7 @@ TEST_F(DriverPty, QueuedSmsGoesOutAndLeavesTheQueueWhenAccepted)
 
 // Four refusals give up the SMS that failed; the one queued behind it stays
 // and goes out next.
-TEST_F(DriverPty, FourErrorsGiveUpOnlyTheFailingSms)
-{
+TEST_F(DriverPty, FourErrorsGiveUpOnlyTheFailingSms) {
     open(1);
     ASSERT_TRUE(tickThroughSetup());
     ASSERT_TRUE(tickUntilRegistered());
@@ -197,8 +198,7 @@ TEST_F(DriverPty, FourErrorsGiveUpOnlyTheFailingSms)
 
 // A modem that falls silent is reported missing at the 66th tick of the wait
 // and set up again from the start once it answers.
-TEST_F(DriverPty, SilentModemIsReportedAndSetUpAgainWhenItAnswers)
-{
+TEST_F(DriverPty, SilentModemIsReportedAndSetUpAgainWhenItAnswers) {
     sim.setSilent(true);
     open(1);
     int ticks = 0;
@@ -222,8 +222,7 @@ TEST_F(DriverPty, SilentModemIsReportedAndSetUpAgainWhenItAnswers)
 
 // Silence in the middle of the cycle: the pending command waits, asks "AT"
 // and resets; answers of garbage change nothing of that.
-TEST_F(DriverPty, ModemAnsweringGarbageIsTreatedAsMissing)
-{
+TEST_F(DriverPty, ModemAnsweringGarbageIsTreatedAsMissing) {
     open(1);
     ASSERT_TRUE(tickThroughSetup());
     sim.setGarbage(true);
@@ -237,8 +236,7 @@ TEST_F(DriverPty, ModemAnsweringGarbageIsTreatedAsMissing)
 
 // Modem types 4 and 5 whose modem rejects the read-message listing read
 // single slots; each message is queued and deleted once.
-TEST_F(DriverPty, RejectedReadListingFallsBackToSingleReads)
-{
+TEST_F(DriverPty, RejectedReadListingFallsBackToSingleReads) {
     for (int type : {4, 5}) {
         SCOPED_TRACE(type);
         sim.clearLog();
@@ -265,8 +263,7 @@ TEST_F(DriverPty, RejectedReadListingFallsBackToSingleReads)
 // A refused deletion keeps the slot's flag: the message, listed again as
 // read, is not queued a second time, and its deletion is tried again in the
 // next cycle.
-TEST_F(DriverPty, RefusedDeletionIsRetriedAndTheMessageNotTakenTwice)
-{
+TEST_F(DriverPty, RefusedDeletionIsRetriedAndTheMessageNotTakenTwice) {
     sim.storeSms(1, storedPdu("491701111111", QByteArray("\x02\x01", 2)));
     sim.failNext("AT+CMGD=1", 1, "\r\n+CMS ERROR: 500\r\n");
     open(1);
@@ -282,8 +279,7 @@ TEST_F(DriverPty, RefusedDeletionIsRetriedAndTheMessageNotTakenTwice)
 
 // A message delivered directly is queued at once and deletes nothing, not
 // even slot 0 of a type 5 modem.
-TEST_F(DriverPty, DirectlyDeliveredSmsMarksNoSimSlot)
-{
+TEST_F(DriverPty, DirectlyDeliveredSmsMarksNoSimSlot) {
     // A message of the modem's own in slot 0 that no listing shows.
     sim.storeSms(0, storedPdu("491709999999", QByteArray("\x02\x09", 2)), true);
     sim.setReply("AT+CMGL=1", "\r\nOK\r\n");
@@ -303,13 +299,13 @@ TEST_F(DriverPty, DirectlyDeliveredSmsMarksNoSimSlot)
     EXPECT_TRUE(records[0].startsWith(QStringLiteral("491701234567,020506,")));
     const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Receive.txt")));
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].endsWith(QStringLiteral(" ,0,%1,%2").arg(SimModem::tpduLength(pdu)).arg(pdu.mid(16))))
+    EXPECT_TRUE(log[0].endsWith(
+        QStringLiteral(" ,0,%1,%2").arg(SimModem::tpduLength(pdu)).arg(pdu.mid(16))))
         << log[0].toStdString();
 }
 
 // The request for waiting SMS goes out as a text to the request service.
-TEST_F(DriverPty, RequestForWaitingSmsGoesToTheRequestService)
-{
+TEST_F(DriverPty, RequestForWaitingSmsGoesToTheRequestService) {
     GSM_SetSMSC(QStringLiteral("+49 172 2270333"));
     open(1);
     ASSERT_TRUE(tickThroughSetup());
@@ -319,15 +315,15 @@ TEST_F(DriverPty, RequestForWaitingSmsGoesToTheRequestService)
     EXPECT_FALSE(bGetNewSMS);
     EXPECT_TRUE(bServicePending);
     EXPECT_EQ(sim.sentPdus().first(),
-              GSM_BuildSubmitPdu(QStringLiteral("4917100200300"), QStringLiteral("03") + GSM_Pack7Bit("*N#"), false, 1));
+              GSM_BuildSubmitPdu(QStringLiteral("4917100200300"),
+                                 QStringLiteral("03") + GSM_Pack7Bit("*N#"), false, 1));
     EXPECT_TRUE(sim.commands().contains("AT+CSCA=\"+491722270333\""));
 }
 
 // The modem stops answering while an SMS waits for its reply: the driver
 // gives up waiting, starts afresh once the modem answers, and the SMS, still
 // queued, goes out then.
-TEST_F(DriverPty, SendTimeOutResetsAndTheSmsGoesOutLater)
-{
+TEST_F(DriverPty, SendTimeOutResetsAndTheSmsGoesOutLater) {
     open(3);
     ASSERT_TRUE(tickThroughSetup());
     ASSERT_TRUE(tickUntilRegistered());
@@ -353,8 +349,7 @@ TEST_F(DriverPty, SendTimeOutResetsAndTheSmsGoesOutLater)
 
 // A message on the SIM that cannot be decoded is logged once and left there;
 // the cycle keeps polling the registration and the other messages go through.
-TEST_F(DriverPty, UnreadableMessageDoesNotStallTheCycle)
-{
+TEST_F(DriverPty, UnreadableMessageDoesNotStallTheCycle) {
     const QString good = storedPdu("491701111111", QByteArray("\x02\x01", 2));
     sim.storeSms(1, good.left(34));
     sim.storeSms(2, good);

@@ -21,15 +21,17 @@ namespace {
 const QString kPdu1 = SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2));
 const QString kPdu2 = SimModem::deliverPdu("491702222222", QByteArray("\x02\x02", 2));
 
-QString listingEntry(int slot, const QString &pdu, int stat = 0)
-{
-    return QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4").arg(slot).arg(stat).arg(SimModem::tpduLength(pdu)).arg(pdu);
+QString listingEntry(int slot, const QString &pdu, int stat = 0) {
+    return QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4")
+        .arg(slot)
+        .arg(stat)
+        .arg(SimModem::tpduLength(pdu))
+        .arg(pdu);
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(DriverFake, SignalReply)
-{
+TEST_F(DriverFake, SignalReply) {
     struct Case {
         const char *reply;
         qint16 before;
@@ -39,11 +41,11 @@ TEST_F(DriverFake, SignalReply)
         {"AT+CSQ\r\r\n+CSQ: 21,99\r\n\r\nOK\r\n", 5, 21, true},
         {"\r\n+CSQ: 31,0\r\n\r\nOK\r\n", 5, 31, true},
         {"\r\n+CSQ: 0,0\r\n\r\nOK\r\n", 5, 0, true},
-        {"\r\n+CSQ: 99,99\r\n\r\nOK\r\n", 7, 7, true}, // not known: the last level stays
+        {"\r\n+CSQ: 99,99\r\n\r\nOK\r\n", 7, 7, true},  // not known: the last level stays
         {"\r\n+CSQ: 32,99\r\n\r\nOK\r\n", 7, 7, true},
-        {"\r\nOK\r\n", 7, 0, true}, // no level at all reads as 0
+        {"\r\nOK\r\n", 7, 0, true},  // no level at all reads as 0
         {"\r\n+CME ERROR: 100\r\n", 7, 7, true},
-        {"\r\n+CSQ: 21,99\r\n", 7, 7, false}, // the OK is still to come
+        {"\r\n+CSQ: 21,99\r\n", 7, 7, false},  // the OK is still to come
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
@@ -56,8 +58,7 @@ TEST_F(DriverFake, SignalReply)
     }
 }
 
-TEST_F(DriverFake, RegistrationReply)
-{
+TEST_F(DriverFake, RegistrationReply) {
     struct Case {
         const char *reply;
         qint16 reg;
@@ -69,7 +70,7 @@ TEST_F(DriverFake, RegistrationReply)
         {"\r\n+CREG: 0,3\r\n\r\nOK\r\n", 2},
         {"\r\n+CREG: 2,1,\"00C3\",\"1A2B\"\r\n\r\nOK\r\n", 3},
         {"\r\n+CREG: 2,5,\"00C3\",\"1A2B\"\r\n\r\nOK\r\n", 4},
-        {"\r\nOK\r\n", 9}, // no registration in the answer: RegState stays
+        {"\r\nOK\r\n", 9},  // no registration in the answer: RegState stays
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
@@ -84,8 +85,7 @@ TEST_F(DriverFake, RegistrationReply)
     }
 }
 
-TEST_F(DriverFake, RegistrationErrorStartsTheSetupAgain)
-{
+TEST_F(DriverFake, RegistrationErrorStartsTheSetupAgain) {
     for (const char *reply : {"\r\nERROR\r\n", "\r\n+CME error: 30\r\n"}) {
         SCOPED_TRACE(reply);
         RegState = 3;
@@ -105,16 +105,15 @@ TEST_F(DriverFake, RegistrationErrorStartsTheSetupAgain)
     }
 }
 
-TEST_F(DriverFake, PlainReplies)
-{
+TEST_F(DriverFake, PlainReplies) {
     struct Case {
         qint32 kind;
         const char *reply;
         bool answered;
-        qint16 modemState; // ModemState was 1 before
+        qint16 modemState;  // ModemState was 1 before
     } cases[] = {
         {GSM_PENDING_CMGF, "AT+CMGF=0\r\r\nOK\r\n", true, 2},
-        {GSM_PENDING_CPIN, "\r\n+CME ERROR: 16\r\n", true, 1}, // the set-up goes on
+        {GSM_PENDING_CPIN, "\r\n+CME ERROR: 16\r\n", true, 1},  // the set-up goes on
         {GSM_PENDING_CSCA, "AT+CSCA=\"+49", false, 1},
         {GSM_PENDING_AT, "AT\r\r\nOK\r\n", true, 1},
         {GSM_PENDING_AT, "\r\nERROR\r\n", true, 0},
@@ -136,17 +135,14 @@ TEST_F(DriverFake, PlainReplies)
 
 // With no answer: "AT" at wait tick 12 (short commands only), 50 and 60, the
 // reset at 66; a data call hears "NO CARRIER" at 50.
-TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand)
-{
+TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand) {
     struct Case {
         qint32 kind;
         QList<int> atTicks;
         int noCarrierTick;
     } cases[] = {
-        {GSM_PENDING_CMGF, {12, 50, 60, 66}, -1},
-        {GSM_PENDING_CMGD, {12, 50, 60, 66}, -1},
-        {GSM_PENDING_CSQ, {50, 60, 66}, -1},
-        {GSM_PENDING_CMGS, {50, 60, 66}, -1},
+        {GSM_PENDING_CMGF, {12, 50, 60, 66}, -1}, {GSM_PENDING_CMGD, {12, 50, 60, 66}, -1},
+        {GSM_PENDING_CSQ, {50, 60, 66}, -1},      {GSM_PENDING_CMGS, {50, 60, 66}, -1},
         {GSM_PENDING_DATACALL, {60, 66}, 50},
     };
     for (const Case &c : cases) {
@@ -179,7 +175,9 @@ TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand)
         EXPECT_EQ(noCarrier, c.noCarrierTick);
         EXPECT_EQ(missingAt, 66);
         EXPECT_EQ(resets, 1);
-        EXPECT_EQ(uploads, c.kind == GSM_PENDING_DATACALL ? 58 : 0); // ticks 1-59 but 50; then "AT" is pending
+        EXPECT_EQ(uploads, c.kind == GSM_PENDING_DATACALL
+                               ? 58
+                               : 0);  // ticks 1-59 but 50; then "AT" is pending
         EXPECT_EQ(iPendingCmd, GSM_PENDING_AT);
         EXPECT_EQ(iInitStep, 0);
         EXPECT_EQ(RegState, 0);
@@ -187,8 +185,7 @@ TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand)
     }
 }
 
-TEST_F(DriverFake, DataCallWithNothingPendingLeavesTheTickIdle)
-{
+TEST_F(DriverFake, DataCallWithNothingPendingLeavesTheTickIdle) {
     bDataCall = true;
     iPendingCmd = 0;
     iIdleTicks = 3;
@@ -198,27 +195,32 @@ TEST_F(DriverFake, DataCallWithNothingPendingLeavesTheTickIdle)
     EXPECT_TRUE(GSM_IsDataCall());
 }
 
-TEST(DriverRequest, RequestTextByServiceCentre)
-{
+TEST(DriverRequest, RequestTextByServiceCentre) {
     struct Case {
         const char *smsc;
         const char *text;
     } cases[] = {
-        {"491750000000", "*T#"}, {"491710760000", "*T#"}, {"491700000000", "*T#"},
-        {"491600000000", "*T#"}, {"491722270333", "*N#"}, {"491730000000", "*N#"},
-        {"491760000000", ""},    {"4917", ""},            {"", ""},
+        {"491750000000", "*T#"},
+        {"491710760000", "*T#"},
+        {"491700000000", "*T#"},
+        {"491600000000", "*T#"},
+        {"491722270333", "*N#"},
+        {"491730000000", "*N#"},
+        {"491760000000", ""},
+        {"4917", ""},
+        {"", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(GSM_RequestText(QString::fromLatin1(c.smsc)), QString::fromLatin1(c.text)) << c.smsc;
+        EXPECT_EQ(GSM_RequestText(QString::fromLatin1(c.smsc)), QString::fromLatin1(c.text))
+            << c.smsc;
 }
 
 // An idle tick with the request set and the modem idle for more than 20 ticks.
-TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue)
-{
+TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue) {
     struct Case {
         const char *smsc;
         bool queueBusy;
-        const char *queued; // the request in the queue, or empty
+        const char *queued;  // the request in the queue, or empty
     } cases[] = {
         {"491722270333", false, "4917100200300,*N#"},
         {"491710760000", false, "4917100200300,*T#"},
@@ -234,7 +236,7 @@ TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue)
             ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
         }
         GSM_SetSMSC(QString::fromLatin1(c.smsc));
-        RegState = 0; // not registered: nothing is sent in this tick
+        RegState = 0;  // not registered: nothing is sent in this tick
         iPendingCmd = 0;
         iInitStep = 13;
         iIdleTicks = 21;
@@ -255,12 +257,11 @@ TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue)
     }
 }
 
-TEST_F(DriverFake, RequestWaitsForMoreThanTwentyIdleTicks)
-{
+TEST_F(DriverFake, RequestWaitsForMoreThanTwentyIdleTicks) {
     GSM_SetSMSC(QStringLiteral("491710760000"));
     RegState = 0;
     iInitStep = 13;
-    iIdleTicks = 19; // the tick makes it 20
+    iIdleTicks = 19;  // the tick makes it 20
     bGetNewSMS = true;
     GSM_Poll();
     EXPECT_TRUE(bGetNewSMS);
@@ -270,8 +271,7 @@ TEST_F(DriverFake, RequestWaitsForMoreThanTwentyIdleTicks)
 namespace {
 
 // Puts the driver into the state of a sent SMS awaiting its reply.
-void sendOne()
-{
+void sendOne() {
     RegState = 3;
     iInitStep = 12;
     iPendingCmd = 0;
@@ -281,18 +281,16 @@ void sendOne()
     ASSERT_EQ(SendState, 1);
 }
 
-QStringList fileLines(const QString &path)
-{
+QStringList fileLines(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(DriverFake, SendRepliesRetriesAndGivingUp)
-{
+TEST_F(DriverFake, SendRepliesRetriesAndGivingUp) {
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711111111,0102")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -327,8 +325,7 @@ TEST_F(DriverFake, SendRepliesRetriesAndGivingUp)
 
 // A request for waiting SMS that fails is given up without a message; any
 // other SMS failing later still gives one.
-TEST_F(DriverFake, GivingUpTheRequestSmsIsSilentOnly)
-{
+TEST_F(DriverFake, GivingUpTheRequestSmsIsSilentOnly) {
     GSM_SetSMSC(QStringLiteral("491710760000"));
     RegState = 0;
     iInitStep = 13;
@@ -353,8 +350,7 @@ TEST_F(DriverFake, GivingUpTheRequestSmsIsSilentOnly)
     EXPECT_EQ(GSM_SendQueueCount(), 0);
 }
 
-TEST_F(DriverFake, RequestAcceptedThenAnotherSmsFailingIsStillReported)
-{
+TEST_F(DriverFake, RequestAcceptedThenAnotherSmsFailingIsStillReported) {
     GSM_SetSMSC(QStringLiteral("491710760000"));
     RegState = 0;
     iInitStep = 13;
@@ -375,16 +371,15 @@ TEST_F(DriverFake, RequestAcceptedThenAnotherSmsFailingIsStillReported)
 
 // A listing split at any byte: an entry is taken only when its header and
 // its PDU line are complete; the wait ends only with the final OK.
-TEST_F(DriverFake, ListingSplitAnywhere)
-{
-    const QString full = QStringLiteral("AT+CMGL=0\r") + listingEntry(1, kPdu1) + listingEntry(2, kPdu2)
-                         + QStringLiteral("\r\n\r\nOK\r\n");
+TEST_F(DriverFake, ListingSplitAnywhere) {
+    const QString full = QStringLiteral("AT+CMGL=0\r") + listingEntry(1, kPdu1) +
+                         listingEntry(2, kPdu2) + QStringLiteral("\r\n\r\nOK\r\n");
     for (int cut = 0; cut <= full.size(); ++cut) {
         SCOPED_TRACE(cut);
         (void)rcvQueue();
         // The messages of the last round count as deleted from the SIM.
         QFile::remove(GSM_SimDeleteFile());
-        ASSERT_TRUE(GSM_OpenModem()); // a new run: nothing taken from the SIM yet
+        ASSERT_TRUE(GSM_OpenModem());  // a new run: nothing taken from the SIM yet
         iPendingCmd = GSM_PENDING_CMGL0;
         sRxText = full.left(cut);
         for (int i = 0; i < 3; ++i)
@@ -402,10 +397,10 @@ TEST_F(DriverFake, ListingSplitAnywhere)
     }
 }
 
-TEST_F(DriverFake, ListingTakesOneMessagePerTick)
-{
+TEST_F(DriverFake, ListingTakesOneMessagePerTick) {
     iPendingCmd = GSM_PENDING_CMGL0;
-    sRxText = listingEntry(1, kPdu1) + listingEntry(2, kPdu2) + listingEntry(3, kPdu1) + "\r\n\r\nOK\r\n";
+    sRxText =
+        listingEntry(1, kPdu1) + listingEntry(2, kPdu2) + listingEntry(3, kPdu1) + "\r\n\r\nOK\r\n";
     for (int t = 1; t <= 3; ++t) {
         GSM_Poll();
         EXPECT_EQ(GSM_RcvQueueCount(), t);
@@ -416,8 +411,7 @@ TEST_F(DriverFake, ListingTakesOneMessagePerTick)
     EXPECT_EQ(iPendingCmd, 0);
 }
 
-TEST_F(DriverFake, ListingErrors)
-{
+TEST_F(DriverFake, ListingErrors) {
     iPendingCmd = GSM_PENDING_CMGL0;
     sRxText = QStringLiteral("AT+CMGL=0\r\r\n+CMS ERROR: 322\r\n");
     GSM_OnCMGL();
@@ -434,8 +428,7 @@ TEST_F(DriverFake, ListingErrors)
 
 // A slot listed again while its deletion is due is not queued again; a
 // different message in that slot is.
-TEST_F(DriverFake, SlotAlreadyQueuedIsNotTakenTwice)
-{
+TEST_F(DriverFake, SlotAlreadyQueuedIsNotTakenTwice) {
     iPendingCmd = GSM_PENDING_CMGL1;
     sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
     GSM_OnCMGR();
@@ -452,8 +445,7 @@ TEST_F(DriverFake, SlotAlreadyQueuedIsNotTakenTwice)
 
 // A refused deletion keeps the flag; the slot is tried again in the next
 // cycle, not in the same one.
-TEST_F(DriverFake, RefusedDeletionKeepsTheFlagUntilTheNextCycle)
-{
+TEST_F(DriverFake, RefusedDeletionKeepsTheFlagUntilTheNextCycle) {
     bSimDelete[4] = true;
     bSimDelete[7] = true;
     RegState = 2;
@@ -467,10 +459,10 @@ TEST_F(DriverFake, RefusedDeletionKeepsTheFlagUntilTheNextCycle)
     EXPECT_TRUE(bSimDelete[4]);
 
     link.clearWritten();
-    GSM_Poll(); // step 13 again: slot 7
+    GSM_Poll();  // step 13 again: slot 7
     answer(QStringLiteral("\r\nOK\r\n"));
     EXPECT_FALSE(bSimDelete[7]);
-    GSM_Poll(); // nothing left in this cycle: step 13 passes
+    GSM_Poll();  // nothing left in this cycle: step 13 passes
     EXPECT_EQ(lines(), QStringList{"AT+CMGD=7"});
     EXPECT_EQ(iInitStep, 14);
 
@@ -487,8 +479,7 @@ TEST_F(DriverFake, RefusedDeletionKeepsTheFlagUntilTheNextCycle)
 
 // A slot the modem keeps refusing to delete is left on the SIM after three
 // cycles; its message is still not taken again.
-TEST_F(DriverFake, PersistentlyRefusedDeletionIsGivenUp)
-{
+TEST_F(DriverFake, PersistentlyRefusedDeletionIsGivenUp) {
     iPendingCmd = GSM_PENDING_CMGL1;
     sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
     GSM_OnCMGR();
@@ -514,8 +505,7 @@ TEST_F(DriverFake, PersistentlyRefusedDeletionIsGivenUp)
 
 // A message that cannot be decoded stays on the SIM, is logged once, and
 // does not count as activity.
-TEST_F(DriverFake, UnreadableMessageIsLoggedOnceAndLeftAlone)
-{
+TEST_F(DriverFake, UnreadableMessageIsLoggedOnceAndLeftAlone) {
     const QString junk = kPdu1.left(30);
     for (int listing = 0; listing < 3; ++listing) {
         iIdleTicks = 15;
@@ -535,8 +525,7 @@ TEST_F(DriverFake, UnreadableMessageIsLoggedOnceAndLeftAlone)
     EXPECT_EQ(iIdleTicks, 0);
 }
 
-TEST_F(DriverFake, DeletionOfSlotZeroOnlyForModemType5)
-{
+TEST_F(DriverFake, DeletionOfSlotZeroOnlyForModemType5) {
     GSM_SetModemTyp(5);
     bSimDelete[0] = true;
     iInitStep = 13;
@@ -556,13 +545,14 @@ TEST_F(DriverFake, DeletionOfSlotZeroOnlyForModemType5)
 
 // A single read's entry marks the slot just read, and only once the message
 // is safely queued.
-TEST_F(DriverFake, SingleReadMarksTheSlotJustRead)
-{
+TEST_F(DriverFake, SingleReadMarksTheSlotJustRead) {
     GSM_SetModemTyp(4);
     bCmgrFallback = true;
-    iCmgrIndex = 6; // slot 5 was read
+    iCmgrIndex = 6;  // slot 5 was read
     iPendingCmd = GSM_PENDING_CMGR;
-    sRxText = QStringLiteral("AT+CMGR=5\r\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n").arg(SimModem::tpduLength(kPdu1)).arg(kPdu1);
+    sRxText = QStringLiteral("AT+CMGR=5\r\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n")
+                  .arg(SimModem::tpduLength(kPdu1))
+                  .arg(kPdu1);
     GSM_OnCMGR();
     EXPECT_TRUE(bSimDelete[5]);
     EXPECT_FALSE(bSimDelete[1]) << "the header's status is no slot";
@@ -574,14 +564,15 @@ TEST_F(DriverFake, SingleReadMarksTheSlotJustRead)
     GSM_SetMirrorCommitHook([](const QString &) { return false; });
     iCmgrIndex = 7;
     iPendingCmd = GSM_PENDING_CMGR;
-    sRxText = QStringLiteral("\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n").arg(SimModem::tpduLength(kPdu2)).arg(kPdu2);
+    sRxText = QStringLiteral("\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n")
+                  .arg(SimModem::tpduLength(kPdu2))
+                  .arg(kPdu2);
     GSM_OnCMGR();
     EXPECT_FALSE(bSimDelete[6]);
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
 }
 
-TEST_F(DriverFake, ReadListingRejectedOrSlotInvalid)
-{
+TEST_F(DriverFake, ReadListingRejectedOrSlotInvalid) {
     struct Case {
         int type;
         const char *reply;
@@ -611,8 +602,7 @@ TEST_F(DriverFake, ReadListingRejectedOrSlotInvalid)
 
 // A "+CMGL:" entry in the read listing ends the single reads (except for
 // type 5) and marks its own slot, for type 5 too.
-TEST_F(DriverFake, ReadListingEntryMarksItsOwnSlot)
-{
+TEST_F(DriverFake, ReadListingEntryMarksItsOwnSlot) {
     for (int type : {4, 5}) {
         SCOPED_TRACE(type);
         GSM_SetModemTyp(type);
@@ -632,10 +622,10 @@ TEST_F(DriverFake, ReadListingEntryMarksItsOwnSlot)
 
 // A directly delivered SMS: queued at once, no SIM slot marked, and only its
 // own lines leave the reply text.
-TEST_F(DriverFake, DirectlyDeliveredSms)
-{
+TEST_F(DriverFake, DirectlyDeliveredSms) {
     GSM_SetModemTyp(5);
-    const QString block = QStringLiteral("+CMT: ,%1\r\n%2\r\n").arg(SimModem::tpduLength(kPdu1)).arg(kPdu1);
+    const QString block =
+        QStringLiteral("+CMT: ,%1\r\n%2\r\n").arg(SimModem::tpduLength(kPdu1)).arg(kPdu1);
     iPendingCmd = GSM_PENDING_CSQ;
     sRxText = QStringLiteral("AT+CSQ\r\r\n") + block.left(20);
     EXPECT_FALSE(GSM_OnCMT());
@@ -655,8 +645,7 @@ TEST_F(DriverFake, DirectlyDeliveredSms)
     EXPECT_TRUE(log[0].contains(QStringLiteral(" ,0,%1,").arg(SimModem::tpduLength(kPdu1))));
 }
 
-TEST_F(DriverFake, OpeningResetsTheDriverButKeepsTheQueues)
-{
+TEST_F(DriverFake, OpeningResetsTheDriverButKeepsTheQueues) {
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491701111111,0201,240315143000,x")));
     int resets = 0;
@@ -704,8 +693,7 @@ TEST_F(DriverFake, OpeningResetsTheDriverButKeepsTheQueues)
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
 }
 
-TEST_F(DriverFake, FailedOpeningChangesNothing)
-{
+TEST_F(DriverFake, FailedOpeningChangesNothing) {
     RS232_Close();
     link.openResult = false;
     iInitStep = 7;
@@ -720,12 +708,11 @@ TEST_F(DriverFake, FailedOpeningChangesNothing)
     EXPECT_FALSE(bPortOpen);
 }
 
-TEST_F(DriverFake, ServiceCentreGoesIntoTheCommandAsDigitsOnly)
-{
+TEST_F(DriverFake, ServiceCentreGoesIntoTheCommandAsDigitsOnly) {
     struct Case {
         const char *given;
         const char *stored;
-        const char *command; // empty: no command written
+        const char *command;  // empty: no command written
     } cases[] = {
         {"491710760000", "491710760000", "AT+CSCA=\"+491710760000\""},
         {"+49 172 2270333", "491722270333", "AT+CSCA=\"+491722270333\""},
@@ -746,19 +733,23 @@ TEST_F(DriverFake, ServiceCentreGoesIntoTheCommandAsDigitsOnly)
     }
 }
 
-TEST(DriverSettings, ModemSettingsFromTheUserStore)
-{
+TEST(DriverSettings, ModemSettingsFromTheUserStore) {
     testsupport::ScopedUserSettings store;
     const QString app = QCoreApplication::applicationName();
     EXPECT_EQ(GSM_ReadSMSCSetting(), QString::fromLatin1(GSM_DEFAULT_SMSC));
     EXPECT_EQ(GSM_ReadSimPinSetting(), QString());
     EXPECT_EQ(GSM_ReadServiceNumberSetting(), QString());
 
-    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC"), QStringLiteral("")));
+    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC"),
+                                      QStringLiteral("")));
     EXPECT_EQ(GSM_ReadSMSCSetting(), QString::fromLatin1(GSM_DEFAULT_SMSC));
-    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC"), QStringLiteral("491722270333")));
-    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SimPin"), QStringLiteral("4711")));
-    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SmsAbrufNummer"), QStringLiteral("4917100200300")));
+    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC"),
+                                      QStringLiteral("491722270333")));
+    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SimPin"),
+                                      QStringLiteral("4711")));
+    ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"),
+                                      QStringLiteral("SmsAbrufNummer"),
+                                      QStringLiteral("4917100200300")));
 
     FakeSerialLink link;
     GSM_ConfigureFromSettings(3, &link);
@@ -770,13 +761,13 @@ TEST(DriverSettings, ModemSettingsFromTheUserStore)
     // The store holding the PIN is the user's alone.
     const QFileInfo file(platform::userSettingsFile(app));
     ASSERT_TRUE(file.exists());
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(file.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     resetDriverState();
 }
 
-TEST_F(DriverFake, ModemResetShowsItsProgressAndSendsNothing)
-{
+TEST_F(DriverFake, ModemResetShowsItsProgressAndSendsNothing) {
     services.clear();
     Modem_Zuruecksetzen();
     EXPECT_TRUE(link.written.isEmpty());

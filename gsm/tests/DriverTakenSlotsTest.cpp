@@ -17,8 +17,7 @@ namespace {
 const QString kPduA = SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2));
 const QString kPduB = SimModem::deliverPdu("491702222222", QByteArray("\x02\x02", 2));
 
-QString listing(int slot, const QString &pdu, int stat)
-{
+QString listing(int slot, const QString &pdu, int stat) {
     return QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n%4\r\n\r\nOK\r\n")
         .arg(slot)
         .arg(stat)
@@ -27,35 +26,31 @@ QString listing(int slot, const QString &pdu, int stat)
 }
 
 // Lists `pdu` in `slot` and lets the driver take what it will.
-void liste(int slot, const QString &pdu, int stat)
-{
+void liste(int slot, const QString &pdu, int stat) {
     iPendingCmd = GSM_PENDING_CMGL0;
     sRxText = listing(slot, pdu, stat);
     for (int i = 0; i < 3 && iPendingCmd != 0; ++i)
         GSM_OnCMGL();
 }
 
-QByteArray datei()
-{
+QByteArray datei() {
     QFile f(GSM_SimDeleteFile());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray eintrag(int slot, const QString &pdu)
-{
+QByteArray eintrag(int slot, const QString &pdu) {
     QString ohneZentrale = pdu;
     GSM_StripServiceCentre(ohneZentrale);
     return QByteArray::number(slot) + ',' + ohneZentrale.toLatin1() + "\r\n";
 }
 
-} // namespace
+}  // namespace
 
-TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain)
-{
+TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain) {
     struct Fall {
         const char *name;
-        QString danach; // what the slot holds when listed again
-        bool genommen;  // queued again
+        QString danach;  // what the slot holds when listed again
+        bool genommen;   // queued again
     };
     const Fall faelle[] = {
         {"the same message", kPduA, false},
@@ -93,10 +88,9 @@ TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain)
     }
 }
 
-TEST_F(DriverFake, UnreadableFileOfTakenSlotsIsPassedOver)
-{
-    for (const QByteArray &inhalt : {QByteArray("x,1234\r\n"), QByteArray("100,ABCD\r\n"), QByteArray(",\r\n3\r\n"),
-                                     QByteArray("\xFF\xFE\x00", 3)}) {
+TEST_F(DriverFake, UnreadableFileOfTakenSlotsIsPassedOver) {
+    for (const QByteArray &inhalt : {QByteArray("x,1234\r\n"), QByteArray("100,ABCD\r\n"),
+                                     QByteArray(",\r\n3\r\n"), QByteArray("\xFF\xFE\x00", 3)}) {
         SCOPED_TRACE(inhalt.toStdString());
         (void)rcvQueue();
         QFile f(GSM_SimDeleteFile());

@@ -17,8 +17,7 @@
 
 namespace drivertest {
 
-inline void resetDriverState()
-{
+inline void resetDriverState() {
     gsmtest::resetModuleState();
     iInitStep = 0;
     iWaitTicks = 0;
@@ -39,21 +38,18 @@ inline void resetDriverState()
 
 // A received SMS-DELIVER of the simulated modem from `sender` with `data`.
 inline QString storedPdu(const QString &sender, const QByteArray &data,
-                         const QString &stamp = QStringLiteral("240315143000"))
-{
+                         const QString &stamp = QStringLiteral("240315143000")) {
     return testsupport::SimModem::deliverPdu(sender, data, stamp);
 }
 
 // The receive record the decoder makes of storedPdu(sender, data, stamp).
 inline QString rcvRecordPrefix(const QString &sender, const QByteArray &data,
-                               const QString &stamp = QStringLiteral("240315143000"))
-{
-    return sender + QLatin1Char(',') + QString::fromLatin1(data.toHex().toUpper()) + QLatin1Char(',') + stamp
-           + QLatin1Char(',');
+                               const QString &stamp = QStringLiteral("240315143000")) {
+    return sender + QLatin1Char(',') + QString::fromLatin1(data.toHex().toUpper()) +
+           QLatin1Char(',') + stamp + QLatin1Char(',');
 }
 
-inline QStringList rcvQueue()
-{
+inline QStringList rcvQueue() {
     QStringList out;
     while (GSM_RcvQueueCount() > 0)
         out << GSM_GetRcvMsg();
@@ -64,8 +60,7 @@ inline QStringList rcvQueue()
 // putting its answers into sRxText.
 class DriverFake : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         resetDriverState();
         GSM_LoadQueues();
         GSM_SetSerialLink(&link);
@@ -75,22 +70,20 @@ protected:
         iPendingCmd = 0;
         link.clearWritten();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         resetDriverState();
         GSM_LoadQueues();
     }
 
     // Command lines written since the last clearWritten(), without their
     // carriage returns.
-    QStringList lines() const
-    {
-        QStringList out = QString::fromLatin1(link.written).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    QStringList lines() const {
+        QStringList out =
+            QString::fromLatin1(link.written).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
         return out;
     }
     // A tick after which the modem's answer `reply` has arrived.
-    void answer(const QString &reply)
-    {
+    void answer(const QString &reply) {
         sRxText += reply;
         GSM_Poll();
     }
@@ -103,8 +96,7 @@ protected:
 // The driver on QSerialPortLink over a pty, the simulated modem at the far end.
 class DriverPty : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         resetDriverState();
         GSM_LoadQueues();
         ASSERT_TRUE(sim.isOpen());
@@ -123,15 +115,13 @@ protected:
         services.revision = 45;
         sim.setSimPin(QStringLiteral("1234"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         RS232_Close();
         resetDriverState();
         GSM_LoadQueues();
     }
 
-    void open(int type)
-    {
+    void open(int type) {
         GSM_SetModemTyp(type);
         sim.setModemType(type);
         ASSERT_TRUE(GSM_OpenModem());
@@ -139,8 +129,7 @@ protected:
     }
     // The simulated modem answers what the driver wrote, and its answer
     // reaches the reply text.
-    void settle()
-    {
+    void settle() {
         sim.service(0);
         QDeadlineTimer deadline(5000);
         while (received < sim.bytesSent() && !deadline.hasExpired()) {
@@ -149,15 +138,13 @@ protected:
         }
         ASSERT_EQ(received, sim.bytesSent()) << "the modem's answer did not arrive";
     }
-    void tick()
-    {
+    void tick() {
         GSM_Poll();
         settle();
     }
     // Ticks until `done` holds; false when it did not within `maxTicks`.
     template <typename F>
-    bool tickUntil(F done, int maxTicks = 400)
-    {
+    bool tickUntil(F done, int maxTicks = 400) {
         for (int i = 0; i < maxTicks; ++i) {
             if (done())
                 return true;
@@ -166,15 +153,15 @@ protected:
         return done();
     }
     // Ticks until the set-up is through and the cycle has begun.
-    bool tickThroughSetup() { return tickUntil([this] { return commandCount("AT+CMGL=0") > 0; }); }
+    bool tickThroughSetup() {
+        return tickUntil([this] { return commandCount("AT+CMGL=0") > 0; });
+    }
     // Ticks until the driver is registered (answer to "AT+CREG?").
-    bool tickUntilRegistered()
-    {
+    bool tickUntilRegistered() {
         return tickUntil([] { return RegState == 3 || RegState == 4; });
     }
     int commandCount(const QByteArray &cmd) const { return sim.commands().count(cmd); }
-    int commandCountStartingWith(const QByteArray &prefix) const
-    {
+    int commandCountStartingWith(const QByteArray &prefix) const {
         int n = 0;
         for (const QByteArray &c : sim.commands())
             n += c.startsWith(prefix) ? 1 : 0;
@@ -189,4 +176,4 @@ protected:
     qint64 received = 0;
 };
 
-} // namespace drivertest
+}  // namespace drivertest

@@ -20,40 +20,34 @@ public:
     // Bytes waiting to be read.
     QByteArray input;
 
-    bool open(int port) override
-    {
+    bool open(int port) override {
         ++openCalls;
         openedPort = port;
         m_open = openResult;
         return m_open;
     }
-    void close() override
-    {
+    void close() override {
         ++closeCalls;
         m_open = false;
     }
     bool isOpen() const override { return m_open; }
     qint64 outBufferCount() override { return outCounts.isEmpty() ? 0 : outCounts.takeFirst(); }
-    void write(const QByteArray &data) override
-    {
+    void write(const QByteArray &data) override {
         written += data;
         writes.append(data);
     }
-    QByteArray readAll() override
-    {
+    QByteArray readAll() override {
         QByteArray out;
         out.swap(input);
         return out;
     }
 
     // Bytes arrive from the modem.
-    void receive(const QByteArray &bytes)
-    {
+    void receive(const QByteArray &bytes) {
         input += bytes;
         emit commEvent(EvReceive);
     }
-    void clearWritten()
-    {
+    void clearWritten() {
         written.clear();
         writes.clear();
     }

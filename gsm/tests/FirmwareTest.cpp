@@ -18,8 +18,7 @@ using namespace fwtest;
 
 namespace {
 
-bool imageIsEmpty()
-{
+bool imageIsEmpty() {
     for (quint8 b : abFirmware) {
         if (b != 0)
             return false;
@@ -27,28 +26,24 @@ bool imageIsEmpty()
     return true;
 }
 
-void fillImage(quint8 v)
-{
+void fillImage(quint8 v) {
     for (quint8 &b : abFirmware)
         b = v;
 }
 
 class FirmwareFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         bUploadSession = true;
         sSensorSerial = QStringLiteral("12345");
         fs.link.clearWritten();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         bUploadSession = false;
         sSensorSerial.clear();
     }
     // Writes `bytes` as Upload/<name> under the program folder.
-    QString putFirmware(const QString &name, const QByteArray &bytes)
-    {
+    QString putFirmware(const QString &name, const QByteArray &bytes) {
         return fs.dir.writeFile(QStringLiteral("Upload/") + name, bytes);
     }
     // Each write to the port on its own.
@@ -58,18 +53,17 @@ protected:
     testsupport::ScopedFakeUi ui;
 };
 
-} // namespace
+}  // namespace
 
-TEST(FirmwareRecord, DataRecordOfSixteenZeroBytes)
-{
+TEST(FirmwareRecord, DataRecordOfSixteenZeroBytes) {
     fillImage(0);
     const QString r = Make_HexLine(0x4000, 16);
-    EXPECT_EQ(r, QStringLiteral(":10400000") + QString(32, QLatin1Char('0')) + QStringLiteral("B0\r"));
+    EXPECT_EQ(r,
+              QStringLiteral(":10400000") + QString(32, QLatin1Char('0')) + QStringLiteral("B0\r"));
     EXPECT_EQ(r.size(), 44);
 }
 
-TEST(FirmwareRecord, ChecksumsAndRecordsMatchAnIndependentBuild)
-{
+TEST(FirmwareRecord, ChecksumsAndRecordsMatchAnIndependentBuild) {
     struct Case {
         int address;
         QByteArray data;
@@ -77,8 +71,9 @@ TEST(FirmwareRecord, ChecksumsAndRecordsMatchAnIndependentBuild)
         {0x4000, QByteArray(16, '\0')},
         {0x3F40, QByteArray("\x08\x0D", 2)},
         {0x7FF0, QByteArray(16, '\xFF')},
-        {0x2010, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10", 16)},
-        {0x4C00, QByteArray("\xB3", 1)}, // sum 0x01+0x4C+0xB3 = 0x100: checksum 00
+        {0x2010,
+         QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10", 16)},
+        {0x4C00, QByteArray("\xB3", 1)},  // sum 0x01+0x4C+0xB3 = 0x100: checksum 00
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
@@ -94,18 +89,19 @@ TEST(FirmwareRecord, ChecksumsAndRecordsMatchAnIndependentBuild)
     fillImage(0);
 }
 
-TEST(FirmwareFile, DateKey)
-{
-    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_991231.obj")), QStringLiteral("VL990629_19991231"));
-    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_000115.obj")), QStringLiteral("VL990629_20000115"));
-    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_040315b.obj")), QStringLiteral("VL990629_20040315"));
+TEST(FirmwareFile, DateKey) {
+    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_991231.obj")),
+              QStringLiteral("VL990629_19991231"));
+    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_000115.obj")),
+              QStringLiteral("VL990629_20000115"));
+    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_040315b.obj")),
+              QStringLiteral("VL990629_20040315"));
 }
 
-TEST(FirmwareFile, NewestFileIsFoundUnderItsOwnName)
-{
+TEST(FirmwareFile, NewestFileIsFoundUnderItsOwnName) {
     struct Case {
         QStringList files;
-        QString expected; // "" for none
+        QString expected;  // "" for none
     } cases[] = {
         {{}, QString()},
         {{"VL990629_991231.obj", "VL990629_000115.obj"}, "VL990629_000115.obj"},
@@ -114,7 +110,8 @@ TEST(FirmwareFile, NewestFileIsFoundUnderItsOwnName)
         // Equal keys: the first in name order stays.
         {{"VL990629_040315.obj", "VL990629_040315b.obj"}, "VL990629_040315.obj"},
         // Other processors and other extensions are not firmware files of it.
-        {{"VL990630_100101.obj", "VL990629_100101.hex", "VL990629_050101.obj"}, "VL990629_050101.obj"},
+        {{"VL990630_100101.obj", "VL990629_100101.hex", "VL990629_050101.obj"},
+         "VL990629_050101.obj"},
         {{"VL990630_100101.obj"}, QString()},
         // Names copied from another system in other letter cases are found.
         {{"VL990629_050101.obj", "vl990629_060101.OBJ"}, "vl990629_060101.OBJ"},
@@ -137,16 +134,17 @@ TEST(FirmwareFile, NewestFileIsFoundUnderItsOwnName)
     EXPECT_TRUE(Find_Firmware().isEmpty());
 }
 
-TEST_F(FirmwareFixture, RecordsAreStoredFromAddress2000OnWithinTheImage)
-{
+TEST_F(FirmwareFixture, RecordsAreStoredFromAddress2000OnWithinTheImage) {
     fillImage(0);
-    const QByteArray file = dataRecord(0x1FF0, QByteArray(16, '\x11')) + "\r\n"
-                            + dataRecord(0x2000, QByteArray(16, '\x22')) + "\r\n"
-                            + dataRecord(0x8000, QByteArray(16, '\x33')) + "\r\n"
-                            + dataRecord(0xFFF0, QByteArray(16, '\x44')) + "\r\n"
-                            + dataRecord(0x7FF8, QByteArray(16, '\x55')) + "\r\n"
+    const QByteArray file = dataRecord(0x1FF0, QByteArray(16, '\x11')) + "\r\n" +
+                            dataRecord(0x2000, QByteArray(16, '\x22')) + "\r\n" +
+                            dataRecord(0x8000, QByteArray(16, '\x33')) + "\r\n" +
+                            dataRecord(0xFFF0, QByteArray(16, '\x44')) + "\r\n" +
+                            dataRecord(0x7FF8, QByteArray(16, '\x55')) +
+                            "\r\n"
                             // not read: the reading ended at the image's end
-                            + dataRecord(0x3000, QByteArray(16, '\x66')) + "\r\n" + endRecord() + "\r\n";
+                            + dataRecord(0x3000, QByteArray(16, '\x66')) + "\r\n" + endRecord() +
+                            "\r\n";
     const ObjFileResult r = Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), file));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(abFirmware[0x1FFF], 0);
@@ -162,8 +160,7 @@ TEST_F(FirmwareFixture, RecordsAreStoredFromAddress2000OnWithinTheImage)
     EXPECT_TRUE(ui.calls.empty());
 }
 
-TEST(FirmwareRecord, StoringStopsAtTheImageEnd)
-{
+TEST(FirmwareRecord, StoringStopsAtTheImageEnd) {
     fillImage(0);
     EXPECT_TRUE(Store_HexLine(QString::fromLatin1(dataRecord(0x7FF0, QByteArray(16, '\x01')))));
     EXPECT_FALSE(Store_HexLine(QString::fromLatin1(dataRecord(0x7FFC, QByteArray(8, '\x02')))));
@@ -174,14 +171,14 @@ TEST(FirmwareRecord, StoringStopsAtTheImageEnd)
     fillImage(0);
 }
 
-TEST_F(FirmwareFixture, StartAndZeroBaseRecordsAreAcceptedAndSkipped)
-{
+TEST_F(FirmwareFixture, StartAndZeroBaseRecordsAreAcceptedAndSkipped) {
     fillImage(0);
-    const QByteArray file = record(4, 0, QByteArray(2, '\0')) + "\r\n" + record(2, 0, QByteArray(2, '\0'))
-                            + "\r\n" + record(5, 0, QByteArray("\x00\x00\x40\x00", 4)) + "\r\n"
-                            + record(3, 0x2000, QByteArray("\x00\x00\x40\x00", 4)) + "\r\n"
-                            + dataRecord(0x4000, QByteArray(4, '\x7E')) + "\r\n" + endRecord() + "\r\n"
-                            + "anything after the end record\r\n";
+    const QByteArray file = record(4, 0, QByteArray(2, '\0')) + "\r\n" +
+                            record(2, 0, QByteArray(2, '\0')) + "\r\n" +
+                            record(5, 0, QByteArray("\x00\x00\x40\x00", 4)) + "\r\n" +
+                            record(3, 0x2000, QByteArray("\x00\x00\x40\x00", 4)) + "\r\n" +
+                            dataRecord(0x4000, QByteArray(4, '\x7E')) + "\r\n" + endRecord() +
+                            "\r\n" + "anything after the end record\r\n";
     ASSERT_TRUE(Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), file)).ok());
     int nonZero = 0;
     for (quint8 b : abFirmware)
@@ -189,8 +186,7 @@ TEST_F(FirmwareFixture, StartAndZeroBaseRecordsAreAcceptedAndSkipped)
     EXPECT_EQ(nonZero, 4) << "start address records are no data";
 }
 
-TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold)
-{
+TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold) {
     const QByteArray good = dataRecord(0x4000, QByteArray(16, '\x5A')) + "\r\n";
     struct Case {
         const char *what;
@@ -198,22 +194,29 @@ TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold)
         ObjFileStatus status;
         int line;
     } cases[] = {
-        {"bad checksum", good + record(0, 0x4010, QByteArray(16, '\x01'), 1) + "\r\n" + endRecord() + "\r\n",
+        {"bad checksum",
+         good + record(0, 0x4010, QByteArray(16, '\x01'), 1) + "\r\n" + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 2},
-        {"no colon", good + dataRecord(0x4010, QByteArray(16, '\x01')).mid(1) + "\r\n" + endRecord() + "\r\n",
+        {"no colon",
+         good + dataRecord(0x4010, QByteArray(16, '\x01')).mid(1) + "\r\n" + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 2},
-        {"not hex", good + QByteArray(":10401000ZZ") + QByteArray(32, '0') + "AA\r\n" + endRecord() + "\r\n",
+        {"not hex",
+         good + QByteArray(":10401000ZZ") + QByteArray(32, '0') + "AA\r\n" + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 2},
         {"count does not match the length",
          good + dataRecord(0x4010, QByteArray(16, '\x01')).left(20) + "\r\n" + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 2},
-        {"unknown type", good + record(6, 0x4010, QByteArray(2, '\x01')) + "\r\n" + endRecord() + "\r\n",
+        {"unknown type",
+         good + record(6, 0x4010, QByteArray(2, '\x01')) + "\r\n" + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 2},
-        {"linear base beyond 64 KB", record(4, 0, QByteArray("\x00\x01", 2)) + "\r\n" + good + endRecord() + "\r\n",
+        {"linear base beyond 64 KB",
+         record(4, 0, QByteArray("\x00\x01", 2)) + "\r\n" + good + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 1},
-        {"segment base", record(2, 0, QByteArray("\x10\x00", 2)) + "\r\n" + good + endRecord() + "\r\n",
+        {"segment base",
+         record(2, 0, QByteArray("\x10\x00", 2)) + "\r\n" + good + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 1},
-        {"text line", QByteArray("; firmware 1.2\r\n") + good + endRecord() + "\r\n", ObjFileStatus::Fehlerhaft, 1},
+        {"text line", QByteArray("; firmware 1.2\r\n") + good + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 1},
         {"cut short, no end record", good + good, ObjFileStatus::OhneEnde, 0},
         {"end record without line end", good + endRecord(), ObjFileStatus::OhneEnde, 0},
         {"empty file", QByteArray(), ObjFileStatus::OhneEnde, 0},
@@ -222,7 +225,8 @@ TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold)
         SCOPED_TRACE(c.what);
         ui.clear();
         fillImage(0x99);
-        const ObjFileResult r = Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), c.file));
+        const ObjFileResult r =
+            Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), c.file));
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.zeile, c.line);
         EXPECT_TRUE(imageIsEmpty()) << "nothing of a refused file stays in the image";
@@ -241,8 +245,7 @@ TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold)
 
 // Data in image pages 0x40 to 0x45: 96 records, then the first/last record
 // (sensor pages 8 and 13), the table with six sums and the end record.
-TEST_F(FirmwareFixture, UploadOfSixPages)
-{
+TEST_F(FirmwareFixture, UploadOfSixPages) {
     const Image img = pages(0x40, 0x45);
     putFirmware(QStringLiteral("VL990629_100101.obj"), hexFile(img));
     Upload_Firmware();
@@ -264,11 +267,10 @@ TEST_F(FirmwareFixture, UploadOfSixPages)
     EXPECT_EQ(dlgWait().ProgressBar->value(), qMin(96 * 44, dlgWait().ProgressBar->maximum()));
 }
 
-TEST_F(FirmwareFixture, PagesWithOneByteGoWholeAndEmptyPagesAreSkippedButSummed)
-{
+TEST_F(FirmwareFixture, PagesWithOneByteGoWholeAndEmptyPagesAreSkippedButSummed) {
     Image img;
-    img[0x4000 + 200] = 0x01;        // page 0x40: 255 zeros and one byte
-    img[0x4200 + 3] = 0xAB;          // page 0x42; page 0x41 stays empty
+    img[0x4000 + 200] = 0x01;  // page 0x40: 255 zeros and one byte
+    img[0x4200 + 3] = 0xAB;    // page 0x42; page 0x41 stays empty
     img[0x4200 + 250] = 0xCD;
     putFirmware(QStringLiteral("VL990629_100101.obj"), hexFile(img));
     Upload_Firmware();
@@ -282,8 +284,7 @@ TEST_F(FirmwareFixture, PagesWithOneByteGoWholeAndEmptyPagesAreSkippedButSummed)
     EXPECT_EQ(abFirmware[0x3F41], 0x42 - 56);
 }
 
-TEST_F(FirmwareFixture, NothingIsSentWithoutAUsableFile)
-{
+TEST_F(FirmwareFixture, NothingIsSentWithoutAUsableFile) {
     struct Case {
         const char *what;
         QString name;
@@ -292,10 +293,11 @@ TEST_F(FirmwareFixture, NothingIsSentWithoutAUsableFile)
     } cases[] = {
         {"no firmware file", QStringLiteral("other.obj"), hexFile(pages(0x40, 0x40)), 0},
         {"corrupt record", QStringLiteral("VL990629_100101.obj"),
-         dataRecord(0x4000, QByteArray(16, '\x01')) + "\r\n" + record(0, 0x4010, QByteArray(16, '\x01'), 3)
-             + "\r\n" + endRecord() + "\r\n",
+         dataRecord(0x4000, QByteArray(16, '\x01')) + "\r\n" +
+             record(0, 0x4010, QByteArray(16, '\x01'), 3) + "\r\n" + endRecord() + "\r\n",
          1},
-        {"cut short", QStringLiteral("VL990629_100101.obj"), hexFile(pages(0x40, 0x45)).left(2000), 1},
+        {"cut short", QStringLiteral("VL990629_100101.obj"), hexFile(pages(0x40, 0x45)).left(2000),
+         1},
         {"no data for the sensor", QStringLiteral("VL990629_100101.obj"),
          dataRecord(0x1000, QByteArray(16, '\x01')) + "\r\n" + endRecord() + "\r\n", 0},
     };
@@ -316,18 +318,16 @@ TEST_F(FirmwareFixture, NothingIsSentWithoutAUsableFile)
 class DroppingLink : public FakeSerialLink {
 public:
     int dropAfter = 0;
-    void write(const QByteArray &data) override
-    {
+    void write(const QByteArray &data) override {
         FakeSerialLink::write(data);
         if (writes.size() == dropAfter)
             bUploadSession = false;
     }
 };
 
-TEST_F(FirmwareFixture, CallDroppedDuringThePagesStopsEverything)
-{
+TEST_F(FirmwareFixture, CallDroppedDuringThePagesStopsEverything) {
     DroppingLink link;
-    link.dropAfter = 20; // in the second page
+    link.dropAfter = 20;  // in the second page
     ASSERT_TRUE(RS232_Open(&link, 1));
     const Image img = pages(0x40, 0x43);
     putFirmware(QStringLiteral("VL990629_100101.obj"), hexFile(img));
@@ -346,15 +346,15 @@ TEST_F(FirmwareFixture, CallDroppedDuringThePagesStopsEverything)
 
 // Random and cut files: reading never crashes; a file is taken whole (with
 // its end record) or not at all, and an upload then sends all or nothing.
-TEST_F(FirmwareFixture, RandomAndTruncatedFiles)
-{
+TEST_F(FirmwareFixture, RandomAndTruncatedFiles) {
     const QByteArray whole = hexFile(pages(0x40, 0x42), {record(4, 0, QByteArray(2, '\0'))});
-    const qsizetype endAt = whole.indexOf(endRecord()) + endRecord().size(); // its carriage return
+    const qsizetype endAt = whole.indexOf(endRecord()) + endRecord().size();  // its carriage return
     ui.setDefaultAnswer(platform::ID_OK);
     for (qsizetype n = 0; n <= whole.size(); n += (n < endAt - 50 ? 37 : 1)) {
         SCOPED_TRACE(n);
         fillImage(0x77);
-        const ObjFileResult r = Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), whole.left(n)));
+        const ObjFileResult r =
+            Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), whole.left(n)));
         if (n > endAt) {
             EXPECT_TRUE(r.ok());
             EXPECT_EQ(abFirmware[0x4000], byteAt(0x4000));
@@ -377,7 +377,9 @@ TEST_F(FirmwareFixture, RandomAndTruncatedFiles)
             switch (next() % 3) {
             case 0: file[at] = static_cast<char>(next() & 0xFF); break;
             case 1: file.remove(at, 1 + next() % 40); break;
-            default: file.insert(at, QByteArray(1 + next() % 5, static_cast<char>(next() & 0xFF))); break;
+            default:
+                file.insert(at, QByteArray(1 + next() % 5, static_cast<char>(next() & 0xFF)));
+                break;
             }
         }
         if (round % 10 == 0) {

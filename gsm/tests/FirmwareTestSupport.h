@@ -10,16 +10,15 @@
 
 namespace fwtest {
 
-inline QByteArray hexByte(int v)
-{
+inline QByteArray hexByte(int v) {
     return QByteArray::number(v & 0xFF, 16).toUpper().rightJustified(2, '0');
 }
 
 // One record line without its line end. `checksumDelta` spoils the checksum.
-inline QByteArray record(int type, int address, const QByteArray &data, int checksumDelta = 0)
-{
+inline QByteArray record(int type, int address, const QByteArray &data, int checksumDelta = 0) {
     int sum = data.size() + ((address >> 8) & 0xFF) + (address & 0xFF) + type;
-    QByteArray line = ":" + hexByte(data.size()) + hexByte(address >> 8) + hexByte(address) + hexByte(type);
+    QByteArray line =
+        ":" + hexByte(data.size()) + hexByte(address >> 8) + hexByte(address) + hexByte(type);
     for (char c : data) {
         sum += static_cast<quint8>(c);
         line += hexByte(static_cast<quint8>(c));
@@ -27,13 +26,11 @@ inline QByteArray record(int type, int address, const QByteArray &data, int chec
     return line + hexByte((0x100 - (sum & 0xFF) + checksumDelta) & 0xFF);
 }
 
-inline QByteArray dataRecord(int address, const QByteArray &data)
-{
+inline QByteArray dataRecord(int address, const QByteArray &data) {
     return record(0, address, data);
 }
 
-inline const QByteArray &endRecord()
-{
+inline const QByteArray &endRecord() {
     static const QByteArray e(":00000001FF");
     return e;
 }
@@ -43,8 +40,7 @@ using Image = std::map<int, quint8>;
 
 // A file of 16-byte data records covering `image` row by row, the end
 // record, CR LF line ends.
-inline QByteArray hexFile(const Image &image, const QList<QByteArray> &extraBefore = {})
-{
+inline QByteArray hexFile(const Image &image, const QList<QByteArray> &extraBefore = {}) {
     QByteArray out;
     for (const QByteArray &l : extraBefore)
         out += l + "\r\n";
@@ -61,14 +57,12 @@ inline QByteArray hexFile(const Image &image, const QList<QByteArray> &extraBefo
 }
 
 // Bytes that are never 0, different per address.
-inline quint8 byteAt(int address)
-{
+inline quint8 byteAt(int address) {
     return static_cast<quint8>((address * 7 + address / 256 * 13) % 255 + 1);
 }
 
 // Every byte of image pages `first` to `last`.
-inline Image pages(int first, int last)
-{
+inline Image pages(int first, int last) {
     Image img;
     for (int a = first * 256; a < (last + 1) * 256; ++a)
         img[a] = byteAt(a);
@@ -77,8 +71,7 @@ inline Image pages(int first, int last)
 
 // The records the sensor gets for the 16 rows of page `page` of `img`, each
 // with a carriage return.
-inline QByteArray pageRecords(const Image &img, int page)
-{
+inline QByteArray pageRecords(const Image &img, int page) {
     QByteArray out;
     for (int row = 0; row < 16; ++row) {
         const int a = page * 256 + row * 16;
@@ -93,8 +86,7 @@ inline QByteArray pageRecords(const Image &img, int page)
     return out;
 }
 
-inline quint8 pageSum(const Image &img, int page)
-{
+inline quint8 pageSum(const Image &img, int page) {
     unsigned s = 0;
     for (int a = page * 256; a < page * 256 + 256; ++a) {
         auto it = img.find(a);
@@ -106,8 +98,7 @@ inline quint8 pageSum(const Image &img, int page)
 
 // Everything the sensor gets for `img` (pages 0x40 on only): the pages with
 // data, the first/last record, the four table records and the end record.
-inline QByteArray uploadBytes(const Image &img)
-{
+inline QByteArray uploadBytes(const Image &img) {
     QByteArray out;
     int first = -1, last = -1;
     for (int p = 0; p < 128; ++p) {
@@ -123,7 +114,9 @@ inline QByteArray uploadBytes(const Image &img)
         last = p;
         out += pageRecords(img, p);
     }
-    out += dataRecord(0x3F40, QByteArray(1, static_cast<char>(first - 56)) + static_cast<char>(last - 56)) + "\r";
+    out += dataRecord(0x3F40,
+                      QByteArray(1, static_cast<char>(first - 56)) + static_cast<char>(last - 56)) +
+           "\r";
     QByteArray table(64, '\0');
     for (int k = 0; k <= last - 64 && 8 + k < 64; ++k)
         table[8 + k] = static_cast<char>(pageSum(img, 0x40 + k));
@@ -132,4 +125,4 @@ inline QByteArray uploadBytes(const Image &img)
     return out + endRecord() + "\r";
 }
 
-} // namespace fwtest
+}  // namespace fwtest

@@ -13,8 +13,7 @@
 
 namespace gsmtest {
 
-inline void resetModuleState()
-{
+inline void resetModuleState() {
     ModemState = 0;
     lModemTyp = 1;
     iPendingCmd = 0;
@@ -41,43 +40,38 @@ struct GsmFixture {
     testsupport::TempAppDir dir;
     FakeSerialLink link;
 
-    GsmFixture()
-    {
+    GsmFixture() {
         resetModuleState();
         GSM_LoadQueues();
         RS232_Open(&link, 1);
     }
-    ~GsmFixture()
-    {
+    ~GsmFixture() {
         resetModuleState();
         GSM_LoadQueues();
     }
 };
 
-inline QString hex2(int v)
-{
+inline QString hex2(int v) {
     return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
 // An SMS-DELIVER without service-centre part. `stamp` is YYMMDDhhmmss;
 // `userData` is the user-data length octet and the data.
 inline QString deliverPdu(const QString &firstOctet, const QString &sender, const QString &dcs,
-                          const QString &stamp, const QString &userData)
-{
+                          const QString &stamp, const QString &userData) {
     QString digits = sender;
     if (digits.size() % 2)
         digits += QLatin1Char('F');
-    return firstOctet + hex2(sender.size()) + QStringLiteral("91") + GSM_SwapSemiOctets(digits)
-           + QStringLiteral("00") + dcs + GSM_SwapSemiOctets(stamp) + QStringLiteral("00") + userData;
+    return firstOctet + hex2(sender.size()) + QStringLiteral("91") + GSM_SwapSemiOctets(digits) +
+           QStringLiteral("00") + dcs + GSM_SwapSemiOctets(stamp) + QStringLiteral("00") + userData;
 }
 
 // An SMS-DELIVER of 8-bit data.
 inline QString dataPdu(const QString &sender, const QString &payloadHex,
                        const QString &stamp = QStringLiteral("240315143000"),
-                       const QString &firstOctet = QStringLiteral("04"))
-{
+                       const QString &firstOctet = QStringLiteral("04")) {
     return deliverPdu(firstOctet, sender, QStringLiteral("F5"), stamp,
                       hex2(payloadHex.size() / 2) + payloadHex);
 }
 
-} // namespace gsmtest
+}  // namespace gsmtest

@@ -15,8 +15,7 @@ struct CleanState {
     ~CleanState() { resetModuleState(); }
 };
 
-TEST(RS232Open, FailedOpenLeavesTheLinkClosed)
-{
+TEST(RS232Open, FailedOpenLeavesTheLinkClosed) {
     CleanState clean;
     FakeSerialLink link;
     link.openResult = false;
@@ -29,8 +28,7 @@ TEST(RS232Open, FailedOpenLeavesTheLinkClosed)
     EXPECT_TRUE(link.written.isEmpty());
 }
 
-TEST(RS232Open, SecondOpenClosesTheOpenPortFirst)
-{
+TEST(RS232Open, SecondOpenClosesTheOpenPortFirst) {
     CleanState clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 2));
@@ -51,8 +49,7 @@ TEST(RS232Open, SecondOpenClosesTheOpenPortFirst)
 // The output buffer is read before and after the pause. Whether it was empty,
 // drained a little, or did not move at all, the text goes out behind what is
 // waiting; nothing is dropped.
-TEST(RS232Write, TextIsNeverDropped)
-{
+TEST(RS232Write, TextIsNeverDropped) {
     struct {
         const char *name;
         QList<qint64> counts;
@@ -72,8 +69,7 @@ TEST(RS232Write, TextIsNeverDropped)
     }
 }
 
-TEST(RS232Write, TextGoesOutAsLatin1Bytes)
-{
+TEST(RS232Write, TextGoesOutAsLatin1Bytes) {
     CleanState clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
@@ -81,8 +77,7 @@ TEST(RS232Write, TextGoesOutAsLatin1Bytes)
     EXPECT_EQ(link.written, QByteArray("\xE4\xFF\x1A"));
 }
 
-TEST(WriteLine, EmptiesTheReplyTextAndAddsACarriageReturn)
-{
+TEST(WriteLine, EmptiesTheReplyTextAndAddsACarriageReturn) {
     CleanState clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
@@ -92,8 +87,7 @@ TEST(WriteLine, EmptiesTheReplyTextAndAddsACarriageReturn)
     EXPECT_EQ(link.writes, QList<QByteArray>{QByteArray("AT+CSQ\r")});
 }
 
-TEST(OnComm, ReceivedBytesReachTheReplyTextAndTheMonitorBuffer)
-{
+TEST(OnComm, ReceivedBytesReachTheReplyTextAndTheMonitorBuffer) {
     CleanState clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
@@ -104,8 +98,7 @@ TEST(OnComm, ReceivedBytesReachTheReplyTextAndTheMonitorBuffer)
     EXPECT_TRUE(link.input.isEmpty());
 }
 
-TEST(OnComm, InstalledHandlerGetsTheBytes)
-{
+TEST(OnComm, InstalledHandlerGetsTheBytes) {
     CleanState clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
@@ -117,8 +110,7 @@ TEST(OnComm, InstalledHandlerGetsTheBytes)
     EXPECT_TRUE(sRxText.isEmpty());
 }
 
-TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing)
-{
+TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing) {
     CleanState clean;
     testsupport::ScopedFakeUi ui;
     FakeSerialLink link;
@@ -135,8 +127,7 @@ TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing)
 // The main window's handler hands the waiting traffic to the monitor, which
 // shows it only while it is visible; traffic that arrives while it is closed
 // is not shown later.
-TEST(MSComm1OnComm, TrafficGoesToTheMonitorOnlyWhileItIsVisible)
-{
+TEST(MSComm1OnComm, TrafficGoesToTheMonitorOnlyWhileItIsVisible) {
     CleanState clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
@@ -154,8 +145,7 @@ TEST(MSComm1OnComm, TrafficGoesToTheMonitorOnlyWhileItIsVisible)
     EXPECT_EQ(sRxText, QStringLiteral("while closed\r\nOK\r\n"));
 }
 
-TEST(MSComm1OnComm, WithoutMonitorTheTrafficIsDropped)
-{
+TEST(MSComm1OnComm, WithoutMonitorTheTrafficIsDropped) {
     CleanState clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
@@ -165,4 +155,4 @@ TEST(MSComm1OnComm, WithoutMonitorTheTrafficIsDropped)
     EXPECT_EQ(sRxText, QStringLiteral("OK\r\n"));
 }
 
-} // namespace
+}  // namespace

@@ -19,8 +19,7 @@ constexpr int kWaitMs = 5000;
 
 // Lets events run until `done` holds or the wait runs out.
 template <typename F>
-bool pumpUntil(F done)
-{
+bool pumpUntil(F done) {
     QDeadlineTimer deadline(kWaitMs);
     while (!done()) {
         if (deadline.hasExpired())
@@ -33,15 +32,13 @@ bool pumpUntil(F done)
 
 class SerialPty : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         resetModuleState();
         ASSERT_TRUE(peer.isOpen());
         link.setDeviceOverride(1, peer.slavePath());
         QObject::connect(&link, &SerialLink::commEvent, [](int e) { MSComm1_OnComm(e); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         RS232_Close();
         resetModuleState();
     }
@@ -50,8 +47,7 @@ protected:
     QSerialPortLink link;
 };
 
-TEST_F(SerialPty, WritesReachThePeerAndRepliesReachTheReplyText)
-{
+TEST_F(SerialPty, WritesReachThePeerAndRepliesReachTheReplyText) {
     ASSERT_TRUE(RS232_Open(&link, 1));
     EXPECT_TRUE(bPortOpen);
     EXPECT_EQ(link.deviceName(), peer.slavePath());
@@ -65,22 +61,22 @@ TEST_F(SerialPty, WritesReachThePeerAndRepliesReachTheReplyText)
     EXPECT_EQ(sRxText, QString::fromLatin1("\r\n+CSQ: 21,99\r\n\r\nOK\r\n\xB5"));
 }
 
-TEST_F(SerialPty, PduWithCtrlZGoesOutWhole)
-{
+TEST_F(SerialPty, PduWithCtrlZGoesOutWhole) {
     ASSERT_TRUE(RS232_Open(&link, 1));
     ASSERT_TRUE(GSM_SendBinary(QStringLiteral("491711234567"), QStringLiteral("0102")));
     EXPECT_EQ(peer.readUntil("\r", kWaitMs), QByteArray("AT+CMGS=16\r"));
-    EXPECT_EQ(peer.readUntil("\r", kWaitMs), QByteArray("11000C91947111325476" "00F5FF020102\x1A\r"));
+    EXPECT_EQ(peer.readUntil("\r", kWaitMs), QByteArray("11000C91947111325476"
+                                                        "00F5FF020102\x1A\r"));
 }
 
 // The peer reads nothing for a while: the line fills, the port's output
 // buffer holds the rest, and every byte still arrives, in order.
-TEST_F(SerialPty, WritesThatCannotDrainAreQueued)
-{
+TEST_F(SerialPty, WritesThatCannotDrainAreQueued) {
     ASSERT_TRUE(RS232_Open(&link, 1));
     QByteArray sent;
     for (int i = 0; i < 200; ++i) {
-        QByteArray line = QByteArray::number(i).rightJustified(4, '0') + ':' + QByteArray(1500, 'a' + i % 26) + '\r';
+        QByteArray line = QByteArray::number(i).rightJustified(4, '0') + ':' +
+                          QByteArray(1500, 'a' + i % 26) + '\r';
         sent += line;
         RS232_Write(line);
     }
@@ -90,8 +86,7 @@ TEST_F(SerialPty, WritesThatCannotDrainAreQueued)
     EXPECT_EQ(peer.readUntil("END\r", 20000), sent);
 }
 
-TEST_F(SerialPty, OpeningADeviceThatDoesNotExistFails)
-{
+TEST_F(SerialPty, OpeningADeviceThatDoesNotExistFails) {
     link.setDeviceOverride(3, QStringLiteral("/dev/corvane-no-such-tty"));
     ModemState = 2;
     EXPECT_FALSE(RS232_Open(&link, 3));
@@ -101,8 +96,7 @@ TEST_F(SerialPty, OpeningADeviceThatDoesNotExistFails)
     EXPECT_TRUE(peer.readAvailable(50).isEmpty());
 }
 
-TEST_F(SerialPty, ReopenAndClose)
-{
+TEST_F(SerialPty, ReopenAndClose) {
     ASSERT_TRUE(RS232_Open(&link, 1));
     ASSERT_TRUE(RS232_Open(&link, 1));
     GSM_WriteLine(QStringLiteral("AT"));
@@ -112,8 +106,7 @@ TEST_F(SerialPty, ReopenAndClose)
     EXPECT_FALSE(bPortOpen);
 }
 
-TEST(SerialDevice, ComPortNamesItsDeviceUnlessTheUserStoreNamesAnother)
-{
+TEST(SerialDevice, ComPortNamesItsDeviceUnlessTheUserStoreNamesAnother) {
     testsupport::ScopedUserSettings settings;
     EXPECT_EQ(serialDeviceForPort(1), QStringLiteral("/dev/ttyS0"));
     EXPECT_EQ(serialDeviceForPort(4), QStringLiteral("/dev/ttyS3"));
@@ -132,12 +125,11 @@ TEST(SerialDevice, ComPortNamesItsDeviceUnlessTheUserStoreNamesAnother)
     EXPECT_EQ(peer.readUntil("\r", kWaitMs), QByteArray("AT\r"));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
-TEST(SerialDevice, DeviceHeldByAnotherPortFailsToOpen)
-{
+TEST(SerialDevice, DeviceHeldByAnotherPortFailsToOpen) {
     testsupport::PtyPeer peer;
     QSerialPortLink first;
     QSerialPortLink second;
@@ -150,4 +142,4 @@ TEST(SerialDevice, DeviceHeldByAnotherPortFailsToOpen)
     EXPECT_TRUE(second.open(1));
 }
 
-} // namespace
+}  // namespace

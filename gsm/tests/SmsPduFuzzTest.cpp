@@ -10,8 +10,7 @@ using namespace gsmtest;
 
 namespace {
 
-bool anySimFlag()
-{
+bool anySimFlag() {
     for (bool f : bSimDelete) {
         if (f)
             return true;
@@ -19,8 +18,7 @@ bool anySimFlag()
     return false;
 }
 
-QString randomText(QRandomGenerator &rng, int maxLen, const QString &alphabet)
-{
+QString randomText(QRandomGenerator &rng, int maxLen, const QString &alphabet) {
     QString s;
     const int n = rng.bounded(maxLen + 1);
     for (int i = 0; i < n; ++i)
@@ -30,16 +28,14 @@ QString randomText(QRandomGenerator &rng, int maxLen, const QString &alphabet)
 
 // A record has the sender, the payload, the time stamp (twelve characters)
 // and the text; or, for an empty message, the sender and ",00, ".
-bool wellFormedRecord(const QString &record)
-{
+bool wellFormedRecord(const QString &record) {
     if (record.endsWith(QLatin1String(",00, ")) && record.count(QLatin1Char(',')) == 2)
         return true;
     const QStringList f = record.split(QLatin1Char(','));
     return f.size() >= 4 && !f.at(1).isEmpty() && f.at(2).size() == 12;
 }
 
-void checkOne(const QString &header, const QString &pdu, bool fromLog)
-{
+void checkOne(const QString &header, const QString &pdu, bool fromLog) {
     const qint16 before = GSM_RcvQueueCount();
     const PduDecodeResult r = GSM_DecodePdu(header, pdu, fromLog);
     if (r == PduDecodeResult::Queued) {
@@ -51,8 +47,7 @@ void checkOne(const QString &header, const QString &pdu, bool fromLog)
     }
 }
 
-TEST(PduFuzz, EveryTruncationOfAPduIsRefusedWhole)
-{
+TEST(PduFuzz, EveryTruncationOfAPduIsRefusedWhole) {
     GsmFixture f;
     const QString stamp = QStringLiteral("240315143005");
     const QString pdus[] = {
@@ -60,7 +55,8 @@ TEST(PduFuzz, EveryTruncationOfAPduIsRefusedWhole)
         dataPdu(QStringLiteral("4917112345"), QStringLiteral("AB"), stamp, QStringLiteral("24")),
         deliverPdu(QStringLiteral("04"), QStringLiteral("4930"), QStringLiteral("00"), stamp,
                    QStringLiteral("10") + GSM_Pack7Bit(QStringLiteral("sixteen chars ok"))),
-        deliverPdu(QStringLiteral("04"), QStringLiteral("4930"), QStringLiteral("F5"), stamp, QStringLiteral("00")),
+        deliverPdu(QStringLiteral("04"), QStringLiteral("4930"), QStringLiteral("F5"), stamp,
+                   QStringLiteral("00")),
     };
     for (const QString &pdu : pdus) {
         for (bool fromLog : {false, true}) {
@@ -69,7 +65,8 @@ TEST(PduFuzz, EveryTruncationOfAPduIsRefusedWhole)
                           PduDecodeResult::Malformed)
                     << qPrintable(pdu.left(len));
             }
-            EXPECT_EQ(GSM_DecodePdu(QStringLiteral("4,0,30"), pdu, fromLog), PduDecodeResult::Queued);
+            EXPECT_EQ(GSM_DecodePdu(QStringLiteral("4,0,30"), pdu, fromLog),
+                      PduDecodeResult::Queued);
             GSM_GetRcvMsg();
         }
     }
@@ -78,8 +75,7 @@ TEST(PduFuzz, EveryTruncationOfAPduIsRefusedWhole)
         EXPECT_EQ(bSimDelete[slot], slot == 4) << slot;
 }
 
-TEST(PduFuzz, RandomInputNeverQueuesAPartialRecord)
-{
+TEST(PduFuzz, RandomInputNeverQueuesAPartialRecord) {
     GsmFixture f;
     QRandomGenerator rng(20240315);
     const QString hex = QStringLiteral("0123456789ABCDEF");
@@ -90,19 +86,19 @@ TEST(PduFuzz, RandomInputNeverQueuesAPartialRecord)
     for (int i = 0; i < 3000; ++i) {
         QString pdu;
         switch (i % 4) {
-        case 0: // random hex of any length
+        case 0:  // random hex of any length
             pdu = randomText(rng, 120, hex);
             break;
-        case 1: // random characters
+        case 1:  // random characters
             pdu = randomText(rng, 80, hexAndMore);
             break;
-        case 2: { // a valid PDU with one octet changed (lengths included)
+        case 2: {  // a valid PDU with one octet changed (lengths included)
             pdu = base;
             const int at = rng.bounded(pdu.size() / 2) * 2;
             pdu.replace(at, 2, hex2(rng.bounded(256)));
             break;
         }
-        default: // a valid PDU cut and with random tail
+        default:  // a valid PDU cut and with random tail
             pdu = base.left(rng.bounded(base.size() + 1)) + randomText(rng, 20, hex);
             break;
         }
@@ -122,8 +118,7 @@ TEST(PduFuzz, RandomInputNeverQueuesAPartialRecord)
     }
 }
 
-TEST(PduFuzz, SenderLengthBeyondTheEnd)
-{
+TEST(PduFuzz, SenderLengthBeyondTheEnd) {
     GsmFixture f;
     const QStringList pdus{
         QStringLiteral("04FF91"),
@@ -131,15 +126,17 @@ TEST(PduFuzz, SenderLengthBeyondTheEnd)
         QStringLiteral("0414911111"),
         QStringLiteral("0400"),
         QStringLiteral("04"),
-        QStringLiteral("14"), // a logged PDU whose "service-centre part" runs past the end
+        QStringLiteral("14"),  // a logged PDU whose "service-centre part" runs past the end
         QStringLiteral("19") + QString(20, QLatin1Char('0')),
     };
     for (const QString &pdu : pdus) {
-        EXPECT_EQ(GSM_DecodePdu(QStringLiteral("1,0,1"), pdu, true), PduDecodeResult::Malformed) << qPrintable(pdu);
-        EXPECT_EQ(GSM_DecodePdu(QStringLiteral("1,0,1"), pdu, false), PduDecodeResult::Malformed) << qPrintable(pdu);
+        EXPECT_EQ(GSM_DecodePdu(QStringLiteral("1,0,1"), pdu, true), PduDecodeResult::Malformed)
+            << qPrintable(pdu);
+        EXPECT_EQ(GSM_DecodePdu(QStringLiteral("1,0,1"), pdu, false), PduDecodeResult::Malformed)
+            << qPrintable(pdu);
     }
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
     EXPECT_FALSE(anySimFlag());
 }
 
-} // namespace
+}  // namespace

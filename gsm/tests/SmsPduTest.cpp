@@ -4,8 +4,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-#include "gsm/GsmAlphabet.h"
 #include "GsmTestSupport.h"
+#include "gsm/GsmAlphabet.h"
 
 using namespace gsmtest;
 
@@ -16,8 +16,7 @@ struct PackCase {
     const char *packed;
 };
 
-TEST(Pack7Bit, PacksSeptetsLeastSignificantBitFirst)
-{
+TEST(Pack7Bit, PacksSeptetsLeastSignificantBitFirst) {
     const PackCase cases[] = {
         {"A", "41"},
         {"AB", "4121"},
@@ -30,8 +29,7 @@ TEST(Pack7Bit, PacksSeptetsLeastSignificantBitFirst)
         EXPECT_EQ(GSM_Pack7Bit(QString::fromUtf8(c.text)), QLatin1String(c.packed)) << c.text;
 }
 
-TEST(Pack7Bit, UnpackIsTheInverseForEveryLength)
-{
+TEST(Pack7Bit, UnpackIsTheInverseForEveryLength) {
     QRandomGenerator rng(7);
     for (int n = 1; n <= 160; ++n) {
         QByteArray septets;
@@ -48,15 +46,15 @@ struct AlphabetCase {
     const char *septets;  // hex
 };
 
-TEST(GsmAlphabet, MapsTextsToTheDefaultAlphabet)
-{
+TEST(GsmAlphabet, MapsTextsToTheDefaultAlphabet) {
     const AlphabetCase cases[] = {
         {"Az09 ", "417A303920"},
-        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "5B5C5E7B7C7E1E"}, // ÄÖÜäöüß
-        {"@$_\xC2\xA7", "0002115F"},                     // @ $ _ §
+        {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "5B5C5E7B7C7E1E"},  // ÄÖÜäöüß
+        {"@$_\xC2\xA7", "0002115F"},                                                     // @ $ _ §
         {"\r\n", "0D0A"},
-        {"\xE2\x82\xAC[]{}\\^~|", "1B651B3C1B3E1B281B291B2F1B141B3D1B40"}, // € and the bracket signs
-        {"\xC3\xA1`\xF0\x9F\x98\x80", "3F3F3F"},          // á, `, an emoji: no GSM code
+        {"\xE2\x82\xAC[]{}\\^~|",
+         "1B651B3C1B3E1B281B291B2F1B141B3D1B40"},  // € and the bracket signs
+        {"\xC3\xA1`\xF0\x9F\x98\x80", "3F3F3F"},   // á, `, an emoji: no GSM code
     };
     for (const AlphabetCase &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -68,22 +66,20 @@ TEST(GsmAlphabet, MapsTextsToTheDefaultAlphabet)
     }
 }
 
-TEST(GsmAlphabet, UmlautsPackToTheirGsmCodesNotTheCodePage)
-{
+TEST(GsmAlphabet, UmlautsPackToTheirGsmCodesNotTheCodePage) {
     // "Grüße": ü = 7E, ß = 1E in the GSM alphabet.
-    EXPECT_EQ(GSM_Pack7Bit(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e")),
+    EXPECT_EQ(GSM_Pack7Bit(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                             "e")),
               GSM_PackSeptets(QByteArray::fromHex("47727E1E65")));
 }
 
-TEST(GsmAlphabet, EscapeRulesOnDecoding)
-{
+TEST(GsmAlphabet, EscapeRulesOnDecoding) {
     // Unknown extension code: the default character; escape at the end: a blank.
     EXPECT_EQ(GSM_SeptetsToText(QByteArray::fromHex("1B41")), QStringLiteral("A"));
     EXPECT_EQ(GSM_SeptetsToText(QByteArray::fromHex("411B")), QStringLiteral("A "));
 }
 
-TEST(SemiOctets, SwapsEveryPair)
-{
+TEST(SemiOctets, SwapsEveryPair) {
     EXPECT_EQ(GSM_SwapSemiOctets(QStringLiteral("123F")), QStringLiteral("21F3"));
     EXPECT_EQ(GSM_SwapSemiOctets(QStringLiteral("1234")), QStringLiteral("2143"));
     EXPECT_EQ(GSM_SwapPair(QStringLiteral("9F")), QStringLiteral("F9"));
@@ -95,8 +91,7 @@ struct NumberCase {
     const char *digits;
 };
 
-TEST(NormalizeNumber, ReducesToDigitsAndRefusesAnythingElse)
-{
+TEST(NormalizeNumber, ReducesToDigitsAndRefusesAnythingElse) {
     const NumberCase cases[] = {
         {"491711234567", true, "491711234567"},
         {"+49 171 1234567", true, "491711234567"},
@@ -116,16 +111,17 @@ TEST(NormalizeNumber, ReducesToDigitsAndRefusesAnythingElse)
     for (const NumberCase &c : cases) {
         QString digits = QStringLiteral("unchanged");
         EXPECT_EQ(GSM_NormalizeNumber(QString::fromUtf8(c.number), &digits), c.ok) << c.number;
-        EXPECT_EQ(digits, c.ok ? QString::fromLatin1(c.digits) : QStringLiteral("unchanged")) << c.number;
+        EXPECT_EQ(digits, c.ok ? QString::fromLatin1(c.digits) : QStringLiteral("unchanged"))
+            << c.number;
     }
 }
 
-TEST(SubmitPdu, DestinationFields)
-{
+TEST(SubmitPdu, DestinationFields) {
     EXPECT_EQ(GSM_BuildSubmitPdu(QStringLiteral("123"), QStringLiteral("0141"), false, 1),
               QStringLiteral("1100039121F300F2FF0141"));
     EXPECT_EQ(GSM_BuildSubmitPdu(QStringLiteral("1234"), QStringLiteral("0141"), false, 2),
-              QStringLiteral("001100049121430" "0F2FF0141"));
+              QStringLiteral("001100049121430"
+                             "0F2FF0141"));
 }
 
 struct WriteCase {
@@ -139,13 +135,20 @@ struct WriteCase {
 
 // What goes to the modem: "AT+CMGS=" with the octet count (without the
 // service-centre octet), then the PDU, Ctrl-Z and a carriage return.
-TEST(SubmitPdu, WritesCommandAndPdu)
-{
+TEST(SubmitPdu, WritesCommandAndPdu) {
     const WriteCase cases[] = {
-        {"data type 1", 1, true, "0102", "AT+CMGS=12\r", "1100049121430" "0F5FF020102"},
-        {"data type 2", 2, true, "0102", "AT+CMGS=12\r", "001100049121430" "0F5FF020102"},
-        {"7 letters", 3, false, "ABCDEFG", "AT+CMGS=17\r", "001100049121430" "0F2FF0741E19058341E01"},
-        {"8 letters", 1, false, "ABCDEFGH", "AT+CMGS=17\r", "1100049121430" "0F2FF0841E19058341E91"},
+        {"data type 1", 1, true, "0102", "AT+CMGS=12\r",
+         "1100049121430"
+         "0F5FF020102"},
+        {"data type 2", 2, true, "0102", "AT+CMGS=12\r",
+         "001100049121430"
+         "0F5FF020102"},
+        {"7 letters", 3, false, "ABCDEFG", "AT+CMGS=17\r",
+         "001100049121430"
+         "0F2FF0741E19058341E01"},
+        {"8 letters", 1, false, "ABCDEFGH", "AT+CMGS=17\r",
+         "1100049121430"
+         "0F2FF0841E19058341E91"},
     };
     for (const WriteCase &c : cases) {
         GsmFixture f;
@@ -163,8 +166,7 @@ TEST(SubmitPdu, WritesCommandAndPdu)
     }
 }
 
-TEST(SubmitPdu, RefusedDestinationWritesNothing)
-{
+TEST(SubmitPdu, RefusedDestinationWritesNothing) {
     GsmFixture f;
     EXPECT_FALSE(GSM_SendText(QStringLiteral("49171\rATD110"), QStringLiteral("x")));
     EXPECT_FALSE(GSM_SendBinary(QString(), QStringLiteral("0102")));
@@ -173,17 +175,17 @@ TEST(SubmitPdu, RefusedDestinationWritesNothing)
     EXPECT_EQ(SendState, 0);
 }
 
-TEST(SubmitPdu, NumberWithPlusAndBlanksGoesOutAsDigits)
-{
+TEST(SubmitPdu, NumberWithPlusAndBlanksGoesOutAsDigits) {
     GsmFixture f;
     ASSERT_TRUE(GSM_SendText(QStringLiteral("+49 171 23"), QStringLiteral("A")));
-    EXPECT_EQ(f.link.writes.at(1), QByteArray("110007919471" "21F3" "00F2FF0141\x1A\r"));
+    EXPECT_EQ(f.link.writes.at(1), QByteArray("110007919471"
+                                              "21F3"
+                                              "00F2FF0141\x1A\r"));
 }
 
 // --- decoding ----------------------------------------------------------------
 
-QStringList fields(const QString &record)
-{
+QStringList fields(const QString &record) {
     // sender, payload, stamp, text (the text may hold commas)
     QStringList f = record.split(QLatin1Char(','));
     if (f.size() > 4)
@@ -198,34 +200,35 @@ struct DecodeCase {
     QString record;
 };
 
-TEST(DecodeDeliver, Records)
-{
+TEST(DecodeDeliver, Records) {
     const QString stamp = QStringLiteral("240315143005");
     const DecodeCase cases[] = {
-        {"8-bit data", dataPdu(QStringLiteral("491711234567"), QStringLiteral("4121"), stamp), false,
-         QStringLiteral("491711234567,4121,240315143005,AB")},
-        {"odd sender, pad cut", dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"), stamp), false,
-         QStringLiteral("4917112345,41,240315143005,A")},
-        {"odd sender length 11", dataPdu(QStringLiteral("49171123456"), QStringLiteral("41"), stamp), false,
+        {"8-bit data", dataPdu(QStringLiteral("491711234567"), QStringLiteral("4121"), stamp),
+         false, QStringLiteral("491711234567,4121,240315143005,AB")},
+        {"odd sender, pad cut", dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"), stamp),
+         false, QStringLiteral("4917112345,41,240315143005,A")},
+        {"odd sender length 11",
+         dataPdu(QStringLiteral("49171123456"), QStringLiteral("41"), stamp), false,
          QStringLiteral("49171123456,41,240315143005,A")},
         {"user-data length 0",
-         deliverPdu(QStringLiteral("04"), QStringLiteral("491711234567"), QStringLiteral("F5"), stamp,
-                    QStringLiteral("00")),
+         deliverPdu(QStringLiteral("04"), QStringLiteral("491711234567"), QStringLiteral("F5"),
+                    stamp, QStringLiteral("00")),
          false, QStringLiteral("491711234567,00, ")},
         {"first octet 24: 2499",
-         dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"), stamp, QStringLiteral("24")), false,
-         QStringLiteral("249917112345,41,240315143005,A")},
+         dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"), stamp, QStringLiteral("24")),
+         false, QStringLiteral("249917112345,41,240315143005,A")},
         {"first octet 44: 2499",
-         dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"), stamp, QStringLiteral("44")), true,
-         QStringLiteral("249917112345,41,240315143005,A")},
+         dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"), stamp, QStringLiteral("44")),
+         true, QStringLiteral("249917112345,41,240315143005,A")},
         {"7-bit text",
          deliverPdu(QStringLiteral("04"), QStringLiteral("4930"), QStringLiteral("00"), stamp,
                     QStringLiteral("08") + GSM_Pack7Bit(QString::fromUtf8("Hallo, \xC3\xA4"))),
          false,
-         QStringLiteral("4930,") + GSM_Pack7Bit(QString::fromUtf8("Hallo, \xC3\xA4"))
-             + QString::fromUtf8(",240315143005,Hallo, \xC3\xA4")},
+         QStringLiteral("4930,") + GSM_Pack7Bit(QString::fromUtf8("Hallo, \xC3\xA4")) +
+             QString::fromUtf8(",240315143005,Hallo, \xC3\xA4")},
         {"logged PDU with service-centre part 07",
-         QStringLiteral("07919471000000F0") + dataPdu(QStringLiteral("4930"), QStringLiteral("41"), stamp),
+         QStringLiteral("07919471000000F0") +
+             dataPdu(QStringLiteral("4930"), QStringLiteral("41"), stamp),
          true, QStringLiteral("4930,41,240315143005,A")},
     };
     for (const DecodeCase &c : cases) {
@@ -235,8 +238,7 @@ TEST(DecodeDeliver, Records)
     }
 }
 
-TEST(DecodeDeliver, TenDigitSenderBecomesTwelveWithFirstOctet24)
-{
+TEST(DecodeDeliver, TenDigitSenderBecomesTwelveWithFirstOctet24) {
     QString record;
     ASSERT_TRUE(GSM_BuildRcvRecord(dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"),
                                            QStringLiteral("240315143005"), QStringLiteral("24")),
@@ -252,15 +254,15 @@ struct StripCase {
 };
 
 // The service-centre part of a modem PDU is counted by its first octet in hex.
-TEST(ServiceCentre, RemovedByItsHexLengthOctet)
-{
+TEST(ServiceCentre, RemovedByItsHexLengthOctet) {
     const QString deliver = dataPdu(QStringLiteral("491711234567"), QStringLiteral("0102"));
     const QString sc10 = QStringLiteral("0A91") + QStringLiteral("1032547698103254769F").left(18);
     const StripCase cases[] = {
         {"usual 07", QStringLiteral("07919471000000F0") + deliver, true, deliver},
         {"empty 00", QStringLiteral("00") + deliver, true, deliver},
         {"length 0A is ten octets", sc10 + deliver, true, deliver},
-        {"shorter than its part", QStringLiteral("0791947100"), false, QStringLiteral("0791947100")},
+        {"shorter than its part", QStringLiteral("0791947100"), false,
+         QStringLiteral("0791947100")},
         {"not hex", QStringLiteral("G7919471"), false, QStringLiteral("G7919471")},
         {"empty", QString(), false, QString()},
     };
@@ -271,20 +273,20 @@ TEST(ServiceCentre, RemovedByItsHexLengthOctet)
     }
 }
 
-TEST(ServiceCentre, EmptyPartFromTheModemDecodesProperly)
-{
+TEST(ServiceCentre, EmptyPartFromTheModemDecodesProperly) {
     GsmFixture f;
     QString header = QStringLiteral("2,0,,26");
-    QString pdu = QStringLiteral("00") + dataPdu(QStringLiteral("491711234567"), QStringLiteral("0102"));
+    QString pdu =
+        QStringLiteral("00") + dataPdu(QStringLiteral("491711234567"), QStringLiteral("0102"));
     ASSERT_TRUE(GSM_LogReceived(header, pdu));
     ASSERT_EQ(GSM_DecodePdu(header, pdu, false), PduDecodeResult::Queued);
     EXPECT_EQ(fields(GSM_GetRcvMsg()).mid(0, 3),
-              (QStringList{QStringLiteral("491711234567"), QStringLiteral("0102"), QStringLiteral("240315143000")}));
+              (QStringList{QStringLiteral("491711234567"), QStringLiteral("0102"),
+                           QStringLiteral("240315143000")}));
 }
 
 // A PDU from a modem line, decoded as the reply handlers do it: log, then decode.
-TEST(ServiceCentre, ModemPduWithUsualPartLosesSixteenCharacters)
-{
+TEST(ServiceCentre, ModemPduWithUsualPartLosesSixteenCharacters) {
     GsmFixture f;
     const QString deliver = dataPdu(QStringLiteral("4930"), QStringLiteral("AB"));
     QString header = QStringLiteral("1,0,,24");
@@ -298,13 +300,12 @@ TEST(ServiceCentre, ModemPduWithUsualPartLosesSixteenCharacters)
 
 // Turns the SMS-SUBMIT the encoder wrote into the SMS-DELIVER the recipient
 // gets (sender = destination, a fixed time stamp).
-QString submitToDeliver(QString submit, qint32 modemTyp)
-{
+QString submitToDeliver(QString submit, qint32 modemTyp) {
     if (modemTyp != 1)
         submit.remove(0, 2);
     int pos = 0;
     EXPECT_EQ(submit.mid(pos, 2), QStringLiteral("11"));
-    pos += 4; // first octet, message reference
+    pos += 4;  // first octet, message reference
     const int digits = submit.mid(pos, 2).toInt(nullptr, 16);
     const int addrChars = digits + (digits & 1);
     const QString address = submit.mid(pos, 4 + addrChars);
@@ -316,16 +317,14 @@ QString submitToDeliver(QString submit, qint32 modemTyp)
     return QStringLiteral("04") + address + pid + dcs + QStringLiteral("42305141035000") + userData;
 }
 
-QString writtenPdu(const FakeSerialLink &link)
-{
+QString writtenPdu(const FakeSerialLink &link) {
     QByteArray line = link.writes.last();
     EXPECT_TRUE(line.endsWith("\x1A\r"));
     line.chop(2);
     return QString::fromLatin1(line);
 }
 
-TEST(RoundTrip, DataPayloadsOfEveryLength)
-{
+TEST(RoundTrip, DataPayloadsOfEveryLength) {
     GsmFixture f;
     lModemTyp = 2;
     QRandomGenerator rng(140);
@@ -337,7 +336,8 @@ TEST(RoundTrip, DataPayloadsOfEveryLength)
         f.link.clearWritten();
         ASSERT_TRUE(GSM_SendBinary(QStringLiteral("491711234567"), payload));
         QString record;
-        ASSERT_TRUE(GSM_BuildRcvRecord(submitToDeliver(writtenPdu(f.link), 2), false, &record)) << n;
+        ASSERT_TRUE(GSM_BuildRcvRecord(submitToDeliver(writtenPdu(f.link), 2), false, &record))
+            << n;
         const QStringList fl = fields(record);
         EXPECT_EQ(fl.at(0), QStringLiteral("491711234567")) << n;
         EXPECT_EQ(fl.at(1), payload) << n;
@@ -345,8 +345,7 @@ TEST(RoundTrip, DataPayloadsOfEveryLength)
     }
 }
 
-TEST(RoundTrip, TextsOfEveryLength)
-{
+TEST(RoundTrip, TextsOfEveryLength) {
     GsmFixture f;
     lModemTyp = 1;
     // Every character of the default alphabet but the escape.
@@ -365,20 +364,21 @@ TEST(RoundTrip, TextsOfEveryLength)
         f.link.clearWritten();
         ASSERT_TRUE(GSM_SendText(QStringLiteral("4930123"), text));
         QString record;
-        ASSERT_TRUE(GSM_BuildRcvRecord(submitToDeliver(writtenPdu(f.link), 1), false, &record)) << n;
+        ASSERT_TRUE(GSM_BuildRcvRecord(submitToDeliver(writtenPdu(f.link), 1), false, &record))
+            << n;
         EXPECT_EQ(fields(record).at(0), QStringLiteral("4930123")) << n;
         EXPECT_EQ(fields(record).at(3), text) << n;
     }
 }
 
-TEST(RoundTrip, TextWithExtensionCharacters)
-{
+TEST(RoundTrip, TextWithExtensionCharacters) {
     GsmFixture f;
-    const QString text = QString::fromUtf8("Preis: 5\xE2\x82\xAC [Gr\xC3\xB6\xC3\x9F" "e] {x|y}");
+    const QString text = QString::fromUtf8("Preis: 5\xE2\x82\xAC [Gr\xC3\xB6\xC3\x9F"
+                                           "e] {x|y}");
     ASSERT_TRUE(GSM_SendText(QStringLiteral("4930"), text));
     QString record;
     ASSERT_TRUE(GSM_BuildRcvRecord(submitToDeliver(writtenPdu(f.link), 1), false, &record));
     EXPECT_EQ(fields(record).at(3), text);
 }
 
-} // namespace
+}  // namespace

@@ -13,21 +13,18 @@ using namespace gsmtest;
 
 namespace {
 
-QString rcvMirrorName()
-{
+QString rcvMirrorName() {
     return QFileInfo(GSM_RcvQueueFile()).fileName();
 }
 
-QStringList takeAllRcv()
-{
+QStringList takeAllRcv() {
     QStringList out;
     while (GSM_RcvQueueCount() > 0)
         out << GSM_GetRcvMsg();
     return out;
 }
 
-QStringList sendRecords()
-{
+QStringList sendRecords() {
     QStringList out;
     for (int slot = 1; slot <= GSM_SendQueueCount(); ++slot)
         out << GSM_SendSlot(slot);
@@ -42,10 +39,9 @@ struct SendCase {
     const char *stored;
 };
 
-TEST(SendQueue, AcceptsAndRefusesRecords)
-{
+TEST(SendQueue, AcceptsAndRefusesRecords) {
     const QString longText(161, QLatin1Char('x'));
-    const QString longEuro = QString(80, QChar(0x20AC)) + QLatin1Char('x'); // 161 septets
+    const QString longEuro = QString(80, QChar(0x20AC)) + QLatin1Char('x');  // 161 septets
     const QString data140 = QStringLiteral("01") + QString(278, QLatin1Char('A'));
     const QString data141 = QStringLiteral("01") + QString(280, QLatin1Char('A'));
     struct {
@@ -57,7 +53,8 @@ TEST(SendQueue, AcceptsAndRefusesRecords)
         {QStringLiteral("+49 171 1234567,B"), true, QStringLiteral("491711234567,B")},
         {QStringLiteral("4930,0102A0"), true, QStringLiteral("4930,0102A0")},
         {QStringLiteral("4930,a,b,c"), true, QStringLiteral("4930,a,b,c")},
-        {QStringLiteral("4930,") + QString(160, QLatin1Char('x')), true, QStringLiteral("4930,") + QString(160, QLatin1Char('x'))},
+        {QStringLiteral("4930,") + QString(160, QLatin1Char('x')), true,
+         QStringLiteral("4930,") + QString(160, QLatin1Char('x'))},
         {QStringLiteral("4930,") + data140, true, QStringLiteral("4930,") + data140},
         {QStringLiteral("4930"), false, QString()},
         {QStringLiteral(",text"), false, QString()},
@@ -75,8 +72,7 @@ TEST(SendQueue, AcceptsAndRefusesRecords)
     }
 }
 
-TEST(SendQueue, FullQueueRefusesTheNextRecord)
-{
+TEST(SendQueue, FullQueueRefusesTheNextRecord) {
     GsmFixture f;
     for (int i = 0; i < SMS_QUEUE_CAPACITY; ++i)
         ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,%1").arg(i)));
@@ -89,24 +85,22 @@ TEST(SendQueue, FullQueueRefusesTheNextRecord)
 // An LKS station gets "D" and later "B": they must leave in that order, also
 // when the "D" is being sent while the "B" is queued and an earlier record
 // has left in between.
-TEST(SendQueue, RecordsLeaveInTheOrderTheyCame)
-{
+TEST(SendQueue, RecordsLeaveInTheOrderTheyCame) {
     GsmFixture f;
     RegState = 3;
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,first")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,D")));
     ASSERT_TRUE(GSM_SendNextFromQueue());
     EXPECT_EQ(iCurSendSlot, 1);
-    ASSERT_TRUE(GSM_RemoveSendSlot(iCurSendSlot)); // "first" accepted
-    ASSERT_TRUE(GSM_SendNextFromQueue());          // "D" on its way
+    ASSERT_TRUE(GSM_RemoveSendSlot(iCurSendSlot));  // "first" accepted
+    ASSERT_TRUE(GSM_SendNextFromQueue());           // "D" on its way
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,B")));
     EXPECT_EQ(sendRecords(), (QStringList{QStringLiteral("4931,D"), QStringLiteral("4931,B")}));
     ASSERT_TRUE(GSM_RemoveSendSlot(iCurSendSlot));
     EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4931,B")});
 }
 
-TEST(SendQueue, SendStepNeedsRegistration)
-{
+TEST(SendQueue, SendStepNeedsRegistration) {
     struct {
         qint16 reg;
         bool sends;
@@ -121,12 +115,12 @@ TEST(SendQueue, SendStepNeedsRegistration)
     }
 }
 
-TEST(SendQueue, PayloadDecidesDataOrText)
-{
+TEST(SendQueue, PayloadDecidesDataOrText) {
     struct {
         const char *payload;
         const char *dcs;
-    } cases[] = {{"0102", "F5"}, {"00FF", "F5"}, {"02AB", "F2"}, {"Nr=5", "F2"}, {"01 Alarm", "F5"}};
+    } cases[] = {
+        {"0102", "F5"}, {"00FF", "F5"}, {"02AB", "F2"}, {"Nr=5", "F2"}, {"01 Alarm", "F5"}};
     for (const auto &c : cases) {
         GsmFixture f;
         RegState = 3;
@@ -137,8 +131,7 @@ TEST(SendQueue, PayloadDecidesDataOrText)
     }
 }
 
-TEST(SendQueue, EmptyQueueSendsNothing)
-{
+TEST(SendQueue, EmptyQueueSendsNothing) {
     GsmFixture f;
     RegState = 3;
     EXPECT_FALSE(GSM_SendNextFromQueue());
@@ -147,8 +140,7 @@ TEST(SendQueue, EmptyQueueSendsNothing)
 
 // A mirror file edited by hand may hold a number the encoder refuses; that
 // record must not block the records behind it.
-TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue)
-{
+TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue) {
     GsmFixture f;
     f.dir.writeFile(QStringLiteral("SMS Send.tmp"), "49 17x,bad\r\n4930,good\r\n");
     GSM_LoadQueues();
@@ -160,8 +152,7 @@ TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue)
 
 // --- receive queue -----------------------------------------------------------
 
-TEST(RcvQueue, OldestRecordFirstAndTheRestMovesUp)
-{
+TEST(RcvQueue, OldestRecordFirstAndTheRestMovesUp) {
     GsmFixture f;
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4930,01,240101000000,a")));
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4931,02,240101000000,b")));
@@ -176,13 +167,13 @@ TEST(RcvQueue, OldestRecordFirstAndTheRestMovesUp)
     EXPECT_TRUE(GSM_GetRcvMsg().isEmpty());
 }
 
-TEST(RcvQueue, FullQueueRefusesAndLeavesTheSimSlot)
-{
+TEST(RcvQueue, FullQueueRefusesAndLeavesTheSimSlot) {
     GsmFixture f;
     for (int i = 0; i < SMS_QUEUE_CAPACITY; ++i)
         ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4930,%1").arg(i)));
     EXPECT_FALSE(GSM_PutRcvQueue(QStringLiteral("4930,late")));
-    EXPECT_EQ(GSM_DecodePdu(QStringLiteral("5,0,26"), dataPdu(QStringLiteral("4930"), QStringLiteral("01")), false),
+    EXPECT_EQ(GSM_DecodePdu(QStringLiteral("5,0,26"),
+                            dataPdu(QStringLiteral("4930"), QStringLiteral("01")), false),
               PduDecodeResult::NotQueued);
     EXPECT_FALSE(bSimDelete[5]);
     EXPECT_EQ(GSM_RcvQueueCount(), SMS_QUEUE_CAPACITY);
@@ -190,14 +181,14 @@ TEST(RcvQueue, FullQueueRefusesAndLeavesTheSimSlot)
 
 // --- mirror files ------------------------------------------------------------
 
-TEST(Mirror, FilesHoldOneRecordPerLineInOrder)
-{
+TEST(Mirror, FilesHoldOneRecordPerLineInOrder) {
     GsmFixture f;
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,0102")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,Nr=7")));
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4930,41,240315143005,A")));
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4931,42,240315143006,B")));
-    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), QByteArray("4930,0102\r\n4931,Nr=7\r\n"));
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")),
+              QByteArray("4930,0102\r\n4931,Nr=7\r\n"));
     EXPECT_EQ(f.dir.readFile(rcvMirrorName()),
               QByteArray("4930,41,240315143005,A\r\n4931,42,240315143006,B\r\n"));
     EXPECT_TRUE(rcvMirrorName().endsWith(QLatin1String(" SMS Receive.tmp")));
@@ -205,11 +196,12 @@ TEST(Mirror, FilesHoldOneRecordPerLineInOrder)
 
 // A restart (the queues read back from their files) finds every record, in
 // order; switching the modem off and on does not touch the queues.
-TEST(Mirror, RestartFindsEveryQueuedRecordInOrder)
-{
+TEST(Mirror, RestartFindsEveryQueuedRecordInOrder) {
     GsmFixture f;
-    const QStringList sends{QStringLiteral("4930,D"), QStringLiteral("4930,B"), QStringLiteral("4931,0102")};
-    const QStringList rcvs{QStringLiteral("4930,41,240315143005,A"), QStringLiteral("4931,42,240315143006,B")};
+    const QStringList sends{QStringLiteral("4930,D"), QStringLiteral("4930,B"),
+                            QStringLiteral("4931,0102")};
+    const QStringList rcvs{QStringLiteral("4930,41,240315143005,A"),
+                           QStringLiteral("4931,42,240315143006,B")};
     for (const QString &r : sends)
         ASSERT_TRUE(GSM_SendSMS(r));
     for (const QString &r : rcvs)
@@ -223,8 +215,7 @@ TEST(Mirror, RestartFindsEveryQueuedRecordInOrder)
 
 // The first use of a queue in a run reads its file; records queued before the
 // program folder was known follow the records of the file.
-TEST(Mirror, FirstUseReadsTheFileBeforeAnythingIsWritten)
-{
+TEST(Mirror, FirstUseReadsTheFileBeforeAnythingIsWritten) {
     GsmFixture f;
     const QString appPath = sAppPath;
     sAppPath.clear();
@@ -237,14 +228,15 @@ TEST(Mirror, FirstUseReadsTheFileBeforeAnythingIsWritten)
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4932,late")));
     EXPECT_EQ(sendRecords(),
-              (QStringList{QStringLiteral("4931,older"), QStringLiteral("4930,early"), QStringLiteral("4932,late")}));
-    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), QByteArray("4931,older\r\n4930,early\r\n4932,late\r\n"));
+              (QStringList{QStringLiteral("4931,older"), QStringLiteral("4930,early"),
+                           QStringLiteral("4932,late")}));
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")),
+              QByteArray("4931,older\r\n4930,early\r\n4932,late\r\n"));
 }
 
 // Texts may hold line breaks (the forward texts do) and backslashes; each
 // record still comes back whole.
-TEST(Mirror, RecordsWithLineBreaksComeBackWhole)
-{
+TEST(Mirror, RecordsWithLineBreaksComeBackWhole) {
     GsmFixture f;
     const QString text = QStringLiteral("4930,Nr=12\nDC1=1,50 V\\x\r");
     const QString rcv = QStringLiteral("4930,0A0D,240315143005,\n\r\\");
@@ -256,8 +248,7 @@ TEST(Mirror, RecordsWithLineBreaksComeBackWhole)
     EXPECT_EQ(GSM_GetRcvMsg(), rcv);
 }
 
-TEST(Mirror, LoadSkipsBlankLinesAndStopsAtCapacity)
-{
+TEST(Mirror, LoadSkipsBlankLinesAndStopsAtCapacity) {
     GsmFixture f;
     QByteArray bytes = "\r\n4930,a\r\n   \r\n\r\n4930,b\n";
     for (int i = 0; i < SMS_QUEUE_CAPACITY + 5; ++i)
@@ -272,8 +263,7 @@ TEST(Mirror, LoadSkipsBlankLinesAndStopsAtCapacity)
 // A crash after the temporary file is written and before it replaces the
 // mirror leaves the old mirror whole; the message whose record was being
 // added stays on the SIM, so nothing is lost.
-TEST(Mirror, CrashBeforeRenameLosesNoRecord)
-{
+TEST(Mirror, CrashBeforeRenameLosesNoRecord) {
     GsmFixture f;
     const QString a = dataPdu(QStringLiteral("4930"), QStringLiteral("0A"));
     const QString b = dataPdu(QStringLiteral("4931"), QStringLiteral("0B"));
@@ -287,7 +277,7 @@ TEST(Mirror, CrashBeforeRenameLosesNoRecord)
     QStringList tempFiles;
     GSM_SetMirrorCommitHook([&tempFiles](const QString &path) {
         tempFiles << path;
-        return false; // the program dies here
+        return false;  // the program dies here
     });
     EXPECT_EQ(GSM_DecodePdu(QStringLiteral("3,0,26"), c, false), PduDecodeResult::NotQueued);
     EXPECT_TRUE(GSM_SendSMS(QStringLiteral("4930,new")));
@@ -312,15 +302,14 @@ TEST(Mirror, CrashBeforeRenameLosesNoRecord)
 
 // --- decoding into the queue and the SIM flags -------------------------------
 
-TEST(DecodeIntoQueue, MarksTheSimSlot)
-{
+TEST(DecodeIntoQueue, MarksTheSimSlot) {
     struct {
         const char *name;
         qint32 modemTyp;
         bool fallback;
         bool fromLog;
         const char *header;
-        int marked;    // slot expected flagged, -1 none
+        int marked;  // slot expected flagged, -1 none
         bool getNewSMS;
     } cases[] = {
         {"slot 3", 1, false, false, "3,0,26", 3, false},
@@ -339,8 +328,8 @@ TEST(DecodeIntoQueue, MarksTheSimSlot)
         GsmFixture f;
         lModemTyp = c.modemTyp;
         bCmgrFallback = c.fallback;
-        EXPECT_EQ(GSM_DecodePdu(QLatin1String(c.header), dataPdu(QStringLiteral("4930"), QStringLiteral("01")),
-                                c.fromLog),
+        EXPECT_EQ(GSM_DecodePdu(QLatin1String(c.header),
+                                dataPdu(QStringLiteral("4930"), QStringLiteral("01")), c.fromLog),
                   PduDecodeResult::Queued)
             << c.name;
         EXPECT_EQ(GSM_RcvQueueCount(), 1) << c.name;
@@ -350,18 +339,13 @@ TEST(DecodeIntoQueue, MarksTheSimSlot)
     }
 }
 
-TEST(SimDeletion, ScanOrderByModemType)
-{
+TEST(SimDeletion, ScanOrderByModemType) {
     struct {
         qint32 modemTyp;
         std::vector<int> flagged;
         int first;
     } cases[] = {
-        {5, {0, 4}, 0},
-        {1, {0, 4}, 4},
-        {1, {0}, -1},
-        {2, {99, 17}, 17},
-        {3, {}, -1},
+        {5, {0, 4}, 0}, {1, {0, 4}, 4}, {1, {0}, -1}, {2, {99, 17}, 17}, {3, {}, -1},
     };
     for (const auto &c : cases) {
         GsmFixture f;
@@ -372,8 +356,7 @@ TEST(SimDeletion, ScanOrderByModemType)
     }
 }
 
-TEST(SimDeletion, DeleteNextMsgSendsCmgd)
-{
+TEST(SimDeletion, DeleteNextMsgSendsCmgd) {
     GsmFixture f;
     bSimDelete[4] = true;
     iIdleTicks = 7;
@@ -403,18 +386,18 @@ struct LogCase {
     QString cleanPdu;
 };
 
-TEST(ReceiveLog, PreparesHeaderAndPduAndAppendsALine)
-{
+TEST(ReceiveLog, PreparesHeaderAndPduAndAppendsALine) {
     const QString deliver = dataPdu(QStringLiteral("4930"), QStringLiteral("41"));
     const LogCase cases[] = {
-        {"empty third field", QStringLiteral("1,0,,24"), QStringLiteral("07919471000000F0") + deliver, true,
-         QStringLiteral("1,0,24"), deliver},
+        {"empty third field", QStringLiteral("1,0,,24"),
+         QStringLiteral("07919471000000F0") + deliver, true, QStringLiteral("1,0,24"), deliver},
         {"quoted empty field", QStringLiteral("3,1,\"\",24"), QStringLiteral("00") + deliver, true,
          QStringLiteral("3,1,24"), deliver},
         {"plain header", QStringLiteral("3,0,24"), QStringLiteral("00") + deliver, true,
          QStringLiteral("3,0,24"), deliver},
-        {"PDU shorter than its service-centre part", QStringLiteral("1,0,,24"), QStringLiteral("0791947100"),
-         false, QStringLiteral("1,0,24"), QStringLiteral("0791947100")},
+        {"PDU shorter than its service-centre part", QStringLiteral("1,0,,24"),
+         QStringLiteral("0791947100"), false, QStringLiteral("1,0,24"),
+         QStringLiteral("0791947100")},
     };
     for (const LogCase &c : cases) {
         GsmFixture f;
@@ -424,15 +407,16 @@ TEST(ReceiveLog, PreparesHeaderAndPduAndAppendsALine)
         EXPECT_EQ(GSM_LogReceived(header, pdu), c.prepared) << c.name;
         EXPECT_EQ(header, c.cleanHeader) << c.name;
         EXPECT_EQ(pdu, c.cleanPdu) << c.name;
-        const QByteArray expected =
-            c.prepared ? ("05.03.2024 14:07:09 " + c.cleanHeader + QLatin1Char(',') + c.cleanPdu + QStringLiteral("\r\n")).toLatin1()
-                       : QByteArray();
+        const QByteArray expected = c.prepared
+                                        ? ("05.03.2024 14:07:09 " + c.cleanHeader +
+                                           QLatin1Char(',') + c.cleanPdu + QStringLiteral("\r\n"))
+                                              .toLatin1()
+                                        : QByteArray();
         EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Receive.txt")), expected) << c.name;
     }
 }
 
-TEST(Logs, LinesAreAppendedWithTheirTimeFormats)
-{
+TEST(Logs, LinesAreAppendedWithTheirTimeFormats) {
     GsmFixture f;
     testsupport::ScopedNow now(QDateTime(QDate(2024, 12, 31), QTime(23, 5, 1)));
     f.dir.writeFile(QStringLiteral("SMS Send.txt"), "older line\r\n");
@@ -452,4 +436,4 @@ TEST(Logs, LinesAreAppendedWithTheirTimeFormats)
               QByteArray("01.01.2025 00:05:01 1,0,24,AB\r\n01.01.2025 00:05:01 2,0,24,CD\r\n"));
 }
 
-} // namespace
+}  // namespace

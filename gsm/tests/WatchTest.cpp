@@ -7,24 +7,21 @@
 
 namespace {
 
-QString filler(int n, QChar c = QLatin1Char('x'))
-{
+QString filler(int n, QChar c = QLatin1Char('x')) {
     return QString(n, c);
 }
 
-TEST(Watch, TrimsToTheNewestTextOnceTheBoxHoldsMoreThan20000Characters)
-{
+TEST(Watch, TrimsToTheNewestTextOnceTheBoxHoldsMoreThan20000Characters) {
     struct Case {
         std::vector<int> chunks;  // sizes of the received chunks, in order
         int expectedSize;
     };
     const std::vector<Case> cases = {
-        {{20000}, 20000},               // exactly 20000: nothing is cut
-        {{20001}, 15000},               // one more: cut back to 15000
-        {{25000}, 15000},               // the monitor's own example
-        {{10000, 10000}, 20000},
-        {{10000, 10000, 1}, 15000},
-        {{19999, 2, 4999}, 19999},      // cut at 20001, then grows again
+        {{20000}, 20000},  // exactly 20000: nothing is cut
+        {{20001}, 15000},  // one more: cut back to 15000
+        {{25000}, 15000},  // the monitor's own example
+        {{10000, 10000}, 20000},   {{10000, 10000, 1}, 15000},
+        {{19999, 2, 4999}, 19999},  // cut at 20001, then grows again
     };
     for (const auto &c : cases) {
         Watch w;
@@ -46,8 +43,7 @@ TEST(Watch, TrimsToTheNewestTextOnceTheBoxHoldsMoreThan20000Characters)
     }
 }
 
-TEST(Watch, NeverShowsTheSimPin)
-{
+TEST(Watch, NeverShowsTheSimPin) {
     struct Case {
         QString pin;
         QStringList chunks;
@@ -63,7 +59,8 @@ TEST(Watch, NeverShowsTheSimPin)
         // The quoted PIN on its own.
         {"4711", {"\"4711\"\r\n"}, "\"****\"\r\n"},
         // Traffic without the PIN stays as it is, even when its digits appear in data.
-        {"0000", {"+CPIN: READY\r\n", "+CMGL: 1,0,,24\r\n0791947106004034040000\r\n"},
+        {"0000",
+         {"+CPIN: READY\r\n", "+CMGL: 1,0,,24\r\n0791947106004034040000\r\n"},
          "+CPIN: READY\r\n+CMGL: 1,0,,24\r\n0791947106004034040000\r\n"},
     };
     for (const auto &c : cases) {
@@ -80,8 +77,7 @@ TEST(Watch, NeverShowsTheSimPin)
     }
 }
 
-TEST(Watch, PinCommandNearTheCutIsStillMasked)
-{
+TEST(Watch, PinCommandNearTheCutIsStillMasked) {
     Watch w;
     w.setSimPin("1234");
     w.show();
@@ -91,8 +87,7 @@ TEST(Watch, PinCommandNearTheCutIsStillMasked)
     EXPECT_TRUE(w.text().endsWith("AT+CPIN=\"****\"\r"));
 }
 
-TEST(Watch, TrafficIsShownOnlyWhileTheWindowIsVisible)
-{
+TEST(Watch, TrafficIsShownOnlyWhileTheWindowIsVisible) {
     QString buffer;
     Watch w;
     w.setSource([&buffer] {
@@ -114,8 +109,7 @@ TEST(Watch, TrafficIsShownOnlyWhileTheWindowIsVisible)
     EXPECT_TRUE(buffer.isEmpty());
 }
 
-TEST(Watch, HidingKeepsTheTextClosingEmptiesIt)
-{
+TEST(Watch, HidingKeepsTheTextClosingEmptiesIt) {
     Watch w;
     QSignalSpy closedSpy(&w, &Watch::closed);
     w.Form_Topmost();
@@ -133,8 +127,7 @@ TEST(Watch, HidingKeepsTheTextClosingEmptiesIt)
     EXPECT_TRUE(w.In_Watch()->toPlainText().isEmpty());
 }
 
-TEST(Watch, IsATopmostToolWindowKeepingItsPlace)
-{
+TEST(Watch, IsATopmostToolWindowKeepingItsPlace) {
     Watch w;
     w.move(40, 50);
     w.Form_Topmost();
@@ -147,4 +140,4 @@ TEST(Watch, IsATopmostToolWindowKeepingItsPlace)
     EXPECT_EQ(w.size(), size);
 }
 
-} // namespace
+}  // namespace

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-
 #include "gsm/Weiterleitung.h"
 #include "testsupport/TempAppDir.h"
 
 // Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
+static void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
 }
 
@@ -16,18 +14,18 @@ namespace {
 class WeiterleitungTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
-    void writeIni(const QByteArray &bytes) { ASSERT_FALSE(m_dir.writeFile("Corvane.ini", bytes).isEmpty()); }
+    void writeIni(const QByteArray &bytes) {
+        ASSERT_FALSE(m_dir.writeFile("Corvane.ini", bytes).isEmpty());
+    }
 
     testsupport::TempAppDir m_dir;
 };
 
-TEST_F(WeiterleitungTest, FileIsCorvaneIniInTheProgramFolder)
-{
+TEST_F(WeiterleitungTest, FileIsCorvaneIniInTheProgramFolder) {
     EXPECT_EQ(Weiterleitung_Datei(), m_dir.path() + "/Corvane.ini");
 }
 
-TEST_F(WeiterleitungTest, LookupFindsTheFirstActiveRowForTheSerial)
-{
+TEST_F(WeiterleitungTest, LookupFindsTheFirstActiveRowForTheSerial) {
     struct Case {
         const char *what;
         QByteArray ini;
@@ -47,22 +45,25 @@ TEST_F(WeiterleitungTest, LookupFindsTheFirstActiveRowForTheSerial)
         {"serial without number", "[SMS Sensoren]\r\n1=123\r\n[SMS Nummern]\r\n1=\r\n", 123, ""},
         {"number without serial", "[SMS Sensoren]\r\n1=\r\n[SMS Nummern]\r\n1=0170111\r\n", 0, ""},
         {"number without serial key", "[SMS Nummern]\r\n1=0170111\r\n", 0, ""},
-        {"serial read by its leading number", "[SMS Sensoren]\r\n4=0123abc\r\n[SMS Nummern]\r\n4=0170444\r\n", 123,
-         "0170444"},
+        {"serial read by its leading number",
+         "[SMS Sensoren]\r\n4=0123abc\r\n[SMS Nummern]\r\n4=0170444\r\n", 123, "0170444"},
         {"serial text without digits reads as 0",
          "[SMS Sensoren]\r\n1=abc\r\n[SMS Nummern]\r\n1=0170111\r\n", 0, "0170111"},
         {"empty row written as 0 and # never matches serial 0",
          "[SMS Sensoren]\r\n1=0\r\n[SMS Nummern]\r\n1=#\r\n", 0, ""},
-        {"number returned as stored", "[SMS Sensoren]\r\n5=77\r\n[SMS Nummern]\r\n5=+49 170 555\r\n", 77,
-         "+49 170 555"},
-        {"sections and keys in any case", "[sms sensoren]\r\n1=77\r\n[SMS NUMMERN]\r\n1=0170111\r\n", 77,
-         "0170111"},
-        {"row 6 is not part of the table", "[SMS Sensoren]\r\n6=77\r\n[SMS Nummern]\r\n6=0170111\r\n", 77, ""},
+        {"number returned as stored",
+         "[SMS Sensoren]\r\n5=77\r\n[SMS Nummern]\r\n5=+49 170 555\r\n", 77, "+49 170 555"},
+        {"sections and keys in any case",
+         "[sms sensoren]\r\n1=77\r\n[SMS NUMMERN]\r\n1=0170111\r\n", 77, "0170111"},
+        {"row 6 is not part of the table",
+         "[SMS Sensoren]\r\n6=77\r\n[SMS Nummern]\r\n6=0170111\r\n", 77, ""},
         // Serials are 32-bit: 70000 is neither 4464 nor -1.
-        {"serial above 16 bits", "[SMS Sensoren]\r\n1=70000\r\n[SMS Nummern]\r\n1=0170111\r\n", 70000, "0170111"},
-        {"no 16-bit wrap-around", "[SMS Sensoren]\r\n1=70000\r\n[SMS Nummern]\r\n1=0170111\r\n", 4464, ""},
-        {"largest serial", "[SMS Sensoren]\r\n2=2147483647\r\n[SMS Nummern]\r\n2=0170222\r\n", 2147483647,
-         "0170222"},
+        {"serial above 16 bits", "[SMS Sensoren]\r\n1=70000\r\n[SMS Nummern]\r\n1=0170111\r\n",
+         70000, "0170111"},
+        {"no 16-bit wrap-around", "[SMS Sensoren]\r\n1=70000\r\n[SMS Nummern]\r\n1=0170111\r\n",
+         4464, ""},
+        {"largest serial", "[SMS Sensoren]\r\n2=2147483647\r\n[SMS Nummern]\r\n2=0170222\r\n",
+         2147483647, "0170222"},
         {"no table", "[Schnittstelle]\r\nCom=2\r\n", 123, ""},
     };
     for (const auto &c : cases) {
@@ -71,8 +72,7 @@ TEST_F(WeiterleitungTest, LookupFindsTheFirstActiveRowForTheSerial)
     }
 }
 
-TEST_F(WeiterleitungTest, MissingFileMeansNoForwarding)
-{
+TEST_F(WeiterleitungTest, MissingFileMeansNoForwarding) {
     EXPECT_EQ(TestIfMsgToSend(0), QString());
     EXPECT_EQ(TestIfMsgToSend(123), QString());
     const WeiterleitungZeile z = Weiterleitung_Lesen(1);
@@ -81,23 +81,20 @@ TEST_F(WeiterleitungTest, MissingFileMeansNoForwarding)
     EXPECT_FALSE(z.aktiv());
 }
 
-TEST_F(WeiterleitungTest, StoredValuesAreSeenWithAtMost49Characters)
-{
+TEST_F(WeiterleitungTest, StoredValuesAreSeenWithAtMost49Characters) {
     const QByteArray longNumber(60, '7');
     writeIni("[SMS Sensoren]\r\n1=9\r\n[SMS Nummern]\r\n1=" + longNumber + "\r\n");
     EXPECT_EQ(TestIfMsgToSend(9), QString(49, QLatin1Char('7')));
 }
 
-TEST_F(WeiterleitungTest, EveryLookupReadsTheFileAfresh)
-{
+TEST_F(WeiterleitungTest, EveryLookupReadsTheFileAfresh) {
     writeIni("[SMS Sensoren]\r\n1=9\r\n[SMS Nummern]\r\n1=0170111\r\n");
     EXPECT_EQ(TestIfMsgToSend(9), "0170111");
     writeIni("[SMS Sensoren]\r\n1=9\r\n[SMS Nummern]\r\n1=#0170111\r\n");
     EXPECT_EQ(TestIfMsgToSend(9), "");
 }
 
-TEST_F(WeiterleitungTest, WrittenRowReadsBack)
-{
+TEST_F(WeiterleitungTest, WrittenRowReadsBack) {
     ASSERT_TRUE(Weiterleitung_Schreiben(3, 70000, "0170333"));
     const WeiterleitungZeile z = Weiterleitung_Lesen(3);
     EXPECT_EQ(z.sSerial, "70000");
@@ -106,8 +103,7 @@ TEST_F(WeiterleitungTest, WrittenRowReadsBack)
     EXPECT_EQ(TestIfMsgToSend(70000), "0170333");
 }
 
-TEST(WeiterleitungNummer, OnlyDigitsWithBlanksAndALeadingPlusAreNumbers)
-{
+TEST(WeiterleitungNummer, OnlyDigitsWithBlanksAndALeadingPlusAreNumbers) {
     struct Case {
         QString nummer;
         bool ok;
@@ -135,4 +131,4 @@ TEST(WeiterleitungNummer, OnlyDigitsWithBlanksAndALeadingPlusAreNumbers)
         EXPECT_EQ(Weiterleitung_NummerGueltig(c.nummer), c.ok) << qPrintable(c.nummer);
 }
 
-} // namespace
+}  // namespace

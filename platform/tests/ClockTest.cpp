@@ -2,8 +2,7 @@
 
 #include "platform/Clock.h"
 
-TEST(Clock, FixedNowAndBack)
-{
+TEST(Clock, FixedNowAndBack) {
     const QDateTime t(QDate(2024, 2, 29), QTime(23, 59, 59));
     platform::setFixedNow(t);
     EXPECT_EQ(platform::now(), t);

@@ -18,14 +18,12 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("Corvane.ini"));
 
-    void put(const QByteArray &bytes)
-    {
+    void put(const QByteArray &bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QByteArray get() const
-    {
+    QByteArray get() const {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
@@ -33,29 +31,30 @@ protected:
 
 // A file as the Windows program left it: CRLF, Latin-1 umlauts, a comment, an
 // unknown line, a value with a leading blank and one with trailing blanks.
-const QByteArray kWindowsFile =
-    "; Weiterleitung f\xfcr Messwerte\r\n"
-    "[Allgemein]\r\n"
-    "Pfad=C:\\Programme\\Corvane\\\r\n"
-    "\r\n"
-    "[SMS Sensoren]\r\n"
-    "1=12345\r\n"
-    "2= 2\r\n"
-    "3=0\r\n"
-    "Unbekannte Zeile\r\n"
-    "\r\n"
-    "[SMS Nummern]\r\n"
-    "1=+49 171 1234567\r\n"
-    "2=#0171 7654321   \r\n"
-    "Name=M\xfcller\r\n";
+const QByteArray kWindowsFile = "; Weiterleitung f\xfcr Messwerte\r\n"
+                                "[Allgemein]\r\n"
+                                "Pfad=C:\\Programme\\Corvane\\\r\n"
+                                "\r\n"
+                                "[SMS Sensoren]\r\n"
+                                "1=12345\r\n"
+                                "2= 2\r\n"
+                                "3=0\r\n"
+                                "Unbekannte Zeile\r\n"
+                                "\r\n"
+                                "[SMS Nummern]\r\n"
+                                "1=+49 171 1234567\r\n"
+                                "2=#0171 7654321   \r\n"
+                                "Name=M\xfcller\r\n";
 
-} // namespace
+}  // namespace
 
-TEST_F(IniFileTest, ReadsAWindowsFileWithoutRegardToCase)
-{
+TEST_F(IniFileTest, ReadsAWindowsFileWithoutRegardToCase) {
     put(kWindowsFile);
     IniFile ini(path);
-    struct Case { const char *section, *key; QString expected; };
+    struct Case {
+        const char *section, *key;
+        QString expected;
+    };
     const std::vector<Case> cases = {
         {"sms sensoren", "1", QStringLiteral("12345")},
         {"SMS SENSOREN", "2", QStringLiteral(" 2")},
@@ -68,33 +67,35 @@ TEST_F(IniFileTest, ReadsAWindowsFileWithoutRegardToCase)
         {"Fehlt", "1", QStringLiteral("dflt")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ini.read(QLatin1String(c.section), QLatin1String(c.key), QStringLiteral("dflt")), c.expected)
+        EXPECT_EQ(ini.read(QLatin1String(c.section), QLatin1String(c.key), QStringLiteral("dflt")),
+                  c.expected)
             << c.section << '/' << c.key;
     EXPECT_EQ(ini.keys(QStringLiteral("sms sensoren")),
               QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_TRUE(ini.keys(QStringLiteral("Fehlt")).isEmpty());
 }
 
-TEST_F(IniFileTest, RewritingOneKeyLeavesEveryOtherByte)
-{
+TEST_F(IniFileTest, RewritingOneKeyLeavesEveryOtherByte) {
     put(kWindowsFile);
     IniFile ini(path);
-    ASSERT_TRUE(ini.write(QStringLiteral("sms sensoren"), QStringLiteral("3"), QStringLiteral("20001")));
+    ASSERT_TRUE(
+        ini.write(QStringLiteral("sms sensoren"), QStringLiteral("3"), QStringLiteral("20001")));
     QByteArray expected = kWindowsFile;
     expected.replace("3=0\r\n", "3=20001\r\n");
     EXPECT_EQ(get(), expected);
 
     // The trailing blanks of the old value go with it; the key keeps its spelling.
     ASSERT_TRUE(ini.write(QStringLiteral("SMS NUMMERN"), QStringLiteral("2"), QStringLiteral("#")));
-    ASSERT_TRUE(ini.write(QStringLiteral("sms nummern"), QStringLiteral("name"), QStringLiteral("J\u00e4ger")));
+    ASSERT_TRUE(ini.write(QStringLiteral("sms nummern"), QStringLiteral("name"),
+                          QStringLiteral("J\u00e4ger")));
     expected.replace("2=#0171 7654321   \r\n", "2=#\r\n");
     expected.replace("Name=M\xfcller\r\n", "Name=J\xe4ger\r\n");
     EXPECT_EQ(get(), expected);
-    EXPECT_EQ(ini.read(QStringLiteral("SMS Nummern"), QStringLiteral("Name")), QStringLiteral("J\u00e4ger"));
+    EXPECT_EQ(ini.read(QStringLiteral("SMS Nummern"), QStringLiteral("Name")),
+              QStringLiteral("J\u00e4ger"));
 }
 
-TEST_F(IniFileTest, NewKeysAndSectionsKeepTheFilesLineEnds)
-{
+TEST_F(IniFileTest, NewKeysAndSectionsKeepTheFilesLineEnds) {
     struct Case {
         const char *name;
         QByteArray before;
@@ -102,13 +103,14 @@ TEST_F(IniFileTest, NewKeysAndSectionsKeepTheFilesLineEnds)
         QByteArray after;
     };
     const std::vector<Case> cases = {
-        {"key added after the last line of its section, before the blank line",
-         kWindowsFile, "SMS Sensoren", "4", "777", QByteArray(kWindowsFile).replace(
-             "Unbekannte Zeile\r\n", "Unbekannte Zeile\r\n4=777\r\n")},
-        {"key added to the last section of a file without a final line end",
-         "[A]\r\nx=1", "a", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
+        {"key added after the last line of its section, before the blank line", kWindowsFile,
+         "SMS Sensoren", "4", "777",
+         QByteArray(kWindowsFile).replace("Unbekannte Zeile\r\n", "Unbekannte Zeile\r\n4=777\r\n")},
+        {"key added to the last section of a file without a final line end", "[A]\r\nx=1", "a", "y",
+         "2", "[A]\r\nx=1\r\ny=2\r\n"},
         {"key added to an empty section", "[A]\r\n[B]\r\n", "A", "k", "v", "[A]\r\nk=v\r\n[B]\r\n"},
-        {"section appended to an LF file", "[A]\nx=1\n", "SMS Nummern", "1", "0", "[A]\nx=1\n[SMS Nummern]\n1=0\n"},
+        {"section appended to an LF file", "[A]\nx=1\n", "SMS Nummern", "1", "0",
+         "[A]\nx=1\n[SMS Nummern]\n1=0\n"},
         {"section appended to a file without a final line end", "[A]\r\nx=1", "B", "1", "",
          "[A]\r\nx=1\r\n[B]\r\n1=\r\n"},
         {"empty file gets CRLF", "", "SMS Sensoren", "1", "0", "[SMS Sensoren]\r\n1=0\r\n"},
@@ -116,24 +118,27 @@ TEST_F(IniFileTest, NewKeysAndSectionsKeepTheFilesLineEnds)
          "[A]\r\n  Key = 2\r\n"},
         {"first of two like-named sections", "[A]\r\nk=1\r\n[a]\r\nk=2\r\n", "A", "k", "9",
          "[A]\r\nk=9\r\n[a]\r\nk=2\r\n"},
-        {"lines before the first section are no keys", "k=1\r\n[A]\r\n", "A", "k", "2", "k=1\r\n[A]\r\nk=2\r\n"},
+        {"lines before the first section are no keys", "k=1\r\n[A]\r\n", "A", "k", "2",
+         "k=1\r\n[A]\r\nk=2\r\n"},
     };
     for (const auto &c : cases) {
         put(c.before);
-        EXPECT_TRUE(IniFile(path).write(QLatin1String(c.section), QLatin1String(c.key), QLatin1String(c.value)))
+        EXPECT_TRUE(IniFile(path).write(QLatin1String(c.section), QLatin1String(c.key),
+                                        QLatin1String(c.value)))
             << c.name;
         EXPECT_EQ(get(), c.after) << c.name;
     }
 }
 
-TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnWrite)
-{
+TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnWrite) {
     IniFile ini(path);
     EXPECT_EQ(ini.read(QStringLiteral("SMS Sensoren"), QStringLiteral("1")), QString());
-    EXPECT_EQ(ini.read(QStringLiteral("SMS Sensoren"), QStringLiteral("1"), QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_EQ(ini.read(QStringLiteral("SMS Sensoren"), QStringLiteral("1"), QStringLiteral("0")),
+              QStringLiteral("0"));
     EXPECT_TRUE(ini.removeKey(QStringLiteral("SMS Sensoren"), QStringLiteral("1")));
     EXPECT_FALSE(QFile::exists(path));
-    ASSERT_TRUE(ini.write(QStringLiteral("SMS Sensoren"), QStringLiteral("1"), QStringLiteral(" 2")));
+    ASSERT_TRUE(
+        ini.write(QStringLiteral("SMS Sensoren"), QStringLiteral("1"), QStringLiteral(" 2")));
     EXPECT_EQ(get(), QByteArray("[SMS Sensoren]\r\n1= 2\r\n"));
     EXPECT_EQ(ini.read(QStringLiteral("sms sensoren"), QStringLiteral("1")), QStringLiteral(" 2"));
 
@@ -142,11 +147,12 @@ TEST_F(IniFileTest, MissingFileReadsDefaultsAndIsCreatedOnWrite)
     EXPECT_FALSE(nowhere.write(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("v")));
 }
 
-TEST_F(IniFileTest, RejectsWhatCouldNotBeReadBackAsWritten)
-{
+TEST_F(IniFileTest, RejectsWhatCouldNotBeReadBackAsWritten) {
     put(kWindowsFile);
     IniFile ini(path);
-    struct Case { QString section, key, value; };
+    struct Case {
+        QString section, key, value;
+    };
     const std::vector<Case> cases = {
         {QStringLiteral("SMS Nummern"), QStringLiteral("1"), QStringLiteral("0171\r\n[Neu]")},
         {QStringLiteral("SMS Nummern"), QStringLiteral("1"), QStringLiteral("a\nb")},
@@ -160,16 +166,18 @@ TEST_F(IniFileTest, RejectsWhatCouldNotBeReadBackAsWritten)
         {QStringLiteral("SMS Nummern"), QStringLiteral("1"), QStringLiteral("\u20ac 5")},
     };
     for (const auto &c : cases)
-        EXPECT_FALSE(ini.write(c.section, c.key, c.value)) << c.section.toStdString() << '/' << c.key.toStdString();
+        EXPECT_FALSE(ini.write(c.section, c.key, c.value))
+            << c.section.toStdString() << '/' << c.key.toStdString();
     EXPECT_EQ(get(), kWindowsFile);
 }
 
-TEST_F(IniFileTest, ReadLimitAndRemoval)
-{
+TEST_F(IniFileTest, ReadLimitAndRemoval) {
     put("[SMS Nummern]\r\n1=" + QByteArray(60, '7') + "\r\n2=#\r\n3=0\r\n");
     IniFile ini(path);
-    EXPECT_EQ(ini.read(QStringLiteral("SMS Nummern"), QStringLiteral("1"), {}, 49), QString(49, QLatin1Char('7')));
-    EXPECT_EQ(ini.read(QStringLiteral("SMS Nummern"), QStringLiteral("2"), {}, 49), QStringLiteral("#"));
+    EXPECT_EQ(ini.read(QStringLiteral("SMS Nummern"), QStringLiteral("1"), {}, 49),
+              QString(49, QLatin1Char('7')));
+    EXPECT_EQ(ini.read(QStringLiteral("SMS Nummern"), QStringLiteral("2"), {}, 49),
+              QStringLiteral("#"));
     EXPECT_EQ(ini.read(QStringLiteral("SMS Nummern"), QStringLiteral("1")).size(), 60);
 
     EXPECT_TRUE(ini.removeKey(QStringLiteral("sms nummern"), QStringLiteral("2")));
@@ -177,12 +185,12 @@ TEST_F(IniFileTest, ReadLimitAndRemoval)
     EXPECT_EQ(get(), "[SMS Nummern]\r\n1=" + QByteArray(60, '7') + "\r\n3=0\r\n");
 }
 
-TEST_F(IniFileTest, RewriteKeepsTheFilePermissions)
-{
+TEST_F(IniFileTest, RewriteKeepsTheFilePermissions) {
     put("[A]\r\nk=1\r\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(IniFile(path).write(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2")));
     const auto perms = QFile::permissions(path);
     EXPECT_TRUE(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
-    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_FALSE(perms &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }

@@ -8,16 +8,21 @@ using namespace platform;
 
 namespace {
 double g_dpi = 96.0;
-double testDpi() { return g_dpi; }
-} // namespace
+double testDpi() {
+    return g_dpi;
+}
+}  // namespace
 
-TEST(ScreenMetrics, TwipsPerPixelFollowsTheLogicalDpi)
-{
+TEST(ScreenMetrics, TwipsPerPixelFollowsTheLogicalDpi) {
     setLogicalDpiSource(nullptr);
     EXPECT_EQ(twipsPerPixel(), 15);
 
-    struct Case { double dpi; int tpp; };
-    const std::vector<Case> cases = {{96, 15}, {120, 12}, {144, 10}, {192, 8}, {72, 20}, {0, 15}, {-1, 15}};
+    struct Case {
+        double dpi;
+        int tpp;
+    };
+    const std::vector<Case> cases = {{96, 15}, {120, 12}, {144, 10}, {192, 8},
+                                     {72, 20}, {0, 15},   {-1, 15}};
     setLogicalDpiSource(&testDpi);
     for (const auto &c : cases) {
         g_dpi = c.dpi;
@@ -31,11 +36,13 @@ TEST(ScreenMetrics, TwipsPerPixelFollowsTheLogicalDpi)
     setLogicalDpiSource(nullptr);
 }
 
-TEST(ScreenMetrics, ConvertsBetweenTwipsAndPixels)
-{
+TEST(ScreenMetrics, ConvertsBetweenTwipsAndPixels) {
     setTwipsPerPixelOverride(15);
-    struct Case { int twips, pixels; };
-    const std::vector<Case> cases = {{0, 0}, {15, 1}, {7, 0}, {8, 1}, {3615, 241}, {1020, 68}, {-8, -1}, {1440, 96}};
+    struct Case {
+        int twips, pixels;
+    };
+    const std::vector<Case> cases = {{0, 0},      {15, 1},    {7, 0},   {8, 1},
+                                     {3615, 241}, {1020, 68}, {-8, -1}, {1440, 96}};
     for (const auto &c : cases)
         EXPECT_EQ(twipsToPixels(c.twips), c.pixels) << c.twips;
     EXPECT_EQ(pixelsToTwips(241), 3615);

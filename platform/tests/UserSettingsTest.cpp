@@ -13,47 +13,61 @@
 
 using namespace platform;
 
-TEST(UserSettings, ValuesComeBackExactly)
-{
+TEST(UserSettings, ValuesComeBackExactly) {
     testsupport::ScopedUserSettings store;
-    EXPECT_EQ(GetSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("Konsfak")), QString());
-    EXPECT_EQ(GetSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("Konsfak"),
-                         QStringLiteral("dflt")),
+    EXPECT_EQ(
+        GetSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("Konsfak")),
+        QString());
+    EXPECT_EQ(GetSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"),
+                         QStringLiteral("Konsfak"), QStringLiteral("dflt")),
               QStringLiteral("dflt"));
 
     const std::vector<QString> values = {
-        QString(), QStringLiteral(" 2"), QStringLiteral("a,b"), QStringLiteral("x=y"), QStringLiteral("M\u00fcller"),
-        QStringLiteral("C:\\Programme\\Corvane\\Konsfak"), QStringLiteral("/dev/ttyUSB0"),
-        QStringLiteral("\"quoted\""), QStringLiteral("semi;colon #1"), QStringLiteral("line1\r\nline2"),
-        QStringLiteral("true"), QStringLiteral("@Invalid()"),
+        QString(),
+        QStringLiteral(" 2"),
+        QStringLiteral("a,b"),
+        QStringLiteral("x=y"),
+        QStringLiteral("M\u00fcller"),
+        QStringLiteral("C:\\Programme\\Corvane\\Konsfak"),
+        QStringLiteral("/dev/ttyUSB0"),
+        QStringLiteral("\"quoted\""),
+        QStringLiteral("semi;colon #1"),
+        QStringLiteral("line1\r\nline2"),
+        QStringLiteral("true"),
+        QStringLiteral("@Invalid()"),
     };
     for (const QString &v : values) {
-        ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("SMS Nummern"), QStringLiteral("Wert"), v));
-        EXPECT_EQ(GetSetting(QStringLiteral("Corvane"), QStringLiteral("SMS Nummern"), QStringLiteral("Wert"),
-                             QStringLiteral("dflt")),
+        ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("SMS Nummern"),
+                                QStringLiteral("Wert"), v));
+        EXPECT_EQ(GetSetting(QStringLiteral("Corvane"), QStringLiteral("SMS Nummern"),
+                             QStringLiteral("Wert"), QStringLiteral("dflt")),
                   v)
             << v.toStdString();
     }
 }
 
-TEST(UserSettings, ApplicationsAndKeySpellingsAreSeparate)
-{
+TEST(UserSettings, ApplicationsAndKeySpellingsAreSeparate) {
     testsupport::ScopedUserSettings store;
-    ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("Konsfak"),
-                            QStringLiteral("/a")));
-    ASSERT_TRUE(SaveSetting(QStringLiteral("Sentune"), QStringLiteral("Folders"), QStringLiteral("KonsFak"),
-                            QStringLiteral("/b")));
-    EXPECT_EQ(GetSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("Konsfak")),
-              QStringLiteral("/a"));
-    EXPECT_EQ(GetSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("KonsFak")), QString());
-    EXPECT_EQ(GetSetting(QStringLiteral("Sentune"), QStringLiteral("Folders"), QStringLiteral("KonsFak")),
-              QStringLiteral("/b"));
-    EXPECT_NE(userSettingsFile(QStringLiteral("Corvane")), userSettingsFile(QStringLiteral("Sentune")));
-    EXPECT_TRUE(userSettingsFile(QStringLiteral("Corvane")).startsWith(store.root() + QLatin1Char('/')));
+    ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"),
+                            QStringLiteral("Konsfak"), QStringLiteral("/a")));
+    ASSERT_TRUE(SaveSetting(QStringLiteral("Sentune"), QStringLiteral("Folders"),
+                            QStringLiteral("KonsFak"), QStringLiteral("/b")));
+    EXPECT_EQ(
+        GetSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("Konsfak")),
+        QStringLiteral("/a"));
+    EXPECT_EQ(
+        GetSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("KonsFak")),
+        QString());
+    EXPECT_EQ(
+        GetSetting(QStringLiteral("Sentune"), QStringLiteral("Folders"), QStringLiteral("KonsFak")),
+        QStringLiteral("/b"));
+    EXPECT_NE(userSettingsFile(QStringLiteral("Corvane")),
+              userSettingsFile(QStringLiteral("Sentune")));
+    EXPECT_TRUE(
+        userSettingsFile(QStringLiteral("Corvane")).startsWith(store.root() + QLatin1Char('/')));
 }
 
-TEST(UserSettings, DeleteKeyOrSection)
-{
+TEST(UserSettings, DeleteKeyOrSection) {
     testsupport::ScopedUserSettings store;
     const QString app = QStringLiteral("Corvane");
     SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("PIN"), QStringLiteral("1234"));
@@ -61,46 +75,51 @@ TEST(UserSettings, DeleteKeyOrSection)
     SaveSetting(app, QStringLiteral("Folders"), QStringLiteral("Konsfak"), QStringLiteral("/k"));
 
     EXPECT_TRUE(DeleteSetting(app, QStringLiteral("Settings"), QStringLiteral("PIN")));
-    EXPECT_EQ(GetSetting(app, QStringLiteral("Settings"), QStringLiteral("PIN"), QStringLiteral("-")), QStringLiteral("-"));
-    EXPECT_EQ(GetSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC")), QStringLiteral("+49171"));
+    EXPECT_EQ(
+        GetSetting(app, QStringLiteral("Settings"), QStringLiteral("PIN"), QStringLiteral("-")),
+        QStringLiteral("-"));
+    EXPECT_EQ(GetSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC")),
+              QStringLiteral("+49171"));
 
     EXPECT_TRUE(DeleteSetting(app, QStringLiteral("Settings")));
-    EXPECT_EQ(GetSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC"), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(
+        GetSetting(app, QStringLiteral("Settings"), QStringLiteral("SMSC"), QStringLiteral("-")),
+        QStringLiteral("-"));
     EXPECT_FALSE(DeleteSetting(app, QString()));
-    EXPECT_EQ(GetSetting(app, QStringLiteral("Folders"), QStringLiteral("Konsfak")), QStringLiteral("/k"));
+    EXPECT_EQ(GetSetting(app, QStringLiteral("Folders"), QStringLiteral("Konsfak")),
+              QStringLiteral("/k"));
 }
 
-TEST(UserSettings, FileIsPrivateToTheUser)
-{
+TEST(UserSettings, FileIsPrivateToTheUser) {
     testsupport::ScopedUserSettings store;
-    ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"), QStringLiteral("PIN"),
-                            QStringLiteral("4711")));
+    ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
+                            QStringLiteral("PIN"), QStringLiteral("4711")));
     const QString file = userSettingsFile(QStringLiteral("Corvane"));
     ASSERT_TRUE(QFile::exists(file));
     const auto perms = QFile::permissions(file);
     EXPECT_TRUE(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
-    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_FALSE(perms &
+                 (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     // And stays so when rewritten.
-    ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"), QStringLiteral("PIN"),
-                            QStringLiteral("0815")));
+    ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
+                            QStringLiteral("PIN"), QStringLiteral("0815")));
     EXPECT_FALSE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther));
 }
 
-TEST(UserSettings, UnwritableStoreIsReported)
-{
+TEST(UserSettings, UnwritableStoreIsReported) {
     testsupport::ScopedUserSettings store;
     QTemporaryFile notAFolder;
     ASSERT_TRUE(notAFolder.open());
     setUserSettingsRoot(notAFolder.fileName());
-    EXPECT_FALSE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("Konsfak"),
-                             QStringLiteral("/x")));
+    EXPECT_FALSE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"),
+                             QStringLiteral("Konsfak"), QStringLiteral("/x")));
 }
 
-TEST(UserSettings, WithoutARootTheUsersConfigurationFolderIsUsed)
-{
+TEST(UserSettings, WithoutARootTheUsersConfigurationFolderIsUsed) {
     testsupport::ScopedUserSettings store;
     setUserSettingsRoot(QString());
     // Only the name is asked for; nothing is written to the real store.
-    EXPECT_TRUE(userSettingsFile(QStringLiteral("Corvane")).endsWith(QStringLiteral("/Corvane/Corvane.conf")))
+    EXPECT_TRUE(userSettingsFile(QStringLiteral("Corvane"))
+                    .endsWith(QStringLiteral("/Corvane/Corvane.conf")))
         << userSettingsFile(QStringLiteral("Corvane")).toStdString();
 }

@@ -8,18 +8,16 @@
 namespace platform {
 
 namespace {
-double primaryScreenDpi()
-{
+double primaryScreenDpi() {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return 0.0;
     const QScreen *s = QGuiApplication::primaryScreen();
     return s ? s->logicalDotsPerInch() : 0.0;
 }
-} // namespace
+}  // namespace
 
-void installScreenMetrics()
-{
+void installScreenMetrics() {
     setLogicalDpiSource(&primaryScreenDpi);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -6,4 +6,4 @@ namespace platform {
 
 void installScreenMetrics();
 
-} // namespace platform
+}  // namespace platform

@@ -10,13 +10,11 @@
 
 namespace platform {
 
-QtUi::QtUi(QWidget *owner) : m_owner(owner)
-{
+QtUi::QtUi(QWidget *owner) : m_owner(owner) {
     installScreenMetrics();
 }
 
-int QtUi::msgBox(const QString &text, int style, const QString &title)
-{
+int QtUi::msgBox(const QString &text, int style, const QString &title) {
     QMessageBox box(m_owner);
     box.setWindowTitle(title);
     // Message texts are plain text ("<" and ">" included), their line breaks
@@ -37,13 +35,18 @@ int QtUi::msgBox(const QString &text, int style, const QString &title)
     switch (style & 0x0F) {
     case MB_OKCANCEL: buttons = {{QMessageBox::Ok, ID_OK}, {QMessageBox::Cancel, ID_CANCEL}}; break;
     case MB_ABORTRETRYIGNORE:
-        buttons = {{QMessageBox::Abort, ID_ABORT}, {QMessageBox::Retry, ID_RETRY}, {QMessageBox::Ignore, ID_IGNORE}};
+        buttons = {{QMessageBox::Abort, ID_ABORT},
+                   {QMessageBox::Retry, ID_RETRY},
+                   {QMessageBox::Ignore, ID_IGNORE}};
         break;
     case MB_YESNOCANCEL:
-        buttons = {{QMessageBox::Yes, ID_YES}, {QMessageBox::No, ID_NO}, {QMessageBox::Cancel, ID_CANCEL}};
+        buttons = {
+            {QMessageBox::Yes, ID_YES}, {QMessageBox::No, ID_NO}, {QMessageBox::Cancel, ID_CANCEL}};
         break;
     case MB_YESNO: buttons = {{QMessageBox::Yes, ID_YES}, {QMessageBox::No, ID_NO}}; break;
-    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, ID_RETRY}, {QMessageBox::Cancel, ID_CANCEL}}; break;
+    case MB_RETRYCANCEL:
+        buttons = {{QMessageBox::Retry, ID_RETRY}, {QMessageBox::Cancel, ID_CANCEL}};
+        break;
     default: buttons = {{QMessageBox::Ok, ID_OK}}; break;
     }
     QMessageBox::StandardButtons all;
@@ -54,7 +57,7 @@ int QtUi::msgBox(const QString &text, int style, const QString &title)
     if (def < buttons.size())
         box.setDefaultButton(buttons[def].first);
     // The close box answers as Cancel where there is one, else as the only/first button.
-    box.setEscapeButton(buttons.size() == 1 ? buttons[0].first
+    box.setEscapeButton(buttons.size() == 1                 ? buttons[0].first
                         : all.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
                                                             : buttons.last().first);
     box.exec();
@@ -65,15 +68,13 @@ int QtUi::msgBox(const QString &text, int style, const QString &title)
     return all.testFlag(QMessageBox::Cancel) ? ID_CANCEL : buttons.last().second;
 }
 
-QString QtUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
-{
+QString QtUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText) {
     bool ok = false;
     QString s = QInputDialog::getText(m_owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? s : QString();
 }
 
-QString qtFileFilter(const QString &vbFilter)
-{
+QString qtFileFilter(const QString &vbFilter) {
     const QStringList parts = vbFilter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -86,18 +87,15 @@ QString qtFileFilter(const QString &vbFilter)
     return out.join(QLatin1String(";;"));
 }
 
-QString QtUi::openFile(const QString &title, const QString &filter, const QString &start)
-{
+QString QtUi::openFile(const QString &title, const QString &filter, const QString &start) {
     return QFileDialog::getOpenFileName(m_owner, title, start, qtFileFilter(filter));
 }
 
-QString QtUi::saveFile(const QString &title, const QString &filter, const QString &start)
-{
+QString QtUi::saveFile(const QString &title, const QString &filter, const QString &start) {
     return QFileDialog::getSaveFileName(m_owner, title, start, qtFileFilter(filter));
 }
 
-QString QtUi::browseFolder(const QString &title, const QString &start)
-{
+QString QtUi::browseFolder(const QString &title, const QString &start) {
     return QFileDialog::getExistingDirectory(m_owner, title, start, QFileDialog::ShowDirsOnly);
 }
 
@@ -105,19 +103,17 @@ namespace {
 Ui *g_ui = nullptr;
 }
 
-Ui &ui()
-{
+Ui &ui() {
     if (g_ui)
         return *g_ui;
     static QtUi fallback;
     return fallback;
 }
 
-Ui *setUi(Ui *u)
-{
+Ui *setUi(Ui *u) {
     Ui *previous = g_ui;
     g_ui = u;
     return previous;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -8,7 +8,8 @@ class QtUi : public Ui {
 public:
     explicit QtUi(QWidget *owner = nullptr);
     int msgBox(const QString &text, int style, const QString &title) override;
-    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString inputBox(const QString &prompt, const QString &title,
+                     const QString &defaultText) override;
     QString openFile(const QString &title, const QString &filter, const QString &start) override;
     QString saveFile(const QString &title, const QString &filter, const QString &start) override;
     QString browseFolder(const QString &title, const QString &start) override;
@@ -23,4 +24,4 @@ private:
 // "Text (*.txt);;Alle (*)".
 QString qtFileFilter(const QString &vbFilter);
 
-} // namespace platform
+}  // namespace platform

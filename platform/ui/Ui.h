@@ -9,12 +9,28 @@ namespace platform {
 
 // Message-box style bits and results, with the values the message catalogue uses.
 enum MsgStyle : int {
-    MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3,
-    MB_YESNO = 4, MB_RETRYCANCEL = 5,
-    MB_ICONSTOP = 16, MB_ICONQUESTION = 32, MB_ICONEXCLAMATION = 48, MB_ICONINFORMATION = 64,
-    MB_DEFBUTTON2 = 256, MB_DEFBUTTON3 = 512
+    MB_OK = 0,
+    MB_OKCANCEL = 1,
+    MB_ABORTRETRYIGNORE = 2,
+    MB_YESNOCANCEL = 3,
+    MB_YESNO = 4,
+    MB_RETRYCANCEL = 5,
+    MB_ICONSTOP = 16,
+    MB_ICONQUESTION = 32,
+    MB_ICONEXCLAMATION = 48,
+    MB_ICONINFORMATION = 64,
+    MB_DEFBUTTON2 = 256,
+    MB_DEFBUTTON3 = 512
 };
-enum MsgResult : int { ID_OK = 1, ID_CANCEL = 2, ID_ABORT = 3, ID_RETRY = 4, ID_IGNORE = 5, ID_YES = 6, ID_NO = 7 };
+enum MsgResult : int {
+    ID_OK = 1,
+    ID_CANCEL = 2,
+    ID_ABORT = 3,
+    ID_RETRY = 4,
+    ID_IGNORE = 5,
+    ID_YES = 6,
+    ID_NO = 7
+};
 
 class Ui {
 public:
@@ -22,7 +38,8 @@ public:
     // Modal message box; returns one of MsgResult.
     virtual int msgBox(const QString &text, int style, const QString &title) = 0;
     // Input box; returns the entered text, or an empty text on cancel.
-    virtual QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) = 0;
+    virtual QString inputBox(const QString &prompt, const QString &title,
+                             const QString &defaultText) = 0;
     // File dialogs. `filter` uses the "Text (*.txt)|*.txt|Alle Dateien (*.*)|*.*" form.
     // Each returns the chosen path, or an empty text on cancel.
     virtual QString openFile(const QString &title, const QString &filter, const QString &start) = 0;
@@ -40,4 +57,4 @@ Ui &ui();
 // default. Returns the instance installed before (nullptr for the default).
 Ui *setUi(Ui *u);
 
-} // namespace platform
+}  // namespace platform

@@ -15,8 +15,7 @@
 
 using namespace dbtest;
 
-TEST(DB_Sicherungsname, NurDieEndungAendertSich)
-{
+TEST(DB_Sicherungsname, NurDieEndungAendertSich) {
     struct Fall {
         QString pfad, erwartet;
     };
@@ -27,7 +26,8 @@ TEST(DB_Sicherungsname, NurDieEndungAendertSich)
         {QStringLiteral("/daten/x.mdb.mdb"), QStringLiteral("/daten/x.mdb.BAK")},
         {QStringLiteral("/daten/site.db"), QStringLiteral("/daten/site.db.BAK")},
         {QStringLiteral("/Archiv.mdb/site"), QStringLiteral("/Archiv.mdb/site.BAK")},
-        {QStringLiteral("C:\\Corvane\\Datenbank\\corvane.mdb"), QStringLiteral("C:\\Corvane\\Datenbank\\corvane.BAK")},
+        {QStringLiteral("C:\\Corvane\\Datenbank\\corvane.mdb"),
+         QStringLiteral("C:\\Corvane\\Datenbank\\corvane.BAK")},
         {QStringLiteral("corvane.mdb"), QStringLiteral("corvane.BAK")},
     };
     for (const Fall &f : faelle)
@@ -37,23 +37,26 @@ TEST(DB_Sicherungsname, NurDieEndungAendertSich)
 namespace {
 
 // A database with many deleted rows, closed.
-void fuelleUndLoesche(FixtureDb &db)
-{
+void fuelleUndLoesche(FixtureDb &db) {
     const qint32 e = db.addBereich(QStringLiteral("Süd"));
     const qint32 so = db.addSchutzobjekt(e, QStringLiteral("Leitung"));
     const qint32 mp = db.addMesspunkt(so, QStringLiteral("1"));
     const qint32 s = db.addSensor(1234);
     QSqlQuery q(dbMain());
     ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
-    q.prepare(QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, MWIndex) VALUES (?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, MWIndex) VALUES (?, ?, ?, ?)"));
     for (int i = 0; i < 6000; ++i) {
         q.addBindValue(s);
-        q.addBindValue(QStringLiteral("2024-01-01 %1:%2:00").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("2024-01-01 %1:%2:00")
+                           .arg(i / 60 % 24, 2, 10, QLatin1Char('0'))
+                           .arg(i % 60, 2, 10, QLatin1Char('0')));
         q.addBindValue(i * 10.0);
         q.addBindValue(i);
         ASSERT_TRUE(q.exec());
     }
-    q.prepare(QStringLiteral("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kommentar) VALUES (?, ?, 2, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kommentar) VALUES (?, ?, 2, ?)"));
     for (int i = 0; i < 2000; ++i) {
         q.addBindValue(mp);
         q.addBindValue(QStringLiteral("2024-02-01 00:00:%1").arg(i % 60, 2, 10, QLatin1Char('0')));
@@ -65,10 +68,9 @@ void fuelleUndLoesche(FixtureDb &db)
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM MP_MW WHERE ID % 10 <> 1")));
 }
 
-} // namespace
+}  // namespace
 
-TEST(DB_Komprimieren, WirdKleinerUndBehaeltJedeZeile)
-{
+TEST(DB_Komprimieren, WirdKleinerUndBehaeltJedeZeile) {
     testsupport::ScopedFakeUi ui;
     FixtureDb db;
     ASSERT_TRUE(db.ok());
@@ -93,11 +95,15 @@ TEST(DB_Komprimieren, WirdKleinerUndBehaeltJedeZeile)
 }
 
 // Each failure is reported and leaves the database file as it was.
-TEST(DB_Komprimieren, FehlerLassenDasOriginalStehen)
-{
+TEST(DB_Komprimieren, FehlerLassenDasOriginalStehen) {
     struct Fall {
         const char *name;
-        enum { Sicherung, Ordner, Offen, Fehlt } art;
+        enum {
+            Sicherung,
+            Ordner,
+            Offen,
+            Fehlt
+        } art;
     };
     const std::vector<Fall> faelle = {
         {"backup file exists", Fall::Sicherung},

@@ -34,16 +34,14 @@ private:
     QString m_alt;
 };
 
-void setzeFlags(bool wert)
-{
+void setzeFlags(bool wert) {
     bDBHat_bIsNA = bDBHat_bIsCorrosionmeter = bDBHat_bIsSMSSpare = bDBHat_IsExported = wert;
 }
 
 // A few rows in every table the upgrades touch, so that a test can see that
 // they survive. Point numbers include an empty one, a Null one and one
 // longer than 15 characters.
-void fuelleBeispieldaten(FixtureDb &db, bool mitWatchdog)
-{
+void fuelleBeispieldaten(FixtureDb &db, bool mitWatchdog) {
     const qint32 e = db.addBereich(QStringLiteral("Nord"));
     const qint32 so = db.addSchutzobjekt(e, QStringLiteral("Leitung 1"));
     const qint32 p1 = db.addMesspunkt(so, QStringLiteral("12"), QStringLiteral("LA"), 120.5);
@@ -64,8 +62,13 @@ void fuelleBeispieldaten(FixtureDb &db, bool mitWatchdog)
     }
 }
 
-const QStringList kAlleProfile = {QString(), QStringLiteral("ZEB"), QStringLiteral("DRM"), QStringLiteral("QAF"),
-                                  QStringLiteral("QAFGAS"), QStringLiteral("BRAMMEL"), QStringLiteral("DRAVENHOLT"),
+const QStringList kAlleProfile = {QString(),
+                                  QStringLiteral("ZEB"),
+                                  QStringLiteral("DRM"),
+                                  QStringLiteral("QAF"),
+                                  QStringLiteral("QAFGAS"),
+                                  QStringLiteral("BRAMMEL"),
+                                  QStringLiteral("DRAVENHOLT"),
                                   QStringLiteral("TESSIGAR")};
 
 struct Kettenfall {
@@ -77,36 +80,43 @@ struct Kettenfall {
 };
 
 const std::vector<Kettenfall> kKetten = {
-    {QStringLiteral("V1.0"), {QStringLiteral("DRM"), QStringLiteral("QAF"), QStringLiteral("QAFGAS")},
+    {QStringLiteral("V1.0"),
+     {QStringLiteral("DRM"), QStringLiteral("QAF"), QStringLiteral("QAFGAS")},
      {QStringLiteral("DRAVENHOLT"), QStringLiteral("TESSIGAR")}},
-    {QStringLiteral("V1.1"), {QStringLiteral("DRM"), QStringLiteral("QAF"), QStringLiteral("QAFGAS")},
+    {QStringLiteral("V1.1"),
+     {QStringLiteral("DRM"), QStringLiteral("QAF"), QStringLiteral("QAFGAS")},
      {QStringLiteral("DRAVENHOLT"), QStringLiteral("TESSIGAR")}},
-    {QStringLiteral("V1.1a"), {QStringLiteral("DRM"), QStringLiteral("QAF"), QStringLiteral("QAFGAS")},
+    {QStringLiteral("V1.1a"),
+     {QStringLiteral("DRM"), QStringLiteral("QAF"), QStringLiteral("QAFGAS")},
      {QStringLiteral("DRAVENHOLT"), QStringLiteral("TESSIGAR")}},
-    {QStringLiteral("V1.1b"), {QStringLiteral("QAF"), QStringLiteral("DRAVENHOLT"), QStringLiteral("TESSIGAR")}, {}},
+    {QStringLiteral("V1.1b"),
+     {QStringLiteral("QAF"), QStringLiteral("DRAVENHOLT"), QStringLiteral("TESSIGAR")},
+     {}},
     {QStringLiteral("V1.2"), kAlleProfile, {}},
     {QStringLiteral("V1.2a"), kAlleProfile, {}},
     {QStringLiteral("V1.2b"), kAlleProfile, {}},
 };
 
-QStringList mit(QStringList basis, const QStringList &dazu)
-{
+QStringList mit(QStringList basis, const QStringList &dazu) {
     basis << dazu;
     return basis;
 }
 
-const QStringList kMesspunkteV10 = {QStringLiteral("ID"),      QStringLiteral("SO_ID"),   QStringLiteral("Nummer"),
-                                    QStringLiteral("Typ"),     QStringLiteral("Meter"),   QStringLiteral("Ort"),
-                                    QStringLiteral("RRohr"),   QStringLiteral("DN"),      QStringLiteral("Section"),
-                                    QStringLiteral("Kommentar"), QStringLiteral("SortIndex"), QStringLiteral("Priority")};
-const QStringList kSensorenV10 = {QStringLiteral("ID"),       QStringLiteral("Serial"),   QStringLiteral("Telefon"),
-                                  QStringLiteral("Software"), QStringLiteral("BattNew"),  QStringLiteral("NetzSoll"),
-                                  QStringLiteral("Netz"),     QStringLiteral("Kommentar"), QStringLiteral("Modus"),
-                                  QStringLiteral("Kalibrierung")};
-const QStringList kMpDfuV10 = {QStringLiteral("VL_ID"), QStringLiteral("MP_ID"), QStringLiteral("Kan1T"),
-                               QStringLiteral("Kan1F"), QStringLiteral("Kan1K"), QStringLiteral("Kan2T"),
-                               QStringLiteral("Kan2F"), QStringLiteral("Kan2K"), QStringLiteral("MikT"),
-                               QStringLiteral("MikF"),  QStringLiteral("MikK")};
+const QStringList kMesspunkteV10 = {
+    QStringLiteral("ID"),        QStringLiteral("SO_ID"),     QStringLiteral("Nummer"),
+    QStringLiteral("Typ"),       QStringLiteral("Meter"),     QStringLiteral("Ort"),
+    QStringLiteral("RRohr"),     QStringLiteral("DN"),        QStringLiteral("Section"),
+    QStringLiteral("Kommentar"), QStringLiteral("SortIndex"), QStringLiteral("Priority")};
+const QStringList kSensorenV10 = {QStringLiteral("ID"),      QStringLiteral("Serial"),
+                                  QStringLiteral("Telefon"), QStringLiteral("Software"),
+                                  QStringLiteral("BattNew"), QStringLiteral("NetzSoll"),
+                                  QStringLiteral("Netz"),    QStringLiteral("Kommentar"),
+                                  QStringLiteral("Modus"),   QStringLiteral("Kalibrierung")};
+const QStringList kMpDfuV10 = {
+    QStringLiteral("VL_ID"), QStringLiteral("MP_ID"), QStringLiteral("Kan1T"),
+    QStringLiteral("Kan1F"), QStringLiteral("Kan1K"), QStringLiteral("Kan2T"),
+    QStringLiteral("Kan2F"), QStringLiteral("Kan2K"), QStringLiteral("MikT"),
+    QStringLiteral("MikF"),  QStringLiteral("MikK")};
 
 // What the four flags and the schema of the guarded columns look like.
 struct Stand {
@@ -114,18 +124,17 @@ struct Stand {
     bool isNA, corrosion, smsSpare, exported;
 };
 
-Stand stand()
-{
-    return {Get_DBVersion(), bDBHat_bIsNA, bDBHat_bIsCorrosionmeter, bDBHat_bIsSMSSpare, bDBHat_IsExported};
+Stand stand() {
+    return {Get_DBVersion(), bDBHat_bIsNA, bDBHat_bIsCorrosionmeter, bDBHat_bIsSMSSpare,
+            bDBHat_IsExported};
 }
 
-} // namespace
+}  // namespace
 
 // Every start version under every profile: the version after the first and
 // the second opening, the columns, the indexes and the flags; a further
 // opening changes nothing, and the rows stay.
-TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil)
-{
+TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil) {
     testsupport::ScopedFakeUi ui;
     for (const Kettenfall &k : kKetten) {
         for (const QString &profil : kAlleProfile) {
@@ -136,20 +145,24 @@ TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil)
             ASSERT_TRUE(db.ok());
             fuelleBeispieldaten(db, k.start.endsWith(QLatin1Char('b')));
             const QStringList punkteVorher = inhalt(QStringLiteral("Messpunkte"));
-            const QStringList watchdogsVorher =
-                tabelleDa(QStringLiteral("MP_Watchdog")) ? inhalt(QStringLiteral("MP_Watchdog")) : QStringList();
+            const QStringList watchdogsVorher = tabelleDa(QStringLiteral("MP_Watchdog"))
+                                                    ? inhalt(QStringLiteral("MP_Watchdog"))
+                                                    : QStringList();
             sDBPath = db.path();
 
             ASSERT_TRUE(Oeffne_Datenbank());
-            const QString erste = k.zuV12b.contains(profil) ? QStringLiteral("V1.2b") : QStringLiteral("V1.1b");
+            const QString erste =
+                k.zuV12b.contains(profil) ? QStringLiteral("V1.2b") : QStringLiteral("V1.1b");
             EXPECT_EQ(Get_DBVersion(), erste);
 
             ASSERT_TRUE(Oeffne_Datenbank());
-            const QString zweite = k.zuV12bBeimZweiten.contains(profil) ? QStringLiteral("V1.2b") : erste;
+            const QString zweite =
+                k.zuV12bBeimZweiten.contains(profil) ? QStringLiteral("V1.2b") : erste;
             EXPECT_EQ(Get_DBVersion(), zweite);
 
-            const bool exportiert = profil == QLatin1String("QAF") || profil == QLatin1String("QAFGAS")
-                                    || profil == QLatin1String("BRAMMEL");
+            const bool exportiert = profil == QLatin1String("QAF") ||
+                                    profil == QLatin1String("QAFGAS") ||
+                                    profil == QLatin1String("BRAMMEL");
             EXPECT_TRUE(bDBHat_bIsNA);
             EXPECT_TRUE(bDBHat_bIsCorrosionmeter);
             EXPECT_TRUE(bDBHat_bIsSMSSpare);
@@ -158,29 +171,36 @@ TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil)
             // Columns.
             EXPECT_EQ(spalten(QStringLiteral("Messpunkte")),
                       mit(kMesspunkteV10, {QStringLiteral("LKS"), QStringLiteral("Takt")}));
-            EXPECT_EQ(spalten(QStringLiteral("Sensoren")), mit(kSensorenV10, {QStringLiteral("DX"), QStringLiteral("VD")}));
+            EXPECT_EQ(spalten(QStringLiteral("Sensoren")),
+                      mit(kSensorenV10, {QStringLiteral("DX"), QStringLiteral("VD")}));
             // The guarded column comes before VD_X when "V1.2" gains VD_X after it.
             QStringList dfu = spalten(QStringLiteral("MP_DFU"));
             EXPECT_EQ(dfu.mid(0, kMpDfuV10.size() + 1), mit(kMpDfuV10, {QStringLiteral("DX_B")}));
             dfu = dfu.mid(kMpDfuV10.size() + 1);
             dfu.sort();
-            EXPECT_EQ(dfu, (QStringList{QStringLiteral("VD_X"), QStringLiteral("bIsCorrosionmeter")}));
+            EXPECT_EQ(dfu,
+                      (QStringList{QStringLiteral("VD_X"), QStringLiteral("bIsCorrosionmeter")}));
             const QStringList pgm = spalten(QStringLiteral("VL_PGM"));
             EXPECT_EQ(pgm.size(), 45);
-            EXPECT_EQ(pgm.mid(41), (QStringList{QStringLiteral("DX_bIsDefB"), QStringLiteral("TaktDiff"),
-                                                QStringLiteral("bIsNA"), QStringLiteral("bIsSMSSpare")}));
-            EXPECT_EQ(spalten(QStringLiteral("MP_MW")).contains(QStringLiteral("IsExported")), exportiert);
+            EXPECT_EQ(pgm.mid(41),
+                      (QStringList{QStringLiteral("DX_bIsDefB"), QStringLiteral("TaktDiff"),
+                                   QStringLiteral("bIsNA"), QStringLiteral("bIsSMSSpare")}));
+            EXPECT_EQ(spalten(QStringLiteral("MP_MW")).contains(QStringLiteral("IsExported")),
+                      exportiert);
             EXPECT_EQ(spalten(QStringLiteral("MP_MW")).size(), exportiert ? 20 : 19);
             EXPECT_EQ(spalten(QStringLiteral("MP_Watchdog")),
-                      (QStringList{QStringLiteral("ID"), QStringLiteral("MP_ID"), QStringLiteral("MPWATCH_ID")}));
+                      (QStringList{QStringLiteral("ID"), QStringLiteral("MP_ID"),
+                                   QStringLiteral("MPWATCH_ID")}));
             const bool v12 = zweite == QLatin1String("V1.2b");
             EXPECT_EQ(spaltentyp(QStringLiteral("Messpunkte"), QStringLiteral("Nummer")),
                       v12 ? QStringLiteral("TEXT(15)") : QStringLiteral("TEXT"));
 
             // Indexes.
             EXPECT_EQ(indexe(QStringLiteral("MP_DFU")),
-                      (QMap<QString, bool>{{QStringLiteral("VL_ID"), false}, {QStringLiteral("MP_DFU_MP_ID"), false}}));
-            EXPECT_EQ(indexe(QStringLiteral("MP_Watchdog")), (QMap<QString, bool>{{QStringLiteral("ID"), true}}));
+                      (QMap<QString, bool>{{QStringLiteral("VL_ID"), false},
+                                           {QStringLiteral("MP_DFU_MP_ID"), false}}));
+            EXPECT_EQ(indexe(QStringLiteral("MP_Watchdog")),
+                      (QMap<QString, bool>{{QStringLiteral("ID"), true}}));
             QMap<QString, bool> punktIndexe{{QStringLiteral("Messpunkte_SO_ID"), false}};
             if (!v12)
                 punktIndexe.insert(QStringLiteral("Nummer"), false);
@@ -205,12 +225,15 @@ TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil)
             while (q.next()) {
                 QStringList werte;
                 for (int i = 0; i < kMesspunkteV10.size(); ++i)
-                    werte << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+                    werte << (q.value(i).isNull() ? QStringLiteral("<null>")
+                                                  : q.value(i).toString());
                 punkteNachher << werte.join(QLatin1Char('|'));
             }
             QStringList punkteVorherGekuerzt;
             for (const QString &z : punkteVorher)
-                punkteVorherGekuerzt << z.split(QLatin1Char('|')).mid(0, kMesspunkteV10.size()).join(QLatin1Char('|'));
+                punkteVorherGekuerzt << z.split(QLatin1Char('|'))
+                                            .mid(0, kMesspunkteV10.size())
+                                            .join(QLatin1Char('|'));
             EXPECT_EQ(punkteNachher, punkteVorherGekuerzt);
             EXPECT_EQ(db.addMesspunkt(1, QStringLiteral("neu")), 6);
             if (!watchdogsVorher.isEmpty()) {
@@ -235,8 +258,7 @@ TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil)
 
 // A database at "V1.0" has none of the later columns; the upgrade steps alone
 // give each version its columns.
-TEST(Oeffne_Datenbank, StartversionenDerFixture)
-{
+TEST(Oeffne_Datenbank, StartversionenDerFixture) {
     struct Fall {
         QString version;
         bool dx, vd, lks, watchdog, nummer15;
@@ -266,14 +288,14 @@ TEST(Oeffne_Datenbank, StartversionenDerFixture)
         EXPECT_EQ(spaltentyp(QStringLiteral("Messpunkte"), QStringLiteral("Nummer")),
                   f.nummer15 ? QStringLiteral("TEXT(15)") : QStringLiteral("TEXT"));
         EXPECT_EQ(indexe(QStringLiteral("MP_DFU")).value(QStringLiteral("VL_ID")), !f.dx);
-        EXPECT_EQ(spalten(QStringLiteral("MP_DFU")).contains(QStringLiteral("bIsCorrosionmeter")), false);
+        EXPECT_EQ(spalten(QStringLiteral("MP_DFU")).contains(QStringLiteral("bIsCorrosionmeter")),
+                  false);
     }
 }
 
 // Files that cannot be used: each gets its message, the opening fails, and
 // the file (or its absence) stays exactly as it was; no journal file is left.
-TEST(Oeffne_Datenbank, UnbrauchbareDateienBleibenUnveraendert)
-{
+TEST(Oeffne_Datenbank, UnbrauchbareDateienBleibenUnveraendert) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A valid site database to cut pieces from.
@@ -288,7 +310,8 @@ TEST(Oeffne_Datenbank, UnbrauchbareDateienBleibenUnveraendert)
     {
         const QString pfad = dir.filePath(QStringLiteral("fremd.db"));
         {
-            QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fremd"));
+            QSqlDatabase f =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fremd"));
             f.setDatabaseName(pfad);
             ASSERT_TRUE(f.open());
             QSqlQuery(f).exec(QStringLiteral("CREATE TABLE Adressen (Name TEXT)"));
@@ -315,7 +338,8 @@ TEST(Oeffne_Datenbank, UnbrauchbareDateienBleibenUnveraendert)
         {"access", true, access, false, 9},
         {"nur kopf", true, gueltig.left(100), false, 9},
         {"abgeschnitten", true, gueltig.left(4096), false, 9},
-        {"abgeschnitten mitten in einer seite", true, gueltig.left(gueltig.size() - 1000), false, 9},
+        {"abgeschnitten mitten in einer seite", true, gueltig.left(gueltig.size() - 1000), false,
+         9},
         {"fremde sqlite-datei", true, fremdeSqlite, false, 9},
         {"schreibgeschuetzt", true, gueltig, true, 37},
     };
@@ -359,8 +383,7 @@ TEST(Oeffne_Datenbank, UnbrauchbareDateienBleibenUnveraendert)
 }
 
 // A path with blanks, '#', '?' and umlauts is opened as it is.
-TEST(Oeffne_Datenbank, PfadMitSonderzeichen)
-{
+TEST(Oeffne_Datenbank, PfadMitSonderzeichen) {
     QTemporaryDir dir;
     FixtureDb quelle(QStringLiteral("V1.0"), FixtureDb::FileOnly);
     ASSERT_TRUE(quelle.ok());
@@ -380,8 +403,7 @@ TEST(Oeffne_Datenbank, PfadMitSonderzeichen)
 
 // A new path: the data source is pointed at it, the former connection is
 // closed (its journal goes away) and dbMain works on the new file.
-TEST(Oeffne_Datenbank, NeuerPfadSchliesstDieAlteVerbindung)
-{
+TEST(Oeffne_Datenbank, NeuerPfadSchliesstDieAlteVerbindung) {
     testsupport::ScopedFakeMainServices services;
     FixtureDb b(QStringLiteral("V1.0"), FixtureDb::FileOnly);
     FixtureDb a;
@@ -399,10 +421,10 @@ TEST(Oeffne_Datenbank, NeuerPfadSchliesstDieAlteVerbindung)
 
 // An upgrade step that fails part-way leaves the version and every row and
 // definition as before; the opening itself goes on and succeeds.
-TEST(Oeffne_Datenbank, FehlschlagMittenImUpdateAendertNichts)
-{
-    const QString versionSperre = QStringLiteral(
-        "CREATE TRIGGER Versionssperre BEFORE UPDATE ON Version BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+TEST(Oeffne_Datenbank, FehlschlagMittenImUpdateAendertNichts) {
+    const QString versionSperre =
+        QStringLiteral("CREATE TRIGGER Versionssperre BEFORE UPDATE ON Version BEGIN SELECT "
+                       "RAISE(ABORT, 'gesperrt'); END");
     struct Fall {
         const char *name;
         QString start;
@@ -411,10 +433,12 @@ TEST(Oeffne_Datenbank, FehlschlagMittenImUpdateAendertNichts)
     };
     const std::vector<Fall> faelle = {
         {"V1.1 (version write refused)", QStringLiteral("V1.0"), QString(), versionSperre},
-        {"V1.1 (MP_DFU missing)", QStringLiteral("V1.0"), QString(), QStringLiteral("DROP TABLE MP_DFU")},
+        {"V1.1 (MP_DFU missing)", QStringLiteral("V1.0"), QString(),
+         QStringLiteral("DROP TABLE MP_DFU")},
         {"V1.1a", QStringLiteral("V1.1"), QStringLiteral("ZEB"), versionSperre},
         {"Nummer rebuild", QStringLiteral("V1.1"), QStringLiteral("DRM"), versionSperre},
-        {"Nummer rebuild with watchdogs", QStringLiteral("V1.1b"), QStringLiteral("TESSIGAR"), versionSperre},
+        {"Nummer rebuild with watchdogs", QStringLiteral("V1.1b"), QStringLiteral("TESSIGAR"),
+         versionSperre},
         {"V1.1b", QStringLiteral("V1.1a"), QString(), versionSperre},
         {"V1.2a", QStringLiteral("V1.2"), QString(), versionSperre},
         {"V1.2b", QStringLiteral("V1.2a"), QString(), versionSperre},
@@ -441,17 +465,18 @@ TEST(Oeffne_Datenbank, FehlschlagMittenImUpdateAendertNichts)
         EXPECT_TRUE(Oeffne_Datenbank());
         EXPECT_EQ(Get_DBVersion(), f.start);
         for (const QString &t : beobachtet)
-            EXPECT_EQ(QStringList{definition(t)} + inhalt(t) + indexe(t).keys(), vorher.value(t)) << t.toStdString();
+            EXPECT_EQ(QStringList{definition(t)} + inhalt(t) + indexe(t).keys(), vorher.value(t))
+                << t.toStdString();
         QStringList folgeNachher = inhalt(QStringLiteral("sqlite_sequence"));
-        EXPECT_EQ(folgeNachher.filter(QStringLiteral("Messpunkte")), folgeVorher.filter(QStringLiteral("Messpunkte")));
+        EXPECT_EQ(folgeNachher.filter(QStringLiteral("Messpunkte")),
+                  folgeVorher.filter(QStringLiteral("Messpunkte")));
         EXPECT_TRUE(ui.messages().empty());
     }
 }
 
 // The rebuild of the point number keeps the relation: deleting a station
 // afterwards still takes its watchdog rows with it.
-TEST(Oeffne_Datenbank, KaskadeNachDemNummernUmbau)
-{
+TEST(Oeffne_Datenbank, KaskadeNachDemNummernUmbau) {
     testsupport::ScopedFakeUi ui;
     Profil p(QStringLiteral("TESSIGAR"));
     FixtureDb db(QStringLiteral("V1.1b"), FixtureDb::AtVersion);
@@ -468,15 +493,15 @@ TEST(Oeffne_Datenbank, KaskadeNachDemNummernUmbau)
 // A guarded addition refused by the database (here: the table is a view)
 // shows message 38 once per addition; its flag stays false, the others are
 // set, and the opening succeeds.
-TEST(Oeffne_Datenbank, GeschuetzteErweiterungAbgelehnt)
-{
+TEST(Oeffne_Datenbank, GeschuetzteErweiterungAbgelehnt) {
     testsupport::ScopedFakeUi ui;
     Profil p(QStringLiteral("QAF"));
     setzeFlags(true);
     FixtureDb db(QStringLiteral("V1.1"), FixtureDb::AtVersion);
     ASSERT_TRUE(db.ok());
     ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("ALTER TABLE VL_PGM RENAME TO VL_PGM_Daten")));
-    ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("CREATE VIEW VL_PGM AS SELECT * FROM VL_PGM_Daten")));
+    ASSERT_TRUE(
+        dbtest::ausfuehren(QStringLiteral("CREATE VIEW VL_PGM AS SELECT * FROM VL_PGM_Daten")));
     ASSERT_EQ(spalten(QStringLiteral("VL_PGM")).size(), 43);
 
     sDBPath = db.path();
@@ -495,8 +520,7 @@ TEST(Oeffne_Datenbank, GeschuetzteErweiterungAbgelehnt)
 
 // Without a readable version no step and no addition runs; the export flag
 // is cleared, the other flags keep their values.
-TEST(Oeffne_Datenbank, VersionNichtLesbar)
-{
+TEST(Oeffne_Datenbank, VersionNichtLesbar) {
     testsupport::ScopedFakeUi ui;
     Profil p(QStringLiteral("QAF"));
     FixtureDb db(QStringLiteral("V1.1"), FixtureDb::AtVersion);
@@ -521,8 +545,7 @@ TEST(Oeffne_Datenbank, VersionNichtLesbar)
 }
 
 // A Null version reads as an empty text, which no step takes for a version.
-TEST(Oeffne_Datenbank, VersionNullIstLeer)
-{
+TEST(Oeffne_Datenbank, VersionNullIstLeer) {
     testsupport::ScopedFakeUi ui;
     FixtureDb db(QStringLiteral("V1.0"), FixtureDb::AtVersion);
     ASSERT_TRUE(db.ok());
@@ -537,8 +560,7 @@ TEST(Oeffne_Datenbank, VersionNullIstLeer)
 
 // The opening fills the built-in rows of the type table and clears the codes
 // of the area loaded before.
-TEST(Oeffne_Datenbank, TypentabelleWirdNeuGefuellt)
-{
+TEST(Oeffne_Datenbank, TypentabelleWirdNeuGefuellt) {
     testsupport::ScopedFakeUi ui;
     FixtureDb db;
     ASSERT_TRUE(db.ok());

@@ -15,8 +15,7 @@
 
 namespace dbtest {
 
-inline QStringList spalten(const QString &tabelle)
-{
+inline QStringList spalten(const QString &tabelle) {
     QStringList namen;
     QSqlQuery q(dbMain());
     q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle)));
@@ -25,8 +24,7 @@ inline QStringList spalten(const QString &tabelle)
     return namen;
 }
 
-inline QString spaltentyp(const QString &tabelle, const QString &spalte)
-{
+inline QString spaltentyp(const QString &tabelle, const QString &spalte) {
     QSqlQuery q(dbMain());
     q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle)));
     while (q.next())
@@ -36,19 +34,17 @@ inline QString spaltentyp(const QString &tabelle, const QString &spalte)
 }
 
 // Index name -> unique, of one table.
-inline QMap<QString, bool> indexe(const QString &tabelle)
-{
+inline QMap<QString, bool> indexe(const QString &tabelle) {
     QMap<QString, bool> m;
     QSqlQuery q(dbMain());
     q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(schema::quoted(tabelle)));
     while (q.next())
-        if (q.value(3).toString() == QLatin1String("c")) // created by CREATE INDEX
+        if (q.value(3).toString() == QLatin1String("c"))  // created by CREATE INDEX
             m.insert(q.value(1).toString(), q.value(2).toInt() != 0);
     return m;
 }
 
-inline bool tabelleDa(const QString &tabelle)
-{
+inline bool tabelleDa(const QString &tabelle) {
     QSqlQuery q(dbMain());
     q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
     q.addBindValue(tabelle);
@@ -56,8 +52,7 @@ inline bool tabelleDa(const QString &tabelle)
 }
 
 // Every row of `tabelle` as "v1|v2|...", Null written as "<null>", in rowid order.
-inline QStringList inhalt(const QString &tabelle)
-{
+inline QStringList inhalt(const QString &tabelle) {
     QStringList zeilen;
     QSqlQuery q(dbMain());
     if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(schema::quoted(tabelle))))
@@ -72,12 +67,12 @@ inline QStringList inhalt(const QString &tabelle)
 }
 
 // The whole content of every table, by table name.
-inline QMap<QString, QStringList> alleInhalte()
-{
+inline QMap<QString, QStringList> alleInhalte() {
     QMap<QString, QStringList> m;
     QStringList tabellen;
     QSqlQuery q(dbMain());
-    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"));
+    q.exec(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'"));
     while (q.next())
         tabellen << q.value(0).toString();
     for (const QString &t : tabellen)
@@ -86,26 +81,23 @@ inline QMap<QString, QStringList> alleInhalte()
 }
 
 // The stored definition of an object of the schema.
-inline QString definition(const QString &name)
-{
+inline QString definition(const QString &name) {
     QSqlQuery q(dbMain());
     q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"));
     q.addBindValue(name);
     return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
-inline QByteArray bytes(const QString &pfad)
-{
+inline QByteArray bytes(const QString &pfad) {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray("<fehlt>");
     return f.readAll();
 }
 
-inline bool ausfuehren(const QString &sql)
-{
+inline bool ausfuehren(const QString &sql) {
     QSqlQuery q(dbMain());
     return q.exec(sql);
 }
 
-} // namespace dbtest
+}  // namespace dbtest

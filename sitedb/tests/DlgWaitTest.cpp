@@ -11,22 +11,19 @@ namespace {
 
 class DlgWaitTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         dlgWait().hide();
         dlgWait().bIsCancel = false;
     }
 };
 
-TEST_F(DlgWaitTest, EineInstanzFuerDasProgramm)
-{
+TEST_F(DlgWaitTest, EineInstanzFuerDasProgramm) {
     Dlg_Wait &a = dlgWait();
     EXPECT_EQ(&a, &dlgWait());
     EXPECT_EQ(dlgWaitIfCreated(), &a);
 }
 
-TEST_F(DlgWaitTest, FensterUndSteuerelemente)
-{
+TEST_F(DlgWaitTest, FensterUndSteuerelemente) {
     Dlg_Wait &w = dlgWait();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Corvane"));
     EXPECT_TRUE(w.windowFlags().testFlag(Qt::Tool));
@@ -50,8 +47,7 @@ TEST_F(DlgWaitTest, FensterUndSteuerelemente)
     EXPECT_EQ(bar->value(), 30);
 }
 
-TEST_F(DlgWaitTest, ZeigenIstNichtModal)
-{
+TEST_F(DlgWaitTest, ZeigenIstNichtModal) {
     Dlg_Wait &w = dlgWait();
     w.show();
     EXPECT_TRUE(w.isVisible());
@@ -62,8 +58,7 @@ TEST_F(DlgWaitTest, ZeigenIstNichtModal)
     EXPECT_FALSE(w.bIsCancel) << "hiding is no close";
 }
 
-TEST_F(DlgWaitTest, SchliessenDurchCodeSetztBIsCancelBisZumLoeschen)
-{
+TEST_F(DlgWaitTest, SchliessenDurchCodeSetztBIsCancelBisZumLoeschen) {
     Dlg_Wait &w = dlgWait();
     w.bIsCancel = false;
     w.show();
@@ -83,8 +78,7 @@ TEST_F(DlgWaitTest, SchliessenDurchCodeSetztBIsCancelBisZumLoeschen)
     EXPECT_TRUE(w.bIsCancel);
 }
 
-TEST_F(DlgWaitTest, SchliessenDurchDenBenutzerSetztBIsCancel)
-{
+TEST_F(DlgWaitTest, SchliessenDurchDenBenutzerSetztBIsCancel) {
     Dlg_Wait &w = dlgWait();
     w.bIsCancel = false;
     w.show();
@@ -95,4 +89,4 @@ TEST_F(DlgWaitTest, SchliessenDurchDenBenutzerSetztBIsCancel)
     EXPECT_TRUE(w.bIsCancel);
 }
 
-} // namespace
+}  // namespace

@@ -20,8 +20,7 @@
 
 namespace {
 
-std::set<qint64> ids(const QString &tabelle)
-{
+std::set<qint64> ids(const QString &tabelle) {
     std::set<qint64> r;
     QSqlQuery q(dbMain());
     q.exec(QStringLiteral("SELECT ID FROM %1").arg(tabelle));
@@ -33,15 +32,13 @@ std::set<qint64> ids(const QString &tabelle)
 // Records the values the progress bar takes.
 class BalkenProtokoll {
 public:
-    BalkenProtokoll()
-    {
+    BalkenProtokoll() {
         m_verbindung = QObject::connect(dlgWait().ProgressBar, &QProgressBar::valueChanged,
                                         [this](int v) { werte.push_back(v); });
     }
     ~BalkenProtokoll() { QObject::disconnect(m_verbindung); }
     // The values above 0, in order.
-    std::vector<int> bewegungen() const
-    {
+    std::vector<int> bewegungen() const {
         std::vector<int> r;
         for (int v : werte)
             if (v > 0)
@@ -58,18 +55,17 @@ class DuplikateTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(db.ok()); }
 
-    qint32 sensorwert(qint32 sensor, const QString &datum)
-    {
+    qint32 sensorwert(qint32 sensor, const QString &datum) {
         return db.insert("SensorMW", {{"Sensor_ID", sensor}, {"Datum", datum}, {"DC1E", 1.0}});
     }
-    qint32 statistik(qint32 sensor, const QString &datum)
-    {
+    qint32 statistik(qint32 sensor, const QString &datum) {
         return db.insert("SensorStat", {{"Sensor_ID", sensor}, {"Datum", datum}, {"Batterie", 7}});
     }
-    qint32 messwert(qint32 punkt, const QString &datum, int messtyp, const QVariant &kommentar = QVariant())
-    {
-        return db.insert("MP_MW", {{"MP_ID", punkt}, {"Datum", datum}, {"Messtyp", messtyp},
-                                   {"Kommentar", kommentar}});
+    qint32 messwert(qint32 punkt, const QString &datum, int messtyp,
+                    const QVariant &kommentar = QVariant()) {
+        return db.insert(
+            "MP_MW",
+            {{"MP_ID", punkt}, {"Datum", datum}, {"Messtyp", messtyp}, {"Kommentar", kommentar}});
     }
 
     testsupport::ScopedFakeMainServices dienste;
@@ -83,8 +79,7 @@ struct SensorTabelle {
     std::function<bool()> entferne;
 };
 
-TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond)
-{
+TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond) {
     const std::vector<SensorTabelle> tabellen = {
         {"SensorMW", Loesche_DoppelteSensorwerte},
         {"SensorStat", Loesche_DoppelteStatistiken},
@@ -92,7 +87,8 @@ TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond)
     for (const auto &t : tabellen) {
         SCOPED_TRACE(t.tabelle);
         auto neu = [&](qint32 sensor, const QString &datum) {
-            return QString(t.tabelle) == "SensorMW" ? sensorwert(sensor, datum) : statistik(sensor, datum);
+            return QString(t.tabelle) == "SensorMW" ? sensorwert(sensor, datum)
+                                                    : statistik(sensor, datum);
         };
         const qint32 erste = neu(5, "2024-03-01 12:00:00");
         const qint32 zweite = neu(5, "2024-03-01 12:00:00");
@@ -135,21 +131,23 @@ struct MesswertFall {
         QVariant kommentar;
         bool bleibt;
     };
-    std::vector<Wert> werte; // inserted in this order
+    std::vector<Wert> werte;  // inserted in this order
 };
 
-TEST_F(DuplikateTest, PointValuesKeepTheRemoteValueWithTheGreatestComment)
-{
+TEST_F(DuplikateTest, PointValuesKeepTheRemoteValueWithTheGreatestComment) {
     const QVariant null;
     const char *t0 = "2024-03-01 12:00:00";
     const char *t1 = "2024-03-01 12:00:01";
     const std::vector<MesswertFall> faelle = {
         {"comment beats none", {{1, t0, 2, null, false}, {1, t0, 2, "gestört", true}}},
-        {"comment beats none, first stored", {{1, t0, 2, "gestört", true}, {1, t0, 2, null, false}}},
+        {"comment beats none, first stored",
+         {{1, t0, 2, "gestört", true}, {1, t0, 2, null, false}}},
         {"empty comment beats none", {{1, t0, 2, null, false}, {1, t0, 2, "", true}}},
-        {"greatest comment, case ignored", {{1, t0, 2, "b", false}, {1, t0, 2, "C", true}, {1, t0, 2, "a", false}}},
+        {"greatest comment, case ignored",
+         {{1, t0, 2, "b", false}, {1, t0, 2, "C", true}, {1, t0, 2, "a", false}}},
         {"German text order", {{1, t0, 2, "Zaun", true}, {1, t0, 2, "Äpfel", false}}},
-        {"equal comments: first stored", {{1, t0, 2, "x", true}, {1, t0, 2, "X", false}, {1, t0, 2, "x", false}}},
+        {"equal comments: first stored",
+         {{1, t0, 2, "x", true}, {1, t0, 2, "X", false}, {1, t0, 2, "x", false}}},
         {"remote beside manual", {{1, t0, 2, null, true}, {1, t0, 1, null, true}}},
         {"remote beside taken-over", {{1, t0, 0, null, true}, {1, t0, 2, null, true}}},
         {"two manual", {{1, t0, 1, null, true}, {1, t0, 1, "a", true}}},
@@ -173,8 +171,7 @@ TEST_F(DuplikateTest, PointValuesKeepTheRemoteValueWithTheGreatestComment)
     }
 }
 
-TEST_F(DuplikateTest, ProgressWindowWithoutDuplicates)
-{
+TEST_F(DuplikateTest, ProgressWindowWithoutDuplicates) {
     sensorwert(1, "2024-03-01 12:00:00");
     sensorwert(1, "2024-03-01 12:00:01");
     BalkenProtokoll balken;
@@ -187,8 +184,7 @@ TEST_F(DuplikateTest, ProgressWindowWithoutDuplicates)
     EXPECT_EQ(dienste.count("setBusyCursor"), 0);
 }
 
-TEST_F(DuplikateTest, ProgressMovesWhenAGroupEndsAtAMultipleOfTen)
-{
+TEST_F(DuplikateTest, ProgressMovesWhenAGroupEndsAtAMultipleOfTen) {
     // 25 rows in five groups of five.
     for (int g = 0; g < 5; ++g)
         for (int k = 0; k < 5; ++k)
@@ -204,8 +200,7 @@ TEST_F(DuplikateTest, ProgressMovesWhenAGroupEndsAtAMultipleOfTen)
     EXPECT_EQ(dienste.calls.back(), QStringLiteral("setBusyCursor(0)"));
 }
 
-TEST_F(DuplikateTest, MoreThan32767RowsInTheResult)
-{
+TEST_F(DuplikateTest, MoreThan32767RowsInTheResult) {
     // 20000 pairs: 40000 rows considered, 20000 removed.
     {
         DbTransaktion t(dbMain());
@@ -232,22 +227,21 @@ TEST_F(DuplikateTest, MoreThan32767RowsInTheResult)
 
 // Makes the database refuse the `n`-th row removed from `tabelle` (the
 // count lives in a temporary table, outside the tables compared).
-void stoereLoeschen(const QString &tabelle, int n)
-{
+void stoereLoeschen(const QString &tabelle, int n) {
     ASSERT_TRUE(dbtest::ausfuehren("CREATE TEMP TABLE geloescht (n INTEGER)"));
     ASSERT_TRUE(dbtest::ausfuehren("INSERT INTO geloescht VALUES (0)"));
+    ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("CREATE TEMP TRIGGER zaehle AFTER DELETE ON %1 "
+                                                  "BEGIN UPDATE geloescht SET n = n + 1; END")
+                                       .arg(tabelle)));
     ASSERT_TRUE(dbtest::ausfuehren(
-        QStringLiteral("CREATE TEMP TRIGGER zaehle AFTER DELETE ON %1 BEGIN UPDATE geloescht SET n = n + 1; END")
-            .arg(tabelle)));
-    ASSERT_TRUE(dbtest::ausfuehren(
-        QStringLiteral("CREATE TEMP TRIGGER stoerung BEFORE DELETE ON %1 WHEN (SELECT n FROM geloescht) = %2 "
-                       "BEGIN SELECT RAISE(ABORT, 'Störung'); END")
+        QStringLiteral(
+            "CREATE TEMP TRIGGER stoerung BEFORE DELETE ON %1 WHEN (SELECT n FROM geloescht) = %2 "
+            "BEGIN SELECT RAISE(ABORT, 'Störung'); END")
             .arg(tabelle)
             .arg(n - 1)));
 }
 
-void stoerungAus()
-{
+void stoerungAus() {
     ASSERT_TRUE(dbtest::ausfuehren("DROP TRIGGER zaehle"));
     ASSERT_TRUE(dbtest::ausfuehren("DROP TRIGGER stoerung"));
     ASSERT_TRUE(dbtest::ausfuehren("DROP TABLE geloescht"));
@@ -258,8 +252,7 @@ struct Stoerung {
     std::function<bool()> entferne;
 };
 
-TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas)
-{
+TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas) {
     // 400 groups of three: 800 rows to remove in each table, more than one
     // statement removes.
     {
@@ -294,4 +287,4 @@ TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas)
     }
 }
 
-} // namespace
+}  // namespace

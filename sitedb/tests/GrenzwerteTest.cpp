@@ -22,8 +22,7 @@ const char *const kGroessen[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "
 // The bounds of one work-table row: "Kan1A_Dn" -> value.
 using Baender = std::map<QString, double>;
 
-Baender standard()
-{
+Baender standard() {
     Baender b;
     for (const char *g : kGroessen) {
         b[QLatin1String(g) + "_Up"] = -999999.0;
@@ -33,8 +32,7 @@ Baender standard()
 }
 
 // Work-table rows (MP_ID, bounds) in key order.
-std::vector<std::pair<qint32, Baender>> arbeitstabelle()
-{
+std::vector<std::pair<qint32, Baender>> arbeitstabelle() {
     std::vector<std::pair<qint32, Baender>> r;
     QSqlQuery q(dbMain());
     q.exec("SELECT * FROM MP_GRENZ_TEMP ORDER BY ID");
@@ -52,13 +50,11 @@ std::vector<std::pair<qint32, Baender>> arbeitstabelle()
 
 class GrenzwerteTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(db.ok());
         objekt = db.addSchutzobjekt(db.addBereich("Nord"), "L1");
     }
-    qint32 grenze(qint32 punkt, const QVariantMap &werte)
-    {
+    qint32 grenze(qint32 punkt, const QVariantMap &werte) {
         QVariantMap w = werte;
         w.insert("MP_ID", punkt);
         return db.insert("MP_GRENZ", w);
@@ -70,23 +66,37 @@ protected:
 
 struct BandFall {
     const char *name;
-    QVariantMap grenzen;   // MP_GRENZ columns besides MP_ID
-    Baender abweichend;    // bounds that differ from the defaults
+    QVariantMap grenzen;  // MP_GRENZ columns besides MP_ID
+    Baender abweichend;   // bounds that differ from the defaults
 };
 
-TEST_F(GrenzwerteTest, BandOfEachLimitAndDirection)
-{
+TEST_F(GrenzwerteTest, BandOfEachLimitAndDirection) {
     const QVariant null;
     const std::vector<BandFall> faelle = {
         {"upper limit", {{"Kan1A_G", -0.85}, {"Kan1A_GUD", 2}}, {{"Kan1A_Dn", double(-0.85f)}}},
         {"lower limit", {{"Kan1E_G", -1.5}, {"Kan1E_GUD", 1}}, {{"Kan1E_Up", -1.5}}},
         {"each quantity",
-         {{"Kan1E_G", 1.0}, {"Kan1E_GUD", 1}, {"Kan1A_G", 2.0}, {"Kan1A_GUD", 2},
-          {"Kan1AC_G", 3.25}, {"Kan1AC_GUD", 2}, {"Kan2E_G", -4.0}, {"Kan2E_GUD", 1},
-          {"Kan2A_G", 0.1}, {"Kan2A_GUD", 2}, {"StromE_G", 0.0}, {"StromE_GUD", 1},
-          {"StromA_G", 1e6}, {"StromA_GUD", 2}},
-         {{"Kan1E_Up", 1.0}, {"Kan1A_Dn", 2.0}, {"Kan1AC_Dn", 3.25}, {"Kan2E_Up", -4.0},
-          {"Kan2A_Dn", double(0.1f)}, {"StromE_Up", 0.0}, {"StromA_Dn", 1e6}}},
+         {{"Kan1E_G", 1.0},
+          {"Kan1E_GUD", 1},
+          {"Kan1A_G", 2.0},
+          {"Kan1A_GUD", 2},
+          {"Kan1AC_G", 3.25},
+          {"Kan1AC_GUD", 2},
+          {"Kan2E_G", -4.0},
+          {"Kan2E_GUD", 1},
+          {"Kan2A_G", 0.1},
+          {"Kan2A_GUD", 2},
+          {"StromE_G", 0.0},
+          {"StromE_GUD", 1},
+          {"StromA_G", 1e6},
+          {"StromA_GUD", 2}},
+         {{"Kan1E_Up", 1.0},
+          {"Kan1A_Dn", 2.0},
+          {"Kan1AC_Dn", 3.25},
+          {"Kan2E_Up", -4.0},
+          {"Kan2A_Dn", double(0.1f)},
+          {"StromE_Up", 0.0},
+          {"StromA_Dn", 1e6}}},
         {"code 0", {{"Kan1E_G", -1.0}, {"Kan1E_GUD", 0}}, {}},
         {"code 3", {{"Kan1E_G", -1.0}, {"Kan1E_GUD", 3}}, {}},
         {"code -1", {{"Kan1E_G", -1.0}, {"Kan1E_GUD", -1}}, {}},
@@ -94,7 +104,8 @@ TEST_F(GrenzwerteTest, BandOfEachLimitAndDirection)
         {"Null limit, code 1", {{"Kan1E_G", null}, {"Kan1E_GUD", 1}}, {}},
         {"Null limit, code 2", {{"StromA_G", null}, {"StromA_GUD", 2}}, {}},
         {"only Kan2AC and StromD",
-         {{"Kan2AC_G", 5.0}, {"Kan2AC_GUD", 2}, {"StromD_G", 1.0}, {"StromD_GUD", 1}}, {}},
+         {{"Kan2AC_G", 5.0}, {"Kan2AC_GUD", 2}, {"StromD_G", 1.0}, {"StromD_GUD", 1}},
+         {}},
         {"everything Null", {}, {}},
     };
     for (const auto &f : faelle) {
@@ -113,15 +124,14 @@ TEST_F(GrenzwerteTest, BandOfEachLimitAndDirection)
     }
 }
 
-TEST_F(GrenzwerteTest, OneRowPerLimitRecordOfAnExistingPoint)
-{
+TEST_F(GrenzwerteTest, OneRowPerLimitRecordOfAnExistingPoint) {
     const qint32 ohne = db.addMesspunkt(objekt, "ohne Grenzen");
     const qint32 zwei = db.addMesspunkt(objekt, "zwei Sätze");
     const qint32 einer = db.addMesspunkt(objekt, "ein Satz");
     grenze(zwei, {{"Kan1E_G", -1.0}, {"Kan1E_GUD", 1}});
     grenze(zwei, {{"Kan1E_G", -2.0}, {"Kan1E_GUD", 2}});
     grenze(einer, {{"StromE_G", 3.0}, {"StromE_GUD", 2}});
-    grenze(9999, {{"Kan1E_G", -1.0}, {"Kan1E_GUD", 1}}); // point deleted long ago
+    grenze(9999, {{"Kan1E_G", -1.0}, {"Kan1E_GUD", 1}});  // point deleted long ago
     Q_UNUSED(ohne);
 
     ASSERT_TRUE(Erzeuge_GrenzwertTabelle());
@@ -153,10 +163,10 @@ TEST_F(GrenzwerteTest, OneRowPerLimitRecordOfAnExistingPoint)
     EXPECT_EQ(db.count("MP_GRENZ_TEMP"), 0);
 }
 
-TEST_F(GrenzwerteTest, RefusedInsertLeavesEveryTableAsItWas)
-{
+TEST_F(GrenzwerteTest, RefusedInsertLeavesEveryTableAsItWas) {
     for (int i = 0; i < 5; ++i)
-        grenze(db.addMesspunkt(objekt, QString::number(i)), {{"Kan1E_G", -1.0 * i}, {"Kan1E_GUD", 1}});
+        grenze(db.addMesspunkt(objekt, QString::number(i)),
+               {{"Kan1E_G", -1.0 * i}, {"Kan1E_GUD", 1}});
     ASSERT_TRUE(Erzeuge_GrenzwertTabelle());
     // The old rows must survive a failed rebuild: change the limits, then let
     // the third insert fail.
@@ -173,4 +183,4 @@ TEST_F(GrenzwerteTest, RefusedInsertLeavesEveryTableAsItWas)
     EXPECT_EQ(db.count("MP_GRENZ_TEMP"), 5);
 }
 
-} // namespace
+}  // namespace

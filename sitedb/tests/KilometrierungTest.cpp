@@ -26,8 +26,7 @@ using platform::ID_NO;
 using platform::ID_OK;
 using platform::ID_YES;
 
-QVariant wert(const QString &sql, const QVariantList &werte)
-{
+QVariant wert(const QString &sql, const QVariantList &werte) {
     QSqlQuery q(dbMain());
     q.prepare(sql);
     for (const QVariant &w : werte)
@@ -39,8 +38,7 @@ QVariant wert(const QString &sql, const QVariantList &werte)
 
 class KilometrierungTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(db.ok());
         AktAuswahl_Leeren();
         nord = db.addBereich("Nord");
@@ -50,14 +48,13 @@ protected:
     }
     void TearDown() override { AktAuswahl_Leeren(); }
 
-    qint32 punkt(qint32 so, const QString &nummer, double meter, int sortIndex)
-    {
-        return db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", nummer}, {"Meter", meter},
-                                        {"SortIndex", sortIndex}});
+    qint32 punkt(qint32 so, const QString &nummer, double meter, int sortIndex) {
+        return db.insert(
+            "Messpunkte",
+            {{"SO_ID", so}, {"Nummer", nummer}, {"Meter", meter}, {"SortIndex", sortIndex}});
     }
     // Nummer -> Meter of the points of object `so`.
-    std::map<QString, double> positionen(qint32 so)
-    {
+    std::map<QString, double> positionen(qint32 so) {
         std::map<QString, double> r;
         QSqlQuery q(dbMain());
         q.prepare("SELECT Nummer, Meter FROM Messpunkte WHERE SO_ID = ?");
@@ -79,8 +76,7 @@ struct KmFall {
     std::map<QString, double> erwartet;
 };
 
-TEST_F(KilometrierungTest, PositionsFollowTheShownOrder)
-{
+TEST_F(KilometrierungTest, PositionsFollowTheShownOrder) {
     // Shown by SortIndex as C, A, E, B, D.
     punkt(objekt, "A", 120, 2);
     punkt(objekt, "B", 5, 4);
@@ -92,10 +88,10 @@ TEST_F(KilometrierungTest, PositionsFollowTheShownOrder)
     const std::vector<KmFall> faelle = {
         {0, {{"C", 0}, {"A", 10}, {"E", 20}, {"B", 30}, {"D", 40}}},
         // Each case starts from the positions the one before wrote.
-        {5, {{"D", 0}, {"B", 10}, {"E", 20}, {"A", 30}, {"C", 40}}}, // Meter descending
-        {2, {{"A", 0}, {"B", 10}, {"C", 20}, {"D", 30}, {"E", 40}}}, // Nummer ascending
-        {3, {{"E", 0}, {"D", 10}, {"C", 20}, {"B", 30}, {"A", 40}}}, // Nummer descending
-        {4, {{"E", 0}, {"D", 10}, {"C", 20}, {"B", 30}, {"A", 40}}}, // Meter ascending
+        {5, {{"D", 0}, {"B", 10}, {"E", 20}, {"A", 30}, {"C", 40}}},  // Meter descending
+        {2, {{"A", 0}, {"B", 10}, {"C", 20}, {"D", 30}, {"E", 40}}},  // Nummer ascending
+        {3, {{"E", 0}, {"D", 10}, {"C", 20}, {"B", 30}, {"A", 40}}},  // Nummer descending
+        {4, {{"E", 0}, {"D", 10}, {"C", 20}, {"B", 30}, {"A", 40}}},  // Meter ascending
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.sortCrit);
@@ -108,12 +104,13 @@ TEST_F(KilometrierungTest, PositionsFollowTheShownOrder)
     }
     // Nummer and SortIndex stay; the other object's point is not touched.
     EXPECT_EQ(dbtest::inhalt("Messpunkte").filter("|C|").size(), 1);
-    EXPECT_EQ(wert("SELECT SortIndex FROM Messpunkte WHERE Nummer = 'C' AND SO_ID = ?", {objekt}).toInt(), 1);
+    EXPECT_EQ(
+        wert("SELECT SortIndex FROM Messpunkte WHERE Nummer = 'C' AND SO_ID = ?", {objekt}).toInt(),
+        1);
     EXPECT_EQ(wert("SELECT Meter FROM Messpunkte WHERE ID = ?", {fremd}).toDouble(), 999.0);
 }
 
-TEST_F(KilometrierungTest, RunsOnAnyAnswerButNo)
-{
+TEST_F(KilometrierungTest, RunsOnAnyAnswerButNo) {
     punkt(objekt, "A", 50, 1);
     punkt(objekt, "B", 60, 2);
     const std::vector<std::pair<int, bool>> antworten = {
@@ -132,8 +129,7 @@ TEST_F(KilometrierungTest, RunsOnAnyAnswerButNo)
     }
 }
 
-TEST_F(KilometrierungTest, ObjectWithoutPointsOnlyAsks)
-{
+TEST_F(KilometrierungTest, ObjectWithoutPointsOnlyAsks) {
     punkt(anderes, "X", 70, 1);
     const auto vorher = dbtest::alleInhalte();
     ASSERT_TRUE(Neu_Kilometrieren(objekt));
@@ -141,12 +137,12 @@ TEST_F(KilometrierungTest, ObjectWithoutPointsOnlyAsks)
     EXPECT_EQ(dbtest::alleInhalte(), vorher);
 }
 
-TEST_F(KilometrierungTest, MoveObjectIntoAnotherArea)
-{
+TEST_F(KilometrierungTest, MoveObjectIntoAnotherArea) {
     const qint32 p = punkt(objekt, "1", 0, 1);
     db.addMesswert(p, "2024-01-01 00:00:00");
     Akt_MessreiheID = 4;
-    ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
+    ASSERT_TRUE(
+        Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
 
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.last().title, QStringLiteral("Verschieben"));
@@ -165,26 +161,37 @@ TEST_F(KilometrierungTest, MoveObjectIntoAnotherArea)
                                           QStringLiteral("fillObjects(%1,1)").arg(sued)}));
 }
 
-TEST_F(KilometrierungTest, MoveObjectIntoItsOwnAreaRebuildsTheNodes)
-{
+TEST_F(KilometrierungTest, MoveObjectIntoItsOwnAreaRebuildsTheNodes) {
     const auto vorher = dbtest::alleInhalte();
-    ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(nord)));
+    ASSERT_TRUE(
+        Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(nord)));
     EXPECT_EQ(dbtest::alleInhalte(), vorher);
     EXPECT_TRUE(dienste.called(QStringLiteral("fillObjects(%1,1)").arg(nord)));
 }
 
-TEST_F(KilometrierungTest, MovePointIntoAnotherObject)
-{
+TEST_F(KilometrierungTest, MovePointIntoAnotherObject) {
     const qint32 p = punkt(objekt, "7", 0, 1);
     const qint32 bleibt = punkt(objekt, "8", 0, 2);
-    const qint32 reihe = db.insert("Messreihen", {{"Titel", "Begehung"}, {"Datum", "2024-02-01 00:00:00"}});
-    const qint32 w1 = db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Datum", "2024-02-01 10:00:00"}, {"Messtyp", 1}});
-    const qint32 w2 = db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Datum", "2024-02-01 11:00:00"}, {"Messtyp", 1}});
-    const qint32 fern = db.insert("MP_MW", {{"MP_ID", p}, {"Datum", "2024-02-02 12:00:00"}, {"Messtyp", 2}});
-    const qint32 null0 = db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", 0}, {"Datum", "2024-02-03 12:00:00"}, {"Messtyp", 2}});
-    const qint32 nachbar = db.insert("MP_MW", {{"MP_ID", bleibt}, {"MessreiheID", reihe}, {"Datum", "2024-02-01 10:00:00"}, {"Messtyp", 1}});
+    const qint32 reihe =
+        db.insert("Messreihen", {{"Titel", "Begehung"}, {"Datum", "2024-02-01 00:00:00"}});
+    const qint32 w1 = db.insert(
+        "MP_MW",
+        {{"MP_ID", p}, {"MessreiheID", reihe}, {"Datum", "2024-02-01 10:00:00"}, {"Messtyp", 1}});
+    const qint32 w2 = db.insert(
+        "MP_MW",
+        {{"MP_ID", p}, {"MessreiheID", reihe}, {"Datum", "2024-02-01 11:00:00"}, {"Messtyp", 1}});
+    const qint32 fern =
+        db.insert("MP_MW", {{"MP_ID", p}, {"Datum", "2024-02-02 12:00:00"}, {"Messtyp", 2}});
+    const qint32 null0 = db.insert(
+        "MP_MW",
+        {{"MP_ID", p}, {"MessreiheID", 0}, {"Datum", "2024-02-03 12:00:00"}, {"Messtyp", 2}});
+    const qint32 nachbar = db.insert("MP_MW", {{"MP_ID", bleibt},
+                                               {"MessreiheID", reihe},
+                                               {"Datum", "2024-02-01 10:00:00"},
+                                               {"Messtyp", 1}});
 
-    ASSERT_TRUE(Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)));
+    ASSERT_TRUE(
+        Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)));
     EXPECT_EQ(ui.last().text, QStringLiteral("Soll der Messpunkt: '7'\r\n"
                                              "in das Schutzobjekt: 'Leitung 2'\r\n"
                                              "verschoben werden ?"));
@@ -203,8 +210,7 @@ TEST_F(KilometrierungTest, MovePointIntoAnotherObject)
     EXPECT_TRUE(dienste.called(QStringLiteral("fillPoints(%1,1)").arg(anderes)));
 }
 
-TEST_F(KilometrierungTest, AnswerOtherThanYesMovesNothingButLoadsTheSelection)
-{
+TEST_F(KilometrierungTest, AnswerOtherThanYesMovesNothingButLoadsTheSelection) {
     const qint32 p = punkt(objekt, "7", 0, 1);
     const qint32 reihe = db.insert("Messreihen", {{"Titel", "Begehung"}});
     db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Messtyp", 1}});
@@ -213,14 +219,16 @@ TEST_F(KilometrierungTest, AnswerOtherThanYesMovesNothingButLoadsTheSelection)
         AktAuswahl_Leeren();
         Akt_MessreiheID = reihe;
         ui.answer(antwort);
-        ASSERT_TRUE(Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)));
+        ASSERT_TRUE(Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p),
+                                         QStringLiteral("SO%1").arg(anderes)));
         EXPECT_EQ(Akt_MPNummer, QStringLiteral("7"));
         EXPECT_EQ(Akt_SObjektName, QStringLiteral("Leitung 2"));
         EXPECT_EQ(Akt_MessreiheID, 0);
 
         AktAuswahl_Leeren();
         ui.answer(antwort);
-        ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
+        ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt),
+                                       QStringLiteral("E%1").arg(sued)));
         EXPECT_EQ(Akt_SObjektName, QStringLiteral("Leitung 1"));
         EXPECT_EQ(Akt_BereichName, QStringLiteral("Süd"));
     }
@@ -235,8 +243,7 @@ struct Stoerung {
     std::function<bool()> aktion;
 };
 
-TEST_F(KilometrierungTest, RefusedStepLeavesEveryTableAsItWas)
-{
+TEST_F(KilometrierungTest, RefusedStepLeavesEveryTableAsItWas) {
     for (int i = 0; i < 5; ++i)
         punkt(objekt, QString::number(i), 100 + i, i);
     const qint32 p = punkt(objekt, "P", 0, 9);
@@ -250,11 +257,19 @@ TEST_F(KilometrierungTest, RefusedStepLeavesEveryTableAsItWas)
          "BEGIN SELECT RAISE(ABORT, 'Störung'); END",
          [&] { return Neu_Kilometrieren(objekt); }},
         {"object move",
-         "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON Schutzobjekte BEGIN SELECT RAISE(ABORT, 'Störung'); END",
-         [&] { return Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)); }},
+         "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON Schutzobjekte BEGIN SELECT RAISE(ABORT, "
+         "'Störung'); END",
+         [&] {
+             return Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt),
+                                       QStringLiteral("E%1").arg(sued));
+         }},
         {"point move, after the point is written",
-         "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON MP_MW BEGIN SELECT RAISE(ABORT, 'Störung'); END",
-         [&] { return Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)); }},
+         "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON MP_MW BEGIN SELECT RAISE(ABORT, "
+         "'Störung'); END",
+         [&] {
+             return Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p),
+                                         QStringLiteral("SO%1").arg(anderes));
+         }},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -268,4 +283,4 @@ TEST_F(KilometrierungTest, RefusedStepLeavesEveryTableAsItWas)
     }
 }
 
-} // namespace
+}  // namespace

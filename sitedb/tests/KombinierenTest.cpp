@@ -28,12 +28,16 @@
 namespace {
 
 // How the test answers the dialog.
-enum class Antwort { OK, Abbrechen, Escape, Schliessfeld };
+enum class Antwort {
+    OK,
+    Abbrechen,
+    Escape,
+    Schliessfeld
+};
 
 class KombinierenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(db.ok());
         AktAuswahl_Leeren();
         objekt = db.addSchutzobjekt(db.addBereich("Nord"), "Leitung 1");
@@ -42,18 +46,16 @@ protected:
         dienste.windowWidget = &hauptfenster;
         dienste.seriesCombo = &cboGrid;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setCombineDialogRunner({});
         AktAuswahl_Leeren();
     }
 
-    qint32 reihe(const QVariant &titel, const QString &datum, const QVariant &qm = QVariant())
-    {
+    qint32 reihe(const QVariant &titel, const QString &datum, const QVariant &qm = QVariant()) {
         return db.insert("Messreihen", {{"Titel", titel}, {"Datum", datum}, {"QMInfo", qm}});
     }
-    qint32 wert(qint32 mp, qint32 reihe, const QVariantMap &werte, const QString &datum = "2019-04-05 10:15:00")
-    {
+    qint32 wert(qint32 mp, qint32 reihe, const QVariantMap &werte,
+                const QString &datum = "2019-04-05 10:15:00") {
         QVariantMap w = werte;
         w.insert("MP_ID", mp);
         w.insert("MessreiheID", reihe);
@@ -62,15 +64,13 @@ protected:
         return db.insert("MP_MW", w);
     }
     // Chooses series `id` in cboGrid as the user would.
-    void waehle(qint32 id)
-    {
+    void waehle(qint32 id) {
         Fill_Messreihen(objekt, &cboGrid);
         cboGrid.setCurrentIndex(cboGrid.findData(id));
     }
     // Answers the dialog with `antwort`, choosing the entry `eintrag` first;
     // notes what the dialog showed.
-    void antworte(Antwort antwort, const QString &eintrag = QString())
-    {
+    void antworte(Antwort antwort, const QString &eintrag = QString()) {
         setCombineDialogRunner([this, antwort, eintrag](Dlg_Combine &d) {
             ++gezeigt;
             d.show();
@@ -93,8 +93,7 @@ protected:
         });
     }
     // MP_MW rows of series `id`: MP_ID -> row.
-    std::map<qint32, QSqlRecord> zeilen(qint32 id)
-    {
+    std::map<qint32, QSqlRecord> zeilen(qint32 id) {
         std::map<qint32, QSqlRecord> r;
         QSqlQuery q(dbMain());
         q.prepare("SELECT * FROM MP_MW WHERE MessreiheID = ?");
@@ -104,8 +103,7 @@ protected:
             r[q.value("MP_ID").toInt()] = q.record();
         return r;
     }
-    qint32 neueste()
-    {
+    qint32 neueste() {
         QSqlQuery q(dbMain());
         q.exec("SELECT MAX(ID) FROM Messreihen");
         return q.next() ? q.value(0).toInt() : 0;
@@ -122,8 +120,7 @@ protected:
     QStringList liste;
 };
 
-TEST_F(KombinierenTest, NewSeriesTakesTheFirstSeriesValuesAndFillsGapsFromTheSecond)
-{
+TEST_F(KombinierenTest, NewSeriesTakesTheFirstSeriesValuesAndFillsGapsFromTheSecond) {
     // The export mark (present for some customer profiles) is not carried over.
     ASSERT_TRUE(dbtest::ausfuehren("ALTER TABLE MP_MW ADD COLUMN IsExported INTEGER DEFAULT 0"));
     const qint32 p1 = db.addMesspunkt(objekt, "1");
@@ -132,8 +129,13 @@ TEST_F(KombinierenTest, NewSeriesTakesTheFirstSeriesValuesAndFillsGapsFromTheSec
     const qint32 p4 = db.addMesspunkt(objekt, "4");
     const qint32 nord = reihe("Nord", "2019-04-05 00:00:00", "QM-Nord");
     const qint32 sued = reihe("Süd", "2019-05-01 00:00:00", "QM-Süd");
-    wert(p1, nord, {{"Kan1E", -1.1}, {"Kan2AC", 9.9}, {"Kommentar", "n1"}, {"QM", "q"}, {"Messtyp", 2},
-                    {"IsExported", -1}});
+    wert(p1, nord,
+         {{"Kan1E", -1.1},
+          {"Kan2AC", 9.9},
+          {"Kommentar", "n1"},
+          {"QM", "q"},
+          {"Messtyp", 2},
+          {"IsExported", -1}});
     wert(p2, nord, {{"Kan1A", -1.2}, {"StromE", 0.5}, {"MikE", 7.0}, {"Res", 3.0}, {"RRohr", 4.0}});
     wert(p2, sued, {{"Kan1A", -2.2}});
     wert(p3, sued, {{"Kan2E", -2.3}, {"Kommentar", "s3"}});
@@ -202,8 +204,7 @@ struct TitelFall {
     QString ergebnis;
 };
 
-TEST_F(KombinierenTest, TitleTakesFifteenCharactersOfEach)
-{
+TEST_F(KombinierenTest, TitleTakesFifteenCharactersOfEach) {
     const QVariant null;
     const std::vector<TitelFall> faelle = {
         {"Nordabschnitt 2019", "Südabschnitt 2019", "Nordabschnitt 2+Südabschnitt 20"},
@@ -216,8 +217,10 @@ TEST_F(KombinierenTest, TitleTakesFifteenCharactersOfEach)
     int tag = 1;
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.ergebnis.toStdString());
-        const qint32 a = reihe(f.titel1, QStringLiteral("2020-02-%1 00:00:00").arg(tag++, 2, 10, QLatin1Char('0')));
-        const qint32 b = reihe(f.titel2, QStringLiteral("2020-01-%1 00:00:00").arg(tag++, 2, 10, QLatin1Char('0')));
+        const qint32 a = reihe(
+            f.titel1, QStringLiteral("2020-02-%1 00:00:00").arg(tag++, 2, 10, QLatin1Char('0')));
+        const qint32 b = reihe(
+            f.titel2, QStringLiteral("2020-01-%1 00:00:00").arg(tag++, 2, 10, QLatin1Char('0')));
         wert(p, a, {{"Kan1E", 1.0}});
         wert(p, b, {{"Kan1E", 2.0}});
         waehle(a);
@@ -237,11 +240,10 @@ struct QuellenFall {
     bool hat1;
     QVariantMap werte1;
     bool hat2;
-    int erwartet; // 1, 2, or 0 for no row
+    int erwartet;  // 1, 2, or 0 for no row
 };
 
-TEST_F(KombinierenTest, SourceRowOfEachPoint)
-{
+TEST_F(KombinierenTest, SourceRowOfEachPoint) {
     const std::vector<QuellenFall> faelle = {
         {"only Kan1AC in the first", true, {{"Kan1AC", 1.0}}, true, 2},
         {"only MikE in the first", true, {{"MikE", 1.0}}, true, 2},
@@ -294,8 +296,7 @@ TEST_F(KombinierenTest, SourceRowOfEachPoint)
     EXPECT_EQ(z.size(), 10u);
 }
 
-TEST_F(KombinierenTest, CancelWritesNothing)
-{
+TEST_F(KombinierenTest, CancelWritesNothing) {
     const qint32 p = db.addMesspunkt(objekt, "1");
     const qint32 a = reihe("A", "2021-06-01 00:00:00");
     const qint32 b = reihe("B", "2021-05-01 00:00:00");
@@ -318,8 +319,7 @@ TEST_F(KombinierenTest, CancelWritesNothing)
     }
 }
 
-TEST_F(KombinierenTest, NoDialogWithoutAnotherSeries)
-{
+TEST_F(KombinierenTest, NoDialogWithoutAnotherSeries) {
     const qint32 p = db.addMesspunkt(objekt, "1");
     const qint32 a = reihe("A", "2021-06-01 00:00:00");
     wert(p, a, {{"Kan1E", 1.0}});
@@ -341,8 +341,7 @@ TEST_F(KombinierenTest, NoDialogWithoutAnotherSeries)
     EXPECT_EQ(gezeigt, 0);
 }
 
-TEST_F(KombinierenTest, RefusedValueLeavesEveryTableAsItWas)
-{
+TEST_F(KombinierenTest, RefusedValueLeavesEveryTableAsItWas) {
     const qint32 a = reihe("A", "2021-06-01 00:00:00");
     const qint32 b = reihe("B", "2021-05-01 00:00:00");
     for (int i = 0; i < 4; ++i) {
@@ -371,8 +370,7 @@ TEST_F(KombinierenTest, RefusedValueLeavesEveryTableAsItWas)
     EXPECT_EQ(dienste.calls.back(), QStringLiteral("setBusyCursor(0)"));
 }
 
-TEST(DlgCombine, ControlsAfterLoading)
-{
+TEST(DlgCombine, ControlsAfterLoading) {
     sMessreihe1 = QStringLiteral("05.04.19, Nord");
     sMessreihe2 = QStringLiteral("alt");
     bCombineAktiv = false;
@@ -392,4 +390,4 @@ TEST(DlgCombine, ControlsAfterLoading)
     sMessreihe1.clear();
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/UserSettings.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
-#include "platform/UserSettings.h"
 #include "testsupport/ScopedUserSettings.h"
 
 namespace {
@@ -15,7 +15,7 @@ struct Fall {
     const char *kommentar;
     bool tank;
     bool lks;
-    int kundenwert; // Get_KundenWert(55, 100)
+    int kundenwert;  // Get_KundenWert(55, 100)
 };
 
 const std::vector<Fall> kFaelle = {
@@ -44,16 +44,15 @@ const std::vector<Fall> kFaelle = {
     {"ZEB", "", "", "", false, false, 55},
 };
 
-TEST(Kundenprofil, PraedikateUndKundenwert)
-{
+TEST(Kundenprofil, PraedikateUndKundenwert) {
     const QString altProfil = KundenProfil;
     for (const Fall &f : kFaelle) {
         KundenProfil = QString::fromUtf8(f.profil);
         Akt_BereichName = QString::fromUtf8(f.bereich);
         Akt_SObjektName = QString::fromUtf8(f.objekt);
         Akt_SObjektKommentar = QString::fromUtf8(f.kommentar);
-        SCOPED_TRACE(testing::Message() << f.profil << " | " << f.bereich << " | " << f.objekt << " | "
-                                        << f.kommentar);
+        SCOPED_TRACE(testing::Message() << f.profil << " | " << f.bereich << " | " << f.objekt
+                                        << " | " << f.kommentar);
         EXPECT_EQ(IsTankAnlage(), f.tank);
         EXPECT_EQ(IsLKSAnlage(), f.lks);
         EXPECT_EQ(Get_KundenWert(55, 100), f.kundenwert);
@@ -64,13 +63,15 @@ TEST(Kundenprofil, PraedikateUndKundenwert)
     Akt_SObjektKommentar.clear();
 }
 
-} // namespace
+}  // namespace
 
-TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored)
-{
+TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored) {
     testsupport::ScopedUserSettings settings;
     const QString vorher = KundenProfil;
-    struct Fall { QString gespeichert; QString erwartet; };
+    struct Fall {
+        QString gespeichert;
+        QString erwartet;
+    };
     const Fall faelle[] = {{"", ""}, {"ZEB", "ZEB"}, {" DRM ", "DRM"}, {"drm", "drm"}};
     for (const auto &f : faelle) {
         platform::SaveSetting("Corvane", "Settings", "KundenProfil", f.gespeichert);

@@ -30,8 +30,7 @@ namespace {
 
 using namespace platform;
 
-std::set<QString> zeiten(const QString &sql)
-{
+std::set<QString> zeiten(const QString &sql) {
     std::set<QString> r;
     QSqlQuery q(dbMain());
     q.exec(sql);
@@ -41,7 +40,12 @@ std::set<QString> zeiten(const QString &sql)
 }
 
 // One step of the test user at the dialog.
-enum class Schritt { Loeschen, Abbrechen, Schliessfeld, Escape };
+enum class Schritt {
+    Loeschen,
+    Abbrechen,
+    Schliessfeld,
+    Escape
+};
 
 struct Anzeige {
     QString titel;
@@ -51,8 +55,7 @@ struct Anzeige {
 
 class LoeschenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(db.ok());
         hauptfenster.setGeometry(90, 60, 900, 600);
         dienste.windowWidget = &hauptfenster;
@@ -60,8 +63,7 @@ protected:
         dDelBis = QDate(2023, 12, 31);
         bDelSensorwerte = bDelMesswerte = false;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setDeleteValuesDialogRunner({});
         bDelSensorwerte = bDelMesswerte = false;
         QLocale::setDefault(QLocale::c());
@@ -69,12 +71,12 @@ protected:
 
     // The user's steps, one per showing of the dialog: optionally new dates,
     // then a button. Notes what each showing displayed.
-    void schritte(std::vector<std::tuple<QDate, QDate, Schritt>> folge)
-    {
+    void schritte(std::vector<std::tuple<QDate, QDate, Schritt>> folge) {
         setDeleteValuesDialogRunner([this, folge](Dlg_DeleteValues &d) {
             const size_t n = anzeigen.size();
             d.show();
-            anzeigen.push_back({d.windowTitle(), d.dtpStart()->date(), d.dtpEnd()->date(), d.pos()});
+            anzeigen.push_back(
+                {d.windowTitle(), d.dtpStart()->date(), d.dtpEnd()->date(), d.pos()});
             if (n >= folge.size()) {
                 ADD_FAILURE() << "dialog shown more often than expected";
                 bDelSensorwerte = bDelMesswerte = false;
@@ -106,8 +108,7 @@ protected:
 const char *const kZeiten[] = {"2019-12-31 23:59:59", "2020-01-01 00:00:00", "2020-06-15 12:30:00",
                                "2020-12-31 23:59:59", "2021-01-01 00:00:00"};
 
-TEST_F(LoeschenTest, WholeDaysOfTheRangeInEachTable)
-{
+TEST_F(LoeschenTest, WholeDaysOfTheRangeInEachTable) {
     const qint32 sensor = db.addSensor(1234);
     const qint32 punkt = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "1");
     struct Fall {
@@ -148,8 +149,7 @@ TEST_F(LoeschenTest, WholeDaysOfTheRangeInEachTable)
     }
 }
 
-TEST_F(LoeschenTest, QuestionAndAdviceTexts)
-{
+TEST_F(LoeschenTest, QuestionAndAdviceTexts) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     for (bool sensorwerte : {true, false}) {
         ui.clear();
@@ -158,12 +158,16 @@ TEST_F(LoeschenTest, QuestionAndAdviceTexts)
         Zeige_DeleteValues(sensorwerte);
         const auto m = ui.messages();
         ASSERT_EQ(m.size(), 2u);
-        EXPECT_EQ(m[0].text, QStringLiteral("Sind Sie sicher, daß Sie die Messwerte\r\n")
-                                 + (sensorwerte ? "aus der Sensor-Datenbank" : "aus der KKS-Datenbank")
-                                 + QStringLiteral("\r\nvom 01.01.20 bis zum 31.12.20\r\nendgültig löschen wollen ?"));
+        EXPECT_EQ(
+            m[0].text,
+            QStringLiteral("Sind Sie sicher, daß Sie die Messwerte\r\n") +
+                (sensorwerte ? "aus der Sensor-Datenbank" : "aus der KKS-Datenbank") +
+                QStringLiteral("\r\nvom 01.01.20 bis zum 31.12.20\r\nendgültig löschen wollen ?"));
         EXPECT_EQ(m[0].style, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2);
         EXPECT_EQ(m[0].title, QStringLiteral("Corvane"));
-        EXPECT_EQ(m[1].text, QStringLiteral("Nach dem Löschen der Messwerte\r\nsollten Sie die Datenbank komprimieren!"));
+        EXPECT_EQ(m[1].text,
+                  QStringLiteral(
+                      "Nach dem Löschen der Messwerte\r\nsollten Sie die Datenbank komprimieren!"));
         EXPECT_EQ(m[1].style, MB_OK | MB_ICONINFORMATION);
         EXPECT_EQ(m[1].title, QStringLiteral("Corvane"));
         ASSERT_EQ(anzeigen.size(), 1u);
@@ -174,8 +178,7 @@ TEST_F(LoeschenTest, QuestionAndAdviceTexts)
     }
 }
 
-TEST_F(LoeschenTest, LaterStartIsExchangedAndShownNextTime)
-{
+TEST_F(LoeschenTest, LaterStartIsExchangedAndShownNextTime) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", "2020-03-01 08:00:00"}});
     ui.answer(ID_NO);
@@ -194,8 +197,7 @@ TEST_F(LoeschenTest, LaterStartIsExchangedAndShownNextTime)
     EXPECT_EQ(anzeigen[0].bis, QDate(2020, 12, 31));
 }
 
-TEST_F(LoeschenTest, NoDeletesNothingButStillAdvises)
-{
+TEST_F(LoeschenTest, NoDeletesNothingButStillAdvises) {
     for (const char *t : kZeiten)
         db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", t}});
     const auto vorher = dbtest::alleInhalte();
@@ -208,8 +210,7 @@ TEST_F(LoeschenTest, NoDeletesNothingButStillAdvises)
     EXPECT_FALSE(bDelSensorwerte || bDelMesswerte);
 }
 
-TEST_F(LoeschenTest, CloseBoxAndEscBringTheDialogBackCancelEndsIt)
-{
+TEST_F(LoeschenTest, CloseBoxAndEscBringTheDialogBackCancelEndsIt) {
     for (const char *t : kZeiten)
         db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", t}});
     const auto vorher = dbtest::alleInhalte();
@@ -231,8 +232,7 @@ TEST_F(LoeschenTest, CloseBoxAndEscBringTheDialogBackCancelEndsIt)
     EXPECT_TRUE(dienste.called("refreshData()"));
 }
 
-TEST_F(LoeschenTest, FirstUseShowsTheStartRange)
-{
+TEST_F(LoeschenTest, FirstUseShowsTheStartRange) {
     testsupport::ScopedNow jetzt(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     dDelVon = dDelBis = QDate(2000, 2, 2);
     Init_DelDatum();
@@ -243,8 +243,7 @@ TEST_F(LoeschenTest, FirstUseShowsTheStartRange)
     EXPECT_EQ(anzeigen[0].bis, QDate(2023, 12, 31));
 }
 
-TEST_F(LoeschenTest, DialogControls)
-{
+TEST_F(LoeschenTest, DialogControls) {
     bDelSensorwerte = true;
     Dlg_DeleteValues d;
     EXPECT_EQ(d.frmDateSize()->title(), QStringLiteral("Datumsgrenzen"));
@@ -256,8 +255,7 @@ TEST_F(LoeschenTest, DialogControls)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lösche alte Sensorwerte"));
 }
 
-TEST_F(LoeschenTest, RefusedDeletionLeavesEveryTableAsItWas)
-{
+TEST_F(LoeschenTest, RefusedDeletionLeavesEveryTableAsItWas) {
     const qint32 punkt = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "1");
     for (const char *t : kZeiten) {
         db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", t}});
@@ -269,10 +267,11 @@ TEST_F(LoeschenTest, RefusedDeletionLeavesEveryTableAsItWas)
         anzeigen.clear();
         const auto vorher = dbtest::alleInhalte();
         // The second row of the range is refused.
-        ASSERT_TRUE(dbtest::ausfuehren(
-            QStringLiteral("CREATE TEMP TRIGGER stoerung BEFORE DELETE ON %1 WHEN OLD.Datum = '2020-06-15 12:30:00' "
-                           "BEGIN SELECT RAISE(ABORT, 'Störung'); END")
-                .arg(tabelle)));
+        ASSERT_TRUE(
+            dbtest::ausfuehren(QStringLiteral("CREATE TEMP TRIGGER stoerung BEFORE DELETE ON %1 "
+                                              "WHEN OLD.Datum = '2020-06-15 12:30:00' "
+                                              "BEGIN SELECT RAISE(ABORT, 'Störung'); END")
+                                   .arg(tabelle)));
         schritte({{QDate(2020, 1, 1), QDate(2020, 12, 31), Schritt::Loeschen}});
         Zeige_DeleteValues(QString(tabelle) == "SensorMW");
         EXPECT_EQ(dbtest::alleInhalte(), vorher);
@@ -287,4 +286,4 @@ TEST_F(LoeschenTest, RefusedDeletionLeavesEveryTableAsItWas)
     }
 }
 
-} // namespace
+}  // namespace

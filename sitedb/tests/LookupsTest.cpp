@@ -25,8 +25,7 @@
 
 namespace {
 
-QVariant wert(const QString &sql, const QVariantList &werte)
-{
+QVariant wert(const QString &sql, const QVariantList &werte) {
     QSqlQuery q(dbMain());
     q.prepare(sql);
     for (const QVariant &w : werte)
@@ -44,29 +43,25 @@ public:
 
 class LookupsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(db.ok());
         AktAuswahl_Leeren();
         bSensorDualix.leeren();
         bSensorVD.leeren();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         AktAuswahl_Leeren();
         bSensorDualix.leeren();
         bSensorVD.leeren();
     }
 
-    qint32 zuordnung(qint32 sensor, qint32 punkt, bool kanalB = false, bool kanalX = false)
-    {
+    qint32 zuordnung(qint32 sensor, qint32 punkt, bool kanalB = false, bool kanalX = false) {
         return db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), sensor},
-                                                   {QStringLiteral("MP_ID"), punkt},
-                                                   {QStringLiteral("DX_B"), kanalB ? -1 : 0},
-                                                   {QStringLiteral("VD_X"), kanalX ? -1 : 0}});
+                                                    {QStringLiteral("MP_ID"), punkt},
+                                                    {QStringLiteral("DX_B"), kanalB ? -1 : 0},
+                                                    {QStringLiteral("VD_X"), kanalX ? -1 : 0}});
     }
-    qint32 punkt(qint32 objekt, const QString &nummer, const QVariantMap &mehr = {})
-    {
+    qint32 punkt(qint32 objekt, const QString &nummer, const QVariantMap &mehr = {}) {
         QVariantMap werte = mehr;
         werte.insert(QStringLiteral("SO_ID"), objekt);
         werte.insert(QStringLiteral("Nummer"), nummer);
@@ -76,21 +71,21 @@ protected:
     FixtureDb db;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(LookupsTest, SensorVonMessstelle)
-{
+TEST_F(LookupsTest, SensorVonMessstelle) {
     const qint32 e = db.addBereich(QStringLiteral("Nord"));
     const qint32 so = db.addSchutzobjekt(e, QStringLiteral("L1"));
     const qint32 mitSensor = db.addMesspunkt(so, QStringLiteral("1"));
     const qint32 ohneSensor = db.addMesspunkt(so, QStringLiteral("2"));
     const qint32 verwaist = db.addMesspunkt(so, QStringLiteral("3"));
-    const qint32 sensor = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("ID"), 40000},
-                                                                {QStringLiteral("Serial"), 123456},
-                                                                {QStringLiteral("Telefon"), QStringLiteral("0171 1")}});
+    const qint32 sensor = db.insert(QStringLiteral("Sensoren"),
+                                    {{QStringLiteral("ID"), 40000},
+                                     {QStringLiteral("Serial"), 123456},
+                                     {QStringLiteral("Telefon"), QStringLiteral("0171 1")}});
     ASSERT_EQ(sensor, 40000);
     zuordnung(sensor, mitSensor);
-    zuordnung(99999, verwaist); // the sensor of this assignment does not exist
+    zuordnung(99999, verwaist);  // the sensor of this assignment does not exist
 
     EXPECT_EQ(Get_SensorVonMP(mitSensor), 40000);
     EXPECT_EQ(Akt_Serial, 123456);
@@ -105,21 +100,22 @@ TEST_F(LookupsTest, SensorVonMessstelle)
     }
 }
 
-TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB)
-{
+TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB) {
     const qint32 nord = db.addBereich(QStringLiteral("Nord"));
     const qint32 sued = db.addBereich(QStringLiteral("Süd"));
     const qint32 l1 = db.addSchutzobjekt(nord, QStringLiteral("L1"));
     const qint32 l2 = db.addSchutzobjekt(sued, QStringLiteral("L2"));
-    const qint32 pA = punkt(l1, QStringLiteral("A1"), {{QStringLiteral("Ort"), QStringLiteral("Weg;3\r\nHof")}});
-    const qint32 pB = punkt(l2, QStringLiteral("B1"), {{QStringLiteral("Ort"), QStringLiteral("Feld\r")}});
+    const qint32 pA =
+        punkt(l1, QStringLiteral("A1"), {{QStringLiteral("Ort"), QStringLiteral("Weg;3\r\nHof")}});
+    const qint32 pB =
+        punkt(l2, QStringLiteral("B1"), {{QStringLiteral("Ort"), QStringLiteral("Feld\r")}});
     const qint32 pN = punkt(l1, QStringLiteral("N1"));
     const qint32 pX = punkt(l1, QStringLiteral("X1"));
     const qint32 pNurB = punkt(l2, QStringLiteral("NB"));
 
     const qint32 dualix = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("ID"), 33000},
-                                                                {QStringLiteral("Serial"), 2001},
-                                                                {QStringLiteral("DX"), -1}});
+                                                                 {QStringLiteral("Serial"), 2001},
+                                                                 {QStringLiteral("DX"), -1}});
     const qint32 doppelt = db.addSensor(2002);
     const qint32 nurB = db.addSensor(2003);
     const qint32 ohne = db.addSensor(2004);
@@ -149,8 +145,11 @@ TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB)
         {"add-on sensor fills A and B", dualix, 2001, a, b},
         {"add-on sensor with another current serial: A only", dualix, 2004, a, leer},
         {"only channel B assigned: nothing", nurB, 2003, leer, leer},
-        {"doubled sensor: the first channel A row", doppelt, 2002,
-         {pN, l1, nord, "N1", "", "L1", "Nord"}, leer},
+        {"doubled sensor: the first channel A row",
+         doppelt,
+         2002,
+         {pN, l1, nord, "N1", "", "L1", "Nord"},
+         leer},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -158,7 +157,8 @@ TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB)
         Akt_MPID = Akt_SObjektID = Akt_BereichID = 77;
         Akt_MPNummer = Akt_MPOrt = Akt_SObjektName = Akt_BereichName = QStringLiteral("alt");
         Akt_MPID_B = Akt_SObjektID_B = Akt_BereichID_B = 88;
-        Akt_MPNummer_B = Akt_MPOrt_B = Akt_SObjektName_B = Akt_BereichName_B = QStringLiteral("altB");
+        Akt_MPNummer_B = Akt_MPOrt_B = Akt_SObjektName_B = Akt_BereichName_B =
+            QStringLiteral("altB");
         Akt_Serial = f.aktSerial;
 
         Get_MPVonSensor(f.sensor);
@@ -187,10 +187,10 @@ TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB)
     EXPECT_EQ(Akt_MPNummer_B, QStringLiteral("NB"));
 }
 
-TEST_F(LookupsTest, Messpunkt)
-{
+TEST_F(LookupsTest, Messpunkt) {
     DeutschesGebietsschema de;
-    const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
+    const qint32 so =
+        db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
     const qint32 mp = punkt(so, QStringLiteral(" 12a"),
                             {{QStringLiteral("Ort"), QStringLiteral("Brücke;Nord\r\nSeite\nB\r")},
                              {QStringLiteral("Typ"), QStringLiteral(" LA ")},
@@ -214,11 +214,11 @@ TEST_F(LookupsTest, Messpunkt)
     EXPECT_EQ(Akt_MPNummer, QStringLiteral("bleibt"));
 }
 
-TEST_F(LookupsTest, BereichUndObjektNachName)
-{
+TEST_F(LookupsTest, BereichUndObjektNachName) {
     // Names the original built into SQL text; here each is a bound value and
     // matched exactly as a text (case aside), never as a pattern.
-    const QStringList namen = {"Nord", "O'Brien", "100%", "A_B", "Süd;Ost", "N%", "Doppelt", "Doppelt"};
+    const QStringList namen = {"Nord",    "O'Brien", "100%",    "A_B",
+                               "Süd;Ost", "N%",      "Doppelt", "Doppelt"};
     std::vector<qint32> bereiche;
     for (const QString &n : namen)
         bereiche.push_back(db.addBereich(n));
@@ -230,12 +230,11 @@ TEST_F(LookupsTest, BereichUndObjektNachName)
 
     struct Fall {
         QString name;
-        int index; // expected row in `namen`, -1 for 0
+        int index;  // expected row in `namen`, -1 for 0
     };
     const std::vector<Fall> faelle = {
-        {"Nord", 0},  {"nord", 0},    {"O'Brien", 1}, {"100%", 2},  {"A_B", 3},   {"Süd;Ost", 4},
-        {"N%", 5},    {"A-B", -1},    {"N", -1},      {"Doppelt", -1}, {"", -1},
-        {"' OR '1'='1", -1},
+        {"Nord", 0}, {"nord", 0}, {"O'Brien", 1}, {"100%", 2},     {"A_B", 3}, {"Süd;Ost", 4},
+        {"N%", 5},   {"A-B", -1}, {"N", -1},      {"Doppelt", -1}, {"", -1},   {"' OR '1'='1", -1},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name.toStdString());
@@ -247,10 +246,10 @@ TEST_F(LookupsTest, BereichUndObjektNachName)
     EXPECT_EQ(Get_SchutzobjektID(bereiche[2], QStringLiteral("Nord")), 0);
 }
 
-TEST_F(LookupsTest, BereichNachId)
-{
-    const qint32 e = db.insert(QStringLiteral("Eigentuemer"), {{QStringLiteral("Name"), QStringLiteral("O'Brien")},
-                                                              {QStringLiteral("Kommentar"), QStringLiteral("K 1")}});
+TEST_F(LookupsTest, BereichNachId) {
+    const qint32 e = db.insert(QStringLiteral("Eigentuemer"),
+                               {{QStringLiteral("Name"), QStringLiteral("O'Brien")},
+                                {QStringLiteral("Kommentar"), QStringLiteral("K 1")}});
     const qint32 ohneKommentar = db.addBereich(QStringLiteral("Nord"));
 
     EXPECT_EQ(Get_Eigentuemer(e), QStringLiteral("K 1"));
@@ -264,8 +263,7 @@ TEST_F(LookupsTest, BereichNachId)
     EXPECT_EQ(Get_EigentuemerName(12345), QString());
 }
 
-TEST_F(LookupsTest, ObjektNachHandheldDatei)
-{
+TEST_F(LookupsTest, ObjektNachHandheldDatei) {
     testsupport::ScopedFakeUi ui;
     const qint32 e = db.addBereich(QStringLiteral("Nord"));
     auto objekt = [&](const QString &datei) {
@@ -281,12 +279,13 @@ TEST_F(LookupsTest, ObjektNachHandheldDatei)
         QString datei;
         QString geschnitten;
         qint32 ergebnis;
-        int meldung; // 0 none
+        int meldung;  // 0 none
     };
     const std::vector<Fall> faelle = {
-        {"ABC.TXT", "ABC", abc, 0},    {"abc.mes.bak", "abc", abc, 0}, {"ABC", "ABC", abc, 0},
-        {"O'B_%.TXT", "O'B_%", quote, 0}, {"XYZ.TXT", "XYZ", 0, 12}, {"O'B__", "O'B__", 0, 12},
-        {"DOPP.TXT", "DOPP", 0, 19},   {".TXT", "", 0, 12},
+        {"ABC.TXT", "ABC", abc, 0},  {"abc.mes.bak", "abc", abc, 0},
+        {"ABC", "ABC", abc, 0},      {"O'B_%.TXT", "O'B_%", quote, 0},
+        {"XYZ.TXT", "XYZ", 0, 12},   {"O'B__", "O'B__", 0, 12},
+        {"DOPP.TXT", "DOPP", 0, 19}, {".TXT", "", 0, 12},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.datei.toStdString());
@@ -303,26 +302,29 @@ TEST_F(LookupsTest, ObjektNachHandheldDatei)
     }
 }
 
-TEST_F(LookupsTest, Schutzobjekt)
-{
+TEST_F(LookupsTest, Schutzobjekt) {
     DeutschesGebietsschema de;
     const qint32 e = db.addBereich(QStringLiteral("Nord"));
-    const qint32 so = db.insert(QStringLiteral("Schutzobjekte"), {{QStringLiteral("E_ID"), e},
-                                                                 {QStringLiteral("Name"), QStringLiteral("L'1")},
-                                                                 {QStringLiteral("Kommentar"), QStringLiteral("LKS")},
-                                                                 {QStringLiteral("KartexFile"), QStringLiteral(" AB12 ")},
-                                                                 {QStringLiteral("Skrit"), 850.0},
-                                                                 {QStringLiteral("SortCrit"), 3}});
-    const qint32 ohneOrdnung = db.insert(QStringLiteral("Schutzobjekte"),
-                                         {{QStringLiteral("E_ID"), e}, {QStringLiteral("Name"), QStringLiteral("L2")},
-                                          {QStringLiteral("Skrit"), 902.5}});
-    const qint32 reiheMitternacht = db.insert(QStringLiteral("Messreihen"),
-                                              {{QStringLiteral("Titel"), QStringLiteral("Frühjahr")},
-                                               {QStringLiteral("Datum"), QStringLiteral("2024-03-05 00:00:00")},
-                                               {QStringLiteral("QMInfo"), QStringLiteral("q1")}});
-    const qint32 reiheMitZeit = db.insert(QStringLiteral("Messreihen"),
-                                          {{QStringLiteral("Titel"), QStringLiteral("Herbst")},
-                                           {QStringLiteral("Datum"), QStringLiteral("2023-10-01 14:30:05")}});
+    const qint32 so = db.insert(QStringLiteral("Schutzobjekte"),
+                                {{QStringLiteral("E_ID"), e},
+                                 {QStringLiteral("Name"), QStringLiteral("L'1")},
+                                 {QStringLiteral("Kommentar"), QStringLiteral("LKS")},
+                                 {QStringLiteral("KartexFile"), QStringLiteral(" AB12 ")},
+                                 {QStringLiteral("Skrit"), 850.0},
+                                 {QStringLiteral("SortCrit"), 3}});
+    const qint32 ohneOrdnung =
+        db.insert(QStringLiteral("Schutzobjekte"), {{QStringLiteral("E_ID"), e},
+                                                    {QStringLiteral("Name"), QStringLiteral("L2")},
+                                                    {QStringLiteral("Skrit"), 902.5}});
+    const qint32 reiheMitternacht =
+        db.insert(QStringLiteral("Messreihen"),
+                  {{QStringLiteral("Titel"), QStringLiteral("Frühjahr")},
+                   {QStringLiteral("Datum"), QStringLiteral("2024-03-05 00:00:00")},
+                   {QStringLiteral("QMInfo"), QStringLiteral("q1")}});
+    const qint32 reiheMitZeit =
+        db.insert(QStringLiteral("Messreihen"),
+                  {{QStringLiteral("Titel"), QStringLiteral("Herbst")},
+                   {QStringLiteral("Datum"), QStringLiteral("2023-10-01 14:30:05")}});
 
     auto vorbelegen = [] {
         Akt_SObjektName = Akt_KartexFile = Akt_Skrit = Akt_SObjektKommentar = QStringLiteral("alt");
@@ -365,7 +367,8 @@ TEST_F(LookupsTest, Schutzobjekt)
     }
     EXPECT_EQ(Datum_AusAllgemein(QStringLiteral("01.10.2023 14:30:05")),
               QDateTime(QDate(2023, 10, 1), QTime(14, 30, 5)));
-    EXPECT_EQ(Datum_AusAllgemein(QStringLiteral("05.03.2024")), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(Datum_AusAllgemein(QStringLiteral("05.03.2024")),
+              QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
 
     // An object without an order, with a fractional criterion.
     vorbelegen();
@@ -387,8 +390,7 @@ TEST_F(LookupsTest, Schutzobjekt)
     EXPECT_EQ(Akt_MessreiheTitel, QStringLiteral("alt"));
 }
 
-TEST_F(LookupsTest, MessreiheAendern)
-{
+TEST_F(LookupsTest, MessreiheAendern) {
     DeutschesGebietsschema de;
     const qint32 id = db.insert(QStringLiteral("Messreihen"),
                                 {{QStringLiteral("Titel"), QStringLiteral("alt")},
@@ -410,16 +412,18 @@ TEST_F(LookupsTest, MessreiheAendern)
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.datum.toStdString());
         Update_Messreihe(id, f.datum, f.titel);
-        EXPECT_EQ(wert(QStringLiteral("SELECT Titel FROM Messreihen WHERE ID = ?"), {id}).toString(), f.titel);
-        EXPECT_EQ(wert(QStringLiteral("SELECT Datum FROM Messreihen WHERE ID = ?"), {id}).toString(),
-                  f.erwartetDatum);
+        EXPECT_EQ(
+            wert(QStringLiteral("SELECT Titel FROM Messreihen WHERE ID = ?"), {id}).toString(),
+            f.titel);
+        EXPECT_EQ(
+            wert(QStringLiteral("SELECT Datum FROM Messreihen WHERE ID = ?"), {id}).toString(),
+            f.erwartetDatum);
     }
     Update_Messreihe(id + 1, QStringLiteral("05.03.2024"), QStringLiteral("neu"));
     EXPECT_EQ(db.count(QStringLiteral("Messreihen")), 1) << "a missing series is not created";
 }
 
-TEST_F(LookupsTest, MessreihenListe)
-{
+TEST_F(LookupsTest, MessreihenListe) {
     const qint32 e = db.addBereich(QStringLiteral("Nord"));
     const qint32 so = db.addSchutzobjekt(e, QStringLiteral("L1"));
     const qint32 anderes = db.addSchutzobjekt(e, QStringLiteral("L2"));
@@ -428,7 +432,8 @@ TEST_F(LookupsTest, MessreihenListe)
     const qint32 p2 = db.addMesspunkt(so, QStringLiteral("2"));
     const qint32 q1 = db.addMesspunkt(anderes, QStringLiteral("1"));
     auto reihe = [&](const QVariant &titel, const QVariant &datum) {
-        return db.insert(QStringLiteral("Messreihen"), {{QStringLiteral("Titel"), titel}, {QStringLiteral("Datum"), datum}});
+        return db.insert(QStringLiteral("Messreihen"),
+                         {{QStringLiteral("Titel"), titel}, {QStringLiteral("Datum"), datum}});
     };
     const qint32 alt = reihe(QStringLiteral("Herbst"), QStringLiteral("2023-10-01 00:00:00"));
     const qint32 neu = reihe(QStringLiteral("Frühjahr"), QStringLiteral("2024-03-05 09:00:00"));
@@ -437,10 +442,11 @@ TEST_F(LookupsTest, MessreihenListe)
     const qint32 nullTitel = reihe(QVariant(), QStringLiteral("2022-06-30 00:00:00"));
     Q_UNUSED(ohneWerte);
     auto messwert = [&](qint32 mp, qint32 r) {
-        db.insert(QStringLiteral("MP_MW"), {{QStringLiteral("MP_ID"), mp},
-                                           {QStringLiteral("MessreiheID"), r},
-                                           {QStringLiteral("Datum"), QStringLiteral("2024-01-01 00:00:00")},
-                                           {QStringLiteral("Messtyp"), 1}});
+        db.insert(QStringLiteral("MP_MW"),
+                  {{QStringLiteral("MP_ID"), mp},
+                   {QStringLiteral("MessreiheID"), r},
+                   {QStringLiteral("Datum"), QStringLiteral("2024-01-01 00:00:00")},
+                   {QStringLiteral("Messtyp"), 1}});
     };
     messwert(p1, alt);
     messwert(p2, alt);
@@ -448,8 +454,10 @@ TEST_F(LookupsTest, MessreihenListe)
     messwert(q1, fremd);
     messwert(p2, nullTitel);
 
-    const std::vector<std::pair<QString, qint32>> erwartet = {
-        {"(letzte Messwerte)", 0}, {"05.03.24, Frühjahr", neu}, {"01.10.23, Herbst", alt}, {"30.06.22, ", nullTitel}};
+    const std::vector<std::pair<QString, qint32>> erwartet = {{"(letzte Messwerte)", 0},
+                                                              {"05.03.24, Frühjahr", neu},
+                                                              {"01.10.23, Herbst", alt},
+                                                              {"30.06.22, ", nullTitel}};
 
     QComboBox combo;
     combo.addItem(QStringLiteral("alt"));
@@ -471,10 +479,11 @@ TEST_F(LookupsTest, MessreihenListe)
     EXPECT_EQ(combo.itemData(0).toInt(), 0);
 }
 
-TEST_F(LookupsTest, MessstellenSensorTabelle)
-{
-    const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
-    const qint32 anderes = db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
+TEST_F(LookupsTest, MessstellenSensorTabelle) {
+    const qint32 so =
+        db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
+    const qint32 anderes =
+        db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
     {
         DbTransaktion t(dbMain());
         for (int i = 0; i < 1002; ++i)
@@ -491,8 +500,10 @@ TEST_F(LookupsTest, MessstellenSensorTabelle)
     std::set<qint32> sensoren;
     for (int k = 1; k <= 1000; ++k) {
         ASSERT_NE(lMPSensor[k][0], 0) << k;
-        EXPECT_EQ(wert(QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?"), {lMPSensor[k][0]}).toInt(),
-                  lMPSensor[k][1]);
+        EXPECT_EQ(
+            wert(QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?"), {lMPSensor[k][0]})
+                .toInt(),
+            lMPSensor[k][1]);
         sensoren.insert(lMPSensor[k][1]);
     }
     EXPECT_EQ(sensoren.size(), 1000u);
@@ -514,31 +525,32 @@ TEST_F(LookupsTest, MessstellenSensorTabelle)
     EXPECT_EQ(lMPSensor[1][0], 0);
 }
 
-TEST_F(LookupsTest, Korrosionsmeter)
-{
+TEST_F(LookupsTest, Korrosionsmeter) {
     ASSERT_TRUE(bDBHat_bIsCorrosionmeter);
-    const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
+    const qint32 so =
+        db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
     const qint32 mit = db.addMesspunkt(so, QStringLiteral("1"));
     const qint32 ohne = db.addMesspunkt(so, QStringLiteral("2"));
     const qint32 ohneZuordnung = db.addMesspunkt(so, QStringLiteral("3"));
     db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), 1},
-                                        {QStringLiteral("MP_ID"), mit},
-                                        {QStringLiteral("bIsCorrosionmeter"), -1}});
-    db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), 2}, {QStringLiteral("MP_ID"), ohne}});
+                                         {QStringLiteral("MP_ID"), mit},
+                                         {QStringLiteral("bIsCorrosionmeter"), -1}});
+    db.insert(QStringLiteral("MP_DFU"),
+              {{QStringLiteral("VL_ID"), 2}, {QStringLiteral("MP_ID"), ohne}});
 
-    for (auto [mp, erwartet] : std::vector<std::pair<qint32, qint16>>{{mit, -1}, {ohne, 0}, {ohneZuordnung, 0}}) {
+    for (auto [mp, erwartet] :
+         std::vector<std::pair<qint32, qint16>>{{mit, -1}, {ohne, 0}, {ohneZuordnung, 0}}) {
         Akt_Korrosionsmeter = -1;
         Get_IsCorrosionmeter(mp);
         EXPECT_EQ(Akt_Korrosionsmeter, erwartet) << mp;
     }
 }
 
-TEST_F(LookupsTest, DatumLesen)
-{
+TEST_F(LookupsTest, DatumLesen) {
     struct Fall {
         bool deutsch;
         QString text;
-        QDateTime erwartet; // invalid: no date
+        QDateTime erwartet;  // invalid: no date
     };
     const QDateTime kein;
     const std::vector<Fall> faelle = {
@@ -559,7 +571,8 @@ TEST_F(LookupsTest, DatumLesen)
             QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         EXPECT_EQ(Lies_Datum(f.text), f.erwartet);
         if (f.erwartet.isValid()) {
-            EXPECT_EQ(Lies_Datum(Datum_Allgemein(f.erwartet)), f.erwartet) << "the general form reads back";
+            EXPECT_EQ(Lies_Datum(Datum_Allgemein(f.erwartet)), f.erwartet)
+                << "the general form reads back";
             EXPECT_EQ(Datum_AusAllgemein(Datum_Allgemein(f.erwartet)), f.erwartet);
         }
         QLocale::setDefault(QLocale::c());

@@ -6,22 +6,20 @@
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
-#include "testsupport/FakeUi.h"
 #include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeUi.h"
 
 namespace {
 
 class MeldungenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         altAppPath = sAppPath;
         altKonsfak = sKonsfakPfad;
         sAppPath = QStringLiteral("/opt/corvane/");
         sKonsfakPfad = QStringLiteral("/opt/corvane/Konsfak");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         sAppPath = altAppPath;
         sKonsfakPfad = altKonsfak;
         if (Dlg_Wait *w = dlgWaitIfCreated())
@@ -45,7 +43,8 @@ const std::vector<Fall> kKatalog = {
      "Soll die Datenbank aktualisiert werden ?"},
     {2, "ignoriert", 48, "Masken-Import",
      "Ungültiges Datenformat !\r\nDie Maske kann nicht importiert werden.\r\n\r\n"
-     "Laden und Speichern Sie die Maske\r\nmit 'Ovinta 2.0' und wiederholen\r\nSie dann den Import-Vorgang."},
+     "Laden und Speichern Sie die Maske\r\nmit 'Ovinta 2.0' und wiederholen\r\nSie dann den "
+     "Import-Vorgang."},
     {3, "ignoriert", 48, "Kartex-Import",
      "Kein Schutzobjekt gewählt !\r\n\r\nBitte wählen Sie vor dem Import\r\n"
      "einer Kartex-Maske ein Schutzobjekt\r\nmit dem Corvane-Explorer aus."},
@@ -54,9 +53,11 @@ const std::vector<Fall> kKatalog = {
      "einer Kartex-Messung ein Schutzobjekt\r\nmit dem Corvane-Explorer aus."},
     {5, "ignoriert", 48, "Messdatei-Import",
      "Ungültiges Datenformat !\r\nDie Messdatei kann nicht importiert werden.\r\n\r\n"
-     "Laden und Speichern Sie die Messdatei\r\nmit 'Ovinta 2.0' und wiederholen\r\nSie dann den Import-Vorgang."},
+     "Laden und Speichern Sie die Messdatei\r\nmit 'Ovinta 2.0' und wiederholen\r\nSie dann den "
+     "Import-Vorgang."},
     {6, "3", 48, "Modem-Steuerung",
-     "COM3 ist nicht vorhanden oder belegt.\r\n\r\nWählen Sie einen anderen Com-Port, oder beenden\r\n"
+     "COM3 ist nicht vorhanden oder belegt.\r\n\r\nWählen Sie einen anderen Com-Port, oder "
+     "beenden\r\n"
      "Sie alle Programme, die COM3 verwenden."},
     {7, "12.5", 51, "Kartex-Import",
      "Die Meßstelle mit der Nummer: 12.5\r\nist noch nicht eingerichtet.\r\n\r\n"
@@ -66,12 +67,14 @@ const std::vector<Fall> kKatalog = {
      "Soll die vorhandene Typentabelle durch die alte Typentabelle ersetzt werden ?"},
     {9, "/data/corvane.mdb", 16, "Datenbank-Fehler",
      "Keine Datenbank im Verzeichnis:\r\n '/data/corvane.mdb' gefunden.\r\n\r\n"
-     "Korrigieren Sie den entsprechenden Datenbankpfad\r\nin der Datei: '/opt/corvane\\Corvane.ini'."},
+     "Korrigieren Sie den entsprechenden Datenbankpfad\r\nin der Datei: "
+     "'/opt/corvane\\Corvane.ini'."},
     {10, "004711", 16, "Datei-Fehler",
      "Für den Sensor mit der Seriennummer: 004711\r\nist im Verzeichnis: /opt/corvane/Konsfak\r\n"
      "keine VLKF-Datei vorhanden.\r\n\r\nKopieren Sie die benötigte Datei in den Konsfak-Ordner !"},
     {11, "ignoriert", 16, "GSM Sendefehler",
-     "Die SMS konnte nicht gesendet werden.\r\n\r\nÜberprüfen Sie das Modem. Schalten Sie es aus und\r\n"
+     "Die SMS konnte nicht gesendet werden.\r\n\r\nÜberprüfen Sie das Modem. Schalten Sie es aus "
+     "und\r\n"
      "wieder ein. Wiederholen Sie dann den Sendevorgang."},
     {12, "K0815.DAT", 48, "Kartex Importfehler",
      "Die Kartex-Datei 'K0815.DAT' kann nicht automatisch\r\n"
@@ -82,7 +85,8 @@ const std::vector<Fall> kKatalog = {
      "Es existiert bereits ein Schutzobjekt\r\nmit dem Kartex-Namen 'NORD'.\r\n\r\n"
      "Kartex-Namen müssen eindeutig sein."},
     {14, "01.02.2003", 48, "Eingabefehler",
-     "Es existiert bereits eine Messreihe\r\nvom 01.02.2003.\r\n\r\nMessreihen müssen eindeutig sein."},
+     "Es existiert bereits eine Messreihe\r\nvom 01.02.2003.\r\n\r\nMessreihen müssen eindeutig "
+     "sein."},
     {15, "ignoriert", 52, "Messreihe löschen", "Soll die Messreihe\r\nwirklich gelöscht werden ?"},
     {16, "Soll die Messreihe vom 01.02.2003", 52, "Messreihe löschen",
      "Soll die Messreihe vom 01.02.2003\r\nwirklich gelöscht werden ?"},
@@ -103,7 +107,8 @@ const std::vector<Fall> kKatalog = {
      "Die Daten werden ignoriert."},
     {22, "Objekt A nach B verschieben ?", 36, "Verschieben", "Objekt A nach B verschieben ?"},
     {23, "004711\rMobil: +491701234567", 48, "Datenbank Zugriffsfehler",
-     "Der Zugriff zur Datenbank ist gestört.\r\n\r\nDie Daten des Sensor 004711\rMobil: +491701234567\r\n"
+     "Der Zugriff zur Datenbank ist gestört.\r\n\r\nDie Daten des Sensor 004711\rMobil: "
+     "+491701234567\r\n"
      "können nicht gespeichert werden."},
     {24, "/data/x.mdb", 48, "Corvane Kommandozeilenfehler",
      "Im Pfad /data/x.mdb\r\nexistiert keine gültige Datenbank.\r\n\r\n"
@@ -112,7 +117,8 @@ const std::vector<Fall> kKatalog = {
      "Die zu importierende Datei:\r\n kunde.dat\r\nhat kein gültiges Format.\r\n"
      "Versuchen Sie ein Update von Corvane.\r\n\r\nDer Import wird abgebrochen."},
     {26, "Leitung Nord", 35, "Import Inkonsistenz Schutzobjekt",
-     "Die Maskendaten des Schutzobjekt: \"Leitung Nord\"\r\nsind nicht mit den zu importierenden\r\n"
+     "Die Maskendaten des Schutzobjekt: \"Leitung Nord\"\r\nsind nicht mit den zu "
+     "importierenden\r\n"
      "Maskendaten identisch.\r\n\r\nSollen die vorhandenen Maskendaten durch\r\n"
      "die zu importierenden Maskendaten ersetzt werden ?"},
     {27, "Leitung Nord", 35, "Bereich/Kunde Import Fehler",
@@ -120,7 +126,8 @@ const std::vector<Fall> kKatalog = {
      "Schutzobjekt neu anlegen ?"},
     {28, "12", 35, "Bereich/Kunde Import Fehler",
      "Der Messpunkt \"12\"\r\nist noch nicht in der Datenbank vorhanden.\r\n\r\n"
-     "Diesen Messpunkt und alle weiteren fehlenden\r\nMesspunkte automatisch in die Datenbank einfügen ?"},
+     "Diesen Messpunkt und alle weiteren fehlenden\r\nMesspunkte automatisch in die Datenbank "
+     "einfügen ?"},
     {29, "Stadtwerke", 36, "Bereich/Kunde Import Fehler",
      "Der Name des zu importierenden\r\nBereiches : \"Stadtwerke\"\r\n"
      "stimmt nicht mit dem Name des markierten\r\nBereiches aus der Datenbank überein.\r\n\r\n"
@@ -142,7 +149,8 @@ const std::vector<Fall> kKatalog = {
      "Messtellentyp mit dem neuen Wert aus der Importdatei überschreiben?"},
     {34, "ignoriert", 48, "Messdatei-Import",
      "Ungültiges Datenformat !\r\nDie Messdatei kann nicht importiert werden.\r\n\r\n"
-     "Laden und Speichern Sie die Messdatei\r\nmit 'Sildor 2.0' und wiederholen\r\nSie dann den Import-Vorgang."},
+     "Laden und Speichern Sie die Messdatei\r\nmit 'Sildor 2.0' und wiederholen\r\nSie dann den "
+     "Import-Vorgang."},
     {35, "NORD.MSK", 292, "Kartex2-Transfer",
      "Die Datei : NORD.MSK\r\nist bereits auf dieser Kartex2 vorhanden!\r\n\r\n"
      "Möchten Sie die Datei überschreiben ?"},
@@ -152,7 +160,8 @@ const std::vector<Fall> kKatalog = {
      "Kein Zugriff auf die Datenbank!\r\n\r\nEntfernen Sie den Schreibschutz und sichern\r\n"
      "Sie sich die Rechte für die Datenbank im Pfad:\r\n/data/corvane.mdb"},
     {38, "ignoriert", 48, "Datenbank Zugriffsproblem",
-     "Corvane will Ihre Datenbank erweitern, hat aber\r\nkeinen exklusiven Zugriff auf Ihre Datenbank.\r\n\r\n"
+     "Corvane will Ihre Datenbank erweitern, hat aber\r\nkeinen exklusiven Zugriff auf Ihre "
+     "Datenbank.\r\n\r\n"
      "Bitte beenden Sie alle Corvane Anwendungen in Ihrem Netzwerk\r\n"
      "und starten Sie dann Ihre Corvane Software neu."},
     {39, "ignoriert", 48, "Messdatei-Import",
@@ -161,7 +170,8 @@ const std::vector<Fall> kKatalog = {
      "Führen Sie unbedingt ein Update für Corvane durch."},
     {40, "ignoriert", 48, "Kartex2 Transfer",
      "Die Wegmate Version der Kartex2 ist nicht mehr aktuell !\r\n\r\n"
-     "Die Messdatei kann nicht übertragen werden.\r\nVerwenden Sie mindestens Wegmate Build 027.\r\n"
+     "Die Messdatei kann nicht übertragen werden.\r\nVerwenden Sie mindestens Wegmate Build "
+     "027.\r\n"
      "Führen Sie ein Update auf der Kartex2 durch."},
     // Message 31: without ";" the whole insert follows "Messtelle"; a second ";"
     // stays part of the detail text.
@@ -183,8 +193,7 @@ const std::vector<Fall> kKatalog = {
     {-3, "x", 0, "Corvane", ""},
 };
 
-TEST_F(MeldungenTest, KatalogTextStilUndTitel)
-{
+TEST_F(MeldungenTest, KatalogTextStilUndTitel) {
     for (const Fall &f : kKatalog) {
         SCOPED_TRACE(testing::Message() << "Meldung " << f.nummer << " mit \"" << f.insert << "\"");
         const Meldung m = Meldung_Bauen(f.nummer, QString::fromUtf8(f.insert));
@@ -194,8 +203,7 @@ TEST_F(MeldungenTest, KatalogTextStilUndTitel)
     }
 }
 
-TEST_F(MeldungenTest, JedeNummerVon1Bis40HatTextUndTitel)
-{
+TEST_F(MeldungenTest, JedeNummerVon1Bis40HatTextUndTitel) {
     for (int n = 1; n <= 40; ++n) {
         const Meldung m = Meldung_Bauen(n, QStringLiteral("x"));
         EXPECT_FALSE(m.text.isEmpty()) << n;
@@ -209,8 +217,7 @@ TEST_F(MeldungenTest, JedeNummerVon1Bis40HatTextUndTitel)
     }
 }
 
-TEST_F(MeldungenTest, Meldung9NimmtDenProgrammordnerOhneSchlusstrenner)
-{
+TEST_F(MeldungenTest, Meldung9NimmtDenProgrammordnerOhneSchlusstrenner) {
     struct Ordner {
         const char *appPath;
         const char *endet;
@@ -227,8 +234,7 @@ TEST_F(MeldungenTest, Meldung9NimmtDenProgrammordnerOhneSchlusstrenner)
     }
 }
 
-TEST_F(MeldungenTest, Meldung10NenntDenKalibrierordnerBeimZeigen)
-{
+TEST_F(MeldungenTest, Meldung10NenntDenKalibrierordnerBeimZeigen) {
     testsupport::ScopedFakeUi fake;
     sKonsfakPfad = QStringLiteral("/erst");
     Zeige_Meldung(10, QStringLiteral("000001"));
@@ -240,8 +246,7 @@ TEST_F(MeldungenTest, Meldung10NenntDenKalibrierordnerBeimZeigen)
     EXPECT_TRUE(texte[1].contains(QStringLiteral("ist im Verzeichnis: /dann/Konsfak\r\n")));
 }
 
-TEST_F(MeldungenTest, ZeigeMeldungZeigtDenBauUndGibtDieAntwortZurueck)
-{
+TEST_F(MeldungenTest, ZeigeMeldungZeigtDenBauUndGibtDieAntwortZurueck) {
     testsupport::ScopedFakeUi fake;
     fake.answer(platform::ID_NO).answer(platform::ID_CANCEL).answer(platform::ID_YES);
     EXPECT_EQ(Zeige_Meldung(15, QString()), platform::ID_NO);
@@ -262,16 +267,14 @@ TEST_F(MeldungenTest, ZeigeMeldungZeigtDenBauUndGibtDieAntwortZurueck)
 class BeobachtendeUi : public testsupport::ScopedFakeUi {
 public:
     std::vector<bool> fortschrittSichtbar;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
+    int msgBox(const QString &text, int style, const QString &title) override {
         Dlg_Wait *w = dlgWaitIfCreated();
         fortschrittSichtbar.push_back(w && w->isVisible());
         return ScopedFakeUi::msgBox(text, style, title);
     }
 };
 
-TEST_F(MeldungenTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen)
-{
+TEST_F(MeldungenTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen) {
     BeobachtendeUi fake;
     Dlg_Wait &w = dlgWait();
     w.show();
@@ -284,8 +287,7 @@ TEST_F(MeldungenTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen)
     EXPECT_FALSE(w.bIsCancel) << "hiding for a message is no close";
 }
 
-TEST_F(MeldungenTest, VerborgenesFortschrittsfensterBleibtVerborgen)
-{
+TEST_F(MeldungenTest, VerborgenesFortschrittsfensterBleibtVerborgen) {
     BeobachtendeUi fake;
     Dlg_Wait &w = dlgWait();
     w.hide();
@@ -294,17 +296,14 @@ TEST_F(MeldungenTest, VerborgenesFortschrittsfensterBleibtVerborgen)
     EXPECT_FALSE(w.isVisible());
 }
 
-TEST(HauptfensterAktiv, NurWennAktivUndKeinDialogOffen)
-{
+TEST(HauptfensterAktiv, NurWennAktivUndKeinDialogOffen) {
     struct Lage {
         bool aktiv, optionen, weiterleitung, pgm;
         bool erwartet;
     };
     const std::vector<Lage> faelle = {
-        {true, false, false, false, true},
-        {false, false, false, false, false},
-        {true, true, false, false, false},
-        {true, false, true, false, false},
+        {true, false, false, false, true}, {false, false, false, false, false},
+        {true, true, false, false, false}, {true, false, true, false, false},
         {true, false, false, true, false},
     };
     const bool altPgm = bIsPgmDlg;
@@ -324,4 +323,4 @@ TEST(HauptfensterAktiv, NurWennAktivUndKeinDialogOffen)
     EXPECT_FALSE(Ist_Hauptfenster_aktiv()) << "no main window at all";
 }
 
-} // namespace
+}  // namespace

@@ -23,19 +23,17 @@ namespace {
 
 class MesspunktSucheTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(db.ok());
         lMPSuchSOID = 0;
         bereich = db.addBereich(QStringLiteral("Nord"));
     }
     void TearDown() override { lMPSuchSOID = 0; }
 
-    qint32 punkt(qint32 so, const QVariant &nummer, const QVariant &meter)
-    {
+    qint32 punkt(qint32 so, const QVariant &nummer, const QVariant &meter) {
         return db.insert(QStringLiteral("Messpunkte"), {{QStringLiteral("SO_ID"), so},
-                                                       {QStringLiteral("Nummer"), nummer},
-                                                       {QStringLiteral("Meter"), meter}});
+                                                        {QStringLiteral("Nummer"), nummer},
+                                                        {QStringLiteral("Meter"), meter}});
     }
 
     FixtureDb db;
@@ -43,10 +41,9 @@ protected:
     qint32 bereich = 0;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(MesspunktSucheTest, Ergebnisse)
-{
+TEST_F(MesspunktSucheTest, Ergebnisse) {
     const qint32 so = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
     const qint32 p12 = punkt(so, QStringLiteral(" 12"), 100.0);
     const qint32 p7 = punkt(so, QStringLiteral(" 7 "), 0.0);
@@ -67,7 +64,7 @@ TEST_F(MesspunktSucheTest, Ergebnisse)
         const char *name;
         QString nummer;
         QString meter;
-        int antwort;     // answer to message 18; 0 when none is expected
+        int antwort;  // answer to message 18; 0 when none is expected
         qint32 erwartet;
     };
     const std::vector<Fall> faelle = {
@@ -115,8 +112,7 @@ TEST_F(MesspunktSucheTest, Ergebnisse)
     EXPECT_EQ(lMPSuchSOID, so);
 }
 
-TEST_F(MesspunktSucheTest, CacheProObjekt)
-{
+TEST_F(MesspunktSucheTest, CacheProObjekt) {
     const qint32 l1 = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
     const qint32 l2 = db.addSchutzobjekt(bereich, QStringLiteral("L2"));
     const qint32 ohnePunkte = db.addSchutzobjekt(bereich, QStringLiteral("leer"));
@@ -144,8 +140,7 @@ TEST_F(MesspunktSucheTest, CacheProObjekt)
     EXPECT_EQ(lMPSuchSOID, l2);
 }
 
-TEST_F(MesspunktSucheTest, CacheZeilen)
-{
+TEST_F(MesspunktSucheTest, CacheZeilen) {
     const qint32 so = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
     const qint32 id = punkt(so, QStringLiteral("  4711 "), 12.5);
     ASSERT_EQ(Suche_Messpunkt(QStringLiteral("x"), QString(), so), 0);
@@ -166,8 +161,7 @@ TEST_F(MesspunktSucheTest, CacheZeilen)
         EXPECT_EQ(Vergleiche_Messpunkt(zeile, QStringLiteral("4711"), QString()), 0) << zeile;
 }
 
-TEST_F(MesspunktSucheTest, GrossesObjekt)
-{
+TEST_F(MesspunktSucheTest, GrossesObjekt) {
     // More points than the original 998 rows: every one of them is found.
     const qint32 so = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
     std::vector<qint32> ids;

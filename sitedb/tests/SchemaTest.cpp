@@ -19,8 +19,7 @@ using namespace dbtest;
 
 namespace {
 
-QStringList spalteAbfragen(const QString &sql, const QVariantList &werte = {})
-{
+QStringList spalteAbfragen(const QString &sql, const QVariantList &werte = {}) {
     QStringList out;
     QSqlQuery q(dbMain());
     q.prepare(sql);
@@ -33,10 +32,9 @@ QStringList spalteAbfragen(const QString &sql, const QVariantList &werte = {})
     return out;
 }
 
-} // namespace
+}  // namespace
 
-TEST(Schema, StartschemaV10)
-{
+TEST(Schema, StartschemaV10) {
     FixtureDb db(QStringLiteral("V1.0"), FixtureDb::AtVersion);
     ASSERT_TRUE(db.ok());
     EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.0"));
@@ -66,11 +64,11 @@ TEST(Schema, StartschemaV10)
     // Serials are unique.
     EXPECT_EQ(db.addSensor(1), 0);
     // Yes/no columns read 0 when not written.
-    EXPECT_EQ(spalteAbfragen(QStringLiteral("SELECT NetzSoll FROM Sensoren")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(spalteAbfragen(QStringLiteral("SELECT NetzSoll FROM Sensoren")),
+              QStringList{QStringLiteral("0")});
 }
 
-TEST(Schema, StartdatenbankUeberschreibtNichts)
-{
+TEST(Schema, StartdatenbankUeberschreibtNichts) {
     QTemporaryDir dir;
     const QString pfad = dir.filePath(QStringLiteral("corvane.mdb"));
     QFile f(pfad);
@@ -85,8 +83,7 @@ TEST(Schema, StartdatenbankUeberschreibtNichts)
 
 // Equality and LIKE on names, numbers and codes ignore case, as they did in
 // the original engine; a type code typed in lower case is found.
-TEST(Schema, TextvergleichOhneGrossKlein)
-{
+TEST(Schema, TextvergleichOhneGrossKlein) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
     const qint32 e = db.addBereich(QStringLiteral("Stadtwerke Nord"));
@@ -106,20 +103,34 @@ TEST(Schema, TextvergleichOhneGrossKlein)
         QStringList erwartet;
     };
     const std::vector<Fall> faelle = {
-        {QStringLiteral("SELECT Name FROM Eigentuemer WHERE Name = ?"), QStringLiteral("stadtwerke nord"),
+        {QStringLiteral("SELECT Name FROM Eigentuemer WHERE Name = ?"),
+         QStringLiteral("stadtwerke nord"),
          {QStringLiteral("Stadtwerke Nord")}},
-        {QStringLiteral("SELECT Name FROM Eigentuemer WHERE Name LIKE ?"), QStringLiteral("stadt%"),
+        {QStringLiteral("SELECT Name FROM Eigentuemer WHERE Name LIKE ?"),
+         QStringLiteral("stadt%"),
          {QStringLiteral("Stadtwerke Nord")}},
-        {QStringLiteral("SELECT Name FROM Schutzobjekte WHERE KartexFile = ?"), QStringLiteral("leit1"),
+        {QStringLiteral("SELECT Name FROM Schutzobjekte WHERE KartexFile = ?"),
+         QStringLiteral("leit1"),
          {QStringLiteral("Leitung A")}},
-        {QStringLiteral("SELECT Nummer FROM Messpunkte WHERE Nummer = ?"), QStringLiteral("12a"), {QStringLiteral("12A")}},
-        {QStringLiteral("SELECT Nummer FROM Messpunkte WHERE Typ = ?"), QStringLiteral("la"), {QStringLiteral("13")}},
-        {QStringLiteral("SELECT Nummer FROM Messpunkte WHERE Typ = ?"), QStringLiteral("laf"), {QStringLiteral("12A")}},
-        {QStringLiteral("SELECT Standard FROM Typen WHERE \"User\" = ?"), QStringLiteral("ks"), {QStringLiteral("LAF")}},
-        {QStringLiteral("SELECT Nummer FROM GSM WHERE Nummer = ?"), QStringLiteral("+49170abc"),
+        {QStringLiteral("SELECT Nummer FROM Messpunkte WHERE Nummer = ?"),
+         QStringLiteral("12a"),
+         {QStringLiteral("12A")}},
+        {QStringLiteral("SELECT Nummer FROM Messpunkte WHERE Typ = ?"),
+         QStringLiteral("la"),
+         {QStringLiteral("13")}},
+        {QStringLiteral("SELECT Nummer FROM Messpunkte WHERE Typ = ?"),
+         QStringLiteral("laf"),
+         {QStringLiteral("12A")}},
+        {QStringLiteral("SELECT Standard FROM Typen WHERE \"User\" = ?"),
+         QStringLiteral("ks"),
+         {QStringLiteral("LAF")}},
+        {QStringLiteral("SELECT Nummer FROM GSM WHERE Nummer = ?"),
+         QStringLiteral("+49170abc"),
          {QStringLiteral("+49170ABC")}},
         // Case only: "Ö" and "O" stay different letters.
-        {QStringLiteral("SELECT Name FROM Eigentuemer WHERE Name = ?"), QStringLiteral("Stadtwerke Nörd"), {}},
+        {QStringLiteral("SELECT Name FROM Eigentuemer WHERE Name = ?"),
+         QStringLiteral("Stadtwerke Nörd"),
+         {}},
     };
     for (const Fall &f : faelle)
         EXPECT_EQ(spalteAbfragen(f.sql, {f.wert}), f.erwartet) << f.sql.toStdString();
@@ -127,24 +138,25 @@ TEST(Schema, TextvergleichOhneGrossKlein)
 
 // Sorting by text with the collation "DE": umlauts sort as their base
 // letters, case does not count.
-TEST(Schema, DeutscheSortierung)
-{
+TEST(Schema, DeutscheSortierung) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    for (const char *n : {"Zaun", "Übung", "Äpfel", "Bach", "la", "Ofen", "Ufer", "Öl", "apfel", "LA", "Straße", "Strasse"})
+    for (const char *n : {"Zaun", "Übung", "Äpfel", "Bach", "la", "Ofen", "Ufer", "Öl", "apfel",
+                          "LA", "Straße", "Strasse"})
         db.addBereich(QString::fromUtf8(n));
     const QStringList sortiert =
         spalteAbfragen(QStringLiteral("SELECT Name FROM Eigentuemer ORDER BY Name COLLATE DE, ID"));
-    EXPECT_EQ(sortiert, (QStringList{QStringLiteral("apfel"), QStringLiteral("Äpfel"), QStringLiteral("Bach"),
-                                     QStringLiteral("la"), QStringLiteral("LA"), QStringLiteral("Ofen"),
-                                     QStringLiteral("Öl"), QStringLiteral("Strasse"), QStringLiteral("Straße"),
-                                     QStringLiteral("Übung"), QStringLiteral("Ufer"), QStringLiteral("Zaun")}));
+    EXPECT_EQ(
+        sortiert,
+        (QStringList{QStringLiteral("apfel"), QStringLiteral("Äpfel"), QStringLiteral("Bach"),
+                     QStringLiteral("la"), QStringLiteral("LA"), QStringLiteral("Ofen"),
+                     QStringLiteral("Öl"), QStringLiteral("Strasse"), QStringLiteral("Straße"),
+                     QStringLiteral("Übung"), QStringLiteral("Ufer"), QStringLiteral("Zaun")}));
 }
 
 // "AB MP_MW Last": one row per point with the time of its latest value;
 // joined back it gives the latest values of an object's points.
-TEST(Schema, AbfrageLetzteMesswerte)
-{
+TEST(Schema, AbfrageLetzteMesswerte) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
     const qint32 e = db.addBereich(QStringLiteral("A"));
@@ -161,26 +173,28 @@ TEST(Schema, AbfrageLetzteMesswerte)
     db.addMesspunkt(so1, QStringLiteral("4"));
 
     EXPECT_EQ(spalten(QStringLiteral("AB MP_MW Last")),
-              (QStringList{QStringLiteral("ID"), QStringLiteral("SO_ID"), QStringLiteral("Nummer"), QStringLiteral("Typ"),
-                           QStringLiteral("Meter"), QStringLiteral("Ort"), QStringLiteral("Section"), QStringLiteral("DN"),
+              (QStringList{QStringLiteral("ID"), QStringLiteral("SO_ID"), QStringLiteral("Nummer"),
+                           QStringLiteral("Typ"), QStringLiteral("Meter"), QStringLiteral("Ort"),
+                           QStringLiteral("Section"), QStringLiteral("DN"),
                            QStringLiteral("SortIndex"), QStringLiteral("Datum")}));
-    EXPECT_EQ(spalteAbfragen(QStringLiteral("SELECT Nummer || '/' || IFNULL(Datum, '-') FROM [AB MP_MW Last] "
-                                            "WHERE SO_ID = ? ORDER BY Nummer"),
-                             {so1}),
-              (QStringList{QStringLiteral("1/2024-01-06 10:00:00"), QStringLiteral("2/2024-01-01 00:00:01"),
-                           QStringLiteral("4/-")}));
-    EXPECT_EQ(spalteAbfragen(QStringLiteral("SELECT L.Nummer || '=' || MP_MW.Kan1E FROM [AB MP_MW Last] AS L "
-                                            "INNER JOIN MP_MW ON MP_MW.MP_ID = L.ID AND MP_MW.Datum = L.Datum "
-                                            "WHERE L.SO_ID = ? ORDER BY L.Nummer"),
-                             {so1}),
+    EXPECT_EQ(spalteAbfragen(
+                  QStringLiteral("SELECT Nummer || '/' || IFNULL(Datum, '-') FROM [AB MP_MW Last] "
+                                 "WHERE SO_ID = ? ORDER BY Nummer"),
+                  {so1}),
+              (QStringList{QStringLiteral("1/2024-01-06 10:00:00"),
+                           QStringLiteral("2/2024-01-01 00:00:01"), QStringLiteral("4/-")}));
+    EXPECT_EQ(spalteAbfragen(
+                  QStringLiteral("SELECT L.Nummer || '=' || MP_MW.Kan1E FROM [AB MP_MW Last] AS L "
+                                 "INNER JOIN MP_MW ON MP_MW.MP_ID = L.ID AND MP_MW.Datum = L.Datum "
+                                 "WHERE L.SO_ID = ? ORDER BY L.Nummer"),
+                  {so1}),
               (QStringList{QStringLiteral("1=0.82"), QStringLiteral("2=0.9")}));
 }
 
 // Deleting a point removes the watchdog rows of its station; rows that name
 // it as the watcher stay. A changed point ID is carried over; a watchdog of
 // a point that does not exist is refused.
-TEST(Schema, RelationWatchdog)
-{
+TEST(Schema, RelationWatchdog) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
     const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("A")), QStringLiteral("O"));
@@ -192,37 +206,48 @@ TEST(Schema, RelationWatchdog)
     ASSERT_NE(db.addWatchdog(w1, station), 0);
     EXPECT_EQ(db.addWatchdog(999, w1), 0);
 
-    ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("UPDATE Messpunkte SET ID = 50 WHERE ID = %1").arg(w1)));
-    EXPECT_EQ(spalteAbfragen(QStringLiteral("SELECT MP_ID FROM MP_Watchdog ORDER BY ID")),
-              (QStringList{QString::number(station), QString::number(station), QStringLiteral("50")}));
+    ASSERT_TRUE(
+        dbtest::ausfuehren(QStringLiteral("UPDATE Messpunkte SET ID = 50 WHERE ID = %1").arg(w1)));
+    EXPECT_EQ(
+        spalteAbfragen(QStringLiteral("SELECT MP_ID FROM MP_Watchdog ORDER BY ID")),
+        (QStringList{QString::number(station), QString::number(station), QStringLiteral("50")}));
 
-    ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("DELETE FROM Messpunkte WHERE ID = %1").arg(station)));
-    EXPECT_EQ(inhalt(QStringLiteral("MP_Watchdog")), QStringList{QStringLiteral("3|50|%1").arg(station)});
+    ASSERT_TRUE(
+        dbtest::ausfuehren(QStringLiteral("DELETE FROM Messpunkte WHERE ID = %1").arg(station)));
+    EXPECT_EQ(inhalt(QStringLiteral("MP_Watchdog")),
+              QStringList{QStringLiteral("3|50|%1").arg(station)});
 }
 
 // The lookups run per received message and per row find an index, also
 // after the rebuild of the point number.
-TEST(Schema, IndexeDerHaeufigenAbfragen)
-{
+TEST(Schema, IndexeDerHaeufigenAbfragen) {
     struct Fall {
         QString sql;
         QString index;
     };
     const std::vector<Fall> faelle = {
-        {QStringLiteral("SELECT ID FROM Sensoren WHERE Serial = 1"), QStringLiteral("Sensoren_Serial")},
-        {QStringLiteral("SELECT ID FROM SensorMW WHERE Sensor_ID = 1 AND Datum = '2024-01-01 00:00:01'"),
+        {QStringLiteral("SELECT ID FROM Sensoren WHERE Serial = 1"),
+         QStringLiteral("Sensoren_Serial")},
+        {QStringLiteral(
+             "SELECT ID FROM SensorMW WHERE Sensor_ID = 1 AND Datum = '2024-01-01 00:00:01'"),
          QStringLiteral("SensorMW_Sensor_Datum")},
-        {QStringLiteral("SELECT ID FROM SensorMW WHERE Sensor_ID = 1 AND Datum >= '2024-01-01' AND Datum <= '2024-01-02'"),
+        {QStringLiteral("SELECT ID FROM SensorMW WHERE Sensor_ID = 1 AND Datum >= '2024-01-01' AND "
+                        "Datum <= '2024-01-02'"),
          QStringLiteral("SensorMW_Sensor_Datum")},
         {QStringLiteral("SELECT ID FROM MP_MW WHERE MP_ID = 1 AND Datum = '2024-01-01 00:00:01'"),
          QStringLiteral("MP_MW_MP_Datum")},
-        {QStringLiteral("SELECT MAX(Datum) FROM MP_MW WHERE MP_ID = 1"), QStringLiteral("MP_MW_MP_Datum")},
-        {QStringLiteral("SELECT ID FROM MP_MW WHERE MessreiheID = 1"), QStringLiteral("MP_MW_Messreihe")},
-        {QStringLiteral("SELECT ID FROM SensorStat WHERE Sensor_ID = 1 AND Datum = '2024-01-01 00:00:00'"),
+        {QStringLiteral("SELECT MAX(Datum) FROM MP_MW WHERE MP_ID = 1"),
+         QStringLiteral("MP_MW_MP_Datum")},
+        {QStringLiteral("SELECT ID FROM MP_MW WHERE MessreiheID = 1"),
+         QStringLiteral("MP_MW_Messreihe")},
+        {QStringLiteral(
+             "SELECT ID FROM SensorStat WHERE Sensor_ID = 1 AND Datum = '2024-01-01 00:00:00'"),
          QStringLiteral("SensorStat_Sensor_Datum")},
-        {QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = 1"), QStringLiteral("MP_DFU_MP_ID")},
+        {QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = 1"),
+         QStringLiteral("MP_DFU_MP_ID")},
         {QStringLiteral("SELECT MP_ID FROM MP_DFU WHERE VL_ID = 1"), QStringLiteral("VL_ID")},
-        {QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = 1"), QStringLiteral("Messpunkte_SO_ID")},
+        {QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = 1"),
+         QStringLiteral("Messpunkte_SO_ID")},
         {QStringLiteral("SELECT ID FROM VL_PGM WHERE VL_ID = 1"), QStringLiteral("VL_PGM_VL_ID")},
     };
     for (const QString &profil : {QString(), QStringLiteral("QAF")}) {
@@ -233,12 +258,14 @@ TEST(Schema, IndexeDerHaeufigenAbfragen)
         ASSERT_TRUE(db.ok());
         for (const Fall &f : faelle) {
             QSqlQuery q(dbMain());
-            ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + f.sql)) << f.sql.toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + f.sql))
+                << f.sql.toStdString();
             QStringList details;
             while (q.next())
                 details << q.value(3).toString();
             EXPECT_TRUE(details.join(QLatin1Char(' ')).contains(QStringLiteral("INDEX ") + f.index))
-                << profil.toStdString() << ": " << f.sql.toStdString() << " -> " << details.join(QStringLiteral("; ")).toStdString();
+                << profil.toStdString() << ": " << f.sql.toStdString() << " -> "
+                << details.join(QStringLiteral("; ")).toStdString();
         }
     }
 }

@@ -24,8 +24,7 @@ using testsupport::ScopedFakeMainServices;
 
 namespace {
 
-QVariant feld(const QString &sql, const QVariant &wert)
-{
+QVariant feld(const QString &sql, const QVariant &wert) {
     QSqlQuery q(dbMain());
     q.prepare(sql);
     q.addBindValue(wert);
@@ -34,15 +33,13 @@ QVariant feld(const QString &sql, const QVariant &wert)
     return q.value(0);
 }
 
-QVariant telefonVon(qint32 serial)
-{
+QVariant telefonVon(qint32 serial) {
     return feld(QStringLiteral("SELECT Telefon FROM Sensoren WHERE Serial = ?"), serial);
 }
 
 class SensorenTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(app.isValid());
         AktAuswahl_Leeren();
@@ -56,11 +53,10 @@ protected:
     ScopedFakeMainServices dienste;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(SensorenTest, TelefonRegeln)
-{
-    const QVariant kein; // no sensor row before the call
+TEST_F(SensorenTest, TelefonRegeln) {
+    const QVariant kein;  // no sensor row before the call
     const QVariant null = QVariant(QMetaType::fromType<QString>());
     struct Fall {
         const char *name;
@@ -74,14 +70,16 @@ TEST_F(SensorenTest, TelefonRegeln)
     };
     const std::vector<Fall> faelle = {
         {"new sensor, empty phone", false, kein, "", "", "", 1, false},
-        {"new sensor with a phone", false, kein, "+49 171 1234567", "+49 171 1234567", "+49 171 1234567", 1, false},
-        {"same number, other spelling", true, "+49 171 1234567", "0049 171 1234567", "+49 171 1234567",
-         "+49 171 1234567", 0, false},
+        {"new sensor with a phone", false, kein, "+49 171 1234567", "+49 171 1234567",
+         "+49 171 1234567", 1, false},
+        {"same number, other spelling", true, "+49 171 1234567", "0049 171 1234567",
+         "+49 171 1234567", "+49 171 1234567", 0, false},
         {"national form is another number", true, "+49 171 1234567", "0171 1234567", "0171 1234567",
          "0171 1234567", 0, true},
-        {"empty phone never changes it", true, "+49 171 1234567", "", "+49 171 1234567", "+49 171 1234567", 0,
-         false},
-        {"Null stored reads as empty, a number replaces it", true, null, "0171 99", "0171 99", "0171 99", 0, true},
+        {"empty phone never changes it", true, "+49 171 1234567", "", "+49 171 1234567",
+         "+49 171 1234567", 0, false},
+        {"Null stored reads as empty, a number replaces it", true, null, "0171 99", "0171 99",
+         "0171 99", 0, true},
         {"Null stored and a phone reading as 0 stays", true, null, "unbekannt", "", "", 0, false},
         {"leading zeros do not count", true, "0171", "171", "0171", "0171", 0, false},
         {"quote and semicolon are stored unchanged", true, "0171", "0172'; DELETE FROM Sensoren;--",
@@ -93,7 +91,8 @@ TEST_F(SensorenTest, TelefonRegeln)
         ++serial;
         qint32 id = 0;
         if (f.vorhanden) {
-            id = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
+            id =
+                db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
                                                        {QStringLiteral("Telefon"), f.gespeichert}});
             ASSERT_NE(id, 0);
         }
@@ -107,7 +106,9 @@ TEST_F(SensorenTest, TelefonRegeln)
         if (f.vorhanden)
             EXPECT_EQ(r, id);
         else
-            EXPECT_EQ(r, feld(QStringLiteral("SELECT ID FROM Sensoren WHERE Serial = ?"), serial).toInt());
+            EXPECT_EQ(
+                r,
+                feld(QStringLiteral("SELECT ID FROM Sensoren WHERE Serial = ?"), serial).toInt());
         EXPECT_NE(r, 0);
         const QVariant tel = telefonVon(serial);
         EXPECT_FALSE(tel.isNull() && !f.vorhanden) << "a new sensor stores an empty text, not Null";
@@ -120,18 +121,17 @@ TEST_F(SensorenTest, TelefonRegeln)
     EXPECT_EQ(db.count(QStringLiteral("Sensoren")), int(faelle.size()));
 }
 
-TEST_F(SensorenTest, TelefonwechselImProtokoll)
-{
+TEST_F(SensorenTest, TelefonwechselImProtokoll) {
     db.addSensor(4711, QStringLiteral("+49 171 1234567"));
     Get_SensorID(4711, QStringLiteral("0171 1234567\r\nX"));
-    Get_SensorID(4711, QStringLiteral("0171 1234567")); // same number: nothing logged
-    EXPECT_EQ(app.readFile(QStringLiteral("GSM_Msg.Log")),
-              QByteArray("05.03.2024 14:07:09 Sensor 4711: Telefon ge\xe4ndert von \"+49 171 1234567\" "
-                         "auf \"0171 1234567  X\"\r\n"));
+    Get_SensorID(4711, QStringLiteral("0171 1234567"));  // same number: nothing logged
+    EXPECT_EQ(
+        app.readFile(QStringLiteral("GSM_Msg.Log")),
+        QByteArray("05.03.2024 14:07:09 Sensor 4711: Telefon ge\xe4ndert von \"+49 171 1234567\" "
+                   "auf \"0171 1234567  X\"\r\n"));
 }
 
-TEST_F(SensorenTest, OhneProgrammordnerKeinProtokoll)
-{
+TEST_F(SensorenTest, OhneProgrammordnerKeinProtokoll) {
     const QString alt = sAppPath;
     sAppPath.clear();
     db.addSensor(5, QStringLiteral("1"));
@@ -140,8 +140,7 @@ TEST_F(SensorenTest, OhneProgrammordnerKeinProtokoll)
     sAppPath = alt;
 }
 
-TEST_F(SensorenTest, AbgelehnteZeileGibtNull)
-{
+TEST_F(SensorenTest, AbgelehnteZeileGibtNull) {
     // A table the insert cannot write into: the sensor is not created, no
     // refresh, the current phone stays.
     QSqlQuery q(dbMain());
@@ -155,10 +154,10 @@ TEST_F(SensorenTest, AbgelehnteZeileGibtNull)
     EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), 0);
 }
 
-TEST_F(SensorenTest, GrosseSerialsUndIds)
-{
+TEST_F(SensorenTest, GrosseSerialsUndIds) {
     // Row IDs beyond 16 bits: the next AutoNumber follows the highest.
-    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("ID"), 70000}, {QStringLiteral("Serial"), 1}});
+    db.insert(QStringLiteral("Sensoren"),
+              {{QStringLiteral("ID"), 70000}, {QStringLiteral("Serial"), 1}});
     for (qint32 serial : {31000, 40000, 999999}) {
         SCOPED_TRACE(serial);
         const qint32 id = Get_SensorID(serial, QStringLiteral("0171 555"));
@@ -195,8 +194,7 @@ TEST_F(SensorenTest, GrosseSerialsUndIds)
     EXPECT_EQ(texte, QStringList({"0001", "31000", "40000", "999999"}));
 }
 
-TEST_F(SensorenTest, SoftwareText)
-{
+TEST_F(SensorenTest, SoftwareText) {
     const qint32 id = db.addSensor(12);
     EXPECT_EQ(Get_SensorSoftware(12), QString()) << "Null reads as empty";
     EXPECT_EQ(Get_SensorSoftware(13), QString()) << "no sensor";
@@ -210,8 +208,7 @@ TEST_F(SensorenTest, SoftwareText)
     EXPECT_TRUE(ok);
 }
 
-TEST_F(SensorenTest, SerialListe)
-{
+TEST_F(SensorenTest, SerialListe) {
     QListWidget liste;
     liste.addItem(QStringLiteral("alt"));
     Fill_SensorSerials(&liste);
@@ -232,21 +229,20 @@ TEST_F(SensorenTest, SerialListe)
     }
 }
 
-TEST_F(SensorenTest, KanalFlagsLaden)
-{
+TEST_F(SensorenTest, KanalFlagsLaden) {
     struct Sensor {
         qint32 serial;
         int dx, vd;
         bool dualix, doppelt;
     };
     const std::vector<Sensor> sensoren = {
-        {10, -1, 0, true, false},  {11, 0, -1, false, true},   {12, -1, -1, true, false},
-        {13, 0, 0, false, false},  {30999, 0, -1, false, true}, {31000, -1, 0, false, false},
+        {10, -1, 0, true, false}, {11, 0, -1, false, true},    {12, -1, -1, true, false},
+        {13, 0, 0, false, false}, {30999, 0, -1, false, true}, {31000, -1, 0, false, false},
     };
     for (const Sensor &s : sensoren)
         db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), s.serial},
-                                              {QStringLiteral("DX"), s.dx},
-                                              {QStringLiteral("VD"), s.vd}});
+                                               {QStringLiteral("DX"), s.dx},
+                                               {QStringLiteral("VD"), s.vd}});
     // Left-overs of an earlier database are cleared.
     bSensorDualix.set(20, true);
     bSensorVD.set(21, true);
@@ -263,13 +259,12 @@ TEST_F(SensorenTest, KanalFlagsLaden)
     EXPECT_FALSE(bSensorVD(21));
 }
 
-TEST_F(SensorenTest, DualixSetzen)
-{
+TEST_F(SensorenTest, DualixSetzen) {
     struct Fall {
         const char *name;
-        bool sensor;  // a sensor with the serial exists
-        int dx, vd;   // its row before
-        bool cacheDx; // the add-on cache before
+        bool sensor;   // a sensor with the serial exists
+        int dx, vd;    // its row before
+        bool cacheDx;  // the add-on cache before
         bool cacheVd;
         bool neu;
         bool ergebnis;
@@ -277,12 +272,17 @@ TEST_F(SensorenTest, DualixSetzen)
         bool cacheDxNachher, cacheVdNachher;
     };
     const std::vector<Fall> faelle = {
-        {"cache already holds the flag, no sensor", false, 0, 0, false, false, false, true, 0, 0, false, false},
+        {"cache already holds the flag, no sensor", false, 0, 0, false, false, false, true, 0, 0,
+         false, false},
         {"no sensor, flag differs", false, 0, 0, false, false, true, false, 0, 0, false, false},
-        {"add-on set on a doubled sensor clears VD", true, 0, -1, false, true, true, true, -1, 0, true, false},
-        {"add-on cleared leaves VD alone", true, -1, -1, true, false, false, true, 0, -1, false, true},
-        {"add-on cleared on a plain sensor", true, -1, 0, true, false, false, true, 0, 0, false, false},
-        {"table already right, cache behind it", true, -1, 0, false, false, true, true, -1, 0, true, false},
+        {"add-on set on a doubled sensor clears VD", true, 0, -1, false, true, true, true, -1, 0,
+         true, false},
+        {"add-on cleared leaves VD alone", true, -1, -1, true, false, false, true, 0, -1, false,
+         true},
+        {"add-on cleared on a plain sensor", true, -1, 0, true, false, false, true, 0, 0, false,
+         false},
+        {"table already right, cache behind it", true, -1, 0, false, false, true, true, -1, 0, true,
+         false},
     };
     qint32 serial = 500;
     for (const Fall &f : faelle) {
@@ -290,44 +290,52 @@ TEST_F(SensorenTest, DualixSetzen)
         ++serial;
         if (f.sensor)
             db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
-                                                  {QStringLiteral("DX"), f.dx},
-                                                  {QStringLiteral("VD"), f.vd}});
+                                                   {QStringLiteral("DX"), f.dx},
+                                                   {QStringLiteral("VD"), f.vd}});
         bSensorDualix.set(serial, f.cacheDx);
         bSensorVD.set(serial, f.cacheVd);
         bool ok = false;
         EXPECT_EQ(Update_SensorDualix(serial, f.neu, &ok), f.ergebnis);
         EXPECT_TRUE(ok);
         if (f.sensor) {
-            EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), serial).toInt(), f.dxNachher);
-            EXPECT_EQ(feld(QStringLiteral("SELECT VD FROM Sensoren WHERE Serial = ?"), serial).toInt(), f.vdNachher);
+            EXPECT_EQ(
+                feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), serial).toInt(),
+                f.dxNachher);
+            EXPECT_EQ(
+                feld(QStringLiteral("SELECT VD FROM Sensoren WHERE Serial = ?"), serial).toInt(),
+                f.vdNachher);
         }
         EXPECT_EQ(bSensorDualix(serial), f.cacheDxNachher);
         EXPECT_EQ(bSensorVD(serial), f.cacheVdNachher);
     }
 }
 
-TEST_F(SensorenTest, GrosseSerialsEndeZuEnde)
-{
+TEST_F(SensorenTest, GrosseSerialsEndeZuEnde) {
     // A sensor with serial and ID beyond 16 bits, from its first message to
     // its point value and back to the current selection.
-    db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("ID"), 65536}, {QStringLiteral("Serial"), 2}});
+    db.insert(QStringLiteral("Sensoren"),
+              {{QStringLiteral("ID"), 65536}, {QStringLiteral("Serial"), 2}});
     const qint32 e = db.addBereich(QStringLiteral("Nord"));
     const qint32 so = db.addSchutzobjekt(e, QStringLiteral("L1"));
     for (qint32 serial : {31000, 40000, 999999}) {
         SCOPED_TRACE(serial);
-        const qint32 id = Get_SensorID(serial, QStringLiteral("+49 171 ") + QString::number(serial));
+        const qint32 id =
+            Get_SensorID(serial, QStringLiteral("+49 171 ") + QString::number(serial));
         ASSERT_GT(id, 65536);
         const qint32 mp = db.addMesspunkt(so, QString::number(serial));
         ASSERT_TRUE(db.addZuordnung(id, mp));
         EXPECT_TRUE(Update_SensorDualix(serial, true));
         EXPECT_FALSE(bSensorDualix(serial));
 
-        db.insert(QStringLiteral("SensorMW"), {{QStringLiteral("Sensor_ID"), id},
-                                              {QStringLiteral("Datum"), QStringLiteral("2024-03-05 08:00:00")},
-                                              {QStringLiteral("MWIndex"), 1},
-                                              {QStringLiteral("DC1E"), 1000.0}});
-        ASSERT_TRUE(Speichere_MPMesswert(id, 1, QDateTime(QDate(2024, 3, 5), QTime(8, 0)), 2, false, false));
-        EXPECT_EQ(feld(QStringLiteral("SELECT Kan1E FROM MP_MW WHERE MP_ID = ?"), mp).toDouble(), 1000.0);
+        db.insert(QStringLiteral("SensorMW"),
+                  {{QStringLiteral("Sensor_ID"), id},
+                   {QStringLiteral("Datum"), QStringLiteral("2024-03-05 08:00:00")},
+                   {QStringLiteral("MWIndex"), 1},
+                   {QStringLiteral("DC1E"), 1000.0}});
+        ASSERT_TRUE(Speichere_MPMesswert(id, 1, QDateTime(QDate(2024, 3, 5), QTime(8, 0)), 2, false,
+                                         false));
+        EXPECT_EQ(feld(QStringLiteral("SELECT Kan1E FROM MP_MW WHERE MP_ID = ?"), mp).toDouble(),
+                  1000.0);
 
         AktAuswahl_Leeren();
         EXPECT_EQ(Get_SensorVonMP(mp), id);

@@ -31,8 +31,7 @@ struct KlauselFall {
     QString klausel;
 };
 
-TEST(Sortierung, ClauseOfEachOrderCode)
-{
+TEST(Sortierung, ClauseOfEachOrderCode) {
     const std::vector<KlauselFall> faelle = {
         {0, "Messpunkte", "ORDER BY Messpunkte.Sortindex, Messpunkte.Meter, Messpunkte.Nummer"},
         {2, "Messpunkte", "ORDER BY Messpunkte.Nummer ASC, Messpunkte.Meter"},
@@ -48,7 +47,8 @@ TEST(Sortierung, ClauseOfEachOrderCode)
         {-1, "Messpunkte", ""},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(Sortierklausel(f.code, f.tabelle), f.klausel) << f.code << " " << f.tabelle.toStdString();
+        EXPECT_EQ(Sortierklausel(f.code, f.tabelle), f.klausel)
+            << f.code << " " << f.tabelle.toStdString();
 }
 
 struct ErsetzFall {
@@ -57,13 +57,13 @@ struct ErsetzFall {
     QString ergebnis;
 };
 
-TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace)
-{
+TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
     AktSortCritZurueck zurueck;
     const std::vector<ErsetzFall> faelle = {
         // Appended to a text without order.
         {2, "SELECT * FROM Messpunkte WHERE SO_ID = 3 ",
-         "SELECT * FROM Messpunkte WHERE SO_ID = 3 ORDER BY Messpunkte.Nummer ASC, Messpunkte.Meter"},
+         "SELECT * FROM Messpunkte WHERE SO_ID = 3 ORDER BY Messpunkte.Nummer ASC, "
+         "Messpunkte.Meter"},
         // A blank goes in front when the text does not end in one.
         {4, "SELECT * FROM Messpunkte",
          "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer"},
@@ -91,8 +91,7 @@ TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace)
 
 // The order the database delivers for each code, on the points table and on
 // the saved query of the latest values.
-TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder)
-{
+TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder) {
     AktSortCritZurueck zurueck;
     FixtureDb db;
     ASSERT_TRUE(db.ok());
@@ -107,8 +106,9 @@ TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder)
         {"C", 300, 1}, {"A", 100, 2}, {"E", 100, 3}, {"B", 200, 4}, {"D", 200, 4}, {"B", 50, 5},
     };
     for (const auto &p : punkte)
-        db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", p.nummer}, {"Meter", p.meter},
-                                 {"SortIndex", p.sortIndex}});
+        db.insert(
+            "Messpunkte",
+            {{"SO_ID", so}, {"Nummer", p.nummer}, {"Meter", p.meter}, {"SortIndex", p.sortIndex}});
 
     const std::vector<std::pair<qint16, QStringList>> erwartet = {
         {0, {"C/300", "A/100", "E/100", "B/200", "D/200", "B/50"}},
@@ -135,4 +135,4 @@ TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder)
     }
 }
 
-} // namespace
+}  // namespace

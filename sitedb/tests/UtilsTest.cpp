@@ -16,8 +16,7 @@ namespace {
 
 // --- NullToStr ------------------------------------------------------------
 
-TEST(NullToStr, NullWirdLeererTextAlleAnderenWerteBleiben)
-{
+TEST(NullToStr, NullWirdLeererTextAlleAnderenWerteBleiben) {
     EXPECT_EQ(NullToStr(QVariant()), QVariant(QString()));
     EXPECT_EQ(NullToStr(QVariant(QMetaType::fromType<int>())).toString(), QString());
     EXPECT_EQ(NullToStr(QVariant(QMetaType::fromType<int>())).typeId(), QMetaType::QString);
@@ -29,8 +28,7 @@ TEST(NullToStr, NullWirdLeererTextAlleAnderenWerteBleiben)
     EXPECT_EQ(NullToStr(QVariant(QStringLiteral(" a "))).toString(), QStringLiteral(" a "));
 }
 
-TEST(NullToStr, NullFeldEinerAbfrage)
-{
+TEST(NullToStr, NullFeldEinerAbfrage) {
     const QString name = QStringLiteral("utilsNullToStr");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -56,31 +54,33 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
 
-TEST_F(DezimalTest, DeutschesSystemMitDezimalkomma)
-{
+TEST_F(DezimalTest, DeutschesSystemMitDezimalkomma) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const std::vector<std::pair<const char *, const char *>> faelle = {
-        {"12.5", "12,5"},       {"12,5", "12,5"}, {"1.000.5", "1,000.5"}, {"", "0"},
-        {"17", "17"},           {".5", ",5"},     {"-0.25", "-0,25"},     {"1,5.5", "1,5,5"},
+        {"12.5", "12,5"}, {"12,5", "12,5"}, {"1.000.5", "1,000.5"}, {"", "0"},
+        {"17", "17"},     {".5", ",5"},     {"-0.25", "-0,25"},     {"1,5.5", "1,5,5"},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(Korrigiere_Dezimalzeichen(QString::fromUtf8(f.first)), QString::fromUtf8(f.second)) << f.first;
+        EXPECT_EQ(Korrigiere_Dezimalzeichen(QString::fromUtf8(f.first)),
+                  QString::fromUtf8(f.second))
+            << f.first;
 }
 
-TEST_F(DezimalTest, SystemMitDezimalpunkt)
-{
+TEST_F(DezimalTest, SystemMitDezimalpunkt) {
     QLocale::setDefault(QLocale::c());
     const std::vector<std::pair<const char *, const char *>> faelle = {
-        {"12,5", "12.5"}, {"12.5", "12.5"}, {"1,000,5", "1.000,5"}, {"", "0"}, {"17", "17"}, {",5", ".5"},
+        {"12,5", "12.5"}, {"12.5", "12.5"}, {"1,000,5", "1.000,5"},
+        {"", "0"},        {"17", "17"},     {",5", ".5"},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(Korrigiere_Dezimalzeichen(QString::fromUtf8(f.first)), QString::fromUtf8(f.second)) << f.first;
+        EXPECT_EQ(Korrigiere_Dezimalzeichen(QString::fromUtf8(f.first)),
+                  QString::fromUtf8(f.second))
+            << f.first;
 }
 
 // --- paths ----------------------------------------------------------------
 
-TEST(Pfade, OrdnerUndDateinameMitBeidenTrennern)
-{
+TEST(Pfade, OrdnerUndDateinameMitBeidenTrennern) {
     struct Fall {
         const char *pfad;
         const char *ordner;
@@ -99,31 +99,33 @@ TEST(Pfade, OrdnerUndDateinameMitBeidenTrennern)
         {".profile", "", ""},
     };
     for (const Fall &f : faelle) {
-        EXPECT_EQ(Get_PathfromFilePath(QString::fromUtf8(f.pfad)), QString::fromUtf8(f.ordner)) << f.pfad;
-        EXPECT_EQ(Get_FileNamefromPath(QString::fromUtf8(f.pfad)), QString::fromUtf8(f.name)) << f.pfad;
+        EXPECT_EQ(Get_PathfromFilePath(QString::fromUtf8(f.pfad)), QString::fromUtf8(f.ordner))
+            << f.pfad;
+        EXPECT_EQ(Get_FileNamefromPath(QString::fromUtf8(f.pfad)), QString::fromUtf8(f.name))
+            << f.pfad;
     }
 }
 
 // --- fields and spaces ------------------------------------------------------
 
-TEST(Texte, GetFeld)
-{
+TEST(Texte, GetFeld) {
     struct Fall {
         const char *zeile;
         int n;
         const char *feld;
     };
     const std::vector<Fall> faelle = {
-        {"a;b;c", 1, "a"}, {"a;b;c", 2, "b"}, {"a;b;c", 3, "c"},  {"a;b;c", 4, ""}, {"a;b;c", 0, ""},
-        {"a;b;c", -1, ""}, {"a;;c", 2, ""},   {"a;;c", 3, "c"},   {"", 1, ""},      {"", 2, ""},
-        {"a;b;", 2, "b"},  {"a;b;", 3, ""},   {"a;b;", 4, ""},    {" x ; y", 2, " y"},
+        {"a;b;c", 1, "a"}, {"a;b;c", 2, "b"},   {"a;b;c", 3, "c"}, {"a;b;c", 4, ""},
+        {"a;b;c", 0, ""},  {"a;b;c", -1, ""},   {"a;;c", 2, ""},   {"a;;c", 3, "c"},
+        {"", 1, ""},       {"", 2, ""},         {"a;b;", 2, "b"},  {"a;b;", 3, ""},
+        {"a;b;", 4, ""},   {" x ; y", 2, " y"},
     };
     for (const Fall &f : faelle)
-        EXPECT_EQ(Get_Feld(QString::fromUtf8(f.zeile), f.n), QString::fromUtf8(f.feld)) << f.zeile << " " << f.n;
+        EXPECT_EQ(Get_Feld(QString::fromUtf8(f.zeile), f.n), QString::fromUtf8(f.feld))
+            << f.zeile << " " << f.n;
 }
 
-TEST(Texte, LeerzeichenEntfernenUndAbschneiden)
-{
+TEST(Texte, LeerzeichenEntfernenUndAbschneiden) {
     struct Fall {
         const char *text;
         const char *ohne;
@@ -147,16 +149,14 @@ TEST(Texte, LeerzeichenEntfernenUndAbschneiden)
 
 // --- Util_SelectOrAddItem ---------------------------------------------------
 
-QStringList eintraege(const QComboBox &c)
-{
+QStringList eintraege(const QComboBox &c) {
     QStringList r;
     for (int i = 0; i < c.count(); ++i)
         r << c.itemText(i);
     return r;
 }
 
-QStringList eintraege(const QListWidget &l)
-{
+QStringList eintraege(const QListWidget &l) {
     QStringList r;
     for (int i = 0; i < l.count(); ++i)
         r << l.item(i)->text();
@@ -171,11 +171,11 @@ struct AuswahlFall {
 
 // Entries: "0012, Bahnhof Nord", "Sensorgruppe A1B2" (no comma, 17 chars), "7".
 const std::vector<AuswahlFall> kAuswahl = {
-    {"0012", 0, ""},                        // the number alone
-    {"0012, Marktplatz", 0, ""},            // the number with other words
+    {"0012", 0, ""},              // the number alone
+    {"0012, Marktplatz", 0, ""},  // the number with other words
     {"0012,", 0, ""},
-    {"Sensorgruppe", 1, ""},                // key of an entry without comma is cut to 12
-    {"Sensorgruppe A1B2", 2, "Sensorgruppe A1B2"}, // longer than 12: never equal, added again
+    {"Sensorgruppe", 1, ""},                        // key of an entry without comma is cut to 12
+    {"Sensorgruppe A1B2", 2, "Sensorgruppe A1B2"},  // longer than 12: never equal, added again
     {"Sensorgruppe A1B2, x", 2, "Sensorgruppe A1B2, x"},
     {"7", 2, ""},
     {"7,1", 2, ""},
@@ -183,11 +183,11 @@ const std::vector<AuswahlFall> kAuswahl = {
     {"0012 ", 3, "0012 "},
 };
 
-TEST(SelectOrAddItem, ComboBoxOhneSortierungHaengtAn)
-{
+TEST(SelectOrAddItem, ComboBoxOhneSortierungHaengtAn) {
     for (const AuswahlFall &f : kAuswahl) {
         QComboBox c;
-        c.addItems({QStringLiteral("0012, Bahnhof Nord"), QStringLiteral("Sensorgruppe A1B2"), QStringLiteral("7")});
+        c.addItems({QStringLiteral("0012, Bahnhof Nord"), QStringLiteral("Sensorgruppe A1B2"),
+                    QStringLiteral("7")});
         c.setCurrentIndex(1);
         const QStringList vorher = eintraege(c);
         Util_SelectOrAddItem(&c, QString::fromUtf8(f.text));
@@ -201,8 +201,7 @@ TEST(SelectOrAddItem, ComboBoxOhneSortierungHaengtAn)
     }
 }
 
-TEST(SelectOrAddItem, ComboBoxMitSortierungFuegtAmSortiertenPlatzEin)
-{
+TEST(SelectOrAddItem, ComboBoxMitSortierungFuegtAmSortiertenPlatzEin) {
     QComboBox c;
     c.setInsertPolicy(QComboBox::InsertAlphabetically);
     c.addItems({QStringLiteral("0012, Bahnhof"), QStringLiteral("0020"), QStringLiteral("Nord")});
@@ -216,8 +215,7 @@ TEST(SelectOrAddItem, ComboBoxMitSortierungFuegtAmSortiertenPlatzEin)
     EXPECT_EQ(c.currentIndex(), 5);
 }
 
-TEST(SelectOrAddItem, LeererTextAendertNichts)
-{
+TEST(SelectOrAddItem, LeererTextAendertNichts) {
     QComboBox c;
     c.addItems({QStringLiteral(""), QStringLiteral("a")});
     c.setCurrentIndex(1);
@@ -231,8 +229,7 @@ TEST(SelectOrAddItem, LeererTextAendertNichts)
     EXPECT_EQ(l.count(), 1);
 }
 
-TEST(SelectOrAddItem, ListWidgetMitUndOhneSortierung)
-{
+TEST(SelectOrAddItem, ListWidgetMitUndOhneSortierung) {
     QListWidget l;
     l.addItems({QStringLiteral("0030"), QStringLiteral("0010, Nord")});
     Util_SelectOrAddItem(&l, QStringLiteral("0010"));
@@ -252,8 +249,7 @@ TEST(SelectOrAddItem, ListWidgetMitUndOhneSortierung)
 
 // --- dialogs ----------------------------------------------------------------
 
-TEST(FileOpenDialog, FragtBisEineVorhandeneDateiGewaehltIst)
-{
+TEST(FileOpenDialog, FragtBisEineVorhandeneDateiGewaehltIst) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString da = dir.filePath(QStringLiteral("reg.txt"));
@@ -290,41 +286,40 @@ TEST(FileOpenDialog, FragtBisEineVorhandeneDateiGewaehltIst)
                                                 dir.path() + QStringLiteral(" nicht gefunden!")}));
 }
 
-TEST(FileOpenDialog, AbbruchOderUnveraenderterStartGibtLeerenText)
-{
+TEST(FileOpenDialog, AbbruchOderUnveraenderterStartGibtLeerenText) {
     const QString start = QStringLiteral("/tmp/*.txt");
     for (const QString &antwort : {QString(), start}) {
         testsupport::ScopedFakeUi fake;
         fake.answerText(antwort).answerText(QStringLiteral("/etc/hostname"));
-        EXPECT_EQ(Util_FileOpenDialog(QStringLiteral("T"), QStringLiteral("*.*|*.*"), start), QString());
+        EXPECT_EQ(Util_FileOpenDialog(QStringLiteral("T"), QStringLiteral("*.*|*.*"), start),
+                  QString());
         ASSERT_EQ(fake.calls.size(), 1u);
         EXPECT_EQ(fake.calls[0].kind, testsupport::UiCall::OpenFile);
     }
 }
 
-TEST(BrowseFolder, AbbruchGibt512Leerzeichen)
-{
+TEST(BrowseFolder, AbbruchGibt512Leerzeichen) {
     testsupport::ScopedFakeUi fake;
     fake.answerText(QString()).answerText(QStringLiteral("/home/user/Konsfak"));
     const QString abbruch = Util_BrowseFolder(QStringLiteral("Konsfak-Ordner wählen"));
     EXPECT_EQ(abbruch, QString(512, QLatin1Char(' ')));
-    EXPECT_EQ(Util_BrowseFolder(QStringLiteral("Konsfak-Ordner wählen")), QStringLiteral("/home/user/Konsfak"));
+    EXPECT_EQ(Util_BrowseFolder(QStringLiteral("Konsfak-Ordner wählen")),
+              QStringLiteral("/home/user/Konsfak"));
     ASSERT_EQ(fake.count(testsupport::UiCall::BrowseFolder), 2);
     EXPECT_EQ(fake.calls[0].title, QStringLiteral("Konsfak-Ordner wählen"));
 }
 
-TEST(MakeDir, LegtAnUndUebergehtJedenFehler)
-{
+TEST(MakeDir, LegtAnUndUebergehtJedenFehler) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString neu = dir.filePath(QStringLiteral("Logging"));
     Util_MakeDir(neu);
     EXPECT_TRUE(QFileInfo(neu).isDir());
-    Util_MakeDir(neu); // exists already
+    Util_MakeDir(neu);  // exists already
     EXPECT_TRUE(QFileInfo(neu).isDir());
-    Util_MakeDir(dir.filePath(QStringLiteral("fehlt/unter"))); // parent missing
+    Util_MakeDir(dir.filePath(QStringLiteral("fehlt/unter")));  // parent missing
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("fehlt"))));
     Util_MakeDir(QString());
 }
 
-} // namespace
+}  // namespace

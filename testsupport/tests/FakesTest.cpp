@@ -15,20 +15,27 @@
 using namespace testsupport;
 using namespace platform;
 
-TEST(FakeUi, RecordsCallsAndAnswersFromTheScriptThenByDefault)
-{
+TEST(FakeUi, RecordsCallsAndAnswersFromTheScriptThenByDefault) {
     ScopedFakeUi fake;
     fake.answer(ID_NO).answerText(QStringLiteral("/tmp/a.txt"));
-    EXPECT_EQ(ui().msgBox(QStringLiteral("Wirklich?"), MB_YESNO | MB_ICONQUESTION, QStringLiteral("Frage")), ID_NO);
-    EXPECT_EQ(ui().openFile(QStringLiteral("Öffnen"), QStringLiteral("Text (*.txt)|*.txt"), QStringLiteral("/tmp")),
+    EXPECT_EQ(ui().msgBox(QStringLiteral("Wirklich?"), MB_YESNO | MB_ICONQUESTION,
+                          QStringLiteral("Frage")),
+              ID_NO);
+    EXPECT_EQ(ui().openFile(QStringLiteral("Öffnen"), QStringLiteral("Text (*.txt)|*.txt"),
+                            QStringLiteral("/tmp")),
               QStringLiteral("/tmp/a.txt"));
     // The scripts are used up: defaults per button set, cancel for texts.
-    struct Case { int style; int expected; };
-    for (const Case &c : {Case{MB_OK | MB_ICONSTOP, ID_OK}, Case{MB_OKCANCEL, ID_OK}, Case{MB_YESNO, ID_YES},
-                          Case{MB_YESNOCANCEL | MB_DEFBUTTON2, ID_YES}, Case{MB_RETRYCANCEL, ID_RETRY},
-                          Case{MB_ABORTRETRYIGNORE, ID_ABORT}})
+    struct Case {
+        int style;
+        int expected;
+    };
+    for (const Case &c : {Case{MB_OK | MB_ICONSTOP, ID_OK}, Case{MB_OKCANCEL, ID_OK},
+                          Case{MB_YESNO, ID_YES}, Case{MB_YESNOCANCEL | MB_DEFBUTTON2, ID_YES},
+                          Case{MB_RETRYCANCEL, ID_RETRY}, Case{MB_ABORTRETRYIGNORE, ID_ABORT}})
         EXPECT_EQ(ui().msgBox(QStringLiteral("x"), c.style, QString()), c.expected) << c.style;
-    EXPECT_EQ(ui().inputBox(QStringLiteral("Datum"), QStringLiteral("Neu"), QStringLiteral("01.01.24")), QString());
+    EXPECT_EQ(
+        ui().inputBox(QStringLiteral("Datum"), QStringLiteral("Neu"), QStringLiteral("01.01.24")),
+        QString());
     fake.setDefaultAnswer(MB_YESNO, ID_NO);
     EXPECT_EQ(ui().msgBox(QStringLiteral("y"), MB_YESNO | MB_DEFBUTTON2, QString()), ID_NO);
     fake.setDefaultAnswer(ID_CANCEL);
@@ -47,8 +54,7 @@ TEST(FakeUi, RecordsCallsAndAnswersFromTheScriptThenByDefault)
     EXPECT_EQ(fake.last().text, QStringLiteral("z"));
 }
 
-TEST(FakeUi, ScopesNestAndRestore)
-{
+TEST(FakeUi, ScopesNestAndRestore) {
     ScopedFakeUi outer;
     {
         ScopedFakeUi inner;
@@ -60,8 +66,7 @@ TEST(FakeUi, ScopesNestAndRestore)
     EXPECT_EQ(outer.calls[0].text, QStringLiteral("außen"));
 }
 
-TEST(TempAppDir, SetsAndRestoresTheProgramFolders)
-{
+TEST(TempAppDir, SetsAndRestoresTheProgramFolders) {
     sAppPath = QStringLiteral("/vorher/");
     sKonsfakPfad = QStringLiteral("/vorher/Konsfak");
     QString folder;
@@ -83,8 +88,7 @@ TEST(TempAppDir, SetsAndRestoresTheProgramFolders)
     sKonsfakPfad.clear();
 }
 
-TEST(ScopedNow, FixesAndRestoresTheClock)
-{
+TEST(ScopedNow, FixesAndRestoresTheClock) {
     const QDateTime t(QDate(2024, 3, 31), QTime(1, 59, 0));
     {
         ScopedNow clock(t);

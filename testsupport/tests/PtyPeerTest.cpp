@@ -13,8 +13,7 @@ using testsupport::PtyPeer;
 namespace {
 
 // Pumps events until the port has `n` bytes or the time is up; returns what it read.
-QByteArray readPort(QSerialPort &port, int n, int timeoutMs)
-{
+QByteArray readPort(QSerialPort &port, int n, int timeoutMs) {
     QByteArray got;
     QDeadlineTimer deadline(timeoutMs);
     while (got.size() < n && !deadline.hasExpired()) {
@@ -29,8 +28,7 @@ protected:
     PtyPeer peer;
     QSerialPort port;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(peer.isOpen());
         port.setPortName(peer.slavePath());
         ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
@@ -46,10 +44,9 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(PtyPeerTest, SerialPortAndPeerTalkBothWays)
-{
+TEST_F(PtyPeerTest, SerialPortAndPeerTalkBothWays) {
     int readyReads = 0;
     QObject::connect(&port, &QSerialPort::readyRead, [&] { ++readyReads; });
 
@@ -74,11 +71,10 @@ TEST_F(PtyPeerTest, SerialPortAndPeerTalkBothWays)
     EXPECT_EQ(readPort(port, all.size(), 2000), all);
 }
 
-TEST_F(PtyPeerTest, ScriptAnswersRequestsByPrefix)
-{
+TEST_F(PtyPeerTest, ScriptAnswersRequestsByPrefix) {
     peer.addRule("AT+CMGS=", "\r\n> ");
     peer.addRule("AT", "\r\nOK\r\n");
-    peer.addRule("", "+CMGS: 12\r\n\r\nOK\r\n"); // the PDU ends with Ctrl-Z
+    peer.addRule("", "+CMGS: 12\r\n\r\nOK\r\n");  // the PDU ends with Ctrl-Z
 
     port.write("ATE0\r");
     EXPECT_EQ(peer.serviceOnce(2000), QByteArray("ATE0\r"));
@@ -95,8 +91,7 @@ TEST_F(PtyPeerTest, ScriptAnswersRequestsByPrefix)
     EXPECT_TRUE(peer.serviceOnce(0).isEmpty());
 }
 
-TEST_F(PtyPeerTest, PartialDataWaitsForItsEnd)
-{
+TEST_F(PtyPeerTest, PartialDataWaitsForItsEnd) {
     port.write("AT+C");
     EXPECT_TRUE(peer.readUntil("\r", 100).isEmpty());
     EXPECT_TRUE(peer.serviceOnce(50).isEmpty());
@@ -106,8 +101,7 @@ TEST_F(PtyPeerTest, PartialDataWaitsForItsEnd)
     EXPECT_EQ(peer.readAvailable(0), QByteArray("AT"));
 }
 
-TEST(PtyPeer, PortCanBeReopened)
-{
+TEST(PtyPeer, PortCanBeReopened) {
     PtyPeer peer;
     for (int round = 0; round < 2; ++round) {
         QSerialPort port(peer.slavePath());

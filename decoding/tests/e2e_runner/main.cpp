@@ -48,16 +48,14 @@ namespace {
 
 // The modem has finished answering the command written last (every write
 // empties the reply text).
-bool antwortKomplett()
-{
-    return sRxText.endsWith(QLatin1String("\r\n"))
-           && (sRxText.contains(QLatin1String("OK\r\n")) || sRxText.contains(QLatin1String("ERROR")));
+bool antwortKomplett() {
+    return sRxText.endsWith(QLatin1String("\r\n")) &&
+           (sRxText.contains(QLatin1String("OK\r\n")) || sRxText.contains(QLatin1String("ERROR")));
 }
 
 // Lets the serial events bring the modem's answer to the pending command
 // before the next tick (nothing to wait for when no command is pending).
-void warten()
-{
+void warten() {
     QDeadlineTimer frist(3000);
     while (iPendingCmd != 0 && !antwortKomplett() && !frist.hasExpired()) {
         platform::pumpEvents();
@@ -66,24 +64,21 @@ void warten()
     platform::pumpEvents();
 }
 
-int flaggedSlots()
-{
+int flaggedSlots() {
     int n = 0;
     for (bool f : bSimDelete)
         n += f ? 1 : 0;
     return n;
 }
 
-void sterben()
-{
+void sterben() {
     std::fflush(nullptr);
     std::raise(SIGKILL);
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -158,8 +153,8 @@ int main(int argc, char **argv)
     for (int tick = 0; tick < maxTicks; ++tick) {
         const qint32 vorherBefehl = iPendingCmd;
         const int loeschSlot = iCmgdIndex;
-        const bool loeschungOffen = vorherBefehl == GSM_PENDING_CMGD && loeschSlot >= 0 && loeschSlot < 100
-                                    && bSimDelete[loeschSlot];
+        const bool loeschungOffen = vorherBefehl == GSM_PENDING_CMGD && loeschSlot >= 0 &&
+                                    loeschSlot < 100 && bSimDelete[loeschSlot];
         const int vorherEmpfang = GSM_RcvQueueCount();
         const int vorherSenden = GSM_SendQueueCount();
 
@@ -188,8 +183,8 @@ int main(int argc, char **argv)
         else if (iPendingCmd == GSM_PENDING_CMGL0 && vorherBefehl != GSM_PENDING_CMGL0)
             ++ruhigeZyklen;
 
-        if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 && GSM_SendQueueCount() == 0
-            && flaggedSlots() == 0 && !bNeueDaten) {
+        if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 &&
+            GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !bNeueDaten) {
             ergebnis = 0;
             break;
         }

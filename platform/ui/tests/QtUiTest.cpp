@@ -3,11 +3,11 @@
 #include "testsupport/QtPrinters.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -35,12 +35,15 @@ struct Seen {
     Qt::TextFormat format = Qt::AutoText;
 };
 
-enum class Act { Click, Escape, Enter };
+enum class Act {
+    Click,
+    Escape,
+    Enter
+};
 
 // Shows the message box through QtUi and, once it is up, looks at it and
 // answers it: clicks `button`, or presses Escape or Enter.
-int runBox(const QString &text, int style, const QString &title, Act act, SB button, Seen *seen)
-{
+int runBox(const QString &text, int style, const QString &title, Act act, SB button, Seen *seen) {
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -62,7 +65,7 @@ int runBox(const QString &text, int style, const QString &title, Act act, SB but
             if (QAbstractButton *b = box->button(button))
                 b->click();
             else
-                box->close(); // not there: the test fails on the buttons seen
+                box->close();  // not there: the test fails on the buttons seen
             break;
         case Act::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
         case Act::Enter: QTest::keyClick(box, Qt::Key_Return); break;
@@ -73,10 +76,9 @@ int runBox(const QString &text, int style, const QString &title, Act act, SB but
     return ui.msgBox(text, style, title);
 }
 
-} // namespace
+}  // namespace
 
-TEST(QtUi, MessageBoxButtonsIconsDefaultsAndResults)
-{
+TEST(QtUi, MessageBoxButtonsIconsDefaultsAndResults) {
     const QSet<int> ok{SB::Ok}, okCancel{SB::Ok, SB::Cancel}, yesNo{SB::Yes, SB::No},
         yesNoCancel{SB::Yes, SB::No, SB::Cancel};
     struct Case {
@@ -109,9 +111,11 @@ TEST(QtUi, MessageBoxButtonsIconsDefaultsAndResults)
     };
     for (const auto &c : cases) {
         Seen seen;
-        const int r = runBox(QStringLiteral("Text"), c.style, QStringLiteral("Titel"), c.act, c.click, &seen);
+        const int r =
+            runBox(QStringLiteral("Text"), c.style, QStringLiteral("Titel"), c.act, c.click, &seen);
         ASSERT_TRUE(seen.shown) << c.style;
-        EXPECT_EQ(r, c.expected) << "style " << c.style << " click " << c.click << " act " << int(c.act);
+        EXPECT_EQ(r, c.expected) << "style " << c.style << " click " << c.click << " act "
+                                 << int(c.act);
         EXPECT_EQ(seen.buttons, c.buttons) << c.style;
         EXPECT_EQ(seen.icon, c.icon) << c.style;
         EXPECT_EQ(seen.defaultButton, c.defaultButton) << c.style;
@@ -119,20 +123,20 @@ TEST(QtUi, MessageBoxButtonsIconsDefaultsAndResults)
     }
 }
 
-TEST(QtUi, MessageTextIsShownAsPlainText)
-{
+TEST(QtUi, MessageTextIsShownAsPlainText) {
     // Angle brackets are text, not markup; CR LF and lone CR or LF are line breaks.
     Seen seen;
-    runBox(QStringLiteral("Sensor <b>12345</b> fehlt\r\nZeile 2\nZeile 3\rZeile 4"), MB_OK, QStringLiteral("T"),
-           Act::Enter, SB::NoButton, &seen);
+    runBox(QStringLiteral("Sensor <b>12345</b> fehlt\r\nZeile 2\nZeile 3\rZeile 4"), MB_OK,
+           QStringLiteral("T"), Act::Enter, SB::NoButton, &seen);
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.format, Qt::PlainText);
     EXPECT_EQ(seen.text, QStringLiteral("Sensor <b>12345</b> fehlt\nZeile 2\nZeile 3\nZeile 4"));
 }
 
-TEST(QtUi, FileFilterConversion)
-{
-    struct Case { const char *vb, *qt; };
+TEST(QtUi, FileFilterConversion) {
+    struct Case {
+        const char *vb, *qt;
+    };
     const std::vector<Case> cases = {
         {"Text (*.txt)|*.txt|Alle Dateien (*.*)|*.*", "Text (*.txt);;Alle Dateien (*)"},
         {"HEX-Dateien (*.hex)|*.hex", "HEX-Dateien (*.hex)"},
@@ -142,8 +146,7 @@ TEST(QtUi, FileFilterConversion)
         EXPECT_EQ(qtFileFilter(QLatin1String(c.vb)), QLatin1String(c.qt)) << c.vb;
 }
 
-TEST(QtUi, ScreenMetricsFollowThePrimaryScreen)
-{
+TEST(QtUi, ScreenMetricsFollowThePrimaryScreen) {
     installScreenMetrics();
     const QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
