@@ -93,3 +93,47 @@ Dlg_Wait &dlgWait() {
 Dlg_Wait *dlgWaitIfCreated() {
     return g_wait.data();
 }
+
+namespace {
+
+// The progress window seen through the logic's progress interface; the window
+// is created on first use.
+class DlgWaitProgress : public platform::Progress {
+public:
+    void setText(const QString &text) override { dlgWait().setText(text); }
+    QString text() const override {
+        Dlg_Wait *w = dlgWaitIfCreated();
+        return w ? w->txtWait->text() : QString();
+    }
+    void setRange(int min, int max) override { dlgWait().setRange(min, max); }
+    void setValue(int value) override { dlgWait().setValue(value); }
+    int value() const override {
+        Dlg_Wait *w = dlgWaitIfCreated();
+        return w ? w->ProgressBar->value() : 0;
+    }
+    void setBarVisible(bool visible) override { dlgWait().ProgressBar->setVisible(visible); }
+    void show() override { dlgWait().show(); }
+    void hide() override {
+        if (Dlg_Wait *w = dlgWaitIfCreated())
+            w->hide();
+    }
+    bool isVisible() const override {
+        Dlg_Wait *w = dlgWaitIfCreated();
+        return w && w->isVisible();
+    }
+    bool cancelRequested() const override {
+        Dlg_Wait *w = dlgWaitIfCreated();
+        return w && w->bIsCancel;
+    }
+    void clearCancel() override {
+        if (Dlg_Wait *w = dlgWaitIfCreated())
+            w->bIsCancel = false;
+    }
+};
+
+}  // namespace
+
+void installDlgWaitProgress() {
+    static DlgWaitProgress progress;
+    platform::setProgress(&progress);
+}

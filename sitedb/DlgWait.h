@@ -4,6 +4,8 @@
 // modeless; long operations set its text and bar and let events run.
 #include <QWidget>
 
+#include "platform/Progress.h"
+
 class QLabel;
 class QProgressBar;
 
@@ -39,3 +41,7 @@ private:
 Dlg_Wait &dlgWait();
 // The progress window when it has been created, else null (creates nothing).
 Dlg_Wait *dlgWaitIfCreated();
+
+// Makes the progress window the program's progress display
+// (platform::progress()); the programs call it at start.
+void installDlgWaitProgress();

@@ -1,0 +1,39 @@
+#include "platform/Progress.h"
+
+namespace platform {
+
+namespace {
+
+class SilentProgress : public Progress {
+public:
+    void setText(const QString &text) override { m_text = text; }
+    QString text() const override { return m_text; }
+    void setRange(int, int) override {}
+    void setValue(int value) override { m_value = value; }
+    int value() const override { return m_value; }
+    void setBarVisible(bool) override {}
+    void show() override {}
+    void hide() override {}
+    bool isVisible() const override { return false; }
+    bool cancelRequested() const override { return false; }
+    void clearCancel() override {}
+
+private:
+    QString m_text;
+    int m_value = 0;
+};
+
+SilentProgress g_silent;
+Progress *g_progress = nullptr;
+
+}  // namespace
+
+Progress &progress() {
+    return g_progress ? *g_progress : g_silent;
+}
+
+void setProgress(Progress *p) {
+    g_progress = p;
+}
+
+}  // namespace platform
