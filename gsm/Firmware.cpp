@@ -74,16 +74,55 @@ bool parseRecord(const QByteArray &line, Record *r) {
     r->type = static_cast<quint8>(bytes.at(3));
     r->bytes = bytes;
     switch (r->type) {
-    case kData:
-    case kEnd:
+    case kData: return true;
+    case kEnd: return count == 0;
     case kStartSegment:
-    case kStartLinear: return true;
+    case kStartLinear: return count == 4;
     case kSegmentAddress:
     case kLinearAddress:
         // The image lies in the first 64 KB: only a base of 0 fits it.
         return count == 2 && bytes.at(4) == 0 && bytes.at(5) == 0;
     default: return false;
     }
+}
+
+// The lines of a file, split at CR LF, LF or a lone CR, with the blanks at
+// their ends removed. A last line without a line end is kept as well: a file
+// cut inside a record then fails on that line.
+QList<QByteArray> splitLines(const QByteArray &content) {
+    QList<QByteArray> lines;
+    QByteArray line;
+    auto finish = [&lines, &line] {
+        qsizetype n = line.size();
+        while (n > 0 && (line.at(n - 1) == ' ' || line.at(n - 1) == '\t'))
+            --n;
+        line.truncate(n);
+        lines.append(line);
+        line.clear();
+    };
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const char c = content.at(i);
+        if (c == '\r') {
+            if (i + 1 < content.size() && content.at(i + 1) == '\n')
+                ++i;
+            finish();
+        } else if (c == '\n') {
+            finish();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        finish();
+    return lines;
+}
+
+bool imageHasData() {
+    for (quint8 b : abFirmware) {
+        if (b != 0)
+            return true;
+    }
+    return false;
 }
 
 QString hex(int value, int digits) {
@@ -129,9 +168,16 @@ quint8 Firmware_PageSum(int page) {
 }
 
 QString Firmware_DateKey(const QString &fileName) {
+    const QString date = fileName.mid(9, 6);
+    if (date.size() != 6)
+        return QString();
+    for (QChar c : date) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QString();
+    }
     const QString century =
-        fileName.mid(9, 2) == QLatin1String("99") ? QStringLiteral("19") : QStringLiteral("20");
-    return fileName.left(9) + century + fileName.mid(9, 6);
+        date.left(2) == QLatin1String("99") ? QStringLiteral("19") : QStringLiteral("20");
+    return century + date;
 }
 
 QString Find_Firmware() {
@@ -144,7 +190,7 @@ QString Find_Firmware() {
     QString bestKey = Firmware_DateKey(best);
     for (int i = 1; i < names.size(); ++i) {
         const QString key = Firmware_DateKey(names.at(i));
-        if (QString::compare(key, bestKey, Qt::CaseSensitive) > 0) {
+        if (key > bestKey) {
             bestKey = key;
             best = names.at(i);
         }
@@ -170,33 +216,25 @@ bool Store_HexLine(const QString &line) {
 ObjFileResult Read_ObjFile(const QString &path) {
     ObjFileResult result;
     platform::pumpEvents();
+    const QString shownPath = QDir::toNativeSeparators(path);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         clearImage();
         result.status = ObjFileStatus::NichtLesbar;
-        refuse(file.errorString());
+        refuse(QStringLiteral("Die Firmware-Datei kann nicht gelesen werden:\n%1\n%2")
+                   .arg(shownPath, file.errorString()));
         return result;
     }
     const QByteArray content = file.readAll();
     file.close();
-
-    // The lines: up to a carriage return, then one more character (the line
-    // feed) is dropped. A last line without carriage return is not read.
-    QList<QByteArray> lines;
-    for (qsizetype pos = 0; pos < content.size();) {
-        const qsizetype cr = content.indexOf('\r', pos);
-        if (cr < 0)
-            break;
-        lines.append(content.mid(pos, cr - pos));
-        pos = cr + 2;
-    }
+    const QList<QByteArray> lines = splitLines(content);
 
     // Every record is checked before anything is stored.
     QList<QByteArray> dataLines;
     bool ended = false;
     int lineNo = 0;
-    for (const QByteArray &line : std::as_const(lines)) {
+    for (const QByteArray &line : lines) {
         ++lineNo;
         if (lineNo % kLinesPerPump == 0)
             platform::pumpEvents();
@@ -210,7 +248,7 @@ ObjFileResult Read_ObjFile(const QString &path) {
             refuse(QStringLiteral(
                        "Die Firmware-Datei ist fehlerhaft (Zeile %1) und wird nicht gesendet:\n%2")
                        .arg(lineNo)
-                       .arg(QDir::toNativeSeparators(path)));
+                       .arg(shownPath));
             return result;
         }
         if (r.type == kEnd) {
@@ -223,13 +261,15 @@ ObjFileResult Read_ObjFile(const QString &path) {
     if (!ended) {
         clearImage();
         result.status = ObjFileStatus::OhneEnde;
-        refuse(
-            QStringLiteral(
-                "Die Firmware-Datei ist unvollständig (kein Endesatz) und wird nicht gesendet:\n%1")
-                .arg(QDir::toNativeSeparators(path)));
+        result.zeile = lineNo;
+        refuse(QStringLiteral("Die Firmware-Datei ist unvollständig (kein Endesatz nach Zeile %1) "
+                              "und wird nicht gesendet:\n%2")
+                   .arg(lineNo)
+                   .arg(shownPath));
         return result;
     }
 
+    clearImage();
     for (const QByteArray &line : std::as_const(dataLines)) {
         // The address field as a signed 16-bit number: 8000 to FFFF are
         // negative and so below the image's data area.
@@ -238,6 +278,13 @@ ObjFileResult Read_ObjFile(const QString &path) {
             continue;
         if (!Store_HexLine(QString::fromLatin1(line)))
             break;  // the reading of the file ends at the image's end
+    }
+    if (!imageHasData()) {
+        result.status = ObjFileStatus::OhneDaten;
+        refuse(QStringLiteral("Die Firmware-Datei enthält keine Daten für den Sensor und wird "
+                              "nicht gesendet:\n%1")
+                   .arg(shownPath));
+        return result;
     }
     result.status = ObjFileStatus::Gelesen;
     return result;
@@ -272,14 +319,7 @@ void Upload_Firmware() {
         return;
     }
     if (!Read_ObjFile(path).ok())
-        return;
-    bool anyData = false;
-    for (int p = 0; p < FIRMWARE_PAGES && !anyData; ++p)
-        anyData = pageHasData(p);
-    if (!anyData) {
-        qWarning() << "firmware file" << path << "holds no data for the sensor; nothing sent";
-        return;
-    }
+        return;  // the user has been told why
 
     Dlg_Wait &w = dlgWait();
     for (int p = 0; p < FIRMWARE_PAGES; ++p) {

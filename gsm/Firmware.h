@@ -12,9 +12,10 @@
 // Sensor page = image page - 56.
 //
 // Every record of the file is checked (":" at the start, hex digits, length,
-// type, checksum) and the file must end with an end record; a file that is
-// missing, unreadable, corrupt or cut short, or that holds no data for the
-// sensor, is refused and nothing at all is sent.
+// type, the fixed length of the types other than data, checksum) and the file
+// must end with an end record; a file that is missing, unreadable, corrupt or
+// cut short, or that holds no data for the sensor, is refused with a message
+// naming it, and nothing at all is sent. Lines may end with CR LF, LF or CR.
 #include <QString>
 #include <QtGlobal>
 
@@ -43,32 +44,39 @@ enum class ObjFileStatus {
     NichtLesbar,  // the file could not be opened (message box with the system's text)
     Fehlerhaft,   // a line is no valid record (message box); the image is cleared
     OhneEnde,     // the end record is missing (file cut short; message box); image cleared
+    OhneDaten,    // no byte for the sensor (no data record in 0x2000-0x7FFF; message box)
 };
 
 struct ObjFileResult {
     ObjFileStatus status = ObjFileStatus::NichtLesbar;
-    int zeile = 0;  // Fehlerhaft: number (from 1) of the first bad line
+    // Fehlerhaft: number (from 1) of the first bad line; OhneEnde: number of
+    // the last line (0 for an empty file).
+    int zeile = 0;
     bool ok() const { return status == ObjFileStatus::Gelesen; }
 };
 
 // Full path of the newest firmware file in "Upload" under the program folder,
-// or "" when there is none. Newest by the date key of the name (see
-// Firmware_DateKey); with equal keys the first name in name order wins. The
-// path is that of the file found, whatever follows the date in its name.
+// or "" when there is none. The name is matched in any letter case; newest by
+// the date in the name (see Firmware_DateKey), names without a date rank
+// below every dated one, and with equal keys the first name in name order
+// (letter case ignored) wins. The path is that of the file found, whatever
+// follows the date in its name.
 QString Find_Firmware();
 
-// Date key of a firmware file name: its first nine characters, then "19"
-// when characters 10 and 11 are "99" and "20" otherwise, then characters 10
-// to 15 (the date YYMMDD).
+// Date key of a firmware file name ("VL990629", one character, YYMMDD, ...):
+// "19" when the year is "99" and "20" otherwise, then the six date digits;
+// "" when characters 10 to 15 are not six digits.
 QString Firmware_DateKey(const QString &fileName);
 
-// Fills abFirmware from the Intel HEX file `path` (lines end with a carriage
-// return and one more character). Data records whose 16-bit address field,
+// Fills abFirmware from the Intel HEX file `path` (lines end with CR LF, LF or
+// CR; blanks at a line's end are ignored, empty lines skipped). The image is
+// cleared first. Data records whose 16-bit address field,
 // read as a signed number, is at least 0x2000 are stored; the reading ends at
 // a byte that would fall beyond 0x7FFF. Extended address records must be 0
 // (the image lies in the first 64 KB); start address records are skipped.
-// On any failure the image is all zeros afterwards and a message box tells
-// why. Lets pending window events run before reading and every 31 lines.
+// Lines after the end record are not read. On any failure, and when no byte
+// for the sensor was stored, the image is all zeros afterwards and a message
+// box names the file and tells why. Lets pending window events run before reading and every 31 lines.
 ObjFileResult Read_ObjFile(const QString &path);
 
 // Stores the data bytes of one (checked) data record line at its address.

@@ -90,12 +90,21 @@ TEST(FirmwareRecord, ChecksumsAndRecordsMatchAnIndependentBuild) {
 }
 
 TEST(FirmwareFile, DateKey) {
-    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_991231.obj")),
-              QStringLiteral("VL990629_19991231"));
-    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_000115.obj")),
-              QStringLiteral("VL990629_20000115"));
-    EXPECT_EQ(Firmware_DateKey(QStringLiteral("VL990629_040315b.obj")),
-              QStringLiteral("VL990629_20040315"));
+    struct Case {
+        const char *name;
+        const char *key;
+    } cases[] = {
+        {"VL990629_991231.obj", "19991231"},
+        {"VL990629_000115.obj", "20000115"},
+        {"VL990629_040315b.obj", "20040315"},
+        {"vl990629-040315.OBJ", "20040315"},
+        {"VL990629_0403.obj", ""},
+        {"VL990629_neu.obj", ""},
+        {"VL990629.obj", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Firmware_DateKey(QString::fromLatin1(c.name)), QString::fromLatin1(c.key))
+            << c.name;
 }
 
 TEST(FirmwareFile, NewestFileIsFoundUnderItsOwnName) {
@@ -109,12 +118,22 @@ TEST(FirmwareFile, NewestFileIsFoundUnderItsOwnName) {
         {{"VL990629_030101.obj", "VL990629_040315b.obj"}, "VL990629_040315b.obj"},
         // Equal keys: the first in name order stays.
         {{"VL990629_040315.obj", "VL990629_040315b.obj"}, "VL990629_040315.obj"},
+        {{"vl990629_040315b.obj", "VL990629_040315c.obj"}, "vl990629_040315b.obj"},
         // Other processors and other extensions are not firmware files of it.
         {{"VL990630_100101.obj", "VL990629_100101.hex", "VL990629_050101.obj"},
          "VL990629_050101.obj"},
         {{"VL990630_100101.obj"}, QString()},
-        // Names copied from another system in other letter cases are found.
+        // The letter case of the name does not decide which is newer.
         {{"VL990629_050101.obj", "vl990629_060101.OBJ"}, "vl990629_060101.OBJ"},
+        {{"vl990629_000101.obj", "VL990629_040315.obj"}, "VL990629_040315.obj"},
+        {{"Vl990629_991231.Obj", "vL990629_000101.obj"}, "vL990629_000101.obj"},
+        {{"vl990629_050101.obj", "VL990629_051231.OBJ", "Vl990629_050630.obj"},
+         "VL990629_051231.OBJ"},
+        // Nor does the character between the processor code and the date.
+        {{"VL990629_040315.obj", "VL990629-050101.obj"}, "VL990629-050101.obj"},
+        // A name without a date ranks below every dated one.
+        {{"VL990629_neu.obj", "VL990629_990101.obj"}, "VL990629_990101.obj"},
+        {{"VL990629_neu.obj"}, "VL990629_neu.obj"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.files.join(QLatin1Char(' ')).toStdString());
@@ -215,11 +234,33 @@ TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold) {
         {"segment base",
          record(2, 0, QByteArray("\x10\x00", 2)) + "\r\n" + good + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 1},
+        {"end record with a data byte", good + ":01000001AA54\r\n", ObjFileStatus::Fehlerhaft, 2},
+        {"start linear address of two bytes",
+         good + record(5, 0, QByteArray(2, '\0')) + "\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 2},
+        {"start segment address of five bytes",
+         good + record(3, 0, QByteArray(5, '\0')) + "\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 2},
+        {"linear base of four zero bytes",
+         record(4, 0, QByteArray(4, '\0')) + "\r\n" + good + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 1},
+        {"segment base of one zero byte",
+         good + record(2, 0, QByteArray(1, '\0')) + "\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::Fehlerhaft, 2},
+        {"blank before the record", good + " " + endRecord() + "\r\n", ObjFileStatus::Fehlerhaft,
+         2},
         {"text line", QByteArray("; firmware 1.2\r\n") + good + endRecord() + "\r\n",
          ObjFileStatus::Fehlerhaft, 1},
-        {"cut short, no end record", good + good, ObjFileStatus::OhneEnde, 0},
-        {"end record without line end", good + endRecord(), ObjFileStatus::OhneEnde, 0},
+        {"cut inside the end record", good + endRecord().left(9), ObjFileStatus::Fehlerhaft, 2},
+        {"cut short, no end record", good + good, ObjFileStatus::OhneEnde, 2},
+        {"cut after a whole record", good + good.left(good.size() - 2), ObjFileStatus::OhneEnde, 2},
         {"empty file", QByteArray(), ObjFileStatus::OhneEnde, 0},
+        {"only the end record", endRecord() + "\r\n", ObjFileStatus::OhneDaten, 0},
+        {"data only below 0x2000",
+         dataRecord(0x1000, QByteArray(16, '\x01')) + "\r\n" + endRecord() + "\r\n",
+         ObjFileStatus::OhneDaten, 0},
+        {"only zero bytes", dataRecord(0x4000, QByteArray(16, '\0')) + "\r\n" + endRecord(),
+         ObjFileStatus::OhneDaten, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,6 +273,12 @@ TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold) {
         EXPECT_TRUE(imageIsEmpty()) << "nothing of a refused file stays in the image";
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_EQ(ui.messages().front().style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        EXPECT_TRUE(ui.messages().front().text.contains(QStringLiteral("VL990629_100101.obj")))
+            << ui.messages().front().text.toStdString();
+        if (c.status == ObjFileStatus::Fehlerhaft) {
+            EXPECT_TRUE(
+                ui.messages().front().text.contains(QStringLiteral("Zeile %1").arg(c.line)));
+        }
     }
 
     ui.clear();
@@ -240,7 +287,11 @@ TEST_F(FirmwareFixture, BadFilesAreRefusedWholeAndTheUserIsTold) {
     EXPECT_EQ(missing.status, ObjFileStatus::NichtLesbar);
     EXPECT_TRUE(imageIsEmpty());
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_FALSE(ui.messages().front().text.isEmpty()) << "the system's error text";
+    QFile none(fs.dir.filePath(QStringLiteral("Upload/none.obj")));
+    ASSERT_FALSE(none.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ui.messages().front().text.contains(QStringLiteral("none.obj")));
+    EXPECT_TRUE(ui.messages().front().text.contains(none.errorString()))
+        << ui.messages().front().text.toStdString();
 }
 
 // Data in image pages 0x40 to 0x45: 96 records, then the first/last record
@@ -299,7 +350,8 @@ TEST_F(FirmwareFixture, NothingIsSentWithoutAUsableFile) {
         {"cut short", QStringLiteral("VL990629_100101.obj"), hexFile(pages(0x40, 0x45)).left(2000),
          1},
         {"no data for the sensor", QStringLiteral("VL990629_100101.obj"),
-         dataRecord(0x1000, QByteArray(16, '\x01')) + "\r\n" + endRecord() + "\r\n", 0},
+         dataRecord(0x1000, QByteArray(16, '\x01')) + "\r\n" + endRecord() + "\r\n", 1},
+        {"only the end record", QStringLiteral("VL990629_100101.obj"), endRecord() + "\n", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -345,7 +397,8 @@ TEST_F(FirmwareFixture, CallDroppedDuringThePagesStopsEverything) {
 }
 
 // Random and cut files: reading never crashes; a file is taken whole (with
-// its end record) or not at all, and an upload then sends all or nothing.
+// its end record, line end or not) or not at all, and an upload then sends
+// all or nothing.
 TEST_F(FirmwareFixture, RandomAndTruncatedFiles) {
     const QByteArray whole = hexFile(pages(0x40, 0x42), {record(4, 0, QByteArray(2, '\0'))});
     const qsizetype endAt = whole.indexOf(endRecord()) + endRecord().size();  // its carriage return
@@ -355,7 +408,7 @@ TEST_F(FirmwareFixture, RandomAndTruncatedFiles) {
         fillImage(0x77);
         const ObjFileResult r =
             Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), whole.left(n)));
-        if (n > endAt) {
+        if (n >= endAt) {
             EXPECT_TRUE(r.ok());
             EXPECT_EQ(abFirmware[0x4000], byteAt(0x4000));
         } else {
@@ -400,6 +453,155 @@ TEST_F(FirmwareFixture, RandomAndTruncatedFiles) {
                     sum += w.mid(i, 2).toUInt(nullptr, 16);
                 EXPECT_EQ(sum & 0xFF, 0u) << w.toStdString();
             }
+        }
+    }
+}
+
+namespace {
+
+// A small deterministic generator, so a failing case can be run again.
+struct Lcg {
+    quint32 seed;
+    quint32 next() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<quint32>(n)); }
+    QByteArray bytes(int n) {
+        QByteArray b(n, '\0');
+        for (char &c : b)
+            c = static_cast<char>(next() & 0xFF);
+        b[0] = static_cast<char>(1 + below(255));  // never an image without data
+        return b;
+    }
+};
+
+struct LineEnd {
+    const char *name;
+    QByteArray eol;
+};
+const LineEnd kLineEnds[] = {{"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+
+// Where random images go and how the files cut them into records.
+struct Placement {
+    int offset;
+    int size;
+    int perRecord;
+};
+const Placement kPlacements[] = {
+    {0x2000, 300, 16}, {0x4000, 4096, 32}, {0x4003, 777, 1},
+    {0x3EF9, 530, 7},  {0x7F00, 256, 255}, {0x6ABC, 1000, 20},
+};
+
+}  // namespace
+
+// Files as other tools write them: any line end, blanks after a record, with
+// or without a line end after the end record. The image read is the source.
+TEST_F(FirmwareFixture, FilesInEveryLineEndStyleGiveTheSourceImage) {
+    Lcg rng{20};
+    const QByteArray blankForms[] = {"", " ", "\t", "  \t "};
+    for (const LineEnd &le : kLineEnds) {
+        for (const Placement &pl : kPlacements) {
+            SCOPED_TRACE(std::string(le.name) + " at " + std::to_string(pl.offset) + " by " +
+                         std::to_string(pl.perRecord));
+            const QByteArray source = rng.bytes(pl.size);
+            QList<QByteArray> lines = dataRecords(pl.offset, source, pl.perRecord);
+            if (pl.offset % 2)
+                lines.prepend(record(4, 0, QByteArray(2, '\0')));
+            lines.append(record(5, 0, QByteArray("\x00\x00\x40\x00", 4)));
+            lines.append(endRecord());
+            const QByteArray &blanks = blankForms[rng.below(4)];
+            const QByteArray file = joinLines(lines, le.eol, blanks, rng.below(2) == 0);
+
+            ui.clear();
+            fillImage(0x99);
+            const ObjFileResult r =
+                Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), file));
+            ASSERT_TRUE(r.ok()) << static_cast<int>(r.status) << " line " << r.zeile;
+            EXPECT_TRUE(ui.calls.empty());
+            QByteArray expected(FIRMWARE_IMAGE_SIZE, '\0');
+            expected.replace(pl.offset, pl.size, source);
+            EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(abFirmware),
+                                   FIRMWARE_IMAGE_SIZE) == expected);
+        }
+    }
+}
+
+// Each spoiled form of a good file is refused whole, naming the line.
+TEST_F(FirmwareFixture, SpoiledFilesAreRefusedNamingTheLine) {
+    // Spoils line `at` (0-based) of `lines`; returns the line number the
+    // refusal names.
+    using Spoil = int (*)(QList<QByteArray> & lines, int at);
+    struct Case {
+        const char *what;
+        Spoil spoil;
+        ObjFileStatus status;
+    } cases[] = {
+        {"checksum flipped",
+         [](QList<QByteArray> &l, int at) {
+             QByteArray &s = l[at];
+             s[s.size() - 1] = s.at(s.size() - 1) == '0' ? '1' : '0';
+             return at + 1;
+         },
+         ObjFileStatus::Fehlerhaft},
+        {"data byte changed",
+         [](QList<QByteArray> &l, int at) {
+             QByteArray &s = l[at];
+             s[9] = s.at(9) == 'A' ? 'B' : 'A';
+             return at + 1;
+         },
+         ObjFileStatus::Fehlerhaft},
+        {"line cut",
+         [](QList<QByteArray> &l, int at) {
+             l[at].chop(3);
+             return at + 1;
+         },
+         ObjFileStatus::Fehlerhaft},
+        {"end record with a byte",
+         [](QList<QByteArray> &l, int at) {
+             l.insert(at, record(1, 0, QByteArray(1, '\0')));
+             return at + 1;
+         },
+         ObjFileStatus::Fehlerhaft},
+        {"start address of two bytes",
+         [](QList<QByteArray> &l, int at) {
+             l.insert(at, record(5, 0, QByteArray(2, '\0')));
+             return at + 1;
+         },
+         ObjFileStatus::Fehlerhaft},
+        {"linear base of three bytes",
+         [](QList<QByteArray> &l, int at) {
+             l.insert(at, record(4, 0, QByteArray(3, '\0')));
+             return at + 1;
+         },
+         ObjFileStatus::Fehlerhaft},
+        {"end record missing",
+         [](QList<QByteArray> &l, int) {
+             l.removeLast();
+             return static_cast<int>(l.size());
+         },
+         ObjFileStatus::OhneEnde},
+    };
+    Lcg rng{48};
+    for (const LineEnd &le : kLineEnds) {
+        for (const Case &c : cases) {
+            const Placement &pl = kPlacements[rng.below(6)];
+            QList<QByteArray> lines = dataRecords(pl.offset, rng.bytes(pl.size), pl.perRecord);
+            lines.append(endRecord());
+            const int at = rng.below(static_cast<int>(lines.size()) - 1);
+            const int named = c.spoil(lines, at);
+            SCOPED_TRACE(std::string(le.name) + ", " + c.what + ", line " + std::to_string(named));
+
+            ui.clear();
+            fillImage(0x99);
+            const ObjFileResult r = Read_ObjFile(
+                putFirmware(QStringLiteral("VL990629_100101.obj"), joinLines(lines, le.eol, " ")));
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.zeile, named);
+            EXPECT_TRUE(imageIsEmpty());
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_TRUE(ui.messages().front().text.contains(QStringLiteral("Zeile %1").arg(named)))
+                << ui.messages().front().text.toStdString();
         }
     }
 }

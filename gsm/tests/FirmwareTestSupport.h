@@ -125,4 +125,28 @@ inline QByteArray uploadBytes(const Image &img) {
     return out + endRecord() + "\r";
 }
 
+// Data records for `bytes` placed from `offset` on, `perRecord` bytes each
+// (the last one shorter), without line ends.
+inline QList<QByteArray> dataRecords(int offset, const QByteArray &bytes, int perRecord) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < bytes.size(); i += perRecord)
+        lines.append(dataRecord(offset + i, bytes.mid(i, perRecord)));
+    return lines;
+}
+
+// The lines joined into a file with line end `eol`; every third line gets
+// `blanks` before its line end. With `lastEol` false the last line has none.
+inline QByteArray joinLines(const QList<QByteArray> &lines, const QByteArray &eol,
+                            const QByteArray &blanks = {}, bool lastEol = true) {
+    QByteArray out;
+    for (int i = 0; i < lines.size(); ++i) {
+        out += lines.at(i);
+        if (i % 3 == 1)
+            out += blanks;
+        if (i + 1 < lines.size() || lastEol)
+            out += eol;
+    }
+    return out;
+}
+
 }  // namespace fwtest
