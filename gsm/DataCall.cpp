@@ -12,6 +12,7 @@
 
 #include "gsm/Firmware.h"
 #include "gsm/GsmDriver.h"
+#include "gsm/GsmLog.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
 #include "platform/Vb.h"
@@ -19,21 +20,22 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
 
-QString sAnswerText;
-bool bReadyAnswered = false;
-bool bCallKind = false;
-bool bUploadSession = false;
-QString sSensorSerial;
-QString sCallHeader;
-QByteArray bytRecording(GSM_RECORDING_SIZE, '\0');
-qint32 lRecordedBytes = 0;
-quint8 iBlockSum = 0;
-qint32 lBlockBytes = 0;
-qint32 lShownBytes = 0;
-bool bRateStarted = false;
-qint32 lRegStart = 0;
-qint32 lRegEnd = 0;
-QString sDownloadFile;
+DataCallState DataCall;
+QString &sAnswerText = DataCall.sAnswerText;
+bool &bReadyAnswered = DataCall.bReadyAnswered;
+bool &bCallKind = DataCall.bCallKind;
+bool &bUploadSession = DataCall.bUploadSession;
+QString &sSensorSerial = DataCall.sSensorSerial;
+QString &sCallHeader = DataCall.sCallHeader;
+QByteArray &bytRecording = DataCall.bytRecording;
+qint32 &lRecordedBytes = DataCall.lRecordedBytes;
+quint8 &iBlockSum = DataCall.iBlockSum;
+qint32 &lBlockBytes = DataCall.lBlockBytes;
+qint32 &lShownBytes = DataCall.lShownBytes;
+bool &bRateStarted = DataCall.bRateStarted;
+qint32 &lRegStart = DataCall.lRegStart;
+qint32 &lRegEnd = DataCall.lRegEnd;
+QString &sDownloadFile = DataCall.sDownloadFile;
 
 namespace {
 
@@ -51,14 +53,8 @@ constexpr qint32 kRegWrap = 163841;
 constexpr int kUploadBarMax = 39000;
 
 std::function<void(const QString &)> g_recordingHandler;
-// Started when the rate display starts.
-QElapsedTimer g_rateClock;
 // The firmware is being sent (Upload_Firmware lets ticks run meanwhile).
 bool g_uploadRunning = false;
-// The recording has been ended by the program (too long, or the buffer
-// full): "NO CARRIER" waits in sRxText for the parser, and nothing more is
-// stored.
-bool g_recordingClosed = false;
 
 // --- progress window -----------------------------------------------------------------
 
@@ -152,7 +148,7 @@ bool storeRecording(const QString &text) {
             continue;
         }
         if (lRecordedBytes < 0 || lRecordedBytes >= GSM_RECORDING_SIZE) {
-            qWarning() << "recording buffer full; the call is ended";
+            qCWarning(lcGsm) << "recording buffer full; the call is ended";
             return false;
         }
         buf[lRecordedBytes] = static_cast<char>(b);
@@ -183,7 +179,7 @@ void handOver(const QString &path) {
 // still recording data.
 void endCall(const QString &before) {
     if (bDataCall) {
-        if (recordingRuns() && !g_recordingClosed && !before.isEmpty())
+        if (recordingRuns() && !DataCall.bRecordingClosed && !before.isEmpty())
             storeRecording(before);
         bDataCall = false;
         bReadyAnswered = false;
@@ -201,7 +197,7 @@ void endCall(const QString &before) {
         }
     }
     bUploadSession = false;
-    g_recordingClosed = false;
+    DataCall.bRecordingClosed = false;
     hideWindow();
     iWaitTicks = 0;
     GSM_CmdAT();
@@ -230,7 +226,7 @@ QString GSM_WriteRecording() {
     const QString folder = sAppPath + QStringLiteral("Download");
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) {
-        qWarning() << "cannot create" << folder;
+        qCWarning(lcGsm) << "cannot create" << folder;
         return QString();
     }
     const QString base = GSM_SerialForFileName(sSensorSerial) + QLatin1Char('-');
@@ -258,7 +254,7 @@ QString GSM_WriteRecording() {
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        qWarning() << "cannot write the recording" << path << file.errorString();
+        qCWarning(lcGsm) << "cannot write the recording" << path << file.errorString();
         return QString();
     }
     return path;
@@ -304,7 +300,7 @@ void GSM_ParseInput(const QByteArray &input) {
     // A new message in the SIM: the next listing takes it.
     if (sRxText.contains(QLatin1String("+CMTI"))) {
         iIdleTicks = 0;
-        RegState = 3;
+        RegState = GSM_REG_HOME;
     }
 
     // A message delivered directly.
@@ -330,7 +326,7 @@ void GSM_ParseInput(const QByteArray &input) {
             w.ProgressBar->setVisible(false);
             showFocused(w);
             bDataCall = true;
-            iPendingCmd = 0;
+            iPendingCmd = GSM_PENDING_NONE;
             iWaitTicks = 0;
         }
     }
@@ -343,10 +339,10 @@ void GSM_ParseInput(const QByteArray &input) {
         bCallKind = false;
         lShownBytes = 0;
         bRateStarted = false;
-        iPendingCmd = 0;
+        iPendingCmd = GSM_PENDING_NONE;
         iWaitTicks = 0;
         sCallHeader.clear();
-        g_recordingClosed = false;
+        DataCall.bRecordingClosed = false;
         // A call that delivers nothing leaves nothing of the call before.
         lRecordedBytes = 0;
         iBlockSum = 0;
@@ -436,7 +432,7 @@ void GSM_RcvUpload() {
 void GSM_RcvUploadData() {
     lShownBytes += static_cast<qint32>(sRxText.size());
     if (!bRateStarted && lShownBytes > kRateStartBytes) {
-        g_rateClock.start();
+        DataCall.rateClock.start();
         bRateStarted = true;
         lShownBytes = 0;
     }
@@ -448,7 +444,7 @@ void GSM_RcvUploadData() {
     text += QStringLiteral("Sensor: ") + sSensorSerial + QStringLiteral("\nEmpfangene Bytes : ") +
             QString::number(lShownBytes);
     if (bRateStarted) {
-        const double seconds = static_cast<double>(g_rateClock.elapsed()) / 1000.0;
+        const double seconds = static_cast<double>(DataCall.rateClock.elapsed()) / 1000.0;
         text += QStringLiteral("    ") + QString::number(vb::CLng(lShownBytes / (seconds + 0.1))) +
                 QStringLiteral(" Byte/s");
         if (w.ProgressBar->maximum() < lShownBytes)
@@ -457,12 +453,12 @@ void GSM_RcvUploadData() {
     }
     w.setText(text);
 
-    if (!g_recordingClosed && !storeRecording(sRxText))
-        g_recordingClosed = true;
+    if (!DataCall.bRecordingClosed && !storeRecording(sRxText))
+        DataCall.bRecordingClosed = true;
     sRxText.clear();
     if (lShownBytes > GSM_FORCED_END_BYTES)
-        g_recordingClosed = true;
-    if (g_recordingClosed)
+        DataCall.bRecordingClosed = true;
+    if (DataCall.bRecordingClosed)
         sRxText = kNoCarrier;  // the call ends with the next chunk
 
     if (Ist_Hauptfenster_aktiv())
@@ -477,10 +473,7 @@ void GSM_EndDataCall() {
 }
 
 void GSM_ResetDataCall() {
-    bReadyAnswered = false;
-    bUploadSession = false;
-    sAnswerText.clear();
-    g_recordingClosed = false;
+    DataCall = DataCallState();
 }
 
 void GSM_SetRecordingHandler(std::function<void(const QString &)> handler) {

@@ -24,6 +24,7 @@
 //
 // Everything runs on the user-interface thread.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QtGlobal>
 
@@ -39,21 +40,47 @@ constexpr qint32 GSM_FORCED_END_BYTES = 100000;
 constexpr int GSM_DATACALL_QUIET_TICKS = 50;
 
 // --- values of a data call ---------------------------------------------------------
-extern QString sAnswerText;      // written to the sensor on the next tick (empty: nothing)
-extern bool bReadyAnswered;      // "Ready?" answered: the parser only appends and looks for the end
-extern bool bCallKind;           // the kind of the call ("Upload" or "Data") is known
-extern bool bUploadSession;      // the call is a firmware upload
-extern QString sSensorSerial;    // the calling sensor's serial, five characters of its header
-extern QString sCallHeader;      // header of a recording, up to and including "Data"
-extern QByteArray bytRecording;  // recording buffer, GSM_RECORDING_SIZE bytes
-extern qint32 lRecordedBytes;    // bytes stored in bytRecording
-extern quint8 iBlockSum;         // 8-bit running sum of the current block
-extern qint32 lBlockBytes;       // bytes of the current block
-extern qint32 lShownBytes;       // bytes received, for the display
-extern bool bRateStarted;        // the rate display has started
-extern qint32 lRegStart;         // start address of the recording, from the header
-extern qint32 lRegEnd;           // end address of the recording, from the header
-extern QString sDownloadFile;    // path of the last written recording file
+struct DataCallState {
+    QString sAnswerText;  // written to the sensor on the next tick (empty: nothing)
+    bool bReadyAnswered =
+        false;               // "Ready?" answered: the parser only appends and looks for the end
+    bool bCallKind = false;  // the kind of the call ("Upload" or "Data") is known
+    bool bUploadSession = false;  // the call is a firmware upload
+    QString sSensorSerial;        // the calling sensor's serial, five characters of its header
+    QString sCallHeader;          // header of a recording, up to and including "Data"
+    QByteArray bytRecording = QByteArray(GSM_RECORDING_SIZE, '\0');  // recording buffer
+    qint32 lRecordedBytes = 0;                                       // bytes stored in bytRecording
+    quint8 iBlockSum = 0;       // 8-bit running sum of the current block
+    qint32 lBlockBytes = 0;     // bytes of the current block
+    qint32 lShownBytes = 0;     // bytes received, for the display
+    bool bRateStarted = false;  // the rate display has started
+    qint32 lRegStart = 0;       // start address of the recording, from the header
+    qint32 lRegEnd = 0;         // end address of the recording, from the header
+    QString sDownloadFile;      // path of the last written recording file
+    // The recording has been ended by the program (too long, or the buffer
+    // full): "NO CARRIER" waits in sRxText for the parser, and nothing more
+    // is stored.
+    bool bRecordingClosed = false;
+    QElapsedTimer rateClock;  // started when the rate display starts
+};
+extern DataCallState DataCall;
+
+// The fields under their program-wide names.
+extern QString &sAnswerText;
+extern bool &bReadyAnswered;
+extern bool &bCallKind;
+extern bool &bUploadSession;
+extern QString &sSensorSerial;
+extern QString &sCallHeader;
+extern QByteArray &bytRecording;
+extern qint32 &lRecordedBytes;
+extern quint8 &iBlockSum;
+extern qint32 &lBlockBytes;
+extern qint32 &lShownBytes;
+extern bool &bRateStarted;
+extern qint32 &lRegStart;
+extern qint32 &lRegEnd;
+extern QString &sDownloadFile;
 
 // --- the modem's input --------------------------------------------------------------
 // Handles one chunk received from the serial port (install with
@@ -71,8 +98,8 @@ void GSM_RcvUploadData();
 // Ends a running data call as "NO CARRIER" does (the recording received so far
 // is written and handed on); used when the call has gone quiet.
 void GSM_EndDataCall();
-// Clears the values of a call that the driver's opening and reset clear:
-// bReadyAnswered, bUploadSession and sAnswerText.
+// Puts every value of a call back to its start (the driver's opening and
+// reset call it).
 void GSM_ResetDataCall();
 
 // Who decodes a written recording file. Called with the file's path after

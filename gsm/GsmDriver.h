@@ -18,42 +18,11 @@
 
 class SerialLink;
 
-// --- pending-command kinds -----------------------------------------------------
-// (GSM_PENDING_CMGS = 10 and GSM_PENDING_CMGD = 13 are in GsmState.h.)
-constexpr qint32 GSM_PENDING_CSQ = 1;        // "AT+CSQ"
-constexpr qint32 GSM_PENDING_CREG = 2;       // "AT+CREG?"
-constexpr qint32 GSM_PENDING_CPIN = 3;       // "AT+CPIN=" and the PIN
-constexpr qint32 GSM_PENDING_AT = 5;         // "AT"
-constexpr qint32 GSM_PENDING_CMGL0 = 7;      // "AT+CMGL=0" (unread messages)
-constexpr qint32 GSM_PENDING_CMGL1 = 8;      // "AT+CMGL=1" (read messages)
-constexpr qint32 GSM_PENDING_CMGR = 9;       // "AT+CMGR=" and a slot
-constexpr qint32 GSM_PENDING_CMGF = 11;      // "AT+CMGF=0" (PDU mode)
-constexpr qint32 GSM_PENDING_CMEE = 12;      // "AT+CMEE=1" (numeric error codes)
-constexpr qint32 GSM_PENDING_CNMI = 14;      // "AT+CNMI=1,1" (announce new messages)
-constexpr qint32 GSM_PENDING_CSCA = 15;      // "AT+CSCA=" and the service centre
-constexpr qint32 GSM_PENDING_CBST = 16;      // "AT+CBST=0,0,1" (data call bearer)
-constexpr qint32 GSM_PENDING_CLIP = 17;      // "AT+CLIP=1" + "ATS0=", or "ATE1"
-constexpr qint32 GSM_PENDING_DATACALL = 18;  // a data call in progress
-
 // Main timer intervals the driver asks for after the slow SIM steps of modem
 // types 2 and 3 (the next tick only; the main window sets its normal interval
 // again before every GSM_Poll).
 constexpr int GSM_INTERVAL_AFTER_CMEE = 15000;
 constexpr int GSM_INTERVAL_AFTER_CPIN = 25000;
-
-// --- driver state (besides GsmState.h) -----------------------------------------
-extern qint16 iInitStep;        // position in the set-up and polling cycle, 0 to 17
-extern qint16 iWaitTicks;       // ticks the pending command has waited
-extern qint16 iSignal;          // last signal level from "+CSQ:" (0 to 31)
-extern qint16 iSendRetries;     // errors of the SMS being sent
-extern qint16 iCmgrIndex;       // next SIM slot to read with "AT+CMGR=" (types 4, 5)
-extern qint16 iGsmComPort;      // serial port number 1 to 4
-extern QString sSMSC;           // service centre, digits in international form
-extern QString sSimPin;         // SIM PIN
-extern QString sServiceNumber;  // the network service that takes the request SMS
-extern bool bServicePending;    // the request SMS has been queued
-extern bool bDataCall;          // a data call is in progress
-extern QString sCallerNumber;   // number of the calling party of a data call
 
 // --- per-user settings -----------------------------------------------------------
 // Section "Settings" of the program's per-user store. The SIM PIN is never
@@ -105,9 +74,9 @@ void Modem_Zuruecksetzen();
 // --- per tick ---------------------------------------------------------------------
 void GSM_Poll();
 
-qint16 GSM_GetModemState();
-qint16 GSM_GetRegStatus();
-qint16 GSM_GetSendState();
+GsmModemState GSM_GetModemState();
+GsmRegState GSM_GetRegStatus();
+GsmSendState GSM_GetSendState();
 qint16 GSM_GetSignal();
 qint16 GSM_GetIdleTicks();
 qint16 GSM_GetWaitTicks();
@@ -124,6 +93,8 @@ void GSM_CmdCPIN();
 void GSM_CmdCMGL0();
 void GSM_CmdCMGL1();
 void GSM_CmdCMGR(int slot);
+// "AT+CMGD=" with `slot`: also iCmgdIndex = slot and iIdleTicks = 0.
+void GSM_CmdCMGD(int slot);
 void GSM_CmdCMGF();
 void GSM_CmdCMEE();
 void GSM_CmdCNMI();
@@ -131,6 +102,18 @@ void GSM_CmdCNMI();
 bool GSM_CmdCSCA();
 void GSM_CmdCBST();
 void GSM_CmdCLIP(int rings);
+
+// --- sending an SMS --------------------------------------------------------------
+// Sends hex text as an 8-bit data SMS. False (nothing written) when the
+// destination is refused.
+bool GSM_SendBinary(const QString &destination, const QString &payloadHex);
+// Sends a text in the GSM 7-bit default alphabet. False as above.
+bool GSM_SendText(const QString &destination, const QString &text);
+// Writes "AT+CMGS=" and, after a pause for the modem's prompt, the
+// SMS-SUBMIT (GSM_BuildSubmitPdu) to the modem; the reply is handled later by
+// GSM_OnCMGS (pending kind GSM_PENDING_CMGS, send state GSM_SEND_BUSY). False
+// (nothing written, nothing changed) when the destination is refused.
+bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8Bit);
 
 // --- reply handlers (each looks at sRxText) ------------------------------------------
 void GSM_OnReply();

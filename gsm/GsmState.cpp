@@ -1,17 +1,39 @@
 #include "gsm/GsmState.h"
 
-qint16 ModemState = 0;
-qint32 lModemTyp = 1;
-qint32 iPendingCmd = 0;
-qint16 RegState = 0;
-qint16 SendState = 0;
-qint16 iIdleTicks = 0;
-qint16 iCmgdIndex = 0;
-bool bGetNewSMS = false;
-bool bCmgrFallback = false;
-QString sRxText;
-QString sWatchBuffer;
+#include "gsm/GsmLog.h"
+
+GsmDriverState Gsm;
+GsmSettings GsmConfig;
+
+void GSM_ResetDriverState() {
+    Gsm = GsmDriverState();
+}
 
 void GSM_SetModemTyp(qint32 typ) {
-    lModemTyp = typ;
+    GsmConfig.lModemTyp = typ;
 }
+
+GsmModemState &ModemState = Gsm.ModemState;
+qint32 &iPendingCmd = Gsm.iPendingCmd;
+GsmRegState &RegState = Gsm.RegState;
+GsmSendState &SendState = Gsm.SendState;
+qint16 &iInitStep = Gsm.iInitStep;
+qint16 &iWaitTicks = Gsm.iWaitTicks;
+qint16 &iIdleTicks = Gsm.iIdleTicks;
+qint16 &iSignal = Gsm.iSignal;
+qint16 &iSendRetries = Gsm.iSendRetries;
+qint16 &iCmgrIndex = Gsm.iCmgrIndex;
+qint16 &iCmgdIndex = Gsm.iCmgdIndex;
+bool &bGetNewSMS = Gsm.bGetNewSMS;
+bool &bCmgrFallback = Gsm.bCmgrFallback;
+bool &bServicePending = Gsm.bServicePending;
+bool &bDataCall = Gsm.bDataCall;
+QString &sCallerNumber = Gsm.sCallerNumber;
+QString &sRxText = Gsm.sRxText;
+qint32 &lModemTyp = GsmConfig.lModemTyp;
+qint16 &iGsmComPort = GsmConfig.iGsmComPort;
+QString &sSMSC = GsmConfig.sSMSC;
+QString &sSimPin = GsmConfig.sSimPin;
+QString &sServiceNumber = GsmConfig.sServiceNumber;
+
+Q_LOGGING_CATEGORY(lcGsm, "corvane.gsm")

@@ -7,17 +7,19 @@
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 
-bool bPortOpen = false;
-QPointer<SerialLink> objComm;
+Rs232State Rs232;
+bool &bPortOpen = Rs232.bPortOpen;
+QPointer<SerialLink> &objComm = Rs232.objComm;
+QString &sWatchBuffer = Rs232.sWatchBuffer;
 
-namespace {
-std::function<void(const QByteArray &)> g_inputHandler;
-std::function<void()> g_watchHook;
-}  // namespace
+void RS232_Reset() {
+    RS232_Close();
+    Rs232 = Rs232State();
+}
 
 bool RS232_Open(SerialLink *comm, int port) {
     bPortOpen = false;
-    ModemState = 0;
+    ModemState = GSM_MODEM_TESTING;
     objComm = comm;
     if (!comm)
         return false;
@@ -59,7 +61,7 @@ void GSM_AppendInput(const QByteArray &input) {
 }
 
 void GSM_SetInputHandler(std::function<void(const QByteArray &)> handler) {
-    g_inputHandler = std::move(handler);
+    Rs232.inputHandler = std::move(handler);
 }
 
 void GSM_OnComm(int commEvent) {
@@ -68,8 +70,8 @@ void GSM_OnComm(int commEvent) {
         if (!objComm)
             return;
         const QByteArray input = objComm->readAll();
-        if (g_inputHandler)
-            g_inputHandler(input);
+        if (Rs232.inputHandler)
+            Rs232.inputHandler(input);
         else
             GSM_AppendInput(input);
         break;
@@ -89,13 +91,13 @@ QString GSM_TakeWatchBuffer() {
 }
 
 void GSM_SetWatchHook(std::function<void()> hook) {
-    g_watchHook = std::move(hook);
+    Rs232.watchHook = std::move(hook);
 }
 
 void MSComm1_OnComm(int commEvent) {
     GSM_OnComm(commEvent);
-    if (g_watchHook)
-        g_watchHook();
+    if (Rs232.watchHook)
+        Rs232.watchHook();
     // Traffic the monitor did not take is not shown later.
     sWatchBuffer.clear();
 }

@@ -10,14 +10,33 @@
 
 #include "gsm/SerialLink.h"
 
-// True after a successful RS232_Open, false before, after a failed open and
-// after RS232_Close; RS232_Write does nothing while it is false.
-extern bool bPortOpen;
-// The port handed to the last RS232_Open (null once that port is destroyed).
-extern QPointer<SerialLink> objComm;
+// The serial layer's state.
+struct Rs232State {
+    // True after a successful RS232_Open, false before, after a failed open
+    // and after RS232_Close; RS232_Write does nothing while it is false.
+    bool bPortOpen = false;
+    // The port handed to the last RS232_Open (null once that port is destroyed).
+    QPointer<SerialLink> objComm;
+    // Received modem text not yet shown in the traffic monitor.
+    QString sWatchBuffer;
+    // Who gets the received bytes (GSM_SetInputHandler), and the traffic
+    // monitor's hook (GSM_SetWatchHook).
+    std::function<void(const QByteArray &)> inputHandler;
+    std::function<void()> watchHook;
+};
+extern Rs232State Rs232;
+
+// Closes the port and puts the serial layer back to its start (no port, no
+// handlers).
+void RS232_Reset();
+
+// The fields under their program-wide names.
+extern bool &bPortOpen;
+extern QPointer<SerialLink> &objComm;
+extern QString &sWatchBuffer;
 
 // Opens `port` on `comm` (an open port is closed and opened again). Sets
-// ModemState to 0 first. True when the port is open afterwards.
+// ModemState to GSM_MODEM_TESTING first. True when the port is open afterwards.
 bool RS232_Open(SerialLink *comm, int port);
 
 // Writes `data` to the modem after a 60 ms pause (no events run meanwhile).

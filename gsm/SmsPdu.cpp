@@ -1,10 +1,6 @@
 #include "gsm/SmsPdu.h"
 
 #include "gsm/GsmAlphabet.h"
-#include "gsm/GsmState.h"
-#include "gsm/RS232.h"
-#include "gsm/SmsQueue.h"
-#include "platform/Waiter.h"
 
 namespace {
 
@@ -160,32 +156,17 @@ QString GSM_BuildSubmitPdu(const QString &digits, const QString &userData, bool 
     return pdu;
 }
 
-bool GSM_SendBinary(const QString &destination, const QString &payloadHex) {
-    const int octets = static_cast<int>(payloadHex.size() / 2);
-    return GSM_SubmitPdu(destination, hexByte(octets) + payloadHex, true);
+QString GSM_DataUserData(const QString &payloadHex) {
+    return hexByte(static_cast<int>(payloadHex.size() / 2)) + payloadHex;
 }
 
-bool GSM_SendText(const QString &destination, const QString &text) {
+QString GSM_TextUserData(const QString &text) {
     const QByteArray septets = GSM_TextToSeptets(text);
-    return GSM_SubmitPdu(destination, hexByte(septets.size()) + GSM_PackSeptets(septets), false);
+    return hexByte(septets.size()) + GSM_PackSeptets(septets);
 }
 
-bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8Bit) {
-    QString digits;
-    if (!GSM_NormalizeNumber(destination, &digits))
-        return false;
-    const QString pdu = GSM_BuildSubmitPdu(digits, userData, is8Bit, lModemTyp);
-
-    iPendingCmd = GSM_PENDING_CMGS;
-    SendState = 1;
-    // The octet count leaves out the service-centre octet.
-    const int n = static_cast<int>(pdu.size() / 2) - (lModemTyp != 1 ? 1 : 0);
-    RS232_Write(QStringLiteral("AT+CMGS=%1\r").arg(n));
-    // Time for the modem's prompt.
-    platform::sleepMs(500);
-    platform::sleepMs(500);
-    GSM_WriteLine(pdu + QChar(26));
-    return true;
+int GSM_SubmitOctets(const QString &pdu, qint32 modemTyp) {
+    return static_cast<int>(pdu.size() / 2) - (modemTyp != 1 ? 1 : 0);
 }
 
 bool GSM_StripServiceCentre(QString &pdu) {
@@ -241,40 +222,16 @@ bool GSM_BuildRcvRecord(const QString &pduIn, bool fromLog, QString *record) {
     return true;
 }
 
-namespace {
-
-// The SIM slot before the header's first comma; -1 when it is not 0 to 99.
-int headerSlot(const QString &header) {
-    const QString field = header.section(QLatin1Char(','), 0, 0).trimmed();
-    if (field.isEmpty() || field.size() > 9)
-        return -1;
-    for (QChar c : field) {
-        if (c.unicode() < '0' || c.unicode() > '9')
-            return -1;
-    }
-    const int slot = field.toInt();
-    return slot <= 99 ? slot : -1;
-}
-
-}  // namespace
-
-PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fromLog) {
-    QString record;
-    if (!GSM_BuildRcvRecord(pdu, fromLog, &record))
-        return PduDecodeResult::Malformed;
-    // The SIM copy is the only other copy: it may go only once the record
-    // is queued and on disk.
-    if (!GSM_PutRcvQueue(record))
-        return PduDecodeResult::NotQueued;
-    if (fromLog)
-        return PduDecodeResult::Queued;
-
-    const int slot = headerSlot(header);
-    if (slot < 0)
-        return PduDecodeResult::Queued;
-    if (!((lModemTyp == 4 || lModemTyp == 5) && bCmgrFallback))
-        bSimDelete[slot] = true;
-    if (slot > 9 && lModemTyp == 1)
-        bGetNewSMS = true;
-    return PduDecodeResult::Queued;
+QString GSM_CleanReceivedHeader(const QString &in) {
+    QString header = in;
+    // An empty third field: 3,0,,24 -> 3,0,24.
+    const int first = header.indexOf(QLatin1Char(','));
+    const int second = first < 0 ? -1 : header.indexOf(QLatin1Char(','), first + 1);
+    if (second >= 0 && second + 1 < header.size() && header.at(second + 1) == QLatin1Char(','))
+        header.remove(second + 1, 1);
+    // An empty quoted field and its comma: 3,0,"",24 -> 3,0,24.
+    const int quote = header.indexOf(QLatin1Char('"'));
+    if (quote >= 0)
+        header.remove(quote, 3);
+    return header;
 }

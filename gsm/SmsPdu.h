@@ -2,7 +2,7 @@
 // SMS protocol data units as hex text (two upper-case hex digits per octet):
 // SMS-SUBMIT for outgoing SMS (8-bit data or texts in the GSM 7-bit default
 // alphabet) and the decoding of a received SMS-DELIVER into a receive record
-// "sender,payload hex,YYMMDDhhmmss,text".
+// "sender,payload hex,YYMMDDhhmmss,text". Pure functions: text in, text out.
 #include <QByteArray>
 #include <QString>
 
@@ -30,15 +30,13 @@ QByteArray GSM_UnpackSeptets(const QByteArray &octets, int count);
 QString GSM_BuildSubmitPdu(const QString &digits, const QString &userData, bool is8Bit,
                            qint32 modemTyp);
 
-// Sends hex text as an 8-bit data SMS. False (nothing written) when the
-// destination is refused.
-bool GSM_SendBinary(const QString &destination, const QString &payloadHex);
-// Sends a text in the GSM 7-bit default alphabet. False as above.
-bool GSM_SendText(const QString &destination, const QString &text);
-// Writes "AT+CMGS=" and the SMS-SUBMIT to the modem; the reply is handled
-// later by the driver (pending command 10, send state 1). False (nothing
-// written, nothing changed) when the destination is refused.
-bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8Bit);
+// The user data of an SMS-SUBMIT (its length octet and the data, as hex):
+// hex text as 8-bit data, or a text packed in the GSM 7-bit default alphabet.
+QString GSM_DataUserData(const QString &payloadHex);
+QString GSM_TextUserData(const QString &text);
+// The octet count that "AT+CMGS=" announces for `pdu`: without the leading
+// service-centre octet of modem types other than 1.
+int GSM_SubmitOctets(const QString &pdu, qint32 modemTyp);
 
 // Removes the service-centre part of a PDU as the modem delivers it: the
 // first octet (read as hex) counts the octets that follow it. False, and the
@@ -53,17 +51,7 @@ bool GSM_StripServiceCentre(QString &pdu);
 // PDU is not whole hex octets or ends before its fields and its user data.
 bool GSM_BuildRcvRecord(const QString &pdu, bool fromLog, QString *record);
 
-enum class PduDecodeResult {
-    Queued,     // the record is in the receive queue
-    Malformed,  // not an SMS-DELIVER that can be read whole; nothing queued
-    NotQueued,  // the receive queue is full or its file could not be written
-};
-
-// Decodes one SMS-DELIVER into the receive queue. `header` is the modem's
-// header without its "+CMGL: " / "+CMGR: " (slot, status, length); its part
-// before the first comma is the SIM slot. Only when the record is queued and
-// the queue's file written, and unless `fromLog` is set, is the slot marked
-// for deletion (not for modem types 4 and 5 while single slots are read), and
-// a slot above 9 with modem type 1 sets the request for waiting SMS. A slot
-// that is not a number from 0 to 99 marks nothing.
-PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fromLog);
+// The header of a received message as it is logged and decoded: an empty
+// third field loses its comma (3,0,,24 -> 3,0,24), and a double quote goes
+// with the two characters after it (3,0,"",24 -> 3,0,24).
+QString GSM_CleanReceivedHeader(const QString &header);

@@ -10,21 +10,19 @@
 #include <utility>
 
 #include "gsm/GsmAlphabet.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/GsmLog.h"
 #include "gsm/GsmState.h"
-#include "gsm/RS232.h"
+#include "gsm/ModemReply.h"
 #include "gsm/SmsPdu.h"
 #include "platform/Clock.h"
+#include "platform/TextLog.h"
 #include "sitedb/Globals.h"
-
-bool bSimDelete[100] = {};
-qint16 iCurSendSlot = 0;
 
 namespace {
 
 constexpr int kMaxDataOctets = 140;
 constexpr int kMaxTextSeptets = 160;
-
-std::function<bool(const QString &)> g_commitHook;
 
 // Line breaks and the backslash are escaped so that every record, whatever
 // its text holds, stays one line of the mirror file.
@@ -66,6 +64,9 @@ QString unescapeRecord(const QString &line) {
     return out;
 }
 
+// The test hook's word on a mirror about to replace its file.
+bool commitAllowed(const QString &path);
+
 class SmsQueue {
 public:
     explicit SmsQueue(std::function<QString()> path) : m_path(std::move(path)) {}
@@ -87,12 +88,12 @@ public:
                                             QFile::ReadOther);
             if (QFile::remove(path))
                 return true;
-            qWarning() << "cannot remove" << path;
+            qCWarning(lcGsm) << "cannot remove" << path;
             return false;
         }
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
-            qWarning() << "cannot write" << path << file.errorString();
+            qCWarning(lcGsm) << "cannot write" << path << file.errorString();
             return false;
         }
         QByteArray bytes;
@@ -101,12 +102,12 @@ public:
             bytes += "\r\n";
         }
         file.write(bytes);
-        if (g_commitHook && !g_commitHook(path)) {
+        if (!commitAllowed(path)) {
             file.cancelWriting();
             return false;
         }
         if (!file.commit()) {
-            qWarning() << "cannot write" << path << file.errorString();
+            qCWarning(lcGsm) << "cannot write" << path << file.errorString();
             return false;
         }
         return true;
@@ -151,14 +152,31 @@ private:
     bool m_loaded = false;
 };
 
+}  // namespace
+
+// The send and receive queues with their flags.
+struct GsmQueueState {
+    SmsQueue send{GSM_SendQueueFile};
+    SmsQueue rcv{GSM_RcvQueueFile};
+    bool bSimDelete[100] = {};
+    qint16 iCurSendSlot = 0;
+    std::function<bool(const QString &)> commitHook;
+};
+
+namespace {
+
+GsmQueueState QueueState;
+
+bool commitAllowed(const QString &path) {
+    return !QueueState.commitHook || QueueState.commitHook(path);
+}
+
 SmsQueue &sendQueue() {
-    static SmsQueue q(GSM_SendQueueFile);
-    return q;
+    return QueueState.send;
 }
 
 SmsQueue &rcvQueue() {
-    static SmsQueue q(GSM_RcvQueueFile);
-    return q;
+    return QueueState.rcv;
 }
 
 bool isBinaryPayload(const QString &payload) {
@@ -166,16 +184,17 @@ bool isBinaryPayload(const QString &payload) {
 }
 
 bool appendLine(const QString &fileName, const QString &line) {
-    QFile file(sAppPath + fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qWarning() << "cannot append to" << file.fileName();
-        return false;
-    }
-    const QByteArray bytes = line.toUtf8() + "\r\n";
-    return file.write(bytes) == bytes.size();
+    return platform::appendLogLine(sAppPath + fileName, line);
 }
 
 }  // namespace
+
+bool (&bSimDelete)[100] = QueueState.bSimDelete;
+qint16 &iCurSendSlot = QueueState.iCurSendSlot;
+
+void GSM_ResetQueueState() {
+    QueueState = GsmQueueState();
+}
 
 // --- send queue --------------------------------------------------------------
 
@@ -224,7 +243,7 @@ bool GSM_RemoveSendSlot(int slot) {
 }
 
 bool GSM_SendNextFromQueue() {
-    if (RegState != 3 && RegState != 4)
+    if (RegState != GSM_REG_HOME && RegState != GSM_REG_ROAMING)
         return false;
     while (GSM_SendQueueCount() > 0) {
         const QString record = GSM_SendSlot(1);
@@ -236,7 +255,7 @@ bool GSM_SendNextFromQueue() {
                                                      : GSM_SendText(destination, payload);
         if (handed)
             return true;
-        qWarning() << "send record dropped, destination refused:" << record;
+        qCWarning(lcGsm) << "send record dropped, destination refused:" << record;
         GSM_RemoveSendSlot(1);
     }
     return false;
@@ -307,7 +326,7 @@ void GSM_LoadQueues() {
 }
 
 void GSM_SetMirrorCommitHook(std::function<bool(const QString &)> hook) {
-    g_commitHook = std::move(hook);
+    QueueState.commitHook = std::move(hook);
 }
 
 // --- SIM deletion ------------------------------------------------------------
@@ -328,26 +347,10 @@ bool GSM_DeleteNextMsg() {
     return true;
 }
 
-void GSM_CmdCMGD(int slot) {
-    GSM_WriteLine(QStringLiteral("AT+CMGD=%1").arg(slot));
-    iPendingCmd = GSM_PENDING_CMGD;
-    iCmgdIndex = static_cast<qint16>(slot);
-    iIdleTicks = 0;
-}
-
 // --- logs --------------------------------------------------------------------
 
 bool GSM_LogReceived(QString &header, QString &pdu) {
-    // An empty third field: 3,0,,24 -> 3,0,24.
-    const int first = header.indexOf(QLatin1Char(','));
-    const int second = first < 0 ? -1 : header.indexOf(QLatin1Char(','), first + 1);
-    if (second >= 0 && second + 1 < header.size() && header.at(second + 1) == QLatin1Char(','))
-        header.remove(second + 1, 1);
-    // An empty quoted field and its comma: 3,0,"",24 -> 3,0,24.
-    const int quote = header.indexOf(QLatin1Char('"'));
-    if (quote >= 0)
-        header.remove(quote, 3);
-
+    header = GSM_CleanReceivedHeader(header);
     if (!GSM_StripServiceCentre(pdu))
         return false;
     const QString stamp = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
@@ -359,4 +362,27 @@ bool GSM_LogReceived(QString &header, QString &pdu) {
 bool GSM_LogSent(const QString &record) {
     const QString stamp = platform::now().toString(QStringLiteral("dd.MM.yyyy HH.mm.ss"));
     return appendLine(QStringLiteral("SMS Send.txt"), stamp + QLatin1Char(' ') + record);
+}
+
+// --- decoding into the receive queue ------------------------------------------
+
+PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fromLog) {
+    QString record;
+    if (!GSM_BuildRcvRecord(pdu, fromLog, &record))
+        return PduDecodeResult::Malformed;
+    // The SIM copy is the only other copy: it may go only once the record
+    // is queued and on disk.
+    if (!GSM_PutRcvQueue(record))
+        return PduDecodeResult::NotQueued;
+    if (fromLog)
+        return PduDecodeResult::Queued;
+
+    const int slot = GSM_HeaderSlot(header);
+    if (slot < 0)
+        return PduDecodeResult::Queued;
+    if (!((lModemTyp == 4 || lModemTyp == 5) && bCmgrFallback))
+        bSimDelete[slot] = true;
+    if (slot > 9 && lModemTyp == 1)
+        bGetNewSMS = true;
+    return PduDecodeResult::Queued;
 }

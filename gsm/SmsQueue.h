@@ -21,10 +21,15 @@
 // Records a queue holds at most (slots 1 to 998; slot 999 stays empty).
 constexpr int SMS_QUEUE_CAPACITY = 998;
 
+// The queues and their flags are one program-wide set; tests start afresh
+// with GSM_ResetQueueState (the records are read from the mirrors again on
+// the next use).
+void GSM_ResetQueueState();
+
 // SIM storage slots 0 to 99 whose message has been queued and may be deleted.
-extern bool bSimDelete[100];
+extern bool (&bSimDelete)[100];
 // The send slot whose record is being sent.
-extern qint16 iCurSendSlot;
+extern qint16 &iCurSendSlot;
 
 // --- send queue --------------------------------------------------------------
 // Queues a send record ("number,payload"). The number is reduced to its
@@ -38,7 +43,7 @@ QString GSM_SendSlot(int slot);
 // A record leaves the send queue (accepted by the modem or given up); the
 // mirror file is rewritten. False when the slot holds no record.
 bool GSM_RemoveSendSlot(int slot);
-// The driver's send step: with the modem registered (RegState 3 or 4) hands
+// The driver's send step: with the modem registered (home or roaming) hands
 // the oldest record to GSM_SendBinary or GSM_SendText and remembers its slot
 // in iCurSendSlot; the record stays queued until it leaves. True when a record
 // was handed over. A record whose number the encoder refuses (possible only
@@ -78,20 +83,34 @@ void GSM_SetMirrorCommitHook(std::function<bool(const QString &path)> hook);
 // The first flagged SIM slot from 1 (from 0 with modem type 5) to 99; -1 when
 // none is flagged.
 int GSM_NextSimDeleteSlot();
-// Sends "AT+CMGD=" for the first flagged slot. True when one was sent.
+// Sends "AT+CMGD=" (GSM_CmdCMGD) for the first flagged slot. True when one
+// was sent.
 bool GSM_DeleteNextMsg();
-// "AT+CMGD=" with `slot`: pending kind 13, iCmgdIndex = slot, iIdleTicks = 0.
-void GSM_CmdCMGD(int slot);
 
 // --- logs --------------------------------------------------------------------
 // Prepares a received message for the log and the decoder and appends the
-// line "dd.MM.yyyy HH:mm:ss header,pdu" to "SMS Receive.txt":
-// an empty third header field loses its comma (3,0,,24 -> 3,0,24), a double
-// quote goes with the two characters after it, and the PDU loses its
-// service-centre part (GSM_StripServiceCentre). False when that part cannot
-// be removed: nothing is logged and the PDU stays as it was. A log file that
-// cannot be written is passed over.
+// line "dd.MM.yyyy HH:mm:ss header,pdu" to "SMS Receive.txt": the header is
+// cleaned (GSM_CleanReceivedHeader) and the PDU loses its service-centre part
+// (GSM_StripServiceCentre). False when that part cannot be removed: nothing
+// is logged and the PDU stays as it was. A log file that cannot be written is
+// reported (platform::appendLogLine) and passed over.
 bool GSM_LogReceived(QString &header, QString &pdu);
 // Appends "dd.MM.yyyy HH.mm.ss record" to "SMS Send.txt". False when the file
 // cannot be written.
 bool GSM_LogSent(const QString &record);
+
+// --- decoding into the receive queue -------------------------------------------
+enum class PduDecodeResult {
+    Queued,     // the record is in the receive queue
+    Malformed,  // not an SMS-DELIVER that can be read whole; nothing queued
+    NotQueued,  // the receive queue is full or its file could not be written
+};
+
+// Decodes one SMS-DELIVER (GSM_BuildRcvRecord) into the receive queue.
+// `header` is the modem's header without its "+CMGL: " / "+CMGR: " (slot,
+// status, length); its part before the first comma is the SIM slot
+// (GSM_HeaderSlot). Only when the record is queued and the queue's file
+// written, and unless `fromLog` is set, is the slot marked for deletion (not
+// for modem types 4 and 5 while single slots are read), and a slot above 9
+// with modem type 1 sets the request for waiting SMS.
+PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fromLog);

@@ -7,6 +7,7 @@
 
 #include "platform/ui/QtUi.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     platform::QtUi qtUi;
     platform::setUi(&qtUi);
+    installDlgWaitProgress();
 
     sAppPath = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     sDBPath = sAppPath + QStringLiteral("Datenbank/corvane.mdb");

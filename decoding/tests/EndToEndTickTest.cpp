@@ -131,7 +131,7 @@ TEST_F(TickTest, IntervalOfEachTick) {
 }
 
 TEST_F(TickTest, FailedSendIsReportedOnceWithMessage11) {
-    SendState = 3;
+    SendState = GSM_SEND_FAILED;
     iSendRetries = 2;
     loop.tick();
     ASSERT_EQ(anlage.ui.messages().size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(TickTest, FailedSendIsReportedOnceWithMessage11) {
     loop.tick();
     EXPECT_EQ(anlage.ui.messages().size(), 1u);
 
-    for (qint16 state : {0, 1, 2}) {
+    for (GsmSendState state : {GSM_SEND_IDLE, GSM_SEND_BUSY, GSM_SEND_SENT}) {
         SendState = state;
         loop.tick();
         EXPECT_EQ(GSM_GetSendState(), state);

@@ -292,7 +292,7 @@ TEST_F(DataCallFake, RecordingThatCannotBeWritten) {
 
 TEST_F(DataCallFake, NewMessageIndicationAndDirectSms) {
     iIdleTicks = 40;
-    RegState = 2;
+    RegState = GSM_REG_NOT_REGISTERED;
     feed("\r\n+CMTI: \"SM\",3\r\n");
     EXPECT_EQ(iIdleTicks, 0);
     EXPECT_EQ(RegState, 3);

@@ -27,18 +27,6 @@ namespace datacalltest {
 
 inline void clearCallState() {
     GSM_ResetDataCall();
-    bCallKind = false;
-    sSensorSerial.clear();
-    sCallHeader.clear();
-    bytRecording.fill('\0');
-    lRecordedBytes = 0;
-    iBlockSum = 0;
-    lBlockBytes = 0;
-    lShownBytes = 0;
-    bRateStarted = false;
-    lRegStart = 0;
-    lRegEnd = 0;
-    sDownloadFile.clear();
     if (Dlg_Wait *w = dlgWaitIfCreated()) {
         w->hide();
         w->setRange(0, 100);

@@ -7,11 +7,8 @@
 #include <QFileInfo>
 
 #include "DriverTestSupport.h"
+#include "RecordingProgress.h"
 #include "platform/UserSettings.h"
-#include "sitedb/DlgWait.h"
-
-#include <QLabel>
-#include <QProgressBar>
 
 using namespace drivertest;
 using testsupport::SimModem;
@@ -74,7 +71,7 @@ TEST_F(DriverFake, RegistrationReply) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
-        RegState = 9;
+        RegState = GsmRegState(9);  // no such state: shows whether it changed
         iInitStep = 15;
         iPendingCmd = GSM_PENDING_CREG;
         sRxText = QString::fromLatin1(c.reply);
@@ -88,8 +85,8 @@ TEST_F(DriverFake, RegistrationReply) {
 TEST_F(DriverFake, RegistrationErrorStartsTheSetupAgain) {
     for (const char *reply : {"\r\nERROR\r\n", "\r\n+CME error: 30\r\n"}) {
         SCOPED_TRACE(reply);
-        RegState = 3;
-        SendState = 2;
+        RegState = GSM_REG_HOME;
+        SendState = GSM_SEND_SENT;
         iSignal = 20;
         iInitStep = 15;
         iWaitTicks = 4;
@@ -121,7 +118,7 @@ TEST_F(DriverFake, PlainReplies) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
-        ModemState = 1;
+        ModemState = GSM_MODEM_MISSING;
         iPendingCmd = c.kind;
         sRxText = QString::fromLatin1(c.reply);
         if (c.kind == GSM_PENDING_AT)
@@ -151,8 +148,8 @@ TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand) {
         int uploads = 0;
         GSM_SetDataCallResetHandler([&] { ++resets; });
         GSM_SetRcvUploadHandler([&] { ++uploads; });
-        ModemState = 2;
-        RegState = 3;
+        ModemState = GSM_MODEM_READY;
+        RegState = GSM_REG_HOME;
         iInitStep = 14;
         bDataCall = c.kind == GSM_PENDING_DATACALL;
         iPendingCmd = c.kind;
@@ -236,7 +233,7 @@ TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue) {
             ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
         }
         GSM_SetSMSC(QString::fromLatin1(c.smsc));
-        RegState = 0;  // not registered: nothing is sent in this tick
+        RegState = GSM_REG_UNKNOWN;  // not registered: nothing is sent in this tick
         iPendingCmd = 0;
         iInitStep = 13;
         iIdleTicks = 21;
@@ -259,7 +256,7 @@ TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue) {
 
 TEST_F(DriverFake, RequestWaitsForMoreThanTwentyIdleTicks) {
     GSM_SetSMSC(QStringLiteral("491710760000"));
-    RegState = 0;
+    RegState = GSM_REG_UNKNOWN;
     iInitStep = 13;
     iIdleTicks = 19;  // the tick makes it 20
     bGetNewSMS = true;
@@ -272,7 +269,7 @@ namespace {
 
 // Puts the driver into the state of a sent SMS awaiting its reply.
 void sendOne() {
-    RegState = 3;
+    RegState = GSM_REG_HOME;
     iInitStep = 12;
     iPendingCmd = 0;
     ASSERT_TRUE(GSM_SendQueueCount() > 0);
@@ -327,7 +324,7 @@ TEST_F(DriverFake, SendRepliesRetriesAndGivingUp) {
 // other SMS failing later still gives one.
 TEST_F(DriverFake, GivingUpTheRequestSmsIsSilentOnly) {
     GSM_SetSMSC(QStringLiteral("491710760000"));
-    RegState = 0;
+    RegState = GSM_REG_UNKNOWN;
     iInitStep = 13;
     iIdleTicks = 21;
     bGetNewSMS = true;
@@ -352,7 +349,7 @@ TEST_F(DriverFake, GivingUpTheRequestSmsIsSilentOnly) {
 
 TEST_F(DriverFake, RequestAcceptedThenAnotherSmsFailingIsStillReported) {
     GSM_SetSMSC(QStringLiteral("491710760000"));
-    RegState = 0;
+    RegState = GSM_REG_UNKNOWN;
     iInitStep = 13;
     iIdleTicks = 21;
     bGetNewSMS = true;
@@ -448,7 +445,7 @@ TEST_F(DriverFake, SlotAlreadyQueuedIsNotTakenTwice) {
 TEST_F(DriverFake, RefusedDeletionKeepsTheFlagUntilTheNextCycle) {
     bSimDelete[4] = true;
     bSimDelete[7] = true;
-    RegState = 2;
+    RegState = GSM_REG_NOT_REGISTERED;
     iInitStep = 13;
     GSM_Poll();
     EXPECT_EQ(lines(), QStringList{"AT+CMGD=4"});
@@ -650,9 +647,9 @@ TEST_F(DriverFake, OpeningResetsTheDriverButKeepsTheQueues) {
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491701111111,0201,240315143000,x")));
     int resets = 0;
     GSM_SetDataCallResetHandler([&] { ++resets; });
-    RegState = 3;
+    RegState = GSM_REG_HOME;
     iPendingCmd = GSM_PENDING_CMGS;
-    SendState = 3;
+    SendState = GSM_SEND_FAILED;
     iSignal = 20;
     iWaitTicks = 30;
     iInitStep = 16;
@@ -697,7 +694,7 @@ TEST_F(DriverFake, FailedOpeningChangesNothing) {
     RS232_Close();
     link.openResult = false;
     iInitStep = 7;
-    RegState = 3;
+    RegState = GSM_REG_HOME;
     iPendingCmd = GSM_PENDING_CSQ;
     bSimDelete[3] = true;
     EXPECT_FALSE(GSM_OpenModem());
@@ -769,13 +766,14 @@ TEST(DriverSettings, ModemSettingsFromTheUserStore) {
 
 TEST_F(DriverFake, ModemResetShowsItsProgressAndSendsNothing) {
     services.clear();
+    RecordingProgress progress;
     Modem_Zuruecksetzen();
     EXPECT_TRUE(link.written.isEmpty());
-    Dlg_Wait *w = dlgWaitIfCreated();
-    ASSERT_NE(w, nullptr);
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->txtWait->text(), QStringLiteral("Modem wird zurückgesetzt ..."));
-    EXPECT_EQ(w->ProgressBar->value(), 10);
+    EXPECT_EQ(progress.shows, 1);
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_EQ(progress.texts, QStringList{QStringLiteral("Modem wird zurückgesetzt ...")});
+    EXPECT_EQ(progress.max, 10);
+    EXPECT_EQ(progress.value(), 10);
     std::vector<QString> cursor;
     for (const QString &c : services.calls)
         if (c.startsWith(QLatin1String("setBusyCursor")))

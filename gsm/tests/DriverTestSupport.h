@@ -19,14 +19,6 @@ namespace drivertest {
 
 inline void resetDriverState() {
     gsmtest::resetModuleState();
-    iInitStep = 0;
-    iWaitTicks = 0;
-    iSignal = 0;
-    iSendRetries = 0;
-    iCmgrIndex = 1;
-    bServicePending = false;
-    bDataCall = false;
-    sCallerNumber.clear();
     GSM_SetRcvUploadHandler({});
     GSM_SetDataCallResetHandler({});
     GSM_SetSerialLink(nullptr);

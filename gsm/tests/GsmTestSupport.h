@@ -3,6 +3,7 @@
 // port, and SMS-DELIVER PDUs built field by field.
 #include <QString>
 
+#include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
 #include "gsm/SmsPdu.h"
@@ -13,26 +14,13 @@
 
 namespace gsmtest {
 
+// The driver, its settings, the serial layer and the queues as a new run
+// finds them (the queues read their mirrors again on the next use).
 inline void resetModuleState() {
-    ModemState = 0;
-    lModemTyp = 1;
-    iPendingCmd = 0;
-    RegState = 0;
-    SendState = 0;
-    iIdleTicks = 0;
-    iCmgdIndex = 0;
-    bGetNewSMS = false;
-    bCmgrFallback = false;
-    sRxText.clear();
-    sWatchBuffer.clear();
-    for (bool &f : bSimDelete)
-        f = false;
-    iCurSendSlot = 0;
-    GSM_SetInputHandler({});
-    GSM_SetWatchHook({});
-    GSM_SetMirrorCommitHook({});
-    RS232_Close();
-    objComm = nullptr;
+    GSM_ResetDriverState();
+    GsmConfig = GsmSettings();
+    RS232_Reset();
+    GSM_ResetQueueState();
 }
 
 // A temporary program folder with empty queues and a fake port opened on it.

@@ -19,7 +19,7 @@ TEST(RS232Open, FailedOpenLeavesTheLinkClosed) {
     CleanState clean;
     FakeSerialLink link;
     link.openResult = false;
-    ModemState = 2;
+    ModemState = GSM_MODEM_READY;
     EXPECT_FALSE(RS232_Open(&link, 7));
     EXPECT_FALSE(bPortOpen);
     EXPECT_EQ(ModemState, 0);

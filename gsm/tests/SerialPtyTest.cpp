@@ -88,7 +88,7 @@ TEST_F(SerialPty, WritesThatCannotDrainAreQueued) {
 
 TEST_F(SerialPty, OpeningADeviceThatDoesNotExistFails) {
     link.setDeviceOverride(3, QStringLiteral("/dev/corvane-no-such-tty"));
-    ModemState = 2;
+    ModemState = GSM_MODEM_READY;
     EXPECT_FALSE(RS232_Open(&link, 3));
     EXPECT_FALSE(bPortOpen);
     EXPECT_EQ(ModemState, 0);

@@ -87,7 +87,7 @@ TEST(SendQueue, FullQueueRefusesTheNextRecord) {
 // has left in between.
 TEST(SendQueue, RecordsLeaveInTheOrderTheyCame) {
     GsmFixture f;
-    RegState = 3;
+    RegState = GSM_REG_HOME;
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,first")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,D")));
     ASSERT_TRUE(GSM_SendNextFromQueue());
@@ -102,9 +102,12 @@ TEST(SendQueue, RecordsLeaveInTheOrderTheyCame) {
 
 TEST(SendQueue, SendStepNeedsRegistration) {
     struct {
-        qint16 reg;
+        GsmRegState reg;
         bool sends;
-    } cases[] = {{0, false}, {2, false}, {3, true}, {4, true}};
+    } cases[] = {{GSM_REG_UNKNOWN, false},
+                 {GSM_REG_NOT_REGISTERED, false},
+                 {GSM_REG_HOME, true},
+                 {GSM_REG_ROAMING, true}};
     for (const auto &c : cases) {
         GsmFixture f;
         ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,A")));
@@ -123,7 +126,7 @@ TEST(SendQueue, PayloadDecidesDataOrText) {
         {"0102", "F5"}, {"00FF", "F5"}, {"02AB", "F2"}, {"Nr=5", "F2"}, {"01 Alarm", "F5"}};
     for (const auto &c : cases) {
         GsmFixture f;
-        RegState = 3;
+        RegState = GSM_REG_HOME;
         ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,") + QLatin1String(c.payload)));
         ASSERT_TRUE(GSM_SendNextFromQueue());
         EXPECT_TRUE(f.link.writes.last().startsWith(QByteArray("110004919403") + "00" + c.dcs))
@@ -133,7 +136,7 @@ TEST(SendQueue, PayloadDecidesDataOrText) {
 
 TEST(SendQueue, EmptyQueueSendsNothing) {
     GsmFixture f;
-    RegState = 3;
+    RegState = GSM_REG_HOME;
     EXPECT_FALSE(GSM_SendNextFromQueue());
     EXPECT_TRUE(f.link.written.isEmpty());
 }
@@ -144,7 +147,7 @@ TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue) {
     GsmFixture f;
     f.dir.writeFile(QStringLiteral("SMS Send.tmp"), "49 17x,bad\r\n4930,good\r\n");
     GSM_LoadQueues();
-    RegState = 3;
+    RegState = GSM_REG_HOME;
     ASSERT_TRUE(GSM_SendNextFromQueue());
     EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,good")});
     EXPECT_EQ(iCurSendSlot, 1);

@@ -1,0 +1,272 @@
+// The driver's settings and configuration, and the commands it writes.
+#include <QCoreApplication>
+
+#include "gsm/DriverInternal.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/GsmLog.h"
+#include "gsm/RS232.h"
+#include "gsm/SmsPdu.h"
+#include "gsm/SmsQueue.h"
+#include "platform/UserSettings.h"
+#include "platform/Waiter.h"
+#include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+
+const char *const GSM_SETTINGS_SECTION = "Settings";
+const char *const GSM_KEY_SMSC = "SMSC";
+const char *const GSM_KEY_SIMPIN = "SimPin";
+const char *const GSM_KEY_SERVICENUMBER = "SmsAbrufNummer";
+const char *const GSM_DEFAULT_SMSC = "491710760000";
+const char *const GSM_DEFAULT_SIMPIN = "";
+const char *const GSM_DEFAULT_SERVICENUMBER = "";
+
+GsmDriverHooks gsmHooks;
+
+namespace {
+
+QString readSetting(const char *key, const char *def) {
+    const QString v = platform::GetSetting(QCoreApplication::applicationName(),
+                                           QLatin1String(GSM_SETTINGS_SECTION), QLatin1String(key))
+                          .trimmed();
+    return v.isEmpty() ? QString::fromLatin1(def) : v;
+}
+
+void command(const QString &text, qint32 kind) {
+    GSM_WriteLine(text);
+    iPendingCmd = kind;
+}
+
+void showVersionCaption() {
+    MainServices *s = mainServices();
+    if (!s)
+        return;
+    s->setCaption(
+        QStringLiteral("Corvane 1.0%1-2").arg(s->programRevision(), 3, 10, QLatin1Char('0')));
+}
+
+// The set-up of modem type 1, step by step.
+bool writeInitCommandType1(int step) {
+    switch (step) {
+    case 1: GSM_CmdATE1(); return true;
+    case 2: GSM_CmdCMEE(); return true;
+    case 3: GSM_CmdCPIN(); return true;
+    case 5: GSM_CmdAT(); return true;
+    case 6: GSM_CmdCBST(); return true;
+    case 7: GSM_CmdCLIP(1); return true;
+    case 8: GSM_CmdCMGF(); return true;
+    case 9: GSM_CmdCNMI(); return true;
+    case 10: return GSM_CmdCSCA();
+    case 11: GSM_CmdCMGF(); return true;
+    default: return false;
+    }
+}
+
+// The set-up of modem types 2 to 5; types 2 and 3 need time after the SIM
+// steps.
+bool writeInitCommandOthers(qint32 typ, int step) {
+    const bool slowSim = typ == 2 || typ == 3;
+    switch (step) {
+    case 1:
+        if (typ == 2)
+            return false;
+        GSM_CmdATE1();
+        if (typ == 4 || typ == 5)
+            GSM_CmdCPIN();
+        return true;
+    case 2:
+        GSM_CmdCMEE();
+        if (slowSim)
+            GSM_RequestInterval(GSM_INTERVAL_AFTER_CMEE);
+        return true;
+    case 3:
+        if (!slowSim)
+            return false;
+        GSM_CmdCPIN();
+        GSM_RequestInterval(GSM_INTERVAL_AFTER_CPIN);
+        return true;
+    case 4:
+        GSM_CmdCLIP(2);
+        showVersionCaption();
+        return true;
+    case 5: GSM_CmdCNMI(); return true;
+    case 6: GSM_CmdCMGF(); return true;
+    case 7: GSM_CmdCBST(); return true;
+    case 8: return GSM_CmdCSCA();
+    case 10: GSM_CmdAT(); return true;
+    case 11: GSM_CmdCMGF(); return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+// --- settings ---------------------------------------------------------------------
+
+QString GSM_ReadSMSCSetting() {
+    return readSetting(GSM_KEY_SMSC, GSM_DEFAULT_SMSC);
+}
+
+QString GSM_ReadSimPinSetting() {
+    return readSetting(GSM_KEY_SIMPIN, GSM_DEFAULT_SIMPIN);
+}
+
+QString GSM_ReadServiceNumberSetting() {
+    return readSetting(GSM_KEY_SERVICENUMBER, GSM_DEFAULT_SERVICENUMBER);
+}
+
+void GSM_ConfigureFromSettings(int comPort, SerialLink *link) {
+    GSM_SetComPort(comPort);
+    GSM_SetPin(GSM_ReadSimPinSetting());
+    GSM_SetSerialLink(link);
+    GSM_SetServiceNumber(GSM_ReadServiceNumberSetting());
+    GSM_SetSMSC(GSM_ReadSMSCSetting());
+}
+
+// --- configuration ------------------------------------------------------------------
+
+void GSM_SetComPort(int port) {
+    iGsmComPort = static_cast<qint16>(port);
+}
+
+void GSM_SetPin(const QString &pin) {
+    sSimPin = pin;
+}
+
+void GSM_SetSerialLink(SerialLink *link) {
+    gsmHooks.link = link;
+}
+
+SerialLink *GSM_GetSerialLink() {
+    return gsmHooks.link;
+}
+
+void GSM_SetSMSC(const QString &number) {
+    QString digits;
+    sSMSC = GSM_NormalizeNumber(number, &digits) ? digits : number.trimmed();
+}
+
+QString GSM_GetSMSC() {
+    return sSMSC;
+}
+
+void GSM_SetServiceNumber(const QString &number) {
+    sServiceNumber = number.trimmed();
+}
+
+void GSM_SetRcvUploadHandler(std::function<void()> handler) {
+    gsmHooks.rcvUpload = std::move(handler);
+}
+
+void GSM_SetDataCallResetHandler(std::function<void()> handler) {
+    gsmHooks.dataCallReset = std::move(handler);
+}
+
+void GSM_SetDataCallTimeoutHandler(std::function<void()> handler) {
+    gsmHooks.dataCallTimeout = std::move(handler);
+}
+
+QString GSM_SendFailedLogFile() {
+    return sAppPath + QStringLiteral("SMS Send Fehler.txt");
+}
+
+QString GSM_SimDeleteFile() {
+    QString path = GSM_RcvQueueFile();
+    path.chop(int(qstrlen("SMS Receive.tmp")));
+    return path + QStringLiteral("SMS Delete.tmp");
+}
+
+void GSM_RequestInterval(int ms) {
+    if (MainServices *s = mainServices())
+        s->setTimerInterval(ms);
+}
+
+bool GSM_WriteInitCommand(int step) {
+    const qint32 typ = (lModemTyp >= 2 && lModemTyp <= 5) ? lModemTyp : 1;
+    return typ == 1 ? writeInitCommandType1(step) : writeInitCommandOthers(typ, step);
+}
+
+// --- commands -------------------------------------------------------------------------
+
+void GSM_CmdAT() {
+    command(QStringLiteral("AT"), GSM_PENDING_AT);
+}
+void GSM_CmdATE1() {
+    command(QStringLiteral("ATE1"), GSM_PENDING_CLIP);
+}
+void GSM_CmdCSQ() {
+    command(QStringLiteral("AT+CSQ"), GSM_PENDING_CSQ);
+}
+void GSM_CmdCREG() {
+    command(QStringLiteral("AT+CREG?"), GSM_PENDING_CREG);
+}
+void GSM_CmdCPIN() {
+    command(QStringLiteral("AT+CPIN=\"%1\"").arg(sSimPin), GSM_PENDING_CPIN);
+}
+void GSM_CmdCMGL0() {
+    command(QStringLiteral("AT+CMGL=0"), GSM_PENDING_CMGL0);
+}
+void GSM_CmdCMGL1() {
+    command(QStringLiteral("AT+CMGL=1"), GSM_PENDING_CMGL1);
+}
+void GSM_CmdCMGR(int slot) {
+    command(QStringLiteral("AT+CMGR=%1").arg(slot), GSM_PENDING_CMGR);
+}
+void GSM_CmdCMGF() {
+    command(QStringLiteral("AT+CMGF=0"), GSM_PENDING_CMGF);
+}
+void GSM_CmdCMEE() {
+    command(QStringLiteral("AT+CMEE=1"), GSM_PENDING_CMEE);
+}
+void GSM_CmdCNMI() {
+    command(QStringLiteral("AT+CNMI=1,1"), GSM_PENDING_CNMI);
+}
+void GSM_CmdCBST() {
+    command(QStringLiteral("AT+CBST=0,0,1"), GSM_PENDING_CBST);
+}
+
+bool GSM_CmdCSCA() {
+    // Only digits go into the command line.
+    QString digits;
+    if (!GSM_NormalizeNumber(sSMSC, &digits)) {
+        qCWarning(lcGsm) << "service centre is not a telephone number; AT+CSCA not sent";
+        return false;
+    }
+    command(QStringLiteral("AT+CSCA=\"+%1\"").arg(digits), GSM_PENDING_CSCA);
+    return true;
+}
+
+void GSM_CmdCLIP(int rings) {
+    GSM_WriteLine(QStringLiteral("AT+CLIP=1"));
+    command(QStringLiteral("ATS0=%1").arg(rings), GSM_PENDING_CLIP);
+}
+
+void GSM_CmdCMGD(int slot) {
+    command(QStringLiteral("AT+CMGD=%1").arg(slot), GSM_PENDING_CMGD);
+    iCmgdIndex = static_cast<qint16>(slot);
+    iIdleTicks = 0;
+}
+
+// --- sending an SMS --------------------------------------------------------------------
+
+bool GSM_SendBinary(const QString &destination, const QString &payloadHex) {
+    return GSM_SubmitPdu(destination, GSM_DataUserData(payloadHex), true);
+}
+
+bool GSM_SendText(const QString &destination, const QString &text) {
+    return GSM_SubmitPdu(destination, GSM_TextUserData(text), false);
+}
+
+bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8Bit) {
+    QString digits;
+    if (!GSM_NormalizeNumber(destination, &digits))
+        return false;
+    const QString pdu = GSM_BuildSubmitPdu(digits, userData, is8Bit, lModemTyp);
+    iPendingCmd = GSM_PENDING_CMGS;
+    SendState = GSM_SEND_BUSY;
+    RS232_Write(QStringLiteral("AT+CMGS=%1\r").arg(GSM_SubmitOctets(pdu, lModemTyp)));
+    // Time for the modem's prompt.
+    platform::sleepMs(500);
+    platform::sleepMs(500);
+    GSM_WriteLine(pdu + QChar(26));
+    return true;
+}

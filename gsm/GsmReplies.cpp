@@ -1,0 +1,279 @@
+// The reply handlers of the modem driver and the table that routes a pending
+// command to its handler. Each handler reads the reply text through
+// GSM_ClassifyReply: the final result line decides, never text found
+// somewhere in the reply.
+#include "gsm/DriverInternal.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/GsmLog.h"
+#include "gsm/ModemReply.h"
+#include "gsm/SmsQueue.h"
+
+namespace {
+
+// Errors of one SMS after which it is given up.
+constexpr int kSendAttempts = 4;
+
+void runRcvUpload() {
+    if (gsmHooks.rcvUpload)
+        gsmHooks.rcvUpload();
+}
+
+struct ReplyRoute {
+    qint32 kind;
+    GsmWaitGroup group;
+    void (*handler)();
+};
+
+const ReplyRoute kRoutes[] = {
+    {GSM_PENDING_CSQ, GsmWaitGroup::Long, GSM_OnCSQ},
+    {GSM_PENDING_CREG, GsmWaitGroup::Long, GSM_OnCREG},
+    {GSM_PENDING_CPIN, GsmWaitGroup::Long, GSM_OnReply},
+    {GSM_PENDING_AT, GsmWaitGroup::Long, GSM_OnAT},
+    {GSM_PENDING_CMGL0, GsmWaitGroup::Long, GSM_OnCMGL},
+    {GSM_PENDING_CMGL1, GsmWaitGroup::Long, GSM_OnCMGR},
+    {GSM_PENDING_CMGR, GsmWaitGroup::Long, GSM_OnCMGR},
+    {GSM_PENDING_CMGS, GsmWaitGroup::Long, GSM_OnCMGS},
+    {GSM_PENDING_CMGF, GsmWaitGroup::Short, GSM_OnReply},
+    {GSM_PENDING_CMEE, GsmWaitGroup::Short, GSM_OnReply},
+    {GSM_PENDING_CMGD, GsmWaitGroup::Short, GSM_OnCMGD},
+    {GSM_PENDING_CNMI, GsmWaitGroup::Short, GSM_OnReply},
+    {GSM_PENDING_CSCA, GsmWaitGroup::Short, GSM_OnReply},
+    {GSM_PENDING_CBST, GsmWaitGroup::Short, GSM_OnReply},
+    {GSM_PENDING_CLIP, GsmWaitGroup::Short, GSM_OnReply},
+    {GSM_PENDING_DATACALL, GsmWaitGroup::DataCall, runRcvUpload},
+};
+
+const ReplyRoute *routeOf(qint32 kind) {
+    for (const ReplyRoute &r : kRoutes) {
+        if (r.kind == kind)
+            return &r;
+    }
+    return nullptr;
+}
+
+void endWait() {
+    iPendingCmd = GSM_PENDING_NONE;
+}
+
+// Whether an answer to the read-message kinds answers the listing ("AT+CMGL")
+// or a single read ("AT+CMGR"): by the echoed command, else by the kind.
+bool answersListing(const ModemReply &r) {
+    if (r.command.startsWith(QLatin1String("AT+CMGL"), Qt::CaseInsensitive))
+        return true;
+    if (r.command.startsWith(QLatin1String("AT+CMGR"), Qt::CaseInsensitive))
+        return false;
+    return iPendingCmd == GSM_PENDING_CMGL1;
+}
+
+// Takes the first entry with `tag` and the text before it out of the reply
+// text when it is complete.
+EntryFound takeEntry(const QString &tag, ModemEntry *e) {
+    const EntryFound found = GSM_FindEntry(sRxText, tag, e);
+    if (found == EntryFound::Whole)
+        sRxText.remove(0, e->end);
+    return found;
+}
+
+// The record being sent leaves the queue (accepted, or given up after
+// repeated errors).
+QString removeCurrentRecord() {
+    const QString record = GSM_SendSlot(iCurSendSlot);
+    if (!record.isEmpty())
+        GSM_RemoveSendSlot(iCurSendSlot);
+    return record;
+}
+
+void sendAccepted() {
+    const QString record = GSM_SendSlot(iCurSendSlot);
+    if (!record.isEmpty()) {
+        GSM_LogSent(record);
+        GSM_RemoveSendSlot(iCurSendSlot);
+        if (record == Gsm.sRequestRecord)
+            Gsm.sRequestRecord.clear();
+    }
+    SendState = GSM_SEND_SENT;
+    iSendRetries = 0;
+}
+
+void sendRefused() {
+    SendState = GSM_SEND_BUSY;
+    if (++iSendRetries < kSendAttempts)
+        return;  // sent again on a later idle tick
+    // Given up: only this record leaves the queue; the others stay.
+    const QString record = removeCurrentRecord();
+    const bool wasRequest = !record.isEmpty() && record == Gsm.sRequestRecord;
+    if (!record.isEmpty()) {
+        qCWarning(lcGsm) << "SMS given up after" << kSendAttempts << "errors:" << record;
+        GSM_WriteSendFailedLog(record);
+    }
+    iSendRetries = 0;
+    if (wasRequest)
+        Gsm.sRequestRecord.clear();
+    if (bServicePending && wasRequest) {
+        // The request for waiting SMS is not worth a message.
+        SendState = GSM_SEND_IDLE;
+        bServicePending = false;
+    } else {
+        SendState = GSM_SEND_FAILED;
+    }
+}
+
+}  // namespace
+
+GsmWaitGroup GSM_WaitGroupOf(qint32 kind) {
+    const ReplyRoute *r = routeOf(kind);
+    return r ? r->group : GsmWaitGroup::Short;
+}
+
+void GSM_HandleReply(qint32 kind) {
+    if (const ReplyRoute *r = routeOf(kind))
+        r->handler();
+}
+
+void GSM_OnReply() {
+    const ModemReply r = GSM_ClassifyReply(sRxText);
+    if (r.ok()) {
+        endWait();
+        ModemState = GSM_MODEM_READY;
+    } else if (r.error()) {
+        endWait();
+    }
+}
+
+void GSM_OnAT() {
+    const ModemReply r = GSM_ClassifyReply(sRxText);
+    if (r.ok()) {
+        endWait();
+    } else if (r.error()) {
+        endWait();
+        ModemState = GSM_MODEM_TESTING;
+    }
+}
+
+void GSM_OnCSQ() {
+    const ModemReply r = GSM_ClassifyReply(sRxText);
+    if (r.ok()) {
+        const int level = GSM_SignalLevel(sRxText);
+        // 99 ("not known") keeps the last level.
+        if (level >= 0 && level < 32)
+            iSignal = static_cast<qint16>(level);
+        endWait();
+    } else if (r.error()) {
+        endWait();
+    }
+}
+
+void GSM_OnCREG() {
+    const ModemReply r = GSM_ClassifyReply(sRxText);
+    if (r.ok()) {
+        RegState = GSM_Registration(sRxText, RegState);
+        endWait();
+    } else if (r.error()) {
+        // Start the set-up again from the beginning.
+        endWait();
+        SendState = GSM_SEND_IDLE;
+        iSignal = 0;
+        iWaitTicks = 0;
+        iInitStep = 0;
+        RegState = GSM_REG_UNKNOWN;
+    }
+}
+
+void GSM_OnCMGL() {
+    ModemEntry e;
+    switch (takeEntry(QStringLiteral("+CMGL:"), &e)) {
+    case EntryFound::Whole:
+        SIM_TakeMessage(e.header, e.pdu, GSM_HeaderSlot(e.header), true);
+        return;  // one message per tick; the wait goes on
+    case EntryFound::Partial: return;
+    case EntryFound::None: break;
+    }
+    const ModemReply r = GSM_ClassifyReply(sRxText);
+    if (r.error()) {
+        endWait();
+        if (r.cmsError(322))
+            bGetNewSMS = true;  // SIM storage full
+    } else if (r.ok()) {
+        endWait();
+    }
+}
+
+void GSM_OnCMGR() {
+    ModemEntry e;
+    EntryFound found = takeEntry(QStringLiteral("+CMGR:"), &e);
+    if (found == EntryFound::Whole) {
+        // A single read names no slot in its header: it is the one just read.
+        const int slot = iCmgrIndex - 1;
+        SIM_TakeMessage(e.header, e.pdu, (slot >= 0 && slot <= 99) ? slot : -1, false);
+        return;
+    }
+    if (found == EntryFound::None)
+        found = takeEntry(QStringLiteral("+CMGL:"), &e);
+    if (found == EntryFound::Whole) {
+        if (lModemTyp != 5) {
+            bCmgrFallback = false;
+            iCmgrIndex = 1;
+        }
+        SIM_TakeMessage(e.header, e.pdu, GSM_HeaderSlot(e.header), true);
+        return;
+    }
+    if (found == EntryFound::Partial)
+        return;  // not complete yet
+    const ModemReply r = GSM_ClassifyReply(sRxText);
+    if (r.error()) {
+        endWait();
+        if (answersListing(r)) {
+            // The modem has no read-message listing: read single slots instead.
+            bCmgrFallback = true;
+            if (lModemTyp == 4 || lModemTyp == 5)
+                iCmgrIndex = 1;
+        } else if (r.cmsError(321)) {
+            // Invalid slot: the single reads end here.
+            bCmgrFallback = false;
+            iCmgrIndex = kLastCmgrSlot + 1;
+        }
+    } else if (r.ok()) {
+        endWait();
+    }
+}
+
+void GSM_OnCMGD() {
+    const ModemReply r = GSM_ClassifyReply(sRxText);
+    if (r.ok()) {
+        endWait();
+        SIM_Deleted(iCmgdIndex);
+    } else if (r.error()) {
+        endWait();
+        SIM_DeleteRefused(iCmgdIndex);
+        iCmgdIndex = 0;
+    }
+}
+
+void GSM_OnCMGS() {
+    const ModemReply r = GSM_ClassifyReply(sRxText);
+    if (r.ok()) {
+        endWait();
+        sendAccepted();
+    } else if (r.error()) {
+        endWait();
+        sendRefused();
+    }
+}
+
+bool GSM_OnCMT() {
+    ModemEntry e;
+    if (GSM_FindEntry(sRxText, QStringLiteral("+CMT:"), &e) != EntryFound::Whole)
+        return false;
+    // Only the message leaves the reply text; the reply of a pending command
+    // around it stays.
+    int end = e.end + 1;
+    if (end < sRxText.size() && sRxText.at(end) == QLatin1Char('\n'))
+        ++end;
+    sRxText.remove(e.start, end - e.start);
+    // Delivered directly: it sits in no SIM slot, so the slot field is empty.
+    QString header = QStringLiteral(",0,") + e.header;
+    QString pdu = e.pdu;
+    GSM_LogReceived(header, pdu);
+    GSM_DecodePdu(header, pdu, false);
+    return true;
+}

@@ -1,0 +1,190 @@
+// The driver's bookkeeping of the SIM slots: which message was taken from
+// which slot and still waits for its deletion, which could not be read, and
+// which slot the modem refuses to delete.
+#include <QFile>
+#include <QSaveFile>
+
+#include "gsm/DriverInternal.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/GsmLog.h"
+#include "gsm/SmsPdu.h"
+#include "gsm/SmsQueue.h"
+#include "sitedb/Globals.h"
+
+namespace {
+
+constexpr int kSlots = 100;
+// Refused deletions of one SIM slot after which it is left on the SIM.
+constexpr int kDeleteAttempts = 3;
+
+struct SimBook {
+    // The PDU (without its service-centre part) queued from each SIM slot in
+    // this run, until the modem confirms its deletion: a message listed again
+    // before that is not queued twice.
+    QString queuedPdu[kSlots];
+    // The same, read from GSM_SimDeleteFile when the modem was switched on:
+    // taken before (in an earlier run, or before the modem was switched off)
+    // and not confirmed deleted. Listed again, such a message is deleted, not
+    // taken.
+    QString restoredPdu[kSlots];
+    // The PDU in each slot that could not be decoded: it stays on the SIM and
+    // is logged only once in this run.
+    QString rejectedPdu[kSlots];
+    // Slots whose deletion the modem refused in this cycle; their flags stay
+    // and they are tried again in the next cycle, up to kDeleteAttempts in all.
+    bool deleteDeferred[kSlots] = {};
+    int deleteFailures[kSlots] = {};
+};
+
+SimBook g_book;
+
+bool validSlot(int slot) {
+    return slot >= 0 && slot < kSlots;
+}
+
+// The slot is marked for deletion with a clean record of refusals.
+void markForDeletion(int slot) {
+    bSimDelete[slot] = true;
+    g_book.deleteDeferred[slot] = false;
+    g_book.deleteFailures[slot] = 0;
+}
+
+// Writes the slots taken and not confirmed deleted to GSM_SimDeleteFile (the
+// file goes when there are none).
+void saveTakenSlots() {
+    if (sAppPath.isEmpty())
+        return;
+    QByteArray bytes;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const QString &pdu =
+            g_book.queuedPdu[slot].isEmpty() ? g_book.restoredPdu[slot] : g_book.queuedPdu[slot];
+        if (!pdu.isEmpty())
+            bytes += QByteArray::number(slot) + ',' + pdu.toLatin1() + "\r\n";
+    }
+    const QString path = GSM_SimDeleteFile();
+    if (bytes.isEmpty()) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            qCWarning(lcGsm) << "cannot remove" << path;
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        qCWarning(lcGsm) << "cannot write" << path << file.errorString();
+}
+
+void loadTakenSlots() {
+    if (sAppPath.isEmpty())
+        return;
+    QFile file(GSM_SimDeleteFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        const int comma = line.indexOf(',');
+        if (comma < 1 || comma > 2)
+            continue;
+        bool ok = false;
+        const int slot = line.left(comma).toInt(&ok);
+        const QByteArray pdu = line.mid(comma + 1);
+        if (ok && validSlot(slot) && !pdu.isEmpty())
+            g_book.restoredPdu[slot] = QString::fromLatin1(pdu);
+    }
+}
+
+// Before a listed message in `slot` is taken: false when it must not be
+// (queued already in this run, known not to be readable, or taken before the
+// modem was switched on and now marked for deletion instead).
+bool mayTake(int slot, const QString &pdu) {
+    QString clean = pdu;
+    GSM_StripServiceCentre(clean);
+    if (clean == g_book.queuedPdu[slot] || clean == g_book.rejectedPdu[slot])
+        return false;
+    if (g_book.restoredPdu[slot].isEmpty())
+        return true;
+    const bool takenBefore = clean == g_book.restoredPdu[slot];
+    g_book.restoredPdu[slot].clear();
+    if (takenBefore) {
+        // Taken before the program stopped (or the modem was switched off),
+        // and its deletion never confirmed: deleted now.
+        g_book.queuedPdu[slot] = clean;
+        markForDeletion(slot);
+        return false;
+    }
+    // Another message sits in the slot now.
+    saveTakenSlots();
+    return true;
+}
+
+}  // namespace
+
+void SIM_StartRun() {
+    g_book = SimBook();
+    for (int slot = 1; slot < kSlots; ++slot)
+        bSimDelete[slot] = false;
+    loadTakenSlots();
+}
+
+void SIM_StartCycle() {
+    for (bool &d : g_book.deleteDeferred)
+        d = false;
+}
+
+bool SIM_DeleteNext() {
+    for (int slot = (lModemTyp == 5 ? 0 : 1); slot < kSlots; ++slot) {
+        if (bSimDelete[slot] && !g_book.deleteDeferred[slot]) {
+            GSM_CmdCMGD(slot);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SIM_Deleted(int slot) {
+    if (!validSlot(slot) || (slot == 0 && lModemTyp != 5))
+        return;
+    bSimDelete[slot] = false;
+    const bool taken = !g_book.queuedPdu[slot].isEmpty() || !g_book.restoredPdu[slot].isEmpty();
+    g_book.queuedPdu[slot].clear();
+    g_book.restoredPdu[slot].clear();
+    g_book.deleteDeferred[slot] = false;
+    g_book.deleteFailures[slot] = 0;
+    if (taken)
+        saveTakenSlots();
+}
+
+void SIM_DeleteRefused(int slot) {
+    // The message is still on the SIM: its flag stays, so it is deleted in a
+    // later cycle; listed meanwhile, it is not taken again. A slot the modem
+    // keeps refusing is left alone after a few cycles (the deletions hold off
+    // the registration queries).
+    if (!validSlot(slot) || (slot == 0 && lModemTyp != 5))
+        return;
+    if (++g_book.deleteFailures[slot] >= kDeleteAttempts) {
+        qCWarning(lcGsm) << "SIM slot" << slot << "cannot be deleted; the message stays on the SIM";
+        bSimDelete[slot] = false;
+        g_book.deleteFailures[slot] = 0;
+    } else {
+        g_book.deleteDeferred[slot] = true;
+    }
+}
+
+void SIM_TakeMessage(QString header, QString pdu, int slot, bool passHeader) {
+    const bool inSlot = slot >= 0 && !pdu.isEmpty();
+    if (inSlot && !mayTake(slot, pdu))
+        return;
+    GSM_LogReceived(header, pdu);
+    const PduDecodeResult r = GSM_DecodePdu(passHeader ? header : QString(), pdu, false);
+    if (inSlot && r == PduDecodeResult::Queued) {
+        g_book.queuedPdu[slot] = pdu;
+        g_book.rejectedPdu[slot].clear();
+        markForDeletion(slot);
+        saveTakenSlots();
+    } else if (inSlot && r == PduDecodeResult::Malformed) {
+        g_book.rejectedPdu[slot] = pdu;
+    }
+    // A message that cannot be read is no activity: it must not hold off the
+    // registration and signal queries every cycle.
+    if (r != PduDecodeResult::Malformed)
+        iIdleTicks = 0;
+}
