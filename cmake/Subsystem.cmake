@@ -2,7 +2,10 @@
 #
 # Builds one static library from every .cpp/.h in the calling folder and, when
 # the folder has a tests/ subfolder, one test program <name>_tests from every
-# .cpp in it (GoogleTest, registered with ctest test by test).
+# .cpp in it (GoogleTest, registered with ctest test by test). A library that
+# uses neither Qt Sql nor Qt Widgets gets tests linked only with
+# testsupport_core, so its tests cannot pull either in; the others get the
+# full testsupport.
 function(corvane_library name)
   cmake_parse_arguments(ARG "" "" "QT;DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
@@ -31,8 +34,13 @@ function(corvane_library name)
       add_executable(${name}_tests ${_tsrc})
       set_target_properties(${name}_tests PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-      target_link_libraries(${name}_tests PRIVATE ${name} testsupport ${ARG_TEST_DEPS}
-                            GTest::gtest GTest::gmock)
+      if("Sql" IN_LIST ARG_QT OR "Widgets" IN_LIST ARG_QT)
+        set(_support testsupport)
+      else()
+        set(_support testsupport_core)
+      endif()
+      target_link_libraries(${name}_tests PRIVATE ${name} ${_support} testsupport_main
+                            ${ARG_TEST_DEPS} GTest::gtest GTest::gmock)
       target_compile_definitions(${name}_tests PRIVATE
         CORVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}_tests

@@ -1,11 +1,18 @@
-// The main of every test program: a QApplication on the offscreen platform,
-// pauses switched off, the per-user settings in a temporary folder (no test
-// touches the real ones), then GoogleTest.
+// The main of every test program: an application object on the offscreen
+// platform (a QApplication for programs that show widgets, else a
+// QCoreApplication), pauses switched off, the per-user settings in a
+// temporary folder (no test touches the real ones), then GoogleTest.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#ifdef CORVANE_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 #include "platform/UserSettings.h"
 #include "platform/Waiter.h"
@@ -14,8 +21,8 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("CorvaneTest"));
+    TestApplication app(argc, argv);
+    TestApplication::setOrganizationName(QStringLiteral("CorvaneTest"));
     QLocale::setDefault(QLocale::c());
     platform::setPausesEnabled(false);
     QTemporaryDir userSettings;
