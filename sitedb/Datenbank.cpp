@@ -19,15 +19,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Log.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Schema.h"
 #include "sitedb/Sensoren.h"
 #include "sitedb/Typen.h"
+
+Q_LOGGING_CATEGORY(lcSitedb, "corvane.sitedb")
 
 bool bDBHat_bIsNA = false;
 bool bDBHat_bIsCorrosionmeter = false;
@@ -75,17 +79,13 @@ QString dateiUri(const QString &pfad, const QString &abfrage) {
            QLatin1Char('?') + abfrage;
 }
 
-bool ausfuehren(QSqlQuery &q, const QString &sql) {
-    return q.exec(sql);
-}
-
 // Adds a column; a column that exists already counts as added.
 bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
                     QSqlError *fehler = nullptr) {
     const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                             .arg(schema::quoted(tabelle), schema::quoted(spalte),
                                  schema::columnDeclaration(tabelle, spalte));
-    if (q.exec(sql))
+    if (SqlAusfuehren(q, sql))
         return true;
     if (fehler)
         *fehler = q.lastError();
@@ -95,7 +95,7 @@ bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
 // Number of fields of `tabelle`; 0 when it cannot be read.
 int feldanzahl(const QString &tabelle) {
     QSqlQuery q(dbMain());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle))))
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle))))
         return 0;
     int n = 0;
     while (q.next())
@@ -105,10 +105,11 @@ int feldanzahl(const QString &tabelle) {
 
 bool tabelleExistiert(QSqlDatabase &db, const QString &tabelle) {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    q.addBindValue(tabelle);
-    return q.exec() && q.next();
+    return SqlAusfuehren(q,
+                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                        "name = ? COLLATE NOCASE"),
+                         {tabelle}) &&
+           q.next();
 }
 
 bool profilIn(std::initializer_list<const char *> profile) {
@@ -186,7 +187,8 @@ Dateistatus pruefeDatei(const QString &pfad) {
         if (db.open()) {
             QSqlQuery q(db);
             bool hatEigentuemer = false, hatMesspunkte = false;
-            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+            if (SqlAusfuehren(
+                    q, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
                 while (q.next()) {
                     const QString name = q.value(0).toString();
                     hatEigentuemer |=
@@ -200,7 +202,8 @@ Dateistatus pruefeDatei(const QString &pfad) {
             if (siteDb) {
                 // The data of the tables must be readable too.
                 QSqlQuery c(db);
-                siteDb = c.exec(QStringLiteral("SELECT count(*) FROM Messpunkte")) && c.next();
+                siteDb =
+                    SqlAusfuehren(c, QStringLiteral("SELECT count(*) FROM Messpunkte")) && c.next();
             }
             q.finish();
             db.close();
@@ -239,8 +242,8 @@ bool verbinde(const QString &pfad) {
     // opening (the database is shared).
     {
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            q.exec(QStringLiteral("ROLLBACK"));
+        if (SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE"))) {
+            SqlAusfuehren(q, QStringLiteral("ROLLBACK"));
         } else {
             const Fehlerart art = einordnen(q.lastError());
             if (art != Fehlerart::Gesperrt) {
@@ -258,7 +261,8 @@ bool verbinde(const QString &pfad) {
         Zeige_Meldung(9, pfad);
         return false;
     }
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    QSqlQuery wal(db);
+    SqlAusfuehren(wal, QStringLiteral("PRAGMA journal_mode=WAL"));
     return true;
 }
 
@@ -303,115 +307,134 @@ struct Spalte {
     QString typ;
 };
 
-bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion) {
-    DbTransaktion t(db);
-    if (!t.ok())
-        return false;
-    QSqlQuery q(db);
-
+// What the rebuild keeps of the table besides its rows.
+struct Bestand {
     std::vector<Spalte> spalten;
+    // Indexes and triggers of the table go with it and are made again; the
+    // index "Nummer" is not.
+    QStringList wiederherstellen;
+    // The AutoNumber counter, so that no ID of a deleted point comes back.
+    QVariant zaehler;
+};
+
+bool istNummer(const QString &spalte) {
+    return spalte.compare(QStringLiteral("Nummer"), Qt::CaseInsensitive) == 0;
+}
+
+// Reads the columns, indexes, triggers and counter of Messpunkte; false when
+// one cannot be read or the table has no column Nummer.
+bool leseBestand(QSqlQuery &q, Bestand &b) {
     bool hatNummer = false;
-    if (!q.exec(QStringLiteral("PRAGMA table_info(Messpunkte)")))
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(Messpunkte)")))
         return false;
     while (q.next()) {
         Spalte s{q.value(1).toString(), q.value(2).toString()};
-        hatNummer |= s.name.compare(QStringLiteral("Nummer"), Qt::CaseInsensitive) == 0;
-        spalten.push_back(s);
+        hatNummer |= istNummer(s.name);
+        b.spalten.push_back(s);
     }
     if (!hatNummer)
         return false;
 
-    // Indexes and triggers of the table go with it and are made again; the
-    // index "Nummer" is not.
-    QStringList wiederherstellen;
-    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'Messpunkte' "
-                             "AND type IN ('index', 'trigger') AND sql IS NOT NULL"));
-    if (!q.exec())
+    if (!SqlAusfuehren(
+            q, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'Messpunkte' "
+                              "AND type IN ('index', 'trigger') AND sql IS NOT NULL")))
         return false;
     while (q.next())
-        if (q.value(0).toString().compare(QStringLiteral("Nummer"), Qt::CaseInsensitive) != 0)
-            wiederherstellen << q.value(1).toString();
+        if (!istNummer(q.value(0).toString()))
+            b.wiederherstellen << q.value(1).toString();
 
-    // The AutoNumber counter, so that no ID of a deleted point comes back.
-    QVariant zaehler;
-    if (q.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Messpunkte'")) &&
+    if (SqlAusfuehren(
+            q, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Messpunkte'")) &&
         q.next())
-        zaehler = q.value(0);
+        b.zaehler = q.value(0);
+    return true;
+}
 
-    auto anzahl = [&](const QString &sql) -> qint64 {
-        QSqlQuery c(db);
-        if (!c.exec(sql) || !c.next())
-            return -1;
-        return c.value(0).toLongLong();
-    };
-    const bool hatWatchdog = tabelleExistiert(db, QStringLiteral("MP_Watchdog"));
-    const qint64 watchdogsVorher =
-        hatWatchdog ? anzahl(QStringLiteral("SELECT count(*) FROM MP_Watchdog")) : 0;
+// The single number a query delivers; -1 when it fails.
+qint64 anzahl(QSqlDatabase &db, const QString &sql) {
+    QSqlQuery c(db);
+    if (!SqlAusfuehren(c, sql) || !c.next())
+        return -1;
+    return c.value(0).toLongLong();
+}
 
+// Copies every row into the new table with Nummer as a text of at most 15
+// characters, and checks that every row and every value arrived.
+bool kopiereMesspunkte(QSqlDatabase &db, QSqlQuery &q, const std::vector<Spalte> &spalten) {
     QStringList namen, definitionen;
     for (const Spalte &s : spalten) {
         namen << schema::quoted(s.name);
-        QString decl;
-        if (s.name.compare(QStringLiteral("Nummer"), Qt::CaseInsensitive) == 0)
-            decl = schema::kNummer15;
-        else
-            decl = schema::columnDeclaration(QStringLiteral("Messpunkte"), s.name);
+        QString decl = istNummer(s.name)
+                           ? schema::kNummer15
+                           : schema::columnDeclaration(QStringLiteral("Messpunkte"), s.name);
         if (decl.isEmpty())
             decl = s.typ;
         definitionen << schema::quoted(s.name) + QLatin1Char(' ') + decl;
     }
     const QString liste = namen.join(QStringLiteral(", "));
 
-    if (!ausfuehren(q, QStringLiteral(
-                           "CREATE TEMP TABLE Messpunkte_Umbau AS SELECT * FROM main.Messpunkte")))
+    if (!SqlAusfuehren(
+            q,
+            QStringLiteral("CREATE TEMP TABLE Messpunkte_Umbau AS SELECT * FROM main.Messpunkte")))
         return false;
-    const qint64 zeilen = anzahl(QStringLiteral("SELECT count(*) FROM temp.Messpunkte_Umbau"));
+    const qint64 zeilen = anzahl(db, QStringLiteral("SELECT count(*) FROM temp.Messpunkte_Umbau"));
     if (zeilen < 0)
         return false;
-    if (!ausfuehren(q, QStringLiteral("DROP TABLE main.Messpunkte")) ||
-        !ausfuehren(q, QStringLiteral("CREATE TABLE main.Messpunkte (%1)")
-                           .arg(definitionen.join(QStringLiteral(", ")))) ||
-        !ausfuehren(q, QStringLiteral(
-                           "INSERT INTO main.Messpunkte (%1) SELECT %1 FROM temp.Messpunkte_Umbau")
-                           .arg(liste)))
+    if (!SqlAusfuehren(q, QStringLiteral("DROP TABLE main.Messpunkte")) ||
+        !SqlAusfuehren(q, QStringLiteral("CREATE TABLE main.Messpunkte (%1)")
+                              .arg(definitionen.join(QStringLiteral(", ")))) ||
+        !SqlAusfuehren(
+            q,
+            QStringLiteral("INSERT INTO main.Messpunkte (%1) SELECT %1 FROM temp.Messpunkte_Umbau")
+                .arg(liste)))
         return false;
 
-    // Every row and every value must have arrived.
-    if (anzahl(QStringLiteral("SELECT count(*) FROM main.Messpunkte")) != zeilen)
+    return anzahl(db, QStringLiteral("SELECT count(*) FROM main.Messpunkte")) == zeilen &&
+           anzahl(db, QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM temp.Messpunkte_Umbau "
+                                     "EXCEPT SELECT %1 FROM main.Messpunkte)")
+                          .arg(liste)) == 0 &&
+           SqlAusfuehren(q, QStringLiteral("DROP TABLE temp.Messpunkte_Umbau"));
+}
+
+// Puts the AutoNumber counter back (never below what it is now).
+bool setzeZaehler(QSqlQuery &q, const QVariant &zaehler) {
+    if (!zaehler.isValid())
+        return true;
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) "
+                                      "WHERE name = 'Messpunkte'"),
+                       {zaehler}))
         return false;
-    if (anzahl(QStringLiteral("SELECT count(*) FROM (SELECT %1 FROM temp.Messpunkte_Umbau EXCEPT "
-                              "SELECT %1 FROM main.Messpunkte)")
-                   .arg(liste)) != 0)
+    return q.numRowsAffected() != 0 ||
+           SqlAusfuehren(
+               q,
+               QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Messpunkte', ?)"),
+               {zaehler});
+}
+
+bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion) {
+    DbTransaktion t(db);
+    if (!t.ok())
         return false;
-    if (!ausfuehren(q, QStringLiteral("DROP TABLE temp.Messpunkte_Umbau")))
+    QSqlQuery q(db);
+    Bestand b;
+    if (!leseBestand(q, b))
         return false;
 
-    for (const QString &sql : wiederherstellen)
-        if (!ausfuehren(q, sql))
+    const bool hatWatchdog = tabelleExistiert(db, QStringLiteral("MP_Watchdog"));
+    const QString watchdogs = QStringLiteral("SELECT count(*) FROM MP_Watchdog");
+    const qint64 watchdogsVorher = hatWatchdog ? anzahl(db, watchdogs) : 0;
+
+    if (!kopiereMesspunkte(db, q, b.spalten))
+        return false;
+    for (const QString &sql : b.wiederherstellen)
+        if (!SqlAusfuehren(q, sql))
             return false;
-
-    if (zaehler.isValid()) {
-        q.prepare(QStringLiteral(
-            "UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = 'Messpunkte'"));
-        q.addBindValue(zaehler);
-        if (!q.exec())
-            return false;
-        if (q.numRowsAffected() == 0) {
-            q.prepare(
-                QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Messpunkte', ?)"));
-            q.addBindValue(zaehler);
-            if (!q.exec())
-                return false;
-        }
-    }
-
-    if (hatWatchdog &&
-        anzahl(QStringLiteral("SELECT count(*) FROM MP_Watchdog")) != watchdogsVorher)
+    if (!setzeZaehler(q, b.zaehler))
         return false;
-
-    if (!Set_DBVersion(zielVersion))
+    if (hatWatchdog && anzahl(db, watchdogs) != watchdogsVorher)
         return false;
-    return t.commit();
+    return Set_DBVersion(zielVersion) && t.commit();
 }
 
 // --- compaction -------------------------------------------------------------
@@ -424,14 +447,15 @@ void meldeKomprimierung(const QString &text) {
 // be read.
 bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen) {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
         return false;
     QStringList tabellen;
     while (q.next())
         tabellen << q.value(0).toString();
     for (const QString &t : tabellen) {
         QSqlQuery c(db);
-        if (!c.exec(QStringLiteral("SELECT count(*) FROM %1").arg(schema::quoted(t))) || !c.next())
+        if (!SqlAusfuehren(c, QStringLiteral("SELECT count(*) FROM %1").arg(schema::quoted(t))) ||
+            !c.next())
             return false;
         zahlen.insert(t, c.value(0).toLongLong());
     }
@@ -440,7 +464,7 @@ bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen) {
 
 QString integritaet(QSqlDatabase &db) {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check")))
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA integrity_check")))
         return q.lastError().text();
     QStringList meldungen;
     while (q.next())
@@ -478,7 +502,8 @@ QString Get_DBVersion(bool *ok) {
     if (ok)
         *ok = false;
     QSqlQuery q(dbMain());
-    if (!q.exec(QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1")) || !q.next())
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1")) ||
+        !q.next())
         return QString();
     if (ok)
         *ok = true;
@@ -487,10 +512,11 @@ QString Get_DBVersion(bool *ok) {
 
 bool Set_DBVersion(const QString &version) {
     QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral("UPDATE Version SET Version = ? WHERE rowid = (SELECT rowid FROM "
-                             "Version ORDER BY rowid LIMIT 1)"));
-    q.addBindValue(version);
-    return q.exec() && q.numRowsAffected() == 1;
+    return SqlAusfuehren(q,
+                         QStringLiteral("UPDATE Version SET Version = ? WHERE rowid = "
+                                        "(SELECT rowid FROM Version ORDER BY rowid LIMIT 1)"),
+                         {version}) &&
+           q.numRowsAffected() == 1;
 }
 
 bool DBUpdate_V11() {
@@ -504,8 +530,8 @@ bool DBUpdate_V11() {
                     spalteAnfuegen(q, QStringLiteral("VL_PGM"), QStringLiteral("TaktDiff")) &&
                     spalteAnfuegen(q, QStringLiteral("MP_DFU"), QStringLiteral("DX_B"))
                     // One sensor may now feed several points.
-                    && q.exec(QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\"")) &&
-                    q.exec(QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)")) &&
+                    && SqlAusfuehren(q, QStringLiteral("DROP INDEX IF EXISTS \"VL_ID\"")) &&
+                    SqlAusfuehren(q, QStringLiteral("CREATE INDEX \"VL_ID\" ON MP_DFU (VL_ID)")) &&
                     Set_DBVersion(QStringLiteral("V1.1"));
     return ok && t.commit();
 }
@@ -539,12 +565,14 @@ bool DBUpdate_V11b(const QString &zielVersion) {
     // The watchdogs of LKS stations, tied to the station's point by the
     // relation "Watchdog" (cascading update and delete).
     const bool ok =
-        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS MP_Watchdog ("
+        SqlAusfuehren(
+            q, QStringLiteral("CREATE TABLE IF NOT EXISTS MP_Watchdog ("
                               "ID %1, MP_ID %2, MPWATCH_ID %2, "
                               "CONSTRAINT Watchdog FOREIGN KEY (MP_ID) REFERENCES Messpunkte (ID) "
                               "ON UPDATE CASCADE ON DELETE CASCADE)")
                    .arg(schema::kAutoNumber, schema::kLong)) &&
-        q.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"ID\" ON MP_Watchdog (ID)")) &&
+        SqlAusfuehren(
+            q, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"ID\" ON MP_Watchdog (ID)")) &&
         Set_DBVersion(zielVersion);
     return ok && t.commit();
 }
@@ -562,12 +590,19 @@ bool DBUpdate_NummerText15(const QString &zielVersion) {
     if (!h || sqlite3_get_autocommit(h) == 0)
         return false;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA foreign_keys=OFF")))
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA foreign_keys=OFF")))
         return false;
-    bool aus = q.exec(QStringLiteral("PRAGMA foreign_keys")) && q.next() && q.value(0).toInt() == 0;
+    const bool aus = SqlAusfuehren(q, QStringLiteral("PRAGMA foreign_keys")) && q.next() &&
+                     q.value(0).toInt() == 0;
     const bool ok = aus && umbauMesspunkte(db, zielVersion);
-    q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-    return ok;
+    // Without foreign keys the cascades of the connection would be lost:
+    // a connection that cannot switch them on again counts as failed.
+    const bool wiederAn = SqlAusfuehren(q, QStringLiteral("PRAGMA foreign_keys=ON")) &&
+                          SqlAusfuehren(q, QStringLiteral("PRAGMA foreign_keys")) && q.next() &&
+                          q.value(0).toInt() == 1;
+    if (!wiederAn)
+        LogFehler("DBUpdate_NummerText15", QStringLiteral("foreign keys not switched on again"));
+    return ok && wiederAn;
 }
 
 bool DBAdd_bIsNA() {
@@ -663,63 +698,116 @@ QString DB_Sicherungsname(const QString &path) {
     return ordner + name + QStringLiteral(".BAK");
 }
 
-void DB_Komprimieren(const QString &path) {
-    const QString kopie = DB_Sicherungsname(path);
+namespace {
+
+// Why the compaction cannot start; empty when it can.
+QString komprimierungMoeglich(const QString &path, const QString &kopie) {
     const QFileInfo fi(path);
     const QFileInfo ordner(fi.absolutePath());
     const QFile::Permissions schreiben = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (!fi.isFile())
+        return QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(path);
+    if (!ordner.isWritable() || !(ordner.permissions() & schreiben))
+        return QStringLiteral("Im Verzeichnis %1 kann keine komprimierte Kopie angelegt werden.")
+            .arg(ordner.filePath());
+    if (QFileInfo::exists(kopie))
+        return QStringLiteral("Die Datei %1 ist bereits vorhanden.").arg(kopie);
+    return QString();
+}
 
-    if (!fi.isFile()) {
-        meldeKomprimierung(QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(path));
-        return;
-    }
-    if (!ordner.isWritable() || !(ordner.permissions() & schreiben)) {
-        meldeKomprimierung(
-            QStringLiteral("Im Verzeichnis %1 kann keine komprimierte Kopie angelegt werden.")
-                .arg(ordner.filePath()));
-        return;
-    }
-    if (QFileInfo::exists(kopie)) {
-        meldeKomprimierung(QStringLiteral("Die Datei %1 ist bereits vorhanden.").arg(kopie));
-        return;
-    }
-
-    const QString conn =
-        QStringLiteral("dbKomprimieren_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+// Runs `arbeit` on a connection of its own to `uri` (opened with
+// `optionen`, with the German collation); the connection is gone afterwards.
+// Returns the error text; empty on success.
+QString mitVerbindung(const QString &praefix, const QString &optionen, const QString &uri,
+                      const std::function<QString(QSqlDatabase &)> &arbeit) {
+    const QString conn = praefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString fehler;
-    bool kopieAngelegt = false;
-    QMap<QString, qint64> vorher, nachher;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        db.setDatabaseName(dateiUri(path, QStringLiteral("mode=rw")));
+        db.setConnectOptions(optionen);
+        db.setDatabaseName(uri);
         if (!db.open()) {
             fehler = db.lastError().text();
         } else {
             schema::registerGermanCollation(db);
+            fehler = arbeit(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return fehler;
+}
+
+// Checks the database, brings everything into the file itself, counts the
+// rows into `vorher` and writes the compacted copy `kopie`.
+QString schreibeKopie(const QString &path, const QString &kopie, QMap<QString, qint64> &vorher,
+                      bool &kopieAngelegt) {
+    return mitVerbindung(
+        QStringLiteral("dbKomprimieren_"), QStringLiteral("QSQLITE_OPEN_URI"),
+        dateiUri(path, QStringLiteral("mode=rw")), [&](QSqlDatabase &db) {
             QSqlQuery q(db);
-            // Check the file, bring everything into the file itself, count
-            // the rows and write the compacted copy.
-            fehler = integritaet(db);
-            if (fehler.isEmpty() && !q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+            QString fehler = integritaet(db);
+            if (fehler.isEmpty() &&
+                !SqlAusfuehren(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
                 fehler = q.lastError().text();
             if (fehler.isEmpty() && !zeilenzahlen(db, vorher))
                 fehler = db.lastError().text().isEmpty()
                              ? QStringLiteral("Die Tabellen sind nicht lesbar.")
                              : db.lastError().text();
             if (fehler.isEmpty()) {
-                q.prepare(QStringLiteral("VACUUM INTO ?"));
-                q.addBindValue(QFileInfo(kopie).absoluteFilePath());
-                if (q.exec())
+                if (SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
+                                  {QFileInfo(kopie).absoluteFilePath()}))
                     kopieAngelegt = true;
                 else
                     fehler = q.lastError().text();
             }
             q.finish();
-            db.close();
-        }
+            return fehler;
+        });
+}
+
+// The copy must be whole: intact and with every row of every table.
+QString pruefeKopie(const QString &kopie, const QMap<QString, qint64> &vorher) {
+    return mitVerbindung(
+        QStringLiteral("dbKomprimieren_pruefung_"),
+        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"),
+        dateiUri(kopie, QStringLiteral("mode=ro")), [&](QSqlDatabase &db) {
+            QString fehler = integritaet(db);
+            QMap<QString, qint64> nachher;
+            if (fehler.isEmpty() && (!zeilenzahlen(db, nachher) || nachher != vorher))
+                fehler = QStringLiteral("Die komprimierte Kopie %1 ist unvollständig.").arg(kopie);
+            return fehler;
+        });
+}
+
+// Puts the checked copy in the place of the original in one step: the file
+// is either the old or the compacted database, never missing.
+QString ersetzeOriginal(const QString &path, const QString &kopie) {
+    const QFileInfo fi(path);
+    QFile::setPermissions(kopie, fi.permissions());
+    if (!synchronisiere(kopie, false))
+        return QStringLiteral("Die komprimierte Kopie %1 konnte nicht gesichert werden.")
+            .arg(kopie);
+    if (std::rename(QFile::encodeName(kopie).constData(), QFile::encodeName(path).constData()) != 0)
+        return QStringLiteral("Die komprimierte Kopie %1 konnte die Datenbank %2 nicht ersetzen.")
+            .arg(kopie, path);
+    synchronisiere(fi.absolutePath(), true);
+    return QString();
+}
+
+}  // namespace
+
+void DB_Komprimieren(const QString &path) {
+    const QString kopie = DB_Sicherungsname(path);
+    QString fehler = komprimierungMoeglich(path, kopie);
+    if (!fehler.isEmpty()) {
+        meldeKomprimierung(fehler);
+        return;
     }
-    QSqlDatabase::removeDatabase(conn);
+
+    bool kopieAngelegt = false;
+    QMap<QString, qint64> vorher;
+    fehler = schreibeKopie(path, kopie, vorher, kopieAngelegt);
 
     // The last connection to close removes the journal files; when they are
     // still there another connection holds the file, and the copy must not
@@ -727,46 +815,10 @@ void DB_Komprimieren(const QString &path) {
     if (fehler.isEmpty() && (QFileInfo::exists(path + QStringLiteral("-wal")) ||
                              QFileInfo::exists(path + QStringLiteral("-shm"))))
         fehler = QStringLiteral("Die Datenbank %1 wird noch verwendet.").arg(path);
-
-    // The copy must be whole: intact and with every row of every table.
-    if (fehler.isEmpty()) {
-        const QString pruef = QStringLiteral("dbKomprimieren_pruefung_") +
-                              QUuid::createUuid().toString(QUuid::WithoutBraces);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), pruef);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-            db.setDatabaseName(dateiUri(kopie, QStringLiteral("mode=ro")));
-            if (!db.open()) {
-                fehler = db.lastError().text();
-            } else {
-                schema::registerGermanCollation(db);
-                fehler = integritaet(db);
-                if (fehler.isEmpty() && (!zeilenzahlen(db, nachher) || nachher != vorher))
-                    fehler =
-                        QStringLiteral("Die komprimierte Kopie %1 ist unvollständig.").arg(kopie);
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(pruef);
-    }
-
-    if (fehler.isEmpty()) {
-        QFile::setPermissions(kopie, fi.permissions());
-        if (!synchronisiere(kopie, false))
-            fehler = QStringLiteral("Die komprimierte Kopie %1 konnte nicht gesichert werden.")
-                         .arg(kopie);
-    }
-    // The rename replaces the original in one step: the file is either the
-    // old or the compacted database, never missing.
-    if (fehler.isEmpty()) {
-        if (std::rename(QFile::encodeName(kopie).constData(),
-                        QFile::encodeName(path).constData()) != 0)
-            fehler =
-                QStringLiteral("Die komprimierte Kopie %1 konnte die Datenbank %2 nicht ersetzen.")
-                    .arg(kopie, path);
-        else
-            synchronisiere(fi.absolutePath(), true);
-    }
+    if (fehler.isEmpty())
+        fehler = pruefeKopie(kopie, vorher);
+    if (fehler.isEmpty())
+        fehler = ersetzeOriginal(path, kopie);
 
     if (!fehler.isEmpty()) {
         if (kopieAngelegt)
@@ -780,7 +832,7 @@ void DB_Komprimieren(const QString &path) {
 DbTransaktion::DbTransaktion(QSqlDatabase db)
     : m_db(db), m_name(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128)) {
     QSqlQuery q(m_db);
-    m_aktiv = m_db.isOpen() && q.exec(QStringLiteral("SAVEPOINT %1").arg(m_name));
+    m_aktiv = m_db.isOpen() && SqlAusfuehren(q, QStringLiteral("SAVEPOINT %1").arg(m_name));
 }
 
 DbTransaktion::~DbTransaktion() {
@@ -792,7 +844,7 @@ bool DbTransaktion::commit() {
     if (!m_aktiv)
         return false;
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("RELEASE %1").arg(m_name)))
+    if (!SqlAusfuehren(q, QStringLiteral("RELEASE %1").arg(m_name)))
         return false;
     m_aktiv = false;
     return true;
@@ -802,15 +854,39 @@ void DbTransaktion::rollback() {
     if (!m_aktiv)
         return;
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("ROLLBACK TO %1").arg(m_name));
-    q.exec(QStringLiteral("RELEASE %1").arg(m_name));
+    SqlAusfuehren(q, QStringLiteral("ROLLBACK TO %1").arg(m_name));
+    SqlAusfuehren(q, QStringLiteral("RELEASE %1").arg(m_name));
     m_aktiv = false;
 }
 
+namespace {
+
+bool meldeSqlFehler(const QSqlQuery &q, const QString &sql) {
+    qCWarning(lcSitedb).noquote() << q.lastError().text() << "in:" << sql;
+    return false;
+}
+
+bool binden(QSqlQuery &q, const QVariantList &werte) {
+    for (int i = 0; i < werte.size(); ++i)
+        q.bindValue(i, werte.at(i));
+    return q.exec() || meldeSqlFehler(q, q.lastQuery());
+}
+
+}  // namespace
+
+bool SqlVorbereiten(QSqlQuery &q, const QString &sql) {
+    return q.prepare(sql) || meldeSqlFehler(q, sql);
+}
+
+bool SqlAusfuehren(QSqlQuery &q, const QVariantList &werte) {
+    return binden(q, werte);
+}
+
 bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte) {
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &w : werte)
-        q.addBindValue(w);
-    return q.exec();
+    return SqlVorbereiten(q, sql) && binden(q, werte);
+}
+
+bool LogFehler(const char *wo, const QString &grund) {
+    qCWarning(lcSitedb).noquote() << wo << grund;
+    return false;
 }

@@ -68,8 +68,14 @@ void DB_Komprimieren(const QString &path);
 // ".BAK" appended when the file name holds none.
 QString DB_Sicherungsname(const QString &path);
 
-// Prepares `sql` on `q`, binds `werte` in their order and runs it.
+// The one way a statement runs: prepares `sql` on `q`, binds `werte` in their
+// order and runs it. A failure is logged with its reason and the statement
+// (category "corvane.sitedb"); what the user is told is the caller's part.
 bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {});
+// Prepares `sql` on `q` for running it many times with SqlAusfuehren(q, werte).
+bool SqlVorbereiten(QSqlQuery &q, const QString &sql);
+// Runs the statement prepared on `q` again with `werte`.
+bool SqlAusfuehren(QSqlQuery &q, const QVariantList &werte);
 
 // One transaction on `db` (a savepoint, so it nests inside another one).
 // Rolled back on destruction unless commit() succeeded.

@@ -1,17 +1,16 @@
 #include "sitedb/Duplikate.h"
 
-#include <QProgressBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
-#include <QtDebug>
 
 #include <vector>
 
+#include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/DlgWait.h"
+#include "sitedb/Log.h"
 #include "sitedb/MainServices.h"
 
 namespace {
@@ -104,15 +103,16 @@ bool entferne(const QString &tabelle, const std::vector<qint64> &ids, QString *f
         const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)")
                                 .arg(tabelle, platz.join(QLatin1Char(',')));
         if (sql != vorbereitet) {
-            if (!q.prepare(sql)) {
+            if (!SqlVorbereiten(q, sql)) {
                 *fehler = q.lastError().text();
                 return false;
             }
             vorbereitet = sql;
         }
+        QVariantList werte;
         for (size_t i = 0; i < n; ++i)
-            q.bindValue(int(i), ids[von + i]);
-        if (!q.exec()) {
+            werte << ids[von + i];
+        if (!SqlAusfuehren(q, werte)) {
             *fehler = q.lastError().text();
             return false;
         }
@@ -125,7 +125,7 @@ bool entferne(const QString &tabelle, const std::vector<qint64> &ids, QString *f
 }
 
 bool entferneDoppelte(const Mitglied &m) {
-    Dlg_Wait &w = dlgWait();
+    platform::Progress &w = platform::progress();
     w.setText(m.suchText);
     w.setRange(0, 100);
     w.setValue(0);
@@ -137,22 +137,21 @@ bool entferneDoppelte(const Mitglied &m) {
     {
         QSqlQuery q(dbMain());
         q.setForwardOnly(true);
-        if (!q.exec(m.abfrage)) {
-            qWarning().noquote() << m.name << q.lastError().text();
+        if (!SqlAusfuehren(q, m.abfrage)) {
             w.hide();
             return false;
         }
         while (q.next())
             zeilen.push_back({q.value(0).toLongLong(), q.value(1), q.value(2).toString()});
         if (q.lastError().isValid()) {
-            qWarning().noquote() << m.name << q.lastError().text();
+            LogFehler(m.name, q.lastError().text());
             w.hide();
             return false;
         }
     }
 
     if (zeilen.empty()) {
-        w.setValue(w.ProgressBar->maximum());
+        w.setValue(100);
         w.hide();
         platform::pumpEvents();
         return true;
@@ -198,7 +197,7 @@ bool entferneDoppelte(const Mitglied &m) {
     QString fehler;
     const bool ok = weg.empty() || entferne(m.tabelle, weg, &fehler);
     if (!ok)
-        qWarning().noquote() << m.name << fehler;
+        LogFehler(m.name, fehler);
     busy(false);
     w.hide();
     return ok;

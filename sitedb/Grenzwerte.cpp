@@ -4,20 +4,15 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
-#include <QtDebug>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Log.h"
 
 namespace {
 
 // The quantities of the work table, in its column order.
 const char *const kGroessen[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "StromE", "StromA"};
 constexpr int kAnzahl = int(sizeof(kGroessen) / sizeof(kGroessen[0]));
-
-bool fehler(const QSqlQuery &q, const char *schritt) {
-    qWarning().noquote() << "Erzeuge_GrenzwertTabelle:" << schritt << q.lastError().text();
-    return false;
-}
 
 }  // namespace
 
@@ -28,8 +23,8 @@ bool Erzeuge_GrenzwertTabelle() {
         return false;
 
     QSqlQuery leeren(db);
-    if (!leeren.exec(QStringLiteral("DELETE FROM MP_GRENZ_TEMP")))
-        return fehler(leeren, "empty");
+    if (!SqlAusfuehren(leeren, QStringLiteral("DELETE FROM MP_GRENZ_TEMP")))
+        return false;
 
     QStringList felder{QStringLiteral("MP_GRENZ.MP_ID")};
     QStringList ziel{QStringLiteral("MP_ID")};
@@ -41,19 +36,21 @@ bool Erzeuge_GrenzwertTabelle() {
     }
     QSqlQuery quelle(db);
     quelle.setForwardOnly(true);
-    if (!quelle.exec(
+    if (!SqlAusfuehren(
+            quelle,
             QStringLiteral(
                 "SELECT %1 FROM Messpunkte INNER JOIN MP_GRENZ ON Messpunkte.ID = MP_GRENZ.MP_ID")
                 .arg(felder.join(QStringLiteral(", ")))))
-        return fehler(quelle, "read");
+        return false;
 
     QSqlQuery einf(db);
     QStringList platz;
     for (int i = 0; i < ziel.size(); ++i)
         platz << QStringLiteral("?");
-    if (!einf.prepare(QStringLiteral("INSERT INTO MP_GRENZ_TEMP (%1) VALUES (%2)")
-                          .arg(ziel.join(QStringLiteral(", ")), platz.join(QStringLiteral(", ")))))
-        return fehler(einf, "prepare");
+    if (!SqlVorbereiten(
+            einf, QStringLiteral("INSERT INTO MP_GRENZ_TEMP (%1) VALUES (%2)")
+                      .arg(ziel.join(QStringLiteral(", ")), platz.join(QStringLiteral(", ")))))
+        return false;
 
     while (quelle.next()) {
         float unten[kAnzahl];
@@ -72,15 +69,13 @@ bool Erzeuge_GrenzwertTabelle() {
             else if (r == 2)
                 oben[i] = g;
         }
-        einf.addBindValue(quelle.value(0));
-        for (int i = 0; i < kAnzahl; ++i) {
-            einf.addBindValue(double(unten[i]));
-            einf.addBindValue(double(oben[i]));
-        }
-        if (!einf.exec())
-            return fehler(einf, "insert");
+        QVariantList werte{quelle.value(0)};
+        for (int i = 0; i < kAnzahl; ++i)
+            werte << double(unten[i]) << double(oben[i]);
+        if (!SqlAusfuehren(einf, werte))
+            return false;
     }
     if (quelle.lastError().isValid())
-        return fehler(quelle, "read");
+        return LogFehler("Erzeuge_GrenzwertTabelle", quelle.lastError().text());
     return t.commit();
 }

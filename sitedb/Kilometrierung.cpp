@@ -3,13 +3,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <QtDebug>
 
 #include <vector>
 
 #include "platform/ui/Ui.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Log.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
@@ -18,11 +18,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool fehler(const char *wo, const QSqlQuery &q) {
-    qWarning().noquote() << wo << q.lastError().text();
-    return false;
-}
 
 // The ID in a tree key after its prefix of `praefix` characters.
 bool schluesselId(const QString &schluessel, int praefix, qint32 *id) {
@@ -45,7 +40,7 @@ bool Neu_Kilometrieren(qint32 ObjektID) {
         QSqlQuery q(dbMain());
         q.setForwardOnly(true);
         if (!SqlAusfuehren(q, sql, {ObjektID}))
-            return fehler("Neu_Kilometrieren", q);
+            return false;
         while (q.next())
             punkte.push_back(q.value(0).toLongLong());
     }
@@ -54,14 +49,12 @@ bool Neu_Kilometrieren(qint32 ObjektID) {
     if (!t.ok())
         return false;
     QSqlQuery u(dbMain());
-    if (!u.prepare(QStringLiteral("UPDATE Messpunkte SET Meter = ? WHERE ID = ?")))
-        return fehler("Neu_Kilometrieren", u);
+    if (!SqlVorbereiten(u, QStringLiteral("UPDATE Messpunkte SET Meter = ? WHERE ID = ?")))
+        return false;
     double meter = 0.0;
     for (qint64 id : punkte) {
-        u.addBindValue(meter);
-        u.addBindValue(id);
-        if (!u.exec())
-            return fehler("Neu_Kilometrieren", u);
+        if (!SqlAusfuehren(u, QVariantList{meter, id}))
+            return false;
         meter += 10.0;
     }
     return t.commit();
@@ -72,8 +65,8 @@ bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel) {
     qint32 objekt = 0;
     qint32 bereich = 0;
     if (!schluesselId(sQuelle, 2, &objekt) || !schluesselId(sZiel, 1, &bereich)) {
-        qWarning().noquote() << "Verschiebe_SObjekt: no tree keys:" << sQuelle << sZiel;
-        return false;
+        return LogFehler("Verschiebe_SObjekt",
+                         QStringLiteral("no tree keys: %1 %2").arg(sQuelle, sZiel));
     }
     Get_Schutzobjekt(objekt);
     Get_Eigentuemer(bereich);
@@ -92,7 +85,7 @@ bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel) {
         QSqlQuery q(dbMain());
         if (!SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET E_ID = ? WHERE ID = ?"),
                            {bereich, objekt}))
-            return fehler("Verschiebe_SObjekt", q);
+            return false;
         if (!t.commit())
             return false;
     }
@@ -109,8 +102,8 @@ bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel) {
     qint32 punkt = 0;
     qint32 objekt = 0;
     if (!schluesselId(sQuelle, 2, &punkt) || !schluesselId(sZiel, 2, &objekt)) {
-        qWarning().noquote() << "Verschiebe_Messpunkt: no tree keys:" << sQuelle << sZiel;
-        return false;
+        return LogFehler("Verschiebe_Messpunkt",
+                         QStringLiteral("no tree keys: %1 %2").arg(sQuelle, sZiel));
     }
     Get_Schutzobjekt(objekt);
     Get_Messpunkt(punkt);
@@ -129,13 +122,13 @@ bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel) {
         QSqlQuery q(dbMain());
         if (!SqlAusfuehren(q, QStringLiteral("UPDATE Messpunkte SET SO_ID = ? WHERE ID = ?"),
                            {objekt, punkt}))
-            return fehler("Verschiebe_Messpunkt", q);
+            return false;
         if (!SqlAusfuehren(
                 q,
                 QStringLiteral(
                     "UPDATE MP_MW SET MessreiheID = NULL WHERE MP_ID = ? AND MessreiheID <> 0"),
                 {punkt}))
-            return fehler("Verschiebe_Messpunkt", q);
+            return false;
         if (!t.commit())
             return false;
     }

@@ -15,6 +15,7 @@
 #include "platform/Waiter.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Log.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 
@@ -34,11 +35,6 @@ const char *const kWerte[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A",     
 // The values of which one must be set for the first series' row to be taken.
 const char *const kEntscheidend[] = {"Kan1E", "Kan1A", "Kan2E", "Kan2A", "StromE", "StromA"};
 
-bool fehler(const QSqlQuery &q) {
-    qWarning().noquote() << "Kombiniere_Messreihen:" << q.lastError().text();
-    return false;
-}
-
 QString wertSpalten() {
     QStringList s;
     for (const char *c : kWerte)
@@ -55,7 +51,7 @@ bool ersteZeile(qint64 mp, qint32 reihe, QSqlRecord *zeile, bool *gefunden) {
                 "SELECT %1 FROM MP_MW WHERE MP_ID = ? AND MessreiheID = ? ORDER BY ID LIMIT 1")
                 .arg(wertSpalten()),
             {mp, reihe}))
-        return fehler(q);
+        return false;
     *gefunden = q.next();
     if (*gefunden)
         *zeile = q.record();
@@ -80,19 +76,19 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
     if (!SqlAusfuehren(q,
                        QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"),
                        {reihe1}))
-        return fehler(q);
-    if (!q.next()) {
-        qWarning() << "Kombiniere_Messreihen: series" << reihe1 << "not found";
         return false;
+    if (!q.next()) {
+        return LogFehler("Kombiniere_Messreihen",
+                         QStringLiteral("series %1 not found").arg(reihe1));
     }
     const QString titel1 = q.value(0).toString();
     const QVariant datum = q.value(1);
     const QVariant qmInfo = q.value(2);
     if (!SqlAusfuehren(q, QStringLiteral("SELECT Titel FROM Messreihen WHERE ID = ?"), {reihe2}))
-        return fehler(q);
-    if (!q.next()) {
-        qWarning() << "Kombiniere_Messreihen: series" << reihe2 << "not found";
         return false;
+    if (!q.next()) {
+        return LogFehler("Kombiniere_Messreihen",
+                         QStringLiteral("series %1 not found").arg(reihe2));
     }
     const QString titel2 = q.value(0).toString();
 
@@ -100,12 +96,12 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
     if (!SqlAusfuehren(
             q, QStringLiteral("INSERT INTO Messreihen (Titel, Datum, QMInfo) VALUES (?, ?, ?)"),
             {titel, datum, qmInfo}))
-        return fehler(q);
+        return false;
     const qint32 neu = q.lastInsertId().toInt();
 
     std::vector<qint64> punkte;
     if (!SqlAusfuehren(q, QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = ?"), {objekt}))
-        return fehler(q);
+        return false;
     while (q.next())
         punkte.push_back(q.value(0).toLongLong());
 
@@ -113,10 +109,11 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
     for (size_t i = 0; i < std::size(kWerte); ++i)
         platz << QStringLiteral("?");
     QSqlQuery einf(db);
-    if (!einf.prepare(QStringLiteral("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, %1) "
-                                     "VALUES (?, ?, ?, 1, %2)")
-                          .arg(wertSpalten(), platz.join(QStringLiteral(", ")))))
-        return fehler(einf);
+    if (!SqlVorbereiten(einf,
+                        QStringLiteral("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, %1) "
+                                       "VALUES (?, ?, ?, 1, %2)")
+                            .arg(wertSpalten(), platz.join(QStringLiteral(", ")))))
+        return false;
 
     for (qint64 mp : punkte) {
         QSqlRecord r1, r2;
@@ -126,13 +123,11 @@ bool schreibeKombination(qint32 reihe1, qint32 reihe2, qint32 objekt, qint32 *ne
         if (!hat1 && !hat2)
             continue;
         const QSqlRecord &quelle = hat1 && (!hat2 || hatGleichstromwert(r1)) ? r1 : r2;
-        einf.addBindValue(mp);
-        einf.addBindValue(neu);
-        einf.addBindValue(datum);
+        QVariantList werte{mp, neu, datum};
         for (const char *c : kWerte)
-            einf.addBindValue(quelle.value(QLatin1String(c)));
-        if (!einf.exec())
-            return fehler(einf);
+            werte << quelle.value(QLatin1String(c));
+        if (!SqlAusfuehren(einf, werte))
+            return false;
     }
     if (!t.commit())
         return false;

@@ -11,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVBoxLayout>
-#include <QtDebug>
 
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
@@ -50,19 +49,14 @@ bool Loesche_Werte(bool sensorwerte, const QDate &von, const QDate &bis, QString
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
     QSqlQuery q(db);
-    bool ok = t.ok() && q.prepare(sql);
-    if (ok) {
-        q.addBindValue(von.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
-        q.addBindValue(bis.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59"));
-        ok = q.exec();
-    }
-    ok = ok && t.commit();
-    if (!ok) {
-        const QString text = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
-        qWarning().noquote() << "Loesche_Werte:" << text;
-        if (fehler)
-            *fehler = text;
-    }
+    const bool ok =
+        t.ok() &&
+        SqlAusfuehren(q, sql,
+                      {von.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"),
+                       bis.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")}) &&
+        t.commit();
+    if (!ok && fehler)
+        *fehler = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
     return ok;
 }
 

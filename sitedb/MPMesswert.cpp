@@ -54,114 +54,146 @@ Kanal kanal(const Wert &ein, const Wert &aus, const Wert &ac, float faktor, floa
     return k;
 }
 
-}  // namespace
+// The correction of a sensor's assignment to its point.
+struct Zuordnung {
+    qint32 mpId = 0;
+    float kan1F = 0, kan2F = 0, mikF = 0;
+    float kan1K = 0, kan2K = 0, mikK = 0;
+};
 
-bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp,
-                          bool kanalB, bool kanalX) {
-    // The assignment.
-    QSqlQuery zu(dbMain());
+// The assignment of the sensor's channel. False when the query failed;
+// `gefunden` says whether there is one.
+bool leseZuordnung(qint32 sensorId, bool kanalB, bool kanalX, Zuordnung &z, bool &gefunden) {
     QString wo;
     if (kanalB)
         wo = QStringLiteral("DX_B <> 0");
     else
         wo = kanalX ? QStringLiteral("DX_B = 0 AND VD_X <> 0")
                     : QStringLiteral("DX_B = 0 AND VD_X = 0");
-    zu.prepare(
-        QStringLiteral("SELECT MP_ID, Kan1F, Kan2F, MikF, Kan1K, Kan2K, MikK, DX_B FROM MP_DFU "
-                       "WHERE VL_ID = ? AND ") +
-        wo);
-    zu.addBindValue(sensorId);
-    if (!zu.exec())
+    QSqlQuery q(dbMain());
+    if (!SqlAusfuehren(
+            q,
+            QStringLiteral("SELECT MP_ID, Kan1F, Kan2F, MikF, Kan1K, Kan2K, MikK, DX_B FROM MP_DFU "
+                           "WHERE VL_ID = ? AND ") +
+                wo,
+            {sensorId}))
         return false;
-    if (!zu.next())
-        return true;
-    const qint32 mpId = zu.value(0).toInt();
-    const float kan1F = korrektur(zu.value(1));
-    const float kan2F = korrektur(zu.value(2));
-    const float mikF = korrektur(zu.value(3));
-    const float kan1K = korrektur(zu.value(4));
-    const float kan2K = korrektur(zu.value(5));
-    const float mikK = korrektur(zu.value(6));
+    gefunden = q.next();
+    if (gefunden)
+        z = {q.value(0).toInt(),    korrektur(q.value(1)), korrektur(q.value(2)),
+             korrektur(q.value(3)), korrektur(q.value(4)), korrektur(q.value(5)),
+             korrektur(q.value(6))};
+    return true;
+}
 
-    // The point.
-    QSqlQuery mp(dbMain());
-    mp.prepare(QStringLiteral("SELECT RRohr, Ort, Kommentar FROM Messpunkte WHERE ID = ?"));
-    mp.addBindValue(mpId);
-    if (!mp.exec())
+struct Punkt {
+    Wert rRohr;
+    bool tausche = false;  // the two potential channels change places
+};
+
+bool lesePunkt(qint32 mpId, Punkt &p, bool &gefunden) {
+    QSqlQuery q(dbMain());
+    if (!SqlAusfuehren(
+            q, QStringLiteral("SELECT RRohr, Ort, Kommentar FROM Messpunkte WHERE ID = ?"), {mpId}))
         return false;
-    if (!mp.next())
+    gefunden = q.next();
+    if (!gefunden)
         return true;
-    const Wert rRohr = messwert(mp.value(0));
-    bool tausche = false;
+    p.rRohr = messwert(q.value(0));
     if (KundenProfil == QLatin1String("OSTVALDA")) {
         const QString wort = QStringLiteral("SELVARO");
-        tausche = NullToStr(mp.value(1)).toString().toUpper().contains(wort) ||
-                  NullToStr(mp.value(2)).toString().toUpper().contains(wort);
+        p.tausche = NullToStr(q.value(1)).toString().toUpper().contains(wort) ||
+                    NullToStr(q.value(2)).toString().toUpper().contains(wort);
     }
+    return true;
+}
 
-    // The reading (the last one stored when there are several).
-    QSqlQuery mw(dbMain());
-    mw.prepare(QStringLiteral(
-        "SELECT DC1E, DC1A, DC2E, DC2A, AC1, AC2, MikE, MikA FROM SensorMW "
-        "WHERE Sensor_ID = ? AND MWIndex = ? AND Datum = ? ORDER BY ID DESC LIMIT 1"));
-    mw.addBindValue(sensorId);
-    mw.addBindValue(mwIndex);
-    mw.addBindValue(datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    if (!mw.exec())
+// The sensor's reading: DC1E, DC1A, DC2E, DC2A, AC1, AC2, MikE, MikA.
+struct Messung {
+    Wert w[8];
+};
+
+// The reading (the last one stored when there are several).
+bool leseMessung(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, Messung &m,
+                 bool &gefunden) {
+    QSqlQuery q(dbMain());
+    if (!SqlAusfuehren(
+            q,
+            QStringLiteral(
+                "SELECT DC1E, DC1A, DC2E, DC2A, AC1, AC2, MikE, MikA FROM SensorMW "
+                "WHERE Sensor_ID = ? AND MWIndex = ? AND Datum = ? ORDER BY ID DESC LIMIT 1"),
+            {sensorId, mwIndex, datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}))
         return false;
-    if (!mw.next())
-        return true;
-    const Wert dc1E = messwert(mw.value(0)), dc1A = messwert(mw.value(1));
-    const Wert dc2E = messwert(mw.value(2)), dc2A = messwert(mw.value(3));
-    const Wert ac1 = messwert(mw.value(4)), ac2 = messwert(mw.value(5));
-    const Wert mikE = messwert(mw.value(6)), mikA = messwert(mw.value(7));
+    gefunden = q.next();
+    for (int i = 0; gefunden && i < 8; ++i)
+        m.w[i] = messwert(q.value(i));
+    return true;
+}
 
-    const float f1 = kan1F / 100000.0f;
-    const float f2 = kan2F / 100000.0f;
-    Kanal k1 = kanalX ? kanal(dc2E, dc2A, ac2, f1, kan1K) : kanal(dc1E, dc1A, ac1, f1, kan1K);
-    Kanal k2 = kanalX ? kanal(dc1E, dc1A, ac1, f2, kan2K) : kanal(dc2E, dc2A, ac2, f2, kan2K);
+// The point value: both potential channels, micro values and currents.
+struct Punktwert {
+    Kanal k1, k2;
+    Wert mikE, mikA, stromE, stromA;
+};
 
-    Wert mikEOut, mikAOut, stromE, stromA;
-    if (mikF != 0.0f) {
-        const Wert m1 = linear(mikE, mikF, mikK);
-        const Wert m2 = linear(mikA, mikF, mikK);
-        if (rRohr) {
-            mikEOut = m1;
-            mikAOut = m2;
-            const double r = *rRohr;
-            if (r != 0.0) {
+Punktwert berechne(const Zuordnung &z, const Punkt &p, const Messung &m, bool kanalX) {
+    const Wert &dc1E = m.w[0], &dc1A = m.w[1], &dc2E = m.w[2], &dc2A = m.w[3];
+    const Wert &ac1 = m.w[4], &ac2 = m.w[5], &mikE = m.w[6], &mikA = m.w[7];
+    Punktwert r;
+    const float f1 = z.kan1F / 100000.0f;
+    const float f2 = z.kan2F / 100000.0f;
+    r.k1 = kanalX ? kanal(dc2E, dc2A, ac2, f1, z.kan1K) : kanal(dc1E, dc1A, ac1, f1, z.kan1K);
+    r.k2 = kanalX ? kanal(dc1E, dc1A, ac1, f2, z.kan2K) : kanal(dc2E, dc2A, ac2, f2, z.kan2K);
+
+    if (z.mikF != 0.0f) {
+        const Wert m1 = linear(mikE, z.mikF, z.mikK);
+        const Wert m2 = linear(mikA, z.mikF, z.mikK);
+        if (p.rRohr) {
+            r.mikE = m1;
+            r.mikA = m2;
+            const double rr = *p.rRohr;
+            if (rr != 0.0) {
                 if (m1)
-                    stromE = (*m1 / 1000.0) / (r / 1000.0);
+                    r.stromE = (*m1 / 1000.0) / (rr / 1000.0);
                 if (m2)
-                    stromA = (*m2 / 1000.0) / (r / 1000.0);
+                    r.stromA = (*m2 / 1000.0) / (rr / 1000.0);
             }
         } else {
-            stromE = m1;
-            stromA = m2;
+            r.stromE = m1;
+            r.stromA = m2;
         }
     }
+    if (p.tausche)
+        std::swap(r.k1, r.k2);
+    return r;
+}
 
-    if (tausche)
-        std::swap(k1, k2);
+}  // namespace
 
+bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp,
+                          bool kanalB, bool kanalX) {
+    Zuordnung z;
+    Punkt p;
+    Messung m;
+    bool gefunden = false;
+    if (!leseZuordnung(sensorId, kanalB, kanalX, z, gefunden))
+        return false;
+    if (gefunden && !lesePunkt(z.mpId, p, gefunden))
+        return false;
+    if (gefunden && !leseMessung(sensorId, mwIndex, datum, m, gefunden))
+        return false;
+    if (!gefunden)
+        return true;
+
+    const Punktwert w = berechne(z, p, m, kanalX);
     QSqlQuery ins(dbMain());
-    ins.prepare(QStringLiteral(
-        "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, Kan1AC, "
-        "Kan2AC, MikE, MikA, StromE, StromA, RRohr) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    ins.addBindValue(mpId);
-    ins.addBindValue(datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    ins.addBindValue(messtyp);
-    ins.addBindValue(alsFeld(k1.ein));
-    ins.addBindValue(alsFeld(k1.aus));
-    ins.addBindValue(alsFeld(k2.ein));
-    ins.addBindValue(alsFeld(k2.aus));
-    ins.addBindValue(alsFeld(k1.ac));
-    ins.addBindValue(alsFeld(k2.ac));
-    ins.addBindValue(alsFeld(mikEOut));
-    ins.addBindValue(alsFeld(mikAOut));
-    ins.addBindValue(alsFeld(stromE));
-    ins.addBindValue(alsFeld(stromA));
-    ins.addBindValue(alsFeld(rRohr));
-    return ins.exec();
+    return SqlAusfuehren(
+        ins,
+        QStringLiteral("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, "
+                       "Kan1AC, Kan2AC, MikE, MikA, StromE, StromA, RRohr) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {z.mpId, datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), messtyp, alsFeld(w.k1.ein),
+         alsFeld(w.k1.aus), alsFeld(w.k2.ein), alsFeld(w.k2.aus), alsFeld(w.k1.ac),
+         alsFeld(w.k2.ac), alsFeld(w.mikE), alsFeld(w.mikA), alsFeld(w.stromE), alsFeld(w.stromA),
+         alsFeld(p.rRohr)});
 }

@@ -1,21 +1,238 @@
 #include "sitedb/Meldungen.h"
 
-#include <QStringList>
-
+#include "platform/Progress.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-const QString QUOTE = QStringLiteral("\"");
+// One message of the catalogue. In the text, "{s}" stands for the insert,
+// "{app}" for the program folder, "{konsfak}" for the calibration folder, and
+// "{punkt}"/"{detail}" for the two parts of an insert "point;detail".
+struct Vorlage {
+    int nummer;
+    int style;
+    const char *title;
+    const char *text;
+};
 
-// Joins the lines of a message with CR LF; an empty entry is an empty line.
-QString zeilen(const QStringList &lines) {
-    return lines.join(CRLF);
-}
+// clang-format off
+const Vorlage kKatalog[] = {
+    {meldung::TelefonGeaendert, 36, "Datenbank-Update",
+         "Die Telefon-Nummer des Funksensors mit\r\n"
+         "der Seriennummer {s} hat sich geändert.\r\n"
+         "\n"
+         "Soll die Datenbank aktualisiert werden ?"},
+    {meldung::MaskeFormat, 48, "Masken-Import",
+         "Ungültiges Datenformat !\r\n"
+         "Die Maske kann nicht importiert werden.\r\n"
+         "\r\n"
+         "Laden und Speichern Sie die Maske\r\n"
+         "mit 'Ovinta 2.0' und wiederholen\r\n"
+         "Sie dann den Import-Vorgang."},
+    {meldung::MaskeOhneObjekt, 48, "Kartex-Import",
+         "Kein Schutzobjekt gewählt !\r\n"
+         "\r\n"
+         "Bitte wählen Sie vor dem Import\r\n"
+         "einer Kartex-Maske ein Schutzobjekt\r\n"
+         "mit dem Corvane-Explorer aus."},
+    {meldung::MessungOhneObjekt, 48, "Kartex-Import",
+         "Kein Schutzobjekt gewählt !\r\n"
+         "\r\n"
+         "Bitte wählen Sie vor dem Import\r\n"
+         "einer Kartex-Messung ein Schutzobjekt\r\n"
+         "mit dem Corvane-Explorer aus."},
+    {meldung::MessdateiFormat, 48, "Messdatei-Import",
+         "Ungültiges Datenformat !\r\n"
+         "Die Messdatei kann nicht importiert werden.\r\n"
+         "\r\n"
+         "Laden und Speichern Sie die Messdatei\r\n"
+         "mit 'Ovinta 2.0' und wiederholen\r\n"
+         "Sie dann den Import-Vorgang."},
+    {meldung::ComPortBelegt, 48, "Modem-Steuerung",
+         "COM{s} ist nicht vorhanden oder belegt.\r\n"
+         "\r\n"
+         "Wählen Sie einen anderen Com-Port, oder beenden\r\n"
+         "Sie alle Programme, die COM{s} verwenden."},
+    {meldung::MessstelleFehlt, 51, "Kartex-Import",
+         "Die Meßstelle mit der Nummer: {s}\r\n"
+         "ist noch nicht eingerichtet.\r\n"
+         "\r\n"
+         "Soll die Meßstelle {s} und alle\r\n"
+         "weiteren neu eingerichtet werden ?"},
+    {meldung::AlteTypentabelle, 36, "Kartex-Import",
+         "Es existiert eine alte Typentabelle in {s} !\r\n"
+         "Soll die vorhandene Typentabelle durch die alte Typentabelle ersetzt werden ?"},
+    {meldung::KeineDatenbank, 16, "Datenbank-Fehler",
+         "Keine Datenbank im Verzeichnis:\r\n"
+         " '{s}' gefunden.\r\n"
+         "\r\n"
+         "Korrigieren Sie den entsprechenden Datenbankpfad\r\n"
+         "in der Datei: '{app}\\Corvane.ini'."},
+    {meldung::KeineVlkfDatei, 16, "Datei-Fehler",
+         "Für den Sensor mit der Seriennummer: {s}\r\n"
+         "ist im Verzeichnis: {konsfak}\r\n"
+         "keine VLKF-Datei vorhanden.\r\n"
+         "\r\n"
+         "Kopieren Sie die benötigte Datei in den Konsfak-Ordner !"},
+    {meldung::SmsNichtGesendet, 16, "GSM Sendefehler",
+         "Die SMS konnte nicht gesendet werden.\r\n"
+         "\r\n"
+         "Überprüfen Sie das Modem. Schalten Sie es aus und\r\n"
+         "wieder ein. Wiederholen Sie dann den Sendevorgang."},
+    {meldung::KartexDateiOhneObjekt, 48, "Kartex Importfehler",
+         "Die Kartex-Datei '{s}' kann nicht automatisch\r\n"
+         "in die Datenbank importiert werden. Es existiert\r\n"
+         "kein Schutzobjekt mit diesem Kartex-Dateinamen.\r\n"
+         "\r\n"
+         "Importieren Sie die Datei manuell aus dem\r\n"
+         "Kartex-Ordner im Corvane-Verzeichnis."},
+    {meldung::KartexNameDoppelt, 48, "Eingabefehler",
+         "Es existiert bereits ein Schutzobjekt\r\n"
+         "mit dem Kartex-Namen '{s}'.\r\n"
+         "\r\n"
+         "Kartex-Namen müssen eindeutig sein."},
+    {meldung::MessreiheDoppelt, 48, "Eingabefehler",
+         "Es existiert bereits eine Messreihe\r\n"
+         "vom {s}.\r\n"
+         "\r\n"
+         "Messreihen müssen eindeutig sein."},
+    {meldung::MessreiheLoeschen, 52, "Messreihe löschen",
+         "Soll die Messreihe\r\n"
+         "wirklich gelöscht werden ?"},
+    {meldung::MessreiheLoeschenFrage, 52, "Messreihe löschen",
+         "{s}\r\n"
+         "wirklich gelöscht werden ?"},
+    {meldung::NeueKilometrierung, 52, "Neue Kilometrierung",
+         "Soll die Kilometrierung vollständig \r\n"
+         "gelöscht und neu nummeriert werden ?"},
+    {meldung::MessstelleAndererMeter, 36, "Import Warnung",
+         "Die Messtelle {s} ist schon mit einem\r\n"
+         "anderen Messmeter in der Datenbank !\r\n"
+         "\r\n"
+         "Trotzdem als neue Meßstelle einfügen ?"},
+    {meldung::KartexDateiMehrdeutig, 48, "Kartex Importfehler",
+         "Die Kartex-Datei '{s}' kann nicht automatisch\r\n"
+         "in die Datenbank importiert werden. Es existieren mindestens\r\n"
+         "zwei Schutzobjekte mit diesem Kartex-Dateinamen.\r\n"
+         "\r\n"
+         "Importieren Sie die Datei manuell aus dem\r\n"
+         "Kartex-Ordner im Corvane-Verzeichnis."},
+    {meldung::KartexVerbindung, 48, "Kartex HCOM-Problem",
+         "Verbindung zur Kartex gestört!\r\n"
+         "Wiederholen Sie den gesamten Vorgang."},
+    {meldung::SmsUngueltig, 48, "SMS-Übertragungsfehler",
+         "Eine SMS vom Sensor {s}\r\n"
+         "enthält ungültige Daten.\r\n"
+         "\r\n"
+         "Die Daten werden ignoriert."},
+    {meldung::Verschieben, 36, "Verschieben",
+         "{s}"},
+    {meldung::DatenbankZugriff, 48, "Datenbank Zugriffsfehler",
+         "Der Zugriff zur Datenbank ist gestört.\r\n"
+         "\r\n"
+         "Die Daten des Sensor {s}\r\n"
+         "können nicht gespeichert werden."},
+    {meldung::KommandozeileOhneDatenbank, 48, "Corvane Kommandozeilenfehler",
+         "Im Pfad {s}\r\n"
+         "existiert keine gültige Datenbank.\r\n"
+         "\r\n"
+         "Ändern Sie den Pfad in der Kommandozeile."},
+    {meldung::ImportFormat, 48, "Bereich/Kunde Import Fehler",
+         "Die zu importierende Datei:\r\n"
+         " {s}\r\n"
+         "hat kein gültiges Format.\r\n"
+         "Versuchen Sie ein Update von Corvane.\r\n"
+         "\r\n"
+         "Der Import wird abgebrochen."},
+    {meldung::ImportMaskendaten, 35, "Import Inkonsistenz Schutzobjekt",
+         "Die Maskendaten des Schutzobjekt: \"{s}\"\r\n"
+         "sind nicht mit den zu importierenden\r\n"
+         "Maskendaten identisch.\r\n"
+         "\r\n"
+         "Sollen die vorhandenen Maskendaten durch\r\n"
+         "die zu importierenden Maskendaten ersetzt werden ?"},
+    {meldung::ImportObjektFehlt, 35, "Bereich/Kunde Import Fehler",
+         "Das Schutzobjekt \"{s}\"\r\n"
+         "ist noch nicht in der Datenbank vorhanden.\r\n"
+         "\r\n"
+         "Schutzobjekt neu anlegen ?"},
+    {meldung::ImportMesspunktFehlt, 35, "Bereich/Kunde Import Fehler",
+         "Der Messpunkt \"{s}\"\r\n"
+         "ist noch nicht in der Datenbank vorhanden.\r\n"
+         "\r\n"
+         "Diesen Messpunkt und alle weiteren fehlenden\r\n"
+         "Messpunkte automatisch in die Datenbank einfügen ?"},
+    {meldung::ImportBereichAnders, 36, "Bereich/Kunde Import Fehler",
+         "Der Name des zu importierenden\r\n"
+         "Bereiches : \"{s}\"\r\n"
+         "stimmt nicht mit dem Name des markierten\r\n"
+         "Bereiches aus der Datenbank überein.\r\n"
+         "\r\n"
+         "Trotzdem importieren ?"},
+    {meldung::KartexPrioritaet, 49, "Kartex-Transfer Fehler",
+         "Keine der Messtellen besitzt die\r\n"
+         "von Ihnen gewünschte Priorität!\r\n"
+         "\r\n"
+         "Löschen Sie die Maske auf der Kartex\r\n"
+         "und wählen Sie eine andere Priorität."},
+    {meldung::ImportAenderung, 36, "Import Warnung",
+         "Die Importdatei besitzt für die Messtelle{punkt}\r\n"
+         "einen geänderten Meter, Typ, Örtlichkeit oder Widerstand!\r\n"
+         "\r\n"
+         "{detail}Datenbank mit den neuen Importdaten überschreiben?"},
+    {meldung::ImportWiderstand, 36, "Import Warnung",
+         "Die Messtelle {s} in der Datenbank besitzt\r\n"
+         "einen anderen Rohrstromwiderstand als in der Import-Datei.\r\n"
+         "\r\n"
+         "Widerstand mit dem neuen Wert aus der Importdatei überschreiben?"},
+    {meldung::ImportTyp, 36, "Import Warnung",
+         "Die Messtelle {s} in der Datenbank besitzt\r\n"
+         "einen anderen Messtellentyp als in der Import-Datei.\r\n"
+         "\r\n"
+         "Messtellentyp mit dem neuen Wert aus der Importdatei überschreiben?"},
+    {meldung::MessdateiFormatSildor, 48, "Messdatei-Import",
+         "Ungültiges Datenformat !\r\n"
+         "Die Messdatei kann nicht importiert werden.\r\n"
+         "\r\n"
+         "Laden und Speichern Sie die Messdatei\r\n"
+         "mit 'Sildor 2.0' und wiederholen\r\n"
+         "Sie dann den Import-Vorgang."},
+    {meldung::Kartex2DateiVorhanden, 292, "Kartex2-Transfer",
+         "Die Datei : {s}\r\n"
+         "ist bereits auf dieser Kartex2 vorhanden!\r\n"
+         "\r\n"
+         "Möchten Sie die Datei überschreiben ?"},
+    {meldung::Kartex2Verbindung, 48, "Kartex2 ActiveSync Problem",
+         "Verbindung zur Kartex2 gestört!\r\n"
+         "Wiederholen Sie den gesamten Vorgang."},
+    {meldung::KeinSchreibzugriff, 16, "Datenbank Fehler",
+         "Kein Zugriff auf die Datenbank!\r\n"
+         "\r\n"
+         "Entfernen Sie den Schreibschutz und sichern\r\n"
+         "Sie sich die Rechte für die Datenbank im Pfad:\r\n"
+         "{s}"},
+    {meldung::KeinExklusiverZugriff, 48, "Datenbank Zugriffsproblem",
+         "Corvane will Ihre Datenbank erweitern, hat aber\r\n"
+         "keinen exklusiven Zugriff auf Ihre Datenbank.\r\n"
+         "\r\n"
+         "Bitte beenden Sie alle Corvane Anwendungen in Ihrem Netzwerk\r\n"
+         "und starten Sie dann Ihre Corvane Software neu."},
+    {meldung::Kartex2Format, 48, "Messdatei-Import",
+         "Ungültiges Datenformat !\r\n"
+         "Die Messdatei kann nicht importiert werden.\r\n"
+         "\r\n"
+         "Das neue Kartex2 Datenformat ist inkompatibel zu Corvane.\r\n"
+         "Führen Sie unbedingt ein Update für Corvane durch."},
+    {meldung::Kartex2Version, 48, "Kartex2 Transfer",
+         "Die Wegmate Version der Kartex2 ist nicht mehr aktuell !\r\n"
+         "\r\n"
+         "Die Messdatei kann nicht übertragen werden.\r\n"
+         "Verwenden Sie mindestens Wegmate Build 027.\r\n"
+         "Führen Sie ein Update auf der Kartex2 durch."},
+};
+// clang-format on
 
 // The program folder without its trailing separator.
 QString programmordner() {
@@ -25,352 +242,65 @@ QString programmordner() {
     return p;
 }
 
+// The value of placeholder `name` for insert `s`. The insert of a point
+// message is the point and the detail, separated by the first ";"; without a
+// ";" the whole insert is the point and the detail is empty.
+QString platzhalter(QStringView name, const QString &s) {
+    const int pos = s.indexOf(QLatin1Char(';'));
+    if (name == u"s")
+        return s;
+    if (name == u"app")
+        return programmordner();
+    if (name == u"konsfak")
+        return sKonsfakPfad;
+    if (name == u"punkt")
+        return pos < 0 ? s : s.left(pos);
+    if (name == u"detail")
+        return pos < 0 ? QString() : s.mid(pos + 1);
+    return QString();
+}
+
+// Fills the placeholders of `vorlage` in one pass, so that an insert that
+// looks like a placeholder stays as it is.
+QString fuellen(const QString &vorlage, const QString &s) {
+    QString r;
+    int i = 0;
+    while (i < vorlage.size()) {
+        const int auf = vorlage.indexOf(QLatin1Char('{'), i);
+        const int zu = auf < 0 ? -1 : vorlage.indexOf(QLatin1Char('}'), auf);
+        if (zu < 0) {
+            r += QStringView(vorlage).mid(i);
+            break;
+        }
+        r += QStringView(vorlage).mid(i, auf - i);
+        r += platzhalter(QStringView(vorlage).mid(auf + 1, zu - auf - 1), s);
+        i = zu + 1;
+    }
+    return r;
+}
+
 }  // namespace
 
 Meldung Meldung_Bauen(int nummer, const QString &text) {
-    const QString &s = text;
-    Meldung m;
-    switch (nummer) {
-    case 1:
-        m.style = 36;
-        m.title = QStringLiteral("Datenbank-Update");
-        // The question stands after a CR LF and a lone LF.
-        m.text = QStringLiteral("Die Telefon-Nummer des Funksensors mit") + CRLF +
-                 QStringLiteral("der Seriennummer ") + s + QStringLiteral(" hat sich geändert.") +
-                 CRLF + QStringLiteral("\n") +
-                 QStringLiteral("Soll die Datenbank aktualisiert werden ?");
-        break;
-    case 2:
-        m.style = 48;
-        m.title = QStringLiteral("Masken-Import");
-        m.text = zeilen({QStringLiteral("Ungültiges Datenformat !"),
-                         QStringLiteral("Die Maske kann nicht importiert werden."), QString(),
-                         QStringLiteral("Laden und Speichern Sie die Maske"),
-                         QStringLiteral("mit 'Ovinta 2.0' und wiederholen"),
-                         QStringLiteral("Sie dann den Import-Vorgang.")});
-        break;
-    case 3:
-        m.style = 48;
-        m.title = QStringLiteral("Kartex-Import");
-        m.text = zeilen({QStringLiteral("Kein Schutzobjekt gewählt !"), QString(),
-                         QStringLiteral("Bitte wählen Sie vor dem Import"),
-                         QStringLiteral("einer Kartex-Maske ein Schutzobjekt"),
-                         QStringLiteral("mit dem Corvane-Explorer aus.")});
-        break;
-    case 4:
-        m.style = 48;
-        m.title = QStringLiteral("Kartex-Import");
-        m.text = zeilen({QStringLiteral("Kein Schutzobjekt gewählt !"), QString(),
-                         QStringLiteral("Bitte wählen Sie vor dem Import"),
-                         QStringLiteral("einer Kartex-Messung ein Schutzobjekt"),
-                         QStringLiteral("mit dem Corvane-Explorer aus.")});
-        break;
-    case 5:
-        m.style = 48;
-        m.title = QStringLiteral("Messdatei-Import");
-        m.text = zeilen({QStringLiteral("Ungültiges Datenformat !"),
-                         QStringLiteral("Die Messdatei kann nicht importiert werden."), QString(),
-                         QStringLiteral("Laden und Speichern Sie die Messdatei"),
-                         QStringLiteral("mit 'Ovinta 2.0' und wiederholen"),
-                         QStringLiteral("Sie dann den Import-Vorgang.")});
-        break;
-    case 6:
-        m.style = 48;
-        m.title = QStringLiteral("Modem-Steuerung");
-        m.text = zeilen(
-            {QStringLiteral("COM") + s + QStringLiteral(" ist nicht vorhanden oder belegt."),
-             QString(), QStringLiteral("Wählen Sie einen anderen Com-Port, oder beenden"),
-             QStringLiteral("Sie alle Programme, die COM") + s + QStringLiteral(" verwenden.")});
-        break;
-    case 7:
-        m.style = 51;
-        m.title = QStringLiteral("Kartex-Import");
-        m.text = zeilen({QStringLiteral("Die Meßstelle mit der Nummer: ") + s,
-                         QStringLiteral("ist noch nicht eingerichtet."), QString(),
-                         QStringLiteral("Soll die Meßstelle ") + s + QStringLiteral(" und alle"),
-                         QStringLiteral("weiteren neu eingerichtet werden ?")});
-        break;
-    case 8:
-        m.style = 36;
-        m.title = QStringLiteral("Kartex-Import");
-        m.text = zeilen(
-            {QStringLiteral("Es existiert eine alte Typentabelle in ") + s + QStringLiteral(" !"),
-             QStringLiteral("Soll die vorhandene Typentabelle durch die ") +
-                 QStringLiteral("alte Typentabelle ersetzt werden ?")});
-        break;
-    case 9:
-        m.style = 16;
-        m.title = QStringLiteral("Datenbank-Fehler");
-        m.text = zeilen({QStringLiteral("Keine Datenbank im Verzeichnis:"),
-                         QStringLiteral(" '") + s + QStringLiteral("' gefunden."), QString(),
-                         QStringLiteral("Korrigieren Sie den entsprechenden Datenbankpfad"),
-                         QStringLiteral("in der Datei: '") + programmordner() +
-                             QStringLiteral("\\Corvane.ini'.")});
-        break;
-    case 10:
-        m.style = 16;
-        m.title = QStringLiteral("Datei-Fehler");
-        m.text =
-            zeilen({QStringLiteral("Für den Sensor mit der Seriennummer: ") + s,
-                    QStringLiteral("ist im Verzeichnis: ") + sKonsfakPfad,
-                    QStringLiteral("keine VLKF-Datei vorhanden."), QString(),
-                    QStringLiteral("Kopieren Sie die benötigte Datei in den Konsfak-Ordner !")});
-        break;
-    case 11:
-        m.style = 16;
-        m.title = QStringLiteral("GSM Sendefehler");
-        m.text = zeilen({QStringLiteral("Die SMS konnte nicht gesendet werden."), QString(),
-                         QStringLiteral("Überprüfen Sie das Modem. Schalten Sie es aus und"),
-                         QStringLiteral("wieder ein. Wiederholen Sie dann den Sendevorgang.")});
-        break;
-    case 12:
-        m.style = 48;
-        m.title = QStringLiteral("Kartex Importfehler");
-        m.text = zeilen(
-            {QStringLiteral("Die Kartex-Datei '") + s + QStringLiteral("' kann nicht automatisch"),
-             QStringLiteral("in die Datenbank importiert werden. Es existiert"),
-             QStringLiteral("kein Schutzobjekt mit diesem Kartex-Dateinamen."), QString(),
-             QStringLiteral("Importieren Sie die Datei manuell aus dem"),
-             QStringLiteral("Kartex-Ordner im Corvane-Verzeichnis.")});
-        break;
-    case 13:
-        m.style = 48;
-        m.title = QStringLiteral("Eingabefehler");
-        m.text = zeilen({QStringLiteral("Es existiert bereits ein Schutzobjekt"),
-                         QStringLiteral("mit dem Kartex-Namen '") + s + QStringLiteral("'."),
-                         QString(), QStringLiteral("Kartex-Namen müssen eindeutig sein.")});
-        break;
-    case 14:
-        m.style = 48;
-        m.title = QStringLiteral("Eingabefehler");
-        m.text = zeilen({QStringLiteral("Es existiert bereits eine Messreihe"),
-                         QStringLiteral("vom ") + s + QStringLiteral("."), QString(),
-                         QStringLiteral("Messreihen müssen eindeutig sein.")});
-        break;
-    case 15:
-        m.style = 52;
-        m.title = QStringLiteral("Messreihe löschen");
-        m.text = zeilen(
-            {QStringLiteral("Soll die Messreihe"), QStringLiteral("wirklich gelöscht werden ?")});
-        break;
-    case 16:
-        m.style = 52;
-        m.title = QStringLiteral("Messreihe löschen");
-        m.text = zeilen({s, QStringLiteral("wirklich gelöscht werden ?")});
-        break;
-    case 17:
-        m.style = 52;
-        m.title = QStringLiteral("Neue Kilometrierung");
-        m.text = zeilen({QStringLiteral("Soll die Kilometrierung vollständig "),
-                         QStringLiteral("gelöscht und neu nummeriert werden ?")});
-        break;
-    case 18:
-        m.style = 36;
-        m.title = QStringLiteral("Import Warnung");
-        m.text =
-            zeilen({QStringLiteral("Die Messtelle ") + s + QStringLiteral(" ist schon mit einem"),
-                    QStringLiteral("anderen Messmeter in der Datenbank !"), QString(),
-                    QStringLiteral("Trotzdem als neue Meßstelle einfügen ?")});
-        break;
-    case 19:
-        m.style = 48;
-        m.title = QStringLiteral("Kartex Importfehler");
-        m.text = zeilen(
-            {QStringLiteral("Die Kartex-Datei '") + s + QStringLiteral("' kann nicht automatisch"),
-             QStringLiteral("in die Datenbank importiert werden. Es existieren mindestens"),
-             QStringLiteral("zwei Schutzobjekte mit diesem Kartex-Dateinamen."), QString(),
-             QStringLiteral("Importieren Sie die Datei manuell aus dem"),
-             QStringLiteral("Kartex-Ordner im Corvane-Verzeichnis.")});
-        break;
-    case 20:
-        m.style = 48;
-        m.title = QStringLiteral("Kartex HCOM-Problem");
-        m.text = zeilen({QStringLiteral("Verbindung zur Kartex gestört!"),
-                         QStringLiteral("Wiederholen Sie den gesamten Vorgang.")});
-        break;
-    case 21:
-        m.style = 48;
-        m.title = QStringLiteral("SMS-Übertragungsfehler");
-        m.text = zeilen({QStringLiteral("Eine SMS vom Sensor ") + s,
-                         QStringLiteral("enthält ungültige Daten."), QString(),
-                         QStringLiteral("Die Daten werden ignoriert.")});
-        break;
-    case 22:
-        m.style = 36;
-        m.title = QStringLiteral("Verschieben");
-        m.text = s;
-        break;
-    case 23:
-        m.style = 48;
-        m.title = QStringLiteral("Datenbank Zugriffsfehler");
-        m.text = zeilen({QStringLiteral("Der Zugriff zur Datenbank ist gestört."), QString(),
-                         QStringLiteral("Die Daten des Sensor ") + s,
-                         QStringLiteral("können nicht gespeichert werden.")});
-        break;
-    case 24:
-        m.style = 48;
-        m.title = QStringLiteral("Corvane Kommandozeilenfehler");
-        m.text = zeilen({QStringLiteral("Im Pfad ") + s,
-                         QStringLiteral("existiert keine gültige Datenbank."), QString(),
-                         QStringLiteral("Ändern Sie den Pfad in der Kommandozeile.")});
-        break;
-    case 25:
-        m.style = 48;
-        m.title = QStringLiteral("Bereich/Kunde Import Fehler");
-        m.text = zeilen({QStringLiteral("Die zu importierende Datei:"), QStringLiteral(" ") + s,
-                         QStringLiteral("hat kein gültiges Format."),
-                         QStringLiteral("Versuchen Sie ein Update von Corvane."), QString(),
-                         QStringLiteral("Der Import wird abgebrochen.")});
-        break;
-    case 26:
-        m.style = 35;
-        m.title = QStringLiteral("Import Inkonsistenz Schutzobjekt");
-        m.text = zeilen({QStringLiteral("Die Maskendaten des Schutzobjekt: ") + QUOTE + s + QUOTE,
-                         QStringLiteral("sind nicht mit den zu importierenden"),
-                         QStringLiteral("Maskendaten identisch."), QString(),
-                         QStringLiteral("Sollen die vorhandenen Maskendaten durch"),
-                         QStringLiteral("die zu importierenden Maskendaten ersetzt werden ?")});
-        break;
-    case 27:
-        m.style = 35;
-        m.title = QStringLiteral("Bereich/Kunde Import Fehler");
-        m.text = zeilen({QStringLiteral("Das Schutzobjekt ") + QUOTE + s + QUOTE,
-                         QStringLiteral("ist noch nicht in der Datenbank vorhanden."), QString(),
-                         QStringLiteral("Schutzobjekt neu anlegen ?")});
-        break;
-    case 28:
-        m.style = 35;
-        m.title = QStringLiteral("Bereich/Kunde Import Fehler");
-        m.text = zeilen({QStringLiteral("Der Messpunkt ") + QUOTE + s + QUOTE,
-                         QStringLiteral("ist noch nicht in der Datenbank vorhanden."), QString(),
-                         QStringLiteral("Diesen Messpunkt und alle weiteren fehlenden"),
-                         QStringLiteral("Messpunkte automatisch in die Datenbank einfügen ?")});
-        break;
-    case 29:
-        m.style = 36;
-        m.title = QStringLiteral("Bereich/Kunde Import Fehler");
-        m.text = zeilen({QStringLiteral("Der Name des zu importierenden"),
-                         QStringLiteral("Bereiches : ") + QUOTE + s + QUOTE,
-                         QStringLiteral("stimmt nicht mit dem Name des markierten"),
-                         QStringLiteral("Bereiches aus der Datenbank überein."), QString(),
-                         QStringLiteral("Trotzdem importieren ?")});
-        break;
-    case 30:
-        m.style = 49;
-        m.title = QStringLiteral("Kartex-Transfer Fehler");
-        m.text = zeilen({QStringLiteral("Keine der Messtellen besitzt die"),
-                         QStringLiteral("von Ihnen gewünschte Priorität!"), QString(),
-                         QStringLiteral("Löschen Sie die Maske auf der Kartex"),
-                         QStringLiteral("und wählen Sie eine andere Priorität.")});
-        break;
-    case 31: {
-        // The insert is the point and the detail, separated by the first ";".
-        // Without a ";" the whole insert is the point and the detail is empty.
-        const int pos = s.indexOf(QLatin1Char(';'));
-        const QString punkt = pos < 0 ? s : s.left(pos);
-        const QString detail = pos < 0 ? QString() : s.mid(pos + 1);
-        m.style = 36;
-        m.title = QStringLiteral("Import Warnung");
-        m.text = zeilen(
-            {QStringLiteral("Die Importdatei besitzt für die Messtelle") + punkt,
-             QStringLiteral("einen geänderten Meter, Typ, Örtlichkeit oder Widerstand!"), QString(),
-             detail + QStringLiteral("Datenbank mit den neuen Importdaten überschreiben?")});
-        break;
-    }
-    case 32:
-        m.style = 36;
-        m.title = QStringLiteral("Import Warnung");
-        m.text = zeilen(
-            {QStringLiteral("Die Messtelle ") + s + QStringLiteral(" in der Datenbank besitzt"),
-             QStringLiteral("einen anderen Rohrstromwiderstand als in der Import-Datei."),
-             QString(),
-             QStringLiteral("Widerstand mit dem neuen Wert aus der Importdatei überschreiben?")});
-        break;
-    case 33:
-        m.style = 36;
-        m.title = QStringLiteral("Import Warnung");
-        m.text = zeilen(
-            {QStringLiteral("Die Messtelle ") + s + QStringLiteral(" in der Datenbank besitzt"),
-             QStringLiteral("einen anderen Messtellentyp als in der Import-Datei."), QString(),
-             QStringLiteral(
-                 "Messtellentyp mit dem neuen Wert aus der Importdatei überschreiben?")});
-        break;
-    case 34:
-        m.style = 48;
-        m.title = QStringLiteral("Messdatei-Import");
-        m.text = zeilen({QStringLiteral("Ungültiges Datenformat !"),
-                         QStringLiteral("Die Messdatei kann nicht importiert werden."), QString(),
-                         QStringLiteral("Laden und Speichern Sie die Messdatei"),
-                         QStringLiteral("mit 'Sildor 2.0' und wiederholen"),
-                         QStringLiteral("Sie dann den Import-Vorgang.")});
-        break;
-    case 35:
-        m.style = 292;
-        m.title = QStringLiteral("Kartex2-Transfer");
-        m.text = zeilen({QStringLiteral("Die Datei : ") + s,
-                         QStringLiteral("ist bereits auf dieser Kartex2 vorhanden!"), QString(),
-                         QStringLiteral("Möchten Sie die Datei überschreiben ?")});
-        break;
-    case 36:
-        m.style = 48;
-        m.title = QStringLiteral("Kartex2 ActiveSync Problem");
-        m.text = zeilen({QStringLiteral("Verbindung zur Kartex2 gestört!"),
-                         QStringLiteral("Wiederholen Sie den gesamten Vorgang.")});
-        break;
-    case 37:
-        m.style = 16;
-        m.title = QStringLiteral("Datenbank Fehler");
-        m.text = zeilen({QStringLiteral("Kein Zugriff auf die Datenbank!"), QString(),
-                         QStringLiteral("Entfernen Sie den Schreibschutz und sichern"),
-                         QStringLiteral("Sie sich die Rechte für die Datenbank im Pfad:"), s});
-        break;
-    case 38:
-        m.style = 48;
-        m.title = QStringLiteral("Datenbank Zugriffsproblem");
-        m.text =
-            zeilen({QStringLiteral("Corvane will Ihre Datenbank erweitern, hat aber"),
-                    QStringLiteral("keinen exklusiven Zugriff auf Ihre Datenbank."), QString(),
-                    QStringLiteral("Bitte beenden Sie alle Corvane Anwendungen in Ihrem Netzwerk"),
-                    QStringLiteral("und starten Sie dann Ihre Corvane Software neu.")});
-        break;
-    case 39:
-        m.style = 48;
-        m.title = QStringLiteral("Messdatei-Import");
-        m.text =
-            zeilen({QStringLiteral("Ungültiges Datenformat !"),
-                    QStringLiteral("Die Messdatei kann nicht importiert werden."), QString(),
-                    QStringLiteral("Das neue Kartex2 Datenformat ist inkompatibel zu Corvane."),
-                    QStringLiteral("Führen Sie unbedingt ein Update für Corvane durch.")});
-        break;
-    case 40:
-        m.style = 48;
-        m.title = QStringLiteral("Kartex2 Transfer");
-        m.text = zeilen({QStringLiteral("Die Wegmate Version der Kartex2 ist nicht mehr aktuell !"),
-                         QString(), QStringLiteral("Die Messdatei kann nicht übertragen werden."),
-                         QStringLiteral("Verwenden Sie mindestens Wegmate Build 027."),
-                         QStringLiteral("Führen Sie ein Update auf der Kartex2 durch.")});
-        break;
-    default:
-        m.style = 0;
-        m.title = QStringLiteral("Corvane");
-        break;
-    }
-    return m;
+    for (const Vorlage &v : kKatalog)
+        if (v.nummer == nummer)
+            return {fuellen(QString::fromUtf8(v.text), text), v.style, QString::fromUtf8(v.title)};
+    return {QString(), 0, QStringLiteral("Corvane")};
 }
 
 int Zeige_Meldung(int nummer, const QString &text) {
     // A message is never hidden behind the progress window: hide it while
     // the message is up and bring it back afterwards.
-    Dlg_Wait *wait = dlgWaitIfCreated();
-    const bool warSichtbar = wait && wait->isVisible();
+    platform::Progress &fortschritt = platform::progress();
+    const bool warSichtbar = fortschritt.isVisible();
     if (warSichtbar)
-        wait->hide();
+        fortschritt.hide();
 
     const Meldung m = Meldung_Bauen(nummer, text);
     const int antwort = platform::ui().msgBox(m.text, m.style, m.title);
 
     if (warSichtbar)
-        dlgWait().show();
+        fortschritt.show();
     return antwort;
 }
 

@@ -11,6 +11,52 @@ struct Meldung {
     QString title;
 };
 
+namespace meldung {
+// The messages of the catalogue by name; the values are their numbers.
+enum Nummer : int {
+    TelefonGeaendert = 1,
+    MaskeFormat = 2,
+    MaskeOhneObjekt = 3,
+    MessungOhneObjekt = 4,
+    MessdateiFormat = 5,
+    ComPortBelegt = 6,
+    MessstelleFehlt = 7,
+    AlteTypentabelle = 8,
+    KeineDatenbank = 9,
+    KeineVlkfDatei = 10,
+    SmsNichtGesendet = 11,
+    KartexDateiOhneObjekt = 12,
+    KartexNameDoppelt = 13,
+    MessreiheDoppelt = 14,
+    MessreiheLoeschen = 15,
+    MessreiheLoeschenFrage = 16,
+    NeueKilometrierung = 17,
+    MessstelleAndererMeter = 18,
+    KartexDateiMehrdeutig = 19,
+    KartexVerbindung = 20,
+    SmsUngueltig = 21,
+    Verschieben = 22,
+    DatenbankZugriff = 23,
+    KommandozeileOhneDatenbank = 24,
+    ImportFormat = 25,
+    ImportMaskendaten = 26,
+    ImportObjektFehlt = 27,
+    ImportMesspunktFehlt = 28,
+    ImportBereichAnders = 29,
+    KartexPrioritaet = 30,
+    ImportAenderung = 31,
+    ImportWiderstand = 32,
+    ImportTyp = 33,
+    MessdateiFormatSildor = 34,
+    Kartex2DateiVorhanden = 35,
+    Kartex2Verbindung = 36,
+    KeinSchreibzugriff = 37,
+    KeinExklusiverZugriff = 38,
+    Kartex2Format = 39,
+    Kartex2Version = 40,
+};
+}  // namespace meldung
+
 // Builds message `nummer` with `text` as its insert. A number outside 1..40
 // gives an empty text, style 0 (OK only) and the title "Corvane".
 Meldung Meldung_Bauen(int nummer, const QString &text);

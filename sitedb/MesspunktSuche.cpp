@@ -19,9 +19,8 @@ namespace {
 // when the object has no points or the query failed.
 bool ladeCache(qint32 soId) {
     QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral("SELECT ID, Nummer, Meter FROM Messpunkte WHERE SO_ID = ?"));
-    q.addBindValue(soId);
-    if (!q.exec())
+    if (!SqlAusfuehren(
+            q, QStringLiteral("SELECT ID, Nummer, Meter FROM Messpunkte WHERE SO_ID = ?"), {soId}))
         return false;
     std::vector<MPSuchZeile> zeilen(1);
     while (q.next()) {

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include "sitedb/Datenbank.h"
+
 #include <utility>
 #include <vector>
 
@@ -302,8 +304,8 @@ void setError(QString *error, const QString &text) {
         *error = text;
 }
 
-bool exec(QSqlQuery &q, const QString &sql, QString *error) {
-    if (q.exec(sql))
+bool exec(QSqlQuery &q, const QString &sql, QString *error, const QVariantList &values = {}) {
+    if (SqlAusfuehren(q, sql, values))
         return true;
     setError(error, sql + QStringLiteral(": ") + q.lastError().text());
     return false;
@@ -386,14 +388,11 @@ bool createStartSchema(QSqlDatabase &db, QString *error) {
                         error);
     ok = ok && exec(q, abMpMwLastView(), error);
     if (ok) {
-        q.prepare(QStringLiteral("INSERT INTO Version (Version) VALUES (?)"));
-        q.addBindValue(kStartVersion);
-        ok = q.exec();
-        if (!ok)
-            setError(error, q.lastError().text());
+        ok = exec(q, QStringLiteral("INSERT INTO Version (Version) VALUES (?)"), error,
+                  {kStartVersion});
     }
     if (!ok) {
-        q.exec(QStringLiteral("ROLLBACK"));
+        exec(q, QStringLiteral("ROLLBACK"), nullptr);
         return false;
     }
     return exec(q, QStringLiteral("COMMIT"), error);

@@ -1,13 +1,13 @@
 #include "sitedb/Sensoren.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QListWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include "platform/Clock.h"
+#include "platform/TextLog.h"
 #include "platform/Vb.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
@@ -35,9 +35,9 @@ struct SensorZeile {
 SensorZeile suche(qint32 serial, bool &fehler) {
     SensorZeile z;
     QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral("SELECT ID, Serial, Telefon FROM Sensoren WHERE Serial = ?"));
-    q.addBindValue(serial);
-    if (!q.exec()) {
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT ID, Serial, Telefon FROM Sensoren WHERE Serial = ?"),
+                       {serial})) {
         fehler = true;
         return z;
     }
@@ -59,18 +59,17 @@ QString einzeilig(const QString &s) {
 }
 
 // Appends the change of a sensor's phone to the message log in the program
-// folder. A failure to write is ignored, like every other write to that log.
+// folder. A log that cannot be written does not undo the change; the log
+// writer reports it.
 void protokolliereTelefonwechsel(qint32 serial, const QString &alt, const QString &neu) {
     if (sAppPath.isEmpty())
         return;
-    QFile f(sAppPath + QStringLiteral("GSM_Msg.Log"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QString zeile = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-                          QStringLiteral(" Sensor ") + QString::number(serial) +
-                          QStringLiteral(": Telefon geändert von \"") + einzeilig(alt) +
-                          QStringLiteral("\" auf \"") + einzeilig(neu) + QStringLiteral("\"\r\n");
-    f.write(zeile.toLatin1());
+    platform::appendLogLine(sAppPath + QStringLiteral("GSM_Msg.Log"),
+                            platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                                QStringLiteral(" Sensor ") + QString::number(serial) +
+                                QStringLiteral(": Telefon geändert von \"") + einzeilig(alt) +
+                                QStringLiteral("\" auf \"") + einzeilig(neu) +
+                                QStringLiteral("\""));
 }
 
 }  // namespace
@@ -86,10 +85,9 @@ qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok) {
 
     if (!z.gefunden) {
         QSqlQuery ins(dbMain());
-        ins.prepare(QStringLiteral("INSERT INTO Sensoren (Serial, Telefon) VALUES (?, ?)"));
-        ins.addBindValue(serial);
-        ins.addBindValue(telefon.isNull() ? QStringLiteral("") : telefon);
-        if (!ins.exec())
+        if (!SqlAusfuehren(ins,
+                           QStringLiteral("INSERT INTO Sensoren (Serial, Telefon) VALUES (?, ?)"),
+                           {serial, telefon.isNull() ? QStringLiteral("") : telefon}))
             setzeOk(ok, false);
         z = suche(serial, fehler);
         if (fehler)
@@ -107,10 +105,8 @@ qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok) {
         return z.id;
 
     QSqlQuery upd(dbMain());
-    upd.prepare(QStringLiteral("UPDATE Sensoren SET Telefon = ? WHERE ID = ?"));
-    upd.addBindValue(telefon);
-    upd.addBindValue(z.id);
-    if (!upd.exec()) {
+    if (!SqlAusfuehren(upd, QStringLiteral("UPDATE Sensoren SET Telefon = ? WHERE ID = ?"),
+                       {telefon, z.id})) {
         setzeOk(ok, false);
         return z.id;
     }
@@ -121,9 +117,8 @@ qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok) {
 
 QString Get_SensorSoftware(qint32 serial, bool *ok) {
     QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral("SELECT Software FROM Sensoren WHERE Serial = ?"));
-    q.addBindValue(serial);
-    const bool gut = q.exec();
+    const bool gut = SqlAusfuehren(
+        q, QStringLiteral("SELECT Software FROM Sensoren WHERE Serial = ?"), {serial});
     setzeOk(ok, gut);
     if (!gut || !q.next())
         return QString();
@@ -135,7 +130,7 @@ namespace {
 QStringList alleSerials() {
     QStringList serials;
     QSqlQuery q(dbMain());
-    if (!q.exec(QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
         return serials;
     while (q.next())
         serials << vb::Format(q.value(0).toDouble(), QStringLiteral("0000"));
@@ -162,7 +157,8 @@ void Lade_SensorKanalFlags() {
     bSensorDualix.leeren();
     bSensorVD.leeren();
     QSqlQuery q(dbMain());
-    if (!q.exec(QStringLiteral("SELECT Serial, DX, VD FROM Sensoren WHERE DX <> 0 OR VD <> 0")))
+    if (!SqlAusfuehren(
+            q, QStringLiteral("SELECT Serial, DX, VD FROM Sensoren WHERE DX <> 0 OR VD <> 0")))
         return;
     while (q.next()) {
         bool zahl = false;
@@ -184,9 +180,8 @@ bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok) {
         return true;
 
     QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral("SELECT ID, DX, VD FROM Sensoren WHERE Serial = ?"));
-    q.addBindValue(serial);
-    if (!q.exec()) {
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT ID, DX, VD FROM Sensoren WHERE Serial = ?"),
+                       {serial})) {
         setzeOk(ok, false);
         return false;
     }
@@ -198,12 +193,11 @@ bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok) {
 
     if (dxGespeichert != dualix) {
         QSqlQuery upd(dbMain());
-        if (dualix)
-            upd.prepare(QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?"));
-        else
-            upd.prepare(QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"));
-        upd.addBindValue(id);
-        if (!upd.exec()) {
+        if (!SqlAusfuehren(upd,
+                           dualix
+                               ? QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?")
+                               : QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"),
+                           {id})) {
             setzeOk(ok, false);
             return true;
         }

@@ -106,10 +106,10 @@ bool Lade_Typen(qint32 E_ID) {
     leereUserCodes();
 
     QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral(
-        "SELECT E_ID, Standard, \"User\", SortIndex FROM Typen WHERE E_ID = ? ORDER BY SortIndex"));
-    q.addBindValue(E_ID);
-    if (!q.exec())
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT E_ID, Standard, \"User\", SortIndex FROM Typen "
+                                      "WHERE E_ID = ? ORDER BY SortIndex"),
+                       {E_ID}))
         return false;
     while (q.next()) {
         // Null reads as an empty text; an empty standard code matches the
@@ -134,19 +134,16 @@ bool Schreibe_Typen(qint32 E_ID, bool bStandardAlsUser) {
         return false;
 
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM Typen WHERE E_ID = ?"));
-    q.addBindValue(E_ID);
-    if (!q.exec())
+    if (!SqlAusfuehren(q, QStringLiteral("DELETE FROM Typen WHERE E_ID = ?"), {E_ID}))
         return false;
 
-    q.prepare(QStringLiteral(
-        "INSERT INTO Typen (E_ID, Standard, \"User\", SortIndex) VALUES (?, ?, ?, ?)"));
+    if (!SqlVorbereiten(q, QStringLiteral("INSERT INTO Typen (E_ID, Standard, \"User\", SortIndex) "
+                                          "VALUES (?, ?, ?, ?)")))
+        return false;
     for (int i = 1; i < kTypZeilen && !TypTabelle[i][1].isEmpty(); ++i) {
-        q.addBindValue(E_ID);
-        q.addBindValue(TypTabelle[i][1]);
-        q.addBindValue(bStandardAlsUser ? TypTabelle[i][1] : TypTabelle[i][3]);
-        q.addBindValue(i);
-        if (!q.exec())
+        if (!SqlAusfuehren(q,
+                           QVariantList{E_ID, TypTabelle[i][1],
+                                        bStandardAlsUser ? TypTabelle[i][1] : TypTabelle[i][3], i}))
             return false;
     }
     return t.commit();

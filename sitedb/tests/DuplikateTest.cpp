@@ -2,8 +2,6 @@
 // and its bar, counts beyond 16 bits, and a removal the database refuses.
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QProgressBar>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -13,9 +11,9 @@
 
 #include "DatenbankTestHilfen.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Duplikate.h"
 #include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeProgress.h"
 #include "testsupport/FixtureDb.h"
 
 namespace {
@@ -29,27 +27,14 @@ std::set<qint64> ids(const QString &tabelle) {
     return r;
 }
 
-// Records the values the progress bar takes.
-class BalkenProtokoll {
-public:
-    BalkenProtokoll() {
-        m_verbindung = QObject::connect(dlgWait().ProgressBar, &QProgressBar::valueChanged,
-                                        [this](int v) { werte.push_back(v); });
-    }
-    ~BalkenProtokoll() { QObject::disconnect(m_verbindung); }
-    // The values above 0, in order.
-    std::vector<int> bewegungen() const {
-        std::vector<int> r;
-        for (int v : werte)
-            if (v > 0)
-                r.push_back(v);
-        return r;
-    }
-    std::vector<int> werte;
-
-private:
-    QMetaObject::Connection m_verbindung;
-};
+// The values above 0 the progress bar took, in order.
+std::vector<int> bewegungen(const testsupport::FakeProgress &p) {
+    std::vector<int> r;
+    for (int v : p.values)
+        if (v > 0)
+            r.push_back(v);
+    return r;
+}
 
 class DuplikateTest : public ::testing::Test {
 protected:
@@ -69,6 +54,7 @@ protected:
     }
 
     testsupport::ScopedFakeMainServices dienste;
+    testsupport::FakeProgress fortschritt;
     FixtureDb db;
 };
 
@@ -174,12 +160,11 @@ TEST_F(DuplikateTest, PointValuesKeepTheRemoteValueWithTheGreatestComment) {
 TEST_F(DuplikateTest, ProgressWindowWithoutDuplicates) {
     sensorwert(1, "2024-03-01 12:00:00");
     sensorwert(1, "2024-03-01 12:00:01");
-    BalkenProtokoll balken;
     ASSERT_TRUE(Loesche_DoppelteSensorwerte());
     // A full bar under the search text; the window is hidden again.
-    EXPECT_EQ(balken.bewegungen(), std::vector<int>{100});
-    EXPECT_EQ(dlgWait().txtWait->text(), QStringLiteral("Suche doppelte Sensorwerte ..."));
-    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_EQ(bewegungen(fortschritt), std::vector<int>{100});
+    EXPECT_EQ(fortschritt.text(), QStringLiteral("Suche doppelte Sensorwerte ..."));
+    EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_EQ(db.count("SensorMW"), 2);
     EXPECT_EQ(dienste.count("setBusyCursor"), 0);
 }
@@ -189,12 +174,11 @@ TEST_F(DuplikateTest, ProgressMovesWhenAGroupEndsAtAMultipleOfTen) {
     for (int g = 0; g < 5; ++g)
         for (int k = 0; k < 5; ++k)
             statistik(1, QStringLiteral("2024-03-01 12:00:0%1").arg(g));
-    BalkenProtokoll balken;
     ASSERT_TRUE(Loesche_DoppelteStatistiken());
-    EXPECT_EQ(dlgWait().ProgressBar->maximum(), 25);
-    EXPECT_EQ(balken.bewegungen(), (std::vector<int>{10, 20}));
-    EXPECT_EQ(dlgWait().txtWait->text(), QStringLiteral("Lösche doppelte Statistiken ..."));
-    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_EQ(fortschritt.maximum(), 25);
+    EXPECT_EQ(bewegungen(fortschritt), (std::vector<int>{10, 20}));
+    EXPECT_EQ(fortschritt.text(), QStringLiteral("Lösche doppelte Statistiken ..."));
+    EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_EQ(db.count("SensorStat"), 5);
     EXPECT_TRUE(dienste.called("setBusyCursor(1)"));
     EXPECT_EQ(dienste.calls.back(), QStringLiteral("setBusyCursor(0)"));
@@ -217,12 +201,11 @@ TEST_F(DuplikateTest, MoreThan32767RowsInTheResult) {
             }
         ASSERT_TRUE(t.commit());
     }
-    BalkenProtokoll balken;
     ASSERT_TRUE(Loesche_DoppelteSensorwerte());
     EXPECT_EQ(db.count("SensorMW"), 20000);
-    EXPECT_EQ(dlgWait().ProgressBar->maximum(), 40000);
-    ASSERT_FALSE(balken.bewegungen().empty());
-    EXPECT_EQ(balken.bewegungen().back(), 39990);
+    EXPECT_EQ(fortschritt.maximum(), 40000);
+    ASSERT_FALSE(bewegungen(fortschritt).empty());
+    EXPECT_EQ(bewegungen(fortschritt).back(), 39990);
 }
 
 // Makes the database refuse the `n`-th row removed from `tabelle` (the
@@ -280,7 +263,7 @@ TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas) {
         stoereLoeschen(f.tabelle, 700);
         EXPECT_FALSE(f.entferne());
         EXPECT_EQ(dbtest::alleInhalte(), vorher);
-        EXPECT_FALSE(dlgWait().isVisible());
+        EXPECT_FALSE(fortschritt.isVisible());
         stoerungAus();
         EXPECT_TRUE(f.entferne());
         EXPECT_EQ(db.count(f.tabelle), 400);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "platform/Progress.h"
 #include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
@@ -24,6 +25,7 @@ protected:
         sKonsfakPfad = altKonsfak;
         if (Dlg_Wait *w = dlgWaitIfCreated())
             w->hide();
+        platform::setProgress(nullptr);
     }
     QString altAppPath, altKonsfak;
 };
@@ -276,6 +278,7 @@ public:
 
 TEST_F(MeldungenTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen) {
     BeobachtendeUi fake;
+    installDlgWaitProgress();
     Dlg_Wait &w = dlgWait();
     w.show();
     ASSERT_TRUE(w.isVisible());
@@ -289,6 +292,7 @@ TEST_F(MeldungenTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen) {
 
 TEST_F(MeldungenTest, VerborgenesFortschrittsfensterBleibtVerborgen) {
     BeobachtendeUi fake;
+    installDlgWaitProgress();
     Dlg_Wait &w = dlgWait();
     w.hide();
     Zeige_Meldung(11, QString());
