@@ -60,37 +60,65 @@ bool Neu_Kilometrieren(qint32 ObjektID) {
     return t.commit();
 }
 
+namespace {
+
+// One statement of a move: SQL and its values.
+struct Anweisung {
+    QString sql;
+    QVariantList werte;
+};
+
+// Asks `frage` (message 22) and, on Yes, runs `anweisungen` in one
+// transaction. True when the user declined or everything was stored.
+bool verschiebe(const QString &frage, const std::vector<Anweisung> &anweisungen,
+                bool *gespeichert) {
+    *gespeichert = false;
+    if (Zeige_Meldung(22, frage) != platform::ID_YES)
+        return true;
+    DbTransaktion t(dbMain());
+    if (!t.ok())
+        return false;
+    QSqlQuery q(dbMain());
+    for (const Anweisung &a : anweisungen)
+        if (!SqlAusfuehren(q, a.sql, a.werte))
+            return false;
+    *gespeichert = t.commit();
+    return *gespeichert;
+}
+
+// The question of a move: "Soll <was>: '<name>'" CR LF "<wohin>: '<ziel>'"
+// CR LF "verschoben werden ?".
+QString verschiebeFrage(const QString &was, const QString &name, const QString &wohin,
+                        const QString &ziel) {
+    return QStringLiteral("Soll ") + was + QStringLiteral(": '") + name + QStringLiteral("'") +
+           kCrLf + wohin + QStringLiteral(": '") + ziel + QStringLiteral("'") + kCrLf +
+           QStringLiteral("verschoben werden ?");
+}
+
+bool keineSchluessel(const char *wo, const QString &sQuelle, const QString &sZiel) {
+    return LogFehler(wo, QStringLiteral("no tree keys: %1 %2").arg(sQuelle, sZiel));
+}
+
+}  // namespace
+
 bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel) {
     Akt_MessreiheID = 0;
     qint32 objekt = 0;
     qint32 bereich = 0;
-    if (!schluesselId(sQuelle, 2, &objekt) || !schluesselId(sZiel, 1, &bereich)) {
-        return LogFehler("Verschiebe_SObjekt",
-                         QStringLiteral("no tree keys: %1 %2").arg(sQuelle, sZiel));
-    }
+    if (!schluesselId(sQuelle, 2, &objekt) || !schluesselId(sZiel, 1, &bereich))
+        return keineSchluessel("Verschiebe_SObjekt", sQuelle, sZiel);
     Get_Schutzobjekt(objekt);
     Get_Eigentuemer(bereich);
 
-    const QString frage = QStringLiteral("Soll das Schutzobjekt: '") + Akt_SObjektName +
-                          QStringLiteral("'") + kCrLf + QStringLiteral("in den Bereich/Kunde: '") +
-                          Akt_BereichName + QStringLiteral("'") + kCrLf +
-                          QStringLiteral("verschoben werden ?");
-    if (Zeige_Meldung(22, frage) != platform::ID_YES)
-        return true;
-
-    {
-        DbTransaktion t(dbMain());
-        if (!t.ok())
-            return false;
-        QSqlQuery q(dbMain());
-        if (!SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET E_ID = ? WHERE ID = ?"),
-                           {bereich, objekt}))
-            return false;
-        if (!t.commit())
-            return false;
-    }
-
-    if (MainServices *s = mainServices()) {
+    bool gespeichert = false;
+    if (!verschiebe(
+            verschiebeFrage(QStringLiteral("das Schutzobjekt"), Akt_SObjektName,
+                            QStringLiteral("in den Bereich/Kunde"), Akt_BereichName),
+            {{QStringLiteral("UPDATE Schutzobjekte SET E_ID = ? WHERE ID = ?"), {bereich, objekt}}},
+            &gespeichert))
+        return false;
+    MainServices *s = mainServices();
+    if (gespeichert && s) {
         s->removeTreeNode(sQuelle);
         s->fillObjects(bereich, true);
     }
@@ -101,39 +129,23 @@ bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel) {
     Akt_MessreiheID = 0;
     qint32 punkt = 0;
     qint32 objekt = 0;
-    if (!schluesselId(sQuelle, 2, &punkt) || !schluesselId(sZiel, 2, &objekt)) {
-        return LogFehler("Verschiebe_Messpunkt",
-                         QStringLiteral("no tree keys: %1 %2").arg(sQuelle, sZiel));
-    }
+    if (!schluesselId(sQuelle, 2, &punkt) || !schluesselId(sZiel, 2, &objekt))
+        return keineSchluessel("Verschiebe_Messpunkt", sQuelle, sZiel);
     Get_Schutzobjekt(objekt);
     Get_Messpunkt(punkt);
 
-    const QString frage = QStringLiteral("Soll der Messpunkt: '") + Akt_MPNummer +
-                          QStringLiteral("'") + kCrLf + QStringLiteral("in das Schutzobjekt: '") +
-                          Akt_SObjektName + QStringLiteral("'") + kCrLf +
-                          QStringLiteral("verschoben werden ?");
-    if (Zeige_Meldung(22, frage) != platform::ID_YES)
-        return true;
-
-    {
-        DbTransaktion t(dbMain());
-        if (!t.ok())
-            return false;
-        QSqlQuery q(dbMain());
-        if (!SqlAusfuehren(q, QStringLiteral("UPDATE Messpunkte SET SO_ID = ? WHERE ID = ?"),
-                           {objekt, punkt}))
-            return false;
-        if (!SqlAusfuehren(
-                q,
-                QStringLiteral(
-                    "UPDATE MP_MW SET MessreiheID = NULL WHERE MP_ID = ? AND MessreiheID <> 0"),
-                {punkt}))
-            return false;
-        if (!t.commit())
-            return false;
-    }
-
-    if (MainServices *s = mainServices()) {
+    bool gespeichert = false;
+    if (!verschiebe(
+            verschiebeFrage(QStringLiteral("der Messpunkt"), Akt_MPNummer,
+                            QStringLiteral("in das Schutzobjekt"), Akt_SObjektName),
+            {{QStringLiteral("UPDATE Messpunkte SET SO_ID = ? WHERE ID = ?"), {objekt, punkt}},
+             {QStringLiteral(
+                  "UPDATE MP_MW SET MessreiheID = NULL WHERE MP_ID = ? AND MessreiheID <> 0"),
+              {punkt}}},
+            &gespeichert))
+        return false;
+    MainServices *s = mainServices();
+    if (gespeichert && s) {
         s->removeTreeNode(sQuelle);
         s->fillPoints(objekt, true);
     }

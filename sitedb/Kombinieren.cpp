@@ -18,6 +18,7 @@
 #include "sitedb/Log.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Utils.h"
 
 QString sMessreihe1;
 qint32 lMessreihe1ID = 0;
@@ -162,15 +163,10 @@ Dlg_Combine::Dlg_Combine(QWidget *parent)
     m_cbo->setEditable(false);
     m_cbo->setMinimumContentsLength(30);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok = Util_Knopf(this, QStringLiteral("OK"), QStringLiteral("btnOK"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *knoepfe = new QHBoxLayout;
-    knoepfe->addStretch(1);
-    knoepfe->addWidget(m_ok);
-    knoepfe->addWidget(m_cancel);
+    m_cancel = Util_Knopf(this, QStringLiteral("Abbrechen"), QStringLiteral("btnCancel"));
+    QHBoxLayout *knoepfe = Util_Knopfzeile({m_ok, m_cancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_lbl[0]);

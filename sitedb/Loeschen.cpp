@@ -16,6 +16,7 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Utils.h"
 
 bool bDelSensorwerte = false;
 bool bDelMesswerte = false;
@@ -83,14 +84,9 @@ Dlg_DeleteValues::Dlg_DeleteValues(QWidget *parent)
         raster->addWidget(*picker[i], i, 1);
     }
 
-    m_delete = new QPushButton(QStringLiteral("Löschen"), this);
-    m_delete->setObjectName(QStringLiteral("btnDelete"));
-    m_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *knoepfe = new QHBoxLayout;
-    knoepfe->addStretch(1);
-    knoepfe->addWidget(m_delete);
-    knoepfe->addWidget(m_cancel);
+    m_delete = Util_Knopf(this, QStringLiteral("Löschen"), QStringLiteral("btnDelete"));
+    m_cancel = Util_Knopf(this, QStringLiteral("Abbrechen"), QStringLiteral("btnCancel"));
+    QHBoxLayout *knoepfe = Util_Knopfzeile({m_delete, m_cancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_frame);

@@ -198,51 +198,33 @@ bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p) {
     return true;
 }
 
+// Writes `p` into the selection variables of channel A or B.
+void setzeKanal(bool kanalB, const Kanalpunkt &p) {
+    (kanalB ? Akt_MPID_B : Akt_MPID) = p.mpId;
+    (kanalB ? Akt_SObjektID_B : Akt_SObjektID) = p.soId;
+    (kanalB ? Akt_BereichID_B : Akt_BereichID) = p.eId;
+    (kanalB ? Akt_MPNummer_B : Akt_MPNummer) = p.nummer;
+    (kanalB ? Akt_MPOrt_B : Akt_MPOrt) = p.ort;
+    (kanalB ? Akt_SObjektName_B : Akt_SObjektName) = p.objektName;
+    (kanalB ? Akt_BereichName_B : Akt_BereichName) = p.bereichName;
+}
+
 }  // namespace
 
 void Get_MPVonSensor(qint32 sensorId) {
-    Akt_MPID_B = 0;
-    Akt_SObjektID_B = 0;
-    Akt_BereichID_B = 0;
-    Akt_MPNummer_B.clear();
-    Akt_MPOrt_B.clear();
-    Akt_SObjektName_B.clear();
-    Akt_BereichName_B.clear();
-
+    setzeKanal(true, Kanalpunkt());
     Kanalpunkt p;
-    if (!kanalpunkt(sensorId, false, p)) {
-        Akt_MPID = 0;
-        Akt_SObjektID = 0;
-        Akt_BereichID = 0;
-        Akt_MPNummer.clear();
-        Akt_MPOrt.clear();
-        Akt_SObjektName.clear();
-        Akt_BereichName.clear();
-        return;
-    }
-    Akt_MPID = p.mpId;
-    Akt_SObjektID = p.soId;
-    Akt_BereichID = p.eId;
-    Akt_MPNummer = p.nummer;
-    Akt_MPOrt = p.ort;
-    Akt_SObjektName = p.objektName;
-    Akt_BereichName = p.bereichName;
-
-    if (bSensorDualix(Akt_Serial))
+    // Without a point the channel A variables are emptied too.
+    const bool gefunden = kanalpunkt(sensorId, false, p);
+    setzeKanal(false, p);
+    if (gefunden && bSensorDualix(Akt_Serial))
         Get_MPVonSensorKanalB(sensorId);
 }
 
 void Get_MPVonSensorKanalB(qint32 sensorId) {
     Kanalpunkt p;
-    if (!kanalpunkt(sensorId, true, p))
-        return;
-    Akt_MPID_B = p.mpId;
-    Akt_SObjektID_B = p.soId;
-    Akt_BereichID_B = p.eId;
-    Akt_MPNummer_B = p.nummer;
-    Akt_MPOrt_B = p.ort;
-    Akt_SObjektName_B = p.objektName;
-    Akt_BereichName_B = p.bereichName;
+    if (kanalpunkt(sensorId, true, p))
+        setzeKanal(true, p);
 }
 
 QString Get_Messpunkt(qint32 mpId) {

@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QLocale>
+#include <QPushButton>
 
 #include "platform/ui/Ui.h"
 
@@ -162,4 +164,18 @@ void Util_MakeDir(const QString &path) {
     if (path.isEmpty())
         return;
     QDir().mkdir(path);
+}
+
+QPushButton *Util_Knopf(QWidget *dialog, const QString &text, const QString &name) {
+    auto *k = new QPushButton(text, dialog);
+    k->setObjectName(name);
+    return k;
+}
+
+QHBoxLayout *Util_Knopfzeile(std::initializer_list<QPushButton *> knoepfe) {
+    auto *zeile = new QHBoxLayout;
+    zeile->addStretch(1);
+    for (QPushButton *k : knoepfe)
+        zeile->addWidget(k);
+    return zeile;
 }

@@ -3,9 +3,13 @@
 // (the combo-box and folder helpers are used by the service tool as well).
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 
 class QComboBox;
 class QListWidget;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
 
 // The value unchanged, or an empty text when it is Null (a Null database
 // field or an empty QVariant). Numbers stay numbers.
@@ -58,3 +62,8 @@ QString Util_BrowseFolder(const QString &title);
 // Creates the folder `path`; any failure (exists, parent missing, no right)
 // is ignored.
 void Util_MakeDir(const QString &path);
+
+// A push button of a dialog with its text and object name.
+QPushButton *Util_Knopf(QWidget *dialog, const QString &text, const QString &name);
+// The button row of a dialog: the buttons side by side at its right edge.
+QHBoxLayout *Util_Knopfzeile(std::initializer_list<QPushButton *> knoepfe);

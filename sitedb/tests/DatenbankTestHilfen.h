@@ -15,6 +15,18 @@
 
 namespace dbtest {
 
+// The first field of the first row `sql` delivers with `werte` bound;
+// "<keine Zeile>" when there is none or the query fails.
+inline QVariant wert(const QString &sql, const QVariantList &werte) {
+    QSqlQuery q(dbMain());
+    q.prepare(sql);
+    for (const QVariant &w : werte)
+        q.addBindValue(w);
+    if (!q.exec() || !q.next())
+        return QVariant(QStringLiteral("<keine Zeile>"));
+    return q.value(0);
+}
+
 inline QStringList spalten(const QString &tabelle) {
     QStringList namen;
     QSqlQuery q(dbMain());

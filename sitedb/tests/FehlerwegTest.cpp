@@ -88,7 +88,8 @@ TEST_F(FehlerwegTest, VerweigerteAnweisungErreichtDenBenutzerEinmal) {
     for (const auto &b : boxen)
         fehler += b.text.contains(QStringLiteral("nicht gelöscht")) ? 1 : 0;
     EXPECT_EQ(fehler, 1);
-    EXPECT_TRUE(boxen[1].text.contains(QStringLiteral("Platte voll"))) << boxen[1].text.toStdString();
+    EXPECT_TRUE(boxen[1].text.contains(QStringLiteral("Platte voll")))
+        << boxen[1].text.toStdString();
     // Logged once, with the statement that failed.
     ASSERT_EQ(log.zeilen.size(), 1) << log.zeilen.join('\n').toStdString();
     EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("Platte voll")));

@@ -26,15 +26,7 @@ using platform::ID_NO;
 using platform::ID_OK;
 using platform::ID_YES;
 
-QVariant wert(const QString &sql, const QVariantList &werte) {
-    QSqlQuery q(dbMain());
-    q.prepare(sql);
-    for (const QVariant &w : werte)
-        q.addBindValue(w);
-    if (!q.exec() || !q.next())
-        return QVariant(QStringLiteral("<keine Zeile>"));
-    return q.value(0);
-}
+using dbtest::wert;
 
 class KilometrierungTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "DatenbankTestHilfen.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
@@ -25,15 +26,7 @@
 
 namespace {
 
-QVariant wert(const QString &sql, const QVariantList &werte) {
-    QSqlQuery q(dbMain());
-    q.prepare(sql);
-    for (const QVariant &w : werte)
-        q.addBindValue(w);
-    if (!q.exec() || !q.next())
-        return QVariant(QStringLiteral("<keine Zeile>"));
-    return q.value(0);
-}
+using dbtest::wert;
 
 class DeutschesGebietsschema {
 public:
