@@ -44,7 +44,7 @@ bool MainLoop::receiveStep() {
 bool MainLoop::sendErrorStep() {
     if (GSM_GetSendState() != 3)
         return false;
-    Zeige_Meldung(11, QString());
+    Zeige_Meldung(meldung::SmsNichtGesendet, QString());
     GSM_ClearSendError();
     return true;
 }

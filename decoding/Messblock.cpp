@@ -110,7 +110,7 @@ void DekodiereSDU_Typ1(const QString &sSDU) {
 
     qint32 serial = 0;
     if (!sdu::seriennummer(block, &serial)) {
-        Zeige_Meldung(21, einschub);
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
         return;
     }
 
@@ -128,10 +128,10 @@ void DekodiereSDU_Typ1(const QString &sSDU) {
     auto fehler = [&]() {
         t.rollback();
         cache.zurueck();
-        Zeige_Meldung(21, einschub);
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
     };
     if (!t.ok()) {
-        Zeige_Meldung(21, einschub);
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
         return;
     }
 
@@ -160,7 +160,7 @@ void DekodiereSDU_Typ1(const QString &sSDU) {
             return;
         }
         if (!kalibrierbar)
-            Zeige_Meldung(10, serialText);
+            Zeige_Meldung(meldung::KeineVlkfDatei, serialText);
         return;
     }
 

@@ -174,7 +174,7 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
 
     qint32 serial = 0;
     if (!sdu::seriennummer(block, &serial)) {
-        Zeige_Meldung(21, einschub);
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
         return;
     }
 
@@ -222,7 +222,7 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
     if (mittelRoh > 0) {
         const int produkt = mittelRoh * zyklus;
         if (produkt < -32768 || produkt > 32767 || !vb::toCInt(produkt / 60.0, &mMittel)) {
-            Zeige_Meldung(21, einschub);
+            Zeige_Meldung(meldung::SmsUngueltig, einschub);
             return;
         }
     }
@@ -261,7 +261,7 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
     DbTransaktion tr(dbMain());
     auto fehler = [&]() {
         tr.rollback();
-        Zeige_Meldung(23, einschub);
+        Zeige_Meldung(meldung::DatenbankZugriff, einschub);
     };
     if (!tr.ok())
         return fehler();

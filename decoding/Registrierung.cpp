@@ -391,7 +391,7 @@ RegistrierungErgebnis Reglog::dekodiere(const QString &path) {
         m_erg.status = RegistrierungStatus::KonsFakFehlt;
         m_erg.abbruchBlock = m_blockNr;
         m_erg.abbruchAdresse = m_blockPos + kRahmen;
-        Zeige_Meldung(10, serienText(m_serial));
+        Zeige_Meldung(meldung::KeineVlkfDatei, serienText(m_serial));
         break;
     case Halt::Abbruch:
         fortschrittSchliessen();

@@ -84,7 +84,7 @@ void Dekodiere_SDUStatistik(const QString &sSDU) {
 
     qint32 serial = 0;
     if (!sdu::seriennummer(block, &serial) || !datum.isValid()) {
-        Zeige_Meldung(21, einschub);
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
         return;
     }
 
@@ -162,7 +162,7 @@ void Dekodiere_SDUStatistik(const QString &sSDU) {
         temperatur = qint32(vb::Fix(double(zehntelGrad) / 5.0)) * 5;
     }
     if (!ok) {
-        Zeige_Meldung(21, einschub);
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
         return;
     }
 
@@ -170,7 +170,7 @@ void Dekodiere_SDUStatistik(const QString &sSDU) {
     DbTransaktion tr(dbMain());
     auto fehler = [&]() {
         tr.rollback();
-        Zeige_Meldung(23, einschub);
+        Zeige_Meldung(meldung::DatenbankZugriff, einschub);
     };
     if (!tr.ok())
         return fehler();
@@ -243,5 +243,5 @@ void Dekodiere_SDUStatistik(const QString &sSDU) {
         return fehler();
 
     if (!kalibriert)
-        Zeige_Meldung(10, serialText);
+        Zeige_Meldung(meldung::KeineVlkfDatei, serialText);
 }

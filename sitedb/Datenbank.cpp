@@ -228,13 +228,15 @@ bool verbinde(const QString &pfad) {
     db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=rw")));
     if (!db.open()) {
         const Fehlerart art = einordnen(db.lastError());
-        Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? 37 : 9, pfad);
+        Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
+                                                           : meldung::KeineDatenbank,
+                      pfad);
         return false;
     }
     sqlite3 *h = schema::nativeHandle(db);
     if (!h || sqlite3_db_readonly(h, "main") == 1) {
         db.close();
-        Zeige_Meldung(37, pfad);
+        Zeige_Meldung(meldung::KeinSchreibzugriff, pfad);
         return false;
     }
     // A write lock taken and given back at once shows whether the file can
@@ -249,7 +251,9 @@ bool verbinde(const QString &pfad) {
             if (art != Fehlerart::Gesperrt) {
                 q.finish();
                 db.close();
-                Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? 37 : 9, pfad);
+                Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
+                                                                   : meldung::KeineDatenbank,
+                              pfad);
                 return false;
             }
         }
@@ -258,7 +262,7 @@ bool verbinde(const QString &pfad) {
     // but cannot be switched on while another connection holds the file.
     if (!schema::configureConnection(db, false)) {
         db.close();
-        Zeige_Meldung(9, pfad);
+        Zeige_Meldung(meldung::KeineDatenbank, pfad);
         return false;
     }
     QSqlQuery wal(db);
@@ -287,7 +291,7 @@ bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spa
     QSqlQuery q(dbMain());
     QSqlError fehler;
     if (!spalteAnfuegen(q, tabelle, spalte, &fehler)) {
-        Zeige_Meldung(38, QString());
+        Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
         return false;
     }
     flag = true;
@@ -630,8 +634,10 @@ bool Oeffne_Datenbank() {
 
     switch (pruefeDatei(pfad)) {
     case Dateistatus::Fehlt:
-    case Dateistatus::KeineDatenbank: Zeige_Meldung(9, pfad); return false;
-    case Dateistatus::Schreibgeschuetzt: Zeige_Meldung(37, pfad); return false;
+    case Dateistatus::KeineDatenbank: Zeige_Meldung(meldung::KeineDatenbank, pfad); return false;
+    case Dateistatus::Schreibgeschuetzt:
+        Zeige_Meldung(meldung::KeinSchreibzugriff, pfad);
+        return false;
     case Dateistatus::Gut: break;
     }
 

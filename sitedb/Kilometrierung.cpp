@@ -29,7 +29,7 @@ bool schluesselId(const QString &schluessel, int praefix, qint32 *id) {
 }  // namespace
 
 bool Neu_Kilometrieren(qint32 ObjektID) {
-    if (Zeige_Meldung(17, QString()) == platform::ID_NO)
+    if (Zeige_Meldung(meldung::NeueKilometrierung, QString()) == platform::ID_NO)
         return true;
 
     QString sql =
@@ -73,7 +73,7 @@ struct Anweisung {
 bool verschiebe(const QString &frage, const std::vector<Anweisung> &anweisungen,
                 bool *gespeichert) {
     *gespeichert = false;
-    if (Zeige_Meldung(22, frage) != platform::ID_YES)
+    if (Zeige_Meldung(meldung::Verschieben, frage) != platform::ID_YES)
         return true;
     DbTransaktion t(dbMain());
     if (!t.ok())

@@ -289,11 +289,11 @@ qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten) {
         abfrage(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE KartexFile = ?"), {name});
     const std::vector<qint32> r = ids(q, 2);
     if (r.empty()) {
-        Zeige_Meldung(12, name);
+        Zeige_Meldung(meldung::KartexDateiOhneObjekt, name);
         return 0;
     }
     if (r.size() > 1) {
-        Zeige_Meldung(19, name);
+        Zeige_Meldung(meldung::KartexDateiMehrdeutig, name);
         return 0;
     }
     return r.front();

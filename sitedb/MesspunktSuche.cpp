@@ -76,5 +76,6 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId)
 
     if (andereLage == 0)
         return 0;
-    return Zeige_Meldung(18, nummer) == platform::ID_NO ? andereLage : 0;
+    return Zeige_Meldung(meldung::MessstelleAndererMeter, nummer) == platform::ID_NO ? andereLage
+                                                                                     : 0;
 }

@@ -239,9 +239,9 @@ TEST_F(MeldungenTest, Meldung9NimmtDenProgrammordnerOhneSchlusstrenner) {
 TEST_F(MeldungenTest, Meldung10NenntDenKalibrierordnerBeimZeigen) {
     testsupport::ScopedFakeUi fake;
     sKonsfakPfad = QStringLiteral("/erst");
-    Zeige_Meldung(10, QStringLiteral("000001"));
+    Zeige_Meldung(meldung::KeineVlkfDatei, QStringLiteral("000001"));
     sKonsfakPfad = QStringLiteral("/dann/Konsfak");
-    Zeige_Meldung(10, QStringLiteral("000001"));
+    Zeige_Meldung(meldung::KeineVlkfDatei, QStringLiteral("000001"));
     const QStringList texte = fake.messageTexts();
     ASSERT_EQ(texte.size(), 2);
     EXPECT_TRUE(texte[0].contains(QStringLiteral("ist im Verzeichnis: /erst\r\n")));
@@ -251,8 +251,8 @@ TEST_F(MeldungenTest, Meldung10NenntDenKalibrierordnerBeimZeigen) {
 TEST_F(MeldungenTest, ZeigeMeldungZeigtDenBauUndGibtDieAntwortZurueck) {
     testsupport::ScopedFakeUi fake;
     fake.answer(platform::ID_NO).answer(platform::ID_CANCEL).answer(platform::ID_YES);
-    EXPECT_EQ(Zeige_Meldung(15, QString()), platform::ID_NO);
-    EXPECT_EQ(Zeige_Meldung(26, QStringLiteral("A")), platform::ID_CANCEL);
+    EXPECT_EQ(Zeige_Meldung(meldung::MessreiheLoeschen, QString()), platform::ID_NO);
+    EXPECT_EQ(Zeige_Meldung(meldung::ImportMaskendaten, QStringLiteral("A")), platform::ID_CANCEL);
     EXPECT_EQ(Zeige_Meldung(99, QStringLiteral("A")), platform::ID_YES);
     const auto boxen = fake.messages();
     ASSERT_EQ(boxen.size(), 3u);
@@ -283,7 +283,7 @@ TEST_F(MeldungenTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen) {
     w.show();
     ASSERT_TRUE(w.isVisible());
 
-    Zeige_Meldung(21, QStringLiteral("004711"));
+    Zeige_Meldung(meldung::SmsUngueltig, QStringLiteral("004711"));
 
     EXPECT_EQ(fake.fortschrittSichtbar, std::vector<bool>{false});
     EXPECT_TRUE(w.isVisible());
@@ -295,7 +295,7 @@ TEST_F(MeldungenTest, VerborgenesFortschrittsfensterBleibtVerborgen) {
     installDlgWaitProgress();
     Dlg_Wait &w = dlgWait();
     w.hide();
-    Zeige_Meldung(11, QString());
+    Zeige_Meldung(meldung::SmsNichtGesendet, QString());
     EXPECT_EQ(fake.fortschrittSichtbar, std::vector<bool>{false});
     EXPECT_FALSE(w.isVisible());
 }
