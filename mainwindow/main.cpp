@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QTextStream>
+#include <QtDebug>
 
+#include "platform/ProgramLock.h"
 #include "platform/ui/QtUi.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/DlgWait.h"
@@ -20,6 +22,10 @@ int main(int argc, char **argv) {
     installDlgWaitProgress();
 
     sAppPath = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    // Held while the program runs, so the updater leaves its files alone.
+    platform::ProgramLock running(sAppPath, QStringLiteral("corvane"));
+    if (!running.tryLock())
+        qWarning() << "program lock not taken:" << running.fileName() << running.error();
     sDBPath = sAppPath + QStringLiteral("Datenbank/corvane.mdb");
     const QStringList args = app.arguments();
     for (const QString &a : args) {

@@ -67,6 +67,26 @@ QString GetSetting(const QString &app, const QString &section, const QString &ke
     return v.toString();
 }
 
+QString GetSettingAnyCase(const QString &app, const QString &section, const QString &key,
+                          const QString &def) {
+    const auto s = open(app);
+    if (s->contains(path(section, key)))
+        return GetSetting(app, section, key, def);
+    const QStringList groups = s->childGroups();
+    for (const QString &g : groups) {
+        if (g.compare(section, Qt::CaseInsensitive) != 0)
+            continue;
+        s->beginGroup(g);
+        const QStringList keys = s->childKeys();
+        s->endGroup();
+        for (const QString &k : keys) {
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                return GetSetting(app, g, k, def);
+        }
+    }
+    return def;
+}
+
 bool SaveSetting(const QString &app, const QString &section, const QString &key,
                  const QString &value) {
     auto s = open(app);

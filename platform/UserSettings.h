@@ -11,6 +11,11 @@ namespace platform {
 // The stored text, or `def` when the key is not there.
 QString GetSetting(const QString &app, const QString &section, const QString &key,
                    const QString &def = {});
+// As GetSetting, but the section and key are matched without regard to
+// letter case (an exact match first), for stores that other programs wrote
+// with their own spelling of a key.
+QString GetSettingAnyCase(const QString &app, const QString &section, const QString &key,
+                          const QString &def = {});
 // Stores `value` (any text, blanks and commas included). False when the
 // store could not be written.
 bool SaveSetting(const QString &app, const QString &section, const QString &key,

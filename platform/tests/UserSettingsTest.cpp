@@ -67,6 +67,36 @@ TEST(UserSettings, ApplicationsAndKeySpellingsAreSeparate) {
         userSettingsFile(QStringLiteral("Corvane")).startsWith(store.root() + QLatin1Char('/')));
 }
 
+TEST(UserSettings, KeysReadWithoutRegardToCase) {
+    testsupport::ScopedUserSettings store;
+    const QString app = QStringLiteral("Sentune");
+    ASSERT_TRUE(SaveSetting(app, QStringLiteral("Folders"), QStringLiteral("KonsFak"),
+                            QStringLiteral("/b")));
+    ASSERT_TRUE(SaveSetting(app, QStringLiteral("Folders"), QStringLiteral("Sentune"),
+                            QStringLiteral("/p")));
+    ASSERT_TRUE(
+        SaveSetting(app, QStringLiteral("Other"), QStringLiteral("Konsfak"), QStringLiteral("/x")));
+    struct Case {
+        const char *section;
+        const char *key;
+        const char *expected;
+    } cases[] = {
+        {"Folders", "Konsfak", "/b"}, {"Folders", "KONSFAK", "/b"}, {"folders", "konsfak", "/b"},
+        {"Folders", "Sentune", "/p"}, {"Folders", "Corvane", "-"},  {"Folder", "Konsfak", "-"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GetSettingAnyCase(app, QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                    QStringLiteral("-")),
+                  QString::fromUtf8(c.expected))
+            << c.section << "/" << c.key;
+    }
+    // An exact spelling wins over another one.
+    ASSERT_TRUE(SaveSetting(app, QStringLiteral("Folders"), QStringLiteral("Konsfak"),
+                            QStringLiteral("/exact")));
+    EXPECT_EQ(GetSettingAnyCase(app, QStringLiteral("Folders"), QStringLiteral("Konsfak")),
+              QStringLiteral("/exact"));
+}
+
 TEST(UserSettings, DeleteKeyOrSection) {
     testsupport::ScopedUserSettings store;
     const QString app = QStringLiteral("Corvane");
