@@ -1,0 +1,46 @@
+#pragma once
+// What the update does to files: copies that replace a target in one step,
+// folders, and the probe whether a program is running. Tests derive from it
+// to make writes fail.
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+
+namespace updater {
+
+struct CopyResult {
+    enum Kind {
+        Copied,    // the target now holds the source's bytes and permissions
+        SameFile,  // source and target are one file: nothing to copy
+        Failed,    // the target is as it was before (see error)
+    };
+    Kind kind = Failed;
+    QString error;  // Failed: why, for the user
+    bool ok() const { return kind != Failed; }
+};
+
+class FileOps {
+public:
+    virtual ~FileOps();
+
+    // Copies `source` to `target`: the bytes go to a temporary file in the
+    // target's folder, are flushed to disk, take the source's permissions and
+    // replace the target by a rename. At every moment the target is the old
+    // file or the new one, whole; a read-only target is replaced as well; on
+    // failure no temporary file is left. A target that is a symbolic link or
+    // no plain file is refused.
+    CopyResult copy(const QString &source, const QString &target);
+
+    // Creates the folder with its parents; true when it exists afterwards.
+    virtual bool makeDir(const QString &path);
+
+    // True when a live process holds the lock of `program` in `folder`.
+    virtual bool programRunning(const QString &folder, const QString &program);
+
+protected:
+    // Writes one piece of a copy to the temporary file; false on failure.
+    virtual bool writeChunk(QFile &out, const QByteArray &chunk);
+};
+
+}  // namespace updater
