@@ -13,15 +13,16 @@
 // year code b2 6-1; hour b2 0 and b3 7-4; minute b3 3-0 and b4 7-6.
 // Flags: 80 mains, 40 reading through the Dualix add-on, 20 (with 40) its
 // channel B, bits 3-2 range code of channel 2, bits 1-0 of channel 1.
+#include "decoding/Bloecke.h"
 #include "decoding/Dekodiere.h"
 
 #include <QMetaType>
 #include <QSqlQuery>
 #include <QVariant>
-#include <QtDebug>
 
 #include "calibration/Kalibrierung.h"
 #include "calibration/KonsFak.h"
+#include "decoding/DecodingLog.h"
 #include "decoding/Weiterleiten.h"
 #include "platform/Clock.h"
 #include "platform/Vb.h"
@@ -33,10 +34,9 @@
 #include "sitedb/Meldungen.h"
 #include "sitedb/Sensoren.h"
 
-namespace {
+namespace sdu {
 
-// Firmware from which the add-on bits of the flags byte are honoured.
-const QString kDualixFirmware = QStringLiteral("990629:0106008");
+namespace {
 
 qint32 roh16(const QString &block, int pos) {
     return Get_HexWert(block.mid(pos - 1, 4) + QLatin1Char('0'));
@@ -45,6 +45,107 @@ qint32 roh16(const QString &block, int pos) {
 qint32 roh20(const QString &block, int pos) {
     return Get_HexWert(block.mid(pos - 1, 5));
 }
+
+void liesZeitstempel(const QString &block, const QDate &heute, Messung &m) {
+    const int b1 = hex(block, 13, 2);
+    const int b2 = hex(block, 15, 2);
+    const int b3 = hex(block, 17, 2);
+    const int b4 = hex(block, 19, 2);
+    m.tag = b1 >> 3;
+    m.monatRoh = ((b1 & 0x07) << 1) | (b2 >> 7);
+    m.jahrCode = (b2 >> 1) & 0x3F;
+    m.stunde = ((b2 & 0x01) << 4) | (b3 >> 4);
+    m.minute = ((b3 & 0x0F) << 2) | (b4 >> 6);
+    m.monat = korrigiereMonat(m.monatRoh, m.tag, heute);
+    m.jahr = 1990 + m.jahrCode;
+    if (m.jahr < 2000)
+        m.jahr = 2001;
+    // Readings at exactly midnight are stored one second later.
+    m.sekunde = (m.stunde == 0 && m.minute == 0) ? 1 : 0;
+    m.datum = vb::DateTimeSerial(m.jahr, m.monat, m.tag, m.stunde, m.minute, m.sekunde);
+}
+
+}  // namespace
+
+MessungGelesen liesMessblock(const QString &block, const QDate &heute) {
+    MessungGelesen g;
+    if (block.size() != 64) {
+        g.lesart = Lesart::Laenge;
+        return g;
+    }
+    Messung &m = g.messung;
+    m.serialText = block.left(6);
+    m.mwIndex = hexInt16(block, 9);
+    liesZeitstempel(block, heute, m);
+    m.flags = hex(block, 21, 2);
+    m.netz = (m.flags & 0x80) != 0;
+    if (!seriennummer(block, &m.serial)) {
+        g.lesart = Lesart::Unlesbar;
+        return g;
+    }
+    m.rohDC1E = roh16(block, 23);
+    m.rohAC1 = roh16(block, 27);
+    m.rohDC2E = roh16(block, 31);
+    m.rohAC2 = roh16(block, 35);
+    m.rohMikE = roh20(block, 40);
+    m.rohMikZ = roh20(block, 46);
+    m.rohDC1A = roh16(block, 51);
+    m.rohDC2A = roh16(block, 55);
+    m.rohMikA = roh20(block, 60);
+    g.lesart = Lesart::Gelesen;
+    return g;
+}
+
+std::optional<Messwerte> konvertiere(const Messung &m) {
+    if (!m.datum.date().isValid())
+        return std::nullopt;
+    bool ok = true;
+    auto kanal = [&ok](int k, int bereich, qint32 roh) {
+        bool k_ok = true;
+        const double w = Kalibriere_Kanal(k, bereich, roh, &k_ok);
+        ok = ok && k_ok;
+        return w;
+    };
+    Messwerte w;
+    w.dc1E = kanal(1, m.bereich1(), m.rohDC1E);
+    w.dc2E = kanal(2, m.bereich2(), m.rohDC2E);
+    w.dc1A = kanal(3, m.bereich1(), m.rohDC1A);
+    w.dc2A = kanal(4, m.bereich2(), m.rohDC2A);
+    w.ac1 = kanal(5, m.bereich1(), m.rohAC1);
+    w.ac2 = kanal(6, m.bereich2(), m.rohAC2);
+    if (KonsFak_Tab(KF_Mikro_Faktor) == 0) {
+        w.ac1 = m.bereich1();
+        w.ac2 = m.bereich2();
+    }
+    w.mikZ = m.rohMikZ;
+    bool m1 = true;
+    bool m2 = true;
+    w.mikE = Kalibriere_Mikrovolt(m.rohMikE, m.rohMikZ, &m1);
+    w.mikA = Kalibriere_Mikrovolt(m.rohMikA, m.rohMikZ, &m2);
+    if (m.serial > 19999) {
+        // Sensors from 20000 on have no micro-volt and AC channels.
+        w.mikE = 0;
+        w.mikA = 0;
+        w.mikZ = 0;
+        w.ac1 = m.bereich1();
+        w.ac2 = m.bereich2();
+    } else if (!m1 || !m2) {
+        ok = false;
+    }
+    if (!ok)
+        return std::nullopt;
+    return w;
+}
+
+}  // namespace sdu
+
+namespace {
+
+using sdu::Messung;
+using sdu::Messwerte;
+
+// Firmware from which the add-on bits of the flags byte are honoured.
+const QString kDualixFirmware = QStringLiteral("990629:0106008");
 
 const char *grund(KonsFakLesen r) {
     switch (r) {
@@ -55,6 +156,19 @@ const char *grund(KonsFakLesen r) {
     case KonsFakLesen::Unvollstaendig: return "unvollständig";
     }
     return "";
+}
+
+// Reads the sensor's calibration file; true when its constants may be used.
+// Read before the transaction: a file of another serial makes the reader
+// show its own box.
+bool leseKalibrierung(const Messung &m) {
+    const bool pruefen = KundenProfil == QLatin1String("ZEB");
+    const KonsFakLesen gelesen = Lese_KonsFak(m.serial, sKonsfakPfad, pruefen);
+    const bool kalibrierbar = KonsFak_Status == 0 && gelesen == KonsFakLesen::Gelesen;
+    if (!kalibrierbar)
+        qCWarning(lcDecoding, "Kalibrierdatei für Sensor %s %s: Messwert nicht gespeichert",
+                  qPrintable(m.serialText), grund(gelesen));
+    return kalibrierbar;
 }
 
 // The two cache entries of one serial, to be put back when the block's
@@ -70,6 +184,112 @@ struct CacheStand {
     }
 };
 
+// Add-on bits: honoured only from sensors with recent firmware; an older one
+// is recorded as a sensor without the add-on. The flags byte as stored.
+bool firmwareSchranke(qint32 serial, int *flags) {
+    if (!(*flags & 0x40)) {
+        *flags &= ~0x20;
+        return true;
+    }
+    bool ok = true;
+    const QString software = Get_SensorSoftware(serial, &ok);
+    if (!ok)
+        return false;
+    if (software < kDualixFirmware) {
+        *flags &= ~0x60;
+        Update_SensorDualix(serial, false, &ok);
+    }
+    return ok;
+}
+
+bool speichereRohwert(const Messung &m, const Messwerte &w, qint32 sensorId, int flags) {
+    const bool ohneMikro = m.serial >= 19999;
+    const QVariant leer(QMetaType::fromType<double>());
+    auto wert = [&](double v) { return ohneMikro ? leer : QVariant(v); };
+    QSqlQuery ins(dbMain());
+    return decoding::sql(
+        ins,
+        QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
+                       "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {sensorId, m.datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), w.dc1E, w.dc2E, w.dc1A,
+         w.dc2A, wert(w.ac1), wert(w.ac2), wert(w.mikE), wert(w.mikA), wert(w.mikZ), flags,
+         m.netz ? -1 : 0, int(m.mwIndex)});
+}
+
+bool speicherePunktwerte(const Messung &m, qint32 sensorId, int flags) {
+    if ((flags & 0x60) == 0x60)
+        return !m.netz || Speichere_MPMesswert(sensorId, m.mwIndex, m.datum, 2, true, false);
+    if (bSensorVD(m.serial) && !bSensorDualix(m.serial) &&
+        !Speichere_MPMesswert(sensorId, m.mwIndex, m.datum, 2, false, true))
+        return false;
+    return Speichere_MPMesswert(sensorId, m.mwIndex, m.datum, 2, false, false);
+}
+
+// Mains state of the sensor (a Netz without value stays). `geaendert` tells
+// whether the column was changed.
+bool speichereNetz(qint32 sensorId, bool netz, bool *geaendert) {
+    QSqlQuery sel(dbMain());
+    if (!decoding::sql(sel, QStringLiteral("SELECT Netz FROM Sensoren WHERE ID = ?"), {sensorId}))
+        return false;
+    const bool anders = sel.next() && !sel.value(0).isNull() && (sel.value(0).toInt() != 0) != netz;
+    sel.finish();
+    if (!anders)
+        return true;
+    QSqlQuery upd(dbMain());
+    if (!decoding::sql(upd, QStringLiteral("UPDATE Sensoren SET Netz = ? WHERE ID = ?"),
+                       {netz ? -1 : 0, sensorId}))
+        return false;
+    *geaendert = true;
+    return true;
+}
+
+struct Gespeichert {
+    bool ok = false;
+    bool netzGeaendert = false;
+};
+
+// Stores the block in one transaction: the add-on record of the firmware
+// gate and, when there are values, the reading, its point values and the
+// sensor's mains state. On failure nothing of it stays, the caches included.
+Gespeichert speichere(const Messung &m, const Messwerte *werte, const QString &sender) {
+    Gespeichert g;
+    const CacheStand cache(m.serial);
+    DbTransaktion t(dbMain());
+    if (!t.ok())
+        return g;
+    auto schritte = [&]() {
+        int flags = m.flags;
+        if (!firmwareSchranke(m.serial, &flags))
+            return false;
+        if (!werte)
+            return true;
+        bool ok = true;
+        const qint32 sensorId = Get_SensorID(m.serial, sender, &ok);
+        return ok && sensorId != 0 && speichereRohwert(m, *werte, sensorId, flags) &&
+               speicherePunktwerte(m, sensorId, flags) &&
+               speichereNetz(sensorId, m.netz, &g.netzGeaendert);
+    };
+    g.ok = schritte() && t.commit();
+    if (!g.ok) {
+        t.rollback();
+        cache.zurueck();
+        g.netzGeaendert = false;
+    }
+    return g;
+}
+
+// The reading is stored: the summary goes to the forwarding and the tree
+// shows the new mains state.
+void melde(const Messung &m, const Messwerte &w, bool netzGeaendert) {
+    GSM_WriteMsgLog(m.serialText, QStringLiteral("#%1/%2/%3#").arg(m.tag).arg(m.monat).arg(m.jahr),
+                    QStringLiteral("%1:%2:%3").arg(m.stunde).arg(m.minute).arg(m.sekunde), w.dc1E,
+                    w.dc1A, w.dc2E, w.dc2A, w.ac1, w.ac2, w.mikE, w.mikA, m.netz);
+    if (netzGeaendert)
+        if (MainServices *ms = mainServices())
+            ms->fillSensorTree();
+}
+
 }  // namespace
 
 void DekodiereSDU_Typ1(const QString &sSDU) {
@@ -78,216 +298,38 @@ void DekodiereSDU_Typ1(const QString &sSDU) {
     if (!sdu::teile(sSDU, &sender, &block))
         return;
 
-    if (block.size() != 64) {
+    const sdu::MessungGelesen gelesen = sdu::liesMessblock(block, platform::today());
+    if (gelesen.lesart == sdu::Lesart::Laenge) {
         if (KundenProfil != QLatin1String("KLU"))
             platform::ui().msgBox(
                 QStringLiteral("Unvollständige Messwertübertragung.\r\nTelefon: +") + sender,
                 platform::MB_OK, QStringLiteral("Übertragungsfehler"));
         return;
     }
-
-    const QString serialText = block.left(6);
     const QString einschub = sdu::meldungsEinschub(block, sender);
-    const qint16 mwIndex = sdu::hexInt16(block, 9);
-
-    // Time stamp.
-    const int b1 = sdu::hex(block, 13, 2);
-    const int b2 = sdu::hex(block, 15, 2);
-    const int b3 = sdu::hex(block, 17, 2);
-    const int b4 = sdu::hex(block, 19, 2);
-    const int tag = b1 >> 3;
-    const int monatRoh = ((b1 & 0x07) << 1) | (b2 >> 7);
-    const int jahrCode = (b2 >> 1) & 0x3F;
-    const int stunde = ((b2 & 0x01) << 4) | (b3 >> 4);
-    const int minute = ((b3 & 0x0F) << 2) | (b4 >> 6);
-    const int monat = sdu::korrigiereMonat(monatRoh, tag, platform::today());
-    int jahr = 1990 + jahrCode;
-    if (jahr < 2000)
-        jahr = 2001;
-
-    int flags = sdu::hex(block, 21, 2);
-    const bool netz = (flags & 0x80) != 0;
-
-    qint32 serial = 0;
-    if (!sdu::seriennummer(block, &serial)) {
+    if (gelesen.lesart != sdu::Lesart::Gelesen) {
         Zeige_Meldung(meldung::SmsUngueltig, einschub);
         return;
     }
+    const Messung &m = gelesen.messung;
 
-    // Calibration constants. Read before the transaction: a file of another
-    // serial makes the reader show its own box.
-    const bool pruefen = KundenProfil == QLatin1String("ZEB");
-    const KonsFakLesen gelesen = Lese_KonsFak(serial, sKonsfakPfad, pruefen);
-    const bool kalibrierbar = KonsFak_Status == 0 && gelesen == KonsFakLesen::Gelesen;
-    if (!kalibrierbar)
-        qWarning("Kalibrierdatei für Sensor %s %s: Messwert nicht gespeichert",
-                 qPrintable(serialText), grund(gelesen));
-
-    const CacheStand cache(serial);
-    DbTransaktion t(dbMain());
-    auto fehler = [&]() {
-        t.rollback();
-        cache.zurueck();
-        Zeige_Meldung(meldung::SmsUngueltig, einschub);
-    };
-    if (!t.ok()) {
-        Zeige_Meldung(meldung::SmsUngueltig, einschub);
-        return;
-    }
-
-    // Add-on bits: honoured only from sensors with recent firmware; an older
-    // one is recorded as a sensor without the add-on.
-    if (flags & 0x40) {
-        bool ok = true;
-        const QString software = Get_SensorSoftware(serial, &ok);
-        if (!ok)
-            return fehler();
-        if (software < kDualixFirmware) {
-            flags &= ~0x60;
-            Update_SensorDualix(serial, false, &ok);
-            if (!ok)
-                return fehler();
-        }
-    } else {
-        flags &= ~0x20;
-    }
-
-    const bool leererZeitstempel = tag == 0 && monatRoh == 0 && jahrCode == 10;
-    if (!kalibrierbar || leererZeitstempel) {
-        // Nothing of the reading is stored; the add-on record above stays.
-        if (!t.commit()) {
-            fehler();
+    // Without usable constants, or with the sensor's empty time stamp, only
+    // the add-on record is kept.
+    const bool kalibrierbar = leseKalibrierung(m);
+    std::optional<Messwerte> werte;
+    if (kalibrierbar && !m.leererZeitstempel()) {
+        werte = sdu::konvertiere(m);
+        if (!werte) {
+            Zeige_Meldung(meldung::SmsUngueltig, einschub);
             return;
         }
-        if (!kalibrierbar)
-            Zeige_Meldung(meldung::KeineVlkfDatei, serialText);
-        return;
     }
 
-    // Raw fields.
-    const qint32 rohDC1E = roh16(block, 23);
-    const qint32 rohAC1 = roh16(block, 27);
-    const qint32 rohDC2E = roh16(block, 31);
-    const qint32 rohAC2 = roh16(block, 35);
-    const qint32 rohMikE = roh20(block, 40);
-    const qint32 rohMikZ = roh20(block, 46);
-    const qint32 rohDC1A = roh16(block, 51);
-    const qint32 rohDC2A = roh16(block, 55);
-    const qint32 rohMikA = roh20(block, 60);
-
-    // Readings at exactly midnight are stored one second later.
-    const int sekunde = (stunde == 0 && minute == 0) ? 1 : 0;
-    const QDateTime datum = vb::DateTimeSerial(jahr, monat, tag, stunde, minute, sekunde);
-    if (!datum.date().isValid())
-        return fehler();
-
-    // Conversion.
-    const int bereich1 = flags & 0x03;
-    const int bereich2 = (flags >> 2) & 0x03;
-    bool ok = true;
-    auto kanal = [&ok](int k, int bereich, qint32 roh) {
-        bool k_ok = true;
-        const double w = Kalibriere_Kanal(k, bereich, roh, &k_ok);
-        ok = ok && k_ok;
-        return w;
-    };
-    const double dc1E = kanal(1, bereich1, rohDC1E);
-    const double dc2E = kanal(2, bereich2, rohDC2E);
-    const double dc1A = kanal(3, bereich1, rohDC1A);
-    const double dc2A = kanal(4, bereich2, rohDC2A);
-    double ac1 = kanal(5, bereich1, rohAC1);
-    double ac2 = kanal(6, bereich2, rohAC2);
-    if (KonsFak_Tab(KF_Mikro_Faktor) == 0) {
-        ac1 = bereich1;
-        ac2 = bereich2;
-    }
-    double mikZ = rohMikZ;
-    bool m1 = true;
-    bool m2 = true;
-    double mikE = Kalibriere_Mikrovolt(rohMikE, rohMikZ, &m1);
-    double mikA = Kalibriere_Mikrovolt(rohMikA, rohMikZ, &m2);
-    if (serial > 19999) {
-        // Sensors from 20000 on have no micro-volt and AC channels.
-        mikE = 0;
-        mikA = 0;
-        mikZ = 0;
-        ac1 = bereich1;
-        ac2 = bereich2;
-    } else if (!m1 || !m2) {
-        ok = false;
-    }
-    if (!ok)
-        return fehler();
-
-    // Storing.
-    const qint32 sensorId = Get_SensorID(serial, sender, &ok);
-    if (!ok || sensorId == 0)
-        return fehler();
-
-    const QString datumText = datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const bool ohneMikro = serial >= 19999;
-    const QVariant leer(QMetaType::fromType<double>());
-    QSqlQuery ins(dbMain());
-    ins.prepare(QStringLiteral(
-        "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, "
-        "MikA, MikZ, Modus, Netz, MWIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    ins.addBindValue(sensorId);
-    ins.addBindValue(datumText);
-    ins.addBindValue(dc1E);
-    ins.addBindValue(dc2E);
-    ins.addBindValue(dc1A);
-    ins.addBindValue(dc2A);
-    ins.addBindValue(ohneMikro ? leer : QVariant(ac1));
-    ins.addBindValue(ohneMikro ? leer : QVariant(ac2));
-    ins.addBindValue(ohneMikro ? leer : QVariant(mikE));
-    ins.addBindValue(ohneMikro ? leer : QVariant(mikA));
-    ins.addBindValue(ohneMikro ? leer : QVariant(mikZ));
-    ins.addBindValue(flags);
-    ins.addBindValue(netz ? -1 : 0);
-    ins.addBindValue(int(mwIndex));
-    if (!ins.exec())
-        return fehler();
-
-    // Point values.
-    if ((flags & 0x60) == 0x60) {
-        if (netz && !Speichere_MPMesswert(sensorId, mwIndex, datum, 2, true, false))
-            return fehler();
-    } else {
-        if (bSensorVD(serial) && !bSensorDualix(serial) &&
-            !Speichere_MPMesswert(sensorId, mwIndex, datum, 2, false, true))
-            return fehler();
-        if (!Speichere_MPMesswert(sensorId, mwIndex, datum, 2, false, false))
-            return fehler();
-    }
-
-    // Mains state of the sensor (a Netz without value stays).
-    bool netzGeaendert = false;
-    QSqlQuery sel(dbMain());
-    sel.prepare(QStringLiteral("SELECT Netz FROM Sensoren WHERE ID = ?"));
-    sel.addBindValue(sensorId);
-    if (!sel.exec())
-        return fehler();
-    if (sel.next() && !sel.value(0).isNull() && (sel.value(0).toInt() != 0) != netz) {
-        sel.finish();
-        QSqlQuery upd(dbMain());
-        upd.prepare(QStringLiteral("UPDATE Sensoren SET Netz = ? WHERE ID = ?"));
-        upd.addBindValue(netz ? -1 : 0);
-        upd.addBindValue(sensorId);
-        if (!upd.exec())
-            return fehler();
-        netzGeaendert = true;
-    }
-    sel.finish();
-
-    if (!t.commit())
-        return fehler();
-
-    // The reading is stored: now the summary goes to the forwarding and the
-    // tree shows the new mains state.
-    GSM_WriteMsgLog(serialText, QStringLiteral("#%1/%2/%3#").arg(tag).arg(monat).arg(jahr),
-                    QStringLiteral("%1:%2:%3").arg(stunde).arg(minute).arg(sekunde), dc1E, dc1A,
-                    dc2E, dc2A, ac1, ac2, mikE, mikA, netz);
-    if (netzGeaendert)
-        if (MainServices *ms = mainServices())
-            ms->fillSensorTree();
+    const Gespeichert g = speichere(m, werte ? &*werte : nullptr, sender);
+    if (!g.ok)
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
+    else if (!kalibrierbar)
+        Zeige_Meldung(meldung::KeineVlkfDatei, m.serialText);
+    else if (werte)
+        melde(m, *werte, g.netzGeaendert);
 }

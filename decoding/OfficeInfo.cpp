@@ -13,16 +13,15 @@
 //
 // W is 16 for firmware later than 6 December 2001, else 14. A number slot is
 // a count byte followed by the digits, padded with F.
+#include "decoding/Bloecke.h"
 #include "decoding/Dekodiere.h"
 
-#include <QDateTime>
 #include <QMetaType>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
-#include <vector>
-
+#include "decoding/DecodingLog.h"
 #include "platform/Clock.h"
 #include "platform/Vb.h"
 #include "sitedb/Datenbank.h"
@@ -41,9 +40,6 @@ const QDateTime &tagNull() {
     return t;
 }
 
-// The empty entry of the time lists: 00:00:01, which no decoded entry gives.
-const qint64 kLeereZeit = 1;
-
 QString zeitText(qint64 sekunden) {
     return tagNull().addSecs(sekunden).toString(kDatumsformat);
 }
@@ -52,17 +48,11 @@ QString datumText(const QDate &d) {
     return QDateTime(d, QTime(0, 0), Qt::UTC).toString(kDatumsformat);
 }
 
-QVariant flag(bool b) {
-    return b ? -1 : 0;
-}
+}  // namespace
 
-// One list of time entries: their values (seconds after midnight of day
-// zero, kLeereZeit for an empty entry) and the count of valid entries before
-// the list's end.
-struct Zeitliste {
-    std::vector<qint64> werte;
-    int anzahl = 0;
-};
+namespace sdu {
+
+namespace {
 
 Zeitliste zeitliste(const QString &block, int pos, int eintraege) {
     Zeitliste l;
@@ -71,8 +61,8 @@ Zeitliste zeitliste(const QString &block, int pos, int eintraege) {
         qint64 wert = kLeereZeit;
         if (block.mid(pos - 1, 2) == QLatin1String("FF"))
             ende = true;
-        const int stunde = sdu::dez(block, pos, 2);
-        const int minute = sdu::dez(block, pos + 2, 2);
+        const int stunde = dez(block, pos, 2);
+        const int minute = dez(block, pos + 2, 2);
         // An entry gives its time plus one minute; a minute of 0 ends the list.
         if (minute != 0 && !ende)
             wert = qint64(stunde) * 3600 + qint64(minute + 1) * 60;
@@ -88,10 +78,10 @@ Zeitliste zeitliste(const QString &block, int pos, int eintraege) {
 // Registration start or end from DDMMhhmm in the year 2000, values out of
 // range corrected; a day the month does not have gives today's date.
 QString registrierZeit(const QString &block, int pos, int plusMinuten, const QDate &heute) {
-    int tag = sdu::dez(block, pos, 2);
-    int monat = sdu::dez(block, pos + 2, 2);
-    int stunde = sdu::dez(block, pos + 4, 2);
-    int minute = sdu::dez(block, pos + 6, 2);
+    int tag = dez(block, pos, 2);
+    int monat = dez(block, pos + 2, 2);
+    int stunde = dez(block, pos + 4, 2);
+    int minute = dez(block, pos + 6, 2);
     if (tag < 1 || tag > 31)
         tag = 1;
     if (monat < 1 || monat > 12)
@@ -108,17 +98,12 @@ QString registrierZeit(const QString &block, int pos, int plusMinuten, const QDa
         .toString(kDatumsformat);
 }
 
-struct Nummer {
-    QString text;
-    int zaehler = 0;
-};
-
 // A number slot at `pos`: count byte L, then the digits. Target slots: L
 // above 31 no number, 16-31 gives L - 16 digits; mobile slots: L above 16 no
 // number.
 Nummer nummer(const QString &block, int pos, bool ziel) {
     Nummer n;
-    n.zaehler = sdu::hex(block, pos, 2);
+    n.zaehler = hex(block, pos, 2);
     int laenge = n.zaehler;
     if (ziel) {
         if (laenge > 31)
@@ -148,101 +133,54 @@ int messbereich(int code) {
     return bereich[code & 3];
 }
 
-}  // namespace
+// The settings bytes at S. False when the averaging value overflows.
+bool liesEinstellungen(const QString &block, int S, bool mitDualix, OfficeInfo &o) {
+    const int flags1 = hex(block, S, 2);
+    o.fDiagnose = diagnose(hex(block, S + 2, 2));
+    const int bereiche = hex(block, S + 4, 2);
+    const int takt = hex(block, S + 6, 2);
+    const int mittelRoh = hex(block, S + 8, 2);
+    const int flags2 = hex(block, S + 10, 2);
 
-void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
-    QString sender;
-    QString block;
-    if (!sdu::teile(sSDU, &sender, &block))
-        return;
-    if (block.size() != 274)
-        return;
-
-    const QString einschub = sdu::meldungsEinschub(block, sender);
-    const QString cpu = block.mid(8, 6);
-    const QString firmware = block.mid(14, 6);
-    const QString fw =
-        (firmware.left(2) == QLatin1String("99") ? QStringLiteral("19") : QStringLiteral("20")) +
-        firmware;
-    const QString fw19991101 = QStringLiteral("19991101");
-    const bool mitR1 = fw > fw19991101;
-    const bool alteFirmware = fw < fw19991101;
-    const bool mitDualix = fw > QLatin1String("20010427");
-    const int W = fw > QLatin1String("20011205") ? 16 : 14;
-    const int S = 133 + W;
-    const QDate heute = platform::today();
-
-    qint32 serial = 0;
-    if (!sdu::seriennummer(block, &serial)) {
-        Zeige_Meldung(meldung::SmsUngueltig, einschub);
-        return;
-    }
-
-    // Numbers.
-    Nummer ziele[4];
-    Nummer mobile[4];
-    for (int k = 0; k < 4; ++k) {
-        ziele[k] = nummer(block, 21 + W * k, true);
-        mobile[k] = nummer(block, 85 + W * k, false);
-    }
-    const bool senden2 = ziele[2].zaehler < 16;
-    const bool senden3 = ziele[3].zaehler < 16;
-
-    // Settings bytes.
-    const int flags1 = sdu::hex(block, S, 2);
-    const int fDiagnose = diagnose(sdu::hex(block, S + 2, 2));
-    const int bereiche = sdu::hex(block, S + 4, 2);
-    const int takt = sdu::hex(block, S + 6, 2);
-    const int mittelRoh = sdu::hex(block, S + 8, 2);
-    const int flags2 = sdu::hex(block, S + 10, 2);
-
-    const bool allMobil = flags1 & 0x01;
-    const bool allOffice = flags1 & 0x02;
-    const bool smsSpare = (flags1 & 0x04) && fDiagnose == 0;
-    const int mr1 = messbereich(bereiche);
-    const int mr2 = messbereich(bereiche >> 2);
-    const int taktMode = (takt & 0x04) ? 3 : (takt & 0x02) ? 2 : (takt & 0x01) ? 1 : 0;
-    const bool dualix = mitDualix && (takt & 0x10);
-    const bool dxIsDefB = mitDualix && (takt & 0x30) == 0x30;
-    const bool workDay = flags2 & 0x01;
-    const bool isNA = flags2 & 0x80;
+    o.allMobil = flags1 & 0x01;
+    o.allOffice = flags1 & 0x02;
+    o.smsSpare = (flags1 & 0x04) && o.fDiagnose == 0;
+    o.mr1 = messbereich(bereiche);
+    o.mr2 = messbereich(bereiche >> 2);
+    o.taktMode = (takt & 0x04) ? 3 : (takt & 0x02) ? 2 : (takt & 0x01) ? 1 : 0;
+    o.dualix = mitDualix && (takt & 0x10);
+    o.dxIsDefB = mitDualix && (takt & 0x30) == 0x30;
+    o.workDay = flags2 & 0x01;
+    o.isNA = flags2 & 0x80;
 
     // Clocking.
-    const int a1 = sdu::dez(block, S + 12, 2);
-    const int a2 = sdu::dez(block, S + 14, 2);
-    const int b1 = sdu::dez(block, S + 16, 2);
-    const int taktAus = b1 - a1;
-    int taktEin = a2 - b1;
-    if (taktEin < 0)
-        taktEin = 60 - taktAus;
-    int zyklus = taktEin + taktAus;
+    const int a1 = dez(block, S + 12, 2);
+    const int a2 = dez(block, S + 14, 2);
+    const int b1 = dez(block, S + 16, 2);
+    o.taktAus = b1 - a1;
+    o.taktEin = a2 - b1;
+    if (o.taktEin < 0)
+        o.taktEin = 60 - o.taktAus;
+    int zyklus = o.taktEin + o.taktAus;
     if (zyklus < 10)
         zyklus *= 2;
-    qint16 mMittel = 0;
-    if (mittelRoh > 0) {
-        const int produkt = mittelRoh * zyklus;
-        if (produkt < -32768 || produkt > 32767 || !vb::toCInt(produkt / 60.0, &mMittel)) {
-            Zeige_Meldung(meldung::SmsUngueltig, einschub);
-            return;
-        }
-    }
-    const int taktDiff = a1;
+    o.taktDiff = a1;
+    if (mittelRoh <= 0)
+        return true;
+    const int produkt = mittelRoh * zyklus;
+    return produkt >= -32768 && produkt <= 32767 && vb::toCInt(produkt / 60.0, &o.mMittel);
+}
 
-    // Time lists.
-    const Zeitliste messzeiten = zeitliste(block, S + 20, 7);
-    const Zeitliste funkzeiten = zeitliste(block, S + 48, 7);
-    const Zeitliste sendezeiten = zeitliste(block, S + 76, 3);
-
-    // Registration.
-    const int r0 = sdu::dez(block, S + 92, 2);
-    int regDiff = sdu::dez(block, S + 94, 2);
-    int r1 = mitR1 ? sdu::dez(block, S + 96, 2) : 0;
-    QString regStart = registrierZeit(block, S + 98, 1, heute);
-    QString regEnd = registrierZeit(block, S + 106, 0, heute);
-    int regRate = sdu::hex(block, S + 114, 2);
-    int regKanal = sdu::hex(block, S + 116, 2);
-    int r2 = sdu::hex(block, S + 118, 2);
-    if (alteFirmware && r2 == 1 && r0 == 0)
+void liesRegistrierung(const QString &block, int S, bool mitR1, const QDate &heute, OfficeInfo &o) {
+    const int r0 = dez(block, S + 92, 2);
+    o.regDiff = dez(block, S + 94, 2);
+    int r1 = mitR1 ? dez(block, S + 96, 2) : 0;
+    o.regStart = registrierZeit(block, S + 98, 1, heute);
+    o.regEnd = registrierZeit(block, S + 106, 0, heute);
+    o.regRate = hex(block, S + 114, 2);
+    o.regKanal = hex(block, S + 116, 2);
+    int r2 = hex(block, S + 118, 2);
+    if (o.alteFirmware && r2 == 1 && r0 == 0)
         r1 = 1;
     if (r0 == 1) {
         r2 = 0;
@@ -250,169 +188,251 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
     }
     if (r1 == 0)
         r2 = 0;
-    int regMode = r0 | (r1 * 2) | (r2 * 4);
+    o.regMode = r0 | (r1 * 2) | (r2 * 4);
+}
+
+}  // namespace
+
+OfficeInfoGelesen liesOfficeInfo(const QString &block, const QDate &heute) {
+    OfficeInfoGelesen g;
+    if (block.size() != 274) {
+        g.lesart = Lesart::Uebergangen;
+        return g;
+    }
+    OfficeInfo &o = g.info;
+    const QString firmware = block.mid(14, 6);
+    o.software = block.mid(8, 6) + QLatin1Char(':') + firmware;
+    const QString fw =
+        (firmware.left(2) == QLatin1String("99") ? QStringLiteral("19") : QStringLiteral("20")) +
+        firmware;
+    const QString fw19991101 = QStringLiteral("19991101");
+    const bool mitR1 = fw > fw19991101;
+    o.alteFirmware = fw < fw19991101;
+    const bool mitDualix = fw > QLatin1String("20010427");
+    const int W = fw > QLatin1String("20011205") ? 16 : 14;
+    const int S = 133 + W;
+
+    if (!seriennummer(block, &o.serial))
+        return g;
+    for (int k = 0; k < 4; ++k) {
+        o.ziele[k] = nummer(block, 21 + W * k, true);
+        o.mobile[k] = nummer(block, 85 + W * k, false);
+    }
+    o.senden2 = o.ziele[2].zaehler < 16;
+    o.senden3 = o.ziele[3].zaehler < 16;
+    if (!liesEinstellungen(block, S, mitDualix, o))
+        return g;
+    o.messzeiten = zeitliste(block, S + 20, 7);
+    o.funkzeiten = zeitliste(block, S + 48, 7);
+    o.sendezeiten = zeitliste(block, S + 76, 3);
+    liesRegistrierung(block, S, mitR1, heute, o);
 
     // Battery change: two-digit years 00-29 are 2000-2029.
-    const int jj = sdu::dez(block, S + 124, 2);
-    const QDate battNew = vb::DateSerial(jj <= 29 ? 2000 + jj : 1900 + jj,
-                                         sdu::dez(block, S + 122, 2), sdu::dez(block, S + 120, 2));
+    const int jj = dez(block, S + 124, 2);
+    o.battNew = vb::DateSerial(jj <= 29 ? 2000 + jj : 1900 + jj, dez(block, S + 122, 2),
+                               dez(block, S + 120, 2));
+    g.lesart = Lesart::Gelesen;
+    return g;
+}
 
-    // Storing.
-    DbTransaktion tr(dbMain());
-    auto fehler = [&]() {
-        tr.rollback();
-        Zeige_Meldung(meldung::DatenbankZugriff, einschub);
+void passeRegistrierungAn(OfficeInfo &o, int regModeAlt, const QDate &heute) {
+    if (o.regMode > 7) {
+        o.regRate = 1;
+        o.regMode = 0;
+        o.regDiff = 0;
+        o.regKanal = 1;
+        o.regStart = datumText(heute);
+        o.regEnd = datumText(heute);
+    }
+    if (o.alteFirmware) {
+        o.regMode = (regModeAlt & 0xFA) | o.regMode;
+        if (!(o.regMode & 0x02))
+            o.regMode &= ~0x04;
+    }
+}
+
+}  // namespace sdu
+
+namespace {
+
+using sdu::OfficeInfo;
+using sdu::Zeitliste;
+
+QVariant flag(bool b) {
+    return b ? -1 : 0;
+}
+
+// The columns of the programming record and their values.
+struct Spalten {
+    QStringList namen;
+    QVariantList werte;
+    void setze(const char *spalte, const QVariant &wert) {
+        namen << QLatin1String(spalte);
+        werte << wert;
+    }
+};
+
+void setzeZeiten(Spalten &s, const OfficeInfo &o) {
+    const QVariant keineZeit(QMetaType::fromType<QString>());
+    auto zeit = [&](const Zeitliste &l, int i) {
+        const qint64 w = l.werte[size_t(i)];
+        return w == sdu::kLeereZeit ? keineZeit : QVariant(zeitText(w));
     };
-    if (!tr.ok())
-        return fehler();
+    s.setze("MZeiten", o.messzeiten.anzahl);
+    s.setze("MZeit1", zeit(o.messzeiten, 0));
+    s.setze("MZeit2", zeit(o.messzeiten, 1));
+    s.setze("MZeit3", zeit(o.messzeiten, 2));
+    s.setze("MZeit4", zeit(o.messzeiten, 3));
+    s.setze("FZeiten", o.funkzeiten.anzahl);
+    s.setze("FZeit1", zeitText(o.sendezeiten.werte[0]));
+    s.setze("FZeit2", zeit(o.funkzeiten, 0));
+    s.setze("FZeit3", zeit(o.funkzeiten, 1));
+    s.setze("FZeit4", zeit(o.funkzeiten, 2));
+    s.setze("FZeit5", zeit(o.funkzeiten, 3));
+}
 
-    bool ok = true;
-    const qint32 sensorId = Get_SensorID(serial, sender, &ok);
-    if (!ok || sensorId == 0)
-        return fehler();
+Spalten programmierSpalten(const OfficeInfo &o, const QDate &heute) {
+    Spalten s;
+    s.setze("PgmDatum", heute.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 02:01:01"));
+    s.setze("GSM_Service", o.ziele[0].text);
+    s.setze("GSM_Ziel1", o.ziele[1].text);
+    s.setze("GSM_Ziel2", o.ziele[2].text);
+    s.setze("GSM_Ziel3", o.ziele[3].text);
+    s.setze("GSM_bSenden2", flag(o.senden2));
+    s.setze("GSM_bSenden3", flag(o.senden3));
+    s.setze("GSM_Mobil1", o.mobile[0].text);
+    s.setze("GSM_Mobil2", o.mobile[1].text);
+    s.setze("GSM_Mobil3", o.mobile[2].text);
+    s.setze("GSM_Mobil4", o.mobile[3].text);
+    s.setze("GSM_bAllMobil", flag(o.allMobil));
+    s.setze("GSM_bAllOffice", flag(o.allOffice));
+    s.setze("MR1", o.mr1);
+    s.setze("MR2", o.mr2);
+    setzeZeiten(s, o);
+    s.setze("FDiagnose", o.fDiagnose);
+    s.setze("FbWorkDay", flag(o.workDay));
+    s.setze("TaktMode", o.taktMode);
+    s.setze("TaktEin", o.taktEin);
+    s.setze("TaktAus", o.taktAus);
+    s.setze("MMittel", int(o.mMittel));
+    s.setze("TaktDiff", o.taktDiff);
+    s.setze("RegRate", o.regRate);
+    s.setze("RegMode", o.regMode);
+    s.setze("RegDiff", o.regDiff);
+    s.setze("RegKanal", o.regKanal);
+    s.setze("RegStart", o.regStart);
+    s.setze("RegEnd", o.regEnd);
+    s.setze("DX_bIsDefB", flag(o.dxIsDefB));
+    if (bDBHat_bIsNA)
+        s.setze("bIsNA", flag(o.isNA));
+    if (bDBHat_bIsSMSSpare)
+        s.setze("bIsSMSSpare", flag(o.smsSpare));
+    return s;
+}
 
-    QSqlQuery sens(dbMain());
-    sens.prepare(QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?"));
-    sens.addBindValue(cpu + QLatin1Char(':') + firmware);
-    sens.addBindValue(datumText(battNew));
-    sens.addBindValue(sensorId);
-    if (!sens.exec())
-        return fehler();
-
-    // The programming record.
+// The programming record: edited in place, or added when the sensor has none.
+bool speichereProgrammierung(OfficeInfo o, qint32 sensorId, const QDate &heute) {
     QSqlQuery pgm(dbMain());
-    pgm.prepare(
-        QStringLiteral("SELECT ID, RegMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"));
-    pgm.addBindValue(sensorId);
-    if (!pgm.exec())
-        return fehler();
+    if (!decoding::sql(
+            pgm,
+            QStringLiteral("SELECT ID, RegMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"),
+            {sensorId}))
+        return false;
     const bool vorhanden = pgm.next();
     const QVariant pgmId = vorhanden ? pgm.value(0) : QVariant();
     const int regModeAlt = vorhanden ? int(vb::Val(NullToStr(pgm.value(1)).toString())) : 0;
     pgm.finish();
 
-    if (regMode > 7) {
-        regRate = 1;
-        regMode = 0;
-        regDiff = 0;
-        regKanal = 1;
-        regStart = datumText(heute);
-        regEnd = datumText(heute);
-    }
-    if (alteFirmware) {
-        regMode = (regModeAlt & 0xFA) | regMode;
-        if (!(regMode & 0x02))
-            regMode &= ~0x04;
-    }
-
-    const QVariant keineZeit(QMetaType::fromType<QString>());
-    auto zeitOderNull = [&](const Zeitliste &l, int i) {
-        return l.werte[size_t(i)] == kLeereZeit ? keineZeit
-                                                : QVariant(zeitText(l.werte[size_t(i)]));
-    };
-
-    QStringList spalten;
-    QVariantList werte;
-    auto setze = [&](const char *spalte, const QVariant &wert) {
-        spalten << QLatin1String(spalte);
-        werte << wert;
-    };
-    setze("PgmDatum", heute.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 02:01:01"));
-    setze("GSM_Service", ziele[0].text);
-    setze("GSM_Ziel1", ziele[1].text);
-    setze("GSM_Ziel2", ziele[2].text);
-    setze("GSM_Ziel3", ziele[3].text);
-    setze("GSM_bSenden2", flag(senden2));
-    setze("GSM_bSenden3", flag(senden3));
-    setze("GSM_Mobil1", mobile[0].text);
-    setze("GSM_Mobil2", mobile[1].text);
-    setze("GSM_Mobil3", mobile[2].text);
-    setze("GSM_Mobil4", mobile[3].text);
-    setze("GSM_bAllMobil", flag(allMobil));
-    setze("GSM_bAllOffice", flag(allOffice));
-    setze("MR1", mr1);
-    setze("MR2", mr2);
-    setze("MZeiten", messzeiten.anzahl);
-    setze("MZeit1", zeitOderNull(messzeiten, 0));
-    setze("MZeit2", zeitOderNull(messzeiten, 1));
-    setze("MZeit3", zeitOderNull(messzeiten, 2));
-    setze("MZeit4", zeitOderNull(messzeiten, 3));
-    setze("FZeiten", funkzeiten.anzahl);
-    setze("FZeit1", zeitText(sendezeiten.werte[0]));
-    setze("FZeit2", zeitOderNull(funkzeiten, 0));
-    setze("FZeit3", zeitOderNull(funkzeiten, 1));
-    setze("FZeit4", zeitOderNull(funkzeiten, 2));
-    setze("FZeit5", zeitOderNull(funkzeiten, 3));
-    setze("FDiagnose", fDiagnose);
-    setze("FbWorkDay", flag(workDay));
-    setze("TaktMode", taktMode);
-    setze("TaktEin", taktEin);
-    setze("TaktAus", taktAus);
-    setze("MMittel", int(mMittel));
-    setze("TaktDiff", taktDiff);
-    setze("RegRate", regRate);
-    setze("RegMode", regMode);
-    setze("RegDiff", regDiff);
-    setze("RegKanal", regKanal);
-    setze("RegStart", regStart);
-    setze("RegEnd", regEnd);
-    setze("DX_bIsDefB", flag(dxIsDefB));
-    if (bDBHat_bIsNA)
-        setze("bIsNA", flag(isNA));
-    if (bDBHat_bIsSMSSpare)
-        setze("bIsSMSSpare", flag(smsSpare));
-
-    QSqlQuery schreibe(dbMain());
+    sdu::passeRegistrierungAn(o, regModeAlt, heute);
+    Spalten s = programmierSpalten(o, heute);
+    QString sql;
     if (vorhanden) {
-        QStringList zuweisungen;
-        for (const QString &s : std::as_const(spalten))
-            zuweisungen << s + QStringLiteral(" = ?");
-        schreibe.prepare(QStringLiteral("UPDATE VL_PGM SET ") +
-                         zuweisungen.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ID = ?"));
-        werte << pgmId;
+        sql = QStringLiteral("UPDATE VL_PGM SET ") + s.namen.join(QStringLiteral(" = ?, ")) +
+              QStringLiteral(" = ? WHERE ID = ?");
+        s.werte << pgmId;
     } else {
-        spalten.prepend(QStringLiteral("VL_ID"));
-        werte.prepend(sensorId);
-        schreibe.prepare(
-            QStringLiteral("INSERT INTO VL_PGM (") + spalten.join(QStringLiteral(", ")) +
-            QStringLiteral(") VALUES (") +
-            QStringList(spalten.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-            QLatin1Char(')'));
+        s.namen.prepend(QStringLiteral("VL_ID"));
+        s.werte.prepend(sensorId);
+        sql = QStringLiteral("INSERT INTO VL_PGM (") + s.namen.join(QStringLiteral(", ")) +
+              QStringLiteral(") VALUES (") +
+              QStringList(s.namen.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+              QLatin1Char(')');
     }
-    for (const QVariant &w : std::as_const(werte))
-        schreibe.addBindValue(w);
-    if (!schreibe.exec())
-        return fehler();
+    QSqlQuery schreibe(dbMain());
+    return decoding::sql(schreibe, sql, s.werte);
+}
 
-    // Add-on flags: a sensor with the add-on is not doubled.
-    QSqlQuery dx(dbMain());
-    dx.prepare(QStringLiteral("SELECT VD FROM Sensoren WHERE ID = ?"));
-    dx.addBindValue(sensorId);
-    if (!dx.exec())
-        return fehler();
+// What the add-on flags leave in the caches once the block is stored.
+struct Zusatz {
     bool sensorDa = false;
     bool vd = false;
+};
+
+// Add-on flags: a sensor with the add-on is not doubled.
+bool speichereZusatz(qint32 sensorId, bool dualix, Zusatz *z) {
+    QSqlQuery dx(dbMain());
+    if (!decoding::sql(dx, QStringLiteral("SELECT VD FROM Sensoren WHERE ID = ?"), {sensorId}))
+        return false;
     if (dx.next()) {
-        sensorDa = true;
-        vd = !dualix && dx.value(0).toInt() != 0;
+        z->sensorDa = true;
+        z->vd = !dualix && dx.value(0).toInt() != 0;
     }
     dx.finish();
-    if (sensorDa) {
-        QSqlQuery upd(dbMain());
-        upd.prepare(dualix ? QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?")
-                           : QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"));
-        upd.addBindValue(sensorId);
-        if (!upd.exec())
-            return fehler();
+    if (!z->sensorDa)
+        return true;
+    QSqlQuery upd(dbMain());
+    return decoding::sql(upd,
+                         dualix ? QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?")
+                                : QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"),
+                         {sensorId});
+}
+
+// Stores the block in one transaction; false when nothing of it stays.
+bool speichere(const OfficeInfo &o, const QString &sender, const QDate &heute, Zusatz *z) {
+    DbTransaktion tr(dbMain());
+    if (!tr.ok())
+        return false;
+    bool ok = true;
+    const qint32 sensorId = Get_SensorID(o.serial, sender, &ok);
+    QSqlQuery sens(dbMain());
+    if (ok && sensorId != 0 &&
+        decoding::sql(sens,
+                      QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?"),
+                      {o.software, datumText(o.battNew), sensorId}) &&
+        speichereProgrammierung(o, sensorId, heute) && speichereZusatz(sensorId, o.dualix, z) &&
+        tr.commit())
+        return true;
+    tr.rollback();
+    return false;
+}
+
+}  // namespace
+
+void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
+    QString sender;
+    QString block;
+    if (!sdu::teile(sSDU, &sender, &block))
+        return;
+    const QDate heute = platform::today();
+    const sdu::OfficeInfoGelesen gelesen = sdu::liesOfficeInfo(block, heute);
+    if (gelesen.lesart == sdu::Lesart::Uebergangen)
+        return;
+    const QString einschub = sdu::meldungsEinschub(block, sender);
+    if (gelesen.lesart != sdu::Lesart::Gelesen) {
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
+        return;
     }
+    const OfficeInfo &o = gelesen.info;
 
-    if (!tr.commit())
-        return fehler();
-
+    Zusatz z;
+    if (!speichere(o, sender, heute, &z)) {
+        Zeige_Meldung(meldung::DatenbankZugriff, einschub);
+        return;
+    }
     // The caches follow the table once it is written.
-    if (sensorDa) {
-        bSensorDualix.set(serial, dualix);
-        bSensorVD.set(serial, vd);
+    if (z.sensorDa) {
+        bSensorDualix.set(o.serial, o.dualix);
+        bSensorVD.set(o.serial, z.vd);
     }
     if (MainServices *ms = mainServices())
         if (!ms->isGridEditActive())

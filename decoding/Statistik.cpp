@@ -13,24 +13,25 @@
 //
 // Mode byte: the whole byte is the clocking mode (TaktModus, Sensoren.Modus),
 // bit 3 mains, bits 6/5/4 the registration state.
+#include "decoding/Bloecke.h"
 #include "decoding/Dekodiere.h"
 
 #include <QMetaType>
 #include <QSqlQuery>
 #include <QVariant>
-#include <QtDebug>
 
-#include <cmath>
 #include <limits>
-#include <optional>
 
 #include "calibration/KonsFak.h"
+#include "decoding/DecodingLog.h"
 #include "platform/Clock.h"
 #include "platform/Vb.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Sensoren.h"
+
+namespace sdu {
 
 namespace {
 
@@ -55,8 +56,192 @@ bool belegt(int zeile) {
     return KonsFak_Tab(zeile) != KonsFakLeer;
 }
 
+void liesZaehler(const QString &block, Statistik &s) {
+    s.stIndex = hex(block, 9, 2);
+    s.rstPwr = hex(block, 17, 1);
+    s.rstWd = hex(block, 18, 1);
+    s.rstClk = hex(block, 19, 1);
+    s.rstRam = hex(block, 20, 1);
+    s.pwrFunk = hex(block, 21, 4);
+    s.pwrBase = hex(block, 25, 4);
+    s.pwrMess = hex(block, 29, 4);
+    s.rtc = hex(block, 33, 2);
+    s.dcfKo = hex(block, 35, 1);
+    s.dcfOk = hex(block, 36, 1);
+    s.dcfDiffMax = dez(block, 37, 2);
+    s.dcfDiffMin = dez(block, 39, 2);
+    s.dcfSxsMed = hex(block, 41, 2);
+    s.funkKo = hex(block, 43, 1);
+    s.funkOk = hex(block, 44, 1);
+    s.funkIrMed = hex(block, 45, 2);
+    s.batterieRoh = hexInt16(block, 47);
+    s.temperaturRoh = hex(block, 51, 2);
+    s.modus = hex(block, 53, 2);
+}
+
+}  // namespace
+
+StatistikGelesen liesStatistik(const QString &block, const QDate &heute) {
+    StatistikGelesen g;
+    if (block.size() != 54 || block.mid(10, 6) == QLatin1String("000000")) {
+        g.lesart = Lesart::Uebergangen;
+        return g;
+    }
+    Statistik &s = g.statistik;
+    s.serialText = block.left(6);
+
+    // Date: DDMMYY; years up to 80 are 2000 and later. Statistics carry no
+    // time of day.
+    const int tag = dez(block, 11, 2);
+    const int monat = korrigiereMonat(dez(block, 13, 2), tag, heute);
+    const int jj = dez(block, 15, 2);
+    s.datum = vb::DateSerial(jj <= 80 ? 2000 + jj : 1900 + jj, monat, tag);
+    if (!seriennummer(block, &s.serial) || !s.datum.isValid()) {
+        g.lesart = Lesart::Unlesbar;
+        return g;
+    }
+
+    liesZaehler(block, s);
+    // Sensors above 20000 have no DCF77 receiver.
+    if (s.serial > 20000) {
+        s.dcfOk = 1;
+        s.dcfKo = 1;
+        s.dcfDiffMax = 56;
+        s.dcfDiffMin = 56;
+    }
+    s.netz = (s.modus & 0x08) ? -1 : 0;
+    if (s.modus & 0x40)
+        s.regMode += 1;
+    if (s.modus & 0x20)
+        s.regMode += 2;
+    if ((s.modus & 0x30) == 0x30)
+        s.regMode += 4;
+    g.lesart = Lesart::Gelesen;
+    return g;
+}
+
+std::optional<Umrechnung> rechneUm(const Statistik &s, bool kalibriert) {
+    // Battery: a raw value above 4095 is converted; up to 4095 the sensor
+    // sent it converted already. Temperature: always converted. A value
+    // whose constants are missing stays empty.
+    Umrechnung u;
+    if (s.batterieRoh > 4095) {
+        if (kalibriert && belegt(KF_Batterie_Offset) && belegt(KF_Batterie_Faktor)) {
+            qint32 b = 0;
+            if (!skaliere(s.batterieRoh, KonsFak_Tab(KF_Batterie_Offset),
+                          KonsFak_Tab(KF_Batterie_Faktor), &b))
+                return std::nullopt;
+            u.batterie = b;
+        }
+    } else {
+        u.batterie = s.batterieRoh;
+    }
+    if (kalibriert && belegt(KF_Temperatur_Offset) && belegt(KF_Temperatur_Faktor)) {
+        qint32 t = 0;
+        if (!skaliere(qint64(s.temperaturRoh) * 16 + 6400, KonsFak_Tab(KF_Temperatur_Offset),
+                      KonsFak_Tab(KF_Temperatur_Faktor), &t))
+            return std::nullopt;
+        const qint64 zehntelGrad = qint64(t) - 2732;
+        if (!passt32(zehntelGrad))
+            return std::nullopt;
+        u.temperatur = qint32(vb::Fix(double(zehntelGrad) / 5.0)) * 5;
+    }
+    return u;
+}
+
+}  // namespace sdu
+
+namespace {
+
+using sdu::Statistik;
+using sdu::Umrechnung;
+
 QVariant alsFeld(const std::optional<qint32> &v) {
     return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>());
+}
+
+// Reads the sensor's calibration file; the file of serial 1 stands in for a
+// missing one. True when one of them was read.
+bool leseKalibrierung(const Statistik &s) {
+    KonsFakLesen gelesen = Lese_KonsFak(s.serial, sKonsfakPfad, false);
+    if (KonsFak_Status != 0)
+        gelesen = Lese_KonsFak(1, sKonsfakPfad, false);
+    const bool kalibriert = KonsFak_Status == 0;
+    if (!kalibriert)
+        qCWarning(lcDecoding,
+                  "Keine Kalibrierdatei für Sensor %s: Batterie und Temperatur nicht umgerechnet",
+                  qPrintable(s.serialText));
+    else if (gelesen == KonsFakLesen::Unvollstaendig)
+        qCWarning(lcDecoding, "Kalibrierdatei für Sensor %s unvollständig",
+                  qPrintable(s.serialText));
+    return kalibriert;
+}
+
+bool speichereZeile(const Statistik &s, const Umrechnung &u, qint32 sensorId) {
+    QVariantList werte{sensorId, s.datum.toString(QStringLiteral("yyyy-MM-dd")) +
+                                     QStringLiteral(" 00:00:00")};
+    for (int v : {s.rstWd, s.rstPwr, s.rstRam, s.rstClk, s.rtc, s.dcfOk, s.dcfKo, s.dcfDiffMax,
+                  s.dcfDiffMin, s.dcfSxsMed, s.pwrMess, s.pwrFunk, s.pwrBase, s.funkOk, s.funkKo,
+                  s.funkIrMed})
+        werte << v;
+    werte << alsFeld(u.batterie) << alsFeld(u.temperatur) << s.modus << s.netz << s.stIndex;
+    QSqlQuery ins(dbMain());
+    return decoding::sql(
+        ins,
+        QStringLiteral("INSERT INTO SensorStat (Sensor_ID, Datum, RST_WD, RST_PWR, RST_RAM, "
+                       "RST_CLK, RTC, DCF_OK, DCF_KO, DCF_DiffMax, DCF_DiffMin, DCF_SxsMed, "
+                       "PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, Funk_KO, Funk_IRMed, Batterie, "
+                       "Temperatur, TaktModus, Netz, STIndex) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?)"),
+        werte);
+}
+
+// The sensor's mode byte; a Modus without value stays so.
+bool speichereModus(qint32 sensorId, int modus) {
+    QSqlQuery q(dbMain());
+    if (!decoding::sql(q, QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"), {sensorId}))
+        return false;
+    const bool anders = q.next() && !q.value(0).isNull() && q.value(0).toInt() != modus;
+    q.finish();
+    if (!anders)
+        return true;
+    QSqlQuery upd(dbMain());
+    return decoding::sql(upd, QStringLiteral("UPDATE Sensoren SET Modus = ? WHERE ID = ?"),
+                         {modus, sensorId});
+}
+
+// Registration state in the programming record (added when missing).
+bool speichereRegMode(qint32 sensorId, int regMode) {
+    QSqlQuery pgm(dbMain());
+    if (!decoding::sql(pgm,
+                       QStringLiteral("SELECT ID FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"),
+                       {sensorId}))
+        return false;
+    const bool vorhanden = pgm.next();
+    const QVariant pgmId = vorhanden ? pgm.value(0) : QVariant();
+    pgm.finish();
+    QSqlQuery schreibe(dbMain());
+    if (vorhanden)
+        return decoding::sql(schreibe, QStringLiteral("UPDATE VL_PGM SET RegMode = ? WHERE ID = ?"),
+                             {regMode, pgmId});
+    return decoding::sql(schreibe,
+                         QStringLiteral("INSERT INTO VL_PGM (VL_ID, RegMode) VALUES (?, ?)"),
+                         {sensorId, regMode});
+}
+
+// Stores the block in one transaction; false when nothing of it stays.
+bool speichere(const Statistik &s, const Umrechnung &u, const QString &sender) {
+    DbTransaktion tr(dbMain());
+    if (!tr.ok())
+        return false;
+    bool ok = true;
+    const qint32 sensorId = Get_SensorID(s.serial, sender, &ok);
+    if (ok && sensorId != 0 && speichereZeile(s, u, sensorId) &&
+        speichereModus(sensorId, s.modus) && speichereRegMode(sensorId, s.regMode) && tr.commit())
+        return true;
+    tr.rollback();
+    return false;
 }
 
 }  // namespace
@@ -66,182 +251,25 @@ void Dekodiere_SDUStatistik(const QString &sSDU) {
     QString block;
     if (!sdu::teile(sSDU, &sender, &block))
         return;
-    if (block.size() != 54)
+    const sdu::StatistikGelesen gelesen = sdu::liesStatistik(block, platform::today());
+    if (gelesen.lesart == sdu::Lesart::Uebergangen)
         return;
-    if (block.mid(10, 6) == QLatin1String("000000"))
-        return;
-
-    const QString serialText = block.left(6);
     const QString einschub = sdu::meldungsEinschub(block, sender);
+    if (gelesen.lesart != sdu::Lesart::Gelesen) {
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
+        return;
+    }
+    const Statistik &s = gelesen.statistik;
 
-    // Date: DDMMYY; years up to 80 are 2000 and later. Statistics carry no
-    // time of day.
-    const int tag = sdu::dez(block, 11, 2);
-    const int monat = sdu::korrigiereMonat(sdu::dez(block, 13, 2), tag, platform::today());
-    const int jj = sdu::dez(block, 15, 2);
-    const int jahr = jj <= 80 ? 2000 + jj : 1900 + jj;
-    const QDate datum = vb::DateSerial(jahr, monat, tag);
-
-    qint32 serial = 0;
-    if (!sdu::seriennummer(block, &serial) || !datum.isValid()) {
+    const bool kalibriert = leseKalibrierung(s);
+    const std::optional<Umrechnung> u = sdu::rechneUm(s, kalibriert);
+    if (!u) {
         Zeige_Meldung(meldung::SmsUngueltig, einschub);
         return;
     }
 
-    const int stIndex = sdu::hex(block, 9, 2);
-    const int rstPwr = sdu::hex(block, 17, 1);
-    const int rstWd = sdu::hex(block, 18, 1);
-    const int rstClk = sdu::hex(block, 19, 1);
-    const int rstRam = sdu::hex(block, 20, 1);
-    const int pwrFunk = sdu::hex(block, 21, 4);
-    const int pwrBase = sdu::hex(block, 25, 4);
-    const int pwrMess = sdu::hex(block, 29, 4);
-    const int rtc = sdu::hex(block, 33, 2);
-    int dcfKo = sdu::hex(block, 35, 1);
-    int dcfOk = sdu::hex(block, 36, 1);
-    int dcfDiffMax = sdu::dez(block, 37, 2);
-    int dcfDiffMin = sdu::dez(block, 39, 2);
-    const int dcfSxsMed = sdu::hex(block, 41, 2);
-    const int funkKo = sdu::hex(block, 43, 1);
-    const int funkOk = sdu::hex(block, 44, 1);
-    const int funkIrMed = sdu::hex(block, 45, 2);
-    const qint16 batterieRoh = sdu::hexInt16(block, 47);
-    const int temperaturRoh = sdu::hex(block, 51, 2);
-    const int modus = sdu::hex(block, 53, 2);
-
-    // Sensors above 20000 have no DCF77 receiver.
-    if (serial > 20000) {
-        dcfOk = 1;
-        dcfKo = 1;
-        dcfDiffMax = 56;
-        dcfDiffMin = 56;
-    }
-
-    const int netz = (modus & 0x08) ? -1 : 0;
-    int regMode = 0;
-    if (modus & 0x40)
-        regMode += 1;
-    if (modus & 0x20)
-        regMode += 2;
-    if ((modus & 0x30) == 0x30)
-        regMode += 4;
-
-    // Calibration: the file of serial 1 stands in for a missing one.
-    KonsFakLesen gelesen = Lese_KonsFak(serial, sKonsfakPfad, false);
-    if (KonsFak_Status != 0)
-        gelesen = Lese_KonsFak(1, sKonsfakPfad, false);
-    const bool kalibriert = KonsFak_Status == 0;
-    if (!kalibriert)
-        qWarning("Keine Kalibrierdatei für Sensor %s: Batterie und Temperatur nicht umgerechnet",
-                 qPrintable(serialText));
-    else if (gelesen == KonsFakLesen::Unvollstaendig)
-        qWarning("Kalibrierdatei für Sensor %s unvollständig", qPrintable(serialText));
-
-    // Battery: a raw value above 4095 is converted; up to 4095 the sensor
-    // sent it converted already. Temperature: always converted. A value
-    // whose constants are missing is stored Null.
-    std::optional<qint32> batterie;
-    bool ok = true;
-    if (batterieRoh > 4095) {
-        if (kalibriert && belegt(KF_Batterie_Offset) && belegt(KF_Batterie_Faktor)) {
-            qint32 b = 0;
-            ok = skaliere(batterieRoh, KonsFak_Tab(KF_Batterie_Offset),
-                          KonsFak_Tab(KF_Batterie_Faktor), &b);
-            batterie = b;
-        }
-    } else {
-        batterie = batterieRoh;
-    }
-    std::optional<qint32> temperatur;
-    if (ok && kalibriert && belegt(KF_Temperatur_Offset) && belegt(KF_Temperatur_Faktor)) {
-        qint32 t = 0;
-        ok = skaliere(qint64(temperaturRoh) * 16 + 6400, KonsFak_Tab(KF_Temperatur_Offset),
-                      KonsFak_Tab(KF_Temperatur_Faktor), &t);
-        const qint64 zehntelGrad = qint64(t) - 2732;
-        ok = ok && passt32(zehntelGrad);
-        temperatur = qint32(vb::Fix(double(zehntelGrad) / 5.0)) * 5;
-    }
-    if (!ok) {
-        Zeige_Meldung(meldung::SmsUngueltig, einschub);
-        return;
-    }
-
-    // Storing.
-    DbTransaktion tr(dbMain());
-    auto fehler = [&]() {
-        tr.rollback();
+    if (!speichere(s, *u, sender))
         Zeige_Meldung(meldung::DatenbankZugriff, einschub);
-    };
-    if (!tr.ok())
-        return fehler();
-
-    const qint32 sensorId = Get_SensorID(serial, sender, &ok);
-    if (!ok || sensorId == 0)
-        return fehler();
-
-    QSqlQuery ins(dbMain());
-    ins.prepare(QStringLiteral(
-        "INSERT INTO SensorStat (Sensor_ID, Datum, RST_WD, RST_PWR, RST_RAM, RST_CLK, RTC, DCF_OK, "
-        "DCF_KO, "
-        "DCF_DiffMax, DCF_DiffMin, DCF_SxsMed, PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, Funk_KO, "
-        "Funk_IRMed, "
-        "Batterie, Temperatur, TaktModus, Netz, STIndex) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    ins.addBindValue(sensorId);
-    ins.addBindValue(datum.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
-    for (int v : {rstWd, rstPwr, rstRam, rstClk, rtc, dcfOk, dcfKo, dcfDiffMax, dcfDiffMin,
-                  dcfSxsMed, pwrMess, pwrFunk, pwrBase, funkOk, funkKo, funkIrMed})
-        ins.addBindValue(v);
-    ins.addBindValue(alsFeld(batterie));
-    ins.addBindValue(alsFeld(temperatur));
-    ins.addBindValue(modus);
-    ins.addBindValue(netz);
-    ins.addBindValue(stIndex);
-    if (!ins.exec())
-        return fehler();
-
-    // The sensor's mode byte; a Modus without value stays so.
-    QSqlQuery q(dbMain());
-    q.prepare(QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"));
-    q.addBindValue(sensorId);
-    if (!q.exec())
-        return fehler();
-    if (q.next() && !q.value(0).isNull() && q.value(0).toInt() != modus) {
-        q.finish();
-        QSqlQuery upd(dbMain());
-        upd.prepare(QStringLiteral("UPDATE Sensoren SET Modus = ? WHERE ID = ?"));
-        upd.addBindValue(modus);
-        upd.addBindValue(sensorId);
-        if (!upd.exec())
-            return fehler();
-    }
-    q.finish();
-
-    // Registration state in the programming record.
-    QSqlQuery pgm(dbMain());
-    pgm.prepare(QStringLiteral("SELECT ID FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"));
-    pgm.addBindValue(sensorId);
-    if (!pgm.exec())
-        return fehler();
-    QSqlQuery schreibe(dbMain());
-    if (pgm.next()) {
-        const QVariant pgmId = pgm.value(0);
-        pgm.finish();
-        schreibe.prepare(QStringLiteral("UPDATE VL_PGM SET RegMode = ? WHERE ID = ?"));
-        schreibe.addBindValue(regMode);
-        schreibe.addBindValue(pgmId);
-    } else {
-        pgm.finish();
-        schreibe.prepare(QStringLiteral("INSERT INTO VL_PGM (VL_ID, RegMode) VALUES (?, ?)"));
-        schreibe.addBindValue(sensorId);
-        schreibe.addBindValue(regMode);
-    }
-    if (!schreibe.exec())
-        return fehler();
-
-    if (!tr.commit())
-        return fehler();
-
-    if (!kalibriert)
-        Zeige_Meldung(meldung::KeineVlkfDatei, serialText);
+    else if (!kalibriert)
+        Zeige_Meldung(meldung::KeineVlkfDatei, s.serialText);
 }
