@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "decoding/DecodingLog.h"
 #include "decoding/LKS.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/Ui.h"
@@ -28,10 +29,14 @@ QRect rechteck(int links, int oben, int breite, int hoehe) {
                  platform::twipsToPixels(breite), platform::twipsToPixels(hoehe));
 }
 
-QSqlQuery abfrage(const QString &sql, const QVariantList &werte) {
+// Runs a query of the dialog; a failure is logged and leaves the query
+// without rows (a list stays empty).
+QSqlQuery abfrage(const QString &sql, const QVariantList &werte, bool *ok = nullptr) {
     QSqlQuery q(dbMain());
     q.setForwardOnly(true);
-    SqlAusfuehren(q, sql, werte);
+    const bool gut = SqlAusfuehren(q, sql, werte);
+    if (ok)
+        *ok = gut;
     return q;
 }
 
@@ -193,26 +198,24 @@ void Dlg_LKS::btnOK_Click() {
         hinweis(QStringLiteral("Eine LKS-Station kann sich nicht selbst überwachen."));
         return;
     }
+    bool ok = false;
     QSqlQuery vorhanden = abfrage(
         QStringLiteral("SELECT count(*) FROM MP_Watchdog WHERE MP_ID = ? AND MPWATCH_ID = ?"),
-        {station, punkt});
-    if (vorhanden.next() && vorhanden.value(0).toInt() > 0) {
+        {station, punkt}, &ok);
+    if (ok && vorhanden.next() && vorhanden.value(0).toInt() > 0) {
         hinweis(QStringLiteral("Dieser Messpunkt wird von der LKS-Station schon überwacht."));
         return;
     }
     vorhanden.finish();
 
     QSqlQuery einf(dbMain());
-    bool ok =
-        einf.prepare(QStringLiteral("INSERT INTO MP_Watchdog (MP_ID, MPWATCH_ID) VALUES (?, ?)"));
-    if (ok) {
-        einf.addBindValue(station);
-        einf.addBindValue(punkt);
-        ok = einf.exec();
-    }
-    if (!ok) {
+    if (!ok || !SqlAusfuehren(einf,
+                              QStringLiteral("INSERT INTO MP_Watchdog (MP_ID, MPWATCH_ID) "
+                                             "VALUES (?, ?)"),
+                              {station, punkt})) {
+        const QSqlError fehler = ok ? einf.lastError() : vorhanden.lastError();
         hinweis(QStringLiteral("Der Watchdog konnte nicht gespeichert werden:\r\n") +
-                einf.lastError().text());
+                fehler.text());
         done(QDialog::Rejected);
         return;
     }

@@ -1,18 +1,17 @@
 #include "decoding/LKS.h"
 
-#include <QFile>
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <QtDebug>
 
+#include "decoding/DecodingLog.h"
 #include "gsm/SmsQueue.h"
 #include "platform/Clock.h"
+#include "platform/Progress.h"
+#include "platform/TextLog.h"
 #include "platform/Waiter.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Grenzwerte.h"
 #include "sitedb/Lookups.h"
@@ -70,11 +69,7 @@ bool markiere(qint32 (&t)[N][2], qint32 id) {
 
 bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {}) {
     q.setForwardOnly(true);
-    if (!SqlAusfuehren(q, sql, werte)) {
-        qWarning().noquote() << "LKS:" << q.lastError().text();
-        return false;
-    }
-    return true;
+    return SqlAusfuehren(q, sql, werte);
 }
 
 // Fills column 0 of `t` with the distinct values of `spalte` of MP_Watchdog,
@@ -113,12 +108,12 @@ QString ansichtSql() {
         .arg(q);
 }
 
+// A failure is logged; the query on the view then fails and ends the analysis.
 void erzeugeAnsicht() {
     QSqlQuery q(dbMain());
-    if (!q.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(schema::quoted(kAbMpMwLastWatch))))
-        qWarning().noquote() << "LKS: drop view:" << q.lastError().text();
-    if (!q.exec(ansichtSql()))
-        qWarning().noquote() << "LKS: create view:" << q.lastError().text();
+    ausfuehren(q, QStringLiteral("DROP VIEW IF EXISTS %1").arg(schema::quoted(kAbMpMwLastWatch)));
+    QSqlQuery neu(dbMain());
+    ausfuehren(neu, ansichtSql());
 }
 
 QString verletzungSql() {
@@ -134,8 +129,7 @@ QString verletzungSql() {
         .arg(schema::quoted(kAbMpMwLastWatch), bedingungen.join(QStringLiteral(" OR ")));
 }
 
-void fensterSchliessen(Dlg_Wait &w) {
-    w.setWindowTitle(QStringLiteral("Corvane"));
+void fensterSchliessen(platform::Progress &w) {
     if (w.isVisible())
         w.hide();
 }
@@ -205,19 +199,16 @@ QString LKS_LogbuchDatei() {
 }
 
 void LKS_Logbuch(const QString &text) {
-    QFile f(LKS_LogbuchDatei());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QString zeile = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
-                          QStringLiteral(" :  ") + text;
-    f.write(zeile.toUtf8() + "\r\n");
+    platform::appendLogLine(LKS_LogbuchDatei(),
+                            platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
+                                QStringLiteral(" :  ") + text);
 }
 
 void LKS_Analyse() {
     LKS_AnalyseAktuell = -1;
     LKS_Logbuch(QStringLiteral("LKS-Analyse"));
 
-    Dlg_Wait &w = dlgWait();
+    platform::Progress &w = platform::progress();
     w.setText(QStringLiteral("LKS Analyse vorbereiten ..."));
     w.setRange(0, 100);
     w.setValue(0);
@@ -255,8 +246,6 @@ void LKS_Analyse() {
 
     w.setValue(50);
     w.setText(QStringLiteral("Watchdog Fehler finden ..."));
-    if (Ist_Hauptfenster_aktiv())
-        w.repaint();
 
     erzeugeAnsicht();
 
@@ -270,8 +259,6 @@ void LKS_Analyse() {
         LKS_Logbuch(QStringLiteral("LKS-Fehler: 0"));
 
     w.setValue(75);
-    if (Ist_Hauptfenster_aktiv())
-        w.repaint();
 
     if (zeilen) {
         qint32 letzteStation = -999999;

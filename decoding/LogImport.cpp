@@ -10,9 +10,9 @@
 
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 
@@ -192,7 +192,7 @@ void Dekodiere_LogDatei(const QString &sLogDatei) {
     if (!f.open(QIODevice::ReadOnly))
         return;
 
-    Dlg_Wait &w = dlgWait();
+    platform::Progress &w = platform::progress();
     w.setText(QStringLiteral("Messwerte in Datenbank einordnen ..."));
     sanduhr(true);
     w.setRange(0, int(f.size() / 10));
@@ -230,7 +230,6 @@ void Dekodiere_LogDatei(const QString &sLogDatei) {
 
         if (zeilen % 9 == 0) {
             w.setValue(int(zeichen / 10));
-            w.repaint();
             platform::pumpEvents();
         }
     }

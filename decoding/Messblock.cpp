@@ -207,7 +207,7 @@ bool speichereRohwert(const Messung &m, const Messwerte &w, qint32 sensorId, int
     const QVariant leer(QMetaType::fromType<double>());
     auto wert = [&](double v) { return ohneMikro ? leer : QVariant(v); };
     QSqlQuery ins(dbMain());
-    return decoding::sql(
+    return SqlAusfuehren(
         ins,
         QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
                        "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
@@ -230,14 +230,14 @@ bool speicherePunktwerte(const Messung &m, qint32 sensorId, int flags) {
 // whether the column was changed.
 bool speichereNetz(qint32 sensorId, bool netz, bool *geaendert) {
     QSqlQuery sel(dbMain());
-    if (!decoding::sql(sel, QStringLiteral("SELECT Netz FROM Sensoren WHERE ID = ?"), {sensorId}))
+    if (!SqlAusfuehren(sel, QStringLiteral("SELECT Netz FROM Sensoren WHERE ID = ?"), {sensorId}))
         return false;
     const bool anders = sel.next() && !sel.value(0).isNull() && (sel.value(0).toInt() != 0) != netz;
     sel.finish();
     if (!anders)
         return true;
     QSqlQuery upd(dbMain());
-    if (!decoding::sql(upd, QStringLiteral("UPDATE Sensoren SET Netz = ? WHERE ID = ?"),
+    if (!SqlAusfuehren(upd, QStringLiteral("UPDATE Sensoren SET Netz = ? WHERE ID = ?"),
                        {netz ? -1 : 0, sensorId}))
         return false;
     *geaendert = true;

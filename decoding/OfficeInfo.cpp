@@ -333,7 +333,7 @@ Spalten programmierSpalten(const OfficeInfo &o, const QDate &heute) {
 // The programming record: edited in place, or added when the sensor has none.
 bool speichereProgrammierung(OfficeInfo o, qint32 sensorId, const QDate &heute) {
     QSqlQuery pgm(dbMain());
-    if (!decoding::sql(
+    if (!SqlAusfuehren(
             pgm,
             QStringLiteral("SELECT ID, RegMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"),
             {sensorId}))
@@ -359,7 +359,7 @@ bool speichereProgrammierung(OfficeInfo o, qint32 sensorId, const QDate &heute) 
               QLatin1Char(')');
     }
     QSqlQuery schreibe(dbMain());
-    return decoding::sql(schreibe, sql, s.werte);
+    return SqlAusfuehren(schreibe, sql, s.werte);
 }
 
 // What the add-on flags leave in the caches once the block is stored.
@@ -371,7 +371,7 @@ struct Zusatz {
 // Add-on flags: a sensor with the add-on is not doubled.
 bool speichereZusatz(qint32 sensorId, bool dualix, Zusatz *z) {
     QSqlQuery dx(dbMain());
-    if (!decoding::sql(dx, QStringLiteral("SELECT VD FROM Sensoren WHERE ID = ?"), {sensorId}))
+    if (!SqlAusfuehren(dx, QStringLiteral("SELECT VD FROM Sensoren WHERE ID = ?"), {sensorId}))
         return false;
     if (dx.next()) {
         z->sensorDa = true;
@@ -381,7 +381,7 @@ bool speichereZusatz(qint32 sensorId, bool dualix, Zusatz *z) {
     if (!z->sensorDa)
         return true;
     QSqlQuery upd(dbMain());
-    return decoding::sql(upd,
+    return SqlAusfuehren(upd,
                          dualix ? QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?")
                                 : QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"),
                          {sensorId});
@@ -396,7 +396,7 @@ bool speichere(const OfficeInfo &o, const QString &sender, const QDate &heute, Z
     const qint32 sensorId = Get_SensorID(o.serial, sender, &ok);
     QSqlQuery sens(dbMain());
     if (ok && sensorId != 0 &&
-        decoding::sql(sens,
+        SqlAusfuehren(sens,
                       QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?"),
                       {o.software, datumText(o.battNew), sensorId}) &&
         speichereProgrammierung(o, sensorId, heute) && speichereZusatz(sensorId, o.dualix, z) &&

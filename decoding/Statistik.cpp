@@ -186,7 +186,7 @@ bool speichereZeile(const Statistik &s, const Umrechnung &u, qint32 sensorId) {
         werte << v;
     werte << alsFeld(u.batterie) << alsFeld(u.temperatur) << s.modus << s.netz << s.stIndex;
     QSqlQuery ins(dbMain());
-    return decoding::sql(
+    return SqlAusfuehren(
         ins,
         QStringLiteral("INSERT INTO SensorStat (Sensor_ID, Datum, RST_WD, RST_PWR, RST_RAM, "
                        "RST_CLK, RTC, DCF_OK, DCF_KO, DCF_DiffMax, DCF_DiffMin, DCF_SxsMed, "
@@ -200,21 +200,21 @@ bool speichereZeile(const Statistik &s, const Umrechnung &u, qint32 sensorId) {
 // The sensor's mode byte; a Modus without value stays so.
 bool speichereModus(qint32 sensorId, int modus) {
     QSqlQuery q(dbMain());
-    if (!decoding::sql(q, QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"), {sensorId}))
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"), {sensorId}))
         return false;
     const bool anders = q.next() && !q.value(0).isNull() && q.value(0).toInt() != modus;
     q.finish();
     if (!anders)
         return true;
     QSqlQuery upd(dbMain());
-    return decoding::sql(upd, QStringLiteral("UPDATE Sensoren SET Modus = ? WHERE ID = ?"),
+    return SqlAusfuehren(upd, QStringLiteral("UPDATE Sensoren SET Modus = ? WHERE ID = ?"),
                          {modus, sensorId});
 }
 
 // Registration state in the programming record (added when missing).
 bool speichereRegMode(qint32 sensorId, int regMode) {
     QSqlQuery pgm(dbMain());
-    if (!decoding::sql(pgm,
+    if (!SqlAusfuehren(pgm,
                        QStringLiteral("SELECT ID FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"),
                        {sensorId}))
         return false;
@@ -223,9 +223,9 @@ bool speichereRegMode(qint32 sensorId, int regMode) {
     pgm.finish();
     QSqlQuery schreibe(dbMain());
     if (vorhanden)
-        return decoding::sql(schreibe, QStringLiteral("UPDATE VL_PGM SET RegMode = ? WHERE ID = ?"),
+        return SqlAusfuehren(schreibe, QStringLiteral("UPDATE VL_PGM SET RegMode = ? WHERE ID = ?"),
                              {regMode, pgmId});
-    return decoding::sql(schreibe,
+    return SqlAusfuehren(schreibe,
                          QStringLiteral("INSERT INTO VL_PGM (VL_ID, RegMode) VALUES (?, ?)"),
                          {sensorId, regMode});
 }

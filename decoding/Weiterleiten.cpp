@@ -1,12 +1,12 @@
 #include "decoding/Weiterleiten.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStringList>
-#include <QtDebug>
 
+#include "decoding/DecodingLog.h"
 #include "gsm/SmsQueue.h"
 #include "gsm/Weiterleitung.h"
+#include "platform/TextLog.h"
 #include "platform/Vb.h"
 #include "sitedb/Globals.h"
 
@@ -84,13 +84,14 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
         GSM_Weiterleittext(sSerial, sDatum, sTime, iMess1E, iMess1A, iMess2E, iMess2A, iMess1AC,
                            iMess2AC, iMessMikE, iMessMikA, bIsNetz);
 
-    QFile log(sAppPath + QStringLiteral("GSM_Msg.Log"));
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append))
-        log.write((satz + QStringLiteral("\r\n")).toLatin1());
+    // A log that cannot be written is reported by the log writer; the
+    // forwarding goes on.
+    platform::appendLogLine(sAppPath + QStringLiteral("GSM_Msg.Log"), satz);
 
     if (!GSM_SendSMS(satz)) {
-        qWarning("Weiterleitung an %s für Sensor %s nicht in die Sendeliste aufgenommen",
-                 qPrintable(nummer), qPrintable(sSerial));
+        qCWarning(lcDecoding,
+                  "Weiterleitung an %s für Sensor %s nicht in die Sendeliste aufgenommen",
+                  qPrintable(nummer), qPrintable(sSerial));
         return false;
     }
     return true;

@@ -104,7 +104,9 @@ TEST(BloeckeTest, ConversionOfAReading) {
         durchreichendeKonstanten(f.mikroFaktor);
         b.serial = QLatin1String(f.serial);
         const auto w = sdu::konvertiere(sdu::liesMessblock(b.text(), kHeute).messung);
-        ASSERT_TRUE(w.has_value());
+        EXPECT_TRUE(w.has_value());
+        if (!w)
+            continue;
         EXPECT_EQ(w->dc1E, 0x100 * 10);
         EXPECT_EQ(w->dc2A, 0x400 * 10);
         EXPECT_EQ(w->ac1 == 0, f.acAlsBereich);
@@ -173,7 +175,9 @@ TEST(BloeckeTest, BatteryAndTemperatureConversion) {
         SCOPED_TRACE(f.name);
         s.batterieRoh = f.batterie;
         const auto u = sdu::rechneUm(s, f.kalibriert);
-        ASSERT_TRUE(u.has_value());
+        EXPECT_TRUE(u.has_value());
+        if (!u)
+            continue;
         EXPECT_EQ(u->batterie, f.erwartet);
         EXPECT_EQ(u->temperatur.has_value(), f.temperatur);
     }

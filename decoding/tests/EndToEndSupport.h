@@ -6,7 +6,6 @@
 // loop ticking it all.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -16,6 +15,7 @@
 
 #include "SduTestUtil.h"
 #include "decoding/MainLoop.h"
+#include "decoding/tests/WaitUntil.h"
 #include "gsm/DataCall.h"
 #include "gsm/GsmAlphabet.h"
 #include "gsm/tests/DriverTestSupport.h"
@@ -309,11 +309,7 @@ struct Strecke : Anlage {
     // The modem answers what was written and the answer reaches the driver.
     bool antworten() {
         sim.service(0);
-        QDeadlineTimer frist(5000);
-        while (empfangen < sim.bytesSent() && !frist.hasExpired()) {
-            platform::pumpEvents();
-            platform::sleepMs(1);
-        }
+        testsupport::waitUntil([&] { return empfangen >= sim.bytesSent(); }, 5000);
         EXPECT_EQ(empfangen, sim.bytesSent()) << "the modem's answer did not arrive";
         return empfangen == sim.bytesSent();
     }

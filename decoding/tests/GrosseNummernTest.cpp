@@ -34,7 +34,9 @@ TEST_F(GrosseNummernTest, SerialsAndSensorIdsAbove32767) {
 
         const QVariantMap sensor =
             zeile(QStringLiteral("SELECT ID FROM Sensoren WHERE Serial = ?"), {serial});
-        ASSERT_FALSE(sensor.isEmpty());
+        EXPECT_FALSE(sensor.isEmpty());
+        if (sensor.isEmpty())
+            continue;
         EXPECT_GT(sensor.value("ID").toInt(), 40000);
         const QVariantList id{sensor.value("ID")};
         EXPECT_EQ(spalte(QStringLiteral("SELECT count(*) FROM SensorMW WHERE Sensor_ID = ?"), id),

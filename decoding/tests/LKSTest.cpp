@@ -27,7 +27,7 @@ TEST_F(LKSTest, WithoutWatchdogsOnlyTheStartAndTheNoStationLineAreLogged) {
     EXPECT_TRUE(ganzLeer(LKS_Stationen));
     EXPECT_TRUE(ganzLeer(LKS_Watchpunkte));
     EXPECT_EQ(LKS_AnalyseAktuell, -1);
-    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_EQ(dlgWait().windowTitle(), QStringLiteral("Corvane"));
 
     leereLogbuch();
@@ -44,7 +44,7 @@ TEST_F(LKSTest, LogLinesAreWrittenByteForByte) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("07.05.2013 14:24:05 :  LKS-Analyse\r\n"
                                       "07.05.2013 14:24:05 :  \r\n"
-                                      "07.05.2013 14:24:05 :  LKS S\xC3\xBC"
+                                      "07.05.2013 14:24:05 :  LKS S\xFC"
                                       "d, 12 : Watchdog Fehler\r\n"));
 }
 

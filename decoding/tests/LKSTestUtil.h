@@ -18,6 +18,7 @@
 #include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScopedNow.h"
@@ -30,7 +31,7 @@ inline QStringList logbuch() {
     QFile f(LKS_LogbuchDatei());
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringList zeilen = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    QStringList zeilen = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
     if (!zeilen.isEmpty() && zeilen.last().isEmpty())
         zeilen.removeLast();
     return zeilen;
@@ -161,6 +162,7 @@ protected:
     testsupport::TempAppDir app;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices dienste;
+    testsupport::FakeProgress fortschritt;
     FixtureDb db;
     testsupport::ScopedNow jetzt{QDateTime(QDate(2013, 5, 7), QTime(14, 24, 5))};
     qint32 bereich = 0;

@@ -15,9 +15,9 @@
 #include "gsm/GsmState.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/SimModem.h"
 #include "testsupport/TempAppDir.h"
@@ -61,9 +61,6 @@ protected:
         GSM_LoadQueues();
         ASSERT_EQ(GSM_RcvQueueCount(), 0);
         setReadLogFileDialogRunner({});
-        // The progress window is made on first use and then asks the main
-        // window for its owner; make it now so that call is not recorded.
-        dlgWait();
         dienste.calls.clear();
     }
     void TearDown() override {
@@ -109,6 +106,7 @@ protected:
     testsupport::TempAppDir app;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices dienste;
+    testsupport::FakeProgress fortschritt;
 };
 
 }  // namespace
@@ -212,7 +210,9 @@ TEST_F(LogImportTest, CommandAsksBeforeReading) {
 
         EXPECT_EQ(vorgabe, sAppPath + QStringLiteral("SMS Receive.txt"));
         if (f.frage) {
-            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_EQ(ui.messages().size(), 1u);
+            if (ui.messages().size() != 1u)
+                continue;
             const UiCall m = ui.messages()[0];
             EXPECT_EQ(m.text, QStringLiteral("Soll die Logdatei: ") + f.eingabe +
                                   QStringLiteral("\r\njetzt eingelesen werden ?"));
@@ -273,32 +273,32 @@ TEST_F(LogImportTest, ProgressWindowHourglassAndTimer) {
     QTimer beobachter;
     QObject::connect(&beobachter, &QTimer::timeout, [&] {
         ++gesehen;
-        hoechsterWert = std::max(hoechsterWert, dlgWait().ProgressBar->value());
-        EXPECT_TRUE(dlgWait().isVisible());
+        hoechsterWert = std::max(hoechsterWert, fortschritt.value());
+        EXPECT_TRUE(fortschritt.isVisible());
     });
     beobachter.start(0);
 
     Dekodiere_LogDatei(pfad);
     beobachter.stop();
 
-    EXPECT_EQ(dlgWait().ProgressBar->maximum(), 5000);
-    EXPECT_EQ(dlgWait().ProgressBar->minimum(), 0);
-    EXPECT_EQ(dlgWait().txtWait->text(), QStringLiteral("Messwerte in Datenbank einordnen ..."));
+    EXPECT_EQ(fortschritt.maximum(), 5000);
+    EXPECT_EQ(fortschritt.minimum(), 0);
+    EXPECT_EQ(fortschritt.text(), QStringLiteral("Messwerte in Datenbank einordnen ..."));
     // Events ran after the opening and after every ninth line (55 times).
     EXPECT_GE(gesehen, 56);
     // The last update: after line 495, 495 * 98 characters.
     EXPECT_EQ(hoechsterWert, 495 * 98 / 10);
-    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_EQ(dienste.calls, (std::vector<QString>{QStringLiteral("setBusyCursor(1)"),
                                                    QStringLiteral("setTimerEnabled(1)"),
                                                    QStringLiteral("setBusyCursor(0)")}));
 }
 
 TEST_F(LogImportTest, AFileThatCannotBeOpenedDoesNothing) {
-    dlgWait().hide();
+    fortschritt.hide();
     Dekodiere_LogDatei(app.filePath(QStringLiteral("fehlt.txt")));
     EXPECT_TRUE(dienste.calls.empty());
-    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
     EXPECT_TRUE(ui.calls.empty());
 }
@@ -345,7 +345,7 @@ TEST_F(LogImportTest, AQueueThatStaysFullStopsTheImportWithACount) {
             pfad + QStringLiteral("\r\nnicht eingelesen."));
     EXPECT_EQ(ui.messages()[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Datenbankverwaltung"));
-    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_TRUE(dienste.called(QStringLiteral("setTimerEnabled(1)")));
 }
 

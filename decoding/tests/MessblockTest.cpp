@@ -285,7 +285,9 @@ TEST_F(MessblockTest, SerialsFrom19999OnHaveNoMicroVoltAndAcValues) {
         const QVariantMap r = zeile(QStringLiteral("SELECT m.* FROM SensorMW m JOIN Sensoren s ON "
                                                    "s.ID = m.Sensor_ID WHERE s.Serial = ?"),
                                     {serial});
-        ASSERT_FALSE(r.isEmpty());
+        EXPECT_FALSE(r.isEmpty());
+        if (r.isEmpty())
+            continue;
         EXPECT_EQ(r.value("DC1E").toDouble(), 40961.0);
         for (const char *c : {"AC1", "AC2", "MikE", "MikA", "MikZ"})
             EXPECT_EQ(!r.value(c).isNull(), f.gespeichert) << c;
@@ -431,7 +433,9 @@ TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox) {
         ui.clear();
         DekodiereSDU_Typ1(sdu(f.block));
         if (f.box) {
-            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_EQ(ui.messages().size(), 1u);
+            if (ui.messages().size() != 1u)
+                continue;
             const testsupport::UiCall c = ui.messages().front();
             EXPECT_EQ(c.text, QStringLiteral("Unvollständige Messwertübertragung.\r\nTelefon: +") +
                                   sender());
@@ -504,17 +508,6 @@ TEST_F(MessblockTest, SerialThatIsNoDecimalNumberIsReported) {
 TEST_F(MessblockTest, BlockThatCannotBeStoredLeavesNothingBehind) {
     // A reading creates its sensor, inserts the reading and a point value and
     // changes the mains state; each refused step undoes the others.
-    const struct {
-        const char *name;
-        const char *trigger;
-        const char *serial;
-    } faelle[] = {
-        {"new sensor", "BEFORE INSERT ON Sensoren", "001234"},
-        {"reading of a new sensor", "BEFORE INSERT ON SensorMW", "001234"},
-        {"reading", "BEFORE INSERT ON SensorMW", "004321"},
-        {"point value", "BEFORE INSERT ON MP_MW", "004321"},
-        {"mains state", "BEFORE UPDATE OF Netz ON Sensoren", "004321"},
-    };
     // Sensor 4321 exists with a point and mains off; sensor 1234 is new.
     ASSERT_TRUE(schreibeKonsFak(4321));
     const qint32 id = db.addSensor(4321, sender());
@@ -522,26 +515,24 @@ TEST_F(MessblockTest, BlockThatCannotBeStoredLeavesNothingBehind) {
     ASSERT_TRUE(Weiterleitung_Schreiben(1, 4321, QStringLiteral("01711234567")));
     ASSERT_TRUE(Weiterleitung_Schreiben(2, 1234, QStringLiteral("01711234567")));
 
-    for (const auto &f : faelle) {
-        SCOPED_TRACE(f.name);
-        ASSERT_TRUE(ausfuehren(
-            QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
-                .arg(QLatin1String(f.trigger))));
-        const QStringList vorher = inhalt();
-        ui.clear();
-        dienste.clear();
-
-        Messblock m = beispiel();
-        m.serial = QLatin1String(f.serial);
-        dekodiere(m);
-
-        EXPECT_EQ(inhalt(), vorher);
-        EXPECT_EQ(meldungen(),
-                  QStringList{Meldung_Bauen(21, einschub(QLatin1String(f.serial))).text});
-        EXPECT_EQ(GSM_SendQueueCount(), 0);
-        EXPECT_TRUE(app.readFile(QStringLiteral("GSM_Msg.Log")).isEmpty());
-        ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER abweisen")));
-    }
+    erwarteNichtsGespeichert(
+        {
+            {"new sensor", "BEFORE INSERT ON Sensoren", "001234"},
+            {"reading of a new sensor", "BEFORE INSERT ON SensorMW", "001234"},
+            {"reading", "BEFORE INSERT ON SensorMW", "004321"},
+            {"point value", "BEFORE INSERT ON MP_MW", "004321"},
+            {"mains state", "BEFORE UPDATE OF Netz ON Sensoren", "004321"},
+        },
+        21,
+        [&](const QString &serial) {
+            Messblock m = beispiel();
+            m.serial = serial;
+            dekodiere(m);
+        },
+        [&] {
+            EXPECT_EQ(GSM_SendQueueCount(), 0);
+            EXPECT_TRUE(app.readFile(QStringLiteral("GSM_Msg.Log")).isEmpty());
+        });
 
     // Without the triggers both readings are stored and forwarded.
     for (const char *serial : {"004321", "001234"}) {

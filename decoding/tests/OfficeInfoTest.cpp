@@ -560,36 +560,25 @@ TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind) {
     db.insert(QStringLiteral("VL_PGM"),
               {{QStringLiteral("VL_ID"), id}, {QStringLiteral("MR1"), 0}});
     bSensorVD.set(4321, true);
-    const struct {
-        const char *name;
-        const char *trigger;
-        const char *serial;
-    } faelle[] = {
-        {"new sensor", "BEFORE INSERT ON Sensoren", "001234"},
-        {"programming record of a new sensor", "BEFORE INSERT ON VL_PGM", "001234"},
-        {"firmware text", "BEFORE UPDATE OF Software ON Sensoren", "004321"},
-        {"programming record", "BEFORE UPDATE ON VL_PGM", "004321"},
-        {"add-on flag", "BEFORE UPDATE OF DX ON Sensoren", "004321"},
-    };
-    for (const auto &f : faelle) {
-        SCOPED_TRACE(f.name);
-        ASSERT_TRUE(ausfuehren(
-            QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
-                .arg(QLatin1String(f.trigger))));
-        const QStringList vorher = inhalt();
-        ui.clear();
-        dienste.clear();
-        OfficeInfoblock b = beispiel();
-        b.serial = QLatin1String(f.serial);
-        dekodiere(b);
-        EXPECT_EQ(inhalt(), vorher);
-        EXPECT_EQ(meldungen(),
-                  QStringList{Meldung_Bauen(23, einschub(QLatin1String(f.serial))).text});
-        EXPECT_FALSE(bSensorDualix(4321));
-        EXPECT_TRUE(bSensorVD(4321));
-        EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 0);
-        ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER abweisen")));
-    }
+    erwarteNichtsGespeichert(
+        {
+            {"new sensor", "BEFORE INSERT ON Sensoren", "001234"},
+            {"programming record of a new sensor", "BEFORE INSERT ON VL_PGM", "001234"},
+            {"firmware text", "BEFORE UPDATE OF Software ON Sensoren", "004321"},
+            {"programming record", "BEFORE UPDATE ON VL_PGM", "004321"},
+            {"add-on flag", "BEFORE UPDATE OF DX ON Sensoren", "004321"},
+        },
+        23,
+        [&](const QString &serial) {
+            OfficeInfoblock b = beispiel();
+            b.serial = serial;
+            dekodiere(b);
+        },
+        [&] {
+            EXPECT_FALSE(bSensorDualix(4321));
+            EXPECT_TRUE(bSensorVD(4321));
+            EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 0);
+        });
 }
 
 }  // namespace

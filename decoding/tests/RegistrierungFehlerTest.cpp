@@ -9,8 +9,6 @@
 
 #include <random>
 
-#include "sitedb/DlgWait.h"
-
 using reggen::Aufzeichnung;
 using reggen::Block;
 
@@ -102,13 +100,15 @@ TEST_F(RegistrierungFehler, FileEndingInsideABlockKeepsTheWholeBlocksBeforeIt) {
         EXPECT_EQ(e.abbruchBlock, 4);
         EXPECT_EQ(e.abbruchAdresse, 0x11800);
         erwarteBloecke(3);
-        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages().size(), 1u);
+        if (ui.messages().size() != 1u)
+            continue;
         const testsupport::UiCall m = ui.messages().front();
         EXPECT_EQ(m.text, meldungstext(QStringLiteral("Unvollständige Datenübertragung !"),
                                        QStringLiteral("Abbruch bei Block 4 (Adresse 011800).")));
         EXPECT_EQ(m.style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         EXPECT_EQ(m.title, QStringLiteral("Dekodiere Registrierung"));
-        EXPECT_FALSE(dlgWait().isVisible());
+        EXPECT_FALSE(fortschritt.isVisible());
         EXPECT_EQ(dienste.calls.back(), QStringLiteral("setBusyCursor(0)"));
     }
 }
@@ -194,7 +194,9 @@ TEST_F(RegistrierungFehler, UnreadableBlockHeaderStopsBeforeTheBlock) {
         EXPECT_EQ(e.bloecke, 2);
         EXPECT_EQ(e.abbruchBlock, 3);
         erwarteBloecke(2);
-        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages().size(), 1u);
+        if (ui.messages().size() != 1u)
+            continue;
         EXPECT_EQ(ui.messages().front().text,
                   meldungstext(QStringLiteral("Fehlerhafte Datenübertragung !"),
                                QStringLiteral("Abbruch bei Block 3 (Adresse 011000).")));
@@ -234,7 +236,9 @@ TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing) {
         EXPECT_EQ(logging(kTabelle), QByteArray("alt"));
         EXPECT_EQ(logging(kMikro), QByteArray("alt"));
         EXPECT_EQ(konsFakFehler.size(), f.reiterFehler);
-        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages().size(), 1u);
+        if (ui.messages().size() != 1u)
+            continue;
         EXPECT_EQ(ui.messages().front().title, QStringLiteral("Datei-Fehler"));
         EXPECT_EQ(
             ui.messages().front().text,
@@ -242,7 +246,7 @@ TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing) {
                 sKonsfakPfad +
                 QStringLiteral("\r\nkeine VLKF-Datei vorhanden.\r\n\r\n"
                                "Kopieren Sie die benötigte Datei in den Konsfak-Ordner !"));
-        EXPECT_FALSE(dlgWait().isVisible());
+        EXPECT_FALSE(fortschritt.isVisible());
     }
 }
 
@@ -266,7 +270,7 @@ TEST_F(RegistrierungTest, CheckValueIsVerifiedForProfileZEB) {
         KundenProfil = QString::fromLatin1(f.profil);
         Aufzeichnung a;
         a.bloecke = {dc1Block(1)};
-        ASSERT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
+        EXPECT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
         EXPECT_EQ(zeilenVon(logging(kTabelle)).value(2),
                   QStringLiteral("14:23:45;%1;;;;").arg(f.dc1));
     }
@@ -275,7 +279,7 @@ TEST_F(RegistrierungTest, CheckValueIsVerifiedForProfileZEB) {
 // Closing the progress window cancels: nothing is written, older files stay.
 TEST_F(RegistrierungFehler, ClosingTheProgressWindowCancels) {
     app.writeFile(QStringLiteral("Logging/") + kTabelle, "alt");
-    QTimer::singleShot(0, [] { dlgWait().close(); });
+    QTimer::singleShot(0, [this] { fortschritt.cancel = true; });
     const RegistrierungErgebnis e = dekodiere(fuenfBloecke());
     EXPECT_EQ(e.status, RegistrierungStatus::Abgebrochen);
     EXPECT_EQ(e.bloecke, 0);
@@ -314,7 +318,7 @@ TEST_F(RegistrierungTest, FileThatCannotBeOpenedWritesNothing) {
         Dekodiere_Registrierung(app.filePath(QStringLiteral("Download/fehlt.txt")));
     EXPECT_EQ(e.status, RegistrierungStatus::DateiFehlt);
     EXPECT_TRUE(ui.messages().empty());
-    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_EQ(dienste.calls.back(), QStringLiteral("setBusyCursor(0)"));
     EXPECT_FALSE(QDir(app.filePath(QStringLiteral("Logging"))).exists());
 }

@@ -6,7 +6,6 @@
 #include <QLocale>
 
 #include "calibration/Kalibrierung.h"
-#include "sitedb/DlgWait.h"
 
 using reggen::Aufzeichnung;
 using reggen::Block;
@@ -55,8 +54,8 @@ TEST_F(RegistrierungTest, WritesValueTableAndBothEvaluationFilesExactly) {
 
     // The progress window was shown with its text and closed again, the
     // pointer switched to waiting and back.
-    EXPECT_EQ(dlgWait().txtWait->text(), QStringLiteral("Dekodiere Registrierung ..."));
-    EXPECT_FALSE(dlgWait().isVisible());
+    EXPECT_EQ(fortschritt.text(), QStringLiteral("Dekodiere Registrierung ..."));
+    EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_TRUE(dienste.called(QStringLiteral("setBusyCursor(1)")));
     EXPECT_EQ(dienste.calls.back(), QStringLiteral("setBusyCursor(0)"));
 }
@@ -148,7 +147,7 @@ TEST_F(RegistrierungTest, IntervalCodesStepTheClockAndTheElapsedSeconds) {
         Aufzeichnung a;
         a.bloecke = {b};
         const RegistrierungErgebnis e = dekodiere(a);
-        ASSERT_EQ(e.status, RegistrierungStatus::Dekodiert);
+        EXPECT_EQ(e.status, RegistrierungStatus::Dekodiert);
         const QString zeit = QStringLiteral("%1%2")
                                  .arg(f.stunde, 2, 10, QLatin1Char('0'))
                                  .arg(f.minute + 1, 2, 10, QLatin1Char('0'));
@@ -161,7 +160,9 @@ TEST_F(RegistrierungTest, IntervalCodesStepTheClockAndTheElapsedSeconds) {
         QStringList sekunden;
         const QStringList auswertung =
             zeilenVon(logging(QStringLiteral("1234_0705_") + zeit + ".log"));
-        ASSERT_GE(auswertung.size(), 6);
+        EXPECT_GE(auswertung.size(), 6);
+        if (auswertung.size() < 6)
+            continue;
         EXPECT_EQ(
             auswertung[5],
             QStringLiteral("%1;2013;5;7;%2;%3").arg(f.intervall).arg(f.stunde).arg(f.minute + 1));
@@ -291,13 +292,13 @@ TEST_F(RegistrierungTest, ChannelValuesAreFormattedByRangeCode) {
         a.bloecke = {b};
         const RegistrierungErgebnis e = dekodiere(a);
         QLocale::setDefault(QLocale::c());
-        ASSERT_EQ(e.status, RegistrierungStatus::Dekodiert);
+        EXPECT_EQ(e.status, RegistrierungStatus::Dekodiert);
         const QStringList tabelle = zeilenVon(logging("Log1234_070513_1424.txt"));
-        ASSERT_EQ(tabelle.size(), 5);
-        EXPECT_EQ(tabelle[4], QString::fromLatin1(f.zeile));
+        EXPECT_EQ(tabelle.size(), 5);
+        EXPECT_EQ(tabelle.value(4), QString::fromLatin1(f.zeile));
         const QStringList auswertung = zeilenVon(logging("1234_0705_1424.log"));
-        ASSERT_EQ(auswertung.size(), 7);
-        EXPECT_EQ(auswertung[6], QString::fromLatin1(f.auswertung));
+        EXPECT_EQ(auswertung.size(), 7);
+        EXPECT_EQ(auswertung.value(6), QString::fromLatin1(f.auswertung));
     }
 }
 
@@ -432,12 +433,12 @@ TEST_F(RegistrierungTest, WalksFromTheFirstIntoTheSecondSegment) {
         EXPECT_EQ(e.bloecke, 3);
         EXPECT_TRUE(ui.messages().empty());
         const QStringList z = zeilenVon(logging("Log1234_070513_1401.txt"));
-        ASSERT_EQ(z.size(), 2 + 1008 + f.proben + 5);
-        EXPECT_EQ(z[2 + 1007], QStringLiteral("14:16:47;1612.8;;;;"));
-        EXPECT_EQ(z[2 + 1008], QStringLiteral("14:30:00;3200.0;;;;"));
-        EXPECT_EQ(z[2 + 1008 + f.proben - 1].section(';', 1, 1),
+        EXPECT_EQ(z.size(), 2 + 1008 + f.proben + 5);
+        EXPECT_EQ(z.value(2 + 1007), QStringLiteral("14:16:47;1612.8;;;;"));
+        EXPECT_EQ(z.value(2 + 1008), QStringLiteral("14:30:00;3200.0;;;;"));
+        EXPECT_EQ(z.value(2 + 1008 + f.proben - 1).section(';', 1, 1),
                   QString::number((2000 + f.proben - 1) * 16 / 10.0, 'f', 1));
-        EXPECT_EQ(z[2 + 1008 + f.proben], QStringLiteral("14:50:00;6400.0;;;;"));
-        EXPECT_EQ(z.last(), QStringLiteral("14:50:04;6406.4;;;;"));
+        EXPECT_EQ(z.value(2 + 1008 + f.proben), QStringLiteral("14:50:00;6400.0;;;;"));
+        EXPECT_EQ(z.value(z.size() - 1), QStringLiteral("14:50:04;6406.4;;;;"));
     }
 }

@@ -15,6 +15,7 @@
 #include "decoding/tests/RegistrierungGenerator.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TempAppDir.h"
@@ -68,6 +69,7 @@ protected:
     testsupport::TempAppDir app;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices dienste;
+    testsupport::FakeProgress fortschritt;
     QStringList konsFakFehler;
 };
 

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "calibration/KonsFak.h"
@@ -23,6 +24,7 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Meldungen.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
@@ -148,6 +150,34 @@ inline QStringList inhalt() {
 
 constexpr const char *kSender = "491711234567";
 
+// A trigger that makes the database refuse one step of storing (for example
+// "BEFORE INSERT ON SensorMW") while it exists.
+class Abweisung {
+public:
+    explicit Abweisung(const char *wann)
+        : m_ok(ausfuehren(
+              QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
+                  .arg(QLatin1String(wann)))) {}
+    ~Abweisung() {
+        if (m_ok)
+            ausfuehren(QStringLiteral("DROP TRIGGER abweisen"));
+    }
+    Abweisung(const Abweisung &) = delete;
+    Abweisung &operator=(const Abweisung &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok;
+};
+
+// One row of a forced-failure table: the step refused and the serial of the
+// block that meets it.
+struct Ablehnung {
+    const char *name;
+    const char *trigger;
+    const char *serial;
+};
+
 class SduTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -179,6 +209,27 @@ protected:
     // The insert of messages 21 and 23 for a block of `serial`.
     static QString einschub(const QString &serial) {
         return serial + QStringLiteral("\rMobil: +") + sender();
+    }
+
+    // For each row: with its step refused, decoding the block of its serial
+    // (`dekodiere(serial)`) leaves the decoder's tables as they were and tells
+    // the user once, with message `meldung`; `danach()` checks the rest.
+    template <typename Dekodiere, typename Danach>
+    void erwarteNichtsGespeichert(std::initializer_list<Ablehnung> faelle, int meldung,
+                                  Dekodiere dekodiere, Danach danach) {
+        for (const Ablehnung &f : faelle) {
+            SCOPED_TRACE(f.name);
+            const Abweisung abweisung(f.trigger);
+            ASSERT_TRUE(abweisung.ok());
+            const QStringList vorher = inhalt();
+            ui.clear();
+            dienste.clear();
+            const QString serial = QLatin1String(f.serial);
+            dekodiere(serial);
+            EXPECT_EQ(inhalt(), vorher);
+            EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(meldung, einschub(serial)).text});
+            danach();
+        }
     }
 
     testsupport::TempAppDir app;

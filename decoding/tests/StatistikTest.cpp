@@ -317,34 +317,23 @@ TEST_F(StatistikTest, BlockThatCannotBeStoredLeavesNothingBehind) {
     ASSERT_TRUE(schreibeKonsFak(4321));
     db.insert(QStringLiteral("VL_PGM"),
               {{QStringLiteral("VL_ID"), id}, {QStringLiteral("RegMode"), 0}});
-    const struct {
-        const char *name;
-        const char *trigger;
-        const char *serial;
-    } faelle[] = {
-        {"new sensor", "BEFORE INSERT ON Sensoren", "001234"},
-        {"statistics row of a new sensor", "BEFORE INSERT ON SensorStat", "001234"},
-        {"programming record of a new sensor", "BEFORE INSERT ON VL_PGM", "001234"},
-        {"statistics row", "BEFORE INSERT ON SensorStat", "004321"},
-        {"sensor mode", "BEFORE UPDATE OF Modus ON Sensoren", "004321"},
-        {"registration state", "BEFORE UPDATE OF RegMode ON VL_PGM", "004321"},
-    };
-    for (const auto &f : faelle) {
-        SCOPED_TRACE(f.name);
-        ASSERT_TRUE(ausfuehren(
-            QStringLiteral("CREATE TRIGGER abweisen %1 BEGIN SELECT RAISE(ABORT, 'nein'); END")
-                .arg(QLatin1String(f.trigger))));
-        const QStringList vorher = inhalt();
-        ui.clear();
-        Statistikblock b;
-        b.serial = QLatin1String(f.serial);
-        b.modus = 0x38;
-        dekodiere(b);
-        EXPECT_EQ(inhalt(), vorher);
-        EXPECT_EQ(meldungen(),
-                  QStringList{Meldung_Bauen(23, einschub(QLatin1String(f.serial))).text});
-        ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER abweisen")));
-    }
+    erwarteNichtsGespeichert(
+        {
+            {"new sensor", "BEFORE INSERT ON Sensoren", "001234"},
+            {"statistics row of a new sensor", "BEFORE INSERT ON SensorStat", "001234"},
+            {"programming record of a new sensor", "BEFORE INSERT ON VL_PGM", "001234"},
+            {"statistics row", "BEFORE INSERT ON SensorStat", "004321"},
+            {"sensor mode", "BEFORE UPDATE OF Modus ON Sensoren", "004321"},
+            {"registration state", "BEFORE UPDATE OF RegMode ON VL_PGM", "004321"},
+        },
+        23,
+        [&](const QString &serial) {
+            Statistikblock b;
+            b.serial = serial;
+            b.modus = 0x38;
+            dekodiere(b);
+        },
+        [] {});
 }
 
 }  // namespace

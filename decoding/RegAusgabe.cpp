@@ -1,0 +1,219 @@
+#include "decoding/RegAusgabe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include "decoding/DecodingLog.h"
+#include "decoding/RegDatei.h"
+#include "platform/Vb.h"
+
+namespace reglog {
+
+namespace {
+
+const QByteArray CRLF("\r\n");
+
+bool ersetzeDatei(const QString &pfad, const QByteArray &inhalt) {
+    QSaveFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(inhalt) != inhalt.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QByteArray zeilen(const QStringList &z) {
+    QByteArray b;
+    for (const QString &s : z)
+        b += s.toLatin1() + CRLF;
+    return b;
+}
+
+}  // namespace
+
+QString zweistellig(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString einfachText(float v, const QString &komma) {
+    if (v == 0.0f)
+        return QStringLiteral("0");
+    QString s = QString::asprintf("%.7G", static_cast<double>(v));
+    s.replace(QLatin1Char('.'), komma);
+    return s;
+}
+
+namespace {
+
+// The value a single-precision number has in its seven-digit decimal form.
+double einfachWert(float v) {
+    return QByteArray::number(static_cast<double>(v), 'G', 7).toDouble();
+}
+
+}  // namespace
+
+QString kanalText(float v, int bereich, bool ac) {
+    switch (bereich) {
+    case 0:
+        // Single precision divided by 100 stays single precision.
+        return vb::Format(einfachWert(v / 100.0f), QStringLiteral("0.0"));
+    case 1:
+        return vb::Format(static_cast<double>(v) / 100000.0,
+                          ac ? QStringLiteral("0.00") : QStringLiteral("0.000"));
+    case 2:
+        return vb::Format(static_cast<double>(v) / 100000.0,
+                          ac ? QStringLiteral("0.0") : QStringLiteral("0.00"));
+    default: return QString();
+    }
+}
+
+namespace {
+
+// The number of a field as this module writes it: an optional "-", digits,
+// optionally `komma` and more digits; anything else (an exponent form) is
+// read by the general reader. False when it is no number.
+bool feldZahl(const QString &komma, const QString &feld, double *wert) {
+    qint64 ziffern = 0;
+    int stellen = 0;     // digits read
+    int nachKomma = -1;  // digits after the separator, -1 before it
+    int i = 0;
+    const bool minus = feld.startsWith(QLatin1Char('-'));
+    if (minus)
+        ++i;
+    for (; i < feld.size(); ++i) {
+        const ushort c = feld.at(i).unicode();
+        if (c >= '0' && c <= '9' && stellen < 15) {
+            ziffern = ziffern * 10 + (c - '0');
+            ++stellen;
+            if (nachKomma >= 0)
+                ++nachKomma;
+        } else if (nachKomma < 0 && feld.mid(i, komma.size()) == komma) {
+            nachKomma = 0;
+            i += komma.size() - 1;
+        } else {
+            // Not the plain form: the general reader decides.
+            QString t = feld;
+            t.replace(komma, QLatin1String("."));
+            bool ok = false;
+            *wert = t.toDouble(&ok);
+            return ok;
+        }
+    }
+    if (stellen == 0)
+        return false;
+    static const double zehner[] = {1.0, 10.0, 100.0, 1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9,  1e10,  1e11, 1e12, 1e13, 1e14, 1e15};
+    // Both numbers are exact, so the quotient is the correctly rounded value.
+    const double w = static_cast<double>(ziffern) / zehner[std::max(0, nachKomma)];
+    *wert = minus ? -w : w;
+    return true;
+}
+
+}  // namespace
+
+bool zurueckGelesen(const QString &komma, const QString &feld, double faktor, qint32 *wert) {
+    double d = 0.0;
+    if (feld.isEmpty() || !feldZahl(komma, feld, &d))
+        return false;
+    return vb::toCLng(d * faktor, wert);
+}
+
+QString serienText(qint32 serial) {
+    return vb::Format(serial, QStringLiteral("0000"));
+}
+
+void Ausgabe::beginne(qint32 serial, const QDateTime &dateiZeit, int kanalFlags, int intervall,
+                      const QString &tabellenPfad, const QString &logging) {
+    m_begonnen = true;
+    m_dateiZeit = dateiZeit;
+    m_tabellenPfad = tabellenPfad;
+    const QString s = serienText(serial);
+    m_tabelle = zeilen({s + QLatin1Char(';') + dateiZeit.toString(QStringLiteral("dd.MM.yyyy")),
+                        QStringLiteral("Time;DC1;AC1;DC2;AC2;Micro")});
+
+    m_auswertungBegonnen = false;
+    m_verstrichen = 0;
+    m_acdc = (kanalFlags & kFlagAC1) != 0;
+    m_mikroAuswertung = (kanalFlags & kFlagMikro) != 0;
+
+    const QString zeit = dateiZeit.toString(QStringLiteral("ddMM_hhmm")) + QStringLiteral(".log");
+    m_auswertungsPfad = QDir(logging).filePath(s + QLatin1Char('_') + zeit);
+    m_mikroPfad = QDir(logging).filePath(s + QLatin1Char('M') + zeit);
+
+    const QString vier = s.right(4);
+    const QString start = QStringLiteral("%1;%2;%3;%4;%5;%6")
+                              .arg(intervall)
+                              .arg(dateiZeit.date().year())
+                              .arg(dateiZeit.date().month())
+                              .arg(dateiZeit.date().day())
+                              .arg(dateiZeit.time().hour())
+                              .arg(dateiZeit.time().minute());
+    QStringList kopf{QStringLiteral(";Umfang;175000"), QStringLiteral(";2 Kanaele"),
+                     QStringLiteral(";DruckKom;Vantrel: ") + vier + QStringLiteral(";;")};
+    if (m_acdc)
+        kopf << QStringLiteral(";Kanal1;AC-Messung") << QStringLiteral(";Kanal2;DC-Messung");
+    else
+        kopf << QStringLiteral(";Kanal1;DC-Messung") << QStringLiteral(";Kanal2;DC-Messung");
+    kopf << start;
+    m_auswertung = zeilen(kopf);
+    m_auswertungOffen = true;
+
+    m_mikro.clear();
+    if (m_mikroAuswertung)
+        m_mikro = zeilen(
+            {QStringLiteral(";Umfang;175000"),
+             QStringLiteral(";DruckKom;Vantrel: ") + vier + QStringLiteral(";Mikrovoltmessung;"),
+             QStringLiteral(";Kanal1;Mikrovolt-Messung"), start});
+}
+
+void Ausgabe::tabellenZeile(const QString &zeile) {
+    m_tabelle += zeile.toLatin1() + CRLF;
+}
+
+void Ausgabe::auswertung(const QDateTime &t0, int intervall, const Auswertungswerte &a) {
+    if (t0 >= m_dateiZeit)
+        m_auswertungBegonnen = true;
+    if (!m_auswertungBegonnen)
+        return;
+    const QString sek = QString::number(m_verstrichen / 2);
+    if (m_auswertungOffen) {
+        const qint32 erster = m_acdc ? a.werte[1] : a.werte[0];
+        const qint32 zweiter = m_acdc ? a.werte[0] : a.werte[2];
+        m_auswertung += (sek + QLatin1Char(';') + QString::number(erster) + QLatin1Char(';') +
+                         QString::number(zweiter))
+                            .toLatin1() +
+                        CRLF;
+        if (m_mikroAuswertung)
+            m_mikro += (sek + QLatin1Char(';') + QString::number(a.werte[4])).toLatin1() + CRLF;
+    }
+    m_verstrichen += intervall;
+}
+
+bool Ausgabe::schreibe(QStringList *dateien) {
+    if (!m_begonnen)
+        return true;
+    bool alle = true;
+    const auto schreibe = [&](const QString &pfad, const QByteArray &inhalt) {
+        if (ersetzeDatei(pfad, inhalt)) {
+            *dateien << pfad;
+        } else {
+            alle = false;
+            qCWarning(lcDecoding, "Registrierung: %s kann nicht geschrieben werden",
+                      qPrintable(pfad));
+        }
+    };
+    schreibe(m_tabellenPfad, m_tabelle);
+    schreibe(m_auswertungsPfad, m_auswertung);
+    if (m_mikroAuswertung)
+        schreibe(m_mikroPfad, m_mikro);
+    else
+        QFile::remove(m_mikroPfad);  // an older one of the same name no longer belongs
+    return alle;
+}
+
+}  // namespace reglog

@@ -1,0 +1,94 @@
+// The decoders' one error path: a database that refuses to store and a text
+// log that cannot be written each reach the user once, and nothing else
+// changes.
+#include "SduTestUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "decoding/LKS.h"
+#include "platform/TextLog.h"
+
+using namespace sdutest;
+using testsupport::Messblock;
+using testsupport::sensorNachricht;
+using testsupport::Statistikblock;
+
+namespace {
+
+class FehlerwegTest : public SduTest {
+protected:
+    void SetUp() override {
+        SduTest::SetUp();
+        // What the program shows the user when a log cannot be written.
+        platform::setLogFailureHandler([this](const QString &pfad, const QString &grund) {
+            logFehler << QFileInfo(pfad).fileName();
+            EXPECT_FALSE(grund.isEmpty());
+        });
+    }
+    void TearDown() override {
+        platform::setLogFailureHandler({});
+        SduTest::TearDown();
+    }
+
+    // Makes the log `name` in the program folder a folder: it cannot be
+    // appended to.
+    void unbeschreibbar(const QString &name) { ASSERT_TRUE(QDir(app.path()).mkdir(name)); }
+
+    QStringList logFehler;
+};
+
+TEST_F(FehlerwegTest, UnwritableForwardLogIsReportedOnceWhileReadingsAreStoredAndForwarded) {
+    db.addSensor(1234, sender());
+    ASSERT_TRUE(Weiterleitung_Schreiben(1, 1234, QStringLiteral("01711234567")));
+    unbeschreibbar(QStringLiteral("GSM_Msg.Log"));
+    Messblock a, b;
+    b.mwIndex = 2;
+
+    Dekodiere_SDU(sensorNachricht(sender(), {a.text(), b.text()}));
+
+    EXPECT_EQ(logFehler, QStringList{QStringLiteral("GSM_Msg.Log")});
+    EXPECT_EQ(anzahl("SensorMW"), 2);
+    EXPECT_EQ(GSM_SendQueueCount(), 2);
+    EXPECT_TRUE(meldungen().isEmpty());
+}
+
+TEST_F(FehlerwegTest, UnwritableLKSLogbookIsReportedOnceWhileTheAnalysisRuns) {
+    unbeschreibbar(QStringLiteral("LKS-Logbuch.txt"));
+    LKS_AnalyseAktuell = 0;
+
+    LKS_Analyse();  // no stations: two lines for the logbook
+    LKS_Reaktion();
+
+    EXPECT_EQ(logFehler, QStringList{QStringLiteral("LKS-Logbuch.txt")});
+    EXPECT_EQ(LKS_AnalyseAktuell, -1);
+    EXPECT_EQ(LKS_Stationen[0][0], -1);
+    EXPECT_TRUE(meldungen().isEmpty());
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+}
+
+// A database that refuses every insert: each block of the message is
+// reported once, with its own serial, and nothing of it is stored, logged or
+// forwarded.
+TEST_F(FehlerwegTest, RefusingDatabaseIsReportedOncePerBlock) {
+    ASSERT_TRUE(Weiterleitung_Schreiben(1, 1234, QStringLiteral("01711234567")));
+    ASSERT_TRUE(schreibeKonsFak(4321));
+    const Abweisung sensoren("BEFORE INSERT ON Sensoren");
+    ASSERT_TRUE(sensoren.ok());
+    const QStringList vorher = inhalt();
+    Messblock m;
+    Statistikblock s;
+    s.serial = QStringLiteral("004321");
+
+    Dekodiere_SDU(sensorNachricht(sender(), {m.text(), s.mitAnhang()}));
+
+    EXPECT_EQ(meldungen(),
+              (QStringList{Meldung_Bauen(21, einschub(QStringLiteral("001234"))).text,
+                           Meldung_Bauen(23, einschub(QStringLiteral("004321"))).text}));
+    EXPECT_EQ(inhalt(), vorher);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(app.filePath(QStringLiteral("GSM_Msg.Log"))));
+    EXPECT_TRUE(logFehler.isEmpty());
+}
+
+}  // namespace
