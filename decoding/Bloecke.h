@@ -65,6 +65,9 @@ struct Messwerte {
     double dc1E = 0, dc2E = 0, dc1A = 0, dc2A = 0;
     double ac1 = 0, ac2 = 0;
     double mikE = 0, mikA = 0, mikZ = 0;
+    // The calibration file's check value did not verify: only the DC channel
+    // 2 values (and the raw micro-volt zero) are worth storing.
+    bool nurKanal2 = false;
 };
 
 // Converts the reading with the constants in KonsFak_Tab. Empty when a

@@ -1,6 +1,11 @@
 #include "decoding/Dekodiere.h"
 
+#include <QSet>
+
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/Sensoren.h"
 
 namespace sdu {
 
@@ -98,6 +103,57 @@ QString meldungsEinschub(const QString &block, const QString &sender) {
     return block.left(6) + QStringLiteral("\rMobil: +") + sender;
 }
 
+bool inEinerTransaktion(const std::function<bool()> &schritte) {
+    DbTransaktion tr(dbMain());
+    if (!tr.ok())
+        return false;
+    if (schritte() && tr.commit())
+        return true;
+    tr.rollback();
+    return false;
+}
+
+qint32 sensorId(qint32 serial, const QString &sender) {
+    bool ok = true;
+    const qint32 id = Get_SensorID(serial, sender, &ok);
+    return ok ? id : 0;
+}
+
+bool ohnePruefwertBrauchbar(int kanal) {
+    return kanal == 2 || kanal == 4;
+}
+
+namespace {
+
+// The serials told about their calibration file in the message being
+// decoded; null outside Dekodiere_SDU.
+QSet<QString> *g_gemeldet = nullptr;
+
+}  // namespace
+
+// Collects the serials told while one message is decoded. A message decoded
+// while a box of another one is open gets its own collection.
+class MeldungsRunde {
+public:
+    MeldungsRunde() : m_vorher(g_gemeldet) { g_gemeldet = &m_gemeldet; }
+    ~MeldungsRunde() { g_gemeldet = m_vorher; }
+    MeldungsRunde(const MeldungsRunde &) = delete;
+    MeldungsRunde &operator=(const MeldungsRunde &) = delete;
+
+private:
+    QSet<QString> m_gemeldet;
+    QSet<QString> *m_vorher;
+};
+
+void meldeKalibrierung(const QString &serial) {
+    if (g_gemeldet) {
+        if (g_gemeldet->contains(serial))
+            return;
+        g_gemeldet->insert(serial);
+    }
+    Zeige_Meldung(meldung::KeineVlkfDatei, serial);
+}
+
 }  // namespace sdu
 
 void Dekodiere_SDU(const QString &sSDU) {
@@ -112,6 +168,7 @@ void Dekodiere_SDU(const QString &sSDU) {
     rest.remove(0, 2);
 
     const QString vorsatz = sender + QLatin1Char(',');
+    const sdu::MeldungsRunde runde;
     while (rest.size() > 10) {
         switch (sdu::hex(rest, 7, 2)) {
         case 1: {

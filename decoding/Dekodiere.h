@@ -20,6 +20,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <functional>
+
 // Decodes one received message ("sender,userdatahex") block by block, in
 // message order. Sets bNeueDaten first, whatever the message holds.
 //   - user data not starting with "02", or without a comma: nothing decoded;
@@ -40,10 +42,14 @@ void Dekodiere_SDU(const QString &sSDU);
 // mobile for the sensor, queues a readable summary for it (GSM_WriteMsgLog).
 //   - a block of another length: the box "Übertragungsfehler" (not for the
 //     customer profile KLU); nothing stored;
-//   - no usable calibration file (missing, of another serial, cut short, or,
-//     for the profile ZEB, with a check value that does not verify): message
-//     10 with the serial; nothing of the reading is stored (the raw block
-//     stays in the SMS receive log, from which it can be read in again);
+//   - no usable calibration file (missing, of another serial, cut short):
+//     message 10 with the serial; nothing of the reading is stored (the raw
+//     block stays in the SMS receive log, from which it can be read in again);
+//   - for the profile ZEB, a calibration file whose check value does not
+//     verify: the reading is stored with the DC channel 2 values, the
+//     micro-volt zero, mode, mains and index, and without the values whose
+//     constants the check voids (DC channel 1, AC, micro-volt: Null, as are
+//     their point values); it is not forwarded; message 10 with the serial;
 //   - the sensor's empty time stamp (day 0, month 0, year code 10): nothing;
 //   - any other failure: message 21, nothing of the block stored.
 // A reading with the add-on bit (40 hex) from a sensor whose firmware text
@@ -111,5 +117,24 @@ int korrigiereMonat(int monat, int tag, const QDate &heute);
 
 // The insert of messages 21 and 23 for a block.
 QString meldungsEinschub(const QString &block, const QString &sender);
+
+// Runs the storing steps of one block in one transaction on dbMain: commits
+// when `schritte()` succeeds, else rolls back. False when nothing was stored.
+bool inEinerTransaktion(const std::function<bool()> &schritte);
+
+// The ID of the sensor `serial` (added when missing, its phone number taken
+// from `sender`); 0 when the database refused.
+qint32 sensorId(qint32 serial, const QString &sender);
+
+// Whether calibration channel `kanal` (1 to 6 as in Kalibriere_Kanal, 7 the
+// micro-volt channel) keeps usable constants when the calibration file's
+// check value does not verify: only the DC channel 2 (2 and 4) does; the
+// reader has voided the constants of the others.
+bool ohnePruefwertBrauchbar(int kanal);
+
+// Message 10 (no usable calibration file) for the serial text `serial`.
+// While Dekodiere_SDU decodes a message it is shown once per serial of that
+// message; a block decoder called on its own shows it every time.
+void meldeKalibrierung(const QString &serial);
 
 }  // namespace sdu

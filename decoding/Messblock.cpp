@@ -158,17 +158,28 @@ const char *grund(KonsFakLesen r) {
     return "";
 }
 
-// Reads the sensor's calibration file; true when its constants may be used.
-// Read before the transaction: a file of another serial makes the reader
-// show its own box.
-bool leseKalibrierung(const Messung &m) {
+enum class Kalibrierung {
+    Brauchbar,
+    Fehlt,              // missing, of another serial or cut short
+    PruefwertUngueltig  // only the constants the check leaves may be used
+};
+
+// Reads the sensor's calibration file. Read before the transaction: a file
+// of another serial makes the reader show its own box.
+Kalibrierung leseKalibrierung(const Messung &m) {
     const bool pruefen = KundenProfil == QLatin1String("ZEB");
     const KonsFakLesen gelesen = Lese_KonsFak(m.serial, sKonsfakPfad, pruefen);
-    const bool kalibrierbar = KonsFak_Status == 0 && gelesen == KonsFakLesen::Gelesen;
-    if (!kalibrierbar)
-        qCWarning(lcDecoding, "Kalibrierdatei für Sensor %s %s: Messwert nicht gespeichert",
-                  qPrintable(m.serialText), grund(gelesen));
-    return kalibrierbar;
+    if (KonsFak_Status == 0 && gelesen == KonsFakLesen::Gelesen)
+        return Kalibrierung::Brauchbar;
+    if (KonsFak_Status == 0 && gelesen == KonsFakLesen::PruefwertUngueltig) {
+        qCWarning(lcDecoding,
+                  "Kalibrierdatei für Sensor %s: Prüfwert ungültig, nur Kanal 2 gespeichert",
+                  qPrintable(m.serialText));
+        return Kalibrierung::PruefwertUngueltig;
+    }
+    qCWarning(lcDecoding, "Kalibrierdatei für Sensor %s %s: Messwert nicht gespeichert",
+              qPrintable(m.serialText), grund(gelesen));
+    return Kalibrierung::Fehlt;
 }
 
 // The two cache entries of one serial, to be put back when the block's
@@ -205,16 +216,18 @@ bool firmwareSchranke(qint32 serial, int *flags) {
 bool speichereRohwert(const Messung &m, const Messwerte &w, qint32 sensorId, int flags) {
     const bool ohneMikro = m.serial >= 19999;
     const QVariant leer(QMetaType::fromType<double>());
-    auto wert = [&](double v) { return ohneMikro ? leer : QVariant(v); };
+    // A value whose constants a failed check voided is stored without value.
+    auto geprueft = [&](double v) { return w.nurKanal2 ? leer : QVariant(v); };
+    auto wert = [&](double v) { return ohneMikro ? leer : geprueft(v); };
     QSqlQuery ins(dbMain());
     return SqlAusfuehren(
         ins,
         QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
                        "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {sensorId, m.datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), w.dc1E, w.dc2E, w.dc1A,
-         w.dc2A, wert(w.ac1), wert(w.ac2), wert(w.mikE), wert(w.mikA), wert(w.mikZ), flags,
-         m.netz ? -1 : 0, int(m.mwIndex)});
+        {sensorId, m.datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), geprueft(w.dc1E),
+         w.dc2E, geprueft(w.dc1A), w.dc2A, wert(w.ac1), wert(w.ac2), wert(w.mikE), wert(w.mikA),
+         ohneMikro ? leer : QVariant(w.mikZ), flags, m.netz ? -1 : 0, int(m.mwIndex)});
 }
 
 bool speicherePunktwerte(const Messung &m, qint32 sensorId, int flags) {
@@ -255,24 +268,17 @@ struct Gespeichert {
 Gespeichert speichere(const Messung &m, const Messwerte *werte, const QString &sender) {
     Gespeichert g;
     const CacheStand cache(m.serial);
-    DbTransaktion t(dbMain());
-    if (!t.ok())
-        return g;
-    auto schritte = [&]() {
+    g.ok = sdu::inEinerTransaktion([&] {
         int flags = m.flags;
         if (!firmwareSchranke(m.serial, &flags))
             return false;
         if (!werte)
             return true;
-        bool ok = true;
-        const qint32 sensorId = Get_SensorID(m.serial, sender, &ok);
-        return ok && sensorId != 0 && speichereRohwert(m, *werte, sensorId, flags) &&
-               speicherePunktwerte(m, sensorId, flags) &&
-               speichereNetz(sensorId, m.netz, &g.netzGeaendert);
-    };
-    g.ok = schritte() && t.commit();
+        const qint32 id = sdu::sensorId(m.serial, sender);
+        return id != 0 && speichereRohwert(m, *werte, id, flags) &&
+               speicherePunktwerte(m, id, flags) && speichereNetz(id, m.netz, &g.netzGeaendert);
+    });
     if (!g.ok) {
-        t.rollback();
         cache.zurueck();
         g.netzGeaendert = false;
     }
@@ -315,21 +321,28 @@ void DekodiereSDU_Typ1(const QString &sSDU) {
 
     // Without usable constants, or with the sensor's empty time stamp, only
     // the add-on record is kept.
-    const bool kalibrierbar = leseKalibrierung(m);
+    const Kalibrierung kalibrierung = leseKalibrierung(m);
     std::optional<Messwerte> werte;
-    if (kalibrierbar && !m.leererZeitstempel()) {
+    if (kalibrierung != Kalibrierung::Fehlt && !m.leererZeitstempel()) {
         werte = sdu::konvertiere(m);
         if (!werte) {
             Zeige_Meldung(meldung::SmsUngueltig, einschub);
             return;
         }
+        werte->nurKanal2 = kalibrierung == Kalibrierung::PruefwertUngueltig;
     }
 
     const Gespeichert g = speichere(m, werte ? &*werte : nullptr, sender);
-    if (!g.ok)
+    if (!g.ok) {
         Zeige_Meldung(meldung::SmsUngueltig, einschub);
-    else if (!kalibrierbar)
-        Zeige_Meldung(meldung::KeineVlkfDatei, m.serialText);
-    else if (werte)
+        return;
+    }
+    if (kalibrierung != Kalibrierung::Brauchbar)
+        sdu::meldeKalibrierung(m.serialText);
+    // A summary of a reading without its voided values would show them as 0.
+    if (werte && !werte->nurKanal2)
         melde(m, *werte, g.netzGeaendert);
+    else if (g.netzGeaendert)
+        if (MainServices *ms = mainServices())
+            ms->fillSensorTree();
 }

@@ -389,21 +389,16 @@ bool speichereZusatz(qint32 sensorId, bool dualix, Zusatz *z) {
 
 // Stores the block in one transaction; false when nothing of it stays.
 bool speichere(const OfficeInfo &o, const QString &sender, const QDate &heute, Zusatz *z) {
-    DbTransaktion tr(dbMain());
-    if (!tr.ok())
-        return false;
-    bool ok = true;
-    const qint32 sensorId = Get_SensorID(o.serial, sender, &ok);
-    QSqlQuery sens(dbMain());
-    if (ok && sensorId != 0 &&
-        SqlAusfuehren(sens,
-                      QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?"),
-                      {o.software, datumText(o.battNew), sensorId}) &&
-        speichereProgrammierung(o, sensorId, heute) && speichereZusatz(sensorId, o.dualix, z) &&
-        tr.commit())
-        return true;
-    tr.rollback();
-    return false;
+    return sdu::inEinerTransaktion([&] {
+        const qint32 id = sdu::sensorId(o.serial, sender);
+        QSqlQuery sens(dbMain());
+        return id != 0 &&
+               SqlAusfuehren(
+                   sens,
+                   QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?"),
+                   {o.software, datumText(o.battNew), id}) &&
+               speichereProgrammierung(o, id, heute) && speichereZusatz(id, o.dualix, z);
+    });
 }
 
 }  // namespace

@@ -182,14 +182,12 @@ void Ausgabe::auswertung(const QDateTime &t0, int intervall, const Auswertungswe
         return;
     const QString sek = QString::number(m_verstrichen / 2);
     if (m_auswertungOffen) {
-        const qint32 erster = m_acdc ? a.werte[1] : a.werte[0];
-        const qint32 zweiter = m_acdc ? a.werte[0] : a.werte[2];
-        m_auswertung += (sek + QLatin1Char(';') + QString::number(erster) + QLatin1Char(';') +
-                         QString::number(zweiter))
-                            .toLatin1() +
-                        CRLF;
+        const QString erster = a.text(m_acdc ? 1 : 0);
+        const QString zweiter = a.text(m_acdc ? 0 : 2);
+        m_auswertung +=
+            (sek + QLatin1Char(';') + erster + QLatin1Char(';') + zweiter).toLatin1() + CRLF;
         if (m_mikroAuswertung)
-            m_mikro += (sek + QLatin1Char(';') + QString::number(a.werte[4])).toLatin1() + CRLF;
+            m_mikro += (sek + QLatin1Char(';') + a.text(4)).toLatin1() + CRLF;
     }
     m_verstrichen += intervall;
 }

@@ -28,9 +28,12 @@ QString kanalText(float v, int bereich, bool ac);
 // does not fit 32 bits.
 bool zurueckGelesen(const QString &komma, const QString &feld, double faktor, qint32 *wert);
 
-// The evaluation values of one sample: DC1, AC1, DC2, AC2, micro-volt.
+// The evaluation values of one sample: DC1, AC1, DC2, AC2, micro-volt. A
+// value marked empty is written as an empty field.
 struct Auswertungswerte {
     qint32 werte[5] = {0, 0, 0, 0, 0};
+    bool leer[5] = {false, false, false, false, false};
+    QString text(int i) const { return leer[i] ? QString() : QString::number(werte[i]); }
 };
 
 class Ausgabe {

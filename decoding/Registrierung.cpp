@@ -12,6 +12,7 @@
 
 #include "calibration/Kalibrierung.h"
 #include "calibration/KonsFak.h"
+#include "decoding/Dekodiere.h"
 #include "decoding/RegAusgabe.h"
 #include "decoding/RegDatei.h"
 #include "platform/Progress.h"
@@ -100,6 +101,7 @@ private:
                         Auswertungswerte *werte);
     QString zeitText();
     void fortschrittSchliessen();
+    void meldePruefwert();
 
     RegistrierungErgebnis m_erg;
 
@@ -128,6 +130,8 @@ private:
     int m_halbeSek = 0;
     qint32 m_mikroNull = 0;
     int m_mikroZaehler = 0;
+    // The calibration file's check value did not verify for this block.
+    bool m_nurKanal2 = false;
 
     Ausgabe m_ausgabe;
 };
@@ -192,6 +196,7 @@ void Reglog::beende(Halt halt, bool datenGelesen) {
     switch (halt) {
     case Halt::Weiter:
         m_erg.schreibfehler = !m_ausgabe.schreibe(&m_erg.dateien);
+        meldePruefwert();
         m_erg.status =
             datenGelesen ? RegistrierungStatus::Dekodiert : RegistrierungStatus::KeineDaten;
         break;
@@ -199,6 +204,7 @@ void Reglog::beende(Halt halt, bool datenGelesen) {
     case Halt::Fehlerhaft: {
         // The whole blocks are kept, then the user learns where it stopped.
         m_erg.schreibfehler = !m_ausgabe.schreibe(&m_erg.dateien);
+        meldePruefwert();
         const bool ende = halt == Halt::DateiEnde;
         m_erg.status = ende ? RegistrierungStatus::Unvollstaendig : RegistrierungStatus::Fehlerhaft;
         const QString stelle = QStringLiteral("Abbruch bei Block %1 (Adresse %2).")
@@ -213,6 +219,12 @@ void Reglog::beende(Halt halt, bool datenGelesen) {
         break;
     case Halt::Abbruch: m_erg.status = RegistrierungStatus::Abgebrochen; break;
     }
+}
+
+// Once per recording: values the check voided were left empty.
+void Reglog::meldePruefwert() {
+    if (m_erg.pruefwertUngueltig)
+        sdu::meldeKalibrierung(serienText(m_serial));
 }
 
 void Reglog::fortschrittSchliessen() {
@@ -341,9 +353,12 @@ Halt Reglog::liesProben(ZeilenLeser &leser, QString *proben) {
 Halt Reglog::dekodiereMesswerte(const QString &proben) {
     // The calibration file is read for every block, so an edit between two
     // decodings is seen. Without a usable file the values would be meaningless.
-    Lese_KonsFak(m_serial, sKonsfakPfad, KundenProfil == QLatin1String("ZEB"));
+    const KonsFakLesen gelesen =
+        Lese_KonsFak(m_serial, sKonsfakPfad, KundenProfil == QLatin1String("ZEB"));
     if (KonsFak_Status != 0)
         return Halt::KonsFak;
+    m_nurKanal2 = gelesen == KonsFakLesen::PruefwertUngueltig;
+    m_erg.pruefwertUngueltig = m_erg.pruefwertUngueltig || m_nurKanal2;
 
     const QString komma = QLocale().decimalPoint();  // the system's decimal separator
     Auswertungswerte werte;                          // DC1, AC1, DC2, AC2, micro-volt
@@ -389,6 +404,12 @@ QString Reglog::probenZeile(const QString &proben, int *p, const QString &komma,
         if (m_kanalFlags & k.flag) {
             const QString roh = proben.mid(*p, 4) + QLatin1Char('0');
             *p += 4;
+            if (m_nurKanal2 && !sdu::ohnePruefwertBrauchbar(k.nummer)) {
+                werte->leer[k.index] = true;
+                zeile += QLatin1Char(';');
+                continue;
+            }
+            werte->leer[k.index] = false;
             bool ok = false;
             const float v = Kalibriere_Wert(k.nummer, m_bereichsByte, roh, m_mikroNull, &ok);
             const int code = k.zweiter ? (m_bereichsByte >> 2) & 3 : m_bereichsByte & 3;
@@ -404,7 +425,8 @@ QString Reglog::probenZeile(const QString &proben, int *p, const QString &komma,
     qint64 w = 0;
     if (m_mikroZaehler == 10 && hexZahl(proben.mid(*p + 6, 6), &w))
         m_mikroNull = static_cast<qint32>(w);
-    if (hexZahl(proben.mid(*p, 6), &w) && w != kMikroOhneWert) {
+    werte->leer[4] = m_nurKanal2;
+    if (!m_nurKanal2 && hexZahl(proben.mid(*p, 6), &w) && w != kMikroOhneWert) {
         const QString roh =
             QStringLiteral("%1").arg(w & 0xFFFFF, 5, 16, QLatin1Char('0')).toUpper();
         bool ok = false;

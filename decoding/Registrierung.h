@@ -39,6 +39,10 @@ struct RegistrierungErgebnis {
     qint64 abbruchAdresse = -1;  // that block's address in the sensor's memory
     QStringList dateien;         // output files written
     bool schreibfehler = false;  // an output file could not be written (the old one stays)
+    // The calibration file's check value did not verify (profile ZEB): the
+    // values of the channels whose constants it voids (all but DC channel 2)
+    // are left empty, and message 10 says so once.
+    bool pruefwertUngueltig = false;
 };
 
 // Decodes the recording file `path`. Shows the progress window while it runs;

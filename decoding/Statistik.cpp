@@ -232,16 +232,11 @@ bool speichereRegMode(qint32 sensorId, int regMode) {
 
 // Stores the block in one transaction; false when nothing of it stays.
 bool speichere(const Statistik &s, const Umrechnung &u, const QString &sender) {
-    DbTransaktion tr(dbMain());
-    if (!tr.ok())
-        return false;
-    bool ok = true;
-    const qint32 sensorId = Get_SensorID(s.serial, sender, &ok);
-    if (ok && sensorId != 0 && speichereZeile(s, u, sensorId) &&
-        speichereModus(sensorId, s.modus) && speichereRegMode(sensorId, s.regMode) && tr.commit())
-        return true;
-    tr.rollback();
-    return false;
+    return sdu::inEinerTransaktion([&] {
+        const qint32 id = sdu::sensorId(s.serial, sender);
+        return id != 0 && speichereZeile(s, u, id) && speichereModus(id, s.modus) &&
+               speichereRegMode(id, s.regMode);
+    });
 }
 
 }  // namespace
@@ -271,5 +266,5 @@ void Dekodiere_SDUStatistik(const QString &sSDU) {
     if (!speichere(s, *u, sender))
         Zeige_Meldung(meldung::DatenbankZugriff, einschub);
     else if (!kalibriert)
-        Zeige_Meldung(meldung::KeineVlkfDatei, s.serialText);
+        sdu::meldeKalibrierung(s.serialText);
 }

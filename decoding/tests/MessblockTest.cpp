@@ -320,6 +320,7 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
         std::function<void()> datei;  // prepares the calibration folder
         bool gespeichert;
         int leserBoxen;  // error boxes of the calibration reader
+        bool meldung10;
     };
     auto ohnePruefwert = [] {
         Kalibrierung k;
@@ -328,14 +329,14 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
     };
     const QString pfad = KonsFak_Dateipfad(1234, sKonsfakPfad);
     const Fall faelle[] = {
-        {"no file", "", [&] { QFile::remove(pfad); }, false, 0},
+        {"no file", "", [&] { QFile::remove(pfad); }, false, 0, true},
         {"file of another serial", "",
          [&] {
              QFile::remove(pfad);
              schreibeKonsFak(4321);
              QFile::rename(KonsFak_Dateipfad(4321, sKonsfakPfad), pfad);
          },
-         false, 1},
+         false, 1, true},
         {"file cut short", "",
          [&] {
              QFile f(pfad);
@@ -345,10 +346,11 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
              f.open(QIODevice::WriteOnly | QIODevice::Truncate);
              f.write(b.left(b.indexOf("Mikrovolt")));
          },
-         false, 0},
-        {"ZEB, no check value", "ZEB", ohnePruefwert, false, 0},
-        {"no check value outside ZEB", "", ohnePruefwert, true, 0},
-        {"ZEB, check value correct", "ZEB", [] { schreibeKonsFak(1234); }, true, 0},
+         false, 0, true},
+        // Stored with the values the check leaves (see below).
+        {"ZEB, no check value", "ZEB", ohnePruefwert, true, 0, true},
+        {"no check value outside ZEB", "", ohnePruefwert, true, 0, false},
+        {"ZEB, check value correct", "ZEB", [] { schreibeKonsFak(1234); }, true, 0, false},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -366,11 +368,53 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
         EXPECT_EQ(anzahl("Sensoren"), f.gespeichert ? 1 : 0);
         EXPECT_EQ(konsFakFehler.size(), f.leserBoxen);
         const QStringList erwartet =
-            f.gespeichert ? QStringList()
-                          : QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text};
+            f.meldung10 ? QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text}
+                        : QStringList();
         EXPECT_EQ(meldungen(), erwartet);
         EXPECT_EQ(GSM_SendQueueCount(), 0);
     }
+}
+
+// A check value that does not verify (profile ZEB) voids the constants of
+// DC channel 1, AC and micro-volt: those values are stored without value,
+// never as 0; DC channel 2, the raw micro-volt zero and the rest of the
+// reading are stored; the reading is not forwarded; message 10 once for the
+// whole message.
+TEST_F(MessblockTest, FailedCheckValueStoresOnlyTheValuesItLeaves) {
+    const qint32 sensor = db.addSensor(1234, sender());
+    const qint32 mp = punkt(sensor);
+    ASSERT_TRUE(Weiterleitung_Schreiben(1, 1234, QStringLiteral("01711234567")));
+    Kalibrierung ohne;
+    ohne.mitPruefwert = false;
+    ASSERT_TRUE(schreibeKonsFak(1234, ohne));
+    KundenProfil = QStringLiteral("ZEB");
+    Messblock a = beispiel();
+    Messblock b = beispiel();
+    b.mwIndex = 0x0103;
+
+    Dekodiere_SDU(sensorNachricht(sender(), {a.text(), b.text()}));
+
+    EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text});
+    EXPECT_EQ(anzahl("SensorMW"), 2);
+    const QVariantMap r = zeile(QStringLiteral("SELECT * FROM SensorMW ORDER BY ID"));
+    for (const char *leer : {"DC1E", "DC1A", "AC1", "AC2", "MikE", "MikA"})
+        EXPECT_TRUE(r.value(leer).isNull()) << leer;
+    EXPECT_EQ(r.value("DC2E").toDouble(), 81922.0);
+    EXPECT_EQ(r.value("DC2A").toDouble(), -5201912.0);
+    EXPECT_EQ(r.value("MikZ").toDouble(), 256.0);
+    EXPECT_EQ(r.value("Modus").toInt(), 0x89);
+    EXPECT_EQ(r.value("MWIndex").toInt(), 0x0102);
+    const QVariantMap p = zeile(QStringLiteral("SELECT * FROM MP_MW WHERE MP_ID = ?"), {mp});
+    EXPECT_TRUE(p.value("Kan1E").isNull());
+    EXPECT_TRUE(p.value("Kan1AC").isNull());
+    EXPECT_DOUBLE_EQ(p.value("Kan2A").toDouble(), -5201912.0);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_TRUE(app.readFile(QStringLiteral("GSM_Msg.Log")).isEmpty());
+
+    // The next message is told again.
+    ui.clear();
+    Dekodiere_SDU(sensorNachricht(sender(), {a.text()}));
+    EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text});
 }
 
 TEST_F(MessblockTest, MissingCalibrationStillRecordsASensorWithoutAddOn) {

@@ -9,6 +9,8 @@
 
 #include <random>
 
+#include "sitedb/Meldungen.h"
+
 using reggen::Aufzeichnung;
 using reggen::Block;
 
@@ -251,28 +253,59 @@ TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing) {
 }
 
 // The calibration file is read with the check value verified for the profile
-// ZEB only: a file without a valid check value then loses the channel 1
-// constants, and DC1 shows only its range code.
+// ZEB only. A check value that does not verify voids the constants of DC
+// channel 1, AC and micro-volt: their fields stay empty (never 0), in the
+// evaluation files too; DC channel 2 is converted; message 10 once for the
+// whole recording.
 TEST_F(RegistrierungTest, CheckValueIsVerifiedForProfileZEB) {
     struct Fall {
         const char *profil;
-        const char *dc1;
+        const char *zeile;
+        const char *auswertung;
+        const char *mikro;
+        bool meldung;
     };
-    const std::vector<Fall> faelle = {{"", "1.6"}, {"QAF", "1.6"}, {"ZEB", "0.0"}};
+    const std::vector<Fall> faelle = {
+        {"", "14:23:45;1.6;;3.2;;300", "0;16000;32000", "0;3000", false},
+        {"QAF", "14:23:45;1.6;;3.2;;300", "0;16000;32000", "0;3000", false},
+        {"ZEB", "14:23:45;;;3.2;;", "0;;32000", "0;", true},
+    };
     KonsFak_Clear();
     for (int z = 1; z <= 40; ++z)
         KonsFak_Tab.setze(z, 0);
     for (const auto &[z, v] : reggen::einfacheKonstanten())
         KonsFak_Tab.setze(z, v);
     ASSERT_TRUE(Schreibe_KonsFak(1234, sKonsfakPfad, true));
+    Block b;
+    b.flags = 0x15;  // DC1, DC2 and micro-volt
+    b.intervall = 2;
+    for (int i = 0; i < 12; ++i) {
+        reggen::Probe p;
+        p.dc1 = 1;
+        p.dc2 = 2;
+        p.mikro = 300;
+        p.nullpunkt = 100;
+        b.proben.push_back(p);
+    }
+    // The second block starts after the file time (14:24): its samples make
+    // the evaluation lines.
+    Block b2 = b;
+    b2.minute = 24;
+    Aufzeichnung zwei;
+    zwei.bloecke = {b, b2};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.profil);
         KundenProfil = QString::fromLatin1(f.profil);
-        Aufzeichnung a;
-        a.bloecke = {dc1Block(1)};
-        EXPECT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
-        EXPECT_EQ(zeilenVon(logging(kTabelle)).value(2),
-                  QStringLiteral("14:23:45;%1;;;;").arg(f.dc1));
+        ui.clear();
+        const RegistrierungErgebnis e = dekodiere(zwei);
+        EXPECT_EQ(e.status, RegistrierungStatus::Dekodiert);
+        EXPECT_EQ(e.bloecke, 2);
+        EXPECT_EQ(e.pruefwertUngueltig, f.meldung);
+        EXPECT_EQ(zeilenVon(logging(kTabelle)).value(2), QLatin1String(f.zeile));
+        EXPECT_EQ(zeilenVon(logging(kAuswertung)).value(6), QLatin1String(f.auswertung));
+        EXPECT_EQ(zeilenVon(logging(kMikro)).value(4), QLatin1String(f.mikro));
+        const QStringList meldung{Meldung_Bauen(10, QStringLiteral("1234")).text};
+        EXPECT_EQ(ui.messageTexts(), f.meldung ? meldung : QStringList());
     }
 }
 
