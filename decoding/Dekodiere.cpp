@@ -1,5 +1,7 @@
 #include "decoding/Dekodiere.h"
 
+#include "decoding/Bloecke.h"
+
 #include <QSet>
 
 #include "sitedb/Datenbank.h"
@@ -101,6 +103,14 @@ int korrigiereMonat(int monat, int tag, const QDate &heute) {
 
 QString meldungsEinschub(const QString &block, const QString &sender) {
     return block.left(6) + QStringLiteral("\rMobil: +") + sender;
+}
+
+bool angenommen(Lesart lesart, const QString &einschub) {
+    if (lesart == Lesart::Gelesen)
+        return true;
+    if (lesart != Lesart::Uebergangen)
+        Zeige_Meldung(meldung::SmsUngueltig, einschub);
+    return false;
 }
 
 bool inEinerTransaktion(const std::function<bool()> &schritte) {

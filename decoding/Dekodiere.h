@@ -88,6 +88,8 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU);
 // the block layouts; a field beyond the text's end is read as far as it goes.
 namespace sdu {
 
+enum class Lesart;
+
 // Splits "sender,block" at the first comma; false when there is none.
 bool teile(const QString &sSDU, QString *sender, QString *block);
 
@@ -117,6 +119,11 @@ int korrigiereMonat(int monat, int tag, const QDate &heute);
 
 // The insert of messages 21 and 23 for a block.
 QString meldungsEinschub(const QString &block, const QString &sender);
+
+// Whether a block read with `lesart` goes on to be stored: a block passed
+// over does not, nor does an unreadable one, which message 21 reports with
+// `einschub`.
+bool angenommen(Lesart lesart, const QString &einschub);
 
 // Runs the storing steps of one block in one transaction on dbMain: commits
 // when `schritte()` succeeds, else rolls back. False when nothing was stored.

@@ -313,10 +313,8 @@ void DekodiereSDU_Typ1(const QString &sSDU) {
         return;
     }
     const QString einschub = sdu::meldungsEinschub(block, sender);
-    if (gelesen.lesart != sdu::Lesart::Gelesen) {
-        Zeige_Meldung(meldung::SmsUngueltig, einschub);
+    if (!sdu::angenommen(gelesen.lesart, einschub))
         return;
-    }
     const Messung &m = gelesen.messung;
 
     // Without usable constants, or with the sensor's empty time stamp, only

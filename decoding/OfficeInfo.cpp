@@ -410,13 +410,9 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
         return;
     const QDate heute = platform::today();
     const sdu::OfficeInfoGelesen gelesen = sdu::liesOfficeInfo(block, heute);
-    if (gelesen.lesart == sdu::Lesart::Uebergangen)
-        return;
     const QString einschub = sdu::meldungsEinschub(block, sender);
-    if (gelesen.lesart != sdu::Lesart::Gelesen) {
-        Zeige_Meldung(meldung::SmsUngueltig, einschub);
+    if (!sdu::angenommen(gelesen.lesart, einschub))
         return;
-    }
     const OfficeInfo &o = gelesen.info;
 
     Zusatz z;

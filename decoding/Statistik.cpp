@@ -247,13 +247,9 @@ void Dekodiere_SDUStatistik(const QString &sSDU) {
     if (!sdu::teile(sSDU, &sender, &block))
         return;
     const sdu::StatistikGelesen gelesen = sdu::liesStatistik(block, platform::today());
-    if (gelesen.lesart == sdu::Lesart::Uebergangen)
-        return;
     const QString einschub = sdu::meldungsEinschub(block, sender);
-    if (gelesen.lesart != sdu::Lesart::Gelesen) {
-        Zeige_Meldung(meldung::SmsUngueltig, einschub);
+    if (!sdu::angenommen(gelesen.lesart, einschub))
         return;
-    }
     const Statistik &s = gelesen.statistik;
 
     const bool kalibriert = leseKalibrierung(s);
