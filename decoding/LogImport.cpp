@@ -33,22 +33,19 @@ QString liesZeile(QFile &f) {
 }
 
 // The header fields and the PDU of a log line: the PDU is the text after the
-// third comma, each search for a comma starting after the one found before
-// it, or at the start of the line when that search found none. Without a
-// third comma the PDU is the whole line.
+// last comma; without a comma it is the whole line.
 void teileZeile(const QString &zeile, QString *kopf, QString *pdu) {
-    const QChar k(QLatin1Char(','));
-    const int p1 = zeile.indexOf(k);
-    const int p2 = zeile.indexOf(k, p1 >= 0 ? p1 + 1 : 0);
-    const int p3 = zeile.indexOf(k, p2 >= 0 ? p2 + 1 : 0);
-    if (p3 < 0) {
+    // The PDU is the last field (hex holds no comma), whatever number of
+    // fields the modem's header had.
+    const int letztes = zeile.lastIndexOf(QLatin1Char(','));
+    if (letztes < 0) {
         kopf->clear();
         *pdu = zeile;
         return;
     }
-    *pdu = zeile.mid(p3 + 1);
+    *pdu = zeile.mid(letztes + 1);
     // Date and time stand before the fields, separated by blanks.
-    const QString vorn = zeile.left(p3);
+    const QString vorn = zeile.left(letztes);
     *kopf = vorn.mid(vorn.lastIndexOf(QLatin1Char(' ')) + 1);
 }
 

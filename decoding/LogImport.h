@@ -4,8 +4,9 @@
 // and the main loop decodes the records as if they had just arrived
 // ("Messwerte in Datenbank einordnen ...").
 //
-// A log line is "dd.MM.yyyy HH:mm:ss slot,status,length,PDU": the text after
-// its third comma is the PDU (the whole line when it has fewer than three).
+// A log line is "dd.MM.yyyy HH:mm:ss slot,status,length,PDU", or with the two
+// header fields of a single read ("status,length"): the text after its last
+// comma is the PDU (the whole line when it has none).
 // The SIM slots named in a log say nothing about what the SIM holds now, so
 // a re-import marks no SIM slot for deletion and asks for no waiting SMS.
 #include <QDialog>

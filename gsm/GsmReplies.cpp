@@ -270,10 +270,16 @@ bool GSM_OnCMT() {
     if (end < sRxText.size() && sRxText.at(end) == QLatin1Char('\n'))
         ++end;
     sRxText.remove(e.start, end - e.start);
-    // Delivered directly: it sits in no SIM slot, so the slot field is empty.
-    QString header = QStringLiteral(",0,") + e.header;
+    // Delivered directly: it sits in no SIM slot, so the slot field is empty;
+    // the length is the last field of the modem's header (after an optional
+    // name field), as in a listed message's "slot,status,length".
+    const QString length = e.header.section(QLatin1Char(','), -1).trimmed();
+    QString header = QStringLiteral(",0,") + length;
     QString pdu = e.pdu;
-    GSM_LogReceived(header, pdu);
+    if (!GSM_LogReceived(header, pdu)) {
+        qCWarning(lcGsm) << "received PDU without a readable service-centre part:" << pdu;
+        return true;
+    }
     GSM_DecodePdu(header, pdu, false);
     return true;
 }

@@ -173,8 +173,13 @@ void SIM_TakeMessage(QString header, QString pdu, int slot, bool passHeader) {
     const bool inSlot = slot >= 0 && !pdu.isEmpty();
     if (inSlot && !mayTake(slot, pdu))
         return;
-    GSM_LogReceived(header, pdu);
-    const PduDecodeResult r = GSM_DecodePdu(passHeader ? header : QString(), pdu, false);
+    // A PDU whose service-centre part cannot be removed is not readable: it
+    // stays on the SIM like any other message that cannot be decoded.
+    PduDecodeResult r = PduDecodeResult::Malformed;
+    if (GSM_LogReceived(header, pdu))
+        r = GSM_DecodePdu(passHeader ? header : QString(), pdu, false);
+    else if (!inSlot || g_book.rejectedPdu[slot] != pdu)
+        qCWarning(lcGsm) << "received PDU without a readable service-centre part:" << pdu;
     if (inSlot && r == PduDecodeResult::Queued) {
         g_book.queuedPdu[slot] = pdu;
         g_book.rejectedPdu[slot].clear();

@@ -189,6 +189,12 @@ bool GSM_BuildRcvRecord(const QString &pduIn, bool fromLog, QString *record) {
         pdu.remove(0, 2 * n + 2);
     }
 
+    // Only an SMS-DELIVER carries a sensor's message: a stored SMS-SUBMIT or
+    // a status report is no record.
+    const int firstOctet = hexOctet(pdu, 0);
+    if (firstOctet < 0 || (firstOctet & 0x03) != 0)
+        return false;
+
     // Sender: length in digits, type, semi-octets padded with "F".
     const int l0 = hexOctet(pdu, 2);
     if (l0 < 0)

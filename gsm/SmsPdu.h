@@ -48,7 +48,9 @@ bool GSM_StripServiceCentre(QString &pdu);
 // without its service-centre part (GSM_StripServiceCentre); a PDU from the
 // SMS log (`fromLog`) loses a leading part whose first two characters read as
 // a decimal number between 5 and 19. False, and *record untouched, when the
-// PDU is not whole hex octets or ends before its fields and its user data.
+// PDU is not whole hex octets, is not an SMS-DELIVER (message type bits of the
+// first octet not 00: a stored SMS-SUBMIT, a status report) or ends before
+// its fields and its user data.
 bool GSM_BuildRcvRecord(const QString &pdu, bool fromLog, QString *record);
 
 // The header of a received message as it is logged and decoded: an empty

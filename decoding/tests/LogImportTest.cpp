@@ -231,28 +231,31 @@ TEST_F(LogImportTest, CommandAsksBeforeReading) {
 // ---------------------------------------------------------------------------
 // Reading the log
 
-// Only the text after the third comma is the PDU; with fewer than three
-// commas the rule falls back as the log format dictates.
-TEST_F(LogImportTest, LinesAreCutAtTheirThirdComma) {
+// The PDU is the last field of a line, whatever number of fields the
+// modem's header had; a line without a comma is a PDU on its own.
+TEST_F(LogImportTest, ThePduIsTheLastFieldOfALine) {
     const QString a = pdu(1);
     const QString b = pdu(2);
     const QStringList zeilen = {
-        QStringLiteral("07.05.2013 14:24:05 1,0,24,") + a,   // one-digit slot
-        QStringLiteral("07.05.2013 14:24:05 12,1,24,") + b,  // two-digit slot
-        QStringLiteral("07.05.2013 14:24:05 3,0,,24,") +
-            a,                        // an empty field left in: "24," starts the PDU
-        a,                            // no comma: the whole line
-        QStringLiteral("Kopf,") + b,  // one comma: the text after it
-        QStringLiteral("x,y,") + a,   // two commas: the whole line
-        QString(),                    // empty line
+        QStringLiteral("07.05.2013 14:24:05 1,0,24,") + a,           // one-digit slot
+        QStringLiteral("07.05.2013 14:24:05 12,1,24,") + b,          // two-digit slot
+        QStringLiteral("07.05.2013 14:24:05 3,0,,24,") + a,          // an empty field left in
+        QStringLiteral("07.05.2013 14:24:05 0,24,") + b,             // a single read's two fields
+        QStringLiteral("07.05.2013 14:24:05 ,0,24,") + a,            // delivered directly
+        QStringLiteral("07.05.2013 14:24:05 150,1,24,") + b,         // three-digit slot
+        a,                                                           // no comma: the whole line
+        QStringLiteral("Kopf,") + b,                                 // one comma: the text after it
+        QString(),                                                   // empty line
         QStringLiteral("07.05.2013 14:24:05 4,0,24,ZZ00"),           // no PDU
         QStringLiteral("07.05.2013 14:24:05 5,0,24,") + a.left(20),  // cut short
+        QStringLiteral("07.05.2013 14:24:05 6,0,24,") + a + QStringLiteral(",x"),  // not hex
     };
     lModemTyp = 1;
 
     Dekodiere_LogDatei(log(zeilen));
 
-    EXPECT_EQ(nimmAlle(), (QStringList{satz(a), satz(b), satz(a), satz(b)}));
+    EXPECT_EQ(nimmAlle(), (QStringList{satz(a), satz(b), satz(a), satz(b), satz(a), satz(b),
+                                       satz(a), satz(b)}));
     // The slots of an old log mark nothing on the SIM and ask for nothing.
     for (int i = 0; i < 100; ++i)
         EXPECT_FALSE(bSimDelete[i]) << i;

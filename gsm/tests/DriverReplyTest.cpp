@@ -780,3 +780,90 @@ TEST_F(DriverFake, ModemResetShowsItsProgressAndSendsNothing) {
             cursor.push_back(c);
     EXPECT_EQ(cursor, (std::vector<QString>{"setBusyCursor(1)", "setBusyCursor(0)"}));
 }
+
+// Messages on the SIM that are no readable SMS-DELIVER: none is queued or
+// marked for deletion, listed again none is logged again, and a readable
+// message among them is taken as usual. A directly delivered one is dropped.
+TEST_F(DriverFake, UnreadableMessagesStayOnTheSim) {
+    const QString tpdu1 = [] {
+        QString p = kPdu1;
+        EXPECT_TRUE(GSM_StripServiceCentre(p));
+        return p;
+    }();
+    // A stored SMS-SUBMIT as the modem lists it (empty service-centre part).
+    const QString submit =
+        QStringLiteral("00") +
+        GSM_BuildSubmitPdu(QStringLiteral("491701111111"), GSM_DataUserData("0201"), true, 1);
+    // A status report: reference, recipient, two time stamps, status.
+    const QString report = QStringLiteral("00062A0C91") +
+                           GSM_SwapSemiOctets(QStringLiteral("491701111111")) +
+                           QStringLiteral("4230514134000042305141340000") + QStringLiteral("00");
+    struct Case {
+        const char *name;
+        QString pdu;
+        bool logged;  // the service-centre part could be removed
+    } cases[] = {
+        {"SMS-SUBMIT", submit, true},
+        {"status report", report, true},
+        {"reserved message type", QStringLiteral("0003") + tpdu1.mid(2), true},
+        {"service-centre part longer than the PDU", QStringLiteral("FF") + tpdu1, false},
+        {"service-centre length not hex", QStringLiteral("ZZ") + tpdu1, false},
+        {"no PDU at all", QString(), false},
+        {"cut inside the user data", kPdu1.left(kPdu1.size() - 2), true},
+        {"cut inside the sender", kPdu1.left(24), true},
+    };
+    GSM_SetModemTyp(2);
+    const int good = 2;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        QString listing;
+        int slot = 3;
+        for (const Case &c : cases)
+            listing += listingEntry(slot++, c.pdu);
+        listing.insert(0, listingEntry(good, kPdu1));
+        iPendingCmd = GSM_PENDING_CMGL0;
+        sRxText = listing + QStringLiteral("\r\n\r\nOK\r\n");
+        for (int i = 0; i < 20 && iPendingCmd != 0; ++i)
+            GSM_OnCMGL();
+        EXPECT_EQ(iPendingCmd, 0);
+        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+        for (int s = 0; s < 100; ++s)
+            EXPECT_EQ(bSimDelete[s], s == good) << s;
+    }
+    const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Receive.txt")));
+    int slot = 3;
+    for (const Case &c : cases) {
+        const QString head = QStringLiteral(" %1,0,").arg(slot++);
+        const auto n = std::count_if(log.begin(), log.end(),
+                                     [&](const QString &l) { return l.contains(head); });
+        EXPECT_EQ(n, c.logged ? 1 : 0) << c.name;
+    }
+
+    // Delivered directly, the same PDUs queue nothing either.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sRxText = QStringLiteral("+CMT: ,%1\r\n%2\r\n").arg(c.pdu.size() / 2).arg(c.pdu);
+        if (c.pdu.isEmpty())
+            continue;
+        EXPECT_TRUE(GSM_OnCMT());
+        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    }
+}
+
+// A directly delivered SMS with a name field: the log line's header is
+// "slot,status,length" as a listed message's, the slot empty.
+TEST_F(DriverFake, DirectlyDeliveredHeaderHasTheListingLayout) {
+    const int len = SimModem::tpduLength(kPdu1);
+    for (const QString &name : {QString(), QStringLiteral("\"\""), QStringLiteral("\"+4917\"")}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile::remove(dir.filePath(QStringLiteral("SMS Receive.txt")));
+        sRxText = QStringLiteral("+CMT: %1,%2\r\n%3\r\n").arg(name).arg(len).arg(kPdu1);
+        ASSERT_TRUE(GSM_OnCMT());
+        const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Receive.txt")));
+        ASSERT_EQ(log.size(), 1);
+        const QString fields = log[0].section(QLatin1Char(' '), 2);
+        EXPECT_EQ(fields.section(QLatin1Char(','), 0, 2), QStringLiteral(",0,%1").arg(len));
+        EXPECT_EQ(fields.count(QLatin1Char(',')), 3);
+        EXPECT_EQ(rcvQueue().size(), 1);
+    }
+}
