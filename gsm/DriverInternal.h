@@ -33,8 +33,9 @@ bool SIM_DeleteNext();
 // The modem confirmed, or refused, the deletion of `slot`.
 void SIM_Deleted(int slot);
 void SIM_DeleteRefused(int slot);
-// Logs and queues one listed message. `slot` is the SIM slot it sits in (-1:
-// none); it is marked for deletion once the message is queued. With
+// Logs and queues one listed message. `slot` is the SIM slot it sits in; it is
+// marked for deletion once the message is queued. A message with a PDU and no
+// usable slot (-1) is left on the SIM. With
 // `passHeader` the decoder gets the cleaned header, otherwise none (a single
 // read's header names no slot).
 void SIM_TakeMessage(QString header, QString pdu, int slot, bool passHeader);

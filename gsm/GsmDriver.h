@@ -60,7 +60,7 @@ void GSM_SetServiceNumber(const QString &number);
 
 // Opens the port. False, with the driver's values unchanged, when it cannot be
 // opened. Otherwise every state, counter and request is reset, the SIM
-// deletion flags 1 to 99 cleared (the queues keep their records), the slots
+// deletion flags from slot 1 on cleared (the queues keep their records), the slots
 // taken before and not confirmed deleted are read from GSM_SimDeleteFile, "AT"
 // is sent and the result is true.
 bool GSM_OpenModem();

@@ -204,7 +204,7 @@ void GSM_OnCMGR() {
     if (found == EntryFound::Whole) {
         // A single read names no slot in its header: it is the one just read.
         const int slot = iCmgrIndex - 1;
-        SIM_TakeMessage(e.header, e.pdu, (slot >= 0 && slot <= 99) ? slot : -1, false);
+        SIM_TakeMessage(e.header, e.pdu, (slot >= 0 && slot < SIM_SLOT_COUNT) ? slot : -1, false);
         return;
     }
     if (found == EntryFound::None)

@@ -10,6 +10,11 @@
 #include <QString>
 #include <QtGlobal>
 
+// SIM storage slots the driver keeps track of: 0 to SIM_SLOT_COUNT - 1. This
+// covers the message storage of the modems in use (SIM and modem memory
+// together); a listed message in a slot beyond it is left where it is.
+constexpr int SIM_SLOT_COUNT = 1000;
+
 // Modem state word.
 enum GsmModemState : qint16 {
     GSM_MODEM_TESTING = 0,  // opened, or the modem answered "AT" with an error

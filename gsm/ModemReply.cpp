@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "gsm/GsmState.h"
 #include "platform/Vb.h"
 
 namespace {
@@ -170,5 +171,5 @@ int GSM_HeaderSlot(const QString &header) {
             return -1;
     }
     const int slot = field.toInt();
-    return slot <= 99 ? slot : -1;
+    return slot < SIM_SLOT_COUNT ? slot : -1;
 }

@@ -73,5 +73,5 @@ enum class EntryFound {
 EntryFound GSM_FindEntry(const QString &text, const QString &tag, ModemEntry *entry);
 
 // The SIM slot before the first comma of a message header; -1 when that field
-// is not a decimal number from 0 to 99.
+// is not a decimal number below SIM_SLOT_COUNT.
 int GSM_HeaderSlot(const QString &header);

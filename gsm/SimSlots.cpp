@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kSlots = 100;
+constexpr int kSlots = SIM_SLOT_COUNT;
 // Refused deletions of one SIM slot after which it is left on the SIM.
 constexpr int kDeleteAttempts = 3;
 
@@ -82,7 +82,7 @@ void loadTakenSlots() {
     for (QByteArray line : lines) {
         line = line.trimmed();
         const int comma = line.indexOf(',');
-        if (comma < 1 || comma > 2)
+        if (comma < 1 || comma > 9)
             continue;
         bool ok = false;
         const int slot = line.left(comma).toInt(&ok);
@@ -170,6 +170,13 @@ void SIM_DeleteRefused(int slot) {
 }
 
 void SIM_TakeMessage(QString header, QString pdu, int slot, bool passHeader) {
+    if (slot < 0 && !pdu.isEmpty()) {
+        // Taken, it could never be deleted and would be taken again in every
+        // cycle.
+        qCWarning(lcGsm) << "listed message in a SIM slot beyond" << kSlots - 1
+                         << "left on the SIM:" << header;
+        return;
+    }
     const bool inSlot = slot >= 0 && !pdu.isEmpty();
     if (inSlot && !mayTake(slot, pdu))
         return;

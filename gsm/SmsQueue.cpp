@@ -158,7 +158,7 @@ private:
 struct GsmQueueState {
     SmsQueue send{GSM_SendQueueFile};
     SmsQueue rcv{GSM_RcvQueueFile};
-    bool bSimDelete[100] = {};
+    bool bSimDelete[SIM_SLOT_COUNT] = {};
     qint16 iCurSendSlot = 0;
     std::function<bool(const QString &)> commitHook;
 };
@@ -189,7 +189,7 @@ bool appendLine(const QString &fileName, const QString &line) {
 
 }  // namespace
 
-bool (&bSimDelete)[100] = QueueState.bSimDelete;
+bool (&bSimDelete)[SIM_SLOT_COUNT] = QueueState.bSimDelete;
 qint16 &iCurSendSlot = QueueState.iCurSendSlot;
 
 void GSM_ResetQueueState() {
@@ -332,7 +332,7 @@ void GSM_SetMirrorCommitHook(std::function<bool(const QString &)> hook) {
 // --- SIM deletion ------------------------------------------------------------
 
 int GSM_NextSimDeleteSlot() {
-    for (int slot = (lModemTyp == 5 ? 0 : 1); slot <= 99; ++slot) {
+    for (int slot = (lModemTyp == 5 ? 0 : 1); slot < SIM_SLOT_COUNT; ++slot) {
         if (bSimDelete[slot])
             return slot;
     }

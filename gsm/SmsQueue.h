@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include "gsm/GsmState.h"
+
 // Records a queue holds at most (slots 1 to 998; slot 999 stays empty).
 constexpr int SMS_QUEUE_CAPACITY = 998;
 
@@ -26,8 +28,8 @@ constexpr int SMS_QUEUE_CAPACITY = 998;
 // the next use).
 void GSM_ResetQueueState();
 
-// SIM storage slots 0 to 99 whose message has been queued and may be deleted.
-extern bool (&bSimDelete)[100];
+// SIM storage slots whose message has been queued and may be deleted.
+extern bool (&bSimDelete)[SIM_SLOT_COUNT];
 // The send slot whose record is being sent.
 extern qint16 &iCurSendSlot;
 
@@ -80,7 +82,7 @@ void GSM_LoadQueues();
 void GSM_SetMirrorCommitHook(std::function<bool(const QString &path)> hook);
 
 // --- SIM deletion ------------------------------------------------------------
-// The first flagged SIM slot from 1 (from 0 with modem type 5) to 99; -1 when
+// The first flagged SIM slot from 1 (from 0 with modem type 5) on; -1 when
 // none is flagged.
 int GSM_NextSimDeleteSlot();
 // Sends "AT+CMGD=" (GSM_CmdCMGD) for the first flagged slot. True when one

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include "DriverTestSupport.h"
 
 using namespace drivertest;
@@ -365,4 +367,41 @@ TEST_F(DriverPty, UnreadableMessageDoesNotStallTheCycle) {
     EXPECT_EQ(rcvQueue().size(), 1);
     EXPECT_EQ(fileLines(dir.filePath(QStringLiteral("SMS Receive.txt"))).size(), 2);
     EXPECT_GE(commandCount("AT+CREG?"), 2);
+}
+
+// A modem with a large message store: every slot it lists, also beyond 99, is
+// taken once and deleted, and nothing is taken again in later cycles.
+TEST_F(DriverPty, MessagesInSlotsBeyond99AreTakenOnceAndDeleted) {
+    constexpr int kCount = 150;
+    sim.setSimCapacity(255);
+    QStringList expected;
+    for (int slot = 1; slot <= kCount; ++slot) {
+        const QString sender = QStringLiteral("49170%1").arg(1000000 + slot);
+        const QByteArray data = QByteArray("\x02") + char(slot & 0xFF) + char(slot >> 8);
+        sim.storeSms(slot, storedPdu(sender, data), slot % 2 == 0);
+        expected << rcvRecordPrefix(sender, data);
+    }
+    open(2);
+    ASSERT_TRUE(tickThroughSetup());
+    ASSERT_TRUE(tickUntil([this] { return sim.storedIndexes().isEmpty(); }, 4000));
+    const int listings = commandCount("AT+CMGL=0");
+    ASSERT_TRUE(tickUntil([&] { return commandCount("AT+CMGL=0") == listings + 2; }));
+
+    QList<int> deleted = sim.deletedIndexes();
+    std::sort(deleted.begin(), deleted.end());
+    QList<int> all;
+    for (int slot = 1; slot <= kCount; ++slot)
+        all << slot;
+    EXPECT_EQ(deleted, all);
+    EXPECT_EQ(commandCountStartingWith("AT+CMGD="), kCount);
+    QStringList records = rcvQueue();
+    ASSERT_EQ(records.size(), kCount);
+    for (QString &r : records)
+        r = r.section(QLatin1Char(','), 0, 2) + QLatin1Char(',');
+    records.sort();
+    expected.sort();
+    EXPECT_EQ(records, expected);
+    EXPECT_EQ(fileLines(dir.filePath(QStringLiteral("SMS Receive.txt"))).size(), kCount);
+    for (bool f : bSimDelete)
+        EXPECT_FALSE(f);
 }

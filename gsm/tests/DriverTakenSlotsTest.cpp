@@ -56,36 +56,38 @@ TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain) {
         {"the same message", kPduA, false},
         {"another message", kPduB, true},
     };
-    for (const Fall &f : faelle) {
-        SCOPED_TRACE(f.name);
-        (void)rcvQueue();
-        QFile::remove(GSM_SimDeleteFile());
-        ASSERT_TRUE(GSM_OpenModem());
+    for (const int slot : {3, 150, SIM_SLOT_COUNT - 1})
+        for (const Fall &f : faelle) {
+            SCOPED_TRACE(f.name);
+            SCOPED_TRACE(slot);
+            (void)rcvQueue();
+            QFile::remove(GSM_SimDeleteFile());
+            ASSERT_TRUE(GSM_OpenModem());
 
-        liste(3, kPduA, 0);
-        ASSERT_EQ(GSM_RcvQueueCount(), 1);
-        EXPECT_TRUE(bSimDelete[3]);
-        EXPECT_EQ(datei(), eintrag(3, kPduA));
+            liste(slot, kPduA, 0);
+            ASSERT_EQ(GSM_RcvQueueCount(), 1);
+            EXPECT_TRUE(bSimDelete[slot]);
+            EXPECT_EQ(datei(), eintrag(slot, kPduA));
 
-        // Switched off before the deletion, and on again.
-        ASSERT_TRUE(GSM_OpenModem());
-        EXPECT_FALSE(bSimDelete[3]);
-        liste(3, f.danach, 1);
-        EXPECT_EQ(GSM_RcvQueueCount(), f.genommen ? 2 : 1);
-        EXPECT_TRUE(bSimDelete[3]) << "the slot is deleted in any case";
-        EXPECT_EQ(datei(), eintrag(3, f.danach));
+            // Switched off before the deletion, and on again.
+            ASSERT_TRUE(GSM_OpenModem());
+            EXPECT_FALSE(bSimDelete[slot]);
+            liste(slot, f.danach, 1);
+            EXPECT_EQ(GSM_RcvQueueCount(), f.genommen ? 2 : 1);
+            EXPECT_TRUE(bSimDelete[slot]) << "the slot is deleted in any case";
+            EXPECT_EQ(datei(), eintrag(slot, f.danach));
 
-        // Listed once more before its deletion: still not taken again.
-        liste(3, f.danach, 1);
-        EXPECT_EQ(GSM_RcvQueueCount(), f.genommen ? 2 : 1);
+            // Listed once more before its deletion: still not taken again.
+            liste(slot, f.danach, 1);
+            EXPECT_EQ(GSM_RcvQueueCount(), f.genommen ? 2 : 1);
 
-        // The modem confirms the deletion: nothing is left to remember.
-        GSM_CmdCMGD(3);
-        sRxText = QStringLiteral("\r\nOK\r\n");
-        GSM_OnCMGD();
-        EXPECT_FALSE(bSimDelete[3]);
-        EXPECT_FALSE(QFile::exists(GSM_SimDeleteFile()));
-    }
+            // The modem confirms the deletion: nothing is left to remember.
+            GSM_CmdCMGD(slot);
+            sRxText = QStringLiteral("\r\nOK\r\n");
+            GSM_OnCMGD();
+            EXPECT_FALSE(bSimDelete[slot]);
+            EXPECT_FALSE(QFile::exists(GSM_SimDeleteFile()));
+        }
 }
 
 TEST_F(DriverFake, UnreadableFileOfTakenSlotsIsPassedOver) {

@@ -323,7 +323,8 @@ TEST(DecodeIntoQueue, MarksTheSimSlot) {
         {"type 5 reading single slots", 5, true, false, "7,1,26", -1, false},
         {"type 1, fallback has no effect", 1, true, false, "7,1,26", 7, false},
         {"from the log", 1, false, true, "12,0,26", -1, false},
-        {"slot 100", 1, false, false, "100,0,26", -1, false},
+        {"slot 150", 1, false, false, "150,0,26", 150, true},
+        {"slot beyond the store", 1, false, false, "1000,0,26", -1, false},
         {"no slot", 1, false, false, ",0,26", -1, false},
         {"slot not a number", 1, false, false, "x3,0,26", -1, false},
     };
@@ -336,7 +337,7 @@ TEST(DecodeIntoQueue, MarksTheSimSlot) {
                   PduDecodeResult::Queued)
             << c.name;
         EXPECT_EQ(GSM_RcvQueueCount(), 1) << c.name;
-        for (int slot = 0; slot < 100; ++slot)
+        for (int slot = 0; slot < SIM_SLOT_COUNT; ++slot)
             EXPECT_EQ(bSimDelete[slot], slot == c.marked) << c.name << " slot " << slot;
         EXPECT_EQ(bGetNewSMS, c.getNewSMS) << c.name;
     }
