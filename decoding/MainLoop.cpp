@@ -2,11 +2,21 @@
 
 #include "decoding/Dekodiere.h"
 #include "decoding/LKS.h"
+#include "decoding/Registrierung.h"
+#include "gsm/DataCall.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/SmsQueue.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+
+MainLoop::MainLoop() {
+    GSM_SetRecordingHandler([](const QString &path) { Dekodiere_Registrierung(path); });
+}
+
+MainLoop::~MainLoop() {
+    GSM_SetRecordingHandler({});
+}
 
 void MainLoop::tick() {
     modemStep();

@@ -21,6 +21,9 @@
 //      is cleared and, for the profile ZEB, the LKS analysis and reaction run
 //      (which may queue switching SMS).
 // The timer interval goes to the main window through MainServices.
+//
+// While a MainLoop exists, a recording that a data call wrote into "Download"
+// is handed to the recording decoder (Dekodiere_Registrierung).
 #include <QString>
 
 class MainLoop {
@@ -31,7 +34,8 @@ public:
     // Idle ticks of the driver after which new data is shown.
     static constexpr int kIdleTicksBeforeRefresh = 9;
 
-    MainLoop() = default;
+    MainLoop();
+    ~MainLoop();
     MainLoop(const MainLoop &) = delete;
     MainLoop &operator=(const MainLoop &) = delete;
 

@@ -252,7 +252,6 @@ inline QStringList weiterleitungsPdus(const QStringList &records, int modemTyp) 
 inline void resetModem() {
     drivertest::resetDriverState();
     GSM_SetDataCallTimeoutHandler({});
-    GSM_SetRecordingHandler({});
     GSM_ResetDataCall();
 }
 
