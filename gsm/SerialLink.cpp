@@ -17,8 +17,10 @@ QString serialDeviceForPort(int port) {
     return QStringLiteral("/dev/ttyS%1").arg(port - 1);
 }
 
-QSerialPortLink::QSerialPortLink(QObject *parent)
-    : SerialLink(parent), m_port(new QSerialPort(this)) {
+QSerialPortLink::QSerialPortLink(QObject *parent) : QSerialPortLink(SerialLineSettings(), parent) {}
+
+QSerialPortLink::QSerialPortLink(const SerialLineSettings &line, QObject *parent)
+    : SerialLink(parent), m_port(new QSerialPort(this)), m_line(line) {
     connect(m_port, &QSerialPort::readyRead, this, [this]() { emit commEvent(EvReceive); });
 }
 
@@ -51,18 +53,19 @@ bool QSerialPortLink::open(int port) {
     if (device.isEmpty())
         return false;
     m_port->setPortName(device);
-    m_port->setBaudRate(QSerialPort::Baud9600);
+    m_port->setBaudRate(m_line.baudRate);
     m_port->setParity(QSerialPort::NoParity);
     m_port->setDataBits(QSerialPort::Data8);
     m_port->setStopBits(QSerialPort::OneStop);
-    m_port->setFlowControl(QSerialPort::HardwareControl);
+    m_port->setFlowControl(m_line.hardwareHandshake ? QSerialPort::HardwareControl
+                                                    : QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite))
         return false;
     m_device = device;
-    // RTS and DTR on. A pty has no modem lines, and with the hardware
-    // handshake the driver owns RTS; neither failure makes the port unusable.
-    m_port->setDataTerminalReady(true);
-    m_port->setRequestToSend(true);
+    // The modem lines. A pty has none, and with the hardware handshake the
+    // driver owns RTS; neither failure makes the port unusable.
+    m_port->setDataTerminalReady(m_line.dtr);
+    m_port->setRequestToSend(m_line.rts);
     m_port->clearError();
     return m_port->isOpen();
 }

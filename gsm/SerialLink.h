@@ -10,6 +10,16 @@
 
 class QSerialPort;
 
+// Line settings of QSerialPortLink. The defaults are the modem's: 9600 baud,
+// 8 data bits, no parity, 1 stop bit, RTS/CTS handshake, DTR and RTS on.
+struct SerialLineSettings {
+    qint32 baudRate = 9600;
+    // RTS/CTS handshake; false: no handshake at all.
+    bool hardwareHandshake = true;
+    bool dtr = true;
+    bool rts = true;
+};
+
 class SerialLink : public QObject {
     Q_OBJECT
 public:
@@ -22,8 +32,8 @@ public:
     explicit SerialLink(QObject *parent = nullptr) : QObject(parent) {}
     ~SerialLink() override = default;
 
-    // Opens port `port` (1, 2, ...) at 9600 baud, 8 data bits, no parity,
-    // 1 stop bit, RTS/CTS handshake, RTS and DTR on. An open port is closed
+    // Opens port `port` (1, 2, ...) with the link's line settings (the
+    // modem's unless the link was made with others). An open port is closed
     // first. False when the device is missing, held by another program or
     // cannot take the line settings.
     virtual bool open(int port) = 0;
@@ -50,7 +60,11 @@ class QSerialPortLink : public SerialLink {
     Q_OBJECT
 public:
     explicit QSerialPortLink(QObject *parent = nullptr);
+    // A port with other line settings than the modem's (used by open()).
+    explicit QSerialPortLink(const SerialLineSettings &line, QObject *parent = nullptr);
     ~QSerialPortLink() override;
+
+    const SerialLineSettings &lineSettings() const { return m_line; }
 
     // Uses `device` for port `port` instead of the configured one (tests hand
     // in the slave side of a pty). An empty device removes the override.
@@ -69,6 +83,7 @@ public:
 
 private:
     QSerialPort *m_port;
+    SerialLineSettings m_line;
     QString m_device;
     QHash<int, QString> m_overrides;
 };

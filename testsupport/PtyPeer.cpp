@@ -53,6 +53,15 @@ PtyPeer::~PtyPeer() {
         ::close(m_master);
 }
 
+void PtyPeer::hangUp() {
+    if (m_slave >= 0)
+        ::close(m_slave);
+    if (m_master >= 0)
+        ::close(m_master);
+    m_slave = -1;
+    m_master = -1;
+}
+
 bool PtyPeer::drain() {
     if (m_master < 0)
         return false;

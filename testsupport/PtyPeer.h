@@ -44,6 +44,12 @@ public:
     // Every request serviceOnce has taken, in order.
     QList<QByteArray> requests;
 
+    // The master side's descriptor (non-blocking), for a peer that reads and
+    // writes it itself, e.g. from its own thread; -1 after hangUp().
+    int masterFd() const { return m_master; }
+    // Closes both sides: the program sees the line hang up.
+    void hangUp();
+
     // Data received but not yet handed out.
     const QByteArray &pending() const { return m_buffer; }
 

@@ -1,0 +1,5 @@
+#pragma once
+// Logging category of the service tool.
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcServicetool)

@@ -1,0 +1,117 @@
+#pragma once
+// The main window of the service tool: owns the sensor's serial port and the
+// serial monitor, wakes the sensor into its command mode, shows its identity
+// and clock and leaves command mode again. start() chooses and opens the
+// port; tick() is the window's periodic step (a QTimer drives it, tests may
+// call it directly).
+#include <QByteArray>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "servicetool/SensorLink.h"
+#include "servicetool/SentuneState.h"
+#include "servicetool/ShowInput.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class SerialLink;
+
+class SentuneMain : public QWidget {
+    Q_OBJECT
+public:
+    // Application name of the tool in the per-user settings store.
+    static const QString App;
+
+    // `port`: the serial link to use (not owned); by default the window makes
+    // its own on the sensor's line settings. The program-wide state `Sentune`
+    // is reset.
+    explicit SentuneMain(SerialLink *port = nullptr, QWidget *parent = nullptr);
+    ~SentuneMain() override;
+
+    // The start: /FAST, settings, the port search, the caption, the folders
+    // and the monitor colours. `programFolder` is the folder of the program.
+    // False when no port opened: message 5 was shown and the window must not
+    // be shown (the program ends).
+    bool start(const QStringList &arguments, const QString &programFolder);
+
+    // One step of the periodic timer.
+    void tick();
+
+    // Leaves command mode: closes the open displays, sends "MO", clears every
+    // query and the command-mode status.
+    void leaveCommandMode();
+    // A display that must be closed when command mode ends (its closing sends
+    // whatever it sends, e.g. "Z").
+    void addDisplayCloser(std::function<void()> close) { m_closers.push_back(std::move(close)); }
+
+    SensorLink &link() { return *m_link; }
+    ShowInput &input() { return m_input; }
+    SentuneZustand &state() { return m_state; }
+    // Port number in use, 0 before start().
+    int comPort() const { return m_comPort; }
+    // Result of Open_ComPort per port number tried (index 1..10).
+    int comStatus(int port) const;
+    bool monitorIsBlack() const { return m_black; }
+    QPlainTextEdit *monitor() const { return SerWindow; }
+    QTimer *timer() const { return Timer1; }
+
+    // The caption's version text: major "." minor and revision ("1.00").
+    static QString versionText();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void onStart();
+    void onReceived(int changes);
+    void resetStatusUi();
+    void setServiceMode(bool on);
+    void setMonitorColours(bool black);
+    void showMonitor();
+
+    SentuneZustand &m_state;
+    ShowInput m_input;
+    std::unique_ptr<SerialLink> m_ownPort;
+    SerialLink *m_port;
+    std::unique_ptr<SensorLink> m_link;
+    std::vector<std::function<void()>> m_closers;
+
+    int m_comPort = 0;
+    int m_comStatus[11] = {};
+    int m_warteZaehler = 0;
+    bool m_loading = false;
+    bool m_black = false;
+    QString m_baudrate = QStringLiteral("9600");
+    quint64 m_shownRebuilds = 0;
+    qint64 m_shownEnd = 0;
+
+    QPushButton *btnStart = nullptr;
+    QLabel *lblModus = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QLabel *lblRTC = nullptr;
+    QGroupBox *frmVersion = nullptr;
+    QLabel *Label2[3] = {};
+    QLabel *LabelData[3] = {};
+    QPushButton *btnDCF = nullptr;
+    QPushButton *btnFunk = nullptr;
+    QPushButton *btnMess = nullptr;
+    QPushButton *btnModus = nullptr;
+    QPushButton *btnOptionen = nullptr;
+    QPushButton *btnKalibri = nullptr;
+    QPushButton *btnUpload = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QRadioButton *Option1[2] = {};
+    QPlainTextEdit *SerWindow = nullptr;
+    QTimer *Timer1 = nullptr;
+};

@@ -1,0 +1,389 @@
+#include "testsupport/SimCableSensor.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+const char *const kPatterns[] = {"Z",        "MO",        "MS",     "MP",        "MV",   "MUS",
+                                 "MUWhh:hh", "MWhhhh:hh", "ERhhhh", "EWhhhh:hh", "DJD*", "DLE"};
+
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+enum class Match {
+    None,
+    Prefix,
+    Complete
+};
+
+Match match(const QByteArray &cmd) {
+    Match best = Match::None;
+    for (const char *pat : kPatterns) {
+        const int n = static_cast<int>(qstrlen(pat));
+        if (cmd.size() > n)
+            continue;
+        bool ok = true;
+        for (int i = 0; i < cmd.size() && ok; ++i) {
+            const char p = pat[i];
+            const char c = cmd.at(i);
+            ok = p == 'h' ? isHex(c) : p == '*' ? true : c == p;
+        }
+        if (!ok)
+            continue;
+        if (cmd.size() == n)
+            return Match::Complete;
+        best = Match::Prefix;
+    }
+    return best;
+}
+
+QByteArray hex2(int v) {
+    return QByteArray::number(v & 0xFF, 16).toUpper().rightJustified(2, '0');
+}
+
+void pumpBriefly() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::msleep(2);
+}
+
+}  // namespace
+
+SimCableSensor::SimCableSensor() : m_eeprom(EepromSize, char(0xFF)) {
+    m_startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+    m_slavePath = m_peer.slavePath();
+    m_fd = m_peer.masterFd();
+    setClock("24", "12", "08", "03", "12", "34", "56");
+    if (m_fd >= 0)
+        m_thread = std::thread([this]() { run(); });
+}
+
+SimCableSensor::~SimCableSensor() {
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+qint64 SimCableSensor::nowUs() const {
+    const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+    return (ns - m_startNs) / 1000;
+}
+
+void SimCableSensor::run() {
+    char buf[512];
+    while (!m_stop) {
+        if (m_hangUpRequested && !m_hungUp) {
+            m_peer.hangUp();
+            m_fd = -1;
+            m_hungUp = true;
+        }
+        if (m_hungUp || !m_reading) {
+            QThread::msleep(5);
+            continue;
+        }
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0)
+            continue;
+        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        if (n <= 0)
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_received.append(buf, static_cast<int>(n));
+        }
+        for (ssize_t i = 0; i < n && !m_stop; ++i)
+            handleByte(buf[i]);
+    }
+}
+
+void SimCableSensor::writeLine(const QByteArray &bytes) {
+    qsizetype done = 0;
+    const QDeadlineTimer deadline(2000);
+    while (done < bytes.size() && m_fd >= 0 && !m_stop) {
+        const ssize_t n =
+            ::write(m_fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if ((n < 0 && errno != EAGAIN) || deadline.hasExpired())
+            return;
+        pollfd p{m_fd, POLLOUT, 0};
+        ::poll(&p, 1, 5);
+    }
+}
+
+void SimCableSensor::handleByte(char c) {
+    writeLine(QByteArray(1, c));
+    if (m_cmd.isEmpty() && (c == '\r' || c == '\n' || c == '\0'))
+        return;
+    m_cmd.append(c);
+    if (m_cmd.startsWith(':')) {
+        if (c == '\r') {
+            const QByteArray record = m_cmd.chopped(1);
+            m_cmd.clear();
+            complete(record);
+        } else if (m_cmd.size() > 600) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_log.append({nowUs(), m_cmd, false});
+            m_cmd.clear();
+        }
+        return;
+    }
+    switch (match(m_cmd)) {
+    case Match::Prefix: return;
+    case Match::Complete: {
+        const QByteArray cmd = m_cmd;
+        m_cmd.clear();
+        complete(cmd);
+        return;
+    }
+    case Match::None: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.append({nowUs(), m_cmd, false});
+        m_cmd.clear();
+        return;
+    }
+    }
+}
+
+void SimCableSensor::complete(const QByteArray &cmd) {
+    QByteArray answer;
+    bool answers = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_log.append({nowUs(), cmd, true});
+        if (cmd == "Z") {
+            m_command = true;
+            return;
+        }
+        if (!m_command)
+            return;
+        answers = true;
+        if (cmd == "MO") {
+            m_command = false;
+            answer = "PWR Off";
+        } else if (cmd == "MS") {
+            answer = m_serial;
+        } else if (cmd == "MP") {
+            answer = m_cpu;
+        } else if (cmd == "MV") {
+            answer = m_ramVersion;
+        } else if (cmd == "MUS") {
+            answer = m_clock.value(24) + '.' + m_clock.value(25) + '.' + m_clock.value(26) + ' ' +
+                     m_clock.value(27) + ' ' + m_clock.value(23) + ':' + m_clock.value(22) + ':' +
+                     m_clock.value(21);
+        } else if (cmd.startsWith("MUW")) {
+            m_clock.insert(cmd.mid(3, 2).toInt(nullptr, 16), cmd.mid(6, 2));
+            answers = false;
+        } else if (cmd.startsWith("MW")) {
+            m_ram.insert(cmd.mid(2, 4).toInt(nullptr, 16),
+                         static_cast<quint8>(cmd.mid(7, 2).toUInt(nullptr, 16)));
+            answers = false;
+        } else if (cmd.startsWith("ER")) {
+            const int a = cmd.mid(2, 4).toInt(nullptr, 16);
+            const quint8 v = a < EepromSize ? static_cast<quint8>(m_eeprom.at(a)) : 0xFF;
+            answer = ':' + hex2(v);
+        } else if (cmd.startsWith("EW")) {
+            const int a = cmd.mid(2, 4).toInt(nullptr, 16);
+            if (a < EepromSize)
+                m_eeprom[a] = static_cast<char>(cmd.mid(7, 2).toUInt(nullptr, 16));
+            answers = false;
+        } else {
+            answers = false;
+        }
+    }
+    if (answers)
+        deliver(answer + "\r\n");
+}
+
+void SimCableSensor::deliver(QByteArray answer) {
+    Delivery how;
+    int delay;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_drop > 0) {
+            --m_drop;
+            return;
+        }
+        how = m_delivery;
+        delay = m_delayMs;
+    }
+    if (delay > 0)
+        QThread::msleep(static_cast<unsigned long>(delay));
+    switch (how) {
+    case Delivery::Whole: writeLine(answer); break;
+    case Delivery::ByteByByte:
+        for (char c : answer) {
+            writeLine(QByteArray(1, c));
+            QThread::msleep(3);
+        }
+        break;
+    case Delivery::Merged: writeLine(answer + "MUS" + clockText() + "\r\n"); break;
+    case Delivery::TrailingGarbage: writeLine(answer + "#~?x"); break;
+    case Delivery::NulInside: writeLine(answer.left(1) + '\0' + answer.mid(1)); break;
+    }
+}
+
+void SimCableSensor::setSerial(const QByteArray &six) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_serial = six;
+}
+
+void SimCableSensor::setCpuVersion(const QByteArray &eight) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cpu = eight;
+}
+
+void SimCableSensor::setRamVersion(const QByteArray &eight) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_ramVersion = eight;
+}
+
+void SimCableSensor::setClock(const QByteArray &day, const QByteArray &month,
+                              const QByteArray &year, const QByteArray &weekday,
+                              const QByteArray &hour, const QByteArray &minute,
+                              const QByteArray &second) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock[24] = day;
+    m_clock[25] = month;
+    m_clock[26] = year;
+    m_clock[27] = weekday;
+    m_clock[23] = hour;
+    m_clock[22] = minute;
+    m_clock[21] = second;
+}
+
+QByteArray SimCableSensor::clockText() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clock.value(24) + '.' + m_clock.value(25) + '.' + m_clock.value(26) + ' ' +
+           m_clock.value(27) + ' ' + m_clock.value(23) + ':' + m_clock.value(22) + ':' +
+           m_clock.value(21);
+}
+
+quint8 SimCableSensor::eeprom(int address) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return address >= 0 && address < EepromSize ? static_cast<quint8>(m_eeprom.at(address)) : 0xFF;
+}
+
+void SimCableSensor::setEeprom(int address, quint8 value) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (address >= 0 && address < EepromSize)
+        m_eeprom[address] = static_cast<char>(value);
+}
+
+QByteArray SimCableSensor::eepromImage() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_eeprom;
+}
+
+std::optional<quint8> SimCableSensor::ram(int address) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_ram.constFind(address);
+    if (it == m_ram.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+bool SimCableSensor::commandMode() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_command;
+}
+
+QList<SimCableSensor::Entry> SimCableSensor::log() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+
+QList<QByteArray> SimCableSensor::commands() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QList<QByteArray> out;
+    for (const Entry &e : m_log)
+        out.append(e.command);
+    return out;
+}
+
+QByteArray SimCableSensor::received() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+void SimCableSensor::clearLog() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log.clear();
+    m_received.clear();
+}
+
+bool SimCableSensor::waitForEntries(int n, int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_log.size() >= n)
+                return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        pumpBriefly();
+    }
+}
+
+bool SimCableSensor::waitForCommand(const QByteArray &command, int timeoutMs) const {
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const Entry &e : m_log) {
+                if (e.command == command)
+                    return true;
+            }
+        }
+        if (deadline.hasExpired())
+            return false;
+        pumpBriefly();
+    }
+}
+
+void SimCableSensor::setDelivery(Delivery d) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delivery = d;
+}
+
+void SimCableSensor::dropAnswers(int n) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_drop = n;
+}
+
+void SimCableSensor::setAnswerDelayMs(int ms) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delayMs = ms;
+}
+
+void SimCableSensor::setReading(bool on) {
+    m_reading = on;
+}
+
+void SimCableSensor::hangUp() {
+    m_hangUpRequested = true;
+    const QDeadlineTimer deadline(2000);
+    while (!m_hungUp && !deadline.hasExpired())
+        QThread::msleep(1);
+}
+
+}  // namespace testsupport
