@@ -179,6 +179,13 @@ void SentuneMain::buildUi() {
     f.setBold(true);
     SerWindow->setFont(f);
     SerWindow->setFixedSize(560, 260);
+    // Hidden controls keep their place: the fixed window does not jump.
+    for (QWidget *w : std::initializer_list<QWidget *>{lblModus, ProgressBar1, lblRTC, frmVersion,
+                                                       btnOptionen, btnKalibri, btnUpload}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
     SerWindow->installEventFilter(this);
     SerWindow->viewport()->installEventFilter(this);
     SerWindow->viewport()->setCursor(Qt::ArrowCursor);

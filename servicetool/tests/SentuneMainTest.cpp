@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,7 +50,8 @@ QString setting(const QString &section, const QString &key) {
 }
 
 void saveArtifact(QWidget *w, const QString &name) {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artifacts");
+    const QString dir =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artifacts");
     QDir().mkpath(dir);
     w->grab().save(dir + QLatin1Char('/') + name);
 }
@@ -103,7 +105,10 @@ protected:
             ASSERT_EQ(s.commands().last(), QByteArray(queries[i]));
             ASSERT_TRUE(waitUntil([&]() {
                 const auto &st = win->state();
-                return i == 0 ? st.bWaitMP : i == 1 ? st.bWaitMV : i == 2 ? st.bWaitMUS : !st.bWaitMUS;
+                return i == 0   ? st.bWaitMP
+                       : i == 1 ? st.bWaitMV
+                       : i == 2 ? st.bWaitMUS
+                                : !st.bWaitMUS;
             })) << queries[i];
         }
         win->tick();
@@ -270,7 +275,8 @@ TEST_F(SentuneMainTest, StoredPortOutsideOneToTenIsTakenAsOne) {
         configure(QString::fromLatin1(stored));
         ASSERT_TRUE(startWindow()) << stored;
         EXPECT_EQ(win->comPort(), 1) << stored;
-        EXPECT_EQ(setting(QStringLiteral("Ports"), QStringLiteral("Com")), QString::fromLatin1(stored));
+        EXPECT_EQ(setting(QStringLiteral("Ports"), QStringLiteral("Com")),
+                  QString::fromLatin1(stored));
         win.reset();
     }
 }
@@ -282,10 +288,8 @@ TEST_F(SentuneMainTest, FastOptionInAnyCaseAnywhereOnTheCommandLine) {
         QStringList args;
         bool fast;
     } cases[] = {
-        {{"sentune", "/fast"}, true},
-        {{"sentune", "-x", "/FaSt"}, true},
-        {{"sentune", "x/FASTer"}, true},
-        {{"sentune"}, false},
+        {{"sentune", "/fast"}, true},    {{"sentune", "-x", "/FaSt"}, true},
+        {{"sentune", "x/FASTer"}, true}, {{"sentune"}, false},
         {{"sentune", "/fas"}, false},
     };
     for (const auto &c : cases) {
@@ -326,7 +330,8 @@ TEST_F(SentuneMainTest, FoldersAndColoursFromTheSettings) {
     win.reset();
 
     platform::SaveSetting(App, section, QStringLiteral("KonsFak"), QStringLiteral("/data/Kons"));
-    platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"), QStringLiteral("1"));
+    platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"),
+                          QStringLiteral("1"));
     ASSERT_TRUE(startWindow());
     EXPECT_EQ(win->state().sKonsfakPfad, QStringLiteral("/data/Kons"));
     EXPECT_TRUE(win->monitorIsBlack());
