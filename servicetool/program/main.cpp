@@ -1,8 +1,10 @@
 // Entry of the service tool Sentune.
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 
 #include "calibration/KonsFak.h"
+#include "platform/ProgramLock.h"
 #include "platform/ui/QtUi.h"
 #include "servicetool/SentuneMain.h"
 
@@ -18,9 +20,15 @@ int main(int argc, char **argv) {
         platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONSTOP, title);
     });
 
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).absolutePath();
+    // Held while the program runs, so the updater leaves its files alone.
+    platform::ProgramLock running(folder, QStringLiteral("sentune"));
+    if (!running.tryLock())
+        qWarning() << "program lock not taken:" << running.fileName() << running.error();
+
     SentuneMain main;
     qtUi.setOwner(&main);
-    if (!main.start(app.arguments(), QDir(QCoreApplication::applicationDirPath()).absolutePath()))
+    if (!main.start(app.arguments(), folder))
         return 1;
     main.show();
     return app.exec();

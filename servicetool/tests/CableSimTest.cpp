@@ -182,3 +182,30 @@ TEST_F(CableSimTest, SensorLeavesCommandModeWithPowerOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CableSimTest, SimulatedSensorParsesTheCommandTable) {
+    // The clock set register by register, then reported.
+    for (const char *cmd : {"MUW27:07", "MUW26:15", "MUW25:03", "MUW24:01", "MUW23:14", "MUW22:05",
+                            "MUW21:09", "MUW20:80", "MUW10:DC"})
+        link.Sende_Zeile_Slow(QString::fromLatin1(cmd));
+    link.sendSingle("MUS");
+    EXPECT_TRUE(waitUntil(
+        [&]() { return input.monitor().contains(QStringLiteral("MUS01.03.15 07 14:05:09\r\n")); }));
+    link.Sende_Zeile_Slow(QStringLiteral("DJD3"));
+    link.Sende_Zeile(QStringLiteral("DLE:023F400008086F\r:00000001FF\r"));
+    link.Sende_Zeile_Slow(QStringLiteral("Q"));
+    link.Sende_Zeile_Slow(QStringLiteral("EW01"));
+    link.Sende_Zeile_Slow(QStringLiteral("Z"));
+    ASSERT_TRUE(sim.waitForEntries(16, kWaitMs));
+    QList<QByteArray> valid, invalid;
+    for (const auto &e : sim.log())
+        (e.valid ? valid : invalid).append(e.command);
+    EXPECT_EQ(valid.mid(10), (QList<QByteArray>{"DJD3", "DLE", ":023F400008086F", ":00000001FF"}));
+    EXPECT_EQ(invalid, (QList<QByteArray>{"Q", "EW01Z"}));
+    // Every byte comes back as its echo.
+    EXPECT_TRUE(waitUntil([&]() { return input.monitor().contains(QStringLiteral("DJD3DLE")); }));
+}
+
+}  // namespace
