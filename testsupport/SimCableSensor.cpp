@@ -92,9 +92,11 @@ void SimCableSensor::run() {
             m_hungUp = true;
         }
         if (m_hungUp || !m_reading) {
+            m_paused = true;
             QThread::msleep(5);
             continue;
         }
+        m_paused = false;
         pollfd p{m_fd, POLLIN, 0};
         if (::poll(&p, 1, 10) <= 0)
             continue;
@@ -186,9 +188,9 @@ void SimCableSensor::complete(const QByteArray &cmd) {
         } else if (cmd == "MV") {
             answer = m_ramVersion;
         } else if (cmd == "MUS") {
-            answer = m_clock.value(24) + '.' + m_clock.value(25) + '.' + m_clock.value(26) + ' ' +
-                     m_clock.value(27) + ' ' + m_clock.value(23) + ':' + m_clock.value(22) + ':' +
-                     m_clock.value(21);
+            answer = m_clock.value(0x24) + '.' + m_clock.value(0x25) + '.' + m_clock.value(0x26) +
+                     ' ' + m_clock.value(0x27) + ' ' + m_clock.value(0x23) + ':' +
+                     m_clock.value(0x22) + ':' + m_clock.value(0x21);
         } else if (cmd.startsWith("MUW")) {
             m_clock.insert(cmd.mid(3, 2).toInt(nullptr, 16), cmd.mid(6, 2));
             answers = false;
@@ -261,20 +263,20 @@ void SimCableSensor::setClock(const QByteArray &day, const QByteArray &month,
                               const QByteArray &hour, const QByteArray &minute,
                               const QByteArray &second) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_clock[24] = day;
-    m_clock[25] = month;
-    m_clock[26] = year;
-    m_clock[27] = weekday;
-    m_clock[23] = hour;
-    m_clock[22] = minute;
-    m_clock[21] = second;
+    m_clock[0x24] = day;
+    m_clock[0x25] = month;
+    m_clock[0x26] = year;
+    m_clock[0x27] = weekday;
+    m_clock[0x23] = hour;
+    m_clock[0x22] = minute;
+    m_clock[0x21] = second;
 }
 
 QByteArray SimCableSensor::clockText() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_clock.value(24) + '.' + m_clock.value(25) + '.' + m_clock.value(26) + ' ' +
-           m_clock.value(27) + ' ' + m_clock.value(23) + ':' + m_clock.value(22) + ':' +
-           m_clock.value(21);
+    return m_clock.value(0x24) + '.' + m_clock.value(0x25) + '.' + m_clock.value(0x26) + ' ' +
+           m_clock.value(0x27) + ' ' + m_clock.value(0x23) + ':' + m_clock.value(0x22) + ':' +
+           m_clock.value(0x21);
 }
 
 quint8 SimCableSensor::eeprom(int address) const {
@@ -377,6 +379,10 @@ void SimCableSensor::setAnswerDelayMs(int ms) {
 
 void SimCableSensor::setReading(bool on) {
     m_reading = on;
+    // Returns once the thread has seen it, so nothing sent afterwards is read.
+    const QDeadlineTimer deadline(2000);
+    while (m_paused != !on && !m_hungUp && !deadline.hasExpired())
+        QThread::msleep(1);
 }
 
 void SimCableSensor::hangUp() {

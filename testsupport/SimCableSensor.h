@@ -63,7 +63,7 @@ public:
     void setSerial(const QByteArray &six);
     void setCpuVersion(const QByteArray &eight);
     void setRamVersion(const QByteArray &eight);
-    // Clock registers 21..27 as two characters each.
+    // Clock registers 0x21..0x27 as two characters each.
     void setClock(const QByteArray &day, const QByteArray &month, const QByteArray &year,
                   const QByteArray &weekday, const QByteArray &hour, const QByteArray &minute,
                   const QByteArray &second);
@@ -112,6 +112,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_reading{true};
+    std::atomic<bool> m_paused{false};
     std::atomic<bool> m_hangUpRequested{false};
     std::atomic<bool> m_hungUp{false};
     qint64 m_startNs = 0;
