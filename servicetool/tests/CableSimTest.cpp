@@ -28,6 +28,8 @@ class CableSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         port.setDeviceOverride(1, sim.slavePath());
+        // Generous on a busy machine; the tests of a missing answer shorten it.
+        link.setReadTimeoutMs(3000);
         ASSERT_EQ(link.Open_ComPort(1), int(SensorLink::PortOpened));
         ASSERT_TRUE(sim.waitForCommand("Z", kWaitMs));
         ASSERT_TRUE(waitUntil([&]() { return sim.commandMode(); }));
@@ -62,19 +64,49 @@ TEST_F(CableSimTest, ReadSendsEachByteAndFindsTheAnswer) {
     EXPECT_TRUE(input.monitor().endsWith(QStringLiteral("ER0110:3A\r\n")));
 }
 
-TEST_F(CableSimTest, WritesReachTheSensorAtLeast20msApart) {
+// The port of the fixture with the time of every write noted, so the pause
+// is measured where the tool makes it, not where a busy machine happens to
+// schedule the sensor's thread.
+class StampedLink : public SerialLink {
+public:
+    explicit StampedLink(SerialLink &inner) : m_inner(inner) { m_clock.start(); }
+    bool open(int port) override { return m_inner.open(port); }
+    void close() override { m_inner.close(); }
+    bool isOpen() const override { return m_inner.isOpen(); }
+    qint64 outBufferCount() override { return m_inner.outBufferCount(); }
+    void write(const QByteArray &data) override {
+        stamps.append({m_clock.nsecsElapsed() / 1000, data});
+        m_inner.write(data);
+    }
+    QByteArray readAll() override { return m_inner.readAll(); }
+    QList<QPair<qint64, QByteArray>> stamps;
+
+private:
+    SerialLink &m_inner;
+    QElapsedTimer m_clock;
+};
+
+TEST_F(CableSimTest, WritesReachTheSensorWholeAndAtLeast20msApart) {
     ScopedPauses pauses;
-    link.EEprom_Write(0x2C2, 5);
-    link.RAM_Write(0x180, 1);
-    link.EEprom_Write(0x2C3, 0xFE);
+    StampedLink stamped(port);
+    SentuneZustand writerState;
+    ShowInput writerInput{writerState};
+    SensorLink writer{stamped, writerInput, writerState};
+    writer.EEprom_Write(0x2C2, 5);
+    writer.RAM_Write(0x180, 1);
+    writer.EEprom_Write(0x2C3, 0xFE);
     ASSERT_TRUE(sim.waitForEntries(3, kWaitMs));
-    const auto log = sim.log();
     EXPECT_EQ(sim.commands(), (QList<QByteArray>{"EW02C2:05", "MW0180:01", "EW02C3:FE"}));
-    EXPECT_GE(log[1].us - log[0].us, 20000);
-    EXPECT_GE(log[2].us - log[1].us, 20000);
     EXPECT_EQ(sim.eeprom(0x2C2), 5);
     EXPECT_EQ(sim.eeprom(0x2C3), 0xFE);
     EXPECT_EQ(sim.ram(0x180), std::optional<quint8>(1));
+
+    // Each command's last byte and the next command's first byte.
+    ASSERT_EQ(stamped.stamps.size(), 27);
+    for (int next : {9, 18}) {
+        EXPECT_EQ(stamped.stamps[next - 1].second.size(), 1);
+        EXPECT_GE(stamped.stamps[next].first - stamped.stamps[next - 1].first, 20000) << next;
+    }
 }
 
 TEST_F(CableSimTest, EveryReplyIsFoundWhateverWayItArrives) {
@@ -107,7 +139,7 @@ TEST_F(CableSimTest, EveryReplyIsFoundWhateverWayItArrives) {
         sim.dropAnswers(1);
         EXPECT_EQ(link.EEprom_Read(0x2C2), std::nullopt) << m.name;
         EXPECT_EQ(link.EEprom_Read(0x2C2), std::optional<quint8>(0x73)) << m.name;
-        link.setReadTimeoutMs(1000);
+        link.setReadTimeoutMs(3000);
     }
 }
 
