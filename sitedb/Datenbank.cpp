@@ -51,6 +51,17 @@ enum class Fehlerart {
     Anderer,
 };
 
+// How long a statement waits for a lock another connection holds.
+int g_wartezeitMs = 5000;
+
+// The connection the opening works on: the new file's own connection while
+// it is checked and brought up to date, dbMain otherwise.
+QString g_ziel;
+
+QSqlDatabase zielDb() {
+    return QSqlDatabase::database(g_ziel.isEmpty() ? kDbMainName : g_ziel, false);
+}
+
 Fehlerart einordnen(const QSqlError &e) {
     if (e.type() == QSqlError::NoError)
         return Fehlerart::Keiner;
@@ -94,7 +105,7 @@ bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
 
 // Number of fields of `tabelle`; 0 when it cannot be read.
 int feldanzahl(const QString &tabelle) {
-    QSqlQuery q(dbMain());
+    QSqlQuery q(zielDb());
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle))))
         return 0;
     int n = 0;
@@ -119,21 +130,7 @@ bool profilIn(std::initializer_list<const char *> profile) {
     return false;
 }
 
-// --- checks before opening --------------------------------------------------
-
-enum class Dateistatus {
-    Gut,
-    Fehlt,
-    KeineDatenbank,
-    Schreibgeschuetzt
-};
-
-quint32 bigEndian(const QByteArray &b, int pos, int len) {
-    quint32 v = 0;
-    for (int i = 0; i < len; ++i)
-        v = (v << 8) | static_cast<quint8>(b.at(pos + i));
-    return v;
-}
+// --- opening ----------------------------------------------------------------
 
 // Whether the file is protected against writing: no write permission for
 // this process, or no write bit at all (the read-only attribute, which holds
@@ -143,130 +140,113 @@ bool schreibgeschuetzt(const QFileInfo &fi) {
     return !fi.isWritable() || !(fi.permissions() & schreiben);
 }
 
-// Looks at the file without changing it: present, readable, an SQLite file
-// of full length whose schema can be read and that holds the site tables,
-// and writable.
-Dateistatus pruefeDatei(const QString &pfad) {
-    const QFileInfo fi(pfad);
-    if (!fi.exists() || !fi.isFile())
-        return Dateistatus::Fehlt;
-
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
-        return Dateistatus::Fehlt;
-    const QByteArray kopf = f.read(100);
-    const qint64 groesse = f.size();
-    f.close();
-
-    static const QByteArray magic("SQLite format 3\0", 16);
-    if (kopf.size() < 100 || !kopf.startsWith(magic))
-        return Dateistatus::KeineDatenbank;
-    quint32 seite = bigEndian(kopf, 16, 2);
-    if (seite == 1)
-        seite = 65536;
-    if (seite < 512 || seite > 65536 || (seite & (seite - 1)) != 0)
-        return Dateistatus::KeineDatenbank;
-    // The page count in the header is valid when the change counter and the
-    // "valid for" number agree; a shorter file has lost pages.
-    if (bigEndian(kopf, 24, 4) == bigEndian(kopf, 92, 4)) {
-        const qint64 seiten = bigEndian(kopf, 28, 4);
-        if (seiten == 0 || groesse < seiten * static_cast<qint64>(seite))
-            return Dateistatus::KeineDatenbank;
-    }
-    if (groesse % seite != 0)
-        return Dateistatus::KeineDatenbank;
-
-    // Read the schema over a connection that neither locks nor writes.
-    bool siteDb = false;
-    const QString conn =
-        QStringLiteral("dbMain_pruefung_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=ro&immutable=1")));
-        if (db.open()) {
-            QSqlQuery q(db);
-            bool hatEigentuemer = false, hatMesspunkte = false;
-            if (SqlAusfuehren(
-                    q, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-                while (q.next()) {
-                    const QString name = q.value(0).toString();
-                    hatEigentuemer |=
-                        name.compare(QStringLiteral("Eigentuemer"), Qt::CaseInsensitive) == 0;
-                    hatMesspunkte |=
-                        name.compare(QStringLiteral("Messpunkte"), Qt::CaseInsensitive) == 0;
-                }
-                siteDb =
-                    hatEigentuemer && hatMesspunkte && q.lastError().type() == QSqlError::NoError;
-            }
-            if (siteDb) {
-                // The data of the tables must be readable too.
-                QSqlQuery c(db);
-                siteDb =
-                    SqlAusfuehren(c, QStringLiteral("SELECT count(*) FROM Messpunkte")) && c.next();
-            }
-            q.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(conn);
-    if (!siteDb)
-        return Dateistatus::KeineDatenbank;
-
-    if (schreibgeschuetzt(fi))
-        return Dateistatus::Schreibgeschuetzt;
-    return Dateistatus::Gut;
+void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad) {
+    Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
+                                                       : meldung::KeineDatenbank,
+                  pfad);
 }
 
-// Opens dbMain on `pfad` for reading and writing (never creating the file)
-// and checks that it can be written. Shows the message of a failure.
-bool verbinde(const QString &pfad) {
-    QSqlDatabase db = QSqlDatabase::contains(kDbMainName)
-                          ? QSqlDatabase::database(kDbMainName, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDbMainName);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=rw")));
-    if (!db.open()) {
-        const Fehlerart art = einordnen(db.lastError());
-        Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
-                                                           : meldung::KeineDatenbank,
-                      pfad);
+// SQLite's own check of the file: "ok" from PRAGMA quick_check.
+Fehlerart pruefeIntakt(QSqlDatabase &db) {
+    QSqlQuery q(db);
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA quick_check"))) {
+        const Fehlerart art = einordnen(q.lastError());
+        return art == Fehlerart::Keiner ? Fehlerart::Anderer : art;
+    }
+    QStringList befund;
+    while (q.next())
+        befund << q.value(0).toString();
+    if (befund == QStringList{QStringLiteral("ok")})
+        return Fehlerart::Keiner;
+    LogFehler("quick_check", befund.join(QLatin1Char(' ')));
+    return Fehlerart::Anderer;
+}
+
+// The file holds whole pages of the size SQLite reads it with (a file cut
+// in the middle of a page has lost data even when the check finds none).
+bool ganzeSeiten(QSqlDatabase &db, const QFileInfo &fi) {
+    QSqlQuery q(db);
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_size")) || !q.next())
+        return false;
+    const qint64 seite = q.value(0).toLongLong();
+    return seite > 0 && fi.size() % seite == 0;
+}
+
+// The catalogue holds the site tables.
+bool istSiteDatenbank(QSqlDatabase &db) {
+    return tabelleExistiert(db, QStringLiteral("Eigentuemer")) &&
+           tabelleExistiert(db, QStringLiteral("Messpunkte"));
+}
+
+// Opens `pfad` on `db` for reading and writing as SQLite itself opens a
+// file (a write-ahead log left behind is replayed; the file is never
+// created) and checks it: intact, a site database, writable. Shows the
+// message of a failure; the file stays as it was.
+bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad) {
+    const QFileInfo fi(pfad);
+    if (!fi.exists() || !fi.isFile()) {
+        Zeige_Meldung(meldung::KeineDatenbank, pfad);
         return false;
     }
-    sqlite3 *h = schema::nativeHandle(db);
-    if (!h || sqlite3_db_readonly(h, "main") == 1) {
-        db.close();
+    if (schreibgeschuetzt(fi)) {
         Zeige_Meldung(meldung::KeinSchreibzugriff, pfad);
         return false;
     }
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs));
+    db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=rw")));
+    if (!db.open()) {
+        zeigeOeffnungsfehler(einordnen(db.lastError()), pfad);
+        return false;
+    }
+    Fehlerart art = pruefeIntakt(db);
+    if (art == Fehlerart::Keiner && !ganzeSeiten(db, fi))
+        art = Fehlerart::Anderer;
+    if (art == Fehlerart::Keiner && !istSiteDatenbank(db))
+        art = Fehlerart::Anderer;
+    sqlite3 *h = schema::nativeHandle(db);
+    if (art == Fehlerart::Keiner && (!h || sqlite3_db_readonly(h, "main") == 1))
+        art = Fehlerart::KeinSchreibzugriff;
     // A write lock taken and given back at once shows whether the file can
     // be written. A lock held by another installation does not stop the
-    // opening (the database is shared).
-    {
+    // opening (the database is shared); an upgrade that then cannot run
+    // fails on its own.
+    if (art == Fehlerart::Keiner) {
         QSqlQuery q(db);
-        if (SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE")))
             SqlAusfuehren(q, QStringLiteral("ROLLBACK"));
-        } else {
-            const Fehlerart art = einordnen(q.lastError());
-            if (art != Fehlerart::Gesperrt) {
-                q.finish();
-                db.close();
-                Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
-                                                                   : meldung::KeineDatenbank,
-                              pfad);
-                return false;
-            }
-        }
+        else if (einordnen(q.lastError()) != Fehlerart::Gesperrt)
+            art = einordnen(q.lastError());
     }
-    // Foreign keys and the collation are needed; the WAL journal is wanted
-    // but cannot be switched on while another connection holds the file.
-    if (!schema::configureConnection(db, false)) {
+    // Foreign keys, the collations and the text comparison are needed; the
+    // WAL journal is wanted but cannot be switched on while another
+    // connection holds the file.
+    if (art == Fehlerart::Keiner && !schema::configureConnection(db, false))
+        art = Fehlerart::Anderer;
+    if (art != Fehlerart::Keiner) {
         db.close();
-        Zeige_Meldung(meldung::KeineDatenbank, pfad);
+        zeigeOeffnungsfehler(art, pfad);
         return false;
     }
     QSqlQuery wal(db);
     SqlAusfuehren(wal, QStringLiteral("PRAGMA journal_mode=WAL"));
+    return true;
+}
+
+// Opens dbMain on `pfad`, a file checked and brought up to date just before.
+bool verbinde(const QString &pfad) {
+    QSqlDatabase db = QSqlDatabase::contains(kDbMainName)
+                          ? QSqlDatabase::database(kDbMainName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDbMainName);
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs));
+    db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=rw")));
+    if (!db.open() || !schema::configureConnection(db, false)) {
+        LogFehler("Oeffne_Datenbank", db.lastError().text());
+        db.close();
+        Zeige_Meldung(meldung::KeineDatenbank, pfad);
+        return false;
+    }
     return true;
 }
 
@@ -288,7 +268,7 @@ bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spa
         flag = true;
         return true;
     }
-    QSqlQuery q(dbMain());
+    QSqlQuery q(zielDb());
     QSqlError fehler;
     if (!spalteAnfuegen(q, tabelle, spalte, &fehler)) {
         Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
@@ -505,7 +485,7 @@ void DB_Schliessen() {
 QString Get_DBVersion(bool *ok) {
     if (ok)
         *ok = false;
-    QSqlQuery q(dbMain());
+    QSqlQuery q(zielDb());
     if (!SqlAusfuehren(q, QStringLiteral("SELECT Version FROM Version ORDER BY rowid LIMIT 1")) ||
         !q.next())
         return QString();
@@ -515,7 +495,7 @@ QString Get_DBVersion(bool *ok) {
 }
 
 bool Set_DBVersion(const QString &version) {
-    QSqlQuery q(dbMain());
+    QSqlQuery q(zielDb());
     return SqlAusfuehren(q,
                          QStringLiteral("UPDATE Version SET Version = ? WHERE rowid = "
                                         "(SELECT rowid FROM Version ORDER BY rowid LIMIT 1)"),
@@ -524,7 +504,7 @@ bool Set_DBVersion(const QString &version) {
 }
 
 bool DBUpdate_V11() {
-    QSqlDatabase db = dbMain();
+    QSqlDatabase db = zielDb();
     DbTransaktion t(db);
     if (!t.ok())
         return false;
@@ -541,7 +521,7 @@ bool DBUpdate_V11() {
 }
 
 bool DBUpdate_V11a(const QString &zielVersion) {
-    QSqlDatabase db = dbMain();
+    QSqlDatabase db = zielDb();
     DbTransaktion t(db);
     if (!t.ok())
         return false;
@@ -554,7 +534,7 @@ bool DBUpdate_V12a() {
 }
 
 bool DBUpdate_V11b(const QString &zielVersion) {
-    QSqlDatabase db = dbMain();
+    QSqlDatabase db = zielDb();
     DbTransaktion t(db);
     if (!t.ok())
         return false;
@@ -586,7 +566,7 @@ bool DBUpdate_V12b() {
 }
 
 bool DBUpdate_NummerText15(const QString &zielVersion) {
-    QSqlDatabase db = dbMain();
+    QSqlDatabase db = zielDb();
     sqlite3 *h = schema::nativeHandle(db);
     // Dropping the old table must not cascade into MP_Watchdog, so foreign
     // keys are switched off around the rebuild; that works only outside a
@@ -629,39 +609,33 @@ bool DBAdd_IsExported() {
                                 QStringLiteral("IsExported"), [](int n) { return n < 20; });
 }
 
-bool Oeffne_Datenbank() {
-    const QString pfad = sDBPath;
+namespace {
 
-    switch (pruefeDatei(pfad)) {
-    case Dateistatus::Fehlt:
-    case Dateistatus::KeineDatenbank: Zeige_Meldung(meldung::KeineDatenbank, pfad); return false;
-    case Dateistatus::Schreibgeschuetzt:
-        Zeige_Meldung(meldung::KeinSchreibzugriff, pfad);
-        return false;
-    case Dateistatus::Gut: break;
-    }
-
-    // The bound table reads the same file over its own connection.
-    if (MainServices *ms = mainServices())
-        ms->setDataSourceDatabase(pfad);
-
-    // The connection to the former file is closed before the new one opens.
-    DB_Schliessen();
-    if (!verbinde(pfad))
-        return false;
-
-    TypTabelle_Leeren();
-
+// Runs the upgrade steps that are due for the stored version and the
+// profile, on the connection the opening works on. A step that is due and
+// cannot run (the database busy or refusing it) is reported with message
+// 38 and ends the opening: it never goes on with an older schema.
+bool bringeAufStand() {
     QString v;
     lieseVersion(v);
-    if (v == QLatin1String("V1.0"))
-        DBUpdate_V11();
-    lieseVersion(v);
-    if (v == QLatin1String("V1.1"))
-        DBUpdate_V11a();
-    lieseVersion(v);
-    const bool nachV10 = v > QLatin1String("V1.0");
+    bool ok = true;
+    auto schritt = [&](bool faellig, const std::function<bool()> &ausfuehren) {
+        if (!ok || !faellig)
+            return;
+        ok = ausfuehren();
+        if (!ok)
+            Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
+        lieseVersion(v);
+    };
+    const auto ist = [&](const char *version) { return v == QLatin1String(version); };
+    const bool nummer15 = profilIn({"QAFGAS", "QAF", "DRM"});
+
+    schritt(ist("V1.0"), [] { return DBUpdate_V11(); });
+    schritt(ist("V1.1"), [] { return DBUpdate_V11a(); });
+    const bool nachV10 = ok && v > QLatin1String("V1.0");
     if (nachV10) {
+        // A guarded addition that fails is reported by itself; its column
+        // then counts as absent and the opening goes on.
         DBAdd_bIsNA();
         DBAdd_bIsCorrosionmeter();
         DBAdd_bIsSMSSpare();
@@ -670,24 +644,75 @@ bool Oeffne_Datenbank() {
     if (nachV10 && profilIn({"QAF", "QAFGAS", "BRAMMEL"}))
         DBAdd_IsExported();
     lieseVersion(v);
-    if (v == QLatin1String("V1.1") && profilIn({"QAFGAS", "QAF", "DRM"}))
-        DBUpdate_NummerText15(QStringLiteral("V1.2"));
-    lieseVersion(v);
-    if (v == QLatin1String("V1.1a") && profilIn({"QAFGAS", "QAF", "DRM"}))
-        DBUpdate_NummerText15(QStringLiteral("V1.2a"));
-    lieseVersion(v);
-    if (v == QLatin1String("V1.1b") && profilIn({"DRAVENHOLT", "TESSIGAR", "QAF"}))
-        DBUpdate_NummerText15(QStringLiteral("V1.2b"));
-    lieseVersion(v);
-    if (v == QLatin1String("V1.2"))
-        DBUpdate_V12a();
-    lieseVersion(v);
-    if (v == QLatin1String("V1.1a"))
-        DBUpdate_V11b();
-    lieseVersion(v);
-    if (v == QLatin1String("V1.2a"))
-        DBUpdate_V12b();
+    schritt(ist("V1.1") && nummer15, [] { return DBUpdate_NummerText15(QStringLiteral("V1.2")); });
+    schritt(ist("V1.1a") && nummer15,
+            [] { return DBUpdate_NummerText15(QStringLiteral("V1.2a")); });
+    schritt(ist("V1.1b") && profilIn({"DRAVENHOLT", "TESSIGAR", "QAF"}),
+            [] { return DBUpdate_NummerText15(QStringLiteral("V1.2b")); });
+    schritt(ist("V1.2"), [] { return DBUpdate_V12a(); });
+    schritt(ist("V1.1a"), [] { return DBUpdate_V11b(); });
+    schritt(ist("V1.2a"), [] { return DBUpdate_V12b(); });
+    return ok;
+}
 
+// The column-present flags, kept so that a failed opening leaves them as
+// they were for the database still open.
+struct Spaltenflags {
+    bool na = bDBHat_bIsNA;
+    bool corr = bDBHat_bIsCorrosionmeter;
+    bool spare = bDBHat_bIsSMSSpare;
+    bool exported = bDBHat_IsExported;
+    void zurueck() const {
+        bDBHat_bIsNA = na;
+        bDBHat_bIsCorrosionmeter = corr;
+        bDBHat_bIsSMSSpare = spare;
+        bDBHat_IsExported = exported;
+    }
+};
+
+// Opens, checks and upgrades `pfad` on a connection of its own; dbMain is
+// not touched.
+bool pruefeUndErweitere(const QString &pfad) {
+    const QString conn =
+        QStringLiteral("dbMain_neu_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        if (oeffneUndPruefe(db, pfad)) {
+            g_ziel = conn;
+            ok = bringeAufStand();
+            g_ziel.clear();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+}  // namespace
+
+void DB_Wartezeit(int ms) {
+    g_wartezeitMs = ms;
+}
+
+bool Oeffne_Datenbank() {
+    const QString pfad = sDBPath;
+    const Spaltenflags vorher;
+    // The new file is opened, checked and brought up to date on its own
+    // connection; the database open before stays open until that worked.
+    if (!pruefeUndErweitere(pfad)) {
+        vorher.zurueck();
+        return false;
+    }
+
+    // The bound table reads the same file over its own connection.
+    if (MainServices *ms = mainServices())
+        ms->setDataSourceDatabase(pfad);
+    DB_Schliessen();
+    if (!verbinde(pfad))
+        return false;
+
+    TypTabelle_Leeren();
     Lade_SensorKanalFlags();
     TypTabelle_Standard();
     return true;

@@ -255,7 +255,8 @@ void Get_IsCorrosionmeter(qint32 mpId) {
 // ---------------------------------------------------------------------------
 
 qint32 Get_EigentuemerID(const QString &name) {
-    return einzigeId(QStringLiteral("SELECT ID FROM Eigentuemer WHERE Name = ?"), {name});
+    return einzigeId(QStringLiteral("SELECT ID FROM Eigentuemer WHERE Name = ? COLLATE FOLD"),
+                     {name});
 }
 
 QString Get_Eigentuemer(qint32 eId) {
@@ -273,8 +274,9 @@ QString Get_EigentuemerName(qint32 eId) {
 }
 
 qint32 Get_SchutzobjektID(qint32 eId, const QString &name) {
-    return einzigeId(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE Name = ? AND E_ID = ?"),
-                     {name, eId});
+    return einzigeId(
+        QStringLiteral("SELECT ID FROM Schutzobjekte WHERE Name = ? COLLATE FOLD AND E_ID = ?"),
+        {name, eId});
 }
 
 qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten) {
@@ -285,8 +287,8 @@ qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten) {
     if (geschnitten)
         *geschnitten = name;
 
-    QSqlQuery q =
-        abfrage(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE KartexFile = ?"), {name});
+    QSqlQuery q = abfrage(
+        QStringLiteral("SELECT ID FROM Schutzobjekte WHERE KartexFile = ? COLLATE FOLD"), {name});
     const std::vector<qint32> r = ids(q, 2);
     if (r.empty()) {
         Zeige_Meldung(meldung::KartexDateiOhneObjekt, name);

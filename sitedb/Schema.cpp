@@ -299,6 +299,79 @@ void destroyCollator(void *arg) {
     delete static_cast<QCollator *>(arg);
 }
 
+// A text with every letter folded to its case-free form (ä and Ä, é and É
+// alike, not only A to Z).
+QString fold(QStringView s) {
+    QString r;
+    r.reserve(s.size());
+    for (QChar c : s)
+        r += c.toCaseFolded();
+    return r;
+}
+
+// The collation "FOLD": equal when equal after folding; ordered by the
+// folded texts.
+int compareFolded(void *, int len1, const void *s1, int len2, const void *s2) {
+    const QString a = fold(QStringView(static_cast<const char16_t *>(s1), len1 / 2));
+    const QString b = fold(QStringView(static_cast<const char16_t *>(s2), len2 / 2));
+    const int r = QStringView(a).compare(QStringView(b));
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// LIKE with '%' (any run of characters), '_' (one character) and an
+// optional escape character, case folded as above.
+bool likeMatch(QStringView muster, QStringView text, QChar escape, bool mitEscape) {
+    qsizetype p = 0, t = 0;
+    qsizetype sternP = -1, sternT = 0;
+    while (t < text.size()) {
+        if (p < muster.size()) {
+            QChar m = muster[p];
+            if (mitEscape && m == escape && p + 1 < muster.size()) {
+                if (muster[p + 1] == text[t]) {
+                    p += 2;
+                    ++t;
+                    continue;
+                }
+            } else if (m == QLatin1Char('%')) {
+                sternP = ++p;
+                sternT = t;
+                continue;
+            } else if (m == QLatin1Char('_') || m == text[t]) {
+                ++p;
+                ++t;
+                continue;
+            }
+        }
+        if (sternP < 0)
+            return false;
+        p = sternP;
+        t = ++sternT;
+    }
+    while (p < muster.size() && muster[p] == QLatin1Char('%'))
+        ++p;
+    return p == muster.size();
+}
+
+QString textArgument(sqlite3_value *v) {
+    const auto *d = static_cast<const char16_t *>(sqlite3_value_text16(v));
+    return d ? fold(QStringView(d, sqlite3_value_bytes16(v) / 2)) : QString();
+}
+
+void like(sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    QChar escape;
+    if (argc == 3) {
+        const QString e = textArgument(argv[2]);
+        if (e.size() != 1)
+            return sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+        escape = e[0];
+    }
+    sqlite3_result_int(
+        ctx, likeMatch(textArgument(argv[0]), textArgument(argv[1]), escape, argc == 3) ? 1 : 0);
+}
+
 void setError(QString *error, const QString &text) {
     if (error)
         *error = text;
@@ -353,9 +426,23 @@ bool registerGermanCollation(QSqlDatabase &db) {
                                        destroyCollator) == SQLITE_OK;
 }
 
+bool registerTextComparison(QSqlDatabase &db) {
+    sqlite3 *h = nativeHandle(db);
+    if (!h)
+        return false;
+    const QByteArray name = kFoldCollation.toUtf8();
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    return sqlite3_create_collation_v2(h, name.constData(), SQLITE_UTF16, nullptr, compareFolded,
+                                       nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(h, "like", 2, flags, nullptr, like, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(h, "like", 3, flags, nullptr, like, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK;
+}
+
 bool configureConnection(QSqlDatabase &db, bool wal, QString *error) {
-    if (!registerGermanCollation(db)) {
-        setError(error, QStringLiteral("collation %1 not registered").arg(kGermanCollation));
+    if (!registerGermanCollation(db) || !registerTextComparison(db)) {
+        setError(error, QStringLiteral("text comparison not registered"));
         return false;
     }
     QSqlQuery q(db);

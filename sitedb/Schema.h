@@ -6,8 +6,8 @@
 // foreign keys, WAL journal).
 //
 // Kinds of columns: AutoNumber is INTEGER PRIMARY KEY AUTOINCREMENT; long and
-// integer are INTEGER; real is REAL; text is TEXT COLLATE NOCASE (equality and
-// LIKE ignore case, as in the original engine); date/time is TEXT in the form
+// integer are INTEGER; real is REAL; text is TEXT COLLATE NOCASE (equality
+// ignores the case of A to Z; see kFoldCollation for all letters); date/time is TEXT in the form
 // "yyyy-MM-dd HH:mm:ss"; yes/no is INTEGER holding -1 or 0 (0 by default).
 #include <QString>
 #include <QStringList>
@@ -37,11 +37,23 @@ inline const QString kJaNein = QStringLiteral("INTEGER DEFAULT 0");
 // Messpunkte.Nummer after its rebuild as a text of at most 15 characters.
 inline const QString kNummer15 = QStringLiteral("TEXT(15) COLLATE NOCASE");
 
+// Name of the collation for text equality as the original engine had it:
+// every letter compares without its case, umlauts and accented capitals
+// included ("SÜD" = "Süd", "É" = "é"). The columns keep NOCASE (which folds
+// A to Z only) so that other tools can read the file; a lookup that compares
+// names, numbers or codes says "= ? COLLATE FOLD".
+inline const QString kFoldCollation = QStringLiteral("FOLD");
+
+// Registers on the open connection `db` the collation "FOLD" and a LIKE
+// that folds case the same way ('%', '_', ESCAPE as usual).
+bool registerTextComparison(QSqlDatabase &db);
+
 // Registers the collation "DE" on the open connection `db`. False when the
 // connection is not an SQLite connection or the registration failed.
 bool registerGermanCollation(QSqlDatabase &db);
 
-// Prepares an open connection to a site database: the collation "DE",
+// Prepares an open connection to a site database: the collations "DE" and
+// "FOLD" with the folding LIKE,
 // PRAGMA foreign_keys=ON and, when `wal` is set, the WAL journal. Returns
 // false (with the reason in `error`) when a step failed.
 bool configureConnection(QSqlDatabase &db, bool wal = true, QString *error = nullptr);

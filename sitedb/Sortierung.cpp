@@ -5,11 +5,11 @@
 QString Sortierklausel(int sortCrit, const QString &tableOrView) {
     const QString &t = tableOrView;
     switch (sortCrit) {
-    case 0: return QStringLiteral("ORDER BY %1.Sortindex, %1.Meter, %1.Nummer").arg(t);
-    case 2: return QStringLiteral("ORDER BY %1.Nummer ASC, %1.Meter").arg(t);
-    case 3: return QStringLiteral("ORDER BY %1.Nummer DESC, %1.Meter").arg(t);
-    case 4: return QStringLiteral("ORDER BY %1.Meter ASC, %1.Nummer").arg(t);
-    case 5: return QStringLiteral("ORDER BY %1.Meter DESC, %1.Nummer").arg(t);
+    case 0: return QStringLiteral("ORDER BY %1.Sortindex, %1.Meter, %1.Nummer COLLATE DE").arg(t);
+    case 2: return QStringLiteral("ORDER BY %1.Nummer COLLATE DE ASC, %1.Meter").arg(t);
+    case 3: return QStringLiteral("ORDER BY %1.Nummer COLLATE DE DESC, %1.Meter").arg(t);
+    case 4: return QStringLiteral("ORDER BY %1.Meter ASC, %1.Nummer COLLATE DE").arg(t);
+    case 5: return QStringLiteral("ORDER BY %1.Meter DESC, %1.Nummer COLLATE DE").arg(t);
     default:
         // "ORDER BY" without fields would make the query fail.
         return QString();

@@ -11,6 +11,8 @@
 //   4  T.Meter ASC, T.Nummer
 //   5  T.Meter DESC, T.Nummer
 // Any other code defines no order: the points come in the database's order.
+// Nummer is ordered in the German collation (COLLATE DE: "Ä1" and "ö5" among
+// the A and O, case ignored), on every connection the program configures.
 #include <QString>
 
 // The saved query of the latest values; a point query that names it is

@@ -420,7 +420,8 @@ TEST(Oeffne_Datenbank, NeuerPfadSchliesstDieAlteVerbindung) {
 }
 
 // An upgrade step that fails part-way leaves the version and every row and
-// definition as before; the opening itself goes on and succeeds.
+// definition as before; the opening reports it (message 38) and fails, so
+// no one works on an older schema than the program needs.
 TEST(Oeffne_Datenbank, FehlschlagMittenImUpdateAendertNichts) {
     const QString versionSperre =
         QStringLiteral("CREATE TRIGGER Versionssperre BEFORE UPDATE ON Version BEGIN SELECT "
@@ -462,7 +463,7 @@ TEST(Oeffne_Datenbank, FehlschlagMittenImUpdateAendertNichts) {
         const QStringList folgeVorher = inhalt(QStringLiteral("sqlite_sequence"));
 
         sDBPath = db.path();
-        EXPECT_TRUE(Oeffne_Datenbank());
+        EXPECT_FALSE(Oeffne_Datenbank());
         EXPECT_EQ(Get_DBVersion(), f.start);
         for (const QString &t : beobachtet)
             EXPECT_EQ(QStringList{definition(t)} + inhalt(t) + indexe(t).keys(), vorher.value(t))
@@ -470,7 +471,8 @@ TEST(Oeffne_Datenbank, FehlschlagMittenImUpdateAendertNichts) {
         QStringList folgeNachher = inhalt(QStringLiteral("sqlite_sequence"));
         EXPECT_EQ(folgeNachher.filter(QStringLiteral("Messpunkte")),
                   folgeVorher.filter(QStringLiteral("Messpunkte")));
-        EXPECT_TRUE(ui.messages().empty());
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, Meldung_Bauen(meldung::KeinExklusiverZugriff, {}).text);
     }
 }
 

@@ -33,14 +33,17 @@ struct KlauselFall {
 
 TEST(Sortierung, ClauseOfEachOrderCode) {
     const std::vector<KlauselFall> faelle = {
-        {0, "Messpunkte", "ORDER BY Messpunkte.Sortindex, Messpunkte.Meter, Messpunkte.Nummer"},
-        {2, "Messpunkte", "ORDER BY Messpunkte.Nummer ASC, Messpunkte.Meter"},
-        {3, "Messpunkte", "ORDER BY Messpunkte.Nummer DESC, Messpunkte.Meter"},
-        {4, "Messpunkte", "ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer"},
-        {5, "Messpunkte", "ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer"},
+        {0, "Messpunkte",
+         "ORDER BY Messpunkte.Sortindex, Messpunkte.Meter, Messpunkte.Nummer COLLATE DE"},
+        {2, "Messpunkte", "ORDER BY Messpunkte.Nummer COLLATE DE ASC, Messpunkte.Meter"},
+        {3, "Messpunkte", "ORDER BY Messpunkte.Nummer COLLATE DE DESC, Messpunkte.Meter"},
+        {4, "Messpunkte", "ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE DE"},
+        {5, "Messpunkte", "ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE DE"},
         {0, "[AB MP_MW Last]",
-         "ORDER BY [AB MP_MW Last].Sortindex, [AB MP_MW Last].Meter, [AB MP_MW Last].Nummer"},
-        {5, "[AB MP_MW Last]", "ORDER BY [AB MP_MW Last].Meter DESC, [AB MP_MW Last].Nummer"},
+         "ORDER BY [AB MP_MW Last].Sortindex, [AB MP_MW Last].Meter, [AB MP_MW Last].Nummer "
+         "COLLATE DE"},
+        {5, "[AB MP_MW Last]",
+         "ORDER BY [AB MP_MW Last].Meter DESC, [AB MP_MW Last].Nummer COLLATE DE"},
         // Codes that define no order give no clause.
         {1, "Messpunkte", ""},
         {6, "Messpunkte", ""},
@@ -62,21 +65,22 @@ TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
     const std::vector<ErsetzFall> faelle = {
         // Appended to a text without order.
         {2, "SELECT * FROM Messpunkte WHERE SO_ID = 3 ",
-         "SELECT * FROM Messpunkte WHERE SO_ID = 3 ORDER BY Messpunkte.Nummer ASC, "
+         "SELECT * FROM Messpunkte WHERE SO_ID = 3 ORDER BY Messpunkte.Nummer COLLATE DE ASC, "
          "Messpunkte.Meter"},
         // A blank goes in front when the text does not end in one.
         {4, "SELECT * FROM Messpunkte",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer"},
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE DE"},
         // Everything from the first "ORDER BY" on is replaced.
         {3, "SELECT * FROM Messpunkte ORDER BY Messpunkte.ID; ORDER BY x",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer DESC, Messpunkte.Meter"},
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE DE DESC, Messpunkte.Meter"},
         // The saved query of the latest values is ordered on its own columns.
         {0, "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = 1 ORDER BY Datum",
          "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = 1 ORDER BY [AB MP_MW Last].Sortindex, "
-         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer"},
+         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer COLLATE DE"},
         // Only the upper-case spelling is recognised as the clause to replace.
         {5, "SELECT * FROM Messpunkte order by ID ",
-         "SELECT * FROM Messpunkte order by ID ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer"},
+         "SELECT * FROM Messpunkte order by ID ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer "
+         "COLLATE DE"},
         // A code without an order removes the old clause and adds none.
         {1, "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter", "SELECT * FROM Messpunkte "},
     };

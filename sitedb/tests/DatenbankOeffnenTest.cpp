@@ -1,0 +1,145 @@
+// Opening as SQLite itself opens a file: a write-ahead log left by an
+// interrupted checkpoint is replayed, a database another connection holds is
+// waited for a bounded time and a due upgrade that cannot run fails loudly,
+// and a switch to a file that cannot be opened keeps the database open before.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include "DatenbankTestHilfen.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Meldungen.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/FixtureDb.h"
+
+namespace {
+
+QByteArray dateiInhalt(const QString &pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A connection of a test of its own on `pfad`, closed and removed with it.
+class Verbindung {
+public:
+    explicit Verbindung(const QString &pfad) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(pfad);
+        m_ok = db.open();
+    }
+    ~Verbindung() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool ok() const { return m_ok; }
+    bool ausfuehren(const QString &sql) {
+        QSqlQuery q(QSqlDatabase::database(kName, false));
+        return q.exec(sql);
+    }
+
+private:
+    inline static const QString kName = QStringLiteral("test_zweite");
+    bool m_ok = false;
+};
+
+class WartezeitKurz {
+public:
+    WartezeitKurz() { DB_Wartezeit(200); }
+    ~WartezeitKurz() { DB_Wartezeit(5000); }
+};
+
+qint64 zahl(const QString &sql) {
+    QSqlQuery q(dbMain());
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+TEST(Oeffne_Datenbank, UnterbrochenerCheckpointWirdNachgeholt) {
+    FixtureDb quelle(QStringLiteral("V1.0"), FixtureDb::FileOnly);
+    ASSERT_TRUE(quelle.ok());
+    QTemporaryDir kopie;
+    const QString ziel = kopie.filePath(QStringLiteral("corvane.mdb"));
+    {
+        // Rows and a schema change (page 1) only in the log, as a crash
+        // before the checkpoint leaves them.
+        Verbindung v(quelle.path());
+        ASSERT_TRUE(v.ok());
+        ASSERT_TRUE(v.ausfuehren(QStringLiteral("PRAGMA journal_mode=WAL")));
+        ASSERT_TRUE(v.ausfuehren(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        ASSERT_TRUE(v.ausfuehren(QStringLiteral("CREATE TABLE Notiz (x INTEGER)")));
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE(v.ausfuehren(
+                QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Bereich %1')").arg(i)));
+        ASSERT_TRUE(QFile::copy(quelle.path(), ziel));
+        ASSERT_TRUE(
+            QFile::copy(quelle.path() + QStringLiteral("-wal"), ziel + QStringLiteral("-wal")));
+    }
+    testsupport::ScopedFakeUi ui;
+    sDBPath = ziel;
+    ASSERT_TRUE(Oeffne_Datenbank());
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 300);
+    EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.1b"));
+    DB_Schliessen();
+}
+
+TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert) {
+    WartezeitKurz kurz;
+    FixtureDb alt(QStringLiteral("V1.0"), FixtureDb::FileOnly);
+    ASSERT_TRUE(alt.ok());
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    offen.addBereich(QStringLiteral("offen"));
+    const QByteArray vorher = dateiInhalt(alt.path());
+    {
+        Verbindung sperre(alt.path());
+        ASSERT_TRUE(sperre.ok());
+        ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN IMMEDIATE")));
+
+        testsupport::ScopedFakeUi ui;
+        sDBPath = alt.path();
+        EXPECT_FALSE(Oeffne_Datenbank());
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text,
+                  Meldung_Bauen(meldung::KeinExklusiverZugriff, QString()).text);
+        // The database open before still answers.
+        EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 1);
+        ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
+    }
+    EXPECT_EQ(dateiInhalt(alt.path()), vorher);
+
+    testsupport::ScopedFakeUi ui;
+    ASSERT_TRUE(Oeffne_Datenbank());
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.1b"));
+    EXPECT_TRUE(dbtest::spalten(QStringLiteral("Sensoren")).contains(QStringLiteral("DX")));
+}
+
+TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {
+    FixtureDb neu(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+    ASSERT_TRUE(neu.ok());
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    offen.addBereich(QStringLiteral("offen"));
+    // The log's place is taken by a folder: SQLite cannot open the file,
+    // though its first bytes look like a site database.
+    ASSERT_TRUE(QDir().mkpath(neu.path() + QStringLiteral("-wal")));
+    const QStringList dateienVorher = QDir(neu.folder()).entryList(QDir::AllEntries);
+
+    testsupport::ScopedFakeUi ui;
+    sDBPath = neu.path();
+    EXPECT_FALSE(Oeffne_Datenbank());
+    EXPECT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(dbMain().isOpen());
+    EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 1);
+    EXPECT_EQ(QDir(neu.folder()).entryList(QDir::AllEntries), dateienVorher);
+}
+
+}  // namespace
