@@ -1,4 +1,5 @@
 #include "gsm/DlgMsgGSM.h"
+#include "sitedb/Utils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,15 +80,10 @@ Dlg_MsgGSM::Dlg_MsgGSM(QWidget *parent, SerialFiller fillSerials)
         grid->addWidget(m_chkActiv[i], i + 1, 2);
     }
 
-    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK = Util_Knopf(this, QStringLiteral("OK"), QStringLiteral("btnOK"));
     m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Abbruch"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    m_btnCancel = Util_Knopf(this, QStringLiteral("Abbruch"), QStringLiteral("btnCancel"));
+    QHBoxLayout *buttons = Util_Knopfzeile({m_btnOK, m_btnCancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
