@@ -1,5 +1,4 @@
 #include "gsm/DlgComPort.h"
-#include "sitedb/Utils.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,6 +8,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include "sitedb/Utils.h"
 
 namespace {
 

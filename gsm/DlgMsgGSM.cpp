@@ -1,5 +1,4 @@
 #include "gsm/DlgMsgGSM.h"
-#include "sitedb/Utils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +18,8 @@
 #include "gsm/Weiterleitung.h"
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Utils.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ void fillSerialsFromDatabase(QComboBox *list) {
     if (!db.isOpen())
         return;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
+    // A failure is logged by the helper; the list then stays empty.
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
         return;
     while (q.next())
         list->addItem(vb::Format(q.value(0).toDouble(), QStringLiteral("0000")));
