@@ -262,103 +262,115 @@ QString GSM_WriteRecording() {
 
 // --- the modem's input -------------------------------------------------------------------
 
+namespace {
+
+// The end of a call in the received text ("NO CARRIER" from the modem or
+// the sensor's "Upload=OK"): the call is ended; true when there was one.
+bool endOfCall() {
+    qsizetype end = sRxText.indexOf(kUploadOk);
+    const qsizetype noCarrier = sRxText.indexOf(kNoCarrier, 0, Qt::CaseInsensitive);
+    if (noCarrier >= 0 && (end < 0 || noCarrier < end))
+        end = noCarrier;
+    if (end < 0)
+        return false;
+    // Recording data that came with the end is kept; the line end that
+    // opens the modem's result is not data.
+    QString before = sRxText.left(end);
+    if (end == noCarrier && before.endsWith(QLatin1String("\r\n")))
+        before.chop(2);
+    endCall(before);
+    return true;
+}
+
+// The sensor is ready: "OK" goes back on the next tick.
+void readyAnswer() {
+    const qsizetype r = sRxText.indexOf(kReady);
+    if (r < 0)
+        return;
+    bReadyAnswered = true;
+    iPendingCmd = GSM_PENDING_DATACALL;
+    sAnswerText = QStringLiteral("OK\r\n");
+    sRxText.remove(0, r + kReady.size());
+}
+
+// A new message in the SIM (the next listing takes it), or one delivered
+// directly.
+void messageIndications() {
+    if (sRxText.contains(QLatin1String("+CMTI"))) {
+        iIdleTicks = 0;
+        RegState = GSM_REG_HOME;
+    }
+    const qsizetype p = sRxText.indexOf(QLatin1String("+CMT:"));
+    if (p >= 0 && sRxText.indexOf(QLatin1Char('\r'), p) >= 0) {
+        while (GSM_OnCMT()) {
+        }
+    }
+}
+
+// The caller's number of an incoming call.
+void callerNumber() {
+    const qsizetype p = sRxText.indexOf(QLatin1String("+CLIP: "));
+    const qsizetype cr = p >= 0 ? sRxText.indexOf(QLatin1Char('\r'), p) : -1;
+    if (cr < 0)
+        return;
+    sCallerNumber = clipNumber(sRxText, static_cast<int>(p), static_cast<int>(cr));
+    sSensorSerial.clear();
+    Dlg_Wait &w = window();
+    w.setText(QStringLiteral("Anruf von : ") + (sCallerNumber.isEmpty()
+                                                    ? QStringLiteral("(unbekannt)")
+                                                    : QStringLiteral(" +") + sCallerNumber));
+    w.ProgressBar->setVisible(false);
+    showFocused(w);
+    bDataCall = true;
+    iPendingCmd = GSM_PENDING_NONE;
+    iWaitTicks = 0;
+}
+
+// A call rings or has been answered: a new call begins.
+void ringOrConnect() {
+    const bool connect = sRxText.contains(QLatin1String("CONNECT"));
+    if (!connect && !sRxText.contains(QLatin1String("RING")))
+        return;
+    bDataCall = true;
+    bReadyAnswered = false;
+    bCallKind = false;
+    lShownBytes = 0;
+    bRateStarted = false;
+    iPendingCmd = GSM_PENDING_NONE;
+    iWaitTicks = 0;
+    sCallHeader.clear();
+    DataCall.bRecordingClosed = false;
+    // A call that delivers nothing leaves nothing of the call before.
+    lRecordedBytes = 0;
+    iBlockSum = 0;
+    lBlockBytes = 0;
+    Dlg_Wait &w = window();
+    if (connect)
+        w.setText(QStringLiteral("Verbindung mit : ") + numberText(sCallerNumber));
+    else if (sCallerNumber.isEmpty())
+        w.setText(QStringLiteral("Anruf !"));
+    else
+        w.setText(QStringLiteral("Anruf : ") + sCallerNumber);
+    w.ProgressBar->setVisible(true);
+    w.setValue(0);
+    showFocused(w);
+    clearRecording();
+}
+
+}  // namespace
+
 void GSM_ParseInput(const QByteArray &input) {
     GSM_AppendInput(input);
     // Every byte during a call keeps it from counting as quiet.
     if (bDataCall)
         iWaitTicks = 0;
-
-    // The end of a call.
-    qsizetype end = sRxText.indexOf(kUploadOk);
-    const qsizetype noCarrier = sRxText.indexOf(kNoCarrier, 0, Qt::CaseInsensitive);
-    if (noCarrier >= 0 && (end < 0 || noCarrier < end))
-        end = noCarrier;
-    if (end >= 0) {
-        // Recording data that came with the end is kept; the line end that
-        // opens the modem's result is not data.
-        QString before = sRxText.left(end);
-        if (end == noCarrier && before.endsWith(QLatin1String("\r\n")))
-            before.chop(2);
-        endCall(before);
+    if (endOfCall() || bReadyAnswered)
         return;
-    }
-
-    if (bReadyAnswered)
-        return;
-
-    // The sensor is ready.
-    if (bDataCall) {
-        const qsizetype r = sRxText.indexOf(kReady);
-        if (r >= 0) {
-            bReadyAnswered = true;
-            iPendingCmd = GSM_PENDING_DATACALL;
-            sAnswerText = QStringLiteral("OK\r\n");
-            sRxText.remove(0, r + kReady.size());
-        }
-    }
-
-    // A new message in the SIM: the next listing takes it.
-    if (sRxText.contains(QLatin1String("+CMTI"))) {
-        iIdleTicks = 0;
-        RegState = GSM_REG_HOME;
-    }
-
-    // A message delivered directly.
-    {
-        const qsizetype p = sRxText.indexOf(QLatin1String("+CMT:"));
-        if (p >= 0 && sRxText.indexOf(QLatin1Char('\r'), p) >= 0) {
-            while (GSM_OnCMT()) {
-            }
-        }
-    }
-
-    // The caller's number.
-    {
-        const qsizetype p = sRxText.indexOf(QLatin1String("+CLIP: "));
-        const qsizetype cr = p >= 0 ? sRxText.indexOf(QLatin1Char('\r'), p) : -1;
-        if (cr >= 0) {
-            sCallerNumber = clipNumber(sRxText, static_cast<int>(p), static_cast<int>(cr));
-            sSensorSerial.clear();
-            Dlg_Wait &w = window();
-            w.setText(QStringLiteral("Anruf von : ") +
-                      (sCallerNumber.isEmpty() ? QStringLiteral("(unbekannt)")
-                                               : QStringLiteral(" +") + sCallerNumber));
-            w.ProgressBar->setVisible(false);
-            showFocused(w);
-            bDataCall = true;
-            iPendingCmd = GSM_PENDING_NONE;
-            iWaitTicks = 0;
-        }
-    }
-
-    // A call rings or has been answered.
-    const bool connect = sRxText.contains(QLatin1String("CONNECT"));
-    if (connect || sRxText.contains(QLatin1String("RING"))) {
-        bDataCall = true;
-        bReadyAnswered = false;
-        bCallKind = false;
-        lShownBytes = 0;
-        bRateStarted = false;
-        iPendingCmd = GSM_PENDING_NONE;
-        iWaitTicks = 0;
-        sCallHeader.clear();
-        DataCall.bRecordingClosed = false;
-        // A call that delivers nothing leaves nothing of the call before.
-        lRecordedBytes = 0;
-        iBlockSum = 0;
-        lBlockBytes = 0;
-        Dlg_Wait &w = window();
-        if (connect)
-            w.setText(QStringLiteral("Verbindung mit : ") + numberText(sCallerNumber));
-        else if (sCallerNumber.isEmpty())
-            w.setText(QStringLiteral("Anruf !"));
-        else
-            w.setText(QStringLiteral("Anruf : ") + sCallerNumber);
-        w.ProgressBar->setVisible(true);
-        w.setValue(0);
-        showFocused(w);
-        clearRecording();
-    }
+    if (bDataCall)
+        readyAnswer();
+    messageIndications();
+    callerNumber();
+    ringOrConnect();
 }
 
 // --- the call, per tick --------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "sitedb/Utils.h"
+
 namespace {
 
 struct ModemEintrag {
@@ -45,15 +47,10 @@ Dlg_ComPort::Dlg_ComPort(QWidget *parent)
     typLayout->addWidget(typLabel);
     typLayout->addWidget(m_cboModemTyp, 1);
 
-    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK = Util_Knopf(this, QStringLiteral("OK"), QStringLiteral("btnOK"));
     m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    m_btnCancel = Util_Knopf(this, QStringLiteral("Abbrechen"), QStringLiteral("btnCancel"));
+    QHBoxLayout *buttons = Util_Knopfzeile({m_btnOK, m_btnCancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);

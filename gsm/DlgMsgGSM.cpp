@@ -18,6 +18,8 @@
 #include "gsm/Weiterleitung.h"
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Utils.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ void fillSerialsFromDatabase(QComboBox *list) {
     if (!db.isOpen())
         return;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
+    // A failure is logged by the helper; the list then stays empty.
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
         return;
     while (q.next())
         list->addItem(vb::Format(q.value(0).toDouble(), QStringLiteral("0000")));
@@ -79,15 +82,10 @@ Dlg_MsgGSM::Dlg_MsgGSM(QWidget *parent, SerialFiller fillSerials)
         grid->addWidget(m_chkActiv[i], i + 1, 2);
     }
 
-    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("btnOK"));
+    m_btnOK = Util_Knopf(this, QStringLiteral("OK"), QStringLiteral("btnOK"));
     m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Abbruch"), this);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    m_btnCancel = Util_Knopf(this, QStringLiteral("Abbruch"), QStringLiteral("btnCancel"));
+    QHBoxLayout *buttons = Util_Knopfzeile({m_btnOK, m_btnCancel});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);

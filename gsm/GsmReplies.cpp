@@ -221,8 +221,9 @@ void GSM_OnCMGR() {
         return;  // not complete yet
     const ModemReply r = GSM_ClassifyReply(sRxText);
     if (r.error()) {
+        const bool listing = answersListing(r);
         endWait();
-        if (answersListing(r)) {
+        if (listing) {
             // The modem has no read-message listing: read single slots instead.
             bCmgrFallback = true;
             if (lModemTyp == 4 || lModemTyp == 5)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "gsm/GsmLog.h"
 #include "gsm/GsmState.h"
 #include "gsm/SerialLink.h"
 #include "platform/Waiter.h"
@@ -17,20 +18,46 @@ void RS232_Reset() {
     Rs232 = Rs232State();
 }
 
+namespace {
+
+bool openFailed(int port, const QString &reason) {
+    Rs232.sOpenError =
+        reason.isEmpty() ? QStringLiteral("COM%1 lässt sich nicht öffnen").arg(port) : reason;
+    qCWarning(lcGsm) << "serial port not opened:" << Rs232.sOpenError;
+    return false;
+}
+
+}  // namespace
+
 bool RS232_Open(SerialLink *comm, int port) {
     bPortOpen = false;
     ModemState = GSM_MODEM_TESTING;
+    if (objComm && objComm != comm)
+        QObject::disconnect(objComm, &SerialLink::linkError, nullptr, nullptr);
     objComm = comm;
     if (!comm)
-        return false;
+        return openFailed(port, QString());
     if (comm->isOpen())
         comm->close();
-    if (!comm->open(port))
-        return false;
-    if (!comm->isOpen())
-        return false;
+    if (!comm->open(port) || !comm->isOpen())
+        return openFailed(port, comm->openError());
+    Rs232.sOpenError.clear();
+    Rs232.bPortErrorShown = false;
+    QObject::disconnect(comm, &SerialLink::linkError, nullptr, nullptr);
+    QObject::connect(comm, &SerialLink::linkError, comm, RS232_OnLinkError);
     bPortOpen = true;
     return true;
+}
+
+void RS232_OnLinkError(const QString &reason) {
+    qCWarning(lcGsm) << "serial port error:" << reason;
+    if (Rs232.bPortErrorShown)
+        return;
+    Rs232.bPortErrorShown = true;
+    platform::ui().msgBox(QStringLiteral("Fehler an der Schnittstelle zum Modem:\n") + reason +
+                              QStringLiteral("\n\nÜberprüfen Sie das Modem und seine Verbindung."),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Modem-Steuerung"));
 }
 
 void RS232_Write(const QByteArray &data) {

@@ -23,6 +23,10 @@ struct Rs232State {
     // monitor's hook (GSM_SetWatchHook).
     std::function<void(const QByteArray &)> inputHandler;
     std::function<void()> watchHook;
+    // Why the last RS232_Open failed (empty after a successful one).
+    QString sOpenError;
+    // A port error has been shown to the user since the port was opened.
+    bool bPortErrorShown = false;
 };
 extern Rs232State Rs232;
 
@@ -36,8 +40,15 @@ extern QPointer<SerialLink> &objComm;
 extern QString &sWatchBuffer;
 
 // Opens `port` on `comm` (an open port is closed and opened again). Sets
-// ModemState to GSM_MODEM_TESTING first. True when the port is open afterwards.
+// ModemState to GSM_MODEM_TESTING first. True when the port is open
+// afterwards; otherwise the reason is logged and kept in Rs232.sOpenError.
+// Errors of the open port (SerialLink::linkError) go to RS232_OnLinkError.
 bool RS232_Open(SerialLink *comm, int port);
+
+// An error of the open port: logged, and the first one after each opening is
+// shown to the user. Nothing else changes: the driver's wait rules deal with
+// a modem that no longer answers.
+void RS232_OnLinkError(const QString &reason);
 
 // Writes `data` to the modem after a 60 ms pause (no events run meanwhile).
 // Data still waiting in the port's output buffer goes first; nothing is

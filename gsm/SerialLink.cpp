@@ -22,6 +22,20 @@ QSerialPortLink::QSerialPortLink(QObject *parent) : QSerialPortLink(SerialLineSe
 QSerialPortLink::QSerialPortLink(const SerialLineSettings &line, QObject *parent)
     : SerialLink(parent), m_port(new QSerialPort(this)), m_line(line) {
     connect(m_port, &QSerialPort::readyRead, this, [this]() { emit commEvent(EvReceive); });
+    connect(m_port, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError e) { onPortError(int(e)); });
+}
+
+void QSerialPortLink::onPortError(int error) {
+    if (error == QSerialPort::NoError || m_inCall || !m_port->isOpen())
+        return;
+    const QString reason = m_port->errorString();
+    m_port->clearError();
+    // A device that fails to read is gone (unplugged, hung up): it would
+    // report the same error on every event from now on.
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+        m_port->close();
+    emit linkError(m_device + QStringLiteral(": ") + reason);
 }
 
 QSerialPortLink::~QSerialPortLink() {
@@ -49,9 +63,19 @@ QString QSerialPortLink::deviceName() const {
 bool QSerialPortLink::open(int port) {
     if (m_port->isOpen())
         m_port->close();
+    m_openError.clear();
     const QString device = deviceFor(port);
-    if (device.isEmpty())
+    if (device.isEmpty()) {
+        m_openError = QStringLiteral("kein Gerät für COM%1").arg(port);
         return false;
+    }
+    m_inCall = true;
+    const bool opened = openDevice(device);
+    m_inCall = false;
+    return opened;
+}
+
+bool QSerialPortLink::openDevice(const QString &device) {
     m_port->setPortName(device);
     m_port->setBaudRate(m_line.baudRate);
     m_port->setParity(QSerialPort::NoParity);
@@ -59,8 +83,11 @@ bool QSerialPortLink::open(int port) {
     m_port->setStopBits(QSerialPort::OneStop);
     m_port->setFlowControl(m_line.hardwareHandshake ? QSerialPort::HardwareControl
                                                     : QSerialPort::NoFlowControl);
-    if (!m_port->open(QIODevice::ReadWrite))
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        m_openError = device + QStringLiteral(": ") + m_port->errorString();
+        m_port->clearError();
         return false;
+    }
     m_device = device;
     // The modem lines. A pty has none, and with the hardware handshake the
     // driver owns RTS; neither failure makes the port unusable.
@@ -84,15 +111,24 @@ qint64 QSerialPortLink::outBufferCount() {
         return 0;
     // Nothing leaves the port's buffer while the event loop does not run;
     // hand the device what it takes now so the count reflects the line.
+    m_inCall = true;
     m_port->flush();
+    m_inCall = false;
     return m_port->bytesToWrite();
 }
 
 void QSerialPortLink::write(const QByteArray &data) {
     if (!m_port->isOpen() || data.isEmpty())
         return;
-    m_port->write(data);
+    m_inCall = true;
+    const qint64 taken = m_port->write(data);
     m_port->flush();
+    m_inCall = false;
+    if (taken != data.size()) {
+        emit linkError(m_device + QStringLiteral(": nur %1 von %2 Bytes geschrieben")
+                                      .arg(qMax<qint64>(taken, 0))
+                                      .arg(data.size()));
+    }
 }
 
 QByteArray QSerialPortLink::readAll() {

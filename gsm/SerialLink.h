@@ -45,10 +45,15 @@ public:
     virtual void write(const QByteArray &data) = 0;
     // Everything received so far (the receive buffer is emptied).
     virtual QByteArray readAll() = 0;
+    // Why the last open() failed, for the user; empty after a successful one.
+    virtual QString openError() const { return QString(); }
 
 signals:
     // One of CommEvent.
     void commEvent(int event);
+    // The open port failed: a device error, or bytes it did not take.
+    // `reason` is a text for the user.
+    void linkError(const QString &reason);
 };
 
 // Device of COM port `port`: the program's per-user setting "Ports"/"COM<n>"
@@ -80,10 +85,19 @@ public:
     qint64 outBufferCount() override;
     void write(const QByteArray &data) override;
     QByteArray readAll() override;
+    QString openError() const override { return m_openError; }
 
 private:
+    bool openDevice(const QString &device);
+    void onPortError(int error);
+
     QSerialPort *m_port;
     SerialLineSettings m_line;
     QString m_device;
+    QString m_openError;
     QHash<int, QString> m_overrides;
+    // Inside open(), write() or outBufferCount(): an error the port reports
+    // meanwhile is the call's own (a failed open, a line that takes no more
+    // for now) and no error of the link.
+    bool m_inCall = false;
 };

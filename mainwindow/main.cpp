@@ -7,6 +7,7 @@
 #include <QtDebug>
 
 #include "platform/ProgramLock.h"
+#include "platform/ui/LogFailureMessage.h"
 #include "platform/ui/QtUi.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/DlgWait.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv) {
     platform::QtUi qtUi;
     platform::setUi(&qtUi);
     installDlgWaitProgress();
+    platform::installLogFailureMessages();
 
     sAppPath = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     // Held while the program runs, so the updater leaves its files alone.

@@ -392,7 +392,7 @@ TEST_F(DataCallFake, QuietCallsEnd) {
         if (c.recorded < 0) {
             EXPECT_TRUE(files.isEmpty());
         } else {
-            ASSERT_EQ(files.size(), 1);
+            EXPECT_EQ(files.size(), 1);
             EXPECT_EQ(lRecordedBytes, c.recorded);
         }
         // The modem answers; the driver is idle again and goes on polling.

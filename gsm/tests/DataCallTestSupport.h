@@ -34,6 +34,15 @@ inline void clearCallState() {
     }
 }
 
+// What every data-call test leaves behind: the recording handed on, the
+// handlers removed, the call's values back at their start.
+inline void endCallTest() {
+    QCoreApplication::processEvents();
+    GSM_SetRecordingHandler({});
+    GSM_SetDataCallTimeoutHandler({});
+    clearCallState();
+}
+
 // The recording file as the call writes it: the header up to "Data", a line
 // end, then 32 hex digits per 16 bytes up to the line that holds the byte
 // after the last one (zeros after the data).
@@ -127,10 +136,7 @@ protected:
         GSM_SetRecordingHandler([this](const QString &path) { decoded << path; });
     }
     void TearDown() override {
-        QCoreApplication::processEvents();
-        GSM_SetRecordingHandler({});
-        GSM_SetDataCallTimeoutHandler({});
-        clearCallState();
+        endCallTest();
         DriverFake::TearDown();
     }
 
@@ -191,10 +197,7 @@ protected:
         GSM_SetRecordingHandler([this](const QString &path) { decoded << path; });
     }
     void TearDown() override {
-        QCoreApplication::processEvents();
-        GSM_SetRecordingHandler({});
-        GSM_SetDataCallTimeoutHandler({});
-        clearCallState();
+        endCallTest();
         DriverPty::TearDown();
     }
 

@@ -59,7 +59,7 @@ TEST_F(DriverPty, SetupSequenceAndIntervalRequestsPerModemType) {
         sim.clearLog();
         services.clear();
         open(c.type);
-        ASSERT_EQ(sim.commands(), QList<QByteArray>{"AT"});
+        EXPECT_EQ(sim.commands(), QList<QByteArray>{"AT"});
 
         // Per tick: the lines the driver wrote, then what it asked of the
         // main window (it asks right after writing the command).

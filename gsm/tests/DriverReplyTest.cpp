@@ -151,6 +151,9 @@ TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand) {
         ModemState = GSM_MODEM_READY;
         RegState = GSM_REG_HOME;
         iInitStep = 14;
+        bCmgrFallback = true;
+        iCmgrIndex = 20;
+        iCmgdIndex = 5;
         bDataCall = c.kind == GSM_PENDING_DATACALL;
         iPendingCmd = c.kind;
         iWaitTicks = 0;
@@ -179,6 +182,10 @@ TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand) {
         EXPECT_EQ(iInitStep, 0);
         EXPECT_EQ(RegState, 0);
         EXPECT_FALSE(bDataCall);
+        // The reset is the opening's: the single reads start afresh too.
+        EXPECT_FALSE(bCmgrFallback);
+        EXPECT_EQ(iCmgrIndex, 1);
+        EXPECT_EQ(iCmgdIndex, 0);
     }
 }
 
@@ -230,7 +237,7 @@ TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue) {
         while (GSM_SendQueueCount() > 0)
             GSM_RemoveSendSlot(1);
         if (c.queueBusy) {
-            ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
+            EXPECT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
         }
         GSM_SetSMSC(QString::fromLatin1(c.smsc));
         RegState = GSM_REG_UNKNOWN;  // not registered: nothing is sent in this tick
@@ -278,6 +285,25 @@ void sendOne() {
     ASSERT_EQ(SendState, 1);
 }
 
+// An idle tick that queues the request for waiting SMS (nothing is sent in it).
+void queueRequestSms() {
+    GSM_SetSMSC(QStringLiteral("491710760000"));
+    RegState = GSM_REG_UNKNOWN;
+    iInitStep = 13;
+    iIdleTicks = 21;
+    bGetNewSMS = true;
+    GSM_Poll();
+}
+
+// The SMS at the head of the queue is sent and refused four times.
+void refuseFourTimes() {
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        sendOne();
+        sRxText += QStringLiteral("\r\nERROR\r\n");
+        GSM_Poll();
+    }
+}
+
 QStringList fileLines(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -323,46 +349,27 @@ TEST_F(DriverFake, SendRepliesRetriesAndGivingUp) {
 // A request for waiting SMS that fails is given up without a message; any
 // other SMS failing later still gives one.
 TEST_F(DriverFake, GivingUpTheRequestSmsIsSilentOnly) {
-    GSM_SetSMSC(QStringLiteral("491710760000"));
-    RegState = GSM_REG_UNKNOWN;
-    iInitStep = 13;
-    iIdleTicks = 21;
-    bGetNewSMS = true;
-    GSM_Poll();
+    queueRequestSms();
     ASSERT_EQ(GSM_SendQueueCount(), 1);
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
-    for (int attempt = 1; attempt <= 4; ++attempt) {
-        sendOne();
-        answer(QStringLiteral("\r\nERROR\r\n"));
-    }
+    refuseFourTimes();
     EXPECT_EQ(SendState, 0);
     EXPECT_FALSE(bServicePending);
     ASSERT_EQ(GSM_SendQueueCount(), 1);
 
-    for (int attempt = 1; attempt <= 4; ++attempt) {
-        sendOne();
-        answer(QStringLiteral("\r\nERROR\r\n"));
-    }
+    refuseFourTimes();
     EXPECT_EQ(SendState, 3);
     EXPECT_EQ(GSM_SendQueueCount(), 0);
 }
 
 TEST_F(DriverFake, RequestAcceptedThenAnotherSmsFailingIsStillReported) {
-    GSM_SetSMSC(QStringLiteral("491710760000"));
-    RegState = GSM_REG_UNKNOWN;
-    iInitStep = 13;
-    iIdleTicks = 21;
-    bGetNewSMS = true;
-    GSM_Poll();
+    queueRequestSms();
     ASSERT_TRUE(bServicePending);
     sendOne();
     answer(QStringLiteral("\r\n+CMGS: 1\r\n\r\nOK\r\n"));
     ASSERT_EQ(GSM_SendQueueCount(), 0);
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
-    for (int attempt = 1; attempt <= 4; ++attempt) {
-        sendOne();
-        answer(QStringLiteral("\r\nERROR\r\n"));
-    }
+    refuseFourTimes();
     EXPECT_EQ(SendState, 3);
 }
 
@@ -376,7 +383,7 @@ TEST_F(DriverFake, ListingSplitAnywhere) {
         (void)rcvQueue();
         // The messages of the last round count as deleted from the SIM.
         QFile::remove(GSM_SimDeleteFile());
-        ASSERT_TRUE(GSM_OpenModem());  // a new run: nothing taken from the SIM yet
+        EXPECT_TRUE(GSM_OpenModem());  // a new run: nothing taken from the SIM yet
         iPendingCmd = GSM_PENDING_CMGL0;
         sRxText = full.left(cut);
         for (int i = 0; i < 3; ++i)
@@ -386,9 +393,9 @@ TEST_F(DriverFake, ListingSplitAnywhere) {
             GSM_OnCMGL();
         EXPECT_EQ(iPendingCmd, 0);
         const QStringList records = rcvQueue();
-        ASSERT_EQ(records.size(), 2);
-        EXPECT_TRUE(records[0].startsWith(QStringLiteral("491701111111,0201,")));
-        EXPECT_TRUE(records[1].startsWith(QStringLiteral("491702222222,0202,")));
+        EXPECT_EQ(records.size(), 2);
+        EXPECT_TRUE(records.value(0).startsWith(QStringLiteral("491701111111,0201,")));
+        EXPECT_TRUE(records.value(1).startsWith(QStringLiteral("491702222222,0202,")));
         EXPECT_TRUE(bSimDelete[1]);
         EXPECT_TRUE(bSimDelete[2]);
     }
@@ -582,6 +589,10 @@ TEST_F(DriverFake, ReadListingRejectedOrSlotInvalid) {
         {2, "AT+CMGL=1\r\r\n+CMS ERROR: 302\r\n", false, 9, true, 9},
         {4, "AT+CMGR=3\r\r\n+CMS ERROR: 321\r\n", true, 4, false, 41},
         {5, "AT+CMGR=3\r\r\nOK\r\n", true, 4, true, 4},
+        // Any other refused read ends the wait and the reading goes on.
+        {4, "AT+CMGR=3\r\r\n+CMS ERROR: 500\r\n", true, 4, true, 4},
+        // Without echo the pending listing is the one refused.
+        {2, "\r\n+CMS ERROR: 302\r\n", false, 9, true, 9},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);

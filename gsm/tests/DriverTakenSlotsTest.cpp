@@ -62,15 +62,15 @@ TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain) {
             SCOPED_TRACE(slot);
             (void)rcvQueue();
             QFile::remove(GSM_SimDeleteFile());
-            ASSERT_TRUE(GSM_OpenModem());
+            EXPECT_TRUE(GSM_OpenModem());
 
             liste(slot, kPduA, 0);
-            ASSERT_EQ(GSM_RcvQueueCount(), 1);
+            EXPECT_EQ(GSM_RcvQueueCount(), 1);
             EXPECT_TRUE(bSimDelete[slot]);
             EXPECT_EQ(datei(), eintrag(slot, kPduA));
 
             // Switched off before the deletion, and on again.
-            ASSERT_TRUE(GSM_OpenModem());
+            EXPECT_TRUE(GSM_OpenModem());
             EXPECT_FALSE(bSimDelete[slot]);
             liste(slot, f.danach, 1);
             EXPECT_EQ(GSM_RcvQueueCount(), f.genommen ? 2 : 1);

@@ -5,7 +5,6 @@
 // far end, ticked by the test.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QStringList>
 
 #include "GsmTestSupport.h"
@@ -14,6 +13,7 @@
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/ScopedUserSettings.h"
 #include "testsupport/SimModem.h"
+#include "testsupport/WaitUntil.h"
 
 namespace drivertest {
 
@@ -123,11 +123,7 @@ protected:
     // reaches the reply text.
     void settle() {
         sim.service(0);
-        QDeadlineTimer deadline(5000);
-        while (received < sim.bytesSent() && !deadline.hasExpired()) {
-            platform::pumpEvents();
-            platform::sleepMs(1);
-        }
+        testsupport::waitUntil([this] { return received >= sim.bytesSent(); }, 5000);
         ASSERT_EQ(received, sim.bytesSent()) << "the modem's answer did not arrive";
     }
     void tick() {

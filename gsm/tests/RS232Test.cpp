@@ -62,7 +62,7 @@ TEST(RS232Write, TextIsNeverDropped) {
     for (const auto &c : cases) {
         CleanState clean;
         FakeSerialLink link;
-        ASSERT_TRUE(RS232_Open(&link, 1));
+        EXPECT_TRUE(RS232_Open(&link, 1)) << c.name;
         link.outCounts = c.counts;
         RS232_Write(QByteArray("AT+CMGS=12\r"));
         EXPECT_EQ(link.written, QByteArray("AT+CMGS=12\r")) << c.name;

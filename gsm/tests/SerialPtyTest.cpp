@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include "GsmTestSupport.h"
 #include "platform/UserSettings.h"
-#include "platform/Waiter.h"
 #include "testsupport/PtyPeer.h"
 #include "testsupport/ScopedUserSettings.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace gsmtest;
 
@@ -18,16 +17,8 @@ namespace {
 constexpr int kWaitMs = 5000;
 
 // Lets events run until `done` holds or the wait runs out.
-template <typename F>
-bool pumpUntil(F done) {
-    QDeadlineTimer deadline(kWaitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        platform::pumpEvents();
-        platform::sleepMs(1);
-    }
-    return true;
+bool pumpUntil(const std::function<bool()> &done) {
+    return testsupport::waitUntil(done, kWaitMs);
 }
 
 class SerialPty : public ::testing::Test {

@@ -156,10 +156,10 @@ TEST(SubmitPdu, WritesCommandAndPdu) {
         sRxText = QStringLiteral("old reply");
         const bool ok = c.binary ? GSM_SendBinary(QStringLiteral("1234"), QLatin1String(c.payload))
                                  : GSM_SendText(QStringLiteral("1234"), QLatin1String(c.payload));
-        ASSERT_TRUE(ok) << c.name;
-        ASSERT_EQ(f.link.writes.size(), 2) << c.name;
-        EXPECT_EQ(f.link.writes.at(0), QByteArray(c.cmgs)) << c.name;
-        EXPECT_EQ(f.link.writes.at(1), QByteArray(c.pdu) + "\x1A\r") << c.name;
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_EQ(f.link.writes.size(), 2) << c.name;
+        EXPECT_EQ(f.link.writes.value(0), QByteArray(c.cmgs)) << c.name;
+        EXPECT_EQ(f.link.writes.value(1), QByteArray(c.pdu) + "\x1A\r") << c.name;
         EXPECT_EQ(iPendingCmd, 10) << c.name;
         EXPECT_EQ(SendState, 1) << c.name;
         EXPECT_TRUE(sRxText.isEmpty()) << c.name;
@@ -233,7 +233,7 @@ TEST(DecodeDeliver, Records) {
     };
     for (const DecodeCase &c : cases) {
         QString record;
-        ASSERT_TRUE(GSM_BuildRcvRecord(c.pdu, c.fromLog, &record)) << c.name;
+        EXPECT_TRUE(GSM_BuildRcvRecord(c.pdu, c.fromLog, &record)) << c.name;
         EXPECT_EQ(record, c.record) << c.name;
     }
 }
@@ -325,29 +325,24 @@ QString writtenPdu(const FakeSerialLink &link) {
 }
 
 TEST(RoundTrip, DataPayloadsOfEveryLength) {
-    GsmFixture f;
-    lModemTyp = 2;
     QRandomGenerator rng(140);
     for (int n = 1; n <= 140; ++n) {
         QByteArray bytes;
         for (int i = 0; i < n; ++i)
             bytes.append(static_cast<char>(rng.bounded(256)));
         const QString payload = QString::fromLatin1(bytes.toHex().toUpper());
-        f.link.clearWritten();
-        ASSERT_TRUE(GSM_SendBinary(QStringLiteral("491711234567"), payload));
+        const QString submit =
+            GSM_BuildSubmitPdu(QStringLiteral("491711234567"), GSM_DataUserData(payload), true, 2);
         QString record;
-        ASSERT_TRUE(GSM_BuildRcvRecord(submitToDeliver(writtenPdu(f.link), 2), false, &record))
-            << n;
+        EXPECT_TRUE(GSM_BuildRcvRecord(submitToDeliver(submit, 2), false, &record)) << n;
         const QStringList fl = fields(record);
-        EXPECT_EQ(fl.at(0), QStringLiteral("491711234567")) << n;
-        EXPECT_EQ(fl.at(1), payload) << n;
-        EXPECT_EQ(fl.at(2), QStringLiteral("240315143005")) << n;
+        EXPECT_EQ(fl.value(0), QStringLiteral("491711234567")) << n;
+        EXPECT_EQ(fl.value(1), payload) << n;
+        EXPECT_EQ(fl.value(2), QStringLiteral("240315143005")) << n;
     }
 }
 
 TEST(RoundTrip, TextsOfEveryLength) {
-    GsmFixture f;
-    lModemTyp = 1;
     // Every character of the default alphabet but the escape.
     QString alphabet;
     QByteArray all;
@@ -361,13 +356,12 @@ TEST(RoundTrip, TextsOfEveryLength) {
         QString text;
         for (int i = 0; i < n; ++i)
             text.append(alphabet.at(rng.bounded(alphabet.size())));
-        f.link.clearWritten();
-        ASSERT_TRUE(GSM_SendText(QStringLiteral("4930123"), text));
+        const QString submit =
+            GSM_BuildSubmitPdu(QStringLiteral("4930123"), GSM_TextUserData(text), false, 1);
         QString record;
-        ASSERT_TRUE(GSM_BuildRcvRecord(submitToDeliver(writtenPdu(f.link), 1), false, &record))
-            << n;
-        EXPECT_EQ(fields(record).at(0), QStringLiteral("4930123")) << n;
-        EXPECT_EQ(fields(record).at(3), text) << n;
+        EXPECT_TRUE(GSM_BuildRcvRecord(submitToDeliver(submit, 1), false, &record)) << n;
+        EXPECT_EQ(fields(record).value(0), QStringLiteral("4930123")) << n;
+        EXPECT_EQ(fields(record).value(3), text) << n;
     }
 }
 

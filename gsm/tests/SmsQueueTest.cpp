@@ -110,7 +110,7 @@ TEST(SendQueue, SendStepNeedsRegistration) {
                  {GSM_REG_ROAMING, true}};
     for (const auto &c : cases) {
         GsmFixture f;
-        ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,A")));
+        EXPECT_TRUE(GSM_SendSMS(QStringLiteral("4930,A")));
         RegState = c.reg;
         EXPECT_EQ(GSM_SendNextFromQueue(), c.sends) << c.reg;
         EXPECT_EQ(f.link.writes.isEmpty(), !c.sends) << c.reg;
@@ -127,10 +127,11 @@ TEST(SendQueue, PayloadDecidesDataOrText) {
     for (const auto &c : cases) {
         GsmFixture f;
         RegState = GSM_REG_HOME;
-        ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,") + QLatin1String(c.payload)));
-        ASSERT_TRUE(GSM_SendNextFromQueue());
-        EXPECT_TRUE(f.link.writes.last().startsWith(QByteArray("110004919403") + "00" + c.dcs))
-            << c.payload << " " << f.link.writes.last().constData();
+        EXPECT_TRUE(GSM_SendSMS(QStringLiteral("4930,") + QLatin1String(c.payload)));
+        EXPECT_TRUE(GSM_SendNextFromQueue());
+        const QByteArray pdu = f.link.writes.value(f.link.writes.size() - 1);
+        EXPECT_TRUE(pdu.startsWith(QByteArray("110004919403") + "00" + c.dcs))
+            << c.payload << " " << pdu.constData();
     }
 }
 

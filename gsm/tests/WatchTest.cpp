@@ -35,7 +35,7 @@ TEST(Watch, TrimsToTheNewestTextOnceTheBoxHoldsMoreThan20000Characters) {
             all += chunk;
             w.appendTraffic(chunk);
         }
-        ASSERT_EQ(w.text().size(), c.expectedSize);
+        EXPECT_EQ(w.text().size(), c.expectedSize);
         // What is left is always the end of what came in.
         EXPECT_TRUE(all.endsWith(w.text()));
         EXPECT_EQ(w.In_Watch()->toPlainText(), w.text());
