@@ -30,7 +30,8 @@ ViewSpec bereiche() {
     kommentar.write.column = QStringLiteral("Kommentar");
     v.addColumn(kommentar);
     v.header.setHeading(QStringLiteral("Bereiche"), 140);
-    v.sql.text = QStringLiteral("SELECT ID, Name, Kommentar FROM Eigentuemer ORDER BY Name");
+    v.sql.text =
+        QStringLiteral("SELECT ID, Name, Kommentar FROM Eigentuemer ORDER BY Name COLLATE DE");
     v.insertTable = QStringLiteral("Eigentuemer");
     v.deleteTarget = {QStringLiteral("Eigentuemer"), QStringLiteral("ID")};
     return v;
