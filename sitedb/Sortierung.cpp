@@ -23,7 +23,9 @@ QString Sortierklausel(const QString &sql) {
 
 QString Grid_SetSortOrder(QString &sql) {
     const QString klausel = Sortierklausel(sql);
-    const int pos = sql.indexOf(QLatin1String("ORDER BY"));
+    // The old clause is found in any letter case; a clause left standing
+    // would give the query two.
+    const int pos = sql.indexOf(QLatin1String("ORDER BY"), 0, Qt::CaseInsensitive);
     if (pos >= 0)
         sql.truncate(pos);
     if (!klausel.isEmpty()) {

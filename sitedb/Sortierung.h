@@ -30,7 +30,7 @@ QString Sortierklausel(int sortCrit, const QString &tableOrView);
 QString Sortierklausel(const QString &sql);
 
 // Replaces the order of the point query `sql` by the current order
-// Akt_SortCrit: everything from the first "ORDER BY" (upper case, as written)
+// Akt_SortCrit: everything from the first "ORDER BY" (in any letter case)
 // on is cut off and the clause of Sortierklausel(sql) appended, after a blank
 // when the text does not end in one. The result is written back into `sql`
 // and also returned.

@@ -77,10 +77,12 @@ TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
         {0, "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = 1 ORDER BY Datum",
          "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = 1 ORDER BY [AB MP_MW Last].Sortindex, "
          "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer COLLATE DE"},
-        // Only the upper-case spelling is recognised as the clause to replace.
+        // The old clause is replaced in any letter case.
         {5, "SELECT * FROM Messpunkte order by ID ",
-         "SELECT * FROM Messpunkte order by ID ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer "
-         "COLLATE DE"},
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE DE"},
+        {2, "SELECT * FROM [AB MP_MW Last] Order By Datum DESC",
+         "SELECT * FROM [AB MP_MW Last] ORDER BY [AB MP_MW Last].Nummer COLLATE DE ASC, "
+         "[AB MP_MW Last].Meter"},
         // A code without an order removes the old clause and adds none.
         {1, "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter", "SELECT * FROM Messpunkte "},
     };

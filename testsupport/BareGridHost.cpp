@@ -1,0 +1,62 @@
+#include "testsupport/BareGridHost.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace testsupport {
+
+BareGridHost::BareGridHost(QWidget *parent) : QWidget(parent) {
+    auto *spalten = new QVBoxLayout(this);
+    auto *kopf = new QHBoxLayout;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        labels[i] = new QLabel(this);
+        fields[i] = new QLineEdit(this);
+        fields[i]->setReadOnly(true);
+        labels[i]->hide();
+        fields[i]->hide();
+        kopf->addWidget(labels[i]);
+        kopf->addWidget(fields[i]);
+    }
+    kopf->addStretch(1);
+    m_tabs = new views::ViewTabs(this);
+    kopf->addWidget(m_tabs);
+    spalten->addLayout(kopf);
+    m_grid = new views::GridView(this);
+    spalten->addWidget(m_grid, 1);
+    resize(640, 360);
+}
+
+int BareGridHost::count(const QString &name) const {
+    int n = 0;
+    for (const QString &c : calls)
+        n += c == name ? 1 : 0;
+    return n;
+}
+
+void BareGridHost::showHeader(const views::HeaderSpec &h) {
+    header = h;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const views::HeaderSlot &s = h.pairs[i];
+        labels[i]->setText(s.caption);
+        if (s.labelWidth > 0)
+            labels[i]->setFixedWidth(s.labelWidth);
+        labels[i]->setVisible(s.labelShown);
+        fields[i]->setText(s.text);
+        fields[i]->setToolTip(s.tooltip);
+        if (s.fieldWidth > 0)
+            fields[i]->setFixedWidth(s.fieldWidth);
+        fields[i]->setVisible(s.fieldShown);
+    }
+    headingVisible = h.pairs[0].labelShown;
+}
+
+void BareGridHost::setHeadingVisible(bool visible) {
+    headingVisible = visible;
+    labels[0]->setVisible(visible);
+}
+
+void BareGridHost::setControlVisible(views::GridControl control, bool visible) {
+    controls[control] = visible;
+}
+
+}  // namespace testsupport

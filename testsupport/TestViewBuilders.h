@@ -1,0 +1,78 @@
+#pragma once
+// View builders for tests: every entry point notes its call (as
+// "Grid_ShowMaskendaten(5)") and returns its view's frame with a few columns
+// over the fixture tables, so the table engine can be driven without the
+// real views. Installed for their lifetime by ScopedTestViewBuilders.
+#include <QString>
+
+#include <vector>
+
+#include "views/engine/ViewBuilders.h"
+
+namespace testsupport {
+
+class TestViewBuilders : public views::AreaViewBuilders, public views::SensorViewBuilders {
+public:
+    using ViewSpec = views::ViewSpec;
+
+    // Every builder call in order.
+    std::vector<QString> calls;
+    void clear() { calls.clear(); }
+
+    ViewSpec Grid_ShowEigentuemer() override;
+    ViewSpec Grid_ShowSchutzobjekte(qint32 bereichId) override;
+    ViewSpec Grid_ShowTypen(qint32 bereichId) override;
+    ViewSpec Grid_ShowMaskendaten(qint32 objektId) override;
+    ViewSpec Grid_ShowKorrekturwerte(qint32 objektId) override;
+    ViewSpec Grid_ShowGrenzwerte(qint32 objektId) override;
+    ViewSpec Grid_ShowProgrammierung(qint32 objektId) override;
+    ViewSpec Grid_ShowMesswerte(qint32 objektId) override;
+    ViewSpec Grid_ShowMPHistorie(qint32 punktId) override;
+    ViewSpec Grid_ShowWatchdogs(qint32 punktId) override;
+    ViewSpec Grid_ShowGSM() override;
+    views::SqlSpec Grid_LoadMessreihe(qint32 messreiheId) override;
+
+    ViewSpec Grid_ShowSensorMesswerte(const QString &bereich) override;
+    ViewSpec Grid_ShowSensorStatus(const QString &bereich) override;
+    ViewSpec Grid_ShowSensorBasis(const QString &bereich) override;
+    ViewSpec Grid_ShowSensorProgrammierung(const QString &bereich) override;
+    ViewSpec Grid_ShowSensorMesswerteID(qint32 sensorId) override;
+    ViewSpec Grid_ShowSensorStatusID(qint32 sensorId) override;
+    ViewSpec Grid_ShowGrenzwerte1Stufe() override;
+    ViewSpec Grid_ShowGrenzwertanalyse() override;
+    ViewSpec Grid_ShowSensorausfaelle() override;
+    ViewSpec Grid_ShowNetzausfaelle() override;
+    ViewSpec Grid_ShowDCFProbleme() override;
+    ViewSpec Grid_ShowBatterieProbleme() override;
+    ViewSpec Grid_ShowDauertakt() override;
+
+private:
+    void note(const QString &call) { calls.push_back(call); }
+};
+
+// Installs itself as the program-wide builders of both kinds; the builders
+// installed before come back on destruction.
+class ScopedTestViewBuilders : public TestViewBuilders {
+public:
+    ScopedTestViewBuilders();
+    ~ScopedTestViewBuilders() override;
+    ScopedTestViewBuilders(const ScopedTestViewBuilders &) = delete;
+    ScopedTestViewBuilders &operator=(const ScopedTestViewBuilders &) = delete;
+
+private:
+    views::AreaViewBuilders *m_area;
+    views::SensorViewBuilders *m_sensor;
+};
+
+// The views the test builders return, for tests that apply them directly.
+namespace testviews {
+// View 0 over Eigentuemer: hidden ID, Name and Kommentar written by ID.
+views::ViewSpec bereiche();
+// View 3 over the points of object `objektId`: hidden ID, Nummer, Meter, Ort,
+// in the object's point order.
+views::ViewSpec messpunkte(qint32 objektId);
+// View 10 over SensorMW, newest first (all sensors, or sensor `sensorId`).
+views::ViewSpec sensorMesswerte(qint32 sensorId = 0);
+}  // namespace testviews
+
+}  // namespace testsupport

@@ -1,0 +1,5 @@
+#pragma once
+// Logging category of the table engine.
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcEngine)

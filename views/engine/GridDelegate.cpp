@@ -1,0 +1,82 @@
+#include "views/engine/GridDelegate.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "views/engine/GridModel.h"
+
+namespace views {
+
+GridDelegate::GridDelegate(GridModel *model, QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model) {}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                    const QModelIndex &index) const {
+    const ColumnSpec &c = m_model->column(index.column());
+    QWidget *editor = nullptr;
+    if (c.values.dropDown) {
+        auto *box = new QComboBox(parent);
+        box->setMaxVisibleItems(c.values.maxVisible);
+        for (const ValueItem &it : c.values.items)
+            box->addItem(it.text.isEmpty() ? it.value.toString() : it.text, it.value);
+        editor = box;
+    } else {
+        auto *line = new QLineEdit(parent);
+        line->setFrame(false);
+        editor = line;
+    }
+    if (IGridEvents *ev = m_model->events())
+        ev->colEdit(index.column());
+    return editor;
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const {
+    QStyledItemDelegate::destroyEditor(editor, index);
+    if (IGridEvents *ev = m_model->events())
+        ev->afterColEdit(index.column());
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        int i = box->findData(v);
+        if (i < 0)
+            i = box->findText(v.toString());
+        box->setCurrentIndex(i);
+        return;
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(v.toString());
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                const QModelIndex &index) const {
+    if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        model->setData(index, box->currentData(), Qt::EditRole);
+        return;
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        model->setData(index, line->text(), Qt::EditRole);
+}
+
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                               const QStyleOptionViewItem &option, const QModelIndex &index) {
+    const ColumnSpec &c = m_model->column(index.column());
+    if (event->type() == QEvent::MouseButtonRelease && c.values.cycleOnClick &&
+        !c.values.items.empty() && (model->flags(index) & Qt::ItemIsEditable)) {
+        const QVariant jetzt = m_model->rawValue(index.row(), index.column());
+        const auto &items = c.values.items;
+        size_t next = 0;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].value.toString() == jetzt.toString()) {
+                next = (i + 1) % items.size();
+                break;
+            }
+        model->setData(index, items[next].value, Qt::EditRole);
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+}  // namespace views

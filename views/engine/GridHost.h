@@ -1,0 +1,39 @@
+#pragma once
+// What the table engine needs of the window that carries the table: the grid,
+// the tab strip, the header line, the controls beside the table and a few of
+// the window's own routines. The main window implements it; tests use the
+// bare host of testsupport/.
+#include "views/engine/ViewSpec.h"
+
+namespace views {
+
+class GridView;
+class ViewTabs;
+
+class GridHost {
+public:
+    virtual ~GridHost() = default;
+
+    // The table (Grid1) and the tab strip (TabStrip1).
+    virtual GridView *grid() = 0;
+    virtual ViewTabs *tabs() = 0;
+
+    // Shows the header line above the table (lblGrid / txtGrid 0 to 4).
+    virtual void showHeader(const HeaderSpec &header) = 0;
+    // Shows or hides the heading label lblGrid(0) alone.
+    virtual void setHeadingVisible(bool visible) = 0;
+    virtual void setControlVisible(GridControl control, bool visible) = 0;
+    // The controls' state at the table's one-time set-up: chkGrid hidden and
+    // unchecked, chkGrid2 hidden and set from the remote-values flag, chkGrid3
+    // and the info fields hidden, the date picker on today in the date format.
+    virtual void resetGridControls() = 0;
+
+    // The window's own routines the engine and the builders call.
+    virtual void Menu_Refresh() = 0;
+    virtual void TabStrip1_Resize() = 0;
+    virtual void chkGrid2_Click() = 0;
+    // 9999 above 8 bits per pixel, else 0.
+    virtual int Get_MaxColors() = 0;
+};
+
+}  // namespace views

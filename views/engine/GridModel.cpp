@@ -1,0 +1,719 @@
+#include "views/engine/GridModel.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+#include "platform/Vb.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
+#include "views/engine/EngineLog.h"
+#include "views/engine/RecordSource.h"
+
+namespace views {
+
+// One row of the model for the engine's rules; edits in the buffer count.
+class GridModel::Row : public RowBuffer {
+public:
+    Row(GridModel *m, int row) : m_m(m), m_row(row) {}
+    int row() const override { return m_row; }
+    bool isNewRow() const override { return m_m->isNewRow(m_row); }
+    QVariant value(int col) const override { return m_m->rawValue(m_row, col); }
+    QString text(int col) const override { return m_m->displayText(m_row, col); }
+    QVariant field(const QString &name) const override { return m_m->fieldValue(m_row, name); }
+    bool hasField(const QString &name) const override {
+        return m_m->m_source->fieldIndex(name) >= 0;
+    }
+    bool setField(const QString &name, const QVariant &v) override {
+        const int f = m_m->m_source->fieldIndex(name);
+        if (f < 0 || m_m->m_bufRow != m_row)
+            return false;
+        m_m->m_buf[static_cast<size_t>(f)] = v;
+        for (int c = 0; c < m_m->columns(); ++c)
+            if (m_m->m_colField[static_cast<size_t>(c)] == f)
+                m_m->m_dirty.insert(c);
+        return true;
+    }
+    void setValue(int col, const QVariant &v) override {
+        if (m_m->m_bufRow != m_row || col < 0 || col >= m_m->columns())
+            return;
+        const int f = m_m->fieldOf(col);
+        if (f >= 0)
+            m_m->m_buf[static_cast<size_t>(f)] = v;
+        else
+            m_m->m_bufUnbound[col] = v;
+        m_m->m_dirty.insert(col);
+    }
+
+private:
+    GridModel *m_m;
+    int m_row;
+};
+
+GridModel::GridModel(RecordSource *source, QObject *parent)
+    : QAbstractTableModel(parent), m_source(source) {}
+
+GridModel::~GridModel() = default;
+
+void GridModel::resetColumns(int count, int alignment) {
+    beginResetModel();
+    m_bufRow = -1;
+    m_dirty.clear();
+    m_columns.clear();
+    m_colField.clear();
+    m_heading.clear();
+    for (int i = 0; i < std::max(0, count); ++i) {
+        ColumnSpec c;
+        c.alignment = alignment;
+        m_columns.push_back(c);
+        m_colField.push_back(-1);
+        m_heading.push_back(HeadingStyle::Heading);
+    }
+    endResetModel();
+}
+
+void GridModel::setColumn(int col, const ColumnSpec &spec) {
+    if (col < 0 || col >= columns())
+        return;
+    ColumnSpec &c = m_columns[static_cast<size_t>(col)];
+    const int alt = c.alignment.value_or(Links);
+    c = spec;
+    if (!c.alignment)
+        c.alignment = alt;
+    m_colField[static_cast<size_t>(col)] =
+        spec.dataField.isEmpty() ? -1 : m_source->fieldIndex(spec.dataField);
+    emit headerDataChanged(Qt::Horizontal, col, col);
+}
+
+int GridModel::fieldOf(int col) const {
+    if (col < 0 || col >= columns())
+        return -1;
+    return m_colField[static_cast<size_t>(col)];
+}
+
+void GridModel::setHeadingStyle(int col, HeadingStyle style) {
+    if (col < 0 || col >= columns())
+        return;
+    m_heading[static_cast<size_t>(col)] = style;
+    emit headerDataChanged(Qt::Horizontal, col, col);
+}
+
+HeadingStyle GridModel::headingStyle(int col) const {
+    if (col < 0 || col >= columns())
+        return HeadingStyle::Heading;
+    return m_heading[static_cast<size_t>(col)];
+}
+
+void GridModel::setAllowAddNew(bool on) {
+    if (on == m_allowAddNew)
+        return;
+    beginResetModel();
+    m_allowAddNew = on;
+    endResetModel();
+}
+
+void GridModel::setRowColours(bool alternating, const QColor &even, const QColor &odd) {
+    m_alternating = alternating;
+    m_even = even;
+    m_odd = odd;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, columns() - 1)),
+                         {Qt::BackgroundRole});
+}
+
+QColor GridModel::rowColour(int row) const {
+    if (!m_alternating)
+        return m_even;
+    return row % 2 == 0 ? m_even : m_odd;
+}
+
+void GridModel::setInsertTarget(const QString &table, const QVariantMap &values) {
+    m_insertTable = table;
+    m_insertValues = values;
+}
+
+void GridModel::reload() {
+    beginResetModel();
+    m_bufRow = -1;
+    m_buf.clear();
+    m_bufUnbound.clear();
+    m_dirty.clear();
+    for (int c = 0; c < columns(); ++c) {
+        const QString &f = m_columns[static_cast<size_t>(c)].dataField;
+        m_colField[static_cast<size_t>(c)] = f.isEmpty() ? -1 : m_source->fieldIndex(f);
+    }
+    m_shown = m_source->rowCount();
+    endResetModel();
+}
+
+bool GridModel::showsNewRow() const {
+    return m_allowAddNew && m_source->atEnd() && !m_source->sql().empty() &&
+           !m_source->fieldNames().isEmpty();
+}
+
+void GridModel::syncRows() {
+    const int vorher = rowCount();
+    const int daten = m_source->rowCount();
+    const bool neu = m_allowAddNew && m_source->atEnd() && !m_source->sql().empty() &&
+                     !m_source->fieldNames().isEmpty();
+    const int nachher = daten + (neu ? 1 : 0);
+    if (nachher > vorher) {
+        beginInsertRows(QModelIndex(), vorher, nachher - 1);
+        m_shown = daten;
+        endInsertRows();
+    } else {
+        m_shown = daten;
+    }
+}
+
+bool GridModel::isNewRow(int row) const {
+    return showsNewRow() && row == m_shown;
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const {
+    if (parent.isValid())
+        return 0;
+    return m_shown + (showsNewRow() ? 1 : 0);
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : columns();
+}
+
+bool GridModel::canFetchMore(const QModelIndex &parent) const {
+    return !parent.isValid() && !m_source->atEnd();
+}
+
+void GridModel::fetchMore(const QModelIndex &parent) {
+    if (parent.isValid() || m_source->atEnd())
+        return;
+    m_source->fetchMore();
+    syncRows();
+}
+
+QVariant GridModel::bufferedField(int field) const {
+    if (field < 0 || field >= static_cast<int>(m_buf.size()))
+        return QVariant();
+    return m_buf[static_cast<size_t>(field)];
+}
+
+QVariant GridModel::rawValue(int row, int col) const {
+    if (col < 0 || col >= columns() || row < 0)
+        return QVariant();
+    const int f = m_colField[static_cast<size_t>(col)];
+    if (row == m_bufRow) {
+        if (f >= 0)
+            return bufferedField(f);
+        auto it = m_bufUnbound.find(col);
+        if (it != m_bufUnbound.end())
+            return it->second;
+    } else if (isNewRow(row)) {
+        if (f >= 0)
+            return QVariant();
+    } else if (f >= 0) {
+        return m_source->value(row, f);
+    } else if (!m_columns[static_cast<size_t>(col)].dataField.isEmpty()) {
+        // A field the result lacks shows an empty cell.
+        return QVariant();
+    }
+    if (!m_columns[static_cast<size_t>(col)].dataField.isEmpty())
+        return QVariant();
+    Row r(const_cast<GridModel *>(this), row);
+    return (m_events ? m_events : const_cast<IGridEvents *>(&m_noEvents))
+        ->unboundColumnFetch(r, col);
+}
+
+QVariant GridModel::fieldValue(int row, const QString &name) const {
+    const int f = m_source->fieldIndex(name);
+    if (f < 0)
+        return QVariant();
+    if (row == m_bufRow)
+        return bufferedField(f);
+    return m_source->value(row, f);
+}
+
+QString GridModel::applyPattern(const QVariant &raw, const QString &pattern) const {
+    if (raw.isNull() || !raw.isValid())
+        return QString();
+    if (pattern.isEmpty())
+        return raw.toString();
+    static const QString datumZeichen = QStringLiteral("dMyHhms");
+    bool datum = false;
+    for (QChar c : pattern)
+        if (datumZeichen.contains(c)) {
+            datum = true;
+            break;
+        }
+    if (datum) {
+        const QString s = raw.toString();
+        QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!t.isValid())
+            t = QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        return t.isValid() ? t.toString(pattern) : s;
+    }
+    bool zahl = false;
+    const double d = raw.toDouble(&zahl);
+    return zahl ? vb::Format(d, pattern) : raw.toString();
+}
+
+const ValueItem *GridModel::matchItem(const ColumnSpec &c, const QString &text,
+                                      const QVariant &raw) const {
+    for (const ValueItem &it : c.values.items) {
+        if (it.value.toString() == text)
+            return &it;
+        bool a = false, b = false;
+        const double x = it.value.toDouble(&a);
+        const double y = raw.toDouble(&b);
+        if (a && b && !raw.isNull() && x == y && text == raw.toString())
+            return &it;
+    }
+    return nullptr;
+}
+
+QString GridModel::displayText(int row, int col) const {
+    if (col < 0 || col >= columns())
+        return QString();
+    const ColumnSpec &c = m_columns[static_cast<size_t>(col)];
+    const QVariant raw = rawValue(row, col);
+    QString text;
+    if (c.numberFormat == kFormatTextEvent) {
+        Row r(const_cast<GridModel *>(this), row);
+        text =
+            (m_events ? m_events : const_cast<IGridEvents *>(&m_noEvents))->formatText(r, col, raw);
+    } else {
+        text = applyPattern(raw, c.numberFormat);
+    }
+    if (c.values.translate)
+        if (const ValueItem *it = matchItem(c, text, raw))
+            return it->text;
+    return text;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid())
+        return QVariant();
+    const int row = index.row();
+    const int col = index.column();
+    if (col >= columns())
+        return QVariant();
+    const ColumnSpec &c = m_columns[static_cast<size_t>(col)];
+    IGridEvents *ev = m_events ? m_events : const_cast<IGridEvents *>(&m_noEvents);
+    auto stil = [&]() {
+        Row r(const_cast<GridModel *>(this), row);
+        return ev->fetchCellStyle(r, col);
+    };
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (c.fetchStyle && !isNewRow(row) && stil().pictureOnly)
+            return QString();
+        return displayText(row, col);
+    }
+    case Qt::EditRole: {
+        const QVariant raw = rawValue(row, col);
+        return raw.isNull() ? QVariant(QString()) : raw;
+    }
+    case Qt::DecorationRole: {
+        QString bild;
+        if (c.fetchStyle && !isNewRow(row))
+            bild = stil().picture;
+        if (bild.isEmpty() && c.values.translate) {
+            const QVariant raw = rawValue(row, col);
+            QString text;
+            if (c.numberFormat == kFormatTextEvent) {
+                Row r(const_cast<GridModel *>(this), row);
+                text = ev->formatText(r, col, raw);
+            } else {
+                text = applyPattern(raw, c.numberFormat);
+            }
+            if (const ValueItem *it = matchItem(c, text, raw))
+                bild = it->picture;
+        }
+        if (bild.isEmpty() || !m_pictures)
+            return QVariant();
+        return m_pictures(bild);
+    }
+    case Qt::BackgroundRole: {
+        if (c.fetchStyle && !isNewRow(row))
+            if (const auto s = stil(); s.background)
+                return *s.background;
+        return rowColour(row);
+    }
+    case Qt::ForegroundRole: {
+        if (c.fetchStyle && !isNewRow(row))
+            if (const auto s = stil(); s.foreground)
+                return *s.foreground;
+        if (c.foreColor)
+            return *c.foreColor;
+        return QVariant();
+    }
+    case Qt::TextAlignmentRole: {
+        const int a = c.alignment.value_or(Links);
+        const Qt::Alignment h = a == Rechts      ? Qt::AlignRight
+                                : a == Zentriert ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
+    case Qt::ToolTipRole: {
+        if (isNewRow(row))
+            return QVariant();
+        Row r(const_cast<GridModel *>(this), row);
+        const QString tip = ev->fetchCellTips(r, col);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    default: return QVariant();
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return isNewRow(section) ? QStringLiteral("*") : QString();
+        return QVariant();
+    }
+    if (section < 0 || section >= columns())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString t = m_columns[static_cast<size_t>(section)].caption;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return t;
+    }
+    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::DecorationRole: {
+        const HeadingStyle s = m_heading[static_cast<size_t>(section)];
+        if (s == HeadingStyle::Heading || !m_pictures)
+            return QVariant();
+        return m_pictures(s == HeadingStyle::Ascending ? QStringLiteral("SortUp")
+                                                       : QStringLiteral("SortDn"));
+    }
+    default: return QVariant();
+    }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const ColumnSpec &c = m_columns[static_cast<size_t>(index.column())];
+    const bool erlaubt = isNewRow(index.row()) ? m_allowAddNew : m_allowUpdate;
+    if (erlaubt && !c.locked)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void GridModel::beginBuffer(int row) {
+    m_bufRow = row;
+    m_dirty.clear();
+    m_bufUnbound.clear();
+    if (isNewRow(row))
+        m_buf.assign(static_cast<size_t>(m_source->fieldNames().size()), QVariant());
+    else
+        m_buf = m_source->rowValues(row);
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
+    m_refused = true;
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const int row = index.row();
+    const int col = index.column();
+    if (!(flags(index) & Qt::ItemIsEditable))
+        return false;
+    // Moving to another row writes the row edited before.
+    if (m_bufRow >= 0 && m_bufRow != row && isDirty() && !submitRow())
+        return false;
+    const bool neu = isNewRow(row);
+    if (m_bufRow != row) {
+        beginBuffer(row);
+        if (neu) {
+            Row r(this, row);
+            (m_events ? m_events : &m_noEvents)->onAddNew(r);
+        }
+    }
+    IGridEvents *ev = m_events ? m_events : &m_noEvents;
+    Row r(this, row);
+    const QVariant alt = rawValue(row, col);
+    QVariant neuWert = value;
+    bool cancel = false;
+    // The hook may change the value and other cells; on cancel they go back.
+    const std::vector<QVariant> sicherung = m_buf;
+    const auto sicherungUnbound = m_bufUnbound;
+    const QSet<int> sicherungDirty = m_dirty;
+    ev->beforeColUpdate(r, col, neuWert, alt, cancel);
+    if (cancel) {
+        m_buf = sicherung;
+        m_bufUnbound = sicherungUnbound;
+        m_dirty = sicherungDirty;
+        return false;
+    }
+    r.setValue(col, neuWert);
+    ev->afterColUpdate(r, col);
+    m_refused = false;
+    emit dataChanged(this->index(row, 0), this->index(row, columns() - 1));
+    return true;
+}
+
+void GridModel::revertRow() {
+    const int row = m_bufRow;
+    m_bufRow = -1;
+    m_buf.clear();
+    m_bufUnbound.clear();
+    m_dirty.clear();
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
+}
+
+void GridModel::report(const QString &was, const QString &fehler) const {
+    qCWarning(lcEngine) << was << fehler;
+    platform::ui().msgBox(was + QStringLiteral("\r\n\r\n") + fehler,
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Corvane"));
+}
+
+bool GridModel::writeRow(QString *fehler) {
+    QSqlDatabase db = m_source->database();
+    const bool neu = isNewRow(m_bufRow);
+    auto feldWert = [&](const QString &name) -> QVariant {
+        return bufferedField(m_source->fieldIndex(name));
+    };
+    auto spaltenWert = [&](int col) -> QVariant {
+        const int f = fieldOf(col);
+        if (f >= 0)
+            return bufferedField(f);
+        auto it = m_bufUnbound.find(col);
+        return it == m_bufUnbound.end() ? QVariant() : it->second;
+    };
+    auto fehlschlag = [&](QSqlQuery &q) {
+        *fehler = q.lastError().text();
+        return false;
+    };
+
+    // Columns per target table, in column order.
+    std::vector<int> spalten(m_dirty.begin(), m_dirty.end());
+    std::sort(spalten.begin(), spalten.end());
+    std::vector<QString> tabellen;
+    for (int c : spalten) {
+        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+        if (w.isSet() && std::find(tabellen.begin(), tabellen.end(), w.table) == tabellen.end())
+            tabellen.push_back(w.table);
+    }
+
+    if (neu) {
+        if (m_insertTable.isEmpty()) {
+            *fehler = QStringLiteral("no table for new rows");
+            return false;
+        }
+        QStringList namen;
+        QVariantList werte;
+        for (auto it = m_insertValues.cbegin(); it != m_insertValues.cend(); ++it) {
+            namen << it.key();
+            werte << it.value();
+        }
+        for (int c : spalten) {
+            const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+            if (!w.isSet() || w.table.compare(m_insertTable, Qt::CaseInsensitive) != 0)
+                continue;
+            const int vorhanden = namen.indexOf(w.column);
+            if (vorhanden >= 0) {
+                werte[vorhanden] = spaltenWert(c);
+            } else {
+                namen << w.column;
+                werte << spaltenWert(c);
+            }
+        }
+        QStringList quoted, fragen;
+        for (const QString &n : namen) {
+            quoted << QLatin1Char('"') + n + QLatin1Char('"');
+            fragen << QStringLiteral("?");
+        }
+        QSqlQuery q(db);
+        const QString sql =
+            namen.isEmpty() ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_insertTable)
+                            : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                  .arg(m_insertTable, quoted.join(QStringLiteral(", ")),
+                                       fragen.join(QStringLiteral(", ")));
+        if (!SqlAusfuehren(q, sql, werte))
+            return fehlschlag(q);
+        // The new key into the row, so later edits update this row.
+        const QVariant id = q.lastInsertId();
+        if (m_deleteTarget.isSet() &&
+            m_deleteTarget.table.compare(m_insertTable, Qt::CaseInsensitive) == 0) {
+            const int f = m_source->fieldIndex(m_deleteTarget.keyField);
+            if (f >= 0)
+                m_buf[static_cast<size_t>(f)] = id;
+        }
+        for (int c = 0; c < columns(); ++c) {
+            const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+            if (w.isSet() && w.table.compare(m_insertTable, Qt::CaseInsensitive) == 0) {
+                const int f = m_source->fieldIndex(w.keyField);
+                if (f >= 0 && m_buf[static_cast<size_t>(f)].isNull())
+                    m_buf[static_cast<size_t>(f)] = id;
+            }
+        }
+        return true;
+    }
+
+    for (const QString &t : tabellen) {
+        QStringList setzen;
+        QVariantList werte;
+        const WriteTarget *erstes = nullptr;
+        for (int c : spalten) {
+            const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+            if (w.table != t)
+                continue;
+            if (!erstes)
+                erstes = &w;
+            setzen << QLatin1Char('"') + w.column + QLatin1Char('"');
+            werte << spaltenWert(c);
+        }
+        const QVariant key = feldWert(erstes->keyField);
+        QSqlQuery q(db);
+        if (key.isNull()) {
+            if (!erstes->insertWhenMissing) {
+                *fehler = QStringLiteral("row of %1 has no key %2").arg(t, erstes->keyField);
+                return false;
+            }
+            QStringList namen = setzen;
+            QVariantList alle = werte;
+            if (!erstes->linkColumn.isEmpty()) {
+                namen.prepend(QLatin1Char('"') + erstes->linkColumn + QLatin1Char('"'));
+                alle.prepend(feldWert(erstes->linkField));
+            }
+            QStringList fragen;
+            for (int i = 0; i < namen.size(); ++i)
+                fragen << QStringLiteral("?");
+            if (!SqlAusfuehren(q,
+                               QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                   .arg(t, namen.join(QStringLiteral(", ")),
+                                        fragen.join(QStringLiteral(", "))),
+                               alle))
+                return fehlschlag(q);
+            const int f = m_source->fieldIndex(erstes->keyField);
+            if (f >= 0)
+                m_buf[static_cast<size_t>(f)] = q.lastInsertId();
+            continue;
+        }
+        for (QString &s : setzen)
+            s += QStringLiteral(" = ?");
+        werte << key;
+        if (!SqlAusfuehren(q,
+                           QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?")
+                               .arg(t, setzen.join(QStringLiteral(", ")), erstes->keyColumn),
+                           werte))
+            return fehlschlag(q);
+    }
+    return true;
+}
+
+bool GridModel::submitRow() {
+    if (!isDirty())
+        return true;
+    IGridEvents *ev = m_events ? m_events : &m_noEvents;
+    const int row = m_bufRow;
+    const bool neu = isNewRow(row);
+    Row r(this, row);
+    bool cancel = false;
+    ev->beforeUpdate(r, cancel);
+    if (cancel)
+        return false;
+    // Keys and edits as they were, should the database refuse the row.
+    const std::vector<QVariant> sicherung = m_buf;
+    QString fehler;
+    bool ok = false;
+    {
+        DbTransaktion t(m_source->database());
+        if (!t.ok())
+            fehler = m_source->database().lastError().text();
+        else if (writeRow(&fehler))
+            ok = t.commit();
+        if (!ok && fehler.isEmpty())
+            fehler = m_source->database().lastError().text();
+    }
+    if (!ok) {
+        m_buf = sicherung;
+        report(QStringLiteral("Die Zeile konnte nicht gespeichert werden."), fehler);
+        return false;
+    }
+    if (neu) {
+        // The written row joins the rows; a fresh add-new row follows it.
+        beginInsertRows(QModelIndex(), m_shown + 1, m_shown + 1);
+        m_source->appendRow(m_buf);
+        m_shown = m_source->rowCount();
+        endInsertRows();
+    } else {
+        m_source->setRowValues(row, m_buf);
+    }
+    m_bufRow = -1;
+    m_buf.clear();
+    m_bufUnbound.clear();
+    m_dirty.clear();
+    emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
+    Row geschrieben(this, row);
+    if (neu)
+        ev->afterInsert(geschrieben);
+    else
+        ev->afterUpdate(geschrieben);
+    return true;
+}
+
+bool GridModel::deleteRows(QList<int> rows) {
+    if (!m_allowDelete || !m_deleteTarget.isSet())
+        return false;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    IGridEvents *ev = m_events ? m_events : &m_noEvents;
+    QList<int> weg;
+    QVariantList keys;
+    const int f = m_source->fieldIndex(m_deleteTarget.keyField);
+    if (f < 0)
+        return false;
+    for (int row : rows) {
+        if (row < 0 || row >= m_shown)
+            continue;
+        Row r(this, row);
+        bool cancel = false;
+        ev->beforeDelete(r, cancel);
+        if (cancel)
+            continue;
+        weg << row;
+        keys << m_source->value(row, f);
+    }
+    if (weg.isEmpty())
+        return false;
+    QString fehler;
+    bool ok = false;
+    {
+        DbTransaktion t(m_source->database());
+        ok = t.ok();
+        QSqlQuery q(m_source->database());
+        const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?")
+                                .arg(m_deleteTarget.table, m_deleteTarget.keyColumn);
+        for (int i = 0; ok && i < keys.size(); ++i)
+            if (!SqlAusfuehren(q, sql, {keys.at(i)})) {
+                fehler = q.lastError().text();
+                ok = false;
+            }
+        ok = ok && t.commit();
+        if (!ok && fehler.isEmpty())
+            fehler = m_source->database().lastError().text();
+    }
+    if (!ok) {
+        report(QStringLiteral("Die Zeilen konnten nicht gelöscht werden."), fehler);
+        return false;
+    }
+    if (m_bufRow >= 0)
+        revertRow();
+    for (int i = weg.size() - 1; i >= 0; --i) {
+        beginRemoveRows(QModelIndex(), weg.at(i), weg.at(i));
+        m_source->removeRow(weg.at(i));
+        m_shown = m_source->rowCount();
+        endRemoveRows();
+    }
+    ev->afterDelete();
+    return true;
+}
+
+}  // namespace views

@@ -1,0 +1,62 @@
+#pragma once
+// The table widget: a QTableView over the GridModel with record selectors,
+// whole-row selection through them, the key that starts an edit reported to
+// the engine, heading clicks and user column resizing. A refused edit keeps
+// its editor open.
+#include <QList>
+#include <QTableView>
+
+namespace views {
+
+class GridModel;
+class GridDelegate;
+
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget *parent = nullptr);
+    using QTableView::edit;
+
+    void setGridModel(GridModel *model);
+    GridModel *gridModel() const { return m_model; }
+
+    // Whole rows selectable through the record selectors; `multi`: several.
+    void setRowSelect(bool allow, bool multi);
+    bool rowSelect() const { return m_rowSelect; }
+    bool multiSelect() const { return m_multi; }
+    // 1 solid border around the current cell, 5 none.
+    void setMarqueeStyle(int style);
+    int marqueeStyle() const { return m_marquee; }
+    void setHeadLines(int lines);
+    // Applies the columns' widths, visibility and sizing of the model.
+    void applyColumnLayout();
+
+    // Selected rows in ascending order.
+    QList<int> selectedRowIndexes() const;
+    int firstVisibleRow() const;
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
+    void setFirstVisibleRow(int row);
+    // After a refresh: the first row at the top.
+    void scrollToFirstRow();
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    GridModel *m_model = nullptr;
+    GridDelegate *m_delegate = nullptr;
+    bool m_rowSelect = false;
+    bool m_multi = false;
+    int m_marquee = 1;
+    bool m_keepEditor = false;
+    bool m_headerPressed = false;
+};
+
+}  // namespace views

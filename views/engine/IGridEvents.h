@@ -1,0 +1,69 @@
+#pragma once
+// The events of the table, in the order the table raises them. The table
+// engine implements them; every hook has a neutral default.
+//
+// Editing a cell: beforeColEdit (may refuse) -> colEdit when the editor opens
+// -> beforeColUpdate when the value is committed (may change it or other
+// cells of the row, or cancel: the editor stays open and nothing changes) ->
+// the row buffer takes the value -> afterColUpdate -> afterColEdit when the
+// editor closes. The first edit of the add-new row raises onAddNew first.
+// Writing the row (current row changed, Enter, focus lost): beforeUpdate
+// (may cancel) -> the row's UPDATEs or the INSERT in one transaction ->
+// afterUpdate or afterInsert. Deleting rows: beforeDelete per row (may
+// cancel) -> the DELETEs in one transaction -> afterDelete.
+#include <QColor>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+#include "views/engine/RowRef.h"
+
+namespace views {
+
+// A cell's look as the engine answers for a fetch-style column.
+struct CellStyle {
+    std::optional<QColor> background;
+    std::optional<QColor> foreground;
+    QString picture;           // picture key; empty: none
+    bool pictureOnly = false;  // the picture without the text
+};
+
+class IGridEvents {
+public:
+    virtual ~IGridEvents() = default;
+
+    // Per-cell answers; they write nothing.
+    virtual QVariant unboundColumnFetch(const RowRef &, int /*col*/) { return {}; }
+    virtual QString formatText(const RowRef &, int /*col*/, const QVariant &value) {
+        return value.toString();
+    }
+    virtual CellStyle fetchCellStyle(const RowRef &, int /*col*/) { return {}; }
+    virtual QString fetchCellTips(const RowRef &, int /*col*/) { return {}; }
+
+    // Editing. `keyCode` is the key that started the edit, 0 for a mouse.
+    virtual bool beforeColEdit(int /*col*/, int /*keyCode*/) { return true; }
+    virtual void colEdit(int /*col*/) {}
+    virtual void afterColEdit(int /*col*/) {}
+    virtual void onAddNew(RowBuffer &) {}
+    // `value` is the new value and may be changed; `old` the value before.
+    virtual void beforeColUpdate(RowBuffer &, int /*col*/, QVariant & /*value*/,
+                                 const QVariant & /*old*/, bool & /*cancel*/) {}
+    virtual void afterColUpdate(RowBuffer &, int /*col*/) {}
+
+    // Writing and deleting rows.
+    virtual void beforeUpdate(RowBuffer &, bool & /*cancel*/) {}
+    virtual void afterUpdate(const RowRef &) {}
+    virtual void afterInsert(const RowRef &) {}
+    virtual void beforeDelete(const RowRef &, bool & /*cancel*/) {}
+    virtual void afterDelete() {}
+
+    // The header and the selection.
+    virtual void headClick(int /*col*/) {}
+    // The user dragged column `col` to `width` px.
+    virtual void colResize(int /*col*/, int /*width*/) {}
+    virtual void selChange() {}
+    virtual void rowColChange() {}
+};
+
+}  // namespace views

@@ -1,0 +1,58 @@
+#include "views/engine/Pictures.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace views {
+
+namespace {
+
+QPixmap zeichne(const QString &key) {
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (key == QLatin1String("SortUp") || key == QLatin1String("SortDn")) {
+        QPainterPath pfad;
+        if (key == QLatin1String("SortUp")) {
+            pfad.moveTo(6, 2);
+            pfad.lineTo(11, 10);
+            pfad.lineTo(1, 10);
+        } else {
+            pfad.moveTo(1, 2);
+            pfad.lineTo(11, 2);
+            pfad.lineTo(6, 10);
+        }
+        pfad.closeSubpath();
+        p.fillPath(pfad, QColor(64, 64, 64));
+    } else if (key.startsWith(QLatin1String("ChkO"))) {
+        const bool b = key.endsWith(QLatin1Char('B'));
+        p.setPen(b ? QColor(128, 128, 128) : QColor(0, 0, 0));
+        p.setBrush(Qt::white);
+        p.drawRect(1, 1, 10, 10);
+        if (key.startsWith(QLatin1String("ChkOn"))) {
+            p.setPen(QPen(b ? QColor(128, 128, 128) : QColor(0, 0, 0), 2));
+            p.drawLine(3, 6, 5, 9);
+            p.drawLine(5, 9, 9, 3);
+        }
+    } else {
+        p.setPen(QColor(96, 96, 96));
+        p.setBrush(QColor(200, 200, 200));
+        p.drawEllipse(2, 2, 8, 8);
+    }
+    return pm;
+}
+
+}  // namespace
+
+QIcon tablePicture(const QString &key) {
+    static QHash<QString, QIcon> cache;
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, QIcon(zeichne(key)));
+    return *it;
+}
+
+}  // namespace views

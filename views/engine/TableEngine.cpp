@@ -1,0 +1,515 @@
+#include "views/engine/TableEngine.h"
+
+#include <QHeaderView>
+#include <QProxyStyle>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "platform/ui/Ui.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Sortierung.h"
+#include "views/engine/EngineLog.h"
+#include "views/engine/GridHost.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/Pictures.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/ViewBuilders.h"
+#include "views/engine/ViewTabs.h"
+
+namespace views {
+
+namespace {
+
+// &H00BBGGRR as the stored colours are written.
+QColor bgr(quint32 v) {
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+// Tooltips of the cells appear after the set delay.
+class TipStyle : public QProxyStyle {
+public:
+    explicit TipStyle(int delay) : m_delay(delay) {}
+    void setDelay(int d) { m_delay = d; }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override {
+        if (hint == SH_ToolTip_WakeUpDelay && m_delay > 0)
+            return m_delay;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+
+private:
+    int m_delay;
+};
+
+const QStringList &objektReiter() {
+    static const QStringList c = {QStringLiteral("KKS"), QStringLiteral("MESS"),
+                                  QStringLiteral("GRENZ"), QStringLiteral("DFÜ"),
+                                  QStringLiteral("PGM")};
+    return c;
+}
+const QStringList &objektTipps() {
+    static const QStringList c = {
+        QStringLiteral("Maskendaten zeigen"), QStringLiteral("Messwerte zeigen"),
+        QStringLiteral("Grenzwerte zeigen"), QStringLiteral("Korrekturwerte zeigen"),
+        QStringLiteral("Programmierung zeigen")};
+    return c;
+}
+const QStringList &sensorReiter() {
+    static const QStringList c = {QStringLiteral("MESS"), QStringLiteral("STATUS"),
+                                  QStringLiteral("BASIS"), QStringLiteral("PGM")};
+    return c;
+}
+const QStringList &sensorTipps() {
+    static const QStringList c = {QStringLiteral("Messwerte zeigen"),
+                                  QStringLiteral("Technischen Status zeigen"),
+                                  QStringLiteral("Telefon- und Officenummern zeigen"),
+                                  QStringLiteral("Programmierung zeigen")};
+    return c;
+}
+
+const GridControl kBasisVersteckt[] = {
+    GridControl::btnLKS,    GridControl::chkGrid,  GridControl::chkGrid2,
+    GridControl::chkGrid3,  GridControl::DTPicker, GridControl::cboGridTime,
+    GridControl::btnDelete, GridControl::btnNew,   GridControl::btnCombine,
+};
+
+}  // namespace
+
+TableEngine::TableEngine()
+    : m_data(std::make_unique<RecordSource>()), m_model(std::make_unique<GridModel>(m_data.get())) {
+    m_model->setEvents(this);
+    m_model->setPictureSource(&tablePicture);
+}
+
+TableEngine::~TableEngine() {
+    if (m_form && m_form->grid() && m_form->grid()->model() == m_model.get())
+        m_form->grid()->setModel(nullptr);
+}
+
+RecordSource &TableEngine::data() {
+    return *m_data;
+}
+
+GridModel &TableEngine::model() {
+    return *m_model;
+}
+
+void TableEngine::Grid_Init(GridHost *form) {
+    m_form = form;
+    ViewState &s = m_state;
+    s.GridBreite_Ort = {150, 100};
+    s.GridBreite_Datum = 65;
+    s.GridBreite_DatumZeit = 90;
+    s.GridModus = 0;
+    s.GridTyp = 0;
+    s.bGridNeueZeile = false;
+    s.bCboGridGeaendert = false;
+    s.GridPosGemerkt = false;
+    s.GridDelErlaubt = false;
+    s.GridMaxColors = form ? form->Get_MaxColors() : 0;
+    s.Farbe_Alarm = s.fewColours() ? QColor(255, 0, 0) : QColor(255, 128, 128);
+    s.Farbe_Gelb = s.Farbe_Hinweis = s.Farbe_Warn2 = s.Farbe_Warn1 = QColor(255, 255, 96);
+    s.Farbe_Grenzstufe = {s.Farbe_Alarm, QColor(255, 192, 0)};
+    s.Farbe_Gruen = QColor(0, 255, 0);
+    if (form && form->grid()) {
+        GridView *g = form->grid();
+        g->setGridModel(m_model.get());
+        g->viewport()->setStyle(new TipStyle(500));
+        g->viewport()->style()->setParent(g->viewport());
+    }
+    apply(ViewBuilders::area().Grid_ShowEigentuemer());
+    if (form)
+        form->resetGridControls();
+}
+
+void TableEngine::applyLook() {
+    if (!m_form || !m_form->grid())
+        return;
+    GridView *g = m_form->grid();
+    QFont f = g->font();
+    f.setPointSize(m_look.fontSize);
+    g->setFont(f);
+    g->horizontalHeader()->setFont(f);
+    g->verticalHeader()->setDefaultSectionSize(qRound(m_look.rowHeight));
+    g->setHeadLines(m_look.headLines);
+    QPalette p = g->palette();
+    if (m_look.highlightBack)
+        p.setColor(QPalette::Highlight, *m_look.highlightBack);
+    if (m_look.highlightText)
+        p.setColor(QPalette::HighlightedText, *m_look.highlightText);
+    g->setPalette(p);
+    m_model->setRowColours(m_look.alternatingRows, m_look.evenRows, m_look.oddRows);
+    if (auto *tip = dynamic_cast<TipStyle *>(g->viewport()->style()))
+        tip->setDelay(m_look.cellTipsDelay);
+    g->setVisible(true);
+}
+
+void TableEngine::setTabSet(const QStringList &captions, const QStringList &tips) {
+    if (m_form && m_form->tabs())
+        m_form->tabs()->setTabs(captions, tips);
+}
+
+void TableEngine::Grid_InitKKS() {
+    ViewState &s = m_state;
+    s.GridModus = 0;
+    if (m_optionen.bOptWertfarbe) {
+        s.Farbe_Ein = QColor(0, 0, 192);
+        s.Farbe_Aus = QColor(192, 0, 0);
+        s.Farbe_Diff = QColor(0, 128, 0);
+    } else {
+        s.Farbe_Ein = s.Farbe_Aus = s.Farbe_Diff = QColor(0, 0, 0);
+    }
+    m_model->setAllowAddNew(true);
+    m_model->setAllowDelete(true);
+    m_model->setAllowUpdate(true);
+    if (m_form && m_form->grid())
+        m_form->grid()->setRowSelect(m_form->grid()->rowSelect(), true);
+    if (m_optionen.bOptZeilenfarbe) {
+        m_look.alternatingRows = true;
+        m_look.evenRows = s.fewColours() ? bgr(0xB0FFFF) : bgr(0xB0F8F8);
+        m_look.oddRows = bgr(0xFFFFFF);
+        m_look.highlightBack = bgr(0x400000);
+        m_look.highlightText = bgr(0xFFFFFF);
+    } else {
+        m_look.alternatingRows = false;
+        m_look.evenRows = m_look.oddRows = QColor(255, 255, 255);
+    }
+    m_look.headLines = 3;
+    m_look.fontSize = 9;
+    m_look.rowHeight = m_look.fontSize * 2.5;
+    m_look.cellTipsDelay = 500;
+    applyLook();
+    if (m_form) {
+        for (GridControl c : kBasisVersteckt)
+            m_form->setControlVisible(c, false);
+        m_form->setControlVisible(GridControl::cboGrid, false);
+        m_form->setHeadingVisible(true);
+        if (s.GridTyp != 0 && s.GridTyp != 8 && s.GridTyp != 9) {
+            setTabSet(objektReiter(), objektTipps());
+            m_form->TabStrip1_Resize();
+        }
+    }
+}
+
+void TableEngine::Grid_InitSensor() {
+    ViewState &s = m_state;
+    m_model->setAllowAddNew(false);
+    m_model->setAllowDelete(false);
+    m_model->setAllowUpdate(false);
+    if (m_form && m_form->grid()) {
+        m_form->grid()->setRowSelect(m_form->grid()->rowSelect(), true);
+        m_form->grid()->setMarqueeStyle(5);
+    }
+    if (m_optionen.bOptZeilenfarbe) {
+        m_look.alternatingRows = true;
+        m_look.evenRows = s.fewColours() ? QColor(192, 255, 192) : bgr(0xC0E0C0);
+        m_look.oddRows = bgr(0xFFFFFF);
+    } else {
+        m_look.alternatingRows = false;
+        m_look.evenRows = m_look.oddRows = QColor(255, 255, 255);
+    }
+    m_look.headLines = 3;
+    m_look.fontSize = 9;
+    m_look.rowHeight = m_look.fontSize * 2.4;
+    applyLook();
+    if (m_form) {
+        for (GridControl c : kBasisVersteckt)
+            m_form->setControlVisible(c, false);
+        if (s.GridModus == 3)
+            setTabSet(sensorReiter().mid(0, 2), sensorTipps().mid(0, 2));
+        else
+            setTabSet(sensorReiter(), sensorTipps());
+        m_form->TabStrip1_Resize();
+    }
+}
+
+void TableEngine::Grid_ResetColumns(int count, int alignment) {
+    m_state.GridEditAktiv = false;
+    m_state.roles = ViewState::emptyRoles();
+    m_model->resetColumns(count, alignment);
+}
+
+void TableEngine::recordView(const ViewSpec &spec) {
+    m_state.GridTyp = spec.gridTyp;
+    if (spec.gridModus)
+        m_state.GridModus = *spec.gridModus;
+    ViewFlags &f = m_state.flags;
+    if (spec.bDruckTabelle)
+        f.bDruckTabelle = *spec.bDruckTabelle;
+    if (spec.bDruckGrafik)
+        f.bDruckGrafik = *spec.bDruckGrafik;
+    if (spec.bGrafikMoeglich)
+        f.bGrafikMoeglich = *spec.bGrafikMoeglich;
+}
+
+void TableEngine::apply(const ViewSpec &spec) {
+    // 1. The view, before or after the base set-up as the view needs.
+    if (spec.recordBeforeBasis)
+        recordView(spec);
+    // 2. Base set-up.
+    if (spec.basis == Basis::Sensor)
+        Grid_InitSensor();
+    else
+        Grid_InitKKS();
+    if (!spec.recordBeforeBasis)
+        recordView(spec);
+
+    // 3. Permissions and selection.
+    const Permissions &p = spec.permissions;
+    if (p.allowUpdate)
+        m_model->setAllowUpdate(*p.allowUpdate);
+    if (p.allowAddNew)
+        m_model->setAllowAddNew(*p.allowAddNew);
+    if (p.allowDelete)
+        m_model->setAllowDelete(*p.allowDelete);
+    if (p.delErlaubt)
+        m_state.GridDelErlaubt = *p.delErlaubt;
+    GridView *g = m_form ? m_form->grid() : nullptr;
+    if (g) {
+        const bool zeilen = p.allowRowSelect.value_or(g->rowSelect());
+        const bool mehrere = p.multiSelect ? *p.multiSelect != 0 : g->multiSelect();
+        g->setRowSelect(zeilen, mehrere);
+        if (p.marqueeStyle)
+            g->setMarqueeStyle(*p.marqueeStyle);
+    }
+    if (spec.headLines || spec.rowHeightFactor) {
+        if (spec.headLines)
+            m_look.headLines = *spec.headLines;
+        if (spec.rowHeightFactor)
+            m_look.rowHeight = m_look.fontSize * *spec.rowHeightFactor;
+        applyLook();
+    }
+
+    // 4. Column reset, 5. columns and roles.
+    Grid_ResetColumns(static_cast<int>(spec.columns.size()), spec.alignment);
+    m_state.roles = spec.roles;
+    for (size_t i = 0; i < spec.columns.size(); ++i)
+        m_model->setColumn(static_cast<int>(i), spec.columns[i]);
+    m_model->setInsertTarget(spec.insertTable, spec.insertValues);
+    m_model->setDeleteTarget(spec.deleteTarget);
+    if (g)
+        g->applyColumnLayout();
+
+    // 6. Header line and the view's own controls.
+    if (m_form) {
+        m_form->showHeader(spec.header);
+        for (GridControl c : spec.shownControls)
+            m_form->setControlVisible(c, true);
+    }
+
+    // 7. Rows.
+    SqlSpec sql = spec.sql;
+    if (spec.pointOrder)
+        Grid_SetSortOrder(sql.text);
+    setRecordSource(sql);
+
+    // 8. Tab strip.
+    if (m_form && m_form->tabs()) {
+        ViewTabs *t = m_form->tabs();
+        if (spec.pointTabs) {
+            setTabSet({QStringLiteral("MESS"), QStringLiteral("LKS")},
+                      {QStringLiteral("Messdaten zeigen"), QStringLiteral("Watchdogs zeigen")});
+            m_state.GridTabSperre = true;
+            t->select(1);
+            m_state.GridTabSperre = false;
+        }
+        t->setVisible(spec.tabStripVisible);
+    }
+    if (m_form && spec.callChkGrid2Click)
+        m_form->chkGrid2_Click();
+    if (m_form && spec.callMenuRefresh)
+        m_form->Menu_Refresh();
+}
+
+bool TableEngine::setRecordSource(const SqlSpec &sql) {
+    m_data->setSql(sql);
+    return refresh();
+}
+
+bool TableEngine::refresh() {
+    const bool ok = m_data->refresh();
+    m_model->reload();
+    if (m_form && m_form->grid()) {
+        m_form->grid()->applyColumnLayout();
+        m_form->grid()->scrollToFirstRow();
+    }
+    if (!ok)
+        platform::ui().msgBox(QStringLiteral("Die Tabelle konnte nicht geladen werden.\r\n\r\n") +
+                                  m_data->lastError(),
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                              QStringLiteral("Corvane"));
+    return ok;
+}
+
+void TableEngine::Grid_ShowTab() {
+    Grid_SavePosition();
+    ViewFlags &f = m_state.flags;
+    f.bDruckGrafik = f.bDruckTabelle = f.bObjektGewaehlt = f.bBereichGewaehlt = f.bKKSTabAktiv =
+        false;
+    const QString caption =
+        m_form && m_form->tabs() ? m_form->tabs()->selectedCaption() : QString();
+    AreaViewBuilders &area = ViewBuilders::area();
+    SensorViewBuilders &sensor = ViewBuilders::sensor();
+    const int modus = m_state.GridModus;
+    if (modus == 3) {
+        if (caption == QLatin1String("MESS"))
+            apply(sensor.Grid_ShowSensorMesswerteID(Akt_SensorID));
+        else if (caption == QLatin1String("STATUS"))
+            apply(sensor.Grid_ShowSensorStatusID(Akt_SensorID));
+    } else if (modus == 1 || modus == 2) {
+        const QString bereich = modus == 1 ? QStringLiteral("S0_19999") : Akt_SensorBereich;
+        if (caption == QLatin1String("MESS"))
+            apply(sensor.Grid_ShowSensorMesswerte(bereich));
+        else if (caption == QLatin1String("STATUS"))
+            apply(sensor.Grid_ShowSensorStatus(bereich));
+        else if (caption.startsWith(QLatin1Char('B')))
+            apply(sensor.Grid_ShowSensorBasis(bereich));
+        else if (caption.startsWith(QLatin1Char('P')))
+            apply(sensor.Grid_ShowSensorProgrammierung(bereich));
+    } else if (modus == 0) {
+        f.bObjektGewaehlt = true;
+        f.bBereichGewaehlt = false;
+        const bool punktAnsicht = m_state.GridTyp == 8 || m_state.GridTyp == 9;
+        if (caption == QLatin1String("KKS")) {
+            apply(area.Grid_ShowMaskendaten(Akt_SObjektID));
+            f.bKKSTabAktiv = true;
+        } else if (caption == QLatin1String("MESS") && !punktAnsicht) {
+            apply(area.Grid_ShowMesswerte(Akt_SObjektID));
+        } else if (caption == QStringLiteral("DFÜ")) {
+            apply(area.Grid_ShowKorrekturwerte(Akt_SObjektID));
+        } else if (caption == QLatin1String("GRENZ")) {
+            apply(area.Grid_ShowGrenzwerte(Akt_SObjektID));
+        } else if (caption == QLatin1String("PGM")) {
+            apply(area.Grid_ShowProgrammierung(Akt_SObjektID));
+        }
+        if (m_state.GridTyp == 8 || m_state.GridTyp == 9) {
+            if (caption == QLatin1String("LKS"))
+                apply(area.Grid_ShowWatchdogs(Akt_MPID));
+            else if (caption == QLatin1String("MESS"))
+                apply(area.Grid_ShowMPHistorie(Akt_MPID));
+        }
+    }
+    Grid_RestorePosition();
+    if (m_form) {
+        m_form->Menu_Refresh();
+        if (m_form->grid() && m_form->grid()->isVisible())
+            m_form->grid()->setFocus();
+    }
+}
+
+void TableEngine::Grid_SavePosition() {
+    if (m_state.GridPosGemerkt)
+        return;
+    GridView *g = m_form ? m_form->grid() : nullptr;
+    // A row that cannot be told (no rows, the add-new row) is not restored.
+    m_state.GridPosErsteZeile = -1;
+    m_state.GridPosZeile = -1;
+    if (g) {
+        const int erste = g->firstVisibleRow();
+        if (erste >= 0 && erste < m_model->dataRows())
+            m_state.GridPosErsteZeile = erste;
+        const int zeile = g->currentIndex().isValid() ? g->currentIndex().row() : -1;
+        if (zeile >= 0 && zeile < m_model->dataRows())
+            m_state.GridPosZeile = zeile;
+    }
+    m_state.GridPosGemerkt = true;
+}
+
+void TableEngine::Grid_RestorePosition() {
+    GridView *g = m_form ? m_form->grid() : nullptr;
+    const int erste = m_state.GridPosErsteZeile;
+    const int zeile = m_state.GridPosZeile;
+    if (g) {
+        const int bis = std::max(erste, zeile);
+        if (bis >= 0) {
+            m_data->fetchUpTo(bis);
+            m_model->syncRows();
+        }
+        const int daten = m_model->dataRows();
+        const bool ersteGeht = erste >= 0 && erste < daten;
+        if (ersteGeht)
+            g->setFirstVisibleRow(erste);
+        if (zeile >= 0 && zeile < daten) {
+            int spalte = g->currentIndex().isValid() ? g->currentIndex().column() : 0;
+            while (spalte < m_model->columns() - 1 && g->isColumnHidden(spalte))
+                ++spalte;
+            g->selectionModel()->setCurrentIndex(m_model->index(zeile, spalte),
+                                                 QItemSelectionModel::NoUpdate);
+        }
+        if (ersteGeht)
+            g->setFirstVisibleRow(erste);
+    }
+    m_state.GridPosGemerkt = false;
+}
+
+QString TableEngine::Grid_SetSortOrder(QString &sql) {
+    ::Grid_SetSortOrder(sql);
+    const int code = Akt_SortCrit;
+    const HeadingStyle nummer = code == 2   ? HeadingStyle::Ascending
+                                : code == 3 ? HeadingStyle::Descending
+                                            : HeadingStyle::Heading;
+    const HeadingStyle meter = code == 4   ? HeadingStyle::Ascending
+                               : code == 5 ? HeadingStyle::Descending
+                                           : HeadingStyle::Heading;
+    m_model->setHeadingStyle(m_state.role(Role::Nummer), nummer);
+    const int typ = m_state.GridTyp;
+    if (typ == 3 || typ == 5 || typ == 7)
+        m_model->setHeadingStyle(m_state.role(Role::Meter), meter);
+    return sql;
+}
+
+void TableEngine::Grid_HeadClickSort(int col) {
+    const int typ = m_state.GridTyp;
+    if (typ < 3 || typ > 7 || col < 0)
+        return;
+    const bool nummer = m_state.is(col, Role::Nummer);
+    const bool meter = m_state.is(col, Role::Meter);
+    if (!nummer && !meter)
+        return;
+    HeadingStyle neu;
+    switch (m_model->headingStyle(col)) {
+    case HeadingStyle::Heading: neu = HeadingStyle::Ascending; break;
+    case HeadingStyle::Ascending: neu = HeadingStyle::Descending; break;
+    default: neu = HeadingStyle::Heading; break;
+    }
+    m_model->setHeadingStyle(col, neu);
+    if (neu == HeadingStyle::Ascending)
+        m_model->setHeadingStyle(m_state.role(nummer ? Role::Meter : Role::Nummer),
+                                 HeadingStyle::Heading);
+    int code = 0;
+    if (neu == HeadingStyle::Ascending)
+        code = nummer ? 2 : 4;
+    else if (neu == HeadingStyle::Descending)
+        code = nummer ? 3 : 5;
+    if (code != Akt_SortCrit) {
+        QSqlQuery q(dbMain());
+        if (SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET SortCrit = ? WHERE ID = ?"),
+                          {code, Akt_SObjektID})) {
+            if (q.numRowsAffected() > 0)
+                Akt_SortCrit = static_cast<qint16>(code);
+        } else {
+            qCWarning(lcEngine) << "point order not stored:" << q.lastError().text();
+        }
+    }
+    SqlSpec sql = m_data->sql();
+    Grid_SetSortOrder(sql.text);
+    setRecordSource(sql);
+}
+
+void TableEngine::headClick(int col) {
+    Grid_HeadClickSort(col);
+}
+
+void TableEngine::loadMessreihe(qint32 messreiheId) {
+    m_state.bCboGridGeaendert = false;
+    Grid_SavePosition();
+    Akt_MessreiheID = messreiheId;
+    SqlSpec sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId);
+    Grid_SetSortOrder(sql.text);
+    setRecordSource(sql);
+    Grid_RestorePosition();
+}
+
+}  // namespace views

@@ -1,0 +1,111 @@
+#pragma once
+// The controller of the main window's one table. Builders describe a view
+// (ViewSpec); the engine applies it to the grid in the order the views rely
+// on, keeps the view state, gives each family of views its look and tab set,
+// dispatches tab clicks, keeps the table position across rebuilds and sorts
+// the point views by a header click. It answers the grid's events
+// (IGridEvents) from the view state and the roles of the shown view.
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "views/engine/IGridEvents.h"
+#include "views/engine/ViewSpec.h"
+#include "views/engine/ViewState.h"
+
+namespace views {
+
+class GridHost;
+class GridModel;
+class RecordSource;
+
+// Base set-up look of the grid: what Grid_InitKKS / Grid_InitSensor set.
+struct GridLook {
+    bool alternatingRows = false;
+    QColor evenRows;
+    QColor oddRows;
+    // Highlighted row (the area views set it; the sensor views keep it).
+    std::optional<QColor> highlightBack;
+    std::optional<QColor> highlightText;
+    // Row height in px (9 pt times the family's factor).
+    double rowHeight = 0;
+    int headLines = 3;
+    int fontSize = 9;
+    int cellTipsDelay = 0;  // ms; 0: kept
+};
+
+class TableEngine : public IGridEvents {
+public:
+    TableEngine();
+    ~TableEngine() override;
+    TableEngine(const TableEngine &) = delete;
+    TableEngine &operator=(const TableEngine &) = delete;
+
+    ViewState &state() { return m_state; }
+    const ViewState &state() const { return m_state; }
+    TabellenOptionen &optionen() { return m_optionen; }
+
+    // The rows (Data1) and the table's model.
+    RecordSource &data();
+    GridModel &model();
+    GridHost *form() const { return m_form; }
+
+    // One-time set-up with the window `form` (kept as GridForm); shows the
+    // area list.
+    void Grid_Init(GridHost *form);
+
+    // The base set-ups of the two families of views.
+    void Grid_InitKKS();
+    void Grid_InitSensor();
+    // The look the last base set-up gave the grid.
+    const GridLook &look() const { return m_look; }
+
+    // Removes every column and creates `count` plain ones with `alignment`;
+    // clears GridEditAktiv and the roles of the view before.
+    void Grid_ResetColumns(int count, int alignment);
+
+    // Runs the builder contract for `spec`: view recorded, base set-up,
+    // permissions, columns and roles, header and controls, rows, tab strip.
+    void apply(const ViewSpec &spec);
+
+    // The tab click: the builder of the selected tab's caption runs for the
+    // current context, the table position is kept.
+    void Grid_ShowTab();
+    void Grid_SavePosition();
+    void Grid_RestorePosition();
+
+    // The object's point order (Akt_SortCrit) into `sql`, and the sort
+    // pictures on the Nummer and Meter headings.
+    QString Grid_SetSortOrder(QString &sql);
+    // A click on heading `col`: in the point views on Nummer or Meter the
+    // order steps on, is stored with the object and the rows come again.
+    void Grid_HeadClickSort(int col);
+
+    // The series view's rows for series `messreiheId`, position kept.
+    void loadMessreihe(qint32 messreiheId);
+
+    // Runs the rows' query again (Data1.Refresh); false when it failed (the
+    // table is then empty and the failure was reported).
+    bool refresh();
+
+    // IGridEvents
+    void headClick(int col) override;
+
+private:
+    void recordView(const ViewSpec &spec);
+    void applyLook();
+    void setTabSet(const QStringList &captions, const QStringList &tips);
+    bool setRecordSource(const SqlSpec &sql);
+
+    ViewState m_state;
+    TabellenOptionen m_optionen;
+    GridLook m_look;
+    GridHost *m_form = nullptr;
+    std::unique_ptr<RecordSource> m_data;
+    std::unique_ptr<GridModel> m_model;
+};
+
+}  // namespace views

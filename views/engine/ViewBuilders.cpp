@@ -1,0 +1,227 @@
+#include "views/engine/ViewBuilders.h"
+
+namespace views {
+
+namespace {
+
+enum class Auswahl {
+    Keine,
+    Einzeln,
+    Mehrere,
+    Offen
+};
+enum class Reiter {
+    Keine,
+    Objekt,
+    Punkt,
+    Sensor
+};
+
+struct Ansicht {
+    std::optional<int> kontext;  // set by the view itself
+    Basis basis;
+    bool vorher;  // number recorded before the base set-up
+    bool u, a, d;
+    Auswahl auswahl;
+    std::optional<bool> menuLoeschen;
+    Reiter reiter;
+};
+
+// The view table: context, base, U/A/D, row selection, menu deletion, tabs.
+const Ansicht &ansicht(int gridTyp) {
+    using A = Auswahl;
+    using R = Reiter;
+    static const Ansicht tabelle[22] = {
+        {0, Basis::KKS, true, true, true, true, A::Einzeln, true, R::Keine},           // 0
+        {0, Basis::KKS, true, true, true, true, A::Einzeln, true, R::Keine},           // 1
+        {0, Basis::KKS, true, true, false, true, A::Keine, false, R::Keine},           // 2
+        {0, Basis::KKS, true, true, true, true, A::Einzeln, true, R::Objekt},          // 3
+        {0, Basis::KKS, true, true, false, false, A::Keine, false, R::Objekt},         // 4
+        {0, Basis::KKS, true, true, false, false, A::Keine, false, R::Objekt},         // 5
+        {0, Basis::KKS, true, false, false, false, A::Keine, false, R::Objekt},        // 6
+        {0, Basis::KKS, true, true, false, true, A::Keine, false, R::Objekt},          // 7
+        {0, Basis::KKS, true, true, false, true, A::Mehrere, true, R::Punkt},          // 8
+        {0, Basis::KKS, true, false, false, true, A::Mehrere, true, R::Punkt},         // 9
+        {{}, Basis::Sensor, true, false, false, true, A::Mehrere, true, R::Sensor},    // 10
+        {{}, Basis::Sensor, true, false, false, true, A::Mehrere, true, R::Sensor},    // 11
+        {{}, Basis::Sensor, true, true, false, true, A::Mehrere, true, R::Sensor},     // 12
+        {2, Basis::Sensor, false, false, false, false, A::Einzeln, false, R::Sensor},  // 13
+        {4, Basis::KKS, false, true, true, true, A::Offen, {}, R::Keine},              // 14
+        {5, Basis::KKS, false, true, true, true, A::Keine, false, R::Keine},           // 15
+        {5, Basis::KKS, false, true, true, true, A::Keine, false, R::Keine},           // 16
+        {5, Basis::KKS, false, false, true, false, A::Keine, false, R::Keine},         // 17
+        {5, Basis::KKS, false, true, false, true, A::Keine, false, R::Keine},          // 18
+        {5, Basis::KKS, false, false, false, false, A::Keine, false, R::Keine},        // 19
+        {5, Basis::KKS, false, false, false, false, A::Keine, false, R::Keine},        // 20
+        {5, Basis::KKS, false, false, false, false, A::Keine, false, R::Keine},        // 21
+    };
+    return tabelle[gridTyp < 0 || gridTyp > 21 ? 0 : gridTyp];
+}
+
+AreaViewBuilders *g_area = nullptr;
+SensorViewBuilders *g_sensor = nullptr;
+
+}  // namespace
+
+ViewSpec viewFrame(int gridTyp) {
+    const Ansicht &a = ansicht(gridTyp);
+    ViewSpec v;
+    v.gridTyp = gridTyp;
+    v.gridModus = a.kontext;
+    v.basis = a.basis;
+    v.recordBeforeBasis = a.vorher;
+    Permissions &p = v.permissions;
+    p.allowUpdate = a.u;
+    p.allowAddNew = a.a;
+    p.allowDelete = a.d;
+    switch (a.auswahl) {
+    case Auswahl::Keine: p.allowRowSelect = false; break;
+    case Auswahl::Einzeln:
+        p.allowRowSelect = true;
+        p.multiSelect = 0;
+        break;
+    case Auswahl::Mehrere:
+        p.allowRowSelect = true;
+        p.multiSelect = 1;
+        break;
+    case Auswahl::Offen: break;
+    }
+    p.delErlaubt = a.menuLoeschen;
+    v.tabStripVisible = a.reiter != Reiter::Keine;
+    v.pointTabs = a.reiter == Reiter::Punkt;
+    return v;
+}
+
+ViewSpec standInView(int gridTyp, const QString &builder) {
+    ViewSpec v = viewFrame(gridTyp);
+    v.header.setHeading(builder + QStringLiteral(": noch nicht enthalten"), 340);
+    return v;
+}
+
+// --- stand-ins ---------------------------------------------------------------
+
+ViewSpec AreaViewBuilders::Grid_ShowEigentuemer() {
+    return standInView(0, QStringLiteral("Grid_ShowEigentuemer"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowSchutzobjekte(qint32) {
+    return standInView(1, QStringLiteral("Grid_ShowSchutzobjekte"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowTypen(qint32) {
+    return standInView(2, QStringLiteral("Grid_ShowTypen"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowMaskendaten(qint32) {
+    return standInView(3, QStringLiteral("Grid_ShowMaskendaten"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowKorrekturwerte(qint32) {
+    return standInView(4, QStringLiteral("Grid_ShowKorrekturwerte"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowGrenzwerte(qint32) {
+    return standInView(5, QStringLiteral("Grid_ShowGrenzwerte"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowProgrammierung(qint32) {
+    return standInView(6, QStringLiteral("Grid_ShowProgrammierung"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowMesswerte(qint32) {
+    return standInView(7, QStringLiteral("Grid_ShowMesswerte"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowMPHistorie(qint32) {
+    return standInView(8, QStringLiteral("Grid_ShowMPHistorie"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowWatchdogs(qint32) {
+    return standInView(9, QStringLiteral("Grid_ShowWatchdogs"));
+}
+ViewSpec AreaViewBuilders::Grid_ShowGSM() {
+    return standInView(14, QStringLiteral("Grid_ShowGSM"));
+}
+SqlSpec AreaViewBuilders::Grid_LoadMessreihe(qint32) {
+    return {};
+}
+std::optional<ObjektZaehler> AreaViewBuilders::SO_Zaehler(qint32) const {
+    return std::nullopt;
+}
+
+namespace {
+ViewSpec sensorStandIn(int gridTyp, const QString &builder, const QString &bereich) {
+    ViewSpec v = standInView(gridTyp, builder);
+    if (!v.gridModus)
+        v.gridModus = bereich == QLatin1String("S0_19999") ? 1 : 2;
+    return v;
+}
+}  // namespace
+
+ViewSpec SensorViewBuilders::Grid_ShowSensorMesswerte(const QString &bereich) {
+    return sensorStandIn(10, QStringLiteral("Grid_ShowSensorMesswerte"), bereich);
+}
+ViewSpec SensorViewBuilders::Grid_ShowSensorStatus(const QString &bereich) {
+    return sensorStandIn(11, QStringLiteral("Grid_ShowSensorStatus"), bereich);
+}
+ViewSpec SensorViewBuilders::Grid_ShowSensorBasis(const QString &bereich) {
+    return sensorStandIn(12, QStringLiteral("Grid_ShowSensorBasis"), bereich);
+}
+ViewSpec SensorViewBuilders::Grid_ShowSensorProgrammierung(const QString &bereich) {
+    return sensorStandIn(13, QStringLiteral("Grid_ShowSensorProgrammierung"), bereich);
+}
+ViewSpec SensorViewBuilders::Grid_ShowSensorMesswerteID(qint32) {
+    ViewSpec v = standInView(10, QStringLiteral("Grid_ShowSensorMesswerteID"));
+    v.gridModus = 3;
+    return v;
+}
+ViewSpec SensorViewBuilders::Grid_ShowSensorStatusID(qint32) {
+    ViewSpec v = standInView(11, QStringLiteral("Grid_ShowSensorStatusID"));
+    v.gridModus = 3;
+    return v;
+}
+ViewSpec SensorViewBuilders::Grid_ShowGrenzwerte1Stufe() {
+    return standInView(15, QStringLiteral("Grid_ShowGrenzwerte1Stufe"));
+}
+ViewSpec SensorViewBuilders::Grid_ShowGrenzwertanalyse() {
+    return standInView(16, QStringLiteral("Grid_ShowGrenzwertanalyse"));
+}
+ViewSpec SensorViewBuilders::Grid_ShowSensorausfaelle() {
+    return standInView(17, QStringLiteral("Grid_ShowSensorausfaelle"));
+}
+ViewSpec SensorViewBuilders::Grid_ShowNetzausfaelle() {
+    return standInView(18, QStringLiteral("Grid_ShowNetzausfaelle"));
+}
+ViewSpec SensorViewBuilders::Grid_ShowDCFProbleme() {
+    return standInView(19, QStringLiteral("Grid_ShowDCFProbleme"));
+}
+ViewSpec SensorViewBuilders::Grid_ShowBatterieProbleme() {
+    return standInView(20, QStringLiteral("Grid_ShowBatterieProbleme"));
+}
+ViewSpec SensorViewBuilders::Grid_ShowDauertakt() {
+    return standInView(21, QStringLiteral("Grid_ShowDauertakt"));
+}
+std::optional<ViewSpec> SensorViewBuilders::Grid_RefreshGrenzListe(int gridTyp) {
+    if (gridTyp == 16)
+        return Grid_ShowGrenzwertanalyse();
+    if (gridTyp == 15)
+        return Grid_ShowGrenzwerte1Stufe();
+    return std::nullopt;
+}
+
+// --- the program-wide builders ----------------------------------------------
+
+AreaViewBuilders &ViewBuilders::area() {
+    static AreaViewBuilders standIns;
+    return g_area ? *g_area : standIns;
+}
+
+SensorViewBuilders &ViewBuilders::sensor() {
+    static SensorViewBuilders standIns;
+    return g_sensor ? *g_sensor : standIns;
+}
+
+AreaViewBuilders *ViewBuilders::setArea(AreaViewBuilders *b) {
+    AreaViewBuilders *vorher = g_area;
+    g_area = b;
+    return vorher;
+}
+
+SensorViewBuilders *ViewBuilders::setSensor(SensorViewBuilders *b) {
+    SensorViewBuilders *vorher = g_sensor;
+    g_sensor = b;
+    return vorher;
+}
+
+}  // namespace views

@@ -1,0 +1,99 @@
+#pragma once
+// The view builders the table engine and the main window call: the views of
+// the area tree and the phone book (AreaViewBuilders, subsystem 7) and the
+// sensor views and analysis lists (SensorViewBuilders, subsystem 8). Each
+// builder reads the current selection, writes the Akt_ fields its view stands
+// for and returns the view for TableEngine::apply(); it touches no widget.
+//
+// Until a subsystem installs its builders, stand-ins answer: each gives its
+// view's number, context, base set-up, permissions and tabs, no columns and
+// no rows, and a heading that names the builder.
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+#include "views/engine/ViewSpec.h"
+
+namespace views {
+
+// Counts of one protected object in the object list (view 1).
+struct ObjektZaehler {
+    qint32 anzahlMP = 0;   // points
+    qint32 anzahlDFU = 0;  // points with a sensor channel
+    qint32 anzahlLA = 0;   // LA points
+};
+
+class AreaViewBuilders {
+public:
+    virtual ~AreaViewBuilders() = default;
+
+    virtual ViewSpec Grid_ShowEigentuemer();                    // view 0
+    virtual ViewSpec Grid_ShowSchutzobjekte(qint32 bereichId);  // view 1
+    virtual ViewSpec Grid_ShowTypen(qint32 bereichId);          // view 2
+    virtual ViewSpec Grid_ShowMaskendaten(qint32 objektId);     // view 3
+    virtual ViewSpec Grid_ShowKorrekturwerte(qint32 objektId);  // view 4
+    virtual ViewSpec Grid_ShowGrenzwerte(qint32 objektId);      // view 5
+    virtual ViewSpec Grid_ShowProgrammierung(qint32 objektId);  // view 6
+    virtual ViewSpec Grid_ShowMesswerte(qint32 objektId);       // view 7
+    virtual ViewSpec Grid_ShowMPHistorie(qint32 punktId);       // view 8
+    virtual ViewSpec Grid_ShowWatchdogs(qint32 punktId);        // view 9
+    virtual ViewSpec Grid_ShowGSM();                            // view 14
+
+    // The rows of the series view for series `messreiheId` (0: the latest
+    // value of every point); the engine keeps the table position around it
+    // (TableEngine::loadMessreihe).
+    virtual SqlSpec Grid_LoadMessreihe(qint32 messreiheId);
+
+    // The counts of object `objektId` taken for the object list shown;
+    // none when the object is not in it.
+    virtual std::optional<ObjektZaehler> SO_Zaehler(qint32 objektId) const;
+    // The series view shows the latest value of every point.
+    virtual bool bLetzteMesswerte() const { return false; }
+};
+
+class SensorViewBuilders {
+public:
+    virtual ~SensorViewBuilders() = default;
+
+    // Serial range key "S" + first + "_" + last ("S0_19999": all sensors).
+    virtual ViewSpec Grid_ShowSensorMesswerte(const QString &bereich);       // view 10
+    virtual ViewSpec Grid_ShowSensorStatus(const QString &bereich);          // view 11
+    virtual ViewSpec Grid_ShowSensorBasis(const QString &bereich);           // view 12
+    virtual ViewSpec Grid_ShowSensorProgrammierung(const QString &bereich);  // view 13
+    virtual ViewSpec Grid_ShowSensorMesswerteID(qint32 sensorId);            // view 10, one sensor
+    virtual ViewSpec Grid_ShowSensorStatusID(qint32 sensorId);               // view 11, one sensor
+
+    virtual ViewSpec Grid_ShowGrenzwerte1Stufe();  // view 15
+    virtual ViewSpec Grid_ShowGrenzwertanalyse();  // view 16
+    virtual ViewSpec Grid_ShowSensorausfaelle();   // view 17
+    virtual ViewSpec Grid_ShowNetzausfaelle();     // view 18
+    virtual ViewSpec Grid_ShowDCFProbleme();       // view 19
+    virtual ViewSpec Grid_ShowBatterieProbleme();  // view 20
+    virtual ViewSpec Grid_ShowDauertakt();         // view 21
+
+    // The limit list shown again: view 16 or 15 rebuilt when `gridTyp` is
+    // one of them, nothing otherwise.
+    virtual std::optional<ViewSpec> Grid_RefreshGrenzListe(int gridTyp);
+};
+
+// The program-wide builders. Until installed, the stand-ins answer.
+struct ViewBuilders {
+    static AreaViewBuilders &area();
+    static SensorViewBuilders &sensor();
+    // Install `b` (not owned; null: the stand-ins); return the one before
+    // (null for the stand-ins).
+    static AreaViewBuilders *setArea(AreaViewBuilders *b);
+    static SensorViewBuilders *setSensor(SensorViewBuilders *b);
+};
+
+// The frame of view `gridTyp` as the view table gives it: number, context
+// where the view sets one, base set-up and when the number is recorded,
+// permissions, row selection, menu deletion and tabs. Builders start from it.
+ViewSpec viewFrame(int gridTyp);
+
+// The stand-in view for a builder not installed yet: the frame of `gridTyp`
+// with a heading naming `builder` ("... noch nicht enthalten").
+ViewSpec standInView(int gridTyp, const QString &builder);
+
+}  // namespace views

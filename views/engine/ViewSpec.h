@@ -1,0 +1,290 @@
+#pragma once
+// What a view builder hands to the table engine: the view's number and tree
+// context, the grid's permissions, the columns with their special roles and
+// write targets, the header line above the table, the rows' SQL with its
+// bound values, the tab strip and the view flags. Builders are plain
+// functions that return a ViewSpec; TableEngine::apply() turns it into the
+// table.
+#include <QColor>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "views/engine/Role.h"
+
+namespace views {
+
+// Tree context of the table (GridModus).
+enum class Kontext : int {
+    Bereichsbaum = 0,  // areas, objects, types, points and their tabs
+    SensorWurzel = 1,  // all sensors ("S0_19999")
+    SensorGruppe = 2,  // one serial range
+    EinSensor = 3,     // one sensor
+    Telefonbuch = 4,   // GSM phone book
+    Analyse = 5,       // analysis lists
+};
+
+// The common look of a family of views, set before the columns.
+enum class Basis {
+    KKS,     // area tree, phone book, analysis lists (Grid_InitKKS)
+    Sensor,  // the four sensor views (Grid_InitSensor)
+};
+
+// Column alignment codes of the views: 0 left, 1 right, 2 centred.
+enum Ausrichtung : int {
+    Links = 0,
+    Rechts = 1,
+    Zentriert = 2,
+};
+
+// One entry of a column's value list: the stored value, the text shown for
+// it and the key of the picture drawn for it (either may be empty).
+struct ValueItem {
+    QVariant value;
+    QString text;
+    QString picture;
+};
+
+struct ValueList {
+    std::vector<ValueItem> items;
+    // Shows an item's text / picture in place of a matching value.
+    bool translate = false;
+    // A click in the cell steps to the next item's value.
+    bool cycleOnClick = false;
+    // Picture and text side by side.
+    bool annotatePicture = false;
+    // Editing offers the items in a drop-down list.
+    bool dropDown = false;
+    // Items visible in the open drop-down list.
+    int maxVisible = 10;
+
+    bool empty() const { return items.empty(); }
+};
+
+// Where an editable column is written. The row's key is read from the result
+// field `keyField` (a selected key column, shown or hidden; "rowid" of the
+// table is allowed) and matched against `keyColumn` of `table`.
+struct WriteTarget {
+    QString table;
+    QString column;
+    QString keyField;
+    QString keyColumn = QStringLiteral("ID");
+    // When the row has no key yet (an outer join found no row of `table`),
+    // a row is inserted: `linkColumn` of `table` gets the value of the result
+    // field `linkField` (e.g. MP_GRENZ.MP_ID from Messpunkte.ID), `column`
+    // the edited value; the new key is kept in `keyField` afterwards.
+    bool insertWhenMissing = false;
+    QString linkColumn;
+    QString linkField;
+
+    bool isSet() const { return !table.isEmpty() && !column.isEmpty(); }
+
+    static WriteTarget to(const QString &table, const QString &column, const QString &keyField,
+                          const QString &keyColumn = QStringLiteral("ID")) {
+        WriteTarget w;
+        w.table = table;
+        w.column = column;
+        w.keyField = keyField;
+        w.keyColumn = keyColumn;
+        return w;
+    }
+};
+
+// Key of the rows a view deletes: `keyColumn` of `table` equals the value of
+// the result field `keyField`.
+struct RowTarget {
+    QString table;
+    QString keyField;
+    QString keyColumn = QStringLiteral("ID");
+
+    bool isSet() const { return !table.isEmpty() && !keyField.isEmpty(); }
+};
+
+// The number format that hands a column's display text to the engine.
+inline const QString kFormatTextEvent = QStringLiteral("FormatText Event");
+
+struct ColumnSpec {
+    // Field of the rows shown; empty for an unbound column (its values come
+    // from the engine).
+    QString dataField;
+    // Header text; "\r" breaks it into lines.
+    QString caption;
+    // Width in pixels; 0 gives the column no room.
+    int width = 0;
+    // 0 left, 1 right, 2 centred; unset: the alignment of the column reset.
+    std::optional<int> alignment;
+    // A number or date pattern, or kFormatTextEvent; empty: the value as it is.
+    QString numberFormat;
+    ValueList values;
+    bool visible = true;
+    bool locked = false;
+    // The user may drag the column's width.
+    bool allowSizing = false;
+    // The engine is asked for each cell's colours and picture.
+    bool fetchStyle = false;
+    std::optional<QColor> foreColor;
+    // Where an edit of the column is stored; unset: the column is not written.
+    WriteTarget write;
+};
+
+// A value bound to a named placeholder (":MessreiheID") of the view's SQL.
+// A fixed value is taken as it is; a live one is worked out at each run
+// from the program's clock ("today - n days" at 00:00:00, as stored text).
+struct BoundValue {
+    QString name;  // without the colon
+    QVariant value;
+    std::optional<int> todayMinusDays;
+
+    static BoundValue fixed(const QString &name, const QVariant &value) {
+        return {name, value, std::nullopt};
+    }
+    static BoundValue daysBeforeToday(const QString &name, int days) {
+        return {name, QVariant(), days};
+    }
+    // The value for a run now.
+    QVariant current() const;
+};
+
+struct SqlSpec {
+    QString text;
+    std::vector<BoundValue> values;
+
+    bool empty() const { return text.trimmed().isEmpty(); }
+    // The text with each ":name" placeholder turned into "?" and the values
+    // in placeholder order (a name used twice is bound twice). Placeholders
+    // inside quotes or brackets are left alone. `missing` receives the names
+    // without a value.
+    QString positional(QVariantList *ordered, QStringList *missing = nullptr) const;
+};
+
+// The header line above the table: up to five label/field pairs. Slot 0's
+// label is the view's heading (lblGrid(0)).
+enum class HeaderLayout {
+    None,    // heading only; fields and further labels hidden
+    Area,    // label and field side by side on one line
+    Object,  // labels in one row, each field below its label
+};
+
+struct HeaderSlot {
+    QString caption;     // label text
+    int labelWidth = 0;  // px
+    bool labelShown = false;
+    QString text;  // field text (display only)
+    QString tooltip;
+    int fieldWidth = 0;  // px
+    bool fieldShown = false;
+};
+
+struct HeaderSpec {
+    HeaderLayout layout = HeaderLayout::None;
+    std::array<HeaderSlot, 5> pairs;
+
+    // The heading label lblGrid(0).
+    void setHeading(const QString &caption, int width) {
+        pairs[0].caption = caption;
+        pairs[0].labelWidth = width;
+        pairs[0].labelShown = true;
+    }
+};
+
+// Controls beside the table that views show and the base set-ups hide.
+enum class GridControl {
+    btnLKS,
+    chkGrid,
+    chkGrid2,
+    chkGrid3,
+    DTPicker,
+    cboGridTime,
+    cboGrid,
+    btnDelete,
+    btnNew,
+    btnCombine,
+    lblGridCaption,
+};
+
+// Grid permissions and selection; an unset value keeps what the base set-up
+// (or the view before) left.
+struct Permissions {
+    std::optional<bool> allowUpdate;
+    std::optional<bool> allowAddNew;
+    std::optional<bool> allowDelete;
+    // Whole rows can be selected (a prerequisite of any row delete).
+    std::optional<bool> allowRowSelect;
+    // 0 none, 1 several rows (the grid's MultiSelect).
+    std::optional<int> multiSelect;
+    // 1 solid cell border, 5 no marquee.
+    std::optional<int> marqueeStyle;
+    // Rows may be deleted through the menu (GridDelErlaubt).
+    std::optional<bool> delErlaubt;
+};
+
+struct ViewSpec {
+    // GridTyp 0..21; GridModus where the view sets it (unset: the context
+    // the tree selection recorded stays; Grid_InitKKS makes it 0).
+    int gridTyp = 0;
+    std::optional<int> gridModus;
+    Basis basis = Basis::KKS;
+    // The view number (and context) is recorded before the base set-up;
+    // false: after it (views 13 to 21).
+    bool recordBeforeBasis = true;
+
+    // View flags the builder sets; unset ones stay as they are.
+    std::optional<bool> bDruckTabelle;
+    std::optional<bool> bDruckGrafik;
+    std::optional<bool> bGrafikMoeglich;
+
+    Permissions permissions;
+    std::optional<int> headLines;
+    // Row height = 9 pt x factor px, where the view sets it again.
+    std::optional<double> rowHeightFactor;
+
+    // Alignment of the column reset.
+    int alignment = Links;
+    std::vector<ColumnSpec> columns;
+    // Column index per role; kNoColumn where the view has none. An index
+    // beyond the last column is allowed (it matches no column).
+    std::array<int, kRoleCount> roles = emptyRoles();
+
+    HeaderSpec header;
+    // Controls beside the table that this view shows.
+    std::vector<GridControl> shownControls;
+
+    // The rows. With `pointOrder` the text first goes through the engine's
+    // Grid_SetSortOrder (the object's point order and the heading pictures).
+    SqlSpec sql;
+    bool pointOrder = false;
+
+    // Add-new rows go into `insertTable`, with `insertValues` besides the
+    // typed cells; deletions use `deleteTarget`.
+    QString insertTable;
+    QVariantMap insertValues;
+    RowTarget deleteTarget;
+
+    // Tab strip shown; the point views build their own two tabs ("MESS",
+    // "LKS") and select the first one with GridTabSperre set.
+    bool tabStripVisible = false;
+    bool pointTabs = false;
+
+    // After the rows: the main window's series check box handler and its
+    // Menu_Refresh, for the views that call them.
+    bool callChkGrid2Click = false;
+    bool callMenuRefresh = false;
+
+    static std::array<int, kRoleCount> emptyRoles() {
+        std::array<int, kRoleCount> r{};
+        r.fill(kNoColumn);
+        return r;
+    }
+
+    // Appends `c` and returns its index; with `role` that role names it.
+    int addColumn(const ColumnSpec &c, std::optional<Role> role = std::nullopt);
+    void setRole(Role r, int column) { roles[static_cast<int>(r)] = column; }
+    int role(Role r) const { return roles[static_cast<int>(r)]; }
+};
+
+}  // namespace views

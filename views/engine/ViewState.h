@@ -1,0 +1,91 @@
+#pragma once
+// The table's view state: which view is shown in which tree context, the
+// edit and delete flags, the remembered widths, the colour palette, the
+// remembered table position, the special columns of the shown view and the
+// view flags the menus read. One object, owned by the table engine, with one
+// reset.
+#include <QColor>
+#include <QString>
+
+#include <array>
+
+#include "views/engine/Role.h"
+
+namespace views {
+
+// Flags of the current selection and view that the menus and the print
+// routing read; the tree selection, the tab dispatch and the builders set
+// them.
+struct ViewFlags {
+    bool bObjektGewaehlt = false;
+    bool bBereichGewaehlt = false;
+    bool bKKSTabAktiv = false;
+    bool bDruckTabelle = false;
+    bool bDruckGrafik = false;
+    bool bGrafikMoeglich = false;
+    // Print caption.
+    QString sDruckTitel;
+};
+
+// Table options of the settings file that change the table's look.
+struct TabellenOptionen {
+    bool bOptZeilenfarbe = false;  // alternating row colours
+    bool bOptWertfarbe = false;    // coloured on, off and difference values
+};
+
+struct ViewState {
+    int GridTyp = 0;
+    int GridModus = 0;
+    bool GridEditAktiv = false;
+    bool GridDelErlaubt = false;
+    bool GridTabSperre = false;
+    bool bCboGridGeaendert = false;
+    bool bGridNeueZeile = false;
+
+    // Widths in px: a date column, a date-and-time column, the location
+    // column of the mask data view (0) and of the series and limits views (1).
+    int GridBreite_Datum = 0;
+    int GridBreite_DatumZeit = 0;
+    std::array<int, 2> GridBreite_Ort{};
+
+    // 9999 above 8 bits per pixel, else 0; under 1024 means few colours.
+    int GridMaxColors = 0;
+    bool fewColours() const { return GridMaxColors < 1024; }
+
+    // Text colours of on, off and AC or difference values.
+    QColor Farbe_Ein;
+    QColor Farbe_Aus;
+    QColor Farbe_Diff;
+    // Cell palette.
+    QColor Farbe_Alarm;
+    QColor Farbe_Gelb;
+    QColor Farbe_Warn1;
+    QColor Farbe_Warn2;
+    QColor Farbe_Hinweis;
+    QColor Farbe_Gruen;
+    std::array<QColor, 2> Farbe_Grenzstufe;
+
+    // Table position remembered around a rebuild.
+    int GridPosErsteZeile = 0;
+    int GridPosZeile = 0;
+    bool GridPosGemerkt = false;
+
+    // Column index of each special column of the shown view (kNoColumn where
+    // it has none).
+    std::array<int, kRoleCount> roles = emptyRoles();
+
+    ViewFlags flags;
+
+    static std::array<int, kRoleCount> emptyRoles() {
+        std::array<int, kRoleCount> r{};
+        r.fill(kNoColumn);
+        return r;
+    }
+    int role(Role r) const { return roles[static_cast<int>(r)]; }
+    // Column `col` is the shown view's column for role `r`.
+    bool is(int col, Role r) const { return col >= 0 && role(r) == col; }
+
+    void reset() { *this = ViewState(); }
+};
+
+}  // namespace views

@@ -1,0 +1,47 @@
+#include "views/engine/ViewTabs.h"
+
+#include <QSignalBlocker>
+
+namespace views {
+
+ViewTabs::ViewTabs(QWidget *parent) : QTabBar(parent) {
+    setExpanding(false);
+    setDrawBase(false);
+    connect(this, &QTabBar::tabBarClicked, this, [this](int i) {
+        if (i < 0)
+            return;
+        {
+            const QSignalBlocker block(this);
+            setCurrentIndex(i);
+        }
+        emit clicked();
+    });
+}
+
+void ViewTabs::setTabs(const QStringList &captions, const QStringList &tips) {
+    const QSignalBlocker block(this);
+    while (count() > captions.size())
+        removeTab(count() - 1);
+    while (count() < captions.size())
+        addTab(QString());
+    for (int i = 0; i < captions.size(); ++i) {
+        setTabText(i, captions.at(i));
+        setTabToolTip(i, i < tips.size() ? tips.at(i) : QString());
+    }
+}
+
+QString ViewTabs::selectedCaption() const {
+    return currentIndex() < 0 ? QString() : tabText(currentIndex());
+}
+
+void ViewTabs::select(int i) {
+    if (i < 1 || i > count())
+        return;
+    {
+        const QSignalBlocker block(this);
+        setCurrentIndex(i - 1);
+    }
+    emit clicked();
+}
+
+}  // namespace views

@@ -1,0 +1,379 @@
+// The table over a fixture view: what it shows, how edits go through the
+// hooks into the row buffer and are written per target table in one
+// transaction, add-new rows, deletions, refusals and the lazy fetch.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <vector>
+
+#include "sitedb/Datenbank.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/QtPrinters.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+
+using namespace views;
+
+namespace {
+
+// Notes the editing hooks in order; can refuse a column's update.
+class Aufzeichner : public IGridEvents {
+public:
+    std::vector<QString> hooks;
+    int ablehnenSpalte = -1;
+
+    QVariant unboundColumnFetch(const RowRef &r, int col) override {
+        return QStringLiteral("U:") + r.field("Nummer").toString() + QString::number(col);
+    }
+    bool beforeColEdit(int col, int key) override {
+        hooks.push_back(QStringLiteral("beforeColEdit(%1,%2)").arg(col).arg(key));
+        return true;
+    }
+    void colEdit(int col) override { hooks.push_back(QStringLiteral("colEdit(%1)").arg(col)); }
+    void afterColEdit(int col) override {
+        hooks.push_back(QStringLiteral("afterColEdit(%1)").arg(col));
+    }
+    void onAddNew(RowBuffer &) override { hooks.push_back(QStringLiteral("onAddNew")); }
+    void beforeColUpdate(RowBuffer &, int col, QVariant &value, const QVariant &old,
+                         bool &cancel) override {
+        hooks.push_back(QStringLiteral("beforeColUpdate(%1,%2->%3)")
+                            .arg(col)
+                            .arg(old.toString(), value.toString()));
+        cancel = col == ablehnenSpalte;
+    }
+    void afterColUpdate(RowBuffer &, int col) override {
+        hooks.push_back(QStringLiteral("afterColUpdate(%1)").arg(col));
+    }
+    void beforeUpdate(RowBuffer &, bool &) override {
+        hooks.push_back(QStringLiteral("beforeUpdate"));
+    }
+    void afterUpdate(const RowRef &r) override {
+        hooks.push_back(QStringLiteral("afterUpdate(%1)").arg(r.row()));
+    }
+    void afterInsert(const RowRef &r) override {
+        hooks.push_back(QStringLiteral("afterInsert(%1)").arg(r.row()));
+    }
+    void beforeDelete(const RowRef &r, bool &) override {
+        hooks.push_back(QStringLiteral("beforeDelete(%1)").arg(r.field("Nummer").toString()));
+    }
+    void afterDelete() override { hooks.push_back(QStringLiteral("afterDelete")); }
+};
+
+enum Spalte {
+    cID,
+    cNummer,
+    cMeter,
+    cLKS,
+    cSensor,
+    cInfo,
+    cAnzahl
+};
+
+// Points of one object with their sensor link: Nummer, Meter and LKS go to
+// Messpunkte by ID, the sensor to MP_DFU by rowid (a link row is made when
+// the point has none); one unbound column.
+class GridModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.ok());
+        so = db.addSchutzobjekt(db.addBereich("Nord"), "L1");
+        for (int i = 0; i < 5; ++i)
+            mp.push_back(db.addMesspunkt(so, QStringLiteral("P%1").arg(i), "P", 10.0 * i + 0.125));
+        ASSERT_TRUE(db.addZuordnung(101, mp[0]));
+        ASSERT_TRUE(db.addZuordnung(102, mp[1]));
+        // A sensor serves one point only.
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(SqlAusfuehren(q, "CREATE UNIQUE INDEX Test_VL_Eindeutig ON MP_DFU (VL_ID)"));
+        ASSERT_TRUE(quelle.setDatabase(db.path()));
+        modell.setEvents(&sink);
+        modell.setPictureSource([this](const QString &k) {
+            bilder << k;
+            QPixmap p(4, 4);
+            p.fill(Qt::red);
+            return QIcon(p);
+        });
+        aufbauen();
+    }
+
+    void aufbauen() {
+        SqlSpec sql;
+        sql.text = "SELECT Messpunkte.ID, Messpunkte.Nummer, Messpunkte.Meter, Messpunkte.LKS, "
+                   "MP_DFU.rowid AS DFU_Key, MP_DFU.VL_ID FROM Messpunkte "
+                   "LEFT JOIN MP_DFU ON MP_DFU.MP_ID = Messpunkte.ID "
+                   "WHERE Messpunkte.SO_ID = :so ORDER BY Messpunkte.ID";
+        sql.values = {BoundValue::fixed("so", so)};
+        quelle.setSql(sql);
+        modell.resetColumns(cAnzahl, Links);
+        ColumnSpec id;
+        id.dataField = "ID";
+        id.visible = false;
+        modell.setColumn(cID, id);
+        ColumnSpec nummer;
+        nummer.dataField = "Nummer";
+        nummer.caption = "Mess-\rpunkt";
+        nummer.write = WriteTarget::to("Messpunkte", "Nummer", "ID");
+        modell.setColumn(cNummer, nummer);
+        ColumnSpec meter = nummer;
+        meter.dataField = "Meter";
+        meter.numberFormat = "0.00";
+        meter.write.column = "Meter";
+        meter.alignment = Rechts;
+        modell.setColumn(cMeter, meter);
+        ColumnSpec lks = nummer;
+        lks.dataField = "LKS";
+        lks.write.column = "LKS";
+        lks.values.translate = true;
+        lks.values.cycleOnClick = true;
+        lks.values.items = {{-1, "", "ChkOn"}, {0, "", "ChkOff"}};
+        modell.setColumn(cLKS, lks);
+        ColumnSpec sensor;
+        sensor.dataField = "VL_ID";
+        sensor.write = WriteTarget::to("MP_DFU", "VL_ID", "DFU_Key", "rowid");
+        sensor.write.insertWhenMissing = true;
+        sensor.write.linkColumn = "MP_ID";
+        sensor.write.linkField = "ID";
+        modell.setColumn(cSensor, sensor);
+        ColumnSpec info;
+        info.caption = "Info";
+        info.locked = true;
+        modell.setColumn(cInfo, info);
+        modell.setAllowUpdate(true);
+        modell.setAllowAddNew(true);
+        modell.setAllowDelete(true);
+        modell.setInsertTarget("Messpunkte", {{"SO_ID", so}});
+        modell.setDeleteTarget({"Messpunkte", "ID"});
+        ASSERT_TRUE(quelle.refresh()) << quelle.lastError().toStdString();
+        modell.reload();
+    }
+
+    QVariant wert(const QString &sql, const QVariantList &binds = {}) {
+        QSqlQuery q(dbMain());
+        if (!SqlAusfuehren(q, sql, binds) || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+    bool setze(int row, int col, const QVariant &v) {
+        return modell.setData(modell.index(row, col), v);
+    }
+
+    testsupport::ScopedFakeUi ui;
+    FixtureDb db;
+    qint32 so = 0;
+    std::vector<qint32> mp;
+    RecordSource quelle;
+    GridModel modell{&quelle};
+    Aufzeichner sink;
+    QStringList bilder;
+};
+
+TEST_F(GridModelTest, ShowsBoundUnboundPatternAndValueListCells) {
+    EXPECT_EQ(modell.rowCount(), 6);  // five points and the add-new row
+    EXPECT_TRUE(modell.isNewRow(5));
+    EXPECT_EQ(modell.data(modell.index(1, cNummer)).toString(), "P1");
+    EXPECT_EQ(modell.data(modell.index(1, cMeter)).toString(), "10.13");
+    EXPECT_EQ(modell.data(modell.index(1, cMeter), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(modell.data(modell.index(1, cInfo)).toString(), "U:P15");
+    EXPECT_EQ(modell.data(modell.index(0, cSensor)).toString(), "101");
+    EXPECT_EQ(modell.data(modell.index(3, cSensor)).toString(), "");
+    // The value list shows the picture of the stored value and no text.
+    EXPECT_EQ(modell.data(modell.index(0, cLKS)).toString(), "");
+    EXPECT_FALSE(modell.data(modell.index(0, cLKS), Qt::DecorationRole).isNull());
+    EXPECT_EQ(bilder.last(), "ChkOff");
+    EXPECT_EQ(modell.headerData(cNummer, Qt::Horizontal).toString(), "Mess-\npunkt");
+    // Every field is readable, shown or not.
+    EXPECT_EQ(modell.fieldValue(0, "DFU_Key").isNull(), false);
+    EXPECT_EQ(modell.fieldValue(3, "DFU_Key").isNull(), true);
+}
+
+TEST_F(GridModelTest, EditsRunTheHooksInOrderAndWriteBoundValues) {
+    GridView view;
+    view.setGridModel(&modell);
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setCurrentIndex(modell.index(1, cNummer));
+    QTest::keyClick(&view, Qt::Key_O);
+    auto *editor = qobject_cast<QLineEdit *>(view.indexWidget(modell.index(1, cNummer)));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("O'Brien\"; DROP TABLE Messpunkte; --");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the editor commits after its own key handling
+    // The row is written when the current row changes.
+    EXPECT_TRUE(modell.isDirty());
+    view.setCurrentIndex(modell.index(2, cNummer));
+    EXPECT_FALSE(modell.isDirty());
+
+    const std::vector<QString> erwartet = {"beforeColEdit(1,79)",
+                                           "colEdit(1)",
+                                           "beforeColUpdate(1,P1->O'Brien\"; DROP TABLE "
+                                           "Messpunkte; --)",
+                                           "afterColUpdate(1)",
+                                           "afterColEdit(1)",
+                                           "beforeUpdate",
+                                           "afterUpdate(1)"};
+    EXPECT_EQ(sink.hooks, erwartet);
+    EXPECT_EQ(wert("SELECT Nummer FROM Messpunkte WHERE ID=?", {mp[1]}).toString(),
+              "O'Brien\"; DROP TABLE Messpunkte; --");
+    EXPECT_EQ(db.count("Messpunkte"), 5);
+}
+
+TEST_F(GridModelTest, CancelledUpdateKeepsTheEditorAndWritesNothing) {
+    GridView view;
+    view.setGridModel(&modell);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    sink.ablehnenSpalte = cNummer;
+    view.setCurrentIndex(modell.index(0, cNummer));
+    view.edit(modell.index(0, cNummer));
+    auto *editor = qobject_cast<QLineEdit *>(view.indexWidget(modell.index(0, cNummer)));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("abgelehnt");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(sink.hooks.back(), "beforeColUpdate(1,P0->abgelehnt)");
+    EXPECT_TRUE(view.isEditing());
+    EXPECT_EQ(view.indexWidget(modell.index(0, cNummer)), editor);
+    EXPECT_EQ(editor->text(), "abgelehnt");
+    EXPECT_FALSE(modell.isDirty());
+    EXPECT_TRUE(modell.submitRow());
+    EXPECT_EQ(wert("SELECT Nummer FROM Messpunkte WHERE ID=?", {mp[0]}).toString(), "P0");
+    EXPECT_EQ(modell.data(modell.index(0, cNummer)).toString(), "P0");
+}
+
+TEST_F(GridModelTest, RowOfTwoTablesIsWrittenInOneGoAndALinkRowIsMadeWhenMissing) {
+    ASSERT_TRUE(setze(3, cMeter, "12.5"));
+    ASSERT_TRUE(setze(3, cSensor, 77));
+    ASSERT_TRUE(modell.submitRow());
+    EXPECT_EQ(wert("SELECT Meter FROM Messpunkte WHERE ID=?", {mp[3]}).toDouble(), 12.5);
+    EXPECT_EQ(wert("SELECT VL_ID FROM MP_DFU WHERE MP_ID=?", {mp[3]}).toInt(), 77);
+    // The new link row's key is kept: a second edit updates that row.
+    ASSERT_TRUE(setze(3, cSensor, 78));
+    ASSERT_TRUE(modell.submitRow());
+    EXPECT_EQ(wert("SELECT COUNT(*) FROM MP_DFU WHERE MP_ID=?", {mp[3]}).toInt(), 1);
+    EXPECT_EQ(wert("SELECT VL_ID FROM MP_DFU WHERE MP_ID=?", {mp[3]}).toInt(), 78);
+    EXPECT_EQ(modell.data(modell.index(3, cSensor)).toString(), "78");
+}
+
+TEST_F(GridModelTest, RefusedWriteChangesNothingAndKeepsTheEdits) {
+    const QVariant belegt = 102;
+    ASSERT_TRUE(setze(0, cNummer, "neu"));
+    ASSERT_TRUE(setze(0, cSensor, belegt));  // the sensor link is unique
+    EXPECT_FALSE(modell.submitRow());
+    EXPECT_EQ(wert("SELECT Nummer FROM Messpunkte WHERE ID=?", {mp[0]}).toString(), "P0");
+    EXPECT_NE(wert("SELECT VL_ID FROM MP_DFU WHERE MP_ID=?", {mp[0]}), belegt);
+    EXPECT_TRUE(modell.isDirty());
+    EXPECT_EQ(modell.data(modell.index(0, cNummer)).toString(), "neu");
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Zeile konnte nicht gespeichert werden."));
+    // Put right, the same row is written.
+    ASSERT_TRUE(setze(0, cSensor, 555));
+    EXPECT_TRUE(modell.submitRow());
+    EXPECT_EQ(wert("SELECT Nummer FROM Messpunkte WHERE ID=?", {mp[0]}).toString(), "neu");
+}
+
+TEST_F(GridModelTest, AddNewRowInsertsWithTheViewsFixedValues) {
+    ASSERT_TRUE(setze(5, cNummer, "N1"));
+    ASSERT_TRUE(setze(5, cMeter, 3));
+    EXPECT_TRUE(modell.submitRow());
+    EXPECT_EQ(sink.hooks.front(), "onAddNew");
+    EXPECT_EQ(sink.hooks.back(), "afterInsert(5)");
+    EXPECT_EQ(
+        wert("SELECT COUNT(*) FROM Messpunkte WHERE SO_ID=? AND Nummer='N1' AND Meter=3", {so})
+            .toInt(),
+        1);
+    EXPECT_EQ(modell.rowCount(), 7);
+    EXPECT_TRUE(modell.isNewRow(6));
+    EXPECT_EQ(modell.fieldValue(5, "ID").toInt(),
+              wert("SELECT ID FROM Messpunkte WHERE Nummer='N1'").toInt());
+}
+
+TEST_F(GridModelTest, DeletesExactlyTheSelectedRows) {
+    EXPECT_TRUE(modell.deleteRows({3, 0, 2}));
+    EXPECT_EQ(sink.hooks, (std::vector<QString>{"beforeDelete(P0)", "beforeDelete(P2)",
+                                                "beforeDelete(P3)", "afterDelete"}));
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(SqlAusfuehren(q, "SELECT Nummer FROM Messpunkte ORDER BY ID"));
+    QStringList rest;
+    while (q.next())
+        rest << q.value(0).toString();
+    EXPECT_EQ(rest, QStringList({"P1", "P4"}));
+    EXPECT_EQ(modell.dataRows(), 2);
+    EXPECT_EQ(modell.data(modell.index(1, cNummer)).toString(), "P4");
+}
+
+TEST_F(GridModelTest, MissingPermissionsRefuse) {
+    modell.setAllowUpdate(false);
+    EXPECT_FALSE(setze(0, cNummer, "x"));
+    EXPECT_TRUE(modell.lastEditRefused());
+    EXPECT_FALSE(modell.flags(modell.index(0, cNummer)) & Qt::ItemIsEditable);
+    modell.setAllowUpdate(true);
+    EXPECT_FALSE(setze(0, cInfo, "gesperrt"));  // locked column
+    modell.setAllowDelete(false);
+    EXPECT_FALSE(modell.deleteRows({0}));
+    modell.setAllowAddNew(false);
+    EXPECT_EQ(modell.rowCount(), 5);
+    EXPECT_EQ(db.count("Messpunkte"), 5);
+    EXPECT_TRUE(sink.hooks.empty());
+}
+
+TEST_F(GridModelTest, ClickStepsACyclingColumn) {
+    GridView view;
+    view.setGridModel(&modell);
+    view.resize(700, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QRect r = view.visualRect(modell.index(0, cLKS));
+    const QVariant vorher = modell.rawValue(0, cLKS);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(modell.rawValue(0, cLKS).toInt(), vorher.toInt() == -1 ? 0 : -1);
+    EXPECT_TRUE(modell.isDirty());
+}
+
+TEST(RecordSource, FetchesLazilyInBlocks) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(SqlAusfuehren(q, "INSERT INTO GSM (Nummer, Kommentar) VALUES (?, ?)",
+                                      {QString::number(i), "k"}));
+        ASSERT_TRUE(t.commit());
+    }
+    RecordSource s;
+    ASSERT_TRUE(s.setDatabase(db.path()));
+    s.setSql({"SELECT * FROM GSM ORDER BY ID", {}});
+    ASSERT_TRUE(s.refresh());
+    EXPECT_EQ(s.rowCount(), RecordSource::kBlockSize);
+    EXPECT_EQ(s.blocksFetched(), 1);
+    EXPECT_FALSE(s.atEnd());
+    EXPECT_TRUE(s.fetchUpTo(500));
+    EXPECT_EQ(s.blocksFetched(), 4);
+    EXPECT_EQ(s.value(500, s.fieldIndex("Nummer")).toString(), "500");
+    EXPECT_EQ(s.fieldIndex("GSM.Kommentar"), s.fieldIndex("Kommentar"));
+    EXPECT_FALSE(s.fetchUpTo(5000));
+    EXPECT_EQ(s.rowCount(), 1000);
+    EXPECT_TRUE(s.atEnd());
+
+    // A bad query leaves no rows and says why.
+    s.setSql({"SELECT * FROM GibtEsNicht", {}});
+    EXPECT_FALSE(s.refresh());
+    EXPECT_EQ(s.rowCount(), 0);
+    EXPECT_FALSE(s.lastError().isEmpty());
+}
+
+TEST(RecordSource, NeverCreatesAMissingDatabase) {
+    QTemporaryDir dir;
+    RecordSource s;
+    EXPECT_FALSE(s.setDatabase(dir.filePath("fehlt.mdb")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("fehlt.mdb")));
+}
+
+}  // namespace

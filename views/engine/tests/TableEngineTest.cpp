@@ -1,0 +1,486 @@
+// The engine on a bare window: the builder contract's order, base set-ups
+// and their look, tab sets and the tab dispatch, the table position across a
+// rebuild, the point order with its heading pictures and the header click.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <vector>
+
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "testsupport/BareGridHost.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/TestViewBuilders.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+#include "views/engine/ViewTabs.h"
+
+using namespace views;
+using testsupport::BareGridHost;
+
+namespace {
+
+class AktZurueck {
+public:
+    AktZurueck() : m_alt(Akt) {}
+    ~AktZurueck() { Akt = m_alt; }
+
+private:
+    AktuelleAuswahl m_alt;
+};
+
+class TableEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(engine.data().setDatabase(db.path()));
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        engine.Grid_Init(&host);
+    }
+
+    QStringList captions() {
+        QStringList c;
+        for (int i = 1; i <= host.tabs()->tabCount(); ++i)
+            c << host.tabs()->caption(i);
+        return c;
+    }
+    QVariant wert(const QString &sql, const QVariantList &binds = {}) {
+        QSqlQuery q(dbMain());
+        if (!SqlAusfuehren(q, sql, binds) || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+    QStringList spalte(int col) {
+        QStringList s;
+        for (int r = 0; r < engine.model().dataRows(); ++r)
+            s << engine.model().displayText(r, col);
+        return s;
+    }
+
+    AktZurueck akt;
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedTestViewBuilders builders;
+    FixtureDb db;
+    BareGridHost host;
+    TableEngine engine;
+};
+
+TEST_F(TableEngineTest, InitShowsTheAreaListWithWidthsAndPalette) {
+    EXPECT_EQ(builders.calls, (std::vector<QString>{"Grid_ShowEigentuemer()"}));
+    const ViewState &s = engine.state();
+    EXPECT_EQ(s.GridTyp, 0);
+    EXPECT_EQ(s.GridModus, 0);
+    EXPECT_EQ(s.GridBreite_Datum, 65);
+    EXPECT_EQ(s.GridBreite_DatumZeit, 90);
+    EXPECT_EQ(s.GridBreite_Ort[0], 150);
+    EXPECT_EQ(s.GridBreite_Ort[1], 100);
+    EXPECT_TRUE(s.GridDelErlaubt);
+    EXPECT_EQ(s.Farbe_Alarm, QColor(255, 128, 128));
+    EXPECT_EQ(s.Farbe_Grenzstufe[1], QColor(255, 192, 0));
+    EXPECT_EQ(engine.model().columns(), 3);
+    EXPECT_EQ(host.labels[0]->text(), "Bereiche");
+    EXPECT_EQ(host.count("resetGridControls"), 1);
+    EXPECT_FALSE(host.tabs()->isVisible());
+}
+
+struct LookFall {
+    int maxColors;
+    bool zeilenfarbe;
+    QColor alarm;
+    QColor kksGerade;
+    QColor sensorGerade;
+};
+
+TEST_F(TableEngineTest, LowColourDisplaysGetPureRedAndTheirRowColours) {
+    const std::vector<LookFall> faelle = {
+        {0, true, QColor(255, 0, 0), QColor(255, 255, 176), QColor(192, 255, 192)},
+        {9999, true, QColor(255, 128, 128), QColor(248, 248, 176), QColor(192, 224, 192)},
+        {0, false, QColor(255, 0, 0), Qt::white, Qt::white},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.maxColors * 10 + f.zeilenfarbe);
+        host.maxColors = f.maxColors;
+        engine.optionen().bOptZeilenfarbe = f.zeilenfarbe;
+        engine.Grid_Init(&host);
+        EXPECT_EQ(engine.state().Farbe_Alarm, f.alarm);
+        EXPECT_EQ(engine.state().Farbe_Grenzstufe[0], f.alarm);
+        EXPECT_EQ(engine.model().rowColour(0), f.kksGerade);
+        EXPECT_EQ(engine.model().rowColour(1), QColor(Qt::white));
+        EXPECT_EQ(engine.look().rowHeight, 22.5);
+        engine.state().GridModus = 1;
+        engine.Grid_InitSensor();
+        EXPECT_EQ(engine.model().rowColour(0), f.sensorGerade);
+        EXPECT_EQ(engine.model().rowColour(1), QColor(Qt::white));
+        EXPECT_DOUBLE_EQ(engine.look().rowHeight, 21.6);
+    }
+}
+
+TEST_F(TableEngineTest, ValueColoursFollowTheOptionAtEachKksSetUp) {
+    engine.optionen().bOptWertfarbe = true;
+    engine.Grid_InitKKS();
+    EXPECT_EQ(engine.state().Farbe_Ein, QColor(0, 0, 192));
+    EXPECT_EQ(engine.state().Farbe_Aus, QColor(192, 0, 0));
+    EXPECT_EQ(engine.state().Farbe_Diff, QColor(0, 128, 0));
+    engine.optionen().bOptWertfarbe = false;
+    engine.Grid_InitKKS();
+    EXPECT_EQ(engine.state().Farbe_Diff, QColor(0, 0, 0));
+}
+
+TEST_F(TableEngineTest, KksSetUpKeepsThePointTabsAndSensorSetUpFitsTheContext) {
+    host.tabs()->setTabs({"MESS", "LKS"}, {"a", "b"});
+    engine.state().GridTyp = 8;
+    host.calls.clear();
+    engine.Grid_InitKKS();
+    EXPECT_EQ(captions(), QStringList({"MESS", "LKS"}));
+    EXPECT_EQ(host.count("TabStrip1_Resize"), 0);
+
+    engine.state().GridTyp = 3;
+    engine.Grid_InitKKS();
+    EXPECT_EQ(captions(), QStringList({"KKS", "MESS", "GRENZ", "DFÜ", "PGM"}));
+    EXPECT_EQ(host.tabs()->tip(4), "Korrekturwerte zeigen");
+    EXPECT_EQ(host.count("TabStrip1_Resize"), 1);
+
+    engine.state().GridModus = 1;
+    engine.Grid_InitSensor();
+    EXPECT_EQ(captions(), QStringList({"MESS", "STATUS", "BASIS", "PGM"}));
+    engine.state().GridModus = 3;
+    engine.Grid_InitSensor();
+    EXPECT_EQ(captions(), QStringList({"MESS", "STATUS"}));
+    EXPECT_EQ(host.tabs()->tip(2), "Technischen Status zeigen");
+    EXPECT_EQ(host.count("TabStrip1_Resize"), 3);
+    EXPECT_FALSE(engine.model().allowUpdate());
+}
+
+TEST(ViewTabs, RelabellingKeepsTheIndexAndRaisesNoClick) {
+    ViewTabs tabs;
+    int klicks = 0;
+    QObject::connect(&tabs, &ViewTabs::clicked, [&] { ++klicks; });
+    tabs.setTabs({"KKS", "MESS", "GRENZ", "DFÜ", "PGM"}, {});
+    EXPECT_EQ(klicks, 0);
+    tabs.select(3);
+    EXPECT_EQ(klicks, 1);
+    EXPECT_EQ(tabs.selectedCaption(), "GRENZ");
+    tabs.setTabs({"MESS", "STATUS", "BASIS", "PGM"}, {});
+    EXPECT_EQ(tabs.selectedIndex(), 3);
+    EXPECT_EQ(tabs.selectedCaption(), "BASIS");
+    tabs.setTabs({"MESS", "STATUS"}, {});
+    EXPECT_EQ(klicks, 1);
+    tabs.select(1);
+    EXPECT_EQ(klicks, 2);
+    tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
+    EXPECT_EQ(klicks, 3);
+    EXPECT_EQ(tabs.selectedIndex(), 2);
+}
+
+struct TabFall {
+    int modus;
+    int typ;
+    QString caption;
+    QString builder;  // empty: none runs
+};
+
+TEST_F(TableEngineTest, ShowTabRunsTheBuilderOfContextViewAndCaption) {
+    Akt_SObjektID = 5;
+    Akt_MPID = 7;
+    Akt_SensorID = 9;
+    Akt_SensorBereich = "S100_199";
+    const std::vector<TabFall> faelle = {
+        {3, 10, "MESS", "Grid_ShowSensorMesswerteID(9)"},
+        {3, 11, "STATUS", "Grid_ShowSensorStatusID(9)"},
+        {3, 10, "BASIS", ""},
+        {1, 10, "MESS", "Grid_ShowSensorMesswerte(S0_19999)"},
+        {1, 10, "STATUS", "Grid_ShowSensorStatus(S0_19999)"},
+        {1, 11, "BASIS", "Grid_ShowSensorBasis(S0_19999)"},
+        {1, 11, "PGM", "Grid_ShowSensorProgrammierung(S0_19999)"},
+        {2, 10, "BASIS", "Grid_ShowSensorBasis(S100_199)"},
+        {2, 12, "MESS", "Grid_ShowSensorMesswerte(S100_199)"},
+        {2, 12, "PGM", "Grid_ShowSensorProgrammierung(S100_199)"},
+        {0, 3, "KKS", "Grid_ShowMaskendaten(5)"},
+        {0, 3, "MESS", "Grid_ShowMesswerte(5)"},
+        {0, 7, "DFÜ", "Grid_ShowKorrekturwerte(5)"},
+        {0, 3, "GRENZ", "Grid_ShowGrenzwerte(5)"},
+        {0, 4, "PGM", "Grid_ShowProgrammierung(5)"},
+        {0, 8, "MESS", "Grid_ShowMPHistorie(7)"},
+        {0, 8, "LKS", "Grid_ShowWatchdogs(7)"},
+        {0, 9, "MESS", "Grid_ShowMPHistorie(7)"},
+        {0, 3, "LKS", ""},
+        {4, 14, "MESS", ""},
+        {5, 16, "KKS", ""},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE((QString::number(f.modus) + "/" + QString::number(f.typ) + " " + f.caption)
+                         .toStdString());
+        engine.state().GridModus = f.modus;
+        engine.state().GridTyp = f.typ;
+        engine.state().flags.bDruckTabelle = true;
+        host.tabs()->setTabs({f.caption}, {});
+        builders.clear();
+        host.calls.clear();
+        ASSERT_EQ(host.tabs()->selectedCaption(), f.caption);
+        engine.Grid_ShowTab();
+        const std::vector<QString> erwartet =
+            f.builder.isEmpty() ? std::vector<QString>{} : std::vector<QString>{f.builder};
+        EXPECT_EQ(builders.calls, erwartet);
+        EXPECT_EQ(host.count("Menu_Refresh"), 1);
+        EXPECT_FALSE(engine.state().flags.bDruckTabelle);
+        EXPECT_EQ(engine.state().flags.bObjektGewaehlt, f.modus == 0);
+        EXPECT_EQ(engine.state().flags.bKKSTabAktiv, f.caption == "KKS" && f.modus == 0);
+        EXPECT_FALSE(engine.state().GridPosGemerkt);
+    }
+}
+
+TEST_F(TableEngineTest, ContractRecordsTheViewBeforeOrAfterTheBaseSetUp) {
+    // View 14 records its context after the KKS set-up, which sets 0.
+    engine.apply(ViewBuilders::area().Grid_ShowGSM());
+    EXPECT_EQ(engine.state().GridModus, 4);
+    EXPECT_EQ(engine.state().GridTyp, 14);
+    // One sensor: context 3 before the sensor set-up gives two tabs.
+    engine.apply(ViewBuilders::sensor().Grid_ShowSensorMesswerteID(1));
+    EXPECT_EQ(engine.state().GridModus, 3);
+    EXPECT_EQ(captions(), QStringList({"MESS", "STATUS"}));
+    EXPECT_TRUE(host.tabs()->isVisibleTo(&host));
+    // The point views build their two tabs and select the first one
+    // without a click reaching the dispatch.
+    int klicks = 0;
+    QObject::connect(host.tabs(), &ViewTabs::clicked, [&] {
+        if (!engine.state().GridTabSperre)
+            ++klicks;
+    });
+    engine.apply(ViewBuilders::area().Grid_ShowMPHistorie(3));
+    EXPECT_EQ(captions(), QStringList({"MESS", "LKS"}));
+    EXPECT_EQ(host.tabs()->selectedIndex(), 1);
+    EXPECT_EQ(klicks, 0);
+    EXPECT_FALSE(engine.state().GridTabSperre);
+}
+
+TEST_F(TableEngineTest, RefreshKeepsTheColumnsAndAFailingQueryGivesAnEmptyTable) {
+    db.addBereich("Ost");
+    db.addBereich("West");
+    engine.apply(testsupport::testviews::bereiche());
+    EXPECT_EQ(engine.model().dataRows(), 2);
+    db.addBereich("Nord");
+    EXPECT_TRUE(engine.refresh());
+    EXPECT_EQ(engine.model().columns(), 3);
+    EXPECT_EQ(engine.model().column(1).caption, "Bereich /\rKunde");
+    EXPECT_EQ(spalte(1), QStringList({"Nord", "Ost", "West"}));
+    EXPECT_TRUE(ui.messages().empty());
+
+    ViewSpec kaputt = testsupport::testviews::bereiche();
+    kaputt.sql.text = "SELECT ID, Name FROM GibtEsNicht";
+    engine.apply(kaputt);
+    EXPECT_EQ(engine.model().rowCount(), 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Tabelle konnte nicht geladen werden."));
+}
+
+TEST_F(TableEngineTest, SaveAndRestoreKeepTheTablePositionAcrossARefresh) {
+    const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1");
+    {
+        DbTransaktion t(dbMain());
+        for (int i = 0; i < 300; ++i)
+            db.addMesspunkt(so, QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), "P", i);
+        ASSERT_TRUE(t.commit());
+    }
+    Akt_SortCrit = 2;
+    engine.apply(testsupport::testviews::messpunkte(so));
+    GridView *g = host.grid();
+    g->setFirstVisibleRow(200);
+    g->setCurrentIndex(engine.model().index(205, 1));
+    ASSERT_EQ(g->firstVisibleRow(), 200);
+    engine.Grid_SavePosition();
+    EXPECT_TRUE(engine.state().GridPosGemerkt);
+    g->setFirstVisibleRow(10);
+    engine.Grid_SavePosition();  // the first position stays remembered
+    ASSERT_TRUE(engine.refresh());
+    EXPECT_EQ(g->firstVisibleRow(), 0);
+    engine.Grid_RestorePosition();
+    EXPECT_EQ(g->firstVisibleRow(), 200);
+    EXPECT_EQ(g->currentIndex().row(), 205);
+    EXPECT_FALSE(engine.state().GridPosGemerkt);
+
+    // Fewer rows after the rebuild: nothing to restore, no message.
+    engine.Grid_SavePosition();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(SqlAusfuehren(q, "DELETE FROM Messpunkte WHERE Nummer >= '010'"));
+    ASSERT_TRUE(engine.refresh());
+    engine.Grid_RestorePosition();
+    EXPECT_FALSE(engine.state().GridPosGemerkt);
+    EXPECT_EQ(engine.model().dataRows(), 10);
+    EXPECT_TRUE(ui.messages().empty());
+
+    // An empty view remembers nothing and restores nothing.
+    ASSERT_TRUE(SqlAusfuehren(q, "DELETE FROM Messpunkte"));
+    ASSERT_TRUE(engine.refresh());
+    engine.Grid_SavePosition();
+    engine.Grid_RestorePosition();
+    EXPECT_EQ(engine.state().GridPosErsteZeile, -1);
+    EXPECT_FALSE(engine.state().GridPosGemerkt);
+}
+
+TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
+    const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1", 0);
+    // The manual order (SortIndex) differs from both sorted orders.
+    db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", "B"}, {"Meter", 300}, {"SortIndex", 1}});
+    db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", "C"}, {"Meter", 100}, {"SortIndex", 2}});
+    db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", "A"}, {"Meter", 200}, {"SortIndex", 3}});
+    Akt_SObjektID = so;
+    Akt_SortCrit = 0;
+    engine.apply(testsupport::testviews::messpunkte(so));
+    const int nummer = engine.state().role(Role::Nummer);
+    const int meter = engine.state().role(Role::Meter);
+    GridModel &m = engine.model();
+    QHeaderView *kopf = host.grid()->horizontalHeader();
+    auto klick = [&](int col) {
+        const int x = kopf->sectionViewportPosition(col) + kopf->sectionSize(col) / 2;
+        QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, QPoint(x, kopf->height() / 2));
+    };
+    struct Schritt {
+        int spalte;
+        int code;
+        HeadingStyle nummer;
+        HeadingStyle meter;
+        QStringList folge;
+    };
+    const std::vector<Schritt> schritte = {
+        {nummer, 2, HeadingStyle::Ascending, HeadingStyle::Heading, {"A", "B", "C"}},
+        {nummer, 3, HeadingStyle::Descending, HeadingStyle::Heading, {"C", "B", "A"}},
+        {nummer, 0, HeadingStyle::Heading, HeadingStyle::Heading, {"B", "C", "A"}},
+        {nummer, 2, HeadingStyle::Ascending, HeadingStyle::Heading, {"A", "B", "C"}},
+        {meter, 4, HeadingStyle::Heading, HeadingStyle::Ascending, {"C", "A", "B"}},
+        {meter, 5, HeadingStyle::Heading, HeadingStyle::Descending, {"B", "A", "C"}},
+    };
+    for (const auto &s : schritte) {
+        klick(s.spalte);
+        SCOPED_TRACE(s.code);
+        EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), s.code);
+        EXPECT_EQ(Akt_SortCrit, s.code);
+        EXPECT_EQ(m.headingStyle(nummer), s.nummer);
+        EXPECT_EQ(m.headingStyle(meter), s.meter);
+        EXPECT_EQ(spalte(nummer), s.folge);
+    }
+    // Other columns do nothing.
+    klick(engine.state().role(Role::Ort));
+    EXPECT_EQ(Akt_SortCrit, 5);
+
+    // An object that is gone keeps the order it had.
+    Akt_SObjektID = so + 1000;
+    klick(meter);
+    EXPECT_EQ(Akt_SortCrit, 5);
+    EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 5);
+    EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
+}
+
+TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {
+    const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1", 0);
+    db.addMesspunkt(so, "A", "P", 1);
+    Akt_SObjektID = so;
+    Akt_SortCrit = 0;
+    engine.apply(testsupport::testviews::messpunkte(so));
+    const int meterVorher = engine.state().role(Role::Meter);
+    // View 6 names its Nummer column but has no Meter column.
+    ViewSpec v6 = testsupport::testviews::messpunkte(so);
+    v6.gridTyp = 6;
+    v6.roles = ViewSpec::emptyRoles();
+    v6.setRole(Role::Nummer, 1);
+    engine.apply(v6);
+    EXPECT_EQ(engine.state().role(Role::Meter), kNoColumn);
+    engine.Grid_HeadClickSort(meterVorher);
+    EXPECT_EQ(Akt_SortCrit, 0);
+    EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 0);
+
+    // A sensor view has neither: an export's sort order styles no heading.
+    engine.apply(testsupport::testviews::sensorMesswerte());
+    Akt_SortCrit = 3;
+    QString sql = "SELECT * FROM Messpunkte order by Nummer";
+    EXPECT_EQ(engine.Grid_SetSortOrder(sql),
+              "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer DESC, Messpunkte.Meter");
+    for (int c = 0; c < engine.model().columns(); ++c)
+        EXPECT_EQ(engine.model().headingStyle(c), HeadingStyle::Heading) << c;
+}
+
+struct SortFall {
+    int typ;
+    qint16 code;
+    QString sql;
+    QString ergebnis;
+    HeadingStyle nummer;
+    HeadingStyle meter;
+};
+
+TEST_F(TableEngineTest, SetSortOrderCutsAnyClauseAndPicturesTheHeadings) {
+    const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1", 0);
+    const std::vector<SortFall> faelle = {
+        {3, 0, "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = ?",
+         "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = ? ORDER BY [AB MP_MW Last].Sortindex, "
+         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer",
+         HeadingStyle::Heading, HeadingStyle::Heading},
+        {3, 2, "SELECT * FROM Messpunkte order by ID",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer ASC, Messpunkte.Meter",
+         HeadingStyle::Ascending, HeadingStyle::Heading},
+        {5, 5, "SELECT * FROM Messpunkte ORDER BY ID",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer",
+         HeadingStyle::Heading, HeadingStyle::Descending},
+        // View 4 leaves the Meter heading as it is.
+        {4, 4, "SELECT * FROM Messpunkte",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer",
+         HeadingStyle::Heading, HeadingStyle::Descending},
+        // A code without an order gives no clause.
+        {3, 7, "SELECT * FROM Messpunkte Order By Meter", "SELECT * FROM Messpunkte ",
+         HeadingStyle::Heading, HeadingStyle::Heading},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.sql.toStdString());
+        ViewSpec v = testsupport::testviews::messpunkte(so);
+        v.gridTyp = f.typ;
+        Akt_SortCrit = 5;
+        engine.apply(v);  // leaves Meter "Descending" where it is styled
+        if (f.typ == 4)
+            engine.model().setHeadingStyle(v.role(Role::Meter), HeadingStyle::Descending);
+        Akt_SortCrit = f.code;
+        QString sql = f.sql;
+        EXPECT_EQ(engine.Grid_SetSortOrder(sql), f.ergebnis);
+        EXPECT_EQ(sql, f.ergebnis);
+        EXPECT_EQ(engine.model().headingStyle(v.role(Role::Nummer)), f.nummer);
+        EXPECT_EQ(engine.model().headingStyle(v.role(Role::Meter)), f.meter);
+    }
+}
+
+TEST_F(TableEngineTest, PictureOfAnAreaViewWithAlternatingRows) {
+    for (const char *n : {"Nord", "Süd", "Ost", "West", "Mitte", "Hafen", "Werk 2", "Leitung A",
+                          "Leitung B", "Äußere Ringleitung", "Zentrale"})
+        db.insert("Eigentuemer", {{"Name", n}, {"Kommentar", QStringLiteral("Kunde %1").arg(n)}});
+    engine.optionen().bOptZeilenfarbe = true;
+    engine.apply(testsupport::testviews::bereiche());
+    ASSERT_EQ(engine.model().dataRows(), 11);
+    EXPECT_EQ(engine.model().data(engine.model().index(0, 1), Qt::BackgroundRole).value<QColor>(),
+              QColor(248, 248, 176));
+    EXPECT_EQ(engine.model().data(engine.model().index(1, 1), Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 255));
+    host.resize(640, 400);
+    QApplication::processEvents();
+    const QString ordner = QCoreApplication::applicationDirPath() + "/../test-artifacts";
+    QDir().mkpath(ordner);
+    const QImage bild = host.grab().toImage();
+    ASSERT_TRUE(bild.save(ordner + "/engine_bereiche.png"));
+    // Even rows are yellowish, odd rows white, as the picture shows.
+    const GridView *g = host.grid();
+    const QPoint ursprung = g->viewport()->mapTo(&host, QPoint(0, 0));
+    const int x = ursprung.x() + g->columnViewportPosition(2) + 3;
+    const QColor gerade = bild.pixelColor(x, ursprung.y() + g->rowViewportPosition(0) + 3);
+    const QColor ungerade = bild.pixelColor(x, ursprung.y() + g->rowViewportPosition(1) + 3);
+    EXPECT_EQ(gerade, QColor(248, 248, 176));
+    EXPECT_EQ(ungerade, QColor(255, 255, 255));
+}
+
+}  // namespace
