@@ -1,6 +1,7 @@
 # corvane_library(<name> [QT <Qt components>] [DEPS <libraries>] [TEST_DEPS <libraries>])
 #
-# Builds one static library from every .cpp/.h in the calling folder and, when
+# Builds one static library from every .cpp/.h in the calling folder (a
+# main.cpp there is a program's entry and stays out of the library) and, when
 # the folder has a tests/ subfolder, one test program <name>_tests from every
 # .cpp in it (GoogleTest, registered with ctest test by test). A library that
 # uses neither Qt Sql nor Qt Widgets gets tests linked only with
@@ -10,6 +11,7 @@ function(corvane_library name)
   cmake_parse_arguments(ARG "" "" "QT;DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
   set(_qt)
   foreach(c ${ARG_QT})
     list(APPEND _qt Qt6::${c})

@@ -1,52 +1,47 @@
-// Entry of the main program. The main window is not built yet: the program
-// sets up its folders and settings, opens the site database (upgrading it
-// where needed), reports the schema version and ends.
+// Entry of the Corvane program: the application, the program-wide dialogs,
+// progress display and error boxes, then the main window, whose loading is
+// the program's start.
 #include <QApplication>
-#include <QDir>
 #include <QTextStream>
 #include <QtDebug>
 
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ProgramSetup.h"
+#include "mainwindow/StandIns.h"
 #include "platform/ProgramLock.h"
 #include "platform/ui/LogFailureMessage.h"
+#include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
-#include "sitedb/Datenbank.h"
 #include "sitedb/DlgWait.h"
-#include "sitedb/Globals.h"
-#include "sitedb/Kundenprofil.h"
 
 int main(int argc, char **argv) {
+    if (!mainwindow::displayAvailable()) {
+        QTextStream(stderr) << mainwindow::noDisplayLine() << '\n';
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     platform::QtUi qtUi;
     platform::setUi(&qtUi);
+    platform::installScreenMetrics();
     installDlgWaitProgress();
     platform::installLogFailureMessages();
+    mainwindow::installCalibrationErrorBox();
+    mainwindow::StandIns standIns;
 
-    sAppPath = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     // Held while the program runs, so the updater leaves its files alone.
-    platform::ProgramLock running(sAppPath, QStringLiteral("corvane"));
+    platform::ProgramLock running(mainwindow::programFolder(QCoreApplication::applicationDirPath()),
+                                  QStringLiteral("corvane"));
     if (!running.tryLock())
         qWarning() << "program lock not taken:" << running.fileName() << running.error();
-    sDBPath = sAppPath + QStringLiteral("Datenbank/corvane.mdb");
-    const QStringList args = app.arguments();
-    for (const QString &a : args) {
-        if (a.startsWith(QLatin1String("/DB="), Qt::CaseInsensitive)) {
-            QString p = a.mid(4);
-            if (p.size() >= 2 && p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')))
-                p = p.mid(1, p.size() - 2);
-            sDBPath = p;
-        }
-    }
-    Lade_KundenProfil();
 
-    QTextStream out(stdout);
-    if (!Oeffne_Datenbank()) {
-        out << "Corvane: die Datenbank " << sDBPath << " konnte nicht geöffnet werden.\n";
+    mainwindow::MainWindow w;
+    qtUi.setOwner(&w);
+    mainwindow::StartOptions options;
+    options.arguments = app.arguments().mid(1);
+    if (!w.Form_Load(options))
         return 1;
-    }
-    out << "Corvane: Datenbank " << sDBPath << " geöffnet, Version " << Get_DBVersion() << ".\n";
-    out << "Corvane: das Hauptfenster ist noch nicht enthalten.\n";
-    DB_Schliessen();
-    return 0;
+    w.show();
+    return app.exec();
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Corvane on the starting site
-# database of the build's output folder. Extra arguments go to the program.
+# Installs what is missing, builds the program folder build/bin/ (the
+# program, the starting site database, the working folders) and starts
+# Corvane there. Extra arguments go to the program. Without a display the
+# program says how to start it instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh

@@ -1,0 +1,51 @@
+#pragma once
+// What the main window needs of the data exchange files: the handheld file
+// import and export of the selected object, the area exchange files and the
+// import of a customer's own measurement database. Until exchange is built,
+// the program installs a stand-in that says so; tests install the recording
+// fake of testsupport/.
+#include <QDate>
+#include <QString>
+
+// Defaults of the area export and of the import dialogs, program-wide.
+struct ExchangeState {
+    QString sExportPath;
+    QString sImportPath;
+    QDate dExportStart;  // first day of the current month
+    QDate dExportEnd;    // today
+    bool bExportOnlyNewValues = false;
+    bool bExportMeasurements = false;
+    bool bExportVLValues = true;
+
+    // Everything to its start value, the dates counted from `today`.
+    void reset(const QDate &today);
+};
+ExchangeState &exchangeState();
+
+extern QString &sExportPath;
+extern QString &sImportPath;
+extern QDate &dExportStart;
+extern QDate &dExportEnd;
+extern bool &bExportOnlyNewValues;
+extern bool &bExportMeasurements;
+extern bool &bExportVLValues;
+
+class ExchangeServices {
+public:
+    virtual ~ExchangeServices() = default;
+
+    // Handheld file import / export for the selected protected object.
+    virtual void Import_KartexDatei() = 0;
+    virtual void Export_KartexDatei() = 0;
+    // Area exchange file import into the database / export of the selected area.
+    virtual void Import_Bereich() = 0;
+    virtual void Export_Bereich() = 0;
+    // Import of a customer's own measurement database into the selected area.
+    virtual void Import_FremdDatenbank() = 0;
+};
+
+// The program-wide instance; a silent one (does nothing) until a program or a
+// test installs its own.
+ExchangeServices &exchange();
+// Installs `e` (not owned; null restores the silent one).
+void setExchange(ExchangeServices *e);

@@ -1,0 +1,406 @@
+#include "mainwindow/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include "chart/ChartServices.h"
+#include "exchange/ExchangeServices.h"
+#include "gsm/RS232.h"
+#include "handheld/HandheldServices.h"
+#include "mainwindow/Log.h"
+#include "mainwindow/MenuRefresh.h"
+#include "mainwindow/Splash.h"
+#include "mainwindow/ToolRegistry.h"
+#include "mainwindow/ViewFlags.h"
+#include "platform/Clock.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/UserSettings.h"
+#include "platform/Waiter.h"
+#include "platform/ui/Ui.h"
+#include "printing/PrintServices.h"
+#include "programming/ProgrammingServices.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Kundenprofil.h"
+#include "sitedb/Loeschen.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/Utils.h"
+
+Q_LOGGING_CATEGORY(lcMainWindow, "corvane.mainwindow")
+
+namespace mainwindow {
+
+QString sVersion;
+QString sBuild;
+
+namespace {
+
+constexpr int kTimerInterval = 1100;
+constexpr int kSplashWaits = 2;
+constexpr int kSplashWaitMs = 1000;
+constexpr int kShutdownWaitMs = 300;
+
+void pumpAndSleep(int ms) {
+    platform::pumpEvents();
+    platform::sleepMs(ms);
+    platform::pumpEvents();
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MainWindow"));
+    m_tools = new ToolRegistry(this);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("picSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_tree = new QTreeWidget(m_splitter);
+    m_tree->setObjectName(QStringLiteral("TreeView1"));
+    m_tree->setHeaderHidden(true);
+    m_grid = new QTableView(m_splitter);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_splitter->setStretchFactor(1, 1);
+    setCentralWidget(m_splitter);
+    connect(m_splitter, &QSplitter::splitterMoved, this,
+            [this](int pos, int) { m_lSplitterPos = platform::pixelsToTwips(pos); });
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    m_timer.setObjectName(QStringLiteral("Timer1"));
+    connect(&m_timer, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
+
+    m_splash = new Splash();
+    setMainServices(this);
+}
+
+MainWindow::~MainWindow() {
+    m_timer.stop();
+    if (mainServices() == this)
+        setMainServices(nullptr);
+    delete m_splash;
+}
+
+ScreenInfo MainWindow::screenInfo() const {
+    if (m_hasScreenOverride)
+        return m_screenOverride;
+    ScreenInfo s;
+    if (const QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        s.sizePx = scr->size();
+        s.depth = scr->depth();
+    }
+    return s;
+}
+
+bool MainWindow::Form_Load(const StartOptions &options) {
+    // 1-2
+    iTimerCounter = 0;
+    m_tools->setToolTip(QStringLiteral("tlModem"), QStringLiteral("Modem aktivieren"));
+
+    // 3: program folder and default database
+    const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                           : options.programFolder;
+    sAppPath = programFolder(folder);
+    sDBPath = sAppPath + QStringLiteral("Datenbank/corvane.mdb");
+
+    // 4-5
+    Lade_KundenProfil();
+    exchangeState().reset(platform::today());
+    Init_DelDatum();
+
+    // 6: settings file and /DB=
+    m_commandLine = parseCommandLine(options.arguments);
+    const QString exeName =
+        options.exeName.isEmpty()
+            ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+            : options.exeName;
+    ReadIniSettings(exeName);
+
+    // 7: working folders (an existing folder is no error)
+    for (const char *sub : {"Upload", "Kartex", "Backup"})
+        Util_MakeDir(sAppPath + QString::fromLatin1(sub));
+
+    // 8-9: SMS logs into Backup/
+    if (rotateSmsLogs(sAppPath))
+        platform::ui().msgBox(accessMessageText(sAppPath), platform::MB_OK | platform::MB_ICONSTOP,
+                              kAccessMessageTitle);
+
+    // 10: version
+    const VersionTexts v =
+        versionTexts(programMajor(), programMinor(), mainwindow::programRevision());
+    sVersion = v.sVersion;
+    sBuild = v.sBuild;
+    m_splash->Label3->setText(sBuild);
+    m_splash->Label3->adjustSize();
+    setCaption(v.caption);
+
+    // 11: start-up window, about two seconds
+    m_splash->show();
+    for (int i = 0; i < kSplashWaits; ++i) {
+        platform::pumpEvents();
+        platform::sleepMs(kSplashWaitMs);
+    }
+
+    // 12: flags, print options, chart defaults
+    viewFlags().reset();
+    bIsPgmDlg = false;
+    printState().reset();
+    chartState().lGrafikYMin = -5000000;
+    chartState().lGrafikYMax = 5000000;
+
+    // 13-14
+    ReadRegistrySettings();
+    m_splash->hide();
+
+    // 15: the file must exist before it is opened (opening never creates it)
+    {
+        QFile f(sDBPath);
+        if (!QFileInfo(sDBPath).isFile() || !f.open(QIODevice::ReadOnly)) {
+            qCInfo(lcMainWindow) << "no database at" << sDBPath;
+            Zeige_Meldung(9, sDBPath);
+            Form_Unload();
+            return false;
+        }
+    }
+
+    // 16
+    if (!Oeffne_Datenbank()) {
+        Form_Unload();
+        return false;
+    }
+
+    // 17
+    iExplorerViewType = 2;
+    m_tools->setEnabled(QStringLiteral("miSensor"), false);
+    bGrafikInit = false;
+    bIsKartexDlg = false;
+
+    // 18-21
+    TreeView1_Build();
+    m_timer.setInterval(kTimerInterval);
+    m_timer.start();
+    bFirstTick = true;
+    bNeueDaten = false;
+    Grid_Init();
+    return true;
+}
+
+void MainWindow::ReadIniSettings(const QString &exeName) {
+    const IniReadResult r =
+        readIniSettings(sAppPath, exeName, KundenProfil, m_commandLine, sDBPath);
+    iniSettings() = r.settings;
+    sDBPath = r.settings.sDBPath;
+    iComPort = r.settings.iComPort;
+    iModemTyp = r.settings.iModemTyp;
+    if (!r.missingDbPath.isEmpty())
+        Zeige_Meldung(24, r.missingDbPath);
+}
+
+void MainWindow::ReadRegistrySettings() {
+    const QString folders = QStringLiteral("Folders");
+    sKonsfakPfad = platform::GetSetting(kStoreApp, folders, QStringLiteral("Konsfak"),
+                                        sAppPath + QStringLiteral("Konsfak"));
+    QString programDir = sAppPath;
+    if (programDir.size() > 1)
+        programDir.chop(1);
+    platform::SaveSetting(kStoreApp, folders, QStringLiteral("Corvane"), programDir);
+    platform::SaveSetting(kStoreApp, folders, QStringLiteral("Konsfak"), sKonsfakPfad);
+
+    const DateFormats df = dateFormats(QLocale().toString(platform::today(), QLocale::ShortFormat));
+    sDateFormat = df.date;
+    sDateTimeFormat = df.dateTime;
+
+    const Placement p = computePlacement(readStoredPlacement(), screenInfo().sizePx,
+                                         platform::twipsPerPixel(), m_lSplitterPos);
+    m_lSplitterPos = p.splitterTwips;
+    setWindowState(Qt::WindowNoState);
+    setGeometry(p.normalPx);
+    if (p.state == 2)
+        setWindowState(Qt::WindowMaximized);
+    else if (p.state == 1)
+        setWindowState(Qt::WindowMinimized);
+    if (m_lSplitterPos > 0) {
+        const int left = platform::twipsToPixels(m_lSplitterPos);
+        m_splitter->setSizes({left, qMax(1, p.normalPx.width() - left)});
+    }
+
+    AddCustomerTools();
+}
+
+void MainWindow::AddCustomerTools() {
+    m_tools->addTool(QStringLiteral("mnuKartex"), kToolIdKartexInstall,
+                     QStringLiteral("miKartexInstall"),
+                     QStringLiteral("Programm von Disk [A:] installieren..."));
+    if (KundenProfil == QLatin1String("TIRV") || KundenProfil == QLatin1String("BRAMMEL"))
+        m_tools->addTool(QStringLiteral("mnuDatabase"), kToolIdTIRVImport,
+                         QStringLiteral("miTIRVImport"), QStringLiteral("TIRV Import..."));
+    if (KundenProfil == QLatin1String("ZEB"))
+        m_tools->addTool(QStringLiteral("mnuEdit"), kToolIdEditLKSWatch,
+                         QStringLiteral("miEditLKSWatch"),
+                         QStringLiteral("Watchdog hinzufügen ..."), false);
+}
+
+void MainWindow::TreeView1_Build() {}
+
+void MainWindow::Grid_Init() {}
+
+void MainWindow::Timer1_Timer() {}
+
+void MainWindow::Form_Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+
+    m_timer.stop();
+    if (bModemAktiv)
+        RS232_Close();
+    pumpAndSleep(kShutdownWaitMs);
+
+    const QString sec = QStringLiteral("Settings");
+    const Qt::WindowStates st = windowState();
+    const int state = st.testFlag(Qt::WindowMinimized)   ? 1
+                      : st.testFlag(Qt::WindowMaximized) ? 2
+                                                         : 0;
+    if (state == 0) {
+        const QRect g = geometry();
+        platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainLeft"),
+                              QString::number(platform::pixelsToTwips(g.x())));
+        platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainTop"),
+                              QString::number(platform::pixelsToTwips(g.y())));
+        platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainWidth"),
+                              QString::number(platform::pixelsToTwips(g.width())));
+        platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainHeight"),
+                              QString::number(qMin(32767, platform::pixelsToTwips(g.height()))));
+    }
+    platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainSplitter"),
+                          QString::number(m_lSplitterPos));
+    platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainState"), QString::number(state));
+    pumpAndSleep(kShutdownWaitMs);
+
+    // Every other window of the program, the last opened first.
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        QWidget *w = *it;
+        if (w != this && w->isVisible())
+            w->close();
+    }
+    m_splash->hide();
+}
+
+void MainWindow::closeEvent(QCloseEvent *e) {
+    if (printWindow().isPreviewVisible()) {
+        printWindow().closePreview();
+        e->ignore();
+        raise();
+        activateWindow();
+        return;
+    }
+    Form_Unload();
+    e->accept();
+}
+
+int MainWindow::Get_MaxColors(QWidget *frm) const {
+    if (!m_hasScreenOverride && frm && frm->screen())
+        return maxColorsForDepth(frm->screen()->depth());
+    return maxColorsForDepth(screenInfo().depth);
+}
+
+void MainWindow::Menu_Refresh() {
+    MenuInputs in;
+    in.flags = viewFlags();
+    in.kundenProfil = KundenProfil;
+    in.gridVisible = m_grid->isVisible();
+    applyMenuChanges(*m_tools, menuRefresh(in));
+}
+
+void MainWindow::Sensor_programmieren() {
+    QDialog *dlg = programming().Dlg_Pgmieren(this);
+    if (!dlg)
+        return;
+    dlg->hide();
+    const QRect mainRect = frameGeometry();
+    const QSize size = dlg->frameGeometry().size();
+    dlg->move(mainRect.x() + (mainRect.width() - size.width()) / 2,
+              mainRect.y() + (mainRect.height() - size.height()) / 2);
+    dlg->exec();
+}
+
+// --- MainServices --------------------------------------------------------------
+
+QWidget *MainWindow::window() const {
+    return const_cast<MainWindow *>(this);
+}
+
+bool MainWindow::isActiveWindow() const {
+    return QWidget::isActiveWindow();
+}
+
+void MainWindow::setCaption(const QString &caption) {
+    setWindowTitle(caption);
+}
+
+void MainWindow::setBusyCursor(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_busyDepth;
+    } else if (m_busyDepth > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_busyDepth;
+    }
+}
+
+bool MainWindow::isOptionsDialogVisible() const {
+    return false;
+}
+
+bool MainWindow::isForwardingDialogVisible() const {
+    return false;
+}
+
+void MainWindow::setDataSourceDatabase(const QString &path) {
+    m_dataSourcePath = path;
+}
+
+void MainWindow::refreshData() {}
+
+bool MainWindow::isGridEditActive() const {
+    return false;
+}
+
+void MainWindow::fillSensorTree() {}
+void MainWindow::fillObjects(int, bool) {}
+void MainWindow::fillPoints(int, bool) {}
+void MainWindow::removeTreeNode(const QString &) {}
+
+void MainWindow::setTimerInterval(int ms) {
+    m_timer.setInterval(ms);
+}
+
+void MainWindow::setTimerEnabled(bool on) {
+    if (on)
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+int MainWindow::programRevision() const {
+    return mainwindow::programRevision();
+}
+
+QComboBox *MainWindow::cboGrid() const {
+    return nullptr;
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,105 @@
+#include "mainwindow/StandIns.h"
+
+#include "chart/ChartServices.h"
+#include "exchange/ExchangeServices.h"
+#include "handheld/HandheldServices.h"
+#include "platform/ui/Ui.h"
+#include "printing/PrintServices.h"
+#include "programming/ProgrammingServices.h"
+
+namespace mainwindow {
+
+namespace {
+
+void tell(const char *what) {
+    platform::ui().msgBox(notYetContainedText(QString::fromUtf8(what)),
+                          platform::MB_OK | platform::MB_ICONINFORMATION,
+                          QStringLiteral("Corvane"));
+}
+
+class ChartStandIn : public ChartServices {
+public:
+    void Graphic_Init() override { tell("Die Messgrafik"); }
+    void Graphic_Draw() override {}
+    void Graphic_HScroll() override {}
+    void Graphic_VScroll() override {}
+    void Graphic_LoadMP_MW() override {}
+    void Graphic_LoadSensorMW() override {}
+    void Graphic_SizeControls() override {}
+    void Graphic_ZoomXIn() override {}
+    void Graphic_ZoomXOut() override {}
+    void Graphic_ZoomYIn() override {}
+    void Graphic_ZoomYOut() override {}
+    void Chart_Hide() override {}
+};
+
+class PrintStandIn : public PrintServices {
+public:
+    bool isPreviewVisible() const override { return false; }
+    void closePreview() override {}
+    void showPreview(QWidget *, const QRect &) override { tell("Die Druckvorschau"); }
+    void Init() override {}
+    void btnPrint_Click(int) override {}
+};
+
+class ProgrammingStandIn : public ProgrammingServices {
+public:
+    QDialog *Dlg_Pgmieren(MainServices *) override {
+        tell("Die Sensorprogrammierung");
+        return nullptr;
+    }
+};
+
+class ExchangeStandIn : public ExchangeServices {
+public:
+    void Import_KartexDatei() override { tell("Der Import von Kartex-Dateien"); }
+    void Export_KartexDatei() override { tell("Der Export von Kartex-Dateien"); }
+    void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
+    void Export_Bereich() override { tell("Der Export von Bereichsdateien"); }
+    void Import_FremdDatenbank() override { tell("Der Import fremder Datenbanken"); }
+};
+
+class HandheldStandIn : public HandheldServices {
+public:
+    void showTransferDialog(bool) override {
+        bIsKartexDlg = false;
+        tell("Die Übertragung zur Kartex");
+    }
+    void Kartex_DiskInstall() override {
+        bIsKartexDlg = false;
+        tell("Die Installation von Diskette");
+    }
+    void setDialogVisible(bool) override {}
+};
+
+}  // namespace
+
+QString notYetContainedText(const QString &what) {
+    return what + QStringLiteral(" ist in dieser Fassung von Corvane noch nicht enthalten.");
+}
+
+struct StandIns::Impl {
+    ChartStandIn chart;
+    PrintStandIn print;
+    ProgrammingStandIn programming;
+    ExchangeStandIn exchange;
+    HandheldStandIn handheld;
+};
+
+StandIns::StandIns() : d(std::make_unique<Impl>()) {
+    setChart(&d->chart);
+    setPrintWindow(&d->print);
+    setProgramming(&d->programming);
+    setExchange(&d->exchange);
+    setHandheld(&d->handheld);
+}
+
+StandIns::~StandIns() {
+    setChart(nullptr);
+    setPrintWindow(nullptr);
+    setProgramming(nullptr);
+    setExchange(nullptr);
+    setHandheld(nullptr);
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+
+#include "WindowFixture.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Splash.h"
+#include "mainwindow/ToolRegistry.h"
+#include "mainwindow/ViewFlags.h"
+#include "sitedb/Meldungen.h"
+#include "testsupport/Artifacts.h"
+
+using namespace mainwindow;
+
+namespace {
+
+StartOptions in(const WindowFixture &f, const QStringList &args = {}) {
+    StartOptions o;
+    o.programFolder = f.folder();
+    o.exeName = QStringLiteral("corvane");
+    o.arguments = args;
+    return o;
+}
+
+}  // namespace
+
+TEST(MainWindowStart, OpensOnTheProgramFoldersDatabase) {
+    WindowFixture f;
+    MainWindow w;
+    w.setScreenInfo({QSize(1024, 768), 24});
+    ASSERT_TRUE(w.Form_Load(in(f)));
+
+    EXPECT_EQ(sAppPath, f.folder() + "/");
+    EXPECT_EQ(sDBPath, f.folder() + "/Datenbank/corvane.mdb");
+    EXPECT_EQ(w.windowTitle(), "Corvane 1.0000");
+    EXPECT_EQ(sBuild, "Build 000");
+    EXPECT_EQ(sVersion, "1.0");
+    EXPECT_EQ(w.splash()->Label3->text(), "Build 000");
+    EXPECT_FALSE(w.splash()->isVisible());
+    for (const char *sub : {"Upload", "Kartex", "Backup"})
+        EXPECT_TRUE(QFileInfo(f.app.filePath(sub)).isDir()) << sub;
+    EXPECT_TRUE(w.Timer1().isActive());
+    EXPECT_EQ(w.Timer1().interval(), 1100);
+    EXPECT_TRUE(bFirstTick);
+    EXPECT_FALSE(bNeueDaten);
+    EXPECT_EQ(w.iExplorerViewType, 2);
+    EXPECT_TRUE(f.ui.calls.empty()) << f.ui.messageTexts().join("\n").toStdString();
+    EXPECT_EQ(mainServices(), &w);
+    EXPECT_EQ(platform::GetSetting("Corvane", "Folders", "Corvane"), f.folder());
+    EXPECT_EQ(platform::GetSetting("Corvane", "Folders", "Konsfak"), f.folder() + "/Konsfak");
+
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_FALSE(testsupport::saveWidgetPng(&w, "mainwindow-start").isEmpty());
+    EXPECT_FALSE(testsupport::saveWidgetPng(w.splash(), "mainwindow-splash").isEmpty());
+    w.close();
+}
+
+TEST(MainWindowStart, DateFormatsFollowTheDefaultLocale) {
+    const struct {
+        QLocale locale;
+        const char *date, *dateTime;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "dd/MM/yy", "dd/MM/yy HH:mm"},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yy", "dd.MM.yy HH:mm"},
+    };
+    const QLocale before;
+    for (const auto &c : cases) {
+        QLocale::setDefault(c.locale);
+        WindowFixture f;
+        MainWindow w;
+        ASSERT_TRUE(w.Form_Load(in(f)));
+        EXPECT_EQ(sDateFormat, c.date);
+        EXPECT_EQ(sDateTimeFormat, c.dateTime);
+    }
+    QLocale::setDefault(before);
+}
+
+TEST(MainWindowStart, SplashIsTheStartUpWindow) {
+    Splash s;
+    EXPECT_EQ(s.size(), QSize(520, 317));
+    EXPECT_EQ(s.Label3->pos(), QPoint(330, 212));
+    EXPECT_EQ(s.Picture1->geometry(), QRect(0, 0, 520, 317));
+    EXPECT_TRUE(s.windowFlags().testFlag(Qt::FramelessWindowHint));
+    s.centreOn(QRect(0, 0, 1040, 717));
+    EXPECT_EQ(s.pos(), QPoint(260, 200));
+}
+
+TEST(MainWindowStart, MissingDatabaseEndsTheProgramWithMessage9) {
+    WindowFixture f(false);
+    MainWindow w;
+    EXPECT_FALSE(w.Form_Load(in(f)));
+
+    const QString path = f.folder() + "/Datenbank/corvane.mdb";
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_EQ(f.ui.messages()[0].text, Meldung_Bauen(9, path).text);
+    EXPECT_TRUE(f.ui.messages()[0].text.contains(path));
+    EXPECT_FALSE(w.Timer1().isActive());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // The shutdown ran: the placement was saved.
+    EXPECT_EQ(f.setting("MainState"), "0");
+}
+
+TEST(MainWindowStart, DbOptionNamingNoFileShowsMessage24AndKeepsTheFilesDatabase) {
+    WindowFixture f;
+    f.app.writeFile(
+        "Corvane.ini",
+        ("[Verzeichnisse]\r\nDatenbank=" + f.folder() + "/Datenbank/corvane.mdb\r\n").toUtf8());
+    MainWindow w;
+    ASSERT_TRUE(w.Form_Load(in(f, {"/DB=\"/nowhere/site.mdb\""})));
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_EQ(f.ui.messages()[0].text, Meldung_Bauen(24, "/nowhere/site.mdb").text);
+    EXPECT_EQ(sDBPath, f.folder() + "/Datenbank/corvane.mdb");
+    EXPECT_EQ(w.commandLine().db, "/nowhere/site.mdb");
+}
+
+TEST(MainWindowStart, UnwritableBackupShowsTheAccessMessageOnce) {
+    WindowFixture f;
+    f.app.writeFile("Backup", "a file where the folder belongs");
+    const QByteArray log(50001, 'r');
+    f.app.writeFile("SMS Receive.txt", log);
+    f.app.writeFile("SMS Send.txt", log);
+    MainWindow w;
+    ASSERT_TRUE(w.Form_Load(in(f)));
+    ASSERT_EQ(f.ui.messages().size(), 1u);
+    EXPECT_EQ(f.ui.messages()[0].title, "Corvane Zugriffsfehler");
+    EXPECT_EQ(f.ui.messages()[0].style, 16);
+    EXPECT_TRUE(f.ui.messages()[0].text.contains(f.folder() + "/Backup"));
+    EXPECT_EQ(f.app.readFile("SMS Receive.txt"), log);
+    EXPECT_EQ(f.app.readFile("SMS Send.txt"), log);
+}
+
+TEST(MainWindowStart, SettingsReachTheWindowsVariables) {
+    WindowFixture f;
+    f.app.writeFile("Corvane.ini", "[Schnittstelle]\r\nModemtyp= 2\r\nCom= 3\r\n"
+                                   "[Tabellenoptionen]\r\nRundung=1\r\n");
+    MainWindow w;
+    ASSERT_TRUE(w.Form_Load(in(f, {"/MODEM=1", "/OBJECT=\"Nord\""})));
+    EXPECT_EQ(w.iModemTyp, 2);
+    EXPECT_EQ(w.iComPort, 3);
+    EXPECT_TRUE(bOptRunden);
+    EXPECT_TRUE(bStartClrDuplicate);
+    EXPECT_TRUE(w.commandLine().modem1);
+    EXPECT_EQ(w.commandLine().object, "Nord");
+}
+
+// Placement on an injected screen, and what the shutdown stores.
+TEST(MainWindowPlacement, FirstStartUsesTheDefaultSize) {
+    const struct {
+        QSize screen;
+        QRect rect;
+    } cases[] = {{QSize(1024, 768), QRect(0, 0, 795, 550)},
+                 {QSize(640, 480), QRect(0, 0, 640, 480)}};
+    for (const auto &c : cases) {
+        WindowFixture f;
+        MainWindow w;
+        w.setScreenInfo({c.screen, 24});
+        ASSERT_TRUE(w.Form_Load(in(f)));
+        EXPECT_EQ(w.normalGeometry(), c.rect);
+        EXPECT_FALSE(w.isMaximized());
+    }
+}
+
+TEST(MainWindowPlacement, NormalCloseStoresAndTheNextStartRestores) {
+    WindowFixture f;
+    {
+        MainWindow w;
+        w.setScreenInfo({QSize(1024, 768), 24});
+        ASSERT_TRUE(w.Form_Load(in(f)));
+        w.setGeometry(20, 30, 700, 500);
+        w.close();
+    }
+    EXPECT_EQ(f.setting("MainLeft"), "300");
+    EXPECT_EQ(f.setting("MainTop"), "450");
+    EXPECT_EQ(f.setting("MainWidth"), "10500");
+    EXPECT_EQ(f.setting("MainHeight"), "7500");
+    EXPECT_EQ(f.setting("MainState"), "0");
+    DB_Schliessen();
+
+    MainWindow again;
+    again.setScreenInfo({QSize(1024, 768), 24});
+    ASSERT_TRUE(again.Form_Load(in(f)));
+    EXPECT_EQ(again.normalGeometry(), QRect(20, 30, 700, 500));
+}
+
+TEST(MainWindowPlacement, MaximisedCloseKeepsThePlacementAndTheSplitterComesBack) {
+    WindowFixture f;
+    platform::SaveSetting("Corvane", "Settings", "MainLeft", "300");
+    platform::SaveSetting("Corvane", "Settings", "MainTop", "450");
+    platform::SaveSetting("Corvane", "Settings", "MainWidth", "10500");
+    platform::SaveSetting("Corvane", "Settings", "MainHeight", "7500");
+    platform::SaveSetting("Corvane", "Settings", "MainState", "2");
+    platform::SaveSetting("Corvane", "Settings", "MainSplitter", "3600");
+    {
+        MainWindow w;
+        w.setScreenInfo({QSize(1024, 768), 24});
+        ASSERT_TRUE(w.Form_Load(in(f)));
+        EXPECT_TRUE(w.windowState().testFlag(Qt::WindowMaximized));
+        EXPECT_EQ(w.normalGeometry(), QRect(0, 0, 795, 550));
+        EXPECT_EQ(w.lSplitterPos(), 3600) << "read in the maximised state as well";
+        w.close();
+    }
+    EXPECT_EQ(f.setting("MainLeft"), "300");
+    EXPECT_EQ(f.setting("MainHeight"), "7500");
+    EXPECT_EQ(f.setting("MainState"), "2");
+    EXPECT_EQ(f.setting("MainSplitter"), "3600");
+}
+
+TEST(MainWindowClose, OpenPreviewClosesFirst) {
+    WindowFixture f;
+    MainWindow w;
+    ASSERT_TRUE(w.Form_Load(in(f)));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    f.print.previewVisible = true;
+
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(f.print.called("closePreview()"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Timer1().isActive());
+    EXPECT_TRUE(f.setting("MainState").isEmpty()) << "no shutdown yet";
+
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.Timer1().isActive());
+    EXPECT_EQ(f.setting("MainState"), "0");
+}
+
+TEST(MainWindowServices, ColoursFollowTheScreenDepth) {
+    MainWindow w;
+    const struct {
+        int depth;
+        int colours;
+    } cases[] = {{32, 9999}, {24, 9999}, {16, 9999}, {9, 9999}, {8, 0}, {4, 0}};
+    for (const auto &c : cases) {
+        w.setScreenInfo({QSize(1024, 768), c.depth});
+        EXPECT_EQ(w.Get_MaxColors(&w), c.colours) << c.depth;
+    }
+}
+
+TEST(MainWindowServices, TimerAndCaptionThroughTheServices) {
+    MainWindow w;
+    MainServices &s = w;
+    s.setTimerInterval(280);
+    s.setTimerEnabled(true);
+    EXPECT_EQ(w.Timer1().interval(), 280);
+    EXPECT_TRUE(w.Timer1().isActive());
+    s.setTimerEnabled(false);
+    EXPECT_FALSE(w.Timer1().isActive());
+    s.setCaption("Corvane 1.0000 - Nord");
+    EXPECT_EQ(w.windowTitle(), "Corvane 1.0000 - Nord");
+    EXPECT_EQ(s.window(), &w);
+    EXPECT_EQ(s.programRevision(), 0);
+}
+
+TEST(MainWindowServices, ProgrammingDialogIsCentredOverTheWindow) {
+    WindowFixture f;
+    MainWindow w;
+    w.setGeometry(100, 80, 800, 600);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QDialog dlg;
+    dlg.setFixedSize(300, 200);
+    f.programming.dialog = &dlg;
+    QPoint seen;
+    QTimer::singleShot(0, &dlg, [&] {
+        seen = dlg.pos();
+        dlg.reject();
+    });
+    w.Sensor_programmieren();
+    EXPECT_EQ(f.programming.mainform, &w);
+    const QRect m = w.frameGeometry();
+    EXPECT_EQ(seen, QPoint(m.x() + (m.width() - 300) / 2, m.y() + (m.height() - 200) / 2));
+    w.close();
+}

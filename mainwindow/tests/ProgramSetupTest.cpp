@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "exchange/ExchangeServices.h"
+#include "mainwindow/ProgramSetup.h"
+#include "mainwindow/StandIns.h"
+#include "platform/TextLog.h"
+#include "programming/ProgrammingServices.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/TempAppDir.h"
+
+using namespace mainwindow;
+
+TEST(ProgramSetup, AnUnwritableLogIsShownOnce) {
+    testsupport::ScopedFakeUi ui;
+    testsupport::TempAppDir app;
+    installLogFailureBox();
+    app.writeFile("Logs", "a file, not a folder");
+    const QString path = app.filePath("Logs/SMS Receive.txt");
+
+    EXPECT_FALSE(platform::appendLogLine(path, "one"));
+    EXPECT_FALSE(platform::appendLogLine(path, "two"));
+    platform::setLogFailureHandler({});
+
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].title, "Corvane Protokollfehler");
+    EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Protokolldatei\r\n" + path + "\r\n"));
+}
+
+TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
+    testsupport::ScopedFakeUi ui;
+    {
+        StandIns standIns;
+        EXPECT_EQ(programming().Dlg_Pgmieren(nullptr), nullptr);
+        exchange().Export_Bereich();
+    }
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[0].text,
+              "Die Sensorprogrammierung ist in dieser Fassung von Corvane noch nicht enthalten.");
+    EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
+    // Afterwards the silent defaults answer again.
+    exchange().Export_Bereich();
+    EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+TEST(ProgramSetup, DisplayCheck) {
+    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(displayAvailable());
+    qputenv("DISPLAY", ":99");
+    EXPECT_TRUE(displayAvailable());
+    qunsetenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    EXPECT_TRUE(displayAvailable());
+    EXPECT_TRUE(noDisplayLine().contains("xvfb-run"));
+    EXPECT_FALSE(noDisplayLine().contains('\n'));
+    qputenv("QT_QPA_PLATFORM", qpa);
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+    if (!wayland.isEmpty())
+        qputenv("WAYLAND_DISPLAY", wayland);
+}

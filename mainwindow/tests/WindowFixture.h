@@ -1,0 +1,44 @@
+#pragma once
+// A program folder with a starting site database and everything the main
+// window's start touches kept apart: per-user store, dialogs, neighbours.
+#include <QDir>
+
+#include "platform/ScreenMetrics.h"
+#include "platform/UserSettings.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Schema.h"
+#include "testsupport/FakeNeighbours.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/ScopedUserSettings.h"
+#include "testsupport/TempAppDir.h"
+
+struct WindowFixture {
+    testsupport::ScopedUserSettings store;
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakePrintWindow print;
+    testsupport::ScopedFakeProgramming programming;
+    testsupport::TempAppDir app;
+    QString oldDb = sDBPath;
+    QString oldProfil = KundenProfil;
+
+    explicit WindowFixture(bool withDatabase = true, const QString &profil = QString()) {
+        platform::setTwipsPerPixelOverride(15);
+        if (withDatabase) {
+            QDir().mkpath(app.filePath("Datenbank"));
+            schema::createStartDatabase(app.filePath("Datenbank/corvane.mdb"));
+        }
+        if (!profil.isEmpty())
+            platform::SaveSetting("Corvane", "Settings", "KundenProfil", profil);
+    }
+    ~WindowFixture() {
+        DB_Schliessen();
+        sDBPath = oldDb;
+        KundenProfil = oldProfil;
+        platform::setTwipsPerPixelOverride(0);
+    }
+    QString folder() const { return app.path(); }
+    QString setting(const char *key) const {
+        return platform::GetSetting("Corvane", "Settings", QString::fromLatin1(key));
+    }
+};

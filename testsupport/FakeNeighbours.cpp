@@ -1,0 +1,68 @@
+#include "testsupport/FakeNeighbours.h"
+
+#include <QRect>
+
+namespace testsupport {
+
+bool CallLog::called(const QString &call) const {
+    for (const QString &c : calls)
+        if (c == call)
+            return true;
+    return false;
+}
+
+int CallLog::count(const QString &name) const {
+    int n = 0;
+    for (const QString &c : calls)
+        if (c.section(QLatin1Char('('), 0, 0) == name)
+            ++n;
+    return n;
+}
+
+bool FakePrintWindow::isPreviewVisible() const {
+    note(QStringLiteral("isPreviewVisible()"));
+    return previewVisible;
+}
+
+void FakePrintWindow::closePreview() {
+    note(QStringLiteral("closePreview()"));
+    previewVisible = false;
+}
+
+void FakePrintWindow::showPreview(QWidget *, const QRect &twips) {
+    note(QStringLiteral("showPreview(%1,%2,%3,%4)")
+             .arg(twips.left())
+             .arg(twips.top())
+             .arg(twips.width())
+             .arg(twips.height()));
+    previewVisible = true;
+}
+
+void FakePrintWindow::Init() {
+    note(QStringLiteral("Init(%1)").arg(bPrintTable));
+}
+
+void FakePrintWindow::btnPrint_Click(int index) {
+    note(QStringLiteral("btnPrint_Click(%1)").arg(index));
+}
+
+QDialog *FakeProgramming::Dlg_Pgmieren(MainServices *m) {
+    note(QStringLiteral("Dlg_Pgmieren()"));
+    mainform = m;
+    return dialog;
+}
+
+void FakeHandheld::showTransferDialog(bool receive) {
+    note(QStringLiteral("showTransferDialog(%1)").arg(receive ? 1 : 0));
+}
+
+void FakeHandheld::Kartex_DiskInstall() {
+    note(QStringLiteral("Kartex_DiskInstall()"));
+    bIsKartexDlg = false;
+}
+
+void FakeHandheld::setDialogVisible(bool visible) {
+    note(QStringLiteral("setDialogVisible(%1)").arg(visible ? 1 : 0));
+}
+
+}  // namespace testsupport
