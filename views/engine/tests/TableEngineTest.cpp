@@ -403,8 +403,9 @@ TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {
     engine.apply(testsupport::testviews::sensorMesswerte());
     Akt_SortCrit = 3;
     QString sql = "SELECT * FROM Messpunkte order by Nummer";
-    EXPECT_EQ(engine.Grid_SetSortOrder(sql),
-              "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer DESC, Messpunkte.Meter");
+    EXPECT_EQ(
+        engine.Grid_SetSortOrder(sql),
+        "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE DE DESC, Messpunkte.Meter");
     for (int c = 0; c < engine.model().columns(); ++c)
         EXPECT_EQ(engine.model().headingStyle(c), HeadingStyle::Heading) << c;
 }
@@ -423,17 +424,17 @@ TEST_F(TableEngineTest, SetSortOrderCutsAnyClauseAndPicturesTheHeadings) {
     const std::vector<SortFall> faelle = {
         {3, 0, "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = ?",
          "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = ? ORDER BY [AB MP_MW Last].Sortindex, "
-         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer",
+         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer COLLATE DE",
          HeadingStyle::Heading, HeadingStyle::Heading},
         {3, 2, "SELECT * FROM Messpunkte order by ID",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer ASC, Messpunkte.Meter",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE DE ASC, Messpunkte.Meter",
          HeadingStyle::Ascending, HeadingStyle::Heading},
         {5, 5, "SELECT * FROM Messpunkte ORDER BY ID",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE DE",
          HeadingStyle::Heading, HeadingStyle::Descending},
         // View 4 leaves the Meter heading as it is.
         {4, 4, "SELECT * FROM Messpunkte",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE DE",
          HeadingStyle::Heading, HeadingStyle::Descending},
         // A code without an order gives no clause.
         {3, 7, "SELECT * FROM Messpunkte Order By Meter", "SELECT * FROM Messpunkte ",
