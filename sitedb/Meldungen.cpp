@@ -69,7 +69,7 @@ const Vorlage kKatalog[] = {
          " '{s}' gefunden.\r\n"
          "\r\n"
          "Korrigieren Sie den entsprechenden Datenbankpfad\r\n"
-         "in der Datei: '{app}\\Corvane.ini'."},
+         "in der Datei: '{app}/Corvane.ini'."},
     {meldung::KeineVlkfDatei, 16, "Datei-Fehler",
          "Für den Sensor mit der Seriennummer: {s}\r\n"
          "ist im Verzeichnis: {konsfak}\r\n"

@@ -70,7 +70,7 @@ const std::vector<Fall> kKatalog = {
     {9, "/data/corvane.mdb", 16, "Datenbank-Fehler",
      "Keine Datenbank im Verzeichnis:\r\n '/data/corvane.mdb' gefunden.\r\n\r\n"
      "Korrigieren Sie den entsprechenden Datenbankpfad\r\nin der Datei: "
-     "'/opt/corvane\\Corvane.ini'."},
+     "'/opt/corvane/Corvane.ini'."},
     {10, "004711", 16, "Datei-Fehler",
      "Für den Sensor mit der Seriennummer: 004711\r\nist im Verzeichnis: /opt/corvane/Konsfak\r\n"
      "keine VLKF-Datei vorhanden.\r\n\r\nKopieren Sie die benötigte Datei in den Konsfak-Ordner !"},
@@ -225,9 +225,9 @@ TEST_F(MeldungenTest, Meldung9NimmtDenProgrammordnerOhneSchlusstrenner) {
         const char *endet;
     };
     const std::vector<Ordner> faelle = {
-        {"/opt/corvane/", "in der Datei: '/opt/corvane\\Corvane.ini'."},
-        {"C:\\Programme\\Corvane\\", "in der Datei: 'C:\\Programme\\Corvane\\Corvane.ini'."},
-        {"/opt/corvane", "in der Datei: '/opt/corvane\\Corvane.ini'."},
+        {"/opt/corvane/", "in der Datei: '/opt/corvane/Corvane.ini'."},
+        {"C:\\Programme\\Corvane\\", "in der Datei: 'C:\\Programme\\Corvane/Corvane.ini'."},
+        {"/opt/corvane", "in der Datei: '/opt/corvane/Corvane.ini'."},
     };
     for (const Ordner &o : faelle) {
         sAppPath = QString::fromUtf8(o.appPath);
