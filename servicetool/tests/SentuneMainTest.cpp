@@ -261,7 +261,7 @@ TEST_F(SentuneMainTest, MissingConfiguredPortAndBusyPortOneLeadToPortTwo) {
 TEST_F(SentuneMainTest, NoFreePortShowsMessageFiveAndTheProgramEnds) {
     EXPECT_FALSE(startWindow());
     ASSERT_EQ(ui.messages().size(), 1u);
-    const auto &m = ui.messages().front();
+    const auto m = ui.messages().front();
     EXPECT_EQ(m.title, QStringLiteral("Sentune Schnittstellen-Warnung"));
     EXPECT_EQ(m.text, fehlermeldungText(5, QStringLiteral("5")));
     EXPECT_EQ(m.style, platform::MB_OK | platform::MB_ICONSTOP);

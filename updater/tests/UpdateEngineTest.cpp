@@ -269,7 +269,7 @@ TEST(UpdateEngine, RunningCorvaneIsLeftAloneAndNamed) {
     EXPECT_TRUE(
         lineFor(s, QStringLiteral("corvane/corvane")).startsWith(QStringLiteral("fehlgeschlagen")));
     ASSERT_EQ(w.ui.messages().size(), 1u);
-    const auto &m = w.ui.messages().front();
+    const auto m = w.ui.messages().front();
     EXPECT_EQ(m.text, QStringLiteral("Das Programm Corvane ist\rnoch aktiv!\r\rBeenden Sie Corvane "
                                      "vor\rDurchführung dieses Updates."));
     EXPECT_EQ(m.style, platform::MB_OK);
