@@ -45,7 +45,7 @@ public:
     }
     views::GridView *grid() override { return m_grid; }
     views::ViewTabs *tabs() override { return m_tabs; }
-    void showHeader(const views::HeaderSpec &) override {}
+    void showHeader(const views::HeaderDef &) override {}
     void setHeadingVisible(bool) override {}
     void setControlVisible(views::GridControl, bool) override {}
     void resetGridControls() override {}
@@ -111,12 +111,12 @@ bool fuelle(const QString &pfad) {
     return ok;
 }
 
-views::ViewSpec rohwerte() {
-    views::ViewSpec v = views::viewFrame(10);
+views::ViewDef rohwerte() {
+    views::ViewDef v = views::viewFrame(10);
     v.gridModus = 1;
     auto spalte = [&](const QString &feld, const QString &titel, int breite,
                       std::optional<views::Role> rolle = std::nullopt) {
-        views::ColumnSpec c;
+        views::ColumnDef c;
         c.dataField = feld;
         c.caption = titel;
         c.width = breite;
@@ -169,13 +169,13 @@ void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
     }
     engine.Grid_Init(&fenster);
     QApplication::processEvents();
-    const views::ViewSpec spec = rohwerte();
+    const views::ViewDef def = rohwerte();
     std::vector<double> dauer;
     int bloecke = 0;
     int zeilen = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        engine.apply(spec);
+        engine.apply(def);
         const QPixmap bild = fenster.grid()->viewport()->grab();
         benchmark::DoNotOptimize(bild);
         dauer.push_back(

@@ -33,7 +33,7 @@ int BareGridHost::count(const QString &name) const {
     return n;
 }
 
-void BareGridHost::showHeader(const views::HeaderSpec &h) {
+void BareGridHost::showHeader(const views::HeaderDef &h) {
     header = h;
     for (size_t i = 0; i < labels.size(); ++i) {
         const views::HeaderSlot &s = h.pairs[i];

@@ -27,7 +27,7 @@ public:
     int count(const QString &name) const;
     // The last visibility given to each control.
     std::map<views::GridControl, bool> controls;
-    views::HeaderSpec header;
+    views::HeaderDef header;
     bool headingVisible = false;
 
     std::array<QLabel *, 5> labels{};
@@ -35,7 +35,7 @@ public:
 
     views::GridView *grid() override { return m_grid; }
     views::ViewTabs *tabs() override { return m_tabs; }
-    void showHeader(const views::HeaderSpec &header) override;
+    void showHeader(const views::HeaderDef &header) override;
     void setHeadingVisible(bool visible) override;
     void setControlVisible(views::GridControl control, bool visible) override;
     void resetGridControls() override { calls.push_back(QStringLiteral("resetGridControls")); }

@@ -2,20 +2,20 @@
 
 namespace testsupport {
 
-using views::ColumnSpec;
+using views::ColumnDef;
 using views::Role;
-using views::ViewSpec;
+using views::ViewDef;
 
 namespace testviews {
 
-ViewSpec bereiche() {
-    ViewSpec v = views::viewFrame(0);
-    ColumnSpec id;
+ViewDef bereiche() {
+    ViewDef v = views::viewFrame(0);
+    ColumnDef id;
     id.dataField = QStringLiteral("ID");
     id.caption = QStringLiteral("ID");
     id.visible = false;
     v.addColumn(id);
-    ColumnSpec name;
+    ColumnDef name;
     name.dataField = QStringLiteral("Name");
     name.caption = QStringLiteral("Bereich /\rKunde");
     name.width = 150;
@@ -23,7 +23,7 @@ ViewSpec bereiche() {
     name.write = views::WriteTarget::to(QStringLiteral("Eigentuemer"), QStringLiteral("Name"),
                                         QStringLiteral("ID"));
     v.addColumn(name);
-    ColumnSpec kommentar = name;
+    ColumnDef kommentar = name;
     kommentar.dataField = QStringLiteral("Kommentar");
     kommentar.caption = QStringLiteral("Kommentar");
     kommentar.width = 300;
@@ -37,27 +37,27 @@ ViewSpec bereiche() {
     return v;
 }
 
-ViewSpec messpunkte(qint32 objektId) {
-    ViewSpec v = views::viewFrame(3);
-    ColumnSpec id;
+ViewDef messpunkte(qint32 objektId) {
+    ViewDef v = views::viewFrame(3);
+    ColumnDef id;
     id.dataField = QStringLiteral("ID");
     id.visible = false;
     v.addColumn(id);
-    ColumnSpec nummer;
+    ColumnDef nummer;
     nummer.dataField = QStringLiteral("Nummer");
     nummer.caption = QStringLiteral("Nummer");
     nummer.width = 60;
     nummer.write = views::WriteTarget::to(QStringLiteral("Messpunkte"), QStringLiteral("Nummer"),
                                           QStringLiteral("ID"));
     v.addColumn(nummer, Role::Nummer);
-    ColumnSpec meter = nummer;
+    ColumnDef meter = nummer;
     meter.dataField = QStringLiteral("Meter");
     meter.caption = QStringLiteral("Meter");
     meter.alignment = views::Rechts;
     meter.numberFormat = QStringLiteral("0.0");
     meter.write.column = QStringLiteral("Meter");
     v.addColumn(meter, Role::Meter);
-    ColumnSpec ort = nummer;
+    ColumnDef ort = nummer;
     ort.dataField = QStringLiteral("Ort");
     ort.caption = QStringLiteral("Ort");
     ort.width = 150;
@@ -75,20 +75,20 @@ ViewSpec messpunkte(qint32 objektId) {
     return v;
 }
 
-ViewSpec sensorMesswerte(qint32 sensorId) {
-    ViewSpec v = views::viewFrame(10);
+ViewDef sensorMesswerte(qint32 sensorId) {
+    ViewDef v = views::viewFrame(10);
     v.gridModus = sensorId ? 3 : 1;
-    ColumnSpec id;
+    ColumnDef id;
     id.dataField = QStringLiteral("ID");
     id.visible = false;
     v.addColumn(id);
-    ColumnSpec datum;
+    ColumnDef datum;
     datum.dataField = QStringLiteral("Datum");
     datum.caption = QStringLiteral("Datum");
     datum.width = 90;
     datum.numberFormat = QStringLiteral("dd.MM.yy HH:mm");
     v.addColumn(datum, Role::Datum);
-    ColumnSpec dc1e;
+    ColumnDef dc1e;
     dc1e.dataField = QStringLiteral("DC1E");
     dc1e.caption = QStringLiteral("DC1E");
     dc1e.width = 60;
@@ -109,122 +109,122 @@ ViewSpec sensorMesswerte(qint32 sensorId) {
 }  // namespace testviews
 
 namespace {
-ViewSpec gerahmt(int gridTyp, const QString &name) {
-    ViewSpec v = views::viewFrame(gridTyp);
+ViewDef gerahmt(int gridTyp, const QString &name) {
+    ViewDef v = views::viewFrame(gridTyp);
     v.header.setHeading(name, 140);
     return v;
 }
 }  // namespace
 
-ViewSpec TestViewBuilders::Grid_ShowEigentuemer() {
+ViewDef TestViewBuilders::Grid_ShowEigentuemer() {
     note(QStringLiteral("Grid_ShowEigentuemer()"));
     return testviews::bereiche();
 }
-ViewSpec TestViewBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
+ViewDef TestViewBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
     note(QStringLiteral("Grid_ShowSchutzobjekte(%1)").arg(bereichId));
     return gerahmt(1, QStringLiteral("Schutzobjekte"));
 }
-ViewSpec TestViewBuilders::Grid_ShowTypen(qint32 bereichId) {
+ViewDef TestViewBuilders::Grid_ShowTypen(qint32 bereichId) {
     note(QStringLiteral("Grid_ShowTypen(%1)").arg(bereichId));
     return gerahmt(2, QStringLiteral("Typen"));
 }
-ViewSpec TestViewBuilders::Grid_ShowMaskendaten(qint32 objektId) {
+ViewDef TestViewBuilders::Grid_ShowMaskendaten(qint32 objektId) {
     note(QStringLiteral("Grid_ShowMaskendaten(%1)").arg(objektId));
     return testviews::messpunkte(objektId);
 }
-ViewSpec TestViewBuilders::Grid_ShowKorrekturwerte(qint32 objektId) {
+ViewDef TestViewBuilders::Grid_ShowKorrekturwerte(qint32 objektId) {
     note(QStringLiteral("Grid_ShowKorrekturwerte(%1)").arg(objektId));
-    ViewSpec v = testviews::messpunkte(objektId);
-    ViewSpec f = views::viewFrame(4);
+    ViewDef v = testviews::messpunkte(objektId);
+    ViewDef f = views::viewFrame(4);
     v.gridTyp = 4;
     v.permissions = f.permissions;
     return v;
 }
-ViewSpec TestViewBuilders::Grid_ShowGrenzwerte(qint32 objektId) {
+ViewDef TestViewBuilders::Grid_ShowGrenzwerte(qint32 objektId) {
     note(QStringLiteral("Grid_ShowGrenzwerte(%1)").arg(objektId));
-    ViewSpec v = testviews::messpunkte(objektId);
+    ViewDef v = testviews::messpunkte(objektId);
     v.gridTyp = 5;
     v.permissions = views::viewFrame(5).permissions;
     return v;
 }
-ViewSpec TestViewBuilders::Grid_ShowProgrammierung(qint32 objektId) {
+ViewDef TestViewBuilders::Grid_ShowProgrammierung(qint32 objektId) {
     note(QStringLiteral("Grid_ShowProgrammierung(%1)").arg(objektId));
     return gerahmt(6, QStringLiteral("Programmierung"));
 }
-ViewSpec TestViewBuilders::Grid_ShowMesswerte(qint32 objektId) {
+ViewDef TestViewBuilders::Grid_ShowMesswerte(qint32 objektId) {
     note(QStringLiteral("Grid_ShowMesswerte(%1)").arg(objektId));
     return gerahmt(7, QStringLiteral("Messwerte"));
 }
-ViewSpec TestViewBuilders::Grid_ShowMPHistorie(qint32 punktId) {
+ViewDef TestViewBuilders::Grid_ShowMPHistorie(qint32 punktId) {
     note(QStringLiteral("Grid_ShowMPHistorie(%1)").arg(punktId));
     return gerahmt(8, QStringLiteral("Historie"));
 }
-ViewSpec TestViewBuilders::Grid_ShowWatchdogs(qint32 punktId) {
+ViewDef TestViewBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     note(QStringLiteral("Grid_ShowWatchdogs(%1)").arg(punktId));
     return gerahmt(9, QStringLiteral("Watchdogs"));
 }
-ViewSpec TestViewBuilders::Grid_ShowGSM() {
+ViewDef TestViewBuilders::Grid_ShowGSM() {
     note(QStringLiteral("Grid_ShowGSM()"));
     return gerahmt(14, QStringLiteral("GSM"));
 }
-views::SqlSpec TestViewBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
+views::SqlDef TestViewBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
     note(QStringLiteral("Grid_LoadMessreihe(%1)").arg(messreiheId));
     return {};
 }
 
-ViewSpec TestViewBuilders::Grid_ShowSensorMesswerte(const QString &bereich) {
+ViewDef TestViewBuilders::Grid_ShowSensorMesswerte(const QString &bereich) {
     note(QStringLiteral("Grid_ShowSensorMesswerte(%1)").arg(bereich));
-    ViewSpec v = testviews::sensorMesswerte();
+    ViewDef v = testviews::sensorMesswerte();
     v.gridModus.reset();
     return v;
 }
-ViewSpec TestViewBuilders::Grid_ShowSensorStatus(const QString &bereich) {
+ViewDef TestViewBuilders::Grid_ShowSensorStatus(const QString &bereich) {
     note(QStringLiteral("Grid_ShowSensorStatus(%1)").arg(bereich));
     return gerahmt(11, QStringLiteral("Status"));
 }
-ViewSpec TestViewBuilders::Grid_ShowSensorBasis(const QString &bereich) {
+ViewDef TestViewBuilders::Grid_ShowSensorBasis(const QString &bereich) {
     note(QStringLiteral("Grid_ShowSensorBasis(%1)").arg(bereich));
     return gerahmt(12, QStringLiteral("Basis"));
 }
-ViewSpec TestViewBuilders::Grid_ShowSensorProgrammierung(const QString &bereich) {
+ViewDef TestViewBuilders::Grid_ShowSensorProgrammierung(const QString &bereich) {
     note(QStringLiteral("Grid_ShowSensorProgrammierung(%1)").arg(bereich));
     return gerahmt(13, QStringLiteral("Programmierung"));
 }
-ViewSpec TestViewBuilders::Grid_ShowSensorMesswerteID(qint32 sensorId) {
+ViewDef TestViewBuilders::Grid_ShowSensorMesswerteID(qint32 sensorId) {
     note(QStringLiteral("Grid_ShowSensorMesswerteID(%1)").arg(sensorId));
     return testviews::sensorMesswerte(sensorId);
 }
-ViewSpec TestViewBuilders::Grid_ShowSensorStatusID(qint32 sensorId) {
+ViewDef TestViewBuilders::Grid_ShowSensorStatusID(qint32 sensorId) {
     note(QStringLiteral("Grid_ShowSensorStatusID(%1)").arg(sensorId));
-    ViewSpec v = gerahmt(11, QStringLiteral("Status"));
+    ViewDef v = gerahmt(11, QStringLiteral("Status"));
     v.gridModus = 3;
     return v;
 }
-ViewSpec TestViewBuilders::Grid_ShowGrenzwerte1Stufe() {
+ViewDef TestViewBuilders::Grid_ShowGrenzwerte1Stufe() {
     note(QStringLiteral("Grid_ShowGrenzwerte1Stufe()"));
     return gerahmt(15, QStringLiteral("Grenzwerte 1. Stufe"));
 }
-ViewSpec TestViewBuilders::Grid_ShowGrenzwertanalyse() {
+ViewDef TestViewBuilders::Grid_ShowGrenzwertanalyse() {
     note(QStringLiteral("Grid_ShowGrenzwertanalyse()"));
     return gerahmt(16, QStringLiteral("Grenzwerte"));
 }
-ViewSpec TestViewBuilders::Grid_ShowSensorausfaelle() {
+ViewDef TestViewBuilders::Grid_ShowSensorausfaelle() {
     note(QStringLiteral("Grid_ShowSensorausfaelle()"));
     return gerahmt(17, QStringLiteral("Sensorausfälle"));
 }
-ViewSpec TestViewBuilders::Grid_ShowNetzausfaelle() {
+ViewDef TestViewBuilders::Grid_ShowNetzausfaelle() {
     note(QStringLiteral("Grid_ShowNetzausfaelle()"));
     return gerahmt(18, QStringLiteral("Netzausfälle"));
 }
-ViewSpec TestViewBuilders::Grid_ShowDCFProbleme() {
+ViewDef TestViewBuilders::Grid_ShowDCFProbleme() {
     note(QStringLiteral("Grid_ShowDCFProbleme()"));
     return gerahmt(19, QStringLiteral("DCF-Probleme"));
 }
-ViewSpec TestViewBuilders::Grid_ShowBatterieProbleme() {
+ViewDef TestViewBuilders::Grid_ShowBatterieProbleme() {
     note(QStringLiteral("Grid_ShowBatterieProbleme()"));
     return gerahmt(20, QStringLiteral("Batterie-Probleme"));
 }
-ViewSpec TestViewBuilders::Grid_ShowDauertakt() {
+ViewDef TestViewBuilders::Grid_ShowDauertakt() {
     note(QStringLiteral("Grid_ShowDauertakt()"));
     return gerahmt(21, QStringLiteral("Dauertakt"));
 }

@@ -13,38 +13,38 @@ namespace testsupport {
 
 class TestViewBuilders : public views::AreaViewBuilders, public views::SensorViewBuilders {
 public:
-    using ViewSpec = views::ViewSpec;
+    using ViewDef = views::ViewDef;
 
     // Every builder call in order.
     std::vector<QString> calls;
     void clear() { calls.clear(); }
 
-    ViewSpec Grid_ShowEigentuemer() override;
-    ViewSpec Grid_ShowSchutzobjekte(qint32 bereichId) override;
-    ViewSpec Grid_ShowTypen(qint32 bereichId) override;
-    ViewSpec Grid_ShowMaskendaten(qint32 objektId) override;
-    ViewSpec Grid_ShowKorrekturwerte(qint32 objektId) override;
-    ViewSpec Grid_ShowGrenzwerte(qint32 objektId) override;
-    ViewSpec Grid_ShowProgrammierung(qint32 objektId) override;
-    ViewSpec Grid_ShowMesswerte(qint32 objektId) override;
-    ViewSpec Grid_ShowMPHistorie(qint32 punktId) override;
-    ViewSpec Grid_ShowWatchdogs(qint32 punktId) override;
-    ViewSpec Grid_ShowGSM() override;
-    views::SqlSpec Grid_LoadMessreihe(qint32 messreiheId) override;
+    ViewDef Grid_ShowEigentuemer() override;
+    ViewDef Grid_ShowSchutzobjekte(qint32 bereichId) override;
+    ViewDef Grid_ShowTypen(qint32 bereichId) override;
+    ViewDef Grid_ShowMaskendaten(qint32 objektId) override;
+    ViewDef Grid_ShowKorrekturwerte(qint32 objektId) override;
+    ViewDef Grid_ShowGrenzwerte(qint32 objektId) override;
+    ViewDef Grid_ShowProgrammierung(qint32 objektId) override;
+    ViewDef Grid_ShowMesswerte(qint32 objektId) override;
+    ViewDef Grid_ShowMPHistorie(qint32 punktId) override;
+    ViewDef Grid_ShowWatchdogs(qint32 punktId) override;
+    ViewDef Grid_ShowGSM() override;
+    views::SqlDef Grid_LoadMessreihe(qint32 messreiheId) override;
 
-    ViewSpec Grid_ShowSensorMesswerte(const QString &bereich) override;
-    ViewSpec Grid_ShowSensorStatus(const QString &bereich) override;
-    ViewSpec Grid_ShowSensorBasis(const QString &bereich) override;
-    ViewSpec Grid_ShowSensorProgrammierung(const QString &bereich) override;
-    ViewSpec Grid_ShowSensorMesswerteID(qint32 sensorId) override;
-    ViewSpec Grid_ShowSensorStatusID(qint32 sensorId) override;
-    ViewSpec Grid_ShowGrenzwerte1Stufe() override;
-    ViewSpec Grid_ShowGrenzwertanalyse() override;
-    ViewSpec Grid_ShowSensorausfaelle() override;
-    ViewSpec Grid_ShowNetzausfaelle() override;
-    ViewSpec Grid_ShowDCFProbleme() override;
-    ViewSpec Grid_ShowBatterieProbleme() override;
-    ViewSpec Grid_ShowDauertakt() override;
+    ViewDef Grid_ShowSensorMesswerte(const QString &bereich) override;
+    ViewDef Grid_ShowSensorStatus(const QString &bereich) override;
+    ViewDef Grid_ShowSensorBasis(const QString &bereich) override;
+    ViewDef Grid_ShowSensorProgrammierung(const QString &bereich) override;
+    ViewDef Grid_ShowSensorMesswerteID(qint32 sensorId) override;
+    ViewDef Grid_ShowSensorStatusID(qint32 sensorId) override;
+    ViewDef Grid_ShowGrenzwerte1Stufe() override;
+    ViewDef Grid_ShowGrenzwertanalyse() override;
+    ViewDef Grid_ShowSensorausfaelle() override;
+    ViewDef Grid_ShowNetzausfaelle() override;
+    ViewDef Grid_ShowDCFProbleme() override;
+    ViewDef Grid_ShowBatterieProbleme() override;
+    ViewDef Grid_ShowDauertakt() override;
 
 private:
     void note(const QString &call) { calls.push_back(call); }
@@ -67,12 +67,12 @@ private:
 // The views the test builders return, for tests that apply them directly.
 namespace testviews {
 // View 0 over Eigentuemer: hidden ID, Name and Kommentar written by ID.
-views::ViewSpec bereiche();
+views::ViewDef bereiche();
 // View 3 over the points of object `objektId`: hidden ID, Nummer, Meter, Ort,
 // in the object's point order.
-views::ViewSpec messpunkte(qint32 objektId);
+views::ViewDef messpunkte(qint32 objektId);
 // View 10 over SensorMW, newest first (all sensors, or sensor `sensorId`).
-views::ViewSpec sensorMesswerte(qint32 sensorId = 0);
+views::ViewDef sensorMesswerte(qint32 sensorId = 0);
 }  // namespace testviews
 
 }  // namespace testsupport

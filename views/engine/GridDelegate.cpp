@@ -13,7 +13,7 @@ GridDelegate::GridDelegate(GridModel *model, QObject *parent)
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                     const QModelIndex &index) const {
-    const ColumnSpec &c = m_model->column(index.column());
+    const ColumnDef &c = m_model->column(index.column());
     QWidget *editor = nullptr;
     if (c.values.dropDown) {
         auto *box = new QComboBox(parent);
@@ -62,7 +62,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
                                const QStyleOptionViewItem &option, const QModelIndex &index) {
-    const ColumnSpec &c = m_model->column(index.column());
+    const ColumnDef &c = m_model->column(index.column());
     if (event->type() == QEvent::MouseButtonRelease && c.values.cycleOnClick &&
         !c.values.items.empty() && (model->flags(index) & Qt::ItemIsEditable)) {
         const QVariant jetzt = m_model->rawValue(index.row(), index.column());

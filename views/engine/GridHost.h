@@ -3,7 +3,7 @@
 // the tab strip, the header line, the controls beside the table and a few of
 // the window's own routines. The main window implements it; tests use the
 // bare host of testsupport/.
-#include "views/engine/ViewSpec.h"
+#include "views/engine/ViewDef.h"
 
 namespace views {
 
@@ -19,7 +19,7 @@ public:
     virtual ViewTabs *tabs() = 0;
 
     // Shows the header line above the table (lblGrid / txtGrid 0 to 4).
-    virtual void showHeader(const HeaderSpec &header) = 0;
+    virtual void showHeader(const HeaderDef &header) = 0;
     // Shows or hides the heading label lblGrid(0) alone.
     virtual void setHeadingVisible(bool visible) = 0;
     virtual void setControlVisible(GridControl control, bool visible) = 0;

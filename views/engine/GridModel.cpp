@@ -65,7 +65,7 @@ void GridModel::resetColumns(int count, int alignment) {
     m_colField.clear();
     m_heading.clear();
     for (int i = 0; i < std::max(0, count); ++i) {
-        ColumnSpec c;
+        ColumnDef c;
         c.alignment = alignment;
         m_columns.push_back(c);
         m_colField.push_back(-1);
@@ -74,16 +74,16 @@ void GridModel::resetColumns(int count, int alignment) {
     endResetModel();
 }
 
-void GridModel::setColumn(int col, const ColumnSpec &spec) {
+void GridModel::setColumn(int col, const ColumnDef &def) {
     if (col < 0 || col >= columns())
         return;
-    ColumnSpec &c = m_columns[static_cast<size_t>(col)];
+    ColumnDef &c = m_columns[static_cast<size_t>(col)];
     const int alt = c.alignment.value_or(Links);
-    c = spec;
+    c = def;
     if (!c.alignment)
         c.alignment = alt;
     m_colField[static_cast<size_t>(col)] =
-        spec.dataField.isEmpty() ? -1 : m_source->fieldIndex(spec.dataField);
+        def.dataField.isEmpty() ? -1 : m_source->fieldIndex(def.dataField);
     emit headerDataChanged(Qt::Horizontal, col, col);
 }
 
@@ -258,7 +258,7 @@ QString GridModel::applyPattern(const QVariant &raw, const QString &pattern) con
     return zahl ? vb::Format(d, pattern) : raw.toString();
 }
 
-const ValueItem *GridModel::matchItem(const ColumnSpec &c, const QString &text,
+const ValueItem *GridModel::matchItem(const ColumnDef &c, const QString &text,
                                       const QVariant &raw) const {
     for (const ValueItem &it : c.values.items) {
         if (it.value.toString() == text)
@@ -275,7 +275,7 @@ const ValueItem *GridModel::matchItem(const ColumnSpec &c, const QString &text,
 QString GridModel::displayText(int row, int col) const {
     if (col < 0 || col >= columns())
         return QString();
-    const ColumnSpec &c = m_columns[static_cast<size_t>(col)];
+    const ColumnDef &c = m_columns[static_cast<size_t>(col)];
     const QVariant raw = rawValue(row, col);
     QString text;
     if (c.numberFormat == kFormatTextEvent) {
@@ -298,7 +298,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
     const int col = index.column();
     if (col >= columns())
         return QVariant();
-    const ColumnSpec &c = m_columns[static_cast<size_t>(col)];
+    const ColumnDef &c = m_columns[static_cast<size_t>(col)];
     IGridEvents *ev = m_events ? m_events : const_cast<IGridEvents *>(&m_noEvents);
     auto stil = [&]() {
         Row r(const_cast<GridModel *>(this), row);
@@ -397,7 +397,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const ColumnSpec &c = m_columns[static_cast<size_t>(index.column())];
+    const ColumnDef &c = m_columns[static_cast<size_t>(index.column())];
     const bool erlaubt = isNewRow(index.row()) ? m_allowAddNew : m_allowUpdate;
     if (erlaubt && !c.locked)
         f |= Qt::ItemIsEditable;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "views/engine/IGridEvents.h"
-#include "views/engine/ViewSpec.h"
+#include "views/engine/ViewDef.h"
 
 namespace views {
 
@@ -40,8 +40,8 @@ public:
     // Drops every column and makes `count` plain ones (visible, unbound, not
     // resizable) with `alignment`.
     void resetColumns(int count, int alignment);
-    void setColumn(int col, const ColumnSpec &spec);
-    const ColumnSpec &column(int col) const { return m_columns.at(static_cast<size_t>(col)); }
+    void setColumn(int col, const ColumnDef &def);
+    const ColumnDef &column(int col) const { return m_columns.at(static_cast<size_t>(col)); }
     int columns() const { return static_cast<int>(m_columns.size()); }
     // Index of the result field column `col` shows, -1 for none.
     int fieldOf(int col) const;
@@ -122,7 +122,7 @@ private:
     void beginBuffer(int row);
     QVariant bufferedField(int field) const;
     QString applyPattern(const QVariant &raw, const QString &pattern) const;
-    const ValueItem *matchItem(const ColumnSpec &c, const QString &text, const QVariant &raw) const;
+    const ValueItem *matchItem(const ColumnDef &c, const QString &text, const QVariant &raw) const;
     bool writeRow(QString *fehler);
     void report(const QString &was, const QString &fehler) const;
     bool showsNewRow() const;
@@ -130,7 +130,7 @@ private:
     RecordSource *m_source;
     IGridEvents *m_events = nullptr;
     IGridEvents m_noEvents;
-    std::vector<ColumnSpec> m_columns;
+    std::vector<ColumnDef> m_columns;
     std::vector<int> m_colField;
     std::vector<HeadingStyle> m_heading;
     int m_shown = 0;

@@ -70,7 +70,7 @@ void GridView::applyColumnLayout() {
     if (!m_model)
         return;
     for (int c = 0; c < m_model->columns(); ++c) {
-        const ColumnSpec &s = m_model->column(c);
+        const ColumnDef &s = m_model->column(c);
         setColumnHidden(c, !s.visible);
         horizontalHeader()->setSectionResizeMode(c, s.allowSizing ? QHeaderView::Interactive
                                                                   : QHeaderView::Fixed);

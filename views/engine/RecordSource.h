@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "views/engine/ViewSpec.h"
+#include "views/engine/ViewDef.h"
 
 namespace views {
 
@@ -38,8 +38,8 @@ public:
     bool isOpen() const { return m_db.isOpen(); }
 
     // The record source; refresh() runs it.
-    void setSql(const SqlSpec &sql) { m_sql = sql; }
-    const SqlSpec &sql() const { return m_sql; }
+    void setSql(const SqlDef &sql) { m_sql = sql; }
+    const SqlDef &sql() const { return m_sql; }
 
     // Runs the query again: the rows read so far are dropped and the first
     // block is fetched. False when the query failed: then there are no rows
@@ -74,7 +74,7 @@ public:
     void appendRow(const std::vector<QVariant> &values);
 
 private:
-    SqlSpec m_sql;
+    SqlDef m_sql;
     QSqlDatabase m_db;
     bool m_ownConnection = false;
     std::unique_ptr<QSqlQuery> m_query;

@@ -231,33 +231,33 @@ void TableEngine::Grid_ResetColumns(int count, int alignment) {
     m_model->resetColumns(count, alignment);
 }
 
-void TableEngine::recordView(const ViewSpec &spec) {
-    m_state.GridTyp = spec.gridTyp;
-    if (spec.gridModus)
-        m_state.GridModus = *spec.gridModus;
+void TableEngine::recordView(const ViewDef &def) {
+    m_state.GridTyp = def.gridTyp;
+    if (def.gridModus)
+        m_state.GridModus = *def.gridModus;
     ViewFlags &f = m_state.flags;
-    if (spec.bDruckTabelle)
-        f.bDruckTabelle = *spec.bDruckTabelle;
-    if (spec.bDruckGrafik)
-        f.bDruckGrafik = *spec.bDruckGrafik;
-    if (spec.bGrafikMoeglich)
-        f.bGrafikMoeglich = *spec.bGrafikMoeglich;
+    if (def.bDruckTabelle)
+        f.bDruckTabelle = *def.bDruckTabelle;
+    if (def.bDruckGrafik)
+        f.bDruckGrafik = *def.bDruckGrafik;
+    if (def.bGrafikMoeglich)
+        f.bGrafikMoeglich = *def.bGrafikMoeglich;
 }
 
-void TableEngine::apply(const ViewSpec &spec) {
+void TableEngine::apply(const ViewDef &def) {
     // 1. The view, before or after the base set-up as the view needs.
-    if (spec.recordBeforeBasis)
-        recordView(spec);
+    if (def.recordBeforeBasis)
+        recordView(def);
     // 2. Base set-up.
-    if (spec.basis == Basis::Sensor)
+    if (def.basis == Basis::Sensor)
         Grid_InitSensor();
     else
         Grid_InitKKS();
-    if (!spec.recordBeforeBasis)
-        recordView(spec);
+    if (!def.recordBeforeBasis)
+        recordView(def);
 
     // 3. Permissions and selection.
-    const Permissions &p = spec.permissions;
+    const Permissions &p = def.permissions;
     if (p.allowUpdate)
         m_model->setAllowUpdate(*p.allowUpdate);
     if (p.allowAddNew)
@@ -274,56 +274,56 @@ void TableEngine::apply(const ViewSpec &spec) {
         if (p.marqueeStyle)
             g->setMarqueeStyle(*p.marqueeStyle);
     }
-    if (spec.headLines || spec.rowHeightFactor) {
-        if (spec.headLines)
-            m_look.headLines = *spec.headLines;
-        if (spec.rowHeightFactor)
-            m_look.rowHeight = m_look.fontSize * *spec.rowHeightFactor;
+    if (def.headLines || def.rowHeightFactor) {
+        if (def.headLines)
+            m_look.headLines = *def.headLines;
+        if (def.rowHeightFactor)
+            m_look.rowHeight = m_look.fontSize * *def.rowHeightFactor;
         applyLook();
     }
 
     // 4. Column reset, 5. columns and roles.
-    Grid_ResetColumns(static_cast<int>(spec.columns.size()), spec.alignment);
-    m_state.roles = spec.roles;
-    for (size_t i = 0; i < spec.columns.size(); ++i)
-        m_model->setColumn(static_cast<int>(i), spec.columns[i]);
-    m_model->setInsertTarget(spec.insertTable, spec.insertValues);
-    m_model->setDeleteTarget(spec.deleteTarget);
+    Grid_ResetColumns(static_cast<int>(def.columns.size()), def.alignment);
+    m_state.roles = def.roles;
+    for (size_t i = 0; i < def.columns.size(); ++i)
+        m_model->setColumn(static_cast<int>(i), def.columns[i]);
+    m_model->setInsertTarget(def.insertTable, def.insertValues);
+    m_model->setDeleteTarget(def.deleteTarget);
     if (g)
         g->applyColumnLayout();
 
     // 6. Header line and the view's own controls.
     if (m_form) {
-        m_form->showHeader(spec.header);
-        for (GridControl c : spec.shownControls)
+        m_form->showHeader(def.header);
+        for (GridControl c : def.shownControls)
             m_form->setControlVisible(c, true);
     }
 
     // 7. Rows.
-    SqlSpec sql = spec.sql;
-    if (spec.pointOrder)
+    SqlDef sql = def.sql;
+    if (def.pointOrder)
         Grid_SetSortOrder(sql.text);
     setRecordSource(sql);
 
     // 8. Tab strip.
     if (m_form && m_form->tabs()) {
         ViewTabs *t = m_form->tabs();
-        if (spec.pointTabs) {
+        if (def.pointTabs) {
             setTabSet({QStringLiteral("MESS"), QStringLiteral("LKS")},
                       {QStringLiteral("Messdaten zeigen"), QStringLiteral("Watchdogs zeigen")});
             m_state.GridTabSperre = true;
             t->select(1);
             m_state.GridTabSperre = false;
         }
-        t->setVisible(spec.tabStripVisible);
+        t->setVisible(def.tabStripVisible);
     }
-    if (m_form && spec.callChkGrid2Click)
+    if (m_form && def.callChkGrid2Click)
         m_form->chkGrid2_Click();
-    if (m_form && spec.callMenuRefresh)
+    if (m_form && def.callMenuRefresh)
         m_form->Menu_Refresh();
 }
 
-bool TableEngine::setRecordSource(const SqlSpec &sql) {
+bool TableEngine::setRecordSource(const SqlDef &sql) {
     m_data->setSql(sql);
     return refresh();
 }
@@ -493,7 +493,7 @@ void TableEngine::Grid_HeadClickSort(int col) {
             qCWarning(lcEngine) << "point order not stored:" << q.lastError().text();
         }
     }
-    SqlSpec sql = m_data->sql();
+    SqlDef sql = m_data->sql();
     Grid_SetSortOrder(sql.text);
     setRecordSource(sql);
 }
@@ -506,7 +506,7 @@ void TableEngine::loadMessreihe(qint32 messreiheId) {
     m_state.bCboGridGeaendert = false;
     Grid_SavePosition();
     Akt_MessreiheID = messreiheId;
-    SqlSpec sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId);
+    SqlDef sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId);
     Grid_SetSortOrder(sql.text);
     setRecordSource(sql);
     Grid_RestorePosition();

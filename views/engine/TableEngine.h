@@ -1,6 +1,6 @@
 #pragma once
 // The controller of the main window's one table. Builders describe a view
-// (ViewSpec); the engine applies it to the grid in the order the views rely
+// (ViewDef); the engine applies it to the grid in the order the views rely
 // on, keeps the view state, gives each family of views its look and tab set,
 // dispatches tab clicks, keeps the table position across rebuilds and sorts
 // the point views by a header click. It answers the grid's events
@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "views/engine/IGridEvents.h"
-#include "views/engine/ViewSpec.h"
+#include "views/engine/ViewDef.h"
 #include "views/engine/ViewState.h"
 
 namespace views {
@@ -67,9 +67,9 @@ public:
     // clears GridEditAktiv and the roles of the view before.
     void Grid_ResetColumns(int count, int alignment);
 
-    // Runs the builder contract for `spec`: view recorded, base set-up,
+    // Runs the builder contract for `def`: view recorded, base set-up,
     // permissions, columns and roles, header and controls, rows, tab strip.
-    void apply(const ViewSpec &spec);
+    void apply(const ViewDef &def);
 
     // The tab click: the builder of the selected tab's caption runs for the
     // current context, the table position is kept.
@@ -95,10 +95,10 @@ public:
     void headClick(int col) override;
 
 private:
-    void recordView(const ViewSpec &spec);
+    void recordView(const ViewDef &def);
     void applyLook();
     void setTabSet(const QStringList &captions, const QStringList &tips);
-    bool setRecordSource(const SqlSpec &sql);
+    bool setRecordSource(const SqlDef &sql);
 
     ViewState m_state;
     TabellenOptionen m_optionen;

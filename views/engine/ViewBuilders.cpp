@@ -63,9 +63,9 @@ SensorViewBuilders *g_sensor = nullptr;
 
 }  // namespace
 
-ViewSpec viewFrame(int gridTyp) {
+ViewDef viewFrame(int gridTyp) {
     const Ansicht &a = ansicht(gridTyp);
-    ViewSpec v;
+    ViewDef v;
     v.gridTyp = gridTyp;
     v.gridModus = a.kontext;
     v.basis = a.basis;
@@ -92,48 +92,48 @@ ViewSpec viewFrame(int gridTyp) {
     return v;
 }
 
-ViewSpec standInView(int gridTyp, const QString &builder) {
-    ViewSpec v = viewFrame(gridTyp);
+ViewDef standInView(int gridTyp, const QString &builder) {
+    ViewDef v = viewFrame(gridTyp);
     v.header.setHeading(builder + QStringLiteral(": noch nicht enthalten"), 340);
     return v;
 }
 
 // --- stand-ins ---------------------------------------------------------------
 
-ViewSpec AreaViewBuilders::Grid_ShowEigentuemer() {
+ViewDef AreaViewBuilders::Grid_ShowEigentuemer() {
     return standInView(0, QStringLiteral("Grid_ShowEigentuemer"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowSchutzobjekte(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowSchutzobjekte(qint32) {
     return standInView(1, QStringLiteral("Grid_ShowSchutzobjekte"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowTypen(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowTypen(qint32) {
     return standInView(2, QStringLiteral("Grid_ShowTypen"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowMaskendaten(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowMaskendaten(qint32) {
     return standInView(3, QStringLiteral("Grid_ShowMaskendaten"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowKorrekturwerte(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowKorrekturwerte(qint32) {
     return standInView(4, QStringLiteral("Grid_ShowKorrekturwerte"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowGrenzwerte(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowGrenzwerte(qint32) {
     return standInView(5, QStringLiteral("Grid_ShowGrenzwerte"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowProgrammierung(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowProgrammierung(qint32) {
     return standInView(6, QStringLiteral("Grid_ShowProgrammierung"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowMesswerte(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowMesswerte(qint32) {
     return standInView(7, QStringLiteral("Grid_ShowMesswerte"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowMPHistorie(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowMPHistorie(qint32) {
     return standInView(8, QStringLiteral("Grid_ShowMPHistorie"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowWatchdogs(qint32) {
+ViewDef AreaViewBuilders::Grid_ShowWatchdogs(qint32) {
     return standInView(9, QStringLiteral("Grid_ShowWatchdogs"));
 }
-ViewSpec AreaViewBuilders::Grid_ShowGSM() {
+ViewDef AreaViewBuilders::Grid_ShowGSM() {
     return standInView(14, QStringLiteral("Grid_ShowGSM"));
 }
-SqlSpec AreaViewBuilders::Grid_LoadMessreihe(qint32) {
+SqlDef AreaViewBuilders::Grid_LoadMessreihe(qint32) {
     return {};
 }
 std::optional<ObjektZaehler> AreaViewBuilders::SO_Zaehler(qint32) const {
@@ -141,58 +141,58 @@ std::optional<ObjektZaehler> AreaViewBuilders::SO_Zaehler(qint32) const {
 }
 
 namespace {
-ViewSpec sensorStandIn(int gridTyp, const QString &builder, const QString &bereich) {
-    ViewSpec v = standInView(gridTyp, builder);
+ViewDef sensorStandIn(int gridTyp, const QString &builder, const QString &bereich) {
+    ViewDef v = standInView(gridTyp, builder);
     if (!v.gridModus)
         v.gridModus = bereich == QLatin1String("S0_19999") ? 1 : 2;
     return v;
 }
 }  // namespace
 
-ViewSpec SensorViewBuilders::Grid_ShowSensorMesswerte(const QString &bereich) {
+ViewDef SensorViewBuilders::Grid_ShowSensorMesswerte(const QString &bereich) {
     return sensorStandIn(10, QStringLiteral("Grid_ShowSensorMesswerte"), bereich);
 }
-ViewSpec SensorViewBuilders::Grid_ShowSensorStatus(const QString &bereich) {
+ViewDef SensorViewBuilders::Grid_ShowSensorStatus(const QString &bereich) {
     return sensorStandIn(11, QStringLiteral("Grid_ShowSensorStatus"), bereich);
 }
-ViewSpec SensorViewBuilders::Grid_ShowSensorBasis(const QString &bereich) {
+ViewDef SensorViewBuilders::Grid_ShowSensorBasis(const QString &bereich) {
     return sensorStandIn(12, QStringLiteral("Grid_ShowSensorBasis"), bereich);
 }
-ViewSpec SensorViewBuilders::Grid_ShowSensorProgrammierung(const QString &bereich) {
+ViewDef SensorViewBuilders::Grid_ShowSensorProgrammierung(const QString &bereich) {
     return sensorStandIn(13, QStringLiteral("Grid_ShowSensorProgrammierung"), bereich);
 }
-ViewSpec SensorViewBuilders::Grid_ShowSensorMesswerteID(qint32) {
-    ViewSpec v = standInView(10, QStringLiteral("Grid_ShowSensorMesswerteID"));
+ViewDef SensorViewBuilders::Grid_ShowSensorMesswerteID(qint32) {
+    ViewDef v = standInView(10, QStringLiteral("Grid_ShowSensorMesswerteID"));
     v.gridModus = 3;
     return v;
 }
-ViewSpec SensorViewBuilders::Grid_ShowSensorStatusID(qint32) {
-    ViewSpec v = standInView(11, QStringLiteral("Grid_ShowSensorStatusID"));
+ViewDef SensorViewBuilders::Grid_ShowSensorStatusID(qint32) {
+    ViewDef v = standInView(11, QStringLiteral("Grid_ShowSensorStatusID"));
     v.gridModus = 3;
     return v;
 }
-ViewSpec SensorViewBuilders::Grid_ShowGrenzwerte1Stufe() {
+ViewDef SensorViewBuilders::Grid_ShowGrenzwerte1Stufe() {
     return standInView(15, QStringLiteral("Grid_ShowGrenzwerte1Stufe"));
 }
-ViewSpec SensorViewBuilders::Grid_ShowGrenzwertanalyse() {
+ViewDef SensorViewBuilders::Grid_ShowGrenzwertanalyse() {
     return standInView(16, QStringLiteral("Grid_ShowGrenzwertanalyse"));
 }
-ViewSpec SensorViewBuilders::Grid_ShowSensorausfaelle() {
+ViewDef SensorViewBuilders::Grid_ShowSensorausfaelle() {
     return standInView(17, QStringLiteral("Grid_ShowSensorausfaelle"));
 }
-ViewSpec SensorViewBuilders::Grid_ShowNetzausfaelle() {
+ViewDef SensorViewBuilders::Grid_ShowNetzausfaelle() {
     return standInView(18, QStringLiteral("Grid_ShowNetzausfaelle"));
 }
-ViewSpec SensorViewBuilders::Grid_ShowDCFProbleme() {
+ViewDef SensorViewBuilders::Grid_ShowDCFProbleme() {
     return standInView(19, QStringLiteral("Grid_ShowDCFProbleme"));
 }
-ViewSpec SensorViewBuilders::Grid_ShowBatterieProbleme() {
+ViewDef SensorViewBuilders::Grid_ShowBatterieProbleme() {
     return standInView(20, QStringLiteral("Grid_ShowBatterieProbleme"));
 }
-ViewSpec SensorViewBuilders::Grid_ShowDauertakt() {
+ViewDef SensorViewBuilders::Grid_ShowDauertakt() {
     return standInView(21, QStringLiteral("Grid_ShowDauertakt"));
 }
-std::optional<ViewSpec> SensorViewBuilders::Grid_RefreshGrenzListe(int gridTyp) {
+std::optional<ViewDef> SensorViewBuilders::Grid_RefreshGrenzListe(int gridTyp) {
     if (gridTyp == 16)
         return Grid_ShowGrenzwertanalyse();
     if (gridTyp == 15)

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-#include "views/engine/ViewSpec.h"
+#include "views/engine/ViewDef.h"
 
 namespace views {
 
@@ -28,22 +28,22 @@ class AreaViewBuilders {
 public:
     virtual ~AreaViewBuilders() = default;
 
-    virtual ViewSpec Grid_ShowEigentuemer();                    // view 0
-    virtual ViewSpec Grid_ShowSchutzobjekte(qint32 bereichId);  // view 1
-    virtual ViewSpec Grid_ShowTypen(qint32 bereichId);          // view 2
-    virtual ViewSpec Grid_ShowMaskendaten(qint32 objektId);     // view 3
-    virtual ViewSpec Grid_ShowKorrekturwerte(qint32 objektId);  // view 4
-    virtual ViewSpec Grid_ShowGrenzwerte(qint32 objektId);      // view 5
-    virtual ViewSpec Grid_ShowProgrammierung(qint32 objektId);  // view 6
-    virtual ViewSpec Grid_ShowMesswerte(qint32 objektId);       // view 7
-    virtual ViewSpec Grid_ShowMPHistorie(qint32 punktId);       // view 8
-    virtual ViewSpec Grid_ShowWatchdogs(qint32 punktId);        // view 9
-    virtual ViewSpec Grid_ShowGSM();                            // view 14
+    virtual ViewDef Grid_ShowEigentuemer();                    // view 0
+    virtual ViewDef Grid_ShowSchutzobjekte(qint32 bereichId);  // view 1
+    virtual ViewDef Grid_ShowTypen(qint32 bereichId);          // view 2
+    virtual ViewDef Grid_ShowMaskendaten(qint32 objektId);     // view 3
+    virtual ViewDef Grid_ShowKorrekturwerte(qint32 objektId);  // view 4
+    virtual ViewDef Grid_ShowGrenzwerte(qint32 objektId);      // view 5
+    virtual ViewDef Grid_ShowProgrammierung(qint32 objektId);  // view 6
+    virtual ViewDef Grid_ShowMesswerte(qint32 objektId);       // view 7
+    virtual ViewDef Grid_ShowMPHistorie(qint32 punktId);       // view 8
+    virtual ViewDef Grid_ShowWatchdogs(qint32 punktId);        // view 9
+    virtual ViewDef Grid_ShowGSM();                            // view 14
 
     // The rows of the series view for series `messreiheId` (0: the latest
     // value of every point); the engine keeps the table position around it
     // (TableEngine::loadMessreihe).
-    virtual SqlSpec Grid_LoadMessreihe(qint32 messreiheId);
+    virtual SqlDef Grid_LoadMessreihe(qint32 messreiheId);
 
     // The counts of object `objektId` taken for the object list shown;
     // none when the object is not in it.
@@ -57,24 +57,24 @@ public:
     virtual ~SensorViewBuilders() = default;
 
     // Serial range key "S" + first + "_" + last ("S0_19999": all sensors).
-    virtual ViewSpec Grid_ShowSensorMesswerte(const QString &bereich);       // view 10
-    virtual ViewSpec Grid_ShowSensorStatus(const QString &bereich);          // view 11
-    virtual ViewSpec Grid_ShowSensorBasis(const QString &bereich);           // view 12
-    virtual ViewSpec Grid_ShowSensorProgrammierung(const QString &bereich);  // view 13
-    virtual ViewSpec Grid_ShowSensorMesswerteID(qint32 sensorId);            // view 10, one sensor
-    virtual ViewSpec Grid_ShowSensorStatusID(qint32 sensorId);               // view 11, one sensor
+    virtual ViewDef Grid_ShowSensorMesswerte(const QString &bereich);       // view 10
+    virtual ViewDef Grid_ShowSensorStatus(const QString &bereich);          // view 11
+    virtual ViewDef Grid_ShowSensorBasis(const QString &bereich);           // view 12
+    virtual ViewDef Grid_ShowSensorProgrammierung(const QString &bereich);  // view 13
+    virtual ViewDef Grid_ShowSensorMesswerteID(qint32 sensorId);            // view 10, one sensor
+    virtual ViewDef Grid_ShowSensorStatusID(qint32 sensorId);               // view 11, one sensor
 
-    virtual ViewSpec Grid_ShowGrenzwerte1Stufe();  // view 15
-    virtual ViewSpec Grid_ShowGrenzwertanalyse();  // view 16
-    virtual ViewSpec Grid_ShowSensorausfaelle();   // view 17
-    virtual ViewSpec Grid_ShowNetzausfaelle();     // view 18
-    virtual ViewSpec Grid_ShowDCFProbleme();       // view 19
-    virtual ViewSpec Grid_ShowBatterieProbleme();  // view 20
-    virtual ViewSpec Grid_ShowDauertakt();         // view 21
+    virtual ViewDef Grid_ShowGrenzwerte1Stufe();  // view 15
+    virtual ViewDef Grid_ShowGrenzwertanalyse();  // view 16
+    virtual ViewDef Grid_ShowSensorausfaelle();   // view 17
+    virtual ViewDef Grid_ShowNetzausfaelle();     // view 18
+    virtual ViewDef Grid_ShowDCFProbleme();       // view 19
+    virtual ViewDef Grid_ShowBatterieProbleme();  // view 20
+    virtual ViewDef Grid_ShowDauertakt();         // view 21
 
     // The limit list shown again: view 16 or 15 rebuilt when `gridTyp` is
     // one of them, nothing otherwise.
-    virtual std::optional<ViewSpec> Grid_RefreshGrenzListe(int gridTyp);
+    virtual std::optional<ViewDef> Grid_RefreshGrenzListe(int gridTyp);
 };
 
 // The program-wide builders. Until installed, the stand-ins answer.
@@ -90,10 +90,10 @@ struct ViewBuilders {
 // The frame of view `gridTyp` as the view table gives it: number, context
 // where the view sets one, base set-up and when the number is recorded,
 // permissions, row selection, menu deletion and tabs. Builders start from it.
-ViewSpec viewFrame(int gridTyp);
+ViewDef viewFrame(int gridTyp);
 
 // The stand-in view for a builder not installed yet: the frame of `gridTyp`
 // with a heading naming `builder` ("... noch nicht enthalten").
-ViewSpec standInView(int gridTyp, const QString &builder);
+ViewDef standInView(int gridTyp, const QString &builder);
 
 }  // namespace views

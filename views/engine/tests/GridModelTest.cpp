@@ -102,7 +102,7 @@ protected:
     }
 
     void aufbauen() {
-        SqlSpec sql;
+        SqlDef sql;
         sql.text = "SELECT Messpunkte.ID, Messpunkte.Nummer, Messpunkte.Meter, Messpunkte.LKS, "
                    "MP_DFU.rowid AS DFU_Key, MP_DFU.VL_ID FROM Messpunkte "
                    "LEFT JOIN MP_DFU ON MP_DFU.MP_ID = Messpunkte.ID "
@@ -110,36 +110,36 @@ protected:
         sql.values = {BoundValue::fixed("so", so)};
         quelle.setSql(sql);
         modell.resetColumns(cAnzahl, Links);
-        ColumnSpec id;
+        ColumnDef id;
         id.dataField = "ID";
         id.visible = false;
         modell.setColumn(cID, id);
-        ColumnSpec nummer;
+        ColumnDef nummer;
         nummer.dataField = "Nummer";
         nummer.caption = "Mess-\rpunkt";
         nummer.write = WriteTarget::to("Messpunkte", "Nummer", "ID");
         modell.setColumn(cNummer, nummer);
-        ColumnSpec meter = nummer;
+        ColumnDef meter = nummer;
         meter.dataField = "Meter";
         meter.numberFormat = "0.00";
         meter.write.column = "Meter";
         meter.alignment = Rechts;
         modell.setColumn(cMeter, meter);
-        ColumnSpec lks = nummer;
+        ColumnDef lks = nummer;
         lks.dataField = "LKS";
         lks.write.column = "LKS";
         lks.values.translate = true;
         lks.values.cycleOnClick = true;
         lks.values.items = {{-1, "", "ChkOn"}, {0, "", "ChkOff"}};
         modell.setColumn(cLKS, lks);
-        ColumnSpec sensor;
+        ColumnDef sensor;
         sensor.dataField = "VL_ID";
         sensor.write = WriteTarget::to("MP_DFU", "VL_ID", "DFU_Key", "rowid");
         sensor.write.insertWhenMissing = true;
         sensor.write.linkColumn = "MP_ID";
         sensor.write.linkField = "ID";
         modell.setColumn(cSensor, sensor);
-        ColumnSpec info;
+        ColumnDef info;
         info.caption = "Info";
         info.locked = true;
         modell.setColumn(cInfo, info);

@@ -276,7 +276,7 @@ TEST_F(TableEngineTest, RefreshKeepsTheColumnsAndAFailingQueryGivesAnEmptyTable)
     EXPECT_EQ(spalte(1), QStringList({"Nord", "Ost", "West"}));
     EXPECT_TRUE(ui.messages().empty());
 
-    ViewSpec kaputt = testsupport::testviews::bereiche();
+    ViewDef kaputt = testsupport::testviews::bereiche();
     kaputt.sql.text = "SELECT ID, Name FROM GibtEsNicht";
     engine.apply(kaputt);
     EXPECT_EQ(engine.model().rowCount(), 0);
@@ -389,9 +389,9 @@ TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {
     engine.apply(testsupport::testviews::messpunkte(so));
     const int meterVorher = engine.state().role(Role::Meter);
     // View 6 names its Nummer column but has no Meter column.
-    ViewSpec v6 = testsupport::testviews::messpunkte(so);
+    ViewDef v6 = testsupport::testviews::messpunkte(so);
     v6.gridTyp = 6;
-    v6.roles = ViewSpec::emptyRoles();
+    v6.roles = ViewDef::emptyRoles();
     v6.setRole(Role::Nummer, 1);
     engine.apply(v6);
     EXPECT_EQ(engine.state().role(Role::Meter), kNoColumn);
@@ -442,7 +442,7 @@ TEST_F(TableEngineTest, SetSortOrderCutsAnyClauseAndPicturesTheHeadings) {
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.sql.toStdString());
-        ViewSpec v = testsupport::testviews::messpunkte(so);
+        ViewDef v = testsupport::testviews::messpunkte(so);
         v.gridTyp = f.typ;
         Akt_SortCrit = 5;
         engine.apply(v);  // leaves Meter "Descending" where it is styled

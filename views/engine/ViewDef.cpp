@@ -1,4 +1,4 @@
-#include "views/engine/ViewSpec.h"
+#include "views/engine/ViewDef.h"
 
 #include "platform/Clock.h"
 
@@ -11,7 +11,7 @@ QVariant BoundValue::current() const {
     return tag.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
-QString SqlSpec::positional(QVariantList *ordered, QStringList *missing) const {
+QString SqlDef::positional(QVariantList *ordered, QStringList *missing) const {
     QString out;
     out.reserve(text.size());
     const int n = text.size();
@@ -60,7 +60,7 @@ QString SqlSpec::positional(QVariantList *ordered, QStringList *missing) const {
     return out;
 }
 
-int ViewSpec::addColumn(const ColumnSpec &c, std::optional<Role> r) {
+int ViewDef::addColumn(const ColumnDef &c, std::optional<Role> r) {
     columns.push_back(c);
     const int index = static_cast<int>(columns.size()) - 1;
     if (r)

@@ -3,7 +3,7 @@
 // context, the grid's permissions, the columns with their special roles and
 // write targets, the header line above the table, the rows' SQL with its
 // bound values, the tab strip and the view flags. Builders are plain
-// functions that return a ViewSpec; TableEngine::apply() turns it into the
+// functions that return a ViewDef; TableEngine::apply() turns it into the
 // table.
 #include <QColor>
 #include <QString>
@@ -108,7 +108,7 @@ struct RowTarget {
 // The number format that hands a column's display text to the engine.
 inline const QString kFormatTextEvent = QStringLiteral("FormatText Event");
 
-struct ColumnSpec {
+struct ColumnDef {
     // Field of the rows shown; empty for an unbound column (its values come
     // from the engine).
     QString dataField;
@@ -150,7 +150,7 @@ struct BoundValue {
     QVariant current() const;
 };
 
-struct SqlSpec {
+struct SqlDef {
     QString text;
     std::vector<BoundValue> values;
 
@@ -180,7 +180,7 @@ struct HeaderSlot {
     bool fieldShown = false;
 };
 
-struct HeaderSpec {
+struct HeaderDef {
     HeaderLayout layout = HeaderLayout::None;
     std::array<HeaderSlot, 5> pairs;
 
@@ -223,7 +223,7 @@ struct Permissions {
     std::optional<bool> delErlaubt;
 };
 
-struct ViewSpec {
+struct ViewDef {
     // GridTyp 0..21; GridModus where the view sets it (unset: the context
     // the tree selection recorded stays; Grid_InitKKS makes it 0).
     int gridTyp = 0;
@@ -245,18 +245,18 @@ struct ViewSpec {
 
     // Alignment of the column reset.
     int alignment = Links;
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDef> columns;
     // Column index per role; kNoColumn where the view has none. An index
     // beyond the last column is allowed (it matches no column).
     std::array<int, kRoleCount> roles = emptyRoles();
 
-    HeaderSpec header;
+    HeaderDef header;
     // Controls beside the table that this view shows.
     std::vector<GridControl> shownControls;
 
     // The rows. With `pointOrder` the text first goes through the engine's
     // Grid_SetSortOrder (the object's point order and the heading pictures).
-    SqlSpec sql;
+    SqlDef sql;
     bool pointOrder = false;
 
     // Add-new rows go into `insertTable`, with `insertValues` besides the
@@ -282,7 +282,7 @@ struct ViewSpec {
     }
 
     // Appends `c` and returns its index; with `role` that role names it.
-    int addColumn(const ColumnSpec &c, std::optional<Role> role = std::nullopt);
+    int addColumn(const ColumnDef &c, std::optional<Role> role = std::nullopt);
     void setRole(Role r, int column) { roles[static_cast<int>(r)] = column; }
     int role(Role r) const { return roles[static_cast<int>(r)]; }
 };

@@ -11,7 +11,7 @@
 #include "views/engine/GridHost.h"
 #include "views/engine/TableEngine.h"
 #include "views/engine/ViewBuilders.h"
-#include "views/engine/ViewSpec.h"
+#include "views/engine/ViewDef.h"
 
 using namespace views;
 
@@ -24,8 +24,8 @@ struct PlatzhalterFall {
     QStringList fehlend;
 };
 
-TEST(ViewSpec, NamedPlaceholdersBecomePositional) {
-    SqlSpec s;
+TEST(ViewDef, NamedPlaceholdersBecomePositional) {
+    SqlDef s;
     s.values = {BoundValue::fixed("MessreiheID", 7),
                 BoundValue::fixed("so", QStringLiteral("x'y"))};
     const std::vector<PlatzhalterFall> faelle = {
@@ -59,9 +59,9 @@ TEST(ViewSpec, NamedPlaceholdersBecomePositional) {
     }
 }
 
-TEST(ViewSpec, LiveValuesFollowTheClockAtEachRun) {
+TEST(ViewDef, LiveValuesFollowTheClockAtEachRun) {
     testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 3, 1), QTime(14, 5)));
-    SqlSpec s;
+    SqlDef s;
     s.text = "WHERE Datum >= :ab AND ID = :id";
     s.values = {BoundValue::daysBeforeToday("ab", 2), BoundValue::fixed("id", 3)};
     QVariantList werte;
@@ -73,13 +73,13 @@ TEST(ViewSpec, LiveValuesFollowTheClockAtEachRun) {
     EXPECT_EQ(werte.at(0), QStringLiteral("2026-02-28 00:00:00"));
 }
 
-TEST(ViewSpec, RolesAreAbsentUntilAViewNamesThem) {
-    ViewSpec v;
+TEST(ViewDef, RolesAreAbsentUntilAViewNamesThem) {
+    ViewDef v;
     for (int r = 0; r < kRoleCount; ++r)
         EXPECT_EQ(v.role(static_cast<Role>(r)), kNoColumn)
             << roleName(static_cast<Role>(r)).toStdString();
-    v.addColumn(ColumnSpec{});
-    EXPECT_EQ(v.addColumn(ColumnSpec{}, Role::Nummer), 1);
+    v.addColumn(ColumnDef{});
+    EXPECT_EQ(v.addColumn(ColumnDef{}, Role::Nummer), 1);
     EXPECT_EQ(v.role(Role::Nummer), 1);
     EXPECT_EQ(roleName(Role::Nummer), "GridCol_Nummer");
     EXPECT_EQ(roleName(Role::VD_X), "GridCol_VD_X");
@@ -96,7 +96,7 @@ struct RahmenFall {
     bool reiter;
 };
 
-TEST(ViewSpec, FrameOfEachFamilyFollowsTheViewTable) {
+TEST(ViewDef, FrameOfEachFamilyFollowsTheViewTable) {
     const std::vector<RahmenFall> faelle = {
         {0, 0, Basis::KKS, true, true, true, true, true, true, false},
         {2, 0, Basis::KKS, true, true, false, true, false, false, false},
@@ -109,7 +109,7 @@ TEST(ViewSpec, FrameOfEachFamilyFollowsTheViewTable) {
         {17, 5, Basis::KKS, false, false, true, false, false, false, false},
     };
     for (const auto &f : faelle) {
-        const ViewSpec v = viewFrame(f.typ);
+        const ViewDef v = viewFrame(f.typ);
         SCOPED_TRACE(f.typ);
         EXPECT_EQ(v.gridTyp, f.typ);
         EXPECT_EQ(v.gridModus, f.modus);
@@ -126,7 +126,7 @@ TEST(ViewSpec, FrameOfEachFamilyFollowsTheViewTable) {
 }
 
 TEST(ViewBuilders, StandInsNameTheirBuilderUntilViewsAreInstalled) {
-    const ViewSpec v = ViewBuilders::area().Grid_ShowMaskendaten(4);
+    const ViewDef v = ViewBuilders::area().Grid_ShowMaskendaten(4);
     EXPECT_EQ(v.gridTyp, 3);
     EXPECT_TRUE(v.columns.empty());
     EXPECT_TRUE(v.sql.empty());
