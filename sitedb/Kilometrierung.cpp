@@ -99,6 +99,13 @@ bool keineSchluessel(const char *wo, const QString &sQuelle, const QString &sZie
     return LogFehler(wo, QStringLiteral("no tree keys: %1 %2").arg(sQuelle, sZiel));
 }
 
+// What the user sees when the names for the question could not be read: the
+// database message; nothing is asked and nothing moved.
+bool datenbankFehler(const QString &sQuelle) {
+    Zeige_Meldung(meldung::DatenbankZugriff, sQuelle);
+    return false;
+}
+
 }  // namespace
 
 bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel) {
@@ -107,8 +114,12 @@ bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel) {
     qint32 bereich = 0;
     if (!schluesselId(sQuelle, 2, &objekt) || !schluesselId(sZiel, 1, &bereich))
         return keineSchluessel("Verschiebe_SObjekt", sQuelle, sZiel);
-    Get_Schutzobjekt(objekt);
-    Get_Eigentuemer(bereich);
+    bool gelesen = true;
+    bool bereichGelesen = true;
+    Get_Schutzobjekt(objekt, &gelesen);
+    Get_Eigentuemer(bereich, &bereichGelesen);
+    if (!gelesen || !bereichGelesen)
+        return datenbankFehler(sQuelle);
 
     bool gespeichert = false;
     if (!verschiebe(
@@ -131,8 +142,12 @@ bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel) {
     qint32 objekt = 0;
     if (!schluesselId(sQuelle, 2, &punkt) || !schluesselId(sZiel, 2, &objekt))
         return keineSchluessel("Verschiebe_Messpunkt", sQuelle, sZiel);
-    Get_Schutzobjekt(objekt);
-    Get_Messpunkt(punkt);
+    bool gelesen = true;
+    bool punktGelesen = true;
+    Get_Schutzobjekt(objekt, &gelesen);
+    Get_Messpunkt(punkt, &punktGelesen);
+    if (!gelesen || !punktGelesen)
+        return datenbankFehler(sQuelle);
 
     bool gespeichert = false;
     if (!verschiebe(

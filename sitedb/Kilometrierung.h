@@ -5,7 +5,8 @@
 // Each asks first with a message of the catalogue and changes nothing unless
 // the user agrees. Each writes in one transaction: when the database refuses
 // a step, nothing is changed and the function returns false (true otherwise,
-// also when the user declined).
+// also when the user declined). A move whose names cannot be read for its
+// question shows the database message (23) and asks nothing.
 #include <QString>
 
 // Gives the points of object `ObjektID` the positions (Meter) 0, 10, 20 ...

@@ -58,9 +58,13 @@ QString kurzesDatumsmuster() {
     return muster;
 }
 
-QSqlQuery abfrage(const QString &sql, const QVariantList &werte) {
+// Runs `sql`; a failure clears `*ok` (when given). A failed query delivers no
+// row, so the callers' "not found" branch runs and `*ok` tells the two apart.
+QSqlQuery abfrage(const QString &sql, const QVariantList &werte, bool *ok) {
     QSqlQuery q(dbMain());
-    SqlAusfuehren(q, sql, werte);
+    const bool gelaufen = SqlAusfuehren(q, sql, werte);
+    if (ok)
+        *ok = gelaufen;
     return q;
 }
 
@@ -73,8 +77,8 @@ std::vector<qint32> ids(QSqlQuery &q, size_t grenze) {
 }
 
 // The ID when the query delivers exactly one row, else 0.
-qint32 einzigeId(const QString &sql, const QVariantList &werte) {
-    QSqlQuery q = abfrage(sql, werte);
+qint32 einzigeId(const QString &sql, const QVariantList &werte, bool *ok) {
+    QSqlQuery q = abfrage(sql, werte, ok);
     const std::vector<qint32> r = ids(q, 2);
     return r.size() == 1 ? r.front() : 0;
 }
@@ -144,12 +148,12 @@ QDateTime Lies_Datum(const QString &eingabe) {
 
 // ---------------------------------------------------------------------------
 
-qint32 Get_SensorVonMP(qint32 mpId) {
+qint32 Get_SensorVonMP(qint32 mpId, bool *ok) {
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT MP_DFU.VL_ID, Sensoren.Serial, Sensoren.Telefon "
                                "FROM MP_DFU INNER JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
                                "WHERE MP_DFU.MP_ID = ?"),
-                {mpId});
+                {mpId}, ok);
     if (!q.next()) {
         Akt_Serial = 0;
         Akt_Telefon.clear();
@@ -174,7 +178,7 @@ struct Kanalpunkt {
 
 // The point, object and area that channel A (`kanalB` false) or channel B of
 // sensor `sensorId` feeds; false when there is none.
-bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p) {
+bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p, bool *ok) {
     const QString sql =
         QStringLiteral(
             "SELECT MP_DFU.VL_ID, MP_DFU.MP_ID, Messpunkte.Nummer, Messpunkte.SO_ID, "
@@ -185,7 +189,7 @@ bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p) {
             "LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
             "WHERE MP_DFU.VL_ID = ? AND MP_DFU.DX_B %1")
             .arg(kanalB ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
-    QSqlQuery q = abfrage(sql, {sensorId});
+    QSqlQuery q = abfrage(sql, {sensorId}, ok);
     if (!q.next())
         return false;
     p.mpId = q.value(1).toInt();
@@ -211,26 +215,26 @@ void setzeKanal(bool kanalB, const Kanalpunkt &p) {
 
 }  // namespace
 
-void Get_MPVonSensor(qint32 sensorId) {
+void Get_MPVonSensor(qint32 sensorId, bool *ok) {
     setzeKanal(true, Kanalpunkt());
     Kanalpunkt p;
     // Without a point the channel A variables are emptied too.
-    const bool gefunden = kanalpunkt(sensorId, false, p);
+    const bool gefunden = kanalpunkt(sensorId, false, p, ok);
     setzeKanal(false, p);
     if (gefunden && bSensorDualix(Akt_Serial))
-        Get_MPVonSensorKanalB(sensorId);
+        Get_MPVonSensorKanalB(sensorId, ok);
 }
 
-void Get_MPVonSensorKanalB(qint32 sensorId) {
+void Get_MPVonSensorKanalB(qint32 sensorId, bool *ok) {
     Kanalpunkt p;
-    if (kanalpunkt(sensorId, true, p))
+    if (kanalpunkt(sensorId, true, p, ok))
         setzeKanal(true, p);
 }
 
-QString Get_Messpunkt(qint32 mpId) {
+QString Get_Messpunkt(qint32 mpId, bool *ok) {
     QSqlQuery q = abfrage(
         QStringLiteral("SELECT ID, Ort, Nummer, Meter, Typ, RRohr FROM Messpunkte WHERE ID = ?"),
-        {mpId});
+        {mpId}, ok);
     if (!q.next())
         return QString();
     const QString ort = Bereinige_Ort(text(q.value(1)));
@@ -242,53 +246,61 @@ QString Get_Messpunkt(qint32 mpId) {
     return ort;
 }
 
-void Get_IsCorrosionmeter(qint32 mpId) {
+void Get_IsCorrosionmeter(qint32 mpId, bool *ok) {
     Akt_Korrosionsmeter = 0;
+    if (ok)
+        *ok = true;
     if (!bDBHat_bIsCorrosionmeter)
         return;
     QSqlQuery q =
-        abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId});
+        abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId}, ok);
     if (q.next() && q.value(0).toInt() != 0)
         Akt_Korrosionsmeter = -1;
 }
 
 // ---------------------------------------------------------------------------
 
-qint32 Get_EigentuemerID(const QString &name) {
+qint32 Get_EigentuemerID(const QString &name, bool *ok) {
     return einzigeId(QStringLiteral("SELECT ID FROM Eigentuemer WHERE Name = ? COLLATE FOLD"),
-                     {name});
+                     {name}, ok);
 }
 
-QString Get_Eigentuemer(qint32 eId) {
+QString Get_Eigentuemer(qint32 eId, bool *ok) {
     QSqlQuery q =
-        abfrage(QStringLiteral("SELECT Name, Kommentar FROM Eigentuemer WHERE ID = ?"), {eId});
+        abfrage(QStringLiteral("SELECT Name, Kommentar FROM Eigentuemer WHERE ID = ?"), {eId}, ok);
     if (!q.next())
         return QString();
     Akt_BereichName = text(q.value(0));
     return text(q.value(1));
 }
 
-QString Get_EigentuemerName(qint32 eId) {
-    QSqlQuery q = abfrage(QStringLiteral("SELECT Name FROM Eigentuemer WHERE ID = ?"), {eId});
+QString Get_EigentuemerName(qint32 eId, bool *ok) {
+    QSqlQuery q = abfrage(QStringLiteral("SELECT Name FROM Eigentuemer WHERE ID = ?"), {eId}, ok);
     return q.next() ? text(q.value(0)) : QString();
 }
 
-qint32 Get_SchutzobjektID(qint32 eId, const QString &name) {
+qint32 Get_SchutzobjektID(qint32 eId, const QString &name, bool *ok) {
     return einzigeId(
         QStringLiteral("SELECT ID FROM Schutzobjekte WHERE Name = ? COLLATE FOLD AND E_ID = ?"),
-        {name, eId});
+        {name, eId}, ok);
 }
 
-qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten) {
+qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten, bool *ok) {
     QString name = datei;
     const int punkt = name.indexOf(QLatin1Char('.'));
     if (punkt >= 0)
         name.truncate(punkt);
     if (geschnitten)
         *geschnitten = name;
+    bool gelaufen = true;
 
-    QSqlQuery q = abfrage(
-        QStringLiteral("SELECT ID FROM Schutzobjekte WHERE KartexFile = ? COLLATE FOLD"), {name});
+    QSqlQuery q =
+        abfrage(QStringLiteral("SELECT ID FROM Schutzobjekte WHERE KartexFile = ? COLLATE FOLD"),
+                {name}, &gelaufen);
+    if (ok)
+        *ok = gelaufen;
+    if (!gelaufen)
+        return 0;
     const std::vector<qint32> r = ids(q, 2);
     if (r.empty()) {
         Zeige_Meldung(meldung::KartexDateiOhneObjekt, name);
@@ -301,7 +313,7 @@ qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten) {
     return r.front();
 }
 
-void Get_Schutzobjekt(qint32 soId) {
+void Get_Schutzobjekt(qint32 soId, bool *ok) {
     Akt_KartexFile.clear();
     Akt_Skrit.clear();
     Akt_SObjektKommentar.clear();
@@ -309,7 +321,7 @@ void Get_Schutzobjekt(qint32 soId) {
     QSqlQuery q = abfrage(
         QStringLiteral(
             "SELECT Name, Kommentar, KartexFile, Skrit, SortCrit FROM Schutzobjekte WHERE ID = ?"),
-        {soId});
+        {soId}, ok);
     if (!q.next())
         return;
     Akt_SObjektName = text(q.value(0));
@@ -325,7 +337,7 @@ void Get_Schutzobjekt(qint32 soId) {
     Akt_MessreiheDatum.clear();
     QSqlQuery r =
         abfrage(QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"),
-                {Akt_MessreiheID});
+                {Akt_MessreiheID}, ok);
     if (!r.next())
         return;
     Akt_MessreiheTitel = text(r.value(0));
@@ -336,22 +348,24 @@ void Get_Schutzobjekt(qint32 soId) {
 
 // ---------------------------------------------------------------------------
 
-void Update_Messreihe(qint32 id, const QString &datum, const QString &titel) {
-    QSqlQuery q = abfrage(QStringLiteral("SELECT ID FROM Messreihen WHERE ID = ?"), {id});
+bool Update_Messreihe(qint32 id, const QString &datum, const QString &titel) {
+    bool ok = true;
+    QSqlQuery q = abfrage(QStringLiteral("SELECT ID FROM Messreihen WHERE ID = ?"), {id}, &ok);
     if (!q.next())
-        return;
+        return ok;
     const QDateTime t = Lies_Datum(datum);
     if (t.isValid())
         abfrage(QStringLiteral("UPDATE Messreihen SET Titel = ?, Datum = ? WHERE ID = ?"),
-                {titel, t.toString(kDbZeit), id});
+                {titel, t.toString(kDbZeit), id}, &ok);
     else
-        abfrage(QStringLiteral("UPDATE Messreihen SET Titel = ? WHERE ID = ?"), {titel, id});
+        abfrage(QStringLiteral("UPDATE Messreihen SET Titel = ? WHERE ID = ?"), {titel, id}, &ok);
+    return ok;
 }
 
 namespace {
 
 // The entries of the series list of object `soId`: text and series ID.
-std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId) {
+std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId, bool *ok) {
     std::vector<std::pair<QString, qint32>> r;
     QSqlQuery q = abfrage(
         QStringLiteral("SELECT Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
@@ -362,7 +376,7 @@ std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId) {
                        "GROUP BY Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
                        "Messreihen.Datum "
                        "ORDER BY Messreihen.Datum DESC"),
-        {soId});
+        {soId}, ok);
     const QLocale loc;
     while (q.next()) {
         const QDateTime datum = dbZeit(q.value(3));
@@ -377,16 +391,20 @@ const QString kLetzteMesswerte = QStringLiteral("(letzte Messwerte)");
 
 }  // namespace
 
-void Fill_Messreihen(qint32 soId, QComboBox *liste) {
+void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok) {
+    if (ok)
+        *ok = true;
     if (!liste)
         return;
     liste->clear();
     liste->addItem(kLetzteMesswerte, 0);
-    for (const auto &e : messreihenEintraege(soId))
+    for (const auto &e : messreihenEintraege(soId, ok))
         liste->addItem(e.first, e.second);
 }
 
-void Fill_Messreihen(qint32 soId, QListWidget *liste) {
+void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok) {
+    if (ok)
+        *ok = true;
     if (!liste)
         return;
     liste->clear();
@@ -396,7 +414,7 @@ void Fill_Messreihen(qint32 soId, QListWidget *liste) {
         liste->addItem(item);
     };
     neu(kLetzteMesswerte, 0);
-    for (const auto &e : messreihenEintraege(soId))
+    for (const auto &e : messreihenEintraege(soId, ok))
         neu(e.first, e.second);
 }
 
@@ -413,25 +431,27 @@ void leereMPSensor() {
 
 }  // namespace
 
-void Fill_MPSensoren(qint32 soId) {
+void Fill_MPSensoren(qint32 soId, bool *ok) {
     leereMPSensor();
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT Messpunkte.ID, MP_DFU.VL_ID "
                                "FROM Messpunkte LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
                                "WHERE Messpunkte.SO_ID = ? AND MP_DFU.VL_ID IS NOT NULL"),
-                {soId});
+                {soId}, ok);
     for (int k = 1; k < kMPSensorZeilen && q.next(); ++k) {
         lMPSensor[k][0] = q.value(0).toInt();
         lMPSensor[k][1] = q.value(1).toInt();
     }
 }
 
-void Fill_MPSensoren(const QString &soId) {
+void Fill_MPSensoren(const QString &soId, bool *ok) {
     bool zahl = false;
     const qint32 id = soId.trimmed().toInt(&zahl);
     if (!zahl) {
         leereMPSensor();
+        if (ok)
+            *ok = true;
         return;
     }
-    Fill_MPSensoren(id);
+    Fill_MPSensoren(id, ok);
 }

@@ -7,6 +7,10 @@
 // All run on dbMain; every name, number and text enters the SQL as a bound
 // value. A missing row is never an error: each function says what it then
 // returns and which variables it leaves. Null fields read as empty texts.
+// A query that fails reads like a missing row, so each lookup takes an
+// optional `ok` that is set to false then (true otherwise): a caller that
+// would create a row for "not found" checks it first. The failure is logged;
+// what the user is told is the caller's part.
 // Where a function takes "the first row", it is the first row the database
 // delivers, which is the only one whenever the data is consistent.
 #include <QDateTime>
@@ -41,7 +45,7 @@ QDateTime Lies_Datum(const QString &text);
 // The sensor of point `mpId` (MP_DFU.VL_ID of its first assignment whose
 // sensor exists). Sets Akt_Serial and Akt_Telefon to that sensor's serial and
 // phone; without one returns 0 and sets Akt_Serial 0, Akt_Telefon empty.
-qint32 Get_SensorVonMP(qint32 mpId);
+qint32 Get_SensorVonMP(qint32 mpId, bool *ok = nullptr);
 
 // The point, object and area of channel A of sensor `sensorId` into Akt_MPID,
 // Akt_SObjektID, Akt_BereichID, Akt_MPNummer, Akt_MPOrt (cleaned),
@@ -49,41 +53,43 @@ qint32 Get_SensorVonMP(qint32 mpId);
 // feeds no point). The channel B variables are cleared first; when the
 // sensor with serial Akt_Serial has the add-on, Get_MPVonSensorKanalB fills
 // them. Callers set Akt_Serial to the serial of the same sensor first.
-void Get_MPVonSensor(qint32 sensorId);
+void Get_MPVonSensor(qint32 sensorId, bool *ok = nullptr);
 // The same for channel B into the _B variables; nothing changes when the
 // sensor has no channel B assignment.
-void Get_MPVonSensorKanalB(qint32 sensorId);
+void Get_MPVonSensorKanalB(qint32 sensorId, bool *ok = nullptr);
 
 // The cleaned location text of point `mpId`; sets Akt_MPNummer, Akt_MPTyp
 // (trimmed), Akt_MPOrt, Akt_MPRRohr and Akt_MPMeter. An ID without a point
 // returns an empty text and sets nothing.
-QString Get_Messpunkt(qint32 mpId);
+QString Get_Messpunkt(qint32 mpId, bool *ok = nullptr);
 
 // Akt_Korrosionsmeter: 0, then -1 when the first assignment of point `mpId`
 // has bIsCorrosionmeter set (only read when the column is present).
-void Get_IsCorrosionmeter(qint32 mpId);
+void Get_IsCorrosionmeter(qint32 mpId, bool *ok = nullptr);
 
 // ---------------------------------------------------------------------------
 // Areas and objects
 
 // The ID of the area named `name` when exactly one area has this name
 // (case is not significant); else 0.
-qint32 Get_EigentuemerID(const QString &name);
+qint32 Get_EigentuemerID(const QString &name, bool *ok = nullptr);
 // The area's comment; sets Akt_BereichName. An empty text and nothing set
 // when the area does not exist.
-QString Get_Eigentuemer(qint32 eId);
+QString Get_Eigentuemer(qint32 eId, bool *ok = nullptr);
 // The area's name; an empty text when it does not exist.
-QString Get_EigentuemerName(qint32 eId);
+QString Get_EigentuemerName(qint32 eId, bool *ok = nullptr);
 
 // The ID of the object named `name` in area `eId` when exactly one such
 // object exists (case is not significant); else 0.
-qint32 Get_SchutzobjektID(qint32 eId, const QString &name);
+qint32 Get_SchutzobjektID(qint32 eId, const QString &name, bool *ok = nullptr);
 
 // The object whose handheld file name (KartexFile) equals `datei` cut before
 // its first "." (case is not significant). No such object shows message 12,
 // several show message 19 (insert: the cut name); both return 0. The cut
-// name goes to `geschnitten` when given.
-qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten = nullptr);
+// name goes to `geschnitten` when given. A failed query shows no message and
+// returns 0 with `ok` false.
+qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten = nullptr,
+                                bool *ok = nullptr);
 
 // Loads object `soId` into the selection: Akt_KartexFile, Akt_Skrit and
 // Akt_SObjektKommentar are emptied; when the object exists, Akt_SObjektName,
@@ -93,21 +99,22 @@ qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten = nul
 // emptied and, when the series exists, set with Akt_QMInfo (the date in the
 // general date form). A missing object leaves the name, the order and the
 // series variables as they were.
-void Get_Schutzobjekt(qint32 soId);
+void Get_Schutzobjekt(qint32 soId, bool *ok = nullptr);
 
 // ---------------------------------------------------------------------------
 // Series
 
 // Sets the title of series `id` and, when `datum` reads as a date (see
-// Lies_Datum), its date. A missing series changes nothing.
-void Update_Messreihe(qint32 id, const QString &datum, const QString &titel);
+// Lies_Datum), its date. A missing series changes nothing. False when a
+// statement failed.
+bool Update_Messreihe(qint32 id, const QString &datum, const QString &titel);
 
 // Fills the control with "(letzte Messwerte)" (item value 0), then the series
 // that hold values of points of object `soId`, newest first: "<date in
 // sDateFormat>, <title>" with the series ID as item value (Qt::UserRole for
 // a list widget).
-void Fill_Messreihen(qint32 soId, QComboBox *liste);
-void Fill_Messreihen(qint32 soId, QListWidget *liste);
+void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok = nullptr);
+void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok = nullptr);
 
 // ---------------------------------------------------------------------------
 // Point-sensor table of an object
@@ -119,7 +126,7 @@ extern qint32 lMPSensor[kMPSensorZeilen][2];
 
 // Clears lMPSensor and fills rows 1 to 1000 with every point of object `soId`
 // that has a sensor, once per assignment (further rows are left out).
-void Fill_MPSensoren(qint32 soId);
+void Fill_MPSensoren(qint32 soId, bool *ok = nullptr);
 // The same with the object ID as decimal text; a text that is no number
 // leaves the table cleared.
-void Fill_MPSensoren(const QString &soId);
+void Fill_MPSensoren(const QString &soId, bool *ok = nullptr);

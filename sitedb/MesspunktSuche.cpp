@@ -1,5 +1,6 @@
 #include "sitedb/MesspunktSuche.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -15,13 +16,19 @@ std::vector<MPSuchZeile> MPSuchCache(1);
 
 namespace {
 
-// Reads the points of object `soId` into the cache. False (cache untouched)
+enum class Geladen {
+    Punkte,
+    KeinePunkte,
+    Fehler
+};
+
+// Reads the points of object `soId` into the cache; the cache stays untouched
 // when the object has no points or the query failed.
-bool ladeCache(qint32 soId) {
+Geladen ladeCache(qint32 soId) {
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(
             q, QStringLiteral("SELECT ID, Nummer, Meter FROM Messpunkte WHERE SO_ID = ?"), {soId}))
-        return false;
+        return Geladen::Fehler;
     std::vector<MPSuchZeile> zeilen(1);
     while (q.next()) {
         MPSuchZeile z;
@@ -33,10 +40,12 @@ bool ladeCache(qint32 soId) {
         z.Meter = q.value(2).isNull() ? 0 : vb::CLng(q.value(2).toDouble());
         zeilen.push_back(std::move(z));
     }
+    if (q.lastError().isValid())
+        return Geladen::Fehler;
     if (zeilen.size() == 1)
-        return false;
+        return Geladen::KeinePunkte;
     MPSuchCache.swap(zeilen);
-    return true;
+    return Geladen::Punkte;
 }
 
 }  // namespace
@@ -52,12 +61,21 @@ qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &
     return vb::Val(meter) == double(z.Meter) ? 2 : 3;
 }
 
-qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId) {
+qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId, bool *ok) {
     Akt_MPOrt.clear();
+    if (ok)
+        *ok = true;
 
     if (soId != lMPSuchSOID) {
-        if (!ladeCache(soId))
+        switch (ladeCache(soId)) {
+        case Geladen::Punkte: break;
+        case Geladen::KeinePunkte: return 0;
+        case Geladen::Fehler:
+            if (ok)
+                *ok = false;
+            Zeige_Meldung(meldung::DatenbankZugriff, nummer);
             return 0;
+        }
         lMPSuchSOID = soId;
     }
 

@@ -37,7 +37,11 @@ extern std::vector<MPSuchZeile> MPSuchCache;
 //  - When the number matches only points at other positions, message 18 asks
 //    whether the record is to become a new point: No gives the last of those
 //    points, any other answer 0.
-qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId);
+// When the points cannot be read, the database message (23, insert: the
+// number) is shown and 0 returned with `ok` false: the caller must not take
+// that 0 as "create a new point".
+qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
+                       bool *ok = nullptr);
 
 // Compares cache row `zeile` with a record: 0 the number matches none of
 // Nummer, NummerL, NummerR, NummerT (exactly, case-sensitively); 1 it matches

@@ -276,3 +276,26 @@ TEST_F(KilometrierungTest, RefusedStepLeavesEveryTableAsItWas) {
 }
 
 }  // namespace
+
+// A move whose names cannot be read for its question asks nothing and moves
+// nothing; the user sees the database message instead.
+TEST_F(KilometrierungTest, UnreadableNamesAskNothing) {
+    const qint32 p = punkt(objekt, "1", 0, 1);
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec("ALTER TABLE Eigentuemer RENAME TO weg"));
+    EXPECT_FALSE(
+        Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
+    ASSERT_TRUE(q.exec("ALTER TABLE weg RENAME TO Eigentuemer"));
+    ASSERT_TRUE(q.exec("ALTER TABLE Messpunkte RENAME TO weg"));
+    EXPECT_FALSE(
+        Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)));
+    ASSERT_TRUE(q.exec("ALTER TABLE weg RENAME TO Messpunkte"));
+
+    ASSERT_EQ(ui.messages().size(), 2u);
+    for (const auto &m : ui.messages())
+        EXPECT_EQ(m.title, QStringLiteral("Datenbank Zugriffsfehler"));
+    EXPECT_EQ(wert("SELECT E_ID FROM Schutzobjekte WHERE ID = ?", {objekt}).toInt(), nord);
+    EXPECT_EQ(wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {p}).toInt(), objekt);
+    for (const QString &c : dienste.calls)
+        EXPECT_FALSE(c.startsWith("removeTreeNode") || c.startsWith("fill")) << c.toStdString();
+}

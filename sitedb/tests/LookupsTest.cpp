@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -569,5 +570,52 @@ TEST_F(LookupsTest, DatumLesen) {
             EXPECT_EQ(Datum_AusAllgemein(Datum_Allgemein(f.erwartet)), f.erwartet);
         }
         QLocale::setDefault(QLocale::c());
+    }
+}
+
+// Every lookup tells "the row is missing" (ok true) from "the query failed"
+// (ok false); the table each one reads is renamed away to make it fail.
+TEST_F(LookupsTest, AbfragefehlerWerdenGemeldet) {
+    const qint32 e = db.addBereich(QStringLiteral("Nord"));
+    const qint32 so = db.addSchutzobjekt(e, QStringLiteral("L1"));
+    struct Fall {
+        const char *tabelle;
+        std::function<void(bool *)> lookup;
+    };
+    const std::vector<Fall> faelle = {
+        {"MP_DFU", [](bool *ok) { Get_SensorVonMP(99, ok); }},
+        {"MP_DFU", [](bool *ok) { Get_MPVonSensor(99, ok); }},
+        {"MP_DFU", [](bool *ok) { Get_MPVonSensorKanalB(99, ok); }},
+        {"Messpunkte", [](bool *ok) { Get_Messpunkt(99, ok); }},
+        {"Eigentuemer", [](bool *ok) { Get_EigentuemerID(QStringLiteral("Süd"), ok); }},
+        {"Eigentuemer", [](bool *ok) { Get_Eigentuemer(99, ok); }},
+        {"Eigentuemer", [](bool *ok) { Get_EigentuemerName(99, ok); }},
+        {"Schutzobjekte", [e](bool *ok) { Get_SchutzobjektID(e, QStringLiteral("X"), ok); }},
+        {"Schutzobjekte", [](bool *ok) { Get_Schutzobjekt(99, ok); }},
+        {"Schutzobjekte",
+         [](bool *ok) { Get_SchutzobjektVonDatei(QStringLiteral("x.kx"), nullptr, ok); }},
+        {"Messpunkte", [so](bool *ok) { Fill_MPSensoren(so, ok); }},
+        {"Messreihen",
+         [so](bool *ok) {
+             QComboBox combo;
+             Fill_Messreihen(so, &combo, ok);
+         }},
+    };
+    testsupport::ScopedFakeUi ui;
+    for (const Fall &f : faelle) {
+        const QString t = QString::fromLatin1(f.tabelle);
+        SCOPED_TRACE(t.toStdString());
+        bool ok = false;
+        f.lookup(&ok);
+        EXPECT_TRUE(ok) << "missing row";
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO weg").arg(t)));
+        ok = true;
+        ui.clear();
+        f.lookup(&ok);
+        EXPECT_FALSE(ok) << "failed query";
+        // A failed handheld-file lookup is no "no such object" (message 12).
+        EXPECT_TRUE(ui.messages().empty());
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE weg RENAME TO %1").arg(t)));
     }
 }

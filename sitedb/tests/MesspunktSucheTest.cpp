@@ -175,3 +175,26 @@ TEST_F(MesspunktSucheTest, GrossesObjekt) {
         EXPECT_EQ(Suche_Messpunkt(QString::number(i), QString::number(i), so), ids[size_t(i)]) << i;
     EXPECT_EQ(ui.count(testsupport::UiCall::MsgBox), 0);
 }
+
+// A search whose points cannot be read must not read as "no such point": the
+// importer would create a second point. The user gets the database message
+// once; the cache and the table stay as they were.
+TEST_F(MesspunktSucheTest, AbfragefehlerIstKeinNichtGefunden) {
+    const qint32 so = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
+    punkt(so, QStringLiteral("1"), 0.0);
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE Messpunkte RENAME TO Messpunkte_weg")));
+
+    bool ok = true;
+    EXPECT_EQ(Suche_Messpunkt(QStringLiteral("1"), QString(), so, &ok), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(lMPSuchSOID, 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages().front().title, QStringLiteral("Datenbank Zugriffsfehler"));
+
+    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE Messpunkte_weg RENAME TO Messpunkte")));
+    ui.clear();
+    EXPECT_EQ(Suche_Messpunkt(QStringLiteral("2"), QString(), so, &ok), 0);
+    EXPECT_TRUE(ok) << "a number the object lacks is found missing, not failed";
+    EXPECT_TRUE(ui.messages().empty());
+}
