@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Utils.h"
 
@@ -125,14 +126,14 @@ void Dlg_DeleteValues::btnDelete_Click() {
         std::swap(dDelVon, dDelBis);
     hide();
 
-    const QLocale loc;
-    const QString frage =
-        QStringLiteral("Sind Sie sicher, daß Sie die Messwerte") + kCrLf +
-        (bDelSensorwerte ? QStringLiteral("aus der Sensor-Datenbank")
-                         : QStringLiteral("aus der KKS-Datenbank")) +
-        kCrLf + QStringLiteral("vom ") + loc.toString(dDelVon, QLocale::ShortFormat) +
-        QStringLiteral(" bis zum ") + loc.toString(dDelBis, QLocale::ShortFormat) + kCrLf +
-        QStringLiteral("endgültig löschen wollen ?");
+    // The short date with its four-digit year: a start of 1900 must not read as 2000.
+    const auto datum = [](const QDate &d) { return Datum_Allgemein(QDateTime(d, QTime(0, 0))); };
+    const QString frage = QStringLiteral("Sind Sie sicher, daß Sie die Messwerte") + kCrLf +
+                          (bDelSensorwerte ? QStringLiteral("aus der Sensor-Datenbank")
+                                           : QStringLiteral("aus der KKS-Datenbank")) +
+                          kCrLf + QStringLiteral("vom ") + datum(dDelVon) +
+                          QStringLiteral(" bis zum ") + datum(dDelBis) + kCrLf +
+                          QStringLiteral("endgültig löschen wollen ?");
     using namespace platform;
     if (ui().msgBox(frage, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2, kTitel) == ID_YES) {
         busy(true);

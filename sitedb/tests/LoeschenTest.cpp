@@ -158,11 +158,11 @@ TEST_F(LoeschenTest, QuestionAndAdviceTexts) {
         Zeige_DeleteValues(sensorwerte);
         const auto m = ui.messages();
         ASSERT_EQ(m.size(), 2u);
-        EXPECT_EQ(
-            m[0].text,
-            QStringLiteral("Sind Sie sicher, daß Sie die Messwerte\r\n") +
-                (sensorwerte ? "aus der Sensor-Datenbank" : "aus der KKS-Datenbank") +
-                QStringLiteral("\r\nvom 01.01.20 bis zum 31.12.20\r\nendgültig löschen wollen ?"));
+        EXPECT_EQ(m[0].text,
+                  QStringLiteral("Sind Sie sicher, daß Sie die Messwerte\r\n") +
+                      (sensorwerte ? "aus der Sensor-Datenbank" : "aus der KKS-Datenbank") +
+                      QStringLiteral(
+                          "\r\nvom 01.01.2020 bis zum 31.12.2020\r\nendgültig löschen wollen ?"));
         EXPECT_EQ(m[0].style, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2);
         EXPECT_EQ(m[0].title, QStringLiteral("Corvane"));
         EXPECT_EQ(m[1].text,
@@ -187,7 +187,7 @@ TEST_F(LoeschenTest, LaterStartIsExchangedAndShownNextTime) {
     EXPECT_EQ(dDelVon, QDate(2020, 1, 1));
     EXPECT_EQ(dDelBis, QDate(2020, 12, 31));
     ASSERT_FALSE(ui.messages().empty());
-    EXPECT_TRUE(ui.messages()[0].text.contains("vom 01.01.20 bis zum 31.12.20"));
+    EXPECT_TRUE(ui.messages()[0].text.contains("vom 01.01.2020 bis zum 31.12.2020"));
 
     anzeigen.clear();
     schritte({{QDate(), QDate(), Schritt::Abbrechen}});
@@ -195,6 +195,15 @@ TEST_F(LoeschenTest, LaterStartIsExchangedAndShownNextTime) {
     ASSERT_EQ(anzeigen.size(), 1u);
     EXPECT_EQ(anzeigen[0].von, QDate(2020, 1, 1));
     EXPECT_EQ(anzeigen[0].bis, QDate(2020, 12, 31));
+
+    // The question's years have four digits: a start of 1900 is no 2000.
+    ui.clear();
+    ui.answer(ID_NO);
+    anzeigen.clear();
+    schritte({{QDate(1900, 1, 1), QDate(2020, 1, 1), Schritt::Loeschen}});
+    Zeige_DeleteValues(true);
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_TRUE(ui.messages()[0].text.contains("vom 01.01.1900 bis zum 01.01.2020"));
 }
 
 TEST_F(LoeschenTest, NoDeletesNothingButStillAdvises) {
