@@ -112,7 +112,8 @@ QString Dlg_LKS::Eintragstext(const QVariant &nummer, const QVariant &typ, const
 }
 
 void Dlg_LKS::Fill_Eigentuemer() {
-    QSqlQuery q = abfrage(QStringLiteral("SELECT ID, Name FROM Eigentuemer ORDER BY Name"), {});
+    QSqlQuery q =
+        abfrage(QStringLiteral("SELECT ID, Name FROM Eigentuemer ORDER BY Name COLLATE DE"), {});
     {
         const QSignalBlocker block(m_eigentuemer);
         m_eigentuemer->clear();
@@ -128,7 +129,8 @@ void Dlg_LKS::Fill_Eigentuemer() {
 void Dlg_LKS::Fill_Schutzobjekt() {
     const qint32 bereich = gewaehlt(m_eigentuemer);
     QSqlQuery q =
-        abfrage(QStringLiteral("SELECT ID, Name FROM Schutzobjekte WHERE E_ID = ? ORDER BY Name"),
+        abfrage(QStringLiteral(
+                    "SELECT ID, Name FROM Schutzobjekte WHERE E_ID = ? ORDER BY Name COLLATE DE"),
                 {bereich});
 
     {

@@ -262,3 +262,17 @@ TEST_F(DlgLKSTest, CancelWritesNothing) {
     EXPECT_TRUE(logbuch().isEmpty());
     EXPECT_FALSE(dienste.called(QStringLiteral("refreshData()")));
 }
+
+// Areas and objects come in German order: umlauts with their base letter,
+// case not first.
+TEST_F(DlgLKSTest, NamesInGermanOrder) {
+    db.addBereich(QStringLiteral("Zeta"));
+    const qint32 aerger = db.addBereich(QStringLiteral("Ärger"));
+    db.addBereich(QStringLiteral("ost"));
+    db.addSchutzobjekt(aerger, QStringLiteral("Zaun"));
+    db.addSchutzobjekt(aerger, QStringLiteral("öl"));
+    db.addSchutzobjekt(aerger, QStringLiteral("Pumpe"));
+    Dlg_LKS dlg;
+    EXPECT_EQ(eintraege(dlg.cbEigentuemer()), (QStringList{"Ärger", "Nord", "ost", "Zeta"}));
+    EXPECT_EQ(eintraege(dlg.cboSchutzobjekt()), (QStringList{"öl", "Pumpe", "Zaun"}));
+}
