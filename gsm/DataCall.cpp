@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProgressBar>
 #include <QSaveFile>
 #include <QTimer>
 #include <QtDebug>
@@ -15,8 +14,8 @@
 #include "gsm/GsmLog.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
+#include "platform/Progress.h"
 #include "platform/Vb.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
 
@@ -58,26 +57,19 @@ bool g_uploadRunning = false;
 
 // --- progress window -----------------------------------------------------------------
 
-Dlg_Wait &window() {
-    return dlgWait();
-}
-
-void redraw(Dlg_Wait &w) {
-    w.txtWait->repaint();
-    w.ProgressBar->repaint();
+platform::Progress &window() {
+    return platform::progress();
 }
 
 // Shown, redrawn and given the focus.
-void showFocused(Dlg_Wait &w) {
+void showFocused(platform::Progress &w) {
     w.show();
     w.raise();
-    redraw(w);
-    w.activateWindow();
+    w.repaint();
 }
 
 void hideWindow() {
-    if (Dlg_Wait *w = dlgWaitIfCreated())
-        w->hide();
+    window().hide();
 }
 
 // --- header fields ----------------------------------------------------------------------
@@ -188,10 +180,10 @@ void endCall(const QString &before) {
             const QString path = GSM_WriteRecording();
             if (!path.isEmpty()) {
                 sDownloadFile = path;
-                Dlg_Wait &w = window();
+                platform::Progress &w = window();
                 w.setText(QStringLiteral("Dekodiere Registrierung von: ") + sSensorSerial);
                 w.setValue(0);
-                redraw(w);
+                w.repaint();
                 handOver(path);
             }
         }
@@ -315,11 +307,11 @@ void callerNumber() {
         return;
     sCallerNumber = clipNumber(sRxText, static_cast<int>(p), static_cast<int>(cr));
     sSensorSerial.clear();
-    Dlg_Wait &w = window();
+    platform::Progress &w = window();
     w.setText(QStringLiteral("Anruf von : ") + (sCallerNumber.isEmpty()
                                                     ? QStringLiteral("(unbekannt)")
                                                     : QStringLiteral(" +") + sCallerNumber));
-    w.ProgressBar->setVisible(false);
+    w.setBarVisible(false);
     showFocused(w);
     bDataCall = true;
     iPendingCmd = GSM_PENDING_NONE;
@@ -344,14 +336,14 @@ void ringOrConnect() {
     lRecordedBytes = 0;
     iBlockSum = 0;
     lBlockBytes = 0;
-    Dlg_Wait &w = window();
+    platform::Progress &w = window();
     if (connect)
         w.setText(QStringLiteral("Verbindung mit : ") + numberText(sCallerNumber));
     else if (sCallerNumber.isEmpty())
         w.setText(QStringLiteral("Anruf !"));
     else
         w.setText(QStringLiteral("Anruf : ") + sCallerNumber);
-    w.ProgressBar->setVisible(true);
+    w.setBarVisible(true);
     w.setValue(0);
     showFocused(w);
     clearRecording();
@@ -375,6 +367,55 @@ void GSM_ParseInput(const QByteArray &input) {
 
 // --- the call, per tick --------------------------------------------------------------------
 
+namespace {
+
+// The sensor asks for new firmware (`u`: where its request ends in sRxText):
+// the firmware is sent while the ticks go on.
+void beginUpload(qsizetype u) {
+    bCallKind = true;
+    bUploadSession = true;
+    bReadyAnswered = false;
+    sSensorSerial = serialFrom(sRxText);
+    platform::Progress &w = window();
+    w.setText(QStringLiteral("Upload für Sensor: ") + sSensorSerial);
+    w.setRange(0, kUploadBarMax);
+    w.setValue(0);
+    w.setBarVisible(true);
+    if (Ist_Hauptfenster_aktiv())
+        w.repaint();
+    sRxText.remove(0, u + kUpload.size());
+    g_uploadRunning = true;
+    Upload_Firmware();
+    g_uploadRunning = false;
+    iWaitTicks = 0;
+}
+
+// A recording follows its header (`d`: where the data mark begins): the
+// header's memory window sets the bar's range.
+void beginRecording(qsizetype d) {
+    sCallHeader = sRxText;
+    bCallKind = true;
+    lRecordedBytes = 0;
+    iBlockSum = 0;
+    lBlockBytes = 0;
+    const qsizetype reg = sCallHeader.indexOf(QLatin1String("Reg\r\n"));
+    if (reg >= 0) {
+        lRegStart = leadingHex(sCallHeader.mid(reg + 11, 6));
+        lRegEnd = leadingHex(sCallHeader.mid(reg + 19, 6));
+        if (lRegEnd < 0)
+            lRegEnd += kRegWrap;
+        sSensorSerial = serialFrom(sCallHeader);
+        platform::Progress &w = window();
+        w.setRange(0, lRegEnd - lRegStart + 128);
+        w.setValue(0);
+        w.setBarVisible(true);
+    }
+    sCallHeader = sCallHeader.left(d + 4);
+    sRxText.remove(0, d + kData.size());
+}
+
+}  // namespace
+
 void GSM_RcvUpload() {
     // Sending the firmware takes longer than the quiet-call wait; the sensor
     // says nothing meanwhile.
@@ -392,50 +433,14 @@ void GSM_RcvUpload() {
     if (!bCallKind) {
         const qsizetype u = sRxText.indexOf(kUpload);
         const qsizetype d = u < 0 ? sRxText.indexOf(kData) : -1;
-        if (u >= 0) {
-            // The sensor asks for new firmware.
-            if (g_uploadRunning)
-                return;
-            bCallKind = true;
-            bUploadSession = true;
-            bReadyAnswered = false;
-            sSensorSerial = serialFrom(sRxText);
-            Dlg_Wait &w = window();
-            w.setText(QStringLiteral("Upload für Sensor: ") + sSensorSerial);
-            w.setRange(0, kUploadBarMax);
-            w.setValue(0);
-            w.ProgressBar->setVisible(true);
-            if (Ist_Hauptfenster_aktiv())
-                redraw(w);
-            sRxText.remove(0, u + kUpload.size());
-            g_uploadRunning = true;
-            Upload_Firmware();
-            g_uploadRunning = false;
-            iWaitTicks = 0;
-        } else if (d >= 0) {
-            // A recording follows.
-            sCallHeader = sRxText;
-            bCallKind = true;
-            lRecordedBytes = 0;
-            iBlockSum = 0;
-            lBlockBytes = 0;
-            const qsizetype reg = sCallHeader.indexOf(QLatin1String("Reg\r\n"));
-            if (reg >= 0) {
-                lRegStart = leadingHex(sCallHeader.mid(reg + 11, 6));
-                lRegEnd = leadingHex(sCallHeader.mid(reg + 19, 6));
-                if (lRegEnd < 0)
-                    lRegEnd += kRegWrap;
-                sSensorSerial = serialFrom(sCallHeader);
-                Dlg_Wait &w = window();
-                w.setRange(0, lRegEnd - lRegStart + 128);
-                w.setValue(0);
-                w.ProgressBar->setVisible(true);
-            }
-            sCallHeader = sCallHeader.left(d + 4);
-            sRxText.remove(0, d + kData.size());
-        } else {
+        if (u >= 0 && g_uploadRunning)
             return;
-        }
+        if (u >= 0)
+            beginUpload(u);
+        else if (d >= 0)
+            beginRecording(d);
+        else
+            return;
     }
     if (bReadyAnswered)
         GSM_RcvUploadData();
@@ -449,7 +454,7 @@ void GSM_RcvUploadData() {
         lShownBytes = 0;
     }
 
-    Dlg_Wait &w = window();
+    platform::Progress &w = window();
     QString text = QStringLiteral("Registrierung von ");
     if (!sCallerNumber.isEmpty())
         text += QStringLiteral(": ") + sCallerNumber + QStringLiteral("  ");
@@ -459,8 +464,8 @@ void GSM_RcvUploadData() {
         const double seconds = static_cast<double>(DataCall.rateClock.elapsed()) / 1000.0;
         text += QStringLiteral("    ") + QString::number(vb::CLng(lShownBytes / (seconds + 0.1))) +
                 QStringLiteral(" Byte/s");
-        if (w.ProgressBar->maximum() < lShownBytes)
-            w.setRange(w.ProgressBar->minimum(), lShownBytes);
+        if (w.maximum() < lShownBytes)
+            w.setRange(0, lShownBytes);
         w.setValue(lShownBytes);
     }
     w.setText(text);
@@ -474,7 +479,7 @@ void GSM_RcvUploadData() {
         sRxText = kNoCarrier;  // the call ends with the next chunk
 
     if (Ist_Hauptfenster_aktiv())
-        redraw(w);
+        w.repaint();
 }
 
 // --- ending, resetting, installing -------------------------------------------------------

@@ -4,16 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProgressBar>
 #include <QtDebug>
 
 #include <cstring>
 
 #include "gsm/DataCall.h"
 #include "gsm/RS232.h"
+#include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 
 const char *const FIRMWARE_PATTERN = "VL990629*.obj";
@@ -321,7 +320,7 @@ void Upload_Firmware() {
     if (!Read_ObjFile(path).ok())
         return;  // the user has been told why
 
-    Dlg_Wait &w = dlgWait();
+    platform::Progress &w = platform::progress();
     for (int p = 0; p < FIRMWARE_PAGES; ++p) {
         if (!pageHasData(p))
             continue;
@@ -336,11 +335,10 @@ void Upload_Firmware() {
             sent += static_cast<qint32>(record.size());
         }
         platform::pumpEvents();
-        const int max = w.ProgressBar->maximum();
+        const int max = w.maximum();
         w.setValue(max > sent ? sent : max);
         w.setText(QStringLiteral("Upload: %1 Bytes\nSensor: %2").arg(sent).arg(sSensorSerial));
-        w.txtWait->repaint();
-        w.ProgressBar->repaint();
+        w.repaint();
     }
     if (!bUploadSession)
         return;  // the call has ended: no page table, no end record

@@ -8,19 +8,23 @@ class SilentProgress : public Progress {
 public:
     void setText(const QString &text) override { m_text = text; }
     QString text() const override { return m_text; }
-    void setRange(int, int) override {}
+    void setRange(int, int max) override { m_max = max; }
     void setValue(int value) override { m_value = value; }
     int value() const override { return m_value; }
+    int maximum() const override { return m_max; }
     void setBarVisible(bool) override {}
     void show() override {}
     void hide() override {}
     bool isVisible() const override { return false; }
+    void raise() override {}
+    void repaint() override {}
     bool cancelRequested() const override { return false; }
     void clearCancel() override {}
 
 private:
     QString m_text;
     int m_value = 0;
+    int m_max = 100;
 };
 
 SilentProgress g_silent;

@@ -15,11 +15,16 @@ public:
     virtual void setRange(int min, int max) = 0;
     virtual void setValue(int value) = 0;
     virtual int value() const = 0;
+    virtual int maximum() const = 0;
     virtual void setBarVisible(bool visible) = 0;
 
     virtual void show() = 0;
     virtual void hide() = 0;
     virtual bool isVisible() const = 0;
+    // Brings the display in front of the program's windows.
+    virtual void raise() = 0;
+    // Draws text and bar at once, for loops that let no events run.
+    virtual void repaint() = 0;
 
     // Set when the user closed the progress window. The window never clears
     // it: an operation that honours it clears it before it starts and polls

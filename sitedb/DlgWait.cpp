@@ -117,9 +117,20 @@ public:
         if (Dlg_Wait *w = dlgWaitIfCreated())
             w->hide();
     }
+    int maximum() const override {
+        Dlg_Wait *w = dlgWaitIfCreated();
+        return w ? w->ProgressBar->maximum() : 100;
+    }
     bool isVisible() const override {
         Dlg_Wait *w = dlgWaitIfCreated();
         return w && w->isVisible();
+    }
+    void raise() override { dlgWait().raise(); }
+    void repaint() override {
+        if (Dlg_Wait *w = dlgWaitIfCreated()) {
+            w->txtWait->repaint();
+            w->ProgressBar->repaint();
+        }
     }
     bool cancelRequested() const override {
         Dlg_Wait *w = dlgWaitIfCreated();

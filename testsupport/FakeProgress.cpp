@@ -47,6 +47,15 @@ void FakeProgress::hide() {
     log << QStringLiteral("hide");
 }
 
+void FakeProgress::raise() {
+    ++raises;
+    log << QStringLiteral("raise");
+}
+
+void FakeProgress::repaint() {
+    log << QStringLiteral("repaint");
+}
+
 bool FakeProgress::cancelRequested() const {
     ++cancelPolls;
     if (cancelWhen && cancelWhen(*this))

@@ -26,8 +26,9 @@ public:
     std::vector<int> values;
     int shows = 0;
     int hides = 0;
+    int raises = 0;
     // Every call as a short line ("text …", "range 0 100", "value 5", "show",
-    // "hide", "bar on"/"bar off"), for checks on the order.
+    // "hide", "raise", "repaint", "bar on"/"bar off"), for checks on the order.
     QStringList log;
 
     // The cancel wish: set it directly, or let `cancelWhen` decide on each
@@ -37,7 +38,7 @@ public:
     mutable int cancelPolls = 0;
 
     int minimum() const { return m_min; }
-    int maximum() const { return m_max; }
+    int maximum() const override { return m_max; }
     bool barVisible() const { return m_bar; }
 
     void setText(const QString &text) override;
@@ -49,6 +50,8 @@ public:
     void show() override;
     void hide() override;
     bool isVisible() const override { return m_visible; }
+    void raise() override;
+    void repaint() override;
     bool cancelRequested() const override;
     void clearCancel() override;
 

@@ -25,7 +25,9 @@
 
 namespace datacalltest {
 
+// The call's progress goes to the real progress window, which the tests look at.
 inline void clearCallState() {
+    installDlgWaitProgress();
     GSM_ResetDataCall();
     if (Dlg_Wait *w = dlgWaitIfCreated()) {
         w->hide();
@@ -41,6 +43,7 @@ inline void endCallTest() {
     GSM_SetRecordingHandler({});
     GSM_SetDataCallTimeoutHandler({});
     clearCallState();
+    platform::setProgress(nullptr);
 }
 
 // The recording file as the call writes it: the header up to "Data", a line

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 
 #include "DriverTestSupport.h"
-#include "RecordingProgress.h"
 #include "platform/UserSettings.h"
+#include "testsupport/FakeProgress.h"
 
 using namespace drivertest;
 using testsupport::SimModem;
@@ -777,13 +777,13 @@ TEST(DriverSettings, ModemSettingsFromTheUserStore) {
 
 TEST_F(DriverFake, ModemResetShowsItsProgressAndSendsNothing) {
     services.clear();
-    RecordingProgress progress;
+    testsupport::FakeProgress progress;
     Modem_Zuruecksetzen();
     EXPECT_TRUE(link.written.isEmpty());
     EXPECT_EQ(progress.shows, 1);
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(progress.texts, QStringList{QStringLiteral("Modem wird zurückgesetzt ...")});
-    EXPECT_EQ(progress.max, 10);
+    EXPECT_EQ(progress.maximum(), 10);
     EXPECT_EQ(progress.value(), 10);
     std::vector<QString> cursor;
     for (const QString &c : services.calls)

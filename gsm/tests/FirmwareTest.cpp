@@ -34,11 +34,13 @@ void fillImage(quint8 v) {
 class FirmwareFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        installDlgWaitProgress();
         bUploadSession = true;
         sSensorSerial = QStringLiteral("12345");
         fs.link.clearWritten();
     }
     void TearDown() override {
+        platform::setProgress(nullptr);
         bUploadSession = false;
         sSensorSerial.clear();
     }
