@@ -1,28 +1,9 @@
 #include "mainwindow/ProgramSetup.h"
 
-#include <QDir>
-
 #include "calibration/KonsFak.h"
-#include "platform/TextLog.h"
 #include "platform/ui/Ui.h"
 
 namespace mainwindow {
-
-QString logFailureText(const QString &path, const QString &reason) {
-    const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("Die Protokolldatei") + crlf + QDir::fromNativeSeparators(path) + crlf +
-           QStringLiteral("kann nicht geschrieben werden (") + reason + QStringLiteral(").") +
-           crlf + crlf +
-           QStringLiteral("Bis sie wieder beschreibbar ist, fehlen ihr die neuen Einträge.");
-}
-
-void installLogFailureBox() {
-    platform::setLogFailureHandler([](const QString &path, const QString &reason) {
-        platform::ui().msgBox(logFailureText(path, reason),
-                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                              QStringLiteral("Corvane Protokollfehler"));
-    });
-}
 
 void installCalibrationErrorBox() {
     setKonsFakErrorSink([](const QString &text, const QString &title) {

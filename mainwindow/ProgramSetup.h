@@ -5,11 +5,6 @@
 
 namespace mainwindow {
 
-// The text shown when a text log cannot be written.
-QString logFailureText(const QString &path, const QString &reason);
-// Shows a text log's write failure once through platform::ui() (the log
-// layer reports each file once until it can be written again).
-void installLogFailureBox();
 // Shows the calibration files' read errors in a message box.
 void installCalibrationErrorBox();
 

@@ -59,16 +59,6 @@ QStringList zeilenDerDatei(const QString &pfad) {
     return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-QList<int> sortiert(QList<int> l) {
-    std::sort(l.begin(), l.end());
-    return l;
-}
-
-QStringList sortiert(QStringList l) {
-    l.sort();
-    return l;
-}
-
 }  // namespace
 
 TEST(EndToEndRestart, ProgramKilledBetweenListingAndDecodingLosesAndDoublesNothing) {

@@ -11,16 +11,6 @@ using namespace e2e;
 
 namespace {
 
-QList<int> sortiert(QList<int> l) {
-    std::sort(l.begin(), l.end());
-    return l;
-}
-
-QStringList sortiert(QStringList l) {
-    l.sort();
-    return l;
-}
-
 QList<int> slotsVon(const std::vector<SimSms> &nachrichten) {
     QList<int> s;
     for (const SimSms &n : nachrichten)

@@ -15,12 +15,12 @@
 
 #include "SduTestUtil.h"
 #include "decoding/MainLoop.h"
-#include "decoding/tests/WaitUntil.h"
 #include "gsm/DataCall.h"
 #include "gsm/GsmAlphabet.h"
 #include "gsm/tests/DriverTestSupport.h"
 #include "platform/Waiter.h"
 #include "testsupport/SimModem.h"
+#include "testsupport/WaitUntil.h"
 
 namespace e2e {
 
@@ -352,5 +352,16 @@ struct Strecke : Anlage {
         return tickeBis([&] { return befehle("AT+CMGL=0") >= listen + 2; }, 200);
     }
 };
+
+// The list in ascending order, for comparing what arrived in any order.
+inline QList<int> sortiert(QList<int> l) {
+    std::sort(l.begin(), l.end());
+    return l;
+}
+
+inline QStringList sortiert(QStringList l) {
+    l.sort();
+    return l;
+}
 
 }  // namespace e2e

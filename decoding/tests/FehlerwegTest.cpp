@@ -10,9 +10,6 @@
 #include "platform/TextLog.h"
 
 using namespace sdutest;
-using testsupport::Messblock;
-using testsupport::sensorNachricht;
-using testsupport::Statistikblock;
 
 namespace {
 

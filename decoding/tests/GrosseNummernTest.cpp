@@ -3,10 +3,6 @@
 #include "SduTestUtil.h"
 
 using namespace sdutest;
-using testsupport::Messblock;
-using testsupport::OfficeInfoblock;
-using testsupport::sensorNachricht;
-using testsupport::Statistikblock;
 
 namespace {
 

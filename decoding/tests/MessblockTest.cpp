@@ -6,8 +6,6 @@
 #include "sitedb/Meldungen.h"
 
 using namespace sdutest;
-using testsupport::Messblock;
-using testsupport::sensorNachricht;
 
 namespace {
 

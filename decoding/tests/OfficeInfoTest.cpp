@@ -5,7 +5,6 @@
 #include "sitedb/Meldungen.h"
 
 using namespace sdutest;
-using testsupport::OfficeInfoblock;
 
 namespace {
 

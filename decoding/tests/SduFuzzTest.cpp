@@ -10,9 +10,6 @@
 #include "sitedb/Meldungen.h"
 
 using namespace sdutest;
-using testsupport::Messblock;
-using testsupport::OfficeInfoblock;
-using testsupport::Statistikblock;
 
 namespace {
 

@@ -36,6 +36,12 @@
 
 namespace sdutest {
 
+// The sensor message builders every decoder test uses.
+using testsupport::Messblock;
+using testsupport::OfficeInfoblock;
+using testsupport::sensorNachricht;
+using testsupport::Statistikblock;
+
 // The calibration used by the tests: offsets 0 and channel factors that make
 // every DC value ten times its raw count plus the range code, AC values 1.128
 // times that, micro-volt values the raw difference to the zero.

@@ -6,7 +6,6 @@
 #include "sitedb/Schema.h"
 
 using namespace sdutest;
-using testsupport::Statistikblock;
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <QLocale>
 
 using namespace sdutest;
-using testsupport::Messblock;
 
 namespace {
 

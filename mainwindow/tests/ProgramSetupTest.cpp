@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/ProgramSetup.h"
 #include "mainwindow/StandIns.h"
 #include "platform/TextLog.h"
+#include "platform/ui/LogFailureMessage.h"
 #include "programming/ProgrammingServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/TempAppDir.h"
@@ -13,7 +16,7 @@ using namespace mainwindow;
 TEST(ProgramSetup, AnUnwritableLogIsShownOnce) {
     testsupport::ScopedFakeUi ui;
     testsupport::TempAppDir app;
-    installLogFailureBox();
+    platform::installLogFailureMessages();
     app.writeFile("Logs", "a file, not a folder");
     const QString path = app.filePath("Logs/SMS Receive.txt");
 
@@ -22,7 +25,8 @@ TEST(ProgramSetup, AnUnwritableLogIsShownOnce) {
     platform::setLogFailureHandler({});
 
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].title, "Corvane Protokollfehler");
+    EXPECT_EQ(ui.messages()[0].title,
+              QCoreApplication::applicationName() + QStringLiteral(" Protokollfehler"));
     EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Protokolldatei\r\n" + path + "\r\n"));
 }
 
