@@ -204,6 +204,36 @@ void LKS_Logbuch(const QString &text) {
                                 QStringLiteral(" :  ") + text);
 }
 
+namespace {
+
+// Marks the stations and watched points of the violation rows `q` stands on
+// (ordered by station and point) and logs how many there were.
+void markiereVerletzungen(QSqlQuery &q) {
+    qint32 letzteStation = -999999;
+    qint32 letzterPunkt = -999999;
+    int stationsZaehler = 0;
+    int punktZaehler = 0;
+    do {
+        const qint32 station = q.value(0).toInt();
+        const qint32 punkt = q.value(1).toInt();
+        if (station != letzteStation) {
+            letzteStation = station;
+            markiere(LKS_Stationen, station);
+            ++stationsZaehler;
+        }
+        // Counted again whenever it follows a row of another point.
+        if (punkt != letzterPunkt) {
+            letzterPunkt = punkt;
+            markiere(LKS_Watchpunkte, punkt);
+            ++punktZaehler;
+        }
+    } while (q.next());
+    LKS_Logbuch(QStringLiteral("LKS-Fehlerzahl: ") + QString::number(stationsZaehler));
+    LKS_Logbuch(QStringLiteral("WD-Fehlerzahl : ") + QString::number(punktZaehler));
+}
+
+}  // namespace
+
 void LKS_Analyse() {
     LKS_AnalyseAktuell = -1;
     LKS_Logbuch(QStringLiteral("LKS-Analyse"));
@@ -254,35 +284,11 @@ void LKS_Analyse() {
         fensterSchliessen(w);
         return;
     }
-    const bool zeilen = q.next();
-    if (!zeilen)
+    if (!q.next())
         LKS_Logbuch(QStringLiteral("LKS-Fehler: 0"));
-
     w.setValue(75);
-
-    if (zeilen) {
-        qint32 letzteStation = -999999;
-        qint32 letzterPunkt = -999999;
-        int stationsZaehler = 0;
-        int punktZaehler = 0;
-        do {
-            const qint32 station = q.value(0).toInt();
-            const qint32 punkt = q.value(1).toInt();
-            if (station != letzteStation) {
-                letzteStation = station;
-                markiere(LKS_Stationen, station);
-                ++stationsZaehler;
-            }
-            // Counted again whenever it follows a row of another point.
-            if (punkt != letzterPunkt) {
-                letzterPunkt = punkt;
-                markiere(LKS_Watchpunkte, punkt);
-                ++punktZaehler;
-            }
-        } while (q.next());
-        LKS_Logbuch(QStringLiteral("LKS-Fehlerzahl: ") + QString::number(stationsZaehler));
-        LKS_Logbuch(QStringLiteral("WD-Fehlerzahl : ") + QString::number(punktZaehler));
-    }
+    if (q.isValid())
+        markiereVerletzungen(q);
     q.finish();
 
     LKS_Logbuch(QString());
