@@ -426,6 +426,19 @@ bool registerGermanCollation(QSqlDatabase &db) {
                                        destroyCollator) == SQLITE_OK;
 }
 
+namespace {
+
+// SINGLE(x): x as the 32-bit float the number columns of the original engine
+// held, read back as a double; Null stays Null.
+void single(sqlite3_context *ctx, int, sqlite3_value **argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_double(ctx, double(float(sqlite3_value_double(argv[0]))));
+}
+
+}  // namespace
+
 bool registerTextComparison(QSqlDatabase &db) {
     sqlite3 *h = nativeHandle(db);
     if (!h)
@@ -437,7 +450,9 @@ bool registerTextComparison(QSqlDatabase &db) {
            sqlite3_create_function_v2(h, "like", 2, flags, nullptr, like, nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(h, "like", 3, flags, nullptr, like, nullptr, nullptr,
-                                      nullptr) == SQLITE_OK;
+                                      nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(h, "single", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      single, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool configureConnection(QSqlDatabase &db, bool wal, QString *error) {
@@ -446,7 +461,10 @@ bool configureConnection(QSqlDatabase &db, bool wal, QString *error) {
         return false;
     }
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("PRAGMA foreign_keys=ON"), error))
+    // A message leaves the SIM once its rows are committed: a commit must
+    // survive a power loss, so every commit is synced.
+    if (!exec(q, QStringLiteral("PRAGMA foreign_keys=ON"), error) ||
+        !exec(q, QStringLiteral("PRAGMA synchronous=FULL"), error))
         return false;
     if (wal) {
         if (!exec(q, QStringLiteral("PRAGMA journal_mode=WAL"), error))

@@ -44,8 +44,9 @@ inline const QString kNummer15 = QStringLiteral("TEXT(15) COLLATE NOCASE");
 // names, numbers or codes says "= ? COLLATE FOLD".
 inline const QString kFoldCollation = QStringLiteral("FOLD");
 
-// Registers on the open connection `db` the collation "FOLD" and a LIKE
-// that folds case the same way ('%', '_', ESCAPE as usual).
+// Registers on the open connection `db` the collation "FOLD", a LIKE that
+// folds case the same way ('%', '_', ESCAPE as usual) and SINGLE(x), which
+// rounds a number to 32-bit float precision (Null stays Null).
 bool registerTextComparison(QSqlDatabase &db);
 
 // Registers the collation "DE" on the open connection `db`. False when the
@@ -53,8 +54,8 @@ bool registerTextComparison(QSqlDatabase &db);
 bool registerGermanCollation(QSqlDatabase &db);
 
 // Prepares an open connection to a site database: the collations "DE" and
-// "FOLD" with the folding LIKE,
-// PRAGMA foreign_keys=ON and, when `wal` is set, the WAL journal. Returns
+// "FOLD" with the folding LIKE and SINGLE(), PRAGMA foreign_keys=ON,
+// PRAGMA synchronous=FULL and, when `wal` is set, the WAL journal. Returns
 // false (with the reason in `error`) when a step failed.
 bool configureConnection(QSqlDatabase &db, bool wal = true, QString *error = nullptr);
 
