@@ -8,16 +8,15 @@
 
 #include <QApplication>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <vector>
 
+#include "bench/SensorMWDatenbank.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
 #include "views/engine/GridHost.h"
@@ -59,58 +58,6 @@ private:
     views::ViewTabs *m_tabs;
 };
 
-bool fuelle(const QString &pfad) {
-    QString fehler;
-    if (!schema::createStartDatabase(pfad, &fehler)) {
-        std::fprintf(stderr, "%s\n", qPrintable(fehler));
-        return false;
-    }
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fuellen");
-        db.setDatabaseName(pfad);
-        ok = db.open() && schema::configureConnection(db);
-        QSqlQuery q(db);
-        ok = ok && q.exec(QStringLiteral("BEGIN"));
-        ok = ok && q.prepare(QStringLiteral("INSERT INTO Sensoren (ID, Serial) VALUES (?, ?)"));
-        for (int s = 1; ok && s <= kSensoren; ++s) {
-            q.addBindValue(s);
-            q.addBindValue(1000 + s);
-            ok = q.exec();
-        }
-        ok = ok && q.prepare(QStringLiteral(
-                       "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
-                       "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
-        for (int i = 0; ok && i < kZeilen; ++i) {
-            // 500 sensors, one reading each per day, a minute apart.
-            const int sensor = 1 + i % kSensoren;
-            const QDateTime t = start.addSecs(qint64(i / kSensoren) * 86400 + (i % kSensoren) * 60);
-            q.addBindValue(sensor);
-            q.addBindValue(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            for (int k = 0; k < 6; ++k)
-                q.addBindValue(-8501.0 - k * 10 - (i % 7));
-            q.addBindValue(120.0);
-            q.addBindValue(80.0);
-            q.addBindValue(3.0);
-            q.addBindValue(64);
-            q.addBindValue(-1);
-            q.addBindValue(i % 24);
-            ok = q.exec();
-        }
-        ok =
-            ok &&
-            q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS SensorMW_Datum ON SensorMW (Datum)"));
-        ok = ok && q.exec(QStringLiteral("COMMIT")) && q.exec(QStringLiteral("ANALYZE"));
-        if (!ok)
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("fuellen");
-    return ok;
-}
-
 views::ViewDef rohwerte() {
     views::ViewDef v = views::viewFrame(10);
     v.gridModus = 1;
@@ -147,16 +94,10 @@ views::ViewDef rohwerte() {
     return v;
 }
 
-double perzentil(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
-
 void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
     QTemporaryDir dir;
     const QString pfad = dir.filePath(QStringLiteral("corvane.mdb"));
-    if (!fuelle(pfad)) {
+    if (!bench::fuelleSensorMW(pfad, kZeilen, kSensoren, 86400)) {
         state.SkipWithError("no database");
         return;
     }
@@ -189,10 +130,7 @@ void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
         state.ResumeTiming();
     }
     if (!dauer.empty()) {
-        state.counters["median_ms"] = perzentil(dauer, 0.5);
-        state.counters["min_ms"] = perzentil(dauer, 0.0);
-        state.counters["p90_ms"] = perzentil(dauer, 0.9);
-        state.counters["max_ms"] = perzentil(dauer, 1.0);
+        bench::setzeStreuung(state, dauer);
         state.counters["blocks"] = bloecke;
         state.counters["rows_fetched"] = zeilen;
     }

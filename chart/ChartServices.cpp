@@ -30,6 +30,8 @@ ChartState &chartState() {
 
 bool &bGrafikInit = g_state.bGrafikInit;
 bool &bGrafikSensor = g_state.bGrafikSensor;
+bool &bGrafikInitialisiert = g_state.bGrafikInit;
+bool &bChartSensor = g_state.bGrafikSensor;
 bool &bScrollSperre = g_state.bScrollSperre;
 qint32 &lGrafikYMin = g_state.lGrafikYMin;
 qint32 &lGrafikYMax = g_state.lGrafikYMax;

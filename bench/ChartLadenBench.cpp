@@ -1,0 +1,61 @@
+// Loading one sensor's chart from a site database of 1 000 000 SensorMW rows
+// of 10 sensors (100 000 readings each, 10 minutes apart): the loader
+// reads the newest 25 000 readings of one sensor into the series store. The
+// counters give the median and the spread of one load.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <vector>
+
+#include "bench/SensorMWDatenbank.h"
+#include "chart/ChartDaten.h"
+#include "chart/ChartHost.h"
+#include "chart/ChartLaden.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
+
+namespace {
+
+constexpr int kZeilen = 1000000;
+constexpr int kSensoren = 10;
+
+void BM_SensorChartLaden(benchmark::State &state) {
+    QTemporaryDir dir;
+    sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
+    if (!bench::fuelleSensorMW(sDBPath, kZeilen, kSensoren, 600) || !Oeffne_Datenbank()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    Akt_SensorID = 3;
+    Akt_Serial = 1003;
+    const ChartHost host;
+    ChartDaten &daten = chartDaten();
+    std::vector<double> dauer;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        grafik::ladeSensorwerte(daten, host);
+        dauer.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        benchmark::DoNotOptimize(daten.ChartAnzahl);
+    }
+    bench::setzeStreuung(state, dauer);
+    state.counters["points"] = daten.ChartAnzahl;
+    QSqlDatabase::database(kDbMainName).close();
+}
+BENCHMARK(BM_SensorChartLaden)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Shared by the benchmarks that read raw readings: a site database file with
+// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..), and
+// the spread counters of a list of run times.
+#include <benchmark/benchmark.h>
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "sitedb/Schema.h"
+
+namespace bench {
+
+// The sensors take turns a minute apart; each sensor's readings lie
+// `abstandSek` seconds apart from 1 January 2020 on. Indexed on Datum too,
+// and analysed.
+inline bool fuelleSensorMW(const QString &pfad, int zeilen, int sensoren, qint64 abstandSek) {
+    QString fehler;
+    if (!schema::createStartDatabase(pfad, &fehler)) {
+        std::fprintf(stderr, "%s\n", qPrintable(fehler));
+        return false;
+    }
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fuellen");
+        db.setDatabaseName(pfad);
+        ok = db.open() && schema::configureConnection(db);
+        QSqlQuery q(db);
+        ok = ok && q.exec(QStringLiteral("BEGIN"));
+        ok = ok && q.prepare(QStringLiteral("INSERT INTO Sensoren (ID, Serial) VALUES (?, ?)"));
+        for (int s = 1; ok && s <= sensoren; ++s) {
+            q.addBindValue(s);
+            q.addBindValue(1000 + s);
+            ok = q.exec();
+        }
+        ok = ok && q.prepare(QStringLiteral(
+                       "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
+                       "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+        for (int i = 0; ok && i < zeilen; ++i) {
+            const QDateTime t =
+                start.addSecs(qint64(i / sensoren) * abstandSek + (i % sensoren) * 60);
+            q.addBindValue(1 + i % sensoren);
+            q.addBindValue(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            for (int k = 0; k < 6; ++k)
+                q.addBindValue(-8501.0 - k * 10 - (i % 7));
+            q.addBindValue(120.0);
+            q.addBindValue(80.0);
+            q.addBindValue(3.0);
+            q.addBindValue(64);
+            q.addBindValue(-1);
+            q.addBindValue(i % 24);
+            ok = q.exec();
+        }
+        ok =
+            ok &&
+            q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS SensorMW_Datum ON SensorMW (Datum)"));
+        ok = ok && q.exec(QStringLiteral("COMMIT")) && q.exec(QStringLiteral("ANALYZE"));
+        if (!ok)
+            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("fuellen");
+    return ok;
+}
+
+inline double perzentil(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Median, minimum, 90th percentile and maximum of `dauer` (ms) as counters.
+inline void setzeStreuung(benchmark::State &state, const std::vector<double> &dauer) {
+    if (dauer.empty())
+        return;
+    state.counters["median_ms"] = perzentil(dauer, 0.5);
+    state.counters["min_ms"] = perzentil(dauer, 0.0);
+    state.counters["p90_ms"] = perzentil(dauer, 0.9);
+    state.counters["max_ms"] = perzentil(dauer, 1.0);
+}
+
+}  // namespace bench
