@@ -15,11 +15,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "calibration/KonsFak.h"
 #include "platform/UserSettings.h"
 #include "platform/Vb.h"
 #include "platform/Waiter.h"
+#include "servicetool/Dlg_Kalibrierung.h"
 #include "servicetool/Fehlermeldung.h"
 #include "servicetool/Log.h"
+#include "servicetool/MessDisplay.h"
+#include "servicetool/Messwert.h"
 
 #ifndef SENTUNE_VERSION_MAJOR
 #define SENTUNE_VERSION_MAJOR 1
@@ -64,6 +68,18 @@ SentuneMain::SentuneMain(SerialLink *port, QWidget *parent)
     connect(m_link.get(), &SensorLink::received, this, &SentuneMain::onReceived);
     connect(m_link.get(), &SensorLink::emptyReceive, this, []() { QApplication::beep(); });
     buildUi();
+    m_input.addDecoder(
+        {[this]() { return m_state.bIsMessDlg; }, [this](ShowInput &) { Dekodiere_Mess(); }});
+    // Leaving command mode closes the displays (the measurement display
+    // first: its closing ends the test on the sensor).
+    addDisplayCloser([this]() {
+        if (MessDisplay *d = messDisplay())
+            d->done(QDialog::Rejected);
+    });
+    addDisplayCloser([this]() {
+        if (Dlg_Kalibrierung *k = kalibDialog())
+            k->done(QDialog::Rejected);
+    });
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &SentuneMain::tick);
@@ -145,6 +161,8 @@ void SentuneMain::buildUi() {
                             QStringLiteral("Kalibriertabelle zeigen"));
     btnUpload = makeButton(this, "btnUpload", QStringLiteral("Upload"),
                            QStringLiteral("Neue Pgmversion laden"));
+    connect(btnMess, &QPushButton::clicked, this, &SentuneMain::btnMess_Click);
+    connect(btnKalibri, &QPushButton::clicked, this, &SentuneMain::btnKalibri_Click);
     for (QPushButton *b :
          {btnDCF, btnFunk, btnMess, btnModus, btnOptionen, btnKalibri, btnUpload}) {
         b->setEnabled(false);
@@ -457,4 +475,77 @@ void SentuneMain::closeEvent(QCloseEvent *event) {
     if (m_port->isOpen())
         m_port->close();
     event->accept();
+}
+
+MessDisplay *SentuneMain::messDisplay() const {
+    return m_messDisplay && !m_messDisplay->entladen() ? m_messDisplay.data() : nullptr;
+}
+
+Dlg_Kalibrierung *SentuneMain::kalibDialog() const {
+    return m_kalib && !m_kalib->entladen() ? m_kalib.data() : nullptr;
+}
+
+void SentuneMain::btnMess_Click() {
+    if (m_state.bIsButtonActiv)
+        return;
+    m_state.bIsButtonActiv = true;
+    const qint32 serial = m_state.serialNumber();
+    Lese_KonsFak(serial, m_state.sKonsfakPfad, false);
+    const int status = KonsFak_Status;
+    if (status == 1) {
+        Fehlermeldung(1, QString::number(serial));
+        m_state.bIsButtonActiv = false;
+        return;
+    }
+    m_state.bIsMessDlg = true;
+    auto *d = new MessDisplay(this);
+    m_messDisplay = d;
+    d->iSerial = serial;
+    d->Form_Load(status);
+    if (d->entladen()) {  // closed while it loaded (command mode left)
+        m_state.bIsButtonActiv = false;
+        return;
+    }
+    d->platziere();
+    if (m_state.bIsKalibDlg) {
+        d->setWindowModality(Qt::NonModal);
+        d->show();
+        m_state.bIsButtonActiv = false;
+    } else {
+        // Modal: the guard lasts until the display closes.
+        d->setWindowModality(Qt::ApplicationModal);
+        d->setHaeltButtonSperre(true);
+        d->show();
+    }
+}
+
+void SentuneMain::btnKalibri_Click() {
+    if (!btnMess->isEnabled())
+        return;
+    const qint32 serial = m_state.serialNumber();
+    Lese_KonsFak(serial, m_state.sKonsfakPfad, false);
+    const int status = KonsFak_Status;
+    if (status == 1) {
+        Fehlermeldung(1, QString::number(serial));
+        return;
+    }
+    m_state.bIsKalibDlg = true;
+    Dlg_Kalibrierung *k = kalibDialog();
+    if (!k) {
+        k = new Dlg_Kalibrierung(this);
+        m_kalib = k;
+        k->Form_Load(status);
+    }
+    k->platziere();
+    k->show();
+}
+
+void SentuneMain::Dekodiere_Mess() {
+    MessDisplay *d = messDisplay();
+    if (!d)
+        return;
+    const std::optional<MessAntwort> a =
+        ::Dekodiere_Mess(m_input.monitor(), d->Modus, m_state.sSerial);
+    if (a)
+        d->zeigeAntwort(*a);
 }

@@ -5,6 +5,7 @@
 // port; tick() is the window's periodic step (a QTimer drives it, tests may
 // call it directly).
 #include <QByteArray>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -24,6 +25,8 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class SerialLink;
+class Dlg_Kalibrierung;
+class MessDisplay;
 
 class SentuneMain : public QWidget {
     Q_OBJECT
@@ -52,6 +55,19 @@ public:
     // A display that must be closed when command mode ends (its closing sends
     // whatever it sends, e.g. "Z").
     void addDisplayCloser(std::function<void()> close) { m_closers.push_back(std::move(close)); }
+
+    // "Messung": after the calibration file check, opens the measurement
+    // display (modal, or modeless while the calibration dialog is open).
+    void btnMess_Click();
+    // "Kalibrieren" (command mode only): opens the calibration dialog beside
+    // the window, or reads the file again and moves it back there.
+    void btnKalibri_Click();
+    // The reply parser of the measurement display, run after every received
+    // group while the display is open.
+    void Dekodiere_Mess();
+    // The open displays (nullptr when closed).
+    MessDisplay *messDisplay() const;
+    Dlg_Kalibrierung *kalibDialog() const;
 
     SensorLink &link() { return *m_link; }
     ShowInput &input() { return m_input; }
@@ -86,6 +102,8 @@ private:
     SerialLink *m_port;
     std::unique_ptr<SensorLink> m_link;
     std::vector<std::function<void()>> m_closers;
+    QPointer<MessDisplay> m_messDisplay;
+    QPointer<Dlg_Kalibrierung> m_kalib;
 
     int m_comPort = 0;
     int m_comStatus[11] = {};

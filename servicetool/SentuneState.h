@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QString>
 
+#include "servicetool/Kalibrierschritt.h"
+
 struct SentuneZustand {
     // Identity of the sensor: the six characters of the "MS" reply, the eight
     // of "MP" (CPU version) and of "MV" (RAM version), and the date of the
@@ -46,6 +48,11 @@ struct SentuneZustand {
     bool bSendMUS = false;
     bool bWaitMUS = false;
     bool bIsServiceMode = false;
+
+    // The last decoded measurement reply (range byte and raw values) and the
+    // calibrated values last shown; the calibration dialog computes from
+    // them.
+    KalibMessung messung;
 
     // Everything back to its default (start of the program, tests).
     void reset() { *this = SentuneZustand(); }

@@ -51,6 +51,16 @@ QByteArray hex2(int v) {
     return QByteArray::number(v & 0xFF, 16).toUpper().rightJustified(2, '0');
 }
 
+// A six-digit field of a measurement line.
+QByteArray field6(qint32 v) {
+    const qint64 w = v < 0 ? qint64(v) + 0xFFFFFF : qint64(v) & 0xFFFFFF;
+    return QByteArray::number(w, 16).toUpper().rightJustified(6, '0');
+}
+
+QByteArray field4(quint16 v) {
+    return QByteArray::number(v, 16).toUpper().rightJustified(4, '0');
+}
+
 void pumpBriefly() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -113,6 +123,7 @@ void SimCableSensor::run() {
 }
 
 void SimCableSensor::writeLine(const QByteArray &bytes) {
+    std::lock_guard<std::mutex> lock(m_writeMutex);
     qsizetype done = 0;
     const QDeadlineTimer deadline(2000);
     while (done < bytes.size() && m_fd >= 0 && !m_stop) {
@@ -168,6 +179,7 @@ void SimCableSensor::handleByte(char c) {
 void SimCableSensor::complete(const QByteArray &cmd) {
     QByteArray answer;
     bool answers = false;
+    int extraDelay = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_log.append({nowUs(), cmd, true});
@@ -207,15 +219,18 @@ void SimCableSensor::complete(const QByteArray &cmd) {
             if (a < EepromSize)
                 m_eeprom[a] = static_cast<char>(cmd.mid(7, 2).toUInt(nullptr, 16));
             answers = false;
+        } else if (cmd == "DJD3" || cmd == "DJD9") {
+            answer = replyLocked();
+            extraDelay = m_measurementDelayMs;
         } else {
             answers = false;
         }
     }
     if (answers)
-        deliver(answer + "\r\n");
+        deliver(answer + "\r\n", extraDelay);
 }
 
-void SimCableSensor::deliver(QByteArray answer) {
+void SimCableSensor::deliver(QByteArray answer, int extraDelayMs) {
     Delivery how;
     int delay;
     {
@@ -225,7 +240,7 @@ void SimCableSensor::deliver(QByteArray answer) {
             return;
         }
         how = m_delivery;
-        delay = m_delayMs;
+        delay = m_delayMs + extraDelayMs;
     }
     if (delay > 0)
         QThread::msleep(static_cast<unsigned long>(delay));
@@ -241,6 +256,40 @@ void SimCableSensor::deliver(QByteArray answer) {
     case Delivery::TrailingGarbage: writeLine(answer + "#~?x"); break;
     case Delivery::NulInside: writeLine(answer.left(1) + '\0' + answer.mid(1)); break;
     }
+}
+
+QByteArray SimCableSensor::replyLocked() const {
+    const Measurement &m = m_measurement;
+    auto line = [](qint32 a, qint32 b, qint32 c) {
+        return field6(a) + ' ' + field6(b) + ' ' + field6(c) + ' ';
+    };
+    return "\r\n" + line(m.dc1On, m.dc1Off, m.ac1) + "\r\n" + line(m.dc2On, m.dc2Off, m.ac2) +
+           "\r\n" + line(m.microOn, m.microOff, m.microZero) + "\r\n" + ' ' + field4(m.battery) +
+           "    " + field4(m.temperature) + "    " + field4(m.mains);
+}
+
+void SimCableSensor::setMeasurement(const Measurement &m) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_measurement = m;
+}
+
+SimCableSensor::Measurement SimCableSensor::measurement() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_measurement;
+}
+
+void SimCableSensor::setMeasurementDelayMs(int ms) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_measurementDelayMs = ms;
+}
+
+QByteArray SimCableSensor::measurementReply() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return replyLocked() + "\r\n";
+}
+
+void SimCableSensor::repeatMeasurement() {
+    writeLine(measurementReply());
 }
 
 void SimCableSensor::setSerial(const QByteArray &six) {

@@ -12,7 +12,9 @@
 //                 24 day, 23 hour, 22 minute, 21 second; others kept)
 //   ERhhhh        EEPROM byte: ":dd" CR LF
 //   EWhhhh:dd     EEPROM write;  MWhhhh:dd  RAM write
-//   DJDx          test commands;  DLE  firmware header;  ":..." CR  records
+//   DJD3, DJD9    measurement: four lines of 21 characters from the raw
+//                 values set with setMeasurement(), after the measurement delay
+//   DJDx          other test commands;  DLE  firmware header;  ":..." CR  records
 //
 // An answer follows the echo as "<answer>" CR LF; line ends between
 // commands are echoed and ignored. Outside command mode only "Z" (which
@@ -44,6 +46,26 @@ public:
         Merged,           // one write together with a clock report after it
         TrailingGarbage,  // one write followed by bytes that mean nothing
         NulInside         // a byte 0 after the answer's first byte
+    };
+
+    // Raw values of a measurement reply. Lines 1 to 3 carry six hex digits
+    // each: a negative value goes out in the sensor's "F" form (the value
+    // plus FFFFFF hex), others as their low 24 bits. Line 4 carries four hex
+    // digits each. The defaults are a worked example: both channels at 10 V
+    // give 4,660 V and -0,199 V with a plain calibration file.
+    struct Measurement {
+        qint32 dc1On = 0x001234;
+        qint32 dc1Off = 0x000FA0;
+        qint32 ac1 = 0x000064;
+        qint32 dc2On = 0xFFFF38;
+        qint32 dc2Off = 0;
+        qint32 ac2 = 0;
+        qint32 microOn = 0x120;
+        qint32 microOff = 0x110;
+        qint32 microZero = 0x100;
+        quint16 battery = 0x1000;
+        quint16 temperature = 0x1FE6;
+        quint16 mains = 0x0100;
     };
 
     struct Entry {
@@ -87,6 +109,16 @@ public:
     bool waitForEntries(int n, int timeoutMs) const;
     bool waitForCommand(const QByteArray &command, int timeoutMs) const;
 
+    // The measurement reply.
+    void setMeasurement(const Measurement &m);
+    Measurement measurement() const;
+    // Pause between a complete DJD3 / DJD9 and its reply.
+    void setMeasurementDelayMs(int ms);
+    // The reply as it goes out: CR LF, then four lines each ending CR LF.
+    QByteArray measurementReply() const;
+    // Writes the reply once more, as a sensor that keeps sending.
+    void repeatMeasurement();
+
     // Faults.
     void setDelivery(Delivery d);
     // The next `n` answers are not sent (the echo still is).
@@ -102,8 +134,10 @@ private:
     void run();
     void handleByte(char c);
     void complete(const QByteArray &cmd);
-    void deliver(QByteArray answer);
+    void deliver(QByteArray answer, int extraDelayMs = 0);
     void writeLine(const QByteArray &bytes);
+    // The measurement reply without its last line end; m_mutex held.
+    QByteArray replyLocked() const;
     qint64 nowUs() const;
 
     PtyPeer m_peer;
@@ -130,6 +164,9 @@ private:
     Delivery m_delivery = Delivery::Whole;
     int m_drop = 0;
     int m_delayMs = 0;
+    Measurement m_measurement;
+    int m_measurementDelayMs = 0;
+    std::mutex m_writeMutex;
 
     // Parser state (sim thread only).
     QByteArray m_cmd;

@@ -225,7 +225,7 @@ TEST_F(CableSimTest, SimulatedSensorParsesTheCommandTable) {
     link.sendSingle("MUS");
     EXPECT_TRUE(waitUntil(
         [&]() { return input.monitor().contains(QStringLiteral("MUS01.03.15 07 14:05:09\r\n")); }));
-    link.Sende_Zeile_Slow(QStringLiteral("DJD3"));
+    link.Sende_Zeile_Slow(QStringLiteral("DJD0"));
     link.Sende_Zeile(QStringLiteral("DLE:023F400008086F\r:00000001FF\r"));
     link.Sende_Zeile_Slow(QStringLiteral("Q"));
     link.Sende_Zeile_Slow(QStringLiteral("EW01"));
@@ -234,10 +234,10 @@ TEST_F(CableSimTest, SimulatedSensorParsesTheCommandTable) {
     QList<QByteArray> valid, invalid;
     for (const auto &e : sim.log())
         (e.valid ? valid : invalid).append(e.command);
-    EXPECT_EQ(valid.mid(10), (QList<QByteArray>{"DJD3", "DLE", ":023F400008086F", ":00000001FF"}));
+    EXPECT_EQ(valid.mid(10), (QList<QByteArray>{"DJD0", "DLE", ":023F400008086F", ":00000001FF"}));
     EXPECT_EQ(invalid, (QList<QByteArray>{"Q", "EW01Z"}));
     // Every byte comes back as its echo.
-    EXPECT_TRUE(waitUntil([&]() { return input.monitor().contains(QStringLiteral("DJD3DLE")); }));
+    EXPECT_TRUE(waitUntil([&]() { return input.monitor().contains(QStringLiteral("DJD0DLE")); }));
 }
 
 }  // namespace
