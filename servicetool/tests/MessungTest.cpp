@@ -255,6 +255,9 @@ TEST_F(MessungTest, ReplyIsShownHoweverItArrives) {
         EXPECT_EQ(wert(2)->text(), QStringLiteral("-0.199 V")) << c.what;
         EXPECT_EQ(KonsFak_Werte[1], 466001) << c.what;
     }
+    // The worked example's channel 1 (raw 1234 hex, 4,66 V) offers neither step.
+    EXPECT_FALSE(in<QPushButton>(kalib(), QStringLiteral("btnKons"))->isVisible());
+    EXPECT_FALSE(in<QPushButton>(kalib(), QStringLiteral("btnFak"))->isVisible());
 }
 
 TEST_F(MessungTest, CalibrationFileCheckedOncePerMeasurement) {
