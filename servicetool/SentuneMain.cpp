@@ -498,6 +498,14 @@ void SentuneMain::btnMess_Click() {
         return;
     }
     m_state.bIsMessDlg = true;
+    if (MessDisplay *open = messDisplay()) {
+        // Open beside the calibration dialog: only placed and shown again.
+        open->platziere();
+        open->show();
+        open->raise();
+        m_state.bIsButtonActiv = false;
+        return;
+    }
     auto *d = new MessDisplay(this);
     m_messDisplay = d;
     d->iSerial = serial;

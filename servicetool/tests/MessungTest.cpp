@@ -317,7 +317,14 @@ TEST_F(MessungTest, LeavingCommandModeClosesBothWindowsAndTheSensorStaysAsleep) 
     klick(win.get(), "btnKalibri");
     klick(win.get(), "btnMess");
     ASSERT_TRUE(waitUntil([&]() { return wertGezeigt(); }));
+    // A second "Messung" shows the open display again and measures nothing.
+    MessDisplay *offen = display();
+    offen->move(offen->pos() + QPoint(30, 30));
     sim.clearLog();
+    klick(win.get(), "btnMess");
+    EXPECT_EQ(display(), offen);
+    EXPECT_EQ(display()->x(), win->x());
+    EXPECT_EQ(win->findChildren<MessDisplay *>().size(), 1);
     klick(win.get(), "btnStart");
     ASSERT_TRUE(sim.waitForCommand("MO", kWaitMs));
     for (int i = 0; i < 4; ++i) {
