@@ -229,13 +229,13 @@ void NavTree::setDropHighlight(QTreeWidgetItem *item) {
     }
 }
 
-void NavTree::startDrag(const QString &key, const QString &icon, const QString &allowedIcon) {
+void NavTree::startDrag(const QString &key, const QString &allowedIcon) {
     auto *drag = new QDrag(this);
     auto *mime = new QMimeData;
     mime->setData(kDragMime, key.toUtf8());
     drag->setMimeData(mime);
-    drag->setPixmap(picture(icon).pixmap(32, 32));
-    drag->setHotSpot(QPoint(16, 16));
+    drag->setPixmap(picture(imageKey(node(key))).pixmap(16, 16));
+    drag->setHotSpot(QPoint(-8, -8));
     const QPixmap stop = picture(QStringLiteral("DragStop")).pixmap(32, 32);
     drag->setDragCursor(picture(allowedIcon).pixmap(32, 32), Qt::MoveAction);
     drag->setDragCursor(stop, Qt::CopyAction);

@@ -91,9 +91,10 @@ public:
     // Runs a drag that the handlers start; the default runs QDrag::exec.
     // Tests replace it to look at the drag instead of running it.
     std::function<void(QDrag *)> dragRunner;
-    // Starts a drag of `key` with the picture `icon` (the cursor shows
-    // `allowedIcon` over an allowed target and "DragStop" elsewhere).
-    void startDrag(const QString &key, const QString &icon, const QString &allowedIcon);
+    // Starts a drag of the node `key`: its own picture goes with the pointer,
+    // and the drag icon (the cursor) is `allowedIcon` over an allowed target
+    // and "DragStop" elsewhere.
+    void startDrag(const QString &key, const QString &allowedIcon);
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

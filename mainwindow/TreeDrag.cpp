@@ -87,8 +87,7 @@ bool TreeView1_OnMouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers, const
     if (!node)
         return false;
     z.sDragIcon = dragIcon(node);
-    t->startDrag(z.sDragKey, z.sDragIcon,
-                 z.bDragSObjekt ? QStringLiteral("DragSO") : QStringLiteral("DragMP"));
+    t->startDrag(z.sDragKey, z.bDragSObjekt ? QStringLiteral("DragSO") : QStringLiteral("DragMP"));
     return true;
 }
 

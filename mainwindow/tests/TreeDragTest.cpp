@@ -21,6 +21,8 @@ struct Gelaende : TreeFixture {
     // What the drags that were started carried.
     QStringList drags;
     QImage dragPicture;
+    // The drag icons over an allowed target and elsewhere.
+    QImage allowedCursor, stopCursor;
 
     Gelaende() {
         nord = db.addBereich("Nord");
@@ -37,6 +39,8 @@ struct Gelaende : TreeFixture {
         tree().dragRunner = [this](QDrag *d) {
             drags << QString::fromUtf8(d->mimeData()->data(NavTree::kDragMime));
             dragPicture = d->pixmap().toImage();
+            allowedCursor = d->dragCursor(Qt::MoveAction).toImage();
+            stopCursor = d->dragCursor(Qt::CopyAction).toImage();
         };
         w.show();
         QTest::qWaitForWindowExposed(&w);
@@ -122,6 +126,9 @@ TEST(TreeDrag, IconForEachSourceAndTargetKind) {
         const QPoint target = c.target.isEmpty() ? f.nowhere() : f.at(c.target);
         f.startDrag(c.source, c.target.isEmpty() ? f.key("E", f.nord) : c.target);
         ASSERT_EQ(f.drags, QStringList{c.source}) << what;
+        const char *allowed = c.source.startsWith("SO") ? "DragSO" : "DragMP";
+        EXPECT_EQ(f.allowedCursor, NavTree::picture(allowed).pixmap(32, 32).toImage()) << what;
+        EXPECT_EQ(f.stopCursor, NavTree::picture("DragStop").pixmap(32, 32).toImage()) << what;
         const Qt::DropAction action = f.dragOver(target);
         EXPECT_EQ(treeZustand().sDragIcon, c.icon) << what;
         // Allowed targets take the drop as a move; elsewhere the stop cursor shows.

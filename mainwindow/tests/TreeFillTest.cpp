@@ -233,6 +233,7 @@ TEST(TreeBuild, PictureOfTheExpandedTree) {
     f.expand("S1200_1299");
     f.expand("S19900_19999");
     f.expand("GSM");
+    f.click(QString("SO%1").arg(so));
     f.w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.w));
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "mainwindow-tree").isEmpty());

@@ -125,6 +125,20 @@ TEST(TreeClick, ObjectOnItsThirdTabShowsTheFirstTab) {
     EXPECT_EQ(Akt_BereichName, "Nord");
 }
 
+TEST(TreeClick, SensorRootOnTheFifthTabShowsAllRawValuesOnTheFirstTab) {
+    Gebiet f;
+    f.click(f.sok());
+    f.tabs().select(5);
+    f.builders.clear();
+    f.click("S");
+    ASSERT_FALSE(f.calls().isEmpty());
+    EXPECT_EQ(f.calls().last(), "Grid_ShowSensorMesswerte(S0_19999)");
+    EXPECT_EQ(f.tabs().selectedIndex(), 1);
+    EXPECT_EQ(f.tabs().selectedCaption(), "MESS");
+    EXPECT_EQ(f.state().GridTyp, 10);
+    EXPECT_EQ(Akt_SensorBereich, "S0_19999");
+}
+
 TEST(TreeClick, PointSetsTheSelectionAndThePrintCaption) {
     Gebiet f;
     f.click(f.mpk(f.mp12));
