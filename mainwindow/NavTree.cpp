@@ -301,6 +301,7 @@ void NavTree::dragLeaveEvent(QDragLeaveEvent *e) {
 }
 
 void NavTree::dropEvent(QDropEvent *e) {
+    stopAutoScroll();
     if (!m_events || !e->mimeData()->hasFormat(kDragMime)) {
         e->ignore();
         return;

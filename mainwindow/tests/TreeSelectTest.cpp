@@ -44,31 +44,31 @@ TEST(TreeClick, EachKindOfNodeBuildsItsView) {
         QString key;
         QStringList calls;
         int gridTyp;
-        bool bereich, objekt, kksTab;
+        bool bereich;
+        QString bereichName;  // empty: not checked
     } cases[] = {
-        {"D", {"Grid_ShowEigentuemer()"}, 0, false, false, false},
-        {"GSM", {"Grid_ShowGSM()"}, 14, false, false, false},
-        {f.ek(), {QString("Grid_ShowSchutzobjekte(%1)").arg(f.e)}, 1, true, false, false},
-        {QString("TYP%1").arg(f.e),
-         {QString("Grid_ShowTypen(%1)").arg(f.e)},
-         2,
-         false,
-         false,
-         false},
-        {f.mpk(f.mp13), {QString("Grid_ShowMPHistorie(%1)").arg(f.mp13)}, 8, false, false, false},
-        {"S", {"Grid_ShowSensorMesswerte(S0_19999)"}, 10, false, false, false},
-        {"S0_99", {"Grid_ShowSensorMesswerte(S0_99)"}, 10, false, false, false},
+        {"D", {"Grid_ShowEigentuemer()"}, 0, false, {}},
+        {"GSM", {"Grid_ShowGSM()"}, 14, false, {}},
+        {f.ek(), {QString("Grid_ShowSchutzobjekte(%1)").arg(f.e)}, 1, true, "Nord"},
+        {QString("TYP%1").arg(f.e), {QString("Grid_ShowTypen(%1)").arg(f.e)}, 2, false, "Nord"},
+        {f.mpk(f.mp13), {QString("Grid_ShowMPHistorie(%1)").arg(f.mp13)}, 8, false, "Nord"},
+        {"S", {"Grid_ShowSensorMesswerte(S0_19999)"}, 10, false, {}},
+        {"S0_99", {"Grid_ShowSensorMesswerte(S0_99)"}, 10, false, {}},
     };
     for (const auto &c : cases) {
+        const std::string what = c.key.toStdString();
         f.builders.clear();
+        Akt_BereichName.clear();
         f.click(c.key);
-        EXPECT_EQ(f.calls(), c.calls) << c.key.toStdString();
-        EXPECT_EQ(f.state().GridTyp, c.gridTyp) << c.key.toStdString();
-        EXPECT_EQ(bBereichGewaehlt, c.bereich) << c.key.toStdString();
-        EXPECT_EQ(bObjektGewaehlt, c.objekt) << c.key.toStdString();
-        EXPECT_EQ(bKKSTabAktiv, c.kksTab) << c.key.toStdString();
-        EXPECT_FALSE(bSensorPgmErlaubt) << c.key.toStdString();
-        EXPECT_EQ(f.w.iExplorerViewType, 2);
+        EXPECT_EQ(f.calls(), c.calls) << what;
+        EXPECT_EQ(f.state().GridTyp, c.gridTyp) << what;
+        EXPECT_EQ(bBereichGewaehlt, c.bereich) << what;
+        EXPECT_FALSE(bObjektGewaehlt) << what;
+        EXPECT_FALSE(bKKSTabAktiv) << what;
+        EXPECT_FALSE(bSensorPgmErlaubt) << what;
+        EXPECT_EQ(f.w.iExplorerViewType, 2) << what;
+        if (!c.bereichName.isEmpty())
+            EXPECT_EQ(Akt_BereichName, c.bereichName) << what;
     }
     EXPECT_EQ(Akt_SensorBereich, "S0_99");
     EXPECT_EQ(f.state().GridModus, 2);
