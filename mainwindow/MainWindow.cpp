@@ -1,19 +1,24 @@
 #include "mainwindow/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
-#include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "chart/ChartServices.h"
 #include "exchange/ExchangeServices.h"
@@ -23,6 +28,7 @@
 #include "mainwindow/MenuRefresh.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/ToolRegistry.h"
+#include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/Clock.h"
 #include "platform/ScreenMetrics.h"
@@ -37,6 +43,10 @@
 #include "sitedb/Loeschen.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Utils.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+#include "views/engine/ViewTabs.h"
 
 Q_LOGGING_CATEGORY(lcMainWindow, "corvane.mainwindow")
 
@@ -64,16 +74,22 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainWindow"));
     m_tools = new ToolRegistry(this);
 
+    m_engine = std::make_unique<views::TableEngine>();
+    m_engine->useFlags(&viewFlags());
+
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("picSplitter"));
     m_splitter->setChildrenCollapsible(false);
-    m_tree = new QTreeWidget(m_splitter);
-    m_tree->setObjectName(QStringLiteral("TreeView1"));
-    m_tree->setHeaderHidden(true);
-    m_grid = new QTableView(m_splitter);
-    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_tree = new NavTree(m_splitter);
+    m_tree->setEvents(this);
+    m_splitter->addWidget(buildRightSide());
     m_splitter->setStretchFactor(1, 1);
     setCentralWidget(m_splitter);
+    connect(m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { TreeView1_NodeClick(item); });
+    connect(m_tree, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem *item) { TreeView1_ExpandNode(item, *this); });
+    connect(m_tabs, &views::ViewTabs::clicked, this, &MainWindow::TabStrip1_Click);
     connect(m_splitter, &QSplitter::splitterMoved, this,
             [this](int pos, int) { m_lSplitterPos = platform::pixelsToTwips(pos); });
 
@@ -88,6 +104,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     m_timer.stop();
+    if (treeZustand().TreeForm == this)
+        treeZustand().reset();
+    m_engine.reset();
     if (mainServices() == this)
         setMainServices(nullptr);
     delete m_splash;
@@ -252,9 +271,25 @@ void MainWindow::AddCustomerTools() {
                          QStringLiteral("Watchdog hinzufügen ..."), false);
 }
 
-void MainWindow::TreeView1_Build() {}
+void MainWindow::TreeView1_Build() {
+    mainwindow::TreeView1_Build(*this);
+}
 
-void MainWindow::Grid_Init() {}
+void MainWindow::Grid_Init() {
+    m_engine->Grid_Init(this);
+}
+
+void MainWindow::TreeView1_NodeClick(QTreeWidgetItem *node) {
+    TreeView1_ShowNode(node, *this);
+}
+
+void MainWindow::TabStrip1_Click() {
+    if (m_engine->state().GridTabSperre)
+        return;
+    setBusyCursor(true);
+    m_engine->Grid_ShowTab();
+    setBusyCursor(false);
+}
 
 void MainWindow::Timer1_Timer() {}
 
@@ -321,8 +356,12 @@ void MainWindow::Menu_Refresh() {
     MenuInputs in;
     in.flags = viewFlags();
     in.kundenProfil = KundenProfil;
-    in.gridVisible = m_grid->isVisible();
-    applyMenuChanges(*m_tools, menuRefresh(in));
+    in.gridTyp = m_engine->state().GridTyp;
+    in.gridVisible = gridShown();
+    const MenuChanges changes = menuRefresh(in);
+    if (changes.clearGridDelErlaubt)
+        m_engine->state().GridDelErlaubt = false;
+    applyMenuChanges(*m_tools, changes);
 }
 
 void MainWindow::Sensor_programmieren() {
@@ -370,19 +409,49 @@ bool MainWindow::isForwardingDialogVisible() const {
 }
 
 void MainWindow::setDataSourceDatabase(const QString &path) {
-    m_dataSourcePath = path;
+    m_engine->data().setDatabase(path);
 }
 
-void MainWindow::refreshData() {}
+void MainWindow::refreshData() {
+    m_engine->refresh();
+}
 
 bool MainWindow::isGridEditActive() const {
-    return false;
+    return m_engine->state().GridEditAktiv;
 }
 
-void MainWindow::fillSensorTree() {}
-void MainWindow::fillObjects(int, bool) {}
-void MainWindow::fillPoints(int, bool) {}
-void MainWindow::removeTreeNode(const QString &) {}
+void MainWindow::buildTree() {
+    TreeView1_Build();
+}
+
+void MainWindow::fillAreas() {
+    treeZustand().TreeForm = this;
+    TreeView1_Fill_Bereiche();
+}
+
+void MainWindow::fillPhoneBook() {
+    treeZustand().TreeForm = this;
+    TreeView1_Fill_GSM();
+}
+
+void MainWindow::fillSensorTree() {
+    treeZustand().TreeForm = this;
+    TreeView1_Fill_Sensoren();
+}
+
+void MainWindow::fillObjects(int areaId, bool all) {
+    treeZustand().TreeForm = this;
+    TreeView1_Fill_Schutzobjekte(areaId, all);
+}
+
+void MainWindow::fillPoints(int objectId, bool all) {
+    treeZustand().TreeForm = this;
+    TreeView1_Fill_Messpunkte(objectId, all);
+}
+
+void MainWindow::removeTreeNode(const QString &key) {
+    m_tree->remove(key);
+}
 
 void MainWindow::setTimerInterval(int ms) {
     m_timer.setInterval(ms);
@@ -400,7 +469,124 @@ int MainWindow::programRevision() const {
 }
 
 QComboBox *MainWindow::cboGrid() const {
-    return nullptr;
+    return qobject_cast<QComboBox *>(gridControl(views::GridControl::cboGrid));
+}
+
+// --- the table side ---------------------------------------------------------------
+
+QWidget *MainWindow::buildRightSide() {
+    using views::GridControl;
+    auto *side = new QWidget(this);
+    side->setObjectName(QStringLiteral("picRight"));
+    auto *rows = new QVBoxLayout(side);
+    rows->setContentsMargins(2, 2, 2, 2);
+
+    auto *head = new QHBoxLayout;
+    m_header.create(side, head);
+    head->addStretch(1);
+    rows->addLayout(head);
+
+    auto *controls = new QHBoxLayout;
+    const auto add = [&](GridControl c, QWidget *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->hide();
+        controls->addWidget(w);
+        m_controls[c] = w;
+    };
+    add(GridControl::cboGrid, new QComboBox(side), "cboGrid");
+    add(GridControl::DTPicker, new QDateEdit(side), "DTPicker1");
+    add(GridControl::cboGridTime, new QComboBox(side), "cboGridTime");
+    add(GridControl::btnNew, new QPushButton(QStringLiteral("Neu"), side), "btnNew");
+    add(GridControl::btnDelete, new QPushButton(QStringLiteral("Löschen"), side), "btnDelete");
+    add(GridControl::btnCombine, new QPushButton(QStringLiteral("Kombinieren"), side),
+        "btnCombine");
+    add(GridControl::btnLKS, new QPushButton(QStringLiteral("LKS"), side), "btnLKS");
+    add(GridControl::chkGrid, new QCheckBox(side), "chkGrid");
+    add(GridControl::chkGrid2, new QCheckBox(side), "chkGrid2");
+    add(GridControl::chkGrid3, new QCheckBox(side), "chkGrid3");
+    add(GridControl::lblGridCaption, new QLabel(side), "lblGridCaption");
+    controls->addStretch(1);
+    m_tabs = new views::ViewTabs(side);
+    m_tabs->setObjectName(QStringLiteral("TabStrip1"));
+    controls->addWidget(m_tabs);
+    rows->addLayout(controls);
+
+    m_grid = new views::GridView(side);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    rows->addWidget(m_grid, 1);
+    m_picGraphic = new QWidget(side);
+    m_picGraphic->setObjectName(QStringLiteral("picGraphic"));
+    m_picGraphic->hide();
+    rows->addWidget(m_picGraphic, 1);
+    return side;
+}
+
+QWidget *MainWindow::gridControl(views::GridControl c) const {
+    const auto it = m_controls.find(c);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+bool MainWindow::gridShown() const {
+    return !m_grid->isHidden();
+}
+
+void MainWindow::hideChartArea() {
+    m_picGraphic->hide();
+    m_grid->show();
+}
+
+void MainWindow::showHeader(const views::HeaderDef &h) {
+    m_header.show(h);
+}
+
+void MainWindow::setHeadingVisible(bool visible) {
+    lblGrid(0)->setVisible(visible);
+}
+
+void MainWindow::setControlVisible(views::GridControl control, bool visible) {
+    if (QWidget *w = gridControl(control))
+        w->setVisible(visible);
+}
+
+void MainWindow::resetGridControls() {
+    using views::GridControl;
+    for (GridControl c : {GridControl::chkGrid, GridControl::chkGrid2, GridControl::chkGrid3})
+        setControlVisible(c, false);
+    if (auto *c = qobject_cast<QCheckBox *>(gridControl(GridControl::chkGrid)))
+        c->setChecked(false);
+    if (auto *c = qobject_cast<QCheckBox *>(gridControl(GridControl::chkGrid2)))
+        c->setChecked(bNurFernwerte);
+    for (QLineEdit *f : m_header.fields)
+        f->hide();
+    if (auto *d = qobject_cast<QDateEdit *>(gridControl(GridControl::DTPicker))) {
+        d->setDisplayFormat(sDateFormat);
+        d->setDate(platform::today());
+    }
+}
+
+// --- tree events --------------------------------------------------------------------
+
+void MainWindow::treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
+                               const QPoint &pos) {
+    TreeView1_OnMouseDown(button, mods, pos, *this);
+}
+
+bool MainWindow::treeMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
+                               const QPoint &pos) {
+    return TreeView1_OnMouseMove(buttons, mods, pos);
+}
+
+void MainWindow::treeMouseUp() {
+    treeZustand().bDragSObjekt = false;
+    treeZustand().bDragMesspunkt = false;
+}
+
+QString MainWindow::treeDragOver(const QPoint &pos) {
+    return TreeView1_OnDragOver(pos);
+}
+
+void MainWindow::treeDragDrop(const QPoint &pos) {
+    TreeView1_OnDragDrop(pos);
 }
 
 }  // namespace mainwindow

@@ -9,13 +9,25 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
+#include <map>
+#include <memory>
+
+#include "mainwindow/NavTree.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Startup.h"
 #include "sitedb/MainServices.h"
+#include "views/engine/GridHost.h"
+#include "views/engine/HeaderLine.h"
 
+class QLabel;
+class QLineEdit;
 class QSplitter;
-class QTableView;
-class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace views {
+class TableEngine;
+}
 
 namespace mainwindow {
 
@@ -42,7 +54,10 @@ struct StartOptions {
     QStringList arguments;
 };
 
-class MainWindow : public QMainWindow, public MainServices {
+class MainWindow : public QMainWindow,
+                   public MainServices,
+                   public views::GridHost,
+                   public NavTreeEvents {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
@@ -59,9 +74,20 @@ public:
     // 9999 when the display behind `frm` has more than 8 bits per pixel, else 0.
     int Get_MaxColors(QWidget *frm) const;
     // Sets the tools' states from the selection, the view and the modem.
-    void Menu_Refresh();
+    void Menu_Refresh() override;
     // Shows the sensor programming dialog modally, centred over this window.
     void Sensor_programmieren();
+    // The tree's node click; shows the view of `node` (also called with the
+    // selected node to show its view again).
+    void TreeView1_NodeClick(QTreeWidgetItem *node);
+    // The tab strip's click: the selected tab's view (nothing while
+    // GridTabSperre is set).
+    void TabStrip1_Click();
+    // Kept for callers of the window; they do nothing.
+    void TreeView1_RenameSObjekt(const QString &) {}
+    void TreeView1_DeleteSObjekt(const QString &) {}
+    void TreeView1_AddSObjekt(const QString &) {}
+    void ListView1_Extendstyle() {}
 
     // --- public variables ---------------------------------------------------
     qint16 iTimerCounter = 0;
@@ -73,8 +99,21 @@ public:
     ToolRegistry &tools() const { return *m_tools; }
     QTimer &Timer1() { return m_timer; }
     Splash *splash() const { return m_splash; }
-    QTreeWidget *TreeView1() const { return m_tree; }
-    QTableView *Grid1() const { return m_grid; }
+    NavTree *TreeView1() const { return m_tree; }
+    views::GridView *Grid1() const { return m_grid; }
+    views::TableEngine &engine() const { return *m_engine; }
+    QLabel *lblGrid(int i) const { return m_header.labels.at(i); }
+    QLineEdit *txtGrid(int i) const { return m_header.fields.at(i); }
+    QWidget *gridControl(views::GridControl c) const;
+    QWidget *picGraphic() const { return m_picGraphic; }
+    // The table is shown (else the chart).
+    bool gridShown() const;
+    // Hides the chart area and shows the table.
+    void hideChartArea();
+    // Builds the navigation tree from the database.
+    void TreeView1_Build();
+    // One-time set-up of the table engine; shows the area list.
+    void Grid_Init();
     QSplitter *splitter() const { return m_splitter; }
     // The command line as parsed at start, for the first tick.
     const CommandLine &commandLine() const { return m_commandLine; }
@@ -97,6 +136,9 @@ public:
     void setDataSourceDatabase(const QString &path) override;
     void refreshData() override;
     bool isGridEditActive() const override;
+    void buildTree() override;
+    void fillAreas() override;
+    void fillPhoneBook() override;
     void fillSensorTree() override;
     void fillObjects(int areaId, bool all) override;
     void fillPoints(int objectId, bool all) override;
@@ -106,6 +148,26 @@ public:
     int programRevision() const override;
     QComboBox *cboGrid() const override;
 
+    // --- GridHost ------------------------------------------------------------
+    views::GridView *grid() override { return m_grid; }
+    views::ViewTabs *tabs() override { return m_tabs; }
+    void showHeader(const views::HeaderDef &header) override;
+    void setHeadingVisible(bool visible) override;
+    void setControlVisible(views::GridControl control, bool visible) override;
+    void resetGridControls() override;
+    void TabStrip1_Resize() override {}
+    void chkGrid2_Click() override {}
+    int Get_MaxColors() override { return Get_MaxColors(this); }
+
+    // --- NavTreeEvents -------------------------------------------------------
+    void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
+                       const QPoint &pos) override;
+    bool treeMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
+                       const QPoint &pos) override;
+    void treeMouseUp() override;
+    QString treeDragOver(const QPoint &pos) override;
+    void treeDragDrop(const QPoint &pos) override;
+
 protected:
     void closeEvent(QCloseEvent *e) override;
 
@@ -113,22 +175,22 @@ private:
     void ReadIniSettings(const QString &exeName);
     void ReadRegistrySettings();
     void AddCustomerTools();
-    // Builds the navigation tree from the database (filled by the tree's
-    // own module).
-    void TreeView1_Build();
-    // One-time set-up of the table view engine (filled by the engine).
-    void Grid_Init();
     void Timer1_Timer();
+    QWidget *buildRightSide();
 
     ToolRegistry *m_tools = nullptr;
     Splash *m_splash = nullptr;
     QSplitter *m_splitter = nullptr;
-    QTreeWidget *m_tree = nullptr;
-    QTableView *m_grid = nullptr;
+    NavTree *m_tree = nullptr;
+    views::GridView *m_grid = nullptr;
+    views::ViewTabs *m_tabs = nullptr;
+    views::HeaderLine m_header;
+    std::map<views::GridControl, QWidget *> m_controls;
+    QWidget *m_picGraphic = nullptr;
+    std::unique_ptr<views::TableEngine> m_engine;
     QTimer m_timer;
     CommandLine m_commandLine;
     qint32 m_lSplitterPos = 0;
-    QString m_dataSourcePath;
     int m_busyDepth = 0;
     bool m_unloaded = false;
     bool m_hasScreenOverride = false;

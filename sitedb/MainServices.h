@@ -33,6 +33,12 @@ public:
     virtual bool isGridEditActive() const = 0;
 
     // --- tree ---------------------------------------------------------------
+    // Builds the tree anew from the database (shows no view).
+    virtual void buildTree() = 0;
+    // Adds missing areas (with their placeholders) and renames changed ones.
+    virtual void fillAreas() = 0;
+    // Replaces the phone-book entries.
+    virtual void fillPhoneBook() = 0;
     virtual void fillSensorTree() = 0;
     virtual void fillObjects(int areaId, bool all) = 0;
     virtual void fillPoints(int objectId, bool all) = 0;

@@ -8,15 +8,7 @@ namespace testsupport {
 BareGridHost::BareGridHost(QWidget *parent) : QWidget(parent) {
     auto *spalten = new QVBoxLayout(this);
     auto *kopf = new QHBoxLayout;
-    for (size_t i = 0; i < labels.size(); ++i) {
-        labels[i] = new QLabel(this);
-        fields[i] = new QLineEdit(this);
-        fields[i]->setReadOnly(true);
-        labels[i]->hide();
-        fields[i]->hide();
-        kopf->addWidget(labels[i]);
-        kopf->addWidget(fields[i]);
-    }
+    line.create(this, kopf);
     kopf->addStretch(1);
     m_tabs = new views::ViewTabs(this);
     kopf->addWidget(m_tabs);
@@ -35,18 +27,7 @@ int BareGridHost::count(const QString &name) const {
 
 void BareGridHost::showHeader(const views::HeaderDef &h) {
     header = h;
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const views::HeaderSlot &s = h.pairs[i];
-        labels[i]->setText(s.caption);
-        if (s.labelWidth > 0)
-            labels[i]->setFixedWidth(s.labelWidth);
-        labels[i]->setVisible(s.labelShown);
-        fields[i]->setText(s.text);
-        fields[i]->setToolTip(s.tooltip);
-        if (s.fieldWidth > 0)
-            fields[i]->setFixedWidth(s.fieldWidth);
-        fields[i]->setVisible(s.fieldShown);
-    }
+    line.show(h);
     headingVisible = h.pairs[0].labelShown;
 }
 

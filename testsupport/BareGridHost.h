@@ -11,6 +11,7 @@
 
 #include "views/engine/GridHost.h"
 #include "views/engine/GridView.h"
+#include "views/engine/HeaderLine.h"
 #include "views/engine/ViewTabs.h"
 
 namespace testsupport {
@@ -30,8 +31,9 @@ public:
     views::HeaderDef header;
     bool headingVisible = false;
 
-    std::array<QLabel *, 5> labels{};
-    std::array<QLineEdit *, 5> fields{};
+    views::HeaderLine line;
+    std::array<QLabel *, 5> &labels = line.labels;
+    std::array<QLineEdit *, 5> &fields = line.fields;
 
     views::GridView *grid() override { return m_grid; }
     views::ViewTabs *tabs() override { return m_tabs; }

@@ -64,6 +64,18 @@ bool FakeMainServices::isGridEditActive() const {
     return gridEditActive;
 }
 
+void FakeMainServices::buildTree() {
+    note(QStringLiteral("buildTree()"));
+}
+
+void FakeMainServices::fillAreas() {
+    note(QStringLiteral("fillAreas()"));
+}
+
+void FakeMainServices::fillPhoneBook() {
+    note(QStringLiteral("fillPhoneBook()"));
+}
+
 void FakeMainServices::fillSensorTree() {
     note(QStringLiteral("fillSensorTree()"));
 }

@@ -40,6 +40,9 @@ public:
     void setDataSourceDatabase(const QString &path) override;
     void refreshData() override;
     bool isGridEditActive() const override;
+    void buildTree() override;
+    void fillAreas() override;
+    void fillPhoneBook() override;
     void fillSensorTree() override;
     void fillObjects(int areaId, bool all) override;
     void fillPoints(int objectId, bool all) override;

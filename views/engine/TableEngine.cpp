@@ -235,7 +235,7 @@ void TableEngine::recordView(const ViewDef &def) {
     m_state.GridTyp = def.gridTyp;
     if (def.gridModus)
         m_state.GridModus = *def.gridModus;
-    ViewFlags &f = m_state.flags;
+    ViewFlags &f = flags();
     if (def.bDruckTabelle)
         f.bDruckTabelle = *def.bDruckTabelle;
     if (def.bDruckGrafik)
@@ -345,7 +345,7 @@ bool TableEngine::refresh() {
 
 void TableEngine::Grid_ShowTab() {
     Grid_SavePosition();
-    ViewFlags &f = m_state.flags;
+    ViewFlags &f = flags();
     f.bDruckGrafik = f.bDruckTabelle = f.bObjektGewaehlt = f.bBereichGewaehlt = f.bKKSTabAktiv =
         false;
     const QString caption =

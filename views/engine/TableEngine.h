@@ -47,6 +47,10 @@ public:
     ViewState &state() { return m_state; }
     const ViewState &state() const { return m_state; }
     TabellenOptionen &optionen() { return m_optionen; }
+    // The view flags the engine and the builders' views write: the engine's
+    // own until the window hands over its set (null: the own set again).
+    ViewFlags &flags() { return *m_flags; }
+    void useFlags(ViewFlags *flags) { m_flags = flags ? flags : &m_ownFlags; }
 
     // The rows (Data1) and the table's model.
     RecordSource &data();
@@ -101,6 +105,8 @@ private:
     bool setRecordSource(const SqlDef &sql);
 
     ViewState m_state;
+    ViewFlags m_ownFlags;
+    ViewFlags *m_flags = &m_ownFlags;
     TabellenOptionen m_optionen;
     GridLook m_look;
     GridHost *m_form = nullptr;

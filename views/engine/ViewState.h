@@ -15,16 +15,24 @@ namespace views {
 
 // Flags of the current selection and view that the menus and the print
 // routing read; the tree selection, the tab dispatch and the builders set
-// them.
+// them. The main window owns the program's one set (mainwindow/ViewFlags.h)
+// and hands it to the engine.
 struct ViewFlags {
-    bool bObjektGewaehlt = false;
-    bool bBereichGewaehlt = false;
-    bool bKKSTabAktiv = false;
-    bool bDruckTabelle = false;
-    bool bDruckGrafik = false;
-    bool bGrafikMoeglich = false;
-    // Print caption.
+    bool bObjektGewaehlt = false;    // a protected object is the selection
+    bool bBereichGewaehlt = false;   // an area is the selection
+    bool bKKSTabAktiv = false;       // an object is shown with its KKS tab
+    bool bKartexEmpfang = true;      // the handheld tool receives (else sends)
+    bool bSensorPgmErlaubt = false;  // sensor programming is possible
+    bool bGrafikMoeglich = false;    // a chart exists for the shown view
+    bool bDruckGrafik = false;       // series view shown: table and plot report
+    bool bDruckTabelle = false;      // the shown view prints as a table
+    bool bModemAktiv = false;        // the modem is switched on
+    // The series view shows the remote values of one date, not a series.
+    bool bNurFernwerte = false;
+    // Caption of the table report.
     QString sDruckTitel;
+
+    void reset() { *this = ViewFlags(); }
 };
 
 // Table options of the settings file that change the table's look.
@@ -73,8 +81,6 @@ struct ViewState {
     // Column index of each special column of the shown view (kNoColumn where
     // it has none).
     std::array<int, kRoleCount> roles = emptyRoles();
-
-    ViewFlags flags;
 
     static std::array<int, kRoleCount> emptyRoles() {
         std::array<int, kRoleCount> r{};

@@ -223,7 +223,7 @@ TEST_F(TableEngineTest, ShowTabRunsTheBuilderOfContextViewAndCaption) {
                          .toStdString());
         engine.state().GridModus = f.modus;
         engine.state().GridTyp = f.typ;
-        engine.state().flags.bDruckTabelle = true;
+        engine.flags().bDruckTabelle = true;
         host.tabs()->setTabs({f.caption}, {});
         builders.clear();
         host.calls.clear();
@@ -233,9 +233,9 @@ TEST_F(TableEngineTest, ShowTabRunsTheBuilderOfContextViewAndCaption) {
             f.builder.isEmpty() ? std::vector<QString>{} : std::vector<QString>{f.builder};
         EXPECT_EQ(builders.calls, erwartet);
         EXPECT_EQ(host.count("Menu_Refresh"), 1);
-        EXPECT_FALSE(engine.state().flags.bDruckTabelle);
-        EXPECT_EQ(engine.state().flags.bObjektGewaehlt, f.modus == 0);
-        EXPECT_EQ(engine.state().flags.bKKSTabAktiv, f.caption == "KKS" && f.modus == 0);
+        EXPECT_FALSE(engine.flags().bDruckTabelle);
+        EXPECT_EQ(engine.flags().bObjektGewaehlt, f.modus == 0);
+        EXPECT_EQ(engine.flags().bKKSTabAktiv, f.caption == "KKS" && f.modus == 0);
         EXPECT_FALSE(engine.state().GridPosGemerkt);
     }
 }

@@ -1,0 +1,314 @@
+#include "mainwindow/NavTree.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace mainwindow {
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kExpandedImageRole = Qt::UserRole + 2;
+constexpr int kOrderRole = Qt::UserRole + 3;
+
+ChildOrder childOrder(const QTreeWidgetItem *parent) {
+    return parent ? static_cast<ChildOrder>(parent->data(0, kOrderRole).toInt())
+                  : ChildOrder::Insertion;
+}
+
+int compareTexts(ChildOrder order, const QString &a, const QString &b) {
+    if (order == ChildOrder::German) {
+        static const QCollator collator = [] {
+            QCollator c(QLocale(QLocale::German, QLocale::Germany));
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        return collator.compare(a, b);
+    }
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+const QString NavTree::kDragMime = QStringLiteral("application/x-corvane-treekey");
+
+NavTree::NavTree(QWidget *parent) : QTreeWidget(parent) {
+    setObjectName(QStringLiteral("TreeView1"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setIndentation(16);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setAutoScroll(true);
+    viewport()->setMouseTracking(true);
+    connect(this, &QTreeWidget::itemExpanded, this, &NavTree::showPicture);
+    connect(this, &QTreeWidget::itemCollapsed, this, &NavTree::showPicture);
+    dragRunner = [](QDrag *drag) { drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction); };
+}
+
+QIcon NavTree::picture(const QString &key) {
+    static QHash<QString, QIcon> cache;
+    if (key.isEmpty())
+        return QIcon();
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, QIcon(QStringLiteral(":/tree/") + key + QStringLiteral(".png")));
+    return *it;
+}
+
+QString NavTree::key(const QTreeWidgetItem *item) {
+    return item ? item->data(0, kKeyRole).toString() : QString();
+}
+
+QString NavTree::imageKey(const QTreeWidgetItem *item) {
+    return item ? item->data(0, kImageRole).toString() : QString();
+}
+
+QString NavTree::expandedImageKey(const QTreeWidgetItem *item) {
+    return item ? item->data(0, kExpandedImageRole).toString() : QString();
+}
+
+void NavTree::showPicture(QTreeWidgetItem *item) {
+    const QString k = item->isExpanded() ? expandedImageKey(item) : imageKey(item);
+    item->setIcon(0, picture(k));
+}
+
+void NavTree::setImage(QTreeWidgetItem *item, const QString &image, const QString &expandedImage) {
+    if (!item)
+        return;
+    item->setData(0, kImageRole, image);
+    item->setData(0, kExpandedImageRole, expandedImage.isEmpty() ? image : expandedImage);
+    showPicture(item);
+}
+
+void NavTree::index(QTreeWidgetItem *item) {
+    const QString k = key(item);
+    if (!k.isEmpty())
+        m_index.insert(k, item);
+}
+
+void NavTree::unindex(QTreeWidgetItem *item) {
+    for (int i = 0; i < item->childCount(); ++i)
+        unindex(item->child(i));
+    const QString k = key(item);
+    if (!k.isEmpty() && m_index.value(k) == item)
+        m_index.remove(k);
+    if (m_dropHighlight == item)
+        m_dropHighlight = nullptr;
+}
+
+void NavTree::insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item) {
+    const ChildOrder order = childOrder(parent);
+    if (!parent) {
+        addTopLevelItem(item);
+        return;
+    }
+    int at = parent->childCount();
+    if (order != ChildOrder::Insertion) {
+        const QString text = item->text(0);
+        for (int i = 0; i < parent->childCount(); ++i) {
+            if (compareTexts(order, text, parent->child(i)->text(0)) < 0) {
+                at = i;
+                break;
+            }
+        }
+    }
+    parent->insertChild(at, item);
+}
+
+QTreeWidgetItem *NavTree::add(QTreeWidgetItem *parent, const QString &key, const QString &text,
+                              const QString &image, const QString &expandedImage,
+                              ChildOrder order) {
+    if (!key.isEmpty() && m_index.contains(key))
+        return nullptr;
+    auto *item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, kKeyRole, key);
+    item->setData(0, kOrderRole, static_cast<int>(order));
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    insertSorted(parent, item);
+    setImage(item, image, expandedImage);
+    index(item);
+    return item;
+}
+
+QTreeWidgetItem *NavTree::add(const QString &parentKey, const QString &key, const QString &text,
+                              const QString &image, const QString &expandedImage,
+                              ChildOrder order) {
+    QTreeWidgetItem *parent = nullptr;
+    if (!parentKey.isEmpty()) {
+        parent = node(parentKey);
+        if (!parent)
+            return nullptr;
+    }
+    return add(parent, key, text, image, expandedImage, order);
+}
+
+void NavTree::remove(const QString &key) {
+    remove(node(key));
+}
+
+void NavTree::remove(QTreeWidgetItem *item) {
+    if (!item)
+        return;
+    // A removed selected node leaves no node selected (the view would
+    // otherwise select a neighbour).
+    bool selected = false;
+    for (QTreeWidgetItem *n = selectedNode(); n && !selected; n = n->parent())
+        selected = n == item;
+    unindex(item);
+    delete item;
+    if (selected) {
+        clearSelection();
+        setCurrentItem(nullptr);
+    }
+}
+
+void NavTree::removeChildren(QTreeWidgetItem *item) {
+    if (!item)
+        return;
+    while (item->childCount() > 0)
+        remove(item->child(item->childCount() - 1));
+}
+
+void NavTree::removeAll() {
+    m_index.clear();
+    m_dropHighlight = nullptr;
+    clear();
+}
+
+void NavTree::setNodeText(QTreeWidgetItem *item, const QString &text) {
+    if (!item || item->text(0) == text)
+        return;
+    item->setText(0, text);
+    QTreeWidgetItem *parent = item->parent();
+    if (childOrder(parent) == ChildOrder::Insertion)
+        return;
+    const bool expanded = item->isExpanded();
+    const bool selected = currentItem() == item;
+    parent->removeChild(item);
+    insertSorted(parent, item);
+    item->setExpanded(expanded);
+    if (selected)
+        setCurrentItem(item);
+}
+
+QTreeWidgetItem *NavTree::selectedNode() const {
+    const QList<QTreeWidgetItem *> sel = selectedItems();
+    return sel.isEmpty() ? nullptr : sel.first();
+}
+
+void NavTree::selectNode(QTreeWidgetItem *item) {
+    if (item)
+        setCurrentItem(item);
+    else
+        clearSelection();
+}
+
+void NavTree::setDropHighlight(QTreeWidgetItem *item) {
+    if (m_dropHighlight == item)
+        return;
+    if (m_dropHighlight) {
+        m_dropHighlight->setBackground(0, QBrush());
+        m_dropHighlight->setForeground(0, QBrush());
+    }
+    m_dropHighlight = item;
+    if (item) {
+        item->setBackground(0, palette().brush(QPalette::Highlight));
+        item->setForeground(0, palette().brush(QPalette::HighlightedText));
+    }
+}
+
+void NavTree::startDrag(const QString &key, const QString &allowedIcon) {
+    auto *drag = new QDrag(this);
+    auto *mime = new QMimeData;
+    mime->setData(kDragMime, key.toUtf8());
+    drag->setMimeData(mime);
+    drag->setPixmap(picture(imageKey(node(key))).pixmap(16, 16));
+    drag->setHotSpot(QPoint(-8, -8));
+    const QPixmap stop = picture(QStringLiteral("DragStop")).pixmap(32, 32);
+    drag->setDragCursor(picture(allowedIcon).pixmap(32, 32), Qt::MoveAction);
+    drag->setDragCursor(stop, Qt::CopyAction);
+    drag->setDragCursor(stop, Qt::IgnoreAction);
+    dragRunner(drag);
+    drag->deleteLater();
+}
+
+void NavTree::mousePressEvent(QMouseEvent *e) {
+    m_pressPos = e->position().toPoint();
+    // The handler sees the selection as it was before this press.
+    if (m_events)
+        m_events->treeMouseDown(e->button(), e->modifiers(), e->position().toPoint());
+    QTreeWidget::mousePressEvent(e);
+}
+
+void NavTree::mouseMoveEvent(QMouseEvent *e) {
+    // A press that has not moved far yet is still a click.
+    const bool nah = (e->position().toPoint() - m_pressPos).manhattanLength() <
+                     QApplication::startDragDistance();
+    if (e->buttons() != Qt::NoButton && nah) {
+        QTreeWidget::mouseMoveEvent(e);
+        return;
+    }
+    if (m_events && m_events->treeMouseMove(e->buttons(), e->modifiers(), e->position().toPoint()))
+        return;
+    QTreeWidget::mouseMoveEvent(e);
+}
+
+void NavTree::mouseReleaseEvent(QMouseEvent *e) {
+    if (m_events)
+        m_events->treeMouseUp();
+    QTreeWidget::mouseReleaseEvent(e);
+}
+
+// An allowed target takes the node as a move; any other place takes it as a
+// copy, so that the drop still arrives (and selects the node under it) while
+// the cursor shows "DragStop".
+bool NavTree::dragOver(QDropEvent *e) {
+    if (!m_events || !e->mimeData()->hasFormat(kDragMime))
+        return false;
+    const QString icon = m_events->treeDragOver(e->position().toPoint());
+    e->setDropAction(icon == QLatin1String("DragStop") ? Qt::CopyAction : Qt::MoveAction);
+    e->accept();
+    return true;
+}
+
+void NavTree::dragEnterEvent(QDragEnterEvent *e) {
+    if (!dragOver(e))
+        e->ignore();
+}
+
+void NavTree::dragMoveEvent(QDragMoveEvent *e) {
+    // The base scrolls the tree when the pointer is near an edge.
+    QTreeWidget::dragMoveEvent(e);
+    if (!dragOver(e))
+        e->ignore();
+}
+
+void NavTree::dragLeaveEvent(QDragLeaveEvent *e) {
+    setDropHighlight(nullptr);
+    QTreeWidget::dragLeaveEvent(e);
+}
+
+void NavTree::dropEvent(QDropEvent *e) {
+    stopAutoScroll();
+    if (!m_events || !e->mimeData()->hasFormat(kDragMime)) {
+        e->ignore();
+        return;
+    }
+    m_events->treeDragDrop(e->position().toPoint());
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+}
+
+}  // namespace mainwindow

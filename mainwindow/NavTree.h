@@ -1,0 +1,121 @@
+#pragma once
+// The navigation tree widget (TreeView1): nodes found by their key, added
+// under a parent at the end or, for parents whose children are kept sorted,
+// at their place by text; pictures by image key that swap when a node opens
+// or closes; the mouse and drag events handed to the window's handlers.
+#include <QHash>
+#include <QIcon>
+#include <QString>
+#include <QTreeWidget>
+
+#include <functional>
+
+class QDrag;
+
+namespace mainwindow {
+
+// How a node keeps its children.
+enum class ChildOrder {
+    Insertion,  // in the order they were added
+    Plain,      // by text, case-insensitive code-point order (sensor groups, serials)
+    German,     // by text in the German collation of the site database (names)
+};
+
+// The window's handlers of the tree's mouse and drag events.
+class NavTreeEvents {
+public:
+    virtual ~NavTreeEvents() = default;
+    virtual void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
+                               const QPoint &pos) = 0;
+    // True when the move started a drag.
+    virtual bool treeMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods,
+                               const QPoint &pos) = 0;
+    virtual void treeMouseUp() = 0;
+    // The drag icon key for the pointer at `pos`: "DragSO", "DragMP" or
+    // "DragStop".
+    virtual QString treeDragOver(const QPoint &pos) = 0;
+    virtual void treeDragDrop(const QPoint &pos) = 0;
+};
+
+class NavTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Mime type of a dragged node; the data is the node's key.
+    static const QString kDragMime;
+
+    explicit NavTree(QWidget *parent = nullptr);
+
+    void setEvents(NavTreeEvents *events) { m_events = events; }
+
+    // The node with `key`, null when there is none.
+    QTreeWidgetItem *node(const QString &key) const { return m_index.value(key); }
+    bool exists(const QString &key) const { return m_index.contains(key); }
+
+    // Adds a node under `parent` (null: top level). A node with a non-empty
+    // key that exists already is not added again (null is returned).
+    QTreeWidgetItem *add(QTreeWidgetItem *parent, const QString &key, const QString &text,
+                         const QString &image, const QString &expandedImage = QString(),
+                         ChildOrder order = ChildOrder::Insertion);
+    // The same under the node with `parentKey`; null when that node is missing.
+    QTreeWidgetItem *add(const QString &parentKey, const QString &key, const QString &text,
+                         const QString &image, const QString &expandedImage = QString(),
+                         ChildOrder order = ChildOrder::Insertion);
+    // Removes the node with its children; a missing key is ignored.
+    void remove(const QString &key);
+    void remove(QTreeWidgetItem *item);
+    void removeChildren(QTreeWidgetItem *item);
+    // Removes every node.
+    void removeAll();
+
+    // Replaces the text; in a sorted parent the node moves to its place.
+    void setNodeText(QTreeWidgetItem *item, const QString &text);
+    // Sets the pictures (the expanded one defaults to `image`).
+    void setImage(QTreeWidgetItem *item, const QString &image,
+                  const QString &expandedImage = QString());
+
+    static QString key(const QTreeWidgetItem *item);
+    static QString imageKey(const QTreeWidgetItem *item);
+    static QString expandedImageKey(const QTreeWidgetItem *item);
+    // The picture under `key` (empty when the key names none).
+    static QIcon picture(const QString &key);
+
+    // The selected node (null when none).
+    QTreeWidgetItem *selectedNode() const;
+    // Selects `item` without a node click.
+    void selectNode(QTreeWidgetItem *item);
+
+    // The node under the drop pointer is marked (null: no mark).
+    void setDropHighlight(QTreeWidgetItem *item);
+    QTreeWidgetItem *dropHighlight() const { return m_dropHighlight; }
+
+    // Runs a drag that the handlers start; the default runs QDrag::exec.
+    // Tests replace it to look at the drag instead of running it.
+    std::function<void(QDrag *)> dragRunner;
+    // Starts a drag of the node `key`: its own picture goes with the pointer,
+    // and the drag icon (the cursor) is `allowedIcon` over an allowed target
+    // and "DragStop" elsewhere.
+    void startDrag(const QString &key, const QString &allowedIcon);
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+
+private:
+    void index(QTreeWidgetItem *item);
+    void unindex(QTreeWidgetItem *item);
+    void insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item);
+    void showPicture(QTreeWidgetItem *item);
+    bool dragOver(QDropEvent *e);
+
+    QHash<QString, QTreeWidgetItem *> m_index;
+    NavTreeEvents *m_events = nullptr;
+    QTreeWidgetItem *m_dropHighlight = nullptr;
+    QPoint m_pressPos;
+};
+
+}  // namespace mainwindow

@@ -1,0 +1,80 @@
+#pragma once
+// The navigation tree's logic: building and filling it from the site
+// database (TreeFill.cpp), a node click turned into the current selection
+// and its view (TreeSelect.cpp), and the expansion fill and the drag and drop
+// of objects and points (TreeDrag.cpp).
+//
+// Node keys: "M" analysis lists (their children have no key), "D" areas,
+// "E"+area ID, "TYP"+area ID, "SO"+object ID, "MP"+point ID, "S" sensors,
+// "S"+lower+"_"+upper a group of one hundred serials, "VL"+sensor ID,
+// "GSM" phone book, "N"+phone entry ID.
+#include <QPoint>
+#include <QString>
+
+class QTreeWidgetItem;
+
+namespace mainwindow {
+
+class MainWindow;
+
+// State of the tree module; one program-wide object with one reset.
+struct TreeModulZustand {
+    // The window the tree belongs to (set by the build and the node click).
+    MainWindow *TreeForm = nullptr;
+    // Set while a point fill runs: the expansion handler then reads no points.
+    bool TreeFillAktiv = false;
+    // The drag source is an object / a point node; at most one is set.
+    bool bDragSObjekt = false;
+    bool bDragMesspunkt = false;
+    // Key of the drag source ("SO"+ID or "MP"+ID).
+    QString sDragKey;
+    // The drag icon the last drag-over chose.
+    QString sDragIcon;
+
+    void reset() { *this = TreeModulZustand(); }
+};
+TreeModulZustand &treeZustand();
+
+// --- building and filling ---------------------------------------------------
+void TreeView1_Build(MainWindow &form);
+void TreeView1_Fill_Bereiche();
+void TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll);
+void TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll);
+void TreeView1_Fill_Sensoren();
+void TreeView1_Fill_GSM();
+
+// --- selection ----------------------------------------------------------------
+// The node click: flags reset, selection from the node, its view built.
+void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form);
+
+// --- expansion, drag and drop -------------------------------------------------
+void TreeView1_ExpandNode(QTreeWidgetItem *node, MainWindow &form);
+void TreeView1_OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &pos,
+                           MainWindow &form);
+void TreeView1_DragSelect(const QPoint &pos, MainWindow &form);
+// True when a drag was started.
+bool TreeView1_OnMouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, const QPoint &pos);
+// The drag icon for the pointer at `pos`; marks the node under it.
+QString TreeView1_OnDragOver(const QPoint &pos);
+void TreeView1_OnDragDrop(const QPoint &pos);
+
+// --- texts and pictures -------------------------------------------------------
+// The node text of a sensor serial: " 0042", " 1234", "19999", "23456" (the
+// last five characters of a longer serial).
+QString sensorText(qint32 serial);
+// Key and text of the group of one hundred serials a sensor text lies in.
+struct SensorGruppe {
+    QString key;   // "S0_99"
+    QString text;  // "  0-99"
+};
+SensorGruppe sensorGruppe(const QString &sensorText);
+// Picture of a point node (sensor linked, protection station, the linked
+// sensor's serial) and of a sensor node (NetzSoll, Netz as stored: -1 True).
+QString punktBild(bool sensor, bool schutzanlage, qint32 serial);
+QString sensorBild(int netzSoll, int netz, qint32 serial);
+// The number after the letters of a key ("E12", "TYP12" -> 12); 0 when none.
+qint32 keyNummer(const QString &key);
+// The analysis list labels in tree order for the customer profile.
+QStringList fehlerlisten(const QString &kundenProfil);
+
+}  // namespace mainwindow
