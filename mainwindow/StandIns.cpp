@@ -5,6 +5,7 @@
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintServices.h"
+#include "printing/PrintTable.h"
 #include "programming/ProgrammingServices.h"
 
 namespace mainwindow {
@@ -33,13 +34,22 @@ public:
     void Chart_Hide() override {}
 };
 
-class PrintStandIn : public PrintServices {
+// The preview window is real; the reports it builds are not contained yet:
+// their page says so.
+class ReportNotice : public printing::ReportBuilder {
 public:
-    bool isPreviewVisible() const override { return false; }
-    void closePreview() override {}
-    void showPreview(QWidget *, const QRect &) override { tell("Die Druckvorschau"); }
-    void Init() override {}
-    void btnPrint_Click(int) override {}
+    explicit ReportNotice(const char *what) : m_what(QString::fromUtf8(what)) {}
+    void build(printing::PrintTable &w) override {
+        printing::PrintDoc &d = w.doc();
+        d.setFont(w.sPrintFont, 12);
+        d.setAlign(printing::Align::Centre, false, false, false);
+        d.textBox(150, 900, 2820, -1, notYetContainedText(m_what));
+        w.iPrintPages = 1;
+        w.zeigeSeite(1);
+    }
+
+private:
+    QString m_what;
 };
 
 class ProgrammingStandIn : public ProgrammingServices {
@@ -80,7 +90,9 @@ QString notYetContainedText(const QString &what) {
 
 struct StandIns::Impl {
     ChartStandIn chart;
-    PrintStandIn print;
+    printing::PrintWindowService print;
+    ReportNotice tableReport{"Das Messprotokoll"};
+    ReportNotice plotReport{"Der Potentialplot"};
     ProgrammingStandIn programming;
     ExchangeStandIn exchange;
     HandheldStandIn handheld;
@@ -89,6 +101,7 @@ struct StandIns::Impl {
 StandIns::StandIns() : d(std::make_unique<Impl>()) {
     setChart(&d->chart);
     setPrintWindow(&d->print);
+    printing::setReportBuilders(&d->tableReport, &d->plotReport);
     setProgramming(&d->programming);
     setExchange(&d->exchange);
     setHandheld(&d->handheld);
@@ -97,6 +110,7 @@ StandIns::StandIns() : d(std::make_unique<Impl>()) {
 StandIns::~StandIns() {
     setChart(nullptr);
     setPrintWindow(nullptr);
+    printing::setReportBuilders(nullptr, nullptr);
     setProgramming(nullptr);
     setExchange(nullptr);
     setHandheld(nullptr);

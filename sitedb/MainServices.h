@@ -4,9 +4,23 @@
 // the recording fake in testsupport/. Nothing below the main window includes
 // the window itself.
 #include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QWidget;
+
+// The query of the table shown: SQL text with ":name" placeholders and the
+// value bound to each name. The measured values of a series bind the series
+// as ":MessreiheID".
+struct ShownQuery {
+    QString sql;
+    std::vector<std::pair<QString, QVariant>> values;
+
+    bool empty() const { return sql.trimmed().isEmpty(); }
+};
 
 class MainServices {
 public:
@@ -58,6 +72,11 @@ public:
     // data 0, then the object's series (text "<date>, <title>", item data the
     // series ID). Choosing an entry shows that series. May be null.
     virtual QComboBox *cboGrid() const = 0;
+
+    // --- reports ------------------------------------------------------------
+    // The query of the table shown, its live values worked out for a run now;
+    // empty while no table is shown.
+    virtual ShownQuery shownQuery() const { return {}; }
 };
 
 // The program-wide instance (set by the main window, or by a test).

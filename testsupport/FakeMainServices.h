@@ -24,6 +24,8 @@ public:
     int revision = 0;
     // What cboGrid() returns (not owned).
     QComboBox *seriesCombo = nullptr;
+    // What shownQuery() returns.
+    ShownQuery query;
 
     // Calls whose name (the part before "(") is `name`.
     int count(const QString &name) const;
@@ -51,6 +53,7 @@ public:
     void setTimerEnabled(bool on) override;
     int programRevision() const override;
     QComboBox *cboGrid() const override;
+    ShownQuery shownQuery() const override { return query; }
 
 private:
     void note(const QString &call) const { calls.push_back(call); }

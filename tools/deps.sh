@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
-      libgtest-dev libgmock-dev libbenchmark-dev libgl-dev libsqlite3-dev fonts-liberation)
+      libgtest-dev libgmock-dev libbenchmark-dev libgl-dev libsqlite3-dev fonts-liberation
+      poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,281 @@
+#include "printing/PrintDoc.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace printing {
+
+namespace {
+
+// The layout reference: 2540 dots per inch, ten dots a unit.
+constexpr double kRefDpi = 2540.0;
+constexpr double kRefPerUnit = 10.0;
+
+QPaintDevice *reference() {
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dpm = static_cast<int>(kRefDpi / 0.0254 + 0.5);
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return &img;
+}
+
+struct Metrics {
+    QFont font;
+    QFontMetricsF fm;
+    double ascent, lineSpacing;
+    double advance(const QString &s) const { return fm.horizontalAdvance(s) / kRefPerUnit; }
+};
+
+const Metrics &metrics(const TextState &t) {
+    using Key = std::tuple<QString, double, bool, bool, bool>;
+    static std::map<Key, std::unique_ptr<Metrics>> cache;
+    const Key key{t.face, t.points, t.bold, t.italic, t.underline};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QFont f = fontFor(t, 72.0);
+        f.setPointSizeF(t.points);
+        QFontMetricsF fm(f, reference());
+        auto m = std::unique_ptr<Metrics>(
+            new Metrics{f, fm, fm.ascent() / kRefPerUnit, fm.lineSpacing() / kRefPerUnit});
+        it = cache.emplace(key, std::move(m)).first;
+    }
+    return *it->second;
+}
+
+// The text broken into lines no wider than `width` (no limit when <= 0).
+QStringList wrap(const Metrics &m, const QString &text, double width) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList out;
+    for (const QString &para : t.split(QLatin1Char('\n'))) {
+        if (width <= 0 || m.advance(para) <= width) {
+            out << para;
+            continue;
+        }
+        QTextLayout layout(para, m.font, reference());
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width * kRefPerUnit);
+            out << para.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+double offset(Align a, double room, double used) {
+    switch (a) {
+    case Align::Right: return room - used;
+    case Align::Centre: return (room - used) / 2;
+    case Align::Left: break;
+    }
+    return 0;
+}
+
+bool turned(const TextState &t) {
+    return t.angle == 2700;
+}
+
+}  // namespace
+
+QFont fontFor(const TextState &t, double dpi) {
+    QFont f(t.face);
+    f.setPointSizeF(t.points * 254.0 / dpi);
+    f.setBold(t.bold);
+    f.setItalic(t.italic);
+    f.setUnderline(t.underline);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+PrintDoc::PrintDoc() = default;
+
+void PrintDoc::open() {
+    m_pages.assign(1, {});
+    m_open = true;
+    m_pen = PenState();
+    m_text = TextState();
+    m_last = QRectF();
+}
+
+bool PrintDoc::close() {
+    if (m_printing)
+        return false;
+    m_pages.clear();
+    m_open = false;
+    return true;
+}
+
+void PrintDoc::newPage() {
+    m_pages.emplace_back();
+}
+
+const std::vector<PrintOp> &PrintDoc::ops(int page) const {
+    static const std::vector<PrintOp> none;
+    if (page < 1 || page > pageCount())
+        return none;
+    return m_pages[static_cast<size_t>(page - 1)];
+}
+
+void PrintDoc::setPen(int width, PenStyle style, QRgb color) {
+    m_pen = {qMax(0, width), style, color};
+}
+void PrintDoc::setFont(const QString &face, double points) {
+    m_text.face = face;
+    m_text.points = points;
+}
+void PrintDoc::setAlign(Align align, bool bold, bool italic, bool underline) {
+    m_text.align = align;
+    m_text.bold = bold;
+    m_text.italic = italic;
+    m_text.underline = underline;
+}
+void PrintDoc::setTextMode(Align align) {
+    m_text.align = align;
+}
+void PrintDoc::setTextColor(QRgb color) {
+    m_text.color = color;
+}
+void PrintDoc::setTextAngle(int tenths) {
+    m_text.angle = tenths;
+}
+
+void PrintDoc::add(PrintOp op) {
+    m_last = op.box;
+    if (m_pages.empty())
+        m_pages.emplace_back();
+    page().push_back(std::move(op));
+}
+
+void PrintDoc::line(double x1, double y1, double x2, double y2) {
+    PrintOp op;
+    op.kind = PrintOp::Line;
+    op.line = QLineF(x1, y1, x2, y2);
+    op.box = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    op.pen = m_pen;
+    add(std::move(op));
+}
+
+void PrintDoc::rect(double left, double top, double right, double bottom) {
+    PrintOp op;
+    op.kind = PrintOp::Rect;
+    op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    op.pen = m_pen;
+    add(std::move(op));
+}
+
+int PrintDoc::polygon(int capacity) {
+    PrintOp op;
+    op.kind = PrintOp::Polyline;
+    op.points.reserve(qMax(0, capacity));
+    op.pen = m_pen;
+    add(std::move(op));
+    return static_cast<int>(page().size()) - 1;
+}
+
+void PrintDoc::addPoint(int handle, double x, double y) {
+    if (m_pages.empty() || handle < 0 || handle >= static_cast<int>(page().size()))
+        return;
+    PrintOp &op = page()[static_cast<size_t>(handle)];
+    if (op.kind != PrintOp::Polyline)
+        return;
+    op.points << QPointF(x, y);
+    op.box = op.points.boundingRect();
+    m_last = op.box;
+}
+
+void PrintDoc::picture(const QString &path, double left, double top, double right, double bottom) {
+    QImage img(path);
+    if (img.isNull() || img.width() <= 0)
+        return;
+    if (bottom == -1)
+        bottom = top + (right - left) * img.height() / img.width();
+    PrintOp op;
+    op.kind = PrintOp::Picture;
+    op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    op.image = img;
+    add(std::move(op));
+}
+
+PrintOp PrintDoc::layoutBox(double left, double top, double right, double bottom,
+                            const QString &text) const {
+    const Metrics &m = metrics(m_text);
+    PrintOp op;
+    op.kind = PrintOp::Text;
+    op.text = m_text;
+    const bool up = turned(m_text);
+    // Along the reading direction the room is the width, or the height when turned.
+    const double room = up ? (bottom == -1 ? 0 : bottom - top) : right - left;
+    const QStringList lines = wrap(m, text, room);
+    double longest = 0;
+    for (const QString &l : lines)
+        longest = qMax(longest, m.advance(l));
+    const double along = room > 0 ? room : longest;
+    if (bottom == -1)
+        bottom = up ? top + longest : top + lines.size() * m.lineSpacing;
+    for (int i = 0; i < lines.size(); ++i) {
+        const double x = offset(m_text.align, along, m.advance(lines[i]));
+        op.lines.push_back({lines[i], QPointF(x, i * m.lineSpacing + m.ascent)});
+    }
+    op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    op.origin = up ? QPointF(left, bottom) : QPointF(left, top);
+    return op;
+}
+
+PrintOp PrintDoc::layoutAt(double x, double y, const QString &text) const {
+    const Metrics &m = metrics(m_text);
+    PrintOp op;
+    op.kind = PrintOp::Text;
+    op.text = m_text;
+    const QStringList lines = wrap(m, text, 0);
+    double longest = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        longest = qMax(longest, m.advance(lines[i]));
+        op.lines.push_back({lines[i], QPointF(0, i * m.lineSpacing + m.ascent)});
+    }
+    const double across = lines.size() * m.lineSpacing;
+    if (turned(m_text)) {
+        op.box = QRectF(x, y, across, longest);
+        op.origin = QPointF(x, y + longest);
+    } else {
+        op.box = QRectF(x, y, longest, across);
+        op.origin = QPointF(x, y);
+    }
+    return op;
+}
+
+double PrintDoc::textBox(double left, double top, double right, double bottom,
+                         const QString &text) {
+    PrintOp op = layoutBox(left, top, right, bottom, text);
+    const double b = op.box.bottom();
+    add(std::move(op));
+    return b;
+}
+
+void PrintDoc::textAt(double x, double y, const QString &text) {
+    add(layoutAt(x, y, text));
+}
+
+double PrintDoc::measureBox(double left, double top, double right, double bottom,
+                            const QString &text) {
+    m_last = layoutBox(left, top, right, bottom, text).box;
+    return m_last.bottom();
+}
+
+QRectF PrintDoc::measureAt(double x, double y, const QString &text) {
+    m_last = layoutAt(x, y, text).box;
+    return m_last;
+}
+
+}  // namespace printing

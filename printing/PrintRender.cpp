@@ -1,0 +1,115 @@
+#include "printing/PrintRender.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include "printing/PrintDoc.h"
+
+namespace printing {
+
+namespace {
+
+constexpr int kPdfDpi = 1200;
+
+QPen penOf(const PenState &p) {
+    const QColor c = QColor::fromRgb(p.color);
+    if (p.style == PenStyle::Dot) {
+        QPen pen(c, qMax(1, p.width), Qt::CustomDashLine, Qt::FlatCap);
+        pen.setDashPattern({1.0, 3.0});
+        return pen;
+    }
+    if (p.width == 0)
+        return QPen(c, 0);  // cosmetic: the thinnest line of the device
+    return QPen(c, p.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
+void drawText(const PrintOp &op, QPainter &painter) {
+    painter.save();
+    painter.translate(op.origin);
+    if (op.text.angle == 2700)
+        painter.rotate(-90);
+    painter.setFont(fontFor(op.text, painter.device()->logicalDpiY()));
+    painter.setPen(QColor::fromRgb(op.text.color));
+    for (const TextLine &l : op.lines)
+        painter.drawText(l.baseline, l.text);
+    painter.restore();
+}
+
+void drawOp(const PrintOp &op, QPainter &painter) {
+    switch (op.kind) {
+    case PrintOp::Line:
+        painter.setPen(penOf(op.pen));
+        painter.drawLine(op.line);
+        break;
+    case PrintOp::Rect:
+        painter.setPen(penOf(op.pen));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(op.box);
+        break;
+    case PrintOp::Polyline:
+        painter.setPen(penOf(op.pen));
+        painter.drawPolyline(op.points);
+        break;
+    case PrintOp::Picture: painter.drawImage(op.box, op.image); break;
+    case PrintOp::Text: drawText(op, painter); break;
+    }
+}
+
+QPageLayout a4Landscape() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0));
+}
+
+// Paints every page, a new device page before each but the first.
+template <typename Device>
+bool paintAll(const PrintDoc &doc, Device &device, double scale) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int p = 1; p <= doc.pageCount(); ++p) {
+        if (p > 1 && !device.newPage())
+            return false;
+        renderPage(doc, p, painter, scale);
+    }
+    return painter.end();
+}
+
+}  // namespace
+
+void renderPage(const PrintDoc &doc, int page, QPainter &painter, double scale) {
+    painter.save();
+    painter.scale(scale, scale);
+    for (const PrintOp &op : doc.ops(page))
+        drawOp(op, painter);
+    painter.restore();
+}
+
+bool writePdf(const PrintDoc &doc, const QString &path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageLayout(a4Landscape());
+        pdf.setResolution(kPdfDpi);
+        pdf.setCreator(QStringLiteral("Corvane"));
+        if (!paintAll(doc, pdf, kPdfDpi / 254.0))
+            return false;
+    }
+    return file.commit();
+}
+
+bool printDocument(PrintDoc &doc, QPrinter &printer) {
+    printer.setFullPage(true);
+    printer.setPageLayout(a4Landscape());
+    doc.setPrinting(true);
+    const bool ok = paintAll(doc, printer, printer.resolution() / 254.0);
+    doc.setPrinting(false);
+    return ok;
+}
+
+}  // namespace printing

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "printing/PrintDoc.h"
+#include "printing/PrintRender.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace printing;
+
+namespace {
+
+class PrintDocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc.open();
+        doc.setFont(QStringLiteral("Arial"), 10);
+    }
+    PrintDoc doc;
+};
+
+// Runs a poppler tool; the test is skipped when it is not installed.
+QString run(const QString &tool, const QStringList &args, bool *found) {
+    const QString exe = QStandardPaths::findExecutable(tool);
+    *found = !exe.isEmpty();
+    if (!*found)
+        return QString();
+    QProcess p;
+    p.start(exe, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST_F(PrintDocTest, BoxWithOpenBottomGrowsForEachLine) {
+    const double one = doc.textBox(100, 200, 400, -1, QStringLiteral("Potential"));
+    const double lineHeight = one - 200;
+    EXPECT_GT(lineHeight, 30);  // 10 pt is 35 units of glyph height
+    EXPECT_LT(lineHeight, 50);
+    const double two = doc.textBox(100, 200, 400, -1, QStringLiteral("Potential Messstelle"));
+    EXPECT_DOUBLE_EQ(two - 200, 2 * lineHeight);
+    const PrintOp &op = doc.ops(1).back();
+    ASSERT_EQ(op.lines.size(), 2u);
+    EXPECT_EQ(op.lines[0].text.trimmed(), QStringLiteral("Potential"));
+    EXPECT_EQ(op.lines[1].text, QStringLiteral("Messstelle"));
+    EXPECT_EQ(doc.lastObject(), QRectF(QPointF(100, 200), QPointF(400, two)));
+
+    // A given bottom stays; right alignment ends the line at the right edge.
+    doc.setTextMode(Align::Right);
+    EXPECT_EQ(doc.textBox(100, 200, 400, 260, QStringLiteral("12.50 ")), 260);
+    const PrintOp &right = doc.ops(1).back();
+    EXPECT_GT(right.lines[0].baseline.x(), 200);
+}
+
+TEST_F(PrintDocTest, TurnedTextReadsUpwardFromTheBoxBottom) {
+    doc.setTextAngle(2700);
+    doc.textBox(100, 200, 150, 600, QStringLiteral("Nord"));
+    const PrintOp &box = doc.ops(1).back();
+    EXPECT_EQ(box.origin, QPointF(100, 600));
+    EXPECT_EQ(box.lines[0].baseline.x(), 0);
+    EXPECT_EQ(doc.lastObject(), QRectF(QPointF(100, 200), QPointF(150, 600)));
+
+    doc.textAt(300, 400, QStringLiteral("Kommentar"));
+    const QRectF at = doc.lastObject();
+    EXPECT_EQ(at.topLeft(), QPointF(300, 400));
+    EXPECT_GT(at.height(), at.width());  // the text's length runs downward on the page
+    EXPECT_EQ(doc.ops(1).back().origin, QPointF(300, 400 + at.height()));
+}
+
+TEST_F(PrintDocTest, MeasuringDrawsNothing) {
+    doc.line(0, 0, 10, 10);
+    const size_t before = doc.ops(1).size();
+    const double b = doc.measureBox(100, 200, 180, -1, QStringLiteral("Ortsbezeichnung lang"));
+    const QRectF measured = doc.lastObject();
+    const QRectF at = doc.measureAt(10, 20, QStringLiteral("x"));
+    EXPECT_EQ(doc.ops(1).size(), before);
+    EXPECT_EQ(doc.lastObject(), at);
+    EXPECT_EQ(doc.textBox(100, 200, 180, -1, QStringLiteral("Ortsbezeichnung lang")), b);
+    EXPECT_EQ(doc.lastObject(), measured);
+}
+
+TEST_F(PrintDocTest, PolylinePicturesAndPages) {
+    const int h = doc.polygon(3);
+    doc.addPoint(h, 10, 10);
+    doc.addPoint(h, 20, 0);
+    doc.addPoint(h, 30, 10);
+    EXPECT_EQ(doc.ops(1)[static_cast<size_t>(h)].points.size(), 3);
+    EXPECT_EQ(doc.lastObject(), QRectF(10, 0, 20, 10));
+
+    QTemporaryDir dir;
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString path = dir.filePath(QStringLiteral("logo.bmp"));
+    ASSERT_TRUE(img.save(path));
+    doc.picture(path, 2067, 225, 2467, -1);
+    EXPECT_EQ(doc.lastObject(), QRectF(QPointF(2067, 225), QPointF(2467, 425)));
+    const size_t count = doc.ops(1).size();
+    doc.picture(dir.filePath(QStringLiteral("missing.bmp")), 0, 0, 100, -1);
+    EXPECT_EQ(doc.ops(1).size(), count);
+
+    doc.newPage();
+    EXPECT_EQ(doc.pageCount(), 2);
+    EXPECT_TRUE(doc.ops(2).empty());
+    EXPECT_TRUE(doc.ops(3).empty());
+
+    doc.setPrinting(true);
+    EXPECT_FALSE(doc.close());
+    EXPECT_TRUE(doc.isOpen());
+    doc.setPrinting(false);
+    EXPECT_TRUE(doc.close());
+    EXPECT_FALSE(doc.isOpen());
+}
+
+TEST_F(PrintDocTest, TwoPagePdfThroughPoppler) {
+    doc.setPen(2, PenStyle::Solid, qRgb(0, 0, 0));
+    doc.line(100, 1000, 2800, 1000);
+    doc.setPen(2, PenStyle::Dot, qRgb(0, 0, 0));
+    doc.line(100, 1500, 1000, 1500);
+    doc.setFont(QStringLiteral("Arial"), 12);
+    doc.setAlign(Align::Left, true, false, false);
+    doc.textAt(200, 300, QString::fromUtf8("Schutzstromdichte = 74.27 µA / m²"));
+    doc.setAlign(Align::Centre, false, false, false);
+    doc.textBox(200, 500, 1200, -1, QString::fromUtf8("Umhüllungswiderstand Übersicht"));
+    doc.newPage();
+    doc.setFont(QStringLiteral("Courier New"), 10);
+    doc.textAt(200, 300, QStringLiteral("Seite 2"));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+
+    bool found = false;
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf}, &found);
+    if (!found)
+        GTEST_SKIP() << "poppler-utils not installed";
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts"))))
+        << info.toStdString();
+
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &found);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("µA / m²"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Umhüllungswiderstand")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Übersicht")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Seite 2")));
+
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf}, &found);
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationMono"))) << fonts.toStdString();
+    for (const QString &l : fonts.split(QLatin1Char('\n'))) {
+        if (l.contains(QStringLiteral("Liberation"))) {
+            EXPECT_TRUE(l.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\b"))))
+                << l.toStdString();
+        }
+    }
+
+    // One pixel is 0.1 mm: the 2-unit line covers rows 999 and 1000.
+    const QString png = testsupport::artifactDir() + QStringLiteral("/printdoc-page1");
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-f"), QStringLiteral("1"),
+         QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), pdf, png},
+        &found);
+    QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 2970, 1);
+    EXPECT_NEAR(page.height(), 2100, 1);
+    auto grey = [&](int x, int y) { return qGray(page.pixel(x, y)); };
+    for (int x : {150, 1000, 2700}) {
+        EXPECT_LT(grey(x, 999), 96) << x;
+        EXPECT_LT(grey(x, 1000), 96) << x;
+        EXPECT_GT(grey(x, 996), 200) << x;
+        EXPECT_GT(grey(x, 1003), 200) << x;
+    }
+    int dark = 0, light = 0;
+    for (int x = 110; x < 990; ++x)
+        (grey(x, 1500) < 128 ? dark : light)++;
+    EXPECT_GT(dark, 100);
+    EXPECT_GT(light, 300);
+}
