@@ -26,6 +26,7 @@ namespace {
 ReportBuilder *g_table = nullptr;
 ReportBuilder *g_plot = nullptr;
 std::function<bool(QPrintDialog &)> g_dialogRunner;
+QPrinter *g_printer = nullptr;
 
 int px(int twips) {
     return platform::twipsToPixels(twips);
@@ -93,8 +94,15 @@ void setReportBuilders(ReportBuilder *table, ReportBuilder *plot) {
 }
 
 QPrinter &appPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    // Made on first use and ended with the application object.
+    if (!g_printer) {
+        g_printer = new QPrinter(QPrinter::HighResolution);
+        qAddPostRoutine([] {
+            delete g_printer;
+            g_printer = nullptr;
+        });
+    }
+    return *g_printer;
 }
 
 void setPrintDialogRunner(std::function<bool(QPrintDialog &)> runner) {
