@@ -98,22 +98,20 @@ QString vier(float v) {
 TEST_F(PrintTableTest, ZoomStepsAndTheirLimits) {
     PrintTable *w = open(-1);
     EXPECT_EQ(vier(w->sngZoom), QStringLiteral("0.8100"));
-    QStringList in;
-    for (int i = 0; i < 9; ++i) {
-        w->btnPrint_Click(3);
-        in << vier(w->sngZoom);
-    }
-    EXPECT_EQ(in.join(QLatin1Char(' ')),
+    // The zoom after each of `n` presses of button `index`.
+    auto presses = [w](int index, int n) {
+        QStringList steps;
+        for (int i = 0; i < n; ++i) {
+            w->btnPrint_Click(index);
+            steps << vier(w->sngZoom);
+        }
+        return steps.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(presses(3, 9),
               QStringLiteral("1.0773 1.4328 1.9056 2.5345 3.3709 4.4833 5.9627 5.9627 5.9627"));
     EXPECT_DOUBLE_EQ(w->preview()->zoom(), static_cast<double>(w->sngZoom));
     w->Init();
-    QStringList out;
-    for (int i = 0; i < 6; ++i) {
-        w->btnPrint_Click(4);
-        out << vier(w->sngZoom);
-    }
-    EXPECT_EQ(out.join(QLatin1Char(' ')),
-              QStringLiteral("0.6075 0.4556 0.3417 0.2563 0.2563 0.2563"));
+    EXPECT_EQ(presses(4, 6), QStringLiteral("0.6075 0.4556 0.3417 0.2563 0.2563 0.2563"));
     EXPECT_EQ(builder.builds, 1);
     w->close();
 }
