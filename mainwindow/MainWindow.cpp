@@ -472,6 +472,15 @@ QComboBox *MainWindow::cboGrid() const {
     return qobject_cast<QComboBox *>(gridControl(views::GridControl::cboGrid));
 }
 
+ShownQuery MainWindow::shownQuery() const {
+    const views::SqlDef &sql = m_engine->data().sql();
+    ShownQuery q;
+    q.sql = sql.text;
+    for (const views::BoundValue &v : sql.values)
+        q.values.emplace_back(v.name, v.current());
+    return q;
+}
+
 // --- the table side ---------------------------------------------------------------
 
 QWidget *MainWindow::buildRightSide() {

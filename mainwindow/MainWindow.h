@@ -147,6 +147,7 @@ public:
     void setTimerEnabled(bool on) override;
     int programRevision() const override;
     QComboBox *cboGrid() const override;
+    ShownQuery shownQuery() const override;
 
     // --- GridHost ------------------------------------------------------------
     views::GridView *grid() override { return m_grid; }

@@ -7,6 +7,8 @@
 #include "WindowFixture.h"
 #include "mainwindow/MainWindow.h"
 #include "printing/PrintTable.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
 
@@ -41,4 +43,22 @@ TEST(MainWindowPrintPreview, ClosingTheWindowClosesOnlyThePreview) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.Timer1().isActive());
     setPrintWindow(&f.print);
+}
+
+// The reports read the query of the table shown, live values worked out.
+TEST(MainWindowPrintPreview, ShownQueryIsTheTablesRecordSource) {
+    WindowFixture f;
+    MainWindow w;
+    views::SqlDef def;
+    def.text =
+        QStringLiteral("SELECT * FROM MP_MW WHERE MessreiheID = :MessreiheID AND Datum > :Ab");
+    def.values = {views::BoundValue::fixed(QStringLiteral("MessreiheID"), 7),
+                  views::BoundValue::daysBeforeToday(QStringLiteral("Ab"), 2)};
+    w.engine().data().setSql(def);
+    const ShownQuery q = w.shownQuery();
+    EXPECT_EQ(q.sql, def.text);
+    ASSERT_EQ(q.values.size(), 2u);
+    EXPECT_EQ(q.values[0].first, QStringLiteral("MessreiheID"));
+    EXPECT_EQ(q.values[0].second.toInt(), 7);
+    EXPECT_EQ(q.values[1].second, def.values[1].current());
 }
