@@ -57,7 +57,6 @@ void PreviewWidget::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     renderPage(*m_doc, m_page, p, s);
-    ++m_paints;
 }
 
 }  // namespace printing

@@ -22,8 +22,6 @@ public:
     double zoom() const { return m_zoom; }
     // Repaints the page.
     void refresh();
-    // How many times a page was painted (for the tests of the window).
-    int paintCount() const { return m_paints; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -35,7 +33,6 @@ private:
     const PrintDoc *m_doc = nullptr;
     int m_page = 1;
     double m_zoom = 1.0;
-    int m_paints = 0;
 };
 
 }  // namespace printing

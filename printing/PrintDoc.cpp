@@ -1,5 +1,6 @@
 #include "printing/PrintDoc.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QTextLayout>
 
@@ -33,18 +34,28 @@ struct Metrics {
     double advance(const QString &s) const { return fm.horizontalAdvance(s) / kRefPerUnit; }
 };
 
+using MetricsKey = std::tuple<QString, double, bool, bool, bool>;
+// Made on first use and emptied with the application object, while the
+// font system is still there.
+std::map<MetricsKey, std::unique_ptr<Metrics>> *g_metrics = nullptr;
+
 const Metrics &metrics(const TextState &t) {
-    using Key = std::tuple<QString, double, bool, bool, bool>;
-    static std::map<Key, std::unique_ptr<Metrics>> cache;
-    const Key key{t.face, t.points, t.bold, t.italic, t.underline};
-    auto it = cache.find(key);
-    if (it == cache.end()) {
+    if (!g_metrics) {
+        g_metrics = new std::map<MetricsKey, std::unique_ptr<Metrics>>;
+        qAddPostRoutine([] {
+            delete g_metrics;
+            g_metrics = nullptr;
+        });
+    }
+    const MetricsKey key{t.face, t.points, t.bold, t.italic, t.underline};
+    auto it = g_metrics->find(key);
+    if (it == g_metrics->end()) {
         QFont f = fontFor(t, 72.0);
         f.setPointSizeF(t.points);
         QFontMetricsF fm(f, reference());
         auto m = std::unique_ptr<Metrics>(
             new Metrics{f, fm, fm.ascent() / kRefPerUnit, fm.lineSpacing() / kRefPerUnit});
-        it = cache.emplace(key, std::move(m)).first;
+        it = g_metrics->emplace(key, std::move(m)).first;
     }
     return *it->second;
 }

@@ -382,7 +382,8 @@ void PrintTable::closeAndRender() {
 void PrintTable::drucken() {
     QPrinter &printer = appPrinter();
     QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, qMax(1, m_doc.pageCount()));
+    // Every page is printed: no page range to choose.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     const bool go = g_dialogRunner ? g_dialogRunner(dialog) : dialog.exec() == QDialog::Accepted;
     if (go)
         printDocument(m_doc, printer);
