@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
 
 #include "decoding/DecodingLog.h"
 #include "decoding/RegDatei.h"
@@ -37,7 +38,10 @@ QByteArray zeilen(const QStringList &z) {
 }  // namespace
 
 QString zweistellig(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    if (n < 0 || n > 99)
+        return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    const QChar z[2] = {QLatin1Char(char('0' + n / 10)), QLatin1Char(char('0' + n % 10))};
+    return QString(z, 2);
 }
 
 QString einfachText(float v, const QString &komma) {
@@ -172,22 +176,46 @@ void Ausgabe::beginne(qint32 serial, const QDateTime &dateiZeit, int kanalFlags,
 }
 
 void Ausgabe::tabellenZeile(const QString &zeile) {
-    m_tabelle += zeile.toLatin1() + CRLF;
+    m_tabelle += zeile.toLatin1();
+    m_tabelle += CRLF;
 }
 
+namespace {
+
+// Appends the whole number `n` in decimal.
+void zahlAnhaengen(QByteArray &b, qint64 n) {
+    char z[24];
+    const auto r = std::to_chars(z, z + sizeof z, n);
+    b.append(z, int(r.ptr - z));
+}
+
+// Appends value `i` of `a`; nothing when it is empty.
+void wertAnhaengen(QByteArray &b, const Auswertungswerte &a, int i) {
+    if (!a.leer[i])
+        zahlAnhaengen(b, a.werte[i]);
+}
+
+}  // namespace
+
 void Ausgabe::auswertung(const QDateTime &t0, int intervall, const Auswertungswerte &a) {
-    if (t0 >= m_dateiZeit)
+    // Times are compared only until the evaluation has begun.
+    if (!m_auswertungBegonnen && t0 >= m_dateiZeit)
         m_auswertungBegonnen = true;
     if (!m_auswertungBegonnen)
         return;
-    const QString sek = QString::number(m_verstrichen / 2);
     if (m_auswertungOffen) {
-        const QString erster = a.text(m_acdc ? 1 : 0);
-        const QString zweiter = a.text(m_acdc ? 0 : 2);
-        m_auswertung +=
-            (sek + QLatin1Char(';') + erster + QLatin1Char(';') + zweiter).toLatin1() + CRLF;
-        if (m_mikroAuswertung)
-            m_mikro += (sek + QLatin1Char(';') + a.text(4)).toLatin1() + CRLF;
+        zahlAnhaengen(m_auswertung, m_verstrichen / 2);
+        m_auswertung += ';';
+        wertAnhaengen(m_auswertung, a, m_acdc ? 1 : 0);
+        m_auswertung += ';';
+        wertAnhaengen(m_auswertung, a, m_acdc ? 0 : 2);
+        m_auswertung += CRLF;
+        if (m_mikroAuswertung) {
+            zahlAnhaengen(m_mikro, m_verstrichen / 2);
+            m_mikro += ';';
+            wertAnhaengen(m_mikro, a, 4);
+            m_mikro += CRLF;
+        }
     }
     m_verstrichen += intervall;
 }

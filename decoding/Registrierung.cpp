@@ -399,7 +399,9 @@ QString Reglog::zeitText() {
 // One line of the value table from the sample at `*p`, which moves past it.
 QString Reglog::probenZeile(const QString &proben, int *p, const QString &komma,
                             Auswertungswerte *werte) {
-    QString zeile = zeitText() + QLatin1Char(';');
+    QString zeile = zeitText();
+    zeile.reserve(64);
+    zeile += QLatin1Char(';');
     for (const Kanal &k : kKanaele) {
         if (m_kanalFlags & k.flag) {
             const QString roh = proben.mid(*p, 4) + QLatin1Char('0');

@@ -4,8 +4,10 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vb {
@@ -208,6 +210,53 @@ QDateTime DateTimeSerial(int year, int month, int day, int hour, int minute, int
     return local;
 }
 
+namespace {
+
+// The first 15 significant digits of `v` > 0, the last one rounded half up
+// as Qt's own conversion does, into `digits`; `*pointPos` gets the number of
+// digits before the decimal point. Returns 15.
+int fuenfzehnStellen(double v, char *digits, int *pointPos) {
+    // 21 digits tell the 16th digit of the exact value apart from a rounding
+    // of it, except when they read "…500000": an exact half, or nearly one,
+    // is left to Qt's conversion.
+    char e[48];
+    const auto r = std::to_chars(e, e + sizeof e, v, std::chars_format::scientific, 20);
+    *r.ptr = '\0';
+    const char *ePos = std::strchr(e, 'e');
+    char alle[21];
+    int n = 0;
+    for (const char *c = e; c < ePos && n < 21; ++c)
+        if (*c != '.')
+            alle[n++] = *c;
+    int exponent = std::atoi(ePos + 1);
+    if (std::memcmp(alle + 15, "500000", 6) == 0) {
+        const QByteArray q = QByteArray::number(v, 'e', 14);  // d.dddde+XX
+        const char *qe = std::strchr(q.constData(), 'e');
+        int k = 0;
+        for (const char *c = q.constData(); c < qe; ++c)
+            if (*c != '.')
+                digits[k++] = *c;
+        *pointPos = std::atoi(qe + 1) + 1;
+        return k;
+    }
+    std::memcpy(digits, alle, 15);
+    if (alle[15] >= '5') {
+        int k = 14;
+        while (k >= 0 && digits[k] == '9')
+            digits[k--] = '0';
+        if (k >= 0) {
+            ++digits[k];
+        } else {
+            digits[0] = '1';  // 999… became 1000…: the last digit falls away
+            ++exponent;
+        }
+    }
+    *pointPos = exponent + 1;
+    return 15;
+}
+
+}  // namespace
+
 QString Format(double v, const QString &pattern) {
     if (!std::isfinite(v))
         return QString::number(v);
@@ -216,90 +265,94 @@ QString Format(double v, const QString &pattern) {
     auto isPlaceholder = [](QChar c) {
         return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.');
     };
-    int firstPh = -1, lastPh = -1;
-    for (int i = 0; i < pattern.size(); ++i) {
-        if (isPlaceholder(pattern[i])) {
-            if (firstPh < 0)
-                firstPh = i;
-            lastPh = i;
+    const int n = int(pattern.size());
+    int firstPh = -1, lastPh = -1, dot = -1;
+    int minInt = 0, minFrac = 0, maxFrac = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = pattern[i];
+        if (!isPlaceholder(c))
+            continue;
+        if (firstPh < 0)
+            firstPh = i;
+        lastPh = i;
+        if (c == QLatin1Char('.')) {
+            if (dot < 0)
+                dot = i;
+        } else if (dot < 0) {
+            minInt += c == QLatin1Char('0');
+        } else {
+            minFrac += c == QLatin1Char('0');
+            ++maxFrac;
         }
     }
     if (firstPh < 0)
         return pattern;
-    const QString prefix = pattern.left(firstPh);
-    const QString suffix = pattern.mid(lastPh + 1);
-    const QString core = pattern.mid(firstPh, lastPh - firstPh + 1);
-    const int dot = core.indexOf(QLatin1Char('.'));
-    const QString intPat = dot < 0 ? core : core.left(dot);
-    const QString fracPat = dot < 0 ? QString() : core.mid(dot + 1);
-    const int minInt = intPat.count(QLatin1Char('0'));
-    const int minFrac = fracPat.count(QLatin1Char('0'));
-    const int maxFrac = fracPat.count(QLatin1Char('0')) + fracPat.count(QLatin1Char('#'));
-
     // The magnitude's 15 significant digits and the position of the point
     // (number of digits before it; may be negative or beyond the digits).
-    QByteArray digits;
+    char digits[40];
+    int len = 1;
     int pointPos = 1;
     if (v != 0.0) {
-        const QByteArray e = QByteArray::number(std::fabs(v), 'e', 14);  // d.ddddddddddddddde+XX
-        const int ePos = e.indexOf('e');
-        digits = e.left(ePos);
-        digits.remove(1, 1);  // the '.'
-        pointPos = e.mid(ePos + 1).toInt() + 1;
+        len = fuenfzehnStellen(std::fabs(v), digits, &pointPos);
     } else {
-        digits = "0";
+        digits[0] = '0';
     }
 
     // Round to maxFrac decimals, halves away from zero.
+    // One slot before the digits takes a carry out of the first digit.
+    char buf[48];
+    std::memcpy(buf + 1, digits, size_t(len));
+    char *d = buf + 1;
     const int keep = pointPos + maxFrac;
-    if (keep < digits.size()) {
-        const bool up = keep >= 0 && digits[keep] >= '5';
+    if (keep < len) {
+        const bool up = keep >= 0 && d[keep] >= '5';
         if (keep <= 0) {
             // Nothing kept: zero, or a 1 in the last decimal place.
-            digits = up ? QByteArray("1") : QByteArray("0");
+            d[0] = up ? '1' : '0';
+            len = 1;
             pointPos = up ? 1 - maxFrac : 1;
         } else {
-            digits.truncate(keep);
+            len = keep;
             if (up) {
                 int k = keep - 1;
-                while (k >= 0 && digits[k] == '9')
-                    digits[k--] = '0';
+                while (k >= 0 && d[k] == '9')
+                    d[k--] = '0';
                 if (k >= 0) {
-                    digits[k] = static_cast<char>(digits[k] + 1);
+                    d[k] = char(d[k] + 1);
                 } else {
-                    digits.prepend('1');
+                    --d;
+                    d[0] = '1';
+                    ++len;
                     ++pointPos;
                 }
             }
         }
     }
-
-    auto digitAt = [&](int idx) -> char {
-        return (idx >= 0 && idx < digits.size()) ? digits[idx] : '0';
-    };
-    QString intPart;
-    for (int k = 0; k < pointPos; ++k)
-        intPart.append(QLatin1Char(digitAt(k)));
-    while (!intPart.isEmpty() && intPart[0] == QLatin1Char('0'))
-        intPart.remove(0, 1);
-    while (intPart.size() < minInt)
-        intPart.prepend(QLatin1Char('0'));
-    QString fracPart;
-    for (int k = 0; k < maxFrac; ++k)
-        fracPart.append(QLatin1Char(digitAt(pointPos + k)));
-    while (fracPart.size() > minFrac && fracPart.endsWith(QLatin1Char('0')))
-        fracPart.chop(1);
+    auto digitAt = [&](int idx) -> char { return (idx >= 0 && idx < len) ? d[idx] : '0'; };
 
     QString out;
+    out.reserve(n + std::max(pointPos, 0) + maxFrac + 2);
     if (v < 0)
         out += QLatin1Char('-');
-    out += prefix;
-    out += intPart;
+    out += QStringView(pattern).left(firstPh);
+    // The integer part without leading zeros, padded to minInt.
+    const int intDigits = std::max(pointPos, 0);
+    int k = 0;
+    while (k < intDigits && digitAt(k) == '0')
+        ++k;
+    for (int pad = intDigits - k; pad < minInt; ++pad)
+        out += QLatin1Char('0');
+    for (; k < intDigits; ++k)
+        out += QLatin1Char(digitAt(k));
     if (dot >= 0) {
+        int frac = maxFrac;
+        while (frac > minFrac && digitAt(pointPos + frac - 1) == '0')
+            --frac;
         out += QLocale().decimalPoint();
-        out += fracPart;
+        for (int j = 0; j < frac; ++j)
+            out += QLatin1Char(digitAt(pointPos + j));
     }
-    out += suffix;
+    out += QStringView(pattern).mid(lastPh + 1);
     return out;
 }
 
