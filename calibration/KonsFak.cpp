@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QtDebug>
 
+#include <chrono>
 #include <limits>
+
+#include <sys/stat.h>
 
 KonsFakTabelle KonsFak_Tab;
 qint16 KonsFak_Status = 0;
@@ -237,12 +241,15 @@ qint32 Get_HexWert(const QString &s) {
     return v > 0x80000 ? v - 0xFFFFF : v;
 }
 
-KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
+namespace {
+
+// Reads the file at `pfad` into KonsFak_Tab (see Lese_KonsFak).
+KonsFakLesen liesDatei(qint32 serial, const QString &pfad, bool pruefen) {
     KonsFak_Clear();
     const QString serienText = KonsFak_Seriennummer(serial);
 
     KonsFak_Status = 1;
-    QFile datei(KonsFak_Dateipfad(serial, ordner));
+    QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly))
         return KonsFakLesen::NichtGeoeffnet;
 
@@ -334,7 +341,81 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
     return KonsFakLesen::Gelesen;
 }
 
+// What a file gave when it was last read, by path and check mode. A file is
+// read again when its size, modification time or inode changed; the writer
+// forgets the entry of the file it replaces. Only reads that showed no
+// message are kept, so a message comes again with every read as before. A
+// file changed in the last seconds is not kept: file times are coarse, and a
+// second change within the same tick would go unseen.
+struct Gelesen {
+    qint64 groesse = -1;
+    qint64 geaendertNs = 0;
+    quint64 inode = 0;
+    KonsFakTabelle tabelle;
+    KonsFakLesen ergebnis = KonsFakLesen::Gelesen;
+};
+QHash<QString, Gelesen> g_gelesen;
+constexpr int kHoechstensGelesen = 4096;
+constexpr qint64 kRuheNs = 2'000'000'000;
+
+QString schluessel(const QString &pfad, bool pruefen) {
+    return (pruefen ? QLatin1Char('P') : QLatin1Char('-')) + pfad;
+}
+
+// Size, modification time and inode of the file at `pfad` into `g`; false
+// when it is missing.
+bool dateiStand(const QString &pfad, Gelesen *g) {
+    struct stat st;
+    if (::stat(QFile::encodeName(pfad).constData(), &st) != 0)
+        return false;
+    g->groesse = qint64(st.st_size);
+    g->geaendertNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    g->inode = quint64(st.st_ino);
+    return true;
+}
+
+bool gleicherStand(const Gelesen &a, const Gelesen &b) {
+    return a.groesse == b.groesse && a.geaendertNs == b.geaendertNs && a.inode == b.inode;
+}
+
+qint64 jetztNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
+    const QString pfad = KonsFak_Dateipfad(serial, ordner);
+    const QString key = schluessel(pfad, pruefen);
+    Gelesen stand;
+    if (!dateiStand(pfad, &stand)) {
+        g_gelesen.remove(key);
+        return liesDatei(serial, pfad, pruefen);
+    }
+    const auto it = g_gelesen.constFind(key);
+    if (it != g_gelesen.constEnd() && gleicherStand(*it, stand)) {
+        KonsFak_Tab = it->tabelle;
+        KonsFak_Status = 0;
+        return it->ergebnis;
+    }
+    stand.ergebnis = liesDatei(serial, pfad, pruefen);
+    if (KonsFak_Status != 0 || jetztNs() - stand.geaendertNs < kRuheNs) {
+        g_gelesen.remove(key);
+        return stand.ergebnis;
+    }
+    if (g_gelesen.size() >= kHoechstensGelesen)
+        g_gelesen.clear();
+    stand.tabelle = KonsFak_Tab;
+    g_gelesen.insert(key, stand);
+    return stand.ergebnis;
+}
+
 bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert) {
+    const QString ziel = KonsFak_Dateipfad(serial, ordner);
+    g_gelesen.remove(schluessel(ziel, true));
+    g_gelesen.remove(schluessel(ziel, false));
     const QString serienText = KonsFak_Seriennummer(serial);
 
     KonsFak_Status = 1;

@@ -439,3 +439,48 @@ TEST(KonsFakPruefwert, IsTheProductOfTheReversals) {
 }
 
 }  // namespace
+
+// A file read before is remembered while it stands unchanged; a changed one
+// is read again (also two quick edits of the same size), and a file of
+// another serial is reported on every read.
+TEST_F(KonsFakLesenTest, UnchangedFileIsReadOnceChangedFileAgain) {
+    const QString datei = QStringLiteral("VLKF0012.txt");
+    const auto setzeZeit = [&](const QDateTime &t) {
+        QFile f(pfad(datei));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    };
+    const QDateTime gestern = QDateTime::currentDateTime().addDays(-1);
+    schreibe(datei, crlf(konsFakZeilen(QStringLiteral("0012"), musterWert)));
+    setzeZeit(gestern);
+    ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
+    const KonsFakTabelle erste = KonsFak_Tab;
+
+    KonsFak_Clear();
+    ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
+    EXPECT_TRUE(KonsFak_Tab == erste);
+
+    // Other content of the same size at another time: read again.
+    QStringList zeilen = konsFakZeilen(QStringLiteral("0012"), musterWert);
+    zeilen[3] = QString(zeilen[3]).replace(QLatin1Char('1'), QLatin1Char('2'));
+    schreibe(datei, crlf(zeilen));
+    setzeZeit(gestern.addSecs(1));
+    ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
+    EXPECT_FALSE(KonsFak_Tab == erste);
+
+    // A file written just now is never remembered: two quick edits of the
+    // same size are both seen.
+    schreibe(datei, crlf(konsFakZeilen(QStringLiteral("0012"), musterWert)));
+    ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
+    EXPECT_TRUE(KonsFak_Tab == erste);
+    schreibe(datei, crlf(zeilen));
+    ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
+    EXPECT_FALSE(KonsFak_Tab == erste);
+
+    // Of another serial: the message on every read.
+    schreibe(datei, crlf(konsFakZeilen(QStringLiteral("0013"), musterWert)));
+    setzeZeit(gestern);
+    EXPECT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::FalscheSeriennummer);
+    EXPECT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::FalscheSeriennummer);
+    EXPECT_EQ(meldungen.size(), 2u);
+}
