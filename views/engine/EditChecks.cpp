@@ -99,7 +99,7 @@ void TableEngine::Grid_BeforeColEdit(int col, int keyCode, bool &cancel) {
 
 void TableEngine::Grid_FillSensorList(bool nurFreie) {
     const int col = m_state.role(Role::Sensor);
-    if (col < 0 || col >= m_model->columns())
+    if (col < 0 || col >= m_model->columns() || !db().isOpen())
         return;
     m_model->setValueList(col, sensorListe(db(), nurFreie));
 }

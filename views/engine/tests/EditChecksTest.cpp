@@ -13,6 +13,7 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/BareGridHost.h"
+#include "testsupport/EditViews.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -24,7 +25,6 @@
 #include "views/engine/RecordSource.h"
 #include "views/engine/SensorList.h"
 #include "views/engine/TableEngine.h"
-#include "views/engine/tests/EditViews.h"
 
 using namespace views;
 using namespace editviews;
