@@ -18,6 +18,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedAkt.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/CellInput.h"
 #include "views/engine/GridModel.h"
@@ -30,15 +31,6 @@ using namespace views;
 using namespace editviews;
 
 namespace {
-
-class AktZurueck {
-public:
-    AktZurueck() : m_alt(Akt) {}
-    ~AktZurueck() { Akt = m_alt; }
-
-private:
-    AktuelleAuswahl m_alt;
-};
 
 class EditTest : public ::testing::Test {
 protected:
@@ -73,7 +65,7 @@ protected:
         return t;
     }
 
-    AktZurueck akt;
+    testsupport::ScopedAkt akt;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     testsupport::ScopedFakeMainServices tree;
