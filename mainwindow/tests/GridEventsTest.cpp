@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -141,6 +143,44 @@ TEST(GridKeys, EnterWritesTheRowThenMovesAsTab) {
     EXPECT_EQ(f.spalte(), 3);
     EXPECT_TRUE(f.model().isDirty());
     EXPECT_EQ(f.ui.count(testsupport::UiCall::MsgBox), 1);
+}
+
+TEST(GridEdit, RefusedKartexNameStaysUpperCasedInItsEditor) {
+    Tabelle f;
+    f.exec("UPDATE Schutzobjekte SET KartexFile = 'ABC' WHERE Name = 'L1'");
+    f.zeige(objekte(f.e));
+    f.aktuell(1, 2);
+    f.grid()->edit(f.model().index(1, 2));
+    QTest::keyClicks(QApplication::focusWidget(), " abc ");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(f.grid()->isEditing());
+    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->text(), "ABC");
+    EXPECT_EQ(f.spalte(), 2);
+    EXPECT_EQ(f.zaehle("SELECT COUNT(*) FROM Schutzobjekte WHERE KartexFile = 'ABC'"), 1);
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_FALSE(f.grid()->isEditing());
+}
+
+TEST(GridEdit, SensorIsChosenFromTheFreeOnesAndWrittenAtOnce) {
+    Tabelle f;
+    f.zeige(maske(f.so));
+    f.aktuell(0, mSensor);
+    f.grid()->edit(f.model().index(0, mSensor));
+    ASSERT_TRUE(f.grid()->isEditing());
+    auto *box = qobject_cast<QComboBox *>(f.grid()->indexWidget(f.model().index(0, mSensor)));
+    ASSERT_TRUE(box);
+    QStringList eintraege;
+    for (int i = 0; i < box->count(); ++i)
+        eintraege << box->itemText(i);
+    EXPECT_EQ(eintraege, (QStringList{"", " 0008"})) << "7 is linked to point 2";
+    box->setCurrentIndex(1);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(f.grid()->isEditing());
+    EXPECT_EQ(f.zaehle("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?", {f.mp1}), f.s8);
+    EXPECT_EQ(f.model().column(mSensor).values.items.size(), 3u) << "the full list again";
+    EXPECT_EQ(f.model().displayText(0, mSensor), " 0008");
 }
 
 TEST(GridDelete, SensorQuestionAndNoKeepsEveryRow) {

@@ -428,6 +428,7 @@ void GridModel::beginBuffer(int row) {
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     m_refused = true;
+    m_refusedValue = value;
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     const int row = index.row();
@@ -456,6 +457,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const QSet<int> sicherungDirty = m_dirty;
     ev->beforeColUpdate(r, col, neuWert, alt, cancel);
     if (cancel) {
+        m_refusedValue = neuWert;
         m_buf = sicherung;
         m_bufUnbound = sicherungUnbound;
         m_dirty = sicherungDirty;

@@ -107,6 +107,8 @@ public:
     void revertRow();
     // The last setData was refused (by a hook or missing permission).
     bool lastEditRefused() const { return m_refused; }
+    // The value a refused edit had after the checks (what its editor shows).
+    QVariant refusedValue() const { return m_refusedValue; }
     // Deletes the rows (indices into the model) in one transaction after
     // the hooks agreed, with the rows that hang on them; false when deleting
     // is not allowed or the database refused (then no row is gone).
@@ -167,6 +169,7 @@ private:
     std::map<int, QVariant> m_bufUnbound;
     QSet<int> m_dirty;  // columns edited
     bool m_refused = false;
+    QVariant m_refusedValue;
     std::optional<QString> m_pendingText;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -123,7 +124,7 @@ bool GridView::commitEditor() {
     QWidget *editor = indexWidget(currentIndex());
     if (!editor)
         return true;
-    QTableView::commitData(editor);
+    commitData(editor);
     m_keepEditor = false;
     return !(m_model && m_model->lastEditRefused());
 }
@@ -178,6 +179,10 @@ bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
 void GridView::commitData(QWidget *editor) {
     QTableView::commitData(editor);
     m_keepEditor = m_model && m_model->lastEditRefused();
+    // The refused text as the checks left it (a name upper-cased).
+    if (m_keepEditor)
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setText(m_model->refusedValue().toString());
 }
 
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
