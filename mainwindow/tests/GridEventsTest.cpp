@@ -297,6 +297,27 @@ TEST(GridDelete, PointGoesWithItsValuesLinksAndNodeAndThePositionStays) {
     testsupport::saveWidgetPng(&f.w, "grid_after_point_deletion");
 }
 
+TEST(GridDelete, SeveralPointsGoWithTheirNodes) {
+    Tabelle f;
+    f.expand(QString("E%1").arg(f.e));
+    f.expand(QString("SO%1").arg(f.so));
+    f.zeige(maske(f.so));
+    f.aktuell(0, mNummer);
+    f.markiere({0, 1});
+    f.ui.answer(platform::ID_YES);
+    f.entf();
+    EXPECT_EQ(
+        f.ui.messages().at(0).text,
+        "Sollen die markierten Meßstellen mit allen\r\nMesswerten wirklich gelöscht werden ?");
+    EXPECT_EQ(f.zaehle("SELECT COUNT(*) FROM Messpunkte WHERE SO_ID = ?", {f.so}), 1);
+    EXPECT_EQ(f.zaehle("SELECT COUNT(*) FROM MP_MW"), 0);
+    EXPECT_FALSE(f.node(QString("MP%1").arg(f.mp1)));
+    EXPECT_FALSE(f.node(QString("MP%1").arg(f.mp2)));
+    EXPECT_TRUE(f.node(QString("MP%1").arg(f.mp3)));
+    EXPECT_TRUE(f.grid()->isVisible());
+    EXPECT_TRUE(f.grid()->selectedRowIndexes().isEmpty());
+}
+
 TEST(GridDelete, DeletedAreaTakesItsSubtreeAndRows) {
     Tabelle f;
     f.expand(QString("E%1").arg(f.e));
