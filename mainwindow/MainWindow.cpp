@@ -90,6 +90,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(m_tree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { TreeView1_ExpandNode(item, *this); });
     connect(m_tabs, &views::ViewTabs::clicked, this, &MainWindow::TabStrip1_Click);
+    wireGridEvents();
     connect(m_splitter, &QSplitter::splitterMoved, this,
             [this](int pos, int) { m_lSplitterPos = platform::pixelsToTwips(pos); });
 

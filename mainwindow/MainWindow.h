@@ -20,6 +20,7 @@
 #include "views/engine/GridHost.h"
 #include "views/engine/HeaderLine.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QSplitter;
@@ -88,6 +89,11 @@ public:
     void TreeView1_DeleteSObjekt(const QString &) {}
     void TreeView1_AddSObjekt(const QString &) {}
     void ListView1_Extendstyle() {}
+    // The table's key handler (VB key codes; shift 1 Shift, 2 Ctrl, 4 Alt):
+    // Esc, Enter (row written, then as Tab), Tab and Shift+Tab over all
+    // columns, Delete (rows deleted after a question). A consumed key comes
+    // back as 0. The delete tool calls it with Delete and no shift.
+    void Grid1_KeyDown(int &keyCode, int shift);
 
     // --- public variables ---------------------------------------------------
     qint16 iTimerCounter = 0;
@@ -159,6 +165,8 @@ public:
     void TabStrip1_Resize() override {}
     void chkGrid2_Click() override {}
     int Get_MaxColors() override { return Get_MaxColors(this); }
+    // The delete tool follows the row selection.
+    void Grid1_SelChange() override;
 
     // --- NavTreeEvents -------------------------------------------------------
     void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
@@ -178,6 +186,14 @@ private:
     void AddCustomerTools();
     void Timer1_Timer();
     QWidget *buildRightSide();
+    // The table's key filter and focus loss (GridEvents.cpp).
+    void wireGridEvents();
+    bool gridKey(QKeyEvent *e);
+    // Delete with selected rows; true when the window handled the key.
+    bool Grid_ZeilenLoeschen();
+    void Grid_LoescheMesspunkt(int zeile);
+    void Grid_LoescheMarkierte();
+    void Grid1_LostFocus();
 
     ToolRegistry *m_tools = nullptr;
     Splash *m_splash = nullptr;

@@ -1,6 +1,7 @@
 #include "views/engine/GridDelegate.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -13,6 +14,9 @@ GridDelegate::GridDelegate(GridModel *model, QObject *parent)
 
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                     const QModelIndex &index) const {
+    // The engine may rebuild the column's list as the edit starts.
+    if (IGridEvents *ev = m_model->events())
+        ev->colEdit(index.column());
     const ColumnDef &c = m_model->column(index.column());
     QWidget *editor = nullptr;
     if (c.values.dropDown) {
@@ -26,8 +30,6 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         line->setFrame(false);
         editor = line;
     }
-    if (IGridEvents *ev = m_model->events())
-        ev->colEdit(index.column());
     return editor;
 }
 
@@ -53,11 +55,25 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                 const QModelIndex &index) const {
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
+        // Nothing chosen (the cell's value is not in the list): the cell
+        // keeps its value.
+        if (box->currentIndex() < 0)
+            return;
+        m_model->setPendingText(box->currentText());
         model->setData(index, box->currentData(), Qt::EditRole);
+        m_model->setPendingText(std::nullopt);
         return;
     }
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         model->setData(index, line->text(), Qt::EditRole);
+}
+
+bool GridDelegate::eventFilter(QObject *watched, QEvent *event) {
+    // The window's key handling sees the editor's keys first.
+    if (event->type() == QEvent::KeyPress && m_keyHandler &&
+        m_keyHandler(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
@@ -65,6 +81,9 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     const ColumnDef &c = m_model->column(index.column());
     if (event->type() == QEvent::MouseButtonRelease && c.values.cycleOnClick &&
         !c.values.items.empty() && (model->flags(index) & Qt::ItemIsEditable)) {
+        // A click is an edit begun with the mouse; the engine may refuse it.
+        if (IGridEvents *ev = m_model->events(); ev && !ev->beforeColEdit(index.column(), 0))
+            return true;
         const QVariant jetzt = m_model->rawValue(index.row(), index.column());
         const auto &items = c.values.items;
         size_t next = 0;

@@ -3,6 +3,10 @@
 // column's value list; a click steps a cycling column to its next value.
 #include <QStyledItemDelegate>
 
+#include <functional>
+
+class QKeyEvent;
+
 namespace views {
 
 class GridModel;
@@ -18,11 +22,20 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    // Keys pressed in an open editor go to `handler` first; true consumes.
+    void setKeyHandler(std::function<bool(QKeyEvent *)> handler) {
+        m_keyHandler = std::move(handler);
+    }
+
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     GridModel *m_model;
+    std::function<bool(QKeyEvent *)> m_keyHandler;
 };
 
 }  // namespace views

@@ -34,6 +34,8 @@ public:
     virtual void chkGrid2_Click() = 0;
     // 9999 above 8 bits per pixel, else 0.
     virtual int Get_MaxColors() = 0;
+    // The table's row selection changed (the window's delete tool follows).
+    virtual void Grid1_SelChange() {}
 };
 
 }  // namespace views

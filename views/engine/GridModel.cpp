@@ -134,6 +134,14 @@ void GridModel::setInsertTarget(const QString &table, const QVariantMap &values)
     m_insertValues = values;
 }
 
+void GridModel::setValueList(int col, const ValueList &values) {
+    if (col < 0 || col >= columns())
+        return;
+    m_columns[static_cast<size_t>(col)].values = values;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, col), index(rowCount() - 1, col));
+}
+
 void GridModel::reload() {
     beginResetModel();
     m_bufRow = -1;
@@ -286,8 +294,12 @@ QString GridModel::displayText(int row, int col) const {
         text = applyPattern(raw, c.numberFormat);
     }
     if (c.values.translate)
-        if (const ValueItem *it = matchItem(c, text, raw))
+        if (const ValueItem *it = matchItem(c, text, raw)) {
+            // A picture shown beside the value keeps the value's text.
+            if (c.values.annotatePicture && !it->picture.isEmpty() && it->text.isEmpty())
+                return text;
             return it->text;
+        }
     return text;
 }
 
@@ -416,6 +428,7 @@ void GridModel::beginBuffer(int row) {
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     m_refused = true;
+    m_refusedValue = value;
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     const int row = index.row();
@@ -444,6 +457,7 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const QSet<int> sicherungDirty = m_dirty;
     ev->beforeColUpdate(r, col, neuWert, alt, cancel);
     if (cancel) {
+        m_refusedValue = neuWert;
         m_buf = sicherung;
         m_bufUnbound = sicherungUnbound;
         m_dirty = sicherungDirty;
@@ -659,14 +673,15 @@ bool GridModel::submitRow() {
     return true;
 }
 
-bool GridModel::deleteRows(QList<int> rows) {
-    if (!m_allowDelete || !m_deleteTarget.isSet())
+bool GridModel::deleteRows(QList<int> rows, bool evenIfLocked) {
+    if ((!m_allowDelete && !evenIfLocked) || !m_deleteTarget.isSet())
         return false;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     IGridEvents *ev = m_events ? m_events : &m_noEvents;
     QList<int> weg;
     QVariantList keys;
+    std::vector<Row> zeilen;
     const int f = m_source->fieldIndex(m_deleteTarget.keyField);
     if (f < 0)
         return false;
@@ -680,6 +695,7 @@ bool GridModel::deleteRows(QList<int> rows) {
             continue;
         weg << row;
         keys << m_source->value(row, f);
+        zeilen.emplace_back(this, row);
     }
     if (weg.isEmpty())
         return false;
@@ -691,11 +707,15 @@ bool GridModel::deleteRows(QList<int> rows) {
         QSqlQuery q(m_source->database());
         const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?")
                                 .arg(m_deleteTarget.table, m_deleteTarget.keyColumn);
-        for (int i = 0; ok && i < keys.size(); ++i)
-            if (!SqlAusfuehren(q, sql, {keys.at(i)})) {
+        for (int i = 0; ok && i < keys.size(); ++i) {
+            if (!ev->deleteDependents(m_source->database(), zeilen[static_cast<size_t>(i)],
+                                      &fehler)) {
+                ok = false;
+            } else if (!SqlAusfuehren(q, sql, {keys.at(i)})) {
                 fehler = q.lastError().text();
                 ok = false;
             }
+        }
         ok = ok && t.commit();
         if (!ok && fehler.isEmpty())
             fehler = m_source->database().lastError().text();

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "views/engine/IGridEvents.h"
@@ -63,6 +64,13 @@ public:
     // Rows written by add-new go into `table` with `values`; deletions use
     // `target`.
     void setInsertTarget(const QString &table, const QVariantMap &values);
+    // One value of the insert besides the typed cells (set or replaced).
+    void setInsertValue(const QString &column, const QVariant &value) {
+        m_insertValues[column] = value;
+    }
+    // Replaces the value list of column `col` (a list built from the
+    // database); an open drop-down keeps the items it was given.
+    void setValueList(int col, const ValueList &values);
     void setDeleteTarget(const RowTarget &target) { m_deleteTarget = target; }
 
     // Picture for a key of a value list or a cell style.
@@ -99,10 +107,19 @@ public:
     void revertRow();
     // The last setData was refused (by a hook or missing permission).
     bool lastEditRefused() const { return m_refused; }
+    // The value a refused edit had after the checks (what its editor shows).
+    QVariant refusedValue() const { return m_refusedValue; }
     // Deletes the rows (indices into the model) in one transaction after
-    // the hooks agreed; false when deleting is not allowed or the database
-    // refused (then no row is gone).
-    bool deleteRows(QList<int> rows);
+    // the hooks agreed, with the rows that hang on them; false when deleting
+    // is not allowed or the database refused (then no row is gone).
+    // `evenIfLocked`: the window's own deletions after its question, which do
+    // not depend on the grid's delete permission.
+    bool deleteRows(QList<int> rows, bool evenIfLocked = false);
+
+    // The text of the list entry a drop-down edit chose (several entries may
+    // share one value); unset while no drop-down edit is being committed.
+    const std::optional<QString> &pendingText() const { return m_pendingText; }
+    void setPendingText(const std::optional<QString> &text) { m_pendingText = text; }
 
     // QAbstractTableModel
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -152,6 +169,8 @@ private:
     std::map<int, QVariant> m_bufUnbound;
     QSet<int> m_dirty;  // columns edited
     bool m_refused = false;
+    QVariant m_refusedValue;
+    std::optional<QString> m_pendingText;
 };
 
 }  // namespace views

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -43,6 +44,7 @@ void GridView::setGridModel(GridModel *model) {
     setModel(model);
     if (!m_delegate || m_delegate->parent() != this) {
         m_delegate = new GridDelegate(model, this);
+        m_delegate->setKeyHandler(m_keyHandler);
         setItemDelegate(m_delegate);
     }
     connect(model, &QAbstractItemModel::modelReset, this, &GridView::applyColumnLayout);
@@ -110,6 +112,54 @@ void GridView::scrollToFirstRow() {
     verticalScrollBar()->setValue(0);
 }
 
+void GridView::setKeyHandler(std::function<bool(QKeyEvent *)> handler) {
+    m_keyHandler = std::move(handler);
+    if (m_delegate)
+        m_delegate->setKeyHandler(m_keyHandler);
+}
+
+bool GridView::commitEditor() {
+    if (!isEditing())
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    commitData(editor);
+    m_keepEditor = false;
+    return !(m_model && m_model->lastEditRefused());
+}
+
+void GridView::closeOpenEditor() {
+    if (!isEditing())
+        return;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool GridView::event(QEvent *event) {
+    // Before the widget's own Tab handling moves the focus.
+    if (event->type() == QEvent::KeyPress && m_keyHandler &&
+        m_keyHandler(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QTableView::event(event);
+}
+
+void GridView::keyPressEvent(QKeyEvent *event) {
+    // Delete with whole rows selected: the table deletes them itself where
+    // the view allows it.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && m_model &&
+        m_model->allowDelete()) {
+        const QList<int> rows = selectedRowIndexes();
+        if (!rows.isEmpty()) {
+            m_model->deleteRows(rows);
+            clearSelection();
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
 bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
     if (!index.isValid() || !m_model || !(m_model->flags(index) & Qt::ItemIsEditable))
         return QTableView::edit(index, trigger, event);
@@ -129,6 +179,10 @@ bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
 void GridView::commitData(QWidget *editor) {
     QTableView::commitData(editor);
     m_keepEditor = m_model && m_model->lastEditRefused();
+    // The refused text as the checks left it (a name upper-cased).
+    if (m_keepEditor)
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setText(m_model->refusedValue().toString());
 }
 
 void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {

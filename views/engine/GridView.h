@@ -6,6 +6,10 @@
 #include <QList>
 #include <QTableView>
 
+#include <functional>
+
+class QKeyEvent;
+
 namespace views {
 
 class GridModel;
@@ -40,7 +44,18 @@ public:
     // After a refresh: the first row at the top.
     void scrollToFirstRow();
 
+    // Keys pressed in the table or its open editor go to `handler` first
+    // (the window's key handling); true consumes the key.
+    void setKeyHandler(std::function<bool(QKeyEvent *)> handler);
+    // Commits the open editor's text into the row; false when the value was
+    // refused (the editor stays open). True without an open editor.
+    bool commitEditor();
+    // Closes the open editor without committing it.
+    void closeOpenEditor();
+
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -57,6 +72,7 @@ private:
     int m_marquee = 1;
     bool m_keepEditor = false;
     bool m_headerPressed = false;
+    std::function<bool(QKeyEvent *)> m_keyHandler;
 };
 
 }  // namespace views

@@ -12,6 +12,7 @@
 // afterUpdate or afterInsert. Deleting rows: beforeDelete per row (may
 // cancel) -> the DELETEs in one transaction -> afterDelete.
 #include <QColor>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
@@ -56,6 +57,12 @@ public:
     virtual void afterUpdate(const RowRef &) {}
     virtual void afterInsert(const RowRef &) {}
     virtual void beforeDelete(const RowRef &, bool & /*cancel*/) {}
+    // Inside the deletion's transaction on `db`, before the row itself goes:
+    // removes the rows of other tables that hang on it. False (with `fehler`)
+    // rolls the whole deletion back.
+    virtual bool deleteDependents(QSqlDatabase /*db*/, const RowRef &, QString * /*fehler*/) {
+        return true;
+    }
     virtual void afterDelete() {}
 
     // The header and the selection.

@@ -6,6 +6,7 @@
 // the point views by a header click. It answers the grid's events
 // (IGridEvents) from the view state and the roles of the shown view.
 #include <QColor>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -95,14 +96,58 @@ public:
     // table is then empty and the failure was reported).
     bool refresh();
 
+    // --- editing (the grid's events) ------------------------------------
+    // Refuses typing into the columns chosen from a list or by a click, and
+    // the doubled flag of a sensor with the Dualix add-on.
+    void Grid_BeforeColEdit(int col, int keyCode, bool &cancel);
+    // The sensor column's list: only free sensors while its editor is open.
+    void Grid_SensorEditStart(int col);
+    void Grid_SensorEditEnd(int col);
+    void Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value, const QVariant &old,
+                              bool &cancel);
+    void Grid_SetParentID(RowBuffer &row);
+    void Grid_NeueZeile();
+    void Grid_NeuerBereich(const RowRef &row);
+    // `width` in px, as the header reports it.
+    void Grid_ColResize(int col, int width);
+    void Grid_AfterColUpdate(RowBuffer &row, int col);
+    void Grid_RefreshTree();
+    void Grid_BeforeDelete(const RowRef &row);
+    // Rebuilds the value list of the sensor column of the mask data view.
+    void Grid_FillSensorList(bool nurFreie);
+    // The table's current row changed: the editing flag off and the sensor
+    // column's full list again.
+    void Grid_RowChanged();
+
     // IGridEvents
     void headClick(int col) override;
+    bool beforeColEdit(int col, int keyCode) override;
+    void colEdit(int col) override { Grid_SensorEditStart(col); }
+    void afterColEdit(int col) override { Grid_SensorEditEnd(col); }
+    void onAddNew(RowBuffer &) override { Grid_NeueZeile(); }
+    void beforeColUpdate(RowBuffer &row, int col, QVariant &value, const QVariant &old,
+                         bool &cancel) override {
+        Grid_BeforeColUpdate(row, col, value, old, cancel);
+    }
+    void afterColUpdate(RowBuffer &row, int col) override { Grid_AfterColUpdate(row, col); }
+    void beforeUpdate(RowBuffer &row, bool &) override { Grid_SetParentID(row); }
+    void afterUpdate(const RowRef &) override;
+    void afterInsert(const RowRef &row) override;
+    void beforeDelete(const RowRef &row, bool &) override { Grid_BeforeDelete(row); }
+    bool deleteDependents(QSqlDatabase db, const RowRef &row, QString *fehler) override;
+    void colResize(int col, int width) override { Grid_ColResize(col, width); }
+    void selChange() override;
+    void rowColChange() override { Grid_RowChanged(); }
 
 private:
     void recordView(const ViewDef &def);
     void applyLook();
     void setTabSet(const QStringList &captions, const QStringList &tips);
     bool setRecordSource(const SqlDef &sql);
+    QSqlDatabase db() const;
+    bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
+    void markiereQM(RowBuffer &row, int col, const QVariant &value, const QVariant &old);
+    void loescheVerwaisteZuordnungen();
 
     ViewState m_state;
     ViewFlags m_ownFlags;
@@ -112,6 +157,9 @@ private:
     GridHost *m_form = nullptr;
     std::unique_ptr<RecordSource> m_data;
     std::unique_ptr<GridModel> m_model;
+    // An emptied sensor cell of the mask data view: the links without a
+    // sensor go once the row is written.
+    bool m_sensorGeleert = false;
 };
 
 }  // namespace views

@@ -16,6 +16,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedAkt.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
@@ -27,15 +28,6 @@ using namespace views;
 using testsupport::BareGridHost;
 
 namespace {
-
-class AktZurueck {
-public:
-    AktZurueck() : m_alt(Akt) {}
-    ~AktZurueck() { Akt = m_alt; }
-
-private:
-    AktuelleAuswahl m_alt;
-};
 
 class TableEngineTest : public ::testing::Test {
 protected:
@@ -66,7 +58,7 @@ protected:
         return s;
     }
 
-    AktZurueck akt;
+    testsupport::ScopedAkt akt;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     FixtureDb db;

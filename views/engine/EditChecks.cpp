@@ -1,0 +1,323 @@
+// The checks that run while the user edits a cell or begins a row.
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+#include "platform/ui/Ui.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/Typen.h"
+#include "views/engine/CellInput.h"
+#include "views/engine/EngineLog.h"
+#include "views/engine/GridHost.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/SensorList.h"
+#include "views/engine/TableEngine.h"
+
+namespace views {
+
+namespace {
+
+enum Einheit {
+    KeineEinheit,
+    Ampere,
+    Kiloohm,
+};
+
+bool leer(const QVariant &v) {
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+// The limit columns of the limits view with their direction columns.
+struct GrenzSpalte {
+    Role wert;
+    Role richtung;
+};
+const GrenzSpalte kGrenzen[] = {
+    {Role::Kan1E, Role::Kan1E_GUD},   {Role::Kan1A, Role::Kan1A_GUD},
+    {Role::Kan2E, Role::Kan2E_GUD},   {Role::Kan2A, Role::Kan2A_GUD},
+    {Role::StromE, Role::StromE_GUD}, {Role::StromA, Role::StromA_GUD},
+};
+
+// Measured-value columns of the value views and their QM bits (0: none).
+struct QMSpalte {
+    Role rolle;
+    int bit;
+};
+const QMSpalte kQM[] = {
+    {Role::Kan1E, 1}, {Role::Kan1A, 2},   {Role::Kan1AC, 0},  {Role::Kan2E, 4},
+    {Role::Kan2A, 8}, {Role::StromE, 32}, {Role::StromA, 32}, {Role::Res, 16},
+};
+
+}  // namespace
+
+QSqlDatabase TableEngine::db() const {
+    return m_data->isOpen() ? m_data->database() : dbMain();
+}
+
+bool TableEngine::beforeColEdit(int col, int keyCode) {
+    bool cancel = false;
+    Grid_BeforeColEdit(col, keyCode, cancel);
+    return !cancel;
+}
+
+void TableEngine::Grid_BeforeColEdit(int col, int keyCode, bool &cancel) {
+    ViewState &s = m_state;
+    s.GridEditAktiv = true;
+    const int typ = s.GridTyp;
+    if (s.GridModus == 0) {
+        if (typ == 3 && s.is(col, Role::Sensor)) {
+            cancel = keyCode != 0;
+            m_model->submitRow();
+        } else if (typ == 1 && s.is(col, Role::Skrit)) {
+            cancel = keyCode != 0;
+        } else if (typ == 5) {
+            for (Role r : {Role::Kan1E_GUD, Role::Kan1A_GUD, Role::Kan2E_GUD, Role::Kan2A_GUD,
+                           Role::StromE_GUD, Role::StromA_GUD})
+                if (s.is(col, r))
+                    cancel = cancel || keyCode != 0;
+        }
+    }
+    if ((s.GridModus == 1 || s.GridModus == 2) && typ == 12 && s.is(col, Role::VD)) {
+        GridView *g = m_form ? m_form->grid() : nullptr;
+        const int zeile = g && g->currentIndex().isValid() ? g->currentIndex().row() : -1;
+        const QVariant dx =
+            zeile >= 0 ? m_model->fieldValue(zeile, QStringLiteral("DX")) : QVariant();
+        if (!dx.isNull() && dx.toInt() != 0) {
+            cancel = true;
+            platform::ui().msgBox(QStringLiteral("Eine Verdoppelung der Sensornummer\r"
+                                                 "ist nicht möglich, da bereits ein\r"
+                                                 "Dualix angeschlossen ist"),
+                                  platform::MB_OK, QStringLiteral("Eingabefehler"));
+        }
+    }
+}
+
+void TableEngine::Grid_FillSensorList(bool nurFreie) {
+    const int col = m_state.role(Role::Sensor);
+    if (col < 0 || col >= m_model->columns() || !db().isOpen())
+        return;
+    m_model->setValueList(col, sensorListe(db(), nurFreie));
+}
+
+void TableEngine::Grid_SensorEditStart(int col) {
+    if (m_state.GridTyp == 3 && m_state.is(col, Role::Sensor))
+        Grid_FillSensorList(true);
+}
+
+void TableEngine::Grid_SensorEditEnd(int col) {
+    if (m_state.GridTyp != 3 || !m_state.is(col, Role::Sensor))
+        return;
+    Grid_FillSensorList(false);
+    m_model->submitRow();
+    if (m_form && m_form->grid())
+        m_form->grid()->viewport()->update();
+}
+
+void TableEngine::Grid_RowChanged() {
+    m_state.GridEditAktiv = false;
+    if (m_state.GridTyp == 3 && m_state.GridModus == 0)
+        Grid_FillSensorList(false);
+}
+
+void TableEngine::selChange() {
+    if (m_form)
+        m_form->Grid1_SelChange();
+}
+
+// A non-empty entry that is no number (after the unit rule) is refused; an
+// empty one stays empty for the caller's rule. The number replaces `value`.
+bool TableEngine::pruefeZahl(int, QVariant &value, bool &cancel, int einheit) {
+    if (leer(value))
+        return false;
+    const QString text = value.toString();
+    const std::optional<double> d = einheit == Ampere ? zellZahlMitEinheit(text, QLatin1Char('A'))
+                                    : einheit == Kiloohm
+                                        ? zellZahlMitEinheit(text, QLatin1Char('K'))
+                                        : zellZahl(text);
+    if (!d) {
+        cancel = true;
+        platform::ui().msgBox(QStringLiteral("'%1' ist keine gültige Zahl.").arg(text.trimmed()),
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                              QStringLiteral("Eingabefehler"));
+        return false;
+    }
+    value = *d;
+    return true;
+}
+
+void TableEngine::markiereQM(RowBuffer &row, int col, const QVariant &value, const QVariant &old) {
+    int bit = -1;
+    for (const QMSpalte &q : kQM)
+        if (m_state.is(col, q.rolle))
+            bit = q.bit;
+    if (bit < 0)
+        return;
+    const std::optional<double> neu = zellZahl(value.toString());
+    const std::optional<double> alt = old.isNull() ? std::nullopt : zellZahl(old.toString());
+    if (neu && alt && std::fabs(*neu) == std::fabs(*alt))
+        return;
+    if (bit == 0)
+        return;
+    const int qm = zellZahl(row.field(QStringLiteral("QM")).toString()).value_or(0);
+    row.setField(QStringLiteral("QM"), QString::number(qm | bit));
+}
+
+void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
+                                       const QVariant &old, bool &cancel) {
+    ViewState &s = m_state;
+    const int typ = s.GridTyp;
+    const QVariant id = row.field(QStringLiteral("ID"));
+    if (s.GridModus == 0) {
+        if (typ == 0 && !id.isNull())
+            Akt_BereichID = id.toInt();
+        if (typ == 4)
+            for (Role r :
+                 {Role::Kan1F, Role::Kan2F, Role::MikF, Role::Kan1K, Role::Kan2K, Role::MikK})
+                if (s.is(col, r) && !pruefeZahl(col, value, cancel, KeineEinheit)) {
+                    if (cancel)
+                        return;
+                    value = 0;
+                }
+        if (typ == 5)
+            for (const GrenzSpalte &g : kGrenzen)
+                if (s.is(col, g.wert) && leer(value) && s.role(g.richtung) >= 0)
+                    row.setValue(s.role(g.richtung), 0);
+        if (typ == 1 && s.is(col, Role::Kartexfile)) {
+            const QString name = value.toString().trimmed();
+            value = name.toUpper();
+            if (!name.isEmpty()) {
+                QSqlQuery q(db());
+                const bool gefunden =
+                    SqlAusfuehren(q,
+                                  QStringLiteral("SELECT ID FROM Schutzobjekte WHERE "
+                                                 "UPPER(KartexFile) = UPPER(?) AND "
+                                                 "(? IS NULL OR ID <> ?)"),
+                                  {name, id, id}) &&
+                    q.next();
+                if (gefunden) {
+                    cancel = true;
+                    Zeige_Meldung(meldung::KartexNameDoppelt, name);
+                    return;
+                }
+            }
+        }
+        if (typ == 5) {
+            for (Role r : {Role::Kan1E, Role::Kan1A, Role::Kan1AC, Role::Kan2E, Role::Kan2A,
+                           Role::StromE, Role::StromA}) {
+                if (!s.is(col, r))
+                    continue;
+                const bool strom = r == Role::StromE || r == Role::StromA;
+                if (!pruefeZahl(col, value, cancel, strom ? Ampere : KeineEinheit)) {
+                    if (cancel)
+                        return;
+                    value = QString();
+                }
+            }
+        }
+        if (typ == 3) {
+            if ((s.is(col, Role::DN) || s.is(col, Role::RRohr)) &&
+                !pruefeZahl(col, value, cancel, KeineEinheit)) {
+                if (cancel)
+                    return;
+                value = QVariant();
+            }
+            if (s.is(col, Role::Sensor)) {
+                const QString text = m_model->pendingText().value_or(value.toString());
+                if (s.role(Role::DX_B) >= 0)
+                    row.setValue(s.role(Role::DX_B), text.endsWith(QLatin1Char('B')) ? -1 : 0);
+                if (s.role(Role::VD_X) >= 0)
+                    row.setValue(s.role(Role::VD_X), text.endsWith(QLatin1Char('X')) ? -1 : 0);
+            }
+        }
+        if (typ == 7 || typ == 8) {
+            bool wertSpalte = false;
+            for (const QMSpalte &q : kQM)
+                wertSpalte = wertSpalte || s.is(col, q.rolle);
+            const bool mik = s.is(col, Role::MikE) || s.is(col, Role::MikA);
+            if (wertSpalte || mik) {
+                const bool strom = s.is(col, Role::StromE) || s.is(col, Role::StromA);
+                const int einheit = strom ? Ampere : s.is(col, Role::Res) ? Kiloohm : KeineEinheit;
+                QVariant zahl = value;
+                if (!pruefeZahl(col, zahl, cancel, einheit) && cancel)
+                    return;
+                if (wertSpalte)
+                    markiereQM(row, col, value, old);
+                value = leer(value) ? QVariant() : zahl;
+            }
+        }
+        if (typ != 8 && !id.isNull())
+            Akt_MPID = id.toInt();
+    }
+    if (s.GridModus == 2 && !id.isNull())
+        Akt_SensorID = id.toInt();
+    if (s.GridModus == 0 && typ == 3) {
+        if (row.field(QStringLiteral("SO_ID")).isNull())
+            row.setField(QStringLiteral("SO_ID"), Akt_SObjektID);
+        if (s.bGridNeueZeile) {
+            QSqlQuery q(db());
+            if (SqlAusfuehren(q,
+                              QStringLiteral("SELECT COALESCE(MAX(SortIndex), -1) + 1 FROM "
+                                             "Messpunkte WHERE SO_ID = ?"),
+                              {Akt_SObjektID}) &&
+                q.next()) {
+                const qint32 n = q.value(0).toInt();
+                row.setField(QStringLiteral("SortIndex"), n);
+                m_model->setInsertValue(QStringLiteral("SortIndex"), n);
+            }
+        }
+    }
+    s.bGridNeueZeile = false;
+}
+
+void TableEngine::Grid_SetParentID(RowBuffer &row) {
+    if (m_state.GridModus != 0)
+        return;
+    const int typ = m_state.GridTyp;
+    auto eltern = [&](const QString &feld, qint32 wert) {
+        row.setField(feld, wert);
+        if (row.isNewRow())
+            m_model->setInsertValue(feld, wert);
+    };
+    if (typ == 1)
+        eltern(QStringLiteral("E_ID"), Akt_BereichID);
+    else if (typ == 3)
+        eltern(QStringLiteral("SO_ID"), Akt_SObjektID);
+    else if (typ == 8)
+        eltern(QStringLiteral("MP_ID"), Akt_MPID);
+    else if (typ == 4 && m_state.role(Role::Sensor) >= 0 &&
+             leer(row.value(m_state.role(Role::Sensor))))
+        row.setValue(m_state.role(Role::Sensor), 0);
+}
+
+void TableEngine::Grid_NeueZeile() {
+    m_state.bGridNeueZeile = true;
+}
+
+void TableEngine::Grid_NeuerBereich(const RowRef &row) {
+    if (m_state.GridModus != 0 || m_state.GridTyp != 0)
+        return;
+    const QVariant id = row.field(QStringLiteral("ID"));
+    if (!id.isNull())
+        Akt_BereichID = id.toInt();
+    if (!Schreibe_Typen(Akt_BereichID, true))
+        qCWarning(lcEngine) << "type list of the new area not written" << Akt_BereichID;
+}
+
+void TableEngine::Grid_ColResize(int col, int width) {
+    if (m_state.GridModus != 0)
+        return;
+    const int typ = m_state.GridTyp;
+    if (typ == 3 && m_state.is(col, Role::Ort)) {
+        m_state.GridBreite_Ort[0] = width;
+    } else if ((typ == 5 || typ == 7) && m_state.is(col, Role::Ort2)) {
+        // Narrower than 300 twips (20 px) is stored as no width.
+        m_state.GridBreite_Ort[1] = width < 20 ? 0 : width;
+    }
+}
+
+}  // namespace views

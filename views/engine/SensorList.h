@@ -1,0 +1,27 @@
+#pragma once
+// The value list of the sensor column of the mask data view: each stored
+// sensor ID shown as the sensor's serial, with "A"/"B" for the two channels
+// of a sensor with the Dualix add-on and "N"/"X" for the two entries of a
+// doubled sensor. While the column is being edited the list offers only the
+// entries no point uses yet.
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include "views/engine/ViewDef.h"
+
+namespace views {
+
+// The serial as the list shows it: a blank and four digits below five
+// characters (" 0007"), else the last five of the serial filled to five.
+QString sensorListSerial(const QVariant &serial);
+
+// The list: the empty entry, then per sensor (and per assignment of it) its
+// entries in order of serial; `nurFreie`: only the entries no point uses.
+// Translates values into texts and shows ten entries when dropped down.
+ValueList sensorListe(QSqlDatabase db, bool nurFreie);
+
+// Rebuilds the value list of `col` from dbMain as above.
+void Grid_FillSensorList(ColumnDef &col, bool nurFreie);
+
+}  // namespace views
