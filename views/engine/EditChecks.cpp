@@ -195,7 +195,7 @@ void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
                 const bool gefunden =
                     SqlAusfuehren(q,
                                   QStringLiteral("SELECT ID FROM Schutzobjekte WHERE "
-                                                 "UPPER(KartexFile) = UPPER(?) AND "
+                                                 "KartexFile = ? COLLATE FOLD AND "
                                                  "(? IS NULL OR ID <> ?)"),
                                   {name, id, id}) &&
                     q.next();

@@ -365,6 +365,14 @@ TEST_F(EditTest, KartexNameIsUpperCasedAndUniqueAmongOtherObjects) {
     EXPECT_TRUE(tippe(1, 2, ""));
     EXPECT_TRUE(model().submitRow());
     EXPECT_TRUE(wert("SELECT KartexFile FROM Schutzobjekte WHERE ID = ?", {l2}).isNull());
+
+    // Umlauts fold like the other letters: "süd" is the name "SÜD".
+    exec("UPDATE Schutzobjekte SET KartexFile = 'SÜD' WHERE ID = ?", {l1});
+    engine.apply(objekte(e));
+    ui.clear();
+    EXPECT_FALSE(tippe(1, 2, "süd"));
+    EXPECT_EQ(ui.messages().size(), 1u);
+    model().revertRow();
 }
 
 TEST_F(EditTest, SensorChoiceSetsTheChannelFlagsOfTheLink) {
