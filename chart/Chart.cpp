@@ -1,12 +1,25 @@
 #include "chart/Chart.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
+#include "chart/ChartCanvas.h"
 #include "chart/ChartLaden.h"
+#include "chart/ChartWidget.h"
+#include "chart/ChartZeichnen.h"
 #include "chart/ChartZoom.h"
+#include "platform/Clock.h"
+#include "platform/ScreenMetrics.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Globals.h"
 
 Chart::Chart(const ChartHost &host) : m_host(host) {}
 
@@ -111,3 +124,384 @@ void Chart::fokusAufBild() {
     if (m_host.picGraphic)
         m_host.picGraphic->setFocus();
 }
+
+// --- start, layout, drawing ---------------------------------------------------
+
+namespace {
+
+constexpr QRgb kKastenFarben[9] = {qRgb(0, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 128, 0),
+                                   qRgb(0, 0, 128),   qRgb(128, 0, 0),   qRgb(0, 64, 0),
+                                   qRgb(0, 128, 255), qRgb(255, 0, 255), qRgb(127, 127, 0)};
+
+bool selvaro() {
+    return KundenProfil == QLatin1String("SELVARO_CV");
+}
+
+qint32 rund(double v) {
+    return qint32(std::nearbyint(v));
+}
+
+void kastenFarbe(QCheckBox *k, QRgb text, QRgb hinten) {
+    QPalette pal = k->palette();
+    pal.setColor(QPalette::WindowText, QColor(text));
+    pal.setColor(QPalette::ButtonText, QColor(text));
+    pal.setColor(QPalette::Window, QColor(hinten));
+    k->setPalette(pal);
+}
+
+}  // namespace
+
+Chart::~Chart() {
+    sanduhr(false);
+}
+
+void Chart::sanduhr(bool an) {
+    if (an == m_sanduhr)
+        return;
+    if (an)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    m_sanduhr = an;
+}
+
+void Chart::Graphic_Draw() {
+    grafik::ChartWidget *pic = m_host.picGraphic;
+    if (!pic)
+        return;
+    sanduhr(true);
+    const ChartAnsicht &a = chartAnsicht();
+    QImage &bild = pic->bild();
+    grafik::ZeichenEingaben e;
+    for (size_t i = 0; i < e.kasten.size(); ++i)
+        e.kasten[i] = m_host.chkChart[i] && m_host.chkChart[i]->isChecked();
+    e.kommentare = m_host.chkGrid3 && m_host.chkGrid3->isChecked();
+    e.lMaxColors = m_host.lMaxColors ? *m_host.lMaxColors : 9999;
+    e.bildBreite = rund(bild.width() * double(a.sngPixelX));
+    e.bildHoehe = bild.height() * a.lPixelY;
+    e.hintergrund = pic->hintergrund();
+    bool ganz;
+    {
+        grafik::BildCanvas c(bild, a.sngPixelX, a.lPixelY);
+        ganz = grafik::Graphic_Draw(c, a, chartDaten(), e, grafik::zeichenZustand());
+    }
+    pic->update();
+    if (ganz)
+        sanduhr(false);
+}
+
+void Chart::startHinweis() {
+    grafik::ChartWidget *pic = m_host.picGraphic;
+    if (!pic)
+        return;
+    const ChartAnsicht &a = chartAnsicht();
+    QImage &bild = pic->bild();
+    {
+        grafik::BildCanvas c(bild, a.sngPixelX, a.lPixelY);
+        c.text(bild.width() * double(a.sngPixelX) / 2.5, bild.height() * double(a.lPixelY) / 2,
+               QStringLiteral("Grafik wird initialisiert ..."), grafik::Ausrichtung::LinksOben,
+               grafik::Schrift{10, false}, qRgb(0, 0, 0));
+    }
+    pic->repaint();
+}
+
+void Chart::Chart_Hide() {
+    QWidget *const steuer[] = {m_host.HScroll1,      m_host.VScroll1,     m_host.btnZoomYPlus,
+                               m_host.btnZoomXPlus,  m_host.btnZoomYMinus, m_host.btnZoomXMinus};
+    for (QWidget *w : steuer)
+        if (w)
+            w->hide();
+    for (QCheckBox *k : m_host.chkChart)
+        if (k)
+            k->hide();
+}
+
+void Chart::Graphic_Init() {
+    ChartAnsicht &a = chartAnsicht();
+    bScrollSperre = false;
+    const int tpp = platform::twipsPerPixel();
+    a.sngPixelX = float(tpp);
+    a.lPixelY = tpp;
+    if (m_host.iExplorerViewType)
+        *m_host.iExplorerViewType = 1;
+    const bool ersterStart = !bGrafikInitialisiert;
+    if (ersterStart) {
+        Graphic_SizeControls();
+        if (m_host.picGraphic)
+            m_host.picGraphic->bild().fill(m_host.picGraphic->hintergrund());
+        Graphic_Draw();
+        if (m_host.picGraphic)
+            m_host.picGraphic->show();
+        if (m_host.Grid1)
+            m_host.Grid1->hide();
+        startHinweis();
+        a.zoomXPlus = a.zoomXMinus = a.zoomYPlus = a.zoomYMinus = true;
+        uebernehmen();
+        legendeErsterStart();
+        filterErsterStart();
+    }
+    datenSpanne(ersterStart);
+    if (ersterStart) {
+        a.lWertVon = -5000000;
+        a.lWertBis = 5000000;
+        a.lWertSpanne = 10000000;
+        Graphic_StepYAxis(a);
+        Graphic_SetVScrollBar();
+        a.dFensterBis = a.dDatenBis;
+        a.dFensterVon = a.dDatenVon;
+        a.lZeitSpanne = grafik::sekunden(a.dFensterVon, a.dFensterBis);
+    }
+    bGrafikInitialisiert = false;
+    Graphic_StepXAxis(a);
+    Graphic_SetHScrollBar();
+    Graphic_SizeControls();
+    if (ersterStart && a.dFensterVon < a.dDatenVon)
+        a.dDatenVon = a.dFensterVon;
+    bGrafikInitialisiert = true;
+    Graphic_SetHScrollBar();
+    Graphic_SizeControls();
+    if (m_host.TreeView1 && m_host.TreeView1->isVisible())
+        m_host.TreeView1->setFocus();
+    if (m_host.picGraphic)
+        m_host.picGraphic->show();
+}
+
+void Chart::datenSpanne(bool ersterStart) {
+    ChartAnsicht &a = chartAnsicht();
+    const ChartDaten &d = chartDaten();
+    a.dDatenBis = QDateTime(platform::today(), QTime(0, 0), Qt::UTC).addDays(1);
+    if (d.ChartAnzahl > 0) {
+        const QDateTime erster = d.ChartDatum(1);
+        if (ersterStart || a.dDatenVon > erster)
+            a.dDatenVon = erster;
+    } else if (ersterStart || !a.dDatenVon.isValid()) {
+        // Nothing loaded: the slot at index 1 may hold an earlier load's date.
+        a.dDatenVon = a.dDatenBis.addSecs(-7200);
+    }
+    const QDate von = a.dDatenVon.date(), bis = a.dDatenBis.date();
+    if (12 * bis.year() + bis.month() - (12 * von.year() + von.month()) > 12)
+        a.dDatenVon = QDateTime(QDate(std::max(von.year(), 1980), von.month(), 1), QTime(0, 0),
+                                Qt::UTC);
+}
+
+void Chart::legendeErsterStart() {
+    const auto &k = m_host.chkChart;
+    const QRgb hinten = m_host.picGraphic ? m_host.picGraphic->hintergrund() : qRgb(255, 255, 255);
+    const bool korrosion = Akt_Korrosionsmeter != 0;
+    // shown, ticked (-1: left as it is)
+    const int ein[9][2] = {{1, 1}, {1, 1}, {1, 0}, {1, -1}, {-1, 0},
+                           {0, -1}, {1, 0}, {1, 0}, {1, 0}};
+    for (int i = 0; i < 9; ++i) {
+        if (!k[size_t(i)])
+            continue;
+        k[size_t(i)]->setAutoFillBackground(true);
+        kastenFarbe(k[size_t(i)], kKastenFarben[i], hinten);
+        if (ein[i][1] >= 0)
+            k[size_t(i)]->setChecked(ein[i][1] == 1);
+        const bool zeigen = i == 4 ? !korrosion && !selvaro() : ein[i][0] == 1;
+        k[size_t(i)]->setVisible(zeigen);
+    }
+    if (selvaro()) {
+        for (int i : {1, 4, 7, 8, 2, 5})
+            if (k[size_t(i)])
+                k[size_t(i)]->hide();
+        if (k[1])
+            k[1]->setChecked(false);
+    }
+}
+
+void Chart::filterErsterStart() {
+    if (m_host.chkGrid) {
+        m_host.chkGrid->setText(QStringLiteral("nur 00:00-05:00"));
+        m_host.chkGrid->show();
+    }
+    if (bChartSensor && m_host.chkGrid2) {
+        m_host.chkGrid2->setText(QStringLiteral("nur DX-Kanal B"));
+        m_host.chkGrid2->setChecked(false);
+    }
+    if (m_host.chkGrid3) {
+        m_host.chkGrid3->setText(QStringLiteral("Kommentare"));
+        m_host.chkGrid3->setVisible(!bChartSensor);
+    }
+    if (selvaro())
+        for (QCheckBox *f : {m_host.chkGrid, m_host.chkGrid2, m_host.chkGrid3})
+            if (f)
+                f->hide();
+}
+
+void Chart::setzen(QWidget *w, double links, double oben, double breite, double hoehe) {
+    if (!w)
+        return;
+    const ChartAnsicht &a = chartAnsicht();
+    const double p = a.sngPixelX, q = a.lPixelY;
+    w->setGeometry(rund(links / p), rund(oben / q), std::max(rund(breite / p), 0),
+                   std::max(rund(hoehe / q), 0));
+    w->raise();
+}
+
+void Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h) {
+    const ChartAnsicht &a = chartAnsicht();
+    const double p = a.sngPixelX, q = a.lPixelY;
+    const auto setze = [&](QCheckBox *k, double links, double oben, double breite) {
+        if (!k)
+            return;
+        const int hoehe = k->height() > 0 ? k->height() : k->sizeHint().height();
+        const QRect r(rund(links / p), rund(oben / q), std::max(rund(breite / p), 0), hoehe);
+        if (m_host.filterKastenSetzen) {
+            m_host.filterKastenSetzen(k, r);
+        } else {
+            k->setGeometry(r);
+            k->raise();
+        }
+    };
+    const double x = left0 + 400 * p;
+    if (bChartSensor) {
+        setze(m_host.chkGrid, x, top0, 100 * p);
+        setze(m_host.chkGrid2, x, top0 + 20 * q, 100 * p);
+    } else {
+        setze(m_host.chkGrid2, x, top0, 140 * p);
+        setze(m_host.chkGrid, x, top0 + 1.15 * h, 100 * p);
+        setze(m_host.chkGrid3, x + 140 * p, top0, 100 * p);
+    }
+}
+
+void Chart::legendeSetzen(qint32 left0, qint32 top0, qint32 h) {
+    const ChartAnsicht &a = chartAnsicht();
+    const double p = a.sngPixelX;
+    const bool sv = selvaro(), korrosion = Akt_Korrosionsmeter != 0;
+    const auto &k = m_host.chkChart;
+    const double breite = k[0] ? k[0]->width() * p : 735;
+    const double hoehe = k[0] ? k[0]->height() * double(a.lPixelY) : 315;
+    const QRgb hinten = m_host.picGraphic ? m_host.picGraphic->hintergrund() : qRgb(255, 255, 255);
+    struct Platz {
+        int box;
+        QString text;
+        double links, oben, breite;
+    };
+    const QString fuellstand = QStringLiteral("Füllstand");
+    const Platz plaetze[] = {
+        {0, sv ? fuellstand : QStringLiteral("Ein"), double(left0), double(top0),
+         sv ? 80 * p : breite},
+        {1, QStringLiteral("Aus"), double(left0), double(top0 + h), breite},
+        {2, QStringLiteral("AC"), left0 + 50 * p, double(top0), breite},
+        {3, sv ? fuellstand : korrosion ? QStringLiteral("Rate") : QStringLiteral("Ein"),
+         left0 + (sv ? 160 : 170) * p, double(top0), sv ? 80 * p : breite},
+        {4, QStringLiteral("Aus"), left0 + 170 * p, double(top0 + h), breite},
+        {6, sv ? QString() : QStringLiteral("Ein"), left0 + 290 * p, double(top0), breite},
+        {7, QStringLiteral("Aus"), left0 + 290 * p, double(top0 + h), breite},
+        {8, QStringLiteral("Diff."), left0 + 340 * p, double(top0), breite},
+    };
+    for (const Platz &pl : plaetze) {
+        QCheckBox *kasten = k[size_t(pl.box)];
+        if (!kasten)
+            continue;
+        kasten->setText(pl.text);
+        kastenFarbe(kasten, kKastenFarben[pl.box], hinten);
+        setzen(kasten, pl.links, pl.oben, pl.breite, hoehe);
+    }
+    if (k[4])
+        k[4]->setVisible(!korrosion && !sv);
+}
+
+void Chart::Graphic_SizeControls() {
+    ChartAnsicht &a = chartAnsicht();
+    const double p = a.sngPixelX, q = a.lPixelY;
+    for (QWidget *w : m_host.lblGrid)
+        if (w)
+            w->hide();
+    for (QWidget *w : m_host.txtGrid)
+        if (w)
+            w->hide();
+    ChartPlotRect &r = a.PlotRect;
+    r.LegendeX = rund(220 * p);
+    r.LegendeY = 5 * a.lPixelY;
+    grafik::ChartWidget *pic = m_host.picGraphic;
+    const qint32 left0 = rund((pic ? pic->x() * p : 0) + r.LegendeX - 90 * p);
+    const qint32 top0 = r.LegendeY + 5 * a.lPixelY;
+    const double kastenHoehe = m_host.chkChart[0] ? m_host.chkChart[0]->height() * q : 315;
+    const qint32 h = rund(0.7 * kastenHoehe);
+
+    // The table's place and the area's height, twips.
+    QWidget *platz = m_host.GridPlatz ? m_host.GridPlatz : m_host.Grid1;
+    QRect g = platz ? platz->geometry() : QRect();
+    if (platz && m_host.Bereich && platz->parentWidget() != m_host.Bereich)
+        g.moveTopLeft(platz->mapTo(m_host.Bereich, QPoint(0, 0)));
+    const double gL = g.x() * p, gT = g.y() * q, gW = g.width() * p, gH = g.height() * q;
+    const double baumH = (m_host.Bereich ? m_host.Bereich->height() : 0) * q;
+
+    if (pic)
+        setzen(pic, gL + 250, 0, gW - 250, baumH - 250);
+    filterSetzen(left0, top0, h);
+    legendeSetzen(left0, top0, h);
+    const double hLinks = gL + 250, hBreite = gW - 750, hOben = gT + gH - 250;
+    setzen(m_host.HScroll1, hLinks, hOben, hBreite, 250);
+    setzen(m_host.VScroll1, gL, 500, 250, baumH - 750);
+    setzen(m_host.btnZoomYPlus, gL, 0, 250, 250);
+    setzen(m_host.btnZoomYMinus, gL, 250, 250, 250);
+    setzen(m_host.btnZoomXMinus, hLinks + hBreite, hOben, 250, 250);
+    setzen(m_host.btnZoomXPlus, hLinks + hBreite + 250, hOben, 250, 250);
+    QWidget *const zeigen[] = {m_host.HScroll1, m_host.VScroll1, m_host.btnZoomYPlus,
+                               m_host.btnZoomYMinus, m_host.btnZoomXMinus, m_host.btnZoomXPlus};
+    for (QWidget *w : zeigen)
+        if (w)
+            w->show();
+
+    const double bildH = baumH - 250, bildW = gW - 250;
+    r.Links = rund(50 * p);
+    r.Unten = rund(bildH - 50 * q);
+    r.Breite = rund(bildW - 100 * p);
+    r.Oben = rund(0 + 50 * q);
+    r.Y0 = r.Unten;
+    r.Hoehe = r.Oben - r.Unten;
+    Graphic_Draw();
+}
+
+namespace grafik {
+
+void chartSteuerelementeAnlegen(QWidget *bereich, ChartHost &h) {
+    const int tpp = platform::twipsPerPixel();
+    const auto px = [tpp](int twips) { return std::max(int(std::lround(double(twips) / tpp)), 1); };
+    h.Bereich = bereich;
+    h.picGraphic = new ChartWidget(bereich);
+    h.picGraphic->hide();
+    static const char *const kaesten[] = {"DC1E", "DC1A", "AC1",  "DC2E", "DC2A",
+                                          "AC2",  "MikE", "MikA", "MikD"};
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPointSizeF(8.25);
+    for (int i = 0; i < 9; ++i) {
+        auto *k = new QCheckBox(QString::fromLatin1(kaesten[i]), bereich);
+        k->setObjectName(QStringLiteral("chkChart%1").arg(i));
+        k->setFont(schrift);
+        k->resize(px(735), px(315));
+        k->hide();
+        h.chkChart[size_t(i)] = k;
+    }
+    h.HScroll1 = new QScrollBar(Qt::Horizontal, bereich);
+    h.HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    h.VScroll1 = new QScrollBar(Qt::Vertical, bereich);
+    h.VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    struct Knopf {
+        QAbstractButton *ChartHost::*ziel;
+        const char *name;
+        const char *text;
+        QString tipp;
+    };
+    const Knopf knoepfe[] = {
+        {&ChartHost::btnZoomXPlus, "btnZoomXPlus", "+", QStringLiteral("X-Achse vergrößern")},
+        {&ChartHost::btnZoomXMinus, "btnZoomXMinus", "-", QStringLiteral("X-Achse verkleinern")},
+        {&ChartHost::btnZoomYPlus, "btnZoomYPlus", "+", QStringLiteral("Y-Zoom")},
+        {&ChartHost::btnZoomYMinus, "btnZoomYMinus", "-", QStringLiteral("Y-Zoom")},
+    };
+    for (const Knopf &k : knoepfe) {
+        auto *b = new QPushButton(QString::fromLatin1(k.text), bereich);
+        b->setObjectName(QString::fromLatin1(k.name));
+        b->setToolTip(k.tipp);
+        b->resize(px(255), px(255));
+        b->hide();
+        h.*(k.ziel) = b;
+    }
+    h.HScroll1->hide();
+    h.VScroll1->hide();
+}
+
+}  // namespace grafik

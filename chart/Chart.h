@@ -17,15 +17,20 @@ public:
 
     const ChartHost &host() const { return m_host; }
 
-    // Start and layout of the chart and hiding its controls: not built yet,
-    // they do nothing.
-    void Graphic_Init() override {}
-    void Graphic_SizeControls() override {}
-    void Chart_Hide() override {}
+    ~Chart() override;
 
-    // Repaints the chart from the store and the view state. Every zoom and
-    // scroll ends here; the drawing itself is still to come.
-    void Graphic_Draw() override {}
+    // Starts the chart from the loaded store: a first start (bGrafikInitialisiert
+    // clear) with the default window and value range and the series boxes
+    // reset, or a restart that keeps them.
+    void Graphic_Init() override;
+    // Places picture, series and filter boxes, scroll bars and zoom buttons
+    // over the table's place, computes the plot rectangle and draws.
+    void Graphic_SizeControls() override;
+    // Hides both scroll bars, the zoom buttons and the nine series boxes.
+    void Chart_Hide() override;
+    // Paints the chart from the store and the view state into the picture.
+    // Every zoom and scroll ends here.
+    void Graphic_Draw() override;
 
     void Graphic_LoadMP_MW() override;
     void Graphic_LoadSensorMW() override;
@@ -49,9 +54,19 @@ private:
     void uebernehmen();
     void setzeBalken(QScrollBar *bar, const ChartScrollBalken &b, int *zuletzt);
     void fokusAufBild();
+    void startHinweis();
+    void legendeErsterStart();
+    void filterErsterStart();
+    void datenSpanne(bool ersterStart);
+    void legendeSetzen(qint32 left0, qint32 top0, qint32 h);
+    void filterSetzen(qint32 left0, qint32 top0, qint32 h);
+    void setzen(QWidget *w, double links, double oben, double breite, double hoehe);
+    void sanduhr(bool an);
 
     ChartHost m_host;
     // The bars' positions as the chart last left them (-1: never).
     int m_letzteH = -1;
     int m_letzteV = -1;
+    // The hourglass is up (a drawing without the view state leaves it up).
+    bool m_sanduhr = false;
 };

@@ -1,52 +1,52 @@
 #include "testsupport/BareChartHost.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
 
 #include "chart/ChartServices.h"
+#include "chart/ChartWidget.h"
 
 namespace testsupport {
 
 BareChartHost::BareChartHost(QWidget *parent) : QWidget(parent) {
     ChartHost &h = host;
-    auto *raster = new QGridLayout(this);
-    auto *kaesten = new QHBoxLayout;
+    resize(640, 400);
+    // The table's place, which the chart covers.
+    tabelle = new QWidget(this);
+    tabelle->setObjectName(QStringLiteral("Grid1"));
+    tabelle->setGeometry(0, 30, 640, 370);
+    h.Grid1 = tabelle;
+    h.GridPlatz = tabelle;
+    grafik::chartSteuerelementeAnlegen(this, h);
     for (size_t i = 0; i < h.chkChart.size(); ++i) {
-        h.chkChart[i] = new QCheckBox(QStringLiteral("%1").arg(i), this);
-        kaesten->addWidget(h.chkChart[i]);
+        h.chkChart[i]->move(int(i) * 50, 0);
         connect(h.chkChart[i], &QCheckBox::toggled, this, [this] {
             if (host.picGraphic->isVisible())
                 chart().Graphic_Draw();
         });
     }
-    h.chkGrid = new QCheckBox(this);
-    h.chkGrid2 = new QCheckBox(this);
-    h.chkGrid3 = new QCheckBox(this);
+    h.chkGrid = new QCheckBox(QStringLiteral("chkGrid"), this);
+    h.chkGrid2 = new QCheckBox(QStringLiteral("chkGrid2"), this);
+    h.chkGrid3 = new QCheckBox(QStringLiteral("chkGrid3"), this);
     h.chkGrid3->setChecked(true);
-    kaesten->addWidget(h.chkGrid);
-    kaesten->addWidget(h.chkGrid2);
-    kaesten->addWidget(h.chkGrid3);
-    raster->addLayout(kaesten, 0, 0, 1, 4);
-
-    h.btnZoomYPlus = new QPushButton(QStringLiteral("+"), this);
-    h.btnZoomYMinus = new QPushButton(QStringLiteral("-"), this);
-    h.btnZoomXMinus = new QPushButton(QStringLiteral("-"), this);
-    h.btnZoomXPlus = new QPushButton(QStringLiteral("+"), this);
-    h.VScroll1 = new QScrollBar(Qt::Vertical, this);
-    h.HScroll1 = new QScrollBar(Qt::Horizontal, this);
-    h.picGraphic = new QWidget(this);
-    h.picGraphic->setFocusPolicy(Qt::StrongFocus);
-    h.picGraphic->setMinimumSize(400, 240);
-    raster->addWidget(h.btnZoomYPlus, 1, 0);
-    raster->addWidget(h.btnZoomYMinus, 2, 0);
-    raster->addWidget(h.VScroll1, 3, 0);
-    raster->addWidget(h.picGraphic, 1, 1, 3, 3);
-    raster->addWidget(h.HScroll1, 4, 1);
-    raster->addWidget(h.btnZoomXMinus, 4, 2);
-    raster->addWidget(h.btnZoomXPlus, 4, 3);
+    h.chkGrid->setGeometry(450, 0, 60, 21);
+    h.chkGrid2->setGeometry(510, 0, 60, 21);
+    h.chkGrid3->setGeometry(570, 0, 60, 21);
+    // Until the chart lays them out: a plain arrangement, all shown.
+    h.btnZoomYPlus->move(0, 30);
+    h.btnZoomYMinus->move(0, 47);
+    h.VScroll1->setGeometry(0, 64, 17, 300);
+    h.picGraphic->setGeometry(17, 30, 623, 340);
+    h.HScroll1->setGeometry(17, 380, 560, 17);
+    h.btnZoomXMinus->move(577, 380);
+    h.btnZoomXPlus->move(594, 380);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             h.picGraphic, h.VScroll1, h.HScroll1, h.btnZoomYPlus, h.btnZoomYMinus,
+             h.btnZoomXMinus, h.btnZoomXPlus})
+        w->show();
+    for (QCheckBox *k : h.chkChart)
+        k->show();
 
     connect(h.chkGrid2, &QCheckBox::toggled, this, [this] { chkGrid2_Click(); });
     connect(h.HScroll1, &QScrollBar::valueChanged, this, [this] { scrollH(); });
@@ -66,7 +66,7 @@ BareChartHost::BareChartHost(QWidget *parent) : QWidget(parent) {
 
     h.iExplorerViewType = &iExplorerViewType;
     h.bNurSensorwerte = &bNurSensorwerte;
-    resize(640, 400);
+    h.lMaxColors = &lMaxColors;
 }
 
 void BareChartHost::chkGrid2_Click() {

@@ -1,6 +1,7 @@
 #pragma once
 // A window with nothing but the controls the chart uses (picture, series and
-// filter boxes, both scroll bars, the four zoom buttons) and the handlers the
+// filter boxes, both scroll bars, the four zoom buttons; the chart's own made
+// by the chart, outside any layout, over a blank table place) and the handlers the
 // main window wires to them: a series box redraws a shown chart, chkGrid2
 // reloads a point's chart while visible, the scroll bars call the chart's
 // scroll operations unless bScrollSperre is raised (on the value change and
@@ -22,6 +23,9 @@ public:
     // The window's variables the chart reads or sets.
     qint16 iExplorerViewType = 2;
     bool bNurSensorwerte = false;
+    int lMaxColors = 9999;
+    // The table's place.
+    QWidget *tabelle = nullptr;
 
     // How often chkGrid2's handler was entered at all, and how often a
     // scroll handler was entered while bScrollSperre was raised.

@@ -13,6 +13,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include "chart/ChartWidget.h"
 #include "chart/ChartZoom.h"
 #include "chart/tests/ChartTestUtil.h"
 #include "testsupport/Artifacts.h"
@@ -157,7 +158,7 @@ TEST_F(ChartFenster, AScrollCallAtTheLastPositionDoesNothing) {
     EXPECT_EQ(u.chart->zeichnungen, 1);
     u.chart->Graphic_HScroll();
     EXPECT_EQ(u.chart->zeichnungen, 1);
-    EXPECT_EQ(fenster.focusWidget(), fenster.host.picGraphic);
+    EXPECT_EQ(fenster.focusWidget(), static_cast<QWidget *>(fenster.host.picGraphic));
 }
 
 TEST_F(ChartFenster, ZoomButtonsFollowTheLadders) {
