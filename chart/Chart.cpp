@@ -206,8 +206,8 @@ void Chart::startHinweis() {
 }
 
 void Chart::Chart_Hide() {
-    QWidget *const steuer[] = {m_host.HScroll1,      m_host.VScroll1,     m_host.btnZoomYPlus,
-                               m_host.btnZoomXPlus,  m_host.btnZoomYMinus, m_host.btnZoomXMinus};
+    QWidget *const steuer[] = {m_host.HScroll1,     m_host.VScroll1,      m_host.btnZoomYPlus,
+                               m_host.btnZoomXPlus, m_host.btnZoomYMinus, m_host.btnZoomXMinus};
     for (QWidget *w : steuer)
         if (w)
             w->hide();
@@ -280,8 +280,8 @@ void Chart::datenSpanne(bool ersterStart) {
     }
     const QDate von = a.dDatenVon.date(), bis = a.dDatenBis.date();
     if (12 * bis.year() + bis.month() - (12 * von.year() + von.month()) > 12)
-        a.dDatenVon = QDateTime(QDate(std::max(von.year(), 1980), von.month(), 1), QTime(0, 0),
-                                Qt::UTC);
+        a.dDatenVon =
+            QDateTime(QDate(std::max(von.year(), 1980), von.month(), 1), QTime(0, 0), Qt::UTC);
 }
 
 void Chart::legendeErsterStart() {
@@ -289,7 +289,7 @@ void Chart::legendeErsterStart() {
     const QRgb hinten = m_host.picGraphic ? m_host.picGraphic->hintergrund() : qRgb(255, 255, 255);
     const bool korrosion = Akt_Korrosionsmeter != 0;
     // shown, ticked (-1: left as it is)
-    const int ein[9][2] = {{1, 1}, {1, 1}, {1, 0}, {1, -1}, {-1, 0},
+    const int ein[9][2] = {{1, 1},  {1, 1}, {1, 0}, {1, -1}, {-1, 0},
                            {0, -1}, {1, 0}, {1, 0}, {1, 0}};
     for (int i = 0; i < 9; ++i) {
         if (!k[size_t(i)])
@@ -384,7 +384,10 @@ void Chart::legendeSetzen(qint32 left0, qint32 top0, qint32 h) {
          sv ? 80 * p : breite},
         {1, QStringLiteral("Aus"), double(left0), double(top0 + h), breite},
         {2, QStringLiteral("AC"), left0 + 50 * p, double(top0), breite},
-        {3, sv ? fuellstand : korrosion ? QStringLiteral("Rate") : QStringLiteral("Ein"),
+        {3,
+         sv          ? fuellstand
+         : korrosion ? QStringLiteral("Rate")
+                     : QStringLiteral("Ein"),
          left0 + (sv ? 160 : 170) * p, double(top0), sv ? 80 * p : breite},
         {4, QStringLiteral("Aus"), left0 + 170 * p, double(top0 + h), breite},
         {6, sv ? QString() : QStringLiteral("Ein"), left0 + 290 * p, double(top0), breite},
@@ -440,7 +443,7 @@ void Chart::Graphic_SizeControls() {
     setzen(m_host.btnZoomYMinus, gL, 250, 250, 250);
     setzen(m_host.btnZoomXMinus, hLinks + hBreite, hOben, 250, 250);
     setzen(m_host.btnZoomXPlus, hLinks + hBreite + 250, hOben, 250, 250);
-    QWidget *const zeigen[] = {m_host.HScroll1, m_host.VScroll1, m_host.btnZoomYPlus,
+    QWidget *const zeigen[] = {m_host.HScroll1,      m_host.VScroll1,      m_host.btnZoomYPlus,
                                m_host.btnZoomYMinus, m_host.btnZoomXMinus, m_host.btnZoomXPlus};
     for (QWidget *w : zeigen)
         if (w)

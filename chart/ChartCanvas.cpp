@@ -74,8 +74,7 @@ void BildCanvas::pixelLinien(const QVector<QLine> &linien, QRgb farbe) {
     m_maler.drawLines(linien);
 }
 
-void BildCanvas::text(double x, double y, const QString &s, Ausrichtung a, Schrift f,
-                      QRgb farbe) {
+void BildCanvas::text(double x, double y, const QString &s, Ausrichtung a, Schrift f, QRgb farbe) {
     schriftSetzen(f);
     stift(farbe, false);
     const QFontMetrics fm = m_maler.fontMetrics();

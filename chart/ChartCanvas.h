@@ -15,7 +15,10 @@
 
 namespace grafik {
 
-enum class Ausrichtung { LinksOben, MitteOben };
+enum class Ausrichtung {
+    LinksOben,
+    MitteOben
+};
 
 struct Schrift {
     int punkt = 8;
@@ -68,8 +71,7 @@ public:
     void linie(double x1, double y1, double x2, double y2, QRgb farbe,
                bool gepunktet = false) override;
     void pixelLinien(const QVector<QLine> &linien, QRgb farbe) override;
-    void text(double x, double y, const QString &s, Ausrichtung a, Schrift f,
-              QRgb farbe) override;
+    void text(double x, double y, const QString &s, Ausrichtung a, Schrift f, QRgb farbe) override;
     qint32 textBreite(const QString &s, Schrift f) override;
     qint32 textHoehe(const QString &s, Schrift f) override;
     void kommentar(int pxX, int pxY, const QString &s, QRgb farbe) override;

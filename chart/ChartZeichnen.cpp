@@ -169,9 +169,7 @@ QString wochentagName(const QDate &tag) {
 }
 
 void Graphic_DrawPointMarker(ChartCanvas &c, int art, qint32 x, qint32 y, QRgb farbe) {
-    auto ziel = [&](double x1, double y1, double x2, double y2) {
-        c.linie(x1, y1, x2, y2, farbe);
-    };
+    auto ziel = [&](double x1, double y1, double x2, double y2) { c.linie(x1, y1, x2, y2, farbe); };
     marke(ziel, art, x, y, c.sngPixelX(), c.lPixelY());
 }
 
@@ -256,8 +254,11 @@ void Graphic_DrawSeries(ChartCanvas &c, int art, const ChartAnsicht &a, const Ch
                         s.linie(x1, y1, x2, y2);
                 }
                 if (r.enthaelt(x2, y2) && s.neueMarke(x2, y2))
-                    marke(markeZiel, art <= 2 || art == 5 ? 1 : art <= 4 ? 2 : 3, x2, y2,
-                          c.sngPixelX(), c.lPixelY());
+                    marke(markeZiel,
+                          art <= 2 || art == 5 ? 1
+                          : art <= 4           ? 2
+                                               : 3,
+                          x2, y2, c.sngPixelX(), c.lPixelY());
                 stiftUnten = true;
                 vorX = x;
                 vorY = y;
@@ -287,8 +288,7 @@ void legende(Rahmen &f, ZeichenZustand &z) {
     const Schrift acht{8, false};
     const double lx = f.a.PlotRect.LegendeX, ly = f.a.PlotRect.LegendeY;
     const bool selvaro = istSelvaro();
-    c.text(lx - 140 * f.p, ly,
-           selvaro ? QStringLiteral("Sensor 1:") : QStringLiteral("Potential:"),
+    c.text(lx - 140 * f.p, ly, selvaro ? QStringLiteral("Sensor 1:") : QStringLiteral("Potential:"),
            Ausrichtung::LinksOben, acht, kSchwarz);
     QString titel;
     if (Akt_Serial != 0)
@@ -303,9 +303,9 @@ void legende(Rahmen &f, ZeichenZustand &z) {
                Ausrichtung::LinksOben, Schrift{8, true}, kSchwarz);
     c.linie(lx - 135 * f.p, ly + 20 * f.q, lx - 105 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 1, rund32(lx - 120 * f.p), rund32(ly + 20 * f.q), kSchwarz);
-    const QString gruppe2 = selvaro                ? QStringLiteral("Sensor 2:")
+    const QString gruppe2 = selvaro               ? QStringLiteral("Sensor 2:")
                             : Akt_Korrosionsmeter ? QStringLiteral("Korrosion:")
-                                                   : QStringLiteral("Spannung:");
+                                                  : QStringLiteral("Spannung:");
     c.text(lx + 20 * f.p, ly, gruppe2, Ausrichtung::LinksOben, acht, kSchwarz);
     c.linie(lx + 25 * f.p, ly + 20 * f.q, lx + 55 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 2, rund32(lx + 40 * f.p), rund32(ly + 20 * f.q), kSchwarz);
@@ -438,11 +438,9 @@ void wertAchse(Rahmen &f, const ChartDaten &d, ZeichenZustand &z) {
             const qint32 h = rund32(c.textHoehe(s, acht) / 2.0);
             c.text(f.links - 35 * f.p, y - h, s, Ausrichtung::LinksOben, acht, kSchwarz);
             if (z.bRechteAchse) {
-                const QString r = d.bChartStromZehntel
-                                      ? vb::FormatGeneral(10.0 * double(v) / 1000000.0)
-                                      : s;
-                c.text(f.rechts + 20 * f.p, y - h - f.q, r, Ausrichtung::LinksOben, acht,
-                       kSchwarz);
+                const QString r =
+                    d.bChartStromZehntel ? vb::FormatGeneral(10.0 * double(v) / 1000000.0) : s;
+                c.text(f.rechts + 20 * f.p, y - h - f.q, r, Ausrichtung::LinksOben, acht, kSchwarz);
             }
         }
         v += a.lWertTeilung;
@@ -488,7 +486,7 @@ void kriterium(Rahmen &f) {
 bool Graphic_Draw(ChartCanvas &c, const ChartAnsicht &a, const ChartDaten &d,
                   const ZeichenEingaben &e, ZeichenZustand &z) {
     const ChartPlotRect &p = a.PlotRect;
-    Rahmen f{c, a, c.sngPixelX(), double(c.lPixelY()), p.Links, p.Links + p.Breite,
+    Rahmen f{c,       a,      c.sngPixelX(), double(c.lPixelY()), p.Links, p.Links + p.Breite,
              p.Unten, p.Oben, p.Y0};
     const QRgb grau = e.lMaxColors < 1024 ? qRgb(128, 128, 128) : qRgb(160, 160, 160);
     c.flaeche(0, 0, e.bildBreite, e.bildHoehe, e.hintergrund);
@@ -506,8 +504,8 @@ bool Graphic_Draw(ChartCanvas &c, const ChartAnsicht &a, const ChartDaten &d,
     wertAchse(f, d, z);
     wertRaster(f, z, grau);
     z.bChartXPosGueltig = false;
-    static const int reihenfolge[][2] = {{1, 0}, {2, 1}, {3, 3}, {4, 4}, {5, 2},
-                                         {6, 6}, {7, 7}, {8, 8}};
+    static const int reihenfolge[][2] = {{1, 0}, {2, 1}, {3, 3}, {4, 4},
+                                         {5, 2}, {6, 6}, {7, 7}, {8, 8}};
     for (const auto &[art, box] : reihenfolge)
         if (e.kasten[size_t(box)])
             Graphic_DrawSeries(c, art, a, d, e, z);

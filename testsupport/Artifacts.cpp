@@ -1,6 +1,7 @@
 #include "testsupport/Artifacts.h"
 
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -17,6 +18,11 @@ QString saveWidgetPng(QWidget *w, const QString &name) {
         return QString();
     const QString path = QDir(artifactDir()).filePath(name + QStringLiteral(".png"));
     return w->grab().save(path, "PNG") ? path : QString();
+}
+
+QString saveImagePng(const QImage &image, const QString &name) {
+    const QString path = QDir(artifactDir()).filePath(name + QStringLiteral(".png"));
+    return image.save(path, "PNG") ? path : QString();
 }
 
 }  // namespace testsupport

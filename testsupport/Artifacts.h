@@ -3,6 +3,7 @@
 // build tree's test-artifacts/ folder.
 #include <QString>
 
+class QImage;
 class QWidget;
 
 namespace testsupport {
@@ -13,5 +14,7 @@ QString artifactDir();
 // <artifactDir>/<name>.png. Returns the file's path, or an empty text when
 // it could not be written.
 QString saveWidgetPng(QWidget *w, const QString &name);
+// Writes `image` to <artifactDir>/<name>.png; the path, or empty on failure.
+QString saveImagePng(const QImage &image, const QString &name);
 
 }  // namespace testsupport

@@ -41,9 +41,9 @@ BareChartHost::BareChartHost(QWidget *parent) : QWidget(parent) {
     h.HScroll1->setGeometry(17, 380, 560, 17);
     h.btnZoomXMinus->move(577, 380);
     h.btnZoomXPlus->move(594, 380);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             h.picGraphic, h.VScroll1, h.HScroll1, h.btnZoomYPlus, h.btnZoomYMinus,
-             h.btnZoomXMinus, h.btnZoomXPlus})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{h.picGraphic, h.VScroll1, h.HScroll1, h.btnZoomYPlus,
+                                          h.btnZoomYMinus, h.btnZoomXMinus, h.btnZoomXPlus})
         w->show();
     for (QCheckBox *k : h.chkChart)
         k->show();
