@@ -146,7 +146,9 @@ void kastenFarbe(QCheckBox *k, QRgb text, QRgb hinten) {
     pal.setColor(QPalette::WindowText, QColor(text));
     pal.setColor(QPalette::ButtonText, QColor(text));
     pal.setColor(QPalette::Window, QColor(hinten));
+    pal.setColor(QPalette::Button, QColor(hinten));
     k->setPalette(pal);
+    k->setBackgroundRole(QPalette::Window);
 }
 
 }  // namespace
