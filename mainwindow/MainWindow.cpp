@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,7 +21,10 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "chart/ChartServices.h"
+#include "chart/ChartWidget.h"
 #include "exchange/ExchangeServices.h"
 #include "gsm/RS232.h"
 #include "handheld/HandheldServices.h"
@@ -91,6 +95,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
             [this](QTreeWidgetItem *item) { TreeView1_ExpandNode(item, *this); });
     connect(m_tabs, &views::ViewTabs::clicked, this, &MainWindow::TabStrip1_Click);
     wireGridEvents();
+    connect(m_tools, &ToolRegistry::toolClicked, this, [this](const QString &key) {
+        if (key == QLatin1String("tlViewGraphic") || key == QLatin1String("miViewGraphic"))
+            ViewGraphic();
+        if (key == QLatin1String("tlViewTable") || key == QLatin1String("miViewTable"))
+            ViewTable();
+    });
     connect(m_splitter, &QSplitter::splitterMoved, this,
             [this](int pos, int) { m_lSplitterPos = platform::pixelsToTwips(pos); });
 
@@ -521,14 +531,77 @@ QWidget *MainWindow::buildRightSide() {
     controls->addWidget(m_tabs);
     rows->addLayout(controls);
 
-    m_grid = new views::GridView(side);
+    // The table's place keeps its room in the rows while the chart hides
+    // the table and covers the place.
+    auto *gridPlatz = new QWidget(side);
+    gridPlatz->setObjectName(QStringLiteral("GridPlatz"));
+    auto *platz = new QVBoxLayout(gridPlatz);
+    platz->setContentsMargins(0, 0, 0, 0);
+    m_grid = new views::GridView(gridPlatz);
     m_grid->setObjectName(QStringLiteral("Grid1"));
-    rows->addWidget(m_grid, 1);
-    m_picGraphic = new QWidget(side);
-    m_picGraphic->setObjectName(QStringLiteral("picGraphic"));
-    m_picGraphic->hide();
-    rows->addWidget(m_picGraphic, 1);
+    platz->addWidget(m_grid);
+    rows->addWidget(gridPlatz, 1);
+    m_controlRow = controls;
+    chartHostFuellen(side, gridPlatz);
     return side;
+}
+
+void MainWindow::chartHostFuellen(QWidget *side, QWidget *gridPlatz) {
+    using views::GridControl;
+    ChartHost &h = m_chartHost;
+    grafik::chartSteuerelementeAnlegen(side, h);
+    m_picGraphic = h.picGraphic;
+    h.chkGrid = qobject_cast<QCheckBox *>(gridControl(GridControl::chkGrid));
+    h.chkGrid2 = qobject_cast<QCheckBox *>(gridControl(GridControl::chkGrid2));
+    h.chkGrid3 = qobject_cast<QCheckBox *>(gridControl(GridControl::chkGrid3));
+    h.Grid1 = m_grid;
+    h.GridPlatz = gridPlatz;
+    h.TreeView1 = m_tree;
+    for (size_t i = 0; i < h.lblGrid.size(); ++i) {
+        h.lblGrid[i] = m_header.labels.at(i);
+        h.txtGrid[i] = m_header.fields.at(i);
+    }
+    h.iExplorerViewType = &iExplorerViewType;
+    h.bNurSensorwerte = &bNurFernwerte;
+    h.lMaxColors = &m_engine->state().GridMaxColors;
+    // The filter boxes leave their row while the chart places them.
+    h.filterKastenSetzen = [this](QCheckBox *box, const QRect &r) {
+        const int i = m_controlRow->indexOf(box);
+        if (i >= 0) {
+            m_controlRow->removeWidget(box);
+            m_filterPlatz.emplace_back(i, box);
+        }
+        box->setGeometry(r);
+        box->raise();
+    };
+}
+
+void MainWindow::filterKaestenZurueck() {
+    std::sort(m_filterPlatz.begin(), m_filterPlatz.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[i, box] : m_filterPlatz)
+        m_controlRow->insertWidget(i, box);
+    m_filterPlatz.clear();
+}
+
+void MainWindow::ViewGraphic() {
+    iExplorerViewType = 1;
+    m_tabs->hide();
+    bGrafikInit = false;
+    if (m_engine->state().GridTyp == 8)
+        chart().Graphic_LoadMP_MW();
+    else
+        chart().Graphic_LoadSensorMW();
+    chart().Graphic_Init();
+}
+
+void MainWindow::ViewTable() {
+    m_grid->show();
+    iExplorerViewType = 2;
+    chart().Chart_Hide();
+    bGrafikInit = false;
+    hideChartArea();
+    TreeView1_NodeClick(m_tree->currentItem());
 }
 
 QWidget *MainWindow::gridControl(views::GridControl c) const {
@@ -543,6 +616,8 @@ bool MainWindow::gridShown() const {
 void MainWindow::hideChartArea() {
     m_picGraphic->hide();
     m_grid->show();
+    m_tabs->show();
+    filterKaestenZurueck();
 }
 
 void MainWindow::showHeader(const views::HeaderDef &h) {

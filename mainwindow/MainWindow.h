@@ -12,7 +12,10 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "chart/ChartHost.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Startup.h"
@@ -20,6 +23,8 @@
 #include "views/engine/GridHost.h"
 #include "views/engine/HeaderLine.h"
 
+class QBoxLayout;
+class QCheckBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -112,6 +117,13 @@ public:
     QLineEdit *txtGrid(int i) const { return m_header.fields.at(i); }
     QWidget *gridControl(views::GridControl c) const;
     QWidget *picGraphic() const { return m_picGraphic; }
+    // The controls the chart uses, for the program's chart.
+    const ChartHost &chartHost() const { return m_chartHost; }
+    // The chart and table tools (tlViewGraphic / tlViewTable and their menu
+    // entries): the chart of the point or sensor shown, or back to the table
+    // of the selected node.
+    void ViewGraphic();
+    void ViewTable();
     // The table is shown (else the chart).
     bool gridShown() const;
     // Hides the chart area and shows the table.
@@ -186,6 +198,9 @@ private:
     void AddCustomerTools();
     void Timer1_Timer();
     QWidget *buildRightSide();
+    void chartHostFuellen(QWidget *side, QWidget *gridPlatz);
+    // Puts the filter boxes the chart placed back into their row.
+    void filterKaestenZurueck();
     // The table's key filter and focus loss (GridEvents.cpp).
     void wireGridEvents();
     bool gridKey(QKeyEvent *e);
@@ -204,6 +219,10 @@ private:
     views::HeaderLine m_header;
     std::map<views::GridControl, QWidget *> m_controls;
     QWidget *m_picGraphic = nullptr;
+    ChartHost m_chartHost;
+    QBoxLayout *m_controlRow = nullptr;
+    // Filter boxes taken out of the row for the chart, with their places.
+    std::vector<std::pair<int, QCheckBox *>> m_filterPlatz;
     std::unique_ptr<views::TableEngine> m_engine;
     QTimer m_timer;
     CommandLine m_commandLine;

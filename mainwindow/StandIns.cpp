@@ -1,6 +1,5 @@
 #include "mainwindow/StandIns.h"
 
-#include "chart/ChartServices.h"
 #include "exchange/ExchangeServices.h"
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
@@ -18,21 +17,6 @@ void tell(const char *what) {
                           QStringLiteral("Corvane"));
 }
 
-class ChartStandIn : public ChartServices {
-public:
-    void Graphic_Init() override { tell("Die Messgrafik"); }
-    void Graphic_Draw() override {}
-    void Graphic_HScroll() override {}
-    void Graphic_VScroll() override {}
-    void Graphic_LoadMP_MW() override {}
-    void Graphic_LoadSensorMW() override {}
-    void Graphic_SizeControls() override {}
-    void Graphic_ZoomXIn() override {}
-    void Graphic_ZoomXOut() override {}
-    void Graphic_ZoomYIn() override {}
-    void Graphic_ZoomYOut() override {}
-    void Chart_Hide() override {}
-};
 
 // The preview window is real; the reports it builds are not contained yet:
 // their page says so.
@@ -89,7 +73,6 @@ QString notYetContainedText(const QString &what) {
 }
 
 struct StandIns::Impl {
-    ChartStandIn chart;
     printing::PrintWindowService print;
     ReportNotice tableReport{"Das Messprotokoll"};
     ReportNotice plotReport{"Der Potentialplot"};
@@ -99,7 +82,6 @@ struct StandIns::Impl {
 };
 
 StandIns::StandIns() : d(std::make_unique<Impl>()) {
-    setChart(&d->chart);
     setPrintWindow(&d->print);
     printing::setReportBuilders(&d->tableReport, &d->plotReport);
     setProgramming(&d->programming);
@@ -108,7 +90,6 @@ StandIns::StandIns() : d(std::make_unique<Impl>()) {
 }
 
 StandIns::~StandIns() {
-    setChart(nullptr);
     setPrintWindow(nullptr);
     printing::setReportBuilders(nullptr, nullptr);
     setProgramming(nullptr);

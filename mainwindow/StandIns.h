@@ -1,6 +1,6 @@
 #pragma once
 // The program's stand-ins for the parts of Corvane that this version does
-// not contain yet (chart, reports, sensor programming, exchange files,
+// not contain yet (reports, sensor programming, exchange files,
 // handheld transfer): what a user starts of them answers with a message
 // that it is not contained yet; everything else does nothing.
 #include <QString>

@@ -2,9 +2,11 @@
 // progress display and error boxes, then the main window, whose loading is
 // the program's start.
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QtDebug>
 
+#include "chart/Chart.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramSetup.h"
 #include "mainwindow/StandIns.h"
@@ -38,6 +40,9 @@ int main(int argc, char **argv) {
 
     mainwindow::MainWindow w;
     qtUi.setOwner(&w);
+    Chart messgrafik(w.chartHost());
+    setChart(&messgrafik);
+    const auto chartEnde = qScopeGuard([] { setChart(nullptr); });
     mainwindow::StartOptions options;
     options.arguments = app.arguments().mid(1);
     if (!w.Form_Load(options))
