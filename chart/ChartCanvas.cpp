@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace grafik {
@@ -72,6 +73,32 @@ void BildCanvas::pixelLinien(const QVector<QLine> &linien, QRgb farbe) {
         return;
     stift(farbe, false);
     m_maler.drawLines(linien);
+}
+
+void BildCanvas::pixelRechtecke(const QVector<QRect> &rechtecke, QRgb farbe) {
+    if (rechtecke.isEmpty())
+        return;
+    const QImage::Format format = m_bild.format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied) {
+        const QColor f(farbe);
+        for (const QRect &r : rechtecke)
+            m_maler.fillRect(r, f);
+        return;
+    }
+    // Opaque fills need no blending: the pixels go straight into the picture
+    // (the painter paints into the same memory and clips at its edges only).
+    const quint32 wert = 0xff000000u | farbe;
+    const QRect rand = m_bild.rect();
+    uchar *bits = m_bild.bits();
+    const qsizetype zeile = m_bild.bytesPerLine();
+    for (const QRect &r : rechtecke) {
+        const QRect k = r & rand;
+        for (int y = k.top(); y <= k.bottom(); ++y) {
+            auto *z = reinterpret_cast<quint32 *>(bits + y * zeile);
+            std::fill(z + k.left(), z + k.right() + 1, wert);
+        }
+    }
 }
 
 void BildCanvas::text(double x, double y, const QString &s, Ausrichtung a, Schrift f, QRgb farbe) {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLine>
 #include <QPainter>
+#include <QRect>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
@@ -43,6 +44,10 @@ public:
                        bool gepunktet = false) = 0;
     // Solid 1-pixel lines already in device pixels, in one call.
     virtual void pixelLinien(const QVector<QLine> &linien, QRgb farbe) = 0;
+    // Filled rectangles in device pixels, in one call: a horizontal or
+    // vertical 1-pixel line from a to b is the rectangle of the pixels a to
+    // b (both ends painted).
+    virtual void pixelRechtecke(const QVector<QRect> &rechtecke, QRgb farbe) = 0;
     // A text whose box has its top-left corner (or its top centre) at (x, y).
     virtual void text(double x, double y, const QString &s, Ausrichtung a, Schrift f,
                       QRgb farbe) = 0;
@@ -71,6 +76,7 @@ public:
     void linie(double x1, double y1, double x2, double y2, QRgb farbe,
                bool gepunktet = false) override;
     void pixelLinien(const QVector<QLine> &linien, QRgb farbe) override;
+    void pixelRechtecke(const QVector<QRect> &rechtecke, QRgb farbe) override;
     void text(double x, double y, const QString &s, Ausrichtung a, Schrift f, QRgb farbe) override;
     qint32 textBreite(const QString &s, Schrift f) override;
     qint32 textHoehe(const QString &s, Schrift f) override;

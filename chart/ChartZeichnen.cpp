@@ -53,7 +53,7 @@ public:
         if (m_einzeln)
             m_c.linie(x1, y1, x2, y2, m_farbe);
         else
-            m_linien.append(QLine(m_c.px(x1), m_c.py(y1), m_c.px(x2), m_c.py(y2)));
+            pixel(m_c.px(x1), m_c.py(y1), m_c.px(x2), m_c.py(y2));
     }
 
     // A segment wholly inside the plot: within one device column it joins
@@ -65,7 +65,7 @@ public:
         }
         const int s1 = m_c.px(x1), s2 = m_c.px(x2);
         if (s1 != s2) {
-            m_linien.append(QLine(s1, m_c.py(y1), s2, m_c.py(y2)));
+            pixel(s1, m_c.py(y1), s2, m_c.py(y2));
             return;
         }
         const int a = std::min(m_c.py(y1), m_c.py(y2)), b = std::max(m_c.py(y1), m_c.py(y2));
@@ -94,15 +94,36 @@ public:
 
     void abschliessen() {
         laufAbschliessen();
+        if (!m_rechtecke.isEmpty())
+            m_c.pixelRechtecke(m_rechtecke, m_farbe);
         if (!m_linien.isEmpty())
             m_c.pixelLinien(m_linien, m_farbe);
+        m_rechtecke.clear();
         m_linien.clear();
     }
 
 private:
+    // A stroke in device pixels: one along a row or a column is the
+    // rectangle of its pixels, a slanted one stays a line.
+    void pixel(int a, int b, int c, int d) {
+        if (b == d)
+            m_rechtecke.append(QRect(std::min(a, c), b, std::abs(c - a) + 1, 1));
+        else if (a == c)
+            m_rechtecke.append(QRect(a, std::min(b, d), 1, std::abs(d - b) + 1));
+        else if (std::abs(c - a) == std::abs(d - b) && std::abs(c - a) <= 8)
+            diagonale(a, b, c, d);
+        else
+            m_linien.append(QLine(a, b, c, d));
+    }
+    // A short line at 45 degrees: one pixel per row, both ends included.
+    void diagonale(int a, int b, int c, int d) {
+        const int sx = c > a ? 1 : -1, sy = d > b ? 1 : -1;
+        for (int i = 0; i <= std::abs(c - a); ++i)
+            m_rechtecke.append(QRect(a + i * sx, b + i * sy, 1, 1));
+    }
     void laufAbschliessen() {
         if (m_lauf)
-            m_linien.append(QLine(m_laufSpalte, m_laufVon, m_laufSpalte, m_laufBis));
+            m_rechtecke.append(QRect(m_laufSpalte, m_laufVon, 1, m_laufBis - m_laufVon + 1));
         m_lauf = false;
     }
 
@@ -111,6 +132,7 @@ private:
     bool m_einzeln;
     bool m_markenMerken = false;
     QVector<QLine> m_linien;
+    QVector<QRect> m_rechtecke;
     bool m_lauf = false;
     int m_laufSpalte = 0, m_laufVon = 0, m_laufBis = 0;
     QSet<quint64> m_marken;

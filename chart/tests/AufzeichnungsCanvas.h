@@ -30,6 +30,7 @@ public:
     std::vector<Text> texte;
     std::vector<Linie> linien;
     std::vector<QLine> pixelLinienListe;
+    std::vector<QRect> pixelRechteckListe;
     std::vector<Text> kommentare;  // positions in device pixels
 
     void linie(double x1, double y1, double x2, double y2, QRgb farbe,
@@ -40,6 +41,10 @@ public:
     void pixelLinien(const QVector<QLine> &l, QRgb farbe) override {
         pixelLinienListe.insert(pixelLinienListe.end(), l.begin(), l.end());
         BildCanvas::pixelLinien(l, farbe);
+    }
+    void pixelRechtecke(const QVector<QRect> &r, QRgb farbe) override {
+        pixelRechteckListe.insert(pixelRechteckListe.end(), r.begin(), r.end());
+        BildCanvas::pixelRechtecke(r, farbe);
     }
     void text(double x, double y, const QString &s, grafik::Ausrichtung a, grafik::Schrift f,
               QRgb farbe) override {

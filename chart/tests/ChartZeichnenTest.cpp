@@ -70,8 +70,12 @@ protected:
         a.lWertRaster = spanne / 20;
     }
 
+    // Twips per pixel of the canvas.
+    int pixelGroesse = kP;
+
     void zeichne() {
-        c = std::make_unique<charttest::AufzeichnungsCanvas>(bild, float(kP), kP);
+        c = std::make_unique<charttest::AufzeichnungsCanvas>(bild, float(pixelGroesse),
+                                                             pixelGroesse);
         grafik::Graphic_Draw(*c, a, d, e, z);
     }
     int R() const { return a.PlotRect.Links + a.PlotRect.Breite; }
@@ -261,6 +265,7 @@ TEST_F(Zeichnen, UninitialisedDrawsFrameLegendTitleAndCaptionsOnly) {
         EXPECT_FALSE(l.gepunktet);
     EXPECT_TRUE(c->kommentare.empty());
     EXPECT_TRUE(c->pixelLinienListe.empty());
+    EXPECT_TRUE(c->pixelRechteckListe.empty());
 }
 
 TEST_F(Zeichnen, TooSmallAPictureStopsAfterTheCaptions) {
@@ -428,20 +433,25 @@ TEST_F(Zeichnen, BatchedDrawingEqualsStrokeByStroke) {
         {"10 years", utc(2027, 1, 1), 315360000, 31536000, 15552000},
         {"7 days", utc(2020, 3, 10), 604800, 86400, 21600},
     };
-    for (const Stufe &s : stufen) {
-        a.dFensterBis = s.bis;
-        a.dFensterVon = s.bis.addSecs(-s.spanne);
-        a.lZeitSpanne = s.spanne;
-        a.lZeitTeilung = s.teilung;
-        a.lZeitRaster = s.raster;
-        e.einzelStriche = false;
-        zeichne();
-        const QImage schnell = bild.copy();
-        e.einzelStriche = true;
-        zeichne();
-        EXPECT_TRUE(schnell == bild) << s.name;
-        testsupport::saveImagePng(schnell, QStringLiteral("chart-dense-%1").arg(s.spanne));
-    }
+    // 12 twips a pixel puts positions on half pixels; markers are then never
+    // taken as repeated.
+    for (const Stufe &s : stufen)
+        for (const int groesse : {15, 12}) {
+            pixelGroesse = groesse;
+            a.dFensterBis = s.bis;
+            a.dFensterVon = s.bis.addSecs(-s.spanne);
+            a.lZeitSpanne = s.spanne;
+            a.lZeitTeilung = s.teilung;
+            a.lZeitRaster = s.raster;
+            e.einzelStriche = false;
+            zeichne();
+            const QImage schnell = bild.copy();
+            e.einzelStriche = true;
+            zeichne();
+            EXPECT_TRUE(schnell == bild) << s.name << ", " << groesse;
+            if (groesse == kP)
+                testsupport::saveImagePng(schnell, QStringLiteral("chart-dense-%1").arg(s.spanne));
+        }
 }
 
 }  // namespace
