@@ -438,54 +438,52 @@ QString wertText(qint64 v, qint32 spanne) {
                       spanne < 50000 ? QStringLiteral("0.000") : QStringLiteral("0.00"));
 }
 
-void wertAchse(Rahmen &f, const ChartDaten &d, ZeichenZustand &z) {
-    ChartCanvas &c = f.c;
+// Calls f(v, y) for the multiples v of `schritt` from below lWertVon up to
+// the plot's upper edge whose y lies on the plot.
+template <class F>
+void wertSchritte(const Rahmen &f, qint32 schritt, F amSchritt) {
     const ChartAnsicht &a = f.a;
-    const Schrift acht{8, false};
-    z.lNullLinieY = 0;
-    if (a.lWertTeilung <= 0)
+    if (schritt <= 0)
         return;
-    qint64 v = qint64(std::floor(double(a.lWertVon) / a.lWertTeilung)) * a.lWertTeilung;
+    qint64 v = qint64(std::floor(double(a.lWertVon) / schritt)) * schritt;
     qint32 y = Graphic_ValueToY(a, auf32(v));
     for (int n = 0; y >= f.oben && n < kHoechstensDurchlaeufe; ++n) {
-        if (y <= f.y0) {
-            c.linie(f.links - 4 * f.p, y, f.links + 5 * f.p, y, kSchwarz);
-            if (z.bRechteAchse)
-                c.linie(f.rechts - 4 * f.p, y, f.rechts + 5 * f.p, y, kSchwarz);
-            if (v == 0) {
-                c.linie(f.links, y, f.rechts, y, kSchwarz);
-                z.lNullLinieY = y;
-            }
-            const QString s = wertText(v, a.lWertSpanne);
-            const qint32 h = rund32(c.textHoehe(s, acht) / 2.0);
-            c.text(f.links - 35 * f.p, y - h, s, Ausrichtung::LinksOben, acht, kSchwarz);
-            if (z.bRechteAchse) {
-                const QString r =
-                    d.bChartStromZehntel ? vb::FormatGeneral(10.0 * double(v) / 1000000.0) : s;
-                c.text(f.rechts + 20 * f.p, y - h - f.q, r, Ausrichtung::LinksOben, acht, kSchwarz);
-            }
-        }
-        v += a.lWertTeilung;
+        if (y <= f.y0)
+            amSchritt(v, y);
+        v += schritt;
         y = Graphic_ValueToY(a, auf32(v));
     }
 }
 
-void wertRaster(Rahmen &f, const ZeichenZustand &z, QRgb grau) {
+void wertAchse(Rahmen &f, const ChartDaten &d, ZeichenZustand &z) {
     ChartCanvas &c = f.c;
-    const ChartAnsicht &a = f.a;
-    if (a.lWertRaster <= 0)
-        return;
-    qint64 v = qint64(std::floor(double(a.lWertVon) / a.lWertRaster)) * a.lWertRaster;
-    qint32 y = Graphic_ValueToY(a, auf32(v));
-    for (int n = 0; y >= f.oben && n < kHoechstensDurchlaeufe; ++n) {
-        if (y <= f.y0) {
-            c.linie(f.links - 2 * f.p, y, f.links + 3 * f.p, y, kSchwarz);
-            if (y < f.y0 && y != z.lNullLinieY)
-                c.linie(f.links + 10 * f.p, y, f.rechts, y, grau, true);
+    const Schrift acht{8, false};
+    z.lNullLinieY = 0;
+    wertSchritte(f, f.a.lWertTeilung, [&](qint64 v, qint32 y) {
+        c.linie(f.links - 4 * f.p, y, f.links + 5 * f.p, y, kSchwarz);
+        if (z.bRechteAchse)
+            c.linie(f.rechts - 4 * f.p, y, f.rechts + 5 * f.p, y, kSchwarz);
+        if (v == 0) {
+            c.linie(f.links, y, f.rechts, y, kSchwarz);
+            z.lNullLinieY = y;
         }
-        v += a.lWertRaster;
-        y = Graphic_ValueToY(a, auf32(v));
-    }
+        const QString s = wertText(v, f.a.lWertSpanne);
+        const qint32 h = rund32(c.textHoehe(s, acht) / 2.0);
+        c.text(f.links - 35 * f.p, y - h, s, Ausrichtung::LinksOben, acht, kSchwarz);
+        if (z.bRechteAchse) {
+            const QString r =
+                d.bChartStromZehntel ? vb::FormatGeneral(10.0 * double(v) / 1000000.0) : s;
+            c.text(f.rechts + 20 * f.p, y - h - f.q, r, Ausrichtung::LinksOben, acht, kSchwarz);
+        }
+    });
+}
+
+void wertRaster(Rahmen &f, const ZeichenZustand &z, QRgb grau) {
+    wertSchritte(f, f.a.lWertRaster, [&](qint64, qint32 y) {
+        f.c.linie(f.links - 2 * f.p, y, f.links + 3 * f.p, y, kSchwarz);
+        if (y < f.y0 && y != z.lNullLinieY)
+            f.c.linie(f.links + 10 * f.p, y, f.rechts, y, grau, true);
+    });
 }
 
 void kriterium(Rahmen &f) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 
 #include "chart/Clip.h"
 
@@ -18,6 +19,15 @@ struct Fall {
     std::array<qint32, 4> aus;
 };
 
+void pruefe(const Fall *von, const Fall *bis,
+            void (*clip)(const ClipRect &, qint32 &, qint32 &, qint32 &, qint32 &)) {
+    for (const Fall *f = von; f != bis; ++f) {
+        auto [x1, y1, x2, y2] = f->ein;
+        clip(kRect, x1, y1, x2, y2);
+        EXPECT_EQ((std::array<qint32, 4>{x1, y1, x2, y2}), f->aus) << f->name;
+    }
+}
+
 TEST(Clip, LineX) {
     const Fall faelle[] = {
         {"inside", {120, 60, 180, 140}, {120, 60, 180, 140}},
@@ -31,11 +41,7 @@ TEST(Clip, LineX) {
         {"crossing at 104.5 rounds to 104", {191, 100, 211, 110}, {191, 100, 201, 104}},
         {"crossing at 105.5 rounds to 106", {189, 100, 211, 111}, {189, 100, 201, 106}},
     };
-    for (const Fall &f : faelle) {
-        auto [x1, y1, x2, y2] = f.ein;
-        grafik::ClipLineX(kRect, x1, y1, x2, y2);
-        EXPECT_EQ((std::array<qint32, 4>{x1, y1, x2, y2}), f.aus) << f.name;
-    }
+    pruefe(std::begin(faelle), std::end(faelle), grafik::ClipLineX);
 }
 
 TEST(Clip, LineY) {
@@ -50,11 +56,7 @@ TEST(Clip, LineY) {
         {"horizontal", {0, 300, 500, 300}, {0, 300, 500, 300}},
         {"upward across both", {100, 200, 200, 0}, {125, 151, 175, 49}},
     };
-    for (const Fall &f : faelle) {
-        auto [x1, y1, x2, y2] = f.ein;
-        grafik::ClipLineY(kRect, x1, y1, x2, y2);
-        EXPECT_EQ((std::array<qint32, 4>{x1, y1, x2, y2}), f.aus) << f.name;
-    }
+    pruefe(std::begin(faelle), std::end(faelle), grafik::ClipLineY);
 }
 
 TEST(Clip, WideRectangleBeyond16Bits) {
