@@ -129,6 +129,9 @@ void Chart::fokusAufBild() {
 
 namespace {
 
+// Design width of the series boxes, twips.
+constexpr double kKastenBreite = 735;
+
 constexpr QRgb kKastenFarben[9] = {qRgb(0, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 128, 0),
                                    qRgb(0, 0, 128),   qRgb(128, 0, 0),   qRgb(0, 64, 0),
                                    qRgb(0, 128, 255), qRgb(255, 0, 255), qRgb(127, 127, 0)};
@@ -372,7 +375,7 @@ void Chart::legendeSetzen(qint32 left0, qint32 top0, qint32 h) {
     const double p = a.sngPixelX;
     const bool sv = selvaro(), korrosion = Akt_Korrosionsmeter != 0;
     const auto &k = m_host.chkChart;
-    const double breite = k[0] ? k[0]->width() * p : 735;
+    const double breite = kKastenBreite;
     const double hoehe = k[0] ? k[0]->height() * double(a.lPixelY) : 315;
     const QRgb hinten = m_host.picGraphic ? m_host.picGraphic->hintergrund() : qRgb(255, 255, 255);
     struct Platz {

@@ -1,8 +1,9 @@
 #pragma once
 // What the main window needs of the measurement chart. The chart draws into
 // the main window's chart area and reads the loaded series of the current
-// point or sensor. Until the chart is built, the program installs a stand-in
-// that says so; tests install the recording fake of testsupport/.
+// point or sensor. The program installs the chart (chart/Chart.h) on the
+// window's controls; tests install it on a bare host or the recording fake
+// of testsupport/.
 #include <QtGlobal>
 
 // The chart's program-wide state that the main window sets or reads.

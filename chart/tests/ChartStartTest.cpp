@@ -183,6 +183,7 @@ TEST_F(Start, ProfileAndCorrosionMeterBoxes) {
     EXPECT_EQ(h.chkChart[3]->text(), QStringLiteral("Füllstand"));
     EXPECT_EQ(h.chkChart[6]->text(), QString());
     EXPECT_EQ(h.chkChart[0]->width(), 80);
+    EXPECT_EQ(h.chkChart[6]->width(), 49);  // 735 twips
     EXPECT_EQ(h.chkChart[3]->x(), h.chkChart[0]->x() + 160);
     EXPECT_FALSE(h.chkChart[1]->isChecked());
     for (QCheckBox *f : {h.chkGrid, h.chkGrid2, h.chkGrid3})
@@ -193,6 +194,7 @@ TEST_F(Start, ProfileAndCorrosionMeterBoxes) {
     erstStart();
     EXPECT_EQ(h.chkChart[3]->text(), QStringLiteral("Rate"));
     EXPECT_FALSE(h.chkChart[4]->isVisible());
+    EXPECT_EQ(h.chkChart[0]->width(), 49);
     // At every layout.
     Akt_Korrosionsmeter = 0;
     chart->Graphic_SizeControls();

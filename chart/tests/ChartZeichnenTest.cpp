@@ -279,6 +279,9 @@ TEST_F(Zeichnen, TooSmallAPictureStopsAfterTheCaptions) {
         EXPECT_FALSE(c->finde(QStringLiteral("Montag"))) << breite << "," << hoehe;
         EXPECT_TRUE(c->finde(QStringLiteral("DC")));
     }
+    // A plot of no width maps every x to the window's start.
+    a.PlotRect.Breite = 0;
+    EXPECT_EQ(Graphic_XToDate(a, 5000, 86400), a.dFensterVon);
 }
 
 TEST_F(Zeichnen, TickLoopsEndOnAHugeValueRange) {
