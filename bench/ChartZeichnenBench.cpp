@@ -47,7 +47,7 @@ public:
     using BildCanvas::BildCanvas;
     long linien = 0;
     long rechtecke = 0;
-    void pixelRechtecke(const QVector<QRect> &r, QRgb f) override {
+    void pixelRechtecke(const std::vector<QRect> &r, QRgb f) override {
         rechtecke += r.size();
         BildCanvas::pixelRechtecke(r, f);
     }

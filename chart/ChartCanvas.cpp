@@ -8,14 +8,6 @@
 
 namespace grafik {
 
-int ChartCanvas::px(double x) const {
-    return int(std::nearbyint(x / double(m_pixelX)));
-}
-
-int ChartCanvas::py(double y) const {
-    return int(std::nearbyint(y / double(m_pixelY)));
-}
-
 BildCanvas::BildCanvas(QImage &bild, float sngPixelX, qint32 lPixelY)
     : ChartCanvas(sngPixelX, lPixelY), m_bild(bild) {
     const int dpm = int(std::lround(1440.0 / double(sngPixelX) / 0.0254));
@@ -75,8 +67,8 @@ void BildCanvas::pixelLinien(const QVector<QLine> &linien, QRgb farbe) {
     m_maler.drawLines(linien);
 }
 
-void BildCanvas::pixelRechtecke(const QVector<QRect> &rechtecke, QRgb farbe) {
-    if (rechtecke.isEmpty())
+void BildCanvas::pixelRechtecke(const std::vector<QRect> &rechtecke, QRgb farbe) {
+    if (rechtecke.empty())
         return;
     const QImage::Format format = m_bild.format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
@@ -89,14 +81,16 @@ void BildCanvas::pixelRechtecke(const QVector<QRect> &rechtecke, QRgb farbe) {
     // Opaque fills need no blending: the pixels go straight into the picture
     // (the painter paints into the same memory and clips at its edges only).
     const quint32 wert = 0xff000000u | farbe;
-    const QRect rand = m_bild.rect();
+    const int breite = m_bild.width(), hoehe = m_bild.height();
     uchar *bits = m_bild.bits();
     const qsizetype zeile = m_bild.bytesPerLine();
     for (const QRect &r : rechtecke) {
-        const QRect k = r & rand;
-        for (int y = k.top(); y <= k.bottom(); ++y) {
+        const int links = std::max(r.left(), 0), rechts = std::min(r.right(), breite - 1);
+        const int oben = std::max(r.top(), 0), unten = std::min(r.bottom(), hoehe - 1);
+        for (int y = oben; y <= unten; ++y) {
             auto *z = reinterpret_cast<quint32 *>(bits + y * zeile);
-            std::fill(z + k.left(), z + k.right() + 1, wert);
+            for (int x = links; x <= rechts; ++x)
+                z[x] = wert;
         }
     }
 }

@@ -14,6 +14,9 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <cmath>
+#include <vector>
+
 namespace grafik {
 
 enum class Ausrichtung {
@@ -34,8 +37,8 @@ public:
     float sngPixelX() const { return m_pixelX; }
     qint32 lPixelY() const { return m_pixelY; }
     // The device pixel of a twip position.
-    int px(double x) const;
-    int py(double y) const;
+    int px(double x) const { return int(std::nearbyint(x / double(m_pixelX))); }
+    int py(double y) const { return int(std::nearbyint(y / double(m_pixelY))); }
 
     // A filled rectangle from (x1, y1) to (x2, y2).
     virtual void flaeche(double x1, double y1, double x2, double y2, QRgb farbe) = 0;
@@ -47,7 +50,7 @@ public:
     // Filled rectangles in device pixels, in one call: a horizontal or
     // vertical 1-pixel line from a to b is the rectangle of the pixels a to
     // b (both ends painted).
-    virtual void pixelRechtecke(const QVector<QRect> &rechtecke, QRgb farbe) = 0;
+    virtual void pixelRechtecke(const std::vector<QRect> &rechtecke, QRgb farbe) = 0;
     // A text whose box has its top-left corner (or its top centre) at (x, y).
     virtual void text(double x, double y, const QString &s, Ausrichtung a, Schrift f,
                       QRgb farbe) = 0;
@@ -76,7 +79,7 @@ public:
     void linie(double x1, double y1, double x2, double y2, QRgb farbe,
                bool gepunktet = false) override;
     void pixelLinien(const QVector<QLine> &linien, QRgb farbe) override;
-    void pixelRechtecke(const QVector<QRect> &rechtecke, QRgb farbe) override;
+    void pixelRechtecke(const std::vector<QRect> &rechtecke, QRgb farbe) override;
     void text(double x, double y, const QString &s, Ausrichtung a, Schrift f, QRgb farbe) override;
     qint32 textBreite(const QString &s, Schrift f) override;
     qint32 textHoehe(const QString &s, Schrift f) override;

@@ -40,12 +40,17 @@ bool istSelvaro() {
 // or each drawn at once.
 class Striche {
 public:
-    Striche(ChartCanvas &c, QRgb farbe, bool einzeln) : m_c(c), m_farbe(farbe), m_einzeln(einzeln) {
+    Striche(ChartCanvas &c, QRgb farbe, bool einzeln, int punkte)
+        : m_c(c), m_farbe(farbe), m_einzeln(einzeln) {
         // A device point stands for one twip position only when no position
         // falls on half a pixel, that is when both pixel sizes are odd whole
         // numbers; only then are repeated markers left out.
         const float p = c.sngPixelX();
         m_markenMerken = !einzeln && p == std::floor(p) && int(p) % 2 == 1 && c.lPixelY() % 2 == 1;
+        if (m_markenMerken)
+            m_marken.reserve(punkte);
+        if (!einzeln)
+            m_rechtecke.reserve(punkte * 4);
     }
     ~Striche() { abschliessen(); }
 
@@ -94,7 +99,7 @@ public:
 
     void abschliessen() {
         laufAbschliessen();
-        if (!m_rechtecke.isEmpty())
+        if (!m_rechtecke.empty())
             m_c.pixelRechtecke(m_rechtecke, m_farbe);
         if (!m_linien.isEmpty())
             m_c.pixelLinien(m_linien, m_farbe);
@@ -107,23 +112,41 @@ private:
     // rectangle of its pixels, a slanted one stays a line.
     void pixel(int a, int b, int c, int d) {
         if (b == d)
-            m_rechtecke.append(QRect(std::min(a, c), b, std::abs(c - a) + 1, 1));
+            zeile(std::min(a, c), std::max(a, c), b);
         else if (a == c)
-            m_rechtecke.append(QRect(a, std::min(b, d), 1, std::abs(d - b) + 1));
+            m_rechtecke.push_back(QRect(a, std::min(b, d), 1, std::abs(d - b) + 1));
         else if (std::abs(c - a) == std::abs(d - b) && std::abs(c - a) <= 8)
             diagonale(a, b, c, d);
         else
             m_linien.append(QLine(a, b, c, d));
     }
+    // A row of pixels; joins the rectangle before it when that spans the
+    // same columns and ends on the row above or begins on the row below.
+    void zeile(int von, int bis, int y) {
+        if (!m_rechtecke.empty()) {
+            QRect &r = m_rechtecke.back();
+            if (r.left() == von && r.right() == bis) {
+                if (r.bottom() + 1 == y) {
+                    r.setBottom(y);
+                    return;
+                }
+                if (r.top() - 1 == y) {
+                    r.setTop(y);
+                    return;
+                }
+            }
+        }
+        m_rechtecke.push_back(QRect(QPoint(von, y), QPoint(bis, y)));
+    }
     // A short line at 45 degrees: one pixel per row, both ends included.
     void diagonale(int a, int b, int c, int d) {
         const int sx = c > a ? 1 : -1, sy = d > b ? 1 : -1;
         for (int i = 0; i <= std::abs(c - a); ++i)
-            m_rechtecke.append(QRect(a + i * sx, b + i * sy, 1, 1));
+            m_rechtecke.push_back(QRect(a + i * sx, b + i * sy, 1, 1));
     }
     void laufAbschliessen() {
         if (m_lauf)
-            m_rechtecke.append(QRect(m_laufSpalte, m_laufVon, 1, m_laufBis - m_laufVon + 1));
+            m_rechtecke.push_back(QRect(m_laufSpalte, m_laufVon, 1, m_laufBis - m_laufVon + 1));
         m_lauf = false;
     }
 
@@ -132,7 +155,7 @@ private:
     bool m_einzeln;
     bool m_markenMerken = false;
     QVector<QLine> m_linien;
-    QVector<QRect> m_rechtecke;
+    std::vector<QRect> m_rechtecke;
     bool m_lauf = false;
     int m_laufSpalte = 0, m_laufVon = 0, m_laufBis = 0;
     QSet<quint64> m_marken;
@@ -230,7 +253,7 @@ void Graphic_DrawSeries(ChartCanvas &c, int art, const ChartAnsicht &a, const Ch
     qint32 i = gueltig ? z.lChartErsterPunkt : ersterPunkt(a, d);
     z.lChartErsterPunkt = i;
     const QRgb farbe = reihenFarbe(art);
-    Striche s(c, farbe, e.einzelStriche);
+    Striche s(c, farbe, e.einzelStriche, d.ChartAnzahl - i + 1);
     bool stiftUnten = false;
     qint32 lastX = 9999, lastY = 0, letzterKommentar = -9999;
     qint32 vorX = 0, vorY = 0;

@@ -42,7 +42,7 @@ public:
         pixelLinienListe.insert(pixelLinienListe.end(), l.begin(), l.end());
         BildCanvas::pixelLinien(l, farbe);
     }
-    void pixelRechtecke(const QVector<QRect> &r, QRgb farbe) override {
+    void pixelRechtecke(const std::vector<QRect> &r, QRgb farbe) override {
         pixelRechteckListe.insert(pixelRechteckListe.end(), r.begin(), r.end());
         BildCanvas::pixelRechtecke(r, farbe);
     }
