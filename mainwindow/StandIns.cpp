@@ -17,7 +17,6 @@ void tell(const char *what) {
                           QStringLiteral("Corvane"));
 }
 
-
 // The preview window is real; the reports it builds are not contained yet:
 // their page says so.
 class ReportNotice : public printing::ReportBuilder {
