@@ -23,6 +23,12 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
                      double iMess1AC, double iMess2AC, double iMessMikE, double iMessMikA,
                      bool bIsNetz);
 
+// While set, GSM_WriteMsgLog puts its record into the outbox (SMS_Ausgang)
+// of the transaction that stores the received message instead of the send
+// queue (the send queue when the outbox cannot be written). Returns the
+// number of records put into the outbox since the last call.
+int GSM_WeiterleitungInAusgang(bool an);
+
 // The forward text alone: nine lines separated by LF, the last one ended by
 // CR:
 //   "Nr=" serial without leading zeros / date "dd.MM.yy" / time "HH" + the

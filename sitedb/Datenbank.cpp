@@ -22,7 +22,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Empfang.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Log.h"
 #include "sitedb/MainServices.h"
@@ -652,6 +654,14 @@ bool bringeAufStand() {
     schritt(ist("V1.2"), [] { return DBUpdate_V12a(); });
     schritt(ist("V1.1a"), [] { return DBUpdate_V11b(); });
     schritt(ist("V1.2a"), [] { return DBUpdate_V12b(); });
+    // The receive road's own tables, whatever the version (as every step,
+    // not without a readable one).
+    const bool versionDa = !v.isEmpty();
+    schritt(versionDa && !Empfang_TabellenVorhanden(zielDb()),
+            [] { return Empfang_TabellenAnlegen(zielDb()); });
+    // Old receipts go; one that cannot go now goes at a later opening.
+    if (ok && versionDa && Empfang_TabellenVorhanden(zielDb()))
+        Empfang_Aufraeumen(zielDb(), platform::now().addMonths(-kEmpfangAufbewahrungMonate));
     return ok;
 }
 
