@@ -1,9 +1,11 @@
 // The receive road killed again and again: the program (e2e_runner, its own
 // process on the site's files and the simulated modem's pty) works through
 // many sensor messages and dies by SIGKILL at every named kill point and at
-// random moments, and is started again each time until it finishes. Then
-// every block is in the database exactly once, every forward has gone out at
-// least once, the SIM is empty and the receive log holds every message.
+// random moments, and is started again each time; the messages arrive on the
+// SIM a few before each start, so every run has work to die in. At the end
+// it runs until it finishes. Then every block is in the database exactly
+// once, every forward has gone out at least once, the SIM is empty and the
+// receive log holds every message.
 //
 // The size of the campaign comes from the environment, for the long version
 // (tools/kill-campaign.sh): CORVANE_KILL_MESSAGES (messages on the SIM),
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include "gsm/SmsPdu.h"
 #include "platform/KillPoint.h"
@@ -131,8 +134,8 @@ struct Plan {
 };
 
 TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
-    const int anzahl = ausUmgebung("CORVANE_KILL_MESSAGES", 104);
-    const int runden = ausUmgebung("CORVANE_KILL_ROUNDS", 1);
+    const int anzahl = ausUmgebung("CORVANE_KILL_MESSAGES", 160);
+    const int runden = ausUmgebung("CORVANE_KILL_ROUNDS", 2);
     const int zufall = ausUmgebung("CORVANE_KILL_RANDOM", 6);
     const quint32 seed = quint32(ausUmgebung("CORVANE_KILL_SEED", 20240320));
     QRandomGenerator rng(seed);
@@ -150,37 +153,57 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     ASSERT_TRUE(sim.isOpen());
     sim.setSimPin(QStringLiteral("1234"));
     sim.setSimCapacity(anzahl + 10);
-    for (const SimSms &n : nachrichten)
-        sim.storeSms(n.slot, n.pdu(), n.gelesen);
 
-    // Every kill point early and late in the work, and random moments, in a
-    // shuffled order.
+    // Every kill point early and late in a run's work, and random moments,
+    // in a shuffled order.
     std::vector<Plan> plaene;
     for (int r = 0; r < runden; ++r) {
         for (const char *punkt : platform::kKillPoints) {
-            for (int durchgang : {1, 2 + int(rng.bounded(6))})
+            for (int durchgang : {1, 2 + int(rng.bounded(4))})
                 plaene.push_back(
                     {{QStringLiteral("--kill-at"),
                       QStringLiteral("%1:%2").arg(QLatin1String(punkt)).arg(durchgang)},
                      0});
         }
         for (int z = 0; z < zufall; ++z)
-            plaene.push_back({{}, 300 + int(rng.bounded(2500))});
+            plaene.push_back({{}, 20 + int(rng.bounded(300))});
     }
     std::shuffle(plaene.begin(), plaene.end(), rng);
 
+    // The messages arrive a few before each run, in the free slots, so that
+    // every run has work to be killed in.
+    size_t geliefert = 0;
+    const auto liefere = [&](size_t wieviele) {
+        for (; wieviele > 0 && geliefert < nachrichten.size(); --wieviele, ++geliefert) {
+            int slot = 1;
+            while (sim.hasSms(slot))
+                ++slot;
+            sim.storeSms(slot, nachrichten[geliefert].pdu(), nachrichten[geliefert].gelesen);
+        }
+    };
+
     int getoetet = 0;
+    size_t nummer = 0;
+    QSet<QString> getroffen;  // kill points at which a run died
     for (const Plan &plan : plaene) {
+        ++nummer;
+        liefere(nachrichten.size() * nummer / plaene.size() - geliefert);
         const Lauf l = starte(a, sim, plan.argumente, plan.totNachMs);
         ASSERT_TRUE(l.gestartet);
-        if (l.status == QProcess::CrashExit)
+        if (l.status == QProcess::CrashExit) {
             ++getoetet;
-        else
+            if (!plan.argumente.isEmpty())
+                getroffen.insert(plan.argumente.at(1).section(QLatin1Char(':'), 0, 0));
+        } else
             EXPECT_EQ(l.code, 0) << plan.argumente.join(QLatin1Char(' ')).toStdString() << "\n"
                                  << l.ausgabe.toStdString();
     }
-    // Enough kills landed inside the work for the campaign to mean something.
+    liefere(nachrichten.size());
+    // Enough kills landed inside the work for the campaign to mean something,
+    // at every kill point.
     EXPECT_GE(getoetet, int(plaene.size()) / 2);
+    for (const char *punkt : platform::kKillPoints)
+        EXPECT_TRUE(getroffen.contains(QLatin1String(punkt))) << punkt;
 
     // Restarted until done.
     Lauf zuletzt;
