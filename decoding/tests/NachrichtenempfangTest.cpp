@@ -6,8 +6,10 @@
 
 #include <QSqlQuery>
 
+#include "decoding/LogImport.h"
 #include "decoding/Nachrichtenempfang.h"
 #include "sitedb/Empfang.h"
+#include "testsupport/FakeProgress.h"
 
 using namespace e2e;
 
@@ -59,6 +61,33 @@ TEST_F(EmpfangTest, AMessageIsStoredOnceAndReadInAgainOnPurpose) {
     EXPECT_EQ(GSM_SendQueueCount(), 4);
     EXPECT_EQ(zeilen("SMS_Ausgang"), 0);
     EXPECT_TRUE(anlage.ui.messageTexts().isEmpty());
+}
+
+// A message from the modem is logged, stored, and not taken again when the
+// modem lists it once more; read in again from the log it is decoded again
+// (the user deleted its values, say), and once more on a second import.
+TEST_F(EmpfangTest, TheLogIsReadInAgainWhateverTheReceipts) {
+    testsupport::FakeProgress fortschritt;
+    const SimSms n = standardNachrichten()[1];  // one reading of the new sensor
+    const auto vomModem = [&] {
+        QString kopf = QStringLiteral("2,0,26");
+        QString pdu = n.pdu();
+        EXPECT_TRUE(GSM_LogReceived(kopf, pdu));
+        return GSM_DecodePdu(kopf, pdu, false);
+    };
+    EXPECT_EQ(vomModem(), PduDecodeResult::Queued);
+    EXPECT_TRUE(loop.receiveStep());
+    EXPECT_EQ(vomModem(), PduDecodeResult::AlreadyReceived);
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_EQ(zeilen("SensorMW"), 1);
+
+    for (int import = 1; import <= 2; ++import) {
+        Dekodiere_LogDatei(sAppPath + QStringLiteral("SMS Receive.txt"));
+        while (loop.receiveStep()) {
+        }
+    }
+    EXPECT_EQ(zeilen("SensorMW"), 1 + 2 * 2);
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
 }
 
 // The second reading cannot be stored: it leaves nothing, its message box
