@@ -116,15 +116,6 @@ int feldanzahl(const QString &tabelle) {
     return n;
 }
 
-bool tabelleExistiert(QSqlDatabase &db, const QString &tabelle) {
-    QSqlQuery q(db);
-    return SqlAusfuehren(q,
-                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                        "name = ? COLLATE NOCASE"),
-                         {tabelle}) &&
-           q.next();
-}
-
 bool profilIn(std::initializer_list<const char *> profile) {
     for (const char *p : profile)
         if (KundenProfil == QLatin1String(p))
@@ -176,8 +167,8 @@ bool ganzeSeiten(QSqlDatabase &db, const QFileInfo &fi) {
 
 // The catalogue holds the site tables.
 bool istSiteDatenbank(QSqlDatabase &db) {
-    return tabelleExistiert(db, QStringLiteral("Eigentuemer")) &&
-           tabelleExistiert(db, QStringLiteral("Messpunkte"));
+    return DB_TabelleVorhanden(db, QStringLiteral("Eigentuemer")) &&
+           DB_TabelleVorhanden(db, QStringLiteral("Messpunkte"));
 }
 
 // Opens `pfad` on `db` for reading and writing as SQLite itself opens a
@@ -407,7 +398,7 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion) {
     if (!leseBestand(q, b))
         return false;
 
-    const bool hatWatchdog = tabelleExistiert(db, QStringLiteral("MP_Watchdog"));
+    const bool hatWatchdog = DB_TabelleVorhanden(db, QStringLiteral("MP_Watchdog"));
     const QString watchdogs = QStringLiteral("SELECT count(*) FROM MP_Watchdog");
     const qint64 watchdogsVorher = hatWatchdog ? anzahl(db, watchdogs) : 0;
 
@@ -471,6 +462,15 @@ bool synchronisiere(const QString &pfad, bool ordner) {
 }
 
 }  // namespace
+
+bool DB_TabelleVorhanden(QSqlDatabase db, const QString &tabelle) {
+    QSqlQuery q(db);
+    return SqlAusfuehren(q,
+                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                        "name = ? COLLATE NOCASE"),
+                         {tabelle}) &&
+           q.next();
+}
 
 QSqlDatabase dbMain() {
     return QSqlDatabase::database(kDbMainName, false);

@@ -9,20 +9,11 @@ namespace {
 
 const QString kZeitformat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-bool tabelleDa(QSqlDatabase &db, const QString &name) {
-    QSqlQuery q(db);
-    return SqlAusfuehren(q,
-                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                        "name = ?"),
-                         {name}) &&
-           q.next();
-}
-
 }  // namespace
 
 bool Empfang_TabellenVorhanden(QSqlDatabase db) {
-    return tabelleDa(db, QStringLiteral("SMS_Empfang")) &&
-           tabelleDa(db, QStringLiteral("SMS_Ausgang"));
+    return DB_TabelleVorhanden(db, QStringLiteral("SMS_Empfang")) &&
+           DB_TabelleVorhanden(db, QStringLiteral("SMS_Ausgang"));
 }
 
 bool Empfang_TabellenAnlegen(QSqlDatabase db) {

@@ -14,7 +14,6 @@
 #include "EndToEndSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -82,47 +81,6 @@ std::vector<SimSms> kampagnenNachrichten(int anzahl) {
     return n;
 }
 
-struct Lauf {
-    bool gestartet = false;
-    bool beendet = false;  // ended by itself (done, killed at a point, or failed)
-    QProcess::ExitStatus status = QProcess::NormalExit;
-    int code = -1;
-    QString ausgabe;
-};
-
-// Runs the program while the simulated modem answers it, until it ends or,
-// with `totNachMs` above 0, until that time has passed, when it is killed.
-Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringList &extra, int totNachMs) {
-    QProcess p;
-    p.setProgram(QStringLiteral(CORVANE_E2E_RUNNER));
-    p.setArguments(QStringList{a.app.path(), a.db.path(), sim.slavePath(), QStringLiteral("1"),
-                               jetzt().toString(Qt::ISODate), QStringLiteral("--max-ticks"),
-                               QStringLiteral("20000")} +
-                   extra);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    Lauf l;
-    p.start();
-    l.gestartet = p.waitForStarted(30000);
-    if (!l.gestartet)
-        return l;
-    QDeadlineTimer frist(totNachMs > 0 ? totNachMs : 240000);
-    while (!frist.hasExpired()) {
-        sim.service(2);
-        if (p.waitForFinished(1) || p.state() == QProcess::NotRunning) {
-            l.beendet = true;
-            break;
-        }
-    }
-    if (!l.beendet) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    l.status = p.exitStatus();
-    l.code = p.exitCode();
-    l.ausgabe = QString::fromUtf8(p.readAll());
-    return l;
-}
-
 QString dateiText(const QString &pfad) {
     QFile f(pfad);
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
@@ -182,13 +140,15 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
         }
     };
 
+    // Ticks enough for all messages in one run.
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
     int getoetet = 0;
     size_t nummer = 0;
     QSet<QString> getroffen;  // kill points at which a run died
     for (const Plan &plan : plaene) {
         ++nummer;
         liefere(nachrichten.size() * nummer / plaene.size() - geliefert);
-        const Lauf l = starte(a, sim, plan.argumente, plan.totNachMs);
+        const Lauf l = starte(a, sim, plan.argumente + langsam, plan.totNachMs);
         ASSERT_TRUE(l.gestartet);
         if (l.status == QProcess::CrashExit) {
             ++getoetet;
@@ -208,7 +168,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     // Restarted until done.
     Lauf zuletzt;
     for (int i = 0; i < 3 && !(zuletzt.beendet && zuletzt.code == 0); ++i)
-        zuletzt = starte(a, sim, {}, 0);
+        zuletzt = starte(a, sim, langsam);
     ASSERT_EQ(zuletzt.status, QProcess::NormalExit);
     ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
 
