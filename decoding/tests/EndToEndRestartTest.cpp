@@ -67,12 +67,9 @@ TEST(EndToEndRestart, ProgramKilledBetweenListingAndDecodingLosesAndDoublesNothi
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
-        Anlage a;
+        ProzessAnlage a;
         ASSERT_TRUE(a.ok);
-        DB_Schliessen();
-        testsupport::SimModem sim;
-        ASSERT_TRUE(sim.isOpen());
-        sim.setSimPin(QStringLiteral("1234"));
+        testsupport::SimModem &sim = a.sim;
         for (const SimSms &n : nachrichten)
             sim.storeSms(n.slot, n.pdu(), n.gelesen);
 

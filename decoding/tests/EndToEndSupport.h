@@ -216,6 +216,17 @@ struct Anlage {
     Anlage &operator=(const Anlage &) = delete;
 };
 
+// A site whose program runs as a process of its own: the database closed
+// for it, and the simulated modem, expecting the SIM PIN the program uses.
+struct ProzessAnlage : Anlage {
+    testsupport::SimModem sim;
+    ProzessAnlage() {
+        DB_Schliessen();
+        ok = ok && sim.isOpen();
+        sim.setSimPin(QStringLiteral("1234"));
+    }
+};
+
 // One run of the program's receive road as its own process (e2e_runner) on
 // the site's files and the simulated modem, which answers it meanwhile.
 struct Lauf {

@@ -104,12 +104,9 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     const Referenz ref = referenz(verschieden);
     ASSERT_GT(ref.weiterleitungen.size(), anzahl / 2);
 
-    Anlage a;
+    ProzessAnlage a;
     ASSERT_TRUE(a.ok);
-    DB_Schliessen();
-    testsupport::SimModem sim;
-    ASSERT_TRUE(sim.isOpen());
-    sim.setSimPin(QStringLiteral("1234"));
+    testsupport::SimModem &sim = a.sim;
     sim.setSimCapacity(anzahl + 10);
 
     // Every kill point early and late in a run's work, and random moments,
