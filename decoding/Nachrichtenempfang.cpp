@@ -126,7 +126,6 @@ Empfangsergebnis verarbeite(const GsmRcvEntry &e) {
     case Ablauf::KeineTransaktion:
         // No transaction to be had: the blocks are stored one by one, as far
         // as the database takes them.
-        GSM_DropRcvMsg(e.key);
         Dekodiere_SDU(MainLoop::decoderText(e.record));
         return Empfangsergebnis::Gespeichert;
     case Ablauf::Fehlgeschlagen:
@@ -162,6 +161,7 @@ Empfangsergebnis Empfange_Naechste() {
     meldungen.zeigen();
     return ergebnis;
 }
+
 int Weiterleitungen_Einreihen() {
     int bewegt = 0;
     if (!dbMain().isOpen())

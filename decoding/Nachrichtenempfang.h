@@ -27,7 +27,10 @@ enum class Empfangsergebnis {
 // Handles the oldest record of the receive queue as above and then moves the
 // outbox into the send queue. The decoder gets the record up to its second
 // comma (MainLoop::decoderText). A record read in again from the SMS log is
-// decoded whatever receipts exist. When the database takes no transaction the
+// decoded whatever receipts exist; it leaves its own receipt and that of its
+// message. A receipt that cannot be written (a database without the table)
+// is logged and the message stored all the same. When the database takes no
+// transaction the
 // record is decoded block by block as the decoders do on their own, and
 // removed. A transaction that fails to commit is tried again on later calls,
 // kEmpfangVersuche times in all; then the record is removed (it stays in "SMS
