@@ -3,11 +3,12 @@
 // a calibration file and a measuring point; one of them is forwarded to a
 // mobile. The site database already holds 1 000 000 raw readings and
 // 1 000 000 point values. Every iteration is one message (calibration file
-// reads, sensor lookup, two readings, two point values, mains state): once
-// through the decoder alone (each block in its own transaction) and once
-// through the main loop's receive step (one transaction with the receipt,
-// the record leaving the receive queue); the counters give the median and
-// the 99th percentile per message.
+// reads, sensor lookup, two readings, two point values, mains state): through
+// the decoder alone (each block in its own transaction), through the receive
+// step as it was (record taken from the queue, then decoded) and through the
+// receive step with receipts (one transaction with the receipt, the record
+// leaving the queue after it); the counters give the median and the 99th
+// percentile per message.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -228,6 +229,18 @@ void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state) {
         [](const QString &nachricht) { Dekodiere_SDU(MainLoop::decoderText(nachricht)); });
 }
 BENCHMARK(BM_Dekodiere_SDU_ZweiMessbloecke)
+    ->Iterations(kNachrichten)
+    ->Unit(benchmark::kMillisecond);
+
+// The main loop's receive step as it was without receipts: the record taken
+// from the receive queue (its file rewritten), then decoded block by block,
+// each block in its own transaction. Queueing the record is not timed.
+void BM_Empfang_OhneQuittung_ZweiMessbloecke(benchmark::State &state) {
+    miss(
+        state, [](const QString &nachricht) { GSM_PutRcvQueue(nachricht); },
+        [](const QString &) { Dekodiere_SDU(MainLoop::decoderText(GSM_GetRcvMsg())); });
+}
+BENCHMARK(BM_Empfang_OhneQuittung_ZweiMessbloecke)
     ->Iterations(kNachrichten)
     ->Unit(benchmark::kMillisecond);
 
