@@ -151,9 +151,10 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
             ++getoetet;
             if (!plan.argumente.isEmpty())
                 getroffen.insert(plan.argumente.at(1).section(QLatin1Char(':'), 0, 0));
-        } else
+        } else {
             EXPECT_EQ(l.code, 0) << plan.argumente.join(QLatin1Char(' ')).toStdString() << "\n"
                                  << l.ausgabe.toStdString();
+        }
     }
     liefere(nachrichten.size());
     // Enough kills landed inside the work for the campaign to mean something,
