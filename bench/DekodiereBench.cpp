@@ -3,8 +3,11 @@
 // a calibration file and a measuring point; one of them is forwarded to a
 // mobile. The site database already holds 1 000 000 raw readings and
 // 1 000 000 point values. Every iteration is one message (calibration file
-// reads, sensor lookup, two readings, two point values, mains state, each
-// block in its own transaction); the counters give the median and the 99th
+// reads, sensor lookup, two readings, two point values, mains state): through
+// the decoder alone (each block in its own transaction), through the receive
+// step as it was (record taken from the queue, then decoded) and through the
+// receive step with receipts (one transaction with the receipt, the record
+// leaving the queue after it); the counters give the median and the 99th
 // percentile per message.
 #include <benchmark/benchmark.h>
 
@@ -15,10 +18,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "calibration/KonsFak.h"
 #include "decoding/Dekodiere.h"
+#include "decoding/MainLoop.h"
+#include "decoding/Nachrichtenempfang.h"
 #include "gsm/SmsQueue.h"
 #include "gsm/Weiterleitung.h"
 #include "platform/ui/Ui.h"
@@ -145,45 +151,56 @@ double perzentil(std::vector<double> werte, double p) {
     return werte[i];
 }
 
-void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state) {
+// One measured run: the site and the messages are made before timing; the
+// forwarded sensor's SMS leave the send queue as the modem would send them.
+// `schritt` handles message n; `vorher` (untimed) prepares it.
+void miss(benchmark::State &state, const std::function<void(const QString &)> &vorher,
+          const std::function<void(const QString &)> &schritt) {
     QTemporaryDir dir;
     sAppPath = dir.path() + QLatin1Char('/');
     sKonsfakPfad = dir.filePath(QStringLiteral("Konsfak"));
     QDir().mkpath(sKonsfakPfad);
     StilleUi ui;
-    platform::Ui *vorher = platform::setUi(&ui);
+    platform::Ui *vorherUi = platform::setUi(&ui);
     GSM_LoadQueues();
     if (!schreibeKalibrierungen() || !bereiteDatenbankVor(dir) ||
         !Weiterleitung_Schreiben(1, kErsteSerial, QStringLiteral("01711234567"))) {
         state.SkipWithError("set-up failed");
-        platform::setUi(vorher);
+        platform::setUi(vorherUi);
         return;
     }
 
-    // The messages, made before timing: sensor n % 200, two readings an hour
-    // apart, days and hours running on.
+    // The messages as the receive queue holds them: sensor n % 200, two
+    // readings an hour apart, days and hours running on, and the time stamp
+    // of the service centre.
     std::vector<QString> nachrichten;
     nachrichten.reserve(kNachrichten);
+    const QDateTime gesendet(QDate(2024, 3, 1), QTime(0, 0));
     for (int n = 0; n < kNachrichten; ++n) {
         const int serial = kErsteSerial + n % kSensoren;
         const int runde = n / kSensoren;
         const int tag = 1 + runde % 28;
         const int stunde = (runde / 28) % 12 * 2;
-        nachrichten.push_back(QStringLiteral("491711234567,02") +
-                              messblock(serial, 2 * runde, tag, stunde, 15) +
-                              messblock(serial, 2 * runde + 1, tag, stunde + 1, 15));
+        nachrichten.push_back(
+            QStringLiteral("491711234567,02") + messblock(serial, 2 * runde, tag, stunde, 15) +
+            messblock(serial, 2 * runde + 1, tag, stunde + 1, 15) + QLatin1Char(',') +
+            gesendet.addSecs(60 * n).toString(QStringLiteral("yyMMddHHmmss")) +
+            QStringLiteral(",text"));
     }
 
     std::vector<double> dauer;
     dauer.reserve(kNachrichten);
     size_t n = 0;
     for (auto _ : state) {
+        const QString &nachricht = nachrichten[n++ % nachrichten.size()];
+        state.PauseTiming();
+        vorher(nachricht);
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        Dekodiere_SDU(nachrichten[n++ % nachrichten.size()]);
+        schritt(nachricht);
         dauer.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
-        // The forwarded sensor's SMS leave the queue as the modem would send them.
         if (GSM_SendQueueCount() > 0) {
             state.PauseTiming();
             GSM_RemoveSendSlot(1);
@@ -198,13 +215,45 @@ void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state) {
         state.counters["max_ms"] = perzentil(dauer, 1.0);
     }
 
-    platform::setUi(vorher);
+    platform::setUi(vorherUi);
     DB_Schliessen();
     sAppPath.clear();
     sKonsfakPfad.clear();
     GSM_LoadQueues();
 }
+
+// The decoder alone, each block in its own transaction.
+void BM_Dekodiere_SDU_ZweiMessbloecke(benchmark::State &state) {
+    miss(
+        state, [](const QString &) {},
+        [](const QString &nachricht) { Dekodiere_SDU(MainLoop::decoderText(nachricht)); });
+}
 BENCHMARK(BM_Dekodiere_SDU_ZweiMessbloecke)
+    ->Iterations(kNachrichten)
+    ->Unit(benchmark::kMillisecond);
+
+// The main loop's receive step as it was without receipts: the record taken
+// from the receive queue (its file rewritten), then decoded block by block,
+// each block in its own transaction. Queueing the record is not timed.
+void BM_Empfang_OhneQuittung_ZweiMessbloecke(benchmark::State &state) {
+    miss(
+        state, [](const QString &nachricht) { GSM_PutRcvQueue(nachricht); },
+        [](const QString &) { Dekodiere_SDU(MainLoop::decoderText(GSM_GetRcvMsg())); });
+}
+BENCHMARK(BM_Empfang_OhneQuittung_ZweiMessbloecke)
+    ->Iterations(kNachrichten)
+    ->Unit(benchmark::kMillisecond);
+
+// The main loop's receive step: the receipt looked up, the message decoded in
+// one transaction with its receipt and its forward in the outbox, the record
+// taken from the queue (its file rewritten) and the forward moved into the
+// send queue. Queueing the record (the modem's part) is not timed.
+void BM_Empfange_Naechste_ZweiMessbloecke(benchmark::State &state) {
+    miss(
+        state, [](const QString &nachricht) { GSM_PutRcvQueue(nachricht); },
+        [](const QString &) { Empfange_Naechste(); });
+}
+BENCHMARK(BM_Empfange_Naechste_ZweiMessbloecke)
     ->Iterations(kNachrichten)
     ->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include "platform/KillPoint.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
@@ -117,8 +118,13 @@ bool inEinerTransaktion(const std::function<bool()> &schritte) {
     DbTransaktion tr(dbMain());
     if (!tr.ok())
         return false;
-    if (schritte() && tr.commit())
-        return true;
+    if (schritte()) {
+        platform::killPoint(platform::kill::kBlockWritten);
+        if (tr.commit()) {
+            platform::killPoint(platform::kill::kBlockReleased);
+            return true;
+        }
+    }
     tr.rollback();
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "decoding/Dekodiere.h"
 #include "decoding/LKS.h"
+#include "decoding/Nachrichtenempfang.h"
 #include "decoding/Registrierung.h"
 #include "gsm/DataCall.h"
 #include "gsm/GsmDriver.h"
@@ -12,10 +13,12 @@
 
 MainLoop::MainLoop() {
     GSM_SetRecordingHandler([](const QString &path) { Dekodiere_Registrierung(path); });
+    GSM_SetReceiptCheck(Nachricht_Gespeichert);
 }
 
 MainLoop::~MainLoop() {
     GSM_SetRecordingHandler({});
+    GSM_SetReceiptCheck({});
 }
 
 void MainLoop::tick() {
@@ -42,17 +45,24 @@ void MainLoop::modemStep() {
 }
 
 bool MainLoop::receiveStep() {
-    if (GSM_RcvQueueCount() <= 0)
-        return false;
-    const QString record = GSM_GetRcvMsg();
+    if (!m_outboxChecked) {
+        // Forwards of messages stored before the program last stopped.
+        m_outboxChecked = true;
+        Weiterleitungen_Einreihen();
+    }
+    switch (Empfange_Naechste()) {
+    case Empfangsergebnis::Leer:
+    case Empfangsergebnis::Zurueckgestellt: return false;
+    case Empfangsergebnis::SchonGespeichert: setInterval(kIntervalAfterMessage); return false;
+    case Empfangsergebnis::Gespeichert: break;
+    }
     ++m_smsCount;
-    Dekodiere_SDU(decoderText(record));
     setInterval(kIntervalAfterMessage);
     return true;
 }
 
 bool MainLoop::sendErrorStep() {
-    if (GSM_GetSendState() != 3)
+    if (GSM_GetSendState() != GSM_SEND_FAILED)
         return false;
     Zeige_Meldung(meldung::SmsNichtGesendet, QString());
     GSM_ClearSendError();

@@ -10,9 +10,12 @@
 //      runs one step (GSM_Poll), which may set a longer interval for the next
 //      tick; while the modem is off the interval is 1100 ms;
 //   2. one received message: when the receive queue holds a record, exactly
-//      one is taken, cut before its second comma (sender and user data as
-//      hex remain) and given to Dekodiere_SDU; the next tick follows after
-//      140 ms;
+//      one is handled by Empfange_Naechste: cut before its second comma
+//      (sender and user data as hex remain) and given to Dekodiere_SDU in one
+//      transaction with its receipt, or only removed when its message has a
+//      receipt already; the next tick follows after 140 ms. The first call
+//      also moves forwards left in the outbox by an earlier run into the send
+//      queue;
 //   3. a failed send (driver send state 3) shows message 11 and clears the
 //      driver's send error;
 //   4. refresh after new data: when bNeueDaten is set, the modem has been idle
@@ -23,7 +26,9 @@
 // The timer interval goes to the main window through MainServices.
 //
 // While a MainLoop exists, a recording that a data call wrote into "Download"
-// is handed to the recording decoder (Dekodiere_Registrierung).
+// is handed to the recording decoder (Dekodiere_Registrierung), and the
+// driver asks the receipts (Nachricht_Gespeichert) before it queues a message
+// from the modem.
 #include <QString>
 
 class MainLoop {
@@ -49,7 +54,7 @@ public:
     // The steps on their own, for a caller that runs its own work between
     // them. Each does what its number above says.
     void modemStep();
-    // True when a message was handed to the decoder.
+    // True when a message was handed to the decoder and stored.
     bool receiveStep();
     // True when a failed send was reported.
     bool sendErrorStep();
@@ -67,5 +72,6 @@ private:
     void setInterval(int ms);
 
     bool m_modemActive = false;
+    bool m_outboxChecked = false;
     int m_smsCount = 0;
 };

@@ -8,9 +8,13 @@
 #include "gsm/Weiterleitung.h"
 #include "platform/TextLog.h"
 #include "platform/Vb.h"
+#include "sitedb/Empfang.h"
 #include "sitedb/Globals.h"
 
 namespace {
+
+bool g_inAusgang = false;
+int g_imAusgang = 0;
 
 // The parts of "a/b/c" or "a:b:c" as numbers (missing parts read as 0).
 void teileZahlen(const QString &text, QChar trenner, int teile[3]) {
@@ -24,6 +28,13 @@ void teileZahlen(const QString &text, QChar trenner, int teile[3]) {
 }
 
 }  // namespace
+
+int GSM_WeiterleitungInAusgang(bool an) {
+    const int geschrieben = g_imAusgang;
+    g_inAusgang = an;
+    g_imAusgang = 0;
+    return geschrieben;
+}
 
 QString Zeittrenner() {
     const QString format = QLocale().timeFormat(QLocale::ShortFormat);
@@ -88,6 +99,12 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
     // forwarding goes on.
     platform::appendLogLine(sAppPath + QStringLiteral("GSM_Msg.Log"), satz);
 
+    // Within a received message's transaction the record goes into its
+    // outbox, to reach the send queue once the message is committed.
+    if (g_inAusgang && Ausgang_Eintragen(satz)) {
+        ++g_imAusgang;
+        return true;
+    }
     if (!GSM_SendSMS(satz)) {
         qCWarning(lcDecoding,
                   "Weiterleitung an %s für Sensor %s nicht in die Sendeliste aufgenommen",

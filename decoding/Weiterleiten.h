@@ -8,20 +8,29 @@
 // Composes the forward text of one reading and, when TestIfMsgToSend gives a
 // number for the serial, appends "number,text" with CR LF to "GSM_Msg.Log"
 // (a log that cannot be written is passed over) and queues the same record
-// with GSM_SendSMS. Nothing happens when the table names no number.
+// with GSM_SendSMS, or puts it into the outbox while a received message is
+// being stored (GSM_WeiterleitungInAusgang). Nothing happens when the table
+// names no number.
 //
 // `sSerial`: the serial as received ("000815"); `sDatum`: "#d/m/yyyy#";
 // `sTime`: "h:m:s" (numbers without leading zeros; values out of range carry
 // over as they did for the stored reading). The DC and AC values are the
 // stored SensorMW values, the micro-volt values as stored.
 //
-// Returns true when the record was queued; false when no number is set for
-// the sensor or the send queue refused the record (full, or a number it does
-// not accept); the log entry is written in either case once a number is set.
+// Returns true when the record was queued or put into the outbox; false when
+// no number is set for the sensor or the send queue refused the record
+// (full, or a number it does not accept); the log entry is written in either
+// case once a number is set.
 bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QString &sTime,
                      double iMess1E, double iMess1A, double iMess2E, double iMess2A,
                      double iMess1AC, double iMess2AC, double iMessMikE, double iMessMikA,
                      bool bIsNetz);
+
+// While set, GSM_WriteMsgLog puts its record into the outbox (SMS_Ausgang)
+// of the transaction that stores the received message instead of the send
+// queue (the send queue when the outbox cannot be written). Returns the
+// number of records put into the outbox since the last call.
+int GSM_WeiterleitungInAusgang(bool an);
 
 // The forward text alone: nine lines separated by LF, the last one ended by
 // CR:

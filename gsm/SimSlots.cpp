@@ -9,6 +9,7 @@
 #include "gsm/GsmLog.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "platform/KillPoint.h"
 #include "sitedb/Globals.h"
 
 namespace {
@@ -134,6 +135,7 @@ bool SIM_DeleteNext() {
     for (int slot = (lModemTyp == 5 ? 0 : 1); slot < kSlots; ++slot) {
         if (bSimDelete[slot] && !g_book.deleteDeferred[slot]) {
             GSM_CmdCMGD(slot);
+            platform::killPoint(platform::kill::kSimDeleteSent);
             return true;
         }
     }
@@ -187,11 +189,13 @@ void SIM_TakeMessage(QString header, QString pdu, int slot, bool passHeader) {
         r = GSM_DecodePdu(passHeader ? header : QString(), pdu, false);
     else if (!inSlot || g_book.rejectedPdu[slot] != pdu)
         qCWarning(lcGsm) << "received PDU without a readable service-centre part:" << pdu;
-    if (inSlot && r == PduDecodeResult::Queued) {
+    const bool taken = r == PduDecodeResult::Queued || r == PduDecodeResult::AlreadyReceived;
+    if (inSlot && taken) {
         g_book.queuedPdu[slot] = pdu;
         g_book.rejectedPdu[slot].clear();
         markForDeletion(slot);
         saveTakenSlots();
+        platform::killPoint(platform::kill::kSlotMarked);
     } else if (inSlot && r == PduDecodeResult::Malformed) {
         g_book.rejectedPdu[slot] = pdu;
     }

@@ -1,10 +1,12 @@
 #include "gsm/SmsQueue.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QUuid>
 #include <QtDebug>
 
 #include <utility>
@@ -16,6 +18,7 @@
 #include "gsm/ModemReply.h"
 #include "gsm/SmsPdu.h"
 #include "platform/Clock.h"
+#include "platform/KillPoint.h"
 #include "platform/TextLog.h"
 #include "sitedb/Globals.h"
 
@@ -67,13 +70,37 @@ QString unescapeRecord(const QString &line) {
 // The test hook's word on a mirror about to replace its file.
 bool commitAllowed(const QString &path);
 
+// A mirror line that carries a key of its own: "\k", the key, a blank and
+// the escaped record. Escaping never starts a line with a backslash followed
+// by "k", so such a line cannot be taken for a record.
+const QLatin1String kKeyMark("\\k");
+
 class SmsQueue {
 public:
     explicit SmsQueue(std::function<QString()> path) : m_path(std::move(path)) {}
 
-    QStringList &records() {
+    int size() {
         ensureLoaded();
-        return m_records;
+        return int(m_records.size());
+    }
+    QString at(int i) {
+        ensureLoaded();
+        return m_records.value(i);
+    }
+    // The key a record was queued with; empty: the key of its content.
+    QString keyAt(int i) {
+        ensureLoaded();
+        return m_keys.value(i);
+    }
+    void append(const QString &record, const QString &key = QString()) {
+        ensureLoaded();
+        m_records.append(record);
+        m_keys.append(key);
+    }
+    void removeAt(int i) {
+        ensureLoaded();
+        m_records.removeAt(i);
+        m_keys.removeAt(i);
     }
 
     bool save() {
@@ -97,8 +124,10 @@ public:
             return false;
         }
         QByteArray bytes;
-        for (const QString &r : std::as_const(m_records)) {
-            bytes += escapeRecord(r).toUtf8();
+        for (int i = 0; i < m_records.size(); ++i) {
+            if (!m_keys.at(i).isEmpty())
+                bytes += (kKeyMark + m_keys.at(i) + QLatin1Char(' ')).toUtf8();
+            bytes += escapeRecord(m_records.at(i)).toUtf8();
             bytes += "\r\n";
         }
         file.write(bytes);
@@ -115,6 +144,7 @@ public:
 
     void load() {
         m_records.clear();
+        m_keys.clear();
         m_loaded = !sAppPath.isEmpty();
         if (!m_loaded)
             return;
@@ -129,7 +159,15 @@ public:
                 continue;
             if (m_records.size() >= SMS_QUEUE_CAPACITY)
                 break;
-            m_records.append(unescapeRecord(QString::fromUtf8(line)));
+            QString text = QString::fromUtf8(line);
+            QString key;
+            if (text.startsWith(kKeyMark)) {
+                const int blank = text.indexOf(QLatin1Char(' '));
+                key = text.mid(kKeyMark.size(), blank < 0 ? -1 : blank - kKeyMark.size());
+                text = blank < 0 ? QString() : text.mid(blank + 1);
+            }
+            m_records.append(unescapeRecord(text));
+            m_keys.append(key);
         }
     }
 
@@ -140,15 +178,19 @@ private:
         if (m_loaded || sAppPath.isEmpty())
             return;
         const QStringList early = m_records;
+        const QStringList earlyKeys = m_keys;
         load();
-        for (const QString &r : early) {
-            if (m_records.size() < SMS_QUEUE_CAPACITY)
-                m_records.append(r);
+        for (int i = 0; i < early.size(); ++i) {
+            if (m_records.size() < SMS_QUEUE_CAPACITY) {
+                m_records.append(early.at(i));
+                m_keys.append(earlyKeys.at(i));
+            }
         }
     }
 
     std::function<QString()> m_path;
     QStringList m_records;
+    QStringList m_keys;
     bool m_loaded = false;
 };
 
@@ -161,6 +203,7 @@ struct GsmQueueState {
     bool bSimDelete[SIM_SLOT_COUNT] = {};
     qint16 iCurSendSlot = 0;
     std::function<bool(const QString &)> commitHook;
+    std::function<bool(const QString &)> receiptCheck;
 };
 
 namespace {
@@ -193,7 +236,10 @@ bool (&bSimDelete)[SIM_SLOT_COUNT] = QueueState.bSimDelete;
 qint16 &iCurSendSlot = QueueState.iCurSendSlot;
 
 void GSM_ResetQueueState() {
+    // The receipt check is installed by its owner, not part of the queues.
+    auto check = std::move(QueueState.receiptCheck);
     QueueState = GsmQueueState();
+    QueueState.receiptCheck = std::move(check);
 }
 
 // --- send queue --------------------------------------------------------------
@@ -212,10 +258,9 @@ bool GSM_SendSMS(const QString &record) {
     } else if (GSM_TextToSeptets(payload).size() > kMaxTextSeptets) {
         return false;
     }
-    QStringList &q = sendQueue().records();
-    if (q.size() >= SMS_QUEUE_CAPACITY)
+    if (sendQueue().size() >= SMS_QUEUE_CAPACITY)
         return false;
-    q.append(digits + QLatin1Char(',') + payload);
+    sendQueue().append(digits + QLatin1Char(',') + payload);
     // The record is queued in any case; a mirror that cannot be written only
     // means it would not survive a restart.
     sendQueue().save();
@@ -223,21 +268,19 @@ bool GSM_SendSMS(const QString &record) {
 }
 
 qint16 GSM_SendQueueCount() {
-    return static_cast<qint16>(sendQueue().records().size());
+    return static_cast<qint16>(sendQueue().size());
 }
 
 QString GSM_SendSlot(int slot) {
-    const QStringList &q = sendQueue().records();
-    if (slot < 1 || slot > q.size())
+    if (slot < 1 || slot > sendQueue().size())
         return QString();
-    return q.at(slot - 1);
+    return sendQueue().at(slot - 1);
 }
 
 bool GSM_RemoveSendSlot(int slot) {
-    QStringList &q = sendQueue().records();
-    if (slot < 1 || slot > q.size())
+    if (slot < 1 || slot > sendQueue().size())
         return false;
-    q.removeAt(slot - 1);
+    sendQueue().removeAt(slot - 1);
     sendQueue().save();
     return true;
 }
@@ -264,31 +307,72 @@ bool GSM_SendNextFromQueue() {
 // --- receive queue -----------------------------------------------------------
 
 qint16 GSM_RcvQueueCount() {
-    return static_cast<qint16>(rcvQueue().records().size());
+    return static_cast<qint16>(rcvQueue().size());
 }
 
 QString GSM_GetRcvMsg() {
-    QStringList &q = rcvQueue().records();
-    if (q.isEmpty())
+    if (rcvQueue().size() == 0)
         return QString();
-    const QString record = q.takeFirst();
+    const QString record = rcvQueue().at(0);
+    rcvQueue().removeAt(0);
     rcvQueue().save();
     return record;
 }
 
-bool GSM_PutRcvQueue(const QString &record) {
-    QStringList &q = rcvQueue().records();
-    if (q.size() >= SMS_QUEUE_CAPACITY) {
+GsmRcvEntry GSM_PeekRcvMsg() {
+    GsmRcvEntry e;
+    if (rcvQueue().size() == 0)
+        return e;
+    e.record = rcvQueue().at(0);
+    const QString own = rcvQueue().keyAt(0);
+    e.key = own.isEmpty() ? GSM_MessageKey(e.record) : own;
+    e.readAgain = !own.isEmpty();
+    return e;
+}
+
+bool GSM_DropRcvMsg(const QString &key) {
+    if (rcvQueue().size() == 0 || GSM_PeekRcvMsg().key != key)
+        return false;
+    rcvQueue().removeAt(0);
+    return rcvQueue().save();
+}
+
+bool GSM_RcvQueueHasKey(const QString &key) {
+    for (int i = 0; i < rcvQueue().size(); ++i) {
+        const QString own = rcvQueue().keyAt(i);
+        if ((own.isEmpty() ? GSM_MessageKey(rcvQueue().at(i)) : own) == key)
+            return true;
+    }
+    return false;
+}
+
+bool GSM_PutRcvQueue(const QString &record, const QString &key) {
+    if (rcvQueue().size() >= SMS_QUEUE_CAPACITY) {
         rcvQueue().save();
         return false;
     }
-    q.append(record);
+    rcvQueue().append(record, key == GSM_MessageKey(record) ? QString() : key);
     if (rcvQueue().save())
         return true;
     // Not on disk: leave the message where it came from rather than hold a
     // record a restart would lose.
-    q.removeLast();
+    rcvQueue().removeAt(rcvQueue().size() - 1);
     return false;
+}
+
+QString GSM_MessageKey(const QString &record) {
+    // Sender, user data and time stamp: the first three fields.
+    const QString fields = record.section(QLatin1Char(','), 0, 2).toUpper();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(fields.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+QString GSM_ReadAgainKey(const QString &record) {
+    return GSM_MessageKey(record) + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check) {
+    QueueState.receiptCheck = std::move(check);
 }
 
 // --- mirror files ------------------------------------------------------------
@@ -356,6 +440,7 @@ bool GSM_LogReceived(QString &header, QString &pdu) {
     const QString stamp = platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     appendLine(QStringLiteral("SMS Receive.txt"),
                stamp + QLatin1Char(' ') + header + QLatin1Char(',') + pdu);
+    platform::killPoint(platform::kill::kLogged);
     return true;
 }
 
@@ -370,19 +455,30 @@ PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fr
     QString record;
     if (!GSM_BuildRcvRecord(pdu, fromLog, &record))
         return PduDecodeResult::Malformed;
-    // The SIM copy is the only other copy: it may go only once the record
-    // is queued and on disk.
-    if (!GSM_PutRcvQueue(record))
-        return PduDecodeResult::NotQueued;
-    if (fromLog)
-        return PduDecodeResult::Queued;
+    if (fromLog) {
+        // Read in again on purpose: decoded even when it was stored before.
+        return GSM_PutRcvQueue(record, GSM_ReadAgainKey(record)) ? PduDecodeResult::Queued
+                                                                 : PduDecodeResult::NotQueued;
+    }
+    // A message already waiting in the queue or already stored is not taken
+    // again; its SIM copy may go.
+    const QString key = GSM_MessageKey(record);
+    const bool known =
+        GSM_RcvQueueHasKey(key) || (QueueState.receiptCheck && QueueState.receiptCheck(key));
+    if (!known) {
+        // The SIM copy is the only other copy: it may go only once the record
+        // is queued and on disk.
+        if (!GSM_PutRcvQueue(record))
+            return PduDecodeResult::NotQueued;
+        platform::killPoint(platform::kill::kQueued);
+    }
 
     const int slot = GSM_HeaderSlot(header);
-    if (slot < 0)
-        return PduDecodeResult::Queued;
-    if (!((lModemTyp == 4 || lModemTyp == 5) && bCmgrFallback))
-        bSimDelete[slot] = true;
-    if (slot > 9 && lModemTyp == 1)
-        bGetNewSMS = true;
-    return PduDecodeResult::Queued;
+    if (slot >= 0) {
+        if (!((lModemTyp == 4 || lModemTyp == 5) && bCmgrFallback))
+            bSimDelete[slot] = true;
+        if (slot > 9 && lModemTyp == 1)
+            bGetNewSMS = true;
+    }
+    return known ? PduDecodeResult::AlreadyReceived : PduDecodeResult::Queued;
 }

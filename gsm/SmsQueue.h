@@ -53,13 +53,44 @@ bool GSM_RemoveSendSlot(int slot);
 bool GSM_SendNextFromQueue();
 
 // --- receive queue -----------------------------------------------------------
+// Every receive record carries a message key. A message taken from the modem
+// has the key of its content (GSM_MessageKey): two messages equal in sender,
+// user data and the service centre's time stamp are one message. A record
+// read in again from the SMS log has a key of its own (GSM_ReadAgainKey), so
+// it is decoded again even when its message was stored before. The key goes
+// into the mirror file with the record.
 qint16 GSM_RcvQueueCount();
 // Takes the oldest receive record (empty when the queue is empty) and
 // rewrites the mirror file.
 QString GSM_GetRcvMsg();
-// Queues a receive record and rewrites the mirror file. False when the queue
-// is full or the file could not be written (the record is then not queued).
-bool GSM_PutRcvQueue(const QString &record);
+// The oldest receive record, left in the queue.
+struct GsmRcvEntry {
+    QString record;  // empty: the queue is empty
+    QString key;
+    bool readAgain = false;  // read in again from the SMS log
+};
+GsmRcvEntry GSM_PeekRcvMsg();
+// Removes the oldest record when it has the key `key` and rewrites the
+// mirror file. False when the oldest record has another key or the file could
+// not be written (the record is then gone from the queue all the same).
+bool GSM_DropRcvMsg(const QString &key);
+// Whether a record with the key `key` waits in the receive queue.
+bool GSM_RcvQueueHasKey(const QString &key);
+// Queues a receive record with its key (empty: the key of its content) and
+// rewrites the mirror file. False when the queue is full or the file could
+// not be written (the record is then not queued).
+bool GSM_PutRcvQueue(const QString &record, const QString &key = QString());
+// The key of a received message: a hash of the record's sender, user data and
+// time stamp (its first three fields; letter case does not count).
+QString GSM_MessageKey(const QString &record);
+// A key of its own for a record read in again: its message key and a part
+// no other record has.
+QString GSM_ReadAgainKey(const QString &record);
+// Tells whether the message with a key has been stored already. A message
+// from the modem whose key it knows, or whose key waits in the receive queue,
+// is not queued again (its SIM slot is marked for deletion all the same).
+// Empty: none is known. Kept by GSM_ResetQueueState.
+void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check);
 
 // --- mirror files ------------------------------------------------------------
 // "<program folder>SMS Send.tmp".
@@ -103,16 +134,19 @@ bool GSM_LogSent(const QString &record);
 
 // --- decoding into the receive queue -------------------------------------------
 enum class PduDecodeResult {
-    Queued,     // the record is in the receive queue
-    Malformed,  // not an SMS-DELIVER that can be read whole; nothing queued
-    NotQueued,  // the receive queue is full or its file could not be written
+    Queued,           // the record is in the receive queue
+    AlreadyReceived,  // the message waits in the queue or is stored already
+    Malformed,        // not an SMS-DELIVER that can be read whole; nothing queued
+    NotQueued,        // the receive queue is full or its file could not be written
 };
 
 // Decodes one SMS-DELIVER (GSM_BuildRcvRecord) into the receive queue.
 // `header` is the modem's header without its "+CMGL: " / "+CMGR: " (slot,
 // status, length); its part before the first comma is the SIM slot
 // (GSM_HeaderSlot). Only when the record is queued and the queue's file
-// written, and unless `fromLog` is set, is the slot marked for deletion (not
-// for modem types 4 and 5 while single slots are read), and a slot above 9
-// with modem type 1 sets the request for waiting SMS.
+// written, or its message is known already (AlreadyReceived), and unless
+// `fromLog` is set, is the slot marked for deletion (not for modem types 4
+// and 5 while single slots are read), and a slot above 9 with modem type 1
+// sets the request for waiting SMS. With `fromLog` the record gets a key of
+// its own (GSM_ReadAgainKey).
 PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fromLog);

@@ -22,7 +22,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Empfang.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Log.h"
 #include "sitedb/MainServices.h"
@@ -114,15 +116,6 @@ int feldanzahl(const QString &tabelle) {
     return n;
 }
 
-bool tabelleExistiert(QSqlDatabase &db, const QString &tabelle) {
-    QSqlQuery q(db);
-    return SqlAusfuehren(q,
-                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                        "name = ? COLLATE NOCASE"),
-                         {tabelle}) &&
-           q.next();
-}
-
 bool profilIn(std::initializer_list<const char *> profile) {
     for (const char *p : profile)
         if (KundenProfil == QLatin1String(p))
@@ -174,8 +167,8 @@ bool ganzeSeiten(QSqlDatabase &db, const QFileInfo &fi) {
 
 // The catalogue holds the site tables.
 bool istSiteDatenbank(QSqlDatabase &db) {
-    return tabelleExistiert(db, QStringLiteral("Eigentuemer")) &&
-           tabelleExistiert(db, QStringLiteral("Messpunkte"));
+    return DB_TabelleVorhanden(db, QStringLiteral("Eigentuemer")) &&
+           DB_TabelleVorhanden(db, QStringLiteral("Messpunkte"));
 }
 
 // Opens `pfad` on `db` for reading and writing as SQLite itself opens a
@@ -405,7 +398,7 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion) {
     if (!leseBestand(q, b))
         return false;
 
-    const bool hatWatchdog = tabelleExistiert(db, QStringLiteral("MP_Watchdog"));
+    const bool hatWatchdog = DB_TabelleVorhanden(db, QStringLiteral("MP_Watchdog"));
     const QString watchdogs = QStringLiteral("SELECT count(*) FROM MP_Watchdog");
     const qint64 watchdogsVorher = hatWatchdog ? anzahl(db, watchdogs) : 0;
 
@@ -469,6 +462,15 @@ bool synchronisiere(const QString &pfad, bool ordner) {
 }
 
 }  // namespace
+
+bool DB_TabelleVorhanden(QSqlDatabase db, const QString &tabelle) {
+    QSqlQuery q(db);
+    return SqlAusfuehren(q,
+                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                        "name = ? COLLATE NOCASE"),
+                         {tabelle}) &&
+           q.next();
+}
 
 QSqlDatabase dbMain() {
     return QSqlDatabase::database(kDbMainName, false);
@@ -652,6 +654,14 @@ bool bringeAufStand() {
     schritt(ist("V1.2"), [] { return DBUpdate_V12a(); });
     schritt(ist("V1.1a"), [] { return DBUpdate_V11b(); });
     schritt(ist("V1.2a"), [] { return DBUpdate_V12b(); });
+    // The receive road's own tables, whatever the version (as every step,
+    // not without a readable one).
+    const bool versionDa = !v.isEmpty();
+    schritt(versionDa && !Empfang_TabellenVorhanden(zielDb()),
+            [] { return Empfang_TabellenAnlegen(zielDb()); });
+    // Old receipts go; one that cannot go now goes at a later opening.
+    if (ok && versionDa && Empfang_TabellenVorhanden(zielDb()))
+        Empfang_Aufraeumen(zielDb(), platform::now().addMonths(-kEmpfangAufbewahrungMonate));
     return ok;
 }
 

@@ -39,6 +39,10 @@ bool Oeffne_Datenbank();
 // (milliseconds; 5000 unless set).
 void DB_Wartezeit(int ms);
 
+// Whether the database open on `db` has the table `tabelle` (any letter
+// case).
+bool DB_TabelleVorhanden(QSqlDatabase db, const QString &tabelle);
+
 // Closes dbMain when it is open (the compaction needs the file closed).
 void DB_Schliessen();
 

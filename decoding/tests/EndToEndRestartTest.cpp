@@ -12,46 +12,6 @@ using namespace e2e;
 
 namespace {
 
-struct Lauf {
-    bool gestartet = false;
-    bool beendet = false;
-    QProcess::ExitStatus status = QProcess::NormalExit;
-    int code = -1;
-    QString ausgabe;
-};
-
-// Runs the program on the site and the modem until it ends, while the
-// simulated modem answers it.
-Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringList &extra) {
-    QProcess p;
-    p.setProgram(QStringLiteral(CORVANE_E2E_RUNNER));
-    p.setArguments(QStringList{a.app.path(), a.db.path(), sim.slavePath(), QStringLiteral("1"),
-                               jetzt().toString(Qt::ISODate)} +
-                   extra);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    Lauf l;
-    p.start();
-    l.gestartet = p.waitForStarted(30000);
-    if (!l.gestartet)
-        return l;
-    QDeadlineTimer frist(240000);
-    while (!frist.hasExpired()) {
-        sim.service(2);
-        if (p.waitForFinished(1) || p.state() == QProcess::NotRunning) {
-            l.beendet = true;
-            break;
-        }
-    }
-    if (!l.beendet) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-    l.status = p.exitStatus();
-    l.code = p.exitCode();
-    l.ausgabe = QString::fromUtf8(p.readAll());
-    return l;
-}
-
 QStringList zeilenDerDatei(const QString &pfad) {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
@@ -107,12 +67,9 @@ TEST(EndToEndRestart, ProgramKilledBetweenListingAndDecodingLosesAndDoublesNothi
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
-        Anlage a;
+        ProzessAnlage a;
         ASSERT_TRUE(a.ok);
-        DB_Schliessen();
-        testsupport::SimModem sim;
-        ASSERT_TRUE(sim.isOpen());
-        sim.setSimPin(QStringLiteral("1234"));
+        testsupport::SimModem &sim = a.sim;
         for (const SimSms &n : nachrichten)
             sim.storeSms(n.slot, n.pdu(), n.gelesen);
 

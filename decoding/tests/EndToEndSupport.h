@@ -6,6 +6,8 @@
 // loop ticking it all.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -213,6 +215,61 @@ struct Anlage {
     Anlage(const Anlage &) = delete;
     Anlage &operator=(const Anlage &) = delete;
 };
+
+// A site whose program runs as a process of its own: the database closed
+// for it, and the simulated modem, expecting the SIM PIN the program uses.
+struct ProzessAnlage : Anlage {
+    testsupport::SimModem sim;
+    ProzessAnlage() {
+        DB_Schliessen();
+        ok = ok && sim.isOpen();
+        sim.setSimPin(QStringLiteral("1234"));
+    }
+};
+
+// One run of the program's receive road as its own process (e2e_runner) on
+// the site's files and the simulated modem, which answers it meanwhile.
+struct Lauf {
+    bool gestartet = false;
+    bool beendet = false;  // ended by itself (done, killed at a point, or failed)
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = -1;
+    QString ausgabe;
+};
+
+// Runs the program with modem type 1 and the arguments `extra` until it
+// ends, or, with `totNachMs` above 0, until that time has passed, when it is
+// killed (SIGKILL).
+inline Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringList &extra,
+                   int totNachMs = 0) {
+    QProcess p;
+    p.setProgram(QStringLiteral(CORVANE_E2E_RUNNER));
+    p.setArguments(QStringList{a.app.path(), a.db.path(), sim.slavePath(), QStringLiteral("1"),
+                               jetzt().toString(Qt::ISODate)} +
+                   extra);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    Lauf l;
+    p.start();
+    l.gestartet = p.waitForStarted(30000);
+    if (!l.gestartet)
+        return l;
+    QDeadlineTimer frist(totNachMs > 0 ? totNachMs : 240000);
+    while (!frist.hasExpired()) {
+        sim.service(2);
+        if (p.waitForFinished(1) || p.state() == QProcess::NotRunning) {
+            l.beendet = true;
+            break;
+        }
+    }
+    if (!l.beendet) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    l.status = p.exitStatus();
+    l.code = p.exitCode();
+    l.ausgabe = QString::fromUtf8(p.readAll());
+    return l;
+}
 
 // What decoding the messages straight away gives: the rows and the forward
 // records queued for sending.

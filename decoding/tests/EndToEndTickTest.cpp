@@ -103,6 +103,7 @@ TEST_F(TickTest, IntervalOfEachTick) {
         {"slow SIM step of modem type 2", true, false, 2, 2, false, {"1100", "15000"}},
         {"slow SIM step and a message", true, false, 2, 2, true, {"1100", "15000", "140"}},
     };
+    int nummer = 0;
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         resetModem();
@@ -113,7 +114,10 @@ TEST_F(TickTest, IntervalOfEachTick) {
         iInitStep = qint16(f.initSchritt);
         bDataCall = f.datenanruf;
         if (f.nachricht) {
-            ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133000,")));
+            // A message of its own each time: one already stored is not
+            // decoded again.
+            ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,1403151330%1,")
+                                            .arg(++nummer, 2, 10, QLatin1Char('0'))));
         }
         loop.setModemActive(f.modem);
         anlage.dienste.clear();
@@ -196,8 +200,9 @@ TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle) {
 }
 
 TEST_F(TickTest, MessageCounterRunsUntilTheRefresh) {
+    // Three messages (equal ones would be one).
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133000,")));
+        ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,14031513300%1,").arg(i)));
     iIdleTicks = 0;
     for (int i = 1; i <= 3; ++i) {
         loop.tick();

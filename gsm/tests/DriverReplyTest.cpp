@@ -402,9 +402,10 @@ TEST_F(DriverFake, ListingSplitAnywhere) {
 }
 
 TEST_F(DriverFake, ListingTakesOneMessagePerTick) {
+    const QString pdu3 = SimModem::deliverPdu("491701111111", QByteArray("\x02\x03", 2));
     iPendingCmd = GSM_PENDING_CMGL0;
     sRxText =
-        listingEntry(1, kPdu1) + listingEntry(2, kPdu2) + listingEntry(3, kPdu1) + "\r\n\r\nOK\r\n";
+        listingEntry(1, kPdu1) + listingEntry(2, kPdu2) + listingEntry(3, pdu3) + "\r\n\r\nOK\r\n";
     for (int t = 1; t <= 3; ++t) {
         GSM_Poll();
         EXPECT_EQ(GSM_RcvQueueCount(), t);

@@ -112,10 +112,11 @@ TEST_F(DriverFake, UnwritableLogsAreShownOnceAndChangeNothingElse) {
         ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(log)));
 
     const QString pdu = SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2));
+    const QString pdu2 = SimModem::deliverPdu("491701111111", QByteArray("\x02\x02", 2));
     iPendingCmd = GSM_PENDING_CMGL0;
-    sRxText = QStringLiteral("\r\n+CMGL: 1,0,,%1\r\n%2\r\n+CMGL: 2,0,,%1\r\n%2\r\n\r\nOK\r\n")
+    sRxText = QStringLiteral("\r\n+CMGL: 1,0,,%1\r\n%2\r\n+CMGL: 2,0,,%1\r\n%3\r\n\r\nOK\r\n")
                   .arg(SimModem::tpduLength(pdu))
-                  .arg(pdu);
+                  .arg(pdu, pdu2);
     for (int i = 0; i < 3; ++i)
         GSM_OnCMGL();
     EXPECT_EQ(GSM_RcvQueueCount(), 2);

@@ -7,7 +7,7 @@
 //
 //   e2e_runner <program folder> <database> <serial device> <modem type> <now>
 //              [--hold-decoding] [--kill-after-queued N] [--kill-after-deleted N]
-//              [--max-ticks N]
+//              [--max-ticks N] [--kill-at NAME:N]
 //
 // <now> is the fixed clock, "yyyy-MM-ddTHH:mm:ss".
 // --hold-decoding       the main loop takes no received message
@@ -15,6 +15,9 @@
 //                       reached the receive queue, after the modem step and
 //                       before the message could be decoded
 // --kill-after-deleted N dies right after the modem confirmed the N-th deletion
+// --kill-at NAME:N      dies the N-th time the run passes the kill point NAME
+//                       (platform/KillPoint.h); a run that does not get there
+//                       ends as without it
 //
 // Exit code 0: everything done; 2: bad arguments or set-up failed; 3: not done
 // (or not killed) within the ticks allowed. Every message box the run showed
@@ -36,6 +39,7 @@
 #include "gsm/SerialLink.h"
 #include "gsm/SmsQueue.h"
 #include "platform/Clock.h"
+#include "platform/KillPoint.h"
 #include "platform/UserSettings.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
@@ -100,6 +104,7 @@ int main(int argc, char **argv) {
     int killQueued = 0;
     int killDeleted = 0;
     int maxTicks = 3000;
+    QString killAt;
     for (int i = 6; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--hold-decoding"))
@@ -110,12 +115,20 @@ int main(int argc, char **argv) {
             killDeleted = args[++i].toInt();
         else if (a == QLatin1String("--max-ticks") && i + 1 < args.size())
             maxTicks = args[++i].toInt();
+        else if (a == QLatin1String("--kill-at") && i + 1 < args.size())
+            killAt = args[++i];
         else
             return 2;
     }
     if (!jetzt.isValid() || modemTyp < 1 || modemTyp > 5)
         return 2;
     const bool toeten = killQueued > 0 || killDeleted > 0;
+    if (!killAt.isEmpty()) {
+        const int doppelpunkt = killAt.lastIndexOf(QLatin1Char(':'));
+        if (doppelpunkt < 1)
+            return 2;
+        platform::armKillPoint(killAt.left(doppelpunkt), killAt.mid(doppelpunkt + 1).toInt());
+    }
 
     platform::setFixedNow(jetzt);
     testsupport::FakeUi ui;
@@ -154,7 +167,7 @@ int main(int argc, char **argv) {
         const qint32 vorherBefehl = iPendingCmd;
         const int loeschSlot = iCmgdIndex;
         const bool loeschungOffen = vorherBefehl == GSM_PENDING_CMGD && loeschSlot >= 0 &&
-                                    loeschSlot < 100 && bSimDelete[loeschSlot];
+                                    loeschSlot < SIM_SLOT_COUNT && bSimDelete[loeschSlot];
         const int vorherEmpfang = GSM_RcvQueueCount();
         const int vorherSenden = GSM_SendQueueCount();
 

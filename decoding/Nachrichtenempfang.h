@@ -1,0 +1,52 @@
+#pragma once
+// Storing a received message exactly once, whatever moment the program dies.
+//
+// The oldest record of the receive queue is decoded in one database
+// transaction together with its receipt (SMS_Empfang, the record's message
+// key); each block inside keeps its own savepoint, so a block that cannot be
+// stored leaves nothing of itself while the others are kept. Forward SMS of
+// the message go into the outbox (SMS_Ausgang) of the same transaction. Only
+// after the commit does the record leave the receive queue, and the outbox is
+// then moved into the send queue. A record whose key has a receipt already is
+// only removed. So a process killed at any point either finds its record
+// still queued and nothing of it stored, or finds the receipt and drops the
+// record; forwards are queued at least once.
+//
+// Message boxes of the decoders are held back while the transaction is open
+// and shown once the record has left the queue, so no window event runs
+// while the database is being written.
+#include <QString>
+
+enum class Empfangsergebnis {
+    Leer,              // no record waits
+    Gespeichert,       // the message was decoded and the record has left the queue
+    SchonGespeichert,  // the message had a receipt; the record was only removed
+    Zurueckgestellt,   // the transaction failed; the record waits for a later try
+};
+
+// Handles the oldest record of the receive queue as above and then moves the
+// outbox into the send queue. The decoder gets the record up to its second
+// comma (MainLoop::decoderText). A record read in again from the SMS log is
+// decoded whatever receipts exist; it leaves its own receipt and that of its
+// message. A receipt that cannot be written (a database without the table)
+// is logged and the message stored all the same. When the database takes no
+// transaction the
+// record is decoded block by block as the decoders do on their own, and
+// removed. A transaction that fails to commit is tried again on later calls,
+// kEmpfangVersuche times in all; then the record is removed (it stays in "SMS
+// Receive.txt"). Not re-entrant: a call while another runs does nothing.
+Empfangsergebnis Empfange_Naechste();
+
+// Tries of one record whose transaction fails to commit.
+inline constexpr int kEmpfangVersuche = 3;
+
+// Moves the forwards waiting in the outbox into the send queue, oldest first,
+// each leaving the outbox once it is queued (a kill in between queues it
+// twice, never not at all). A record the send queue refuses (a number it does
+// not take, a text too long) is dropped with a warning; when the send queue is
+// full the rest waits. Returns the number moved.
+int Weiterleitungen_Einreihen();
+
+// Whether the message with the key has a receipt (the hook the driver asks
+// before it queues a message from the modem). False without an open database.
+bool Nachricht_Gespeichert(const QString &schluessel);

@@ -1,0 +1,193 @@
+// The receive road killed again and again: the program (e2e_runner, its own
+// process on the site's files and the simulated modem's pty) works through
+// many sensor messages and dies by SIGKILL at every named kill point and at
+// random moments, and is started again each time; the messages arrive on the
+// SIM a few before each start, so every run has work to die in. At the end
+// it runs until it finishes. Then every block is in the database exactly
+// once, every forward has gone out at least once, the SIM is empty and the
+// receive log holds every message.
+//
+// The size of the campaign comes from the environment, for the long version
+// (tools/kill-campaign.sh): CORVANE_KILL_MESSAGES (messages on the SIM),
+// CORVANE_KILL_ROUNDS (rounds over all kill points), CORVANE_KILL_RANDOM
+// (random kills per round) and CORVANE_KILL_SEED.
+#include "EndToEndSupport.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include "gsm/SmsPdu.h"
+#include "platform/KillPoint.h"
+
+using namespace e2e;
+
+namespace {
+
+int ausUmgebung(const char *name, int vorgabe) {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : vorgabe;
+}
+
+QString zweistellig(int v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+// `anzahl` messages in slots 1 to `anzahl`, of four kinds in turn: two
+// readings of the forwarded sensor; a reading and statistics of the new
+// sensor; the office information of a sensor of its own; statistics and a
+// reading of the forwarded sensor. Each sensor keeps its sender, and no two
+// blocks write the same row, so the order of decoding does not matter. The
+// last slot holds a copy of an earlier message (same sender, time stamp and
+// content), which counts as the same message.
+std::vector<SimSms> kampagnenNachrichten(int anzahl) {
+    std::vector<SimSms> n;
+    for (int i = 0; i < anzahl - 1; ++i) {
+        const int tag = 1 + i % 28;
+        const int index = 2 * i + 1;
+        const QString datum = zweistellig(tag) + QStringLiteral("0314");
+        const QString zeit = QStringLiteral("1403") + zweistellig(tag) + zweistellig(i % 24) +
+                             zweistellig(i / 24 % 60) + QStringLiteral("00");
+        SimSms s{i + 1, i % 7 == 6, kSenderA, {}, zeit};
+        switch (i % 4) {
+        case 0:
+            s.bloecke = {messung(kSerialMitPunkt, index, tag, i % 24, quint16(0x0100 + i)).text(),
+                         messung(kSerialMitPunkt, index + 1, tag, i % 24, 0x0200).text()};
+            break;
+        case 1:
+            s.sender = kSenderB;
+            s.bloecke = {messung(kSerialNeu, index, tag, i % 24, quint16(0x0400 + i)).text(),
+                         statistik(kSerialNeu, datum, index).mitAnhang()};
+            break;
+        case 2: {
+            OfficeInfoblock office;
+            office.serial = testsupport::dezText(2000 + i, 6);
+            office.mobile[0].ziffern = QStringLiteral("4917199") + testsupport::dezText(i, 5);
+            s.sender = QStringLiteral("4917150") + testsupport::dezText(i, 5);
+            s.bloecke = {office.text()};
+            break;
+        }
+        default:
+            s.bloecke = {statistik(kSerialMitPunkt, datum, index).mitAnhang(),
+                         messung(kSerialMitPunkt, index, tag, i % 24, quint16(0x0180 + i)).text()};
+            break;
+        }
+        n.push_back(s);
+    }
+    SimSms kopie = n[n.size() / 2];
+    kopie.slot = anzahl;
+    n.push_back(kopie);
+    return n;
+}
+
+QString dateiText(const QString &pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+struct Plan {
+    QStringList argumente;  // --kill-at NAME:N, or none
+    int totNachMs = 0;      // a random kill after this time, or 0
+};
+
+TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
+    const int anzahl = ausUmgebung("CORVANE_KILL_MESSAGES", 160);
+    const int runden = ausUmgebung("CORVANE_KILL_ROUNDS", 2);
+    const int zufall = ausUmgebung("CORVANE_KILL_RANDOM", 6);
+    const quint32 seed = quint32(ausUmgebung("CORVANE_KILL_SEED", 20240320));
+    QRandomGenerator rng(seed);
+    SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(anzahl);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    ASSERT_GT(ref.weiterleitungen.size(), anzahl / 2);
+
+    ProzessAnlage a;
+    ASSERT_TRUE(a.ok);
+    testsupport::SimModem &sim = a.sim;
+    sim.setSimCapacity(anzahl + 10);
+
+    // Every kill point early and late in a run's work, and random moments,
+    // in a shuffled order.
+    std::vector<Plan> plaene;
+    for (int r = 0; r < runden; ++r) {
+        for (const char *punkt : platform::kKillPoints) {
+            for (int durchgang : {1, 2 + int(rng.bounded(4))})
+                plaene.push_back(
+                    {{QStringLiteral("--kill-at"),
+                      QStringLiteral("%1:%2").arg(QLatin1String(punkt)).arg(durchgang)},
+                     0});
+        }
+        for (int z = 0; z < zufall; ++z)
+            plaene.push_back({{}, 20 + int(rng.bounded(300))});
+    }
+    std::shuffle(plaene.begin(), plaene.end(), rng);
+
+    // The messages arrive a few before each run, in the free slots, so that
+    // every run has work to be killed in.
+    size_t geliefert = 0;
+    const auto liefere = [&](size_t wieviele) {
+        for (; wieviele > 0 && geliefert < nachrichten.size(); --wieviele, ++geliefert) {
+            int slot = 1;
+            while (sim.hasSms(slot))
+                ++slot;
+            sim.storeSms(slot, nachrichten[geliefert].pdu(), nachrichten[geliefert].gelesen);
+        }
+    };
+
+    // Ticks enough for all messages in one run.
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    int getoetet = 0;
+    size_t nummer = 0;
+    QSet<QString> getroffen;  // kill points at which a run died
+    for (const Plan &plan : plaene) {
+        ++nummer;
+        liefere(nachrichten.size() * nummer / plaene.size() - geliefert);
+        const Lauf l = starte(a, sim, plan.argumente + langsam, plan.totNachMs);
+        ASSERT_TRUE(l.gestartet);
+        if (l.status == QProcess::CrashExit) {
+            ++getoetet;
+            if (!plan.argumente.isEmpty())
+                getroffen.insert(plan.argumente.at(1).section(QLatin1Char(':'), 0, 0));
+        } else {
+            EXPECT_EQ(l.code, 0) << plan.argumente.join(QLatin1Char(' ')).toStdString() << "\n"
+                                 << l.ausgabe.toStdString();
+        }
+    }
+    liefere(nachrichten.size());
+    // Enough kills landed inside the work for the campaign to mean something,
+    // at every kill point.
+    EXPECT_GE(getoetet, int(plaene.size()) / 2);
+    for (const char *punkt : platform::kKillPoints)
+        EXPECT_TRUE(getroffen.contains(QLatin1String(punkt))) << punkt;
+
+    // Restarted until done.
+    Lauf zuletzt;
+    for (int i = 0; i < 3 && !(zuletzt.beendet && zuletzt.code == 0); ++i)
+        zuletzt = starte(a, sim, langsam);
+    ASSERT_EQ(zuletzt.status, QProcess::NormalExit);
+    ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
+
+    ASSERT_TRUE(a.db.connect());
+    EXPECT_EQ(bestand(), ref.bestand);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(verschieden.size()));
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+    EXPECT_TRUE(sim.storedIndexes().isEmpty());
+
+    // Every forward went out, some perhaps twice.
+    const QStringList gesendet = sim.sentPdus();
+    for (const QString &pdu : weiterleitungsPdus(ref.weiterleitungen, 1))
+        EXPECT_TRUE(gesendet.contains(pdu)) << pdu.toStdString();
+
+    const QString log = dateiText(a.app.filePath(QStringLiteral("SMS Receive.txt")));
+    for (const SimSms &n : nachrichten) {
+        QString pdu = n.pdu();
+        ASSERT_TRUE(GSM_StripServiceCentre(pdu));
+        EXPECT_TRUE(log.contains(QLatin1Char(',') + pdu + QStringLiteral("\r\n")))
+            << "slot " << n.slot;
+    }
+}
+
+}  // namespace

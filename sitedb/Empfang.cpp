@@ -1,0 +1,77 @@
+#include "sitedb/Empfang.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "sitedb/Datenbank.h"
+
+namespace {
+
+const QString kZeitformat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+}  // namespace
+
+bool Empfang_TabellenVorhanden(QSqlDatabase db) {
+    return DB_TabelleVorhanden(db, QStringLiteral("SMS_Empfang")) &&
+           DB_TabelleVorhanden(db, QStringLiteral("SMS_Ausgang"));
+}
+
+bool Empfang_TabellenAnlegen(QSqlDatabase db) {
+    if (Empfang_TabellenVorhanden(db))
+        return true;
+    DbTransaktion t(db);
+    if (!t.ok())
+        return false;
+    QSqlQuery q(db);
+    return SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS SMS_Empfang ("
+                                           "Schluessel TEXT PRIMARY KEY NOT NULL, "
+                                           "Eingang TEXT NOT NULL)")) &&
+           SqlAusfuehren(q, QStringLiteral("CREATE INDEX IF NOT EXISTS SMS_Empfang_Eingang "
+                                           "ON SMS_Empfang (Eingang)")) &&
+           SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS SMS_Ausgang ("
+                                           "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                           "Satz TEXT NOT NULL)")) &&
+           t.commit();
+}
+
+int Empfang_Aufraeumen(QSqlDatabase db, const QDateTime &vor) {
+    QSqlQuery q(db);
+    if (!SqlAusfuehren(q, QStringLiteral("DELETE FROM SMS_Empfang WHERE Eingang < ?"),
+                       {vor.toString(kZeitformat)}))
+        return -1;
+    return q.numRowsAffected();
+}
+
+bool Empfang_Bekannt(const QString &schluessel) {
+    QSqlQuery q(dbMain());
+    return SqlAusfuehren(q, QStringLiteral("SELECT 1 FROM SMS_Empfang WHERE Schluessel = ?"),
+                         {schluessel}) &&
+           q.next();
+}
+
+bool Empfang_Eintragen(const QString &schluessel, const QDateTime &zeit) {
+    QSqlQuery q(dbMain());
+    return SqlAusfuehren(
+        q, QStringLiteral("INSERT OR IGNORE INTO SMS_Empfang (Schluessel, Eingang) VALUES (?, ?)"),
+        {schluessel, zeit.toString(kZeitformat)});
+}
+
+bool Ausgang_Eintragen(const QString &satz) {
+    QSqlQuery q(dbMain());
+    return SqlAusfuehren(q, QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES (?)"), {satz});
+}
+
+QList<AusgangsSatz> Ausgang_Lesen() {
+    QList<AusgangsSatz> saetze;
+    QSqlQuery q(dbMain());
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT ID, Satz FROM SMS_Ausgang ORDER BY ID")))
+        return saetze;
+    while (q.next())
+        saetze.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return saetze;
+}
+
+bool Ausgang_Entfernen(qint64 id) {
+    QSqlQuery q(dbMain());
+    return SqlAusfuehren(q, QStringLiteral("DELETE FROM SMS_Ausgang WHERE ID = ?"), {id});
+}

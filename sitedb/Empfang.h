@@ -1,0 +1,43 @@
+#pragma once
+// The receive road's own tables in the site database:
+//   - SMS_Empfang: one receipt per stored received message (its message key
+//     and when it was stored). A message whose key has a receipt is not
+//     decoded again.
+//   - SMS_Ausgang: forward SMS written together with their message, waiting to
+//     be moved into the send queue.
+// Both come with the opening (Empfang_TabellenAnlegen); receipts older than
+// kEmpfangAufbewahrungMonate months go at each opening (Empfang_Aufraeumen).
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// Months a receipt is kept.
+inline constexpr int kEmpfangAufbewahrungMonate = 6;
+
+// Creates the two tables on `db` when they are missing, in one transaction.
+// True when they exist afterwards.
+bool Empfang_TabellenAnlegen(QSqlDatabase db);
+// Whether both tables exist on `db`.
+bool Empfang_TabellenVorhanden(QSqlDatabase db);
+// Removes the receipts stored before `vor` on `db`; the number removed, -1 on
+// failure.
+int Empfang_Aufraeumen(QSqlDatabase db, const QDateTime &vor);
+
+// On dbMain: whether the message with `schluessel` has a receipt (false when
+// it cannot be read).
+bool Empfang_Bekannt(const QString &schluessel);
+// Writes the receipt of `schluessel` stored at `zeit` (kept when it exists).
+bool Empfang_Eintragen(const QString &schluessel, const QDateTime &zeit);
+
+// A forward SMS waiting in the outbox.
+struct AusgangsSatz {
+    qint64 id = 0;
+    QString satz;  // the send-queue record
+};
+// Puts a send-queue record into the outbox.
+bool Ausgang_Eintragen(const QString &satz);
+// The waiting records, oldest first (empty when the table cannot be read).
+QList<AusgangsSatz> Ausgang_Lesen();
+// Removes one record from the outbox.
+bool Ausgang_Entfernen(qint64 id);
