@@ -24,8 +24,10 @@
 // is printed as a line "MELDUNG: <text>".
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -45,7 +47,6 @@
 #include "sitedb/MainServices.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
-#include "testsupport/WaitUntil.h"
 
 namespace {
 
@@ -59,8 +60,11 @@ bool antwortKomplett() {
 // Lets the serial events bring the modem's answer to the pending command
 // before the next tick (nothing to wait for when no command is pending).
 void warten() {
-    testsupport::waitUntil([] { return iPendingCmd == GSM_PENDING_NONE || antwortKomplett(); },
-                           3000);
+    QDeadlineTimer frist(3000);
+    while (iPendingCmd != 0 && !antwortKomplett() && !frist.hasExpired()) {
+        platform::pumpEvents();
+        QThread::usleep(200);
+    }
     platform::pumpEvents();
 }
 
