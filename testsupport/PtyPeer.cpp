@@ -1,5 +1,7 @@
 #include "testsupport/PtyPeer.h"
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -44,6 +46,20 @@ PtyPeer::PtyPeer() {
     // program closes and reopens its port.
     m_slave = slave;
     m_slavePath = QString::fromLocal8Bit(name);
+    removeLeftoverPortLock(m_slavePath);
+}
+
+void PtyPeer::removeLeftoverPortLock(const QString &device) {
+    // The serial port layer locks a device with "LCK..<name>" in the lock
+    // folder. A test program killed while it held the port leaves its lock
+    // behind, and one killed while writing it leaves it empty, which counts
+    // as held for half a minute. A pty that was just opened here belongs to
+    // nobody else, so a lock of its name is such a leftover.
+    QString name = device;
+    name.remove(0, name.indexOf(QLatin1String("/dev/")) == 0 ? 5 : 0);
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *folder : {"/var/lock/", "/run/lock/", "/tmp/"})
+        QFile::remove(QLatin1String(folder) + QStringLiteral("LCK..") + name);
 }
 
 PtyPeer::~PtyPeer() {

@@ -54,6 +54,7 @@ public:
     const QByteArray &pending() const { return m_buffer; }
 
 private:
+    static void removeLeftoverPortLock(const QString &device);
     // Reads what the master has now into m_buffer; true when something came.
     bool drain();
     // Pumps events and polls for at most `ms`; true when data came.
