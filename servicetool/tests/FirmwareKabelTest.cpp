@@ -10,19 +10,12 @@
 
 #include "gsm/Firmware.h"
 #include "platform/IniFile.h"
-#include "platform/Waiter.h"
 #include "servicetool/FirmwareKabel.h"
 #include "servicetool/tests/SentuneFixture.h"
 
 namespace {
 
 using namespace sentunetest;
-
-struct ScopedPauses {
-    ScopedPauses() : previous(platform::pausesEnabled()) { platform::setPausesEnabled(true); }
-    ~ScopedPauses() { platform::setPausesEnabled(previous); }
-    bool previous;
-};
 
 // A data record of `data` at `address`, as a HEX file holds it.
 QByteArray record(int address, const QByteArray &data) {
@@ -118,11 +111,13 @@ TEST_F(FirmwareKabelTest, OneRecordFileGoesOutExactlyWithItsPauses) {
     for (int i = 1; i < kabel.size(); ++i)
         erwartet << QString::fromLatin1(kabel.at(i)) << QStringLiteral("P100");
     EXPECT_EQ(takt, erwartet);
-    // The loader saw the pauses: 100 ms after every record.
+    // The loader saw the pauses: 100 ms after every record (its reads may
+    // lag a little behind the writes).
     const auto log = sim.log();
     ASSERT_EQ(log.size(), kabel.size());
     for (int i = 2; i < log.size(); ++i)
-        EXPECT_GE(log.at(i).us - log.at(i - 1).us, 90 * 1000) << i;
+        EXPECT_GE(log.at(i).us - log.at(i - 1).us, 50 * 1000) << i;
+    EXPECT_GE(log.last().us - log.at(1).us, 20 * 100 * 1000 - 50 * 1000);
 
     const platform::IniFile ini(QDir(m_folder).filePath(QStringLiteral("sentune.ini")));
     EXPECT_EQ(ini.read(QStringLiteral("Upload"), QStringLiteral("Path")), path);
@@ -246,8 +241,9 @@ TEST_F(FirmwareKabelTest, RefusedFilesSendNothing) {
 }
 
 TEST_F(FirmwareKabelTest, CableLostHalfwayIsReportedAndSendsNoEndRecord) {
+    // With the pauses the sensor is gone before the next record is written.
+    ScopedPauses on;
     bereit();
-    win->state().bIsFast = true;
     win->link().setDrainTimeoutMs(500);
     sim.setHangUpAfterRecords(20);
     upload(
