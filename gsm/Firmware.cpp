@@ -8,9 +8,6 @@
 
 #include <cstring>
 
-#include "gsm/DataCall.h"
-#include "gsm/RS232.h"
-#include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
@@ -128,15 +125,6 @@ QString hex(int value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper().right(digits);
 }
 
-bool pageHasData(int page) {
-    const quint8 *p = abFirmware + page * FIRMWARE_PAGE_SIZE;
-    for (int i = 0; i < FIRMWARE_PAGE_SIZE; ++i) {
-        if (p[i] != 0)
-            return true;
-    }
-    return false;
-}
-
 void clearImage() {
     std::memset(abFirmware, 0, sizeof abFirmware);
 }
@@ -154,6 +142,17 @@ quint8 HexRecordChecksum(const QByteArray &bytes) {
     for (char c : bytes)
         sum += static_cast<quint8>(c);
     return static_cast<quint8>((256 - sum % 256) % 256);
+}
+
+bool Firmware_PageHasData(int page) {
+    if (page < 0 || page >= FIRMWARE_PAGES)
+        return false;
+    const quint8 *p = abFirmware + page * FIRMWARE_PAGE_SIZE;
+    for (int i = 0; i < FIRMWARE_PAGE_SIZE; ++i) {
+        if (p[i] != 0)
+            return true;
+    }
+    return false;
 }
 
 quint8 Firmware_PageSum(int page) {
@@ -306,55 +305,23 @@ QString Make_HexLine(qint32 address, qint16 count) {
     return line + hex(HexRecordChecksum(bytes), 2) + QLatin1Char('\r');
 }
 
-void Upload_Firmware() {
-    clearImage();
-    int first = 99;
-    int last = 0;
-    qint32 sent = 0;
-
-    const QString path = Find_Firmware();
-    if (path.isEmpty()) {
-        qWarning() << "no firmware file in the Upload folder; nothing sent";
-        return;
-    }
-    if (!Read_ObjFile(path).ok())
-        return;  // the user has been told why
-
-    platform::Progress &w = platform::progress();
-    for (int p = 0; p < FIRMWARE_PAGES; ++p) {
-        if (!pageHasData(p))
-            continue;
-        if (p > last)
-            last = p;
-        if (p < first)
-            first = p;
-        for (int j = 0; j < 16; ++j) {
-            const QString record = Make_HexLine(p * FIRMWARE_PAGE_SIZE + 16 * j, 16);
-            if (bUploadSession)
-                RS232_Write(record);
-            sent += static_cast<qint32>(record.size());
-        }
-        platform::pumpEvents();
-        const int max = w.maximum();
-        w.setValue(max > sent ? sent : max);
-        w.setText(QStringLiteral("Upload: %1 Bytes\nSensor: %2").arg(sent).arg(sSensorSerial));
-        w.repaint();
-    }
-    if (!bUploadSession)
-        return;  // the call has ended: no page table, no end record
-
+QStringList Firmware_ClosingRecords(int first, int last) {
+    QStringList records;
     const int firstSensorPage = first - FIRMWARE_SENSOR_PAGE_OFFSET;
     const int lastSensorPage = last - FIRMWARE_SENSOR_PAGE_OFFSET;
     if (firstSensorPage >= 0 && firstSensorPage <= 255)
         abFirmware[FIRMWARE_FIRST_PAGE_BYTE] = static_cast<quint8>(firstSensorPage);
     if (lastSensorPage >= 0 && lastSensorPage <= 255)
         abFirmware[FIRMWARE_LAST_PAGE_BYTE] = static_cast<quint8>(lastSensorPage);
-    RS232_Write(Make_HexLine(FIRMWARE_FIRST_PAGE_BYTE, 2));
+    records.append(Make_HexLine(FIRMWARE_FIRST_PAGE_BYTE, 2));
 
-    // Sums of image pages 0x40 up to the last page (sensor pages 8 on).
+    // Sums of image pages 0x40 up to the last page (sensor pages 8 on). The
+    // pointer record is built first: the sums of the pages from 0x78 on fall
+    // on its bytes and beyond and are never sent.
     for (int k = 0; k <= last - 64; ++k)
         abFirmware[FIRMWARE_TABLE + 8 + k] = Firmware_PageSum(0x40 + k);
     for (int a = FIRMWARE_TABLE; a < FIRMWARE_TABLE + 0x40; a += 16)
-        RS232_Write(Make_HexLine(a, 16));
-    RS232_Write(QString::fromLatin1(FIRMWARE_END_RECORD));
+        records.append(Make_HexLine(a, 16));
+    records.append(QString::fromLatin1(FIRMWARE_END_RECORD));
+    return records;
 }

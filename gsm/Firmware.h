@@ -17,6 +17,7 @@
 // cut short, or that holds no data for the sensor, is refused with a message
 // naming it, and nothing at all is sent. Lines may end with CR LF, LF or CR.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 constexpr int FIRMWARE_IMAGE_SIZE = 0x8000;
@@ -92,6 +93,17 @@ quint8 HexRecordChecksum(const QByteArray &bytes);
 
 // 8-bit sum of the 256 bytes of image page `page`.
 quint8 Firmware_PageSum(int page);
+// Image page `page` holds a byte other than 0 (false outside 0..127).
+bool Firmware_PageHasData(int page);
+
+// The records that close an upload, once the pages with data have been sent:
+// `first` and `last` are the lowest and highest image page sent (99 and 0
+// when none was). Stores first - 56 and last - 56 at 0x3F40/0x3F41 (a value
+// outside 0..255 leaves its byte as it was) and builds the record at 0x3F40;
+// then stores the sums of image pages 0x40..last at 0x3F08 on and builds the
+// four table records 0x3F00..0x3F30; last the end record. Six records in
+// sending order.
+QStringList Firmware_ClosingRecords(int first, int last);
 
 // Builds the image from the newest firmware file and sends it over the open
 // data call with RS232_Write, one record per call: the pages with data (only

@@ -20,6 +20,7 @@
 #include "platform/Vb.h"
 #include "platform/Waiter.h"
 #include "servicetool/Dlg_Kalibrierung.h"
+#include "servicetool/EmpfangsDisplays.h"
 #include "servicetool/Fehlermeldung.h"
 #include "servicetool/Log.h"
 #include "servicetool/MessDisplay.h"
@@ -80,6 +81,30 @@ SentuneMain::SentuneMain(SerialLink *port, QWidget *parent)
         if (Dlg_Kalibrierung *k = kalibDialog())
             k->done(QDialog::Rejected);
     });
+    m_input.addDecoder(
+        {[this]() { return m_state.bIsDCFDlg; }, [this](ShowInput &) { Dekodiere_DCF(); }});
+    m_input.addDecoder(
+        {[this]() { return m_state.bIsFunkDlg; }, [this](ShowInput &) { Dekodiere_Funk(); }});
+    addDisplayCloser([this]() {
+        if (DCFDisplay *d = dcfDisplay())
+            d->done(QDialog::Rejected);
+    });
+    addDisplayCloser([this]() {
+        if (FunkDisplay *d = funkDisplay())
+            d->done(QDialog::Rejected);
+        // The sensor leaves command mode: one "Z" ends the test before "MO",
+        // none may wake it again afterwards.
+        if (zFolgeLaeuft()) {
+            m_zTimer->stop();
+            m_zRest = 0;
+            m_link->sendSingle(QByteArrayLiteral("Z"));
+            m_state.bIsButtonActiv = false;
+        }
+    });
+    m_zTimer = new QTimer(this);
+    m_zTimer->setSingleShot(true);
+    m_zTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_zTimer, &QTimer::timeout, this, &SentuneMain::zSchritt);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &SentuneMain::tick);
@@ -163,6 +188,9 @@ void SentuneMain::buildUi() {
                            QStringLiteral("Neue Pgmversion laden"));
     connect(btnMess, &QPushButton::clicked, this, &SentuneMain::btnMess_Click);
     connect(btnKalibri, &QPushButton::clicked, this, &SentuneMain::btnKalibri_Click);
+    connect(btnDCF, &QPushButton::clicked, this, &SentuneMain::btnDCF_Click);
+    connect(btnFunk, &QPushButton::clicked, this, &SentuneMain::btnFunk_Click);
+    connect(btnUpload, &QPushButton::clicked, this, &SentuneMain::btnUpload_Click);
     for (QPushButton *b :
          {btnDCF, btnFunk, btnMess, btnModus, btnOptionen, btnKalibri, btnUpload}) {
         b->setEnabled(false);
@@ -556,4 +584,113 @@ void SentuneMain::Dekodiere_Mess() {
         ::Dekodiere_Mess(m_input.monitor(), d->Modus, m_state.sSerial);
     if (a)
         d->zeigeAntwort(*a);
+}
+
+void SentuneMain::pause(int ms) {
+    if (m_takt.pause)
+        m_takt.pause(ms);
+    platform::sleepMs(ms);
+}
+
+DCFDisplay *SentuneMain::dcfDisplay() const {
+    return m_dcf && !m_dcf->entladen() ? m_dcf.data() : nullptr;
+}
+
+FunkDisplay *SentuneMain::funkDisplay() const {
+    return m_funkDisplay && !m_funkDisplay->entladen() ? m_funkDisplay.data() : nullptr;
+}
+
+void SentuneMain::btnDCF_Click() {
+    if (m_state.bIsButtonActiv)
+        return;
+    m_state.bIsButtonActiv = true;
+    m_link->sendSingle(QByteArrayLiteral("DJD0"));
+    platform::pumpEvents();
+    for (int i = 0; i < 4; ++i) {
+        pause(500);
+        platform::pumpEvents();
+    }
+    m_link->sendSingle(QByteArrayLiteral("DJDV"));
+    m_state.bIsDCFDlg = true;
+    auto *d = new DCFDisplay(this);
+    m_dcf = d;
+    m_input.clearMonitor();
+    showMonitor();
+    connect(d, &QDialog::finished, this, [this, d]() {
+        m_state.bIsButtonActiv = false;
+        d->deleteLater();
+    });
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+}
+
+void SentuneMain::btnFunk_Click() {
+    if (m_state.bIsButtonActiv)
+        return;
+    m_state.bIsButtonActiv = true;
+    m_link->Sende_Zeile_Slow(QStringLiteral("DJD2"));
+    m_state.bIsFunkDlg = true;
+    m_funk.reset();
+    auto *d = new FunkDisplay(this);
+    m_funkDisplay = d;
+    m_input.clearMonitor();
+    showMonitor();
+    // The guard is released when the "Z" sequence of its closing has run.
+    connect(d, &QDialog::finished, d, &QObject::deleteLater);
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+}
+
+void SentuneMain::Dekodiere_DCF() {
+    DCFDisplay *d = dcfDisplay();
+    if (!d)
+        return;
+    if (const std::optional<DcfZeile> z = ::Dekodiere_DCF(m_input.monitor()))
+        d->zeige(*z);
+}
+
+void SentuneMain::Dekodiere_Funk() {
+    FunkDisplay *d = funkDisplay();
+    if (!d)
+        return;
+    const FunkErgebnis e = ::Dekodiere_Funk(m_input.monitor(), m_funk, d->zustandText());
+    if (e.ende) {
+        m_state.bIsFunkDlg = false;
+        d->done(QDialog::Accepted);
+        return;
+    }
+    d->zeige(e);
+}
+
+void SentuneMain::startZFolge() {
+    m_zRest = 9;
+    m_zGesendet = 0;
+    m_zTimer->start(0);
+}
+
+bool SentuneMain::zFolgeLaeuft() const {
+    return m_zRest > 0 || m_zTimer->isActive();
+}
+
+void SentuneMain::zSchritt() {
+    if (m_zRest <= 0) {
+        m_state.bIsButtonActiv = false;
+        return;
+    }
+    m_link->sendSingle(QByteArrayLiteral("Z"));
+    --m_zRest;
+    ++m_zGesendet;
+    if (m_takt.pause)
+        m_takt.pause(200);
+    m_zTimer->start(platform::pausesEnabled() ? 200 : 0);
+}
+
+void SentuneMain::btnUpload_Click() {
+    if (!btnMess->isEnabled() || m_state.bIsButtonActiv)
+        return;
+    m_state.bIsButtonActiv = true;
+    m_upload = Sende_Firmware(*m_link, m_state, m_takt);
+    activateWindow();
+    update();
+    m_state.bIsButtonActiv = false;
 }

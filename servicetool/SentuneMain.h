@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "servicetool/Empfangstest.h"
+#include "servicetool/FirmwareKabel.h"
 #include "servicetool/SensorLink.h"
 #include "servicetool/SentuneState.h"
 #include "servicetool/ShowInput.h"
@@ -26,6 +28,8 @@ class QRadioButton;
 class QTimer;
 class SerialLink;
 class Dlg_Kalibrierung;
+class DCFDisplay;
+class FunkDisplay;
 class MessDisplay;
 
 class SentuneMain : public QWidget {
@@ -69,6 +73,31 @@ public:
     MessDisplay *messDisplay() const;
     Dlg_Kalibrierung *kalibDialog() const;
 
+    // "DCF ": "DJD0", four pauses of 500 ms with events, "DJDV", then the
+    // display "DCF-Kontrolle" (modal).
+    void btnDCF_Click();
+    // "Funk": "DJD2" slowly, then the display "Funk-Kontrolle" (modal).
+    void btnFunk_Click();
+    // "Upload" (command mode only): the firmware upload over the cable.
+    void btnUpload_Click();
+    // The decoders of the reception tests, run after every received group
+    // while their display is open.
+    void Dekodiere_DCF();
+    void Dekodiere_Funk();
+    DCFDisplay *dcfDisplay() const;
+    FunkDisplay *funkDisplay() const;
+    // The end of the GSM test: "Z" nine times, each followed by 200 ms, sent
+    // from the window's own timer (never from inside the receive handling).
+    // The button guard is released after the last pause.
+    void startZFolge();
+    bool zFolgeLaeuft() const;
+    int zGesendet() const { return m_zGesendet; }
+    const FunkZustand &funkZustand() const { return m_funk; }
+    // Lets a watcher see the lines and pauses of an upload and the pauses of
+    // the test starts and the GSM test end.
+    void setTakt(const UploadTakt &takt) { m_takt = takt; }
+    const UploadErgebnis &letzterUpload() const { return m_upload; }
+
     SensorLink &link() { return *m_link; }
     ShowInput &input() { return m_input; }
     SentuneZustand &state() { return m_state; }
@@ -95,6 +124,8 @@ private:
     void setServiceMode(bool on);
     void setMonitorColours(bool black);
     void showMonitor();
+    void pause(int ms);
+    void zSchritt();
 
     SentuneZustand &m_state;
     ShowInput m_input;
@@ -104,6 +135,14 @@ private:
     std::vector<std::function<void()>> m_closers;
     QPointer<MessDisplay> m_messDisplay;
     QPointer<Dlg_Kalibrierung> m_kalib;
+    QPointer<DCFDisplay> m_dcf;
+    QPointer<FunkDisplay> m_funkDisplay;
+    FunkZustand m_funk;
+    QTimer *m_zTimer = nullptr;
+    int m_zRest = 0;
+    int m_zGesendet = 0;
+    UploadTakt m_takt;
+    UploadErgebnis m_upload;
 
     int m_comPort = 0;
     int m_comStatus[11] = {};

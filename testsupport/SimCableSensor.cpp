@@ -61,6 +61,94 @@ QByteArray field4(quint16 v) {
     return QByteArray::number(v, 16).toUpper().rightJustified(4, '0');
 }
 
+int hexValue(const QByteArray &two) {
+    bool ok = false;
+    const int v = two.toInt(&ok, 16);
+    return ok && two.size() == 2 && isHex(two.at(0)) && isHex(two.at(1)) ? v : -1;
+}
+
+// The bytes of a record (count, address, type, data, checksum), or empty
+// when it is no well-formed record with a matching checksum.
+QByteArray recordBytes(const QByteArray &record) {
+    if (!record.startsWith(':') || record.size() < 11 || (record.size() - 1) % 2 != 0)
+        return {};
+    QByteArray bytes;
+    for (int i = 1; i + 1 < record.size(); i += 2) {
+        const int v = hexValue(record.mid(i, 2));
+        if (v < 0)
+            return {};
+        bytes += static_cast<char>(v);
+    }
+    if (static_cast<quint8>(bytes.at(0)) + 5 != bytes.size())
+        return {};
+    unsigned sum = 0;
+    for (char c : bytes)
+        sum += static_cast<quint8>(c);
+    return sum % 256 == 0 ? bytes : QByteArray();
+}
+
+int pageSum(const QByteArray &image, int page) {
+    unsigned sum = 0;
+    for (int i = 0; i < 256; ++i)
+        sum += static_cast<quint8>(image.at(page * 256 + i));
+    return static_cast<int>(sum % 256);
+}
+
+// Rebuilds the image from the records of one download (the end record left
+// out) and checks it: pages of 16 records, then the pointer record, then the
+// four table records.
+QString checkDownload(const QList<QByteArray> &records, QByteArray *image) {
+    *image = QByteArray(0x8000, '\0');
+    int lowest = 99;
+    int highest = 0;
+    int pointerAt = -1;
+    for (int n = 0; n < records.size(); ++n) {
+        const QByteArray bytes = recordBytes(records.at(n));
+        if (bytes.isEmpty())
+            return QStringLiteral("record %1 damaged").arg(n + 1);
+        const int count = static_cast<quint8>(bytes.at(0));
+        const int address =
+            (static_cast<quint8>(bytes.at(1)) << 8) | static_cast<quint8>(bytes.at(2));
+        if (bytes.at(3) != 0 || address + count > 0x8000)
+            return QStringLiteral("record %1 not a data record of the image").arg(n + 1);
+        if (pointerAt < 0 && address == 0x3F40 && count == 2) {
+            pointerAt = n;
+        } else if (pointerAt < 0) {
+            const int page = address / 256;
+            lowest = qMin(lowest, page);
+            highest = qMax(highest, page);
+        }
+        for (int i = 0; i < count; ++i)
+            (*image)[address + i] = bytes.at(4 + i);
+    }
+    if (pointerAt < 0 || pointerAt % 16 != 0 || records.size() - pointerAt != 5)
+        return QStringLiteral("pages, pointer and table out of order");
+    for (int k = 0; k < 4; ++k) {
+        if (!records.at(pointerAt + 1 + k).startsWith(":103F" + QByteArray::number(k) + "000"))
+            return QStringLiteral("table record %1 out of place").arg(k + 1);
+    }
+    for (int p = 0; p < 128; ++p) {
+        bool sent = false;
+        bool data = false;
+        for (int n = 0; n < pointerAt; ++n)
+            sent = sent || records.at(n).mid(3, 2).toInt(nullptr, 16) == p;
+        for (int i = 0; sent && i < 256; ++i)
+            data = data || image->at(p * 256 + i) != 0;
+        if (sent && !data && p != 0x3F)
+            return QStringLiteral("empty page %1 sent").arg(p);
+    }
+    const auto at = [image](int a) { return static_cast<quint8>(image->at(a)); };
+    if (lowest - 0x38 >= 0 && lowest - 0x38 <= 255 && at(0x3F40) != lowest - 0x38)
+        return QStringLiteral("lowest page pointer wrong");
+    if (highest - 0x38 >= 0 && highest - 0x38 <= 255 && at(0x3F41) != highest - 0x38)
+        return QStringLiteral("highest page pointer wrong");
+    for (int p = 0x40; p <= qMin(highest, 0x77); ++p) {
+        if (at(0x3F08 + p - 0x40) != pageSum(*image, p))
+            return QStringLiteral("sum of page %1 wrong").arg(p);
+    }
+    return QStringLiteral("image ok");
+}
+
 void pumpBriefly() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -117,7 +205,7 @@ void SimCableSensor::run() {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_received.append(buf, static_cast<int>(n));
         }
-        for (ssize_t i = 0; i < n && !m_stop; ++i)
+        for (ssize_t i = 0; i < n && !m_stop && !m_hangUpRequested; ++i)
             handleByte(buf[i]);
     }
 }
@@ -180,9 +268,20 @@ void SimCableSensor::complete(const QByteArray &cmd) {
     QByteArray answer;
     bool answers = false;
     int extraDelay = 0;
+    QList<QByteArray> script;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_log.append({nowUs(), cmd, true});
+        if (cmd.startsWith(':')) {
+            takeRecordLocked(cmd);
+            return;
+        }
+        if (cmd == "DLE") {
+            m_download = true;
+            m_records.clear();
+            m_verdict.clear();
+        }
+        script = m_scripts.value(cmd);
         if (cmd == "Z") {
             m_command = true;
             return;
@@ -228,6 +327,79 @@ void SimCableSensor::complete(const QByteArray &cmd) {
     }
     if (answers)
         deliver(answer + "\r\n", extraDelay);
+    // The first chunk comes a moment after the command, as from a device
+    // that takes its time to answer.
+    int gap = 100;
+    for (const QByteArray &chunk : std::as_const(script)) {
+        QThread::msleep(static_cast<unsigned long>(gap));
+        writeLine(chunk);
+        gap = 10;
+    }
+}
+
+void SimCableSensor::takeRecordLocked(const QByteArray &record) {
+    if (!m_download)
+        return;
+    if (record == ":00000001FF") {
+        m_download = false;
+        m_verdict = checkDownload(m_records, &m_image);
+        return;
+    }
+    m_records.append(record);
+    if (m_hangUpAfter > 0 && m_records.size() >= m_hangUpAfter)
+        m_hangUpRequested = true;
+}
+
+void SimCableSensor::setScript(const QByteArray &command, const QList<QByteArray> &chunks) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripts.insert(command, chunks);
+}
+
+void SimCableSensor::sendRaw(const QByteArray &bytes) {
+    writeLine(bytes);
+}
+
+QByteArray SimCableSensor::dcfLine(const QByteArray &hhmmss, const QByteArray &ddmmyy, char status,
+                                   char quality) {
+    QByteArray line;
+    for (char c : hhmmss)
+        line += hex2(static_cast<quint8>(c)) + ' ';
+    line += "00 ";
+    for (char c : ddmmyy)
+        line += hex2(static_cast<quint8>(c)) + ' ';
+    line += "00 ";
+    line += QByteArray("0") + status + ' ';
+    line += QByteArray("0") + quality + ' ';
+    return line;
+}
+
+QList<QByteArray> SimCableSensor::gsmDialogue(bool threeDigit, const QByteArray &network) {
+    const QByteArray creg = threeDigit ? "+CREG: 000,001" : "+CREG: 0,1";
+    const QByteArray cops = threeDigit ? "+COPS: 000,000,\"" : "+COPS: 0,0,\"";
+    const QByteArray csq = threeDigit ? "+CSQ: 017,099" : "+CSQ: 17,99";
+    return {"\r\n" + QByteArray(threeDigit ? "+CREG: 000,002" : "+CREG: 0,2") + "\r\n\r\nOK\r\n",
+            "\r\n" + creg + "\r\n\r\nOK\r\n", "\r\n" + cops + network + "\"\r\n\r\nOK\r\n",
+            "\r\n" + csq + "\r\n\r\nOK\r\n", "\r\n999\r\n"};
+}
+
+QList<QByteArray> SimCableSensor::downloadRecords() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_records;
+}
+
+QByteArray SimCableSensor::downloadImage() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_image;
+}
+
+QString SimCableSensor::downloadVerdict() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_verdict;
+}
+
+void SimCableSensor::setHangUpAfterRecords(int n) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_hangUpAfter = n;
 }
 
 void SimCableSensor::deliver(QByteArray answer, int extraDelayMs) {

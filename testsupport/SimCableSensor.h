@@ -14,7 +14,12 @@
 //   EWhhhh:dd     EEPROM write;  MWhhhh:dd  RAM write
 //   DJD3, DJD9    measurement: four lines of 21 characters from the raw
 //                 values set with setMeasurement(), after the measurement delay
-//   DJDx          other test commands;  DLE  firmware header;  ":..." CR  records
+//   DJDx          other test commands; a script set with setScript() is
+//                 written after the command (DCF status lines after DJDV,
+//                 the relayed modem answers after DJD2)
+//   DLE           firmware header: the loader takes the records ":..." CR up
+//                 to the end record, checks each one's checksum, rebuilds
+//                 the image and checks the page pointers and page sums
 //
 // An answer follows the echo as "<answer>" CR LF; line ends between
 // commands are echoed and ignored. Outside command mode only "Z" (which
@@ -119,6 +124,27 @@ public:
     // Writes the reply once more, as a sensor that keeps sending.
     void repeatMeasurement();
 
+    // Bytes written after `command` has come in whole, one write per chunk,
+    // 10 ms apart, the first 100 ms after the command.
+    void setScript(const QByteArray &command, const QList<QByteArray> &chunks);
+    // Writes `bytes` to the line now.
+    void sendRaw(const QByteArray &bytes);
+    // A DCF77 status line of 48 characters: the six time digits and the six
+    // date digits as hex character codes, the status and quality characters.
+    static QByteArray dcfLine(const QByteArray &hhmmss, const QByteArray &ddmmyy, char status,
+                              char quality);
+    // The modem answers of a GSM test, short or three-digit form, ending "999".
+    static QList<QByteArray> gsmDialogue(bool threeDigit, const QByteArray &network);
+
+    // The firmware loader: the records taken since the last header, the image
+    // they built, and the verdict after the end record ("image ok" or what
+    // was wrong; empty while no end record came).
+    QList<QByteArray> downloadRecords() const;
+    QByteArray downloadImage() const;
+    QString downloadVerdict() const;
+    // Hangs up once `n` records of a download have come in (0: never).
+    void setHangUpAfterRecords(int n);
+
     // Faults.
     void setDelivery(Delivery d);
     // The next `n` answers are not sent (the echo still is).
@@ -135,6 +161,8 @@ private:
     void handleByte(char c);
     void complete(const QByteArray &cmd);
     void deliver(QByteArray answer, int extraDelayMs = 0);
+    // A record of a download; m_mutex held.
+    void takeRecordLocked(const QByteArray &record);
     void writeLine(const QByteArray &bytes);
     // The measurement reply without its last line end; m_mutex held.
     QByteArray replyLocked() const;
@@ -167,6 +195,12 @@ private:
     Measurement m_measurement;
     int m_measurementDelayMs = 0;
     std::mutex m_writeMutex;
+    QMap<QByteArray, QList<QByteArray>> m_scripts;
+    bool m_download = false;
+    QList<QByteArray> m_records;
+    QByteArray m_image;
+    QString m_verdict;
+    int m_hangUpAfter = 0;
 
     // Parser state (sim thread only).
     QByteArray m_cmd;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/UserSettings.h"
+#include "platform/Waiter.h"
 #include "servicetool/SentuneMain.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
@@ -25,6 +26,13 @@ using testsupport::SimCableSensor;
 
 constexpr int kWaitMs = 3000;
 inline const QString App = QStringLiteral("Sentune");
+
+// Real pauses for the lifetime of the object (the tests run without them).
+struct ScopedPauses {
+    ScopedPauses() : previous(platform::pausesEnabled()) { platform::setPausesEnabled(true); }
+    ~ScopedPauses() { platform::setPausesEnabled(previous); }
+    bool previous;
+};
 
 template <typename F>
 bool waitUntil(F done, int ms = kWaitMs) {
