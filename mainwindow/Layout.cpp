@@ -82,7 +82,7 @@ QRect MainWindow::previewTwips() const {
 
 void MainWindow::followPreview() {
     if (printWindow().isPreviewVisible())
-        printWindow().showPreview(this, previewTwips());
+        printWindow().placePreview(previewTwips());
 }
 
 void MainWindow::splitterReleased(int px) {

@@ -160,13 +160,13 @@ TEST(Layout, ReportPreviewFollowsTheWindowAndTheHandheldDialogComesBack) {
     f.print.calls.clear();
     f.w.move(30, 20);
     QTest::qWait(0);
-    EXPECT_EQ(f.print.count("showPreview"), 0) << "no preview shown: nothing follows";
+    EXPECT_EQ(f.print.count("placePreview"), 0) << "no preview shown: nothing follows";
 
     f.print.previewVisible = true;
     f.w.move(120, 90);
     const auto erwartet = [&] {
         const QRect g = f.w.frameGeometry();
-        return QString("showPreview(%1,%2,%3,%4)")
+        return QString("placePreview(%1,%2,%3,%4)")
             .arg(pixelsToTwips(g.x()) + 60)
             .arg(pixelsToTwips(g.y()) + 350)
             .arg(pixelsToTwips(g.width()) - 125)

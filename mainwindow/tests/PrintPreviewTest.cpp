@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 #include "mainwindow/MainWindow.h"
 #include "printing/PrintTable.h"
+#include "testsupport/WaitUntil.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
 
@@ -61,4 +62,36 @@ TEST(MainWindowPrintPreview, ShownQueryIsTheTablesRecordSource) {
     EXPECT_EQ(q.values[0].first, QStringLiteral("MessreiheID"));
     EXPECT_EQ(q.values[0].second.toInt(), 7);
     EXPECT_EQ(q.values[1].second, def.values[1].current());
+}
+
+// The real preview follows a resize of the main window and keeps its report.
+TEST(MainWindowPrintPreview, PreviewFollowsTheWindowAndKeepsItsReport) {
+    WindowFixture f;
+    printing::PrintWindowService preview;
+    setPrintWindow(&preview);
+    MainWindow w;
+    StartOptions o;
+    o.programFolder = f.folder();
+    o.exeName = QStringLiteral("corvane");
+    ASSERT_TRUE(w.Form_Load(o));
+    w.resize(800, 560);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    bPrintTable = -1;
+    preview.showPreview(&w, w.previewTwips());
+    preview.Init();
+    preview.btnPrint_Click(0);
+    QPointer<printing::PrintTable> window = preview.window();
+    ASSERT_TRUE(preview.isPreviewVisible());
+    const int breite = window->width();
+
+    w.resize(900, 600);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.width() == 900; }, 5000));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(preview.window(), window.data());
+    EXPECT_TRUE(window->doc().isOpen());
+    EXPECT_EQ(window->width() - breite, 100);
+    w.Form_Unload();
+    setPrintWindow(&f.print);
 }
