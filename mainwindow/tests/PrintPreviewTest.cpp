@@ -13,17 +13,37 @@
 
 using namespace mainwindow;
 
+namespace {
+
+// The main window loaded with the real report preview installed.
+struct MitVorschau {
+    WindowFixture f;
+    printing::PrintWindowService preview;
+    MainWindow w;
+
+    MitVorschau() {
+        setPrintWindow(&preview);
+        StartOptions o;
+        o.programFolder = f.folder();
+        o.exeName = QStringLiteral("corvane");
+        loaded = w.Form_Load(o);
+    }
+    ~MitVorschau() {
+        w.Form_Unload();
+        setPrintWindow(&f.print);
+    }
+    bool loaded = false;
+};
+
+}  // namespace
+
 // Closing the main window while the real preview lies over it closes the
 // preview only; the next close ends the program's window.
 TEST(MainWindowPrintPreview, ClosingTheWindowClosesOnlyThePreview) {
-    WindowFixture f;
-    printing::PrintWindowService preview;
-    setPrintWindow(&preview);
-    MainWindow w;
-    StartOptions o;
-    o.programFolder = f.folder();
-    o.exeName = QStringLiteral("corvane");
-    ASSERT_TRUE(w.Form_Load(o));
+    MitVorschau m;
+    ASSERT_TRUE(m.loaded);
+    MainWindow &w = m.w;
+    printing::PrintWindowService &preview = m.preview;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
@@ -43,7 +63,6 @@ TEST(MainWindowPrintPreview, ClosingTheWindowClosesOnlyThePreview) {
 
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.Timer1().isActive());
-    setPrintWindow(&f.print);
 }
 
 // The reports read the query of the table shown, live values worked out.
@@ -66,14 +85,10 @@ TEST(MainWindowPrintPreview, ShownQueryIsTheTablesRecordSource) {
 
 // The real preview follows a resize of the main window and keeps its report.
 TEST(MainWindowPrintPreview, PreviewFollowsTheWindowAndKeepsItsReport) {
-    WindowFixture f;
-    printing::PrintWindowService preview;
-    setPrintWindow(&preview);
-    MainWindow w;
-    StartOptions o;
-    o.programFolder = f.folder();
-    o.exeName = QStringLiteral("corvane");
-    ASSERT_TRUE(w.Form_Load(o));
+    MitVorschau m;
+    ASSERT_TRUE(m.loaded);
+    MainWindow &w = m.w;
+    printing::PrintWindowService &preview = m.preview;
     w.resize(800, 560);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -92,6 +107,4 @@ TEST(MainWindowPrintPreview, PreviewFollowsTheWindowAndKeepsItsReport) {
     EXPECT_EQ(preview.window(), window.data());
     EXPECT_TRUE(window->doc().isOpen());
     EXPECT_EQ(window->width() - breite, 100);
-    w.Form_Unload();
-    setPrintWindow(&f.print);
 }
