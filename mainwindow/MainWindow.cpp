@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -28,9 +29,11 @@
 #include "exchange/ExchangeServices.h"
 #include "gsm/RS232.h"
 #include "handheld/HandheldServices.h"
+#include "mainwindow/Layout.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MenuRefresh.h"
 #include "mainwindow/Splash.h"
+#include "mainwindow/Splitter.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
@@ -81,12 +84,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     m_engine = std::make_unique<views::TableEngine>();
     m_engine->useFlags(&viewFlags());
 
-    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter = new Splitter(this);
     m_splitter->setObjectName(QStringLiteral("picSplitter"));
-    m_splitter->setChildrenCollapsible(false);
     m_tree = new NavTree(m_splitter);
     m_tree->setEvents(this);
-    m_splitter->addWidget(buildRightSide());
+    m_tree->setMinimumWidth(1);
+    m_rightSide = buildRightSide();
+    m_rightSide->setMinimumWidth(1);
+    m_splitter->addWidget(m_rightSide);
     m_splitter->setStretchFactor(1, 1);
     setCentralWidget(m_splitter);
     connect(m_tree, &QTreeWidget::itemClicked, this,
@@ -101,8 +106,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
         if (key == QLatin1String("tlViewTable") || key == QLatin1String("miViewTable"))
             ViewTable();
     });
-    connect(m_splitter, &QSplitter::splitterMoved, this,
-            [this](int pos, int) { m_lSplitterPos = platform::pixelsToTwips(pos); });
+    m_splitter->setClamp([this](int px) {
+        qint32 pos = platform::pixelsToTwips(px);
+        clampSplitterTwips(pos, platform::pixelsToTwips(width()));
+        return platform::twipsToPixels(pos);
+    });
+    connect(m_splitter, &Splitter::released, this, &MainWindow::splitterReleased);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
@@ -495,41 +504,31 @@ ShownQuery MainWindow::shownQuery() const {
 // --- the table side ---------------------------------------------------------------
 
 QWidget *MainWindow::buildRightSide() {
-    using views::GridControl;
     auto *side = new QWidget(this);
     side->setObjectName(QStringLiteral("picRight"));
     auto *rows = new QVBoxLayout(side);
     rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(3);
 
+    // Info-label row.
     auto *head = new QHBoxLayout;
     m_header.create(side, head);
     head->addStretch(1);
     rows->addLayout(head);
 
+    // Series-control row.
     auto *controls = new QHBoxLayout;
-    const auto add = [&](GridControl c, QWidget *w, const char *name) {
-        w->setObjectName(QString::fromLatin1(name));
-        w->hide();
-        controls->addWidget(w);
-        m_controls[c] = w;
-    };
-    add(GridControl::cboGrid, new QComboBox(side), "cboGrid");
-    add(GridControl::DTPicker, new QDateEdit(side), "DTPicker1");
-    add(GridControl::cboGridTime, new QComboBox(side), "cboGridTime");
-    add(GridControl::btnNew, new QPushButton(QStringLiteral("Neu"), side), "btnNew");
-    add(GridControl::btnDelete, new QPushButton(QStringLiteral("Löschen"), side), "btnDelete");
-    add(GridControl::btnCombine, new QPushButton(QStringLiteral("Kombinieren"), side),
-        "btnCombine");
-    add(GridControl::btnLKS, new QPushButton(QStringLiteral("LKS"), side), "btnLKS");
-    add(GridControl::chkGrid, new QCheckBox(side), "chkGrid");
-    add(GridControl::chkGrid2, new QCheckBox(side), "chkGrid2");
-    add(GridControl::chkGrid3, new QCheckBox(side), "chkGrid3");
-    add(GridControl::lblGridCaption, new QLabel(side), "lblGridCaption");
+    buildSeriesRow(side, controls);
     controls->addStretch(1);
+    rows->addLayout(controls);
+
+    // The tab strip, right-aligned above the table.
+    auto *tabRow = new QHBoxLayout;
+    tabRow->addStretch(1);
     m_tabs = new views::ViewTabs(side);
     m_tabs->setObjectName(QStringLiteral("TabStrip1"));
-    controls->addWidget(m_tabs);
-    rows->addLayout(controls);
+    tabRow->addWidget(m_tabs);
+    rows->addLayout(tabRow);
 
     // The table's place keeps its room in the rows while the chart hides
     // the table and covers the place.
@@ -543,6 +542,8 @@ QWidget *MainWindow::buildRightSide() {
     rows->addWidget(gridPlatz, 1);
     m_controlRow = controls;
     chartHostFuellen(side, gridPlatz);
+    connectSeriesControls();
+    connectChartControls();
     return side;
 }
 
@@ -637,13 +638,14 @@ void MainWindow::resetGridControls() {
     using views::GridControl;
     for (GridControl c : {GridControl::chkGrid, GridControl::chkGrid2, GridControl::chkGrid3})
         setControlVisible(c, false);
-    if (auto *c = qobject_cast<QCheckBox *>(gridControl(GridControl::chkGrid)))
+    if (QCheckBox *c = checkBox(GridControl::chkGrid))
         c->setChecked(false);
-    if (auto *c = qobject_cast<QCheckBox *>(gridControl(GridControl::chkGrid2)))
+    if (QCheckBox *c = checkBox(GridControl::chkGrid2))
         c->setChecked(bNurFernwerte);
     for (QLineEdit *f : m_header.fields)
         f->hide();
     if (auto *d = qobject_cast<QDateEdit *>(gridControl(GridControl::DTPicker))) {
+        const QSignalBlocker quiet(d);
         d->setDisplayFormat(sDateFormat);
         d->setDate(platform::today());
     }

@@ -10,12 +10,14 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "chart/ChartHost.h"
+
 #include "mainwindow/NavTree.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Startup.h"
@@ -25,6 +27,8 @@
 
 class QBoxLayout;
 class QCheckBox;
+class QDateEdit;
+class QDialog;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -38,6 +42,7 @@ class TableEngine;
 namespace mainwindow {
 
 class Splash;
+class Splitter;
 class ToolRegistry;
 
 // Version texts of the running program (About box, report footers).
@@ -132,10 +137,41 @@ public:
     void TreeView1_Build();
     // One-time set-up of the table engine; shows the area list.
     void Grid_Init();
-    QSplitter *splitter() const { return m_splitter; }
+    QSplitter *splitter() const;
     // The command line as parsed at start, for the first tick.
     const CommandLine &commandLine() const { return m_commandLine; }
     qint32 lSplitterPos() const { return m_lSplitterPos; }
+
+    // --- layout ----------------------------------------------------------------
+    // The window's resize: minimum size, controls placed for the splitter
+    // position, chart or table laid out, handheld dialog shown again.
+    void Form_Resize();
+    // Places tree and table for splitter position `pos` (twips), clamped in
+    // place to 2000 .. W - 2000 and kept as lSplitterPos.
+    void SizeControls(qint32 &pos);
+    // The visible report preview laid over the work area again.
+    void followPreview();
+    // Where the report preview lies (twips: left, top, width, height).
+    QRect previewTwips() const;
+
+    // --- series controls ---------------------------------------------------------
+    // Choosing an entry of cboGrid (also run by the code that chooses one).
+    void cboGrid_Click();
+    // The focus left cboGrid: an edited text renames the series.
+    void cboGrid_LostFocus();
+    // btnNew, btnDelete, btnCombine, btnLKS, chkGrid, chkGrid3 clicks.
+    void NeueMessreihe();
+    void btnDelete_Click();
+    void btnCombine_Click();
+    void btnLKS_Click();
+    void chkGrid_Click();
+    void chkGrid3_Click();
+    // The date picker's date chosen; a time chosen in cboGridTime.
+    void DTPicker_Click();
+    void cboGridTime_Click();
+    // How the window shows its modal dialogs (Dlg_LKS); exec() by default.
+    // Tests drive the dialog instead. An empty function restores exec().
+    void setDialogRunner(std::function<void(QDialog &)> runner) { m_runDialog = std::move(runner); }
 
     // Replaces the screen the placement and Get_MaxColors look at (tests).
     void setScreenInfo(const ScreenInfo &s) {
@@ -174,8 +210,9 @@ public:
     void setHeadingVisible(bool visible) override;
     void setControlVisible(views::GridControl control, bool visible) override;
     void resetGridControls() override;
-    void TabStrip1_Resize() override {}
-    void chkGrid2_Click() override {}
+    void TabStrip1_Resize() override;
+    // chkGrid2's click (also MainServices: the series view calls it).
+    void chkGrid2_Click() override;
     int Get_MaxColors() override { return Get_MaxColors(this); }
     // The delete tool follows the row selection.
     void Grid1_SelChange() override;
@@ -191,6 +228,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
 
 private:
     void ReadIniSettings(const QString &exeName);
@@ -209,10 +248,22 @@ private:
     void Grid_LoescheMesspunkt(int zeile);
     void Grid_LoescheMarkierte();
     void Grid1_LostFocus();
+    void buildSeriesRow(QWidget *side, QBoxLayout *row);
+    void connectSeriesControls();
+    void connectChartControls();
+    void splitterReleased(int pos);
+    bool cboGridKey(QKeyEvent *e);
+    bool cboGridEvent(QEvent *event);
+    void chooseSeries(int index);
+    void showSeriesView();
+    void setDateColumnWidth(int px);
+    void runDialog(QDialog &dlg);
+    QCheckBox *checkBox(views::GridControl c) const;
+    bool controlShown(views::GridControl c) const;
 
     ToolRegistry *m_tools = nullptr;
     Splash *m_splash = nullptr;
-    QSplitter *m_splitter = nullptr;
+    Splitter *m_splitter = nullptr;
     NavTree *m_tree = nullptr;
     views::GridView *m_grid = nullptr;
     views::ViewTabs *m_tabs = nullptr;
@@ -223,6 +274,8 @@ private:
     QBoxLayout *m_controlRow = nullptr;
     // Filter boxes taken out of the row for the chart, with their places.
     std::vector<std::pair<int, QCheckBox *>> m_filterPlatz;
+    QWidget *m_rightSide = nullptr;
+    std::function<void(QDialog &)> m_runDialog;
     std::unique_ptr<views::TableEngine> m_engine;
     QTimer m_timer;
     CommandLine m_commandLine;

@@ -46,6 +46,9 @@ public:
     // Shows the preview modeless with `owner` as its owner, over `twips`
     // (left, top, width, height in twips), and repaints it.
     virtual void showPreview(QWidget *owner, const QRect &twips) = 0;
+    // Lays the shown preview over `twips` again (the main window moved or
+    // changed its size) and repaints it; the report in it stays.
+    virtual void placePreview(const QRect &twips) { Q_UNUSED(twips) }
     // Prepares the preview for the report kind bPrintTable.
     virtual void Init() = 0;
     // Renders the report into the preview (button 0 of the preview).

@@ -460,21 +460,37 @@ void PrintWindowService::closePreview() {
         m_window->close();
 }
 
-void PrintWindowService::showPreview(QWidget *owner, const QRect &twips) {
-    if (m_window && !m_window->close())
-        return;
-    m_window = new PrintTable(owner);
+namespace {
+
+// `twips` on the screen as pixels in `owner` (the screen's when none).
+QRect previewRect(QWidget *owner, const QRect &twips) {
     const int tpp = platform::twipsPerPixel();
     QRect r(twips.left() / tpp, twips.top() / tpp, twips.width() / tpp, twips.height() / tpp);
     if (owner) {
         r.moveTopLeft(owner->mapFromGlobal(r.topLeft()));
         r = r.intersected(owner->rect());
     }
-    m_window->setGeometry(r);
+    return r;
+}
+
+}  // namespace
+
+void PrintWindowService::showPreview(QWidget *owner, const QRect &twips) {
+    if (m_window && !m_window->close())
+        return;
+    m_window = new PrintTable(owner);
+    m_window->setGeometry(previewRect(owner, twips));
     m_window->show();
     m_window->raise();
     if (owner)
         owner->setFocus();
+}
+
+void PrintWindowService::placePreview(const QRect &twips) {
+    if (!m_window || !m_window->isVisible())
+        return;
+    m_window->setGeometry(previewRect(m_window->parentWidget(), twips));
+    m_window->update();
 }
 
 void PrintWindowService::Init() {

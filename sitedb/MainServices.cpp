@@ -14,3 +14,4 @@ void setMainServices(MainServices *s) {
 bool bNeueDaten = false;
 bool bFirstTick = true;
 bool bIsPgmDlg = false;
+bool bLetzteMesswerte = false;

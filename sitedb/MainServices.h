@@ -77,6 +77,10 @@ public:
     // The query of the table shown, its live values worked out for a run now;
     // empty while no table is shown.
     virtual ShownQuery shownQuery() const { return {}; }
+
+    // The click of the remote-values box `chkGrid2`: the series view calls it
+    // after showing its controls; controls and table follow the box.
+    virtual void chkGrid2_Click() = 0;
 };
 
 // The program-wide instance (set by the main window, or by a test).
@@ -87,3 +91,6 @@ void setMainServices(MainServices *s);
 extern bool bNeueDaten;  // sensor data may have been stored since the last refresh
 extern bool bFirstTick;  // start-up work of the first tick not yet done
 extern bool bIsPgmDlg;   // the sensor programming dialog is open
+// The series view shows the latest value of every point ("(letzte
+// Messwerte)" chosen); the file exports and the handheld transfer read it.
+extern bool bLetzteMesswerte;

@@ -105,6 +105,10 @@ int FakeMainServices::programRevision() const {
     return revision;
 }
 
+void FakeMainServices::chkGrid2_Click() {
+    note(QStringLiteral("chkGrid2_Click()"));
+}
+
 QComboBox *FakeMainServices::cboGrid() const {
     note(QStringLiteral("cboGrid()"));
     return seriesCombo;

@@ -54,6 +54,7 @@ public:
     int programRevision() const override;
     QComboBox *cboGrid() const override;
     ShownQuery shownQuery() const override { return query; }
+    void chkGrid2_Click() override;
 
 private:
     void note(const QString &call) const { calls.push_back(call); }

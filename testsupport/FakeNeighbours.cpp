@@ -38,6 +38,14 @@ void FakePrintWindow::showPreview(QWidget *, const QRect &twips) {
     previewVisible = true;
 }
 
+void FakePrintWindow::placePreview(const QRect &twips) {
+    note(QStringLiteral("placePreview(%1,%2,%3,%4)")
+             .arg(twips.left())
+             .arg(twips.top())
+             .arg(twips.width())
+             .arg(twips.height()));
+}
+
 void FakePrintWindow::Init() {
     note(QStringLiteral("Init(%1)").arg(bPrintTable));
 }

@@ -50,6 +50,7 @@ public:
     bool isPreviewVisible() const override;
     void closePreview() override;
     void showPreview(QWidget *owner, const QRect &twips) override;
+    void placePreview(const QRect &twips) override;
     void Init() override;
     void btnPrint_Click(int index) override;
 };

@@ -7,22 +7,43 @@
 #include "WindowFixture.h"
 #include "mainwindow/MainWindow.h"
 #include "printing/PrintTable.h"
+#include "testsupport/WaitUntil.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
 
+namespace {
+
+// The main window loaded with the real report preview installed.
+struct MitVorschau {
+    WindowFixture f;
+    printing::PrintWindowService preview;
+    MainWindow w;
+
+    MitVorschau() {
+        setPrintWindow(&preview);
+        StartOptions o;
+        o.programFolder = f.folder();
+        o.exeName = QStringLiteral("corvane");
+        loaded = w.Form_Load(o);
+    }
+    ~MitVorschau() {
+        w.Form_Unload();
+        setPrintWindow(&f.print);
+    }
+    bool loaded = false;
+};
+
+}  // namespace
+
 // Closing the main window while the real preview lies over it closes the
 // preview only; the next close ends the program's window.
 TEST(MainWindowPrintPreview, ClosingTheWindowClosesOnlyThePreview) {
-    WindowFixture f;
-    printing::PrintWindowService preview;
-    setPrintWindow(&preview);
-    MainWindow w;
-    StartOptions o;
-    o.programFolder = f.folder();
-    o.exeName = QStringLiteral("corvane");
-    ASSERT_TRUE(w.Form_Load(o));
+    MitVorschau m;
+    ASSERT_TRUE(m.loaded);
+    MainWindow &w = m.w;
+    printing::PrintWindowService &preview = m.preview;
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
@@ -42,7 +63,6 @@ TEST(MainWindowPrintPreview, ClosingTheWindowClosesOnlyThePreview) {
 
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.Timer1().isActive());
-    setPrintWindow(&f.print);
 }
 
 // The reports read the query of the table shown, live values worked out.
@@ -61,4 +81,30 @@ TEST(MainWindowPrintPreview, ShownQueryIsTheTablesRecordSource) {
     EXPECT_EQ(q.values[0].first, QStringLiteral("MessreiheID"));
     EXPECT_EQ(q.values[0].second.toInt(), 7);
     EXPECT_EQ(q.values[1].second, def.values[1].current());
+}
+
+// The real preview follows a resize of the main window and keeps its report.
+TEST(MainWindowPrintPreview, PreviewFollowsTheWindowAndKeepsItsReport) {
+    MitVorschau m;
+    ASSERT_TRUE(m.loaded);
+    MainWindow &w = m.w;
+    printing::PrintWindowService &preview = m.preview;
+    w.resize(800, 560);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+    bPrintTable = -1;
+    preview.showPreview(&w, w.previewTwips());
+    preview.Init();
+    preview.btnPrint_Click(0);
+    QPointer<printing::PrintTable> window = preview.window();
+    ASSERT_TRUE(preview.isPreviewVisible());
+    const int breite = window->width();
+
+    w.resize(900, 600);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w.width() == 900; }, 5000));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(preview.window(), window.data());
+    EXPECT_TRUE(window->doc().isOpen());
+    EXPECT_EQ(window->width() - breite, 100);
 }

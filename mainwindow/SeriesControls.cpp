@@ -1,0 +1,383 @@
+// The controls above the table that choose and manage measurement series
+// (series view of a protected object) and the filter boxes beside them.
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include "chart/ChartServices.h"
+#include "decoding/DlgLKS.h"
+#include "mainwindow/Log.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Messreihen.h"
+#include "mainwindow/ViewFlags.h"
+#include "platform/Clock.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Kombinieren.h"
+#include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Meldungen.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/TableEngine.h"
+#include "views/engine/ViewBuilders.h"
+#include "views/engine/ViewTabs.h"
+
+namespace mainwindow {
+
+using views::GridControl;
+
+namespace {
+
+const QString kLetzteMesswerte = QStringLiteral("(letzte Messwerte)");
+// The series view is the object's second tab.
+constexpr int kMessTab = 2;
+
+// The hourglass for the lifetime of the object.
+class Sanduhr {
+public:
+    explicit Sanduhr(MainServices &w) : m_w(w) { m_w.setBusyCursor(true); }
+    ~Sanduhr() { m_w.setBusyCursor(false); }
+    Sanduhr(const Sanduhr &) = delete;
+    Sanduhr &operator=(const Sanduhr &) = delete;
+
+private:
+    MainServices &m_w;
+};
+
+// Hands the events of the objects it watches to a function; true consumes.
+class EreignisFilter : public QObject {
+public:
+    EreignisFilter(std::function<bool(QEvent *)> f, QObject *parent)
+        : QObject(parent), m_f(std::move(f)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override { return m_f(e); }
+
+private:
+    std::function<bool(QEvent *)> m_f;
+};
+
+// The last entry of `box` whose text is `text`, -1 for none.
+int letzterEintrag(const QComboBox *box, const QString &text) {
+    for (int i = box->count() - 1; i >= 0; --i)
+        if (box->itemText(i) == text)
+            return i;
+    return -1;
+}
+
+// A series command the database refused: logged and shown with the reason.
+void meldeFehler(const QString &text, const QString &fehler) {
+    qCWarning(lcMainWindow) << text << fehler;
+    QString meldung = text;
+    if (!fehler.isEmpty())
+        meldung += QStringLiteral("\r\r") + fehler;
+    platform::ui().msgBox(meldung, platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Corvane"));
+}
+
+}  // namespace
+
+void MainWindow::buildSeriesRow(QWidget *side, QBoxLayout *row) {
+    const auto add = [&](GridControl c, QWidget *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        w->hide();
+        row->addWidget(w);
+        m_controls[c] = w;
+    };
+    auto *cbo = new QComboBox(side);
+    cbo->setEditable(true);
+    cbo->setInsertPolicy(QComboBox::NoInsert);
+    cbo->setMinimumWidth(220);
+    add(GridControl::cboGrid, cbo, "cboGrid");
+    auto *neu = new QPushButton(side);
+    neu->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    add(GridControl::btnNew, neu, "btnNew");
+    auto *loeschen = new QPushButton(side);
+    loeschen->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    add(GridControl::btnDelete, loeschen, "btnDelete");
+    add(GridControl::btnCombine, new QPushButton(QStringLiteral("+"), side), "btnCombine");
+    for (QPushButton *b :
+         {neu, loeschen, static_cast<QPushButton *>(m_controls[GridControl::btnCombine])})
+        b->setFixedWidth(26);
+    add(GridControl::chkGrid2, new QCheckBox(side), "chkGrid2");
+    auto *datum = new QDateEdit(side);
+    datum->setCalendarPopup(true);
+    add(GridControl::DTPicker, datum, "DTPicker");
+    add(GridControl::cboGridTime, new QComboBox(side), "cboGridTime");
+    add(GridControl::btnLKS, new QPushButton(QStringLiteral("Neuen WD einfügen"), side), "btnLKS");
+    add(GridControl::chkGrid, new QCheckBox(side), "chkGrid");
+    add(GridControl::chkGrid3, new QCheckBox(side), "chkGrid3");
+    add(GridControl::lblGridCaption, new QLabel(side), "lblGridCaption");
+    // The merge button is the one control of the row shown from the start.
+    m_controls[GridControl::btnCombine]->show();
+}
+
+void MainWindow::connectSeriesControls() {
+    QComboBox *cbo = cboGrid();
+    connect(cbo, qOverload<int>(&QComboBox::activated), this, [this] { cboGrid_Click(); });
+    connect(cbo->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (Akt_MessreiheID != 0)
+            m_engine->state().bCboGridGeaendert = true;
+    });
+    auto *filter = new EreignisFilter([this](QEvent *e) { return cboGridEvent(e); }, cbo);
+    cbo->installEventFilter(filter);
+    cbo->lineEdit()->installEventFilter(filter);
+    const auto click = [this](GridControl c, void (MainWindow::*handler)()) {
+        connect(static_cast<QAbstractButton *>(gridControl(c)), &QAbstractButton::clicked, this,
+                handler);
+    };
+    click(GridControl::btnNew, &MainWindow::NeueMessreihe);
+    click(GridControl::btnDelete, &MainWindow::btnDelete_Click);
+    click(GridControl::btnCombine, &MainWindow::btnCombine_Click);
+    click(GridControl::btnLKS, &MainWindow::btnLKS_Click);
+    click(GridControl::chkGrid, &MainWindow::chkGrid_Click);
+    click(GridControl::chkGrid2, &MainWindow::chkGrid2_Click);
+    click(GridControl::chkGrid3, &MainWindow::chkGrid3_Click);
+    auto *datum = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker));
+    connect(datum, &QDateEdit::dateChanged, this, &MainWindow::DTPicker_Click);
+    connect(static_cast<QComboBox *>(gridControl(GridControl::cboGridTime)),
+            qOverload<int>(&QComboBox::activated), this, &MainWindow::cboGridTime_Click);
+}
+
+QCheckBox *MainWindow::checkBox(GridControl c) const {
+    return qobject_cast<QCheckBox *>(gridControl(c));
+}
+
+bool MainWindow::controlShown(GridControl c) const {
+    const QWidget *w = gridControl(c);
+    return w && !w->isHidden();
+}
+
+bool MainWindow::cboGridEvent(QEvent *event) {
+    if (event->type() == QEvent::KeyPress && cboGridKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        cboGrid_LostFocus();
+    return false;
+}
+
+// --- choosing and renaming ----------------------------------------------------
+
+void MainWindow::cboGrid_Click() {
+    // Choosing an entry drops an edit of the text: the focus moving to the
+    // table below must not store the chosen entry's text under the series
+    // shown so far.
+    m_engine->state().bCboGridGeaendert = false;
+    QComboBox *cbo = cboGrid();
+    cbo->setToolTip(cbo->currentText());
+    if (!m_grid->isHidden())
+        m_grid->setFocus();
+    Sanduhr busy(*this);
+    cbo->repaint();
+    const int index = cbo->currentIndex();
+    if (index < 0)
+        return;
+    if (!checkBox(GridControl::chkGrid2)->isChecked())
+        m_engine->loadMessreihe(cbo->itemData(index).toInt());
+    const bool letzte = index == 0;
+    gridControl(GridControl::btnDelete)->setEnabled(!letzte);
+    gridControl(GridControl::btnCombine)->setEnabled(!letzte && cbo->count() > 2);
+    bLetzteMesswerte = letzte;
+}
+
+void MainWindow::chooseSeries(int index) {
+    cboGrid()->setCurrentIndex(index);
+    cboGrid_Click();
+}
+
+bool MainWindow::cboGridKey(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        return false;
+    if (Akt_MessreiheID == 0 || cboGrid()->currentText() == kLetzteMesswerte)
+        return true;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (m_engine->state().bCboGridGeaendert && enter && !m_grid->isHidden()) {
+        m_grid->setFocus();
+        cboGrid_LostFocus();
+        return true;
+    }
+    return false;
+}
+
+void MainWindow::cboGrid_LostFocus() {
+    views::ViewState &s = m_engine->state();
+    if (!s.bCboGridGeaendert)
+        return;
+    s.bCboGridGeaendert = false;
+    QComboBox *cbo = cboGrid();
+    const MessreihenText neu = teileMessreihenText(cbo->currentText());
+    if (!Update_Messreihe(Akt_MessreiheID, neu.datum, neu.titel))
+        meldeFehler(QStringLiteral("Die Messreihe konnte nicht umbenannt werden."), QString());
+    const QSignalBlocker quiet(cbo);
+    Fill_Messreihen(Akt_SObjektID, cbo);
+    int index = -1;
+    if (!neu.datum.isEmpty()) {
+        const QString datum = QLocale().toString(Lies_Datum(neu.datum).date(), sDateFormat);
+        index = letzterEintrag(cbo, datum + QStringLiteral(", ") + neu.titel);
+    }
+    cbo->setCurrentIndex(index);
+    if (index >= 0)
+        cboGrid_Click();
+}
+
+// --- new, delete, merge -----------------------------------------------------------
+
+void MainWindow::showSeriesView() {
+    if (QTreeWidgetItem *n = m_tree->selectedNode())
+        TreeView1_NodeClick(n);
+    if (m_tabs->count() >= kMessTab)
+        m_tabs->select(kMessTab);
+}
+
+void MainWindow::NeueMessreihe() {
+    if (!m_grid->isHidden())
+        m_grid->setFocus();
+    const QString heute = QLocale().toString(platform::today(), sDateFormat);
+    const QString antwort = platform::ui().inputBox(
+        QStringLiteral("Bitte geben Sie ein\rgültiges Datum für die neue Messreihe ein :"),
+        QStringLiteral("Neue Messreihe erzeugen"), heute);
+    const QDate datum = Lies_Datum(antwort).date();
+    if (antwort.trimmed().isEmpty() || !datum.isValid())
+        return;
+    const QString datumText = QLocale().toString(datum, sDateFormat);
+    Sanduhr busy(*this);
+    QString fehler;
+    if (Neue_Messreihe(Akt_SObjektID, datum, &fehler) == 0) {
+        meldeFehler(QStringLiteral("Die neue Messreihe konnte nicht angelegt werden."), fehler);
+        return;
+    }
+    showSeriesView();
+    QComboBox *cbo = cboGrid();
+    if (cbo->count() > 1)
+        chooseSeries(1);
+    const int index = letzterEintrag(cbo, datumText + QStringLiteral(", (unbenannt)"));
+    if (index >= 0)
+        chooseSeries(index);
+}
+
+void MainWindow::btnDelete_Click() {
+    if (Zeige_Meldung(meldung::MessreiheLoeschen, QString()) != platform::ID_YES)
+        return;
+    Sanduhr busy(*this);
+    if (!m_grid->isHidden())
+        m_grid->setFocus();
+    QComboBox *cbo = cboGrid();
+    if (cbo->currentIndex() < 0 || cbo->currentData().toInt() == 0)
+        return;
+    QString fehler;
+    if (!Loesche_Messreihe(Akt_MessreiheID, &fehler)) {
+        meldeFehler(QStringLiteral("Die Messreihe konnte nicht gelöscht werden."), fehler);
+        return;
+    }
+    showSeriesView();
+}
+
+void MainWindow::btnCombine_Click() {
+    QComboBox *cbo = cboGrid();
+    const int vorher = cbo->count();
+    const QVariant gewaehlt = cbo->currentData();
+    {
+        const QSignalBlocker quiet(cbo);
+        if (!Kombiniere_Messreihen())
+            meldeFehler(QStringLiteral("Die Messreihen konnten nicht kombiniert werden."),
+                        QString());
+    }
+    if (cbo->count() != vorher || cbo->currentData() != gewaehlt)
+        cboGrid_Click();
+}
+
+// --- remote values of one date ---------------------------------------------------
+
+void MainWindow::setDateColumnWidth(int px) {
+    const int col = m_engine->state().role(views::Role::Datum);
+    views::GridModel &model = m_engine->model();
+    if (col < 0 || col >= model.columns())
+        return;
+    views::ColumnDef def = model.column(col);
+    def.width = px;
+    model.setColumn(col, def);
+    m_grid->applyColumnLayout();
+    m_grid->viewport()->update();
+}
+
+void MainWindow::chkGrid2_Click() {
+    QCheckBox *box = checkBox(GridControl::chkGrid2);
+    if (box->isHidden())
+        return;
+    if (!gridShown()) {
+        bGrafikInit = false;
+        if (!bGrafikSensor) {
+            bNurFernwerte = box->isChecked();
+            chart().Graphic_LoadMP_MW();
+            chart().Graphic_Init();
+        }
+        return;
+    }
+    const views::ViewState &s = m_engine->state();
+    const bool fern = box->isChecked();
+    bNurFernwerte = fern;
+    setDateColumnWidth(fern ? s.GridBreite_DatumZeit : s.GridBreite_Datum - 9);
+    for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
+        setControlVisible(c, fern);
+    for (GridControl c : {GridControl::cboGrid, GridControl::btnNew, GridControl::btnDelete,
+                          GridControl::btnCombine})
+        setControlVisible(c, !fern);
+    lblGrid(1)->setText(fern ? QStringLiteral("Messdatum") : QStringLiteral("Messreihe"));
+    if (fern)
+        m_engine->loadMessreihe(0);
+    else
+        cboGrid_Click();
+}
+
+void MainWindow::DTPicker_Click() {
+    static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
+    m_engine->loadMessreihe(0);
+}
+
+void MainWindow::cboGridTime_Click() {
+    if (controlShown(GridControl::cboGridTime))
+        m_engine->loadMessreihe(0);
+}
+
+// --- filter boxes and the watchdog button -------------------------------------------
+
+void MainWindow::chkGrid_Click() {
+    if (gridShown()) {
+        if (std::optional<views::ViewDef> v =
+                views::ViewBuilders::sensor().Grid_RefreshGrenzListe(m_engine->state().GridTyp))
+            m_engine->apply(*v);
+        return;
+    }
+    chkGrid3_Click();
+}
+
+void MainWindow::chkGrid3_Click() {
+    if (bGrafikSensor)
+        chart().Graphic_LoadSensorMW();
+    else
+        chart().Graphic_LoadMP_MW();
+    chart().Graphic_Draw();
+}
+
+void MainWindow::btnLKS_Click() {
+    Dlg_LKS dlg(this);
+    runDialog(dlg);
+}
+
+void MainWindow::runDialog(QDialog &dlg) {
+    if (m_runDialog)
+        m_runDialog(dlg);
+    else
+        dlg.exec();
+}
+
+}  // namespace mainwindow
