@@ -5,16 +5,14 @@
 // median and the spread.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
-#include "sitedb/Schema.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
@@ -27,24 +25,9 @@ constexpr int kSensoren = 500;
 constexpr int kBildschirm = 50;
 
 bool fuelle(const QString &pfad) {
-    QString fehler;
-    if (!schema::createStartDatabase(pfad, &fehler))
-        return false;
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "fuellen");
-        db.setDatabaseName(pfad);
-        ok = db.open() && schema::configureConnection(db);
-        QSqlQuery q(db);
-        ok = ok && q.exec(QStringLiteral("BEGIN"));
-        ok = ok && q.prepare(QStringLiteral("INSERT INTO Sensoren (ID, Serial) VALUES (?, ?)"));
-        for (int s = 1; ok && s <= kSensoren; ++s) {
-            q.addBindValue(s);
-            q.addBindValue(1000 + s);
-            ok = q.exec();
-        }
-        ok = ok && q.prepare(QStringLiteral(
-                       "INSERT INTO SensorStat (Sensor_ID, Datum, TaktModus) VALUES (?, ?, ?)"));
+    return bench::neueDatenbank(pfad, kSensoren, [](QSqlQuery &q) {
+        bool ok = q.prepare(QStringLiteral(
+            "INSERT INTO SensorStat (Sensor_ID, Datum, TaktModus) VALUES (?, ?, ?)"));
         const QDate start(2000, 1, 1);
         for (int i = 0; ok && i < kZeilen; ++i) {
             q.addBindValue(1 + i % kSensoren);
@@ -68,11 +51,8 @@ bool fuelle(const QString &pfad) {
             q.addBindValue(r * 20.5);
             ok = q.exec();
         }
-        ok = ok && q.exec(QStringLiteral("COMMIT")) && q.exec(QStringLiteral("ANALYZE"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fuellen"));
-    return ok;
+        return ok;
+    });
 }
 
 views::ViewDef grenzanalyse() {
@@ -138,11 +118,5 @@ BENCHMARK(BM_Grenzanalyse_Bildschirm)->Iterations(50)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::laufe(argc, argv);
 }

@@ -19,6 +19,8 @@ namespace views {
 
 // Inputs of the per-cell rules besides the row.
 struct CellKontext {
+    explicit CellKontext(const ViewState &s) : st(s) {}
+
     const ViewState &st;
     // Table option "Messwerte runden": fewer decimals.
     bool bOptRunden = false;
