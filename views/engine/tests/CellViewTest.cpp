@@ -197,4 +197,72 @@ TEST_F(CellViewTest, NewRowsAskAgainForTheClockMode) {
     EXPECT_EQ(data(0, cTakt, Qt::DisplayRole).toString(), QStringLiteral("Dauer NA"));
 }
 
+// View 11 over the statistics of one sensor: DCF counters and deviations,
+// battery, consumption and clock mode with their colours and tips.
+TEST_F(CellViewTest, SensorStatusShowsItsColours) {
+    exec("DELETE FROM SensorStat");
+    struct {
+        const char *datum;
+        int dcfOk, diffMax, batterie, base, takt;
+    } zeilen[] = {
+        {"2006-12-01 00:00:00", 12, 68, 3600, 1000, 1},
+        {"2006-12-02 00:00:00", 0, 60, 6000, 40000, 2},
+        {"2006-12-03 00:00:00", 15, 97, 1000, 1000, 130},
+        {"2006-12-04 00:00:00", 9, 0, 7000, 1000, 4},
+    };
+    for (const auto &z : zeilen)
+        exec(
+            "INSERT INTO SensorStat (Sensor_ID, Datum, DCF_OK, DCF_DiffMax, Batterie, "
+            "PWR_Base, PWR_Funk, PWR_Mess, TaktModus) VALUES (?, ?, ?, ?, ?, ?, 100, 10, ?)",
+            {sensor, QString::fromLatin1(z.datum), z.dcfOk, z.diffMax, z.batterie, z.base, z.takt});
+    ViewDef v = viewFrame(11);
+    v.gridModus = 3;
+    v.addColumn(spalte("Datum", "Datum", 80, QStringLiteral("dd.MM.yy"), false), Role::Datum);
+    v.addColumn(spalte("DCF_OK", "DCF\rOK", 60), Role::DCFOK);
+    v.addColumn(spalte("DCF_DiffMax", "DCF\rmax", 90), Role::DCFDiffMax);
+    v.addColumn(spalte("Batterie", "Batt.", 70), Role::Batterie);
+    v.addColumn(spalte(QString(), "Verbr.\rmAh", 70, QString()), Role::Verbrauch);
+    v.addColumn(spalte("TaktModus", "Takt", 80), Role::Takt);
+    v.sql.text = QStringLiteral(
+        "SELECT Datum, DCF_OK, DCF_DiffMax, Batterie, PWR_Base, PWR_Funk, PWR_Mess, TaktModus "
+        "FROM SensorStat ORDER BY Datum");
+    engine.apply(v);
+    ASSERT_EQ(engine.model().dataRows(), 4);
+    const QColor rot(255, 128, 128), gelb(255, 255, 96);
+    struct Fall {
+        int row, col;
+        QString text;
+        QColor bg;
+        QString tip;
+    } faelle[] = {
+        {0, 1, "12 ", QColor(), "DCF-Wert"},
+        {0, 2, "+ 120 ms ", QColor(), "DCF-Wert"},
+        {0, 3, "3.60 V ", gelb, ""},
+        {0, 4, "465 ", QColor(), ""},
+        {0, 5, "Mess", QColor(), ""},
+        {1, 1, "0 ", rot, "DCF-Wert"},
+        {1, 2, "+ 40 ms ", rot, "DCF-Wert"},
+        {1, 4, "13140 ", gelb, ""},
+        {1, 5, "Dauer", gelb, ""},
+        {2, 1, "> 14  G", QColor(), "GPS-Wert"},
+        {2, 2, "+ 410 ms  G", rot, "GPS-Wert"},
+        {2, 3, "11.73 V ", gelb, ""},
+        {3, 2, "", rot, "DCF-Wert"},
+        {3, 3, "7.00 V ", QColor(), ""},
+        {3, 5, "Offen", rot, ""},
+    };
+    for (const Fall &f : faelle) {
+        const std::string wo = QStringLiteral("row %1 col %2").arg(f.row).arg(f.col).toStdString();
+        EXPECT_EQ(data(f.row, f.col, Qt::DisplayRole).toString(), f.text) << wo;
+        const QColor bg = f.bg.isValid() ? f.bg : engine.model().rowColour(f.row);
+        EXPECT_EQ(data(f.row, f.col, Qt::BackgroundRole).value<QColor>(), bg) << wo;
+        EXPECT_EQ(data(f.row, f.col, Qt::ToolTipRole).toString(), f.tip) << wo;
+    }
+    // a deviation without DCF successes is hidden in its cell's colour
+    EXPECT_EQ(data(1, 2, Qt::ForegroundRole).value<QColor>(), rot);
+    engine.form()->grid()->resizeColumnsToContents();
+    EXPECT_FALSE(
+        testsupport::saveWidgetPng(&host, QStringLiteral("views-engine-sensorstatus")).isEmpty());
+}
+
 }  // namespace
