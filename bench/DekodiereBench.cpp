@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "calibration/KonsFak.h"
 #include "decoding/Dekodiere.h"
 #include "decoding/MainLoop.h"
@@ -260,11 +261,5 @@ BENCHMARK(BM_Empfange_Naechste_ZweiMessbloecke)
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::laufe(argc, argv);
 }

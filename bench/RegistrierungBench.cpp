@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/BenchMain.h"
 #include "decoding/Registrierung.h"
 #include "decoding/tests/RegistrierungGenerator.h"
 #include "platform/ui/Ui.h"
@@ -103,11 +104,5 @@ BENCHMARK(BM_Dekodiere_Registrierung)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::laufe(argc, argv);
 }

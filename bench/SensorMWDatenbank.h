@@ -11,16 +11,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "sitedb/Schema.h"
 
 namespace bench {
 
-// The sensors take turns a minute apart; each sensor's readings lie
-// `abstandSek` seconds apart from 1 January 2020 on. Indexed on Datum too,
-// and analysed.
-inline bool fuelleSensorMW(const QString &pfad, int zeilen, int sensoren, qint64 abstandSek) {
+// A new site database at `pfad` with `sensoren` sensors (IDs 1.., serials
+// 1001..); `fuellen` adds further rows in the same transaction. Analysed.
+inline bool neueDatenbank(const QString &pfad, int sensoren,
+                          const std::function<bool(QSqlQuery &)> &fuellen) {
     QString fehler;
     if (!schema::createStartDatabase(pfad, &fehler)) {
         std::fprintf(stderr, "%s\n", qPrintable(fehler));
@@ -39,10 +40,24 @@ inline bool fuelleSensorMW(const QString &pfad, int zeilen, int sensoren, qint64
             q.addBindValue(1000 + s);
             ok = q.exec();
         }
-        ok = ok && q.prepare(QStringLiteral(
-                       "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
-                       "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        ok = ok && fuellen(q);
+        ok = ok && q.exec(QStringLiteral("COMMIT")) && q.exec(QStringLiteral("ANALYZE"));
+        if (!ok)
+            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("fuellen");
+    return ok;
+}
+
+// The sensors take turns a minute apart; each sensor's readings lie
+// `abstandSek` seconds apart from 1 January 2020 on. Indexed on Datum too.
+inline bool fuelleSensorMW(const QString &pfad, int zeilen, int sensoren, qint64 abstandSek) {
+    return neueDatenbank(pfad, sensoren, [&](QSqlQuery &q) {
+        bool ok = q.prepare(QStringLiteral(
+            "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
+            "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
         for (int i = 0; ok && i < zeilen; ++i) {
             const QDateTime t =
@@ -62,13 +77,8 @@ inline bool fuelleSensorMW(const QString &pfad, int zeilen, int sensoren, qint64
         ok =
             ok &&
             q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS SensorMW_Datum ON SensorMW (Datum)"));
-        ok = ok && q.exec(QStringLiteral("COMMIT")) && q.exec(QStringLiteral("ANALYZE"));
-        if (!ok)
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("fuellen");
-    return ok;
+        return ok;
+    });
 }
 
 inline double perzentil(std::vector<double> v, double p) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
@@ -140,11 +141,5 @@ BENCHMARK(BM_Rohwerte_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::laufe(argc, argv);
 }

@@ -32,6 +32,7 @@
 #include "mainwindow/Layout.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MenuRefresh.h"
+#include "mainwindow/Settings.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/Splitter.h"
 #include "mainwindow/ToolRegistry.h"
@@ -296,6 +297,7 @@ void MainWindow::TreeView1_Build() {
 }
 
 void MainWindow::Grid_Init() {
+    m_engine->optionen() = {bOptZeilenfarbe, bOptWertfarbe, bOptRunden};
     m_engine->Grid_Init(this);
 }
 

@@ -15,6 +15,7 @@
 #include "mainwindow/ViewFlags.h"
 #include "sitedb/Meldungen.h"
 #include "testsupport/Artifacts.h"
+#include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
 
@@ -145,6 +146,7 @@ TEST(MainWindowStart, SettingsReachTheWindowsVariables) {
     EXPECT_EQ(w.iModemTyp, 2);
     EXPECT_EQ(w.iComPort, 3);
     EXPECT_TRUE(bOptRunden);
+    EXPECT_TRUE(w.engine().optionen().bOptRunden);
     EXPECT_TRUE(bStartClrDuplicate);
     EXPECT_TRUE(w.commandLine().modem1);
     EXPECT_EQ(w.commandLine().object, "Nord");

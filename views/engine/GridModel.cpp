@@ -353,9 +353,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         return rowColour(row);
     }
     case Qt::ForegroundRole: {
-        if (c.fetchStyle && !isNewRow(row))
-            if (const auto s = stil(); s.foreground)
+        if (c.fetchStyle && !isNewRow(row)) {
+            const auto s = stil();
+            if (s.hideText)
+                return s.background ? *s.background : rowColour(row);
+            if (s.foreground)
                 return *s.foreground;
+        }
         if (c.foreColor)
             return *c.foreColor;
         return QVariant();

@@ -28,6 +28,8 @@ struct CellStyle {
     std::optional<QColor> foreground;
     QString picture;           // picture key; empty: none
     bool pictureOnly = false;  // the picture without the text
+    // The text in the cell's background colour (hidden).
+    bool hideText = false;
 };
 
 class IGridEvents {

@@ -1,5 +1,6 @@
 #include "views/engine/Pictures.h"
 
+#include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,8 +51,12 @@ QPixmap zeichne(const QString &key) {
 QIcon tablePicture(const QString &key) {
     static QHash<QString, QIcon> cache;
     auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, QIcon(zeichne(key)));
+    if (it == cache.end()) {
+        // The point symbols are the pictures of the points' nodes in the tree
+        // (where the program carries them).
+        const QString baum = QStringLiteral(":/tree/") + key + QStringLiteral(".png");
+        it = cache.insert(key, QFile::exists(baum) ? QIcon(baum) : QIcon(zeichne(key)));
+    }
     return *it;
 }
 

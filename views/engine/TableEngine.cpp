@@ -81,6 +81,10 @@ TableEngine::TableEngine()
     : m_data(std::make_unique<RecordSource>()), m_model(std::make_unique<GridModel>(m_data.get())) {
     m_model->setEvents(this);
     m_model->setPictureSource(&tablePicture);
+    QObject::connect(m_model.get(), &QAbstractItemModel::modelReset, m_model.get(), [this] {
+        m_taktCache.clear();
+        m_taktAbfragen = 0;
+    });
 }
 
 TableEngine::~TableEngine() {
@@ -108,11 +112,7 @@ void TableEngine::Grid_Init(GridHost *form) {
     s.bCboGridGeaendert = false;
     s.GridPosGemerkt = false;
     s.GridDelErlaubt = false;
-    s.GridMaxColors = form ? form->Get_MaxColors() : 0;
-    s.Farbe_Alarm = s.fewColours() ? QColor(255, 0, 0) : QColor(255, 128, 128);
-    s.Farbe_Gelb = s.Farbe_Hinweis = s.Farbe_Warn2 = s.Farbe_Warn1 = QColor(255, 255, 96);
-    s.Farbe_Grenzstufe = {s.Farbe_Alarm, QColor(255, 192, 0)};
-    s.Farbe_Gruen = QColor(0, 255, 0);
+    s.setzePalette(form ? form->Get_MaxColors() : 0);
     if (form && form->grid()) {
         GridView *g = form->grid();
         g->setGridModel(m_model.get());

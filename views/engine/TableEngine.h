@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QDate>
+#include <QHash>
+#include <QPair>
+
 #include <memory>
 #include <optional>
 
@@ -139,6 +143,17 @@ public:
     void selChange() override;
     void rowColChange() override { Grid_RowChanged(); }
 
+    // What a cell shows: the unbound values, the formatted texts, the
+    // colours and the tips of the shown view.
+    QVariant unboundColumnFetch(const RowRef &row, int col) override;
+    QString formatText(const RowRef &row, int col, const QVariant &value) override;
+    CellStyle fetchCellStyle(const RowRef &row, int col) override;
+    // No tip while the progress window is shown.
+    QString fetchCellTips(const RowRef &row, int col) override;
+    // Statistics queries run for the clock-mode column since the rows were
+    // last loaded (their answers are kept until then).
+    int taktAbfragen() const { return m_taktAbfragen; }
+
 private:
     void recordView(const ViewDef &def);
     void applyLook();
@@ -148,6 +163,7 @@ private:
     bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
     void markiereQM(RowBuffer &row, int col, const QVariant &value, const QVariant &old);
     void loescheVerwaisteZuordnungen();
+    QVariant taktModusAm(qint32 sensorId, const QDate &tag);
 
     ViewState m_state;
     ViewFlags m_ownFlags;
@@ -160,6 +176,9 @@ private:
     // An emptied sensor cell of the mask data view: the links without a
     // sensor go once the row is written.
     bool m_sensorGeleert = false;
+    // Clock modes by (sensor, day) for the rows loaded.
+    QHash<QPair<qint32, qint64>, QVariant> m_taktCache;
+    int m_taktAbfragen = 0;
 };
 
 }  // namespace views

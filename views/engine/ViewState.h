@@ -39,6 +39,7 @@ struct ViewFlags {
 struct TabellenOptionen {
     bool bOptZeilenfarbe = false;  // alternating row colours
     bool bOptWertfarbe = false;    // coloured on, off and difference values
+    bool bOptRunden = false;       // measured values with fewer decimals
 };
 
 struct ViewState {
@@ -72,6 +73,16 @@ struct ViewState {
     QColor Farbe_Hinweis;
     QColor Farbe_Gruen;
     std::array<QColor, 2> Farbe_Grenzstufe;
+
+    // The cell palette for a display of `maxColors` (GridMaxColors): light
+    // red alarms, pure red on few colours.
+    void setzePalette(int maxColors) {
+        GridMaxColors = maxColors;
+        Farbe_Alarm = fewColours() ? QColor(255, 0, 0) : QColor(255, 128, 128);
+        Farbe_Gelb = Farbe_Hinweis = Farbe_Warn2 = Farbe_Warn1 = QColor(255, 255, 96);
+        Farbe_Grenzstufe = {Farbe_Alarm, QColor(255, 192, 0)};
+        Farbe_Gruen = QColor(0, 255, 0);
+    }
 
     // Table position remembered around a rebuild.
     int GridPosErsteZeile = 0;

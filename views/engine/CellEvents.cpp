@@ -1,0 +1,65 @@
+// The table's per-cell events answered from the shown view: unbound values,
+// formatted texts, colours and tips.
+#include <QSqlQuery>
+
+#include "platform/Clock.h"
+#include "platform/Progress.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "views/engine/CellRules.h"
+#include "views/engine/TableEngine.h"
+
+namespace views {
+
+QVariant TableEngine::taktModusAm(qint32 sensorId, const QDate &tag) {
+    const QPair<qint32, qint64> key(sensorId, tag.toJulianDay());
+    auto it = m_taktCache.constFind(key);
+    if (it != m_taktCache.constEnd())
+        return *it;
+    ++m_taktAbfragen;
+    QSqlQuery q(db());
+    QVariant modus;
+    if (SqlAusfuehren(q,
+                      QStringLiteral("SELECT TaktModus FROM SensorStat "
+                                     "WHERE Sensor_ID = ? AND Datum = ?"),
+                      {sensorId, statistikTag(tag)})) {
+        if (q.next())
+            modus = q.value(0).isNull() ? QVariant(QString()) : q.value(0);
+        m_taktCache.insert(key, modus);
+    }
+    return modus;
+}
+
+namespace {
+
+CellKontext kontext(const ViewState &st, const TabellenOptionen &opt) {
+    CellKontext k{st};
+    k.bOptRunden = opt.bOptRunden;
+    k.skrit = Akt_Skrit;
+    k.heute = platform::now().date();
+    return k;
+}
+
+}  // namespace
+
+QVariant TableEngine::unboundColumnFetch(const RowRef &row, int col) {
+    CellKontext k = kontext(m_state, m_optionen);
+    k.taktModus = [this](qint32 s, const QDate &d) { return taktModusAm(s, d); };
+    return Grid_UnboundColumnFetch(k, row, col);
+}
+
+QString TableEngine::formatText(const RowRef &row, int col, const QVariant &value) {
+    return Grid_FormatText(kontext(m_state, m_optionen), row, col, value);
+}
+
+CellStyle TableEngine::fetchCellStyle(const RowRef &row, int col) {
+    return Grid_FetchCellStyle(kontext(m_state, m_optionen), row, col);
+}
+
+QString TableEngine::fetchCellTips(const RowRef &row, int col) {
+    if (platform::progress().isVisible())
+        return QString();
+    return Grid_FetchCellTips(kontext(m_state, m_optionen), row, col);
+}
+
+}  // namespace views
