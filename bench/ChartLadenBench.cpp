@@ -4,6 +4,8 @@
 // counters give the median and the spread of one load.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -53,9 +55,5 @@ BENCHMARK(BM_SensorChartLaden)->Iterations(30)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::laufe(argc, argv);
 }

@@ -4,6 +4,8 @@
 // counters give the median and the spread of one Graphic_Draw.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
@@ -121,11 +123,5 @@ BENCHMARK(BM_ChartSiebenTage)->Iterations(40)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::laufe(argc, argv);
 }

@@ -3,6 +3,8 @@
 // the top and the main loop empties it again: this measures both halves.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchMain.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -51,9 +53,5 @@ BENCHMARK(BM_SendQueueAdd)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::laufe(argc, argv);
 }

@@ -20,15 +20,6 @@ namespace views {
 
 namespace {
 
-bool tabelleDa(QSqlDatabase db, const QString &name) {
-    QSqlQuery q(db);
-    return SqlAusfuehren(q,
-                         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                        "name = ? COLLATE NOCASE"),
-                         {name}) &&
-           q.next();
-}
-
 bool ausfuehren(QSqlDatabase db, const QString &sql, const QVariant &id, QString *fehler) {
     QSqlQuery q(db);
     const int n = static_cast<int>(sql.count(QLatin1Char('?')));
@@ -51,7 +42,7 @@ bool loeschePunktDaten(QSqlDatabase db, const QString &punkte, const QVariant &i
                 QStringLiteral("DELETE FROM %1 WHERE MP_ID IN (%2)").arg(QLatin1String(t), punkte),
                 id, fehler))
             return false;
-    if (tabelleDa(db, QStringLiteral("MP_Watchdog")))
+    if (DB_TabelleVorhanden(db, QStringLiteral("MP_Watchdog")))
         return ausfuehren(db,
                           QStringLiteral("DELETE FROM MP_Watchdog WHERE MP_ID IN (%1) OR "
                                          "MPWATCH_ID IN (%1)")
