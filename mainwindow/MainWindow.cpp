@@ -125,6 +125,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     m_timer.stop();
+    // The child widgets are destroyed after this body, when the window is no
+    // longer whole: nothing they send or filter may reach its handlers then.
+    delete m_cboFilter;
+    for (QObject *kind : findChildren<QObject *>())
+        kind->disconnect(this);
     if (treeZustand().TreeForm == this)
         treeZustand().reset();
     m_engine.reset();

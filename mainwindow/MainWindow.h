@@ -277,6 +277,8 @@ private:
     QWidget *m_rightSide = nullptr;
     std::function<void(QDialog &)> m_runDialog;
     std::unique_ptr<views::TableEngine> m_engine;
+    // The series box's key and focus filter (deleted first when the window goes).
+    QObject *m_cboFilter = nullptr;
     QTimer m_timer;
     CommandLine m_commandLine;
     qint32 m_lSplitterPos = 0;

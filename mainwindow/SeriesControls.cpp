@@ -128,6 +128,7 @@ void MainWindow::connectSeriesControls() {
             m_engine->state().bCboGridGeaendert = true;
     });
     auto *filter = new EreignisFilter([this](QEvent *e) { return cboGridEvent(e); }, cbo);
+    m_cboFilter = filter;
     cbo->installEventFilter(filter);
     cbo->lineEdit()->installEventFilter(filter);
     const auto click = [this](GridControl c, void (MainWindow::*handler)()) {

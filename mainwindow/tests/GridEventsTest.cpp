@@ -191,7 +191,7 @@ TEST(GridDelete, SensorQuestionAndNoKeepsEveryRow) {
     f.ui.answer(platform::ID_NO);
     f.entf();
     ASSERT_EQ(f.ui.messages().size(), 1u);
-    const testsupport::UiCall &m = f.ui.messages()[0];
+    const testsupport::UiCall m = f.ui.messages()[0];
     EXPECT_EQ(m.text, "Soll der Sensor 0007 mit allen\r\nMesswerten wirklich gelöscht werden ?");
     EXPECT_EQ(m.title, "Sicherheitsabfrage");
     EXPECT_EQ(m.style, platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2);
