@@ -41,7 +41,10 @@ void MainLoop::modemStep() {
     // Set before the driver's step, so a longer interval the driver asks for
     // holds for the next tick only.
     setInterval(GSM_IsDataCall() ? kIntervalDataCall : kIntervalNormal);
-    GSM_Poll();
+    if (m_driverStep)
+        m_driverStep();
+    else
+        GSM_Poll();
 }
 
 bool MainLoop::receiveStep() {
@@ -52,10 +55,14 @@ bool MainLoop::receiveStep() {
     }
     switch (Empfange_Naechste()) {
     case Empfangsergebnis::Leer:
-    case Empfangsergebnis::Zurueckgestellt: return false;
-    case Empfangsergebnis::SchonGespeichert: setInterval(kIntervalAfterMessage); return false;
+    case Empfangsergebnis::Zurueckgestellt: ++m_quietTicks; return false;
+    case Empfangsergebnis::SchonGespeichert:
+        m_quietTicks = 0;
+        setInterval(kIntervalAfterMessage);
+        return false;
     case Empfangsergebnis::Gespeichert: break;
     }
+    m_quietTicks = 0;
     ++m_smsCount;
     setInterval(kIntervalAfterMessage);
     return true;
@@ -64,13 +71,20 @@ bool MainLoop::receiveStep() {
 bool MainLoop::sendErrorStep() {
     if (GSM_GetSendState() != GSM_SEND_FAILED)
         return false;
-    Zeige_Meldung(meldung::SmsNichtGesendet, QString());
+    // The report does not wait for the user: the modem is served meanwhile.
+    Zeige_Hinweis(meldung::SmsNichtGesendet, QString());
     GSM_ClearSendError();
     return true;
 }
 
 bool MainLoop::refreshStep() {
-    if (!bNeueDaten || GSM_GetIdleTicks() < kIdleTicksBeforeRefresh)
+    if (!bNeueDaten)
+        return false;
+    // With the modem off the driver counts no idle ticks: the first tick
+    // that received nothing shows what was decoded before.
+    const bool ruhig =
+        m_modemActive ? GSM_GetIdleTicks() >= kIdleTicksBeforeRefresh : m_quietTicks > 0;
+    if (!ruhig)
         return false;
     MainServices *s = mainServices();
     if (s && s->isGridEditActive())

@@ -16,10 +16,11 @@
 //      receipt already; the next tick follows after 140 ms. The first call
 //      also moves forwards left in the outbox by an earlier run into the send
 //      queue;
-//   3. a failed send (driver send state 3) shows message 11 and clears the
-//      driver's send error;
+//   3. a failed send (driver send state 3) shows message 11 without waiting
+//      for the user and clears the driver's send error;
 //   4. refresh after new data: when bNeueDaten is set, the modem has been idle
-//      for at least 9 ticks and no table cell is being edited, the table's
+//      for at least 9 ticks (with the modem off: the receive step found
+//      nothing since its last record) and no table cell is being edited, the table's
 //      data source and the sensor branch of the tree are refreshed, bNeueDaten
 //      is cleared and, for the profile ZEB, the LKS analysis and reaction run
 //      (which may queue switching SMS).
@@ -30,6 +31,8 @@
 // driver asks the receipts (Nachricht_Gespeichert) before it queues a message
 // from the modem.
 #include <QString>
+
+#include <functional>
 
 class MainLoop {
 public:
@@ -48,6 +51,10 @@ public:
     void setModemActive(bool on) { m_modemActive = on; }
     bool modemActive() const { return m_modemActive; }
 
+    // What the modem step runs as the driver's step; GSM_Poll unless replaced
+    // (tests put the driver's state in place instead). Empty: GSM_Poll again.
+    void setDriverStep(std::function<void()> step) { m_driverStep = std::move(step); }
+
     // All steps of a tick, in order.
     void tick();
 
@@ -63,6 +70,7 @@ public:
 
     // Messages decoded since the last refresh (the status bar's counter).
     int smsCount() const { return m_smsCount; }
+    void resetSmsCount() { m_smsCount = 0; }
 
     // The part of a receive record the decoder gets: everything before its
     // second comma (the whole record when it has fewer than two).
@@ -71,7 +79,10 @@ public:
 private:
     void setInterval(int ms);
 
+    std::function<void()> m_driverStep;
     bool m_modemActive = false;
     bool m_outboxChecked = false;
     int m_smsCount = 0;
+    // Receive steps in a row that found no record.
+    int m_quietTicks = 1;
 };

@@ -26,7 +26,9 @@
 
 #include "chart/ChartServices.h"
 #include "chart/ChartWidget.h"
+#include "decoding/MainLoop.h"
 #include "exchange/ExchangeServices.h"
+#include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/Layout.h"
@@ -35,6 +37,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/Splitter.h"
+#include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
@@ -115,6 +118,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(m_splitter, &Splitter::released, this, &MainWindow::splitterReleased);
 
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_panels = std::make_unique<StatusPanels>(statusBar());
+    m_loop = std::make_unique<MainLoop>();
 
     m_timer.setObjectName(QStringLiteral("Timer1"));
     connect(&m_timer, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
@@ -125,6 +130,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     m_timer.stop();
+    if (m_serial && GSM_GetSerialLink() == m_serial)
+        GSM_SetSerialLink(nullptr);
     // The child widgets are destroyed after this body, when the window is no
     // longer whole: nothing they send or filter may reach its handlers then.
     delete m_cboFilter;
@@ -235,7 +242,7 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     // 18-21
     TreeView1_Build();
     m_timer.setInterval(kTimerInterval);
-    m_timer.start();
+    setTimerEnabled(true);
     bFirstTick = true;
     bNeueDaten = false;
     Grid_Init();
@@ -318,14 +325,12 @@ void MainWindow::TabStrip1_Click() {
     setBusyCursor(false);
 }
 
-void MainWindow::Timer1_Timer() {}
-
 void MainWindow::Form_Unload() {
     if (m_unloaded)
         return;
     m_unloaded = true;
 
-    m_timer.stop();
+    setTimerEnabled(false);
     if (bModemAktiv)
         RS232_Close();
     pumpAndSleep(kShutdownWaitMs);
@@ -485,6 +490,7 @@ void MainWindow::setTimerInterval(int ms) {
 }
 
 void MainWindow::setTimerEnabled(bool on) {
+    m_timerEnabled = on;
     if (on)
         m_timer.start();
     else

@@ -34,6 +34,8 @@ class QLabel;
 class QLineEdit;
 class QSplitter;
 class QTreeWidgetItem;
+class MainLoop;
+class QSerialPortLink;
 
 namespace views {
 class TableEngine;
@@ -43,6 +45,7 @@ namespace mainwindow {
 
 class Splash;
 class Splitter;
+class StatusPanels;
 class ToolRegistry;
 
 // Version texts of the running program (About box, report footers).
@@ -105,8 +108,16 @@ public:
     // back as 0. The delete tool calls it with Delete and no shift.
     void Grid1_KeyDown(int &keyCode, int shift);
 
+    // The main timer's tick: the first one finishes the start-up, every later
+    // one serves the modem, shows its state, decodes at most one received
+    // message, shows the send progress and refreshes after new data. Nothing
+    // happens while the timer is disabled (setTimerEnabled).
+    void Timer1_Timer();
+
     // --- public variables ---------------------------------------------------
     qint16 iTimerCounter = 0;
+    // The signal level last shown (99: show it again).
+    qint16 iSignalAlt = 99;
     qint16 iComPort = 1;
     qint16 iModemTyp = 1;
     qint16 iExplorerViewType = 2;  // 1 chart, 2 table
@@ -114,6 +125,12 @@ public:
     // --- parts, for the other modules and tests -----------------------------
     ToolRegistry &tools() const { return *m_tools; }
     QTimer &Timer1() { return m_timer; }
+    // The timer's Enabled: tests stop the QTimer and call the tick themselves.
+    bool timer1Enabled() const { return m_timerEnabled; }
+    StatusPanels &statusPanels() const { return *m_panels; }
+    MainLoop &mainLoop() const { return *m_loop; }
+    // The modem's serial port (made by the first tick).
+    QSerialPortLink *serialLink() const { return m_serial; }
     Splash *splash() const { return m_splash; }
     NavTree *TreeView1() const { return m_tree; }
     views::GridView *Grid1() const { return m_grid; }
@@ -235,7 +252,12 @@ private:
     void ReadIniSettings(const QString &exeName);
     void ReadRegistrySettings();
     void AddCustomerTools();
-    void Timer1_Timer();
+    // The tick's parts (MainTick.cpp).
+    void FirstTick();
+    void firstTickCommandLine();
+    void showObjectOfCommandLine();
+    void showModemState();
+    void showSendProgress();
     QWidget *buildRightSide();
     void chartHostFuellen(QWidget *side, QWidget *gridPlatz);
     // Puts the filter boxes the chart placed back into their row.
@@ -280,6 +302,12 @@ private:
     // The series box's key and focus filter (deleted first when the window goes).
     QObject *m_cboFilter = nullptr;
     QTimer m_timer;
+    bool m_timerEnabled = false;
+    std::unique_ptr<StatusPanels> m_panels;
+    std::unique_ptr<MainLoop> m_loop;
+    QSerialPortLink *m_serial = nullptr;
+    // The send progress set the busy cursor.
+    bool m_sendCursor = false;
     CommandLine m_commandLine;
     qint32 m_lSplitterPos = 0;
     int m_busyDepth = 0;

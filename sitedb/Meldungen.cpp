@@ -304,6 +304,11 @@ int Zeige_Meldung(int nummer, const QString &text) {
     return antwort;
 }
 
+void Zeige_Hinweis(int nummer, const QString &text) {
+    const Meldung m = Meldung_Bauen(nummer, text);
+    platform::ui().notice(m.text, m.style, m.title);
+}
+
 bool Ist_Hauptfenster_aktiv() {
     MainServices *ms = mainServices();
     if (!ms)

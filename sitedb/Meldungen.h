@@ -66,6 +66,10 @@ Meldung Meldung_Bauen(int nummer, const QString &text);
 // while the message is up and shown again afterwards when it was visible.
 int Zeige_Meldung(int nummer, const QString &text);
 
+// Shows message `nummer` with `text` as its insert without waiting for the
+// user (the box stays open while the program goes on).
+void Zeige_Hinweis(int nummer, const QString &text);
+
 // True when the main window is the program's active window and neither the
 // SMS forwarding table, the options dialog nor the sensor programming dialog
 // is open.

@@ -38,6 +38,10 @@ int FakeUi::count(UiCall::Kind kind) const {
     return n;
 }
 
+void FakeUi::notice(const QString &text, int style, const QString &title) {
+    calls.push_back({UiCall::Notice, text, style, title, {}, {}});
+}
+
 int FakeUi::msgBox(const QString &text, int style, const QString &title) {
     calls.push_back({UiCall::MsgBox, text, style, title, {}, {}});
     if (!msgAnswers.empty()) {

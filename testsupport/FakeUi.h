@@ -18,7 +18,8 @@ struct UiCall {
         InputBox,
         OpenFile,
         SaveFile,
-        BrowseFolder
+        BrowseFolder,
+        Notice  // a message that did not wait for the user
     };
     Kind kind = MsgBox;
     QString text;   // message text, input prompt; empty for the file and folder dialogs
@@ -75,6 +76,7 @@ public:
     QString openFile(const QString &title, const QString &filter, const QString &start) override;
     QString saveFile(const QString &title, const QString &filter, const QString &start) override;
     QString browseFolder(const QString &title, const QString &start) override;
+    void notice(const QString &text, int style, const QString &title) override;
 
 private:
     QString nextText();

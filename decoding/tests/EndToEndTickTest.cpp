@@ -138,44 +138,50 @@ TEST_F(TickTest, FailedSendIsReportedOnceWithMessage11) {
     SendState = GSM_SEND_FAILED;
     iSendRetries = 2;
     loop.tick();
-    ASSERT_EQ(anlage.ui.messages().size(), 1u);
-    EXPECT_EQ(anlage.ui.messages()[0].title, QStringLiteral("GSM Sendefehler"));
+    // Shown without waiting for the user, so the next ticks keep serving the modem.
+    EXPECT_TRUE(anlage.ui.messages().empty());
+    ASSERT_EQ(anlage.ui.count(testsupport::UiCall::Notice), 1);
+    EXPECT_EQ(anlage.ui.last().title, QStringLiteral("GSM Sendefehler"));
     EXPECT_EQ(GSM_GetSendState(), 0);
     EXPECT_EQ(iSendRetries, 0);
     loop.tick();
-    EXPECT_EQ(anlage.ui.messages().size(), 1u);
+    EXPECT_EQ(anlage.ui.count(testsupport::UiCall::Notice), 1);
 
     for (GsmSendState state : {GSM_SEND_IDLE, GSM_SEND_BUSY, GSM_SEND_SENT}) {
         SendState = state;
         loop.tick();
         EXPECT_EQ(GSM_GetSendState(), state);
     }
-    EXPECT_EQ(anlage.ui.messages().size(), 1u);
+    EXPECT_EQ(anlage.ui.count(testsupport::UiCall::Notice), 1);
 }
 
-// New data is shown once the driver has been idle for nine ticks and no cell
-// is being edited; the LKS supervision follows for the profile ZEB only (its
-// log tells that it ran).
+// New data is shown once the driver has been idle for nine ticks (with the
+// modem off, which counts no idle ticks: at once) and no cell is being
+// edited; the LKS supervision follows for the profile ZEB only (its log tells
+// that it ran).
 TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle) {
     struct Fall {
         const char *name;
         bool neueDaten;
         int leerlauf;
         bool zellBearbeitung;
+        bool modem;
         const char *profil;
         bool anzeige;
         bool lks;
     };
     const Fall faelle[] = {
-        {"new data, idle 9 ticks", true, 9, false, "", true, false},
-        {"idle 100 ticks", true, 100, false, "", true, false},
-        {"idle 8 ticks", true, 8, false, "", false, false},
-        {"no new data", false, 50, false, "", false, false},
-        {"a cell is being edited", true, 50, true, "", false, false},
-        {"profile ZEB", true, 9, false, "ZEB", true, true},
-        {"profile zeb", true, 9, false, "zeb", true, false},
-        {"profile ZEB, idle 8 ticks", true, 8, false, "ZEB", false, false},
-        {"profile ZEB, a cell is being edited", true, 9, true, "ZEB", false, false},
+        {"new data, idle 9 ticks", true, 9, false, true, "", true, false},
+        {"idle 100 ticks", true, 100, false, true, "", true, false},
+        {"idle 8 ticks", true, 8, false, true, "", false, false},
+        {"no new data", false, 50, false, true, "", false, false},
+        {"a cell is being edited", true, 50, true, true, "", false, false},
+        {"profile ZEB", true, 9, false, true, "ZEB", true, true},
+        {"profile zeb", true, 9, false, true, "zeb", true, false},
+        {"profile ZEB, idle 8 ticks", true, 8, false, true, "ZEB", false, false},
+        {"profile ZEB, a cell is being edited", true, 9, true, true, "ZEB", false, false},
+        {"modem off, no idle ticks", true, 0, false, false, "", true, false},
+        {"modem off, a cell is being edited", true, 0, true, false, "", false, false},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -185,8 +191,9 @@ TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle) {
         iIdleTicks = qint16(f.leerlauf);
         anlage.dienste.gridEditActive = f.zellBearbeitung;
         anlage.dienste.clear();
+        loop.setModemActive(f.modem);
 
-        loop.tick();
+        loop.refreshStep();
         QStringList aufrufe;
         for (const QString &c : anlage.dienste.calls) {
             if (c == QLatin1String("refreshData()") || c == QLatin1String("fillSensorTree()"))

@@ -10,6 +10,28 @@
 
 namespace platform {
 
+namespace {
+
+QMessageBox::Icon boxIcon(int style) {
+    switch (style & 0x70) {
+    case MB_ICONSTOP: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// Message texts are plain text ("<" and ">" included), their line breaks
+// written as CR LF, lone LF or lone CR.
+QString plainLines(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
 QtUi::QtUi(QWidget *owner) : m_owner(owner) {
     installScreenMetrics();
 }
@@ -17,20 +39,9 @@ QtUi::QtUi(QWidget *owner) : m_owner(owner) {
 int QtUi::msgBox(const QString &text, int style, const QString &title) {
     QMessageBox box(m_owner);
     box.setWindowTitle(title);
-    // Message texts are plain text ("<" and ">" included), their line breaks
-    // written as CR LF, lone LF or lone CR.
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
-    box.setText(shown);
-    switch (style & 0x70) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
+    box.setText(plainLines(text));
+    box.setIcon(boxIcon(style));
     QList<QPair<QMessageBox::StandardButton, int>> buttons;
     switch (style & 0x0F) {
     case MB_OKCANCEL: buttons = {{QMessageBox::Ok, ID_OK}, {QMessageBox::Cancel, ID_CANCEL}}; break;
@@ -66,6 +77,18 @@ int QtUi::msgBox(const QString &text, int style, const QString &title) {
         if (b.first == clicked)
             return b.second;
     return all.testFlag(QMessageBox::Cancel) ? ID_CANCEL : buttons.last().second;
+}
+
+void QtUi::notice(const QString &text, int style, const QString &title) {
+    auto *box = new QMessageBox(m_owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowTitle(title);
+    box->setIcon(boxIcon(style));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(plainLines(text));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->show();
 }
 
 QString QtUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText) {

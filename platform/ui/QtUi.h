@@ -8,6 +8,7 @@ class QtUi : public Ui {
 public:
     explicit QtUi(QWidget *owner = nullptr);
     int msgBox(const QString &text, int style, const QString &title) override;
+    void notice(const QString &text, int style, const QString &title) override;
     QString inputBox(const QString &prompt, const QString &title,
                      const QString &defaultText) override;
     QString openFile(const QString &title, const QString &filter, const QString &start) override;

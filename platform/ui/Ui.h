@@ -37,6 +37,11 @@ public:
     virtual ~Ui() = default;
     // Modal message box; returns one of MsgResult.
     virtual int msgBox(const QString &text, int style, const QString &title) = 0;
+    // A message that does not wait for the user: the box stays open while
+    // the program goes on. Without an own way to show one, a modal box.
+    virtual void notice(const QString &text, int style, const QString &title) {
+        msgBox(text, style, title);
+    }
     // Input box; returns the entered text, or an empty text on cancel.
     virtual QString inputBox(const QString &prompt, const QString &title,
                              const QString &defaultText) = 0;

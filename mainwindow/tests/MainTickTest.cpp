@@ -1,0 +1,433 @@
+// The main timer's tick on a loaded window: counter, modem state in the
+// status bar, one received message per tick, intervals, send progress, the
+// report of a failed send, the first tick's start-up and command line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "WindowFixture.h"
+#include "decoding/MainLoop.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/GsmState.h"
+#include "gsm/SerialLink.h"
+#include "gsm/SmsQueue.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/Splash.h"
+#include "mainwindow/StatusPanels.h"
+#include "mainwindow/ToolRegistry.h"
+#include "mainwindow/ViewFlags.h"
+#include "platform/UserSettings.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/SimModem.h"
+#include "testsupport/WaitUntil.h"
+#include "views/engine/TableEngine.h"
+
+using namespace mainwindow;
+
+namespace {
+
+void resetModem() {
+    GSM_ResetDriverState();
+    GSM_ResetQueueState();
+    GSM_SetSerialLink(nullptr);
+    bModemAktiv = false;
+    bStartModem = false;
+}
+
+// A loaded window whose timer the test ticks itself; the driver's step puts
+// nothing in place unless a test says so.
+struct TickWindow {
+    WindowFixture f;
+    testsupport::FakeProgress progress;
+    MainWindow w;
+    bool loaded = false;
+
+    explicit TickWindow(const QStringList &args = {}, bool startModem = false) {
+        resetModem();
+        w.setScreenInfo({QSize(1024, 768), 24});
+        StartOptions o;
+        o.programFolder = f.folder();
+        o.exeName = QStringLiteral("corvane");
+        o.arguments = args;
+        loaded = w.Form_Load(o);
+        w.Timer1().stop();
+        w.mainLoop().setDriverStep([] {});
+        bStartModem = startModem;
+    }
+    ~TickWindow() {
+        w.Form_Unload();
+        resetModem();
+    }
+    // The first tick and the modem switched on, ready and registered.
+    void startReady(int signal = 10) {
+        w.Timer1_Timer();
+        bModemAktiv = true;
+        ModemState = GSM_MODEM_READY;
+        RegState = GSM_REG_HOME;
+        iSignal = qint16(signal);
+    }
+    QString panel(const char *key) const { return w.statusPanels().text(key); }
+    QString icon(const char *key) const { return w.statusPanels().iconKey(key); }
+};
+
+}  // namespace
+
+TEST(MainTick, NothingHappensWhileTheTimerIsDisabled) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.w.setTimerEnabled(false);
+    t.w.Timer1().stop();
+    t.w.Timer1_Timer();
+    EXPECT_TRUE(bFirstTick);
+    EXPECT_EQ(t.w.iTimerCounter, 0);
+}
+
+TEST(MainTick, FirstTickFinishesTheStartUp) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.w.iTimerCounter = 40;
+    t.w.Timer1_Timer();
+    EXPECT_FALSE(bFirstTick);
+    EXPECT_EQ(t.w.iTimerCounter, 0);
+    EXPECT_FALSE(t.w.splash()->isVisible());
+    EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
+    EXPECT_EQ(t.icon("Sms"), "Mail");
+    EXPECT_EQ(GSM_GetSerialLink(), static_cast<SerialLink *>(t.w.serialLink()));
+    EXPECT_FALSE(bModemAktiv);
+    EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
+}
+
+TEST(MainTick, CounterWrapsAfter100AndForcesTheSignalIcon) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    for (int i = 1; i <= 100; ++i) {
+        t.w.Timer1_Timer();
+        ASSERT_EQ(t.w.iTimerCounter, i);
+    }
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.w.iTimerCounter, 0);
+    // An unchanged level is not drawn again, except when the counter reaches 1.
+    const int writes = t.w.statusPanels().iconWrites();
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.w.iTimerCounter, 1);
+    EXPECT_EQ(t.w.statusPanels().iconWrites(), writes + 1);
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.w.statusPanels().iconWrites(), writes + 1);
+    EXPECT_EQ(t.icon("Signal"), "Signal4");
+}
+
+TEST(MainTick, StatusTextAndSignalIconFollowTheDriver) {
+    struct Case {
+        const char *name;
+        GsmModemState modem;
+        GsmRegState reg;
+        bool dataCall;
+        int signal;
+        int counterAfter;  // iTimerCounter during the tick
+        const char *text;
+        const char *icon;  // "-": none; "=": unchanged (Signal5 before)
+    };
+    const Case cases[] = {
+        {"testing", GSM_MODEM_TESTING, GSM_REG_HOME, false, 10, 4, "Teste Modem", "="},
+        {"no modem", GSM_MODEM_MISSING, GSM_REG_HOME, false, 10, 4, "Kein Modem", "-"},
+        {"registration unknown", GSM_MODEM_READY, GSM_REG_UNKNOWN, false, 10, 4, "GSM = ?", "="},
+        {"searching, odd tick", GSM_MODEM_READY, GSM_REG_NOT_REGISTERED, false, 10, 5, "GSM testen",
+         "-"},
+        {"searching, even tick", GSM_MODEM_READY, GSM_REG_NOT_REGISTERED, false, 10, 6,
+         "GSM testen", "Signal1"},
+        {"home, level -1", GSM_MODEM_READY, GSM_REG_HOME, false, -1, 4, "GSM registriert",
+         "Signal1"},
+        {"home, level 0", GSM_MODEM_READY, GSM_REG_HOME, false, 0, 4, "GSM registriert", "Signal2"},
+        {"home, level 5", GSM_MODEM_READY, GSM_REG_HOME, false, 5, 4, "GSM registriert", "Signal3"},
+        {"home, level 6", GSM_MODEM_READY, GSM_REG_HOME, false, 6, 4, "GSM registriert", "Signal4"},
+        {"roaming, level 21", GSM_MODEM_READY, GSM_REG_ROAMING, false, 21, 4, "GSM Roaming",
+         "Signal7"},
+        {"roaming, same level", GSM_MODEM_READY, GSM_REG_ROAMING, false, 14, 4, "GSM Roaming", "="},
+        {"data call", GSM_MODEM_READY, GSM_REG_HOME, true, 31, 4, "Datentransfer", "Signal7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TickWindow t;
+        ASSERT_TRUE(t.loaded);
+        t.startReady(14);
+        t.w.Timer1_Timer();
+        ASSERT_EQ(t.icon("Signal"), "Signal5");
+        ModemState = c.modem;
+        RegState = c.reg;
+        bDataCall = c.dataCall;
+        iSignal = qint16(c.signal);
+        t.w.iTimerCounter = qint16(c.counterAfter - 1);
+        t.w.Timer1_Timer();
+        EXPECT_EQ(t.panel("Status"), c.text);
+        const QString icon = QString::fromLatin1(c.icon);
+        EXPECT_EQ(t.icon("Signal"), icon == "=" ? "Signal5" : icon == "-" ? "" : icon);
+        EXPECT_TRUE(t.w.statusPanels().isVisible("Signal"));
+        EXPECT_TRUE(t.w.statusPanels().isVisible("Sms"));
+        EXPECT_EQ(t.w.tools().isEnabled("miGetNewSMS"), c.modem == GSM_MODEM_READY);
+        bDataCall = false;
+    }
+}
+
+TEST(MainTick, WaitDotsFollowTheWaitTicks) {
+    const std::pair<int, const char *> cases[] = {
+        {5, ""},       {6, " ."},         {15, " .."},       {25, " .."},
+        {35, " ...."}, {90, " ........"}, {200, " ........"}};
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    for (const auto &[ticks, dots] : cases) {
+        SCOPED_TRACE(ticks);
+        ModemState = GSM_MODEM_TESTING;
+        iWaitTicks = qint16(ticks);
+        t.w.Timer1_Timer();
+        EXPECT_EQ(t.panel("Status"), QStringLiteral("Teste Modem") + dots);
+        EXPECT_EQ(waitDots(ticks), QString::fromLatin1(dots));
+    }
+}
+
+TEST(MainTick, StatusTextIsWrittenOnlyWhenItChanges) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    t.w.Timer1_Timer();
+    const int writes = t.w.statusPanels().textWrites();
+    t.w.Timer1_Timer();
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.w.statusPanels().textWrites(), writes);
+    RegState = GSM_REG_ROAMING;
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.w.statusPanels().textWrites(), writes + 1);
+}
+
+TEST(MainTick, ModemOffHidesSignalAndSms) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    t.w.Timer1_Timer();
+    EXPECT_TRUE(t.w.statusPanels().isVisible("Signal"));
+    bModemAktiv = false;
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
+    EXPECT_FALSE(t.w.statusPanels().isVisible("Signal"));
+    EXPECT_FALSE(t.w.statusPanels().isVisible("Sms"));
+    EXPECT_FALSE(t.w.tools().isEnabled("miGetNewSMS"));
+    EXPECT_EQ(t.w.Timer1().interval(), 1100);
+}
+
+TEST(MainTick, IntervalOfEachTick) {
+    struct Case {
+        const char *name;
+        bool modem;
+        bool dataCall;
+        int driverAsks;  // 0: nothing
+        bool message;
+        int interval;
+    };
+    const Case cases[] = {
+        {"modem off", false, false, 0, false, 1100},
+        {"modem on", true, false, 0, false, 1100},
+        {"data call", true, true, 0, false, 280},
+        {"driver's slow step", true, false, 25000, false, 25000},
+        {"message decoded", true, true, 15000, true, 140},
+        {"message with the modem off", false, false, 0, true, 140},
+    };
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bModemAktiv = c.modem;
+        bDataCall = c.dataCall;
+        t.w.mainLoop().setDriverStep([&] {
+            if (c.driverAsks)
+                t.w.setTimerInterval(c.driverAsks);
+        });
+        t.w.Timer1().setInterval(7);
+        if (c.message)
+            ASSERT_TRUE(
+                GSM_PutRcvQueue(QStringLiteral("491711234567,0100,1403151330%1,").arg(++n)));
+        t.w.Timer1_Timer();
+        EXPECT_EQ(t.w.Timer1().interval(), c.interval);
+        bDataCall = false;
+    }
+}
+
+// Three records are decoded on three ticks; the panel counts them and goes
+// back to 0 after the refresh, which waits for nine idle ticks and for the
+// cell edit to end.
+TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,14031513300%1,").arg(i)));
+    iIdleTicks = 0;
+    QStringList shown;
+    for (int i = 0; i < 4; ++i) {
+        t.w.Timer1_Timer();
+        EXPECT_EQ(GSM_RcvQueueCount(), qMax(0, 2 - i));
+        shown << t.panel("Sms");
+    }
+    EXPECT_EQ(shown, QStringList({"0", "1", "2", "3"}));
+    EXPECT_EQ(t.w.Timer1().interval(), 1100);
+    EXPECT_TRUE(bNeueDaten);
+
+    iIdleTicks = 8;
+    t.w.Timer1_Timer();
+    EXPECT_TRUE(bNeueDaten);
+    iIdleTicks = 9;
+    t.w.engine().state().GridEditAktiv = true;
+    t.w.Timer1_Timer();
+    EXPECT_TRUE(bNeueDaten);
+    t.w.engine().state().GridEditAktiv = false;
+    t.w.Timer1_Timer();
+    EXPECT_FALSE(bNeueDaten);
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.panel("Sms"), "0");
+}
+
+TEST(MainTick, FailedSendIsReportedWithoutWaiting) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    SendState = GSM_SEND_FAILED;
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.f.ui.count(testsupport::UiCall::Notice), 1);
+    EXPECT_TRUE(t.f.ui.messages().empty());
+    EXPECT_EQ(GSM_GetSendState(), GSM_SEND_IDLE);
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.f.ui.count(testsupport::UiCall::Notice), 1);
+}
+
+// The progress window shows the queued SMS only while the window is the
+// active one, and goes when the queue is empty.
+TEST(MainTick, SendProgressWhileTheWindowIsActive) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,0102")));
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,0103")));
+
+    t.w.Timer1_Timer();  // not shown, not active
+    EXPECT_FALSE(t.progress.isVisible());
+
+    t.w.show();
+    t.w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&t.w));
+    t.w.Timer1_Timer();
+    EXPECT_TRUE(t.progress.isVisible());
+    EXPECT_EQ(t.progress.text(), "Sendevorgang !   Verbleibende SMS : 2");
+    EXPECT_FALSE(t.progress.barVisible());
+    EXPECT_EQ(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                             : Qt::ArrowCursor,
+              Qt::WaitCursor);
+
+    ASSERT_TRUE(GSM_RemoveSendSlot(1));
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.progress.text(), "Sendevorgang !   Verbleibende SMS : 1");
+    ASSERT_TRUE(GSM_RemoveSendSlot(1));
+    t.w.Timer1_Timer();
+    EXPECT_FALSE(t.progress.isVisible());
+    EXPECT_EQ(t.progress.text(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A progress window shown for something else stays.
+    t.progress.setText("Datenbank wird komprimiert");
+    t.progress.show();
+    t.w.Timer1_Timer();
+    EXPECT_TRUE(t.progress.isVisible());
+}
+
+// Qt does not run a timer's slot again while it still runs, not even when
+// the slot lets events run: the reason the failed-send report must not wait.
+TEST(MainTick, QtTimerSlotIsNotReentered) {
+    QTimer timer;
+    timer.setInterval(0);
+    QTimer probe;
+    probe.setInterval(0);
+    int entries = 0;
+    int depth = 0;
+    int maxDepth = 0;
+    int probes = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++probes; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++entries;
+        maxDepth = qMax(maxDepth, ++depth);
+        if (entries == 1) {
+            // Other timers fire meanwhile; this one does not come again.
+            EXPECT_TRUE(testsupport::waitUntil([&] { return probes >= 5; }, 5000));
+        }
+        --depth;
+    });
+    probe.start();
+    timer.start();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return entries >= 2; }, 5000));
+    EXPECT_EQ(maxDepth, 1);
+}
+
+// The modem options of the command line and the start option "Modem" on the
+// first tick; the port's device comes from the per-user store.
+TEST(MainTickFirst, ModemSwitchOfTheCommandLine) {
+    struct Case {
+        const char *name;
+        QStringList args;
+        bool startOption;
+        bool simulatedModem;  // else a device that does not exist
+        bool modemOn;
+    };
+    const Case cases[] = {
+        {"nothing", {}, false, true, false},
+        {"start option, /MODEM=0", {"/MODEM=0"}, true, true, false},
+        {"/MODEM=1", {"/MODEM=1"}, false, true, true},
+        {"start option", {}, true, true, true},
+        {"/MODEM=1, no such device", {"/MODEM=1"}, false, false, false},
+        {"start option, no such device", {}, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::SimModem sim;
+        ASSERT_TRUE(sim.isOpen());
+        TickWindow t(c.args, c.startOption);
+        ASSERT_TRUE(t.loaded);
+        platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
+                              c.simulatedModem ? sim.slavePath() : t.f.app.filePath("kein-geraet"));
+        t.w.Timer1_Timer();
+        EXPECT_EQ(bModemAktiv, c.modemOn);
+        EXPECT_EQ(t.w.tools().isChecked("tlModem"), c.modemOn);
+        EXPECT_EQ(t.w.tools().isEnabled("miCom"), !c.modemOn);
+        EXPECT_EQ(t.w.serialLink()->isOpen(), c.modemOn);
+        if (c.args.contains("/MODEM=0"))
+            EXPECT_FALSE(bStartModem);
+        EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
+        t.w.Timer1_Timer();
+        EXPECT_EQ(t.panel("Status"), c.modemOn ? "Teste Modem" : "Modem inaktiv");
+    }
+}
+
+TEST(MainTick, StatusBarPicture) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.w.resize(900, 500);
+    t.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.w));
+    t.startReady(18);
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133000,")));
+    t.w.Timer1_Timer();
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.panel("Status"), "GSM registriert");
+    EXPECT_EQ(t.panel("Sms"), "1");
+    EXPECT_EQ(t.icon("Signal"), "Signal6");
+    EXPECT_EQ(t.w.statusPanels().panel("Signal")->parentWidget()->toolTip(), "GSM-Signal");
+    EXPECT_EQ(t.w.statusPanels().panel("Status")->parentWidget()->toolTip(), "Modemzustand");
+    EXPECT_EQ(t.w.statusPanels().panel("Sms")->parentWidget()->toolTip(), "Gelesene SMS");
+    EXPECT_FALSE(testsupport::saveWidgetPng(&t.w, "main_window_status_bar").isEmpty());
+}
