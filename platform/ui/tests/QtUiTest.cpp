@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace platform;
 using SB = QMessageBox::StandardButton;
@@ -152,4 +154,23 @@ TEST(QtUi, ScreenMetricsFollowThePrimaryScreen) {
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(twipsPerPixel(), qRound(1440.0 / screen->logicalDotsPerInch()));
     setLogicalDpiSource(nullptr);
+}
+
+// A notice comes back at once and leaves its box open, without blocking the
+// owner; closing the box deletes it.
+TEST(QtUiNotice, ReturnsAtOnceWithTheBoxOpen) {
+    QWidget owner;
+    QtUi ui(&owner);
+    ui.notice("Zeile 1\r\nZeile 2", MB_ICONEXCLAMATION, "Titel");
+    QMessageBox *box = owner.findChild<QMessageBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(box->windowTitle(), "Titel");
+    EXPECT_EQ(box->text(), "Zeile 1\nZeile 2");
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    QPointer<QMessageBox> alive(box);
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return alive.isNull(); }, 5000));
 }
