@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
 #include "WindowFixture.h"
 #include "decoding/MainLoop.h"
@@ -23,11 +26,16 @@
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/UserSettings.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Lookups.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/SimModem.h"
+#include "testsupport/TestViewBuilders.h"
 #include "testsupport/WaitUntil.h"
 #include "views/engine/TableEngine.h"
+#include "views/engine/ViewTabs.h"
+#include <QSqlQuery>
 
 using namespace mainwindow;
 
@@ -252,9 +260,10 @@ TEST(MainTick, IntervalOfEachTick) {
                 t.w.setTimerInterval(c.driverAsks);
         });
         t.w.Timer1().setInterval(7);
-        if (c.message)
+        if (c.message) {
             ASSERT_TRUE(
                 GSM_PutRcvQueue(QStringLiteral("491711234567,0100,1403151330%1,").arg(++n)));
+        }
         t.w.Timer1_Timer();
         EXPECT_EQ(t.w.Timer1().interval(), c.interval);
         bDataCall = false;
@@ -405,8 +414,9 @@ TEST(MainTickFirst, ModemSwitchOfTheCommandLine) {
         EXPECT_EQ(t.w.tools().isChecked("tlModem"), c.modemOn);
         EXPECT_EQ(t.w.tools().isEnabled("miCom"), !c.modemOn);
         EXPECT_EQ(t.w.serialLink()->isOpen(), c.modemOn);
-        if (c.args.contains("/MODEM=0"))
+        if (c.args.contains("/MODEM=0")) {
             EXPECT_FALSE(bStartModem);
+        }
         EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
         t.w.Timer1_Timer();
         EXPECT_EQ(t.panel("Status"), c.modemOn ? "Teste Modem" : "Modem inaktiv");
@@ -430,4 +440,91 @@ TEST(MainTick, StatusBarPicture) {
     EXPECT_EQ(t.w.statusPanels().panel("Status")->parentWidget()->toolTip(), "Modemzustand");
     EXPECT_EQ(t.w.statusPanels().panel("Sms")->parentWidget()->toolTip(), "Gelesene SMS");
     EXPECT_FALSE(testsupport::saveWidgetPng(&t.w, "main_window_status_bar").isEmpty());
+}
+
+namespace {
+
+// The object's series view shows its series in cboGrid; loading one is noted.
+struct SeriesBuilders : testsupport::ScopedTestViewBuilders {
+    views::ViewDef Grid_ShowMesswerte(qint32 objektId) override {
+        views::ViewDef v = TestViewBuilders::Grid_ShowMesswerte(objektId);
+        v.shownControls = {views::GridControl::cboGrid};
+        Fill_Messreihen(objektId, mainServices()->cboGrid());
+        return v;
+    }
+};
+
+qint32 add(const QString &sql, const QVariantList &values) {
+    QSqlQuery q(dbMain());
+    EXPECT_TRUE(SqlAusfuehren(q, sql, values)) << sql.toStdString();
+    return q.lastInsertId().toInt();
+}
+
+// Area "Nord" with object "L1" and one point; the series "Alt" (12.03.06)
+// and "Zweite" (01.04.06) hold a value at that point.
+void siteWithSeries(MainWindow &w) {
+    const qint32 e = add("INSERT INTO Eigentuemer (Name) VALUES (?)", {"Nord"});
+    const qint32 so = add("INSERT INTO Schutzobjekte (E_ID, Name, Skrit, SortCrit) "
+                          "VALUES (?, ?, 850, 0)",
+                          {e, "L1"});
+    const qint32 mp = add("INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter) VALUES (?, ?, ?, 0)",
+                          {so, "10", "P"});
+    for (const auto &[titel, datum] :
+         {std::pair<const char *, const char *>{"Alt", "2006-03-12 00:00:00"},
+          {"Zweite", "2006-04-01 00:00:00"}}) {
+        const qint32 reihe =
+            add("INSERT INTO Messreihen (Titel, Datum) VALUES (?, ?)", {titel, datum});
+        add("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp) VALUES (?, ?, ?, 1)",
+            {mp, reihe, datum});
+    }
+    w.TreeView1_Build();
+}
+
+}  // namespace
+
+// /OBJECT= shows the object named (any letter case) on its second tab;
+// /DATUM= then chooses the series of that date; /DATUM= alone does nothing.
+TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
+    struct Case {
+        const char *name;
+        QStringList args;
+        const char *node;    // selected node's text afterwards ("" for none chosen)
+        const char *series;  // cboGrid's text begins with it ("!": does not)
+    };
+    const Case cases[] = {
+        {"object and date", {"/OBJECT=\"l1\"", "/DATUM=\"01.04.06\""}, "L1", "01.04.06"},
+        {"object only", {"/OBJECT=\"L1\""}, "L1", "!01.04.06"},
+        {"date only", {"/DATUM=\"01.04.06\""}, "", ""},
+        {"no such object", {"/OBJECT=\"L9\"", "/DATUM=\"01.04.06\""}, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString oldFormat = sDateFormat;
+        SeriesBuilders builders;
+        TickWindow t(c.args);
+        ASSERT_TRUE(t.loaded);
+        siteWithSeries(t.w);
+        sDateFormat = "dd.MM.yy";
+        t.w.Timer1_Timer();
+        QTreeWidgetItem *sel = t.w.TreeView1()->selectedNode();
+        if (*c.node) {
+            ASSERT_NE(sel, nullptr);
+            ASSERT_NE(sel->parent(), nullptr);
+            EXPECT_EQ(sel->text(0), c.node);
+            EXPECT_TRUE(sel->parent()->isExpanded());
+            EXPECT_EQ(t.w.engine().state().GridTyp, 7);
+            EXPECT_EQ(t.w.tabs()->selectedCaption(), "MESS");
+        } else {
+            EXPECT_TRUE(sel == nullptr || sel->text(0) != "L1");
+            EXPECT_NE(t.w.engine().state().GridTyp, 7);
+        }
+        const QString series = QString::fromUtf8(c.series);
+        if (series.startsWith('!')) {
+            EXPECT_FALSE(t.w.cboGrid()->currentText().startsWith(series.mid(1)));
+        } else if (!series.isEmpty()) {
+            EXPECT_TRUE(t.w.cboGrid()->currentText().startsWith(series))
+                << t.w.cboGrid()->currentText().toStdString();
+        }
+        sDateFormat = oldFormat;
+    }
 }
