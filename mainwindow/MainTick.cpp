@@ -8,8 +8,10 @@
 
 #include "decoding/LKS.h"
 #include "decoding/MainLoop.h"
+#include "gsm/DataCall.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
+#include "gsm/RS232.h"
 #include "gsm/SerialLink.h"
 #include "gsm/SmsQueue.h"
 #include "handheld/HandheldServices.h"
@@ -144,8 +146,13 @@ void MainWindow::showSendProgress() {
 }
 
 void MainWindow::FirstTick() {
-    if (!m_serial)
+    if (!m_serial) {
         m_serial = new QSerialPortLink(this);
+        // The port's events reach the driver; its input goes to the modem
+        // input parser (replies, received messages, data calls).
+        connect(m_serial, &SerialLink::commEvent, this, [](int event) { MSComm1_OnComm(event); });
+        GSM_InstallDataCall();
+    }
     GSM_ConfigureFromSettings(iComPort, m_serial);
     bFirstTick = false;
 

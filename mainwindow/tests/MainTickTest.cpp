@@ -15,8 +15,10 @@
 
 #include "WindowFixture.h"
 #include "decoding/MainLoop.h"
+#include "gsm/DataCall.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
+#include "gsm/RS232.h"
 #include "gsm/SerialLink.h"
 #include "gsm/SmsQueue.h"
 #include "mainwindow/MainWindow.h"
@@ -30,6 +32,7 @@
 #include "sitedb/Lookups.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
+#include "testsupport/SensorMessages.h"
 #include "testsupport/SimModem.h"
 #include "testsupport/TestViewBuilders.h"
 #include "testsupport/WaitUntil.h"
@@ -42,6 +45,7 @@ using namespace mainwindow;
 namespace {
 
 void resetModem() {
+    GSM_SetInputHandler({});
     GSM_ResetDriverState();
     GSM_ResetQueueState();
     GSM_SetSerialLink(nullptr);
@@ -527,4 +531,55 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
         }
         sDateFormat = oldFormat;
     }
+}
+
+// The window on the simulated modem behind a pty as COM1, switched on by
+// /MODEM=1: the real driver registers, reads the message from the SIM,
+// deletes it there and its statistics land in the database.
+TEST(MainTickRoad, MessageFromTheSimReachesTheDatabase) {
+    testsupport::SimModem sim;
+    ASSERT_TRUE(sim.isOpen());
+    TickWindow t({"/MODEM=1"});
+    ASSERT_TRUE(t.loaded);
+    t.w.mainLoop().setDriverStep({});
+    platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1", sim.slavePath());
+    platform::SaveSetting(QCoreApplication::applicationName(), "Settings", "SimPin", "1234");
+    sim.setSimPin("1234");
+    testsupport::Statistikblock stat;
+    stat.serial = testsupport::dezText(4711, 6);
+    stat.batterie = 0x0300;
+    sim.storeSms(1,
+                 testsupport::SimModem::deliverPdu(
+                     "491711234567", QByteArray::fromHex(("02" + stat.mitAnhang()).toLatin1()),
+                     "240315143000"),
+                 false);
+    t.w.Timer1_Timer();
+    ASSERT_TRUE(bModemAktiv);
+    qint64 received = 0;
+    GSM_SetInputHandler([&](const QByteArray &bytes) {
+        received += bytes.size();
+        GSM_ParseInput(bytes);
+    });
+    QStringList shown;
+    for (int i = 0; i < 400 && !(sim.storedIndexes().isEmpty() && !bNeueDaten &&
+                                 shown.contains("GSM registriert"));
+         ++i) {
+        t.w.Timer1_Timer();
+        sim.service(0);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return received >= sim.bytesSent(); }, 5000));
+        if (shown.isEmpty() || shown.last() != t.panel("Status"))
+            shown << t.panel("Status");
+    }
+    EXPECT_TRUE(shown.contains("GSM registriert")) << shown.join("|").toStdString();
+    EXPECT_TRUE(sim.storedIndexes().isEmpty()) << sim.commands().join(QByteArray(" ")).toStdString()
+                                               << " / " << shown.join("|").toStdString();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(SqlAusfuehren(q, "SELECT COUNT(*) FROM SensorStat"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    // The refresh after the idle ticks shows the new sensor's group.
+    EXPECT_FALSE(
+        t.w.TreeView1()->findItems("4700-4799", Qt::MatchContains | Qt::MatchRecursive).isEmpty());
+    EXPECT_EQ(t.panel("Sms"), "0");
+    EXPECT_FALSE(testsupport::saveWidgetPng(&t.w, "main_window_after_sim_message").isEmpty());
 }
