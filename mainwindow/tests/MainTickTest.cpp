@@ -14,12 +14,14 @@
 #include <QTreeWidgetItemIterator>
 
 #include "WindowFixture.h"
+#include "decoding/LogImport.h"
 #include "decoding/MainLoop.h"
 #include "gsm/DataCall.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
 #include "gsm/SerialLink.h"
+#include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Settings.h"
@@ -582,4 +584,43 @@ TEST(MainTickRoad, MessageFromTheSimReachesTheDatabase) {
         t.w.TreeView1()->findItems("4700-4799", Qt::MatchContains | Qt::MatchRecursive).isEmpty());
     EXPECT_EQ(t.panel("Sms"), "0");
     EXPECT_FALSE(testsupport::saveWidgetPng(&t.w, "main_window_after_sim_message").isEmpty());
+}
+
+// With the modem off, a receive log read in is decoded one record per tick,
+// and the table is refreshed once the queue is worked off.
+TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.w.Timer1_Timer();
+    lModemTyp = 1;
+    QByteArray log;
+    for (int i = 0; i < 2; ++i) {
+        testsupport::Statistikblock stat;
+        stat.serial = testsupport::dezText(4711 + i, 6);
+        QString pdu = testsupport::SimModem::deliverPdu(
+            "491711234567", QByteArray::fromHex(("02" + stat.mitAnhang()).toLatin1()),
+            "240315143000");
+        ASSERT_TRUE(GSM_StripServiceCentre(pdu));
+        log +=
+            "07.05.2013 14:24:05 " + QByteArray::number(i + 1) + ",0,24," + pdu.toLatin1() + "\r\n";
+    }
+    Dekodiere_LogDatei(t.f.app.writeFile("SMS Receive.txt", log));
+    t.w.Timer1().stop();
+    ASSERT_EQ(GSM_RcvQueueCount(), 2);
+    ASSERT_FALSE(bModemAktiv);
+
+    t.w.Timer1_Timer();
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    EXPECT_TRUE(bNeueDaten);
+    t.w.Timer1_Timer();
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_TRUE(bNeueDaten);
+    t.w.Timer1_Timer();
+    EXPECT_FALSE(bNeueDaten);
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(SqlAusfuehren(q, "SELECT COUNT(*) FROM SensorStat"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    EXPECT_FALSE(
+        t.w.TreeView1()->findItems("4700-4799", Qt::MatchContains | Qt::MatchRecursive).isEmpty());
 }
