@@ -23,6 +23,7 @@
 #include "gsm/SerialLink.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "handheld/HandheldServices.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Splash.h"
@@ -33,6 +34,7 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/FakeNeighbours.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/SensorMessages.h"
 #include "testsupport/SimModem.h"
@@ -290,6 +292,7 @@ TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
     for (int i = 0; i < 4; ++i) {
         t.w.Timer1_Timer();
         EXPECT_EQ(GSM_RcvQueueCount(), qMax(0, 2 - i));
+        EXPECT_EQ(t.w.Timer1().interval(), i < 3 ? 140 : 1100);
         shown << t.panel("Sms");
     }
     EXPECT_EQ(shown, QStringList({"0", "1", "2", "3"}));
@@ -536,9 +539,9 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
 }
 
 // The window on the simulated modem behind a pty as COM1, switched on by
-// /MODEM=1: the real driver registers, reads the message from the SIM,
-// deletes it there and its statistics land in the database.
-TEST(MainTickRoad, MessageFromTheSimReachesTheDatabase) {
+// /MODEM=1: the real driver registers, reads the three messages from the
+// SIM, deletes each there once, and their statistics land in the database.
+TEST(MainTickRoad, MessagesFromTheSimReachTheDatabase) {
     testsupport::SimModem sim;
     ASSERT_TRUE(sim.isOpen());
     TickWindow t({"/MODEM=1"});
@@ -547,14 +550,16 @@ TEST(MainTickRoad, MessageFromTheSimReachesTheDatabase) {
     platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1", sim.slavePath());
     platform::SaveSetting(QCoreApplication::applicationName(), "Settings", "SimPin", "1234");
     sim.setSimPin("1234");
-    testsupport::Statistikblock stat;
-    stat.serial = testsupport::dezText(4711, 6);
-    stat.batterie = 0x0300;
-    sim.storeSms(1,
-                 testsupport::SimModem::deliverPdu(
-                     "491711234567", QByteArray::fromHex(("02" + stat.mitAnhang()).toLatin1()),
-                     "240315143000"),
-                 false);
+    for (int i = 0; i < 3; ++i) {
+        testsupport::Statistikblock stat;
+        stat.serial = testsupport::dezText(4711 + i, 6);
+        stat.batterie = 0x0300;
+        sim.storeSms(i + 1,
+                     testsupport::SimModem::deliverPdu(
+                         "491711234567", QByteArray::fromHex(("02" + stat.mitAnhang()).toLatin1()),
+                         "240315143000"),
+                     false);
+    }
     t.w.Timer1_Timer();
     ASSERT_TRUE(bModemAktiv);
     qint64 received = 0;
@@ -563,6 +568,7 @@ TEST(MainTickRoad, MessageFromTheSimReachesTheDatabase) {
         GSM_ParseInput(bytes);
     });
     QStringList shown;
+    QStringList counted;
     for (int i = 0; i < 400 && !(sim.storedIndexes().isEmpty() && !bNeueDaten &&
                                  shown.contains("GSM registriert"));
          ++i) {
@@ -571,6 +577,8 @@ TEST(MainTickRoad, MessageFromTheSimReachesTheDatabase) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return received >= sim.bytesSent(); }, 5000));
         if (shown.isEmpty() || shown.last() != t.panel("Status"))
             shown << t.panel("Status");
+        if (counted.isEmpty() || counted.last() != t.panel("Sms"))
+            counted << t.panel("Sms");
     }
     EXPECT_TRUE(shown.contains("GSM registriert")) << shown.join("|").toStdString();
     EXPECT_TRUE(sim.storedIndexes().isEmpty()) << sim.commands().join(QByteArray(" ")).toStdString()
@@ -578,7 +586,10 @@ TEST(MainTickRoad, MessageFromTheSimReachesTheDatabase) {
     QSqlQuery q(dbMain());
     ASSERT_TRUE(SqlAusfuehren(q, "SELECT COUNT(*) FROM SensorStat"));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    for (int slot = 1; slot <= 3; ++slot)
+        EXPECT_EQ(sim.commands().count("AT+CMGD=" + QByteArray::number(slot)), 1) << slot;
+    EXPECT_EQ(counted, QStringList({"0", "1", "2", "3", "0"}));
     // The refresh after the idle ticks shows the new sensor's group.
     EXPECT_FALSE(
         t.w.TreeView1()->findItems("4700-4799", Qt::MatchContains | Qt::MatchRecursive).isEmpty());
@@ -623,4 +634,26 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
     EXPECT_EQ(q.value(0).toInt(), 2);
     EXPECT_FALSE(
         t.w.TreeView1()->findItems("4700-4799", Qt::MatchContains | Qt::MatchRecursive).isEmpty());
+}
+
+// A visible progress window is brought to the front each tick; while the
+// window is minimised the handheld dialog is hidden instead.
+TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    testsupport::ScopedFakeHandheld handheld;
+    t.w.Timer1_Timer();
+    t.progress.show();
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.progress.raises, 1);
+
+    bIsKartexDlg = true;
+    t.w.show();
+    t.w.showMinimized();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return t.w.isMinimized(); }, 5000));
+    handheld.calls.clear();
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.progress.raises, 1);
+    EXPECT_TRUE(handheld.called("setDialogVisible(0)"));
+    bIsKartexDlg = false;
 }
