@@ -9,16 +9,19 @@
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/SensorCells.h"
 #include "servicetool/SentuneState.h"
+#include "servicetool/tests/SentuneFixture.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
 
 namespace {
 
-void put(MemorySensorCells &c, int address, std::initializer_list<int> bytes) {
+template <typename Cells>
+void put(Cells &c, int address, std::initializer_list<int> bytes) {
     for (int b : bytes)
         c.setEeprom(address++, static_cast<quint8>(b));
 }
@@ -27,7 +30,8 @@ void put(MemorySensorCells &c, int address, std::initializer_list<int> bytes) {
 // channels B, continuous clocking "12 / 3" with night switch-off, averaging
 // 4 minutes, measuring at 08:00 and 12:00, normal mode, radio Monday to
 // Friday at 08:15 with extra receive times 10:15 and 12:15.
-void image2008(MemorySensorCells &c) {
+template <typename Cells>
+void image2008(Cells &c) {
     put(c, 0x118, {0});
     put(c, 0x120, {0x08, 0x09, 0x02, 0x10});
     put(c, 0x125, {1, 1});
@@ -315,6 +319,72 @@ TEST_F(PgmParaTest, RandomImagesLoadAndTransferOnlyValidCells) {
         EXPECT_LE(aus.size(), 32);
         EXPECT_EQ(quint8(aus.back()), 0xFF);
     }
+}
+
+using PgmParaSimTest = sentunetest::SentuneMainTest;
+
+TEST_F(PgmParaSimTest, ModusLoadsFromTheSensorAndTransfersInOrder) {
+    testsupport::SimCableSensor sim;
+    sim.setRamVersion("01.03.08");
+    image2008(sim);
+    const QByteArray before = sim.eepromImage();
+    identify(sim);
+    ASSERT_EQ(win->state().dProgrammDatum, QDate(2008, 3, 1));
+    sim.clearLog();
+    Dlg_PgmPara *seen = nullptr;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto *d = win->findChild<Dlg_PgmPara *>();
+        if (!d || !d->isVisible())
+            return;
+        clicker.stop();
+        seen = d;
+        EXPECT_EQ(d->cboTakt->currentText(), QStringLiteral("12 / 3"));
+        EXPECT_EQ(d->cboMessMode->currentText(), QStringLiteral("2x pro Tag"));
+        EXPECT_TRUE(d->optBereich2[2]->isChecked());
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    clicker.start(10);
+    QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
+    ASSERT_NE(seen, nullptr);
+    QStringList w;
+    for (const QByteArray &c : sim.commands())
+        if (!c.startsWith("ER"))
+            w << QString::fromLatin1(c);
+    EXPECT_EQ(w, golden2008());
+    const QByteArray after = sim.eepromImage();
+    for (int a = 0; a < after.size(); ++a)
+        EXPECT_EQ(quint8(after.at(a)), a == 0x118 ? 1 : quint8(before.at(a))) << std::hex << a;
+    EXPECT_TRUE(win->state().bWaitMUS);
+    EXPECT_FALSE(win->state().bIsButtonActiv);
+}
+
+TEST_F(PgmParaSimTest, DroppedReplyStopsTheLoadingAndWritesNothing) {
+    testsupport::SimCableSensor sim;
+    image2008(sim);
+    identify(sim);
+    sim.clearLog();
+    sim.dropAnswers(1);
+    bool closed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *d = win->findChild<Dlg_PgmPara *>();
+        if (!d || !d->isVisible())
+            return;
+        closer.stop();
+        EXPECT_FALSE(d->btnOK->isEnabled());
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        d->close();
+        closed = true;
+    });
+    closer.start(10);
+    QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages().front().text.contains(QStringLiteral("0121")));
+    for (const QByteArray &c : sim.commands())
+        EXPECT_TRUE(c.startsWith("ER")) << c.constData();
+    EXPECT_TRUE(win->state().bWaitMUS);
 }
 
 }  // namespace
