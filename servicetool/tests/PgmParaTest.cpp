@@ -193,6 +193,7 @@ TEST_F(PgmParaTest, DiagnosticModeClearsCell116First) {
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(d->optFunk[1]->isChecked());
     EXPECT_TRUE(d->optDiag[4]->isChecked());
+    EXPECT_EQ(d->optDiag[4]->text(), QStringLiteral("alle 120 Min messen/senden"));
     EXPECT_TRUE(d->cboMessMode->isHidden());
     EXPECT_FALSE(d->lblMesszeit[3]->isHidden());
     for (QComboBox *c : d->cboMesszeit)
@@ -313,8 +314,7 @@ TEST_F(PgmParaTest, RandomImagesLoadAndTransferOnlyValidCells) {
             if (s.adresse == 0x120)
                 EXPECT_TRUE(s.wert == 8 || param::diagOption(s.wert) >= 0);
             if (s.adresse >= 0x240 && s.adresse < 0x270)
-                EXPECT_TRUE(s.wert == 0xFF ||
-                            param::bcdDecode(s.wert) * 1 == ((s.wert >> 4) * 10 + (s.wert & 15)));
+                EXPECT_TRUE(s.wert == 0xFF || ((s.wert >> 4) <= 9 && (s.wert & 15) <= 9));
         }
         EXPECT_LE(aus.size(), 32);
         EXPECT_EQ(quint8(aus.back()), 0xFF);
@@ -347,11 +347,14 @@ TEST_F(PgmParaSimTest, ModusLoadsFromTheSensorAndTransfersInOrder) {
     clicker.start(10);
     QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
     ASSERT_NE(seen, nullptr);
+    // The last writes may still be on the line.
+    ASSERT_TRUE(sim.waitForCommand("EW0118:01", sentunetest::kWaitMs));
     QStringList w;
     for (const QByteArray &c : sim.commands())
         if (!c.startsWith("ER"))
             w << QString::fromLatin1(c);
-    EXPECT_EQ(w, golden2008());
+    EXPECT_EQ(w.join(QLatin1Char(' ')).toStdString(),
+              golden2008().join(QLatin1Char(' ')).toStdString());
     const QByteArray after = sim.eepromImage();
     for (int a = 0; a < after.size(); ++a)
         EXPECT_EQ(quint8(after.at(a)), a == 0x118 ? 1 : quint8(before.at(a))) << std::hex << a;
@@ -382,9 +385,11 @@ TEST_F(PgmParaSimTest, DroppedReplyStopsTheLoadingAndWritesNothing) {
     ASSERT_TRUE(closed);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages().front().text.contains(QStringLiteral("0121")));
+    EXPECT_TRUE(win->state().bWaitMUS);
+    // A read after the dialog: everything sent before it has come in.
+    EXPECT_TRUE(win->link().EEprom_Read(0x110).has_value());
     for (const QByteArray &c : sim.commands())
         EXPECT_TRUE(c.startsWith("ER")) << c.constData();
-    EXPECT_TRUE(win->state().bWaitMUS);
 }
 
 }  // namespace
