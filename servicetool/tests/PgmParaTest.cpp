@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/SensorCells.h"
 #include "servicetool/SentuneState.h"
@@ -321,7 +323,36 @@ TEST_F(PgmParaTest, RandomImagesLoadAndTransferOnlyValidCells) {
     }
 }
 
-using PgmParaSimTest = sentunetest::SentuneMainTest;
+class PgmParaSimTest : public sentunetest::SentuneMainTest {
+protected:
+    // Clicks "Modus", lets `check` look at the loaded dialog, clicks
+    // "Übertragen" and returns the writes that reached the sensor.
+    QStringList modusUebertragen(testsupport::SimCableSensor &sim,
+                                 const std::function<void(Dlg_PgmPara *)> &check) {
+        sim.clearLog();
+        bool seen = false;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto *d = win->findChild<Dlg_PgmPara *>();
+            if (!d || !d->isVisible())
+                return;
+            clicker.stop();
+            seen = true;
+            check(d);
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        });
+        clicker.start(10);
+        QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
+        EXPECT_TRUE(seen);
+        // The last writes may still be on the line.
+        EXPECT_TRUE(sim.waitForCommand("EW0118:01", sentunetest::kWaitMs));
+        QStringList w;
+        for (const QByteArray &c : sim.commands())
+            if (!c.startsWith("ER"))
+                w << QString::fromLatin1(c);
+        return w;
+    }
+};
 
 TEST_F(PgmParaSimTest, ModusLoadsFromTheSensorAndTransfersInOrder) {
     testsupport::SimCableSensor sim;
@@ -330,29 +361,12 @@ TEST_F(PgmParaSimTest, ModusLoadsFromTheSensorAndTransfersInOrder) {
     const QByteArray before = sim.eepromImage();
     identify(sim);
     ASSERT_EQ(win->state().dProgrammDatum, QDate(2008, 3, 1));
-    sim.clearLog();
-    Dlg_PgmPara *seen = nullptr;
-    QTimer clicker;
-    QObject::connect(&clicker, &QTimer::timeout, [&] {
-        auto *d = win->findChild<Dlg_PgmPara *>();
-        if (!d || !d->isVisible())
-            return;
-        clicker.stop();
-        seen = d;
+    const QStringList w = modusUebertragen(sim, [](Dlg_PgmPara *d) {
         EXPECT_EQ(d->cboTakt->currentText(), QStringLiteral("12 / 3"));
         EXPECT_EQ(d->cboMessMode->currentText(), QStringLiteral("2x pro Tag"));
         EXPECT_TRUE(d->optBereich2[2]->isChecked());
-        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        EXPECT_TRUE(d->chkNachtabschaltung->isChecked());
     });
-    clicker.start(10);
-    QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
-    ASSERT_NE(seen, nullptr);
-    // The last writes may still be on the line.
-    ASSERT_TRUE(sim.waitForCommand("EW0118:01", sentunetest::kWaitMs));
-    QStringList w;
-    for (const QByteArray &c : sim.commands())
-        if (!c.startsWith("ER"))
-            w << QString::fromLatin1(c);
     EXPECT_EQ(w.join(QLatin1Char(' ')).toStdString(),
               golden2008().join(QLatin1Char(' ')).toStdString());
     const QByteArray after = sim.eepromImage();
@@ -360,6 +374,37 @@ TEST_F(PgmParaSimTest, ModusLoadsFromTheSensorAndTransfersInOrder) {
         EXPECT_EQ(quint8(after.at(a)), a == 0x118 ? 1 : quint8(before.at(a))) << std::hex << a;
     EXPECT_TRUE(win->state().bWaitMUS);
     EXPECT_FALSE(win->state().bIsButtonActiv);
+}
+
+TEST_F(PgmParaSimTest, OlderProgramsOverTheCable) {
+    const struct {
+        const char *version;
+        bool dualix;
+        bool fixTimes;
+    } cases[] = {{"07.06.01", false, false}, {"15.06.05", true, true}};
+    for (const auto &c : cases) {
+        testsupport::SimCableSensor sim;
+        sim.setRamVersion(c.version);
+        image2008(sim);
+        sim.setEeprom(0x122, 0x01);  // older programs keep the mode here
+        identify(sim);
+        const QStringList w = modusUebertragen(sim, [&](Dlg_PgmPara *d) {
+            EXPECT_EQ(d->chkDX->isHidden(), !c.dualix) << c.version;
+            EXPECT_EQ(d->lblGSMFixTimes->isHidden(), !c.fixTimes) << c.version;
+            EXPECT_TRUE(d->optTakt[1]->isChecked()) << c.version;
+            EXPECT_FALSE(d->chkNachtabschaltung->isEnabled()) << c.version;
+        });
+        bool dualixRead = false;
+        for (const auto &e : sim.log())
+            dualixRead |= e.command == "ER0126";
+        EXPECT_EQ(dualixRead, c.dualix) << c.version;
+        const QStringList dx = w.mid(7, 4);
+        EXPECT_EQ(dx, c.dualix ? QStringList({"EW0126:01", "EW012A:01", "MW0180:01", "MW0182:00"})
+                               : QStringList({"EW0126:00", "EW012A:00", "MW0180:00", "MW0182:01"}))
+            << c.version;
+        EXPECT_EQ(w.mid(2, 3), QStringList({"EW0122:01", "EW012C:01", "EW012B:00"})) << c.version;
+        win.reset();
+    }
 }
 
 TEST_F(PgmParaSimTest, DroppedReplyStopsTheLoadingAndWritesNothing) {
