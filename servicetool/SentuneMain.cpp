@@ -20,6 +20,7 @@
 #include "platform/Vb.h"
 #include "platform/Waiter.h"
 #include "servicetool/Dlg_Kalibrierung.h"
+#include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/EmpfangsDisplays.h"
 #include "servicetool/Fehlermeldung.h"
 #include "servicetool/Log.h"
@@ -191,6 +192,7 @@ void SentuneMain::buildUi() {
     connect(btnDCF, &QPushButton::clicked, this, &SentuneMain::btnDCF_Click);
     connect(btnFunk, &QPushButton::clicked, this, &SentuneMain::btnFunk_Click);
     connect(btnUpload, &QPushButton::clicked, this, &SentuneMain::btnUpload_Click);
+    connect(btnModus, &QPushButton::clicked, this, &SentuneMain::btnModus_Click);
     for (QPushButton *b :
          {btnDCF, btnFunk, btnMess, btnModus, btnOptionen, btnKalibri, btnUpload}) {
         b->setEnabled(false);
@@ -553,6 +555,16 @@ void SentuneMain::btnMess_Click() {
         d->setHaeltButtonSperre(true);
         d->show();
     }
+}
+
+void SentuneMain::btnModus_Click() {
+    if (m_state.bIsButtonActiv)
+        return;
+    m_state.bIsButtonActiv = true;
+    Dlg_PgmPara d(link(), m_state.dProgrammDatum, this);
+    d.laden();
+    d.exec();
+    m_state.bIsButtonActiv = false;
 }
 
 void SentuneMain::btnKalibri_Click() {

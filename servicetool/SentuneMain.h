@@ -80,6 +80,9 @@ public:
     void btnFunk_Click();
     // "Upload" (command mode only): the firmware upload over the cable.
     void btnUpload_Click();
+    // "Modus" (command mode only): reads the sensor's parameters into the
+    // parameter dialog and shows it modally.
+    void btnModus_Click();
     // The decoders of the reception tests, run after every received group
     // while their display is open.
     void Dekodiere_DCF();

@@ -1,0 +1,626 @@
+#include "servicetool/Dlg_PgmPara.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/ui/Ui.h"
+#include "servicetool/SensorCells.h"
+#include "servicetool/SentuneState.h"
+#include "servicetool/VLAdr.h"
+#include "sitedb/Utils.h"
+
+using namespace param;
+
+namespace {
+
+const QString kTitel = QStringLiteral("Vantrel programmieren");
+const QDate kDualixAb(2001, 6, 8);
+const QDate kFixZeitenAb(2005, 1, 1);
+const QDate kNeueFirmwareAb(2007, 11, 1);
+const QString kDauerKurz = QStringLiteral("Relais taktet ständig");
+const QString kDauerLang = QStringLiteral(
+    "Relais taktet ständig, Nachtabschaltung nur bei Vantrel Sensoren mit neuer Firmware möglich");
+
+template <typename W>
+W *named(W *w, const char *name, const QString &tip = QString()) {
+    w->setObjectName(QString::fromLatin1(name));
+    if (!tip.isEmpty())
+        w->setToolTip(tip);
+    return w;
+}
+
+QRadioButton *option(const QString &text, const QString &name, const QString &tip) {
+    auto *b = new QRadioButton(text);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    return b;
+}
+
+QComboBox *combo(const char *name, const QString &tip, bool editable) {
+    auto *c = named(new QComboBox, name, tip);
+    c->setEditable(editable);
+    if (editable)
+        c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+void fill(QComboBox *c, const QStringList &items, int select) {
+    c->clear();
+    c->addItems(items);
+    c->setCurrentIndex(select);
+}
+
+QStringList stunden(const QString &minute) {
+    QStringList out;
+    for (int h = 0; h < 24; ++h)
+        out << QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(minute);
+    return out;
+}
+
+int ersteZiffer(const QComboBox *c) {
+    const QString t = c->currentText();
+    return t.isEmpty() || !t.at(0).isDigit() ? 0 : t.at(0).digitValue();
+}
+
+int gewaehlt(QRadioButton *const *opts, int n) {
+    for (int i = 0; i < n; ++i)
+        if (opts[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void zeige(const QString &text) {
+    platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONSTOP, kTitel);
+}
+
+}  // namespace
+
+Dlg_PgmPara::Dlg_PgmPara(ISensorCells &cells, const QDate &programmDatum, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_cells(cells), m_datum(programmDatum) {
+    setObjectName(QStringLiteral("Dlg_PgmPara"));
+    setWindowTitle(kTitel);
+    TabStrip1 = named(new QTabWidget, "TabStrip1");
+    const struct {
+        const char *caption;
+        const char *tip;
+    } tabs[] = {{"Messbereiche", "Messbereiche programmieren"},
+                {"Messzeiten", "Überwachungsmodus programmieren"},
+                {"Funkzeiten", "Empfangs- und Sendezeiten programmieren"},
+                {"Taktmodus", "Schutzanlagentaktung programmieren"},
+                {"Registrierung", "Datalogger Betrieb programmieren"},
+                {"GSM", ""},
+                {"Handy", ""}};
+    QWidget *pages[7];
+    for (int i = 0; i < 7; ++i) {
+        pages[i] = new QWidget;
+        pages[i]->setObjectName(QStringLiteral("Picture1_%1").arg(i));
+        TabStrip1->addTab(pages[i], QString::fromUtf8(tabs[i].caption));
+        TabStrip1->setTabToolTip(i, QString::fromUtf8(tabs[i].tip));
+    }
+    bauSeite0(pages[0]);
+    bauSeite1(pages[1]);
+    bauSeite2(pages[2]);
+    bauSeite3(pages[3]);
+    const QString informTip =
+        QStringLiteral("Wenn markiert, sendet der Sensor alle Einstellung an alle Office-Nummern");
+    chkGSMInformOffice = named(new QCheckBox(QStringLiteral("Informiere Office"), pages[5]),
+                               "chkGSMInformOffice", informTip);
+    chkMobilInformOffice = named(new QCheckBox(QStringLiteral("Informiere Office"), pages[6]),
+                                 "chkMobilInformOffice", informTip);
+    chkGSMInformOffice->hide();
+    chkMobilInformOffice->hide();
+    connect(chkGSMInformOffice, &QCheckBox::clicked, chkMobilInformOffice, &QCheckBox::setChecked);
+    connect(chkMobilInformOffice, &QCheckBox::clicked, chkGSMInformOffice, &QCheckBox::setChecked);
+
+    btnOK = named(new QPushButton(QStringLiteral("Übertragen")), "btnOK",
+                  QStringLiteral("Alle Einstellungen zum Vantrel übertragen"));
+    btnCancel =
+        named(new QPushButton(QStringLiteral("Abbrechen")), "btnCancel",
+              QStringLiteral("Programmierung abbrechen ohne die Einstellungen zu übertragen"));
+    connect(btnOK, &QPushButton::clicked, this, &Dlg_PgmPara::btnOK_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(TabStrip1);
+    v->addLayout(buttons);
+    v->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void Dlg_PgmPara::bauSeite0(QWidget *page) {
+    const QString tips[3] = {QStringLiteral("Messbereich 1000 Millivolt mit 0,1mV Auflösung "),
+                             QString(), QStringLiteral("Messbereich 200 Volt mit 20 mV Auflösung")};
+    const QString caps[3] = {QStringLiteral("1000 mV"), QStringLiteral("10 V"),
+                             QStringLiteral("200 V")};
+    auto *grid = new QGridLayout(page);
+    for (int k = 0; k < 2; ++k) {
+        auto *fra = new QGroupBox(QStringLiteral("Kanal %1   DC + AC").arg(k + 1));
+        auto *fl = new QVBoxLayout(fra);
+        auto *group = new QButtonGroup(fra);
+        QRadioButton **opts = k == 0 ? optBereich1 : optBereich2;
+        for (int i = 0; i < 3; ++i) {
+            opts[i] = option(caps[i], QStringLiteral("optBereich%1_%2").arg(k + 1).arg(i), tips[i]);
+            group->addButton(opts[i]);
+            fl->addWidget(opts[i]);
+        }
+        opts[0]->setChecked(true);
+        grid->addWidget(fra, 0, k);
+    }
+    chkDX = named(new QCheckBox(QStringLiteral("Dualix installiert")), "chkDX",
+                  QStringLiteral("Markieren, wenn Dualix zur Kanalverdoppelung eingebaut ist"));
+    fraDX = named(new QGroupBox(QStringLiteral("Kanalvorwahl")), "fraDX");
+    auto *dl = new QVBoxLayout(fraDX);
+    for (int i = 0; i < 2; ++i) {
+        optDX[i] = option(
+            i == 0 ? QStringLiteral("Kanäle A") : QStringLiteral("Kanäle B"),
+            QStringLiteral("optDX_%1").arg(i),
+            QStringLiteral("Stellt bei Diagnose und Registrierung den Dualix fest auf Kanal ") +
+                (i == 0 ? QLatin1Char('A') : QLatin1Char('B')));
+        dl->addWidget(optDX[i]);
+    }
+    lblDX = named(new QLabel(QStringLiteral("Nur gültig für Diagnose und Registrierung")), "lblDX");
+    dl->addWidget(lblDX);
+    grid->addWidget(chkDX, 1, 0);
+    grid->addWidget(fraDX, 1, 1);
+    connect(chkDX, &QCheckBox::clicked, this, [this] { chkDX_Click(); });
+}
+
+void Dlg_PgmPara::bauSeite1(QWidget *page) {
+    auto *fra = new QGroupBox(QStringLiteral("Überwachungsmodus"));
+    auto *grid = new QGridLayout(fra);
+    cboMessMW = combo("cboMessMW", QStringLiteral("Länge der Mittelwertbildung"), false);
+    cboMessMode = combo("cboMessMode", QStringLiteral("Anzahl der Messzeiten pro Tag"), false);
+    lblMesszeit[0] = named(new QLabel(QStringLiteral("Messmodus :")), "lblMesszeit_0");
+    lblMesszeit[1] = named(new QLabel(QStringLiteral("Mittelwert :")), "lblMesszeit_1");
+    lblMesszeit[2] = named(new QLabel(QStringLiteral("Messzeiten:")), "lblMesszeit_2");
+    lblMesszeit[3] =
+        named(new QLabel(QStringLiteral("Diagnosebetrieb ist aktiv !")), "lblMesszeit_3");
+    imgMesszeit = named(new QLabel, "imgMesszeit_1");
+    imgMesszeit->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    grid->addWidget(lblMesszeit[1], 0, 0);
+    grid->addWidget(cboMessMW, 0, 1);
+    grid->addWidget(lblMesszeit[0], 1, 0);
+    grid->addWidget(cboMessMode, 1, 1);
+    grid->addWidget(lblMesszeit[2], 2, 0);
+    auto *times = new QHBoxLayout;
+    for (int k = 0; k < 4; ++k) {
+        cboMesszeit[k] = combo(QStringLiteral("cboMesszeit_%1").arg(k).toLatin1().constData(),
+                               QStringLiteral("%1. Messzeit").arg(k + 1), true);
+        times->addWidget(cboMesszeit[k]);
+    }
+    grid->addLayout(times, 2, 1);
+    grid->addWidget(imgMesszeit, 3, 0);
+    grid->addWidget(lblMesszeit[3], 3, 1);
+    lblMesszeit[3]->hide();
+    imgMesszeit->hide();
+    (new QVBoxLayout(page))->addWidget(fra);
+    connect(cboMessMode, &QComboBox::activated, this, [this] { cboMessMode_Click(); });
+}
+
+void Dlg_PgmPara::bauSeite2(QWidget *page) {
+    auto *grid = new QGridLayout(page);
+    auto *group = new QButtonGroup(page);
+    optFunk[0] =
+        option(QStringLiteral("Normalbetrieb"), QStringLiteral("optFunk_0"),
+               QStringLiteral("Fernüberwachung im Standardmodus mit festen Mess- und Funkzeiten"));
+    optFunk[1] = option(QStringLiteral("Diagnosebetrieb"), QStringLiteral("optFunk_1"),
+                        QStringLiteral("Vantrel misst und sendet häufig, erlaubt die Mess- und "
+                                       "Sendefunktion zu testen"));
+    for (int i = 0; i < 2; ++i) {
+        group->addButton(optFunk[i], i);
+        grid->addWidget(optFunk[i], 0, i);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this](int i) { optFunk_Click(i); });
+
+    fraFunk[0] = named(new QGroupBox(QStringLiteral("Funkzeiten")), "fraFunk_0");
+    auto *fg = new QGridLayout(fraFunk[0]);
+    chkFunk =
+        named(new QCheckBox(QStringLiteral("Funkbetrieb nur Montags - Freitags")), "chkFunk",
+              QStringLiteral("Kein Funkbetrieb am Samstag und Sonntag, Messwerte vom Wochenende "
+                             "werden erst am Montag gesendet"));
+    chkFunk->setChecked(true);
+    lblFunk[0] = named(new QLabel(QStringLiteral("Zusätzlicher Empfang :")), "lblFunk_0");
+    lblFunk[1] = named(new QLabel(QStringLiteral("Sende- und Empfangszeit :")), "lblFunk_1");
+    lblFunk[2] = named(new QLabel(QStringLiteral("Zusätzliche Empfangszeiten :")), "lblFunk_2");
+    cboFunk[0] = combo("cboFunk_0", QStringLiteral("Funkzeit für Senden und(!) Empfang"), true);
+    for (int k = 1; k < 4; ++k)
+        cboFunk[k] = combo(QStringLiteral("cboFunk_%1").arg(k).toLatin1().constData(),
+                           QStringLiteral("%1. Empfangszeit").arg(k), true);
+    cboFunkMode = combo("cboFunkMode", QStringLiteral("Zahl der Empfangsversuche / Tag"), false);
+    lblGSMFixTimes =
+        named(new QLabel(QStringLiteral("Bei Netzbetrieb automatischer Empfang um:  "
+                                        "5:55, 7:55, 9:55, 11:55, 13:55, 15:55, 17:55")),
+              "lblGSMFixTimes");
+    QFont small = lblGSMFixTimes->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    lblGSMFixTimes->setFont(small);
+    lblGSMFixTimes->hide();
+    fg->addWidget(chkFunk, 0, 0, 1, 4);
+    fg->addWidget(lblFunk[1], 1, 0);
+    fg->addWidget(cboFunk[0], 1, 1);
+    fg->addWidget(lblFunk[0], 2, 0);
+    fg->addWidget(cboFunkMode, 2, 1);
+    fg->addWidget(lblFunk[2], 3, 0);
+    for (int k = 1; k < 4; ++k)
+        fg->addWidget(cboFunk[k], 3, k);
+    fg->addWidget(lblGSMFixTimes, 4, 0, 1, 4);
+    grid->addWidget(fraFunk[0], 1, 0, 1, 2);
+    connect(cboFunkMode, &QComboBox::activated, this, [this] { cboFunkMode_Click(); });
+
+    fraFunk[1] = named(new QGroupBox(QStringLiteral("Diagnosemodus")), "fraFunk_1");
+    auto *dg = new QGridLayout(fraFunk[1]);
+    const struct {
+        const char *caption;
+        const char *tip;
+    } diag[] = {{"alle     5 Min messen/senden", "Vantrel misst und sendet alle 5 Minuten"},
+                {"alle 5/60 Min messen/senden",
+                 "Vantrel misst alle 5 Minuten und sendet die Messwerte gesammelt alle 60 Minuten"},
+                {"alle   10 Min messen/senden", "Vantrel misst und sendet alle 10 Minuten"},
+                {"alle   60 Min messen/senden", "Vantrel misst und sendet alle 60 Minuten"},
+                {"alle 120 Min messen/senden", ""}};
+    for (int i = 0; i < 5; ++i) {
+        optDiag[i] = option(QString::fromUtf8(diag[i].caption), QStringLiteral("optDiag_%1").arg(i),
+                            QString::fromUtf8(diag[i].tip));
+        dg->addWidget(optDiag[i], i % 3, i / 3);
+    }
+    grid->addWidget(fraFunk[1], 2, 0, 1, 2);
+}
+
+void Dlg_PgmPara::bauSeite3(QWidget *page) {
+    auto *fra = new QGroupBox(QStringLiteral("Schutzanlage takten"));
+    auto *grid = new QGridLayout(fra);
+    lblTakt = named(new QLabel(QStringLiteral("Takt :")), "lblTakt");
+    cboTakt = combo("cboTakt", QStringLiteral("Takt für Ein- und Ausschaltmessung"), true);
+    grid->addWidget(lblTakt, 0, 0);
+    grid->addWidget(cboTakt, 0, 1);
+    const struct {
+        const char *caption;
+        const char *tip;
+    } opts[] = {{"Kein Takt", "Relais ist immer geschlossen"},
+                {"Messtakt", "Relais taktet nur für die Messung, sonst immer geschlossen"},
+                {"Dauertakt", "Relais taktet ständig"},
+                {"Schutzanlage abschalten", "Relais ist immer offen"}};
+    auto *group = new QButtonGroup(fra);
+    for (int i = 0; i < 4; ++i) {
+        optTakt[i] = option(QString::fromUtf8(opts[i].caption), QStringLiteral("optTakt_%1").arg(i),
+                            QString::fromUtf8(opts[i].tip));
+        group->addButton(optTakt[i], i);
+        grid->addWidget(optTakt[i], i + 1, 0, 1, 2);
+    }
+    chkNachtabschaltung = named(
+        new QCheckBox(QStringLiteral("nur Mo. bis Fr. von 07 - 19 Uhr")), "chkNachtabschaltung",
+        QStringLiteral("Nachtabschaltung während der Nacht und am Wochenende"));
+    chkNachtabschaltung->setEnabled(false);
+    grid->addWidget(chkNachtabschaltung, 3, 2);
+    (new QVBoxLayout(page))->addWidget(fra);
+    connect(group, &QButtonGroup::idClicked, this, [this](int i) { optTakt_Click(i); });
+}
+
+// --- loading ------------------------------------------------------------------
+
+std::optional<quint8> Dlg_PgmPara::lies(int adresse) {
+    if (m_fehlendeZelle >= 0)
+        return std::nullopt;
+    const auto v = m_cells.read(adresse);
+    if (!v)
+        m_fehlendeZelle = adresse;
+    return v;
+}
+
+std::optional<QList<int>> Dlg_PgmPara::liesZeiten(int adresse, int max) {
+    QByteArray cells;
+    for (int i = 0; i < max; ++i) {
+        const auto h = lies(adresse + 2 * i);
+        const auto m = h ? lies(adresse + 2 * i + 1) : std::nullopt;
+        if (!m)
+            return std::nullopt;
+        if (*h == 0xFF && *m == 0xFF)
+            break;
+        cells.append(static_cast<char>(*h));
+        cells.append(static_cast<char>(*m));
+    }
+    return decodeTimeList(cells, max);
+}
+
+bool Dlg_PgmPara::laden() {
+    TabStrip1->setCurrentIndex(0);
+    m_fehlendeZelle = -1;
+    const bool ok = Lese_Messbereiche() && Lese_Takt() && Lese_Messzeiten() && Lese_Funkzeiten();
+    const auto inform = ok ? lies(VLAdr::InformOffice) : std::nullopt;
+    if (!inform) {
+        for (int i = 0; i < TabStrip1->count(); ++i)
+            TabStrip1->widget(i)->setEnabled(false);
+        btnOK->setEnabled(false);
+        zeige(QStringLiteral("Der Vantrel antwortet nicht (Zelle %1).\r\nDie Einstellungen können "
+                             "nicht übertragen werden.")
+                  .arg(cellAddressHex(m_fehlendeZelle)));
+        return false;
+    }
+    // Whatever the cell holds, the sensor is told to inform the office.
+    chkGSMInformOffice->setChecked(true);
+    chkMobilInformOffice->setChecked(chkGSMInformOffice->isChecked());
+    return true;
+}
+
+bool Dlg_PgmPara::Lese_Messbereiche() {
+    const auto r = lies(VLAdr::Messbereiche);
+    if (!r)
+        return false;
+    int k1 = 0, k2 = 0;
+    decodeBereiche(*r, &k1, &k2);
+    optBereich1[k1]->setChecked(true);
+    optBereich2[k2]->setChecked(true);
+    chkDX->setEnabled(true);
+    const bool dualix = m_datum.isValid() && m_datum >= kDualixAb;
+    for (QWidget *w : std::initializer_list<QWidget *>{chkDX, fraDX, optDX[0], optDX[1], lblDX})
+        w->setVisible(dualix);
+    if (!dualix) {
+        chkDX->setChecked(false);
+        chkDX_Click();
+        return true;
+    }
+    const auto fitted = lies(VLAdr::DualixFitted);
+    const auto preset = fitted ? lies(VLAdr::DualixPreset) : std::nullopt;
+    if (!preset)
+        return false;
+    chkDX->setChecked(*fitted == 1);
+    chkDX_Click();
+    optDX[*preset == 1 ? 1 : 0]->setChecked(true);
+    return true;
+}
+
+bool Dlg_PgmPara::nachtMoeglich() const {
+    return m_datum.isValid() && m_datum >= kNeueFirmwareAb;
+}
+
+bool Dlg_PgmPara::Lese_Takt() {
+    const bool neu = nachtMoeglich();
+    const auto mode = lies(neu ? VLAdr::TaktModusNeu : VLAdr::TaktModusAlt);
+    if (!mode)
+        return false;
+    std::optional<quint8> nacht = quint8(0);
+    if (*mode & 0x02)
+        nacht = lies(VLAdr::Nachtabschaltung);
+    const auto aus0 = nacht ? lies(VLAdr::TaktAus) : std::nullopt;
+    if (!aus0)
+        return false;
+    Takt takt;
+    if (*aus0 < 0x3C) {
+        const auto aus1 = lies(VLAdr::TaktAus + 1);
+        const auto ein0 = aus1 ? lies(VLAdr::TaktEin) : std::nullopt;
+        if (!ein0)
+            return false;
+        takt = decodeTakt(*aus0, *aus1, *ein0);
+    }
+    const int index = taktOption(*mode);
+    optTakt[index]->setChecked(true);
+    optTakt_Click(index);
+    chkNachtabschaltung->setChecked((*mode & 0x02) && *nacht == 0x11);
+    m_takt = takt;
+    fill(cboTakt, taktEintraege(), 1);
+    Util_SelectOrAddItem(cboTakt, taktText(takt));
+    return true;
+}
+
+bool Dlg_PgmPara::Lese_Messzeiten() {
+    const auto zeiten = liesZeiten(VLAdr::Messzeiten, 4);
+    const auto count = zeiten ? lies(VLAdr::Mittelwert) : std::nullopt;
+    if (!count)
+        return false;
+    cboMessMode->setEnabled(true);
+    fill(cboMessMode,
+         {QStringLiteral("1x pro Tag"), QStringLiteral("2x pro Tag"), QStringLiteral("3x pro Tag"),
+          QStringLiteral("4x pro Tag")},
+         3);
+    cboMessMW->setEnabled(true);
+    fill(cboMessMW, mittelwertEintraege(), 0);
+    for (int k = 0; k < 4; ++k) {
+        fill(cboMesszeit[k], stunden(QStringLiteral("00")), 6 * k + 2);
+        cboMesszeit[k]->setEnabled(true);
+    }
+    lblMesszeit[3]->hide();
+    imgMesszeit->hide();
+    for (int k = 0; k < zeiten->size(); ++k)
+        Util_SelectOrAddItem(cboMesszeit[k], timeText(zeiten->at(k)));
+    if (!zeiten->isEmpty())
+        cboMessMode->setCurrentIndex(zeiten->size() - 1);
+    cboMessMode_Click();
+    cboMessMW->setCurrentIndex(mittelwertIndex(mittelwertMinutes(*count, m_takt)));
+    return true;
+}
+
+bool Dlg_PgmPara::Lese_Funkzeiten() {
+    lblGSMFixTimes->setVisible(m_datum.isValid() && m_datum >= kFixZeitenAb);
+    const auto h = lies(VLAdr::Funkzeit);
+    const auto m = h ? lies(VLAdr::Funkzeit + 1) : std::nullopt;
+    const auto extra = m ? liesZeiten(VLAdr::Empfangszeiten, 3) : std::nullopt;
+    const auto mode = extra ? lies(VLAdr::Betriebsart) : std::nullopt;
+    const auto moFr = mode ? lies(VLAdr::FunkMoFr) : std::nullopt;
+    if (!moFr)
+        return false;
+    fill(cboFunkMode,
+         {QStringLiteral("0x pro Tag"), QStringLiteral("1x pro Tag"), QStringLiteral("2x pro Tag"),
+          QStringLiteral("3x pro Tag")},
+         0);
+    const char *vorgaben[4] = {"08:15", "10:15", "12:15", "17:15"};
+    for (int k = 0; k < 4; ++k) {
+        fill(cboFunk[k], stunden(QStringLiteral("15")), -1);
+        cboFunk[k]->setCurrentIndex(cboFunk[k]->findText(QString::fromLatin1(vorgaben[k])));
+    }
+    Util_SelectOrAddItem(cboFunk[0], timeText(decodeTime(*h, *m)));
+    for (int k = 0; k < extra->size(); ++k)
+        Util_SelectOrAddItem(cboFunk[k + 1], timeText(extra->at(k)));
+    const int diag = diagOption(*mode);
+    optFunk[diag < 0 ? 0 : 1]->setChecked(true);
+    optDiag[diag < 0 ? 3 : diag]->setChecked(true);
+    optFunk_Click(diag < 0 ? 0 : 1);
+    chkFunk->setChecked(*moFr == 1);
+    cboFunkMode->setCurrentIndex(extra->size());
+    cboFunkMode_Click();
+    return true;
+}
+
+// --- click handling -----------------------------------------------------------
+
+void Dlg_PgmPara::chkDX_Click() {
+    const bool on = chkDX->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{optDX[0], optDX[1], lblDX, fraDX})
+        w->setEnabled(on);
+}
+
+void Dlg_PgmPara::cboMessMode_Click() {
+    const int n = ersteZiffer(cboMessMode);
+    if (n <= 0)
+        return;
+    for (int k = 0; k < 4; ++k)
+        cboMesszeit[k]->setVisible(k < n);
+}
+
+void Dlg_PgmPara::cboFunkMode_Click() {
+    const int n = ersteZiffer(cboFunkMode);
+    for (int k = 1; k < 4; ++k)
+        cboFunk[k]->setVisible(k <= n);
+    lblFunk[2]->setVisible(n != 0);
+}
+
+void Dlg_PgmPara::optFunk_Click(int index) {
+    const bool diag = index == 1;
+    fraFunk[0]->setEnabled(!diag);
+    fraFunk[1]->setEnabled(diag);
+    for (QRadioButton *o : optDiag)
+        o->setEnabled(diag);
+    for (QWidget *w : std::initializer_list<QWidget *>{cboMessMode, lblMesszeit[0], lblMesszeit[2]})
+        w->setVisible(!diag);
+    lblMesszeit[3]->setVisible(diag);
+    imgMesszeit->setVisible(diag);
+    if (diag) {
+        for (QComboBox *c : cboMesszeit)
+            c->hide();
+    } else {
+        cboMessMode_Click();
+    }
+}
+
+void Dlg_PgmPara::optTakt_Click(int index) {
+    cboTakt->setEnabled(index != 3);
+    lblTakt->setEnabled(index != 3);
+    if (index == 2) {
+        chkNachtabschaltung->setEnabled(nachtMoeglich());
+        optTakt[2]->setToolTip(nachtMoeglich() ? kDauerKurz : kDauerLang);
+    } else {
+        chkNachtabschaltung->setEnabled(false);
+        chkNachtabschaltung->setChecked(false);
+    }
+}
+
+// --- transfer -----------------------------------------------------------------
+
+bool Dlg_PgmPara::zeitenPlan(QList<Schreiben> &plan) {
+    const auto liste = [&](int adresse, QComboBox *const *combos, int n) {
+        QList<int> times;
+        for (int i = 0; i < n; ++i) {
+            const auto t = parseTime(combos[i]->currentText());
+            if (!t) {
+                zeige(QStringLiteral("Die Zeit \"%1\" ist keine Uhrzeit (SS:MM).")
+                          .arg(combos[i]->currentText()));
+                return false;
+            }
+            times.append(*t);
+        }
+        const QByteArray cells = encodeTimeList(times);
+        for (int i = 0; i < cells.size(); ++i)
+            plan.append({false, adresse + i, static_cast<quint8>(cells.at(i))});
+        return true;
+    };
+    int n = ersteZiffer(cboMessMode);
+    if (n < 1 || n > 4)
+        n = 4;
+    int funk = ersteZiffer(cboFunkMode);
+    if (funk > 3)
+        funk = 3;
+    return liste(VLAdr::Messzeiten, cboMesszeit, n) &&
+           liste(VLAdr::Empfangszeiten, cboFunk + 1, funk) && liste(VLAdr::Funkzeit, cboFunk, 1);
+}
+
+std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
+    const auto takt = parseTakt(cboTakt->currentText());
+    if (!takt) {
+        zeige(QStringLiteral("Der Takt \"%1\" ist nicht gültig: Ein- und Ausschaltzeit in Sekunden "
+                             "(\"12 / 3\"), jede mindestens 1, zusammen höchstens 60.")
+                  .arg(cboTakt->currentText()));
+        return std::nullopt;
+    }
+    QList<Schreiben> plan;
+    const auto ee = [&plan](int a, int v) { plan.append({false, a, static_cast<quint8>(v)}); };
+    ee(VLAdr::Messbereiche,
+       encodeBereiche(qMax(0, gewaehlt(optBereich1, 3)), qMax(0, gewaehlt(optBereich2, 3))));
+    if (optFunk[1]->isChecked()) {
+        ee(VLAdr::DiagClear, 0);
+        ee(VLAdr::Betriebsart, kDiagCodes[qMax(0, gewaehlt(optDiag, 5))]);
+    } else {
+        ee(VLAdr::Betriebsart, kNormalbetrieb);
+    }
+    const int taktIndex = gewaehlt(optTakt, 4);
+    const int mode = taktIndex < 0 ? 0 : kTaktCodes[taktIndex];
+    ee(VLAdr::TaktModusAlt, mode);
+    ee(VLAdr::TaktModusNeu, mode);
+    ee(VLAdr::Nachtabschaltung, chkNachtabschaltung->isChecked() ? 0x11 : 0);
+    ee(VLAdr::Mittelwert, mittelwertCount(ersteZiffer(cboMessMW), *takt));
+    ee(VLAdr::FunkMoFr, chkFunk->isChecked() ? 1 : 0);
+    const int b = optDX[1]->isChecked() ? 1 : 0;
+    ee(VLAdr::DualixFitted, chkDX->isChecked() ? 1 : 0);
+    ee(VLAdr::DualixPreset, b);
+    plan.append({true, VLAdr::RamDualixSelect, static_cast<quint8>(b)});
+    plan.append({true, VLAdr::RamDualixA, static_cast<quint8>(b == 1 ? 0 : 1)});
+    const int p = takt->an + takt->aus;
+    const QByteArray aus = secondsList(0, p);
+    const QByteArray ein = secondsList(takt->aus, p);
+    for (int i = 0; i < aus.size(); ++i)
+        ee(VLAdr::TaktAus + i, static_cast<quint8>(aus.at(i)));
+    for (int i = 0; i < ein.size(); ++i)
+        ee(VLAdr::TaktEin + i, static_cast<quint8>(ein.at(i)));
+    if (!zeitenPlan(plan))
+        return std::nullopt;
+    ee(VLAdr::InformOffice, chkGSMInformOffice->isChecked() ? 1 : 0);
+    return plan;
+}
+
+void Dlg_PgmPara::btnOK_Click() {
+    if (m_fehlendeZelle >= 0)
+        return;
+    const auto plan = transferPlan();
+    if (!plan)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    hide();
+    m_takt = *parseTakt(cboTakt->currentText());
+    for (const Schreiben &s : *plan) {
+        if (s.ram)
+            m_cells.ramWrite(s.adresse, s.wert);
+        else
+            m_cells.write(s.adresse, s.wert);
+    }
+    QApplication::restoreOverrideCursor();
+    accept();
+}
+
+void Dlg_PgmPara::done(int r) {
+    Sentune.bWaitMUS = true;
+    Sentune.bSendMUS = true;
+    QDialog::done(r);
+}

@@ -1,0 +1,187 @@
+#include "servicetool/ParamZellen.h"
+
+#include <QRegularExpression>
+
+namespace param {
+
+namespace {
+constexpr int kDay = 24 * 60;
+}
+
+int bcdDecode(quint8 byte) {
+    const int hi = byte >> 4;
+    const int lo = byte & 0x0F;
+    if (hi == 0)
+        return lo <= 9 ? lo : 0;
+    if (hi > 9)
+        return 0;
+    return lo <= 9 ? hi * 10 + lo : hi;
+}
+
+quint8 bcdEncode(int value) {
+    value = qBound(0, value, 99);
+    return static_cast<quint8>(((value / 10) << 4) | (value % 10));
+}
+
+std::optional<int> parseTime(const QString &text) {
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,2}):([0-9]{2})$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    if (h > 23 || min > 59)
+        return std::nullopt;
+    return h * 60 + min;
+}
+
+QString timeText(int minutes) {
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray encodeTime(int minutes) {
+    const int early = ((minutes - 1) % kDay + kDay) % kDay;
+    QByteArray out;
+    out.append(static_cast<char>(bcdEncode(early / 60)));
+    out.append(static_cast<char>(bcdEncode(early % 60)));
+    return out;
+}
+
+int decodeTime(quint8 hour, quint8 minute) {
+    return (bcdDecode(hour) * 60 + bcdDecode(minute) + 1) % kDay;
+}
+
+QByteArray encodeTimeList(const QList<int> &minutes) {
+    QByteArray out;
+    for (int m : minutes)
+        out += encodeTime(m);
+    out.append(2, char(0xFF));
+    return out;
+}
+
+QList<int> decodeTimeList(const QByteArray &cells, int maxEntries) {
+    QList<int> times;
+    for (int i = 0; i + 1 < cells.size() && times.size() < maxEntries; i += 2) {
+        const auto h = static_cast<quint8>(cells.at(i));
+        const auto m = static_cast<quint8>(cells.at(i + 1));
+        if (h == 0xFF && m == 0xFF)
+            break;
+        times.append(decodeTime(h, m));
+    }
+    return times;
+}
+
+QStringList taktEintraege() {
+    return {QStringLiteral(" 4 / 2"), QStringLiteral("12 / 3"), QStringLiteral("24 / 6"),
+            QStringLiteral("25 / 5"), QStringLiteral("27 / 3"), QStringLiteral("54 / 6"),
+            QStringLiteral("57 / 3")};
+}
+
+QString taktText(const Takt &t) {
+    return QString::number(t.an).rightJustified(2, QLatin1Char(' ')) + QStringLiteral(" /") +
+           QString::number(t.aus).rightJustified(2, QLatin1Char(' '));
+}
+
+std::optional<Takt> parseTakt(const QString &text) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([0-9]{1,2})\\s*/\\s*([0-9]{1,2})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const Takt t{m.captured(1).toInt(), m.captured(2).toInt()};
+    if (t.an < 1 || t.aus < 1 || t.an + t.aus > 60)
+        return std::nullopt;
+    return t;
+}
+
+QByteArray secondsList(int start, int period) {
+    QByteArray out;
+    if (period >= 2)
+        for (int t = start; t < 60; t += period)
+            out.append(static_cast<char>(bcdEncode(t)));
+    out.append(char(0xFF));
+    return out;
+}
+
+Takt decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0) {
+    if (aus0 >= 0x3C)
+        return Takt{};
+    const int first = bcdDecode(aus0);
+    const int second = aus1 == 0xFF ? 60 : bcdDecode(aus1);
+    const int period = second - first;
+    const int off = bcdDecode(ein0);
+    return Takt{period - off, off};
+}
+
+int taktOption(quint8 mode) {
+    if (mode & 0x04)
+        return 3;
+    if (mode & 0x02)
+        return 2;
+    if (mode & 0x01)
+        return 1;
+    return 0;
+}
+
+int mittelPeriode(const Takt &t) {
+    const int p = t.an + t.aus;
+    return p < 10 ? 2 * p : p;
+}
+
+quint8 mittelwertCount(int minutes, const Takt &t) {
+    const int p = mittelPeriode(t);
+    if (minutes <= 0 || p <= 0)
+        return 0;
+    return static_cast<quint8>(qMin(255, 2 * (minutes * 60 / p / 2)));
+}
+
+int mittelwertMinutes(quint8 count, const Takt &t) {
+    const qint64 num = qint64(count) * mittelPeriode(t);
+    if (num <= 0)
+        return 0;
+    qint64 q = num / 60;
+    const qint64 r2 = (num % 60) * 2;
+    if (r2 > 60 || (r2 == 60 && (q & 1)))
+        ++q;
+    return static_cast<int>(q);
+}
+
+QStringList mittelwertEintraege() {
+    return {QStringLiteral("( ohne )"), QStringLiteral("1 Minute"), QStringLiteral("2 Minuten"),
+            QStringLiteral("4 Minuten"), QStringLiteral("8 Minuten")};
+}
+
+int mittelwertIndex(int minutes) {
+    switch (minutes) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    case 8: return 4;
+    default: return 0;
+    }
+}
+
+quint8 encodeBereiche(int kanal1, int kanal2) {
+    static const quint8 k1[3] = {0, 1, 2};
+    static const quint8 k2[3] = {0, 4, 8};
+    return k1[qBound(0, kanal1, 2)] | k2[qBound(0, kanal2, 2)];
+}
+
+void decodeBereiche(quint8 byte, int *kanal1, int *kanal2) {
+    const int c1 = byte & 0x03;
+    const int c2 = (byte & 0x0C) >> 2;
+    *kanal1 = c1 == 3 ? 0 : c1;
+    *kanal2 = c2 == 3 ? 0 : c2;
+}
+
+int diagOption(quint8 mode) {
+    const int low = mode & 0x07;
+    for (int i = 0; i < 5; ++i)
+        if (kDiagCodes[i] == low)
+            return i;
+    return -1;
+}
+
+}  // namespace param

@@ -1,0 +1,81 @@
+#pragma once
+// How the parameter dialog's values sit in the sensor's cells: BCD bytes,
+// time lists, clocking lists, the averaging count, the range byte and the
+// operating mode. Pure functions; the dialog reads and writes the bytes.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace param {
+
+// A stored byte read as BCD: its hexadecimal digits (no leading zero) up to
+// the first one that is not 0-9 (0x45 -> 45, 0x05 -> 5, 0x3A -> 3, 0xA3 -> 0).
+int bcdDecode(quint8 byte);
+// 0..99 as two decimal digits in one byte.
+quint8 bcdEncode(int value);
+
+// A time of day in minutes since midnight from typed text "H:MM" or "HH:MM";
+// nothing for anything else.
+std::optional<int> parseTime(const QString &text);
+QString timeText(int minutes);
+// A time as stored: hour and minute of (time - 1 minute), BCD; 00:00 is held
+// as 23:59.
+QByteArray encodeTime(int minutes);
+// The time a stored pair stands for (the pair plus one minute).
+int decodeTime(quint8 hour, quint8 minute);
+
+// A time list as stored: the entries, then the end marker FF FF.
+QByteArray encodeTimeList(const QList<int> &minutes);
+// The times of a stored list, at most `maxEntries`, up to the end marker.
+QList<int> decodeTimeList(const QByteArray &cells, int maxEntries);
+
+// The relay clocking: on and off time in seconds.
+struct Takt {
+    int an = 12;
+    int aus = 3;
+    bool operator==(const Takt &o) const { return an == o.an && aus == o.aus; }
+};
+// The entries of the clocking list, in order.
+QStringList taktEintraege();
+// " 4 / 2": each number right-aligned in two characters.
+QString taktText(const Takt &t);
+// "on / off" with both at least 1 and their sum at most 60; nothing for
+// anything else.
+std::optional<Takt> parseTakt(const QString &text);
+// The instants start, start + period, ... below 60 as BCD, then FF.
+QByteArray secondsList(int start, int period);
+// The pair from the first two switch-off instants and the first switch-on
+// instant; 12 / 3 when the switch-off list is empty.
+Takt decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0);
+// The clocking modes of the options "Kein Takt", "Messtakt", "Dauertakt",
+// "Schutzanlage abschalten".
+constexpr int kTaktCodes[4] = {0, 1, 2, 4};
+// The option a stored mode byte selects (the highest of bits 0 to 2 decides).
+int taktOption(quint8 mode);
+
+// Clock period of the averaging: on + off, doubled when below 10.
+int mittelPeriode(const Takt &t);
+// The averaging count stored for `minutes` (0, 1, 2, 4, 8).
+quint8 mittelwertCount(int minutes, const Takt &t);
+// The minutes a stored count stands for (nearest, half to even).
+int mittelwertMinutes(quint8 count, const Takt &t);
+QStringList mittelwertEintraege();
+// Index into mittelwertEintraege() for a number of minutes; 0 for others.
+int mittelwertIndex(int minutes);
+
+// The range byte: channel 1 option (0 1000 mV, 1 10 V, 2 200 V) in bits 0-1,
+// channel 2 in bits 2-3.
+quint8 encodeBereiche(int kanal1, int kanal2);
+// The options a range byte selects; an unknown code shows 1000 mV.
+void decodeBereiche(quint8 byte, int *kanal1, int *kanal2);
+
+// Operating mode: 8 normal, else the diagnostic codes of the five options.
+constexpr quint8 kNormalbetrieb = 8;
+constexpr quint8 kDiagCodes[5] = {1, 2, 3, 5, 6};
+// The diagnostic option of a stored mode byte, or -1 for normal mode.
+int diagOption(quint8 mode);
+
+}  // namespace param

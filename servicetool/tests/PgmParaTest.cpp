@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "servicetool/Dlg_PgmPara.h"
+#include "servicetool/SensorCells.h"
+#include "servicetool/SentuneState.h"
+#include "servicetool/tests/SentuneFixture.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/FakeUi.h"
+
+namespace {
+
+template <typename Cells>
+void put(Cells &c, int address, std::initializer_list<int> bytes) {
+    for (int b : bytes)
+        c.setEeprom(address++, static_cast<quint8>(b));
+}
+
+// A consistent image of a program from 2008: ranges 10 V / 200 V, Dualix on
+// channels B, continuous clocking "12 / 3" with night switch-off, averaging
+// 4 minutes, measuring at 08:00 and 12:00, normal mode, radio Monday to
+// Friday at 08:15 with extra receive times 10:15 and 12:15.
+template <typename Cells>
+void image2008(Cells &c) {
+    put(c, 0x118, {0});
+    put(c, 0x120, {0x08, 0x09, 0x02, 0x10});
+    put(c, 0x125, {1, 1});
+    put(c, 0x12A, {1, 0x11, 0x02});
+    put(c, 0x200, {0x00, 0x15, 0x30, 0x45, 0xFF});
+    put(c, 0x220, {0x03, 0x18, 0x33, 0x48, 0xFF});
+    put(c, 0x240, {0x07, 0x59, 0x11, 0x59, 0xFF, 0xFF});
+    put(c, 0x250, {0x10, 0x14, 0x12, 0x14, 0xFF, 0xFF});
+    put(c, 0x260, {0x08, 0x14, 0xFF, 0xFF});
+}
+
+QStringList golden2008() {
+    QStringList g{"EW0121:09", "EW0120:08", "EW0122:02", "EW012C:02", "EW012B:11", "EW0123:10",
+                  "EW0125:01", "EW0126:01", "EW012A:01", "MW0180:01", "MW0182:00", "EW0200:00",
+                  "EW0201:15", "EW0202:30", "EW0203:45", "EW0204:FF", "EW0220:03", "EW0221:18",
+                  "EW0222:33", "EW0223:48", "EW0224:FF", "EW0240:07", "EW0241:59", "EW0242:11",
+                  "EW0243:59", "EW0244:FF", "EW0245:FF", "EW0250:10", "EW0251:14", "EW0252:12",
+                  "EW0253:14", "EW0254:FF", "EW0255:FF", "EW0260:08", "EW0261:14", "EW0262:FF",
+                  "EW0263:FF", "EW0118:01"};
+    return g;
+}
+
+QStringList writes(const MemorySensorCells &c) {
+    QStringList out;
+    for (const QString &e : c.log)
+        if (!e.startsWith(QLatin1String("ER")))
+            out << e;
+    return out;
+}
+
+class PgmParaTest : public ::testing::Test {
+protected:
+    void SetUp() override { Sentune.reset(); }
+    void TearDown() override { Sentune.reset(); }
+
+    std::unique_ptr<Dlg_PgmPara> open(const QDate &datum) {
+        auto d = std::make_unique<Dlg_PgmPara>(cells, datum);
+        loaded = d->laden();
+        return d;
+    }
+    void transfer(Dlg_PgmPara &d) {
+        cells.log.clear();
+        d.show();
+        QTest::mouseClick(d.btnOK, Qt::LeftButton);
+    }
+
+    testsupport::ScopedFakeUi ui;
+    MemorySensorCells cells;
+    bool loaded = false;
+};
+
+TEST_F(PgmParaTest, ImageOf2008LoadsAndTransfersUnchanged) {
+    image2008(cells);
+    const QByteArray before = [&] {
+        QByteArray b;
+        for (int a = 0; a < MemorySensorCells::EepromSize; ++a)
+            b.append(char(cells.eeprom(a)));
+        return b;
+    }();
+    auto d = open(QDate(2008, 3, 1));
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(d->optBereich1[1]->isChecked());
+    EXPECT_TRUE(d->optBereich2[2]->isChecked());
+    EXPECT_TRUE(d->chkDX->isChecked());
+    EXPECT_TRUE(d->optDX[1]->isChecked());
+    EXPECT_TRUE(d->optTakt[2]->isChecked());
+    EXPECT_TRUE(d->chkNachtabschaltung->isChecked());
+    EXPECT_TRUE(d->chkNachtabschaltung->isEnabled());
+    EXPECT_EQ(d->cboTakt->currentText(), QStringLiteral("12 / 3"));
+    EXPECT_EQ(d->cboMessMW->currentText(), QStringLiteral("4 Minuten"));
+    EXPECT_EQ(d->cboMessMode->currentText(), QStringLiteral("2x pro Tag"));
+    EXPECT_EQ(d->cboMesszeit[0]->currentText(), QStringLiteral("08:00"));
+    EXPECT_EQ(d->cboMesszeit[1]->currentText(), QStringLiteral("12:00"));
+    EXPECT_FALSE(d->cboMesszeit[1]->isHidden());
+    EXPECT_TRUE(d->cboMesszeit[2]->isHidden());
+    EXPECT_TRUE(d->optFunk[0]->isChecked());
+    EXPECT_TRUE(d->chkFunk->isChecked());
+    EXPECT_EQ(d->cboFunk[0]->currentText(), QStringLiteral("08:15"));
+    EXPECT_EQ(d->cboFunkMode->currentText(), QStringLiteral("2x pro Tag"));
+    EXPECT_EQ(d->cboFunk[2]->currentText(), QStringLiteral("12:15"));
+    EXPECT_TRUE(d->cboFunk[3]->isHidden());
+    EXPECT_FALSE(d->lblGSMFixTimes->isHidden());
+    EXPECT_TRUE(d->chkGSMInformOffice->isChecked());
+    EXPECT_TRUE(d->chkMobilInformOffice->isChecked());
+
+    const char *names[4] = {"pgmpara_messbereiche", "pgmpara_messzeiten", "pgmpara_funkzeiten",
+                            "pgmpara_taktmodus"};
+    d->show();
+    for (int i = 0; i < 4; ++i) {
+        d->TabStrip1->setCurrentIndex(i);
+        testsupport::saveWidgetPng(d.get(), QString::fromLatin1(names[i]));
+    }
+    transfer(*d);
+    EXPECT_EQ(writes(cells), golden2008());
+    for (int a = 0; a < MemorySensorCells::EepromSize; ++a)
+        EXPECT_EQ(cells.eeprom(a), a == 0x118 ? 1 : quint8(before.at(a))) << std::hex << a;
+    EXPECT_TRUE(Sentune.bWaitMUS);
+    EXPECT_TRUE(Sentune.bSendMUS);
+    EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(PgmParaTest, ProgramBeforeJune2001LeavesDualixAlone) {
+    image2008(cells);
+    auto d = open(QDate(2001, 6, 7));
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(cells.log.contains(QStringLiteral("ER0126")));
+    EXPECT_FALSE(cells.log.contains(QStringLiteral("ER012A")));
+    EXPECT_TRUE(cells.log.contains(QStringLiteral("ER0122")));
+    EXPECT_TRUE(d->chkDX->isHidden());
+    EXPECT_TRUE(d->fraDX->isHidden());
+    EXPECT_TRUE(d->lblGSMFixTimes->isHidden());
+    // Mode from 0x122; the night switch-off needs newer programs.
+    EXPECT_TRUE(d->optTakt[2]->isChecked());
+    EXPECT_FALSE(d->chkNachtabschaltung->isEnabled());
+    transfer(*d);
+    const QStringList w = writes(cells);
+    for (const char *e : {"EW0126:00", "EW012A:00", "MW0180:00", "MW0182:01"})
+        EXPECT_TRUE(w.contains(QString::fromLatin1(e))) << e;
+}
+
+TEST_F(PgmParaTest, ProgramOf2005ShowsFixedReceptionLabel) {
+    image2008(cells);
+    put(cells, 0x122, {0x01});
+    auto d = open(QDate(2005, 3, 3));
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(d->chkDX->isHidden());
+    EXPECT_FALSE(d->lblGSMFixTimes->isHidden());
+    EXPECT_TRUE(d->optTakt[1]->isChecked());
+    EXPECT_FALSE(d->chkNachtabschaltung->isEnabled());
+    EXPECT_FALSE(d->chkNachtabschaltung->isChecked());
+    d->show();
+    d->TabStrip1->setCurrentIndex(3);
+    d->optTakt[2]->click();
+    ASSERT_TRUE(d->optTakt[2]->isChecked());
+    EXPECT_FALSE(d->chkNachtabschaltung->isEnabled());
+    EXPECT_TRUE(d->optTakt[2]->toolTip().contains(QStringLiteral("neuer Firmware")));
+}
+
+TEST_F(PgmParaTest, NightSwitchOffFromNovember2007On) {
+    image2008(cells);
+    put(cells, 0x12C, {0x01});
+    auto d = open(QDate(2007, 11, 1));
+    ASSERT_TRUE(loaded);
+    d->show();
+    d->TabStrip1->setCurrentIndex(3);
+    d->optTakt[2]->click();
+    ASSERT_TRUE(d->optTakt[2]->isChecked());
+    ASSERT_TRUE(d->chkNachtabschaltung->isEnabled());
+    d->chkNachtabschaltung->click();
+    EXPECT_EQ(d->optTakt[2]->toolTip(), QStringLiteral("Relais taktet ständig"));
+    transfer(*d);
+    EXPECT_TRUE(writes(cells).contains(QStringLiteral("EW012B:11")));
+}
+
+TEST_F(PgmParaTest, DiagnosticModeClearsCell116First) {
+    image2008(cells);
+    put(cells, 0x120, {0x0E});
+    auto d = open(QDate(2008, 3, 1));
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(d->optFunk[1]->isChecked());
+    EXPECT_TRUE(d->optDiag[4]->isChecked());
+    EXPECT_EQ(d->optDiag[4]->text(), QStringLiteral("alle 120 Min messen/senden"));
+    EXPECT_TRUE(d->cboMessMode->isHidden());
+    EXPECT_FALSE(d->lblMesszeit[3]->isHidden());
+    for (QComboBox *c : d->cboMesszeit)
+        EXPECT_TRUE(c->isHidden());
+    transfer(*d);
+    const QStringList w = writes(cells);
+    ASSERT_GE(w.size(), 3);
+    EXPECT_EQ(w.mid(1, 2), (QStringList{"EW0116:00", "EW0120:06"}));
+}
+
+TEST_F(PgmParaTest, BackToNormalModeShowsTheMeasuringTimesAgain) {
+    image2008(cells);
+    put(cells, 0x120, {0x05});
+    auto d = open(QDate(2008, 3, 1));
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(d->optDiag[3]->isChecked());
+    d->show();
+    d->TabStrip1->setCurrentIndex(2);
+    d->optFunk[0]->click();
+    EXPECT_FALSE(d->cboMesszeit[1]->isHidden());
+    EXPECT_TRUE(d->cboMesszeit[2]->isHidden());
+    EXPECT_FALSE(d->cboMessMode->isHidden());
+}
+
+TEST_F(PgmParaTest, TimeOnePastTheHourSurvivesLoadAndTransfer) {
+    image2008(cells);
+    put(cells, 0x240, {0x08, 0x00, 0x13, 0x59, 0xFF, 0xFF});
+    auto d = open(QDate(2008, 3, 1));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(d->cboMessMode->currentText(), QStringLiteral("2x pro Tag"));
+    EXPECT_EQ(d->cboMesszeit[0]->currentText(), QStringLiteral("08:01"));
+    transfer(*d);
+    const QStringList w = writes(cells);
+    EXPECT_TRUE(w.contains(QStringLiteral("EW0241:00")));
+    EXPECT_TRUE(w.contains(QStringLiteral("EW0242:13")));
+}
+
+TEST_F(PgmParaTest, BadTextsAreRefusedAndNothingIsWritten) {
+    const struct {
+        int field;  // 0 measuring time, 1 clocking, 2 radio time
+        const char *text;
+    } cases[] = {{0, "abc"}, {0, "24:00"}, {1, "0 / 5"}, {1, "40 / 30"}, {1, "12-3"}, {2, "8.15"}};
+    for (const auto &c : cases) {
+        image2008(cells);
+        auto d = open(QDate(2008, 3, 1));
+        ASSERT_TRUE(loaded);
+        QComboBox *box = c.field == 0   ? d->cboMesszeit[0]
+                         : c.field == 1 ? d->cboTakt
+                                        : d->cboFunk[0];
+        box->setEditText(QString::fromLatin1(c.text));
+        const size_t shown = ui.messages().size();
+        transfer(*d);
+        EXPECT_TRUE(writes(cells).isEmpty()) << c.text;
+        EXPECT_EQ(ui.messages().size(), shown + 1) << c.text;
+        EXPECT_TRUE(d->isVisible()) << c.text;
+    }
+}
+
+TEST_F(PgmParaTest, TypedShortHourIsStoredAsTyped) {
+    image2008(cells);
+    auto d = open(QDate(2008, 3, 1));
+    d->cboMesszeit[0]->setEditText(QStringLiteral("7:30"));
+    transfer(*d);
+    const QStringList w = writes(cells);
+    EXPECT_TRUE(w.contains(QStringLiteral("EW0240:07")));
+    EXPECT_TRUE(w.contains(QStringLiteral("EW0241:29")));
+}
+
+TEST_F(PgmParaTest, ReadWithoutAnswerStopsTheLoading) {
+    image2008(cells);
+    cells.silent.insert(0x123);
+    auto d = open(QDate(2008, 3, 1));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(d->fehlendeZelle(), 0x123);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages().front().text.contains(QStringLiteral("0123")));
+    EXPECT_FALSE(d->btnOK->isEnabled());
+    // Nothing after the silent cell was asked for.
+    EXPECT_EQ(cells.log.last(), QStringLiteral("ER0123"));
+    transfer(*d);
+    EXPECT_TRUE(writes(cells).isEmpty());
+    d->close();
+    EXPECT_TRUE(Sentune.bWaitMUS);
+}
+
+TEST_F(PgmParaTest, CancelAndCloseWriteNothingAndAskForTheClock) {
+    for (int how = 0; how < 2; ++how) {
+        Sentune.reset();
+        image2008(cells);
+        auto d = open(QDate(2008, 3, 1));
+        cells.log.clear();
+        d->show();
+        if (how == 0)
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        else
+            d->close();
+        EXPECT_TRUE(cells.log.isEmpty());
+        EXPECT_TRUE(Sentune.bWaitMUS);
+        EXPECT_TRUE(Sentune.bSendMUS);
+    }
+}
+
+TEST_F(PgmParaTest, RandomImagesLoadAndTransferOnlyValidCells) {
+    QRandomGenerator rng(4711);
+    for (int round = 0; round < 150; ++round) {
+        MemorySensorCells random;
+        for (int a = 0x110; a < 0x270; ++a)
+            random.setEeprom(a, static_cast<quint8>(rng.bounded(256)));
+        Dlg_PgmPara d(random, QDate(2008, 3, 1));
+        ASSERT_TRUE(d.laden());
+        const auto plan = d.transferPlan();
+        if (!plan)
+            continue;
+        QByteArray aus, zeiten;
+        for (const auto &s : *plan) {
+            if (s.adresse >= 0x200 && s.adresse < 0x220)
+                aus.append(char(s.wert));
+            if (s.adresse == 0x120)
+                EXPECT_TRUE(s.wert == 8 || param::diagOption(s.wert) >= 0);
+            if (s.adresse >= 0x240 && s.adresse < 0x270)
+                EXPECT_TRUE(s.wert == 0xFF || ((s.wert >> 4) <= 9 && (s.wert & 15) <= 9));
+        }
+        EXPECT_LE(aus.size(), 32);
+        EXPECT_EQ(quint8(aus.back()), 0xFF);
+    }
+}
+
+class PgmParaSimTest : public sentunetest::SentuneMainTest {
+protected:
+    // Clicks "Modus", lets `check` look at the loaded dialog, clicks
+    // "Übertragen" and returns the writes that reached the sensor.
+    QStringList modusUebertragen(testsupport::SimCableSensor &sim,
+                                 const std::function<void(Dlg_PgmPara *)> &check) {
+        sim.clearLog();
+        bool seen = false;
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            auto *d = win->findChild<Dlg_PgmPara *>();
+            if (!d || !d->isVisible())
+                return;
+            clicker.stop();
+            seen = true;
+            check(d);
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        });
+        clicker.start(10);
+        QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
+        EXPECT_TRUE(seen);
+        // The last writes may still be on the line.
+        EXPECT_TRUE(sim.waitForCommand("EW0118:01", sentunetest::kWaitMs));
+        QStringList w;
+        for (const QByteArray &c : sim.commands())
+            if (!c.startsWith("ER"))
+                w << QString::fromLatin1(c);
+        return w;
+    }
+};
+
+TEST_F(PgmParaSimTest, ModusLoadsFromTheSensorAndTransfersInOrder) {
+    testsupport::SimCableSensor sim;
+    sim.setRamVersion("01.03.08");
+    image2008(sim);
+    const QByteArray before = sim.eepromImage();
+    identify(sim);
+    ASSERT_EQ(win->state().dProgrammDatum, QDate(2008, 3, 1));
+    const QStringList w = modusUebertragen(sim, [](Dlg_PgmPara *d) {
+        EXPECT_EQ(d->cboTakt->currentText(), QStringLiteral("12 / 3"));
+        EXPECT_EQ(d->cboMessMode->currentText(), QStringLiteral("2x pro Tag"));
+        EXPECT_TRUE(d->optBereich2[2]->isChecked());
+        EXPECT_TRUE(d->chkNachtabschaltung->isChecked());
+    });
+    EXPECT_EQ(w.join(QLatin1Char(' ')).toStdString(),
+              golden2008().join(QLatin1Char(' ')).toStdString());
+    const QByteArray after = sim.eepromImage();
+    for (int a = 0; a < after.size(); ++a)
+        EXPECT_EQ(quint8(after.at(a)), a == 0x118 ? 1 : quint8(before.at(a))) << std::hex << a;
+    EXPECT_TRUE(win->state().bWaitMUS);
+    EXPECT_FALSE(win->state().bIsButtonActiv);
+}
+
+TEST_F(PgmParaSimTest, OlderProgramsOverTheCable) {
+    const struct {
+        const char *version;
+        bool dualix;
+        bool fixTimes;
+    } cases[] = {{"07.06.01", false, false}, {"15.06.05", true, true}};
+    for (const auto &c : cases) {
+        testsupport::SimCableSensor sim;
+        sim.setRamVersion(c.version);
+        image2008(sim);
+        sim.setEeprom(0x122, 0x01);  // older programs keep the mode here
+        identify(sim);
+        const QStringList w = modusUebertragen(sim, [&](Dlg_PgmPara *d) {
+            EXPECT_EQ(d->chkDX->isHidden(), !c.dualix) << c.version;
+            EXPECT_EQ(d->lblGSMFixTimes->isHidden(), !c.fixTimes) << c.version;
+            EXPECT_TRUE(d->optTakt[1]->isChecked()) << c.version;
+            EXPECT_FALSE(d->chkNachtabschaltung->isEnabled()) << c.version;
+        });
+        bool dualixRead = false;
+        for (const auto &e : sim.log())
+            dualixRead |= e.command == "ER0126";
+        EXPECT_EQ(dualixRead, c.dualix) << c.version;
+        const QStringList dx = w.mid(7, 4);
+        EXPECT_EQ(dx, c.dualix ? QStringList({"EW0126:01", "EW012A:01", "MW0180:01", "MW0182:00"})
+                               : QStringList({"EW0126:00", "EW012A:00", "MW0180:00", "MW0182:01"}))
+            << c.version;
+        EXPECT_EQ(w.mid(2, 3), QStringList({"EW0122:01", "EW012C:01", "EW012B:00"})) << c.version;
+        win.reset();
+    }
+}
+
+TEST_F(PgmParaSimTest, DroppedReplyStopsTheLoadingAndWritesNothing) {
+    testsupport::SimCableSensor sim;
+    image2008(sim);
+    identify(sim);
+    sim.clearLog();
+    sim.dropAnswers(1);
+    bool closed = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *d = win->findChild<Dlg_PgmPara *>();
+        if (!d || !d->isVisible())
+            return;
+        closer.stop();
+        EXPECT_FALSE(d->btnOK->isEnabled());
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        d->close();
+        closed = true;
+    });
+    closer.start(10);
+    QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages().front().text.contains(QStringLiteral("0121")));
+    EXPECT_TRUE(win->state().bWaitMUS);
+    // A read after the dialog: everything sent before it has come in.
+    EXPECT_TRUE(win->link().EEprom_Read(0x110).has_value());
+    for (const QByteArray &c : sim.commands())
+        EXPECT_TRUE(c.startsWith("ER")) << c.constData();
+}
+
+}  // namespace
