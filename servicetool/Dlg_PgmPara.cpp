@@ -582,11 +582,8 @@ std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
     ee(VLAdr::Nachtabschaltung, chkNachtabschaltung->isChecked() ? 0x11 : 0);
     ee(VLAdr::Mittelwert, mittelwertCount(ersteZiffer(cboMessMW), *takt));
     ee(VLAdr::FunkMoFr, chkFunk->isChecked() ? 1 : 0);
-    const int b = optDX[1]->isChecked() ? 1 : 0;
-    ee(VLAdr::DualixFitted, chkDX->isChecked() ? 1 : 0);
-    ee(VLAdr::DualixPreset, b);
-    plan.append({true, VLAdr::RamDualixSelect, static_cast<quint8>(b)});
-    plan.append({true, VLAdr::RamDualixA, static_cast<quint8>(b == 1 ? 0 : 1)});
+    for (const Zelle &z : encodeDualix(chkDX->isChecked(), optDX[1]->isChecked()))
+        plan.append({z.ram, z.adresse, z.wert});
     const int p = takt->an + takt->aus;
     const QByteArray aus = secondsList(0, p);
     const QByteArray ein = secondsList(takt->aus, p);

@@ -1,5 +1,7 @@
 #include "servicetool/ParamZellen.h"
 
+#include "servicetool/VLAdr.h"
+
 #include <QRegularExpression>
 
 namespace param {
@@ -182,6 +184,54 @@ int diagOption(quint8 mode) {
         if (kDiagCodes[i] == low)
             return i;
     return -1;
+}
+
+QList<Zelle> encodeDualix(bool eingebaut, bool kanaeleB) {
+    const quint8 b = kanaeleB ? 1 : 0;
+    return {{false, VLAdr::DualixFitted, static_cast<quint8>(eingebaut ? 1 : 0)},
+            {false, VLAdr::DualixPreset, b},
+            {true, VLAdr::RamDualixSelect, b},
+            {true, VLAdr::RamDualixA, static_cast<quint8>(kanaeleB ? 0 : 1)}};
+}
+
+std::optional<QByteArray> encodeNummer(const Nummer &n, NummerArt art) {
+    const QByteArray ende =
+        art == NummerArt::Mobil ? QByteArray(2, char(0xFF)) : QByteArray(1, char(0xFF));
+    if (n.ziffern.isEmpty())
+        return QByteArray(1, char(0xFF)) + QByteArray(1, char(0xFF)) + ende;
+    if (n.ziffern.size() > 15)
+        return std::nullopt;
+    for (const QChar c : n.ziffern)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    QByteArray r;
+    r.append(char(n.ziffern.size() | (n.gesperrt ? 0x10 : 0)));
+    for (int i = 0; i < n.ziffern.size(); i += 2) {
+        const int hoch = n.ziffern.at(i).unicode() - '0';
+        const int tief = i + 1 < n.ziffern.size() ? n.ziffern.at(i + 1).unicode() - '0' : 0xF;
+        r.append(char((hoch << 4) | tief));
+    }
+    return r + ende;
+}
+
+Nummer decodeNummer(const QByteArray &zellen) {
+    Nummer n;
+    if (zellen.isEmpty() || quint8(zellen.at(0)) == 0xFF)
+        return n;
+    const quint8 kopf = quint8(zellen.at(0));
+    n.gesperrt = (kopf & 0x10) != 0;
+    const int anzahl = kopf & 0x0F;
+    for (int i = 0; i < anzahl; ++i) {
+        const int byte = 1 + i / 2;
+        if (byte >= zellen.size())
+            break;
+        const int ziffer =
+            i % 2 == 0 ? quint8(zellen.at(byte)) >> 4 : quint8(zellen.at(byte)) & 0xF;
+        if (ziffer > 9)
+            break;
+        n.ziffern.append(QLatin1Char(char('0' + ziffer)));
+    }
+    return n;
 }
 
 }  // namespace param

@@ -78,4 +78,47 @@ constexpr quint8 kDiagCodes[5] = {1, 2, 3, 5, 6};
 // The diagnostic option of a stored mode byte, or -1 for normal mode.
 int diagOption(quint8 mode);
 
+// One cell to write: EEPROM or RAM, address, value.
+struct Zelle {
+    bool ram = false;
+    int adresse = 0;
+    quint8 wert = 0;
+    bool operator==(const Zelle &o) const {
+        return ram == o.ram && adresse == o.adresse && wert == o.wert;
+    }
+};
+
+// The Dualix cells for "fitted" and the channel preset (B or A), in the order
+// they are written: 0x126 fitted, 0x12A preset, RAM 0x180 the same byte as
+// 0x12A, RAM 0x182 its inverse.
+QList<Zelle> encodeDualix(bool eingebaut, bool kanaeleB);
+
+// Office (1-3), service-centre and mobile (1-5) numbers.
+enum class NummerArt {
+    Office,
+    Servicezentrale,
+    Mobil
+};
+
+// A number cell's content: its digits and, for office numbers 2 and 3, that
+// sending to it is not released.
+struct Nummer {
+    QString ziffern;
+    bool gesperrt = false;
+    bool operator==(const Nummer &o) const {
+        return ziffern == o.ziffern && gesperrt == o.gesperrt;
+    }
+};
+
+// The bytes of a number cell: a count byte (the digit count in its low four
+// bits, + 0x10 when `gesperrt`), the digits two per byte (the first in the
+// high four bits, F after an odd count), then the end marker (FF for office
+// and service-centre numbers, FF FF for mobile numbers). An empty number is
+// FF FF FF (office, service centre) or FF FF FF FF (mobile). Nothing when the
+// text holds anything but the digits 0-9 or more than 15 of them.
+std::optional<QByteArray> encodeNummer(const Nummer &n, NummerArt art);
+// The number the cell bytes hold; an erased count byte (FF) is an empty
+// number. Digits end at the count or at the first nibble that is no digit.
+Nummer decodeNummer(const QByteArray &zellen);
+
 }  // namespace param

@@ -160,3 +160,48 @@ TEST(ParamZellen, OperatingModeAndClockingMode) {
     EXPECT_EQ(taktOption(0x01), 1);
     EXPECT_EQ(taktOption(0x00), 0);
 }
+
+TEST(ParamZellen, NumberCells) {
+    struct Fall {
+        Nummer nummer;
+        NummerArt art;
+        QByteArray zellen;
+    };
+    const std::vector<Fall> faelle = {
+        {{"491711234567", false},
+         NummerArt::Office,
+         bytes({0x0C, 0x49, 0x17, 0x11, 0x23, 0x45, 0x67, 0xFF})},
+        {{"12345", true}, NummerArt::Office, bytes({0x15, 0x12, 0x34, 0x5F, 0xFF})},
+        {{"4917", false}, NummerArt::Mobil, bytes({0x04, 0x49, 0x17, 0xFF, 0xFF})},
+        {{"1", false}, NummerArt::Servicezentrale, bytes({0x01, 0x1F, 0xFF})},
+        {{"", false}, NummerArt::Office, bytes({0xFF, 0xFF, 0xFF})},
+        {{"", false}, NummerArt::Servicezentrale, bytes({0xFF, 0xFF, 0xFF})},
+        {{"", false}, NummerArt::Mobil, bytes({0xFF, 0xFF, 0xFF, 0xFF})},
+        {{"123456789012345", false},
+         NummerArt::Mobil,
+         bytes({0x0F, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12, 0x34, 0x5F, 0xFF, 0xFF})},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.nummer.ziffern.toStdString());
+        const auto z = encodeNummer(f.nummer, f.art);
+        ASSERT_TRUE(z.has_value());
+        EXPECT_EQ(z->toHex(' '), f.zellen.toHex(' '));
+        // Read back from the cell's 16 bytes as the sensor holds them.
+        QByteArray zelle = *z;
+        zelle.append(QByteArray(16 - zelle.size(), char(0x00)));
+        EXPECT_EQ(decodeNummer(zelle), f.nummer);
+    }
+    for (const char *falsch : {"+4917", "0171 1", "1234567890123456", "12a"})
+        EXPECT_FALSE(encodeNummer({falsch, false}, NummerArt::Mobil).has_value()) << falsch;
+    // A damaged cell: the digits end at the first nibble that is no digit.
+    EXPECT_EQ(decodeNummer(bytes({0x05, 0x12, 0xA4, 0x56})).ziffern, "12");
+}
+
+TEST(ParamZellen, DualixCellsInTheirWriteOrder) {
+    EXPECT_EQ(
+        encodeDualix(true, true),
+        (QList<Zelle>{{false, 0x126, 1}, {false, 0x12A, 1}, {true, 0x180, 1}, {true, 0x182, 0}}));
+    EXPECT_EQ(
+        encodeDualix(false, false),
+        (QList<Zelle>{{false, 0x126, 0}, {false, 0x12A, 0}, {true, 0x180, 0}, {true, 0x182, 1}}));
+}
