@@ -167,6 +167,120 @@ void TableEngine::markiereQM(RowBuffer &row, int col, const QVariant &value, con
     row.setField(QStringLiteral("QM"), QString::number(qm | bit));
 }
 
+// Calibration factors and constants (view 4): numbers only; an empty or
+// unreadable one becomes 0 unless the user was told and the edit cancelled.
+bool TableEngine::pruefeKalibrierung(int col, QVariant &value, bool &cancel) {
+    for (Role r : {Role::Kan1F, Role::Kan2F, Role::MikF, Role::Kan1K, Role::Kan2K, Role::MikK})
+        if (m_state.is(col, r) && !pruefeZahl(col, value, cancel, KeineEinheit)) {
+            if (cancel)
+                return false;
+            value = 0;
+        }
+    return true;
+}
+
+// Limits (view 5): an emptied limit clears its direction; the limits are
+// numbers (currents in mA).
+bool TableEngine::pruefeGrenzen(RowBuffer &row, int col, QVariant &value, bool &cancel) {
+    const ViewState &s = m_state;
+    for (const GrenzSpalte &g : kGrenzen)
+        if (s.is(col, g.wert) && leer(value) && s.role(g.richtung) >= 0)
+            row.setValue(s.role(g.richtung), 0);
+    for (Role r : {Role::Kan1E, Role::Kan1A, Role::Kan1AC, Role::Kan2E, Role::Kan2A, Role::StromE,
+                   Role::StromA}) {
+        if (!s.is(col, r))
+            continue;
+        const bool strom = r == Role::StromE || r == Role::StromA;
+        if (!pruefeZahl(col, value, cancel, strom ? Ampere : KeineEinheit)) {
+            if (cancel)
+                return false;
+            value = QString();
+        }
+    }
+    return true;
+}
+
+// The handheld file name of an object (view 1): upper case and unique among
+// the other objects (message 13).
+bool TableEngine::pruefeKartexName(const QVariant &id, QVariant &value, bool &cancel) {
+    const QString name = value.toString().trimmed();
+    value = name.toUpper();
+    if (name.isEmpty())
+        return true;
+    QSqlQuery q(db());
+    const bool gefunden = SqlAusfuehren(q,
+                                        QStringLiteral("SELECT ID FROM Schutzobjekte WHERE "
+                                                       "KartexFile = ? COLLATE FOLD AND "
+                                                       "(? IS NULL OR ID <> ?)"),
+                                        {name, id, id}) &&
+                          q.next();
+    if (!gefunden)
+        return true;
+    cancel = true;
+    Zeige_Meldung(meldung::KartexNameDoppelt, name);
+    return false;
+}
+
+// Points (view 3): pipe diameter and resistance are numbers; a chosen sensor
+// sets the link's channel flags from its A/B and N/X suffix.
+bool TableEngine::pruefeMesspunkt(RowBuffer &row, int col, QVariant &value, bool &cancel) {
+    const ViewState &s = m_state;
+    if ((s.is(col, Role::DN) || s.is(col, Role::RRohr)) &&
+        !pruefeZahl(col, value, cancel, KeineEinheit)) {
+        if (cancel)
+            return false;
+        value = QVariant();
+    }
+    if (s.is(col, Role::Sensor)) {
+        const QString text = m_model->pendingText().value_or(value.toString());
+        if (s.role(Role::DX_B) >= 0)
+            row.setValue(s.role(Role::DX_B), text.endsWith(QLatin1Char('B')) ? -1 : 0);
+        if (s.role(Role::VD_X) >= 0)
+            row.setValue(s.role(Role::VD_X), text.endsWith(QLatin1Char('X')) ? -1 : 0);
+    }
+    return true;
+}
+
+// Measured values (views 7 and 8): numbers with their unit rule; an edited
+// value marks its quality bit.
+bool TableEngine::pruefeMesswert(RowBuffer &row, int col, QVariant &value, const QVariant &old,
+                                 bool &cancel) {
+    const ViewState &s = m_state;
+    bool wertSpalte = false;
+    for (const QMSpalte &q : kQM)
+        wertSpalte = wertSpalte || s.is(col, q.rolle);
+    const bool mik = s.is(col, Role::MikE) || s.is(col, Role::MikA);
+    if (!wertSpalte && !mik)
+        return true;
+    const bool strom = s.is(col, Role::StromE) || s.is(col, Role::StromA);
+    const int einheit = strom ? Ampere : s.is(col, Role::Res) ? Kiloohm : KeineEinheit;
+    QVariant zahl = value;
+    if (!pruefeZahl(col, zahl, cancel, einheit) && cancel)
+        return false;
+    if (wertSpalte)
+        markiereQM(row, col, value, old);
+    value = leer(value) ? QVariant() : zahl;
+    return true;
+}
+
+// A new point row gets its object and the next sort index of that object.
+void TableEngine::neuerMesspunkt(RowBuffer &row) {
+    if (row.field(QStringLiteral("SO_ID")).isNull())
+        row.setField(QStringLiteral("SO_ID"), Akt_SObjektID);
+    if (!m_state.bGridNeueZeile)
+        return;
+    QSqlQuery q(db());
+    if (SqlAusfuehren(q,
+                      QStringLiteral("SELECT COALESCE(MAX(SortIndex), -1) + 1 FROM "
+                                     "Messpunkte WHERE SO_ID = ?"),
+                      {Akt_SObjektID}) &&
+        q.next()) {
+        const qint32 n = q.value(0).toInt();
+        row.setField(QStringLiteral("SortIndex"), n);
+        m_model->setInsertValue(QStringLiteral("SortIndex"), n);
+    }
+}
+
 void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
                                        const QVariant &old, bool &cancel) {
     ViewState &s = m_state;
@@ -175,102 +289,28 @@ void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
     if (s.GridModus == 0) {
         if (typ == 0 && !id.isNull())
             Akt_BereichID = id.toInt();
-        if (typ == 4)
-            for (Role r :
-                 {Role::Kan1F, Role::Kan2F, Role::MikF, Role::Kan1K, Role::Kan2K, Role::MikK})
-                if (s.is(col, r) && !pruefeZahl(col, value, cancel, KeineEinheit)) {
-                    if (cancel)
-                        return;
-                    value = 0;
-                }
-        if (typ == 5)
-            for (const GrenzSpalte &g : kGrenzen)
-                if (s.is(col, g.wert) && leer(value) && s.role(g.richtung) >= 0)
-                    row.setValue(s.role(g.richtung), 0);
-        if (typ == 1 && s.is(col, Role::Kartexfile)) {
-            const QString name = value.toString().trimmed();
-            value = name.toUpper();
-            if (!name.isEmpty()) {
-                QSqlQuery q(db());
-                const bool gefunden =
-                    SqlAusfuehren(q,
-                                  QStringLiteral("SELECT ID FROM Schutzobjekte WHERE "
-                                                 "KartexFile = ? COLLATE FOLD AND "
-                                                 "(? IS NULL OR ID <> ?)"),
-                                  {name, id, id}) &&
-                    q.next();
-                if (gefunden) {
-                    cancel = true;
-                    Zeige_Meldung(meldung::KartexNameDoppelt, name);
-                    return;
-                }
-            }
+        bool weiter = true;
+        switch (typ) {
+        case 1:
+            if (s.is(col, Role::Kartexfile))
+                weiter = pruefeKartexName(id, value, cancel);
+            break;
+        case 3: weiter = pruefeMesspunkt(row, col, value, cancel); break;
+        case 4: weiter = pruefeKalibrierung(col, value, cancel); break;
+        case 5: weiter = pruefeGrenzen(row, col, value, cancel); break;
+        case 7:
+        case 8: weiter = pruefeMesswert(row, col, value, old, cancel); break;
+        default: break;
         }
-        if (typ == 5) {
-            for (Role r : {Role::Kan1E, Role::Kan1A, Role::Kan1AC, Role::Kan2E, Role::Kan2A,
-                           Role::StromE, Role::StromA}) {
-                if (!s.is(col, r))
-                    continue;
-                const bool strom = r == Role::StromE || r == Role::StromA;
-                if (!pruefeZahl(col, value, cancel, strom ? Ampere : KeineEinheit)) {
-                    if (cancel)
-                        return;
-                    value = QString();
-                }
-            }
-        }
-        if (typ == 3) {
-            if ((s.is(col, Role::DN) || s.is(col, Role::RRohr)) &&
-                !pruefeZahl(col, value, cancel, KeineEinheit)) {
-                if (cancel)
-                    return;
-                value = QVariant();
-            }
-            if (s.is(col, Role::Sensor)) {
-                const QString text = m_model->pendingText().value_or(value.toString());
-                if (s.role(Role::DX_B) >= 0)
-                    row.setValue(s.role(Role::DX_B), text.endsWith(QLatin1Char('B')) ? -1 : 0);
-                if (s.role(Role::VD_X) >= 0)
-                    row.setValue(s.role(Role::VD_X), text.endsWith(QLatin1Char('X')) ? -1 : 0);
-            }
-        }
-        if (typ == 7 || typ == 8) {
-            bool wertSpalte = false;
-            for (const QMSpalte &q : kQM)
-                wertSpalte = wertSpalte || s.is(col, q.rolle);
-            const bool mik = s.is(col, Role::MikE) || s.is(col, Role::MikA);
-            if (wertSpalte || mik) {
-                const bool strom = s.is(col, Role::StromE) || s.is(col, Role::StromA);
-                const int einheit = strom ? Ampere : s.is(col, Role::Res) ? Kiloohm : KeineEinheit;
-                QVariant zahl = value;
-                if (!pruefeZahl(col, zahl, cancel, einheit) && cancel)
-                    return;
-                if (wertSpalte)
-                    markiereQM(row, col, value, old);
-                value = leer(value) ? QVariant() : zahl;
-            }
-        }
+        if (!weiter)
+            return;
         if (typ != 8 && !id.isNull())
             Akt_MPID = id.toInt();
     }
     if (s.GridModus == 2 && !id.isNull())
         Akt_SensorID = id.toInt();
-    if (s.GridModus == 0 && typ == 3) {
-        if (row.field(QStringLiteral("SO_ID")).isNull())
-            row.setField(QStringLiteral("SO_ID"), Akt_SObjektID);
-        if (s.bGridNeueZeile) {
-            QSqlQuery q(db());
-            if (SqlAusfuehren(q,
-                              QStringLiteral("SELECT COALESCE(MAX(SortIndex), -1) + 1 FROM "
-                                             "Messpunkte WHERE SO_ID = ?"),
-                              {Akt_SObjektID}) &&
-                q.next()) {
-                const qint32 n = q.value(0).toInt();
-                row.setField(QStringLiteral("SortIndex"), n);
-                m_model->setInsertValue(QStringLiteral("SortIndex"), n);
-            }
-        }
-    }
+    if (s.GridModus == 0 && typ == 3)
+        neuerMesspunkt(row);
     s.bGridNeueZeile = false;
 }
 

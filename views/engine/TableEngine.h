@@ -162,6 +162,15 @@ private:
     QSqlDatabase db() const;
     bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
     void markiereQM(RowBuffer &row, int col, const QVariant &value, const QVariant &old);
+    // The checks of Grid_BeforeColUpdate per view; false when the edit stops
+    // there (cancelled, or the user was told).
+    bool pruefeKalibrierung(int col, QVariant &value, bool &cancel);
+    bool pruefeGrenzen(RowBuffer &row, int col, QVariant &value, bool &cancel);
+    bool pruefeKartexName(const QVariant &id, QVariant &value, bool &cancel);
+    bool pruefeMesspunkt(RowBuffer &row, int col, QVariant &value, bool &cancel);
+    bool pruefeMesswert(RowBuffer &row, int col, QVariant &value, const QVariant &old,
+                        bool &cancel);
+    void neuerMesspunkt(RowBuffer &row);
     void loescheVerwaisteZuordnungen();
     QVariant taktModusAm(qint32 sensorId, const QDate &tag);
 
