@@ -1,4 +1,5 @@
 #include "servicetool/Dlg_Kalibrierung.h"
+#include "servicetool/PlatzHalten.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -155,9 +156,7 @@ void Dlg_Kalibrierung::buildUi() {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        QSizePolicy p = b->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        b->setSizePolicy(p);
+        servicetool::platzHalten({b});
         knoepfe->addWidget(b);
         return b;
     };

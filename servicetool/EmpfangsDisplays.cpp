@@ -1,4 +1,5 @@
 #include "servicetool/EmpfangsDisplays.h"
+#include "servicetool/PlatzHalten.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -177,12 +178,9 @@ FunkDisplay::FunkDisplay(SentuneMain *parentForm)
     ProgressBar1->setRange(0, kFunkSignalMax);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{Label2, ProgressBar1}) {
-        QSizePolicy p = w->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(p);
-        w->hide();
-    }
+    servicetool::platzHalten({Label2, ProgressBar1});
+    Label2->hide();
+    ProgressBar1->hide();
     row->addWidget(Label2);
     row->addWidget(ProgressBar1, 1);
     top->addLayout(row);

@@ -1,4 +1,5 @@
 #include "servicetool/MessDisplay.h"
+#include "servicetool/PlatzHalten.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -47,7 +48,18 @@ MessDisplay::MessDisplay(SentuneMain *parentForm)
 
 void MessDisplay::buildUi() {
     auto *top = new QVBoxLayout(this);
+    top->addWidget(baueMesswerte());
+    top->addWidget(txtMess[8]);
+    auto *unten = new QHBoxLayout;
+    baueBereiche(unten);
+    baueKnoepfe(unten);
+    top->addLayout(unten);
+    setFixedHeight(sizeHint().height());
+}
 
+// The frame of the values: "Ein" and "Aus" columns, one row per channel and
+// kind; the status line txtMess[8] is made here too and placed below it.
+QGroupBox *MessDisplay::baueMesswerte() {
     Frame2 = new QGroupBox(QStringLiteral("Messdisplay "), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     auto *grid = new QGridLayout(Frame2);
@@ -90,15 +102,13 @@ void MessDisplay::buildUi() {
         if (aus[row] >= 0)
             grid->addWidget(txtMess[aus[row]], row + 1, 2);
     }
-    for (int i = 5; i < 8; ++i) {
-        QSizePolicy p = txtMess[i]->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        txtMess[i]->setSizePolicy(p);
-    }
-    top->addWidget(Frame2);
-    top->addWidget(txtMess[8]);
+    servicetool::platzHalten({txtMess[5], txtMess[6], txtMess[7]});
+    return Frame2;
+}
 
-    auto *unten = new QHBoxLayout;
+// The range choice of both channels and the Dualix preset (hidden until a
+// sensor with the add-on is read).
+void MessDisplay::baueBereiche(QHBoxLayout *unten) {
     const QString bereiche[3] = {QStringLiteral("1000 mV"), QStringLiteral("10 V"),
                                  QStringLiteral("200 V")};
     for (int k = 0; k < 2; ++k) {
@@ -128,22 +138,20 @@ void MessDisplay::buildUi() {
         dx->addWidget(optDX[i]);
     }
     dx->addStretch(1);
-    for (QWidget *w : std::initializer_list<QWidget *>{lblDX, optDX[0], optDX[1]}) {
-        QSizePolicy p = w->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(p);
+    servicetool::platzHalten({lblDX, optDX[0], optDX[1]});
+    for (QWidget *w : std::initializer_list<QWidget *>{lblDX, optDX[0], optDX[1]})
         w->hide();
-    }
     unten->addLayout(dx);
     unten->addStretch(1);
+}
 
+// "Messung" (shown while calibrating) and "Abbrechen".
+void MessDisplay::baueKnoepfe(QHBoxLayout *unten) {
     auto *knoepfe = new QVBoxLayout;
     btnNewMess = new QPushButton(QStringLiteral("Messung"), this);
     btnNewMess->setObjectName(QStringLiteral("btnNewMess"));
     btnNewMess->setAutoDefault(false);
-    QSizePolicy p = btnNewMess->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    btnNewMess->setSizePolicy(p);
+    servicetool::platzHalten({btnNewMess});
     btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
@@ -151,7 +159,6 @@ void MessDisplay::buildUi() {
     knoepfe->addWidget(btnCancel);
     knoepfe->addStretch(1);
     unten->addLayout(knoepfe);
-    top->addLayout(unten);
 
     connect(btnNewMess, &QPushButton::clicked, this, &MessDisplay::btnNewMess_Click);
     connect(btnCancel, &QPushButton::clicked, this, [this]() {
@@ -159,7 +166,6 @@ void MessDisplay::buildUi() {
         m_main->state().bIsMessDlg = false;
         close();
     });
-    setFixedHeight(sizeHint().height());
 }
 
 void MessDisplay::Form_Load(int dateiStatus) {

@@ -18,6 +18,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,6 +69,9 @@ public:
 
 private:
     void buildUi();
+    QGroupBox *baueMesswerte();
+    void baueBereiche(QHBoxLayout *unten);
+    void baueKnoepfe(QHBoxLayout *unten);
     void entlade();
     void setzeAusSpalte(bool sichtbar);
     void dateiFehlt(const QString &insert);

@@ -1,4 +1,5 @@
 #include "servicetool/SentuneMain.h"
+#include "servicetool/PlatzHalten.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -228,12 +229,8 @@ void SentuneMain::buildUi() {
     SerWindow->setFont(f);
     SerWindow->setFixedSize(560, 260);
     // Hidden controls keep their place: the fixed window does not jump.
-    for (QWidget *w : std::initializer_list<QWidget *>{lblModus, ProgressBar1, lblRTC, frmVersion,
-                                                       btnOptionen, btnKalibri, btnUpload}) {
-        QSizePolicy p = w->sizePolicy();
-        p.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(p);
-    }
+    servicetool::platzHalten(
+        {lblModus, ProgressBar1, lblRTC, frmVersion, btnOptionen, btnKalibri, btnUpload});
     SerWindow->installEventFilter(this);
     SerWindow->viewport()->installEventFilter(this);
     SerWindow->viewport()->setCursor(Qt::ArrowCursor);
