@@ -132,7 +132,22 @@ int SentuneMain::comStatus(int port) const {
 void SentuneMain::buildUi() {
     auto *top = new QVBoxLayout(this);
     top->setSizeConstraint(QLayout::SetFixedSize);
+    top->addLayout(baueKopf());
+    top->addWidget(baueVersion());
+    top->addLayout(baueKnoepfe());
+    baueMonitor();
+    // Hidden controls keep their place: the fixed window does not jump.
+    servicetool::platzHalten(
+        {lblModus, ProgressBar1, lblRTC, frmVersion, btnOptionen, btnKalibri, btnUpload});
+    SerWindow->installEventFilter(this);
+    SerWindow->viewport()->installEventFilter(this);
+    SerWindow->viewport()->setCursor(Qt::ArrowCursor);
+    top->addWidget(SerWindow);
+    setMonitorColours(false);
+}
 
+// Start button, mode text with the progress bar, sensor clock.
+QGridLayout *SentuneMain::baueKopf() {
     auto *head = new QGridLayout;
     btnStart = makeButton(this, "btnStart", QStringLiteral("Start"),
                           QStringLiteral("Kommandomodus starten"));
@@ -155,8 +170,11 @@ void SentuneMain::buildUi() {
     head->addWidget(ProgressBar1, 1, 1);
     head->addWidget(lblRTC, 0, 2, 2, 1);
     head->setColumnStretch(1, 1);
-    top->addLayout(head);
+    return head;
+}
 
+// The identity of the sensor: serial, CPU and RAM version.
+QGroupBox *SentuneMain::baueVersion() {
     frmVersion = new QGroupBox(QStringLiteral("Versionsdaten"), this);
     frmVersion->setObjectName(QStringLiteral("frmVersion"));
     auto *ver = new QGridLayout(frmVersion);
@@ -171,8 +189,11 @@ void SentuneMain::buildUi() {
         ver->addWidget(Label2[i], 0, 2 * i);
         ver->addWidget(LabelData[i], 0, 2 * i + 1);
     }
-    top->addWidget(frmVersion);
+    return frmVersion;
+}
 
+// The row of command buttons, disabled until the sensor is in command mode.
+QHBoxLayout *SentuneMain::baueKnoepfe() {
     auto *buttons = new QHBoxLayout;
     btnDCF = makeButton(this, "btnDCF", QStringLiteral("DCF "),
                         QStringLiteral("DCF-Empfang aktivieren"));
@@ -200,8 +221,11 @@ void SentuneMain::buildUi() {
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
-    top->addLayout(buttons);
+    return buttons;
+}
 
+// The hidden speed choice and the monitor of the cable's text.
+void SentuneMain::baueMonitor() {
     // The speed choice stays hidden: the start always takes 9600.
     Frame1 = new QGroupBox(QStringLiteral("Baudrate"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -228,14 +252,6 @@ void SentuneMain::buildUi() {
     f.setBold(true);
     SerWindow->setFont(f);
     SerWindow->setFixedSize(560, 260);
-    // Hidden controls keep their place: the fixed window does not jump.
-    servicetool::platzHalten(
-        {lblModus, ProgressBar1, lblRTC, frmVersion, btnOptionen, btnKalibri, btnUpload});
-    SerWindow->installEventFilter(this);
-    SerWindow->viewport()->installEventFilter(this);
-    SerWindow->viewport()->setCursor(Qt::ArrowCursor);
-    top->addWidget(SerWindow);
-    setMonitorColours(false);
 }
 
 void SentuneMain::setMonitorColours(bool black) {

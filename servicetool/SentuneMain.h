@@ -21,6 +21,8 @@
 
 class QGroupBox;
 class QLabel;
+class QHBoxLayout;
+class QGridLayout;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -121,6 +123,10 @@ protected:
 
 private:
     void buildUi();
+    QGridLayout *baueKopf();
+    QGroupBox *baueVersion();
+    QHBoxLayout *baueKnoepfe();
+    void baueMonitor();
     void onStart();
     void onReceived(int changes);
     void resetStatusUi();
