@@ -491,138 +491,160 @@ void GridModel::report(const QString &was, const QString &fehler) const {
                           QStringLiteral("Corvane"));
 }
 
-bool GridModel::writeRow(QString *fehler) {
-    QSqlDatabase db = m_source->database();
-    const bool neu = isNewRow(m_bufRow);
-    auto feldWert = [&](const QString &name) -> QVariant {
-        return bufferedField(m_source->fieldIndex(name));
-    };
-    auto spaltenWert = [&](int col) -> QVariant {
-        const int f = fieldOf(col);
-        if (f >= 0)
-            return bufferedField(f);
-        auto it = m_bufUnbound.find(col);
-        return it == m_bufUnbound.end() ? QVariant() : it->second;
-    };
-    auto fehlschlag = [&](QSqlQuery &q) {
-        *fehler = q.lastError().text();
-        return false;
-    };
+// The buffered value of the row's field `name`.
+QVariant GridModel::feldWert(const QString &name) const {
+    return bufferedField(m_source->fieldIndex(name));
+}
 
-    // Columns per target table, in column order.
+// The buffered value of column `col` (bound or not).
+QVariant GridModel::spaltenWert(int col) const {
+    const int f = fieldOf(col);
+    if (f >= 0)
+        return bufferedField(f);
+    auto it = m_bufUnbound.find(col);
+    return it == m_bufUnbound.end() ? QVariant() : it->second;
+}
+
+namespace {
+
+bool fehlschlag(QSqlQuery &q, QString *fehler) {
+    *fehler = q.lastError().text();
+    return false;
+}
+
+QString fragezeichen(int n) {
+    QStringList f;
+    for (int i = 0; i < n; ++i)
+        f << QStringLiteral("?");
+    return f.join(QStringLiteral(", "));
+}
+
+QString inAnfuehrung(const QString &name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+}  // namespace
+
+// The new row into the insert table: the fixed insert values, then the
+// edited columns that write into that table; the new key goes into the row
+// so that later edits update it.
+bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, QString *fehler) {
+    if (m_insertTable.isEmpty()) {
+        *fehler = QStringLiteral("no table for new rows");
+        return false;
+    }
+    QStringList namen;
+    QVariantList werte;
+    for (auto it = m_insertValues.cbegin(); it != m_insertValues.cend(); ++it) {
+        namen << it.key();
+        werte << it.value();
+    }
+    for (int c : spalten) {
+        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+        if (!w.isSet() || w.table.compare(m_insertTable, Qt::CaseInsensitive) != 0)
+            continue;
+        const int vorhanden = namen.indexOf(w.column);
+        if (vorhanden >= 0) {
+            werte[vorhanden] = spaltenWert(c);
+        } else {
+            namen << w.column;
+            werte << spaltenWert(c);
+        }
+    }
+    QStringList quoted;
+    for (const QString &n : namen)
+        quoted << inAnfuehrung(n);
+    QSqlQuery q(m_source->database());
+    const QString sql = namen.isEmpty()
+                            ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_insertTable)
+                            : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                  .arg(m_insertTable, quoted.join(QStringLiteral(", ")),
+                                       fragezeichen(int(namen.size())));
+    if (!SqlAusfuehren(q, sql, werte))
+        return fehlschlag(q, fehler);
+    const QVariant id = q.lastInsertId();
+    if (m_deleteTarget.isSet() &&
+        m_deleteTarget.table.compare(m_insertTable, Qt::CaseInsensitive) == 0) {
+        const int f = m_source->fieldIndex(m_deleteTarget.keyField);
+        if (f >= 0)
+            m_buf[static_cast<size_t>(f)] = id;
+    }
+    for (int c = 0; c < columns(); ++c) {
+        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+        if (w.isSet() && w.table.compare(m_insertTable, Qt::CaseInsensitive) == 0) {
+            const int f = m_source->fieldIndex(w.keyField);
+            if (f >= 0 && m_buf[static_cast<size_t>(f)].isNull())
+                m_buf[static_cast<size_t>(f)] = id;
+        }
+    }
+    return true;
+}
+
+// The edited columns of table `t` of an existing row: one UPDATE by the
+// row's key, or, when the row has no key there and the target allows it, an
+// INSERT linked to the row.
+bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalten,
+                                QString *fehler) {
+    QStringList setzen;
+    QVariantList werte;
+    const WriteTarget *erstes = nullptr;
+    for (int c : spalten) {
+        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+        if (w.table != t)
+            continue;
+        if (!erstes)
+            erstes = &w;
+        setzen << inAnfuehrung(w.column);
+        werte << spaltenWert(c);
+    }
+    const QVariant key = feldWert(erstes->keyField);
+    QSqlQuery q(m_source->database());
+    if (key.isNull()) {
+        if (!erstes->insertWhenMissing) {
+            *fehler = QStringLiteral("row of %1 has no key %2").arg(t, erstes->keyField);
+            return false;
+        }
+        if (!erstes->linkColumn.isEmpty()) {
+            setzen.prepend(inAnfuehrung(erstes->linkColumn));
+            werte.prepend(feldWert(erstes->linkField));
+        }
+        if (!SqlAusfuehren(
+                q,
+                QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                    .arg(t, setzen.join(QStringLiteral(", ")), fragezeichen(int(setzen.size()))),
+                werte))
+            return fehlschlag(q, fehler);
+        const int f = m_source->fieldIndex(erstes->keyField);
+        if (f >= 0)
+            m_buf[static_cast<size_t>(f)] = q.lastInsertId();
+        return true;
+    }
+    for (QString &s : setzen)
+        s += QStringLiteral(" = ?");
+    werte << key;
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?")
+                           .arg(t, setzen.join(QStringLiteral(", ")), erstes->keyColumn),
+                       werte))
+        return fehlschlag(q, fehler);
+    return true;
+}
+
+bool GridModel::writeRow(QString *fehler) {
+    // The edited columns in column order, and their target tables.
     std::vector<int> spalten(m_dirty.begin(), m_dirty.end());
     std::sort(spalten.begin(), spalten.end());
+    if (isNewRow(m_bufRow))
+        return fuegeZeileEin(spalten, fehler);
     std::vector<QString> tabellen;
     for (int c : spalten) {
         const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
         if (w.isSet() && std::find(tabellen.begin(), tabellen.end(), w.table) == tabellen.end())
             tabellen.push_back(w.table);
     }
-
-    if (neu) {
-        if (m_insertTable.isEmpty()) {
-            *fehler = QStringLiteral("no table for new rows");
+    for (const QString &t : tabellen)
+        if (!schreibeTabelle(t, spalten, fehler))
             return false;
-        }
-        QStringList namen;
-        QVariantList werte;
-        for (auto it = m_insertValues.cbegin(); it != m_insertValues.cend(); ++it) {
-            namen << it.key();
-            werte << it.value();
-        }
-        for (int c : spalten) {
-            const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
-            if (!w.isSet() || w.table.compare(m_insertTable, Qt::CaseInsensitive) != 0)
-                continue;
-            const int vorhanden = namen.indexOf(w.column);
-            if (vorhanden >= 0) {
-                werte[vorhanden] = spaltenWert(c);
-            } else {
-                namen << w.column;
-                werte << spaltenWert(c);
-            }
-        }
-        QStringList quoted, fragen;
-        for (const QString &n : namen) {
-            quoted << QLatin1Char('"') + n + QLatin1Char('"');
-            fragen << QStringLiteral("?");
-        }
-        QSqlQuery q(db);
-        const QString sql =
-            namen.isEmpty() ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_insertTable)
-                            : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                  .arg(m_insertTable, quoted.join(QStringLiteral(", ")),
-                                       fragen.join(QStringLiteral(", ")));
-        if (!SqlAusfuehren(q, sql, werte))
-            return fehlschlag(q);
-        // The new key into the row, so later edits update this row.
-        const QVariant id = q.lastInsertId();
-        if (m_deleteTarget.isSet() &&
-            m_deleteTarget.table.compare(m_insertTable, Qt::CaseInsensitive) == 0) {
-            const int f = m_source->fieldIndex(m_deleteTarget.keyField);
-            if (f >= 0)
-                m_buf[static_cast<size_t>(f)] = id;
-        }
-        for (int c = 0; c < columns(); ++c) {
-            const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
-            if (w.isSet() && w.table.compare(m_insertTable, Qt::CaseInsensitive) == 0) {
-                const int f = m_source->fieldIndex(w.keyField);
-                if (f >= 0 && m_buf[static_cast<size_t>(f)].isNull())
-                    m_buf[static_cast<size_t>(f)] = id;
-            }
-        }
-        return true;
-    }
-
-    for (const QString &t : tabellen) {
-        QStringList setzen;
-        QVariantList werte;
-        const WriteTarget *erstes = nullptr;
-        for (int c : spalten) {
-            const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
-            if (w.table != t)
-                continue;
-            if (!erstes)
-                erstes = &w;
-            setzen << QLatin1Char('"') + w.column + QLatin1Char('"');
-            werte << spaltenWert(c);
-        }
-        const QVariant key = feldWert(erstes->keyField);
-        QSqlQuery q(db);
-        if (key.isNull()) {
-            if (!erstes->insertWhenMissing) {
-                *fehler = QStringLiteral("row of %1 has no key %2").arg(t, erstes->keyField);
-                return false;
-            }
-            QStringList namen = setzen;
-            QVariantList alle = werte;
-            if (!erstes->linkColumn.isEmpty()) {
-                namen.prepend(QLatin1Char('"') + erstes->linkColumn + QLatin1Char('"'));
-                alle.prepend(feldWert(erstes->linkField));
-            }
-            QStringList fragen;
-            for (int i = 0; i < namen.size(); ++i)
-                fragen << QStringLiteral("?");
-            if (!SqlAusfuehren(q,
-                               QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                   .arg(t, namen.join(QStringLiteral(", ")),
-                                        fragen.join(QStringLiteral(", "))),
-                               alle))
-                return fehlschlag(q);
-            const int f = m_source->fieldIndex(erstes->keyField);
-            if (f >= 0)
-                m_buf[static_cast<size_t>(f)] = q.lastInsertId();
-            continue;
-        }
-        for (QString &s : setzen)
-            s += QStringLiteral(" = ?");
-        werte << key;
-        if (!SqlAusfuehren(q,
-                           QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?")
-                               .arg(t, setzen.join(QStringLiteral(", ")), erstes->keyColumn),
-                           werte))
-            return fehlschlag(q);
-    }
     return true;
 }
 

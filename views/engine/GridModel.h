@@ -141,6 +141,10 @@ private:
     QString applyPattern(const QVariant &raw, const QString &pattern) const;
     const ValueItem *matchItem(const ColumnDef &c, const QString &text, const QVariant &raw) const;
     bool writeRow(QString *fehler);
+    bool fuegeZeileEin(const std::vector<int> &spalten, QString *fehler);
+    bool schreibeTabelle(const QString &t, const std::vector<int> &spalten, QString *fehler);
+    QVariant feldWert(const QString &name) const;
+    QVariant spaltenWert(int col) const;
     void report(const QString &was, const QString &fehler) const;
     bool showsNewRow() const;
 
