@@ -14,52 +14,23 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "platform/ui/Ui.h"
+#include "servicetool/PgmParaBau.h"
 #include "servicetool/SensorCells.h"
 #include "servicetool/SentuneState.h"
 #include "servicetool/VLAdr.h"
 #include "sitedb/Utils.h"
 
 using namespace param;
+using namespace pgmpara;
 
 namespace {
 
-const QString kTitel = QStringLiteral("Vantrel programmieren");
 const QDate kDualixAb(2001, 6, 8);
 const QDate kFixZeitenAb(2005, 1, 1);
 const QDate kNeueFirmwareAb(2007, 11, 1);
 const QString kDauerKurz = QStringLiteral("Relais taktet ständig");
 const QString kDauerLang = QStringLiteral(
     "Relais taktet ständig, Nachtabschaltung nur bei Vantrel Sensoren mit neuer Firmware möglich");
-
-template <typename W>
-W *named(W *w, const char *name, const QString &tip = QString()) {
-    w->setObjectName(QString::fromLatin1(name));
-    if (!tip.isEmpty())
-        w->setToolTip(tip);
-    return w;
-}
-
-QRadioButton *option(const QString &text, const QString &name, const QString &tip) {
-    auto *b = new QRadioButton(text);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    return b;
-}
-
-QComboBox *combo(const char *name, const QString &tip, bool editable) {
-    auto *c = named(new QComboBox, name, tip);
-    c->setEditable(editable);
-    if (editable)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
-void fill(QComboBox *c, const QStringList &items, int select) {
-    c->clear();
-    c->addItems(items);
-    c->setCurrentIndex(select);
-}
 
 QStringList stunden(const QString &minute) {
     QStringList out;
@@ -80,10 +51,6 @@ int gewaehlt(QRadioButton *const *opts, int n) {
     return -1;
 }
 
-void zeige(const QString &text) {
-    platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONSTOP, kTitel);
-}
-
 }  // namespace
 
 Dlg_PgmPara::Dlg_PgmPara(ISensorCells &cells, const QDate &programmDatum, QWidget *parent)
@@ -91,7 +58,7 @@ Dlg_PgmPara::Dlg_PgmPara(ISensorCells &cells, const QDate &programmDatum, QWidge
                           Qt::WindowCloseButtonHint),
       m_cells(cells), m_datum(programmDatum) {
     setObjectName(QStringLiteral("Dlg_PgmPara"));
-    setWindowTitle(kTitel);
+    setWindowTitle(pgmpara::titel());
     TabStrip1 = named(new QTabWidget, "TabStrip1");
     const struct {
         const char *caption;
@@ -114,16 +81,9 @@ Dlg_PgmPara::Dlg_PgmPara(ISensorCells &cells, const QDate &programmDatum, QWidge
     bauSeite1(pages[1]);
     bauSeite2(pages[2]);
     bauSeite3(pages[3]);
-    const QString informTip =
-        QStringLiteral("Wenn markiert, sendet der Sensor alle Einstellung an alle Office-Nummern");
-    chkGSMInformOffice = named(new QCheckBox(QStringLiteral("Informiere Office"), pages[5]),
-                               "chkGSMInformOffice", informTip);
-    chkMobilInformOffice = named(new QCheckBox(QStringLiteral("Informiere Office"), pages[6]),
-                                 "chkMobilInformOffice", informTip);
-    chkGSMInformOffice->hide();
-    chkMobilInformOffice->hide();
-    connect(chkGSMInformOffice, &QCheckBox::clicked, chkMobilInformOffice, &QCheckBox::setChecked);
-    connect(chkMobilInformOffice, &QCheckBox::clicked, chkGSMInformOffice, &QCheckBox::setChecked);
+    bauSeite4(pages[4]);
+    bauSeite5(pages[5]);
+    bauSeite6(pages[6]);
 
     btnOK = named(new QPushButton(QStringLiteral("Übertragen")), "btnOK",
                   QStringLiteral("Alle Einstellungen zum Vantrel übertragen"));
@@ -214,17 +174,13 @@ void Dlg_PgmPara::bauSeite1(QWidget *page) {
 
 void Dlg_PgmPara::bauSeite2(QWidget *page) {
     auto *grid = new QGridLayout(page);
-    auto *group = new QButtonGroup(page);
-    optFunk[0] =
-        option(QStringLiteral("Normalbetrieb"), QStringLiteral("optFunk_0"),
-               QStringLiteral("Fernüberwachung im Standardmodus mit festen Mess- und Funkzeiten"));
-    optFunk[1] = option(QStringLiteral("Diagnosebetrieb"), QStringLiteral("optFunk_1"),
-                        QStringLiteral("Vantrel misst und sendet häufig, erlaubt die Mess- und "
-                                       "Sendefunktion zu testen"));
-    for (int i = 0; i < 2; ++i) {
-        group->addButton(optFunk[i], i);
+    auto *group = optionen(
+        page, optFunk, "optFunk",
+        {{"Normalbetrieb", "Fernüberwachung im Standardmodus mit festen Mess- und Funkzeiten"},
+         {"Diagnosebetrieb",
+          "Vantrel misst und sendet häufig, erlaubt die Mess- und Sendefunktion zu testen"}});
+    for (int i = 0; i < 2; ++i)
         grid->addWidget(optFunk[i], 0, i);
-    }
     connect(group, &QButtonGroup::idClicked, this, [this](int i) { optFunk_Click(i); });
 
     fraFunk[0] = named(new QGroupBox(QStringLiteral("Funkzeiten")), "fraFunk_0");
@@ -340,7 +296,8 @@ std::optional<QList<int>> Dlg_PgmPara::liesZeiten(int adresse, int max) {
 bool Dlg_PgmPara::laden() {
     TabStrip1->setCurrentIndex(0);
     m_fehlendeZelle = -1;
-    const bool ok = Lese_Messbereiche() && Lese_Takt() && Lese_Messzeiten() && Lese_Funkzeiten();
+    const bool ok = Lese_Messbereiche() && Lese_Takt() && Lese_GSMNummern() && Lese_Messzeiten() &&
+                    Lese_Funkzeiten() && Lese_Registrierung() && Lese_HandyNummern();
     const auto inform = ok ? lies(VLAdr::InformOffice) : std::nullopt;
     if (!inform) {
         for (int i = 0; i < TabStrip1->count(); ++i)
@@ -593,7 +550,13 @@ std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
         ee(VLAdr::TaktEin + i, static_cast<quint8>(ein.at(i)));
     if (!zeitenPlan(plan))
         return std::nullopt;
+    if (chkGSMEnabled->isChecked() && !gsmPlan(plan))
+        return std::nullopt;
+    if (!registrierungPlan(plan))
+        return std::nullopt;
     ee(VLAdr::InformOffice, chkGSMInformOffice->isChecked() ? 1 : 0);
+    if (!handyPlan(plan))
+        return std::nullopt;
     return plan;
 }
 

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -78,9 +80,40 @@ public:
     QComboBox *cboTakt;
     QRadioButton *optTakt[4];
     QCheckBox *chkNachtabschaltung;
-    // Pages 5 and 6.
+    // Page 4: the data-logger registration.
+    QCheckBox *chkReg;
+    QCheckBox *chkRegSendAgain;
+    QGroupBox *fraReg[3];
+    // "DC 1", "DC 2", "AC 1", "AC 2", "Mikro".
+    QCheckBox *chkRegK[5];
+    QRadioButton *optRZ[6];
+    QLineEdit *txtRegDiff;
+    QLabel *lblReg[6];
+    QLineEdit *txtRegStart[2];
+    QComboBox *cboRegLength;
+    QLineEdit *txtRegEnd[2];
+    QLineEdit *txtRegLength;
+    QLineEdit *txtRegCurrent;
+    // Page 5: office numbers and the SMS service centre.
+    QCheckBox *chkGSMEnabled;
+    QGroupBox *fraGSM;
+    QComboBox *cboGSMCenter;
+    QComboBox *cboGSMZiel[3];
+    QLabel *lblGSM[4];
+    // "Sendefreigabe" of office numbers 2 and 3.
+    QCheckBox *chkGSM[2];
+    QCheckBox *chkGSMAll;
     QCheckBox *chkGSMInformOffice;
+    // Page 6: mobile numbers.
+    QCheckBox *chkMobilEnabled;
+    QRadioButton *optMobil[2];
+    QGroupBox *fraMobil;
+    QComboBox *cboGSMMobil[5];
+    QLabel *lblMobil[5];
     QCheckBox *chkMobilInformOffice;
+
+    // The service-centre pick list: "number, network, country".
+    static QStringList serviceCenterAuswahl();
 
     void done(int r) override;
 
@@ -89,11 +122,20 @@ private:
     void bauSeite1(QWidget *page);
     void bauSeite2(QWidget *page);
     void bauSeite3(QWidget *page);
+    void bauSeite4(QWidget *page);
+    QGroupBox *bauRegUmfang();
+    void bauSeite5(QWidget *page);
+    void bauSeite6(QWidget *page);
     std::optional<quint8> lies(int adresse);
     bool Lese_Messbereiche();
     bool Lese_Takt();
     bool Lese_Messzeiten();
     bool Lese_Funkzeiten();
+    bool Lese_Registrierung();
+    bool Lese_GSMNummern();
+    bool Lese_HandyNummern();
+    // The number cell from `adresse` on: the count byte and its digit bytes.
+    std::optional<param::Nummer> liesNummer(int adresse, param::NummerArt art);
     // The times of a list from `adresse` on, up to `max` entries.
     std::optional<QList<int>> liesZeiten(int adresse, int max);
     void chkDX_Click();
@@ -101,9 +143,24 @@ private:
     void cboFunkMode_Click();
     void optFunk_Click(int index);
     void optTakt_Click(int index);
+    void chkReg_Click();
+    void chkRegK_Click();
+    void optRZ_Click(int index);
+    void Aktualisiere_Registrierung();
+    void cboGSMZiel_Click(int index);
+    void chkGSMEnabled_Click();
+    void chkMobilEnabled_Click();
+    void optMobil_Click(int index);
     bool nachtMoeglich() const;
     void btnOK_Click();
     bool zeitenPlan(QList<Schreiben> &plan);
+    bool registrierungPlan(QList<Schreiben> &plan);
+    // The cells of the number in `box`; false (after a message) when it
+    // cannot be stored.
+    bool nummerPlan(QList<Schreiben> &plan, int adresse, QComboBox *box, param::NummerArt art,
+                    bool gesperrt);
+    bool gsmPlan(QList<Schreiben> &plan);
+    bool handyPlan(QList<Schreiben> &plan);
 
     ISensorCells &m_cells;
     QDate m_datum;

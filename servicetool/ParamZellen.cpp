@@ -214,13 +214,18 @@ std::optional<QByteArray> encodeNummer(const Nummer &n, NummerArt art) {
     return r + ende;
 }
 
-Nummer decodeNummer(const QByteArray &zellen) {
+int nummerAnzahl(quint8 kopf, NummerArt art) {
+    const int n = art != NummerArt::Mobil && kopf < 0x20 ? (kopf & 0x0F) : kopf;
+    return n < 16 ? n : -1;
+}
+
+Nummer decodeNummer(const QByteArray &zellen, NummerArt art) {
     Nummer n;
-    if (zellen.isEmpty() || quint8(zellen.at(0)) == 0xFF)
+    if (zellen.isEmpty())
         return n;
     const quint8 kopf = quint8(zellen.at(0));
-    n.gesperrt = (kopf & 0x10) != 0;
-    const int anzahl = kopf & 0x0F;
+    n.gesperrt = art == NummerArt::Office && kopf >= 0x10;
+    const int anzahl = nummerAnzahl(kopf, art);
     for (int i = 0; i < anzahl; ++i) {
         const int byte = 1 + i / 2;
         if (byte >= zellen.size())

@@ -117,8 +117,14 @@ struct Nummer {
 // FF FF FF (office, service centre) or FF FF FF FF (mobile). Nothing when the
 // text holds anything but the digits 0-9 or more than 15 of them.
 std::optional<QByteArray> encodeNummer(const Nummer &n, NummerArt art);
-// The number the cell bytes hold; an erased count byte (FF) is an empty
-// number. Digits end at the count or at the first nibble that is no digit.
-Nummer decodeNummer(const QByteArray &zellen);
+// The number of digits that a count byte announces, or -1 for an empty
+// number: office and service-centre counts below 0x20 lose their release
+// flag; any count of 16 or more (FF in an erased cell) is empty.
+int nummerAnzahl(quint8 kopf, NummerArt art);
+// The number the cell bytes hold. For office numbers `gesperrt` is set unless
+// the count byte is below 0x10 (an erased cell releases nothing). Digits end
+// at the count or at the first nibble that is no digit; an odd count loses
+// its pad, one digit included.
+Nummer decodeNummer(const QByteArray &zellen, NummerArt art);
 
 }  // namespace param

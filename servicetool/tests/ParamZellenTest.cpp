@@ -174,7 +174,7 @@ TEST(ParamZellen, NumberCells) {
         {{"12345", true}, NummerArt::Office, bytes({0x15, 0x12, 0x34, 0x5F, 0xFF})},
         {{"4917", false}, NummerArt::Mobil, bytes({0x04, 0x49, 0x17, 0xFF, 0xFF})},
         {{"1", false}, NummerArt::Servicezentrale, bytes({0x01, 0x1F, 0xFF})},
-        {{"", false}, NummerArt::Office, bytes({0xFF, 0xFF, 0xFF})},
+        {{"", true}, NummerArt::Office, bytes({0xFF, 0xFF, 0xFF})},
         {{"", false}, NummerArt::Servicezentrale, bytes({0xFF, 0xFF, 0xFF})},
         {{"", false}, NummerArt::Mobil, bytes({0xFF, 0xFF, 0xFF, 0xFF})},
         {{"123456789012345", false},
@@ -189,12 +189,12 @@ TEST(ParamZellen, NumberCells) {
         // Read back from the cell's 16 bytes as the sensor holds them.
         QByteArray zelle = *z;
         zelle.append(QByteArray(16 - zelle.size(), char(0x00)));
-        EXPECT_EQ(decodeNummer(zelle), f.nummer);
+        EXPECT_EQ(decodeNummer(zelle, f.art), f.nummer);
     }
     for (const char *falsch : {"+4917", "0171 1", "1234567890123456", "12a"})
         EXPECT_FALSE(encodeNummer({falsch, false}, NummerArt::Mobil).has_value()) << falsch;
     // A damaged cell: the digits end at the first nibble that is no digit.
-    EXPECT_EQ(decodeNummer(bytes({0x05, 0x12, 0xA4, 0x56})).ziffern, "12");
+    EXPECT_EQ(decodeNummer(bytes({0x05, 0x12, 0xA4, 0x56}), NummerArt::Office).ziffern, "12");
 }
 
 TEST(ParamZellen, DualixCellsInTheirWriteOrder) {

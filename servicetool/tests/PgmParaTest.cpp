@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -14,76 +15,17 @@
 #include <functional>
 
 #include "servicetool/Dlg_PgmPara.h"
+#include "servicetool/Registrierung.h"
 #include "servicetool/SensorCells.h"
 #include "servicetool/SentuneState.h"
+#include "servicetool/tests/PgmParaFixture.h"
 #include "servicetool/tests/SentuneFixture.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
 
 namespace {
 
-template <typename Cells>
-void put(Cells &c, int address, std::initializer_list<int> bytes) {
-    for (int b : bytes)
-        c.setEeprom(address++, static_cast<quint8>(b));
-}
-
-// A consistent image of a program from 2008: ranges 10 V / 200 V, Dualix on
-// channels B, continuous clocking "12 / 3" with night switch-off, averaging
-// 4 minutes, measuring at 08:00 and 12:00, normal mode, radio Monday to
-// Friday at 08:15 with extra receive times 10:15 and 12:15.
-template <typename Cells>
-void image2008(Cells &c) {
-    put(c, 0x118, {0});
-    put(c, 0x120, {0x08, 0x09, 0x02, 0x10});
-    put(c, 0x125, {1, 1});
-    put(c, 0x12A, {1, 0x11, 0x02});
-    put(c, 0x200, {0x00, 0x15, 0x30, 0x45, 0xFF});
-    put(c, 0x220, {0x03, 0x18, 0x33, 0x48, 0xFF});
-    put(c, 0x240, {0x07, 0x59, 0x11, 0x59, 0xFF, 0xFF});
-    put(c, 0x250, {0x10, 0x14, 0x12, 0x14, 0xFF, 0xFF});
-    put(c, 0x260, {0x08, 0x14, 0xFF, 0xFF});
-}
-
-QStringList golden2008() {
-    QStringList g{"EW0121:09", "EW0120:08", "EW0122:02", "EW012C:02", "EW012B:11", "EW0123:10",
-                  "EW0125:01", "EW0126:01", "EW012A:01", "MW0180:01", "MW0182:00", "EW0200:00",
-                  "EW0201:15", "EW0202:30", "EW0203:45", "EW0204:FF", "EW0220:03", "EW0221:18",
-                  "EW0222:33", "EW0223:48", "EW0224:FF", "EW0240:07", "EW0241:59", "EW0242:11",
-                  "EW0243:59", "EW0244:FF", "EW0245:FF", "EW0250:10", "EW0251:14", "EW0252:12",
-                  "EW0253:14", "EW0254:FF", "EW0255:FF", "EW0260:08", "EW0261:14", "EW0262:FF",
-                  "EW0263:FF", "EW0118:01"};
-    return g;
-}
-
-QStringList writes(const MemorySensorCells &c) {
-    QStringList out;
-    for (const QString &e : c.log)
-        if (!e.startsWith(QLatin1String("ER")))
-            out << e;
-    return out;
-}
-
-class PgmParaTest : public ::testing::Test {
-protected:
-    void SetUp() override { Sentune.reset(); }
-    void TearDown() override { Sentune.reset(); }
-
-    std::unique_ptr<Dlg_PgmPara> open(const QDate &datum) {
-        auto d = std::make_unique<Dlg_PgmPara>(cells, datum);
-        loaded = d->laden();
-        return d;
-    }
-    void transfer(Dlg_PgmPara &d) {
-        cells.log.clear();
-        d.show();
-        QTest::mouseClick(d.btnOK, Qt::LeftButton);
-    }
-
-    testsupport::ScopedFakeUi ui;
-    MemorySensorCells cells;
-    bool loaded = false;
-};
+using namespace pgmparatest;
 
 TEST_F(PgmParaTest, ImageOf2008LoadsAndTransfersUnchanged) {
     image2008(cells);
@@ -298,28 +240,69 @@ TEST_F(PgmParaTest, CancelAndCloseWriteNothingAndAskForTheClock) {
     }
 }
 
+// The number a written image holds from `adresse` on, checked for a valid
+// encoding: a count of at most 15 digits, digit nibbles, the pad F after an
+// odd count and the end marker.
+void pruefeNummer(const QMap<int, quint8> &zellen, int adresse, bool mobil) {
+    SCOPED_TRACE(adresse);
+    ASSERT_TRUE(zellen.contains(adresse));
+    const quint8 kopf = zellen.value(adresse);
+    const int ende = mobil ? 2 : 1;
+    if (kopf == 0xFF) {
+        for (int k = 1; k <= 1 + ende; ++k)
+            EXPECT_EQ(zellen.value(adresse + k, 0), 0xFF);
+        return;
+    }
+    EXPECT_EQ(kopf & (mobil ? 0xF0 : 0xE0), 0);
+    const int n = kopf & 0x0F;
+    for (int i = 0; i < n; ++i) {
+        const quint8 b = zellen.value(adresse + 1 + i / 2);
+        EXPECT_LE(i % 2 ? (b & 15) : (b >> 4), 9);
+    }
+    if (n % 2) {
+        EXPECT_EQ(zellen.value(adresse + 1 + n / 2) & 15, 15);
+    }
+    for (int k = 0; k < ende; ++k)
+        EXPECT_EQ(zellen.value(adresse + 1 + (n + 1) / 2 + k), 0xFF);
+}
+
 TEST_F(PgmParaTest, RandomImagesLoadAndTransferOnlyValidCells) {
     QRandomGenerator rng(4711);
     for (int round = 0; round < 150; ++round) {
         MemorySensorCells random;
-        for (int a = 0x110; a < 0x270; ++a)
+        for (int a = 0x110; a < 0x3B0; ++a)
             random.setEeprom(a, static_cast<quint8>(rng.bounded(256)));
         Dlg_PgmPara d(random, QDate(2008, 3, 1));
         ASSERT_TRUE(d.laden());
+        d.chkGSMEnabled->setChecked(true);
         const auto plan = d.transferPlan();
         if (!plan)
             continue;
         QByteArray aus, zeiten;
+        QMap<int, quint8> zellen;
         for (const auto &s : *plan) {
+            if (!s.ram)
+                zellen.insert(s.adresse, s.wert);
             if (s.adresse >= 0x200 && s.adresse < 0x220)
                 aus.append(char(s.wert));
-            if (s.adresse == 0x120)
+            const bool bcd = (s.wert >> 4) <= 9 && (s.wert & 15) <= 9;
+            if (s.adresse == 0x120) {
                 EXPECT_TRUE(s.wert == 8 || param::diagOption(s.wert) >= 0);
-            if (s.adresse >= 0x240 && s.adresse < 0x270)
-                EXPECT_TRUE(s.wert == 0xFF || ((s.wert >> 4) <= 9 && (s.wert & 15) <= 9));
+            } else if ((s.adresse >= 0x240 && s.adresse < 0x270) ||
+                       (s.adresse >= 0x2C5 && s.adresse <= 0x2CC)) {
+                EXPECT_TRUE(s.wert == 0xFF || bcd);
+            } else if (s.adresse == 0x2CD) {
+                EXPECT_GE(param::regRateOption(s.wert), 0);
+            } else if (s.adresse == 0x2C3) {
+                EXPECT_LT(s.wert, 30);
+            }
         }
         EXPECT_LE(aus.size(), 32);
         EXPECT_EQ(quint8(aus.back()), 0xFF);
+        for (int a : {0x310, 0x320, 0x330, 0x340})
+            pruefeNummer(zellen, a, false);
+        for (int m = 0; m < 5; ++m)
+            pruefeNummer(zellen, 0x360 + 16 * m, true);
     }
 }
 
@@ -328,24 +311,16 @@ protected:
     // Clicks "Modus", lets `check` look at the loaded dialog, clicks
     // "Übertragen" and returns the writes that reached the sensor.
     QStringList modusUebertragen(testsupport::SimCableSensor &sim,
-                                 const std::function<void(Dlg_PgmPara *)> &check) {
+                                 const std::function<void(Dlg_PgmPara *)> &check,
+                                 const QByteArray &letzte = "EW0119:00") {
         sim.clearLog();
-        bool seen = false;
-        QTimer clicker;
-        QObject::connect(&clicker, &QTimer::timeout, [&] {
-            auto *d = win->findChild<Dlg_PgmPara *>();
-            if (!d || !d->isVisible())
-                return;
-            clicker.stop();
-            seen = true;
+        const bool seen = modalBedienen<Dlg_PgmPara>("btnModus", [&](Dlg_PgmPara *d) {
             check(d);
             QTest::mouseClick(d->btnOK, Qt::LeftButton);
         });
-        clicker.start(10);
-        QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
         EXPECT_TRUE(seen);
         // The last writes may still be on the line.
-        EXPECT_TRUE(sim.waitForCommand("EW0118:01", sentunetest::kWaitMs));
+        EXPECT_TRUE(sim.waitForCommand(letzte, sentunetest::kWaitMs));
         QStringList w;
         for (const QByteArray &c : sim.commands())
             if (!c.startsWith("ER"))
@@ -374,6 +349,47 @@ TEST_F(PgmParaSimTest, ModusLoadsFromTheSensorAndTransfersInOrder) {
         EXPECT_EQ(quint8(after.at(a)), a == 0x118 ? 1 : quint8(before.at(a))) << std::hex << a;
     EXPECT_TRUE(win->state().bWaitMUS);
     EXPECT_FALSE(win->state().bIsButtonActiv);
+}
+
+TEST_F(PgmParaSimTest, EveryStepOfTheTransferInOrder) {
+    testsupport::SimCableSensor sim;
+    sim.setRamVersion("01.03.08");
+    image2008(sim);
+    nummern(sim);
+    put(sim, 0x2C2, {1, 0, 0xFF, 0x20, 0x02, 0x19, 0x59, 0x20, 0x02, 0x20, 0x10, 0x02, 0x01});
+    identify(sim);
+    const QStringList w = modusUebertragen(
+        sim,
+        [](Dlg_PgmPara *d) {
+            EXPECT_EQ(d->cboRegLength->currentText(), QStringLiteral("10 min"));
+            d->TabStrip1->setCurrentIndex(5);
+            d->chkGSMEnabled->click();
+        },
+        "EW0119:01");
+    QStringList golden = golden2008Zeiten();
+    const auto zelle = [&golden](int adresse, std::initializer_list<int> bytes) {
+        for (int b : bytes)
+            golden << QStringLiteral("EW%1:%2")
+                          .arg(adresse++, 4, 16, QLatin1Char('0'))
+                          .arg(b, 2, 16, QLatin1Char('0'))
+                          .toUpper();
+    };
+    zelle(0x11A, {0x01});
+    zelle(0x310, {0xFF, 0xFF, 0xFF});
+    zelle(0x320, {0x0A, 0x01, 0x71, 0x23, 0x45, 0x67, 0xFF});
+    zelle(0x330, {0x1B, 0x01, 0x71, 0x23, 0x45, 0x67, 0x8F, 0xFF});
+    zelle(0x340, {0x01, 0x5F, 0xFF});
+    zelle(0x2C2, {0x01});
+    zelle(0x117, {0x00});
+    zelle(0x2C3, {0x00});
+    zelle(0x2C5, {0x20, 0x02, 0x19, 0x59, 0x20, 0x02, 0x20, 0x10, 0x02, 0x01});
+    zelle(0x118, {0x01});
+    zelle(0x360, {0x0B, 0x01, 0x71, 0x23, 0x45, 0x67, 0x8F, 0xFF, 0xFF});
+    for (int m : {0x370, 0x380, 0x390})
+        zelle(m, {0xFF, 0xFF, 0xFF, 0xFF});
+    zelle(0x3A0, {0x02, 0x12, 0xFF, 0xFF});
+    zelle(0x119, {0x01});
+    EXPECT_EQ(w.join(QLatin1Char(' ')).toStdString(), golden.join(QLatin1Char(' ')).toStdString());
 }
 
 TEST_F(PgmParaSimTest, OlderProgramsOverTheCable) {
@@ -413,20 +429,10 @@ TEST_F(PgmParaSimTest, DroppedReplyStopsTheLoadingAndWritesNothing) {
     identify(sim);
     sim.clearLog();
     sim.dropAnswers(1);
-    bool closed = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        auto *d = win->findChild<Dlg_PgmPara *>();
-        if (!d || !d->isVisible())
-            return;
-        closer.stop();
+    const bool closed = modalBedienen<Dlg_PgmPara>("btnModus", [](Dlg_PgmPara *d) {
         EXPECT_FALSE(d->btnOK->isEnabled());
         QTest::mouseClick(d->btnOK, Qt::LeftButton);
-        d->close();
-        closed = true;
     });
-    closer.start(10);
-    QTest::mouseClick(child<QPushButton>("btnModus"), Qt::LeftButton);
     ASSERT_TRUE(closed);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages().front().text.contains(QStringLiteral("0121")));

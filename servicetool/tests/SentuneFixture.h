@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "platform/UserSettings.h"
@@ -106,6 +108,28 @@ protected:
             })) << queries[i];
         }
         win->tick();
+    }
+
+    // Clicks the window's button `knopf` and, once the modal dialog D it
+    // opens is shown, lets `handle` work it; a dialog still shown afterwards
+    // is cancelled. False when the dialog did not show.
+    template <typename D>
+    bool modalBedienen(const char *knopf, const std::function<void(D *)> &handle) {
+        bool seen = false;
+        QTimer t;
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            auto *d = win->findChild<D *>();
+            if (!d || !d->isVisible())
+                return;
+            t.stop();
+            seen = true;
+            handle(d);
+            if (d->isVisible())
+                d->reject();
+        });
+        t.start(10);
+        QTest::mouseClick(child<QPushButton>(knopf), Qt::LeftButton);
+        return seen;
     }
 
     testsupport::ScopedUserSettings settings;
