@@ -21,6 +21,7 @@
 #include "platform/Vb.h"
 #include "platform/Waiter.h"
 #include "servicetool/Dlg_Kalibrierung.h"
+#include "servicetool/Dlg_Optionen.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/EmpfangsDisplays.h"
 #include "servicetool/Fehlermeldung.h"
@@ -215,6 +216,7 @@ QHBoxLayout *SentuneMain::baueKnoepfe() {
     connect(btnFunk, &QPushButton::clicked, this, &SentuneMain::btnFunk_Click);
     connect(btnUpload, &QPushButton::clicked, this, &SentuneMain::btnUpload_Click);
     connect(btnModus, &QPushButton::clicked, this, &SentuneMain::btnModus_Click);
+    connect(btnOptionen, &QPushButton::clicked, this, &SentuneMain::btnOptionen_Click);
     for (QPushButton *b :
          {btnDCF, btnFunk, btnMess, btnModus, btnOptionen, btnKalibri, btnUpload}) {
         b->setEnabled(false);
@@ -578,6 +580,21 @@ void SentuneMain::btnModus_Click() {
     d.laden();
     d.exec();
     m_state.bIsButtonActiv = false;
+}
+
+void SentuneMain::btnOptionen_Click() {
+    if (m_state.bIsButtonActiv)
+        return;
+    m_state.bIsButtonActiv = true;
+    Dlg_Optionen d(*this);
+    d.laden();
+    d.exec();
+    m_state.bIsButtonActiv = false;
+}
+
+void SentuneMain::clearMonitor() {
+    m_input.clearMonitor();
+    showMonitor();
 }
 
 void SentuneMain::btnKalibri_Click() {

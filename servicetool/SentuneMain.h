@@ -85,6 +85,8 @@ public:
     // "Modus" (command mode only): reads the sensor's parameters into the
     // parameter dialog and shows it modally.
     void btnModus_Click();
+    // "Optionen" (service mode): the factory settings dialog, modal.
+    void btnOptionen_Click();
     // The decoders of the reception tests, run after every received group
     // while their display is open.
     void Dekodiere_DCF();
@@ -111,6 +113,10 @@ public:
     // Result of Open_ComPort per port number tried (index 1..10).
     int comStatus(int port) const;
     bool monitorIsBlack() const { return m_black; }
+    // Black background and white text, or blue background and yellow text.
+    void setMonitorColours(bool black);
+    // Empties the monitor and its text.
+    void clearMonitor();
     QPlainTextEdit *monitor() const { return SerWindow; }
     QTimer *timer() const { return Timer1; }
 
@@ -131,7 +137,6 @@ private:
     void onReceived(int changes);
     void resetStatusUi();
     void setServiceMode(bool on);
-    void setMonitorColours(bool black);
     void showMonitor();
     void pause(int ms);
     void zSchritt();
