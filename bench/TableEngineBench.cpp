@@ -16,6 +16,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
 #include "sitedb/Datenbank.h"
@@ -32,32 +33,6 @@ namespace {
 
 constexpr int kZeilen = 1000000;
 constexpr int kSensoren = 500;
-
-class Fenster : public QWidget, public views::GridHost {
-public:
-    Fenster() {
-        auto *l = new QVBoxLayout(this);
-        m_tabs = new views::ViewTabs(this);
-        m_grid = new views::GridView(this);
-        l->addWidget(m_tabs);
-        l->addWidget(m_grid, 1);
-        resize(1000, 700);
-    }
-    views::GridView *grid() override { return m_grid; }
-    views::ViewTabs *tabs() override { return m_tabs; }
-    void showHeader(const views::HeaderDef &) override {}
-    void setHeadingVisible(bool) override {}
-    void setControlVisible(views::GridControl, bool) override {}
-    void resetGridControls() override {}
-    void Menu_Refresh() override {}
-    void TabStrip1_Resize() override {}
-    void chkGrid2_Click() override {}
-    int Get_MaxColors() override { return 9999; }
-
-private:
-    views::GridView *m_grid;
-    views::ViewTabs *m_tabs;
-};
 
 views::ViewDef rohwerte() {
     views::ViewDef v = views::viewFrame(10);
@@ -102,7 +77,7 @@ void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
         state.SkipWithError("no database");
         return;
     }
-    Fenster fenster;
+    bench::Fenster fenster;
     fenster.show();
     views::TableEngine engine;
     if (!engine.data().setDatabase(pfad)) {

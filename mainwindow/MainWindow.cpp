@@ -627,10 +627,11 @@ bool MainWindow::gridShown() const {
     return !m_grid->isHidden();
 }
 
+// The tab strip is left to the view built next (the node click builds one
+// before, the table tool after): views without tabs keep it hidden.
 void MainWindow::hideChartArea() {
     m_picGraphic->hide();
     m_grid->show();
-    m_tabs->show();
     filterKaestenZurueck();
 }
 

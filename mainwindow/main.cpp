@@ -15,6 +15,8 @@
 #include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
 #include "sitedb/DlgWait.h"
+#include "views/objects/AreaBuilders.h"
+#include "views/sensors/SensorBuilders.h"
 
 int main(int argc, char **argv) {
     if (!mainwindow::displayAvailable()) {
@@ -31,6 +33,9 @@ int main(int argc, char **argv) {
     platform::installLogFailureMessages();
     mainwindow::installCalibrationErrorBox();
     mainwindow::StandIns standIns;
+    views::AreaBuilders areaViews;
+    views::SensorBuilders sensorViews;
+    const views::InstalledBuilders viewBuilders(&areaViews, &sensorViews);
 
     // Held while the program runs, so the updater leaves its files alone.
     platform::ProgramLock running(mainwindow::programFolder(QCoreApplication::applicationDirPath()),

@@ -659,6 +659,12 @@ bool bringeAufStand() {
     const bool versionDa = !v.isEmpty();
     schritt(versionDa && !Empfang_TabellenVorhanden(zielDb()),
             [] { return Empfang_TabellenAnlegen(zielDb()); });
+    // The table views' indexes, once, on a database made without them.
+    schritt(versionDa && !schema::viewIndexesPresent(zielDb()), [] {
+        QSqlDatabase db = zielDb();
+        DbTransaktion t(db);
+        return t.ok() && schema::createViewIndexes(db) && t.commit();
+    });
     // Old receipts go; one that cannot go now goes at a later opening.
     if (ok && versionDa && Empfang_TabellenVorhanden(zielDb()))
         Empfang_Aufraeumen(zielDb(), platform::now().addMonths(-kEmpfangAufbewahrungMonate));

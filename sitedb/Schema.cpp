@@ -264,6 +264,37 @@ const std::vector<Index> &startIndexes() {
     return idx;
 }
 
+// Indexes of the table views: the date windows of the readings and the lists
+// by area, object or point. Created with the starting schema and, where a
+// database lacks them, at every opening.
+const std::vector<Index> &viewIndexes() {
+    static const std::vector<Index> idx = {
+        {QStringLiteral("MP_MW_Datum"), QStringLiteral("MP_MW"), QStringLiteral("Datum"), false},
+        {QStringLiteral("SensorMW_Datum"), QStringLiteral("SensorMW"), QStringLiteral("Datum"),
+         false},
+        {QStringLiteral("SensorStat_Datum"), QStringLiteral("SensorStat"), QStringLiteral("Datum"),
+         false},
+        {QStringLiteral("Schutzobjekte_E_ID"), QStringLiteral("Schutzobjekte"),
+         QStringLiteral("E_ID"), false},
+        {QStringLiteral("Typen_E_ID_SortIndex"), QStringLiteral("Typen"),
+         QStringLiteral("E_ID, SortIndex"), false},
+        {QStringLiteral("MP_GRENZ_MP_ID"), QStringLiteral("MP_GRENZ"), QStringLiteral("MP_ID"),
+         false},
+        {QStringLiteral("MP_GRENZ_TEMP_MP_ID"), QStringLiteral("MP_GRENZ_TEMP"),
+         QStringLiteral("MP_ID"), false},
+        {QStringLiteral("MP_Watchdog_MP_ID"), QStringLiteral("MP_Watchdog"),
+         QStringLiteral("MP_ID"), false},
+    };
+    return idx;
+}
+
+bool tableExists(QSqlQuery &q, const QString &table) {
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
+                             "COLLATE NOCASE"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
 // The saved query "AB MP_MW Last": one row per measuring point with the
 // point's columns and the time of its latest value (Null when it has none).
 const QString &abMpMwLastView() {
@@ -491,6 +522,7 @@ bool createStartSchema(QSqlDatabase &db, QString *error) {
                             .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(i.name),
                                  quoted(i.table), i.columns),
                         error);
+    ok = ok && createViewIndexes(db, error);
     ok = ok && exec(q, abMpMwLastView(), error);
     if (ok) {
         ok = exec(q, QStringLiteral("INSERT INTO Version (Version) VALUES (?)"), error,
@@ -501,6 +533,33 @@ bool createStartSchema(QSqlDatabase &db, QString *error) {
         return false;
     }
     return exec(q, QStringLiteral("COMMIT"), error);
+}
+
+bool viewIndexesPresent(QSqlDatabase db) {
+    QSqlQuery q(db);
+    for (const Index &i : viewIndexes()) {
+        if (!tableExists(q, i.table))
+            continue;
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        q.addBindValue(i.name);
+        if (!q.exec() || !q.next())
+            return false;
+    }
+    return true;
+}
+
+bool createViewIndexes(QSqlDatabase db, QString *error) {
+    QSqlQuery q(db);
+    for (const Index &i : viewIndexes()) {
+        if (!tableExists(q, i.table))
+            continue;
+        if (!exec(q,
+                  QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                      .arg(quoted(i.name), quoted(i.table), i.columns),
+                  error))
+            return false;
+    }
+    return true;
 }
 
 bool createStartDatabase(const QString &path, QString *error) {

@@ -67,6 +67,13 @@ sqlite3 *nativeHandle(QSqlDatabase &db);
 // the version row.
 bool createStartSchema(QSqlDatabase &db, QString *error = nullptr);
 
+// The indexes of the table views (readings by date, objects by area, types
+// by area and order, limits and watchdogs by point): whether every one whose
+// table exists is there, and creating the missing ones (CREATE INDEX IF NOT
+// EXISTS; tables the database lacks are passed over).
+bool viewIndexesPresent(QSqlDatabase db);
+bool createViewIndexes(QSqlDatabase db, QString *error = nullptr);
+
 // Creates a new site database file at `path` with the starting schema, in WAL
 // mode. Fails, touching nothing, when `path` already exists.
 bool createStartDatabase(const QString &path, QString *error = nullptr);

@@ -249,6 +249,22 @@ TEST(Schema, IndexeDerHaeufigenAbfragen) {
         {QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = 1"),
          QStringLiteral("Messpunkte_SO_ID")},
         {QStringLiteral("SELECT ID FROM VL_PGM WHERE VL_ID = 1"), QStringLiteral("VL_PGM_VL_ID")},
+        {QStringLiteral("SELECT ID FROM MP_MW WHERE Datum > '2024-01-01'"),
+         QStringLiteral("MP_MW_Datum")},
+        {QStringLiteral("SELECT ID FROM SensorMW WHERE Datum > '2024-01-01'"),
+         QStringLiteral("SensorMW_Datum")},
+        {QStringLiteral("SELECT ID FROM SensorStat WHERE Datum > '2024-01-01'"),
+         QStringLiteral("SensorStat_Datum")},
+        {QStringLiteral("SELECT ID FROM Schutzobjekte WHERE E_ID = 1"),
+         QStringLiteral("Schutzobjekte_E_ID")},
+        {QStringLiteral("SELECT ID FROM Typen WHERE E_ID = 1 ORDER BY SortIndex"),
+         QStringLiteral("Typen_E_ID_SortIndex")},
+        {QStringLiteral("SELECT Kan1E_G FROM MP_GRENZ WHERE MP_ID = 1"),
+         QStringLiteral("MP_GRENZ_MP_ID")},
+        {QStringLiteral("SELECT ID FROM MP_GRENZ_TEMP WHERE MP_ID = 1"),
+         QStringLiteral("MP_GRENZ_TEMP_MP_ID")},
+        {QStringLiteral("SELECT MPWATCH_ID FROM MP_Watchdog WHERE MP_ID = 1"),
+         QStringLiteral("MP_Watchdog_MP_ID")},
     };
     for (const QString &profil : {QString(), QStringLiteral("QAF")}) {
         const QString alt = KundenProfil;
@@ -268,4 +284,38 @@ TEST(Schema, IndexeDerHaeufigenAbfragen) {
                 << details.join(QStringLiteral("; ")).toStdString();
         }
     }
+}
+
+// A database made without the table views' indexes gets them at its next
+// opening, once: the opening after finds them and changes nothing.
+TEST(Schema, AlteDateiBekommtDieIndexeDerAnsichtenEinmal) {
+    FixtureDb db(QStringLiteral("V1.0"), FixtureDb::AtVersion);
+    ASSERT_TRUE(db.ok());
+    auto indexe = [&] {
+        QSqlQuery q(dbMain());
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('MP_MW_Datum', "
+            "'SensorMW_Datum', 'SensorStat_Datum', 'Schutzobjekte_E_ID', 'Typen_E_ID_SortIndex', "
+            "'MP_GRENZ_MP_ID', 'MP_GRENZ_TEMP_MP_ID', 'MP_Watchdog_MP_ID') ORDER BY name")));
+        QStringList l;
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+    for (const char *n : {"MP_MW_Datum", "SensorMW_Datum", "SensorStat_Datum", "Schutzobjekte_E_ID",
+                          "Typen_E_ID_SortIndex", "MP_GRENZ_MP_ID", "MP_GRENZ_TEMP_MP_ID"})
+        ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("DROP INDEX \"%1\"").arg(n)));
+    ASSERT_TRUE(indexe().isEmpty());
+    ASSERT_FALSE(schema::viewIndexesPresent(dbMain()));
+    DB_Schliessen();
+
+    ASSERT_TRUE(Oeffne_Datenbank());
+    const QStringList alle = {"MP_GRENZ_MP_ID",    "MP_GRENZ_TEMP_MP_ID", "MP_MW_Datum",
+                              "MP_Watchdog_MP_ID", "Schutzobjekte_E_ID",  "SensorMW_Datum",
+                              "SensorStat_Datum",  "Typen_E_ID_SortIndex"};
+    EXPECT_EQ(indexe(), alle);
+    EXPECT_TRUE(schema::viewIndexesPresent(dbMain()));
+    DB_Schliessen();
+    ASSERT_TRUE(Oeffne_Datenbank());
+    EXPECT_EQ(indexe(), alle);
 }

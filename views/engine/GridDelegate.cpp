@@ -4,10 +4,40 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QValidator>
+
+#include <algorithm>
 
 #include "views/engine/GridModel.h"
 
 namespace views {
+
+namespace {
+
+// Puts what is typed in upper case (the ">" of an edit mask).
+class GrossValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// The data width and edit mask of column `c` on a line editor: the mask's
+// "&" places limit the length as the data width does.
+void setzeEingabegrenzen(QLineEdit *line, const ColumnDef &c) {
+    int laenge = c.dataWidth;
+    const int maske = static_cast<int>(c.editMask.count(QLatin1Char('&')));
+    if (maske > 0)
+        laenge = laenge > 0 ? std::min(laenge, maske) : maske;
+    if (laenge > 0)
+        line->setMaxLength(laenge);
+    if (c.editMask.startsWith(QLatin1Char('>')))
+        line->setValidator(new GrossValidator(line));
+}
+
+}  // namespace
 
 GridDelegate::GridDelegate(GridModel *model, QObject *parent)
     : QStyledItemDelegate(parent), m_model(model) {}
@@ -28,6 +58,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     } else {
         auto *line = new QLineEdit(parent);
         line->setFrame(false);
+        setzeEingabegrenzen(line, c);
         editor = line;
     }
     return editor;

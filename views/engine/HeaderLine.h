@@ -17,7 +17,8 @@ struct HeaderLine {
     std::array<QLineEdit *, 5> fields{};
 
     // Makes the pairs as hidden children of `parent`, added to `layout` in
-    // order (the fields read-only).
+    // order; the fields are display only (read-only, button-face
+    // background, arrow cursor) for every view.
     void create(QWidget *parent, QBoxLayout *layout);
     // Texts, widths, tips and visibility from `header`.
     void show(const HeaderDef &header);

@@ -60,6 +60,7 @@ const Ansicht &ansicht(int gridTyp) {
 
 AreaViewBuilders *g_area = nullptr;
 SensorViewBuilders *g_sensor = nullptr;
+const ViewState *g_state = nullptr;
 
 }  // namespace
 
@@ -222,6 +223,36 @@ SensorViewBuilders *ViewBuilders::setSensor(SensorViewBuilders *b) {
     SensorViewBuilders *vorher = g_sensor;
     g_sensor = b;
     return vorher;
+}
+
+const ViewState &ViewBuilders::state() {
+    static const ViewState start = [] {
+        ViewState s;
+        s.GridBreite_Ort = {150, 100};
+        s.GridBreite_Datum = 65;
+        s.GridBreite_DatumZeit = 90;
+        return s;
+    }();
+    return g_state ? *g_state : start;
+}
+
+void ViewBuilders::setState(const ViewState *s) {
+    g_state = s;
+}
+
+InstalledBuilders::InstalledBuilders(AreaViewBuilders *area, SensorViewBuilders *sensor)
+    : m_area(area != nullptr), m_sensor(sensor != nullptr) {
+    if (m_area)
+        m_areaVorher = ViewBuilders::setArea(area);
+    if (m_sensor)
+        m_sensorVorher = ViewBuilders::setSensor(sensor);
+}
+
+InstalledBuilders::~InstalledBuilders() {
+    if (m_area)
+        ViewBuilders::setArea(m_areaVorher);
+    if (m_sensor)
+        ViewBuilders::setSensor(m_sensorVorher);
 }
 
 }  // namespace views

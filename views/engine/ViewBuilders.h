@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "views/engine/ViewDef.h"
+#include "views/engine/ViewState.h"
 
 namespace views {
 
@@ -85,6 +86,30 @@ struct ViewBuilders {
     // (null for the stand-ins).
     static AreaViewBuilders *setArea(AreaViewBuilders *b);
     static SensorViewBuilders *setSensor(SensorViewBuilders *b);
+
+    // The view state of the table the builders build for (the engine that
+    // ran Grid_Init last): the view shown before and the remembered column
+    // widths. Until an engine is set up, a state with the start widths.
+    static const ViewState &state();
+    // Set by TableEngine::Grid_Init (null: back to the start state).
+    static void setState(const ViewState *s);
+};
+
+// Installs a pair of builders for its lifetime (either may be null: that
+// kind stays as it is); the ones before come back on destruction. The
+// program installs its real builders this way in main().
+class InstalledBuilders {
+public:
+    InstalledBuilders(AreaViewBuilders *area, SensorViewBuilders *sensor);
+    ~InstalledBuilders();
+    InstalledBuilders(const InstalledBuilders &) = delete;
+    InstalledBuilders &operator=(const InstalledBuilders &) = delete;
+
+private:
+    bool m_area;
+    bool m_sensor;
+    AreaViewBuilders *m_areaVorher = nullptr;
+    SensorViewBuilders *m_sensorVorher = nullptr;
 };
 
 // The frame of view `gridTyp` as the view table gives it: number, context

@@ -128,6 +128,12 @@ struct ColumnDef {
     // The engine is asked for each cell's colours and picture.
     bool fetchStyle = false;
     std::optional<QColor> foreColor;
+    // Most characters an edit may type (0: no limit).
+    int dataWidth = 0;
+    // Input mask of an edit: a leading ">" puts what is typed in upper case,
+    // each "&" stands for one character (so ">&&&&&&&&" is up to eight
+    // characters in upper case).
+    QString editMask;
     // Where an edit of the column is stored; unset: the column is not written.
     WriteTarget write;
 };

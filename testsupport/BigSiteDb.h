@@ -1,0 +1,64 @@
+#pragma once
+// A big site database for benchmarks and plan tests, the same for every
+// seed: areas, objects (one of them with many points), points with limits,
+// sensors linked to points, and daily readings, statistics and remote point
+// values over many days up to a fixed today, plus manual series per object.
+// Made by the schema code as FixtureDb does and filled in one transaction;
+// open as dbMain while the object lives.
+//
+//   testsupport::BigSiteDb big;           // the full size (~3 M rows)
+//   BigSiteDb::Groesse g; g.tage = 20;    // a small one for a test
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+
+class FixtureDb;
+
+namespace testsupport {
+
+class BigSiteDb {
+public:
+    struct Groesse {
+        int bereiche = 100;
+        int objekte = 1000;
+        int punkte = 10000;
+        // Points of the first object (ID 1, in area 1); the other points go
+        // round the other objects.
+        int grossesObjekt = 500;
+        // Sensors, each linked to one point, spread over all points.
+        int sensoren = 500;
+        // Days of readings (one SensorMW, one SensorStat and one remote point
+        // value per linked sensor and day) up to and including `heute`.
+        int tage = 2000;
+        // Manual series per object, each with one value per point.
+        int reihenJeObjekt = 10;
+        QDate heute = QDate(2026, 6, 30);
+        // Varies the values (not the layout).
+        int seed = 1;
+    };
+
+    BigSiteDb();
+    explicit BigSiteDb(const Groesse &g);
+    ~BigSiteDb();
+    BigSiteDb(const BigSiteDb &) = delete;
+    BigSiteDb &operator=(const BigSiteDb &) = delete;
+
+    bool ok() const { return m_ok; }
+    const Groesse &groesse() const { return m_g; }
+    FixtureDb &fixture() { return *m_db; }
+    QSqlDatabase db() const;
+    // The object with many points and its area.
+    static constexpr qint32 kGrossesObjekt = 1;
+    static constexpr qint32 kBereichDesGrossenObjekts = 1;
+
+private:
+    bool fuellen();
+
+    Groesse m_g;
+    std::unique_ptr<FixtureDb> m_db;
+    bool m_ok = false;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,95 @@
+// The query tools of the view tests: rows of two texts compared in order,
+// the plan's way to the readings tables, and a small big site database.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "testsupport/BigSiteDb.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/QueryPlan.h"
+#include "testsupport/SqlEquivalence.h"
+
+using testsupport::BigSiteDb;
+using testsupport::QueryPlan;
+
+namespace {
+
+BigSiteDb::Groesse klein() {
+    BigSiteDb::Groesse g;
+    g.bereiche = 4;
+    g.objekte = 12;
+    g.punkte = 60;
+    g.grossesObjekt = 15;
+    g.sensoren = 6;
+    g.tage = 30;
+    g.reihenJeObjekt = 2;
+    return g;
+}
+
+}  // namespace
+
+TEST(QueryTools, BigSiteDbHasItsLayout) {
+    BigSiteDb big(klein());
+    ASSERT_TRUE(big.ok());
+    auto zahl = [&](const char *sql) {
+        QSqlQuery q(big.db());
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    };
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM Eigentuemer"), 4);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM Schutzobjekte"), 12);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM Messpunkte WHERE SO_ID = 1"), 15);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM MP_GRENZ"), 60);
+    EXPECT_EQ(zahl("SELECT COUNT(DISTINCT MP_ID) FROM MP_DFU"), 6);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW"), 6 * 30);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorStat"), 6 * 30);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM MP_MW WHERE Messtyp = 2"), 6 * 30);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM MP_MW WHERE Messtyp = 1"), 60 * 2);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW WHERE Datum > '2026-06-30'"), 6);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW WHERE Datum < '2026-06-01'"), 0);
+}
+
+TEST(QueryTools, SameRowsAndTheFirstDifference) {
+    BigSiteDb big(klein());
+    ASSERT_TRUE(big.ok());
+    const QString rechts =
+        "SELECT m.ID, m.Nummer, d.VL_ID, s.Serial FROM Sensoren s RIGHT JOIN (Messpunkte m LEFT "
+        "JOIN MP_DFU d ON m.ID = d.MP_ID) ON s.ID = d.VL_ID WHERE m.SO_ID = :so ORDER BY m.ID";
+    const QString links =
+        "SELECT m.ID, m.Nummer, d.VL_ID, s.Serial FROM Messpunkte m LEFT JOIN MP_DFU d ON m.ID = "
+        "d.MP_ID LEFT JOIN Sensoren s ON s.ID = d.VL_ID WHERE m.SO_ID = :so ORDER BY m.ID";
+    const std::vector<views::BoundValue> so = {views::BoundValue::fixed("so", 1)};
+    EXPECT_TRUE(testsupport::sameRows(big.db(), rechts, links, so));
+
+    const auto anders = testsupport::sameRows(
+        big.db(), links,
+        "SELECT m.ID, m.Nummer, NULL, NULL FROM Messpunkte m WHERE m.SO_ID = :so "
+        "ORDER BY m.ID",
+        so);
+    ASSERT_FALSE(anders);
+    EXPECT_NE(std::string(anders.message()).find("row 0:"), std::string::npos) << anders.message();
+    EXPECT_FALSE(testsupport::sameRows(big.db(), links, "SELECT kaputt FROM", so));
+}
+
+TEST(QueryTools, PlanTellsScansAndSorts) {
+    BigSiteDb big(klein());
+    ASSERT_TRUE(big.ok());
+    const struct {
+        const char *sql;
+        bool durchIndex;
+    } faelle[] = {
+        {"SELECT * FROM SensorMW WHERE Sensor_ID = 3 ORDER BY Datum DESC", true},
+        {"SELECT * FROM SensorMW ORDER BY Datum DESC", true},
+        {"SELECT * FROM SensorMW w WHERE w.Datum > '2026-06-20'", true},
+        {"SELECT * FROM SensorMW AS w WHERE w.DC1E > 3", false},
+        {"SELECT * FROM MP_MW ORDER BY Kan1E", false},
+        {"SELECT * FROM Messpunkte ORDER BY Ort", false},
+        {"SELECT s.Serial, (SELECT MAX(Datum) FROM SensorStat t WHERE t.Sensor_ID = s.ID) "
+         "FROM Sensoren s",
+         true},
+    };
+    for (const auto &c : faelle) {
+        const QueryPlan p = QueryPlan::of(big.db(), {c.sql, {}});
+        EXPECT_EQ(bool(p.readingsThroughIndex()), c.durchIndex) << c.sql << "\n" << p;
+    }
+    EXPECT_FALSE(QueryPlan::of(big.db(), {"SELECT * FROM Nichts", {}}).readingsThroughIndex());
+}

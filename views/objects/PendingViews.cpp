@@ -1,0 +1,32 @@
+// The area tree's views not built yet: each answers with the engine's
+// stand-in. A view's own source file replaces its line here.
+#include "views/objects/AreaBuilders.h"
+
+namespace views {
+
+ViewDef AreaBuilders::Grid_ShowMaskendaten(qint32 id) {
+    return AreaViewBuilders::Grid_ShowMaskendaten(id);
+}
+ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 id) {
+    return AreaViewBuilders::Grid_ShowKorrekturwerte(id);
+}
+ViewDef AreaBuilders::Grid_ShowGrenzwerte(qint32 id) {
+    return AreaViewBuilders::Grid_ShowGrenzwerte(id);
+}
+ViewDef AreaBuilders::Grid_ShowProgrammierung(qint32 id) {
+    return AreaViewBuilders::Grid_ShowProgrammierung(id);
+}
+ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 id) {
+    return AreaViewBuilders::Grid_ShowMesswerte(id);
+}
+ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 id) {
+    return AreaViewBuilders::Grid_ShowMPHistorie(id);
+}
+ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 id) {
+    return AreaViewBuilders::Grid_ShowWatchdogs(id);
+}
+SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 id) {
+    return AreaViewBuilders::Grid_LoadMessreihe(id);
+}
+
+}  // namespace views
