@@ -200,7 +200,8 @@ TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil) {
                       (QMap<QString, bool>{{QStringLiteral("VL_ID"), false},
                                            {QStringLiteral("MP_DFU_MP_ID"), false}}));
             EXPECT_EQ(indexe(QStringLiteral("MP_Watchdog")),
-                      (QMap<QString, bool>{{QStringLiteral("ID"), true}}));
+                      (QMap<QString, bool>{{QStringLiteral("ID"), true},
+                                           {QStringLiteral("MP_Watchdog_MP_ID"), false}}));
             QMap<QString, bool> punktIndexe{{QStringLiteral("Messpunkte_SO_ID"), false}};
             if (!v12)
                 punktIndexe.insert(QStringLiteral("Nummer"), false);

@@ -289,8 +289,11 @@ TEST(Schema, IndexeDerHaeufigenAbfragen) {
 // A database made without the table views' indexes gets them at its next
 // opening, once: the opening after finds them and changes nothing.
 TEST(Schema, AlteDateiBekommtDieIndexeDerAnsichtenEinmal) {
-    FixtureDb db(QStringLiteral("V1.0"), FixtureDb::AtVersion);
+    testsupport::ScopedFakeUi ui;
+    FixtureDb db(QStringLiteral("V1.0"), FixtureDb::FileOnly);
     ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db.connect());
+    sDBPath = db.path();
     auto indexe = [&] {
         QSqlQuery q(dbMain());
         EXPECT_TRUE(q.exec(QStringLiteral(
@@ -318,4 +321,6 @@ TEST(Schema, AlteDateiBekommtDieIndexeDerAnsichtenEinmal) {
     DB_Schliessen();
     ASSERT_TRUE(Oeffne_Datenbank());
     EXPECT_EQ(indexe(), alle);
+    EXPECT_TRUE(ui.messages().empty());
+    DB_Schliessen();
 }
