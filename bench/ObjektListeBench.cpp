@@ -40,11 +40,13 @@ void BM_Objektliste_ErsterBildschirm(benchmark::State &state) {
     QApplication::processEvents();
     const qint32 bereich = testsupport::BigSiteDb::kBereichDesGrossenObjekts;
     std::vector<double> dauer;
+    int zeilen = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         engine.apply(area.Grid_ShowSchutzobjekte(bereich));
         const QPixmap bild = fenster.grid()->viewport()->grab();
         benchmark::DoNotOptimize(bild);
+        zeilen = engine.model().dataRows();
         dauer.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -53,7 +55,7 @@ void BM_Objektliste_ErsterBildschirm(benchmark::State &state) {
         state.ResumeTiming();
     }
     bench::setzeStreuung(state, dauer);
-    state.counters["rows"] = engine.model().dataRows();
+    state.counters["rows"] = zeilen;
 }
 BENCHMARK(BM_Objektliste_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
 

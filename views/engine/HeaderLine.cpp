@@ -1,16 +1,23 @@
 #include "views/engine/HeaderLine.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 
 #include <algorithm>
 
 namespace views {
 
 void HeaderLine::create(QWidget *parent, QBoxLayout *layout) {
+    area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("HeaderLine"));
+    grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(0);
     for (size_t i = 0; i < labels.size(); ++i) {
-        labels[i] = new QLabel(parent);
+        labels[i] = new QLabel(area);
         labels[i]->setObjectName(QStringLiteral("lblGrid%1").arg(i));
-        fields[i] = new QLineEdit(parent);
+        fields[i] = new QLineEdit(area);
         fields[i]->setObjectName(QStringLiteral("txtGrid%1").arg(i));
         // Display only: read-only, on the button-face colour, arrow cursor.
         fields[i]->setReadOnly(true);
@@ -20,12 +27,37 @@ void HeaderLine::create(QWidget *parent, QBoxLayout *layout) {
         fields[i]->setCursor(Qt::ArrowCursor);
         labels[i]->hide();
         fields[i]->hide();
-        layout->addWidget(labels[i]);
-        layout->addWidget(fields[i]);
     }
+    place(HeaderLayout::Area);
+    layout->addWidget(area);
+}
+
+void HeaderLine::place(HeaderLayout l) {
+    for (size_t i = 0; i < labels.size(); ++i) {
+        grid->removeWidget(labels[i]);
+        grid->removeWidget(fields[i]);
+    }
+    const bool untereinander = l == HeaderLayout::Object;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const int n = static_cast<int>(i);
+        if (untereinander) {
+            // Labels in one row, each field below its label.
+            labels[i]->setContentsMargins(0, 0, 0, 0);
+            grid->addWidget(labels[i], 0, n);
+            grid->addWidget(fields[i], 1, n);
+        } else {
+            // Label and field side by side, the next label 20 px further.
+            labels[i]->setContentsMargins(i == 0 ? 0 : 15, 0, 0, 0);
+            grid->addWidget(labels[i], 0, 2 * n);
+            grid->addWidget(fields[i], 0, 2 * n + 1);
+        }
+    }
+    m_layout = l;
 }
 
 void HeaderLine::show(const HeaderDef &h) {
+    if (h.layout != m_layout)
+        place(h.layout);
     for (size_t i = 0; i < labels.size(); ++i) {
         const HeaderSlot &s = h.pairs[i];
         labels[i]->setText(s.caption);

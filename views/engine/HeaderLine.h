@@ -9,19 +9,29 @@
 #include "views/engine/ViewDef.h"
 
 class QBoxLayout;
+class QGridLayout;
 
 namespace views {
 
 struct HeaderLine {
     std::array<QLabel *, 5> labels{};
     std::array<QLineEdit *, 5> fields{};
+    // The widget holding the pairs, and how they are placed in it.
+    QWidget *area = nullptr;
+    QGridLayout *grid = nullptr;
 
-    // Makes the pairs as hidden children of `parent`, added to `layout` in
-    // order; the fields are display only (read-only, button-face
+    // Makes the pairs as hidden children of a widget of their own, added to
+    // `layout`; the fields are display only (read-only, button-face
     // background, arrow cursor) for every view.
     void create(QWidget *parent, QBoxLayout *layout);
-    // Texts, widths, tips and visibility from `header`.
+    // Texts, widths, tips and visibility from `header`, placed in its
+    // layout: side by side (none, area) or each field below its label
+    // (object).
     void show(const HeaderDef &header);
+
+private:
+    void place(HeaderLayout l);
+    HeaderLayout m_layout = HeaderLayout::None;
 };
 
 }  // namespace views

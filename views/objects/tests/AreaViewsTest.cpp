@@ -9,6 +9,7 @@
 #include "AreaFixture.h"
 #include "mainwindow/ViewFlags.h"
 #include "sitedb/Typen.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
@@ -147,64 +148,19 @@ TEST(AreaViews, EveryFieldOfTheFourViewsWhateverViewCameBefore) {
         {"", "Symbol", 50, 2, true, true, false, Role::Symbol, ""},
         {"", "Beschreibung", 150, 0, true, true, false, Role::Beschreibung, ""}};
 
+    // clang-format off
     const Ansicht ansichten[] = {
-        {"area list",
-         0,
-         0,
-         true,
-         true,
-         true,
-         true,
-         false,
-         1,
-         true,
-         2,
-         2.4,
-         bereiche,
+        //                  typ modus  u     a      d     zeilen mehrere marquee loeschen kopf hoehe
+        {"area list",       0,  0, true, true,  true, true,  false, 1, true,  2, 2.4, bereiche,
          {"KKS-Datenbank", "-", "-", "-"}},
-        {"phone book",
-         14,
-         4,
-         true,
-         true,
-         true,
-         true,
-         true,
-         1,
-         true,
-         3,
-         2.5,
-         gsm,
+        {"phone book",      14, 4, true, true,  true, true,  true,  1, true,  3, 2.5, gsm,
          {"GSM-Datenbank", "-", "-", "-"}},
-        {"object list",
-         1,
-         0,
-         true,
-         true,
-         true,
-         true,
-         false,
-         1,
-         true,
-         2,
-         2.4,
-         objekte,
+        {"object list",     1,  0, true, true,  true, true,  false, 1, true,  2, 2.4, objekte,
          {"Bereich / Kunde :", "Nord (Baum)", "Kommentar : ", "Leitungen"}},
-        {"type list",
-         2,
-         0,
-         true,
-         false,
-         true,
-         false,
-         true,
-         1,
-         false,
-         3,
-         2.5,
-         typen,
+        {"type list",       2,  0, true, false, true, false, true,  1, false, 3, 2.5, typen,
          {"Bereich / Kunde :", "Nord (Baum)", "Kommentar : ", "Leitungen"}},
     };
+    // clang-format on
     auto baue = [&](int typ) {
         views::AreaViewBuilders &b = views::ViewBuilders::area();
         Akt_BereichName = "Nord (Baum)";
@@ -301,4 +257,33 @@ TEST(ViewFrame, LocationWidthsNeverVanish) {
     views::ViewBuilders::setState(nullptr);
     EXPECT_EQ(views::GridBreite_Ort(0), 150) << "the start widths before any table";
     EXPECT_EQ(views::GridBreite_Ort(1, 30), 70);
+}
+
+// The object header puts each field below its label; the area header puts
+// them side by side, each field right of its label.
+TEST(ViewFrame, HeaderLayoutsPlaceTheFields) {
+    AreaFixture f;
+    const qint32 e = f.db.addBereich("Nord");
+    f.start();
+    f.zeige(views::ViewBuilders::area().Grid_ShowSchutzobjekte(e));
+    QApplication::processEvents();
+    EXPECT_EQ(f.w.txtGrid(0)->y(), f.w.txtGrid(1)->y());
+    EXPECT_GT(f.w.txtGrid(0)->x(), f.w.lblGrid(0)->x() + f.w.lblGrid(0)->width() - 1);
+    EXPECT_GT(f.w.lblGrid(1)->x(), f.w.txtGrid(0)->x() + f.w.txtGrid(0)->width());
+
+    views::ViewDef v = views::viewFrame(3);
+    v.header.layout = views::HeaderLayout::Object;
+    for (int i = 0; i < 2; ++i) {
+        views::HeaderSlot &s = v.header.pairs[i];
+        s.caption = QString("Feld %1").arg(i);
+        s.labelWidth = s.fieldWidth = 100;
+        s.labelShown = s.fieldShown = true;
+        s.text = QString("Wert %1").arg(i);
+    }
+    f.zeige(v);
+    QApplication::processEvents();
+    EXPECT_GT(f.w.txtGrid(0)->y(), f.w.lblGrid(0)->y());
+    EXPECT_EQ(f.w.txtGrid(0)->x(), f.w.lblGrid(0)->x());
+    EXPECT_EQ(f.w.lblGrid(1)->y(), f.w.lblGrid(0)->y());
+    testsupport::saveWidgetPng(&f.w, "header-object-layout");
 }
