@@ -5,6 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "printing/PrintServices.h"
 #include "printing/PrintTable.h"
+#include "printing/TableReport.h"
 #include "programming/ProgrammingServices.h"
 
 namespace mainwindow {
@@ -17,8 +18,7 @@ void tell(const char *what) {
                           QStringLiteral("Corvane"));
 }
 
-// The preview window is real; the reports it builds are not contained yet:
-// their page says so.
+// The preview window is real; a report not contained yet says so on its page.
 class ReportNotice : public printing::ReportBuilder {
 public:
     explicit ReportNotice(const char *what) : m_what(QString::fromUtf8(what)) {}
@@ -73,7 +73,7 @@ QString notYetContainedText(const QString &what) {
 
 struct StandIns::Impl {
     printing::PrintWindowService print;
-    ReportNotice tableReport{"Das Messprotokoll"};
+    printing::TableReportBuilder tableReport;
     ReportNotice plotReport{"Der Potentialplot"};
     ProgrammingStandIn programming;
     ExchangeStandIn exchange;

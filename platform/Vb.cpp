@@ -287,6 +287,13 @@ QString Format(double v, const QString &pattern) {
     }
     if (firstPh < 0)
         return pattern;
+    // A "," between two digit placeholders of the integer part groups the
+    // integer digits by thousands.
+    auto isDigitPh = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); };
+    bool group = false;
+    for (int i = firstPh + 1; i < (dot < 0 ? lastPh : dot); ++i)
+        group = group || (pattern[i] == QLatin1Char(',') && isDigitPh(pattern[i - 1]) &&
+                          isDigitPh(pattern[i + 1]));
     // The magnitude's 15 significant digits and the position of the point
     // (number of digits before it; may be negative or beyond the digits).
     char digits[40];
@@ -340,10 +347,17 @@ QString Format(double v, const QString &pattern) {
     int k = 0;
     while (k < intDigits && digitAt(k) == '0')
         ++k;
+    QString ganz;
     for (int pad = intDigits - k; pad < minInt; ++pad)
-        out += QLatin1Char('0');
+        ganz += QLatin1Char('0');
     for (; k < intDigits; ++k)
-        out += QLatin1Char(digitAt(k));
+        ganz += QLatin1Char(digitAt(k));
+    if (group) {
+        const QString sep = QLocale().groupSeparator();
+        for (int pos = int(ganz.size()) - 3; pos > 0; pos -= 3)
+            ganz.insert(pos, sep);
+    }
+    out += ganz;
     if (dot >= 0) {
         int frac = maxFrac;
         while (frac > minFrac && digitAt(pointPos + frac - 1) == '0')

@@ -47,7 +47,10 @@ QDateTime DateTimeSerial(int year, int month, int day, int hour, int minute, int
 
 // Number pattern of the forms "0", "00", "0000", "0.0", "0.00", "#0.00",
 // "#0.000", "0.0#": '0' is a digit always shown, '#' a digit shown only when
-// needed, one '.' stands for the decimal separator of QLocale(). Halves are
+// needed, one '.' stands for the decimal separator of QLocale(), a ','
+// between two digit placeholders before it for the group separator of
+// QLocale() every three integer digits ("###,##0" of 1500: "1,500", German
+// "1.500"). Halves are
 // rounded away from zero on the value's 15-significant-digit decimal form
 // (so 1.005 gives "1.01" with "0.00"); integer digits beyond the pattern are
 // all shown; a negative value gets a leading "-" (also when it rounds to

@@ -15,6 +15,7 @@
 
 #include "printing/PreviewWidget.h"
 #include "printing/PrintTable.h"
+#include "printing/tests/OpenWindow.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "testsupport/Artifacts.h"
@@ -74,15 +75,7 @@ protected:
         AktAuswahl_Leeren();
     }
     // A window as the main window opens it: shown, Init, first rendering.
-    PrintTable *open(qint16 kind) {
-        bPrintTable = kind;
-        auto *w = new PrintTable(&main);
-        w->setGeometry(4, 23, 1100, 700);
-        w->show();
-        w->Init();
-        w->btnPrint_Click(0);
-        return w;
-    }
+    PrintTable *open(qint16 kind) { return printing_test::oeffneFenster(&main, kind); }
 
     QWidget main;
     testsupport::ScopedFakeMainServices services;

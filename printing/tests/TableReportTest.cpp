@@ -1,0 +1,679 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "printing/PrintRender.h"
+#include "printing/TableReport.h"
+#include "printing/tests/OpenWindow.h"
+#include "printing/tests/PipeFixture.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Globals.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/FakeMainServices.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedNow.h"
+#include "testsupport/TempAppDir.h"
+
+using namespace printing;
+using printing_test::PipeFixture;
+using testsupport::ScopedLocale;
+
+namespace {
+
+// Runs a poppler tool on `pdf`; empty when the tool is not installed.
+QString poppler(const QString &tool, const QStringList &args) {
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(exe, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfSeiten(const QString &pdf) {
+    const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
+    const int at = info.indexOf(QStringLiteral("Pages:"));
+    return at < 0 ? -1 : info.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+QString text(const PrintOp &op) {
+    QStringList l;
+    for (const TextLine &t : op.lines)
+        l << t.text;
+    return l.join(QLatin1Char('\n'));
+}
+
+// The text ops of `page` whose text is `t`.
+std::vector<const PrintOp *> texte(const PrintDoc &doc, int page, const QString &t) {
+    std::vector<const PrintOp *> out;
+    for (const PrintOp &op : doc.ops(page))
+        if (op.kind == PrintOp::Text && text(op) == t)
+            out.push_back(&op);
+    return out;
+}
+
+const PrintOp *einText(const PrintDoc &doc, int page, const QString &t) {
+    const auto all = texte(doc, page, t);
+    return all.size() == 1 ? all.front() : nullptr;
+}
+
+std::vector<const PrintOp *> beginnend(const PrintDoc &doc, int page, const QString &prefix) {
+    std::vector<const PrintOp *> out;
+    for (const PrintOp &op : doc.ops(page))
+        if (op.kind == PrintOp::Text && text(op).startsWith(prefix))
+            out.push_back(&op);
+    return out;
+}
+
+bool linie(const PrintDoc &doc, int page, double x1, double y1, double x2, double y2) {
+    for (const PrintOp &op : doc.ops(page))
+        if (op.kind == PrintOp::Line && op.line == QLineF(x1, y1, x2, y2))
+            return true;
+    return false;
+}
+
+// The slot (1 to 17) a text whose top is `top` stands in.
+int slotVon(double top) {
+    return static_cast<int>(std::floor((top - 740) / ((1975.0 - 740) / 17))) + 1;
+}
+
+ReportRow zeile(int nr, int meter, int section = 0) {
+    ReportRow r;
+    r.Nummer = QString::number(nr);
+    r.Typ = QStringLiteral("ST");
+    r.Meter = QString::number(meter);
+    r.Section = section ? QString::number(section) : QString();
+    r.Kan1E = QStringLiteral("-1.2");
+    r.Kan1A = QStringLiteral("-0.9");
+    return r;
+}
+
+class TableReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KundenProfil.clear();
+        AktAuswahl_Leeren();
+        doc.open();
+    }
+    void TearDown() override {
+        KundenProfil.clear();
+        AktAuswahl_Leeren();
+    }
+    // Builds the report of `rows` into `doc`; returns the page count.
+    int baue(const TableOptions &opt = TableOptions()) {
+        doc.open();
+        TableReport report(doc, rows, opt);
+        const int n = report.Print_Messprotokoll();
+        st = report.st;
+        return n;
+    }
+    testsupport::ScopedNow clock{QDateTime(QDate(2026, 12, 14), QTime(9, 30))};
+    testsupport::TempAppDir app;
+    PrintDoc doc;
+    ReportRows rows;
+    TableReportState st;
+};
+
+}  // namespace
+
+TEST(TableReportTexts, CommentSplitAndMeterDecision) {
+    const struct {
+        const char *kommentar, *objekt, *nummer;
+    } split[] = {
+        {"Leitung Nord, 4711", "Leitung Nord", "4711"},
+        {"Leitung Nord,4711", "Leitung Nord", "4711"},
+        {"Leitung Nord, 4711, alt", "Leitung Nord", "4711"},
+        {"Leitung Nord", "Leitung Nord", ""},
+        {"Leitung Nord,", "Leitung Nord", ""},
+        {"", "", ""},
+        {"A ,  B", "A ", " B"},
+    };
+    for (const auto &c : split) {
+        const auto [o, n] = Kommentar_Teilen(QString::fromUtf8(c.kommentar));
+        EXPECT_EQ(o, QString::fromUtf8(c.objekt)) << c.kommentar;
+        EXPECT_EQ(n, QString::fromUtf8(c.nummer)) << c.kommentar;
+    }
+    const struct {
+        std::vector<const char *> meter;
+        bool on;
+    } meter[] = {
+        {{"0", "10", "25", "40"}, false},
+        {{"100", "110"}, true},
+        {{"100", "", "300"}, false},
+        {{"10", "20", "40.4"}, false},
+        {{"20.5", "40"}, false},
+        {{"20.6", "40"}, true},
+        {{"abc", "5"}, false},
+        {{"-21"}, true},
+    };
+    for (const auto &c : meter) {
+        ReportRows rs;
+        for (const char *m : c.meter) {
+            ReportRow r;
+            r.Meter = QString::fromUtf8(m);
+            rs.rows.push_back(r);
+        }
+        EXPECT_EQ(Meter_Entscheidung(rs), c.on) << c.meter.size() << " rows from " << c.meter[0];
+    }
+}
+
+TEST(TableReportTexts, CurrentsInMilliampereAndAmpere) {
+    const struct {
+        double v;
+        const char *en, *de;
+    } cases[] = {
+        {0.5, "0.500 ", "0,500 "},      {12.5, "12.50 ", "12,50 "},
+        {899.5, "899.50 ", "899,50 "},  {900, "0.90 A ", "0,90 A "},
+        {9999, "10.00 A ", "10,00 A "}, {10000, "10.0 A ", "10,0 A "},
+        {-950, "-0.95 A ", "-0,95 A "}, {0, "0.000 ", "0,000 "},
+        {-0.25, "-0.250 ", "-0,250 "},
+    };
+    for (const auto &c : cases) {
+        ScopedLocale en(ScopedLocale::englisch());
+        EXPECT_EQ(Format_Strom(c.v), QString::fromUtf8(c.en)) << c.v;
+        ScopedLocale de(ScopedLocale::deutsch());
+        EXPECT_EQ(Format_Strom(c.v), QString::fromUtf8(c.de)) << c.v;
+    }
+}
+
+TEST_F(TableReportTest, CellTextsAlignmentsAndTheHighlight) {
+    ScopedLocale en(ScopedLocale::englisch());
+    Akt_Skrit = QStringLiteral("850");
+    ReportRow r;
+    r.Nummer = QStringLiteral("12A*alt");
+    r.Typ = QStringLiteral("ST");
+    r.Meter = QStringLiteral("1500");
+    r.Ort = QStringLiteral("Nord*x");
+    r.Kan1E = QStringLiteral("-1.255");
+    r.Kan1AC = QStringLiteral("0.25");
+    r.Kan2E = QStringLiteral("5");
+    r.StromE = QStringLiteral("3");
+    r.MikE = QStringLiteral("0");
+    r.Res = QStringLiteral("999.5");
+    r.Kommentar = QStringLiteral("*nur intern");
+    const char *kan1a[] = {"-0.84", "-0.85", "-0.86", ""};
+    for (const char *a : kan1a) {
+        r.Kan1A = QString::fromUtf8(a);
+        rows.rows.push_back(r);
+    }
+    rows.rows[1].StromA = QStringLiteral("12.5");  // 3 - 12.5
+    rows.rows[1].MikA = QStringLiteral("-4");
+    rows.rows[1].Res = QStringLiteral("1500");
+    rows.rows[1].Meter.clear();
+    rows.rows[1].Kommentar = QStringLiteral("gut");
+    TableReport report(doc, rows, TableOptions());
+
+    const struct {
+        int row, column;
+        const char *text;
+        Align align;
+        bool bold;
+    } cases[] = {
+        {0, 0, "   12A", Align::Left, false},    {0, 1, "  ST", Align::Left, false},
+        {0, 2, "1,500  ", Align::Right, false},  {1, 2, "", Align::Right, false},
+        {0, 3, "  Nord", Align::Left, false},    {0, 4, "-1.26  ", Align::Right, false},
+        {0, 5, "-0.84  ", Align::Right, true},   {1, 5, "-0.85  ", Align::Right, false},
+        {2, 5, "-0.86  ", Align::Right, false},  {3, 5, "", Align::Right, false},
+        {0, 6, "0.3  ", Align::Right, false},    {0, 7, "5.00  ", Align::Right, false},
+        {0, 8, "", Align::Right, false},         {0, 12, "3.00 ", Align::Right, false},
+        {1, 12, "-9.50 ", Align::Right, false},  {0, 15, " ", Align::Right, false},
+        {1, 15, "4 ", Align::Right, false},      {0, 16, "999.50 ", Align::Right, false},
+        {1, 16, "1.50 K ", Align::Right, false}, {0, 17, " ", Align::Left, false},
+        {1, 17, " gut", Align::Left, false},     {0, 9, "", Align::Right, false},
+    };
+    for (const auto &c : cases) {
+        doc.setAlign(Align::Centre, true, true, true);
+        EXPECT_EQ(report.Print_Zellen(c.column, c.row), QString::fromUtf8(c.text))
+            << "row " << c.row << " column " << c.column;
+        const TextState &t = doc.textState();
+        EXPECT_EQ(t.align, c.align) << "row " << c.row << " column " << c.column;
+        EXPECT_EQ(t.bold, c.bold) << "row " << c.row << " column " << c.column;
+        EXPECT_EQ(t.underline, c.bold) << "row " << c.row << " column " << c.column;
+        EXPECT_FALSE(t.italic);
+    }
+    // Without a criterion nothing is highlighted.
+    Akt_Skrit.clear();
+    report.Print_Zellen(5, 0);
+    EXPECT_FALSE(doc.textState().bold);
+    {
+        ScopedLocale de(ScopedLocale::deutsch());
+        EXPECT_EQ(report.Print_Zellen(2, 0), QStringLiteral("1.500  "));
+        EXPECT_EQ(report.Print_Zellen(4, 0), QStringLiteral("-1,26  "));
+    }
+}
+
+TEST_F(TableReportTest, ColumnTablesByOptionsAndProfile) {
+    const struct {
+        const char *name;
+        const char *profil;
+        bool tank;
+        TableOptions opt;
+        int col0, col3, col17, ende;
+        const char *gruppe0;
+    } cases[] = {
+        {"all on", "", false, {true, true, true, true}, 180, 635, 460, 2650, "Meßstelle"},
+        {"all off", "", false, {false, false, false, false}, 180, 820, 650, 2607, "Meßstelle"},
+        {"QAF", "QAF", false, {true, true, true, true}, 340, 615, 460, 2650, "Meßstelle"},
+        {"QAFGAS", "QAFGAS", false, {true, true, true, true}, 340, 615, 460, 2650, "Meßstelle"},
+        {"TORVEN", "TORVEN", false, {true, true, true, true}, 180, 635, 460, 2650, "Messstelle"},
+        {"tank", "DRM", true, {true, false, false, true}, 340, 723, 460, 2650, "Meßstelle"},
+    };
+    for (const auto &c : cases) {
+        KundenProfil = QString::fromLatin1(c.profil);
+        Akt_SObjektName = c.tank ? QStringLiteral("Tanklager 3") : QStringLiteral("Leitung");
+        doc.open();
+        TableReport report(doc, rows, c.opt);
+        report.Print_TabellenKopf();
+        const Spaltentabelle &s = report.st.spalten;
+        EXPECT_EQ(s.iColPos[1], c.col0) << c.name;
+        EXPECT_EQ(s.iColPos[4] - s.iColPos[3], c.col3) << c.name;
+        EXPECT_EQ(s.iColPos[18] - s.iColPos[17], c.col17) << c.name;
+        EXPECT_EQ(s.iColPos[18], c.ende) << c.name;
+        EXPECT_EQ(report.st.iTableTop, 740);
+        EXPECT_TRUE(linie(doc, 1, 150, 740, 2800, 740)) << c.name;
+        const PrintOp *g0 = einText(doc, 1, QString::fromUtf8(c.gruppe0));
+        ASSERT_NE(g0, nullptr) << c.name;
+        EXPECT_EQ(g0->box.top(), 605);
+        const bool qaf = KundenProfil.startsWith(QLatin1String("QAF"));
+        EXPECT_EQ(texte(doc, 1, QStringLiteral(" [Ohm]")).size(), qaf ? 0u : 1u) << c.name;
+        EXPECT_EQ(texte(doc, 1, QStringLiteral("R")).size(), qaf ? 0u : 1u) << c.name;
+        // The comment caption is centred between its column's left edge and the frame.
+        const PrintOp *k = einText(doc, 1, QStringLiteral("Kommentar"));
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->box.left(), 150 + s.iColPos[17]);
+        EXPECT_EQ(k->box.right(), 2800);
+        EXPECT_EQ(k->text.align, Align::Centre);
+        // Without Mikrovolt the group has no width, no caption and its line on the one before.
+        EXPECT_EQ(texte(doc, 1, QStringLiteral("Mikro")).size(), c.opt.mikro ? 1u : 0u) << c.name;
+        EXPECT_EQ(s.iGroupPos[6] == s.iGroupPos[5], !c.opt.mikro) << c.name;
+        if (c.tank) {
+            for (const auto &[t, x] : {std::pair{"Nr.", 180}, {"KL", 330}, {"E", 445}}) {
+                const PrintOp *op = einText(doc, 1, QString::fromLatin1(t));
+                ASSERT_NE(op, nullptr) << t;
+                EXPECT_EQ(op->box.left(), x) << t;
+                EXPECT_EQ(op->box.right(), 490) << t;
+                EXPECT_EQ(op->text.align, Align::Left) << t;
+            }
+        }
+    }
+}
+
+TEST_F(TableReportTest, PageHeaderLinesTextsAndTitlesByProfile) {
+    PipeFixture fx;
+    ASSERT_TRUE(fx.ok());
+    rows = Lies_ReportRows(fx.query());
+    ASSERT_EQ(rows.count(), 3);
+    const struct {
+        const char *profil, *objekt, *titel1, *titel2;
+    } cases[] = {
+        {"", "Leitung : ", "Messprotokoll für den", "kathodischen Korrosionsschutz"},
+        {"DRM", "Objekt : ", "Kathodischer Korrosionsschutz", "Messprotokoll"},
+        {"TESSALINE", "Objekt : ", "Messprotokoll für den", "kathodischen Korrosionsschutz"},
+        {"TREVALONISCHEN", "Leitung : ", "Kathodischer Korrosionsschutz",
+         "Messprotokoll nach DVGW GW 10"},
+    };
+    for (const auto &c : cases) {
+        KundenProfil = QString::fromLatin1(c.profil);
+        ASSERT_EQ(baue(), 1);
+        EXPECT_NE(einText(doc, 1, QString::fromUtf8(c.objekt) + QStringLiteral("Leitung Nord")),
+                  nullptr)
+            << c.profil;
+        const PrintOp *t1 = einText(doc, 1, QString::fromUtf8(c.titel1));
+        const PrintOp *t2 = einText(doc, 1, QString::fromUtf8(c.titel2));
+        ASSERT_TRUE(t1 && t2) << c.profil;
+        EXPECT_TRUE(t1->text.bold && t2->text.bold);
+        EXPECT_EQ(t1->text.align, Align::Centre);
+        EXPECT_EQ(t1->box.left(), 1033);
+        EXPECT_EQ(t1->box.right(), 1917);
+        EXPECT_LT(t1->box.top(), t2->box.top());
+    }
+    KundenProfil.clear();
+    baue();
+    // Inner and outer frame, header verticals, strip and its double rule.
+    for (const QLineF &l :
+         {QLineF(150, 200, 2800, 200), QLineF(2800, 200, 2800, 1975), QLineF(2800, 1975, 150, 1975),
+          QLineF(150, 1975, 150, 200), QLineF(142, 192, 2808, 192), QLineF(2808, 192, 2808, 1983),
+          QLineF(2808, 1983, 142, 1983), QLineF(142, 1983, 142, 192), QLineF(933, 200, 933, 450),
+          QLineF(2017, 200, 2017, 450), QLineF(150, 450, 2800, 450), QLineF(1475, 450, 1475, 540),
+          QLineF(150, 540, 2800, 540), QLineF(150, 548, 2800, 548)})
+        EXPECT_TRUE(linie(doc, 1, l.x1(), l.y1(), l.x2(), l.y2())) << l.x1() << "," << l.y1();
+    const PrintOp &rahmen = doc.ops(1).front();
+    EXPECT_EQ(rahmen.pen.width, 2);
+    EXPECT_EQ(rahmen.pen.style, PenStyle::Solid);
+    // Page data top to bottom, values right of "Nummer".
+    const PrintOp *seite = einText(doc, 1, QStringLiteral("Seite"));
+    const PrintOp *datum = einText(doc, 1, QStringLiteral("Datum"));
+    const PrintOp *nummer = einText(doc, 1, QStringLiteral("Nummer"));
+    ASSERT_TRUE(seite && datum && nummer);
+    EXPECT_LT(seite->box.top(), datum->box.top());
+    EXPECT_LT(datum->box.top(), nummer->box.top());
+    EXPECT_EQ(seite->box.left(), 200);
+    EXPECT_EQ(seite->text.points, 12);
+    const PrintOp *eins = einText(doc, 1, QStringLiteral(": 1"));
+    const PrintOp *nr = einText(doc, 1, QStringLiteral(": 4711"));
+    ASSERT_TRUE(eins && nr);
+    EXPECT_EQ(eins->box.top(), seite->box.top());
+    EXPECT_EQ(nr->box.top(), nummer->box.top());
+    EXPECT_EQ(eins->box.left(), std::nearbyint(nummer->box.right() + 10));
+    EXPECT_NE(einText(doc, 1, QStringLiteral("Messreihe : Herbst")), nullptr);
+    EXPECT_NE(einText(doc, 1, QStringLiteral(": ") + Akt_MessreiheDatum), nullptr);
+    // QM line above the frame only with the option.
+    const auto qm = beginnend(doc, 1, QStringLiteral("CV 1.0"));
+    ASSERT_EQ(qm.size(), 1u);
+    EXPECT_EQ(qm[0]->box.topLeft(), QPointF(150, 160));
+    EXPECT_EQ(qm[0]->text.points, 5);
+    TableOptions ohneQm;
+    ohneQm.qm = false;
+    baue(ohneQm);
+    EXPECT_TRUE(beginnend(doc, 1, QStringLiteral("CV 1.0")).empty());
+}
+
+TEST_F(TableReportTest, LogoFromTheProgramFolderOrAnEmptyBox) {
+    rows.rows = {zeile(1, 0)};
+    baue();
+    for (const PrintOp &op : doc.ops(1))
+        EXPECT_NE(op.kind, PrintOp::Picture);
+    QImage logo(400, 100, QImage::Format_RGB32);
+    logo.fill(Qt::gray);
+    ASSERT_TRUE(QDir().mkpath(app.filePath(QStringLiteral("bitmaps"))));
+    ASSERT_TRUE(logo.save(app.filePath(QStringLiteral("bitmaps/tabelle.bmp"))));
+    baue();
+    int bilder = 0;
+    for (const PrintOp &op : doc.ops(1)) {
+        if (op.kind != PrintOp::Picture)
+            continue;
+        ++bilder;
+        EXPECT_EQ(op.box, QRectF(QPointF(2067, 225), QPointF(2750, 225 + 683 / 4.0)));
+    }
+    EXPECT_EQ(bilder, 1);
+}
+
+TEST_F(TableReportTest, SlotsPagesAndSectionTotals) {
+    // rows: count; marks: row (from 1) -> mark; what pages and totals follow.
+    const struct {
+        const char *name;
+        int count;
+        std::vector<std::pair<int, int>> marks;
+        int pages;
+        // (page, slot) of each totals line.
+        std::vector<std::pair<int, int>> totals;
+        int ersteZeileSeite2;  // row in slot 1 or 2 of page 2 (0 none)
+    } cases[] = {
+        {"rows end in slot 9", 9, {}, 1, {}, 0},
+        {"section ends in slot 17", 30, {{3, 1}, {17, 3}}, 2, {{2, 1}}, 18},
+        {"last row ends a section in slot 17", 17, {{3, 1}, {17, 3}}, 2, {{2, 1}}, 0},
+        {"U at 2 and 5, N at 8", 10, {{2, 1}, {5, 1}, {8, 3}}, 1, {{1, 6}, {1, 10}}, 0},
+        {"N alone and a section never closed", 12, {{2, 3}, {4, 2}}, 1, {}, 0},
+        {"34 rows fill two pages", 34, {}, 2, {}, 18},
+        {"35 rows", 35, {}, 3, {}, 18},
+    };
+    for (const auto &c : cases) {
+        rows.rows.clear();
+        for (int i = 1; i <= c.count; ++i)
+            rows.rows.push_back(zeile(i, i * 100));
+        for (const auto &[row, mark] : c.marks)
+            rows.rows[static_cast<size_t>(row - 1)].Section = QString::number(mark);
+        ASSERT_EQ(baue(), c.pages) << c.name;
+        EXPECT_EQ(doc.pageCount(), c.pages) << c.name;
+        std::vector<std::pair<int, int>> totals;
+        int gedruckt = 0;
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            for (const PrintOp *op : beginnend(doc, p, QStringLiteral("Schutzstromdichte")))
+                totals.emplace_back(p, slotVon(op->box.top()));
+            // Every row once, in the order of the rows.
+            for (int i = 1; i <= c.count; ++i)
+                gedruckt += static_cast<int>(texte(doc, p, QStringLiteral("   %1").arg(i)).size());
+        }
+        EXPECT_EQ(totals, c.totals) << c.name;
+        // Sections opened by "U" print both values.
+        for (int p = 1; p <= doc.pageCount(); ++p)
+            for (const PrintOp *op : beginnend(doc, p, QStringLiteral("Schutzstromdichte")))
+                EXPECT_TRUE(text(*op).contains(QStringLiteral("Umh"))) << c.name;
+        EXPECT_EQ(gedruckt, c.count) << c.name;
+        if (c.ersteZeileSeite2) {
+            const PrintOp *op = einText(doc, 2, QStringLiteral("   %1").arg(c.ersteZeileSeite2));
+            ASSERT_NE(op, nullptr) << c.name;
+            EXPECT_EQ(slotVon(op->box.top()), c.totals.empty() ? 1 : 2) << c.name;
+        }
+        // Every slot of every page has its bottom line.
+        for (int p = 1; p <= doc.pageCount(); ++p) {
+            for (int slot = 1; slot <= 17; ++slot) {
+                const double y = std::nearbyint(740 + slot * ((1975.0 - 740) / 17));
+                EXPECT_TRUE(linie(doc, p, 150, y, 2800, y))
+                    << c.name << " page " << p << " slot " << slot;
+            }
+        }
+    }
+}
+
+TEST_F(TableReportTest, TotalsLineTexts) {
+    ScopedLocale en(ScopedLocale::englisch());
+    // Sections of 300 m and DN 100 from row 1 to row 3.
+    const struct {
+        const char *name;
+        int kind;
+        const char *dn;
+        const char *strom;  // StromD of row 2 (a feeding point)
+        const char *aus3;   // Kan1A of row 3
+        const char *text;
+    } cases[] = {
+        {"U", 1, "100", "7", "-0.75",
+         "Schutzstromdichte = 74.27 µA / m²       Umhüllungswiderstand = 5.05 KOhm x m²"},
+        {"S", 2, "100", "1.1780972451", "-0.75", "Schutzstromdichte = 12.50 µA / m²"},
+        {"no current", 1, "100", "", "-0.75",
+         "Schutzstromdichte = ??? µA / m²       Umhüllungswiderstand = ??? KOhm x m²"},
+        {"no current, S", 2, "100", "", "-0.75", "Schutzstromdichte = ??? µA / m²"},
+        {"no surface", 1, "0", "7", "-0.75",
+         "Schutzstromdichte = 0.00 µA / m²       Umhüllungswiderstand = ??? KOhm x m²"},
+        {"off below on", 1, "100", "7", "-2.00",
+         "Schutzstromdichte = 74.27 µA / m²       Umhüllungswiderstand = ??? KOhm x m²"},
+        {"negative density", 1, "100", "-7", "-0.75",
+         "Schutzstromdichte = -74.27 µA / m²       Umhüllungswiderstand = ??? KOhm x m²"},
+    };
+    for (const auto &c : cases) {
+        rows.rows = {zeile(1, 3456, c.kind), zeile(2, 3556), zeile(3, 3756, 3)};
+        rows.rows[0].DN = QString::fromLatin1(c.dn);
+        rows.rows[0].Kan1E = QStringLiteral("-1.25");
+        rows.rows[0].Kan1A = QStringLiteral("-1.00");
+        rows.rows[1].Typ = QStringLiteral("LA");
+        rows.rows[1].StromD = QString::fromLatin1(c.strom);
+        rows.rows[1].Kan1E = QStringLiteral("-1.50");
+        rows.rows[1].Kan1A = QStringLiteral("-1.00");
+        rows.rows[2].Kan1E = QStringLiteral("-1.00");
+        rows.rows[2].Kan1A = QString::fromLatin1(c.aus3);
+        baue();
+        const auto totals = beginnend(doc, 1, QStringLiteral("Schutzstromdichte"));
+        ASSERT_EQ(totals.size(), 1u) << c.name;
+        EXPECT_EQ(text(*totals[0]), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(totals[0]->text.align, Align::Centre);
+        EXPECT_EQ(totals[0]->box.left(), 150);
+        EXPECT_EQ(totals[0]->box.right(), 2800);
+        EXPECT_EQ(slotVon(totals[0]->box.top()), 4) << c.name;
+    }
+}
+
+TEST_F(TableReportTest, LongNumbersShrinkAndTankNumbersSplit) {
+    rows.rows = {zeile(1, 0), zeile(2, 100)};
+    rows.rows[0].Nummer = QStringLiteral("123456789012345678");
+    rows.rows[0].Ort = QStringLiteral("Kreuzung Hauptstraße und Nebenweg am alten Schieber");
+    rows.rows[0].Kommentar = QStringLiteral("Kommentar");
+    KundenProfil = QStringLiteral("KLU");
+    baue();
+    const PrintOp *kurz = einText(doc, 1, QStringLiteral("   2"));
+    ASSERT_NE(kurz, nullptr);
+    EXPECT_EQ(kurz->text.points, 10);
+    const auto lang = beginnend(doc, 1, QStringLiteral("   1234"));
+    ASSERT_EQ(lang.size(), 1u);
+    EXPECT_EQ(lang[0]->text.points, 7);
+    // Seven lower than the other texts of its row.
+    const double typTop = texte(doc, 1, QStringLiteral("  ST")).front()->box.top();
+    EXPECT_EQ(lang[0]->box.top(), typTop + 7);
+    const auto ort = beginnend(doc, 1, QStringLiteral("  Kreuzung"));
+    ASSERT_EQ(ort.size(), 1u);
+    EXPECT_EQ(ort[0]->text.points, 8);
+    EXPECT_EQ(ort[0]->box.top(), lang[0]->box.top());
+    // KLU: the comment column in Courier New, the next row's first column back in the report font.
+    const PrintOp *kommentar = einText(doc, 1, QStringLiteral(" Kommentar"));
+    ASSERT_NE(kommentar, nullptr);
+    EXPECT_EQ(kommentar->text.face, QStringLiteral("Courier New"));
+    EXPECT_EQ(kurz->text.face, QStringLiteral("Arial"));
+
+    KundenProfil = QStringLiteral("DRM");
+    Akt_SObjektName = QStringLiteral("Tank 3");
+    rows.rows[0].Nummer = QStringLiteral("AB123KL00045E1");
+    rows.rows[1].Nummer = QStringLiteral("AB12");
+    baue();
+    const double top = beginnend(doc, 1, QStringLiteral("AB123"))[0]->box.top();
+    for (const auto &[t, x] : {std::pair{"AB123", 165}, {"KL00045", 285}, {"E1", 440}}) {
+        const PrintOp *op = einText(doc, 1, QString::fromLatin1(t));
+        ASSERT_NE(op, nullptr) << t;
+        EXPECT_EQ(op->box.left(), x) << t;
+        EXPECT_EQ(op->box.right(), 490) << t;
+        EXPECT_EQ(op->box.top(), top) << t;
+    }
+    EXPECT_NE(einText(doc, 1, QStringLiteral("AB12")), nullptr);
+    EXPECT_TRUE(linie(doc, 1, 270, 670, 270, 1975));
+    EXPECT_TRUE(linie(doc, 1, 425, 670, 425, 1975));
+}
+
+namespace {
+
+class TableReportWindowTest : public TableReportTest {
+protected:
+    void SetUp() override {
+        TableReportTest::SetUp();
+        printState().reset();
+        main.resize(1200, 800);
+        main.show();
+        services.windowWidget = &main;
+        setReportBuilders(&builder, nullptr);
+    }
+    void TearDown() override {
+        setReportBuilders(nullptr, nullptr);
+        TableReportTest::TearDown();
+    }
+    PrintTable *open() { return printing_test::oeffneFenster(&main, -1); }
+    QWidget main;
+    testsupport::ScopedFakeMainServices services;
+    TableReportBuilder builder;
+};
+
+}  // namespace
+
+TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
+    PipeFixture fx;
+    ASSERT_TRUE(fx.ok());
+    services.query = fx.query();
+    services.revision = 42;
+    bPrintMeter = 0;
+    // The placeholder logo the build puts below the program folder.
+    ASSERT_TRUE(QDir().mkpath(app.filePath(QStringLiteral("bitmaps"))));
+    ASSERT_TRUE(
+        QFile::copy(QDir::cleanPath(QStringLiteral(CORVANE_TEST_DATA "/../../bitmaps/tabelle.bmp")),
+                    app.filePath(QStringLiteral("bitmaps/tabelle.bmp"))));
+    PrintTable *w = open();
+    // The Meter decision of the first rendering, made without a second rendering.
+    EXPECT_TRUE(w->chkPrintCol[2]->isChecked());
+    EXPECT_EQ(w->bFirstPrint, 0);
+    EXPECT_EQ(services.count(QStringLiteral("setBusyCursor")), 2);
+    EXPECT_TRUE(services.called(QStringLiteral("setBusyCursor(0)")));
+    EXPECT_EQ(w->iPrintPages, 1);
+    EXPECT_FALSE(w->btnPrint[1]->isEnabled());
+    EXPECT_FALSE(w->btnPrint[2]->isEnabled());
+    const PrintDoc &d = w->doc();
+    const PrintOp *hell = einText(d, 1, QStringLiteral("-0.75  "));
+    ASSERT_NE(hell, nullptr);
+    EXPECT_TRUE(hell->text.bold && hell->text.underline);
+    for (const PrintOp *op : texte(d, 1, QStringLiteral("-1.00  ")))
+        if (op->box.left() == 150 + 1135 + 129) {
+            EXPECT_FALSE(op->text.bold || op->text.underline);
+        }
+    EXPECT_EQ(texte(d, 1, QStringLiteral("-1.00  ")).size(), 3u);
+    EXPECT_NE(einText(d, 1, QStringLiteral("7.00 ")), nullptr);
+    EXPECT_NE(einText(d, 1, QStringLiteral("1.50 K ")), nullptr);
+    EXPECT_FALSE(beginnend(d, 1, QStringLiteral("CV 1.0042 ")).empty());
+    int bilder = 0;
+    for (const PrintOp &op : d.ops(1))
+        bilder += op.kind == PrintOp::Picture;
+    EXPECT_EQ(bilder, 1);
+
+    testsupport::saveWidgetPng(w, QStringLiteral("table-report-preview"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("protokoll.pdf"));
+    ASSERT_TRUE(writePdf(d, pdf));
+    const QString txt = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (txt.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    for (const char *s : {"Messprotokoll für den", "kathodischen Korrosionsschutz",
+                          "Leitung : Leitung Nord", "3,456", "-1.25", "Meßstelle", "Potential"})
+        EXPECT_TRUE(txt.contains(QString::fromUtf8(s))) << s;
+    const int zeile3 = txt.indexOf(QStringLiteral("-0.75"));
+    const int dichte = txt.indexOf(QString::fromUtf8("Schutzstromdichte = 74.27 µA / m²"));
+    const int widerstand = txt.indexOf(QString::fromUtf8("Umhüllungswiderstand = 5.05 KOhm x m²"));
+    EXPECT_GT(dichte, zeile3);
+    EXPECT_GT(widerstand, dichte);
+    EXPECT_EQ(pdfSeiten(pdf), 1);
+    const QString fonts = poppler(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("LiberationMono")));
+    const QString png = QDir(testsupport::artifactDir()).filePath(QStringLiteral("table-report"));
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+             QStringLiteral("-singlefile"), pdf, png});
+    EXPECT_TRUE(QFile::exists(png + QStringLiteral(".png")));
+
+    // The user's Meter choice stays for the next rendering; German numbers.
+    ScopedLocale de(ScopedLocale::deutsch());
+    w->chkPrintCol[2]->setChecked(false);
+    EXPECT_TRUE(w->doc().isOpen());
+    EXPECT_FALSE(w->chkPrintCol[2]->isChecked());
+    EXPECT_TRUE(texte(w->doc(), 1, QStringLiteral("3.456  ")).empty());
+    KundenProfil = QStringLiteral("KLU");
+    w->chkPrintCol[3]->setChecked(false);
+    ASSERT_TRUE(writePdf(w->doc(), pdf));
+    const QString de_txt = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(de_txt.contains(QStringLiteral("-1,25")));
+    EXPECT_TRUE(de_txt.contains(QString::fromUtf8("Umhüllungswiderstand = 5,05 KOhm x m²")));
+    EXPECT_TRUE(
+        poppler(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("LiberationMono")));
+    w->close();
+}
+
+TEST_F(TableReportWindowTest, PageButtonsAndAnEmptyTable) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    services.query.sql = QStringLiteral("SELECT 1 AS Nummer WHERE 0");
+    PrintTable *w = open();
+    // No rows: no page built, the decision waits for a table with rows.
+    EXPECT_EQ(w->iPrintPages, 0);
+    EXPECT_EQ(w->bFirstPrint, -1);
+    EXPECT_TRUE(services.called(QStringLiteral("setBusyCursor(0)")));
+    w->close();
+
+    services.query.sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+        "SELECT i AS Nummer, i * 10 AS Meter FROM n");
+    w = open();
+    EXPECT_EQ(w->iPrintPages, 3);
+    EXPECT_FALSE(w->chkPrintCol[2]->isChecked());
+    EXPECT_TRUE(w->btnPrint[1]->isEnabled());
+    EXPECT_FALSE(w->btnPrint[2]->isEnabled());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("seiten.pdf"));
+    ASSERT_TRUE(writePdf(w->doc(), pdf));
+    const int seiten = pdfSeiten(pdf);
+    if (seiten >= 0) {
+        EXPECT_EQ(seiten, 3);
+    }
+    w->close();
+}
