@@ -3,6 +3,7 @@
 #include "exchange/ExchangeServices.h"
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
+#include "printing/PlotReport.h"
 #include "printing/PrintServices.h"
 #include "printing/PrintTable.h"
 #include "printing/TableReport.h"
@@ -17,23 +18,6 @@ void tell(const char *what) {
                           platform::MB_OK | platform::MB_ICONINFORMATION,
                           QStringLiteral("Corvane"));
 }
-
-// The preview window is real; a report not contained yet says so on its page.
-class ReportNotice : public printing::ReportBuilder {
-public:
-    explicit ReportNotice(const char *what) : m_what(QString::fromUtf8(what)) {}
-    void build(printing::PrintTable &w) override {
-        printing::PrintDoc &d = w.doc();
-        d.setFont(w.sPrintFont, 12);
-        d.setAlign(printing::Align::Centre, false, false, false);
-        d.textBox(150, 900, 2820, -1, notYetContainedText(m_what));
-        w.iPrintPages = 1;
-        w.zeigeSeite(1);
-    }
-
-private:
-    QString m_what;
-};
 
 class ProgrammingStandIn : public ProgrammingServices {
 public:
@@ -74,7 +58,7 @@ QString notYetContainedText(const QString &what) {
 struct StandIns::Impl {
     printing::PrintWindowService print;
     printing::TableReportBuilder tableReport;
-    ReportNotice plotReport{"Der Potentialplot"};
+    printing::PlotReportBuilder plotReport;
     ProgrammingStandIn programming;
     ExchangeStandIn exchange;
     HandheldStandIn handheld;

@@ -1,6 +1,10 @@
 #include "printing/QmInfo.h"
 
 #include "exchange/Codepage.h"
+#include "platform/Clock.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
 #include "sitedb/Utils.h"
 
 QmFelder QMFeld;
@@ -46,4 +50,14 @@ QString QM_Zeile(const QmFelder &felder, int blanks, const QString &build, const
     line += QStringLiteral("CV 1.0") + build.right(3) + QLatin1Char(' ') + profil +
             QLatin1Char(' ') + today.toString(dateFormat);
     return line;
+}
+
+QString QM_AktZeile(int blanks) {
+    QString info = Akt_QMInfo;
+    const QmFelder &felder = QM_DecodeInfo(info);
+    // The last three characters of the program's build text ("Build 042").
+    MainServices *main = mainServices();
+    const int rev = main ? main->programRevision() : 0;
+    const QString build = QString::number(rev).rightJustified(3, QLatin1Char('0')).right(3);
+    return QM_Zeile(felder, blanks, build, KundenProfil, platform::now().date(), sDateFormat);
 }

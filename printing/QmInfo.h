@@ -33,3 +33,7 @@ const QmFelder &QM_DecodeInfo(QString &text, const QmShiftTable &shift = kQmShif
 // `today` in `dateFormat`. The table report uses 2 blanks, the plot 3.
 QString QM_Zeile(const QmFelder &felder, int blanks, const QString &build, const QString &profil,
                  const QDate &today, const QString &dateFormat);
+
+// The QM line of the current series (Akt_QMInfo decoded) for today, with the
+// program's revision, KundenProfil and sDateFormat.
+QString QM_AktZeile(int blanks);

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "platform/Clock.h"
 #include "platform/Vb.h"
 #include "printing/PreviewWidget.h"
 #include "printing/QmInfo.h"
@@ -44,13 +43,6 @@ bool istQaf() {
     return KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS");
 }
 
-// The last three characters of the program's build text ("Build 042").
-QString revision() {
-    MainServices *main = mainServices();
-    const int rev = main ? main->programRevision() : 0;
-    return QString::number(rev).rightJustified(3, QLatin1Char('0')).right(3);
-}
-
 }  // namespace
 
 bool Meter_Entscheidung(const ReportRows &rows) {
@@ -87,6 +79,13 @@ QString Format_Strom(double value) {
     if (a < 10000)
         return vb::Format(value / 1000, QStringLiteral("##0.00 A "));
     return vb::Format(value / 1000, QStringLiteral("###0.0 A "));
+}
+
+QString berichtsLogo(const QString &name) {
+    QString app = sAppPath;
+    while (app.endsWith(QLatin1Char('/')) || app.endsWith(QLatin1Char('\\')))
+        app.chop(1);
+    return app + QStringLiteral("/bitmaps/") + name;
 }
 
 qint16 SectionMarke(const QString &section) {
@@ -145,10 +144,7 @@ void TableReport::Print_Kopf(const QString &page, const QString &date, const QSt
     m_doc.line(r(L + a), T, r(L + a), Hb);
     m_doc.line(r(R - a), T, r(R - a), Hb);
     m_doc.line(L, Hb, R, Hb);
-    QString app = sAppPath;
-    while (app.endsWith(QLatin1Char('/')) || app.endsWith(QLatin1Char('\\')))
-        app.chop(1);
-    m_doc.picture(app + QStringLiteral("/bitmaps/tabelle.bmp"), r(R - a + 50), T + 25, R - 50, -1);
+    m_doc.picture(berichtsLogo(QStringLiteral("tabelle.bmp")), r(R - a + 50), T + 25, R - 50, -1);
     m_doc.setPen(2, PenStyle::Solid, kSchwarz);
     const double m = W / 2;
     m_doc.line(r(L + m), Hb, r(L + m), Hb + 90);
@@ -206,11 +202,7 @@ void TableReport::kopfTitel(double d, double h) {
 void TableReport::qmZeile() {
     m_doc.setFont(m_font, 5);
     m_doc.setAlign(Align::Left, false, false, false);
-    QString info = Akt_QMInfo;
-    const QmFelder &felder = QM_DecodeInfo(info);
-    m_doc.textAt(
-        st.iPageLeft, st.iPageTop - 40,
-        QM_Zeile(felder, 2, revision(), KundenProfil, platform::now().date(), sDateFormat));
+    m_doc.textAt(st.iPageLeft, st.iPageTop - 40, QM_AktZeile(2));
 }
 
 // --- column table ----------------------------------------------------------

@@ -68,6 +68,8 @@ bool Meter_Entscheidung(const ReportRows &rows);
 std::pair<QString, QString> Kommentar_Teilen(const QString &kommentar);
 // A current (mA) as the table prints it: mA below 900, A from 900 on.
 QString Format_Strom(double value);
+// The report logo `name` in the folder bitmaps below the program folder.
+QString berichtsLogo(const QString &name);
 // The section mark of a row's text: 0 none, 1 "U", 2 "S", 3 "N".
 qint16 SectionMarke(const QString &section);
 

@@ -58,6 +58,13 @@ QString kurzesDatumsmuster() {
     return muster;
 }
 
+// A series date as the selection holds it: the general date form, or the
+// stored text when it is no date.
+QString reiheDatum(const QVariant &v) {
+    const QDateTime datum = dbZeit(v);
+    return datum.isValid() ? Datum_Allgemein(datum) : text(v);
+}
+
 // Runs `sql`; a failure clears `*ok` (when given). A failed query delivers no
 // row, so the callers' "not found" branch runs and `*ok` tells the two apart.
 QSqlQuery abfrage(const QString &sql, const QVariantList &werte, bool *ok) {
@@ -341,9 +348,13 @@ void Get_Schutzobjekt(qint32 soId, bool *ok) {
     if (!r.next())
         return;
     Akt_MessreiheTitel = text(r.value(0));
-    const QDateTime datum = dbZeit(r.value(1));
-    Akt_MessreiheDatum = datum.isValid() ? Datum_Allgemein(datum) : text(r.value(1));
+    Akt_MessreiheDatum = reiheDatum(r.value(1));
     Akt_QMInfo = text(r.value(2));
+}
+
+QString Get_MessreiheDatum(qint32 id, bool *ok) {
+    QSqlQuery r = abfrage(QStringLiteral("SELECT Datum FROM Messreihen WHERE ID = ?"), {id}, ok);
+    return r.next() ? reiheDatum(r.value(0)) : QString();
 }
 
 // ---------------------------------------------------------------------------

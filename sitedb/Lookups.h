@@ -100,6 +100,10 @@ qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten = nul
 // general date form). A missing object leaves the name, the order and the
 // series variables as they were.
 void Get_Schutzobjekt(qint32 soId, bool *ok = nullptr);
+// The date of series `id` as Get_Schutzobjekt puts it into
+// Akt_MessreiheDatum; empty when the series does not exist. The selection
+// stays as it is.
+QString Get_MessreiheDatum(qint32 id, bool *ok = nullptr);
 
 // ---------------------------------------------------------------------------
 // Series

@@ -1,10 +1,15 @@
 #pragma once
-// The preview window as the main window opens it for a report of kind
-// `kind` (-1 table, 0 plot): made over `main`, shown, Init, first rendering.
+// The main window a report test opens the preview window over: the recording
+// main-window services and the report builders installed for its lifetime.
+#include <QWidget>
+
 #include "printing/PrintTable.h"
+#include "testsupport/FakeMainServices.h"
 
 namespace printing_test {
 
+// The preview window as the main window opens it for a report of kind
+// `kind` (-1 table, 0 plot): made over `main`, shown, Init, first rendering.
 inline printing::PrintTable *oeffneFenster(QWidget *main, qint16 kind) {
     bPrintTable = kind;
     auto *w = new printing::PrintTable(main);
@@ -14,5 +19,24 @@ inline printing::PrintTable *oeffneFenster(QWidget *main, qint16 kind) {
     w->btnPrint_Click(0);
     return w;
 }
+
+class Hauptfenster {
+public:
+    Hauptfenster(printing::ReportBuilder *table, printing::ReportBuilder *plot) {
+        printState().reset();
+        main.resize(1200, 800);
+        main.show();
+        services.windowWidget = &main;
+        printing::setReportBuilders(table, plot);
+    }
+    ~Hauptfenster() { printing::setReportBuilders(nullptr, nullptr); }
+    Hauptfenster(const Hauptfenster &) = delete;
+    Hauptfenster &operator=(const Hauptfenster &) = delete;
+
+    printing::PrintTable *oeffne(qint16 kind) { return oeffneFenster(&main, kind); }
+
+    QWidget main;
+    testsupport::ScopedFakeMainServices services;
+};
 
 }  // namespace printing_test

@@ -14,6 +14,7 @@
 #include "printing/TableReport.h"
 #include "printing/tests/OpenWindow.h"
 #include "printing/tests/PipeFixture.h"
+#include "printing/tests/ReportTestUtil.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "testsupport/Artifacts.h"
@@ -24,63 +25,10 @@
 #include "testsupport/TempAppDir.h"
 
 using namespace printing;
-using printing_test::PipeFixture;
+using namespace printing_test;
 using testsupport::ScopedLocale;
 
 namespace {
-
-// Runs a poppler tool on `pdf`; empty when the tool is not installed.
-QString poppler(const QString &tool, const QStringList &args) {
-    const QString exe = QStandardPaths::findExecutable(tool);
-    if (exe.isEmpty())
-        return QString();
-    QProcess p;
-    p.start(exe, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pdfSeiten(const QString &pdf) {
-    const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
-    const int at = info.indexOf(QStringLiteral("Pages:"));
-    return at < 0 ? -1 : info.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
-}
-
-QString text(const PrintOp &op) {
-    QStringList l;
-    for (const TextLine &t : op.lines)
-        l << t.text;
-    return l.join(QLatin1Char('\n'));
-}
-
-// The text ops of `page` whose text is `t`.
-std::vector<const PrintOp *> texte(const PrintDoc &doc, int page, const QString &t) {
-    std::vector<const PrintOp *> out;
-    for (const PrintOp &op : doc.ops(page))
-        if (op.kind == PrintOp::Text && text(op) == t)
-            out.push_back(&op);
-    return out;
-}
-
-const PrintOp *einText(const PrintDoc &doc, int page, const QString &t) {
-    const auto all = texte(doc, page, t);
-    return all.size() == 1 ? all.front() : nullptr;
-}
-
-std::vector<const PrintOp *> beginnend(const PrintDoc &doc, int page, const QString &prefix) {
-    std::vector<const PrintOp *> out;
-    for (const PrintOp &op : doc.ops(page))
-        if (op.kind == PrintOp::Text && text(op).startsWith(prefix))
-            out.push_back(&op);
-    return out;
-}
-
-bool linie(const PrintDoc &doc, int page, double x1, double y1, double x2, double y2) {
-    for (const PrintOp &op : doc.ops(page))
-        if (op.kind == PrintOp::Line && op.line == QLineF(x1, y1, x2, y2))
-            return true;
-    return false;
-}
 
 // The slot (1 to 17) a text whose top is `top` stands in.
 int slotVon(double top) {
@@ -381,21 +329,18 @@ TEST_F(TableReportTest, PageHeaderLinesTextsAndTitlesByProfile) {
 TEST_F(TableReportTest, LogoFromTheProgramFolderOrAnEmptyBox) {
     rows.rows = {zeile(1, 0)};
     baue();
-    for (const PrintOp &op : doc.ops(1))
-        EXPECT_NE(op.kind, PrintOp::Picture);
+    EXPECT_EQ(bilder(doc, 1), 0);
     QImage logo(400, 100, QImage::Format_RGB32);
     logo.fill(Qt::gray);
     ASSERT_TRUE(QDir().mkpath(app.filePath(QStringLiteral("bitmaps"))));
     ASSERT_TRUE(logo.save(app.filePath(QStringLiteral("bitmaps/tabelle.bmp"))));
     baue();
-    int bilder = 0;
     for (const PrintOp &op : doc.ops(1)) {
         if (op.kind != PrintOp::Picture)
             continue;
-        ++bilder;
         EXPECT_EQ(op.box, QRectF(QPointF(2067, 225), QPointF(2750, 225 + 683 / 4.0)));
     }
-    EXPECT_EQ(bilder, 1);
+    EXPECT_EQ(bilder(doc, 1), 1);
 }
 
 TEST_F(TableReportTest, SlotsPagesAndSectionTotals) {
@@ -550,22 +495,10 @@ namespace {
 
 class TableReportWindowTest : public TableReportTest {
 protected:
-    void SetUp() override {
-        TableReportTest::SetUp();
-        printState().reset();
-        main.resize(1200, 800);
-        main.show();
-        services.windowWidget = &main;
-        setReportBuilders(&builder, nullptr);
-    }
-    void TearDown() override {
-        setReportBuilders(nullptr, nullptr);
-        TableReportTest::TearDown();
-    }
-    PrintTable *open() { return printing_test::oeffneFenster(&main, -1); }
-    QWidget main;
-    testsupport::ScopedFakeMainServices services;
+    PrintTable *open() { return fenster.oeffne(-1); }
     TableReportBuilder builder;
+    Hauptfenster fenster{&builder, nullptr};
+    testsupport::FakeMainServices &services = fenster.services;
 };
 
 }  // namespace
@@ -577,10 +510,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
     services.revision = 42;
     bPrintMeter = 0;
     // The placeholder logo the build puts below the program folder.
-    ASSERT_TRUE(QDir().mkpath(app.filePath(QStringLiteral("bitmaps"))));
-    ASSERT_TRUE(
-        QFile::copy(QDir::cleanPath(QStringLiteral(CORVANE_TEST_DATA "/../../bitmaps/tabelle.bmp")),
-                    app.filePath(QStringLiteral("bitmaps/tabelle.bmp"))));
+    ASSERT_TRUE(legeLogo(app, QStringLiteral("tabelle.bmp")));
     PrintTable *w = open();
     // The Meter decision of the first rendering, made without a second rendering.
     EXPECT_TRUE(w->chkPrintCol[2]->isChecked());
@@ -602,10 +532,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
     EXPECT_NE(einText(d, 1, QStringLiteral("7.00 ")), nullptr);
     EXPECT_NE(einText(d, 1, QStringLiteral("1.50 K ")), nullptr);
     EXPECT_FALSE(beginnend(d, 1, QStringLiteral("CV 1.0042 ")).empty());
-    int bilder = 0;
-    for (const PrintOp &op : d.ops(1))
-        bilder += op.kind == PrintOp::Picture;
-    EXPECT_EQ(bilder, 1);
+    EXPECT_EQ(bilder(d, 1), 1);
 
     testsupport::saveWidgetPng(w, QStringLiteral("table-report-preview"));
     QTemporaryDir dir;
@@ -626,11 +553,8 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
     const QString fonts = poppler(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
     EXPECT_FALSE(fonts.contains(QStringLiteral("LiberationMono")));
-    const QString png = QDir(testsupport::artifactDir()).filePath(QStringLiteral("table-report"));
-    poppler(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-             QStringLiteral("-singlefile"), pdf, png});
-    EXPECT_TRUE(QFile::exists(png + QStringLiteral(".png")));
+    pdfPng(pdf, QStringLiteral("table-report"));
+    EXPECT_TRUE(QFile::exists(QDir(testsupport::artifactDir()).filePath("table-report.png")));
 
     // The user's Meter choice stays for the next rendering; German numbers.
     ScopedLocale de(ScopedLocale::deutsch());

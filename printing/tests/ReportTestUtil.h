@@ -1,0 +1,103 @@
+#pragma once
+// Looking into the reports' display lists and their PDFs in the tests.
+#include <QDir>
+#include <QFile>
+#include <QLineF>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <vector>
+
+#include "printing/PrintDoc.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/TempAppDir.h"
+
+namespace printing_test {
+
+using printing::PrintDoc;
+using printing::PrintOp;
+
+// Runs a poppler tool; empty when it is not installed.
+inline QString poppler(const QString &tool, const QStringList &args) {
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(exe, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The page count pdfinfo reads; -1 without pdfinfo.
+inline int pdfSeiten(const QString &pdf) {
+    const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
+    const int at = info.indexOf(QStringLiteral("Pages:"));
+    return at < 0 ? -1 : info.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+// Page 1 of `pdf` as <artifactDir>/<name>.png.
+inline void pdfPng(const QString &pdf, const QString &name) {
+    const QString png = QDir(testsupport::artifactDir()).filePath(name);
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+             QStringLiteral("-singlefile"), pdf, png});
+}
+
+// The placeholder logo `name` of the sources.
+inline QString placeholderLogo(const QString &name) {
+    return QDir::cleanPath(QStringLiteral(CORVANE_TEST_DATA "/../../bitmaps/") + name);
+}
+
+// Puts the placeholder logo `name` below the program folder of `app`.
+inline bool legeLogo(const testsupport::TempAppDir &app, const QString &name) {
+    return QDir().mkpath(app.filePath(QStringLiteral("bitmaps"))) &&
+           QFile::copy(placeholderLogo(name), app.filePath(QStringLiteral("bitmaps/") + name));
+}
+
+inline QString text(const PrintOp &op) {
+    QStringList l;
+    for (const printing::TextLine &t : op.lines)
+        l << t.text;
+    return l.join(QLatin1Char('\n'));
+}
+
+// The text ops of `page` whose text is `t`.
+inline std::vector<const PrintOp *> texte(const PrintDoc &doc, int page, const QString &t) {
+    std::vector<const PrintOp *> out;
+    for (const PrintOp &op : doc.ops(page))
+        if (op.kind == PrintOp::Text && text(op) == t)
+            out.push_back(&op);
+    return out;
+}
+
+// The only text op of `page` whose text is `t`; null when none or several.
+inline const PrintOp *einText(const PrintDoc &doc, int page, const QString &t) {
+    const auto all = texte(doc, page, t);
+    return all.size() == 1 ? all.front() : nullptr;
+}
+
+inline std::vector<const PrintOp *> beginnend(const PrintDoc &doc, int page,
+                                              const QString &prefix) {
+    std::vector<const PrintOp *> out;
+    for (const PrintOp &op : doc.ops(page))
+        if (op.kind == PrintOp::Text && text(op).startsWith(prefix))
+            out.push_back(&op);
+    return out;
+}
+
+inline bool linie(const PrintDoc &doc, int page, double x1, double y1, double x2, double y2) {
+    for (const PrintOp &op : doc.ops(page))
+        if (op.kind == PrintOp::Line && op.line == QLineF(x1, y1, x2, y2))
+            return true;
+    return false;
+}
+
+inline int bilder(const PrintDoc &doc, int page) {
+    int n = 0;
+    for (const PrintOp &op : doc.ops(page))
+        n += op.kind == PrintOp::Picture;
+    return n;
+}
+
+}  // namespace printing_test
