@@ -6,14 +6,7 @@
 
 #include "bench/BenchMain.h"
 
-#include <QTemporaryDir>
-
-#include <chrono>
-#include <vector>
-
-#include "bench/SensorMWDatenbank.h"
-#include "printing/PrintDoc.h"
-#include "printing/PrintRender.h"
+#include "bench/BerichtMessen.h"
 #include "printing/TableReport.h"
 #include "sitedb/AktAuswahl.h"
 
@@ -51,25 +44,10 @@ void BM_Messprotokoll(benchmark::State &state) {
     const ReportRows rows = leitung(10000);
     Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
     Akt_Skrit = QStringLiteral("850");
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("protokoll.pdf"));
-    std::vector<double> dauer;
-    int seiten = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        printing::PrintDoc doc;
-        doc.open();
+    bench::berichtMessen(state, [&rows](printing::PrintDoc &doc) {
         printing::TableReport report(doc, rows, printing::TableOptions());
-        seiten = report.Print_Messprotokoll();
-        const bool ok = printing::writePdf(doc, pdf);
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-        if (!ok)
-            state.SkipWithError("PDF not written");
-    }
-    bench::setzeStreuung(state, dauer);
-    state.counters["pages"] = seiten;
+        return report.Print_Messprotokoll();
+    });
 }
 
 BENCHMARK(BM_Messprotokoll)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "platform/Vb.h"
+#include "printing/PlotZeichnung.h"
 #include "printing/PreviewWidget.h"
 #include "printing/QmInfo.h"
 #include "printing/TableReport.h"
@@ -540,6 +541,8 @@ void optionenZeigen(PrintTable &w) {
 }
 
 }  // namespace
+
+PlotReportBuilder::PlotReportBuilder() : zeichner(plotZeichnung()) {}
 
 void PlotReportBuilder::build(PrintTable &w) {
     w.update();

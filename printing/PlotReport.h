@@ -151,8 +151,9 @@ private:
 // controls, renders, shows the hourglass while it builds.
 class PlotReportBuilder : public ReportBuilder {
 public:
+    PlotReportBuilder();
     void build(PrintTable &w) override;
-    // The drawing steps every rendering gets.
+    // The drawing steps every rendering gets (those of PlotZeichnung.h).
     PlotZeichner zeichner;
 };
 

@@ -93,6 +93,7 @@ ShownQuery PipeFixture::query(int series) const {
 }
 
 void PipeFixture::waehle(int series) {
+    Akt_SObjektID = objektId;
     Akt_MessreiheID = series;
     Get_Schutzobjekt(objektId);
 }

@@ -15,6 +15,7 @@
 #include "printing/PrintRender.h"
 #include "printing/tests/OpenWindow.h"
 #include "printing/tests/PipeFixture.h"
+#include "printing/tests/PlotFixture.h"
 #include "printing/tests/ReportTestUtil.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
@@ -59,40 +60,6 @@ std::vector<QString> nummern(const PlotReportState &st, int set) {
     const PlotSet &s = st.sets[set];
     return std::vector<QString>(s.nummer.begin() + 1, s.nummer.begin() + 1 + s.anzahl);
 }
-
-class PlotReportTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        KundenProfil.clear();
-        AktAuswahl_Leeren();
-        Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711, Teil 2");
-    }
-    void TearDown() override {
-        KundenProfil.clear();
-        AktAuswahl_Leeren();
-    }
-    // Renders `rows` with `opt`, noting every page's first and last station.
-    int baue(const ReportRows &rows) {
-        doc.open();
-        PlotReport report(doc, opt);
-        seiten.clear();
-        report.zeichner.drawStationen = [this](PlotReport &p, int set) {
-            if (set == 0)
-                seiten.emplace_back(p.st.lPageStart, p.st.lPageEnd);
-        };
-        const int n = report.Print_Plot(rows);
-        st = report.st;
-        skala = report.optionen().scale;
-        return n;
-    }
-    testsupport::ScopedNow clock{QDateTime(QDate(2026, 12, 14), QTime(9, 30))};
-    testsupport::TempAppDir app;
-    PlotOptionen opt;
-    PrintDoc doc;
-    PlotReportState st;
-    qint32 skala = 0;
-    std::vector<std::pair<qint32, qint32>> seiten;
-};
 
 }  // namespace
 
@@ -409,7 +376,8 @@ protected:
         QSqlQuery q(db.db());
         ASSERT_TRUE(q.exec(QStringLiteral(
             "CREATE TABLE W (ID INTEGER PRIMARY KEY, Nummer TEXT, Meter REAL, Typ TEXT, "
-            "Kan1E REAL, Kan1A REAL, MessreiheID INTEGER)")));
+            "Kan1E REAL, Kan1A REAL, Section INTEGER, DN REAL, StromE REAL, "
+            "MessreiheID INTEGER)")));
         ASSERT_TRUE(db.insert(QStringLiteral("Messreihen"),
                               {{QStringLiteral("ID"), 7},
                                {QStringLiteral("Titel"), QStringLiteral("Alt")},
@@ -420,11 +388,13 @@ protected:
         opt.compare = true;
         opt.compareId = 7;
     }
-    void zeile(const char *nummer, const char *meter, int reihe) {
-        db.insert(QStringLiteral("W"), {{QStringLiteral("Nummer"), QString::fromUtf8(nummer)},
-                                        {QStringLiteral("Meter"), QString::fromUtf8(meter)},
-                                        {QStringLiteral("Kan1E"), -1.1},
-                                        {QStringLiteral("MessreiheID"), reihe}});
+    void zeile(const char *nummer, const char *meter, int reihe, QVariantMap mehr = {}) {
+        mehr.insert(QStringLiteral("Nummer"), QString::fromUtf8(nummer));
+        mehr.insert(QStringLiteral("Meter"), QString::fromUtf8(meter));
+        if (!mehr.contains(QStringLiteral("Kan1E")))
+            mehr.insert(QStringLiteral("Kan1E"), -1.1);
+        mehr.insert(QStringLiteral("MessreiheID"), reihe);
+        db.insert(QStringLiteral("W"), mehr);
     }
     ReportRows aktuelle() { return Lies_ReportRows(opt.query); }
     FixtureDb db;
@@ -599,4 +569,91 @@ TEST_F(PlotWindowTest, PipelineProfileAsPdf) {
     EXPECT_EQ(bPlotAC, 0);
     EXPECT_TRUE(w->chkPrintCol[0]->isHidden());
     w->close();
+}
+
+TEST_F(PlotVergleichTest, ComparisonDrawnThinDottedRedAndHigher) {
+    // Both series: a "U" section from 3100 to 3300 m fed at 3200 m.
+    for (int reihe : {8, 7}) {
+        const double d = reihe == 7 ? 0.05 : 0.0;
+        zeile("1", "3100", reihe,
+              {{"Section", 1}, {"DN", 100}, {"Kan1E", -1.2 + d}, {"Kan1A", -1.0 + d}});
+        zeile("2", "3200", reihe,
+              {{"Typ", "LA"}, {"StromE", 7}, {"Kan1E", -1.3 + d}, {"Kan1A", -1.0 + d}});
+        zeile("3", "3300", reihe, {{"Section", 3}, {"Kan1E", -1.2 + d}, {"Kan1A", -0.9 + d}});
+    }
+    opt.scale = 10000;
+    zeichnen = true;
+    baue(aktuelle());
+    ASSERT_EQ(st.sets[1].anzahl, 3);
+    int duenn = 0, marker = 0;
+    for (const PrintOp &op : doc.ops(1)) {
+        if (op.kind != PrintOp::Line || op.pen.color != qRgb(0, 0, 255))
+            continue;
+        if (op.pen.width == 0) {
+            EXPECT_EQ(op.pen.style, PenStyle::Dot);
+            ++duenn;
+        }
+        // The comparison's Ein markers (-1.15 V at y 881) are solid.
+        if (op.line.y1() == 881 - 11 && op.pen.width == 2)
+            ++marker;
+    }
+    EXPECT_GE(duenn, 3);   // legend sample and two segments
+    EXPECT_EQ(marker, 2);  // points 1 and 3: the line from the top corner to the right
+    // Min and max of both series side by side at 8 points.
+    const PrintOp *jetzt = einText(doc, 1, QStringLiteral("-1.30 V"));
+    const PrintOp *vorher = einText(doc, 1, QStringLiteral("-1.25 V"));
+    ASSERT_TRUE(jetzt && vorher);
+    EXPECT_EQ(jetzt->text.points, 8);
+    EXPECT_EQ(jetzt->box.left(), st.seite.iMinMaxXEin - 120);
+    EXPECT_EQ(vorher->box.left(), st.seite.iMinMaxXEin + 120);
+    EXPECT_EQ(vorher->box.top(), st.seite.iMinMaxYMin + 5);
+    // Section marks: the comparison's red, 40 higher and drawn first; its
+    // resistance 25 further inside.
+    int rot = -1, schwarz = -1, index = 0;
+    for (const PrintOp &op : doc.ops(1)) {
+        if (op.kind == PrintOp::Line && op.line.y1() == 260 && op.line.y2() == 260 &&
+            op.pen.color == qRgb(255, 0, 0) && rot < 0)
+            rot = index;
+        if (op.kind == PrintOp::Line && op.line.y1() == 300 && op.line.y2() == 300 &&
+            op.pen.color == qRgb(0, 0, 0) && schwarz < 0)
+            schwarz = index;
+        ++index;
+    }
+    ASSERT_GE(rot, 0);
+    ASSERT_GE(schwarz, 0);
+    EXPECT_LT(rot, schwarz);
+    std::vector<double> links;
+    for (const PrintOp *op : beginnend(doc, 1, QStringLiteral("x m")))
+        links.push_back(op->box.left());
+    std::sort(links.begin(), links.end());
+    const double tL = 475 + 5;
+    EXPECT_EQ(links, (std::vector<double>{tL + 10, tL + 25 + 10, 675 - 5 - 25 - 40, 675 - 5 - 40}));
+}
+
+TEST_F(PlotReportTest, CriterionLineOnlyForAPositiveNumberInsideThePlot) {
+    zeichnen = true;
+    opt.scale = 10000;
+    ReportRows rows;
+    for (int i = 0; i < 2; ++i) {
+        ReportRow r;
+        r.Nummer = QString::number(i + 1);
+        r.Meter = QString::number(3100 + 100 * i);
+        r.Kan1E = QStringLiteral("-1.2");
+        rows.rows.push_back(r);
+    }
+    const struct {
+        const char *skrit;
+        int y;  // 0: no line
+    } cases[] = {{"850", 1069}, {"", 0}, {"abc", 0}, {"-850", 0}, {"5000", 0}, {"150", 0}};
+    for (const auto &c : cases) {
+        Akt_Skrit = QString::fromLatin1(c.skrit);
+        baue(rows);
+        int striche = 0;
+        for (const PrintOp &op : doc.ops(1))
+            striche += op.kind == PrintOp::Line && op.line.dx() == 25 && op.line.dy() == 0;
+        EXPECT_EQ(striche, c.y ? 50 : 0) << c.skrit;
+        if (c.y) {
+            EXPECT_TRUE(linie(doc, 1, 300, c.y, 325, c.y));
+        }
+    }
 }

@@ -1,0 +1,557 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
+
+#include "printing/PlotZeichnung.h"
+#include "printing/tests/OpenWindow.h"
+#include "printing/tests/PipeFixture.h"
+#include "printing/tests/PlotFixture.h"
+#include "printing/tests/ReportTestUtil.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Globals.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedNow.h"
+#include "testsupport/TempAppDir.h"
+
+using namespace printing;
+using namespace printing_test;
+using testsupport::ScopedLocale;
+
+namespace {
+
+using Linie = std::array<int, 4>;
+using Opt = std::optional<double>;
+
+// The upright text ops of `page` whose text is `t` (point labels).
+const PrintOp *aufrecht(const PrintDoc &doc, int page, const QString &t) {
+    for (const PrintOp *op : texte(doc, page, t))
+        if (op->text.angle == 2700)
+            return op;
+    return nullptr;
+}
+
+// A point of a test series.
+struct P {
+    const char *nummer;
+    int meter;
+    Opt ein = {}, aus = {}, strom = {};
+    int section = 0;
+    const char *typ = "ST";
+    const char *text = "";
+};
+
+ReportRows reihe(const std::vector<P> &punkte) {
+    ReportRows rs;
+    for (const P &p : punkte) {
+        ReportRow r;
+        r.Nummer = QString::fromUtf8(p.nummer);
+        r.Meter = QString::number(p.meter);
+        r.Typ = QString::fromUtf8(p.typ);
+        r.Kan1E = p.ein ? QString::number(*p.ein) : QString();
+        r.Kan1A = p.aus ? QString::number(*p.aus) : QString();
+        r.StromE = p.strom ? QString::number(*p.strom) : QString();
+        r.Section = p.section ? QString::number(p.section) : QString();
+        r.DN = QStringLiteral("100");
+        r.Ort = QString::fromUtf8(p.text);
+        rs.rows.push_back(r);
+    }
+    return rs;
+}
+
+std::set<Linie> linienVon(const PrintDoc &doc, int page, QRgb farbe = 0, bool alle = true) {
+    std::set<Linie> out;
+    for (const PrintOp &op : doc.ops(page))
+        if (op.kind == PrintOp::Line && (alle || op.pen.color == farbe))
+            out.insert(
+                {int(op.line.x1()), int(op.line.y1()), int(op.line.x2()), int(op.line.y2())});
+    return out;
+}
+
+class PlotZeichnungTest : public PlotReportTest {
+protected:
+    void SetUp() override {
+        PlotReportTest::SetUp();
+        Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
+        opt.scale = 10000;
+        zeichnen = true;
+    }
+    int x(int station) const { return station - 3000 + 375; }
+};
+
+}  // namespace
+
+TEST_F(PlotZeichnungTest, StationAxisTicksAndKilometres) {
+    const struct {
+        qint32 scale;
+        int ticks100,
+            ticks200;  // lines (x, 1481)-(x, 1468) at the 100 m not on 200 m, and on 200 m
+        bool km;
+    } cases[] = {
+        {100000, 0, 1, true}, {50000, 1, 2, true}, {25000, 1, 2, true},
+        {10000, 1, 2, true},  {5000, 1, 2, true},  {0, 0, 0, false},
+    };
+    for (const auto &c : cases) {
+        opt.scale = c.scale;
+        baue(reihe({{"1", 3456}, {"2", 3556}}));
+        const int start = c.scale ? 3000 : 1;
+        auto xs = [&](int s) {
+            return static_cast<int>(std::nearbyint(st.sngStationScale * (s - start) + 375));
+        };
+        auto zahl = [&](int s) {
+            int n = 0;
+            for (const PrintOp &op : doc.ops(1))
+                n += op.kind == PrintOp::Line && op.line == QLineF(xs(s), 1481, xs(s), 1468);
+            return n;
+        };
+        EXPECT_EQ(zahl(3100), c.ticks100) << c.scale;
+        EXPECT_EQ(zahl(3200), c.ticks200) << c.scale;
+        EXPECT_EQ(linie(doc, 1, xs(4000), 1487, xs(4000), 1463), c.km) << c.scale;
+        if (c.scale == 10000) {
+            for (const auto &[t, s] : {std::pair{"3", 3000}, {"4", 4000}, {"5", 5000}}) {
+                const auto ops = texte(doc, 1, QString::fromLatin1(t));
+                const bool da = std::any_of(ops.begin(), ops.end(), [&](const PrintOp *op) {
+                    return op->box.left() == xs(s) - 100 && op->box.top() == 1425;
+                });
+                EXPECT_TRUE(da) << t;
+            }
+        }
+        if (!c.km) {
+            EXPECT_EQ(einText(doc, 1, QStringLiteral("3")), nullptr);
+        }
+    }
+}
+
+TEST_F(PlotZeichnungTest, LabelsMoveApartAndTextRowsSkipNeighbours) {
+    opt.textRow = 1;
+    baue(reihe({{"1", 3100, {}, {}, {}, 0, "ST", "Nord"},
+                {"2", 3130, {}, {}, {}, 0, "ST", "Mitte"},
+                {"3", 3150},
+                {"4", 3300, {}, {}, {}, 0, "ST", "Süd"},
+                {"5", 3315, {}, {}, {}, 0, "ST", "Weg"}}));
+    const int Y = 1475;
+    // Point 1 straight down; point 2 50 right of it with the kinked leader.
+    EXPECT_TRUE(linie(doc, 1, x(3100), Y + 225, x(3100), Y));
+    const int l2 = x(3100) + 50;
+    EXPECT_TRUE(linie(doc, 1, l2, Y + 225, l2, Y + 25));
+    EXPECT_TRUE(linie(doc, 1, l2, Y + 25, x(3130), Y + 10));
+    EXPECT_TRUE(linie(doc, 1, x(3130), Y + 10, x(3130), Y));
+    // Point 3, 20 m later: 50 right of the second label.
+    EXPECT_TRUE(linie(doc, 1, l2 + 50, Y + 225, l2 + 50, Y + 25));
+    const PrintOp *n3 = aufrecht(doc, 1, QStringLiteral("3"));
+    ASSERT_NE(n3, nullptr);
+    EXPECT_EQ(n3->box.left(), l2 + 50 - 30);
+    EXPECT_EQ(n3->text.angle, 2700);
+    // Texts: 30 apart both, 15 apart only the first.
+    for (const char *t : {"Nord", "Mitte", "Süd"})
+        EXPECT_NE(einText(doc, 1, QString::fromUtf8(t)), nullptr) << t;
+    EXPECT_EQ(einText(doc, 1, QStringLiteral("Weg")), nullptr);
+    const PrintOp *nord = einText(doc, 1, QStringLiteral("Nord"));
+    EXPECT_EQ(nord->box, QRectF(QPointF(x(3100) - 15, 350), QPointF(x(3100) + 50, 1475)));
+    EXPECT_EQ(nord->text.align, Align::Right);
+}
+
+TEST_F(PlotZeichnungTest, SymbolsAndArrowsAsLines) {
+    using L = std::vector<Linie>;
+    const L stem = {{0, 0, 0, -150}};
+    const L kreuz = {{-7, -147, 7, -133}, {7, -147, -7, -133}, {0, -130, 0, 0}};
+    const struct {
+        const char *typ;
+        Opt strom;
+        L linien;
+        int rechtecke;
+        const char *text;
+    } cases[] = {
+        {"LAF",
+         {},
+         {{0, 0, 0, -150},
+          {-20, -130, 20, -130},
+          {0, -130, 20, -110},
+          {20, -110, -20, -110},
+          {-20, -110, 0, -130}},
+         0,
+         nullptr},
+        {"LAG", 2, {{0, 0, 0, -150}}, 1, "2.00 mA"},
+        {"LA", 0, stem, 0, "0 A"},
+        {"IB",
+         5,
+         {{-50, -65, 0, -65}, {0, -65, -15, -72}, {-15, -72, -15, -58}, {-15, -58, 0, -65}},
+         0,
+         "5.00 mA"},
+        {"IB",
+         -5,
+         {{50, -65, 0, -65}, {0, -65, 15, -72}, {15, -72, 15, -58}, {15, -58, 0, -65}},
+         0,
+         "5.00 mA"},
+        {"IB", 0, {}, 0, nullptr},
+        {"B",
+         5,
+         {{-7, -147, 7, -133},
+          {7, -147, -7, -133},
+          {0, -130, 0, 0},
+          {-25, -145, -25, -110},
+          {-25, -145, -32, -130},
+          {-32, -130, -18, -130},
+          {-18, -130, -25, -145}},
+         1,
+         "5.00 mA"},
+        {"B",
+         -5,
+         {{-7, -147, 7, -133},
+          {7, -147, -7, -133},
+          {0, -130, 0, 0},
+          {-25, -145, -25, -110},
+          {-25, -110, -32, -125},
+          {-32, -125, -18, -125},
+          {-18, -125, -25, -110}},
+         1,
+         "5.00 mA"},
+        {"LAP",
+         1500,
+         {{0, 0, 0, -150},
+          {0, -150, 20, -130},
+          {20, -130, 0, -110},
+          {-25, -145, -25, -110},
+          {-25, -145, -32, -130},
+          {-32, -130, -18, -130},
+          {-18, -130, -25, -145}},
+         0,
+         "1.50 A"},
+    };
+    for (const auto &c : cases) {
+        doc.open();
+        PlotReport report(doc, opt);
+        PlotSet &s = report.st.sets[0];
+        s.resize(1);
+        s.anzahl = 1;
+        s.station[1] = 3456;
+        s.typStd[1] = QString::fromLatin1(c.typ);
+        s.wert[1][kPlotStrom] = c.strom.value_or(kPlotKeinWert);
+        report.st.lPageStart = 3000;
+        report.st.sngStationScale = 1;
+        report.st.seite.clip.left = 375;
+        Draw_MesspunktSymbol(report, 1, 0);
+        std::set<Linie> erwartet;
+        for (const Linie &l : c.linien)
+            erwartet.insert({831 + l[0], 1475 + l[1], 831 + l[2], 1475 + l[3]});
+        EXPECT_EQ(linienVon(doc, 1), erwartet) << c.typ << " " << c.strom.value_or(-1);
+        int rechtecke = 0;
+        for (const PrintOp &op : doc.ops(1))
+            rechtecke += op.kind == PrintOp::Rect;
+        EXPECT_EQ(rechtecke, c.rechtecke) << c.typ;
+        if (c.text) {
+            EXPECT_NE(einText(doc, 1, QString::fromLatin1(c.text)), nullptr) << c.typ;
+        }
+    }
+}
+
+TEST_F(PlotZeichnungTest, CurrentAndResistanceTextsWithTheOhmSign) {
+    ScopedLocale de(ScopedLocale::deutsch());
+    const struct {
+        double mA;
+        const char *text;
+    } stroeme[] = {{1234.5, "1,23 A"}, {47.3, "0,047 A"}, {5.25, "5,25 mA"},
+                   {0.25, "0,250 mA"}, {0.0004, "0 A"},   {-47.3, "0,047 A"}};
+    for (const auto &c : stroeme)
+        EXPECT_EQ(PlotStromText(c.mA), QString::fromUtf8(c.text)) << c.mA;
+
+    for (const char *profil : {"", "QAF"}) {
+        KundenProfil = QString::fromLatin1(profil);
+        ReportRows rows = reihe({{"1", 3456}, {"2", 3756}});
+        rows.rows[0].Res = QStringLiteral("850");
+        rows.rows[1].Res = QStringLiteral("1500");
+        baue(rows);
+        for (const auto &[t, stn] : {std::pair{"850,00 ", 3456}, {"1,50 K ", 3756}}) {
+            const PrintOp *res = einText(doc, 1, QString::fromUtf8(t));
+            ASSERT_NE(res, nullptr) << t;
+            EXPECT_EQ(res->box, QRectF(QPointF(x(stn) + 2, 1525), QPointF(x(stn) + 100, 1700)));
+            EXPECT_EQ(res->text.points, 6);
+            // The ohm sign right after it: 12 points, open, from (labelX + 19, top).
+            bool ohm = false;
+            for (const PrintOp &op : doc.ops(1))
+                if (op.kind == PrintOp::Polyline && op.points.size() == 12 &&
+                    op.points.front() == QPointF(x(stn) + 19, 1525) &&
+                    op.points.back() == QPointF(x(stn) + 19, 1509))
+                    ohm = true;
+            EXPECT_TRUE(ohm) << t;
+        }
+        const PrintOp *nummer = aufrecht(doc, 1, QStringLiteral("1"));
+        ASSERT_NE(nummer, nullptr);
+        EXPECT_EQ(nummer->text.points, KundenProfil.isEmpty() ? 8 : 6);
+        EXPECT_EQ(nummer->box.left(), x(3456) - (KundenProfil.isEmpty() ? 30 : 25));
+    }
+}
+
+TEST_F(PlotZeichnungTest, PagesEndWhereLabelsNoLongerFit) {
+    // 60 points 20 m apart from 3000 m: labels 50 apart need 2.5 times the room.
+    std::vector<P> dicht;
+    static std::vector<std::string> namen;
+    namen.clear();
+    for (int i = 0; i < 60; ++i)
+        namen.push_back(std::to_string(i + 1));
+    for (int i = 0; i < 60; ++i)
+        dicht.push_back({namen[size_t(i)].c_str(), 3000 + 20 * i});
+    const int n = baue(reihe(dicht));
+    ASSERT_GE(seiten.size(), 2u);
+    // The first label that does not fit: x + 50 > 2775 with x = 375 + 50 k, k = 48 (3960 m).
+    EXPECT_EQ(seiten[0], std::make_pair(3000, 3900));
+    EXPECT_EQ(seiten[1].first, 3900);
+    // Every point stands on some page.
+    std::set<qint32> gezeigt;
+    for (const auto &[a, b] : seiten)
+        for (int i = 0; i < 60; ++i)
+            if (3000 + 20 * i >= a && 3000 + 20 * i <= b)
+                gezeigt.insert(3000 + 20 * i);
+    EXPECT_EQ(gezeigt.size(), 60u);
+    EXPECT_EQ(n, static_cast<int>(seiten.size()));
+
+    // A first label that does not fit within the page's first 100 m: the
+    // page stays whole, and the run ends.
+    opt.scale = 100000;
+    std::vector<P> eng;
+    for (int i = 0; i < 60; ++i)
+        eng.push_back({namen[size_t(i)].c_str(), 3000 + i});
+    EXPECT_LE(baue(reihe(eng)), 2);
+    for (const auto &[a, b] : seiten)
+        EXPECT_GT(b, a);
+}
+
+TEST_F(PlotZeichnungTest, CurvesBreakClipAndCarryTheirMarkers) {
+    const QRgb blau = qRgb(0, 0, 255);
+    auto y = [](double v) { return static_cast<int>(std::nearbyint(1475 + (v + 0.2) * 625)); };
+    // A gap: no segment over it, three markers, min and max of the page.
+    baue(reihe({{"1", 3100, -1.10}, {"2", 3200}, {"3", 3300, -1.20}, {"4", 3400, -1.15}}));
+    std::set<Linie> l = linienVon(doc, 1, blau, false);
+    EXPECT_FALSE(l.count({x(3100), y(-1.10), x(3300), y(-1.20)}));
+    EXPECT_TRUE(l.count({x(3300), y(-1.20), x(3400), y(-1.15)}));
+    for (int stn : {3100, 3300, 3400}) {
+        const int yy = y(stn == 3100 ? -1.10 : stn == 3300 ? -1.20 : -1.15);
+        EXPECT_TRUE(l.count({x(stn), yy - 11, x(stn) + 11, yy})) << stn;
+    }
+    const PrintOp *lo = einText(doc, 1, QStringLiteral("-1.20 V"));
+    const PrintOp *hi = einText(doc, 1, QStringLiteral("-1.10 V"));
+    ASSERT_TRUE(lo && hi);
+    EXPECT_EQ(lo->box.top(), st.seite.iMinMaxYMin);
+    EXPECT_EQ(hi->box.top(), st.seite.iMinMaxYMax);
+    EXPECT_EQ(lo->box.left(), st.seite.iMinMaxXEin);
+    EXPECT_EQ(lo->text.color, blau);
+
+    // An off-potential above the axis top is cut there yet sets the minimum.
+    baue(reihe({{"1", 3100, -1.0, -1.0}, {"2", 3200, -1.0, -2.5}, {"3", 3300, -1.0, -1.0}}));
+    const std::set<Linie> rot = linienVon(doc, 1, qRgb(255, 0, 0), false);
+    EXPECT_TRUE(std::any_of(rot.begin(), rot.end(), [](const Linie &a) { return a[3] == 349; }));
+    EXPECT_NE(einText(doc, 1, QStringLiteral("-2.50 V")), nullptr);
+
+    // Profiles that break at "_" numbers.
+    for (const char *profil : {"BRAMMEL", "HALVERIN", "DRM"}) {
+        KundenProfil = QString::fromLatin1(profil);
+        baue(reihe({{"12", 3100, -1.1}, {"13_A", 3200, -1.2}, {"14", 3300, -1.3}}));
+        l = linienVon(doc, 1, blau, false);
+        const bool getrennt = KundenProfil != QLatin1String("DRM");
+        EXPECT_EQ(l.count({x(3100), y(-1.1), x(3200), y(-1.2)}), getrennt ? 0u : 1u) << profil;
+        EXPECT_EQ(l.count({x(3200), y(-1.2), x(3300), y(-1.3)}), getrennt ? 0u : 1u) << profil;
+        EXPECT_TRUE(l.count({x(3200), y(-1.2) - 11, x(3200) + 11, y(-1.2)})) << profil;
+    }
+}
+
+TEST_F(PlotZeichnungTest, CurveEntersAndLeavesAtThePageEdges) {
+    // A page from 5400 m (page 2 at 1:10000) with points at 5380 and 5420.
+    baue(reihe({{"1", 3456, -1.0}, {"2", 5380, -1.0}, {"3", 5420, -1.2}, {"4", 7900, -1.1}}));
+    ASSERT_EQ(seiten.size(), 3u);
+    const std::set<Linie> l = linienVon(doc, 2, qRgb(0, 0, 255), false);
+    auto yv = [](double v) { return static_cast<int>(std::nearbyint(1475 + (v + 0.2) * 625)); };
+    // The segment from 5380 m starts one unit left of the plot area.
+    const bool herein = std::any_of(l.begin(), l.end(), [&](const Linie &a) {
+        return a[0] == 374 && a[2] == 375 + 20 && a[3] == yv(-1.2);
+    });
+    EXPECT_TRUE(herein);
+    // The segment to 7900 m ends one unit right of the plot area, without a marker there.
+    const bool hinaus =
+        std::any_of(l.begin(), l.end(), [&](const Linie &a) { return a[2] == 2776; });
+    EXPECT_TRUE(hinaus);
+    EXPECT_FALSE(std::any_of(l.begin(), l.end(),
+                             [&](const Linie &a) { return a[0] == 2776 || a[0] == 2787; }));
+    // No marker and no minimum for 5380 m: -1.20 V is minimum and maximum.
+    EXPECT_TRUE(texte(doc, 2, QStringLiteral("-1.00 V")).empty());
+    EXPECT_EQ(texte(doc, 2, QStringLiteral("-1.20 V")).size(), 2u);
+}
+
+TEST_F(PlotZeichnungTest, AcCurveAtATenthOfItsValue) {
+    opt.ac = true;
+    ReportRows rows = reihe({{"1", 3100, -1.0}, {"2", 3200, -1.0}, {"3", 3300, -1.0}});
+    rows.rows[0].Kan1AC = QStringLiteral("5");
+    rows.rows[1].Kan1AC = QStringLiteral("1");
+    rows.rows[2].Kan1AC = QStringLiteral("6");
+    baue(rows);
+    const std::set<Linie> g = linienVon(doc, 1, qRgb(0, 255, 0), false);
+    const int y5 = static_cast<int>(std::nearbyint(1475 + (-0.5 + 0.2) * 625));
+    const int y1 = static_cast<int>(std::nearbyint(1475 + (-0.1 + 0.2) * 625));
+    const int y6 = static_cast<int>(std::nearbyint(1475 + (-0.6 + 0.2) * 625));
+    // Square marker at 5 V, none at 1 V (below the area), no segment into it.
+    EXPECT_TRUE(g.count({x(3100) - 8, y5 - 8, x(3100) + 8, y5 - 8}));
+    EXPECT_FALSE(g.count({x(3200) - 8, y1 - 8, x(3200) + 8, y1 - 8}));
+    EXPECT_FALSE(std::any_of(g.begin(), g.end(),
+                             [&](const Linie &a) { return a[0] == x(3100) && a[2] > x(3100); }));
+    // From the bottom edge on to 6 V.
+    EXPECT_TRUE(std::any_of(g.begin(), g.end(), [&](const Linie &a) {
+        return a[1] == 1476 && a[2] == x(3300) && a[3] == y6;
+    }));
+    EXPECT_TRUE(beginnend(doc, 1, QStringLiteral("5.00 V")).empty());
+    EXPECT_TRUE(beginnend(doc, 1, QStringLiteral("0.")).empty());
+}
+
+TEST_F(PlotZeichnungTest, SectionMarksDensityAndResistance) {
+    // Marks 1 at 3 and 7, 3 at 10 of 12 points 100 m apart.
+    std::vector<P> punkte;
+    static const char *nr[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    for (int i = 0; i < 12; ++i)
+        punkte.push_back({nr[i], 3100 + 100 * i, -1.2, -1.0, {}, 0, i == 4 ? "LA" : "ST"});
+    punkte[2].section = 1;
+    punkte[6].section = 1;
+    punkte[9].section = 3;
+    punkte[4].strom = 10;
+    punkte[8].strom = 5;
+    punkte[8].typ = "LA";
+    baue(reihe(punkte));
+    const int T = 350;
+    // Dimension lines 3-7 and 7-10, none after 10.
+    EXPECT_TRUE(linie(doc, 1, x(3300) + 5, T - 50, x(3700) - 5, T - 50));
+    EXPECT_TRUE(linie(doc, 1, x(3700) + 5, T - 50, x(4000) - 5, T - 50));
+    int dimension = 0;
+    for (const PrintOp &op : doc.ops(1))
+        dimension += op.kind == PrintOp::Line && op.line.y1() == T - 50 && op.line.y2() == T - 50;
+    EXPECT_EQ(dimension, 2);
+    EXPECT_EQ(beginnend(doc, 1, QString::fromUtf8("??? ")).size(), 0u);
+    EXPECT_EQ(beginnend(doc, 1, QStringLiteral("x m")).size(), 4u);
+    // Ticks from T - 70 down to B - 200.
+    EXPECT_TRUE(linie(doc, 1, x(3300), 1275, x(3300), T - 70));
+
+    // A section across the page: only its dimension line and density.
+    std::vector<P> lang = {{"1", 2000, -1.2, -1.0, {}, 1},
+                           {"2", 4000, -1.2, -1.0, 7, 0, "LA"},
+                           {"3", 9000, -1.2, -1.0, {}, 3}};
+    opt.scale = 10000;
+    baue(reihe(lang));
+    EXPECT_TRUE(linie(doc, 2, x(3000) + 5 - 0, T - 50, 375 + 2400 - 5, T - 50) ||
+                linie(doc, 2, 380, T - 50, 2770, T - 50));
+    EXPECT_EQ(beginnend(doc, 2, QString::fromUtf8("x m²")).size(), 0u);
+    EXPECT_EQ(beginnend(doc, 2, QString::fromUtf8("??? ")).size(), 0u);
+    EXPECT_EQ(texte(doc, 2, QString::fromUtf8("x m²")).size(), 0u);
+
+    // Short section at 1:5000, density 0, no current, text row stops the tick.
+    const struct {
+        const char *name;
+        std::vector<P> punkte;
+        const char *dichte;  // null: none written
+        const char *widerstand;
+    } faelle[] = {
+        {"under 86 m",
+         {{"1", 3000, -1.2, -1.0, {}, 1},
+          {"2", 3040, -1.3, -1.0, 7, 0, "LA"},
+          {"3", 3085, -1.2, -1.0, {}, 3}},
+         nullptr,
+         "0.95 K"},
+        {"no current",
+         {{"1", 3000, -1.2, -1.0, {}, 1},
+          {"2", 3400, -1.3, -1.0, {}, 0},
+          {"3", 3500, -1.2, -1.0, {}, 3}},
+         "??? mA/m²",
+         "??? K"},
+    };
+    opt.scale = 5000;
+    for (const auto &f : faelle) {
+        baue(reihe(f.punkte));
+        int dichten = 0;
+        for (const PrintOp &op : doc.ops(1))
+            dichten += op.kind == PrintOp::Text && (text(op).contains(QStringLiteral("A/m")) ||
+                                                    text(op).contains(QStringLiteral("A / m")));
+        EXPECT_EQ(dichten, f.dichte ? 1 : 0) << f.name;
+        if (f.dichte) {
+            EXPECT_NE(einText(doc, 1, QString::fromUtf8(f.dichte)), nullptr) << f.name;
+        }
+        EXPECT_EQ(texte(doc, 1, QString::fromUtf8(f.widerstand)).size(), 2u) << f.name;
+    }
+    ReportRows ohneDn = reihe({{"1", 3000, -1.2, -1.0, {}, 1, "ST", "Anode"},
+                               {"2", 3400, -1.3, -1.0, 7, 0, "LA"},
+                               {"3", 3500, -1.2, -1.0, {}, 3}});
+    for (ReportRow &row : ohneDn.rows)
+        row.DN = QStringLiteral("0");
+    opt.textRow = 1;
+    baue(ohneDn);
+    EXPECT_NE(einText(doc, 1, QString::fromUtf8("0.00 µA / m²")), nullptr);
+    EXPECT_EQ(texte(doc, 1, QStringLiteral("??? K")).size(), 2u);
+    const int x1 = 375;
+    EXPECT_TRUE(linie(doc, 1, x1, T - 10, x1, T - 70));
+}
+
+namespace {
+
+class PlotDruckTest : public PlotZeichnungTest {
+protected:
+    PlotReportBuilder builder;
+    Hauptfenster fenster{nullptr, &builder};
+};
+
+}  // namespace
+
+TEST_F(PlotDruckTest, PipelineWithComparisonPrintedToPdf) {
+    PipeFixture fx;
+    ASSERT_TRUE(fx.ok());
+    fenster.services.query = fx.query();
+    lPlotScale = 10000;
+    ASSERT_TRUE(legeLogo(app, QStringLiteral("plot.bmp")));
+    PrintTable *w = fenster.oeffne(0);
+    const int vergleich = w->cboPrintCompare->findData(7);
+    ASSERT_GE(vergleich, 0);
+    w->cboPrintCompare->setCurrentIndex(vergleich);
+    EXPECT_EQ(w->bPlotCompare, -1);
+    EXPECT_EQ(w->iPrintPages, 1);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("profil.pdf"));
+    QPrinter &printer = appPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    setPrintDialogRunner([](QPrintDialog &) { return true; });
+    w->btnPrint_Click(0);
+    setPrintDialogRunner(nullptr);
+    printer.setOutputFileName(QString());
+    w->close();
+    const QString txt = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (txt.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    for (const char *s :
+         {"74.27 µA / m²", "5.05 K", "-1.50 V", "-1.00 V", "-0.75 V", "10.10.24", "15.04.24"})
+        EXPECT_TRUE(txt.contains(QString::fromUtf8(s))) << s;
+    // 1 px = 0.1 mm: the Aus cross of point 1 is red at its centre, the Ein
+    // diamond blue at its top corner.
+    const QString png = dir.filePath(QStringLiteral("seite"));
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("254"),
+             QStringLiteral("-singlefile"), pdf, png});
+    const QImage bild(png + QStringLiteral(".png"));
+    ASSERT_FALSE(bild.isNull());
+    testsupport::saveImagePng(bild, QStringLiteral("plot-comparison"));
+    auto naheFarbe = [&bild](int px, int py, QRgb farbe) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor c = bild.pixelColor(px + dx, py + dy);
+                if (std::abs(c.red() - qRed(farbe)) < 60 &&
+                    std::abs(c.green() - qGreen(farbe)) < 60 &&
+                    std::abs(c.blue() - qBlue(farbe)) < 60)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(naheFarbe(831, 975, qRgb(255, 0, 0)));
+    EXPECT_TRUE(naheFarbe(831, 808, qRgb(0, 0, 255)));
+}
