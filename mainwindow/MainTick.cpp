@@ -20,6 +20,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/StatusPanels.h"
+#include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
@@ -215,22 +216,20 @@ void MainWindow::firstTickCommandLine() {
     if (m_commandLine.modem0) {
         bModemAktiv = false;
         bStartModem = false;
-        m_tools->setChecked(QStringLiteral("tlModem"), false);
+        m_dispatcher->showModemTools(false);
         GSM_SetComPort(iComPort);
         GSM_SetModemTyp(iModemTyp);
     }
     if (bStartModem || m_commandLine.modem1) {
         bModemAktiv = true;
         bStartModem = true;
-        m_tools->setChecked(QStringLiteral("tlModem"), true);
-        m_tools->setEnabled(QStringLiteral("miCom"), false);
+        m_dispatcher->showModemTools(true);
         GSM_SetComPort(iComPort);
         GSM_SetModemTyp(iModemTyp);
         if (!GSM_OpenModem()) {
             qCInfo(lcMainWindow) << "modem could not be opened on port" << iComPort;
             bModemAktiv = false;
-            m_tools->setChecked(QStringLiteral("tlModem"), false);
-            m_tools->setEnabled(QStringLiteral("miCom"), true);
+            m_dispatcher->showModemTools(false);
         }
     }
 }

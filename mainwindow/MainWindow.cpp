@@ -28,6 +28,7 @@
 #include "chart/ChartWidget.h"
 #include "decoding/MainLoop.h"
 #include "exchange/ExchangeServices.h"
+#include "gsm/DlgMsgGSM.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
 #include "handheld/HandheldServices.h"
@@ -38,6 +39,7 @@
 #include "mainwindow/Splash.h"
 #include "mainwindow/Splitter.h"
 #include "mainwindow/StatusPanels.h"
+#include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
@@ -104,12 +106,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
             [this](QTreeWidgetItem *item) { TreeView1_ExpandNode(item, *this); });
     connect(m_tabs, &views::ViewTabs::clicked, this, &MainWindow::TabStrip1_Click);
     wireGridEvents();
-    connect(m_tools, &ToolRegistry::toolClicked, this, [this](const QString &key) {
-        if (key == QLatin1String("tlViewGraphic") || key == QLatin1String("miViewGraphic"))
-            ViewGraphic();
-        if (key == QLatin1String("tlViewTable") || key == QLatin1String("miViewTable"))
-            ViewTable();
-    });
+    m_dispatcher = new ToolDispatcher(*this);
     m_splitter->setClamp([this](int px) {
         qint32 pos = platform::pixelsToTwips(px);
         clampSplitterTwips(pos, platform::pixelsToTwips(width()));
@@ -174,11 +171,10 @@ bool MainWindow::Form_Load(const StartOptions &options) {
 
     // 6: settings file and /DB=
     m_commandLine = parseCommandLine(options.arguments);
-    const QString exeName =
-        options.exeName.isEmpty()
-            ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
-            : options.exeName;
-    ReadIniSettings(exeName);
+    m_exeName = options.exeName.isEmpty()
+                    ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+                    : options.exeName;
+    ReadIniSettings(m_exeName);
 
     // 7: working folders (an existing folder is no error)
     for (const char *sub : {"Upload", "Kartex", "Backup"})
@@ -433,11 +429,12 @@ void MainWindow::setBusyCursor(bool busy) {
 }
 
 bool MainWindow::isOptionsDialogVisible() const {
-    return false;
+    const QWidget *dlg = m_dispatcher ? m_dispatcher->optionsDialog() : nullptr;
+    return dlg && dlg->isVisible();
 }
 
 bool MainWindow::isForwardingDialogVisible() const {
-    return false;
+    return Dlg_MsgGSM::isShown();
 }
 
 void MainWindow::setDataSourceDatabase(const QString &path) {

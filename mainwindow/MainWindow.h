@@ -46,6 +46,7 @@ namespace mainwindow {
 class Splash;
 class Splitter;
 class StatusPanels;
+class ToolDispatcher;
 class ToolRegistry;
 
 // Version texts of the running program (About box, report footers).
@@ -124,6 +125,10 @@ public:
 
     // --- parts, for the other modules and tests -----------------------------
     ToolRegistry &tools() const { return *m_tools; }
+    // The handler of every tool click.
+    ToolDispatcher &dispatcher() const { return *m_dispatcher; }
+    // The executable's name as the start saw it (the ZEB port file's name).
+    QString exeName() const { return m_exeName; }
     QTimer &Timer1() { return m_timer; }
     // The timer's Enabled: tests stop the QTimer and call the tick themselves.
     bool timer1Enabled() const { return m_timerEnabled; }
@@ -189,6 +194,8 @@ public:
     // How the window shows its modal dialogs (Dlg_LKS); exec() by default.
     // Tests drive the dialog instead. An empty function restores exec().
     void setDialogRunner(std::function<void(QDialog &)> runner) { m_runDialog = std::move(runner); }
+    // Shows `dlg` modally through the runner.
+    void runDialog(QDialog &dlg);
 
     // Replaces the screen the placement and Get_MaxColors look at (tests).
     void setScreenInfo(const ScreenInfo &s) {
@@ -279,11 +286,12 @@ private:
     void chooseSeries(int index);
     void showSeriesView();
     void setDateColumnWidth(int px);
-    void runDialog(QDialog &dlg);
     QCheckBox *checkBox(views::GridControl c) const;
     bool controlShown(views::GridControl c) const;
 
     ToolRegistry *m_tools = nullptr;
+    ToolDispatcher *m_dispatcher = nullptr;
+    QString m_exeName;
     Splash *m_splash = nullptr;
     Splitter *m_splitter = nullptr;
     NavTree *m_tree = nullptr;

@@ -161,6 +161,12 @@ CommandLine parseCommandLine(const QStringList &args) {
     return c;
 }
 
+QString portIniPath(const QString &appPath, const QString &exeName, const QString &kundenProfil) {
+    return kundenProfil == QLatin1String("ZEB")
+               ? findFileIgnoringCase(appPath, exeName + QStringLiteral(".ini"))
+               : appPath + kIniName;
+}
+
 QString findFileIgnoringCase(const QString &folder, const QString &name) {
     const QDir dir(folder);
     if (QFileInfo::exists(dir.filePath(name)))
@@ -184,10 +190,7 @@ IniReadResult readIniSettings(const QString &appPath, const QString &exeName,
     readFlag(ini, start, QStringLiteral("ClrDuplicate"), s.bStartClrDuplicate);
     readFlag(ini, start, QStringLiteral("Modem"), s.bStartModem);
 
-    const platform::IniFile portIni(
-        kundenProfil == QLatin1String("ZEB")
-            ? findFileIgnoringCase(appPath, exeName + QStringLiteral(".ini"))
-            : ini.path());
+    const platform::IniFile portIni(portIniPath(appPath, exeName, kundenProfil));
     const QString port = QStringLiteral("Schnittstelle");
     readInt(portIni, port, QStringLiteral("Modemtyp"), 1, 5, s.iModemTyp);
     readInt(portIni, port, QStringLiteral("Com"), 1, 32767, s.iComPort);

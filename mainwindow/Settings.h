@@ -91,6 +91,11 @@ IniReadResult readIniSettings(const QString &appPath, const QString &exeName,
                               const QString &kundenProfil, const CommandLine &cmd,
                               const QString &defaultDb);
 
+// The file holding the section "Schnittstelle": "Corvane.ini" in `appPath`
+// (ending in "/"), for the profile ZEB <exeName>.ini there, found without
+// regard to letter case.
+QString portIniPath(const QString &appPath, const QString &exeName, const QString &kundenProfil);
+
 // --- per-user store ------------------------------------------------------------
 
 // The date formats: with a "/" in the system's short date, "dd/MM/yy" and

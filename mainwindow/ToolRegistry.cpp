@@ -78,7 +78,7 @@ const ToolDef kTools[] = {
     {"mnuKartex", "miReceive", "Empfangen... / Löschen...", "Daten von Kartex empfangen/löschen",
      "", None, 0, NoIcon},
     {"mnuKartex", "miSend", "Senden...", "Dateien zur Kartex senden", "", None, 0, NoIcon},
-    {"mnuGSM", "miModem", "Modem aktivieren", "Modem ein-/ausschalten", "", None, 0, NoIcon},
+    {"mnuGSM", "miModem", "Modem aktivieren", "Modem ein-/ausschalten", "", Checkable, 0, NoIcon},
     {"mnuGSM", "miWatch", "Modem überwachen", "Modem überwachen", "", Checkable, 0, NoIcon},
     {"mnuGSM", "miCom", "Modemeinstellungen...", "Modemschnittstelle wählen", "", None, 0, NoIcon},
     {"mnuGSM", "miGetNewSMS", "Wartende SMS holen", "Sendet eine SMS und empfängt eine Rückmeldung",
@@ -186,7 +186,12 @@ QAction *ToolRegistry::add(QAction *a, const QString &band, const QString &key,
     m_tips.insert(key, tip);
     m_band.insert(key, band);
     m_order.append(key);
-    connect(a, &QAction::triggered, this, [this, key] { emit toolClicked(key); });
+    connect(a, &QAction::triggered, this, [this, a, key] {
+        // A click leaves the tool's checked state alone: the command sets it.
+        if (a->isCheckable())
+            a->setChecked(!a->isChecked());
+        emit toolClicked(key);
+    });
     return a;
 }
 

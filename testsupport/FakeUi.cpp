@@ -81,4 +81,8 @@ QString FakeUi::browseFolder(const QString &title, const QString &start) {
     return nextText();
 }
 
+void FakeUi::about(const QString &title, const QString &appText, const QString &notice) {
+    calls.push_back({UiCall::About, appText, 0, title, notice, {}});
+}
+
 }  // namespace testsupport

@@ -19,7 +19,8 @@ struct UiCall {
         OpenFile,
         SaveFile,
         BrowseFolder,
-        Notice  // a message that did not wait for the user
+        Notice,  // a message that did not wait for the user
+        About    // the About box: text the application text, arg the notice
     };
     Kind kind = MsgBox;
     QString text;   // message text, input prompt; empty for the file and folder dialogs
@@ -77,6 +78,7 @@ public:
     QString saveFile(const QString &title, const QString &filter, const QString &start) override;
     QString browseFolder(const QString &title, const QString &start) override;
     void notice(const QString &text, int style, const QString &title) override;
+    void about(const QString &title, const QString &appText, const QString &notice) override;
 
 private:
     QString nextText();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
+#include "TickWindow.h"
 #include "WindowFixture.h"
 #include "decoding/LogImport.h"
 #include "decoding/MainLoop.h"
@@ -45,55 +46,6 @@
 #include <QSqlQuery>
 
 using namespace mainwindow;
-
-namespace {
-
-void resetModem() {
-    GSM_SetInputHandler({});
-    GSM_ResetDriverState();
-    GSM_ResetQueueState();
-    GSM_SetSerialLink(nullptr);
-    bModemAktiv = false;
-    bStartModem = false;
-}
-
-// A loaded window whose timer the test ticks itself; the driver's step puts
-// nothing in place unless a test says so.
-struct TickWindow {
-    WindowFixture f;
-    testsupport::FakeProgress progress;
-    MainWindow w;
-    bool loaded = false;
-
-    explicit TickWindow(const QStringList &args = {}, bool startModem = false) {
-        resetModem();
-        w.setScreenInfo({QSize(1024, 768), 24});
-        StartOptions o;
-        o.programFolder = f.folder();
-        o.exeName = QStringLiteral("corvane");
-        o.arguments = args;
-        loaded = w.Form_Load(o);
-        w.Timer1().stop();
-        w.mainLoop().setDriverStep([] {});
-        bStartModem = startModem;
-    }
-    ~TickWindow() {
-        w.Form_Unload();
-        resetModem();
-    }
-    // The first tick and the modem switched on, ready and registered.
-    void startReady(int signal = 10) {
-        w.Timer1_Timer();
-        bModemAktiv = true;
-        ModemState = GSM_MODEM_READY;
-        RegState = GSM_REG_HOME;
-        iSignal = qint16(signal);
-    }
-    QString panel(const char *key) const { return w.statusPanels().text(key); }
-    QString icon(const char *key) const { return w.statusPanels().iconKey(key); }
-};
-
-}  // namespace
 
 TEST(MainTick, NothingHappensWhileTheTimerIsDisabled) {
     TickWindow t;

@@ -9,6 +9,7 @@
 #include "WindowFixture.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MenuRefresh.h"
+#include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 
@@ -98,6 +99,8 @@ TEST(Tools, CustomerProfilesAddTheirTools) {
 TEST(Tools, EveryClickReportsItsKeyAndTheRenumberingItemHasTwoNames) {
     MainWindow w;
     ToolRegistry &t = w.tools();
+    // The registry alone: the commands behind the keys do not run here.
+    QObject::disconnect(&t, nullptr, &w.dispatcher(), nullptr);
     QSignalSpy spy(&t, &ToolRegistry::toolClicked);
     for (const char *key : {"miExit", "tlKartex", "miRenumberMeter", "tlModem"})
         t.tool(key)->trigger();

@@ -66,12 +66,19 @@ struct ChartFenster : TreeFixture {
         click(key);
     }
     void werkzeug(const char *key) { emit w.tools().toolClicked(QString::fromLatin1(key)); }
+    // The point's view allows a chart (the real view builder says so; the
+    // recording builders do not).
+    void punktWaehlen() {
+        waehle(QString("MP%1").arg(mp));
+        bGrafikMoeglich = true;
+        w.Menu_Refresh();
+    }
 };
 
 TEST(WindowChart, ChartToolShowsThePointsChartAndLeavingHidesItsControls) {
     ChartFenster f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.w));
-    f.waehle(QString("MP%1").arg(f.mp));
+    f.punktWaehlen();
     ASSERT_EQ(f.w.engine().state().GridTyp, 8);
     f.werkzeug("tlViewGraphic");
     EXPECT_EQ(f.w.iExplorerViewType, 1);
@@ -97,7 +104,7 @@ TEST(WindowChart, ChartToolShowsThePointsChartAndLeavingHidesItsControls) {
     EXPECT_EQ(f.w.iExplorerViewType, 2);
 
     // Back to the point's chart, then the table tool.
-    f.waehle(QString("MP%1").arg(f.mp));
+    f.punktWaehlen();
     f.werkzeug("tlViewGraphic");
     EXPECT_EQ(f.gezeigt(), 14);
     f.werkzeug("tlViewTable");

@@ -122,6 +122,19 @@ QString QtUi::browseFolder(const QString &title, const QString &start) {
     return QFileDialog::getExistingDirectory(m_owner, title, start, QFileDialog::ShowDirsOnly);
 }
 
+void QtUi::about(const QString &title, const QString &appText, const QString &notice) {
+    QMessageBox box(m_owner);
+    box.setWindowTitle(title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(plainLines(appText));
+    box.setInformativeText(plainLines(notice));
+    const QIcon icon = m_owner ? m_owner->windowIcon() : QApplication::windowIcon();
+    if (!icon.isNull())
+        box.setIconPixmap(icon.pixmap(32, 32));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
 namespace {
 Ui *g_ui = nullptr;
 }

@@ -14,6 +14,7 @@ public:
     QString openFile(const QString &title, const QString &filter, const QString &start) override;
     QString saveFile(const QString &title, const QString &filter, const QString &start) override;
     QString browseFolder(const QString &title, const QString &start) override;
+    void about(const QString &title, const QString &appText, const QString &notice) override;
     QWidget *owner() const override { return m_owner; }
     void setOwner(QWidget *w) { m_owner = w; }
 

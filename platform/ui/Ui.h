@@ -51,6 +51,12 @@ public:
     virtual QString saveFile(const QString &title, const QString &filter, const QString &start) = 0;
     // Folder browser; returns the chosen folder, or an empty text on cancel.
     virtual QString browseFolder(const QString &title, const QString &start) = 0;
+    // The program's About box: `appText` as its heading and `notice` below
+    // it, with the icon of the window it is placed over. Without an own way
+    // to show one, a message box.
+    virtual void about(const QString &title, const QString &appText, const QString &notice) {
+        msgBox(appText + QStringLiteral("\n\n") + notice, MB_OK | MB_ICONINFORMATION, title);
+    }
     // The window that dialogs are placed over (may be null).
     virtual QWidget *owner() const { return nullptr; }
 };

@@ -1,0 +1,237 @@
+// The commands of the menus Datenbank, Bearbeiten, Extras and ?.
+#include <QSqlDatabase>
+#include <QTreeWidgetItem>
+
+#include "decoding/DlgLKS.h"
+#include "decoding/LogImport.h"
+#include "decoding/Registrierung.h"
+#include "exchange/ExchangeServices.h"
+#include "mainwindow/DlgOptionen.h"
+#include "mainwindow/Log.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/ToolDispatcher.h"
+#include "platform/IniFile.h"
+#include "platform/Waiter.h"
+#include "platform/ui/Ui.h"
+#include "printing/PrintServices.h"
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Duplikate.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Kilometrierung.h"
+#include "sitedb/Loeschen.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/Utils.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+#include "views/engine/ViewBuilders.h"
+
+namespace mainwindow {
+
+namespace {
+
+const QString kCompactQuestion =
+    QStringLiteral("Die Komprimierung der Datenbank sollte nur durchgeführt werden,\r\n"
+                   "wenn keine anderen Netzwerkzugriffe auf die Datenbank erfolgen\r\n"
+                   "und eine Datensicherung durchgeführt ist!\r\n"
+                   "\r\n"
+                   "Komprimierung jetzt durchführen ?");
+
+const QString kAboutNotice = QStringLiteral("Überwachung des kathodischen Korrosionsschutzes.\r\n"
+                                            "Alle Rechte vorbehalten.");
+
+QString flagText(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+}  // namespace
+
+void ToolDispatcher::redrawTable() {
+    w.Grid1()->viewport()->update();
+}
+
+// --- database ------------------------------------------------------------------------
+
+void ToolDispatcher::compactDatabase(const QString &) {
+    if (platform::ui().msgBox(kCompactQuestion,
+                              platform::MB_YESNO | platform::MB_ICONEXCLAMATION |
+                                  platform::MB_DEFBUTTON2,
+                              QStringLiteral("Corvane")) != platform::ID_YES)
+        return;
+    // No tick may take a received message while the database is closed.
+    const bool timerOn = w.timer1Enabled();
+    w.setTimerEnabled(false);
+    w.setBusyCursor(true);
+
+    views::TableEngine &e = w.engine();
+    e.data().setSql({QStringLiteral("Select * from Eigentuemer where false"), {}});
+    e.refresh();
+    platform::pumpEvents();
+    e.data().clear();
+    {
+        QSqlDatabase table = e.data().database();
+        table.close();
+    }
+    DB_Schliessen();
+
+    DB_Komprimieren(sDBPath);
+    const bool reopened = Oeffne_Datenbank();
+    w.setBusyCursor(false);
+    if (!reopened) {
+        // Oeffne_Datenbank has said why; the program cannot go on without
+        // its database.
+        qCWarning(lcMainWindow) << "database could not be opened again after compaction";
+        if (printWindow().isPreviewVisible())
+            printWindow().closePreview();
+        w.close();
+        return;
+    }
+    w.TreeView1_Build();
+    e.apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
+    w.Menu_Refresh();
+    if (timerOn)
+        w.setTimerEnabled(true);
+}
+
+void ToolDispatcher::removeDuplicates(const QString &) {
+    Loesche_DoppelteSensorwerte();
+    Loesche_DoppelteMesswerte();
+    Loesche_DoppelteStatistiken();
+    w.refreshData();
+    redrawTable();
+}
+
+void ToolDispatcher::deleteSensorValues(const QString &) {
+    Zeige_DeleteValues(true);
+}
+
+void ToolDispatcher::deletePointValues(const QString &) {
+    Zeige_DeleteValues(false);
+}
+
+void ToolDispatcher::readLog(const QString &) {
+    ReadLogFile();
+}
+
+void ToolDispatcher::decodeRecording(const QString &) {
+    const QString path =
+        Util_FileOpenDialog(QStringLiteral("Registrierung dekodieren"),
+                            QStringLiteral("Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*"),
+                            sAppPath + QStringLiteral("Download/*.txt"));
+    if (!path.isEmpty())
+        Dekodiere_Registrierung(path);
+}
+
+void ToolDispatcher::importCustomerDatabase(const QString &) {
+    exchange().Import_FremdDatenbank();
+}
+
+// --- edit -------------------------------------------------------------------------------
+
+void ToolDispatcher::deleteRows(const QString &) {
+    int key = 46;  // Delete
+    w.Grid1_KeyDown(key, 0);
+}
+
+void ToolDispatcher::renumberMeter(const QString &) {
+    if (!Neu_Kilometrieren(Akt_SObjektID))
+        return;
+    // The new Meter values are in the database: the rows are read again.
+    w.refreshData();
+    redrawTable();
+}
+
+void ToolDispatcher::editLksWatch(const QString &) {
+    Dlg_LKS dlg(&w);
+    w.runDialog(dlg);
+}
+
+// --- settings -----------------------------------------------------------------------------
+
+void ToolDispatcher::options(const QString &) {
+    Dlg_Optionen dlg(&w);
+    dlg.bTabAlternate = bOptZeilenfarbe;
+    dlg.bTabOnOffColor = bOptWertfarbe;
+    dlg.bTabRounded = bOptRunden;
+    dlg.bGraOptimize = bOptAchsenoptimierung;
+    dlg.bGraCursor = bOptGrafikCursor;
+    dlg.bChkStartModemActiv = bStartModem;
+    dlg.bChkStartClrDup = bStartClrDuplicate;
+    dlg.sDBDir = sDBPath;
+    dlg.sKonsfakDir = sKonsfakPfad;
+    dlg.Form_Load();
+    m_options = &dlg;
+    w.runDialog(dlg);
+    m_options = nullptr;
+    if (dlg.bIsChangedAnyOptions)
+        applyOptions(dlg);
+}
+
+void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
+    bStartModem = dlg.bChkStartModemActiv;
+    bStartClrDuplicate = dlg.bChkStartClrDup;
+    bOptRunden = dlg.bTabRounded;
+    bOptZeilenfarbe = dlg.bTabAlternate;
+    bOptWertfarbe = dlg.bTabOnOffColor;
+    bOptAchsenoptimierung = dlg.bGraOptimize;
+    bOptGrafikCursor = dlg.bGraCursor;
+
+    if (dlg.sDBDir != sDBPath)
+        switchDatabase(dlg.sDBDir);
+    sKonsfakPfad = dlg.sKonsfakDir;
+
+    platform::IniFile ini(sAppPath + QStringLiteral("Corvane.ini"));
+    const QString start = QStringLiteral("Startoptionen");
+    const QString table = QStringLiteral("Tabellenoptionen");
+    const QString chart = QStringLiteral("Grafikoptionen");
+    ini.write(start, QStringLiteral("ClrDuplicate"), flagText(bStartClrDuplicate));
+    ini.write(start, QStringLiteral("Modem"), flagText(bStartModem));
+    ini.write(table, QStringLiteral("Rundung"), flagText(bOptRunden));
+    ini.write(table, QStringLiteral("Zeilenfarbe"), flagText(bOptZeilenfarbe));
+    ini.write(table, QStringLiteral("Wertfarbe"), flagText(bOptWertfarbe));
+    ini.write(chart, QStringLiteral("Achsenoptimierung"), flagText(bOptAchsenoptimierung));
+    ini.write(chart, QStringLiteral("Cursor"), flagText(bOptGrafikCursor));
+
+    // The table's look follows the new options from the next view on.
+    w.engine().optionen() = {bOptZeilenfarbe, bOptWertfarbe, bOptRunden};
+    w.TreeView1_NodeClick(w.TreeView1()->selectedNode());
+}
+
+bool ToolDispatcher::switchDatabase(const QString &path) {
+    // The new file is opened and checked first (it is never created); only
+    // then does the settings file name it. On failure the open database
+    // stays, and the opening has said why.
+    const QString before = sDBPath;
+    sDBPath = path;
+    if (!Oeffne_Datenbank()) {
+        qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
+        sDBPath = before;
+        return false;
+    }
+    platform::IniFile(sAppPath + QStringLiteral("Corvane.ini"))
+        .write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), sDBPath);
+    w.refreshData();
+    w.TreeView1_Build();
+    return true;
+}
+
+// --- help and exit ------------------------------------------------------------------------
+
+QString ToolDispatcher::aboutText(const QString &version, const QString &build,
+                                  const QString &dbVersion) {
+    return QStringLiteral("Corvane ") + version + QStringLiteral("  ") + build +
+           QStringLiteral("  DB ") + dbVersion;
+}
+
+void ToolDispatcher::about(const QString &) {
+    platform::ui().about(QStringLiteral("Info über Corvane"),
+                         aboutText(sVersion, sBuild, Get_DBVersion()), kAboutNotice);
+}
+
+void ToolDispatcher::exitProgram(const QString &) {
+    w.close();
+}
+
+}  // namespace mainwindow

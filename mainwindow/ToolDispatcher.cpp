@@ -1,0 +1,314 @@
+#include "mainwindow/ToolDispatcher.h"
+
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+#include <map>
+
+#include "exchange/ExchangeServices.h"
+#include "gsm/DlgComPort.h"
+#include "gsm/DlgMsgGSM.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/RS232.h"
+#include "gsm/Watch.h"
+#include "handheld/HandheldServices.h"
+#include "mainwindow/DlgOptionen.h"
+#include "mainwindow/Log.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/ToolRegistry.h"
+#include "mainwindow/ViewFlags.h"
+#include "platform/IniFile.h"
+#include "printing/PrintServices.h"
+#include "printing/PrintTable.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Meldungen.h"
+#include "views/engine/TableEngine.h"
+#include "views/engine/TablePreview.h"
+
+namespace mainwindow {
+
+namespace {
+
+const QString kTlModem = QStringLiteral("tlModem");
+const QString kTlViewTable = QStringLiteral("tlViewTable");
+const QString kTlViewGraphic = QStringLiteral("tlViewGraphic");
+
+bool is(const QString &key, const char *name) {
+    return key == QLatin1String(name);
+}
+
+}  // namespace
+
+ToolDispatcher::ToolDispatcher(MainWindow &window) : QObject(&window), w(window) {
+    connect(&w.tools(), &ToolRegistry::toolClicked, this, &ToolDispatcher::barMain_ToolClick);
+}
+
+ToolDispatcher::~ToolDispatcher() {
+    GSM_SetWatchHook({});
+    delete m_watch;
+}
+
+ToolDispatcher::Command ToolDispatcher::commandOf(const QString &key) {
+    using D = ToolDispatcher;
+    static const std::map<QString, Command> commands = {
+        {QStringLiteral("tlPrintTable"), &D::printTable},
+        {QStringLiteral("miPrintTable"), &D::printTable},
+        {QStringLiteral("tlPrintGraphic"), &D::printGraphic},
+        {QStringLiteral("miPrintGraphic"), &D::printGraphic},
+        {QStringLiteral("tlPrinter"), &D::printerSetup},
+        {QStringLiteral("miPrinter"), &D::printerSetup},
+        {QStringLiteral("tlImport"), &D::importSelection},
+        {QStringLiteral("miImport"), &D::importSelection},
+        {QStringLiteral("tlExport"), &D::exportSelection},
+        {QStringLiteral("miExport"), &D::exportSelection},
+        {QStringLiteral("tlKartex"), &D::kartexTransfer},
+        {QStringLiteral("miReceive"), &D::kartexTransfer},
+        {QStringLiteral("miSend"), &D::kartexSend},
+        {QStringLiteral("miKartexInstall"), &D::kartexInstall},
+        {QStringLiteral("tlHandy"), &D::forwardingTable},
+        {QStringLiteral("miHandy"), &D::forwardingTable},
+        {QStringLiteral("tlSensor"), &D::sensorProgramming},
+        {QStringLiteral("miSensor"), &D::sensorProgramming},
+        {QStringLiteral("tlViewTable"), &D::viewTable},
+        {QStringLiteral("miViewTable"), &D::viewTable},
+        {QStringLiteral("tlViewGraphic"), &D::viewGraphic},
+        {QStringLiteral("miViewGraphic"), &D::viewGraphic},
+        {QStringLiteral("tlModem"), &D::modemOnOff},
+        {QStringLiteral("miModem"), &D::modemOnOff},
+        {QStringLiteral("miCom"), &D::modemSettings},
+        {QStringLiteral("miWatch"), &D::watchToggle},
+        {QStringLiteral("miGetNewSMS"), &D::getNewSms},
+        {QStringLiteral("miDBcomp"), &D::compactDatabase},
+        {QStringLiteral("miDBdup"), &D::removeDuplicates},
+        {QStringLiteral("miDBDelVLMW"), &D::deleteSensorValues},
+        {QStringLiteral("miDBDelMPMW"), &D::deletePointValues},
+        {QStringLiteral("miDBlog"), &D::readLog},
+        {QStringLiteral("miDecodeReglog"), &D::decodeRecording},
+        {QStringLiteral("miTIRVImport"), &D::importCustomerDatabase},
+        {QStringLiteral("miDel"), &D::deleteRows},
+        {QStringLiteral("miRenumberMeter"), &D::renumberMeter},
+        {QStringLiteral("miEditLKSWatch"), &D::editLksWatch},
+        {QStringLiteral("miOptions"), &D::options},
+        {QStringLiteral("miInfo"), &D::about},
+        {QStringLiteral("miExit"), &D::exitProgram},
+    };
+    const auto it = commands.find(key);
+    return it == commands.end() ? nullptr : it->second;
+}
+
+void ToolDispatcher::barMain_ToolClick(const QString &key) {
+    if (const Command c = commandOf(key)) {
+        qCDebug(lcMainWindow) << "tool" << key;
+        (this->*c)(key);
+    }
+}
+
+// --- print ----------------------------------------------------------------------
+
+bool ToolDispatcher::printsThroughTablePreview(int gridModus, int gridTyp) {
+    // The raw values and the status of one sensor, the values of one
+    // measuring point and the analysis lists 16 to 21.
+    return (gridModus == 3 && (gridTyp == 10 || gridTyp == 11)) ||
+           (gridModus == 0 && gridTyp == 8) || (gridModus == 5 && gridTyp >= 16 && gridTyp <= 21);
+}
+
+void ToolDispatcher::printTable(const QString &) {
+    const views::ViewState &s = w.engine().state();
+    if (printsThroughTablePreview(s.GridModus, s.GridTyp)) {
+        views::Grid_Tabellendruck(w.engine());
+        return;
+    }
+    bPrintTable = -1;
+    openPrintWindow();
+}
+
+void ToolDispatcher::printGraphic(const QString &) {
+    bPrintTable = 0;
+    openPrintWindow();
+}
+
+void ToolDispatcher::openPrintWindow() {
+    PrintServices &p = printWindow();
+    p.showPreview(&w, w.previewTwips());
+    w.activateWindow();
+    p.Init();
+    p.btnPrint_Click(0);
+}
+
+void ToolDispatcher::printerSetup(const QString &) {
+    // The set-up works on the program's printer; cancel leaves it as it was.
+    // The system printer's own orientation cannot be set from here, so the
+    // program's printer keeps the chosen one.
+    QPageSetupDialog dlg(&printing::appPrinter(), &w);
+    dlg.setWindowTitle(QStringLiteral("Drucker einrichten"));
+    w.runDialog(dlg);
+}
+
+// --- exchange and handheld ----------------------------------------------------------
+
+void ToolDispatcher::importSelection(const QString &) {
+    if (bObjektGewaehlt)
+        exchange().Import_KartexDatei();
+    if (bBereichGewaehlt)
+        exchange().Import_Bereich();
+}
+
+void ToolDispatcher::exportSelection(const QString &) {
+    if (bObjektGewaehlt)
+        exchange().Export_KartexDatei();
+    if (bBereichGewaehlt)
+        exchange().Export_Bereich();
+}
+
+void ToolDispatcher::kartexTransfer(const QString &key) {
+    const bool receive = w.tools().text(QStringLiteral("tlKartex")) == QLatin1String("Empfang") ||
+                         is(key, "miReceive");
+    bKartexEmpfang = receive;
+    // Set before the dialog loads: a dialog that finds no handheld and
+    // closes at once clears it again.
+    bIsKartexDlg = true;
+    handheld().showTransferDialog(receive);
+    w.Menu_Refresh();
+}
+
+void ToolDispatcher::kartexSend(const QString &) {
+    bKartexEmpfang = false;
+    w.Menu_Refresh();
+    bIsKartexDlg = true;
+    handheld().showTransferDialog(false);
+}
+
+void ToolDispatcher::kartexInstall(const QString &) {
+    handheld().Kartex_DiskInstall();
+}
+
+void ToolDispatcher::forwardingTable(const QString &) {
+    Dlg_MsgGSM dlg(&w);
+    w.runDialog(dlg);
+}
+
+void ToolDispatcher::sensorProgramming(const QString &key) {
+    if (w.tools().isEnabled(key))
+        w.Sensor_programmieren();
+}
+
+// --- table and chart ----------------------------------------------------------------
+
+void ToolDispatcher::viewGraphic(const QString &key) {
+    ToolRegistry &t = w.tools();
+    if (t.isEnabled(kTlViewGraphic)) {
+        t.setChecked(kTlViewGraphic, !t.isChecked(kTlViewGraphic));
+        if (is(key, "miViewGraphic"))
+            t.setChecked(kTlViewGraphic, true);
+    }
+    t.setChecked(kTlViewTable, !t.isChecked(kTlViewGraphic));
+    applyViewPair();
+}
+
+void ToolDispatcher::viewTable(const QString &key) {
+    ToolRegistry &t = w.tools();
+    if (t.isEnabled(kTlViewGraphic)) {
+        t.setChecked(kTlViewTable, !t.isChecked(kTlViewTable));
+        if (is(key, "miViewTable"))
+            t.setChecked(kTlViewTable, true);
+    }
+    t.setChecked(kTlViewGraphic, !t.isChecked(kTlViewTable));
+    applyViewPair();
+}
+
+void ToolDispatcher::applyViewPair() {
+    if (w.tools().isChecked(kTlViewGraphic))
+        w.ViewGraphic();
+    if (w.tools().isChecked(kTlViewTable))
+        w.ViewTable();
+}
+
+// --- modem ---------------------------------------------------------------------------
+
+void ToolDispatcher::showModemTools(bool on) {
+    ToolRegistry &t = w.tools();
+    t.setChecked(kTlModem, on);
+    t.setChecked(QStringLiteral("miModem"), on);
+    t.setToolTip(kTlModem,
+                 on ? QStringLiteral("Modem deaktivieren") : QStringLiteral("Modem aktivieren"));
+    t.setEnabled(QStringLiteral("miCom"), !on);
+}
+
+void ToolDispatcher::modemOnOff(const QString &) {
+    if (bModemAktiv) {
+        modemOff();
+        return;
+    }
+    bModemAktiv = true;
+    showModemTools(true);
+    GSM_SetComPort(w.iComPort);
+    GSM_SetModemTyp(w.iModemTyp);
+    if (GSM_OpenModem())
+        return;  // the next tick takes the modem over
+    qCInfo(lcMainWindow) << "modem could not be opened on port" << w.iComPort;
+    // Off before the message: no tick may drive a modem whose port is closed.
+    bModemAktiv = false;
+    showModemTools(false);
+    Zeige_Meldung(meldung::ComPortBelegt, QString::number(w.iComPort));
+}
+
+void ToolDispatcher::modemOff() {
+    Modem_Zuruecksetzen();
+    bModemAktiv = false;
+    showModemTools(false);
+    RS232_Close();
+}
+
+void ToolDispatcher::modemSettings(const QString &) {
+    // The port must not change under a running modem.
+    if (bModemAktiv)
+        modemOff();
+    Dlg_ComPort dlg(&w);
+    dlg.ComPort = w.iComPort;
+    dlg.iModemTypNew = w.iModemTyp;
+    w.runDialog(dlg);
+
+    // Read back after OK and after Cancel alike (Cancel leaves them as given).
+    platform::IniFile ini(portIniPath(sAppPath, w.exeName(), KundenProfil));
+    const QString port = QStringLiteral("Schnittstelle");
+    w.iModemTyp = dlg.iModemTypNew;
+    ini.write(port, QStringLiteral("Modemtyp"), QLatin1Char(' ') + QString::number(w.iModemTyp));
+    GSM_SetModemTyp(w.iModemTyp);
+    w.iComPort = dlg.ComPort;
+    ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort));
+    if (bPortOpen)
+        RS232_Close();
+    GSM_SetComPort(w.iComPort);
+}
+
+void ToolDispatcher::watchToggle(const QString &) {
+    ToolRegistry &t = w.tools();
+    const QString key = QStringLiteral("miWatch");
+    t.setChecked(key, !t.isChecked(key));
+    if (!t.isChecked(key)) {
+        if (m_watch)
+            m_watch->hide();
+        return;
+    }
+    if (!m_watch) {
+        m_watch = new Watch(&w);
+        m_watch->setObjectName(QStringLiteral("Watch"));
+        m_watch->setSource([] { return GSM_TakeWatchBuffer(); });
+        connect(m_watch, &Watch::closed, this,
+                [this] { w.tools().setChecked(QStringLiteral("miWatch"), false); });
+        GSM_SetWatchHook([watch = m_watch] {
+            if (watch)
+                watch->pullTraffic();
+        });
+    }
+    m_watch->setSimPin(GSM_ReadSimPinSetting());
+    m_watch->Form_Topmost();
+}
+
+void ToolDispatcher::getNewSms(const QString &) {
+    if (bModemAktiv)
+        bGetNewSMS = true;
+}
+
+}  // namespace mainwindow

@@ -1,0 +1,62 @@
+#pragma once
+// A loaded main window whose timer the test ticks itself, with the modem
+// driver put back to its start before and after.
+#include <QSize>
+#include <QStringList>
+
+#include "WindowFixture.h"
+#include "decoding/MainLoop.h"
+#include "gsm/GsmDriver.h"
+#include "gsm/GsmState.h"
+#include "gsm/RS232.h"
+#include "gsm/SmsQueue.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Settings.h"
+#include "mainwindow/StatusPanels.h"
+#include "mainwindow/ViewFlags.h"
+#include "testsupport/FakeProgress.h"
+
+inline void resetModem() {
+    GSM_SetInputHandler({});
+    GSM_ResetDriverState();
+    GSM_ResetQueueState();
+    GSM_SetSerialLink(nullptr);
+    bModemAktiv = false;
+    mainwindow::bStartModem = false;
+}
+
+// A loaded window whose timer the test ticks itself; the driver's step puts
+// nothing in place unless a test says so.
+struct TickWindow {
+    WindowFixture f;
+    testsupport::FakeProgress progress;
+    mainwindow::MainWindow w;
+    bool loaded = false;
+
+    explicit TickWindow(const QStringList &args = {}, bool startModem = false) {
+        resetModem();
+        w.setScreenInfo({QSize(1024, 768), 24});
+        mainwindow::StartOptions o;
+        o.programFolder = f.folder();
+        o.exeName = QStringLiteral("corvane");
+        o.arguments = args;
+        loaded = w.Form_Load(o);
+        w.Timer1().stop();
+        w.mainLoop().setDriverStep([] {});
+        mainwindow::bStartModem = startModem;
+    }
+    ~TickWindow() {
+        w.Form_Unload();
+        resetModem();
+    }
+    // The first tick and the modem switched on, ready and registered.
+    void startReady(int signal = 10) {
+        w.Timer1_Timer();
+        bModemAktiv = true;
+        ModemState = GSM_MODEM_READY;
+        RegState = GSM_REG_HOME;
+        iSignal = qint16(signal);
+    }
+    QString panel(const char *key) const { return w.statusPanels().text(key); }
+    QString icon(const char *key) const { return w.statusPanels().iconKey(key); }
+};

@@ -1,0 +1,534 @@
+// The tool dispatch on a loaded window: print routing, modem on and off,
+// modem settings, handheld captions, the table/chart pair, the database
+// commands and the About box.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTreeWidgetItem>
+
+#include <functional>
+
+#include "TickWindow.h"
+#include "gsm/DlgComPort.h"
+#include "handheld/HandheldServices.h"
+#include "mainwindow/DlgOptionen.h"
+#include "mainwindow/NavTree.h"
+#include "mainwindow/ToolDispatcher.h"
+#include "mainwindow/ToolRegistry.h"
+#include "platform/IniFile.h"
+#include "platform/UserSettings.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Loeschen.h"
+#include "testsupport/FakeNeighbours.h"
+#include "testsupport/SimModem.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+#include "views/engine/TablePreview.h"
+
+using namespace mainwindow;
+
+namespace {
+
+// A loaded window whose modal dialogs go to `onDialog` (rejected unless a
+// test says otherwise), with recording neighbours.
+struct Dispatch : TickWindow {
+    testsupport::ScopedFakeChart chart;
+    testsupport::ScopedFakeExchange exchange;
+    testsupport::ScopedFakeHandheld handheld;
+    std::function<void(QDialog &)> onDialog = [](QDialog &d) { d.reject(); };
+    int previews = 0;
+
+    Dispatch() {
+        w.setDialogRunner([this](QDialog &d) { onDialog(d); });
+        views::setTablePreviewRunner([this](views::TablePreview &) { ++previews; });
+        w.Timer1_Timer();  // the first tick: serial port, area list, tool states
+        f.ui.clear();
+        f.print.calls.clear();
+    }
+    ~Dispatch() { views::setTablePreviewRunner({}); }
+
+    void click(const char *key) { w.tools().tool(QString::fromLatin1(key))->trigger(); }
+    void send(const char *key) { w.dispatcher().barMain_ToolClick(QString::fromLatin1(key)); }
+    ToolRegistry &t() { return w.tools(); }
+    QString ini() const {
+        QFile file(sAppPath + QStringLiteral("Corvane.ini"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+    qint32 addArea(const QString &name) {
+        QSqlQuery q(dbMain());
+        SqlAusfuehren(q, QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES (?)"), {name});
+        return q.lastInsertId().toInt();
+    }
+    int rows(const char *table) {
+        QSqlQuery q(dbMain());
+        SqlAusfuehren(q, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    // A mark on the tree's database node; a rebuilt tree has lost it.
+    void markTree() { w.TreeView1()->node("D")->setData(0, Qt::UserRole + 77, 1); }
+    bool treeRebuilt() { return !w.TreeView1()->node("D")->data(0, Qt::UserRole + 77).isValid(); }
+};
+
+}  // namespace
+
+TEST(ToolDispatch, PrintRoutingTable) {
+    const struct {
+        int modus, typ;
+        bool preview;
+    } cases[] = {
+        {3, 10, true},  {3, 11, true},  {0, 8, true},  {5, 16, true},
+        {5, 21, true},  {5, 15, false}, {0, 0, false}, {3, 12, false},
+        {0, 10, false}, {5, 22, false}, {3, 8, false}, {1, 3, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ToolDispatcher::printsThroughTablePreview(c.modus, c.typ), c.preview)
+            << c.modus << "," << c.typ;
+}
+
+TEST(ToolDispatch, PrintTableGoesToThePreviewOrTheReportWindowAndThePlotAlwaysToTheReport) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.w.move(100, 80);
+    views::ViewState &s = d.w.engine().state();
+    const QRect place = d.w.previewTwips();
+    const QString shown = QStringLiteral("showPreview(%1,%2,%3,%4)")
+                              .arg(place.left())
+                              .arg(place.top())
+                              .arg(place.width())
+                              .arg(place.height());
+    d.f.print.calls.clear();
+
+    s.GridModus = 0;
+    s.GridTyp = 8;
+    d.send("tlPrintTable");
+    EXPECT_EQ(d.previews, 1);
+    EXPECT_TRUE(d.f.print.calls.empty());
+
+    d.send("tlPrintGraphic");  // the plot ignores the routing
+    EXPECT_EQ(d.previews, 1);
+    EXPECT_EQ(std::vector<QString>(d.f.print.calls),
+              (std::vector<QString>{shown, "Init(0)", "btnPrint_Click(0)"}));
+
+    d.f.print.calls.clear();
+    s.GridModus = 5;
+    s.GridTyp = 15;
+    d.send("miPrintTable");
+    EXPECT_EQ(d.previews, 1);
+    EXPECT_EQ(std::vector<QString>(d.f.print.calls),
+              (std::vector<QString>{shown, "Init(-1)", "btnPrint_Click(0)"}));
+    // The report window lies at +60/+350 twips, 125 narrower, 720 lower.
+    const QRect g = d.w.frameGeometry();
+    EXPECT_EQ(place, QRect(g.x() * 15 + 60, g.y() * 15 + 350, g.width() * 15 - 125,
+                           g.height() * 15 - 720));
+}
+
+TEST(ToolDispatch, UnknownKeysAndOtherLetterCasesDoNothing) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    for (const char *key : {"tlprinttable", "MIEXIT", "miNichts", "", "mnuFile"})
+        d.send(key);
+    EXPECT_TRUE(d.f.print.calls.empty());
+    EXPECT_TRUE(d.f.ui.calls.empty());
+    EXPECT_TRUE(d.handheld.calls.empty());
+}
+
+TEST(ToolDispatch, ModemOnWithoutADeviceShowsMessage6AndLeavesEverythingOff) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
+                          d.f.app.filePath("kein-geraet"));
+    d.click("tlModem");
+    EXPECT_FALSE(bModemAktiv);
+    EXPECT_FALSE(d.t().isChecked("tlModem"));
+    EXPECT_FALSE(d.t().isChecked("miModem"));
+    EXPECT_EQ(d.t().toolTip("tlModem"), "Modem aktivieren");
+    EXPECT_TRUE(d.t().isEnabled("miCom"));
+    ASSERT_EQ(d.f.ui.messages().size(), 1u);
+    EXPECT_TRUE(d.f.ui.messages()[0].text.startsWith("COM1 ist nicht vorhanden oder belegt."));
+    EXPECT_EQ(d.f.ui.messages()[0].title, "Modem-Steuerung");
+}
+
+TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
+    for (const char *key : {"miModem", "tlModem"}) {
+        SCOPED_TRACE(key);
+        testsupport::SimModem sim;
+        ASSERT_TRUE(sim.isOpen());
+        Dispatch d;
+        ASSERT_TRUE(d.loaded);
+        platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
+                              sim.slavePath());
+        d.click(key);
+        EXPECT_TRUE(bModemAktiv);
+        EXPECT_TRUE(d.t().isChecked("tlModem"));
+        EXPECT_TRUE(d.t().isChecked("miModem"));
+        EXPECT_EQ(d.t().toolTip("tlModem"), "Modem deaktivieren");
+        EXPECT_FALSE(d.t().isEnabled("miCom"));
+        EXPECT_TRUE(bPortOpen);
+
+        d.send("miGetNewSMS");
+        EXPECT_TRUE(bGetNewSMS);
+
+        d.click(key);  // off again
+        EXPECT_FALSE(bModemAktiv);
+        EXPECT_FALSE(bPortOpen);
+        EXPECT_FALSE(d.t().isChecked("tlModem"));
+        EXPECT_FALSE(d.t().isChecked("miModem"));
+        EXPECT_EQ(d.t().toolTip("tlModem"), "Modem aktivieren");
+        EXPECT_TRUE(d.t().isEnabled("miCom"));
+        EXPECT_TRUE(d.f.ui.calls.empty());
+        bGetNewSMS = false;
+        d.send("miGetNewSMS");  // only while the modem is on
+        EXPECT_FALSE(bGetNewSMS);
+    }
+}
+
+TEST(ToolDispatch, ModemSettingsWriteTypeAndPortWithALeadingBlankAlsoOnCancel) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.onDialog = [](QDialog &dlg) {
+        auto &com = dynamic_cast<Dlg_ComPort &>(dlg);
+        com.Form_Load();
+        com.Option1(1)->setChecked(true);
+        com.cboModemTyp()->setCurrentIndex(2);
+        com.btnOK()->click();
+    };
+    d.send("miCom");
+    EXPECT_EQ(d.w.iComPort, 2);
+    EXPECT_EQ(d.w.iModemTyp, 3);
+    const platform::IniFile ini(sAppPath + "Corvane.ini");
+    EXPECT_EQ(ini.read("Schnittstelle", "Com"), " 2");
+    EXPECT_EQ(ini.read("Schnittstelle", "Modemtyp"), " 3");
+
+    QFile::remove(ini.path());
+    d.onDialog = [](QDialog &dlg) { dlg.reject(); };
+    d.send("miCom");
+    EXPECT_EQ(ini.read("Schnittstelle", "Com"), " 2");
+    EXPECT_EQ(ini.read("Schnittstelle", "Modemtyp"), " 3");
+}
+
+TEST(ToolDispatch, HandheldCaptionFollowsReceiveAndSend) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    EXPECT_EQ(d.t().text("tlKartex"), "Empfang");
+    const struct {
+        const char *key;
+        const char *call;
+        const char *caption;
+    } steps[] = {
+        {"tlKartex", "showTransferDialog(1)", "Empfang"},
+        {"miSend", "showTransferDialog(0)", "Senden"},
+        {"tlKartex", "showTransferDialog(0)", "Senden"},
+        {"miReceive", "showTransferDialog(1)", "Empfang"},
+        {"miKartexInstall", "Kartex_DiskInstall()", "Empfang"},
+    };
+    for (const auto &s : steps) {
+        d.handheld.calls.clear();
+        bIsKartexDlg = false;
+        d.send(s.key);
+        EXPECT_EQ(std::vector<QString>(d.handheld.calls), std::vector<QString>{s.call}) << s.key;
+        EXPECT_EQ(d.t().text("tlKartex"), s.caption) << s.key;
+        if (QString(s.call).startsWith("show"))
+            EXPECT_TRUE(bIsKartexDlg) << s.key;
+    }
+}
+
+TEST(ToolDispatch, ImportAndExportActOnTheSelection) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    bObjektGewaehlt = true;
+    bBereichGewaehlt = true;
+    d.send("tlImport");
+    d.send("miExport");
+    bObjektGewaehlt = bBereichGewaehlt = false;
+    d.send("miImport");
+    d.send("miTIRVImport");
+    EXPECT_EQ(
+        std::vector<QString>(d.exchange.calls),
+        (std::vector<QString>{"Import_KartexDatei()", "Import_Bereich()", "Export_KartexDatei()",
+                              "Export_Bereich()", "Import_FremdDatenbank()"}));
+}
+
+TEST(ToolDispatch, ChartToolTwiceShowsTheChartThenTheTableOfTheNodeAgain) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    NavTree &tree = *d.w.TreeView1();
+    tree.setCurrentItem(tree.node("D"));
+    d.w.engine().state().GridTyp = 8;
+    d.t().setEnabled("tlViewGraphic", true);
+
+    d.click("tlViewGraphic");
+    EXPECT_TRUE(d.t().isChecked("tlViewGraphic"));
+    EXPECT_FALSE(d.t().isChecked("tlViewTable"));
+    EXPECT_EQ(d.w.iExplorerViewType, 1);
+    EXPECT_EQ(std::vector<QString>(d.chart.calls),
+              (std::vector<QString>{"Graphic_LoadMP_MW()", "Graphic_Init()"}));
+
+    d.chart.calls.clear();
+    d.click("tlViewGraphic");
+    EXPECT_FALSE(d.t().isChecked("tlViewGraphic"));
+    EXPECT_TRUE(d.t().isChecked("tlViewTable"));
+    EXPECT_EQ(d.w.iExplorerViewType, 2);
+    EXPECT_TRUE(d.chart.called("Chart_Hide()"));
+    EXPECT_EQ(d.w.engine().state().GridTyp, 0);  // the node's area list again
+
+    // No chart possible: the pair stays and the table is shown again.
+    d.t().setEnabled("tlViewGraphic", false);
+    d.chart.calls.clear();
+    d.w.engine().state().GridTyp = 8;
+    d.send("miViewGraphic");
+    EXPECT_TRUE(d.t().isChecked("tlViewTable"));
+    EXPECT_FALSE(d.chart.called("Graphic_Init()"));
+    EXPECT_EQ(d.w.engine().state().GridTyp, 0);
+}
+
+TEST(ToolDispatch, CompactionAnsweredNoChangesNothing) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.f.ui.answer(platform::ID_NO);
+    d.markTree();
+    d.w.engine().state().GridTyp = 5;
+    d.send("miDBcomp");
+    ASSERT_EQ(d.f.ui.messages().size(), 1u);
+    const testsupport::UiCall &q = d.f.ui.messages()[0];
+    EXPECT_EQ(q.title, "Corvane");
+    EXPECT_EQ(q.style, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+    EXPECT_EQ(q.text, "Die Komprimierung der Datenbank sollte nur durchgeführt werden,\r\n"
+                      "wenn keine anderen Netzwerkzugriffe auf die Datenbank erfolgen\r\n"
+                      "und eine Datensicherung durchgeführt ist!\r\n\r\nKomprimierung jetzt "
+                      "durchführen ?");
+    EXPECT_EQ(d.w.engine().state().GridTyp, 5);
+    EXPECT_FALSE(d.treeRebuilt());
+    EXPECT_TRUE(dbMain().isOpen());
+}
+
+namespace {
+
+// Notes whether the main timer ran at each message box.
+struct TimerAtMessages : testsupport::ScopedFakeUi {
+    const MainWindow *w = nullptr;
+    std::vector<bool> timerOn;
+    int msgBox(const QString &text, int style, const QString &title) override {
+        timerOn.push_back(w->timer1Enabled());
+        return ScopedFakeUi::msgBox(text, style, title);
+    }
+};
+
+}  // namespace
+
+TEST(ToolDispatch, CompactionStopsTheTimerKeepsTheRowsAndShowsTheAreaList) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    for (const char *name : {"Nord", "Süd", "West"})
+        d.addArea(name);
+    d.markTree();
+    d.w.engine().state().GridTyp = 5;
+    d.send("miDBcomp");
+    EXPECT_EQ(d.rows("Eigentuemer"), 3);
+    EXPECT_EQ(d.w.engine().state().GridTyp, 0);
+    EXPECT_TRUE(d.w.engine().data().isOpen());
+    EXPECT_TRUE(d.treeRebuilt());
+    EXPECT_TRUE(d.w.timer1Enabled());
+    EXPECT_EQ(d.f.ui.messages().size(), 1u);  // the question only
+    d.w.Timer1().stop();
+
+    // A compaction that fails reports it while the timer is still stopped.
+    TimerAtMessages ui;
+    ui.w = &d.w;
+    QFile bak(DB_Sicherungsname(sDBPath));
+    ASSERT_TRUE(bak.open(QIODevice::WriteOnly));
+    bak.close();
+    d.send("miDBcomp");
+    EXPECT_EQ(ui.timerOn, (std::vector<bool>{true, false}));
+    EXPECT_EQ(d.rows("Eigentuemer"), 3);
+    EXPECT_TRUE(d.w.timer1Enabled());
+    d.w.Timer1().stop();
+}
+
+TEST(ToolDispatch, DeleteValueDialogsCarryTheirCaptions) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    QStringList captions;
+    setDeleteValuesDialogRunner([&](Dlg_DeleteValues &dlg) {
+        captions << dlg.windowTitle();
+        dlg.btnCancel()->click();
+    });
+    d.send("miDBDelVLMW");
+    d.send("miDBDelMPMW");
+    setDeleteValuesDialogRunner({});
+    EXPECT_EQ(captions, (QStringList{"Lösche alte Sensorwerte", "Lösche alte Messwerte"}));
+}
+
+TEST(ToolDispatch, DecodingARecordingStartsInTheDownloadFolderAndCancelEndsIt) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.send("miDecodeReglog");
+    ASSERT_EQ(d.f.ui.calls.size(), 1u);
+    EXPECT_EQ(d.f.ui.calls[0].kind, testsupport::UiCall::OpenFile);
+    EXPECT_EQ(d.f.ui.calls[0].title, "Registrierung dekodieren");
+    EXPECT_EQ(d.f.ui.calls[0].arg, "Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(d.f.ui.calls[0].start, sAppPath + "Download/*.txt");
+}
+
+TEST(ToolDispatch, AboutTextAndBox) {
+    EXPECT_EQ(ToolDispatcher::aboutText("1.0", "Build 0042", "V1.2"),
+              "Corvane 1.0  Build 0042  DB V1.2");
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.send("miInfo");
+    ASSERT_EQ(d.f.ui.calls.size(), 1u);
+    const testsupport::UiCall &c = d.f.ui.calls[0];
+    EXPECT_EQ(c.kind, testsupport::UiCall::About);
+    EXPECT_EQ(c.text, "Corvane " + sVersion + "  " + sBuild + "  DB " + Get_DBVersion());
+    EXPECT_FALSE(Get_DBVersion().isEmpty());
+    EXPECT_EQ(c.arg.count("\r\n"), 1);
+}
+
+// --- options --------------------------------------------------------------------
+
+namespace {
+
+// Runs the options dialog: `change` on its controls, then OK.
+std::function<void(QDialog &)> optionsOk(std::function<void(Dlg_Optionen &)> change) {
+    return [change](QDialog &dlg) {
+        auto &o = dynamic_cast<Dlg_Optionen &>(dlg);
+        if (change)
+            change(o);
+        o.btnOK()->click();
+    };
+}
+
+const char *const kSevenKeys[] = {
+    "ClrDuplicate", "Modem", "Rundung", "Zeilenfarbe", "Wertfarbe", "Achsenoptimierung", "Cursor"};
+
+// The keys of the file in file order.
+QStringList keysInOrder(const QString &text) {
+    QStringList keys;
+    for (const QString &line : text.split("\r\n", Qt::SkipEmptyParts))
+        if (!line.startsWith('['))
+            keys << line.section('=', 0, 0);
+    return keys;
+}
+
+}  // namespace
+
+TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    QFile::remove(sAppPath + "Corvane.ini");
+    bOptGrafikCursor = true;
+    d.markTree();
+    d.w.TreeView1()->setCurrentItem(d.w.TreeView1()->node("D"));
+    d.w.engine().state().GridTyp = 5;
+    d.onDialog = optionsOk([&](Dlg_Optionen &o) {
+        o.show();
+        EXPECT_TRUE(d.w.isOptionsDialogVisible());
+        o.chkTable(0)->setChecked(true);
+        o.chkTable(2)->setChecked(true);
+        o.chkStartModemActiv()->setChecked(true);
+    });
+    d.send("miOptions");
+    EXPECT_FALSE(d.w.isOptionsDialogVisible());
+    QStringList expected;
+    for (const char *k : kSevenKeys)
+        expected << k;
+    EXPECT_EQ(keysInOrder(d.ini()), expected);
+    const platform::IniFile ini(sAppPath + "Corvane.ini");
+    EXPECT_EQ(ini.read("Tabellenoptionen", "Rundung"), "1");
+    EXPECT_EQ(ini.read("Tabellenoptionen", "Wertfarbe"), "0");
+    EXPECT_EQ(ini.read("Startoptionen", "Modem"), "1");
+    EXPECT_EQ(ini.read("Grafikoptionen", "Cursor"), "0");
+    EXPECT_TRUE(bOptRunden && bOptZeilenfarbe && bStartModem);
+    EXPECT_FALSE(bOptGrafikCursor);
+    EXPECT_TRUE(d.w.engine().optionen().bOptRunden);
+    EXPECT_TRUE(d.w.engine().optionen().bOptZeilenfarbe);
+    EXPECT_FALSE(d.treeRebuilt());
+    EXPECT_EQ(d.w.engine().state().GridTyp, 0);  // the node's view built again
+
+    // Cancel applies nothing.
+    QFile::remove(ini.path());
+    d.onDialog = [](QDialog &dlg) { dlg.reject(); };
+    d.send("miOptions");
+    EXPECT_FALSE(QFile::exists(ini.path()));
+    EXPECT_TRUE(bOptRunden);
+}
+
+TEST(ToolDispatch, OptionsSwitchToAValidDatabaseAfterWritingItsPath) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    const QString other = d.f.app.filePath("andere.mdb");
+    ASSERT_TRUE(schema::createStartDatabase(other));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "andere");
+        db.setDatabaseName(other);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO Eigentuemer (Name) VALUES ('Neuland')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("andere");
+    QFile::remove(sAppPath + "Corvane.ini");
+    d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.txtDir(0)->setText(other); });
+    d.send("miOptions");
+    EXPECT_EQ(sDBPath, other);
+    QStringList expected{"Datenbank"};
+    for (const char *k : kSevenKeys)
+        expected << k;
+    EXPECT_EQ(keysInOrder(d.ini()), expected);
+    EXPECT_EQ(platform::IniFile(sAppPath + "Corvane.ini").read("Verzeichnisse", "Datenbank"),
+              other);
+    d.w.TreeView1()->node("D")->setExpanded(true);
+    QStringList areas;
+    for (int i = 0; i < d.w.TreeView1()->node("D")->childCount(); ++i)
+        areas << d.w.TreeView1()->node("D")->child(i)->text(0);
+    EXPECT_EQ(areas, QStringList{"Neuland"});
+}
+
+TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.addArea("Bleibt");
+    const QString before = sDBPath;
+    const QString text = d.f.app.filePath("notiz.txt");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keine Datenbank\n");
+    }
+    // A settings file that already holds what OK writes.
+    QFile::remove(sAppPath + "Corvane.ini");
+    platform::IniFile ini(sAppPath + "Corvane.ini");
+    ini.write("Verzeichnisse", "Datenbank", before);
+    const struct {
+        const char *s, *k;
+        bool v;
+    } keys[] = {{"Startoptionen", "ClrDuplicate", bStartClrDuplicate},
+                {"Startoptionen", "Modem", bStartModem},
+                {"Tabellenoptionen", "Rundung", bOptRunden},
+                {"Tabellenoptionen", "Zeilenfarbe", bOptZeilenfarbe},
+                {"Tabellenoptionen", "Wertfarbe", bOptWertfarbe},
+                {"Grafikoptionen", "Achsenoptimierung", false},
+                {"Grafikoptionen", "Cursor", false}};
+    for (const auto &k : keys)
+        ini.write(k.s, k.k, k.v ? "1" : "0");
+    const QString fileBefore = d.ini();
+
+    for (const QString &path : {text, d.f.app.filePath("fehlt.mdb")}) {
+        SCOPED_TRACE(path.toStdString());
+        d.f.ui.clear();
+        d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.txtDir(0)->setText(path); });
+        d.send("miOptions");
+        EXPECT_EQ(sDBPath, before);
+        EXPECT_EQ(d.ini(), fileBefore);
+        EXPECT_EQ(d.rows("Eigentuemer"), 1);
+        EXPECT_EQ(d.f.ui.messages().size(), 1u);  // why the file was not taken
+        EXPECT_FALSE(QFile::exists(d.f.app.filePath("fehlt.mdb")));
+    }
+}
