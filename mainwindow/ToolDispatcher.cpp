@@ -196,24 +196,23 @@ void ToolDispatcher::sensorProgramming(const QString &key) {
 // --- table and chart ----------------------------------------------------------------
 
 void ToolDispatcher::viewGraphic(const QString &key) {
-    ToolRegistry &t = w.tools();
-    if (t.isEnabled(kTlViewGraphic)) {
-        t.setChecked(kTlViewGraphic, !t.isChecked(kTlViewGraphic));
-        if (is(key, "miViewGraphic"))
-            t.setChecked(kTlViewGraphic, true);
-    }
-    t.setChecked(kTlViewTable, !t.isChecked(kTlViewGraphic));
-    applyViewPair();
+    switchViewPair(kTlViewGraphic, kTlViewTable, is(key, "miViewGraphic"));
 }
 
 void ToolDispatcher::viewTable(const QString &key) {
+    switchViewPair(kTlViewTable, kTlViewGraphic, is(key, "miViewTable"));
+}
+
+void ToolDispatcher::switchViewPair(const QString &named, const QString &other, bool fromMenu) {
+    // The toolbar tool toggles the pair, the menu item sets it; only while a
+    // chart exists for the selection.
     ToolRegistry &t = w.tools();
     if (t.isEnabled(kTlViewGraphic)) {
-        t.setChecked(kTlViewTable, !t.isChecked(kTlViewTable));
-        if (is(key, "miViewTable"))
-            t.setChecked(kTlViewTable, true);
+        t.setChecked(named, !t.isChecked(named));
+        if (fromMenu)
+            t.setChecked(named, true);
     }
-    t.setChecked(kTlViewGraphic, !t.isChecked(kTlViewTable));
+    t.setChecked(other, !t.isChecked(named));
     applyViewPair();
 }
 

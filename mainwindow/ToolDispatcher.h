@@ -61,6 +61,7 @@ private:
     void sensorProgramming(const QString &key);
     void viewGraphic(const QString &key);
     void viewTable(const QString &key);
+    void switchViewPair(const QString &named, const QString &other, bool fromMenu);
     void applyViewPair();
     void modemOnOff(const QString &key);
     void modemOff();

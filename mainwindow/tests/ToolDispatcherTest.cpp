@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -25,6 +27,7 @@
 #include "mainwindow/ToolRegistry.h"
 #include "platform/IniFile.h"
 #include "platform/UserSettings.h"
+#include "printing/PrintTable.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Loeschen.h"
 #include "testsupport/FakeNeighbours.h"
@@ -214,6 +217,38 @@ TEST(ToolDispatch, ModemSettingsWriteTypeAndPortWithALeadingBlankAlsoOnCancel) {
     EXPECT_EQ(ini.read("Schnittstelle", "Modemtyp"), " 3");
 }
 
+TEST(ToolDispatch, TrafficMonitorFollowsItsMenuItem) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.click("miWatch");
+    Watch *watch = d.w.dispatcher().watch();
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(watch->isVisible());
+    EXPECT_TRUE(d.t().isChecked("miWatch"));
+    d.click("miWatch");
+    EXPECT_FALSE(watch->isVisible());
+    EXPECT_FALSE(d.t().isChecked("miWatch"));
+    d.click("miWatch");
+    EXPECT_EQ(d.w.dispatcher().watch(), watch);
+    watch->close();  // closing the monitor unchecks its item
+    EXPECT_FALSE(d.t().isChecked("miWatch"));
+}
+
+TEST(ToolDispatch, PrinterSetUpAndForwardingTableRunAsModalDialogs) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    QStringList titles;
+    d.onDialog = [&](QDialog &dlg) {
+        titles << dlg.windowTitle();
+        dlg.reject();
+    };
+    const QPageLayout before = printing::appPrinter().pageLayout();
+    d.send("tlPrinter");
+    d.send("miHandy");
+    EXPECT_EQ(titles, (QStringList{"Drucker einrichten", "Handymitteilungen organisieren"}));
+    EXPECT_TRUE(printing::appPrinter().pageLayout().isEquivalentTo(before));
+}
+
 TEST(ToolDispatch, HandheldCaptionFollowsReceiveAndSend) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
@@ -350,6 +385,20 @@ TEST(ToolDispatch, CompactionStopsTheTimerKeepsTheRowsAndShowsTheAreaList) {
     EXPECT_EQ(d.rows("Eigentuemer"), 3);
     EXPECT_TRUE(d.w.timer1Enabled());
     d.w.Timer1().stop();
+}
+
+TEST(ToolDispatch, CompactionThatCannotReopenTheDatabaseEndsTheProgram) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.w.show();
+    ASSERT_TRUE(QFile::remove(sDBPath));  // gone while the program runs
+    d.send("miDBcomp");
+    const QStringList texts = d.f.ui.messageTexts();
+    ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts[1].contains("nicht gefunden"));
+    EXPECT_TRUE(texts[2].contains(sDBPath));  // message 9
+    EXPECT_FALSE(d.w.isVisible());
+    EXPECT_FALSE(d.w.timer1Enabled());
 }
 
 TEST(ToolDispatch, DeleteValueDialogsCarryTheirCaptions) {
