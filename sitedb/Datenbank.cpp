@@ -92,9 +92,22 @@ QString dateiUri(const QString &pfad, const QString &abfrage) {
            QLatin1Char('?') + abfrage;
 }
 
-// Adds a column; a column that exists already counts as added.
+bool spalteVorhanden(QSqlQuery &q, const QString &tabelle, const QString &spalte) {
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(%1)").arg(schema::quoted(tabelle))))
+        return false;
+    while (q.next())
+        if (q.value(1).toString().compare(spalte, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Adds a column; a column that exists already counts as added (an upgrade
+// step met again on a database that has it is not a failure, nor logged as
+// one).
 bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
                     QSqlError *fehler = nullptr) {
+    if (spalteVorhanden(q, tabelle, spalte))
+        return true;
     const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                             .arg(schema::quoted(tabelle), schema::quoted(spalte),
                                  schema::columnDeclaration(tabelle, spalte));

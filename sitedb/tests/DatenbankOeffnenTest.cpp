@@ -90,6 +90,21 @@ TEST(Oeffne_Datenbank, UnterbrochenerCheckpointWirdNachgeholt) {
     DB_Schliessen();
 }
 
+TEST(Oeffne_Datenbank, ErneutesOeffnenEinerErweitertenDateiProtokolliertNichts) {
+    FixtureDb alt(QStringLiteral("V1.0"), FixtureDb::FileOnly);
+    ASSERT_TRUE(alt.ok());
+    testsupport::ScopedFakeUi ui;
+    sDBPath = alt.path();
+    ASSERT_TRUE(Oeffne_Datenbank());
+    DB_Schliessen();
+    // The columns added by the first opening are found, not added again.
+    dbtest::LogMitschnitt log;
+    ASSERT_TRUE(Oeffne_Datenbank());
+    EXPECT_TRUE(log.zeilen.isEmpty()) << log.zeilen.join('\n').toStdString();
+    EXPECT_TRUE(ui.messages().empty());
+    DB_Schliessen();
+}
+
 TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert) {
     WartezeitKurz kurz;
     FixtureDb alt(QStringLiteral("V1.0"), FixtureDb::FileOnly);

@@ -23,27 +23,7 @@
 
 namespace {
 
-// Collects what the data layer logs under its category.
-class LogMitschnitt {
-public:
-    LogMitschnitt() {
-        s_aktiv = this;
-        m_alt = qInstallMessageHandler(&LogMitschnitt::handler);
-    }
-    ~LogMitschnitt() {
-        qInstallMessageHandler(m_alt);
-        s_aktiv = nullptr;
-    }
-    QStringList zeilen;
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &ctx, const QString &text) {
-        if (s_aktiv && ctx.category && QByteArray(ctx.category) == "corvane.sitedb")
-            s_aktiv->zeilen << text;
-    }
-    static inline LogMitschnitt *s_aktiv = nullptr;
-    QtMessageHandler m_alt = nullptr;
-};
+using dbtest::LogMitschnitt;
 
 class FehlerwegTest : public ::testing::Test {
 protected:
