@@ -24,12 +24,6 @@ ViewDef SensorBuilders::Grid_ShowSensorMesswerteID(qint32 id) {
 ViewDef SensorBuilders::Grid_ShowSensorStatusID(qint32 id) {
     return B::Grid_ShowSensorStatusID(id);
 }
-ViewDef SensorBuilders::Grid_ShowGrenzwerte1Stufe() {
-    return B::Grid_ShowGrenzwerte1Stufe();
-}
-ViewDef SensorBuilders::Grid_ShowGrenzwertanalyse() {
-    return B::Grid_ShowGrenzwertanalyse();
-}
 ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
     return B::Grid_ShowSensorausfaelle();
 }
