@@ -57,4 +57,8 @@ ColumnDef ortSpalte(int minus) {
     return c;
 }
 
+QDate Ausfallgrenze(const QDate &heute) {
+    return heute.addDays(heute.dayOfWeek() == Qt::Monday ? -3 : -2);
+}
+
 }  // namespace views

@@ -4,6 +4,7 @@
 // printable as a table, with no delete tool and no tab strip. The profile KLU
 // selects rows by their record selectors (several at a time) to print only
 // those; every other profile selects no rows and marks no current cell.
+#include <QDate>
 #include <QString>
 
 #include "views/engine/ViewDef.h"
@@ -26,5 +27,10 @@ ColumnDef ortSpalte(int minus = 0);      // "Örtlichkeit"
 // The result field names of the area and object names.
 inline const QString kBereichFeld = QStringLiteral("Eigentuemer.Name");
 inline const QString kObjektFeld = QStringLiteral("Schutzobjekte.Name");
+
+// The day from whose start on a sensor without raw readings counts as
+// failed: two days before `heute`, three on a Monday (so that a weekend
+// without readings is not reported).
+QDate Ausfallgrenze(const QDate &heute);
 
 }  // namespace views

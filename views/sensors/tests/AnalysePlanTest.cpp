@@ -37,4 +37,25 @@ TEST_F(PlanFixture, LimitListsSearchMpMwByItsDateIndex) {
     }
 }
 
+TEST_F(PlanFixture, SensorListsReachTheirReadingsThroughIndexes) {
+    ASSERT_TRUE(big.ok());
+    const auto ausfaelle =
+        testsupport::QueryPlan::of(big.db(), sensor.Grid_ShowSensorausfaelle().sql);
+    EXPECT_TRUE(ausfaelle.error.isEmpty()) << ausfaelle;
+    EXPECT_FALSE(ausfaelle.scansWithoutIndex("SensorMW")) << ausfaelle;
+    for (const QString &d : ausfaelle.details)
+        if (d.contains("SensorMW"))
+            EXPECT_TRUE(d.contains("SensorMW_Sensor_Datum")) << ausfaelle;
+    EXPECT_TRUE(ausfaelle.details.join('\n').contains("SensorMW_Sensor_Datum")) << ausfaelle;
+
+    for (const views::ViewDef &v :
+         {sensor.Grid_ShowDCFProbleme(), sensor.Grid_ShowBatterieProbleme()}) {
+        SCOPED_TRACE(v.gridTyp);
+        const auto plan = testsupport::QueryPlan::of(big.db(), v.sql);
+        EXPECT_TRUE(plan.readingsThroughIndex()) << plan;
+        EXPECT_TRUE(plan.details.join('\n').contains("SensorStat USING INDEX SensorStat_Datum"))
+            << plan;
+    }
+}
+
 }  // namespace
