@@ -1,11 +1,21 @@
 #pragma once
 // A bare window carrying the table for the table benchmarks: tab strip and
 // grid in 1000 x 700 px, no header line or controls.
+#include <QApplication>
+#include <QPixmap>
+#include <QSqlDatabase>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+
 #include "views/engine/GridHost.h"
 #include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
 #include "views/engine/ViewTabs.h"
 
 namespace bench {
@@ -34,6 +44,29 @@ public:
 private:
     views::GridView *m_grid;
     views::ViewTabs *m_tabs;
+};
+
+// A shown Fenster with a table engine on `db`, set up as the program does
+// (the start view shown).
+struct Tabelle {
+    Fenster fenster;
+    views::TableEngine engine;
+
+    explicit Tabelle(QSqlDatabase db) {
+        fenster.show();
+        engine.data().setConnection(db);
+        engine.Grid_Init(&fenster);
+        QApplication::processEvents();
+    }
+    // Runs `laden` and paints the table's first screen; the time in ms.
+    double ersterBildschirm(const std::function<void()> &laden) {
+        const auto start = std::chrono::steady_clock::now();
+        laden();
+        const QPixmap bild = fenster.grid()->viewport()->grab();
+        benchmark::DoNotOptimize(bild);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
 };
 
 }  // namespace bench

@@ -32,26 +32,16 @@ void BM_Objektliste_ErsterBildschirm(benchmark::State &state) {
     }
     views::AreaBuilders area;
     const views::InstalledBuilders installed(&area, nullptr);
-    bench::Fenster fenster;
-    fenster.show();
-    views::TableEngine engine;
-    engine.data().setConnection(big.db());
-    engine.Grid_Init(&fenster);
-    QApplication::processEvents();
+    bench::Tabelle t(big.db());
     const qint32 bereich = testsupport::BigSiteDb::kBereichDesGrossenObjekts;
     std::vector<double> dauer;
     int zeilen = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine.apply(area.Grid_ShowSchutzobjekte(bereich));
-        const QPixmap bild = fenster.grid()->viewport()->grab();
-        benchmark::DoNotOptimize(bild);
-        zeilen = engine.model().dataRows();
         dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+            t.ersterBildschirm([&] { t.engine.apply(area.Grid_ShowSchutzobjekte(bereich)); }));
+        zeilen = t.engine.model().dataRows();
         state.PauseTiming();
-        engine.apply(views::viewFrame(0));
+        t.engine.apply(views::viewFrame(0));
         state.ResumeTiming();
     }
     bench::setzeStreuung(state, dauer);

@@ -645,6 +645,16 @@ void MainWindow::setControlVisible(views::GridControl control, bool visible) {
         w->setVisible(visible);
 }
 
+void MainWindow::setControlCaption(views::GridControl control, const QString &caption, int width) {
+    auto *b = qobject_cast<QAbstractButton *>(gridControl(control));
+    if (!b)
+        return;
+    // The control row gives the box the room its text needs (the chart
+    // places the same boxes with sizes of its own), so `width` is not forced.
+    Q_UNUSED(width);
+    b->setText(caption);
+}
+
 void MainWindow::resetGridControls() {
     using views::GridControl;
     for (GridControl c : {GridControl::chkGrid, GridControl::chkGrid2, GridControl::chkGrid3})

@@ -233,6 +233,7 @@ public:
     void showHeader(const views::HeaderDef &header) override;
     void setHeadingVisible(bool visible) override;
     void setControlVisible(views::GridControl control, bool visible) override;
+    void setControlCaption(views::GridControl control, const QString &caption, int width) override;
     void resetGridControls() override;
     void TabStrip1_Resize() override;
     // chkGrid2's click (also MainServices: the series view calls it).

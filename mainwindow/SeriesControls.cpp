@@ -139,6 +139,10 @@ void MainWindow::connectSeriesControls() {
     click(GridControl::btnDelete, &MainWindow::btnDelete_Click);
     click(GridControl::btnCombine, &MainWindow::btnCombine_Click);
     click(GridControl::btnLKS, &MainWindow::btnLKS_Click);
+    // The limit lists read the hour filter from the view state.
+    connect(static_cast<QAbstractButton *>(gridControl(GridControl::chkGrid)),
+            &QAbstractButton::toggled, this,
+            [this](bool an) { m_engine->state().bStundenFilter = an; });
     click(GridControl::chkGrid, &MainWindow::chkGrid_Click);
     click(GridControl::chkGrid2, &MainWindow::chkGrid2_Click);
     click(GridControl::chkGrid3, &MainWindow::chkGrid3_Click);

@@ -13,6 +13,18 @@
 
 namespace testsupport {
 
+BigSiteDb::Groesse BigSiteDb::Groesse::klein() {
+    Groesse g;
+    g.bereiche = 4;
+    g.objekte = 12;
+    g.punkte = 60;
+    g.grossesObjekt = 15;
+    g.sensoren = 6;
+    g.tage = 30;
+    g.reihenJeObjekt = 2;
+    return g;
+}
+
 namespace {
 
 // `rest` over the numbers 1 to :n (table n, column i).

@@ -37,6 +37,10 @@ public:
         QDate heute = QDate(2026, 6, 30);
         // Varies the values (not the layout).
         int seed = 1;
+
+        // A small site for tests: 4 areas, 12 objects, 60 points (15 in
+        // the big object), 6 sensors, 30 days, 2 series per object.
+        static Groesse klein();
     };
 
     BigSiteDb();

@@ -12,24 +12,8 @@
 using testsupport::BigSiteDb;
 using testsupport::QueryPlan;
 
-namespace {
-
-BigSiteDb::Groesse klein() {
-    BigSiteDb::Groesse g;
-    g.bereiche = 4;
-    g.objekte = 12;
-    g.punkte = 60;
-    g.grossesObjekt = 15;
-    g.sensoren = 6;
-    g.tage = 30;
-    g.reihenJeObjekt = 2;
-    return g;
-}
-
-}  // namespace
-
 TEST(QueryTools, BigSiteDbHasItsLayout) {
-    BigSiteDb big(klein());
+    BigSiteDb big(BigSiteDb::Groesse::klein());
     ASSERT_TRUE(big.ok());
     auto zahl = [&](const char *sql) {
         QSqlQuery q(big.db());
@@ -49,7 +33,7 @@ TEST(QueryTools, BigSiteDbHasItsLayout) {
 }
 
 TEST(QueryTools, SameRowsAndTheFirstDifference) {
-    BigSiteDb big(klein());
+    BigSiteDb big(BigSiteDb::Groesse::klein());
     ASSERT_TRUE(big.ok());
     const QString rechts =
         "SELECT m.ID, m.Nummer, d.VL_ID, s.Serial FROM Sensoren s RIGHT JOIN (Messpunkte m LEFT "
@@ -71,7 +55,7 @@ TEST(QueryTools, SameRowsAndTheFirstDifference) {
 }
 
 TEST(QueryTools, PlanTellsScansAndSorts) {
-    BigSiteDb big(klein());
+    BigSiteDb big(BigSiteDb::Groesse::klein());
     ASSERT_TRUE(big.ok());
     const struct {
         const char *sql;

@@ -23,6 +23,13 @@ public:
     // Shows or hides the heading label lblGrid(0) alone.
     virtual void setHeadingVisible(bool visible) = 0;
     virtual void setControlVisible(GridControl control, bool visible) = 0;
+    // Gives a check box or button beside the table its caption (`width` px,
+    // 0: as the text needs).
+    virtual void setControlCaption(GridControl control, const QString &caption, int width) {
+        Q_UNUSED(control);
+        Q_UNUSED(caption);
+        Q_UNUSED(width);
+    }
     // The controls' state at the table's one-time set-up: chkGrid hidden and
     // unchecked, chkGrid2 hidden and set from the remote-values flag, chkGrid3
     // and the info fields hidden, the date picker on today in the date format.

@@ -298,6 +298,8 @@ void TableEngine::apply(const ViewDef &def) {
     // 6. Header line and the view's own controls.
     if (m_form) {
         m_form->showHeader(def.header);
+        for (const ControlCaption &c : def.controlCaptions)
+            m_form->setControlCaption(c.control, c.caption, c.width);
         for (GridControl c : def.shownControls)
             m_form->setControlVisible(c, true);
     }

@@ -213,6 +213,14 @@ enum class GridControl {
     lblGridCaption,
 };
 
+// The caption a view gives one of its controls, `width` px wide (0: as the
+// text needs).
+struct ControlCaption {
+    GridControl control;
+    QString caption;
+    int width = 0;
+};
+
 // Grid permissions and selection; an unset value keeps what the base set-up
 // (or the view before) left.
 struct Permissions {
@@ -259,6 +267,8 @@ struct ViewDef {
     HeaderDef header;
     // Controls beside the table that this view shows.
     std::vector<GridControl> shownControls;
+    // Captions (and widths in px) the view gives controls it shows.
+    std::vector<ControlCaption> controlCaptions;
 
     // The rows. With `pointOrder` the text first goes through the engine's
     // Grid_SetSortOrder (the object's point order and the heading pictures).

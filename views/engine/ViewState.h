@@ -50,6 +50,9 @@ struct ViewState {
     bool GridTabSperre = false;
     bool bCboGridGeaendert = false;
     bool bGridNeueZeile = false;
+    // The hour filter box beside the limit lists is ticked: they show only
+    // readings taken from 00:00 to 04:59:59. The window keeps it in step.
+    bool bStundenFilter = false;
 
     // Widths in px: a date column, a date-and-time column, the location
     // column of the mask data view (0) and of the series and limits views (1).

@@ -14,7 +14,7 @@ struct AreaFixture : TreeFixture {
     views::AreaBuilders area;
     views::InstalledBuilders installed{&area, nullptr};
 
-    AreaFixture() {
+    explicit AreaFixture(const QString &kundenProfil = QString()) : TreeFixture(kundenProfil) {
         w.engine().data().setConnection(db.db());
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -1,0 +1,122 @@
+// The analysis lists over the big site database (10,000 points, each with
+// limits; 500 sensors with one raw reading, one statistics record and one
+// remote point value a day over 2,000 days): each iteration builds a list
+// (view 16 with its work-table rebuild) and paints its first screen in a
+// 1000 x 700 px window; a refresh runs the shown limit list's query again;
+// the limit list of every date (profile OSK) paints its first screen.
+// Counters: median and spread in ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "bench/BenchFenster.h"
+#include "bench/BenchMain.h"
+#include "bench/SensorMWDatenbank.h"
+#include "sitedb/Globals.h"
+#include "testsupport/BigSiteDb.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/ScopedNow.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+#include "views/sensors/SensorBuilders.h"
+
+namespace {
+
+enum class Lauf {
+    Bauen,
+    Auffrischen
+};
+
+using Builder = views::ViewDef (views::SensorBuilders::*)();
+
+void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &profil = QString()) {
+    testsupport::ScopedFakeUi ui;
+    testsupport::BigSiteDb big;
+    if (!big.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const testsupport::ScopedNow jetzt(QDateTime(big.groesse().heute, QTime(12, 0)));
+    const QString altesProfil = KundenProfil;
+    KundenProfil = profil;
+    views::SensorBuilders sensor;
+    const views::InstalledBuilders installed(nullptr, &sensor);
+    bench::Tabelle t(big.db());
+    const auto bauen = [&] { return (sensor.*builder)(); };
+    if (lauf == Lauf::Auffrischen)
+        t.engine.apply(bauen());
+    std::vector<double> dauer;
+    int zeilen = 0;
+    for (auto _ : state) {
+        dauer.push_back(t.ersterBildschirm([&] {
+            if (lauf == Lauf::Bauen)
+                t.engine.apply(bauen());
+            else
+                t.engine.refresh();
+        }));
+        zeilen = t.engine.model().dataRows();
+        if (lauf == Lauf::Bauen) {
+            state.PauseTiming();
+            t.engine.apply(views::viewFrame(0));
+            state.ResumeTiming();
+        }
+    }
+    KundenProfil = altesProfil;
+    bench::setzeStreuung(state, dauer);
+    state.counters["rows"] = zeilen;
+}
+
+using B = views::SensorBuilders;
+
+void BM_Grenzwertanalyse_Bauen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowGrenzwertanalyse, Lauf::Bauen);
+}
+void BM_Grenzwertanalyse_Auffrischen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowGrenzwertanalyse, Lauf::Auffrischen);
+}
+void BM_Grenzwertanalyse_OSK_Bauen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowGrenzwertanalyse, Lauf::Bauen, QStringLiteral("OSK"));
+}
+void BM_Grenzwerte1Stufe_Bauen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowGrenzwerte1Stufe, Lauf::Bauen);
+}
+void BM_Grenzwerte1Stufe_Auffrischen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowGrenzwerte1Stufe, Lauf::Auffrischen);
+}
+void BM_Sensorausfaelle_Bauen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowSensorausfaelle, Lauf::Bauen);
+}
+void BM_Netzausfaelle_Bauen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowNetzausfaelle, Lauf::Bauen);
+}
+void BM_DCFProbleme_Bauen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowDCFProbleme, Lauf::Bauen);
+}
+void BM_BatterieProbleme_Bauen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowBatterieProbleme, Lauf::Bauen);
+}
+void BM_Dauertakt_Bauen(benchmark::State &s) {
+    miss(s, &B::Grid_ShowDauertakt, Lauf::Bauen);
+}
+BENCHMARK(BM_Grenzwertanalyse_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grenzwertanalyse_Auffrischen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grenzwertanalyse_OSK_Bauen)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grenzwerte1Stufe_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grenzwerte1Stufe_Auffrischen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sensorausfaelle_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Netzausfaelle_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DCFProbleme_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatterieProbleme_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dauertakt_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    return bench::laufe(argc, argv);
+}
