@@ -38,6 +38,23 @@ QPixmap zeichne(const QString &key) {
             p.drawLine(3, 6, 5, 9);
             p.drawLine(5, 9, 9, 3);
         }
+    } else if (key == QLatin1String("ChkUp") || key == QLatin1String("ChkDn")) {
+        // Limit directions: the box with an arrow up or down in it.
+        p.setPen(QColor(0, 0, 0));
+        p.setBrush(Qt::white);
+        p.drawRect(1, 1, 10, 10);
+        QPainterPath pfeil;
+        if (key == QLatin1String("ChkUp")) {
+            pfeil.moveTo(6, 3);
+            pfeil.lineTo(9.5, 8.5);
+            pfeil.lineTo(2.5, 8.5);
+        } else {
+            pfeil.moveTo(2.5, 3.5);
+            pfeil.lineTo(9.5, 3.5);
+            pfeil.lineTo(6, 9);
+        }
+        pfeil.closeSubpath();
+        p.fillPath(pfeil, QColor(0, 0, 0));
     } else {
         p.setPen(QColor(96, 96, 96));
         p.setBrush(QColor(200, 200, 200));
