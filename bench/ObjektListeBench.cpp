@@ -5,57 +5,15 @@
 // the one with the 500-point object. Counters: median and spread in ms.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QPixmap>
-
-#include <chrono>
-#include <vector>
-
-#include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
-#include "bench/SensorMWDatenbank.h"
-#include "testsupport/BigSiteDb.h"
-#include "testsupport/FakeUi.h"
-#include "views/engine/GridModel.h"
-#include "views/engine/RecordSource.h"
-#include "views/engine/TableEngine.h"
-#include "views/objects/AreaBuilders.h"
+#include "bench/ErsterBildschirm.h"
 
 namespace {
 
 void BM_Objektliste_ErsterBildschirm(benchmark::State &state) {
-    testsupport::ScopedFakeUi ui;
-    testsupport::BigSiteDb big;
-    if (!big.ok()) {
-        state.SkipWithError("no database");
-        return;
-    }
-    views::AreaBuilders area;
-    const views::InstalledBuilders installed(&area, nullptr);
-    bench::Fenster fenster;
-    fenster.show();
-    views::TableEngine engine;
-    engine.data().setConnection(big.db());
-    engine.Grid_Init(&fenster);
-    QApplication::processEvents();
-    const qint32 bereich = testsupport::BigSiteDb::kBereichDesGrossenObjekts;
-    std::vector<double> dauer;
-    int zeilen = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine.apply(area.Grid_ShowSchutzobjekte(bereich));
-        const QPixmap bild = fenster.grid()->viewport()->grab();
-        benchmark::DoNotOptimize(bild);
-        zeilen = engine.model().dataRows();
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-        state.PauseTiming();
-        engine.apply(views::viewFrame(0));
-        state.ResumeTiming();
-    }
-    bench::setzeStreuung(state, dauer);
-    state.counters["rows"] = zeilen;
+    bench::ersterBildschirm(state, [](views::AreaBuilders &a) {
+        return a.Grid_ShowSchutzobjekte(testsupport::BigSiteDb::kBereichDesGrossenObjekts);
+    });
 }
 BENCHMARK(BM_Objektliste_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
 

@@ -114,20 +114,11 @@ void grenzSpalten(ViewDef &v) {
 
 ViewDef AreaBuilders::Grid_ShowGrenzwerte(qint32 objektId) {
     Fill_MPSensoren(objektId);
-    Akt_SObjektID = objektId;
-    ViewDef v = viewFrame(5);
-    v.gridModus = 0;
+    ViewDef v = objectTab(5, objektId);
     v.bGrafikMoeglich = false;
-    Grid_SetInfoObjekt(v.header, 0, 5);
-    showInfoPairs(v.header, 3);
-
     Permissions &p = v.permissions;
-    p.allowAddNew = p.allowDelete = false;
+    p.allowAddNew = p.allowDelete = p.allowRowSelect = p.delErlaubt = false;
     p.allowUpdate = true;
-    p.allowRowSelect = false;
-    p.delErlaubt = false;
-    p.marqueeStyle = 1;
-    v.headLines = 3;
     v.alignment = Zentriert;
     punktSpalten(v);
     grenzSpalten(v);
@@ -142,9 +133,6 @@ ViewDef AreaBuilders::Grid_ShowGrenzwerte(qint32 objektId) {
                                 "FROM Messpunkte LEFT JOIN MP_GRENZ "
                                 "ON Messpunkte.ID = MP_GRENZ.MP_ID "
                                 "WHERE Messpunkte.SO_ID = :SO_ID ");
-    v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
-    v.pointOrder = true;
-    v.tabStripVisible = true;
     return v;
 }
 

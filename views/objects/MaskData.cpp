@@ -97,22 +97,13 @@ void maskenSpalten(ViewDef &v, bool lks) {
 }  // namespace
 
 ViewDef AreaBuilders::Grid_ShowMaskendaten(qint32 objektId) {
-    Akt_SObjektID = objektId;
-    ViewDef v = viewFrame(3);
-    v.gridModus = 0;
-    // The object's name, comment and point order first: the LKS test and
-    // the row order read them.
-    Grid_SetInfoObjekt(v.header, 0, 3);
-    showInfoPairs(v.header, 3);
+    ViewDef v = objectTab(3, objektId);
     const bool lks = IsLKSAnlage();
-
     Permissions &p = v.permissions;
     p.allowUpdate = p.allowAddNew = p.allowDelete = true;
     p.allowRowSelect = true;
     p.multiSelect = 0;
-    p.marqueeStyle = 1;
     p.delErlaubt = true;
-    v.headLines = 3;
     v.alignment = Links;
     maskenSpalten(v, lks);
 
@@ -127,12 +118,9 @@ ViewDef AreaBuilders::Grid_ShowMaskendaten(qint32 objektId) {
                        "FROM Messpunkte LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
                        "LEFT JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
                        "WHERE Messpunkte.SO_ID = :SO_ID ");
-    v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
-    v.pointOrder = true;
     v.insertTable = kMesspunkte;
     v.insertValues = {{QStringLiteral("SO_ID"), objektId}};
     v.deleteTarget = {kMesspunkte, QStringLiteral("ID")};
-    v.tabStripVisible = true;
     return v;
 }
 

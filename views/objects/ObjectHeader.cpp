@@ -2,6 +2,7 @@
 
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Lookups.h"
+#include "views/engine/ViewBuilders.h"
 
 namespace views {
 
@@ -43,6 +44,22 @@ void showInfoPairs(HeaderDef &h, int count) {
     for (int i = 0; i < static_cast<int>(h.pairs.size()); ++i)
         h.pairs[static_cast<size_t>(i)].labelShown = h.pairs[static_cast<size_t>(i)].fieldShown =
             i < count;
+}
+
+ViewDef objectTab(int gridTyp, qint32 objektId) {
+    Akt_SObjektID = objektId;
+    ViewDef v = viewFrame(gridTyp);
+    v.gridModus = 0;
+    // The object's name, comment and point order first: the profile tests
+    // and the row order read them.
+    Grid_SetInfoObjekt(v.header, 0, gridTyp);
+    showInfoPairs(v.header, 3);
+    v.headLines = 3;
+    v.permissions.marqueeStyle = 1;
+    v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
+    v.pointOrder = true;
+    v.tabStripVisible = true;
+    return v;
 }
 
 }  // namespace views

@@ -12,6 +12,8 @@
 // ones) and may relabel or widen a pair afterwards. Every field carries its
 // own text as tooltip. The table engine clears GridEditAktiv when it applies
 // the view (its column reset).
+#include <QtGlobal>
+
 #include "views/engine/ViewDef.h"
 
 namespace views {
@@ -23,5 +25,12 @@ void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp);
 
 // Shows the labels and fields of pairs 0 to `count` - 1 and hides the rest.
 void showInfoPairs(HeaderDef &h, int count);
+
+// The common start of the object tabs 3 to 6 for object `objektId`: sets
+// Akt_SObjektID; the frame of view `gridTyp` in the area tree with the tab
+// strip, the object header (name, file, criterion shown), three heading
+// lines, the solid cell border, the object's point order on the rows and the
+// object ID bound to ":SO_ID". The builder adds rights, columns and SQL.
+ViewDef objectTab(int gridTyp, qint32 objektId);
 
 }  // namespace views

@@ -16,14 +16,9 @@ using testsupport::QueryPlan;
 
 TEST(ObjectTabsPlan, PointsByObjectLinksLimitsAndSensorsByKey) {
     testsupport::ScopedFakeUi ui;
+    // The full layout with two days of readings.
     BigSiteDb::Groesse g;
-    g.bereiche = 4;
-    g.objekte = 12;
-    g.punkte = 200;
-    g.grossesObjekt = 50;
-    g.sensoren = 20;
     g.tage = 2;
-    g.reihenJeObjekt = 1;
     BigSiteDb big(g);
     ASSERT_TRUE(big.ok());
     views::AreaBuilders area;
