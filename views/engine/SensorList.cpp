@@ -2,7 +2,6 @@
 
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <vector>
 
 #include "sitedb/Datenbank.h"
@@ -97,9 +96,6 @@ ValueList sensorListe(QSqlDatabase db, bool nurFreie) {
             add(QString(), b.dxbAus);
         }
     }
-    // The drop-down in order of the texts, the empty entry first.
-    std::stable_sort(liste.items.begin() + 1, liste.items.end(),
-                     [](const ValueItem &a, const ValueItem &b) { return a.text < b.text; });
     return liste;
 }
 

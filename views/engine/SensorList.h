@@ -17,7 +17,7 @@ namespace views {
 QString sensorListSerial(const QVariant &serial);
 
 // The list: the empty entry, then per sensor (and per assignment of it) its
-// entries in order of their texts; `nurFreie`: only the entries no point uses.
+// entries in order of serial; `nurFreie`: only the entries no point uses.
 // Translates values into texts and shows ten entries when dropped down.
 ValueList sensorListe(QSqlDatabase db, bool nurFreie);
 
