@@ -48,6 +48,9 @@ bool QueryPlan::scansWithoutIndex(const QString &table) const {
         if (!m.hasMatch() || !namen.contains(m.captured(1), Qt::CaseInsensitive))
             continue;
         const QString rest = m.captured(2);
+        // A search by the rowid ("USING INTEGER PRIMARY KEY") is a key look-up.
+        if (rest.contains(QStringLiteral("INTEGER PRIMARY KEY")))
+            continue;
         if (!rest.contains(QStringLiteral("INDEX")) || rest.contains(QStringLiteral("AUTOMATIC")))
             return true;
     }

@@ -237,6 +237,18 @@ bool TableEngine::pruefeMesspunkt(RowBuffer &row, int col, QVariant &value, bool
             row.setValue(s.role(Role::DX_B), text.endsWith(QLatin1Char('B')) ? -1 : 0);
         if (s.role(Role::VD_X) >= 0)
             row.setValue(s.role(Role::VD_X), text.endsWith(QLatin1Char('X')) ? -1 : 0);
+        // The hidden serial follows the chosen sensor, so that the cell and
+        // its symbol show it before the rows are read again.
+        if (s.role(Role::SerialHidden) >= 0) {
+            QVariant serial;
+            QSqlQuery q(db());
+            if (!leer(value) &&
+                SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren WHERE ID = ?"),
+                              {value}) &&
+                q.next())
+                serial = q.value(0);
+            row.setValue(s.role(Role::SerialHidden), serial);
+        }
     }
     return true;
 }

@@ -581,8 +581,9 @@ bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, QString *fehler) 
 }
 
 // The edited columns of table `t` of an existing row: one UPDATE by the
-// row's key, or, when the row has no key there and the target allows it, an
-// INSERT linked to the row.
+// row's key. When the target allows it, a row of `t` is inserted, linked to
+// the shown row, where the row has no key there or where the UPDATE found
+// no row (it was never made or has gone since): the edit is never dropped.
 bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalten,
                                 QString *fehler) {
     QStringList setzen;
@@ -604,29 +605,44 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalte
             *fehler = QStringLiteral("row of %1 has no key %2").arg(t, erstes->keyField);
             return false;
         }
-        if (!erstes->linkColumn.isEmpty()) {
-            setzen.prepend(inAnfuehrung(erstes->linkColumn));
-            werte.prepend(feldWert(erstes->linkField));
-        }
-        if (!SqlAusfuehren(
-                q,
-                QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                    .arg(t, setzen.join(QStringLiteral(", ")), fragezeichen(int(setzen.size()))),
-                werte))
-            return fehlschlag(q, fehler);
-        const int f = m_source->fieldIndex(erstes->keyField);
-        if (f >= 0)
-            m_buf[static_cast<size_t>(f)] = q.lastInsertId();
-        return true;
+        return fuegeVerknuepftEin(*erstes, setzen, werte, true, fehler);
     }
-    for (QString &s : setzen)
-        s += QStringLiteral(" = ?");
-    werte << key;
+    QStringList zuweisungen;
+    for (const QString &s : setzen)
+        zuweisungen << s + QStringLiteral(" = ?");
+    QVariantList mitKey = werte;
+    mitKey << key;
     if (!SqlAusfuehren(q,
                        QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?")
-                           .arg(t, setzen.join(QStringLiteral(", ")), erstes->keyColumn),
+                           .arg(t, zuweisungen.join(QStringLiteral(", ")), erstes->keyColumn),
+                       mitKey))
+        return fehlschlag(q, fehler);
+    // A key of its own (not the link) names the new row from now on.
+    if (q.numRowsAffected() == 0 && erstes->insertWhenMissing)
+        return fuegeVerknuepftEin(
+            *erstes, setzen, werte,
+            erstes->keyColumn.compare(erstes->linkColumn, Qt::CaseInsensitive) != 0, fehler);
+    return true;
+}
+
+// A row of `w.table` with the quoted `spalten` = `werte` and the link to the
+// shown row; with `keyNeu` the new row's rowid goes into the key field.
+bool GridModel::fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QVariantList werte,
+                                   bool keyNeu, QString *fehler) {
+    if (!w.linkColumn.isEmpty() && !spalten.contains(inAnfuehrung(w.linkColumn))) {
+        spalten.prepend(inAnfuehrung(w.linkColumn));
+        werte.prepend(feldWert(w.linkField));
+    }
+    QSqlQuery q(m_source->database());
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                           .arg(w.table, spalten.join(QStringLiteral(", ")),
+                                fragezeichen(int(spalten.size()))),
                        werte))
         return fehlschlag(q, fehler);
+    const int f = m_source->fieldIndex(w.keyField);
+    if (keyNeu && f >= 0)
+        m_buf[static_cast<size_t>(f)] = q.lastInsertId();
     return true;
 }
 

@@ -143,6 +143,8 @@ private:
     bool writeRow(QString *fehler);
     bool fuegeZeileEin(const std::vector<int> &spalten, QString *fehler);
     bool schreibeTabelle(const QString &t, const std::vector<int> &spalten, QString *fehler);
+    bool fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QVariantList werte,
+                            bool keyNeu, QString *fehler);
     QVariant feldWert(const QString &name) const;
     QVariant spaltenWert(int col) const;
     void report(const QString &was, const QString &fehler) const;

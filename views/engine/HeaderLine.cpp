@@ -38,6 +38,9 @@ void HeaderLine::place(HeaderLayout l) {
         grid->removeWidget(fields[i]);
     }
     const bool untereinander = l == HeaderLayout::Object;
+    // The object header starts 10 px in, its pairs 15 px apart.
+    grid->setHorizontalSpacing(untereinander ? 15 : 5);
+    grid->setContentsMargins(untereinander ? 10 : 0, 0, 0, 0);
     for (size_t i = 0; i < labels.size(); ++i) {
         const int n = static_cast<int>(i);
         if (untereinander) {
@@ -66,9 +69,18 @@ void HeaderLine::show(const HeaderDef &h) {
             labels[i]->setFixedWidth(std::max(s.labelWidth, labels[i]->sizeHint().width()));
         labels[i]->setVisible(s.labelShown);
         fields[i]->setText(s.text);
+        // A text longer than its field shows from its start.
+        fields[i]->setCursorPosition(0);
         fields[i]->setToolTip(s.tooltip);
         if (s.fieldWidth > 0)
             fields[i]->setFixedWidth(s.fieldWidth);
+        if (h.fieldHeightFactor > 0) {
+            const double pt = fields[i]->font().pointSizeF();
+            fields[i]->setFixedHeight(qRound((pt > 0 ? pt : 9.0) * h.fieldHeightFactor));
+        } else {
+            fields[i]->setMinimumHeight(0);
+            fields[i]->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
         fields[i]->setVisible(s.fieldShown);
     }
 }

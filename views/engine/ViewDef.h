@@ -74,10 +74,12 @@ struct WriteTarget {
     QString column;
     QString keyField;
     QString keyColumn = QStringLiteral("ID");
-    // When the row has no key yet (an outer join found no row of `table`),
-    // a row is inserted: `linkColumn` of `table` gets the value of the result
-    // field `linkField` (e.g. MP_GRENZ.MP_ID from Messpunkte.ID), `column`
-    // the edited value; the new key is kept in `keyField` afterwards.
+    // When the row has no key yet (an outer join found no row of `table`)
+    // or the UPDATE by the key finds no row, a row is inserted in the same
+    // transaction: `linkColumn` of `table` gets the value of the result field
+    // `linkField` (e.g. MP_GRENZ.MP_ID from Messpunkte.ID), `column` the
+    // edited value; a key of its own (not the link) is kept in `keyField`
+    // afterwards.
     bool insertWhenMissing = false;
     QString linkColumn;
     QString linkField;
@@ -189,6 +191,9 @@ struct HeaderSlot {
 struct HeaderDef {
     HeaderLayout layout = HeaderLayout::None;
     std::array<HeaderSlot, 5> pairs;
+    // Field height as a multiple of the field's font size; 0: the field's
+    // own height.
+    double fieldHeightFactor = 0;
 
     // The heading label lblGrid(0).
     void setHeading(const QString &caption, int width) {

@@ -4,14 +4,8 @@
 
 namespace views {
 
-ViewDef AreaBuilders::Grid_ShowMaskendaten(qint32 id) {
-    return AreaViewBuilders::Grid_ShowMaskendaten(id);
-}
 ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 id) {
     return AreaViewBuilders::Grid_ShowKorrekturwerte(id);
-}
-ViewDef AreaBuilders::Grid_ShowGrenzwerte(qint32 id) {
-    return AreaViewBuilders::Grid_ShowGrenzwerte(id);
 }
 ViewDef AreaBuilders::Grid_ShowProgrammierung(qint32 id) {
     return AreaViewBuilders::Grid_ShowProgrammierung(id);

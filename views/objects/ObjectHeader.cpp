@@ -1,0 +1,65 @@
+#include "views/objects/ObjectHeader.h"
+
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Lookups.h"
+#include "views/engine/ViewBuilders.h"
+
+namespace views {
+
+namespace {
+
+// Field height: 2.4 times the field's font size.
+constexpr double kFeldHoehe = 2.4;
+
+void paar(HeaderSlot &s, const QString &caption, int labelWidth, const QString &text,
+          int fieldWidth) {
+    s.caption = caption;
+    s.labelWidth = labelWidth;
+    s.text = text;
+    s.tooltip = text;
+    s.fieldWidth = fieldWidth;
+}
+
+}  // namespace
+
+void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp) {
+    Get_Schutzobjekt(Akt_SObjektID);
+    h = HeaderDef();
+    h.layout = HeaderLayout::Object;
+    h.fieldHeightFactor = kFeldHoehe;
+    paar(h.pairs[0], QStringLiteral("Schutzobjekt"), 80, Akt_SObjektName, 80);
+    paar(h.pairs[1], QStringLiteral("Kartex "), 80, Akt_KartexFile, 80);
+    if (gridModus != 0 || gridTyp == 8) {
+        paar(h.pairs[2], QStringLiteral("Örtlichkeit "), 100, Akt_MPOrt, 150);
+    } else {
+        const QString schutz = Akt_Skrit.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("-") + Akt_Skrit + QStringLiteral(" mV");
+        paar(h.pairs[2], QStringLiteral("Schutz"), 50, schutz, 50);
+    }
+    paar(h.pairs[3], QStringLiteral("Messreihe "), 70, QStringLiteral("Letzte"), 100);
+}
+
+void showInfoPairs(HeaderDef &h, int count) {
+    for (int i = 0; i < static_cast<int>(h.pairs.size()); ++i)
+        h.pairs[static_cast<size_t>(i)].labelShown = h.pairs[static_cast<size_t>(i)].fieldShown =
+            i < count;
+}
+
+ViewDef objectTab(int gridTyp, qint32 objektId) {
+    Akt_SObjektID = objektId;
+    ViewDef v = viewFrame(gridTyp);
+    v.gridModus = 0;
+    // The object's name, comment and point order first: the profile tests
+    // and the row order read them.
+    Grid_SetInfoObjekt(v.header, 0, gridTyp);
+    showInfoPairs(v.header, 3);
+    v.headLines = 3;
+    v.permissions.marqueeStyle = 1;
+    v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
+    v.pointOrder = true;
+    v.tabStripVisible = true;
+    return v;
+}
+
+}  // namespace views
