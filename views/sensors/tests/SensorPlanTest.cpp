@@ -1,0 +1,49 @@
+// How the sensor views reach the readings: the root forms of views 10 and
+// 11 walk the Datum index newest first without sorting all rows; no form
+// scans a readings table without an index.
+#include <gtest/gtest.h>
+
+#include "testsupport/BigSiteDb.h"
+#include "testsupport/QueryPlan.h"
+#include "views/sensors/SensorBuilders.h"
+
+using testsupport::BigSiteDb;
+using testsupport::QueryPlan;
+
+TEST(SensorPlan, ReadingsThroughTheirIndexes) {
+    BigSiteDb::Groesse g;
+    g.bereiche = 4;
+    g.objekte = 12;
+    g.punkte = 60;
+    g.grossesObjekt = 15;
+    g.sensoren = 20;
+    g.tage = 40;
+    g.reihenJeObjekt = 1;
+    BigSiteDb big(g);
+    ASSERT_TRUE(big.ok());
+    views::SensorBuilders b;
+    const struct {
+        const char *name;
+        views::ViewDef view;
+        bool ganzeOrdnung;  // the index gives the whole order
+    } faelle[] = {
+        {"readings, root", b.Grid_ShowSensorMesswerte("S0_19999"), true},
+        {"status, root", b.Grid_ShowSensorStatus("S0_19999"), true},
+        {"readings, one sensor", b.Grid_ShowSensorMesswerteID(3), true},
+        {"status, one sensor", b.Grid_ShowSensorStatusID(3), true},
+        {"readings, range", b.Grid_ShowSensorMesswerte("S0_99"), false},
+        {"status, range", b.Grid_ShowSensorStatus("S0_99"), false},
+        {"master data, root", b.Grid_ShowSensorBasis("S0_19999"), true},
+        {"programming, root", b.Grid_ShowSensorProgrammierung("S0_19999"), true},
+    };
+    for (const auto &c : faelle) {
+        const QueryPlan p = QueryPlan::of(big.db(), c.view.sql);
+        ASSERT_TRUE(p.error.isEmpty()) << c.name << "\n" << p;
+        if (c.ganzeOrdnung) {
+            EXPECT_TRUE(p.readingsThroughIndex()) << c.name;
+        } else {
+            for (const char *t : {"SensorMW", "SensorStat"})
+                EXPECT_FALSE(p.scansWithoutIndex(QLatin1String(t))) << c.name << "\n" << p;
+        }
+    }
+}
