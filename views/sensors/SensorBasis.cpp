@@ -69,18 +69,12 @@ void basisSpalten(ViewDef &v) {
 
 ViewDef SensorBuilders::Grid_ShowSensorBasis(const QString &key) {
     const std::optional<SerienBereich> b = leseSerienBereich(key);
-    ViewDef v = viewFrame(12);
-    v.bGrafikMoeglich = false;
-    Permissions &p = v.permissions;
-    p.allowUpdate = p.allowDelete = p.allowRowSelect = true;
-    p.allowAddNew = false;
-    p.multiSelect = 1;
-    p.marqueeStyle = 1;
-    p.delErlaubt = true;
+    ViewDef v = sensorListe(12, QStringLiteral("Sensoren : Basisdaten für "), b);
+    // Update, add, delete, row selection, several rows, solid cell marquee,
+    // the delete tool.
+    v.permissions = {true, false, true, true, 1, 1, true};
     v.alignment = Zentriert;
-    v.tabStripVisible = true;
     v.deleteTarget = {QStringLiteral("Sensoren"), QStringLiteral("ID")};
-    headingOnly(v.header, bereichTitel(QStringLiteral("Sensoren : Basisdaten für "), b), 340);
     basisSpalten(v);
     if (!b)
         return v;
@@ -91,8 +85,7 @@ ViewDef SensorBuilders::Grid_ShowSensorBasis(const QString &key) {
         "VL_PGM.GSM_Ziel3, VL_PGM.GSM_bSenden2, VL_PGM.GSM_bSenden3 "
         "FROM Sensoren LEFT JOIN VL_PGM ON Sensoren.ID = VL_PGM.VL_ID "
         "WHERE Sensoren.Serial >= :von AND Sensoren.Serial <= :bis ORDER BY Sensoren.Serial");
-    v.sql.values = {BoundValue::fixed(QStringLiteral("von"), b->von),
-                    BoundValue::fixed(QStringLiteral("bis"), b->bis)};
+    v.sql.values = serienGrenzen(*b);
     return v;
 }
 

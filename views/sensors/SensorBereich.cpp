@@ -2,6 +2,7 @@
 // headings over a range and the value colours of the raw-value view.
 #include <QRegularExpression>
 
+#include "sitedb/AktAuswahl.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
 #include "views/sensors/SensorViews.h"
@@ -40,33 +41,73 @@ WertFarben wertFarben() {
     return {QColor(0, 0, 192), QColor(192, 0, 0), QColor(0, 128, 0)};
 }
 
-ViewDef sensorZeilenFrame(int gridTyp, const QString &tabelle) {
-    ViewDef v = viewFrame(gridTyp);
+namespace {
+
+ViewDef zeilenFrame(const SensorZeilenAnsicht &a) {
+    ViewDef v = viewFrame(a.gridTyp);
     v.bGrafikMoeglich = false;
     Permissions &p = v.permissions;
     p.allowDelete = p.allowRowSelect = true;
     p.delErlaubt = true;
     v.alignment = Rechts;
-    v.deleteTarget = {tabelle, QStringLiteral("ID")};
+    v.deleteTarget = {a.tabelle, QStringLiteral("ID")};
     v.tabStripVisible = true;
     return v;
 }
 
-void bereichZeilen(ViewDef &v, const QString &tabelle, const QString &felder, const QString &key,
-                   const SerienBereich &b) {
-    const QString join = QStringLiteral("Sensoren.ID = %1.Sensor_ID ").arg(tabelle);
-    const QString ordnung =
-        QStringLiteral("ORDER BY %1.Datum DESC, Sensoren.Serial ASC").arg(tabelle);
+}  // namespace
+
+ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
+    const std::optional<SerienBereich> b = leseSerienBereich(key);
+    ViewDef v = zeilenFrame(a);
+    headingOnly(v.header, bereichTitel(a.titel, b), 340);
+    v.addColumn(serialSpalte(), a.serialRolle);
+    a.spalten(v);
+    if (!b)
+        return v;
+    const QString t = a.tabelle;
+    const QString felder = QStringLiteral("SELECT Sensoren.Serial, ") + a.felder;
+    const QString join = QStringLiteral("Sensoren.ID = %1.Sensor_ID ").arg(t);
+    const QString ordnung = QStringLiteral("ORDER BY %1.Datum DESC, Sensoren.Serial ASC").arg(t);
     if (key == kSensorWurzel) {
-        v.sql.text = felder + QStringLiteral("FROM %1 CROSS JOIN Sensoren ON ").arg(tabelle) +
-                     join + ordnung;
-        return;
+        v.sql.text =
+            felder + QStringLiteral("FROM %1 CROSS JOIN Sensoren ON ").arg(t) + join + ordnung;
+        return v;
     }
-    v.sql.text = felder + QStringLiteral("FROM Sensoren INNER JOIN %1 ON ").arg(tabelle) + join +
+    v.sql.text = felder + QStringLiteral("FROM Sensoren INNER JOIN %1 ON ").arg(t) + join +
                  QStringLiteral("WHERE Sensoren.Serial >= :von AND Sensoren.Serial <= :bis ") +
                  ordnung;
-    v.sql.values = {BoundValue::fixed(QStringLiteral("von"), b.von),
-                    BoundValue::fixed(QStringLiteral("bis"), b.bis)};
+    v.sql.values = serienGrenzen(*b);
+    return v;
+}
+
+ViewDef sensorAnsicht(const SensorZeilenAnsicht &a, qint32 sensorId) {
+    Akt_SensorID = sensorId;
+    ViewDef v = zeilenFrame(a);
+    v.gridModus = 3;
+    v.bDruckTabelle = true;
+    v.callMenuRefresh = true;
+    Grid_SetInfoSensor(v.header);
+    a.spalten(v);
+    v.sql.text = QStringLiteral("SELECT %2FROM %1 WHERE %1.Sensor_ID = :id "
+                                "ORDER BY %1.Datum DESC")
+                     .arg(a.tabelle, a.felder);
+    v.sql.values = {BoundValue::fixed(QStringLiteral("id"), sensorId)};
+    zeigeSensorOrt(v.header);
+    return v;
+}
+
+ViewDef sensorListe(int gridTyp, const QString &titel, const std::optional<SerienBereich> &b) {
+    ViewDef v = viewFrame(gridTyp);
+    v.bGrafikMoeglich = false;
+    v.tabStripVisible = true;
+    headingOnly(v.header, bereichTitel(titel, b), 340);
+    return v;
+}
+
+std::vector<BoundValue> serienGrenzen(const SerienBereich &b) {
+    return {BoundValue::fixed(QStringLiteral("von"), b.von),
+            BoundValue::fixed(QStringLiteral("bis"), b.bis)};
 }
 
 ColumnDef serialSpalte() {

@@ -60,38 +60,31 @@ int Grid_AddSensorMessColumns(ViewDef &v, const WertFarben &f) {
     return v.addColumn(dx, Role::DX);
 }
 
+namespace {
+
+SensorZeilenAnsicht messAnsicht() {
+    // The value colours are taken before the columns.
+    auto spalten = [farben = wertFarben()](ViewDef &v) {
+        Grid_AddSensorMessColumns(v, farben);
+        v.addColumn(unboundColumn(QString(), 0));
+    };
+    return {10,
+            QStringLiteral("SensorMW"),
+            QStringLiteral("Sensoren: Messwerte für "),
+            QStringLiteral("SensorMW.ID, ") + kMessFelder,
+            spalten,
+            Role::Sensor};
+}
+
+}  // namespace
+
 ViewDef SensorBuilders::Grid_ShowSensorMesswerte(const QString &key) {
-    const std::optional<SerienBereich> b = leseSerienBereich(key);
-    ViewDef v = sensorZeilenFrame(10, QStringLiteral("SensorMW"));
-    headingOnly(v.header, bereichTitel(QStringLiteral("Sensoren: Messwerte für "), b), 340);
-
-    const WertFarben farben = wertFarben();
-    v.addColumn(serialSpalte(), Role::Sensor);
-    Grid_AddSensorMessColumns(v, farben);
-    v.addColumn(unboundColumn(QString(), 0));
-    if (!b)
-        return v;
-
-    const QString felder = QStringLiteral("SELECT SensorMW.ID, Sensoren.Serial, ") + kMessFelder;
-    bereichZeilen(v, QStringLiteral("SensorMW"), felder, key, *b);
-    return v;
+    return bereichsAnsicht(messAnsicht(), key);
 }
 
 ViewDef SensorBuilders::Grid_ShowSensorMesswerteID(qint32 sensorId) {
-    Akt_SensorID = sensorId;
-    ViewDef v = sensorZeilenFrame(10, QStringLiteral("SensorMW"));
-    v.gridModus = 3;
+    ViewDef v = sensorAnsicht(messAnsicht(), sensorId);
     v.bGrafikMoeglich = true;
-    v.bDruckTabelle = true;
-    v.callMenuRefresh = true;
-    Grid_SetInfoSensor(v.header);
-    Grid_AddSensorMessColumns(v, wertFarben());
-    v.addColumn(unboundColumn(QString(), 0));
-    v.sql.text = QStringLiteral("SELECT SensorMW.ID, ") + kMessFelder +
-                 QStringLiteral("FROM SensorMW WHERE SensorMW.Sensor_ID = :id "
-                                "ORDER BY SensorMW.Datum DESC");
-    v.sql.values = {BoundValue::fixed(QStringLiteral("id"), sensorId)};
-    zeigeSensorOrt(v.header);
     return v;
 }
 

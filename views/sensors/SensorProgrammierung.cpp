@@ -96,18 +96,12 @@ void programmSpalten(ViewDef &v) {
 
 ViewDef SensorBuilders::Grid_ShowSensorProgrammierung(const QString &key) {
     const std::optional<SerienBereich> b = leseSerienBereich(key);
-    ViewDef v = viewFrame(13);
+    ViewDef v = sensorListe(13, QStringLiteral("Sensoren: Programmierung für "), b);
     v.gridModus = 2;
-    v.bGrafikMoeglich = false;
-    Permissions &p = v.permissions;
-    p.allowUpdate = p.allowDelete = p.allowAddNew = false;
-    p.allowRowSelect = true;
-    p.multiSelect = 0;
-    p.marqueeStyle = 5;
-    p.delErlaubt = false;
+    // Read only: no update, add or delete; rows selectable one at a time,
+    // no marquee, no delete tool.
+    v.permissions = {false, false, false, true, 0, 5, false};
     v.alignment = Links;
-    v.tabStripVisible = true;
-    headingOnly(v.header, bereichTitel(QStringLiteral("Sensoren: Programmierung für "), b), 340);
     programmSpalten(v);
     if (!b)
         return v;
@@ -125,8 +119,7 @@ ViewDef SensorBuilders::Grid_ShowSensorProgrammierung(const QString &key) {
                           "WHERE Sensoren.Serial >= :von AND Sensoren.Serial <= :bis "
                           "ORDER BY Sensoren.Serial");
     v.sql.text = sql;
-    v.sql.values = {BoundValue::fixed(QStringLiteral("von"), b->von),
-                    BoundValue::fixed(QStringLiteral("bis"), b->bis)};
+    v.sql.values = serienGrenzen(*b);
     return v;
 }
 

@@ -19,7 +19,6 @@ const QString kStatusFelder = QStringLiteral(
     "SensorStat.DCF_SxsMed, SensorStat.PWR_Mess, SensorStat.PWR_Funk, SensorStat.PWR_Base, "
     "SensorStat.Funk_OK, SensorStat.Funk_KO, SensorStat.Funk_IRMed, SensorStat.Batterie, "
     "SensorStat.Temperatur, SensorStat.Taktmodus, SensorStat.Netz ");
-
 }  // namespace
 
 int Grid_AddStatusColumns(ViewDef &v) {
@@ -69,34 +68,25 @@ int Grid_AddStatusColumns(ViewDef &v) {
     return v.addColumn(unboundColumn(QString(), 1));
 }
 
-ViewDef SensorBuilders::Grid_ShowSensorStatus(const QString &key) {
-    const std::optional<SerienBereich> b = leseSerienBereich(key);
-    ViewDef v = sensorZeilenFrame(11, QStringLiteral("SensorStat"));
-    headingOnly(v.header, bereichTitel(QStringLiteral("Sensoren: Status für "), b), 340);
-    v.addColumn(serialSpalte());
-    Grid_AddStatusColumns(v);
-    if (!b)
-        return v;
+namespace {
 
-    const QString felder = QStringLiteral("SELECT Sensoren.Serial, ") + kStatusFelder;
-    bereichZeilen(v, QStringLiteral("SensorStat"), felder, key, *b);
-    return v;
+SensorZeilenAnsicht statusAnsicht() {
+    return {11,
+            QStringLiteral("SensorStat"),
+            QStringLiteral("Sensoren: Status für "),
+            kStatusFelder,
+            [](ViewDef &v) { Grid_AddStatusColumns(v); },
+            std::nullopt};
+}
+
+}  // namespace
+
+ViewDef SensorBuilders::Grid_ShowSensorStatus(const QString &key) {
+    return bereichsAnsicht(statusAnsicht(), key);
 }
 
 ViewDef SensorBuilders::Grid_ShowSensorStatusID(qint32 sensorId) {
-    Akt_SensorID = sensorId;
-    ViewDef v = sensorZeilenFrame(11, QStringLiteral("SensorStat"));
-    v.gridModus = 3;
-    v.bDruckTabelle = true;
-    v.callMenuRefresh = true;
-    Grid_SetInfoSensor(v.header);
-    Grid_AddStatusColumns(v);
-    v.sql.text = QStringLiteral("SELECT ") + kStatusFelder +
-                 QStringLiteral("FROM SensorStat WHERE SensorStat.Sensor_ID = :id "
-                                "ORDER BY SensorStat.Datum DESC");
-    v.sql.values = {BoundValue::fixed(QStringLiteral("id"), sensorId)};
-    zeigeSensorOrt(v.header);
-    return v;
+    return sensorAnsicht(statusAnsicht(), sensorId);
 }
 
 }  // namespace views

@@ -6,7 +6,9 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "views/engine/ViewDef.h"
 
@@ -52,15 +54,30 @@ int Grid_AddSensorMessColumns(ViewDef &v, const WertFarben &farben);
 // The 15 status columns, appended likewise; returns the last index.
 int Grid_AddStatusColumns(ViewDef &v);
 
-// The frame of the readings views 10 and 11: whole rows selectable and
-// deletable, each row by `tabelle`.ID; right-aligned columns; the tabs.
-ViewDef sensorZeilenFrame(int gridTyp, const QString &tabelle);
-// The rows of a range form: `felder` (a select list starting with
-// Sensoren.Serial) of `tabelle` joined to its sensor, newest first, equal
-// times by serial. The root key takes every serial, led by `tabelle` so its
-// Datum index gives the order; other keys the bounds of `b`.
-void bereichZeilen(ViewDef &v, const QString &tabelle, const QString &felder, const QString &key,
-                   const SerienBereich &b);
+// What the readings views 10 and 11 differ in: number, table, heading,
+// the select list (without Sensoren.Serial; its table's ID first, ending in
+// a blank) and the columns after the "Sensor" column of the range form.
+struct SensorZeilenAnsicht {
+    int gridTyp = 10;
+    QString tabelle;
+    QString titel;
+    QString felder;
+    std::function<void(ViewDef &)> spalten;
+    std::optional<Role> serialRolle;
+};
+// The range form: whole rows selectable and deletable (each by its table's
+// ID), the heading over the range, newest rows first and equal times by
+// serial. The root key takes every serial, led by the table so its Datum
+// index gives the order; a malformed key gives no rows.
+ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key);
+// The form of one sensor (context 3): the info fields and its rows.
+ViewDef sensorAnsicht(const SensorZeilenAnsicht &a, qint32 sensorId);
+
+// Views 12 and 13 over a range: their frame with the tabs, no chart, and the
+// heading `titel` over the range.
+ViewDef sensorListe(int gridTyp, const QString &titel, const std::optional<SerienBereich> &b);
+// The bound values :von and :bis of a range's SQL.
+std::vector<BoundValue> serienGrenzen(const SerienBereich &b);
 
 // The "Sensor" column of the range forms: the serial as "0000", centred.
 ColumnDef serialSpalte();

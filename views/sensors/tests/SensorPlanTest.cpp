@@ -11,14 +11,8 @@ using testsupport::BigSiteDb;
 using testsupport::QueryPlan;
 
 TEST(SensorPlan, ReadingsThroughTheirIndexes) {
-    BigSiteDb::Groesse g;
-    g.bereiche = 4;
-    g.objekte = 12;
-    g.punkte = 60;
-    g.grossesObjekt = 15;
-    g.sensoren = 20;
-    g.tage = 40;
-    g.reihenJeObjekt = 1;
+    // Areas, objects, points, points of object 1, sensors, days, series.
+    const BigSiteDb::Groesse g{4, 12, 60, 15, 20, 40, 1};
     BigSiteDb big(g);
     ASSERT_TRUE(big.ok());
     views::SensorBuilders b;

@@ -193,7 +193,7 @@ TEST(SensorRange, RootFormsGiveTheRowsOfThePlainJoin) {
     SensorFixture f;
     f.sensorenAnlegen();
     const QString mw = QStringLiteral(
-        "SELECT SensorMW.ID, Sensoren.Serial, SensorMW.Datum, SensorMW.DC1E, SensorMW.DC1A, "
+        "SELECT Sensoren.Serial, SensorMW.ID, SensorMW.Datum, SensorMW.DC1E, SensorMW.DC1A, "
         "SensorMW.DC2E, SensorMW.DC2A, SensorMW.AC1, SensorMW.AC2, "
         "[MikE]-[MikA] As MikD, SensorMW.MikE, SensorMW.MikA, SensorMW.MikZ, SensorMW.Modus, "
         "SensorMW.Netz FROM Sensoren INNER JOIN SensorMW ON Sensoren.ID = SensorMW.Sensor_ID "
