@@ -2,7 +2,8 @@
 // days each: about 1 M readings and 1 M status rows). Each iteration builds
 // the view and paints its first screen in a 1000 x 700 px window, or, for the
 // refresh cases, runs the shown view's rows again as the main timer does.
-// Views 10 and 11 in root, range (serials 1100 to 1199) and one-sensor form;
+// Views 10 and 11 in root, range (serials 1100 to 1199, and 1100 to 1109)
+// and one-sensor form;
 // views 12 and 13 of the root. Counters: median and spread in ms.
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,7 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
     if (refresh)
         engine.apply(baue(sensor));
     std::vector<double> dauer;
+    int zeilen = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (refresh)
@@ -60,6 +62,7 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
             engine.apply(baue(sensor));
         const QPixmap bild = fenster.grid()->viewport()->grab();
         benchmark::DoNotOptimize(bild);
+        zeilen = engine.model().dataRows();
         dauer.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
@@ -70,11 +73,14 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
         }
     }
     bench::setzeStreuung(state, dauer);
-    state.counters["rows_fetched"] = engine.model().dataRows();
+    state.counters["rows_fetched"] = zeilen;
 }
 
 const QString kWurzel = QStringLiteral("S0_19999");
+// 100 sensors, 200,000 rows each table: walked along the Datum index.
 const QString kGruppe = QStringLiteral("S1100_1199");
+// 10 sensors, 20,000 rows: the most that are sorted.
+const QString kKleineGruppe = QStringLiteral("S1100_1109");
 constexpr qint32 kSensor = 1;
 
 Baue mess(const QString &k) {
@@ -89,6 +95,9 @@ void BM_Messwerte_Wurzel(benchmark::State &s) {
 }
 void BM_Messwerte_Gruppe(benchmark::State &s) {
     messe(s, mess(kGruppe), false);
+}
+void BM_Messwerte_KleineGruppe(benchmark::State &s) {
+    messe(s, mess(kKleineGruppe), false);
 }
 void BM_Messwerte_Sensor(benchmark::State &s) {
     messe(
@@ -109,6 +118,9 @@ void BM_Status_Wurzel(benchmark::State &s) {
 }
 void BM_Status_Gruppe(benchmark::State &s) {
     messe(s, status(kGruppe), false);
+}
+void BM_Status_KleineGruppe(benchmark::State &s) {
+    messe(s, status(kKleineGruppe), false);
 }
 void BM_Status_Sensor(benchmark::State &s) {
     messe(
@@ -137,12 +149,14 @@ void BM_Programmierung_Wurzel(benchmark::State &s) {
 #define SENSOR_BENCH(f) BENCHMARK(f)->Iterations(30)->Unit(benchmark::kMillisecond)
 SENSOR_BENCH(BM_Messwerte_Wurzel);
 SENSOR_BENCH(BM_Messwerte_Gruppe);
+SENSOR_BENCH(BM_Messwerte_KleineGruppe);
 SENSOR_BENCH(BM_Messwerte_Sensor);
 SENSOR_BENCH(BM_Messwerte_Wurzel_Refresh);
 SENSOR_BENCH(BM_Messwerte_Gruppe_Refresh);
 SENSOR_BENCH(BM_Messwerte_Sensor_Refresh);
 SENSOR_BENCH(BM_Status_Wurzel);
 SENSOR_BENCH(BM_Status_Gruppe);
+SENSOR_BENCH(BM_Status_KleineGruppe);
 SENSOR_BENCH(BM_Status_Sensor);
 SENSOR_BENCH(BM_Status_Wurzel_Refresh);
 SENSOR_BENCH(BM_Status_Gruppe_Refresh);

@@ -1,8 +1,11 @@
 // The serial range key of the sensor tree's root and group nodes, the
 // headings over a range and the value colours of the raw-value view.
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
 #include "views/sensors/SensorViews.h"
@@ -57,6 +60,32 @@ ViewDef zeilenFrame(const SensorZeilenAnsicht &a) {
 
 }  // namespace
 
+bool ueberDatumIndex(const QString &tabelle, const SerienBereich &b) {
+    QSqlQuery q(dbMain());
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Sensoren INNER JOIN %1 "
+                                       "ON Sensoren.ID = %1.Sensor_ID WHERE Sensoren.Serial >= ? "
+                                       "AND Sensoren.Serial <= ? LIMIT ?)")
+                            .arg(tabelle);
+    if (!SqlAusfuehren(q, sql, {b.von, b.bis, kSortierGrenze + 1}) || !q.next()) {
+        qCWarning(lcSensorViews) << "rows of the range not counted:" << q.lastError().text();
+        return false;
+    }
+    return q.value(0).toInt() > kSortierGrenze;
+}
+
+QString bereichsSql(const SensorZeilenAnsicht &a, bool wurzel, bool datumIndex) {
+    const QString t = a.tabelle;
+    QString sql = QStringLiteral("SELECT Sensoren.Serial, ") + a.felder;
+    if (datumIndex)
+        sql += QStringLiteral("FROM %1 CROSS JOIN Sensoren ON ").arg(t);
+    else
+        sql += QStringLiteral("FROM Sensoren INNER JOIN %1 ON ").arg(t);
+    sql += QStringLiteral("Sensoren.ID = %1.Sensor_ID ").arg(t);
+    if (!wurzel)
+        sql += QStringLiteral("WHERE Sensoren.Serial >= :von AND Sensoren.Serial <= :bis ");
+    return sql + QStringLiteral("ORDER BY %1.Datum DESC, Sensoren.Serial ASC").arg(t);
+}
+
 ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
     const std::optional<SerienBereich> b = leseSerienBereich(key);
     ViewDef v = zeilenFrame(a);
@@ -65,19 +94,13 @@ ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
     a.spalten(v);
     if (!b)
         return v;
-    const QString t = a.tabelle;
-    const QString felder = QStringLiteral("SELECT Sensoren.Serial, ") + a.felder;
-    const QString join = QStringLiteral("Sensoren.ID = %1.Sensor_ID ").arg(t);
-    const QString ordnung = QStringLiteral("ORDER BY %1.Datum DESC, Sensoren.Serial ASC").arg(t);
-    if (key == kSensorWurzel) {
-        v.sql.text =
-            felder + QStringLiteral("FROM %1 CROSS JOIN Sensoren ON ").arg(t) + join + ordnung;
-        return v;
-    }
-    v.sql.text = felder + QStringLiteral("FROM Sensoren INNER JOIN %1 ON ").arg(t) + join +
-                 QStringLiteral("WHERE Sensoren.Serial >= :von AND Sensoren.Serial <= :bis ") +
-                 ordnung;
-    v.sql.values = serienGrenzen(*b);
+    // The root takes every serial. A range with many rows is walked along
+    // the Datum index like the root, so the first screen comes without
+    // sorting them all; a range with few rows is read per sensor and sorted.
+    const bool wurzel = key == kSensorWurzel;
+    v.sql.text = bereichsSql(a, wurzel, wurzel || ueberDatumIndex(a.tabelle, *b));
+    if (!wurzel)
+        v.sql.values = serienGrenzen(*b);
     return v;
 }
 

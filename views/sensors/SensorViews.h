@@ -70,6 +70,13 @@ struct SensorZeilenAnsicht {
 // serial. The root key takes every serial, led by the table so its Datum
 // index gives the order; a malformed key gives no rows.
 ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key);
+// Ranges with more rows than this are walked along the Datum index.
+inline constexpr int kSortierGrenze = 20000;
+// Whether the range's rows in `tabelle` are more than kSortierGrenze.
+bool ueberDatumIndex(const QString &tabelle, const SerienBereich &b);
+// The rows' SQL of a range form: all serials (`wurzel`) or :von to :bis,
+// led by the table's Datum index (`datumIndex`) or by the sensors.
+QString bereichsSql(const SensorZeilenAnsicht &a, bool wurzel, bool datumIndex);
 // The form of one sensor (context 3): the info fields and its rows.
 ViewDef sensorAnsicht(const SensorZeilenAnsicht &a, qint32 sensorId);
 

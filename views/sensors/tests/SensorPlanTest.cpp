@@ -6,6 +6,7 @@
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/QueryPlan.h"
 #include "views/sensors/SensorBuilders.h"
+#include "views/sensors/SensorViews.h"
 
 using testsupport::BigSiteDb;
 using testsupport::QueryPlan;
@@ -25,11 +26,18 @@ TEST(SensorPlan, ReadingsThroughTheirIndexes) {
         {"status, root", b.Grid_ShowSensorStatus("S0_19999"), true},
         {"readings, one sensor", b.Grid_ShowSensorMesswerteID(3), true},
         {"status, one sensor", b.Grid_ShowSensorStatusID(3), true},
-        {"readings, range", b.Grid_ShowSensorMesswerte("S0_99"), false},
-        {"status, range", b.Grid_ShowSensorStatus("S0_99"), false},
+        {"readings, range", b.Grid_ShowSensorMesswerte("S1000_1009"), false},
+        {"status, range", b.Grid_ShowSensorStatus("S1000_1009"), false},
         {"master data, root", b.Grid_ShowSensorBasis("S0_19999"), true},
         {"programming, root", b.Grid_ShowSensorProgrammierung("S0_19999"), true},
     };
+    EXPECT_FALSE(views::ueberDatumIndex("SensorMW", {1000, 1099})) << "800 rows are sorted";
+    views::SensorZeilenAnsicht mw;
+    mw.tabelle = "SensorMW";
+    mw.felder = "SensorMW.ID, SensorMW.Datum ";
+    const QueryPlan weg = QueryPlan::of(
+        big.db(), {views::bereichsSql(mw, false, true), views::serienGrenzen({1000, 1009})});
+    EXPECT_TRUE(weg.readingsThroughIndex()) << "a range with many rows";
     for (const auto &c : faelle) {
         const QueryPlan p = QueryPlan::of(big.db(), c.view.sql);
         ASSERT_TRUE(p.error.isEmpty()) << c.name << "\n" << p;

@@ -215,6 +215,23 @@ TEST(SensorRange, RootFormsGiveTheRowsOfThePlainJoin) {
         testsupport::sameRows(f.db.db(), stat, b.Grid_ShowSensorStatus("S0_19999").sql.text));
 }
 
+// A range with many rows walks the Datum index, one with few is sorted:
+// both give the same rows in the same order.
+TEST(SensorRange, BothWaysThroughARangeGiveTheSameRows) {
+    SensorFixture f;
+    f.sensorenAnlegen();
+    for (const char *t : {"SensorMW", "SensorStat"}) {
+        views::SensorZeilenAnsicht a;
+        a.tabelle = QString::fromLatin1(t);
+        a.felder = QString("%1.ID, %1.Datum ").arg(t);
+        const std::vector<views::BoundValue> grenzen = views::serienGrenzen({100, 199});
+        EXPECT_TRUE(testsupport::sameRows(f.db.db(), views::bereichsSql(a, false, true),
+                                          views::bereichsSql(a, false, false), grenzen))
+            << t;
+        EXPECT_FALSE(views::ueberDatumIndex(a.tabelle, {0, 19999})) << t;
+    }
+}
+
 // The info fields of one sensor: a sensor serving no point, a Dualix
 // sensor with only channel B on a point, then an ordinary sensor again.
 TEST(SensorInfo, FieldsOfOrdinaryAndDualixSensors) {
