@@ -2,7 +2,7 @@
 // days each: about 1 M readings and 1 M status rows). Each iteration builds
 // the view and paints its first screen in a 1000 x 700 px window, or, for the
 // refresh cases, runs the shown view's rows again as the main timer does.
-// Views 10 and 11 in root, range (serials 1100 to 1199, and 1100 to 1109)
+// Views 10 and 11 in root, range (serials 1100 to 1199, and 1100 to 1104)
 // and one-sensor form;
 // views 12 and 13 of the root. Counters: median and spread in ms.
 #include <benchmark/benchmark.h>
@@ -79,8 +79,8 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
 const QString kWurzel = QStringLiteral("S0_19999");
 // 100 sensors, 200,000 rows each table: walked along the Datum index.
 const QString kGruppe = QStringLiteral("S1100_1199");
-// 10 sensors, 20,000 rows: the most that are sorted.
-const QString kKleineGruppe = QStringLiteral("S1100_1109");
+// 5 sensors, 10,000 rows: the most that are sorted.
+const QString kKleineGruppe = QStringLiteral("S1100_1104");
 constexpr qint32 kSensor = 1;
 
 Baue mess(const QString &k) {

@@ -71,7 +71,7 @@ struct SensorZeilenAnsicht {
 // index gives the order; a malformed key gives no rows.
 ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key);
 // Ranges with more rows than this are walked along the Datum index.
-inline constexpr int kSortierGrenze = 20000;
+inline constexpr int kSortierGrenze = 10000;
 // Whether the range's rows in `tabelle` are more than kSortierGrenze.
 bool ueberDatumIndex(const QString &tabelle, const SerienBereich &b);
 // The rows' SQL of a range form: all serials (`wurzel`) or :von to :bis,
