@@ -187,6 +187,9 @@ QString programmierung(const ViewState &st, const RowRef &row, int col, const QV
         return text(value);
     }
     if (st.is(col, Role::TaktEin)) {
+        // A sensor never programmed has no clocking to show.
+        if (value.isNull() && row.field(QStringLiteral("TaktAus")).isNull())
+            return QString();
         QString t = text(value) + QLatin1Char('/') + text(row.field(QStringLiteral("TaktAus")));
         const QVariant diff = row.field(QStringLiteral("TaktDiff"));
         if (zahl(diff) != 0)

@@ -397,7 +397,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         return t;
     }
-    case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::TextAlignmentRole: {
+        const int a = m_columns[static_cast<size_t>(section)].headingAlignment.value_or(Zentriert);
+        const Qt::Alignment h = a == Links    ? Qt::AlignLeft
+                                : a == Rechts ? Qt::AlignRight
+                                              : Qt::AlignHCenter;
+        return QVariant::fromValue(h | Qt::AlignVCenter);
+    }
     case Qt::DecorationRole: {
         const HeadingStyle s = m_heading[static_cast<size_t>(section)];
         if (s == HeadingStyle::Heading || !m_pictures)

@@ -83,6 +83,10 @@ void HeaderLine::show(const HeaderDef &h) {
         }
         fields[i]->setVisible(s.fieldShown);
     }
+    // The line's own size changes with its pairs: the window's layout must
+    // give it room again.
+    grid->invalidate();
+    area->updateGeometry();
 }
 
 }  // namespace views

@@ -90,6 +90,8 @@ TableEngine::TableEngine()
 TableEngine::~TableEngine() {
     if (&ViewBuilders::state() == &m_state)
         ViewBuilders::setState(nullptr);
+    if (&ViewBuilders::options() == &m_optionen)
+        ViewBuilders::setOptions(nullptr);
     if (m_form && m_form->grid() && m_form->grid()->model() == m_model.get())
         m_form->grid()->setModel(nullptr);
 }
@@ -105,6 +107,7 @@ GridModel &TableEngine::model() {
 void TableEngine::Grid_Init(GridHost *form) {
     m_form = form;
     ViewBuilders::setState(&m_state);
+    ViewBuilders::setOptions(&m_optionen);
     ViewState &s = m_state;
     s.GridBreite_Ort = {150, 100};
     s.GridBreite_Datum = 65;

@@ -157,6 +157,10 @@ QVariant Grid_UnboundColumnFetch(const CellKontext &k, const RowRef &row, int co
         return typSpalte(st, row, col);
     if ((t == 11 || t == 20) && st.is(col, Role::Verbrauch))
         return verbrauch(row);
+    // The sensor programming view's columns after the confirmation picture
+    // only take up the free width.
+    if (t == 13 && st.role(Role::PgmDatum) != kNoColumn && col > st.role(Role::PgmDatum) + 1)
+        return value;
     if (t == 6 || t == 13 || t == 17)
         return programmiert(row);
     if (t == 9 && st.is(col, Role::Watchdog))

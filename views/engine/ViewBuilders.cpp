@@ -61,6 +61,7 @@ const Ansicht &ansicht(int gridTyp) {
 AreaViewBuilders *g_area = nullptr;
 SensorViewBuilders *g_sensor = nullptr;
 const ViewState *g_state = nullptr;
+const TabellenOptionen *g_options = nullptr;
 
 }  // namespace
 
@@ -238,6 +239,15 @@ const ViewState &ViewBuilders::state() {
 
 void ViewBuilders::setState(const ViewState *s) {
     g_state = s;
+}
+
+const TabellenOptionen &ViewBuilders::options() {
+    static const TabellenOptionen aus;
+    return g_options ? *g_options : aus;
+}
+
+void ViewBuilders::setOptions(const TabellenOptionen *o) {
+    g_options = o;
 }
 
 InstalledBuilders::InstalledBuilders(AreaViewBuilders *area, SensorViewBuilders *sensor)

@@ -93,6 +93,10 @@ struct ViewBuilders {
     static const ViewState &state();
     // Set by TableEngine::Grid_Init (null: back to the start state).
     static void setState(const ViewState *s);
+    // The table options of that engine (coloured values, ...); until an
+    // engine is set up, all off.
+    static const TabellenOptionen &options();
+    static void setOptions(const TabellenOptionen *o);
 };
 
 // Installs a pair of builders for its lifetime (either may be null: that

@@ -120,6 +120,8 @@ struct ColumnDef {
     int width = 0;
     // 0 left, 1 right, 2 centred; unset: the alignment of the column reset.
     std::optional<int> alignment;
+    // Alignment of the heading, coded as `alignment`; unset: centred.
+    std::optional<int> headingAlignment;
     // A number or date pattern, or kFormatTextEvent; empty: the value as it is.
     QString numberFormat;
     ValueList values;

@@ -1,0 +1,171 @@
+// The sensor tree's views over the big site database (500 sensors with 2,000
+// days each: about 1 M readings and 1 M status rows). Each iteration builds
+// the view and paints its first screen in a 1000 x 700 px window, or, for the
+// refresh cases, runs the shown view's rows again as the main timer does.
+// Views 10 and 11 in root, range (serials 1100 to 1199, and 1100 to 1104)
+// and one-sensor form;
+// views 12 and 13 of the root. Counters: median and spread in ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "bench/BenchFenster.h"
+#include "bench/BenchMain.h"
+#include "bench/SensorMWDatenbank.h"
+#include "testsupport/BigSiteDb.h"
+#include "testsupport/FakeUi.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+#include "views/sensors/SensorBuilders.h"
+
+namespace {
+
+testsupport::BigSiteDb &big() {
+    static const std::unique_ptr<testsupport::BigSiteDb> db =
+        std::make_unique<testsupport::BigSiteDb>();
+    return *db;
+}
+
+using Baue = std::function<views::ViewDef(views::SensorBuilders &)>;
+
+// `refresh`: the view is built once; each iteration re-runs its rows.
+void messe(benchmark::State &state, const Baue &baue, bool refresh) {
+    testsupport::ScopedFakeUi ui;
+    if (!big().ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    views::SensorBuilders sensor;
+    const views::InstalledBuilders installed(nullptr, &sensor);
+    bench::Fenster fenster;
+    fenster.show();
+    views::TableEngine engine;
+    engine.data().setConnection(big().db());
+    engine.Grid_Init(&fenster);
+    QApplication::processEvents();
+    if (refresh)
+        engine.apply(baue(sensor));
+    std::vector<double> dauer;
+    int zeilen = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (refresh)
+            engine.refresh();
+        else
+            engine.apply(baue(sensor));
+        const QPixmap bild = fenster.grid()->viewport()->grab();
+        benchmark::DoNotOptimize(bild);
+        zeilen = engine.model().dataRows();
+        dauer.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        if (!refresh) {
+            state.PauseTiming();
+            engine.apply(views::viewFrame(0));
+            state.ResumeTiming();
+        }
+    }
+    bench::setzeStreuung(state, dauer);
+    state.counters["rows_fetched"] = zeilen;
+}
+
+const QString kWurzel = QStringLiteral("S0_19999");
+// 100 sensors, 200,000 rows each table: walked along the Datum index.
+const QString kGruppe = QStringLiteral("S1100_1199");
+// 5 sensors, 10,000 rows: the most that are sorted.
+const QString kKleineGruppe = QStringLiteral("S1100_1104");
+constexpr qint32 kSensor = 1;
+
+Baue mess(const QString &k) {
+    return [k](views::SensorBuilders &b) { return b.Grid_ShowSensorMesswerte(k); };
+}
+Baue status(const QString &k) {
+    return [k](views::SensorBuilders &b) { return b.Grid_ShowSensorStatus(k); };
+}
+
+void BM_Messwerte_Wurzel(benchmark::State &s) {
+    messe(s, mess(kWurzel), false);
+}
+void BM_Messwerte_Gruppe(benchmark::State &s) {
+    messe(s, mess(kGruppe), false);
+}
+void BM_Messwerte_KleineGruppe(benchmark::State &s) {
+    messe(s, mess(kKleineGruppe), false);
+}
+void BM_Messwerte_Sensor(benchmark::State &s) {
+    messe(
+        s, [](views::SensorBuilders &b) { return b.Grid_ShowSensorMesswerteID(kSensor); }, false);
+}
+void BM_Messwerte_Wurzel_Refresh(benchmark::State &s) {
+    messe(s, mess(kWurzel), true);
+}
+void BM_Messwerte_Gruppe_Refresh(benchmark::State &s) {
+    messe(s, mess(kGruppe), true);
+}
+void BM_Messwerte_Sensor_Refresh(benchmark::State &s) {
+    messe(
+        s, [](views::SensorBuilders &b) { return b.Grid_ShowSensorMesswerteID(kSensor); }, true);
+}
+void BM_Status_Wurzel(benchmark::State &s) {
+    messe(s, status(kWurzel), false);
+}
+void BM_Status_Gruppe(benchmark::State &s) {
+    messe(s, status(kGruppe), false);
+}
+void BM_Status_KleineGruppe(benchmark::State &s) {
+    messe(s, status(kKleineGruppe), false);
+}
+void BM_Status_Sensor(benchmark::State &s) {
+    messe(
+        s, [](views::SensorBuilders &b) { return b.Grid_ShowSensorStatusID(kSensor); }, false);
+}
+void BM_Status_Wurzel_Refresh(benchmark::State &s) {
+    messe(s, status(kWurzel), true);
+}
+void BM_Status_Gruppe_Refresh(benchmark::State &s) {
+    messe(s, status(kGruppe), true);
+}
+void BM_Status_Sensor_Refresh(benchmark::State &s) {
+    messe(
+        s, [](views::SensorBuilders &b) { return b.Grid_ShowSensorStatusID(kSensor); }, true);
+}
+void BM_Basis_Wurzel(benchmark::State &s) {
+    messe(
+        s, [](views::SensorBuilders &b) { return b.Grid_ShowSensorBasis(kWurzel); }, false);
+}
+void BM_Programmierung_Wurzel(benchmark::State &s) {
+    messe(
+        s, [](views::SensorBuilders &b) { return b.Grid_ShowSensorProgrammierung(kWurzel); },
+        false);
+}
+
+#define SENSOR_BENCH(f) BENCHMARK(f)->Iterations(30)->Unit(benchmark::kMillisecond)
+SENSOR_BENCH(BM_Messwerte_Wurzel);
+SENSOR_BENCH(BM_Messwerte_Gruppe);
+SENSOR_BENCH(BM_Messwerte_KleineGruppe);
+SENSOR_BENCH(BM_Messwerte_Sensor);
+SENSOR_BENCH(BM_Messwerte_Wurzel_Refresh);
+SENSOR_BENCH(BM_Messwerte_Gruppe_Refresh);
+SENSOR_BENCH(BM_Messwerte_Sensor_Refresh);
+SENSOR_BENCH(BM_Status_Wurzel);
+SENSOR_BENCH(BM_Status_Gruppe);
+SENSOR_BENCH(BM_Status_KleineGruppe);
+SENSOR_BENCH(BM_Status_Sensor);
+SENSOR_BENCH(BM_Status_Wurzel_Refresh);
+SENSOR_BENCH(BM_Status_Gruppe_Refresh);
+SENSOR_BENCH(BM_Status_Sensor_Refresh);
+SENSOR_BENCH(BM_Basis_Wurzel);
+SENSOR_BENCH(BM_Programmierung_Wurzel);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    return bench::laufe(argc, argv);
+}

@@ -1,0 +1,142 @@
+// The serial range key of the sensor tree's root and group nodes, the
+// headings over a range and the value colours of the raw-value view.
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "views/engine/ViewBuilders.h"
+#include "views/objects/ViewFrame.h"
+#include "views/sensors/SensorViews.h"
+
+Q_LOGGING_CATEGORY(lcSensorViews, "corvane.views.sensors.tree")
+
+namespace views {
+
+std::optional<SerienBereich> leseSerienBereich(const QString &key) {
+    static const QRegularExpression form(QStringLiteral("^S([0-9]+)_([0-9]+)$"));
+    const QRegularExpressionMatch m = form.match(key);
+    bool vonOk = false;
+    bool bisOk = false;
+    SerienBereich b;
+    if (m.hasMatch()) {
+        b.von = m.captured(1).toInt(&vonOk);
+        b.bis = m.captured(2).toInt(&bisOk);
+    }
+    if (!vonOk || !bisOk) {
+        qCCritical(lcSensorViews) << "serial range key not understood:" << key;
+        return std::nullopt;
+    }
+    return b;
+}
+
+QString bereichTitel(const QString &vorsatz, const std::optional<SerienBereich> &b) {
+    if (!b)
+        return vorsatz;
+    const auto vier = [](qint32 n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); };
+    return vorsatz + vier(b->von) + QStringLiteral(" - ") + vier(b->bis);
+}
+
+WertFarben wertFarben() {
+    if (!ViewBuilders::options().bOptWertfarbe)
+        return {QColor(0, 0, 0), QColor(0, 0, 0), QColor(0, 0, 0)};
+    return {QColor(0, 0, 192), QColor(192, 0, 0), QColor(0, 128, 0)};
+}
+
+namespace {
+
+ViewDef zeilenFrame(const SensorZeilenAnsicht &a) {
+    ViewDef v = viewFrame(a.gridTyp);
+    v.bGrafikMoeglich = false;
+    Permissions &p = v.permissions;
+    p.allowDelete = p.allowRowSelect = true;
+    p.delErlaubt = true;
+    v.alignment = Rechts;
+    v.deleteTarget = {a.tabelle, QStringLiteral("ID")};
+    v.tabStripVisible = true;
+    return v;
+}
+
+}  // namespace
+
+bool ueberDatumIndex(const QString &tabelle, const SerienBereich &b) {
+    QSqlQuery q(dbMain());
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Sensoren INNER JOIN %1 "
+                                       "ON Sensoren.ID = %1.Sensor_ID WHERE Sensoren.Serial >= ? "
+                                       "AND Sensoren.Serial <= ? LIMIT ?)")
+                            .arg(tabelle);
+    if (!SqlAusfuehren(q, sql, {b.von, b.bis, kSortierGrenze + 1}) || !q.next()) {
+        qCWarning(lcSensorViews) << "rows of the range not counted:" << q.lastError().text();
+        return false;
+    }
+    return q.value(0).toInt() > kSortierGrenze;
+}
+
+QString bereichsSql(const SensorZeilenAnsicht &a, bool wurzel, bool datumIndex) {
+    const QString t = a.tabelle;
+    QString sql = QStringLiteral("SELECT Sensoren.Serial, ") + a.felder;
+    if (datumIndex)
+        sql += QStringLiteral("FROM %1 CROSS JOIN Sensoren ON ").arg(t);
+    else
+        sql += QStringLiteral("FROM Sensoren INNER JOIN %1 ON ").arg(t);
+    sql += QStringLiteral("Sensoren.ID = %1.Sensor_ID ").arg(t);
+    if (!wurzel)
+        sql += QStringLiteral("WHERE Sensoren.Serial >= :von AND Sensoren.Serial <= :bis ");
+    return sql + QStringLiteral("ORDER BY %1.Datum DESC, Sensoren.Serial ASC").arg(t);
+}
+
+ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
+    const std::optional<SerienBereich> b = leseSerienBereich(key);
+    ViewDef v = zeilenFrame(a);
+    headingOnly(v.header, bereichTitel(a.titel, b), 340);
+    v.addColumn(serialSpalte(), a.serialRolle);
+    a.spalten(v);
+    if (!b)
+        return v;
+    // The root takes every serial. A range with many rows is walked along
+    // the Datum index like the root, so the first screen comes without
+    // sorting them all; a range with few rows is read per sensor and sorted.
+    const bool wurzel = key == kSensorWurzel;
+    v.sql.text = bereichsSql(a, wurzel, wurzel || ueberDatumIndex(a.tabelle, *b));
+    if (!wurzel)
+        v.sql.values = serienGrenzen(*b);
+    return v;
+}
+
+ViewDef sensorAnsicht(const SensorZeilenAnsicht &a, qint32 sensorId) {
+    Akt_SensorID = sensorId;
+    ViewDef v = zeilenFrame(a);
+    v.gridModus = 3;
+    v.bDruckTabelle = true;
+    v.callMenuRefresh = true;
+    Grid_SetInfoSensor(v.header);
+    a.spalten(v);
+    v.sql.text = QStringLiteral("SELECT %2FROM %1 WHERE %1.Sensor_ID = :id "
+                                "ORDER BY %1.Datum DESC")
+                     .arg(a.tabelle, a.felder);
+    v.sql.values = {BoundValue::fixed(QStringLiteral("id"), sensorId)};
+    zeigeSensorOrt(v.header);
+    return v;
+}
+
+ViewDef sensorListe(int gridTyp, const QString &titel, const std::optional<SerienBereich> &b) {
+    ViewDef v = viewFrame(gridTyp);
+    v.bGrafikMoeglich = false;
+    v.tabStripVisible = true;
+    headingOnly(v.header, bereichTitel(titel, b), 340);
+    return v;
+}
+
+std::vector<BoundValue> serienGrenzen(const SerienBereich &b) {
+    return {BoundValue::fixed(QStringLiteral("von"), b.von),
+            BoundValue::fixed(QStringLiteral("bis"), b.bis)};
+}
+
+ColumnDef serialSpalte() {
+    ColumnDef c = column(QStringLiteral("Serial"), QStringLiteral("Sensor"), 45, Zentriert);
+    c.numberFormat = QStringLiteral("0000");
+    return c;
+}
+
+}  // namespace views

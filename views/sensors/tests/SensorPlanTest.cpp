@@ -1,0 +1,51 @@
+// How the sensor views reach the readings: the root forms of views 10 and
+// 11 walk the Datum index newest first without sorting all rows; no form
+// scans a readings table without an index.
+#include <gtest/gtest.h>
+
+#include "testsupport/BigSiteDb.h"
+#include "testsupport/QueryPlan.h"
+#include "views/sensors/SensorBuilders.h"
+#include "views/sensors/SensorViews.h"
+
+using testsupport::BigSiteDb;
+using testsupport::QueryPlan;
+
+TEST(SensorPlan, ReadingsThroughTheirIndexes) {
+    // Areas, objects, points, points of object 1, sensors, days, series.
+    const BigSiteDb::Groesse g{4, 12, 60, 15, 20, 40, 1};
+    BigSiteDb big(g);
+    ASSERT_TRUE(big.ok());
+    views::SensorBuilders b;
+    const struct {
+        const char *name;
+        views::ViewDef view;
+        bool ganzeOrdnung;  // the index gives the whole order
+    } faelle[] = {
+        {"readings, root", b.Grid_ShowSensorMesswerte("S0_19999"), true},
+        {"status, root", b.Grid_ShowSensorStatus("S0_19999"), true},
+        {"readings, one sensor", b.Grid_ShowSensorMesswerteID(3), true},
+        {"status, one sensor", b.Grid_ShowSensorStatusID(3), true},
+        {"readings, range", b.Grid_ShowSensorMesswerte("S1000_1009"), false},
+        {"status, range", b.Grid_ShowSensorStatus("S1000_1009"), false},
+        {"master data, root", b.Grid_ShowSensorBasis("S0_19999"), true},
+        {"programming, root", b.Grid_ShowSensorProgrammierung("S0_19999"), true},
+    };
+    EXPECT_FALSE(views::ueberDatumIndex("SensorMW", {1000, 1099})) << "800 rows are sorted";
+    views::SensorZeilenAnsicht mw;
+    mw.tabelle = "SensorMW";
+    mw.felder = "SensorMW.ID, SensorMW.Datum ";
+    const QueryPlan weg = QueryPlan::of(
+        big.db(), {views::bereichsSql(mw, false, true), views::serienGrenzen({1000, 1009})});
+    EXPECT_TRUE(weg.readingsThroughIndex()) << "a range with many rows";
+    for (const auto &c : faelle) {
+        const QueryPlan p = QueryPlan::of(big.db(), c.view.sql);
+        ASSERT_TRUE(p.error.isEmpty()) << c.name << "\n" << p;
+        if (c.ganzeOrdnung) {
+            EXPECT_TRUE(p.readingsThroughIndex()) << c.name;
+        } else {
+            for (const char *t : {"SensorMW", "SensorStat"})
+                EXPECT_FALSE(p.scansWithoutIndex(QLatin1String(t))) << c.name << "\n" << p;
+        }
+    }
+}
