@@ -1,6 +1,10 @@
-// The receive queue is written to its mirror file on every put and take
-// (whole file, atomically). Re-importing a long SMS log fills the queue to
-// the top and the main loop empties it again: this measures both halves.
+// The receive queue is mirrored to its file on every put and take, each on the
+// disk before the call returns. Re-importing a long SMS log fills the queue
+// to the top and the main loop empties it again: this measures both halves.
+// One put and one take at a given length of the queue are timed on their
+// own too (median, 90th percentile and maximum as counters): they should
+// cost the same whatever the length. Wall time throughout: the work waits on
+// the disk.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
@@ -8,6 +12,10 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <vector>
+
+#include "bench/SensorMWDatenbank.h"
 #include "gsm/SmsQueue.h"
 #include "sitedb/Globals.h"
 
@@ -32,7 +40,42 @@ void BM_RcvQueueFillAndEmpty(benchmark::State &state) {
     sAppPath.clear();
     GSM_LoadQueues();
 }
-BENCHMARK(BM_RcvQueueFillAndEmpty)->Arg(10)->Arg(100)->Arg(998)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RcvQueueFillAndEmpty)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(998)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One put and one take with the queue holding range(0) records around them.
+void BM_RcvQueuePutTake(benchmark::State &state) {
+    QTemporaryDir dir;
+    sAppPath = dir.path() + QLatin1Char('/');
+    GSM_LoadQueues();
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n - 1; ++i)
+        GSM_PutRcvQueue(kRecord);
+    std::vector<double> dauer;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        GSM_PutRcvQueue(kRecord);
+        benchmark::DoNotOptimize(GSM_GetRcvMsg());
+        dauer.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    bench::setzeStreuung(state, dauer);
+    if (GSM_RcvQueueCount() != n - 1)
+        state.SkipWithError("queue length changed");
+    sAppPath.clear();
+    GSM_LoadQueues();
+}
+BENCHMARK(BM_RcvQueuePutTake)
+    ->Arg(10)
+    ->Arg(998)
+    ->Iterations(3000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SendQueueAdd(benchmark::State &state) {
     QTemporaryDir dir;
@@ -48,7 +91,7 @@ void BM_SendQueueAdd(benchmark::State &state) {
     sAppPath.clear();
     GSM_LoadQueues();
 }
-BENCHMARK(BM_SendQueueAdd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendQueueAdd)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // Database maintenance on a large site database: the duplicate removal over
 // one million raw readings (and remote point values) of which a tenth repeat
-// another row's sensor and second, and the rebuild of the limit work table
-// for 10 000 points. Each iteration puts the removed duplicates back first
-// (not timed).
+// another row's sensor and second, every column of the rows filled as the
+// decoder fills them, and the rebuild of the limit work table for 10 000
+// points. Each iteration puts the removed duplicates back afterwards (not
+// timed). Wall time (the work waits on the disk); the counters give the
+// median, 90th percentile and spread of the iterations.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,9 +12,11 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
+#include "bench/SensorMWDatenbank.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
@@ -78,27 +82,42 @@ struct Datenbank {
 
 void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
     Datenbank db;
-    const QString sql = "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) VALUES (?, ?, 1)";
+    const QString sql =
+        "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, MikA, "
+        "MikZ, Modus, Netz, MWIndex) VALUES (?, ?, -85012.5, -85098.25, -84011.0, -84577.5, "
+        "120.25, "
+        "80.5, 3.25, 2.75, 4096, 133, -1, 17)";
     if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte)) {
         state.SkipWithError("database not built");
         return;
     }
+    std::vector<double> dauer;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!Loesche_DoppelteSensorwerte())
             state.SkipWithError("removal failed");
+        dauer.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         state.PauseTiming();
         db.nachfuellen(sql);
         state.ResumeTiming();
     }
     state.counters["rows"] = kZeilen;
+    bench::setzeStreuung(state, dauer);
 }
-BENCHMARK(BM_Loesche_DoppelteSensorwerte)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Loesche_DoppelteSensorwerte)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->UseRealTime();
 
 void BM_Loesche_DoppelteMesswerte(benchmark::State &state) {
     Datenbank db;
     // Remote values, a manual value beside every fiftieth.
     const QString sql =
-        "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kommentar) VALUES (?, ?, 2, NULL)";
+        "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan1AC, Kan2E, Kan2A, Kan2AC, "
+        "StromE, StromA, MikE, MikA, RRohr, Kommentar) VALUES (?, ?, 2, -0.8501, -0.8498, 0.12, "
+        "-1.2011, -1.1577, 0.08, 3.25, 2.75, 3.25, 2.75, 1000.5, NULL)";
     if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte) ||
         !dbMain()
              .exec("INSERT INTO MP_MW (MP_ID, Datum, Messtyp) SELECT MP_ID, Datum, 1 FROM MP_MW "
@@ -107,15 +126,24 @@ void BM_Loesche_DoppelteMesswerte(benchmark::State &state) {
         state.SkipWithError("database not built");
         return;
     }
+    std::vector<double> dauer;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!Loesche_DoppelteMesswerte())
             state.SkipWithError("removal failed");
+        dauer.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         state.PauseTiming();
         db.nachfuellen(sql);
         state.ResumeTiming();
     }
+    bench::setzeStreuung(state, dauer);
 }
-BENCHMARK(BM_Loesche_DoppelteMesswerte)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Loesche_DoppelteMesswerte)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7)
+    ->UseRealTime();
 
 void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state) {
     Datenbank db;
@@ -139,11 +167,21 @@ void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state) {
         }
         t.commit();
     }
-    for (auto _ : state)
+    std::vector<double> dauer;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!Erzeuge_GrenzwertTabelle())
             state.SkipWithError("rebuild failed");
+        dauer.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    bench::setzeStreuung(state, dauer);
 }
-BENCHMARK(BM_Erzeuge_GrenzwertTabelle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Erzeuge_GrenzwertTabelle)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "calibration/HexLauf.h"
 
+#include "platform/DateiStand.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -11,10 +12,7 @@
 #include <QSaveFile>
 #include <QtDebug>
 
-#include <chrono>
 #include <limits>
-
-#include <sys/stat.h>
 
 KonsFakTabelle KonsFak_Tab;
 qint16 KonsFak_Status = 0;
@@ -348,40 +346,15 @@ KonsFakLesen liesDatei(qint32 serial, const QString &pfad, bool pruefen) {
 // file changed in the last seconds is not kept: file times are coarse, and a
 // second change within the same tick would go unseen.
 struct Gelesen {
-    qint64 groesse = -1;
-    qint64 geaendertNs = 0;
-    quint64 inode = 0;
+    platform::DateiStand stand;
     KonsFakTabelle tabelle;
     KonsFakLesen ergebnis = KonsFakLesen::Gelesen;
 };
 QHash<QString, Gelesen> g_gelesen;
 constexpr int kHoechstensGelesen = 4096;
-constexpr qint64 kRuheNs = 2'000'000'000;
 
 QString schluessel(const QString &pfad, bool pruefen) {
     return (pruefen ? QLatin1Char('P') : QLatin1Char('-')) + pfad;
-}
-
-// Size, modification time and inode of the file at `pfad` into `g`; false
-// when it is missing.
-bool dateiStand(const QString &pfad, Gelesen *g) {
-    struct stat st;
-    if (::stat(QFile::encodeName(pfad).constData(), &st) != 0)
-        return false;
-    g->groesse = qint64(st.st_size);
-    g->geaendertNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    g->inode = quint64(st.st_ino);
-    return true;
-}
-
-bool gleicherStand(const Gelesen &a, const Gelesen &b) {
-    return a.groesse == b.groesse && a.geaendertNs == b.geaendertNs && a.inode == b.inode;
-}
-
-qint64 jetztNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 }  // namespace
@@ -390,18 +363,18 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
     const QString pfad = KonsFak_Dateipfad(serial, ordner);
     const QString key = schluessel(pfad, pruefen);
     Gelesen stand;
-    if (!dateiStand(pfad, &stand)) {
+    if (!platform::dateiStand(pfad, &stand.stand)) {
         g_gelesen.remove(key);
         return liesDatei(serial, pfad, pruefen);
     }
     const auto it = g_gelesen.constFind(key);
-    if (it != g_gelesen.constEnd() && gleicherStand(*it, stand)) {
+    if (it != g_gelesen.constEnd() && it->stand == stand.stand) {
         KonsFak_Tab = it->tabelle;
         KonsFak_Status = 0;
         return it->ergebnis;
     }
     stand.ergebnis = liesDatei(serial, pfad, pruefen);
-    if (KonsFak_Status != 0 || jetztNs() - stand.geaendertNs < kRuheNs) {
+    if (KonsFak_Status != 0 || platform::kuerzlichGeaendert(stand.stand)) {
         g_gelesen.remove(key);
         return stand.ergebnis;
     }

@@ -2,9 +2,12 @@
 
 #include "decoding/Bloecke.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSet>
 
 #include "platform/KillPoint.h"
+#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
@@ -114,7 +117,28 @@ bool angenommen(Lesart lesart, const QString &einschub) {
     return false;
 }
 
+namespace {
+
+// The message being decoded: the serials told about their calibration file
+// and the sensor IDs known. An ID goes into `sensoren` only once the block
+// that looked it up is stored: a block rolled back may have added the sensor
+// or changed its phone. Null outside Dekodiere_SDU.
+struct Runde {
+    QSet<QString> gemeldet;
+    struct Sensor {
+        qint32 id = 0;
+        QString telefon;  // Akt_Telefon after the lookup
+    };
+    QHash<QPair<qint32, QString>, Sensor> sensoren;
+    QHash<QPair<qint32, QString>, Sensor> offen;  // looked up by the block being stored
+};
+Runde *g_runde = nullptr;
+
+}  // namespace
+
 bool inEinerTransaktion(const std::function<bool()> &schritte) {
+    if (g_runde)
+        g_runde->offen.clear();
     DbTransaktion tr(dbMain());
     if (!tr.ok())
         return false;
@@ -122,6 +146,8 @@ bool inEinerTransaktion(const std::function<bool()> &schritte) {
         platform::killPoint(platform::kill::kBlockWritten);
         if (tr.commit()) {
             platform::killPoint(platform::kill::kBlockReleased);
+            if (g_runde)
+                g_runde->sensoren.insert(g_runde->offen);
             return true;
         }
     }
@@ -130,42 +156,46 @@ bool inEinerTransaktion(const std::function<bool()> &schritte) {
 }
 
 qint32 sensorId(qint32 serial, const QString &sender) {
+    const QPair<qint32, QString> schluessel(serial, sender);
+    if (g_runde) {
+        const auto it = g_runde->sensoren.constFind(schluessel);
+        if (it != g_runde->sensoren.constEnd()) {
+            Akt_Telefon = it->telefon;
+            return it->id;
+        }
+    }
     bool ok = true;
     const qint32 id = Get_SensorID(serial, sender, &ok);
-    return ok ? id : 0;
+    if (!ok)
+        return 0;
+    if (g_runde && id != 0)
+        g_runde->offen.insert(schluessel, {id, Akt_Telefon});
+    return id;
 }
 
 bool ohnePruefwertBrauchbar(int kanal) {
     return kanal == 2 || kanal == 4;
 }
 
-namespace {
-
-// The serials told about their calibration file in the message being
-// decoded; null outside Dekodiere_SDU.
-QSet<QString> *g_gemeldet = nullptr;
-
-}  // namespace
-
-// Collects the serials told while one message is decoded. A message decoded
+// Collects what is learnt while one message is decoded. A message decoded
 // while a box of another one is open gets its own collection.
 class MeldungsRunde {
 public:
-    MeldungsRunde() : m_vorher(g_gemeldet) { g_gemeldet = &m_gemeldet; }
-    ~MeldungsRunde() { g_gemeldet = m_vorher; }
+    MeldungsRunde() : m_vorher(g_runde) { g_runde = &m_runde; }
+    ~MeldungsRunde() { g_runde = m_vorher; }
     MeldungsRunde(const MeldungsRunde &) = delete;
     MeldungsRunde &operator=(const MeldungsRunde &) = delete;
 
 private:
-    QSet<QString> m_gemeldet;
-    QSet<QString> *m_vorher;
+    Runde m_runde;
+    Runde *m_vorher;
 };
 
 void meldeKalibrierung(const QString &serial) {
-    if (g_gemeldet) {
-        if (g_gemeldet->contains(serial))
+    if (g_runde) {
+        if (g_runde->gemeldet.contains(serial))
             return;
-        g_gemeldet->insert(serial);
+        g_runde->gemeldet.insert(serial);
     }
     Zeige_Meldung(meldung::KeineVlkfDatei, serial);
 }

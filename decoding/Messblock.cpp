@@ -213,47 +213,64 @@ bool firmwareSchranke(qint32 serial, int *flags) {
     return ok;
 }
 
-bool speichereRohwert(const Messung &m, const Messwerte &w, qint32 sensorId, int flags) {
+// The reading's values as its row holds them: a value whose constants a
+// failed check voided, and the micro-volt and AC values of a sensor without
+// those channels, are stored without value.
+MPRohwerte zeilenwerte(const Messung &m, const Messwerte &w) {
     const bool ohneMikro = m.serial >= 19999;
-    const QVariant leer(QMetaType::fromType<double>());
-    // A value whose constants a failed check voided is stored without value.
-    auto geprueft = [&](double v) { return w.nurKanal2 ? leer : QVariant(v); };
-    auto wert = [&](double v) { return ohneMikro ? leer : geprueft(v); };
-    QSqlQuery ins(dbMain());
-    return SqlAusfuehren(
-        ins,
-        QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
-                       "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {sensorId, m.datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), geprueft(w.dc1E),
-         w.dc2E, geprueft(w.dc1A), w.dc2A, wert(w.ac1), wert(w.ac2), wert(w.mikE), wert(w.mikA),
-         ohneMikro ? leer : QVariant(w.mikZ), flags, m.netz ? -1 : 0, int(m.mwIndex)});
+    auto geprueft = [&](double v) { return w.nurKanal2 ? std::nullopt : std::optional<double>(v); };
+    auto wert = [&](double v) { return ohneMikro ? std::nullopt : geprueft(v); };
+    MPRohwerte r;
+    r.w[0] = geprueft(w.dc1E);
+    r.w[1] = geprueft(w.dc1A);
+    r.w[2] = w.dc2E;
+    r.w[3] = w.dc2A;
+    r.w[4] = wert(w.ac1);
+    r.w[5] = wert(w.ac2);
+    r.w[6] = wert(w.mikE);
+    r.w[7] = wert(w.mikA);
+    return r;
 }
 
-bool speicherePunktwerte(const Messung &m, qint32 sensorId, int flags) {
+QVariant alsFeld(const std::optional<double> &v) {
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
+bool speichereRohwert(const Messung &m, const Messwerte &w, const MPRohwerte &r, qint32 sensorId,
+                      int flags) {
+    const bool ohneMikro = m.serial >= 19999;
+    GemerkteAnweisung ins(
+        dbMain(),
+        QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
+                       "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    return ins.ausfuehren({sensorId, m.datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           alsFeld(r.w[0]), alsFeld(r.w[2]), alsFeld(r.w[1]), alsFeld(r.w[3]),
+                           alsFeld(r.w[4]), alsFeld(r.w[5]), alsFeld(r.w[6]), alsFeld(r.w[7]),
+                           alsFeld(ohneMikro ? std::nullopt : std::optional<double>(w.mikZ)), flags,
+                           m.netz ? -1 : 0, int(m.mwIndex)});
+}
+
+// The point values of the reading just stored, whose values are `r`.
+bool speicherePunktwerte(const Messung &m, const MPRohwerte &r, qint32 sensorId, int flags) {
     if ((flags & 0x60) == 0x60)
-        return !m.netz || Speichere_MPMesswert(sensorId, m.mwIndex, m.datum, 2, true, false);
+        return !m.netz || Speichere_MPMesswert(sensorId, m.datum, 2, true, false, r);
     if (bSensorVD(m.serial) && !bSensorDualix(m.serial) &&
-        !Speichere_MPMesswert(sensorId, m.mwIndex, m.datum, 2, false, true))
+        !Speichere_MPMesswert(sensorId, m.datum, 2, false, true, r))
         return false;
-    return Speichere_MPMesswert(sensorId, m.mwIndex, m.datum, 2, false, false);
+    return Speichere_MPMesswert(sensorId, m.datum, 2, false, false, r);
 }
 
 // Mains state of the sensor (a Netz without value stays). `geaendert` tells
 // whether the column was changed.
 bool speichereNetz(qint32 sensorId, bool netz, bool *geaendert) {
-    QSqlQuery sel(dbMain());
-    if (!SqlAusfuehren(sel, QStringLiteral("SELECT Netz FROM Sensoren WHERE ID = ?"), {sensorId}))
+    GemerkteAnweisung upd(dbMain(),
+                          QStringLiteral("UPDATE Sensoren SET Netz = ? WHERE ID = ? AND Netz IS "
+                                         "NOT NULL AND (Netz <> 0) <> ?"));
+    if (!upd.ausfuehren({netz ? -1 : 0, sensorId, netz ? 1 : 0}))
         return false;
-    const bool anders = sel.next() && !sel.value(0).isNull() && (sel.value(0).toInt() != 0) != netz;
-    sel.finish();
-    if (!anders)
-        return true;
-    QSqlQuery upd(dbMain());
-    if (!SqlAusfuehren(upd, QStringLiteral("UPDATE Sensoren SET Netz = ? WHERE ID = ?"),
-                       {netz ? -1 : 0, sensorId}))
-        return false;
-    *geaendert = true;
+    if (upd->numRowsAffected() > 0)
+        *geaendert = true;
     return true;
 }
 
@@ -275,8 +292,10 @@ Gespeichert speichere(const Messung &m, const Messwerte *werte, const QString &s
         if (!werte)
             return true;
         const qint32 id = sdu::sensorId(m.serial, sender);
-        return id != 0 && speichereRohwert(m, *werte, id, flags) &&
-               speicherePunktwerte(m, id, flags) && speichereNetz(id, m.netz, &g.netzGeaendert);
+        const MPRohwerte zeile = zeilenwerte(m, *werte);
+        return id != 0 && speichereRohwert(m, *werte, zeile, id, flags) &&
+               speicherePunktwerte(m, zeile, id, flags) &&
+               speichereNetz(id, m.netz, &g.netzGeaendert);
     });
     if (!g.ok) {
         cache.zurueck();

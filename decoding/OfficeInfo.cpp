@@ -332,16 +332,21 @@ Spalten programmierSpalten(const OfficeInfo &o, const QDate &heute) {
 
 // The programming record: edited in place, or added when the sensor has none.
 bool speichereProgrammierung(OfficeInfo o, qint32 sensorId, const QDate &heute) {
-    QSqlQuery pgm(dbMain());
-    if (!SqlAusfuehren(
-            pgm,
-            QStringLiteral("SELECT ID, RegMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"),
-            {sensorId}))
-        return false;
-    const bool vorhanden = pgm.next();
-    const QVariant pgmId = vorhanden ? pgm.value(0) : QVariant();
-    const int regModeAlt = vorhanden ? int(vb::Val(NullToStr(pgm.value(1)).toString())) : 0;
-    pgm.finish();
+    bool vorhanden = false;
+    QVariant pgmId;
+    int regModeAlt = 0;
+    {
+        GemerkteAnweisung pgm(
+            dbMain(),
+            QStringLiteral("SELECT ID, RegMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"));
+        if (!pgm.ausfuehren({sensorId}))
+            return false;
+        vorhanden = pgm->next();
+        if (vorhanden) {
+            pgmId = pgm->value(0);
+            regModeAlt = int(vb::Val(NullToStr(pgm->value(1)).toString()));
+        }
+    }
 
     sdu::passeRegistrierungAn(o, regModeAlt, heute);
     Spalten s = programmierSpalten(o, heute);
@@ -358,8 +363,7 @@ bool speichereProgrammierung(OfficeInfo o, qint32 sensorId, const QDate &heute) 
               QStringList(s.namen.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
               QLatin1Char(')');
     }
-    QSqlQuery schreibe(dbMain());
-    return SqlAusfuehren(schreibe, sql, s.werte);
+    return GemerkteAnweisung(dbMain(), sql).ausfuehren(s.werte);
 }
 
 // What the add-on flags leave in the caches once the block is stored.
@@ -370,33 +374,32 @@ struct Zusatz {
 
 // Add-on flags: a sensor with the add-on is not doubled.
 bool speichereZusatz(qint32 sensorId, bool dualix, Zusatz *z) {
-    QSqlQuery dx(dbMain());
-    if (!SqlAusfuehren(dx, QStringLiteral("SELECT VD FROM Sensoren WHERE ID = ?"), {sensorId}))
-        return false;
-    if (dx.next()) {
-        z->sensorDa = true;
-        z->vd = !dualix && dx.value(0).toInt() != 0;
+    {
+        GemerkteAnweisung dx(dbMain(), QStringLiteral("SELECT VD FROM Sensoren WHERE ID = ?"));
+        if (!dx.ausfuehren({sensorId}))
+            return false;
+        if (dx->next()) {
+            z->sensorDa = true;
+            z->vd = !dualix && dx->value(0).toInt() != 0;
+        }
     }
-    dx.finish();
     if (!z->sensorDa)
         return true;
-    QSqlQuery upd(dbMain());
-    return SqlAusfuehren(upd,
-                         dualix ? QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?")
-                                : QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"),
-                         {sensorId});
+    return GemerkteAnweisung(
+               dbMain(), dualix ? QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?")
+                                : QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"))
+        .ausfuehren({sensorId});
 }
 
 // Stores the block in one transaction; false when nothing of it stays.
 bool speichere(const OfficeInfo &o, const QString &sender, const QDate &heute, Zusatz *z) {
     return sdu::inEinerTransaktion([&] {
         const qint32 id = sdu::sensorId(o.serial, sender);
-        QSqlQuery sens(dbMain());
         return id != 0 &&
-               SqlAusfuehren(
-                   sens,
-                   QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?"),
-                   {o.software, datumText(o.battNew), id}) &&
+               GemerkteAnweisung(
+                   dbMain(),
+                   QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?"))
+                   .ausfuehren({o.software, datumText(o.battNew), id}) &&
                speichereProgrammierung(o, id, heute) && speichereZusatz(id, o.dualix, z);
     });
 }

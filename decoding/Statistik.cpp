@@ -185,49 +185,40 @@ bool speichereZeile(const Statistik &s, const Umrechnung &u, qint32 sensorId) {
                   s.funkIrMed})
         werte << v;
     werte << alsFeld(u.batterie) << alsFeld(u.temperatur) << s.modus << s.netz << s.stIndex;
-    QSqlQuery ins(dbMain());
-    return SqlAusfuehren(
-        ins,
+    GemerkteAnweisung ins(
+        dbMain(),
         QStringLiteral("INSERT INTO SensorStat (Sensor_ID, Datum, RST_WD, RST_PWR, RST_RAM, "
                        "RST_CLK, RTC, DCF_OK, DCF_KO, DCF_DiffMax, DCF_DiffMin, DCF_SxsMed, "
                        "PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, Funk_KO, Funk_IRMed, Batterie, "
                        "Temperatur, TaktModus, Netz, STIndex) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?)"),
-        werte);
+                       "?)"));
+    return ins.ausfuehren(werte);
 }
 
 // The sensor's mode byte; a Modus without value stays so.
 bool speichereModus(qint32 sensorId, int modus) {
-    QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(q, QStringLiteral("SELECT Modus FROM Sensoren WHERE ID = ?"), {sensorId}))
-        return false;
-    const bool anders = q.next() && !q.value(0).isNull() && q.value(0).toInt() != modus;
-    q.finish();
-    if (!anders)
-        return true;
-    QSqlQuery upd(dbMain());
-    return SqlAusfuehren(upd, QStringLiteral("UPDATE Sensoren SET Modus = ? WHERE ID = ?"),
-                         {modus, sensorId});
+    GemerkteAnweisung upd(dbMain(),
+                          QStringLiteral("UPDATE Sensoren SET Modus = ? WHERE ID = ? AND Modus IS "
+                                         "NOT NULL AND Modus <> ?"));
+    return upd.ausfuehren({modus, sensorId, modus});
 }
 
-// Registration state in the programming record (added when missing).
+// Registration state in the first programming record of the sensor (added
+// when it has none).
 bool speichereRegMode(qint32 sensorId, int regMode) {
-    QSqlQuery pgm(dbMain());
-    if (!SqlAusfuehren(pgm,
-                       QStringLiteral("SELECT ID FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"),
-                       {sensorId}))
-        return false;
-    const bool vorhanden = pgm.next();
-    const QVariant pgmId = vorhanden ? pgm.value(0) : QVariant();
-    pgm.finish();
-    QSqlQuery schreibe(dbMain());
-    if (vorhanden)
-        return SqlAusfuehren(schreibe, QStringLiteral("UPDATE VL_PGM SET RegMode = ? WHERE ID = ?"),
-                             {regMode, pgmId});
-    return SqlAusfuehren(schreibe,
-                         QStringLiteral("INSERT INTO VL_PGM (VL_ID, RegMode) VALUES (?, ?)"),
-                         {sensorId, regMode});
+    {
+        GemerkteAnweisung upd(dbMain(), QStringLiteral("UPDATE VL_PGM SET RegMode = ? WHERE ID = "
+                                                       "(SELECT ID FROM VL_PGM WHERE VL_ID = ? "
+                                                       "ORDER BY ID LIMIT 1)"));
+        if (!upd.ausfuehren({regMode, sensorId}))
+            return false;
+        if (upd->numRowsAffected() > 0)
+            return true;
+    }
+    GemerkteAnweisung ins(dbMain(),
+                          QStringLiteral("INSERT INTO VL_PGM (VL_ID, RegMode) VALUES (?, ?)"));
+    return ins.ausfuehren({sensorId, regMode});
 }
 
 // Stores the block in one transaction; false when nothing of it stays.

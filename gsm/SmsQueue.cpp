@@ -18,6 +18,7 @@
 #include "gsm/ModemReply.h"
 #include "gsm/SmsPdu.h"
 #include "platform/Clock.h"
+#include "platform/DateiStand.h"
 #include "platform/KillPoint.h"
 #include "platform/TextLog.h"
 #include "sitedb/Globals.h"
@@ -75,6 +76,20 @@ bool commitAllowed(const QString &path);
 // by "k", so such a line cannot be taken for a record.
 const QLatin1String kKeyMark("\\k");
 
+// A mirror line that takes the oldest record out of the queue. Like the key
+// mark it cannot begin an escaped record.
+const QByteArray kTakeLine("\\d\r\n");
+
+// Once a mirror holds more take lines than this and than records, the next
+// change writes it whole again.
+constexpr int kMinTakeLines = 64;
+
+// One queue and its mirror file. The file holds the records in order, one
+// line each; a change appends to it (the new records, and a take line for
+// each record taken from the front), so a change costs the same however long
+// the queue is. Now and then, and whenever a change is not of that kind
+// (a record taken from the middle, a file that is not as this run left it),
+// the file is written whole to a temporary file that then replaces it.
 class SmsQueue {
 public:
     explicit SmsQueue(std::function<QString()> path) : m_path(std::move(path)) {}
@@ -99,6 +114,15 @@ public:
     }
     void removeAt(int i) {
         ensureLoaded();
+        if (i < 0 || i >= m_records.size())
+            return;
+        if (i < m_inFile) {
+            if (i == 0)
+                ++m_pendingTakes;
+            else
+                m_rewrite = true;
+            --m_inFile;
+        }
         m_records.removeAt(i);
         m_keys.removeAt(i);
     }
@@ -108,43 +132,17 @@ public:
         if (sAppPath.isEmpty())
             return false;  // no program folder yet: nothing to mirror into
         const QString path = m_path();
-        if (m_records.isEmpty()) {
-            if (!QFile::exists(path))
-                return true;
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                            QFile::ReadOther);
-            if (QFile::remove(path))
-                return true;
-            qCWarning(lcGsm) << "cannot remove" << path;
-            return false;
-        }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            qCWarning(lcGsm) << "cannot write" << path << file.errorString();
-            return false;
-        }
-        QByteArray bytes;
-        for (int i = 0; i < m_records.size(); ++i) {
-            if (!m_keys.at(i).isEmpty())
-                bytes += (kKeyMark + m_keys.at(i) + QLatin1Char(' ')).toUtf8();
-            bytes += escapeRecord(m_records.at(i)).toUtf8();
-            bytes += "\r\n";
-        }
-        file.write(bytes);
-        if (!commitAllowed(path)) {
-            file.cancelWriting();
-            return false;
-        }
-        if (!file.commit()) {
-            qCWarning(lcGsm) << "cannot write" << path << file.errorString();
-            return false;
-        }
-        return true;
+        if (m_records.isEmpty())
+            return removeFile(path);
+        if (canAppend(path))
+            return appendChanges(path);
+        return writeWhole(path);
     }
 
     void load() {
         m_records.clear();
         m_keys.clear();
+        forgetFile();
         m_loaded = !sAppPath.isEmpty();
         if (!m_loaded)
             return;
@@ -155,10 +153,17 @@ public:
         for (QByteArray line : lines) {
             if (line.endsWith('\r'))
                 line.chop(1);
+            if (line == kTakeLine.left(2)) {
+                if (!m_records.isEmpty()) {
+                    m_records.removeFirst();
+                    m_keys.removeFirst();
+                }
+                continue;
+            }
             if (line.trimmed().isEmpty())
                 continue;
             if (m_records.size() >= SMS_QUEUE_CAPACITY)
-                break;
+                continue;
             QString text = QString::fromUtf8(line);
             QString key;
             if (text.startsWith(kKeyMark)) {
@@ -188,10 +193,110 @@ private:
         }
     }
 
+    QByteArray line(int i) const {
+        QByteArray bytes;
+        if (!m_keys.at(i).isEmpty())
+            bytes += (kKeyMark + m_keys.at(i) + QLatin1Char(' ')).toUtf8();
+        bytes += escapeRecord(m_records.at(i)).toUtf8();
+        bytes += "\r\n";
+        return bytes;
+    }
+
+    // Nothing is known of the file: the next change writes it whole.
+    void forgetFile() {
+        m_known = false;
+        m_rewrite = false;
+        m_inFile = 0;
+        m_pendingTakes = 0;
+        m_takeLines = 0;
+    }
+
+    // The file is as this run left it, the changes since are appends and
+    // takes from the front, and it is not due to be written whole.
+    bool canAppend(const QString &path) const {
+        if (!m_known || m_rewrite || path != m_knownPath)
+            return false;
+        if (m_takeLines + m_pendingTakes > qMax(kMinTakeLines, int(m_records.size())))
+            return false;
+        platform::DateiStand now;
+        return platform::dateiStand(path, &now) && now == m_stand;
+    }
+
+    bool removeFile(const QString &path) {
+        forgetFile();
+        if (!QFile::exists(path))
+            return true;
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                        QFile::ReadOther);
+        if (QFile::remove(path))
+            return true;
+        qCWarning(lcGsm) << "cannot remove" << path;
+        return false;
+    }
+
+    bool writeWhole(const QString &path) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qCWarning(lcGsm) << "cannot write" << path << file.errorString();
+            return false;
+        }
+        QByteArray bytes;
+        for (int i = 0; i < m_records.size(); ++i)
+            bytes += line(i);
+        file.write(bytes);
+        if (!commitAllowed(path)) {
+            file.cancelWriting();
+            return false;
+        }
+        platform::killPoint(platform::kill::kMirrorWritten);
+        if (!file.commit()) {
+            qCWarning(lcGsm) << "cannot write" << path << file.errorString();
+            return false;
+        }
+        forgetFile();
+        m_known = platform::dateiStand(path, &m_stand);
+        m_knownPath = path;
+        m_inFile = int(m_records.size());
+        return true;
+    }
+
+    bool appendChanges(const QString &path) {
+        QByteArray bytes;
+        for (int t = 0; t < m_pendingTakes; ++t)
+            bytes += kTakeLine;
+        for (int i = m_inFile; i < m_records.size(); ++i)
+            bytes += line(i);
+        if (bytes.isEmpty())
+            return true;
+        if (!commitAllowed(path))
+            return false;
+        if (!platform::appendSynced(path, bytes, m_stand.groesse)) {
+            qCWarning(lcGsm) << "cannot append to" << path << "- writing it whole";
+            m_known = false;
+            return writeWhole(path);
+        }
+        platform::killPoint(platform::kill::kMirrorAppended);
+        m_takeLines += m_pendingTakes;
+        m_pendingTakes = 0;
+        m_inFile = int(m_records.size());
+        m_known = platform::dateiStand(path, &m_stand);
+        return true;
+    }
+
     std::function<QString()> m_path;
     QStringList m_records;
     QStringList m_keys;
     bool m_loaded = false;
+    // What this run knows of the file: its state after the last write, how
+    // many of the first records it holds, the takes not yet in it and the
+    // take lines it holds.
+    bool m_known = false;
+    bool m_rewrite = false;
+    QString m_knownPath;
+    platform::DateiStand m_stand;
+    int m_inFile = 0;
+    int m_pendingTakes = 0;
+    int m_takeLines = 0;
 };
 
 }  // namespace

@@ -4,10 +4,15 @@
 //
 // Both queues keep their records in the order they came (slot 1 is the
 // oldest) and hold at most 998 records. Each queue is mirrored to its file on
-// every change, written whole to a temporary file and then put in place, and
-// read back from it when the queue is first used in a run once the program
-// folder (sAppPath) is known, or by GSM_LoadQueues; so queued records survive
-// a restart, and switching the modem off and on leaves them alone.
+// every change and read back from it when the queue is first used in a run
+// once the program folder (sAppPath) is known, or by GSM_LoadQueues; so
+// queued records survive a restart, and switching the modem off and on
+// leaves them alone. A change is appended to the file and on the disk before
+// the call returns (new records as lines, a record taken from the front as
+// the line "\d"), so it costs the same however long the queue is; the first
+// change in a run, a record taken from the middle, a file changed by someone
+// else, and one holding more take lines than 64 and than records, are
+// written whole to a temporary file that then takes the file's place.
 //
 // Send record: destination digits, a comma and the payload; a payload that
 // begins with "00" or "01" is hex text sent as 8-bit data, any other is a text.
@@ -97,7 +102,7 @@ void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check);
 QString GSM_SendQueueFile();
 // "<program folder><executable name> SMS Receive.tmp".
 QString GSM_RcvQueueFile();
-// Rewrite a mirror file from the queue (an empty queue deletes the file).
+// Bring a mirror file up to the queue (an empty queue deletes the file).
 bool GSM_SaveSendQueue();
 bool GSM_SaveRcvQueue();
 // Replace a queue's records by those of its mirror file (none when the file
@@ -108,7 +113,8 @@ void GSM_LoadRcvQueue();
 // Both of the above: the queues as a new run finds them.
 void GSM_LoadQueues();
 // Called after a mirror's temporary file is written and before it replaces
-// the mirror; returning false abandons the write there. For tests that stop
+// the mirror, and before a change is appended to a mirror; returning false
+// abandons the write there. For tests that stop
 // a write half-way; empty: no hook.
 void GSM_SetMirrorCommitHook(std::function<bool(const QString &path)> hook);
 

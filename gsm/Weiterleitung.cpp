@@ -1,5 +1,8 @@
 #include "gsm/Weiterleitung.h"
 
+#include <array>
+
+#include "platform/DateiStand.h"
 #include "platform/IniFile.h"
 #include "platform/Vb.h"
 #include "sitedb/Globals.h"
@@ -11,6 +14,34 @@ const QString kSektionNummern = QStringLiteral("SMS Nummern");
 
 // Values are read as through a 50-character buffer.
 constexpr int kMaxWertLaenge = 49;
+
+// The table as last read from its file, kept while the file stands
+// unchanged. A file written in the last seconds is read on every use (file
+// times are coarse); the program's own writer forgets what is kept.
+struct Gemerkt {
+    bool gueltig = false;
+    QString pfad;
+    bool vorhanden = false;
+    platform::DateiStand stand;
+    std::array<WeiterleitungZeile, kWeiterleitungZeilen> zeilen;
+};
+Gemerkt g_gemerkt;
+
+const std::array<WeiterleitungZeile, kWeiterleitungZeilen> &tabelle() {
+    const QString pfad = Weiterleitung_Datei();
+    platform::DateiStand stand;
+    const bool vorhanden = platform::dateiStand(pfad, &stand);
+    if (g_gemerkt.gueltig && g_gemerkt.pfad == pfad && g_gemerkt.vorhanden == vorhanden &&
+        g_gemerkt.stand == stand)
+        return g_gemerkt.zeilen;
+    for (int zeile = 1; zeile <= kWeiterleitungZeilen; ++zeile)
+        g_gemerkt.zeilen[size_t(zeile - 1)] = Weiterleitung_Lesen(zeile);
+    g_gemerkt.pfad = pfad;
+    g_gemerkt.vorhanden = vorhanden;
+    g_gemerkt.stand = stand;
+    g_gemerkt.gueltig = !vorhanden || !platform::kuerzlichGeaendert(stand);
+    return g_gemerkt.zeilen;
+}
 
 }  // namespace
 
@@ -32,6 +63,7 @@ WeiterleitungZeile Weiterleitung_Lesen(int zeile) {
 }
 
 bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer) {
+    g_gemerkt.gueltig = false;
     platform::IniFile ini(Weiterleitung_Datei());
     const QString key = QString::number(zeile);
     const bool serialOk = ini.write(kSektionSensoren, key, QString::number(serial));
@@ -44,8 +76,7 @@ double Weiterleitung_SerialWert(const QString &serialText) {
 }
 
 QString TestIfMsgToSend(qint32 iSearchNummer) {
-    for (int zeile = 1; zeile <= kWeiterleitungZeilen; ++zeile) {
-        const WeiterleitungZeile z = Weiterleitung_Lesen(zeile);
+    for (const WeiterleitungZeile &z : tabelle()) {
         if (z.aktiv() && Weiterleitung_SerialWert(z.sSerial) == double(iSearchNummer))
             return z.sNummer;
     }

@@ -2,7 +2,7 @@
 // The SMS forwarding table: five rows, each pairing a sensor serial with the
 // mobile number that receives a readable copy of that sensor's measurements.
 // It lives in the program's "Corvane.ini" (sections "SMS Sensoren" and
-// "SMS Nummern", keys "1" to "5") and nowhere else; nothing is cached.
+// "SMS Nummern", keys "1" to "5") and nowhere else.
 #include <QString>
 #include <QtGlobal>
 
@@ -34,8 +34,10 @@ bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer);
 double Weiterleitung_SerialWert(const QString &serialText);
 
 // The mobile number (as stored) of the first active row for the sensor with
-// serial `iSearchNummer`; "" when no row forwards that sensor. Reads the file
-// on every call.
+// serial `iSearchNummer`; "" when no row forwards that sensor. The table is
+// read again whenever its file's size, modification time or inode changed
+// since it was last read (and on every call while the file was written in
+// the last two seconds).
 QString TestIfMsgToSend(qint32 iSearchNummer);
 
 // True when `nummer` is empty or, once blanks and one leading "+" are taken

@@ -30,13 +30,18 @@ inline constexpr char kCommitted[] = "committed";
 inline constexpr char kRecordTaken[] = "record-taken";
 // A forward is in the send queue's file and still in the outbox.
 inline constexpr char kForwardQueued[] = "forward-queued";
+// A queue's file written whole to its temporary file, not yet in its place
+// (on any change of a queue, the first in a run and now and then after).
+inline constexpr char kMirrorWritten[] = "mirror-written";
+// A change of a queue (records added, records taken) appended to its file.
+inline constexpr char kMirrorAppended[] = "mirror-appended";
 }  // namespace kill
 
 // Every kill point above.
 inline constexpr const char *kKillPoints[] = {
     kill::kLogged,       kill::kQueued,        kill::kSlotMarked,     kill::kSimDeleteSent,
     kill::kBlockWritten, kill::kBlockReleased, kill::kReceiptWritten, kill::kCommitted,
-    kill::kRecordTaken,  kill::kForwardQueued,
+    kill::kRecordTaken,  kill::kForwardQueued, kill::kMirrorWritten,  kill::kMirrorAppended,
 };
 
 // The program dies when the armed point is passed for the `pass`-th time

@@ -1,5 +1,6 @@
 #include "sitedb/Datenbank.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
@@ -20,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -492,6 +496,7 @@ QSqlDatabase dbMain() {
 void DB_Schliessen() {
     if (!QSqlDatabase::contains(kDbMainName))
         return;
+    SqlGemerkteVergessen(kDbMainName);
     QSqlDatabase db = QSqlDatabase::database(kDbMainName, false);
     if (db.isOpen())
         db.close();
@@ -889,10 +894,11 @@ void DB_Komprimieren(const QString &path) {
 
 // --- DbTransaktion ------------------------------------------------------------
 
-DbTransaktion::DbTransaktion(QSqlDatabase db)
-    : m_db(db), m_name(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128)) {
-    QSqlQuery q(m_db);
-    m_aktiv = m_db.isOpen() && SqlAusfuehren(q, QStringLiteral("SAVEPOINT %1").arg(m_name));
+// Savepoints nest by name: a RELEASE or ROLLBACK TO reaches the newest
+// savepoint of that name, and the objects end in the reverse order of their
+// start, so one name serves every level and its statements stay prepared.
+DbTransaktion::DbTransaktion(QSqlDatabase db) : m_db(db) {
+    m_aktiv = m_db.isOpen() && GemerkteAnweisung(m_db, QStringLiteral("SAVEPOINT t")).ausfuehren();
 }
 
 DbTransaktion::~DbTransaktion() {
@@ -903,8 +909,7 @@ DbTransaktion::~DbTransaktion() {
 bool DbTransaktion::commit() {
     if (!m_aktiv)
         return false;
-    QSqlQuery q(m_db);
-    if (!SqlAusfuehren(q, QStringLiteral("RELEASE %1").arg(m_name)))
+    if (!GemerkteAnweisung(m_db, QStringLiteral("RELEASE t")).ausfuehren())
         return false;
     m_aktiv = false;
     return true;
@@ -913,10 +918,83 @@ bool DbTransaktion::commit() {
 void DbTransaktion::rollback() {
     if (!m_aktiv)
         return;
-    QSqlQuery q(m_db);
-    SqlAusfuehren(q, QStringLiteral("ROLLBACK TO %1").arg(m_name));
-    SqlAusfuehren(q, QStringLiteral("RELEASE %1").arg(m_name));
+    GemerkteAnweisung(m_db, QStringLiteral("ROLLBACK TO t")).ausfuehren();
+    GemerkteAnweisung(m_db, QStringLiteral("RELEASE t")).ausfuehren();
     m_aktiv = false;
+}
+
+// --- kept statements ----------------------------------------------------------
+
+namespace {
+
+// The kept statements of one connection, with the handle they were prepared
+// on: a connection opened anew has another one.
+struct Gemerkte {
+    sqlite3 *handle = nullptr;
+    std::map<QString, std::unique_ptr<QSqlQuery>> anweisungen;
+};
+
+std::map<QString, Gemerkte> &gemerkte() {
+    static std::map<QString, Gemerkte> g;
+    static const bool aufgeraeumt = [] {
+        // Before the connections go at the end of the program.
+        qAddPostRoutine([] { gemerkte().clear(); });
+        return true;
+    }();
+    Q_UNUSED(aufgeraeumt);
+    return g;
+}
+
+// The statement handle of a prepared query; null once its connection closed.
+sqlite3_stmt *anweisungsHandle(const QSqlQuery &q) {
+    if (!q.result())
+        return nullptr;
+    const QVariant v = q.result()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(v.constData());
+}
+
+QSqlQuery *gemerkt(QSqlDatabase db, const QString &sql) {
+    sqlite3 *h = schema::nativeHandle(db);
+    if (!h)
+        return nullptr;
+    Gemerkte &g = gemerkte()[db.connectionName()];
+    if (g.handle != h) {
+        g.anweisungen.clear();
+        g.handle = h;
+    }
+    std::unique_ptr<QSqlQuery> &q = g.anweisungen[sql];
+    if (q) {
+        sqlite3_stmt *stmt = anweisungsHandle(*q);
+        if (stmt && sqlite3_db_handle(stmt) == h)
+            return q.get();
+    }
+    q = std::make_unique<QSqlQuery>(db);
+    if (SqlVorbereiten(*q, sql))
+        return q.get();
+    g.anweisungen.erase(sql);
+    return nullptr;
+}
+
+}  // namespace
+
+GemerkteAnweisung::GemerkteAnweisung(QSqlDatabase db, const QString &sql) : m_q(gemerkt(db, sql)) {}
+
+GemerkteAnweisung::~GemerkteAnweisung() {
+    if (m_q)
+        m_q->finish();
+}
+
+bool GemerkteAnweisung::ausfuehren(const QVariantList &werte) {
+    return m_q && SqlAusfuehren(*m_q, werte);
+}
+
+void SqlGemerkteVergessen(const QString &verbindung) {
+    if (verbindung.isEmpty())
+        gemerkte().clear();
+    else
+        gemerkte().erase(verbindung);
 }
 
 namespace {

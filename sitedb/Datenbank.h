@@ -90,6 +90,34 @@ bool SqlVorbereiten(QSqlQuery &q, const QString &sql);
 // Runs the statement prepared on `q` again with `werte`.
 bool SqlAusfuehren(QSqlQuery &q, const QVariantList &werte);
 
+// A statement of a path that runs often, kept prepared on its connection:
+// the first use of a text on a connection prepares it, later uses run the
+// same prepared statement again. Kept while the connection stays open; after
+// it is closed or opened anew the text is prepared afresh. The statement is
+// finished (its rows given back) when the object goes out of scope, so a
+// reading statement holds no read lock beyond its use. Only one object may
+// use a text at a time: one that calls itself with the same text must use
+// SqlAusfuehren instead.
+class GemerkteAnweisung {
+public:
+    GemerkteAnweisung(QSqlDatabase db, const QString &sql);
+    ~GemerkteAnweisung();
+    GemerkteAnweisung(const GemerkteAnweisung &) = delete;
+    GemerkteAnweisung &operator=(const GemerkteAnweisung &) = delete;
+    // Binds `werte` in their order and runs the statement; false (logged as
+    // by SqlAusfuehren) when it could not be prepared or run.
+    bool ausfuehren(const QVariantList &werte = {});
+    QSqlQuery *operator->() { return m_q; }
+    QSqlQuery &query() { return *m_q; }
+
+private:
+    QSqlQuery *m_q = nullptr;
+};
+
+// Forgets the kept statements of the connection `verbindung` (every
+// connection when empty); the closing of dbMain does it itself.
+void SqlGemerkteVergessen(const QString &verbindung = QString());
+
 // One transaction on `db` (a savepoint, so it nests inside another one).
 // Rolled back on destruction unless commit() succeeded.
 class DbTransaktion {
@@ -105,6 +133,5 @@ public:
 
 private:
     QSqlDatabase m_db;
-    QString m_name;
     bool m_aktiv = false;
 };

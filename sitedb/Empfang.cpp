@@ -43,22 +43,21 @@ int Empfang_Aufraeumen(QSqlDatabase db, const QDateTime &vor) {
 }
 
 bool Empfang_Bekannt(const QString &schluessel) {
-    QSqlQuery q(dbMain());
-    return SqlAusfuehren(q, QStringLiteral("SELECT 1 FROM SMS_Empfang WHERE Schluessel = ?"),
-                         {schluessel}) &&
-           q.next();
+    GemerkteAnweisung q(dbMain(), QStringLiteral("SELECT 1 FROM SMS_Empfang WHERE Schluessel = ?"));
+    return q.ausfuehren({schluessel}) && q->next();
 }
 
 bool Empfang_Eintragen(const QString &schluessel, const QDateTime &zeit) {
-    QSqlQuery q(dbMain());
-    return SqlAusfuehren(
-        q, QStringLiteral("INSERT OR IGNORE INTO SMS_Empfang (Schluessel, Eingang) VALUES (?, ?)"),
-        {schluessel, zeit.toString(kZeitformat)});
+    return GemerkteAnweisung(
+               dbMain(),
+               QStringLiteral(
+                   "INSERT OR IGNORE INTO SMS_Empfang (Schluessel, Eingang) VALUES (?, ?)"))
+        .ausfuehren({schluessel, zeit.toString(kZeitformat)});
 }
 
 bool Ausgang_Eintragen(const QString &satz) {
-    QSqlQuery q(dbMain());
-    return SqlAusfuehren(q, QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES (?)"), {satz});
+    return GemerkteAnweisung(dbMain(), QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES (?)"))
+        .ausfuehren({satz});
 }
 
 QList<AusgangsSatz> Ausgang_Lesen() {
@@ -72,6 +71,6 @@ QList<AusgangsSatz> Ausgang_Lesen() {
 }
 
 bool Ausgang_Entfernen(qint64 id) {
-    QSqlQuery q(dbMain());
-    return SqlAusfuehren(q, QStringLiteral("DELETE FROM SMS_Ausgang WHERE ID = ?"), {id});
+    return GemerkteAnweisung(dbMain(), QStringLiteral("DELETE FROM SMS_Ausgang WHERE ID = ?"))
+        .ausfuehren({id});
 }

@@ -70,19 +70,18 @@ bool leseZuordnung(qint32 sensorId, bool kanalB, bool kanalX, Zuordnung &z, bool
     else
         wo = kanalX ? QStringLiteral("DX_B = 0 AND VD_X <> 0")
                     : QStringLiteral("DX_B = 0 AND VD_X = 0");
-    QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(
-            q,
-            QStringLiteral("SELECT MP_ID, Kan1F, Kan2F, MikF, Kan1K, Kan2K, MikK, DX_B FROM MP_DFU "
-                           "WHERE VL_ID = ? AND ") +
-                wo,
-            {sensorId}))
+    GemerkteAnweisung q(
+        dbMain(),
+        QStringLiteral("SELECT MP_ID, Kan1F, Kan2F, MikF, Kan1K, Kan2K, MikK, DX_B FROM MP_DFU "
+                       "WHERE VL_ID = ? AND ") +
+            wo);
+    if (!q.ausfuehren({sensorId}))
         return false;
-    gefunden = q.next();
+    gefunden = q->next();
     if (gefunden)
-        z = {q.value(0).toInt(),    korrektur(q.value(1)), korrektur(q.value(2)),
-             korrektur(q.value(3)), korrektur(q.value(4)), korrektur(q.value(5)),
-             korrektur(q.value(6))};
+        z = {q->value(0).toInt(),    korrektur(q->value(1)), korrektur(q->value(2)),
+             korrektur(q->value(3)), korrektur(q->value(4)), korrektur(q->value(5)),
+             korrektur(q->value(6))};
     return true;
 }
 
@@ -92,18 +91,18 @@ struct Punkt {
 };
 
 bool lesePunkt(qint32 mpId, Punkt &p, bool &gefunden) {
-    QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(
-            q, QStringLiteral("SELECT RRohr, Ort, Kommentar FROM Messpunkte WHERE ID = ?"), {mpId}))
+    GemerkteAnweisung q(
+        dbMain(), QStringLiteral("SELECT RRohr, Ort, Kommentar FROM Messpunkte WHERE ID = ?"));
+    if (!q.ausfuehren({mpId}))
         return false;
-    gefunden = q.next();
+    gefunden = q->next();
     if (!gefunden)
         return true;
-    p.rRohr = messwert(q.value(0));
+    p.rRohr = messwert(q->value(0));
     if (KundenProfil == QLatin1String("OSTVALDA")) {
         const QString wort = QStringLiteral("SELVARO");
-        p.tausche = NullToStr(q.value(1)).toString().toUpper().contains(wort) ||
-                    NullToStr(q.value(2)).toString().toUpper().contains(wort);
+        p.tausche = NullToStr(q->value(1)).toString().toUpper().contains(wort) ||
+                    NullToStr(q->value(2)).toString().toUpper().contains(wort);
     }
     return true;
 }
@@ -170,8 +169,12 @@ Punktwert berechne(const Zuordnung &z, const Punkt &p, const Messung &m, bool ka
 
 }  // namespace
 
-bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp,
-                          bool kanalB, bool kanalX) {
+namespace {
+
+// The assignment, its point and the point value of a reading; `m` is given
+// or, when null, read from SensorMW.
+bool speichere(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp, bool kanalB,
+               bool kanalX, const Messung *gegeben) {
     Zuordnung z;
     Punkt p;
     Messung m;
@@ -180,20 +183,39 @@ bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datu
         return false;
     if (gefunden && !lesePunkt(z.mpId, p, gefunden))
         return false;
-    if (gefunden && !leseMessung(sensorId, mwIndex, datum, m, gefunden))
+    if (gefunden && gegeben)
+        m = *gegeben;
+    else if (gefunden && !leseMessung(sensorId, mwIndex, datum, m, gefunden))
         return false;
     if (!gefunden)
         return true;
 
     const Punktwert w = berechne(z, p, m, kanalX);
-    QSqlQuery ins(dbMain());
-    return SqlAusfuehren(
-        ins,
+    GemerkteAnweisung ins(
+        dbMain(),
         QStringLiteral("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, "
                        "Kan1AC, Kan2AC, MikE, MikA, StromE, StromA, RRohr) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {z.mpId, datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), messtyp, alsFeld(w.k1.ein),
-         alsFeld(w.k1.aus), alsFeld(w.k2.ein), alsFeld(w.k2.aus), alsFeld(w.k1.ac),
-         alsFeld(w.k2.ac), alsFeld(w.mikE), alsFeld(w.mikA), alsFeld(w.stromE), alsFeld(w.stromA),
-         alsFeld(p.rRohr)});
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    return ins.ausfuehren({z.mpId, datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), messtyp,
+                           alsFeld(w.k1.ein), alsFeld(w.k1.aus), alsFeld(w.k2.ein),
+                           alsFeld(w.k2.aus), alsFeld(w.k1.ac), alsFeld(w.k2.ac), alsFeld(w.mikE),
+                           alsFeld(w.mikA), alsFeld(w.stromE), alsFeld(w.stromA),
+                           alsFeld(p.rRohr)});
+}
+
+}  // namespace
+
+bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp,
+                          bool kanalB, bool kanalX) {
+    return speichere(sensorId, mwIndex, datum, messtyp, kanalB, kanalX, nullptr);
+}
+
+bool Speichere_MPMesswert(qint32 sensorId, const QDateTime &datum, qint16 messtyp, bool kanalB,
+                          bool kanalX, const MPRohwerte &werte) {
+    Messung m;
+    // A value the database keeps as Null (NaN) reads back as Null.
+    for (int i = 0; i < 8; ++i)
+        if (werte.w[i] && !std::isnan(*werte.w[i]))
+            m.w[i] = werte.w[i];
+    return speichere(sensorId, 0, datum, messtyp, kanalB, kanalX, &m);
 }

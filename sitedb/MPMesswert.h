@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Finds the assignment of sensor `sensorId` (`kanalB`: channel B of the
 // Dualix add-on; otherwise the N assignment, or the X assignment of a doubled
 // sensor when `kanalX` is set), its point and the SensorMW reading with
@@ -25,3 +27,13 @@
 // Returns false when a database statement failed (nothing is stored then).
 bool Speichere_MPMesswert(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 messtyp,
                           bool kanalB, bool kanalX);
+
+// The values of a reading as its SensorMW row holds them, in the order DC1E,
+// DC1A, DC2E, DC2A, AC1, AC2, MikE, MikA; empty for Null.
+struct MPRohwerte {
+    std::optional<double> w[8];
+};
+
+// As above for the reading just stored: its values are given, not read back.
+bool Speichere_MPMesswert(qint32 sensorId, const QDateTime &datum, qint16 messtyp, bool kanalB,
+                          bool kanalX, const MPRohwerte &werte);

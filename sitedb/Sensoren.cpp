@@ -34,17 +34,16 @@ struct SensorZeile {
 // The first Sensoren row with `serial`. `fehler` is set when the query failed.
 SensorZeile suche(qint32 serial, bool &fehler) {
     SensorZeile z;
-    QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(q,
-                       QStringLiteral("SELECT ID, Serial, Telefon FROM Sensoren WHERE Serial = ?"),
-                       {serial})) {
+    GemerkteAnweisung q(
+        dbMain(), QStringLiteral("SELECT ID, Serial, Telefon FROM Sensoren WHERE Serial = ?"));
+    if (!q.ausfuehren({serial})) {
         fehler = true;
         return z;
     }
-    if (q.next()) {
+    if (q->next()) {
         z.gefunden = true;
-        z.id = q.value(0).toInt();
-        z.telefon = NullToStr(q.value(2)).toString();
+        z.id = q->value(0).toInt();
+        z.telefon = NullToStr(q->value(2)).toString();
     }
     return z;
 }
@@ -116,13 +115,12 @@ qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok) {
 }
 
 QString Get_SensorSoftware(qint32 serial, bool *ok) {
-    QSqlQuery q(dbMain());
-    const bool gut = SqlAusfuehren(
-        q, QStringLiteral("SELECT Software FROM Sensoren WHERE Serial = ?"), {serial});
+    GemerkteAnweisung q(dbMain(), QStringLiteral("SELECT Software FROM Sensoren WHERE Serial = ?"));
+    const bool gut = q.ausfuehren({serial});
     setzeOk(ok, gut);
-    if (!gut || !q.next())
+    if (!gut || !q->next())
         return QString();
-    return NullToStr(q.value(0)).toString();
+    return NullToStr(q->value(0)).toString();
 }
 
 namespace {

@@ -12,11 +12,21 @@ using namespace e2e;
 
 namespace {
 
+// The records a queue's file holds: its lines, less those a take line ("\d")
+// took out of the queue.
 QStringList zeilenDerDatei(const QString &pfad) {
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList saetze;
+    for (const QString &z :
+         QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (z != QLatin1String("\\d"))
+            saetze << z;
+        else if (!saetze.isEmpty())
+            saetze.removeFirst();
+    }
+    return saetze;
 }
 
 }  // namespace

@@ -5,7 +5,17 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "GsmTestSupport.h"
+#include "platform/KillPoint.h"
 #include "sitedb/Globals.h"
 #include "testsupport/ScopedNow.h"
 
@@ -302,6 +312,154 @@ TEST(Mirror, CrashBeforeRenameLosesNoRecord) {
     EXPECT_TRUE(rcv.at(0).startsWith(QLatin1String("4930,0A,")));
     EXPECT_TRUE(rcv.at(1).startsWith(QLatin1String("4931,0B,")));
     EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,kept")});
+}
+
+// A put or take appends to the file rather than writing it whole; a file of
+// the earlier kind (records only), a file with take lines and one written
+// whole again give the same queue.
+TEST(Mirror, ChangesAreAppendedAndReadBackAsTheQueue) {
+    GsmFixture f;
+    f.dir.writeFile(rcvMirrorName(), "4930,41,240315143005,A\r\n4931,42,240315143006,B\r\n");
+    GSM_LoadQueues();
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4932,43,240315143007,C")));
+    const QByteArray ganz = f.dir.readFile(rcvMirrorName());
+    EXPECT_EQ(ganz, QByteArray("4930,41,240315143005,A\r\n4931,42,240315143006,B\r\n"
+                               "4932,43,240315143007,C\r\n"));
+    EXPECT_EQ(GSM_GetRcvMsg(), QStringLiteral("4930,41,240315143005,A"));
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4933,44,240315143008,D"), QStringLiteral("own")));
+    EXPECT_EQ(f.dir.readFile(rcvMirrorName()), ganz + "\\d\r\n\\kown 4933,44,240315143008,D\r\n");
+
+    GSM_LoadQueues();
+    ASSERT_EQ(GSM_RcvQueueCount(), 3);
+    EXPECT_EQ(GSM_PeekRcvMsg().record, QStringLiteral("4931,42,240315143006,B"));
+    EXPECT_TRUE(GSM_RcvQueueHasKey(QStringLiteral("own")));
+    // A record taken from the middle of the send queue: written whole.
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,a")));
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,b")));
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,c")));
+    ASSERT_TRUE(GSM_RemoveSendSlot(2));
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), QByteArray("4930,a\r\n4930,c\r\n"));
+}
+
+// Many takes: the file is written whole again once its take lines outnumber
+// its records, so it does not grow without end.
+TEST(Mirror, TakeLinesAreFoldedIn) {
+    GsmFixture f;
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4930,%1,240315143005,").arg(i)));
+        if (i % 4 != 0)
+            GSM_GetRcvMsg();
+    }
+    const QList<QByteArray> zeilen = f.dir.readFile(rcvMirrorName()).split('\n');
+    const auto takes = std::count(zeilen.begin(), zeilen.end(), QByteArray("\\d\r"));
+    EXPECT_LE(takes, 65 + 100);
+    const int anzahl = GSM_RcvQueueCount();
+    const QString erster = GSM_PeekRcvMsg().record;
+    GSM_LoadQueues();
+    EXPECT_EQ(GSM_RcvQueueCount(), anzahl);
+    EXPECT_EQ(GSM_PeekRcvMsg().record, erster);
+}
+
+// The file changed behind the queue's back (deleted here): the next change
+// writes it whole, so no record of the queue goes missing from it.
+TEST(Mirror, FileChangedByOthersIsWrittenWhole) {
+    GsmFixture f;
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4930,41,240315143005,A")));
+    ASSERT_TRUE(QFile::remove(GSM_RcvQueueFile()));
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4931,42,240315143006,B")));
+    EXPECT_EQ(f.dir.readFile(rcvMirrorName()),
+              QByteArray("4930,41,240315143005,A\r\n4931,42,240315143006,B\r\n"));
+}
+
+namespace {
+
+// One step of the kill runs: a put (its record) or a take (empty).
+std::vector<QString> queueSchritte() {
+    std::vector<QString> schritte;
+    quint32 x = 12345;
+    int laenge = 0;
+    for (int i = 0; i < 420; ++i) {
+        x = x * 1103515245u + 12345u;
+        const bool put = laenge == 0 || (x >> 16) % 10 < (i < 200 ? 7 : 4);
+        if (put) {
+            schritte.push_back(QStringLiteral("4930,%1,240315143005,T\n%1").arg(i));
+            ++laenge;
+        } else {
+            schritte.push_back(QString());
+            --laenge;
+        }
+    }
+    return schritte;
+}
+
+QStringList nachSchritten(const std::vector<QString> &schritte, size_t n) {
+    QStringList q;
+    for (size_t i = 0; i < n; ++i) {
+        if (schritte[i].isEmpty())
+            q.removeFirst();
+        else
+            q << schritte[i];
+    }
+    return q;
+}
+
+}  // namespace
+
+// The receive queue killed (SIGKILL) at its file's kill points, early and
+// late: after the restart the queue holds what it held after the last put or
+// take that returned, or after the one under way, each record once and in
+// order; and it goes on working from there.
+TEST(Mirror, KilledAtAnyWriteLosesAndDoublesNoRecord) {
+    const std::vector<QString> schritte = queueSchritte();
+    const std::pair<const char *, int> faelle[] = {
+        {platform::kill::kMirrorWritten, 1},    {platform::kill::kMirrorWritten, 2},
+        {platform::kill::kMirrorWritten, 3},    {platform::kill::kMirrorAppended, 1},
+        {platform::kill::kMirrorAppended, 64},  {platform::kill::kMirrorAppended, 200},
+        {platform::kill::kMirrorAppended, 390},
+    };
+    for (const auto &[punkt, durchgang] : faelle) {
+        SCOPED_TRACE(std::string(punkt) + " " + std::to_string(durchgang));
+        GsmFixture f;
+        const QString fortschritt = f.dir.filePath(QStringLiteral("fortschritt"));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            platform::armKillPoint(QLatin1String(punkt), durchgang);
+            const int fd = ::open(QFile::encodeName(fortschritt).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            for (size_t i = 0; i < schritte.size(); ++i) {
+                const bool ok = schritte[i].isEmpty() ? !GSM_GetRcvMsg().isEmpty()
+                                                      : GSM_PutRcvQueue(schritte[i]);
+                const quint32 fertig = ok ? quint32(i + 1) : 0xFFFFFFFFu;
+                if (::pwrite(fd, &fertig, sizeof fertig, 0) != sizeof fertig)
+                    ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed";
+        const QByteArray stand = f.dir.readFile(QStringLiteral("fortschritt"));
+        quint32 fertig = 0;
+        if (stand.size() == sizeof fertig)
+            std::memcpy(&fertig, stand.constData(), sizeof fertig);
+        ASSERT_LT(fertig, schritte.size());
+
+        GSM_LoadQueues();
+        QStringList alle;
+        const int anzahl = GSM_RcvQueueCount();
+        for (int i = 0; i < anzahl; ++i)
+            alle << GSM_GetRcvMsg();
+        const QStringList vorher = nachSchritten(schritte, fertig);
+        const QStringList danach = nachSchritten(schritte, fertig + 1);
+        EXPECT_TRUE(alle == vorher || alle == danach)
+            << "after " << fertig << " steps: " << alle.size() << " records";
+        // Going on from what the kill left: the file follows the queue.
+        ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("4939,FF,240315143005,Z")));
+        GSM_LoadQueues();
+        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+        EXPECT_EQ(GSM_GetRcvMsg(), QStringLiteral("4939,FF,240315143005,Z"));
+    }
 }
 
 // --- decoding into the queue and the SIM flags -------------------------------

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
+
 #include "gsm/Weiterleitung.h"
 #include "testsupport/TempAppDir.h"
 
@@ -132,3 +135,34 @@ TEST(WeiterleitungNummer, OnlyDigitsWithBlanksAndALeadingPlusAreNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets the file's modification time `sekunden` seconds into the past.
+void altern(const QString &pfad, int sekunden) {
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-sekunden),
+                              QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
+// The table is kept while its file stands unchanged: an edit behind the
+// program's back (here of the same size) is seen at the next lookup, and so
+// is a row the program writes itself.
+TEST_F(WeiterleitungTest, ChangedFileIsReadAgain) {
+    writeIni("[SMS Sensoren]\r\n1=123\r\n[SMS Nummern]\r\n1=0170111\r\n");
+    altern(Weiterleitung_Datei(), 60);
+    EXPECT_EQ(TestIfMsgToSend(123), "0170111");
+    EXPECT_EQ(TestIfMsgToSend(123), "0170111");
+
+    writeIni("[SMS Sensoren]\r\n1=123\r\n[SMS Nummern]\r\n1=0170999\r\n");
+    altern(Weiterleitung_Datei(), 30);
+    EXPECT_EQ(TestIfMsgToSend(123), "0170999");
+
+    ASSERT_TRUE(Weiterleitung_Schreiben(2, 456, QStringLiteral("0170222")));
+    EXPECT_EQ(TestIfMsgToSend(456), "0170222");
+    ASSERT_TRUE(QFile::remove(Weiterleitung_Datei()));
+    EXPECT_EQ(TestIfMsgToSend(123), "");
+}

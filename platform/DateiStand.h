@@ -1,0 +1,35 @@
+#pragma once
+// Whether a file changed since it was read, without reading it: its size,
+// modification time and inode. A file written within the last two seconds
+// may change again within the same tick of its clock unseen; what was read
+// from such a file is not to be kept.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+
+struct DateiStand {
+    qint64 groesse = -1;
+    qint64 geaendertNs = 0;
+    quint64 inode = 0;
+
+    bool operator==(const DateiStand &o) const {
+        return groesse == o.groesse && geaendertNs == o.geaendertNs && inode == o.inode;
+    }
+    bool operator!=(const DateiStand &o) const { return !(*this == o); }
+};
+
+// The state of the file at `pfad`; false (and *stand untouched) when it is
+// missing.
+bool dateiStand(const QString &pfad, DateiStand *stand);
+
+// Whether the file was changed in the last two seconds.
+bool kuerzlichGeaendert(const DateiStand &stand);
+
+// Appends `bytes` to the existing file at `pfad` in one write and waits
+// until they are on the disk. On failure the file is cut back to
+// `alteGroesse` (its size before), so no part of the bytes stays; false.
+bool appendSynced(const QString &pfad, const QByteArray &bytes, qint64 alteGroesse);
+
+}  // namespace platform
