@@ -513,68 +513,40 @@ void missBlankC(benchmark::State &state, Art art) {
         state.SkipWithError("a statement failed");
 }
 
-#define DEKODIERE_BENCH(name)                                                                      \
-    BENCHMARK(name)->Iterations(kNachrichten)->UseRealTime()->Unit(benchmark::kMillisecond)
-
-void BM_Dekodiere_ZweiMessbloecke(benchmark::State &state) {
-    miss(state, Art::ZweiMessungen, ohneVorbereitung, dekodiere);
+void BM_Dekodiere(benchmark::State &state, Art art) {
+    miss(state, art, ohneVorbereitung, dekodiere);
 }
-DEKODIERE_BENCH(BM_Dekodiere_ZweiMessbloecke);
 
-void BM_Dekodiere_MessungStatistik(benchmark::State &state) {
-    miss(state, Art::MessungStatistik, ohneVorbereitung, dekodiere);
+void BM_Empfange_Naechste(benchmark::State &state, Art art) {
+    miss(state, art, einreihen, empfange);
 }
-DEKODIERE_BENCH(BM_Dekodiere_MessungStatistik);
 
-void BM_Dekodiere_MessungOffice(benchmark::State &state) {
-    miss(state, Art::MessungOffice, ohneVorbereitung, dekodiere);
+void BM_Blank_Qt(benchmark::State &state, Art art) {
+    missBlankQt(state, art);
 }
-DEKODIERE_BENCH(BM_Dekodiere_MessungOffice);
 
-void BM_Empfange_Naechste_ZweiMessbloecke(benchmark::State &state) {
-    miss(state, Art::ZweiMessungen, einreihen, empfange);
+void BM_Blank_C(benchmark::State &state, Art art) {
+    missBlankC(state, art);
 }
-DEKODIERE_BENCH(BM_Empfange_Naechste_ZweiMessbloecke);
 
-void BM_Empfange_Naechste_MessungStatistik(benchmark::State &state) {
-    miss(state, Art::MessungStatistik, einreihen, empfange);
-}
-DEKODIERE_BENCH(BM_Empfange_Naechste_MessungStatistik);
+#define DEKODIERE_BENCH(funktion)                                                                  \
+    BENCHMARK_CAPTURE(funktion, ZweiMessbloecke, Art::ZweiMessungen)                               \
+        ->Iterations(kNachrichten)                                                                 \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK_CAPTURE(funktion, MessungStatistik, Art::MessungStatistik)                           \
+        ->Iterations(kNachrichten)                                                                 \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK_CAPTURE(funktion, MessungOffice, Art::MessungOffice)                                 \
+        ->Iterations(kNachrichten)                                                                 \
+        ->UseRealTime()                                                                            \
+        ->Unit(benchmark::kMillisecond)
 
-void BM_Empfange_Naechste_MessungOffice(benchmark::State &state) {
-    miss(state, Art::MessungOffice, einreihen, empfange);
-}
-DEKODIERE_BENCH(BM_Empfange_Naechste_MessungOffice);
-
-void BM_Blank_Qt_ZweiMessbloecke(benchmark::State &state) {
-    missBlankQt(state, Art::ZweiMessungen);
-}
-DEKODIERE_BENCH(BM_Blank_Qt_ZweiMessbloecke);
-
-void BM_Blank_Qt_MessungStatistik(benchmark::State &state) {
-    missBlankQt(state, Art::MessungStatistik);
-}
-DEKODIERE_BENCH(BM_Blank_Qt_MessungStatistik);
-
-void BM_Blank_Qt_MessungOffice(benchmark::State &state) {
-    missBlankQt(state, Art::MessungOffice);
-}
-DEKODIERE_BENCH(BM_Blank_Qt_MessungOffice);
-
-void BM_Blank_C_ZweiMessbloecke(benchmark::State &state) {
-    missBlankC(state, Art::ZweiMessungen);
-}
-DEKODIERE_BENCH(BM_Blank_C_ZweiMessbloecke);
-
-void BM_Blank_C_MessungStatistik(benchmark::State &state) {
-    missBlankC(state, Art::MessungStatistik);
-}
-DEKODIERE_BENCH(BM_Blank_C_MessungStatistik);
-
-void BM_Blank_C_MessungOffice(benchmark::State &state) {
-    missBlankC(state, Art::MessungOffice);
-}
-DEKODIERE_BENCH(BM_Blank_C_MessungOffice);
+DEKODIERE_BENCH(BM_Dekodiere);
+DEKODIERE_BENCH(BM_Empfange_Naechste);
+DEKODIERE_BENCH(BM_Blank_Qt);
+DEKODIERE_BENCH(BM_Blank_C);
 
 }  // namespace
 

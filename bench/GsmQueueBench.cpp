@@ -25,10 +25,21 @@ const QString kRecord = QStringLiteral(
     "491711234567,02010203040506070809101112131415161718192021222324252627282930313233,"
     "240315143005,text");
 
-void BM_RcvQueueFillAndEmpty(benchmark::State &state) {
+// A program folder of its own with empty queues for one benchmark.
+struct Programmordner {
     QTemporaryDir dir;
-    sAppPath = dir.path() + QLatin1Char('/');
-    GSM_LoadQueues();
+    Programmordner() {
+        sAppPath = dir.path() + QLatin1Char('/');
+        GSM_LoadQueues();
+    }
+    ~Programmordner() {
+        sAppPath.clear();
+        GSM_LoadQueues();
+    }
+};
+
+void BM_RcvQueueFillAndEmpty(benchmark::State &state) {
+    const Programmordner ordner;
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         for (int i = 0; i < n; ++i)
@@ -37,8 +48,6 @@ void BM_RcvQueueFillAndEmpty(benchmark::State &state) {
             benchmark::DoNotOptimize(GSM_GetRcvMsg());
     }
     state.SetItemsProcessed(state.iterations() * n * 2);
-    sAppPath.clear();
-    GSM_LoadQueues();
 }
 BENCHMARK(BM_RcvQueueFillAndEmpty)
     ->Arg(10)
@@ -49,9 +58,7 @@ BENCHMARK(BM_RcvQueueFillAndEmpty)
 
 // One put and one take with the queue holding range(0) records around them.
 void BM_RcvQueuePutTake(benchmark::State &state) {
-    QTemporaryDir dir;
-    sAppPath = dir.path() + QLatin1Char('/');
-    GSM_LoadQueues();
+    const Programmordner ordner;
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n - 1; ++i)
         GSM_PutRcvQueue(kRecord);
@@ -67,8 +74,6 @@ void BM_RcvQueuePutTake(benchmark::State &state) {
     bench::setzeStreuung(state, dauer);
     if (GSM_RcvQueueCount() != n - 1)
         state.SkipWithError("queue length changed");
-    sAppPath.clear();
-    GSM_LoadQueues();
 }
 BENCHMARK(BM_RcvQueuePutTake)
     ->Arg(10)
@@ -78,9 +83,7 @@ BENCHMARK(BM_RcvQueuePutTake)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SendQueueAdd(benchmark::State &state) {
-    QTemporaryDir dir;
-    sAppPath = dir.path() + QLatin1Char('/');
-    GSM_LoadQueues();
+    const Programmordner ordner;
     for (auto _ : state) {
         GSM_SendSMS(QStringLiteral("491711234567,Nr=12345 DC1=-1,23 V"));
         state.PauseTiming();
@@ -88,8 +91,6 @@ void BM_SendQueueAdd(benchmark::State &state) {
             GSM_RemoveSendSlot(1);
         state.ResumeTiming();
     }
-    sAppPath.clear();
-    GSM_LoadQueues();
 }
 BENCHMARK(BM_SendQueueAdd)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
