@@ -1,11 +1,11 @@
 #pragma once
 // Reading of hex digit texts shared by the calibration code.
-#include <QString>
+#include <QStringView>
 
 namespace calibration_intern {
 
 // The leading run of hex digits of `s` as a number (none gives 0); only the
 // first seven characters are looked at (the fields are shorter).
-int hexLauf(const QString &s);
+int hexLauf(QStringView s);
 
 }  // namespace calibration_intern

@@ -133,7 +133,7 @@ private:
 
 namespace calibration_intern {
 
-int hexLauf(const QString &s) {
+int hexLauf(QStringView s) {
     int v = 0;
     int n = 0;
     for (QChar c : s) {
@@ -232,7 +232,7 @@ QString KonsFak_Pruefwert(qint32 serial, qint32 mikroFaktor) {
     return int128Text(static_cast<Int128>(Spiegel_Zahl(serial)) * Spiegel_Zahl(mikroFaktor));
 }
 
-qint32 Get_HexWert(const QString &s) {
+qint32 Get_HexWert(QStringView s) {
     using calibration_intern::hexLauf;
     const qint32 v =
         hexLauf(s.mid(0, 1)) * 65536 + hexLauf(s.mid(1, 2)) * 256 + hexLauf(s.mid(3, 2));

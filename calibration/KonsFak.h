@@ -124,4 +124,4 @@ QString KonsFak_Pruefwert(qint32 serial, qint32 mikroFaktor);
 // A raw value from five hex digits on the sensor's 20-bit scale: above 80000
 // hex the value minus FFFFF hex. Each part (digit 1, digits 2-3, digits 4-5) is
 // read as its leading run of hex digits; none gives 0.
-qint32 Get_HexWert(const QString &s);
+qint32 Get_HexWert(QStringView s);

@@ -380,13 +380,23 @@ Halt Reglog::dekodiereMesswerte(const QString &proben) {
 // (by half of it for interval code 1).
 QString Reglog::zeitText() {
     const QTime uhr = m_probenZeit.time();
-    QString zeit = zweistellig(uhr.hour()) + QLatin1Char(':') + zweistellig(uhr.minute()) +
-                   QLatin1Char(':') + zweistellig(uhr.second());
+    char16_t z[11];
+    const auto zwei = [&z](int stelle, int wert) {
+        z[stelle] = char16_t(u'0' + wert / 10);
+        z[stelle + 1] = char16_t(u'0' + wert % 10);
+    };
+    zwei(0, uhr.hour());
+    z[2] = u':';
+    zwei(3, uhr.minute());
+    z[5] = u':';
+    zwei(6, uhr.second());
     if (m_intervall != 1) {
         m_probenZeit = m_probenZeit.addSecs(m_schrittSek);
-        return zeit;
+        return QString(reinterpret_cast<const QChar *>(z), 8);
     }
-    zeit += QLatin1Char(':') + zweistellig(m_halbeSek);
+    z[8] = u':';
+    zwei(9, m_halbeSek);
+    QString zeit(reinterpret_cast<const QChar *>(z), 11);
     if (m_halbeSek == 50) {
         m_halbeSek = 0;
         m_probenZeit = m_probenZeit.addSecs(m_schrittSek);
@@ -404,7 +414,11 @@ QString Reglog::probenZeile(const QString &proben, int *p, const QString &komma,
     zeile += QLatin1Char(';');
     for (const Kanal &k : kKanaele) {
         if (m_kanalFlags & k.flag) {
-            const QString roh = proben.mid(*p, 4) + QLatin1Char('0');
+            // The four digits (fewer at the end) and a "0": the 20-bit scale.
+            QChar roh[5];
+            const int n = int(QStringView(proben).mid(*p, 4).size());
+            std::copy_n(proben.constData() + *p, n, roh);
+            roh[n] = QLatin1Char('0');
             *p += 4;
             if (m_nurKanal2 && !sdu::ohnePruefwertBrauchbar(k.nummer)) {
                 werte->leer[k.index] = true;
@@ -413,7 +427,8 @@ QString Reglog::probenZeile(const QString &proben, int *p, const QString &komma,
             }
             werte->leer[k.index] = false;
             bool ok = false;
-            const float v = Kalibriere_Wert(k.nummer, m_bereichsByte, roh, m_mikroNull, &ok);
+            const float v = Kalibriere_Wert(k.nummer, m_bereichsByte, QStringView(roh, n + 1),
+                                            m_mikroNull, &ok);
             const int code = k.zweiter ? (m_bereichsByte >> 2) & 3 : m_bereichsByte & 3;
             const QString feld = ok ? kanalText(v, code, k.ac) : QString();
             zeile += feld;
@@ -429,10 +444,12 @@ QString Reglog::probenZeile(const QString &proben, int *p, const QString &komma,
         m_mikroNull = static_cast<qint32>(w);
     werte->leer[4] = m_nurKanal2;
     if (!m_nurKanal2 && hexZahl(proben.mid(*p, 6), &w) && w != kMikroOhneWert) {
-        const QString roh =
-            QStringLiteral("%1").arg(w & 0xFFFFF, 5, 16, QLatin1Char('0')).toUpper();
+        // Its low 20 bits as five hex digits.
+        char16_t roh[5];
+        for (int i = 4, rest = int(w & 0xFFFFF); i >= 0; --i, rest >>= 4)
+            roh[i] = char16_t(u"0123456789ABCDEF"[rest & 15]);
         bool ok = false;
-        const float v = Kalibriere_Wert(7, m_bereichsByte, roh, m_mikroNull, &ok);
+        const float v = Kalibriere_Wert(7, m_bereichsByte, QStringView(roh, 5), m_mikroNull, &ok);
         if (ok) {
             const QString feld = einfachText(v, komma);
             zeile += feld;
@@ -475,7 +492,7 @@ qint32 Get_SerialNr(const QString &line) {
     return vb::CLng(vb::Val(line.mid(8, 6)));
 }
 
-float Kalibriere_Wert(int kanal, int bereichsByte, const QString &roh, qint32 mikroNullpunkt,
+float Kalibriere_Wert(int kanal, int bereichsByte, QStringView roh, qint32 mikroNullpunkt,
                       bool *ok) {
     bool gut = false;
     double v = 0.0;

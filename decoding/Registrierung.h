@@ -60,7 +60,7 @@ qint32 Get_SerialNr(const QString &line);
 // micro-volt value against `mikroNullpunkt`, with the constants in KonsFak_Tab.
 // The result is single precision; `ok` false when the conversion failed
 // (unknown channel, arithmetic outside 32 bits).
-float Kalibriere_Wert(int kanal, int bereichsByte, const QString &roh, qint32 mikroNullpunkt,
+float Kalibriere_Wert(int kanal, int bereichsByte, QStringView roh, qint32 mikroNullpunkt,
                       bool *ok = nullptr);
 
 // The decoder's error box: code 1 "Unvollständige Datenübertragung !" (the file
