@@ -959,7 +959,14 @@ QSqlQuery *gemerkt(QSqlDatabase db, const QString &sql) {
     sqlite3 *h = schema::nativeHandle(db);
     if (!h)
         return nullptr;
-    Gemerkte &g = gemerkte()[db.connectionName()];
+    auto &alle = gemerkte();
+    const QString verbindung = db.connectionName();
+    if (alle.find(verbindung) == alle.end()) {
+        // A connection new to the list: those removed since go from it.
+        for (auto it = alle.begin(); it != alle.end();)
+            it = QSqlDatabase::contains(it->first) ? std::next(it) : alle.erase(it);
+    }
+    Gemerkte &g = alle[verbindung];
     if (g.handle != h) {
         g.anweisungen.clear();
         g.handle = h;

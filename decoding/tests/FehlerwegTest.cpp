@@ -88,4 +88,29 @@ TEST_F(FehlerwegTest, RefusingDatabaseIsReportedOncePerBlock) {
     EXPECT_TRUE(logFehler.isEmpty());
 }
 
+// A block refused after it added its new sensor leaves no sensor behind; the
+// next block of the same message adds the sensor again and stores its
+// reading under it.
+TEST_F(FehlerwegTest, SensorOfARefusedBlockIsAddedAgainByTheNextBlock) {
+    const Abweisung erste("BEFORE INSERT ON SensorMW WHEN NEW.MWIndex = 1");
+    ASSERT_TRUE(erste.ok());
+    Messblock m1;
+    m1.mwIndex = 1;
+    Messblock m2 = m1;
+    m2.mwIndex = 2;
+    m2.minute = 45;
+
+    Dekodiere_SDU(sensorNachricht(sender(), {m1.text(), m2.text()}));
+
+    EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(21, einschub(QStringLiteral("001234"))).text});
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT s.Serial, m.MWIndex FROM SensorMW AS m "
+                                      "INNER JOIN Sensoren AS s ON s.ID = m.Sensor_ID")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1234);
+    EXPECT_EQ(q.value(1).toInt(), 2);
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(anzahl("Sensoren"), 1);
+}
+
 }  // namespace

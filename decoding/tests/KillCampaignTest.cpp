@@ -17,6 +17,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <cstring>
+
 #include "gsm/SmsPdu.h"
 #include "platform/KillPoint.h"
 
@@ -114,7 +116,12 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     std::vector<Plan> plaene;
     for (int r = 0; r < runden; ++r) {
         for (const char *punkt : platform::kKillPoints) {
-            for (int durchgang : {1, 2 + int(rng.bounded(4))})
+            int spaet = 2 + int(rng.bounded(4));
+            // A queue's file is written whole at the first change of each
+            // queue in a run, and only now and then after that.
+            if (std::strcmp(punkt, platform::kill::kMirrorWritten) == 0)
+                spaet = 2;
+            for (int durchgang : {1, spaet})
                 plaene.push_back(
                     {{QStringLiteral("--kill-at"),
                       QStringLiteral("%1:%2").arg(QLatin1String(punkt)).arg(durchgang)},
