@@ -127,8 +127,10 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
                       QStringLiteral("%1:%2").arg(QLatin1String(punkt)).arg(durchgang)},
                      0});
         }
+        // Random moments within the time a run with a few messages takes
+        // (mostly under 200 ms).
         for (int z = 0; z < zufall; ++z)
-            plaene.push_back({{}, 20 + int(rng.bounded(300))});
+            plaene.push_back({{}, 20 + int(rng.bounded(180))});
     }
     std::shuffle(plaene.begin(), plaene.end(), rng);
 
