@@ -161,6 +161,11 @@ QVariant Grid_UnboundColumnFetch(const CellKontext &k, const RowRef &row, int co
     // only take up the free width.
     if (t == 13 && st.role(Role::PgmDatum) != kNoColumn && col > st.role(Role::PgmDatum) + 1)
         return value;
+    // The object programming view shows the confirmation only in the column
+    // after the date; its filler at the end stays empty.
+    const int datum = st.role(Role::PgmDatum);
+    if (t == 6 && bereich && (datum < 0 || col != datum + 1))
+        return value;
     if (t == 6 || t == 13 || t == 17)
         return programmiert(row);
     if (t == 9 && st.is(col, Role::Watchdog))

@@ -4,12 +4,6 @@
 
 namespace views {
 
-ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 id) {
-    return AreaViewBuilders::Grid_ShowKorrekturwerte(id);
-}
-ViewDef AreaBuilders::Grid_ShowProgrammierung(qint32 id) {
-    return AreaViewBuilders::Grid_ShowProgrammierung(id);
-}
 ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 id) {
     return AreaViewBuilders::Grid_ShowMesswerte(id);
 }

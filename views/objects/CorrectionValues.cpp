@@ -1,0 +1,139 @@
+// The correction values view (view 4, object tab "DFÜ"): one row per sensor
+// channel assignment (MP_DFU) of the object's points, with the point's
+// master data, the sensor and per channel its description, factor and
+// constant. The channel fields go to the assignment by its rowid (MP_DFU has
+// no key of its own, and one Dualix sensor may serve two points of the
+// object); type, position and location go to the point by its ID. The sensor
+// column only shows the serial: a typed number would renumber the sensor
+// every cache and incoming message is keyed by.
+#include "sitedb/AktAuswahl.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Kundenprofil.h"
+#include "sitedb/Lookups.h"
+#include "views/engine/ValueItems.h"
+#include "views/objects/AreaBuilders.h"
+#include "views/objects/ViewFrame.h"
+
+namespace views {
+
+namespace {
+
+const QString kMesspunkte = QStringLiteral("Messpunkte");
+
+ColumnDef punktSpalte(const QString &field, const QString &caption, int width,
+                      std::optional<int> alignment = std::nullopt) {
+    ColumnDef c = column(field, caption, width, alignment);
+    c.write = writesTo(kMesspunkte, field);
+    return c;
+}
+
+// A field of the row's assignment, written back by its rowid.
+ColumnDef kanalSpalte(const QString &field, const QString &caption, int width,
+                      std::optional<int> alignment = std::nullopt) {
+    ColumnDef c = column(field, caption, width, alignment);
+    c.write = writesTo(QStringLiteral("MP_DFU"), field, QStringLiteral("DFU_ROWID"),
+                       QStringLiteral("rowid"));
+    return c;
+}
+
+// Factor or constant of a channel, shown by the engine.
+void zahlSpalte(ViewDef &v, const QString &field, const QString &caption, int width, Role r) {
+    ColumnDef c = kanalSpalte(field, caption, width, Rechts);
+    c.numberFormat = kFormatTextEvent;
+    v.addColumn(c, r);
+}
+
+void punktSpalten(ViewDef &v) {
+    ColumnDef nummer =
+        column(QStringLiteral("Nummer"), QStringLiteral("Nr."), Get_KundenWert(55, 100), Links);
+    nummer.allowSizing = true;
+    nummer.locked = true;
+    v.addColumn(nummer, Role::Nummer);
+    v.addColumn(punktSpalte(QStringLiteral("Typ"), QStringLiteral("Typ"), 45, Links), Role::Typ);
+    ColumnDef sym = column(QStringLiteral("VL_ID"), QStringLiteral("Sym"), 30, Zentriert);
+    sym.numberFormat = kFormatTextEvent;
+    SetValueItems_TypSymbol(sym);
+    sym.locked = true;
+    v.addColumn(sym, Role::Sym);
+    ColumnDef meter = punktSpalte(QStringLiteral("Meter"), QStringLiteral("Meter"), 50, Rechts);
+    meter.numberFormat = QStringLiteral("###,##0 ");
+    v.addColumn(meter, Role::Meter);
+    ColumnDef ort = punktSpalte(QStringLiteral("Ort"), QStringLiteral("Örtlichkeit"),
+                                GridBreite_Ort(1, 30), Links);
+    ort.allowSizing = true;
+    v.addColumn(ort, Role::Ort);
+    ColumnDef sensor = column(QStringLiteral("Serial"), QStringLiteral("Sensor"), 45, Links);
+    sensor.numberFormat = kFormatTextEvent;
+    sensor.locked = true;
+    v.addColumn(sensor, Role::Sensor);
+}
+
+void kanalSpalten(ViewDef &v) {
+    v.addColumn(kanalSpalte(QStringLiteral("Kan1T"), QStringLiteral("Kanal 1\rBeschreibung"), 80));
+    zahlSpalte(v, QStringLiteral("Kan1F"), QStringLiteral("Kanal 1\r Faktor"), 50, Role::Kan1F);
+    zahlSpalte(v, QStringLiteral("Kan1K"), QStringLiteral("Kanal 1\r Konst."), 45, Role::Kan1K);
+    v.addColumn(kanalSpalte(QStringLiteral("Kan2T"), QStringLiteral("Kanal 2\rBeschreibung"), 80));
+    zahlSpalte(v, QStringLiteral("Kan2F"), QStringLiteral("Kanal 2\rFaktor"), 50, Role::Kan2F);
+    zahlSpalte(v, QStringLiteral("Kan2K"), QStringLiteral("Kanal 2\rKonst."), 45, Role::Kan2K);
+    // Bound to the field also where the database lacks it (the cells stay
+    // empty); only a field that exists is written.
+    ColumnDef korrosion = bDBHat_bIsCorrosionmeter
+                              ? kanalSpalte(QStringLiteral("bIsCorrosionmeter"),
+                                            QStringLiteral("Korrosions-\rMeter"), 60, Zentriert)
+                              : column(QStringLiteral("bIsCorrosionmeter"),
+                                       QStringLiteral("Korrosions-\rMeter"), 60, Zentriert);
+    SetValueItems_Check(korrosion);
+    korrosion.locked = !bDBHat_bIsCorrosionmeter;
+    v.addColumn(korrosion, Role::Korrosion);
+    v.addColumn(kanalSpalte(QStringLiteral("MikT"), QStringLiteral("Mikro\rBeschreibung"), 80));
+    zahlSpalte(v, QStringLiteral("MikF"), QStringLiteral("Mikro\rFaktor"), 55, Role::MikF);
+    zahlSpalte(v, QStringLiteral("MikK"), QStringLiteral("Mikro\rKonst."), 45, Role::MikK);
+    // The channel letter after the serial comes from these two by name.
+    for (const QString &f : {QStringLiteral("DX_B"), QStringLiteral("VD_X")}) {
+        ColumnDef c = column(f, QString(), 1, Links);
+        c.visible = false;
+        v.addColumn(c);
+    }
+    ColumnDef rest = unboundColumn(QString(), 1, Links);
+    v.addColumn(rest);
+}
+
+}  // namespace
+
+ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 objektId) {
+    Akt_SObjektID = objektId;
+    ViewDef v = viewFrame(4);
+    v.gridModus = 0;
+    v.bGrafikMoeglich = false;
+    Permissions &p = v.permissions;
+    p.allowAddNew = p.allowDelete = false;
+    p.allowUpdate = true;
+    p.allowRowSelect = false;
+    p.delErlaubt = false;
+    p.marqueeStyle = 1;
+    v.alignment = Links;
+    punktSpalten(v);
+    kanalSpalten(v);
+
+    // The object (and with it its point order) before the rows.
+    Get_Schutzobjekt(objektId);
+
+    v.sql.text =
+        QStringLiteral(
+            "SELECT MP_DFU.VL_ID, Messpunkte.ID, Messpunkte.Nummer, Messpunkte.Meter, "
+            "Messpunkte.Typ, Messpunkte.Ort, Sensoren.Serial, "
+            "MP_DFU.Kan1T, MP_DFU.Kan1F, MP_DFU.Kan1K, MP_DFU.Kan2T, "
+            "MP_DFU.Kan2F, MP_DFU.Kan2K, MP_DFU.MikT, MP_DFU.MikF, MP_DFU.MikK, MP_DFU.DX_B, "
+            "MP_DFU.VD_X") +
+        (bDBHat_bIsCorrosionmeter ? QStringLiteral(", MP_DFU.bIsCorrosionmeter") : QString()) +
+        QStringLiteral(", MP_DFU.rowid AS DFU_ROWID "
+                       "FROM Sensoren INNER JOIN (Messpunkte INNER JOIN MP_DFU "
+                       "ON Messpunkte.ID = MP_DFU.MP_ID) ON Sensoren.ID = MP_DFU.VL_ID "
+                       "WHERE Messpunkte.SO_ID = :SO_ID ");
+    v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
+    v.pointOrder = true;
+    v.tabStripVisible = true;
+    return v;
+}
+
+}  // namespace views
