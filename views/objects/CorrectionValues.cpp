@@ -126,9 +126,11 @@ ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 objektId) {
             "MP_DFU.Kan2F, MP_DFU.Kan2K, MP_DFU.MikT, MP_DFU.MikF, MP_DFU.MikK, MP_DFU.DX_B, "
             "MP_DFU.VD_X") +
         (bDBHat_bIsCorrosionmeter ? QStringLiteral(", MP_DFU.bIsCorrosionmeter") : QString()) +
+        // Inner joins in a chain: the same rows as the nest, and the
+        // assignment's rowid stays reachable (a bracketed join hides it).
         QStringLiteral(", MP_DFU.rowid AS DFU_ROWID "
-                       "FROM Sensoren INNER JOIN (Messpunkte INNER JOIN MP_DFU "
-                       "ON Messpunkte.ID = MP_DFU.MP_ID) ON Sensoren.ID = MP_DFU.VL_ID "
+                       "FROM Messpunkte INNER JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
+                       "INNER JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
                        "WHERE Messpunkte.SO_ID = :SO_ID ");
     v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
     v.pointOrder = true;

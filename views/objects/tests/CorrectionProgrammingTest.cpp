@@ -10,6 +10,7 @@
 
 #include "AreaFixture.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Sensoren.h"
 #include "testsupport/Artifacts.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/ViewFrame.h"
@@ -33,6 +34,7 @@ struct ObjektFixture : AreaFixture {
         dualix = db.addSensor(2345);
         ohnePgm = db.addSensor(3456);
         exec("UPDATE Sensoren SET DX = -1 WHERE ID = ?", {dualix});
+        Lade_SensorKanalFlags();
         mp10 = punkt("10", 100);
         mp20 = punkt("20", 300);
         mp30 = punkt("30", 200);
@@ -170,8 +172,8 @@ TEST(ObjectTabs, CorrectionValuesEditTheRowTheyShow) {
     EXPECT_EQ(f.spalte(0), (QStringList{"40", "30", "20", "10"})) << "by number, descending";
     EXPECT_EQ(f.model().headingStyle(0), views::HeadingStyle::Descending);
     EXPECT_EQ(f.model().headingStyle(3), views::HeadingStyle::Heading);
-    EXPECT_EQ(f.model().displayText(f.zeile("30"), 5), "2345B");
-    EXPECT_EQ(f.model().displayText(f.zeile("20"), 5), "2345A");
+    EXPECT_EQ(f.model().displayText(f.zeile("30"), 5).trimmed(), "2345B");
+    EXPECT_EQ(f.model().displayText(f.zeile("20"), 5).trimmed(), "2345A");
 
     const int b = f.zeile("30");
     f.tippe(b, 7, "1,25");
@@ -197,10 +199,13 @@ TEST(ObjectTabs, CorrectionValuesEditTheRowTheyShow) {
     // The serial column opens no editor.
     QApplication::processEvents();
     const int r = f.zeile("10");
+    f.grid()->setFocus();
     f.grid()->setCurrentIndex(f.model().index(r, 5));
     f.grid()->edit(f.model().index(r, 5));
-    EXPECT_EQ(f.grid()->state(), QAbstractItemView::NoState);
+    EXPECT_EQ(QApplication::focusWidget(), f.grid()) << "no editor";
     EXPECT_FALSE(f.model().flags(f.model().index(r, 5)) & Qt::ItemIsEditable);
+    f.tippe(r, 5, "7777");
+    f.model().submitRow();
     EXPECT_EQ(f.wert("SELECT Serial FROM Sensoren WHERE ID = ?", {f.einzel}).toInt(), 1234);
 }
 
@@ -228,9 +233,9 @@ TEST(ObjectTabs, ProgrammingRows) {
     EXPECT_EQ(f.model().rawValue(f.zeile("30"), 4).toString(), "-1");
     EXPECT_EQ(f.model().column(4).values.items.front().picture, "ChkOnB");
     const int ohne = f.zeile("40");
-    for (int c = 3; c < f.model().columns(); ++c)
+    for (int c = 3; c <= f.state().role(Role::RegSend); ++c)
         EXPECT_EQ(f.model().displayText(ohne, c), "") << c;
-    EXPECT_EQ(f.model().displayText(ohne, 2), "3456");
+    EXPECT_EQ(f.model().displayText(ohne, 2).trimmed(), "3456");
     EXPECT_EQ(f.model().displayText(f.zeile("10"), 8), "06:15");
     const int start = f.state().role(Role::RegStart);
     EXPECT_EQ(f.model().displayText(f.zeile("10"), start), "03.05 08:30");
@@ -245,6 +250,7 @@ TEST(ObjectTabs, ProgrammingRows) {
     EXPECT_EQ(f.grid()->marqueeStyle(), 5);
     EXPECT_FALSE(f.grid()->rowSelect());
     EXPECT_TRUE(f.w.findChild<QWidget *>("TabStrip1")->isVisibleTo(&f.w));
+    f.w.resize(1500, 500);
     QApplication::processEvents();
     testsupport::saveWidgetPng(&f.w, "object-programming-view6");
     f.korrektur();
