@@ -12,6 +12,7 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/SqlEquivalence.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/ViewFrame.h"
 
@@ -172,6 +173,10 @@ TEST(ObjectTabs, CorrectionValuesEditTheRowTheyShow) {
     EXPECT_EQ(f.spalte(0), (QStringList{"40", "30", "20", "10"})) << "by number, descending";
     EXPECT_EQ(f.model().headingStyle(0), views::HeadingStyle::Descending);
     EXPECT_EQ(f.model().headingStyle(3), views::HeadingStyle::Heading);
+    f.programme();
+    EXPECT_EQ(f.spalte(0), (QStringList{"40", "30", "20", "10"}));
+    EXPECT_EQ(f.model().headingStyle(0), views::HeadingStyle::Descending);
+    f.korrektur();
     EXPECT_EQ(f.model().displayText(f.zeile("30"), 5).trimmed(), "2345B");
     EXPECT_EQ(f.model().displayText(f.zeile("20"), 5).trimmed(), "2345A");
 
@@ -256,4 +261,23 @@ TEST(ObjectTabs, ProgrammingRows) {
     f.korrektur();
     QApplication::processEvents();
     testsupport::saveWidgetPng(&f.w, "object-correction-values-view4");
+}
+
+// The inner-join chain of view 4 gives the rows of the bracketed nest.
+TEST(ObjectTabs, CorrectionValuesChainMatchesTheNest) {
+    ObjektFixture f;
+    const QString felder = QStringLiteral(
+        "SELECT MP_DFU.VL_ID, Messpunkte.ID, Messpunkte.Nummer, Sensoren.Serial, MP_DFU.Kan1F, "
+        "MP_DFU.DX_B ");
+    const QString nest =
+        felder +
+        QStringLiteral("FROM Sensoren INNER JOIN (Messpunkte INNER JOIN MP_DFU ON Messpunkte.ID = "
+                       "MP_DFU.MP_ID) "
+                       "ON Sensoren.ID = MP_DFU.VL_ID WHERE (((Messpunkte.SO_ID) = :SO_ID)) "
+                       "ORDER BY Messpunkte.Nummer");
+    QString kette = f.area.Grid_ShowKorrekturwerte(f.so).sql.text;
+    kette =
+        felder + kette.mid(kette.indexOf("FROM ")) + QStringLiteral("ORDER BY Messpunkte.Nummer");
+    EXPECT_TRUE(
+        testsupport::sameRows(f.db.db(), nest, kette, {views::BoundValue::fixed("SO_ID", f.so)}));
 }
