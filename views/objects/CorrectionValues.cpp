@@ -6,12 +6,10 @@
 // object); type, position and location go to the point by its ID. The sensor
 // column only shows the serial: a typed number would renumber the sensor
 // every cache and incoming message is keyed by.
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Kundenprofil.h"
-#include "sitedb/Lookups.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/AreaBuilders.h"
+#include "views/objects/ObjectTab.h"
 #include "views/objects/ViewFrame.h"
 
 namespace views {
@@ -44,17 +42,11 @@ void zahlSpalte(ViewDef &v, const QString &field, const QString &caption, int wi
 }
 
 void punktSpalten(ViewDef &v) {
-    ColumnDef nummer =
-        column(QStringLiteral("Nummer"), QStringLiteral("Nr."), Get_KundenWert(55, 100), Links);
-    nummer.allowSizing = true;
+    ColumnDef nummer = nummerSpalte();
     nummer.locked = true;
     v.addColumn(nummer, Role::Nummer);
     v.addColumn(punktSpalte(QStringLiteral("Typ"), QStringLiteral("Typ"), 45, Links), Role::Typ);
-    ColumnDef sym = column(QStringLiteral("VL_ID"), QStringLiteral("Sym"), 30, Zentriert);
-    sym.numberFormat = kFormatTextEvent;
-    SetValueItems_TypSymbol(sym);
-    sym.locked = true;
-    v.addColumn(sym, Role::Sym);
+    v.addColumn(symbolSpalte(), Role::Sym);
     ColumnDef meter = punktSpalte(QStringLiteral("Meter"), QStringLiteral("Meter"), 50, Rechts);
     meter.numberFormat = QStringLiteral("###,##0 ");
     v.addColumn(meter, Role::Meter);
@@ -62,8 +54,7 @@ void punktSpalten(ViewDef &v) {
                                 GridBreite_Ort(1, 30), Links);
     ort.allowSizing = true;
     v.addColumn(ort, Role::Ort);
-    ColumnDef sensor = column(QStringLiteral("Serial"), QStringLiteral("Sensor"), 45, Links);
-    sensor.numberFormat = kFormatTextEvent;
+    ColumnDef sensor = sensorSpalte();
     sensor.locked = true;
     v.addColumn(sensor, Role::Sensor);
 }
@@ -101,24 +92,13 @@ void kanalSpalten(ViewDef &v) {
 }  // namespace
 
 ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 objektId) {
-    Akt_SObjektID = objektId;
-    ViewDef v = viewFrame(4);
-    v.gridModus = 0;
-    v.bGrafikMoeglich = false;
-    Permissions &p = v.permissions;
-    p.allowAddNew = p.allowDelete = false;
-    p.allowUpdate = true;
-    p.allowRowSelect = false;
-    p.delErlaubt = false;
-    p.marqueeStyle = 1;
-    v.alignment = Links;
+    ViewDef v = objektTab(4, objektId);
+    v.permissions.allowUpdate = true;
+    v.permissions.marqueeStyle = 1;
     punktSpalten(v);
     kanalSpalten(v);
 
-    // The object (and with it its point order) before the rows.
-    Get_Schutzobjekt(objektId);
-
-    v.sql.text =
+    const QString sql =
         QStringLiteral(
             "SELECT MP_DFU.VL_ID, Messpunkte.ID, Messpunkte.Nummer, Messpunkte.Meter, "
             "Messpunkte.Typ, Messpunkte.Ort, Sensoren.Serial, "
@@ -132,9 +112,7 @@ ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 objektId) {
                        "FROM Messpunkte INNER JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
                        "INNER JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
                        "WHERE Messpunkte.SO_ID = :SO_ID ");
-    v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
-    v.pointOrder = true;
-    v.tabStripVisible = true;
+    objektZeilen(v, sql, objektId);
     return v;
 }
 

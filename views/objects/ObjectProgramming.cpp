@@ -4,13 +4,11 @@
 // it, measuring ranges, averaging, measuring and radio times, switching cycle
 // and data-logger registration. The SMS-saving column exists only where the
 // database has the field; every later column then moves one index on.
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
-#include "sitedb/Kundenprofil.h"
-#include "sitedb/Lookups.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/AreaBuilders.h"
+#include "views/objects/ObjectTab.h"
 #include "views/objects/ViewFrame.h"
 
 namespace views {
@@ -42,18 +40,9 @@ ColumnDef versteckt(ColumnDef c) {
 }
 
 void kopfSpalten(ViewDef &v) {
-    ColumnDef nummer =
-        column(QStringLiteral("Nummer"), QStringLiteral("Nr."), Get_KundenWert(55, 100), Links);
-    nummer.allowSizing = true;
-    v.addColumn(nummer, Role::Nummer);
-    ColumnDef sym = zentriert(QStringLiteral("VL_ID"), QStringLiteral("Sym"), 30);
-    sym.numberFormat = kFormatTextEvent;
-    SetValueItems_TypSymbol(sym);
-    sym.locked = true;
-    v.addColumn(sym, Role::Sym);
-    ColumnDef sensor = column(QStringLiteral("Serial"), QStringLiteral("Sensor"), 45, Links);
-    sensor.numberFormat = kFormatTextEvent;
-    v.addColumn(sensor, Role::Sensor);
+    v.addColumn(nummerSpalte(), Role::Nummer);
+    v.addColumn(symbolSpalte(), Role::Sym);
+    v.addColumn(sensorSpalte(), Role::Sensor);
     ColumnDef datum = zentriert(QStringLiteral("PgmDatum"), QStringLiteral("Office\rInfo  "), 55);
     datum.numberFormat = sDateFormat;
     datum.headingAlignment = Rechts;
@@ -139,26 +128,15 @@ void hilfsSpalten(ViewDef &v) {
 }  // namespace
 
 ViewDef AreaBuilders::Grid_ShowProgrammierung(qint32 objektId) {
-    Akt_SObjektID = objektId;
-    ViewDef v = viewFrame(6);
-    v.gridModus = 0;
-    v.bGrafikMoeglich = false;
-    Permissions &p = v.permissions;
-    p.allowAddNew = p.allowUpdate = p.allowDelete = false;
-    p.allowRowSelect = false;
-    p.delErlaubt = false;
-    p.marqueeStyle = 5;
-    v.alignment = Links;
+    ViewDef v = objektTab(6, objektId);
+    v.permissions.marqueeStyle = 5;
     kopfSpalten(v);
     zeitSpalten(v);
     taktSpalten(v);
     registrierSpalten(v);
     hilfsSpalten(v);
 
-    // The object (and with it its point order) before the rows.
-    Get_Schutzobjekt(objektId);
-
-    v.sql.text =
+    const QString sql =
         QStringLiteral(
             "SELECT VL_PGM.VL_ID, Messpunkte.SO_ID, Messpunkte.Nummer, Messpunkte.Typ, "
             "Sensoren.Serial, Sensoren.Telefon, VL_PGM.PgmDatum, VL_PGM.RegMode, "
@@ -173,9 +151,7 @@ ViewDef AreaBuilders::Grid_ShowProgrammierung(qint32 objektId) {
                        "ON Messpunkte.ID = MP_DFU.MP_ID) ON Sensoren.ID = MP_DFU.VL_ID) "
                        "LEFT JOIN VL_PGM ON Sensoren.ID = VL_PGM.VL_ID "
                        "WHERE Messpunkte.SO_ID = :SO_ID ");
-    v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
-    v.pointOrder = true;
-    v.tabStripVisible = true;
+    objektZeilen(v, sql, objektId);
     return v;
 }
 
