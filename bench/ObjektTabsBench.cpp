@@ -24,6 +24,18 @@ void BM_Grenzwerte_ErsterBildschirm(benchmark::State &state) {
 }
 BENCHMARK(BM_Grenzwerte_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
 
+void BM_Korrekturwerte_ErsterBildschirm(benchmark::State &state) {
+    bench::ersterBildschirm(
+        state, [](views::AreaBuilders &a) { return a.Grid_ShowKorrekturwerte(kObjekt); });
+}
+BENCHMARK(BM_Korrekturwerte_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void BM_Programmierung_ErsterBildschirm(benchmark::State &state) {
+    bench::ersterBildschirm(
+        state, [](views::AreaBuilders &a) { return a.Grid_ShowProgrammierung(kObjekt); });
+}
+BENCHMARK(BM_Programmierung_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {

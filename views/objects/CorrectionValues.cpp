@@ -42,11 +42,11 @@ void zahlSpalte(ViewDef &v, const QString &field, const QString &caption, int wi
 }
 
 void punktSpalten(ViewDef &v) {
-    ColumnDef nummer = nummerSpalte();
+    ColumnDef nummer = tabNummerSpalte();
     nummer.locked = true;
     v.addColumn(nummer, Role::Nummer);
     v.addColumn(punktSpalte(QStringLiteral("Typ"), QStringLiteral("Typ"), 45, Links), Role::Typ);
-    v.addColumn(symbolSpalte(), Role::Sym);
+    v.addColumn(tabSymbolSpalte(), Role::Sym);
     ColumnDef meter = punktSpalte(QStringLiteral("Meter"), QStringLiteral("Meter"), 50, Rechts);
     meter.numberFormat = QStringLiteral("###,##0 ");
     v.addColumn(meter, Role::Meter);
@@ -54,7 +54,7 @@ void punktSpalten(ViewDef &v) {
                                 GridBreite_Ort(1, 30), Links);
     ort.allowSizing = true;
     v.addColumn(ort, Role::Ort);
-    ColumnDef sensor = sensorSpalte();
+    ColumnDef sensor = tabSensorSpalte();
     sensor.locked = true;
     v.addColumn(sensor, Role::Sensor);
 }
@@ -112,7 +112,7 @@ ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 objektId) {
                        "FROM Messpunkte INNER JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
                        "INNER JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
                        "WHERE Messpunkte.SO_ID = :SO_ID ");
-    objektZeilen(v, sql, objektId);
+    v.sql.text = sql;
     return v;
 }
 

@@ -40,9 +40,9 @@ ColumnDef versteckt(ColumnDef c) {
 }
 
 void kopfSpalten(ViewDef &v) {
-    v.addColumn(nummerSpalte(), Role::Nummer);
-    v.addColumn(symbolSpalte(), Role::Sym);
-    v.addColumn(sensorSpalte(), Role::Sensor);
+    v.addColumn(tabNummerSpalte(), Role::Nummer);
+    v.addColumn(tabSymbolSpalte(), Role::Sym);
+    v.addColumn(tabSensorSpalte(), Role::Sensor);
     ColumnDef datum = zentriert(QStringLiteral("PgmDatum"), QStringLiteral("Office\rInfo  "), 55);
     datum.numberFormat = sDateFormat;
     datum.headingAlignment = Rechts;
@@ -151,7 +151,7 @@ ViewDef AreaBuilders::Grid_ShowProgrammierung(qint32 objektId) {
                        "ON Messpunkte.ID = MP_DFU.MP_ID) ON Sensoren.ID = MP_DFU.VL_ID) "
                        "LEFT JOIN VL_PGM ON Sensoren.ID = VL_PGM.VL_ID "
                        "WHERE Messpunkte.SO_ID = :SO_ID ");
-    objektZeilen(v, sql, objektId);
+    v.sql.text = sql;
     return v;
 }
 

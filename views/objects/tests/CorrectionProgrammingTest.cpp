@@ -255,6 +255,11 @@ TEST(ObjectTabs, ProgrammingRows) {
     EXPECT_EQ(f.grid()->marqueeStyle(), 5);
     EXPECT_FALSE(f.grid()->rowSelect());
     EXPECT_TRUE(f.w.findChild<QWidget *>("TabStrip1")->isVisibleTo(&f.w));
+    EXPECT_EQ(f.w.lblGrid(0)->text(), "Schutzobjekt");
+    EXPECT_EQ(f.w.txtGrid(0)->text(), "Leitung");
+    EXPECT_EQ(f.w.lblGrid(2)->text(), "Schutz");
+    EXPECT_TRUE(f.w.lblGrid(2)->isVisibleTo(&f.w));
+    EXPECT_FALSE(f.w.lblGrid(3)->isVisibleTo(&f.w));
     f.w.resize(1500, 500);
     QApplication::processEvents();
     testsupport::saveWidgetPng(&f.w, "object-programming-view6");
