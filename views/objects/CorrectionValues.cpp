@@ -16,15 +16,6 @@ namespace views {
 
 namespace {
 
-const QString kMesspunkte = QStringLiteral("Messpunkte");
-
-ColumnDef punktSpalte(const QString &field, const QString &caption, int width,
-                      std::optional<int> alignment = std::nullopt) {
-    ColumnDef c = column(field, caption, width, alignment);
-    c.write = writesTo(kMesspunkte, field);
-    return c;
-}
-
 // A field of the row's assignment, written back by its rowid.
 ColumnDef kanalSpalte(const QString &field, const QString &caption, int width,
                       std::optional<int> alignment = std::nullopt) {

@@ -9,6 +9,7 @@
 #include "views/engine/ValueItems.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/objects/ObjectHeader.h"
+#include "views/objects/ObjectTab.h"
 #include "views/objects/ViewFrame.h"
 
 namespace views {
@@ -16,14 +17,6 @@ namespace views {
 namespace {
 
 const QString kMesspunkte = QStringLiteral("Messpunkte");
-
-// A column of Messpunkte.`field`, written back by the point's ID.
-ColumnDef punktSpalte(const QString &field, const QString &caption, int width,
-                      std::optional<int> alignment = std::nullopt) {
-    ColumnDef c = column(field, caption, width, alignment);
-    c.write = writesTo(kMesspunkte, field);
-    return c;
-}
 
 // A column of MP_DFU.`field` of the row's link (by its rowid), a link made
 // for a point that has none.
@@ -51,11 +44,7 @@ void maskenSpalten(ViewDef &v, bool lks) {
     nummer.allowSizing = true;
     v.addColumn(nummer, Role::Nummer);
     v.addColumn(punktSpalte(QStringLiteral("Typ"), QStringLiteral("Typ"), 45), Role::Typ);
-    ColumnDef sym = column(QStringLiteral("VL_ID"), QStringLiteral("Sym"), 30, Zentriert);
-    sym.numberFormat = kFormatTextEvent;
-    SetValueItems_TypSymbol(sym);
-    sym.locked = true;
-    v.addColumn(sym, Role::Sym);
+    v.addColumn(tabSymbolSpalte(), Role::Sym);
     ColumnDef meter = punktSpalte(QStringLiteral("Meter"), QStringLiteral("Meter"), 50, Rechts);
     meter.numberFormat = QStringLiteral("###,##0 ");
     v.addColumn(meter, Role::Meter);

@@ -18,6 +18,13 @@ ViewDef objektTab(int gridTyp, qint32 objektId) {
     return v;
 }
 
+ColumnDef punktSpalte(const QString &field, const QString &caption, int width,
+                      std::optional<int> alignment) {
+    ColumnDef c = column(field, caption, width, alignment);
+    c.write = writesTo(QStringLiteral("Messpunkte"), field);
+    return c;
+}
+
 ColumnDef tabNummerSpalte() {
     ColumnDef c =
         column(QStringLiteral("Nummer"), QStringLiteral("Nr."), Get_KundenWert(55, 100), Links);

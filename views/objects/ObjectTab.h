@@ -1,8 +1,10 @@
 #pragma once
-// What the correction values and programming tabs of a protected object
-// (views 4 and 6) share besides objectTab(): a read-only start, and the point
-// number, symbol and sensor columns.
+// What the object tabs share besides objectTab(): the read-only start of the
+// correction values and programming tabs (views 4 and 6), the point's own
+// columns and the point number, symbol and sensor columns.
 #include <QString>
+
+#include <optional>
 
 #include "views/engine/ViewDef.h"
 
@@ -12,6 +14,10 @@ namespace views {
 // selection and menu deletion and without chart, until the caller allows
 // more.
 ViewDef objektTab(int gridTyp, qint32 objektId);
+
+// A column of Messpunkte.`field`, written back by the point's ID.
+ColumnDef punktSpalte(const QString &field, const QString &caption, int width,
+                      std::optional<int> alignment = std::nullopt);
 
 // "Nr.": the point number, as wide as the profile wants, resizable.
 ColumnDef tabNummerSpalte();
