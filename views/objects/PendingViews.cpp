@@ -10,17 +10,5 @@ ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 id) {
 ViewDef AreaBuilders::Grid_ShowProgrammierung(qint32 id) {
     return AreaViewBuilders::Grid_ShowProgrammierung(id);
 }
-ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 id) {
-    return AreaViewBuilders::Grid_ShowMesswerte(id);
-}
-ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 id) {
-    return AreaViewBuilders::Grid_ShowMPHistorie(id);
-}
-ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 id) {
-    return AreaViewBuilders::Grid_ShowWatchdogs(id);
-}
-SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 id) {
-    return AreaViewBuilders::Grid_LoadMessreihe(id);
-}
 
 }  // namespace views
