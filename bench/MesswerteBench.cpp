@@ -15,6 +15,7 @@
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
+#include "bench/SensorMWDatenbank.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "testsupport/BigSiteDb.h"

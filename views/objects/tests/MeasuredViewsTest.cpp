@@ -411,8 +411,9 @@ TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
         SCOPED_TRACE(plan.sqlText.toStdString());
         EXPECT_TRUE(plan.error.isEmpty()) << plan;
         EXPECT_FALSE(plan.scansWithoutIndex("MP_MW")) << plan;
-        if (punktIndex)
+        if (punktIndex) {
             EXPECT_TRUE(plan.details.join('\n').contains("MP_MW_MP_Datum")) << plan;
+        }
     }
     ASSERT_TRUE(q.exec("SELECT MAX(MessreiheID) FROM MP_MW") && q.next());
     Akt_SObjektID = objekt;
