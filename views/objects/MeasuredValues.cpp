@@ -91,9 +91,10 @@ void wertSpalten(ViewDef &v) {
 SqlDef serie(qint32 soId, qint32 messreiheId) {
     SqlDef s;
     s.text = kPunktFelder + kWerte +
-             QStringLiteral("FROM Messpunkte LEFT JOIN MP_MW ON Messpunkte.ID = MP_MW.MP_ID "
-                            "WHERE Messpunkte.SO_ID = :SO_ID "
-                            "AND MP_MW.MessreiheID = :MessreiheID ");
+             // The series' values first (its index), then their points.
+             QStringLiteral("FROM MP_MW CROSS JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
+                            "WHERE MP_MW.MessreiheID = :MessreiheID "
+                            "AND Messpunkte.SO_ID = :SO_ID ");
     s.values = {BoundValue::fixed(QStringLiteral("SO_ID"), soId),
                 BoundValue::fixed(QStringLiteral("MessreiheID"), messreiheId)};
     return s;

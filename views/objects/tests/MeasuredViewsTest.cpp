@@ -183,7 +183,7 @@ TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
     EXPECT_DOUBLE_EQ(f.wert("SELECT Kan1E FROM MP_MW WHERE ID = ?", {f.wertS1}).toDouble(), -1.1);
 }
 
-TEST(MeasuredValues, LatestValuesAsTheJoinOfTheSavedQuery) {
+TEST(MeasuredValues, RewrittenJoinsGiveTheSameRows) {
     SerienFixture f;
     // Two values of point 2 at its latest time.
     f.fern(f.p2, "2026-06-29 07:00:00", -0.7);
@@ -200,6 +200,20 @@ TEST(MeasuredValues, LatestValuesAsTheJoinOfTheSavedQuery) {
         felder + text.mid(text.indexOf("FROM ")) + "ORDER BY [AB MP_MW Last].ID, MP_MW.ID";
     EXPECT_TRUE(
         testsupport::sameRows(f.db.db(), literal, neu, {views::BoundValue::fixed("SO_ID", f.a)}));
+    // A series: the values of the series first, as the point join with the
+    // condition on the series makes it.
+    const QString reihe = QStringLiteral(
+        "SELECT Messpunkte.Nummer, MP_MW.Datum, MP_MW.Kan1E, MP_MW.ID FROM Messpunkte "
+        "LEFT JOIN MP_MW ON Messpunkte.ID = MP_MW.MP_ID WHERE (((Messpunkte.SO_ID)= :SO_ID) "
+        "AND ((MP_MW.MessreiheID) = :MessreiheID)) ORDER BY MP_MW.ID");
+    Akt_SObjektID = f.a;
+    const QString serie = f.area.Grid_LoadMessreihe(f.s1).text;
+    const QString serieNeu =
+        QStringLiteral("SELECT Messpunkte.Nummer, MP_MW.Datum, MP_MW.Kan1E, MP_MW.ID ") +
+        serie.mid(serie.indexOf("FROM ")) + "ORDER BY MP_MW.ID";
+    EXPECT_TRUE(testsupport::sameRows(
+        f.db.db(), reihe, serieNeu,
+        {views::BoundValue::fixed("SO_ID", f.a), views::BoundValue::fixed("MessreiheID", f.s1)}));
     std::vector<QString> zeilen;
     ASSERT_TRUE(
         testsupport::readRows(f.db.db(), views::AreaBuilders::letzteMesswerte(f.a), zeilen));
@@ -420,6 +434,7 @@ TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
     const auto serie =
         testsupport::QueryPlan::of(big.db(), area.Grid_LoadMessreihe(q.value(0).toInt()));
     EXPECT_FALSE(serie.scansWithoutIndex("MP_MW")) << serie;
+    EXPECT_TRUE(serie.details.value(0).contains("MP_MW_Messreihe")) << serie;
 }
 
 }  // namespace
