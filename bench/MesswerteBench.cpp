@@ -5,25 +5,11 @@
 // window. Counters: median and spread in ms.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QPixmap>
 #include <QSqlQuery>
 
-#include <chrono>
-#include <functional>
-#include <vector>
-
-#include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
-#include "bench/SensorMWDatenbank.h"
-#include "sitedb/AktAuswahl.h"
+#include "bench/ErsterBildschirm.h"
 #include "sitedb/Datenbank.h"
-#include "testsupport/BigSiteDb.h"
-#include "testsupport/FakeUi.h"
-#include "views/engine/GridModel.h"
-#include "views/engine/RecordSource.h"
-#include "views/engine/TableEngine.h"
-#include "views/objects/AreaBuilders.h"
 
 namespace {
 
@@ -34,38 +20,14 @@ qint32 zahl(QSqlDatabase db, const QString &sql) {
     return q.exec(sql) && q.next() ? q.value(0).toInt() : 0;
 }
 
-// Runs `laden` per iteration on the series view of the big object and
-// paints the first screen.
+// The series view of the big object shown once, then `laden` timed.
 void miss(benchmark::State &state, const std::function<void(views::TableEngine &)> &laden) {
-    testsupport::ScopedFakeUi ui;
-    testsupport::BigSiteDb big;
-    if (!big.ok()) {
-        state.SkipWithError("no database");
-        return;
-    }
-    views::AreaBuilders area;
-    const views::InstalledBuilders installed(&area, nullptr);
-    bench::Fenster fenster;
-    fenster.show();
-    views::TableEngine engine;
-    engine.data().setConnection(big.db());
-    engine.Grid_Init(&fenster);
-    engine.apply(area.Grid_ShowMesswerte(kObjekt));
-    QApplication::processEvents();
-    std::vector<double> dauer;
-    int zeilen = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        laden(engine);
-        const QPixmap bild = fenster.grid()->viewport()->grab();
-        benchmark::DoNotOptimize(bild);
-        zeilen = engine.model().dataRows();
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    bench::setzeStreuung(state, dauer);
-    state.counters["rows"] = zeilen;
+    bench::ersterBildschirm(
+        state,
+        [](views::AreaBuilders &a, views::TableEngine &e) {
+            e.apply(a.Grid_ShowMesswerte(kObjekt));
+        },
+        [&](views::AreaBuilders &, views::TableEngine &e) { laden(e); }, {});
 }
 
 void BM_Messwerte_Letzte(benchmark::State &state) {

@@ -390,14 +390,7 @@ TEST(WatchdogList, AViewShownDuringTheAnalysisStaysShown) {
 namespace {
 
 TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
-    testsupport::BigSiteDb::Groesse g;
-    g.bereiche = 3;
-    g.objekte = 6;
-    g.punkte = 60;
-    g.grossesObjekt = 20;
-    g.sensoren = 10;
-    g.tage = 30;
-    g.reihenJeObjekt = 3;
+    const auto g = testsupport::BigSiteDb::Groesse::klein();
     testsupport::BigSiteDb big(g);
     ASSERT_TRUE(big.ok());
     const qint32 objekt = testsupport::BigSiteDb::kGrossesObjekt;
