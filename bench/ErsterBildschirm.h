@@ -5,7 +5,6 @@
 // is shown again. Counters: median and spread in ms, rows shown.
 #include <benchmark/benchmark.h>
 
-
 #include <functional>
 #include <vector>
 
@@ -18,8 +17,12 @@
 
 namespace bench {
 
-inline void ersterBildschirm(benchmark::State &state,
-                             const std::function<views::ViewDef(views::AreaBuilders &)> &bauen) {
+using Schritt = std::function<void(views::AreaBuilders &, views::TableEngine &)>;
+
+// `vorbereiten` once, then per iteration `schritt` timed with the first
+// screen and `danach` untimed.
+inline void ersterBildschirm(benchmark::State &state, const Schritt &vorbereiten,
+                             const Schritt &schritt, const Schritt &danach) {
     testsupport::ScopedFakeUi ui;
     testsupport::BigSiteDb big;
     if (!big.ok()) {
@@ -29,17 +32,28 @@ inline void ersterBildschirm(benchmark::State &state,
     views::AreaBuilders area;
     const views::InstalledBuilders installed(&area, nullptr);
     Tabelle t(big.db());
+    if (vorbereiten)
+        vorbereiten(area, t.engine);
     std::vector<double> dauer;
     int zeilen = 0;
     for (auto _ : state) {
-        dauer.push_back(t.ersterBildschirm([&] { t.engine.apply(bauen(area)); }));
+        dauer.push_back(t.ersterBildschirm([&] { schritt(area, t.engine); }));
         zeilen = t.engine.model().dataRows();
-        state.PauseTiming();
-        t.engine.apply(views::viewFrame(0));
-        state.ResumeTiming();
+        if (danach) {
+            state.PauseTiming();
+            danach(area, t.engine);
+            state.ResumeTiming();
+        }
     }
     setzeStreuung(state, dauer);
     state.counters["rows"] = zeilen;
+}
+
+inline void ersterBildschirm(benchmark::State &state,
+                             const std::function<views::ViewDef(views::AreaBuilders &)> &bauen) {
+    ersterBildschirm(
+        state, {}, [&](views::AreaBuilders &a, views::TableEngine &e) { e.apply(bauen(a)); },
+        [](views::AreaBuilders &, views::TableEngine &e) { e.apply(views::viewFrame(0)); });
 }
 
 }  // namespace bench

@@ -191,6 +191,9 @@ public:
     // The date picker's date chosen; a time chosen in cboGridTime.
     void DTPicker_Click();
     void cboGridTime_Click();
+    // The remote values' date and time for the next load, the time list
+    // filled first when it is empty.
+    void fernwerteWaehlen();
     // How the window shows its modal dialogs (Dlg_LKS); exec() by default.
     // Tests drive the dialog instead. An empty function restores exec().
     void setDialogRunner(std::function<void(QDialog &)> runner) { m_runDialog = std::move(runner); }
@@ -238,6 +241,7 @@ public:
     void TabStrip1_Resize() override;
     // chkGrid2's click (also MainServices: the series view calls it).
     void chkGrid2_Click() override;
+    void showSeriesRow() override;
     int Get_MaxColors() override { return Get_MaxColors(this); }
     // The delete tool follows the row selection.
     void Grid1_SelChange() override;

@@ -33,8 +33,8 @@ MenuChanges menuRefresh(const MenuInputs &in) {
     const ViewFlags &f = in.flags;
     MenuChanges c;
 
-    if (in.kundenProfil == QLatin1String("ZEB") && in.gridTyp != 9)
-        enable(c, "miEditLKSWatch", false);
+    if (in.kundenProfil == QLatin1String("ZEB"))
+        enable(c, "miEditLKSWatch", in.gridTyp == 9);
     enable(c, "miDBcomp", true);
 
     ToolChange kartex;

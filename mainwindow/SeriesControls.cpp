@@ -186,8 +186,10 @@ void MainWindow::cboGrid_Click() {
     const int index = cbo->currentIndex();
     if (index < 0)
         return;
-    if (!checkBox(GridControl::chkGrid2)->isChecked())
+    if (!checkBox(GridControl::chkGrid2)->isChecked()) {
+        m_engine->state().fernDatum.reset();
         m_engine->loadMessreihe(cbo->itemData(index).toInt());
+    }
     const bool letzte = index == 0;
     gridControl(GridControl::btnDelete)->setEnabled(!letzte);
     gridControl(GridControl::btnCombine)->setEnabled(!letzte && cbo->count() > 2);
@@ -337,20 +339,80 @@ void MainWindow::chkGrid2_Click() {
                           GridControl::btnCombine})
         setControlVisible(c, !fern);
     lblGrid(1)->setText(fern ? QStringLiteral("Messdatum") : QStringLiteral("Messreihe"));
-    if (fern)
+    if (fern) {
+        fernwerteWaehlen();
         m_engine->loadMessreihe(0);
-    else
+    } else
         cboGrid_Click();
 }
 
 void MainWindow::DTPicker_Click() {
     static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
+    fernwerteWaehlen();
     m_engine->loadMessreihe(0);
 }
 
 void MainWindow::cboGridTime_Click() {
-    if (controlShown(GridControl::cboGridTime))
-        m_engine->loadMessreihe(0);
+    if (!controlShown(GridControl::cboGridTime))
+        return;
+    fernwerteWaehlen();
+    m_engine->loadMessreihe(0);
+}
+
+void MainWindow::fernwerteWaehlen() {
+    auto *zeiten = static_cast<QComboBox *>(gridControl(GridControl::cboGridTime));
+    const QDate datum = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker))->date();
+    if (zeiten->count() == 0) {
+        const QSignalBlocker quiet(zeiten);
+        zeiten->addItems(views::ViewBuilders::area().Messzeiten(Akt_SObjektID, datum));
+        zeiten->setCurrentIndex(zeiten->count() > 0 ? 0 : -1);
+    }
+    views::ViewState &s = m_engine->state();
+    s.fernDatum = datum;
+    s.fernZeit = zeiten->currentText();
+}
+
+void MainWindow::showSeriesRow() {
+    m_tabs->setEnabled(false);
+    QCheckBox *fern = checkBox(GridControl::chkGrid2);
+    {
+        const QSignalBlocker quiet(fern);
+        fern->setChecked(bNurFernwerte);
+    }
+    for (GridControl c : {GridControl::cboGrid, GridControl::btnDelete, GridControl::btnNew,
+                          GridControl::btnCombine})
+        setControlVisible(c, !bNurFernwerte);
+    for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
+        setControlVisible(c, bNurFernwerte);
+    gridControl(GridControl::btnDelete)->setToolTip(QStringLiteral("Messreihe löschen"));
+    gridControl(GridControl::btnNew)->setToolTip(QStringLiteral("Neue Messreihe erzeugen"));
+    gridControl(GridControl::btnCombine)->setToolTip(QStringLiteral("Zwei Messreihen kombinieren"));
+    fern->setText(QStringLiteral("nur Vantrel"));
+    fern->setToolTip(QStringLiteral("Markieren, um nur Fernüberwachungswerte anzuzeigen"));
+    fern->setFixedWidth(110);
+    fern->show();
+    if (bNurFernwerte) {
+        static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
+        chkGrid2_Click();
+    }
+    QComboBox *cbo = cboGrid();
+    {
+        const QSignalBlocker quiet(cbo);
+        Fill_Messreihen(Akt_SObjektID, cbo);
+    }
+    const bool reihe = !bLetzteMesswerte && cbo->count() > 1;
+    const int index = reihe ? 1 : 0;
+    if (!bNurFernwerte) {
+        chooseSeries(index);
+    } else {
+        const QSignalBlocker quiet(cbo);
+        cbo->setCurrentIndex(index);
+        gridControl(GridControl::btnDelete)->setEnabled(reihe);
+        gridControl(GridControl::btnCombine)->setEnabled(reihe && cbo->count() > 2);
+    }
+    Akt_MessreiheID = reihe ? cbo->itemData(index).toInt() : 0;
+    m_tabs->setVisible(true);
+    m_tabs->setEnabled(true);
 }
 
 // --- filter boxes and the watchdog button -------------------------------------------

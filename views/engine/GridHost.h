@@ -39,6 +39,9 @@ public:
     virtual void Menu_Refresh() = 0;
     virtual void TabStrip1_Resize() = 0;
     virtual void chkGrid2_Click() = 0;
+    // The series controls of the series view: set up, filled for the shown
+    // object and the first entry chosen (which loads the rows).
+    virtual void showSeriesRow() {}
     // 9999 above 8 bits per pixel, else 0.
     virtual int Get_MaxColors() = 0;
     // The table's row selection changed (the window's delete tool follows).

@@ -251,6 +251,9 @@ void TableEngine::recordView(const ViewDef &def) {
 }
 
 void TableEngine::apply(const ViewDef &def) {
+    if (def.ueberholt)
+        return;
+    ++m_state.angewendet;
     // 1. The view, before or after the base set-up as the view needs.
     if (def.recordBeforeBasis)
         recordView(def);
@@ -320,11 +323,13 @@ void TableEngine::apply(const ViewDef &def) {
             setTabSet({QStringLiteral("MESS"), QStringLiteral("LKS")},
                       {QStringLiteral("Messdaten zeigen"), QStringLiteral("Watchdogs zeigen")});
             m_state.GridTabSperre = true;
-            t->select(1);
+            t->select(def.pointTab);
             m_state.GridTabSperre = false;
         }
         t->setVisible(def.tabStripVisible);
     }
+    if (m_form && def.seriesRow)
+        m_form->showSeriesRow();
     if (m_form && def.callChkGrid2Click)
         m_form->chkGrid2_Click();
     if (m_form && def.callMenuRefresh)

@@ -138,6 +138,9 @@ ViewDef AreaViewBuilders::Grid_ShowGSM() {
 SqlDef AreaViewBuilders::Grid_LoadMessreihe(qint32) {
     return {};
 }
+QStringList AreaViewBuilders::Messzeiten(qint32, const QDate &) {
+    return {};
+}
 std::optional<ObjektZaehler> AreaViewBuilders::SO_Zaehler(qint32) const {
     return std::nullopt;
 }

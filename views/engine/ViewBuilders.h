@@ -8,7 +8,9 @@
 // Until a subsystem installs its builders, stand-ins answer: each gives its
 // view's number, context, base set-up, permissions and tabs, no columns and
 // no rows, and a heading that names the builder.
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -45,6 +47,9 @@ public:
     // value of every point); the engine keeps the table position around it
     // (TableEngine::loadMessreihe).
     virtual SqlDef Grid_LoadMessreihe(qint32 messreiheId);
+    // The times ("HH:mm", latest first) at which object `soId` has remote
+    // values on `datum`, for the series view's time list.
+    virtual QStringList Messzeiten(qint32 soId, const QDate &datum);
 
     // The counts of object `objektId` taken for the object list shown;
     // none when the object is not in it.

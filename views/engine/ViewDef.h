@@ -289,14 +289,22 @@ struct ViewDef {
     RowTarget deleteTarget;
 
     // Tab strip shown; the point views build their own two tabs ("MESS",
-    // "LKS") and select the first one with GridTabSperre set.
+    // "LKS") and select `pointTab` (1 or 2) with GridTabSperre set.
     bool tabStripVisible = false;
     bool pointTabs = false;
+    int pointTab = 1;
 
     // After the rows: the main window's series check box handler and its
     // Menu_Refresh, for the views that call them.
     bool callChkGrid2Click = false;
     bool callMenuRefresh = false;
+    // After the rows: the main window sets up the series controls above the
+    // table and chooses the first series or the latest values (view 7).
+    bool seriesRow = false;
+
+    // Another view was shown while this one was built (the build let window
+    // events run): this one is dropped and the newer stays.
+    bool ueberholt = false;
 
     static std::array<int, kRoleCount> emptyRoles() {
         std::array<int, kRoleCount> r{};

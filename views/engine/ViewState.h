@@ -7,7 +7,10 @@
 #include <QColor>
 #include <QString>
 
+#include <QDate>
+
 #include <array>
+#include <optional>
 
 #include "views/engine/Role.h"
 
@@ -53,6 +56,13 @@ struct ViewState {
     // The hour filter box beside the limit lists is ticked: they show only
     // readings taken from 00:00 to 04:59:59. The window keeps it in step.
     bool bStundenFilter = false;
+    // Views applied so far; a build that sees it change was overtaken.
+    quint64 angewendet = 0;
+    // The remote values the series view loads: the date and the time
+    // ("HH:mm") chosen beside the table. No date: a series or the latest
+    // values.
+    std::optional<QDate> fernDatum;
+    QString fernZeit;
 
     // Widths in px: a date column, a date-and-time column, the location
     // column of the mask data view (0) and of the series and limits views (1).

@@ -4,13 +4,13 @@
 // five object tabs, the point history and the watchdog list.
 //
 // Each entry point is a member defined in the view's own source file
-// (AreaList.cpp, ObjectList.cpp, TypeList.cpp, ...); a view not built yet
-// still answers with the engine's stand-in from PendingViews.cpp. To add a
-// view, define its member in a file of its own on the frame of ViewFrame.h
-// and drop its line from PendingViews.cpp. main() installs one AreaBuilders
-// for the program (views::InstalledBuilders); tests install their own.
+// (AreaList.cpp, ObjectList.cpp, TypeList.cpp, ...) on the frame of
+// ViewFrame.h. main() installs one AreaBuilders for the program
+// (views::InstalledBuilders); tests install their own.
+#include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -33,6 +33,8 @@ public:
     ViewDef Grid_ShowWatchdogs(qint32 punktId) override;        // view 9
     ViewDef Grid_ShowGSM() override;                            // view 14, AreaList.cpp
     SqlDef Grid_LoadMessreihe(qint32 messreiheId) override;
+    QStringList Messzeiten(qint32 soId, const QDate &datum) override;
+    bool bLetzteMesswerte() const override;
 
     // The counts the last object list took, by object ID.
     std::optional<ObjektZaehler> SO_Zaehler(qint32 objektId) const override;
@@ -41,6 +43,10 @@ public:
     // table: the area's codes for "LAF", "LA", "LAG", "LAS", "LAD" (counted)
     // and "LAA" (never counted); empty where the area has none.
     static std::array<QString, 6> laCodes();
+
+    // The latest value of every point of object `soId` (one row per point,
+    // empty values for a point without any).
+    static SqlDef letzteMesswerte(qint32 soId);
 
 private:
     // Counts of the shown area's objects, taken before its rows.

@@ -2,11 +2,8 @@
 // The builders of the sensor tree's views and the analysis lists
 // (subsystem 8), on the frame of views/objects/ViewFrame.h.
 //
-// Each entry point is a member defined in the view's own source file; a view
-// not built yet still answers with the engine's stand-in from
-// PendingViews.cpp. To add a view, define its member in a file of its own
-// and drop its line from PendingViews.cpp. main() installs one
-// SensorBuilders for the program (views::InstalledBuilders).
+// Each entry point is a member defined in the view's own source file. main()
+// installs one SensorBuilders for the program (views::InstalledBuilders).
 #include "views/engine/ViewBuilders.h"
 
 namespace views {

@@ -1,0 +1,10 @@
+#pragma once
+// The header line of the series view (7), the point history (8) and the
+// watchdog list (9): the object and point fields, shown as each view needs.
+#include "views/engine/ViewDef.h"
+
+namespace views {
+
+void messwertKopf(HeaderDef &h, int gridTyp);
+
+}  // namespace views
