@@ -188,6 +188,15 @@ struct HeaderSlot {
     QString tooltip;
     int fieldWidth = 0;  // px
     bool fieldShown = false;
+
+    // Label and field of an info pair; the field's text is its own tooltip.
+    void fill(const QString &labelCaption, int labelPx, const QString &fieldText, int fieldPx) {
+        caption = labelCaption;
+        labelWidth = labelPx;
+        text = fieldText;
+        tooltip = fieldText;
+        fieldWidth = fieldPx;
+    }
 };
 
 struct HeaderDef {

@@ -11,15 +11,6 @@ namespace {
 // Field height: 2.4 times the field's font size.
 constexpr double kFeldHoehe = 2.4;
 
-void paar(HeaderSlot &s, const QString &caption, int labelWidth, const QString &text,
-          int fieldWidth) {
-    s.caption = caption;
-    s.labelWidth = labelWidth;
-    s.text = text;
-    s.tooltip = text;
-    s.fieldWidth = fieldWidth;
-}
-
 }  // namespace
 
 void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp) {
@@ -27,17 +18,17 @@ void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp) {
     h = HeaderDef();
     h.layout = HeaderLayout::Object;
     h.fieldHeightFactor = kFeldHoehe;
-    paar(h.pairs[0], QStringLiteral("Schutzobjekt"), 80, Akt_SObjektName, 80);
-    paar(h.pairs[1], QStringLiteral("Kartex "), 80, Akt_KartexFile, 80);
+    h.pairs[0].fill(QStringLiteral("Schutzobjekt"), 80, Akt_SObjektName, 80);
+    h.pairs[1].fill(QStringLiteral("Kartex "), 80, Akt_KartexFile, 80);
     if (gridModus != 0 || gridTyp == 8) {
-        paar(h.pairs[2], QStringLiteral("Örtlichkeit "), 100, Akt_MPOrt, 150);
+        h.pairs[2].fill(QStringLiteral("Örtlichkeit "), 100, Akt_MPOrt, 150);
     } else {
         const QString schutz = Akt_Skrit.isEmpty()
                                    ? QString()
                                    : QStringLiteral("-") + Akt_Skrit + QStringLiteral(" mV");
-        paar(h.pairs[2], QStringLiteral("Schutz"), 50, schutz, 50);
+        h.pairs[2].fill(QStringLiteral("Schutz"), 50, schutz, 50);
     }
-    paar(h.pairs[3], QStringLiteral("Messreihe "), 70, QStringLiteral("Letzte"), 100);
+    h.pairs[3].fill(QStringLiteral("Messreihe "), 70, QStringLiteral("Letzte"), 100);
 }
 
 void showInfoPairs(HeaderDef &h, int count) {

@@ -8,15 +8,6 @@ namespace views {
 
 namespace {
 
-void slot(HeaderSlot &s, const QString &caption, int labelWidth, const QString &text,
-          int fieldWidth) {
-    s.caption = caption;
-    s.labelWidth = labelWidth;
-    s.text = text;
-    s.tooltip = text;
-    s.fieldWidth = fieldWidth;
-}
-
 // One channel's point in a field: the joined texts and the tooltip.
 void kanal(HeaderSlot &s, const QString &bereich, const QString &objekt, const QString &nummer,
            const QString &ort) {
@@ -32,10 +23,10 @@ void Grid_SetInfoSensor(HeaderDef &h) {
     h = HeaderDef();
     h.layout = HeaderLayout::Object;
     auto &p = h.pairs;
-    slot(p[0], QStringLiteral("Bereich/Kunde"), 80, Akt_BereichName, 80);
-    slot(p[1], QStringLiteral("Schutzobjekt"), 80, Akt_SObjektName, 70);
-    slot(p[2], QStringLiteral("Messpunkt"), 65, Akt_MPNummer, 50);
-    slot(p[3], QString(), 70, QString(), 100);
+    p[0].fill(QStringLiteral("Bereich/Kunde"), 80, Akt_BereichName, 80);
+    p[1].fill(QStringLiteral("Schutzobjekt"), 80, Akt_SObjektName, 70);
+    p[2].fill(QStringLiteral("Messpunkt"), 65, Akt_MPNummer, 50);
+    p[3].fill(QString(), 70, QString(), 100);
     for (int i = 0; i < 3; ++i)
         p[i].labelShown = p[i].fieldShown = true;
 
@@ -45,7 +36,7 @@ void Grid_SetInfoSensor(HeaderDef &h) {
         return;
     p[0].caption = QStringLiteral("Dualix A");
     p[0].fieldWidth = 300;
-    slot(p[4], QStringLiteral("Dualix B"), 65, QString(), 300);
+    p[4].fill(QStringLiteral("Dualix B"), 65, QString(), 300);
     p[4].labelShown = p[4].fieldShown = true;
     if (!Akt_BereichName_B.isEmpty())
         kanal(p[4], Akt_BereichName_B, Akt_SObjektName_B, Akt_MPNummer_B, Akt_MPOrt_B);
