@@ -332,7 +332,7 @@ TEST(ToolDispatch, CompactionAnsweredNoChangesNothing) {
     d.w.engine().state().GridTyp = 5;
     d.send("miDBcomp");
     ASSERT_EQ(d.f.ui.messages().size(), 1u);
-    const testsupport::UiCall &q = d.f.ui.messages()[0];
+    const testsupport::UiCall q = d.f.ui.messages()[0];
     EXPECT_EQ(q.title, "Corvane");
     EXPECT_EQ(q.style, platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
     EXPECT_EQ(q.text, "Die Komprimierung der Datenbank sollte nur durchgeführt werden,\r\n"
