@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "decoding/DecodingLog.h"
 #include "decoding/RegDatei.h"
@@ -74,6 +75,50 @@ QString kanalText(float v, int bereich, bool ac) {
                           ac ? QStringLiteral("0.0") : QStringLiteral("0.00"));
     default: return QString();
     }
+}
+
+bool kanalFeld(float v, int bereich, bool ac, const QString &komma, QString *zeile,
+               qint32 *zurueck) {
+    // Decimals shown and the divisor from the calibrated value to the shown
+    // digits: range 0 shows v / 100 (as a single-precision value) with one
+    // decimal, ranges 1 and 2 show v / 100000 with three or two decimals (AC
+    // one fewer).
+    int stellen = 0;
+    qint64 teiler = 0;
+    double grenze = 1e14;
+    switch (bereich) {
+    case 0: stellen = 1, teiler = 10, grenze = 1e6; break;
+    case 1: stellen = ac ? 2 : 3; break;
+    case 2: stellen = ac ? 1 : 2; break;
+    default: return false;
+    }
+    static const qint64 zehner[] = {1, 10, 100, 1000, 10000, 100000};
+    if (bereich != 0)
+        teiler = zehner[5 - stellen];
+    const double d = static_cast<double>(v);
+    if (!(std::fabs(d) < grenze) || d != std::trunc(d))
+        return false;
+    // The shown value has at most 15 significant digits, so its fifteen-digit
+    // form is exact and the halves round away from zero on the whole number.
+    const bool minus = d < 0;
+    const qint64 betrag = static_cast<qint64>(std::fabs(d));
+    const qint64 n = (betrag + teiler / 2) / teiler;
+    char z[40];
+    char *e = z;
+    if (minus)
+        *e++ = '-';
+    e = std::to_chars(e, z + sizeof z, n / zehner[stellen]).ptr;
+    char nach[8];
+    for (int i = stellen - 1, rest = int(n % zehner[stellen]); i >= 0; --i, rest /= 10)
+        nach[i] = char('0' + rest % 10);
+    *zeile += QLatin1String(z, int(e - z));
+    *zeile += komma;
+    *zeile += QLatin1String(nach, stellen);
+    // The field read back: its digits over the power of ten, as a field of
+    // at most 15 digits is read.
+    const double w = static_cast<double>(n) / static_cast<double>(zehner[stellen]);
+    vb::toCLng((minus ? -w : w) * 10000.0, zurueck);
+    return true;
 }
 
 namespace {

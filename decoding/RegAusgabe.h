@@ -23,6 +23,15 @@ QString einfachText(float v, const QString &komma);
 // and formatted by the channel's range code; range code 3 shows nothing.
 QString kanalText(float v, int bereich, bool ac);
 
+// kanalText of `v` appended to `zeile` and read back as zurueckGelesen with
+// factor 10000 does, in one step by whole-number arithmetic, for the values
+// calibration gives: whole numbers below 1E14 in magnitude (below 1E6 for
+// range code 0). False, with nothing appended, for any other value or range
+// code 3: the caller then takes the general way. `komma` is the decimal
+// separator of QLocale().
+bool kanalFeld(float v, int bereich, bool ac, const QString &komma, QString *zeile,
+               qint32 *zurueck);
+
 // A shown field read back as a number, times `faktor`, to the nearest
 // integer; false (and *wert untouched) when the field is empty or the result
 // does not fit 32 bits.

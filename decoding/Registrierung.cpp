@@ -430,6 +430,10 @@ QString Reglog::probenZeile(const QString &proben, int *p, const QString &komma,
             const float v = Kalibriere_Wert(k.nummer, m_bereichsByte, QStringView(roh, n + 1),
                                             m_mikroNull, &ok);
             const int code = k.zweiter ? (m_bereichsByte >> 2) & 3 : m_bereichsByte & 3;
+            if (ok && kanalFeld(v, code, k.ac, komma, &zeile, &werte->werte[k.index])) {
+                zeile += QLatin1Char(';');
+                continue;
+            }
             const QString feld = ok ? kanalText(v, code, k.ac) : QString();
             zeile += feld;
             zurueckGelesen(komma, feld, 10000.0, &werte->werte[k.index]);
