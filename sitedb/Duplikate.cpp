@@ -124,7 +124,33 @@ bool entferne(const QString &tabelle, const std::vector<qint64> &ids, QString *f
     return true;
 }
 
+// A page cache of up to 256 MB for the connection while it lives (the size
+// before comes back after): the search and the removal walk the table and
+// its indexes more than once, and the default cache of 2 MB would read most
+// pages from the file again.
+class GrosserCache {
+public:
+    GrosserCache() {
+        QSqlQuery q(dbMain());
+        if (SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size")) && q.next()) {
+            m_vorher = q.value(0).toLongLong();
+            m_gesetzt = SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size = -262144"));
+        }
+    }
+    ~GrosserCache() {
+        if (!m_gesetzt)
+            return;
+        QSqlQuery q(dbMain());
+        SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size = %1").arg(m_vorher));
+    }
+
+private:
+    qint64 m_vorher = 0;
+    bool m_gesetzt = false;
+};
+
 bool entferneDoppelte(const Mitglied &m) {
+    const GrosserCache cache;
     platform::Progress &w = platform::progress();
     w.setText(m.suchText);
     w.setRange(0, 100);
