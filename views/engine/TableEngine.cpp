@@ -250,22 +250,8 @@ void TableEngine::recordView(const ViewDef &def) {
         f.bGrafikMoeglich = *def.bGrafikMoeglich;
 }
 
-void TableEngine::apply(const ViewDef &def) {
-    if (def.ueberholt)
-        return;
-    ++m_state.angewendet;
-    // 1. The view, before or after the base set-up as the view needs.
-    if (def.recordBeforeBasis)
-        recordView(def);
-    // 2. Base set-up.
-    if (def.basis == Basis::Sensor)
-        Grid_InitSensor();
-    else
-        Grid_InitKKS();
-    if (!def.recordBeforeBasis)
-        recordView(def);
-
-    // 3. Permissions and selection.
+// Edit rights, row selection and the row look of a view.
+void TableEngine::applyPermissions(const ViewDef &def) {
     const Permissions &p = def.permissions;
     if (p.allowUpdate)
         m_model->setAllowUpdate(*p.allowUpdate);
@@ -290,6 +276,42 @@ void TableEngine::apply(const ViewDef &def) {
             m_look.rowHeight = m_look.fontSize * *def.rowHeightFactor;
         applyLook();
     }
+}
+
+// The point views' tab set with the view's tab selected (without running the
+// tab's click), and whether the strip shows.
+void TableEngine::applyTabStrip(const ViewDef &def) {
+    if (m_form && m_form->tabs()) {
+        ViewTabs *t = m_form->tabs();
+        if (def.pointTabs) {
+            setTabSet({QStringLiteral("MESS"), QStringLiteral("LKS")},
+                      {QStringLiteral("Messdaten zeigen"), QStringLiteral("Watchdogs zeigen")});
+            m_state.GridTabSperre = true;
+            t->select(def.pointTab);
+            m_state.GridTabSperre = false;
+        }
+        t->setVisible(def.tabStripVisible);
+    }
+}
+
+void TableEngine::apply(const ViewDef &def) {
+    if (def.ueberholt)
+        return;
+    ++m_state.angewendet;
+    // 1. The view, before or after the base set-up as the view needs.
+    if (def.recordBeforeBasis)
+        recordView(def);
+    // 2. Base set-up.
+    if (def.basis == Basis::Sensor)
+        Grid_InitSensor();
+    else
+        Grid_InitKKS();
+    if (!def.recordBeforeBasis)
+        recordView(def);
+
+    // 3. Permissions and selection.
+    applyPermissions(def);
+    GridView *g = m_form ? m_form->grid() : nullptr;
 
     // 4. Column reset, 5. columns and roles.
     Grid_ResetColumns(static_cast<int>(def.columns.size()), def.alignment);
@@ -317,17 +339,7 @@ void TableEngine::apply(const ViewDef &def) {
     setRecordSource(sql);
 
     // 8. Tab strip.
-    if (m_form && m_form->tabs()) {
-        ViewTabs *t = m_form->tabs();
-        if (def.pointTabs) {
-            setTabSet({QStringLiteral("MESS"), QStringLiteral("LKS")},
-                      {QStringLiteral("Messdaten zeigen"), QStringLiteral("Watchdogs zeigen")});
-            m_state.GridTabSperre = true;
-            t->select(def.pointTab);
-            m_state.GridTabSperre = false;
-        }
-        t->setVisible(def.tabStripVisible);
-    }
+    applyTabStrip(def);
     if (m_form && def.seriesRow)
         m_form->showSeriesRow();
     if (m_form && def.callChkGrid2Click)

@@ -155,6 +155,8 @@ public:
     int taktAbfragen() const { return m_taktAbfragen; }
 
 private:
+    void applyPermissions(const ViewDef &def);
+    void applyTabStrip(const ViewDef &def);
     void recordView(const ViewDef &def);
     void applyLook();
     void setTabSet(const QStringList &captions, const QStringList &tips);
