@@ -255,45 +255,65 @@ int fuenfzehnStellen(double v, char *digits, int *pointPos) {
     return 15;
 }
 
+// The placeholders of a number pattern: where they stand, how many digits
+// they ask for, and whether the integer digits are grouped.
+struct Muster {
+    int firstPh = -1;
+    int lastPh = -1;
+    int dot = -1;
+    int minInt = 0;
+    int minFrac = 0;
+    int maxFrac = 0;
+    bool group = false;
+};
+
+Muster leseMuster(const QString &pattern) {
+    auto isPlaceholder = [](QChar c) {
+        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.');
+    };
+    Muster m;
+    const int n = int(pattern.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = pattern[i];
+        if (!isPlaceholder(c))
+            continue;
+        if (m.firstPh < 0)
+            m.firstPh = i;
+        m.lastPh = i;
+        if (c == QLatin1Char('.')) {
+            if (m.dot < 0)
+                m.dot = i;
+        } else if (m.dot < 0) {
+            m.minInt += c == QLatin1Char('0');
+        } else {
+            m.minFrac += c == QLatin1Char('0');
+            ++m.maxFrac;
+        }
+    }
+    if (m.firstPh < 0)
+        return m;
+    // A "," between two digit placeholders of the integer part groups the
+    // integer digits by thousands.
+    auto isDigitPh = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); };
+    for (int i = m.firstPh + 1; i < (m.dot < 0 ? m.lastPh : m.dot); ++i)
+        m.group = m.group || (pattern[i] == QLatin1Char(',') && isDigitPh(pattern[i - 1]) &&
+                              isDigitPh(pattern[i + 1]));
+    return m;
+}
+
 }  // namespace
 
 QString Format(double v, const QString &pattern) {
     if (!std::isfinite(v))
         return QString::number(v);
 
-    // Split the pattern into literal prefix, placeholders and literal suffix.
-    auto isPlaceholder = [](QChar c) {
-        return c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.');
-    };
-    const int n = int(pattern.size());
-    int firstPh = -1, lastPh = -1, dot = -1;
-    int minInt = 0, minFrac = 0, maxFrac = 0;
-    for (int i = 0; i < n; ++i) {
-        const QChar c = pattern[i];
-        if (!isPlaceholder(c))
-            continue;
-        if (firstPh < 0)
-            firstPh = i;
-        lastPh = i;
-        if (c == QLatin1Char('.')) {
-            if (dot < 0)
-                dot = i;
-        } else if (dot < 0) {
-            minInt += c == QLatin1Char('0');
-        } else {
-            minFrac += c == QLatin1Char('0');
-            ++maxFrac;
-        }
-    }
-    if (firstPh < 0)
+    const Muster m = leseMuster(pattern);
+    if (m.firstPh < 0)
         return pattern;
-    // A "," between two digit placeholders of the integer part groups the
-    // integer digits by thousands.
-    auto isDigitPh = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); };
-    bool group = false;
-    for (int i = firstPh + 1; i < (dot < 0 ? lastPh : dot); ++i)
-        group = group || (pattern[i] == QLatin1Char(',') && isDigitPh(pattern[i - 1]) &&
-                          isDigitPh(pattern[i + 1]));
+    const int n = int(pattern.size());
+    const int firstPh = m.firstPh, lastPh = m.lastPh, dot = m.dot;
+    const int minInt = m.minInt, minFrac = m.minFrac, maxFrac = m.maxFrac;
+    const bool group = m.group;
     // The magnitude's 15 significant digits and the position of the point
     // (number of digits before it; may be negative or beyond the digits).
     char digits[40];
