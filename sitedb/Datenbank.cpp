@@ -1023,6 +1023,42 @@ bool SqlVorbereiten(QSqlQuery &q, const QString &sql) {
     return q.prepare(sql) || meldeSqlFehler(q, sql);
 }
 
+NativeAnweisung::NativeAnweisung(QSqlDatabase db, const QString &sql)
+    : m_sql(sql), m_db(schema::nativeHandle(db)) {
+    if (!m_db) {
+        qCWarning(lcSitedb).noquote() << "database not open in:" << sql;
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) !=
+        SQLITE_OK) {
+        melde();
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+NativeAnweisung::~NativeAnweisung() {
+    sqlite3_finalize(m_stmt);
+}
+
+bool NativeAnweisung::ausfuehren(const std::function<void(sqlite3_stmt *)> &zeile) {
+    if (!m_stmt)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
+        if (zeile)
+            zeile(m_stmt);
+    const bool ok = rc == SQLITE_DONE || melde();
+    sqlite3_reset(m_stmt);
+    return ok;
+}
+
+bool NativeAnweisung::melde() const {
+    qCWarning(lcSitedb).noquote() << QString::fromUtf8(sqlite3_errmsg(m_db)) << "in:" << m_sql;
+    return false;
+}
+
 bool SqlAusfuehren(QSqlQuery &q, const QVariantList &werte) {
     return binden(q, werte);
 }

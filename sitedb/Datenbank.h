@@ -7,6 +7,11 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
 // Name of the program's connection.
 inline const QString kDbMainName = QStringLiteral("dbMain");
 
@@ -89,6 +94,31 @@ bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte =
 bool SqlVorbereiten(QSqlQuery &q, const QString &sql);
 // Runs the statement prepared on `q` again with `werte`.
 bool SqlAusfuehren(QSqlQuery &q, const QVariantList &werte);
+
+// A statement prepared straight on SQLite, for loops over a hundred
+// thousand rows and more where Qt's result set and binding would cost
+// several times the work itself: parameters are bound with sqlite3_bind_*
+// on stmt(), rows read with sqlite3_column_*. A failure is logged as by
+// SqlAusfuehren. Finalized when the object goes.
+class NativeAnweisung {
+public:
+    NativeAnweisung(QSqlDatabase db, const QString &sql);
+    ~NativeAnweisung();
+    NativeAnweisung(const NativeAnweisung &) = delete;
+    NativeAnweisung &operator=(const NativeAnweisung &) = delete;
+    bool ok() const { return m_stmt != nullptr; }
+    sqlite3_stmt *stmt() const { return m_stmt; }
+    // Runs the statement with its present bindings, `zeile` called for each
+    // row, and resets it for the next run (the bindings stay).
+    bool ausfuehren(const std::function<void(sqlite3_stmt *)> &zeile = {});
+
+private:
+    bool melde() const;
+
+    QString m_sql;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
 
 // A statement of a path that runs often, kept prepared on its connection:
 // the first use of a text on a connection prepares it, later uses run the

@@ -5,7 +5,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
@@ -18,11 +24,23 @@ namespace {
 struct Mitglied {
     const char *name;
     QString tabelle;
-    // ID and the two key columns of every row considered, in walking order.
+    // ID, key and time of the rows considered, in walking order: rows of
+    // equal key and time follow each other.
     QString abfrage;
+    // The query reads every row with key and time, so a row alone with its
+    // key is left out while reading; otherwise every row read is considered.
+    bool alleZeilen;
     QString suchText;
     QString loeschText;
 };
+
+// Every row with key and time in the order of the (key, Datum) index, which
+// holds the ID as its last column: no sort, the table itself is not read.
+QString indexAbfrage(const QString &tabelle, const QString &schluessel) {
+    return QStringLiteral("SELECT ID, %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum IS NOT NULL "
+                          "ORDER BY %2, Datum, ID")
+        .arg(tabelle, schluessel);
+}
 
 // The rows of every group of more than one row with equal key: the key is
 // counted over all rows of the table, `bedingung` selects the rows that are
@@ -40,9 +58,8 @@ QString gruppenAbfrage(const QString &tabelle, const QString &schluessel, const 
 
 const Mitglied &sensorwerte() {
     static const Mitglied m{"Loesche_DoppelteSensorwerte", QStringLiteral("SensorMW"),
-                            gruppenAbfrage(QStringLiteral("SensorMW"), QStringLiteral("Sensor_ID"),
-                                           QString(), QStringLiteral("t.ID")),
-                            QStringLiteral("Suche doppelte Sensorwerte ..."),
+                            indexAbfrage(QStringLiteral("SensorMW"), QStringLiteral("Sensor_ID")),
+                            true, QStringLiteral("Suche doppelte Sensorwerte ..."),
                             QStringLiteral("Lösche doppelte Sensorwerte ...")};
     return m;
 }
@@ -54,29 +71,105 @@ const Mitglied &messwerte() {
                             gruppenAbfrage(QStringLiteral("MP_MW"), QStringLiteral("MP_ID"),
                                            QStringLiteral("WHERE t.Messtyp = 2 "),
                                            QStringLiteral("t.Kommentar COLLATE DE DESC, t.ID")),
-                            QStringLiteral("Suche doppelte Messwerte ..."),
+                            false, QStringLiteral("Suche doppelte Messwerte ..."),
                             QStringLiteral("Lösche doppelte Messwerte ...")};
     return m;
 }
 
 const Mitglied &statistiken() {
     static const Mitglied m{"Loesche_DoppelteStatistiken", QStringLiteral("SensorStat"),
-                            gruppenAbfrage(QStringLiteral("SensorStat"),
-                                           QStringLiteral("Sensor_ID"), QString(),
-                                           QStringLiteral("t.ID")),
-                            QStringLiteral("Suche doppelte Statistiken ..."),
+                            indexAbfrage(QStringLiteral("SensorStat"), QStringLiteral("Sensor_ID")),
+                            true, QStringLiteral("Suche doppelte Statistiken ..."),
                             QStringLiteral("Lösche doppelte Statistiken ...")};
     return m;
 }
 
+// A row considered and the number of its group (rows of equal key and time).
 struct Zeile {
     qint64 id;
-    QVariant schluessel;
-    QString datum;
+    qint32 gruppe;
 };
 
-bool gleicherSchluessel(const Zeile &a, const Zeile &b) {
-    return a.schluessel == b.schluessel && a.datum == b.datum;
+// The rows considered in walking order, and the time of each group as its
+// bytes: the removal goes in time order.
+struct Gefunden {
+    std::vector<Zeile> zeilen;
+    std::vector<std::string> zeiten;
+};
+
+// A column value as SQLite holds it. Two values are equal where GROUP BY
+// puts them together: numbers by value, texts and blobs byte for byte (the
+// key and time columns compare binary).
+struct Wert {
+    int art = SQLITE_NULL;
+    sqlite3_int64 ganz = 0;
+    double reell = 0;
+    std::string bytes;
+
+    void lies(sqlite3_stmt *s, int spalte) {
+        art = sqlite3_column_type(s, spalte);
+        bytes.clear();
+        switch (art) {
+        case SQLITE_INTEGER: ganz = sqlite3_column_int64(s, spalte); break;
+        case SQLITE_FLOAT: reell = sqlite3_column_double(s, spalte); break;
+        case SQLITE_TEXT:
+            bytes.assign(reinterpret_cast<const char *>(sqlite3_column_text(s, spalte)),
+                         size_t(sqlite3_column_bytes(s, spalte)));
+            break;
+        case SQLITE_BLOB:
+            if (const void *b = sqlite3_column_blob(s, spalte))
+                bytes.assign(static_cast<const char *>(b), size_t(sqlite3_column_bytes(s, spalte)));
+            break;
+        default: break;
+        }
+    }
+};
+
+// Whole numbers in these columns are always stored as integers (the key
+// columns have integer affinity, the time columns text), so values of two
+// storage classes never are equal.
+bool operator==(const Wert &a, const Wert &b) {
+    if (a.art != b.art)
+        return false;
+    switch (a.art) {
+    case SQLITE_INTEGER: return a.ganz == b.ganz;
+    case SQLITE_FLOAT: return a.reell == b.reell;
+    default: return a.bytes == b.bytes;
+    }
+}
+
+// Reads the rows of `m` with their groups.
+bool leseGruppen(const Mitglied &m, Gefunden &g) {
+    // Key and time of this row and of the one before, used in turn.
+    Wert schluessel[2];
+    Wert datum[2];
+    int jetzt = 0;
+    bool ersteZeile = true;
+    // The first row of a group, kept back until a second row joins it.
+    std::optional<qint64> wartend;
+    NativeAnweisung q(dbMain(), m.abfrage);
+    return q.ausfuehren([&](sqlite3_stmt *s) {
+        const int vorher = jetzt;
+        jetzt = 1 - jetzt;
+        schluessel[jetzt].lies(s, 1);
+        datum[jetzt].lies(s, 2);
+        const qint64 id = sqlite3_column_int64(s, 0);
+        const bool gleich = !ersteZeile && schluessel[jetzt] == schluessel[vorher] &&
+                            datum[jetzt] == datum[vorher];
+        ersteZeile = false;
+        if (!gleich) {
+            if (m.alleZeilen) {
+                wartend = id;
+                return;
+            }
+            g.zeiten.push_back(datum[jetzt].bytes);
+        } else if (wartend) {
+            g.zeiten.push_back(datum[jetzt].bytes);
+            g.zeilen.push_back({*wartend, qint32(g.zeiten.size() - 1)});
+            wartend.reset();
+        }
+        g.zeilen.push_back({id, qint32(g.zeiten.size() - 1)});
+    });
 }
 
 void busy(bool an) {
@@ -84,44 +177,45 @@ void busy(bool an) {
         s->setBusyCursor(an);
 }
 
-// Removes the rows `ids` of `tabelle` in one transaction.
-bool entferne(const QString &tabelle, const std::vector<qint64> &ids, QString *fehler) {
+QString platzhalter(int n) {
+    QString r;
+    r.reserve(2 * n);
+    for (int i = 0; i < n; ++i)
+        r += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return r;
+}
+
+// Removes the rows `weg` of `m`'s table in one transaction, in the order of
+// their times. Most of SQLite's work for a removed row is finding its
+// entries in the indexes; in time order the time index is walked from front
+// to back, and the (key, time) index meets each key once per time.
+bool entferne(const Mitglied &m, std::vector<Zeile> weg, const std::vector<std::string> &zeiten) {
+    std::stable_sort(weg.begin(), weg.end(), [&zeiten](const Zeile &a, const Zeile &b) {
+        return zeiten[size_t(a.gruppe)] < zeiten[size_t(b.gruppe)];
+    });
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
-    if (!t.ok()) {
-        *fehler = db.lastError().text();
-        return false;
-    }
-    constexpr size_t kBlock = 500;
-    QSqlQuery q(db);
-    QString vorbereitet;
-    for (size_t von = 0; von < ids.size(); von += kBlock) {
-        const size_t n = std::min(kBlock, ids.size() - von);
-        QStringList platz;
-        for (size_t i = 0; i < n; ++i)
-            platz << QStringLiteral("?");
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)")
-                                .arg(tabelle, platz.join(QLatin1Char(',')));
-        if (sql != vorbereitet) {
-            if (!SqlVorbereiten(q, sql)) {
-                *fehler = q.lastError().text();
+    if (!t.ok())
+        return LogFehler(m.name, db.lastError().text());
+    constexpr int kBlock = 500;
+    std::unique_ptr<NativeAnweisung> q;
+    int vorbereitet = 0;
+    for (size_t von = 0; von < weg.size(); von += kBlock) {
+        const int n = int(std::min(size_t(kBlock), weg.size() - von));
+        if (n != vorbereitet) {
+            q = std::make_unique<NativeAnweisung>(
+                db, QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(m.tabelle, platzhalter(n)));
+            if (!q->ok())
                 return false;
-            }
-            vorbereitet = sql;
+            vorbereitet = n;
         }
-        QVariantList werte;
-        for (size_t i = 0; i < n; ++i)
-            werte << ids[von + i];
-        if (!SqlAusfuehren(q, werte)) {
-            *fehler = q.lastError().text();
+        for (int i = 0; i < n; ++i)
+            sqlite3_bind_int64(q->stmt(), i + 1, weg[von + size_t(i)].id);
+        if (!q->ausfuehren())
             return false;
-        }
     }
-    if (!t.commit()) {
-        *fehler = db.lastError().text();
-        return false;
-    }
-    return true;
+    q.reset();
+    return t.commit() || LogFehler(m.name, db.lastError().text());
 }
 
 // A page cache of up to 256 MB for the connection while it lives (the size
@@ -159,22 +253,12 @@ bool entferneDoppelte(const Mitglied &m) {
     platform::pumpEvents();
 
     // The rows considered, read whole before any window event runs again.
-    std::vector<Zeile> zeilen;
-    {
-        QSqlQuery q(dbMain());
-        q.setForwardOnly(true);
-        if (!SqlAusfuehren(q, m.abfrage)) {
-            w.hide();
-            return false;
-        }
-        while (q.next())
-            zeilen.push_back({q.value(0).toLongLong(), q.value(1), q.value(2).toString()});
-        if (q.lastError().isValid()) {
-            LogFehler(m.name, q.lastError().text());
-            w.hide();
-            return false;
-        }
+    Gefunden gefunden;
+    if (!leseGruppen(m, gefunden)) {
+        w.hide();
+        return false;
     }
+    const std::vector<Zeile> &zeilen = gefunden.zeilen;
 
     if (zeilen.empty()) {
         w.setValue(100);
@@ -192,7 +276,7 @@ bool entferneDoppelte(const Mitglied &m) {
 
     // Within each run of equal keys the first row stays. The bar moves when
     // a group ends at a multiple of 10 rows passed.
-    std::vector<qint64> weg;
+    std::vector<Zeile> weg;
     qint32 rest = anzahl;
     qint32 vorbei = 0;
     size_t i = 0;
@@ -202,8 +286,8 @@ bool entferneDoppelte(const Mitglied &m) {
         --rest;
         ++vorbei;
         bool ende = false;
-        while (gleicherSchluessel(zeilen[i], erste)) {
-            weg.push_back(zeilen[i].id);
+        while (zeilen[i].gruppe == erste.gruppe) {
+            weg.push_back(zeilen[i]);
             --rest;
             ++i;
             ++vorbei;
@@ -220,10 +304,7 @@ bool entferneDoppelte(const Mitglied &m) {
         }
     }
 
-    QString fehler;
-    const bool ok = weg.empty() || entferne(m.tabelle, weg, &fehler);
-    if (!ok)
-        LogFehler(m.name, fehler);
+    const bool ok = weg.empty() || entferne(m, std::move(weg), gefunden.zeiten);
     busy(false);
     w.hide();
     return ok;

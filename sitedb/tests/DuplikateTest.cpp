@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -106,6 +107,41 @@ TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond) {
         ASSERT_TRUE(t.entferne());
         EXPECT_EQ(dbtest::alleInhalte(), stand);
     }
+}
+
+// Keys and times of every kind SQLite may hold in the two columns: the rows
+// that stay are exactly the first of each group as the database's own
+// GROUP BY forms it, and rows without key or time all stay.
+TEST_F(DuplikateTest, GroupsAreFormedAsTheDatabaseComparesValues) {
+    // Column affinity makes 5, '5' and 5.0 one key and 20240301 a text.
+    const std::vector<const char *> schluessel = {
+        "5",     "'5'",   "5.0",     "5.5",   "'abc'", "'ABC'", "X'616263'", "-3",
+        "NULL",  "9223372036854775807",    "9223372036854775808.0",     "1e300",
+        "-0.0"};
+    const std::vector<const char *> zeiten = {
+        "'2024-03-01 12:00:00'", "'2024-03-01 12:00:00 '", "'2024-03-01 12:00:0'", "'20'",
+        "20240301",              "'20240301'",             "X'C3A4'",
+        "'ä'",                   "'Ä'",                    "NULL"};
+    std::mt19937 zufall(11);
+    {
+        DbTransaktion t(dbMain());
+        for (int i = 0; i < 600; ++i)
+            ASSERT_TRUE(dbtest::ausfuehren(
+                QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum) VALUES (%1, %2)")
+                    .arg(schluessel[zufall() % schluessel.size()], zeiten[zufall() % zeiten.size()])));
+        ASSERT_TRUE(t.commit());
+    }
+    std::set<qint64> erwartet;
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec("SELECT ID FROM SensorMW WHERE Sensor_ID IS NULL OR Datum IS NULL UNION "
+                       "SELECT MIN(ID) FROM SensorMW WHERE Sensor_ID IS NOT NULL AND Datum IS NOT "
+                       "NULL GROUP BY Sensor_ID, Datum"));
+    while (q.next())
+        erwartet.insert(q.value(0).toLongLong());
+    ASSERT_LT(erwartet.size(), 300u);
+
+    ASSERT_TRUE(Loesche_DoppelteSensorwerte());
+    EXPECT_EQ(ids("SensorMW"), erwartet);
 }
 
 struct MesswertFall {
@@ -261,7 +297,14 @@ TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas) {
         const auto vorher = dbtest::alleInhalte();
         // Of the 800 rows to remove, the 700th is refused.
         stoereLoeschen(f.tabelle, 700);
-        EXPECT_FALSE(f.entferne());
+        {
+            dbtest::LogMitschnitt log;
+            EXPECT_FALSE(f.entferne());
+            // Logged once, with the database's reason and the statement.
+            ASSERT_EQ(log.zeilen.size(), 1) << log.zeilen.join('\n').toStdString();
+            EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("Störung")));
+            EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("DELETE FROM %1").arg(f.tabelle)));
+        }
         EXPECT_EQ(dbtest::alleInhalte(), vorher);
         EXPECT_FALSE(fortschritt.isVisible());
         stoerungAus();
