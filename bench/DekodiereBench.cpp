@@ -276,6 +276,18 @@ void miss(benchmark::State &state, Art art, const std::function<void(const QStri
         platform::setUi(vorherUi);
         return;
     }
+    // The settings file as on a running installation, written long before
+    // the messages come (a file changed in the last seconds is read again
+    // at every use, as its time may not yet show a further change).
+    QFile ini(Weiterleitung_Datei());
+    if (!ini.open(QIODevice::ReadWrite) ||
+        !ini.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                         QFileDevice::FileModificationTime)) {
+        state.SkipWithError("settings file not aged");
+        platform::setUi(vorherUi);
+        return;
+    }
+    ini.close();
     const std::vector<QString> liste = nachrichten(art);
 
     std::vector<double> dauer;
