@@ -1,8 +1,6 @@
 #include "sitedb/Duplikate.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -16,7 +14,6 @@
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Log.h"
 #include "sitedb/MainServices.h"
 
 namespace {
@@ -57,9 +54,11 @@ QString gruppenAbfrage(const QString &tabelle, const QString &schluessel, const 
 }
 
 const Mitglied &sensorwerte() {
-    static const Mitglied m{"Loesche_DoppelteSensorwerte", QStringLiteral("SensorMW"),
+    static const Mitglied m{"Loesche_DoppelteSensorwerte",
+                            QStringLiteral("SensorMW"),
                             indexAbfrage(QStringLiteral("SensorMW"), QStringLiteral("Sensor_ID")),
-                            true, QStringLiteral("Suche doppelte Sensorwerte ..."),
+                            true,
+                            QStringLiteral("Suche doppelte Sensorwerte ..."),
                             QStringLiteral("Lösche doppelte Sensorwerte ...")};
     return m;
 }
@@ -67,19 +66,23 @@ const Mitglied &sensorwerte() {
 const Mitglied &messwerte() {
     // Descending in the database's text order (German, case ignored); Null
     // comments sort last.
-    static const Mitglied m{"Loesche_DoppelteMesswerte", QStringLiteral("MP_MW"),
+    static const Mitglied m{"Loesche_DoppelteMesswerte",
+                            QStringLiteral("MP_MW"),
                             gruppenAbfrage(QStringLiteral("MP_MW"), QStringLiteral("MP_ID"),
                                            QStringLiteral("WHERE t.Messtyp = 2 "),
                                            QStringLiteral("t.Kommentar COLLATE DE DESC, t.ID")),
-                            false, QStringLiteral("Suche doppelte Messwerte ..."),
+                            false,
+                            QStringLiteral("Suche doppelte Messwerte ..."),
                             QStringLiteral("Lösche doppelte Messwerte ...")};
     return m;
 }
 
 const Mitglied &statistiken() {
-    static const Mitglied m{"Loesche_DoppelteStatistiken", QStringLiteral("SensorStat"),
+    static const Mitglied m{"Loesche_DoppelteStatistiken",
+                            QStringLiteral("SensorStat"),
                             indexAbfrage(QStringLiteral("SensorStat"), QStringLiteral("Sensor_ID")),
-                            true, QStringLiteral("Suche doppelte Statistiken ..."),
+                            true,
+                            QStringLiteral("Suche doppelte Statistiken ..."),
                             QStringLiteral("Lösche doppelte Statistiken ...")};
     return m;
 }
@@ -154,8 +157,8 @@ bool leseGruppen(const Mitglied &m, Gefunden &g) {
         schluessel[jetzt].lies(s, 1);
         datum[jetzt].lies(s, 2);
         const qint64 id = sqlite3_column_int64(s, 0);
-        const bool gleich = !ersteZeile && schluessel[jetzt] == schluessel[vorher] &&
-                            datum[jetzt] == datum[vorher];
+        const bool gleich =
+            !ersteZeile && schluessel[jetzt] == schluessel[vorher] && datum[jetzt] == datum[vorher];
         ersteZeile = false;
         if (!gleich) {
             if (m.alleZeilen) {
@@ -195,8 +198,9 @@ bool entferne(const Mitglied &m, std::vector<Zeile> weg, const std::vector<std::
     });
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);
+    // Every statement logs its own failure.
     if (!t.ok())
-        return LogFehler(m.name, db.lastError().text());
+        return false;
     constexpr int kBlock = 500;
     std::unique_ptr<NativeAnweisung> q;
     int vorbereitet = 0;
@@ -204,7 +208,8 @@ bool entferne(const Mitglied &m, std::vector<Zeile> weg, const std::vector<std::
         const int n = int(std::min(size_t(kBlock), weg.size() - von));
         if (n != vorbereitet) {
             q = std::make_unique<NativeAnweisung>(
-                db, QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(m.tabelle, platzhalter(n)));
+                db,
+                QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(m.tabelle, platzhalter(n)));
             if (!q->ok())
                 return false;
             vorbereitet = n;
@@ -215,7 +220,7 @@ bool entferne(const Mitglied &m, std::vector<Zeile> weg, const std::vector<std::
             return false;
     }
     q.reset();
-    return t.commit() || LogFehler(m.name, db.lastError().text());
+    return t.commit();
 }
 
 // A page cache of up to 256 MB for the connection while it lives (the size

@@ -114,21 +114,22 @@ TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond) {
 // GROUP BY forms it, and rows without key or time all stay.
 TEST_F(DuplikateTest, GroupsAreFormedAsTheDatabaseComparesValues) {
     // Column affinity makes 5, '5' and 5.0 one key and 20240301 a text.
+    // clang-format off
     const std::vector<const char *> schluessel = {
-        "5",     "'5'",   "5.0",     "5.5",   "'abc'", "'ABC'", "X'616263'", "-3",
-        "NULL",  "9223372036854775807",    "9223372036854775808.0",     "1e300",
-        "-0.0"};
+        "5", "'5'", "5.0", "5.5", "'abc'", "'ABC'", "X'616263'", "-3", "NULL",
+        "9223372036854775807", "9223372036854775808.0", "1e300", "-0.0"};
     const std::vector<const char *> zeiten = {
         "'2024-03-01 12:00:00'", "'2024-03-01 12:00:00 '", "'2024-03-01 12:00:0'", "'20'",
-        "20240301",              "'20240301'",             "X'C3A4'",
-        "'ä'",                   "'Ä'",                    "NULL"};
+        "20240301", "'20240301'", "X'C3A4'", "'ä'", "'Ä'", "NULL"};
+    // clang-format on
     std::mt19937 zufall(11);
     {
         DbTransaktion t(dbMain());
         for (int i = 0; i < 600; ++i)
             ASSERT_TRUE(dbtest::ausfuehren(
                 QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum) VALUES (%1, %2)")
-                    .arg(schluessel[zufall() % schluessel.size()], zeiten[zufall() % zeiten.size()])));
+                    .arg(schluessel[zufall() % schluessel.size()],
+                         zeiten[zufall() % zeiten.size()])));
         ASSERT_TRUE(t.commit());
     }
     std::set<qint64> erwartet;

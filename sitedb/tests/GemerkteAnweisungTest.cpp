@@ -4,6 +4,10 @@
 
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
+#include <vector>
+
 #include "sitedb/Datenbank.h"
 #include "sitedb/tests/DatenbankTestHilfen.h"
 #include "testsupport/FixtureDb.h"
@@ -87,6 +91,49 @@ TEST(GemerkteAnweisung, NestedTransactionsEndInTheirOwnLevel) {
     }
     EXPECT_EQ(sensoren(), 2);
     DB_Schliessen();
+}
+
+// A statement prepared straight on SQLite: it runs again with the bindings
+// it has, and a statement that cannot be prepared, a row the database
+// refuses and a closed connection each fail with one log line naming the
+// statement.
+TEST(NativeAnweisung, RunsAgainAndLogsEachFailureOnce) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok() && db.connect());
+    {
+        NativeAnweisung neu(dbMain(), QStringLiteral("INSERT INTO Sensoren (Serial) VALUES (?)"));
+        ASSERT_TRUE(neu.ok());
+        sqlite3_bind_int(neu.stmt(), 1, 7);
+        ASSERT_TRUE(neu.ausfuehren());
+        sqlite3_bind_int(neu.stmt(), 1, 8);
+        ASSERT_TRUE(neu.ausfuehren());
+
+        dbtest::LogMitschnitt log;
+        // Serial is unique: 8 again is refused, and the statement stays usable.
+        EXPECT_FALSE(neu.ausfuehren());
+        ASSERT_EQ(log.zeilen.size(), 1);
+        EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("UNIQUE")));
+        EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("INSERT INTO Sensoren")));
+        sqlite3_bind_int(neu.stmt(), 1, 9);
+        EXPECT_TRUE(neu.ausfuehren());
+    }
+    std::vector<int> serials;
+    NativeAnweisung lesen(dbMain(), QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial"));
+    ASSERT_TRUE(
+        lesen.ausfuehren([&](sqlite3_stmt *s) { serials.push_back(sqlite3_column_int(s, 0)); }));
+    EXPECT_EQ(serials, (std::vector<int>{7, 8, 9}));
+    {
+        dbtest::LogMitschnitt log;
+        NativeAnweisung falsch(dbMain(), QStringLiteral("SELECT Unsinn FROM Sensoren"));
+        EXPECT_FALSE(falsch.ok());
+        EXPECT_FALSE(falsch.ausfuehren());
+        ASSERT_EQ(log.zeilen.size(), 1);
+        EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("Unsinn")));
+    }
+    DB_Schliessen();
+    dbtest::LogMitschnitt log;
+    EXPECT_FALSE(NativeAnweisung(dbMain(), QStringLiteral("SELECT 1")).ausfuehren());
+    EXPECT_EQ(log.zeilen.size(), 1);
 }
 
 }  // namespace
