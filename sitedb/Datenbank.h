@@ -99,7 +99,8 @@ bool SqlAusfuehren(QSqlQuery &q, const QVariantList &werte);
 // thousand rows and more where Qt's result set and binding would cost
 // several times the work itself: parameters are bound with sqlite3_bind_*
 // on stmt(), rows read with sqlite3_column_*. A failure is logged as by
-// SqlAusfuehren. Finalized when the object goes.
+// SqlAusfuehren. Finalized when the object goes, which must be before its
+// connection closes.
 class NativeAnweisung {
 public:
     NativeAnweisung(QSqlDatabase db, const QString &sql);

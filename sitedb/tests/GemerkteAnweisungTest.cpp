@@ -118,9 +118,12 @@ TEST(NativeAnweisung, RunsAgainAndLogsEachFailureOnce) {
         EXPECT_TRUE(neu.ausfuehren());
     }
     std::vector<int> serials;
-    NativeAnweisung lesen(dbMain(), QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial"));
-    ASSERT_TRUE(
-        lesen.ausfuehren([&](sqlite3_stmt *s) { serials.push_back(sqlite3_column_int(s, 0)); }));
+    {
+        NativeAnweisung lesen(dbMain(),
+                              QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial"));
+        ASSERT_TRUE(lesen.ausfuehren(
+            [&](sqlite3_stmt *s) { serials.push_back(sqlite3_column_int(s, 0)); }));
+    }
     EXPECT_EQ(serials, (std::vector<int>{7, 8, 9}));
     {
         dbtest::LogMitschnitt log;
