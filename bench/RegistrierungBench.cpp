@@ -1,8 +1,9 @@
 // Decoding of a 100 KB recording end to end: 48 blocks of 2048 bytes (98304
 // bytes, all the sensor's two memory segments hold: 32 blocks in the first,
 // 16 in the second), all five channels recorded, read from its file and
-// written as value table and evaluation files. The calibration file is read
-// once per block, events are let through once per block.
+// written as value table and evaluation files. The calibration constants are
+// looked up once per block (kept while their file stands), events are let
+// through once per block. Wall time per decoding, with its spread.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,7 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <vector>
+
 #include "bench/BenchMain.h"
+#include "bench/SensorMWDatenbank.h"
 #include "decoding/Registrierung.h"
 #include "decoding/tests/RegistrierungGenerator.h"
 #include "platform/ui/Ui.h"
@@ -84,8 +89,13 @@ void BM_Dekodiere_Registrierung(benchmark::State &state) {
     f.close();
 
     int bloecke = 0;
+    std::vector<double> dauer;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const RegistrierungErgebnis e = Dekodiere_Registrierung(pfad);
+        dauer.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         bloecke = e.bloecke;
         if (e.status != RegistrierungStatus::Dekodiert || ui.meldungen) {
             state.SkipWithError("recording not decoded");
@@ -94,12 +104,14 @@ void BM_Dekodiere_Registrierung(benchmark::State &state) {
     }
     state.SetBytesProcessed(state.iterations() * inhalt.size());
     state.counters["blocks"] = bloecke;
+    bench::setzeStreuung(state, dauer);
 
     platform::setUi(vorher);
     sAppPath.clear();
     sKonsfakPfad.clear();
 }
-BENCHMARK(BM_Dekodiere_Registrierung)->Unit(benchmark::kMillisecond);
+// Wall time: the decoder reads and writes its files.
+BENCHMARK(BM_Dekodiere_Registrierung)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
