@@ -43,6 +43,11 @@ public:
     void resetColumns(int count, int alignment);
     void setColumn(int col, const ColumnDef &def);
     const ColumnDef &column(int col) const { return m_columns.at(static_cast<size_t>(col)); }
+    // The width (px) column `col` has from now on, as the user dragged it.
+    void setColumnWidth(int col, int width) {
+        if (col >= 0 && col < columns())
+            m_columns[static_cast<size_t>(col)].width = width;
+    }
     int columns() const { return static_cast<int>(m_columns.size()); }
     // Index of the result field column `col` shows, -1 for none.
     int fieldOf(int col) const;
