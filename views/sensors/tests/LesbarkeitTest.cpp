@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -78,6 +79,14 @@ QString textGekappt(const QWidget *w, const QRect &zeigt) {
                 .arg(std::min(innen.height(), zeigt.height()));
         return QString();
     }
+    if (const auto *e = qobject_cast<const QLineEdit *>(w)) {
+        // A field's text is as high as a line (a free text may run on to
+        // its right, its tooltip tells it whole).
+        const int hoch = fm.height() + 2;
+        if (std::min(e->height(), zeigt.height()) < hoch)
+            return QStringLiteral("needs %1 px high, has %2").arg(hoch).arg(zeigt.height());
+        return QString();
+    }
     const auto *b = qobject_cast<const QAbstractButton *>(w);
     if (!b || b->text().isEmpty())
         return QString();
@@ -109,14 +118,15 @@ QString textGekappt(const QWidget *w, const QRect &zeigt) {
     return QString();
 }
 
-// The shown labels, check boxes and buttons of `fenster` whose text is cut,
-// and each two of them that cover each other: one line each.
+// The shown labels, check boxes, buttons and fields of `fenster` whose text
+// is cut, and each two of them that cover each other: one line each.
 QStringList unlesbar(QWidget *fenster) {
     std::vector<QWidget *> texte;
     for (QWidget *w : fenster->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(fenster) || w->window() != fenster)
             continue;
-        if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w))
+        if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w) ||
+            qobject_cast<QLineEdit *>(w))
             texte.push_back(w);
     }
     QStringList fehler;
