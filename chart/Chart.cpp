@@ -459,7 +459,7 @@ qint32 Chart::obenUnterDemKopf(const QRect &kopf, double bildBreite) const {
     const int unten = std::max(kopf.bottom() + 1 - bild.y(), kLegendeObenPx + 24);
     // The unit captions stand up to 40 px above the plot: left of the
     // legend, and over the right axis from 15 px right of the plot. Where a
-    // box reaches over that right caption the plot starts 40 px below the
+    // box reaches over that right caption the plot starts 42 px below the
     // boxes, else 12 px.
     const double rechterRand = bildBreite - 50 * p;
     const bool ueberRechterAchse = (kopf.right() + 1 - bild.x()) * p > rechterRand + 15 * p;

@@ -133,7 +133,6 @@ void MainWindow::connectSeriesControls() {
         if (Akt_MessreiheID != 0)
             m_engine->state().bCboGridGeaendert = true;
     });
-
     auto *filter = new EreignisFilter([this](QEvent *e) { return cboGridEvent(e); }, cbo);
     m_cboFilter = filter;
     cbo->installEventFilter(filter);

@@ -148,7 +148,8 @@ void GridView::applyColumnLayout() {
     const int n = m_model->columns();
     m_needed.assign(static_cast<size_t>(n), 0);
     for (int c = 0; c < n; ++c)
-        if (m_model->column(c).visible && m_model->column(c).width > 0)
+        if (m_model->column(c).visible && m_model->column(c).width > 0 &&
+            !m_model->column(c).caption.trimmed().isEmpty())
             m_needed[size_t(c)] = headingWidth(c);
     measureRows(0, m_model->dataRows() - 1);
     for (int c = 0; c < n; ++c) {
@@ -192,8 +193,11 @@ void GridView::measureRows(int first, int last) {
         if (s.freeText || !s.visible || s.width <= 0)
             continue;
         int &n = m_needed[size_t(c)];
-        for (int r = first; r <= last; ++r)
-            n = std::max(n, cellWidthFor(m_model->displayText(r, c)));
+        for (int r = first; r <= last; ++r) {
+            const QString text = m_model->displayText(r, c);
+            if (!text.isEmpty())
+                n = std::max(n, cellWidthFor(text));
+        }
     }
 }
 

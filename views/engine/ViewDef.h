@@ -127,7 +127,8 @@ struct ColumnDef {
     ValueList values;
     bool visible = true;
     bool locked = false;
-    // The user may drag the column's width.
+    // The view lets the user drag the column's width. The table lets the
+    // user drag every column's border whatever the view says.
     bool allowSizing = false;
     // Free text (a name, a location, a comment): the column keeps its width
     // and a longer text is cut, with the whole text in the cell's tooltip.

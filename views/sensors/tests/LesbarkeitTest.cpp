@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <functional>
 #include <memory>
 
 #include "chart/Chart.h"
@@ -370,6 +369,9 @@ struct LangeWerte : AnalyseFixture {
             QVariantMap fern = wert;
             fern["Messtyp"] = 2;
             fern["Datum"] = QStringLiteral("2026-10-%1 06:3%2:00").arg(27 - d).arg(d);
+            // The latest one above -0,85 V (the level-1 limit list).
+            if (d == 0)
+                fern["Kan1A"] = -0.812;
             db.insert("MP_MW", fern);
         }
     }
@@ -427,121 +429,94 @@ struct LangeWerte : AnalyseFixture {
     }
 };
 
+// A view as the user reaches it: the tree node clicked (its branch opened
+// first), then a tab; an analysis list by its text.
 struct Ansicht {
     const char *name;
-    std::function<void(LangeWerte &)> zeigen;
+    QString (*knoten)(LangeWerte &);
+    const char *reiter;  // nullptr: the view the click shows
     int gridTyp;
 };
 
+QString bereichKnoten(LangeWerte &f) {
+    return QString("E%1").arg(f.bereich);
+}
+QString objektKnoten(LangeWerte &f) {
+    f.expand(bereichKnoten(f));
+    return QString("SO%1").arg(f.objekt);
+}
+QString punktKnoten(LangeWerte &f) {
+    f.expand(objektKnoten(f));
+    return QString("MP%1").arg(f.punkt);
+}
+QString sensorKnoten(LangeWerte &f) {
+    f.expand("S");
+    for (int i = 0; i < f.node("S")->childCount(); ++i)
+        f.node("S")->child(i)->setExpanded(true);
+    return QString("VL%1").arg(f.sensor);
+}
+
+void zeige(LangeWerte &f, const Ansicht &a) {
+    f.zeigeKnoten(a.knoten(f));
+    if (a.reiter)
+        f.reiter(QString::fromUtf8(a.reiter));
+}
+
 const std::vector<Ansicht> &ansichten() {
     static const std::vector<Ansicht> a = {
-        {"bereiche", [](LangeWerte &f) { f.zeigeKnoten("D"); }, 0},
-        {"objekte", [](LangeWerte &f) { f.zeigeKnoten(QString("E%1").arg(f.bereich)); }, 1},
+        {"bereiche", [](LangeWerte &) { return QStringLiteral("D"); }, nullptr, 0},
+        {"objekte", bereichKnoten, nullptr, 1},
         {"typen",
          [](LangeWerte &f) {
-             f.expand(QString("E%1").arg(f.bereich));
-             f.zeigeKnoten(QString("TYP%1").arg(f.bereich));
+             f.expand(bereichKnoten(f));
+             return QString("TYP%1").arg(f.bereich);
          },
-         2},
-        {"maskendaten",
-         [](LangeWerte &f) {
-             f.expand(QString("E%1").arg(f.bereich));
-             f.zeigeKnoten(QString("SO%1").arg(f.objekt));
-         },
-         3},
-        {"korrekturwerte",
-         [](LangeWerte &f) {
-             f.expand(QString("E%1").arg(f.bereich));
-             f.zeigeKnoten(QString("SO%1").arg(f.objekt));
-             f.reiter(QStringLiteral("DFÜ"));
-         },
-         4},
-        {"grenzwerte",
-         [](LangeWerte &f) {
-             f.expand(QString("E%1").arg(f.bereich));
-             f.zeigeKnoten(QString("SO%1").arg(f.objekt));
-             f.reiter(QStringLiteral("GRENZ"));
-         },
-         5},
-        {"programmierung",
-         [](LangeWerte &f) {
-             f.expand(QString("E%1").arg(f.bereich));
-             f.zeigeKnoten(QString("SO%1").arg(f.objekt));
-             f.reiter(QStringLiteral("PGM"));
-         },
-         6},
-        {"messwerte",
-         [](LangeWerte &f) {
-             f.expand(QString("E%1").arg(f.bereich));
-             f.zeigeKnoten(QString("SO%1").arg(f.objekt));
-             f.reiter(QStringLiteral("MESS"));
-         },
-         7},
-        {"punkthistorie",
-         [](LangeWerte &f) {
-             f.expand(QString("E%1").arg(f.bereich));
-             f.expand(QString("SO%1").arg(f.objekt));
-             f.zeigeKnoten(QString("MP%1").arg(f.punkt));
-         },
-         8},
-        {"sensormesswerte",
-         [](LangeWerte &f) {
-             f.zeigeKnoten("S");
-             f.reiter(QStringLiteral("MESS"));
-         },
-         10},
-        {"sensorstatus",
-         [](LangeWerte &f) {
-             f.zeigeKnoten("S");
-             f.reiter(QStringLiteral("STATUS"));
-         },
-         11},
-        {"sensorbasis",
-         [](LangeWerte &f) {
-             f.zeigeKnoten("S");
-             f.reiter(QStringLiteral("BASIS"));
-         },
-         12},
-        {"sensorprogrammierung",
-         [](LangeWerte &f) {
-             f.zeigeKnoten("S");
-             f.reiter(QStringLiteral("PGM"));
-         },
-         13},
-        {"einsensor",
-         [](LangeWerte &f) {
-             f.expand("S");
-             for (int i = 0; i < f.node("S")->childCount(); ++i)
-                 f.node("S")->child(i)->setExpanded(true);
-             f.zeigeKnoten(QString("VL%1").arg(f.sensor));
-         },
-         10},
-        {"telefonbuch", [](LangeWerte &f) { f.zeigeKnoten("GSM"); }, 14},
-        {"grenzwertanalyse", [](LangeWerte &f) { f.zeigeKnoten("Grenzwerte"); }, 16},
-        {"sensorausfaelle", [](LangeWerte &f) { f.zeigeKnoten("Sensorausfälle"); }, 17},
-        {"netzausfaelle", [](LangeWerte &f) { f.zeigeKnoten("Netzausfälle"); }, 18},
-        {"dcfprobleme", [](LangeWerte &f) { f.zeigeKnoten("DCF-Probleme"); }, 19},
-        {"batterieprobleme", [](LangeWerte &f) { f.zeigeKnoten("Batterie-Probleme"); }, 20},
-        {"dauertakt", [](LangeWerte &f) { f.zeigeKnoten("Dauertakt"); }, 21},
+         nullptr, 2},
+        {"maskendaten", objektKnoten, nullptr, 3},
+        {"korrekturwerte", objektKnoten, "DFÜ", 4},
+        {"grenzwerte", objektKnoten, "GRENZ", 5},
+        {"programmierung", objektKnoten, "PGM", 6},
+        {"messwerte", objektKnoten, "MESS", 7},
+        {"punkthistorie", punktKnoten, nullptr, 8},
+        {"sensormesswerte", [](LangeWerte &) { return QStringLiteral("S"); }, "MESS", 10},
+        {"sensorstatus", [](LangeWerte &) { return QStringLiteral("S"); }, "STATUS", 11},
+        {"sensorbasis", [](LangeWerte &) { return QStringLiteral("S"); }, "BASIS", 12},
+        {"sensorprogrammierung", [](LangeWerte &) { return QStringLiteral("S"); }, "PGM", 13},
+        {"einsensor", sensorKnoten, nullptr, 10},
+        {"telefonbuch", [](LangeWerte &) { return QStringLiteral("GSM"); }, nullptr, 14},
+        {"grenzwertanalyse", [](LangeWerte &) { return QStringLiteral("Grenzwerte"); }, nullptr,
+         16},
+        {"sensorausfaelle", [](LangeWerte &) { return QStringLiteral("Sensorausfälle"); }, nullptr,
+         17},
+        {"netzausfaelle", [](LangeWerte &) { return QStringLiteral("Netzausfälle"); }, nullptr,
+         18},
+        {"dcfprobleme", [](LangeWerte &) { return QStringLiteral("DCF-Probleme"); }, nullptr, 19},
+        {"batterieprobleme", [](LangeWerte &) { return QStringLiteral("Batterie-Probleme"); },
+         nullptr, 20},
+        {"dauertakt", [](LangeWerte &) { return QStringLiteral("Dauertakt"); }, nullptr, 21},
     };
     return a;
+}
+
+// Shows view `a` at size `s`, checks it and saves its picture.
+void pruefeAnsicht(LangeWerte &f, const Ansicht &a, const QSize &s) {
+    SCOPED_TRACE(std::string(a.name) + " " + LangeWerte::massName(s).toStdString());
+    zeige(f, a);
+    f.groesse(s);
+    EXPECT_EQ(f.state().GridTyp, a.gridTyp);
+    EXPECT_GT(f.model().dataRows(), 0);
+    pruefe(f.grid(), f.model(), &f.w);
+    testsupport::saveWidgetPng(&f.w, QStringLiteral("lesbar-%1-%2")
+                                         .arg(QString::fromLatin1(a.name))
+                                         .arg(LangeWerte::massName(s)));
 }
 
 TEST(Lesbarkeit, EveryViewShowsItsValuesWholeAndItsControlsReadable) {
     for (const QSize &s : {kKlein, kGross}) {
         LangeWerte f;
         f.groesse(s);
-        for (const Ansicht &a : ansichten()) {
-            SCOPED_TRACE(std::string(a.name) + " " + LangeWerte::massName(s).toStdString());
-            a.zeigen(f);
-            f.groesse(s);
-            EXPECT_EQ(f.state().GridTyp, a.gridTyp);
-            EXPECT_GT(f.model().dataRows(), 0);
-            pruefe(f.grid(), f.model(), &f.w);
-            testsupport::saveWidgetPng(&f.w, QStringLiteral("lesbar-%1-%2")
-                                                 .arg(QString::fromLatin1(a.name))
-                                                 .arg(LangeWerte::massName(s)));
-        }
+        for (const Ansicht &a : ansichten())
+            pruefeAnsicht(f, a, s);
     }
 }
 
@@ -550,28 +525,18 @@ TEST(Lesbarkeit, EveryViewShowsItsValuesWholeAndItsControlsReadable) {
 TEST(Lesbarkeit, ViewsOfTheInstallationsThatHaveThem) {
     const struct {
         const char *profil;
-        const char *name;
-        int gridTyp;
-    } faelle[] = {{"ZEB", "watchdogs", 9}, {"TANDOR", "grenzwerte1stufe", 15}};
+        Ansicht ansicht;
+    } faelle[] = {
+        {"ZEB", {"watchdogs", punktKnoten, "LKS", 9}},
+        {"TANDOR",
+         {"grenzwerte1stufe", [](LangeWerte &) { return QStringLiteral("Grenzwerte 1. Stufe"); },
+          nullptr, 15}},
+    };
     for (const auto &fall : faelle)
         for (const QSize &s : {kKlein, kGross}) {
-            SCOPED_TRACE(std::string(fall.name) + " " + LangeWerte::massName(s).toStdString());
             LangeWerte f(QString::fromLatin1(fall.profil));
             f.groesse(s);
-            if (fall.gridTyp == 9) {
-                f.expand(QString("E%1").arg(f.bereich));
-                f.expand(QString("SO%1").arg(f.objekt));
-                f.zeigeKnoten(QString("MP%1").arg(f.punkt));
-                f.reiter(QStringLiteral("LKS"));
-            } else {
-                f.zeigeKnoten(QStringLiteral("Grenzwerte 1. Stufe"));
-            }
-            f.groesse(s);
-            EXPECT_EQ(f.state().GridTyp, fall.gridTyp);
-            pruefe(f.grid(), f.model(), &f.w);
-            testsupport::saveWidgetPng(&f.w, QStringLiteral("lesbar-%1-%2")
-                                                 .arg(QString::fromLatin1(fall.name))
-                                                 .arg(LangeWerte::massName(s)));
+            pruefeAnsicht(f, fall.ansicht, s);
         }
 }
 
@@ -583,9 +548,7 @@ TEST(Lesbarkeit, ChartHeaderFitsAtEveryWidth) {
         SCOPED_TRACE(LangeWerte::massName(s).toStdString());
         LangeWerte f;
         f.groesse(s);
-        f.expand(QString("E%1").arg(f.bereich));
-        f.expand(QString("SO%1").arg(f.objekt));
-        f.zeigeKnoten(QString("MP%1").arg(f.punkt));
+        f.zeigeKnoten(punktKnoten(f));
         bGrafikMoeglich = true;
         f.w.Menu_Refresh();
         emit f.w.tools().toolClicked(QStringLiteral("tlViewGraphic"));
