@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -293,6 +294,32 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     Akt_SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12, 4711");
     baue(rows);
     EXPECT_EQ(einText(doc, 1, QStringLiteral("Leitung Nord Abschnitt 12"))->text.points, 12);
+}
+
+TEST_F(PlotReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {
+    PipeFixture fx;
+    ASSERT_TRUE(fx.ok());
+    QSqlQuery q(fx.db.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Schutzobjekte SET Kommentar = '', "
+                                      "Name = 'Leitung Süd', KartexFile = 'LIN00016'")));
+    fx.waehle();
+    opt.scale = 10000;
+    zeichnen = true;
+    ASSERT_EQ(baue(Lies_ReportRows(fx.query())), 1);
+    EXPECT_EQ(st.sLineText, QStringLiteral("Leitung Süd"));
+    EXPECT_EQ(st.sNumberText, QStringLiteral("LIN00016"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("kopf.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+    pdfPng(pdf, QStringLiteral("plot-header-from-object"));
+    const QString txt =
+        poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (txt.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    EXPECT_TRUE(txt.contains(QRegularExpression(QStringLiteral("Leitung\\s+Leitung Süd"))))
+        << txt.toStdString();
+    EXPECT_TRUE(txt.contains(QRegularExpression(QStringLiteral("Nummer\\s+LIN00016"))))
+        << txt.toStdString();
 }
 
 TEST_F(PlotReportTest, LogoFromTheProgramFolder) {

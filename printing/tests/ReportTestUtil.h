@@ -44,6 +44,13 @@ inline void pdfPng(const QString &pdf, const QString &name) {
              QStringLiteral("-singlefile"), pdf, png});
 }
 
+// Every page of `pdf` as <artifactDir>/<name>-<page>.png.
+inline void pdfPngs(const QString &pdf, const QString &name) {
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), pdf,
+             QDir(testsupport::artifactDir()).filePath(name)});
+}
+
 // The placeholder logo `name` of the sources.
 inline QString placeholderLogo(const QString &name) {
     return QDir::cleanPath(QStringLiteral(CORVANE_TEST_DATA "/../../bitmaps/") + name);
