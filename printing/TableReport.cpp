@@ -20,6 +20,9 @@ namespace {
 
 constexpr QRgb kSchwarz = qRgb(0, 0, 0);
 constexpr int kSlots = 17;
+// How far a text of more than one line keeps from its column's lines (the
+// blanks in front of a text move only its first line off the line).
+constexpr int kTextRand = 15;
 
 // A position handed to the page layer: whole units, halves to even.
 int r(double v) {
@@ -310,9 +313,17 @@ void TableReport::gruppenZeile(int L, int Hb) {
     const Spaltentabelle &s = st.spalten;
     for (int g = 1; g <= 7; ++g) {
         m_doc.line(L + s.iGroupPos[g], Hb + 150, L + s.iGroupPos[g], Hb + 220);
-        if (s.iGroupPos[g - 1] != s.iGroupPos[g])
-            m_doc.textBox(L + s.iGroupPos[g - 1], Hb + 155, L + s.iGroupPos[g], -1,
-                          s.sGroupCaption[g - 1]);
+        if (s.iGroupPos[g - 1] == s.iGroupPos[g])
+            continue;
+        // A caption wider than its group is written smaller, on one line
+        // above the column captions.
+        const QString &text = s.sGroupCaption[g - 1];
+        const double breit = m_doc.measureAt(0, 0, text).width();
+        const double platz = s.iGroupPos[g] - s.iGroupPos[g - 1] - 10;
+        if (breit > platz)
+            m_doc.setFont(m_font, std::floor(10 * platz / breit * 2) / 2);
+        m_doc.textBox(L + s.iGroupPos[g - 1], Hb + 155, L + s.iGroupPos[g], -1, text);
+        m_doc.setFont(m_font, 10);
     }
 }
 
@@ -446,7 +457,8 @@ void TableReport::Print_Zeile(int cursor, int slot, int &offset, int slotCount) 
             nummerOderOrt(i, cursor, yt, offset);
         } else if (s.bColShown[i]) {
             const QString text = Print_Zellen(i, cursor);
-            m_doc.textBox(L + s.iColPos[i], yt, L + s.iColPos[k], -1, text);
+            const auto [links, rechts] = zellRaender(i, text);
+            m_doc.textBox(links, yt, rechts, -1, text);
         }
         m_doc.setFont(m_font, 10);
     }
@@ -469,10 +481,22 @@ void TableReport::nummerOderOrt(int i, int cursor, int yt, int &offset) {
             m_doc.textBox(L + s.iColPos[0] + p.d, yt, L + s.iColPos[1], -1,
                           nummer.mid(p.from, p.count));
     } else if (s.bColShown[i]) {
-        m_doc.textBox(L + s.iColPos[i], yt, L + s.iColPos[i + 1], -1, text);
+        const auto [links, rechts] = zellRaender(i, text);
+        m_doc.textBox(links, yt, rechts, -1, text);
     }
     if (klein)
         offset -= 7;
+}
+
+std::pair<double, double> TableReport::zellRaender(int i, const QString &text) {
+    const double links = st.iPageLeft + st.spalten.iColPos[i];
+    const double rechts = st.iPageLeft + st.spalten.iColPos[i + 1];
+    if (i != 0 && i != 3 && i != 17)
+        return {links, rechts};
+    const double zeile = m_doc.measureAt(0, 0, QStringLiteral(" ")).height();
+    if (m_doc.measureBox(links, 0, rechts, -1, text) <= 1.5 * zeile)
+        return {links, rechts};
+    return {links + kTextRand, rechts - kTextRand};
 }
 
 bool TableReport::zuBreit(int i, const QString &text) {
@@ -496,7 +520,8 @@ int TableReport::zeilenSlots(int cursor, int offset) {
             m_doc.setFont(m_font, i == 0 ? 7 : 8);
             tiefer = 7;
         }
-        const double h = m_doc.measureBox(L + s.iColPos[i], 0, L + s.iColPos[i + 1], -1, text);
+        const auto [links, rechts] = zellRaender(i, text);
+        const double h = m_doc.measureBox(links, 0, rechts, -1, text);
         m_doc.setFont(m_font, 10);
         unten = qMax(unten, offset + tiefer + h);
     }

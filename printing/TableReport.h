@@ -122,6 +122,10 @@ private:
     void nummerOderOrt(int i, int cursor, int yt, int &offset);
     // The text of column `i` does not fit its column on one line.
     bool zuBreit(int i, const QString &text);
+    // Left and right edge of the box the text of column `i` is written into
+    // (with the font in force): the column, or a little inside it for a
+    // text of more than one line.
+    std::pair<double, double> zellRaender(int i, const QString &text);
     // The slots row `cursor` needs, from 1 to 17.
     int zeilenSlots(int cursor, int offset);
     bool amEnde(int cursor) const { return cursor >= m_rows.count(); }

@@ -513,6 +513,7 @@ ReportRows achtKomma5Kilometer() {
         r.Typ = QString::fromLatin1(anlage ? "LA" : k % 9 == 4 ? "IB" : "ST");
         r.Kan1E = QString::number(-1.1 - 0.3 * std::cos(k * 0.4), 'f', 3);
         r.Kan1A = QString::number(-0.9 - 0.1 * std::sin(k * 0.3), 'f', 3);
+        r.Kan1AC = QString::number(4 + 3 * std::sin(k * 0.2), 'f', 1);
         if (anlage || k % 9 == 4)
             r.StromE = QString::number(k % 2 ? 1250 : -45);
         if (k % 5 == 0)
@@ -532,8 +533,11 @@ TEST_F(PlotZeichnungTest, LabelsOfTextRowsAndResistancesNeverOverprint) {
     ScopedLocale de(ScopedLocale::deutsch());
     const ReportRows rows = achtKomma5Kilometer();
     opt.textRow = 1;
-    for (const qint32 scale : {100000, 10000}) {
+    // The default scale, a ten times larger one, and the default with the AC
+    // curve and its scale.
+    for (const auto &[scale, ac] : {std::pair{100000, false}, {10000, false}, {100000, true}}) {
         opt.scale = scale;
+        opt.ac = ac;
         const int n = baue(rows);
         ASSERT_GE(n, 1) << scale;
         int orte = 0, widerstaende = 0;
@@ -560,7 +564,8 @@ TEST_F(PlotZeichnungTest, LabelsOfTextRowsAndResistancesNeverOverprint) {
         EXPECT_GE(widerstaende, 6) << scale;
         EXPECT_EQ(skala, scale) << "the scale stays as chosen";
         // Kept beside the pictures of its pages.
-        const QString name = QStringLiteral("plot-8_5km-1-%1").arg(scale);
+        const QString name =
+            QStringLiteral("plot-8_5km-1-%1%2").arg(scale).arg(ac ? QStringLiteral("-ac") : "");
         const QString pdf = QDir(testsupport::artifactDir()).filePath(name + QStringLiteral(".pdf"));
         ASSERT_TRUE(writePdf(doc, pdf));
         pdfPngs(pdf, name);

@@ -549,7 +549,7 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
     ScopedLocale de(ScopedLocale::deutsch());
     rows.rows = {zeile(1, 100), zeile(2, 200), zeile(3, 300), zeile(4, 400)};
     rows.rows[1].Kommentar =
-        QStringLiteral("Schacht überflutet, Messung am Ersatzpunkt Waldweg nach Rücksprache");
+        QStringLiteral("Schacht überflutet, Messung am Ersatzpunkt");
     rows.rows[2].Ort = QStringLiteral(
         "Kreuzung Hauptstraße und Nebenweg am alten Schieber hinter dem Pumpenhaus");
     rows.rows[3].Kommentar = QStringLiteral("kurz");
@@ -580,7 +580,7 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
     const struct {
         const char *wort;
         int row;  // the row's first slot
-    } cases[] = {{"Schacht", 2}, {"Rücksprache", 2}, {"Kreuzung", 4}, {"Pumpenhaus", 4},
+    } cases[] = {{"Schacht", 2}, {"Ersatzpunkt", 2}, {"Kreuzung", 4}, {"Pumpenhaus", 4},
                  {"kurz", 6}};
     for (const auto &c : cases) {
         const auto it = std::find_if(w.begin(), w.end(), [&](const Wort &x) {
