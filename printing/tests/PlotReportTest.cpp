@@ -298,25 +298,16 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
 
 TEST_F(PlotReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {
     PipeFixture fx;
-    ASSERT_TRUE(fx.ok());
-    QSqlQuery q(fx.db.db());
-    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Schutzobjekte SET Kommentar = '', "
-                                      "Name = 'Leitung Süd', KartexFile = 'LIN00016'")));
-    fx.waehle();
+    ASSERT_TRUE(fx.ok() && fx.ohneKommentar());
     opt.scale = 10000;
     zeichnen = true;
     ASSERT_EQ(baue(Lies_ReportRows(fx.query())), 1);
-    EXPECT_EQ(st.sLineText, QStringLiteral("Leitung Süd"));
+    EXPECT_EQ(st.sLineText, QString::fromUtf8("Leitung Süd"));
     EXPECT_EQ(st.sNumberText, QStringLiteral("LIN00016"));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("kopf.pdf"));
-    ASSERT_TRUE(writePdf(doc, pdf));
-    pdfPng(pdf, QStringLiteral("plot-header-from-object"));
-    const QString txt =
-        poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString txt = layoutText(doc, QStringLiteral("plot-header-from-object"));
     if (txt.isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
-    EXPECT_TRUE(txt.contains(QRegularExpression(QStringLiteral("Leitung\\s+Leitung Süd"))))
+    EXPECT_TRUE(txt.contains(QRegularExpression(QString::fromUtf8("Leitung\\s+Leitung Süd"))))
         << txt.toStdString();
     EXPECT_TRUE(txt.contains(QRegularExpression(QStringLiteral("Nummer\\s+LIN00016"))))
         << txt.toStdString();

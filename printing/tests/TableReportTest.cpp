@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -596,19 +595,10 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
 
 TEST_F(TableReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {
     PipeFixture fx;
-    ASSERT_TRUE(fx.ok());
-    QSqlQuery q(fx.db.db());
-    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Schutzobjekte SET Kommentar = NULL, "
-                                      "Name = 'Leitung Süd', KartexFile = 'LIN00016'")));
-    fx.waehle();
+    ASSERT_TRUE(fx.ok() && fx.ohneKommentar());
     rows = Lies_ReportRows(fx.query());
     ASSERT_EQ(baue(), 1);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("kopf.pdf"));
-    ASSERT_TRUE(writePdf(doc, pdf));
-    pdfPng(pdf, QStringLiteral("table-report-header-from-object"));
-    const QString txt =
-        poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString txt = layoutText(doc, QStringLiteral("table-report-header-from-object"));
     if (txt.isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
     EXPECT_TRUE(txt.contains(QString::fromUtf8("Leitung : Leitung Süd"))) << txt.toStdString();
