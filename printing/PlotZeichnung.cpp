@@ -39,9 +39,9 @@ bool istQaf() {
     return KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS");
 }
 
-// The first of `belegt` that `r` would touch (a unit apart), or null.
-const QRectF *belegtVon(const std::vector<QRectF> &belegt, const QRectF &r) {
-    const QRectF mitAbstand = r.adjusted(-1, -1, 1, 1);
+// The first of `belegt` that `r` would come nearer than `abstand`, or null.
+const QRectF *belegtVon(const std::vector<QRectF> &belegt, const QRectF &r, double abstand = 1) {
+    const QRectF mitAbstand = r.adjusted(-abstand, -abstand, abstand, abstand);
     for (const QRectF &b : belegt)
         if (b.intersects(mitAbstand))
             return &b;
@@ -374,13 +374,14 @@ void symbol(PrintDoc &doc, const QString &t, int x, int Y) {
 }
 
 // The current text into the box from (left, top) to (right, fitted), a
-// line higher each time it would touch a current text written before.
+// line higher each time it would come nearer than a blank to a current text
+// written before.
 void stromText(PlotReport &rep, double left, double top, double right, const QString &text) {
     PrintDoc &doc = rep.doc();
     std::vector<QRectF> &belegt = rep.st.seite.stroeme;
     QRectF ink = doc.measureInk(left, top, right, -1, text);
     const double zeile = doc.lastObject().height();
-    for (int n = 0; n < 4 && belegtVon(belegt, ink); ++n) {
+    for (int n = 0; n < 4 && belegtVon(belegt, ink, 8); ++n) {
         top -= zeile;
         ink = doc.measureInk(left, top, right, -1, text);
     }
@@ -741,9 +742,10 @@ void abschnittsWerte(PlotReport &rep, int set, const Abschnitt &a) {
         doc.setTextColor(farbe);
         doc.setAlign(Align::Centre, false, false, false);
         doc.setFont(rep.printFont(), 7);
-        doc.textBox(a.tL, T - 80 + G, a.tR, -1,
-                    J < 0 ? QString::fromUtf8("??? mA/m²")
-                          : vb::Format(J * 1000, QString::fromUtf8("0.00 µA / m²")));
+        const QString dichte = J < 0 ? QString::fromUtf8("??? mA/m²")
+                                     : vb::Format(J * 1000, QString::fromUtf8("0.00 µA / m²"));
+        // One line above the dimension line, smaller where the line is shorter.
+        doc.textLine(a.tL, T - 80 + G, a.tR, dichte);
     }
     if (s.section[at(a.i)] != 1)
         return;

@@ -134,7 +134,7 @@ QRectF inkRect(const PrintOp &op) {
     const Metrics &m = metrics(inGroesse(op.text, op.text.points * op.fit));
     QRectF ink;
     for (const TextLine &l : op.lines) {
-        const QRectF b = m.fm.boundingRect(l.text);
+        const QRectF b = m.fm.tightBoundingRect(l.text);
         if (b.isEmpty())
             continue;
         const QRectF r(l.baseline + b.topLeft() / kRefPerUnit, b.size() / kRefPerUnit);
@@ -270,15 +270,16 @@ void PrintDoc::picture(const QString &path, double left, double top, double righ
 }
 
 PrintOp PrintDoc::layoutBox(double left, double top, double right, double bottom,
-                            const QString &text) const {
+                            const QString &text, bool umbrechen) const {
     PrintOp op;
     op.kind = PrintOp::Text;
     op.text = m_text;
     const bool up = turned(m_text);
     // Along the reading direction the room is the width, or the height when turned.
     const double room = up ? (bottom == -1 ? 0 : bottom - top) : right - left;
+    const double breite = umbrechen ? room : 0;
     const Metrics *m = &metrics(m_text);
-    std::vector<Zeile> lines = wrap(*m, text, room);
+    std::vector<Zeile> lines = wrap(*m, text, breite);
     // A word wider than the room: the font is made smaller (in steps of a
     // twentieth of a point) until every line fits.
     for (int versuch = 0; versuch < 8 && room > 0 && breiteste(lines) > room; ++versuch) {
@@ -286,7 +287,7 @@ PrintOp PrintDoc::layoutBox(double left, double top, double right, double bottom
         const double pt = qMax(1.0, std::floor(soll * 20 - (versuch > 0 ? 1 : 0)) / 20);
         op.fit = pt / op.text.points;
         m = &metrics(inGroesse(m_text, pt));
-        lines = wrap(*m, text, room);
+        lines = wrap(*m, text, breite);
         if (pt <= 1.0)
             break;
     }
@@ -326,6 +327,13 @@ PrintOp PrintDoc::layoutAt(double x, double y, const QString &text) const {
 double PrintDoc::textBox(double left, double top, double right, double bottom,
                          const QString &text) {
     PrintOp op = layoutBox(left, top, right, bottom, text);
+    const double b = op.box.bottom();
+    add(std::move(op));
+    return b;
+}
+
+double PrintDoc::textLine(double left, double top, double right, const QString &text) {
+    PrintOp op = layoutBox(left, top, right, -1, text, false);
     const double b = op.box.bottom();
     add(std::move(op));
     return b;

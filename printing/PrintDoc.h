@@ -130,6 +130,9 @@ public:
     // Text broken into lines within left..right; bottom -1 lets the box grow
     // to fit. Returns the box's bottom.
     double textBox(double left, double top, double right, double bottom, const QString &text);
+    // Text on one line in the box from left to right (bottom fitted to it),
+    // drawn smaller when it is wider than the box. Returns the box's bottom.
+    double textLine(double left, double top, double right, const QString &text);
     // Text whose box's top left corner is (x, y).
     void textAt(double x, double y, const QString &text);
     // As textBox / textAt, drawing nothing.
@@ -143,8 +146,9 @@ public:
     QRectF lastObject() const { return m_last; }
 
 private:
-    PrintOp layoutBox(double left, double top, double right, double bottom,
-                      const QString &text) const;
+    // `wrap` false: one line, made smaller when wider than the box.
+    PrintOp layoutBox(double left, double top, double right, double bottom, const QString &text,
+                      bool wrap = true) const;
     PrintOp layoutAt(double x, double y, const QString &text) const;
     void add(PrintOp op);
     std::vector<PrintOp> &page() { return m_pages.back(); }

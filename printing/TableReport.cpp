@@ -315,15 +315,9 @@ void TableReport::gruppenZeile(int L, int Hb) {
         m_doc.line(L + s.iGroupPos[g], Hb + 150, L + s.iGroupPos[g], Hb + 220);
         if (s.iGroupPos[g - 1] == s.iGroupPos[g])
             continue;
-        // A caption wider than its group is written smaller, on one line
-        // above the column captions.
-        const QString &text = s.sGroupCaption[g - 1];
-        const double breit = m_doc.measureAt(0, 0, text).width();
-        const double platz = s.iGroupPos[g] - s.iGroupPos[g - 1] - 10;
-        if (breit > platz)
-            m_doc.setFont(m_font, std::floor(10 * platz / breit * 2) / 2);
-        m_doc.textBox(L + s.iGroupPos[g - 1], Hb + 155, L + s.iGroupPos[g], -1, text);
-        m_doc.setFont(m_font, 10);
+        // One line above the column captions, smaller when wider than its group.
+        m_doc.textLine(L + s.iGroupPos[g - 1] + 5, Hb + 155, L + s.iGroupPos[g] - 5,
+                       s.sGroupCaption[g - 1]);
     }
 }
 

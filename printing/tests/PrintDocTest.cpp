@@ -113,6 +113,18 @@ TEST_F(PrintDocTest, WordsStayWholeAndAWordWiderThanItsBoxIsMadeSmaller) {
                   ink)
             << c.name;
     }
+
+    // A caption of two words kept on one line: smaller instead of broken.
+    doc.open();
+    doc.setFont(QStringLiteral("Arial"), 10);
+    doc.setTextMode(Align::Centre);
+    const double unten = doc.textLine(1000, 605, 1155, QStringLiteral("Strom [mA]"));
+    const PrintOp &zeile = doc.ops(1).back();
+    ASSERT_EQ(zeile.lines.size(), 1u);
+    EXPECT_LT(zeile.fit, 1);
+    EXPECT_LE(inkRect(zeile).right(), 1155.5);
+    EXPECT_GE(inkRect(zeile).left(), 999.5);
+    EXPECT_LT(unten - 605, 40);
 }
 
 TEST_F(PrintDocTest, TurnedTextReadsUpwardFromTheBoxBottom) {
