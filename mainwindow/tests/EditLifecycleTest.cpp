@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 
 #include <functional>
@@ -16,7 +18,10 @@
 #include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/tests/TickWindow.h"
 #include "mainwindow/tests/TreeFixture.h"
+#include "platform/ui/QtUi.h"
 #include "sitedb/MainServices.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedUserSettings.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
@@ -268,6 +273,36 @@ TEST(EditLifecycle, MessageBoxHeldOpenOverTicksKeepsTheRowsUntilItCloses) {
     t.w.Timer1_Timer();
     EXPECT_FALSE(bNeueDaten);
     EXPECT_EQ(m.displayText(0, name), "Nord");
+}
+
+// Pictures to look at: the table holding a refused row as typed, and the
+// message about it as the program shows it.
+TEST(EditLifecycle, PicturesOfARefusedRowAndItsMessage) {
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    Tabelle f;
+    f.t.w.resize(1024, 768);
+    QApplication::processEvents();
+    f.tippe(cOrt, "verboten");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    kPfade[0].gehe(f);
+    ASSERT_EQ(f.t.ui.messages().size(), 1u);
+    testsupport::saveWidgetPng(&f.t.w, "edit-refused-row");
+
+    QString bild;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer.stop();
+        bild = testsupport::saveWidgetPng(box, "edit-refused-row-message");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    timer.start();
+    platform::QtUi(&f.t.w).msgBox(f.t.ui.messages()[0].text, f.t.ui.messages()[0].style,
+                                  f.t.ui.messages()[0].title);
+    EXPECT_FALSE(bild.isEmpty());
 }
 
 TEST(EditLifecycle, SelectingTheTabShownRaisesNoClick) {

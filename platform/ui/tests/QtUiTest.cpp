@@ -35,6 +35,8 @@ struct Seen {
     QString title;
     QString text;
     Qt::TextFormat format = Qt::AutoText;
+    // Boxes counted as open while this one waited.
+    int open = -1;
 };
 
 enum class Act {
@@ -62,6 +64,7 @@ int runBox(const QString &text, int style, const QString &title, Act act, SB but
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->format = box->textFormat();
+        seen->open = openDialogs();
         switch (act) {
         case Act::Click:
             if (QAbstractButton *b = box->button(button))
@@ -133,6 +136,15 @@ TEST(QtUi, MessageTextIsShownAsPlainText) {
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.format, Qt::PlainText);
     EXPECT_EQ(seen.text, QStringLiteral("Sensor <b>12345</b> fehlt\nZeile 2\nZeile 3\nZeile 4"));
+}
+
+TEST(QtUi, ABoxWaitingForTheUserCountsAsOpen) {
+    EXPECT_EQ(openDialogs(), 0);
+    Seen seen;
+    runBox(QStringLiteral("Text"), MB_OK, QStringLiteral("Titel"), Act::Enter, SB::NoButton, &seen);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.open, 1);
+    EXPECT_EQ(openDialogs(), 0);
 }
 
 TEST(QtUi, FileFilterConversion) {
