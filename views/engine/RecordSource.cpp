@@ -222,9 +222,12 @@ int RecordSource::fetchMore() {
 }
 
 bool RecordSource::fetchUpTo(int row) {
-    if (row >= rowCount() && !m_atEnd) {
+    // Rows that came above the last one read take places of the ones asked
+    // for: reading goes on until the row is there.
+    while (row >= rowCount() && !m_atEnd) {
         const int fehlen = row + 1 - rowCount();
-        liesWeiter((fehlen + kBlockSize - 1) / kBlockSize * kBlockSize);
+        if (liesWeiter((fehlen + kBlockSize - 1) / kBlockSize * kBlockSize) == 0)
+            break;
     }
     return row < rowCount();
 }

@@ -70,7 +70,8 @@ public:
     // Fetches the next block (larger ones the more rows are read); returns
     // the number of rows added.
     int fetchMore();
-    // Fetches until row `row` is there or the end is reached (in one run).
+    // Fetches until row `row` is there or the end is reached (in one run
+    // unless rows came above the last one read meanwhile).
     bool fetchUpTo(int row);
     // Blocks of kBlockSize rows fetched since the last refresh.
     int blocksFetched() const { return m_blocks; }

@@ -80,6 +80,8 @@ TEST(RecordSource, ReadsHoldNoStatementAndRowsOthersChangeAreNeitherDoubledNorLo
             ASSERT_TRUE(fuehreAus("INSERT INTO GSM (Nummer) VALUES ('neu')"));
         ASSERT_TRUE(fuehreAus("DELETE FROM GSM WHERE ID > ? AND ID <= 1000", {1000 - c.wegGelesen}));
         ASSERT_TRUE(fuehreAus("DELETE FROM GSM WHERE ID > 500 AND ID <= ?", {500 + c.wegUngelesen}));
+        EXPECT_TRUE(s.fetchUpTo(600)) << "the rows asked for, whatever came above them";
+        EXPECT_GT(s.rowCount(), 600);
         while (!s.atEnd()) {
             s.fetchMore();
             EXPECT_EQ(offeneLesungen(s.database()), 0);
