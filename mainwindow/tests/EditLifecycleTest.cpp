@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QTest>
 
 #include <functional>
@@ -21,6 +20,7 @@
 #include "platform/ui/QtUi.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/ModalBox.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedUserSettings.h"
 #include "views/engine/GridModel.h"
@@ -289,17 +289,10 @@ TEST(EditLifecycle, PicturesOfARefusedRowAndItsMessage) {
     testsupport::saveWidgetPng(&f.t.w, "edit-refused-row");
 
     QString bild;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer.stop();
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
         bild = testsupport::saveWidgetPng(box, "edit-refused-row-message");
         QTest::keyClick(box, Qt::Key_Return);
     });
-    timer.start();
     platform::QtUi(&f.t.w).msgBox(f.t.ui.messages()[0].text, f.t.ui.messages()[0].style,
                                   f.t.ui.messages()[0].title);
     EXPECT_FALSE(bild.isEmpty());

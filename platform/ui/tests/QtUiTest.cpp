@@ -19,6 +19,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
+#include "testsupport/ModalBox.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace platform;
@@ -48,13 +49,7 @@ enum class Act {
 // Shows the message box through QtUi and, once it is up, looks at it and
 // answers it: clicks `button`, or presses Escape or Enter.
 int runBox(const QString &text, int style, const QString &title, Act act, SB button, Seen *seen) {
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer.stop();
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
         seen->shown = true;
         for (QAbstractButton *b : box->buttons())
             seen->buttons.insert(box->standardButton(b));
@@ -76,7 +71,6 @@ int runBox(const QString &text, int style, const QString &title, Act act, SB but
         case Act::Enter: QTest::keyClick(box, Qt::Key_Return); break;
         }
     });
-    timer.start();
     QtUi ui;
     return ui.msgBox(text, style, title);
 }
