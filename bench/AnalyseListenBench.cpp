@@ -1,10 +1,12 @@
-// The analysis lists over the big site database (10,000 points, each with
-// limits; 500 sensors with one raw reading, one statistics record and one
-// remote point value a day over 2,000 days): each iteration builds a list
-// (view 16 with its work-table rebuild) and paints its first screen in a
-// 1000 x 700 px window; a refresh runs the shown limit list's query again;
-// the limit list of every date (profile OSK) paints its first screen.
-// Counters: median and spread in ms.
+// The analysis lists over the big site database (testsupport's BigSiteDb:
+// 10,000 points, each with limits; 500 sensors with their readings,
+// statistics and remote point values of 1,600 days as a running
+// installation has them, where every list finds rows): each iteration
+// builds a list (view 16 with its work-table rebuild) and paints its first
+// screen in a 1000 x 700 px window; a refresh runs the shown limit list's
+// query again; the limit list of every date (profile OSK) paints its first
+// screen. Counters: median and spread in ms, rows found, statistics queries
+// the table ran for the Takt column on top of the list's own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -70,6 +72,7 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     KundenProfil = altesProfil;
     bench::setzeStreuung(state, dauer);
     state.counters["rows"] = zeilen;
+    state.counters["takt_queries"] = t.engine.taktAbfragen();
 }
 
 using B = views::SensorBuilders;

@@ -205,7 +205,8 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
     // stays, and the opening has said why.
     const QString before = sDBPath;
     sDBPath = path;
-    if (!Oeffne_Datenbank()) {
+    // How the file was last closed is not known here: every page is read.
+    if (!Oeffne_Datenbank(DateiPruefung::Voll)) {
         qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
         sDBPath = before;
         return false;

@@ -167,10 +167,12 @@ void MainWindow::FirstTick() {
     m_panels->setText(kStatus, QStringLiteral("Modem inaktiv"));
     statusBar()->repaint();
 
+    // The rows added or changed since the last removal; the menu command
+    // goes over all rows.
     if (bStartClrDuplicate) {
-        Loesche_DoppelteSensorwerte();
-        Loesche_DoppelteMesswerte();
-        Loesche_DoppelteStatistiken();
+        Loesche_DoppelteSensorwerte(DuplikatUmfang::Neu);
+        Loesche_DoppelteMesswerte(DuplikatUmfang::Neu);
+        Loesche_DoppelteStatistiken(DuplikatUmfang::Neu);
     }
     if (KundenProfil == QLatin1String("ZEB"))
         LKS_Analyse();

@@ -224,7 +224,7 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     }
 
     // 16
-    if (!Oeffne_Datenbank()) {
+    if (!Oeffne_Datenbank(options.unsauberBeendet ? DateiPruefung::Voll : DateiPruefung::Kurz)) {
         Form_Unload();
         return false;
     }

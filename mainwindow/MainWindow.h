@@ -67,6 +67,9 @@ struct StartOptions {
     QString exeName;
     // The command-line arguments, without the program itself.
     QStringList arguments;
+    // The run before did not end cleanly (its program lock was left
+    // behind): the database is checked page by page when it is opened.
+    bool unsauberBeendet = false;
 };
 
 class MainWindow : public QMainWindow,

@@ -378,22 +378,21 @@ namespace {
 // The entries of the series list of object `soId`: text and series ID.
 std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId, bool *ok) {
     std::vector<std::pair<QString, qint32>> r;
+    // The series of the object's points through the index of the values
+    // that belong to a series: the remote values are not read.
     QSqlQuery q = abfrage(
-        QStringLiteral("SELECT Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
-                       "Messreihen.Datum "
-                       "FROM Messreihen INNER JOIN MP_MW ON Messreihen.ID = MP_MW.MessreiheID "
-                       "INNER JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
-                       "WHERE Messpunkte.SO_ID = ? "
-                       "GROUP BY Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
-                       "Messreihen.Datum "
-                       "ORDER BY Messreihen.Datum DESC"),
+        QStringLiteral("SELECT Messreihen.ID, Messreihen.Titel, Messreihen.Datum "
+                       "FROM Messreihen WHERE Messreihen.ID IN (SELECT MP_MW.MessreiheID "
+                       "FROM Messpunkte JOIN MP_MW ON MP_MW.MP_ID = Messpunkte.ID "
+                       "WHERE Messpunkte.SO_ID = ? AND MP_MW.MessreiheID IS NOT NULL) "
+                       "ORDER BY Messreihen.Datum DESC, Messreihen.ID"),
         {soId}, ok);
     const QLocale loc;
     while (q.next()) {
-        const QDateTime datum = dbZeit(q.value(3));
+        const QDateTime datum = dbZeit(q.value(2));
         const QString datumText =
-            datum.isValid() ? loc.toString(datum.date(), sDateFormat) : text(q.value(3));
-        r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(2)), q.value(1).toInt());
+            datum.isValid() ? loc.toString(datum.date(), sDateFormat) : text(q.value(2));
+        r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(1)), q.value(0).toInt());
     }
     return r;
 }

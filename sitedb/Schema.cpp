@@ -240,6 +240,8 @@ struct Index {
     QString table;
     QString columns;
     bool unique;
+    // The rows a partial index holds; empty for all.
+    QString where = QString();
 };
 
 const std::vector<Index> &startIndexes() {
@@ -284,6 +286,10 @@ const std::vector<Index> &viewIndexes() {
          QStringLiteral("MP_ID"), false},
         {QStringLiteral("MP_Watchdog_MP_ID"), QStringLiteral("MP_Watchdog"),
          QStringLiteral("MP_ID"), false},
+        // The series of an object's points: only values of a series are in
+        // it, so the remote values the decoder stores never touch it.
+        {QStringLiteral("MP_MW_Punkt_Reihe"), QStringLiteral("MP_MW"),
+         QStringLiteral("MP_ID, MessreiheID"), false, QStringLiteral("MessreiheID IS NOT NULL")},
     };
     return idx;
 }
@@ -553,9 +559,10 @@ bool createViewIndexes(QSqlDatabase db, QString *error) {
     for (const Index &i : viewIndexes()) {
         if (!tableExists(q, i.table))
             continue;
+        const QString teil = i.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + i.where;
         if (!exec(q,
-                  QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                      .arg(quoted(i.name), quoted(i.table), i.columns),
+                  QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)%4")
+                      .arg(quoted(i.name), quoted(i.table), i.columns, teil),
                   error))
             return false;
     }

@@ -72,6 +72,44 @@ TEST(MainTick, FirstTickFinishesTheStartUp) {
     EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
 }
 
+// With the start option ClrDuplicate the first tick removes the repeats
+// among the rows added since the last removal: a reading received twice
+// goes; a Dualix sensor's channel A and B readings of one second and the two
+// statistics of a day stay.
+TEST(MainTick, FirstTickRemovesOnlyTrueRepeats) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    bStartClrDuplicate = true;
+    auto exec = [](const QString &sql) {
+        QSqlQuery q(dbMain());
+        return q.exec(sql);
+    };
+    const QString mw = "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, Modus, MWIndex) VALUES "
+                       "(4, '2024-03-01 06:15:00', %1, %2, 9)";
+    ASSERT_TRUE(exec(mw.arg(812.5).arg(197)));
+    ASSERT_TRUE(exec(mw.arg(640.25).arg(229)));
+    ASSERT_TRUE(exec(mw.arg(812.5).arg(197)));
+    const QString stat = "INSERT INTO SensorStat (Sensor_ID, Datum, Funk_OK, STIndex) VALUES "
+                         "(4, '2024-03-01 00:00:00', %1, %2)";
+    ASSERT_TRUE(exec(stat.arg(5).arg(12)));
+    ASSERT_TRUE(exec(stat.arg(6).arg(13)));
+
+    t.w.Timer1_Timer();
+    auto ids = [](const char *tabelle) {
+        QStringList l;
+        QSqlQuery q(dbMain());
+        q.exec(QString("SELECT ID FROM %1 ORDER BY ID").arg(tabelle));
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+    EXPECT_EQ(ids("SensorMW"), (QStringList{"1", "2"}));
+    EXPECT_EQ(ids("SensorStat"), (QStringList{"1", "2"}));
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec("SELECT BisID FROM Duplikat_Stand WHERE Tabelle = 'SensorMW'") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+}
+
 TEST(MainTick, CounterWrapsAfter100AndForcesTheSignalIcon) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);

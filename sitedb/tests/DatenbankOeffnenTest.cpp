@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -135,6 +136,50 @@ TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert)
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.1b"));
     EXPECT_TRUE(dbtest::spalten(QStringLiteral("Sensoren")).contains(QStringLiteral("DX")));
+}
+
+// A page that the opening does not read: the short check opens the file
+// (its time does not grow with the file); the full check, which the start
+// after an unclean end and a file new to the run get, and the compaction
+// find the damage, say so once and leave the file as it was.
+TEST(Oeffne_Datenbank, NurDieVollePruefungLiestJedeSeite) {
+    QString pfad;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    pfad = db.path();
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) "
+                                             "VALUES (?, ?, ?)")));
+        for (int i = 0; i < 3000; ++i) {
+            q.addBindValue(1 + i % 7);
+            q.addBindValue(QStringLiteral("2024-03-01 06:%1:00").arg(i % 60, 2, 10, QChar('0')));
+            q.addBindValue(i * 1.5);
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(t.commit());
+    }
+    DB_Schliessen();
+    ASSERT_TRUE(FixtureDb::damageTable(pfad, QStringLiteral("SensorMW")));
+    const QByteArray beschaedigt = dateiInhalt(pfad);
+
+    testsupport::ScopedFakeUi ui;
+    sDBPath = pfad;
+    ASSERT_TRUE(Oeffne_Datenbank(DateiPruefung::Kurz));
+    EXPECT_TRUE(ui.messages().empty());
+    DB_Schliessen();
+    EXPECT_EQ(dateiInhalt(pfad), beschaedigt);
+
+    EXPECT_FALSE(Oeffne_Datenbank(DateiPruefung::Voll));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, Meldung_Bauen(meldung::KeineDatenbank, pfad).text);
+    EXPECT_EQ(dateiInhalt(pfad), beschaedigt);
+
+    DB_Komprimieren(pfad);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(dateiInhalt(pfad), beschaedigt);
+    EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
 }
 
 TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {
