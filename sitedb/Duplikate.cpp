@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -130,22 +129,6 @@ bool operator==(const Wert &a, const Wert &b) {
     }
 }
 
-// Groups of rows with equal key and time, more than one row each: the IDs
-// of group i are ids[anfang[i]] up to ids[anfang[i + 1]], in ID order; the
-// time of each as its bytes (the removal goes in time order).
-struct Gruppen {
-    std::vector<qint64> ids;
-    std::vector<size_t> anfang;
-    std::vector<std::string> zeiten;
-
-    size_t anzahl() const { return zeiten.size(); }
-    void neu(const std::string &zeit) {
-        anfang.push_back(ids.size());
-        zeiten.push_back(zeit);
-    }
-    void abschliessen() { anfang.push_back(ids.size()); }
-};
-
 // What the runs before have checked, and the highest ID now.
 struct Stand {
     bool buchfuehrung = false;  // the bookkeeping tables are there
@@ -174,148 +157,6 @@ bool leseStand(const Mitglied &m, Stand &st) {
     return bis.ausfuehren([&](sqlite3_stmt *s) { st.bis = sqlite3_column_int64(s, 0); }) &&
            geaendert.ausfuehren(
                [&](sqlite3_stmt *s) { st.geaendert.push_back(sqlite3_column_int64(s, 0)); });
-}
-
-// Every row with key and time in the order of the (key, Datum) index, which
-// holds the ID as its last column: no sort, the table itself is not read. A
-// row is kept back until a second row of its key and time joins it.
-bool alleGruppen(const Mitglied &m, Gruppen &g) {
-    Wert schluessel[2];
-    Wert datum[2];
-    int jetzt = 0;
-    bool ersteZeile = true;
-    std::optional<qint64> wartend;
-    NativeAnweisung q(dbMain(),
-                      QStringLiteral("SELECT ID, %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum "
-                                     "IS NOT NULL ORDER BY %2, Datum, ID")
-                          .arg(m.tabelle, m.schluessel));
-    const bool ok = q.ausfuehren([&](sqlite3_stmt *s) {
-        const int vorher = jetzt;
-        jetzt = 1 - jetzt;
-        schluessel[jetzt].lies(s, 1);
-        datum[jetzt].lies(s, 2);
-        const qint64 id = sqlite3_column_int64(s, 0);
-        const bool gleich =
-            !ersteZeile && schluessel[jetzt] == schluessel[vorher] && datum[jetzt] == datum[vorher];
-        ersteZeile = false;
-        if (!gleich) {
-            wartend = id;
-            return;
-        }
-        if (wartend) {
-            g.neu(datum[jetzt].bytes);
-            g.ids.push_back(*wartend);
-            wartend.reset();
-        }
-        g.ids.push_back(id);
-    });
-    g.abschliessen();
-    return ok;
-}
-
-// The groups of the rows added after `st.bis` and of the rows changed since
-// they were checked: each key and time once, with every row it has now.
-bool neueGruppen(const Mitglied &m, const Stand &st, Gruppen &g) {
-    QSqlDatabase db = dbMain();
-    std::vector<std::pair<Wert, Wert>> paare;
-    std::unordered_set<std::string> gesehen;
-    const auto merke = [&](sqlite3_stmt *s) {
-        std::pair<Wert, Wert> p;
-        p.first.lies(s, 0);
-        p.second.lies(s, 1);
-        if (p.first.art == SQLITE_NULL || p.second.art == SQLITE_NULL)
-            return;
-        std::string bild;
-        p.first.anhaengen(bild);
-        p.second.anhaengen(bild);
-        if (gesehen.insert(bild).second)
-            paare.push_back(std::move(p));
-    };
-    // A new manual or taken-over value makes no repeat.
-    NativeAnweisung neu(db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID > ? AND ID <= ?%3")
-                                .arg(m.tabelle, m.schluessel,
-                                     m.fernwerte ? QStringLiteral(" AND Messtyp = 2") : QString()));
-    NativeAnweisung geaendert(
-        db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID = ?").arg(m.tabelle, m.schluessel));
-    if (!neu.ok() || !geaendert.ok())
-        return false;
-    sqlite3_bind_int64(neu.stmt(), 1, *st.bis);
-    sqlite3_bind_int64(neu.stmt(), 2, st.hoechste);
-    if (!neu.ausfuehren(merke))
-        return false;
-    for (qint64 id : st.geaendert) {
-        sqlite3_bind_int64(geaendert.stmt(), 1, id);
-        if (!geaendert.ausfuehren(merke))
-            return false;
-    }
-    NativeAnweisung gruppe(db, QStringLiteral("SELECT ID FROM %1 WHERE %2 = ? AND Datum = ? "
-                                              "ORDER BY ID")
-                                   .arg(m.tabelle, m.schluessel));
-    std::vector<qint64> ids;
-    for (const auto &[schluessel, datum] : paare) {
-        schluessel.binde(gruppe.stmt(), 1);
-        datum.binde(gruppe.stmt(), 2);
-        ids.clear();
-        if (!gruppe.ausfuehren([&](sqlite3_stmt *s) { ids.push_back(sqlite3_column_int64(s, 0)); }))
-            return false;
-        if (ids.size() < 2)
-            continue;
-        g.neu(datum.bytes);
-        g.ids.insert(g.ids.end(), ids.begin(), ids.end());
-    }
-    g.abschliessen();
-    return true;
-}
-
-// A row as it is compared: its stored values but the ID (and, for a point
-// value, the comment) in one byte string; whether it may be a repeat at all.
-struct Bild {
-    std::string werte;
-    Wert kommentar;
-    bool zaehlt = true;
-};
-
-// Reads the rows `ids` (ascending) of `m`'s table.
-bool leseBilder(const Mitglied &m, const std::vector<qint64> &ids,
-                std::unordered_map<qint64, Bild> &bilder) {
-    NativeAnweisung q(dbMain(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m.tabelle));
-    if (!q.ok())
-        return false;
-    const int spalten = sqlite3_column_count(q.stmt());
-    std::vector<int> vergleichen;
-    int kommentar = -1;
-    int messtyp = -1;
-    for (int i = 0; i < spalten; ++i) {
-        const char *name = sqlite3_column_name(q.stmt(), i);
-        if (sqlite3_stricmp(name, "ID") == 0)
-            continue;
-        if (m.fernwerte && sqlite3_stricmp(name, "Kommentar") == 0)
-            kommentar = i;
-        else
-            vergleichen.push_back(i);
-        if (sqlite3_stricmp(name, "Messtyp") == 0)
-            messtyp = i;
-    }
-    bilder.reserve(ids.size());
-    Wert w;
-    for (qint64 id : ids) {
-        sqlite3_bind_int64(q.stmt(), 1, id);
-        const bool ok = q.ausfuehren([&](sqlite3_stmt *s) {
-            Bild &b = bilder[id];
-            for (int i : vergleichen) {
-                w.lies(s, i);
-                w.anhaengen(b.werte);
-            }
-            if (kommentar >= 0)
-                b.kommentar.lies(s, kommentar);
-            if (m.fernwerte)
-                b.zaehlt = messtyp >= 0 && sqlite3_column_type(s, messtyp) == SQLITE_INTEGER &&
-                           sqlite3_column_int64(s, messtyp) == 2;
-        });
-        if (!ok)
-            return false;
-    }
-    return true;
 }
 
 // Rank of a storage class in SQLite's order: Null, numbers, texts, blobs.
@@ -361,59 +202,242 @@ struct Gefunden {
     std::vector<std::string> zeiten;
 };
 
-// Splits group `i` into runs of rows equal in every compared value and
-// appends each run of more than one row, the row that stays first.
-void teileGruppe(const Mitglied &m, const Gruppen &g, size_t i,
-                 const std::unordered_map<qint64, Bild> &bilder, const QCollator &deutsch,
-                 Gefunden &f) {
-    std::vector<std::vector<qint64>> laeufe;
-    for (size_t k = g.anfang[i]; k < g.anfang[i + 1]; ++k) {
-        const qint64 id = g.ids[k];
-        // A row gone since the groups were read is no repeat.
-        const auto gelesen = bilder.find(id);
-        if (gelesen == bilder.end() || !gelesen->second.zaehlt)
-            continue;
-        const Bild &b = gelesen->second;
-        auto lauf = std::find_if(laeufe.begin(), laeufe.end(), [&](const auto &l) {
-            return bilder.at(l.front()).werte == b.werte;
-        });
-        if (lauf == laeufe.end())
-            laeufe.push_back({id});
-        else
-            lauf->push_back(id);
-    }
-    for (std::vector<qint64> &lauf : laeufe) {
-        if (lauf.size() < 2)
-            continue;
-        // IDs ascend: the first stored stays, for point values the first
-        // with the greatest comment.
-        if (m.fernwerte) {
-            auto bleibt = lauf.begin();
-            for (auto it = lauf.begin() + 1; it != lauf.end(); ++it)
-                if (vergleicheKommentare(bilder.at(*it).kommentar, bilder.at(*bleibt).kommentar,
-                                         deutsch) > 0)
-                    bleibt = it;
-            std::rotate(lauf.begin(), bleibt, bleibt + 1);
+// Where the columns of `SELECT *` of a member's table are.
+struct Spalten {
+    int id = 0;
+    int schluessel = 0;
+    int datum = 0;
+    int kommentar = -1;
+    int messtyp = -1;
+    // Every column compared: all but the ID (and a point value's comment).
+    std::vector<int> vergleichen;
+
+    Spalten(const Mitglied &m, sqlite3_stmt *s) {
+        const QByteArray schl = m.schluessel.toUtf8();
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            const char *name = sqlite3_column_name(s, i);
+            if (sqlite3_stricmp(name, "ID") == 0)
+                id = i;
+            else if (m.fernwerte && sqlite3_stricmp(name, "Kommentar") == 0)
+                kommentar = i;
+            else
+                vergleichen.push_back(i);
+            if (sqlite3_stricmp(name, schl.constData()) == 0)
+                schluessel = i;
+            if (sqlite3_stricmp(name, "Datum") == 0)
+                datum = i;
+            if (m.fernwerte && sqlite3_stricmp(name, "Messtyp") == 0)
+                messtyp = i;
         }
-        f.zeiten.push_back(g.zeiten[i]);
-        for (qint64 id : lauf)
-            f.zeilen.push_back({id, qint32(f.zeiten.size() - 1)});
     }
+    // Whether the row may be a repeat at all: it has key and time, and a
+    // point value is a remote one.
+    bool kannWiederholungSein(sqlite3_stmt *s) const {
+        return sqlite3_column_type(s, schluessel) != SQLITE_NULL &&
+               sqlite3_column_type(s, datum) != SQLITE_NULL &&
+               (messtyp < 0 || (sqlite3_column_type(s, messtyp) == SQLITE_INTEGER &&
+                                sqlite3_column_int64(s, messtyp) == 2));
+    }
+    // The compared values of the row in one byte string, key and time
+    // among them: two rows are repeats exactly when these are equal.
+    void bild(sqlite3_stmt *s, Wert &w, std::string &werte) const {
+        werte.clear();
+        werte.reserve(16 * vergleichen.size());
+        for (int i : vergleichen) {
+            w.lies(s, i);
+            w.anhaengen(werte);
+        }
+    }
+};
+
+// A row as it is compared.
+struct Gelesen {
+    qint64 id = 0;
+    std::string werte;
+    Wert kommentar;
+    std::string zeit;
+};
+
+// Groups of rows with equal key and time: group i holds the rows
+// zeilen[anfang[i]] up to zeilen[anfang[i + 1]], in ID order.
+struct Gruppen {
+    std::vector<Gelesen> zeilen;
+    std::vector<size_t> anfang;
+
+    size_t anzahl() const { return anfang.empty() ? 0 : anfang.size() - 1; }
+};
+
+void lese(const Spalten &sp, sqlite3_stmt *s, Wert &w, Gelesen &g) {
+    g.id = sqlite3_column_int64(s, sp.id);
+    sp.bild(s, w, g.werte);
+    if (sp.kommentar >= 0)
+        g.kommentar.lies(s, sp.kommentar);
+    w.lies(s, sp.datum);
+    g.zeit = w.bytes;
 }
 
-// The repeats among the groups `g`.
-bool findeWiederholungen(const Mitglied &m, const Gruppen &g, Gefunden &f) {
-    std::vector<qint64> ids = g.ids;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::unordered_map<qint64, Bild> bilder;
-    if (!leseBilder(m, ids, bilder))
+// Only remote point values can be repeats.
+QString nurFernwerte(const Mitglied &m, const char *verbindung) {
+    return m.fernwerte ? QStringLiteral(" %1 Messtyp = 2").arg(QLatin1String(verbindung))
+                       : QString();
+}
+
+// The IDs of every group of more than one row with equal key and time, group
+// by group, and where each group starts. One walk of the (key, Datum) index,
+// which holds the ID as its last column: the table itself is not read. A
+// row is kept back until a second row of its key and time joins it.
+bool kandidaten(const Mitglied &m, std::vector<qint64> &ids, std::vector<size_t> &anfang) {
+    Wert schluessel[2];
+    Wert datum[2];
+    int jetzt = 0;
+    bool ersteZeile = true;
+    std::optional<qint64> wartend;
+    NativeAnweisung q(dbMain(),
+                      QStringLiteral("SELECT ID, %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum "
+                                     "IS NOT NULL ORDER BY %2, Datum, ID")
+                          .arg(m.tabelle, m.schluessel));
+    const bool ok = q.ausfuehren([&](sqlite3_stmt *s) {
+        const int vorher = jetzt;
+        jetzt = 1 - jetzt;
+        schluessel[jetzt].lies(s, 1);
+        datum[jetzt].lies(s, 2);
+        const qint64 id = sqlite3_column_int64(s, 0);
+        const bool gleich =
+            !ersteZeile && schluessel[jetzt] == schluessel[vorher] && datum[jetzt] == datum[vorher];
+        ersteZeile = false;
+        if (!gleich) {
+            wartend = id;
+            return;
+        }
+        if (wartend) {
+            anfang.push_back(ids.size());
+            ids.push_back(*wartend);
+            wartend.reset();
+        }
+        ids.push_back(id);
+    });
+    anfang.push_back(ids.size());
+    return ok;
+}
+
+// Every group of more than one row with equal key and time, its rows read
+// whole in the order they are stored (the order of the table's pages). A
+// row that cannot be a repeat (a manual or taken-over value) is left out.
+bool alleGruppen(const Mitglied &m, Gruppen &g) {
+    std::vector<qint64> ids;
+    if (!kandidaten(m, ids, g.anfang))
         return false;
+    NativeAnweisung q(dbMain(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m.tabelle));
+    if (!q.ok())
+        return false;
+    const Spalten sp(m, q.stmt());
+    std::vector<size_t> folge(ids.size());
+    for (size_t i = 0; i < folge.size(); ++i)
+        folge[i] = i;
+    std::sort(folge.begin(), folge.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
+    g.zeilen.resize(ids.size());
+    Wert w;
+    size_t i = 0;
+    // A row gone since the walk is no repeat; it keeps ID 0.
+    const std::function<void(sqlite3_stmt *)> nimm = [&](sqlite3_stmt *s) {
+        if (sp.kannWiederholungSein(s))
+            lese(sp, s, w, g.zeilen[i]);
+    };
+    for (size_t k : folge) {
+        i = k;
+        sqlite3_bind_int64(q.stmt(), 1, ids[i]);
+        if (!q.ausfuehren(nimm))
+            return false;
+    }
+    return true;
+}
+
+// The groups of the rows added after `st.bis` and of the rows changed since
+// they were checked: each key and time once, with every row it has now.
+bool neueGruppen(const Mitglied &m, const Stand &st, Gruppen &g) {
+    QSqlDatabase db = dbMain();
+    std::vector<std::pair<Wert, Wert>> paare;
+    std::unordered_set<std::string> gesehen;
+    const auto merke = [&](sqlite3_stmt *s) {
+        std::pair<Wert, Wert> p;
+        p.first.lies(s, 0);
+        p.second.lies(s, 1);
+        if (p.first.art == SQLITE_NULL || p.second.art == SQLITE_NULL)
+            return;
+        std::string bild;
+        p.first.anhaengen(bild);
+        p.second.anhaengen(bild);
+        if (gesehen.insert(bild).second)
+            paare.push_back(std::move(p));
+    };
+    NativeAnweisung neu(db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID > ? AND ID <= ?%3")
+                                .arg(m.tabelle, m.schluessel, nurFernwerte(m, "AND")));
+    NativeAnweisung geaendert(
+        db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID = ?").arg(m.tabelle, m.schluessel));
+    NativeAnweisung gruppe(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND Datum = ?%3 "
+                                              "ORDER BY ID")
+                                   .arg(m.tabelle, m.schluessel, nurFernwerte(m, "AND")));
+    if (!neu.ok() || !geaendert.ok() || !gruppe.ok())
+        return false;
+    sqlite3_bind_int64(neu.stmt(), 1, *st.bis);
+    sqlite3_bind_int64(neu.stmt(), 2, st.hoechste);
+    if (!neu.ausfuehren(merke))
+        return false;
+    for (qint64 id : st.geaendert) {
+        sqlite3_bind_int64(geaendert.stmt(), 1, id);
+        if (!geaendert.ausfuehren(merke))
+            return false;
+    }
+    const Spalten sp(m, gruppe.stmt());
+    Wert w;
+    for (const auto &[schluessel, datum] : paare) {
+        schluessel.binde(gruppe.stmt(), 1);
+        datum.binde(gruppe.stmt(), 2);
+        g.anfang.push_back(g.zeilen.size());
+        if (!gruppe.ausfuehren([&](sqlite3_stmt *s) { lese(sp, s, w, g.zeilen.emplace_back()); }))
+            return false;
+    }
+    g.anfang.push_back(g.zeilen.size());
+    return true;
+}
+
+// Splits each group into runs of rows equal in every compared value and
+// appends every run of more than one row: the first stored stays, of point
+// values the first with the greatest comment.
+void bildeLaeufe(const Mitglied &m, const Gruppen &g, Gefunden &f) {
     QCollator deutsch(QLocale(QLocale::German, QLocale::Germany));
     deutsch.setCaseSensitivity(Qt::CaseInsensitive);
-    for (size_t i = 0; i < g.anzahl(); ++i)
-        teileGruppe(m, g, i, bilder, deutsch, f);
-    return true;
+    std::vector<std::vector<size_t>> laeufe;
+    for (size_t i = 0; i < g.anzahl(); ++i) {
+        laeufe.clear();
+        for (size_t k = g.anfang[i]; k < g.anfang[i + 1]; ++k) {
+            if (g.zeilen[k].id == 0)
+                continue;
+            auto lauf = std::find_if(laeufe.begin(), laeufe.end(), [&](const auto &l) {
+                return g.zeilen[l.front()].werte == g.zeilen[k].werte;
+            });
+            if (lauf == laeufe.end())
+                laeufe.push_back({k});
+            else
+                lauf->push_back(k);
+        }
+        for (const std::vector<size_t> &lauf : laeufe) {
+            if (lauf.size() < 2)
+                continue;
+            size_t bleibt = lauf.front();
+            for (size_t k : lauf)
+                if (m.fernwerte &&
+                    vergleicheKommentare(g.zeilen[k].kommentar, g.zeilen[bleibt].kommentar,
+                                         deutsch) > 0)
+                    bleibt = k;
+            f.zeiten.push_back(g.zeilen[bleibt].zeit);
+            const qint32 nummer = qint32(f.zeiten.size() - 1);
+            f.zeilen.push_back({g.zeilen[bleibt].id, nummer});
+            for (size_t k : lauf)
+                if (k != bleibt)
+                    f.zeilen.push_back({g.zeilen[k].id, nummer});
+        }
+    }
 }
 
 void busy(bool an) {
@@ -563,8 +587,19 @@ bool sucheWiederholungen(const Mitglied &m, DuplikatUmfang umfang, const Stand &
     if (nurNeue && *st.bis >= st.hoechste && st.geaendert.empty())
         return true;
     Gruppen gruppen;
-    const bool ok = nurNeue ? neueGruppen(m, st, gruppen) : alleGruppen(m, gruppen);
-    return ok && findeWiederholungen(m, gruppen, gefunden);
+    if (!(nurNeue ? neueGruppen(m, st, gruppen) : alleGruppen(m, gruppen)))
+        return false;
+    bildeLaeufe(m, gruppen, gefunden);
+    return true;
+}
+
+// The stand and the runs of repeats, read in one read transaction: every
+// statement sees the same state, and no row is read in a transaction of
+// its own.
+bool lies(const Mitglied &m, DuplikatUmfang umfang, Stand &st, Gefunden &gefunden) {
+    DbTransaktion lesung(dbMain());
+    return lesung.ok() && leseStand(m, st) && sucheWiederholungen(m, umfang, st, gefunden) &&
+           lesung.commit();
 }
 
 bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
@@ -579,7 +614,7 @@ bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
     // The rows considered, read whole before any window event runs again.
     Stand st;
     Gefunden gefunden;
-    if (!leseStand(m, st) || !sucheWiederholungen(m, umfang, st, gefunden)) {
+    if (!lies(m, umfang, st, gefunden)) {
         w.hide();
         return false;
     }
