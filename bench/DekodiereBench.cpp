@@ -23,8 +23,10 @@
 // and right after it its bare writes, so that both meet the same load of the
 // machine. Wall clock (it waits on the disk). Counters in milliseconds: the
 // median, 90th percentile and maximum of each, and the ratio of the medians
-// ("ratio"); with --benchmark_repetitions each repetition is a round of its
-// own with its own ratio.
+// ("ratio"), beside it the ratio of the medians of the thread's CPU time
+// ("cpu_ratio", without the waits for the disk); with
+// --benchmark_repetitions each repetition is a round of its own with its
+// own ratios.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -39,6 +41,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -561,6 +564,13 @@ enum class Weg {
     Empfange
 };
 
+// The calling thread's CPU time in ms.
+double rechenzeit() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 void zaehle(benchmark::State &state, const char *name, const std::vector<double> &dauer) {
     const std::string n(name);
     state.counters[n + "_median_ms"] = perzentil(dauer, 0.5);
@@ -579,7 +589,8 @@ void miss(benchmark::State &state, Art art, Weg weg) {
         return;
     }
     const std::vector<QString> liste = nachrichten(art);
-    std::vector<double> dauer, bar;
+    // Wall time and the thread's CPU time of each.
+    std::vector<double> dauer, bar, rechnen, barRechnen;
     dauer.reserve(liste.size());
     bar.reserve(liste.size());
     bool ok = true;
@@ -592,15 +603,19 @@ void miss(benchmark::State &state, Art art, Weg weg) {
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
+        const double rechenStart = rechenzeit();
         if (weg == Weg::Dekodiere)
             dekodiere(liste[i]);
         else
             Empfange_Naechste();
         const auto mitte = std::chrono::steady_clock::now();
+        const double rechenMitte = rechenzeit();
         ok = referenz.schreibe(schreiben[i]) && ok;
         const auto ende = std::chrono::steady_clock::now();
         dauer.push_back(std::chrono::duration<double, std::milli>(mitte - start).count());
         bar.push_back(std::chrono::duration<double, std::milli>(ende - mitte).count());
+        rechnen.push_back(rechenMitte - rechenStart);
+        barRechnen.push_back(rechenzeit() - rechenMitte);
         state.PauseTiming();
         Standort::versende();
         state.ResumeTiming();
@@ -614,6 +629,9 @@ void miss(benchmark::State &state, Art art, Weg weg) {
     zaehle(state, weg == Weg::Dekodiere ? "decoder" : "receive", dauer);
     zaehle(state, "bare", bar);
     state.counters["ratio"] = perzentil(dauer, 0.5) / perzentil(bar, 0.5);
+    state.counters["cpu_ratio"] = perzentil(rechnen, 0.5) / perzentil(barRechnen, 0.5);
+    state.counters["cpu_median_ms"] = perzentil(rechnen, 0.5);
+    state.counters["bare_cpu_median_ms"] = perzentil(barRechnen, 0.5);
     state.counters["writes_per_msg"] = double(schreiben[0].size());
 }
 

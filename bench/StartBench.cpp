@@ -187,14 +187,11 @@ void ersterTick(benchmark::State &state, bool neueNachrichten) {
     qint64 entfernt = 0;
     std::vector<double> dauer;
     for (auto _ : state) {
-        qint64 nachFuellen = zeilen();
-        if (neueNachrichten) {
-            state.PauseTiming();
-            if (!einTagNeu(20))
-                state.SkipWithError("new rows not written");
-            nachFuellen = zeilen();
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        if (neueNachrichten && !einTagNeu(20))
+            state.SkipWithError("new rows not written");
+        const qint64 nachFuellen = zeilen();
+        state.ResumeTiming();
         const auto start = Uhr::now();
         if (!alleDrei(DuplikatUmfang::Neu))
             state.SkipWithError("removal failed");
