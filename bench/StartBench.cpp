@@ -252,7 +252,9 @@ void BM_MessTab_ErsterBildschirm(benchmark::State &state) {
         state.PauseTiming();
         if (f.w.engine().state().GridTyp != 7)
             state.SkipWithError("MESS tab not shown");
-        state.counters["rows"] = f.w.engine().model().dataRows();
+        state.counters["rows_shown"] = f.w.engine().model().dataRows();
+        state.counters["rows_found"] =
+            double(bench::gefundeneZeilen(big.db(), f.w.engine().data().sql()));
         state.counters["series"] = f.w.cboGrid()->count() - 1;
         f.w.tabs()->select(1);
         QApplication::processEvents();
