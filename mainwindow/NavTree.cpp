@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include "sitedb/Sortierung.h"
+
 namespace mainwindow {
 
 namespace {
@@ -33,7 +35,7 @@ int compareTexts(ChildOrder order, const QString &a, const QString &b) {
         }();
         return collator.compare(a, b);
     }
-    return a.compare(b, Qt::CaseInsensitive);
+    return Nummernvergleich(a, b);
 }
 
 }  // namespace

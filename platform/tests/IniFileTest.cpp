@@ -3,11 +3,14 @@
 #include "testsupport/QtPrinters.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "testsupport/ScopedReadOnlyFolder.h"
 
 using platform::IniFile;
 
@@ -193,4 +196,52 @@ TEST_F(IniFileTest, RewriteKeepsTheFilePermissions) {
     EXPECT_TRUE(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
     EXPECT_FALSE(perms &
                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+namespace {
+
+// Collects what the settings code logs while it lives.
+class SettingsLog {
+public:
+    SettingsLog() {
+        s_active = this;
+        m_before = qInstallMessageHandler(&SettingsLog::handler);
+    }
+    ~SettingsLog() {
+        qInstallMessageHandler(m_before);
+        s_active = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &ctx, const QString &text) {
+        if (s_active && ctx.category && QByteArray(ctx.category) == "corvane.platform.settings")
+            s_active->lines << text;
+    }
+    static inline SettingsLog *s_active = nullptr;
+    QtMessageHandler m_before = nullptr;
+};
+
+}  // namespace
+
+// A write the folder refuses, and one refused for its key: each is false,
+// logged with the file and the reason, and the file stays byte for byte.
+TEST_F(IniFileTest, RefusedWritesAreLoggedAndLeaveTheFile) {
+    put(kWindowsFile);
+    IniFile ini(path);
+    {
+        SettingsLog log;
+        testsupport::ScopedReadOnlyFolder readOnly(dir.path());
+        EXPECT_FALSE(
+            ini.write(QStringLiteral("SMS Sensoren"), QStringLiteral("1"), QStringLiteral("999")));
+        EXPECT_FALSE(ini.write(QStringLiteral("Neu"), QStringLiteral("k"), QStringLiteral("1")));
+        EXPECT_FALSE(ini.removeKey(QStringLiteral("SMS Sensoren"), QStringLiteral("2")));
+        EXPECT_FALSE(
+            ini.write(QStringLiteral("SMS Sensoren"), QStringLiteral("a=b"), QStringLiteral("1")));
+        ASSERT_EQ(log.lines.size(), 4) << log.lines.join('\n').toStdString();
+        for (const QString &line : log.lines)
+            EXPECT_TRUE(line.contains(path)) << line.toStdString();
+        EXPECT_TRUE(log.lines[3].contains(QStringLiteral("name"))) << log.lines[3].toStdString();
+    }
+    EXPECT_EQ(get(), kWindowsFile);
 }
