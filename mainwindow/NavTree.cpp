@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -46,6 +47,10 @@ NavTree::NavTree(QWidget *parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("TreeView1"));
     setHeaderHidden(true);
     setColumnCount(1);
+    // Node texts are never cut (a six-digit serial group is long): the
+    // column takes the widest text, a narrow tree scrolls sideways.
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setIndentation(16);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);

@@ -424,6 +424,7 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
                           GridControl::btnCombine})
         EXPECT_TRUE(f.ctl(c)->isHidden());
     EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
+    f.w.resize(1024, 768);
     QCoreApplication::processEvents();
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "mainwindow-series-remote").isEmpty());
 
@@ -504,6 +505,7 @@ TEST(SeriesControls, ViewStateBelongsToTheView) {
         << f.w.lblGrid(0)->text().toStdString();
     EXPECT_EQ(sichtbar(), QStringList());
     EXPECT_FALSE(viewFlags().bDruckTabelle);
+    f.w.resize(1024, 768);
     QCoreApplication::processEvents();
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "mainwindow-fehlerlisten-root").isEmpty());
 

@@ -115,6 +115,12 @@ TEST(TreeBuild, SensorsInGroupsOfOneHundredWithTheirPictures) {
         "    VL6 '125000' VLL",
     };
     EXPECT_EQ(dump(f.node("S")), want);
+    f.w.resize(1024, 768);
+    f.w.show();
+    for (const char *g : {"S99900_99999", "S100000_100099", "S125000_125099"})
+        f.node(g)->setExpanded(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "tree-six-digit-serials").isEmpty());
 }
 
 TEST(TreeBuild, SensorMovingToAnotherHundredLeavesItsOldGroup) {

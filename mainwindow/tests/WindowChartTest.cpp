@@ -160,6 +160,8 @@ TEST(WindowChart, AxisStartsAtTheFirstValueAndTheRemoteBoxKeepsBoxesAndZoom) {
     EXPECT_EQ(a.dFensterBis, bis);
     QTest::mouseClick(h.chkGrid2, Qt::LeftButton);
     EXPECT_FALSE(bNurFernwerte);
+    f.w.resize(1024, 768);
+    QCoreApplication::processEvents();
     testsupport::saveWidgetPng(&f.w, QStringLiteral("mainwindow-chart-first-value"));
 }
 

@@ -23,6 +23,7 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Datumsfeld.h"
 #include "sitedb/Loeschen.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -257,6 +258,8 @@ TEST_F(LoeschenTest, TypedDatesAreTakenOrNamedWithTheirField) {
             QTest::keyClicks(d.dtpStart()->eingabe(), QString::fromUtf8(f.von));
             d.dtpEnd()->eingabe()->clear();
             QTest::keyClicks(d.dtpEnd()->eingabe(), QString::fromUtf8(f.bis));
+            if (f.feldImText && QString::fromUtf8(f.feldImText) == "„Von“" && *f.von)
+                testsupport::saveWidgetPng(&d, QStringLiteral("dlg-delete-values-typed"));
             d.btnDelete()->click();
             meldungenNachKlick = int(ui.messages().size());
             offenNachKlick = d.isVisible();

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include "views/engine/GridDelegate.h"
 #include "views/engine/GridModel.h"
 
@@ -76,7 +78,11 @@ void GridView::applyColumnLayout() {
         setColumnHidden(c, !s.visible);
         horizontalHeader()->setSectionResizeMode(c, s.allowSizing ? QHeaderView::Interactive
                                                                   : QHeaderView::Fixed);
-        setColumnWidth(c, s.width);
+        // A heading with its sort picture keeps its whole caption.
+        int breite = s.width;
+        if (s.visible && m_model->headerData(c, Qt::Horizontal, Qt::DecorationRole).isValid())
+            breite = std::max(breite, horizontalHeader()->sectionSizeHint(c));
+        setColumnWidth(c, breite);
     }
     horizontalHeader()->setStretchLastSection(true);
 }

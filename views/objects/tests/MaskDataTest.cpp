@@ -181,6 +181,7 @@ TEST(MaskData, HeadingClicksSortByNumberOrByNothing) {
         EXPECT_FALSE(marker(ort));
     }
     f.kopfKlick(nummer);
+    f.w.resize(1024, 768);
     QApplication::processEvents();
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "view3_sorted_by_number").isEmpty());
 }
