@@ -52,6 +52,7 @@ Datumsfeld::Datumsfeld(const QString &feld, Uebernahme uebernahme, QWidget *pare
         m_menue->close();
         gewaehlt(d);
     });
+    connect(m_eingabe, &QLineEdit::returnPressed, this, [this] { m_enter = true; });
     connect(m_eingabe, &QLineEdit::editingFinished, this, &Datumsfeld::bestaetigt);
 }
 
@@ -74,12 +75,15 @@ bool Datumsfeld::lies(QDate *datum) {
 }
 
 void Datumsfeld::bestaetigt() {
+    const bool enter = m_enter;
+    m_enter = false;
     if (m_uebernahme != Uebernahme::BeimBestaetigen)
         return;
     const QDate d = Lies_Datum(m_eingabe->text()).date();
     if (!d.isValid()) {
-        // Told once per text; the field keeps it for the user to mend.
-        if (m_eingabe->text() != m_gemeldet) {
+        // Told at every Enter, on leaving the field once per text; the
+        // field keeps it for the user to mend.
+        if (enter || m_eingabe->text() != m_gemeldet) {
             QDate unbenutzt;
             lies(&unbenutzt);
         }

@@ -55,6 +55,7 @@ private:
     QMenu *m_menue = nullptr;
     QCalendarWidget *m_kalender = nullptr;
     QDate m_datum;
-    // A text already refused once on leaving the field: not told again.
+    // A text already refused: leaving the field does not tell it again.
     QString m_gemeldet;
+    bool m_enter = false;
 };

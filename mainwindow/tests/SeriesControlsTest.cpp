@@ -435,6 +435,29 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
         ->clicked(QDate(2006, 4, 1));
     EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
 
+    // A typed date: a day the calendar does not have is named at every
+    // Enter and loads nothing; a date confirmed with Enter loads its values.
+    auto *feld = static_cast<Datumsfeld *>(f.ctl(GridControl::DTPicker));
+    const struct {
+        const char *text;
+        bool laedt;
+        int meldungen;
+    } eingaben[] = {{"31.02.2026", false, 1}, {"31.02.2026", false, 1}, {"2.4.06", true, 0}};
+    for (const auto &e : eingaben) {
+        SCOPED_TRACE(e.text);
+        f.builders.clear();
+        f.ui.clear();
+        feld->eingabe()->selectAll();
+        QTest::keyClicks(feld->eingabe(), QString::fromUtf8(e.text));
+        QTest::keyClick(feld->eingabe(), Qt::Key_Return);
+        EXPECT_EQ(f.builders.calls.empty(), !e.laedt);
+        ASSERT_EQ(int(f.ui.messages().size()), e.meldungen);
+        if (e.meldungen)
+            EXPECT_TRUE(f.ui.messages()[0].text.contains("„Messdatum“"));
+    }
+    EXPECT_EQ(feld->date(), QDate(2006, 4, 2));
+    EXPECT_EQ(feld->eingabe()->text(), "02.04.2006");
+
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
     EXPECT_FALSE(bNurFernwerte);
     EXPECT_EQ(f.w.Grid1()->columnWidth(datum), 65 - 9);

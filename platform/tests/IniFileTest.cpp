@@ -3,13 +3,12 @@
 #include "testsupport/QtPrinters.h"
 
 #include <QFile>
-#include <QStringList>
 #include <QTemporaryDir>
-#include <QtGlobal>
 
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
 
 using platform::IniFile;
@@ -198,39 +197,13 @@ TEST_F(IniFileTest, RewriteKeepsTheFilePermissions) {
                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
-namespace {
-
-// Collects what the settings code logs while it lives.
-class SettingsLog {
-public:
-    SettingsLog() {
-        s_active = this;
-        m_before = qInstallMessageHandler(&SettingsLog::handler);
-    }
-    ~SettingsLog() {
-        qInstallMessageHandler(m_before);
-        s_active = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &ctx, const QString &text) {
-        if (s_active && ctx.category && QByteArray(ctx.category) == "corvane.platform.settings")
-            s_active->lines << text;
-    }
-    static inline SettingsLog *s_active = nullptr;
-    QtMessageHandler m_before = nullptr;
-};
-
-}  // namespace
-
 // A write the folder refuses, and one refused for its key: each is false,
 // logged with the file and the reason, and the file stays byte for byte.
 TEST_F(IniFileTest, RefusedWritesAreLoggedAndLeaveTheFile) {
     put(kWindowsFile);
     IniFile ini(path);
     {
-        SettingsLog log;
+        testsupport::LogCapture log("corvane.platform.settings");
         testsupport::ScopedReadOnlyFolder readOnly(dir.path());
         EXPECT_FALSE(
             ini.write(QStringLiteral("SMS Sensoren"), QStringLiteral("1"), QStringLiteral("999")));

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <algorithm>
@@ -96,6 +97,32 @@ TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
     }
 }
 
+// The rows of the point query `sql` (one "?" for the object `so`) in the
+// current order, their fields joined by "/" (numbers as numbers: 300, 50).
+QStringList zeilenInFolge(QString &sql, qint32 so) {
+    QSqlQuery q(dbMain());
+    QStringList zeilen;
+    if (!q.prepare(Grid_SetSortOrder(sql))) {
+        ADD_FAILURE() << q.lastError().text().toStdString();
+        return zeilen;
+    }
+    q.addBindValue(so);
+    if (!q.exec()) {
+        ADD_FAILURE() << q.lastError().text().toStdString();
+        return zeilen;
+    }
+    while (q.next()) {
+        QStringList felder;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            felder << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
+                                                       : v.toString());
+        }
+        zeilen << felder.join('/');
+    }
+    return zeilen;
+}
+
 // The order the database delivers for each code, on the points table and on
 // the saved query of the latest values.
 TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder) {
@@ -130,14 +157,8 @@ TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder) {
              {QStringLiteral("SELECT Nummer, Meter FROM Messpunkte WHERE SO_ID = ? ORDER BY ID"),
               QStringLiteral("SELECT Nummer, Meter FROM [AB MP_MW Last] WHERE SO_ID = ?")}) {
             QString sql = basis;
-            QSqlQuery q(dbMain());
-            ASSERT_TRUE(q.prepare(Grid_SetSortOrder(sql))) << q.lastError().text().toStdString();
-            q.addBindValue(so);
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-            QStringList ist;
-            while (q.next())
-                ist << q.value(0).toString() + "/" + QString::number(q.value(1).toDouble());
-            EXPECT_EQ(ist, folge) << "code " << code << ": " << sql.toStdString();
+            EXPECT_EQ(zeilenInFolge(sql, so), folge)
+                << "code " << code << ": " << sql.toStdString();
         }
     }
 }
@@ -171,17 +192,10 @@ TEST(Sortierung, PunktnummernInLeitungsfolge) {
     for (const qint16 code : {qint16(0), qint16(2), qint16(3)}) {
         Akt_SortCrit = code;
         QString sql = QStringLiteral("SELECT Nummer FROM Messpunkte WHERE SO_ID = ?");
-        QSqlQuery q(dbMain());
-        ASSERT_TRUE(q.prepare(Grid_SetSortOrder(sql))) << q.lastError().text().toStdString();
-        q.addBindValue(so);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-        QStringList ist;
-        while (q.next())
-            ist << q.value(0).toString();
         QStringList erwartet = folge;
         if (code == 3)
             std::reverse(erwartet.begin(), erwartet.end());
-        EXPECT_EQ(ist, erwartet) << "code " << code;
+        EXPECT_EQ(zeilenInFolge(sql, so), erwartet) << "code " << code;
     }
 }
 

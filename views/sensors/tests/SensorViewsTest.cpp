@@ -334,6 +334,7 @@ TEST(SensorBasis, EditsAndEmptyTargets) {
     f.sensorenAnlegen();
     f.exec("UPDATE Sensoren SET DX = -1 WHERE ID = ?", {f.ids[150]});
     bSensorDualix.set(150, true);
+    f.ids[125000] = f.addSensor(125000);
     f.db.insert("VL_PGM", {{"VL_ID", f.ids[199]},
                            {"GSM_Service", "+49171"},
                            {"GSM_Ziel1", "0301"},
@@ -353,6 +354,7 @@ TEST(SensorBasis, EditsAndEmptyTargets) {
         EXPECT_TRUE(f.model().displayText(zeile(7), c).isEmpty()) << c;
     EXPECT_EQ(f.model().displayText(zeile(199), 8), "+49171");
     EXPECT_EQ(f.model().displayText(zeile(199), 9), "0301");
+    EXPECT_EQ(f.model().displayText(zeile(125000), 1), "125000") << "a six-digit serial whole";
 
     auto klick = [&](int row, int col) {
         f.grid()->setCurrentIndex(f.model().index(row, col));
