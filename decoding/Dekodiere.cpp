@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSet>
 
+#include "decoding/DecodingLog.h"
 #include "platform/KillPoint.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
@@ -21,6 +22,14 @@ bool teile(const QString &sSDU, QString *sender, QString *block) {
         return false;
     *sender = sSDU.left(komma);
     *block = sSDU.mid(komma + 1);
+    return true;
+}
+
+bool istRufnummer(const QString &sender) {
+    for (QChar c : sender) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
     return true;
 }
 
@@ -211,6 +220,10 @@ void Dekodiere_SDU(const QString &sSDU) {
         return;
     if (!rest.startsWith(QLatin1String("02")))
         return;
+    if (!sdu::istRufnummer(sender)) {
+        qCInfo(lcDecoding).noquote() << "message from" << sender << "is no sensor message";
+        return;
+    }
     rest.remove(0, 2);
 
     const QString vorsatz = sender + QLatin1Char(',');

@@ -25,6 +25,8 @@
 // Decodes one received message ("sender,userdatahex") block by block, in
 // message order. Sets bNeueDaten first, whatever the message holds.
 //   - user data not starting with "02", or without a comma: nothing decoded;
+//   - a sender that is not a number (sdu::istRufnummer), such as the name of
+//     an alphanumeric sender: nothing decoded, it is no sensor;
 //   - type 01: 64 characters to DekodiereSDU_Typ1 (fewer when the message is
 //     cut short; the message then ends);
 //   - type 02: 54 characters to Dekodiere_SDUStatistik, 58 consumed;
@@ -92,6 +94,10 @@ enum class Lesart;
 
 // Splits "sender,block" at the first comma; false when there is none.
 bool teile(const QString &sSDU, QString *sender, QString *block);
+
+// Whether a sender can be a sensor's: decimal digits only (an empty sender
+// too, as it changes no sensor's phone).
+bool istRufnummer(const QString &sender);
 
 // The leading run of hex digits of `s` as a number; none gives 0. At most
 // eight characters are looked at.

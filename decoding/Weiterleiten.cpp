@@ -90,14 +90,23 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
     if (nummer.isEmpty())
         return false;
 
-    const QString satz =
-        nummer + QLatin1Char(',') +
+    const QString text =
         GSM_Weiterleittext(sSerial, sDatum, sTime, iMess1E, iMess1A, iMess2E, iMess2A, iMess1AC,
                            iMess2AC, iMessMikE, iMessMikA, bIsNetz);
+    const QString satz = nummer + QLatin1Char(',') + text;
 
     // A log that cannot be written is reported by the log writer; the
     // forwarding goes on.
     platform::appendLogLine(sAppPath + QStringLiteral("GSM_Msg.Log"), satz);
+
+    // A text that does not fit one SMS goes neither into the outbox nor into
+    // the send queue.
+    const QString zuLang = GSM_PayloadTooLong(text);
+    if (!zuLang.isEmpty()) {
+        qCWarning(lcDecoding, "Weiterleitung an %s für Sensor %s zu lang: %s", qPrintable(nummer),
+                  qPrintable(sSerial), qPrintable(zuLang));
+        return false;
+    }
 
     // Within a received message's transaction the record goes into its
     // outbox, to reach the send queue once the message is committed.

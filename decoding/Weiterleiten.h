@@ -18,9 +18,10 @@
 // stored SensorMW values, the micro-volt values as stored.
 //
 // Returns true when the record was queued or put into the outbox; false when
-// no number is set for the sensor or the send queue refused the record
-// (full, or a number it does not accept); the log entry is written in either
-// case once a number is set.
+// no number is set for the sensor, the text does not fit one SMS (then it
+// goes into neither) or the send queue refused the record (full, or a number
+// it does not accept); the log entry is written in either case once a
+// number is set.
 bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QString &sTime,
                      double iMess1E, double iMess1A, double iMess2E, double iMess2A,
                      double iMess1AC, double iMess2AC, double iMessMikE, double iMessMikA,

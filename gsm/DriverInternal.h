@@ -27,6 +27,13 @@ constexpr int kLastCmgrSlot = 40;
 void SIM_StartRun();
 // A new listing cycle: deletions refused in the last one are due again.
 void SIM_StartCycle();
+// A listing of the unread (`readMessages` false) or the read messages has
+// been answered whole. Once both have been in one cycle, every slot taken
+// before the modem was switched on and listed in neither is known empty and
+// leaves GSM_SimDeleteFile.
+void SIM_ListingDone(bool readMessages);
+// A single read found `slot` empty: it leaves GSM_SimDeleteFile.
+void SIM_SlotEmpty(int slot);
 // One "AT+CMGD=" for the first flagged slot not refused in this cycle; true
 // when one was sent.
 bool SIM_DeleteNext();

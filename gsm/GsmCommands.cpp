@@ -9,6 +9,7 @@
 #include "gsm/SmsQueue.h"
 #include "platform/UserSettings.h"
 #include "platform/Waiter.h"
+#include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 
@@ -49,7 +50,7 @@ bool writeInitCommandType1(int step) {
     switch (step) {
     case 1: GSM_CmdATE1(); return true;
     case 2: GSM_CmdCMEE(); return true;
-    case 3: GSM_CmdCPIN(); return true;
+    case 3: return GSM_CmdCPIN();
     case 5: GSM_CmdAT(); return true;
     case 6: GSM_CmdCBST(); return true;
     case 7: GSM_CmdCLIP(1); return true;
@@ -79,9 +80,8 @@ bool writeInitCommandOthers(qint32 typ, int step) {
             GSM_RequestInterval(GSM_INTERVAL_AFTER_CMEE);
         return true;
     case 3:
-        if (!slowSim)
+        if (!slowSim || !GSM_CmdCPIN())
             return false;
-        GSM_CmdCPIN();
         GSM_RequestInterval(GSM_INTERVAL_AFTER_CPIN);
         return true;
     case 4:
@@ -116,7 +116,12 @@ QString GSM_ReadServiceNumberSetting() {
 
 void GSM_ConfigureFromSettings(int comPort, SerialLink *link) {
     GSM_SetComPort(comPort);
-    GSM_SetPin(GSM_ReadSimPinSetting());
+    if (!GSM_SetPin(GSM_ReadSimPinSetting()))
+        platform::ui().msgBox(QStringLiteral("Die gespeicherte SIM-PIN ist ungültig: erlaubt sind "
+                                             "4 bis 8 Ziffern.\nSie wird nicht an das Modem "
+                                             "gesendet."),
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                              QStringLiteral("Modem-Steuerung"));
     GSM_SetSerialLink(link);
     GSM_SetServiceNumber(GSM_ReadServiceNumberSetting());
     GSM_SetSMSC(GSM_ReadSMSCSetting());
@@ -128,8 +133,27 @@ void GSM_SetComPort(int port) {
     iGsmComPort = static_cast<qint16>(port);
 }
 
-void GSM_SetPin(const QString &pin) {
-    sSimPin = pin;
+bool GSM_IsValidPin(const QString &pin) {
+    if (pin.size() < 4 || pin.size() > 8)
+        return false;
+    for (QChar c : pin) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool GSM_SetPin(const QString &pin) {
+    if (GSM_IsValidPin(pin)) {
+        sSimPin = pin;
+        return true;
+    }
+    sSimPin.clear();
+    if (pin.isEmpty())
+        return true;
+    // The value itself stays out of the log.
+    qCWarning(lcGsm) << "stored SIM PIN refused: not 4 to 8 digits";
+    return false;
 }
 
 void GSM_SetSerialLink(SerialLink *link) {
@@ -199,8 +223,12 @@ void GSM_CmdCSQ() {
 void GSM_CmdCREG() {
     command(QStringLiteral("AT+CREG?"), GSM_PENDING_CREG);
 }
-void GSM_CmdCPIN() {
+bool GSM_CmdCPIN() {
+    // Only a PIN of digits goes into the command line.
+    if (!GSM_IsValidPin(sSimPin))
+        return false;
     command(QStringLiteral("AT+CPIN=\"%1\"").arg(sSimPin), GSM_PENDING_CPIN);
+    return true;
 }
 void GSM_CmdCMGL0() {
     command(QStringLiteral("AT+CMGL=0"), GSM_PENDING_CMGL0);
@@ -249,18 +277,36 @@ void GSM_CmdCMGD(int slot) {
 // --- sending an SMS --------------------------------------------------------------------
 
 bool GSM_SendBinary(const QString &destination, const QString &payloadHex) {
-    return GSM_SubmitPdu(destination, GSM_DataUserData(payloadHex), true);
+    const QString userData = GSM_DataUserData(payloadHex);
+    if (userData.isEmpty()) {
+        qCWarning(lcGsm) << "data SMS refused:" << GSM_DataOctets(payloadHex)
+                         << "octets, one SMS holds" << GSM_MAX_DATA_OCTETS;
+        return false;
+    }
+    return GSM_SubmitPdu(destination, userData, true);
 }
 
 bool GSM_SendText(const QString &destination, const QString &text) {
-    return GSM_SubmitPdu(destination, GSM_TextUserData(text), false);
+    const QString userData = GSM_TextUserData(text);
+    if (userData.isEmpty()) {
+        qCWarning(lcGsm) << "text SMS refused:" << GSM_TextSeptets(text) << "septets, one SMS holds"
+                         << GSM_MAX_TEXT_SEPTETS;
+        return false;
+    }
+    return GSM_SubmitPdu(destination, userData, false);
 }
 
 bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8Bit) {
     QString digits;
-    if (!GSM_NormalizeNumber(destination, &digits))
+    if (!GSM_NormalizeNumber(destination, &digits)) {
+        qCWarning(lcGsm) << "SMS refused: the destination is not a telephone number";
         return false;
+    }
     const QString pdu = GSM_BuildSubmitPdu(digits, userData, is8Bit, lModemTyp);
+    if (pdu.isEmpty()) {
+        qCWarning(lcGsm) << "SMS refused: its user data does not fit one SMS";
+        return false;
+    }
     iPendingCmd = GSM_PENDING_CMGS;
     SendState = GSM_SEND_BUSY;
     RS232_Write(QStringLiteral("AT+CMGS=%1\r").arg(GSM_SubmitOctets(pdu, lModemTyp)));

@@ -43,12 +43,17 @@ QString GSM_ReadServiceNumberSetting();
 
 // The driver's part of the main window's first-tick set-up: the port number,
 // the serial port, the SIM PIN and the request-service number from the store,
-// and the service centre from the store (GSM_SetSMSC).
+// and the service centre from the store (GSM_SetSMSC). A stored PIN that
+// GSM_SetPin refuses is reported with a message box.
 void GSM_ConfigureFromSettings(int comPort, SerialLink *link);
 
 // --- configuration -----------------------------------------------------------------
 void GSM_SetComPort(int port);
-void GSM_SetPin(const QString &pin);
+// Whether `pin` can be a SIM PIN: 4 to 8 digits.
+bool GSM_IsValidPin(const QString &pin);
+// Stores the SIM PIN. Anything but a valid PIN (GSM_IsValidPin) is refused:
+// no PIN is kept, so none is sent. False when a non-empty value was refused.
+bool GSM_SetPin(const QString &pin);
 // The serial port that GSM_OpenModem opens (the main window's port).
 void GSM_SetSerialLink(SerialLink *link);
 SerialLink *GSM_GetSerialLink();
@@ -89,7 +94,9 @@ void GSM_CmdAT();
 void GSM_CmdATE1();
 void GSM_CmdCSQ();
 void GSM_CmdCREG();
-void GSM_CmdCPIN();
+// "AT+CPIN=" with the PIN in quotes; false, and nothing written, when no
+// valid PIN is set.
+bool GSM_CmdCPIN();
 void GSM_CmdCMGL0();
 void GSM_CmdCMGL1();
 void GSM_CmdCMGR(int slot);
@@ -104,15 +111,18 @@ void GSM_CmdCBST();
 void GSM_CmdCLIP(int rings);
 
 // --- sending an SMS --------------------------------------------------------------
-// Sends hex text as an 8-bit data SMS. False (nothing written) when the
-// destination is refused.
+// Sends hex text as an 8-bit data SMS. False (nothing written, the reason
+// logged) when the destination is refused or the payload takes more than
+// 140 octets.
 bool GSM_SendBinary(const QString &destination, const QString &payloadHex);
-// Sends a text in the GSM 7-bit default alphabet. False as above.
+// Sends a text in the GSM 7-bit default alphabet. False as above, and when
+// the text takes more than 160 septets (an extension character counts two).
 bool GSM_SendText(const QString &destination, const QString &text);
 // Writes "AT+CMGS=" and, after a pause for the modem's prompt, the
 // SMS-SUBMIT (GSM_BuildSubmitPdu) to the modem; the reply is handled later by
 // GSM_OnCMGS (pending kind GSM_PENDING_CMGS, send state GSM_SEND_BUSY). False
-// (nothing written, nothing changed) when the destination is refused.
+// (nothing written, nothing changed, the reason logged) when the destination
+// is refused or the user data does not fit one SMS.
 bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8Bit);
 
 // --- reply handlers (each looks at sRxText) ------------------------------------------
@@ -159,5 +169,7 @@ QString GSM_SendFailedLogFile();
 // change and removed when no slot is left. The message may have been decoded
 // already, so when the same message is listed again in that slot after a
 // restart (or after the modem was switched off and on) it is deleted from the
-// SIM and not queued a second time.
+// SIM and not queued a second time. A slot the SIM turns out not to hold
+// any more (listed in neither listing of a cycle, or found empty by a single
+// read) leaves the file.
 QString GSM_SimDeleteFile();

@@ -195,6 +195,7 @@ void GSM_OnCMGL() {
             bGetNewSMS = true;  // SIM storage full
     } else if (r.ok()) {
         endWait();
+        SIM_ListingDone(false);
     }
 }
 
@@ -234,7 +235,12 @@ void GSM_OnCMGR() {
             iCmgrIndex = kLastCmgrSlot + 1;
         }
     } else if (r.ok()) {
+        const bool listing = answersListing(r);
         endWait();
+        if (listing)
+            SIM_ListingDone(true);
+        else
+            SIM_SlotEmpty(iCmgrIndex - 1);
     }
 }
 

@@ -35,6 +35,10 @@ struct SimBook {
     // and they are tried again in the next cycle, up to kDeleteAttempts in all.
     bool deleteDeferred[kSlots] = {};
     int deleteFailures[kSlots] = {};
+    // Slots listed in this cycle, and whether its listing of the unread
+    // messages has been answered whole.
+    bool listed[kSlots] = {};
+    bool unreadListed = false;
 };
 
 SimBook g_book;
@@ -117,6 +121,22 @@ bool mayTake(int slot, const QString &pdu) {
     return true;
 }
 
+// Forgets the slots taken before the modem was switched on for which
+// `empty` holds: the SIM no longer has their message, so nothing waits for
+// its deletion there.
+template <typename Pred>
+void forgetRestored(Pred empty) {
+    bool changed = false;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (!g_book.restoredPdu[slot].isEmpty() && empty(slot)) {
+            g_book.restoredPdu[slot].clear();
+            changed = true;
+        }
+    }
+    if (changed)
+        saveTakenSlots();
+}
+
 }  // namespace
 
 void SIM_StartRun() {
@@ -129,6 +149,24 @@ void SIM_StartRun() {
 void SIM_StartCycle() {
     for (bool &d : g_book.deleteDeferred)
         d = false;
+    for (bool &l : g_book.listed)
+        l = false;
+    g_book.unreadListed = false;
+}
+
+void SIM_ListingDone(bool readMessages) {
+    if (!readMessages) {
+        g_book.unreadListed = true;
+        return;
+    }
+    // Both listings of this cycle together show every message on the SIM.
+    if (g_book.unreadListed)
+        forgetRestored([](int slot) { return !g_book.listed[slot]; });
+}
+
+void SIM_SlotEmpty(int slot) {
+    if (validSlot(slot))
+        forgetRestored([slot](int s) { return s == slot; });
 }
 
 bool SIM_DeleteNext() {
@@ -180,6 +218,8 @@ void SIM_TakeMessage(QString header, QString pdu, int slot, bool passHeader) {
         return;
     }
     const bool inSlot = slot >= 0 && !pdu.isEmpty();
+    if (inSlot)
+        g_book.listed[slot] = true;
     if (inSlot && !mayTake(slot, pdu))
         return;
     // A PDU whose service-centre part cannot be removed is not readable: it

@@ -40,19 +40,120 @@ bool isWholeHexOctets(const QString &s) {
     return true;
 }
 
-// Octets that `udl` takes for the data coding scheme `dcs`: septets packed
-// for the default alphabet, octets for 8-bit data and UCS2.
-int userDataOctets(int dcs, int udl) {
-    bool septets;
-    if ((dcs & 0x80) == 0)
-        septets = (dcs & 0x20) == 0 && ((dcs >> 2) & 3) == 0;  // general data coding
-    else if ((dcs & 0xF0) == 0xF0)
-        septets = (dcs & 0x04) == 0;
-    else if ((dcs & 0xF0) == 0xE0)
-        septets = false;  // message waiting, UCS2
-    else
-        septets = true;
-    return septets ? (udl * 7 + 7) / 8 : udl;
+// How the user data is coded (data coding scheme, GSM 03.38).
+enum class Alphabet {
+    Septets,  // the 7-bit default alphabet
+    Octets,   // 8-bit data (or compressed)
+    Ucs2,     // UTF-16 big-endian text
+};
+
+Alphabet alphabetOf(int dcs) {
+    if ((dcs & 0x80) == 0) {  // general data coding
+        if (dcs & 0x20)
+            return Alphabet::Octets;  // compressed
+        switch ((dcs >> 2) & 3) {
+        case 1: return Alphabet::Octets;
+        case 2: return Alphabet::Ucs2;
+        default: return Alphabet::Septets;  // 3 is reserved: the default alphabet
+        }
+    }
+    if ((dcs & 0xF0) == 0xF0)
+        return (dcs & 0x04) ? Alphabet::Octets : Alphabet::Septets;
+    if ((dcs & 0xF0) == 0xE0)
+        return Alphabet::Ucs2;  // message waiting, UCS2
+    return Alphabet::Septets;
+}
+
+// Octets that `udl` takes: septets packed for the default alphabet, octets
+// for 8-bit data and UCS2.
+int userDataOctets(Alphabet a, int udl) {
+    return a == Alphabet::Septets ? (udl * 7 + 7) / 8 : udl;
+}
+
+// The type of number of an address type octet: 101 is alphanumeric.
+bool isAlphanumericAddress(int toa) {
+    return (toa & 0x70) == 0x50;
+}
+
+// An alphanumeric sender: septets of the default alphabet, as many as the
+// semi-octets (`l0`) hold. A comma would split the receive record, so it
+// becomes a blank.
+QString alphanumericSender(const QString &hex, int l0) {
+    const QByteArray octets = QByteArray::fromHex(hex.toLatin1());
+    QString name = GSM_SeptetsToText(GSM_UnpackSeptets(octets, l0 * 4 / 7));
+    name.replace(QLatin1Char(','), QLatin1Char(' '));
+    return name;
+}
+
+// The text of the user data `ud` (its octets, as many as `udl` takes).
+// With a user-data header the text follows the header (7-bit text after
+// the fill bits that bring it to a septet boundary); 8-bit data is read as
+// septets whatever it holds, as the payload field is what counts there.
+QString userDataText(const QByteArray &ud, int udl, Alphabet a, bool hasHeader) {
+    if (a == Alphabet::Octets)
+        return GSM_SeptetsToText(GSM_UnpackSeptets(ud, udl));
+    const int headerOctets = hasHeader && !ud.isEmpty() ? 1 + quint8(ud.at(0)) : 0;
+    if (headerOctets > ud.size())
+        return QString();  // a header longer than the user data leaves no text
+    if (a == Alphabet::Ucs2) {
+        QString text;
+        for (int i = headerOctets; i + 1 < ud.size(); i += 2)
+            text.append(QChar(char16_t((quint8(ud.at(i)) << 8) | quint8(ud.at(i + 1)))));
+        return text;
+    }
+    const int headerSeptets = (headerOctets * 8 + 6) / 7;
+    return GSM_SeptetsToText(GSM_UnpackSeptets(ud, udl).mid(headerSeptets));
+}
+
+// Decodes an SMS-DELIVER that begins with its first octet. `rule2499`: the
+// sender's first two digits become "2499".
+bool decodeDeliver(const QString &pdu, bool rule2499, QString *record) {
+    // Only an SMS-DELIVER carries a sensor's message: a stored SMS-SUBMIT or
+    // a status report is no record.
+    const int firstOctet = hexOctet(pdu, 0);
+    if (firstOctet < 0 || (firstOctet & 0x03) != 0)
+        return false;
+
+    // Sender: length in semi-octets (at most 20), type, semi-octets padded
+    // with "F".
+    const int l0 = hexOctet(pdu, 2);
+    if (l0 < 0 || l0 > kMaxAddressDigits)
+        return false;
+    const int l = l0 + (l0 & 1);
+    // First octet, sender, protocol, coding, time stamp (7 octets), length.
+    const int udStart = 6 + l + 2 + 2 + 14 + 2;
+    if (pdu.size() < udStart)
+        return false;
+
+    QString sender;
+    if (isAlphanumericAddress(hexOctet(pdu, 4))) {
+        sender = alphanumericSender(pdu.mid(6, l), l0);
+    } else {
+        sender = GSM_SwapSemiOctets(pdu.mid(6, l)).left(l0);
+        if (rule2499)
+            sender = QLatin1String("2499") + sender.mid(2);
+    }
+
+    const Alphabet alphabet = alphabetOf(hexOctet(pdu, 8 + l));
+    const QString stamp =
+        GSM_SwapSemiOctets(pdu.mid(10 + l, 6)) + GSM_SwapSemiOctets(pdu.mid(16 + l, 6));
+    const int udl = hexOctet(pdu, 24 + l);
+
+    if (udl == 0) {
+        *record = sender + QLatin1String(",00, ");
+        return true;
+    }
+    const int octets = userDataOctets(alphabet, udl);
+    if (pdu.size() < udStart + 2 * octets)
+        return false;
+
+    // The payload is what the sensor decoders read: 2 x UDL characters,
+    // whatever the coding, a header included.
+    const QString payload = pdu.mid(udStart, 2 * udl);
+    const QByteArray ud = QByteArray::fromHex(pdu.mid(udStart, 2 * octets).toLatin1());
+    *record = sender + QLatin1Char(',') + payload + QLatin1Char(',') + stamp + QLatin1Char(',') +
+              userDataText(ud, udl, alphabet, firstOctet & 0x40);
+    return true;
 }
 
 }  // namespace
@@ -136,8 +237,20 @@ QByteArray GSM_UnpackSeptets(const QByteArray &octets, int count) {
     return septets;
 }
 
+int GSM_TextSeptets(const QString &text) {
+    return static_cast<int>(GSM_TextToSeptets(text).size());
+}
+
+int GSM_DataOctets(const QString &payloadHex) {
+    return static_cast<int>((payloadHex.size() + 1) / 2);
+}
+
 QString GSM_BuildSubmitPdu(const QString &digits, const QString &userData, bool is8Bit,
                            qint32 modemTyp) {
+    const int udl = hexOctet(userData, 0);
+    if (udl < 0 || udl > (is8Bit ? GSM_MAX_DATA_OCTETS : GSM_MAX_TEXT_SEPTETS) ||
+        GSM_DataOctets(userData.mid(2)) > GSM_MAX_DATA_OCTETS)
+        return QString();
     QString address = digits;
     if (address.size() % 2 != 0)
         address.append(QLatin1Char('F'));
@@ -157,11 +270,15 @@ QString GSM_BuildSubmitPdu(const QString &digits, const QString &userData, bool 
 }
 
 QString GSM_DataUserData(const QString &payloadHex) {
+    if (GSM_DataOctets(payloadHex) > GSM_MAX_DATA_OCTETS)
+        return QString();
     return hexByte(static_cast<int>(payloadHex.size() / 2)) + payloadHex;
 }
 
 QString GSM_TextUserData(const QString &text) {
     const QByteArray septets = GSM_TextToSeptets(text);
+    if (septets.size() > GSM_MAX_TEXT_SEPTETS)
+        return QString();
     return hexByte(septets.size()) + GSM_PackSeptets(septets);
 }
 
@@ -177,55 +294,18 @@ bool GSM_StripServiceCentre(QString &pdu) {
     return true;
 }
 
-bool GSM_BuildRcvRecord(const QString &pduIn, bool fromLog, QString *record) {
-    QString pdu = pduIn;
+bool GSM_BuildRcvRecord(const QString &pdu, bool fromLog, QString *record) {
     if (!isWholeHexOctets(pdu))
         return false;
-
     const int n = leadingDecimal2(pdu);
-    if (fromLog && n > 4 && n < 20) {
-        if (pdu.size() < 2 * n + 2)
-            return false;
-        pdu.remove(0, 2 * n + 2);
-    }
-
-    // Only an SMS-DELIVER carries a sensor's message: a stored SMS-SUBMIT or
-    // a status report is no record.
-    const int firstOctet = hexOctet(pdu, 0);
-    if (firstOctet < 0 || (firstOctet & 0x03) != 0)
-        return false;
-
-    // Sender: length in digits, type, semi-octets padded with "F".
-    const int l0 = hexOctet(pdu, 2);
-    if (l0 < 0)
-        return false;
-    const int l = l0 + (l0 & 1);
-    // First octet, sender, protocol, coding, time stamp (7 octets), length.
-    const int udStart = 6 + l + 2 + 2 + 14 + 2;
-    if (pdu.size() < udStart)
-        return false;
-
-    QString sender = GSM_SwapSemiOctets(pdu.mid(6, l)).left(l0);
-    if (n >= 20)
-        sender = QLatin1String("2499") + sender.mid(2);
-
-    const int dcs = hexOctet(pdu, 8 + l);
-    const QString stamp =
-        GSM_SwapSemiOctets(pdu.mid(10 + l, 6)) + GSM_SwapSemiOctets(pdu.mid(16 + l, 6));
-    const int udl = hexOctet(pdu, 24 + l);
-
-    if (udl == 0) {
-        *record = sender + QLatin1String(",00, ");
+    if (decodeDeliver(pdu, n >= 20, record))
         return true;
-    }
-    if (pdu.size() < udStart + 2 * userDataOctets(dcs, udl))
+    // A logged PDU that does not read as an SMS-DELIVER as it stands may
+    // still carry its service-centre part (older logs): it is taken for one
+    // when its first two characters read as a decimal number from 5 to 19.
+    if (!fromLog || n <= 4 || n >= 20 || pdu.size() < 2 * n + 2)
         return false;
-
-    const QString payload = pdu.mid(udStart, 2 * udl);
-    const QByteArray septets = GSM_UnpackSeptets(QByteArray::fromHex(payload.toLatin1()), udl);
-    *record = sender + QLatin1Char(',') + payload + QLatin1Char(',') + stamp + QLatin1Char(',') +
-              GSM_SeptetsToText(septets);
-    return true;
+    return decodeDeliver(pdu.mid(2 * n + 2), false, record);
 }
 
 QString GSM_CleanReceivedHeader(const QString &in) {

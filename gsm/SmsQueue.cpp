@@ -11,7 +11,6 @@
 
 #include <utility>
 
-#include "gsm/GsmAlphabet.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmLog.h"
 #include "gsm/GsmState.h"
@@ -24,9 +23,6 @@
 #include "sitedb/Globals.h"
 
 namespace {
-
-constexpr int kMaxDataOctets = 140;
-constexpr int kMaxTextSeptets = 160;
 
 // Line breaks and the backslash are escaped so that every record, whatever
 // its text holds, stays one line of the mirror file.
@@ -349,22 +345,40 @@ void GSM_ResetQueueState() {
 
 // --- send queue --------------------------------------------------------------
 
+QString GSM_PayloadTooLong(const QString &payload) {
+    if (isBinaryPayload(payload)) {
+        const int octets = GSM_DataOctets(payload);
+        if (octets > GSM_MAX_DATA_OCTETS)
+            return QStringLiteral("%1 octets of data, one SMS holds %2")
+                .arg(octets)
+                .arg(GSM_MAX_DATA_OCTETS);
+    } else {
+        const int septets = GSM_TextSeptets(payload);
+        if (septets > GSM_MAX_TEXT_SEPTETS)
+            return QStringLiteral("a text of %1 septets, one SMS holds %2")
+                .arg(septets)
+                .arg(GSM_MAX_TEXT_SEPTETS);
+    }
+    return QString();
+}
+
 bool GSM_SendSMS(const QString &record) {
     const int comma = record.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return false;
-    QString digits;
-    if (!GSM_NormalizeNumber(record.left(comma), &digits))
-        return false;
     const QString payload = record.mid(comma + 1);
-    if (isBinaryPayload(payload)) {
-        if (payload.size() / 2 > kMaxDataOctets)
-            return false;
-    } else if (GSM_TextToSeptets(payload).size() > kMaxTextSeptets) {
+    QString digits;
+    QString refusal;
+    if (comma < 0)
+        refusal = QStringLiteral("no comma after the number");
+    else if (!GSM_NormalizeNumber(record.left(comma), &digits))
+        refusal = QStringLiteral("the number is no telephone number");
+    else if (sendQueue().size() >= SMS_QUEUE_CAPACITY)
+        refusal = QStringLiteral("the send queue is full");
+    else
+        refusal = GSM_PayloadTooLong(payload);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcGsm).noquote() << "SMS not queued:" << refusal;
         return false;
     }
-    if (sendQueue().size() >= SMS_QUEUE_CAPACITY)
-        return false;
     sendQueue().append(digits + QLatin1Char(',') + payload);
     // The record is queued in any case; a mirror that cannot be written only
     // means it would not survive a restart.
@@ -403,7 +417,7 @@ bool GSM_SendNextFromQueue() {
                                                      : GSM_SendText(destination, payload);
         if (handed)
             return true;
-        qCWarning(lcGsm) << "send record dropped, destination refused:" << record;
+        qCWarning(lcGsm) << "send record dropped, the encoder refused it:" << record;
         GSM_RemoveSendSlot(1);
     }
     return false;

@@ -39,10 +39,14 @@ extern bool (&bSimDelete)[SIM_SLOT_COUNT];
 extern qint16 &iCurSendSlot;
 
 // --- send queue --------------------------------------------------------------
+// Why a send record's payload does not fit one SMS; empty when it does. A
+// payload that begins with "00" or "01" takes at most 140 octets of data,
+// any other at most 160 septets of text (an extension character counts two).
+QString GSM_PayloadTooLong(const QString &payload);
 // Queues a send record ("number,payload"). The number is reduced to its
-// digits first. False, and nothing queued, when the record has no comma, the
-// number is refused (GSM_NormalizeNumber), the payload does not fit one SMS
-// (140 octets of data, 160 septets of text) or the queue is full.
+// digits first. False, nothing queued and the reason logged, when the record
+// has no comma, the number is refused (GSM_NormalizeNumber), the payload does
+// not fit one SMS (GSM_PayloadTooLong) or the queue is full.
 bool GSM_SendSMS(const QString &record);
 qint16 GSM_SendQueueCount();
 // The record in send slot `slot` (1 = oldest); empty when there is none.

@@ -105,6 +105,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(m_tree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { TreeView1_ExpandNode(item, *this); });
     connect(m_tabs, &views::ViewTabs::clicked, this, &MainWindow::TabStrip1_Click);
+    m_tabs->setGate([this] { return m_engine->mayLeaveView(); });
     wireGridEvents();
     m_dispatcher = new ToolDispatcher(*this);
     m_splitter->setClamp([this](int px) {
@@ -318,7 +319,7 @@ void MainWindow::TreeView1_NodeClick(QTreeWidgetItem *node) {
 }
 
 void MainWindow::TabStrip1_Click() {
-    if (m_engine->state().GridTabSperre)
+    if (m_engine->state().GridTabSperre || !m_engine->mayLeaveView())
         return;
     setBusyCursor(true);
     m_engine->Grid_ShowTab();
@@ -374,6 +375,12 @@ void MainWindow::closeEvent(QCloseEvent *e) {
         e->ignore();
         raise();
         activateWindow();
+        return;
+    }
+    // What was typed into the table is written first; a row the database
+    // refuses keeps the program open with it.
+    if (!m_unloaded && !m_engine->mayLeaveView()) {
+        e->ignore();
         return;
     }
     Form_Unload();
@@ -453,6 +460,10 @@ void MainWindow::refreshData() {
 
 bool MainWindow::isGridEditActive() const {
     return m_engine->state().GridEditAktiv;
+}
+
+bool MainWindow::prepareRefresh() {
+    return m_engine->mayLeaveView(views::Wechsel::Aktualisierung);
 }
 
 void MainWindow::buildTree() {
@@ -698,6 +709,10 @@ QString MainWindow::treeDragOver(const QPoint &pos) {
 
 void MainWindow::treeDragDrop(const QPoint &pos) {
     TreeView1_OnDragDrop(pos);
+}
+
+bool MainWindow::treeMayLeave() {
+    return m_engine->mayLeaveView();
 }
 
 }  // namespace mainwindow

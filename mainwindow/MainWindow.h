@@ -219,6 +219,7 @@ public:
     void setDataSourceDatabase(const QString &path) override;
     void refreshData() override;
     bool isGridEditActive() const override;
+    bool prepareRefresh() override;
     void buildTree() override;
     void fillAreas() override;
     void fillPhoneBook() override;
@@ -256,6 +257,7 @@ public:
     void treeMouseUp() override;
     QString treeDragOver(const QPoint &pos) override;
     void treeDragDrop(const QPoint &pos) override;
+    bool treeMayLeave() override;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -291,6 +293,9 @@ private:
     bool cboGridKey(QKeyEvent *e);
     bool cboGridEvent(QEvent *event);
     void chooseSeries(int index);
+    // The series controls change the rows shown only once what was typed
+    // into the table is written (or the table is hidden).
+    bool tabelleFrei();
     void showSeriesView();
     void setDateColumnWidth(int px);
     QCheckBox *checkBox(views::GridControl c) const;

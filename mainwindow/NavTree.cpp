@@ -253,6 +253,13 @@ void NavTree::startDrag(const QString &key, const QString &allowedIcon) {
 
 void NavTree::mousePressEvent(QMouseEvent *e) {
     m_pressPos = e->position().toPoint();
+    // A press on a node's text (not its expand mark) leaves the view shown.
+    const QModelIndex unter = indexAt(m_pressPos);
+    if (m_events && e->button() == Qt::LeftButton && unter.isValid() &&
+        m_pressPos.x() >= visualRect(unter).left() && !m_events->treeMayLeave()) {
+        e->accept();
+        return;
+    }
     // The handler sees the selection as it was before this press.
     if (m_events)
         m_events->treeMouseDown(e->button(), e->modifiers(), e->position().toPoint());

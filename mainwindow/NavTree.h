@@ -35,6 +35,9 @@ public:
     // "DragStop".
     virtual QString treeDragOver(const QPoint &pos) = 0;
     virtual void treeDragDrop(const QPoint &pos) = 0;
+    // A click on a node is about to select it and show its view: false keeps
+    // the selection and the view as they are.
+    virtual bool treeMayLeave() { return true; }
 };
 
 class NavTree : public QTreeWidget {

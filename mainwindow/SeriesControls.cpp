@@ -9,6 +9,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include <algorithm>
+
 #include "chart/ChartServices.h"
 #include "decoding/DlgLKS.h"
 #include "mainwindow/Log.h"
@@ -179,12 +181,22 @@ bool MainWindow::cboGridEvent(QEvent *event) {
 
 // --- choosing and renaming ----------------------------------------------------
 
+bool MainWindow::tabelleFrei() {
+    return !gridShown() || m_engine->mayLeaveView();
+}
+
 void MainWindow::cboGrid_Click() {
+    QComboBox *cbo = cboGrid();
+    if (!tabelleFrei()) {
+        // The table keeps the series shown: so does the box.
+        const QSignalBlocker quiet(cbo);
+        cbo->setCurrentIndex(std::max(0, cbo->findData(Akt_MessreiheID)));
+        return;
+    }
     // Choosing an entry drops an edit of the text: the focus moving to the
     // table below must not store the chosen entry's text under the series
     // shown so far.
     m_engine->state().bCboGridGeaendert = false;
-    QComboBox *cbo = cboGrid();
     cbo->setToolTip(cbo->currentText());
     if (!m_grid->isHidden())
         m_grid->setFocus();
@@ -280,6 +292,8 @@ void MainWindow::showNodeAgain() {
 }
 
 void MainWindow::NeueMessreihe() {
+    if (!tabelleFrei())
+        return;
     if (!m_grid->isHidden())
         m_grid->setFocus();
     // A text that is no date is named and asked for again as typed; an
@@ -312,7 +326,7 @@ void MainWindow::NeueMessreihe() {
 }
 
 void MainWindow::btnDelete_Click() {
-    if (Zeige_Meldung(meldung::MessreiheLoeschen, QString()) != platform::ID_YES)
+    if (!tabelleFrei() || Zeige_Meldung(meldung::MessreiheLoeschen, QString()) != platform::ID_YES)
         return;
     Sanduhr busy(*this);
     if (!m_grid->isHidden())
@@ -329,6 +343,8 @@ void MainWindow::btnDelete_Click() {
 }
 
 void MainWindow::btnCombine_Click() {
+    if (!tabelleFrei())
+        return;
     QComboBox *cbo = cboGrid();
     const int vorher = cbo->count();
     const QVariant gewaehlt = cbo->currentData();
@@ -360,6 +376,11 @@ void MainWindow::chkGrid2_Click() {
     QCheckBox *box = checkBox(GridControl::chkGrid2);
     if (box->isHidden())
         return;
+    if (!tabelleFrei()) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(bNurFernwerte);
+        return;
+    }
     if (!gridShown()) {
         // The chart keeps its window and series boxes: only the values
         // the box filters change.
@@ -388,6 +409,12 @@ void MainWindow::chkGrid2_Click() {
 }
 
 void MainWindow::DTPicker_Click() {
+    if (!tabelleFrei()) {
+        auto *d = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker));
+        const QSignalBlocker quiet(d);
+        d->setDate(m_engine->state().fernDatum.value_or(d->date()));
+        return;
+    }
     static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
     fernwerteWaehlen();
     m_engine->loadMessreihe(0);
@@ -396,6 +423,12 @@ void MainWindow::DTPicker_Click() {
 void MainWindow::cboGridTime_Click() {
     if (!controlShown(GridControl::cboGridTime))
         return;
+    if (!tabelleFrei()) {
+        auto *zeiten = static_cast<QComboBox *>(gridControl(GridControl::cboGridTime));
+        const QSignalBlocker quiet(zeiten);
+        zeiten->setCurrentIndex(zeiten->findText(m_engine->state().fernZeit));
+        return;
+    }
     fernwerteWaehlen();
     m_engine->loadMessreihe(0);
 }
@@ -459,6 +492,11 @@ void MainWindow::showSeriesRow() {
 // --- filter boxes and the watchdog button -------------------------------------------
 
 void MainWindow::chkGrid_Click() {
+    if (!tabelleFrei()) {
+        auto *box = checkBox(GridControl::chkGrid);
+        box->setChecked(!box->isChecked());
+        return;
+    }
     if (gridShown()) {
         if (std::optional<views::ViewDef> v =
                 views::ViewBuilders::sensor().Grid_RefreshGrenzListe(m_engine->state().GridTyp))

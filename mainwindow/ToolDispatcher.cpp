@@ -1,6 +1,7 @@
 #include "mainwindow/ToolDispatcher.h"
 
 #include <QPageSetupDialog>
+#include <QSet>
 #include <QPrinter>
 
 #include <map>
@@ -98,9 +99,33 @@ ToolDispatcher::Command ToolDispatcher::commandOf(const QString &key) {
     return it == commands.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// Commands after which the table shows another view or reads its rows
+// again, or that change what it shows in the database: what was typed into
+// the table is written before them.
+bool verlaesstAnsicht(const QString &key) {
+    static const QSet<QString> keys = {
+        QStringLiteral("tlImport"),       QStringLiteral("miImport"),
+        QStringLiteral("tlKartex"),       QStringLiteral("miReceive"),
+        QStringLiteral("tlViewTable"),    QStringLiteral("miViewTable"),
+        QStringLiteral("tlViewGraphic"),  QStringLiteral("miViewGraphic"),
+        QStringLiteral("miDBcomp"),       QStringLiteral("miDBdup"),
+        QStringLiteral("miDBDelVLMW"),    QStringLiteral("miDBDelMPMW"),
+        QStringLiteral("miDBlog"),        QStringLiteral("miDecodeReglog"),
+        QStringLiteral("miTIRVImport"),   QStringLiteral("miRenumberMeter"),
+        QStringLiteral("miEditLKSWatch"), QStringLiteral("miOptions"),
+    };
+    return keys.contains(key);
+}
+
+}  // namespace
+
 void ToolDispatcher::barMain_ToolClick(const QString &key) {
     if (const Command c = commandOf(key)) {
         qCDebug(lcMainWindow) << "tool" << key;
+        if (verlaesstAnsicht(key) && !w.engine().mayLeaveView())
+            return;
         (this->*c)(key);
     }
 }

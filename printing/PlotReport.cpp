@@ -240,7 +240,7 @@ int PlotReport::Print_Plot(const ReportRows &rows) {
     st.lPageEnd = st.lPageStart + st.lPageLength;
     m_opt.scale = st.lPageScale;
     st.sngStationScale = mass.stationScale;
-    const auto [line, number] = Kommentar_Teilen(Akt_SObjektKommentar);
+    const auto [line, number] = Objekt_Kopftexte();
     st.sLineText = line;
     st.sNumberText = number;
     const qint32 letzte = s0.station[static_cast<size_t>(s0.anzahl)];

@@ -8,7 +8,12 @@
 // axis with the point labels, the curves and the section values.
 #include <QString>
 
+#include <QRectF>
+
 #include <functional>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "chart/Clip.h"
 #include "printing/PrintDoc.h"
@@ -68,6 +73,16 @@ struct PlotSeite {
     int iAxisTopMV = -2000;
     int iAxisBottomMV = -200;
     float sngAxisScale = 625;
+
+    // Labels placed on the page so far (the resistance texts, the text rows
+    // and their leader lines): a later label is moved to a free place.
+    std::vector<QRectF> belegt;
+    // How far each resistance text of the page is moved down its tick, by
+    // (set, point, end of the section); placed once for the page.
+    std::map<std::tuple<int, int, bool>, int> widerstandVersatz;
+    bool widerstaendeGeplant = false;
+    // The current texts beside the point symbols placed so far.
+    std::vector<QRectF> stroeme;
 
     // The y of potential `volt`.
     int yVon(double volt) const;

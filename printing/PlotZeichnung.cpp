@@ -17,6 +17,9 @@ constexpr QRgb kBlau = qRgb(0, 0, 255);
 constexpr QRgb kRot = qRgb(255, 0, 0);
 constexpr QRgb kGruen = qRgb(0, 255, 0);
 constexpr double kFehlt = 99999998.0;
+// Room above a label moved down below another one, so that the two do not
+// read as one text.
+constexpr int kLuecke = 30;
 
 // A position handed to the page layer: whole units, halves to even.
 int rund(double v) {
@@ -36,10 +39,83 @@ bool istQaf() {
     return KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS");
 }
 
+// The first of `belegt` that `r` would come nearer than `abstand`, or null.
+const QRectF *belegtVon(const std::vector<QRectF> &belegt, const QRectF &r, double abstand = 1) {
+    const QRectF mitAbstand = r.adjusted(-abstand, -abstand, abstand, abstand);
+    for (const QRectF &b : belegt)
+        if (b.intersects(mitAbstand))
+            return &b;
+    return nullptr;
+}
+
 // Lines by their offsets (x1, y1, x2, y2) from (x, y).
 void linien(PrintDoc &doc, int x, int y, std::initializer_list<std::array<int, 4>> l) {
     for (const auto &o : l)
         doc.line(x + o[0], y + o[1], x + o[2], y + o[3]);
+}
+
+// The boxes of the upright label of a point at labelX: number and type
+// (smaller for the profiles QAF and QAFGAS), and the top of the resistance
+// text (lower for the current series beside a comparison).
+struct LabelBoxen {
+    QRectF nummer, typ;
+    double nummerPt, typPt;
+    int resOben;
+};
+
+LabelBoxen labelBoxen(const PlotReport &rep, int set, int labelX) {
+    const int Y = rep.st.seite.iStationAxisY;
+    LabelBoxen b;
+    if (!istQaf()) {
+        b.nummer = QRectF(QPointF(labelX - 30, Y + 105), QPointF(labelX + 30, Y + 250));
+        b.typ = QRectF(QPointF(labelX - 27, Y), QPointF(labelX + 70, Y + 100));
+        b.nummerPt = 8;
+        b.typPt = 7;
+    } else {
+        b.nummer = QRectF(QPointF(labelX - 25, Y + 95), QPointF(labelX + 45, Y + 265));
+        b.typ = QRectF(QPointF(labelX - 25, Y), QPointF(labelX + 45, Y + 90));
+        b.nummerPt = b.typPt = 6;
+    }
+    b.resOben = rep.optionen().compare && set == 0 ? Y + 150 : Y + 50;
+    return b;
+}
+
+QString resText(double res) {
+    return res >= 1000 ? vb::Format(res / 1000, QStringLiteral("##0.00 k "))
+                       : vb::Format(res, QStringLiteral("##0.00 "));
+}
+
+// How far the label of point `next` keeps from the label of point `i` of
+// set `set`: 50 units, or as far as the resistance text of point i needs to
+// end before the number and the type of point `next` begin.
+int labelAbstand(PlotReport &rep, int set, int i, int next) {
+    const PlotSet &s = rep.st.sets[set];
+    if (i < 1 || s.res[at(i)] >= kFehlt)
+        return 50;
+    PrintDoc &doc = rep.doc();
+    const TextState vorher = doc.textState();
+    doc.setTextAngle(2700);
+    const LabelBoxen b = labelBoxen(rep, set, 0);
+    doc.setFont(rep.printFont(), 6);
+    doc.setTextMode(Align::Right);
+    const double resRechts =
+        doc.measureInk(2, b.resOben, 100, b.resOben + 175, resText(s.res[at(i)])).right();
+    doc.setTextMode(Align::Left);
+    double links = 0;
+    const struct {
+        QRectF box;
+        double pt;
+        const QString &text;
+    } teile[] = {{b.nummer, b.nummerPt, s.nummer[at(next)]}, {b.typ, b.typPt, s.typ[at(next)]}};
+    for (const auto &t : teile) {
+        doc.setFont(rep.printFont(), t.pt);
+        const QRectF ink =
+            doc.measureInk(t.box.left(), t.box.top(), t.box.right(), t.box.bottom(), t.text);
+        if (!ink.isEmpty())
+            links = qMin(links, ink.left());
+    }
+    doc.setTextState(vorher);
+    return qMax(50, static_cast<int>(std::ceil(resRechts - links + 2)));
 }
 
 }  // namespace
@@ -78,8 +154,9 @@ void Fit_PlotBereich(PlotReport &rep) {
     bool passt = true;
     for (; k <= j; ++k) {
         double x = xVon(rep, s.station[at(k)]);
-        if (x - 50 < prev)
-            x = prev + 50;
+        const int abstand = k > i ? labelAbstand(rep, 0, k - 1, k) : 50;
+        if (x - abstand < prev)
+            x = prev + abstand;
         prev = x;
         if (x + 50 > st.seite.clip.right) {
             passt = false;
@@ -120,11 +197,33 @@ void achsenTeilung(PlotReport &rep) {
     }
 }
 
+// Where the upright text `text` of the point at `x` goes: hanging from the
+// top of the plot area, or moved down its leader line below the labels it
+// would touch. Returns how far it moved, or -1 when no place is left above
+// the leader's end (`h` is the text's length).
+int textPlatz(PlotReport &rep, int x, const QString &text, double h) {
+    PrintDoc &doc = rep.doc();
+    const PlotSeite &p = rep.st.seite;
+    const int T = p.clip.top, leaderEnde = p.clip.bottom - 200;
+    double dy = 0;
+    while (T + dy + h + 40 <= leaderEnde) {
+        const QRectF ink = doc.measureInk(x - 15, T + dy, x + 50, p.clip.bottom, text);
+        const QRectF leader(QPointF(x - 1, T + dy + h + 20), QPointF(x + 1, leaderEnde));
+        const QRectF *hier = belegtVon(p.belegt, ink);
+        if (!hier)
+            hier = belegtVon(p.belegt, leader);
+        if (!hier)
+            return rund(dy);
+        dy = qMax(dy + 1, hier->bottom() + kLuecke - T);
+    }
+    return -1;
+}
+
 // The upright text row of point `i` of the current series. Returns the x of
 // the last point that had a text.
 int textZeile(PlotReport &rep, int i, int x, int prevTextX) {
     PrintDoc &doc = rep.doc();
-    const PlotSeite &p = rep.st.seite;
+    PlotSeite &p = rep.st.seite;
     const QString &text = rep.st.sets[0].text[at(i)];
     if (text.isEmpty())
         return prevTextX;
@@ -133,9 +232,14 @@ int textZeile(PlotReport &rep, int i, int x, int prevTextX) {
     doc.setFont(rep.printFont(), 7);
     const double h = doc.measureAt(0, 0, text).bottom();
     doc.setTextColor(kSchwarz);
-    if (x > prevTextX + 20) {
-        doc.textBox(x - 15, p.clip.top, x + 50, p.clip.bottom, text);
-        doc.line(x, rund(p.clip.top + h + 20), x, p.clip.bottom - 200);
+    const int dy = x > prevTextX + 20 ? textPlatz(rep, x, text, h) : -1;
+    if (dy >= 0) {
+        const int T = p.clip.top + dy;
+        p.belegt.push_back(doc.measureInk(x - 15, T, x + 50, p.clip.bottom, text));
+        doc.textBox(x - 15, T, x + 50, p.clip.bottom, text);
+        const int oben = rund(T + h + 20);
+        doc.line(x, oben, x, p.clip.bottom - 200);
+        p.belegt.push_back(QRectF(QPointF(x - 1, oben), QPointF(x + 1, p.clip.bottom - 200)));
     }
     return x;
 }
@@ -144,40 +248,29 @@ int textZeile(PlotReport &rep, int i, int x, int prevTextX) {
 void beschriftung(PlotReport &rep, int i, int set, int labelX) {
     PrintDoc &doc = rep.doc();
     const PlotSet &s = rep.st.sets[set];
-    const int Y = rep.st.seite.iStationAxisY;
     const QString &font = rep.printFont();
     const QRgb farbe = set == 0 ? kBlau : kRot;
+    const LabelBoxen b = labelBoxen(rep, set, labelX);
     doc.setTextMode(Align::Left);
     doc.setTextColor(farbe);
     doc.setTextAngle(2700);
-    if (!istQaf()) {
-        doc.setFont(font, 8);
-        doc.textBox(labelX - 30, Y + 105, labelX + 30, Y + 250, s.nummer[at(i)]);
-        doc.setFont(font, 7);
-        doc.textBox(labelX - 27, Y, labelX + 70, Y + 100, s.typ[at(i)]);
-    } else {
-        doc.setFont(font, 6);
-        doc.textBox(labelX - 25, Y + 95, labelX + 45, Y + 265, s.nummer[at(i)]);
-        doc.setFont(font, 6);
-        doc.textBox(labelX - 25, Y, labelX + 45, Y + 90, s.typ[at(i)]);
-    }
+    doc.setFont(font, b.nummerPt);
+    doc.textBox(b.nummer.left(), b.nummer.top(), b.nummer.right(), b.nummer.bottom(),
+                s.nummer[at(i)]);
+    doc.setFont(font, b.typPt);
+    doc.textBox(b.typ.left(), b.typ.top(), b.typ.right(), b.typ.bottom(), s.typ[at(i)]);
     const double res = s.res[at(i)];
     if (res >= kFehlt)
         return;
-    const QString text = res >= 1000 ? vb::Format(res / 1000, QStringLiteral("##0.00 K "))
-                                     : vb::Format(res, QStringLiteral("##0.00 "));
     doc.setFont(font, 6);
     doc.setTextMode(Align::Right);
     doc.setPen(1, PenStyle::Solid, kBlau);
     QRgb zeichen = kBlau;
-    int oben = Y + 50;
     if (rep.optionen().compare && set == 1) {
         doc.setPen(1, PenStyle::Solid, kRot);
         zeichen = kRot;
-    } else if (rep.optionen().compare) {
-        oben = Y + 150;
     }
-    doc.textBox(labelX + 2, oben, labelX + 100, oben + 175, text);
+    doc.textBox(labelX + 2, b.resOben, labelX + 100, b.resOben + 175, resText(res));
     doc.setPen(2, PenStyle::Solid, zeichen);
     Draw_Ohmzeichen(rep, labelX + 19, rund(doc.lastObject().top()));
 }
@@ -215,16 +308,21 @@ void Draw_Stationen(PlotReport &rep, int set) {
     doc.line(st.seite.iValueAxisX, Y, st.seite.clip.right, Y);
     if (st.lPageScale != 0)
         achsenTeilung(rep);
+    // The page's end is settled: the resistance texts take their places
+    // before the text rows look for theirs.
+    if (set == 0)
+        planeWiderstaende(rep);
     int prevLabelX = -100, prevTextX = -1000;
     for (int i = i0; i <= s.anzahl && s.station[at(i)] <= st.lPageEnd; ++i) {
         const int x = xVon(rep, s.station[at(i)]);
+        const int abstand = i > i0 ? labelAbstand(rep, set, i - 1, i) : 50;
         int labelX = x;
         Draw_MesspunktSymbol(rep, i, set);
         doc.setPen(2, PenStyle::Solid, kSchwarz);
         if (set == 0)
             prevTextX = textZeile(rep, i, x, prevTextX);
-        if (st.lPageScale != 0 && x < prevLabelX + 50) {
-            labelX = prevLabelX + 50;
+        if (st.lPageScale != 0 && x < prevLabelX + abstand) {
+            labelX = prevLabelX + abstand;
             doc.line(labelX, Y + 225, labelX, Y + 25);
             doc.line(labelX, Y + 25, x, Y + 10);
             doc.line(x, Y + 10, x, Y);
@@ -275,6 +373,22 @@ void symbol(PrintDoc &doc, const QString &t, int x, int Y) {
     }
 }
 
+// The current text into the box from (left, top) to (right, fitted), a
+// line higher each time it would come nearer than a blank to a current text
+// written before.
+void stromText(PlotReport &rep, double left, double top, double right, const QString &text) {
+    PrintDoc &doc = rep.doc();
+    std::vector<QRectF> &belegt = rep.st.seite.stroeme;
+    QRectF ink = doc.measureInk(left, top, right, -1, text);
+    const double zeile = doc.lastObject().height();
+    for (int n = 0; n < 4 && belegtVon(belegt, ink, 8); ++n) {
+        top -= zeile;
+        ink = doc.measureInk(left, top, right, -1, text);
+    }
+    belegt.push_back(ink);
+    doc.textBox(left, top, right, -1, text);
+}
+
 // A horizontal arrow ending at (x, h), from the side of `richtung` (-1 left).
 void pfeil(PrintDoc &doc, int x, int h, int richtung) {
     const int d = -richtung;
@@ -319,7 +433,7 @@ void Draw_MesspunktSymbol(PlotReport &rep, int i, int set) {
             doc.setTextColor(kRot);
             doc.setPen(2, PenStyle::Solid, kRot);
         }
-        doc.textBox(x - 60, Y - (set == 0 ? 180 : 205), x + 60, -1, text);
+        stromText(rep, x - 60, Y - (set == 0 ? 180 : 205), x + 60, text);
         return;
     }
     const int h = Y - (set == 0 ? 65 : 105);
@@ -330,7 +444,7 @@ void Draw_MesspunktSymbol(PlotReport &rep, int i, int set) {
         doc.setTextColor(farbe);
         doc.setPen(2, PenStyle::Solid, farbe);
         pfeil(doc, x, h, -1);
-        doc.textBox(x - 100, h - 32, x, -1, text);
+        stromText(rep, x - 100, h - 32, x, text);
     } else if (c < 0) {
         const QRgb farbe = set == 0 && rep.optionen().compare ? kBlau : kRot;
         doc.setPen(2, PenStyle::Solid, farbe);
@@ -338,7 +452,7 @@ void Draw_MesspunktSymbol(PlotReport &rep, int i, int set) {
         doc.setTextColor(farbe);
         pfeil(doc, x, h, 1);
         doc.setFont(font, 6);
-        doc.textBox(x, h - 32, x + 100, -1, text);
+        stromText(rep, x, h - 32, x + 100, text);
     }
 }
 
@@ -504,6 +618,52 @@ void Draw_Kurve(PlotReport &rep, int curve, int set) {
 
 namespace {
 
+// A section of a set as the page shows it: from point i to point e, with
+// its ticks and its dimension line from tL to tR.
+struct Abschnitt {
+    int i = 0, e = 0;
+    bool startTick = false, endTick = false, linie = false;
+    int tL = 0, tR = 0;
+};
+
+std::vector<Abschnitt> abschnitte(const PlotReport &rep, int set) {
+    const PlotReportState &st = rep.st;
+    const PlotSet &s = st.sets[set];
+    const int n = s.anzahl;
+    std::vector<Abschnitt> out;
+    int o = 1;
+    while (true) {
+        Abschnitt a;
+        a.i = o;
+        while (a.i <= n && s.section[at(a.i)] != 1 && s.section[at(a.i)] != 2)
+            ++a.i;
+        if (a.i > n || s.station[at(a.i)] > st.lPageEnd)
+            return out;
+        a.e = a.i + 1;
+        while (a.e <= n && (s.section[at(a.e)] < 1 || s.section[at(a.e)] > 3))
+            ++a.e;
+        if (a.e > n)
+            a.e = n;
+        const qint32 si = s.station[at(a.i)], se = s.station[at(a.e)];
+        const qint32 xs = qMax(si, st.lPageStart);
+        qint32 xe = qMin(qMin(se, st.lPageEnd), s.station[at(n)]);
+        a.startTick = si >= st.lPageStart && si <= st.lPageEnd;
+        a.endTick = se >= st.lPageStart && se <= st.lPageEnd;
+        if (a.endTick)
+            xe = se;
+        a.linie = xe >= st.lPageStart;
+        if (a.linie) {
+            a.tL = xVon(rep, xs) + 5;
+            a.tR = xVon(rep, xe) - 5;
+        }
+        out.push_back(a);
+        if (a.e < n && a.i < n)
+            o = a.e;
+        else
+            return out;
+    }
+}
+
 void abschnittsTick(PlotReport &rep, int set, int i, int richtung) {
     PrintDoc &doc = rep.doc();
     const PlotSeite &p = rep.st.seite;
@@ -516,92 +676,145 @@ void abschnittsTick(PlotReport &rep, int set, int i, int richtung) {
     doc.line(X + 5 * richtung, T - 50 + G, X + 20 * richtung, T - 45 + G);
 }
 
-// The coating resistance upright beside a tick: value box, ohm sign, unit.
-void widerstandsGruppe(PlotReport &rep, const QString &text, int links, int rechts, int ohmX,
-                       int einheitRechts) {
-    PrintDoc &doc = rep.doc();
-    const int T = rep.st.seite.clip.top, B = rep.st.seite.clip.bottom;
-    doc.setTextMode(Align::Right);
-    doc.textBox(links, T + 45, rechts, B, text);
-    Draw_Ohmzeichen(rep, ohmX, T + 40);
-    doc.setTextMode(Align::Left);
-    doc.textBox(links, T - 40, einheitRechts, T + 15, QString::fromUtf8("x m²"));
-}
-
-// The values of the section from point i to point e of set `set` whose
-// dimension line runs from tL to tR.
-void abschnittsWerte(PlotReport &rep, int set, int i, int e, int tL, int tR) {
-    PrintDoc &doc = rep.doc();
-    const PlotReportState &st = rep.st;
-    const PlotSet &s = st.sets[set];
-    const int G = set == 0 ? 0 : -40, a = set == 0 ? 0 : 25, T = st.seite.clip.top;
-    const QRgb farbe = set == 0 ? kSchwarz : kRot;
+// The coating resistance text of the "U" section ending at point e.
+QString widerstandsText(const PlotSet &s, int e) {
     const double J = Schutzstromdichte(s, e);
-    if (tR - tL > 160) {
-        doc.setTextColor(farbe);
-        doc.setAlign(Align::Centre, false, false, false);
-        doc.setFont(rep.printFont(), 7);
-        doc.textBox(tL, T - 80 + G, tR, -1,
-                    J < 0 ? QString::fromUtf8("??? mA/m²")
-                          : vb::Format(J * 1000, QString::fromUtf8("0.00 µA / m²")));
-    }
-    if (s.section[at(i)] != 1)
-        return;
-    QString text = QStringLiteral("??? K");
     if (J > 0) {
         const double R = Umhuellungswiderstand(s, e) / J * -1000;
         if (R > 0)
-            text = vb::Format(R, QStringLiteral("0.00 K"));
+            return vb::Format(R, QStringLiteral("0.00 k"));
     }
+    return QStringLiteral("??? k");
+}
+
+// One resistance text beside a tick: the value box from `links` to
+// `rechts`, the ohm sign at `ohmX` and the unit box up to `einheitRechts`,
+// all `dy` further down than their places under the dimension line.
+struct Gruppe {
+    int links, rechts, ohmX, einheitRechts;
+};
+
+Gruppe gruppeVon(const Abschnitt &a, bool ende, int set) {
+    const int in = set == 0 ? 0 : 25;
+    if (!ende)
+        return {a.tL + in + 10, a.tL + in + 50, a.tL + in + 30, a.tL + in + 50};
+    return {a.tR - in - 40, a.tR - in - 10, a.tR - in - 20, a.tR - in + 50};
+}
+
+void gruppenSchrift(PlotReport &rep) {
+    PrintDoc &doc = rep.doc();
     doc.setAlign(Align::Centre, false, false, false);
     doc.setFont(rep.printFont(), 7);
     doc.setTextAngle(2700);
+}
+
+// The rectangle the glyphs of a group cover (the text state set).
+QRectF gruppenTinte(PlotReport &rep, const Gruppe &g, const QString &text, int dy) {
+    PrintDoc &doc = rep.doc();
+    const int T = rep.st.seite.clip.top + dy, B = rep.st.seite.clip.bottom;
+    doc.setTextMode(Align::Right);
+    QRectF r = doc.measureInk(g.links, T + 45, g.rechts, B, text);
+    r = r.united(QRectF(QPointF(g.ohmX - 13, T + 24), QPointF(g.ohmX, T + 40)));
+    doc.setTextMode(Align::Left);
+    return r.united(doc.measureInk(g.links, T - 40, g.einheitRechts, T + 15,
+                                   QString::fromUtf8("x m²")));
+}
+
+void widerstandsGruppe(PlotReport &rep, const Gruppe &g, const QString &text, int dy) {
+    PrintDoc &doc = rep.doc();
+    const int T = rep.st.seite.clip.top + dy, B = rep.st.seite.clip.bottom;
+    doc.setTextMode(Align::Right);
+    doc.textBox(g.links, T + 45, g.rechts, B, text);
+    Draw_Ohmzeichen(rep, g.ohmX, T + 40);
+    doc.setTextMode(Align::Left);
+    doc.textBox(g.links, T - 40, g.einheitRechts, T + 15, QString::fromUtf8("x m²"));
+}
+
+// The values of section `a` of set `set`.
+void abschnittsWerte(PlotReport &rep, int set, const Abschnitt &a) {
+    PrintDoc &doc = rep.doc();
+    const PlotReportState &st = rep.st;
+    const PlotSet &s = st.sets[set];
+    const int G = set == 0 ? 0 : -40, T = st.seite.clip.top;
+    const QRgb farbe = set == 0 ? kSchwarz : kRot;
+    const double J = Schutzstromdichte(s, a.e);
+    if (a.tR - a.tL > 160) {
+        doc.setTextColor(farbe);
+        doc.setAlign(Align::Centre, false, false, false);
+        doc.setFont(rep.printFont(), 7);
+        const QString dichte = J < 0 ? QString::fromUtf8("??? mA/m²")
+                                     : vb::Format(J * 1000, QString::fromUtf8("0.00 µA / m²"));
+        // One line above the dimension line, smaller where the line is shorter.
+        doc.textLine(a.tL, T - 80 + G, a.tR, dichte);
+    }
+    if (s.section[at(a.i)] != 1)
+        return;
+    const QString text = widerstandsText(s, a.e);
+    gruppenSchrift(rep);
     doc.setTextColor(farbe);
-    if (s.station[at(i)] >= st.lPageStart)
-        widerstandsGruppe(rep, text, tL + a + 10, tL + a + 50, tL + a + 30, tL + a + 50);
-    if (s.station[at(e)] <= st.lPageEnd)
-        widerstandsGruppe(rep, text, tR - a - 40, tR - a - 10, tR - a - 20, tR - a + 50);
+    const auto &versatz = st.seite.widerstandVersatz;
+    for (const bool ende : {false, true}) {
+        const int punkt = ende ? a.e : a.i;
+        if (ende ? s.station[at(a.e)] > st.lPageEnd : s.station[at(a.i)] < st.lPageStart)
+            continue;
+        const auto it = versatz.find({set, punkt, ende});
+        widerstandsGruppe(rep, gruppeVon(a, ende, set), text, it == versatz.end() ? 0 : it->second);
+    }
     doc.setTextAngle(0);
 }
 
 }  // namespace
 
+void planeWiderstaende(PlotReport &rep) {
+    PlotSeite &p = rep.st.seite;
+    p.widerstaendeGeplant = true;
+    gruppenSchrift(rep);
+    const int unten = p.clip.bottom - 200;
+    for (const int set : {1, 0}) {
+        if (set == 1 && !rep.optionen().compare)
+            continue;
+        const PlotSet &s = rep.st.sets[set];
+        for (const Abschnitt &a : abschnitte(rep, set)) {
+            if (!a.linie || s.section[at(a.i)] != 1)
+                continue;
+            const QString text = widerstandsText(s, a.e);
+            for (const bool ende : {false, true}) {
+                const int punkt = ende ? a.e : a.i;
+                if (ende ? s.station[at(a.e)] > rep.st.lPageEnd
+                         : s.station[at(a.i)] < rep.st.lPageStart)
+                    continue;
+                // Down its tick to the first place where it touches no other.
+                const Gruppe g = gruppeVon(a, ende, set);
+                int dy = 0;
+                QRectF r = gruppenTinte(rep, g, text, dy);
+                for (const QRectF *hier = belegtVon(p.belegt, r); hier && r.bottom() < unten;
+                     hier = belegtVon(p.belegt, r)) {
+                    dy += qMax(1, rund(hier->bottom() + kLuecke - r.top()));
+                    r = gruppenTinte(rep, g, text, dy);
+                }
+                p.widerstandVersatz[{set, punkt, ende}] = dy;
+                p.belegt.push_back(r);
+            }
+        }
+    }
+    rep.doc().setTextAngle(0);
+}
+
 void Draw_Stromdichte(PlotReport &rep, int set) {
     PrintDoc &doc = rep.doc();
-    const PlotReportState &st = rep.st;
-    const PlotSet &s = st.sets[set];
-    const int n = s.anzahl;
-    const int G = set == 0 ? 0 : -40, T = st.seite.clip.top;
-    int o = 1;
-    while (true) {
-        int i = o;
-        while (i <= n && s.section[at(i)] != 1 && s.section[at(i)] != 2)
-            ++i;
-        if (i > n || s.station[at(i)] > st.lPageEnd)
-            return;
-        int e = i + 1;
-        while (e <= n && (s.section[at(e)] < 1 || s.section[at(e)] > 3))
-            ++e;
-        if (e > n)
-            e = n;
-        const qint32 xs = qMax(s.station[at(i)], st.lPageStart);
-        qint32 xe = qMin(qMin(s.station[at(e)], st.lPageEnd), s.station[at(n)]);
+    if (!rep.st.seite.widerstaendeGeplant)
+        planeWiderstaende(rep);
+    const int G = set == 0 ? 0 : -40, T = rep.st.seite.clip.top;
+    for (const Abschnitt &a : abschnitte(rep, set)) {
         doc.setPen(2, PenStyle::Solid, set == 0 ? kSchwarz : kRot);
-        if (s.station[at(i)] >= st.lPageStart && s.station[at(i)] <= st.lPageEnd)
-            abschnittsTick(rep, set, i, 1);
-        if (s.station[at(e)] >= st.lPageStart && s.station[at(e)] <= st.lPageEnd) {
-            xe = s.station[at(e)];
-            abschnittsTick(rep, set, e, -1);
+        if (a.startTick)
+            abschnittsTick(rep, set, a.i, 1);
+        if (a.endTick)
+            abschnittsTick(rep, set, a.e, -1);
+        if (a.linie) {
+            doc.line(a.tL, T - 50 + G, a.tR, T - 50 + G);
+            abschnittsWerte(rep, set, a);
         }
-        if (xe >= st.lPageStart) {
-            const int tL = xVon(rep, xs) + 5, tR = xVon(rep, xe) - 5;
-            doc.line(tL, T - 50 + G, tR, T - 50 + G);
-            abschnittsWerte(rep, set, i, e, tL, tR);
-        }
-        if (e < n && i < n)
-            o = e;
-        else
-            return;
     }
 }
 

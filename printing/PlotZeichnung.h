@@ -27,6 +27,10 @@ void Draw_Kurve(PlotReport &r, int curve, int set);
 void Draw_Marker(PrintDoc &doc, int x, int y, int kind);
 // The sections of set `set` with their current density and coating resistance.
 void Draw_Stromdichte(PlotReport &r, int set);
+// Places the coating resistance texts of the page (comparison series first)
+// so that none touches another: each is moved down its tick as far as
+// needed. The text rows placed afterwards keep clear of them.
+void planeWiderstaende(PlotReport &r);
 
 // The text of a current (mA) beside a point symbol: A from 1 A on, mA below.
 QString PlotStromText(double mA);

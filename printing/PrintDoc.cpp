@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -60,28 +61,56 @@ const Metrics &metrics(const TextState &t) {
     return *it->second;
 }
 
-// The text broken into lines no wider than `width` (no limit when <= 0).
-QStringList wrap(const Metrics &m, const QString &text, double width) {
+// One line of laid-out text and the width it takes: a line broken between
+// words does not count the blank it ends with.
+struct Zeile {
+    QString text;
+    double breite;
+};
+
+// The text broken into lines no wider than `width` (no limit when <= 0),
+// only between words: a word wider than `width` stays whole on its line.
+std::vector<Zeile> wrap(const Metrics &m, const QString &text, double width) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList out;
+    std::vector<Zeile> out;
     for (const QString &para : t.split(QLatin1Char('\n'))) {
-        if (width <= 0 || m.advance(para) <= width) {
-            out << para;
+        const double ganz = m.advance(para);
+        if (width <= 0 || ganz <= width) {
+            out.push_back({para, ganz});
             continue;
         }
         QTextLayout layout(para, m.font, reference());
         QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        opt.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(opt);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width * kRefPerUnit);
-            out << para.mid(line.textStart(), line.textLength());
+            const QString s = para.mid(line.textStart(), line.textLength());
+            const bool letzte = line.textStart() + line.textLength() >= para.size();
+            int n = s.size();
+            while (!letzte && n > 0 && s.at(n - 1).isSpace())
+                --n;
+            out.push_back({s, m.advance(s.left(n))});
         }
         layout.endLayout();
     }
     return out;
+}
+
+double breiteste(const std::vector<Zeile> &lines) {
+    double w = 0;
+    for (const Zeile &z : lines)
+        w = qMax(w, z.breite);
+    return w;
+}
+
+// `t` at `points`.
+TextState inGroesse(const TextState &t, double points) {
+    TextState g = t;
+    g.points = points;
+    return g;
 }
 
 double offset(Align a, double room, double used) {
@@ -98,6 +127,27 @@ bool turned(const TextState &t) {
 }
 
 }  // namespace
+
+QRectF inkRect(const PrintOp &op) {
+    if (op.kind != PrintOp::Text)
+        return QRectF();
+    const Metrics &m = metrics(inGroesse(op.text, op.text.points * op.fit));
+    QRectF ink;
+    for (const TextLine &l : op.lines) {
+        const QRectF b = m.fm.tightBoundingRect(l.text);
+        if (b.isEmpty())
+            continue;
+        const QRectF r(l.baseline + b.topLeft() / kRefPerUnit, b.size() / kRefPerUnit);
+        ink = ink.isNull() ? r : ink.united(r);
+    }
+    if (ink.isNull())
+        return QRectF();
+    if (!turned(op.text))
+        return ink.translated(op.origin);
+    // Turned to read upward: along the line is up the page, across is to the right.
+    return QRectF(QPointF(op.origin.x() + ink.top(), op.origin.y() - ink.right()),
+                  QPointF(op.origin.x() + ink.bottom(), op.origin.y() - ink.left()));
+}
 
 QFont fontFor(const TextState &t, double dpi) {
     QFont f(t.face);
@@ -220,24 +270,34 @@ void PrintDoc::picture(const QString &path, double left, double top, double righ
 }
 
 PrintOp PrintDoc::layoutBox(double left, double top, double right, double bottom,
-                            const QString &text) const {
-    const Metrics &m = metrics(m_text);
+                            const QString &text, bool umbrechen) const {
     PrintOp op;
     op.kind = PrintOp::Text;
     op.text = m_text;
     const bool up = turned(m_text);
     // Along the reading direction the room is the width, or the height when turned.
     const double room = up ? (bottom == -1 ? 0 : bottom - top) : right - left;
-    const QStringList lines = wrap(m, text, room);
-    double longest = 0;
-    for (const QString &l : lines)
-        longest = qMax(longest, m.advance(l));
+    const double breite = umbrechen ? room : 0;
+    const Metrics *m = &metrics(m_text);
+    std::vector<Zeile> lines = wrap(*m, text, breite);
+    // A word wider than the room: the font is made smaller (in steps of a
+    // twentieth of a point) until every line fits.
+    for (int versuch = 0; versuch < 8 && room > 0 && breiteste(lines) > room; ++versuch) {
+        const double soll = op.text.points * op.fit * room / breiteste(lines);
+        const double pt = qMax(1.0, std::floor(soll * 20 - (versuch > 0 ? 1 : 0)) / 20);
+        op.fit = pt / op.text.points;
+        m = &metrics(inGroesse(m_text, pt));
+        lines = wrap(*m, text, breite);
+        if (pt <= 1.0)
+            break;
+    }
+    const double longest = breiteste(lines);
     const double along = room > 0 ? room : longest;
     if (bottom == -1)
-        bottom = up ? top + longest : top + lines.size() * m.lineSpacing;
-    for (int i = 0; i < lines.size(); ++i) {
-        const double x = offset(m_text.align, along, m.advance(lines[i]));
-        op.lines.push_back({lines[i], QPointF(x, i * m.lineSpacing + m.ascent)});
+        bottom = up ? top + longest : top + lines.size() * m->lineSpacing;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double x = offset(m_text.align, along, lines[i].breite);
+        op.lines.push_back({lines[i].text, QPointF(x, i * m->lineSpacing + m->ascent)});
     }
     op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
     op.origin = up ? QPointF(left, bottom) : QPointF(left, top);
@@ -249,12 +309,10 @@ PrintOp PrintDoc::layoutAt(double x, double y, const QString &text) const {
     PrintOp op;
     op.kind = PrintOp::Text;
     op.text = m_text;
-    const QStringList lines = wrap(m, text, 0);
-    double longest = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        longest = qMax(longest, m.advance(lines[i]));
-        op.lines.push_back({lines[i], QPointF(0, i * m.lineSpacing + m.ascent)});
-    }
+    const std::vector<Zeile> lines = wrap(m, text, 0);
+    const double longest = breiteste(lines);
+    for (size_t i = 0; i < lines.size(); ++i)
+        op.lines.push_back({lines[i].text, QPointF(0, i * m.lineSpacing + m.ascent)});
     const double across = lines.size() * m.lineSpacing;
     if (turned(m_text)) {
         op.box = QRectF(x, y, across, longest);
@@ -274,6 +332,13 @@ double PrintDoc::textBox(double left, double top, double right, double bottom,
     return b;
 }
 
+double PrintDoc::textLine(double left, double top, double right, const QString &text) {
+    PrintOp op = layoutBox(left, top, right, -1, text, false);
+    const double b = op.box.bottom();
+    add(std::move(op));
+    return b;
+}
+
 void PrintDoc::textAt(double x, double y, const QString &text) {
     add(layoutAt(x, y, text));
 }
@@ -282,6 +347,13 @@ double PrintDoc::measureBox(double left, double top, double right, double bottom
                             const QString &text) {
     m_last = layoutBox(left, top, right, bottom, text).box;
     return m_last.bottom();
+}
+
+QRectF PrintDoc::measureInk(double left, double top, double right, double bottom,
+                            const QString &text) {
+    const PrintOp op = layoutBox(left, top, right, bottom, text);
+    m_last = op.box;
+    return inkRect(op);
 }
 
 QRectF PrintDoc::measureAt(double x, double y, const QString &text) {

@@ -6,11 +6,12 @@
 // the preview, into a PDF file or onto a printer, so all three agree.
 //
 // Text is laid out once, on a high-resolution reference without hinting.
-// The alignment of "text alignment and styles" and of "text mode" is one
-// state; the last call wins. An angle of 2700 turns text to read upward:
-// the tops of the glyphs face the box's left edge, left-aligned text starts
-// at the box's bottom. The measure calls lay text out like the writes and
-// draw nothing.
+// A box breaks its text only between words; a word wider than its box is
+// drawn smaller until it fits (the op's `fit`), never split. The alignment
+// of "text alignment and styles" and of "text mode" is one state; the last
+// call wins. An angle of 2700 turns text to read upward: the tops of the
+// glyphs face the box's left edge, left-aligned text starts at the box's
+// bottom. The measure calls lay text out like the writes and draw nothing.
 #include <QFont>
 #include <QImage>
 #include <QLineF>
@@ -78,8 +79,15 @@ struct PrintOp {
     // the page (turned by text.angle).
     std::vector<TextLine> lines;
     QPointF origin;
+    // The text is drawn at text.points x fit: below 1 when a word had to be
+    // made smaller to fit its box.
+    double fit = 1.0;
     QImage image;
 };
+
+// The rectangle the glyphs of a text op cover on the page (what is inked,
+// not the box it was written into); empty for other ops.
+QRectF inkRect(const PrintOp &op);
 
 class PrintDoc {
 public:
@@ -108,6 +116,8 @@ public:
     void setTextAngle(int tenths);
     const PenState &pen() const { return m_pen; }
     const TextState &textState() const { return m_text; }
+    // Puts back a text state read with textState().
+    void setTextState(const TextState &t) { m_text = t; }
 
     void line(double x1, double y1, double x2, double y2);
     void rect(double left, double top, double right, double bottom);
@@ -120,18 +130,25 @@ public:
     // Text broken into lines within left..right; bottom -1 lets the box grow
     // to fit. Returns the box's bottom.
     double textBox(double left, double top, double right, double bottom, const QString &text);
+    // Text on one line in the box from left to right (bottom fitted to it),
+    // drawn smaller when it is wider than the box. Returns the box's bottom.
+    double textLine(double left, double top, double right, const QString &text);
     // Text whose box's top left corner is (x, y).
     void textAt(double x, double y, const QString &text);
     // As textBox / textAt, drawing nothing.
     double measureBox(double left, double top, double right, double bottom, const QString &text);
     QRectF measureAt(double x, double y, const QString &text);
+    // The ink rectangle (inkRect) textBox would give, drawing nothing; the
+    // last object is the box, as with measureBox.
+    QRectF measureInk(double left, double top, double right, double bottom, const QString &text);
 
     // The box of the object written or measured last.
     QRectF lastObject() const { return m_last; }
 
 private:
-    PrintOp layoutBox(double left, double top, double right, double bottom,
-                      const QString &text) const;
+    // `wrap` false: one line, made smaller when wider than the box.
+    PrintOp layoutBox(double left, double top, double right, double bottom, const QString &text,
+                      bool wrap = true) const;
     PrintOp layoutAt(double x, double y, const QString &text) const;
     void add(PrintOp op);
     std::vector<PrintOp> &page() { return m_pages.back(); }

@@ -32,7 +32,9 @@ void drawText(const PrintOp &op, QPainter &painter) {
     painter.translate(op.origin);
     if (op.text.angle == 2700)
         painter.rotate(-90);
-    painter.setFont(fontFor(op.text, painter.device()->logicalDpiY()));
+    TextState gezeichnet = op.text;
+    gezeichnet.points *= op.fit;
+    painter.setFont(fontFor(gezeichnet, painter.device()->logicalDpiY()));
     painter.setPen(QColor::fromRgb(op.text.color));
     for (const TextLine &l : op.lines)
         painter.drawText(l.baseline, l.text);

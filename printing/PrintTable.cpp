@@ -18,6 +18,7 @@
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
+#include "views/engine/Druckauftrag.h"
 
 namespace printing {
 
@@ -179,6 +180,7 @@ void PrintTable::buildControls() {
         {QStringLiteral("(ohne)"), QString::fromUtf8("Örtlichkeit"), QStringLiteral("Kommentar")},
         nullptr);
     cboPrintCompare = combo({}, "Messreihe für Vergleich wählen");
+    cboPrintCompare->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cboPrintCompare->hide();
     cboPrintCompare->setEnabled(false);
     for (QComboBox *c : {cboPrintScale, cboPrintText, cboPrintCompare})
@@ -264,7 +266,6 @@ void PrintTable::layoutPlotOptions() {
     compare->adjustSize();
     place(compare, ac->x() + 40, text->y());
     compare->show();
-    cboPrintCompare->resize(100, cboPrintCompare->height());
     place(cboPrintCompare, rightEdge(compare) - 5, scale->y() - 4);
     cboPrintCompare->show();
 }
@@ -286,6 +287,9 @@ void PrintTable::fillCompareList() {
         }
     }
     bIgnoreOptionClick = 0;
+    // 100 px, or as wide as its longest entry needs.
+    cboPrintCompare->resize(qMax(100, cboPrintCompare->sizeHint().width()),
+                            cboPrintCompare->height());
     // A table without a series condition loads no comparison series: offer none.
     MainServices *main = mainServices();
     const bool series = main && hatMessreiheBedingung(main->shownQuery());
@@ -385,8 +389,12 @@ void PrintTable::drucken() {
     // Every page is printed: no page range to choose.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     const bool go = g_dialogRunner ? g_dialogRunner(dialog) : dialog.exec() == QDialog::Accepted;
+    // The program's printer keeps the settings; the job prints on a printer
+    // of its own and says when it fails.
     if (go)
-        printDocument(m_doc, printer);
+        views::druckAuftrag(
+            printer, [this](QPrinter &auftrag) { return printDocument(m_doc, auftrag); },
+            QStringLiteral("Drucken"));
 }
 
 void PrintTable::onScale() {

@@ -20,6 +20,9 @@ namespace {
 
 constexpr QRgb kSchwarz = qRgb(0, 0, 0);
 constexpr int kSlots = 17;
+// How far a text of more than one line keeps from its column's lines (the
+// blanks in front of a text move only its first line off the line).
+constexpr int kTextRand = 15;
 
 // A position handed to the page layer: whole units, halves to even.
 int r(double v) {
@@ -71,14 +74,25 @@ std::pair<QString, QString> Kommentar_Teilen(const QString &kommentar) {
 }
 
 QString Format_Strom(double value) {
+    // The column is headed "Strom [mA]": every current in mA, with fewer
+    // decimals the larger it is.
     const double a = std::fabs(value);
     if (a < 1)
         return vb::Format(value, QStringLiteral("#0.000 "));
-    if (a < 900)
+    if (a < 1000)
         return vb::Format(value, QStringLiteral("##0.00 "));
     if (a < 10000)
-        return vb::Format(value / 1000, QStringLiteral("##0.00 A "));
-    return vb::Format(value / 1000, QStringLiteral("###0.0 A "));
+        return vb::Format(value, QStringLiteral("###0.0 "));
+    return vb::Format(value, QStringLiteral("#####0 "));
+}
+
+std::pair<QString, QString> Objekt_Kopftexte() {
+    auto [objekt, nummer] = Kommentar_Teilen(Akt_SObjektKommentar);
+    if (objekt.trimmed().isEmpty())
+        objekt = Akt_SObjektName;
+    if (nummer.trimmed().isEmpty())
+        nummer = Akt_KartexFile;
+    return {objekt, nummer};
 }
 
 QString berichtsLogo(const QString &name) {
@@ -103,7 +117,7 @@ int TableReport::Print_Messprotokoll() {
     st.iPageNo = 1;
     int cursor = 0;
     while (!amEnde(cursor)) {
-        const auto [object, number] = Kommentar_Teilen(Akt_SObjektKommentar);
+        const auto [object, number] = Objekt_Kopftexte();
         st.sHeadObject = object;
         st.sHeadNumber = number;
         Print_Kopf(QString::number(st.iPageNo), Akt_MessreiheDatum, st.sHeadNumber, st.sHeadObject,
@@ -299,9 +313,11 @@ void TableReport::gruppenZeile(int L, int Hb) {
     const Spaltentabelle &s = st.spalten;
     for (int g = 1; g <= 7; ++g) {
         m_doc.line(L + s.iGroupPos[g], Hb + 150, L + s.iGroupPos[g], Hb + 220);
-        if (s.iGroupPos[g - 1] != s.iGroupPos[g])
-            m_doc.textBox(L + s.iGroupPos[g - 1], Hb + 155, L + s.iGroupPos[g], -1,
-                          s.sGroupCaption[g - 1]);
+        if (s.iGroupPos[g - 1] == s.iGroupPos[g])
+            continue;
+        // One line above the column captions, smaller when wider than its group.
+        m_doc.textLine(L + s.iGroupPos[g - 1] + 5, Hb + 155, L + s.iGroupPos[g] - 5,
+                       s.sGroupCaption[g - 1]);
     }
 }
 
@@ -341,12 +357,21 @@ void TableReport::Print_Tabelle(int &cursor) {
     int slot = 1;
     while (slot <= kSlots) {
         if (!st.bSectionTotalsDue) {
+            const int n = amEnde(cursor) ? 1 : zeilenSlots(cursor, offset);
+            if (slot + n - 1 > kSlots) {
+                // A row taller than the slots left starts the next page.
+                for (; slot <= kSlots; ++slot) {
+                    Print_Spaltenlinien(slot);
+                    zeilenLinie(slot);
+                }
+                return;
+            }
             if (amEnde(cursor))
                 Print_Spaltenlinien(slot);
             else
-                Print_Zeile(cursor, slot, offset);
-            zeilenLinie(slot);
-            ++slot;
+                Print_Zeile(cursor, slot, offset, n);
+            slot += n;
+            zeilenLinie(slot - 1);
         }
         if (!amEnde(cursor)) {
             const qint16 mark = SectionMarke(m_rows.at(cursor).Section);
@@ -387,12 +412,12 @@ void TableReport::summenZeile(int cursor, int slot, int offset) {
                    (J == -1.0f ? keinWert : vb::Format(J * 1000.0, QStringLiteral("0.00"))) +
                    QString::fromUtf8(" µA / m²");
     if (st.iSectionKind == 1) {
-        QString rc = keinWert + QString::fromUtf8(" KOhm x m²");
+        QString rc = keinWert + QString::fromUtf8(" kΩ x m²");
         if (J > 0) {
             const float u = PrintTable_Umhuellungswiderstand(m_rows, cursor);
             const float res = u / J * -1000.0f;
             if (res > 0)
-                rc = vb::Format(res, QString::fromUtf8("0.00 KOhm x m²"));
+                rc = vb::Format(res, QString::fromUtf8("0.00 kΩ x m²"));
         }
         text += QStringLiteral("       ") + QString::fromUtf8("Umhüllungswiderstand = ") + rc;
     }
@@ -401,10 +426,10 @@ void TableReport::summenZeile(int cursor, int slot, int offset) {
                   st.iPageRight, -1, text);
 }
 
-void TableReport::spaltenLinie(int k, int slot) {
+void TableReport::spaltenLinie(int k, int slot, int slotCount) {
     const int x = st.iPageLeft + st.spalten.iColPos[k];
     m_doc.line(x, r(st.iTableTop + (slot - 1) * st.sngRowHeight), x,
-               r(st.iTableTop + slot * st.sngRowHeight));
+               r(st.iTableTop + (slot + slotCount - 1) * st.sngRowHeight));
 }
 
 void TableReport::Print_Spaltenlinien(int slot) {
@@ -412,21 +437,22 @@ void TableReport::Print_Spaltenlinien(int slot) {
         spaltenLinie(k, slot);
 }
 
-void TableReport::Print_Zeile(int cursor, int slot, int &offset) {
+void TableReport::Print_Zeile(int cursor, int slot, int &offset, int slotCount) {
     const int L = st.iPageLeft;
     const Spaltentabelle &s = st.spalten;
     for (int k = 1; k <= 18; ++k) {
         const int i = k - 1;
         const int yt = r(st.iTableTop + (slot - 1) * st.sngRowHeight + offset);
         if (k < 18)
-            spaltenLinie(k, slot);
+            spaltenLinie(k, slot, slotCount);
         if (k == 18 && KundenProfil == QLatin1String("KLU"))
             m_doc.setFont(QStringLiteral("Courier New"), 10);
         if (i == 0 || i == 3) {
             nummerOderOrt(i, cursor, yt, offset);
         } else if (s.bColShown[i]) {
             const QString text = Print_Zellen(i, cursor);
-            m_doc.textBox(L + s.iColPos[i], yt, L + s.iColPos[k], -1, text);
+            const auto [links, rechts] = zellRaender(i, text);
+            m_doc.textBox(links, yt, rechts, -1, text);
         }
         m_doc.setFont(m_font, 10);
     }
@@ -436,8 +462,7 @@ void TableReport::nummerOderOrt(int i, int cursor, int yt, int &offset) {
     const int L = st.iPageLeft;
     const Spaltentabelle &s = st.spalten;
     const QString text = Print_Zellen(i, cursor);
-    const double h = m_doc.measureBox(L + s.iColPos[i], 0, L + s.iColPos[i + 1], -1, text);
-    const bool klein = h > 50;
+    const bool klein = zuBreit(i, text);
     if (klein) {
         m_doc.setFont(m_font, i == 0 ? 7 : 8);
         offset += 7;
@@ -450,10 +475,53 @@ void TableReport::nummerOderOrt(int i, int cursor, int yt, int &offset) {
             m_doc.textBox(L + s.iColPos[0] + p.d, yt, L + s.iColPos[1], -1,
                           nummer.mid(p.from, p.count));
     } else if (s.bColShown[i]) {
-        m_doc.textBox(L + s.iColPos[i], yt, L + s.iColPos[i + 1], -1, text);
+        const auto [links, rechts] = zellRaender(i, text);
+        m_doc.textBox(links, yt, rechts, -1, text);
     }
     if (klein)
         offset -= 7;
+}
+
+std::pair<double, double> TableReport::zellRaender(int i, const QString &text) {
+    const double links = st.iPageLeft + st.spalten.iColPos[i];
+    const double rechts = st.iPageLeft + st.spalten.iColPos[i + 1];
+    if (i != 0 && i != 3 && i != 17)
+        return {links, rechts};
+    const double zeile = m_doc.measureAt(0, 0, QStringLiteral(" ")).height();
+    if (m_doc.measureBox(links, 0, rechts, -1, text) <= 1.5 * zeile)
+        return {links, rechts};
+    return {links + kTextRand, rechts - kTextRand};
+}
+
+bool TableReport::zuBreit(int i, const QString &text) {
+    const QRectF eineZeile = m_doc.measureAt(0, 0, text);
+    return eineZeile.width() > st.spalten.iColPos[i + 1] - st.spalten.iColPos[i] ||
+           eineZeile.height() > 50;
+}
+
+int TableReport::zeilenSlots(int cursor, int offset) {
+    const int L = st.iPageLeft;
+    const Spaltentabelle &s = st.spalten;
+    double unten = 0;
+    for (int i : {0, 3, 17}) {
+        if (!s.bColShown[i] || (i == 0 && IsTankAnlage()))
+            continue;
+        const QString text = Print_Zellen(i, cursor);
+        int tiefer = 0;
+        if (i == 17 && KundenProfil == QLatin1String("KLU")) {
+            m_doc.setFont(QStringLiteral("Courier New"), 10);
+        } else if (i != 17 && zuBreit(i, text)) {
+            m_doc.setFont(m_font, i == 0 ? 7 : 8);
+            tiefer = 7;
+        }
+        const auto [links, rechts] = zellRaender(i, text);
+        const double h = m_doc.measureBox(links, 0, rechts, -1, text);
+        m_doc.setFont(m_font, 10);
+        unten = qMax(unten, offset + tiefer + h);
+    }
+    // Two units of room above the row's bottom line.
+    const int n = static_cast<int>(std::ceil((unten + 2) / st.sngRowHeight));
+    return qBound(1, n, kSlots);
 }
 
 QString TableReport::Print_Zellen(int column, int cursor) {
@@ -495,7 +563,7 @@ QString TableReport::Print_Zellen(int column, int cursor) {
         if (row.Res.isEmpty())
             return QString();
         const float res = static_cast<float>(vb::Val(row.Res));
-        return res >= 1000 ? vb::Format(res / 1000, QStringLiteral("###.00 K "))
+        return res >= 1000 ? vb::Format(res / 1000, QStringLiteral("###.00 k "))
                            : vb::Format(res, QStringLiteral("##0.00 "));
     }
     case 17: return links(bisStern(QStringLiteral(" ") + row.Kommentar));

@@ -66,8 +66,14 @@ bool Meter_Entscheidung(const ReportRows &rows);
 // the text before the first comma, and after it (one blank dropped) up to the
 // next comma.
 std::pair<QString, QString> Kommentar_Teilen(const QString &kommentar);
-// A current (mA) as the table prints it: mA below 900, A from 900 on.
+// A current (mA) as the table prints it under "Strom [mA]": in mA, three
+// decimals below 1 mA, two below 1 A, one below 10 A, none from 10 A on.
 QString Format_Strom(double value);
+// The object and the number text of both reports' page headers: the two
+// parts of the current object's comment (Kommentar_Teilen); a part the
+// comment leaves empty comes from the object itself, the name for the
+// object text and the handheld (Kartex) file name for the number.
+std::pair<QString, QString> Objekt_Kopftexte();
 // The report logo `name` in the folder bitmaps below the program folder.
 QString berichtsLogo(const QString &name);
 // The section mark of a row's text: 0 none, 1 "U", 2 "S", 3 "N".
@@ -90,9 +96,12 @@ public:
     void Print_TabellenKopf();
     void Calc_SpaltenPos(int first, int last, int *column, int *group, int *total);
     // Prints the 17 slots of the page from row `cursor` on; returns with
-    // `cursor` on the first row of the next page or at the end.
+    // `cursor` on the first row of the next page or at the end. A row whose
+    // texts need more lines than a slot holds takes as many slots as they
+    // need (and goes whole onto the next page when they are not left).
     void Print_Tabelle(int &cursor);
-    void Print_Zeile(int cursor, int slot, int &offset);
+    // Row `cursor` into `slotCount` slots from `slot` on.
+    void Print_Zeile(int cursor, int slot, int &offset, int slotCount = 1);
     void Print_Spaltenlinien(int slot);
     // The cell text of `column` for row `cursor`; sets its alignment and styles.
     QString Print_Zellen(int column, int cursor);
@@ -109,8 +118,16 @@ private:
     void qmZeile();
     void summenZeile(int cursor, int slot, int offset);
     void zeilenLinie(int slot);
-    void spaltenLinie(int k, int slot);
+    void spaltenLinie(int k, int slot, int slotCount = 1);
     void nummerOderOrt(int i, int cursor, int yt, int &offset);
+    // The text of column `i` does not fit its column on one line.
+    bool zuBreit(int i, const QString &text);
+    // Left and right edge of the box the text of column `i` is written into
+    // (with the font in force): the column, or a little inside it for a
+    // text of more than one line.
+    std::pair<double, double> zellRaender(int i, const QString &text);
+    // The slots row `cursor` needs, from 1 to 17.
+    int zeilenSlots(int cursor, int offset);
     bool amEnde(int cursor) const { return cursor >= m_rows.count(); }
 
     PrintDoc &m_doc;

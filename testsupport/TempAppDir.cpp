@@ -9,6 +9,16 @@
 namespace testsupport {
 
 TempAppDir::TempAppDir() : m_oldAppPath(sAppPath), m_oldKonsfakPfad(sKonsfakPfad) {
+    setUp();
+}
+
+TempAppDir::TempAppDir(const QString &parent)
+    : m_dir(parent + QStringLiteral("/corvane-XXXXXX")), m_oldAppPath(sAppPath),
+      m_oldKonsfakPfad(sKonsfakPfad) {
+    setUp();
+}
+
+void TempAppDir::setUp() {
     sAppPath = m_dir.path() + QLatin1Char('/');
     sKonsfakPfad = m_dir.filePath(QStringLiteral("Konsfak"));
     QDir().mkpath(sKonsfakPfad);

@@ -11,6 +11,9 @@ namespace testsupport {
 class TempAppDir {
 public:
     TempAppDir();
+    // The folder inside `parent` instead of the system's temporary folder
+    // (e.g. a RAM disk for a test that syncs many thousand writes).
+    explicit TempAppDir(const QString &parent);
     ~TempAppDir();
     TempAppDir(const TempAppDir &) = delete;
     TempAppDir &operator=(const TempAppDir &) = delete;
@@ -27,6 +30,8 @@ public:
     QByteArray readFile(const QString &relative) const;
 
 private:
+    void setUp();
+
     QTemporaryDir m_dir;
     QString m_oldAppPath;
     QString m_oldKonsfakPfad;

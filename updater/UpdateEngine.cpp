@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 #include "platform/UserSettings.h"
 #include "platform/ui/Ui.h"
 #include "updater/FileOps.h"
@@ -252,11 +254,31 @@ bool UpdateEngine::copyExtra(UpdateStep step, const QString &name, const QString
     return copyOne(step, source, folder, existingName(folder, name));
 }
 
-void UpdateEngine::run() {
-    m_state.reset();
-    m_cancelRequested = false;
-    UpdateState &s = m_state;
+// What run() knows once the folders are read: which folders may be written
+// and which kinds of file the update holds.
+struct UpdateEngine::Plan {
+    Folder paraKF, cvKF, para, cv;
+    bool hasSentune = false;
+    bool hasCorvane = false;
+    bool hasCalibration = false;
+    // Sentune's calibration files were all copied (Corvane's step reuses it
+    // when both use one folder).
+    bool sentuneKFOk = false;
+};
 
+// One of the four steps that tick a check box and clear a bit of the result
+// code: its box, the label shown before it starts, the copy itself (false
+// when a file failed) and what is reported when it cannot run.
+struct UpdateEngine::TickedStep {
+    CheckBoxState UpdateState::*box;
+    int bit;
+    QString prompt;
+    std::function<bool()> copy;
+    std::function<void()> reportSkipped;
+};
+
+UpdateEngine::Plan UpdateEngine::prepare() {
+    UpdateState &s = m_state;
     // 1 to 4: the folders.
     s.resultCode = kAllBits;
     s.lblPrompt = QStringLiteral("Bereite Update vor ...");
@@ -264,18 +286,19 @@ void UpdateEngine::run() {
     readFolders();
 
     // 5 and 6: what can run.
-    const Folder paraKF = checkFolder(s.sPathParaKF);
-    const Folder cvKF = checkFolder(s.sPathCVKF);
-    const Folder para = checkFolder(s.sPathPara);
-    const Folder cv = checkFolder(s.sPathCV);
-    const bool hasSentune = !sourceFile(QStringLiteral("sentune")).isEmpty();
-    const bool hasCorvane = !sourceFile(QStringLiteral("corvane")).isEmpty();
-    const bool hasCalibration = !sourceFiles(kCalibrationPattern).isEmpty();
-    s.chkParaKF.enabled = paraKF.usable && hasCalibration;
-    s.chkCVKF.enabled = cvKF.usable && hasCalibration;
-    s.chkPara.enabled = para.usable && hasSentune;
-    s.chkCV.enabled = cv.usable && hasCorvane;
-    s.fraParaEnabled = paraKF.usable;
+    Plan p;
+    p.paraKF = checkFolder(s.sPathParaKF);
+    p.cvKF = checkFolder(s.sPathCVKF);
+    p.para = checkFolder(s.sPathPara);
+    p.cv = checkFolder(s.sPathCV);
+    p.hasSentune = !sourceFile(QStringLiteral("sentune")).isEmpty();
+    p.hasCorvane = !sourceFile(QStringLiteral("corvane")).isEmpty();
+    p.hasCalibration = !sourceFiles(kCalibrationPattern).isEmpty();
+    s.chkParaKF.enabled = p.paraKF.usable && p.hasCalibration;
+    s.chkCVKF.enabled = p.cvKF.usable && p.hasCalibration;
+    s.chkPara.enabled = p.para.usable && p.hasSentune;
+    s.chkCV.enabled = p.cv.usable && p.hasCorvane;
+    s.fraParaEnabled = p.paraKF.usable;
 
     // 7
     changed();
@@ -283,155 +306,175 @@ void UpdateEngine::run() {
     s.lblPrompt = QStringLiteral("Führe Update durch ... ");
     changed();
     letEventsRun();
+    return p;
+}
 
-    // 8: Sentune's calibration files.
-    bool sentuneKFOk = false;
-    if (s.chkParaKF.enabled) {
-        s.lblPrompt = QStringLiteral("Sentune Kalbrierdateien : 0");
-        changed();
-        letEventsRun();
-        sentuneKFOk = copyCalibration(s.sPathParaKF, UpdateStep::SentuneKalibrierung,
-                                      QStringLiteral("Sentune Kalibrierdateien : "));
-        if (stopHere())
-            return;
-        if (sentuneKFOk) {
-            s.resultCode -= kBitSentuneKalibrierung;
-            s.chkParaKF.ticked = true;
-            changed();
-        }
-    } else {
-        skip(UpdateStep::SentuneKalibrierung, kCalibrationPattern,
-             hasCalibration ? QStringLiteral("Sentune-Kalibrierordner: ") + paraKF.reason
-                            : kNotInUpdate);
+bool UpdateEngine::runTicked(const TickedStep &t) {
+    UpdateState &s = m_state;
+    CheckBoxState &box = s.*(t.box);
+    if (!box.enabled) {
+        t.reportSkipped();
+        return true;
     }
-
-    // 9: Corvane's; one folder for both gets the files once.
-    if (s.chkCVKF.enabled) {
-        s.lblPrompt = QStringLiteral("Corvane Kalibrierdateien : 0");
+    s.lblPrompt = t.prompt;
+    changed();
+    letEventsRun();
+    if (stopHere())
+        return false;
+    const bool ok = t.copy();
+    if (stopHere())
+        return false;
+    if (ok) {
+        s.resultCode -= t.bit;
+        box.ticked = true;
         changed();
-        letEventsRun();
-        if (stopHere())
-            return;
-        bool ok;
-        if (s.chkParaKF.enabled && sameFolder(s.sPathCVKF, s.sPathParaKF)) {
-            ok = sentuneKFOk;
-        } else {
-            ok = copyCalibration(s.sPathCVKF, UpdateStep::CorvaneKalibrierung,
-                                 QStringLiteral("Corvane Kalibrierdateien : "));
-            if (stopHere())
-                return;
-        }
-        if (ok) {
-            s.resultCode -= kBitCorvaneKalibrierung;
-            s.chkCVKF.ticked = true;
-            changed();
-        }
-    } else if (hasCalibration) {
-        skip(UpdateStep::CorvaneKalibrierung, kCalibrationPattern,
-             QStringLiteral("Corvane-Kalibrierordner: ") + cvKF.reason);
     }
+    return true;
+}
 
-    // 10: Sentune, its history into Corvane's folder.
-    const QString sentuneHistory = QStringLiteral("Historie_Sentune.txt");
-    if (s.chkPara.enabled) {
-        s.lblPrompt = QStringLiteral("Sentune updaten ...");
-        changed();
-        letEventsRun();
-        bool ok = copyProgram(UpdateStep::SentuneProgramm, QStringLiteral("sentune"),
-                              QStringLiteral("Sentune"), s.sPathPara);
+// Copies the history texts `names` into Corvane's folder; false when one
+// failed or the user cancelled.
+bool UpdateEngine::copyExtras(UpdateStep step, const QStringList &names) {
+    bool ok = true;
+    for (const QString &h : names) {
         if (stopHere())
-            return;
-        if (!copyExtra(UpdateStep::SentuneProgramm, sentuneHistory, s.sPathCV))
+            return false;
+        if (!copyExtra(step, h, m_state.sPathCV))
             ok = false;
-        if (stopHere())
-            return;
-        if (ok) {
-            s.chkPara.ticked = true;
-            s.resultCode -= kBitSentuneProgramm;
-            changed();
-        }
-    } else {
-        const QString why =
-            hasSentune ? QStringLiteral("Sentune-Ordner: ") + para.reason : kNotInUpdate;
-        skip(UpdateStep::SentuneProgramm, QStringLiteral("sentune"), why);
-        if (!sourceFile(sentuneHistory).isEmpty())
-            skip(UpdateStep::SentuneProgramm, sentuneHistory,
-                 QStringLiteral("Sentune wird nicht aktualisiert"));
     }
+    return ok;
+}
 
-    // 11: Corvane and its histories.
+// The history texts that go with a program that is not updated are named
+// in the list as skipped.
+void UpdateEngine::skipExtras(UpdateStep step, const QStringList &names, const QString &program) {
+    for (const QString &h : names) {
+        if (!sourceFile(h).isEmpty())
+            skip(step, h, program + QStringLiteral(" wird nicht aktualisiert"));
+    }
+}
+
+// Steps 8 to 11: calibration files of both programs, then the programs with
+// their history texts.
+QList<UpdateEngine::TickedStep> UpdateEngine::tickedSteps(Plan &p) {
+    UpdateState &s = m_state;
+    const QStringList sentuneHistory{QStringLiteral("Historie_Sentune.txt")};
     const QStringList corvaneHistories{QStringLiteral("Historie_Corvane.txt"),
                                        QStringLiteral("Historie_Vantrel.txt")};
-    if (s.chkCV.enabled) {
-        s.lblPrompt = QStringLiteral("Corvane updaten ...");
-        changed();
-        letEventsRun();
-        bool ok = copyProgram(UpdateStep::CorvaneProgramm, QStringLiteral("corvane"),
-                              QStringLiteral("Corvane"), s.sPathCV);
-        for (const QString &h : corvaneHistories) {
-            if (stopHere())
-                return;
-            if (!copyExtra(UpdateStep::CorvaneProgramm, h, s.sPathCV))
-                ok = false;
-        }
-        if (stopHere())
-            return;
-        if (ok) {
-            s.chkCV.ticked = true;
-            s.resultCode -= kBitCorvaneProgramm;
-            changed();
-        }
-    } else {
-        const QString why =
-            hasCorvane ? QStringLiteral("Corvane-Ordner: ") + cv.reason : kNotInUpdate;
-        skip(UpdateStep::CorvaneProgramm, QStringLiteral("corvane"), why);
-        for (const QString &h : corvaneHistories) {
-            if (!sourceFile(h).isEmpty())
-                skip(UpdateStep::CorvaneProgramm, h,
-                     QStringLiteral("Corvane wird nicht aktualisiert"));
-        }
-    }
+    QList<TickedStep> steps;
+    steps << TickedStep{
+        &UpdateState::chkParaKF, kBitSentuneKalibrierung,
+        QStringLiteral("Sentune Kalbrierdateien : 0"),
+        [this, &p, &s] {
+            p.sentuneKFOk = copyCalibration(s.sPathParaKF, UpdateStep::SentuneKalibrierung,
+                                            QStringLiteral("Sentune Kalibrierdateien : "));
+            return p.sentuneKFOk;
+        },
+        [this, &p] {
+            skip(UpdateStep::SentuneKalibrierung, kCalibrationPattern,
+                 p.hasCalibration ? QStringLiteral("Sentune-Kalibrierordner: ") + p.paraKF.reason
+                                  : kNotInUpdate);
+        }};
+    // One folder for both gets the files once.
+    steps << TickedStep{
+        &UpdateState::chkCVKF, kBitCorvaneKalibrierung,
+        QStringLiteral("Corvane Kalibrierdateien : 0"),
+        [this, &p, &s] {
+            if (s.chkParaKF.enabled && sameFolder(s.sPathCVKF, s.sPathParaKF))
+                return p.sentuneKFOk;
+            return copyCalibration(s.sPathCVKF, UpdateStep::CorvaneKalibrierung,
+                                   QStringLiteral("Corvane Kalibrierdateien : "));
+        },
+        [this, &p] {
+            if (p.hasCalibration)
+                skip(UpdateStep::CorvaneKalibrierung, kCalibrationPattern,
+                     QStringLiteral("Corvane-Kalibrierordner: ") + p.cvKF.reason);
+        }};
+    // Sentune, its history into Corvane's folder.
+    steps << TickedStep{
+        &UpdateState::chkPara, kBitSentuneProgramm, QStringLiteral("Sentune updaten ..."),
+        [this, &s, sentuneHistory] {
+            const bool ok = copyProgram(UpdateStep::SentuneProgramm, QStringLiteral("sentune"),
+                                        QStringLiteral("Sentune"), s.sPathPara);
+            return copyExtras(UpdateStep::SentuneProgramm, sentuneHistory) && ok;
+        },
+        [this, &p, sentuneHistory] {
+            skip(UpdateStep::SentuneProgramm, QStringLiteral("sentune"),
+                 p.hasSentune ? QStringLiteral("Sentune-Ordner: ") + p.para.reason : kNotInUpdate);
+            skipExtras(UpdateStep::SentuneProgramm, sentuneHistory, QStringLiteral("Sentune"));
+        }};
+    // Corvane and its histories.
+    steps << TickedStep{
+        &UpdateState::chkCV, kBitCorvaneProgramm, QStringLiteral("Corvane updaten ..."),
+        [this, &s, corvaneHistories] {
+            const bool ok = copyProgram(UpdateStep::CorvaneProgramm, QStringLiteral("corvane"),
+                                        QStringLiteral("Corvane"), s.sPathCV);
+            return copyExtras(UpdateStep::CorvaneProgramm, corvaneHistories) && ok;
+        },
+        [this, &p, corvaneHistories] {
+            skip(UpdateStep::CorvaneProgramm, QStringLiteral("corvane"),
+                 p.hasCorvane ? QStringLiteral("Corvane-Ordner: ") + p.cv.reason : kNotInUpdate);
+            skipExtras(UpdateStep::CorvaneProgramm, corvaneHistories, QStringLiteral("Corvane"));
+        }};
+    return steps;
+}
 
-    // 12: the first firmware file into Corvane's "Upload".
+// Step 12: the first firmware file into Corvane's "Upload"; false when the
+// user cancelled.
+bool UpdateEngine::copyFirmware(const Plan &p) {
     const QStringList firmware = sourceFiles(kFirmwarePattern);
     if (firmware.isEmpty()) {
         skip(UpdateStep::Firmware, kFirmwarePattern, kNotInUpdate);
-    } else if (!cv.usable) {
-        skip(UpdateStep::Firmware, firmware.first(),
-             QStringLiteral("Corvane-Ordner: ") + cv.reason);
-    } else {
-        if (stopHere())
-            return;
-        // Exactly the folder the main program reads its firmware from.
-        const QString upload = QDir(s.sPathCV).filePath(QStringLiteral("Upload"));
-        const QFileInfo uploadInfo(upload);
-        FileReport refused;
-        refused.step = UpdateStep::Firmware;
-        refused.name = firmware.first();
-        refused.target = QDir(upload).filePath(firmware.first());
-        refused.outcome = FileReport::Failed;
-        if (uploadInfo.isSymLink()) {
-            refused.reason = QStringLiteral("der Ordner Upload ist eine symbolische Verknüpfung");
-        } else if (!m_ops.makeDir(upload)) {
-            refused.reason = QStringLiteral("der Ordner Upload lässt sich nicht anlegen");
-        }
-        if (!refused.reason.isEmpty()) {
-            m_state.files << refused;
-            qCWarning(lcUpdater).noquote() << refused.text();
-        } else {
-            copyOne(UpdateStep::Firmware, firmware.first(), upload,
-                    existingName(upload, firmware.first()));
-        }
+        return true;
     }
+    if (!p.cv.usable) {
+        skip(UpdateStep::Firmware, firmware.first(),
+             QStringLiteral("Corvane-Ordner: ") + p.cv.reason);
+        return true;
+    }
+    if (stopHere())
+        return false;
+    // Exactly the folder the main program reads its firmware from.
+    const QString upload = QDir(m_state.sPathCV).filePath(QStringLiteral("Upload"));
+    FileReport refused;
+    refused.step = UpdateStep::Firmware;
+    refused.name = firmware.first();
+    refused.target = QDir(upload).filePath(firmware.first());
+    refused.outcome = FileReport::Failed;
+    if (QFileInfo(upload).isSymLink())
+        refused.reason = QStringLiteral("der Ordner Upload ist eine symbolische Verknüpfung");
+    else if (!m_ops.makeDir(upload))
+        refused.reason = QStringLiteral("der Ordner Upload lässt sich nicht anlegen");
+    if (!refused.reason.isEmpty()) {
+        m_state.files << refused;
+        qCWarning(lcUpdater).noquote() << refused.text();
+    } else {
+        copyOne(UpdateStep::Firmware, firmware.first(), upload,
+                existingName(upload, firmware.first()));
+    }
+    return true;
+}
+
+void UpdateEngine::run() {
+    m_state.reset();
+    m_cancelRequested = false;
+    Plan p = prepare();
+
+    for (const TickedStep &t : tickedSteps(p))
+        if (!runTicked(t))
+            return;
+    if (!copyFirmware(p))
+        return;
 
     // 13: the handheld-connection libraries beside Corvane.
     for (const QString &lib : {QStringLiteral("rapi.dll"), QStringLiteral("ceutil.dll")}) {
         if (stopHere())
             return;
-        copyExtra(UpdateStep::Bibliotheken, lib, s.sPathCV);
+        copyExtra(UpdateStep::Bibliotheken, lib, m_state.sPathCV);
     }
 
     // 14: the result.
+    UpdateState &s = m_state;
     s.btnCancel = QStringLiteral("Beenden");
     s.lblPrompt = resultLine(s.resultCode);
     s.finished = true;

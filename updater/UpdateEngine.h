@@ -106,6 +106,14 @@ public:
 
 private:
     struct Folder;
+    struct Plan;
+    struct TickedStep;
+    Plan prepare();
+    QList<TickedStep> tickedSteps(Plan &p);
+    bool runTicked(const TickedStep &t);
+    bool copyExtras(UpdateStep step, const QStringList &names);
+    void skipExtras(UpdateStep step, const QStringList &names, const QString &program);
+    bool copyFirmware(const Plan &p);
     void changed();
     void letEventsRun();
     bool stopHere();

@@ -85,6 +85,18 @@ TEST_F(DispatchTest, BlocksReachTheirDecodersInMessageOrder) {
         {"10 characters after 02", sensorNachricht(s, {messblock(1).left(10)}), {}, 0, 0, {}},
         {"11 characters after 02", sensorNachricht(s, {messblock(1).left(11)}), {}, 0, 0, {kurz}},
         {"no comma", s + QStringLiteral("02") + messblock(1), {}, 0, 0, {}},
+        {"an alphanumeric sender",
+         sensorNachricht(QStringLiteral("Vodafone"), {messblock(1), stat}),
+         {},
+         0,
+         0,
+         {}},
+        {"a sender with hex digits",
+         sensorNachricht(QStringLiteral("4917F2"), {messblock(1)}),
+         {},
+         0,
+         0,
+         {}},
     };
 
     for (const Fall &f : faelle) {
@@ -122,6 +134,21 @@ TEST_F(DispatchTest, EachDecoderSeesTheSenderAndOnlyItsBlock) {
                   "SELECT s.Serial FROM SensorMW m JOIN Sensoren s ON s.ID = m.Sensor_ID "
                   "ORDER BY m.ID")),
               (QVariantList{1234, 4321}));
+}
+
+// A message from a sender with a name (a network's own SMS) is no sensor's,
+// even when its data looks like one: no sensor is added, none changes its
+// phone, nothing is forwarded.
+TEST_F(DispatchTest, ANamedSenderIsNoSensor) {
+    ASSERT_TRUE(Weiterleitung_Schreiben(1, 1234, QStringLiteral("01711234567")));
+    db.insert(QStringLiteral("Sensoren"),
+              {{QStringLiteral("Serial"), 1234}, {QStringLiteral("Telefon"), sender()}});
+    Dekodiere_SDU(sensorNachricht(QStringLiteral("Info 1234"), {Messblock().text()}));
+    EXPECT_EQ(spalte(QStringLiteral("SELECT Serial || '|' || Telefon FROM Sensoren")),
+              QVariantList{QStringLiteral("1234|") + sender()});
+    EXPECT_EQ(anzahl("SensorMW"), 0);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_TRUE(meldungen().isEmpty());
 }
 
 TEST_F(DispatchTest, TwoReadingsAndStatisticsOfOneSensor) {

@@ -14,6 +14,7 @@
 #include "EndToEndSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -166,6 +167,21 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
         }
     }
     liefere(nachrichten.size());
+    // A run that died after the modem had deleted a message and before it
+    // heard so leaves the slot in its list of slots to delete: two such
+    // slots, which the SIM holds no more and which no later message fills.
+    const QString loeschListe =
+        a.app.filePath(QFileInfo(QStringLiteral(CORVANE_E2E_RUNNER)).completeBaseName() +
+                       QStringLiteral(" SMS Delete.tmp"));
+    {
+        QFile f(loeschListe);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        for (int i : {0, 1}) {
+            QString pdu = nachrichten[size_t(i)].pdu();
+            ASSERT_TRUE(GSM_StripServiceCentre(pdu));
+            f.write(QByteArray::number(anzahl + 5 + i) + ',' + pdu.toLatin1() + "\r\n");
+        }
+    }
     // Enough kills landed inside the work for the campaign to mean something,
     // at every kill point.
     EXPECT_GE(getoetet, int(plaene.size()) / 2);
@@ -184,6 +200,8 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(verschieden.size()));
     EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
     EXPECT_TRUE(sim.storedIndexes().isEmpty());
+    // With the SIM empty, no slot waits for its deletion.
+    EXPECT_TRUE(dateiText(loeschListe).isEmpty()) << qPrintable(dateiText(loeschListe));
 
     // Every forward went out, some perhaps twice.
     const QStringList gesendet = sim.sentPdus();

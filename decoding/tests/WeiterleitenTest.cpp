@@ -168,6 +168,23 @@ TEST_F(WeiterleitenTest, AFullSendQueueDropsTheRecordAfterTheLogEntry) {
     EXPECT_EQ(GSM_SendSlot(SMS_QUEUE_CAPACITY), QStringLiteral("01711234567,x"));
 }
 
+// Readings far beyond any sensor's range make a text longer than one SMS:
+// it is logged, but goes neither into the send queue nor into the outbox.
+TEST_F(WeiterleitenTest, AForwardLongerThanOneSmsIsRefused) {
+    ASSERT_TRUE(Weiterleitung_Schreiben(1, 1234, QStringLiteral("01711234567")));
+    const double riesig = 1e30;
+    for (bool ausgang : {false, true}) {
+        SCOPED_TRACE(ausgang);
+        GSM_WeiterleitungInAusgang(ausgang);
+        EXPECT_FALSE(GSM_WriteMsgLog(QStringLiteral("1234"), QStringLiteral("#15/3/2014#"),
+                                     QStringLiteral("12:30:0"), riesig, riesig, riesig, riesig,
+                                     riesig, riesig, 0, 0, true));
+        EXPECT_EQ(GSM_WeiterleitungInAusgang(false), 0);
+        EXPECT_EQ(GSM_SendQueueCount(), 0);
+    }
+    EXPECT_FALSE(app.readFile(QStringLiteral("GSM_Msg.Log")).isEmpty());
+}
+
 TEST_F(WeiterleitenTest, AnUnwritableLogDoesNotStopTheSms) {
     ASSERT_TRUE(Weiterleitung_Schreiben(1, 1234, QStringLiteral("01711234567")));
     ASSERT_TRUE(QDir(app.path()).mkdir(QStringLiteral("GSM_Msg.Log")));  // a folder in its place

@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "DriverTestSupport.h"
+#include "gsm/DriverInternal.h"
 #include "platform/UserSettings.h"
 #include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
 
 using namespace drivertest;
 using testsupport::SimModem;
@@ -774,6 +778,49 @@ TEST(DriverSettings, ModemSettingsFromTheUserStore) {
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     resetDriverState();
+}
+
+// The stored SIM PIN goes into "AT+CPIN=" only as 4 to 8 digits; any other
+// stored value is reported once and never sent, at set-up or later.
+TEST_F(DriverFake, SimPinOfFourToEightDigitsOnly) {
+    struct Case {
+        const char *stored;
+        bool sent;
+        bool reported;
+    } cases[] = {
+        {"1234", true, false},      {"12345678", true, false}, {"12", false, true},
+        {"123456789", false, true}, {"12\"4", false, true},    {"12\r4", false, true},
+        {"", false, false},
+    };
+    testsupport::ScopedUserSettings store;
+    testsupport::ScopedFakeUi ui;
+    const QString app = QCoreApplication::applicationName();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QByteArray(c.stored).toPercentEncoding().toStdString());
+        ASSERT_TRUE(platform::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("SimPin"),
+                                          QString::fromLatin1(c.stored)));
+        ui.clear();
+        GSM_ConfigureFromSettings(1, &link);
+        EXPECT_EQ(ui.messageTexts().size(), c.reported ? 1 : 0);
+        for (int typ : {1, 2, 4}) {
+            SCOPED_TRACE(typ);
+            lModemTyp = typ;
+            services.clear();
+            link.clearWritten();
+            iPendingCmd = 0;
+            GSM_WriteInitCommand(typ == 4 ? 1 : 3);
+            const QStringList written = lines();
+            EXPECT_EQ(written.contains(QStringLiteral("AT+CPIN=\"") + QLatin1String(c.stored) +
+                                       QLatin1Char('"')),
+                      c.sent);
+            EXPECT_EQ(written.filter(QStringLiteral("CPIN")).size(), c.sent ? 1 : 0);
+            // The long wait after the PIN only when one went out.
+            if (typ == 2)
+                EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(),
+                                     QStringLiteral("setTimerInterval(25000)")),
+                          c.sent ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(DriverFake, ModemResetShowsItsProgressAndSendsNothing) {

@@ -105,3 +105,59 @@ TEST_F(DriverFake, UnreadableFileOfTakenSlotsIsPassedOver) {
         EXPECT_TRUE(bSimDelete[3]);
     }
 }
+
+// The modem deleted a message but the program stopped before it heard so:
+// after the restart the file still names the slot, which the SIM no longer
+// holds. Once both listings of one cycle have been answered whole without
+// it, or a single read finds it empty, the slot leaves the file; a slot
+// still listed keeps its line until its deletion is confirmed.
+TEST_F(DriverFake, SlotsTheSimNoLongerHoldsLeaveTheFile) {
+    struct Fall {
+        const char *name;
+        QString unreadReply;  // answer to "AT+CMGL=0"
+        bool forgotten;
+    };
+    const Fall faelle[] = {
+        {"both listings whole", QStringLiteral("\r\nOK\r\n"), true},
+        {"the unread listing refused", QStringLiteral("\r\nERROR\r\n"), false},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        QFile::remove(GSM_SimDeleteFile());
+        ASSERT_TRUE(GSM_OpenModem());
+        liste(3, kPduA, 0);
+        liste(5, kPduB, 0);
+        ASSERT_EQ(datei(), eintrag(3, kPduA) + eintrag(5, kPduB));
+
+        // Switched on again; the SIM holds only the message of slot 5, read.
+        ASSERT_TRUE(GSM_OpenModem());
+        iPendingCmd = 0;
+        iInitStep = 12;
+        GSM_Poll();
+        ASSERT_EQ(iPendingCmd, GSM_PENDING_CMGL0);
+        answer(f.unreadReply);
+        ASSERT_EQ(iPendingCmd, 0);
+        GSM_Poll();  // step 13: nothing flagged for deletion yet
+        GSM_Poll();  // step 14
+        ASSERT_EQ(iPendingCmd, GSM_PENDING_CMGL1);
+        answer(listing(5, kPduB, 1));
+        answer(QString());
+        ASSERT_EQ(iPendingCmd, 0);
+        EXPECT_TRUE(bSimDelete[5]);
+        EXPECT_EQ(datei(), f.forgotten ? eintrag(5, kPduB) : eintrag(3, kPduA) + eintrag(5, kPduB));
+
+        // The deletion of slot 5 is confirmed.
+        GSM_CmdCMGD(5);
+        answer(QStringLiteral("\r\nOK\r\n"));
+        EXPECT_EQ(datei(), f.forgotten ? QByteArray() : eintrag(3, kPduA));
+    }
+
+    // Single reads (modem type 4): the read of slot 3 finds it empty.
+    lModemTyp = 4;
+    bCmgrFallback = true;
+    iCmgrIndex = 3;
+    GSM_CmdCMGR(iCmgrIndex++);
+    answer(QStringLiteral("\r\nOK\r\n"));
+    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_FALSE(QFile::exists(GSM_SimDeleteFile()));
+}

@@ -238,6 +238,85 @@ TEST(DecodeDeliver, Records) {
     }
 }
 
+// Hand-built PDUs (each checked with a PDU decoder of its own) of senders
+// and codings beyond the sensors' 8-bit data. The payload is the user data
+// as it stands, a header included; only the text follows the coding.
+TEST(DecodeDeliver, SendersAndCodings) {
+    const DecodeCase cases[] = {
+        {"alphanumeric sender",
+         QStringLiteral("040ED0D637396C7EBBCB00004230514103500005C8309BFD06"), false,
+         QStringLiteral("Vodafone,C8309BFD06,240315143005,Hallo")},
+        {"alphanumeric sender of seven characters, 8-bit data",
+         QStringLiteral("040DD04F1928E936BF0100F542305141035000020201"), true,
+         QStringLiteral("O2 Info,0201,240315143005,$$")},
+        {"alphanumeric sender with a comma", QStringLiteral("0406D041961000F542305141035000020201"),
+         false, QStringLiteral("A B,0201,240315143005,$$")},
+        {"user-data header, 7-bit text",
+         QStringLiteral("440C91947111325476000042305141035000100500032A0201A8E5341B544EBBE7"),
+         false,
+         QStringLiteral("24991711234567,0500032A0201A8E5341B544EBBE7,240315143005,Teil eins")},
+        {"user-data header, UCS2 text",
+         QStringLiteral("440C91947111325476000842305141035000140500032A02010047007200FC00DF006500"
+                        "2020AC"),
+         false,
+         QStringLiteral("24991711234567,0500032A02010047007200FC00DF0065002020AC,240315143005,") +
+             QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                               "e \xE2\x82\xAC")},
+        {"UCS2 text",
+         QStringLiteral("040791940321F30008423051410350000E0047007200FC00DF0065002020AC"), true,
+         QStringLiteral("4930123,0047007200FC00DF0065002020AC,240315143005,") +
+             QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                               "e \xE2\x82\xAC")},
+        {"8-bit data with a header: read as septets as it stands",
+         QStringLiteral("440C9194711132547600F542305141035000090500032A02010201FF"), false,
+         QStringLiteral("24991711234567,0500032A02010201FF,240315143005,") +
+             QString::fromUtf8("\xC3\xA9@\xC3\xB8P\" @\xC2\xA3\xC2\xA3")},
+        {"8-bit data without a header",
+         QStringLiteral("040C9194711132547600F5423051410350000302FF10"), false,
+         QStringLiteral("491711234567,02FF10,240315143005,") + QString::fromUtf8("$\xC3\xBC"
+                                                                                 "C")},
+        {"user-data length 0 with a header",
+         QStringLiteral("440C91947111325476000842305141035000") + QStringLiteral("00"), false,
+         QStringLiteral("24991711234567,00, ")},
+        {"a header longer than the user data leaves no text",
+         QStringLiteral("440C919471113254760008423051410350000209AB"), false,
+         QStringLiteral("24991711234567,09AB,240315143005,")},
+    };
+    for (const DecodeCase &c : cases) {
+        QString record;
+        EXPECT_TRUE(GSM_BuildRcvRecord(c.pdu, c.fromLog, &record)) << c.name;
+        EXPECT_EQ(record, c.record) << c.name;
+    }
+}
+
+// A logged PDU is read as it stands whenever it reads as an SMS-DELIVER, so
+// first octets whose hex digits read as 5 to 19 are not taken for the length
+// of a service-centre part; a part that older logs kept is still removed.
+TEST(DecodeDeliver, LoggedPduGivesTheRecordOfTheModem) {
+    const QString sender = QStringLiteral("491711234567");
+    const QString stamp = QStringLiteral("240315143005");
+    const QString expected = QStringLiteral("491711234567,0201,240315143005,$$");
+    for (const char *first : {"04", "08", "0C", "10", "14", "18", "1C", "5C", "7C", "9C"}) {
+        SCOPED_TRACE(first);
+        const QString pdu = dataPdu(sender, QStringLiteral("0201"), stamp, QLatin1String(first));
+        QString live;
+        QString logged;
+        ASSERT_TRUE(GSM_BuildRcvRecord(pdu, false, &live));
+        ASSERT_TRUE(GSM_BuildRcvRecord(pdu, true, &logged));
+        EXPECT_EQ(live, expected);
+        EXPECT_EQ(logged, expected);
+    }
+    // Length octets read as decimal numbers, as older logs were read.
+    const QString deliver = dataPdu(sender, QStringLiteral("0201"), stamp);
+    for (const char *part : {"0791947101670000", "08919471016700000F", "1091947101670000000000",
+                             "149194710167000000000000000000"}) {
+        SCOPED_TRACE(part);
+        QString record;
+        ASSERT_TRUE(GSM_BuildRcvRecord(QLatin1String(part) + deliver, true, &record));
+        EXPECT_EQ(record, expected);
+    }
+}
+
 TEST(DecodeDeliver, TenDigitSenderBecomesTwelveWithFirstOctet24) {
     QString record;
     ASSERT_TRUE(GSM_BuildRcvRecord(dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"),
@@ -363,6 +442,94 @@ TEST(RoundTrip, TextsOfEveryLength) {
         EXPECT_EQ(fields(record).value(0), QStringLiteral("4930123")) << n;
         EXPECT_EQ(fields(record).value(3), text) << n;
     }
+}
+
+// Random texts around the limit of one SMS, half of them with characters of
+// the extension table (two septets each): a PDU goes out exactly when the
+// text takes at most 160 septets, its user data then takes at most 140
+// octets, and the recipient reads the text back.
+TEST(RoundTrip, TextsAroundTheLimitOfOneSms) {
+    QByteArray codes;
+    for (int i = 0; i < 128; ++i) {
+        if (i != 0x1B)
+            codes.append(static_cast<char>(i));
+    }
+    const QString plain = GSM_SeptetsToText(codes);
+    const QString extension = QString::fromUtf8("\xE2\x82\xAC[]{}\\^~|\f");
+    GsmFixture f;
+    lModemTyp = 1;
+    QRandomGenerator rng(161);
+    int sent = 0;
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        int septets = 0;
+        const int length = 150 + rng.bounded(21);
+        for (int k = 0; k < length; ++k) {
+            if (i % 2 && rng.bounded(40) == 0) {
+                text.append(extension.at(rng.bounded(extension.size())));
+                septets += 2;
+            } else {
+                text.append(plain.at(rng.bounded(plain.size())));
+                ++septets;
+            }
+        }
+        SCOPED_TRACE(i);
+        f.link.writes.clear();
+        iPendingCmd = 0;
+        const bool fits = septets <= GSM_MAX_TEXT_SEPTETS;
+        ASSERT_EQ(GSM_SendText(QStringLiteral("4930"), text), fits) << septets;
+        ASSERT_EQ(f.link.writes.isEmpty(), !fits);
+        ASSERT_EQ(GSM_TextUserData(text).isEmpty(), !fits);
+        if (!fits)
+            continue;
+        ++sent;
+        // "11 00 04 91 9403 00 F2 FF" and the length octet come before the data.
+        const QString pdu = writtenPdu(f.link);
+        EXPECT_LE(pdu.size() / 2 - 10, GSM_MAX_DATA_OCTETS);
+        QString record;
+        ASSERT_TRUE(GSM_BuildRcvRecord(submitToDeliver(pdu, 1), false, &record));
+        EXPECT_EQ(fields(record).value(3), text);
+    }
+    // Both sides of the limit were met often.
+    EXPECT_GT(sent, 400);
+    EXPECT_LT(sent, 1600);
+}
+
+TEST(SubmitPdu, UserDataBeyondOneSmsBuildsNoPdu) {
+    struct {
+        const char *name;
+        QString userData;
+        bool is8Bit;
+        bool built;
+    } cases[] = {
+        {"140 octets of data", QStringLiteral("8C") + QString(280, QLatin1Char('A')), true, true},
+        {"141 octets of data", QStringLiteral("8D") + QString(282, QLatin1Char('A')), true, false},
+        {"length 140, 141 octets", QStringLiteral("8C") + QString(282, QLatin1Char('A')), true,
+         false},
+        {"160 septets", QStringLiteral("A0") + QString(280, QLatin1Char('A')), false, true},
+        {"161 septets", QStringLiteral("A1") + QString(282, QLatin1Char('A')), false, false},
+        {"length 160, 141 octets", QStringLiteral("A0") + QString(282, QLatin1Char('A')), false,
+         false},
+        {"length 160 as 8-bit data", QStringLiteral("A0") + QString(280, QLatin1Char('A')), true,
+         false},
+        {"no user data", QString(), true, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GSM_BuildSubmitPdu(QStringLiteral("4930"), c.userData, c.is8Bit, 1).isEmpty(),
+                  !c.built)
+            << c.name;
+    EXPECT_TRUE(GSM_DataUserData(QString(281, QLatin1Char('A'))).isEmpty());
+    EXPECT_FALSE(GSM_DataUserData(QString(280, QLatin1Char('A'))).isEmpty());
+}
+
+TEST(SubmitPdu, OverLongPayloadWritesNothing) {
+    GsmFixture f;
+    EXPECT_FALSE(GSM_SendBinary(QStringLiteral("4930"), QString(282, QLatin1Char('A'))));
+    EXPECT_FALSE(
+        GSM_SendText(QStringLiteral("4930"), QString(80, QChar(0x20AC)) + QLatin1Char('x')));
+    EXPECT_TRUE(f.link.written.isEmpty());
+    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_EQ(SendState, 0);
 }
 
 TEST(RoundTrip, TextWithExtensionCharacters) {

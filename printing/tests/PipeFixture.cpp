@@ -1,5 +1,6 @@
 #include "printing/tests/PipeFixture.h"
 
+#include <QSqlQuery>
 #include <QVariantMap>
 
 #include "sitedb/AktAuswahl.h"
@@ -90,6 +91,18 @@ ShownQuery PipeFixture::query(int series) const {
         "WHERE P.SO_ID = :SO_ID ORDER BY P.Meter, P.ID");
     q.values = {{QStringLiteral("MessreiheID"), series}, {QStringLiteral("SO_ID"), objektId}};
     return q;
+}
+
+bool PipeFixture::ohneKommentar() {
+    QSqlQuery q(db.db());
+    q.prepare(QStringLiteral("UPDATE Schutzobjekte SET Kommentar = NULL, Name = ?, "
+                             "KartexFile = 'LIN00016' WHERE ID = ?"));
+    q.addBindValue(QString::fromUtf8("Leitung Süd"));
+    q.addBindValue(objektId);
+    if (!q.exec())
+        return false;
+    waehle();
+    return true;
 }
 
 void PipeFixture::waehle(int series) {

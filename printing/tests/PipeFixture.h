@@ -24,6 +24,9 @@ public:
     ShownQuery query(int series = 8) const;
     // Loads object and series into the selection.
     void waehle(int series = 8);
+    // The object without a comment, named "Leitung Süd" with the handheld
+    // number "LIN00016", loaded into the selection.
+    bool ohneKommentar();
 
     FixtureDb db;
     qint32 objektId = 0;

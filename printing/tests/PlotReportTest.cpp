@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -293,6 +294,23 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     Akt_SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12, 4711");
     baue(rows);
     EXPECT_EQ(einText(doc, 1, QStringLiteral("Leitung Nord Abschnitt 12"))->text.points, 12);
+}
+
+TEST_F(PlotReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {
+    PipeFixture fx;
+    ASSERT_TRUE(fx.ok() && fx.ohneKommentar());
+    opt.scale = 10000;
+    zeichnen = true;
+    ASSERT_EQ(baue(Lies_ReportRows(fx.query())), 1);
+    EXPECT_EQ(st.sLineText, QString::fromUtf8("Leitung Süd"));
+    EXPECT_EQ(st.sNumberText, QStringLiteral("LIN00016"));
+    const QString txt = layoutText(doc, QStringLiteral("plot-header-from-object"));
+    if (txt.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    EXPECT_TRUE(txt.contains(QRegularExpression(QString::fromUtf8("Leitung\\s+Leitung Süd"))))
+        << txt.toStdString();
+    EXPECT_TRUE(txt.contains(QRegularExpression(QStringLiteral("Nummer\\s+LIN00016"))))
+        << txt.toStdString();
 }
 
 TEST_F(PlotReportTest, LogoFromTheProgramFolder) {

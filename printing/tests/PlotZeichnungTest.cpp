@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <set>
 
 #include "printing/PlotZeichnung.h"
+#include "printing/PrintRender.h"
 #include "printing/tests/OpenWindow.h"
 #include "printing/tests/PipeFixture.h"
 #include "printing/tests/PlotFixture.h"
@@ -270,7 +272,7 @@ TEST_F(PlotZeichnungTest, CurrentAndResistanceTextsWithTheOhmSign) {
         rows.rows[0].Res = QStringLiteral("850");
         rows.rows[1].Res = QStringLiteral("1500");
         baue(rows);
-        for (const auto &[t, stn] : {std::pair{"850,00 ", 3456}, {"1,50 K ", 3756}}) {
+        for (const auto &[t, stn] : {std::pair{"850,00 ", 3456}, {"1,50 k ", 3756}}) {
             const PrintOp *res = einText(doc, 1, QString::fromUtf8(t));
             ASSERT_NE(res, nullptr) << t;
             EXPECT_EQ(res->box, QRectF(QPointF(x(stn) + 2, 1525), QPointF(x(stn) + 100, 1700)));
@@ -459,13 +461,13 @@ TEST_F(PlotZeichnungTest, SectionMarksDensityAndResistance) {
           {"2", 3040, -1.3, -1.0, 7, 0, "LA"},
           {"3", 3085, -1.2, -1.0, {}, 3}},
          nullptr,
-         "0.95 K"},
+         "0.95 k"},
         {"no current",
          {{"1", 3000, -1.2, -1.0, {}, 1},
           {"2", 3400, -1.3, -1.0, {}, 0},
           {"3", 3500, -1.2, -1.0, {}, 3}},
          "??? mA/m²",
-         "??? K"},
+         "??? k"},
     };
     opt.scale = 5000;
     for (const auto &f : faelle) {
@@ -488,9 +490,86 @@ TEST_F(PlotZeichnungTest, SectionMarksDensityAndResistance) {
     opt.textRow = 1;
     baue(ohneDn);
     EXPECT_NE(einText(doc, 1, QString::fromUtf8("0.00 µA / m²")), nullptr);
-    EXPECT_EQ(texte(doc, 1, QStringLiteral("??? K")).size(), 2u);
+    EXPECT_EQ(texte(doc, 1, QStringLiteral("??? k")).size(), 2u);
     const int x1 = 375;
     EXPECT_TRUE(linie(doc, 1, x1, T - 10, x1, T - 70));
+}
+
+namespace {
+
+// 60 points on 8.5 km from 1000 m, unevenly spaced (about 60 to 230 m), every
+// one with a place name; feeding points, resistances and sections "U" and "S".
+ReportRows achtKomma5Kilometer() {
+    static const char *orte[] = {"Am Gewerbegebiet", "Schieber Nord", "Bahnübergang Waldweg",
+                                 "Kreuzung B 27", "Hof Lindenau", "Pumpwerk", "Am Bach",
+                                 "Umspannwerk Süd", "Feldweg 3", "Ortsausgang West"};
+    ReportRows rs;
+    for (int k = 0; k < 60; ++k) {
+        ReportRow r;
+        r.Nummer = QString::number(k + 1);
+        const double f = (k + 0.45 * std::sin(k * 1.7)) / 59.0;
+        r.Meter = QString::number(1000 + std::lround(8500 * std::clamp(f, 0.0, 1.0)));
+        const bool anlage = k % 12 == 5;
+        r.Typ = QString::fromLatin1(anlage ? "LA" : k % 9 == 4 ? "IB" : "ST");
+        r.Kan1E = QString::number(-1.1 - 0.3 * std::cos(k * 0.4), 'f', 3);
+        r.Kan1A = QString::number(-0.9 - 0.1 * std::sin(k * 0.3), 'f', 3);
+        r.Kan1AC = QString::number(4 + 3 * std::sin(k * 0.2), 'f', 1);
+        if (anlage || k % 9 == 4)
+            r.StromE = QString::number(k % 2 ? 1250 : -45);
+        if (k % 5 == 0)
+            r.Res = QString::number(k % 10 ? 850 : 1500);
+        r.DN = QStringLiteral("150");
+        r.Ort = QString::fromUtf8(orte[k % 10]);
+        rs.rows.push_back(r);
+    }
+    for (const auto &[k, mark] : {std::pair{0, 1}, {14, 1}, {22, 1}, {30, 2}, {41, 1}, {59, 3}})
+        rs.rows[size_t(k)].Section = QString::number(mark);
+    return rs;
+}
+
+}  // namespace
+
+TEST_F(PlotZeichnungTest, LabelsOfTextRowsAndResistancesNeverOverprint) {
+    ScopedLocale de(ScopedLocale::deutsch());
+    const ReportRows rows = achtKomma5Kilometer();
+    opt.textRow = 1;
+    // The default scale, a ten times larger one, and the default with the AC
+    // curve and its scale.
+    for (const auto &[scale, ac] : {std::pair{100000, false}, {10000, false}, {100000, true}}) {
+        opt.scale = scale;
+        opt.ac = ac;
+        const int n = baue(rows);
+        ASSERT_GE(n, 1) << scale;
+        int orte = 0, widerstaende = 0;
+        for (int page = 1; page <= n; ++page) {
+            // Every text of the page against every other, by the glyphs they ink.
+            std::vector<std::pair<QRectF, QString>> tinte;
+            for (const PrintOp &op : doc.ops(page))
+                if (op.kind == PrintOp::Text && !inkRect(op).isEmpty())
+                    tinte.emplace_back(inkRect(op), text(op));
+            for (size_t a = 0; a < tinte.size(); ++a) {
+                orte += tinte[a].second.contains(QStringLiteral("Schieber"));
+                widerstaende += tinte[a].second.endsWith(QStringLiteral(" k"));
+                for (size_t b = a + 1; b < tinte.size(); ++b) {
+                    const QRectF both = tinte[a].first.intersected(tinte[b].first);
+                    EXPECT_FALSE(both.width() > 0.5 && both.height() > 0.5)
+                        << "1:" << scale << " page " << page << ": \""
+                        << tinte[a].second.toStdString() << "\" and \""
+                        << tinte[b].second.toStdString() << "\"";
+                }
+            }
+        }
+        // Place names and resistance texts are there to be kept apart.
+        EXPECT_GT(orte, 0) << scale;
+        EXPECT_GE(widerstaende, 6) << scale;
+        EXPECT_EQ(skala, scale) << "the scale stays as chosen";
+        // Kept beside the pictures of its pages.
+        const QString name =
+            QStringLiteral("plot-8_5km-1-%1%2").arg(scale).arg(ac ? QStringLiteral("-ac") : "");
+        const QString pdf = QDir(testsupport::artifactDir()).filePath(name + QStringLiteral(".pdf"));
+        ASSERT_TRUE(writePdf(doc, pdf));
+        pdfPngs(pdf, name);
+    }
 }
 
 namespace {
@@ -530,7 +609,7 @@ TEST_F(PlotDruckTest, PipelineWithComparisonPrintedToPdf) {
     if (txt.isEmpty())
         GTEST_SKIP() << "poppler-utils not installed";
     for (const char *s :
-         {"74.27 µA / m²", "5.05 K", "-1.50 V", "-1.00 V", "-0.75 V", "10.10.24", "15.04.24"})
+         {"74.27 µA / m²", "5.05 k", "-1.50 V", "-1.00 V", "-0.75 V", "10.10.24", "15.04.24"})
         EXPECT_TRUE(txt.contains(QString::fromUtf8(s))) << s;
     // 1 px = 0.1 mm: the Aus cross of point 1 is red at its centre, the Ein
     // diamond blue at its top corner.

@@ -58,6 +58,75 @@ TEST_F(PrintDocTest, BoxWithOpenBottomGrowsForEachLine) {
     EXPECT_GT(right.lines[0].baseline.x(), 200);
 }
 
+TEST_F(PrintDocTest, WordsStayWholeAndAWordWiderThanItsBoxIsMadeSmaller) {
+    const struct {
+        const char *name;
+        int angle;
+        double points;
+        QRectF box;  // bottom -1: grows
+        const char *text;
+        QStringList zeilen;
+        bool kleiner;
+    } cases[] = {
+        {"AC over the AC scale", 0, 8, QRectF(QPointF(325, 300), QPointF(360, -1)), "AC",
+         {"AC"}, true},
+        {"one long word", 0, 10, QRectF(QPointF(100, 100), QPointF(200, -1)),
+         "Umhüllungswiderstand", {"Umhüllungswiderstand"}, true},
+        {"two words on two lines", 0, 10, QRectF(QPointF(100, 100), QPointF(400, -1)),
+         "Potential Messstelle", {"Potential ", "Messstelle"}, false},
+        {"a long word among short ones", 0, 10, QRectF(QPointF(100, 100), QPointF(200, -1)),
+         "am Umhüllungswiderstand", {"am ", "Umhüllungswiderstand"}, true},
+        {"upright, box shorter than the word", 2700, 7, QRectF(QPointF(100, 200), QPointF(165, 260)),
+         "Gewerbegebiet", {"Gewerbegebiet"}, true},
+        {"fits as it is", 0, 10, QRectF(QPointF(100, 100), QPointF(200, -1)), "12,50 ", {"12,50 "},
+         false},
+    };
+    for (const auto &c : cases) {
+        doc.open();
+        doc.setFont(QStringLiteral("Arial"), c.points);
+        doc.setTextAngle(c.angle);
+        doc.setTextMode(Align::Centre);
+        const QRectF &b = c.box;
+        doc.textBox(b.left(), b.top(), b.right(), b.bottom() == -1 ? -1 : b.bottom(),
+                    QString::fromUtf8(c.text));
+        const PrintOp &op = doc.ops(1).back();
+        QStringList zeilen;
+        for (const TextLine &l : op.lines)
+            zeilen << l.text;
+        EXPECT_EQ(zeilen, c.zeilen) << c.name;
+        EXPECT_EQ(op.text.points, c.points) << c.name;
+        EXPECT_EQ(op.fit < 1, c.kleiner) << c.name;
+        // Every line's glyphs inside the box's width (its height when upright).
+        const QRectF ink = inkRect(op);
+        ASSERT_FALSE(ink.isEmpty()) << c.name;
+        if (c.angle == 0) {
+            EXPECT_GE(ink.left(), b.left() - 0.5) << c.name;
+            EXPECT_LE(ink.right(), b.right() + 0.5) << c.name;
+        } else {
+            EXPECT_GE(ink.top(), b.top() - 0.5) << c.name;
+            EXPECT_LE(ink.bottom(), b.bottom() + 0.5) << c.name;
+            EXPECT_LT(ink.width(), ink.height()) << c.name;
+        }
+        // Measuring gives what writing gives.
+        EXPECT_EQ(doc.measureInk(b.left(), b.top(), b.right(), b.bottom() == -1 ? -1 : b.bottom(),
+                                 QString::fromUtf8(c.text)),
+                  ink)
+            << c.name;
+    }
+
+    // A caption of two words kept on one line: smaller instead of broken.
+    doc.open();
+    doc.setFont(QStringLiteral("Arial"), 10);
+    doc.setTextMode(Align::Centre);
+    const double unten = doc.textLine(1000, 605, 1155, QStringLiteral("Strom [mA]"));
+    const PrintOp &zeile = doc.ops(1).back();
+    ASSERT_EQ(zeile.lines.size(), 1u);
+    EXPECT_LT(zeile.fit, 1);
+    EXPECT_LE(inkRect(zeile).right(), 1155.5);
+    EXPECT_GE(inkRect(zeile).left(), 999.5);
+    EXPECT_LT(unten - 605, 40);
+}
+
 TEST_F(PrintDocTest, TurnedTextReadsUpwardFromTheBoxBottom) {
     doc.setTextAngle(2700);
     doc.textBox(100, 200, 150, 600, QStringLiteral("Nord"));

@@ -7,11 +7,17 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
 
 #include "printing/PreviewWidget.h"
 #include "printing/PrintTable.h"
@@ -20,6 +26,7 @@
 #include "sitedb/Globals.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
 
@@ -236,6 +243,19 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
     EXPECT_TRUE(w->cboPrintCompare->isVisible());
     EXPECT_TRUE(w->cboPrintCompare->isEnabled());
     EXPECT_EQ(w->bPlotCompare, 0);
+    // Its field shows the longest entry whole, whatever the font.
+    QComboBox *liste = w->cboPrintCompare;
+    QStyleOptionComboBox stil;
+    stil.initFrom(liste);
+    stil.editable = false;
+    const QRect feld =
+        liste->style()->subControlRect(QStyle::CC_ComboBox, &stil, QStyle::SC_ComboBoxEditField, liste);
+    for (int i = 0; i < liste->count(); ++i)
+        EXPECT_GE(feld.width(), liste->fontMetrics().horizontalAdvance(liste->itemText(i)))
+            << liste->itemText(i).toStdString();
+    EXPECT_GE(liste->width(), 100);
+    QCoreApplication::processEvents();
+    testsupport::saveWidgetPng(w, QStringLiteral("printtable-plot-comparison"));
     w->cboPrintCompare->setCurrentIndex(1);
     EXPECT_EQ(w->bPlotCompare, -1);
     EXPECT_EQ(builder.builds, 2);
@@ -295,6 +315,43 @@ TEST_F(PrintTableTest, PrintGivesEveryPageAndCancelNothing) {
         EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput())
                         .contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
     }
+    w->close();
+}
+
+TEST_F(PrintTableTest, AFailedPrintIsSaidAndThePdfStillWorks) {
+    testsupport::ScopedFakeUi ui;
+    builder.pages = 2;
+    PrintTable *w = open(-1);
+    QTemporaryDir dir;
+    QPrinter &printer = appPrinter();
+    setPrintDialogRunner([](QPrintDialog &) { return true; });
+    // A PDF file in a folder that does not exist; no printer when none is set up.
+    std::vector<std::function<void()>> fehler = {[&] {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QStringLiteral("/gibt/es/nicht/bericht.pdf"));
+    }};
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        fehler.push_back([&] { printer.setOutputFormat(QPrinter::NativeFormat); });
+    for (const auto &einrichten : fehler) {
+        ui.clear();
+        einrichten();
+        w->btnPrint_Click(0);
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages().front().text.startsWith(QStringLiteral("Der Druck konnte nicht")));
+        EXPECT_FALSE(w->doc().isPrinting());
+        w->btnPrint_Click(1);
+        EXPECT_EQ(w->preview()->page(), 2);
+        w->btnPrint_Click(2);
+    }
+    ui.clear();
+    const QString pdf = dir.filePath(QStringLiteral("danach.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    w->btnPrint_Click(0);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(printer.printerState(), QPrinter::Idle);
+    printer.setOutputFileName(QString());
     w->close();
 }
 

@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <vector>
 
 #include "printing/PrintDoc.h"
+#include "printing/PrintRender.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/TempAppDir.h"
 
@@ -42,6 +44,25 @@ inline void pdfPng(const QString &pdf, const QString &name) {
     poppler(QStringLiteral("pdftoppm"),
             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
              QStringLiteral("-singlefile"), pdf, png});
+}
+
+// Every page of `pdf` as <artifactDir>/<name>-<page>.png.
+inline void pdfPngs(const QString &pdf, const QString &name) {
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), pdf,
+             QDir(testsupport::artifactDir()).filePath(name)});
+}
+
+// `doc` as a PDF read back with pdftotext -layout (empty without poppler);
+// page 1 goes to <artifactDir>/<name>.png.
+inline QString layoutText(const PrintDoc &doc, const QString &name) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+    if (!printing::writePdf(doc, pdf))
+        return QString();
+    pdfPng(pdf, name);
+    return poppler(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
 // The placeholder logo `name` of the sources.

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include "printing/PrintRender.h"
@@ -115,16 +117,40 @@ TEST(TableReportTexts, CommentSplitAndMeterDecision) {
     }
 }
 
-TEST(TableReportTexts, CurrentsInMilliampereAndAmpere) {
+TEST(TableReportTexts, HeaderTextsFromTheCommentOrTheObject) {
+    const struct {
+        const char *kommentar, *name, *kartex, *objekt, *nummer;
+    } cases[] = {
+        {"Leitung Nord, 4711", "LN", "LIN00001", "Leitung Nord", "4711"},
+        {"", "Leitung Süd", "LIN00016", "Leitung Süd", "LIN00016"},
+        {"Hauptleitung", "HL", "LIN00016", "Hauptleitung", "LIN00016"},
+        {", 4711", "Leitung Süd", "LIN00016", "Leitung Süd", "4711"},
+        {" ,  ", "Leitung Süd", "LIN00016", "Leitung Süd", "LIN00016"},
+        {"", "", "", "", ""},
+    };
+    for (const auto &c : cases) {
+        Akt_SObjektKommentar = QString::fromUtf8(c.kommentar);
+        Akt_SObjektName = QString::fromUtf8(c.name);
+        Akt_KartexFile = QString::fromUtf8(c.kartex);
+        const auto [objekt, nummer] = Objekt_Kopftexte();
+        EXPECT_EQ(objekt, QString::fromUtf8(c.objekt)) << c.kommentar;
+        EXPECT_EQ(nummer, QString::fromUtf8(c.nummer)) << c.kommentar;
+    }
+    AktAuswahl_Leeren();
+}
+
+TEST(TableReportTexts, CurrentsInMilliampereAsTheColumnSays) {
+    // The column is headed "Strom [mA]": no value carries another unit.
     const struct {
         double v;
         const char *en, *de;
     } cases[] = {
-        {0.5, "0.500 ", "0,500 "},      {12.5, "12.50 ", "12,50 "},
-        {899.5, "899.50 ", "899,50 "},  {900, "0.90 A ", "0,90 A "},
-        {9999, "10.00 A ", "10,00 A "}, {10000, "10.0 A ", "10,0 A "},
-        {-950, "-0.95 A ", "-0,95 A "}, {0, "0.000 ", "0,000 "},
-        {-0.25, "-0.250 ", "-0,250 "},
+        {0.5, "0.500 ", "0,500 "},       {12.5, "12.50 ", "12,50 "},
+        {899.5, "899.50 ", "899,50 "},   {900, "900.00 ", "900,00 "},
+        {4020, "4020.0 ", "4020,0 "},    {9999, "9999.0 ", "9999,0 "},
+        {10000, "10000 ", "10000 "},     {-950, "-950.00 ", "-950,00 "},
+        {0, "0.000 ", "0,000 "},         {-0.25, "-0.250 ", "-0,250 "},
+        {-123456.4, "-123456 ", "-123456 "},
     };
     for (const auto &c : cases) {
         ScopedLocale en(ScopedLocale::englisch());
@@ -176,7 +202,7 @@ TEST_F(TableReportTest, CellTextsAlignmentsAndTheHighlight) {
         {0, 8, "", Align::Right, false},         {0, 12, "3.00 ", Align::Right, false},
         {1, 12, "-9.50 ", Align::Right, false},  {0, 15, " ", Align::Right, false},
         {1, 15, "4 ", Align::Right, false},      {0, 16, "999.50 ", Align::Right, false},
-        {1, 16, "1.50 K ", Align::Right, false}, {0, 17, " ", Align::Left, false},
+        {1, 16, "1.50 k ", Align::Right, false}, {0, 17, " ", Align::Left, false},
         {1, 17, " gut", Align::Left, false},     {0, 9, "", Align::Right, false},
     };
     for (const auto &c : cases) {
@@ -413,17 +439,17 @@ TEST_F(TableReportTest, TotalsLineTexts) {
         const char *text;
     } cases[] = {
         {"U", 1, "100", "7", "-0.75",
-         "Schutzstromdichte = 74.27 µA / m²       Umhüllungswiderstand = 5.05 KOhm x m²"},
+         "Schutzstromdichte = 74.27 µA / m²       Umhüllungswiderstand = 5.05 kΩ x m²"},
         {"S", 2, "100", "1.1780972451", "-0.75", "Schutzstromdichte = 12.50 µA / m²"},
         {"no current", 1, "100", "", "-0.75",
-         "Schutzstromdichte = ??? µA / m²       Umhüllungswiderstand = ??? KOhm x m²"},
+         "Schutzstromdichte = ??? µA / m²       Umhüllungswiderstand = ??? kΩ x m²"},
         {"no current, S", 2, "100", "", "-0.75", "Schutzstromdichte = ??? µA / m²"},
         {"no surface", 1, "0", "7", "-0.75",
-         "Schutzstromdichte = 0.00 µA / m²       Umhüllungswiderstand = ??? KOhm x m²"},
+         "Schutzstromdichte = 0.00 µA / m²       Umhüllungswiderstand = ??? kΩ x m²"},
         {"off below on", 1, "100", "7", "-2.00",
-         "Schutzstromdichte = 74.27 µA / m²       Umhüllungswiderstand = ??? KOhm x m²"},
+         "Schutzstromdichte = 74.27 µA / m²       Umhüllungswiderstand = ??? kΩ x m²"},
         {"negative density", 1, "100", "-7", "-0.75",
-         "Schutzstromdichte = -74.27 µA / m²       Umhüllungswiderstand = ??? KOhm x m²"},
+         "Schutzstromdichte = -74.27 µA / m²       Umhüllungswiderstand = ??? kΩ x m²"},
     };
     for (const auto &c : cases) {
         rows.rows = {zeile(1, 3456, c.kind), zeile(2, 3556), zeile(3, 3756, 3)};
@@ -493,6 +519,95 @@ TEST_F(TableReportTest, LongNumbersShrinkAndTankNumbersSplit) {
 
 namespace {
 
+// The words pdftotext -bbox finds on page 1 of `pdf`, each with its top and
+// bottom in page units (0.1 mm).
+struct Wort {
+    QString text;
+    double oben, unten;
+};
+std::vector<Wort> woerter(const QString &pdf) {
+    const QString html = poppler(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                  pdf, QStringLiteral("-")});
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<Wort> out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const double proPunkt = 254.0 / 72;
+        out.push_back({m.captured(3), m.captured(1).toDouble() * proPunkt,
+                       m.captured(2).toDouble() * proPunkt});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
+    ScopedLocale de(ScopedLocale::deutsch());
+    rows.rows = {zeile(1, 100), zeile(2, 200), zeile(3, 300), zeile(4, 400)};
+    rows.rows[1].Kommentar =
+        QStringLiteral("Schacht überflutet, Messung am Ersatzpunkt");
+    rows.rows[2].Ort = QStringLiteral(
+        "Kreuzung Hauptstraße und Nebenweg am alten Schieber hinter dem Pumpenhaus");
+    rows.rows[3].Kommentar = QStringLiteral("kurz");
+    ASSERT_EQ(baue(), 1);
+    // The rows' bottom lines, top to bottom.
+    std::vector<double> linien = {740};
+    for (const PrintOp &op : doc.ops(1))
+        if (op.kind == PrintOp::Line && op.line.y1() == op.line.y2() && op.line.x1() == 150 &&
+            op.line.y1() > 740)
+            linien.push_back(op.line.y1());
+    std::sort(linien.begin(), linien.end());
+    // The slot-high rows around the two long ones keep their place: row 2
+    // starts in slot 2, rows 2 and 3 take two slots each, row 4 follows in slot 6.
+    auto oben = [&](const QString &t) { return beginnend(doc, 1, t).at(0)->box.top(); };
+    EXPECT_EQ(slotVon(oben(QStringLiteral("   2"))), 2);
+    EXPECT_EQ(slotVon(oben(QStringLiteral("   3"))), 4);
+    EXPECT_EQ(slotVon(oben(QStringLiteral("   4"))), 6);
+    EXPECT_EQ(linien.size(), 1u + 17 - 2);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lang.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+    pdfPng(pdf, QStringLiteral("table-report-long-texts"));
+    const std::vector<Wort> w = woerter(pdf);
+    if (w.empty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    // Each word of the long texts lies between the lines of its own row.
+    const struct {
+        const char *wort;
+        int row;  // the row's first slot
+    } cases[] = {{"Schacht", 2}, {"Ersatzpunkt", 2}, {"Kreuzung", 4}, {"Pumpenhaus", 4},
+                 {"kurz", 6}};
+    for (const auto &c : cases) {
+        const auto it = std::find_if(w.begin(), w.end(), [&](const Wort &x) {
+            return x.text == QString::fromUtf8(c.wort);
+        });
+        ASSERT_NE(it, w.end()) << c.wort;
+        const auto unter = std::upper_bound(linien.begin(), linien.end(), it->oben);
+        ASSERT_TRUE(unter != linien.begin() && unter != linien.end()) << c.wort;
+        EXPECT_EQ(slotVon(*(unter - 1) + 1), c.row) << c.wort;
+        EXPECT_LE(it->unten, *unter) << c.wort;
+    }
+}
+
+TEST_F(TableReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {
+    PipeFixture fx;
+    ASSERT_TRUE(fx.ok() && fx.ohneKommentar());
+    rows = Lies_ReportRows(fx.query());
+    ASSERT_EQ(baue(), 1);
+    const QString txt = layoutText(doc, QStringLiteral("table-report-header-from-object"));
+    if (txt.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    EXPECT_TRUE(txt.contains(QString::fromUtf8("Leitung : Leitung Süd"))) << txt.toStdString();
+    EXPECT_TRUE(txt.contains(QRegularExpression(QStringLiteral("Nummer\\s*: LIN00016"))))
+        << txt.toStdString();
+}
+
+namespace {
+
 class TableReportWindowTest : public TableReportTest {
 protected:
     PrintTable *open() { return fenster.oeffne(-1); }
@@ -530,7 +645,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
         }
     EXPECT_EQ(texte(d, 1, QStringLiteral("-1.00  ")).size(), 3u);
     EXPECT_NE(einText(d, 1, QStringLiteral("7.00 ")), nullptr);
-    EXPECT_NE(einText(d, 1, QStringLiteral("1.50 K ")), nullptr);
+    EXPECT_NE(einText(d, 1, QStringLiteral("1.50 k ")), nullptr);
     EXPECT_FALSE(beginnend(d, 1, QStringLiteral("CV 1.0042 ")).empty());
     EXPECT_EQ(bilder(d, 1), 1);
 
@@ -546,7 +661,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
         EXPECT_TRUE(txt.contains(QString::fromUtf8(s))) << s;
     const int zeile3 = txt.indexOf(QStringLiteral("-0.75"));
     const int dichte = txt.indexOf(QString::fromUtf8("Schutzstromdichte = 74.27 µA / m²"));
-    const int widerstand = txt.indexOf(QString::fromUtf8("Umhüllungswiderstand = 5.05 KOhm x m²"));
+    const int widerstand = txt.indexOf(QString::fromUtf8("Umhüllungswiderstand = 5.05 kΩ x m²"));
     EXPECT_GT(dichte, zeile3);
     EXPECT_GT(widerstand, dichte);
     EXPECT_EQ(pdfSeiten(pdf), 1);
@@ -567,7 +682,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
     ASSERT_TRUE(writePdf(w->doc(), pdf));
     const QString de_txt = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(de_txt.contains(QStringLiteral("-1,25")));
-    EXPECT_TRUE(de_txt.contains(QString::fromUtf8("Umhüllungswiderstand = 5,05 KOhm x m²")));
+    EXPECT_TRUE(de_txt.contains(QString::fromUtf8("Umhüllungswiderstand = 5,05 kΩ x m²")));
     EXPECT_TRUE(
         poppler(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("LiberationMono")));
     w->close();

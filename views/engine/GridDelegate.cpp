@@ -99,6 +99,14 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         model->setData(index, line->text(), Qt::EditRole);
 }
 
+QVariant GridDelegate::editorValue(QWidget *editor) const {
+    if (auto *box = qobject_cast<QComboBox *>(editor))
+        return box->currentIndex() < 0 ? QVariant() : box->currentData();
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    return QVariant();
+}
+
 bool GridDelegate::eventFilter(QObject *watched, QEvent *event) {
     // The window's key handling sees the editor's keys first.
     if (event->type() == QEvent::KeyPress && m_keyHandler &&

@@ -22,6 +22,8 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+    // The value committing `editor` would give the cell.
+    QVariant editorValue(QWidget *editor) const;
     // Keys pressed in an open editor go to `handler` first; true consumes.
     void setKeyHandler(std::function<bool(QKeyEvent *)> handler) {
         m_keyHandler = std::move(handler);

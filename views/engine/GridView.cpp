@@ -124,12 +124,15 @@ void GridView::setKeyHandler(std::function<bool(QKeyEvent *)> handler) {
         m_delegate->setKeyHandler(m_keyHandler);
 }
 
-bool GridView::commitEditor() {
+bool GridView::commitEditor(bool unlessRefused) {
     if (!isEditing())
         return true;
     QWidget *editor = indexWidget(currentIndex());
     if (!editor)
         return true;
+    if (unlessRefused && m_model && m_delegate &&
+        m_model->istAbgelehnt(currentIndex(), m_delegate->editorValue(editor)))
+        return false;
     commitData(editor);
     m_keepEditor = false;
     return !(m_model && m_model->lastEditRefused());
@@ -172,6 +175,10 @@ bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
     const bool startet = trigger == AnyKeyPressed || trigger == EditKeyPressed ||
                          trigger == DoubleClicked || trigger == SelectedClicked ||
                          trigger == AllEditTriggers;
+    // Another row is edited only once the pending one is written.
+    if (startet && state() != EditingState && m_model->isDirty() &&
+        index.row() != m_model->bufferRow() && !m_model->submitRow())
+        return false;
     if (startet && state() != EditingState && m_model->events()) {
         int taste = 0;
         if (event && event->type() == QEvent::KeyPress)
@@ -205,8 +212,14 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
     QTableView::currentChanged(current, previous);
     if (!m_model)
         return;
-    if (previous.isValid() && current.row() != previous.row() && m_model->isDirty())
-        m_model->submitRow();
+    const int puffer = m_model->bufferRow();
+    if (previous.isValid() && current.row() != previous.row() && m_model->isDirty() &&
+        current.row() != puffer && !m_model->submitRow()) {
+        // The row was not written: the current cell goes back to it.
+        selectionModel()->setCurrentIndex(m_model->index(puffer, previous.column()),
+                                          QItemSelectionModel::NoUpdate);
+        return;
+    }
     if (m_model->events())
         m_model->events()->rowColChange();
 }

@@ -48,8 +48,10 @@ public:
     // (the window's key handling); true consumes the key.
     void setKeyHandler(std::function<bool(QKeyEvent *)> handler);
     // Commits the open editor's text into the row; false when the value was
-    // refused (the editor stays open). True without an open editor.
-    bool commitEditor();
+    // refused (the editor stays open). True without an open editor. With
+    // `unlessRefused` a value the checks refused as it stands is not
+    // committed again (false, nothing said).
+    bool commitEditor(bool unlessRefused = false);
     // Closes the open editor without committing it.
     void closeOpenEditor();
 

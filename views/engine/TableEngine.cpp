@@ -297,9 +297,11 @@ void TableEngine::applyTabStrip(const ViewDef &def) {
 }
 
 void TableEngine::apply(const ViewDef &def) {
-    if (def.ueberholt)
+    if (def.ueberholt || !mayLeaveView())
         return;
     ++m_state.angewendet;
+    m_spaltenTypen.clear();
+    m_sensorGeleert = m_vdGeaendert = false;
     // 1. The view, before or after the base set-up as the view needs.
     if (def.recordBeforeBasis)
         recordView(def);
@@ -352,10 +354,14 @@ void TableEngine::apply(const ViewDef &def) {
 
 bool TableEngine::setRecordSource(const SqlDef &sql) {
     m_data->setSql(sql);
-    return refresh();
+    return ladeNeu();
 }
 
 bool TableEngine::refresh() {
+    return mayLeaveView(Wechsel::Aktualisierung) && ladeNeu();
+}
+
+bool TableEngine::ladeNeu() {
     const bool ok = m_data->refresh();
     m_model->reload();
     if (m_form && m_form->grid()) {
@@ -371,6 +377,8 @@ bool TableEngine::refresh() {
 }
 
 void TableEngine::Grid_ShowTab() {
+    if (!mayLeaveView())
+        return;
     Grid_SavePosition();
     ViewFlags &f = flags();
     f.bDruckGrafik = f.bDruckTabelle = f.bObjektGewaehlt = f.bBereichGewaehlt = f.bKKSTabAktiv =
@@ -495,6 +503,8 @@ void TableEngine::Grid_HeadClickSort(int col) {
     const bool meter = m_state.is(col, Role::Meter);
     if (!nummer && !meter)
         return;
+    if (!mayLeaveView())
+        return;
     HeadingStyle neu;
     switch (m_model->headingStyle(col)) {
     case HeadingStyle::Heading: neu = HeadingStyle::Ascending; break;
@@ -530,6 +540,8 @@ void TableEngine::headClick(int col) {
 }
 
 void TableEngine::loadMessreihe(qint32 messreiheId) {
+    if (!mayLeaveView())
+        return;
     m_state.bCboGridGeaendert = false;
     Grid_SavePosition();
     Akt_MessreiheID = messreiheId;

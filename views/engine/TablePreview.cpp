@@ -15,6 +15,7 @@
 #include <array>
 
 #include "platform/ui/Ui.h"
+#include "views/engine/Druckauftrag.h"
 #include "views/engine/GridHost.h"
 #include "views/engine/GridView.h"
 #include "views/engine/TableEngine.h"
@@ -24,6 +25,8 @@ namespace views {
 namespace {
 
 std::function<void(TablePreview &)> g_runner;
+std::function<bool(QPrintDialog &)> g_dialogRunner;
+const QString kTitel = QStringLiteral("Corvane Tabellendruck");
 
 // The preview's commands: menu text, tip and picture.
 enum Befehl {
@@ -65,7 +68,7 @@ TablePreview::TablePreview(TabellenDruck inhalt, QWidget *parent)
     : QDialog(parent), m_druck(std::move(inhalt)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("TablePreview"));
-    setWindowTitle(QStringLiteral("Corvane Tabellendruck"));
+    setWindowTitle(kTitel);
     TablePrinter::seiteEinrichten(*m_printer);
     bauen();
     resize(900, 640);
@@ -120,11 +123,7 @@ void TablePreview::verbinden(QAction *const *a) {
     connect(v, &QPrintPreviewWidget::paintRequested, this,
             [this](QPrinter *p) { m_druck.drucken(*p); });
     connect(v, &QPrintPreviewWidget::previewChanged, this, &TablePreview::seiteZeigen);
-    connect(a[Drucken], &QAction::triggered, this, [this] {
-        QPrintDialog dlg(m_printer.get(), this);
-        if (dlg.exec() == QDialog::Accepted)
-            drucken(m_printer->fromPage(), m_printer->toPage());
-    });
+    connect(a[Drucken], &QAction::triggered, this, &TablePreview::druckDialog);
     connect(a[Aktuelle], &QAction::triggered, this,
             [this, v] { drucken(v->currentPage(), v->currentPage()); });
     connect(a[Mehrere], &QAction::triggered, this, &TablePreview::mehrereSeiten);
@@ -136,12 +135,21 @@ void TablePreview::verbinden(QAction *const *a) {
         v->setZoomMode(QPrintPreviewWidget::CustomZoom);
         v->setZoomFactor(m_zoom->itemData(i).toInt() / 100.0);
     });
-    connect(a[Erste], &QAction::triggered, v, [v] { v->setCurrentPage(1); });
-    connect(a[Vorige], &QAction::triggered, v, [v] { v->setCurrentPage(v->currentPage() - 1); });
-    connect(a[Naechste], &QAction::triggered, v, [v] { v->setCurrentPage(v->currentPage() + 1); });
-    connect(a[Letzte], &QAction::triggered, v, [v] { v->setCurrentPage(v->pageCount()); });
-    connect(m_seite, qOverload<int>(&QSpinBox::valueChanged), v,
-            &QPrintPreviewWidget::setCurrentPage);
+    // The page box follows the page shown, however it was chosen.
+    auto blaettern = [this, v](QAction *aktion, std::function<int()> ziel) {
+        connect(aktion, &QAction::triggered, this, [this, v, ziel] {
+            v->setCurrentPage(ziel());
+            seiteZeigen();
+        });
+    };
+    blaettern(a[Erste], [] { return 1; });
+    blaettern(a[Vorige], [v] { return v->currentPage() - 1; });
+    blaettern(a[Naechste], [v] { return v->currentPage() + 1; });
+    blaettern(a[Letzte], [v] { return v->pageCount(); });
+    connect(m_seite, qOverload<int>(&QSpinBox::valueChanged), this, [this, v](int seite) {
+        v->setCurrentPage(seite);
+        seiteZeigen();
+    });
 }
 
 QAction *TablePreview::aktion(const QString &text) const {
@@ -188,8 +196,19 @@ void TablePreview::mehrereSeiten() {
     }
 }
 
-void TablePreview::drucken(int von, int bis) {
-    m_druck.drucken(*m_printer, von, bis);
+void TablePreview::druckDialog() {
+    QPrintDialog dlg(m_printer.get(), this);
+    const bool los = g_dialogRunner ? g_dialogRunner(dlg) : dlg.exec() == QDialog::Accepted;
+    if (los)
+        drucken(m_printer->fromPage(), m_printer->toPage());
+}
+
+bool TablePreview::drucken(int von, int bis) {
+    // The preview's printer keeps the settings; each job prints on its own
+    // printer, so a printer that could not start spoils no later print.
+    return druckAuftrag(
+        *m_printer, [this, von, bis](QPrinter &p) { return m_druck.drucken(p, von, bis) > 0; },
+        kTitel);
 }
 
 void Grid_Tabellendruck(TableEngine &engine) {
@@ -206,6 +225,10 @@ void Grid_Tabellendruck(TableEngine &engine) {
 
 void setTablePreviewRunner(std::function<void(TablePreview &)> runner) {
     g_runner = std::move(runner);
+}
+
+void setTablePrintDialogRunner(std::function<bool(QPrintDialog &)> runner) {
+    g_dialogRunner = std::move(runner);
 }
 
 }  // namespace views

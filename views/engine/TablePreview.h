@@ -1,7 +1,8 @@
 #pragma once
 // The table's print preview ("Corvane Tabellendruck"): the pages of the
 // TablePrinter in a preview with German menus and tips, printing all pages,
-// the current page or a page range on the printer.
+// the current page or a page range on the printer. A print that fails is
+// said with its reason; the preview and its printer settings stay usable.
 #include <QDialog>
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QPrintDialog;
 class QPrinter;
 class QPrintPreviewWidget;
 class QSpinBox;
@@ -31,12 +33,16 @@ public:
     // The action with the text `text` (menus and toolbar), null for none.
     QAction *aktion(const QString &text) const;
 
-    // Prints pages `von` to `bis` (0: the last) on the printer.
-    void drucken(int von, int bis);
+    // Prints pages `von` to `bis` (0: the last) on the printer; false (and
+    // a message) when it could not.
+    bool drucken(int von, int bis);
+    // The page number box of the tool bar.
+    QSpinBox *seitenfeld() const { return m_seite; }
 
 private:
     void bauen();
     void verbinden(QAction *const *aktionen);
+    void druckDialog();
     void seiteZeigen();
     void mehrereSeiten();
 
@@ -54,5 +60,8 @@ void Grid_Tabellendruck(TableEngine &engine);
 // How Grid_Tabellendruck shows the preview; exec() by default. Tests look at
 // the dialog instead. An empty function restores the default.
 void setTablePreviewRunner(std::function<void(TablePreview &)> runner);
+// Runs the preview's print dialog; true when the user chose to print.
+// exec() by default; tests answer it. An empty function restores the default.
+void setTablePrintDialogRunner(std::function<bool(QPrintDialog &)> runner);
 
 }  // namespace views

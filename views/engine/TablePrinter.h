@@ -1,9 +1,17 @@
 #pragma once
-// The table printed as it is shown: the display texts of the visible columns
-// (only the selected rows when any are selected), landscape, the column
-// headings again on every page, the print title as page header and the page
-// number in the footer. Paints on any paged device (QPrinter for the preview
-// and the printer, QPdfWriter for files).
+// The table printed as it is shown: the display texts and pictures of the
+// visible columns (only the selected rows when any are selected), landscape,
+// the column headings again on every page, the print title as page header
+// and the page number in the footer. Paints on any paged device (QPrinter
+// for the preview and the printer, QPdfWriter for files).
+//
+// The columns keep their screen widths, narrowed to the page when the table
+// is wider; a column is never narrower than its widest number, date, serial
+// or phone number (and the longest word of its heading), so those print
+// whole. Free text is cut at its cell's edge. A table whose columns do not
+// fit one page even so goes on on further pages with the columns that are
+// left, each with its headings, before the next rows follow.
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -18,16 +26,23 @@ class GridView;
 
 // What is printed.
 struct TabellenDruck {
-    QString titel;             // page header
-    QStringList kopf;          // column headings (may hold line breaks)
-    std::vector<int> breiten;  // column widths on screen, px
-    std::vector<int> rechts;   // 1 where the column is right-aligned
+    QString titel;                          // page header
+    QStringList kopf;                       // column headings (may hold line breaks)
+    std::vector<int> breiten;               // column widths on screen, px
+    std::vector<Qt::Alignment> ausrichtung; // horizontal alignment of each column
     std::vector<QStringList> zeilen;
+    // The pictures of the cells, row by row like `zeilen` (a null icon for
+    // a cell without one); empty when no cell has one.
+    std::vector<std::vector<QIcon>> bilder;
 
     // The visible columns and rows of `view` (all rows of its model, or the
     // selected ones when any are selected), with `titel` as page header.
     static TabellenDruck ausTabelle(GridView &view, const QString &titel);
 };
+
+// A cell text that must print whole: it holds a digit and no word of four
+// or more letters (a number with its unit, a date, a serial, a phone number).
+bool ganzDrucken(const QString &text);
 
 class TablePrinter {
 public:
@@ -39,13 +54,24 @@ public:
     // Pages the table needs on `device` (set up as above).
     int seiten(QPagedPaintDevice &device) const;
     // Paints pages `von` to `bis` (1-based; 0 for the last page) on `device`,
-    // which is set up first. Returns the number of pages painted.
+    // which is set up first. Returns the number of pages painted, 0 when the
+    // device could not start.
     int drucken(QPagedPaintDevice &device, int von = 1, int bis = 0) const;
+
+    // The column edges on `device`: one list of x positions (from 0, in
+    // device units) for each band of columns that shares its pages, the
+    // first entry the band's first column.
+    struct Band {
+        int erste = 0;          // first column of the band
+        std::vector<double> x;  // left edge of each of its columns, and the right end
+    };
+    std::vector<Band> baender(QPagedPaintDevice &device) const;
 
 private:
     struct Raster;
     Raster raster(QPagedPaintDevice &device) const;
     void seite(QPainter &p, const Raster &r, int nummer) const;
+    void zelle(QPainter &p, const Raster &r, const QRectF &rect, size_t zeile, size_t spalte) const;
 
     TabellenDruck m_inhalt;
 };

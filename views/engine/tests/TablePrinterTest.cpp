@@ -6,13 +6,20 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QDir>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSpinBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include "sitedb/AktAuswahl.h"
 #include "testsupport/Artifacts.h"
@@ -28,6 +35,7 @@
 #include "views/engine/TablePrinter.h"
 
 using namespace views;
+using testsupport::UiCall;
 
 namespace {
 
@@ -185,6 +193,189 @@ TEST_F(TablePrintTest, PreviewWindowWithGermanTextsShowsThePages) {
     Grid_Tabellendruck(engine);
     setTablePreviewRunner({});
     EXPECT_EQ(gezeigt, 1);
+}
+
+TEST(TablePrint, WhichTextsPrintWhole) {
+    const struct {
+        const char *text;
+        bool ganz;
+    } cases[] = {
+        {"-1,234", true},          {"0,01 A", true},          {"4,02 mA", true},
+        {"15.04.24 10:00", true},  {"810001", true},          {"0042", true},
+        {"+49 171 1234567", true}, {"LIN00016", true},        {"1,50 k", true},
+        {"Im Gewerbegebiet", false}, {"Messstelle 12", false}, {"", false},
+        {"ja", false},             {"Schieber Nord 3", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ganzDrucken(QString::fromUtf8(c.text)), c.ganz) << c.text;
+}
+
+namespace {
+
+// The text of the pages of `inhalt` printed to a PDF (pdftotext -layout),
+// page by page; the PDF stays in `dir`.
+QStringList pdfText(const TabellenDruck &inhalt, const QTemporaryDir &dir, const QString &name,
+                    int *gedruckt = nullptr) {
+    const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+    {
+        QPdfWriter writer(pdf);
+        const int n = TablePrinter(inhalt).drucken(writer);
+        if (gedruckt)
+            *gedruckt = n;
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QStringList seiten = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!seiten.isEmpty() && seiten.last().trimmed().isEmpty())
+        seiten.removeLast();
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), pdf,
+                       QDir(testsupport::artifactDir()).filePath(name)});
+    return seiten;
+}
+
+}  // namespace
+
+TEST(TablePrint, ATableTooWideGoesOnOnFurtherPagesWithEveryValueWhole) {
+    if (!hatPoppler())
+        GTEST_SKIP() << "pdftotext/pdfinfo missing (poppler-utils)";
+    // 14 columns 40 px wide on screen, each with numbers far wider.
+    TabellenDruck d;
+    d.titel = QStringLiteral("Breite Liste");
+    for (int c = 0; c < 14; ++c) {
+        d.kopf << QStringLiteral("Wert %1").arg(c + 1);
+        d.breiten.push_back(40);
+        d.ausrichtung.push_back(Qt::AlignRight);
+    }
+    for (int z = 0; z < 3; ++z) {
+        QStringList zeile;
+        for (int c = 0; c < 14; ++c)
+            zeile << QStringLiteral("-%1.%2%3,01 mA").arg(c + 1).arg(z).arg(c + 100);
+        d.zeilen.push_back(zeile);
+    }
+    QTemporaryDir dir;
+    QPdfWriter probe(dir.filePath(QStringLiteral("probe.pdf")));
+    const auto baender = TablePrinter(d).baender(probe);
+    ASSERT_GE(baender.size(), 2u);
+    int gedruckt = 0;
+    const QStringList seiten = pdfText(d, dir, QStringLiteral("table-print-bands"), &gedruckt);
+    ASSERT_EQ(seiten.size(), static_cast<int>(baender.size()));
+    EXPECT_EQ(gedruckt, seiten.size());
+    for (int c = 0; c < 14; ++c) {
+        // Each column on exactly one page, its heading with it, every value whole.
+        int seite = -1;
+        for (int i = 0; i < seiten.size(); ++i)
+            if (seiten[i].contains(d.zeilen[0][c]))
+                seite = i;
+        ASSERT_GE(seite, 0) << "column " << c + 1;
+        EXPECT_TRUE(seiten[seite].contains(d.kopf[c] + QLatin1Char(' ')) ||
+                    seiten[seite].contains(d.kopf[c] + QLatin1Char('\n')))
+            << "column " << c + 1;
+        for (const QStringList &z : d.zeilen)
+            EXPECT_TRUE(seiten[seite].contains(z[c])) << z[c].toStdString();
+    }
+    for (int i = 0; i < seiten.size(); ++i) {
+        EXPECT_TRUE(seiten[i].contains(QStringLiteral("Breite Liste")));
+        EXPECT_TRUE(seiten[i].contains(QStringLiteral("Seite: %1").arg(i + 1)));
+    }
+}
+
+TEST(TablePrint, PictureCellsPrintTheirPicture) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages missing (poppler-utils)";
+    TabellenDruck d;
+    d.titel = QStringLiteral("Bilder");
+    d.kopf = QStringList{QStringLiteral("Nummer"), QStringLiteral("Netz")};
+    d.breiten = {60, 30};
+    d.ausrichtung = {Qt::AlignLeft, Qt::AlignHCenter};
+    QPixmap bild(12, 12);
+    bild.fill(Qt::blue);
+    for (int z = 0; z < 3; ++z) {
+        d.zeilen.push_back({QString::number(z + 1), QString()});
+        d.bilder.push_back({QIcon(), z == 1 ? QIcon() : QIcon(bild)});
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bilder.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        ASSERT_EQ(TablePrinter(d).drucken(writer), 1);
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList zeilen =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Two header lines, then one line per picture drawn.
+    EXPECT_EQ(zeilen.size() - 2, 2) << zeilen.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TablePrintTest, AFailedPrintIsSaidAndTheSamePreviewWritesAPdfAfterwards) {
+    if (!hatPoppler())
+        GTEST_SKIP() << "pdftotext/pdfinfo missing (poppler-utils)";
+    const QString pdf = dir.filePath(QStringLiteral("danach.pdf"));
+    // Printers that cannot start: the installed one when there is none (as on
+    // a new office PC), and a PDF file in a folder that does not exist.
+    std::vector<std::function<void(QPrinter &)>> fehler = {[](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(QStringLiteral("/gibt/es/nicht/liste.pdf"));
+    }};
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        fehler.push_back([](QPrinter &p) { p.setOutputFormat(QPrinter::NativeFormat); });
+    int gezeigt = 0;
+    setTablePreviewRunner([&](TablePreview &dlg) {
+        ++gezeigt;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.vorschau()->updatePreview();
+        const int seiten = dlg.vorschau()->pageCount();
+        ASSERT_GE(seiten, 2);
+        // The page box follows the page shown.
+        dlg.aktion(QStringLiteral("Letzte Seite"))->trigger();
+        EXPECT_EQ(dlg.seitenfeld()->value(), seiten);
+        dlg.aktion(QStringLiteral("Vorherige Seite"))->trigger();
+        EXPECT_EQ(dlg.seitenfeld()->value(), seiten - 1);
+        dlg.seitenfeld()->setValue(1);
+        EXPECT_EQ(dlg.vorschau()->currentPage(), 1);
+
+        for (const auto &einrichten : fehler) {
+            ui.clear();
+            einrichten(dlg.printer());
+            dlg.aktion(QStringLiteral("Drucke aktuelle Seite"))->trigger();
+            ASSERT_EQ(ui.messages().size(), 1u);
+            const UiCall m = ui.messages().front();
+            EXPECT_TRUE(m.text.startsWith(QStringLiteral("Der Druck konnte nicht")))
+                << m.text.toStdString();
+            EXPECT_TRUE(m.text.contains(QStringLiteral("nicht eingerichtet")) ||
+                        m.text.contains(QStringLiteral("/gibt/es/nicht")))
+                << m.text.toStdString();
+            EXPECT_EQ(m.title, QStringLiteral("Corvane Tabellendruck"));
+            // The preview stays usable.
+            dlg.aktion(QStringLiteral("Nächste Seite"))->trigger();
+            EXPECT_EQ(dlg.vorschau()->currentPage(), 2);
+            dlg.aktion(QStringLiteral("Erste Seite"))->trigger();
+        }
+        // "Drucken" to a PDF file from the same preview.
+        ui.clear();
+        setTablePrintDialogRunner([&](QPrintDialog &pd) {
+            pd.printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd.printer()->setOutputFileName(pdf);
+            return true;
+        });
+        dlg.aktion(QStringLiteral("Drucken"))->trigger();
+        setTablePrintDialogRunner({});
+        EXPECT_TRUE(ui.messages().empty());
+        EXPECT_EQ(dlg.printer().printerState(), QPrinter::Idle);
+    });
+    Grid_Tabellendruck(engine);
+    setTablePreviewRunner({});
+    EXPECT_EQ(gezeigt, 1);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(kTitel));
+    EXPECT_TRUE(text.contains(QStringLiteral("Zeile120")));
 }
 
 // "Drucke mehrere Seiten": a text that names no pages of the document is

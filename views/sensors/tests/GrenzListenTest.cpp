@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QIcon>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPdfWriter>
 #include <QProcess>
@@ -15,6 +18,7 @@
 #include "mainwindow/ViewFlags.h"
 #include "sitedb/Globals.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
 #include "testsupport/SqlEquivalence.h"
 #include "views/engine/TablePrinter.h"
@@ -379,6 +383,63 @@ TEST(GrenzListen, KluPrintsTheRowsPickedByTheirRecordSelectors) {
     EXPECT_EQ(text.count("11.05.15 04:59"), 0);
     EXPECT_EQ(text.count("09.05.15 00:00"), 0);
     EXPECT_TRUE(text.indexOf("Grenzwertsignale") < text.indexOf("11.05.15 05:00"));
+}
+
+// The printed list: the values that break their limits whole, no two cells
+// run together, the type pictures printed.
+TEST(GrenzListen, PrintedListShowsEveryValueWholeAndItsPictures) {
+    if (!hatPoppler())
+        GTEST_SKIP() << "pdftotext missing";
+    testsupport::ScopedNow jetzt(k12Mai);
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    GrenzFixture f;
+    f.messwert(f.p1, "2015-05-11 08:00:00", {{"Kan1A", -0.850}, {"Kan1E", -1.234}});
+    f.messwert(f.p5, "2015-05-11 07:00:00", {{"Kan1A", -1.234}, {"Kan1E", -0.850}});
+    f.exec("UPDATE Messpunkte SET Ort = 'Im Gewerbegebiet' WHERE ID = ?", {f.p1});
+    f.zeige(f.sensor.Grid_ShowGrenzwertanalyse());
+    const views::TabellenDruck inhalt =
+        views::TabellenDruck::ausTabelle(*f.grid(), QStringLiteral("Grenzwertsignale"));
+    ASSERT_EQ(inhalt.zeilen.size(), 8u);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("grenzwerte.pdf");
+    {
+        QPdfWriter writer(pdf);
+        ASSERT_EQ(views::TablePrinter(inhalt).drucken(writer), 1);
+    }
+    QProcess::execute("pdftoppm", {"-png", "-r", "100", "-singlefile", pdf,
+                                   QDir(testsupport::artifactDir()).filePath("grenzwerte-druck")});
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *wert : {"-1,23", "-0,85", "Im Gewerbegebiet", "0042", "0043"})
+        EXPECT_TRUE(text.contains(wert)) << wert << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8("…"))) << text.toStdString();
+    // Each row's cells in their order with room between them.
+    for (const QStringList &zeile : inhalt.zeilen) {
+        QStringList teile;
+        for (const QString &zelle : zeile)
+            if (!zelle.trimmed().isEmpty())
+                teile << QRegularExpression::escape(zelle.trimmed());
+        const QRegularExpression re(teile.join("\\s+"));
+        EXPECT_TRUE(text.contains(re)) << teile.join(" | ").toStdString() << "\n"
+                                       << text.toStdString();
+    }
+    // The type symbols of the points with a sensor are printed as pictures.
+    int symbole = 0;
+    for (const auto &zeile : inhalt.bilder)
+        for (const QIcon &b : zeile)
+            symbole += !b.isNull();
+    EXPECT_GT(symbole, 0);
+    QProcess bilder;
+    bilder.start("pdfimages", {"-list", pdf});
+    if (bilder.waitForFinished(30000) && bilder.exitCode() == 0) {
+        const int gezeichnet =
+            QString::fromUtf8(bilder.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size() -
+            2;
+        EXPECT_GT(gezeichnet, 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+// Whatever a received SMS-DELIVER holds, the line the modem path writes to
+// "SMS Receive.txt" gives back, read in again, the very receive record the
+// modem path queued.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include "decoding/LogImport.h"
+#include "gsm/tests/DriverTestSupport.h"
+#include "sitedb/Globals.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
+
+namespace {
+
+QString hex2(int v) {
+    return gsmtest::hex2(v);
+}
+
+QString zufallsOktette(QRandomGenerator &rng, int anzahl) {
+    QString s;
+    for (int i = 0; i < anzahl; ++i)
+        s += hex2(rng.bounded(256));
+    return s;
+}
+
+QString zufallsZiffern(QRandomGenerator &rng, int anzahl) {
+    QString s;
+    for (int i = 0; i < anzahl; ++i)
+        s += QChar(u'0' + rng.bounded(10));
+    return s;
+}
+
+// Data coding schemes by what their user-data length counts.
+const int kSeptetCodings[] = {0x00, 0x01, 0x0C, 0x10, 0x13, 0xC0, 0xD1, 0xF0, 0xF3};
+const int kOctetCodings[] = {0x04, 0x06, 0x08, 0x0A, 0x14, 0x18, 0x24, 0xE0, 0xF4, 0xF5, 0xF7};
+
+template <size_t N>
+int eineVon(QRandomGenerator &rng, const int (&werte)[N]) {
+    return werte[rng.bounded(int(N))];
+}
+
+// A random SMS-DELIVER without its service-centre part, read whole by any
+// decoder: any first octet of the message type 00, a numeric sender (with
+// `nummer` among its digits) or an alphanumeric one, any protocol
+// identifier, coding and time zone, a time stamp made of `nummer`, and user
+// data of any length one SMS takes; with the header indicator set, its
+// first octet is a header length within the user data.
+QString zufallsDeliver(QRandomGenerator &rng, int nummer) {
+    const int erstes = int(rng.bounded(64)) << 2;
+    const bool septets = rng.bounded(2) == 0;
+    const int coding = septets ? eineVon(rng, kSeptetCodings) : eineVon(rng, kOctetCodings);
+    const int udl =
+        septets ? rng.bounded(GSM_MAX_TEXT_SEPTETS + 1) : rng.bounded(GSM_MAX_DATA_OCTETS + 1);
+    const int oktette = septets ? (udl * 7 + 7) / 8 : udl;
+
+    QString absender;
+    if (udl > 0 && rng.bounded(4) == 0) {
+        QByteArray name;
+        for (int i = 1 + rng.bounded(11); i > 0; --i)
+            name.append(char(rng.bounded(128)));
+        absender = hex2((name.size() * 7 + 3) / 4) + QStringLiteral("D0") + GSM_PackSeptets(name);
+    } else {
+        const QString ziffern = zufallsZiffern(rng, 2) +
+                                QStringLiteral("%1").arg(nummer, 5, 10, QLatin1Char('0')) +
+                                zufallsZiffern(rng, rng.bounded(14));
+        const int typen[] = {0x81, 0x91, 0xA1};
+        absender = hex2(ziffern.size()) + hex2(eineVon(rng, typen)) +
+                   GSM_SwapSemiOctets(ziffern.size() % 2 ? ziffern + QLatin1Char('F') : ziffern);
+    }
+
+    QString nutzdaten = zufallsOktette(rng, oktette);
+    if ((erstes & 0x40) && oktette > 0)
+        nutzdaten.replace(0, 2, hex2(rng.bounded(oktette)));
+    const QString stempel =
+        GSM_SwapSemiOctets(QStringLiteral("%1").arg(nummer, 12, 10, QLatin1Char('0')));
+    return hex2(erstes) + absender + hex2(rng.bounded(256)) + hex2(coding) + stempel +
+           hex2(rng.bounded(256)) + hex2(udl) + nutzdaten;
+}
+
+QStringList nimmAlle() {
+    QStringList out;
+    while (GSM_RcvQueueCount() > 0)
+        out << GSM_GetRcvMsg();
+    return out;
+}
+
+QString ramDiskOderTemp() {
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                     : QDir::tempPath();
+}
+
+class LogRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        drivertest::resetDriverState();
+        GSM_LoadQueues();
+        GSM_SetSerialLink(&link);
+        lModemTyp = 1;
+        ASSERT_TRUE(GSM_OpenModem());
+    }
+    void TearDown() override {
+        drivertest::resetDriverState();
+        GSM_LoadQueues();
+    }
+
+    // The receive queue and the SIM book sync every change to the disk, so
+    // the program folder lies on a RAM disk where there is one.
+    testsupport::TempAppDir dir{ramDiskOderTemp()};
+    testsupport::ScopedFakeMainServices dienste;
+    testsupport::ScopedFakeUi ui;
+    testsupport::FakeProgress fortschritt;
+    FakeSerialLink link;
+};
+
+}  // namespace
+
+TEST_F(LogRoundTrip, EveryListedMessageComesBackAsTheSameRecord) {
+    QRandomGenerator rng(71);
+    const QString log = sAppPath + QStringLiteral("SMS Receive.txt");
+    constexpr int kRunden = 100;
+    constexpr int kJeRunde = 100;
+    for (int runde = 0; runde < kRunden; ++runde) {
+        QStringList pdus;
+        for (int i = 0; i < kJeRunde; ++i) {
+            const int nummer = runde * kJeRunde + i;
+            const QString pdu = zufallsDeliver(rng, nummer);
+            pdus << pdu;
+            // As the modem lists it: with a service-centre part of any length.
+            const int zentrale = rng.bounded(12);
+            iPendingCmd = GSM_PENDING_CMGL0;
+            sRxText = QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n")
+                          .arg(1 + nummer % 20)
+                          .arg(rng.bounded(2))
+                          .arg(pdu.size() / 2) +
+                      hex2(zentrale) + zufallsOktette(rng, zentrale) + pdu +
+                      QStringLiteral("\r\n\r\nOK\r\n");
+            GSM_OnCMGL();
+            GSM_OnCMGL();
+            ASSERT_EQ(iPendingCmd, 0) << qPrintable(pdu);
+            ASSERT_EQ(GSM_RcvQueueCount(), i + 1) << "not queued: " << qPrintable(pdu);
+        }
+        const QStringList live = nimmAlle();
+
+        Dekodiere_LogDatei(log);
+        const QStringList wieder = nimmAlle();
+        ASSERT_EQ(wieder.size(), live.size());
+        for (int i = 0; i < live.size(); ++i)
+            ASSERT_EQ(wieder.at(i), live.at(i)) << qPrintable(pdus.at(i));
+        ASSERT_TRUE(QFile::remove(log));
+    }
+}
