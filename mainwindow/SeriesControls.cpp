@@ -410,7 +410,7 @@ void MainWindow::chkGrid2_Click() {
 
 void MainWindow::DTPicker_Click() {
     if (!tabelleFrei()) {
-        auto *d = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker));
+        auto *d = static_cast<Datumsfeld *>(gridControl(GridControl::DTPicker));
         const QSignalBlocker quiet(d);
         d->setDate(m_engine->state().fernDatum.value_or(d->date()));
         return;

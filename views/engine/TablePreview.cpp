@@ -187,11 +187,10 @@ void TablePreview::mehrereSeiten() {
         platform::ui().msgBox(
             QStringLiteral("„%1“ nennt keine Seiten dieses Dokuments.\r\n\r\n"
                            "Bitte geben Sie eine Seite oder einen Bereich von 1 bis %2 ein, "
-                           "z. B. 2-%2.")
+                           "z. B. 1-%2.")
                 .arg(antwort.trimmed())
                 .arg(seiten),
-            platform::MB_OK | platform::MB_ICONEXCLAMATION,
-            QStringLiteral("Drucke mehrere Seiten"));
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitel);
         vorschlag = antwort;
     }
 }

@@ -393,6 +393,7 @@ TEST_F(TablePrintTest, PagesThatAreNoneAreToldAndAskedAgain) {
         EXPECT_EQ(ui.calls[0].arg, QStringLiteral("1-%1").arg(seiten));
         EXPECT_EQ(ui.calls[1].kind, testsupport::UiCall::MsgBox);
         EXPECT_TRUE(ui.calls[1].text.contains("„abc“")) << ui.calls[1].text.toStdString();
+        EXPECT_EQ(ui.calls[1].title, QStringLiteral("Corvane Tabellendruck"));
         EXPECT_EQ(ui.calls[2].arg, "abc");
         EXPECT_EQ(ui.calls[3].kind, testsupport::UiCall::MsgBox);
         EXPECT_EQ(ui.calls[4].kind, testsupport::UiCall::InputBox);
