@@ -40,6 +40,8 @@ Datumsfeld::Datumsfeld(const QString &feld, Uebernahme uebernahme, QWidget *pare
     m_knopf->setToolTip(QStringLiteral("Kalender"));
     m_knopf->setMenu(m_menue);
     m_knopf->setPopupMode(QToolButton::InstantPopup);
+    // The arrow is the button's picture; no second menu mark beside it.
+    m_knopf->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     m_knopf->setFixedHeight(m_eingabe->sizeHint().height());
     zeile->addWidget(m_knopf);
 

@@ -119,6 +119,8 @@ TEST(TreeBuild, SensorsInGroupsOfOneHundredWithTheirPictures) {
     f.w.show();
     for (const char *g : {"S99900_99999", "S100000_100099", "S125000_125099"})
         f.node(g)->setExpanded(true);
+    // The tree as wide as its names, as at the first start.
+    f.w.treeWidthAtFirstStart();
     QCoreApplication::processEvents();
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "tree-six-digit-serials").isEmpty());
 }
