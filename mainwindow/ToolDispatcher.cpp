@@ -20,6 +20,7 @@
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/IniFile.h"
+#include "platform/ui/SettingsMessage.h"
 #include "printing/PrintServices.h"
 #include "printing/PrintTable.h"
 #include "sitedb/Globals.h"
@@ -321,10 +322,15 @@ void ToolDispatcher::modemSettings(const QString &) {
     platform::IniFile ini(portIniPath(sAppPath, w.exeName(), KundenProfil));
     const QString port = QStringLiteral("Schnittstelle");
     w.iModemTyp = dlg.iModemTypNew;
-    ini.write(port, QStringLiteral("Modemtyp"), QLatin1Char(' ') + QString::number(w.iModemTyp));
+    bool written = ini.write(port, QStringLiteral("Modemtyp"),
+                             QLatin1Char(' ') + QString::number(w.iModemTyp));
     GSM_SetModemTyp(w.iModemTyp);
     w.iComPort = dlg.ComPort;
-    ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort));
+    written =
+        ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort)) &&
+        written;
+    if (!written)
+        platform::reportSettingsNotSaved(ini.path());
     if (bPortOpen)
         RS232_Close();
     GSM_SetComPort(w.iComPort);

@@ -151,10 +151,13 @@ bool schreibgeschuetzt(const QFileInfo &fi) {
     return !fi.isWritable() || !(fi.permissions() & schreiben);
 }
 
+// A file that is there but held by another program is reported as locked,
+// not as missing.
 void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad) {
-    Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
-                                                       : meldung::KeineDatenbank,
-                  pfad);
+    const int nummer = art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
+                       : art == Fehlerart::Gesperrt         ? meldung::KeinExklusiverZugriff
+                                                            : meldung::KeineDatenbank;
+    Zeige_Meldung(nummer, pfad);
 }
 
 // SQLite's own check of the file: "ok" from PRAGMA quick_check.

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Sortierung.h"
 
 #include <utility>
 #include <vector>
@@ -336,6 +337,12 @@ void destroyCollator(void *arg) {
     delete static_cast<QCollator *>(arg);
 }
 
+// The collation "NR": point numbers in pipeline order (Nummernvergleich).
+int comparePointNumbers(void *, int len1, const void *s1, int len2, const void *s2) {
+    return Nummernvergleich(QStringView(static_cast<const char16_t *>(s1), len1 / 2),
+                            QStringView(static_cast<const char16_t *>(s2), len2 / 2));
+}
+
 // A text with every letter folded to its case-free form (ä and Ä, é and É
 // alike, not only A to Z).
 QString fold(QStringView s) {
@@ -458,9 +465,12 @@ bool registerGermanCollation(QSqlDatabase &db) {
     auto *collator = new QCollator(QLocale(QLocale::German, QLocale::Germany));
     collator->setCaseSensitivity(Qt::CaseInsensitive);
     const QByteArray name = kGermanCollation.toUtf8();
+    const QByteArray nummer = kNummerCollation.toUtf8();
     // On failure sqlite3_create_collation_v2 calls destroyCollator itself.
     return sqlite3_create_collation_v2(h, name.constData(), SQLITE_UTF16, collator, compareGerman,
-                                       destroyCollator) == SQLITE_OK;
+                                       destroyCollator) == SQLITE_OK &&
+           sqlite3_create_collation_v2(h, nummer.constData(), SQLITE_UTF16, nullptr,
+                                       comparePointNumbers, nullptr) == SQLITE_OK;
 }
 
 namespace {

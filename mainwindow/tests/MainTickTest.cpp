@@ -26,12 +26,14 @@
 #include "gsm/SmsQueue.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/NavTree.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/UserSettings.h"
+#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
 #include "testsupport/Artifacts.h"
@@ -491,8 +493,9 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
         const char *series;  // cboGrid's text begins with it ("!": does not)
     };
     const Case cases[] = {
-        {"object and date", {"/OBJECT=\"l1\"", "/DATUM=\"01.04.06\""}, "L1", "01.04.06"},
-        {"object only", {"/OBJECT=\"L1\""}, "L1", "!01.04.06"},
+        {"object and date", {"/OBJECT=\"l1\"", "/DATUM=\"01.04.06\""}, "L1", "01.04.2006"},
+        {"four-digit year", {"/OBJECT=\"L1\"", "/DATUM=\"01.04.2006\""}, "L1", "01.04.2006"},
+        {"object only", {"/OBJECT=\"L1\""}, "L1", "!01.04.2006"},
         {"date only", {"/DATUM=\"01.04.06\""}, "", ""},
         {"no such object", {"/OBJECT=\"L9\"", "/DATUM=\"01.04.06\""}, "", ""},
     };
@@ -526,6 +529,23 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
         }
         sDateFormat = oldFormat;
     }
+}
+
+// /OBJECT= naming a point: opening its object refills the object's points,
+// and the point selected and shown is the one in the tree afterwards.
+TEST(MainTickFirst, ObjectNamingAPoint) {
+    TickWindow t({"/OBJECT=\"10\""});
+    ASSERT_TRUE(t.loaded);
+    siteWithSeries(t.w);
+    t.w.Timer1_Timer();
+    QTreeWidgetItem *sel = t.w.TreeView1()->selectedNode();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->text(0), "10");
+    EXPECT_TRUE(NavTree::key(sel).startsWith("MP"));
+    ASSERT_NE(sel->parent(), nullptr);
+    EXPECT_TRUE(sel->parent()->isExpanded());
+    EXPECT_EQ(t.w.TreeView1()->node(NavTree::key(sel)), sel);
+    EXPECT_EQ(Akt_MPNummer, "10");
 }
 
 // The window on the simulated modem behind a pty as COM1, switched on by

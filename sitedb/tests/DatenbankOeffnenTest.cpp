@@ -182,6 +182,31 @@ TEST(Oeffne_Datenbank, NurDieVollePruefungLiestJedeSeite) {
     EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
 }
 
+// A file another program holds under an exclusive lock is there: it is
+// reported as locked (the user ends the other program), not as missing
+// (which would send the user to correct the path).
+TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
+    WartezeitKurz kurz;
+    FixtureDb neu(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+    ASSERT_TRUE(neu.ok());
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    offen.addBereich(QStringLiteral("offen"));
+    Verbindung sperre(neu.path());
+    ASSERT_TRUE(sperre.ok());
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    testsupport::ScopedFakeUi ui;
+    sDBPath = neu.path();
+    EXPECT_FALSE(Oeffne_Datenbank());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              Meldung_Bauen(meldung::KeinExklusiverZugriff, neu.path()).text);
+    EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 1);
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
+}
+
 TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {
     FixtureDb neu(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
     ASSERT_TRUE(neu.ok());

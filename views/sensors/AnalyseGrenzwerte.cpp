@@ -67,7 +67,7 @@ QString grenzSql(bool band, bool datumsFenster, bool stundenFilter) {
     sql += QStringLiteral(" WHERE ") + wo.join(QStringLiteral(" AND "));
     sql += QStringLiteral(
         " ORDER BY MP_MW.Datum DESC, Eigentuemer.Name COLLATE DE, Schutzobjekte.Name COLLATE DE, "
-        "Messpunkte.Nummer");
+        "Messpunkte.Nummer COLLATE NR");
     return sql;
 }
 
