@@ -63,7 +63,7 @@ struct DataCallState {
     bool bRecordingClosed = false;
     QElapsedTimer rateClock;  // started when the rate display starts
 };
-extern DataCallState DataCall;
+extern DataCallState &DataCall;
 
 // The fields under their program-wide names.
 extern QString &sAnswerText;

@@ -1,12 +1,10 @@
 #pragma once
 // State of the modem driver, shared by the serial link, the queues, the
-// driver and the modem input parser. One program-wide set; everything runs on
-// the user-interface thread.
+// driver and the modem input parser; the driver object (Driver.h) holds it.
 //
 // The values the driver starts afresh from live in one struct, `Gsm`, reset
 // as a whole when the modem is opened or stops answering; the settings that
-// survive that live in `GsmConfig`. Every field is also reachable under its
-// program-wide name (`iPendingCmd` is `Gsm.iPendingCmd`).
+// survive that live in `GsmConfig`.
 #include <QString>
 #include <QtGlobal>
 
@@ -95,9 +93,6 @@ struct GsmSettings {
     QString sSimPin;         // SIM PIN
     QString sServiceNumber;  // the network service that takes the request SMS
 };
-
-extern GsmDriverState Gsm;
-extern GsmSettings GsmConfig;
 
 // Every field of Gsm back to its start value.
 void GSM_ResetDriverState();

@@ -28,9 +28,9 @@
 // Records a queue holds at most (slots 1 to 998; slot 999 stays empty).
 constexpr int SMS_QUEUE_CAPACITY = 998;
 
-// The queues and their flags are one program-wide set; tests start afresh
-// with GSM_ResetQueueState (the records are read from the mirrors again on
-// the next use).
+// The queues and their flags are the driver object's `Queues` (Driver.h);
+// tests start afresh with GSM_ResetQueueState (the records are read from the
+// mirrors again on the next use).
 void GSM_ResetQueueState();
 
 // SIM storage slots whose message has been queued and may be deleted.

@@ -75,8 +75,9 @@ TEST(SerialLinkErrors, OpenFailureKeepsItsReason) {
     link.setDeviceOverride(1, missing);
     GSM_SetSerialLink(&link);
     EXPECT_FALSE(GSM_OpenModem());
-    EXPECT_TRUE(Rs232.sOpenError.startsWith(missing)) << Rs232.sOpenError.toStdString();
-    EXPECT_GT(Rs232.sOpenError.size(), missing.size() + 2) << "the reason follows the device";
+    const QString &openError = gsm::driver().Rs232.sOpenError;
+    EXPECT_TRUE(openError.startsWith(missing)) << openError.toStdString();
+    EXPECT_GT(openError.size(), missing.size() + 2) << "the reason follows the device";
     // The caller shows its own message for a port that does not open.
     EXPECT_TRUE(ui.messages().empty());
     GSM_SetSerialLink(nullptr);

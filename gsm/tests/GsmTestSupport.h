@@ -3,6 +3,7 @@
 // port, and SMS-DELIVER PDUs built field by field.
 #include <QString>
 
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
@@ -18,7 +19,7 @@ namespace gsmtest {
 // finds them (the queues read their mirrors again on the next use).
 inline void resetModuleState() {
     GSM_ResetDriverState();
-    GsmConfig = GsmSettings();
+    gsm::driver().GsmConfig = GsmSettings();
     RS232_Reset();
     GSM_ResetQueueState();
 }
