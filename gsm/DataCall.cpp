@@ -144,7 +144,8 @@ bool storeRecording(const QString &text) {
 bool recordingRuns() {
     DataCallState &DataCall = callState();
     GsmDriverState &Gsm = driverState();
-    return Gsm.bDataCall && DataCall.bReadyAnswered && DataCall.bCallKind && !DataCall.bUploadSession;
+    return Gsm.bDataCall && DataCall.bReadyAnswered && DataCall.bCallKind &&
+           !DataCall.bUploadSession;
 }
 
 void handOver(const QString &path) {
@@ -226,13 +227,15 @@ QString GSM_WriteRecording() {
 
     QByteArray out = DataCall.sCallHeader.toLatin1() + "\r\n";
     const qint32 recorded = qBound<qint32>(0, DataCall.lRecordedBytes, GSM_RECORDING_SIZE);
-    const qint32 lines = recorded / 16 + 1;  // up to the line that holds index DataCall.lRecordedBytes
+    const qint32 lines =
+        recorded / 16 + 1;  // up to the line that holds index DataCall.lRecordedBytes
     out.reserve(out.size() + lines * 34);
     static const char kHex[] = "0123456789ABCDEF";
     for (qint32 line = 0; line < lines; ++line) {
         for (int i = 0; i < 16; ++i) {
             const qint32 at = line * 16 + i;
-            const quint8 b = at < GSM_RECORDING_SIZE ? static_cast<quint8>(DataCall.bytRecording.at(at)) : 0;
+            const quint8 b =
+                at < GSM_RECORDING_SIZE ? static_cast<quint8>(DataCall.bytRecording.at(at)) : 0;
             out += kHex[b >> 4];
             out += kHex[b & 15];
         }
@@ -471,11 +474,12 @@ void GSM_RcvUploadData() {
     QString text = QStringLiteral("Registrierung von ");
     if (!Gsm.sCallerNumber.isEmpty())
         text += QStringLiteral(": ") + Gsm.sCallerNumber + QStringLiteral("  ");
-    text += QStringLiteral("Sensor: ") + DataCall.sSensorSerial + QStringLiteral("\nEmpfangene Bytes : ") +
-            QString::number(DataCall.lShownBytes);
+    text += QStringLiteral("Sensor: ") + DataCall.sSensorSerial +
+            QStringLiteral("\nEmpfangene Bytes : ") + QString::number(DataCall.lShownBytes);
     if (DataCall.bRateStarted) {
         const double seconds = static_cast<double>(DataCall.rateClock.elapsed()) / 1000.0;
-        text += QStringLiteral("    ") + QString::number(vb::CLng(DataCall.lShownBytes / (seconds + 0.1))) +
+        text += QStringLiteral("    ") +
+                QString::number(vb::CLng(DataCall.lShownBytes / (seconds + 0.1))) +
                 QStringLiteral(" Byte/s");
         if (w.maximum() < DataCall.lShownBytes)
             w.setRange(0, DataCall.lShownBytes);

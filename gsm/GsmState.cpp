@@ -3,10 +3,6 @@
 #include "gsm/Driver.h"
 #include "gsm/GsmLog.h"
 
-void GSM_ResetDriverState() {
-    gsm::driver().Gsm = GsmDriverState();
-}
-
 void GSM_SetModemTyp(qint32 typ) {
     gsm::driver().GsmConfig.lModemTyp = typ;
 }

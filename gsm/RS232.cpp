@@ -9,13 +9,6 @@
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 
-void RS232_Reset() {
-    RS232_Close();
-    gsm::driver().Rs232 = Rs232State();
-    gsm::driver().Hooks.inputHandler = {};
-    gsm::driver().Hooks.watchHook = {};
-}
-
 namespace {
 
 Rs232State &rs232() {

@@ -25,15 +25,6 @@ struct Rs232State {
     bool bPortErrorShown = false;
 };
 
-// Closes the port and puts the serial layer back to its start (no port, no
-// handlers).
-void RS232_Reset();
-
-// The fields under their program-wide names.
-extern bool &bPortOpen;
-extern QPointer<SerialLink> &objComm;
-extern QString &sWatchBuffer;
-
 // Opens `port` on `comm` (an open port is closed and opened again). Sets
 // ModemState to GSM_MODEM_TESTING first. True when the port is open
 // afterwards; otherwise the reason is logged and kept in Rs232.sOpenError.

@@ -112,7 +112,7 @@ bool mayTake(int slot, const QString &pdu) {
 // its deletion there.
 template <typename Pred>
 void forgetRestored(Pred empty) {
-    QString (&restored)[SIM_SLOT_COUNT] = book().restoredPdu;
+    QString(&restored)[SIM_SLOT_COUNT] = book().restoredPdu;
     bool changed = false;
     for (int slot = 0; slot < kSlots; ++slot) {
         if (!restored[slot].isEmpty() && empty(slot)) {

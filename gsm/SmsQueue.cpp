@@ -307,11 +307,6 @@ bool appendLine(const QString &fileName, const QString &line) {
 
 }  // namespace
 
-void GSM_ResetQueueState() {
-    queues() = GsmQueueState();
-    gsm::driver().Hooks.commitHook = {};
-}
-
 // --- send queue --------------------------------------------------------------
 
 QString GSM_PayloadTooLong(const QString &payload) {

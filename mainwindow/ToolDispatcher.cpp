@@ -8,6 +8,7 @@
 #include "exchange/ExchangeServices.h"
 #include "gsm/DlgComPort.h"
 #include "gsm/DlgMsgGSM.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
 #include "gsm/Watch.h"
@@ -276,7 +277,7 @@ void ToolDispatcher::modemSettings(const QString &) {
     GSM_SetModemTyp(w.iModemTyp);
     w.iComPort = dlg.ComPort;
     ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort));
-    if (bPortOpen)
+    if (gsm::driver().Rs232.bPortOpen)
         RS232_Close();
     GSM_SetComPort(w.iComPort);
 }
@@ -307,7 +308,7 @@ void ToolDispatcher::watchToggle(const QString &) {
 
 void ToolDispatcher::getNewSms(const QString &) {
     if (bModemAktiv)
-        bGetNewSMS = true;
+        gsm::driver().Gsm.bGetNewSMS = true;
 }
 
 }  // namespace mainwindow

@@ -40,14 +40,14 @@ class FirmwareFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         installDlgWaitProgress();
-        bUploadSession = true;
-        sSensorSerial = QStringLiteral("12345");
+        gsm::driver().DataCall.bUploadSession = true;
+        gsm::driver().DataCall.sSensorSerial = QStringLiteral("12345");
         fs.link.clearWritten();
     }
     void TearDown() override {
         platform::setProgress(nullptr);
-        bUploadSession = false;
-        sSensorSerial.clear();
+        gsm::driver().DataCall.bUploadSession = false;
+        gsm::driver().DataCall.sSensorSerial.clear();
     }
     // Writes `bytes` as Upload/<name> under the program folder.
     QString putFirmware(const QString &name, const QByteArray &bytes) {
@@ -380,7 +380,7 @@ public:
     void write(const QByteArray &data) override {
         FakeSerialLink::write(data);
         if (writes.size() == dropAfter)
-            bUploadSession = false;
+            gsm::driver().DataCall.bUploadSession = false;
     }
 };
 
@@ -397,7 +397,7 @@ TEST_F(FirmwareFixture, CallDroppedDuringThePagesStopsEverything) {
     // Not in a call at all: nothing goes out.
     link.clearWritten();
     link.dropAfter = -1;
-    bUploadSession = false;
+    gsm::driver().DataCall.bUploadSession = false;
     Upload_Firmware();
     EXPECT_TRUE(link.written.isEmpty());
     RS232_Close();

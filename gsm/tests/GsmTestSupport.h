@@ -15,13 +15,16 @@
 
 namespace gsmtest {
 
-// The driver, its settings, the serial layer and the queues as a new run
-// finds them (the queues read their mirrors again on the next use).
+// The driver and its settings as a new run finds them (the queues read their
+// mirrors again on the next use), without the handlers the tests install on
+// the port and the queue mirrors. What the decoder installs stays.
 inline void resetModuleState() {
-    GSM_ResetDriverState();
-    gsm::driver().GsmConfig = GsmSettings();
-    RS232_Reset();
-    GSM_ResetQueueState();
+    gsm::Driver &d = gsm::driver();
+    d.reset();
+    d.GsmConfig = GsmSettings();
+    d.Hooks.inputHandler = {};
+    d.Hooks.watchHook = {};
+    d.Hooks.commitHook = {};
 }
 
 // A temporary program folder with empty queues and a fake port opened on it.
