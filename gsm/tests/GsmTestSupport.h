@@ -9,9 +9,8 @@
 #include "gsm/RS232.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "testsupport/FakeSerialLink.h"
 #include "testsupport/TempAppDir.h"
-
-#include "FakeSerialLink.h"
 
 namespace gsmtest {
 
