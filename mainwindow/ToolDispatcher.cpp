@@ -6,12 +6,12 @@
 #include <map>
 
 #include "exchange/ExchangeServices.h"
-#include "gsm/DlgComPort.h"
-#include "gsm/DlgMsgGSM.h"
+#include "dialogs/DlgComPort.h"
+#include "dialogs/DlgMsgGSM.h"
 #include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
-#include "gsm/Watch.h"
+#include "dialogs/Watch.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"

@@ -26,6 +26,14 @@ inline void resetModuleState() {
     d.Hooks.commitHook = {};
 }
 
+// The driver as a new run finds it while the object lives, and again after.
+struct CleanDriver {
+    CleanDriver() { resetModuleState(); }
+    ~CleanDriver() { resetModuleState(); }
+    CleanDriver(const CleanDriver &) = delete;
+    CleanDriver &operator=(const CleanDriver &) = delete;
+};
+
 // A temporary program folder with empty queues and a fake port opened on it.
 struct GsmFixture {
     testsupport::TempAppDir dir;

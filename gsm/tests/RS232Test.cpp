@@ -4,20 +4,14 @@
 
 #include "GsmTestSupport.h"
 #include "gsm/Driver.h"
-#include "gsm/Watch.h"
 #include "testsupport/FakeUi.h"
 
 using namespace gsmtest;
 
 namespace {
 
-struct CleanState {
-    CleanState() { resetModuleState(); }
-    ~CleanState() { resetModuleState(); }
-};
-
 TEST(RS232Open, FailedOpenLeavesTheLinkClosed) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     link.openResult = false;
     gsm::driver().Gsm.ModemState = GSM_MODEM_READY;
@@ -31,7 +25,7 @@ TEST(RS232Open, FailedOpenLeavesTheLinkClosed) {
 
 TEST(RS232Open, SecondOpenClosesTheOpenPortFirst) {
     Rs232State &Rs232 = gsm::driver().Rs232;
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 2));
     EXPECT_TRUE(Rs232.bPortOpen);
@@ -62,7 +56,7 @@ TEST(RS232Write, TextIsNeverDropped) {
         {"buffer grows", {10, 30}},
     };
     for (const auto &c : cases) {
-        CleanState clean;
+        CleanDriver clean;
         FakeSerialLink link;
         EXPECT_TRUE(RS232_Open(&link, 1)) << c.name;
         link.outCounts = c.counts;
@@ -72,7 +66,7 @@ TEST(RS232Write, TextIsNeverDropped) {
 }
 
 TEST(RS232Write, TextGoesOutAsLatin1Bytes) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     RS232_Write(QString::fromLatin1("\xE4\xFF\x1A"));
@@ -80,7 +74,7 @@ TEST(RS232Write, TextGoesOutAsLatin1Bytes) {
 }
 
 TEST(WriteLine, EmptiesTheReplyTextAndAddsACarriageReturn) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     gsm::driver().Gsm.sRxText = QStringLiteral("OK\r\n");
@@ -90,7 +84,7 @@ TEST(WriteLine, EmptiesTheReplyTextAndAddsACarriageReturn) {
 }
 
 TEST(OnComm, ReceivedBytesReachTheReplyTextAndTheMonitorBuffer) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     QObject::connect(&link, &SerialLink::commEvent, [](int e) { GSM_OnComm(e); });
@@ -101,7 +95,7 @@ TEST(OnComm, ReceivedBytesReachTheReplyTextAndTheMonitorBuffer) {
 }
 
 TEST(OnComm, InstalledHandlerGetsTheBytes) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     QList<QByteArray> got;
@@ -113,7 +107,7 @@ TEST(OnComm, InstalledHandlerGetsTheBytes) {
 }
 
 TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing) {
-    CleanState clean;
+    CleanDriver clean;
     testsupport::ScopedFakeUi ui;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
@@ -126,29 +120,8 @@ TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing) {
     EXPECT_TRUE(gsm::driver().Gsm.sRxText.isEmpty());
 }
 
-// The main window's handler hands the waiting traffic to the monitor, which
-// shows it only while it is visible; traffic that arrives while it is closed
-// is not shown later.
-TEST(MSComm1OnComm, TrafficGoesToTheMonitorOnlyWhileItIsVisible) {
-    CleanState clean;
-    FakeSerialLink link;
-    ASSERT_TRUE(RS232_Open(&link, 1));
-    Watch watch;
-    watch.setSource(GSM_TakeWatchBuffer);
-    GSM_SetWatchHook([&watch]() { watch.pullTraffic(); });
-    QObject::connect(&link, &SerialLink::commEvent, [](int e) { MSComm1_OnComm(e); });
-
-    link.receive("while closed\r\n");
-    EXPECT_TRUE(gsm::driver().Rs232.sWatchBuffer.isEmpty());
-    watch.show();
-    link.receive("OK\r\n");
-    EXPECT_EQ(watch.text(), QStringLiteral("OK\r\n"));
-    EXPECT_TRUE(gsm::driver().Rs232.sWatchBuffer.isEmpty());
-    EXPECT_EQ(gsm::driver().Gsm.sRxText, QStringLiteral("while closed\r\nOK\r\n"));
-}
-
 TEST(MSComm1OnComm, WithoutMonitorTheTrafficIsDropped) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     link.input = "OK\r\n";

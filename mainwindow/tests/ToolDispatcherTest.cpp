@@ -19,7 +19,7 @@
 #include <functional>
 
 #include "TickWindow.h"
-#include "gsm/DlgComPort.h"
+#include "dialogs/DlgComPort.h"
 #include "gsm/Driver.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
