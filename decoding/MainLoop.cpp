@@ -87,7 +87,7 @@ bool MainLoop::refreshStep() {
     if (!ruhig)
         return false;
     MainServices *s = mainServices();
-    if (s && s->isGridEditActive())
+    if (s && !s->prepareRefresh())
         return false;
     if (s) {
         s->refreshData();

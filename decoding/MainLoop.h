@@ -20,7 +20,8 @@
 //      for the user and clears the driver's send error;
 //   4. refresh after new data: when bNeueDaten is set, the modem has been idle
 //      for at least 9 ticks (with the modem off: the receive step found
-//      nothing since its last record) and no table cell is being edited, the table's
+//      nothing since its last record) and the table lets its rows go (no cell
+//      being edited, no message box open, a pending row written), the table's
 //      data source and the sensor branch of the tree are refreshed, bNeueDaten
 //      is cleared and, for the profile ZEB, the LKS analysis and reaction run
 //      (which may queue switching SMS).

@@ -80,11 +80,16 @@ void MainWindow::Grid1_KeyDown(int &keyCode, int shift) {
     views::GridModel &m = m_engine->model();
     if (keyCode == kEsc) {
         s.GridEditAktiv = false;
+        // The editor's Esc drops the cell's typing; without an editor Esc
+        // drops the row's pending edits (and a refusal of them).
+        if (!m_grid->isEditing())
+            m.revertRow();
         return;
     }
     if (keyCode == kEnter) {
         s.GridEditAktiv = false;
-        if (!m_grid->commitEditor() || !m.submitRow()) {
+        // Enter writes the row on purpose, also one refused before.
+        if (!m_grid->commitEditor() || !m.submitRow(true)) {
             keyCode = 0;
             return;
         }
@@ -207,10 +212,10 @@ void MainWindow::Grid1_SelChange() {
 }
 
 void MainWindow::Grid1_LostFocus() {
-    if (m_grid->commitEditor())
-        m_grid->closeOpenEditor();
+    // The cell's text and the row are written as before any leaving of the
+    // view; what is refused stays in the table as typed.
+    m_engine->mayLeaveView();
     m_engine->state().GridEditAktiv = false;
-    m_engine->model().submitRow();
     tools().setEnabled(QStringLiteral("miDel"), false);
 }
 

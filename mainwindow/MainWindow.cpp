@@ -105,6 +105,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent) {
     connect(m_tree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *item) { TreeView1_ExpandNode(item, *this); });
     connect(m_tabs, &views::ViewTabs::clicked, this, &MainWindow::TabStrip1_Click);
+    m_tabs->setGate([this] { return m_engine->mayLeaveView(); });
     wireGridEvents();
     m_dispatcher = new ToolDispatcher(*this);
     m_splitter->setClamp([this](int px) {
@@ -237,6 +238,8 @@ bool MainWindow::Form_Load(const StartOptions &options) {
 
     // 18-21
     TreeView1_Build();
+    if (!m_splitterGespeichert)
+        treeWidthAtFirstStart();
     m_timer.setInterval(kTimerInterval);
     setTimerEnabled(true);
     bFirstTick = true;
@@ -270,7 +273,9 @@ void MainWindow::ReadRegistrySettings() {
     sDateFormat = df.date;
     sDateTimeFormat = df.dateTime;
 
-    const Placement p = computePlacement(readStoredPlacement(), screenInfo().sizePx,
+    const StoredPlacement gespeichert = readStoredPlacement();
+    m_splitterGespeichert = !gespeichert.splitter.isEmpty();
+    const Placement p = computePlacement(gespeichert, screenInfo().sizePx,
                                          platform::twipsPerPixel(), m_lSplitterPos);
     m_lSplitterPos = p.splitterTwips;
     setWindowState(Qt::WindowNoState);
@@ -285,6 +290,14 @@ void MainWindow::ReadRegistrySettings() {
     }
 
     AddCustomerTools();
+}
+
+void MainWindow::treeWidthAtFirstStart() {
+    qint32 pos = platform::pixelsToTwips(qMin(m_tree->namesWidth(), width() * 2 / 5));
+    clampSplitterTwips(pos, platform::pixelsToTwips(width()));
+    m_lSplitterPos = pos;
+    const int left = platform::twipsToPixels(pos);
+    m_splitter->setSizes({left, qMax(1, width() - left)});
 }
 
 void MainWindow::AddCustomerTools() {
@@ -314,7 +327,7 @@ void MainWindow::TreeView1_NodeClick(QTreeWidgetItem *node) {
 }
 
 void MainWindow::TabStrip1_Click() {
-    if (m_engine->state().GridTabSperre)
+    if (m_engine->state().GridTabSperre || !m_engine->mayLeaveView())
         return;
     setBusyCursor(true);
     m_engine->Grid_ShowTab();
@@ -368,6 +381,12 @@ void MainWindow::closeEvent(QCloseEvent *e) {
         e->ignore();
         raise();
         activateWindow();
+        return;
+    }
+    // What was typed into the table is written first; a row the database
+    // refuses keeps the program open with it.
+    if (!m_unloaded && !m_engine->mayLeaveView()) {
+        e->ignore();
         return;
     }
     Form_Unload();
@@ -447,6 +466,10 @@ void MainWindow::refreshData() {
 
 bool MainWindow::isGridEditActive() const {
     return m_engine->state().GridEditAktiv;
+}
+
+bool MainWindow::prepareRefresh() {
+    return m_engine->mayLeaveView(views::Wechsel::Aktualisierung);
 }
 
 void MainWindow::buildTree() {
@@ -695,6 +718,10 @@ QString MainWindow::treeDragOver(const QPoint &pos) {
 
 void MainWindow::treeDragDrop(const QPoint &pos) {
     TreeView1_OnDragDrop(pos);
+}
+
+bool MainWindow::treeMayLeave() {
+    return m_engine->mayLeaveView();
 }
 
 }  // namespace mainwindow

@@ -140,6 +140,10 @@ public:
     NavTree *TreeView1() const { return m_tree; }
     views::GridView *Grid1() const { return m_grid; }
     views::TableEngine &engine() const { return *m_engine; }
+    // The tree gets the width its names need, at most two fifths of the
+    // window; Form_Load calls it once the tree is built when no splitter
+    // position was stored (the first start).
+    void treeWidthAtFirstStart();
     QLabel *lblGrid(int i) const { return m_header.labels.at(i); }
     QLineEdit *txtGrid(int i) const { return m_header.fields.at(i); }
     QWidget *gridControl(views::GridControl c) const;
@@ -217,6 +221,7 @@ public:
     void setDataSourceDatabase(const QString &path) override;
     void refreshData() override;
     bool isGridEditActive() const override;
+    bool prepareRefresh() override;
     void buildTree() override;
     void fillAreas() override;
     void fillPhoneBook() override;
@@ -254,6 +259,7 @@ public:
     void treeMouseUp() override;
     QString treeDragOver(const QPoint &pos) override;
     void treeDragDrop(const QPoint &pos) override;
+    bool treeMayLeave() override;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -289,6 +295,9 @@ private:
     bool cboGridKey(QKeyEvent *e);
     bool cboGridEvent(QEvent *event);
     void chooseSeries(int index);
+    // The series controls change the rows shown only once what was typed
+    // into the table is written (or the table is hidden).
+    bool tabelleFrei();
     void showSeriesView();
     void setDateColumnWidth(int px);
     QCheckBox *checkBox(views::GridControl c) const;
@@ -323,6 +332,8 @@ private:
     bool m_sendCursor = false;
     CommandLine m_commandLine;
     qint32 m_lSplitterPos = 0;
+    // The per-user store held a splitter position at start.
+    bool m_splitterGespeichert = false;
     int m_busyDepth = 0;
     bool m_unloaded = false;
     bool m_hasScreenOverride = false;

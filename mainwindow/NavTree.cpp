@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace mainwindow {
 
@@ -187,6 +188,10 @@ void NavTree::removeAll() {
     clear();
 }
 
+int NavTree::namesWidth() const {
+    return sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 4;
+}
+
 void NavTree::setNodeText(QTreeWidgetItem *item, const QString &text) {
     if (!item || item->text(0) == text)
         return;
@@ -246,6 +251,13 @@ void NavTree::startDrag(const QString &key, const QString &allowedIcon) {
 
 void NavTree::mousePressEvent(QMouseEvent *e) {
     m_pressPos = e->position().toPoint();
+    // A press on a node's text (not its expand mark) leaves the view shown.
+    const QModelIndex unter = indexAt(m_pressPos);
+    if (m_events && e->button() == Qt::LeftButton && unter.isValid() &&
+        m_pressPos.x() >= visualRect(unter).left() && !m_events->treeMayLeave()) {
+        e->accept();
+        return;
+    }
     // The handler sees the selection as it was before this press.
     if (m_events)
         m_events->treeMouseDown(e->button(), e->modifiers(), e->position().toPoint());

@@ -35,6 +35,9 @@ public:
     // "DragStop".
     virtual QString treeDragOver(const QPoint &pos) = 0;
     virtual void treeDragDrop(const QPoint &pos) = 0;
+    // A click on a node is about to select it and show its view: false keeps
+    // the selection and the view as they are.
+    virtual bool treeMayLeave() { return true; }
 };
 
 class NavTree : public QTreeWidget {
@@ -66,6 +69,9 @@ public:
     void removeChildren(QTreeWidgetItem *item);
     // Removes every node.
     void removeAll();
+    // The width (px) the shown nodes' names need, with their indentation,
+    // the frame and a vertical scroll bar.
+    int namesWidth() const;
 
     // Replaces the text; in a sorted parent the node moves to its place.
     void setNodeText(QTreeWidgetItem *item, const QString &text);

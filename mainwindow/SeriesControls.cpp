@@ -1,5 +1,6 @@
 // The controls above the table that choose and manage measurement series
 // (series view of a protected object) and the filter boxes beside them.
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+
+#include <algorithm>
 
 #include "chart/ChartServices.h"
 #include "decoding/DlgLKS.h"
@@ -96,6 +99,8 @@ void MainWindow::buildSeriesRow(QWidget *side, QBoxLayout *row) {
     cbo->setEditable(true);
     cbo->setInsertPolicy(QComboBox::NoInsert);
     cbo->setMinimumWidth(220);
+    // A long title in the list is cut at its end, its date stays whole.
+    cbo->view()->setTextElideMode(Qt::ElideRight);
     add(GridControl::cboGrid, cbo, "cboGrid");
     auto *neu = new QPushButton(side);
     neu->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
@@ -114,7 +119,10 @@ void MainWindow::buildSeriesRow(QWidget *side, QBoxLayout *row) {
     add(GridControl::cboGridTime, new QComboBox(side), "cboGridTime");
     add(GridControl::btnLKS, new QPushButton(QStringLiteral("Neuen WD einfügen"), side), "btnLKS");
     add(GridControl::chkGrid, new QCheckBox(side), "chkGrid");
-    add(GridControl::chkGrid3, new QCheckBox(side), "chkGrid3");
+    // The chart's comment labels are shown from the start.
+    auto *kommentare = new QCheckBox(side);
+    kommentare->setChecked(true);
+    add(GridControl::chkGrid3, kommentare, "chkGrid3");
     add(GridControl::lblGridCaption, new QLabel(side), "lblGridCaption");
     // The merge button is the one control of the row shown from the start.
     m_controls[GridControl::btnCombine]->show();
@@ -172,13 +180,25 @@ bool MainWindow::cboGridEvent(QEvent *event) {
 
 // --- choosing and renaming ----------------------------------------------------
 
+bool MainWindow::tabelleFrei() {
+    return !gridShown() || m_engine->mayLeaveView();
+}
+
 void MainWindow::cboGrid_Click() {
+    QComboBox *cbo = cboGrid();
+    if (!tabelleFrei()) {
+        // The table keeps the series shown: so does the box.
+        const QSignalBlocker quiet(cbo);
+        cbo->setCurrentIndex(std::max(0, cbo->findData(Akt_MessreiheID)));
+        return;
+    }
     // Choosing an entry drops an edit of the text: the focus moving to the
     // table below must not store the chosen entry's text under the series
     // shown so far.
     m_engine->state().bCboGridGeaendert = false;
-    QComboBox *cbo = cboGrid();
     cbo->setToolTip(cbo->currentText());
+    // The chosen series shows from its date on, a long title cut at its end.
+    cbo->lineEdit()->setCursorPosition(0);
     if (!m_grid->isHidden())
         m_grid->setFocus();
     Sanduhr busy(*this);
@@ -246,6 +266,8 @@ void MainWindow::showSeriesView() {
 }
 
 void MainWindow::NeueMessreihe() {
+    if (!tabelleFrei())
+        return;
     if (!m_grid->isHidden())
         m_grid->setFocus();
     const QString heute = QLocale().toString(platform::today(), sDateFormat);
@@ -272,7 +294,7 @@ void MainWindow::NeueMessreihe() {
 }
 
 void MainWindow::btnDelete_Click() {
-    if (Zeige_Meldung(meldung::MessreiheLoeschen, QString()) != platform::ID_YES)
+    if (!tabelleFrei() || Zeige_Meldung(meldung::MessreiheLoeschen, QString()) != platform::ID_YES)
         return;
     Sanduhr busy(*this);
     if (!m_grid->isHidden())
@@ -289,6 +311,8 @@ void MainWindow::btnDelete_Click() {
 }
 
 void MainWindow::btnCombine_Click() {
+    if (!tabelleFrei())
+        return;
     QComboBox *cbo = cboGrid();
     const int vorher = cbo->count();
     const QVariant gewaehlt = cbo->currentData();
@@ -320,6 +344,11 @@ void MainWindow::chkGrid2_Click() {
     QCheckBox *box = checkBox(GridControl::chkGrid2);
     if (box->isHidden())
         return;
+    if (!tabelleFrei()) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(bNurFernwerte);
+        return;
+    }
     if (!gridShown()) {
         bGrafikInit = false;
         if (!bGrafikSensor) {
@@ -347,6 +376,12 @@ void MainWindow::chkGrid2_Click() {
 }
 
 void MainWindow::DTPicker_Click() {
+    if (!tabelleFrei()) {
+        auto *d = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker));
+        const QSignalBlocker quiet(d);
+        d->setDate(m_engine->state().fernDatum.value_or(d->date()));
+        return;
+    }
     static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
     fernwerteWaehlen();
     m_engine->loadMessreihe(0);
@@ -355,6 +390,12 @@ void MainWindow::DTPicker_Click() {
 void MainWindow::cboGridTime_Click() {
     if (!controlShown(GridControl::cboGridTime))
         return;
+    if (!tabelleFrei()) {
+        auto *zeiten = static_cast<QComboBox *>(gridControl(GridControl::cboGridTime));
+        const QSignalBlocker quiet(zeiten);
+        zeiten->setCurrentIndex(zeiten->findText(m_engine->state().fernZeit));
+        return;
+    }
     fernwerteWaehlen();
     m_engine->loadMessreihe(0);
 }
@@ -389,7 +430,10 @@ void MainWindow::showSeriesRow() {
     gridControl(GridControl::btnCombine)->setToolTip(QStringLiteral("Zwei Messreihen kombinieren"));
     fern->setText(QStringLiteral("nur Vantrel"));
     fern->setToolTip(QStringLiteral("Markieren, um nur Fernüberwachungswerte anzuzeigen"));
-    fern->setFixedWidth(110);
+    // 110 px, or what its caption needs in this font; the chart gives the
+    // same box a longer caption.
+    fern->setMinimumWidth(110);
+    fern->setMaximumWidth(QWIDGETSIZE_MAX);
     fern->show();
     if (bNurFernwerte) {
         static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
@@ -407,6 +451,7 @@ void MainWindow::showSeriesRow() {
     } else {
         const QSignalBlocker quiet(cbo);
         cbo->setCurrentIndex(index);
+        cbo->lineEdit()->setCursorPosition(0);
         gridControl(GridControl::btnDelete)->setEnabled(reihe);
         gridControl(GridControl::btnCombine)->setEnabled(reihe && cbo->count() > 2);
     }
@@ -418,6 +463,11 @@ void MainWindow::showSeriesRow() {
 // --- filter boxes and the watchdog button -------------------------------------------
 
 void MainWindow::chkGrid_Click() {
+    if (!tabelleFrei()) {
+        auto *box = checkBox(GridControl::chkGrid);
+        box->setChecked(!box->isChecked());
+        return;
+    }
     if (gridShown()) {
         if (std::optional<views::ViewDef> v =
                 views::ViewBuilders::sensor().Grid_RefreshGrenzListe(m_engine->state().GridTyp))

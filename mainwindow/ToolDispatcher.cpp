@@ -1,6 +1,7 @@
 #include "mainwindow/ToolDispatcher.h"
 
 #include <QPageSetupDialog>
+#include <QSet>
 #include <QPrinter>
 
 #include <map>
@@ -37,6 +38,22 @@ const QString kTlViewGraphic = QStringLiteral("tlViewGraphic");
 
 bool is(const QString &key, const char *name) {
     return key == QLatin1String(name);
+}
+
+// The program prints over the whole sheet and leaves no margins in the
+// printer's layout; the set-up shows the printer's own margins instead, those
+// a fresh set-up of the same printer has. Page size and orientation stay.
+void eigeneRaender(QPrinter &drucker) {
+    if (!drucker.pageLayout().margins().isNull())
+        return;
+    QPrinter frisch(QPrinter::HighResolution);
+    if (drucker.outputFormat() == QPrinter::NativeFormat)
+        frisch.setPrinterName(drucker.printerName());
+    QPageLayout l = drucker.pageLayout();
+    l.setMode(QPageLayout::StandardMode);
+    l.setMargins(frisch.pageLayout().margins(l.units()));
+    drucker.setFullPage(false);
+    drucker.setPageLayout(l);
 }
 
 }  // namespace
@@ -98,9 +115,33 @@ ToolDispatcher::Command ToolDispatcher::commandOf(const QString &key) {
     return it == commands.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// Commands after which the table shows another view or reads its rows
+// again, or that change what it shows in the database: what was typed into
+// the table is written before them.
+bool verlaesstAnsicht(const QString &key) {
+    static const QSet<QString> keys = {
+        QStringLiteral("tlImport"),       QStringLiteral("miImport"),
+        QStringLiteral("tlKartex"),       QStringLiteral("miReceive"),
+        QStringLiteral("tlViewTable"),    QStringLiteral("miViewTable"),
+        QStringLiteral("tlViewGraphic"),  QStringLiteral("miViewGraphic"),
+        QStringLiteral("miDBcomp"),       QStringLiteral("miDBdup"),
+        QStringLiteral("miDBDelVLMW"),    QStringLiteral("miDBDelMPMW"),
+        QStringLiteral("miDBlog"),        QStringLiteral("miDecodeReglog"),
+        QStringLiteral("miTIRVImport"),   QStringLiteral("miRenumberMeter"),
+        QStringLiteral("miEditLKSWatch"), QStringLiteral("miOptions"),
+    };
+    return keys.contains(key);
+}
+
+}  // namespace
+
 void ToolDispatcher::barMain_ToolClick(const QString &key) {
     if (const Command c = commandOf(key)) {
         qCDebug(lcMainWindow) << "tool" << key;
+        if (verlaesstAnsicht(key) && !w.engine().mayLeaveView())
+            return;
         (this->*c)(key);
     }
 }
@@ -141,9 +182,17 @@ void ToolDispatcher::printerSetup(const QString &) {
     // The set-up works on the program's printer; cancel leaves it as it was.
     // The system printer's own orientation cannot be set from here, so the
     // program's printer keeps the chosen one.
-    QPageSetupDialog dlg(&printing::appPrinter(), &w);
+    QPrinter &drucker = printing::appPrinter();
+    const QPageLayout vorher = drucker.pageLayout();
+    const bool ganzesBlatt = drucker.fullPage();
+    eigeneRaender(drucker);
+    QPageSetupDialog dlg(&drucker, &w);
     dlg.setWindowTitle(QStringLiteral("Drucker einrichten"));
     w.runDialog(dlg);
+    if (dlg.result() != QDialog::Accepted) {
+        drucker.setFullPage(ganzesBlatt);
+        drucker.setPageLayout(vorher);
+    }
 }
 
 // --- exchange and handheld ----------------------------------------------------------

@@ -246,6 +246,14 @@ void Klick::einSensor() {
 void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form) {
     if (!node)
         return;
+    // What was typed into the table is written before another view comes;
+    // writing it may refill the node's branch, so a node with a key is
+    // looked up again.
+    const QString schluessel = NavTree::key(node);
+    if (!form.engine().mayLeaveView())
+        return;
+    if (!schluessel.isEmpty() && !(node = form.TreeView1()->node(schluessel)))
+        return;
     ViewFlags &f = viewFlags();
     f.sDruckTitel.clear();
     form.engine().state().GridEditAktiv = false;

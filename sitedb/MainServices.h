@@ -45,6 +45,10 @@ public:
     virtual void refreshData() = 0;
     // True while a table cell is being edited.
     virtual bool isGridEditActive() const = 0;
+    // Gets the table ready to be read again after new data: false while it
+    // must stay as it is (a cell being edited, a message box open, a row the
+    // database refused); a pending row is written first.
+    virtual bool prepareRefresh() { return !isGridEditActive(); }
 
     // --- tree ---------------------------------------------------------------
     // Builds the tree anew from the database (shows no view).

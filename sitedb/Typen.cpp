@@ -128,25 +128,32 @@ bool Lade_Typen(qint32 E_ID) {
 }
 
 bool Schreibe_Typen(qint32 E_ID, bool bStandardAlsUser) {
-    QSqlDatabase db = dbMain();
-    DbTransaktion t(db);
-    if (!t.ok())
-        return false;
+    return Schreibe_Typen(dbMain(), E_ID, bStandardAlsUser);
+}
 
+bool Schreibe_Typen(QSqlDatabase db, qint32 E_ID, bool bStandardAlsUser, QSqlError *fehler) {
+    DbTransaktion t(db);
     QSqlQuery q(db);
-    if (!SqlAusfuehren(q, QStringLiteral("DELETE FROM Typen WHERE E_ID = ?"), {E_ID}))
+    auto fehlschlag = [&] {
+        if (fehler)
+            *fehler = q.lastError().isValid() ? q.lastError() : db.lastError();
         return false;
+    };
+    if (!t.ok())
+        return fehlschlag();
+    if (!SqlAusfuehren(q, QStringLiteral("DELETE FROM Typen WHERE E_ID = ?"), {E_ID}))
+        return fehlschlag();
 
     if (!SqlVorbereiten(q, QStringLiteral("INSERT INTO Typen (E_ID, Standard, \"User\", SortIndex) "
                                           "VALUES (?, ?, ?, ?)")))
-        return false;
+        return fehlschlag();
     for (int i = 1; i < kTypZeilen && !TypTabelle[i][1].isEmpty(); ++i) {
         if (!SqlAusfuehren(q,
                            QVariantList{E_ID, TypTabelle[i][1],
                                         bStandardAlsUser ? TypTabelle[i][1] : TypTabelle[i][3], i}))
-            return false;
+            return fehlschlag();
     }
-    return t.commit();
+    return t.commit() || fehlschlag();
 }
 
 QString Typ_StandardZuUser(const QString &text) {

@@ -2,6 +2,8 @@
 // The measuring-point type table: the 23 built-in type codes with their
 // descriptions and the current area's own codes, the translation between the
 // two vocabularies and the protection-station test.
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // Rows 0 to 30, columns 1 to 3 (column 0 is unused):
@@ -26,6 +28,10 @@ bool Lade_Typen(qint32 E_ID);
 // one row per filled row from 1 on, with the standard code as user code when
 // `bStandardAlsUser` is set, else column 3. False when nothing was written.
 bool Schreibe_Typen(qint32 E_ID, bool bStandardAlsUser);
+// The same on the connection `db` (inside a transaction open there, which it
+// joins); `fehler` receives the database's error of a refused statement.
+bool Schreibe_Typen(QSqlDatabase db, qint32 E_ID, bool bStandardAlsUser,
+                    QSqlError *fehler = nullptr);
 
 // Translates the standard codes inside `text` into the area's user codes
 // (parts that match no code follow at the end), and back (parts that match no

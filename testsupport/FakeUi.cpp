@@ -44,6 +44,11 @@ void FakeUi::notice(const QString &text, int style, const QString &title) {
 
 int FakeUi::msgBox(const QString &text, int style, const QString &title) {
     calls.push_back({UiCall::MsgBox, text, style, title, {}, {}});
+    if (whileOpen) {
+        // What runs while a real box waits for the user (timer ticks).
+        const platform::OpenDialog offen;
+        whileOpen();
+    }
     if (!msgAnswers.empty()) {
         const int a = msgAnswers.front();
         msgAnswers.pop_front();

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     // Answers for the input box and the file and folder dialogs, taken front
     // first. With the queue empty they answer with an empty text (cancel).
     std::deque<QString> textAnswers;
+    // Runs while a message box is open (counted as open), before it answers:
+    // what the program's event loop does meanwhile, such as timer ticks.
+    std::function<void()> whileOpen;
 
     FakeUi &answer(int msgResult) {
         msgAnswers.push_back(msgResult);

@@ -280,6 +280,10 @@ TEST(TreeClick, TabClickIsIgnoredWhileTheTabsAreLocked) {
     f.state().GridTabSperre = true;
     f.tabs().select(2);
     EXPECT_TRUE(f.calls().isEmpty());
+    // Back on the first tab, still locked, so that selecting the second
+    // one again is a change (the tab shown raises no click).
+    f.tabs().select(1);
+    EXPECT_TRUE(f.calls().isEmpty());
     f.state().GridTabSperre = false;
     f.tabs().select(2);
     EXPECT_EQ(f.calls(), QStringList{QString("Grid_ShowMesswerte(%1)").arg(f.so)});

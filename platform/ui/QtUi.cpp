@@ -71,6 +71,7 @@ int QtUi::msgBox(const QString &text, int style, const QString &title) {
     box.setEscapeButton(buttons.size() == 1                 ? buttons[0].first
                         : all.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
                                                             : buttons.last().first);
+    const OpenDialog offen;
     box.exec();
     auto clicked = box.standardButton(box.clickedButton());
     for (const auto &b : buttons)
@@ -93,6 +94,7 @@ void QtUi::notice(const QString &text, int style, const QString &title) {
 
 QString QtUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText) {
     bool ok = false;
+    const OpenDialog offen;
     QString s = QInputDialog::getText(m_owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? s : QString();
 }
@@ -132,11 +134,25 @@ void QtUi::about(const QString &title, const QString &appText, const QString &no
     if (!icon.isNull())
         box.setIconPixmap(icon.pixmap(32, 32));
     box.setStandardButtons(QMessageBox::Ok);
+    const OpenDialog offen;
     box.exec();
 }
 
 namespace {
 Ui *g_ui = nullptr;
+int g_offen = 0;
+}  // namespace
+
+int openDialogs() {
+    return g_offen;
+}
+
+OpenDialog::OpenDialog() {
+    ++g_offen;
+}
+
+OpenDialog::~OpenDialog() {
+    --g_offen;
 }
 
 Ui &ui() {

@@ -61,6 +61,19 @@ public:
     virtual QWidget *owner() const { return nullptr; }
 };
 
+// Message and input boxes the program waits in right now (their own event
+// loop runs timers meanwhile).
+int openDialogs();
+// Counts one such box as open for its lifetime; implementations of Ui hold
+// one while a box waits for the user.
+class OpenDialog {
+public:
+    OpenDialog();
+    ~OpenDialog();
+    OpenDialog(const OpenDialog &) = delete;
+    OpenDialog &operator=(const OpenDialog &) = delete;
+};
+
 // The program-wide instance. Until a program or a test installs one, a
 // QtUi is created on first use when a QApplication exists.
 Ui &ui();

@@ -7,6 +7,7 @@
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "views/engine/CellRules.h"
+#include "views/engine/GridModel.h"
 #include "views/engine/TableEngine.h"
 
 namespace views {
@@ -59,6 +60,14 @@ CellStyle TableEngine::fetchCellStyle(const RowRef &row, int col) {
 QString TableEngine::fetchCellTips(const RowRef &row, int col) {
     if (platform::progress().isVisible())
         return QString();
+    // A cell that could be edited but for the record its row lacks.
+    if (!row.isNewRow() && m_model->allowUpdate() && !m_model->column(col).locked &&
+        m_model->ohneDatensatz(row.row(), col))
+        return m_state.GridTyp == 7 || m_state.GridTyp == 8
+                   ? QStringLiteral("Zu diesem Messpunkt ist kein Messwert gespeichert: die "
+                                    "Zeile kann nicht bearbeitet werden.")
+                   : QStringLiteral("Zu dieser Zeile ist kein Datensatz gespeichert: sie kann "
+                                    "nicht bearbeitet werden.");
     return Grid_FetchCellTips(kontext(m_state, m_optionen), row, col);
 }
 

@@ -1,7 +1,9 @@
 // The checks that run while the user edits a cell or begins a row.
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/Ui.h"
@@ -131,7 +133,7 @@ void TableEngine::selChange() {
 
 // A non-empty entry that is no number (after the unit rule) is refused; an
 // empty one stays empty for the caller's rule. The number replaces `value`.
-bool TableEngine::pruefeZahl(int, QVariant &value, bool &cancel, int einheit) {
+bool TableEngine::pruefeZahl(int col, QVariant &value, bool &cancel, int einheit) {
     if (leer(value))
         return false;
     const QString text = value.toString();
@@ -141,13 +143,77 @@ bool TableEngine::pruefeZahl(int, QVariant &value, bool &cancel, int einheit) {
                                         : zellZahl(text);
     if (!d) {
         cancel = true;
-        platform::ui().msgBox(QStringLiteral("'%1' ist keine gültige Zahl.").arg(text.trimmed()),
-                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                              QStringLiteral("Eingabefehler"));
+        platform::ui().msgBox(
+            QStringLiteral("Die Eingabe '%1' in der Spalte '%2' ist keine gültige Zahl.")
+                .arg(text.trimmed(), m_model->spaltenName(col)),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Eingabefehler"));
         return false;
     }
     value = *d;
     return true;
+}
+
+QString TableEngine::spaltenTyp(const QString &table, const QString &column) {
+    const QString t = table.toLower();
+    if (!m_spaltenTypen.contains(t)) {
+        QHash<QString, QString> typen;
+        QSqlQuery q(db());
+        if (SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+            while (q.next())
+                typen.insert(q.value(1).toString().toLower(), q.value(2).toString().toUpper());
+        m_spaltenTypen.insert(t, typen);
+    }
+    return m_spaltenTypen.value(t).value(column.toLower());
+}
+
+namespace {
+
+// Text fields of the site database hold at most this many characters where
+// the database declares no length of its own.
+constexpr int kTextLaenge = 255;
+
+bool istZahlTyp(const QString &typ) {
+    for (const char *s : {"INT", "REAL", "FLOA", "DOUB"})
+        if (typ.contains(QLatin1String(s)))
+            return true;
+    return false;
+}
+
+// Longest text of a column declared `typ` (TEXT(15): 15); 0 for no text.
+int textLaenge(const QString &typ) {
+    if (!typ.contains(QLatin1String("TEXT")) && !typ.contains(QLatin1String("CHAR")))
+        return 0;
+    static const QRegularExpression laenge(QStringLiteral("\\((\\d+)\\)"));
+    const QRegularExpressionMatch m = laenge.match(typ);
+    return m.hasMatch() ? m.captured(1).toInt() : kTextLaenge;
+}
+
+}  // namespace
+
+// What the column is written into holds only numbers (either decimal sign)
+// or texts up to its length; an empty entry is left to the Null rule.
+bool TableEngine::pruefeZielspalte(int col, QVariant &value, bool &cancel) {
+    const ColumnDef &c = m_model->column(col);
+    if (!c.write.isSet() || leer(value) || value.userType() != QMetaType::QString)
+        return true;
+    const QString typ = spaltenTyp(c.write.table, c.write.column);
+    if (istZahlTyp(typ))
+        return pruefeZahl(col, value, cancel, KeineEinheit);
+    int laenge = textLaenge(typ);
+    if (c.dataWidth > 0)
+        laenge = laenge > 0 ? std::min(laenge, c.dataWidth) : c.dataWidth;
+    const int n = static_cast<int>(value.toString().size());
+    if (laenge <= 0 || n <= laenge)
+        return true;
+    cancel = true;
+    platform::ui().msgBox(QStringLiteral("Die Eingabe in der Spalte '%1' ist zu lang: erlaubt "
+                                         "sind höchstens %2 Zeichen, eingegeben wurden %3.")
+                              .arg(m_model->spaltenName(col))
+                              .arg(laenge)
+                              .arg(n),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Eingabefehler"));
+    return false;
 }
 
 void TableEngine::markiereQM(RowBuffer &row, int col, const QVariant &value, const QVariant &old) {
@@ -314,10 +380,12 @@ void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
         case 8: weiter = pruefeMesswert(row, col, value, old, cancel); break;
         default: break;
         }
-        if (!weiter)
+        if (!weiter || !pruefeZielspalte(col, value, cancel))
             return;
         if (typ != 8 && !id.isNull())
             Akt_MPID = id.toInt();
+    } else if (!pruefeZielspalte(col, value, cancel)) {
+        return;
     }
     if (s.GridModus == 2 && !id.isNull())
         Akt_SensorID = id.toInt();
@@ -353,22 +421,24 @@ void TableEngine::Grid_NeueZeile() {
 void TableEngine::Grid_NeuerBereich(const RowRef &row) {
     if (m_state.GridModus != 0 || m_state.GridTyp != 0)
         return;
+    // Its type list was written with the row (writeDependents).
     const QVariant id = row.field(QStringLiteral("ID"));
     if (!id.isNull())
         Akt_BereichID = id.toInt();
-    if (!Schreibe_Typen(Akt_BereichID, true))
-        qCWarning(lcEngine) << "type list of the new area not written" << Akt_BereichID;
 }
 
 void TableEngine::Grid_ColResize(int col, int width) {
-    if (m_state.GridModus != 0)
-        return;
     const int typ = m_state.GridTyp;
-    if (typ == 3 && m_state.is(col, Role::Ort)) {
+    if (m_state.GridModus == 0 && typ == 3 && m_state.is(col, Role::Ort)) {
         m_state.GridBreite_Ort[0] = width;
-    } else if ((typ == 5 || typ == 7) && m_state.is(col, Role::Ort2)) {
+    } else if (m_state.GridModus == 0 && (typ == 5 || typ == 7) && m_state.is(col, Role::Ort2)) {
         // Narrower than 300 twips (20 px) is stored as no width.
         m_state.GridBreite_Ort[1] = width < 20 ? 0 : width;
+    } else if (col >= 0 && col < m_model->columns()) {
+        // Any other column keeps the dragged width when its view comes again.
+        const ColumnDef &c = m_model->column(col);
+        m_state.GridBreite_Spalte.insert(
+            ViewState::spaltenSchluessel(typ, c.dataField, c.caption), width);
     }
 }
 

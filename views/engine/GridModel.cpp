@@ -5,10 +5,14 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <memory>
+
+#include <sqlite3.h>
 
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Schema.h"
 #include "views/engine/EngineLog.h"
 #include "views/engine/RecordSource.h"
 
@@ -61,6 +65,8 @@ void GridModel::resetColumns(int count, int alignment) {
     beginResetModel();
     m_bufRow = -1;
     m_dirty.clear();
+    m_zeileAbgelehnt = false;
+    m_zelleAbgelehnt = {};
     m_columns.clear();
     m_colField.clear();
     m_heading.clear();
@@ -148,6 +154,8 @@ void GridModel::reload() {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
+    m_zeileAbgelehnt = false;
+    m_zelleAbgelehnt = {};
     for (int c = 0; c < columns(); ++c) {
         const QString &f = m_columns[static_cast<size_t>(c)].dataField;
         m_colField[static_cast<size_t>(c)] = f.isEmpty() ? -1 : m_source->fieldIndex(f);
@@ -421,15 +429,27 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const ColumnDef &c = m_columns[static_cast<size_t>(index.column())];
     const bool erlaubt = isNewRow(index.row()) ? m_allowAddNew : m_allowUpdate;
-    if (erlaubt && !c.locked)
+    if (erlaubt && !c.locked && !ohneDatensatz(index.row(), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
+}
+
+bool GridModel::ohneDatensatz(int row, int col) const {
+    if (col < 0 || col >= columns())
+        return false;
+    const WriteTarget &w = m_columns[static_cast<size_t>(col)].write;
+    if (!w.isSet() || w.insertWhenMissing)
+        return false;
+    if (isNewRow(row))
+        return w.table.compare(m_insertTable, Qt::CaseInsensitive) != 0;
+    return fieldValue(row, w.keyField).isNull();
 }
 
 void GridModel::beginBuffer(int row) {
     m_bufRow = row;
     m_dirty.clear();
     m_bufUnbound.clear();
+    m_zeileAbgelehnt = false;
     if (isNewRow(row))
         m_buf.assign(static_cast<size_t>(m_source->fieldNames().size()), QVariant());
     else
@@ -471,13 +491,22 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
         m_buf = sicherung;
         m_bufUnbound = sicherungUnbound;
         m_dirty = sicherungDirty;
+        m_zelleAbgelehnt = {row, col, value, neuWert};
         return false;
     }
     r.setValue(col, neuWert);
     ev->afterColUpdate(r, col);
     m_refused = false;
+    m_zeileAbgelehnt = false;
+    m_zelleAbgelehnt = {};
     emit dataChanged(this->index(row, 0), this->index(row, columns() - 1));
     return true;
+}
+
+bool GridModel::istAbgelehnt(const QModelIndex &index, const QVariant &value) const {
+    const AbgelehnteZelle &z = m_zelleAbgelehnt;
+    return index.isValid() && index.row() == z.row && index.column() == z.col &&
+           (value == z.getippt || value == z.geprueft);
 }
 
 void GridModel::revertRow() {
@@ -486,6 +515,8 @@ void GridModel::revertRow() {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
+    m_zeileAbgelehnt = false;
+    m_zelleAbgelehnt = {};
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
 }
@@ -495,6 +526,59 @@ void GridModel::report(const QString &was, const QString &fehler) const {
     platform::ui().msgBox(was + QStringLiteral("\r\n\r\n") + fehler,
                           platform::MB_OK | platform::MB_ICONEXCLAMATION,
                           QStringLiteral("Corvane"));
+}
+
+QString datenbankGrund(const QSqlError &e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    QString was;
+    switch (ok ? code : -1) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        was = QStringLiteral("Die Datenbank ist gerade durch einen anderen Zugriff gesperrt.");
+        break;
+    case SQLITE_READONLY: was = QStringLiteral("Die Datenbank ist schreibgeschützt."); break;
+    case SQLITE_FULL: was = QStringLiteral("Der Datenträger der Datenbank ist voll."); break;
+    case SQLITE_IOERR:
+        was = QStringLiteral("Beim Schreiben der Datenbank trat ein Ein-/Ausgabefehler auf.");
+        break;
+    case SQLITE_CONSTRAINT: was = QStringLiteral("Der Wert verletzt eine Regel der Datenbank."); break;
+    default: was = QStringLiteral("Die Datenbank hat die Änderung abgelehnt."); break;
+    }
+    const QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? was : was + QStringLiteral(" (") + text + QLatin1Char(')');
+}
+
+QString GridModel::spaltenName(int col) const {
+    const ColumnDef &c = m_columns[static_cast<size_t>(col)];
+    QString t = c.caption;
+    t.replace(QStringLiteral("-\r"), QString());
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    t = t.simplified();
+    return t.isEmpty() ? c.dataField : t;
+}
+
+// The refused row: which of its edited columns, and why.
+void GridModel::meldeZeile(const Schreibfehler &f) const {
+    QStringList namen;
+    for (int c : m_dirty) {
+        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+        const bool betroffen = f.tabelle.isEmpty() || w.table.compare(f.tabelle, Qt::CaseInsensitive) == 0;
+        if (betroffen && (m_columns[static_cast<size_t>(c)].visible || f.tabelle.isEmpty()))
+            if (const QString n = spaltenName(c); !n.isEmpty() && !namen.contains(n))
+                namen << n;
+    }
+    std::sort(namen.begin(), namen.end());
+    const QString warum = f.text.isEmpty() ? datenbankGrund(f.db) : f.text;
+    qCWarning(lcEngine) << "row not written:" << f.tabelle << f.db.text() << f.text;
+    platform::ui().msgBox(
+        QStringLiteral("Die Zeile konnte nicht gespeichert werden.\r\n\r\n") +
+            (namen.size() == 1 ? QStringLiteral("Spalte: ") : QStringLiteral("Spalten: ")) +
+            namen.join(QStringLiteral(", ")) + QStringLiteral("\r\nGrund: ") + warum +
+            QStringLiteral("\r\n\r\nDie Eingaben bleiben stehen; Esc setzt die Zeile auf die "
+                           "gespeicherten Werte zurück."),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
 }
 
 // The buffered value of the row's field `name`.
@@ -513,10 +597,64 @@ QVariant GridModel::spaltenWert(int col) const {
 
 namespace {
 
-bool fehlschlag(QSqlQuery &q, QString *fehler) {
-    *fehler = q.lastError().text();
+bool fehlschlag(QSqlQuery &q, const QString &tabelle, GridModel::Schreibfehler *fehler) {
+    fehler->tabelle = tabelle;
+    fehler->db = q.lastError();
     return false;
 }
+
+// The transaction of a row's write or deletion. On its own it takes the
+// write lock at once (BEGIN IMMEDIATE), so that it waits for another writer
+// instead of failing half-way; inside a transaction already open it nests.
+class Schreibvorgang {
+public:
+    explicit Schreibvorgang(QSqlDatabase db) : m_db(db) {
+        sqlite3 *h = schema::nativeHandle(m_db);
+        if (h && sqlite3_get_autocommit(h)) {
+            m_aussen = fuehreAus(QStringLiteral("BEGIN IMMEDIATE"));
+            m_aktiv = m_aussen;
+        } else {
+            m_innen = std::make_unique<DbTransaktion>(m_db);
+            m_aktiv = m_innen->ok();
+        }
+    }
+    ~Schreibvorgang() {
+        if (m_aussen)
+            fuehreAus(QStringLiteral("ROLLBACK"));
+    }
+    Schreibvorgang(const Schreibvorgang &) = delete;
+    Schreibvorgang &operator=(const Schreibvorgang &) = delete;
+    bool ok() const { return m_aktiv; }
+    bool commit() {
+        if (m_innen) {
+            if (m_innen->commit())
+                return true;
+            m_fehler = m_db.lastError();
+            return false;
+        }
+        if (!m_aussen || !fuehreAus(QStringLiteral("COMMIT")))
+            return false;
+        m_aussen = false;
+        return true;
+    }
+    // Why the transaction could not be begun or committed.
+    QSqlError fehler() const { return m_fehler.isValid() ? m_fehler : m_db.lastError(); }
+
+private:
+    bool fuehreAus(const QString &sql) {
+        GemerkteAnweisung a(m_db, sql);
+        if (a.ausfuehren())
+            return true;
+        m_fehler = a->lastError();
+        return false;
+    }
+
+    QSqlError m_fehler;
+    QSqlDatabase m_db;
+    bool m_aktiv = false;
+    bool m_aussen = false;
+    std::unique_ptr<DbTransaktion> m_innen;
+};
 
 QString fragezeichen(int n) {
     QStringList f;
@@ -534,9 +672,9 @@ QString inAnfuehrung(const QString &name) {
 // The new row into the insert table: the fixed insert values, then the
 // edited columns that write into that table; the new key goes into the row
 // so that later edits update it.
-bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, QString *fehler) {
+bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, Schreibfehler *fehler) {
     if (m_insertTable.isEmpty()) {
-        *fehler = QStringLiteral("no table for new rows");
+        fehler->text = QStringLiteral("Diese Ansicht nimmt keine neuen Zeilen auf.");
         return false;
     }
     QStringList namen;
@@ -567,7 +705,7 @@ bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, QString *fehler) 
                                   .arg(m_insertTable, quoted.join(QStringLiteral(", ")),
                                        fragezeichen(int(namen.size())));
     if (!SqlAusfuehren(q, sql, werte))
-        return fehlschlag(q, fehler);
+        return fehlschlag(q, m_insertTable, fehler);
     const QVariant id = q.lastInsertId();
     if (m_deleteTarget.isSet() &&
         m_deleteTarget.table.compare(m_insertTable, Qt::CaseInsensitive) == 0) {
@@ -591,7 +729,7 @@ bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, QString *fehler) 
 // the shown row, where the row has no key there or where the UPDATE found
 // no row (it was never made or has gone since): the edit is never dropped.
 bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalten,
-                                QString *fehler) {
+                                Schreibfehler *fehler) {
     QStringList setzen;
     QVariantList werte;
     const WriteTarget *erstes = nullptr;
@@ -608,7 +746,9 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalte
     QSqlQuery q(m_source->database());
     if (key.isNull()) {
         if (!erstes->insertWhenMissing) {
-            *fehler = QStringLiteral("row of %1 has no key %2").arg(t, erstes->keyField);
+            fehler->tabelle = t;
+            fehler->text = QStringLiteral("Zu dieser Zeile ist kein Datensatz gespeichert, in "
+                                          "den die Eingabe geschrieben werden kann.");
             return false;
         }
         return fuegeVerknuepftEin(*erstes, setzen, werte, true, fehler);
@@ -622,7 +762,7 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalte
                        QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?")
                            .arg(t, zuweisungen.join(QStringLiteral(", ")), erstes->keyColumn),
                        mitKey))
-        return fehlschlag(q, fehler);
+        return fehlschlag(q, t, fehler);
     // A key of its own (not the link) names the new row from now on.
     if (q.numRowsAffected() == 0 && erstes->insertWhenMissing)
         return fuegeVerknuepftEin(
@@ -634,7 +774,7 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalte
 // A row of `w.table` with the quoted `spalten` = `werte` and the link to the
 // shown row; with `keyNeu` the new row's rowid goes into the key field.
 bool GridModel::fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QVariantList werte,
-                                   bool keyNeu, QString *fehler) {
+                                   bool keyNeu, Schreibfehler *fehler) {
     if (!w.linkColumn.isEmpty() && !spalten.contains(inAnfuehrung(w.linkColumn))) {
         spalten.prepend(inAnfuehrung(w.linkColumn));
         werte.prepend(feldWert(w.linkField));
@@ -645,34 +785,52 @@ bool GridModel::fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QV
                            .arg(w.table, spalten.join(QStringLiteral(", ")),
                                 fragezeichen(int(spalten.size()))),
                        werte))
-        return fehlschlag(q, fehler);
+        return fehlschlag(q, w.table, fehler);
     const int f = m_source->fieldIndex(w.keyField);
     if (keyNeu && f >= 0)
         m_buf[static_cast<size_t>(f)] = q.lastInsertId();
     return true;
 }
 
-bool GridModel::writeRow(QString *fehler) {
+// The buffered row in its tables: a new row first into the insert table
+// (which gives it its key), then every other table its edited columns
+// write, linked rows made where the row has none yet.
+bool GridModel::writeRow(Schreibfehler *fehler) {
     // The edited columns in column order, and their target tables.
     std::vector<int> spalten(m_dirty.begin(), m_dirty.end());
     std::sort(spalten.begin(), spalten.end());
-    if (isNewRow(m_bufRow))
-        return fuegeZeileEin(spalten, fehler);
+    const bool neu = isNewRow(m_bufRow);
+    if (neu && !fuegeZeileEin(spalten, fehler))
+        return false;
     std::vector<QString> tabellen;
     for (int c : spalten) {
         const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
-        if (w.isSet() && std::find(tabellen.begin(), tabellen.end(), w.table) == tabellen.end())
+        if (!w.isSet() || (neu && w.table.compare(m_insertTable, Qt::CaseInsensitive) == 0))
+            continue;
+        if (std::find(tabellen.begin(), tabellen.end(), w.table) == tabellen.end())
             tabellen.push_back(w.table);
     }
     for (const QString &t : tabellen)
         if (!schreibeTabelle(t, spalten, fehler))
             return false;
+    Row r(this, m_bufRow);
+    IGridEvents *ev = m_events ? m_events : &m_noEvents;
+    if (!ev->writeDependents(m_source->database(), r, neu, &fehler->text)) {
+        fehler->tabelle.clear();
+        if (fehler->text.isEmpty())
+            fehler->text = datenbankGrund(m_source->database().lastError());
+        return false;
+    }
     return true;
 }
 
-bool GridModel::submitRow() {
+bool GridModel::submitRow(bool again) {
     if (!isDirty())
         return true;
+    // A row the database refused stays as typed until it is edited again,
+    // dropped with Esc, or written again on purpose (Enter).
+    if (m_zeileAbgelehnt && !again)
+        return false;
     IGridEvents *ev = m_events ? m_events : &m_noEvents;
     const int row = m_bufRow;
     const bool neu = isNewRow(row);
@@ -683,20 +841,19 @@ bool GridModel::submitRow() {
         return false;
     // Keys and edits as they were, should the database refuse the row.
     const std::vector<QVariant> sicherung = m_buf;
-    QString fehler;
+    Schreibfehler fehler;
     bool ok = false;
     {
-        DbTransaktion t(m_source->database());
-        if (!t.ok())
-            fehler = m_source->database().lastError().text();
-        else if (writeRow(&fehler))
+        Schreibvorgang t(m_source->database());
+        if (t.ok() && writeRow(&fehler))
             ok = t.commit();
-        if (!ok && fehler.isEmpty())
-            fehler = m_source->database().lastError().text();
+        if (!ok && !fehler.db.isValid() && fehler.text.isEmpty())
+            fehler.db = t.fehler();
     }
     if (!ok) {
         m_buf = sicherung;
-        report(QStringLiteral("Die Zeile konnte nicht gespeichert werden."), fehler);
+        m_zeileAbgelehnt = true;
+        meldeZeile(fehler);
         return false;
     }
     if (neu) {
@@ -712,6 +869,7 @@ bool GridModel::submitRow() {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
+    m_zeileAbgelehnt = false;
     emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
     Row geschrieben(this, row);
     if (neu)
@@ -750,7 +908,7 @@ bool GridModel::deleteRows(QList<int> rows, bool evenIfLocked) {
     QString fehler;
     bool ok = false;
     {
-        DbTransaktion t(m_source->database());
+        Schreibvorgang t(m_source->database());
         ok = t.ok();
         QSqlQuery q(m_source->database());
         const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?")
@@ -760,20 +918,25 @@ bool GridModel::deleteRows(QList<int> rows, bool evenIfLocked) {
                                       &fehler)) {
                 ok = false;
             } else if (!SqlAusfuehren(q, sql, {keys.at(i)})) {
-                fehler = q.lastError().text();
+                fehler = datenbankGrund(q.lastError());
                 ok = false;
             }
         }
         ok = ok && t.commit();
         if (!ok && fehler.isEmpty())
-            fehler = m_source->database().lastError().text();
+            fehler = datenbankGrund(t.fehler());
     }
     if (!ok) {
         report(QStringLiteral("Die Zeilen konnten nicht gelöscht werden."), fehler);
         return false;
     }
-    if (m_bufRow >= 0)
+    // Edits of a deleted row go with it; those of another row stay, under
+    // its place after the deletion.
+    if (m_bufRow >= 0 && weg.contains(m_bufRow))
         revertRow();
+    else if (m_bufRow >= 0)
+        m_bufRow -= static_cast<int>(std::count_if(weg.begin(), weg.end(),
+                                                   [this](int r) { return r < m_bufRow; }));
     for (int i = weg.size() - 1; i >= 0; --i) {
         beginRemoveRows(QModelIndex(), weg.at(i), weg.at(i));
         m_source->removeRow(weg.at(i));

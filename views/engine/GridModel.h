@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QSet>
+#include <QSqlError>
 
 #include <functional>
 #include <map>
@@ -20,6 +21,10 @@ namespace views {
 
 class RecordSource;
 
+// What the user is told of a statement the database refused: the reason in
+// German, the database's own text after it.
+QString datenbankGrund(const QSqlError &e);
+
 // The heading styles of a column: plain, or with a sort picture.
 enum class HeadingStyle {
     Heading,
@@ -30,6 +35,15 @@ enum class HeadingStyle {
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Why a row was not written: the table whose statement the database
+    // refused (empty: the row as a whole) and its error, or a reason of our
+    // own.
+    struct Schreibfehler {
+        QString tabelle;
+        QSqlError db;
+        QString text;
+    };
+
     explicit GridModel(RecordSource *source, QObject *parent = nullptr);
     ~GridModel() override;
 
@@ -43,6 +57,13 @@ public:
     void resetColumns(int count, int alignment);
     void setColumn(int col, const ColumnDef &def);
     const ColumnDef &column(int col) const { return m_columns.at(static_cast<size_t>(col)); }
+    // The width (px) column `col` has from now on, as the user dragged it.
+    void setColumnWidth(int col, int width) {
+        if (col >= 0 && col < columns())
+            m_columns[static_cast<size_t>(col)].width = width;
+    }
+    // The heading of column `col` on one line (its field where it has none).
+    QString spaltenName(int col) const;
     int columns() const { return static_cast<int>(m_columns.size()); }
     // Index of the result field column `col` shows, -1 for none.
     int fieldOf(int col) const;
@@ -99,12 +120,25 @@ public:
     // Row with edits not yet written, -1 for none.
     int bufferRow() const { return m_bufRow; }
     bool isDirty() const { return m_bufRow >= 0 && !m_dirty.isEmpty(); }
-    // Writes the buffered row (no-op without edits). False when the hooks
+    // Writes the buffered row (no-op without edits) in one transaction with
+    // the rows of other tables its hooks change. False when the hooks
     // cancelled or the database refused: the row keeps its edits, nothing is
-    // written and a refusal was reported.
-    bool submitRow();
-    // Drops the buffered edits.
+    // written and the refusal was reported once, naming the columns and the
+    // reason. A refused row is not tried again (false, nothing said) until
+    // it is edited, reverted, or `again` asks for it (the user's Enter).
+    bool submitRow(bool again = false);
+    // The database refused the buffered row as it stands.
+    bool rowRefused() const { return m_zeileAbgelehnt; }
+    // Drops the buffered edits (the row shows its stored values again) and
+    // any refusal.
     void revertRow();
+    // `value` is what the checks last refused for the cell at `index` (as
+    // typed or as the checks left it): committing it again would only be
+    // refused again.
+    bool istAbgelehnt(const QModelIndex &index, const QVariant &value) const;
+    // Column `col` of row `row` writes into a table where the row has no
+    // record to write into (and none is made for it): the cell is read-only.
+    bool ohneDatensatz(int row, int col) const;
     // The last setData was refused (by a hook or missing permission).
     bool lastEditRefused() const { return m_refused; }
     // The value a refused edit had after the checks (what its editor shows).
@@ -140,14 +174,16 @@ private:
     QVariant bufferedField(int field) const;
     QString applyPattern(const QVariant &raw, const QString &pattern) const;
     const ValueItem *matchItem(const ColumnDef &c, const QString &text, const QVariant &raw) const;
-    bool writeRow(QString *fehler);
-    bool fuegeZeileEin(const std::vector<int> &spalten, QString *fehler);
-    bool schreibeTabelle(const QString &t, const std::vector<int> &spalten, QString *fehler);
+    bool writeRow(Schreibfehler *fehler);
+    bool fuegeZeileEin(const std::vector<int> &spalten, Schreibfehler *fehler);
+    bool schreibeTabelle(const QString &t, const std::vector<int> &spalten,
+                         Schreibfehler *fehler);
     bool fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QVariantList werte,
-                            bool keyNeu, QString *fehler);
+                            bool keyNeu, Schreibfehler *fehler);
     QVariant feldWert(const QString &name) const;
     QVariant spaltenWert(int col) const;
     void report(const QString &was, const QString &fehler) const;
+    void meldeZeile(const Schreibfehler &f) const;
     bool showsNewRow() const;
 
     RecordSource *m_source;
@@ -176,6 +212,16 @@ private:
     QSet<int> m_dirty;  // columns edited
     bool m_refused = false;
     QVariant m_refusedValue;
+    // The database refused the buffered row as it stands.
+    bool m_zeileAbgelehnt = false;
+    // The cell value the checks refused last: as typed and as checked.
+    struct AbgelehnteZelle {
+        int row = -1;
+        int col = -1;
+        QVariant getippt;
+        QVariant geprueft;
+    };
+    AbgelehnteZelle m_zelleAbgelehnt;
     std::optional<QString> m_pendingText;
 };
 

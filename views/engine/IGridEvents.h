@@ -7,9 +7,9 @@
 // cells of the row, or cancel: the editor stays open and nothing changes) ->
 // the row buffer takes the value -> afterColUpdate -> afterColEdit when the
 // editor closes. The first edit of the add-new row raises onAddNew first.
-// Writing the row (current row changed, Enter, focus lost): beforeUpdate
-// (may cancel) -> the row's UPDATEs or the INSERT in one transaction ->
-// afterUpdate or afterInsert. Deleting rows: beforeDelete per row (may
+// Writing the row (current row changed, Enter, focus lost, the view left):
+// beforeUpdate (may cancel) -> the row's INSERT and UPDATEs and
+// writeDependents in one transaction -> afterUpdate or afterInsert. Deleting rows: beforeDelete per row (may
 // cancel) -> the DELETEs in one transaction -> afterDelete.
 #include <QColor>
 #include <QSqlDatabase>
@@ -56,6 +56,14 @@ public:
 
     // Writing and deleting rows.
     virtual void beforeUpdate(RowBuffer &, bool & /*cancel*/) {}
+    // Inside the row write's transaction on `db`, after the row's own
+    // statements (`neu`: the row was inserted, its new key is in the row):
+    // changes the rows of other tables that follow from the row's edits.
+    // False (with `fehler`, said to the user) rolls the whole write back.
+    virtual bool writeDependents(QSqlDatabase /*db*/, const RowRef &, bool /*neu*/,
+                                 QString * /*fehler*/) {
+        return true;
+    }
     virtual void afterUpdate(const RowRef &) {}
     virtual void afterInsert(const RowRef &) {}
     virtual void beforeDelete(const RowRef &, bool & /*cancel*/) {}

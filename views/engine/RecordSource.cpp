@@ -1,7 +1,11 @@
 #include "views/engine/RecordSource.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
@@ -53,11 +57,13 @@ void RecordSource::setConnection(const QSqlDatabase &db) {
 }
 
 void RecordSource::clear() {
-    m_query.reset();
     m_fields.clear();
     m_rows.clear();
+    m_anker.clear();
+    m_ankerGueltig = false;
     m_atEnd = true;
     m_blocks = 0;
+    m_runs = 0;
 }
 
 bool RecordSource::refresh() {
@@ -69,28 +75,134 @@ bool RecordSource::refresh() {
         m_error = QStringLiteral("no database");
         return false;
     }
+    Lauf lauf = lies(0, kBlockSize);
+    if (!lauf.ok) {
+        m_fields.clear();
+        return false;
+    }
+    uebernimm(lauf, 0);
+    return true;
+}
+
+RecordSource::Lauf RecordSource::lies(int offset, int mindestens) {
+    Lauf lauf;
     QVariantList werte;
     QStringList fehlend;
     const QString text = m_sql.positional(&werte, &fehlend);
     if (!fehlend.isEmpty()) {
         m_error = QStringLiteral("no value for :%1").arg(fehlend.join(QStringLiteral(", :")));
         qCWarning(lcEngine) << m_error;
-        return false;
+        return lauf;
     }
-    m_query = std::make_unique<QSqlQuery>(m_db);
-    m_query->setForwardOnly(true);
-    if (!SqlAusfuehren(*m_query, text, werte)) {
-        m_error = m_query->lastError().text();
+    werte << offset;
+    QElapsedTimer uhr;
+    uhr.start();
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    ++m_runs;
+    if (!SqlAusfuehren(q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte)) {
+        m_error = q.lastError().text();
         qCWarning(lcEngine) << "view query failed:" << m_error << text;
-        m_query.reset();
-        return false;
+        return lauf;
     }
-    const QSqlRecord rec = m_query->record();
-    for (int i = 0; i < rec.count(); ++i)
-        m_fields << rec.fieldName(i);
-    m_atEnd = false;
-    fetchMore();
-    return true;
+    if (m_fields.isEmpty()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            m_fields << rec.fieldName(i);
+    }
+    const int n = static_cast<int>(m_fields.size());
+    int bis = mindestens;
+    while (static_cast<int>(lauf.zeilen.size()) < bis) {
+        if (!q.next()) {
+            lauf.ende = true;
+            if (q.lastError().isValid()) {
+                m_error = q.lastError().text();
+                qCWarning(lcEngine) << "reading the view's rows stopped:" << m_error;
+            }
+            break;
+        }
+        if (lauf.zeilen.empty() && uhr.elapsed() >= kCostlyMs)
+            bis = std::max(bis, kReadAhead);
+        Zeile zeile(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            zeile[static_cast<size_t>(i)] = q.value(i);
+        lauf.zeilen.push_back(std::move(zeile));
+    }
+    // The statement is done: the connection holds no read from here on.
+    q.finish();
+    lauf.ok = true;
+    return lauf;
+}
+
+void RecordSource::uebernimm(Lauf &lauf, int ab) {
+    const int neu = static_cast<int>(lauf.zeilen.size()) - ab;
+    if (neu > 0) {
+        m_anker = lauf.zeilen.back();
+        m_ankerGueltig = true;
+        for (int i = ab; i < static_cast<int>(lauf.zeilen.size()); ++i)
+            m_rows.push_back(std::move(lauf.zeilen[static_cast<size_t>(i)]));
+    }
+    m_blocks += std::max(1, (std::max(0, neu) + kBlockSize - 1) / kBlockSize);
+    m_atEnd = lauf.ende;
+}
+
+namespace {
+
+// Index of the row equal to `anker` nearest to `erwartet`; -1 for none.
+int naechster(const std::vector<std::vector<QVariant>> &zeilen, const std::vector<QVariant> &anker,
+              int erwartet) {
+    int bester = -1;
+    for (int i = 0; i < static_cast<int>(zeilen.size()); ++i)
+        if (zeilen[static_cast<size_t>(i)] == anker &&
+            (bester < 0 || std::abs(i - erwartet) < std::abs(bester - erwartet)))
+            bester = i;
+    return bester;
+}
+
+}  // namespace
+
+bool RecordSource::liesNachAnker(int anzahl, Lauf &lauf, int &ab) {
+    const int start = rowCount();
+    // Unless rows came or went above it, the last row read comes first;
+    // otherwise it is looked for around its old place.
+    int von = start - 1;
+    int weite = 0;
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        lauf = lies(von, anzahl + 2 * weite + 1);
+        if (!lauf.ok)
+            return true;
+        const int i = naechster(lauf.zeilen, m_anker, start - 1 - von);
+        if (i >= 0) {
+            ab = i + 1;
+            return true;
+        }
+        if (von == 0 && lauf.ende)
+            break;
+        weite = versuch == 0 ? 4 * kBlockSize : 32 * kBlockSize;
+        von = std::max(0, start - 1 - weite);
+    }
+    return false;
+}
+
+int RecordSource::liesWeiter(int anzahl) {
+    if (m_atEnd || m_fields.isEmpty() || anzahl <= 0)
+        return 0;
+    const int vorher = rowCount();
+    Lauf lauf;
+    int ab = 0;
+    if (!m_ankerGueltig || !liesNachAnker(anzahl, lauf, ab)) {
+        if (m_ankerGueltig)
+            qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << vorher;
+        ab = 0;
+        lauf = lies(vorher, anzahl);
+    }
+    if (!lauf.ok) {
+        // The rows read so far stay; there are no more.
+        m_atEnd = true;
+        return 0;
+    }
+    uebernimm(lauf, ab);
+    return rowCount() - vorher;
 }
 
 int RecordSource::fieldIndex(const QString &name) const {
@@ -104,34 +216,19 @@ int RecordSource::fieldIndex(const QString &name) const {
 }
 
 int RecordSource::fetchMore() {
-    if (m_atEnd || !m_query)
-        return 0;
-    const int n = m_fields.size();
-    int neu = 0;
-    while (neu < kBlockSize) {
-        if (!m_query->next()) {
-            m_atEnd = true;
-            if (m_query->lastError().isValid()) {
-                m_error = m_query->lastError().text();
-                qCWarning(lcEngine) << "reading the view's rows stopped:" << m_error;
-            }
-            // The statement is done; free it so the connection holds no read.
-            m_query.reset();
-            break;
-        }
-        std::vector<QVariant> zeile(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            zeile[static_cast<size_t>(i)] = m_query->value(i);
-        m_rows.push_back(std::move(zeile));
-        ++neu;
-    }
-    ++m_blocks;
-    return neu;
+    // Longer blocks the further down: fewer runs of the query.
+    const int bloecke = std::min(32, 1 + rowCount() / (8 * kBlockSize));
+    return liesWeiter(bloecke * kBlockSize);
 }
 
 bool RecordSource::fetchUpTo(int row) {
-    while (row >= rowCount() && !m_atEnd)
-        fetchMore();
+    // Rows that came above the last one read take places of the ones asked
+    // for: reading goes on until the row is there.
+    while (row >= rowCount() && !m_atEnd) {
+        const int fehlen = row + 1 - rowCount();
+        if (liesWeiter((fehlen + kBlockSize - 1) / kBlockSize * kBlockSize) == 0)
+            break;
+    }
     return row < rowCount();
 }
 
@@ -147,9 +244,20 @@ void RecordSource::setValue(int row, int field, const QVariant &v) {
     m_rows[static_cast<size_t>(row)][static_cast<size_t>(field)] = v;
 }
 
+void RecordSource::setRowValues(int row, const std::vector<QVariant> &values) {
+    m_rows.at(static_cast<size_t>(row)) = values;
+    // The database may hold the last row read otherwise now (worked out
+    // fields): the next rows are read on from its place.
+    if (row == rowCount() - 1)
+        m_ankerGueltig = false;
+}
+
 void RecordSource::removeRow(int row) {
-    if (row >= 0 && row < rowCount())
-        m_rows.erase(m_rows.begin() + row);
+    if (row < 0 || row >= rowCount())
+        return;
+    m_rows.erase(m_rows.begin() + row);
+    if (row == rowCount())
+        m_ankerGueltig = false;
 }
 
 void RecordSource::appendRow(const std::vector<QVariant> &values) {

@@ -3,13 +3,19 @@
 // own connection to the site database, fetched lazily in blocks. There is no
 // row count up front; a row's index is its bookmark until the next refresh.
 // Every field of the result can be read, shown or not.
+//
+// No read stays open between two fetches: each fetch runs the query from the
+// first row not yet read on and finishes it before it returns, so the
+// connection holds no read while the table (or any other connection) writes.
+// Rows that other connections inserted or deleted above that place since the
+// last fetch are recognised by the last row read, so no row is shown twice
+// or left out.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
 #include <vector>
 
 #include "views/engine/ViewDef.h"
@@ -20,6 +26,10 @@ class RecordSource {
 public:
     // Rows fetched per block.
     static constexpr int kBlockSize = 128;
+    // A query that takes this long to its first row is read on in the same
+    // run up to kReadAhead rows, as running it again costs as much.
+    static constexpr int kCostlyMs = 25;
+    static constexpr int kReadAhead = 20000;
     // Name of the table's connection.
     static const QString kConnectionName;
 
@@ -57,31 +67,55 @@ public:
     // Rows fetched so far; more may follow until atEnd().
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     bool atEnd() const { return m_atEnd; }
-    // Fetches the next block; returns the number of rows added.
+    // Fetches the next block (larger ones the more rows are read); returns
+    // the number of rows added.
     int fetchMore();
-    // Fetches until row `row` is there or the end is reached.
+    // Fetches until row `row` is there or the end is reached (in one run
+    // unless rows came above the last one read meanwhile).
     bool fetchUpTo(int row);
-    // Blocks fetched since the last refresh.
+    // Blocks of kBlockSize rows fetched since the last refresh.
     int blocksFetched() const { return m_blocks; }
+    // Runs of the query since the last refresh.
+    int runs() const { return m_runs; }
 
     QVariant value(int row, int field) const;
     void setValue(int row, int field, const QVariant &v);
     const std::vector<QVariant> &rowValues(int row) const { return m_rows.at(row); }
-    void setRowValues(int row, const std::vector<QVariant> &values) { m_rows.at(row) = values; }
+    void setRowValues(int row, const std::vector<QVariant> &values);
     // Row `row` is gone (after a deletion); later bookmarks move up.
     void removeRow(int row);
     // A row that was inserted through the table is kept at the end.
     void appendRow(const std::vector<QVariant> &values);
 
 private:
+    using Zeile = std::vector<QVariant>;
+    struct Lauf {
+        std::vector<Zeile> zeilen;
+        bool ende = false;  // the result has no rows after these
+        bool ok = false;
+    };
+    // Runs the query from row `offset` on and reads at least `mindestens`
+    // rows (all of a costly query up to kReadAhead); the statement is
+    // finished before it returns.
+    Lauf lies(int offset, int mindestens);
+    // Reads `anzahl` rows after those already read.
+    int liesWeiter(int anzahl);
+    // The rows after the last one read, found anew when rows above it came
+    // or went since it was read; false when it cannot be found any more.
+    bool liesNachAnker(int anzahl, Lauf &lauf, int &ab);
+    void uebernimm(Lauf &lauf, int ab);
+
     SqlDef m_sql;
     QSqlDatabase m_db;
     bool m_ownConnection = false;
-    std::unique_ptr<QSqlQuery> m_query;
     QStringList m_fields;
-    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<Zeile> m_rows;
+    // The last row read as the database gave it (edits do not change it).
+    Zeile m_anker;
+    bool m_ankerGueltig = false;
     bool m_atEnd = true;
     int m_blocks = 0;
+    int m_runs = 0;
     QString m_error;
 };
 

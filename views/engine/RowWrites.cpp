@@ -10,6 +10,7 @@
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Sensoren.h"
+#include "sitedb/Typen.h"
 #include "views/engine/DependentRows.h"
 #include "views/engine/EngineLog.h"
 #include "views/engine/GridModel.h"
@@ -29,7 +30,7 @@ bool ausfuehren(QSqlDatabase db, const QString &sql, const QVariant &id, QString
     if (SqlAusfuehren(q, sql, werte))
         return true;
     if (fehler)
-        *fehler = q.lastError().text();
+        *fehler = datenbankGrund(q.lastError());
     return false;
 }
 
@@ -100,46 +101,70 @@ bool TableEngine::deleteDependents(QSqlDatabase db, const RowRef &row, QString *
     return true;
 }
 
-void TableEngine::loescheVerwaisteZuordnungen() {
-    QSqlQuery q(db());
-    if (!SqlAusfuehren(q, QStringLiteral("DELETE FROM MP_DFU WHERE VL_ID IS NULL")))
-        qCWarning(lcEngine) << "links without a sensor kept:" << q.lastError().text();
-}
-
 void TableEngine::Grid_AfterColUpdate(RowBuffer &row, int col) {
     ViewState &s = m_state;
     s.GridEditAktiv = false;
     const QVariant v = row.value(col);
     if (!v.isNull() && v.userType() == QMetaType::QString && v.toString().isEmpty()) {
         row.setValue(col, QVariant());
-        // The link rows that lost their sensor go once the row is written.
+        // The link rows that lost their sensor go with the row's write.
         if (s.GridModus == 0 && s.GridTyp == 3 && s.is(col, Role::Sensor))
             m_sensorGeleert = true;
     }
-    if ((s.GridModus == 1 || s.GridModus == 2) && s.GridTyp == 12 && s.is(col, Role::VD)) {
-        const qint32 serial = row.field(QStringLiteral("Serial")).toInt();
-        const QVariant neu = row.value(col);
-        if (!neu.isNull() && neu.toInt() != 0) {
-            bSensorVD.set(serial, true);
-            return;
-        }
-        bSensorVD.set(serial, false);
-        QVariant id = row.field(QStringLiteral("ID"));
-        if (id.isNull())
-            id = Get_SensorID(serial, QString());
-        QSqlQuery q(db());
-        if (!SqlAusfuehren(q, QStringLiteral("DELETE FROM MP_DFU WHERE VL_ID = ? AND VD_X = -1"),
-                           {id}))
-            qCWarning(lcEngine) << "links of the second entry kept:" << q.lastError().text();
-    }
+    // The doubled flag of a sensor: its links follow with the row's write.
+    if ((s.GridModus == 1 || s.GridModus == 2) && s.GridTyp == 12 && s.is(col, Role::VD))
+        m_vdGeaendert = true;
 }
 
-void TableEngine::afterUpdate(const RowRef &) {
+namespace {
+
+bool istAn(const QVariant &v) {
+    return !v.isNull() && v.toInt() != 0;
+}
+
+}  // namespace
+
+bool TableEngine::writeDependents(QSqlDatabase db, const RowRef &row, bool neu,
+                                  QString *fehler) {
+    const ViewState &s = m_state;
+    QSqlQuery q(db);
+    QSqlError dbFehler;
+    auto scheitert = [&](const QString &was, const QSqlError &e) {
+        *fehler = was + QLatin1Char(' ') + datenbankGrund(e);
+        return false;
+    };
+    if (s.GridModus == 0 && s.GridTyp == 0 && neu &&
+        !Schreibe_Typen(db, row.field(QStringLiteral("ID")).toInt(), true, &dbFehler))
+        return scheitert(
+            QStringLiteral("Die Typenliste des neuen Bereichs konnte nicht angelegt werden."),
+            dbFehler);
+    if (m_sensorGeleert && s.GridModus == 0 && s.GridTyp == 3 &&
+        !SqlAusfuehren(q, QStringLiteral("DELETE FROM MP_DFU WHERE VL_ID IS NULL")))
+        return scheitert(QStringLiteral("Die Zuordnung ohne Sensor konnte nicht gelöscht werden."),
+                         q.lastError());
+    if (m_vdGeaendert && s.GridTyp == 12 && !istAn(row.value(s.role(Role::VD)))) {
+        QVariant id = row.field(QStringLiteral("ID"));
+        if (id.isNull())
+            id = Get_SensorID(row.field(QStringLiteral("Serial")).toInt(), QString());
+        // Switched off: the points on the sensor's second entry lose it.
+        if (!SqlAusfuehren(q, QStringLiteral("DELETE FROM MP_DFU WHERE VL_ID = ? AND VD_X = -1"),
+                           {id}))
+            return scheitert(QStringLiteral("Die Zuordnungen des zweiten Eintrags konnten nicht "
+                                            "gelöscht werden."),
+                             q.lastError());
+    }
+    return true;
+}
+
+void TableEngine::afterUpdate(const RowRef &row) {
+    if (m_vdGeaendert && m_state.GridTyp == 12)
+        bSensorVD.set(row.field(QStringLiteral("Serial")).toInt(),
+                      istAn(row.value(m_state.role(Role::VD))));
+    m_vdGeaendert = false;
     if (m_sensorGeleert) {
         m_sensorGeleert = false;
-        loescheVerwaisteZuordnungen();
         Grid_SavePosition();
-        refresh();
+        ladeNeu();
         Grid_RestorePosition();
     }
     Grid_RefreshTree();
@@ -147,6 +172,7 @@ void TableEngine::afterUpdate(const RowRef &) {
 
 void TableEngine::afterInsert(const RowRef &row) {
     m_sensorGeleert = false;
+    m_vdGeaendert = false;
     Grid_RefreshTree();
     Grid_NeuerBereich(row);
 }

@@ -295,9 +295,11 @@ void TableEngine::applyTabStrip(const ViewDef &def) {
 }
 
 void TableEngine::apply(const ViewDef &def) {
-    if (def.ueberholt)
+    if (def.ueberholt || !mayLeaveView())
         return;
     ++m_state.angewendet;
+    m_spaltenTypen.clear();
+    m_sensorGeleert = m_vdGeaendert = false;
     // 1. The view, before or after the base set-up as the view needs.
     if (def.recordBeforeBasis)
         recordView(def);
@@ -316,8 +318,15 @@ void TableEngine::apply(const ViewDef &def) {
     // 4. Column reset, 5. columns and roles.
     Grid_ResetColumns(static_cast<int>(def.columns.size()), def.alignment);
     m_state.roles = def.roles;
-    for (size_t i = 0; i < def.columns.size(); ++i)
-        m_model->setColumn(static_cast<int>(i), def.columns[i]);
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+        ColumnDef c = def.columns[i];
+        // A width the user dragged in this view before.
+        const auto breite = m_state.GridBreite_Spalte.constFind(
+            ViewState::spaltenSchluessel(def.gridTyp, c.dataField, c.caption));
+        if (breite != m_state.GridBreite_Spalte.cend() && c.visible && c.width > 0)
+            c.width = *breite;
+        m_model->setColumn(static_cast<int>(i), c);
+    }
     m_model->setInsertTarget(def.insertTable, def.insertValues);
     m_model->setDeleteTarget(def.deleteTarget);
     if (g)
@@ -350,10 +359,14 @@ void TableEngine::apply(const ViewDef &def) {
 
 bool TableEngine::setRecordSource(const SqlDef &sql) {
     m_data->setSql(sql);
-    return refresh();
+    return ladeNeu();
 }
 
 bool TableEngine::refresh() {
+    return mayLeaveView(Wechsel::Aktualisierung) && ladeNeu();
+}
+
+bool TableEngine::ladeNeu() {
     const bool ok = m_data->refresh();
     m_model->reload();
     if (m_form && m_form->grid()) {
@@ -369,6 +382,8 @@ bool TableEngine::refresh() {
 }
 
 void TableEngine::Grid_ShowTab() {
+    if (!mayLeaveView())
+        return;
     Grid_SavePosition();
     ViewFlags &f = flags();
     f.bDruckGrafik = f.bDruckTabelle = f.bObjektGewaehlt = f.bBereichGewaehlt = f.bKKSTabAktiv =
@@ -493,6 +508,8 @@ void TableEngine::Grid_HeadClickSort(int col) {
     const bool meter = m_state.is(col, Role::Meter);
     if (!nummer && !meter)
         return;
+    if (!mayLeaveView())
+        return;
     HeadingStyle neu;
     switch (m_model->headingStyle(col)) {
     case HeadingStyle::Heading: neu = HeadingStyle::Ascending; break;
@@ -528,6 +545,8 @@ void TableEngine::headClick(int col) {
 }
 
 void TableEngine::loadMessreihe(qint32 messreiheId) {
+    if (!mayLeaveView())
+        return;
     m_state.bCboGridGeaendert = false;
     Grid_SavePosition();
     Akt_MessreiheID = messreiheId;

@@ -27,6 +27,12 @@ class GridHost;
 class GridModel;
 class RecordSource;
 
+// Why the shown view is to be left or rebuilt.
+enum class Wechsel {
+    Benutzer,        // the user's action: a click, a command, closing
+    Aktualisierung,  // rows read again after new data (main loop, data layer)
+};
+
 // Base set-up look of the grid: what Grid_InitKKS / Grid_InitSensor set.
 struct GridLook {
     bool alternatingRows = false;
@@ -96,8 +102,19 @@ public:
     // The series view's rows for series `messreiheId`, position kept.
     void loadMessreihe(qint32 messreiheId);
 
-    // Runs the rows' query again (Data1.Refresh); false when it failed (the
-    // table is then empty and the failure was reported).
+    // The one gate before the shown view is rebuilt or left; every path
+    // that does either asks it first. For the user's action an open cell
+    // editor's text is taken into the row and a pending row is written; for
+    // a refresh nothing waits while a cell is edited, and a pending row is
+    // written unless the database refused it before. False while the view
+    // must stay as it is: a message box is open, the typed value or the row
+    // was refused (said once), or (refresh) a cell is being edited. The row
+    // then keeps what was typed.
+    bool mayLeaveView(Wechsel anlass = Wechsel::Benutzer);
+
+    // Runs the rows' query again (Data1.Refresh) once the gate lets the rows
+    // go; false when it did not (the table stays as it is) or the query
+    // failed (the table is then empty and the failure was reported).
     bool refresh();
 
     // --- editing (the grid's events) ------------------------------------
@@ -135,7 +152,8 @@ public:
     }
     void afterColUpdate(RowBuffer &row, int col) override { Grid_AfterColUpdate(row, col); }
     void beforeUpdate(RowBuffer &row, bool &) override { Grid_SetParentID(row); }
-    void afterUpdate(const RowRef &) override;
+    bool writeDependents(QSqlDatabase db, const RowRef &row, bool neu, QString *fehler) override;
+    void afterUpdate(const RowRef &row) override;
     void afterInsert(const RowRef &row) override;
     void beforeDelete(const RowRef &row, bool &) override { Grid_BeforeDelete(row); }
     bool deleteDependents(QSqlDatabase db, const RowRef &row, QString *fehler) override;
@@ -161,8 +179,16 @@ private:
     void applyLook();
     void setTabSet(const QStringList &captions, const QStringList &tips);
     bool setRecordSource(const SqlDef &sql);
+    // Runs the rows' query again, without the gate (after the engine's own
+    // writes and once a path passed the gate).
+    bool ladeNeu();
     QSqlDatabase db() const;
     bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
+    // What the column's target in the database holds: numbers only, texts
+    // up to their length.
+    bool pruefeZielspalte(int col, QVariant &value, bool &cancel);
+    // Declared type of `table`.`column` in the database ("" when unknown).
+    QString spaltenTyp(const QString &table, const QString &column);
     void markiereQM(RowBuffer &row, int col, const QVariant &value, const QVariant &old);
     // The checks of Grid_BeforeColUpdate per view; false when the edit stops
     // there (cancelled, or the user was told).
@@ -173,7 +199,6 @@ private:
     bool pruefeMesswert(RowBuffer &row, int col, QVariant &value, const QVariant &old,
                         bool &cancel);
     void neuerMesspunkt(RowBuffer &row);
-    void loescheVerwaisteZuordnungen();
     QVariant taktModusAm(qint32 sensorId, const QDate &tag);
 
     ViewState m_state;
@@ -185,8 +210,13 @@ private:
     std::unique_ptr<RecordSource> m_data;
     std::unique_ptr<GridModel> m_model;
     // An emptied sensor cell of the mask data view: the links without a
-    // sensor go once the row is written.
+    // sensor go with the row's write.
     bool m_sensorGeleert = false;
+    // The doubled flag of a sensor was edited: its links and the cache
+    // follow with the row's write.
+    bool m_vdGeaendert = false;
+    // Declared column types by table (lower-case names), read once per view.
+    QHash<QString, QHash<QString, QString>> m_spaltenTypen;
     // Clock modes by (sensor, day) for the rows loaded.
     QHash<QPair<qint32, qint64>, QVariant> m_taktCache;
     int m_taktAbfragen = 0;

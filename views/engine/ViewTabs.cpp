@@ -1,5 +1,6 @@
 #include "views/engine/ViewTabs.h"
 
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
 namespace views {
@@ -34,8 +35,17 @@ QString ViewTabs::selectedCaption() const {
     return currentIndex() < 0 ? QString() : tabText(currentIndex());
 }
 
+void ViewTabs::mousePressEvent(QMouseEvent *e) {
+    if (e->button() == Qt::LeftButton && tabAt(e->position().toPoint()) >= 0 && m_gate &&
+        !m_gate()) {
+        e->accept();
+        return;
+    }
+    QTabBar::mousePressEvent(e);
+}
+
 void ViewTabs::select(int i) {
-    if (i < 1 || i > count())
+    if (i < 1 || i > count() || i - 1 == currentIndex())
         return;
     {
         const QSignalBlocker block(this);

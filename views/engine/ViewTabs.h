@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTabBar>
 
+#include <functional>
+
 namespace views {
 
 class ViewTabs : public QTabBar {
@@ -21,12 +23,22 @@ public:
     QString selectedCaption() const;
     QString caption(int i) const { return tabText(i - 1); }
     QString tip(int i) const { return tabToolTip(i - 1); }
-    // Selects tab `i` (1-based) and raises the click, as a user's click does.
+    // Selects tab `i` (1-based) and raises the click, as a user's click does;
+    // the tab already shown stays as it is, without a click.
     void select(int i);
+    // Asked before a user's click switches the tab: false keeps the tab
+    // shown and raises no click.
+    void setGate(std::function<bool()> gate) { m_gate = std::move(gate); }
 
 signals:
     // A tab was clicked or selected in code.
     void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+
+private:
+    std::function<bool()> m_gate;
 };
 
 }  // namespace views

@@ -19,6 +19,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
+#include "testsupport/ModalBox.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace platform;
@@ -35,6 +36,8 @@ struct Seen {
     QString title;
     QString text;
     Qt::TextFormat format = Qt::AutoText;
+    // Boxes counted as open while this one waited.
+    int open = -1;
 };
 
 enum class Act {
@@ -46,13 +49,7 @@ enum class Act {
 // Shows the message box through QtUi and, once it is up, looks at it and
 // answers it: clicks `button`, or presses Escape or Enter.
 int runBox(const QString &text, int style, const QString &title, Act act, SB button, Seen *seen) {
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer.stop();
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
         seen->shown = true;
         for (QAbstractButton *b : box->buttons())
             seen->buttons.insert(box->standardButton(b));
@@ -62,6 +59,7 @@ int runBox(const QString &text, int style, const QString &title, Act act, SB but
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->format = box->textFormat();
+        seen->open = openDialogs();
         switch (act) {
         case Act::Click:
             if (QAbstractButton *b = box->button(button))
@@ -73,7 +71,6 @@ int runBox(const QString &text, int style, const QString &title, Act act, SB but
         case Act::Enter: QTest::keyClick(box, Qt::Key_Return); break;
         }
     });
-    timer.start();
     QtUi ui;
     return ui.msgBox(text, style, title);
 }
@@ -133,6 +130,15 @@ TEST(QtUi, MessageTextIsShownAsPlainText) {
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(seen.format, Qt::PlainText);
     EXPECT_EQ(seen.text, QStringLiteral("Sensor <b>12345</b> fehlt\nZeile 2\nZeile 3\nZeile 4"));
+}
+
+TEST(QtUi, ABoxWaitingForTheUserCountsAsOpen) {
+    EXPECT_EQ(openDialogs(), 0);
+    Seen seen;
+    runBox(QStringLiteral("Text"), MB_OK, QStringLiteral("Titel"), Act::Enter, SB::NoButton, &seen);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.open, 1);
+    EXPECT_EQ(openDialogs(), 0);
 }
 
 TEST(QtUi, FileFilterConversion) {

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <functional>
 #include <random>
 
 #include "decoding/LKS.h"
@@ -530,6 +531,65 @@ TEST_F(EditTest, DoubledFlagOffRemovesOnlyTheSecondEntrysLinks) {
     EXPECT_TRUE(bSensorVD(123));
     EXPECT_EQ(wert("SELECT COUNT(*) FROM MP_DFU WHERE VL_ID = ?", {s}).toInt(), 1);
     EXPECT_TRUE(tree.called("fillSensorTree()"));
+}
+
+// What a row's write takes with it (the type list of a new area, the links
+// of a sensor's second entry) goes with the row in one transaction: where
+// the database refuses any part, nothing of it stays and the user is told
+// once with the database's reason.
+TEST_F(EditTest, WritesThatTakeOtherRowsWithThemGoBackWhole) {
+    const qint32 so = db.addSchutzobjekt(db.addBereich("Süd"), "L1");
+    const qint32 s = db.addSensor(123);
+    exec("UPDATE Sensoren SET VD = -1 WHERE ID = ?", {s});
+    db.insert("MP_DFU", {{"VL_ID", s}, {"MP_ID", db.addMesspunkt(so, "p")}, {"VD_X", -1}});
+    const struct {
+        const char *fall;
+        QString ausloeser;
+        std::function<void()> tippen;
+        QString meldung;
+    } faelle[] = {
+        {"new area, its type list refused",
+         "CREATE TRIGGER t BEFORE INSERT ON Typen BEGIN SELECT RAISE(ABORT, 'Typen voll'); END",
+         [&] {
+             engine.apply(bereiche());
+             tippe(model().dataRows(), 1, "Nord");
+         },
+         "Typenliste"},
+        {"doubled flag off, the links refused",
+         "CREATE TRIGGER t BEFORE DELETE ON MP_DFU BEGIN SELECT RAISE(ABORT, 'Links fest'); END",
+         [&] {
+             engine.apply(sensoren());
+             tippe(0, 2, 0);
+         },
+         "zweiten Eintrags"},
+        {"doubled flag off, the sensor's row refused",
+         "CREATE TRIGGER t BEFORE UPDATE OF VD ON Sensoren BEGIN SELECT RAISE(ABORT, 'VD fest'); "
+         "END",
+         [&] {
+             engine.apply(sensoren());
+             tippe(0, 2, 0);
+         },
+         "VD fest"},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.fall);
+        ui.clear();
+        bSensorVD.set(123, true);
+        const int typen = wert("SELECT COUNT(*) FROM Typen").toInt();
+        exec(c.ausloeser);
+        c.tippen();
+        EXPECT_FALSE(model().submitRow());
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_TRUE(ui.messages()[0].text.contains(c.meldung)) << ui.messages()[0].text.toStdString();
+        EXPECT_TRUE(model().isDirty()) << "the row keeps what was typed";
+        EXPECT_EQ(wert("SELECT COUNT(*) FROM Eigentuemer WHERE Name = 'Nord'").toInt(), 0);
+        EXPECT_EQ(wert("SELECT COUNT(*) FROM Typen").toInt(), typen);
+        EXPECT_EQ(wert("SELECT VD FROM Sensoren WHERE ID = ?", {s}).toInt(), -1);
+        EXPECT_EQ(wert("SELECT COUNT(*) FROM MP_DFU WHERE VL_ID = ?", {s}).toInt(), 1);
+        EXPECT_TRUE(bSensorVD(123));
+        model().revertRow();
+        exec("DROP TRIGGER t");
+    }
 }
 
 TEST_F(EditTest, RowWriteRefillsTheEditedViewsBranch) {

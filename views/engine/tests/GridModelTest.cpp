@@ -278,6 +278,62 @@ TEST_F(GridModelTest, RefusedWriteChangesNothingAndKeepsTheEdits) {
     EXPECT_EQ(wert("SELECT Nummer FROM Messpunkte WHERE ID=?", {mp[0]}).toString(), "neu");
 }
 
+TEST_F(GridModelTest, RefusedRowIsToldOnceUntilEditedAgainOrWrittenOnPurpose) {
+    ASSERT_TRUE(setze(0, cNummer, "neu"));
+    ASSERT_TRUE(setze(0, cSensor, 102));  // the sensor link is unique
+    EXPECT_FALSE(modell.submitRow());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages()[0].text;
+    EXPECT_TRUE(text.contains("Spalte: VL_ID")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Grund: Der Wert verletzt eine Regel der Datenbank"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("Mess-")) << "only the column the database refused";
+    EXPECT_TRUE(modell.rowRefused());
+
+    // Leaving the row, editing another or writing it as it stands: refused
+    // without a second message.
+    EXPECT_FALSE(modell.submitRow());
+    EXPECT_FALSE(setze(2, cNummer, "anders"));
+    EXPECT_EQ(ui.messages().size(), 1u);
+    // Written on purpose (Enter) it is tried and told again.
+    EXPECT_FALSE(modell.submitRow(true));
+    EXPECT_EQ(ui.messages().size(), 2u);
+    // Edited again, it is tried again.
+    ASSERT_TRUE(setze(0, cSensor, 555));
+    EXPECT_FALSE(modell.rowRefused());
+    EXPECT_TRUE(modell.submitRow());
+    EXPECT_EQ(wert("SELECT Nummer FROM Messpunkte WHERE ID=?", {mp[0]}).toString(), "neu");
+
+    // Reverted, the row shows what is stored and the others take edits.
+    ASSERT_TRUE(setze(1, cSensor, 555));
+    EXPECT_FALSE(modell.submitRow());
+    modell.revertRow();
+    EXPECT_FALSE(modell.isDirty());
+    EXPECT_FALSE(modell.rowRefused());
+    EXPECT_EQ(modell.data(modell.index(1, cSensor)).toString(), "102");
+    EXPECT_TRUE(setze(2, cNummer, "anders"));
+    EXPECT_TRUE(modell.submitRow());
+}
+
+TEST_F(GridModelTest, NewRowAndItsLinkRowAreWrittenTogetherOrNotAtAll) {
+    ASSERT_TRUE(setze(5, cSensor, 77));
+    ASSERT_TRUE(setze(5, cNummer, "N1"));
+    EXPECT_TRUE(modell.submitRow());
+    const QVariant id = wert("SELECT ID FROM Messpunkte WHERE Nummer = 'N1'");
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(wert("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?", {id}).toInt(), 77);
+    EXPECT_FALSE(modell.fieldValue(5, "DFU_Key").isNull());
+
+    // The link refused (its sensor serves another point): no point either.
+    ASSERT_TRUE(modell.isNewRow(6));
+    ASSERT_TRUE(setze(6, cNummer, "N2"));
+    ASSERT_TRUE(setze(6, cSensor, 101));
+    EXPECT_FALSE(modell.submitRow());
+    EXPECT_TRUE(wert("SELECT ID FROM Messpunkte WHERE Nummer = 'N2'").isNull());
+    EXPECT_EQ(db.count("Messpunkte"), 6);
+    EXPECT_EQ(ui.messages().size(), 1u);
+}
+
 TEST_F(GridModelTest, AddNewRowInsertsWithTheViewsFixedValues) {
     ASSERT_TRUE(setze(5, cNummer, "N1"));
     ASSERT_TRUE(setze(5, cMeter, 3));

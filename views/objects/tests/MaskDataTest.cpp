@@ -218,6 +218,98 @@ TEST(MaskData, TypedAndChosenCellsReachThePoint) {
     testsupport::saveWidgetPng(&f.w, "view3-mask-data-edited");
 }
 
+TEST(MaskData, SensorChosenInTheNewRowLineWritesThePointAndItsLink) {
+    ObjectTabsFixture f;
+    f.zeigeObjekt(f.so);
+    const int sensor = f.state().role(Role::Sensor);
+    const int neu = f.model().dataRows();
+    ASSERT_TRUE(f.model().isNewRow(neu));
+    const int punkteVorher = f.wert("SELECT COUNT(*) FROM Messpunkte").toInt();
+    const QModelIndex zelle = f.model().index(neu, sensor);
+    f.grid()->setCurrentIndex(zelle);
+    f.grid()->edit(zelle);
+    auto *box = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(box->findText(" 3456"));
+    QTest::keyClick(box, Qt::Key_Return);
+
+    EXPECT_TRUE(f.ui.messages().empty()) << f.ui.messageTexts().join("|").toStdString();
+    EXPECT_EQ(f.wert("SELECT COUNT(*) FROM Messpunkte").toInt(), punkteVorher + 1);
+    const qint32 punkt = f.wert("SELECT MAX(ID) FROM Messpunkte").toInt();
+    EXPECT_EQ(f.wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {punkt}).toInt(), f.so);
+    EXPECT_EQ(f.wert("SELECT COUNT(*) FROM MP_DFU WHERE MP_ID = ?", {punkt}).toInt(), 1);
+    EXPECT_EQ(f.wert("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?", {punkt}).toInt(), f.frei);
+    const int z = f.zeileVon(punkt);
+    ASSERT_GE(z, 0);
+    EXPECT_EQ(f.model().displayText(z, sensor).trimmed(), "3456");
+    EXPECT_FALSE(f.model().fieldValue(z, "DFU_ROWID").isNull()) << "later edits update the link";
+}
+
+// Master data take numbers (either decimal sign) in their number columns
+// and texts up to their length (the point number: 15) in their text columns.
+TEST(MaskData, MasterDataTakesNumbersAndTextsUpToTheirLength) {
+    ObjectTabsFixture f;
+    f.zeigeObjekt(f.so);
+    const QString lang(300, QLatin1Char('1'));
+    enum Ergebnis { Gespeichert, Leer, Abgelehnt };
+    const struct {
+        const char *feld;
+        bool zahl;
+    } spalten[] = {{"Nummer", false}, {"Ort", false},  {"Kommentar", false},
+                   {"Meter", true},   {"RRohr", true}, {"DN", true}};
+    const struct {
+        QString eingabe;
+        Ergebnis text, zahl;
+        QVariant gespeichertText, gespeichertZahl;
+    } eingaben[] = {
+        {"abc", Gespeichert, Abgelehnt, "abc", {}},
+        {"1.5", Gespeichert, Gespeichert, "1.5", 1.5},
+        {"1,5", Gespeichert, Gespeichert, "1,5", 1.5},
+        {"", Leer, Leer, {}, {}},
+        {lang, Abgelehnt, Gespeichert, {}, lang.toDouble()},
+    };
+    for (const auto &sp : spalten) {
+        int col = 0;
+        while (col < f.model().columns() && f.model().column(col).dataField != sp.feld)
+            ++col;
+        ASSERT_LT(col, f.model().columns()) << sp.feld;
+        for (const auto &e : eingaben) {
+            SCOPED_TRACE(std::string(sp.feld) + " <- '" + e.eingabe.left(10).toStdString() + "'");
+            f.ui.clear();
+            const QString lesen = QString("SELECT %1 FROM Messpunkte WHERE ID = ?").arg(sp.feld);
+            const QVariant vorher = f.wert(lesen, {f.mpOhne});
+            const int z = f.zeileVon(f.mpOhne);
+            const bool ok = f.model().setData(f.model().index(z, col), e.eingabe) &&
+                            f.model().submitRow();
+            const QVariant nachher = f.wert(lesen, {f.mpOhne});
+            switch (sp.zahl ? e.zahl : e.text) {
+            case Gespeichert:
+                EXPECT_TRUE(ok);
+                if (sp.zahl)
+                    EXPECT_DOUBLE_EQ(nachher.toDouble(), e.gespeichertZahl.toDouble());
+                else
+                    EXPECT_EQ(nachher.toString(), e.gespeichertText.toString());
+                EXPECT_TRUE(f.ui.messages().empty());
+                break;
+            case Leer:
+                EXPECT_TRUE(ok);
+                EXPECT_TRUE(nachher.isNull());
+                break;
+            case Abgelehnt:
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(nachher, vorher);
+                ASSERT_EQ(f.ui.messages().size(), 1u);
+                EXPECT_EQ(f.ui.messages()[0].title, "Eingabefehler");
+                EXPECT_TRUE(f.ui.messages()[0].text.contains(sp.zahl ? "keine gültige Zahl"
+                                                                      : "höchstens"))
+                    << f.ui.messages()[0].text.toStdString();
+                f.model().revertRow();
+                break;
+            }
+        }
+    }
+}
+
 TEST(MaskData, LocationWidthDraggedIsKept) {
     ObjectTabsFixture f;
     f.zeigeObjekt(f.so);

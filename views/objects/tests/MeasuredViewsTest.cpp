@@ -7,6 +7,8 @@
 #include <QDateEdit>
 #include <QTimer>
 
+#include <functional>
+
 #include "AreaFixture.h"
 #include "decoding/LKS.h"
 #include "mainwindow/ViewFlags.h"
@@ -277,6 +279,52 @@ TEST(PointHistory, NewestFirstOnlyTheCommentTakesInputRowsDelete) {
 
     f.zeige(f.area.Grid_ShowMPHistorie(f.p3));
     EXPECT_EQ(f.model().dataRows(), 1) << "one empty row for a point without values";
+}
+
+// A row of a point without a stored value cannot take input (there is no
+// value record to write it into) and says so; rows with a value can.
+TEST(PointValues, RowsWithoutAStoredValueRefuseInputAndSayWhy) {
+    SerienFixture f;
+    ScopedFlags flags;
+    const struct {
+        const char *ansicht;
+        std::function<void()> zeige;
+    } faelle[] = {
+        {"history of a point without values", [&] { f.zeige(f.area.Grid_ShowMPHistorie(f.p3)); }},
+        {"latest values of the object", [&] {
+             bNurFernwerte = false;
+             f.zeigeMesswerte(f.a);
+             f.waehle(f.cbo(), 0);
+         }},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.ansicht);
+        c.zeige();
+        int ohne = -1, mit = -1;
+        for (int r = 0; r < f.model().dataRows(); ++r)
+            (f.model().fieldValue(r, "MW_ID").isNull() ? ohne : mit) = r;
+        ASSERT_GE(ohne, 0);
+        const int werte = f.db.count("MP_MW");
+        int geprueft = 0;
+        for (int col = 0; col < f.model().columns(); ++col) {
+            const views::ColumnDef &d = f.model().column(col);
+            if (!d.write.isSet() || d.locked || !d.visible)
+                continue;
+            ++geprueft;
+            const QModelIndex zelle = f.model().index(ohne, col);
+            EXPECT_FALSE(f.model().flags(zelle) & Qt::ItemIsEditable) << d.dataField.toStdString();
+            EXPECT_FALSE(f.model().setData(zelle, "1"));
+            EXPECT_TRUE(f.model().data(zelle, Qt::ToolTipRole)
+                            .toString()
+                            .contains("kein Messwert gespeichert"));
+            if (mit >= 0)
+                EXPECT_TRUE(f.model().flags(f.model().index(mit, col)) & Qt::ItemIsEditable);
+        }
+        EXPECT_GT(geprueft, 0);
+        EXPECT_FALSE(f.model().isDirty());
+        EXPECT_EQ(f.db.count("MP_MW"), werte);
+        EXPECT_TRUE(f.ui.messages().empty());
+    }
 }
 
 TEST(PointTabs, LksSiteShowsMessAndLksWithTheViewsOwnTabSelected) {

@@ -1,0 +1,311 @@
+// What was typed into the table when something rebuilds or leaves the view:
+// every path (tab click, tree click, the main loop's refresh, a header
+// click, a database command, closing the window) either finds it written or
+// the user told once and the view still holding it; Esc drops a refused
+// row. A message box held open over ticks keeps the rows as they are.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+#include <functional>
+
+#include "decoding/MainLoop.h"
+#include "mainwindow/ToolDispatcher.h"
+#include "mainwindow/tests/TickWindow.h"
+#include "mainwindow/tests/TreeFixture.h"
+#include "platform/ui/QtUi.h"
+#include "sitedb/MainServices.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/ModalBox.h"
+#include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedUserSettings.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/ViewTabs.h"
+
+namespace {
+
+enum Spalte {
+    cID,
+    cNummer,
+    cMeter,
+    cOrt,
+};
+
+// The points of object L1 shown in the table (view 3), L2 beside it in the
+// tree; the database refuses the location "verboten".
+struct Tabelle {
+    testsupport::ScopedUserSettings store;
+    testsupport::ScopedFakePrintWindow print;
+    TreeFixture t;
+    qint32 e = 0, so = 0, so2 = 0, mp = 0;
+
+    Tabelle() {
+        e = t.db.addBereich("Nord");
+        so = t.db.addSchutzobjekt(e, "L1");
+        so2 = t.db.addSchutzobjekt(e, "L2");
+        mp = t.db.addMesspunkt(so, "1");
+        t.db.addMesspunkt(so, "2");
+        t.exec("UPDATE Messpunkte SET Ort = 'alt'");
+        t.exec("CREATE TRIGGER OrtVerboten BEFORE UPDATE OF Ort ON Messpunkte "
+               "WHEN NEW.Ort = 'verboten' BEGIN SELECT RAISE(ABORT, 'Ort gesperrt'); END");
+        t.w.engine().data().setConnection(t.db.db());
+        t.w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&t.w));
+        t.start();
+        t.expand(QString("E%1").arg(e));
+        t.click(QString("SO%1").arg(so));
+        t.w.tabs()->show();
+        QApplication::processEvents();
+        t.builders.clear();
+        t.ui.clear();
+        bNeueDaten = false;
+    }
+    ~Tabelle() { bNeueDaten = false; }
+    views::GridView *grid() { return t.w.Grid1(); }
+    views::GridModel &model() { return t.w.engine().model(); }
+    // `text` typed into the editor of the first point's cell `col`, left open.
+    void tippe(int col, const QString &text) {
+        grid()->setFocus();
+        grid()->setCurrentIndex(model().index(0, col));
+        grid()->edit(model().index(0, col));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+    QString gespeichert() {
+        QSqlQuery q(t.db.db());
+        q.prepare("SELECT Ort FROM Messpunkte WHERE ID = ?");
+        q.addBindValue(mp);
+        return q.exec() && q.next() ? q.value(0).toString() : QString();
+    }
+    bool rief(const QString &call) { return t.calls().contains(call); }
+};
+
+struct Pfad {
+    const char *name;
+    std::function<void(Tabelle &)> gehe;
+    // The view was rebuilt or left.
+    std::function<bool(Tabelle &)> verlassen;
+    // A refresh waits while a cell is edited instead of taking its text.
+    bool wartetAufEditor = false;
+};
+
+const Pfad kPfade[] = {
+    {"tab click",
+     [](Tabelle &f) {
+         views::ViewTabs *tabs = f.t.w.tabs();
+         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+     },
+     [](Tabelle &f) { return f.rief(QString("Grid_ShowMesswerte(%1)").arg(f.so)); }},
+    {"tree click",
+     [](Tabelle &f) {
+         QTreeWidget &tree = f.t.tree();
+         const QRect r = tree.visualItemRect(f.t.node(QString("SO%1").arg(f.so2)));
+         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, r.center());
+     },
+     [](Tabelle &f) { return f.rief(QString("Grid_ShowMaskendaten(%1)").arg(f.so2)); }},
+    {"refresh after new data",
+     [](Tabelle &f) {
+         bNeueDaten = true;
+         f.t.w.mainLoop().refreshStep();
+         f.t.w.mainLoop().refreshStep();
+     },
+     [](Tabelle &) { return !bNeueDaten; }, true},
+    {"header click",
+     [](Tabelle &f) {
+         QHeaderView *h = f.grid()->horizontalHeader();
+         const int x = h->sectionViewportPosition(cNummer) + h->sectionSize(cNummer) / 2;
+         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+     },
+     [](Tabelle &f) {
+         return f.model().headingStyle(cNummer) != views::HeadingStyle::Heading;
+     }},
+    {"database command",
+     [](Tabelle &f) {
+         f.t.ui.answer(platform::ID_NO);
+         f.t.w.dispatcher().barMain_ToolClick("miDBcomp");
+     },
+     [](Tabelle &f) {
+         for (const QString &m : f.t.ui.messageTexts())
+             if (m.startsWith("Die Komprimierung"))
+                 return true;
+         return false;
+     }},
+    {"closing the window", [](Tabelle &f) { f.t.w.close(); },
+     [](Tabelle &f) { return !f.t.w.isVisible(); }},
+};
+
+TEST(EditLifecycle, TypedRowIsWrittenBeforeEveryPathLeavesTheView) {
+    for (const Pfad &p : kPfade) {
+        SCOPED_TRACE(p.name);
+        for (const bool editorOffen : {false, true}) {
+            SCOPED_TRACE(editorOffen ? "editor still open" : "row pending after Shift+Tab");
+            Tabelle f;
+            f.tippe(cOrt, "Weg");
+            if (!editorOffen)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            ASSERT_EQ(f.grid()->isEditing(), editorOffen);
+            ASSERT_EQ(f.gespeichert(), "alt");
+            p.gehe(f);
+            EXPECT_TRUE(f.t.ui.messages().empty() ||
+                        f.t.ui.messageTexts().first().startsWith("Die Komprimierung"));
+            if (editorOffen && p.wartetAufEditor) {
+                // The user is typing: the refresh comes on a later tick.
+                EXPECT_FALSE(p.verlassen(f));
+                EXPECT_TRUE(f.grid()->isEditing());
+                EXPECT_EQ(f.gespeichert(), "alt");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                p.gehe(f);
+            }
+            EXPECT_EQ(f.gespeichert(), "Weg");
+            EXPECT_TRUE(p.verlassen(f));
+        }
+    }
+}
+
+TEST(EditLifecycle, RefusedRowIsToldOnceKeptAsTypedAndDroppedWithEsc) {
+    for (const Pfad &p : kPfade) {
+        SCOPED_TRACE(p.name);
+        Tabelle f;
+        f.tippe(cOrt, "verboten");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_FALSE(f.grid()->isEditing());
+        ASSERT_TRUE(f.model().isDirty());
+        p.gehe(f);
+        ASSERT_EQ(f.t.ui.messages().size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
+        const QString text = f.t.ui.messages()[0].text;
+        EXPECT_TRUE(text.startsWith("Die Zeile konnte nicht gespeichert werden.")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Spalte: Ort")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Ort gesperrt")) << text.toStdString();
+        EXPECT_FALSE(p.verlassen(f));
+        EXPECT_EQ(f.model().displayText(0, cOrt), "verboten") << "the view holds what was typed";
+        EXPECT_EQ(f.gespeichert(), "alt");
+        EXPECT_TRUE(f.t.w.isVisible());
+
+        // Esc drops the row's edits; the path goes through now.
+        f.grid()->setFocus();
+        QTest::keyClick(f.grid(), Qt::Key_Escape);
+        EXPECT_FALSE(f.model().isDirty());
+        EXPECT_EQ(f.model().displayText(0, cOrt), "alt");
+        f.t.ui.clear();
+        p.gehe(f);
+        EXPECT_TRUE(p.verlassen(f));
+        EXPECT_EQ(f.gespeichert(), "alt");
+    }
+}
+
+TEST(EditLifecycle, RefusedInputInAnOpenEditorIsToldOnceAndStays) {
+    for (const Pfad &p : kPfade) {
+        SCOPED_TRACE(p.name);
+        Tabelle f;
+        f.tippe(cMeter, "abc");
+        p.gehe(f);
+        EXPECT_FALSE(p.verlassen(f));
+        EXPECT_EQ(f.t.ui.messages().size(), p.wartetAufEditor ? 0u : 1u);
+        if (!p.wartetAufEditor)
+            EXPECT_TRUE(f.t.ui.messages()[0].text.contains("keine gültige Zahl"));
+        ASSERT_TRUE(f.grid()->isEditing());
+        auto *editor = qobject_cast<QLineEdit *>(f.grid()->indexWidget(f.model().index(0, cMeter)));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), "abc");
+    }
+}
+
+// A refused input's message stays open while the main timer ticks three
+// times with new data waiting: the rows are not read again under it (the
+// box is about them), and the refresh comes with the first tick after.
+TEST(EditLifecycle, MessageBoxHeldOpenOverTicksKeepsTheRowsUntilItCloses) {
+    testsupport::ScopedTestViewBuilders builders;
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.w.Timer1_Timer();
+    {
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec("INSERT INTO Eigentuemer (Name) VALUES ('Nord')"));
+    }
+    ASSERT_TRUE(t.w.engine().refresh());
+    t.w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.w));
+    views::GridView *grid = t.w.Grid1();
+    views::GridModel &m = t.w.engine().model();
+    int name = 0;
+    while (name < m.columns() && m.column(name).dataField != "Name")
+        ++name;
+    ASSERT_LT(name, m.columns());
+    grid->setFocus();
+    grid->setCurrentIndex(m.index(0, name));
+    grid->edit(m.index(0, name));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    const QString zuLang(300, QLatin1Char('x'));
+    editor->setText(zuLang);
+
+    int ticks = 0;
+    int refreshes = 0;
+    t.f.ui.whileOpen = [&] {
+        for (int i = 0; i < 3; ++i) {
+            bNeueDaten = true;
+            t.w.Timer1_Timer();
+            ++ticks;
+            refreshes += bNeueDaten ? 0 : 1;
+        }
+    };
+    QTest::keyClick(editor, Qt::Key_Return);
+    t.f.ui.whileOpen = nullptr;
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(refreshes, 0) << "no refresh while the box is open";
+    ASSERT_EQ(t.f.ui.messages().size(), 1u);
+    EXPECT_TRUE(t.f.ui.messages()[0].text.contains("höchstens 255 Zeichen"));
+    ASSERT_TRUE(grid->isEditing());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(grid->indexWidget(m.index(0, name)))->text(), zuLang);
+    EXPECT_EQ(m.displayText(0, name), "Nord");
+
+    // The editor still open: the next tick waits; Esc ends it, the tick after
+    // reads the rows again.
+    t.w.Timer1_Timer();
+    EXPECT_TRUE(bNeueDaten);
+    QTest::keyClick(grid->indexWidget(m.index(0, name)), Qt::Key_Escape);
+    EXPECT_FALSE(grid->isEditing());
+    t.w.Timer1_Timer();
+    EXPECT_FALSE(bNeueDaten);
+    EXPECT_EQ(m.displayText(0, name), "Nord");
+}
+
+// Pictures to look at: the table holding a refused row as typed, and the
+// message about it as the program shows it.
+TEST(EditLifecycle, PicturesOfARefusedRowAndItsMessage) {
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    Tabelle f;
+    f.t.w.resize(1024, 768);
+    QApplication::processEvents();
+    f.tippe(cOrt, "verboten");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    kPfade[0].gehe(f);
+    ASSERT_EQ(f.t.ui.messages().size(), 1u);
+    testsupport::saveWidgetPng(&f.t.w, "edit-refused-row");
+
+    QString bild;
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        bild = testsupport::saveWidgetPng(box, "edit-refused-row-message");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform::QtUi(&f.t.w).msgBox(f.t.ui.messages()[0].text, f.t.ui.messages()[0].style,
+                                  f.t.ui.messages()[0].title);
+    EXPECT_FALSE(bild.isEmpty());
+}
+
+TEST(EditLifecycle, SelectingTheTabShownRaisesNoClick) {
+    Tabelle f;
+    views::ViewTabs *tabs = f.t.w.tabs();
+    ASSERT_EQ(tabs->selectedIndex(), 1);
+    tabs->select(1);
+    EXPECT_TRUE(f.t.calls().isEmpty());
+    tabs->select(2);
+    EXPECT_EQ(f.t.calls(), QStringList{QString("Grid_ShowMesswerte(%1)").arg(f.so)});
+}
+
+}  // namespace
