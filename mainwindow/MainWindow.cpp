@@ -26,7 +26,7 @@
 #include "chart/ChartWidget.h"
 #include "decoding/MainLoop.h"
 #include "exchange/ExchangeServices.h"
-#include "gsm/DlgMsgGSM.h"
+#include "dialogs/DlgMsgGSM.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
 #include "handheld/HandheldServices.h"

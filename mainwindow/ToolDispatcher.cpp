@@ -7,11 +7,12 @@
 #include <map>
 
 #include "exchange/ExchangeServices.h"
-#include "gsm/DlgComPort.h"
-#include "gsm/DlgMsgGSM.h"
+#include "dialogs/DlgComPort.h"
+#include "dialogs/DlgMsgGSM.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
-#include "gsm/Watch.h"
+#include "dialogs/Watch.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"
@@ -331,7 +332,7 @@ void ToolDispatcher::modemSettings(const QString &) {
         written;
     if (!written)
         platform::reportSettingsNotSaved(ini.path());
-    if (bPortOpen)
+    if (gsm::driver().Rs232.bPortOpen)
         RS232_Close();
     GSM_SetComPort(w.iComPort);
 }
@@ -362,7 +363,7 @@ void ToolDispatcher::watchToggle(const QString &) {
 
 void ToolDispatcher::getNewSms(const QString &) {
     if (bModemAktiv)
-        bGetNewSMS = true;
+        gsm::driver().Gsm.bGetNewSMS = true;
 }
 
 }  // namespace mainwindow

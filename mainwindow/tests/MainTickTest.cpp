@@ -18,6 +18,7 @@
 #include "decoding/LogImport.h"
 #include "decoding/MainLoop.h"
 #include "gsm/DataCall.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
@@ -133,6 +134,7 @@ TEST(MainTick, CounterWrapsAfter100AndForcesTheSignalIcon) {
 }
 
 TEST(MainTick, StatusTextAndSignalIconFollowTheDriver) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         const char *name;
         GsmModemState modem;
@@ -168,10 +170,10 @@ TEST(MainTick, StatusTextAndSignalIconFollowTheDriver) {
         t.startReady(14);
         t.w.Timer1_Timer();
         ASSERT_EQ(t.icon("Signal"), "Signal5");
-        ModemState = c.modem;
-        RegState = c.reg;
-        bDataCall = c.dataCall;
-        iSignal = qint16(c.signal);
+        Gsm.ModemState = c.modem;
+        Gsm.RegState = c.reg;
+        Gsm.bDataCall = c.dataCall;
+        Gsm.iSignal = qint16(c.signal);
         t.w.iTimerCounter = qint16(c.counterAfter - 1);
         t.w.Timer1_Timer();
         EXPECT_EQ(t.panel("Status"), c.text);
@@ -180,7 +182,7 @@ TEST(MainTick, StatusTextAndSignalIconFollowTheDriver) {
         EXPECT_TRUE(t.w.statusPanels().isVisible("Signal"));
         EXPECT_TRUE(t.w.statusPanels().isVisible("Sms"));
         EXPECT_EQ(t.w.tools().isEnabled("miGetNewSMS"), c.modem == GSM_MODEM_READY);
-        bDataCall = false;
+        Gsm.bDataCall = false;
     }
 }
 
@@ -193,8 +195,8 @@ TEST(MainTick, WaitDotsFollowTheWaitTicks) {
     t.startReady();
     for (const auto &[ticks, dots] : cases) {
         SCOPED_TRACE(ticks);
-        ModemState = GSM_MODEM_TESTING;
-        iWaitTicks = qint16(ticks);
+        gsm::driver().Gsm.ModemState = GSM_MODEM_TESTING;
+        gsm::driver().Gsm.iWaitTicks = qint16(ticks);
         t.w.Timer1_Timer();
         EXPECT_EQ(t.panel("Status"), QStringLiteral("Teste Modem") + dots);
         EXPECT_EQ(waitDots(ticks), QString::fromLatin1(dots));
@@ -210,7 +212,7 @@ TEST(MainTick, StatusTextIsWrittenOnlyWhenItChanges) {
     t.w.Timer1_Timer();
     t.w.Timer1_Timer();
     EXPECT_EQ(t.w.statusPanels().textWrites(), writes);
-    RegState = GSM_REG_ROAMING;
+    gsm::driver().Gsm.RegState = GSM_REG_ROAMING;
     t.w.Timer1_Timer();
     EXPECT_EQ(t.w.statusPanels().textWrites(), writes + 1);
 }
@@ -254,7 +256,7 @@ TEST(MainTick, IntervalOfEachTick) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         bModemAktiv = c.modem;
-        bDataCall = c.dataCall;
+        gsm::driver().Gsm.bDataCall = c.dataCall;
         t.w.mainLoop().setDriverStep([&] {
             if (c.driverAsks)
                 t.w.setTimerInterval(c.driverAsks);
@@ -266,7 +268,7 @@ TEST(MainTick, IntervalOfEachTick) {
         }
         t.w.Timer1_Timer();
         EXPECT_EQ(t.w.Timer1().interval(), c.interval);
-        bDataCall = false;
+        gsm::driver().Gsm.bDataCall = false;
     }
 }
 
@@ -274,12 +276,13 @@ TEST(MainTick, IntervalOfEachTick) {
 // back to 0 after the refresh, which waits for nine idle ticks and for the
 // cell edit to end.
 TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     TickWindow t;
     ASSERT_TRUE(t.loaded);
     t.startReady();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,14031513300%1,").arg(i)));
-    iIdleTicks = 0;
+    Gsm.iIdleTicks = 0;
     QStringList shown;
     for (int i = 0; i < 4; ++i) {
         t.w.Timer1_Timer();
@@ -291,10 +294,10 @@ TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
     EXPECT_EQ(t.w.Timer1().interval(), 1100);
     EXPECT_TRUE(bNeueDaten);
 
-    iIdleTicks = 8;
+    Gsm.iIdleTicks = 8;
     t.w.Timer1_Timer();
     EXPECT_TRUE(bNeueDaten);
-    iIdleTicks = 9;
+    Gsm.iIdleTicks = 9;
     t.w.engine().state().GridEditAktiv = true;
     t.w.Timer1_Timer();
     EXPECT_TRUE(bNeueDaten);
@@ -309,7 +312,7 @@ TEST(MainTick, FailedSendIsReportedWithoutWaiting) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
     t.startReady();
-    SendState = GSM_SEND_FAILED;
+    gsm::driver().Gsm.SendState = GSM_SEND_FAILED;
     t.w.Timer1_Timer();
     EXPECT_EQ(t.f.ui.count(testsupport::UiCall::Notice), 1);
     EXPECT_TRUE(t.f.ui.messages().empty());
@@ -613,7 +616,7 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
     t.w.Timer1_Timer();
-    lModemTyp = 1;
+    gsm::driver().GsmConfig.lModemTyp = 1;
     QByteArray log;
     for (int i = 0; i < 2; ++i) {
         testsupport::Statistikblock stat;

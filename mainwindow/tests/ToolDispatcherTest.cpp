@@ -22,7 +22,8 @@
 #include <functional>
 
 #include "TickWindow.h"
-#include "gsm/DlgComPort.h"
+#include "dialogs/DlgComPort.h"
+#include "gsm/Driver.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/NavTree.h"
@@ -165,6 +166,7 @@ TEST(ToolDispatch, ModemOnWithoutADeviceShowsMessage6AndLeavesEverythingOff) {
 }
 
 TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     for (const char *key : {"miModem", "tlModem"}) {
         SCOPED_TRACE(key);
         testsupport::SimModem sim;
@@ -179,22 +181,22 @@ TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
         EXPECT_TRUE(d.t().isChecked("miModem"));
         EXPECT_EQ(d.t().toolTip("tlModem"), "Modem deaktivieren");
         EXPECT_FALSE(d.t().isEnabled("miCom"));
-        EXPECT_TRUE(bPortOpen);
+        EXPECT_TRUE(gsm::driver().Rs232.bPortOpen);
 
         d.send("miGetNewSMS");
-        EXPECT_TRUE(bGetNewSMS);
+        EXPECT_TRUE(Gsm.bGetNewSMS);
 
         d.click(key);  // off again
         EXPECT_FALSE(bModemAktiv);
-        EXPECT_FALSE(bPortOpen);
+        EXPECT_FALSE(gsm::driver().Rs232.bPortOpen);
         EXPECT_FALSE(d.t().isChecked("tlModem"));
         EXPECT_FALSE(d.t().isChecked("miModem"));
         EXPECT_EQ(d.t().toolTip("tlModem"), "Modem aktivieren");
         EXPECT_TRUE(d.t().isEnabled("miCom"));
         EXPECT_TRUE(d.f.ui.calls.empty());
-        bGetNewSMS = false;
+        Gsm.bGetNewSMS = false;
         d.send("miGetNewSMS");  // only while the modem is on
-        EXPECT_FALSE(bGetNewSMS);
+        EXPECT_FALSE(Gsm.bGetNewSMS);
     }
 }
 
