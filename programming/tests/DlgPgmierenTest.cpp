@@ -88,11 +88,11 @@ TEST(DlgPgmieren, SendingIsOfferedOnlyWhileRegisteredAtOpening) {
                  {GSM_REG_HOME, true},
                  {GSM_REG_ROAMING, true}};
     for (const auto &c : cases) {
-        RegState = c.reg;
+        f.RegState = c.reg;
         auto dlg = f.oeffne();
         EXPECT_EQ(dlg->btnOK->isEnabled(), c.senden) << c.reg;
         // A registration while the dialog is open changes nothing.
-        RegState = GSM_REG_HOME;
+        f.RegState = GSM_REG_HOME;
         dlg->cboSensor->setCurrentIndex(1);
         dlg->TabStrip1->setCurrentIndex(2);
         EXPECT_EQ(dlg->btnOK->isEnabled(), c.senden) << c.reg;
@@ -176,7 +176,7 @@ TEST(DlgPgmieren, EachOpeningBuildsANewDialog) {
     ASSERT_TRUE(erster);
     EXPECT_EQ(erster->windowTitle(), "Sensor programmieren");
     erster->reject();
-    RegState = GSM_REG_NOT_REGISTERED;
+    f.RegState = GSM_REG_NOT_REGISTERED;
     QPointer<QDialog> zweiter = dienste.Dlg_Pgmieren(&f.main);
     EXPECT_FALSE(erster);
     ASSERT_TRUE(zweiter);

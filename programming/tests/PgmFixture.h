@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "gsm/Driver.h"
 #include "gsm/GsmState.h"
 #include "programming/Dlg_Pgmieren.h"
 #include "sitedb/Datenbank.h"
@@ -28,6 +29,7 @@ struct PgmFixture {
     std::map<qint32, qint32> sensor;  // serial -> Sensoren.ID
     qint32 bereich = 0, objekt = 0, mp1 = 0, mp2 = 0, mp3 = 0;
     QString altesProfil = KundenProfil;
+    GsmRegState &RegState = gsm::driver().Gsm.RegState;
     GsmRegState alterReg = RegState;
 
     PgmFixture() {
