@@ -1,5 +1,6 @@
 #include "sitedb/MesspunktSuche.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -16,6 +17,39 @@ std::vector<MPSuchZeile> MPSuchCache(1);
 
 namespace {
 
+// The cache rows by number: every form of a row's number (as stored, without
+// leading, trailing or both blanks) leads to the row; rows in cache order.
+QHash<QString, std::vector<qint32>> g_nachNummer;
+
+MPSuchZeile suchZeile(qint32 id, const QString &nummer, double meter) {
+    MPSuchZeile z;
+    z.ID = id;
+    z.Nummer = nummer;
+    z.NummerL = Trim_Links(z.Nummer);
+    z.NummerR = Trim_Rechts(z.Nummer);
+    z.NummerT = Trim_Links(z.NummerR);
+    z.Meter = vb::CLng(meter);
+    return z;
+}
+
+void indiziere(qint32 zeile) {
+    const MPSuchZeile &z = MPSuchCache[size_t(zeile)];
+    QString formen[] = {z.Nummer, z.NummerL, z.NummerR, z.NummerT};
+    for (int i = 0; i < 4; ++i) {
+        bool schon = false;
+        for (int k = 0; k < i; ++k)
+            schon = schon || formen[k] == formen[i];
+        if (!schon)
+            g_nachNummer[formen[i]].push_back(zeile);
+    }
+}
+
+void indiziereAlle() {
+    g_nachNummer.clear();
+    for (qint32 i = 1; i < qint32(MPSuchCache.size()); ++i)
+        indiziere(i);
+}
+
 enum class Geladen {
     Punkte,
     KeinePunkte,
@@ -30,21 +64,15 @@ Geladen ladeCache(qint32 soId) {
             q, QStringLiteral("SELECT ID, Nummer, Meter FROM Messpunkte WHERE SO_ID = ?"), {soId}))
         return Geladen::Fehler;
     std::vector<MPSuchZeile> zeilen(1);
-    while (q.next()) {
-        MPSuchZeile z;
-        z.ID = q.value(0).toInt();
-        z.Nummer = NullToStr(q.value(1)).toString();
-        z.NummerL = Trim_Links(z.Nummer);
-        z.NummerR = Trim_Rechts(z.Nummer);
-        z.NummerT = Trim_Links(z.NummerR);
-        z.Meter = q.value(2).isNull() ? 0 : vb::CLng(q.value(2).toDouble());
-        zeilen.push_back(std::move(z));
-    }
+    while (q.next())
+        zeilen.push_back(suchZeile(q.value(0).toInt(), NullToStr(q.value(1)).toString(),
+                                   q.value(2).isNull() ? 0.0 : q.value(2).toDouble()));
     if (q.lastError().isValid())
         return Geladen::Fehler;
     if (zeilen.size() == 1)
         return Geladen::KeinePunkte;
     MPSuchCache.swap(zeilen);
+    indiziereAlle();
     return Geladen::Punkte;
 }
 
@@ -79,11 +107,12 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
         lMPSuchSOID = soId;
     }
 
-    // Every cached point takes part, whatever its position (the cache keeps
-    // its row count; no position value marks its end).
+    // Every cached point with this number takes part, whatever its position.
     qint32 andereLage = 0;
-    const qint32 anzahl = qint32(MPSuchCache.size()) - 1;
-    for (qint32 i = 1; i <= anzahl; ++i) {
+    const auto treffer = g_nachNummer.constFind(nummer);
+    if (treffer == g_nachNummer.constEnd())
+        return 0;
+    for (const qint32 i : *treffer) {
         switch (Vergleiche_Messpunkt(i, nummer, meter)) {
         case 1:
         case 2: return MPSuchCache[size_t(i)].ID;
@@ -96,4 +125,15 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
         return 0;
     return Zeige_Meldung(meldung::MessstelleAndererMeter, nummer) == platform::ID_NO ? andereLage
                                                                                      : 0;
+}
+
+void MPSuchCache_Leeren() {
+    lMPSuchSOID = 0;
+}
+
+void MPSuchCache_Hinzufuegen(qint32 soId, qint32 id, const QString &nummer, double meter) {
+    if (soId == 0 || soId != lMPSuchSOID)
+        return;
+    MPSuchCache.push_back(suchZeile(id, nummer, meter));
+    indiziere(qint32(MPSuchCache.size()) - 1);
 }

@@ -43,6 +43,13 @@ extern std::vector<MPSuchZeile> MPSuchCache;
 qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
                        bool *ok = nullptr);
 
+// Forgets the cached points: the next search reads them again.
+void MPSuchCache_Leeren();
+// A point `id` just inserted into object `soId` with `nummer` at position
+// `meter` joins the cache when the cache holds that object's points (else
+// the next search reads them, the new one included).
+void MPSuchCache_Hinzufuegen(qint32 soId, qint32 id, const QString &nummer, double meter);
+
 // Compares cache row `zeile` with a record: 0 the number matches none of
 // Nummer, NummerL, NummerR, NummerT (exactly, case-sensitively); 1 it matches
 // and `meter` is empty; 2 it matches and `meter` (read by the leading-number
