@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 #include "exchange/Codepage.h"
