@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -51,6 +53,53 @@ QVariant wert(const std::optional<int> &v) {
 QVariant text(const QString &s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
+
+// One of the two inserts of every point line, prepared once per run straight
+// on SQLite (a hundred thousand lines and more). Missing values and empty
+// texts are bound as Null.
+class Einfuegung {
+public:
+    explicit Einfuegung(const QString &sql) : m_anweisung(dbMain(), sql) {}
+    Einfuegung &operator<<(const std::optional<double> &v) {
+        if (v)
+            sqlite3_bind_double(m_anweisung.stmt(), ++m_k, *v);
+        else
+            sqlite3_bind_null(m_anweisung.stmt(), ++m_k);
+        return *this;
+    }
+    Einfuegung &operator<<(const std::optional<int> &v) {
+        return *this << (v ? std::optional<double>(*v) : std::nullopt);
+    }
+    Einfuegung &operator<<(qint64 v) {
+        sqlite3_bind_int64(m_anweisung.stmt(), ++m_k, v);
+        return *this;
+    }
+    Einfuegung &operator<<(const QString &s) {
+        if (s.isEmpty()) {
+            sqlite3_bind_null(m_anweisung.stmt(), ++m_k);
+        } else {
+            const QByteArray u = s.toUtf8();
+            sqlite3_bind_text(m_anweisung.stmt(), ++m_k, u.constData(), int(u.size()),
+                              SQLITE_TRANSIENT);
+        }
+        return *this;
+    }
+    // Runs the insert with the values given since the last run; the new
+    // row's ID, or 0 with `fehler` set.
+    qint64 ausfuehren(QString *fehler) {
+        m_k = 0;
+        sqlite3 *db = m_anweisung.ok() ? sqlite3_db_handle(m_anweisung.stmt()) : nullptr;
+        if (db && m_anweisung.ausfuehren())
+            return sqlite3_last_insert_rowid(db);
+        *fehler = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                     : QStringLiteral("Die Anweisung kann nicht vorbereitet werden.");
+        return 0;
+    }
+
+private:
+    NativeAnweisung m_anweisung;
+    int m_k = 0;
+};
 
 // The progress of a run over a file: set up for its length, advanced with
 // the bytes read, at most every 100 ms, with pending events let run.
@@ -129,13 +178,19 @@ private:
     Messdateiversion m_version = Messdateiversion::Ungueltig;
     QString m_kopf[11];  // header lines 2 to 9 as read
     QDateTime m_datum;
+    QString m_datumText;  // as the database holds it
     qint32 m_reihe = 0;
     bool m_alleAnlegen = false;
     qint32 m_sortIndex = 0;
     bool m_hatMeter = false;
     QString m_dbFehler;
-    QSqlQuery m_wertNeu{dbMain()};
-    bool m_wertNeuBereit = false;
+    Einfuegung m_punktNeu{QStringLiteral(
+        "INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter, DN, Section, RRohr, Ort, "
+        "SortIndex, Priority) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
+    Einfuegung m_wertNeu{QStringLiteral(
+        "INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, Kan1E, Kan1A, Kan1AC, Kan2E, "
+        "Kan2A, StromE, StromA, MikE, MikA, Res, RRohr, Kommentar, QM) "
+        "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
 };
 
 Schritt Importlauf::lesen(Zeilenleser &leser, Fortschritt &fortschritt) {
@@ -206,6 +261,7 @@ Schritt Importlauf::frageDatum() {
             continue;
         }
         m_datum = datum;
+        m_datumText = datum.toString(kDbZeit);
         return Schritt::Weiter;
     }
 }
@@ -302,17 +358,12 @@ Schritt Importlauf::findeOderLegeAn(const Messdateipunkt &p, const QString &typ,
             return Schritt::Weiter;  // this line is skipped
         m_alleAnlegen = true;
     }
-    QSqlQuery q(dbMain());
-    const Schritt s = ausfuehren(
-        q,
-        QStringLiteral("INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter, DN, Section, RRohr, "
-                       "Ort, SortIndex, Priority) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {m_objekt, p.nummer, text(typ), wert(p.meterWert), wert(p.dn), wert(p.section),
-         wert(p.rrohr), text(p.ort), m_sortIndex, wert(p.prioritaet)});
-    if (s != Schritt::Weiter)
-        return s;
+    m_punktNeu << qint64(m_objekt) << p.nummer << typ << p.meterWert << p.dn << p.section
+               << p.rrohr << p.ort << qint64(m_sortIndex) << p.prioritaet;
+    *id = qint32(m_punktNeu.ausfuehren(&m_dbFehler));
+    if (*id == 0)
+        return Schritt::Fehler;
     m_sortIndex += 10;
-    *id = q.lastInsertId().toInt();
     *neu = true;
     MPSuchCache_Hinzufuegen(m_objekt, *id, p.nummer, p.meterWert.value_or(0.0));
     return Schritt::Weiter;
@@ -362,27 +413,10 @@ Schritt Importlauf::vergleiche(qint32 id, const Messdateipunkt &p, const QString
 }
 
 Schritt Importlauf::speichereWert(qint32 id, const Messdateipunkt &p) {
-    if (!m_wertNeuBereit) {
-        m_wertNeuBereit = SqlVorbereiten(
-            m_wertNeu,
-            QStringLiteral("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, Kan1E, Kan1A, "
-                           "Kan1AC, Kan2E, Kan2A, StromE, StromA, MikE, MikA, Res, RRohr, "
-                           "Kommentar, QM) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                           "?, ?)"));
-        if (!m_wertNeuBereit) {
-            m_dbFehler = m_wertNeu.lastError().text();
-            return Schritt::Fehler;
-        }
-    }
-    if (SqlAusfuehren(m_wertNeu,
-                      QVariantList{id, m_reihe, m_datum.toString(kDbZeit), wert(p.kan1E),
-                                   wert(p.kan1A), wert(p.kan1AC), wert(p.kan2E), wert(p.kan2A),
-                                   wert(p.stromE), wert(p.stromA), wert(p.mikE), wert(p.mikA),
-                                   wert(p.res), wert(p.rrohr), text(p.kommentar),
-                                   Zahltext(p.qm, QLatin1Char('.'))}))
-        return Schritt::Weiter;
-    m_dbFehler = m_wertNeu.lastError().text();
-    return Schritt::Fehler;
+    m_wertNeu << qint64(id) << qint64(m_reihe) << m_datumText << p.kan1E << p.kan1A
+              << p.kan1AC << p.kan2E << p.kan2A << p.stromE << p.stromA << p.mikE << p.mikA
+              << p.res << p.rrohr << p.kommentar << Zahltext(p.qm, QLatin1Char('.'));
+    return m_wertNeu.ausfuehren(&m_dbFehler) != 0 ? Schritt::Weiter : Schritt::Fehler;
 }
 
 Schritt Importlauf::ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte) {
