@@ -11,6 +11,7 @@
 #include "exchange/Codepage.h"
 #include "exchange/Messdateiexport.h"
 #include "exchange/Messdateiimport.h"
+#include "gsm/Driver.h"
 #include "gsm/SmsQueue.h"
 #include "MessdateiFixture.h"
 #include "sitedb/Meldungen.h"
@@ -293,7 +294,7 @@ TEST_F(MessdateiImportTest, TypeMapTranslatesCreatedComparedAndOverwrittenPoints
 
 TEST_F(MessdateiImportTest, MainLoopTakesNoMessageWhileTheImportAsks) {
     testsupport::TempAppDir app;
-    GSM_ResetQueueState();
+    gsm::driver().reset();
     MainLoop loop;
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133001,")));
     int ticks = 0;
@@ -311,5 +312,5 @@ TEST_F(MessdateiImportTest, MainLoopTakesNoMessageWhileTheImportAsks) {
     ui.whileOpen = {};
     loop.tick();
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
-    GSM_ResetQueueState();
+    gsm::driver().reset();
 }
