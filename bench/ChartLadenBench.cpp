@@ -17,9 +17,9 @@
 #include "chart/ChartDaten.h"
 #include "chart/ChartHost.h"
 #include "chart/ChartLaden.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace {
 
@@ -33,8 +33,9 @@ void BM_SensorChartLaden(benchmark::State &state) {
         state.SkipWithError("no database");
         return;
     }
-    Akt_SensorID = 3;
-    Akt_Serial = 1003;
+    testsupport::ScopedSelection auswahlScope;
+    auswahl().SensorID = 3;
+    auswahl().Serial = 1003;
     const ChartHost host;
     ChartDaten &daten = chartDaten();
     std::vector<double> dauer;

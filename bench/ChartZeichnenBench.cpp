@@ -18,7 +18,7 @@
 #include "chart/ChartDaten.h"
 #include "chart/ChartServices.h"
 #include "chart/ChartZeichnen.h"
-#include "sitedb/AktAuswahl.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ void zeichne(benchmark::State &state, qint64 spanne, qint64 teilung, qint64 rast
     a.lWertRaster = 500000;
     bGrafikInitialisiert = true;
     bChartSensor = false;
-    Akt_Skrit = QStringLiteral("850");
+    testsupport::ScopedSelection auswahlScope;
+    auswahl().Skrit = QStringLiteral("850");
     grafik::ZeichenEingaben e;
     e.kasten = {true, true, true, true, true, false, true, true, true};
     e.kommentare = true;

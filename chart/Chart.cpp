@@ -18,7 +18,8 @@
 #include "chart/ChartZoom.h"
 #include "platform/Clock.h"
 #include "platform/ScreenMetrics.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 
 Chart::Chart(const ChartHost &host) : m_host(host) {}
@@ -292,7 +293,7 @@ void Chart::datenSpanne(bool ersterStart) {
 void Chart::legendeErsterStart() {
     const auto &k = m_host.chkChart;
     const QRgb hinten = m_host.picGraphic ? m_host.picGraphic->hintergrund() : qRgb(255, 255, 255);
-    const bool korrosion = Akt_Korrosionsmeter != 0;
+    const bool korrosion = auswahl().Korrosionsmeter != 0;
     // shown, ticked (-1: left as it is)
     const int ein[9][2] = {{1, 1},  {1, 1}, {1, 0}, {1, -1}, {-1, 0},
                            {0, -1}, {1, 0}, {1, 0}, {1, 0}};
@@ -373,7 +374,7 @@ void Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h) {
 void Chart::legendeSetzen(qint32 left0, qint32 top0, qint32 h) {
     const ChartAnsicht &a = chartAnsicht();
     const double p = a.sngPixelX;
-    const bool sv = selvaro(), korrosion = Akt_Korrosionsmeter != 0;
+    const bool sv = selvaro(), korrosion = auswahl().Korrosionsmeter != 0;
     const auto &k = m_host.chkChart;
     const double breite = kKastenBreite;
     const double hoehe = k[0] ? k[0]->height() * double(a.lPixelY) : 315;

@@ -46,7 +46,7 @@ public:
     // Moves the visible window to the scroll bar's value and redraws.
     virtual void Graphic_HScroll() = 0;
     virtual void Graphic_VScroll() = 0;
-    // Loads the point values of Akt_MPID / the raw values of Akt_SensorID.
+    // Loads the point values of auswahl().MPID / the raw values of auswahl().SensorID.
     virtual void Graphic_LoadMP_MW() = 0;
     virtual void Graphic_LoadSensorMW() = 0;
     // Lays the chart's controls out in the main window's work area.

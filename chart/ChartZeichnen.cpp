@@ -9,7 +9,8 @@
 
 #include "chart/ChartServices.h"
 #include "platform/Vb.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 
 namespace grafik {
@@ -336,20 +337,20 @@ void legende(Rahmen &f, ZeichenZustand &z) {
     c.text(lx - 140 * f.p, ly, selvaro ? QStringLiteral("Sensor 1:") : QStringLiteral("Potential:"),
            Ausrichtung::LinksOben, acht, kSchwarz);
     QString titel;
-    if (Akt_Serial != 0)
-        titel = QStringLiteral("Sensor: ") + QString::number(Akt_Serial);
-    if (!Akt_BereichName.isEmpty())
-        titel += QStringLiteral("       Bereich: ") + Akt_BereichName +
-                 QStringLiteral("     Objekt: ") + Akt_SObjektName +
-                 QStringLiteral("     Messpunkt: ") + Akt_MPNummer + QStringLiteral("   ") +
-                 Akt_MPOrt;
+    if (auswahl().Serial != 0)
+        titel = QStringLiteral("Sensor: ") + QString::number(auswahl().Serial);
+    if (!auswahl().BereichName.isEmpty())
+        titel += QStringLiteral("       Bereich: ") + auswahl().BereichName +
+                 QStringLiteral("     Objekt: ") + auswahl().SObjektName +
+                 QStringLiteral("     Messpunkt: ") + auswahl().MPNummer + QStringLiteral("   ") +
+                 auswahl().MPOrt;
     if (!titel.isEmpty())
         c.text(f.rechts - 15 * f.p - 5.2 * f.p * titel.size(), f.oben - 16 * f.q, titel,
                Ausrichtung::LinksOben, Schrift{8, true}, kSchwarz);
     c.linie(lx - 135 * f.p, ly + 20 * f.q, lx - 105 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 1, rund32(lx - 120 * f.p), rund32(ly + 20 * f.q), kSchwarz);
     const QString gruppe2 = selvaro               ? QStringLiteral("Sensor 2:")
-                            : Akt_Korrosionsmeter ? QStringLiteral("Korrosion:")
+                            : auswahl().Korrosionsmeter ? QStringLiteral("Korrosion:")
                                                   : QStringLiteral("Spannung:");
     c.text(lx + 20 * f.p, ly, gruppe2, Ausrichtung::LinksOben, acht, kSchwarz);
     c.linie(lx + 25 * f.p, ly + 20 * f.q, lx + 55 * f.p, ly + 20 * f.q, kSchwarz);
@@ -510,10 +511,10 @@ void wertRaster(Rahmen &f, const ZeichenZustand &z, QRgb grau) {
 }
 
 void kriterium(Rahmen &f) {
-    if (bChartSensor || Akt_Skrit.isEmpty())
+    if (bChartSensor || auswahl().Skrit.isEmpty())
         return;
     bool ok = false;
-    const double mv = QLocale().toDouble(Akt_Skrit.trimmed(), &ok);
+    const double mv = QLocale().toDouble(auswahl().Skrit.trimmed(), &ok);
     if (!ok || !(mv > 0))
         return;
     const qint32 yc = Graphic_ValueToY(f.a, rund32(mv * -1000.0));

@@ -13,9 +13,9 @@
 #include "decoding/LKS.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
-#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/Sortierung.h"
 #include "sitedb/Utils.h"
 
@@ -193,7 +193,7 @@ void Dlg_LKS::btnOK_Click() {
         hinweis(QStringLiteral("Bitte einen Messpunkt aus der Liste wählen."));
         return;
     }
-    const qint32 station = Akt_MPID;
+    const qint32 station = auswahl().MPID;
     const qint32 punkt = m_messpunkte->itemData(eintrag).toInt();
 
     if (punkt == station) {
@@ -228,7 +228,7 @@ void Dlg_LKS::btnOK_Click() {
             haupt->repaint();
     }
     done(QDialog::Accepted);
-    LKS_AnalyseAktuell = 0;
+    lksZustand().LKS_AnalyseAktuell = 0;
     LKS_Analyse();
 }
 

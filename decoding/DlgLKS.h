@@ -1,6 +1,6 @@
 #pragma once
 // "Neuen Watchdog einfügen": adds one watched point to the LKS station whose
-// watchdog list is shown (the current point Akt_MPID). The user picks the
+// watchdog list is shown (the current point auswahl().MPID). The user picks the
 // watched point by area, protected object and point; "Einfügen" stores the
 // pair in MP_Watchdog, refreshes the main table and runs the LKS analysis
 // again. A pair that is already stored, or the station as its own watched
@@ -44,9 +44,9 @@ public:
 private:
     void cbEigentuemer_Click();
     void cboSchutzobjekt_Click();
-    // "Einfügen": stores the pair (Akt_MPID, chosen point), refreshes the
-    // main table, closes the dialog, clears LKS_AnalyseAktuell and runs the
-    // analysis. When the point text has been edited so that it names no
+    // "Einfügen": stores the pair (the station point, chosen point),
+    // refreshes the main table, closes the dialog, clears
+    // lksZustand().LKS_AnalyseAktuell and runs the analysis. When the point text has been edited so that it names no
     // entry, nothing is stored and the dialog stays open. An insert that the
     // database refuses (no such station) is reported and the dialog closes
     // without an analysis.

@@ -188,10 +188,10 @@ struct CacheStand {
     qint32 serial;
     bool dualix;
     bool vd;
-    explicit CacheStand(qint32 s) : serial(s), dualix(bSensorDualix(s)), vd(bSensorVD(s)) {}
+    explicit CacheStand(qint32 s) : serial(s), dualix(sensorKanalFlags().bSensorDualix(s)), vd(sensorKanalFlags().bSensorVD(s)) {}
     void zurueck() const {
-        bSensorDualix.set(serial, dualix);
-        bSensorVD.set(serial, vd);
+        sensorKanalFlags().bSensorDualix.set(serial, dualix);
+        sensorKanalFlags().bSensorVD.set(serial, vd);
     }
 };
 
@@ -255,7 +255,7 @@ bool speichereRohwert(const Messung &m, const Messwerte &w, const MPRohwerte &r,
 bool speicherePunktwerte(const Messung &m, const MPRohwerte &r, qint32 sensorId, int flags) {
     if ((flags & 0x60) == 0x60)
         return !m.netz || Speichere_MPMesswert(sensorId, m.datum, 2, true, false, r);
-    if (bSensorVD(m.serial) && !bSensorDualix(m.serial) &&
+    if (sensorKanalFlags().bSensorVD(m.serial) && !sensorKanalFlags().bSensorDualix(m.serial) &&
         !Speichere_MPMesswert(sensorId, m.datum, 2, false, true, r))
         return false;
     return Speichere_MPMesswert(sensorId, m.datum, 2, false, false, r);

@@ -425,8 +425,8 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
     }
     // The caches follow the table once it is written.
     if (z.sensorDa) {
-        bSensorDualix.set(o.serial, o.dualix);
-        bSensorVD.set(o.serial, z.vd);
+        sensorKanalFlags().bSensorDualix.set(o.serial, o.dualix);
+        sensorKanalFlags().bSensorVD.set(o.serial, z.vd);
     }
     if (MainServices *ms = mainServices())
         if (!ms->isGridEditActive())

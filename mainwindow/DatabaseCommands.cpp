@@ -15,7 +15,8 @@
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintServices.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
@@ -136,7 +137,7 @@ void ToolDispatcher::deleteRows(const QString &) {
 }
 
 void ToolDispatcher::renumberMeter(const QString &) {
-    if (!Neu_Kilometrieren(Akt_SObjektID))
+    if (!Neu_Kilometrieren(w.sel.SObjektID))
         return;
     // The new Meter values are in the database: the rows are read again.
     w.refreshData();

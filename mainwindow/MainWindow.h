@@ -22,6 +22,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/Startup.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/GridHost.h"
 #include "views/engine/HeaderLine.h"
 
@@ -77,6 +78,10 @@ class MainWindow : public QMainWindow,
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // The current selection: set from the chosen tree node and from what the
+    // lookups return; read by everything below the window through auswahl().
+    Selection sel;
 
     // The start-up sequence. False when the program ends instead (no
     // database, or it could not be opened); the shutdown has then run and
@@ -208,6 +213,7 @@ public:
     ScreenInfo screenInfo() const;
 
     // --- MainServices --------------------------------------------------------
+    Selection &auswahl() override { return sel; }
     QWidget *window() const override;
     bool isActiveWindow() const override;
     void setCaption(const QString &caption) override;

@@ -20,7 +20,7 @@
 #include "mainwindow/ViewFlags.h"
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
@@ -126,7 +126,7 @@ void MainWindow::connectSeriesControls() {
     QComboBox *cbo = cboGrid();
     connect(cbo, qOverload<int>(&QComboBox::activated), this, [this] { cboGrid_Click(); });
     connect(cbo->lineEdit(), &QLineEdit::textEdited, this, [this] {
-        if (Akt_MessreiheID != 0)
+        if (sel.MessreiheID != 0)
             m_engine->state().bCboGridGeaendert = true;
     });
     auto *filter = new EreignisFilter([this](QEvent *e) { return cboGridEvent(e); }, cbo);
@@ -183,7 +183,7 @@ void MainWindow::cboGrid_Click() {
     if (!tabelleFrei()) {
         // The table keeps the series shown: so does the box.
         const QSignalBlocker quiet(cbo);
-        cbo->setCurrentIndex(std::max(0, cbo->findData(Akt_MessreiheID)));
+        cbo->setCurrentIndex(std::max(0, cbo->findData(sel.MessreiheID)));
         return;
     }
     // Choosing an entry drops an edit of the text: the focus moving to the
@@ -216,7 +216,7 @@ void MainWindow::chooseSeries(int index) {
 bool MainWindow::cboGridKey(QKeyEvent *e) {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
         return false;
-    if (Akt_MessreiheID == 0 || cboGrid()->currentText() == kLetzteMesswerte)
+    if (sel.MessreiheID == 0 || cboGrid()->currentText() == kLetzteMesswerte)
         return true;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (m_engine->state().bCboGridGeaendert && enter && !m_grid->isHidden()) {
@@ -234,10 +234,10 @@ void MainWindow::cboGrid_LostFocus() {
     s.bCboGridGeaendert = false;
     QComboBox *cbo = cboGrid();
     const MessreihenText neu = teileMessreihenText(cbo->currentText());
-    if (!Update_Messreihe(Akt_MessreiheID, neu.datum, neu.titel))
+    if (!Update_Messreihe(sel.MessreiheID, neu.datum, neu.titel))
         meldeFehler(QStringLiteral("Die Messreihe konnte nicht umbenannt werden."), QString());
     const QSignalBlocker quiet(cbo);
-    Fill_Messreihen(Akt_SObjektID, cbo);
+    Fill_Messreihen(sel.SObjektID, cbo);
     int index = -1;
     if (!neu.datum.isEmpty()) {
         const QString datum = QLocale().toString(Lies_Datum(neu.datum).date(), sDateFormat);
@@ -272,7 +272,7 @@ void MainWindow::NeueMessreihe() {
     const QString datumText = QLocale().toString(datum, sDateFormat);
     Sanduhr busy(*this);
     QString fehler;
-    if (Neue_Messreihe(Akt_SObjektID, datum, &fehler) == 0) {
+    if (Neue_Messreihe(sel.SObjektID, datum, &fehler) == 0) {
         meldeFehler(QStringLiteral("Die neue Messreihe konnte nicht angelegt werden."), fehler);
         return;
     }
@@ -295,7 +295,7 @@ void MainWindow::btnDelete_Click() {
     if (cbo->currentIndex() < 0 || cbo->currentData().toInt() == 0)
         return;
     QString fehler;
-    if (!Loesche_Messreihe(Akt_MessreiheID, &fehler)) {
+    if (!Loesche_Messreihe(sel.MessreiheID, &fehler)) {
         meldeFehler(QStringLiteral("Die Messreihe konnte nicht gelöscht werden."), fehler);
         return;
     }
@@ -397,7 +397,7 @@ void MainWindow::fernwerteWaehlen() {
     const QDate datum = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker))->date();
     if (zeiten->count() == 0) {
         const QSignalBlocker quiet(zeiten);
-        zeiten->addItems(views::ViewBuilders::area().Messzeiten(Akt_SObjektID, datum));
+        zeiten->addItems(views::ViewBuilders::area().Messzeiten(sel.SObjektID, datum));
         zeiten->setCurrentIndex(zeiten->count() > 0 ? 0 : -1);
     }
     views::ViewState &s = m_engine->state();
@@ -431,7 +431,7 @@ void MainWindow::showSeriesRow() {
     QComboBox *cbo = cboGrid();
     {
         const QSignalBlocker quiet(cbo);
-        Fill_Messreihen(Akt_SObjektID, cbo);
+        Fill_Messreihen(sel.SObjektID, cbo);
     }
     const bool reihe = !bLetzteMesswerte && cbo->count() > 1;
     const int index = reihe ? 1 : 0;
@@ -443,7 +443,7 @@ void MainWindow::showSeriesRow() {
         gridControl(GridControl::btnDelete)->setEnabled(reihe);
         gridControl(GridControl::btnCombine)->setEnabled(reihe && cbo->count() > 2);
     }
-    Akt_MessreiheID = reihe ? cbo->itemData(index).toInt() : 0;
+    sel.MessreiheID = reihe ? cbo->itemData(index).toInt() : 0;
     m_tabs->setVisible(true);
     m_tabs->setEnabled(true);
 }

@@ -6,7 +6,8 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Sortierung.h"
@@ -149,8 +150,8 @@ void TreeView1_Fill_Bereiche() {
             continue;
         }
         t->add(QStringLiteral("D"), key, text(q, 0), kClosed, kOpen);
-        Akt_BereichID = id;
-        TreeView1_Fill_Schutzobjekte(Akt_BereichID, false);
+        auswahl().BereichID = id;
+        TreeView1_Fill_Schutzobjekte(auswahl().BereichID, false);
     }
 }
 

@@ -13,7 +13,8 @@
 #include "printing/PreviewWidget.h"
 #include "printing/QmInfo.h"
 #include "printing/TableReport.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Typen.h"
@@ -245,7 +246,7 @@ int PlotReport::Print_Plot(const ReportRows &rows) {
     st.sNumberText = number;
     const qint32 letzte = s0.station[static_cast<size_t>(s0.anzahl)];
     while (s0.anzahl > 0 && letzte >= st.lPageStart) {
-        Print_PlotSeite(vb::FormatGeneral(st.iPlotPage), Akt_MessreiheDatum, st.sNumberText,
+        Print_PlotSeite(vb::FormatGeneral(st.iPlotPage), auswahl().MessreiheDatum, st.sNumberText,
                         st.sLineText, st.sScaleText);
         if (st.iPlotPage == 1 && ersteSeiteFertig)
             ersteSeiteFertig();
@@ -382,7 +383,7 @@ void PlotReport::legende() {
         return;
     }
     m_doc.setFont(m_font, 8);
-    const QString jetzt = datumText(Akt_MessreiheDatum), vorher = datumText(st.sCompareDate);
+    const QString jetzt = datumText(auswahl().MessreiheDatum), vorher = datumText(st.sCompareDate);
     const struct {
         const char *label;
         int y;
@@ -409,7 +410,7 @@ void PlotReport::minMaxTabelle() {
         m_doc.line(x, p.iHeadTop + 30, x, p.iPageBottom - 20);
     m_doc.setTextMode(Align::Centre);
     const int kopf = m_opt.compare ? p.iHeadTop + 5 : p.iHeadTop + 30;
-    const QString jetzt = datumText(Akt_MessreiheDatum), vorher = datumText(st.sCompareDate);
+    const QString jetzt = datumText(auswahl().MessreiheDatum), vorher = datumText(st.sCompareDate);
     for (const auto &[x, head] : {std::pair{t, "Ein"}, {t + 250, "Aus"}}) {
         m_doc.textBox(x, kopf, x + 250, -1, QString::fromLatin1(head));
         if (m_opt.compare) {

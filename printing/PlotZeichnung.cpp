@@ -5,7 +5,8 @@
 #include <initializer_list>
 
 #include "platform/Vb.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 
 namespace printing {
@@ -278,8 +279,8 @@ void beschriftung(PlotReport &rep, int i, int set, int labelX) {
 // The dashed line of the protection criterion, when it is a positive number
 // whose height lies in the plot area.
 void schutzkriterium(PlotReport &rep) {
-    const double mv = vb::Val(Akt_Skrit);
-    if (Akt_Skrit.isEmpty() || !(mv > 0))
+    const double mv = vb::Val(auswahl().Skrit);
+    if (auswahl().Skrit.isEmpty() || !(mv > 0))
         return;
     const PlotSeite &p = rep.st.seite;
     const int y = p.yVon(-static_cast<double>(static_cast<float>(mv) / 1000.0f));

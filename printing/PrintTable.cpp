@@ -14,10 +14,10 @@
 #include "platform/Vb.h"
 #include "printing/PreviewWidget.h"
 #include "printing/PrintRender.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
-#include "sitedb/MainServices.h"
 #include "views/engine/Druckauftrag.h"
 
 namespace printing {
@@ -273,12 +273,12 @@ void PrintTable::layoutPlotOptions() {
 void PrintTable::fillCompareList() {
     // Filling and trimming the list is no choice of the user.
     bIgnoreOptionClick = -1;
-    Fill_Messreihen(Akt_SObjektID, cboPrintCompare);
+    Fill_Messreihen(auswahl().SObjektID, cboPrintCompare);
     cboPrintCompare->removeItem(0);
     cboPrintCompare->insertItem(0, QStringLiteral("(ohne)"), 0);
     cboPrintCompare->setCurrentIndex(0);
     for (int i = 0; i < cboPrintCompare->count(); ++i) {
-        if (cboPrintCompare->itemData(i).toInt() == Akt_MessreiheID) {
+        if (cboPrintCompare->itemData(i).toInt() == auswahl().MessreiheID) {
             const bool current = cboPrintCompare->currentIndex() == i;
             cboPrintCompare->removeItem(i);
             if (current)

@@ -2,9 +2,9 @@
 
 #include "exchange/Codepage.h"
 #include "platform/Clock.h"
-#include "sitedb/AktAuswahl.h"
-#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
+#include "sitedb/Globals.h"
 #include "sitedb/Utils.h"
 
 QmFelder QMFeld;
@@ -53,7 +53,7 @@ QString QM_Zeile(const QmFelder &felder, int blanks, const QString &build, const
 }
 
 QString QM_AktZeile(int blanks) {
-    QString info = Akt_QMInfo;
+    QString info = auswahl().QMInfo;
     const QmFelder &felder = QM_DecodeInfo(info);
     // The last three characters of the program's build text ("Build 042").
     MainServices *main = mainServices();

@@ -34,6 +34,6 @@ const QmFelder &QM_DecodeInfo(QString &text, const QmShiftTable &shift = kQmShif
 QString QM_Zeile(const QmFelder &felder, int blanks, const QString &build, const QString &profil,
                  const QDate &today, const QString &dateFormat);
 
-// The QM line of the current series (Akt_QMInfo decoded) for today, with the
+// The QM line of the current series (auswahl().QMInfo decoded) for today, with the
 // program's revision, KundenProfil and sDateFormat.
 QString QM_AktZeile(int blanks);

@@ -9,10 +9,10 @@
 #include "printing/PreviewWidget.h"
 #include "printing/QmInfo.h"
 #include "printing/SectionValues.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
-#include "sitedb/MainServices.h"
 
 namespace printing {
 
@@ -87,11 +87,11 @@ QString Format_Strom(double value) {
 }
 
 std::pair<QString, QString> Objekt_Kopftexte() {
-    auto [objekt, nummer] = Kommentar_Teilen(Akt_SObjektKommentar);
+    auto [objekt, nummer] = Kommentar_Teilen(auswahl().SObjektKommentar);
     if (objekt.trimmed().isEmpty())
-        objekt = Akt_SObjektName;
+        objekt = auswahl().SObjektName;
     if (nummer.trimmed().isEmpty())
-        nummer = Akt_KartexFile;
+        nummer = auswahl().KartexFile;
     return {objekt, nummer};
 }
 
@@ -120,8 +120,8 @@ int TableReport::Print_Messprotokoll() {
         const auto [object, number] = Objekt_Kopftexte();
         st.sHeadObject = object;
         st.sHeadNumber = number;
-        Print_Kopf(QString::number(st.iPageNo), Akt_MessreiheDatum, st.sHeadNumber, st.sHeadObject,
-                   Akt_MessreiheTitel);
+        Print_Kopf(QString::number(st.iPageNo), auswahl().MessreiheDatum, st.sHeadNumber, st.sHeadObject,
+                   auswahl().MessreiheTitel);
         Print_TabellenKopf();
         Print_Tabelle(cursor);
         if (IsTankAnlage()) {
@@ -538,8 +538,8 @@ QString TableReport::Print_Zellen(int column, int cursor) {
     case 3: return links(bisStern(QStringLiteral("  ") + row.Ort));
     case 4: return muster(row.Kan1E, "##0.00  ");
     case 5:
-        if (!Akt_Skrit.isEmpty() && !row.Kan1A.isEmpty() &&
-            vb::Val(row.Kan1A) > -vb::Val(Akt_Skrit) / 1000)
+        if (!auswahl().Skrit.isEmpty() && !row.Kan1A.isEmpty() &&
+            vb::Val(row.Kan1A) > -vb::Val(auswahl().Skrit) / 1000)
             m_doc.setAlign(Align::Right, true, false, true);
         return muster(row.Kan1A, "##0.00  ");
     case 6: return muster(row.Kan1AC, "##0.0  ");

@@ -13,11 +13,11 @@
 #include <QtDebug>
 
 #include "platform/Waiter.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Log.h"
 #include "sitedb/Lookups.h"
-#include "sitedb/MainServices.h"
 #include "sitedb/Utils.h"
 
 QString sMessreihe1;
@@ -238,7 +238,7 @@ bool Kombiniere_Messreihen() {
             const QRect g = haupt->geometry();
             dlg.move(g.left() + g.width() / 5, g.top() + g.height() / 5);
         }
-        if (dlg.Fill_Liste(Akt_SObjektID) == 0)
+        if (dlg.Fill_Liste(auswahl().SObjektID) == 0)
             return true;
         while (bCombineAktiv) {
             if (g_runner)
@@ -258,12 +258,12 @@ bool Kombiniere_Messreihen() {
         haupt->repaint();
     platform::pumpEvents();
     qint32 neu = 0;
-    const bool ok = schreibeKombination(lMessreihe1ID, lMessreihe2ID, Akt_SObjektID, &neu);
+    const bool ok = schreibeKombination(lMessreihe1ID, lMessreihe2ID, auswahl().SObjektID, &neu);
     busy(false);
     if (!ok)
         return false;
 
-    Fill_Messreihen(Akt_SObjektID, cboGrid);
+    Fill_Messreihen(auswahl().SObjektID, cboGrid);
     const int index = cboGrid->findData(neu);
     if (index >= 0)
         cboGrid->setCurrentIndex(index);

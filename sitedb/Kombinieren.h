@@ -58,7 +58,7 @@ private:
 
 // Merges the series chosen in the main window's cboGrid with one the user
 // picks in Dlg_Combine (placed a fifth of the main window's size inside its
-// top left corner), for the current object Akt_SObjektID. The new series
+// top left corner), for the current object auswahl().SObjektID. The new series
 // gets the date and QM text of the first and the title
 // "<first 15 characters of title 1>+<first 15 of title 2>"; each merged
 // value has Messtyp 1 and the first series' date. Afterwards cboGrid is

@@ -3,7 +3,8 @@
 #include <QString>
 
 #include "platform/UserSettings.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 
 namespace {
@@ -13,8 +14,8 @@ namespace {
 bool profilMitWort(const QString &schluessel, const QString &wort) {
     if (KundenProfil != schluessel)
         return false;
-    return Akt_BereichName.toUpper().contains(wort) || Akt_SObjektName.toUpper().contains(wort) ||
-           Akt_SObjektKommentar.toUpper().contains(wort);
+    return auswahl().BereichName.toUpper().contains(wort) || auswahl().SObjektName.toUpper().contains(wort) ||
+           auswahl().SObjektKommentar.toUpper().contains(wort);
 }
 
 }  // namespace

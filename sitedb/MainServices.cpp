@@ -1,5 +1,7 @@
 #include "sitedb/MainServices.h"
 
+#include "sitedb/Selection.h"
+
 namespace {
 MainServices *g_services = nullptr;
 }
@@ -9,6 +11,14 @@ MainServices *mainServices() {
 }
 void setMainServices(MainServices *s) {
     g_services = s;
+}
+
+Selection &auswahl() {
+    if (g_services)
+        return g_services->auswahl();
+    static Selection ohneFenster;
+    ohneFenster.leeren();
+    return ohneFenster;
 }
 
 bool bNeueDaten = false;

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QWidget;
+struct Selection;
 
 // The query of the table shown: SQL text with ":name" placeholders and the
 // value bound to each name. The measured values of a series bind the series
@@ -25,6 +26,10 @@ struct ShownQuery {
 class MainServices {
 public:
     virtual ~MainServices() = default;
+
+    // --- the current selection ---------------------------------------------
+    // The one selection the main window owns (Selection.h).
+    virtual Selection &auswahl() = 0;
 
     // --- the window --------------------------------------------------------
     // The main window widget (dialogs are placed over it); may be null.
@@ -90,6 +95,11 @@ public:
 // The program-wide instance (set by the main window, or by a test).
 MainServices *mainServices();
 void setMainServices(MainServices *s);
+
+// The current selection of the installed services. Without services (no
+// window) there is no selection: an empty one is handed out, anew on every
+// call, so nothing written to it is kept.
+Selection &auswahl();
 
 // Flags the main window keeps and the lower layers read or set.
 extern bool bNeueDaten;  // sensor data may have been stored since the last refresh

@@ -1,6 +1,7 @@
 #include "sitedb/Sortierung.h"
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 QString Sortierklausel(int sortCrit, const QString &tableOrView) {
     const QString &t = tableOrView;
@@ -18,7 +19,7 @@ QString Sortierklausel(int sortCrit, const QString &tableOrView) {
 
 QString Sortierklausel(const QString &sql) {
     const QString t = sql.contains(kAbMpMwLast) ? kAbMpMwLast : QStringLiteral("Messpunkte");
-    return Sortierklausel(Akt_SortCrit, t);
+    return Sortierklausel(auswahl().SortCrit, t);
 }
 
 QString Grid_SetSortOrder(QString &sql) {

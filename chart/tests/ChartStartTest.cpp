@@ -190,13 +190,13 @@ TEST_F(Start, ProfileAndCorrosionMeterBoxes) {
         EXPECT_FALSE(f->isVisible());
 
     KundenProfil.clear();
-    Akt_Korrosionsmeter = -1;
+    auswahl().Korrosionsmeter = -1;
     erstStart();
     EXPECT_EQ(h.chkChart[3]->text(), QStringLiteral("Rate"));
     EXPECT_FALSE(h.chkChart[4]->isVisible());
     EXPECT_EQ(h.chkChart[0]->width(), 49);
     // At every layout.
-    Akt_Korrosionsmeter = 0;
+    auswahl().Korrosionsmeter = 0;
     chart->Graphic_SizeControls();
     EXPECT_EQ(h.chkChart[3]->text(), QStringLiteral("Ein"));
     EXPECT_TRUE(h.chkChart[4]->isVisible());
@@ -289,14 +289,14 @@ TEST_F(Start, HidingLeavesNoChartControlShown) {
 TEST_F(Start, ARealPointChartFromTheDatabase) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    Akt_MPID = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "12");
-    Akt_BereichName = QStringLiteral("Nord");
-    Akt_SObjektName = QStringLiteral("L1");
-    Akt_MPNummer = QStringLiteral("12");
-    Akt_Skrit = QStringLiteral("850");
+    auswahl().MPID = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "12");
+    auswahl().BereichName = QStringLiteral("Nord");
+    auswahl().SObjektName = QStringLiteral("L1");
+    auswahl().MPNummer = QStringLiteral("12");
+    auswahl().Skrit = QStringLiteral("850");
     for (int i = 0; i < 40; ++i) {
         QVariantMap w;
-        w.insert(QStringLiteral("MP_ID"), Akt_MPID);
+        w.insert(QStringLiteral("MP_ID"), auswahl().MPID);
         w.insert(QStringLiteral("Datum"),
                  charttest::text(utc(2026, 12, 7, 6).addSecs(i * 4 * 3600)));
         w.insert(QStringLiteral("Kan1E"), -1.0 - 0.01 * (i % 7));

@@ -132,7 +132,7 @@ TEST_F(Zeichnen, GroupLabelsByProfileAndCorrosionMeter) {
     EXPECT_TRUE(c->finde(QStringLiteral("Sensor 2:")));
     EXPECT_TRUE(c->finde(QStringLiteral("Batterie:")));
     KundenProfil.clear();
-    Akt_Korrosionsmeter = -1;
+    auswahl().Korrosionsmeter = -1;
     zeichne();
     EXPECT_TRUE(c->finde(QStringLiteral("Korrosion:")));
 }
@@ -231,11 +231,11 @@ TEST_F(Zeichnen, TitleNamesSensorAreaObjectAndPoint) {
     zeichne();
     for (const charttest::Text &t : c->texte)
         EXPECT_FALSE(t.f.fett) << t.s.toStdString();  // serial 0, no area: no title
-    Akt_Serial = 4711;
-    Akt_BereichName = QStringLiteral("Nord");
-    Akt_SObjektName = QStringLiteral("L1");
-    Akt_MPNummer = QStringLiteral("12");
-    Akt_MPOrt = QStringLiteral("Brücke");
+    auswahl().Serial = 4711;
+    auswahl().BereichName = QStringLiteral("Nord");
+    auswahl().SObjektName = QStringLiteral("L1");
+    auswahl().MPNummer = QStringLiteral("12");
+    auswahl().MPOrt = QStringLiteral("Brücke");
     zeichne();
     const QString titel = QStringLiteral(
         "Sensor: 4711       Bereich: Nord     Objekt: L1     Messpunkt: 12   Brücke");
@@ -254,7 +254,7 @@ TEST_F(Zeichnen, UninitialisedDrawsFrameLegendTitleAndCaptionsOnly) {
     d.ChartDatum(1) = utc(2026, 12, 8);
     d.ChartWerte(1, 1) = 0;
     d.ChartKommentar(1) = QStringLiteral("x");
-    Akt_Serial = 12;
+    auswahl().Serial = 12;
     zeichne();
     QStringList texte;
     for (const charttest::Text &t : c->texte)
@@ -307,7 +307,7 @@ TEST_F(Zeichnen, CriterionOnlyForANumberAboveZero) {
                            {"-850", QLocale::English, false}};
     for (const Fall &f : faelle) {
         QLocale::setDefault(QLocale(f.sprache));
-        Akt_Skrit = QString::fromLatin1(f.skrit);
+        auswahl().Skrit = QString::fromLatin1(f.skrit);
         zeichne();
         int striche = 0;
         for (const charttest::Linie &l : c->linien)
@@ -315,7 +315,7 @@ TEST_F(Zeichnen, CriterionOnlyForANumberAboveZero) {
         EXPECT_EQ(striche > 0, f.linie) << f.skrit;
     }
     bChartSensor = true;
-    Akt_Skrit = QStringLiteral("850");
+    auswahl().Skrit = QStringLiteral("850");
     zeichne();
     for (const charttest::Linie &l : c->linien)
         EXPECT_FALSE(l.y1 == l.y2 && l.x2 - l.x1 == 3 * kP);
@@ -329,12 +329,12 @@ protected:
 
     void SetUp() override {
         Zeichnen::SetUp();
-        Akt_Skrit = QStringLiteral("850");
-        Akt_Serial = 4711;
-        Akt_BereichName = QStringLiteral("Nord");
-        Akt_SObjektName = QStringLiteral("Leitung Nord");
-        Akt_MPNummer = QStringLiteral("12");
-        Akt_MPOrt = QStringLiteral("Brücke");
+        auswahl().Skrit = QStringLiteral("850");
+        auswahl().Serial = 4711;
+        auswahl().BereichName = QStringLiteral("Nord");
+        auswahl().SObjektName = QStringLiteral("Leitung Nord");
+        auswahl().MPNummer = QStringLiteral("12");
+        auswahl().MPOrt = QStringLiteral("Brücke");
         e.kasten = {true, true, false, false, false, false, true, false, false};
         e.kommentare = true;
         int n = 0;
@@ -399,7 +399,7 @@ TEST_F(Bild, GridGreyForFewColours) {
 
 TEST_F(Bild, SensorChart) {
     bChartSensor = true;
-    Akt_BereichName.clear();
+    auswahl().BereichName.clear();
     e.kasten = {true, true, true, true, true, false, true, true, true};
     d.ChartKommentar(14).clear();
     zeichne();

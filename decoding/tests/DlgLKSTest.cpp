@@ -25,10 +25,10 @@ class DlgLKSTest : public LKSTest {
 protected:
     void SetUp() override {
         LKSTest::SetUp();
-        AktAuswahl_Leeren();
+        auswahl().leeren();
     }
     void TearDown() override {
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         LKSTest::TearDown();
     }
     qint32 punktMit(qint32 so, const QString &nummer, const QVariant &typ, const QVariant &ort,
@@ -135,7 +135,7 @@ TEST_F(DlgLKSTest, PointsComeInTheOrderOfTheCurrentSortCriterion) {
     };
     for (const Fall &f : {Fall{2, "ABC"}, Fall{3, "CBA"}, Fall{4, "CAB"}, Fall{5, "BAC"}}) {
         SCOPED_TRACE(f.sortCrit);
-        Akt_SortCrit = f.sortCrit;
+        auswahl().SortCrit = f.sortCrit;
         Dlg_LKS dlg;
         QString folge;
         for (const QString &e : eintraege(dlg.cboMesspunkte()))
@@ -147,9 +147,9 @@ TEST_F(DlgLKSTest, PointsComeInTheOrderOfTheCurrentSortCriterion) {
 TEST_F(DlgLKSTest, InsertStoresThePairClosesAndAnalysesAgain) {
     const qint32 station = punktMit(objekt, QStringLiteral("1"), QStringLiteral("LKS"), QVariant());
     const qint32 p2 = punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
-    Akt_MPID = station;
-    Akt_SortCrit = 2;
-    LKS_AnalyseAktuell = -1;
+    auswahl().MPID = station;
+    auswahl().SortCrit = 2;
+    lksZustand().LKS_AnalyseAktuell = -1;
 
     Dlg_LKS dlg;
     dlg.show();
@@ -161,9 +161,9 @@ TEST_F(DlgLKSTest, InsertStoresThePairClosesAndAnalysesAgain) {
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(dienste.called(QStringLiteral("refreshData()")));
-    EXPECT_EQ(LKS_AnalyseAktuell, -1);
-    EXPECT_EQ(gefuellt(LKS_Stationen), (std::vector<std::pair<qint32, qint32>>{{station, 0}}));
-    EXPECT_EQ(gefuellt(LKS_Watchpunkte), (std::vector<std::pair<qint32, qint32>>{{p2, 0}}));
+    EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, -1);
+    EXPECT_EQ(gefuellt(lksZustand().LKS_Stationen), (std::vector<std::pair<qint32, qint32>>{{station, 0}}));
+    EXPECT_EQ(gefuellt(lksZustand().LKS_Watchpunkte), (std::vector<std::pair<qint32, qint32>>{{p2, 0}}));
     ASSERT_FALSE(logtexte().isEmpty());
     EXPECT_EQ(logtexte().first(), QStringLiteral("LKS-Analyse"));
     EXPECT_TRUE(ui.calls.empty());
@@ -175,8 +175,8 @@ TEST_F(DlgLKSTest, NothingIsStoredTwiceOrForTheStationItself) {
     const qint32 station = punktMit(objekt, QStringLiteral("1"), QStringLiteral("LKS"), QVariant());
     const qint32 p2 = punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
     db.addWatchdog(station, p2);
-    Akt_MPID = station;
-    Akt_SortCrit = 2;
+    auswahl().MPID = station;
+    auswahl().SortCrit = 2;
 
     struct Fall {
         const char *name;
@@ -218,8 +218,8 @@ TEST_F(DlgLKSTest, TypedTextOfAnotherEntryChoosesThatEntry) {
     const qint32 p3 =
         punktMit(objekt, QStringLiteral("3"), QStringLiteral("P"), QStringLiteral("Hof"));
     punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
-    Akt_MPID = station;
-    Akt_SortCrit = 2;
+    auswahl().MPID = station;
+    auswahl().SortCrit = 2;
 
     Dlg_LKS dlg;
     dlg.show();
@@ -232,8 +232,8 @@ TEST_F(DlgLKSTest, TypedTextOfAnotherEntryChoosesThatEntry) {
 
 TEST_F(DlgLKSTest, ARefusedInsertIsReportedAndClosesWithoutAnalysis) {
     punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
-    Akt_MPID = 0;  // no station shown
-    LKS_AnalyseAktuell = -1;
+    auswahl().MPID = 0;  // no station shown
+    lksZustand().LKS_AnalyseAktuell = -1;
 
     Dlg_LKS dlg;
     dlg.show();
@@ -246,13 +246,13 @@ TEST_F(DlgLKSTest, ARefusedInsertIsReportedAndClosesWithoutAnalysis) {
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(logbuch().isEmpty());
-    EXPECT_EQ(LKS_AnalyseAktuell, -1);
+    EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, -1);
 }
 
 TEST_F(DlgLKSTest, CancelWritesNothing) {
     const qint32 station = punktMit(objekt, QStringLiteral("1"), QStringLiteral("LKS"), QVariant());
     punktMit(objekt, QStringLiteral("2"), QStringLiteral("P"), QVariant());
-    Akt_MPID = station;
+    auswahl().MPID = station;
     Dlg_LKS dlg;
     dlg.show();
     QTest::mouseClick(dlg.btnCancel(), Qt::LeftButton);

@@ -207,8 +207,7 @@ struct Anlage {
             GSM_GetRcvMsg();
         while (GSM_SendQueueCount() > 0)
             GSM_RemoveSendSlot(1);
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+        sensorKanalFlags().leeren();
         bNeueDaten = false;
         KundenProfil.clear();
     }

@@ -13,7 +13,7 @@
 
 #include "decoding/LKS.h"
 #include "gsm/SmsQueue.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"

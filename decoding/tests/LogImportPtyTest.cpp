@@ -53,8 +53,7 @@ protected:
         ASSERT_TRUE(db.addZuordnung(sensor, mp));
     }
     void TearDown() override {
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+        sensorKanalFlags().leeren();
         DriverPty::TearDown();
     }
 

@@ -201,8 +201,7 @@ protected:
     void TearDown() override {
         setKonsFakErrorSink(nullptr);
         KundenProfil.clear();
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+        sensorKanalFlags().leeren();
     }
 
     static QString sender() { return QString::fromLatin1(kSender); }

@@ -72,7 +72,7 @@ struct SerienBuilder : testsupport::ScopedTestViewBuilders {
                  "FROM MP_MW INNER JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
                  "WHERE Messpunkte.SO_ID = :so AND (MP_MW.MessreiheID = :id OR :id = 0) "
                  "ORDER BY Messpunkte.Nummer";
-        s.values = {views::BoundValue::fixed("so", Akt_SObjektID),
+        s.values = {views::BoundValue::fixed("so", auswahl().SObjektID),
                     views::BoundValue::fixed("id", id)};
         return s;
     }
@@ -94,7 +94,7 @@ struct Serien {
     Serien() {
         platform::setTwipsPerPixelOverride(15);
         sDateFormat = "dd.MM.yy";
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         viewFlags().reset();
         e = db.addBereich("Nord");
         l1 = db.addSchutzobjekt(e, "L1");
@@ -189,7 +189,7 @@ TEST(SeriesControls, DeleteAndMergeFollowTheChosenEntry) {
         if (c.eintraege > 1) {
             EXPECT_TRUE(f.ctl(GridControl::btnDelete)->isEnabled());
             EXPECT_FALSE(bLetzteMesswerte);
-            EXPECT_EQ(Akt_MessreiheID, f.cbo()->itemData(c.eintraege - 1).toInt());
+            EXPECT_EQ(auswahl().MessreiheID, f.cbo()->itemData(c.eintraege - 1).toInt());
         }
         EXPECT_EQ(f.ctl(GridControl::btnCombine)->isEnabled(), c.mergeMitSerie) << c.eintraege;
         f.waehle(0);
@@ -253,7 +253,7 @@ TEST(SeriesControls, RenamingTakesDateAndTitleFromTheText) {
     EXPECT_EQ(f.wertVon("SELECT Titel FROM Messreihen WHERE ID = ?", {f.alt}).toString(), "Alt");
     EXPECT_EQ(f.wertVon("SELECT Titel FROM Messreihen WHERE ID = ?", {f.zweite}).toString(),
               "Zweite");
-    EXPECT_EQ(Akt_MessreiheID, f.zweite);
+    EXPECT_EQ(auswahl().MessreiheID, f.zweite);
 
     // Under "(letzte Messwerte)" typing changes nothing.
     f.serienAnsicht(f.l1);
@@ -306,7 +306,7 @@ TEST(SeriesControls, NewSeriesHoldsOneRowPerPointOfTheObject) {
     // The view shows the new series.
     EXPECT_EQ(f.w.engine().state().GridTyp, 7);
     EXPECT_EQ(f.cbo()->currentText(), "20.04.06, (unbenannt)");
-    EXPECT_EQ(Akt_MessreiheID, neu);
+    EXPECT_EQ(auswahl().MessreiheID, neu);
     EXPECT_EQ(f.zeilen(), 3);
 
     // An object without points gets the series row alone, not listed.
@@ -367,7 +367,7 @@ TEST(SeriesControls, MergeChoosesAndLoadsTheMergedSeries) {
     const qint32 neu = f.wertVon("SELECT MAX(ID) FROM Messreihen").toInt();
     ASSERT_GT(neu, f.zweite);
     EXPECT_EQ(f.cbo()->currentData().toInt(), neu);
-    EXPECT_EQ(Akt_MessreiheID, neu);
+    EXPECT_EQ(auswahl().MessreiheID, neu);
     EXPECT_EQ(f.letzterAufruf(), QString("Grid_LoadMessreihe(%1)").arg(neu));
 }
 

@@ -10,7 +10,7 @@
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/ScreenMetrics.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeNeighbours.h"
 #include "testsupport/FakeUi.h"
@@ -36,7 +36,7 @@ struct TreeFixture {
 
     explicit TreeFixture(const QString &kundenProfil = QString()) : profil(kundenProfil) {
         platform::setTwipsPerPixelOverride(15);
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         viewFlags().reset();
         w.resize(900, 600);
     }

@@ -58,7 +58,7 @@ TEST(TreeClick, EachKindOfNodeBuildsItsView) {
     for (const auto &c : cases) {
         const std::string what = c.key.toStdString();
         f.builders.clear();
-        Akt_BereichName.clear();
+        auswahl().BereichName.clear();
         f.click(c.key);
         EXPECT_EQ(f.calls(), c.calls) << what;
         EXPECT_EQ(f.state().GridTyp, c.gridTyp) << what;
@@ -68,9 +68,9 @@ TEST(TreeClick, EachKindOfNodeBuildsItsView) {
         EXPECT_FALSE(bSensorPgmErlaubt) << what;
         EXPECT_EQ(f.w.iExplorerViewType, 2) << what;
         if (!c.bereichName.isEmpty())
-            EXPECT_EQ(Akt_BereichName, c.bereichName) << what;
+            EXPECT_EQ(auswahl().BereichName, c.bereichName) << what;
     }
-    EXPECT_EQ(Akt_SensorBereich, "S0_99");
+    EXPECT_EQ(auswahl().SensorBereich, "S0_99");
     EXPECT_EQ(f.state().GridModus, 2);
 }
 
@@ -119,10 +119,10 @@ TEST(TreeClick, ObjectOnItsThirdTabShowsTheFirstTab) {
     EXPECT_TRUE(bKKSTabAktiv);
     EXPECT_TRUE(bObjektGewaehlt);
     EXPECT_FALSE(bDruckTabelle);
-    EXPECT_EQ(Akt_SObjektID, f.so);
-    EXPECT_EQ(Akt_BereichID, f.e);
-    EXPECT_EQ(Akt_SObjektName, "L1");
-    EXPECT_EQ(Akt_BereichName, "Nord");
+    EXPECT_EQ(auswahl().SObjektID, f.so);
+    EXPECT_EQ(auswahl().BereichID, f.e);
+    EXPECT_EQ(auswahl().SObjektName, "L1");
+    EXPECT_EQ(auswahl().BereichName, "Nord");
 }
 
 TEST(TreeClick, SensorRootOnTheFifthTabShowsAllRawValuesOnTheFirstTab) {
@@ -136,19 +136,19 @@ TEST(TreeClick, SensorRootOnTheFifthTabShowsAllRawValuesOnTheFirstTab) {
     EXPECT_EQ(f.tabs().selectedIndex(), 1);
     EXPECT_EQ(f.tabs().selectedCaption(), "MESS");
     EXPECT_EQ(f.state().GridTyp, 10);
-    EXPECT_EQ(Akt_SensorBereich, "S0_19999");
+    EXPECT_EQ(auswahl().SensorBereich, "S0_19999");
 }
 
 TEST(TreeClick, PointSetsTheSelectionAndThePrintCaption) {
     Gebiet f;
     f.click(f.mpk(f.mp12));
-    EXPECT_EQ(Akt_MPID, f.mp12);
-    EXPECT_EQ(Akt_SObjektID, f.so);
-    EXPECT_EQ(Akt_MPNummer, "12");
-    EXPECT_EQ(Akt_SObjektName, "L1");
-    EXPECT_EQ(Akt_BereichName, "Nord");
-    EXPECT_EQ(Akt_SensorID, f.sensor);
-    EXPECT_EQ(Akt_Serial, 42);
+    EXPECT_EQ(auswahl().MPID, f.mp12);
+    EXPECT_EQ(auswahl().SObjektID, f.so);
+    EXPECT_EQ(auswahl().MPNummer, "12");
+    EXPECT_EQ(auswahl().SObjektName, "L1");
+    EXPECT_EQ(auswahl().BereichName, "Nord");
+    EXPECT_EQ(auswahl().SensorID, f.sensor);
+    EXPECT_EQ(auswahl().Serial, 42);
     EXPECT_EQ(sDruckTitel, "Bereich : Nord        Objekt : L1        Messpunkt : 12");
     EXPECT_EQ(f.state().GridTyp, 8);
 }
@@ -162,9 +162,9 @@ TEST(TreeClick, SensorOnTheSecondObjectTabShowsRawValuesThenStatus) {
     EXPECT_EQ(f.calls(), (QStringList{QString("Grid_ShowSensorMesswerteID(%1)").arg(f.sensor),
                                       QString("Grid_ShowSensorStatusID(%1)").arg(f.sensor)}));
     EXPECT_EQ(f.state().GridTyp, 11);
-    EXPECT_EQ(Akt_SensorID, f.sensor);
-    EXPECT_EQ(Akt_MPID, f.mp12);
-    EXPECT_EQ(Akt_SObjektID, f.so);
+    EXPECT_EQ(auswahl().SensorID, f.sensor);
+    EXPECT_EQ(auswahl().MPID, f.mp12);
+    EXPECT_EQ(auswahl().SObjektID, f.so);
     EXPECT_TRUE(bSensorPgmErlaubt);
 }
 
@@ -183,7 +183,7 @@ TEST(TreeClick, SensorPrintCaptionKeepsEveryDigit) {
     for (int i = 0; i < 4; ++i) {
         f.click(QString("VL%1").arg(i + 1));
         EXPECT_EQ(sDruckTitel, cases[i].caption);
-        EXPECT_EQ(Akt_Serial, cases[i].serial);
+        EXPECT_EQ(auswahl().Serial, cases[i].serial);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 #include <QVariantMap>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Lookups.h"
 
 namespace printing_test {
@@ -106,8 +106,8 @@ bool PipeFixture::ohneKommentar() {
 }
 
 void PipeFixture::waehle(int series) {
-    Akt_SObjektID = objektId;
-    Akt_MessreiheID = series;
+    auswahl().SObjektID = objektId;
+    auswahl().MessreiheID = series;
     Get_Schutzobjekt(objektId);
 }
 

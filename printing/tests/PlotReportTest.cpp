@@ -18,7 +18,7 @@
 #include "printing/tests/PipeFixture.h"
 #include "printing/tests/PlotFixture.h"
 #include "printing/tests/ReportTestUtil.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
 #include "testsupport/Artifacts.h"
@@ -240,7 +240,7 @@ TEST_F(PlotReportTest, PagesFollowTheStationsOfTheCurrentSeries) {
 
 TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     opt.scale = 10000;
-    Akt_MessreiheDatum = QStringLiteral("10.10.2024");
+    auswahl().MessreiheDatum = QStringLiteral("10.10.2024");
     const ReportRows rows = reihe({{"1", "3456"}, {"2", "3556"}});
     baue(rows);
     for (const QLineF &l :
@@ -282,7 +282,7 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     // With the AC curve and QM; a line text of 26 characters.
     opt.ac = true;
     opt.qm = true;
-    Akt_SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12b, 4711");
+    auswahl().SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12b, 4711");
     baue(rows);
     EXPECT_EQ(oben(":  Ein"), 1844);
     EXPECT_EQ(oben(":  Aus"), 1884);
@@ -291,7 +291,7 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     const auto qm = beginnend(doc, 1, QStringLiteral("CV 1.0"));
     ASSERT_EQ(qm.size(), 1u);
     EXPECT_EQ(qm[0]->box.topLeft(), QPointF(175, 175));
-    Akt_SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12, 4711");
+    auswahl().SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12, 4711");
     baue(rows);
     EXPECT_EQ(einText(doc, 1, QStringLiteral("Leitung Nord Abschnitt 12"))->text.points, 12);
 }
@@ -425,10 +425,10 @@ TEST_F(PlotVergleichTest, ComparisonAlignedByNumberWithoutScale) {
         zeile(n, "", 8);
     for (const char *n : {"2", "4", "9"})
         zeile(n, "", 7);
-    Akt_MessreiheID = 8;
-    Akt_MessreiheDatum = QStringLiteral("10.10.2024");
-    Akt_SObjektName = QStringLiteral("Leitung Nord");
-    const AktuelleAuswahl vorher = Akt;
+    auswahl().MessreiheID = 8;
+    auswahl().MessreiheDatum = QStringLiteral("10.10.2024");
+    auswahl().SObjektName = QStringLiteral("Leitung Nord");
+    const Selection vorher = auswahl();
     opt.scale = 10000;
     baue(aktuelle());
     EXPECT_EQ(skala, 0);
@@ -441,9 +441,9 @@ TEST_F(PlotVergleichTest, ComparisonAlignedByNumberWithoutScale) {
     EXPECT_EQ(st.sets[1].station[3], 3);
     EXPECT_EQ(st.lCompareID, 7);
     EXPECT_EQ(Datum_AusAllgemein(st.sCompareDate).date(), QDate(2024, 4, 15));
-    EXPECT_EQ(Akt_MessreiheID, vorher.MessreiheID);
-    EXPECT_EQ(Akt_MessreiheDatum, vorher.MessreiheDatum);
-    EXPECT_EQ(Akt_SObjektName, vorher.SObjektName);
+    EXPECT_EQ(auswahl().MessreiheID, vorher.MessreiheID);
+    EXPECT_EQ(auswahl().MessreiheDatum, vorher.MessreiheDatum);
+    EXPECT_EQ(auswahl().SObjektName, vorher.SObjektName);
 
     // No comparison chosen: no comparison points and no date of an earlier rendering.
     opt.compare = false;
@@ -464,7 +464,7 @@ TEST_F(PlotVergleichTest, ComparisonWithScaleKeepsItsOwnStationsAndLayout) {
     for (const auto &[n, m] : {std::pair{"1", "3460"}, {"2", ""}, {"3", "3800"}})
         zeile(n, m, 7);
     opt.scale = 10000;
-    Akt_MessreiheDatum = Datum_Allgemein(QDateTime(QDate(2024, 10, 10), QTime(0, 0)));
+    auswahl().MessreiheDatum = Datum_Allgemein(QDateTime(QDate(2024, 10, 10), QTime(0, 0)));
     ASSERT_EQ(sDateFormat, QStringLiteral("dd.MM.yy"));
     baue(aktuelle());
     EXPECT_EQ(skala, 10000);
@@ -664,7 +664,7 @@ TEST_F(PlotReportTest, CriterionLineOnlyForAPositiveNumberInsideThePlot) {
         int y;  // 0: no line
     } cases[] = {{"850", 1069}, {"", 0}, {"abc", 0}, {"-850", 0}, {"5000", 0}, {"150", 0}};
     for (const auto &c : cases) {
-        Akt_Skrit = QString::fromLatin1(c.skrit);
+        auswahl().Skrit = QString::fromLatin1(c.skrit);
         baue(rows);
         int striche = 0;
         for (const PrintOp &op : doc.ops(1))

@@ -18,7 +18,7 @@
 #include "printing/tests/PipeFixture.h"
 #include "printing/tests/PlotFixture.h"
 #include "printing/tests/ReportTestUtil.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
@@ -83,7 +83,7 @@ class PlotZeichnungTest : public PlotReportTest {
 protected:
     void SetUp() override {
         PlotReportTest::SetUp();
-        Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
+        auswahl().SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
         opt.scale = 10000;
         zeichnen = true;
     }

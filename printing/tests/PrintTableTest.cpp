@@ -22,7 +22,7 @@
 #include "printing/PreviewWidget.h"
 #include "printing/PrintTable.h"
 #include "printing/tests/OpenWindow.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
@@ -66,7 +66,7 @@ class PrintTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         printState().reset();
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         KundenProfil.clear();
         main.resize(1200, 800);
         main.show();
@@ -79,7 +79,7 @@ protected:
         setReportBuilders(nullptr, nullptr);
         setPrintDialogRunner(nullptr);
         KundenProfil.clear();
-        AktAuswahl_Leeren();
+        auswahl().leeren();
     }
     // A window as the main window opens it: shown, Init, first rendering.
     PrintTable *open(qint16 kind) { return printing_test::oeffneFenster(&main, kind); }
@@ -205,7 +205,7 @@ TEST_F(PrintTableTest, TableColumnsReachTheOptionsWhenTheWindowCloses) {
 
 TEST_F(PrintTableTest, TankStartsWithoutAcAndMicroAndStoresThemOff) {
     KundenProfil = QStringLiteral("DRM");
-    Akt_BereichName = QStringLiteral("Tanklager Süd");
+    auswahl().BereichName = QStringLiteral("Tanklager Süd");
     PrintTable *w = open(-1);
     EXPECT_FALSE(w->chkPrintCol[0]->isChecked());
     EXPECT_FALSE(w->chkPrintCol[1]->isChecked());
@@ -233,10 +233,10 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
     };
     const qint32 fruehjahr = reihe("Frühjahr", "2024-04-15 00:00:00");
     reihe("Herbst", "2024-10-10 00:00:00");
-    Akt_SObjektID = so;
+    auswahl().SObjektID = so;
 
     // The series shown leaves "(ohne)" and the other series.
-    Akt_MessreiheID = fruehjahr;
+    auswahl().MessreiheID = fruehjahr;
     PrintTable *w = open(0);
     ASSERT_EQ(w->cboPrintCompare->count(), 2);
     EXPECT_EQ(w->cboPrintCompare->itemText(0), QStringLiteral("(ohne)"));
@@ -264,7 +264,7 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
     w->close();
 
     // The latest values: the query holds no series condition, no comparison offered.
-    Akt_MessreiheID = 0;
+    auswahl().MessreiheID = 0;
     services.query.sql = QStringLiteral("SELECT 1 AS ID");
     w = open(0);
     EXPECT_FALSE(w->cboPrintCompare->isVisible());
@@ -276,8 +276,8 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
 
     // One series only: "(ohne)" alone, hidden with its label.
     services.query.sql = QStringLiteral("SELECT 1 AS ID WHERE :MessreiheID > 0");
-    Akt_MessreiheID = fruehjahr;
-    Akt_SObjektID = db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
+    auswahl().MessreiheID = fruehjahr;
+    auswahl().SObjektID = db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
     w = open(0);
     EXPECT_EQ(w->cboPrintCompare->count(), 1);
     EXPECT_FALSE(w->cboPrintCompare->isVisible());

@@ -17,7 +17,7 @@
 #include "printing/tests/OpenWindow.h"
 #include "printing/tests/PipeFixture.h"
 #include "printing/tests/ReportTestUtil.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
@@ -52,12 +52,12 @@ class TableReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KundenProfil.clear();
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         doc.open();
     }
     void TearDown() override {
         KundenProfil.clear();
-        AktAuswahl_Leeren();
+        auswahl().leeren();
     }
     // Builds the report of `rows` into `doc`; returns the page count.
     int baue(const TableOptions &opt = TableOptions()) {
@@ -129,14 +129,14 @@ TEST(TableReportTexts, HeaderTextsFromTheCommentOrTheObject) {
         {"", "", "", "", ""},
     };
     for (const auto &c : cases) {
-        Akt_SObjektKommentar = QString::fromUtf8(c.kommentar);
-        Akt_SObjektName = QString::fromUtf8(c.name);
-        Akt_KartexFile = QString::fromUtf8(c.kartex);
+        auswahl().SObjektKommentar = QString::fromUtf8(c.kommentar);
+        auswahl().SObjektName = QString::fromUtf8(c.name);
+        auswahl().KartexFile = QString::fromUtf8(c.kartex);
         const auto [objekt, nummer] = Objekt_Kopftexte();
         EXPECT_EQ(objekt, QString::fromUtf8(c.objekt)) << c.kommentar;
         EXPECT_EQ(nummer, QString::fromUtf8(c.nummer)) << c.kommentar;
     }
-    AktAuswahl_Leeren();
+    auswahl().leeren();
 }
 
 TEST(TableReportTexts, CurrentsInMilliampereAsTheColumnSays) {
@@ -162,7 +162,7 @@ TEST(TableReportTexts, CurrentsInMilliampereAsTheColumnSays) {
 
 TEST_F(TableReportTest, CellTextsAlignmentsAndTheHighlight) {
     ScopedLocale en(ScopedLocale::englisch());
-    Akt_Skrit = QStringLiteral("850");
+    auswahl().Skrit = QStringLiteral("850");
     ReportRow r;
     r.Nummer = QStringLiteral("12A*alt");
     r.Typ = QStringLiteral("ST");
@@ -216,7 +216,7 @@ TEST_F(TableReportTest, CellTextsAlignmentsAndTheHighlight) {
         EXPECT_FALSE(t.italic);
     }
     // Without a criterion nothing is highlighted.
-    Akt_Skrit.clear();
+    auswahl().Skrit.clear();
     report.Print_Zellen(5, 0);
     EXPECT_FALSE(doc.textState().bold);
     {
@@ -244,7 +244,7 @@ TEST_F(TableReportTest, ColumnTablesByOptionsAndProfile) {
     };
     for (const auto &c : cases) {
         KundenProfil = QString::fromLatin1(c.profil);
-        Akt_SObjektName = c.tank ? QStringLiteral("Tanklager 3") : QStringLiteral("Leitung");
+        auswahl().SObjektName = c.tank ? QStringLiteral("Tanklager 3") : QStringLiteral("Leitung");
         doc.open();
         TableReport report(doc, rows, c.opt);
         report.Print_TabellenKopf();
@@ -340,7 +340,7 @@ TEST_F(TableReportTest, PageHeaderLinesTextsAndTitlesByProfile) {
     EXPECT_EQ(nr->box.top(), nummer->box.top());
     EXPECT_EQ(eins->box.left(), std::nearbyint(nummer->box.right() + 10));
     EXPECT_NE(einText(doc, 1, QStringLiteral("Messreihe : Herbst")), nullptr);
-    EXPECT_NE(einText(doc, 1, QStringLiteral(": ") + Akt_MessreiheDatum), nullptr);
+    EXPECT_NE(einText(doc, 1, QStringLiteral(": ") + auswahl().MessreiheDatum), nullptr);
     // QM line above the frame only with the option.
     const auto qm = beginnend(doc, 1, QStringLiteral("CV 1.0"));
     ASSERT_EQ(qm.size(), 1u);
@@ -500,7 +500,7 @@ TEST_F(TableReportTest, LongNumbersShrinkAndTankNumbersSplit) {
     EXPECT_EQ(kurz->text.face, QStringLiteral("Arial"));
 
     KundenProfil = QStringLiteral("DRM");
-    Akt_SObjektName = QStringLiteral("Tank 3");
+    auswahl().SObjektName = QStringLiteral("Tank 3");
     rows.rows[0].Nummer = QStringLiteral("AB123KL00045E1");
     rows.rows[1].Nummer = QStringLiteral("AB12");
     baue();

@@ -11,7 +11,7 @@
 #include "DatenbankTestHilfen.h"
 #include "platform/TextLog.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Loeschen.h"
 #include "sitedb/Sensoren.h"
@@ -30,12 +30,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(app.isValid());
-        AktAuswahl_Leeren();
+        auswahl().leeren();
     }
     void TearDown() override {
         setDeleteValuesDialogRunner({});
         platform::setLogFailureHandler({});
-        AktAuswahl_Leeren();
+        auswahl().leeren();
     }
 
     testsupport::TempAppDir app;
@@ -104,7 +104,7 @@ TEST_F(FehlerwegTest, UnbeschreibbaresProtokollErreichtDenBenutzerEinmal) {
     while (q.next())
         zeilen << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
     EXPECT_EQ(zeilen, (QStringList{"4711=0172 1", "4712=0172 2"}));
-    EXPECT_EQ(Akt_Telefon, QStringLiteral("0172 2"));
+    EXPECT_EQ(auswahl().Telefon, QStringLiteral("0172 2"));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "DatenbankTestHilfen.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
@@ -39,16 +39,16 @@ class KombinierenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok());
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         objekt = db.addSchutzobjekt(db.addBereich("Nord"), "Leitung 1");
-        Akt_SObjektID = objekt;
+        auswahl().SObjektID = objekt;
         hauptfenster.setGeometry(100, 50, 1000, 500);
         dienste.windowWidget = &hauptfenster;
         dienste.seriesCombo = &cboGrid;
     }
     void TearDown() override {
         setCombineDialogRunner({});
-        AktAuswahl_Leeren();
+        auswahl().leeren();
     }
 
     qint32 reihe(const QVariant &titel, const QString &datum, const QVariant &qm = QVariant()) {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/UserSettings.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "testsupport/ScopedUserSettings.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace {
 
@@ -45,12 +46,13 @@ const std::vector<Fall> kFaelle = {
 };
 
 TEST(Kundenprofil, PraedikateUndKundenwert) {
+    testsupport::ScopedSelection auswahlScope;
     const QString altProfil = KundenProfil;
     for (const Fall &f : kFaelle) {
         KundenProfil = QString::fromUtf8(f.profil);
-        Akt_BereichName = QString::fromUtf8(f.bereich);
-        Akt_SObjektName = QString::fromUtf8(f.objekt);
-        Akt_SObjektKommentar = QString::fromUtf8(f.kommentar);
+        auswahl().BereichName = QString::fromUtf8(f.bereich);
+        auswahl().SObjektName = QString::fromUtf8(f.objekt);
+        auswahl().SObjektKommentar = QString::fromUtf8(f.kommentar);
         SCOPED_TRACE(testing::Message() << f.profil << " | " << f.bereich << " | " << f.objekt
                                         << " | " << f.kommentar);
         EXPECT_EQ(IsTankAnlage(), f.tank);
@@ -58,9 +60,9 @@ TEST(Kundenprofil, PraedikateUndKundenwert) {
         EXPECT_EQ(Get_KundenWert(55, 100), f.kundenwert);
     }
     KundenProfil = altProfil;
-    Akt_BereichName.clear();
-    Akt_SObjektName.clear();
-    Akt_SObjektKommentar.clear();
+    auswahl().BereichName.clear();
+    auswahl().SObjektName.clear();
+    auswahl().SObjektKommentar.clear();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
@@ -42,10 +42,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(app.isValid());
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         dienste.clear();
     }
-    void TearDown() override { AktAuswahl_Leeren(); }
+    void TearDown() override { auswahl().leeren(); }
 
     testsupport::TempAppDir app;
     testsupport::ScopedNow uhr{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
@@ -97,11 +97,12 @@ TEST_F(SensorenTest, TelefonRegeln) {
             ASSERT_NE(id, 0);
         }
         dienste.clear();
-        Akt_Telefon = QStringLiteral("vorher");
+        auswahl().Telefon = QStringLiteral("vorher");
         const QByteArray logVorher = app.readFile(QStringLiteral("GSM_Msg.Log"));
 
         bool ok = false;
-        const qint32 r = Get_SensorID(serial, f.gegeben, &ok);
+        const SensorEintrag eintrag = Get_SensorEintrag(serial, f.gegeben, &ok);
+        const qint32 r = eintrag.id;
         EXPECT_TRUE(ok);
         if (f.vorhanden)
             EXPECT_EQ(r, id);
@@ -113,7 +114,8 @@ TEST_F(SensorenTest, TelefonRegeln) {
         const QVariant tel = telefonVon(serial);
         EXPECT_FALSE(tel.isNull() && !f.vorhanden) << "a new sensor stores an empty text, not Null";
         EXPECT_EQ(tel.toString(), f.erwartetGespeichert);
-        EXPECT_EQ(Akt_Telefon, f.erwartetAkt);
+        EXPECT_EQ(eintrag.telefon, f.erwartetAkt);
+        EXPECT_EQ(auswahl().Telefon, QStringLiteral("vorher")) << "the selection is not touched";
         EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), f.baumAktualisiert);
         const QByteArray logNachher = app.readFile(QStringLiteral("GSM_Msg.Log"));
         EXPECT_EQ(logNachher.size() > logVorher.size(), f.protokolliert);
@@ -146,11 +148,11 @@ TEST_F(SensorenTest, AbgelehnteZeileGibtNull) {
     QSqlQuery q(dbMain());
     ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER nein BEFORE INSERT ON Sensoren "
                                       "BEGIN SELECT RAISE(ABORT, 'nein'); END")));
-    Akt_Telefon = QStringLiteral("vorher");
+    auswahl().Telefon = QStringLiteral("vorher");
     bool ok = true;
     EXPECT_EQ(Get_SensorID(77, QStringLiteral("0171"), &ok), 0);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(Akt_Telefon, QStringLiteral("vorher"));
+    EXPECT_EQ(auswahl().Telefon, QStringLiteral("vorher"));
     EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), 0);
 }
 
@@ -176,14 +178,14 @@ TEST_F(SensorenTest, GrosseSerialsUndIds) {
     // not flagged, and the table still follows Update_SensorDualix.
     Lade_SensorKanalFlags();
     for (qint32 serial : {31000, 40000, 999999, -1}) {
-        EXPECT_FALSE(bSensorDualix(serial));
-        EXPECT_FALSE(bSensorVD(serial));
+        EXPECT_FALSE(sensorKanalFlags().bSensorDualix(serial));
+        EXPECT_FALSE(sensorKanalFlags().bSensorVD(serial));
     }
     EXPECT_TRUE(Update_SensorDualix(40000, false));
     EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), 40000).toInt(), 0);
     EXPECT_TRUE(Update_SensorDualix(40000, true));
     EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), 40000).toInt(), -1);
-    EXPECT_FALSE(bSensorDualix(40000));
+    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(40000));
     EXPECT_FALSE(Update_SensorDualix(50000, false)) << "no sensor with that serial";
 
     QComboBox liste;
@@ -244,19 +246,19 @@ TEST_F(SensorenTest, KanalFlagsLaden) {
                                                {QStringLiteral("DX"), s.dx},
                                                {QStringLiteral("VD"), s.vd}});
     // Left-overs of an earlier database are cleared.
-    bSensorDualix.set(20, true);
-    bSensorVD.set(21, true);
+    sensorKanalFlags().bSensorDualix.set(20, true);
+    sensorKanalFlags().bSensorVD.set(21, true);
 
     // The opening loads the caches.
     ASSERT_TRUE(Oeffne_Datenbank());
     for (const Sensor &s : sensoren) {
         SCOPED_TRACE(s.serial);
-        EXPECT_EQ(bSensorDualix(s.serial), s.dualix);
-        EXPECT_EQ(bSensorVD(s.serial), s.doppelt);
-        EXPECT_EQ(bSensorDualix.wert(s.serial), s.dualix ? -1 : 0);
+        EXPECT_EQ(sensorKanalFlags().bSensorDualix(s.serial), s.dualix);
+        EXPECT_EQ(sensorKanalFlags().bSensorVD(s.serial), s.doppelt);
+        EXPECT_EQ(sensorKanalFlags().bSensorDualix.wert(s.serial), s.dualix ? -1 : 0);
     }
-    EXPECT_FALSE(bSensorDualix(20));
-    EXPECT_FALSE(bSensorVD(21));
+    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(20));
+    EXPECT_FALSE(sensorKanalFlags().bSensorVD(21));
 }
 
 TEST_F(SensorenTest, DualixSetzen) {
@@ -292,8 +294,8 @@ TEST_F(SensorenTest, DualixSetzen) {
             db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
                                                    {QStringLiteral("DX"), f.dx},
                                                    {QStringLiteral("VD"), f.vd}});
-        bSensorDualix.set(serial, f.cacheDx);
-        bSensorVD.set(serial, f.cacheVd);
+        sensorKanalFlags().bSensorDualix.set(serial, f.cacheDx);
+        sensorKanalFlags().bSensorVD.set(serial, f.cacheVd);
         bool ok = false;
         EXPECT_EQ(Update_SensorDualix(serial, f.neu, &ok), f.ergebnis);
         EXPECT_TRUE(ok);
@@ -305,8 +307,8 @@ TEST_F(SensorenTest, DualixSetzen) {
                 feld(QStringLiteral("SELECT VD FROM Sensoren WHERE Serial = ?"), serial).toInt(),
                 f.vdNachher);
         }
-        EXPECT_EQ(bSensorDualix(serial), f.cacheDxNachher);
-        EXPECT_EQ(bSensorVD(serial), f.cacheVdNachher);
+        EXPECT_EQ(sensorKanalFlags().bSensorDualix(serial), f.cacheDxNachher);
+        EXPECT_EQ(sensorKanalFlags().bSensorVD(serial), f.cacheVdNachher);
     }
 }
 
@@ -325,7 +327,7 @@ TEST_F(SensorenTest, GrosseSerialsEndeZuEnde) {
         const qint32 mp = db.addMesspunkt(so, QString::number(serial));
         ASSERT_TRUE(db.addZuordnung(id, mp));
         EXPECT_TRUE(Update_SensorDualix(serial, true));
-        EXPECT_FALSE(bSensorDualix(serial));
+        EXPECT_FALSE(sensorKanalFlags().bSensorDualix(serial));
 
         db.insert(QStringLiteral("SensorMW"),
                   {{QStringLiteral("Sensor_ID"), id},
@@ -337,18 +339,18 @@ TEST_F(SensorenTest, GrosseSerialsEndeZuEnde) {
         EXPECT_EQ(feld(QStringLiteral("SELECT Kan1E FROM MP_MW WHERE MP_ID = ?"), mp).toDouble(),
                   1000.0);
 
-        AktAuswahl_Leeren();
-        EXPECT_EQ(Get_SensorVonMP(mp), id);
-        EXPECT_EQ(Akt_Serial, serial);
-        EXPECT_EQ(Akt_Telefon, QStringLiteral("+49 171 ") + QString::number(serial));
-        Get_MPVonSensor(id);
-        EXPECT_EQ(Akt_MPID, mp);
-        EXPECT_EQ(Akt_MPID_B, 0);
+        const SensorVonMP sensor = Get_SensorVonMP(mp);
+        EXPECT_EQ(sensor.sensorId, id);
+        EXPECT_EQ(sensor.serial, serial);
+        EXPECT_EQ(sensor.telefon, QStringLiteral("+49 171 ") + QString::number(serial));
+        const SensorKanaele kanaele = Get_MPVonSensor(id, sensor.serial);
+        EXPECT_EQ(kanaele.a.mpId, mp);
+        EXPECT_EQ(kanaele.b.mpId, 0);
 
         Fill_MPSensoren(so);
         bool gefunden = false;
         for (int k = 1; k < kMPSensorZeilen; ++k)
-            gefunden = gefunden || (lMPSensor[k][0] == mp && lMPSensor[k][1] == id);
+            gefunden = gefunden || (mpSensorTabelle().lMPSensor[k][0] == mp && mpSensorTabelle().lMPSensor[k][1] == id);
         EXPECT_TRUE(gefunden);
     }
 }

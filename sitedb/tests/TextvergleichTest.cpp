@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Sortierung.h"

@@ -40,10 +40,11 @@ QVariant taktModus(const CellKontext &k, const RowRef &row) {
 // B: the sensor of the row's point in the object's point-sensor table.
 QVariant punktSensor(const RowRef &row) {
     const qint32 p = ganz(feld(row, "ID"));
+    const auto &tabelle = mpSensorTabelle().lMPSensor;
     int i = 1;
-    while (i < kMPSensorZeilen - 1 && lMPSensor[i][0] != p && lMPSensor[i][0] != 0)
+    while (i < kMPSensorZeilen - 1 && tabelle[i][0] != p && tabelle[i][0] != 0)
         ++i;
-    return lMPSensor[i][0] == p ? QVariant(lMPSensor[i][1]) : QVariant(QString());
+    return tabelle[i][0] == p ? QVariant(tabelle[i][1]) : QVariant(QString());
 }
 
 // C: the point counts of the row's object.
@@ -107,13 +108,14 @@ QVariant programmiert(const RowRef &row) {
 // G: the state of the watched point after the last analysis.
 QVariant watchdog(const RowRef &row) {
     const qint32 w = ganz(feld(row, "MPWATCH_ID"));
+    const auto &punkte = lksZustand().LKS_Watchpunkte;
     for (int i = 0; i < kLKSWatchpunkteZeilen; ++i) {
-        if (LKS_WatchTab[i][0] == -1)
+        if (punkte[i][0] == -1)
             break;
-        if (LKS_WatchTab[i][0] == w) {
-            if (LKS_WatchTab[i][1] == 1)
+        if (punkte[i][0] == w) {
+            if (punkte[i][1] == 1)
                 return QStringLiteral("FEHLER");
-            if (LKS_WatchTab[i][1] == 0)
+            if (punkte[i][1] == 0)
                 return QStringLiteral("OK");
             break;
         }

@@ -3,7 +3,8 @@
 // limit value. The point's own fields are locked; the limits go to the
 // point's MP_GRENZ row, which the first limit typed for a point without one
 // creates.
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"

@@ -6,12 +6,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
-#include "sitedb/MainServices.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/AreaBuilders.h"
@@ -71,7 +71,7 @@ void punktSpalten(ViewDef &v) {
 }
 
 void wertSpalten(ViewDef &v) {
-    Akt_Korrosionsmeter = 0;
+    auswahl().Korrosionsmeter = 0;
     Grid_AddMesswertColumns(v, 8, false);
     const bool selvaro = KundenProfil == QLatin1String("SELVARO_CV");
     ColumnDef res =
@@ -158,7 +158,7 @@ bool AreaBuilders::bLetzteMesswerte() const {
 
 ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
     Fill_MPSensoren(objektId);
-    Akt_SObjektID = objektId;
+    auswahl().SObjektID = objektId;
     ViewDef v = viewFrame(7);
     v.gridModus = 0;
     v.bDruckGrafik = true;
@@ -189,9 +189,10 @@ ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
 }
 
 SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
-    Akt_MessreiheID = messreiheId;
-    Akt_MessreiheTitel.clear();
-    Akt_MessreiheDatum.clear();
+    Selection &sel = auswahl();
+    sel.MessreiheID = messreiheId;
+    sel.MessreiheTitel.clear();
+    sel.MessreiheDatum.clear();
     const ViewState &s = ViewBuilders::state();
     if (s.fernDatum) {
         QString zeit = s.fernZeit;
@@ -199,19 +200,19 @@ SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
             zeit = QStringLiteral("00:00:01");
         else if (zeit.size() == 5)
             zeit += QStringLiteral(":00");
-        Akt_MessreiheDatum =
+        sel.MessreiheDatum =
             QLocale().toString(*s.fernDatum, sDateFormat) + QLatin1Char(' ') + zeit.left(5);
         ::bLetzteMesswerte = false;
-        return fernwerte(Akt_SObjektID, s.fernDatum->toString(Qt::ISODate) + QLatin1Char(' ') +
+        return fernwerte(sel.SObjektID, s.fernDatum->toString(Qt::ISODate) + QLatin1Char(' ') +
                                             (zeit.isEmpty() ? QStringLiteral("00:00:00") : zeit));
     }
     if (messreiheId != 0) {
-        Get_Schutzobjekt(Akt_SObjektID);
+        sel.setzeSchutzobjekt(Get_Schutzobjekt(sel.SObjektID, sel.MessreiheID));
         ::bLetzteMesswerte = false;
-        return serie(Akt_SObjektID, messreiheId);
+        return serie(sel.SObjektID, messreiheId);
     }
     ::bLetzteMesswerte = true;
-    return letzteMesswerte(Akt_SObjektID);
+    return letzteMesswerte(sel.SObjektID);
 }
 
 }  // namespace views

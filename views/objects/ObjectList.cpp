@@ -6,7 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Typen.h"
@@ -81,7 +82,7 @@ std::optional<ObjektZaehler> AreaBuilders::SO_Zaehler(qint32 objektId) const {
 ViewDef AreaBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
     zaehleObjekte(bereichId);
 
-    Akt_BereichID = bereichId;
+    auswahl().BereichID = bereichId;
     ViewDef v = viewFrame(1);
     v.gridModus = 0;
     v.bGrafikMoeglich = v.bDruckGrafik = v.bDruckTabelle = false;
@@ -137,8 +138,7 @@ ViewDef AreaBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
 
     // The name the tree gave; the comment (and the stored name) from the
     // database.
-    const QString name0 = Akt_BereichName;
-    areaHeader(v.header, name0, Get_Eigentuemer(bereichId));
+    areaHeader(v.header, bereichId);
     return v;
 }
 

@@ -2,7 +2,8 @@
 // point, newest first. Only the comment can be edited; rows can be deleted.
 // On an LKS site the point's two tabs "MESS" and "LKS" are shown, "MESS"
 // selected.
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
@@ -16,7 +17,7 @@
 namespace views {
 
 ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
-    Akt_MPID = punktId;
+    auswahl().MPID = punktId;
     ViewDef v = viewFrame(8);
     v.gridModus = 0;
     v.bGrafikMoeglich = true;
@@ -50,7 +51,7 @@ ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
     v.columns.resize(letzte + 1);
     v.addColumn(komm);
 
-    Akt_MPOrt = Get_Messpunkt(punktId);
+    auswahl().setzeMesspunkt(Get_Messpunkt(punktId));
     messwertKopf(v.header, 8);
 
     v.sql.text = QStringLiteral(

@@ -53,6 +53,9 @@ void headingOnly(HeaderDef &h, const QString &caption, int width);
 // The area header of the object and type lists: "Bereich / Kunde :" with
 // the area's name, "Kommentar : " with its comment, side by side.
 void areaHeader(HeaderDef &h, const QString &bereichName, const QString &kommentar);
+// The area header of area `bereichId`: the name the selection holds (the
+// tree's) and the stored comment; the selection then takes the stored name.
+void areaHeader(HeaderDef &h, qint32 bereichId);
 
 // The remembered width of the location column: 0 the mask data view's,
 // 1 the series and limits views'. A stored width under 20 px reads as the

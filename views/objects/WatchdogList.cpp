@@ -3,7 +3,8 @@
 // latest watchdog analysis. Rows can be deleted, not edited; a deleted row
 // removes only its MP_Watchdog record.
 #include "decoding/LKS.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
 #include "views/engine/ValueItems.h"
@@ -51,7 +52,7 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     // The analysis shows its progress window, which lets window events run:
     // a view built meanwhile is the newer choice and stays shown.
     const quint64 vorher = ViewBuilders::state().angewendet;
-    if (!LKS_AnalyseAktuell)
+    if (!lksZustand().LKS_AnalyseAktuell)
         LKS_Analyse();
 
     if (ViewBuilders::state().angewendet != vorher) {
@@ -60,7 +61,7 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
         return ueberholt;
     }
 
-    Akt_MPID = punktId;
+    auswahl().MPID = punktId;
     ViewDef v = viewFrame(9);
     v.gridModus = 0;
     v.bGrafikMoeglich = false;
@@ -75,7 +76,7 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     v.alignment = Links;
     watchdogSpalten(v);
 
-    Akt_MPOrt = Get_Messpunkt(punktId);
+    auswahl().setzeMesspunkt(Get_Messpunkt(punktId));
     messwertKopf(v.header, 9);
     v.shownControls = {GridControl::btnLKS};
     v.callMenuRefresh = true;

@@ -4,7 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
@@ -105,7 +106,7 @@ ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
 }
 
 ViewDef sensorAnsicht(const SensorZeilenAnsicht &a, qint32 sensorId) {
-    Akt_SensorID = sensorId;
+    auswahl().SensorID = sensorId;
     ViewDef v = zeilenFrame(a);
     v.gridModus = 3;
     v.bDruckTabelle = true;

@@ -16,7 +16,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ScopedAkt.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
@@ -122,7 +122,7 @@ protected:
 
     QString altesFormat;
     qint32 sensor = 0;
-    testsupport::ScopedAkt akt;
+    testsupport::ScopedSelection akt;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     FixtureDb db;

@@ -21,7 +21,7 @@
 
 #include <functional>
 
-#include "sitedb/AktAuswahl.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/FakeUi.h"
@@ -86,7 +86,7 @@ protected:
         return static_cast<int>(seite.count(QRegularExpression(QStringLiteral("Zeile\\d{3}"))));
     }
 
-    AktuelleAuswahl alt = Akt;
+    testsupport::ScopedSelection auswahlScope;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     FixtureDb db;

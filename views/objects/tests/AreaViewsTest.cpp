@@ -115,7 +115,7 @@ TEST(AreaViews, EveryFieldOfTheFourViewsWhateverViewCameBefore) {
     f.db.insert("Eigentuemer", {{"Name", "Süd"}, {"Kommentar", "Kunde Süd"}});
     f.exec("UPDATE Eigentuemer SET Kommentar = 'Leitungen' WHERE ID = ?", {nord});
     f.start();
-    Akt_BereichName = "Nord (Baum)";
+    auswahl().BereichName = "Nord (Baum)";
 
     const std::vector<Spalte> bereiche = {
         {"Name", "Bereich / Kunde", 200, 0, true, false, false, {}, "Eigentuemer.Name"},
@@ -163,7 +163,7 @@ TEST(AreaViews, EveryFieldOfTheFourViewsWhateverViewCameBefore) {
     // clang-format on
     auto baue = [&](int typ) {
         views::AreaViewBuilders &b = views::ViewBuilders::area();
-        Akt_BereichName = "Nord (Baum)";
+        auswahl().BereichName = "Nord (Baum)";
         switch (typ) {
         case 0: return b.Grid_ShowEigentuemer();
         case 14: return b.Grid_ShowGSM();
@@ -181,8 +181,8 @@ TEST(AreaViews, EveryFieldOfTheFourViewsWhateverViewCameBefore) {
         f.zeige(baue(a.typ));
         pruefe(f, a);
     }
-    EXPECT_EQ(Akt_BereichID, nord);
-    EXPECT_EQ(Akt_BereichName, "Nord") << "the stored name, read with the comment";
+    EXPECT_EQ(auswahl().BereichID, nord);
+    EXPECT_EQ(auswahl().BereichName, "Nord") << "the stored name, read with the comment";
 }
 
 TEST(AreaViews, AreasInGermanOrder) {

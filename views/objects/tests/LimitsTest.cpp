@@ -87,7 +87,7 @@ TEST(Limits, FirstLimitMakesTheRowAndDirectionsStepByClicks) {
     f.zeigeObjekt(f.so, "GRENZ");
     testsupport::saveWidgetPng(&f.w, "view5-limits");
     const views::ViewState &s = f.state();
-    LKS_AnalyseAktuell = -1;
+    lksZustand().LKS_AnalyseAktuell = -1;
 
     // A point without a limit row: the first value typed makes it.
     int z = f.zeileVon(f.mpOhne);
@@ -95,7 +95,7 @@ TEST(Limits, FirstLimitMakesTheRowAndDirectionsStepByClicks) {
     EXPECT_EQ(f.wert("SELECT COUNT(*) FROM MP_GRENZ WHERE MP_ID = ?", {f.mpOhne}).toInt(), 1);
     EXPECT_DOUBLE_EQ(f.wert("SELECT Kan1A_G FROM MP_GRENZ WHERE MP_ID = ?", {f.mpOhne}).toDouble(),
                      -1.2);
-    EXPECT_EQ(LKS_AnalyseAktuell, 0) << "an accepted change on an LKS site";
+    EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, 0) << "an accepted change on an LKS site";
     // The next edit of that row goes into the same limit row.
     z = f.zeileVon(f.mpOhne);
     f.tippe(z, s.role(Role::Kan1E), "-0,9");

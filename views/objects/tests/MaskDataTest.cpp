@@ -40,7 +40,7 @@ QString literalMaske(qint32 so, bool lks) {
 
 TEST(ObjectHeader, FieldsByViewAndCriterion) {
     ObjectTabsFixture f;
-    Akt_MPOrt = "Schacht 4";
+    auswahl().MPOrt = "Schacht 4";
     const struct {
         qint32 ObjectTabsFixture::*objekt;
         int modus, typ;
@@ -55,7 +55,7 @@ TEST(ObjectHeader, FieldsByViewAndCriterion) {
     };
     for (const auto &c : faelle) {
         SCOPED_TRACE(c.typ);
-        Akt_SObjektID = f.*c.objekt;
+        auswahl().SObjektID = f.*c.objekt;
         views::HeaderDef h;
         views::Grid_SetInfoObjekt(h, c.modus, c.typ);
         EXPECT_EQ(h.layout, views::HeaderLayout::Object);
@@ -97,7 +97,7 @@ TEST(MaskData, ColumnsRolesHeaderAndRowsByProfile) {
         ASSERT_EQ(s.GridTyp, 3);
         EXPECT_FALSE(s.GridEditAktiv);
         EXPECT_TRUE(s.GridDelErlaubt);
-        EXPECT_EQ(Akt_SObjektID, f.so);
+        EXPECT_EQ(auswahl().SObjektID, f.so);
         ASSERT_EQ(f.model().columns(), c.spalten);
         EXPECT_EQ(s.role(Role::Sensor), c.sensor);
         EXPECT_EQ(s.role(Role::VD), c.vd);

@@ -104,7 +104,7 @@ TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
     ASSERT_EQ(f.cbo()->count(), 3);
     EXPECT_EQ(f.cbo()->itemText(0), "(letzte Messwerte)");
     EXPECT_EQ(f.cbo()->currentIndex(), 1) << "the newest series";
-    EXPECT_EQ(Akt_MessreiheID, f.s2);
+    EXPECT_EQ(auswahl().MessreiheID, f.s2);
     EXPECT_TRUE(f.control("btnDelete")->isEnabled());
     EXPECT_TRUE(f.control("btnCombine")->isEnabled());
     EXPECT_EQ(f.model().columns(), 22);
@@ -171,7 +171,7 @@ TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
     f.grid()->setFirstVisibleRow(20);
     f.grid()->setCurrentIndex(f.model().index(25, f.kan1E()));
     f.waehle(f.cbo(), 2);
-    EXPECT_EQ(Akt_MessreiheID, f.s1);
+    EXPECT_EQ(auswahl().MessreiheID, f.s1);
     EXPECT_EQ(f.grid()->firstVisibleRow(), 20);
     EXPECT_EQ(f.grid()->currentIndex().row(), 25);
 
@@ -208,7 +208,7 @@ TEST(MeasuredValues, RewrittenJoinsGiveTheSameRows) {
         "SELECT Messpunkte.Nummer, MP_MW.Datum, MP_MW.Kan1E, MP_MW.ID FROM Messpunkte "
         "LEFT JOIN MP_MW ON Messpunkte.ID = MP_MW.MP_ID WHERE (((Messpunkte.SO_ID)= :SO_ID) "
         "AND ((MP_MW.MessreiheID) = :MessreiheID)) ORDER BY MP_MW.ID");
-    Akt_SObjektID = f.a;
+    auswahl().SObjektID = f.a;
     const QString serie = f.area.Grid_LoadMessreihe(f.s1).text;
     const QString serieNeu =
         QStringLiteral("SELECT Messpunkte.Nummer, MP_MW.Datum, MP_MW.Kan1E, MP_MW.ID ") +
@@ -246,7 +246,7 @@ TEST(PointHistory, NewestFirstOnlyTheCommentTakesInputRowsDelete) {
     SerienFixture f;
     f.zeige(f.area.Grid_ShowMPHistorie(f.p1));
     EXPECT_EQ(f.state().GridTyp, 8);
-    EXPECT_EQ(Akt_MPID, f.p1);
+    EXPECT_EQ(auswahl().MPID, f.p1);
     EXPECT_EQ(f.model().columns(), 16);
     EXPECT_TRUE(viewFlags().bGrafikMoeglich);
     EXPECT_TRUE(viewFlags().bDruckTabelle);
@@ -334,8 +334,8 @@ TEST(PointTabs, LksSiteShowsMessAndLksWithTheViewsOwnTabSelected) {
     const qint32 o = f.db.addSchutzobjekt(e, "Station");
     const qint32 p = f.db.addMesspunkt(o, "1");
     f.start();
-    Akt_BereichName = "LKS Nord";
-    LKS_AnalyseAktuell = -1;
+    auswahl().BereichName = "LKS Nord";
+    lksZustand().LKS_AnalyseAktuell = -1;
     const quint64 vorher = f.state().angewendet;
     f.zeige(f.area.Grid_ShowMPHistorie(p));
     EXPECT_EQ(f.state().angewendet, vorher + 1) << "one build";
@@ -367,16 +367,16 @@ struct WatchFixture : AreaFixture {
         for (qint32 p : {aus, ein, offen})
             db.addWatchdog(station, p);
         start();
-        Akt_BereichName = "LKS Süd";
+        auswahl().BereichName = "LKS Süd";
     }
     void analysiert() {
-        for (auto &z : LKS_WatchTab)
+        for (auto &z : lksZustand().LKS_Watchpunkte)
             z[0] = z[1] = -1;
-        LKS_WatchTab[0][0] = aus;
-        LKS_WatchTab[0][1] = 1;
-        LKS_WatchTab[1][0] = ein;
-        LKS_WatchTab[1][1] = 0;
-        LKS_AnalyseAktuell = -1;
+        lksZustand().LKS_Watchpunkte[0][0] = aus;
+        lksZustand().LKS_Watchpunkte[0][1] = 1;
+        lksZustand().LKS_Watchpunkte[1][0] = ein;
+        lksZustand().LKS_Watchpunkte[1][1] = 0;
+        lksZustand().LKS_AnalyseAktuell = -1;
     }
 };
 
@@ -397,7 +397,7 @@ TEST(WatchdogList, StatesDeletesAndOneAnalysisWhileCurrent) {
     testsupport::saveWidgetPng(&f.w, "view9_watchdogs");
 
     // The analysis was current: the tables stay as they were.
-    LKS_WatchTab[1][1] = 1;
+    lksZustand().LKS_Watchpunkte[1][1] = 1;
     f.zeige(f.area.Grid_ShowWatchdogs(f.station));
     EXPECT_EQ(f.spalte(wd), (QStringList{"FEHLER", "FEHLER", "?"}));
 
@@ -423,12 +423,12 @@ TEST(WatchdogList, StatesDeletesAndOneAnalysisWhileCurrent) {
 
 TEST(WatchdogList, AViewShownDuringTheAnalysisStaysShown) {
     WatchFixture f;
-    LKS_AnalyseAktuell = 0;
+    lksZustand().LKS_AnalyseAktuell = 0;
     QTimer::singleShot(0, [&] { f.zeige(f.area.Grid_ShowMPHistorie(f.ein)); });
     f.zeige(f.area.Grid_ShowWatchdogs(f.station));
     EXPECT_EQ(f.state().GridTyp, 8);
-    EXPECT_EQ(Akt_MPID, f.ein);
-    EXPECT_NE(LKS_AnalyseAktuell, 0);
+    EXPECT_EQ(auswahl().MPID, f.ein);
+    EXPECT_NE(lksZustand().LKS_AnalyseAktuell, 0);
 }
 
 }  // namespace
@@ -450,7 +450,7 @@ TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
     const qint32 punkt = q.value(0).toInt();
 
     views::AreaBuilders area;
-    Akt_SObjektID = objekt;
+    auswahl().SObjektID = objekt;
     views::ViewState s;
     s.fernDatum = g.heute;
     s.fernZeit = "07:00";
@@ -471,7 +471,7 @@ TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
         }
     }
     ASSERT_TRUE(q.exec("SELECT MAX(MessreiheID) FROM MP_MW") && q.next());
-    Akt_SObjektID = objekt;
+    auswahl().SObjektID = objekt;
     const auto serie =
         testsupport::QueryPlan::of(big.db(), area.Grid_LoadMessreihe(q.value(0).toInt()));
     EXPECT_FALSE(serie.scansWithoutIndex("MP_MW")) << serie;

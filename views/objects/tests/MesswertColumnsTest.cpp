@@ -3,10 +3,11 @@
 // width, format, lock and role, the roles it replaces naming no column.
 #include <gtest/gtest.h>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/MesswertColumns.h"
+#include "testsupport/ScopedSelection.h"
 
 using views::Role;
 
@@ -64,15 +65,16 @@ std::vector<Erwartet> erwartet(Form form) {
 }
 
 struct Profil {
+    testsupport::ScopedSelection auswahlScope;
     QString alt = KundenProfil;
-    qint16 korrosionAlt = Akt_Korrosionsmeter;
+    qint16 korrosionAlt = auswahl().Korrosionsmeter;
     Profil(const QString &p, bool korrosion) {
         KundenProfil = p;
-        Akt_Korrosionsmeter = korrosion ? -1 : 0;
+        auswahl().Korrosionsmeter = korrosion ? -1 : 0;
     }
     ~Profil() {
         KundenProfil = alt;
-        Akt_Korrosionsmeter = korrosionAlt;
+        auswahl().Korrosionsmeter = korrosionAlt;
     }
 };
 

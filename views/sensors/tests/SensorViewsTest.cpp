@@ -9,7 +9,7 @@
 
 #include "SensorFixture.h"
 #include "mainwindow/ViewFlags.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Sensoren.h"
@@ -41,7 +41,7 @@ struct ScopedSensorFlags {
     ~ScopedSensorFlags() {
         bDBHat_bIsNA = na;
         bDBHat_bIsSMSSpare = sms;
-        bSensorDualix.leeren();
+        sensorKanalFlags().bSensorDualix.leeren();
     }
 };
 
@@ -243,8 +243,8 @@ TEST(SensorInfo, FieldsOfOrdinaryAndDualixSensors) {
     auto label = [&](int i) { return f.w.lblGrid(i); };
     auto gezeigt = [&](QWidget *w) { return w->isVisibleTo(&f.w); };
 
-    AktAuswahl_Leeren();
-    Akt_Serial = 7;
+    auswahl().leeren();
+    auswahl().Serial = 7;
     f.zeige(sb().Grid_ShowSensorMesswerteID(f.ids[7]));
     const char *titel[] = {"Bereich/Kunde", "Schutzobjekt", "Messpunkt", "Örtlichkeit"};
     for (int i = 0; i < 4; ++i) {
@@ -258,12 +258,12 @@ TEST(SensorInfo, FieldsOfOrdinaryAndDualixSensors) {
     EXPECT_TRUE(viewFlags().bGrafikMoeglich);
     EXPECT_TRUE(viewFlags().bDruckTabelle);
 
-    bSensorDualix.set(150, true);
-    Akt_Serial = 150;
-    Akt_BereichName_B = "Nord";
-    Akt_SObjektName_B = "L1";
-    Akt_MPNummer_B = "12";
-    Akt_MPOrt_B = "Schacht";
+    sensorKanalFlags().bSensorDualix.set(150, true);
+    auswahl().Serial = 150;
+    auswahl().BereichName_B = "Nord";
+    auswahl().SObjektName_B = "L1";
+    auswahl().MPNummer_B = "12";
+    auswahl().MPOrt_B = "Schacht";
     f.zeige(sb().Grid_ShowSensorStatusID(f.ids[150]));
     EXPECT_EQ(label(0)->text(), "Dualix A");
     EXPECT_EQ(feld(0)->width(), 300);
@@ -276,10 +276,10 @@ TEST(SensorInfo, FieldsOfOrdinaryAndDualixSensors) {
         EXPECT_FALSE(gezeigt(label(i)) || gezeigt(feld(i))) << i;
     EXPECT_FALSE(viewFlags().bGrafikMoeglich) << "no chart of status rows";
 
-    AktAuswahl_Leeren();
-    Akt_Serial = 31500;  // beyond the add-on table: an ordinary sensor
-    Akt_BereichName = "Süd";
-    Akt_MPOrt = "Brücke";
+    auswahl().leeren();
+    auswahl().Serial = 31500;  // beyond the add-on table: an ordinary sensor
+    auswahl().BereichName = "Süd";
+    auswahl().MPOrt = "Brücke";
     f.zeige(sb().Grid_ShowSensorMesswerteID(f.ids[31500]));
     EXPECT_EQ(label(0)->text(), "Bereich/Kunde");
     EXPECT_EQ(feld(0)->width(), 80);
@@ -332,7 +332,7 @@ TEST(SensorBasis, EditsAndEmptyTargets) {
     ScopedSensorFlags flags;
     f.sensorenAnlegen();
     f.exec("UPDATE Sensoren SET DX = -1 WHERE ID = ?", {f.ids[150]});
-    bSensorDualix.set(150, true);
+    sensorKanalFlags().bSensorDualix.set(150, true);
     f.db.insert("VL_PGM", {{"VL_ID", f.ids[199]},
                            {"GSM_Service", "+49171"},
                            {"GSM_Ziel1", "0301"},
@@ -436,8 +436,8 @@ TEST(SensorRows, NewReadingShowsAfterTheTimersRefresh) {
     SensorFixture f;
     f.sensorenAnlegen();
     f.start();
-    AktAuswahl_Leeren();
-    Akt_Serial = 200;
+    auswahl().leeren();
+    auswahl().Serial = 200;
     f.zeige(sb().Grid_ShowSensorStatusID(f.ids[200]));
     ASSERT_EQ(f.model().dataRows(), 1);
     QApplication::processEvents();
