@@ -16,8 +16,6 @@
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 
-QString sUserPath;
-
 namespace {
 
 std::function<void(Dlg_ReadLogFile &)> g_runner;
@@ -120,8 +118,6 @@ Dlg_ReadLogFile::Dlg_ReadLogFile(QWidget *parent)
     connect(m_pfad, &QPushButton::clicked, this, &Dlg_ReadLogFile::btnPfad_Click);
     connect(m_ok, &QPushButton::clicked, this, &Dlg_ReadLogFile::btnOk_Click);
     connect(m_cancel, &QPushButton::clicked, this, &Dlg_ReadLogFile::reject);
-
-    sUserPath.clear();
 }
 
 void Dlg_ReadLogFile::btnPfad_Click() {
@@ -132,12 +128,12 @@ void Dlg_ReadLogFile::btnPfad_Click() {
 }
 
 void Dlg_ReadLogFile::btnOk_Click() {
-    sUserPath = m_txt->text();
+    m_userPath = m_txt->text();
     accept();
 }
 
 void Dlg_ReadLogFile::reject() {
-    sUserPath.clear();
+    m_userPath.clear();
     QDialog::reject();
 }
 
@@ -162,6 +158,7 @@ QString Get_LogFile() {
 
 void ReadLogFile() {
     MainServices *s = mainServices();
+    QString sUserPath;
     {
         Dlg_ReadLogFile dlg(s ? s->window() : nullptr);
         dlg.txtPath()->setText(sAppPath + QStringLiteral("SMS Receive.txt"));
@@ -169,6 +166,7 @@ void ReadLogFile() {
             g_runner(dlg);
         else
             dlg.exec();
+        sUserPath = dlg.sUserPath();
     }
     if (sUserPath.isEmpty())
         return;

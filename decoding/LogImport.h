@@ -18,10 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The file chosen in Dlg_ReadLogFile: its path after "OK", an empty text
-// after "Abbrechen". Kept after the dialog has closed.
-extern QString sUserPath;
-
 // "Logdatei einlesen": the path of the log to read, with a file choice.
 // Enter cancels ("Abbrechen" is the default button).
 class Dlg_ReadLogFile : public QDialog {
@@ -34,13 +30,16 @@ public:
     QPushButton *btnPfad() const { return m_pfad; }
     QPushButton *btnOk() const { return m_ok; }
     QPushButton *btnCancel() const { return m_cancel; }
+    // The file chosen: its path after "OK", an empty text after "Abbrechen"
+    // (and before either). Kept after the dialog has closed.
+    const QString &sUserPath() const { return m_userPath; }
 
     // "...": the file choice; a chosen file replaces the path, then the
     // focus moves to "OK".
     void btnPfad_Click();
-    // "OK": sUserPath = the path as it stands (it may have been typed); closes.
+    // "OK": sUserPath() = the path as it stands (it may have been typed); closes.
     void btnOk_Click();
-    // "Abbrechen", Esc, Enter and the close box: sUserPath = ""; closes.
+    // "Abbrechen", Esc, Enter and the close box: sUserPath() = ""; closes.
     void reject() override;
 
 private:
@@ -49,6 +48,7 @@ private:
     QPushButton *m_pfad = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    QString m_userPath;
 };
 
 // The file-open box "Logdatei lesen" in the program folder. Returns the path

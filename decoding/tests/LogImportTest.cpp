@@ -67,7 +67,6 @@ protected:
         GSM_SetMirrorCommitHook({});
         setReadLogFileDialogRunner({});
         GSM_LoadQueues();
-        sUserPath.clear();
     }
 
     // Writes the log `name` in the program folder from `zeilen` (CR LF after
@@ -146,24 +145,28 @@ TEST_F(LogImportTest, DialogControlsAndButtons) {
     QTest::mouseClick(dlg.btnPfad(), Qt::LeftButton);
     EXPECT_EQ(dlg.txtPath()->text(), vorhanden);
 
+    // "OK" takes the path as typed, unchecked.
+    auto ok = [&dlg] {
+        dlg.show();
+        dlg.txtPath()->setText(QStringLiteral("/von Hand/getippt.txt"));
+        QTest::mouseClick(dlg.btnOk(), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.sUserPath(), QStringLiteral("/von Hand/getippt.txt"));
+    };
+    ok();
+
     // Enter in the path field cancels.
-    sUserPath = QStringLiteral("alt");
+    dlg.show();
     dlg.txtPath()->setFocus();
     QTest::keyClick(dlg.txtPath(), Qt::Key_Return);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    EXPECT_TRUE(sUserPath.isEmpty());
+    EXPECT_TRUE(dlg.sUserPath().isEmpty());
     EXPECT_FALSE(dlg.isVisible());
 
-    // "OK" takes the path as typed, unchecked.
-    dlg.show();
-    dlg.txtPath()->setText(QStringLiteral("/von Hand/getippt.txt"));
-    QTest::mouseClick(dlg.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(sUserPath, QStringLiteral("/von Hand/getippt.txt"));
-
+    ok();
     dlg.show();
     QTest::mouseClick(dlg.btnCancel(), Qt::LeftButton);
-    EXPECT_TRUE(sUserPath.isEmpty());
+    EXPECT_TRUE(dlg.sUserPath().isEmpty());
 }
 
 // The command: which answers read the log, and what is asked.
