@@ -18,9 +18,9 @@
 #include "chart/ChartZoom.h"
 #include "platform/Clock.h"
 #include "platform/ScreenMetrics.h"
+#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Globals.h"
 
 Chart::Chart(const ChartHost &host) : m_host(host) {}
 

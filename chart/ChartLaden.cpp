@@ -9,9 +9,9 @@
 #include "chart/ChartServices.h"
 #include "chart/Log.h"
 #include "platform/Vb.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Datenbank.h"
 
 Q_LOGGING_CATEGORY(lcChart, "corvane.chart", QtInfoMsg)
 

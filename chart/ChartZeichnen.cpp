@@ -9,9 +9,9 @@
 
 #include "chart/ChartServices.h"
 #include "platform/Vb.h"
+#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Globals.h"
 
 namespace grafik {
 
@@ -349,9 +349,9 @@ void legende(Rahmen &f, ZeichenZustand &z) {
                Ausrichtung::LinksOben, Schrift{8, true}, kSchwarz);
     c.linie(lx - 135 * f.p, ly + 20 * f.q, lx - 105 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 1, rund32(lx - 120 * f.p), rund32(ly + 20 * f.q), kSchwarz);
-    const QString gruppe2 = selvaro               ? QStringLiteral("Sensor 2:")
+    const QString gruppe2 = selvaro                     ? QStringLiteral("Sensor 2:")
                             : auswahl().Korrosionsmeter ? QStringLiteral("Korrosion:")
-                                                  : QStringLiteral("Spannung:");
+                                                        : QStringLiteral("Spannung:");
     c.text(lx + 20 * f.p, ly, gruppe2, Ausrichtung::LinksOben, acht, kSchwarz);
     c.linie(lx + 25 * f.p, ly + 20 * f.q, lx + 55 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 2, rund32(lx + 40 * f.p), rund32(ly + 20 * f.q), kSchwarz);

@@ -13,9 +13,9 @@
 #include "decoding/LKS.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Datenbank.h"
 #include "sitedb/Sortierung.h"
 #include "sitedb/Utils.h"
 

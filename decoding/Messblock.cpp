@@ -188,7 +188,9 @@ struct CacheStand {
     qint32 serial;
     bool dualix;
     bool vd;
-    explicit CacheStand(qint32 s) : serial(s), dualix(sensorKanalFlags().bSensorDualix(s)), vd(sensorKanalFlags().bSensorVD(s)) {}
+    explicit CacheStand(qint32 s)
+        : serial(s), dualix(sensorKanalFlags().bSensorDualix(s)),
+          vd(sensorKanalFlags().bSensorVD(s)) {}
     void zurueck() const {
         sensorKanalFlags().bSensorDualix.set(serial, dualix);
         sensorKanalFlags().bSensorVD.set(serial, vd);

@@ -3,9 +3,9 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
+#include "sitedb/Kilometrierung.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Kilometrierung.h"
 #include "sitedb/Typen.h"
 
 namespace mainwindow {

@@ -6,10 +6,10 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 #include "sitedb/Typen.h"
 

@@ -13,10 +13,10 @@
 #include "printing/PreviewWidget.h"
 #include "printing/QmInfo.h"
 #include "printing/TableReport.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 
 namespace printing {

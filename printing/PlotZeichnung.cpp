@@ -5,9 +5,9 @@
 #include <initializer_list>
 
 #include "platform/Vb.h"
+#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Globals.h"
 
 namespace printing {
 

@@ -14,10 +14,10 @@
 #include "platform/Vb.h"
 #include "printing/PreviewWidget.h"
 #include "printing/PrintRender.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/Druckauftrag.h"
 
 namespace printing {

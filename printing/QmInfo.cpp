@@ -2,9 +2,9 @@
 
 #include "exchange/Codepage.h"
 #include "platform/Clock.h"
+#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Globals.h"
 #include "sitedb/Utils.h"
 
 QmFelder QMFeld;

@@ -9,10 +9,10 @@
 #include "printing/PreviewWidget.h"
 #include "printing/QmInfo.h"
 #include "printing/SectionValues.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 namespace printing {
 
@@ -120,8 +120,8 @@ int TableReport::Print_Messprotokoll() {
         const auto [object, number] = Objekt_Kopftexte();
         st.sHeadObject = object;
         st.sHeadNumber = number;
-        Print_Kopf(QString::number(st.iPageNo), auswahl().MessreiheDatum, st.sHeadNumber, st.sHeadObject,
-                   auswahl().MessreiheTitel);
+        Print_Kopf(QString::number(st.iPageNo), auswahl().MessreiheDatum, st.sHeadNumber,
+                   st.sHeadObject, auswahl().MessreiheTitel);
         Print_TabellenKopf();
         Print_Tabelle(cursor);
         if (IsTankAnlage()) {

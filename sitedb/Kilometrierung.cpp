@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/ui/Ui.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Log.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <QtDebug>
 
 #include "platform/Waiter.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Log.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Utils.h"
 
 QString sMessreihe1;

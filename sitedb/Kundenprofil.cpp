@@ -3,9 +3,9 @@
 #include <QString>
 
 #include "platform/UserSettings.h"
+#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Globals.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ namespace {
 bool profilMitWort(const QString &schluessel, const QString &wort) {
     if (KundenProfil != schluessel)
         return false;
-    return auswahl().BereichName.toUpper().contains(wort) || auswahl().SObjektName.toUpper().contains(wort) ||
+    return auswahl().BereichName.toUpper().contains(wort) ||
+           auswahl().SObjektName.toUpper().contains(wort) ||
            auswahl().SObjektKommentar.toUpper().contains(wort);
 }
 

@@ -7,8 +7,8 @@ namespace {
 auto felder(const Selection &s) {
     return std::tie(s.BereichID, s.SObjektID, s.MPID, s.MessreiheID, s.SensorID, s.Serial,
                     s.Telefon, s.SensorBereich, s.BereichName, s.SObjektName, s.SObjektKommentar,
-                    s.KartexFile, s.Skrit, s.SortCrit, s.MessreiheTitel, s.MessreiheDatum,
-                    s.QMInfo, s.MPNummer, s.MPTyp, s.MPOrt, s.MPRRohr, s.MPMeter, s.BereichID_B,
+                    s.KartexFile, s.Skrit, s.SortCrit, s.MessreiheTitel, s.MessreiheDatum, s.QMInfo,
+                    s.MPNummer, s.MPTyp, s.MPOrt, s.MPRRohr, s.MPMeter, s.BereichID_B,
                     s.SObjektID_B, s.MPID_B, s.BereichName_B, s.SObjektName_B, s.MPNummer_B,
                     s.MPOrt_B, s.Korrosionsmeter);
 }
@@ -42,20 +42,25 @@ struct KanalFelder {
     }
 };
 
+KanalFelder kanalA(Selection &s) {
+    return {s.MPID, s.SObjektID, s.BereichID, s.MPNummer, s.MPOrt, s.SObjektName, s.BereichName};
+}
+
+KanalFelder kanalB(Selection &s) {
+    return {s.MPID_B,  s.SObjektID_B,   s.BereichID_B,  s.MPNummer_B,
+            s.MPOrt_B, s.SObjektName_B, s.BereichName_B};
+}
+
 }  // namespace
 
 void Selection::setzeKanaele(const SensorKanaele &k) {
-    KanalFelder{MPID, SObjektID, BereichID, MPNummer, MPOrt, SObjektName, BereichName}.setze(k.a);
-    KanalFelder{MPID_B,    SObjektID_B,   BereichID_B,  MPNummer_B,
-                MPOrt_B,   SObjektName_B, BereichName_B}
-        .setze(k.b);
+    kanalA(*this).setze(k.a);
+    kanalB(*this).setze(k.b);
 }
 
 void Selection::setzeKanalB(const std::optional<Kanalpunkt> &b) {
     if (b)
-        KanalFelder{MPID_B,    SObjektID_B,   BereichID_B,  MPNummer_B,
-                    MPOrt_B,   SObjektName_B, BereichName_B}
-            .setze(*b);
+        kanalB(*this).setze(*b);
 }
 
 void Selection::setzeMesspunkt(const std::optional<MesspunktDaten> &m) {

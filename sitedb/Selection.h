@@ -89,4 +89,3 @@ struct Selection {
     // leaves its title and date empty and the QM text as it was.
     void setzeSchutzobjekt(const std::optional<SchutzobjektDaten> &o);
 };
-

@@ -10,8 +10,8 @@
 #include "chart/Chart.h"
 #include "chart/ChartAnsicht.h"
 #include "chart/ChartDaten.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Selection.h"
 #include "testsupport/BareChartHost.h"
 #include "testsupport/ScopedSelection.h"
 

@@ -162,8 +162,10 @@ TEST_F(DlgLKSTest, InsertStoresThePairClosesAndAnalysesAgain) {
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(dienste.called(QStringLiteral("refreshData()")));
     EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, -1);
-    EXPECT_EQ(gefuellt(lksZustand().LKS_Stationen), (std::vector<std::pair<qint32, qint32>>{{station, 0}}));
-    EXPECT_EQ(gefuellt(lksZustand().LKS_Watchpunkte), (std::vector<std::pair<qint32, qint32>>{{p2, 0}}));
+    EXPECT_EQ(gefuellt(lksZustand().LKS_Stationen),
+              (std::vector<std::pair<qint32, qint32>>{{station, 0}}));
+    EXPECT_EQ(gefuellt(lksZustand().LKS_Watchpunkte),
+              (std::vector<std::pair<qint32, qint32>>{{p2, 0}}));
     ASSERT_FALSE(logtexte().isEmpty());
     EXPECT_EQ(logtexte().first(), QStringLiteral("LKS-Analyse"));
     EXPECT_TRUE(ui.calls.empty());

@@ -13,10 +13,10 @@
 
 #include "decoding/LKS.h"
 #include "gsm/SmsQueue.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"

@@ -101,11 +101,11 @@ TEST_F(MessblockTest, DecodingLeavesTheUsersSelectionAlone) {
     for (qint32 *f : {&sel.BereichID, &sel.SObjektID, &sel.MPID, &sel.MessreiheID, &sel.SensorID,
                       &sel.Serial, &sel.BereichID_B, &sel.SObjektID_B, &sel.MPID_B})
         *f = zahl();
-    for (QString *f : {&sel.Telefon, &sel.SensorBereich, &sel.BereichName, &sel.SObjektName,
-                       &sel.SObjektKommentar, &sel.KartexFile, &sel.Skrit, &sel.MessreiheTitel,
-                       &sel.MessreiheDatum, &sel.QMInfo, &sel.MPNummer, &sel.MPTyp, &sel.MPOrt,
-                       &sel.MPRRohr, &sel.MPMeter, &sel.BereichName_B, &sel.SObjektName_B,
-                       &sel.MPNummer_B, &sel.MPOrt_B})
+    for (QString *f :
+         {&sel.Telefon, &sel.SensorBereich, &sel.BereichName, &sel.SObjektName,
+          &sel.SObjektKommentar, &sel.KartexFile, &sel.Skrit, &sel.MessreiheTitel,
+          &sel.MessreiheDatum, &sel.QMInfo, &sel.MPNummer, &sel.MPTyp, &sel.MPOrt, &sel.MPRRohr,
+          &sel.MPMeter, &sel.BereichName_B, &sel.SObjektName_B, &sel.MPNummer_B, &sel.MPOrt_B})
         *f = text();
     sel.SortCrit = 4;
     sel.Korrosionsmeter = -1;

@@ -3,8 +3,8 @@
 #include <QSqlQuery>
 #include <QVariantMap>
 
-#include "sitedb/Selection.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/Selection.h"
 
 namespace printing_test {
 

@@ -9,11 +9,11 @@
 
 #include "printing/PlotReport.h"
 #include "printing/PlotZeichnung.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/ScopedNow.h"
-#include "testsupport/TempAppDir.h"
 #include "testsupport/ScopedSelection.h"
+#include "testsupport/TempAppDir.h"
 
 namespace printing_test {
 

@@ -22,8 +22,8 @@
 #include "printing/PreviewWidget.h"
 #include "printing/PrintTable.h"
 #include "printing/tests/OpenWindow.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
@@ -277,7 +277,8 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
     // One series only: "(ohne)" alone, hidden with its label.
     services.query.sql = QStringLiteral("SELECT 1 AS ID WHERE :MessreiheID > 0");
     auswahl().MessreiheID = fruehjahr;
-    auswahl().SObjektID = db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
+    auswahl().SObjektID =
+        db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
     w = open(0);
     EXPECT_EQ(w->cboPrintCompare->count(), 1);
     EXPECT_FALSE(w->cboPrintCompare->isVisible());

@@ -11,9 +11,9 @@
 #include "DatenbankTestHilfen.h"
 #include "platform/TextLog.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Loeschen.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
@@ -90,7 +90,8 @@ TEST_F(FehlerwegTest, UnbeschreibbaresProtokollErreichtDenBenutzerEinmal) {
 
     bool ok1 = false, ok2 = false;
     const qint32 id1 = Get_SensorID(4711, QStringLiteral("0172 1"), &ok1);
-    const qint32 id2 = Get_SensorID(4712, QStringLiteral("0172 2"), &ok2);
+    const SensorEintrag zwei = Get_SensorEintrag(4712, QStringLiteral("0172 2"), &ok2);
+    const qint32 id2 = zwei.id;
 
     EXPECT_EQ(gemeldet, QStringList{app.filePath(QStringLiteral("GSM_Msg.Log"))});
     EXPECT_TRUE(ui.messages().empty());
@@ -104,7 +105,7 @@ TEST_F(FehlerwegTest, UnbeschreibbaresProtokollErreichtDenBenutzerEinmal) {
     while (q.next())
         zeilen << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
     EXPECT_EQ(zeilen, (QStringList{"4711=0172 1", "4712=0172 2"}));
-    EXPECT_EQ(auswahl().Telefon, QStringLiteral("0172 2"));
+    EXPECT_EQ(zwei.telefon, QStringLiteral("0172 2"));
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 
 #include "DatenbankTestHilfen.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Kilometrierung.h"
+#include "sitedb/Selection.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "DatenbankTestHilfen.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/Selection.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FixtureDb.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/UserSettings.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
-#include "testsupport/ScopedUserSettings.h"
+#include "sitedb/Selection.h"
 #include "testsupport/ScopedSelection.h"
+#include "testsupport/ScopedUserSettings.h"
 
 namespace {
 

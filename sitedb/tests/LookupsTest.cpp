@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "DatenbankTestHilfen.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -64,9 +64,7 @@ protected:
             sel.BereichName = r->name;
         return r ? r->kommentar : QString();
     }
-    void schutzobjekt(qint32 so) {
-        sel.setzeSchutzobjekt(Get_Schutzobjekt(so, sel.MessreiheID));
-    }
+    void schutzobjekt(qint32 so) { sel.setzeSchutzobjekt(Get_Schutzobjekt(so, sel.MessreiheID)); }
     void korrosionsmeter(qint32 mp) { sel.Korrosionsmeter = Get_IsCorrosionmeter(mp); }
 
     qint32 zuordnung(qint32 sensor, qint32 punkt, bool kanalB = false, bool kanalX = false) {
@@ -515,10 +513,10 @@ TEST_F(LookupsTest, MessstellenSensorTabelle) {
     std::set<qint32> sensoren;
     for (int k = 1; k <= 1000; ++k) {
         ASSERT_NE(mpSensorTabelle().lMPSensor[k][0], 0) << k;
-        EXPECT_EQ(
-            wert(QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?"), {mpSensorTabelle().lMPSensor[k][0]})
-                .toInt(),
-            mpSensorTabelle().lMPSensor[k][1]);
+        EXPECT_EQ(wert(QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?"),
+                       {mpSensorTabelle().lMPSensor[k][0]})
+                      .toInt(),
+                  mpSensorTabelle().lMPSensor[k][1]);
         sensoren.insert(mpSensorTabelle().lMPSensor[k][1]);
     }
     EXPECT_EQ(sensoren.size(), 1000u);
@@ -534,7 +532,8 @@ TEST_F(LookupsTest, MessstellenSensorTabelle) {
     EXPECT_EQ(mpSensorTabelle().lMPSensor[3][0], zwei);
     EXPECT_EQ(mpSensorTabelle().lMPSensor[2][1] + mpSensorTabelle().lMPSensor[3][1], 5);
     EXPECT_EQ(mpSensorTabelle().lMPSensor[4][0], 0);
-    EXPECT_EQ(mpSensorTabelle().lMPSensor[1000][0], 0) << "rows after the last filled one are cleared";
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[1000][0], 0)
+        << "rows after the last filled one are cleared";
 
     Fill_MPSensoren(QStringLiteral("1 OR 1=1"));
     EXPECT_EQ(mpSensorTabelle().lMPSensor[1][0], 0);

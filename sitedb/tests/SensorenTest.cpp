@@ -8,11 +8,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MPMesswert.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FixtureDb.h"
@@ -350,7 +350,8 @@ TEST_F(SensorenTest, GrosseSerialsEndeZuEnde) {
         Fill_MPSensoren(so);
         bool gefunden = false;
         for (int k = 1; k < kMPSensorZeilen; ++k)
-            gefunden = gefunden || (mpSensorTabelle().lMPSensor[k][0] == mp && mpSensorTabelle().lMPSensor[k][1] == id);
+            gefunden = gefunden || (mpSensorTabelle().lMPSensor[k][0] == mp &&
+                                    mpSensorTabelle().lMPSensor[k][1] == id);
         EXPECT_TRUE(gefunden);
     }
 }

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"

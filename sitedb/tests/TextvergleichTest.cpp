@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"

@@ -4,9 +4,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Progress.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Datenbank.h"
 #include "views/engine/CellRules.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/TableEngine.h"

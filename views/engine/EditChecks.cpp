@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "platform/ui/Ui.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 #include "views/engine/CellInput.h"
 #include "views/engine/EngineLog.h"

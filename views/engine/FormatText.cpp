@@ -47,8 +47,8 @@ QString taktText(const QVariant &v) {
 // The sensor number of a serial with the flags of the row.
 QString sensorNr(double serial, const QVariant &dxB, const QVariant &vdX) {
     const qint32 s = vb::CLng(serial);
-    return Format_SensorNr(QString::number(s), sensorKanalFlags().bSensorDualix(s), wahr(dxB), sensorKanalFlags().bSensorVD(s),
-                           wahr(vdX));
+    return Format_SensorNr(QString::number(s), sensorKanalFlags().bSensorDualix(s), wahr(dxB),
+                           sensorKanalFlags().bSensorVD(s), wahr(vdX));
 }
 
 // The point type of the row: the Typ column where the view has it, else the

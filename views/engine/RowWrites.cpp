@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 
 #include "decoding/LKS.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "sitedb/Typen.h"
 #include "views/engine/DependentRows.h"
@@ -159,7 +159,7 @@ bool TableEngine::writeDependents(QSqlDatabase db, const RowRef &row, bool neu,
 void TableEngine::afterUpdate(const RowRef &row) {
     if (m_vdGeaendert && m_state.GridTyp == 12)
         sensorKanalFlags().bSensorVD.set(row.field(QStringLiteral("Serial")).toInt(),
-                      istAn(row.value(m_state.role(Role::VD))));
+                                         istAn(row.value(m_state.role(Role::VD))));
     m_vdGeaendert = false;
     if (m_sensorGeleert) {
         m_sensorGeleert = false;

@@ -6,9 +6,9 @@
 #include <QSqlQuery>
 
 #include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Datenbank.h"
 #include "sitedb/Sortierung.h"
 #include "views/engine/EngineLog.h"
 #include "views/engine/GridHost.h"

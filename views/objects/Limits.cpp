@@ -3,11 +3,11 @@
 // limit value. The point's own fields are locked; the limits go to the
 // point's MP_GRENZ row, which the first limit typed for a point without one
 // creates.
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/objects/ObjectHeader.h"

@@ -1,8 +1,8 @@
 #include "views/objects/MesswertColumns.h"
 
+#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Globals.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
 

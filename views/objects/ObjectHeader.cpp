@@ -1,8 +1,8 @@
 #include "views/objects/ObjectHeader.h"
 
+#include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Lookups.h"
 #include "views/engine/ViewBuilders.h"
 
 namespace views {

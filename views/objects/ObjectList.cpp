@@ -6,10 +6,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/AreaBuilders.h"

@@ -2,11 +2,11 @@
 // point, newest first. Only the comment can be edited; rows can be deleted.
 // On an LKS site the point's two tabs "MESS" and "LKS" are shown, "MESS"
 // selected.
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/AreaBuilders.h"

@@ -1,9 +1,9 @@
 // The point-type list (view 2): the area's own code beside each built-in
 // code, with the built-in code's picture and description. Only the area's
 // code can be changed.
+#include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Lookups.h"
 #include "sitedb/Typen.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/objects/ViewFrame.h"

@@ -3,10 +3,10 @@
 // latest watchdog analysis. Rows can be deleted, not edited; a deleted row
 // removes only its MP_Watchdog record.
 #include "decoding/LKS.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/AreaBuilders.h"

@@ -4,9 +4,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Datenbank.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
 #include "views/sensors/SensorViews.h"

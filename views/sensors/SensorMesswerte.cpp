@@ -1,9 +1,9 @@
 // The raw readings of the sensors (view 10), newest first: for a serial range
 // (the root of all sensors or a group node) and for one sensor. Readings can
 // be deleted, not edited.
+#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Globals.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"

@@ -1,8 +1,8 @@
 // The technical status reports of the sensors (view 11), newest first: for a
 // serial range and for one sensor. Rows can be deleted, not edited.
+#include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
-#include "sitedb/Globals.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"

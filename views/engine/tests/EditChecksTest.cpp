@@ -9,9 +9,9 @@
 #include <random>
 
 #include "decoding/LKS.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/EditViews.h"

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Selection.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"

@@ -21,12 +21,12 @@
 
 #include <functional>
 
-#include "testsupport/ScopedSelection.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"

@@ -3,11 +3,11 @@
 // width, format, lock and role, the roles it replaces naming no column.
 #include <gtest/gtest.h>
 
-#include "sitedb/Selection.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
+#include "testsupport/ScopedSelection.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/MesswertColumns.h"
-#include "testsupport/ScopedSelection.h"
 
 using views::Role;
 

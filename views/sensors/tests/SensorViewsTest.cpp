@@ -9,9 +9,9 @@
 
 #include "SensorFixture.h"
 #include "mainwindow/ViewFlags.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/SqlEquivalence.h"
