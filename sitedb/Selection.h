@@ -14,6 +14,9 @@
 
 #include "sitedb/Lookups.h"
 
+// The serial range key of all sensors: every serial of up to six digits.
+inline const QString kAlleSensoren = QStringLiteral("S0_999999");
+
 struct Selection {
     // Area (Eigentuemer.ID), protected object (Schutzobjekte.ID) and
     // measuring point (Messpunkte.ID); 0 = none.
@@ -26,7 +29,7 @@ struct Selection {
     qint32 SensorID = 0;
     qint32 Serial = 0;
     QString Telefon;
-    // Serial range of the sensor views ("S0_19999", or a group key).
+    // Serial range of the sensor views (kAlleSensoren, or a group key).
     QString SensorBereich;
 
     // Names; empty when nothing is chosen.

@@ -3,8 +3,8 @@
 // analysis lists builds on. A builder is a member of AreaBuilders
 // (views/objects/) or SensorBuilders (views/sensors/); it
 //
-//   1. reads the current selection (Akt_…) and the profile, writes the Akt_
-//      fields its view stands for and takes what it needs from the database
+//   1. reads the current selection (auswahl()) and the profile, writes the
+//      selection fields its view stands for and takes what it needs from the database
 //      (counts, type table, names) through sitedb's lookups;
 //   2. starts from viewFrame(gridTyp) (number, context, base set-up, rights,
 //      row selection, menu deletion, tabs as the view table gives them) and
