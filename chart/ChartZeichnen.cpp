@@ -335,14 +335,15 @@ struct Rahmen {
 // cut at their ends with "…": the location first, then the object's and the
 // area's name; serial and point number stay whole.
 QString titelZeile(ChartCanvas &c, double platz, Schrift f) {
-    std::array<QString, 3> frei = {auswahl().BereichName, auswahl().SObjektName, auswahl().MPOrt};
+    const Selection &sel = auswahl();
+    std::array<QString, 3> frei = {sel.BereichName, sel.SObjektName, sel.MPOrt};
     const auto zusammen = [&] {
         QString t;
-        if (auswahl().Serial != 0)
-            t = QStringLiteral("Sensor: ") + QString::number(auswahl().Serial);
-        if (!auswahl().BereichName.isEmpty())
+        if (sel.Serial != 0)
+            t = QStringLiteral("Sensor: ") + QString::number(sel.Serial);
+        if (!sel.BereichName.isEmpty())
             t += QStringLiteral("       Bereich: ") + frei[0] + QStringLiteral("     Objekt: ") +
-                 frei[1] + QStringLiteral("     Messpunkt: ") + auswahl().MPNummer +
+                 frei[1] + QStringLiteral("     Messpunkt: ") + sel.MPNummer +
                  QStringLiteral("   ") + frei[2];
         return t;
     };

@@ -106,9 +106,10 @@ bool PipeFixture::ohneKommentar() {
 }
 
 void PipeFixture::waehle(int series) {
-    auswahl().SObjektID = objektId;
-    auswahl().MessreiheID = series;
-    Get_Schutzobjekt(objektId);
+    Selection &sel = auswahl();
+    sel.SObjektID = objektId;
+    sel.MessreiheID = series;
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(objektId, series));
 }
 
 }  // namespace printing_test
