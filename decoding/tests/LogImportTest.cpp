@@ -146,25 +146,20 @@ TEST_F(LogImportTest, DialogControlsAndButtons) {
     QTest::mouseClick(dlg.btnPfad(), Qt::LeftButton);
     EXPECT_EQ(dlg.txtPath()->text(), vorhanden);
 
-    // "OK" takes the path as typed, unchecked.
-    auto ok = [&dlg] {
-        dlg.show();
-        dlg.txtPath()->setText(QStringLiteral("/von Hand/getippt.txt"));
-        QTest::mouseClick(dlg.btnOk(), Qt::LeftButton);
-        EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        EXPECT_EQ(dlg.sUserPath(), QStringLiteral("/von Hand/getippt.txt"));
-    };
-    ok();
-
     // Enter in the path field cancels.
-    dlg.show();
     dlg.txtPath()->setFocus();
     QTest::keyClick(dlg.txtPath(), Qt::Key_Return);
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_TRUE(dlg.sUserPath().isEmpty());
     EXPECT_FALSE(dlg.isVisible());
 
-    ok();
+    // "OK" takes the path as typed, unchecked.
+    dlg.show();
+    dlg.txtPath()->setText(QStringLiteral("/von Hand/getippt.txt"));
+    QTest::mouseClick(dlg.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.sUserPath(), QStringLiteral("/von Hand/getippt.txt"));
+
     dlg.show();
     QTest::mouseClick(dlg.btnCancel(), Qt::LeftButton);
     EXPECT_TRUE(dlg.sUserPath().isEmpty());

@@ -113,6 +113,7 @@ TEST_F(MessblockTest, DecodingLeavesTheUsersSelectionAlone) {
 
     Messblock neu = beispiel();
     neu.serial = QStringLiteral("004321");
+    ASSERT_TRUE(schreibeKonsFak(4321));
     for (const Messblock &m : {beispiel(), neu}) {
         dekodiere(m);
         EXPECT_TRUE(auswahl() == vorher);
@@ -122,7 +123,9 @@ TEST_F(MessblockTest, DecodingLeavesTheUsersSelectionAlone) {
     EXPECT_EQ(spalte(QStringLiteral("SELECT Telefon FROM Sensoren WHERE Serial = 1234")),
               QVariantList{sender()})
         << "the block did rewrite the stored phone";
-    EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), 1) << "and did create a sensor";
+    EXPECT_EQ(spalte(QStringLiteral("SELECT COUNT(*) FROM Sensoren WHERE Serial = 4321")),
+              QVariantList{1})
+        << "and did create a sensor";
     // The selection is still the one the window owns, not a copy.
     EXPECT_EQ(&auswahl(), &dienste.sel);
 }

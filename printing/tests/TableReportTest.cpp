@@ -22,6 +22,7 @@
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
 #include "testsupport/TempAppDir.h"
@@ -50,6 +51,8 @@ ReportRow zeile(int nr, int meter, int section = 0) {
 
 class TableReportTest : public ::testing::Test {
 protected:
+    testsupport::ScopedSelection auswahlScope;
+
     void SetUp() override {
         KundenProfil.clear();
         auswahl().leeren();
@@ -128,6 +131,7 @@ TEST(TableReportTexts, HeaderTextsFromTheCommentOrTheObject) {
         {" ,  ", "Leitung Süd", "LIN00016", "Leitung Süd", "LIN00016"},
         {"", "", "", "", ""},
     };
+    testsupport::ScopedSelection auswahlScope;
     for (const auto &c : cases) {
         auswahl().SObjektKommentar = QString::fromUtf8(c.kommentar);
         auswahl().SObjektName = QString::fromUtf8(c.name);
