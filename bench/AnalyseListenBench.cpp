@@ -43,8 +43,8 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
         return;
     }
     const testsupport::ScopedNow jetzt(QDateTime(big.groesse().heute, QTime(12, 0)));
-    const QString altesProfil = KundenProfil;
-    KundenProfil = profil;
+    const QString altesProfil = Programm.KundenProfil;
+    Programm.KundenProfil = profil;
     views::SensorBuilders sensor;
     const views::InstalledBuilders installed(nullptr, &sensor);
     bench::Tabelle t(big.db());
@@ -67,7 +67,7 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
             state.ResumeTiming();
         }
     }
-    KundenProfil = altesProfil;
+    Programm.KundenProfil = altesProfil;
     bench::setzeStreuung(state, dauer);
     state.counters["rows"] = zeilen;
 }

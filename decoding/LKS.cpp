@@ -26,8 +26,8 @@ QString g_zustandDatenbank;
 QHash<qint32, qint16> g_zustandOhneDatensatz;
 
 QHash<qint32, qint16> &zustandOhneDatensatz() {
-    if (g_zustandDatenbank != sDBPath) {
-        g_zustandDatenbank = sDBPath;
+    if (g_zustandDatenbank != Programm.sDBPath) {
+        g_zustandDatenbank = Programm.sDBPath;
         g_zustandOhneDatensatz.clear();
     }
     return g_zustandOhneDatensatz;
@@ -195,7 +195,7 @@ const bool g_tabellenLeer = [] {
 }  // namespace
 
 QString LKS_LogbuchDatei() {
-    return sAppPath + QStringLiteral("LKS-Logbuch.txt");
+    return Programm.sAppPath + QStringLiteral("LKS-Logbuch.txt");
 }
 
 void LKS_Logbuch(const QString &text) {

@@ -57,7 +57,7 @@ void markForDeletion(int slot) {
 // Writes the slots taken and not confirmed deleted to GSM_SimDeleteFile (the
 // file goes when there are none).
 void saveTakenSlots() {
-    if (sAppPath.isEmpty())
+    if (Programm.sAppPath.isEmpty())
         return;
     QByteArray bytes;
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -78,7 +78,7 @@ void saveTakenSlots() {
 }
 
 void loadTakenSlots() {
-    if (sAppPath.isEmpty())
+    if (Programm.sAppPath.isEmpty())
         return;
     QFile file(GSM_SimDeleteFile());
     if (!file.open(QIODevice::ReadOnly))

@@ -2,9 +2,11 @@
 #include <QSqlDatabase>
 #include <QTreeWidgetItem>
 
-#include "decoding/DlgLKS.h"
 #include "decoding/LogImport.h"
 #include "decoding/Registrierung.h"
+#include "dialogs/DlgLKS.h"
+#include "dialogs/Loeschen.h"
+#include "dialogs/LogDatei.h"
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"
@@ -20,7 +22,6 @@
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kilometrierung.h"
-#include "sitedb/Loeschen.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Utils.h"
 #include "views/engine/GridView.h"
@@ -76,7 +77,7 @@ void ToolDispatcher::compactDatabase(const QString &) {
     }
     DB_Schliessen();
 
-    DB_Komprimieren(sDBPath);
+    DB_Komprimieren(Programm.sDBPath);
     const bool reopened = Oeffne_Datenbank();
     w.setBusyCursor(false);
     if (!reopened) {
@@ -119,7 +120,7 @@ void ToolDispatcher::decodeRecording(const QString &) {
     const QString path =
         Util_FileOpenDialog(QStringLiteral("Registrierung dekodieren"),
                             QStringLiteral("Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*"),
-                            sAppPath + QStringLiteral("Download/*.txt"));
+                            Programm.sAppPath + QStringLiteral("Download/*.txt"));
     if (!path.isEmpty())
         Dekodiere_Registrierung(path);
 }
@@ -159,8 +160,8 @@ void ToolDispatcher::options(const QString &) {
     dlg.bGraCursor = bOptGrafikCursor;
     dlg.bChkStartModemActiv = bStartModem;
     dlg.bChkStartClrDup = bStartClrDuplicate;
-    dlg.sDBDir = sDBPath;
-    dlg.sKonsfakDir = sKonsfakPfad;
+    dlg.sDBDir = Programm.sDBPath;
+    dlg.sKonsfakDir = Programm.sKonsfakPfad;
     dlg.Form_Load();
     m_options = &dlg;
     w.runDialog(dlg);
@@ -178,11 +179,11 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
     bOptAchsenoptimierung = dlg.bGraOptimize;
     bOptGrafikCursor = dlg.bGraCursor;
 
-    if (dlg.sDBDir != sDBPath)
+    if (dlg.sDBDir != Programm.sDBPath)
         switchDatabase(dlg.sDBDir);
-    sKonsfakPfad = dlg.sKonsfakDir;
+    Programm.sKonsfakPfad = dlg.sKonsfakDir;
 
-    platform::IniFile ini(sAppPath + QStringLiteral("Corvane.ini"));
+    platform::IniFile ini(Programm.sAppPath + QStringLiteral("Corvane.ini"));
     const QString start = QStringLiteral("Startoptionen");
     const QString table = QStringLiteral("Tabellenoptionen");
     const QString chart = QStringLiteral("Grafikoptionen");
@@ -203,15 +204,15 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
     // The new file is opened and checked first (it is never created); only
     // then does the settings file name it. On failure the open database
     // stays, and the opening has said why.
-    const QString before = sDBPath;
-    sDBPath = path;
+    const QString before = Programm.sDBPath;
+    Programm.sDBPath = path;
     if (!Oeffne_Datenbank()) {
         qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
-        sDBPath = before;
+        Programm.sDBPath = before;
         return false;
     }
-    platform::IniFile(sAppPath + QStringLiteral("Corvane.ini"))
-        .write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), sDBPath);
+    platform::IniFile(Programm.sAppPath + QStringLiteral("Corvane.ini"))
+        .write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), Programm.sDBPath);
     w.refreshData();
     w.TreeView1_Build();
     return true;

@@ -17,6 +17,7 @@
 #include "mainwindow/Settings.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/UserSettings.h"
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Utils.h"
 
 namespace mainwindow {

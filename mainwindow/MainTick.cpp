@@ -62,7 +62,7 @@ void MainWindow::Timer1_Timer() {
         handheld().setDialogVisible(false);
     }
 
-    if (bFirstTick) {
+    if (MainFlags.bFirstTick) {
         FirstTick();
         return;
     }
@@ -155,7 +155,7 @@ void MainWindow::FirstTick() {
         GSM_InstallDataCall();
     }
     GSM_ConfigureFromSettings(iComPort, m_serial);
-    bFirstTick = false;
+    MainFlags.bFirstTick = false;
 
     m_engine->apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
     Form_Resize();
@@ -172,7 +172,7 @@ void MainWindow::FirstTick() {
         Loesche_DoppelteMesswerte();
         Loesche_DoppelteStatistiken();
     }
-    if (KundenProfil == QLatin1String("ZEB"))
+    if (Programm.KundenProfil == QLatin1String("ZEB"))
         LKS_Analyse();
     Menu_Refresh();
 

@@ -13,7 +13,9 @@
 #include <algorithm>
 
 #include "chart/ChartServices.h"
-#include "decoding/DlgLKS.h"
+#include "dialogs/DlgLKS.h"
+#include "dialogs/Kombinieren.h"
+#include "dialogs/Listen.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Messreihen.h"
@@ -22,7 +24,6 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
-#include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
@@ -205,7 +206,7 @@ void MainWindow::cboGrid_Click() {
     const bool letzte = index == 0;
     gridControl(GridControl::btnDelete)->setEnabled(!letzte);
     gridControl(GridControl::btnCombine)->setEnabled(!letzte && cbo->count() > 2);
-    bLetzteMesswerte = letzte;
+    MainFlags.bLetzteMesswerte = letzte;
 }
 
 void MainWindow::chooseSeries(int index) {
@@ -240,7 +241,8 @@ void MainWindow::cboGrid_LostFocus() {
     Fill_Messreihen(Akt_SObjektID, cbo);
     int index = -1;
     if (!neu.datum.isEmpty()) {
-        const QString datum = QLocale().toString(Lies_Datum(neu.datum).date(), sDateFormat);
+        const QString datum =
+            QLocale().toString(Lies_Datum(neu.datum).date(), Programm.sDateFormat);
         index = letzterEintrag(cbo, datum + QStringLiteral(", ") + neu.titel);
     }
     cbo->setCurrentIndex(index);
@@ -262,14 +264,14 @@ void MainWindow::NeueMessreihe() {
         return;
     if (!m_grid->isHidden())
         m_grid->setFocus();
-    const QString heute = QLocale().toString(platform::today(), sDateFormat);
+    const QString heute = QLocale().toString(platform::today(), Programm.sDateFormat);
     const QString antwort = platform::ui().inputBox(
         QStringLiteral("Bitte geben Sie ein\rgültiges Datum für die neue Messreihe ein :"),
         QStringLiteral("Neue Messreihe erzeugen"), heute);
     const QDate datum = Lies_Datum(antwort).date();
     if (antwort.trimmed().isEmpty() || !datum.isValid())
         return;
-    const QString datumText = QLocale().toString(datum, sDateFormat);
+    const QString datumText = QLocale().toString(datum, Programm.sDateFormat);
     Sanduhr busy(*this);
     QString fehler;
     if (Neue_Messreihe(Akt_SObjektID, datum, &fehler) == 0) {
@@ -433,7 +435,7 @@ void MainWindow::showSeriesRow() {
         const QSignalBlocker quiet(cbo);
         Fill_Messreihen(Akt_SObjektID, cbo);
     }
-    const bool reihe = !bLetzteMesswerte && cbo->count() > 1;
+    const bool reihe = !MainFlags.bLetzteMesswerte && cbo->count() > 1;
     const int index = reihe ? 1 : 0;
     if (!bNurFernwerte) {
         chooseSeries(index);

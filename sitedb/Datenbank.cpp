@@ -39,10 +39,11 @@
 
 Q_LOGGING_CATEGORY(lcSitedb, "corvane.sitedb")
 
-bool bDBHat_bIsNA = false;
-bool bDBHat_bIsCorrosionmeter = false;
-bool bDBHat_bIsSMSSpare = false;
-bool bDBHat_IsExported = false;
+DbSpaltenStand DbSpalten;
+
+void DbSpaltenStand::reset() {
+    *this = DbSpaltenStand();
+}
 
 namespace {
 
@@ -135,7 +136,7 @@ int feldanzahl(const QString &tabelle) {
 
 bool profilIn(std::initializer_list<const char *> profile) {
     for (const char *p : profile)
-        if (KundenProfil == QLatin1String(p))
+        if (Programm.KundenProfil == QLatin1String(p))
             return true;
     return false;
 }
@@ -610,22 +611,22 @@ bool DBUpdate_NummerText15(const QString &zielVersion) {
 }
 
 bool DBAdd_bIsNA() {
-    return fuegeGeschuetztHinzu(bDBHat_bIsNA, QStringLiteral("VL_PGM"), QStringLiteral("bIsNA"),
-                                [](int n) { return n == 43; });
+    return fuegeGeschuetztHinzu(DbSpalten.bDBHat_bIsNA, QStringLiteral("VL_PGM"),
+                                QStringLiteral("bIsNA"), [](int n) { return n == 43; });
 }
 
 bool DBAdd_bIsCorrosionmeter() {
-    return fuegeGeschuetztHinzu(bDBHat_bIsCorrosionmeter, QStringLiteral("MP_DFU"),
+    return fuegeGeschuetztHinzu(DbSpalten.bDBHat_bIsCorrosionmeter, QStringLiteral("MP_DFU"),
                                 QStringLiteral("bIsCorrosionmeter"), [](int n) { return n < 15; });
 }
 
 bool DBAdd_bIsSMSSpare() {
-    return fuegeGeschuetztHinzu(bDBHat_bIsSMSSpare, QStringLiteral("VL_PGM"),
+    return fuegeGeschuetztHinzu(DbSpalten.bDBHat_bIsSMSSpare, QStringLiteral("VL_PGM"),
                                 QStringLiteral("bIsSMSSpare"), [](int n) { return n < 46; });
 }
 
 bool DBAdd_IsExported() {
-    return fuegeGeschuetztHinzu(bDBHat_IsExported, QStringLiteral("MP_MW"),
+    return fuegeGeschuetztHinzu(DbSpalten.bDBHat_IsExported, QStringLiteral("MP_MW"),
                                 QStringLiteral("IsExported"), [](int n) { return n < 20; });
 }
 
@@ -660,7 +661,7 @@ bool bringeAufStand() {
         DBAdd_bIsCorrosionmeter();
         DBAdd_bIsSMSSpare();
     }
-    bDBHat_IsExported = false;
+    DbSpalten.bDBHat_IsExported = false;
     if (nachV10 && profilIn({"QAF", "QAFGAS", "BRAMMEL"}))
         DBAdd_IsExported();
     lieseVersion(v);
@@ -692,15 +693,15 @@ bool bringeAufStand() {
 // The column-present flags, kept so that a failed opening leaves them as
 // they were for the database still open.
 struct Spaltenflags {
-    bool na = bDBHat_bIsNA;
-    bool corr = bDBHat_bIsCorrosionmeter;
-    bool spare = bDBHat_bIsSMSSpare;
-    bool exported = bDBHat_IsExported;
+    bool na = DbSpalten.bDBHat_bIsNA;
+    bool corr = DbSpalten.bDBHat_bIsCorrosionmeter;
+    bool spare = DbSpalten.bDBHat_bIsSMSSpare;
+    bool exported = DbSpalten.bDBHat_IsExported;
     void zurueck() const {
-        bDBHat_bIsNA = na;
-        bDBHat_bIsCorrosionmeter = corr;
-        bDBHat_bIsSMSSpare = spare;
-        bDBHat_IsExported = exported;
+        DbSpalten.bDBHat_bIsNA = na;
+        DbSpalten.bDBHat_bIsCorrosionmeter = corr;
+        DbSpalten.bDBHat_bIsSMSSpare = spare;
+        DbSpalten.bDBHat_IsExported = exported;
     }
 };
 
@@ -730,7 +731,7 @@ void DB_Wartezeit(int ms) {
 }
 
 bool Oeffne_Datenbank() {
-    const QString pfad = sDBPath;
+    const QString pfad = Programm.sDBPath;
     const Spaltenflags vorher;
     // The new file is opened, checked and brought up to date on its own
     // connection; the database open before stays open until that worked.

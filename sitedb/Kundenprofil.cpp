@@ -11,7 +11,7 @@ namespace {
 // The key is tested first; only on a match are the texts of the current
 // selection searched for the upper-case word.
 bool profilMitWort(const QString &schluessel, const QString &wort) {
-    if (KundenProfil != schluessel)
+    if (Programm.KundenProfil != schluessel)
         return false;
     return Akt_BereichName.toUpper().contains(wort) || Akt_SObjektName.toUpper().contains(wort) ||
            Akt_SObjektKommentar.toUpper().contains(wort);
@@ -28,14 +28,15 @@ bool IsLKSAnlage() {
 }
 
 int Get_KundenWert(int a, int b) {
-    if (KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS") ||
-        IsTankAnlage())
+    if (Programm.KundenProfil == QLatin1String("QAF") ||
+        Programm.KundenProfil == QLatin1String("QAFGAS") || IsTankAnlage())
         return b;
     return a;
 }
 
 void Lade_KundenProfil() {
-    KundenProfil = platform::GetSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
-                                        QStringLiteral("KundenProfil"))
-                       .trimmed();
+    Programm.KundenProfil =
+        platform::GetSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
+                             QStringLiteral("KundenProfil"))
+            .trimmed();
 }

@@ -1,7 +1,5 @@
 #include "sitedb/Lookups.h"
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -257,7 +255,7 @@ void Get_IsCorrosionmeter(qint32 mpId, bool *ok) {
     Akt_Korrosionsmeter = 0;
     if (ok)
         *ok = true;
-    if (!bDBHat_bIsCorrosionmeter)
+    if (!DbSpalten.bDBHat_bIsCorrosionmeter)
         return;
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId}, ok);
@@ -392,7 +390,7 @@ std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId, bool *o
     while (q.next()) {
         const QDateTime datum = dbZeit(q.value(3));
         const QString datumText =
-            datum.isValid() ? loc.toString(datum.date(), sDateFormat) : text(q.value(3));
+            datum.isValid() ? loc.toString(datum.date(), Programm.sDateFormat) : text(q.value(3));
         r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(2)), q.value(1).toInt());
     }
     return r;
@@ -402,31 +400,13 @@ const QString kLetzteMesswerte = QStringLiteral("(letzte Messwerte)");
 
 }  // namespace
 
-void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok) {
+std::vector<std::pair<QString, qint32>> Messreihen_Liste(qint32 soId, bool *ok) {
     if (ok)
         *ok = true;
-    if (!liste)
-        return;
-    liste->clear();
-    liste->addItem(kLetzteMesswerte, 0);
-    for (const auto &e : messreihenEintraege(soId, ok))
-        liste->addItem(e.first, e.second);
-}
-
-void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok) {
-    if (ok)
-        *ok = true;
-    if (!liste)
-        return;
-    liste->clear();
-    auto neu = [liste](const QString &t, qint32 id) {
-        auto *item = new QListWidgetItem(t);
-        item->setData(Qt::UserRole, id);
-        liste->addItem(item);
-    };
-    neu(kLetzteMesswerte, 0);
-    for (const auto &e : messreihenEintraege(soId, ok))
-        neu(e.first, e.second);
+    std::vector<std::pair<QString, qint32>> liste{{kLetzteMesswerte, 0}};
+    for (auto &e : messreihenEintraege(soId, ok))
+        liste.push_back(std::move(e));
+    return liste;
 }
 
 // ---------------------------------------------------------------------------

@@ -99,7 +99,7 @@ bool lesePunkt(qint32 mpId, Punkt &p, bool &gefunden) {
     if (!gefunden)
         return true;
     p.rRohr = messwert(q->value(0));
-    if (KundenProfil == QLatin1String("OSTVALDA")) {
+    if (Programm.KundenProfil == QLatin1String("OSTVALDA")) {
         const QString wort = QStringLiteral("SELVARO");
         p.tausche = NullToStr(q->value(1)).toString().toUpper().contains(wort) ||
                     NullToStr(q->value(2)).toString().toUpper().contains(wort);

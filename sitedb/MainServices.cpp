@@ -11,7 +11,8 @@ void setMainServices(MainServices *s) {
     g_services = s;
 }
 
-bool bNeueDaten = false;
-bool bFirstTick = true;
-bool bIsPgmDlg = false;
-bool bLetzteMesswerte = false;
+MainFlagsStand MainFlags;
+
+void MainFlagsStand::reset() {
+    *this = MainFlagsStand();
+}

@@ -120,7 +120,7 @@ protected:
 
 TEST_F(LogRoundTrip, EveryListedMessageComesBackAsTheSameRecord) {
     QRandomGenerator rng(71);
-    const QString log = sAppPath + QStringLiteral("SMS Receive.txt");
+    const QString log = Programm.sAppPath + QStringLiteral("SMS Receive.txt");
     constexpr int kRunden = 100;
     constexpr int kJeRunde = 100;
     for (int runde = 0; runde < kRunden; ++runde) {

@@ -9,9 +9,9 @@
 
 #include "FirmwareTestSupport.h"
 #include "GsmTestSupport.h"
+#include "dialogs/DlgWait.h"
 #include "gsm/DataCall.h"
 #include "gsm/Firmware.h"
-#include "sitedb/DlgWait.h"
 #include "testsupport/FakeUi.h"
 
 using namespace fwtest;

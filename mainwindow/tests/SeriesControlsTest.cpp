@@ -12,9 +12,10 @@
 #include <QTest>
 
 #include "TreeFixture.h"
-#include "decoding/DlgLKS.h"
+#include "dialogs/DlgLKS.h"
+#include "dialogs/Kombinieren.h"
+#include "dialogs/Listen.h"
 #include "platform/Clock.h"
-#include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/Artifacts.h"
@@ -82,7 +83,7 @@ struct SerienBuilder : testsupport::ScopedTestViewBuilders {
 // series "Alt" (12.03.06) with values at L1 and L2, "Zweite" (01.04.06) at L1.
 struct Serien {
     ScopedProfil profil{QString()};
-    QString altFormat = sDateFormat;
+    QString altFormat = Programm.sDateFormat;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeChart chart;
     SerienBuilder builders;
@@ -93,7 +94,7 @@ struct Serien {
 
     Serien() {
         platform::setTwipsPerPixelOverride(15);
-        sDateFormat = "dd.MM.yy";
+        Programm.sDateFormat = "dd.MM.yy";
         AktAuswahl_Leeren();
         viewFlags().reset();
         e = db.addBereich("Nord");
@@ -124,7 +125,7 @@ struct Serien {
     }
     ~Serien() {
         setCombineDialogRunner({});
-        sDateFormat = altFormat;
+        Programm.sDateFormat = altFormat;
         platform::setTwipsPerPixelOverride(0);
     }
 
@@ -188,14 +189,14 @@ TEST(SeriesControls, DeleteAndMergeFollowTheChosenEntry) {
         f.waehle(c.eintraege - 1);
         if (c.eintraege > 1) {
             EXPECT_TRUE(f.ctl(GridControl::btnDelete)->isEnabled());
-            EXPECT_FALSE(bLetzteMesswerte);
+            EXPECT_FALSE(MainFlags.bLetzteMesswerte);
             EXPECT_EQ(Akt_MessreiheID, f.cbo()->itemData(c.eintraege - 1).toInt());
         }
         EXPECT_EQ(f.ctl(GridControl::btnCombine)->isEnabled(), c.mergeMitSerie) << c.eintraege;
         f.waehle(0);
         EXPECT_FALSE(f.ctl(GridControl::btnDelete)->isEnabled());
         EXPECT_FALSE(f.ctl(GridControl::btnCombine)->isEnabled());
-        EXPECT_TRUE(bLetzteMesswerte);
+        EXPECT_TRUE(MainFlags.bLetzteMesswerte);
         EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
     }
     // The series of object L1 are listed newest first and load their rows.
@@ -279,7 +280,7 @@ TEST(SeriesControls, NewSeriesHoldsOneRowPerPointOfTheObject) {
     }
     EXPECT_EQ(f.ui.last().title, "Neue Messreihe erzeugen");
     EXPECT_EQ(f.ui.last().text, "Bitte geben Sie ein\rgültiges Datum für die neue Messreihe ein :");
-    EXPECT_EQ(f.ui.last().arg, QLocale().toString(platform::today(), sDateFormat));
+    EXPECT_EQ(f.ui.last().arg, QLocale().toString(platform::today(), Programm.sDateFormat));
 
     f.ui.answerText("20.04.06");
     QTest::mouseClick(static_cast<QPushButton *>(f.ctl(GridControl::btnNew)), Qt::LeftButton);

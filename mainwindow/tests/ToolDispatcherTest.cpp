@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "TickWindow.h"
+#include "dialogs/Loeschen.h"
 #include "gsm/DlgComPort.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
@@ -29,7 +30,6 @@
 #include "platform/UserSettings.h"
 #include "printing/PrintTable.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Loeschen.h"
 #include "testsupport/FakeNeighbours.h"
 #include "testsupport/SimModem.h"
 #include "views/engine/RecordSource.h"
@@ -62,7 +62,7 @@ struct Dispatch : TickWindow {
     void send(const char *key) { w.dispatcher().barMain_ToolClick(QString::fromLatin1(key)); }
     ToolRegistry &t() { return w.tools(); }
     QString ini() const {
-        QFile file(sAppPath + QStringLiteral("Corvane.ini"));
+        QFile file(Programm.sAppPath + QStringLiteral("Corvane.ini"));
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
     qint32 addArea(const QString &name) {
@@ -206,7 +206,7 @@ TEST(ToolDispatch, ModemSettingsWriteTypeAndPortWithALeadingBlankAlsoOnCancel) {
     d.send("miCom");
     EXPECT_EQ(d.w.iComPort, 2);
     EXPECT_EQ(d.w.iModemTyp, 3);
-    const platform::IniFile ini(sAppPath + "Corvane.ini");
+    const platform::IniFile ini(Programm.sAppPath + "Corvane.ini");
     EXPECT_EQ(ini.read("Schnittstelle", "Com"), " 2");
     EXPECT_EQ(ini.read("Schnittstelle", "Modemtyp"), " 3");
 
@@ -377,7 +377,7 @@ TEST(ToolDispatch, CompactionStopsTheTimerKeepsTheRowsAndShowsTheAreaList) {
     // A compaction that fails reports it while the timer is still stopped.
     TimerAtMessages ui;
     ui.w = &d.w;
-    QFile bak(DB_Sicherungsname(sDBPath));
+    QFile bak(DB_Sicherungsname(Programm.sDBPath));
     ASSERT_TRUE(bak.open(QIODevice::WriteOnly));
     bak.close();
     d.send("miDBcomp");
@@ -391,12 +391,12 @@ TEST(ToolDispatch, CompactionThatCannotReopenTheDatabaseEndsTheProgram) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
     d.w.show();
-    ASSERT_TRUE(QFile::remove(sDBPath));  // gone while the program runs
+    ASSERT_TRUE(QFile::remove(Programm.sDBPath));  // gone while the program runs
     d.send("miDBcomp");
     const QStringList texts = d.f.ui.messageTexts();
     ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
     EXPECT_TRUE(texts[1].contains("nicht gefunden"));
-    EXPECT_TRUE(texts[2].contains(sDBPath));  // message 9
+    EXPECT_TRUE(texts[2].contains(Programm.sDBPath));  // message 9
     EXPECT_FALSE(d.w.isVisible());
     EXPECT_FALSE(d.w.timer1Enabled());
 }
@@ -423,7 +423,7 @@ TEST(ToolDispatch, DecodingARecordingStartsInTheDownloadFolderAndCancelEndsIt) {
     EXPECT_EQ(d.f.ui.calls[0].kind, testsupport::UiCall::OpenFile);
     EXPECT_EQ(d.f.ui.calls[0].title, "Registrierung dekodieren");
     EXPECT_EQ(d.f.ui.calls[0].arg, "Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
-    EXPECT_EQ(d.f.ui.calls[0].start, sAppPath + "Download/*.txt");
+    EXPECT_EQ(d.f.ui.calls[0].start, Programm.sAppPath + "Download/*.txt");
 }
 
 TEST(ToolDispatch, AboutTextAndBox) {
@@ -471,7 +471,7 @@ QStringList keysInOrder(const QString &text) {
 TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
-    QFile::remove(sAppPath + "Corvane.ini");
+    QFile::remove(Programm.sAppPath + "Corvane.ini");
     bOptGrafikCursor = true;
     d.markTree();
     d.w.TreeView1()->setCurrentItem(d.w.TreeView1()->node("D"));
@@ -489,7 +489,7 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     for (const char *k : kSevenKeys)
         expected << k;
     EXPECT_EQ(keysInOrder(d.ini()), expected);
-    const platform::IniFile ini(sAppPath + "Corvane.ini");
+    const platform::IniFile ini(Programm.sAppPath + "Corvane.ini");
     EXPECT_EQ(ini.read("Tabellenoptionen", "Rundung"), "1");
     EXPECT_EQ(ini.read("Tabellenoptionen", "Wertfarbe"), "0");
     EXPECT_EQ(ini.read("Startoptionen", "Modem"), "1");
@@ -523,16 +523,17 @@ TEST(ToolDispatch, OptionsSwitchToAValidDatabaseAfterWritingItsPath) {
         db.close();
     }
     QSqlDatabase::removeDatabase("andere");
-    QFile::remove(sAppPath + "Corvane.ini");
+    QFile::remove(Programm.sAppPath + "Corvane.ini");
     d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.txtDir(0)->setText(other); });
     d.send("miOptions");
-    EXPECT_EQ(sDBPath, other);
+    EXPECT_EQ(Programm.sDBPath, other);
     QStringList expected{"Datenbank"};
     for (const char *k : kSevenKeys)
         expected << k;
     EXPECT_EQ(keysInOrder(d.ini()), expected);
-    EXPECT_EQ(platform::IniFile(sAppPath + "Corvane.ini").read("Verzeichnisse", "Datenbank"),
-              other);
+    EXPECT_EQ(
+        platform::IniFile(Programm.sAppPath + "Corvane.ini").read("Verzeichnisse", "Datenbank"),
+        other);
     d.w.TreeView1()->node("D")->setExpanded(true);
     QStringList areas;
     for (int i = 0; i < d.w.TreeView1()->node("D")->childCount(); ++i)
@@ -544,7 +545,7 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
     d.addArea("Bleibt");
-    const QString before = sDBPath;
+    const QString before = Programm.sDBPath;
     const QString text = d.f.app.filePath("notiz.txt");
     {
         QFile f(text);
@@ -552,8 +553,8 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
         f.write("keine Datenbank\n");
     }
     // A settings file that already holds what OK writes.
-    QFile::remove(sAppPath + "Corvane.ini");
-    platform::IniFile ini(sAppPath + "Corvane.ini");
+    QFile::remove(Programm.sAppPath + "Corvane.ini");
+    platform::IniFile ini(Programm.sAppPath + "Corvane.ini");
     ini.write("Verzeichnisse", "Datenbank", before);
     const struct {
         const char *s, *k;
@@ -574,7 +575,7 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
         d.f.ui.clear();
         d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.txtDir(0)->setText(path); });
         d.send("miOptions");
-        EXPECT_EQ(sDBPath, before);
+        EXPECT_EQ(Programm.sDBPath, before);
         EXPECT_EQ(d.ini(), fileBefore);
         EXPECT_EQ(d.rows("Eigentuemer"), 1);
         EXPECT_EQ(d.f.ui.messages().size(), 1u);  // why the file was not taken

@@ -19,12 +19,12 @@ namespace printing_test {
 class PlotReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         AktAuswahl_Leeren();
         Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711, Teil 2");
     }
     void TearDown() override {
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         AktAuswahl_Leeren();
     }
     // Renders `rows` with `opt` (with every drawing step when `zeichnen`).

@@ -82,7 +82,7 @@ TEST(Oeffne_Datenbank, UnterbrochenerCheckpointWirdNachgeholt) {
             QFile::copy(quelle.path() + QStringLiteral("-wal"), ziel + QStringLiteral("-wal")));
     }
     testsupport::ScopedFakeUi ui;
-    sDBPath = ziel;
+    Programm.sDBPath = ziel;
     ASSERT_TRUE(Oeffne_Datenbank());
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 300);
@@ -94,7 +94,7 @@ TEST(Oeffne_Datenbank, ErneutesOeffnenEinerErweitertenDateiProtokolliertNichts) 
     FixtureDb alt(QStringLiteral("V1.0"), FixtureDb::FileOnly);
     ASSERT_TRUE(alt.ok());
     testsupport::ScopedFakeUi ui;
-    sDBPath = alt.path();
+    Programm.sDBPath = alt.path();
     ASSERT_TRUE(Oeffne_Datenbank());
     DB_Schliessen();
     // The columns added by the first opening are found, not added again.
@@ -119,7 +119,7 @@ TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert)
         ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN IMMEDIATE")));
 
         testsupport::ScopedFakeUi ui;
-        sDBPath = alt.path();
+        Programm.sDBPath = alt.path();
         EXPECT_FALSE(Oeffne_Datenbank());
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_EQ(ui.messages()[0].text,
@@ -149,7 +149,7 @@ TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {
     const QStringList dateienVorher = QDir(neu.folder()).entryList(QDir::AllEntries);
 
     testsupport::ScopedFakeUi ui;
-    sDBPath = neu.path();
+    Programm.sDBPath = neu.path();
     EXPECT_FALSE(Oeffne_Datenbank());
     EXPECT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(dbMain().isOpen());

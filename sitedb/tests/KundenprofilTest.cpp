@@ -45,9 +45,9 @@ const std::vector<Fall> kFaelle = {
 };
 
 TEST(Kundenprofil, PraedikateUndKundenwert) {
-    const QString altProfil = KundenProfil;
+    const QString altProfil = Programm.KundenProfil;
     for (const Fall &f : kFaelle) {
-        KundenProfil = QString::fromUtf8(f.profil);
+        Programm.KundenProfil = QString::fromUtf8(f.profil);
         Akt_BereichName = QString::fromUtf8(f.bereich);
         Akt_SObjektName = QString::fromUtf8(f.objekt);
         Akt_SObjektKommentar = QString::fromUtf8(f.kommentar);
@@ -57,7 +57,7 @@ TEST(Kundenprofil, PraedikateUndKundenwert) {
         EXPECT_EQ(IsLKSAnlage(), f.lks);
         EXPECT_EQ(Get_KundenWert(55, 100), f.kundenwert);
     }
-    KundenProfil = altProfil;
+    Programm.KundenProfil = altProfil;
     Akt_BereichName.clear();
     Akt_SObjektName.clear();
     Akt_SObjektKommentar.clear();
@@ -67,7 +67,7 @@ TEST(Kundenprofil, PraedikateUndKundenwert) {
 
 TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored) {
     testsupport::ScopedUserSettings settings;
-    const QString vorher = KundenProfil;
+    const QString vorher = Programm.KundenProfil;
     struct Fall {
         QString gespeichert;
         QString erwartet;
@@ -76,7 +76,7 @@ TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored) {
     for (const auto &f : faelle) {
         platform::SaveSetting("Corvane", "Settings", "KundenProfil", f.gespeichert);
         Lade_KundenProfil();
-        EXPECT_EQ(KundenProfil, f.erwartet) << f.gespeichert.toStdString();
+        EXPECT_EQ(Programm.KundenProfil, f.erwartet) << f.gespeichert.toStdString();
     }
-    KundenProfil = vorher;
+    Programm.KundenProfil = vorher;
 }

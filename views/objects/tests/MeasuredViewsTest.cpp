@@ -87,10 +87,10 @@ struct SerienFixture : AreaFixture {
 
 struct ScopedFlags {
     bool fern = bNurFernwerte;
-    bool letzte = bLetzteMesswerte;
+    bool letzte = MainFlags.bLetzteMesswerte;
     ~ScopedFlags() {
         bNurFernwerte = fern;
-        bLetzteMesswerte = letzte;
+        MainFlags.bLetzteMesswerte = letzte;
     }
 };
 
@@ -98,7 +98,7 @@ TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
     ScopedFlags flags;
     SerienFixture f;
     bNurFernwerte = false;
-    bLetzteMesswerte = false;
+    MainFlags.bLetzteMesswerte = false;
     f.zeigeMesswerte(f.a);
     EXPECT_EQ(f.state().GridTyp, 7);
     ASSERT_EQ(f.cbo()->count(), 3);
@@ -117,7 +117,7 @@ TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
     // The latest values: the newest row of each point, an empty row for
     // point 3; chosen last, they come back when the object is shown again.
     f.waehle(f.cbo(), 0);
-    EXPECT_TRUE(bLetzteMesswerte);
+    EXPECT_TRUE(MainFlags.bLetzteMesswerte);
     EXPECT_EQ(f.werte(), (QStringList{"-0.81 ", "-0.82 ", ""}));
     EXPECT_FALSE(f.control("btnDelete")->isEnabled());
     f.zeigeMesswerte(f.b);
@@ -128,7 +128,7 @@ TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
     EXPECT_EQ(f.werte().size(), 3);
 
     // Object B's one series: delete on, combine off.
-    bLetzteMesswerte = false;
+    MainFlags.bLetzteMesswerte = false;
     f.zeigeMesswerte(f.b);
     EXPECT_EQ(f.cbo()->currentIndex(), 1);
     EXPECT_TRUE(f.control("btnDelete")->isEnabled());
@@ -154,7 +154,7 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     testsupport::saveWidgetPng(&f.w, "view7_remote");
     f.waehle(f.zeiten(), 1);
     EXPECT_EQ(f.werte(), (QStringList{"-0.91 ", "-0.92 "})) << "00:00 asks for 00:00:01";
-    EXPECT_FALSE(bLetzteMesswerte);
+    EXPECT_FALSE(MainFlags.bLetzteMesswerte);
 
     f.w.findChild<QDateEdit *>("DTPicker")->setDate(QDate(2026, 6, 28));
     EXPECT_EQ(f.zeiten()->count(), 0);
@@ -165,7 +165,7 @@ TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
     ScopedFlags flags;
     SerienFixture f(60);
     bNurFernwerte = false;
-    bLetzteMesswerte = false;
+    MainFlags.bLetzteMesswerte = false;
     f.zeigeMesswerte(f.a);
     ASSERT_GT(f.model().dataRows(), 40);
     f.grid()->setFirstVisibleRow(20);
@@ -329,7 +329,7 @@ TEST(PointValues, RowsWithoutAStoredValueRefuseInputAndSayWhy) {
 
 TEST(PointTabs, LksSiteShowsMessAndLksWithTheViewsOwnTabSelected) {
     AreaFixture f;
-    KundenProfil = "ZEB";
+    Programm.KundenProfil = "ZEB";
     const qint32 e = f.db.addBereich("LKS Nord");
     const qint32 o = f.db.addSchutzobjekt(e, "Station");
     const qint32 p = f.db.addMesspunkt(o, "1");
@@ -357,7 +357,7 @@ TEST(PointTabs, LksSiteShowsMessAndLksWithTheViewsOwnTabSelected) {
 struct WatchFixture : AreaFixture {
     qint32 station = 0, aus = 0, ein = 0, offen = 0;
     WatchFixture() {
-        KundenProfil = "ZEB";
+        Programm.KundenProfil = "ZEB";
         const qint32 e = db.addBereich("LKS Süd");
         const qint32 o = db.addSchutzobjekt(e, "Station");
         station = db.addMesspunkt(o, "S");

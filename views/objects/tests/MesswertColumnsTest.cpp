@@ -64,14 +64,14 @@ std::vector<Erwartet> erwartet(Form form) {
 }
 
 struct Profil {
-    QString alt = KundenProfil;
+    QString alt = Programm.KundenProfil;
     qint16 korrosionAlt = Akt_Korrosionsmeter;
     Profil(const QString &p, bool korrosion) {
-        KundenProfil = p;
+        Programm.KundenProfil = p;
         Akt_Korrosionsmeter = korrosion ? -1 : 0;
     }
     ~Profil() {
-        KundenProfil = alt;
+        Programm.KundenProfil = alt;
         Akt_Korrosionsmeter = korrosionAlt;
     }
 };
