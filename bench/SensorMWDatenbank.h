@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the benchmarks that read raw readings: a site database file with
-// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..), and
-// the spread counters of a list of run times.
+// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..), the
+// rows a view's query finds, and the spread counters of a list of run times.
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sitedb/Schema.h"
+#include "views/engine/ViewDef.h"
 
 namespace bench {
 
@@ -88,6 +89,18 @@ inline double perzentil(std::vector<double> v, double p) {
 }
 
 // Median, minimum, 90th percentile and maximum of `dauer` (ms) as counters.
+// The rows the query `sql` finds in all (the table fetches only its first
+// screen's block); -1 when it cannot run.
+inline qint64 gefundeneZeilen(QSqlDatabase db, const views::SqlDef &sql) {
+    QVariantList werte;
+    const QString text = sql.positional(&werte);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM (") + text + QLatin1Char(')'));
+    for (const QVariant &w : werte)
+        q.addBindValue(w);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
 inline void setzeStreuung(benchmark::State &state, const std::vector<double> &dauer) {
     if (dauer.empty())
         return;

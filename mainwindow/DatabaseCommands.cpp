@@ -1,4 +1,5 @@
 // The commands of the menus Datenbank, Bearbeiten, Extras and ?.
+#include <QDir>
 #include <QSqlDatabase>
 #include <QTreeWidgetItem>
 
@@ -15,6 +16,7 @@
 #include "mainwindow/ToolDispatcher.h"
 #include "platform/IniFile.h"
 #include "platform/Waiter.h"
+#include "platform/ui/SettingsMessage.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintServices.h"
 #include "sitedb/AktAuswahl.h"
@@ -187,17 +189,26 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
     const QString start = QStringLiteral("Startoptionen");
     const QString table = QStringLiteral("Tabellenoptionen");
     const QString chart = QStringLiteral("Grafikoptionen");
-    ini.write(start, QStringLiteral("ClrDuplicate"), flagText(bStartClrDuplicate));
-    ini.write(start, QStringLiteral("Modem"), flagText(bStartModem));
-    ini.write(table, QStringLiteral("Rundung"), flagText(bOptRunden));
-    ini.write(table, QStringLiteral("Zeilenfarbe"), flagText(bOptZeilenfarbe));
-    ini.write(table, QStringLiteral("Wertfarbe"), flagText(bOptWertfarbe));
-    ini.write(chart, QStringLiteral("Achsenoptimierung"), flagText(bOptAchsenoptimierung));
-    ini.write(chart, QStringLiteral("Cursor"), flagText(bOptGrafikCursor));
+    const struct {
+        const QString &section;
+        const char *key;
+        bool flag;
+    } keys[] = {{start, "ClrDuplicate", bStartClrDuplicate},
+                {start, "Modem", bStartModem},
+                {table, "Rundung", bOptRunden},
+                {table, "Zeilenfarbe", bOptZeilenfarbe},
+                {table, "Wertfarbe", bOptWertfarbe},
+                {chart, "Achsenoptimierung", bOptAchsenoptimierung},
+                {chart, "Cursor", bOptGrafikCursor}};
+    bool written = true;
+    for (const auto &k : keys)
+        written = ini.write(k.section, QLatin1String(k.key), flagText(k.flag)) && written;
+    if (!written)
+        platform::reportSettingsNotSaved(ini.path());
 
     // The table's look follows the new options from the next view on.
     w.engine().optionen() = {bOptZeilenfarbe, bOptWertfarbe, bOptRunden};
-    w.TreeView1_NodeClick(w.TreeView1()->selectedNode());
+    w.showNodeAgain();
 }
 
 bool ToolDispatcher::switchDatabase(const QString &path) {
@@ -206,16 +217,39 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
     // stays, and the opening has said why.
     const QString before = Programm.sDBPath;
     Programm.sDBPath = path;
-    if (!Oeffne_Datenbank()) {
+    // How the file was last closed is not known here: every page is read.
+    if (!Oeffne_Datenbank(DateiPruefung::Voll)) {
         qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
         Programm.sDBPath = before;
         return false;
     }
-    platform::IniFile(Programm.sAppPath + QStringLiteral("Corvane.ini"))
-        .write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), Programm.sDBPath);
+    platform::IniFile ini(Programm.sAppPath + QStringLiteral("Corvane.ini"));
+    const bool recorded =
+        ini.write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), Programm.sDBPath);
+    if (!recorded) {
+        // The next start would open the old file: this run goes back to it
+        // as well. Only when it cannot be opened again does the new one
+        // serve until the program ends.
+        qCWarning(lcMainWindow) << "database" << path << "not recorded; back to" << before;
+        Programm.sDBPath = before;
+        if (!Oeffne_Datenbank())
+            Programm.sDBPath = path;
+        const QString grund = QDir::toNativeSeparators(ini.path()) +
+                              QStringLiteral(" lässt sich nicht schreiben.\r\n\r\n");
+        const QString text =
+            Programm.sDBPath == before
+                ? QStringLiteral("Die Datenbank kann nicht gewechselt werden: ") + grund +
+                      QStringLiteral("Es bleibt bei ") + QDir::toNativeSeparators(before) +
+                      QLatin1Char('.')
+                : QStringLiteral("Die Datenbank wird nur bis zum Programmende benutzt: ") + grund +
+                      QStringLiteral("Beim nächsten Start wird wieder ") +
+                      QDir::toNativeSeparators(before) + QStringLiteral(" geöffnet.");
+        platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                              QStringLiteral("Corvane"));
+    }
     w.refreshData();
     w.TreeView1_Build();
-    return true;
+    return recorded;
 }
 
 // --- help and exit ------------------------------------------------------------------------

@@ -27,7 +27,6 @@
 
 class QBoxLayout;
 class QCheckBox;
-class QDateEdit;
 class QDialog;
 class QKeyEvent;
 class QLabel;
@@ -67,6 +66,9 @@ struct StartOptions {
     QString exeName;
     // The command-line arguments, without the program itself.
     QStringList arguments;
+    // The run before did not end cleanly (its program lock was left
+    // behind): the database is checked page by page when it is opened.
+    bool unsauberBeendet = false;
 };
 
 class MainWindow : public QMainWindow,
@@ -95,6 +97,9 @@ public:
     // The tree's node click; shows the view of `node` (also called with the
     // selected node to show its view again).
     void TreeView1_NodeClick(QTreeWidgetItem *node);
+    // Shows the selected node's view again on the tab it shows, with the
+    // series it shows (an object's click alone starts on its first tab).
+    void showNodeAgain();
     // The tab strip's click: the selected tab's view (nothing while
     // GridTabSperre is set).
     void TabStrip1_Click();
@@ -140,6 +145,10 @@ public:
     NavTree *TreeView1() const { return m_tree; }
     views::GridView *Grid1() const { return m_grid; }
     views::TableEngine &engine() const { return *m_engine; }
+    // The tree gets the width its names need, at most two fifths of the
+    // window; Form_Load calls it once the tree is built when no splitter
+    // position was stored (the first start).
+    void treeWidthAtFirstStart();
     QLabel *lblGrid(int i) const { return m_header.labels.at(i); }
     QLineEdit *txtGrid(int i) const { return m_header.fields.at(i); }
     QWidget *gridControl(views::GridControl c) const;
@@ -328,6 +337,8 @@ private:
     bool m_sendCursor = false;
     CommandLine m_commandLine;
     qint32 m_lSplitterPos = 0;
+    // The per-user store held a splitter position at start.
+    bool m_splitterGespeichert = false;
     int m_busyDepth = 0;
     bool m_unloaded = false;
     bool m_hasScreenOverride = false;

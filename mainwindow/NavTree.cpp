@@ -6,9 +6,13 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+
+#include "sitedb/Sortierung.h"
 
 namespace mainwindow {
 
@@ -33,7 +37,7 @@ int compareTexts(ChildOrder order, const QString &a, const QString &b) {
         }();
         return collator.compare(a, b);
     }
-    return a.compare(b, Qt::CaseInsensitive);
+    return Nummernvergleich(a, b);
 }
 
 }  // namespace
@@ -44,6 +48,10 @@ NavTree::NavTree(QWidget *parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("TreeView1"));
     setHeaderHidden(true);
     setColumnCount(1);
+    // Node texts are never cut (a six-digit serial group is long): the
+    // column takes the widest text, a narrow tree scrolls sideways.
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setIndentation(16);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
@@ -185,6 +193,10 @@ void NavTree::removeAll() {
     m_index.clear();
     m_dropHighlight = nullptr;
     clear();
+}
+
+int NavTree::namesWidth() const {
+    return sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 4;
 }
 
 void NavTree::setNodeText(QTreeWidgetItem *item, const QString &text) {

@@ -17,7 +17,7 @@ namespace mainwindow {
 // How a node keeps its children.
 enum class ChildOrder {
     Insertion,  // in the order they were added
-    Plain,      // by text, case-insensitive code-point order (sensor groups, serials)
+    Numbers,    // by text, numbers by their value (sensor groups, serials; Nummernvergleich)
     German,     // by text in the German collation of the site database (names)
 };
 
@@ -69,6 +69,9 @@ public:
     void removeChildren(QTreeWidgetItem *item);
     // Removes every node.
     void removeAll();
+    // The width (px) the shown nodes' names need, with their indentation,
+    // the frame and a vertical scroll bar.
+    int namesWidth() const;
 
     // Replaces the text; in a sorted parent the node moves to its place.
     void setNodeText(QTreeWidgetItem *item, const QString &text);

@@ -7,11 +7,12 @@
 #include <map>
 
 #include "exchange/ExchangeServices.h"
-#include "gsm/DlgComPort.h"
-#include "gsm/DlgMsgGSM.h"
+#include "dialogs/DlgComPort.h"
+#include "dialogs/DlgMsgGSM.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
-#include "gsm/Watch.h"
+#include "dialogs/Watch.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/IniFile.h"
+#include "platform/ui/SettingsMessage.h"
 #include "printing/PrintServices.h"
 #include "printing/PrintTable.h"
 #include "sitedb/Globals.h"
@@ -37,6 +39,22 @@ const QString kTlViewGraphic = QStringLiteral("tlViewGraphic");
 
 bool is(const QString &key, const char *name) {
     return key == QLatin1String(name);
+}
+
+// The program prints over the whole sheet and leaves no margins in the
+// printer's layout; the set-up shows the printer's own margins instead, those
+// a fresh set-up of the same printer has. Page size and orientation stay.
+void eigeneRaender(QPrinter &drucker) {
+    if (!drucker.pageLayout().margins().isNull())
+        return;
+    QPrinter frisch(QPrinter::HighResolution);
+    if (drucker.outputFormat() == QPrinter::NativeFormat)
+        frisch.setPrinterName(drucker.printerName());
+    QPageLayout l = drucker.pageLayout();
+    l.setMode(QPageLayout::StandardMode);
+    l.setMargins(frisch.pageLayout().margins(l.units()));
+    drucker.setFullPage(false);
+    drucker.setPageLayout(l);
 }
 
 }  // namespace
@@ -165,9 +183,17 @@ void ToolDispatcher::printerSetup(const QString &) {
     // The set-up works on the program's printer; cancel leaves it as it was.
     // The system printer's own orientation cannot be set from here, so the
     // program's printer keeps the chosen one.
-    QPageSetupDialog dlg(&printing::appPrinter(), &w);
+    QPrinter &drucker = printing::appPrinter();
+    const QPageLayout vorher = drucker.pageLayout();
+    const bool ganzesBlatt = drucker.fullPage();
+    eigeneRaender(drucker);
+    QPageSetupDialog dlg(&drucker, &w);
     dlg.setWindowTitle(QStringLiteral("Drucker einrichten"));
     w.runDialog(dlg);
+    if (dlg.result() != QDialog::Accepted) {
+        drucker.setFullPage(ganzesBlatt);
+        drucker.setPageLayout(vorher);
+    }
 }
 
 // --- exchange and handheld ----------------------------------------------------------
@@ -297,11 +323,16 @@ void ToolDispatcher::modemSettings(const QString &) {
     platform::IniFile ini(portIniPath(Programm.sAppPath, w.exeName(), Programm.KundenProfil));
     const QString port = QStringLiteral("Schnittstelle");
     w.iModemTyp = dlg.iModemTypNew;
-    ini.write(port, QStringLiteral("Modemtyp"), QLatin1Char(' ') + QString::number(w.iModemTyp));
+    bool written = ini.write(port, QStringLiteral("Modemtyp"),
+                             QLatin1Char(' ') + QString::number(w.iModemTyp));
     GSM_SetModemTyp(w.iModemTyp);
     w.iComPort = dlg.ComPort;
-    ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort));
-    if (bPortOpen)
+    written =
+        ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort)) &&
+        written;
+    if (!written)
+        platform::reportSettingsNotSaved(ini.path());
+    if (gsm::driver().Rs232.bPortOpen)
         RS232_Close();
     GSM_SetComPort(w.iComPort);
 }
@@ -332,7 +363,7 @@ void ToolDispatcher::watchToggle(const QString &) {
 
 void ToolDispatcher::getNewSms(const QString &) {
     if (bModemAktiv)
-        bGetNewSMS = true;
+        gsm::driver().Gsm.bGetNewSMS = true;
 }
 
 }  // namespace mainwindow

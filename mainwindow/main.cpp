@@ -13,6 +13,7 @@
 #include "mainwindow/StandIns.h"
 #include "platform/ProgramLock.h"
 #include "platform/ui/LogFailureMessage.h"
+#include "platform/ui/ProgramLook.h"
 #include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
 #include "views/objects/AreaBuilders.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    platform::installProgramLook(app);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     platform::QtUi qtUi;
@@ -50,6 +52,7 @@ int main(int argc, char **argv) {
     const auto chartEnde = qScopeGuard([] { setChart(nullptr); });
     mainwindow::StartOptions options;
     options.arguments = app.arguments().mid(1);
+    options.unsauberBeendet = running.leftBehind();
     if (!w.Form_Load(options))
         return 1;
     w.show();

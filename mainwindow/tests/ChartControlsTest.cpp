@@ -114,7 +114,8 @@ TEST(ChartControls, FilterBoxesReloadTheChart) {
     QTest::mouseClick(chkGrid, Qt::LeftButton);
     EXPECT_EQ(f.chart.calls, (std::vector<QString>{"Graphic_LoadSensorMW()", "Graphic_Draw()"}));
 
-    // chkGrid2 over a point's chart: remote values flag, reload and restart.
+    // chkGrid2 over a point's chart: remote values flag, reload and a
+    // restart that keeps the window and the series boxes.
     bGrafikSensor = false;
     bGrafikInit = true;
     f.chart.calls.clear();
@@ -122,7 +123,7 @@ TEST(ChartControls, FilterBoxesReloadTheChart) {
     chkGrid2->show();
     QTest::mouseClick(chkGrid2, Qt::LeftButton);
     EXPECT_TRUE(bNurFernwerte);
-    EXPECT_FALSE(bGrafikInit);
+    EXPECT_TRUE(bGrafikInit);
     EXPECT_EQ(f.chart.calls, (std::vector<QString>{"Graphic_LoadMP_MW()", "Graphic_Init()"}));
     bNurFernwerte = false;
 

@@ -4,17 +4,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSplitter>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 
 #include "WindowFixture.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/NavTree.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
+#include "platform/ProgramLock.h"
 #include "sitedb/Meldungen.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/FixtureDb.h"
 #include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
@@ -108,6 +115,59 @@ TEST(MainWindowStart, MissingDatabaseEndsTheProgramWithMessage9) {
     EXPECT_EQ(f.setting("MainState"), "0");
 }
 
+// The program lock tells how the run before ended. After a crash (its lock
+// left behind) the start reads every page of the database and refuses a
+// damaged one with message 9; after a clean end it reads only what it needs
+// and the same file opens.
+TEST(MainWindowStart, AfterAnUncleanEndTheDatabaseIsCheckedPageByPage) {
+    for (bool absturz : {false, true}) {
+        SCOPED_TRACE(absturz);
+        WindowFixture f;
+        const QString path = f.app.filePath("Datenbank/corvane.mdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fuellen");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("BEGIN"));
+            for (int i = 0; i < 2000; ++i)
+                ASSERT_TRUE(q.exec(QString("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) VALUES "
+                                           "(%1, '2024-03-01 06:15:00', %2)")
+                                       .arg(i % 9)
+                                       .arg(i)));
+            ASSERT_TRUE(q.exec("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("fuellen");
+        ASSERT_TRUE(FixtureDb::damageTable(path, "SensorMW"));
+        if (absturz) {
+            QProcess p;
+            p.start("true", {});
+            ASSERT_TRUE(p.waitForStarted());
+            const qint64 toterProzess = p.processId();
+            ASSERT_TRUE(p.waitForFinished());
+            QFile lock(platform::ProgramLock::lockFileName(f.folder(), "corvane"));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(toterProzess) + "\ncorvane\n" +
+                       QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        platform::ProgramLock running(f.folder(), "corvane");
+        ASSERT_TRUE(running.tryLock());
+        StartOptions o = in(f);
+        o.unsauberBeendet = running.leftBehind();
+
+        MainWindow w;
+        EXPECT_EQ(w.Form_Load(o), !absturz);
+        if (absturz) {
+            ASSERT_EQ(f.ui.messages().size(), 1u);
+            EXPECT_EQ(f.ui.messages()[0].text, Meldung_Bauen(9, path).text);
+        } else {
+            EXPECT_TRUE(f.ui.calls.empty()) << f.ui.messageTexts().join("\n").toStdString();
+            w.Form_Unload();
+        }
+    }
+}
+
 TEST(MainWindowStart, DbOptionNamingNoFileShowsMessage24AndKeepsTheFilesDatabase) {
     WindowFixture f;
     f.app.writeFile(
@@ -157,7 +217,8 @@ TEST(MainWindowPlacement, FirstStartUsesTheDefaultSize) {
     const struct {
         QSize screen;
         QRect rect;
-    } cases[] = {{QSize(1024, 768), QRect(0, 0, 795, 550)},
+    } cases[] = {{QSize(1024, 768), QRect(0, 0, 1000, 700)},
+                 {QSize(800, 600), QRect(0, 0, 795, 550)},
                  {QSize(640, 480), QRect(0, 0, 640, 480)}};
     for (const auto &c : cases) {
         WindowFixture f;
@@ -167,6 +228,38 @@ TEST(MainWindowPlacement, FirstStartUsesTheDefaultSize) {
         EXPECT_EQ(w.normalGeometry(), c.rect);
         EXPECT_FALSE(w.isMaximized());
     }
+}
+
+TEST(MainWindowPlacement, FirstStartGivesTheTreeTheWidthOfItsNames) {
+    WindowFixture f;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bereich");
+        db.setDatabaseName(f.app.filePath("Datenbank/corvane.mdb"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO Eigentuemer (Name) VALUES "
+                           "('Stadtwerke Nordhausen-Süd Fernwärme')"));
+    }
+    QSqlDatabase::removeDatabase("bereich");
+    {
+        MainWindow w;
+        w.setScreenInfo({QSize(1024, 768), 24});
+        ASSERT_TRUE(w.Form_Load(in(f)));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const int namen = w.TreeView1()->namesWidth();
+        EXPECT_GT(namen, platform::twipsToPixels(2000));
+        EXPECT_GE(w.TreeView1()->width(), namen);
+        EXPECT_EQ(w.lSplitterPos(), platform::pixelsToTwips(namen));
+        EXPECT_FALSE(testsupport::saveWidgetPng(&w, "mainwindow-first-start").isEmpty());
+        w.close();
+    }
+    // From then on the stored position counts.
+    platform::SaveSetting("Corvane", "Settings", "MainSplitter", "2500");
+    MainWindow again;
+    again.setScreenInfo({QSize(1024, 768), 24});
+    ASSERT_TRUE(again.Form_Load(in(f)));
+    EXPECT_EQ(again.lSplitterPos(), 2500);
 }
 
 TEST(MainWindowPlacement, NormalCloseStoresAndTheNextStartRestores) {
@@ -204,7 +297,7 @@ TEST(MainWindowPlacement, MaximisedCloseKeepsThePlacementAndTheSplitterComesBack
         w.setScreenInfo({QSize(1024, 768), 24});
         ASSERT_TRUE(w.Form_Load(in(f)));
         EXPECT_TRUE(w.windowState().testFlag(Qt::WindowMaximized));
-        EXPECT_EQ(w.normalGeometry(), QRect(0, 0, 795, 550));
+        EXPECT_EQ(w.normalGeometry(), QRect(0, 0, 1000, 700));
         EXPECT_EQ(w.lSplitterPos(), 3600) << "read in the maximised state as well";
         w.close();
     }

@@ -69,10 +69,13 @@ const QStringList &sensorTipps() {
     return c;
 }
 
+// What both base set-ups hide: a control one view shows never stays over
+// another (the series selector over the sensor views).
 const GridControl kBasisVersteckt[] = {
     GridControl::btnLKS,    GridControl::chkGrid,  GridControl::chkGrid2,
     GridControl::chkGrid3,  GridControl::DTPicker, GridControl::cboGridTime,
     GridControl::btnDelete, GridControl::btnNew,   GridControl::btnCombine,
+    GridControl::cboGrid,
 };
 
 }  // namespace
@@ -190,7 +193,6 @@ void TableEngine::Grid_InitKKS() {
     if (m_form) {
         for (GridControl c : kBasisVersteckt)
             m_form->setControlVisible(c, false);
-        m_form->setControlVisible(GridControl::cboGrid, false);
         m_form->setHeadingVisible(true);
         if (s.GridTyp != 0 && s.GridTyp != 8 && s.GridTyp != 9) {
             setTabSet(objektReiter(), objektTipps());
@@ -318,8 +320,15 @@ void TableEngine::apply(const ViewDef &def) {
     // 4. Column reset, 5. columns and roles.
     Grid_ResetColumns(static_cast<int>(def.columns.size()), def.alignment);
     m_state.roles = def.roles;
-    for (size_t i = 0; i < def.columns.size(); ++i)
-        m_model->setColumn(static_cast<int>(i), def.columns[i]);
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+        ColumnDef c = def.columns[i];
+        // A width the user dragged in this view before.
+        const auto breite = m_state.GridBreite_Spalte.constFind(
+            ViewState::spaltenSchluessel(def.gridTyp, c.dataField, c.caption));
+        if (breite != m_state.GridBreite_Spalte.cend() && c.visible && c.width > 0)
+            c.width = *breite;
+        m_model->setColumn(static_cast<int>(i), c);
+    }
     m_model->setInsertTarget(def.insertTable, def.insertValues);
     m_model->setDeleteTarget(def.deleteTarget);
     if (g)
@@ -392,7 +401,7 @@ void TableEngine::Grid_ShowTab() {
         else if (caption == QLatin1String("STATUS"))
             apply(sensor.Grid_ShowSensorStatusID(Akt_SensorID));
     } else if (modus == 1 || modus == 2) {
-        const QString bereich = modus == 1 ? QStringLiteral("S0_19999") : Akt_SensorBereich;
+        const QString bereich = modus == 1 ? kAlleSensoren : Akt_SensorBereich;
         if (caption == QLatin1String("MESS"))
             apply(sensor.Grid_ShowSensorMesswerte(bereich));
         else if (caption == QLatin1String("STATUS"))

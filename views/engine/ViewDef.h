@@ -22,7 +22,7 @@ namespace views {
 // Tree context of the table (GridModus).
 enum class Kontext : int {
     Bereichsbaum = 0,  // areas, objects, types, points and their tabs
-    SensorWurzel = 1,  // all sensors ("S0_19999")
+    SensorWurzel = 1,  // all sensors (kAlleSensoren)
     SensorGruppe = 2,  // one serial range
     EinSensor = 3,     // one sensor
     Telefonbuch = 4,   // GSM phone book
@@ -127,8 +127,13 @@ struct ColumnDef {
     ValueList values;
     bool visible = true;
     bool locked = false;
-    // The user may drag the column's width.
+    // The view lets the user drag the column's width. The table lets the
+    // user drag every column's border whatever the view says.
     bool allowSizing = false;
+    // Free text (a name, a location, a comment): the column keeps its width
+    // and a longer text is cut, with the whole text in the cell's tooltip.
+    // Every other column grows to the widest text of the rows read.
+    bool freeText = false;
     // The engine is asked for each cell's colours and picture.
     bool fetchStyle = false;
     std::optional<QColor> foreColor;
@@ -254,7 +259,7 @@ struct Permissions {
 };
 
 struct ViewDef {
-    // GridTyp 0..21; GridModus where the view sets it (unset: the context
+    // GridTyp 0..22; GridModus where the view sets it (unset: the context
     // the tree selection recorded stays; Grid_InitKKS makes it 0).
     int gridTyp = 0;
     std::optional<int> gridModus;

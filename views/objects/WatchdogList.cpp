@@ -2,6 +2,8 @@
 // with area, object, number, type, symbol, location and the state of the
 // latest watchdog analysis. Rows can be deleted, not edited; a deleted row
 // removes only its MP_Watchdog record.
+#include <utility>
+
 #include "decoding/LKS.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Kundenprofil.h"
@@ -20,10 +22,13 @@ void watchdogSpalten(ViewDef &v) {
     ColumnDef id = column(QStringLiteral("MP_ID"), QStringLiteral("ID"), 0, Links);
     id.visible = false;
     v.addColumn(id);
-    v.addColumn(
-        column(QStringLiteral("Eigentuemer_1.Name"), QStringLiteral("Bereich"), 150, Links));
-    v.addColumn(
-        column(QStringLiteral("Schutzobjekte_1.Name"), QStringLiteral("Schutzobjekt"), 150, Links));
+    for (const auto &[feld, titel] :
+         {std::pair{QStringLiteral("Eigentuemer_1.Name"), QStringLiteral("Bereich")},
+          std::pair{QStringLiteral("Schutzobjekte_1.Name"), QStringLiteral("Schutzobjekt")}}) {
+        ColumnDef name = column(feld, titel, 150, Links);
+        name.freeText = true;
+        v.addColumn(name);
+    }
     ColumnDef nummer =
         column(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100), Links);
     nummer.allowSizing = true;
@@ -36,7 +41,7 @@ void watchdogSpalten(ViewDef &v) {
     v.addColumn(sym, Role::Sym);
     ColumnDef ort =
         column(QStringLiteral("Ort"), QStringLiteral("Örtlichkeit"), GridBreite_Ort(0), Links);
-    ort.allowSizing = true;
+    ort.allowSizing = ort.freeText = true;
     v.addColumn(ort, Role::Ort);
     ColumnDef wd = unboundColumn(QStringLiteral("Watchdog"), 70, Zentriert);
     wd.fetchStyle = true;
@@ -50,11 +55,12 @@ void watchdogSpalten(ViewDef &v) {
 ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     // The analysis shows its progress window, which lets window events run:
     // a view built meanwhile is the newer choice and stays shown.
+    // While an analysis runs its tables are not whole: the view is not built.
     const quint64 vorher = ViewBuilders::state().angewendet;
     if (!LKS_AnalyseAktuell)
         LKS_Analyse();
 
-    if (ViewBuilders::state().angewendet != vorher) {
+    if (ViewBuilders::state().angewendet != vorher || LKS_AnalyseLaeuft()) {
         ViewDef ueberholt;
         ueberholt.ueberholt = true;
         return ueberholt;
@@ -90,7 +96,7 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
         "INNER JOIN Messpunkte AS Messpunkte_1 ON MP_Watchdog.MPWATCH_ID = Messpunkte_1.ID "
         "INNER JOIN Schutzobjekte AS Schutzobjekte_1 ON Messpunkte_1.SO_ID = Schutzobjekte_1.ID "
         "INNER JOIN Eigentuemer AS Eigentuemer_1 ON Schutzobjekte_1.E_ID = Eigentuemer_1.ID "
-        "WHERE Messpunkte.ID = :MP_ID ORDER BY Messpunkte_1.Nummer ASC");
+        "WHERE Messpunkte.ID = :MP_ID ORDER BY Messpunkte_1.Nummer COLLATE NR ASC");
     v.sql.values = {BoundValue::fixed(QStringLiteral("MP_ID"), punktId)};
     v.deleteTarget = {QStringLiteral("MP_Watchdog"), QStringLiteral("WD_ID")};
 

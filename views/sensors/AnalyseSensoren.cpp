@@ -29,8 +29,8 @@ const QString kOrtFelder = QStringLiteral(
     "Eigentuemer.Name AS \"Eigentuemer.Name\", Schutzobjekte.Name AS \"Schutzobjekte.Name\", "
     "Messpunkte.Nummer, Messpunkte.Typ, Messpunkte.Ort");
 const QString kOrtOrdnung =
-    QStringLiteral("Eigentuemer.Name COLLATE DE, Schutzobjekte.Name COLLATE DE, Messpunkte.Nummer, "
-                   "Sensoren.Serial");
+    QStringLiteral("Eigentuemer.Name COLLATE DE, Schutzobjekte.Name COLLATE DE, "
+                   "Messpunkte.Nummer COLLATE NR, Sensoren.Serial");
 
 ColumnDef gesperrt(ColumnDef c) {
     c.locked = true;
@@ -74,10 +74,9 @@ ColumnDef tagSpalte() {
 
 ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
     const QDate grenze = Ausfallgrenze(platform::today());
-    ViewDef v = analyseFrame(17, Rechts,
-                             QStringLiteral("Fehlende Sensoren ohne Werte ab ") +
-                                 grenze.toString(Programm.sDateFormat),
-                             300);
+    ViewDef v = analyseFrame(
+        17, Rechts,
+        QStringLiteral("Fehlende Sensoren ohne Werte ab ") + grenze.toString(Programm.sDateFormat), 300);
     v.addColumn(gesperrt(sensorSpalte()));
     ColumnDef letzter = column(QStringLiteral("Datum"), QStringLiteral("Letzter Messwert"),
                                ViewBuilders::state().GridBreite_DatumZeit + 10, Zentriert);
@@ -86,6 +85,7 @@ ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
     ColumnDef pgm =
         column(QStringLiteral("PgmDatum"), QStringLiteral("Office\rInfo  "), 52, Zentriert);
     pgm.numberFormat = Programm.sDateFormat;
+    pgm.headingAlignment = Rechts;
     v.addColumn(gesperrt(pgm), Role::PgmDatum);
     ColumnDef bestaetigt = unboundColumn(QStringLiteral(" "), 20, Rechts);
     SetValueItems_CheckB(bestaetigt);
@@ -216,7 +216,7 @@ ViewDef SensorBuilders::Grid_ShowDauertakt() {
         kOrtJoins +
         QStringLiteral("WHERE (CAST(Sensoren.Modus AS INTEGER) % 8) >= 2 "
                        "ORDER BY Eigentuemer.Name COLLATE DE DESC, Schutzobjekte.Name COLLATE DE "
-                       "DESC, Messpunkte.Nummer DESC");
+                       "DESC, Messpunkte.Nummer COLLATE NR DESC");
     return v;
 }
 
