@@ -44,7 +44,7 @@ TEST(Listen, MessreihenMitIhrerIdAlsWert) {
                {QStringLiteral("Datum"), QStringLiteral("2024-01-01 00:00:00")},
                {QStringLiteral("Messtyp"), 1}});
     const QStringList erwartet = {QStringLiteral("(letzte Messwerte)"),
-                                  QStringLiteral("01.10.23, Herbst")};
+                                  QStringLiteral("01.10.2023, Herbst")};
 
     QComboBox combo;
     combo.addItem(QStringLiteral("alt"));
