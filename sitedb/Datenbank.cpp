@@ -180,17 +180,24 @@ Fehlerart pruefeIntakt(QSqlDatabase &db) {
 // The file holds whole pages of the size SQLite reads it with and, unless a
 // write-ahead log holds later pages, every page its header counts: a file
 // cut short has lost data even where the pages the opening reads are whole.
-bool ganzeSeiten(QSqlDatabase &db, const QFileInfo &fi) {
+// A header that cannot be read because another program holds the file is
+// reported as such (Gesperrt), not as a damaged file.
+Fehlerart pruefeSeiten(QSqlDatabase &db, const QFileInfo &fi) {
     QSqlQuery q(db);
+    const auto lesefehler = [&q] {
+        const Fehlerart art = einordnen(q.lastError());
+        return art == Fehlerart::Keiner ? Fehlerart::Anderer : art;
+    };
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_size")) || !q.next())
-        return false;
+        return lesefehler();
     const qint64 seite = q.value(0).toLongLong();
     if (seite <= 0 || fi.size() % seite != 0)
-        return false;
+        return Fehlerart::Anderer;
     if (QFileInfo(fi.filePath() + QStringLiteral("-wal")).size() > 0)
-        return true;
-    return SqlAusfuehren(q, QStringLiteral("PRAGMA page_count")) && q.next() &&
-           fi.size() / seite >= q.value(0).toLongLong();
+        return Fehlerart::Keiner;
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_count")) || !q.next())
+        return lesefehler();
+    return fi.size() / seite >= q.value(0).toLongLong() ? Fehlerart::Keiner : Fehlerart::Anderer;
 }
 
 // The catalogue holds the site tables.
@@ -222,8 +229,8 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
         return false;
     }
     Fehlerart art = pruefung == DateiPruefung::Voll ? pruefeIntakt(db) : Fehlerart::Keiner;
-    if (art == Fehlerart::Keiner && !ganzeSeiten(db, fi))
-        art = Fehlerart::Anderer;
+    if (art == Fehlerart::Keiner)
+        art = pruefeSeiten(db, fi);
     if (art == Fehlerart::Keiner && !istSiteDatenbank(db))
         art = Fehlerart::Anderer;
     sqlite3 *h = schema::nativeHandle(db);
