@@ -28,8 +28,8 @@ constexpr int kSensoren = 10;
 
 void BM_SensorChartLaden(benchmark::State &state) {
     QTemporaryDir dir;
-    sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
-    if (!bench::fuelleSensorMW(sDBPath, kZeilen, kSensoren, 600) || !Oeffne_Datenbank()) {
+    Programm.sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
+    if (!bench::fuelleSensorMW(Programm.sDBPath, kZeilen, kSensoren, 600) || !Oeffne_Datenbank()) {
         state.SkipWithError("no database");
         return;
     }

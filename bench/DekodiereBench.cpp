@@ -183,13 +183,13 @@ bool schreibeKalibrierungen() {
     for (int i = 0; i < kSensoren; ++i) {
         KonsFak_Clear();
         for (int z = 1; z <= 30; ++z)
-            KonsFak_Tab.setze(z, 0);
-        KonsFak_Tab.setze(KF_Kanal1_Faktor + 1, 10000);
-        KonsFak_Tab.setze(KF_Kanal2_Faktor + 1, 10000);
-        KonsFak_Tab.setze(KF_Mikro_Faktor, 50000);
-        KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
-        KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
-        if (!Schreibe_KonsFak(kErsteSerial + i, sKonsfakPfad, false))
+            KonsFakDaten.KonsFak_Tab.setze(z, 0);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Kanal1_Faktor + 1, 10000);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Kanal2_Faktor + 1, 10000);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, 50000);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
+        if (!Schreibe_KonsFak(kErsteSerial + i, Programm.sKonsfakPfad, false))
             return false;
     }
     return true;
@@ -222,8 +222,8 @@ bool legeStammdatenAn() {
 // programming records, and the million readings and point values that came
 // before.
 bool bereiteDatenbankVor(const QString &pfad) {
-    sDBPath = pfad;
-    if (!schema::createStartDatabase(sDBPath) || !Oeffne_Datenbank())
+    Programm.sDBPath = pfad;
+    if (!schema::createStartDatabase(Programm.sDBPath) || !Oeffne_Datenbank())
         return false;
     DbTransaktion t(dbMain());
     bool ok = legeStammdatenAn();
@@ -256,8 +256,8 @@ struct Vorlage {
 const Vorlage &vorlage() {
     static const std::unique_ptr<Vorlage> v = [] {
         auto neu = std::make_unique<Vorlage>();
-        sKonsfakPfad = neu->konsfak();
-        QDir().mkpath(sKonsfakPfad);
+        Programm.sKonsfakPfad = neu->konsfak();
+        QDir().mkpath(Programm.sKonsfakPfad);
         neu->ok = schreibeKalibrierungen() && bereiteDatenbankVor(neu->db());
         return neu;
     }();
@@ -283,12 +283,12 @@ struct Standort {
 
     Standort() {
         const Vorlage &v = vorlage();
-        sAppPath = dir.path() + QLatin1Char('/');
-        sKonsfakPfad = v.konsfak();
-        sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
+        Programm.sAppPath = dir.path() + QLatin1Char('/');
+        Programm.sKonsfakPfad = v.konsfak();
+        Programm.sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
         GSM_LoadQueues();
         QFile ini(Weiterleitung_Datei());
-        ok = v.ok && QFile::copy(v.db(), sDBPath) && Oeffne_Datenbank() &&
+        ok = v.ok && QFile::copy(v.db(), Programm.sDBPath) && Oeffne_Datenbank() &&
              Weiterleitung_Schreiben(1, kErsteSerial, QStringLiteral("01711234567")) &&
              ini.open(QIODevice::ReadWrite) &&
              ini.setFileTime(QDateTime::currentDateTime().addSecs(-60),
@@ -297,8 +297,8 @@ struct Standort {
     ~Standort() {
         platform::setUi(vorherUi);
         DB_Schliessen();
-        sAppPath.clear();
-        sKonsfakPfad.clear();
+        Programm.sAppPath.clear();
+        Programm.sKonsfakPfad.clear();
         GSM_LoadQueues();
     }
     // The forwarded sensor's SMS leave the send queue as the modem would

@@ -29,11 +29,11 @@ const QString kRecord = QStringLiteral(
 struct Programmordner {
     QTemporaryDir dir;
     Programmordner() {
-        sAppPath = dir.path() + QLatin1Char('/');
+        Programm.sAppPath = dir.path() + QLatin1Char('/');
         GSM_LoadQueues();
     }
     ~Programmordner() {
-        sAppPath.clear();
+        Programm.sAppPath.clear();
         GSM_LoadQueues();
     }
 };

@@ -74,10 +74,10 @@ QByteArray aufzeichnung100k() {
 
 void BM_Dekodiere_Registrierung(benchmark::State &state) {
     QTemporaryDir dir;
-    sAppPath = dir.path() + QLatin1Char('/');
-    sKonsfakPfad = dir.filePath(QStringLiteral("Konsfak"));
-    QDir().mkpath(sKonsfakPfad);
-    reggen::schreibeKonsFak(1234, sKonsfakPfad, reggen::einfacheKonstanten());
+    Programm.sAppPath = dir.path() + QLatin1Char('/');
+    Programm.sKonsfakPfad = dir.filePath(QStringLiteral("Konsfak"));
+    QDir().mkpath(Programm.sKonsfakPfad);
+    reggen::schreibeKonsFak(1234, Programm.sKonsfakPfad, reggen::einfacheKonstanten());
     StilleUi ui;
     platform::Ui *vorher = platform::setUi(&ui);
 
@@ -107,8 +107,8 @@ void BM_Dekodiere_Registrierung(benchmark::State &state) {
     bench::setzeStreuung(state, dauer);
 
     platform::setUi(vorher);
-    sAppPath.clear();
-    sKonsfakPfad.clear();
+    Programm.sAppPath.clear();
+    Programm.sKonsfakPfad.clear();
 }
 // Wall time: the decoder reads and writes its files.
 BENCHMARK(BM_Dekodiere_Registrierung)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -35,7 +35,7 @@
 #include "mainwindow/NavTree.h"
 #include "platform/ScreenMetrics.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/DlgWait.h"
+#include "dialogs/DlgWait.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
 #include "testsupport/BigSiteDb.h"
@@ -102,7 +102,7 @@ void oeffnen(benchmark::State &state, int tage, DateiPruefung pruefung) {
     const double dateiMb = double(QFileInfo(big.fixture().path()).size()) / (1024.0 * 1024.0);
     const qint64 anzahl = zeilen();
     Fenster f;
-    sDBPath = big.fixture().path();
+    Programm.sDBPath = big.fixture().path();
     std::vector<double> dauer;
     for (auto _ : state) {
         state.PauseTiming();

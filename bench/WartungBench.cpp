@@ -44,8 +44,8 @@ struct Datenbank {
     std::vector<std::pair<int, int>> doppelte;
 
     Datenbank() {
-        sDBPath = dir.filePath("corvane.mdb");
-        ok = schema::createStartDatabase(sDBPath) && Oeffne_Datenbank();
+        Programm.sDBPath = dir.filePath("corvane.mdb");
+        ok = schema::createStartDatabase(Programm.sDBPath) && Oeffne_Datenbank();
     }
     ~Datenbank() { DB_Schliessen(); }
 

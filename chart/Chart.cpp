@@ -139,7 +139,7 @@ constexpr QRgb kKastenFarben[9] = {qRgb(0, 0, 255),   qRgb(255, 0, 0),   qRgb(0,
                                    qRgb(0, 128, 255), qRgb(255, 0, 255), qRgb(127, 127, 0)};
 
 bool selvaro() {
-    return KundenProfil == QLatin1String("SELVARO_CV");
+    return Programm.KundenProfil == QLatin1String("SELVARO_CV");
 }
 
 qint32 rund(double v) {

@@ -35,7 +35,7 @@ qint32 auf32(qint64 v) {
 }
 
 bool istSelvaro() {
-    return KundenProfil == QLatin1String("SELVARO_CV");
+    return Programm.KundenProfil == QLatin1String("SELVARO_CV");
 }
 
 // Strokes of one series: gathered in device pixels and drawn in one call,
@@ -438,7 +438,7 @@ void zeitAchse(Rahmen &f) {
                 c.text(x, f.unten + 6 * f.q, zeit, Ausrichtung::MitteOben, acht, kSchwarz);
                 zeitEnde = x + w;
             }
-            const QString datum = t.toString(sDateFormat);
+            const QString datum = t.toString(Programm.sDateFormat);
             w = qint64(std::nearbyint(c.textBreite(datum, acht) / 2.0));
             if (datum != letztesDatum && datumEnde + 1.1 * w < x) {
                 c.text(x, f.unten + 18 * f.q, datum, Ausrichtung::MitteOben, acht, kSchwarz);

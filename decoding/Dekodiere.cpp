@@ -205,7 +205,7 @@ void meldeKalibrierung(const QString &serial) {
 }  // namespace sdu
 
 void Dekodiere_SDU(const QString &sSDU) {
-    bNeueDaten = true;
+    MainFlags.bNeueDaten = true;
 
     QString sender;
     QString rest;

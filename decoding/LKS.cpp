@@ -23,8 +23,8 @@ namespace {
 // database they belong to.
 QHash<qint32, qint16> &zustandOhneDatensatz() {
     LKSZustand &z = lksZustand();
-    if (z.zustandDatenbank != sDBPath) {
-        z.zustandDatenbank = sDBPath;
+    if (z.zustandDatenbank != Programm.sDBPath) {
+        z.zustandDatenbank = Programm.sDBPath;
         z.zustandOhneDatensatz.clear();
     }
     return z.zustandOhneDatensatz;
@@ -181,7 +181,7 @@ LKSZustand &lksZustand() {
 }
 
 QString LKS_LogbuchDatei() {
-    return sAppPath + QStringLiteral("LKS-Logbuch.txt");
+    return Programm.sAppPath + QStringLiteral("LKS-Logbuch.txt");
 }
 
 void LKS_Logbuch(const QString &text) {

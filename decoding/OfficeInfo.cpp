@@ -323,9 +323,9 @@ Spalten programmierSpalten(const OfficeInfo &o, const QDate &heute) {
     s.setze("RegStart", o.regStart);
     s.setze("RegEnd", o.regEnd);
     s.setze("DX_bIsDefB", flag(o.dxIsDefB));
-    if (bDBHat_bIsNA)
+    if (DbSpalten.bDBHat_bIsNA)
         s.setze("bIsNA", flag(o.isNA));
-    if (bDBHat_bIsSMSSpare)
+    if (DbSpalten.bDBHat_bIsSMSSpare)
         s.setze("bIsSMSSpare", flag(o.smsSpare));
     return s;
 }

@@ -3,9 +3,11 @@
 #include <QSqlDatabase>
 #include <QTreeWidgetItem>
 
-#include "decoding/DlgLKS.h"
 #include "decoding/LogImport.h"
 #include "decoding/Registrierung.h"
+#include "dialogs/DlgLKS.h"
+#include "dialogs/Loeschen.h"
+#include "dialogs/LogDatei.h"
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"
@@ -79,7 +81,7 @@ void ToolDispatcher::compactDatabase(const QString &) {
     }
     DB_Schliessen();
 
-    DB_Komprimieren(sDBPath);
+    DB_Komprimieren(Programm.sDBPath);
     const bool reopened = Oeffne_Datenbank();
     w.setBusyCursor(false);
     if (!reopened) {
@@ -122,7 +124,7 @@ void ToolDispatcher::decodeRecording(const QString &) {
     const QString path =
         Util_FileOpenDialog(QStringLiteral("Registrierung dekodieren"),
                             QStringLiteral("Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*"),
-                            sAppPath + QStringLiteral("Download/*.txt"));
+                            Programm.sAppPath + QStringLiteral("Download/*.txt"));
     if (!path.isEmpty())
         Dekodiere_Registrierung(path);
 }
@@ -162,8 +164,8 @@ void ToolDispatcher::options(const QString &) {
     dlg.bGraCursor = bOptGrafikCursor;
     dlg.bChkStartModemActiv = bStartModem;
     dlg.bChkStartClrDup = bStartClrDuplicate;
-    dlg.sDBDir = sDBPath;
-    dlg.sKonsfakDir = sKonsfakPfad;
+    dlg.sDBDir = Programm.sDBPath;
+    dlg.sKonsfakDir = Programm.sKonsfakPfad;
     dlg.Form_Load();
     m_options = &dlg;
     w.runDialog(dlg);
@@ -181,11 +183,11 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
     bOptAchsenoptimierung = dlg.bGraOptimize;
     bOptGrafikCursor = dlg.bGraCursor;
 
-    if (dlg.sDBDir != sDBPath)
+    if (dlg.sDBDir != Programm.sDBPath)
         switchDatabase(dlg.sDBDir);
-    sKonsfakPfad = dlg.sKonsfakDir;
+    Programm.sKonsfakPfad = dlg.sKonsfakDir;
 
-    platform::IniFile ini(sAppPath + QStringLiteral("Corvane.ini"));
+    platform::IniFile ini(Programm.sAppPath + QStringLiteral("Corvane.ini"));
     const QString start = QStringLiteral("Startoptionen");
     const QString table = QStringLiteral("Tabellenoptionen");
     const QString chart = QStringLiteral("Grafikoptionen");
@@ -215,29 +217,29 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
     // The new file is opened and checked first (it is never created); only
     // then does the settings file name it. On failure the open database
     // stays, and the opening has said why.
-    const QString before = sDBPath;
-    sDBPath = path;
+    const QString before = Programm.sDBPath;
+    Programm.sDBPath = path;
     // How the file was last closed is not known here: every page is read.
     if (!Oeffne_Datenbank(DateiPruefung::Voll)) {
         qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
-        sDBPath = before;
+        Programm.sDBPath = before;
         return false;
     }
-    platform::IniFile ini(sAppPath + QStringLiteral("Corvane.ini"));
+    platform::IniFile ini(Programm.sAppPath + QStringLiteral("Corvane.ini"));
     const bool recorded =
-        ini.write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), sDBPath);
+        ini.write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), Programm.sDBPath);
     if (!recorded) {
         // The next start would open the old file: this run goes back to it
         // as well. Only when it cannot be opened again does the new one
         // serve until the program ends.
         qCWarning(lcMainWindow) << "database" << path << "not recorded; back to" << before;
-        sDBPath = before;
+        Programm.sDBPath = before;
         if (!Oeffne_Datenbank())
-            sDBPath = path;
+            Programm.sDBPath = path;
         const QString grund = QDir::toNativeSeparators(ini.path()) +
                               QStringLiteral(" lässt sich nicht schreiben.\r\n\r\n");
         const QString text =
-            sDBPath == before
+            Programm.sDBPath == before
                 ? QStringLiteral("Die Datenbank kann nicht gewechselt werden: ") + grund +
                       QStringLiteral("Es bleibt bei ") + QDir::toNativeSeparators(before) +
                       QLatin1Char('.')

@@ -63,7 +63,7 @@ void MainWindow::Timer1_Timer() {
         handheld().setDialogVisible(false);
     }
 
-    if (bFirstTick) {
+    if (MainFlags.bFirstTick) {
         FirstTick();
         return;
     }
@@ -156,7 +156,7 @@ void MainWindow::FirstTick() {
         GSM_InstallDataCall();
     }
     GSM_ConfigureFromSettings(iComPort, m_serial);
-    bFirstTick = false;
+    MainFlags.bFirstTick = false;
 
     m_engine->apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
     Form_Resize();
@@ -175,7 +175,7 @@ void MainWindow::FirstTick() {
         Loesche_DoppelteMesswerte(DuplikatUmfang::Neu);
         Loesche_DoppelteStatistiken(DuplikatUmfang::Neu);
     }
-    if (KundenProfil == QLatin1String("ZEB"))
+    if (Programm.KundenProfil == QLatin1String("ZEB"))
         LKS_Analyse();
     Menu_Refresh();
 

@@ -13,7 +13,9 @@
 #include <algorithm>
 
 #include "chart/ChartServices.h"
-#include "decoding/DlgLKS.h"
+#include "dialogs/DlgLKS.h"
+#include "dialogs/Kombinieren.h"
+#include "dialogs/Listen.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Messreihen.h"
@@ -21,9 +23,8 @@
 #include "mainwindow/ViewFlags.h"
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/Datumsfeld.h"
+#include "dialogs/Datumsfeld.h"
 #include "sitedb/Globals.h"
-#include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
@@ -79,7 +80,7 @@ int letzterEintrag(const QComboBox *box, const QString &text) {
 
 // The entry of a series in cboGrid (Fill_Messreihen): "date, title".
 QString reihenText(const QDate &datum, const QString &titel) {
-    return QLocale().toString(datum, MitVierstelligemJahr(sDateFormat)) + QStringLiteral(", ") +
+    return QLocale().toString(datum, MitVierstelligemJahr(Programm.sDateFormat)) + QStringLiteral(", ") +
            titel;
 }
 
@@ -220,7 +221,7 @@ void MainWindow::cboGrid_Click() {
     const bool letzte = index == 0;
     gridControl(GridControl::btnDelete)->setEnabled(!letzte);
     gridControl(GridControl::btnCombine)->setEnabled(!letzte && cbo->count() > 2);
-    bLetzteMesswerte = letzte;
+    MainFlags.bLetzteMesswerte = letzte;
 }
 
 void MainWindow::chooseSeries(int index) {
@@ -306,7 +307,7 @@ void MainWindow::NeueMessreihe() {
         m_grid->setFocus();
     // A text that is no date is named and asked for again as typed; an
     // empty answer or Cancel ends the command.
-    QString vorschlag = QLocale().toString(platform::today(), MitVierstelligemJahr(sDateFormat));
+    QString vorschlag = QLocale().toString(platform::today(), MitVierstelligemJahr(Programm.sDateFormat));
     QDate datum;
     for (;;) {
         const QString antwort = platform::ui().inputBox(
@@ -485,7 +486,7 @@ void MainWindow::showSeriesRow() {
         const QSignalBlocker quiet(cbo);
         Fill_Messreihen(sel.SObjektID, cbo);
     }
-    const bool reihe = !bLetzteMesswerte && cbo->count() > 1;
+    const bool reihe = !MainFlags.bLetzteMesswerte && cbo->count() > 1;
     const int index = reihe ? 1 : 0;
     if (!bNurFernwerte) {
         chooseSeries(index);

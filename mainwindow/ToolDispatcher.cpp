@@ -320,7 +320,7 @@ void ToolDispatcher::modemSettings(const QString &) {
     w.runDialog(dlg);
 
     // Read back after OK and after Cancel alike (Cancel leaves them as given).
-    platform::IniFile ini(portIniPath(sAppPath, w.exeName(), KundenProfil));
+    platform::IniFile ini(portIniPath(Programm.sAppPath, w.exeName(), Programm.KundenProfil));
     const QString port = QStringLiteral("Schnittstelle");
     w.iModemTyp = dlg.iModemTypNew;
     bool written = ini.write(port, QStringLiteral("Modemtyp"),

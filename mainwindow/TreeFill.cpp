@@ -107,7 +107,7 @@ void TreeView1_Build(MainWindow &form) {
 
     QTreeWidgetItem *m = t->add(nullptr, QStringLiteral("M"), QStringLiteral("Fehlerlisten"),
                                 QStringLiteral("bookclosed"), QStringLiteral("bookopen"));
-    for (const QString &label : fehlerlisten(KundenProfil)) {
+    for (const QString &label : fehlerlisten(Programm.KundenProfil)) {
         QTreeWidgetItem *liste = t->add(m, QString(), label, kList);
         t->scrollToItem(liste);
         m->setExpanded(true);

@@ -294,7 +294,7 @@ void PlotReport::seitenRahmen() {
 
 QString PlotReport::datumText(const QString &allgemein) const {
     const QDateTime t = Datum_AusAllgemein(allgemein);
-    return t.isValid() ? t.toString(sDateFormat) : allgemein;
+    return t.isValid() ? t.toString(Programm.sDateFormat) : allgemein;
 }
 
 void PlotReport::titelFelder(const QString &page, const QString &date, const QString &number,

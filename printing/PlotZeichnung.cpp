@@ -37,7 +37,8 @@ size_t at(int i) {
 }
 
 bool istQaf() {
-    return KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS");
+    return Programm.KundenProfil == QLatin1String("QAF") ||
+           Programm.KundenProfil == QLatin1String("QAFGAS");
 }
 
 // The first of `belegt` that `r` would come nearer than `abstand`, or null.
@@ -561,8 +562,8 @@ void Draw_Kurve(PlotReport &rep, int curve, int set) {
     const Kurve k = kurveVon(p, curve);
     kurvenStift(doc, k, set);
     legendenMuster(rep, k, curve, set);
-    const bool trennen =
-        KundenProfil == QLatin1String("BRAMMEL") || KundenProfil == QLatin1String("HALVERIN");
+    const bool trennen = Programm.KundenProfil == QLatin1String("BRAMMEL") ||
+                         Programm.KundenProfil == QLatin1String("HALVERIN");
     bool bruch = true;
     float lo = 9999, hi = -9999;
     int anzahl = 0;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "dialogs/Listen.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/Vb.h"
 #include "printing/PreviewWidget.h"

@@ -59,5 +59,6 @@ QString QM_AktZeile(int blanks) {
     MainServices *main = mainServices();
     const int rev = main ? main->programRevision() : 0;
     const QString build = QString::number(rev).rightJustified(3, QLatin1Char('0')).right(3);
-    return QM_Zeile(felder, blanks, build, KundenProfil, platform::now().date(), sDateFormat);
+    return QM_Zeile(felder, blanks, build, Programm.KundenProfil, platform::now().date(),
+                    Programm.sDateFormat);
 }

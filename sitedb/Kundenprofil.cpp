@@ -12,7 +12,7 @@ namespace {
 // The key is tested first; only on a match are the texts of the current
 // selection searched for the upper-case word.
 bool profilMitWort(const QString &schluessel, const QString &wort) {
-    if (KundenProfil != schluessel)
+    if (Programm.KundenProfil != schluessel)
         return false;
     return auswahl().BereichName.toUpper().contains(wort) ||
            auswahl().SObjektName.toUpper().contains(wort) ||
@@ -30,14 +30,15 @@ bool IsLKSAnlage() {
 }
 
 int Get_KundenWert(int a, int b) {
-    if (KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS") ||
-        IsTankAnlage())
+    if (Programm.KundenProfil == QLatin1String("QAF") ||
+        Programm.KundenProfil == QLatin1String("QAFGAS") || IsTankAnlage())
         return b;
     return a;
 }
 
 void Lade_KundenProfil() {
-    KundenProfil = platform::GetSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
-                                        QStringLiteral("KundenProfil"))
-                       .trimmed();
+    Programm.KundenProfil =
+        platform::GetSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
+                             QStringLiteral("KundenProfil"))
+            .trimmed();
 }

@@ -1,7 +1,5 @@
 #include "sitedb/Lookups.h"
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -157,7 +155,7 @@ QDateTime Lies_Datum(const QString &eingabe) {
         return QDateTime();
     const QLocale loc;
     QStringList datumsmuster = {
-        MitVierstelligemJahr(sDateFormat),    kurzesDatumsmuster(),
+        MitVierstelligemJahr(Programm.sDateFormat),    kurzesDatumsmuster(),
         loc.dateFormat(QLocale::ShortFormat), loc.dateFormat(QLocale::LongFormat),
         QStringLiteral("d.M.yyyy"),           QStringLiteral("d.M.yy"),
         QStringLiteral("yyyy-MM-dd")};
@@ -189,7 +187,7 @@ bool Lies_Datumsfeld(const QString &text, const QString &feld, QDate *datum) {
         return true;
     }
     // The form as the user knows it: "TT.MM.JJJJ".
-    QString form = MitVierstelligemJahr(sDateFormat);
+    QString form = MitVierstelligemJahr(Programm.sDateFormat);
     form.replace(QLatin1Char('d'), QLatin1Char('T')).replace(QLatin1Char('y'), QLatin1Char('J'));
     platform::ui().msgBox(QStringLiteral("Im Feld „%1“ steht kein gültiges Datum: „%2“.\r\n\r\n"
                                          "Bitte geben Sie das Datum als %3 ein.")
@@ -282,7 +280,7 @@ std::optional<MesspunktDaten> Get_Messpunkt(qint32 mpId, bool *ok) {
 qint16 Get_IsCorrosionmeter(qint32 mpId, bool *ok) {
     if (ok)
         *ok = true;
-    if (!bDBHat_bIsCorrosionmeter)
+    if (!DbSpalten.bDBHat_bIsCorrosionmeter)
         return 0;
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId}, ok);
@@ -407,7 +405,7 @@ std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId, bool *o
     while (q.next()) {
         const QDateTime datum = dbZeit(q.value(2));
         const QString datumText =
-            datum.isValid() ? loc.toString(datum.date(), MitVierstelligemJahr(sDateFormat))
+            datum.isValid() ? loc.toString(datum.date(), MitVierstelligemJahr(Programm.sDateFormat))
                             : text(q.value(2));
         r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(1)), q.value(0).toInt());
     }
@@ -418,31 +416,13 @@ const QString kLetzteMesswerte = QStringLiteral("(letzte Messwerte)");
 
 }  // namespace
 
-void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok) {
+std::vector<std::pair<QString, qint32>> Messreihen_Liste(qint32 soId, bool *ok) {
     if (ok)
         *ok = true;
-    if (!liste)
-        return;
-    liste->clear();
-    liste->addItem(kLetzteMesswerte, 0);
-    for (const auto &e : messreihenEintraege(soId, ok))
-        liste->addItem(e.first, e.second);
-}
-
-void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok) {
-    if (ok)
-        *ok = true;
-    if (!liste)
-        return;
-    liste->clear();
-    auto neu = [liste](const QString &t, qint32 id) {
-        auto *item = new QListWidgetItem(t);
-        item->setData(Qt::UserRole, id);
-        liste->addItem(item);
-    };
-    neu(kLetzteMesswerte, 0);
-    for (const auto &e : messreihenEintraege(soId, ok))
-        neu(e.first, e.second);
+    std::vector<std::pair<QString, qint32>> liste{{kLetzteMesswerte, 0}};
+    for (auto &e : messreihenEintraege(soId, ok))
+        liste.push_back(std::move(e));
+    return liste;
 }
 
 // ---------------------------------------------------------------------------

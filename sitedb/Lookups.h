@@ -21,6 +21,8 @@
 
 class QComboBox;
 class QListWidget;
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Text forms used by the lookups
@@ -167,12 +169,11 @@ QString Get_MessreiheDatum(qint32 id, bool *ok = nullptr);
 // statement failed.
 bool Update_Messreihe(qint32 id, const QString &datum, const QString &titel);
 
-// Fills the control with "(letzte Messwerte)" (item value 0), then the series
-// that hold values of points of object `soId`, newest first: "<date in
-// sDateFormat with a four-digit year>, <title>" with the series ID as item value (Qt::UserRole for
-// a list widget).
-void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok = nullptr);
-void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok = nullptr);
+// "(letzte Messwerte)" with 0, then the series that hold values of points of
+// object `soId`, newest first: "<date in sDateFormat with a four-digit year>,
+// <title>" with the series ID. The lists of the dialogs show them
+// (Fill_Messreihen in dialogs/Listen.h).
+std::vector<std::pair<QString, qint32>> Messreihen_Liste(qint32 soId, bool *ok = nullptr);
 
 // ---------------------------------------------------------------------------
 // Point-sensor table of an object

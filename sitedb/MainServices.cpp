@@ -21,7 +21,8 @@ Selection &auswahl() {
     return ohneFenster;
 }
 
-bool bNeueDaten = false;
-bool bFirstTick = true;
-bool bIsPgmDlg = false;
-bool bLetzteMesswerte = false;
+MainFlagsStand MainFlags;
+
+void MainFlagsStand::reset() {
+    *this = MainFlagsStand();
+}

@@ -102,9 +102,15 @@ void setMainServices(MainServices *s);
 Selection &auswahl();
 
 // Flags the main window keeps and the lower layers read or set.
-extern bool bNeueDaten;  // sensor data may have been stored since the last refresh
-extern bool bFirstTick;  // start-up work of the first tick not yet done
-extern bool bIsPgmDlg;   // the sensor programming dialog is open
-// The series view shows the latest value of every point ("(letzte
-// Messwerte)" chosen); the file exports and the handheld transfer read it.
-extern bool bLetzteMesswerte;
+struct MainFlagsStand {
+    bool bNeueDaten = false;  // sensor data may have been stored since the last refresh
+    bool bFirstTick = true;   // start-up work of the first tick not yet done
+    bool bIsPgmDlg = false;   // the sensor programming dialog is open
+    // The series view shows the latest value of every point ("(letzte
+    // Messwerte)" chosen); the file exports and the handheld transfer read it.
+    bool bLetzteMesswerte = false;
+
+    // The state of a program start.
+    void reset();
+};
+extern MainFlagsStand MainFlags;

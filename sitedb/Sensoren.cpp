@@ -1,7 +1,5 @@
 #include "sitedb/Sensoren.h"
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -62,9 +60,9 @@ QString einzeilig(const QString &s) {
 // folder. A log that cannot be written does not undo the change; the log
 // writer reports it.
 void protokolliereTelefonwechsel(qint32 serial, const QString &alt, const QString &neu) {
-    if (sAppPath.isEmpty())
+    if (Programm.sAppPath.isEmpty())
         return;
-    platform::appendLogLine(sAppPath + QStringLiteral("GSM_Msg.Log"),
+    platform::appendLogLine(Programm.sAppPath + QStringLiteral("GSM_Msg.Log"),
                             platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                                 QStringLiteral(" Sensor ") + QString::number(serial) +
                                 QStringLiteral(": Telefon geändert von \"") + einzeilig(alt) +
@@ -133,9 +131,7 @@ QString Sensor_Text(const QString &serial) {
     return QLatin1Char(' ') + serial.rightJustified(4, QLatin1Char('0'));
 }
 
-namespace {
-
-QStringList alleSerials() {
+QStringList SensorSerials() {
     QStringList serials;
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
@@ -143,22 +139,6 @@ QStringList alleSerials() {
     while (q.next())
         serials << vb::Format(q.value(0).toDouble(), QStringLiteral("0000"));
     return serials;
-}
-
-}  // namespace
-
-void Fill_SensorSerials(QComboBox *liste) {
-    if (!liste)
-        return;
-    liste->clear();
-    liste->addItems(alleSerials());
-}
-
-void Fill_SensorSerials(QListWidget *liste) {
-    if (!liste)
-        return;
-    liste->clear();
-    liste->addItems(alleSerials());
 }
 
 void Lade_SensorKanalFlags() {

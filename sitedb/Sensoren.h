@@ -7,11 +7,9 @@
 //
 // Everything runs on dbMain. Serial numbers and row IDs are 32-bit.
 #include <QString>
+#include <QStringList>
 
 #include <array>
-
-class QComboBox;
-class QListWidget;
 
 // A per-serial flag cache for serials 0 to 30999. Reading a serial outside
 // that range gives "not flagged"; setting one is ignored (the table is the
@@ -93,10 +91,10 @@ qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok = nullptr);
 // no such sensor or the field is empty. `ok` as above.
 QString Get_SensorSoftware(qint32 serial, bool *ok = nullptr);
 
-// Empties the control and lists every serial in ascending order as a text of
-// at least four digits ("0007", "12345").
-void Fill_SensorSerials(QComboBox *liste);
-void Fill_SensorSerials(QListWidget *liste);
+// Every serial in ascending order as a text of at least four digits
+// ("0007", "12345"). The lists of the dialogs show them (Fill_SensorSerials
+// in dialogs/Listen.h).
+QStringList SensorSerials();
 
 // Reloads both caches of sensorKanalFlags() from Sensoren (all false first; serials
 // outside the caches' range are skipped). Oeffne_Datenbank calls it after the

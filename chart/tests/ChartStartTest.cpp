@@ -42,11 +42,11 @@ protected:
     std::unique_ptr<StartChart> chart;
     ChartAnsicht &a = chartAnsicht();
     ChartDaten &d = chartDaten();
-    const QString profil = KundenProfil;
+    const QString profil = Programm.KundenProfil;
 
     void SetUp() override {
         platform::setTwipsPerPixelOverride(15);
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         chart = std::make_unique<StartChart>(fenster.host);
         setChart(chart.get());
         fenster.show();
@@ -55,7 +55,7 @@ protected:
     void TearDown() override {
         setChart(nullptr);
         platform::setTwipsPerPixelOverride(0);
-        KundenProfil = profil;
+        Programm.KundenProfil = profil;
     }
 
     // A store whose first point lies at `erster`, the last yesterday.
@@ -176,7 +176,7 @@ TEST_F(Start, ARestartKeepsWindowRangeAndTicks) {
 }
 
 TEST_F(Start, ProfileAndCorrosionMeterBoxes) {
-    KundenProfil = QStringLiteral("SELVARO_CV");
+    Programm.KundenProfil = QStringLiteral("SELVARO_CV");
     daten(utc(2026, 12, 10, 9, 30));
     erstStart();
     const ChartHost &h = fenster.host;
@@ -192,7 +192,7 @@ TEST_F(Start, ProfileAndCorrosionMeterBoxes) {
     for (QCheckBox *f : {h.chkGrid, h.chkGrid2, h.chkGrid3})
         EXPECT_FALSE(f->isVisible());
 
-    KundenProfil.clear();
+    Programm.KundenProfil.clear();
     auswahl().Korrosionsmeter = -1;
     erstStart();
     EXPECT_EQ(h.chkChart[3]->text(), QStringLiteral("Rate"));

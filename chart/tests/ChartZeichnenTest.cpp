@@ -30,13 +30,13 @@ protected:
     grafik::ZeichenZustand z;
     QImage bild{900, 600, QImage::Format_RGB32};
     std::unique_ptr<charttest::AufzeichnungsCanvas> c;
-    const QString profil = KundenProfil;
+    const QString profil = Programm.KundenProfil;
     const QLocale locale;
 
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        KundenProfil.clear();
-        sDateFormat = QStringLiteral("dd.MM.yy");
+        Programm.KundenProfil.clear();
+        Programm.sDateFormat = QStringLiteral("dd.MM.yy");
         // What the layout gives a 900 x 600 pixel picture at the top of the area.
         a.PlotRect = {750, 12000, 8250, 8250, -7500, 750, 3300, 75};
         a.sngPixelX = kP;
@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         QLocale::setDefault(locale);
-        KundenProfil = profil;
+        Programm.KundenProfil = profil;
     }
 
     void siebenTage() {
@@ -126,12 +126,12 @@ TEST_F(Zeichnen, LegendAndRightAxisBySource) {
 }
 
 TEST_F(Zeichnen, GroupLabelsByProfileAndCorrosionMeter) {
-    KundenProfil = QStringLiteral("SELVARO_CV");
+    Programm.KundenProfil = QStringLiteral("SELVARO_CV");
     zeichne();
     EXPECT_TRUE(c->finde(QStringLiteral("Sensor 1:")));
     EXPECT_TRUE(c->finde(QStringLiteral("Sensor 2:")));
     EXPECT_TRUE(c->finde(QStringLiteral("Batterie:")));
-    KundenProfil.clear();
+    Programm.KundenProfil.clear();
     auswahl().Korrosionsmeter = -1;
     zeichne();
     EXPECT_TRUE(c->finde(QStringLiteral("Korrosion:")));

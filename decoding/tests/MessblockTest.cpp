@@ -371,14 +371,14 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
         k.mitPruefwert = false;
         schreibeKonsFak(1234, k);
     };
-    const QString pfad = KonsFak_Dateipfad(1234, sKonsfakPfad);
+    const QString pfad = KonsFak_Dateipfad(1234, Programm.sKonsfakPfad);
     const Fall faelle[] = {
         {"no file", "", [&] { QFile::remove(pfad); }, false, 0, true},
         {"file of another serial", "",
          [&] {
              QFile::remove(pfad);
              schreibeKonsFak(4321);
-             QFile::rename(KonsFak_Dateipfad(4321, sKonsfakPfad), pfad);
+             QFile::rename(KonsFak_Dateipfad(4321, Programm.sKonsfakPfad), pfad);
          },
          false, 1, true},
         {"file cut short", "",
@@ -402,7 +402,7 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
         ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM Sensoren")));
         ASSERT_TRUE(schreibeKonsFak(1234));
         f.datei();
-        KundenProfil = QLatin1String(f.profil);
+        Programm.KundenProfil = QLatin1String(f.profil);
         ui.clear();
         konsFakFehler.clear();
 
@@ -431,7 +431,7 @@ TEST_F(MessblockTest, FailedCheckValueStoresOnlyTheValuesItLeaves) {
     Kalibrierung ohne;
     ohne.mitPruefwert = false;
     ASSERT_TRUE(schreibeKonsFak(1234, ohne));
-    KundenProfil = QStringLiteral("ZEB");
+    Programm.KundenProfil = QStringLiteral("ZEB");
     Messblock a = beispiel();
     Messblock b = beispiel();
     b.mwIndex = 0x0103;
@@ -467,7 +467,7 @@ TEST_F(MessblockTest, MissingCalibrationStillRecordsASensorWithoutAddOn) {
                {QStringLiteral("Software"), QStringLiteral("990101:0000000")},
                {QStringLiteral("DX"), -1}});
     sensorKanalFlags().bSensorDualix.set(1234, true);
-    QFile::remove(KonsFak_Dateipfad(1234, sKonsfakPfad));
+    QFile::remove(KonsFak_Dateipfad(1234, Programm.sKonsfakPfad));
     Messblock m;
     m.flags = 0xE0;
     dekodiere(m);
@@ -479,7 +479,7 @@ TEST_F(MessblockTest, MissingCalibrationStillRecordsASensorWithoutAddOn) {
 }
 
 TEST_F(MessblockTest, MissingCalibrationIsReportedBeforeTheEmptyTimeStamp) {
-    QFile::remove(KonsFak_Dateipfad(1234, sKonsfakPfad));
+    QFile::remove(KonsFak_Dateipfad(1234, Programm.sKonsfakPfad));
     Messblock m;
     m.tag = 0, m.monat = 0, m.jahrCode = 10;
     dekodiere(m);
@@ -517,7 +517,7 @@ TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox) {
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.profil);
-        KundenProfil = QLatin1String(f.profil);
+        Programm.KundenProfil = QLatin1String(f.profil);
         ui.clear();
         DekodiereSDU_Typ1(sdu(f.block));
         if (f.box) {

@@ -11,8 +11,8 @@ namespace {
 class OfficeInfoTest : public SduTest {
 protected:
     void TearDown() override {
-        bDBHat_bIsNA = true;
-        bDBHat_bIsSMSSpare = true;
+        DbSpalten.bDBHat_bIsNA = true;
+        DbSpalten.bDBHat_bIsSMSSpare = true;
         SduTest::TearDown();
     }
 
@@ -494,7 +494,7 @@ TEST_F(OfficeInfoTest, ExistingRecordIsEditedInPlace) {
                                              {QStringLiteral("GSM_Mobil5"), QStringLiteral("0999")},
                                              {QStringLiteral("MR1"), 0},
                                              {QStringLiteral("bIsNA"), 0}});
-    bDBHat_bIsNA = false;
+    DbSpalten.bDBHat_bIsNA = false;
     dekodiere(beispiel());
     EXPECT_EQ(anzahl("VL_PGM"), 1);
     vergleiche(pgm(), {{"ID", pgmId},

@@ -203,9 +203,9 @@ inline bool schreibeKonsFak(qint32 serial, const QString &ordner,
                             const std::vector<std::pair<int, qint32>> &zeilen) {
     KonsFak_Clear();
     for (int z = 1; z <= 40; ++z)
-        KonsFak_Tab.setze(z, 0);
+        KonsFakDaten.KonsFak_Tab.setze(z, 0);
     for (const auto &[z, v] : zeilen)
-        KonsFak_Tab.setze(z, v);
+        KonsFakDaten.KonsFak_Tab.setze(z, v);
     return Schreibe_KonsFak(serial, ordner, false);
 }
 

@@ -24,14 +24,15 @@ class RegistrierungTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.isValid());
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         setKonsFakErrorSink(
             [this](const QString &text, const QString &) { konsFakFehler << text; });
-        ASSERT_TRUE(reggen::schreibeKonsFak(1234, sKonsfakPfad, reggen::einfacheKonstanten()));
+        ASSERT_TRUE(
+            reggen::schreibeKonsFak(1234, Programm.sKonsfakPfad, reggen::einfacheKonstanten()));
     }
     void TearDown() override {
         setKonsFakErrorSink(nullptr);
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
     }
 
     QString schreibe(const QByteArray &bytes,

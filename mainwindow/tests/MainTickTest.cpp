@@ -17,6 +17,7 @@
 #include "WindowFixture.h"
 #include "decoding/LogImport.h"
 #include "decoding/MainLoop.h"
+#include "dialogs/Listen.h"
 #include "gsm/DataCall.h"
 #include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
@@ -57,7 +58,7 @@ TEST(MainTick, NothingHappensWhileTheTimerIsDisabled) {
     t.w.setTimerEnabled(false);
     t.w.Timer1().stop();
     t.w.Timer1_Timer();
-    EXPECT_TRUE(bFirstTick);
+    EXPECT_TRUE(MainFlags.bFirstTick);
     EXPECT_EQ(t.w.iTimerCounter, 0);
 }
 
@@ -66,7 +67,7 @@ TEST(MainTick, FirstTickFinishesTheStartUp) {
     ASSERT_TRUE(t.loaded);
     t.w.iTimerCounter = 40;
     t.w.Timer1_Timer();
-    EXPECT_FALSE(bFirstTick);
+    EXPECT_FALSE(MainFlags.bFirstTick);
     EXPECT_EQ(t.w.iTimerCounter, 0);
     EXPECT_FALSE(t.w.splash()->isVisible());
     EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
@@ -293,18 +294,18 @@ TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
     }
     EXPECT_EQ(shown, QStringList({"0", "1", "2", "3"}));
     EXPECT_EQ(t.w.Timer1().interval(), 1100);
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
 
     Gsm.iIdleTicks = 8;
     t.w.Timer1_Timer();
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     Gsm.iIdleTicks = 9;
     t.w.engine().state().GridEditAktiv = true;
     t.w.Timer1_Timer();
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     t.w.engine().state().GridEditAktiv = false;
     t.w.Timer1_Timer();
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     t.w.Timer1_Timer();
     EXPECT_EQ(t.panel("Sms"), "0");
 }
@@ -505,12 +506,12 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString oldFormat = sDateFormat;
+        QString oldFormat = Programm.sDateFormat;
         SeriesBuilders builders;
         TickWindow t(c.args);
         ASSERT_TRUE(t.loaded);
         siteWithSeries(t.w);
-        sDateFormat = "dd.MM.yy";
+        Programm.sDateFormat = "dd.MM.yy";
         t.w.Timer1_Timer();
         QTreeWidgetItem *sel = t.w.TreeView1()->selectedNode();
         if (*c.node) {
@@ -531,7 +532,7 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
             EXPECT_TRUE(t.w.cboGrid()->currentText().startsWith(series))
                 << t.w.cboGrid()->currentText().toStdString();
         }
-        sDateFormat = oldFormat;
+        Programm.sDateFormat = oldFormat;
     }
 }
 
@@ -583,7 +584,7 @@ TEST(MainTickRoad, MessagesFromTheSimReachTheDatabase) {
     });
     QStringList shown;
     QStringList counted;
-    for (int i = 0; i < 400 && !(sim.storedIndexes().isEmpty() && !bNeueDaten &&
+    for (int i = 0; i < 400 && !(sim.storedIndexes().isEmpty() && !MainFlags.bNeueDaten &&
                                  shown.contains("GSM registriert"));
          ++i) {
         t.w.Timer1_Timer();
@@ -636,12 +637,12 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
 
     t.w.Timer1_Timer();
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     t.w.Timer1_Timer();
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     t.w.Timer1_Timer();
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     QSqlQuery q(dbMain());
     ASSERT_TRUE(SqlAusfuehren(q, "SELECT COUNT(*) FROM SensorStat"));
     ASSERT_TRUE(q.next());

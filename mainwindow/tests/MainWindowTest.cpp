@@ -44,8 +44,8 @@ TEST(MainWindowStart, OpensOnTheProgramFoldersDatabase) {
     w.setScreenInfo({QSize(1024, 768), 24});
     ASSERT_TRUE(w.Form_Load(in(f)));
 
-    EXPECT_EQ(sAppPath, f.folder() + "/");
-    EXPECT_EQ(sDBPath, f.folder() + "/Datenbank/corvane.mdb");
+    EXPECT_EQ(Programm.sAppPath, f.folder() + "/");
+    EXPECT_EQ(Programm.sDBPath, f.folder() + "/Datenbank/corvane.mdb");
     EXPECT_EQ(w.windowTitle(), "Corvane 1.0000");
     EXPECT_EQ(sBuild, "Build 000");
     EXPECT_EQ(sVersion, "1.0");
@@ -55,8 +55,8 @@ TEST(MainWindowStart, OpensOnTheProgramFoldersDatabase) {
         EXPECT_TRUE(QFileInfo(f.app.filePath(sub)).isDir()) << sub;
     EXPECT_TRUE(w.Timer1().isActive());
     EXPECT_EQ(w.Timer1().interval(), 1100);
-    EXPECT_TRUE(bFirstTick);
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bFirstTick);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     EXPECT_EQ(w.iExplorerViewType, 2);
     EXPECT_TRUE(f.ui.calls.empty()) << f.ui.messageTexts().join("\n").toStdString();
     EXPECT_EQ(mainServices(), &w);
@@ -84,8 +84,8 @@ TEST(MainWindowStart, DateFormatsFollowTheDefaultLocale) {
         WindowFixture f;
         MainWindow w;
         ASSERT_TRUE(w.Form_Load(in(f)));
-        EXPECT_EQ(sDateFormat, c.date);
-        EXPECT_EQ(sDateTimeFormat, c.dateTime);
+        EXPECT_EQ(Programm.sDateFormat, c.date);
+        EXPECT_EQ(Programm.sDateTimeFormat, c.dateTime);
     }
     QLocale::setDefault(before);
 }
@@ -177,7 +177,7 @@ TEST(MainWindowStart, DbOptionNamingNoFileShowsMessage24AndKeepsTheFilesDatabase
     ASSERT_TRUE(w.Form_Load(in(f, {"/DB=\"/nowhere/site.mdb\""})));
     ASSERT_EQ(f.ui.messages().size(), 1u);
     EXPECT_EQ(f.ui.messages()[0].text, Meldung_Bauen(24, "/nowhere/site.mdb").text);
-    EXPECT_EQ(sDBPath, f.folder() + "/Datenbank/corvane.mdb");
+    EXPECT_EQ(Programm.sDBPath, f.folder() + "/Datenbank/corvane.mdb");
     EXPECT_EQ(w.commandLine().db, "/nowhere/site.mdb");
 }
 

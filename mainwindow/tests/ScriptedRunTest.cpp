@@ -136,7 +136,7 @@ TEST(ScriptedSession, ClicksThroughTheTreePrintsAndSetsOptions) {
     });
     s.w.tools().tool("miOptions")->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(QFileInfo::exists(sAppPath + "Corvane.ini"));
+    EXPECT_TRUE(QFileInfo::exists(Programm.sAppPath + "Corvane.ini"));
     s.png("after-options");
 
     s.w.tools().tool("miExit")->trigger();

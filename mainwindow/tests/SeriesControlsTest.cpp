@@ -12,13 +12,14 @@
 #include <QTest>
 
 #include "TreeFixture.h"
-#include "decoding/DlgLKS.h"
+#include "dialogs/DlgLKS.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/Clock.h"
-#include "sitedb/Datumsfeld.h"
-#include "sitedb/Kombinieren.h"
+#include "dialogs/Datumsfeld.h"
+#include "dialogs/Kombinieren.h"
+#include "dialogs/Listen.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/Artifacts.h"
@@ -90,7 +91,7 @@ struct SerienBuilder : testsupport::ScopedTestViewBuilders {
 // series "Alt" (12.03.06) with values at L1 and L2, "Zweite" (01.04.06) at L1.
 struct Serien {
     ScopedProfil profil{QString()};
-    QString altFormat = sDateFormat;
+    QString altFormat = Programm.sDateFormat;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeChart chart;
     SerienBuilder builders;
@@ -101,7 +102,7 @@ struct Serien {
 
     Serien() {
         platform::setTwipsPerPixelOverride(15);
-        sDateFormat = "dd.MM.yy";
+        Programm.sDateFormat = "dd.MM.yy";
         auswahl().leeren();
         viewFlags().reset();
         e = db.addBereich("Nord");
@@ -132,7 +133,7 @@ struct Serien {
     }
     ~Serien() {
         setCombineDialogRunner({});
-        sDateFormat = altFormat;
+        Programm.sDateFormat = altFormat;
         platform::setTwipsPerPixelOverride(0);
     }
 
@@ -196,14 +197,14 @@ TEST(SeriesControls, DeleteAndMergeFollowTheChosenEntry) {
         f.waehle(c.eintraege - 1);
         if (c.eintraege > 1) {
             EXPECT_TRUE(f.ctl(GridControl::btnDelete)->isEnabled());
-            EXPECT_FALSE(bLetzteMesswerte);
+            EXPECT_FALSE(MainFlags.bLetzteMesswerte);
             EXPECT_EQ(auswahl().MessreiheID, f.cbo()->itemData(c.eintraege - 1).toInt());
         }
         EXPECT_EQ(f.ctl(GridControl::btnCombine)->isEnabled(), c.mergeMitSerie) << c.eintraege;
         f.waehle(0);
         EXPECT_FALSE(f.ctl(GridControl::btnDelete)->isEnabled());
         EXPECT_FALSE(f.ctl(GridControl::btnCombine)->isEnabled());
-        EXPECT_TRUE(bLetzteMesswerte);
+        EXPECT_TRUE(MainFlags.bLetzteMesswerte);
         EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
     }
     // The series of object L1 are listed newest first and load their rows.

@@ -21,9 +21,9 @@
 
 // Sets KundenProfil for its lifetime.
 struct ScopedProfil {
-    QString old = KundenProfil;
-    explicit ScopedProfil(const QString &p) { KundenProfil = p; }
-    ~ScopedProfil() { KundenProfil = old; }
+    QString old = Programm.KundenProfil;
+    explicit ScopedProfil(const QString &p) { Programm.KundenProfil = p; }
+    ~ScopedProfil() { Programm.KundenProfil = old; }
 };
 
 struct TreeFixture {

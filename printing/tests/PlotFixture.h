@@ -21,12 +21,12 @@ class PlotReportTest : public ::testing::Test {
 protected:
     testsupport::ScopedSelection auswahlScope;
     void SetUp() override {
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         auswahl().leeren();
         auswahl().SObjektKommentar = QStringLiteral("Leitung Nord, 4711, Teil 2");
     }
     void TearDown() override {
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         auswahl().leeren();
     }
     // Renders `rows` with `opt` (with every drawing step when `zeichnen`).

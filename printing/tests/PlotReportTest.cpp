@@ -465,7 +465,7 @@ TEST_F(PlotVergleichTest, ComparisonWithScaleKeepsItsOwnStationsAndLayout) {
         zeile(n, m, 7);
     opt.scale = 10000;
     auswahl().MessreiheDatum = Datum_Allgemein(QDateTime(QDate(2024, 10, 10), QTime(0, 0)));
-    ASSERT_EQ(sDateFormat, QStringLiteral("dd.MM.yy"));
+    ASSERT_EQ(Programm.sDateFormat, QStringLiteral("dd.MM.yy"));
     baue(aktuelle());
     EXPECT_EQ(skala, 10000);
     EXPECT_EQ(stationen(st, 1), (std::vector<qint32>{3460, 3800}));

@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         printState().reset();
         auswahl().leeren();
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         main.resize(1200, 800);
         main.show();
         services.windowWidget = &main;
@@ -78,7 +78,7 @@ protected:
     void TearDown() override {
         setReportBuilders(nullptr, nullptr);
         setPrintDialogRunner(nullptr);
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         auswahl().leeren();
     }
     // A window as the main window opens it: shown, Init, first rendering.
@@ -204,7 +204,7 @@ TEST_F(PrintTableTest, TableColumnsReachTheOptionsWhenTheWindowCloses) {
 }
 
 TEST_F(PrintTableTest, TankStartsWithoutAcAndMicroAndStoresThemOff) {
-    KundenProfil = QStringLiteral("DRM");
+    Programm.KundenProfil = QStringLiteral("DRM");
     auswahl().BereichName = QStringLiteral("Tanklager Süd");
     PrintTable *w = open(-1);
     EXPECT_FALSE(w->chkPrintCol[0]->isChecked());

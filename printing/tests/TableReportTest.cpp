@@ -54,12 +54,12 @@ protected:
     testsupport::ScopedSelection auswahlScope;
 
     void SetUp() override {
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         auswahl().leeren();
         doc.open();
     }
     void TearDown() override {
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         auswahl().leeren();
     }
     // Builds the report of `rows` into `doc`; returns the page count.
@@ -247,7 +247,7 @@ TEST_F(TableReportTest, ColumnTablesByOptionsAndProfile) {
         {"tank", "DRM", true, {true, false, false, true}, 340, 723, 460, 2650, "Meßstelle"},
     };
     for (const auto &c : cases) {
-        KundenProfil = QString::fromLatin1(c.profil);
+        Programm.KundenProfil = QString::fromLatin1(c.profil);
         auswahl().SObjektName = c.tank ? QStringLiteral("Tanklager 3") : QStringLiteral("Leitung");
         doc.open();
         TableReport report(doc, rows, c.opt);
@@ -262,7 +262,7 @@ TEST_F(TableReportTest, ColumnTablesByOptionsAndProfile) {
         const PrintOp *g0 = einText(doc, 1, QString::fromUtf8(c.gruppe0));
         ASSERT_NE(g0, nullptr) << c.name;
         EXPECT_EQ(g0->box.top(), 605);
-        const bool qaf = KundenProfil.startsWith(QLatin1String("QAF"));
+        const bool qaf = Programm.KundenProfil.startsWith(QLatin1String("QAF"));
         EXPECT_EQ(texte(doc, 1, QStringLiteral(" [Ohm]")).size(), qaf ? 0u : 1u) << c.name;
         EXPECT_EQ(texte(doc, 1, QStringLiteral("R")).size(), qaf ? 0u : 1u) << c.name;
         // The comment caption is centred between its column's left edge and the frame.
@@ -301,7 +301,7 @@ TEST_F(TableReportTest, PageHeaderLinesTextsAndTitlesByProfile) {
          "Messprotokoll nach DVGW GW 10"},
     };
     for (const auto &c : cases) {
-        KundenProfil = QString::fromLatin1(c.profil);
+        Programm.KundenProfil = QString::fromLatin1(c.profil);
         ASSERT_EQ(baue(), 1);
         EXPECT_NE(einText(doc, 1, QString::fromUtf8(c.objekt) + QStringLiteral("Leitung Nord")),
                   nullptr)
@@ -315,7 +315,7 @@ TEST_F(TableReportTest, PageHeaderLinesTextsAndTitlesByProfile) {
         EXPECT_EQ(t1->box.right(), 1917);
         EXPECT_LT(t1->box.top(), t2->box.top());
     }
-    KundenProfil.clear();
+    Programm.KundenProfil.clear();
     baue();
     // Inner and outer frame, header verticals, strip and its double rule.
     for (const QLineF &l :
@@ -482,7 +482,7 @@ TEST_F(TableReportTest, LongNumbersShrinkAndTankNumbersSplit) {
     rows.rows[0].Nummer = QStringLiteral("123456789012345678");
     rows.rows[0].Ort = QStringLiteral("Kreuzung Hauptstraße und Nebenweg am alten Schieber");
     rows.rows[0].Kommentar = QStringLiteral("Kommentar");
-    KundenProfil = QStringLiteral("KLU");
+    Programm.KundenProfil = QStringLiteral("KLU");
     baue();
     const PrintOp *kurz = einText(doc, 1, QStringLiteral("   2"));
     ASSERT_NE(kurz, nullptr);
@@ -503,7 +503,7 @@ TEST_F(TableReportTest, LongNumbersShrinkAndTankNumbersSplit) {
     EXPECT_EQ(kommentar->text.face, QStringLiteral("Courier New"));
     EXPECT_EQ(kurz->text.face, QStringLiteral("Arial"));
 
-    KundenProfil = QStringLiteral("DRM");
+    Programm.KundenProfil = QStringLiteral("DRM");
     auswahl().SObjektName = QStringLiteral("Tank 3");
     rows.rows[0].Nummer = QStringLiteral("AB123KL00045E1");
     rows.rows[1].Nummer = QStringLiteral("AB12");
@@ -681,7 +681,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
     EXPECT_TRUE(w->doc().isOpen());
     EXPECT_FALSE(w->chkPrintCol[2]->isChecked());
     EXPECT_TRUE(texte(w->doc(), 1, QStringLiteral("3.456  ")).empty());
-    KundenProfil = QStringLiteral("KLU");
+    Programm.KundenProfil = QStringLiteral("KLU");
     w->chkPrintCol[3]->setChecked(false);
     ASSERT_TRUE(writePdf(w->doc(), pdf));
     const QString de_txt = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

@@ -3,7 +3,6 @@
 // user once, clearly, and change nothing else.
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QSqlQuery>
 #include <QtGlobal>
 
@@ -11,9 +10,6 @@
 #include "platform/TextLog.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Datumsfeld.h"
-#include "sitedb/Loeschen.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
@@ -33,7 +29,6 @@ protected:
         auswahl().leeren();
     }
     void TearDown() override {
-        setDeleteValuesDialogRunner({});
         platform::setLogFailureHandler({});
         auswahl().leeren();
     }
@@ -44,38 +39,6 @@ protected:
     testsupport::ScopedFakeMainServices dienste;
     FixtureDb db;
 };
-
-TEST_F(FehlerwegTest, VerweigerteAnweisungErreichtDenBenutzerEinmal) {
-    for (const char *t : {"2020-03-01 10:00:00", "2020-06-15 12:30:00", "2021-01-01 00:00:00"})
-        db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", t}});
-    ASSERT_TRUE(dbtest::ausfuehren("CREATE TEMP TRIGGER stoerung BEFORE DELETE ON SensorMW "
-                                   "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END"));
-    const auto vorher = dbtest::alleInhalte();
-    setDeleteValuesDialogRunner([](Dlg_DeleteValues &d) {
-        d.dtpStart()->setDate(QDate(2020, 1, 1));
-        d.dtpEnd()->setDate(QDate(2020, 12, 31));
-        d.btnDelete()->click();
-    });
-    ui.answer(platform::ID_YES);
-
-    LogMitschnitt log;
-    Zeige_DeleteValues(true);
-
-    // The question and the one error with the database's reason.
-    const auto boxen = ui.messages();
-    ASSERT_EQ(boxen.size(), 2u);
-    int fehler = 0;
-    for (const auto &b : boxen)
-        fehler += b.text.contains(QStringLiteral("nicht gelöscht")) ? 1 : 0;
-    EXPECT_EQ(fehler, 1);
-    EXPECT_TRUE(boxen[1].text.contains(QStringLiteral("Platte voll")))
-        << boxen[1].text.toStdString();
-    // Logged once, with the statement that failed.
-    ASSERT_EQ(log.zeilen.size(), 1) << log.zeilen.join('\n').toStdString();
-    EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("Platte voll")));
-    EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("DELETE FROM SensorMW")));
-    EXPECT_EQ(dbtest::alleInhalte(), vorher);
-}
 
 TEST_F(FehlerwegTest, UnbeschreibbaresProtokollErreichtDenBenutzerEinmal) {
     // The log's place is taken by a folder: no line can be appended.

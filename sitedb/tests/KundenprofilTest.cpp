@@ -47,9 +47,9 @@ const std::vector<Fall> kFaelle = {
 
 TEST(Kundenprofil, PraedikateUndKundenwert) {
     testsupport::ScopedSelection auswahlScope;
-    const QString altProfil = KundenProfil;
+    const QString altProfil = Programm.KundenProfil;
     for (const Fall &f : kFaelle) {
-        KundenProfil = QString::fromUtf8(f.profil);
+        Programm.KundenProfil = QString::fromUtf8(f.profil);
         auswahl().BereichName = QString::fromUtf8(f.bereich);
         auswahl().SObjektName = QString::fromUtf8(f.objekt);
         auswahl().SObjektKommentar = QString::fromUtf8(f.kommentar);
@@ -59,7 +59,7 @@ TEST(Kundenprofil, PraedikateUndKundenwert) {
         EXPECT_EQ(IsLKSAnlage(), f.lks);
         EXPECT_EQ(Get_KundenWert(55, 100), f.kundenwert);
     }
-    KundenProfil = altProfil;
+    Programm.KundenProfil = altProfil;
     auswahl().BereichName.clear();
     auswahl().SObjektName.clear();
     auswahl().SObjektKommentar.clear();
@@ -69,7 +69,7 @@ TEST(Kundenprofil, PraedikateUndKundenwert) {
 
 TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored) {
     testsupport::ScopedUserSettings settings;
-    const QString vorher = KundenProfil;
+    const QString vorher = Programm.KundenProfil;
     struct Fall {
         QString gespeichert;
         QString erwartet;
@@ -78,7 +78,7 @@ TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored) {
     for (const auto &f : faelle) {
         platform::SaveSetting("Corvane", "Settings", "KundenProfil", f.gespeichert);
         Lade_KundenProfil();
-        EXPECT_EQ(KundenProfil, f.erwartet) << f.gespeichert.toStdString();
+        EXPECT_EQ(Programm.KundenProfil, f.erwartet) << f.gespeichert.toStdString();
     }
-    KundenProfil = vorher;
+    Programm.KundenProfil = vorher;
 }

@@ -3,8 +3,6 @@
 // the series list and the point-sensor table.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QVariant>
@@ -228,7 +226,7 @@ TEST_F(LookupsTest, Messpunkt) {
 }
 
 TEST_F(LookupsTest, BereichUndObjektNachName) {
-    // Names the original built into SQL text; here each is a bound value and
+    // Names that could be built into SQL text; here each is a bound value and
     // matched exactly as a text (case aside), never as a pattern.
     const QStringList namen = {"Nord",    "O'Brien", "100%",    "A_B",
                                "Süd;Ost", "N%",      "Doppelt", "Doppelt"};
@@ -473,24 +471,9 @@ TEST_F(LookupsTest, MessreihenListe) {
                                                               {"01.10.2023, Herbst", alt},
                                                               {"30.06.2022, ", nullTitel}};
 
-    QComboBox combo;
-    combo.addItem(QStringLiteral("alt"));
-    Fill_Messreihen(so, &combo);
-    QListWidget liste;
-    Fill_Messreihen(so, &liste);
-    ASSERT_EQ(combo.count(), int(erwartet.size()));
-    ASSERT_EQ(liste.count(), int(erwartet.size()));
-    for (int i = 0; i < combo.count(); ++i) {
-        EXPECT_EQ(combo.itemText(i), erwartet[size_t(i)].first);
-        EXPECT_EQ(combo.itemData(i).toInt(), erwartet[size_t(i)].second);
-        EXPECT_EQ(liste.item(i)->text(), erwartet[size_t(i)].first);
-        EXPECT_EQ(liste.item(i)->data(Qt::UserRole).toInt(), erwartet[size_t(i)].second);
-    }
-
-    Fill_Messreihen(leer, &combo);
-    ASSERT_EQ(combo.count(), 1);
-    EXPECT_EQ(combo.itemText(0), QStringLiteral("(letzte Messwerte)"));
-    EXPECT_EQ(combo.itemData(0).toInt(), 0);
+    EXPECT_EQ(Messreihen_Liste(so), erwartet);
+    const std::vector<std::pair<QString, qint32>> nurLetzte = {{"(letzte Messwerte)", 0}};
+    EXPECT_EQ(Messreihen_Liste(leer), nurLetzte);
 }
 
 TEST_F(LookupsTest, MessstellenSensorTabelle) {
@@ -541,7 +524,7 @@ TEST_F(LookupsTest, MessstellenSensorTabelle) {
 }
 
 TEST_F(LookupsTest, Korrosionsmeter) {
-    ASSERT_TRUE(bDBHat_bIsCorrosionmeter);
+    ASSERT_TRUE(DbSpalten.bDBHat_bIsCorrosionmeter);
     const qint32 so =
         db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
     const qint32 mit = db.addMesspunkt(so, QStringLiteral("1"));
@@ -665,11 +648,7 @@ TEST_F(LookupsTest, AbfragefehlerWerdenGemeldet) {
         {"Schutzobjekte",
          [](bool *ok) { Get_SchutzobjektVonDatei(QStringLiteral("x.kx"), nullptr, ok); }},
         {"Messpunkte", [so](bool *ok) { Fill_MPSensoren(so, ok); }},
-        {"Messreihen",
-         [so](bool *ok) {
-             QComboBox combo;
-             Fill_Messreihen(so, &combo, ok);
-         }},
+        {"Messreihen", [so](bool *ok) { Messreihen_Liste(so, ok); }},
     };
     testsupport::ScopedFakeUi ui;
     for (const Fall &f : faelle) {

@@ -157,7 +157,7 @@ TEST_F(MesspunktSucheTest, CacheZeilen) {
 }
 
 TEST_F(MesspunktSucheTest, GrossesObjekt) {
-    // More points than the original 998 rows: every one of them is found.
+    // More points than the 998 rows of a fixed-size table: every one of them is found.
     const qint32 so = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
     std::vector<qint32> ids;
     {

@@ -3,8 +3,6 @@
 // also for serials and row IDs beyond 16 bits.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -134,12 +132,12 @@ TEST_F(SensorenTest, TelefonwechselImProtokoll) {
 }
 
 TEST_F(SensorenTest, OhneProgrammordnerKeinProtokoll) {
-    const QString alt = sAppPath;
-    sAppPath.clear();
+    const QString alt = Programm.sAppPath;
+    Programm.sAppPath.clear();
     db.addSensor(5, QStringLiteral("1"));
     EXPECT_NE(Get_SensorID(5, QStringLiteral("2")), 0);
     EXPECT_EQ(telefonVon(5).toString(), QStringLiteral("2"));
-    sAppPath = alt;
+    Programm.sAppPath = alt;
 }
 
 TEST_F(SensorenTest, AbgelehnteZeileGibtNull) {
@@ -188,12 +186,7 @@ TEST_F(SensorenTest, GrosseSerialsUndIds) {
     EXPECT_FALSE(sensorKanalFlags().bSensorDualix(40000));
     EXPECT_FALSE(Update_SensorDualix(50000, false)) << "no sensor with that serial";
 
-    QComboBox liste;
-    Fill_SensorSerials(&liste);
-    QStringList texte;
-    for (int i = 0; i < liste.count(); ++i)
-        texte << liste.itemText(i);
-    EXPECT_EQ(texte, QStringList({"0001", "31000", "40000", "999999"}));
+    EXPECT_EQ(SensorSerials(), QStringList({"0001", "31000", "40000", "999999"}));
 }
 
 TEST_F(SensorenTest, SoftwareText) {
@@ -211,24 +204,10 @@ TEST_F(SensorenTest, SoftwareText) {
 }
 
 TEST_F(SensorenTest, SerialListe) {
-    QListWidget liste;
-    liste.addItem(QStringLiteral("alt"));
-    Fill_SensorSerials(&liste);
-    EXPECT_EQ(liste.count(), 0) << "no sensors: the list stays empty";
-
+    EXPECT_TRUE(SensorSerials().isEmpty()) << "no sensors: the list stays empty";
     for (qint32 s : {12345, 7, 300})
         db.addSensor(s);
-    QComboBox combo;
-    combo.addItem(QStringLiteral("alt"));
-    Fill_SensorSerials(&combo);
-    Fill_SensorSerials(&liste);
-    const QStringList erwartet = {"0007", "0300", "12345"};
-    ASSERT_EQ(combo.count(), 3);
-    ASSERT_EQ(liste.count(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(combo.itemText(i), erwartet[i]);
-        EXPECT_EQ(liste.item(i)->text(), erwartet[i]);
-    }
+    EXPECT_EQ(SensorSerials(), QStringList({"0007", "0300", "12345"}));
 }
 
 TEST_F(SensorenTest, KanalFlagsLaden) {

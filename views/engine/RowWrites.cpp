@@ -195,7 +195,7 @@ void TableEngine::afterInsert(const RowRef &row) {
 
 void TableEngine::Grid_RefreshTree() {
     const ViewState &s = m_state;
-    if (KundenProfil == QLatin1String("ZEB") && s.GridTyp == 5)
+    if (Programm.KundenProfil == QLatin1String("ZEB") && s.GridTyp == 5)
         lksZustand().LKS_AnalyseAktuell = 0;
     MainServices *baum = mainServices();
     if (!baum)

@@ -68,12 +68,12 @@ QVariant objektZahl(const ViewState &st, const RowRef &row, int col) {
 QVariant typSpalte(const ViewState &st, const RowRef &row, int col) {
     const QString c = text(feld(row, "Standard"));
     int i = 1;
-    while (TypTabelle[i][1] != c && i < kTypZeilen - 1)
+    while (Typen.TypTabelle[i][1] != c && i < kTypZeilen - 1)
         ++i;
-    if (TypTabelle[i][1] != c)
+    if (Typen.TypTabelle[i][1] != c)
         return QString();
     if (!st.is(col, Role::Symbol))
-        return TypTabelle[i][2];
+        return Typen.TypTabelle[i][2];
     static const char *const schluessel[][2] = {
         {"LA", "RA"},   {"LAF", "LAF"}, {"LAS", "LAS"}, {"LAG", "LAG"}, {"LAD", "LAD"},
         {"LAA", "LAA"}, {"LAP", "LAP"}, {"RA", "RA"},   {"M", "M"},     {"B", "M"}};

@@ -1,7 +1,7 @@
 #pragma once
 // The view builders the table engine and the main window call: the views of
-// the area tree and the phone book (AreaViewBuilders, subsystem 7) and the
-// sensor views and analysis lists (SensorViewBuilders, subsystem 8). Each
+// the area tree and the phone book (AreaViewBuilders, views/objects/) and the
+// sensor views and analysis lists (SensorViewBuilders, views/sensors/). Each
 // builder reads the current selection, writes the selection fields its view
 // stands for and returns the view for TableEngine::apply(); it touches no widget.
 //

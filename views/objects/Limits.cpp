@@ -83,7 +83,7 @@ void punktSpalten(ViewDef &v) {
 }
 
 void grenzSpalten(ViewDef &v) {
-    const bool fuellstand = KundenProfil == QLatin1String("SELVARO_CV");
+    const bool fuellstand = Programm.KundenProfil == QLatin1String("SELVARO_CV");
     for (const Grenzpaar &g : kPaare) {
         const QString feld = QString::fromLatin1(g.feld);
         const bool weg = fuellstand && !g.fuellstandTitel;

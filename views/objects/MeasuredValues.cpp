@@ -61,7 +61,7 @@ void punktSpalten(ViewDef &v) {
     v.addColumn(ort, Role::Ort2);
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              std::max(20, ViewBuilders::state().GridBreite_Datum - 9), Links);
-    datum.numberFormat = sDateFormat + QStringLiteral("   HH:mm");
+    datum.numberFormat = Programm.sDateFormat + QStringLiteral("   HH:mm");
     datum.locked = datum.allowSizing = true;
     v.addColumn(datum, Role::Datum);
     ColumnDef art = column(QStringLiteral("MessTyp"), QStringLiteral("Typ"), 30, Zentriert);
@@ -73,7 +73,7 @@ void punktSpalten(ViewDef &v) {
 void wertSpalten(ViewDef &v) {
     auswahl().Korrosionsmeter = 0;
     Grid_AddMesswertColumns(v, 8, false);
-    const bool selvaro = KundenProfil == QLatin1String("SELVARO_CV");
+    const bool selvaro = Programm.KundenProfil == QLatin1String("SELVARO_CV");
     ColumnDef res =
         column(QStringLiteral("Res"), QStringLiteral("Wider-\rstand"), selvaro ? 0 : 45, Rechts);
     res.visible = !selvaro;
@@ -154,7 +154,7 @@ QStringList AreaBuilders::Messzeiten(qint32 soId, const QDate &datum) {
 }
 
 bool AreaBuilders::bLetzteMesswerte() const {
-    return ::bLetzteMesswerte;
+    return MainFlags.bLetzteMesswerte;
 }
 
 ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
@@ -202,17 +202,17 @@ SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
         else if (zeit.size() == 5)
             zeit += QStringLiteral(":00");
         sel.MessreiheDatum =
-            QLocale().toString(*s.fernDatum, sDateFormat) + QLatin1Char(' ') + zeit.left(5);
-        ::bLetzteMesswerte = false;
+            QLocale().toString(*s.fernDatum, Programm.sDateFormat) + QLatin1Char(' ') + zeit.left(5);
+        MainFlags.bLetzteMesswerte = false;
         return fernwerte(sel.SObjektID, s.fernDatum->toString(Qt::ISODate) + QLatin1Char(' ') +
                                             (zeit.isEmpty() ? QStringLiteral("00:00:00") : zeit));
     }
     if (messreiheId != 0) {
         sel.setzeSchutzobjekt(Get_Schutzobjekt(sel.SObjektID, sel.MessreiheID));
-        ::bLetzteMesswerte = false;
+        MainFlags.bLetzteMesswerte = false;
         return serie(sel.SObjektID, messreiheId);
     }
-    ::bLetzteMesswerte = true;
+    MainFlags.bLetzteMesswerte = true;
     return letzteMesswerte(sel.SObjektID);
 }
 

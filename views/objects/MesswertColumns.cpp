@@ -73,7 +73,7 @@ void verstecke(ColumnDef &c) {
 }  // namespace
 
 int Grid_AddMesswertColumns(ViewDef &v, int f, bool lock) {
-    const bool selvaro = KundenProfil == QLatin1String("SELVARO_CV");
+    const bool selvaro = Programm.KundenProfil == QLatin1String("SELVARO_CV");
     const bool korrosion = !selvaro && auswahl().Korrosionsmeter != 0;
     if (static_cast<int>(v.columns.size()) < f + 12)
         v.columns.resize(f + 12);

@@ -27,8 +27,8 @@ std::array<QString, 6> AreaBuilders::laCodes() {
     const std::array<QString, 6> eingebaut = codes;
     for (int i = 1; i <= 29; ++i)
         for (size_t k = 0; k < eingebaut.size(); ++k)
-            if (TypTabelle[i][1] == eingebaut[k])
-                codes[k] = TypTabelle[i][3];
+            if (Typen.TypTabelle[i][1] == eingebaut[k])
+                codes[k] = Typen.TypTabelle[i][3];
     return codes;
 }
 

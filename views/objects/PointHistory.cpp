@@ -36,7 +36,7 @@ ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
     v.addColumn(id);
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              ViewBuilders::state().GridBreite_DatumZeit, Zentriert);
-    datum.numberFormat = sDateTimeFormat;
+    datum.numberFormat = Programm.sDateTimeFormat;
     datum.locked = true;
     v.addColumn(datum, Role::Datum);
     ColumnDef typ = column(QStringLiteral("MessTyp"), QStringLiteral("Typ"), 30, Zentriert);

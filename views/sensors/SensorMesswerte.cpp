@@ -24,7 +24,7 @@ const QString kMessFelder = QStringLiteral(
 int Grid_AddSensorMessColumns(ViewDef &v, const WertFarben &f) {
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              ViewBuilders::state().GridBreite_DatumZeit, Zentriert);
-    datum.numberFormat = sDateTimeFormat;
+    datum.numberFormat = Programm.sDateTimeFormat;
     v.addColumn(datum, Role::Datum);
 
     const struct {

@@ -25,7 +25,7 @@ const QString kStatusFelder = QStringLiteral(
 int Grid_AddStatusColumns(ViewDef &v) {
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              ViewBuilders::state().GridBreite_Datum, Zentriert);
-    datum.numberFormat = sDateFormat;
+    datum.numberFormat = Programm.sDateFormat;
     v.addColumn(datum);
 
     const QString ft = kFormatTextEvent;

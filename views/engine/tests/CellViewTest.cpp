@@ -74,8 +74,8 @@ class CellViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        altesFormat = sDateFormat;
-        sDateFormat = QStringLiteral("dd/MM/yy");
+        altesFormat = Programm.sDateFormat;
+        Programm.sDateFormat = QStringLiteral("dd/MM/yy");
         platform::setFixedNow(QDateTime(QDate(2006, 12, 14), QTime(10, 0)));
         ASSERT_TRUE(db.ok());
         exec("CREATE TABLE Liste (ID INTEGER PRIMARY KEY, Datum TEXT, VL_ID INTEGER, Typ TEXT, "
@@ -99,7 +99,7 @@ protected:
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        sDateFormat = altesFormat;
+        Programm.sDateFormat = altesFormat;
         platform::setFixedNow(QDateTime());
     }
     void exec(const QString &sql, const QVariantList &binds = {}) {

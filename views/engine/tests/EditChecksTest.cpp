@@ -644,7 +644,7 @@ TEST_F(EditTest, RowWriteRefillsTheEditedViewsBranch) {
 }
 
 TEST_F(EditTest, LimitChangeUnderZebMarksTheWatchdogAnalysisOutOfDate) {
-    const QString alt = KundenProfil;
+    const QString alt = Programm.KundenProfil;
     const qint32 mp = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "1");
     db.insert("MP_GRENZ", {{"MP_ID", mp}, {"Kan1E_G", 1.0}, {"Kan1E_GUD", 1}});
     ViewDef v = views::viewFrame(5);
@@ -657,16 +657,16 @@ TEST_F(EditTest, LimitChangeUnderZebMarksTheWatchdogAnalysisOutOfDate) {
     v.addColumn(g, Role::Kan1E);
     v.sql.text = "SELECT rowid, Kan1E_GUD, Kan1E_G FROM MP_GRENZ";
     for (const char *profil : {"ZEB", "TANDOR"}) {
-        KundenProfil = profil;
+        Programm.KundenProfil = profil;
         lksZustand().LKS_AnalyseAktuell = -1;
         engine.apply(v);
         EXPECT_TRUE(tippe(0, 2, ""));
         EXPECT_TRUE(model().submitRow());
-        EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, KundenProfil == "ZEB" ? 0 : -1) << profil;
+        EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, Programm.KundenProfil == "ZEB" ? 0 : -1) << profil;
         EXPECT_EQ(wert("SELECT Kan1E_GUD FROM MP_GRENZ").toInt(), 0) << "emptied limit is off";
         exec("UPDATE MP_GRENZ SET Kan1E_GUD = 1, Kan1E_G = 1");
     }
-    KundenProfil = alt;
+    Programm.KundenProfil = alt;
 }
 
 TEST_F(EditTest, RandomTextInNumberCellsStoresOnlyWhatParses) {

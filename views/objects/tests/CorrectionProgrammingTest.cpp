@@ -87,11 +87,12 @@ struct ObjektFixture : AreaFixture {
 
 // Restores the three field flags the database opening set.
 struct ScopedFlags {
-    bool na = bDBHat_bIsNA, korr = bDBHat_bIsCorrosionmeter, sms = bDBHat_bIsSMSSpare;
+    bool na = DbSpalten.bDBHat_bIsNA, korr = DbSpalten.bDBHat_bIsCorrosionmeter,
+         sms = DbSpalten.bDBHat_bIsSMSSpare;
     ~ScopedFlags() {
-        bDBHat_bIsNA = na;
-        bDBHat_bIsCorrosionmeter = korr;
-        bDBHat_bIsSMSSpare = sms;
+        DbSpalten.bDBHat_bIsNA = na;
+        DbSpalten.bDBHat_bIsCorrosionmeter = korr;
+        DbSpalten.bDBHat_bIsSMSSpare = sms;
     }
 };
 
@@ -127,9 +128,9 @@ TEST(ObjectTabs, OptionalFieldsPresentOrAbsent) {
                 QSqlQuery q(f.db.db());
                 ASSERT_TRUE(q.exec(QString::fromLatin1(sql)));
             }
-        bDBHat_bIsCorrosionmeter = c.korr;
-        bDBHat_bIsNA = c.na;
-        bDBHat_bIsSMSSpare = c.sms;
+        DbSpalten.bDBHat_bIsCorrosionmeter = c.korr;
+        DbSpalten.bDBHat_bIsNA = c.na;
+        DbSpalten.bDBHat_bIsSMSSpare = c.sms;
         f.ui.clear();
 
         f.korrektur();

@@ -12,7 +12,7 @@
 #include "AreaFixture.h"
 #include "decoding/LKS.h"
 #include "mainwindow/ViewFlags.h"
-#include "sitedb/Datumsfeld.h"
+#include "dialogs/Datumsfeld.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/BigSiteDb.h"
@@ -88,10 +88,10 @@ struct SerienFixture : AreaFixture {
 
 struct ScopedFlags {
     bool fern = bNurFernwerte;
-    bool letzte = bLetzteMesswerte;
+    bool letzte = MainFlags.bLetzteMesswerte;
     ~ScopedFlags() {
         bNurFernwerte = fern;
-        bLetzteMesswerte = letzte;
+        MainFlags.bLetzteMesswerte = letzte;
     }
 };
 
@@ -99,7 +99,7 @@ TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
     ScopedFlags flags;
     SerienFixture f;
     bNurFernwerte = false;
-    bLetzteMesswerte = false;
+    MainFlags.bLetzteMesswerte = false;
     f.zeigeMesswerte(f.a);
     EXPECT_EQ(f.state().GridTyp, 7);
     ASSERT_EQ(f.cbo()->count(), 3);
@@ -118,7 +118,7 @@ TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
     // The latest values: the newest row of each point, an empty row for
     // point 3; chosen last, they come back when the object is shown again.
     f.waehle(f.cbo(), 0);
-    EXPECT_TRUE(bLetzteMesswerte);
+    EXPECT_TRUE(MainFlags.bLetzteMesswerte);
     EXPECT_EQ(f.werte(), (QStringList{"-0.81 ", "-0.82 ", ""}));
     EXPECT_FALSE(f.control("btnDelete")->isEnabled());
     f.zeigeMesswerte(f.b);
@@ -129,7 +129,7 @@ TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
     EXPECT_EQ(f.werte().size(), 3);
 
     // Object B's one series: delete on, combine off.
-    bLetzteMesswerte = false;
+    MainFlags.bLetzteMesswerte = false;
     f.zeigeMesswerte(f.b);
     EXPECT_EQ(f.cbo()->currentIndex(), 1);
     EXPECT_TRUE(f.control("btnDelete")->isEnabled());
@@ -155,7 +155,7 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     testsupport::saveWidgetPng(&f.w, "view7_remote");
     f.waehle(f.zeiten(), 1);
     EXPECT_EQ(f.werte(), (QStringList{"-0.91 ", "-0.92 "})) << "00:00 asks for 00:00:01";
-    EXPECT_FALSE(bLetzteMesswerte);
+    EXPECT_FALSE(MainFlags.bLetzteMesswerte);
 
     // A day picked in the calendar.
     emit f.w.findChild<Datumsfeld *>("DTPicker")->kalender()->clicked(QDate(2026, 6, 28));
@@ -167,7 +167,7 @@ TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
     ScopedFlags flags;
     SerienFixture f(60);
     bNurFernwerte = false;
-    bLetzteMesswerte = false;
+    MainFlags.bLetzteMesswerte = false;
     f.zeigeMesswerte(f.a);
     ASSERT_GT(f.model().dataRows(), 40);
     f.grid()->setFirstVisibleRow(20);
@@ -331,7 +331,7 @@ TEST(PointValues, RowsWithoutAStoredValueRefuseInputAndSayWhy) {
 
 TEST(PointTabs, LksSiteShowsMessAndLksWithTheViewsOwnTabSelected) {
     AreaFixture f;
-    KundenProfil = "ZEB";
+    Programm.KundenProfil = "ZEB";
     const qint32 e = f.db.addBereich("LKS Nord");
     const qint32 o = f.db.addSchutzobjekt(e, "Station");
     const qint32 p = f.db.addMesspunkt(o, "1");
@@ -359,7 +359,7 @@ TEST(PointTabs, LksSiteShowsMessAndLksWithTheViewsOwnTabSelected) {
 struct WatchFixture : AreaFixture {
     qint32 station = 0, aus = 0, ein = 0, offen = 0;
     WatchFixture() {
-        KundenProfil = "ZEB";
+        Programm.KundenProfil = "ZEB";
         const qint32 e = db.addBereich("LKS Süd");
         const qint32 o = db.addSchutzobjekt(e, "Station");
         station = db.addMesspunkt(o, "S");

@@ -66,14 +66,14 @@ std::vector<Erwartet> erwartet(Form form) {
 
 struct Profil {
     testsupport::ScopedSelection auswahlScope;
-    QString alt = KundenProfil;
+    QString alt = Programm.KundenProfil;
     qint16 korrosionAlt = auswahl().Korrosionsmeter;
     Profil(const QString &p, bool korrosion) {
-        KundenProfil = p;
+        Programm.KundenProfil = p;
         auswahl().Korrosionsmeter = korrosion ? -1 : 0;
     }
     ~Profil() {
-        KundenProfil = alt;
+        Programm.KundenProfil = alt;
         auswahl().Korrosionsmeter = korrosionAlt;
     }
 };

@@ -202,7 +202,7 @@ void pruefe(views::GridView *g, const views::GridModel &m, QWidget *fenster) {
 struct LangeWerte : AnalyseFixture {
     ScopedLocale deutsch{ScopedLocale::deutsch()};
     testsupport::ScopedNow jetzt{QDateTime(QDate(2026, 10, 28), QTime(10, 0))};
-    QString altDatum = sDateFormat, altDatumZeit = sDateTimeFormat;
+    QString altDatum = Programm.sDateFormat, altDatumZeit = Programm.sDateTimeFormat;
     std::unique_ptr<Chart> grafik;
     qint32 bereich = 0, objekt = 0, punkt = 0, sensor = 0, reihe = 0;
     std::vector<qint32> sensoren;
@@ -210,8 +210,8 @@ struct LangeWerte : AnalyseFixture {
     explicit LangeWerte(const QString &profil = QString()) : AnalyseFixture(profil) {
         const mainwindow::DateFormats f =
             mainwindow::dateFormats(QLocale().toString(QDate(2026, 10, 27), QLocale::ShortFormat));
-        sDateFormat = f.date;
-        sDateTimeFormat = f.dateTime;
+        Programm.sDateFormat = f.date;
+        Programm.sDateTimeFormat = f.dateTime;
         fuellen();
         start();
         w.treeWidthAtFirstStart();
@@ -220,8 +220,8 @@ struct LangeWerte : AnalyseFixture {
     }
     ~LangeWerte() {
         setChart(&chart);
-        sDateFormat = altDatum;
-        sDateTimeFormat = altDatumZeit;
+        Programm.sDateFormat = altDatum;
+        Programm.sDateTimeFormat = altDatumZeit;
     }
 
     void sensorenAnlegen() {

@@ -1,7 +1,7 @@
 // The five sensor analysis lists in the main window: the failure limit and
 // its heading, which sensors and statistics records each list shows and in
 // what order, fixed against live date windows, the read-only grid and the
-// rewritten queries against the texts written for the original engine.
+// rewritten queries against the texts written for the older database engine.
 #include <gtest/gtest.h>
 
 #include <QLabel>

@@ -36,11 +36,11 @@ QStringList serials(SensorFixture &f, int col) {
 
 // Restores the add-on cache and the database-content flags.
 struct ScopedSensorFlags {
-    bool na = bDBHat_bIsNA;
-    bool sms = bDBHat_bIsSMSSpare;
+    bool na = DbSpalten.bDBHat_bIsNA;
+    bool sms = DbSpalten.bDBHat_bIsSMSSpare;
     ~ScopedSensorFlags() {
-        bDBHat_bIsNA = na;
-        bDBHat_bIsSMSSpare = sms;
+        DbSpalten.bDBHat_bIsNA = na;
+        DbSpalten.bDBHat_bIsSMSSpare = sms;
         sensorKanalFlags().bSensorDualix.leeren();
     }
 };
@@ -399,8 +399,8 @@ TEST(SensorProgramm, ColumnsWithAndWithoutSmsSaving) {
     f.start();
     for (bool sms : {true, false}) {
         SCOPED_TRACE(sms);
-        bDBHat_bIsSMSSpare = sms;
-        bDBHat_bIsNA = sms;
+        DbSpalten.bDBHat_bIsSMSSpare = sms;
+        DbSpalten.bDBHat_bIsNA = sms;
         f.state().GridModus = 1;
         f.zeige(sb().Grid_ShowSensorProgrammierung("S0_999999"));
         EXPECT_EQ(f.state().GridModus, 2);
@@ -448,13 +448,13 @@ TEST(SensorRows, NewReadingShowsAfterTheTimersRefresh) {
     f.zeige(sb().Grid_ShowSensorMesswerteID(f.ids[200]));
     ASSERT_EQ(f.model().dataRows(), 1);
     f.reading(f.ids[200], "2026-06-30 09:00:00", -0.95);
-    bNeueDaten = true;
+    MainFlags.bNeueDaten = true;
     f.w.setTimerEnabled(true);
-    bFirstTick = false;
+    MainFlags.bFirstTick = false;
     // The first tick after the data counts as quiet; the refresh follows.
     for (int i = 0; i < 3 && f.model().dataRows() < 2; ++i)
         f.w.Timer1_Timer();
     EXPECT_EQ(f.model().dataRows(), 2);
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     EXPECT_EQ(f.model().fieldValue(0, "Datum").toString().left(10), "2026-06-30");
 }

@@ -1,4 +1,4 @@
-#include "sitedb/Datumsfeld.h"
+#include "dialogs/Datumsfeld.h"
 
 #include <QCalendarWidget>
 #include <QFontMetrics>
@@ -62,7 +62,7 @@ void Datumsfeld::setDate(const QDate &datum) {
     m_datum = datum;
     m_gemeldet.clear();
     m_eingabe->setText(
-        datum.isValid() ? QLocale().toString(datum, MitVierstelligemJahr(sDateFormat)) : QString());
+        datum.isValid() ? QLocale().toString(datum, MitVierstelligemJahr(Programm.sDateFormat)) : QString());
 }
 
 bool Datumsfeld::lies(QDate *datum) {

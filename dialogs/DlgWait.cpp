@@ -1,4 +1,4 @@
-#include "sitedb/DlgWait.h"
+#include "dialogs/DlgWait.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

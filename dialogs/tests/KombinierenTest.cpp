@@ -17,11 +17,12 @@
 #include <map>
 #include <vector>
 
-#include "DatenbankTestHilfen.h"
+#include "dialogs/Kombinieren.h"
+#include "dialogs/Listen.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Selection.h"
+#include "sitedb/tests/DatenbankTestHilfen.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FixtureDb.h"
 
@@ -153,11 +154,11 @@ TEST_F(KombinierenTest, NewSeriesTakesTheFirstSeriesValuesAndFillsGapsFromTheSec
     EXPECT_EQ(titel, QStringLiteral("Messreihen zusammenführen"));
     EXPECT_EQ(erste, QStringLiteral("05.04.2019, Nord"));
     EXPECT_EQ(liste, (QStringList{"01.05.2019, Süd", "01.01.2019, Andere"}));
-    EXPECT_EQ(sMessreihe1, QStringLiteral("05.04.2019, Nord"));
-    EXPECT_EQ(lMessreihe1ID, nord);
-    EXPECT_EQ(sMessreihe2, QStringLiteral("01.05.2019, Süd"));
-    EXPECT_EQ(lMessreihe2ID, sued);
-    EXPECT_FALSE(bCombineAktiv);
+    EXPECT_EQ(KombinierDialog.sMessreihe1, QStringLiteral("05.04.2019, Nord"));
+    EXPECT_EQ(KombinierDialog.lMessreihe1ID, nord);
+    EXPECT_EQ(KombinierDialog.sMessreihe2, QStringLiteral("01.05.2019, Süd"));
+    EXPECT_EQ(KombinierDialog.lMessreihe2ID, sued);
+    EXPECT_FALSE(KombinierDialog.bCombineAktiv);
 
     const qint32 neu = neueste();
     QSqlQuery q(dbMain());
@@ -311,8 +312,8 @@ TEST_F(KombinierenTest, CancelWritesNothing) {
         antworte(antwort, "01.05.2021, B");
         ASSERT_TRUE(Kombiniere_Messreihen());
         EXPECT_EQ(gezeigt, 1);
-        EXPECT_TRUE(sMessreihe2.isEmpty());
-        EXPECT_FALSE(bCombineAktiv);
+        EXPECT_TRUE(KombinierDialog.sMessreihe2.isEmpty());
+        EXPECT_FALSE(KombinierDialog.bCombineAktiv);
         EXPECT_EQ(dbtest::alleInhalte(), vorher);
         EXPECT_EQ(cboGrid.currentData().toInt(), a);
         EXPECT_EQ(dienste.count("setBusyCursor"), 0);
@@ -332,7 +333,7 @@ TEST_F(KombinierenTest, NoDialogWithoutAnotherSeries) {
     const auto vorher = dbtest::alleInhalte();
     ASSERT_TRUE(Kombiniere_Messreihen());
     EXPECT_EQ(gezeigt, 0);
-    EXPECT_FALSE(bCombineAktiv);
+    EXPECT_FALSE(KombinierDialog.bCombineAktiv);
     EXPECT_EQ(dbtest::alleInhalte(), vorher);
 
     // Nothing is merged while the latest values are chosen.
@@ -371,14 +372,14 @@ TEST_F(KombinierenTest, RefusedValueLeavesEveryTableAsItWas) {
 }
 
 TEST(DlgCombine, ControlsAfterLoading) {
-    sMessreihe1 = QStringLiteral("05.04.2019, Nord");
-    sMessreihe2 = QStringLiteral("alt");
-    bCombineAktiv = false;
+    KombinierDialog.sMessreihe1 = QStringLiteral("05.04.2019, Nord");
+    KombinierDialog.sMessreihe2 = QStringLiteral("alt");
+    KombinierDialog.bCombineAktiv = false;
     {
         Dlg_Combine d;
-        EXPECT_TRUE(bCombineAktiv);
-        EXPECT_TRUE(sMessreihe2.isEmpty());
-        EXPECT_EQ(d.txtMessreihe1()->text(), sMessreihe1);
+        EXPECT_TRUE(KombinierDialog.bCombineAktiv);
+        EXPECT_TRUE(KombinierDialog.sMessreihe2.isEmpty());
+        EXPECT_EQ(d.txtMessreihe1()->text(), KombinierDialog.sMessreihe1);
         EXPECT_TRUE(d.txtMessreihe1()->isReadOnly());
         EXPECT_EQ(d.lblCombine(0)->text(), QStringLiteral("Aktuelle Messreihe :"));
         EXPECT_EQ(d.lblCombine(1)->text(), QStringLiteral("Zusammenführen mit Messreihe :"));
@@ -386,8 +387,8 @@ TEST(DlgCombine, ControlsAfterLoading) {
         EXPECT_EQ(d.btnCancel()->text(), QStringLiteral("Abbrechen"));
         EXPECT_FALSE(d.cboMessreihe2()->isEditable());
     }
-    EXPECT_FALSE(bCombineAktiv);
-    sMessreihe1.clear();
+    EXPECT_FALSE(KombinierDialog.bCombineAktiv);
+    KombinierDialog.sMessreihe1.clear();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The watchdog dialog, driven through its controls offscreen.
-#include "LKSTestUtil.h"
+#include "decoding/tests/LKSTestUtil.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "decoding/DlgLKS.h"
+#include "dialogs/DlgLKS.h"
 
 using namespace lkstest;
 using testsupport::UiCall;

@@ -1,4 +1,4 @@
-#include "decoding/DlgLKS.h"
+#include "dialogs/DlgLKS.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -13,6 +13,7 @@
 #include "decoding/LKS.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"

@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "sitedb/DlgWait.h"
+#include "dialogs/DlgWait.h"
+#include "platform/Progress.h"
+#include "sitedb/Meldungen.h"
+#include "testsupport/FakeUi.h"
 
 namespace {
 
@@ -87,6 +90,51 @@ TEST_F(DlgWaitTest, SchliessenDurchDenBenutzerSetztBIsCancel) {
     QApplication::sendEvent(&w, &e);
     EXPECT_TRUE(e.isAccepted());
     EXPECT_TRUE(w.bIsCancel);
+}
+
+// A message box hides the progress window while it is up.
+class FortschrittUndMeldungTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (Dlg_Wait *w = dlgWaitIfCreated())
+            w->hide();
+        platform::setProgress(nullptr);
+    }
+};
+
+// Notes whether the progress window is visible while a message box is up.
+class BeobachtendeUi : public testsupport::ScopedFakeUi {
+public:
+    std::vector<bool> fortschrittSichtbar;
+    int msgBox(const QString &text, int style, const QString &title) override {
+        Dlg_Wait *w = dlgWaitIfCreated();
+        fortschrittSichtbar.push_back(w && w->isVisible());
+        return ScopedFakeUi::msgBox(text, style, title);
+    }
+};
+
+TEST_F(FortschrittUndMeldungTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen) {
+    BeobachtendeUi fake;
+    installDlgWaitProgress();
+    Dlg_Wait &w = dlgWait();
+    w.show();
+    ASSERT_TRUE(w.isVisible());
+
+    Zeige_Meldung(meldung::SmsUngueltig, QStringLiteral("004711"));
+
+    EXPECT_EQ(fake.fortschrittSichtbar, std::vector<bool>{false});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.bIsCancel) << "hiding for a message is no close";
+}
+
+TEST_F(FortschrittUndMeldungTest, VerborgenesFortschrittsfensterBleibtVerborgen) {
+    BeobachtendeUi fake;
+    installDlgWaitProgress();
+    Dlg_Wait &w = dlgWait();
+    w.hide();
+    Zeige_Meldung(meldung::SmsNichtGesendet, QString());
+    EXPECT_EQ(fake.fortschrittSichtbar, std::vector<bool>{false});
+    EXPECT_FALSE(w.isVisible());
 }
 
 }  // namespace

@@ -18,11 +18,11 @@
 #include <set>
 #include <vector>
 
-#include "DatenbankTestHilfen.h"
+#include "dialogs/Datumsfeld.h"
+#include "dialogs/Loeschen.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Datumsfeld.h"
-#include "sitedb/Loeschen.h"
+#include "sitedb/tests/DatenbankTestHilfen.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
@@ -62,13 +62,13 @@ protected:
         ASSERT_TRUE(db.ok());
         hauptfenster.setGeometry(90, 60, 900, 600);
         dienste.windowWidget = &hauptfenster;
-        dDelVon = QDate(1900, 1, 1);
-        dDelBis = QDate(2023, 12, 31);
-        bDelSensorwerte = bDelMesswerte = false;
+        LoeschDialog.dDelVon = QDate(1900, 1, 1);
+        LoeschDialog.dDelBis = QDate(2023, 12, 31);
+        LoeschDialog.bDelSensorwerte = LoeschDialog.bDelMesswerte = false;
     }
     void TearDown() override {
         setDeleteValuesDialogRunner({});
-        bDelSensorwerte = bDelMesswerte = false;
+        LoeschDialog.bDelSensorwerte = LoeschDialog.bDelMesswerte = false;
         QLocale::setDefault(QLocale::c());
     }
 
@@ -82,7 +82,7 @@ protected:
                 {d.windowTitle(), d.dtpStart()->date(), d.dtpEnd()->date(), d.pos()});
             if (n >= folge.size()) {
                 ADD_FAILURE() << "dialog shown more often than expected";
-                bDelSensorwerte = bDelMesswerte = false;
+                LoeschDialog.bDelSensorwerte = LoeschDialog.bDelMesswerte = false;
                 d.close();
                 return;
             }
@@ -144,9 +144,9 @@ TEST_F(LoeschenTest, WholeDaysOfTheRangeInEachTable) {
         EXPECT_EQ(zeiten("SELECT Datum FROM MP_MW WHERE Messtyp = 0"), alle);
         EXPECT_EQ(db.count("SensorStat"), 5);
         EXPECT_EQ(anzeigen.size(), 1u);
-        EXPECT_FALSE(bDelSensorwerte || bDelMesswerte);
-        EXPECT_EQ(dDelVon, QDate(2020, 1, 1));
-        EXPECT_EQ(dDelBis, QDate(2020, 12, 31));
+        EXPECT_FALSE(LoeschDialog.bDelSensorwerte || LoeschDialog.bDelMesswerte);
+        EXPECT_EQ(LoeschDialog.dDelVon, QDate(2020, 1, 1));
+        EXPECT_EQ(LoeschDialog.dDelBis, QDate(2020, 12, 31));
         EXPECT_TRUE(dienste.called("refreshData()"));
         EXPECT_TRUE(dienste.called("setBusyCursor(1)"));
     }
@@ -187,8 +187,8 @@ TEST_F(LoeschenTest, LaterStartIsExchangedAndShownNextTime) {
     ui.answer(ID_NO);
     schritte({{QDate(2020, 12, 31), QDate(2020, 1, 1), Schritt::Loeschen}});
     Zeige_DeleteValues(true);
-    EXPECT_EQ(dDelVon, QDate(2020, 1, 1));
-    EXPECT_EQ(dDelBis, QDate(2020, 12, 31));
+    EXPECT_EQ(LoeschDialog.dDelVon, QDate(2020, 1, 1));
+    EXPECT_EQ(LoeschDialog.dDelBis, QDate(2020, 12, 31));
     ASSERT_FALSE(ui.messages().empty());
     EXPECT_TRUE(ui.messages()[0].text.contains("vom 01.01.2020 bis zum 31.12.2020"));
 
@@ -221,7 +221,7 @@ TEST_F(LoeschenTest, NoDeletesNothingAndSaysNothingMore) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.startsWith("Sind Sie sicher"));
     EXPECT_EQ(anzeigen.size(), 1u);
-    EXPECT_FALSE(bDelSensorwerte || bDelMesswerte);
+    EXPECT_FALSE(LoeschDialog.bDelSensorwerte || LoeschDialog.bDelMesswerte);
 }
 
 // Dates typed into the fields: four-digit years shown; a two-digit year is
@@ -246,8 +246,8 @@ TEST_F(LoeschenTest, TypedDatesAreTakenOrNamedWithTheirField) {
         SCOPED_TRACE(f.von + std::string(" / ") + f.bis);
         ui.clear();
         ui.answer(ID_NO);
-        dDelVon = QDate(1900, 1, 1);
-        dDelBis = QDate(2023, 12, 31);
+        LoeschDialog.dDelVon = QDate(1900, 1, 1);
+        LoeschDialog.dDelBis = QDate(2023, 12, 31);
         QStringList gezeigt;
         int meldungenNachKlick = -1;
         bool offenNachKlick = false;
@@ -277,14 +277,14 @@ TEST_F(LoeschenTest, TypedDatesAreTakenOrNamedWithTheirField) {
             ASSERT_EQ(meldungenNachKlick, 1);
             EXPECT_TRUE(ui.messages()[0].text.contains(QString::fromUtf8(f.feldImText)))
                 << ui.messages()[0].text.toStdString();
-            EXPECT_EQ(dDelVon, QDate(1900, 1, 1)) << "nothing stored";
-            EXPECT_EQ(dDelBis, QDate(2023, 12, 31));
+            EXPECT_EQ(LoeschDialog.dDelVon, QDate(1900, 1, 1)) << "nothing stored";
+            EXPECT_EQ(LoeschDialog.dDelBis, QDate(2023, 12, 31));
         } else {
             EXPECT_FALSE(offenNachKlick);
             ASSERT_EQ(meldungenNachKlick, 1);
             EXPECT_TRUE(ui.messages()[0].text.startsWith("Sind Sie sicher"));
-            EXPECT_EQ(dDelVon, f.dVon);
-            EXPECT_EQ(dDelBis, f.dBis);
+            EXPECT_EQ(LoeschDialog.dDelVon, f.dVon);
+            EXPECT_EQ(LoeschDialog.dDelBis, f.dBis);
         }
     }
 }
@@ -304,8 +304,8 @@ TEST_F(LoeschenTest, CloseBoxAndEscBringTheDialogBackCancelEndsIt) {
         EXPECT_EQ(a.bis, QDate(2023, 12, 31));
         EXPECT_EQ(a.titel, QStringLiteral("Lösche alte Messwerte"));
     }
-    EXPECT_EQ(dDelVon, QDate(1900, 1, 1));
-    EXPECT_FALSE(bDelSensorwerte || bDelMesswerte);
+    EXPECT_EQ(LoeschDialog.dDelVon, QDate(1900, 1, 1));
+    EXPECT_FALSE(LoeschDialog.bDelSensorwerte || LoeschDialog.bDelMesswerte);
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(dbtest::alleInhalte(), vorher);
     EXPECT_TRUE(dienste.called("refreshData()"));
@@ -313,7 +313,7 @@ TEST_F(LoeschenTest, CloseBoxAndEscBringTheDialogBackCancelEndsIt) {
 
 TEST_F(LoeschenTest, FirstUseShowsTheStartRange) {
     testsupport::ScopedNow jetzt(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
-    dDelVon = dDelBis = QDate(2000, 2, 2);
+    LoeschDialog.dDelVon = LoeschDialog.dDelBis = QDate(2000, 2, 2);
     Init_DelDatum();
     schritte({{QDate(), QDate(), Schritt::Abbrechen}});
     Zeige_DeleteValues(true);
@@ -323,7 +323,7 @@ TEST_F(LoeschenTest, FirstUseShowsTheStartRange) {
 }
 
 TEST_F(LoeschenTest, DialogControls) {
-    bDelSensorwerte = true;
+    LoeschDialog.bDelSensorwerte = true;
     Dlg_DeleteValues d;
     EXPECT_EQ(d.frmDateSize()->title(), QStringLiteral("Datumsgrenzen"));
     EXPECT_EQ(d.lblDate(0)->text(), QStringLiteral("Von :"));
@@ -362,10 +362,54 @@ TEST_F(LoeschenTest, RefusedDeletionLeavesEveryTableAsItWas) {
         ASSERT_EQ(m.size(), 2u);
         EXPECT_TRUE(m[1].text.startsWith("Die Messwerte konnten nicht gelöscht werden:"));
         EXPECT_EQ(m[1].style, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_FALSE(bDelSensorwerte || bDelMesswerte);
+        EXPECT_FALSE(LoeschDialog.bDelSensorwerte || LoeschDialog.bDelMesswerte);
         EXPECT_EQ(dienste.calls.back(), QStringLiteral("refreshData()"));
         ASSERT_TRUE(dbtest::ausfuehren("DROP TRIGGER stoerung"));
     }
+}
+
+// A deletion the database refuses reaches the user once and is logged once.
+class LoeschFehlerwegTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(db.ok()); }
+    void TearDown() override { setDeleteValuesDialogRunner({}); }
+
+    testsupport::ScopedNow uhr{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakeMainServices dienste;
+    FixtureDb db;
+};
+
+TEST_F(LoeschFehlerwegTest, VerweigerteAnweisungErreichtDenBenutzerEinmal) {
+    for (const char *t : {"2020-03-01 10:00:00", "2020-06-15 12:30:00", "2021-01-01 00:00:00"})
+        db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", t}});
+    ASSERT_TRUE(dbtest::ausfuehren("CREATE TEMP TRIGGER stoerung BEFORE DELETE ON SensorMW "
+                                   "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END"));
+    const auto vorher = dbtest::alleInhalte();
+    setDeleteValuesDialogRunner([](Dlg_DeleteValues &d) {
+        d.dtpStart()->setDate(QDate(2020, 1, 1));
+        d.dtpEnd()->setDate(QDate(2020, 12, 31));
+        d.btnDelete()->click();
+    });
+    ui.answer(platform::ID_YES);
+
+    dbtest::LogMitschnitt log;
+    Zeige_DeleteValues(true);
+
+    // The question and the one error with the database's reason.
+    const auto boxen = ui.messages();
+    ASSERT_EQ(boxen.size(), 2u);
+    int fehler = 0;
+    for (const auto &b : boxen)
+        fehler += b.text.contains(QStringLiteral("nicht gelöscht")) ? 1 : 0;
+    EXPECT_EQ(fehler, 1);
+    EXPECT_TRUE(boxen[1].text.contains(QStringLiteral("Platte voll")))
+        << boxen[1].text.toStdString();
+    // Logged once, with the statement that failed.
+    ASSERT_EQ(log.zeilen.size(), 1) << log.zeilen.join('\n').toStdString();
+    EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("Platte voll")));
+    EXPECT_TRUE(log.zeilen[0].contains(QStringLiteral("DELETE FROM SensorMW")));
+    EXPECT_EQ(dbtest::alleInhalte(), vorher);
 }
 
 }  // namespace
