@@ -17,7 +17,7 @@
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
 #include "decoding/Registrierung.h"
-#include "decoding/tests/RegistrierungGenerator.h"
+#include "testsupport/RegistrierungGenerator.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
 
