@@ -82,8 +82,8 @@ void zeichne(benchmark::State &state, qint64 spanne, qint64 teilung, qint64 rast
     a.lWertSpanne = 10000000;
     a.lWertTeilung = 1000000;
     a.lWertRaster = 500000;
-    bGrafikInitialisiert = true;
-    bChartSensor = false;
+    chartState().bGrafikInit = true;
+    chartState().bGrafikSensor = false;
     Akt_Skrit = QStringLiteral("850");
     grafik::ZeichenEingaben e;
     e.kasten = {true, true, true, true, true, false, true, true, true};

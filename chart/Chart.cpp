@@ -107,8 +107,8 @@ void Chart::setzeBalken(QScrollBar *bar, const ChartScrollBalken &b, int *zuletz
         return;
     // Lowering the maximum would move the value and report it: the whole
     // change runs with the bar's signals blocked.
-    const bool vorher = bScrollSperre;
-    bScrollSperre = true;
+    const bool vorher = chartState().bScrollSperre;
+    chartState().bScrollSperre = true;
     {
         const QSignalBlocker sperre(bar);
         bar->setRange(b.minimum, b.maximum);
@@ -116,7 +116,7 @@ void Chart::setzeBalken(QScrollBar *bar, const ChartScrollBalken &b, int *zuletz
         bar->setPageStep(b.grosserSchritt);
         bar->setValue(b.position);
     }
-    bScrollSperre = vorher;
+    chartState().bScrollSperre = vorher;
     *zuletzt = bar->value();
 }
 
@@ -223,13 +223,13 @@ void Chart::Chart_Hide() {
 
 void Chart::Graphic_Init() {
     ChartAnsicht &a = chartAnsicht();
-    bScrollSperre = false;
+    chartState().bScrollSperre = false;
     const int tpp = platform::twipsPerPixel();
     a.sngPixelX = float(tpp);
     a.lPixelY = tpp;
     if (m_host.iExplorerViewType)
         *m_host.iExplorerViewType = 1;
-    const bool ersterStart = !bGrafikInitialisiert;
+    const bool ersterStart = !chartState().bGrafikInit;
     if (ersterStart) {
         Graphic_SizeControls();
         if (m_host.picGraphic)
@@ -256,13 +256,13 @@ void Chart::Graphic_Init() {
         a.dFensterVon = a.dDatenVon;
         a.lZeitSpanne = grafik::sekunden(a.dFensterVon, a.dFensterBis);
     }
-    bGrafikInitialisiert = false;
+    chartState().bGrafikInit = false;
     Graphic_StepXAxis(a);
     Graphic_SetHScrollBar();
     Graphic_SizeControls();
     if (ersterStart && a.dFensterVon < a.dDatenVon)
         a.dDatenVon = a.dFensterVon;
-    bGrafikInitialisiert = true;
+    chartState().bGrafikInit = true;
     Graphic_SetHScrollBar();
     Graphic_SizeControls();
     if (m_host.TreeView1 && m_host.TreeView1->isVisible())
@@ -320,13 +320,13 @@ void Chart::filterErsterStart() {
         m_host.chkGrid->setText(QStringLiteral("nur 00:00-05:00"));
         m_host.chkGrid->show();
     }
-    if (bChartSensor && m_host.chkGrid2) {
+    if (chartState().bGrafikSensor && m_host.chkGrid2) {
         m_host.chkGrid2->setText(QStringLiteral("nur DX-Kanal B"));
         m_host.chkGrid2->setChecked(false);
     }
     if (m_host.chkGrid3) {
         m_host.chkGrid3->setText(QStringLiteral("Kommentare"));
-        m_host.chkGrid3->setVisible(!bChartSensor);
+        m_host.chkGrid3->setVisible(!chartState().bGrafikSensor);
     }
     if (selvaro())
         for (QCheckBox *f : {m_host.chkGrid, m_host.chkGrid2, m_host.chkGrid3})
@@ -360,7 +360,7 @@ void Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h) {
         }
     };
     const double x = left0 + 400 * p;
-    if (bChartSensor) {
+    if (chartState().bGrafikSensor) {
         setze(m_host.chkGrid, x, top0, 100 * p);
         setze(m_host.chkGrid2, x, top0 + 20 * q, 100 * p);
     } else {

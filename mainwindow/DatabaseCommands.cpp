@@ -152,13 +152,14 @@ void ToolDispatcher::editLksWatch(const QString &) {
 
 void ToolDispatcher::options(const QString &) {
     Dlg_Optionen dlg(&w);
-    dlg.bTabAlternate = bOptZeilenfarbe;
-    dlg.bTabOnOffColor = bOptWertfarbe;
-    dlg.bTabRounded = bOptRunden;
-    dlg.bGraOptimize = bOptAchsenoptimierung;
-    dlg.bGraCursor = bOptGrafikCursor;
-    dlg.bChkStartModemActiv = bStartModem;
-    dlg.bChkStartClrDup = bStartClrDuplicate;
+    const IniSettings &s = iniSettings();
+    dlg.bTabAlternate = s.bOptZeilenfarbe;
+    dlg.bTabOnOffColor = s.bOptWertfarbe;
+    dlg.bTabRounded = s.bOptRunden;
+    dlg.bGraOptimize = s.bOptAchsenoptimierung;
+    dlg.bGraCursor = s.bOptGrafikCursor;
+    dlg.bChkStartModemActiv = s.bStartModem;
+    dlg.bChkStartClrDup = s.bStartClrDuplicate;
     dlg.sDBDir = sDBPath;
     dlg.sKonsfakDir = sKonsfakPfad;
     dlg.Form_Load();
@@ -170,13 +171,14 @@ void ToolDispatcher::options(const QString &) {
 }
 
 void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
-    bStartModem = dlg.bChkStartModemActiv;
-    bStartClrDuplicate = dlg.bChkStartClrDup;
-    bOptRunden = dlg.bTabRounded;
-    bOptZeilenfarbe = dlg.bTabAlternate;
-    bOptWertfarbe = dlg.bTabOnOffColor;
-    bOptAchsenoptimierung = dlg.bGraOptimize;
-    bOptGrafikCursor = dlg.bGraCursor;
+    IniSettings &s = iniSettings();
+    s.bStartModem = dlg.bChkStartModemActiv;
+    s.bStartClrDuplicate = dlg.bChkStartClrDup;
+    s.bOptRunden = dlg.bTabRounded;
+    s.bOptZeilenfarbe = dlg.bTabAlternate;
+    s.bOptWertfarbe = dlg.bTabOnOffColor;
+    s.bOptAchsenoptimierung = dlg.bGraOptimize;
+    s.bOptGrafikCursor = dlg.bGraCursor;
 
     if (dlg.sDBDir != sDBPath)
         switchDatabase(dlg.sDBDir);
@@ -186,16 +188,16 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
     const QString start = QStringLiteral("Startoptionen");
     const QString table = QStringLiteral("Tabellenoptionen");
     const QString chart = QStringLiteral("Grafikoptionen");
-    ini.write(start, QStringLiteral("ClrDuplicate"), flagText(bStartClrDuplicate));
-    ini.write(start, QStringLiteral("Modem"), flagText(bStartModem));
-    ini.write(table, QStringLiteral("Rundung"), flagText(bOptRunden));
-    ini.write(table, QStringLiteral("Zeilenfarbe"), flagText(bOptZeilenfarbe));
-    ini.write(table, QStringLiteral("Wertfarbe"), flagText(bOptWertfarbe));
-    ini.write(chart, QStringLiteral("Achsenoptimierung"), flagText(bOptAchsenoptimierung));
-    ini.write(chart, QStringLiteral("Cursor"), flagText(bOptGrafikCursor));
+    ini.write(start, QStringLiteral("ClrDuplicate"), flagText(s.bStartClrDuplicate));
+    ini.write(start, QStringLiteral("Modem"), flagText(s.bStartModem));
+    ini.write(table, QStringLiteral("Rundung"), flagText(s.bOptRunden));
+    ini.write(table, QStringLiteral("Zeilenfarbe"), flagText(s.bOptZeilenfarbe));
+    ini.write(table, QStringLiteral("Wertfarbe"), flagText(s.bOptWertfarbe));
+    ini.write(chart, QStringLiteral("Achsenoptimierung"), flagText(s.bOptAchsenoptimierung));
+    ini.write(chart, QStringLiteral("Cursor"), flagText(s.bOptGrafikCursor));
 
     // The table's look follows the new options from the next view on.
-    w.engine().optionen() = {bOptZeilenfarbe, bOptWertfarbe, bOptRunden};
+    w.engine().optionen() = {s.bOptZeilenfarbe, s.bOptWertfarbe, s.bOptRunden};
     w.TreeView1_NodeClick(w.TreeView1()->selectedNode());
 }
 
@@ -227,7 +229,8 @@ QString ToolDispatcher::aboutText(const QString &version, const QString &build,
 
 void ToolDispatcher::about(const QString &) {
     platform::ui().about(QStringLiteral("Info über Corvane"),
-                         aboutText(sVersion, sBuild, Get_DBVersion()), kAboutNotice);
+                         aboutText(w.version().sVersion, w.version().sBuild, Get_DBVersion()),
+                         kAboutNotice);
 }
 
 void ToolDispatcher::exitProgram(const QString &) {

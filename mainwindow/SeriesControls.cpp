@@ -338,13 +338,13 @@ void MainWindow::chkGrid2_Click() {
         return;
     if (!tabelleFrei()) {
         const QSignalBlocker quiet(box);
-        box->setChecked(bNurFernwerte);
+        box->setChecked(viewFlags().bNurFernwerte);
         return;
     }
     if (!gridShown()) {
-        bGrafikInit = false;
-        if (!bGrafikSensor) {
-            bNurFernwerte = box->isChecked();
+        chartState().bGrafikInit = false;
+        if (!chartState().bGrafikSensor) {
+            viewFlags().bNurFernwerte = box->isChecked();
             chart().Graphic_LoadMP_MW();
             chart().Graphic_Init();
         }
@@ -352,7 +352,7 @@ void MainWindow::chkGrid2_Click() {
     }
     const views::ViewState &s = m_engine->state();
     const bool fern = box->isChecked();
-    bNurFernwerte = fern;
+    viewFlags().bNurFernwerte = fern;
     setDateColumnWidth(fern ? s.GridBreite_DatumZeit : s.GridBreite_Datum - 9);
     for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
         setControlVisible(c, fern);
@@ -410,13 +410,13 @@ void MainWindow::showSeriesRow() {
     QCheckBox *fern = checkBox(GridControl::chkGrid2);
     {
         const QSignalBlocker quiet(fern);
-        fern->setChecked(bNurFernwerte);
+        fern->setChecked(viewFlags().bNurFernwerte);
     }
     for (GridControl c : {GridControl::cboGrid, GridControl::btnDelete, GridControl::btnNew,
                           GridControl::btnCombine})
-        setControlVisible(c, !bNurFernwerte);
+        setControlVisible(c, !viewFlags().bNurFernwerte);
     for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
-        setControlVisible(c, bNurFernwerte);
+        setControlVisible(c, viewFlags().bNurFernwerte);
     gridControl(GridControl::btnDelete)->setToolTip(QStringLiteral("Messreihe löschen"));
     gridControl(GridControl::btnNew)->setToolTip(QStringLiteral("Neue Messreihe erzeugen"));
     gridControl(GridControl::btnCombine)->setToolTip(QStringLiteral("Zwei Messreihen kombinieren"));
@@ -424,7 +424,7 @@ void MainWindow::showSeriesRow() {
     fern->setToolTip(QStringLiteral("Markieren, um nur Fernüberwachungswerte anzuzeigen"));
     fern->setFixedWidth(110);
     fern->show();
-    if (bNurFernwerte) {
+    if (viewFlags().bNurFernwerte) {
         static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
         chkGrid2_Click();
     }
@@ -435,7 +435,7 @@ void MainWindow::showSeriesRow() {
     }
     const bool reihe = !bLetzteMesswerte && cbo->count() > 1;
     const int index = reihe ? 1 : 0;
-    if (!bNurFernwerte) {
+    if (!viewFlags().bNurFernwerte) {
         chooseSeries(index);
     } else {
         const QSignalBlocker quiet(cbo);
@@ -466,7 +466,7 @@ void MainWindow::chkGrid_Click() {
 }
 
 void MainWindow::chkGrid3_Click() {
-    if (bGrafikSensor)
+    if (chartState().bGrafikSensor)
         chart().Graphic_LoadSensorMW();
     else
         chart().Graphic_LoadMP_MW();

@@ -68,7 +68,7 @@ TEST(MainTick, FirstTickFinishesTheStartUp) {
     EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
     EXPECT_EQ(t.icon("Sms"), "Mail");
     EXPECT_EQ(GSM_GetSerialLink(), static_cast<SerialLink *>(t.w.serialLink()));
-    EXPECT_FALSE(bModemAktiv);
+    EXPECT_FALSE(viewFlags().bModemAktiv);
     EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
 }
 
@@ -181,7 +181,7 @@ TEST(MainTick, ModemOffHidesSignalAndSms) {
     t.startReady();
     t.w.Timer1_Timer();
     EXPECT_TRUE(t.w.statusPanels().isVisible("Signal"));
-    bModemAktiv = false;
+    viewFlags().bModemAktiv = false;
     t.w.Timer1_Timer();
     EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
     EXPECT_FALSE(t.w.statusPanels().isVisible("Signal"));
@@ -213,7 +213,7 @@ TEST(MainTick, IntervalOfEachTick) {
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        bModemAktiv = c.modem;
+        viewFlags().bModemAktiv = c.modem;
         bDataCall = c.dataCall;
         t.w.mainLoop().setDriverStep([&] {
             if (c.driverAsks)
@@ -371,12 +371,12 @@ TEST(MainTickFirst, ModemSwitchOfTheCommandLine) {
         platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                               c.simulatedModem ? sim.slavePath() : t.f.app.filePath("kein-geraet"));
         t.w.Timer1_Timer();
-        EXPECT_EQ(bModemAktiv, c.modemOn);
+        EXPECT_EQ(viewFlags().bModemAktiv, c.modemOn);
         EXPECT_EQ(t.w.tools().isChecked("tlModem"), c.modemOn);
         EXPECT_EQ(t.w.tools().isEnabled("miCom"), !c.modemOn);
         EXPECT_EQ(t.w.serialLink()->isOpen(), c.modemOn);
         if (c.args.contains("/MODEM=0")) {
-            EXPECT_FALSE(bStartModem);
+            EXPECT_FALSE(iniSettings().bStartModem);
         }
         EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
         t.w.Timer1_Timer();
@@ -513,7 +513,7 @@ TEST(MainTickRoad, MessagesFromTheSimReachTheDatabase) {
                      false);
     }
     t.w.Timer1_Timer();
-    ASSERT_TRUE(bModemAktiv);
+    ASSERT_TRUE(viewFlags().bModemAktiv);
     qint64 received = 0;
     GSM_SetInputHandler([&](const QByteArray &bytes) {
         received += bytes.size();
@@ -570,7 +570,7 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
     Dekodiere_LogDatei(t.f.app.writeFile("SMS Receive.txt", log));
     t.w.Timer1().stop();
     ASSERT_EQ(GSM_RcvQueueCount(), 2);
-    ASSERT_FALSE(bModemAktiv);
+    ASSERT_FALSE(viewFlags().bModemAktiv);
 
     t.w.Timer1_Timer();
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
@@ -599,7 +599,7 @@ TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
     t.w.Timer1_Timer();
     EXPECT_EQ(t.progress.raises, 1);
 
-    bIsKartexDlg = true;
+    handheldState().bIsKartexDlg = true;
     t.w.show();
     t.w.showMinimized();
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.w.isMinimized(); }, 5000));
@@ -607,5 +607,5 @@ TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
     t.w.Timer1_Timer();
     EXPECT_EQ(t.progress.raises, 1);
     EXPECT_TRUE(handheld.called("setDialogVisible(0)"));
-    bIsKartexDlg = false;
+    handheldState().bIsKartexDlg = false;
 }

@@ -382,7 +382,7 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messreihe");
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
-    EXPECT_TRUE(bNurFernwerte);
+    EXPECT_TRUE(viewFlags().bNurFernwerte);
     EXPECT_EQ(f.w.Grid1()->columnWidth(datum), 90);
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messdatum");
     for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
@@ -400,7 +400,7 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
     EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
-    EXPECT_FALSE(bNurFernwerte);
+    EXPECT_FALSE(viewFlags().bNurFernwerte);
     EXPECT_EQ(f.w.Grid1()->columnWidth(datum), 65 - 9);
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messreihe");
     EXPECT_TRUE(f.ctl(GridControl::DTPicker)->isHidden());

@@ -149,7 +149,7 @@ TEST(ToolDispatch, ModemOnWithoutADeviceShowsMessage6AndLeavesEverythingOff) {
     platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                           d.f.app.filePath("kein-geraet"));
     d.click("tlModem");
-    EXPECT_FALSE(bModemAktiv);
+    EXPECT_FALSE(viewFlags().bModemAktiv);
     EXPECT_FALSE(d.t().isChecked("tlModem"));
     EXPECT_FALSE(d.t().isChecked("miModem"));
     EXPECT_EQ(d.t().toolTip("tlModem"), "Modem aktivieren");
@@ -169,7 +169,7 @@ TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
         platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                               sim.slavePath());
         d.click(key);
-        EXPECT_TRUE(bModemAktiv);
+        EXPECT_TRUE(viewFlags().bModemAktiv);
         EXPECT_TRUE(d.t().isChecked("tlModem"));
         EXPECT_TRUE(d.t().isChecked("miModem"));
         EXPECT_EQ(d.t().toolTip("tlModem"), "Modem deaktivieren");
@@ -180,7 +180,7 @@ TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
         EXPECT_TRUE(bGetNewSMS);
 
         d.click(key);  // off again
-        EXPECT_FALSE(bModemAktiv);
+        EXPECT_FALSE(viewFlags().bModemAktiv);
         EXPECT_FALSE(bPortOpen);
         EXPECT_FALSE(d.t().isChecked("tlModem"));
         EXPECT_FALSE(d.t().isChecked("miModem"));
@@ -266,23 +266,23 @@ TEST(ToolDispatch, HandheldCaptionFollowsReceiveAndSend) {
     };
     for (const auto &s : steps) {
         d.handheld.calls.clear();
-        bIsKartexDlg = false;
+        handheldState().bIsKartexDlg = false;
         d.send(s.key);
         EXPECT_EQ(std::vector<QString>(d.handheld.calls), std::vector<QString>{s.call}) << s.key;
         EXPECT_EQ(d.t().text("tlKartex"), s.caption) << s.key;
         if (QString(s.call).startsWith("show"))
-            EXPECT_TRUE(bIsKartexDlg) << s.key;
+            EXPECT_TRUE(handheldState().bIsKartexDlg) << s.key;
     }
 }
 
 TEST(ToolDispatch, ImportAndExportActOnTheSelection) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
-    bObjektGewaehlt = true;
-    bBereichGewaehlt = true;
+    viewFlags().bObjektGewaehlt = true;
+    viewFlags().bBereichGewaehlt = true;
     d.send("tlImport");
     d.send("miExport");
-    bObjektGewaehlt = bBereichGewaehlt = false;
+    viewFlags().bObjektGewaehlt = viewFlags().bBereichGewaehlt = false;
     d.send("miImport");
     d.send("miTIRVImport");
     EXPECT_EQ(
@@ -435,7 +435,8 @@ TEST(ToolDispatch, AboutTextAndBox) {
     ASSERT_EQ(d.f.ui.calls.size(), 1u);
     const testsupport::UiCall &c = d.f.ui.calls[0];
     EXPECT_EQ(c.kind, testsupport::UiCall::About);
-    EXPECT_EQ(c.text, "Corvane " + sVersion + "  " + sBuild + "  DB " + Get_DBVersion());
+    EXPECT_EQ(c.text, "Corvane " + d.w.version().sVersion + "  " + d.w.version().sBuild + "  DB " +
+                          Get_DBVersion());
     EXPECT_FALSE(Get_DBVersion().isEmpty());
     EXPECT_EQ(c.arg.count("\r\n"), 1);
 }
@@ -472,7 +473,7 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
     QFile::remove(sAppPath + "Corvane.ini");
-    bOptGrafikCursor = true;
+    iniSettings().bOptGrafikCursor = true;
     d.markTree();
     d.w.TreeView1()->setCurrentItem(d.w.TreeView1()->node("D"));
     d.w.engine().state().GridTyp = 5;
@@ -494,8 +495,9 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     EXPECT_EQ(ini.read("Tabellenoptionen", "Wertfarbe"), "0");
     EXPECT_EQ(ini.read("Startoptionen", "Modem"), "1");
     EXPECT_EQ(ini.read("Grafikoptionen", "Cursor"), "0");
-    EXPECT_TRUE(bOptRunden && bOptZeilenfarbe && bStartModem);
-    EXPECT_FALSE(bOptGrafikCursor);
+    EXPECT_TRUE(iniSettings().bOptRunden && iniSettings().bOptZeilenfarbe &&
+                iniSettings().bStartModem);
+    EXPECT_FALSE(iniSettings().bOptGrafikCursor);
     EXPECT_TRUE(d.w.engine().optionen().bOptRunden);
     EXPECT_TRUE(d.w.engine().optionen().bOptZeilenfarbe);
     EXPECT_FALSE(d.treeRebuilt());
@@ -506,7 +508,7 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     d.onDialog = [](QDialog &dlg) { dlg.reject(); };
     d.send("miOptions");
     EXPECT_FALSE(QFile::exists(ini.path()));
-    EXPECT_TRUE(bOptRunden);
+    EXPECT_TRUE(iniSettings().bOptRunden);
 }
 
 TEST(ToolDispatch, OptionsSwitchToAValidDatabaseAfterWritingItsPath) {
@@ -558,11 +560,11 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
     const struct {
         const char *s, *k;
         bool v;
-    } keys[] = {{"Startoptionen", "ClrDuplicate", bStartClrDuplicate},
-                {"Startoptionen", "Modem", bStartModem},
-                {"Tabellenoptionen", "Rundung", bOptRunden},
-                {"Tabellenoptionen", "Zeilenfarbe", bOptZeilenfarbe},
-                {"Tabellenoptionen", "Wertfarbe", bOptWertfarbe},
+    } keys[] = {{"Startoptionen", "ClrDuplicate", iniSettings().bStartClrDuplicate},
+                {"Startoptionen", "Modem", iniSettings().bStartModem},
+                {"Tabellenoptionen", "Rundung", iniSettings().bOptRunden},
+                {"Tabellenoptionen", "Zeilenfarbe", iniSettings().bOptZeilenfarbe},
+                {"Tabellenoptionen", "Wertfarbe", iniSettings().bOptWertfarbe},
                 {"Grafikoptionen", "Achsenoptimierung", false},
                 {"Grafikoptionen", "Cursor", false}};
     for (const auto &k : keys)

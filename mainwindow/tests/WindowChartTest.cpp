@@ -70,7 +70,7 @@ struct ChartFenster : TreeFixture {
     // recording builders do not).
     void punktWaehlen() {
         waehle(QString("MP%1").arg(mp));
-        bGrafikMoeglich = true;
+        viewFlags().bGrafikMoeglich = true;
         w.Menu_Refresh();
     }
 };
@@ -84,7 +84,7 @@ TEST(WindowChart, ChartToolShowsThePointsChartAndLeavingHidesItsControls) {
     EXPECT_EQ(f.w.iExplorerViewType, 1);
     EXPECT_TRUE(f.w.picGraphic()->isVisible());
     EXPECT_FALSE(f.w.Grid1()->isVisible());
-    EXPECT_TRUE(bGrafikInit);
+    EXPECT_TRUE(chartState().bGrafikInit);
     EXPECT_EQ(chartDaten().ChartAnzahl, 30);
     EXPECT_EQ(f.gezeigt(), 14);  // all but series box 5
     // The picture covers the table's place; the chart's controls lie over it.
@@ -112,7 +112,7 @@ TEST(WindowChart, ChartToolShowsThePointsChartAndLeavingHidesItsControls) {
     EXPECT_FALSE(f.w.picGraphic()->isVisible());
     EXPECT_TRUE(f.w.Grid1()->isVisible());
     EXPECT_EQ(f.w.iExplorerViewType, 2);
-    EXPECT_FALSE(bGrafikInit);
+    EXPECT_FALSE(chartState().bGrafikInit);
     EXPECT_EQ(f.w.engine().state().GridTyp, 8);
     // The filter boxes are back in their row, below the header line.
     EXPECT_GT(h.chkGrid2->y(), 0);
