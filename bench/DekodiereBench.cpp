@@ -29,23 +29,23 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "bench/Stoppuhr.h"
 #include "calibration/KonsFak.h"
 #include "decoding/Dekodiere.h"
 #include "decoding/MainLoop.h"
 #include "decoding/Nachrichtenempfang.h"
 #include "gsm/SmsQueue.h"
 #include "gsm/Weiterleitung.h"
-#include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Schema.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/SensorMessages.h"
 
 namespace {
@@ -58,27 +58,6 @@ enum class Art {
     ZweiMessungen,
     MessungStatistik,
     MessungOffice
-};
-
-// Answers every message box with OK and counts them: a message means a block
-// was not stored as it should have been.
-class StilleUi : public platform::Ui {
-public:
-    int meldungen = 0;
-    int msgBox(const QString &, int, const QString &) override {
-        ++meldungen;
-        return platform::ID_OK;
-    }
-    QString inputBox(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString openFile(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString saveFile(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString browseFolder(const QString &, const QString &) override { return QString(); }
 };
 
 // A measurement block of `serial` at day `tag` of March 2024, hh:mm: mains,
@@ -251,12 +230,6 @@ const Vorlage &vorlage() {
     return *v;
 }
 
-double perzentil(std::vector<double> werte, double p) {
-    std::sort(werte.begin(), werte.end());
-    const size_t i = std::min(werte.size() - 1, size_t(p * double(werte.size() - 1) + 0.5));
-    return werte[i];
-}
-
 // One measured run on a fresh copy of the site: `schritt` handles message n,
 // `vorher` (untimed) prepares it. The forwarded sensor's SMS leave the send
 // queue as the modem would send them (untimed).
@@ -264,8 +237,10 @@ void miss(benchmark::State &state, Art art, const std::function<void(const QStri
           const std::function<void(const QString &)> &schritt) {
     const Vorlage &v = vorlage();
     QTemporaryDir dir;
-    StilleUi ui;
-    platform::Ui *vorherUi = platform::setUi(&ui);
+    // Every box is answered with OK; a message means a block was not
+    // stored as it should have been.
+    testsupport::ScopedFakeUi ui;
+    ui.setDefaultAnswer(platform::ID_OK);
     sAppPath = dir.path() + QLatin1Char('/');
     sKonsfakPfad = v.konsfak();
     sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
@@ -273,7 +248,6 @@ void miss(benchmark::State &state, Art art, const std::function<void(const QStri
     if (!v.ok || !QFile::copy(v.db(), sDBPath) || !Oeffne_Datenbank() ||
         !Weiterleitung_Schreiben(1, kErsteSerial, QStringLiteral("01711234567"))) {
         state.SkipWithError("set-up failed");
-        platform::setUi(vorherUi);
         return;
     }
     // The settings file as on a running installation, written long before
@@ -284,40 +258,34 @@ void miss(benchmark::State &state, Art art, const std::function<void(const QStri
         !ini.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                          QFileDevice::FileModificationTime)) {
         state.SkipWithError("settings file not aged");
-        platform::setUi(vorherUi);
         return;
     }
     ini.close();
     const std::vector<QString> liste = nachrichten(art);
 
-    std::vector<double> dauer;
-    dauer.reserve(kNachrichten);
+    bench::Stoppuhr uhr;
+    uhr.reserve(kNachrichten);
     size_t n = 0;
     for (auto _ : state) {
         const QString &nachricht = liste[n++ % liste.size()];
         state.PauseTiming();
         vorher(nachricht);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        schritt(nachricht);
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        uhr.miss([&] { schritt(nachricht); });
         if (GSM_SendQueueCount() > 0) {
             state.PauseTiming();
             GSM_RemoveSendSlot(1);
             state.ResumeTiming();
         }
     }
-    if (ui.meldungen)
+    if (!ui.calls.empty())
         state.SkipWithError("a block was not stored");
-    if (!dauer.empty()) {
-        state.counters["median_ms"] = perzentil(dauer, 0.5);
-        state.counters["p99_ms"] = perzentil(dauer, 0.99);
-        state.counters["max_ms"] = perzentil(dauer, 1.0);
+    if (!uhr.leer()) {
+        state.counters["median_ms"] = bench::perzentil(uhr.dauer(), 0.5);
+        state.counters["p99_ms"] = bench::perzentil(uhr.dauer(), 0.99);
+        state.counters["max_ms"] = bench::perzentil(uhr.dauer(), 1.0);
     }
 
-    platform::setUi(vorherUi);
     DB_Schliessen();
     sAppPath.clear();
     sKonsfakPfad.clear();

@@ -1,15 +1,11 @@
 #pragma once
 // Shared by the benchmarks that read raw readings: a site database file with
-// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..), and
-// the spread counters of a list of run times.
-#include <benchmark/benchmark.h>
-
+// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..).
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -79,22 +75,6 @@ inline bool fuelleSensorMW(const QString &pfad, int zeilen, int sensoren, qint64
             q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS SensorMW_Datum ON SensorMW (Datum)"));
         return ok;
     });
-}
-
-inline double perzentil(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
-
-// Median, minimum, 90th percentile and maximum of `dauer` (ms) as counters.
-inline void setzeStreuung(benchmark::State &state, const std::vector<double> &dauer) {
-    if (dauer.empty())
-        return;
-    state.counters["median_ms"] = perzentil(dauer, 0.5);
-    state.counters["min_ms"] = perzentil(dauer, 0.0);
-    state.counters["p90_ms"] = perzentil(dauer, 0.9);
-    state.counters["max_ms"] = perzentil(dauer, 1.0);
 }
 
 }  // namespace bench

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
 #include "views/engine/GridHost.h"
@@ -87,17 +87,16 @@ void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
     engine.Grid_Init(&fenster);
     QApplication::processEvents();
     const views::ViewDef def = rohwerte();
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     int bloecke = 0;
     int zeilen = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine.apply(def);
-        const QPixmap bild = fenster.grid()->viewport()->grab();
-        benchmark::DoNotOptimize(bild);
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        QPixmap bild;  // let go after the timed step
+        uhr.miss([&] {
+            engine.apply(def);
+            bild = fenster.grid()->viewport()->grab();
+            benchmark::DoNotOptimize(bild);
+        });
         bloecke = std::max(bloecke, engine.data().blocksFetched());
         zeilen = engine.model().dataRows();
         // Another view in between, so each build starts from scratch.
@@ -105,8 +104,8 @@ void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
         engine.apply(views::viewFrame(0));
         state.ResumeTiming();
     }
-    if (!dauer.empty()) {
-        bench::setzeStreuung(state, dauer);
+    if (!uhr.leer()) {
+        uhr.setzeStreuung(state);
         state.counters["blocks"] = bloecke;
         state.counters["rows_fetched"] = zeilen;
     }
