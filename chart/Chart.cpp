@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "chart/ChartCanvas.h"
@@ -339,44 +340,78 @@ void Chart::setzen(QWidget *w, double links, double oben, double breite, double 
         return;
     const ChartAnsicht &a = chartAnsicht();
     const double p = a.sngPixelX, q = a.lPixelY;
-    w->setGeometry(rund(links / p), rund(oben / q), std::max(rund(breite / p), 0),
-                   std::max(rund(hoehe / q), 0));
+    // The edges are rounded, not the size: controls that meet in twips meet
+    // in pixels and never cover each other.
+    const int x = rund(links / p), y = rund(oben / q);
+    w->setGeometry(x, y, std::max(rund((links + breite) / p) - x, 0),
+                   std::max(rund((oben + hoehe) / q) - y, 0));
     w->raise();
 }
 
-void Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h) {
+QRect Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h, const QRect &legende) {
     const ChartAnsicht &a = chartAnsicht();
     const double p = a.sngPixelX, q = a.lPixelY;
-    const auto setze = [&](QCheckBox *k, double links, double oben, double breite) {
+    // The design width, or what the caption needs in the program's font (px).
+    const auto breite = [&](QCheckBox *k, double design) {
+        return std::max(std::max(rund(design / p), 0), k ? k->sizeHint().width() : 0);
+    };
+    QRect bedeckt;
+    // Returns the right edge of the box placed, in twips.
+    const auto setze = [&](QCheckBox *k, double links, double oben, double design) -> double {
+        const int pixel = breite(k, design);
         if (!k)
-            return;
-        const int hoehe = k->height() > 0 ? k->height() : k->sizeHint().height();
-        const QRect r(rund(links / p), rund(oben / q), std::max(rund(breite / p), 0), hoehe);
+            return links + pixel * p;
+        const QRect r(rund(links / p), rund(oben / q), pixel, k->sizeHint().height());
         if (m_host.filterKastenSetzen) {
             m_host.filterKastenSetzen(k, r);
         } else {
             k->setGeometry(r);
             k->raise();
         }
+        bedeckt |= r;
+        return links + pixel * p;
     };
-    const double x = left0 + 400 * p;
+    double x = left0 + 400 * p;
+    // Where the boxes would reach past the picture's right edge they take a
+    // row of their own below the legend, from its left edge on.
+    const int noetig =
+        chartState().bGrafikSensor
+            ? std::max(breite(m_host.chkGrid, 100 * p), breite(m_host.chkGrid2, 100 * p))
+            : breite(m_host.chkGrid2, 140 * p) +
+                  std::max(breite(m_host.chkGrid3, 100 * p), breite(m_host.chkGrid, 100 * p));
+    const int rand = m_host.picGraphic ? m_host.picGraphic->geometry().right() + 1 : INT_MAX;
+    if (rund(x / p) + noetig > rand) {
+        x = left0;
+        const double unten = (legende.y() + legende.height() + 3) * q;
+        if (chartState().bGrafikSensor) {
+            const double rechts = setze(m_host.chkGrid, x, unten, 100 * p);
+            setze(m_host.chkGrid2, rechts, unten, 100 * p);
+        } else {
+            const double rechts = setze(m_host.chkGrid2, x, unten, 140 * p);
+            setze(m_host.chkGrid, setze(m_host.chkGrid3, rechts, unten, 100 * p), unten, 100 * p);
+        }
+        return bedeckt;
+    }
     if (chartState().bGrafikSensor) {
         setze(m_host.chkGrid, x, top0, 100 * p);
         setze(m_host.chkGrid2, x, top0 + 20 * q, 100 * p);
     } else {
-        setze(m_host.chkGrid2, x, top0, 140 * p);
+        // The comment box directly right of the sensor-values box.
+        const double rechts = setze(m_host.chkGrid2, x, top0, 140 * p);
         setze(m_host.chkGrid, x, top0 + 1.15 * h, 100 * p);
-        setze(m_host.chkGrid3, x + 140 * p, top0, 100 * p);
+        setze(m_host.chkGrid3, rechts, top0, 100 * p);
     }
+    return bedeckt;
 }
 
-void Chart::legendeSetzen(qint32 left0, qint32 top0, qint32 h) {
+QRect Chart::legendeSetzen(qint32 left0, qint32 top0, qint32 h) {
     const ChartAnsicht &a = chartAnsicht();
     const double p = a.sngPixelX;
     const bool sv = selvaro(), korrosion = Akt_Korrosionsmeter != 0;
     const auto &k = m_host.chkChart;
     const double breite = kKastenBreite;
-    const double hoehe = k[0] ? k[0]->height() * double(a.lPixelY) : 315;
+    // As high as the captions need.
+    const double hoehe = k[0] ? k[0]->sizeHint().height() * double(a.lPixelY) : 315;
     const QRgb hinten = m_host.picGraphic ? m_host.picGraphic->hintergrund() : qRgb(255, 255, 255);
     struct Platz {
         int box;
@@ -399,16 +434,37 @@ void Chart::legendeSetzen(qint32 left0, qint32 top0, qint32 h) {
         {7, QStringLiteral("Aus"), left0 + 290 * p, double(top0 + h), breite},
         {8, QStringLiteral("Diff."), left0 + 340 * p, double(top0), breite},
     };
+    QRect bedeckt;
     for (const Platz &pl : plaetze) {
         QCheckBox *kasten = k[size_t(pl.box)];
         if (!kasten)
             continue;
         kasten->setText(pl.text);
         kastenFarbe(kasten, kKastenFarben[pl.box], hinten);
-        setzen(kasten, pl.links, pl.oben, pl.breite, hoehe);
+        // The design width, or what the caption needs in the program's font.
+        const double b = std::max(pl.breite, kasten->sizeHint().width() * p);
+        setzen(kasten, pl.links, pl.oben, b, hoehe);
+        bedeckt |= kasten->geometry();
     }
     if (k[4])
         k[4]->setVisible(!korrosion && !sv);
+    return bedeckt;
+}
+
+qint32 Chart::obenUnterDemKopf(const QRect &kopf, double bildBreite) const {
+    const ChartAnsicht &a = chartAnsicht();
+    const double p = a.sngPixelX, q = a.lPixelY;
+    const QPoint bild = m_host.picGraphic ? m_host.picGraphic->pos() : QPoint();
+    // The legend's samples hang 20 px below its labels.
+    const int unten = std::max(kopf.bottom() + 1 - bild.y(), kLegendeObenPx + 24);
+    // The unit captions stand up to 40 px above the plot: left of the
+    // legend, and over the right axis from 15 px right of the plot. Where a
+    // box reaches over that right caption the plot starts 42 px below the
+    // boxes, else 12 px.
+    const double rechterRand = bildBreite - 50 * p;
+    const bool ueberRechterAchse = (kopf.right() + 1 - bild.x()) * p > rechterRand + 15 * p;
+    const int abstand = ueberRechterAchse ? 42 : 12;
+    return std::max(rund(50 * q), rund((unten + abstand) * q));
 }
 
 void Chart::Graphic_SizeControls() {
@@ -422,12 +478,15 @@ void Chart::Graphic_SizeControls() {
             w->hide();
     ChartPlotRect &r = a.PlotRect;
     r.LegendeX = rund(220 * p);
-    r.LegendeY = 5 * a.lPixelY;
+    // The title line at the top, the legend below it.
+    r.LegendeY = kLegendeObenPx * a.lPixelY;
     grafik::ChartWidget *pic = m_host.picGraphic;
     const qint32 left0 = rund((pic ? pic->x() * p : 0) + r.LegendeX - 90 * p);
     const qint32 top0 = r.LegendeY + 5 * a.lPixelY;
-    const double kastenHoehe = m_host.chkChart[0] ? m_host.chkChart[0]->height() * q : 315;
-    const qint32 h = rund(0.7 * kastenHoehe);
+    // The rows of boxes lie 0.7 of the design height apart, or a box's
+    // height where that is more, so that no box covers the one below.
+    const double kastenHoehe = m_host.chkChart[0] ? m_host.chkChart[0]->sizeHint().height() * q : 0;
+    const qint32 h = std::max(rund(0.7 * 315), rund(kastenHoehe));
 
     // The table's place and the area's height, twips.
     QWidget *platz = m_host.GridPlatz ? m_host.GridPlatz : m_host.Grid1;
@@ -439,8 +498,8 @@ void Chart::Graphic_SizeControls() {
 
     if (pic)
         setzen(pic, gL + 250, 0, gW - 250, baumH - 250);
-    filterSetzen(left0, top0, h);
-    legendeSetzen(left0, top0, h);
+    const QRect legende = legendeSetzen(left0, top0, h);
+    const QRect kopf = legende | filterSetzen(left0, top0, h, legende);
     const double hLinks = gL + 250, hBreite = gW - 750, hOben = gT + gH - 250;
     setzen(m_host.HScroll1, hLinks, hOben, hBreite, 250);
     setzen(m_host.VScroll1, gL, 500, 250, baumH - 750);
@@ -458,7 +517,7 @@ void Chart::Graphic_SizeControls() {
     r.Links = rund(50 * p);
     r.Unten = rund(bildH - 50 * q);
     r.Breite = rund(bildW - 100 * p);
-    r.Oben = rund(0 + 50 * q);
+    r.Oben = obenUnterDemKopf(kopf, bildW);
     r.Y0 = r.Unten;
     r.Hoehe = r.Oben - r.Unten;
     Graphic_Draw();

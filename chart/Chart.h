@@ -58,8 +58,14 @@ private:
     void legendeErsterStart();
     void filterErsterStart();
     void datenSpanne(bool ersterStart);
-    void legendeSetzen(qint32 left0, qint32 top0, qint32 h);
-    void filterSetzen(qint32 left0, qint32 top0, qint32 h);
+    // Both place their boxes and return the pixels they cover (area
+    // coordinates).
+    QRect legendeSetzen(qint32 left0, qint32 top0, qint32 h);
+    // `legende`: the pixels the series boxes cover.
+    QRect filterSetzen(qint32 left0, qint32 top0, qint32 h, const QRect &legende);
+    // The plot's top edge (twips of the picture, `bildBreite` wide) below
+    // the header whose boxes cover `kopf` (pixels, area coordinates).
+    qint32 obenUnterDemKopf(const QRect &kopf, double bildBreite) const;
     void setzen(QWidget *w, double links, double oben, double breite, double hoehe);
     void sanduhr(bool an);
 

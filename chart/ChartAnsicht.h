@@ -10,6 +10,11 @@
 #include <QDateTime>
 #include <QtGlobal>
 
+// The header above the plot, pixels from the picture's top: the title line,
+// then the legend's labels (LegendeY) with the series and filter boxes.
+constexpr int kTitelObenPx = 5;
+constexpr int kLegendeObenPx = 23;
+
 // The plot rectangle in twips of the chart picture.
 struct ChartPlotRect {
     qint32 Links = 0;   // x of the value axis

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -328,6 +329,32 @@ struct Rahmen {
     qint32 links, rechts, unten, oben, y0;
 };
 
+// The title: the sensor's serial, then area, object, point number and
+// location. Where it is wider than `platz` (twips) the free texts give way,
+// cut at their ends with "…": the location first, then the object's and the
+// area's name; serial and point number stay whole.
+QString titelZeile(ChartCanvas &c, double platz, Schrift f) {
+    std::array<QString, 3> frei = {Akt_BereichName, Akt_SObjektName, Akt_MPOrt};
+    const auto zusammen = [&] {
+        QString t;
+        if (Akt_Serial != 0)
+            t = QStringLiteral("Sensor: ") + QString::number(Akt_Serial);
+        if (!Akt_BereichName.isEmpty())
+            t += QStringLiteral("       Bereich: ") + frei[0] + QStringLiteral("     Objekt: ") +
+                 frei[1] + QStringLiteral("     Messpunkt: ") + Akt_MPNummer +
+                 QStringLiteral("   ") + frei[2];
+        return t;
+    };
+    const QChar punkte(0x2026);
+    for (int i = 2; i >= 0; --i)
+        while (c.textBreite(zusammen(), f) > platz && frei[size_t(i)].size() > 1) {
+            QString &s = frei[size_t(i)];
+            s.chop(s.endsWith(punkte) ? 2 : 1);
+            s += punkte;
+        }
+    return zusammen();
+}
+
 void legende(Rahmen &f, ZeichenZustand &z) {
     ChartCanvas &c = f.c;
     const Schrift acht{8, false};
@@ -335,17 +362,14 @@ void legende(Rahmen &f, ZeichenZustand &z) {
     const bool selvaro = istSelvaro();
     c.text(lx - 140 * f.p, ly, selvaro ? QStringLiteral("Sensor 1:") : QStringLiteral("Potential:"),
            Ausrichtung::LinksOben, acht, kSchwarz);
-    QString titel;
-    if (Akt_Serial != 0)
-        titel = QStringLiteral("Sensor: ") + QString::number(Akt_Serial);
-    if (!Akt_BereichName.isEmpty())
-        titel += QStringLiteral("       Bereich: ") + Akt_BereichName +
-                 QStringLiteral("     Objekt: ") + Akt_SObjektName +
-                 QStringLiteral("     Messpunkt: ") + Akt_MPNummer + QStringLiteral("   ") +
-                 Akt_MPOrt;
-    if (!titel.isEmpty())
-        c.text(f.rechts - 15 * f.p - 5.2 * f.p * titel.size(), f.oben - 16 * f.q, titel,
-               Ausrichtung::LinksOben, Schrift{8, true}, kSchwarz);
+    // The title line at the top of the picture, above the legend: it ends
+    // 15 px left of the right plot edge and starts inside the picture.
+    const Schrift fett{8, true};
+    const QString titel = titelZeile(c, f.rechts - 20 * f.p, fett);
+    if (!titel.isEmpty()) {
+        const double x = std::max(double(5 * f.p), f.rechts - 15 * f.p - c.textBreite(titel, fett));
+        c.text(x, kTitelObenPx * f.q, titel, Ausrichtung::LinksOben, fett, kSchwarz);
+    }
     c.linie(lx - 135 * f.p, ly + 20 * f.q, lx - 105 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 1, rund32(lx - 120 * f.p), rund32(ly + 20 * f.q), kSchwarz);
     const QString gruppe2 = selvaro               ? QStringLiteral("Sensor 2:")

@@ -84,7 +84,7 @@ Dlg_MsgGSM::Dlg_MsgGSM(QWidget *parent, SerialFiller fillSerials)
 
     m_btnOK = Util_Knopf(this, QStringLiteral("OK"), QStringLiteral("btnOK"));
     m_btnOK->setDefault(true);
-    m_btnCancel = Util_Knopf(this, QStringLiteral("Abbruch"), QStringLiteral("btnCancel"));
+    m_btnCancel = Util_Knopf(this, QStringLiteral("Abbrechen"), QStringLiteral("btnCancel"));
     QHBoxLayout *buttons = Util_Knopfzeile({m_btnOK, m_btnCancel});
 
     auto *layout = new QVBoxLayout(this);

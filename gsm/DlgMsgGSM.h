@@ -1,7 +1,7 @@
 #pragma once
 // "Handymitteilungen organisieren": edits the SMS forwarding table, five rows
 // of sensor serial, mobile number and "Aktiv". "OK" writes all five rows,
-// "Abbruch" writes nothing.
+// "Abbrechen" writes nothing.
 #include <QDialog>
 #include <functional>
 

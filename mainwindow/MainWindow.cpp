@@ -232,6 +232,8 @@ bool MainWindow::Form_Load(const StartOptions &options) {
 
     // 18-21
     TreeView1_Build();
+    if (!m_splitterGespeichert)
+        treeWidthAtFirstStart();
     m_timer.setInterval(kTimerInterval);
     setTimerEnabled(true);
     bFirstTick = true;
@@ -265,7 +267,9 @@ void MainWindow::ReadRegistrySettings() {
     sDateFormat = df.date;
     sDateTimeFormat = df.dateTime;
 
-    const Placement p = computePlacement(readStoredPlacement(), screenInfo().sizePx,
+    const StoredPlacement gespeichert = readStoredPlacement();
+    m_splitterGespeichert = !gespeichert.splitter.isEmpty();
+    const Placement p = computePlacement(gespeichert, screenInfo().sizePx,
                                          platform::twipsPerPixel(), m_lSplitterPos);
     m_lSplitterPos = p.splitterTwips;
     setWindowState(Qt::WindowNoState);
@@ -280,6 +284,14 @@ void MainWindow::ReadRegistrySettings() {
     }
 
     AddCustomerTools();
+}
+
+void MainWindow::treeWidthAtFirstStart() {
+    qint32 pos = platform::pixelsToTwips(qMin(m_tree->namesWidth(), width() * 2 / 5));
+    clampSplitterTwips(pos, platform::pixelsToTwips(width()));
+    m_lSplitterPos = pos;
+    const int left = platform::twipsToPixels(pos);
+    m_splitter->setSizes({left, qMax(1, width() - left)});
 }
 
 void MainWindow::AddCustomerTools() {

@@ -138,6 +138,10 @@ public:
     NavTree *TreeView1() const { return m_tree; }
     views::GridView *Grid1() const { return m_grid; }
     views::TableEngine &engine() const { return *m_engine; }
+    // The tree gets the width its names need, at most two fifths of the
+    // window; Form_Load calls it once the tree is built when no splitter
+    // position was stored (the first start).
+    void treeWidthAtFirstStart();
     QLabel *lblGrid(int i) const { return m_header.labels.at(i); }
     QLineEdit *txtGrid(int i) const { return m_header.fields.at(i); }
     QWidget *gridControl(views::GridControl c) const;
@@ -327,6 +331,8 @@ private:
     bool m_sendCursor = false;
     CommandLine m_commandLine;
     qint32 m_lSplitterPos = 0;
+    // The per-user store held a splitter position at start.
+    bool m_splitterGespeichert = false;
     int m_busyDepth = 0;
     bool m_unloaded = false;
     bool m_hasScreenOverride = false;

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace mainwindow {
 
@@ -185,6 +186,10 @@ void NavTree::removeAll() {
     m_index.clear();
     m_dropHighlight = nullptr;
     clear();
+}
+
+int NavTree::namesWidth() const {
+    return sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 4;
 }
 
 void NavTree::setNodeText(QTreeWidgetItem *item, const QString &text) {

@@ -69,6 +69,9 @@ public:
     void removeChildren(QTreeWidgetItem *item);
     // Removes every node.
     void removeAll();
+    // The width (px) the shown nodes' names need, with their indentation,
+    // the frame and a vertical scroll bar.
+    int namesWidth() const;
 
     // Replaces the text; in a sorted parent the node moves to its place.
     void setNodeText(QTreeWidgetItem *item, const QString &text);

@@ -1,5 +1,6 @@
 // The controls above the table that choose and manage measurement series
 // (series view of a protected object) and the filter boxes beside them.
+#include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,6 +99,8 @@ void MainWindow::buildSeriesRow(QWidget *side, QBoxLayout *row) {
     cbo->setEditable(true);
     cbo->setInsertPolicy(QComboBox::NoInsert);
     cbo->setMinimumWidth(220);
+    // A long title in the list is cut at its end, its date stays whole.
+    cbo->view()->setTextElideMode(Qt::ElideRight);
     add(GridControl::cboGrid, cbo, "cboGrid");
     auto *neu = new QPushButton(side);
     neu->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
@@ -116,7 +119,10 @@ void MainWindow::buildSeriesRow(QWidget *side, QBoxLayout *row) {
     add(GridControl::cboGridTime, new QComboBox(side), "cboGridTime");
     add(GridControl::btnLKS, new QPushButton(QStringLiteral("Neuen WD einfügen"), side), "btnLKS");
     add(GridControl::chkGrid, new QCheckBox(side), "chkGrid");
-    add(GridControl::chkGrid3, new QCheckBox(side), "chkGrid3");
+    // The chart's comment labels are shown from the start.
+    auto *kommentare = new QCheckBox(side);
+    kommentare->setChecked(true);
+    add(GridControl::chkGrid3, kommentare, "chkGrid3");
     add(GridControl::lblGridCaption, new QLabel(side), "lblGridCaption");
     // The merge button is the one control of the row shown from the start.
     m_controls[GridControl::btnCombine]->show();
@@ -191,6 +197,8 @@ void MainWindow::cboGrid_Click() {
     // shown so far.
     m_engine->state().bCboGridGeaendert = false;
     cbo->setToolTip(cbo->currentText());
+    // The chosen series shows from its date on, a long title cut at its end.
+    cbo->lineEdit()->setCursorPosition(0);
     if (!m_grid->isHidden())
         m_grid->setFocus();
     Sanduhr busy(*this);
@@ -422,7 +430,10 @@ void MainWindow::showSeriesRow() {
     gridControl(GridControl::btnCombine)->setToolTip(QStringLiteral("Zwei Messreihen kombinieren"));
     fern->setText(QStringLiteral("nur Vantrel"));
     fern->setToolTip(QStringLiteral("Markieren, um nur Fernüberwachungswerte anzuzeigen"));
-    fern->setFixedWidth(110);
+    // 110 px, or what its caption needs in this font; the chart gives the
+    // same box a longer caption.
+    fern->setMinimumWidth(110);
+    fern->setMaximumWidth(QWIDGETSIZE_MAX);
     fern->show();
     if (viewFlags().bNurFernwerte) {
         static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
@@ -440,6 +451,7 @@ void MainWindow::showSeriesRow() {
     } else {
         const QSignalBlocker quiet(cbo);
         cbo->setCurrentIndex(index);
+        cbo->lineEdit()->setCursorPosition(0);
         gridControl(GridControl::btnDelete)->setEnabled(reihe);
         gridControl(GridControl::btnCombine)->setEnabled(reihe && cbo->count() > 2);
     }

@@ -249,8 +249,9 @@ Placement computePlacement(const StoredPlacement &stored, QSize screenPx, int tw
     int wPx = px(width);
     int hPx = px(height);
     if (p.state == 2 || (left == 0 && top == 0 && width == 0 && height == 0)) {
-        wPx = screenPx.width() >= 700 ? 795 : screenPx.width();
-        hPx = screenPx.height() >= 500 ? 550 : screenPx.height();
+        const bool gross = screenPx.width() >= 1024 && screenPx.height() >= 768;
+        wPx = gross ? 1000 : screenPx.width() >= 700 ? 795 : screenPx.width();
+        hPx = gross ? 700 : screenPx.height() >= 500 ? 550 : screenPx.height();
     }
     p.normalPx = QRect(px(left), px(top), wPx, hPx);
     return p;

@@ -114,8 +114,10 @@ struct Placement {
 // Works out the placement: the state (0..2, else 0); in normal state the
 // stored rectangle (twips, 0 for missing or unreadable values); when
 // maximised or nothing stored, 795 x 550 pixels (the whole screen side when
-// the screen is narrower than 700 or lower than 500 pixels). The splitter is
-// read in every state; `currentSplitter` stays when it is missing.
+// the screen is narrower than 700 or lower than 500 pixels), and 1000 x 700
+// on a screen of at least 1024 x 768 pixels, where the tree's names and a
+// table have room side by side. The splitter is read in every state;
+// `currentSplitter` stays when it is missing.
 Placement computePlacement(const StoredPlacement &stored, QSize screenPx, int twipsPerPixel,
                            qint32 currentSplitter);
 

@@ -39,6 +39,22 @@ bool is(const QString &key, const char *name) {
     return key == QLatin1String(name);
 }
 
+// The program prints over the whole sheet and leaves no margins in the
+// printer's layout; the set-up shows the printer's own margins instead, those
+// a fresh set-up of the same printer has. Page size and orientation stay.
+void eigeneRaender(QPrinter &drucker) {
+    if (!drucker.pageLayout().margins().isNull())
+        return;
+    QPrinter frisch(QPrinter::HighResolution);
+    if (drucker.outputFormat() == QPrinter::NativeFormat)
+        frisch.setPrinterName(drucker.printerName());
+    QPageLayout l = drucker.pageLayout();
+    l.setMode(QPageLayout::StandardMode);
+    l.setMargins(frisch.pageLayout().margins(l.units()));
+    drucker.setFullPage(false);
+    drucker.setPageLayout(l);
+}
+
 }  // namespace
 
 ToolDispatcher::ToolDispatcher(MainWindow &window) : QObject(&window), w(window) {
@@ -165,9 +181,17 @@ void ToolDispatcher::printerSetup(const QString &) {
     // The set-up works on the program's printer; cancel leaves it as it was.
     // The system printer's own orientation cannot be set from here, so the
     // program's printer keeps the chosen one.
-    QPageSetupDialog dlg(&printing::appPrinter(), &w);
+    QPrinter &drucker = printing::appPrinter();
+    const QPageLayout vorher = drucker.pageLayout();
+    const bool ganzesBlatt = drucker.fullPage();
+    eigeneRaender(drucker);
+    QPageSetupDialog dlg(&drucker, &w);
     dlg.setWindowTitle(QStringLiteral("Drucker einrichten"));
     w.runDialog(dlg);
+    if (dlg.result() != QDialog::Accepted) {
+        drucker.setFullPage(ganzesBlatt);
+        drucker.setPageLayout(vorher);
+    }
 }
 
 // --- exchange and handheld ----------------------------------------------------------

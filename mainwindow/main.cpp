@@ -12,6 +12,7 @@
 #include "mainwindow/StandIns.h"
 #include "platform/ProgramLock.h"
 #include "platform/ui/LogFailureMessage.h"
+#include "platform/ui/ProgramLook.h"
 #include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
 #include "sitedb/DlgWait.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    platform::installProgramLook(app);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     platform::QtUi qtUi;

@@ -92,7 +92,7 @@ Dlg_Optionen::Dlg_Optionen(SentuneMain &main)
                       QStringLiteral("Stellt die Vantrel Uhr mit Hilfe der PC-Zeit"));
     connect(btnPCSync, &QPushButton::clicked, this, &Dlg_Optionen::btnPCSync_Click);
     btnSend = knopf(QStringLiteral("OK"), "btnSend");
-    btnCancel = knopf(QStringLiteral("Abbruch"), "btnCancel");
+    btnCancel = knopf(QStringLiteral("Abbrechen"), "btnCancel");
     connect(btnSend, &QPushButton::clicked, this, &Dlg_Optionen::btnSend_Click);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *unten = new QHBoxLayout;

@@ -64,7 +64,7 @@ private:
     bool zeigeBatterie();
     void setSerialRot(bool rot);
     void meldeFehlendeZelle();
-    // Labels to "0", the cells written, the focus to "Abbruch".
+    // Labels to "0", the cells written, the focus to "Abbrechen".
     void zuruecksetzen(QLabel *const *labels, int n, const QList<param::Zelle> &zellen);
     void btnSend_Click();
     void btnDir_Click();

@@ -84,7 +84,7 @@ void DCFDisplay::buildUi() {
     btnSync->setObjectName(QStringLiteral("btnSync"));
     btnSync->setToolTip(QStringLiteral("Vantrel synchronisieren"));
     btnSync->setEnabled(false);
-    btnCancel = new QPushButton(QStringLiteral("Abbruch"), this);
+    btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setToolTip(QStringLiteral("Empfangsversuch abbrechen"));
     for (QPushButton *b : {btnSync, btnCancel}) {

@@ -210,32 +210,62 @@ TEST_F(Start, LayoutOverTheTablesPlace) {
     EXPECT_EQ(h.picGraphic->geometry(), QRect(17, 0, 623, 383));
     EXPECT_EQ(h.HScroll1->geometry(), QRect(17, 383, 590, 17));
     EXPECT_EQ(h.VScroll1->geometry(), QRect(0, 33, 17, 350));
+    // The buttons meet without covering each other or the scroll bars.
     EXPECT_EQ(h.btnZoomYPlus->geometry(), QRect(0, 0, 17, 17));
-    EXPECT_EQ(h.btnZoomYMinus->geometry(), QRect(0, 17, 17, 17));
-    EXPECT_EQ(h.btnZoomXMinus->geometry(), QRect(607, 383, 17, 17));
+    EXPECT_EQ(h.btnZoomYMinus->geometry(), QRect(0, 17, 17, 16));
+    EXPECT_EQ(h.btnZoomXMinus->geometry(), QRect(607, 383, 16, 17));
     EXPECT_EQ(h.btnZoomXPlus->geometry(), QRect(623, 383, 17, 17));
     const ChartPlotRect &r = a.PlotRect;
     EXPECT_EQ(r.Links, 750);
     EXPECT_EQ(r.Breite, 9350 - 1500);
     EXPECT_EQ(r.Unten, 5750 - 750);
-    EXPECT_EQ(r.Oben, 750);
     EXPECT_EQ(r.Hoehe, r.Oben - r.Unten);
     EXPECT_EQ(r.LegendeX, 3300);
-    EXPECT_EQ(r.LegendeY, 75);
+    // The title line at the top, the legend's labels 23 px down.
+    EXPECT_EQ(r.LegendeY, 23 * 15);
     // Legend origin 130 px right of the picture's left edge as it stood,
-    // 10 px down; rows 220 twips apart (15 px).
+    // 5 px below the labels; the rows a box's height apart (the boxes are as
+    // high as their captions need, more than the design's 220 twips here).
     const int left0 = h.chkChart[0]->x();
-    EXPECT_EQ(h.chkChart[0]->y(), 10);
-    EXPECT_EQ(h.chkChart[1]->pos(), QPoint(left0, 10 + 15));
-    EXPECT_EQ(h.chkChart[8]->pos(), QPoint(left0 + 340, 10));
-    // For a point: chkGrid2 and chkGrid3 side by side, chkGrid below.
-    EXPECT_EQ(h.chkGrid2->geometry().topLeft(), QPoint(left0 + 400, 10));
+    const int zeile = h.chkChart[0]->height();
+    EXPECT_GE(zeile * 15, 220);
+    EXPECT_EQ(h.chkChart[0]->y(), 28);
+    EXPECT_EQ(h.chkChart[1]->pos(), QPoint(left0, 28 + zeile));
+    EXPECT_EQ(h.chkChart[8]->pos(), QPoint(left0 + 340, 28));
+    // The filter boxes would reach past the picture's right edge 400 px right
+    // of the legend: they take a row of their own below it, side by side.
+    const int unterLegende = 28 + 2 * zeile + 3;
+    EXPECT_EQ(h.chkGrid2->geometry().topLeft(), QPoint(left0, unterLegende));
     EXPECT_EQ(h.chkGrid2->width(), 140);
-    EXPECT_EQ(h.chkGrid3->x(), left0 + 540);
-    EXPECT_EQ(h.chkGrid->geometry().topLeft(), QPoint(left0 + 400, 10 + 17));
+    EXPECT_EQ(h.chkGrid3->pos(), QPoint(left0 + 140, unterLegende));
+    EXPECT_EQ(h.chkGrid->pos(), QPoint(left0 + 240, unterLegende));
+    // They stay left of the right axis' caption: the plot starts 12 px below
+    // the lowest of them.
+    EXPECT_EQ(r.Oben, (unterLegende + h.chkGrid->height() + 12) * 15);
     // Everything of the chart over the picture.
     EXPECT_EQ(fenster.childAt(h.HScroll1->geometry().center()), h.HScroll1);
     testsupport::saveWidgetPng(&fenster, QStringLiteral("chart-host-started"));
+}
+
+TEST_F(Start, FilterBoxesBesideTheLegendWhereTheyFit) {
+    daten(utc(2026, 12, 10, 9, 30));
+    erstStart();
+    fenster.resize(1200, 400);
+    fenster.tabelle->setGeometry(0, 30, 1200, 370);
+    chart->Graphic_SizeControls();
+    const ChartHost &h = fenster.host;
+    const int left0 = h.chkChart[0]->x();
+    const int zeile = h.chkChart[0]->height();
+    // For a point: chkGrid2 and chkGrid3 side by side, chkGrid below.
+    EXPECT_EQ(h.chkGrid2->geometry().topLeft(), QPoint(left0 + 400, 28));
+    EXPECT_EQ(h.chkGrid2->width(), 140);
+    EXPECT_EQ(h.chkGrid3->x(), left0 + 540);
+    const int filterZeile = qRound(1.15 * zeile);
+    EXPECT_EQ(h.chkGrid->geometry().topLeft(), QPoint(left0 + 400, 28 + filterZeile));
+    // Nothing over the right axis' caption: the plot starts 12 px below the
+    // lowest box.
+    EXPECT_EQ(a.PlotRect.Oben, (28 + filterZeile + h.chkGrid->height() + 12) * 15);
+    testsupport::saveWidgetPng(&fenster, QStringLiteral("chart-host-wide"));
 }
 
 TEST_F(Start, ASmallWindowDrawsOnlyTheFrame) {

@@ -242,8 +242,47 @@ TEST_F(Zeichnen, TitleNamesSensorAreaObjectAndPoint) {
     const charttest::Text *t = c->finde(titel);
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->f.fett);
-    EXPECT_DOUBLE_EQ(t->x, R() - 15 * kP - 5.2 * kP * titel.size());
-    EXPECT_EQ(t->y, 750 - 16 * kP);
+    // At the top of the picture, ending 15 px left of the right plot edge.
+    EXPECT_DOUBLE_EQ(t->x, R() - 15 * kP - c->textBreite(titel, t->f));
+    EXPECT_EQ(t->y, kTitelObenPx * kP);
+}
+
+TEST_F(Zeichnen, ALongTitleCutsItsFreeTextsAndKeepsTheNumbers) {
+    Akt_Serial = 125000;
+    Akt_BereichName = QStringLiteral("Stadtwerke Nordhausen-Süd Fernwärme");
+    Akt_SObjektName = QStringLiteral("Gashochdruckleitung Nordhausen–Bleicherode");
+    Akt_MPNummer = QStringLiteral("MP 123-4567");
+    Akt_MPOrt = QStringLiteral("Schieberschacht an der Bundesstraße 243");
+    const QString ende(QChar(0x2026));
+    bool ganz = false, gekuerzt = false;
+    for (int plot = 1400; plot >= 200; plot -= 50) {
+        SCOPED_TRACE(plot);
+        a.PlotRect.Breite = plot * kP;
+        zeichne();
+        const charttest::Text *t = nullptr;
+        for (const charttest::Text &x : c->texte)
+            if (x.f.fett)
+                t = &x;
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->s.startsWith(QStringLiteral("Sensor: 125000       Bereich: ")));
+        EXPECT_TRUE(t->s.contains(QStringLiteral("     Messpunkt: MP 123-4567   ")));
+        // The location gives way first, then the object, then the area.
+        const bool bereich = t->s.contains(Akt_BereichName);
+        const bool objekt = t->s.contains(Akt_SObjektName);
+        const bool ort = t->s.endsWith(Akt_MPOrt);
+        if (!objekt)
+            EXPECT_TRUE(t->s.endsWith(QStringLiteral("   ") + ende));
+        if (!bereich)
+            EXPECT_TRUE(t->s.contains(QStringLiteral("Objekt: ") + ende + QStringLiteral(" ")));
+        ganz |= bereich && objekt && ort;
+        gekuerzt |= !bereich;
+        // Cut as far as needed: it fits unless nothing free is left to cut.
+        if (bereich)
+            EXPECT_LE(c->textBreite(t->s, t->f), R() - 20 * kP);
+        EXPECT_GE(t->x, 5 * kP);
+    }
+    EXPECT_TRUE(ganz);
+    EXPECT_TRUE(gekuerzt);
 }
 
 TEST_F(Zeichnen, UninitialisedDrawsFrameLegendTitleAndCaptionsOnly) {

@@ -252,7 +252,7 @@ TEST_F(DlgMsgGSMTest, CaptionsAndVisibility) {
     EXPECT_EQ(dlg->lblMsgGSM(1)->text(), "Ziel Handy-Nummer");
     EXPECT_EQ(dlg->lblMsgGSM(2)->text(), "Status");
     EXPECT_EQ(dlg->chkActiv(0)->text(), "Aktiv");
-    EXPECT_EQ(dlg->btnCancel()->text(), "Abbruch");
+    EXPECT_EQ(dlg->btnCancel()->text(), "Abbrechen");
     dlg->btnCancel()->click();
     EXPECT_FALSE(Dlg_MsgGSM::isShown());
 

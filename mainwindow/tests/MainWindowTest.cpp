@@ -5,11 +5,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSplitter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
 #include "WindowFixture.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/NavTree.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
@@ -157,7 +160,8 @@ TEST(MainWindowPlacement, FirstStartUsesTheDefaultSize) {
     const struct {
         QSize screen;
         QRect rect;
-    } cases[] = {{QSize(1024, 768), QRect(0, 0, 795, 550)},
+    } cases[] = {{QSize(1024, 768), QRect(0, 0, 1000, 700)},
+                 {QSize(800, 600), QRect(0, 0, 795, 550)},
                  {QSize(640, 480), QRect(0, 0, 640, 480)}};
     for (const auto &c : cases) {
         WindowFixture f;
@@ -167,6 +171,38 @@ TEST(MainWindowPlacement, FirstStartUsesTheDefaultSize) {
         EXPECT_EQ(w.normalGeometry(), c.rect);
         EXPECT_FALSE(w.isMaximized());
     }
+}
+
+TEST(MainWindowPlacement, FirstStartGivesTheTreeTheWidthOfItsNames) {
+    WindowFixture f;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bereich");
+        db.setDatabaseName(f.app.filePath("Datenbank/corvane.mdb"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO Eigentuemer (Name) VALUES "
+                           "('Stadtwerke Nordhausen-Süd Fernwärme')"));
+    }
+    QSqlDatabase::removeDatabase("bereich");
+    {
+        MainWindow w;
+        w.setScreenInfo({QSize(1024, 768), 24});
+        ASSERT_TRUE(w.Form_Load(in(f)));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const int namen = w.TreeView1()->namesWidth();
+        EXPECT_GT(namen, platform::twipsToPixels(2000));
+        EXPECT_GE(w.TreeView1()->width(), namen);
+        EXPECT_EQ(w.lSplitterPos(), platform::pixelsToTwips(namen));
+        EXPECT_FALSE(testsupport::saveWidgetPng(&w, "mainwindow-first-start").isEmpty());
+        w.close();
+    }
+    // From then on the stored position counts.
+    platform::SaveSetting("Corvane", "Settings", "MainSplitter", "2500");
+    MainWindow again;
+    again.setScreenInfo({QSize(1024, 768), 24});
+    ASSERT_TRUE(again.Form_Load(in(f)));
+    EXPECT_EQ(again.lSplitterPos(), 2500);
 }
 
 TEST(MainWindowPlacement, NormalCloseStoresAndTheNextStartRestores) {
@@ -204,7 +240,7 @@ TEST(MainWindowPlacement, MaximisedCloseKeepsThePlacementAndTheSplitterComesBack
         w.setScreenInfo({QSize(1024, 768), 24});
         ASSERT_TRUE(w.Form_Load(in(f)));
         EXPECT_TRUE(w.windowState().testFlag(Qt::WindowMaximized));
-        EXPECT_EQ(w.normalGeometry(), QRect(0, 0, 795, 550));
+        EXPECT_EQ(w.normalGeometry(), QRect(0, 0, 1000, 700));
         EXPECT_EQ(w.lSplitterPos(), 3600) << "read in the maximised state as well";
         w.close();
     }

@@ -378,12 +378,19 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "mainwindow-series-row").isEmpty());
     const int datum = f.w.engine().state().role(views::Role::Datum);
     ASSERT_GE(datum, 0);
-    EXPECT_EQ(f.w.Grid1()->columnWidth(datum), 65 - 9);
+    // The date column's own width; it shows wider where its dates need it.
+    const auto breite = [&] { return f.w.engine().model().column(datum).width; };
+    const auto gezeigt = [&] {
+        return f.w.Grid1()->columnWidth(datum) >= std::max(breite(), f.w.Grid1()->neededWidth(datum));
+    };
+    EXPECT_EQ(breite(), 65 - 9);
+    EXPECT_TRUE(gezeigt());
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messreihe");
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
     EXPECT_TRUE(viewFlags().bNurFernwerte);
-    EXPECT_EQ(f.w.Grid1()->columnWidth(datum), 90);
+    EXPECT_EQ(breite(), 90);
+    EXPECT_TRUE(gezeigt());
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messdatum");
     for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
         EXPECT_FALSE(f.ctl(c)->isHidden());
@@ -401,7 +408,8 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
     EXPECT_FALSE(viewFlags().bNurFernwerte);
-    EXPECT_EQ(f.w.Grid1()->columnWidth(datum), 65 - 9);
+    EXPECT_EQ(breite(), 65 - 9);
+    EXPECT_TRUE(gezeigt());
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messreihe");
     EXPECT_TRUE(f.ctl(GridControl::DTPicker)->isHidden());
     EXPECT_FALSE(f.ctl(GridControl::cboGrid)->isHidden());

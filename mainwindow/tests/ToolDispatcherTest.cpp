@@ -249,6 +249,35 @@ TEST(ToolDispatch, PrinterSetUpAndForwardingTableRunAsModalDialogs) {
     EXPECT_TRUE(printing::appPrinter().pageLayout().isEquivalentTo(before));
 }
 
+TEST(ToolDispatch, PrinterSetUpOpensWithThePrintersOwnMarginsInGerman) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    QPrinter &drucker = printing::appPrinter();
+    // As a print leaves the printer: the whole sheet, no margins.
+    drucker.setFullPage(true);
+    drucker.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+    const QPageLayout gedruckt = drucker.pageLayout();
+    QMarginsF imDialog;
+    QPageLayout::Orientation lage = QPageLayout::Portrait;
+    QStringList knoepfe;
+    d.onDialog = [&](QDialog &dlg) {
+        imDialog = printing::appPrinter().pageLayout().margins();
+        lage = printing::appPrinter().pageLayout().orientation();
+        for (QAbstractButton *b : dlg.findChildren<QAbstractButton *>())
+            knoepfe << b->text();
+        dlg.reject();
+    };
+    d.send("miPrinter");
+    EXPECT_GT(imDialog.left(), 0);
+    EXPECT_GT(imDialog.top(), 0);
+    EXPECT_EQ(lage, QPageLayout::Landscape);
+    EXPECT_TRUE(knoepfe.contains("Abbrechen")) << knoepfe.join(", ").toStdString();
+    EXPECT_FALSE(knoepfe.contains("Cancel"));
+    // Cancel leaves the printer as the print left it.
+    EXPECT_TRUE(printing::appPrinter().pageLayout().isEquivalentTo(gedruckt));
+}
+
 TEST(ToolDispatch, HandheldCaptionFollowsReceiveAndSend) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);

@@ -93,7 +93,12 @@ TEST(WindowChart, ChartToolShowsThePointsChartAndLeavingHidesItsControls) {
     EXPECT_EQ(h.picGraphic->y(), 0);
     EXPECT_TRUE(h.chkGrid2->isVisible());
     EXPECT_EQ(h.chkGrid2->parentWidget(), h.picGraphic->parentWidget());
-    EXPECT_GT(h.chkGrid2->x(), h.chkChart[8]->x());
+    // Beside the legend, or in a row below it where the picture is too
+    // narrow: on no series box.
+    EXPECT_TRUE(h.chkGrid2->x() > h.chkChart[8]->x() ||
+                h.chkGrid2->y() > h.chkChart[1]->geometry().bottom());
+    for (QCheckBox *k : h.chkChart)
+        EXPECT_FALSE(k->isVisible() && k->geometry().intersects(h.chkGrid2->geometry()));
     testsupport::saveWidgetPng(&f.w, QStringLiteral("mainwindow-chart-point"));
 
     // An area click: its table, no chart control left.

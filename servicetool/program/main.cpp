@@ -5,11 +5,13 @@
 
 #include "calibration/KonsFak.h"
 #include "platform/ProgramLock.h"
+#include "platform/ui/ProgramLook.h"
 #include "platform/ui/QtUi.h"
 #include "servicetool/SentuneMain.h"
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    platform::installProgramLook(app);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     // The port devices ("Ports"/"COM<n>") are looked up under this name.
     QApplication::setApplicationName(SentuneMain::App);

@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QTextStream>
 
+#include "platform/ui/ProgramLook.h"
 #include "platform/ui/QtUi.h"
 #include "updater/FileOps.h"
 #include "updater/UpdateWindows.h"
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    platform::installProgramLook(app);
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setApplicationName(QStringLiteral("Corvane-Update"));
     platform::QtUi qtUi;

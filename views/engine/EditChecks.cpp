@@ -428,14 +428,17 @@ void TableEngine::Grid_NeuerBereich(const RowRef &row) {
 }
 
 void TableEngine::Grid_ColResize(int col, int width) {
-    if (m_state.GridModus != 0)
-        return;
     const int typ = m_state.GridTyp;
-    if (typ == 3 && m_state.is(col, Role::Ort)) {
+    if (m_state.GridModus == 0 && typ == 3 && m_state.is(col, Role::Ort)) {
         m_state.GridBreite_Ort[0] = width;
-    } else if ((typ == 5 || typ == 7) && m_state.is(col, Role::Ort2)) {
+    } else if (m_state.GridModus == 0 && (typ == 5 || typ == 7) && m_state.is(col, Role::Ort2)) {
         // Narrower than 300 twips (20 px) is stored as no width.
         m_state.GridBreite_Ort[1] = width < 20 ? 0 : width;
+    } else if (col >= 0 && col < m_model->columns()) {
+        // Any other column keeps the dragged width when its view comes again.
+        const ColumnDef &c = m_model->column(col);
+        m_state.GridBreite_Spalte.insert(
+            ViewState::spaltenSchluessel(typ, c.dataField, c.caption), width);
     }
 }
 

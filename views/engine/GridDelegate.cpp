@@ -1,14 +1,17 @@
 #include "views/engine/GridDelegate.h"
 
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QValidator>
 
 #include <algorithm>
 
 #include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
 
 namespace views {
 
@@ -135,6 +138,27 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         return true;
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+bool GridDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                             const QStyleOptionViewItem &option, const QModelIndex &index) {
+    auto *grid = qobject_cast<GridView *>(view);
+    if (event && event->type() == QEvent::ToolTip && grid && index.isValid() &&
+        index.column() < m_model->columns() && m_model->column(index.column()).freeText) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (grid->cellWidthFor(text) > grid->columnWidth(index.column())) {
+            // The whole text as typed (also where it looks like markup),
+            // and the column's own explanation below it.
+            QString tipp = QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped();
+            const QString regel = index.data(Qt::ToolTipRole).toString();
+            if (!regel.isEmpty())
+                tipp += QStringLiteral("<br>") + regel.toHtmlEscaped();
+            tipp += QStringLiteral("</p>");
+            QToolTip::showText(event->globalPos(), tipp, view->viewport(), option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 }  // namespace views

@@ -1,6 +1,8 @@
 #pragma once
 // Cell editors of the table: a line edit, or a drop-down list of the
 // column's value list; a click steps a cycling column to its next value.
+// A free-text cell cut by its column's width shows its whole text as its
+// tooltip.
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -31,6 +33,8 @@ public:
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

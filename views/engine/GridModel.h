@@ -57,6 +57,11 @@ public:
     void resetColumns(int count, int alignment);
     void setColumn(int col, const ColumnDef &def);
     const ColumnDef &column(int col) const { return m_columns.at(static_cast<size_t>(col)); }
+    // The width (px) column `col` has from now on, as the user dragged it.
+    void setColumnWidth(int col, int width) {
+        if (col >= 0 && col < columns())
+            m_columns[static_cast<size_t>(col)].width = width;
+    }
     // The heading of column `col` on one line (its field where it has none).
     QString spaltenName(int col) const;
     int columns() const { return static_cast<int>(m_columns.size()); }

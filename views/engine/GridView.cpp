@@ -4,14 +4,61 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QtMath>
+
+#include <algorithm>
 
 #include "views/engine/GridDelegate.h"
 #include "views/engine/GridModel.h"
 
 namespace views {
 
+namespace {
+
+// Side of a heading's sort picture, px.
+constexpr int kSortBild = 10;
+
+// The table's heading: a column's sort picture (its heading style) sits
+// above the caption for a descending order and below it for an ascending
+// one, so that it covers no letter of the caption.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->icon = QIcon();
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        const auto *m = qobject_cast<const GridModel *>(model());
+        if (!m || logicalIndex < 0 || logicalIndex >= m->columns())
+            return;
+        const HeadingStyle stil = m->headingStyle(logicalIndex);
+        if (stil == HeadingStyle::Heading)
+            return;
+        const QIcon bild =
+            qvariant_cast<QIcon>(m->headerData(logicalIndex, Qt::Horizontal, Qt::DecorationRole));
+        if (bild.isNull())
+            return;
+        const int x = rect.center().x() - kSortBild / 2 + 1;
+        const int y =
+            stil == HeadingStyle::Descending ? rect.top() + 2 : rect.bottom() - kSortBild - 1;
+        bild.paint(painter, QRect(x, y, kSortBild, kSortBild));
+    }
+};
+
+}  // namespace
+
 GridView::GridView(QWidget *parent) : QTableView(parent) {
+    setHorizontalHeader(new GridHeader(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -34,7 +81,19 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
             m_model->events()->headClick(col);
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int neu) {
-        if (m_headerPressed && m_model && m_model->events())
+        if (!m_headerPressed || !m_model || col >= m_model->columns())
+            return;
+        // The last column fills what is left; its width follows the others.
+        const QHeaderView *kopf = horizontalHeader();
+        int letzte = kopf->count() - 1;
+        while (letzte > 0 && kopf->isSectionHidden(kopf->logicalIndex(letzte)))
+            --letzte;
+        if (kopf->stretchLastSection() && kopf->logicalIndex(letzte) == col)
+            return;
+        // The dragged width is the column's own from now on, also after a
+        // refresh of the rows.
+        m_model->setColumnWidth(col, neu);
+        if (m_model->events())
             m_model->events()->colResize(col, neu);
     });
 }
@@ -48,6 +107,21 @@ void GridView::setGridModel(GridModel *model) {
         setItemDelegate(m_delegate);
     }
     connect(model, &QAbstractItemModel::modelReset, this, &GridView::applyColumnLayout);
+    // Rows read later and edited cells widen their columns where needed.
+    const auto erweitere = [this](int first, int last) {
+        if (!m_model || static_cast<int>(m_needed.size()) != m_model->columns())
+            return;
+        measureRows(first, last);
+        for (int c = 0; c < m_model->columns(); ++c)
+            if (!isColumnHidden(c) && columnWidth(c) < m_needed[size_t(c)])
+                setColumnWidth(c, m_needed[size_t(c)]);
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [erweitere](const QModelIndex &, int first, int last) { erweitere(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [erweitere](const QModelIndex &a, const QModelIndex &b) {
+                erweitere(a.row(), b.row());
+            });
 }
 
 void GridView::setRowSelect(bool allow, bool multi) {
@@ -71,14 +145,60 @@ void GridView::setHeadLines(int lines) {
 void GridView::applyColumnLayout() {
     if (!m_model)
         return;
-    for (int c = 0; c < m_model->columns(); ++c) {
+    const int n = m_model->columns();
+    m_needed.assign(static_cast<size_t>(n), 0);
+    for (int c = 0; c < n; ++c)
+        if (m_model->column(c).visible && m_model->column(c).width > 0 &&
+            !m_model->column(c).caption.trimmed().isEmpty())
+            m_needed[size_t(c)] = headingWidth(c);
+    measureRows(0, m_model->dataRows() - 1);
+    for (int c = 0; c < n; ++c) {
         const ColumnDef &s = m_model->column(c);
         setColumnHidden(c, !s.visible);
-        horizontalHeader()->setSectionResizeMode(c, s.allowSizing ? QHeaderView::Interactive
-                                                                  : QHeaderView::Fixed);
-        setColumnWidth(c, s.width);
+        horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
+        setColumnWidth(c, std::max(s.width, m_needed[size_t(c)]));
     }
     horizontalHeader()->setStretchLastSection(true);
+}
+
+int GridView::neededWidth(int col) const {
+    return col >= 0 && col < static_cast<int>(m_needed.size()) ? m_needed[size_t(col)] : 0;
+}
+
+int GridView::cellWidthFor(const QString &text) const {
+    // The cell's text keeps this margin on either side; the grid line takes
+    // one pixel of the column.
+    const int rand = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return qCeil(QFontMetricsF(font()).horizontalAdvance(text)) + 2 * rand + (showGrid() ? 1 : 0) +
+           1;
+}
+
+int GridView::headingWidth(int col) const {
+    const QStringList zeilen =
+        m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString().split(QLatin1Char('\n'));
+    const QFontMetricsF fm(horizontalHeader()->font());
+    qreal breit = 0;
+    for (const QString &z : zeilen)
+        breit = std::max(breit, fm.horizontalAdvance(z));
+    const int rand = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    return qCeil(breit) + 2 * rand + 2;
+}
+
+void GridView::measureRows(int first, int last) {
+    last = std::min(last, m_model->dataRows() - 1);
+    if (first < 0 || first > last)
+        return;
+    for (int c = 0; c < m_model->columns(); ++c) {
+        const ColumnDef &s = m_model->column(c);
+        if (s.freeText || !s.visible || s.width <= 0)
+            continue;
+        int &n = m_needed[size_t(c)];
+        for (int r = first; r <= last; ++r) {
+            const QString text = m_model->displayText(r, c);
+            if (!text.isEmpty())
+                n = std::max(n, cellWidthFor(text));
+        }
+    }
 }
 
 QList<int> GridView::selectedRowIndexes() const {

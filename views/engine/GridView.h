@@ -2,11 +2,14 @@
 // The table widget: a QTableView over the GridModel with record selectors,
 // whole-row selection through them, the key that starts an edit reported to
 // the engine, heading clicks and user column resizing. A refused edit keeps
-// its editor open.
+// its editor open. Every column but a free-text one is at least as wide as
+// its heading and the widest text of the rows read; a sort picture sits
+// above (descending) or below (ascending) its heading's text.
 #include <QList>
 #include <QTableView>
 
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 
@@ -32,8 +35,16 @@ public:
     void setMarqueeStyle(int style);
     int marqueeStyle() const { return m_marquee; }
     void setHeadLines(int lines);
-    // Applies the columns' widths, visibility and sizing of the model.
+    // Applies the columns' widths and visibility of the model; every column
+    // can be dragged wider or narrower. A column the view gives room (width
+    // above 0) is widened to its heading and, unless it holds free text, to
+    // the widest text of the rows read.
     void applyColumnLayout();
+    // The width column `col` needs for its heading and texts (0 for a
+    // column without room).
+    int neededWidth(int col) const;
+    // Width a cell needs to show `text` whole in this table's font.
+    int cellWidthFor(const QString &text) const;
 
     // Selected rows in ascending order.
     QList<int> selectedRowIndexes() const;
@@ -67,6 +78,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Widens the value columns to the texts of rows `first` to `last`.
+    void measureRows(int first, int last);
+    int headingWidth(int col) const;
+
     GridModel *m_model = nullptr;
     GridDelegate *m_delegate = nullptr;
     bool m_rowSelect = false;
@@ -75,6 +90,8 @@ private:
     bool m_keepEditor = false;
     bool m_headerPressed = false;
     std::function<bool(QKeyEvent *)> m_keyHandler;
+    // Per column: the width its heading and the texts of the rows read need.
+    std::vector<int> m_needed;
 };
 
 }  // namespace views

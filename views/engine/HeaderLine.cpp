@@ -64,9 +64,14 @@ void HeaderLine::show(const HeaderDef &h) {
     for (size_t i = 0; i < labels.size(); ++i) {
         const HeaderSlot &s = h.pairs[i];
         labels[i]->setText(s.caption);
-        // The view's width, or the caption's where this font needs more.
-        if (s.labelWidth > 0)
+        // The view's width, or the caption's where this font needs more; the
+        // width an earlier view fixed does not count (a label's size hint
+        // grows with its minimum width).
+        if (s.labelWidth > 0) {
+            labels[i]->setMinimumWidth(0);
+            labels[i]->setMaximumWidth(QWIDGETSIZE_MAX);
             labels[i]->setFixedWidth(std::max(s.labelWidth, labels[i]->sizeHint().width()));
+        }
         labels[i]->setVisible(s.labelShown);
         fields[i]->setText(s.text);
         // A text longer than its field shows from its start.

@@ -318,8 +318,15 @@ void TableEngine::apply(const ViewDef &def) {
     // 4. Column reset, 5. columns and roles.
     Grid_ResetColumns(static_cast<int>(def.columns.size()), def.alignment);
     m_state.roles = def.roles;
-    for (size_t i = 0; i < def.columns.size(); ++i)
-        m_model->setColumn(static_cast<int>(i), def.columns[i]);
+    for (size_t i = 0; i < def.columns.size(); ++i) {
+        ColumnDef c = def.columns[i];
+        // A width the user dragged in this view before.
+        const auto breite = m_state.GridBreite_Spalte.constFind(
+            ViewState::spaltenSchluessel(def.gridTyp, c.dataField, c.caption));
+        if (breite != m_state.GridBreite_Spalte.cend() && c.visible && c.width > 0)
+            c.width = *breite;
+        m_model->setColumn(static_cast<int>(i), c);
+    }
     m_model->setInsertTarget(def.insertTable, def.insertValues);
     m_model->setDeleteTarget(def.deleteTarget);
     if (g)

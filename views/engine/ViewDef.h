@@ -127,8 +127,13 @@ struct ColumnDef {
     ValueList values;
     bool visible = true;
     bool locked = false;
-    // The user may drag the column's width.
+    // The view lets the user drag the column's width. The table lets the
+    // user drag every column's border whatever the view says.
     bool allowSizing = false;
+    // Free text (a name, a location, a comment): the column keeps its width
+    // and a longer text is cut, with the whole text in the cell's tooltip.
+    // Every other column grows to the widest text of the rows read.
+    bool freeText = false;
     // The engine is asked for each cell's colours and picture.
     bool fetchStyle = false;
     std::optional<QColor> foreColor;

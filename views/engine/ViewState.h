@@ -5,6 +5,7 @@
 // view flags the menus read. One object, owned by the table engine, with one
 // reset.
 #include <QColor>
+#include <QHash>
 #include <QString>
 
 #include <QDate>
@@ -69,6 +70,12 @@ struct ViewState {
     int GridBreite_Datum = 0;
     int GridBreite_DatumZeit = 0;
     std::array<int, 2> GridBreite_Ort{};
+    // Widths the user dragged in the other columns, px, by view and column
+    // (spaltenSchluessel); kept for the run as GridBreite_Ort is.
+    QHash<QString, int> GridBreite_Spalte;
+    static QString spaltenSchluessel(int gridTyp, const QString &feld, const QString &titel) {
+        return QString::number(gridTyp) + QLatin1Char('/') + feld + QLatin1Char('/') + titel;
+    }
 
     // 9999 above 8 bits per pixel, else 0; under 1024 means few colours.
     int GridMaxColors = 0;

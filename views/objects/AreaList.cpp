@@ -20,9 +20,11 @@ ViewDef AreaBuilders::Grid_ShowEigentuemer() {
     const QString t = QStringLiteral("Eigentuemer");
     ColumnDef name = column(QStringLiteral("Name"), QStringLiteral("Bereich / Kunde"), 200);
     name.write = writesTo(t, QStringLiteral("Name"));
+    name.freeText = true;
     v.addColumn(name);
     ColumnDef komm = column(QStringLiteral("Kommentar"), QStringLiteral("Kommentar"), 400);
     komm.write = writesTo(t, QStringLiteral("Kommentar"));
+    komm.freeText = true;
     v.addColumn(komm);
 
     v.sql.text = QStringLiteral(
@@ -56,6 +58,7 @@ ViewDef AreaBuilders::Grid_ShowGSM() {
     v.addColumn(nummer);
     ColumnDef komm = column(QStringLiteral("Kommentar"), QStringLiteral("Kommentar"), 200, Links);
     komm.write = writesTo(t, QStringLiteral("Kommentar"));
+    komm.freeText = true;
     v.addColumn(komm);
 
     v.sql.text = QStringLiteral("SELECT GSM.ID, GSM.Nummer, GSM.Kommentar FROM GSM "

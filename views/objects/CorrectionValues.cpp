@@ -32,6 +32,13 @@ void zahlSpalte(ViewDef &v, const QString &field, const QString &caption, int wi
     v.addColumn(c, r);
 }
 
+// A channel's description, free text.
+ColumnDef beschreibungSpalte(const QString &field, const QString &caption) {
+    ColumnDef c = kanalSpalte(field, caption, 80);
+    c.freeText = true;
+    return c;
+}
+
 void punktSpalten(ViewDef &v) {
     ColumnDef nummer = tabNummerSpalte();
     nummer.locked = true;
@@ -44,6 +51,7 @@ void punktSpalten(ViewDef &v) {
     ColumnDef ort = punktSpalte(QStringLiteral("Ort"), QStringLiteral("Örtlichkeit"),
                                 GridBreite_Ort(1, 30), Links);
     ort.allowSizing = true;
+    ort.freeText = true;
     v.addColumn(ort, Role::Ort);
     ColumnDef sensor = tabSensorSpalte();
     sensor.locked = true;
@@ -51,10 +59,10 @@ void punktSpalten(ViewDef &v) {
 }
 
 void kanalSpalten(ViewDef &v) {
-    v.addColumn(kanalSpalte(QStringLiteral("Kan1T"), QStringLiteral("Kanal 1\rBeschreibung"), 80));
+    v.addColumn(beschreibungSpalte(QStringLiteral("Kan1T"), QStringLiteral("Kanal 1\rBeschreibung")));
     zahlSpalte(v, QStringLiteral("Kan1F"), QStringLiteral("Kanal 1\r Faktor"), 50, Role::Kan1F);
     zahlSpalte(v, QStringLiteral("Kan1K"), QStringLiteral("Kanal 1\r Konst."), 45, Role::Kan1K);
-    v.addColumn(kanalSpalte(QStringLiteral("Kan2T"), QStringLiteral("Kanal 2\rBeschreibung"), 80));
+    v.addColumn(beschreibungSpalte(QStringLiteral("Kan2T"), QStringLiteral("Kanal 2\rBeschreibung")));
     zahlSpalte(v, QStringLiteral("Kan2F"), QStringLiteral("Kanal 2\rFaktor"), 50, Role::Kan2F);
     zahlSpalte(v, QStringLiteral("Kan2K"), QStringLiteral("Kanal 2\rKonst."), 45, Role::Kan2K);
     // Bound to the field also where the database lacks it (the cells stay
@@ -67,7 +75,7 @@ void kanalSpalten(ViewDef &v) {
     SetValueItems_Check(korrosion);
     korrosion.locked = !bDBHat_bIsCorrosionmeter;
     v.addColumn(korrosion, Role::Korrosion);
-    v.addColumn(kanalSpalte(QStringLiteral("MikT"), QStringLiteral("Mikro\rBeschreibung"), 80));
+    v.addColumn(beschreibungSpalte(QStringLiteral("MikT"), QStringLiteral("Mikro\rBeschreibung")));
     zahlSpalte(v, QStringLiteral("MikF"), QStringLiteral("Mikro\rFaktor"), 55, Role::MikF);
     zahlSpalte(v, QStringLiteral("MikK"), QStringLiteral("Mikro\rKonst."), 45, Role::MikK);
     // The channel letter after the serial comes from these two by name.

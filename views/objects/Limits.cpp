@@ -77,7 +77,7 @@ void punktSpalten(ViewDef &v) {
     v.addColumn(meter, Role::Meter);
     ColumnDef ort = gesperrt(
         column(QStringLiteral("Ort"), QStringLiteral("Örtlichkeit"), GridBreite_Ort(0), Links));
-    ort.allowSizing = true;
+    ort.allowSizing = ort.freeText = true;
     v.addColumn(ort, Role::Ort2);
 }
 

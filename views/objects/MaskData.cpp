@@ -50,7 +50,7 @@ void maskenSpalten(ViewDef &v, bool lks) {
     v.addColumn(meter, Role::Meter);
     ColumnDef ort =
         punktSpalte(QStringLiteral("Ort"), QStringLiteral("Örtlichkeit"), GridBreite_Ort(0));
-    ort.allowSizing = true;
+    ort.allowSizing = ort.freeText = true;
     v.addColumn(ort, Role::Ort);
     ColumnDef rrohr = punktSpalte(QStringLiteral("RRohr"), QStringLiteral("R-Rohr"), 50, Rechts);
     rrohr.numberFormat = kFormatTextEvent;
@@ -73,7 +73,10 @@ void maskenSpalten(ViewDef &v, bool lks) {
     sensor.numberFormat = kFormatTextEvent;
     Grid_FillSensorList(sensor, false);
     v.addColumn(sensor, Role::Sensor);
-    v.addColumn(punktSpalte(QStringLiteral("Kommentar"), QStringLiteral("Kommentar"), 150));
+    ColumnDef kommentar =
+        punktSpalte(QStringLiteral("Kommentar"), QStringLiteral("Kommentar"), 150);
+    kommentar.freeText = true;
+    v.addColumn(kommentar);
     // The sensor column's helpers: the serial it shows and the link's
     // channel flags, which a chosen sensor sets.
     v.addColumn(versteckt(column(QStringLiteral("Serial"), QString(), 0)), Role::SerialHidden);

@@ -57,7 +57,7 @@ void punktSpalten(ViewDef &v) {
     v.addColumn(meter, Role::Meter);
     ColumnDef ort =
         column(QStringLiteral("Ort"), QStringLiteral("Örtlichkeit"), GridBreite_Ort(1), Links);
-    ort.locked = ort.allowSizing = true;
+    ort.locked = ort.allowSizing = ort.freeText = true;
     v.addColumn(ort, Role::Ort2);
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              std::max(20, ViewBuilders::state().GridBreite_Datum - 9), Links);
@@ -85,6 +85,7 @@ void wertSpalten(ViewDef &v) {
         column(QStringLiteral("Kommentar"), QStringLiteral("\rKommentar\r\r"), 150, Links);
     komm.write =
         writesTo(QStringLiteral("MP_MW"), QStringLiteral("Kommentar"), QStringLiteral("MW_ID"));
+    komm.freeText = true;
     v.addColumn(komm);
 }
 

@@ -100,12 +100,12 @@ ViewDef AreaBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
     eId.write = writesTo(t, QStringLiteral("E_ID"));
     v.addColumn(eId);
     ColumnDef name = column(QStringLiteral("Name"), QStringLiteral("Schutzobjekt"), 120, Links);
-    name.allowSizing = true;
+    name.allowSizing = name.freeText = true;
     name.write = writesTo(t, QStringLiteral("Name"));
     v.addColumn(name);
     ColumnDef komm = column(QStringLiteral("Kommentar"),
                             QStringLiteral("Kommentar   (Name, Nummer)"), 255, Links);
-    komm.allowSizing = true;
+    komm.allowSizing = komm.freeText = true;
     komm.write = writesTo(t, QStringLiteral("Kommentar"));
     v.addColumn(komm);
     ColumnDef kartex = column(QStringLiteral("Kartexfile"), QStringLiteral("Kartex"), 70, Links);

@@ -47,6 +47,7 @@ ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
         column(QStringLiteral("Kommentar"), QStringLiteral("\rKommentar\r\r"), 150, Links);
     komm.write =
         writesTo(QStringLiteral("MP_MW"), QStringLiteral("Kommentar"), QStringLiteral("MW_ID"));
+    komm.freeText = true;
     v.columns.resize(letzte + 1);
     v.addColumn(komm);
 

@@ -36,7 +36,9 @@ ViewDef AreaBuilders::Grid_ShowTypen(qint32 bereichId) {
     ColumnDef symbol = unboundColumn(QStringLiteral("Symbol"), 50, Zentriert);
     symbol.fetchStyle = true;
     v.addColumn(symbol, Role::Symbol);
-    v.addColumn(unboundColumn(QStringLiteral("Beschreibung"), 150, Links), Role::Beschreibung);
+    ColumnDef beschreibung = unboundColumn(QStringLiteral("Beschreibung"), 150, Links);
+    beschreibung.freeText = true;
+    v.addColumn(beschreibung, Role::Beschreibung);
 
     v.sql.text = QStringLiteral("SELECT Typen.ID, Typen.Standard, Typen.User, Typen.SortIndex "
                                 "FROM Typen WHERE Typen.E_ID = :E_ID ORDER BY Typen.SortIndex");

@@ -2,6 +2,8 @@
 // with area, object, number, type, symbol, location and the state of the
 // latest watchdog analysis. Rows can be deleted, not edited; a deleted row
 // removes only its MP_Watchdog record.
+#include <utility>
+
 #include "decoding/LKS.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Kundenprofil.h"
@@ -20,10 +22,13 @@ void watchdogSpalten(ViewDef &v) {
     ColumnDef id = column(QStringLiteral("MP_ID"), QStringLiteral("ID"), 0, Links);
     id.visible = false;
     v.addColumn(id);
-    v.addColumn(
-        column(QStringLiteral("Eigentuemer_1.Name"), QStringLiteral("Bereich"), 150, Links));
-    v.addColumn(
-        column(QStringLiteral("Schutzobjekte_1.Name"), QStringLiteral("Schutzobjekt"), 150, Links));
+    for (const auto &[feld, titel] :
+         {std::pair{QStringLiteral("Eigentuemer_1.Name"), QStringLiteral("Bereich")},
+          std::pair{QStringLiteral("Schutzobjekte_1.Name"), QStringLiteral("Schutzobjekt")}}) {
+        ColumnDef name = column(feld, titel, 150, Links);
+        name.freeText = true;
+        v.addColumn(name);
+    }
     ColumnDef nummer =
         column(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100), Links);
     nummer.allowSizing = true;
@@ -36,7 +41,7 @@ void watchdogSpalten(ViewDef &v) {
     v.addColumn(sym, Role::Sym);
     ColumnDef ort =
         column(QStringLiteral("Ort"), QStringLiteral("Örtlichkeit"), GridBreite_Ort(0), Links);
-    ort.allowSizing = true;
+    ort.allowSizing = ort.freeText = true;
     v.addColumn(ort, Role::Ort);
     ColumnDef wd = unboundColumn(QStringLiteral("Watchdog"), 70, Zentriert);
     wd.fetchStyle = true;

@@ -34,13 +34,13 @@ ColumnDef sensorSpalte() {
 
 ColumnDef bereichSpalte(int width) {
     ColumnDef c = column(kBereichFeld, QStringLiteral("Bereich"), width, Links);
-    c.allowSizing = true;
+    c.allowSizing = c.freeText = true;
     return c;
 }
 
 ColumnDef objektSpalte(int width) {
     ColumnDef c = column(kObjektFeld, QStringLiteral("Objekt"), width, Links);
-    c.allowSizing = true;
+    c.allowSizing = c.freeText = true;
     return c;
 }
 
@@ -53,7 +53,7 @@ ColumnDef nummerSpalte(int width) {
 ColumnDef ortSpalte(int minus) {
     ColumnDef c = column(QStringLiteral("Ort"), QStringLiteral("Örtlichkeit"),
                          GridBreite_Ort(0, minus), Links);
-    c.allowSizing = true;
+    c.allowSizing = c.freeText = true;
     return c;
 }
 

@@ -17,7 +17,8 @@ namespace views {
 ViewDef analyseFrame(int gridTyp, int alignment, const QString &title, int titleWidth,
                      bool rowSelection = true);
 
-// The location columns the lists share.
+// The location columns the lists share (area, object and location are free
+// text).
 ColumnDef sensorSpalte();                // "Sensor", serial as "0000"
 ColumnDef bereichSpalte(int width);      // "Bereich", area name
 ColumnDef objektSpalte(int width);       // "Objekt", object name

@@ -85,6 +85,7 @@ ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
     ColumnDef pgm =
         column(QStringLiteral("PgmDatum"), QStringLiteral("Office\rInfo  "), 52, Zentriert);
     pgm.numberFormat = sDateFormat;
+    pgm.headingAlignment = Rechts;
     v.addColumn(gesperrt(pgm), Role::PgmDatum);
     ColumnDef bestaetigt = unboundColumn(QStringLiteral(" "), 20, Rechts);
     SetValueItems_CheckB(bestaetigt);

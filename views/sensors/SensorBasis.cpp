@@ -61,7 +61,7 @@ void basisSpalten(ViewDef &v) {
     v.addColumn(gesperrt("Software", "Firmware", 85));
     ColumnDef komm = editierbar("Kommentar", "Kommentar", 100);
     komm.alignment = Links;
-    komm.allowSizing = true;
+    komm.allowSizing = komm.freeText = true;
     v.addColumn(komm);
 }
 
