@@ -1,10 +1,13 @@
-// The analysis lists over the big site database (10,000 points, each with
-// limits; 500 sensors with one raw reading, one statistics record and one
-// remote point value a day over 2,000 days): each iteration builds a list
-// (view 16 with its work-table rebuild) and paints its first screen in a
-// 1000 x 700 px window; a refresh runs the shown limit list's query again;
-// the limit list of every date (profile OSK) paints its first screen.
-// Counters: median and spread in ms.
+// The analysis lists over the big site database (testsupport's BigSiteDb:
+// 10,000 points, each with limits; 500 sensors with their readings,
+// statistics and remote point values of 1,600 days as a running
+// installation has them, where every list finds rows): each iteration
+// builds a list (view 16 with its work-table rebuild) and paints its first
+// screen in a 1000 x 700 px window; a refresh runs the shown limit list's
+// query again; the limit list of every date (profile OSK) paints its first
+// screen. Counters: median and spread in ms, rows in the first screen's
+// block and rows the list finds in all, statistics queries the table ran
+// for the Takt column on top of the list's own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -52,6 +55,8 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
         t.engine.apply(bauen());
     std::vector<double> dauer;
     int zeilen = 0;
+    int taktAbfragen = 0;
+    views::SqlDef liste;
     for (auto _ : state) {
         dauer.push_back(t.ersterBildschirm([&] {
             if (lauf == Lauf::Bauen)
@@ -60,15 +65,19 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
                 t.engine.refresh();
         }));
         zeilen = t.engine.model().dataRows();
+        taktAbfragen = t.engine.taktAbfragen();
+        liste = t.engine.data().sql();
         if (lauf == Lauf::Bauen) {
             state.PauseTiming();
             t.engine.apply(views::viewFrame(0));
             state.ResumeTiming();
         }
     }
-    KundenProfil = altesProfil;
     bench::setzeStreuung(state, dauer);
-    state.counters["rows"] = zeilen;
+    state.counters["rows_shown"] = zeilen;
+    state.counters["rows_found"] = double(bench::gefundeneZeilen(big.db(), liste));
+    state.counters["takt_queries"] = taktAbfragen;
+    KundenProfil = altesProfil;
 }
 
 using B = views::SensorBuilders;

@@ -1,24 +1,32 @@
-// Decoding and storing received sensor messages, one per main-loop tick. The
-// site has 200 sensors, each with a calibration file, a measuring point and a
-// programming record; one of them is forwarded to a mobile. The site database
-// already holds 1 000 000 raw readings and 1 000 000 point values. Three kinds
-// of message, 5 000 of each (sensor n % 200, days and hours running on):
+// Decoding and storing received sensor messages, one per main-loop tick,
+// against the bare writes of the same messages. The site has 200 sensors,
+// each with a calibration file, a measuring point and a programming record;
+// one of them is forwarded to a mobile. The site database already holds
+// 1 000 000 raw readings and 1 000 000 point values. Three kinds of message,
+// 5 000 of each (sensor n % 200, days and hours running on):
 //   - two measurement blocks;
 //   - a measurement and a statistics block;
 //   - a measurement and an office-info block.
-// Each is measured
+// The bare reference performs exactly the writes the decoder performs for
+// each message: they are captured beforehand (untimed) from SQLite's
+// statement trace of the decoder on a copy of the site (every statement that
+// writes, with the values it ran with) and replayed through the SQLite C API
+// with each statement prepared once, the writes of a message in one
+// transaction, on a connection set up as the program's (synchronous commit,
+// WAL) to another copy of the same site.
+// Each message is measured
 //   - through the decoder in one transaction ("Dekodiere"): what the receive
 //     step does inside its transaction, without the receipt and the queue;
-//   - through the receive step (Empfange_Naechste): receipt looked up, the
-//     message decoded in one transaction with its receipt, the record taken
-//     from the receive queue's file;
-// and beside them, in the same process on a copy of the same database, the
-// bare reference: the rows the decoder writes for the message (the same
-// tables, indexes and kinds of values), written with statements prepared
-// once, one transaction per message, through Qt Sql and through the SQLite C
-// API.
-// Every step is timed on its own (wall clock, it waits on the disk): the
-// counters give its median, 99th percentile and maximum in milliseconds.
+//   - or through the whole receive step ("Empfange_Naechste"): receipt looked
+//     up, the message decoded in one transaction with its receipt, the record
+//     taken from the receive queue's file;
+// and right after it its bare writes, so that both meet the same load of the
+// machine. Wall clock (it waits on the disk). Counters in milliseconds: the
+// median, 90th percentile and maximum of each, and the ratio of the medians
+// ("ratio"), beside it the ratio of the medians of the thread's CPU time
+// ("cpu_ratio", without the waits for the disk); with
+// --benchmark_repetitions each repetition is a round of its own with its
+// own ratios.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -29,9 +37,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <functional>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/BenchMain.h"
@@ -42,6 +55,7 @@
 #include "decoding/Nachrichtenempfang.h"
 #include "gsm/SmsQueue.h"
 #include "gsm/Weiterleitung.h"
+#include "platform/DateiStand.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Schema.h"
@@ -230,283 +244,378 @@ const Vorlage &vorlage() {
     return *v;
 }
 
-// One measured run on a fresh copy of the site: `schritt` handles message n,
-// `vorher` (untimed) prepares it. The forwarded sensor's SMS leave the send
-// queue as the modem would send them (untimed).
-void miss(benchmark::State &state, Art art, const std::function<void(const QString &)> &vorher,
-          const std::function<void(const QString &)> &schritt) {
-    const Vorlage &v = vorlage();
+// A copy of the site as a running installation has it: the program and
+// settings folder, the calibration files, the site database open as dbMain,
+// one sensor forwarded, the settings file written long before the messages
+// come (a file changed in the last seconds is read again at every use, as
+// its time may not yet show a further change). Every box is answered with
+// OK; a message means a block was not stored as it should have been.
+struct Standort {
     QTemporaryDir dir;
-    // Every box is answered with OK; a message means a block was not
-    // stored as it should have been.
     testsupport::ScopedFakeUi ui;
-    ui.setDefaultAnswer(platform::ID_OK);
-    sAppPath = dir.path() + QLatin1Char('/');
-    sKonsfakPfad = v.konsfak();
-    sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
-    GSM_LoadQueues();
-    if (!v.ok || !QFile::copy(v.db(), sDBPath) || !Oeffne_Datenbank() ||
-        !Weiterleitung_Schreiben(1, kErsteSerial, QStringLiteral("01711234567"))) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    // The settings file as on a running installation, written long before
-    // the messages come (a file changed in the last seconds is read again
-    // at every use, as its time may not yet show a further change).
-    QFile ini(Weiterleitung_Datei());
-    if (!ini.open(QIODevice::ReadWrite) ||
-        !ini.setFileTime(QDateTime::currentDateTime().addSecs(-60),
-                         QFileDevice::FileModificationTime)) {
-        state.SkipWithError("settings file not aged");
-        return;
-    }
-    ini.close();
-    const std::vector<QString> liste = nachrichten(art);
+    bool ok = false;
 
-    bench::Stoppuhr uhr;
-    uhr.reserve(kNachrichten);
-    size_t n = 0;
-    for (auto _ : state) {
-        const QString &nachricht = liste[n++ % liste.size()];
-        state.PauseTiming();
-        vorher(nachricht);
-        state.ResumeTiming();
-        uhr.miss([&] { schritt(nachricht); });
-        if (GSM_SendQueueCount() > 0) {
-            state.PauseTiming();
+    Standort() {
+        ui.setDefaultAnswer(platform::ID_OK);
+        const Vorlage &v = vorlage();
+        sAppPath = dir.path() + QLatin1Char('/');
+        sKonsfakPfad = v.konsfak();
+        sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
+        GSM_LoadQueues();
+        QFile ini(Weiterleitung_Datei());
+        ok = v.ok && QFile::copy(v.db(), sDBPath) && Oeffne_Datenbank() &&
+             Weiterleitung_Schreiben(1, kErsteSerial, QStringLiteral("01711234567")) &&
+             ini.open(QIODevice::ReadWrite) &&
+             ini.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                             QFileDevice::FileModificationTime);
+    }
+    ~Standort() {
+        DB_Schliessen();
+        sAppPath.clear();
+        sKonsfakPfad.clear();
+        GSM_LoadQueues();
+    }
+    // The forwarded sensor's SMS leave the send queue as the modem would
+    // send them.
+    static void versende() {
+        while (GSM_SendQueueCount() > 0)
             GSM_RemoveSendSlot(1);
-            state.ResumeTiming();
-        }
     }
-    if (!ui.calls.empty())
-        state.SkipWithError("a block was not stored");
-    if (!uhr.leer()) {
-        state.counters["median_ms"] = bench::perzentil(uhr.dauer(), 0.5);
-        state.counters["p99_ms"] = bench::perzentil(uhr.dauer(), 0.99);
-        state.counters["max_ms"] = bench::perzentil(uhr.dauer(), 1.0);
-    }
+};
 
-    DB_Schliessen();
-    sAppPath.clear();
-    sKonsfakPfad.clear();
-    GSM_LoadQueues();
-}
-
-void ohneVorbereitung(const QString &) {}
-
-// The decoder in one transaction, as the receive step runs it.
+// The decoder in one transaction, as the receive step runs it (a message
+// is a round of its own for the files it reads).
 void dekodiere(const QString &nachricht) {
+    platform::neueDateiRunde();
     DbTransaktion t(dbMain());
     Dekodiere_SDU(MainLoop::decoderText(nachricht));
     t.commit();
 }
 
-void empfange(const QString &) {
-    Empfange_Naechste();
-}
+// --- the writes of the decoder ------------------------------------------------
 
-void einreihen(const QString &nachricht) {
-    GSM_PutRcvQueue(nachricht);
-}
+// A value a statement ran with, and the parameter it was bound to.
+struct Wert {
+    int stelle = 0;
+    int art = SQLITE_NULL;
+    sqlite3_int64 ganz = 0;
+    double reell = 0;
+    std::string bytes;
+};
 
-// --- the bare reference --------------------------------------------------------
+// One writing statement: its text with parameters, and their values.
+struct Schreiben {
+    std::string sql;
+    std::vector<Wert> werte;
+};
 
-QString zeitText(int i) {
-    return QDateTime(QDate(2024, 3, 1), QTime(0, 15))
-        .addSecs(qint64(i) * 3600)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+// The writes of each message, in order.
+using Mitschnitt = std::vector<std::vector<Schreiben>>;
 
-const QString kSensorMW = QStringLiteral(
-    "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, MikA, MikZ, "
-    "Modus, Netz, MWIndex) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kMPMW = QStringLiteral(
-    "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, Kan1AC, Kan2AC, MikE, "
-    "MikA, StromE, StromA, RRohr) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kSensorStat = QStringLiteral(
-    "INSERT INTO SensorStat (Sensor_ID, Datum, RST_WD, RST_PWR, RST_RAM, RST_CLK, RTC, DCF_OK, "
-    "DCF_KO, DCF_DiffMax, DCF_DiffMin, DCF_SxsMed, PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, "
-    "Funk_KO, Funk_IRMed, Batterie, Temperatur, TaktModus, Netz, STIndex) VALUES (?, ?, ?, ?, "
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kRegMode = QStringLiteral("UPDATE VL_PGM SET RegMode = ? WHERE ID = ?");
-const QString kSoftware =
-    QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?");
-const QString kDX = QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?");
-
-// The columns of the programming record the office-info block writes.
-const char *const kPgmSpalten[] = {
-    "PgmDatum",       "GSM_Service", "GSM_Ziel1",  "GSM_Ziel2",  "GSM_Ziel3",  "GSM_bSenden2",
-    "GSM_bSenden3",   "GSM_Mobil1",  "GSM_Mobil2", "GSM_Mobil3", "GSM_Mobil4", "GSM_bAllMobil",
-    "GSM_bAllOffice", "MR1",         "MR2",        "MZeiten",    "MZeit1",     "MZeit2",
-    "MZeit3",         "MZeit4",      "FZeiten",    "FZeit1",     "FZeit2",     "FZeit3",
-    "FZeit4",         "FZeit5",      "FDiagnose",  "FbWorkDay",  "TaktMode",   "TaktEin",
-    "TaktAus",        "MMittel",     "TaktDiff",   "RegRate",    "RegMode",    "RegDiff",
-    "RegKanal",       "RegStart",    "RegEnd",     "DX_bIsDefB"};
-
-QString pgmUpdate() {
-    QStringList s;
-    for (const char *spalte : kPgmSpalten)
-        s << QLatin1String(spalte) + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE VL_PGM SET ") + s.join(QStringLiteral(", ")) +
-           QStringLiteral(" WHERE ID = ?");
-}
-
-QVariantList pgmWerte(int i, int id) {
-    QVariantList w;
-    for (const char *spalte : kPgmSpalten) {
-        const QByteArray name(spalte);
-        if (name.startsWith("GSM_b") || name.startsWith("Fb") || name.startsWith("DX"))
-            w << 0;
-        else if (name.startsWith("GSM_"))
-            w << QStringLiteral("4917199") + QString::number(i % 100000);
-        else if (name == "RegStart" || name == "RegEnd")
-            w << QStringLiteral("0101");
-        else if (name.contains("Zeit") && !name.endsWith("en"))
-            w << QStringLiteral("1899-12-30 06:00:00");
-        else if (name == "PgmDatum")
-            w << QStringLiteral("2024-03-01 02:01:01");
-        else
-            w << i % 7;
+bool leseText(const char *&p, std::string &text) {
+    ++p;
+    while (*p) {
+        if (*p == '\'' && p[1] == '\'') {
+            text += '\'';
+            p += 2;
+        } else if (*p == '\'') {
+            ++p;
+            return true;
+        } else {
+            text += *p++;
+        }
     }
-    w << id;
-    return w;
+    return false;
 }
 
-// The statements and values of message `i` of `art`.
-std::vector<std::pair<QString, QVariantList>> zeilen(Art art, int i) {
-    const int id = 1 + i % kSensoren;
-    const QString datum = zeitText(i);
-    const double v = 1000.0 + i % 50;
-    std::vector<std::pair<QString, QVariantList>> z;
-    z.push_back(
-        {kSensorMW, {id, datum, v, 12.5, -850.25, 11.0, 0.5, 0.75, 3.5, 2.5, 4096.0, 133, -1, i}});
-    z.push_back({kMPMW,
-                 {id, datum, 2, v, -850.25, 12.5, 11.0, 0.5, 0.75, QVariant(), QVariant(), 3.5, 2.5,
-                  QVariant()}});
-    if (art == Art::MessungStatistik) {
-        QVariantList s{id, datum.left(10) + QStringLiteral(" 00:00:00")};
-        for (int k = 0; k < 16; ++k)
-            s << (i + k) % 100;
-        s << 3584 << 215 << 8 << -1 << i % 256;
-        z.push_back({kSensorStat, s});
-        z.push_back({kRegMode, {0, id}});
-    } else if (art == Art::MessungOffice) {
-        z.push_back(
-            {kSoftware, {QStringLiteral("990629:020315"), QStringLiteral("2004-03-15"), id}});
-        z.push_back({pgmUpdate(), pgmWerte(i, id)});
-        z.push_back({kDX, {id}});
+// Reads at `p` a bound value as sqlite3_expanded_sql writes it: NULL, a
+// number, a text in quotes or a blob x'...'.
+bool leseLiteral(const char *&p, Wert &w) {
+    if (std::strncmp(p, "NULL", 4) == 0) {
+        w.art = SQLITE_NULL;
+        p += 4;
+        return true;
+    }
+    if (*p == '\'') {
+        w.art = SQLITE_TEXT;
+        return leseText(p, w.bytes);
+    }
+    if ((*p == 'x' || *p == 'X') && p[1] == '\'') {
+        ++p;
+        std::string hex;
+        if (!leseText(p, hex))
+            return false;
+        w.art = SQLITE_BLOB;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            w.bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return true;
+    }
+    std::string zahl;
+    while (*p && std::strchr("+-0123456789.eEInf", *p))
+        zahl += *p++;
+    if (zahl.empty())
+        return false;
+    if (zahl.find_first_of(".eEI") != std::string::npos) {
+        w.art = SQLITE_FLOAT;
+        w.reell = std::strtod(zahl.c_str(), nullptr);
     } else {
-        z.push_back(
-            {kSensorMW,
-             {id, datum, v, 12.5, -850.25, 11.0, 0.5, 0.75, 3.5, 2.5, 4096.0, 133, -1, i + 1}});
-        z.push_back({kMPMW,
-                     {id, datum, 2, v, -850.25, 12.5, 11.0, 0.5, 0.75, QVariant(), QVariant(), 3.5,
-                      2.5, QVariant()}});
+        w.art = SQLITE_INTEGER;
+        w.ganz = std::strtoll(zahl.c_str(), nullptr, 10);
     }
+    return true;
+}
+
+bool istNamensteil(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The values of the statement `stmt` from its text with parameters and its
+// expanded text, where each parameter is replaced by its value.
+bool zerlege(sqlite3_stmt *stmt, const char *vorlage, const char *erweitert, Schreiben &s) {
+    s.sql = vorlage;
+    const char *v = vorlage;
+    const char *e = erweitert;
+    char anfuehrung = 0;
+    int hoechste = 0;
+    while (*v) {
+        const bool parameter =
+            !anfuehrung && (*v == '?' || (std::strchr(":@$", *v) && istNamensteil(v[1])));
+        if (!parameter) {
+            if (*v != *e)
+                return false;
+            if (anfuehrung && *v == anfuehrung)
+                anfuehrung = 0;
+            else if (!anfuehrung && (*v == '\'' || *v == '"'))
+                anfuehrung = *v;
+            ++v;
+            ++e;
+            continue;
+        }
+        const char *name = v++;
+        while (istNamensteil(*v))
+            ++v;
+        const std::string token(name, size_t(v - name));
+        Wert w;
+        if (token == "?")
+            w.stelle = hoechste + 1;
+        else if (token[0] == '?')
+            w.stelle = std::atoi(token.c_str() + 1);
+        else
+            w.stelle = sqlite3_bind_parameter_index(stmt, token.c_str());
+        hoechste = std::max(hoechste, w.stelle);
+        if (w.stelle <= 0 || !leseLiteral(e, w))
+            return false;
+        s.werte.push_back(std::move(w));
+    }
+    return *e == 0;
+}
+
+// Where the statement trace writes: the writes of the message under way.
+struct Mitschreiber {
+    std::vector<Schreiben> *nachricht = nullptr;
+    bool fehler = false;
+};
+
+int mitschreiben(unsigned art, void *kontext, void *p, void *x) {
+    auto *m = static_cast<Mitschreiber *>(kontext);
+    auto *stmt = static_cast<sqlite3_stmt *>(p);
+    const char *text = static_cast<const char *>(x);
+    // Statements of triggers come as comments; reading statements and
+    // transaction control are no writes.
+    if (art != SQLITE_TRACE_STMT || !m->nachricht || (text && std::strncmp(text, "--", 2) == 0) ||
+        sqlite3_stmt_readonly(stmt))
+        return 0;
+    char *erweitert = sqlite3_expanded_sql(stmt);
+    Schreiben s;
+    if (!erweitert || !zerlege(stmt, sqlite3_sql(stmt), erweitert, s))
+        m->fehler = true;
+    else
+        m->nachricht->push_back(std::move(s));
+    sqlite3_free(erweitert);
+    return 0;
+}
+
+// The writes of every message of `art` as the decoder performs them on a
+// copy of the site; empty when they could not be captured.
+const Mitschnitt &mitschnitt(Art art) {
+    static std::map<Art, Mitschnitt> schon;
+    const auto gefunden = schon.find(art);
+    if (gefunden != schon.end())
+        return gefunden->second;
+    Mitschnitt &z = schon[art];
+    Standort ort;
+    QSqlDatabase db = dbMain();
+    sqlite3 *h = schema::nativeHandle(db);
+    if (!ort.ok || !h)
+        return z;
+    Mitschreiber m;
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, mitschreiben, &m);
+    for (const QString &nachricht : nachrichten(art)) {
+        z.emplace_back();
+        m.nachricht = &z.back();
+        dekodiere(nachricht);
+        Standort::versende();
+    }
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    if (m.fehler || !ort.ui.calls.empty())
+        z.clear();
     return z;
 }
 
-// The rows through Qt Sql: each statement prepared once, values bound by
-// position.
-void missBlankQt(benchmark::State &state, Art art) {
-    std::map<QString, std::unique_ptr<QSqlQuery>> vorbereitet;
-    auto anweisung = [&](const QString &sql) -> QSqlQuery & {
-        std::unique_ptr<QSqlQuery> &q = vorbereitet[sql];
-        if (!q) {
-            q = std::make_unique<QSqlQuery>(dbMain());
-            q->prepare(sql);
-        }
-        return *q;
-    };
-    bool ok = true;
-    int i = 0;
-    miss(state, art, ohneVorbereitung, [&](const QString &) {
-        const auto z = zeilen(art, i++);
-        QSqlQuery &beginn = anweisung(QStringLiteral("BEGIN"));
-        ok = beginn.exec() && ok;
-        for (const auto &[sql, werte] : z) {
-            QSqlQuery &q = anweisung(sql);
-            for (int k = 0; k < werte.size(); ++k)
-                q.bindValue(k, werte.at(k));
-            ok = q.exec() && ok;
-        }
-        ok = anweisung(QStringLiteral("COMMIT")).exec() && ok;
-    });
-    vorbereitet.clear();
-    if (!ok)
-        state.SkipWithError("a statement failed");
-}
-
-void binde(sqlite3_stmt *s, int k, const QVariant &w) {
-    switch (w.typeId()) {
-    case QMetaType::Int: sqlite3_bind_int(s, k, w.toInt()); break;
-    case QMetaType::Double: sqlite3_bind_double(s, k, w.toDouble()); break;
-    case QMetaType::QString: {
-        const QByteArray t = w.toString().toUtf8();
-        sqlite3_bind_text(s, k, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        break;
+// The bare writes on a connection of their own to another copy of the site,
+// set up as the program's: each statement prepared once, the writes of a
+// message in one transaction.
+class Referenz {
+public:
+    explicit Referenz(const QString &pfad) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(pfad);
+        if (QFile::copy(vorlage().db(), pfad) && db.open() && schema::configureConnection(db))
+            m_h = schema::nativeHandle(db);
     }
-    default: sqlite3_bind_null(s, k); break;
+    ~Referenz() {
+        for (auto &[sql, s] : m_vorbereitet)
+            sqlite3_finalize(s);
+        {
+            QSqlDatabase db = QSqlDatabase::database(kName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kName);
     }
-}
+    bool ok() const { return m_h != nullptr; }
 
-// The rows through the SQLite C API on the same connection: each statement
-// prepared once, values bound by position.
-void missBlankC(benchmark::State &state, Art art) {
-    std::map<QString, sqlite3_stmt *> vorbereitet;
-    sqlite3 *h = nullptr;
-    auto anweisung = [&](const QString &sql) {
-        sqlite3_stmt *&s = vorbereitet[sql];
-        if (!s) {
-            const QByteArray t = sql.toUtf8();
-            sqlite3_prepare_v3(h, t.constData(), int(t.size()), SQLITE_PREPARE_PERSISTENT, &s,
+    bool schreibe(const std::vector<Schreiben> &nachricht) {
+        bool ok = lauf(anweisung("BEGIN"));
+        for (const Schreiben &s : nachricht) {
+            sqlite3_stmt *st = anweisung(s.sql);
+            for (const Wert &w : s.werte)
+                binde(st, w);
+            ok = lauf(st) && ok;
+        }
+        return lauf(anweisung("COMMIT")) && ok;
+    }
+
+private:
+    inline static const QString kName = QStringLiteral("referenz");
+
+    sqlite3_stmt *anweisung(const std::string &sql) {
+        sqlite3_stmt *&s = m_vorbereitet[sql];
+        if (!s)
+            sqlite3_prepare_v3(m_h, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
                                nullptr);
-        }
         return s;
-    };
-    auto lauf = [](sqlite3_stmt *s) {
+    }
+    static void binde(sqlite3_stmt *s, const Wert &w) {
+        if (!s)
+            return;
+        switch (w.art) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(s, w.stelle, w.ganz); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(s, w.stelle, w.reell); break;
+        case SQLITE_TEXT:
+            sqlite3_bind_text(s, w.stelle, w.bytes.data(), int(w.bytes.size()), SQLITE_STATIC);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob(s, w.stelle, w.bytes.data(), int(w.bytes.size()), SQLITE_STATIC);
+            break;
+        default: sqlite3_bind_null(s, w.stelle); break;
+        }
+    }
+    static bool lauf(sqlite3_stmt *s) {
         const int rc = s ? sqlite3_step(s) : SQLITE_ERROR;
         if (s)
             sqlite3_reset(s);
         return rc == SQLITE_DONE;
-    };
+    }
+
+    sqlite3 *m_h = nullptr;
+    std::map<std::string, sqlite3_stmt *> m_vorbereitet;
+};
+
+// --- the measured runs ----------------------------------------------------------
+
+enum class Weg {
+    Dekodiere,
+    Empfange
+};
+
+// The calling thread's CPU time in ms.
+double rechenzeit() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void zaehle(benchmark::State &state, const char *name, const std::vector<double> &dauer) {
+    const std::string n(name);
+    state.counters[n + "_median_ms"] = bench::perzentil(dauer, 0.5);
+    state.counters[n + "_p90_ms"] = bench::perzentil(dauer, 0.9);
+    state.counters[n + "_max_ms"] = bench::perzentil(dauer, 1.0);
+}
+
+// One round on fresh copies of the site: each message through `weg`, then
+// its bare writes.
+void miss(benchmark::State &state, Art art, Weg weg) {
+    const Mitschnitt &schreiben = mitschnitt(art);
+    Standort ort;
+    Referenz referenz(ort.dir.filePath(QStringLiteral("referenz.mdb")));
+    if (schreiben.empty() || !ort.ok || !referenz.ok()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    const std::vector<QString> liste = nachrichten(art);
+    // Wall time and the thread's CPU time of each.
+    std::vector<double> dauer, bar, rechnen, barRechnen;
+    dauer.reserve(liste.size());
+    bar.reserve(liste.size());
     bool ok = true;
-    int i = 0;
-    miss(state, art, ohneVorbereitung, [&](const QString &) {
-        if (!h) {
-            QSqlDatabase db = dbMain();
-            h = schema::nativeHandle(db);
+    size_t n = 0;
+    for (auto _ : state) {
+        const size_t i = n++ % liste.size();
+        if (weg == Weg::Empfange) {
+            state.PauseTiming();
+            GSM_PutRcvQueue(liste[i]);
+            state.ResumeTiming();
         }
-        const auto z = zeilen(art, i++);
-        ok = lauf(anweisung(QStringLiteral("BEGIN"))) && ok;
-        for (const auto &[sql, werte] : z) {
-            sqlite3_stmt *s = anweisung(sql);
-            for (int k = 0; s && k < werte.size(); ++k)
-                binde(s, k + 1, werte.at(k));
-            ok = lauf(s) && ok;
-        }
-        ok = lauf(anweisung(QStringLiteral("COMMIT"))) && ok;
-    });
-    for (auto &[sql, s] : vorbereitet)
-        sqlite3_finalize(s);
+        const auto start = std::chrono::steady_clock::now();
+        const double rechenStart = rechenzeit();
+        if (weg == Weg::Dekodiere)
+            dekodiere(liste[i]);
+        else
+            Empfange_Naechste();
+        const auto mitte = std::chrono::steady_clock::now();
+        const double rechenMitte = rechenzeit();
+        ok = referenz.schreibe(schreiben[i]) && ok;
+        const auto ende = std::chrono::steady_clock::now();
+        dauer.push_back(std::chrono::duration<double, std::milli>(mitte - start).count());
+        bar.push_back(std::chrono::duration<double, std::milli>(ende - mitte).count());
+        rechnen.push_back(rechenMitte - rechenStart);
+        barRechnen.push_back(rechenzeit() - rechenMitte);
+        state.PauseTiming();
+        Standort::versende();
+        state.ResumeTiming();
+    }
+    if (!ort.ui.calls.empty())
+        state.SkipWithError("a block was not stored");
     if (!ok)
-        state.SkipWithError("a statement failed");
+        state.SkipWithError("a bare write failed");
+    if (dauer.empty())
+        return;
+    zaehle(state, weg == Weg::Dekodiere ? "decoder" : "receive", dauer);
+    zaehle(state, "bare", bar);
+    state.counters["ratio"] = bench::perzentil(dauer, 0.5) / bench::perzentil(bar, 0.5);
+    state.counters["cpu_ratio"] =
+        bench::perzentil(rechnen, 0.5) / bench::perzentil(barRechnen, 0.5);
+    state.counters["cpu_median_ms"] = bench::perzentil(rechnen, 0.5);
+    state.counters["bare_cpu_median_ms"] = bench::perzentil(barRechnen, 0.5);
+    state.counters["writes_per_msg"] = double(schreiben[0].size());
 }
 
 void BM_Dekodiere(benchmark::State &state, Art art) {
-    miss(state, art, ohneVorbereitung, dekodiere);
+    miss(state, art, Weg::Dekodiere);
 }
 
 void BM_Empfange_Naechste(benchmark::State &state, Art art) {
-    miss(state, art, einreihen, empfange);
-}
-
-void BM_Blank_Qt(benchmark::State &state, Art art) {
-    missBlankQt(state, art);
-}
-
-void BM_Blank_C(benchmark::State &state, Art art) {
-    missBlankC(state, art);
+    miss(state, art, Weg::Empfange);
 }
 
 #define DEKODIERE_BENCH(funktion)                                                                  \
@@ -525,8 +634,6 @@ void BM_Blank_C(benchmark::State &state, Art art) {
 
 DEKODIERE_BENCH(BM_Dekodiere);
 DEKODIERE_BENCH(BM_Empfange_Naechste);
-DEKODIERE_BENCH(BM_Blank_Qt);
-DEKODIERE_BENCH(BM_Blank_C);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the benchmarks that read raw readings: a site database file with
-// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..).
+// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..), and
+// the rows a view's query finds.
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "sitedb/Schema.h"
+#include "views/engine/ViewDef.h"
 
 namespace bench {
 
@@ -75,6 +77,18 @@ inline bool fuelleSensorMW(const QString &pfad, int zeilen, int sensoren, qint64
             q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS SensorMW_Datum ON SensorMW (Datum)"));
         return ok;
     });
+}
+
+// The rows the query `sql` finds in all (the table fetches only its first
+// screen's block); -1 when it cannot run.
+inline qint64 gefundeneZeilen(QSqlDatabase db, const views::SqlDef &sql) {
+    QVariantList werte;
+    const QString text = sql.positional(&werte);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM (") + text + QLatin1Char(')'));
+    for (const QVariant &w : werte)
+        q.addBindValue(w);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
 }  // namespace bench

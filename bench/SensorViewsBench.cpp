@@ -74,7 +74,7 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
     state.counters["rows_fetched"] = zeilen;
 }
 
-const QString kWurzel = QStringLiteral("S0_19999");
+const QString kWurzel = QStringLiteral("S0_999999");
 // 100 sensors, 200,000 rows each table: walked along the Datum index.
 const QString kGruppe = QStringLiteral("S1100_1199");
 // 5 sensors, 10,000 rows: the most that are sorted.

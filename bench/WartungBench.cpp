@@ -1,8 +1,9 @@
 // Database maintenance on a large site database: the duplicate removal over
 // one million raw readings (and remote point values) of which a tenth repeat
-// another row's sensor and second, every column of the rows filled as the
-// decoder fills them, and the rebuild of the limit work table for 10 000
-// points. Each iteration puts the removed duplicates back afterwards (not
+// another row in every value (a message received twice), every column of
+// the rows filled as the decoder fills them, and the rebuild of the limit
+// work table for 10 000 points. The removal runs over all rows, as the menu
+// command does. Each iteration puts the removed duplicates back afterwards (not
 // timed). Wall time (the work waits on the disk); the counters give the
 // median, 90th percentile and spread of the iterations.
 #include <benchmark/benchmark.h>

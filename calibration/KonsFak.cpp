@@ -349,6 +349,8 @@ struct Gelesen {
     platform::DateiStand stand;
     KonsFakTabelle tabelle;
     KonsFakLesen ergebnis = KonsFakLesen::Gelesen;
+    // The round in which the file was last seen unchanged.
+    quint64 runde = 0;
 };
 QHash<QString, Gelesen> g_gelesen;
 constexpr int kHoechstensGelesen = 4096;
@@ -362,17 +364,23 @@ QString schluessel(const QString &pfad, bool pruefen) {
 KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
     const QString pfad = KonsFak_Dateipfad(serial, ordner);
     const QString key = schluessel(pfad, pruefen);
+    const quint64 runde = platform::dateiRunde();
+    const auto behalten = [runde](Gelesen &g) {
+        g.runde = runde;
+        KonsFak_Tab = g.tabelle;
+        KonsFak_Status = 0;
+        return g.ergebnis;
+    };
+    auto it = g_gelesen.find(key);
+    if (it != g_gelesen.end() && runde != 0 && it->runde == runde)
+        return behalten(*it);
     Gelesen stand;
     if (!platform::dateiStand(pfad, &stand.stand)) {
         g_gelesen.remove(key);
         return liesDatei(serial, pfad, pruefen);
     }
-    const auto it = g_gelesen.constFind(key);
-    if (it != g_gelesen.constEnd() && it->stand == stand.stand) {
-        KonsFak_Tab = it->tabelle;
-        KonsFak_Status = 0;
-        return it->ergebnis;
-    }
+    if (it != g_gelesen.end() && it->stand == stand.stand)
+        return behalten(*it);
     stand.ergebnis = liesDatei(serial, pfad, pruefen);
     if (KonsFak_Status != 0 || platform::kuerzlichGeaendert(stand.stand)) {
         g_gelesen.remove(key);
@@ -381,6 +389,7 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
     if (g_gelesen.size() >= kHoechstensGelesen)
         g_gelesen.clear();
     stand.tabelle = KonsFak_Tab;
+    stand.runde = runde;
     g_gelesen.insert(key, stand);
     return stand.ergebnis;
 }

@@ -261,8 +261,10 @@ void Chart::Graphic_Init() {
     Graphic_StepXAxis(a);
     Graphic_SetHScrollBar();
     Graphic_SizeControls();
-    if (ersterStart && a.dFensterVon < a.dDatenVon)
-        a.dDatenVon = a.dFensterVon;
+    // The time axis starts at the first value shown at the earliest, not
+    // where the span's rung would reach back to.
+    if (a.dFensterVon < a.dDatenVon)
+        a.dFensterVon = a.dDatenVon;
     chartState().bGrafikInit = true;
     Graphic_SetHScrollBar();
     Graphic_SizeControls();

@@ -234,8 +234,35 @@ void markiereVerletzungen(QSqlQuery &q) {
 
 }  // namespace
 
-void LKS_Analyse() {
-    LKS_AnalyseAktuell = -1;
+namespace {
+
+bool g_analyseLaeuft = false;
+
+// The flag for the lifetime of one analysis.
+class LaufMarke {
+public:
+    LaufMarke() { g_analyseLaeuft = true; }
+    ~LaufMarke() { g_analyseLaeuft = false; }
+    LaufMarke(const LaufMarke &) = delete;
+    LaufMarke &operator=(const LaufMarke &) = delete;
+};
+
+// Fills the tables and marks what is in error; false when the database
+// refused a step (the tables then stand for no analysis).
+bool analysiere(platform::Progress &w);
+
+}  // namespace
+
+bool LKS_AnalyseLaeuft() {
+    return g_analyseLaeuft;
+}
+
+bool LKS_Analyse() {
+    if (g_analyseLaeuft)
+        return false;
+    const LaufMarke marke;
+    // Not current until the tables are whole again.
+    LKS_AnalyseAktuell = 0;
     LKS_Logbuch(QStringLiteral("LKS-Analyse"));
 
     platform::Progress &w = platform::progress();
@@ -244,8 +271,16 @@ void LKS_Analyse() {
     w.setValue(0);
     if (Ist_Hauptfenster_aktiv())
         w.show();
-    platform::pumpEvents();
+    platform::pumpEventsWithoutInput();
 
+    if (analysiere(w))
+        LKS_AnalyseAktuell = -1;
+    return true;
+}
+
+namespace {
+
+bool analysiere(platform::Progress &w) {
     leeren(LKS_Stationen);
     leeren(LKS_Watchpunkte);
 
@@ -254,14 +289,14 @@ void LKS_Analyse() {
         if (stationen == 0)
             LKS_Logbuch(QStringLiteral("Keine LKS-Stationen gefunden"));
         fensterSchliessen(w);
-        return;
+        return stationen == 0;
     }
     const int punkte = fuelle(LKS_Watchpunkte, "MPWATCH_ID");
     if (punkte <= 0) {
         if (punkte == 0)
             LKS_Logbuch(QStringLiteral("Keine Watchdogs gefunden"));
         fensterSchliessen(w);
-        return;
+        return punkte == 0;
     }
     if (stationen > kLKSStationenZeilen)
         LKS_Logbuch(QStringLiteral("LKS-Stationen: %1, überwacht werden nur die ersten %2")
@@ -282,7 +317,7 @@ void LKS_Analyse() {
     QSqlQuery q(dbMain());
     if (!ausfuehren(q, verletzungSql())) {
         fensterSchliessen(w);
-        return;
+        return false;
     }
     if (!q.next())
         LKS_Logbuch(QStringLiteral("LKS-Fehler: 0"));
@@ -294,7 +329,10 @@ void LKS_Analyse() {
     LKS_Logbuch(QString());
     if (w.isVisible())
         w.hide();
+    return true;
 }
+
+}  // namespace
 
 void LKS_Reaktion() {
     AuswahlSicherung sicherung;

@@ -43,11 +43,16 @@ inline const QString kAbMpMwLastWatch = QStringLiteral("AB MP_MW Last_Watch");
 
 // Runs the analysis: fills both tables from MP_Watchdog, rebuilds the limit
 // work table and the saved query, marks the stations and watched points in
-// error, sets LKS_AnalyseAktuell and writes the log. Shows the progress window
-// while the main window is the one in use, and lets pending events run once.
-// More stations or watched points than the tables hold are left out of them
-// (the log says so once per analysis).
-void LKS_Analyse();
+// error, sets LKS_AnalyseAktuell once the tables are whole and writes the
+// log. Shows the progress window while the main window is the one in use,
+// and lets pending events run once (the user's clicks and keys wait until
+// it is done). More stations or watched points than the tables hold are left
+// out of them (the log says so once per analysis).
+// An analysis is never run inside another: a call while one runs does
+// nothing and returns false; true when this call analysed.
+bool LKS_Analyse();
+// True while an analysis runs (its tables are not whole).
+bool LKS_AnalyseLaeuft();
 
 // Switches the stations of the last analysis: a station in error whose
 // sensor is not open gets "D", a station no longer in error whose sensor is

@@ -96,8 +96,9 @@ bool MainLoop::refreshStep() {
     bNeueDaten = false;
     m_smsCount = 0;
     if (KundenProfil == QLatin1String("ZEB")) {
-        LKS_Analyse();
-        LKS_Reaktion();
+        // Switching needs whole tables: not while an analysis runs.
+        if (LKS_Analyse())
+            LKS_Reaktion();
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "decoding/Weiterleiten.h"
 #include "gsm/SmsQueue.h"
 #include "platform/Clock.h"
+#include "platform/DateiStand.h"
 #include "platform/KillPoint.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
@@ -147,6 +148,9 @@ Empfangsergebnis Empfange_Naechste() {
     if (e.record.isEmpty())
         return Empfangsergebnis::Leer;
     g_laeuft = true;
+    // The calibration and settings files the message uses are looked at
+    // once for it.
+    platform::neueDateiRunde();
     ZurueckgehalteneMeldungen meldungen;
     const Empfangsergebnis ergebnis = verarbeite(e);
     if (ergebnis != Empfangsergebnis::Zurueckgestellt) {

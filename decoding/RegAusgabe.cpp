@@ -194,7 +194,6 @@ void Ausgabe::beginne(qint32 serial, const QDateTime &dateiZeit, int kanalFlags,
     m_auswertungsPfad = QDir(logging).filePath(s + QLatin1Char('_') + zeit);
     m_mikroPfad = QDir(logging).filePath(s + QLatin1Char('M') + zeit);
 
-    const QString vier = s.right(4);
     const QString start = QStringLiteral("%1;%2;%3;%4;%5;%6")
                               .arg(intervall)
                               .arg(dateiZeit.date().year())
@@ -203,7 +202,7 @@ void Ausgabe::beginne(qint32 serial, const QDateTime &dateiZeit, int kanalFlags,
                               .arg(dateiZeit.time().hour())
                               .arg(dateiZeit.time().minute());
     QStringList kopf{QStringLiteral(";Umfang;175000"), QStringLiteral(";2 Kanaele"),
-                     QStringLiteral(";DruckKom;Vantrel: ") + vier + QStringLiteral(";;")};
+                     QStringLiteral(";DruckKom;Vantrel: ") + s + QStringLiteral(";;")};
     if (m_acdc)
         kopf << QStringLiteral(";Kanal1;AC-Messung") << QStringLiteral(";Kanal2;DC-Messung");
     else
@@ -216,7 +215,7 @@ void Ausgabe::beginne(qint32 serial, const QDateTime &dateiZeit, int kanalFlags,
     if (m_mikroAuswertung)
         m_mikro = zeilen(
             {QStringLiteral(";Umfang;175000"),
-             QStringLiteral(";DruckKom;Vantrel: ") + vier + QStringLiteral(";Mikrovoltmessung;"),
+             QStringLiteral(";DruckKom;Vantrel: ") + s + QStringLiteral(";Mikrovoltmessung;"),
              QStringLiteral(";Kanal1;Mikrovolt-Messung"), start});
 }
 

@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLabel>
 #include <QSaveFile>
 #include <QTimer>
 #include <QtDebug>
 
+#include "gsm/Driver.h"
 #include "gsm/Firmware.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmLog.h"
@@ -18,23 +18,6 @@
 #include "platform/Vb.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
-
-DataCallState DataCall;
-QString &sAnswerText = DataCall.sAnswerText;
-bool &bReadyAnswered = DataCall.bReadyAnswered;
-bool &bCallKind = DataCall.bCallKind;
-bool &bUploadSession = DataCall.bUploadSession;
-QString &sSensorSerial = DataCall.sSensorSerial;
-QString &sCallHeader = DataCall.sCallHeader;
-QByteArray &bytRecording = DataCall.bytRecording;
-qint32 &lRecordedBytes = DataCall.lRecordedBytes;
-quint8 &iBlockSum = DataCall.iBlockSum;
-qint32 &lBlockBytes = DataCall.lBlockBytes;
-qint32 &lShownBytes = DataCall.lShownBytes;
-bool &bRateStarted = DataCall.bRateStarted;
-qint32 &lRegStart = DataCall.lRegStart;
-qint32 &lRegEnd = DataCall.lRegEnd;
-QString &sDownloadFile = DataCall.sDownloadFile;
 
 namespace {
 
@@ -51,9 +34,13 @@ constexpr qint32 kRegWrap = 163841;
 // Range of the progress bar during a firmware upload.
 constexpr int kUploadBarMax = 39000;
 
-std::function<void(const QString &)> g_recordingHandler;
-// The firmware is being sent (Upload_Firmware lets ticks run meanwhile).
-bool g_uploadRunning = false;
+DataCallState &callState() {
+    return gsm::driver().DataCall;
+}
+
+GsmDriverState &driverState() {
+    return gsm::driver().Gsm;
+}
 
 // --- progress window -----------------------------------------------------------------
 
@@ -122,47 +109,53 @@ QString clipNumber(const QString &text, int p, int cr) {
 // --- the recording -----------------------------------------------------------------------
 
 void clearRecording() {
-    bytRecording.fill('\0', GSM_RECORDING_SIZE);
+    DataCallState &DataCall = callState();
+    DataCall.bytRecording.fill('\0', GSM_RECORDING_SIZE);
 }
 
 // Stores the characters of `text` as recording bytes: after every 8192 data
 // bytes one character is the block's sum; a matching sum is acknowledged on
 // the next tick. False when the buffer is full: the rest is not stored.
 bool storeRecording(const QString &text) {
-    char *buf = bytRecording.data();
+    DataCallState &DataCall = callState();
+    char *buf = DataCall.bytRecording.data();
     for (QChar ch : text) {
         const quint8 b = static_cast<quint8>(ch.unicode() & 0xFF);
-        if (lBlockBytes >= GSM_BLOCK_BYTES) {
-            if (b == iBlockSum)
-                sAnswerText += GSM_BlockAck(lRecordedBytes);
-            iBlockSum = 0;
-            lBlockBytes = 0;
+        if (DataCall.lBlockBytes >= GSM_BLOCK_BYTES) {
+            if (b == DataCall.iBlockSum)
+                DataCall.sAnswerText += GSM_BlockAck(DataCall.lRecordedBytes);
+            DataCall.iBlockSum = 0;
+            DataCall.lBlockBytes = 0;
             continue;
         }
-        if (lRecordedBytes < 0 || lRecordedBytes >= GSM_RECORDING_SIZE) {
+        if (DataCall.lRecordedBytes < 0 || DataCall.lRecordedBytes >= GSM_RECORDING_SIZE) {
             qCWarning(lcGsm) << "recording buffer full; the call is ended";
             return false;
         }
-        buf[lRecordedBytes] = static_cast<char>(b);
-        iBlockSum = static_cast<quint8>(iBlockSum + b);
-        ++lRecordedBytes;
-        ++lBlockBytes;
+        buf[DataCall.lRecordedBytes] = static_cast<char>(b);
+        DataCall.iBlockSum = static_cast<quint8>(DataCall.iBlockSum + b);
+        ++DataCall.lRecordedBytes;
+        ++DataCall.lBlockBytes;
     }
     return true;
 }
 
 // A recording is being received.
 bool recordingRuns() {
-    return bDataCall && bReadyAnswered && bCallKind && !bUploadSession;
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
+    return Gsm.bDataCall && DataCall.bReadyAnswered && DataCall.bCallKind &&
+           !DataCall.bUploadSession;
 }
 
 void handOver(const QString &path) {
-    if (!g_recordingHandler)
+    if (!gsm::driver().Hooks.recordingHandler)
         return;
     // Decoded once the serial event has returned, never inside it.
     QTimer::singleShot(0, QCoreApplication::instance(), [path] {
-        if (g_recordingHandler)
-            g_recordingHandler(path);
+        const auto &handler = gsm::driver().Hooks.recordingHandler;
+        if (handler)
+            handler(path);
     });
 }
 
@@ -170,28 +163,30 @@ void handOver(const QString &path) {
 // quiet call). `before` is the received text before the end marker that is
 // still recording data.
 void endCall(const QString &before) {
-    if (bDataCall) {
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
+    if (Gsm.bDataCall) {
         if (recordingRuns() && !DataCall.bRecordingClosed && !before.isEmpty())
             storeRecording(before);
-        bDataCall = false;
-        bReadyAnswered = false;
-        sCallerNumber.clear();
-        if (!bUploadSession) {
+        Gsm.bDataCall = false;
+        DataCall.bReadyAnswered = false;
+        Gsm.sCallerNumber.clear();
+        if (!DataCall.bUploadSession) {
             const QString path = GSM_WriteRecording();
             if (!path.isEmpty()) {
-                sDownloadFile = path;
+                DataCall.sDownloadFile = path;
                 platform::Progress &w = window();
-                w.setText(QStringLiteral("Dekodiere Registrierung von: ") + sSensorSerial);
+                w.setText(QStringLiteral("Dekodiere Registrierung von: ") + DataCall.sSensorSerial);
                 w.setValue(0);
                 w.repaint();
                 handOver(path);
             }
         }
     }
-    bUploadSession = false;
+    DataCall.bUploadSession = false;
     DataCall.bRecordingClosed = false;
     hideWindow();
-    iWaitTicks = 0;
+    Gsm.iWaitTicks = 0;
     GSM_CmdAT();
 }
 
@@ -215,13 +210,14 @@ QString GSM_BlockAck(qint32 recordedBytes) {
 }
 
 QString GSM_WriteRecording() {
+    DataCallState &DataCall = callState();
     const QString folder = sAppPath + QStringLiteral("Download");
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) {
         qCWarning(lcGsm) << "cannot create" << folder;
         return QString();
     }
-    const QString base = GSM_SerialForFileName(sSensorSerial) + QLatin1Char('-');
+    const QString base = GSM_SerialForFileName(DataCall.sSensorSerial) + QLatin1Char('-');
     QString path;
     for (int n = 1;; ++n) {
         path = dir.filePath(base + QString::number(n) + QStringLiteral(".txt"));
@@ -229,15 +225,17 @@ QString GSM_WriteRecording() {
             break;
     }
 
-    QByteArray out = sCallHeader.toLatin1() + "\r\n";
-    const qint32 recorded = qBound<qint32>(0, lRecordedBytes, GSM_RECORDING_SIZE);
-    const qint32 lines = recorded / 16 + 1;  // up to the line that holds index lRecordedBytes
+    QByteArray out = DataCall.sCallHeader.toLatin1() + "\r\n";
+    const qint32 recorded = qBound<qint32>(0, DataCall.lRecordedBytes, GSM_RECORDING_SIZE);
+    const qint32 lines =
+        recorded / 16 + 1;  // up to the line that holds index DataCall.lRecordedBytes
     out.reserve(out.size() + lines * 34);
     static const char kHex[] = "0123456789ABCDEF";
     for (qint32 line = 0; line < lines; ++line) {
         for (int i = 0; i < 16; ++i) {
             const qint32 at = line * 16 + i;
-            const quint8 b = at < GSM_RECORDING_SIZE ? static_cast<quint8>(bytRecording.at(at)) : 0;
+            const quint8 b =
+                at < GSM_RECORDING_SIZE ? static_cast<quint8>(DataCall.bytRecording.at(at)) : 0;
             out += kHex[b >> 4];
             out += kHex[b & 15];
         }
@@ -259,15 +257,16 @@ namespace {
 // The end of a call in the received text ("NO CARRIER" from the modem or
 // the sensor's "Upload=OK"): the call is ended; true when there was one.
 bool endOfCall() {
-    qsizetype end = sRxText.indexOf(kUploadOk);
-    const qsizetype noCarrier = sRxText.indexOf(kNoCarrier, 0, Qt::CaseInsensitive);
+    GsmDriverState &Gsm = driverState();
+    qsizetype end = Gsm.sRxText.indexOf(kUploadOk);
+    const qsizetype noCarrier = Gsm.sRxText.indexOf(kNoCarrier, 0, Qt::CaseInsensitive);
     if (noCarrier >= 0 && (end < 0 || noCarrier < end))
         end = noCarrier;
     if (end < 0)
         return false;
     // Recording data that came with the end is kept; the line end that
     // opens the modem's result is not data.
-    QString before = sRxText.left(end);
+    QString before = Gsm.sRxText.left(end);
     if (end == noCarrier && before.endsWith(QLatin1String("\r\n")))
         before.chop(2);
     endCall(before);
@@ -276,24 +275,27 @@ bool endOfCall() {
 
 // The sensor is ready: "OK" goes back on the next tick.
 void readyAnswer() {
-    const qsizetype r = sRxText.indexOf(kReady);
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
+    const qsizetype r = Gsm.sRxText.indexOf(kReady);
     if (r < 0)
         return;
-    bReadyAnswered = true;
-    iPendingCmd = GSM_PENDING_DATACALL;
-    sAnswerText = QStringLiteral("OK\r\n");
-    sRxText.remove(0, r + kReady.size());
+    DataCall.bReadyAnswered = true;
+    Gsm.iPendingCmd = GSM_PENDING_DATACALL;
+    DataCall.sAnswerText = QStringLiteral("OK\r\n");
+    Gsm.sRxText.remove(0, r + kReady.size());
 }
 
 // A new message in the SIM (the next listing takes it), or one delivered
 // directly.
 void messageIndications() {
-    if (sRxText.contains(QLatin1String("+CMTI"))) {
-        iIdleTicks = 0;
-        RegState = GSM_REG_HOME;
+    GsmDriverState &Gsm = driverState();
+    if (Gsm.sRxText.contains(QLatin1String("+CMTI"))) {
+        Gsm.iIdleTicks = 0;
+        Gsm.RegState = GSM_REG_HOME;
     }
-    const qsizetype p = sRxText.indexOf(QLatin1String("+CMT:"));
-    if (p >= 0 && sRxText.indexOf(QLatin1Char('\r'), p) >= 0) {
+    const qsizetype p = Gsm.sRxText.indexOf(QLatin1String("+CMT:"));
+    if (p >= 0 && Gsm.sRxText.indexOf(QLatin1Char('\r'), p) >= 0) {
         while (GSM_OnCMT()) {
         }
     }
@@ -301,48 +303,52 @@ void messageIndications() {
 
 // The caller's number of an incoming call.
 void callerNumber() {
-    const qsizetype p = sRxText.indexOf(QLatin1String("+CLIP: "));
-    const qsizetype cr = p >= 0 ? sRxText.indexOf(QLatin1Char('\r'), p) : -1;
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
+    const qsizetype p = Gsm.sRxText.indexOf(QLatin1String("+CLIP: "));
+    const qsizetype cr = p >= 0 ? Gsm.sRxText.indexOf(QLatin1Char('\r'), p) : -1;
     if (cr < 0)
         return;
-    sCallerNumber = clipNumber(sRxText, static_cast<int>(p), static_cast<int>(cr));
-    sSensorSerial.clear();
+    Gsm.sCallerNumber = clipNumber(Gsm.sRxText, static_cast<int>(p), static_cast<int>(cr));
+    DataCall.sSensorSerial.clear();
     platform::Progress &w = window();
-    w.setText(QStringLiteral("Anruf von : ") + (sCallerNumber.isEmpty()
+    w.setText(QStringLiteral("Anruf von : ") + (Gsm.sCallerNumber.isEmpty()
                                                     ? QStringLiteral("(unbekannt)")
-                                                    : QStringLiteral(" +") + sCallerNumber));
+                                                    : QStringLiteral(" +") + Gsm.sCallerNumber));
     w.setBarVisible(false);
     showFocused(w);
-    bDataCall = true;
-    iPendingCmd = GSM_PENDING_NONE;
-    iWaitTicks = 0;
+    Gsm.bDataCall = true;
+    Gsm.iPendingCmd = GSM_PENDING_NONE;
+    Gsm.iWaitTicks = 0;
 }
 
 // A call rings or has been answered: a new call begins.
 void ringOrConnect() {
-    const bool connect = sRxText.contains(QLatin1String("CONNECT"));
-    if (!connect && !sRxText.contains(QLatin1String("RING")))
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
+    const bool connect = Gsm.sRxText.contains(QLatin1String("CONNECT"));
+    if (!connect && !Gsm.sRxText.contains(QLatin1String("RING")))
         return;
-    bDataCall = true;
-    bReadyAnswered = false;
-    bCallKind = false;
-    lShownBytes = 0;
-    bRateStarted = false;
-    iPendingCmd = GSM_PENDING_NONE;
-    iWaitTicks = 0;
-    sCallHeader.clear();
+    Gsm.bDataCall = true;
+    DataCall.bReadyAnswered = false;
+    DataCall.bCallKind = false;
+    DataCall.lShownBytes = 0;
+    DataCall.bRateStarted = false;
+    Gsm.iPendingCmd = GSM_PENDING_NONE;
+    Gsm.iWaitTicks = 0;
+    DataCall.sCallHeader.clear();
     DataCall.bRecordingClosed = false;
     // A call that delivers nothing leaves nothing of the call before.
-    lRecordedBytes = 0;
-    iBlockSum = 0;
-    lBlockBytes = 0;
+    DataCall.lRecordedBytes = 0;
+    DataCall.iBlockSum = 0;
+    DataCall.lBlockBytes = 0;
     platform::Progress &w = window();
     if (connect)
-        w.setText(QStringLiteral("Verbindung mit : ") + numberText(sCallerNumber));
-    else if (sCallerNumber.isEmpty())
+        w.setText(QStringLiteral("Verbindung mit : ") + numberText(Gsm.sCallerNumber));
+    else if (Gsm.sCallerNumber.isEmpty())
         w.setText(QStringLiteral("Anruf !"));
     else
-        w.setText(QStringLiteral("Anruf : ") + sCallerNumber);
+        w.setText(QStringLiteral("Anruf : ") + Gsm.sCallerNumber);
     w.setBarVisible(true);
     w.setValue(0);
     showFocused(w);
@@ -352,13 +358,15 @@ void ringOrConnect() {
 }  // namespace
 
 void GSM_ParseInput(const QByteArray &input) {
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
     GSM_AppendInput(input);
     // Every byte during a call keeps it from counting as quiet.
-    if (bDataCall)
-        iWaitTicks = 0;
-    if (endOfCall() || bReadyAnswered)
+    if (Gsm.bDataCall)
+        Gsm.iWaitTicks = 0;
+    if (endOfCall() || DataCall.bReadyAnswered)
         return;
-    if (bDataCall)
+    if (Gsm.bDataCall)
         readyAnswer();
     messageIndications();
     callerNumber();
@@ -369,71 +377,77 @@ void GSM_ParseInput(const QByteArray &input) {
 
 namespace {
 
-// The sensor asks for new firmware (`u`: where its request ends in sRxText):
+// The sensor asks for new firmware (`u`: where its request ends in Gsm.sRxText):
 // the firmware is sent while the ticks go on.
 void beginUpload(qsizetype u) {
-    bCallKind = true;
-    bUploadSession = true;
-    bReadyAnswered = false;
-    sSensorSerial = serialFrom(sRxText);
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
+    DataCall.bCallKind = true;
+    DataCall.bUploadSession = true;
+    DataCall.bReadyAnswered = false;
+    DataCall.sSensorSerial = serialFrom(Gsm.sRxText);
     platform::Progress &w = window();
-    w.setText(QStringLiteral("Upload für Sensor: ") + sSensorSerial);
+    w.setText(QStringLiteral("Upload für Sensor: ") + DataCall.sSensorSerial);
     w.setRange(0, kUploadBarMax);
     w.setValue(0);
     w.setBarVisible(true);
     if (Ist_Hauptfenster_aktiv())
         w.repaint();
-    sRxText.remove(0, u + kUpload.size());
-    g_uploadRunning = true;
+    Gsm.sRxText.remove(0, u + kUpload.size());
+    gsm::driver().bUploadRunning = true;
     Upload_Firmware();
-    g_uploadRunning = false;
-    iWaitTicks = 0;
+    gsm::driver().bUploadRunning = false;
+    Gsm.iWaitTicks = 0;
 }
 
 // A recording follows its header (`d`: where the data mark begins): the
 // header's memory window sets the bar's range.
 void beginRecording(qsizetype d) {
-    sCallHeader = sRxText;
-    bCallKind = true;
-    lRecordedBytes = 0;
-    iBlockSum = 0;
-    lBlockBytes = 0;
-    const qsizetype reg = sCallHeader.indexOf(QLatin1String("Reg\r\n"));
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
+    DataCall.sCallHeader = Gsm.sRxText;
+    DataCall.bCallKind = true;
+    DataCall.lRecordedBytes = 0;
+    DataCall.iBlockSum = 0;
+    DataCall.lBlockBytes = 0;
+    const qsizetype reg = DataCall.sCallHeader.indexOf(QLatin1String("Reg\r\n"));
     if (reg >= 0) {
-        lRegStart = leadingHex(sCallHeader.mid(reg + 11, 6));
-        lRegEnd = leadingHex(sCallHeader.mid(reg + 19, 6));
-        if (lRegEnd < 0)
-            lRegEnd += kRegWrap;
-        sSensorSerial = serialFrom(sCallHeader);
+        DataCall.lRegStart = leadingHex(DataCall.sCallHeader.mid(reg + 11, 6));
+        DataCall.lRegEnd = leadingHex(DataCall.sCallHeader.mid(reg + 19, 6));
+        if (DataCall.lRegEnd < 0)
+            DataCall.lRegEnd += kRegWrap;
+        DataCall.sSensorSerial = serialFrom(DataCall.sCallHeader);
         platform::Progress &w = window();
-        w.setRange(0, lRegEnd - lRegStart + 128);
+        w.setRange(0, DataCall.lRegEnd - DataCall.lRegStart + 128);
         w.setValue(0);
         w.setBarVisible(true);
     }
-    sCallHeader = sCallHeader.left(d + 4);
-    sRxText.remove(0, d + kData.size());
+    DataCall.sCallHeader = DataCall.sCallHeader.left(d + 4);
+    Gsm.sRxText.remove(0, d + kData.size());
 }
 
 }  // namespace
 
 void GSM_RcvUpload() {
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
     // Sending the firmware takes longer than the quiet-call wait; the sensor
     // says nothing meanwhile.
-    if (g_uploadRunning)
-        iWaitTicks = 0;
+    if (gsm::driver().bUploadRunning)
+        Gsm.iWaitTicks = 0;
 
-    if (!sAnswerText.isEmpty()) {
-        RS232_Write(sAnswerText);
-        sAnswerText.clear();
+    if (!DataCall.sAnswerText.isEmpty()) {
+        RS232_Write(DataCall.sAnswerText);
+        DataCall.sAnswerText.clear();
     }
-    if (sRxText.isEmpty())
+    if (Gsm.sRxText.isEmpty())
         return;
     window().raise();
 
-    if (!bCallKind) {
-        const qsizetype u = sRxText.indexOf(kUpload);
-        const qsizetype d = u < 0 ? sRxText.indexOf(kData) : -1;
-        if (u >= 0 && g_uploadRunning)
+    if (!DataCall.bCallKind) {
+        const qsizetype u = Gsm.sRxText.indexOf(kUpload);
+        const qsizetype d = u < 0 ? Gsm.sRxText.indexOf(kData) : -1;
+        if (u >= 0 && gsm::driver().bUploadRunning)
             return;
         if (u >= 0)
             beginUpload(u);
@@ -442,41 +456,44 @@ void GSM_RcvUpload() {
         else
             return;
     }
-    if (bReadyAnswered)
+    if (DataCall.bReadyAnswered)
         GSM_RcvUploadData();
 }
 
 void GSM_RcvUploadData() {
-    lShownBytes += static_cast<qint32>(sRxText.size());
-    if (!bRateStarted && lShownBytes > kRateStartBytes) {
+    DataCallState &DataCall = callState();
+    GsmDriverState &Gsm = driverState();
+    DataCall.lShownBytes += static_cast<qint32>(Gsm.sRxText.size());
+    if (!DataCall.bRateStarted && DataCall.lShownBytes > kRateStartBytes) {
         DataCall.rateClock.start();
-        bRateStarted = true;
-        lShownBytes = 0;
+        DataCall.bRateStarted = true;
+        DataCall.lShownBytes = 0;
     }
 
     platform::Progress &w = window();
     QString text = QStringLiteral("Registrierung von ");
-    if (!sCallerNumber.isEmpty())
-        text += QStringLiteral(": ") + sCallerNumber + QStringLiteral("  ");
-    text += QStringLiteral("Sensor: ") + sSensorSerial + QStringLiteral("\nEmpfangene Bytes : ") +
-            QString::number(lShownBytes);
-    if (bRateStarted) {
+    if (!Gsm.sCallerNumber.isEmpty())
+        text += QStringLiteral(": ") + Gsm.sCallerNumber + QStringLiteral("  ");
+    text += QStringLiteral("Sensor: ") + DataCall.sSensorSerial +
+            QStringLiteral("\nEmpfangene Bytes : ") + QString::number(DataCall.lShownBytes);
+    if (DataCall.bRateStarted) {
         const double seconds = static_cast<double>(DataCall.rateClock.elapsed()) / 1000.0;
-        text += QStringLiteral("    ") + QString::number(vb::CLng(lShownBytes / (seconds + 0.1))) +
+        text += QStringLiteral("    ") +
+                QString::number(vb::CLng(DataCall.lShownBytes / (seconds + 0.1))) +
                 QStringLiteral(" Byte/s");
-        if (w.maximum() < lShownBytes)
-            w.setRange(0, lShownBytes);
-        w.setValue(lShownBytes);
+        if (w.maximum() < DataCall.lShownBytes)
+            w.setRange(0, DataCall.lShownBytes);
+        w.setValue(DataCall.lShownBytes);
     }
     w.setText(text);
 
-    if (!DataCall.bRecordingClosed && !storeRecording(sRxText))
+    if (!DataCall.bRecordingClosed && !storeRecording(Gsm.sRxText))
         DataCall.bRecordingClosed = true;
-    sRxText.clear();
-    if (lShownBytes > GSM_FORCED_END_BYTES)
+    Gsm.sRxText.clear();
+    if (DataCall.lShownBytes > GSM_FORCED_END_BYTES)
         DataCall.bRecordingClosed = true;
     if (DataCall.bRecordingClosed)
-        sRxText = kNoCarrier;  // the call ends with the next chunk
+        Gsm.sRxText = kNoCarrier;  // the call ends with the next chunk
 
     if (Ist_Hauptfenster_aktiv())
         w.repaint();
@@ -485,16 +502,17 @@ void GSM_RcvUploadData() {
 // --- ending, resetting, installing -------------------------------------------------------
 
 void GSM_EndDataCall() {
-    const QString rest = sRxText;
+    GsmDriverState &Gsm = driverState();
+    const QString rest = Gsm.sRxText;
     endCall(rest);
 }
 
 void GSM_ResetDataCall() {
-    DataCall = DataCallState();
+    callState() = DataCallState();
 }
 
 void GSM_SetRecordingHandler(std::function<void(const QString &)> handler) {
-    g_recordingHandler = std::move(handler);
+    gsm::driver().Hooks.recordingHandler = std::move(handler);
 }
 
 void GSM_InstallDataCall() {

@@ -39,7 +39,7 @@ constexpr qint32 GSM_FORCED_END_BYTES = 100000;
 // Ticks without a byte from the modem after which a data call is ended.
 constexpr int GSM_DATACALL_QUIET_TICKS = 50;
 
-// --- values of a data call ---------------------------------------------------------
+// --- values of a data call (the driver object's `DataCall`, Driver.h) ----------------
 struct DataCallState {
     QString sAnswerText;  // written to the sensor on the next tick (empty: nothing)
     bool bReadyAnswered =
@@ -63,25 +63,6 @@ struct DataCallState {
     bool bRecordingClosed = false;
     QElapsedTimer rateClock;  // started when the rate display starts
 };
-extern DataCallState DataCall;
-
-// The fields under their program-wide names.
-extern QString &sAnswerText;
-extern bool &bReadyAnswered;
-extern bool &bCallKind;
-extern bool &bUploadSession;
-extern QString &sSensorSerial;
-extern QString &sCallHeader;
-extern QByteArray &bytRecording;
-extern qint32 &lRecordedBytes;
-extern quint8 &iBlockSum;
-extern qint32 &lBlockBytes;
-extern qint32 &lShownBytes;
-extern bool &bRateStarted;
-extern qint32 &lRegStart;
-extern qint32 &lRegEnd;
-extern QString &sDownloadFile;
-
 // --- the modem's input --------------------------------------------------------------
 // Handles one chunk received from the serial port (install with
 // GSM_SetInputHandler, or all at once with GSM_InstallDataCall).

@@ -1,22 +1,9 @@
 #pragma once
 // What the files of the modem driver share among themselves (settings and
 // commands, SIM bookkeeping, reply handlers, the tick); not for other code.
-#include <QPointer>
 #include <QString>
 
-#include <functional>
-
 #include "gsm/GsmState.h"
-#include "gsm/SerialLink.h"
-
-// The port and the handlers installed on the driver.
-struct GsmDriverHooks {
-    QPointer<SerialLink> link;
-    std::function<void()> rcvUpload;
-    std::function<void()> dataCallReset;
-    std::function<void()> dataCallTimeout;
-};
-extern GsmDriverHooks gsmHooks;
 
 // Highest slot read one by one with "AT+CMGR=" (types 4 and 5).
 constexpr int kLastCmgrSlot = 40;

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QtDebug>
 
 #include <cstring>
 
+#include "gsm/Driver.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
@@ -15,9 +15,12 @@
 const char *const FIRMWARE_PATTERN = "VL990629*.obj";
 const char *const FIRMWARE_END_RECORD = ":00000001FF\r";
 
-quint8 abFirmware[FIRMWARE_IMAGE_SIZE] = {};
-
 namespace {
+
+// The driver's firmware image.
+quint8 (&image())[FIRMWARE_IMAGE_SIZE] {
+    return gsm::driver().abFirmware;
+}
 
 // Lines read between two rounds of pending window events.
 constexpr int kLinesPerPump = 31;
@@ -114,7 +117,7 @@ QList<QByteArray> splitLines(const QByteArray &content) {
 }
 
 bool imageHasData() {
-    for (quint8 b : abFirmware) {
+    for (quint8 b : image()) {
         if (b != 0)
             return true;
     }
@@ -126,7 +129,7 @@ QString hex(int value, int digits) {
 }
 
 void clearImage() {
-    std::memset(abFirmware, 0, sizeof abFirmware);
+    std::memset(image(), 0, sizeof image());
 }
 
 void refuse(const QString &text) {
@@ -136,6 +139,10 @@ void refuse(const QString &text) {
 }
 
 }  // namespace
+
+void Firmware_ClearImage() {
+    clearImage();
+}
 
 quint8 HexRecordChecksum(const QByteArray &bytes) {
     unsigned sum = 0;
@@ -147,7 +154,7 @@ quint8 HexRecordChecksum(const QByteArray &bytes) {
 bool Firmware_PageHasData(int page) {
     if (page < 0 || page >= FIRMWARE_PAGES)
         return false;
-    const quint8 *p = abFirmware + page * FIRMWARE_PAGE_SIZE;
+    const quint8 *p = image() + page * FIRMWARE_PAGE_SIZE;
     for (int i = 0; i < FIRMWARE_PAGE_SIZE; ++i) {
         if (p[i] != 0)
             return true;
@@ -159,7 +166,7 @@ quint8 Firmware_PageSum(int page) {
     if (page < 0 || page >= FIRMWARE_PAGES)
         return 0;
     unsigned sum = 0;
-    const quint8 *p = abFirmware + page * FIRMWARE_PAGE_SIZE;
+    const quint8 *p = image() + page * FIRMWARE_PAGE_SIZE;
     for (int i = 0; i < FIRMWARE_PAGE_SIZE; ++i)
         sum += p[i];
     return static_cast<quint8>(sum % 256);
@@ -206,7 +213,7 @@ bool Store_HexLine(const QString &line) {
         const int at = r.address + i;
         if (at > FIRMWARE_IMAGE_SIZE - 1)
             return false;
-        abFirmware[at] = static_cast<quint8>(r.bytes.at(4 + i));
+        image()[at] = static_cast<quint8>(r.bytes.at(4 + i));
     }
     return true;
 }
@@ -298,7 +305,7 @@ QString Make_HexLine(qint32 address, qint16 count) {
         QLatin1Char(':') + hex(count & 0xFF, 2) + hex(address & 0xFFFF, 4) + QStringLiteral("00");
     for (int i = 0; i < count; ++i) {
         const qint32 at = address + i;
-        const quint8 v = (at >= 0 && at < FIRMWARE_IMAGE_SIZE) ? abFirmware[at] : 0;
+        const quint8 v = (at >= 0 && at < FIRMWARE_IMAGE_SIZE) ? image()[at] : 0;
         bytes += static_cast<char>(v);
         line += hex(v, 2);
     }
@@ -310,16 +317,16 @@ QStringList Firmware_ClosingRecords(int first, int last) {
     const int firstSensorPage = first - FIRMWARE_SENSOR_PAGE_OFFSET;
     const int lastSensorPage = last - FIRMWARE_SENSOR_PAGE_OFFSET;
     if (firstSensorPage >= 0 && firstSensorPage <= 255)
-        abFirmware[FIRMWARE_FIRST_PAGE_BYTE] = static_cast<quint8>(firstSensorPage);
+        image()[FIRMWARE_FIRST_PAGE_BYTE] = static_cast<quint8>(firstSensorPage);
     if (lastSensorPage >= 0 && lastSensorPage <= 255)
-        abFirmware[FIRMWARE_LAST_PAGE_BYTE] = static_cast<quint8>(lastSensorPage);
+        image()[FIRMWARE_LAST_PAGE_BYTE] = static_cast<quint8>(lastSensorPage);
     records.append(Make_HexLine(FIRMWARE_FIRST_PAGE_BYTE, 2));
 
     // Sums of image pages 0x40 up to the last page (sensor pages 8 on). The
     // pointer record is built first: the sums of the pages from 0x78 on fall
     // on its bytes and beyond and are never sent.
     for (int k = 0; k <= last - 64; ++k)
-        abFirmware[FIRMWARE_TABLE + 8 + k] = Firmware_PageSum(0x40 + k);
+        image()[FIRMWARE_TABLE + 8 + k] = Firmware_PageSum(0x40 + k);
     for (int a = FIRMWARE_TABLE; a < FIRMWARE_TABLE + 0x40; a += 16)
         records.append(Make_HexLine(a, 16));
     records.append(QString::fromLatin1(FIRMWARE_END_RECORD));

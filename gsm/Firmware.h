@@ -36,8 +36,9 @@ extern const char *const FIRMWARE_PATTERN;  // "VL990629*.obj"
 // The end record, carriage return included.
 extern const char *const FIRMWARE_END_RECORD;  // ":00000001FF\r"
 
-// The image, kept between uploads; every upload clears it first.
-extern quint8 abFirmware[FIRMWARE_IMAGE_SIZE];
+// The image (the driver object's `abFirmware`, Driver.h) is kept between
+// uploads; every upload clears it first.
+void Firmware_ClearImage();
 
 // How reading a firmware file went.
 enum class ObjFileStatus {

@@ -1,8 +1,7 @@
 #include <QtDebug>
 
-#include <cstring>
-
 #include "gsm/DataCall.h"
+#include "gsm/Driver.h"
 #include "gsm/Firmware.h"
 #include "gsm/RS232.h"
 #include "platform/Progress.h"
@@ -10,7 +9,8 @@
 #include "sitedb/Globals.h"
 
 void Upload_Firmware() {
-    std::memset(abFirmware, 0, sizeof abFirmware);
+    Firmware_ClearImage();
+    const DataCallState &call = gsm::driver().DataCall;
     int first = 99;
     int last = 0;
     qint32 sent = 0;
@@ -33,17 +33,17 @@ void Upload_Firmware() {
             first = p;
         for (int j = 0; j < 16; ++j) {
             const QString record = Make_HexLine(p * FIRMWARE_PAGE_SIZE + 16 * j, 16);
-            if (bUploadSession)
+            if (call.bUploadSession)
                 RS232_Write(record);
             sent += static_cast<qint32>(record.size());
         }
         platform::pumpEvents();
         const int max = w.maximum();
         w.setValue(max > sent ? sent : max);
-        w.setText(QStringLiteral("Upload: %1 Bytes\nSensor: %2").arg(sent).arg(sSensorSerial));
+        w.setText(QStringLiteral("Upload: %1 Bytes\nSensor: %2").arg(sent).arg(call.sSensorSerial));
         w.repaint();
     }
-    if (!bUploadSession)
+    if (!call.bUploadSession)
         return;  // the call has ended: no page table, no end record
 
     const QStringList closing = Firmware_ClosingRecords(first, last);

@@ -1,6 +1,7 @@
 // The driver's settings and configuration, and the commands it writes.
 #include <QCoreApplication>
 
+#include "gsm/Driver.h"
 #include "gsm/DriverInternal.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmLog.h"
@@ -21,9 +22,11 @@ const char *const GSM_DEFAULT_SMSC = "491710760000";
 const char *const GSM_DEFAULT_SIMPIN = "";
 const char *const GSM_DEFAULT_SERVICENUMBER = "";
 
-GsmDriverHooks gsmHooks;
-
 namespace {
+
+GsmSettings &settings() {
+    return gsm::driver().GsmConfig;
+}
 
 QString readSetting(const char *key, const char *def) {
     const QString v = platform::GetSetting(QCoreApplication::applicationName(),
@@ -34,7 +37,7 @@ QString readSetting(const char *key, const char *def) {
 
 void command(const QString &text, qint32 kind) {
     GSM_WriteLine(text);
-    iPendingCmd = kind;
+    gsm::driver().Gsm.iPendingCmd = kind;
 }
 
 void showVersionCaption() {
@@ -130,7 +133,7 @@ void GSM_ConfigureFromSettings(int comPort, SerialLink *link) {
 // --- configuration ------------------------------------------------------------------
 
 void GSM_SetComPort(int port) {
-    iGsmComPort = static_cast<qint16>(port);
+    settings().iGsmComPort = static_cast<qint16>(port);
 }
 
 bool GSM_IsValidPin(const QString &pin) {
@@ -145,10 +148,10 @@ bool GSM_IsValidPin(const QString &pin) {
 
 bool GSM_SetPin(const QString &pin) {
     if (GSM_IsValidPin(pin)) {
-        sSimPin = pin;
+        settings().sSimPin = pin;
         return true;
     }
-    sSimPin.clear();
+    settings().sSimPin.clear();
     if (pin.isEmpty())
         return true;
     // The value itself stays out of the log.
@@ -157,36 +160,36 @@ bool GSM_SetPin(const QString &pin) {
 }
 
 void GSM_SetSerialLink(SerialLink *link) {
-    gsmHooks.link = link;
+    gsm::driver().Hooks.link = link;
 }
 
 SerialLink *GSM_GetSerialLink() {
-    return gsmHooks.link;
+    return gsm::driver().Hooks.link;
 }
 
 void GSM_SetSMSC(const QString &number) {
     QString digits;
-    sSMSC = GSM_NormalizeNumber(number, &digits) ? digits : number.trimmed();
+    settings().sSMSC = GSM_NormalizeNumber(number, &digits) ? digits : number.trimmed();
 }
 
 QString GSM_GetSMSC() {
-    return sSMSC;
+    return settings().sSMSC;
 }
 
 void GSM_SetServiceNumber(const QString &number) {
-    sServiceNumber = number.trimmed();
+    settings().sServiceNumber = number.trimmed();
 }
 
 void GSM_SetRcvUploadHandler(std::function<void()> handler) {
-    gsmHooks.rcvUpload = std::move(handler);
+    gsm::driver().Hooks.rcvUpload = std::move(handler);
 }
 
 void GSM_SetDataCallResetHandler(std::function<void()> handler) {
-    gsmHooks.dataCallReset = std::move(handler);
+    gsm::driver().Hooks.dataCallReset = std::move(handler);
 }
 
 void GSM_SetDataCallTimeoutHandler(std::function<void()> handler) {
-    gsmHooks.dataCallTimeout = std::move(handler);
+    gsm::driver().Hooks.dataCallTimeout = std::move(handler);
 }
 
 QString GSM_SendFailedLogFile() {
@@ -205,7 +208,8 @@ void GSM_RequestInterval(int ms) {
 }
 
 bool GSM_WriteInitCommand(int step) {
-    const qint32 typ = (lModemTyp >= 2 && lModemTyp <= 5) ? lModemTyp : 1;
+    const qint32 modemTyp = settings().lModemTyp;
+    const qint32 typ = (modemTyp >= 2 && modemTyp <= 5) ? modemTyp : 1;
     return typ == 1 ? writeInitCommandType1(step) : writeInitCommandOthers(typ, step);
 }
 
@@ -225,9 +229,10 @@ void GSM_CmdCREG() {
 }
 bool GSM_CmdCPIN() {
     // Only a PIN of digits goes into the command line.
-    if (!GSM_IsValidPin(sSimPin))
+    const QString &pin = settings().sSimPin;
+    if (!GSM_IsValidPin(pin))
         return false;
-    command(QStringLiteral("AT+CPIN=\"%1\"").arg(sSimPin), GSM_PENDING_CPIN);
+    command(QStringLiteral("AT+CPIN=\"%1\"").arg(pin), GSM_PENDING_CPIN);
     return true;
 }
 void GSM_CmdCMGL0() {
@@ -255,7 +260,7 @@ void GSM_CmdCBST() {
 bool GSM_CmdCSCA() {
     // Only digits go into the command line.
     QString digits;
-    if (!GSM_NormalizeNumber(sSMSC, &digits)) {
+    if (!GSM_NormalizeNumber(settings().sSMSC, &digits)) {
         qCWarning(lcGsm) << "service centre is not a telephone number; AT+CSCA not sent";
         return false;
     }
@@ -270,8 +275,9 @@ void GSM_CmdCLIP(int rings) {
 
 void GSM_CmdCMGD(int slot) {
     command(QStringLiteral("AT+CMGD=%1").arg(slot), GSM_PENDING_CMGD);
-    iCmgdIndex = static_cast<qint16>(slot);
-    iIdleTicks = 0;
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.iCmgdIndex = static_cast<qint16>(slot);
+    Gsm.iIdleTicks = 0;
 }
 
 // --- sending an SMS --------------------------------------------------------------------
@@ -302,14 +308,16 @@ bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8
         qCWarning(lcGsm) << "SMS refused: the destination is not a telephone number";
         return false;
     }
-    const QString pdu = GSM_BuildSubmitPdu(digits, userData, is8Bit, lModemTyp);
+    gsm::Driver &d = gsm::driver();
+    const qint32 typ = d.GsmConfig.lModemTyp;
+    const QString pdu = GSM_BuildSubmitPdu(digits, userData, is8Bit, typ);
     if (pdu.isEmpty()) {
         qCWarning(lcGsm) << "SMS refused: its user data does not fit one SMS";
         return false;
     }
-    iPendingCmd = GSM_PENDING_CMGS;
-    SendState = GSM_SEND_BUSY;
-    RS232_Write(QStringLiteral("AT+CMGS=%1\r").arg(GSM_SubmitOctets(pdu, lModemTyp)));
+    d.Gsm.iPendingCmd = GSM_PENDING_CMGS;
+    d.Gsm.SendState = GSM_SEND_BUSY;
+    RS232_Write(QStringLiteral("AT+CMGS=%1\r").arg(GSM_SubmitOctets(pdu, typ)));
     // Time for the modem's prompt.
     platform::sleepMs(500);
     platform::sleepMs(500);

@@ -2,6 +2,7 @@
 // start afresh when the modem stops answering.
 #include "gsm/GsmDriver.h"
 
+#include "gsm/Driver.h"
 #include "gsm/DriverInternal.h"
 #include "gsm/GsmLog.h"
 #include "gsm/RS232.h"
@@ -15,61 +16,70 @@
 
 namespace {
 
+GsmDriverState &state() {
+    return gsm::driver().Gsm;
+}
+
 // Every value of the driver and of a data call back to its start.
 void resetState() {
-    GSM_ResetDriverState();
-    if (gsmHooks.dataCallReset)
-        gsmHooks.dataCallReset();
+    gsm::Driver &d = gsm::driver();
+    d.Gsm = GsmDriverState();
+    if (d.Hooks.dataCallReset)
+        d.Hooks.dataCallReset();
 }
 
 // The modem stopped answering: everything back to the start; the set-up runs
 // again from step 0 once the modem answers the "AT".
 void resetDriver() {
     resetState();
-    ModemState = GSM_MODEM_MISSING;
+    state().ModemState = GSM_MODEM_MISSING;
     GSM_CmdAT();
 }
 
 // The request SMS for waiting messages goes into an empty send queue.
 void queueServiceRequest() {
-    bGetNewSMS = false;
+    gsm::Driver &d = gsm::driver();
+    d.Gsm.bGetNewSMS = false;
     if (GSM_SendQueueCount() > 0)
         return;
-    const QString text = GSM_RequestText(sSMSC);
+    const QString text = GSM_RequestText(d.GsmConfig.sSMSC);
     if (!text.isEmpty()) {
-        if (GSM_SendSMS(sServiceNumber + QLatin1Char(',') + text))
-            Gsm.sRequestRecord = GSM_SendSlot(GSM_SendQueueCount());
+        if (GSM_SendSMS(d.GsmConfig.sServiceNumber + QLatin1Char(',') + text))
+            d.Gsm.sRequestRecord = GSM_SendSlot(GSM_SendQueueCount());
         else
             qCWarning(lcGsm)
                 << "request for waiting SMS not queued: no valid request-service number";
     }
-    bServicePending = true;
+    d.Gsm.bServicePending = true;
 }
 
 // A data call with nothing pending: nothing to do, unless it has been quiet
 // so long that the caller is gone.
 void dataCallIdleTick() {
-    ++iWaitTicks;
-    if (iWaitTicks >= GSM_DATACALL_WAIT_TICKS && gsmHooks.dataCallTimeout)
-        gsmHooks.dataCallTimeout();
+    gsm::Driver &d = gsm::driver();
+    ++d.Gsm.iWaitTicks;
+    if (d.Gsm.iWaitTicks >= GSM_DATACALL_WAIT_TICKS && d.Hooks.dataCallTimeout)
+        d.Hooks.dataCallTimeout();
 }
 
 // The queries of a modem idle for more than 10 ticks. Returns true when the
 // tick ends here (a single read was written); *wrote tells whether a command
 // was written.
 bool idleQueries(bool *wrote) {
-    if (iIdleTicks > 20 && bGetNewSMS)
+    GsmDriverState &Gsm = state();
+    const qint32 typ = gsm::driver().GsmConfig.lModemTyp;
+    if (Gsm.iIdleTicks > 20 && Gsm.bGetNewSMS)
         queueServiceRequest();
-    if (iInitStep == 15) {
+    if (Gsm.iInitStep == 15) {
         GSM_CmdCREG();
         *wrote = true;
-    } else if (iInitStep == 16) {
+    } else if (Gsm.iInitStep == 16) {
         GSM_CmdCSQ();
         *wrote = true;
-    } else if (iInitStep == 17 && (lModemTyp == 4 || lModemTyp == 5) && bCmgrFallback &&
-               iCmgrIndex < kLastCmgrSlot) {
-        GSM_CmdCMGR(iCmgrIndex);
-        ++iCmgrIndex;
+    } else if (Gsm.iInitStep == 17 && (typ == 4 || typ == 5) && Gsm.bCmgrFallback &&
+               Gsm.iCmgrIndex < kLastCmgrSlot) {
+        GSM_CmdCMGR(Gsm.iCmgrIndex);
+        ++Gsm.iCmgrIndex;
         return true;
     }
     return false;
@@ -78,18 +88,19 @@ bool idleQueries(bool *wrote) {
 // The command of the cycle step; returns true when the tick ends here (a
 // deletion was written, step 13 repeats).
 bool cycleStep(bool *wrote) {
-    if (iInitStep == 12) {
+    const qint16 step = state().iInitStep;
+    if (step == 12) {
         SIM_StartCycle();
         GSM_CmdCMGL0();
         *wrote = true;
-    } else if (iInitStep == 13) {
+    } else if (step == 13) {
         if (SIM_DeleteNext())
             return true;
-    } else if (iInitStep == 14) {
+    } else if (step == 14) {
         GSM_CmdCMGL1();
         *wrote = true;
-    } else if (iInitStep >= 1 && iInitStep <= 11) {
-        *wrote = GSM_WriteInitCommand(iInitStep);
+    } else if (step >= 1 && step <= 11) {
+        *wrote = GSM_WriteInitCommand(step);
     }
     return false;
 }
@@ -97,57 +108,61 @@ bool cycleStep(bool *wrote) {
 // An idle tick: the next step of the set-up or the cycle. True when it wrote
 // a command whose reply the rest of the tick looks at.
 bool idleTick() {
-    ModemState = GSM_MODEM_READY;
-    iWaitTicks = 0;
-    ++iIdleTicks;
-    if (iInitStep < 12)
-        RegState = GSM_REG_NOT_REGISTERED;
+    GsmDriverState &Gsm = state();
+    Gsm.ModemState = GSM_MODEM_READY;
+    Gsm.iWaitTicks = 0;
+    ++Gsm.iIdleTicks;
+    if (Gsm.iInitStep < 12)
+        Gsm.RegState = GSM_REG_NOT_REGISTERED;
 
     if (GSM_SendNextFromQueue())
         return false;
 
-    if (iIdleTicks > 100)
-        iIdleTicks = 100;
+    if (Gsm.iIdleTicks > 100)
+        Gsm.iIdleTicks = 100;
 
     bool wrote = false;
-    if (iIdleTicks > 10 && idleQueries(&wrote))
+    if (Gsm.iIdleTicks > 10 && idleQueries(&wrote))
         return false;
     if (cycleStep(&wrote))
         return false;
 
-    ++iInitStep;
-    if (iInitStep > 17)
-        iInitStep = 12;
+    ++Gsm.iInitStep;
+    if (Gsm.iInitStep > 17)
+        Gsm.iInitStep = 12;
     return wrote;
 }
 
 // The wait rules of a pending command. False when the tick ends here.
 bool applyWaitRules() {
-    ++iWaitTicks;
-    switch (GSM_WaitGroupOf(iPendingCmd)) {
+    gsm::Driver &d = gsm::driver();
+    GsmDriverState &Gsm = d.Gsm;
+    ++Gsm.iWaitTicks;
+    const qint16 waited = Gsm.iWaitTicks;
+    switch (GSM_WaitGroupOf(Gsm.iPendingCmd)) {
     case GsmWaitGroup::DataCall:
-        if (iWaitTicks == GSM_DATACALL_WAIT_TICKS) {
-            if (gsmHooks.dataCallTimeout)
-                gsmHooks.dataCallTimeout();  // the call has gone quiet: end it
+        if (waited == GSM_DATACALL_WAIT_TICKS) {
+            if (d.Hooks.dataCallTimeout)
+                d.Hooks.dataCallTimeout();  // the call has gone quiet: end it
             else
-                sRxText += QLatin1String("NO CARRIER");
+                Gsm.sRxText += QLatin1String("NO CARRIER");
             return false;
         }
-        if (iWaitTicks == 60)
+        if (waited == 60)
             GSM_CmdAT();
-        else if (iWaitTicks > 65)
+        else if (waited > 65)
             resetDriver();
         break;
     case GsmWaitGroup::Long:
-        if (iWaitTicks == 50 || iWaitTicks == 60)
+        if (waited == 50 || waited == 60)
             GSM_CmdAT();
-        else if (iWaitTicks > 65)
+        else if (waited > 65)
             resetDriver();
         break;
     case GsmWaitGroup::Short:
-        if (iWaitTicks == 12 || iWaitTicks == 20)
+        if (waited == 12 || waited == 20)
             GSM_CmdAT();
-        else if (iWaitTicks > 30)
+        else if (waited > 30)
             resetDriver();
         break;
     }
@@ -157,7 +172,8 @@ bool applyWaitRules() {
 }  // namespace
 
 bool GSM_OpenModem() {
-    if (!RS232_Open(gsmHooks.link, iGsmComPort))
+    gsm::Driver &d = gsm::driver();
+    if (!RS232_Open(d.Hooks.link, d.GsmConfig.iGsmComPort))
         return false;
     resetState();
     SIM_StartRun();
@@ -194,30 +210,30 @@ void GSM_WriteSendFailedLog(const QString &record) {
 // --- getters --------------------------------------------------------------------------
 
 GsmModemState GSM_GetModemState() {
-    return ModemState;
+    return state().ModemState;
 }
 GsmRegState GSM_GetRegStatus() {
-    return RegState;
+    return state().RegState;
 }
 GsmSendState GSM_GetSendState() {
-    return SendState;
+    return state().SendState;
 }
 qint16 GSM_GetSignal() {
-    return iSignal;
+    return state().iSignal;
 }
 qint16 GSM_GetIdleTicks() {
-    return iIdleTicks;
+    return state().iIdleTicks;
 }
 qint16 GSM_GetWaitTicks() {
-    return iWaitTicks;
+    return state().iWaitTicks;
 }
 bool GSM_IsDataCall() {
-    return bDataCall;
+    return state().bDataCall;
 }
 
 void GSM_ClearSendError() {
-    SendState = GSM_SEND_IDLE;
-    iSendRetries = 0;
+    state().SendState = GSM_SEND_IDLE;
+    state().iSendRetries = 0;
 }
 
 QString GSM_RequestText(const QString &smsc) {
@@ -237,8 +253,9 @@ QString GSM_RequestText(const QString &smsc) {
 // --- the tick ----------------------------------------------------------------------------
 
 void GSM_Poll() {
-    if (iPendingCmd == GSM_PENDING_NONE) {
-        if (bDataCall) {
+    const GsmDriverState &Gsm = state();
+    if (Gsm.iPendingCmd == GSM_PENDING_NONE) {
+        if (Gsm.bDataCall) {
             dataCallIdleTick();
             return;
         }
@@ -246,5 +263,5 @@ void GSM_Poll() {
             return;
     }
     if (applyWaitRules())
-        GSM_HandleReply(iPendingCmd);
+        GSM_HandleReply(Gsm.iPendingCmd);
 }

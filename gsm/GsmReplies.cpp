@@ -2,6 +2,7 @@
 // command to its handler. Each handler reads the reply text through
 // GSM_ClassifyReply: the final result line decides, never text found
 // somewhere in the reply.
+#include "gsm/Driver.h"
 #include "gsm/DriverInternal.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmLog.h"
@@ -13,9 +14,18 @@ namespace {
 // Errors of one SMS after which it is given up.
 constexpr int kSendAttempts = 4;
 
+GsmDriverState &state() {
+    return gsm::driver().Gsm;
+}
+
+qint32 modemTyp() {
+    return gsm::driver().GsmConfig.lModemTyp;
+}
+
 void runRcvUpload() {
-    if (gsmHooks.rcvUpload)
-        gsmHooks.rcvUpload();
+    const auto &handler = gsm::driver().Hooks.rcvUpload;
+    if (handler)
+        handler();
 }
 
 struct ReplyRoute {
@@ -52,7 +62,7 @@ const ReplyRoute *routeOf(qint32 kind) {
 }
 
 void endWait() {
-    iPendingCmd = GSM_PENDING_NONE;
+    state().iPendingCmd = GSM_PENDING_NONE;
 }
 
 // Whether an answer to the read-message kinds answers the listing ("AT+CMGL")
@@ -62,42 +72,47 @@ bool answersListing(const ModemReply &r) {
         return true;
     if (r.command.startsWith(QLatin1String("AT+CMGR"), Qt::CaseInsensitive))
         return false;
-    return iPendingCmd == GSM_PENDING_CMGL1;
+    return state().iPendingCmd == GSM_PENDING_CMGL1;
 }
 
 // Takes the first entry with `tag` and the text before it out of the reply
 // text when it is complete.
 EntryFound takeEntry(const QString &tag, ModemEntry *e) {
-    const EntryFound found = GSM_FindEntry(sRxText, tag, e);
+    QString &rx = state().sRxText;
+    const EntryFound found = GSM_FindEntry(rx, tag, e);
     if (found == EntryFound::Whole)
-        sRxText.remove(0, e->end);
+        rx.remove(0, e->end);
     return found;
 }
 
 // The record being sent leaves the queue (accepted, or given up after
 // repeated errors).
 QString removeCurrentRecord() {
-    const QString record = GSM_SendSlot(iCurSendSlot);
+    const qint16 slot = gsm::driver().Queues.iCurSendSlot;
+    const QString record = GSM_SendSlot(slot);
     if (!record.isEmpty())
-        GSM_RemoveSendSlot(iCurSendSlot);
+        GSM_RemoveSendSlot(slot);
     return record;
 }
 
 void sendAccepted() {
-    const QString record = GSM_SendSlot(iCurSendSlot);
+    GsmDriverState &Gsm = state();
+    const qint16 slot = gsm::driver().Queues.iCurSendSlot;
+    const QString record = GSM_SendSlot(slot);
     if (!record.isEmpty()) {
         GSM_LogSent(record);
-        GSM_RemoveSendSlot(iCurSendSlot);
+        GSM_RemoveSendSlot(slot);
         if (record == Gsm.sRequestRecord)
             Gsm.sRequestRecord.clear();
     }
-    SendState = GSM_SEND_SENT;
-    iSendRetries = 0;
+    Gsm.SendState = GSM_SEND_SENT;
+    Gsm.iSendRetries = 0;
 }
 
 void sendRefused() {
-    SendState = GSM_SEND_BUSY;
-    if (++iSendRetries < kSendAttempts)
+    GsmDriverState &Gsm = state();
+    Gsm.SendState = GSM_SEND_BUSY;
+    if (++Gsm.iSendRetries < kSendAttempts)
         return;  // sent again on a later idle tick
     // Given up: only this record leaves the queue; the others stay.
     const QString record = removeCurrentRecord();
@@ -106,15 +121,15 @@ void sendRefused() {
         qCWarning(lcGsm) << "SMS given up after" << kSendAttempts << "errors:" << record;
         GSM_WriteSendFailedLog(record);
     }
-    iSendRetries = 0;
+    Gsm.iSendRetries = 0;
     if (wasRequest)
         Gsm.sRequestRecord.clear();
-    if (bServicePending && wasRequest) {
+    if (Gsm.bServicePending && wasRequest) {
         // The request for waiting SMS is not worth a message.
-        SendState = GSM_SEND_IDLE;
-        bServicePending = false;
+        Gsm.SendState = GSM_SEND_IDLE;
+        Gsm.bServicePending = false;
     } else {
-        SendState = GSM_SEND_FAILED;
+        Gsm.SendState = GSM_SEND_FAILED;
     }
 }
 
@@ -131,32 +146,33 @@ void GSM_HandleReply(qint32 kind) {
 }
 
 void GSM_OnReply() {
-    const ModemReply r = GSM_ClassifyReply(sRxText);
+    const ModemReply r = GSM_ClassifyReply(state().sRxText);
     if (r.ok()) {
         endWait();
-        ModemState = GSM_MODEM_READY;
+        state().ModemState = GSM_MODEM_READY;
     } else if (r.error()) {
         endWait();
     }
 }
 
 void GSM_OnAT() {
-    const ModemReply r = GSM_ClassifyReply(sRxText);
+    const ModemReply r = GSM_ClassifyReply(state().sRxText);
     if (r.ok()) {
         endWait();
     } else if (r.error()) {
         endWait();
-        ModemState = GSM_MODEM_TESTING;
+        state().ModemState = GSM_MODEM_TESTING;
     }
 }
 
 void GSM_OnCSQ() {
-    const ModemReply r = GSM_ClassifyReply(sRxText);
+    GsmDriverState &Gsm = state();
+    const ModemReply r = GSM_ClassifyReply(Gsm.sRxText);
     if (r.ok()) {
-        const int level = GSM_SignalLevel(sRxText);
+        const int level = GSM_SignalLevel(Gsm.sRxText);
         // 99 ("not known") keeps the last level.
         if (level >= 0 && level < 32)
-            iSignal = static_cast<qint16>(level);
+            Gsm.iSignal = static_cast<qint16>(level);
         endWait();
     } else if (r.error()) {
         endWait();
@@ -164,18 +180,19 @@ void GSM_OnCSQ() {
 }
 
 void GSM_OnCREG() {
-    const ModemReply r = GSM_ClassifyReply(sRxText);
+    GsmDriverState &Gsm = state();
+    const ModemReply r = GSM_ClassifyReply(Gsm.sRxText);
     if (r.ok()) {
-        RegState = GSM_Registration(sRxText, RegState);
+        Gsm.RegState = GSM_Registration(Gsm.sRxText, Gsm.RegState);
         endWait();
     } else if (r.error()) {
         // Start the set-up again from the beginning.
         endWait();
-        SendState = GSM_SEND_IDLE;
-        iSignal = 0;
-        iWaitTicks = 0;
-        iInitStep = 0;
-        RegState = GSM_REG_UNKNOWN;
+        Gsm.SendState = GSM_SEND_IDLE;
+        Gsm.iSignal = 0;
+        Gsm.iWaitTicks = 0;
+        Gsm.iInitStep = 0;
+        Gsm.RegState = GSM_REG_UNKNOWN;
     }
 }
 
@@ -188,11 +205,11 @@ void GSM_OnCMGL() {
     case EntryFound::Partial: return;
     case EntryFound::None: break;
     }
-    const ModemReply r = GSM_ClassifyReply(sRxText);
+    const ModemReply r = GSM_ClassifyReply(state().sRxText);
     if (r.error()) {
         endWait();
         if (r.cmsError(322))
-            bGetNewSMS = true;  // SIM storage full
+            state().bGetNewSMS = true;  // SIM storage full
     } else if (r.ok()) {
         endWait();
         SIM_ListingDone(false);
@@ -200,39 +217,40 @@ void GSM_OnCMGL() {
 }
 
 void GSM_OnCMGR() {
+    GsmDriverState &Gsm = state();
     ModemEntry e;
     EntryFound found = takeEntry(QStringLiteral("+CMGR:"), &e);
     if (found == EntryFound::Whole) {
         // A single read names no slot in its header: it is the one just read.
-        const int slot = iCmgrIndex - 1;
+        const int slot = Gsm.iCmgrIndex - 1;
         SIM_TakeMessage(e.header, e.pdu, (slot >= 0 && slot < SIM_SLOT_COUNT) ? slot : -1, false);
         return;
     }
     if (found == EntryFound::None)
         found = takeEntry(QStringLiteral("+CMGL:"), &e);
     if (found == EntryFound::Whole) {
-        if (lModemTyp != 5) {
-            bCmgrFallback = false;
-            iCmgrIndex = 1;
+        if (modemTyp() != 5) {
+            Gsm.bCmgrFallback = false;
+            Gsm.iCmgrIndex = 1;
         }
         SIM_TakeMessage(e.header, e.pdu, GSM_HeaderSlot(e.header), true);
         return;
     }
     if (found == EntryFound::Partial)
         return;  // not complete yet
-    const ModemReply r = GSM_ClassifyReply(sRxText);
+    const ModemReply r = GSM_ClassifyReply(Gsm.sRxText);
     if (r.error()) {
         const bool listing = answersListing(r);
         endWait();
         if (listing) {
             // The modem has no read-message listing: read single slots instead.
-            bCmgrFallback = true;
-            if (lModemTyp == 4 || lModemTyp == 5)
-                iCmgrIndex = 1;
+            Gsm.bCmgrFallback = true;
+            if (modemTyp() == 4 || modemTyp() == 5)
+                Gsm.iCmgrIndex = 1;
         } else if (r.cmsError(321)) {
             // Invalid slot: the single reads end here.
-            bCmgrFallback = false;
-            iCmgrIndex = kLastCmgrSlot + 1;
+            Gsm.bCmgrFallback = false;
+            Gsm.iCmgrIndex = kLastCmgrSlot + 1;
         }
     } else if (r.ok()) {
         const bool listing = answersListing(r);
@@ -240,24 +258,25 @@ void GSM_OnCMGR() {
         if (listing)
             SIM_ListingDone(true);
         else
-            SIM_SlotEmpty(iCmgrIndex - 1);
+            SIM_SlotEmpty(Gsm.iCmgrIndex - 1);
     }
 }
 
 void GSM_OnCMGD() {
-    const ModemReply r = GSM_ClassifyReply(sRxText);
+    GsmDriverState &Gsm = state();
+    const ModemReply r = GSM_ClassifyReply(Gsm.sRxText);
     if (r.ok()) {
         endWait();
-        SIM_Deleted(iCmgdIndex);
+        SIM_Deleted(Gsm.iCmgdIndex);
     } else if (r.error()) {
         endWait();
-        SIM_DeleteRefused(iCmgdIndex);
-        iCmgdIndex = 0;
+        SIM_DeleteRefused(Gsm.iCmgdIndex);
+        Gsm.iCmgdIndex = 0;
     }
 }
 
 void GSM_OnCMGS() {
-    const ModemReply r = GSM_ClassifyReply(sRxText);
+    const ModemReply r = GSM_ClassifyReply(state().sRxText);
     if (r.ok()) {
         endWait();
         sendAccepted();
@@ -268,15 +287,16 @@ void GSM_OnCMGS() {
 }
 
 bool GSM_OnCMT() {
+    QString &rx = state().sRxText;
     ModemEntry e;
-    if (GSM_FindEntry(sRxText, QStringLiteral("+CMT:"), &e) != EntryFound::Whole)
+    if (GSM_FindEntry(rx, QStringLiteral("+CMT:"), &e) != EntryFound::Whole)
         return false;
     // Only the message leaves the reply text; the reply of a pending command
     // around it stays.
     int end = e.end + 1;
-    if (end < sRxText.size() && sRxText.at(end) == QLatin1Char('\n'))
+    if (end < rx.size() && rx.at(end) == QLatin1Char('\n'))
         ++end;
-    sRxText.remove(e.start, end - e.start);
+    rx.remove(e.start, end - e.start);
     // Delivered directly: it sits in no SIM slot, so the slot field is empty;
     // the length is the last field of the modem's header (after an optional
     // name field), as in a listed message's "slot,status,length".

@@ -1,12 +1,10 @@
 #pragma once
 // State of the modem driver, shared by the serial link, the queues, the
-// driver and the modem input parser. One program-wide set; everything runs on
-// the user-interface thread.
+// driver and the modem input parser; the driver object (Driver.h) holds it.
 //
 // The values the driver starts afresh from live in one struct, `Gsm`, reset
 // as a whole when the modem is opened or stops answering; the settings that
-// survive that live in `GsmConfig`. Every field is also reachable under its
-// program-wide name (`iPendingCmd` is `Gsm.iPendingCmd`).
+// survive that live in `GsmConfig`.
 #include <QString>
 #include <QtGlobal>
 
@@ -96,34 +94,5 @@ struct GsmSettings {
     QString sServiceNumber;  // the network service that takes the request SMS
 };
 
-extern GsmDriverState Gsm;
-extern GsmSettings GsmConfig;
-
-// Every field of Gsm back to its start value.
-void GSM_ResetDriverState();
 // Stores the modem type (1 to 5).
 void GSM_SetModemTyp(qint32 typ);
-
-// The fields under their program-wide names.
-extern GsmModemState &ModemState;
-extern qint32 &iPendingCmd;
-extern GsmRegState &RegState;
-extern GsmSendState &SendState;
-extern qint16 &iInitStep;
-extern qint16 &iWaitTicks;
-extern qint16 &iIdleTicks;
-extern qint16 &iSignal;
-extern qint16 &iSendRetries;
-extern qint16 &iCmgrIndex;
-extern qint16 &iCmgdIndex;
-extern bool &bGetNewSMS;
-extern bool &bCmgrFallback;
-extern bool &bServicePending;
-extern bool &bDataCall;
-extern QString &sCallerNumber;
-extern QString &sRxText;
-extern qint32 &lModemTyp;
-extern qint16 &iGsmComPort;
-extern QString &sSMSC;
-extern QString &sSimPin;
-extern QString &sServiceNumber;

@@ -2,25 +2,21 @@
 
 #include <QCoreApplication>
 
+#include "gsm/Driver.h"
 #include "gsm/GsmLog.h"
 #include "gsm/GsmState.h"
 #include "gsm/SerialLink.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 
-Rs232State Rs232;
-bool &bPortOpen = Rs232.bPortOpen;
-QPointer<SerialLink> &objComm = Rs232.objComm;
-QString &sWatchBuffer = Rs232.sWatchBuffer;
-
-void RS232_Reset() {
-    RS232_Close();
-    Rs232 = Rs232State();
-}
-
 namespace {
 
+Rs232State &rs232() {
+    return gsm::driver().Rs232;
+}
+
 bool openFailed(int port, const QString &reason) {
+    Rs232State &Rs232 = rs232();
     Rs232.sOpenError =
         reason.isEmpty() ? QStringLiteral("COM%1 lässt sich nicht öffnen").arg(port) : reason;
     qCWarning(lcGsm) << "serial port not opened:" << Rs232.sOpenError;
@@ -30,11 +26,13 @@ bool openFailed(int port, const QString &reason) {
 }  // namespace
 
 bool RS232_Open(SerialLink *comm, int port) {
-    bPortOpen = false;
-    ModemState = GSM_MODEM_TESTING;
-    if (objComm && objComm != comm)
-        QObject::disconnect(objComm, &SerialLink::linkError, nullptr, nullptr);
-    objComm = comm;
+    gsm::Driver &d = gsm::driver();
+    Rs232State &Rs232 = d.Rs232;
+    Rs232.bPortOpen = false;
+    d.Gsm.ModemState = GSM_MODEM_TESTING;
+    if (Rs232.objComm && Rs232.objComm != comm)
+        QObject::disconnect(Rs232.objComm, &SerialLink::linkError, nullptr, nullptr);
+    Rs232.objComm = comm;
     if (!comm)
         return openFailed(port, QString());
     if (comm->isOpen())
@@ -45,12 +43,13 @@ bool RS232_Open(SerialLink *comm, int port) {
     Rs232.bPortErrorShown = false;
     QObject::disconnect(comm, &SerialLink::linkError, nullptr, nullptr);
     QObject::connect(comm, &SerialLink::linkError, comm, RS232_OnLinkError);
-    bPortOpen = true;
+    Rs232.bPortOpen = true;
     return true;
 }
 
 void RS232_OnLinkError(const QString &reason) {
     qCWarning(lcGsm) << "serial port error:" << reason;
+    Rs232State &Rs232 = rs232();
     if (Rs232.bPortErrorShown)
         return;
     Rs232.bPortErrorShown = true;
@@ -61,14 +60,15 @@ void RS232_OnLinkError(const QString &reason) {
 }
 
 void RS232_Write(const QByteArray &data) {
-    if (!bPortOpen || !objComm)
+    const Rs232State &Rs232 = rs232();
+    if (!Rs232.bPortOpen || !Rs232.objComm)
         return;
     // Give a busy line a moment before adding more. The data is queued behind
     // what is waiting even when nothing drained meanwhile: a command lost here
     // (the PDU after "AT+CMGS=", a block acknowledgement) would stall the
     // dialogue with the modem or the sensor.
     platform::sleepMs(60);
-    objComm->write(data);
+    Rs232.objComm->write(data);
 }
 
 void RS232_Write(const QString &text) {
@@ -76,29 +76,32 @@ void RS232_Write(const QString &text) {
 }
 
 void RS232_Close() {
-    if (objComm && objComm->isOpen())
-        objComm->close();
-    bPortOpen = false;
+    Rs232State &Rs232 = rs232();
+    if (Rs232.objComm && Rs232.objComm->isOpen())
+        Rs232.objComm->close();
+    Rs232.bPortOpen = false;
 }
 
 void GSM_AppendInput(const QByteArray &input) {
     const QString text = QString::fromLatin1(input);
-    sRxText += text;
-    sWatchBuffer += text;
+    gsm::driver().Gsm.sRxText += text;
+    rs232().sWatchBuffer += text;
 }
 
 void GSM_SetInputHandler(std::function<void(const QByteArray &)> handler) {
-    Rs232.inputHandler = std::move(handler);
+    gsm::driver().Hooks.inputHandler = std::move(handler);
 }
 
 void GSM_OnComm(int commEvent) {
     switch (commEvent) {
     case SerialLink::EvReceive: {
-        if (!objComm)
+        const QPointer<SerialLink> &comm = rs232().objComm;
+        if (!comm)
             return;
-        const QByteArray input = objComm->readAll();
-        if (Rs232.inputHandler)
-            Rs232.inputHandler(input);
+        const QByteArray input = comm->readAll();
+        const auto &handler = gsm::driver().Hooks.inputHandler;
+        if (handler)
+            handler(input);
         else
             GSM_AppendInput(input);
         break;
@@ -113,24 +116,25 @@ void GSM_OnComm(int commEvent) {
 
 QString GSM_TakeWatchBuffer() {
     QString taken;
-    taken.swap(sWatchBuffer);
+    taken.swap(rs232().sWatchBuffer);
     return taken;
 }
 
 void GSM_SetWatchHook(std::function<void()> hook) {
-    Rs232.watchHook = std::move(hook);
+    gsm::driver().Hooks.watchHook = std::move(hook);
 }
 
 void MSComm1_OnComm(int commEvent) {
     GSM_OnComm(commEvent);
-    if (Rs232.watchHook)
-        Rs232.watchHook();
+    const auto &hook = gsm::driver().Hooks.watchHook;
+    if (hook)
+        hook();
     // Traffic the monitor did not take is not shown later.
-    sWatchBuffer.clear();
+    rs232().sWatchBuffer.clear();
 }
 
 void GSM_WriteLine(const QString &text) {
-    sRxText.clear();
+    gsm::driver().Gsm.sRxText.clear();
     RS232_Write(text + QLatin1Char('\r'));
     platform::sleepMs(30);
 }

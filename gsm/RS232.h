@@ -10,7 +10,7 @@
 
 #include "gsm/SerialLink.h"
 
-// The serial layer's state.
+// The serial layer's state (the driver object's `Rs232`, Driver.h).
 struct Rs232State {
     // True after a successful RS232_Open, false before, after a failed open
     // and after RS232_Close; RS232_Write does nothing while it is false.
@@ -19,25 +19,11 @@ struct Rs232State {
     QPointer<SerialLink> objComm;
     // Received modem text not yet shown in the traffic monitor.
     QString sWatchBuffer;
-    // Who gets the received bytes (GSM_SetInputHandler), and the traffic
-    // monitor's hook (GSM_SetWatchHook).
-    std::function<void(const QByteArray &)> inputHandler;
-    std::function<void()> watchHook;
     // Why the last RS232_Open failed (empty after a successful one).
     QString sOpenError;
     // A port error has been shown to the user since the port was opened.
     bool bPortErrorShown = false;
 };
-extern Rs232State Rs232;
-
-// Closes the port and puts the serial layer back to its start (no port, no
-// handlers).
-void RS232_Reset();
-
-// The fields under their program-wide names.
-extern bool &bPortOpen;
-extern QPointer<SerialLink> &objComm;
-extern QString &sWatchBuffer;
 
 // Opens `port` on `comm` (an open port is closed and opened again). Sets
 // ModemState to GSM_MODEM_TESTING first. True when the port is open

@@ -1,9 +1,8 @@
-// The driver's bookkeeping of the SIM slots: which message was taken from
-// which slot and still waits for its deletion, which could not be read, and
-// which slot the modem refuses to delete.
+// The driver's bookkeeping of the SIM slots (SimBook.h).
 #include <QFile>
 #include <QSaveFile>
 
+#include "gsm/Driver.h"
 #include "gsm/DriverInternal.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmLog.h"
@@ -18,30 +17,17 @@ constexpr int kSlots = SIM_SLOT_COUNT;
 // Refused deletions of one SIM slot after which it is left on the SIM.
 constexpr int kDeleteAttempts = 3;
 
-struct SimBook {
-    // The PDU (without its service-centre part) queued from each SIM slot in
-    // this run, until the modem confirms its deletion: a message listed again
-    // before that is not queued twice.
-    QString queuedPdu[kSlots];
-    // The same, read from GSM_SimDeleteFile when the modem was switched on:
-    // taken before (in an earlier run, or before the modem was switched off)
-    // and not confirmed deleted. Listed again, such a message is deleted, not
-    // taken.
-    QString restoredPdu[kSlots];
-    // The PDU in each slot that could not be decoded: it stays on the SIM and
-    // is logged only once in this run.
-    QString rejectedPdu[kSlots];
-    // Slots whose deletion the modem refused in this cycle; their flags stay
-    // and they are tried again in the next cycle, up to kDeleteAttempts in all.
-    bool deleteDeferred[kSlots] = {};
-    int deleteFailures[kSlots] = {};
-    // Slots listed in this cycle, and whether its listing of the unread
-    // messages has been answered whole.
-    bool listed[kSlots] = {};
-    bool unreadListed = false;
-};
+SimBook &book() {
+    return gsm::driver().SimSlots;
+}
 
-SimBook g_book;
+bool (&simDelete())[SIM_SLOT_COUNT] {
+    return gsm::driver().Queues.bSimDelete;
+}
+
+qint32 modemTyp() {
+    return gsm::driver().GsmConfig.lModemTyp;
+}
 
 bool validSlot(int slot) {
     return slot >= 0 && slot < kSlots;
@@ -49,9 +35,9 @@ bool validSlot(int slot) {
 
 // The slot is marked for deletion with a clean record of refusals.
 void markForDeletion(int slot) {
-    bSimDelete[slot] = true;
-    g_book.deleteDeferred[slot] = false;
-    g_book.deleteFailures[slot] = 0;
+    simDelete()[slot] = true;
+    book().deleteDeferred[slot] = false;
+    book().deleteFailures[slot] = 0;
 }
 
 // Writes the slots taken and not confirmed deleted to GSM_SimDeleteFile (the
@@ -59,10 +45,10 @@ void markForDeletion(int slot) {
 void saveTakenSlots() {
     if (sAppPath.isEmpty())
         return;
+    const SimBook &b = book();
     QByteArray bytes;
     for (int slot = 0; slot < kSlots; ++slot) {
-        const QString &pdu =
-            g_book.queuedPdu[slot].isEmpty() ? g_book.restoredPdu[slot] : g_book.queuedPdu[slot];
+        const QString &pdu = b.queuedPdu[slot].isEmpty() ? b.restoredPdu[slot] : b.queuedPdu[slot];
         if (!pdu.isEmpty())
             bytes += QByteArray::number(slot) + ',' + pdu.toLatin1() + "\r\n";
     }
@@ -93,7 +79,7 @@ void loadTakenSlots() {
         const int slot = line.left(comma).toInt(&ok);
         const QByteArray pdu = line.mid(comma + 1);
         if (ok && validSlot(slot) && !pdu.isEmpty())
-            g_book.restoredPdu[slot] = QString::fromLatin1(pdu);
+            book().restoredPdu[slot] = QString::fromLatin1(pdu);
     }
 }
 
@@ -103,16 +89,16 @@ void loadTakenSlots() {
 bool mayTake(int slot, const QString &pdu) {
     QString clean = pdu;
     GSM_StripServiceCentre(clean);
-    if (clean == g_book.queuedPdu[slot] || clean == g_book.rejectedPdu[slot])
+    if (clean == book().queuedPdu[slot] || clean == book().rejectedPdu[slot])
         return false;
-    if (g_book.restoredPdu[slot].isEmpty())
+    if (book().restoredPdu[slot].isEmpty())
         return true;
-    const bool takenBefore = clean == g_book.restoredPdu[slot];
-    g_book.restoredPdu[slot].clear();
+    const bool takenBefore = clean == book().restoredPdu[slot];
+    book().restoredPdu[slot].clear();
     if (takenBefore) {
         // Taken before the program stopped (or the modem was switched off),
         // and its deletion never confirmed: deleted now.
-        g_book.queuedPdu[slot] = clean;
+        book().queuedPdu[slot] = clean;
         markForDeletion(slot);
         return false;
     }
@@ -126,10 +112,11 @@ bool mayTake(int slot, const QString &pdu) {
 // its deletion there.
 template <typename Pred>
 void forgetRestored(Pred empty) {
+    QString(&restored)[SIM_SLOT_COUNT] = book().restoredPdu;
     bool changed = false;
     for (int slot = 0; slot < kSlots; ++slot) {
-        if (!g_book.restoredPdu[slot].isEmpty() && empty(slot)) {
-            g_book.restoredPdu[slot].clear();
+        if (!restored[slot].isEmpty() && empty(slot)) {
+            restored[slot].clear();
             changed = true;
         }
     }
@@ -140,28 +127,28 @@ void forgetRestored(Pred empty) {
 }  // namespace
 
 void SIM_StartRun() {
-    g_book = SimBook();
+    book() = SimBook();
     for (int slot = 1; slot < kSlots; ++slot)
-        bSimDelete[slot] = false;
+        simDelete()[slot] = false;
     loadTakenSlots();
 }
 
 void SIM_StartCycle() {
-    for (bool &d : g_book.deleteDeferred)
+    for (bool &d : book().deleteDeferred)
         d = false;
-    for (bool &l : g_book.listed)
+    for (bool &l : book().listed)
         l = false;
-    g_book.unreadListed = false;
+    book().unreadListed = false;
 }
 
 void SIM_ListingDone(bool readMessages) {
     if (!readMessages) {
-        g_book.unreadListed = true;
+        book().unreadListed = true;
         return;
     }
     // Both listings of this cycle together show every message on the SIM.
-    if (g_book.unreadListed)
-        forgetRestored([](int slot) { return !g_book.listed[slot]; });
+    if (book().unreadListed)
+        forgetRestored([](int slot) { return !book().listed[slot]; });
 }
 
 void SIM_SlotEmpty(int slot) {
@@ -170,8 +157,8 @@ void SIM_SlotEmpty(int slot) {
 }
 
 bool SIM_DeleteNext() {
-    for (int slot = (lModemTyp == 5 ? 0 : 1); slot < kSlots; ++slot) {
-        if (bSimDelete[slot] && !g_book.deleteDeferred[slot]) {
+    for (int slot = (modemTyp() == 5 ? 0 : 1); slot < kSlots; ++slot) {
+        if (simDelete()[slot] && !book().deleteDeferred[slot]) {
             GSM_CmdCMGD(slot);
             platform::killPoint(platform::kill::kSimDeleteSent);
             return true;
@@ -181,14 +168,14 @@ bool SIM_DeleteNext() {
 }
 
 void SIM_Deleted(int slot) {
-    if (!validSlot(slot) || (slot == 0 && lModemTyp != 5))
+    if (!validSlot(slot) || (slot == 0 && modemTyp() != 5))
         return;
-    bSimDelete[slot] = false;
-    const bool taken = !g_book.queuedPdu[slot].isEmpty() || !g_book.restoredPdu[slot].isEmpty();
-    g_book.queuedPdu[slot].clear();
-    g_book.restoredPdu[slot].clear();
-    g_book.deleteDeferred[slot] = false;
-    g_book.deleteFailures[slot] = 0;
+    simDelete()[slot] = false;
+    const bool taken = !book().queuedPdu[slot].isEmpty() || !book().restoredPdu[slot].isEmpty();
+    book().queuedPdu[slot].clear();
+    book().restoredPdu[slot].clear();
+    book().deleteDeferred[slot] = false;
+    book().deleteFailures[slot] = 0;
     if (taken)
         saveTakenSlots();
 }
@@ -198,14 +185,14 @@ void SIM_DeleteRefused(int slot) {
     // later cycle; listed meanwhile, it is not taken again. A slot the modem
     // keeps refusing is left alone after a few cycles (the deletions hold off
     // the registration queries).
-    if (!validSlot(slot) || (slot == 0 && lModemTyp != 5))
+    if (!validSlot(slot) || (slot == 0 && modemTyp() != 5))
         return;
-    if (++g_book.deleteFailures[slot] >= kDeleteAttempts) {
+    if (++book().deleteFailures[slot] >= kDeleteAttempts) {
         qCWarning(lcGsm) << "SIM slot" << slot << "cannot be deleted; the message stays on the SIM";
-        bSimDelete[slot] = false;
-        g_book.deleteFailures[slot] = 0;
+        simDelete()[slot] = false;
+        book().deleteFailures[slot] = 0;
     } else {
-        g_book.deleteDeferred[slot] = true;
+        book().deleteDeferred[slot] = true;
     }
 }
 
@@ -219,7 +206,7 @@ void SIM_TakeMessage(QString header, QString pdu, int slot, bool passHeader) {
     }
     const bool inSlot = slot >= 0 && !pdu.isEmpty();
     if (inSlot)
-        g_book.listed[slot] = true;
+        book().listed[slot] = true;
     if (inSlot && !mayTake(slot, pdu))
         return;
     // A PDU whose service-centre part cannot be removed is not readable: it
@@ -227,20 +214,20 @@ void SIM_TakeMessage(QString header, QString pdu, int slot, bool passHeader) {
     PduDecodeResult r = PduDecodeResult::Malformed;
     if (GSM_LogReceived(header, pdu))
         r = GSM_DecodePdu(passHeader ? header : QString(), pdu, false);
-    else if (!inSlot || g_book.rejectedPdu[slot] != pdu)
+    else if (!inSlot || book().rejectedPdu[slot] != pdu)
         qCWarning(lcGsm) << "received PDU without a readable service-centre part:" << pdu;
     const bool taken = r == PduDecodeResult::Queued || r == PduDecodeResult::AlreadyReceived;
     if (inSlot && taken) {
-        g_book.queuedPdu[slot] = pdu;
-        g_book.rejectedPdu[slot].clear();
+        book().queuedPdu[slot] = pdu;
+        book().rejectedPdu[slot].clear();
         markForDeletion(slot);
         saveTakenSlots();
         platform::killPoint(platform::kill::kSlotMarked);
     } else if (inSlot && r == PduDecodeResult::Malformed) {
-        g_book.rejectedPdu[slot] = pdu;
+        book().rejectedPdu[slot] = pdu;
     }
     // A message that cannot be read is no activity: it must not hold off the
     // registration and signal queries every cycle.
     if (r != PduDecodeResult::Malformed)
-        iIdleTicks = 0;
+        gsm::driver().Gsm.iIdleTicks = 0;
 }

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmLog.h"
 #include "gsm/GsmState.h"
@@ -64,9 +65,6 @@ QString unescapeRecord(const QString &line) {
     return out;
 }
 
-// The test hook's word on a mirror about to replace its file.
-bool commitAllowed(const QString &path);
-
 // A mirror line that carries a key of its own: "\k", the key, a blank and
 // the escaped record. Escaping never starts a line with a backslash followed
 // by "k", so such a line cannot be taken for a record.
@@ -80,247 +78,223 @@ const QByteArray kTakeLine("\\d\r\n");
 // change writes it whole again.
 constexpr int kMinTakeLines = 64;
 
-// One queue and its mirror file. The file holds the records in order, one
-// line each; a change appends to it (the new records, and a take line for
-// each record taken from the front), so a change costs the same however long
-// the queue is. Now and then, and whenever a change is not of that kind
-// (a record taken from the middle, a file that is not as this run left it),
-// the file is written whole to a temporary file that then replaces it.
-class SmsQueue {
-public:
-    explicit SmsQueue(std::function<QString()> path) : m_path(std::move(path)) {}
-
-    int size() {
-        ensureLoaded();
-        return int(m_records.size());
-    }
-    QString at(int i) {
-        ensureLoaded();
-        return m_records.value(i);
-    }
-    // The key a record was queued with; empty: the key of its content.
-    QString keyAt(int i) {
-        ensureLoaded();
-        return m_keys.value(i);
-    }
-    void append(const QString &record, const QString &key = QString()) {
-        ensureLoaded();
-        m_records.append(record);
-        m_keys.append(key);
-    }
-    void removeAt(int i) {
-        ensureLoaded();
-        if (i < 0 || i >= m_records.size())
-            return;
-        if (i < m_inFile) {
-            if (i == 0)
-                ++m_pendingTakes;
-            else
-                m_rewrite = true;
-            --m_inFile;
-        }
-        m_records.removeAt(i);
-        m_keys.removeAt(i);
-    }
-
-    bool save() {
-        ensureLoaded();
-        if (sAppPath.isEmpty())
-            return false;  // no program folder yet: nothing to mirror into
-        const QString path = m_path();
-        if (m_records.isEmpty())
-            return removeFile(path);
-        if (canAppend(path))
-            return appendChanges(path);
-        return writeWhole(path);
-    }
-
-    void load() {
-        m_records.clear();
-        m_keys.clear();
-        forgetFile();
-        m_loaded = !sAppPath.isEmpty();
-        if (!m_loaded)
-            return;
-        QFile file(m_path());
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        for (QByteArray line : lines) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            if (line == kTakeLine.left(2)) {
-                if (!m_records.isEmpty()) {
-                    m_records.removeFirst();
-                    m_keys.removeFirst();
-                }
-                continue;
-            }
-            if (line.trimmed().isEmpty())
-                continue;
-            if (m_records.size() >= SMS_QUEUE_CAPACITY)
-                continue;
-            QString text = QString::fromUtf8(line);
-            QString key;
-            if (text.startsWith(kKeyMark)) {
-                const int blank = text.indexOf(QLatin1Char(' '));
-                key = text.mid(kKeyMark.size(), blank < 0 ? -1 : blank - kKeyMark.size());
-                text = blank < 0 ? QString() : text.mid(blank + 1);
-            }
-            m_records.append(unescapeRecord(text));
-            m_keys.append(key);
-        }
-    }
-
-private:
-    // The first use in a run reads the mirror. Records queued before the
-    // program folder was known come after those of the file.
-    void ensureLoaded() {
-        if (m_loaded || sAppPath.isEmpty())
-            return;
-        const QStringList early = m_records;
-        const QStringList earlyKeys = m_keys;
-        load();
-        for (int i = 0; i < early.size(); ++i) {
-            if (m_records.size() < SMS_QUEUE_CAPACITY) {
-                m_records.append(early.at(i));
-                m_keys.append(earlyKeys.at(i));
-            }
-        }
-    }
-
-    QByteArray line(int i) const {
-        QByteArray bytes;
-        if (!m_keys.at(i).isEmpty())
-            bytes += (kKeyMark + m_keys.at(i) + QLatin1Char(' ')).toUtf8();
-        bytes += escapeRecord(m_records.at(i)).toUtf8();
-        bytes += "\r\n";
-        return bytes;
-    }
-
-    // Nothing is known of the file: the next change writes it whole.
-    void forgetFile() {
-        m_known = false;
-        m_rewrite = false;
-        m_inFile = 0;
-        m_pendingTakes = 0;
-        m_takeLines = 0;
-    }
-
-    // The file is as this run left it, the changes since are appends and
-    // takes from the front, and it is not due to be written whole.
-    bool canAppend(const QString &path) const {
-        if (!m_known || m_rewrite || path != m_knownPath)
-            return false;
-        if (m_takeLines + m_pendingTakes > qMax(kMinTakeLines, int(m_records.size())))
-            return false;
-        platform::DateiStand now;
-        return platform::dateiStand(path, &now) && now == m_stand;
-    }
-
-    bool removeFile(const QString &path) {
-        forgetFile();
-        if (!QFile::exists(path))
-            return true;
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::ReadOther);
-        if (QFile::remove(path))
-            return true;
-        qCWarning(lcGsm) << "cannot remove" << path;
-        return false;
-    }
-
-    bool writeWhole(const QString &path) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            qCWarning(lcGsm) << "cannot write" << path << file.errorString();
-            return false;
-        }
-        QByteArray bytes;
-        for (int i = 0; i < m_records.size(); ++i)
-            bytes += line(i);
-        file.write(bytes);
-        if (!commitAllowed(path)) {
-            file.cancelWriting();
-            return false;
-        }
-        platform::killPoint(platform::kill::kMirrorWritten);
-        if (!file.commit()) {
-            qCWarning(lcGsm) << "cannot write" << path << file.errorString();
-            return false;
-        }
-        forgetFile();
-        m_known = platform::dateiStand(path, &m_stand);
-        m_knownPath = path;
-        m_inFile = int(m_records.size());
-        return true;
-    }
-
-    bool appendChanges(const QString &path) {
-        QByteArray bytes;
-        for (int t = 0; t < m_pendingTakes; ++t)
-            bytes += kTakeLine;
-        for (int i = m_inFile; i < m_records.size(); ++i)
-            bytes += line(i);
-        if (bytes.isEmpty())
-            return true;
-        if (!commitAllowed(path))
-            return false;
-        if (!platform::appendSynced(path, bytes, m_stand.groesse)) {
-            qCWarning(lcGsm) << "cannot append to" << path << "- writing it whole";
-            m_known = false;
-            return writeWhole(path);
-        }
-        platform::killPoint(platform::kill::kMirrorAppended);
-        m_takeLines += m_pendingTakes;
-        m_pendingTakes = 0;
-        m_inFile = int(m_records.size());
-        m_known = platform::dateiStand(path, &m_stand);
-        return true;
-    }
-
-    std::function<QString()> m_path;
-    QStringList m_records;
-    QStringList m_keys;
-    bool m_loaded = false;
-    // What this run knows of the file: its state after the last write, how
-    // many of the first records it holds, the takes not yet in it and the
-    // take lines it holds.
-    bool m_known = false;
-    bool m_rewrite = false;
-    QString m_knownPath;
-    platform::DateiStand m_stand;
-    int m_inFile = 0;
-    int m_pendingTakes = 0;
-    int m_takeLines = 0;
-};
+// The test hook's word on a mirror about to replace its file.
+bool commitAllowed(const QString &path) {
+    const auto &hook = gsm::driver().Hooks.commitHook;
+    return !hook || hook(path);
+}
 
 }  // namespace
 
-// The send and receive queues with their flags.
-struct GsmQueueState {
-    SmsQueue send{GSM_SendQueueFile};
-    SmsQueue rcv{GSM_RcvQueueFile};
-    bool bSimDelete[SIM_SLOT_COUNT] = {};
-    qint16 iCurSendSlot = 0;
-    std::function<bool(const QString &)> commitHook;
-    std::function<bool(const QString &)> receiptCheck;
-};
+// --- one queue and its mirror ---------------------------------------------------
+
+SmsQueue::SmsQueue(std::function<QString()> path) : m_path(std::move(path)) {}
+
+int SmsQueue::size() {
+    ensureLoaded();
+    return int(m_records.size());
+}
+
+QString SmsQueue::at(int i) {
+    ensureLoaded();
+    return m_records.value(i);
+}
+
+QString SmsQueue::keyAt(int i) {
+    ensureLoaded();
+    return m_keys.value(i);
+}
+
+void SmsQueue::append(const QString &record, const QString &key) {
+    ensureLoaded();
+    m_records.append(record);
+    m_keys.append(key);
+}
+
+void SmsQueue::removeAt(int i) {
+    ensureLoaded();
+    if (i < 0 || i >= m_records.size())
+        return;
+    if (i < m_inFile) {
+        if (i == 0)
+            ++m_pendingTakes;
+        else
+            m_rewrite = true;
+        --m_inFile;
+    }
+    m_records.removeAt(i);
+    m_keys.removeAt(i);
+}
+
+bool SmsQueue::save() {
+    ensureLoaded();
+    if (sAppPath.isEmpty())
+        return false;  // no program folder yet: nothing to mirror into
+    const QString path = m_path();
+    if (m_records.isEmpty())
+        return removeFile(path);
+    if (canAppend(path))
+        return appendChanges(path);
+    return writeWhole(path);
+}
+
+void SmsQueue::load() {
+    m_records.clear();
+    m_keys.clear();
+    forgetFile();
+    m_loaded = !sAppPath.isEmpty();
+    if (!m_loaded)
+        return;
+    QFile file(m_path());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line == kTakeLine.left(2)) {
+            if (!m_records.isEmpty()) {
+                m_records.removeFirst();
+                m_keys.removeFirst();
+            }
+            continue;
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        if (m_records.size() >= SMS_QUEUE_CAPACITY)
+            continue;
+        QString text = QString::fromUtf8(line);
+        QString key;
+        if (text.startsWith(kKeyMark)) {
+            const int blank = text.indexOf(QLatin1Char(' '));
+            key = text.mid(kKeyMark.size(), blank < 0 ? -1 : blank - kKeyMark.size());
+            text = blank < 0 ? QString() : text.mid(blank + 1);
+        }
+        m_records.append(unescapeRecord(text));
+        m_keys.append(key);
+    }
+}
+
+// The first use in a run reads the mirror. Records queued before the
+// program folder was known come after those of the file.
+void SmsQueue::ensureLoaded() {
+    if (m_loaded || sAppPath.isEmpty())
+        return;
+    const QStringList early = m_records;
+    const QStringList earlyKeys = m_keys;
+    load();
+    for (int i = 0; i < early.size(); ++i) {
+        if (m_records.size() < SMS_QUEUE_CAPACITY) {
+            m_records.append(early.at(i));
+            m_keys.append(earlyKeys.at(i));
+        }
+    }
+}
+
+QByteArray SmsQueue::line(int i) const {
+    QByteArray bytes;
+    if (!m_keys.at(i).isEmpty())
+        bytes += (kKeyMark + m_keys.at(i) + QLatin1Char(' ')).toUtf8();
+    bytes += escapeRecord(m_records.at(i)).toUtf8();
+    bytes += "\r\n";
+    return bytes;
+}
+
+// Nothing is known of the file: the next change writes it whole.
+void SmsQueue::forgetFile() {
+    m_known = false;
+    m_rewrite = false;
+    m_inFile = 0;
+    m_pendingTakes = 0;
+    m_takeLines = 0;
+}
+
+// The file is as this run left it, the changes since are appends and
+// takes from the front, and it is not due to be written whole.
+bool SmsQueue::canAppend(const QString &path) const {
+    if (!m_known || m_rewrite || path != m_knownPath)
+        return false;
+    if (m_takeLines + m_pendingTakes > qMax(kMinTakeLines, int(m_records.size())))
+        return false;
+    platform::DateiStand now;
+    return platform::dateiStand(path, &now) && now == m_stand;
+}
+
+bool SmsQueue::removeFile(const QString &path) {
+    forgetFile();
+    if (!QFile::exists(path))
+        return true;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
+    if (QFile::remove(path))
+        return true;
+    qCWarning(lcGsm) << "cannot remove" << path;
+    return false;
+}
+
+bool SmsQueue::writeWhole(const QString &path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcGsm) << "cannot write" << path << file.errorString();
+        return false;
+    }
+    QByteArray bytes;
+    for (int i = 0; i < m_records.size(); ++i)
+        bytes += line(i);
+    file.write(bytes);
+    if (!commitAllowed(path)) {
+        file.cancelWriting();
+        return false;
+    }
+    platform::killPoint(platform::kill::kMirrorWritten);
+    if (!file.commit()) {
+        qCWarning(lcGsm) << "cannot write" << path << file.errorString();
+        return false;
+    }
+    forgetFile();
+    m_known = platform::dateiStand(path, &m_stand);
+    m_knownPath = path;
+    m_inFile = int(m_records.size());
+    return true;
+}
+
+bool SmsQueue::appendChanges(const QString &path) {
+    QByteArray bytes;
+    for (int t = 0; t < m_pendingTakes; ++t)
+        bytes += kTakeLine;
+    for (int i = m_inFile; i < m_records.size(); ++i)
+        bytes += line(i);
+    if (bytes.isEmpty())
+        return true;
+    if (!commitAllowed(path))
+        return false;
+    if (!platform::appendSynced(path, bytes, m_stand.groesse)) {
+        qCWarning(lcGsm) << "cannot append to" << path << "- writing it whole";
+        m_known = false;
+        return writeWhole(path);
+    }
+    platform::killPoint(platform::kill::kMirrorAppended);
+    m_takeLines += m_pendingTakes;
+    m_pendingTakes = 0;
+    m_inFile = int(m_records.size());
+    m_known = platform::dateiStand(path, &m_stand);
+    return true;
+}
+
+GsmQueueState::GsmQueueState() : send(GSM_SendQueueFile), rcv(GSM_RcvQueueFile) {}
 
 namespace {
 
-GsmQueueState QueueState;
-
-bool commitAllowed(const QString &path) {
-    return !QueueState.commitHook || QueueState.commitHook(path);
+GsmQueueState &queues() {
+    return gsm::driver().Queues;
 }
 
 SmsQueue &sendQueue() {
-    return QueueState.send;
+    return queues().send;
 }
 
 SmsQueue &rcvQueue() {
-    return QueueState.rcv;
+    return queues().rcv;
 }
 
 bool isBinaryPayload(const QString &payload) {
@@ -332,16 +306,6 @@ bool appendLine(const QString &fileName, const QString &line) {
 }
 
 }  // namespace
-
-bool (&bSimDelete)[SIM_SLOT_COUNT] = QueueState.bSimDelete;
-qint16 &iCurSendSlot = QueueState.iCurSendSlot;
-
-void GSM_ResetQueueState() {
-    // The receipt check is installed by its owner, not part of the queues.
-    auto check = std::move(QueueState.receiptCheck);
-    QueueState = GsmQueueState();
-    QueueState.receiptCheck = std::move(check);
-}
 
 // --- send queue --------------------------------------------------------------
 
@@ -405,11 +369,12 @@ bool GSM_RemoveSendSlot(int slot) {
 }
 
 bool GSM_SendNextFromQueue() {
-    if (RegState != GSM_REG_HOME && RegState != GSM_REG_ROAMING)
+    gsm::Driver &d = gsm::driver();
+    if (d.Gsm.RegState != GSM_REG_HOME && d.Gsm.RegState != GSM_REG_ROAMING)
         return false;
     while (GSM_SendQueueCount() > 0) {
         const QString record = GSM_SendSlot(1);
-        iCurSendSlot = 1;
+        d.Queues.iCurSendSlot = 1;
         const int comma = record.indexOf(QLatin1Char(','));
         const QString destination = comma < 0 ? record : record.left(comma);
         const QString payload = comma < 0 ? QString() : record.mid(comma + 1);
@@ -491,7 +456,7 @@ QString GSM_ReadAgainKey(const QString &record) {
 }
 
 void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check) {
-    QueueState.receiptCheck = std::move(check);
+    gsm::driver().Hooks.receiptCheck = std::move(check);
 }
 
 // --- mirror files ------------------------------------------------------------
@@ -529,14 +494,15 @@ void GSM_LoadQueues() {
 }
 
 void GSM_SetMirrorCommitHook(std::function<bool(const QString &)> hook) {
-    QueueState.commitHook = std::move(hook);
+    gsm::driver().Hooks.commitHook = std::move(hook);
 }
 
 // --- SIM deletion ------------------------------------------------------------
 
 int GSM_NextSimDeleteSlot() {
-    for (int slot = (lModemTyp == 5 ? 0 : 1); slot < SIM_SLOT_COUNT; ++slot) {
-        if (bSimDelete[slot])
+    const gsm::Driver &d = gsm::driver();
+    for (int slot = (d.GsmConfig.lModemTyp == 5 ? 0 : 1); slot < SIM_SLOT_COUNT; ++slot) {
+        if (d.Queues.bSimDelete[slot])
             return slot;
     }
     return -1;
@@ -582,8 +548,8 @@ PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fr
     // A message already waiting in the queue or already stored is not taken
     // again; its SIM copy may go.
     const QString key = GSM_MessageKey(record);
-    const bool known =
-        GSM_RcvQueueHasKey(key) || (QueueState.receiptCheck && QueueState.receiptCheck(key));
+    const auto &receiptCheck = gsm::driver().Hooks.receiptCheck;
+    const bool known = GSM_RcvQueueHasKey(key) || (receiptCheck && receiptCheck(key));
     if (!known) {
         // The SIM copy is the only other copy: it may go only once the record
         // is queued and on disk.
@@ -594,10 +560,12 @@ PduDecodeResult GSM_DecodePdu(const QString &header, const QString &pdu, bool fr
 
     const int slot = GSM_HeaderSlot(header);
     if (slot >= 0) {
-        if (!((lModemTyp == 4 || lModemTyp == 5) && bCmgrFallback))
-            bSimDelete[slot] = true;
-        if (slot > 9 && lModemTyp == 1)
-            bGetNewSMS = true;
+        gsm::Driver &d = gsm::driver();
+        const qint32 typ = d.GsmConfig.lModemTyp;
+        if (!((typ == 4 || typ == 5) && d.Gsm.bCmgrFallback))
+            d.Queues.bSimDelete[slot] = true;
+        if (slot > 9 && typ == 1)
+            d.Gsm.bGetNewSMS = true;
     }
     return known ? PduDecodeResult::AlreadyReceived : PduDecodeResult::Queued;
 }

@@ -28,15 +28,8 @@
 // Records a queue holds at most (slots 1 to 998; slot 999 stays empty).
 constexpr int SMS_QUEUE_CAPACITY = 998;
 
-// The queues and their flags are one program-wide set; tests start afresh
-// with GSM_ResetQueueState (the records are read from the mirrors again on
-// the next use).
-void GSM_ResetQueueState();
-
-// SIM storage slots whose message has been queued and may be deleted.
-extern bool (&bSimDelete)[SIM_SLOT_COUNT];
-// The send slot whose record is being sent.
-extern qint16 &iCurSendSlot;
+// The queues, the SIM deletion flags (`bSimDelete`) and the send slot being
+// sent (`iCurSendSlot`) are the driver object's `Queues` (Driver.h).
 
 // --- send queue --------------------------------------------------------------
 // Why a send record's payload does not fit one SMS; empty when it does. A
@@ -98,7 +91,7 @@ QString GSM_ReadAgainKey(const QString &record);
 // Tells whether the message with a key has been stored already. A message
 // from the modem whose key it knows, or whose key waits in the receive queue,
 // is not queued again (its SIM slot is marked for deletion all the same).
-// Empty: none is known. Kept by GSM_ResetQueueState.
+// Empty: none is known. Kept by the driver's reset.
 void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check);
 
 // --- mirror files ------------------------------------------------------------

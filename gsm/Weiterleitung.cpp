@@ -23,12 +23,18 @@ struct Gemerkt {
     QString pfad;
     bool vorhanden = false;
     platform::DateiStand stand;
+    // The round in which the file was last looked at.
+    quint64 runde = 0;
     std::array<WeiterleitungZeile, kWeiterleitungZeilen> zeilen;
 };
 Gemerkt g_gemerkt;
 
 const std::array<WeiterleitungZeile, kWeiterleitungZeilen> &tabelle() {
     const QString pfad = Weiterleitung_Datei();
+    const quint64 runde = platform::dateiRunde();
+    if (g_gemerkt.gueltig && g_gemerkt.pfad == pfad && runde != 0 && g_gemerkt.runde == runde)
+        return g_gemerkt.zeilen;
+    g_gemerkt.runde = runde;
     platform::DateiStand stand;
     const bool vorhanden = platform::dateiStand(pfad, &stand);
     if (g_gemerkt.gueltig && g_gemerkt.pfad == pfad && g_gemerkt.vorhanden == vorhanden &&

@@ -1,4 +1,5 @@
 // The commands of the menus Datenbank, Bearbeiten, Extras and ?.
+#include <QDir>
 #include <QSqlDatabase>
 #include <QTreeWidgetItem>
 
@@ -13,6 +14,7 @@
 #include "mainwindow/ToolDispatcher.h"
 #include "platform/IniFile.h"
 #include "platform/Waiter.h"
+#include "platform/ui/SettingsMessage.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintServices.h"
 #include "sitedb/AktAuswahl.h"
@@ -188,17 +190,26 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
     const QString start = QStringLiteral("Startoptionen");
     const QString table = QStringLiteral("Tabellenoptionen");
     const QString chart = QStringLiteral("Grafikoptionen");
-    ini.write(start, QStringLiteral("ClrDuplicate"), flagText(s.bStartClrDuplicate));
-    ini.write(start, QStringLiteral("Modem"), flagText(s.bStartModem));
-    ini.write(table, QStringLiteral("Rundung"), flagText(s.bOptRunden));
-    ini.write(table, QStringLiteral("Zeilenfarbe"), flagText(s.bOptZeilenfarbe));
-    ini.write(table, QStringLiteral("Wertfarbe"), flagText(s.bOptWertfarbe));
-    ini.write(chart, QStringLiteral("Achsenoptimierung"), flagText(s.bOptAchsenoptimierung));
-    ini.write(chart, QStringLiteral("Cursor"), flagText(s.bOptGrafikCursor));
+    const struct {
+        const QString &section;
+        const char *key;
+        bool flag;
+    } keys[] = {{start, "ClrDuplicate", s.bStartClrDuplicate},
+                {start, "Modem", s.bStartModem},
+                {table, "Rundung", s.bOptRunden},
+                {table, "Zeilenfarbe", s.bOptZeilenfarbe},
+                {table, "Wertfarbe", s.bOptWertfarbe},
+                {chart, "Achsenoptimierung", s.bOptAchsenoptimierung},
+                {chart, "Cursor", s.bOptGrafikCursor}};
+    bool written = true;
+    for (const auto &k : keys)
+        written = ini.write(k.section, QLatin1String(k.key), flagText(k.flag)) && written;
+    if (!written)
+        platform::reportSettingsNotSaved(ini.path());
 
     // The table's look follows the new options from the next view on.
     w.engine().optionen() = {s.bOptZeilenfarbe, s.bOptWertfarbe, s.bOptRunden};
-    w.TreeView1_NodeClick(w.TreeView1()->selectedNode());
+    w.showNodeAgain();
 }
 
 bool ToolDispatcher::switchDatabase(const QString &path) {
@@ -207,16 +218,39 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
     // stays, and the opening has said why.
     const QString before = sDBPath;
     sDBPath = path;
-    if (!Oeffne_Datenbank()) {
+    // How the file was last closed is not known here: every page is read.
+    if (!Oeffne_Datenbank(DateiPruefung::Voll)) {
         qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
         sDBPath = before;
         return false;
     }
-    platform::IniFile(sAppPath + QStringLiteral("Corvane.ini"))
-        .write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), sDBPath);
+    platform::IniFile ini(sAppPath + QStringLiteral("Corvane.ini"));
+    const bool recorded =
+        ini.write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), sDBPath);
+    if (!recorded) {
+        // The next start would open the old file: this run goes back to it
+        // as well. Only when it cannot be opened again does the new one
+        // serve until the program ends.
+        qCWarning(lcMainWindow) << "database" << path << "not recorded; back to" << before;
+        sDBPath = before;
+        if (!Oeffne_Datenbank())
+            sDBPath = path;
+        const QString grund = QDir::toNativeSeparators(ini.path()) +
+                              QStringLiteral(" lässt sich nicht schreiben.\r\n\r\n");
+        const QString text =
+            sDBPath == before
+                ? QStringLiteral("Die Datenbank kann nicht gewechselt werden: ") + grund +
+                      QStringLiteral("Es bleibt bei ") + QDir::toNativeSeparators(before) +
+                      QLatin1Char('.')
+                : QStringLiteral("Die Datenbank wird nur bis zum Programmende benutzt: ") + grund +
+                      QStringLiteral("Beim nächsten Start wird wieder ") +
+                      QDir::toNativeSeparators(before) + QStringLiteral(" geöffnet.");
+        platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                              QStringLiteral("Corvane"));
+    }
     w.refreshData();
     w.TreeView1_Build();
-    return true;
+    return recorded;
 }
 
 // --- help and exit ------------------------------------------------------------------------

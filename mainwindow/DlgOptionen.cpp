@@ -17,6 +17,7 @@
 #include "mainwindow/Settings.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/UserSettings.h"
+#include "platform/ui/SettingsMessage.h"
 #include "sitedb/Utils.h"
 
 namespace mainwindow {
@@ -185,13 +186,16 @@ void Dlg_Optionen::btnOk_Click() {
     bChkStartClrDup = m_clrDup->isChecked();
     sDBDir = m_txtDir[0]->text();
     sKonsfakDir = m_txtDir[1]->text();
-    platform::SaveSetting(kStoreApp, QStringLiteral("Folders"), QStringLiteral("Konsfak"),
-                          sKonsfakDir);
+    bool saved = platform::SaveSetting(kStoreApp, QStringLiteral("Folders"),
+                                       QStringLiteral("Konsfak"), sKonsfakDir);
     const QString number = gsm::ServiceCenterNummer(m_cboSMSC->currentText());
     // Where the modem driver reads it.
-    platform::SaveSetting(QCoreApplication::applicationName(),
-                          QString::fromLatin1(GSM_SETTINGS_SECTION),
-                          QString::fromLatin1(GSM_KEY_SMSC), number);
+    saved = platform::SaveSetting(QCoreApplication::applicationName(),
+                                  QString::fromLatin1(GSM_SETTINGS_SECTION),
+                                  QString::fromLatin1(GSM_KEY_SMSC), number) &&
+            saved;
+    if (!saved)
+        platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp));
     GSM_SetSMSC(number);
     bIsChangedAnyOptions = true;
     accept();

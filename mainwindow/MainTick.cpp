@@ -27,6 +27,7 @@
 #include "platform/Progress.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Lookups.h"
 #include "sitedb/Meldungen.h"
 #include "views/engine/TableEngine.h"
 #include "views/engine/ViewBuilders.h"
@@ -167,10 +168,12 @@ void MainWindow::FirstTick() {
     m_panels->setText(kStatus, QStringLiteral("Modem inaktiv"));
     statusBar()->repaint();
 
+    // The rows added or changed since the last removal; the menu command
+    // goes over all rows.
     if (iniSettings().bStartClrDuplicate) {
-        Loesche_DoppelteSensorwerte();
-        Loesche_DoppelteMesswerte();
-        Loesche_DoppelteStatistiken();
+        Loesche_DoppelteSensorwerte(DuplikatUmfang::Neu);
+        Loesche_DoppelteMesswerte(DuplikatUmfang::Neu);
+        Loesche_DoppelteStatistiken(DuplikatUmfang::Neu);
     }
     if (KundenProfil == QLatin1String("ZEB"))
         LKS_Analyse();
@@ -191,8 +194,14 @@ void MainWindow::showObjectOfCommandLine() {
         QTreeWidgetItem *node = m_tree->node(key);
         if (!node || node->text(0).toUpper() != wanted)
             continue;
-        if (QTreeWidgetItem *parent = node->parent())
+        if (QTreeWidgetItem *parent = node->parent()) {
+            // Expanding an object refills its points: the node found above
+            // may be gone, its key names the new one.
             parent->setExpanded(true);
+            node = m_tree->node(key);
+            if (!node)
+                continue;
+        }
         m_tree->selectNode(node);
         TreeView1_ShowNode(node, *this);
         if (m_tabs->tabCount() >= 2)
@@ -203,9 +212,16 @@ void MainWindow::showObjectOfCommandLine() {
     QComboBox *series = cboGrid();
     if (!series || series->count() <= 1)
         return;
-    const QString date = m_commandLine.datum.left(8);
+    // The series of that day, however its year is written ("12.03.06" is
+    // the series of 12.03.2006); a value that is no date by its first 8
+    // characters.
+    const QDate date = Lies_Datum(m_commandLine.datum).date();
     for (int i = 0; i < series->count(); ++i) {
-        if (series->itemText(i).left(8) == date)
+        const QString text = series->itemText(i);
+        const bool same = date.isValid()
+                              ? Lies_Datum(text.section(QLatin1Char(','), 0, 0)).date() == date
+                              : text.left(8) == m_commandLine.datum.left(8);
+        if (same)
             chooseSeries(i);
     }
 }

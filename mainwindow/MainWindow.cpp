@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +16,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -28,7 +26,7 @@
 #include "chart/ChartWidget.h"
 #include "decoding/MainLoop.h"
 #include "exchange/ExchangeServices.h"
-#include "gsm/DlgMsgGSM.h"
+#include "dialogs/DlgMsgGSM.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
 #include "handheld/HandheldServices.h"
@@ -47,10 +45,12 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/UserSettings.h"
 #include "platform/Waiter.h"
+#include "platform/ui/SettingsMessage.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintServices.h"
 #include "programming/ProgrammingServices.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Datumsfeld.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Loeschen.h"
@@ -219,7 +219,7 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     }
 
     // 16
-    if (!Oeffne_Datenbank()) {
+    if (!Oeffne_Datenbank(options.unsauberBeendet ? DateiPruefung::Voll : DateiPruefung::Kurz)) {
         Form_Unload();
         return false;
     }
@@ -260,8 +260,12 @@ void MainWindow::ReadRegistrySettings() {
     QString programDir = sAppPath;
     if (programDir.size() > 1)
         programDir.chop(1);
-    platform::SaveSetting(kStoreApp, folders, QStringLiteral("Corvane"), programDir);
-    platform::SaveSetting(kStoreApp, folders, QStringLiteral("Konsfak"), sKonsfakPfad);
+    // The updater finds the program and calibration folders here.
+    const bool saved =
+        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Corvane"), programDir) &&
+        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Konsfak"), sKonsfakPfad);
+    if (!saved)
+        platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp));
 
     const DateFormats df = dateFormats(QLocale().toString(platform::today(), QLocale::ShortFormat));
     sDateFormat = df.date;
@@ -344,20 +348,22 @@ void MainWindow::Form_Unload() {
     const int state = st.testFlag(Qt::WindowMinimized)   ? 1
                       : st.testFlag(Qt::WindowMaximized) ? 2
                                                          : 0;
+    bool saved = true;
+    const auto save = [&](const char *key, qint64 value) {
+        saved = platform::SaveSetting(kStoreApp, sec, QLatin1String(key), QString::number(value)) &&
+                saved;
+    };
     if (state == 0) {
         const QRect g = geometry();
-        platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainLeft"),
-                              QString::number(platform::pixelsToTwips(g.x())));
-        platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainTop"),
-                              QString::number(platform::pixelsToTwips(g.y())));
-        platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainWidth"),
-                              QString::number(platform::pixelsToTwips(g.width())));
-        platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainHeight"),
-                              QString::number(qMin(32767, platform::pixelsToTwips(g.height()))));
+        save("MainLeft", platform::pixelsToTwips(g.x()));
+        save("MainTop", platform::pixelsToTwips(g.y()));
+        save("MainWidth", platform::pixelsToTwips(g.width()));
+        save("MainHeight", qMin(32767, platform::pixelsToTwips(g.height())));
     }
-    platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainSplitter"),
-                          QString::number(m_lSplitterPos));
-    platform::SaveSetting(kStoreApp, sec, QStringLiteral("MainState"), QString::number(state));
+    save("MainSplitter", m_lSplitterPos);
+    save("MainState", state);
+    if (!saved)
+        platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp));
     pumpAndSleep(kShutdownWaitMs);
 
     // Every other window of the program, the last opened first.
@@ -683,11 +689,8 @@ void MainWindow::resetGridControls() {
         c->setChecked(viewFlags().bNurFernwerte);
     for (QLineEdit *f : m_header.fields)
         f->hide();
-    if (auto *d = qobject_cast<QDateEdit *>(gridControl(GridControl::DTPicker))) {
-        const QSignalBlocker quiet(d);
-        d->setDisplayFormat(sDateFormat);
+    if (auto *d = qobject_cast<Datumsfeld *>(gridControl(GridControl::DTPicker)))
         d->setDate(platform::today());
-    }
 }
 
 // --- tree events --------------------------------------------------------------------

@@ -27,7 +27,6 @@
 
 class QBoxLayout;
 class QCheckBox;
-class QDateEdit;
 class QDialog;
 class QKeyEvent;
 class QLabel;
@@ -63,6 +62,9 @@ struct StartOptions {
     QString exeName;
     // The command-line arguments, without the program itself.
     QStringList arguments;
+    // The run before did not end cleanly (its program lock was left
+    // behind): the database is checked page by page when it is opened.
+    bool unsauberBeendet = false;
 };
 
 class MainWindow : public QMainWindow,
@@ -91,6 +93,9 @@ public:
     // The tree's node click; shows the view of `node` (also called with the
     // selected node to show its view again).
     void TreeView1_NodeClick(QTreeWidgetItem *node);
+    // Shows the selected node's view again on the tab it shows, with the
+    // series it shows (an object's click alone starts on its first tab).
+    void showNodeAgain();
     // The tab strip's click: the selected tab's view (nothing while
     // GridTabSperre is set).
     void TabStrip1_Click();

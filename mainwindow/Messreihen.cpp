@@ -1,5 +1,6 @@
 #include "mainwindow/Messreihen.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
@@ -32,13 +33,19 @@ struct Punkt {
 
 MessreihenText teileMessreihenText(const QString &text) {
     const int komma = text.indexOf(QLatin1Char(','));
-    if (komma >= 0 && Lies_Datum(text.left(komma)).isValid()) {
-        QString titel = text.mid(komma + 1);
-        if (titel.startsWith(QLatin1Char(' ')))
-            titel.remove(0, 1);
-        return {text.left(komma), titel};
-    }
-    return {QString(), text};
+    if (komma < 0)
+        return {QString(), text, QString()};
+    const QString vorn = text.left(komma);
+    QString titel = text.mid(komma + 1);
+    if (titel.startsWith(QLatin1Char(' ')))
+        titel.remove(0, 1);
+    if (Lies_Datum(vorn).isValid())
+        return {vorn, titel, QString()};
+    static const QRegularExpression datumsform(
+        QStringLiteral("^\\s*\\d{1,4}[./-]\\d{1,2}[./-]\\d{1,4}\\s*$"));
+    if (datumsform.match(vorn).hasMatch())
+        return {QString(), QString(), vorn};
+    return {QString(), text, QString()};
 }
 
 qint32 Neue_Messreihe(qint32 objektId, const QDate &datum, QString *fehler) {

@@ -13,12 +13,17 @@ namespace mainwindow {
 struct MessreihenText {
     QString datum;  // empty when the text names no date
     QString titel;
+    // The part before the comma when it is written as a date (digits and
+    // ".", "/" or "-") but names no day of the calendar ("31.02.2026");
+    // such a text is not taken.
+    QString keinDatum;
 };
 
 // "date, title": the part before the first comma is the date when it reads
 // as one (Lies_Datum), the title is the rest with the one blank after the
-// comma dropped ("12.03.06,Neu" keeps "Neu"). Any other text is the title
-// alone.
+// comma dropped ("12.03.06,Neu" keeps "Neu"). A part before the comma that
+// is written as a date but is none goes to `keinDatum`. Any other text is
+// the title alone.
 MessreihenText teileMessreihenText(const QString &text);
 
 // A series titled "(unbenannt)" dated `datum`, with one MP_MW row (MessTyp

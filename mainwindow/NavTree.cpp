@@ -6,10 +6,13 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include "sitedb/Sortierung.h"
 
 namespace mainwindow {
 
@@ -34,7 +37,7 @@ int compareTexts(ChildOrder order, const QString &a, const QString &b) {
         }();
         return collator.compare(a, b);
     }
-    return a.compare(b, Qt::CaseInsensitive);
+    return Nummernvergleich(a, b);
 }
 
 }  // namespace
@@ -45,6 +48,10 @@ NavTree::NavTree(QWidget *parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("TreeView1"));
     setHeaderHidden(true);
     setColumnCount(1);
+    // Node texts are never cut (a six-digit serial group is long): the
+    // column takes the widest text, a narrow tree scrolls sideways.
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setIndentation(16);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);

@@ -17,7 +17,7 @@ namespace mainwindow {
 // How a node keeps its children.
 enum class ChildOrder {
     Insertion,  // in the order they were added
-    Plain,      // by text, case-insensitive code-point order (sensor groups, serials)
+    Numbers,    // by text, numbers by their value (sensor groups, serials; Nummernvergleich)
     German,     // by text in the German collation of the site database (names)
 };
 

@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,10 +17,12 @@
 #include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Messreihen.h"
+#include "mainwindow/NavTree.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/AktAuswahl.h"
+#include "sitedb/Datumsfeld.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
@@ -76,6 +77,12 @@ int letzterEintrag(const QComboBox *box, const QString &text) {
     return -1;
 }
 
+// The entry of a series in cboGrid (Fill_Messreihen): "date, title".
+QString reihenText(const QDate &datum, const QString &titel) {
+    return QLocale().toString(datum, MitVierstelligemJahr(sDateFormat)) + QStringLiteral(", ") +
+           titel;
+}
+
 // A series command the database refused: logged and shown with the reason.
 void meldeFehler(const QString &text, const QString &fehler) {
     qCWarning(lcMainWindow) << text << fehler;
@@ -113,9 +120,9 @@ void MainWindow::buildSeriesRow(QWidget *side, QBoxLayout *row) {
          {neu, loeschen, static_cast<QPushButton *>(m_controls[GridControl::btnCombine])})
         b->setFixedWidth(26);
     add(GridControl::chkGrid2, new QCheckBox(side), "chkGrid2");
-    auto *datum = new QDateEdit(side);
-    datum->setCalendarPopup(true);
-    add(GridControl::DTPicker, datum, "DTPicker");
+    add(GridControl::DTPicker,
+        new Datumsfeld(QStringLiteral("Messdatum"), Datumsfeld::Uebernahme::BeimBestaetigen, side),
+        "DTPicker");
     add(GridControl::cboGridTime, new QComboBox(side), "cboGridTime");
     add(GridControl::btnLKS, new QPushButton(QStringLiteral("Neuen WD einfügen"), side), "btnLKS");
     add(GridControl::chkGrid, new QCheckBox(side), "chkGrid");
@@ -154,8 +161,8 @@ void MainWindow::connectSeriesControls() {
     click(GridControl::chkGrid, &MainWindow::chkGrid_Click);
     click(GridControl::chkGrid2, &MainWindow::chkGrid2_Click);
     click(GridControl::chkGrid3, &MainWindow::chkGrid3_Click);
-    auto *datum = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker));
-    connect(datum, &QDateEdit::dateChanged, this, &MainWindow::DTPicker_Click);
+    connect(static_cast<Datumsfeld *>(gridControl(GridControl::DTPicker)), &Datumsfeld::dateChosen,
+            this, &MainWindow::DTPicker_Click);
     connect(static_cast<QComboBox *>(gridControl(GridControl::cboGridTime)),
             qOverload<int>(&QComboBox::activated), this, &MainWindow::cboGridTime_Click);
 }
@@ -242,15 +249,22 @@ void MainWindow::cboGrid_LostFocus() {
     s.bCboGridGeaendert = false;
     QComboBox *cbo = cboGrid();
     const MessreihenText neu = teileMessreihenText(cbo->currentText());
+    if (!neu.keinDatum.isEmpty()) {
+        // Told with the field's name; the series keeps its date and title.
+        QDate unbenutzt;
+        Lies_Datumsfeld(neu.keinDatum, lblGrid(1)->text(), &unbenutzt);
+        const QSignalBlocker quiet(cbo);
+        Fill_Messreihen(Akt_SObjektID, cbo);
+        cbo->setCurrentIndex(cbo->findData(Akt_MessreiheID));
+        return;
+    }
     if (!Update_Messreihe(Akt_MessreiheID, neu.datum, neu.titel))
         meldeFehler(QStringLiteral("Die Messreihe konnte nicht umbenannt werden."), QString());
     const QSignalBlocker quiet(cbo);
     Fill_Messreihen(Akt_SObjektID, cbo);
     int index = -1;
-    if (!neu.datum.isEmpty()) {
-        const QString datum = QLocale().toString(Lies_Datum(neu.datum).date(), sDateFormat);
-        index = letzterEintrag(cbo, datum + QStringLiteral(", ") + neu.titel);
-    }
+    if (!neu.datum.isEmpty())
+        index = letzterEintrag(cbo, reihenText(Lies_Datum(neu.datum).date(), neu.titel));
     cbo->setCurrentIndex(index);
     if (index >= 0)
         cboGrid_Click();
@@ -265,19 +279,45 @@ void MainWindow::showSeriesView() {
         m_tabs->select(kMessTab);
 }
 
+void MainWindow::showNodeAgain() {
+    QTreeWidgetItem *node = m_tree->selectedNode();
+    if (!node)
+        return;
+    const bool objekt = NavTree::key(node).startsWith(QLatin1String("SO"));
+    const int tab = m_tabs->selectedIndex();
+    const qint32 reihe = Akt_MessreiheID;
+    TreeView1_NodeClick(node);
+    if (!gridShown())
+        return;
+    if (objekt && tab > 1 && tab <= m_tabs->tabCount())
+        m_tabs->select(tab);
+    QComboBox *cbo = cboGrid();
+    if (reihe != 0 && controlShown(GridControl::cboGrid)) {
+        const int index = cbo->findData(reihe);
+        if (index > 0 && index != cbo->currentIndex())
+            chooseSeries(index);
+    }
+}
+
 void MainWindow::NeueMessreihe() {
     if (!tabelleFrei())
         return;
     if (!m_grid->isHidden())
         m_grid->setFocus();
-    const QString heute = QLocale().toString(platform::today(), sDateFormat);
-    const QString antwort = platform::ui().inputBox(
-        QStringLiteral("Bitte geben Sie ein\rgültiges Datum für die neue Messreihe ein :"),
-        QStringLiteral("Neue Messreihe erzeugen"), heute);
-    const QDate datum = Lies_Datum(antwort).date();
-    if (antwort.trimmed().isEmpty() || !datum.isValid())
-        return;
-    const QString datumText = QLocale().toString(datum, sDateFormat);
+    // A text that is no date is named and asked for again as typed; an
+    // empty answer or Cancel ends the command.
+    QString vorschlag = QLocale().toString(platform::today(), MitVierstelligemJahr(sDateFormat));
+    QDate datum;
+    for (;;) {
+        const QString antwort = platform::ui().inputBox(
+            QStringLiteral("Bitte geben Sie ein\rgültiges Datum für die neue Messreihe ein :"),
+            QStringLiteral("Neue Messreihe erzeugen"), vorschlag);
+        if (antwort.trimmed().isEmpty())
+            return;
+        if (Lies_Datumsfeld(antwort, QStringLiteral("Datum der neuen Messreihe"), &datum))
+            break;
+        vorschlag = antwort;
+    }
     Sanduhr busy(*this);
     QString fehler;
     if (Neue_Messreihe(Akt_SObjektID, datum, &fehler) == 0) {
@@ -288,7 +328,7 @@ void MainWindow::NeueMessreihe() {
     QComboBox *cbo = cboGrid();
     if (cbo->count() > 1)
         chooseSeries(1);
-    const int index = letzterEintrag(cbo, datumText + QStringLiteral(", (unbenannt)"));
+    const int index = letzterEintrag(cbo, reihenText(datum, QStringLiteral("(unbenannt)")));
     if (index >= 0)
         chooseSeries(index);
 }
@@ -350,7 +390,8 @@ void MainWindow::chkGrid2_Click() {
         return;
     }
     if (!gridShown()) {
-        chartState().bGrafikInit = false;
+        // The chart keeps its window and series boxes: only the values
+        // the box filters change.
         if (!chartState().bGrafikSensor) {
             viewFlags().bNurFernwerte = box->isChecked();
             chart().Graphic_LoadMP_MW();
@@ -377,7 +418,7 @@ void MainWindow::chkGrid2_Click() {
 
 void MainWindow::DTPicker_Click() {
     if (!tabelleFrei()) {
-        auto *d = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker));
+        auto *d = static_cast<Datumsfeld *>(gridControl(GridControl::DTPicker));
         const QSignalBlocker quiet(d);
         d->setDate(m_engine->state().fernDatum.value_or(d->date()));
         return;
@@ -402,7 +443,7 @@ void MainWindow::cboGridTime_Click() {
 
 void MainWindow::fernwerteWaehlen() {
     auto *zeiten = static_cast<QComboBox *>(gridControl(GridControl::cboGridTime));
-    const QDate datum = static_cast<QDateEdit *>(gridControl(GridControl::DTPicker))->date();
+    const QDate datum = static_cast<Datumsfeld *>(gridControl(GridControl::DTPicker))->date();
     if (zeiten->count() == 0) {
         const QSignalBlocker quiet(zeiten);
         zeiten->addItems(views::ViewBuilders::area().Messzeiten(Akt_SObjektID, datum));

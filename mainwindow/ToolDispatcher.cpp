@@ -7,11 +7,12 @@
 #include <map>
 
 #include "exchange/ExchangeServices.h"
-#include "gsm/DlgComPort.h"
-#include "gsm/DlgMsgGSM.h"
+#include "dialogs/DlgComPort.h"
+#include "dialogs/DlgMsgGSM.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
-#include "gsm/Watch.h"
+#include "dialogs/Watch.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/IniFile.h"
+#include "platform/ui/SettingsMessage.h"
 #include "printing/PrintServices.h"
 #include "printing/PrintTable.h"
 #include "sitedb/Globals.h"
@@ -321,11 +323,16 @@ void ToolDispatcher::modemSettings(const QString &) {
     platform::IniFile ini(portIniPath(sAppPath, w.exeName(), KundenProfil));
     const QString port = QStringLiteral("Schnittstelle");
     w.iModemTyp = dlg.iModemTypNew;
-    ini.write(port, QStringLiteral("Modemtyp"), QLatin1Char(' ') + QString::number(w.iModemTyp));
+    bool written = ini.write(port, QStringLiteral("Modemtyp"),
+                             QLatin1Char(' ') + QString::number(w.iModemTyp));
     GSM_SetModemTyp(w.iModemTyp);
     w.iComPort = dlg.ComPort;
-    ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort));
-    if (bPortOpen)
+    written =
+        ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort)) &&
+        written;
+    if (!written)
+        platform::reportSettingsNotSaved(ini.path());
+    if (gsm::driver().Rs232.bPortOpen)
         RS232_Close();
     GSM_SetComPort(w.iComPort);
 }
@@ -356,7 +363,7 @@ void ToolDispatcher::watchToggle(const QString &) {
 
 void ToolDispatcher::getNewSms(const QString &) {
     if (viewFlags().bModemAktiv)
-        bGetNewSMS = true;
+        gsm::driver().Gsm.bGetNewSMS = true;
 }
 
 }  // namespace mainwindow

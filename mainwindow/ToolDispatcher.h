@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "gsm/Watch.h"
+#include "dialogs/Watch.h"
 #include "mainwindow/DlgOptionen.h"
 
 namespace mainwindow {

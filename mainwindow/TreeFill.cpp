@@ -9,6 +9,7 @@
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Sensoren.h"
 #include "sitedb/Sortierung.h"
 #include "sitedb/Typen.h"
 
@@ -41,10 +42,7 @@ TreeModulZustand &treeZustand() {
 // --- texts and pictures ---------------------------------------------------------
 
 QString sensorText(qint32 serial) {
-    const QString s = QString::number(serial);
-    if (s.size() < 5)
-        return QLatin1Char(' ') + s.rightJustified(4, QLatin1Char('0'));
-    return s.right(5);
+    return Sensor_Text(QString::number(serial));
 }
 
 SensorGruppe sensorGruppe(const QString &sensorText) {
@@ -122,7 +120,7 @@ void TreeView1_Build(MainWindow &form) {
     z.TreeFillAktiv = false;
 
     QTreeWidgetItem *s = t->add(nullptr, QStringLiteral("S"), QStringLiteral("Sensor-Datenbank"),
-                                kClosed, kOpen, ChildOrder::Plain);
+                                kClosed, kOpen, ChildOrder::Numbers);
     s->setExpanded(true);
     TreeView1_Fill_Sensoren();
 
@@ -271,7 +269,7 @@ void TreeView1_Fill_Sensoren() {
         const QString key = QStringLiteral("VL%1").arg(q.value(0).toInt());
         const QString serialText = sensorText(q.value(1).toInt());
         const SensorGruppe g = sensorGruppe(serialText);
-        t->add(QStringLiteral("S"), g.key, g.text, kClosed, kOpen, ChildOrder::Plain);
+        t->add(QStringLiteral("S"), g.key, g.text, kClosed, kOpen, ChildOrder::Numbers);
 
         QTreeWidgetItem *n = t->node(key);
         if (n && n->text(0) != serialText) {

@@ -28,8 +28,6 @@ using views::AreaViewBuilders;
 using views::SensorViewBuilders;
 using views::ViewDef;
 
-const QString kAlleSensoren = QStringLiteral("S0_19999");
-
 QString eltern(const QTreeWidgetItem *n) {
     return n->parent() ? NavTree::key(n->parent()) : QString();
 }
@@ -209,7 +207,6 @@ void Klick::sensorGruppe() {
 }
 
 // The stored serial of sensor `id`; the node's text when the row is missing.
-// (The node shows only the last five digits of a longer serial.)
 qint32 sensorSerial(qint32 id, const QString &nodeText) {
     QSqlQuery q(dbMain());
     if (SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren WHERE ID = ?"), {id}) &&
@@ -268,6 +265,10 @@ void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form) {
         k.keinProgramm();
         k.build(k.area.Grid_ShowEigentuemer());
         f.bGrafikMoeglich = false;
+    }
+    if (key == QLatin1String("M")) {
+        k.keinProgramm();
+        k.build(views::Grid_ShowFehlerlisten());
     }
     if (key == QLatin1String("GSM")) {
         k.keinProgramm();

@@ -59,8 +59,8 @@ QString TreeView1_OnDragOver(const QPoint &pos);
 void TreeView1_OnDragDrop(const QPoint &pos);
 
 // --- texts and pictures -------------------------------------------------------
-// The node text of a sensor serial: " 0042", " 1234", "19999", "23456" (the
-// last five characters of a longer serial).
+// The node text of a sensor serial (Sensor_Text): " 0042", " 1234", "19999",
+// "103508".
 QString sensorText(qint32 serial);
 // Key and text of the group of one hundred serials a sensor text lies in.
 struct SensorGruppe {

@@ -52,6 +52,7 @@ int main(int argc, char **argv) {
     const auto chartEnde = qScopeGuard([] { setChart(nullptr); });
     mainwindow::StartOptions options;
     options.arguments = app.arguments().mid(1);
+    options.unsauberBeendet = running.leftBehind();
     if (!w.Form_Load(options))
         return 1;
     w.show();

@@ -16,6 +16,8 @@ namespace {
 
 constexpr qint64 kRuheNs = 2'000'000'000;
 
+quint64 g_runde = 0;
+
 qint64 jetztNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -36,6 +38,14 @@ bool dateiStand(const QString &pfad, DateiStand *stand) {
 
 bool kuerzlichGeaendert(const DateiStand &stand) {
     return jetztNs() - stand.geaendertNs < kRuheNs;
+}
+
+void neueDateiRunde() {
+    ++g_runde;
+}
+
+quint64 dateiRunde() {
+    return g_runde;
 }
 
 bool appendSynced(const QString &pfad, const QByteArray &bytes, qint64 alteGroesse) {

@@ -27,6 +27,13 @@ bool dateiStand(const QString &pfad, DateiStand *stand);
 // Whether the file was changed in the last two seconds.
 bool kuerzlichGeaendert(const DateiStand &stand);
 
+// What was read from a file and kept may be used without looking at the
+// file again for the rest of a round: the receive step starts one for every
+// message it takes, so a file is looked at once per tick however often the
+// message uses it. Before the first round (0) every use looks at the file.
+void neueDateiRunde();
+quint64 dateiRunde();
+
 // Appends `bytes` to the existing file at `pfad` in one write and waits
 // until they are on the disk. On failure the file is cut back to
 // `alteGroesse` (its size before), so no part of the bytes stays; false.

@@ -1,9 +1,14 @@
 #include "platform/IniFile.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 
 #include <vector>
+
+#include "platform/SettingsLog.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "corvane.platform.settings")
 
 namespace platform {
 
@@ -114,15 +119,19 @@ bool load(const QString &path, QByteArray *bytes) {
     return true;
 }
 
+// Replaces the file; a failure is logged with the system's reason.
 bool save(const QString &path, const QByteArray &bytes) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
+    bool ok = f.open(QIODevice::WriteOnly);
+    if (ok && f.write(bytes) != bytes.size()) {
+        ok = false;
         f.cancelWriting();
-        return false;
     }
-    return f.commit();
+    if (ok)
+        ok = f.commit();
+    if (!ok)
+        qCWarning(lcSettings) << "settings file" << path << "not written:" << f.errorString();
+    return ok;
 }
 
 bool hasLineBreak(const QString &s) {
@@ -162,21 +171,38 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
     return result;
 }
 
-bool IniFile::write(const QString &section, const QString &key, const QString &value) {
+namespace {
+
+// Why `section`, `key` and `value` cannot be stored as given; empty when they can.
+const char *refusal(const QString &section, const QString &key, const QString &value) {
     const QString sec = section.trimmed();
     if (sec.isEmpty() || key.isEmpty() || key != key.trimmed())
-        return false;
+        return "empty section or key, or blanks around the key";
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
-        return false;
+        return "line break in a name or the value";
     if (sec.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) ||
         key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')))
-        return false;
+        return "a name the file cannot hold";
     if (!isLatin1(section) || !isLatin1(key) || !isLatin1(value))
-        return false;
+        return "characters outside Latin-1";
+    return nullptr;
+}
 
+}  // namespace
+
+bool IniFile::write(const QString &section, const QString &key, const QString &value) {
+    if (const char *why = refusal(section, key, value)) {
+        qCWarning(lcSettings) << "settings file" << m_path << "not written:" << why << section
+                              << key;
+        return false;
+    }
+    const QString sec = section.trimmed();
     QByteArray bytes;
-    if (!load(m_path, &bytes) && QFile::exists(m_path))
-        return false;  // there but unreadable: do not replace it blindly
+    if (!load(m_path, &bytes) && QFile::exists(m_path)) {
+        // There but unreadable: do not replace it blindly.
+        qCWarning(lcSettings) << "settings file" << m_path << "not written: it cannot be read";
+        return false;
+    }
     const Parsed p = parse(bytes);
     const QByteArray line = key.toLatin1() + '=' + value.toLatin1();
 
@@ -219,8 +245,12 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
 
 bool IniFile::removeKey(const QString &section, const QString &key) {
     QByteArray bytes;
-    if (!load(m_path, &bytes))
-        return !QFile::exists(m_path);
+    if (!load(m_path, &bytes)) {
+        if (!QFile::exists(m_path))
+            return true;
+        qCWarning(lcSettings) << "settings file" << m_path << "not written: it cannot be read";
+        return false;
+    }
     const Parsed p = parse(bytes);
     int last = 0;
     const int first = findSection(p, section, &last);

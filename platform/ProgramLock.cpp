@@ -1,6 +1,8 @@
 #include "platform/ProgramLock.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace platform {
 
@@ -13,7 +15,11 @@ ProgramLock::ProgramLock(const QString &folder, const QString &program)
 ProgramLock::~ProgramLock() = default;
 
 bool ProgramLock::tryLock() {
-    return m_lock.tryLock(0);
+    // A run that ends cleanly removes its lock file.
+    const bool there = QFileInfo::exists(m_fileName);
+    const bool taken = m_lock.tryLock(0);
+    m_leftBehind = taken && there;
+    return taken;
 }
 
 bool ProgramLock::isLocked() const {
@@ -34,8 +40,15 @@ QString ProgramLock::lockFileName(const QString &folder, const QString &program)
 
 bool ProgramLock::isHeld(const QString &folder, const QString &program) {
     ProgramLock probe(folder, program);
+    QFile file(probe.fileName());
+    const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
     if (probe.tryLock()) {
         probe.unlock();
+        // A lock left behind stays, so the program's next start still sees
+        // that its last run did not end cleanly.
+        if (probe.leftBehind() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.write(before);
         return false;
     }
     return probe.error() == QLockFile::LockFailedError;

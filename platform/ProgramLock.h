@@ -19,6 +19,10 @@ public:
     // Takes the lock without waiting. False when a live process holds it or
     // the lock file cannot be written (see error()).
     bool tryLock();
+    // Whether the lock just taken was left behind by a run that did not end
+    // cleanly (a crash, a kill, a power loss): its file was there, held by
+    // no live process.
+    bool leftBehind() const { return m_leftBehind; }
     bool isLocked() const;
     void unlock();
     QLockFile::LockError error() const;
@@ -31,6 +35,7 @@ public:
 private:
     QString m_fileName;
     QLockFile m_lock;
+    bool m_leftBehind = false;
 };
 
 }  // namespace platform

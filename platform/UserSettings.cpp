@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "platform/SettingsLog.h"
+
 namespace platform {
 
 namespace {
@@ -41,12 +43,17 @@ void prepareFile(const QString &file) {
     }
 }
 
+// Writes the store out; a refused write is logged with the file's name.
 bool finish(QSettings &s) {
     s.sync();
     const QString file = s.fileName();
     if (!file.isEmpty() && QFile::exists(file))
         QFile::setPermissions(file, kOwnerOnly);
-    return s.status() == QSettings::NoError;
+    if (s.status() == QSettings::NoError)
+        return true;
+    qCWarning(lcSettings) << "settings store" << file << "not written:"
+                          << (s.status() == QSettings::AccessError ? "no access" : "format error");
+    return false;
 }
 
 QString path(const QString &section, const QString &key) {

@@ -26,4 +26,9 @@ void pumpEvents() {
         QCoreApplication::processEvents();
 }
 
+void pumpEventsWithoutInput() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace platform

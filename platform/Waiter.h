@@ -12,5 +12,8 @@ bool pausesEnabled();
 
 // Lets pending window events run (timers included).
 void pumpEvents();
+// The same, but the user's clicks and keys wait for the next turn of the
+// event loop: a step that must not be interrupted by a new command paints.
+void pumpEventsWithoutInput();
 
 }  // namespace platform

@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstring>
-
 #include "gsm/Firmware.h"
 #include "gsm/SerialLink.h"
 #include "platform/IniFile.h"
@@ -122,7 +120,7 @@ QStringList Firmware_Saetze(int *seiten) {
 
 UploadErgebnis Sende_Firmware(SensorLink &link, SentuneZustand &st, const UploadTakt &takt) {
     UploadErgebnis e;
-    std::memset(abFirmware, 0, sizeof abFirmware);
+    Firmware_ClearImage();
     const QString path = Get_ASM_Name(st);
     if (path.isEmpty())
         return e;

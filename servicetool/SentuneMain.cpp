@@ -20,6 +20,7 @@
 #include "platform/UserSettings.h"
 #include "platform/Vb.h"
 #include "platform/Waiter.h"
+#include "platform/ui/SettingsMessage.h"
 #include "servicetool/Dlg_Kalibrierung.h"
 #include "servicetool/Dlg_Optionen.h"
 #include "servicetool/Dlg_PgmPara.h"
@@ -279,7 +280,7 @@ bool SentuneMain::start(const QStringList &arguments, const QString &programFold
 
     const QString stored = platform::GetSetting(App, QStringLiteral("Ports"), QStringLiteral("Com"),
                                                 QStringLiteral("1"));
-    platform::SaveSetting(App, QStringLiteral("Ports"), QStringLiteral("Com"), stored);
+    bool saved = platform::SaveSetting(App, QStringLiteral("Ports"), QStringLiteral("Com"), stored);
     const double number = vb::Val(stored);
     int c = static_cast<int>(number);
     if (number != c || c < 1 || c > 10) {
@@ -321,13 +322,17 @@ bool SentuneMain::start(const QStringList &arguments, const QString &programFold
         kons = platform::GetSetting(App, section, QStringLiteral("KonsFak"),
                                     m_state.sPath_App + QStringLiteral("Konsfak"));
     m_state.sKonsfakPfad = kons;
-    platform::SaveSetting(App, section, QStringLiteral("KonsFak"), kons);
-    platform::SaveSetting(App, section, QStringLiteral("Sentune"), folder);
-    platform::SaveSetting(App, section, QStringLiteral("KonsFak"), m_state.sKonsfakPfad);
+    saved = platform::SaveSetting(App, section, QStringLiteral("KonsFak"), kons) && saved;
+    saved = platform::SaveSetting(App, section, QStringLiteral("Sentune"), folder) && saved;
+    saved = platform::SaveSetting(App, section, QStringLiteral("KonsFak"), m_state.sKonsfakPfad) &&
+            saved;
 
     const QString colour = platform::GetSetting(App, QStringLiteral("Extras"),
                                                 QStringLiteral("Color"), QStringLiteral("0"));
-    platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"), colour);
+    saved = platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"), colour) &&
+            saved;
+    if (!saved)
+        platform::reportSettingsNotSaved(platform::userSettingsFile(App));
     setMonitorColours(vb::Val(colour) != 0);
 
     platform::pumpEvents();
@@ -511,10 +516,13 @@ void SentuneMain::closeEvent(QCloseEvent *event) {
     if (m_state.bIsCommandMode)
         leaveCommandMode();
     if (m_comPort) {
-        platform::SaveSetting(App, QStringLiteral("Folders"), QStringLiteral("KonsFak"),
-                              m_state.sKonsfakPfad);
-        platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"),
-                              m_black ? QStringLiteral("1") : QStringLiteral("0"));
+        const bool folders = platform::SaveSetting(App, QStringLiteral("Folders"),
+                                                   QStringLiteral("KonsFak"), m_state.sKonsfakPfad);
+        const bool colour =
+            platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"),
+                                  m_black ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!folders || !colour)
+            platform::reportSettingsNotSaved(platform::userSettingsFile(App));
     }
     Timer1->stop();
     if (m_port->isOpen())

@@ -13,6 +13,9 @@
 // Numbers and dates held as text are in the system's number and date formats.
 #include <QString>
 
+// The serial range key of all sensors: every serial of up to six digits.
+inline const QString kAlleSensoren = QStringLiteral("S0_999999");
+
 struct AktuelleAuswahl {
     // Area (Eigentuemer.ID), protected object (Schutzobjekte.ID) and
     // measuring point (Messpunkte.ID); 0 = none.
@@ -25,7 +28,7 @@ struct AktuelleAuswahl {
     qint32 SensorID = 0;
     qint32 Serial = 0;
     QString Telefon;
-    // Serial range of the sensor views ("S0_19999", or a group key).
+    // Serial range of the sensor views (kAlleSensoren, or a group key).
     QString SensorBereich;
 
     // Names; empty when nothing is chosen.

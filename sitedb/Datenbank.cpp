@@ -28,6 +28,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Duplikate.h"
 #include "sitedb/Empfang.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Log.h"
@@ -150,10 +151,13 @@ bool schreibgeschuetzt(const QFileInfo &fi) {
     return !fi.isWritable() || !(fi.permissions() & schreiben);
 }
 
+// A file that is there but held by another program is reported as locked,
+// not as missing.
 void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad) {
-    Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
-                                                       : meldung::KeineDatenbank,
-                  pfad);
+    const int nummer = art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
+                       : art == Fehlerart::Gesperrt         ? meldung::KeinExklusiverZugriff
+                                                            : meldung::KeineDatenbank;
+    Zeige_Meldung(nummer, pfad);
 }
 
 // SQLite's own check of the file: "ok" from PRAGMA quick_check.
@@ -172,14 +176,27 @@ Fehlerart pruefeIntakt(QSqlDatabase &db) {
     return Fehlerart::Anderer;
 }
 
-// The file holds whole pages of the size SQLite reads it with (a file cut
-// in the middle of a page has lost data even when the check finds none).
-bool ganzeSeiten(QSqlDatabase &db, const QFileInfo &fi) {
+// The file holds whole pages of the size SQLite reads it with and, unless a
+// write-ahead log holds later pages, every page its header counts: a file
+// cut short has lost data even where the pages the opening reads are whole.
+// A header that cannot be read because another program holds the file is
+// reported as such (Gesperrt), not as a damaged file.
+Fehlerart pruefeSeiten(QSqlDatabase &db, const QFileInfo &fi) {
     QSqlQuery q(db);
+    const auto lesefehler = [&q] {
+        const Fehlerart art = einordnen(q.lastError());
+        return art == Fehlerart::Keiner ? Fehlerart::Anderer : art;
+    };
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_size")) || !q.next())
-        return false;
+        return lesefehler();
     const qint64 seite = q.value(0).toLongLong();
-    return seite > 0 && fi.size() % seite == 0;
+    if (seite <= 0 || fi.size() % seite != 0)
+        return Fehlerart::Anderer;
+    if (QFileInfo(fi.filePath() + QStringLiteral("-wal")).size() > 0)
+        return Fehlerart::Keiner;
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_count")) || !q.next())
+        return lesefehler();
+    return fi.size() / seite >= q.value(0).toLongLong() ? Fehlerart::Keiner : Fehlerart::Anderer;
 }
 
 // The catalogue holds the site tables.
@@ -190,9 +207,10 @@ bool istSiteDatenbank(QSqlDatabase &db) {
 
 // Opens `pfad` on `db` for reading and writing as SQLite itself opens a
 // file (a write-ahead log left behind is replayed; the file is never
-// created) and checks it: intact, a site database, writable. Shows the
-// message of a failure; the file stays as it was.
-bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad) {
+// created) and checks it: whole (with `pruefung` Voll every page read),
+// a site database, writable. Shows the message of a failure; the file stays
+// as it was.
+bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefung) {
     const QFileInfo fi(pfad);
     if (!fi.exists() || !fi.isFile()) {
         Zeige_Meldung(meldung::KeineDatenbank, pfad);
@@ -209,9 +227,9 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad) {
         zeigeOeffnungsfehler(einordnen(db.lastError()), pfad);
         return false;
     }
-    Fehlerart art = pruefeIntakt(db);
-    if (art == Fehlerart::Keiner && !ganzeSeiten(db, fi))
-        art = Fehlerart::Anderer;
+    Fehlerart art = pruefung == DateiPruefung::Voll ? pruefeIntakt(db) : Fehlerart::Keiner;
+    if (art == Fehlerart::Keiner)
+        art = pruefeSeiten(db, fi);
     if (art == Fehlerart::Keiner && !istSiteDatenbank(db))
         art = Fehlerart::Anderer;
     sqlite3 *h = schema::nativeHandle(db);
@@ -677,6 +695,9 @@ bool bringeAufStand() {
     const bool versionDa = !v.isEmpty();
     schritt(versionDa && !Empfang_TabellenVorhanden(zielDb()),
             [] { return Empfang_TabellenAnlegen(zielDb()); });
+    // What the duplicate removal has checked.
+    schritt(versionDa && !Duplikate_TabellenVorhanden(zielDb()),
+            [] { return Duplikate_TabellenAnlegen(zielDb()); });
     // The table views' indexes, once, on a database made without them.
     schritt(versionDa && !schema::viewIndexesPresent(zielDb()), [] {
         QSqlDatabase db = zielDb();
@@ -706,13 +727,13 @@ struct Spaltenflags {
 
 // Opens, checks and upgrades `pfad` on a connection of its own; dbMain is
 // not touched.
-bool pruefeUndErweitere(const QString &pfad) {
+bool pruefeUndErweitere(const QString &pfad, DateiPruefung pruefung) {
     const QString conn =
         QStringLiteral("dbMain_neu_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        if (oeffneUndPruefe(db, pfad)) {
+        if (oeffneUndPruefe(db, pfad, pruefung)) {
             g_ziel = conn;
             ok = bringeAufStand();
             g_ziel.clear();
@@ -729,12 +750,12 @@ void DB_Wartezeit(int ms) {
     g_wartezeitMs = ms;
 }
 
-bool Oeffne_Datenbank() {
+bool Oeffne_Datenbank(DateiPruefung pruefung) {
     const QString pfad = sDBPath;
     const Spaltenflags vorher;
     // The new file is opened, checked and brought up to date on its own
     // connection; the database open before stays open until that worked.
-    if (!pruefeUndErweitere(pfad)) {
+    if (!pruefeUndErweitere(pfad, pruefung)) {
         vorher.zurueck();
         return false;
     }

@@ -25,20 +25,31 @@ extern bool bDBHat_bIsCorrosionmeter;  // MP_DFU.bIsCorrosionmeter
 extern bool bDBHat_bIsSMSSpare;        // VL_PGM.bIsSMSSpare
 extern bool bDBHat_IsExported;         // MP_MW.IsExported
 
+// How much of the file the opening checks.
+enum class DateiPruefung {
+    // What the opening reads anyway: the header, the file's length against
+    // the pages it counts, the catalogue, the version and the caches. Its
+    // time does not grow with the file.
+    Kurz,
+    // Besides, SQLite's quick check of every page: after a run that did not
+    // end cleanly and for a file this run has not opened before.
+    Voll,
+};
+
 // Opens the database file sDBPath as dbMain and brings its schema up to date
 // for the customer profile KundenProfil. Never creates a file. The file is
 // opened, checked (SQLite's own open, which replays a write-ahead log left
-// behind, then its quick check and the catalogue) and upgraded on a
-// connection of its own first; only then does it replace dbMain, so on any
-// failure the database open before stays open and usable. A missing file or
-// one that is no intact site database gets message 9, a write-protected one
-// message 37; an upgrade step that is due and cannot run (another
-// connection holds the file longer than the wait, or the database refuses
-// it) gets message 38. Each returns false and leaves the file as it was.
-// After a successful opening the flags are set and rows 1 to 23 of the type
-// table hold the built-in codes. When main-window services are installed,
-// their data source is pointed at the file before dbMain is opened.
-bool Oeffne_Datenbank();
+// behind, then `pruefung`) and upgraded on a connection of its own first;
+// only then does it replace dbMain, so on any failure the database open
+// before stays open and usable. A missing file or one that is no intact
+// site database gets message 9, a write-protected one message 37; an
+// upgrade step that is due and cannot run (another connection holds the
+// file longer than the wait, or the database refuses it) gets message 38.
+// Each returns false and leaves the file as it was. After a successful
+// opening the flags are set and rows 1 to 23 of the type table hold the
+// built-in codes. When main-window services are installed, their data
+// source is pointed at the file before dbMain is opened.
+bool Oeffne_Datenbank(DateiPruefung pruefung = DateiPruefung::Kurz);
 
 // How long opening and upgrades wait for a lock another connection holds
 // (milliseconds; 5000 unless set).

@@ -1,12 +1,17 @@
 #include "sitedb/Duplikate.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <sqlite3.h>
@@ -18,87 +23,39 @@
 
 namespace {
 
+const QString kStand = QStringLiteral("Duplikat_Stand");
+const QString kGeaendert = QStringLiteral("Duplikat_Geaendert");
+
 struct Mitglied {
-    const char *name;
     QString tabelle;
-    // ID, key and time of the rows considered, in walking order: rows of
-    // equal key and time follow each other.
-    QString abfrage;
-    // The query reads every row with key and time, so a row alone with its
-    // key is left out while reading; otherwise every row read is considered.
-    bool alleZeilen;
+    QString schluessel;
+    // MP_MW: only remote values count, compared without their comment; of
+    // repeats the one with the greatest comment stays.
+    bool fernwerte;
     QString suchText;
     QString loeschText;
 };
 
-// Every row with key and time in the order of the (key, Datum) index, which
-// holds the ID as its last column: no sort, the table itself is not read.
-QString indexAbfrage(const QString &tabelle, const QString &schluessel) {
-    return QStringLiteral("SELECT ID, %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum IS NOT NULL "
-                          "ORDER BY %2, Datum, ID")
-        .arg(tabelle, schluessel);
-}
-
-// The rows of every group of more than one row with equal key: the key is
-// counted over all rows of the table, `bedingung` selects the rows that are
-// read (and may be removed).
-QString gruppenAbfrage(const QString &tabelle, const QString &schluessel, const QString &bedingung,
-                       const QString &reihenfolge) {
-    return QStringLiteral(
-               "SELECT t.ID, t.%2, t.Datum FROM %1 AS t "
-               "INNER JOIN (SELECT %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum IS NOT NULL "
-               "GROUP BY %2, Datum HAVING COUNT(*) > 1) AS g "
-               "ON t.%2 = g.%2 AND t.Datum = g.Datum %3"
-               "ORDER BY t.%2, t.Datum, %4")
-        .arg(tabelle, schluessel, bedingung, reihenfolge);
-}
-
 const Mitglied &sensorwerte() {
-    static const Mitglied m{"Loesche_DoppelteSensorwerte",
-                            QStringLiteral("SensorMW"),
-                            indexAbfrage(QStringLiteral("SensorMW"), QStringLiteral("Sensor_ID")),
-                            true,
+    static const Mitglied m{QStringLiteral("SensorMW"), QStringLiteral("Sensor_ID"), false,
                             QStringLiteral("Suche doppelte Sensorwerte ..."),
                             QStringLiteral("Lösche doppelte Sensorwerte ...")};
     return m;
 }
 
 const Mitglied &messwerte() {
-    // Descending in the database's text order (German, case ignored); Null
-    // comments sort last.
-    static const Mitglied m{"Loesche_DoppelteMesswerte",
-                            QStringLiteral("MP_MW"),
-                            gruppenAbfrage(QStringLiteral("MP_MW"), QStringLiteral("MP_ID"),
-                                           QStringLiteral("WHERE t.Messtyp = 2 "),
-                                           QStringLiteral("t.Kommentar COLLATE DE DESC, t.ID")),
-                            false,
+    static const Mitglied m{QStringLiteral("MP_MW"), QStringLiteral("MP_ID"), true,
                             QStringLiteral("Suche doppelte Messwerte ..."),
                             QStringLiteral("Lösche doppelte Messwerte ...")};
     return m;
 }
 
 const Mitglied &statistiken() {
-    static const Mitglied m{"Loesche_DoppelteStatistiken",
-                            QStringLiteral("SensorStat"),
-                            indexAbfrage(QStringLiteral("SensorStat"), QStringLiteral("Sensor_ID")),
-                            true,
+    static const Mitglied m{QStringLiteral("SensorStat"), QStringLiteral("Sensor_ID"), false,
                             QStringLiteral("Suche doppelte Statistiken ..."),
                             QStringLiteral("Lösche doppelte Statistiken ...")};
     return m;
 }
-
-// A row considered and the number of its group (rows of equal key and time).
-struct Zeile {
-    qint64 id;
-    qint32 gruppe;
-};
-
-// The rows considered in walking order, and the time of each group as its
-// bytes: the removal goes in time order.
-struct Gefunden {
-    std::vector<Zeile> zeilen;
-    std::vector<std::string> zeiten;
-};
 
 // A column value as SQLite holds it. Two values are equal where GROUP BY
 // puts them together: numbers by value, texts and blobs byte for byte (the
@@ -126,6 +83,37 @@ struct Wert {
         default: break;
         }
     }
+
+    void binde(sqlite3_stmt *s, int stelle) const {
+        switch (art) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(s, stelle, ganz); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(s, stelle, reell); break;
+        case SQLITE_TEXT:
+            sqlite3_bind_text(s, stelle, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case SQLITE_BLOB:
+            sqlite3_bind_blob(s, stelle, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        default: sqlite3_bind_null(s, stelle); break;
+        }
+    }
+
+    // Appends the value to `bild` so that two values are equal exactly when
+    // their appended forms are (storage class, then value or length and
+    // bytes; 0.0 and -0.0 alike).
+    void anhaengen(std::string &bild) const {
+        bild += char('0' + art);
+        if (art == SQLITE_INTEGER) {
+            bild.append(reinterpret_cast<const char *>(&ganz), sizeof ganz);
+        } else if (art == SQLITE_FLOAT) {
+            const double d = reell == 0 ? 0.0 : reell;
+            bild.append(reinterpret_cast<const char *>(&d), sizeof d);
+        } else if (art == SQLITE_TEXT || art == SQLITE_BLOB) {
+            const quint64 n = bytes.size();
+            bild.append(reinterpret_cast<const char *>(&n), sizeof n);
+            bild += bytes;
+        }
+    }
 };
 
 // Whole numbers in these columns are always stored as integers (the key
@@ -141,17 +129,174 @@ bool operator==(const Wert &a, const Wert &b) {
     }
 }
 
-// Reads the rows of `m` with their groups.
-bool leseGruppen(const Mitglied &m, Gefunden &g) {
-    // Key and time of this row and of the one before, used in turn.
+// What the runs before have checked, and the highest ID now.
+struct Stand {
+    bool buchfuehrung = false;  // the bookkeeping tables are there
+    std::optional<qint64> bis;
+    std::vector<qint64> geaendert;
+    qint64 hoechste = 0;
+};
+
+bool leseStand(const Mitglied &m, Stand &st) {
+    QSqlDatabase db = dbMain();
+    st.buchfuehrung =
+        DB_TabelleVorhanden(db, kStand) && DB_TabelleVorhanden(db, kGeaendert);
+    NativeAnweisung hoechste(db, QStringLiteral("SELECT max(ID) FROM %1").arg(m.tabelle));
+    if (!hoechste.ausfuehren([&](sqlite3_stmt *s) { st.hoechste = sqlite3_column_int64(s, 0); }))
+        return false;
+    if (!st.buchfuehrung)
+        return true;
+    const QByteArray name = m.tabelle.toUtf8();
+    NativeAnweisung bis(db, QStringLiteral("SELECT BisID FROM %1 WHERE Tabelle = ?").arg(kStand));
+    NativeAnweisung geaendert(
+        db, QStringLiteral("SELECT ID FROM %1 WHERE Tabelle = ? ORDER BY ID").arg(kGeaendert));
+    if (!bis.ok() || !geaendert.ok())
+        return false;
+    sqlite3_bind_text(bis.stmt(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(geaendert.stmt(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return bis.ausfuehren([&](sqlite3_stmt *s) { st.bis = sqlite3_column_int64(s, 0); }) &&
+           geaendert.ausfuehren(
+               [&](sqlite3_stmt *s) { st.geaendert.push_back(sqlite3_column_int64(s, 0)); });
+}
+
+// Rank of a storage class in SQLite's order: Null, numbers, texts, blobs.
+int rang(int art) {
+    switch (art) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 1;
+    case SQLITE_TEXT: return 2;
+    default: return 3;
+    }
+}
+
+// Comments compared as ORDER BY Kommentar COLLATE DE does: negative when
+// `a` sorts before `b`.
+int vergleicheKommentare(const Wert &a, const Wert &b, const QCollator &deutsch) {
+    if (rang(a.art) != rang(b.art))
+        return rang(a.art) - rang(b.art);
+    switch (a.art) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_TEXT:
+        return deutsch.compare(QString::fromUtf8(a.bytes.data(), qsizetype(a.bytes.size())),
+                               QString::fromUtf8(b.bytes.data(), qsizetype(b.bytes.size())));
+    case SQLITE_BLOB: return a.bytes.compare(b.bytes);
+    default: {
+        const double x = a.art == SQLITE_INTEGER ? double(a.ganz) : a.reell;
+        const double y = b.art == SQLITE_INTEGER ? double(b.ganz) : b.reell;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+// A row considered and the number of its run of repeats.
+struct Zeile {
+    qint64 id;
+    qint32 gruppe;
+};
+
+// The rows considered, in runs of repeats whose first row stays, and the
+// time of each run.
+struct Gefunden {
+    std::vector<Zeile> zeilen;
+    std::vector<std::string> zeiten;
+};
+
+// Where the columns of `SELECT *` of a member's table are.
+struct Spalten {
+    int id = 0;
+    int schluessel = 0;
+    int datum = 0;
+    int kommentar = -1;
+    int messtyp = -1;
+    // Every column compared: all but the ID (and a point value's comment).
+    std::vector<int> vergleichen;
+
+    Spalten(const Mitglied &m, sqlite3_stmt *s) {
+        const QByteArray schl = m.schluessel.toUtf8();
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            const char *name = sqlite3_column_name(s, i);
+            if (sqlite3_stricmp(name, "ID") == 0)
+                id = i;
+            else if (m.fernwerte && sqlite3_stricmp(name, "Kommentar") == 0)
+                kommentar = i;
+            else
+                vergleichen.push_back(i);
+            if (sqlite3_stricmp(name, schl.constData()) == 0)
+                schluessel = i;
+            if (sqlite3_stricmp(name, "Datum") == 0)
+                datum = i;
+            if (m.fernwerte && sqlite3_stricmp(name, "Messtyp") == 0)
+                messtyp = i;
+        }
+    }
+    // Whether the row may be a repeat at all: it has key and time, and a
+    // point value is a remote one.
+    bool kannWiederholungSein(sqlite3_stmt *s) const {
+        return sqlite3_column_type(s, schluessel) != SQLITE_NULL &&
+               sqlite3_column_type(s, datum) != SQLITE_NULL &&
+               (messtyp < 0 || (sqlite3_column_type(s, messtyp) == SQLITE_INTEGER &&
+                                sqlite3_column_int64(s, messtyp) == 2));
+    }
+    // The compared values of the row in one byte string, key and time
+    // among them: two rows are repeats exactly when these are equal.
+    void bild(sqlite3_stmt *s, Wert &w, std::string &werte) const {
+        werte.clear();
+        werte.reserve(16 * vergleichen.size());
+        for (int i : vergleichen) {
+            w.lies(s, i);
+            w.anhaengen(werte);
+        }
+    }
+};
+
+// A row as it is compared.
+struct Gelesen {
+    qint64 id = 0;
+    std::string werte;
+    Wert kommentar;
+    std::string zeit;
+};
+
+// Groups of rows with equal key and time: group i holds the rows
+// zeilen[anfang[i]] up to zeilen[anfang[i + 1]], in ID order.
+struct Gruppen {
+    std::vector<Gelesen> zeilen;
+    std::vector<size_t> anfang;
+
+    size_t anzahl() const { return anfang.empty() ? 0 : anfang.size() - 1; }
+};
+
+void lese(const Spalten &sp, sqlite3_stmt *s, Wert &w, Gelesen &g) {
+    g.id = sqlite3_column_int64(s, sp.id);
+    sp.bild(s, w, g.werte);
+    if (sp.kommentar >= 0)
+        g.kommentar.lies(s, sp.kommentar);
+    w.lies(s, sp.datum);
+    g.zeit = w.bytes;
+}
+
+// Only remote point values can be repeats.
+QString nurFernwerte(const Mitglied &m, const char *verbindung) {
+    return m.fernwerte ? QStringLiteral(" %1 Messtyp = 2").arg(QLatin1String(verbindung))
+                       : QString();
+}
+
+// The IDs of every group of more than one row with equal key and time, group
+// by group, and where each group starts. One walk of the (key, Datum) index,
+// which holds the ID as its last column: the table itself is not read. A
+// row is kept back until a second row of its key and time joins it.
+bool kandidaten(const Mitglied &m, std::vector<qint64> &ids, std::vector<size_t> &anfang) {
     Wert schluessel[2];
     Wert datum[2];
     int jetzt = 0;
     bool ersteZeile = true;
-    // The first row of a group, kept back until a second row joins it.
     std::optional<qint64> wartend;
-    NativeAnweisung q(dbMain(), m.abfrage);
-    return q.ausfuehren([&](sqlite3_stmt *s) {
+    NativeAnweisung q(dbMain(),
+                      QStringLiteral("SELECT ID, %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum "
+                                     "IS NOT NULL ORDER BY %2, Datum, ID")
+                          .arg(m.tabelle, m.schluessel));
+    const bool ok = q.ausfuehren([&](sqlite3_stmt *s) {
         const int vorher = jetzt;
         jetzt = 1 - jetzt;
         schluessel[jetzt].lies(s, 1);
@@ -161,18 +306,138 @@ bool leseGruppen(const Mitglied &m, Gefunden &g) {
             !ersteZeile && schluessel[jetzt] == schluessel[vorher] && datum[jetzt] == datum[vorher];
         ersteZeile = false;
         if (!gleich) {
-            if (m.alleZeilen) {
-                wartend = id;
-                return;
-            }
-            g.zeiten.push_back(datum[jetzt].bytes);
-        } else if (wartend) {
-            g.zeiten.push_back(datum[jetzt].bytes);
-            g.zeilen.push_back({*wartend, qint32(g.zeiten.size() - 1)});
+            wartend = id;
+            return;
+        }
+        if (wartend) {
+            anfang.push_back(ids.size());
+            ids.push_back(*wartend);
             wartend.reset();
         }
-        g.zeilen.push_back({id, qint32(g.zeiten.size() - 1)});
+        ids.push_back(id);
     });
+    anfang.push_back(ids.size());
+    return ok;
+}
+
+// Every group of more than one row with equal key and time, its rows read
+// whole in the order they are stored (the order of the table's pages). A
+// row that cannot be a repeat (a manual or taken-over value) is left out.
+bool alleGruppen(const Mitglied &m, Gruppen &g) {
+    std::vector<qint64> ids;
+    if (!kandidaten(m, ids, g.anfang))
+        return false;
+    NativeAnweisung q(dbMain(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m.tabelle));
+    if (!q.ok())
+        return false;
+    const Spalten sp(m, q.stmt());
+    std::vector<size_t> folge(ids.size());
+    for (size_t i = 0; i < folge.size(); ++i)
+        folge[i] = i;
+    std::sort(folge.begin(), folge.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
+    g.zeilen.resize(ids.size());
+    Wert w;
+    size_t i = 0;
+    // A row gone since the walk is no repeat; it keeps ID 0.
+    const std::function<void(sqlite3_stmt *)> nimm = [&](sqlite3_stmt *s) {
+        if (sp.kannWiederholungSein(s))
+            lese(sp, s, w, g.zeilen[i]);
+    };
+    for (size_t k : folge) {
+        i = k;
+        sqlite3_bind_int64(q.stmt(), 1, ids[i]);
+        if (!q.ausfuehren(nimm))
+            return false;
+    }
+    return true;
+}
+
+// The groups of the rows added after `st.bis` and of the rows changed since
+// they were checked: each key and time once, with every row it has now.
+bool neueGruppen(const Mitglied &m, const Stand &st, Gruppen &g) {
+    QSqlDatabase db = dbMain();
+    std::vector<std::pair<Wert, Wert>> paare;
+    std::unordered_set<std::string> gesehen;
+    const auto merke = [&](sqlite3_stmt *s) {
+        std::pair<Wert, Wert> p;
+        p.first.lies(s, 0);
+        p.second.lies(s, 1);
+        if (p.first.art == SQLITE_NULL || p.second.art == SQLITE_NULL)
+            return;
+        std::string bild;
+        p.first.anhaengen(bild);
+        p.second.anhaengen(bild);
+        if (gesehen.insert(bild).second)
+            paare.push_back(std::move(p));
+    };
+    NativeAnweisung neu(db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID > ? AND ID <= ?%3")
+                                .arg(m.tabelle, m.schluessel, nurFernwerte(m, "AND")));
+    NativeAnweisung geaendert(
+        db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID = ?").arg(m.tabelle, m.schluessel));
+    NativeAnweisung gruppe(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND Datum = ?%3 "
+                                              "ORDER BY ID")
+                                   .arg(m.tabelle, m.schluessel, nurFernwerte(m, "AND")));
+    if (!neu.ok() || !geaendert.ok() || !gruppe.ok())
+        return false;
+    sqlite3_bind_int64(neu.stmt(), 1, *st.bis);
+    sqlite3_bind_int64(neu.stmt(), 2, st.hoechste);
+    if (!neu.ausfuehren(merke))
+        return false;
+    for (qint64 id : st.geaendert) {
+        sqlite3_bind_int64(geaendert.stmt(), 1, id);
+        if (!geaendert.ausfuehren(merke))
+            return false;
+    }
+    const Spalten sp(m, gruppe.stmt());
+    Wert w;
+    for (const auto &[schluessel, datum] : paare) {
+        schluessel.binde(gruppe.stmt(), 1);
+        datum.binde(gruppe.stmt(), 2);
+        g.anfang.push_back(g.zeilen.size());
+        if (!gruppe.ausfuehren([&](sqlite3_stmt *s) { lese(sp, s, w, g.zeilen.emplace_back()); }))
+            return false;
+    }
+    g.anfang.push_back(g.zeilen.size());
+    return true;
+}
+
+// Splits each group into runs of rows equal in every compared value and
+// appends every run of more than one row: the first stored stays, of point
+// values the first with the greatest comment.
+void bildeLaeufe(const Mitglied &m, const Gruppen &g, Gefunden &f) {
+    QCollator deutsch(QLocale(QLocale::German, QLocale::Germany));
+    deutsch.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::vector<size_t>> laeufe;
+    for (size_t i = 0; i < g.anzahl(); ++i) {
+        laeufe.clear();
+        for (size_t k = g.anfang[i]; k < g.anfang[i + 1]; ++k) {
+            if (g.zeilen[k].id == 0)
+                continue;
+            auto lauf = std::find_if(laeufe.begin(), laeufe.end(), [&](const auto &l) {
+                return g.zeilen[l.front()].werte == g.zeilen[k].werte;
+            });
+            if (lauf == laeufe.end())
+                laeufe.push_back({k});
+            else
+                lauf->push_back(k);
+        }
+        for (const std::vector<size_t> &lauf : laeufe) {
+            if (lauf.size() < 2)
+                continue;
+            size_t bleibt = lauf.front();
+            for (size_t k : lauf)
+                if (m.fernwerte &&
+                    vergleicheKommentare(g.zeilen[k].kommentar, g.zeilen[bleibt].kommentar,
+                                         deutsch) > 0)
+                    bleibt = k;
+            f.zeiten.push_back(g.zeilen[bleibt].zeit);
+            const qint32 nummer = qint32(f.zeiten.size() - 1);
+            f.zeilen.push_back({g.zeilen[bleibt].id, nummer});
+            for (size_t k : lauf)
+                if (k != bleibt)
+                    f.zeilen.push_back({g.zeilen[k].id, nummer});
+        }
+    }
 }
 
 void busy(bool an) {
@@ -188,39 +453,72 @@ QString platzhalter(int n) {
     return r;
 }
 
-// Removes the rows `weg` of `m`'s table in one transaction, in the order of
-// their times. Most of SQLite's work for a removed row is finding its
-// entries in the indexes; in time order the time index is walked from front
-// to back, and the (key, time) index meets each key once per time.
-bool entferne(const Mitglied &m, std::vector<Zeile> weg, const std::vector<std::string> &zeiten) {
-    std::stable_sort(weg.begin(), weg.end(), [&zeiten](const Zeile &a, const Zeile &b) {
-        return zeiten[size_t(a.gruppe)] < zeiten[size_t(b.gruppe)];
-    });
-    QSqlDatabase db = dbMain();
-    DbTransaktion t(db);
-    // Every statement logs its own failure.
-    if (!t.ok())
-        return false;
+// Runs `sql` ("... IN (%1)") for `ids` in statements of up to 500 bound
+// IDs, after `vorne` bound values at the front.
+bool fuerBloecke(const QString &sql, const std::vector<qint64> &ids,
+                 const std::function<void(sqlite3_stmt *)> &vorne = {}, int vorneAnzahl = 0) {
     constexpr int kBlock = 500;
     std::unique_ptr<NativeAnweisung> q;
     int vorbereitet = 0;
-    for (size_t von = 0; von < weg.size(); von += kBlock) {
-        const int n = int(std::min(size_t(kBlock), weg.size() - von));
+    for (size_t von = 0; von < ids.size(); von += kBlock) {
+        const int n = int(std::min(size_t(kBlock), ids.size() - von));
         if (n != vorbereitet) {
-            q = std::make_unique<NativeAnweisung>(
-                db,
-                QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)").arg(m.tabelle, platzhalter(n)));
+            q = std::make_unique<NativeAnweisung>(dbMain(), sql.arg(platzhalter(n)));
             if (!q->ok())
                 return false;
             vorbereitet = n;
+            if (vorne)
+                vorne(q->stmt());
         }
         for (int i = 0; i < n; ++i)
-            sqlite3_bind_int64(q->stmt(), i + 1, weg[von + size_t(i)].id);
+            sqlite3_bind_int64(q->stmt(), vorneAnzahl + i + 1, ids[von + size_t(i)]);
         if (!q->ausfuehren())
             return false;
     }
-    q.reset();
-    return t.commit();
+    return true;
+}
+
+// Writes what this run checked: the rows up to the highest ID now, and the
+// changed rows it looked at are done.
+bool schreibeStand(const Mitglied &m, const Stand &st) {
+    const QByteArray name = m.tabelle.toUtf8();
+    const auto bindeName = [&name](sqlite3_stmt *s) {
+        sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    };
+    NativeAnweisung bis(
+        dbMain(),
+        QStringLiteral("INSERT OR REPLACE INTO %1 (Tabelle, BisID) VALUES (?, ?)").arg(kStand));
+    if (!bis.ok())
+        return false;
+    bindeName(bis.stmt());
+    sqlite3_bind_int64(bis.stmt(), 2, std::max(st.bis.value_or(0), st.hoechste));
+    return bis.ausfuehren() &&
+           fuerBloecke(QStringLiteral("DELETE FROM %1 WHERE Tabelle = ? AND ID IN (%2)")
+                           .arg(kGeaendert, QStringLiteral("%1")),
+                       st.geaendert, bindeName, 1);
+}
+
+// Removes the rows `weg` of `m`'s table and writes the stand in one
+// transaction. The rows go in the order of their times: most of SQLite's
+// work for a removed row is finding its entries in the indexes; in time
+// order the time index is walked from front to back, and the (key, time)
+// index meets each key once per time.
+bool entferne(const Mitglied &m, std::vector<Zeile> weg, const std::vector<std::string> &zeiten,
+              const Stand &st) {
+    std::stable_sort(weg.begin(), weg.end(), [&zeiten](const Zeile &a, const Zeile &b) {
+        return zeiten[size_t(a.gruppe)] < zeiten[size_t(b.gruppe)];
+    });
+    std::vector<qint64> ids;
+    ids.reserve(weg.size());
+    for (const Zeile &z : weg)
+        ids.push_back(z.id);
+    DbTransaktion t(dbMain());
+    // Every statement logs its own failure.
+    return t.ok() &&
+           fuerBloecke(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)")
+                           .arg(m.tabelle, QStringLiteral("%1")),
+                       ids) &&
+           (!st.buchfuehrung || schreibeStand(m, st)) && t.commit();
 }
 
 // A page cache of up to 256 MB for the connection while it lives (the size
@@ -248,41 +546,11 @@ private:
     bool m_gesetzt = false;
 };
 
-bool entferneDoppelte(const Mitglied &m) {
-    const GrosserCache cache;
-    platform::Progress &w = platform::progress();
-    w.setText(m.suchText);
-    w.setRange(0, 100);
-    w.setValue(0);
-    w.show();
-    platform::pumpEvents();
-
-    // The rows considered, read whole before any window event runs again.
-    Gefunden gefunden;
-    if (!leseGruppen(m, gefunden)) {
-        w.hide();
-        return false;
-    }
-    const std::vector<Zeile> &zeilen = gefunden.zeilen;
-
-    if (zeilen.empty()) {
-        w.setValue(100);
-        w.hide();
-        platform::pumpEvents();
-        return true;
-    }
-
-    const qint32 anzahl = qint32(zeilen.size());
-    w.setRange(0, anzahl);
-    w.setValue(0);
-    w.setText(m.loeschText);
-    platform::pumpEvents();
-    busy(true);
-
-    // Within each run of equal keys the first row stays. The bar moves when
-    // a group ends at a multiple of 10 rows passed.
+// The rows of runs of repeats but the first of each run, passing them as
+// the bar counts: it moves when a run ends at a multiple of 10 rows passed.
+std::vector<Zeile> zaehleDurch(const std::vector<Zeile> &zeilen, platform::Progress &w) {
     std::vector<Zeile> weg;
-    qint32 rest = anzahl;
+    qint32 rest = qint32(zeilen.size());
     qint32 vorbei = 0;
     size_t i = 0;
     while (rest > 1) {
@@ -308,23 +576,131 @@ bool entferneDoppelte(const Mitglied &m) {
             platform::pumpEvents();
         }
     }
+    return weg;
+}
 
-    const bool ok = weg.empty() || entferne(m, std::move(weg), gefunden.zeiten);
+// The runs of repeats of this run (over all rows, or over the groups of
+// the rows added or changed since the last run).
+bool sucheWiederholungen(const Mitglied &m, DuplikatUmfang umfang, const Stand &st,
+                         Gefunden &gefunden) {
+    const bool nurNeue = umfang == DuplikatUmfang::Neu && st.bis;
+    if (nurNeue && *st.bis >= st.hoechste && st.geaendert.empty())
+        return true;
+    Gruppen gruppen;
+    if (!(nurNeue ? neueGruppen(m, st, gruppen) : alleGruppen(m, gruppen)))
+        return false;
+    bildeLaeufe(m, gruppen, gefunden);
+    return true;
+}
+
+// The stand and the runs of repeats, read in one read transaction: every
+// statement sees the same state, and no row is read in a transaction of
+// its own.
+bool lies(const Mitglied &m, DuplikatUmfang umfang, Stand &st, Gefunden &gefunden) {
+    DbTransaktion lesung(dbMain());
+    return lesung.ok() && leseStand(m, st) && sucheWiederholungen(m, umfang, st, gefunden) &&
+           lesung.commit();
+}
+
+bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
+    const GrosserCache cache;
+    platform::Progress &w = platform::progress();
+    w.setText(m.suchText);
+    w.setRange(0, 100);
+    w.setValue(0);
+    w.show();
+    platform::pumpEvents();
+
+    // The rows considered, read whole before any window event runs again.
+    Stand st;
+    Gefunden gefunden;
+    if (!lies(m, umfang, st, gefunden)) {
+        w.hide();
+        return false;
+    }
+    const bool standNeu = st.buchfuehrung && (st.bis.value_or(-1) < st.hoechste ||
+                                              !st.geaendert.empty());
+    if (gefunden.zeilen.empty()) {
+        w.setValue(100);
+        w.hide();
+        platform::pumpEvents();
+        return !standNeu || entferne(m, {}, {}, st);
+    }
+
+    w.setRange(0, qint32(gefunden.zeilen.size()));
+    w.setValue(0);
+    w.setText(m.loeschText);
+    platform::pumpEvents();
+    busy(true);
+    std::vector<Zeile> weg = zaehleDurch(gefunden.zeilen, w);
+    const bool ok = entferne(m, std::move(weg), gefunden.zeiten, st);
     busy(false);
     w.hide();
     return ok;
 }
 
+QString ausloeser(const QString &tabelle) {
+    return QStringLiteral("Duplikat_") + tabelle;
+}
+
+const QStringList &mitgliedTabellen() {
+    static const QStringList t = {sensorwerte().tabelle, messwerte().tabelle,
+                                  statistiken().tabelle};
+    return t;
+}
+
 }  // namespace
 
-bool Loesche_DoppelteSensorwerte() {
-    return entferneDoppelte(sensorwerte());
+bool Loesche_DoppelteSensorwerte(DuplikatUmfang umfang) {
+    return entferneDoppelte(sensorwerte(), umfang);
 }
 
-bool Loesche_DoppelteMesswerte() {
-    return entferneDoppelte(messwerte());
+bool Loesche_DoppelteMesswerte(DuplikatUmfang umfang) {
+    return entferneDoppelte(messwerte(), umfang);
 }
 
-bool Loesche_DoppelteStatistiken() {
-    return entferneDoppelte(statistiken());
+bool Loesche_DoppelteStatistiken(DuplikatUmfang umfang) {
+    return entferneDoppelte(statistiken(), umfang);
+}
+
+bool Duplikate_TabellenVorhanden(QSqlDatabase db) {
+    if (!DB_TabelleVorhanden(db, kStand) || !DB_TabelleVorhanden(db, kGeaendert))
+        return false;
+    QSqlQuery q(db);
+    for (const QString &t : mitgliedTabellen())
+        if (!SqlAusfuehren(q,
+                           QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND "
+                                          "name = ?"),
+                           {ausloeser(t)}) ||
+            !q.next())
+            return false;
+    return true;
+}
+
+bool Duplikate_TabellenAnlegen(QSqlDatabase db) {
+    if (Duplikate_TabellenVorhanden(db))
+        return true;
+    DbTransaktion t(db);
+    if (!t.ok())
+        return false;
+    QSqlQuery q(db);
+    bool ok = SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 ("
+                                              "Tabelle TEXT PRIMARY KEY NOT NULL, "
+                                              "BisID INTEGER NOT NULL)")
+                                   .arg(kStand)) &&
+              SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 ("
+                                              "Tabelle TEXT NOT NULL, ID INTEGER NOT NULL, "
+                                              "PRIMARY KEY (Tabelle, ID)) WITHOUT ROWID")
+                                   .arg(kGeaendert));
+    // A row changed after it was checked is noted, so that the next run
+    // over the new rows looks at its group again.
+    for (const QString &tabelle : mitgliedTabellen())
+        ok = ok && SqlAusfuehren(
+                       q, QStringLiteral(
+                              "CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 "
+                              "WHEN NEW.ID <= (SELECT BisID FROM %3 WHERE Tabelle = '%2') "
+                              "BEGIN INSERT OR IGNORE INTO %4 (Tabelle, ID) VALUES ('%2', NEW.ID); "
+                              "END")
+                              .arg(ausloeser(tabelle), tabelle, kStand, kGeaendert));
+    return ok && t.commit();
 }

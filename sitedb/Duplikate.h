@@ -1,24 +1,46 @@
 #pragma once
-// Removal of repeated rows of the tables that received sensor messages feed:
-// of rows of the same sensor (or measuring point) with the same time stamp,
-// to the second, one stays.
+// Removal of repeated rows of the tables that received sensor messages feed.
+// A repeat is a row of the same sensor (or measuring point) at the same time
+// stamp, to the second, that is equal to another such row in every stored
+// value apart from its ID; of such rows one stays. Rows that differ in any
+// value all stay: the channel A and B readings of a Dualix sensor, the two
+// statistics of a sensor with two radio times a day, readings of another
+// measurement index.
 //
 //   SensorMW    key Sensor_ID, Datum; the first stored row stays
-//   MP_MW       key MP_ID, Datum; only remote values (Messtyp 2) are removed,
-//               the one with the greatest Kommentar stays (rows without a
-//               comment come last; equal comments: the first stored);
-//               manual and taken-over values are never touched, and a remote
-//               value that shares its time only with such a value stays
+//   MP_MW       key MP_ID, Datum; only remote values (Messtyp 2) are
+//               removed, compared without their Kommentar; the one with the
+//               greatest Kommentar stays (rows without a comment come last;
+//               equal comments: the first stored); manual and taken-over
+//               values are never touched
 //   SensorStat  key Sensor_ID, Datum; the first stored row stays
 //
 // The main window runs the three in this order. Each shows its progress in
 // the shared progress window (search text, then delete text with the bar
-// moving as groups are passed); it is not cancelled by closing the window.
-// All removals of one run are written in one transaction: when the database
-// refuses a step, nothing is removed and the function returns false.
-// Pending window events run while the groups are walked, never while the
-// transaction is open.
+// moving as groups of repeats are passed); it is not cancelled by closing
+// the window. All removals of one run are written in one transaction: when
+// the database refuses a step, nothing is removed and the function returns
+// false. Pending window events run while the groups are walked, never while
+// the transaction is open.
+//
+// What a run has checked is kept in the database (table Duplikat_Stand: the
+// highest ID checked per table; table Duplikat_Geaendert: rows changed
+// after they were checked, written by triggers). A run over the new rows
+// looks only at the groups of rows added or changed since the last run and
+// removes what a run over all rows would remove.
+#include <QSqlDatabase>
 
-bool Loesche_DoppelteSensorwerte();
-bool Loesche_DoppelteMesswerte();
-bool Loesche_DoppelteStatistiken();
+enum class DuplikatUmfang {
+    Alle,  // every row of the table
+    Neu,   // the groups of rows added or changed since the last run
+};
+
+bool Loesche_DoppelteSensorwerte(DuplikatUmfang umfang = DuplikatUmfang::Alle);
+bool Loesche_DoppelteMesswerte(DuplikatUmfang umfang = DuplikatUmfang::Alle);
+bool Loesche_DoppelteStatistiken(DuplikatUmfang umfang = DuplikatUmfang::Alle);
+
+// The bookkeeping tables and their triggers on `db`: whether they are
+// there, and creating the missing ones in one transaction (true when they
+// exist afterwards). The opening calls them.
+bool Duplikate_TabellenVorhanden(QSqlDatabase db);
+bool Duplikate_TabellenAnlegen(QSqlDatabase db);

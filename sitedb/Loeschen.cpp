@@ -1,10 +1,10 @@
 #include "sitedb/Loeschen.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Datumsfeld.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Utils.h"
@@ -72,15 +73,15 @@ Dlg_DeleteValues::Dlg_DeleteValues(QWidget *parent)
     m_frame = new QGroupBox(QStringLiteral("Datumsgrenzen"), this);
     m_frame->setObjectName(QStringLiteral("frmDateSize"));
     auto *raster = new QGridLayout(m_frame);
-    const char *texte[] = {"Von :", "Bis :"};
-    QDateEdit **picker[] = {&m_start, &m_end};
+    const char *felder[] = {"Von", "Bis"};
+    Datumsfeld **picker[] = {&m_start, &m_end};
     const char *namen[] = {"dtpStart", "dtpEnd"};
     for (int i = 0; i < 2; ++i) {
-        m_lbl[i] = new QLabel(QString::fromUtf8(texte[i]), m_frame);
+        const QString feld = QString::fromUtf8(felder[i]);
+        m_lbl[i] = new QLabel(feld + QStringLiteral(" :"), m_frame);
         m_lbl[i]->setObjectName(QStringLiteral("lblDate_%1").arg(i));
-        *picker[i] = new QDateEdit(m_frame);
+        *picker[i] = new Datumsfeld(feld, Datumsfeld::Uebernahme::BeimLesen, m_frame);
         (*picker[i])->setObjectName(QLatin1String(namen[i]));
-        (*picker[i])->setCalendarPopup(true);
         raster->addWidget(m_lbl[i], i, 0);
         raster->addWidget(*picker[i], i, 1);
     }
@@ -120,8 +121,20 @@ void Dlg_DeleteValues::btnCancel_Click() {
 }
 
 void Dlg_DeleteValues::btnDelete_Click() {
-    dDelVon = m_start->date();
-    dDelBis = m_end->date();
+    // A field without a date keeps the dialog open; nothing is stored.
+    const auto lies = [](Datumsfeld *feld, QDate *datum) {
+        if (feld->lies(datum))
+            return true;
+        feld->eingabe()->setFocus();
+        feld->eingabe()->selectAll();
+        return false;
+    };
+    QDate von;
+    QDate bis;
+    if (!lies(m_start, &von) || !lies(m_end, &bis))
+        return;
+    dDelVon = von;
+    dDelBis = bis;
     if (dDelVon > dDelBis)
         std::swap(dDelVon, dDelBis);
     hide();
@@ -135,19 +148,21 @@ void Dlg_DeleteValues::btnDelete_Click() {
                           QStringLiteral(" bis zum ") + datum(dDelBis) + kCrLf +
                           QStringLiteral("endgültig löschen wollen ?");
     using namespace platform;
+    // No ends the command: nothing deleted, nothing more said.
     if (ui().msgBox(frage, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2, kTitel) == ID_YES) {
         busy(true);
         QString fehler;
         const bool ok = Loesche_Werte(bDelSensorwerte, dDelVon, dDelBis, &fehler);
         busy(false);
-        if (!ok)
+        if (ok)
+            ui().msgBox(QStringLiteral("Nach dem Löschen der Messwerte") + kCrLf +
+                            QStringLiteral("sollten Sie die Datenbank komprimieren!"),
+                        MB_OK | MB_ICONINFORMATION, kTitel);
+        else
             ui().msgBox(QStringLiteral("Die Messwerte konnten nicht gelöscht werden:") + kCrLf +
                             fehler,
                         MB_OK | MB_ICONEXCLAMATION, kTitel);
     }
-    ui().msgBox(QStringLiteral("Nach dem Löschen der Messwerte") + kCrLf +
-                    QStringLiteral("sollten Sie die Datenbank komprimieren!"),
-                MB_OK | MB_ICONINFORMATION, kTitel);
 
     bDelSensorwerte = false;
     bDelMesswerte = false;

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class QDateEdit;
+class Datumsfeld;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -39,8 +39,8 @@ public:
 
     QGroupBox *frmDateSize() const { return m_frame; }
     QLabel *lblDate(int index) const { return m_lbl[index]; }
-    QDateEdit *dtpStart() const { return m_start; }
-    QDateEdit *dtpEnd() const { return m_end; }
+    Datumsfeld *dtpStart() const { return m_start; }
+    Datumsfeld *dtpEnd() const { return m_end; }
     QPushButton *btnDelete() const { return m_delete; }
     QPushButton *btnCancel() const { return m_cancel; }
 
@@ -48,8 +48,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Takes the range from the pickers (earlier date first), closes the
-    // dialog, asks, deletes on Yes, advises compaction and clears the flags.
+    // Takes the range from the date fields (earlier date first), closes the
+    // dialog, asks, deletes on Yes, advises compaction after a deletion and
+    // clears the flags. A field that holds no date is named in a message and
+    // the dialog stays open with the text as typed; No ends the command.
     void btnDelete_Click();
     // Closes the dialog and clears the flags. (The close box and Esc only
     // close it: the caller then shows it again.)
@@ -57,8 +59,8 @@ private:
 
     QGroupBox *m_frame = nullptr;
     QLabel *m_lbl[2] = {};
-    QDateEdit *m_start = nullptr;
-    QDateEdit *m_end = nullptr;
+    Datumsfeld *m_start = nullptr;
+    Datumsfeld *m_end = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/Vb.h"
+#include "platform/ui/Ui.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
@@ -122,21 +124,46 @@ QDateTime Datum_AusAllgemein(const QString &text) {
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
+QString MitVierstelligemJahr(const QString &format) {
+    QString f = format;
+    if (!f.contains(QStringLiteral("yyyy")))
+        f.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return f;
+}
+
+namespace {
+
+// A date typed with a two-digit year at its end ("1.7.21", "31.07.21 8:00")
+// with the year written out as one of 2000 to 2099 ("1.7.2021"), so that it
+// is read with the four-digit patterns: read as a two-digit year it would
+// be one of 1900 to 1999, where 29 February 2000 is missing.
+QString mitJahrhundert(const QString &s) {
+    static const QRegularExpression kurz(
+        QStringLiteral("^(\\d{1,2}[./-]\\d{1,2}[./-])(\\d{2})(?!\\d)"));
+    QString r = s;
+    const QRegularExpressionMatch m = kurz.match(r);
+    if (m.hasMatch())
+        r.insert(m.capturedStart(2), QStringLiteral("20"));
+    return r;
+}
+
+}  // namespace
+
 QDateTime Lies_Datum(const QString &eingabe) {
-    const QString s = eingabe.simplified();
+    const QString s = mitJahrhundert(eingabe.simplified());
     if (s.isEmpty())
         return QDateTime();
     const QLocale loc;
-    QStringList datumsmuster = {kurzesDatumsmuster(),
-                                loc.dateFormat(QLocale::ShortFormat),
-                                loc.dateFormat(QLocale::LongFormat),
-                                QStringLiteral("d.M.yyyy"),
-                                QStringLiteral("d.M.yy"),
-                                QStringLiteral("yyyy-MM-dd")};
+    QStringList datumsmuster = {
+        MitVierstelligemJahr(sDateFormat),    kurzesDatumsmuster(),
+        loc.dateFormat(QLocale::ShortFormat), loc.dateFormat(QLocale::LongFormat),
+        QStringLiteral("d.M.yyyy"),           QStringLiteral("d.M.yy"),
+        QStringLiteral("yyyy-MM-dd")};
     datumsmuster.removeDuplicates();
     const QStringList zeitmuster = {QString(), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")};
     for (const QString &dm : datumsmuster) {
-        // A pattern with a two-digit year only: the year is windowed below.
+        // A pattern with a two-digit year only (a long date form such as
+        // "d. MMMM yy"): the year is moved into 2000 to 2099.
         const bool zweistellig =
             !dm.contains(QStringLiteral("yyyy")) && dm.contains(QStringLiteral("yy"));
         for (const QString &zm : zeitmuster) {
@@ -144,13 +171,30 @@ QDateTime Lies_Datum(const QString &eingabe) {
                 QDateTime t = l.toDateTime(s, dm + zm);
                 if (!t.isValid())
                     continue;
-                if (zweistellig && t.date().year() < 1930)
+                if (zweistellig)
                     t = t.addYears(100);
                 return t;
             }
         }
     }
     return QDateTime();
+}
+
+bool Lies_Datumsfeld(const QString &text, const QString &feld, QDate *datum) {
+    const QDate d = Lies_Datum(text).date();
+    if (d.isValid()) {
+        *datum = d;
+        return true;
+    }
+    // The form as the user knows it: "TT.MM.JJJJ".
+    QString form = MitVierstelligemJahr(sDateFormat);
+    form.replace(QLatin1Char('d'), QLatin1Char('T')).replace(QLatin1Char('y'), QLatin1Char('J'));
+    platform::ui().msgBox(QStringLiteral("Im Feld „%1“ steht kein gültiges Datum: „%2“.\r\n\r\n"
+                                         "Bitte geben Sie das Datum als %3 ein.")
+                              .arg(feld, text.trimmed(), form),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Corvane"));
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -378,22 +422,22 @@ namespace {
 // The entries of the series list of object `soId`: text and series ID.
 std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId, bool *ok) {
     std::vector<std::pair<QString, qint32>> r;
+    // The series of the object's points through the index of the values
+    // that belong to a series: the remote values are not read.
     QSqlQuery q = abfrage(
-        QStringLiteral("SELECT Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
-                       "Messreihen.Datum "
-                       "FROM Messreihen INNER JOIN MP_MW ON Messreihen.ID = MP_MW.MessreiheID "
-                       "INNER JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
-                       "WHERE Messpunkte.SO_ID = ? "
-                       "GROUP BY Messpunkte.SO_ID, MP_MW.MessreiheID, Messreihen.Titel, "
-                       "Messreihen.Datum "
-                       "ORDER BY Messreihen.Datum DESC"),
+        QStringLiteral("SELECT Messreihen.ID, Messreihen.Titel, Messreihen.Datum "
+                       "FROM Messreihen WHERE Messreihen.ID IN (SELECT MP_MW.MessreiheID "
+                       "FROM Messpunkte JOIN MP_MW ON MP_MW.MP_ID = Messpunkte.ID "
+                       "WHERE Messpunkte.SO_ID = ? AND MP_MW.MessreiheID IS NOT NULL) "
+                       "ORDER BY Messreihen.Datum DESC, Messreihen.ID"),
         {soId}, ok);
     const QLocale loc;
     while (q.next()) {
-        const QDateTime datum = dbZeit(q.value(3));
+        const QDateTime datum = dbZeit(q.value(2));
         const QString datumText =
-            datum.isValid() ? loc.toString(datum.date(), sDateFormat) : text(q.value(3));
-        r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(2)), q.value(1).toInt());
+            datum.isValid() ? loc.toString(datum.date(), MitVierstelligemJahr(sDateFormat))
+                            : text(q.value(2));
+        r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(1)), q.value(0).toInt());
     }
     return r;
 }

@@ -32,12 +32,22 @@ QString Datum_Allgemein(const QDateTime &zeit);
 // Reads a text written by Datum_Allgemein back; invalid when it is none.
 QDateTime Datum_AusAllgemein(const QString &text);
 
-// Reads a text the user typed as a date or a date with time: the general
+// `format` with a four-digit year ("dd.MM.yy" gives "dd.MM.yyyy"); a format
+// that has one stays as it is.
+QString MitVierstelligemJahr(const QString &format);
+
+// Reads a text the user typed as a date or a date with time: the program's
+// date format sDateFormat with a four-digit or a two-digit year, the general
 // date form, the short and long date forms of QLocale(), "d.M.yyyy",
 // "d.M.yy", "yyyy-MM-dd", each optionally followed by "H:mm" or "H:mm:ss".
-// Two-digit years 00 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999.
-// Invalid when the text is no date.
+// A two-digit year is one of 2000 to 2099. Invalid when the text is no date,
+// also when it names a day the calendar does not have ("31.02.2026").
 QDateTime Lies_Datum(const QString &text);
+
+// Reads the text of the date field named `feld` (as its label reads) into
+// `datum`. A text that is no date is refused: the user is told which field
+// holds what (platform::ui()), `datum` stays and false is returned.
+bool Lies_Datumsfeld(const QString &text, const QString &feld, QDate *datum);
 
 // ---------------------------------------------------------------------------
 // Sensor and point of the current selection
@@ -115,7 +125,7 @@ bool Update_Messreihe(qint32 id, const QString &datum, const QString &titel);
 
 // Fills the control with "(letzte Messwerte)" (item value 0), then the series
 // that hold values of points of object `soId`, newest first: "<date in
-// sDateFormat>, <title>" with the series ID as item value (Qt::UserRole for
+// sDateFormat with a four-digit year>, <title>" with the series ID as item value (Qt::UserRole for
 // a list widget).
 void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok = nullptr);
 void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok = nullptr);

@@ -61,48 +61,43 @@ struct Zuordnung {
     float kan1K = 0, kan2K = 0, mikK = 0;
 };
 
-// The assignment of the sensor's channel. False when the query failed;
-// `gefunden` says whether there is one.
-bool leseZuordnung(qint32 sensorId, bool kanalB, bool kanalX, Zuordnung &z, bool &gefunden) {
-    QString wo;
-    if (kanalB)
-        wo = QStringLiteral("DX_B <> 0");
-    else
-        wo = kanalX ? QStringLiteral("DX_B = 0 AND VD_X <> 0")
-                    : QStringLiteral("DX_B = 0 AND VD_X = 0");
-    GemerkteAnweisung q(
-        dbMain(),
-        QStringLiteral("SELECT MP_ID, Kan1F, Kan2F, MikF, Kan1K, Kan2K, MikK, DX_B FROM MP_DFU "
-                       "WHERE VL_ID = ? AND ") +
-            wo);
-    if (!q.ausfuehren({sensorId}))
-        return false;
-    gefunden = q->next();
-    if (gefunden)
-        z = {q->value(0).toInt(),    korrektur(q->value(1)), korrektur(q->value(2)),
-             korrektur(q->value(3)), korrektur(q->value(4)), korrektur(q->value(5)),
-             korrektur(q->value(6))};
-    return true;
-}
-
 struct Punkt {
     Wert rRohr;
     bool tausche = false;  // the two potential channels change places
 };
 
-bool lesePunkt(qint32 mpId, Punkt &p, bool &gefunden) {
+// The assignment of the sensor's channel and its point, read together.
+// False when the query failed; `gefunden` says whether there are both.
+bool leseZuordnung(qint32 sensorId, bool kanalB, bool kanalX, Zuordnung &z, Punkt &p,
+                   bool &gefunden) {
+    QString wo;
+    if (kanalB)
+        wo = QStringLiteral("MP_DFU.DX_B <> 0");
+    else
+        wo = kanalX ? QStringLiteral("MP_DFU.DX_B = 0 AND MP_DFU.VD_X <> 0")
+                    : QStringLiteral("MP_DFU.DX_B = 0 AND MP_DFU.VD_X = 0");
     GemerkteAnweisung q(
-        dbMain(), QStringLiteral("SELECT RRohr, Ort, Kommentar FROM Messpunkte WHERE ID = ?"));
-    if (!q.ausfuehren({mpId}))
+        dbMain(),
+        QStringLiteral("SELECT MP_DFU.MP_ID, MP_DFU.Kan1F, MP_DFU.Kan2F, MP_DFU.MikF, "
+                       "MP_DFU.Kan1K, MP_DFU.Kan2K, MP_DFU.MikK, Messpunkte.ID, "
+                       "Messpunkte.RRohr, Messpunkte.Ort, Messpunkte.Kommentar FROM MP_DFU "
+                       "LEFT JOIN Messpunkte ON Messpunkte.ID = MP_DFU.MP_ID "
+                       "WHERE MP_DFU.VL_ID = ? AND ") +
+            wo);
+    if (!q.ausfuehren({sensorId}))
         return false;
-    gefunden = q->next();
+    // The first assignment counts, with or without its point.
+    gefunden = q->next() && !q->value(7).isNull();
     if (!gefunden)
         return true;
-    p.rRohr = messwert(q->value(0));
+    z = {q->value(0).toInt(),    korrektur(q->value(1)), korrektur(q->value(2)),
+         korrektur(q->value(3)), korrektur(q->value(4)), korrektur(q->value(5)),
+         korrektur(q->value(6))};
+    p.rRohr = messwert(q->value(8));
     if (KundenProfil == QLatin1String("OSTVALDA")) {
         const QString wort = QStringLiteral("SELVARO");
-        p.tausche = NullToStr(q->value(1)).toString().toUpper().contains(wort) ||
-                    NullToStr(q->value(2)).toString().toUpper().contains(wort);
+        p.tausche = NullToStr(q->value(9)).toString().toUpper().contains(wort) ||
+                    NullToStr(q->value(10)).toString().toUpper().contains(wort);
     }
     return true;
 }
@@ -179,9 +174,7 @@ bool speichere(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 m
     Punkt p;
     Messung m;
     bool gefunden = false;
-    if (!leseZuordnung(sensorId, kanalB, kanalX, z, gefunden))
-        return false;
-    if (gefunden && !lesePunkt(z.mpId, p, gefunden))
+    if (!leseZuordnung(sensorId, kanalB, kanalX, z, p, gefunden))
         return false;
     if (gefunden && gegeben)
         m = *gegeben;

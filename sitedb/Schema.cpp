@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Sortierung.h"
 
 #include <utility>
 #include <vector>
@@ -240,6 +241,8 @@ struct Index {
     QString table;
     QString columns;
     bool unique;
+    // The rows a partial index holds; empty for all.
+    QString where = QString();
 };
 
 const std::vector<Index> &startIndexes() {
@@ -284,6 +287,10 @@ const std::vector<Index> &viewIndexes() {
          QStringLiteral("MP_ID"), false},
         {QStringLiteral("MP_Watchdog_MP_ID"), QStringLiteral("MP_Watchdog"),
          QStringLiteral("MP_ID"), false},
+        // The series of an object's points: only values of a series are in
+        // it, so the remote values the decoder stores never touch it.
+        {QStringLiteral("MP_MW_Punkt_Reihe"), QStringLiteral("MP_MW"),
+         QStringLiteral("MP_ID, MessreiheID"), false, QStringLiteral("MessreiheID IS NOT NULL")},
     };
     return idx;
 }
@@ -328,6 +335,12 @@ int compareGerman(void *arg, int len1, const void *s1, int len2, const void *s2)
 
 void destroyCollator(void *arg) {
     delete static_cast<QCollator *>(arg);
+}
+
+// The collation "NR": point numbers in pipeline order (Nummernvergleich).
+int comparePointNumbers(void *, int len1, const void *s1, int len2, const void *s2) {
+    return Nummernvergleich(QStringView(static_cast<const char16_t *>(s1), len1 / 2),
+                            QStringView(static_cast<const char16_t *>(s2), len2 / 2));
 }
 
 // A text with every letter folded to its case-free form (ä and Ä, é and É
@@ -452,9 +465,12 @@ bool registerGermanCollation(QSqlDatabase &db) {
     auto *collator = new QCollator(QLocale(QLocale::German, QLocale::Germany));
     collator->setCaseSensitivity(Qt::CaseInsensitive);
     const QByteArray name = kGermanCollation.toUtf8();
+    const QByteArray nummer = kNummerCollation.toUtf8();
     // On failure sqlite3_create_collation_v2 calls destroyCollator itself.
     return sqlite3_create_collation_v2(h, name.constData(), SQLITE_UTF16, collator, compareGerman,
-                                       destroyCollator) == SQLITE_OK;
+                                       destroyCollator) == SQLITE_OK &&
+           sqlite3_create_collation_v2(h, nummer.constData(), SQLITE_UTF16, nullptr,
+                                       comparePointNumbers, nullptr) == SQLITE_OK;
 }
 
 namespace {
@@ -553,9 +569,10 @@ bool createViewIndexes(QSqlDatabase db, QString *error) {
     for (const Index &i : viewIndexes()) {
         if (!tableExists(q, i.table))
             continue;
+        const QString teil = i.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + i.where;
         if (!exec(q,
-                  QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                      .arg(quoted(i.name), quoted(i.table), i.columns),
+                  QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)%4")
+                      .arg(quoted(i.name), quoted(i.table), i.columns, teil),
                   error))
             return false;
     }

@@ -23,6 +23,10 @@ namespace schema {
 // "la" and "LA" together.
 inline const QString kGermanCollation = QStringLiteral("DE");
 
+// Name of the collation of point numbers, registered with "DE": numbers by
+// their value inside the German collation (Nummernvergleich, Sortierung.h).
+inline const QString kNummerCollation = QStringLiteral("NR");
+
 // The version a new database starts at.
 inline const QString kStartVersion = QStringLiteral("V1.0");
 
@@ -49,12 +53,12 @@ inline const QString kFoldCollation = QStringLiteral("FOLD");
 // rounds a number to 32-bit float precision (Null stays Null).
 bool registerTextComparison(QSqlDatabase &db);
 
-// Registers the collation "DE" on the open connection `db`. False when the
-// connection is not an SQLite connection or the registration failed.
+// Registers the collations "DE" and "NR" on the open connection `db`. False
+// when the connection is not an SQLite connection or a registration failed.
 bool registerGermanCollation(QSqlDatabase &db);
 
-// Prepares an open connection to a site database: the collations "DE" and
-// "FOLD" with the folding LIKE and SINGLE(), PRAGMA foreign_keys=ON,
+// Prepares an open connection to a site database: the collations "DE", "NR"
+// and "FOLD" with the folding LIKE and SINGLE(), PRAGMA foreign_keys=ON,
 // PRAGMA synchronous=FULL and, when `wal` is set, the WAL journal. Returns
 // false (with the reason in `error`) when a step failed.
 bool configureConnection(QSqlDatabase &db, bool wal = true, QString *error = nullptr);

@@ -123,6 +123,12 @@ QString Get_SensorSoftware(qint32 serial, bool *ok) {
     return NullToStr(q->value(0)).toString();
 }
 
+QString Sensor_Text(const QString &serial) {
+    if (serial.size() >= 5)
+        return serial;
+    return QLatin1Char(' ') + serial.rightJustified(4, QLatin1Char('0'));
+}
+
 namespace {
 
 QStringList alleSerials() {

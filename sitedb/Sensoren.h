@@ -47,6 +47,13 @@ extern SensorFlagCache bSensorDualix;
 // has both DX and VD set is held as add-on only.
 extern SensorFlagCache bSensorVD;
 
+// The text a sensor is listed under in the tree and the sensor lists: a
+// serial of fewer than five digits as a blank and four digits with leading
+// zeros (" 0042", " 1234"), a longer one whole ("19999", "103508"). The
+// texts stand in serial order when numbers compare by value
+// (Nummernvergleich).
+QString Sensor_Text(const QString &serial);
+
 // Finds the sensor with `serial`, inserting a row (Serial, Telefon = `telefon`)
 // when there is none; a new sensor makes the main window refresh the sensor
 // nodes of its tree. Sets Akt_Telefon to the stored phone. When `telefon` is

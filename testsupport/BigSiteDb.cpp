@@ -1,5 +1,6 @@
 #include "testsupport/BigSiteDb.h"
 
+#include <QMultiHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
@@ -53,16 +54,87 @@ QSqlDatabase BigSiteDb::db() const {
     return m_db->db();
 }
 
+namespace {
+
+const auto L = [](const char *t) { return QString::fromLatin1(t); };
+
+// Runs `sql` with its named values on `q`, prepared anew only when its
+// text changed.
+bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantMap &werte) {
+    views::SqlDef def{sql, {}};
+    for (auto it = werte.begin(); it != werte.end(); ++it)
+        def.values.push_back(views::BoundValue::fixed(it.key(), it.value()));
+    QVariantList geordnet;
+    const QString text = def.positional(&geordnet);
+    if ((q.lastQuery() != text && !SqlVorbereiten(q, text)) || !SqlAusfuehren(q, geordnet)) {
+        qWarning() << "big site database not filled:" << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The day's rows, with :tag the day ("yyyy-MM-dd"), :n its number (1 is
+// today), :seed the seed. Sensor s is a Dualix sensor when s % 5 = 0, has two
+// radio times when s % 5 = 2, stopped sending 30 days ago when s % 50 = 7.
+const QString kSendet = L("NOT (s.ID % 50 = 7 AND :n <= 30)");
+const QString kKanal = L("(SELECT 0 AS b UNION ALL SELECT 1) k");
+
+QString sensorwerteDesTages() {
+    return L("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, Modus, "
+             "Netz, MWIndex) SELECT s.ID, :tag || printf(' 06:%02d:00', s.ID % 60), "
+             "CASE k.b WHEN 0 THEN 800 + ((s.ID * 7 + :n * :seed) % 400) "
+             "ELSE 600 + ((s.ID * 3 + :n * :seed) % 300) END, 900, 700 + ((s.ID + :n) % 300) - "
+             "100 * k.b, 850, 10, 12, CASE WHEN k.b = 1 THEN 229 WHEN s.DX <> 0 THEN 197 "
+             "ELSE 133 END, -1, (2 * :n) % 32768 FROM Sensoren s CROSS JOIN ") +
+           kKanal + L(" WHERE (k.b = 0 OR s.DX <> 0) AND ") + kSendet + L(" ORDER BY s.ID, k.b");
+}
+
+QString statistikenDesTages() {
+    return L("INSERT INTO SensorStat (Sensor_ID, Datum, DCF_OK, DCF_KO, DCF_DiffMax, "
+             "DCF_DiffMin, PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, Funk_KO, Batterie, "
+             "Temperatur, TaktModus, Netz, STIndex) SELECT s.ID, :tag || ' 00:00:00', 20, "
+             "(s.ID + :n * :seed) % 3, 60 + ((s.ID + :n) % 50), 50, 100, 200 + 10 * k.b, 300, "
+             "5 + k.b, 0, 7000 - ((s.ID * 13 + :n) % 600), 15, 1, -1, (2 * :n + k.b) % 256 "
+             "FROM Sensoren s CROSS JOIN ") +
+           kKanal + L(" WHERE (k.b = 0 OR s.ID % 5 = 2) AND ") + kSendet +
+           L(" ORDER BY s.ID, k.b");
+}
+
+// Channel A's point (DX_B 0) first, then channel B's.
+QString fernwerteDesTages() {
+    return L("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, StromE, "
+             "StromA) SELECT d.MP_ID, :tag || printf(' 06:%02d:00', d.VL_ID % 60), 2, "
+             "-0.5 - ((d.VL_ID * 7 + :n * :seed) % 40) / 100.0 + 0.1 * d.DX_B, "
+             "-0.95 + ((d.VL_ID * 3 + :n) % 12) / 100.0, -1.1, -0.95, 0.5, 0.4 "
+             "FROM MP_DFU d JOIN Sensoren s ON s.ID = d.VL_ID WHERE ") +
+           kSendet + L(" ORDER BY d.VL_ID, d.DX_B DESC");
+}
+
+// One value per point of the series' object.
+const QString kReihenwerte =
+    L("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, Kan1E, Kan1A, RRohr, Kommentar) "
+      "SELECT m.ID, r.ID, r.Datum, 1, -1.05, -0.92, 10.0, 'manuell' FROM Messreihen r "
+      "JOIN Messpunkte m ON m.SO_ID = 1 + (r.ID - 1) / :reihen WHERE r.ID = :id ORDER BY m.ID");
+
+}  // namespace
+
 bool BigSiteDb::fuellen() {
+    QSqlDatabase db = m_db->db();
+    DbTransaktion t(db);
+    if (!t.ok() || !stammdaten() || !tageFuellen() || !t.commit())
+        return false;
+    QSqlQuery q(db);
+    return SqlAusfuehren(q, QStringLiteral("ANALYZE"));
+}
+
+bool BigSiteDb::stammdaten() {
     const Groesse &g = m_g;
-    const QString heute = g.heute.toString(Qt::ISODate);
-    const auto L = [](const char *t) { return QString::fromLatin1(t); };
     // Point i belongs to object 1 up to grossesObjekt, else goes round the
-    // others; sensor s is linked to point 1 + (s - 1) * step.
+    // others; sensor s is linked to point 1 + (s - 1) * step, its channel B
+    // to the point after it.
     const QString soVonPunkt = L("CASE WHEN i <= :gross THEN 1 "
                                  "ELSE 2 + ((i - :gross - 1) % (:objekte - 1)) END");
     const int step = std::max(1, g.punkte / std::max(1, g.sensoren));
-    const QString tagVor = L("date(:heute, '-' || (n.i - 1) || ' days')");
     const std::vector<Schritt> schritte = {
         {ueberZahlen(L("INSERT INTO Eigentuemer (ID, Name, Kommentar) SELECT i, 'Bereich ' || "
                        "printf('%03d', i), 'Kunde ' || i FROM n")),
@@ -82,64 +154,62 @@ bool BigSiteDb::fuellen() {
                        "THEN 'M' ELSE 'LAA' END, (i % 997) * 10.0, 'Ort ' || i, i FROM n")),
          {{"n", g.punkte}, {"gross", g.grossesObjekt}, {"objekte", g.objekte}}},
         {L("INSERT INTO MP_GRENZ (MP_ID, Kan1E_G, Kan1E_GUD, Kan1A_G, Kan1A_GUD) "
-           "SELECT ID, -0.85, 1, -1.2, 2 FROM Messpunkte"),
+           "SELECT ID, -0.85, 1, -0.85, 2 FROM Messpunkte"),
          {}},
-        {ueberZahlen(L("INSERT INTO Sensoren (ID, Serial, Telefon, NetzSoll, Netz, Modus) "
-                       "SELECT i, 1000 + i, '+49170' || printf('%07d', i), -1, -1, 1 FROM n")),
+        // Sensors in continuous clocking (Modus 3) and without their mains.
+        {ueberZahlen(L("INSERT INTO Sensoren (ID, Serial, Telefon, NetzSoll, Netz, Modus, DX) "
+                       "SELECT i, CASE WHEN i % 10 = 0 THEN 100000 + i ELSE 1000 + i END, "
+                       "'+49170' || printf('%07d', i), -1, CASE WHEN i % 40 = 3 THEN 0 ELSE -1 "
+                       "END, CASE WHEN i % 25 = 4 THEN 3 ELSE 1 END, CASE WHEN i % 5 = 0 THEN -1 "
+                       "ELSE 0 END FROM n")),
          {{"n", g.sensoren}}},
-        {L("INSERT INTO MP_DFU (VL_ID, MP_ID, Kan1F, Kan1K, Kan2F, Kan2K) "
-           "SELECT ID, 1 + (ID - 1) * :step, 100000.0, 0.0, 100000.0, 0.0 FROM Sensoren"),
+        {L("INSERT INTO MP_DFU (VL_ID, MP_ID, Kan1F, Kan1K, Kan2F, Kan2K, DX_B) "
+           "SELECT ID, 1 + (ID - 1) * :step, 100000.0, 0.0, 100000.0, 0.0, 0 FROM Sensoren "
+           "UNION ALL SELECT ID, 2 + (ID - 1) * :step, 100000.0, 0.0, 100000.0, 0.0, -1 "
+           "FROM Sensoren WHERE DX <> 0"),
          {{"step", step}}},
-        {ueberZahlen(L("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
-                       "Modus, Netz) SELECT s.ID, ") +
-                     tagVor +
-                     L(" || printf(' 06:%02d:00', s.ID % 60), 800 + ((s.ID * 7 + n.i * :seed) % "
-                       "400), 900, 700 + ((s.ID + n.i) % 300), 850, 10, 12, 1, -1 "
-                       "FROM Sensoren s, n")),
-         {{"n", g.tage}, {"heute", heute}, {"seed", g.seed}}},
-        {ueberZahlen(L("INSERT INTO SensorStat (Sensor_ID, Datum, DCF_OK, DCF_KO, DCF_DiffMax, "
-                       "DCF_DiffMin, PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, Funk_KO, Batterie, "
-                       "Temperatur, TaktModus, Netz) SELECT s.ID, ") +
-                     tagVor +
-                     L(" || ' 00:00:00', 20, (s.ID + n.i * :seed) % 3, 60, 50, 100, 200, 300, 5, "
-                       "0, 7000 - ((s.ID + n.i) % 900), 15, 1, -1 FROM Sensoren s, n")),
-         {{"n", g.tage}, {"heute", heute}, {"seed", g.seed}}},
-        {ueberZahlen(L("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, "
-                       "StromE, StromA) SELECT d.MP_ID, ") +
-                     tagVor +
-                     L(" || printf(' 06:%02d:00', d.VL_ID % 60), 2, -1.0 - ((d.VL_ID + n.i * "
-                       ":seed) % 50) / 100.0, -0.9, -1.1, -0.95, 0.5, 0.4 FROM MP_DFU d, n")),
-         {{"n", g.tage}, {"heute", heute}, {"seed", g.seed}}},
+        // Series r belongs to object 1 + (r - 1) / reihenJeObjekt; its date
+        // lies within the days of readings.
         {ueberZahlen(L("INSERT INTO Messreihen (ID, Titel, Datum) SELECT i, 'Reihe ' || i, "
-                       "date(:heute, '-' || (i % 1800) || ' days') || ' 10:00:00' FROM n")),
-         {{"n", g.objekte * g.reihenJeObjekt}, {"heute", heute}}},
-        // Series r belongs to object 1 + (r - 1) / reihenJeObjekt.
-        {L("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, Kan1E, Kan1A, RRohr, "
-           "Kommentar) SELECT m.ID, r.ID, r.Datum, 1, -1.05, -0.92, 10.0, 'manuell' "
-           "FROM Messreihen r JOIN Messpunkte m ON m.SO_ID = 1 + (r.ID - 1) / :reihen"),
-         {{"reihen", g.reihenJeObjekt}}},
+                       "date(:heute, '-' || (((i - 1) * 37) % :tage) || ' days') || ' 10:00:00' "
+                       "FROM n")),
+         {{"n", g.objekte * g.reihenJeObjekt},
+          {"heute", g.heute.toString(Qt::ISODate)},
+          {"tage", std::max(1, g.tage)}}},
     };
-
-    QSqlDatabase db = m_db->db();
-    DbTransaktion t(db);
-    if (!t.ok())
-        return false;
     for (const Schritt &s : schritte) {
-        views::SqlDef def{s.sql, {}};
-        for (auto it = s.werte.begin(); it != s.werte.end(); ++it)
-            def.values.push_back(views::BoundValue::fixed(it.key(), it.value()));
-        QVariantList werte;
-        const QString text = def.positional(&werte);
-        QSqlQuery q(db);
-        if (!SqlAusfuehren(q, text, werte)) {
-            qWarning() << "big site database not filled:" << q.lastError().text();
+        QSqlQuery q(m_db->db());
+        if (!ausfuehren(q, s.sql, s.werte))
             return false;
-        }
     }
-    if (!t.commit())
+    return true;
+}
+
+bool BigSiteDb::tageFuellen() {
+    const Groesse &g = m_g;
+    QSqlDatabase db = m_db->db();
+    // The series by the day they were taken.
+    QMultiHash<QString, qint32> reihen;
+    QSqlQuery r(db);
+    if (!SqlAusfuehren(r, L("SELECT ID, substr(Datum, 1, 10) FROM Messreihen ORDER BY ID")))
         return false;
-    QSqlQuery q(db);
-    return SqlAusfuehren(q, QStringLiteral("ANALYZE"));
+    while (r.next())
+        reihen.insert(r.value(1).toString(), r.value(0).toInt());
+    QSqlQuery mw(db), stat(db), fern(db), reihe(db);
+    for (int n = g.tage; n >= 1; --n) {
+        const QString tag = g.heute.addDays(1 - n).toString(Qt::ISODate);
+        const QVariantMap werte{{"tag", tag}, {"n", n}, {"seed", g.seed}};
+        if (!ausfuehren(mw, sensorwerteDesTages(), werte) ||
+            !ausfuehren(stat, statistikenDesTages(), werte) ||
+            !ausfuehren(fern, fernwerteDesTages(), werte))
+            return false;
+        QList<qint32> heute = reihen.values(tag);
+        std::sort(heute.begin(), heute.end());
+        for (qint32 id : heute)
+            if (!ausfuehren(reihe, kReihenwerte, {{"reihen", g.reihenJeObjekt}, {"id", id}}))
+                return false;
+    }
+    return true;
 }
 
 }  // namespace testsupport

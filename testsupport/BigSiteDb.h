@@ -1,10 +1,17 @@
 #pragma once
 // A big site database for benchmarks and plan tests, the same for every
-// seed: areas, objects (one of them with many points), points with limits,
-// sensors linked to points, and daily readings, statistics and remote point
-// values over many days up to a fixed today, plus manual series per object.
-// Made by the schema code as FixtureDb does and filled in one transaction;
-// open as dbMain while the object lives.
+// seed, laid out as a running installation's: areas, objects (one of them
+// with many points), points with limits, sensors linked to points, and day
+// by day, in the order they came in, the readings, statistics and remote
+// point values of every sensor and the manual values of the series taken
+// that day. Every fifth sensor is a Dualix sensor: its channel A and B
+// readings share sensor and second (B goes to a point of its own); every
+// fifth, another one, has two radio times and sends two statistics a day;
+// every tenth has a six-digit serial. Some sensors stopped sending 30 days
+// ago, some lost their mains, some are in continuous clocking, and some
+// values break their limits, so that every analysis list finds rows. Made
+// by the schema code as FixtureDb does and filled in one transaction; open
+// as dbMain while the object lives.
 //
 //   testsupport::BigSiteDb big;           // the full size (~3 M rows)
 //   BigSiteDb::Groesse g; g.tage = 20;    // a small one for a test
@@ -29,9 +36,11 @@ public:
         int grossesObjekt = 500;
         // Sensors, each linked to one point, spread over all points.
         int sensoren = 500;
-        // Days of readings (one SensorMW, one SensorStat and one remote point
-        // value per linked sensor and day) up to and including `heute`.
-        int tage = 2000;
+        // Days of readings (per sensor and day one SensorMW row and one
+        // remote point value, two of each for a Dualix sensor, and one
+        // SensorStat row, two for a sensor with two radio times) up to and
+        // including `heute`.
+        int tage = 1600;
         // Manual series per object, each with one value per point.
         int reihenJeObjekt = 10;
         QDate heute = QDate(2026, 6, 30);
@@ -59,6 +68,8 @@ public:
 
 private:
     bool fuellen();
+    bool stammdaten();
+    bool tageFuellen();
 
     Groesse m_g;
     std::unique_ptr<FixtureDb> m_db;

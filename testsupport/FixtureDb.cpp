@@ -1,5 +1,7 @@
 #include "testsupport/FixtureDb.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -147,4 +149,31 @@ qint32 FixtureDb::addMesswert(qint32 punktId, const QString &datum, int messtyp,
 qint32 FixtureDb::addWatchdog(qint32 stationId, qint32 waechterId) {
     return insert(QStringLiteral("MP_Watchdog"), {{QStringLiteral("MP_ID"), stationId},
                                                   {QStringLiteral("MPWATCH_ID"), waechterId}});
+}
+
+bool FixtureDb::damageTable(const QString &path, const QString &table) {
+    const QString conn = QStringLiteral("fixture_damage");
+    qint64 root = 0;
+    qint64 pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+                pageSize = q.value(0).toLongLong();
+            q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' "
+                                     "AND name = ?"));
+            q.addBindValue(table);
+            if (q.exec() && q.next())
+                root = q.value(0).toLongLong();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    if (root < 2 || pageSize <= 0 || QFileInfo(path + QStringLiteral("-wal")).size() > 0)
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek((root - 1) * pageSize) && f.write("\xff", 1) == 1;
 }

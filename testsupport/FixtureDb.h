@@ -59,6 +59,12 @@ public:
     // Brings the open dbMain from "V1.0" to `version` with the upgrade steps.
     static bool upgradeTo(const QString &version);
 
+    // Damages the closed database file `path` where only a reader of
+    // `table` meets it: the first page of the table's tree gets a page type
+    // SQLite does not know. False when the file could not be changed (still
+    // open elsewhere, a write-ahead log beside it).
+    static bool damageTable(const QString &path, const QString &table);
+
 private:
     QTemporaryDir m_dir;
     QString m_path;

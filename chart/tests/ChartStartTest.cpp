@@ -89,11 +89,12 @@ TEST_F(Start, DefaultWindowFromTheFirstPoint) {
         qint64 spanne;
         QDateTime datenVon;
     };
+    // The rung's window starts no earlier than the data.
     const Fall faelle[] = {
-        {"5 March 2024: the 3-year rung", utc(2024, 3, 5, 11), utc(2023, 12, 15), 94608000,
-         utc(2023, 12, 15)},
-        {"10 December 09:30: the 7-day rung", utc(2026, 12, 10, 9, 30), utc(2026, 12, 7), 604800,
-         utc(2026, 12, 7)},
+        {"5 March 2024: the 3-year rung", utc(2024, 3, 5, 11), utc(2024, 3, 1), 94608000,
+         utc(2024, 3, 1)},
+        {"10 December 09:30: the 7-day rung", utc(2026, 12, 10, 9, 30), utc(2026, 12, 10, 9, 30),
+         604800, utc(2026, 12, 10, 9, 30)},
         {"1975: the same month of 1980", utc(1975, 6, 15, 10), utc(2016, 12, 16), 315360000,
          utc(1980, 6, 1)},
     };
@@ -155,10 +156,12 @@ TEST_F(Start, ARestartKeepsWindowRangeAndTicks) {
     const QDateTime von = a.dFensterVon, bis = a.dFensterBis;
     const qint32 wertVon = a.lWertVon, spanne = a.lWertSpanne;
     const qint64 teilung = a.lZeitTeilung;
-    // Another point whose data start earlier.
+    // Another point whose data start earlier: the span stays, and the
+    // window shows the earlier data it now reaches.
     daten(utc(2026, 11, 2, 7));
     chart->Graphic_Init();
-    EXPECT_EQ(a.dFensterVon, von);
+    EXPECT_EQ(von, utc(2026, 12, 10, 9, 30));
+    EXPECT_EQ(a.dFensterVon, bis.addDays(-7));
     EXPECT_EQ(a.dFensterBis, bis);
     EXPECT_EQ(a.lWertVon, wertVon);
     EXPECT_EQ(a.lWertSpanne, spanne);
@@ -297,7 +300,7 @@ TEST_F(Start, AnEmptyStoreStartsTwoHoursBeforeTomorrow) {
     d.ChartAnzahl = 0;
     d.ChartDatum(1) = utc(1899, 12, 30);
     chart->Graphic_Init();
-    EXPECT_EQ(a.dDatenVon, utc(2026, 12, 7));
+    EXPECT_EQ(a.dDatenVon, utc(2026, 12, 10, 9, 30));
 }
 
 TEST_F(Start, HidingLeavesNoChartControlShown) {

@@ -6,6 +6,7 @@
 #include "EndToEndSupport.h"
 
 #include "decoding/LKS.h"
+#include "gsm/Driver.h"
 
 using namespace e2e;
 
@@ -22,7 +23,7 @@ QList<int> slotsVon(const std::vector<SimSms> &nachrichten) {
 void pruefeLoeschungen(const Strecke &s, const std::vector<SimSms> &nachrichten) {
     EXPECT_EQ(sortiert(s.sim.deletedIndexes()), slotsVon(nachrichten));
     EXPECT_TRUE(s.sim.storedIndexes().isEmpty());
-    for (bool f : bSimDelete)
+    for (bool f : gsm::driver().Queues.bSimDelete)
         EXPECT_FALSE(f);
 }
 
@@ -82,6 +83,7 @@ TEST(EndToEndRoad, StoredSensorMessagesAreStoredDeletedAndForwardedOnce) {
 // and answers again; a message that arrived meanwhile is taken as well.
 // Every message is stored, deleted and forwarded exactly once.
 TEST(EndToEndRoad, ModemFallingSilentOnTheWayLosesNothing) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     std::vector<SimSms> nachrichten = standardNachrichten();
     const SimSms waehrendDerStille{6,
                                    false,
@@ -101,15 +103,15 @@ TEST(EndToEndRoad, ModemFallingSilentOnTheWayLosesNothing) {
     };
     const Fall faelle[] = {
         {"in the middle of the listing of unread messages", 48,
-         [](const Strecke &s) {
-             return iPendingCmd == GSM_PENDING_CMGL0 && s.loop.smsCount() >= 1;
+         [&Gsm](const Strecke &s) {
+             return Gsm.iPendingCmd == GSM_PENDING_CMGL0 && s.loop.smsCount() >= 1;
          }},
         {"while a deletion waits for its answer", 0,
-         [](const Strecke &) { return iPendingCmd == GSM_PENDING_CMGD; }},
+         [&Gsm](const Strecke &) { return Gsm.iPendingCmd == GSM_PENDING_CMGD; }},
         {"while the listing of read messages runs", 0,
-         [](const Strecke &) { return iPendingCmd == GSM_PENDING_CMGL1; }},
+         [&Gsm](const Strecke &) { return Gsm.iPendingCmd == GSM_PENDING_CMGL1; }},
         {"while a forward SMS waits for its answer", 0,
-         [](const Strecke &) { return iPendingCmd == GSM_PENDING_CMGS; }},
+         [&Gsm](const Strecke &) { return Gsm.iPendingCmd == GSM_PENDING_CMGS; }},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);

@@ -18,6 +18,7 @@
 #include "SduTestUtil.h"
 #include "decoding/MainLoop.h"
 #include "gsm/DataCall.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmAlphabet.h"
 #include "gsm/tests/DriverTestSupport.h"
 #include "platform/Waiter.h"
@@ -397,7 +398,7 @@ struct Strecke : Anlage {
     // shown.
     bool alles_erledigt() const {
         return sim.storedIndexes().isEmpty() && GSM_RcvQueueCount() == 0 &&
-               GSM_SendQueueCount() == 0 && !bNeueDaten && iPendingCmd == 0;
+               GSM_SendQueueCount() == 0 && !bNeueDaten && gsm::driver().Gsm.iPendingCmd == 0;
     }
 
     // Ticks until everything is done and then through two more whole cycles

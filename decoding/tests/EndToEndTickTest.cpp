@@ -4,6 +4,7 @@
 #include "EndToEndSupport.h"
 
 #include "decoding/LKS.h"
+#include "gsm/Driver.h"
 
 using namespace e2e;
 
@@ -85,6 +86,7 @@ TEST_F(TickTest, OneRecordPerTickReachesTheDecoderWithoutItsTimeStampAndText) {
 // driver asks for lasts one tick; a data call ticks faster; a decoded message
 // shortens the next wait whatever came before.
 TEST_F(TickTest, IntervalOfEachTick) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Fall {
         const char *name;
         bool modem;
@@ -109,10 +111,10 @@ TEST_F(TickTest, IntervalOfEachTick) {
         resetModem();
         GSM_SetSerialLink(&port);
         ASSERT_TRUE(GSM_OpenModem());
-        iPendingCmd = 0;
+        Gsm.iPendingCmd = 0;
         GSM_SetModemTyp(f.modemTyp);
-        iInitStep = qint16(f.initSchritt);
-        bDataCall = f.datenanruf;
+        Gsm.iInitStep = qint16(f.initSchritt);
+        Gsm.bDataCall = f.datenanruf;
         if (f.nachricht) {
             // A message of its own each time: one already stored is not
             // decoded again.
@@ -126,8 +128,8 @@ TEST_F(TickTest, IntervalOfEachTick) {
         EXPECT_EQ(intervalle(), f.erwartet);
 
         // The next tick sets the normal interval again.
-        bDataCall = false;
-        iPendingCmd = 0;
+        Gsm.bDataCall = false;
+        Gsm.iPendingCmd = 0;
         anlage.dienste.clear();
         loop.tick();
         EXPECT_EQ(intervalle().value(0), QStringLiteral("1100"));
@@ -135,20 +137,21 @@ TEST_F(TickTest, IntervalOfEachTick) {
 }
 
 TEST_F(TickTest, FailedSendIsReportedOnceWithMessage11) {
-    SendState = GSM_SEND_FAILED;
-    iSendRetries = 2;
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.SendState = GSM_SEND_FAILED;
+    Gsm.iSendRetries = 2;
     loop.tick();
     // Shown without waiting for the user, so the next ticks keep serving the modem.
     EXPECT_TRUE(anlage.ui.messages().empty());
     ASSERT_EQ(anlage.ui.count(testsupport::UiCall::Notice), 1);
     EXPECT_EQ(anlage.ui.last().title, QStringLiteral("GSM Sendefehler"));
     EXPECT_EQ(GSM_GetSendState(), 0);
-    EXPECT_EQ(iSendRetries, 0);
+    EXPECT_EQ(Gsm.iSendRetries, 0);
     loop.tick();
     EXPECT_EQ(anlage.ui.count(testsupport::UiCall::Notice), 1);
 
     for (GsmSendState state : {GSM_SEND_IDLE, GSM_SEND_BUSY, GSM_SEND_SENT}) {
-        SendState = state;
+        Gsm.SendState = state;
         loop.tick();
         EXPECT_EQ(GSM_GetSendState(), state);
     }
@@ -188,7 +191,7 @@ TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle) {
         QFile::remove(LKS_LogbuchDatei());
         KundenProfil = QLatin1String(f.profil);
         bNeueDaten = f.neueDaten;
-        iIdleTicks = qint16(f.leerlauf);
+        gsm::driver().Gsm.iIdleTicks = qint16(f.leerlauf);
         anlage.dienste.gridEditActive = f.zellBearbeitung;
         anlage.dienste.clear();
         loop.setModemActive(f.modem);
@@ -210,12 +213,12 @@ TEST_F(TickTest, MessageCounterRunsUntilTheRefresh) {
     // Three messages (equal ones would be one).
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,14031513300%1,").arg(i)));
-    iIdleTicks = 0;
+    gsm::driver().Gsm.iIdleTicks = 0;
     for (int i = 1; i <= 3; ++i) {
         loop.tick();
         EXPECT_EQ(loop.smsCount(), i);
     }
-    iIdleTicks = 9;
+    gsm::driver().Gsm.iIdleTicks = 9;
     loop.tick();
     EXPECT_EQ(loop.smsCount(), 0);
     EXPECT_FALSE(bNeueDaten);

@@ -4,6 +4,7 @@
 #include "SduTestUtil.h"
 
 #include "decoding/LogImport.h"
+#include "gsm/Driver.h"
 #include "gsm/tests/DriverTestSupport.h"
 
 using testsupport::Messblock;
@@ -115,13 +116,13 @@ TEST_F(LogImportPty, ReimportedLogGivesTheRecordsAndRowsOfTheLiveRun) {
     sim.clearLog();
     leereDekodierteTabellen();
     // Slot 12 of the live run asked for waiting SMS; the import must not.
-    bGetNewSMS = false;
+    gsm::driver().Gsm.bGetNewSMS = false;
 
     Dekodiere_LogDatei(dir.filePath(QStringLiteral("SMS Receive.txt")));
 
     for (int i = 0; i < 100; ++i)
-        EXPECT_FALSE(bSimDelete[i]) << i;
-    EXPECT_FALSE(bGetNewSMS);
+        EXPECT_FALSE(gsm::driver().Queues.bSimDelete[i]) << i;
+    EXPECT_FALSE(gsm::driver().Gsm.bGetNewSMS);
     EXPECT_TRUE(sim.commands().isEmpty());
     EXPECT_TRUE(ui.calls.empty());
     const QStringList wieder = drivertest::rcvQueue();

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "decoding/LogImport.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmState.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
@@ -53,10 +54,10 @@ class LogImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.isValid());
-        for (bool &f : bSimDelete)
+        for (bool &f : gsm::driver().Queues.bSimDelete)
             f = false;
-        bGetNewSMS = false;
-        lModemTyp = 1;
+        gsm::driver().Gsm.bGetNewSMS = false;
+        gsm::driver().GsmConfig.lModemTyp = 1;
         GSM_SetMirrorCommitHook({});
         GSM_LoadQueues();
         ASSERT_EQ(GSM_RcvQueueCount(), 0);
@@ -250,7 +251,7 @@ TEST_F(LogImportTest, ThePduIsTheLastFieldOfALine) {
         QStringLiteral("07.05.2013 14:24:05 5,0,24,") + a.left(20),  // cut short
         QStringLiteral("07.05.2013 14:24:05 6,0,24,") + a + QStringLiteral(",x"),  // not hex
     };
-    lModemTyp = 1;
+    gsm::driver().GsmConfig.lModemTyp = 1;
 
     Dekodiere_LogDatei(log(zeilen));
 
@@ -258,8 +259,8 @@ TEST_F(LogImportTest, ThePduIsTheLastFieldOfALine) {
                                        satz(a), satz(b)}));
     // The slots of an old log mark nothing on the SIM and ask for nothing.
     for (int i = 0; i < 100; ++i)
-        EXPECT_FALSE(bSimDelete[i]) << i;
-    EXPECT_FALSE(bGetNewSMS);
+        EXPECT_FALSE(gsm::driver().Queues.bSimDelete[i]) << i;
+    EXPECT_FALSE(gsm::driver().Gsm.bGetNewSMS);
     EXPECT_TRUE(ui.calls.empty());
 }
 

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include "decoding/LogImport.h"
+#include "gsm/Driver.h"
 #include "gsm/tests/DriverTestSupport.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeProgress.h"
@@ -99,7 +100,7 @@ protected:
         drivertest::resetDriverState();
         GSM_LoadQueues();
         GSM_SetSerialLink(&link);
-        lModemTyp = 1;
+        gsm::driver().GsmConfig.lModemTyp = 1;
         ASSERT_TRUE(GSM_OpenModem());
     }
     void TearDown() override {
@@ -119,6 +120,7 @@ protected:
 }  // namespace
 
 TEST_F(LogRoundTrip, EveryListedMessageComesBackAsTheSameRecord) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     QRandomGenerator rng(71);
     const QString log = sAppPath + QStringLiteral("SMS Receive.txt");
     constexpr int kRunden = 100;
@@ -131,16 +133,16 @@ TEST_F(LogRoundTrip, EveryListedMessageComesBackAsTheSameRecord) {
             pdus << pdu;
             // As the modem lists it: with a service-centre part of any length.
             const int zentrale = rng.bounded(12);
-            iPendingCmd = GSM_PENDING_CMGL0;
-            sRxText = QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n")
-                          .arg(1 + nummer % 20)
-                          .arg(rng.bounded(2))
-                          .arg(pdu.size() / 2) +
-                      hex2(zentrale) + zufallsOktette(rng, zentrale) + pdu +
-                      QStringLiteral("\r\n\r\nOK\r\n");
+            Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+            Gsm.sRxText = QStringLiteral("\r\n+CMGL: %1,%2,,%3\r\n")
+                              .arg(1 + nummer % 20)
+                              .arg(rng.bounded(2))
+                              .arg(pdu.size() / 2) +
+                          hex2(zentrale) + zufallsOktette(rng, zentrale) + pdu +
+                          QStringLiteral("\r\n\r\nOK\r\n");
             GSM_OnCMGL();
             GSM_OnCMGL();
-            ASSERT_EQ(iPendingCmd, 0) << qPrintable(pdu);
+            ASSERT_EQ(Gsm.iPendingCmd, 0) << qPrintable(pdu);
             ASSERT_EQ(GSM_RcvQueueCount(), i + 1) << "not queued: " << qPrintable(pdu);
         }
         const QStringList live = nimmAlle();

@@ -6,6 +6,7 @@
 
 #include "DataCallTestSupport.h"
 #include "FirmwareTestSupport.h"
+#include "gsm/Driver.h"
 #include "gsm/Firmware.h"
 
 using namespace datacalltest;
@@ -33,7 +34,7 @@ TEST_F(DataCallPty, RecordingIsAcknowledgedBlockByBlockAndStored) {
     EXPECT_TRUE(sensor.afterHandshake().startsWith("2000OK\r\n4000OK\r\n6000OK\r\n"));
 
     const QString first = dir.filePath(QStringLiteral("Download/12345-1.txt"));
-    EXPECT_EQ(sDownloadFile, first);
+    EXPECT_EQ(gsm::driver().DataCall.sDownloadFile, first);
     EXPECT_TRUE(sameBytes(dir.readFile(QStringLiteral("Download/12345-1.txt")),
                           expectedRecordingFile(fileHeader(call.serialLine), data)));
     QCoreApplication::processEvents();
@@ -76,7 +77,7 @@ TEST_F(DataCallPty, SerialOfTheHeaderStaysInsideDownload) {
     call.recording = recordingBytes(40);
     sensor.call(call);
     ASSERT_TRUE(runCall());
-    EXPECT_EQ(sSensorSerial, QStringLiteral("../xy"));
+    EXPECT_EQ(gsm::driver().DataCall.sSensorSerial, QStringLiteral("../xy"));
     EXPECT_EQ(downloadFiles(), QStringList{"xy-1.txt"});
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("xy-1.txt"))));
 }
@@ -100,7 +101,7 @@ TEST_F(DataCallPty, FirmwareUploadReachesTheSensorByteForByte) {
     EXPECT_EQ(got.mid(expected.size()), QByteArray("AT\r")) << "then only the end of the call";
     EXPECT_EQ(got.count(":10"), 96 + 4);
     EXPECT_TRUE(downloadFiles().isEmpty());
-    EXPECT_FALSE(bUploadSession);
+    EXPECT_FALSE(gsm::driver().DataCall.bUploadSession);
     EXPECT_TRUE(decoded.isEmpty());
 }
 
@@ -114,9 +115,9 @@ TEST_F(DataCallPty, CorruptFirmwareSendsNothing) {
     SimSensor::Call call;
     call.kind = SimSensor::Kind::Upload;
     sensor.call(call);
-    for (int i = 0; i < 20 && !bUploadSession; ++i)
+    for (int i = 0; i < 20 && !gsm::driver().DataCall.bUploadSession; ++i)
         callTick();
-    ASSERT_TRUE(bCallKind);
+    ASSERT_TRUE(gsm::driver().DataCall.bCallKind);
     EXPECT_EQ(ui.messages().size(), 1u);
     ASSERT_TRUE(tickUntil([] { return !GSM_IsDataCall(); }, GSM_DATACALL_WAIT_TICKS + 5));
     sensor.service(0);
@@ -125,7 +126,8 @@ TEST_F(DataCallPty, CorruptFirmwareSendsNothing) {
     // The sensor hangs up at last; the modem answers again.
     sim.hangUp();
     settle();
-    EXPECT_TRUE(tickUntil([] { return iPendingCmd == 0 && ModemState == 2; }));
+    EXPECT_TRUE(tickUntil(
+        [] { return gsm::driver().Gsm.iPendingCmd == 0 && gsm::driver().Gsm.ModemState == 2; }));
 }
 
 // A caller who gives up before the modem answers: no "NO CARRIER" comes, the
@@ -148,5 +150,5 @@ TEST_F(DataCallPty, CallThatNeverConnectsEndsAndTheDriverGoesOn) {
     EXPECT_FALSE(GSM_IsDataCall());
     EXPECT_LE(ticks, GSM_DATACALL_WAIT_TICKS);
     EXPECT_TRUE(tickUntil([&] { return commandCount("AT+CMGL=0") > listings; }));
-    EXPECT_EQ(ModemState, 2);
+    EXPECT_EQ(gsm::driver().Gsm.ModemState, 2);
 }

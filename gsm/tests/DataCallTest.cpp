@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "DataCallTestSupport.h"
+#include "gsm/Driver.h"
 
 using namespace datacalltest;
 using testsupport::SimSensor;
@@ -47,13 +48,13 @@ TEST(DataCallFileName, SerialKeepsLettersAndDigitsOnly) {
 TEST_F(DataCallFake, ReadyIsAnsweredOnTheNextTick) {
     feed("\r\nRING\r\n");
     EXPECT_TRUE(GSM_IsDataCall());
-    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_EQ(gsm::driver().Gsm.iPendingCmd, 0);
     feed("\r\nCONNECT 9600\r\n");
     feed("Read");
-    EXPECT_FALSE(bReadyAnswered);
+    EXPECT_FALSE(gsm::driver().DataCall.bReadyAnswered);
     feed("y?\r\n");
-    EXPECT_TRUE(bReadyAnswered);
-    EXPECT_EQ(iPendingCmd, GSM_PENDING_DATACALL);
+    EXPECT_TRUE(gsm::driver().DataCall.bReadyAnswered);
+    EXPECT_EQ(gsm::driver().Gsm.iPendingCmd, GSM_PENDING_DATACALL);
     EXPECT_TRUE(link.written.isEmpty()) << "answered on the tick, not in the serial event";
     tick();
     EXPECT_EQ(link.written, QByteArray("OK\r\n"));
@@ -75,8 +76,8 @@ TEST_F(DataCallFake, BlockWithItsSumIsAcknowledged) {
         EXPECT_TRUE(link.written.isEmpty());
         tick();
         EXPECT_EQ(link.written, good ? QByteArray("2000OK\r\n") : QByteArray());
-        EXPECT_EQ(lRecordedBytes, 8192) << "a bad block stays in the buffer";
-        EXPECT_EQ(bytRecording.left(8192), block);
+        EXPECT_EQ(gsm::driver().DataCall.lRecordedBytes, 8192) << "a bad block stays in the buffer";
+        EXPECT_EQ(gsm::driver().DataCall.bytRecording.left(8192), block);
         feed("\r\nNO CARRIER\r\n");
         EXPECT_FALSE(GSM_IsDataCall());
     }
@@ -96,7 +97,7 @@ TEST_F(DataCallFake, RecordingFileLayout) {
         tick();
         feed("\r\nNO CARRIER\r\n");
         const QString path = appDir.filePath(QStringLiteral("Download/12345-1.txt"));
-        EXPECT_EQ(sDownloadFile, path);
+        EXPECT_EQ(gsm::driver().DataCall.sDownloadFile, path);
         EXPECT_TRUE(sameBytes(appDir.readFile(QStringLiteral("Download/12345-1.txt")),
                               expectedRecordingFile(kFileHeader, data)));
     }
@@ -107,6 +108,7 @@ TEST_F(DataCallFake, RecordingFileLayout) {
 }
 
 TEST_F(DataCallFake, FileNumbersAndSerials) {
+    DataCallState &DataCall = gsm::driver().DataCall;
     struct Call {
         QByteArray header;  // empty: a call that delivers nothing after "Ready?"
         bool clip;
@@ -144,9 +146,10 @@ TEST_F(DataCallFake, FileNumbersAndSerials) {
             tick();
         }
         feed("\r\nNO CARRIER\r\n");
-        EXPECT_EQ(sSensorSerial, QString::fromLatin1(c.serial));
-        EXPECT_EQ(QFileInfo(sDownloadFile).fileName(), QString::fromLatin1(c.file));
-        EXPECT_EQ(QFileInfo(sDownloadFile).absolutePath(), QDir(downloadDir()).absolutePath());
+        EXPECT_EQ(DataCall.sSensorSerial, QString::fromLatin1(c.serial));
+        EXPECT_EQ(QFileInfo(DataCall.sDownloadFile).fileName(), QString::fromLatin1(c.file));
+        EXPECT_EQ(QFileInfo(DataCall.sDownloadFile).absolutePath(),
+                  QDir(downloadDir()).absolutePath());
     }
     EXPECT_EQ(downloadFiles().size(), static_cast<int>(std::size(calls)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{})
@@ -158,17 +161,18 @@ TEST_F(DataCallFake, FileNumbersAndSerials) {
 }
 
 TEST_F(DataCallFake, HeaderFieldsOfARecording) {
+    DataCallState &DataCall = gsm::driver().DataCall;
     startRecording(SimSensor::recordingHeader(QStringLiteral("SERIAL: 077777"), 0x10000, 0x11F00));
-    EXPECT_TRUE(bCallKind);
-    EXPECT_FALSE(bUploadSession);
-    EXPECT_EQ(sSensorSerial, QStringLiteral("77777"));
-    EXPECT_EQ(lRegStart, 0x10000);
-    EXPECT_EQ(lRegEnd, 0x11F00);
+    EXPECT_TRUE(DataCall.bCallKind);
+    EXPECT_FALSE(DataCall.bUploadSession);
+    EXPECT_EQ(DataCall.sSensorSerial, QStringLiteral("77777"));
+    EXPECT_EQ(DataCall.lRegStart, 0x10000);
+    EXPECT_EQ(DataCall.lRegEnd, 0x11F00);
     EXPECT_EQ(dlgWait().ProgressBar->maximum(), 0x1F00 + 128);
     EXPECT_EQ(
-        sCallHeader.toLatin1(),
+        DataCall.sCallHeader.toLatin1(),
         SimSensor::recordingHeader(QStringLiteral("SERIAL: 077777"), 0x10000, 0x11F00).chopped(2));
-    EXPECT_TRUE(sRxText.isEmpty());
+    EXPECT_TRUE(gsm::driver().Gsm.sRxText.isEmpty());
 }
 
 TEST_F(DataCallFake, WindowTextsOfACall) {
@@ -181,7 +185,7 @@ TEST_F(DataCallFake, WindowTextsOfACall) {
     QCoreApplication::processEvents();  // the window is on the screen
     EXPECT_FALSE(w.ProgressBar->isHidden());
     feed("\r\n+CLIP: \"491701234567\",145\r\n");
-    EXPECT_EQ(sCallerNumber, QStringLiteral("491701234567"));
+    EXPECT_EQ(gsm::driver().Gsm.sCallerNumber, QStringLiteral("491701234567"));
     EXPECT_TRUE(painted.texts.contains(QStringLiteral("Anruf von :  +491701234567")))
         << painted.texts.join(QLatin1Char('|')).toStdString();
     // "RING" is still in the collected text: its own text follows.
@@ -199,7 +203,7 @@ TEST_F(DataCallFake, WindowTextsOfACall) {
         QStringLiteral("Registrierung von : 491701234567  Sensor: 12345\nEmpfangene Bytes : 50"));
     feed(QByteArray(60, 'x'));
     tick();
-    EXPECT_TRUE(bRateStarted);
+    EXPECT_TRUE(gsm::driver().DataCall.bRateStarted);
     EXPECT_TRUE(
         dlgText().startsWith(QStringLiteral("Registrierung von : 491701234567  Sensor: 12345\n"
                                             "Empfangene Bytes : 0    ")));
@@ -222,6 +226,7 @@ TEST_F(DataCallFake, WindowTextsOfACall) {
 // The call ends with "NO CARRIER" in any case, or with the sensor's "Upload=OK";
 // in every case "AT" follows and the progress window goes.
 TEST_F(DataCallFake, EndOfACall) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     for (const QByteArray end : {QByteArray("\r\nNO CARRIER\r\n"), QByteArray("\r\nno carrier\r\n"),
                                  QByteArray("No Carrier"), QByteArray("Upload=OK\r\n")}) {
         SCOPED_TRACE(end.toStdString());
@@ -229,12 +234,12 @@ TEST_F(DataCallFake, EndOfACall) {
         link.clearWritten();
         feed(end);
         EXPECT_FALSE(GSM_IsDataCall());
-        EXPECT_FALSE(bReadyAnswered);
-        EXPECT_FALSE(bUploadSession);
-        EXPECT_TRUE(sCallerNumber.isEmpty());
-        EXPECT_EQ(iPendingCmd, GSM_PENDING_AT);
+        EXPECT_FALSE(gsm::driver().DataCall.bReadyAnswered);
+        EXPECT_FALSE(gsm::driver().DataCall.bUploadSession);
+        EXPECT_TRUE(Gsm.sCallerNumber.isEmpty());
+        EXPECT_EQ(Gsm.iPendingCmd, GSM_PENDING_AT);
         EXPECT_EQ(link.written, QByteArray("AT\r"));
-        EXPECT_TRUE(sRxText.isEmpty());
+        EXPECT_TRUE(Gsm.sRxText.isEmpty());
         EXPECT_FALSE(dlgWait().isVisible());
     }
     EXPECT_EQ(downloadFiles().size(), 4);
@@ -264,7 +269,7 @@ TEST_F(DataCallFake, DecodingRunsAfterTheSerialEvent) {
     feed("\r\nNO CARRIER\r\n");
     EXPECT_TRUE(decoded.isEmpty()) << "not inside the serial event";
     QCoreApplication::processEvents();
-    EXPECT_EQ(decoded, QStringList{sDownloadFile});
+    EXPECT_EQ(decoded, QStringList{gsm::driver().DataCall.sDownloadFile});
     QCoreApplication::processEvents();
     EXPECT_EQ(decoded.size(), 1);
 
@@ -285,17 +290,18 @@ TEST_F(DataCallFake, RecordingThatCannotBeWritten) {
     feed("\r\nNO CARRIER\r\n");
     QCoreApplication::processEvents();
     EXPECT_TRUE(decoded.isEmpty());
-    EXPECT_TRUE(sDownloadFile.isEmpty());
+    EXPECT_TRUE(gsm::driver().DataCall.sDownloadFile.isEmpty());
     EXPECT_FALSE(GSM_IsDataCall());
     EXPECT_EQ(link.written, QByteArray("AT\r"));
 }
 
 TEST_F(DataCallFake, NewMessageIndicationAndDirectSms) {
-    iIdleTicks = 40;
-    RegState = GSM_REG_NOT_REGISTERED;
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.iIdleTicks = 40;
+    Gsm.RegState = GSM_REG_NOT_REGISTERED;
     feed("\r\n+CMTI: \"SM\",3\r\n");
-    EXPECT_EQ(iIdleTicks, 0);
-    EXPECT_EQ(RegState, 3);
+    EXPECT_EQ(Gsm.iIdleTicks, 0);
+    EXPECT_EQ(Gsm.RegState, 3);
 
     const QString pdu = testsupport::SimModem::deliverPdu(QStringLiteral("491709876543"),
                                                           QByteArray("\x02\x01\xAA", 3));
@@ -311,19 +317,20 @@ TEST_F(DataCallFake, NewMessageIndicationAndDirectSms) {
 }
 
 TEST_F(DataCallFake, UploadRequestSendsTheFirmware) {
+    DataCallState &DataCall = gsm::driver().DataCall;
     dir.writeFile(QStringLiteral("Upload/VL990629_100101.obj"),
                   ":10400000000102030405060708090A0B0C0D0E0F38\r\n:00000001FF\r\n");
     connectCall();
     link.clearWritten();
     feed("SERIAL: 012345\r\nUpl");
     tick();
-    EXPECT_FALSE(bCallKind);
+    EXPECT_FALSE(DataCall.bCallKind);
     feed("oad\r\n");
     tick();
-    EXPECT_TRUE(bCallKind);
-    EXPECT_TRUE(bUploadSession);
-    EXPECT_FALSE(bReadyAnswered);
-    EXPECT_EQ(sSensorSerial, QStringLiteral("12345"));
+    EXPECT_TRUE(DataCall.bCallKind);
+    EXPECT_TRUE(DataCall.bUploadSession);
+    EXPECT_FALSE(DataCall.bReadyAnswered);
+    EXPECT_EQ(DataCall.sSensorSerial, QStringLiteral("12345"));
     EXPECT_EQ(dlgWait().ProgressBar->maximum(), 39000);
     EXPECT_EQ(dlgText(), QStringLiteral("Upload: 704 Bytes\nSensor: 12345"));
     ASSERT_EQ(link.writes.size(), 16 + 6);
@@ -332,13 +339,14 @@ TEST_F(DataCallFake, UploadRequestSendsTheFirmware) {
 
     feed("Upload=OK\r\n");
     EXPECT_FALSE(GSM_IsDataCall());
-    EXPECT_FALSE(bUploadSession);
+    EXPECT_FALSE(DataCall.bUploadSession);
     EXPECT_TRUE(downloadFiles().isEmpty()) << "an upload writes no recording";
 }
 
 // A call that rings but never connects, and a call that goes quiet, end after
 // 50 ticks without a byte from the modem; the driver then goes on.
 TEST_F(DataCallFake, QuietCallsEnd) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         const char *what;
         std::function<void()> start;
@@ -374,7 +382,7 @@ TEST_F(DataCallFake, QuietCallsEnd) {
         appDir.writeFile(QStringLiteral("Upload/VL990629_100101.obj"),
                          ":10400000000102030405060708090A0B0C0D0E0F38\r\n:00000001FF\r\n");
         clearCallState();
-        iPendingCmd = 0;
+        Gsm.iPendingCmd = 0;
         c.start();
         tick();
         // Bytes in between start the wait again.
@@ -385,7 +393,7 @@ TEST_F(DataCallFake, QuietCallsEnd) {
         link.clearWritten();
         ticks(5);
         EXPECT_FALSE(GSM_IsDataCall());
-        EXPECT_FALSE(bUploadSession);
+        EXPECT_FALSE(gsm::driver().DataCall.bUploadSession);
         EXPECT_EQ(link.written, QByteArray("AT\r"));
         const QStringList files =
             QDir(appDir.filePath(QStringLiteral("Download"))).entryList(QDir::Files);
@@ -393,15 +401,15 @@ TEST_F(DataCallFake, QuietCallsEnd) {
             EXPECT_TRUE(files.isEmpty());
         } else {
             EXPECT_EQ(files.size(), 1);
-            EXPECT_EQ(lRecordedBytes, c.recorded);
+            EXPECT_EQ(gsm::driver().DataCall.lRecordedBytes, c.recorded);
         }
         // The modem answers; the driver is idle again and goes on polling.
-        sRxText += QLatin1String("\r\nOK\r\n");
+        Gsm.sRxText += QLatin1String("\r\nOK\r\n");
         tick();
-        EXPECT_EQ(iPendingCmd, 0);
+        EXPECT_EQ(Gsm.iPendingCmd, 0);
         link.clearWritten();
         ticks(3);
-        EXPECT_EQ(ModemState, 2);
+        EXPECT_EQ(Gsm.ModemState, 2);
         EXPECT_FALSE(link.written.isEmpty()) << "the set-up and polling cycle goes on";
     }
 }
@@ -413,18 +421,18 @@ TEST_F(DataCallFake, LongRecordingIsEndedAndFitsTheBuffer) {
     const QByteArray data = recordingBytes(13 * 8192, 5);
     const QByteArray s = SimSensor::stream(data);
     qsizetype at = 0;
-    while (at < s.size() && sRxText != QLatin1String("NO CARRIER")) {
+    while (at < s.size() && gsm::driver().Gsm.sRxText != QLatin1String("NO CARRIER")) {
         feed(s.mid(at, 1000));
         at += 1000;
         tick();
     }
-    ASSERT_EQ(sRxText, QStringLiteral("NO CARRIER"));
-    const qint32 stored = lRecordedBytes;
+    ASSERT_EQ(gsm::driver().Gsm.sRxText, QStringLiteral("NO CARRIER"));
+    const qint32 stored = gsm::driver().DataCall.lRecordedBytes;
     EXPECT_GT(stored, 100000);
     EXPECT_LE(stored, GSM_RECORDING_SIZE);
     tick();
     tick();
-    EXPECT_EQ(lRecordedBytes, stored) << "the end marker is no data";
+    EXPECT_EQ(gsm::driver().DataCall.lRecordedBytes, stored) << "the end marker is no data";
     EXPECT_TRUE(GSM_IsDataCall());
     feed(s.mid(at, 1000));
     EXPECT_FALSE(GSM_IsDataCall());
@@ -439,8 +447,8 @@ TEST_F(DataCallFake, BufferOverrunIsRefused) {
     const QByteArray data = recordingBytes(GSM_RECORDING_SIZE + 20000, 6);
     feed(SimSensor::stream(data));
     tick();
-    EXPECT_EQ(lRecordedBytes, GSM_RECORDING_SIZE);
-    EXPECT_EQ(sRxText, QStringLiteral("NO CARRIER"));
+    EXPECT_EQ(gsm::driver().DataCall.lRecordedBytes, GSM_RECORDING_SIZE);
+    EXPECT_EQ(gsm::driver().Gsm.sRxText, QStringLiteral("NO CARRIER"));
     feed("more");
     EXPECT_FALSE(GSM_IsDataCall());
     EXPECT_TRUE(sameBytes(downloadFile(QStringLiteral("12345-1.txt")),
@@ -457,14 +465,15 @@ TEST_F(DataCallFake, BufferOverrunIsRefused) {
 }
 
 TEST_F(DataCallFake, OpeningAndResetClearTheCall) {
+    DataCallState &DataCall = gsm::driver().DataCall;
     startRecording();
-    sAnswerText = QStringLiteral("2000OK\r\n");
-    bUploadSession = true;
+    DataCall.sAnswerText = QStringLiteral("2000OK\r\n");
+    DataCall.bUploadSession = true;
     ASSERT_TRUE(GSM_OpenModem());
     EXPECT_FALSE(GSM_IsDataCall());
-    EXPECT_FALSE(bReadyAnswered);
-    EXPECT_FALSE(bUploadSession);
-    EXPECT_TRUE(sAnswerText.isEmpty());
+    EXPECT_FALSE(DataCall.bReadyAnswered);
+    EXPECT_FALSE(DataCall.bUploadSession);
+    EXPECT_TRUE(DataCall.sAnswerText.isEmpty());
 }
 
 // Random chunks of modem talk, sensor bytes and garbage with random ticks:
@@ -507,8 +516,8 @@ TEST_F(DataCallFake, RandomInputAndTicks) {
         }
         default: tick(); break;
         }
-        if (sRxText.size() > 500000)
-            sRxText.clear();
+        if (gsm::driver().Gsm.sRxText.size() > 500000)
+            gsm::driver().Gsm.sRxText.clear();
     }
     feed("\r\nNO CARRIER\r\n");
     QCoreApplication::processEvents();

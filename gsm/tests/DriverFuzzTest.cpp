@@ -7,11 +7,13 @@
 #include <random>
 
 #include "DriverTestSupport.h"
+#include "gsm/Driver.h"
 
 using namespace drivertest;
 using testsupport::SimModem;
 
 TEST_F(DriverFake, RandomRepliesKeepTheDriverInRange) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     const QString pdu = SimModem::deliverPdu("491701111111", QByteArray("\x02\x10\x20", 3));
     const QStringList tokens = {
         "+CMGL: ",
@@ -86,24 +88,26 @@ TEST_F(DriverFake, RandomRepliesKeepTheDriverInRange) {
         }
         text += noise();
         GSM_SetModemTyp(int(rng() % 5) + 1);
-        bCmgrFallback = rng() % 2;
-        iCmgrIndex = qint16(int(rng() % 45) - 2);
-        iCmgdIndex = qint16(int(rng() % 104) - 2);
-        iPendingCmd = kinds[rng() % (sizeof kinds / sizeof kinds[0])];
-        iWaitTicks = qint16(rng() % 70);
-        iInitStep = qint16(rng() % 18);
-        sRxText = text;
+        Gsm.bCmgrFallback = rng() % 2;
+        Gsm.iCmgrIndex = qint16(int(rng() % 45) - 2);
+        Gsm.iCmgdIndex = qint16(int(rng() % 104) - 2);
+        Gsm.iPendingCmd = kinds[rng() % (sizeof kinds / sizeof kinds[0])];
+        Gsm.iWaitTicks = qint16(rng() % 70);
+        Gsm.iInitStep = qint16(rng() % 18);
+        Gsm.sRxText = text;
         for (int t = 0; t < 4; ++t) {
             GSM_OnCMT();
             GSM_Poll();
         }
-        ASSERT_GE(iSignal, 0);
-        ASSERT_LT(iSignal, 32);
-        ASSERT_TRUE(RegState == 0 || RegState == 2 || RegState == 3 || RegState == 4) << RegState;
-        ASSERT_GE(iInitStep, 0);
-        ASSERT_LE(iInitStep, 17);
-        ASSERT_GE(SendState, 0);
-        ASSERT_LE(SendState, 3);
+        ASSERT_GE(Gsm.iSignal, 0);
+        ASSERT_LT(Gsm.iSignal, 32);
+        ASSERT_TRUE(Gsm.RegState == 0 || Gsm.RegState == 2 || Gsm.RegState == 3 ||
+                    Gsm.RegState == 4)
+            << Gsm.RegState;
+        ASSERT_GE(Gsm.iInitStep, 0);
+        ASSERT_LE(Gsm.iInitStep, 17);
+        ASSERT_GE(Gsm.SendState, 0);
+        ASSERT_LE(Gsm.SendState, 3);
         while (GSM_RcvQueueCount() > 0) {
             const QString record = GSM_GetRcvMsg();
             // Sender, payload hex, time stamp and text; or sender, "00" and a

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "DriverTestSupport.h"
+#include "gsm/Driver.h"
 
 using namespace drivertest;
 using testsupport::SimModem;
@@ -77,8 +78,9 @@ TEST_F(DriverPty, SetupSequenceAndIntervalRequestsPerModemType) {
             }
         }
         EXPECT_EQ(events, c.events);
-        EXPECT_EQ(ModemState, 2);
-        EXPECT_EQ(RegState, 2) << "not registered before the first registration query";
+        EXPECT_EQ(gsm::driver().Gsm.ModemState, 2);
+        EXPECT_EQ(gsm::driver().Gsm.RegState, 2)
+            << "not registered before the first registration query";
         RS232_Close();
     }
 }
@@ -89,8 +91,8 @@ TEST_F(DriverPty, RegistrationAndSignalArePolledOnceIdle) {
     open(1);
     ASSERT_TRUE(tickThroughSetup());
     ASSERT_TRUE(tickUntilRegistered());
-    EXPECT_EQ(RegState, 4);
-    EXPECT_TRUE(tickUntil([] { return iSignal == 17; }));
+    EXPECT_EQ(gsm::driver().Gsm.RegState, 4);
+    EXPECT_TRUE(tickUntil([] { return gsm::driver().Gsm.iSignal == 17; }));
     EXPECT_EQ(commandCount("AT+CREG?"), 1);
     EXPECT_EQ(commandCount("AT+CSQ"), 1);
 }
@@ -126,7 +128,7 @@ TEST_F(DriverPty, StoredMessagesAreQueuedAndDeletedOnce) {
         << log[0].toStdString();
     EXPECT_TRUE(log[2].contains(
         QStringLiteral(" 3,1,%1,").arg(SimModem::tpduLength(storedPdu("491703333333", data[2])))));
-    for (bool f : bSimDelete)
+    for (bool f : gsm::driver().Queues.bSimDelete)
         EXPECT_FALSE(f);
 }
 
@@ -139,8 +141,9 @@ TEST_F(DriverPty, SplitRepliesAndUnsolicitedLinesInsideAListing) {
     sim.setChunkSize(5);
     open(1);
     ASSERT_TRUE(tickThroughSetup());
-    ASSERT_TRUE(
-        tickUntil([this] { return sim.storedIndexes().isEmpty() && iPendingCmd == 0; }, 1500));
+    ASSERT_TRUE(tickUntil(
+        [this] { return sim.storedIndexes().isEmpty() && gsm::driver().Gsm.iPendingCmd == 0; },
+        1500));
     // The announced message arrives and is taken in the next cycle.
     sim.storeSms(3, storedPdu("491703333333", QByteArray("\x02\x03", 2)));
     ASSERT_TRUE(tickUntil([this] { return sim.storedIndexes().isEmpty(); }, 1500));
@@ -151,7 +154,7 @@ TEST_F(DriverPty, SplitRepliesAndUnsolicitedLinesInsideAListing) {
     EXPECT_TRUE(records[0].startsWith(QStringLiteral("491701111111,0201,")));
     EXPECT_TRUE(records[1].startsWith(QStringLiteral("491702222222,0202,")));
     EXPECT_TRUE(records[2].startsWith(QStringLiteral("491703333333,0203,")));
-    EXPECT_EQ(ModemState, 2);
+    EXPECT_EQ(gsm::driver().Gsm.ModemState, 2);
 }
 
 TEST_F(DriverPty, QueuedSmsGoesOutAndLeavesTheQueueWhenAccepted) {
@@ -165,7 +168,7 @@ TEST_F(DriverPty, QueuedSmsGoesOutAndLeavesTheQueueWhenAccepted) {
         GSM_BuildSubmitPdu(QStringLiteral("491711234567"), QStringLiteral("030102A0"), true, 2);
     EXPECT_EQ(sim.sentPdus(), QStringList{pdu});
     EXPECT_EQ(commandCount(QByteArray("AT+CMGS=") + QByteArray::number(pdu.size() / 2 - 1)), 1);
-    EXPECT_EQ(SendState, 2);
+    EXPECT_EQ(gsm::driver().Gsm.SendState, 2);
     const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Send.txt")));
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].endsWith(QStringLiteral(" 491711234567,0102A0")));
@@ -181,7 +184,7 @@ TEST_F(DriverPty, FourErrorsGiveUpOnlyTheFailingSms) {
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711111111,Erste")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Zweite")));
 
-    ASSERT_TRUE(tickUntil([] { return SendState == 3; }));
+    ASSERT_TRUE(tickUntil([] { return gsm::driver().Gsm.SendState == 3; }));
     EXPECT_EQ(sim.submittedPdus().size(), 4);
     EXPECT_EQ(GSM_SendQueueCount(), 1);
     EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("491712222222,Zweite"));
@@ -192,7 +195,7 @@ TEST_F(DriverPty, FourErrorsGiveUpOnlyTheFailingSms) {
     GSM_ClearSendError();
     ASSERT_TRUE(tickUntil([] { return GSM_SendQueueCount() == 0; }));
     EXPECT_EQ(sim.sentPdus().size(), 1);
-    EXPECT_EQ(SendState, 2);
+    EXPECT_EQ(gsm::driver().Gsm.SendState, 2);
     const QStringList sent = fileLines(dir.filePath(QStringLiteral("SMS Send.txt")));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent[0].endsWith(QStringLiteral(" 491712222222,Zweite")));
@@ -201,22 +204,23 @@ TEST_F(DriverPty, FourErrorsGiveUpOnlyTheFailingSms) {
 // A modem that falls silent is reported missing at the 66th tick of the wait
 // and set up again from the start once it answers.
 TEST_F(DriverPty, SilentModemIsReportedAndSetUpAgainWhenItAnswers) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     sim.setSilent(true);
     open(1);
     int ticks = 0;
-    while (ModemState != 1 && ticks < 100) {
+    while (Gsm.ModemState != 1 && ticks < 100) {
         tick();
         ++ticks;
     }
     EXPECT_EQ(ticks, 66);
     // "AT" of the opening, "AT" at 50 and 60, "AT" of the reset.
     EXPECT_EQ(sim.commands(), (QList<QByteArray>{"AT", "AT", "AT", "AT"}));
-    EXPECT_EQ(RegState, 0);
+    EXPECT_EQ(Gsm.RegState, 0);
 
     sim.setSilent(false);
     sim.clearLog();
     ASSERT_TRUE(tickThroughSetup());
-    EXPECT_EQ(ModemState, 2);
+    EXPECT_EQ(Gsm.ModemState, 2);
     EXPECT_EQ(sim.commands().first(), QByteArray("AT"));
     EXPECT_TRUE(sim.commands().contains("ATE1"));
     EXPECT_TRUE(sim.commands().contains("AT+CPIN=\"1234\""));
@@ -225,15 +229,16 @@ TEST_F(DriverPty, SilentModemIsReportedAndSetUpAgainWhenItAnswers) {
 // Silence in the middle of the cycle: the pending command waits, asks "AT"
 // and resets; answers of garbage change nothing of that.
 TEST_F(DriverPty, ModemAnsweringGarbageIsTreatedAsMissing) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     open(1);
     ASSERT_TRUE(tickThroughSetup());
     sim.setGarbage(true);
-    ASSERT_TRUE(tickUntil([] { return ModemState == 1; }, 200));
-    EXPECT_EQ(iInitStep, 0);
+    ASSERT_TRUE(tickUntil([&] { return Gsm.ModemState == 1; }, 200));
+    EXPECT_EQ(Gsm.iInitStep, 0);
     sim.setGarbage(false);
     sim.clearLog();
     ASSERT_TRUE(tickThroughSetup());
-    EXPECT_EQ(ModemState, 2);
+    EXPECT_EQ(Gsm.ModemState, 2);
 }
 
 // Modem types 4 and 5 whose modem rejects the read-message listing read
@@ -295,7 +300,7 @@ TEST_F(DriverPty, DirectlyDeliveredSmsMarksNoSimSlot) {
 
     EXPECT_EQ(commandCountStartingWith("AT+CMGD="), 0);
     EXPECT_TRUE(sim.hasSms(0));
-    EXPECT_FALSE(bSimDelete[0]);
+    EXPECT_FALSE(gsm::driver().Queues.bSimDelete[0]);
     const QStringList records = rcvQueue();
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records[0].startsWith(QStringLiteral("491701234567,020506,")));
@@ -308,14 +313,15 @@ TEST_F(DriverPty, DirectlyDeliveredSmsMarksNoSimSlot) {
 
 // The request for waiting SMS goes out as a text to the request service.
 TEST_F(DriverPty, RequestForWaitingSmsGoesToTheRequestService) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     GSM_SetSMSC(QStringLiteral("+49 172 2270333"));
     open(1);
     ASSERT_TRUE(tickThroughSetup());
     ASSERT_TRUE(tickUntilRegistered());
-    bGetNewSMS = true;
+    Gsm.bGetNewSMS = true;
     ASSERT_TRUE(tickUntil([this] { return sim.sentPdus().size() == 1; }));
-    EXPECT_FALSE(bGetNewSMS);
-    EXPECT_TRUE(bServicePending);
+    EXPECT_FALSE(Gsm.bGetNewSMS);
+    EXPECT_TRUE(Gsm.bServicePending);
     EXPECT_EQ(sim.sentPdus().first(),
               GSM_BuildSubmitPdu(QStringLiteral("4917100200300"),
                                  QStringLiteral("03") + GSM_Pack7Bit("*N#"), false, 1));
@@ -326,26 +332,27 @@ TEST_F(DriverPty, RequestForWaitingSmsGoesToTheRequestService) {
 // gives up waiting, starts afresh once the modem answers, and the SMS, still
 // queued, goes out then.
 TEST_F(DriverPty, SendTimeOutResetsAndTheSmsGoesOutLater) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     open(3);
     ASSERT_TRUE(tickThroughSetup());
     ASSERT_TRUE(tickUntilRegistered());
-    ASSERT_TRUE(tickUntil([] { return iPendingCmd == 0; }));
+    ASSERT_TRUE(tickUntil([&] { return Gsm.iPendingCmd == 0; }));
     sim.setSilent(true);
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
     tick();
-    ASSERT_EQ(iPendingCmd, GSM_PENDING_CMGS);
-    ASSERT_EQ(SendState, 1);
-    ASSERT_TRUE(tickUntil([] { return ModemState == 1; }, 70));
+    ASSERT_EQ(Gsm.iPendingCmd, GSM_PENDING_CMGS);
+    ASSERT_EQ(Gsm.SendState, 1);
+    ASSERT_TRUE(tickUntil([&] { return Gsm.ModemState == 1; }, 70));
     EXPECT_EQ(GSM_GetWaitTicks(), 0);
-    EXPECT_EQ(SendState, 0);
-    EXPECT_EQ(RegState, 0);
+    EXPECT_EQ(Gsm.SendState, 0);
+    EXPECT_EQ(Gsm.RegState, 0);
     EXPECT_EQ(GSM_SendQueueCount(), 1);
     EXPECT_TRUE(sim.sentPdus().isEmpty());
 
     sim.setSilent(false);
     ASSERT_TRUE(tickUntil([] { return GSM_SendQueueCount() == 0; }));
     EXPECT_EQ(sim.sentPdus().size(), 1);
-    EXPECT_EQ(SendState, 2);
+    EXPECT_EQ(Gsm.SendState, 2);
     EXPECT_GE(commandCount("ATE1"), 2) << "set up again before sending";
 }
 
@@ -402,6 +409,6 @@ TEST_F(DriverPty, MessagesInSlotsBeyond99AreTakenOnceAndDeleted) {
     expected.sort();
     EXPECT_EQ(records, expected);
     EXPECT_EQ(fileLines(dir.filePath(QStringLiteral("SMS Receive.txt"))).size(), kCount);
-    for (bool f : bSimDelete)
+    for (bool f : gsm::driver().Queues.bSimDelete)
         EXPECT_FALSE(f);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "DriverTestSupport.h"
+#include "gsm/Driver.h"
 #include "gsm/DriverInternal.h"
 #include "platform/UserSettings.h"
 #include "testsupport/FakeProgress.h"
@@ -33,6 +34,7 @@ QString listingEntry(int slot, const QString &pdu, int stat = 0) {
 }  // namespace
 
 TEST_F(DriverFake, SignalReply) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         const char *reply;
         qint16 before;
@@ -50,16 +52,17 @@ TEST_F(DriverFake, SignalReply) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
-        iSignal = c.before;
-        iPendingCmd = GSM_PENDING_CSQ;
-        sRxText = QString::fromLatin1(c.reply);
+        Gsm.iSignal = c.before;
+        Gsm.iPendingCmd = GSM_PENDING_CSQ;
+        Gsm.sRxText = QString::fromLatin1(c.reply);
         GSM_OnCSQ();
-        EXPECT_EQ(iSignal, c.signal);
-        EXPECT_EQ(iPendingCmd == 0, c.answered);
+        EXPECT_EQ(Gsm.iSignal, c.signal);
+        EXPECT_EQ(Gsm.iPendingCmd == 0, c.answered);
     }
 }
 
 TEST_F(DriverFake, RegistrationReply) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         const char *reply;
         qint16 reg;
@@ -75,38 +78,40 @@ TEST_F(DriverFake, RegistrationReply) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
-        RegState = GsmRegState(9);  // no such state: shows whether it changed
-        iInitStep = 15;
-        iPendingCmd = GSM_PENDING_CREG;
-        sRxText = QString::fromLatin1(c.reply);
+        Gsm.RegState = GsmRegState(9);  // no such state: shows whether it changed
+        Gsm.iInitStep = 15;
+        Gsm.iPendingCmd = GSM_PENDING_CREG;
+        Gsm.sRxText = QString::fromLatin1(c.reply);
         GSM_OnCREG();
-        EXPECT_EQ(RegState, c.reg);
-        EXPECT_EQ(iPendingCmd, 0);
-        EXPECT_EQ(iInitStep, 15);
+        EXPECT_EQ(Gsm.RegState, c.reg);
+        EXPECT_EQ(Gsm.iPendingCmd, 0);
+        EXPECT_EQ(Gsm.iInitStep, 15);
     }
 }
 
 TEST_F(DriverFake, RegistrationErrorStartsTheSetupAgain) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     for (const char *reply : {"\r\nERROR\r\n", "\r\n+CME error: 30\r\n"}) {
         SCOPED_TRACE(reply);
-        RegState = GSM_REG_HOME;
-        SendState = GSM_SEND_SENT;
-        iSignal = 20;
-        iInitStep = 15;
-        iWaitTicks = 4;
-        iPendingCmd = GSM_PENDING_CREG;
-        sRxText = QString::fromLatin1(reply);
+        Gsm.RegState = GSM_REG_HOME;
+        Gsm.SendState = GSM_SEND_SENT;
+        Gsm.iSignal = 20;
+        Gsm.iInitStep = 15;
+        Gsm.iWaitTicks = 4;
+        Gsm.iPendingCmd = GSM_PENDING_CREG;
+        Gsm.sRxText = QString::fromLatin1(reply);
         GSM_OnCREG();
-        EXPECT_EQ(iPendingCmd, 0);
-        EXPECT_EQ(RegState, 0);
-        EXPECT_EQ(SendState, 0);
-        EXPECT_EQ(iSignal, 0);
-        EXPECT_EQ(iInitStep, 0);
-        EXPECT_EQ(iWaitTicks, 0);
+        EXPECT_EQ(Gsm.iPendingCmd, 0);
+        EXPECT_EQ(Gsm.RegState, 0);
+        EXPECT_EQ(Gsm.SendState, 0);
+        EXPECT_EQ(Gsm.iSignal, 0);
+        EXPECT_EQ(Gsm.iInitStep, 0);
+        EXPECT_EQ(Gsm.iWaitTicks, 0);
     }
 }
 
 TEST_F(DriverFake, PlainReplies) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         qint32 kind;
         const char *reply;
@@ -122,21 +127,22 @@ TEST_F(DriverFake, PlainReplies) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
-        ModemState = GSM_MODEM_MISSING;
-        iPendingCmd = c.kind;
-        sRxText = QString::fromLatin1(c.reply);
+        Gsm.ModemState = GSM_MODEM_MISSING;
+        Gsm.iPendingCmd = c.kind;
+        Gsm.sRxText = QString::fromLatin1(c.reply);
         if (c.kind == GSM_PENDING_AT)
             GSM_OnAT();
         else
             GSM_OnReply();
-        EXPECT_EQ(iPendingCmd == 0, c.answered);
-        EXPECT_EQ(ModemState, c.modemState);
+        EXPECT_EQ(Gsm.iPendingCmd == 0, c.answered);
+        EXPECT_EQ(Gsm.ModemState, c.modemState);
     }
 }
 
 // With no answer: "AT" at wait tick 12 (short commands only), 50 and 60, the
 // reset at 66; a data call hears "NO CARRIER" at 50.
 TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         qint32 kind;
         QList<int> atTicks;
@@ -152,15 +158,15 @@ TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand) {
         int uploads = 0;
         GSM_SetDataCallResetHandler([&] { ++resets; });
         GSM_SetRcvUploadHandler([&] { ++uploads; });
-        ModemState = GSM_MODEM_READY;
-        RegState = GSM_REG_HOME;
-        iInitStep = 14;
-        bCmgrFallback = true;
-        iCmgrIndex = 20;
-        iCmgdIndex = 5;
-        bDataCall = c.kind == GSM_PENDING_DATACALL;
-        iPendingCmd = c.kind;
-        iWaitTicks = 0;
+        Gsm.ModemState = GSM_MODEM_READY;
+        Gsm.RegState = GSM_REG_HOME;
+        Gsm.iInitStep = 14;
+        Gsm.bCmgrFallback = true;
+        Gsm.iCmgrIndex = 20;
+        Gsm.iCmgdIndex = 5;
+        Gsm.bDataCall = c.kind == GSM_PENDING_DATACALL;
+        Gsm.iPendingCmd = c.kind;
+        Gsm.iWaitTicks = 0;
         link.clearWritten();
         QList<int> atTicks;
         int noCarrier = -1;
@@ -170,9 +176,9 @@ TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand) {
             GSM_Poll();
             if (link.writes.size() > before && link.writes.last() == "AT\r")
                 atTicks << t;
-            if (noCarrier < 0 && sRxText.contains(QLatin1String("NO CARRIER")))
+            if (noCarrier < 0 && Gsm.sRxText.contains(QLatin1String("NO CARRIER")))
                 noCarrier = t;
-            if (missingAt < 0 && ModemState == 1)
+            if (missingAt < 0 && Gsm.ModemState == 1)
                 missingAt = t;
         }
         EXPECT_EQ(atTicks, c.atTicks);
@@ -182,24 +188,25 @@ TEST_F(DriverFake, WaitRulesOfAnUnansweredCommand) {
         EXPECT_EQ(uploads, c.kind == GSM_PENDING_DATACALL
                                ? 58
                                : 0);  // ticks 1-59 but 50; then "AT" is pending
-        EXPECT_EQ(iPendingCmd, GSM_PENDING_AT);
-        EXPECT_EQ(iInitStep, 0);
-        EXPECT_EQ(RegState, 0);
-        EXPECT_FALSE(bDataCall);
+        EXPECT_EQ(Gsm.iPendingCmd, GSM_PENDING_AT);
+        EXPECT_EQ(Gsm.iInitStep, 0);
+        EXPECT_EQ(Gsm.RegState, 0);
+        EXPECT_FALSE(Gsm.bDataCall);
         // The reset is the opening's: the single reads start afresh too.
-        EXPECT_FALSE(bCmgrFallback);
-        EXPECT_EQ(iCmgrIndex, 1);
-        EXPECT_EQ(iCmgdIndex, 0);
+        EXPECT_FALSE(Gsm.bCmgrFallback);
+        EXPECT_EQ(Gsm.iCmgrIndex, 1);
+        EXPECT_EQ(Gsm.iCmgdIndex, 0);
     }
 }
 
 TEST_F(DriverFake, DataCallWithNothingPendingLeavesTheTickIdle) {
-    bDataCall = true;
-    iPendingCmd = 0;
-    iIdleTicks = 3;
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.bDataCall = true;
+    Gsm.iPendingCmd = 0;
+    Gsm.iIdleTicks = 3;
     GSM_Poll();
     EXPECT_TRUE(link.written.isEmpty());
-    EXPECT_EQ(iIdleTicks, 3);
+    EXPECT_EQ(Gsm.iIdleTicks, 3);
     EXPECT_TRUE(GSM_IsDataCall());
 }
 
@@ -225,6 +232,7 @@ TEST(DriverRequest, RequestTextByServiceCentre) {
 
 // An idle tick with the request set and the modem idle for more than 20 ticks.
 TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         const char *smsc;
         bool queueBusy;
@@ -244,15 +252,15 @@ TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue) {
             EXPECT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
         }
         GSM_SetSMSC(QString::fromLatin1(c.smsc));
-        RegState = GSM_REG_UNKNOWN;  // not registered: nothing is sent in this tick
-        iPendingCmd = 0;
-        iInitStep = 13;
-        iIdleTicks = 21;
-        bGetNewSMS = true;
-        bServicePending = false;
+        Gsm.RegState = GSM_REG_UNKNOWN;  // not registered: nothing is sent in this tick
+        Gsm.iPendingCmd = 0;
+        Gsm.iInitStep = 13;
+        Gsm.iIdleTicks = 21;
+        Gsm.bGetNewSMS = true;
+        Gsm.bServicePending = false;
         GSM_Poll();
-        EXPECT_FALSE(bGetNewSMS);
-        EXPECT_EQ(bServicePending, !c.queueBusy);
+        EXPECT_FALSE(Gsm.bGetNewSMS);
+        EXPECT_EQ(Gsm.bServicePending, !c.queueBusy);
         if (c.queueBusy) {
             EXPECT_EQ(GSM_SendQueueCount(), 1);
             EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("491711234567,Hallo"));
@@ -266,13 +274,14 @@ TEST_F(DriverFake, RequestForWaitingSmsIsQueuedOnlyIntoAnEmptySendQueue) {
 }
 
 TEST_F(DriverFake, RequestWaitsForMoreThanTwentyIdleTicks) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     GSM_SetSMSC(QStringLiteral("491710760000"));
-    RegState = GSM_REG_UNKNOWN;
-    iInitStep = 13;
-    iIdleTicks = 19;  // the tick makes it 20
-    bGetNewSMS = true;
+    Gsm.RegState = GSM_REG_UNKNOWN;
+    Gsm.iInitStep = 13;
+    Gsm.iIdleTicks = 19;  // the tick makes it 20
+    Gsm.bGetNewSMS = true;
     GSM_Poll();
-    EXPECT_TRUE(bGetNewSMS);
+    EXPECT_TRUE(Gsm.bGetNewSMS);
     EXPECT_EQ(GSM_SendQueueCount(), 0);
 }
 
@@ -280,22 +289,24 @@ namespace {
 
 // Puts the driver into the state of a sent SMS awaiting its reply.
 void sendOne() {
-    RegState = GSM_REG_HOME;
-    iInitStep = 12;
-    iPendingCmd = 0;
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.RegState = GSM_REG_HOME;
+    Gsm.iInitStep = 12;
+    Gsm.iPendingCmd = 0;
     ASSERT_TRUE(GSM_SendQueueCount() > 0);
     GSM_Poll();
-    ASSERT_EQ(iPendingCmd, GSM_PENDING_CMGS);
-    ASSERT_EQ(SendState, 1);
+    ASSERT_EQ(Gsm.iPendingCmd, GSM_PENDING_CMGS);
+    ASSERT_EQ(Gsm.SendState, 1);
 }
 
 // An idle tick that queues the request for waiting SMS (nothing is sent in it).
 void queueRequestSms() {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     GSM_SetSMSC(QStringLiteral("491710760000"));
-    RegState = GSM_REG_UNKNOWN;
-    iInitStep = 13;
-    iIdleTicks = 21;
-    bGetNewSMS = true;
+    Gsm.RegState = GSM_REG_UNKNOWN;
+    Gsm.iInitStep = 13;
+    Gsm.iIdleTicks = 21;
+    Gsm.bGetNewSMS = true;
     GSM_Poll();
 }
 
@@ -303,7 +314,7 @@ void queueRequestSms() {
 void refuseFourTimes() {
     for (int attempt = 1; attempt <= 4; ++attempt) {
         sendOne();
-        sRxText += QStringLiteral("\r\nERROR\r\n");
+        gsm::driver().Gsm.sRxText += QStringLiteral("\r\nERROR\r\n");
         GSM_Poll();
     }
 }
@@ -318,20 +329,21 @@ QStringList fileLines(const QString &path) {
 }  // namespace
 
 TEST_F(DriverFake, SendRepliesRetriesAndGivingUp) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711111111,0102")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
     for (int attempt = 1; attempt <= 3; ++attempt) {
         sendOne();
         answer(QStringLiteral("\r\n> 0011\x1A\r\n+CMS ERROR: 500\r\n"));
-        EXPECT_EQ(iPendingCmd, 0);
-        EXPECT_EQ(SendState, 1);
-        EXPECT_EQ(iSendRetries, attempt);
+        EXPECT_EQ(Gsm.iPendingCmd, 0);
+        EXPECT_EQ(Gsm.SendState, 1);
+        EXPECT_EQ(Gsm.iSendRetries, attempt);
         EXPECT_EQ(GSM_SendQueueCount(), 2);
     }
     sendOne();
     answer(QStringLiteral("\r\nERROR\r\n"));
-    EXPECT_EQ(SendState, 3);
-    EXPECT_EQ(iSendRetries, 0);
+    EXPECT_EQ(Gsm.SendState, 3);
+    EXPECT_EQ(Gsm.iSendRetries, 0);
     ASSERT_EQ(GSM_SendQueueCount(), 1);
     EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("491712222222,Text"));
     const QStringList failed = fileLines(GSM_SendFailedLogFile());
@@ -340,10 +352,10 @@ TEST_F(DriverFake, SendRepliesRetriesAndGivingUp) {
     EXPECT_TRUE(fileLines(dir.filePath(QStringLiteral("SMS Send.txt"))).isEmpty());
 
     GSM_ClearSendError();
-    EXPECT_EQ(SendState, 0);
+    EXPECT_EQ(Gsm.SendState, 0);
     sendOne();
     answer(QStringLiteral("\r\n+CMGS: 4\r\n\r\nOK\r\n"));
-    EXPECT_EQ(SendState, 2);
+    EXPECT_EQ(Gsm.SendState, 2);
     EXPECT_EQ(GSM_SendQueueCount(), 0);
     const QStringList sent = fileLines(dir.filePath(QStringLiteral("SMS Send.txt")));
     ASSERT_EQ(sent.size(), 1);
@@ -353,33 +365,35 @@ TEST_F(DriverFake, SendRepliesRetriesAndGivingUp) {
 // A request for waiting SMS that fails is given up without a message; any
 // other SMS failing later still gives one.
 TEST_F(DriverFake, GivingUpTheRequestSmsIsSilentOnly) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     queueRequestSms();
     ASSERT_EQ(GSM_SendQueueCount(), 1);
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
     refuseFourTimes();
-    EXPECT_EQ(SendState, 0);
-    EXPECT_FALSE(bServicePending);
+    EXPECT_EQ(Gsm.SendState, 0);
+    EXPECT_FALSE(Gsm.bServicePending);
     ASSERT_EQ(GSM_SendQueueCount(), 1);
 
     refuseFourTimes();
-    EXPECT_EQ(SendState, 3);
+    EXPECT_EQ(Gsm.SendState, 3);
     EXPECT_EQ(GSM_SendQueueCount(), 0);
 }
 
 TEST_F(DriverFake, RequestAcceptedThenAnotherSmsFailingIsStillReported) {
     queueRequestSms();
-    ASSERT_TRUE(bServicePending);
+    ASSERT_TRUE(gsm::driver().Gsm.bServicePending);
     sendOne();
     answer(QStringLiteral("\r\n+CMGS: 1\r\n\r\nOK\r\n"));
     ASSERT_EQ(GSM_SendQueueCount(), 0);
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491712222222,Text")));
     refuseFourTimes();
-    EXPECT_EQ(SendState, 3);
+    EXPECT_EQ(gsm::driver().Gsm.SendState, 3);
 }
 
 // A listing split at any byte: an entry is taken only when its header and
 // its PDU line are complete; the wait ends only with the final OK.
 TEST_F(DriverFake, ListingSplitAnywhere) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     const QString full = QStringLiteral("AT+CMGL=0\r") + listingEntry(1, kPdu1) +
                          listingEntry(2, kPdu2) + QStringLiteral("\r\n\r\nOK\r\n");
     for (int cut = 0; cut <= full.size(); ++cut) {
@@ -388,65 +402,68 @@ TEST_F(DriverFake, ListingSplitAnywhere) {
         // The messages of the last round count as deleted from the SIM.
         QFile::remove(GSM_SimDeleteFile());
         EXPECT_TRUE(GSM_OpenModem());  // a new run: nothing taken from the SIM yet
-        iPendingCmd = GSM_PENDING_CMGL0;
-        sRxText = full.left(cut);
+        Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+        Gsm.sRxText = full.left(cut);
         for (int i = 0; i < 3; ++i)
             GSM_OnCMGL();
-        sRxText += full.mid(cut);
+        Gsm.sRxText += full.mid(cut);
         for (int i = 0; i < 3; ++i)
             GSM_OnCMGL();
-        EXPECT_EQ(iPendingCmd, 0);
+        EXPECT_EQ(Gsm.iPendingCmd, 0);
         const QStringList records = rcvQueue();
         EXPECT_EQ(records.size(), 2);
         EXPECT_TRUE(records.value(0).startsWith(QStringLiteral("491701111111,0201,")));
         EXPECT_TRUE(records.value(1).startsWith(QStringLiteral("491702222222,0202,")));
-        EXPECT_TRUE(bSimDelete[1]);
-        EXPECT_TRUE(bSimDelete[2]);
+        EXPECT_TRUE(gsm::driver().Queues.bSimDelete[1]);
+        EXPECT_TRUE(gsm::driver().Queues.bSimDelete[2]);
     }
 }
 
 TEST_F(DriverFake, ListingTakesOneMessagePerTick) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     const QString pdu3 = SimModem::deliverPdu("491701111111", QByteArray("\x02\x03", 2));
-    iPendingCmd = GSM_PENDING_CMGL0;
-    sRxText =
+    Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+    Gsm.sRxText =
         listingEntry(1, kPdu1) + listingEntry(2, kPdu2) + listingEntry(3, pdu3) + "\r\n\r\nOK\r\n";
     for (int t = 1; t <= 3; ++t) {
         GSM_Poll();
         EXPECT_EQ(GSM_RcvQueueCount(), t);
-        EXPECT_EQ(iPendingCmd, GSM_PENDING_CMGL0);
-        EXPECT_EQ(iIdleTicks, 0);
+        EXPECT_EQ(Gsm.iPendingCmd, GSM_PENDING_CMGL0);
+        EXPECT_EQ(Gsm.iIdleTicks, 0);
     }
     GSM_Poll();
-    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_EQ(Gsm.iPendingCmd, 0);
 }
 
 TEST_F(DriverFake, ListingErrors) {
-    iPendingCmd = GSM_PENDING_CMGL0;
-    sRxText = QStringLiteral("AT+CMGL=0\r\r\n+CMS ERROR: 322\r\n");
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+    Gsm.sRxText = QStringLiteral("AT+CMGL=0\r\r\n+CMS ERROR: 322\r\n");
     GSM_OnCMGL();
-    EXPECT_EQ(iPendingCmd, 0);
-    EXPECT_TRUE(bGetNewSMS);
+    EXPECT_EQ(Gsm.iPendingCmd, 0);
+    EXPECT_TRUE(Gsm.bGetNewSMS);
 
-    bGetNewSMS = false;
-    iPendingCmd = GSM_PENDING_CMGL0;
-    sRxText = QStringLiteral("\r\n+CMS ERROR: 500\r\n");
+    Gsm.bGetNewSMS = false;
+    Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+    Gsm.sRxText = QStringLiteral("\r\n+CMS ERROR: 500\r\n");
     GSM_OnCMGL();
-    EXPECT_EQ(iPendingCmd, 0);
-    EXPECT_FALSE(bGetNewSMS);
+    EXPECT_EQ(Gsm.iPendingCmd, 0);
+    EXPECT_FALSE(Gsm.bGetNewSMS);
 }
 
 // A slot listed again while its deletion is due is not queued again; a
 // different message in that slot is.
 TEST_F(DriverFake, SlotAlreadyQueuedIsNotTakenTwice) {
-    iPendingCmd = GSM_PENDING_CMGL1;
-    sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.iPendingCmd = GSM_PENDING_CMGL1;
+    Gsm.sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
     GSM_OnCMGR();
-    ASSERT_TRUE(bSimDelete[4]);
-    iPendingCmd = GSM_PENDING_CMGL1;
-    sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
+    ASSERT_TRUE(gsm::driver().Queues.bSimDelete[4]);
+    Gsm.iPendingCmd = GSM_PENDING_CMGL1;
+    Gsm.sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
     GSM_OnCMGR();
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
-    sRxText = listingEntry(4, kPdu2, 1) + "\r\n\r\nOK\r\n";
+    Gsm.sRxText = listingEntry(4, kPdu2, 1) + "\r\n\r\nOK\r\n";
     GSM_OnCMGR();
     EXPECT_EQ(GSM_RcvQueueCount(), 2);
     EXPECT_EQ(fileLines(dir.filePath(QStringLiteral("SMS Receive.txt"))).size(), 2);
@@ -455,133 +472,142 @@ TEST_F(DriverFake, SlotAlreadyQueuedIsNotTakenTwice) {
 // A refused deletion keeps the flag; the slot is tried again in the next
 // cycle, not in the same one.
 TEST_F(DriverFake, RefusedDeletionKeepsTheFlagUntilTheNextCycle) {
-    bSimDelete[4] = true;
-    bSimDelete[7] = true;
-    RegState = GSM_REG_NOT_REGISTERED;
-    iInitStep = 13;
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    GsmQueueState &Queues = gsm::driver().Queues;
+    Queues.bSimDelete[4] = true;
+    Queues.bSimDelete[7] = true;
+    Gsm.RegState = GSM_REG_NOT_REGISTERED;
+    Gsm.iInitStep = 13;
     GSM_Poll();
     EXPECT_EQ(lines(), QStringList{"AT+CMGD=4"});
-    EXPECT_EQ(iCmgdIndex, 4);
+    EXPECT_EQ(Gsm.iCmgdIndex, 4);
     answer(QStringLiteral("\r\n+CMS ERROR: 500\r\n"));
-    EXPECT_EQ(iPendingCmd, 0);
-    EXPECT_EQ(iCmgdIndex, 0);
-    EXPECT_TRUE(bSimDelete[4]);
+    EXPECT_EQ(Gsm.iPendingCmd, 0);
+    EXPECT_EQ(Gsm.iCmgdIndex, 0);
+    EXPECT_TRUE(Queues.bSimDelete[4]);
 
     link.clearWritten();
     GSM_Poll();  // step 13 again: slot 7
     answer(QStringLiteral("\r\nOK\r\n"));
-    EXPECT_FALSE(bSimDelete[7]);
+    EXPECT_FALSE(Queues.bSimDelete[7]);
     GSM_Poll();  // nothing left in this cycle: step 13 passes
     EXPECT_EQ(lines(), QStringList{"AT+CMGD=7"});
-    EXPECT_EQ(iInitStep, 14);
+    EXPECT_EQ(Gsm.iInitStep, 14);
 
     // The next cycle deletes slot 4.
-    iInitStep = 12;
+    Gsm.iInitStep = 12;
     GSM_Poll();
     answer(QStringLiteral("\r\nOK\r\n"));
     link.clearWritten();
     GSM_Poll();
     EXPECT_EQ(lines(), QStringList{"AT+CMGD=4"});
     answer(QStringLiteral("\r\nOK\r\n"));
-    EXPECT_FALSE(bSimDelete[4]);
+    EXPECT_FALSE(Queues.bSimDelete[4]);
 }
 
 // A slot the modem keeps refusing to delete is left on the SIM after three
 // cycles; its message is still not taken again.
 TEST_F(DriverFake, PersistentlyRefusedDeletionIsGivenUp) {
-    iPendingCmd = GSM_PENDING_CMGL1;
-    sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    GsmQueueState &Queues = gsm::driver().Queues;
+    Gsm.iPendingCmd = GSM_PENDING_CMGL1;
+    Gsm.sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
     GSM_OnCMGR();
-    ASSERT_TRUE(bSimDelete[4]);
+    ASSERT_TRUE(Queues.bSimDelete[4]);
     for (int cycle = 1; cycle <= 3; ++cycle) {
         SCOPED_TRACE(cycle);
-        iPendingCmd = 0;
-        iInitStep = 12;
+        Gsm.iPendingCmd = 0;
+        Gsm.iInitStep = 12;
         GSM_Poll();
         answer(QStringLiteral("\r\nOK\r\n"));
         link.clearWritten();
         GSM_Poll();
         ASSERT_EQ(lines(), QStringList{"AT+CMGD=4"});
         answer(QStringLiteral("\r\n+CMS ERROR: 500\r\n"));
-        EXPECT_EQ(bSimDelete[4], cycle < 3);
+        EXPECT_EQ(Queues.bSimDelete[4], cycle < 3);
     }
-    iPendingCmd = GSM_PENDING_CMGL1;
-    sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
+    Gsm.iPendingCmd = GSM_PENDING_CMGL1;
+    Gsm.sRxText = listingEntry(4, kPdu1, 1) + "\r\n\r\nOK\r\n";
     GSM_OnCMGR();
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
-    EXPECT_FALSE(bSimDelete[4]);
+    EXPECT_FALSE(Queues.bSimDelete[4]);
 }
 
 // A message that cannot be decoded stays on the SIM, is logged once, and
 // does not count as activity.
 TEST_F(DriverFake, UnreadableMessageIsLoggedOnceAndLeftAlone) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     const QString junk = kPdu1.left(30);
     for (int listing = 0; listing < 3; ++listing) {
-        iIdleTicks = 15;
-        iPendingCmd = GSM_PENDING_CMGL1;
-        sRxText = listingEntry(2, junk, 1) + "\r\n\r\nOK\r\n";
+        Gsm.iIdleTicks = 15;
+        Gsm.iPendingCmd = GSM_PENDING_CMGL1;
+        Gsm.sRxText = listingEntry(2, junk, 1) + "\r\n\r\nOK\r\n";
         GSM_OnCMGR();
-        EXPECT_EQ(iIdleTicks, 15);
+        EXPECT_EQ(Gsm.iIdleTicks, 15);
     }
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
-    EXPECT_FALSE(bSimDelete[2]);
+    EXPECT_FALSE(gsm::driver().Queues.bSimDelete[2]);
     EXPECT_EQ(fileLines(dir.filePath(QStringLiteral("SMS Receive.txt"))).size(), 1);
     // Another message in that slot later is taken.
-    sRxText = listingEntry(2, kPdu2, 1) + "\r\n\r\nOK\r\n";
+    Gsm.sRxText = listingEntry(2, kPdu2, 1) + "\r\n\r\nOK\r\n";
     GSM_OnCMGR();
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
-    EXPECT_TRUE(bSimDelete[2]);
-    EXPECT_EQ(iIdleTicks, 0);
+    EXPECT_TRUE(gsm::driver().Queues.bSimDelete[2]);
+    EXPECT_EQ(Gsm.iIdleTicks, 0);
 }
 
 TEST_F(DriverFake, DeletionOfSlotZeroOnlyForModemType5) {
+    GsmQueueState &Queues = gsm::driver().Queues;
     GSM_SetModemTyp(5);
-    bSimDelete[0] = true;
-    iInitStep = 13;
+    Queues.bSimDelete[0] = true;
+    gsm::driver().Gsm.iInitStep = 13;
     GSM_Poll();
     EXPECT_EQ(lines(), QStringList{"AT+CMGD=0"});
     answer(QStringLiteral("\r\nOK\r\n"));
-    EXPECT_FALSE(bSimDelete[0]);
+    EXPECT_FALSE(Queues.bSimDelete[0]);
 
     GSM_SetModemTyp(1);
-    bSimDelete[0] = true;
+    Queues.bSimDelete[0] = true;
     link.clearWritten();
-    iInitStep = 13;
+    gsm::driver().Gsm.iInitStep = 13;
     GSM_Poll();
     EXPECT_TRUE(lines().isEmpty());
-    EXPECT_TRUE(bSimDelete[0]);
+    EXPECT_TRUE(Queues.bSimDelete[0]);
 }
 
 // A single read's entry marks the slot just read, and only once the message
 // is safely queued.
 TEST_F(DriverFake, SingleReadMarksTheSlotJustRead) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    GsmQueueState &Queues = gsm::driver().Queues;
     GSM_SetModemTyp(4);
-    bCmgrFallback = true;
-    iCmgrIndex = 6;  // slot 5 was read
-    iPendingCmd = GSM_PENDING_CMGR;
-    sRxText = QStringLiteral("AT+CMGR=5\r\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n")
-                  .arg(SimModem::tpduLength(kPdu1))
-                  .arg(kPdu1);
+    Gsm.bCmgrFallback = true;
+    Gsm.iCmgrIndex = 6;  // slot 5 was read
+    Gsm.iPendingCmd = GSM_PENDING_CMGR;
+    Gsm.sRxText = QStringLiteral("AT+CMGR=5\r\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n")
+                      .arg(SimModem::tpduLength(kPdu1))
+                      .arg(kPdu1);
     GSM_OnCMGR();
-    EXPECT_TRUE(bSimDelete[5]);
-    EXPECT_FALSE(bSimDelete[1]) << "the header's status is no slot";
+    EXPECT_TRUE(Queues.bSimDelete[5]);
+    EXPECT_FALSE(Queues.bSimDelete[1]) << "the header's status is no slot";
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
     GSM_OnCMGR();
-    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_EQ(Gsm.iPendingCmd, 0);
 
     // The receive queue cannot take it: the message stays on the SIM.
     GSM_SetMirrorCommitHook([](const QString &) { return false; });
-    iCmgrIndex = 7;
-    iPendingCmd = GSM_PENDING_CMGR;
-    sRxText = QStringLiteral("\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n")
-                  .arg(SimModem::tpduLength(kPdu2))
-                  .arg(kPdu2);
+    Gsm.iCmgrIndex = 7;
+    Gsm.iPendingCmd = GSM_PENDING_CMGR;
+    Gsm.sRxText = QStringLiteral("\r\n+CMGR: 1,,%1\r\n%2\r\n\r\nOK\r\n")
+                      .arg(SimModem::tpduLength(kPdu2))
+                      .arg(kPdu2);
     GSM_OnCMGR();
-    EXPECT_FALSE(bSimDelete[6]);
+    EXPECT_FALSE(Queues.bSimDelete[6]);
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
 }
 
 TEST_F(DriverFake, ReadListingRejectedOrSlotInvalid) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         int type;
         const char *reply;
@@ -602,123 +628,129 @@ TEST_F(DriverFake, ReadListingRejectedOrSlotInvalid) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reply);
         GSM_SetModemTyp(c.type);
-        bCmgrFallback = c.fallbackBefore;
-        iCmgrIndex = c.indexBefore;
-        iPendingCmd = GSM_PENDING_CMGL1;
-        sRxText = QString::fromLatin1(c.reply);
+        Gsm.bCmgrFallback = c.fallbackBefore;
+        Gsm.iCmgrIndex = c.indexBefore;
+        Gsm.iPendingCmd = GSM_PENDING_CMGL1;
+        Gsm.sRxText = QString::fromLatin1(c.reply);
         GSM_OnCMGR();
-        EXPECT_EQ(iPendingCmd, 0);
-        EXPECT_EQ(bCmgrFallback, c.fallback);
-        EXPECT_EQ(iCmgrIndex, c.index);
+        EXPECT_EQ(Gsm.iPendingCmd, 0);
+        EXPECT_EQ(Gsm.bCmgrFallback, c.fallback);
+        EXPECT_EQ(Gsm.iCmgrIndex, c.index);
     }
 }
 
 // A "+CMGL:" entry in the read listing ends the single reads (except for
 // type 5) and marks its own slot, for type 5 too.
 TEST_F(DriverFake, ReadListingEntryMarksItsOwnSlot) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    GsmQueueState &Queues = gsm::driver().Queues;
     for (int type : {4, 5}) {
         SCOPED_TRACE(type);
         GSM_SetModemTyp(type);
-        for (bool &f : bSimDelete)
+        for (bool &f : Queues.bSimDelete)
             f = false;
-        bCmgrFallback = true;
-        iCmgrIndex = 12;
-        iPendingCmd = GSM_PENDING_CMGL1;
-        sRxText = listingEntry(3, type == 4 ? kPdu1 : kPdu2, 1) + "\r\n\r\nOK\r\n";
+        Gsm.bCmgrFallback = true;
+        Gsm.iCmgrIndex = 12;
+        Gsm.iPendingCmd = GSM_PENDING_CMGL1;
+        Gsm.sRxText = listingEntry(3, type == 4 ? kPdu1 : kPdu2, 1) + "\r\n\r\nOK\r\n";
         GSM_OnCMGR();
-        EXPECT_TRUE(bSimDelete[3]);
-        EXPECT_FALSE(bSimDelete[11]);
-        EXPECT_EQ(bCmgrFallback, type == 5);
-        EXPECT_EQ(iCmgrIndex, type == 5 ? 12 : 1);
+        EXPECT_TRUE(Queues.bSimDelete[3]);
+        EXPECT_FALSE(Queues.bSimDelete[11]);
+        EXPECT_EQ(Gsm.bCmgrFallback, type == 5);
+        EXPECT_EQ(Gsm.iCmgrIndex, type == 5 ? 12 : 1);
     }
 }
 
 // A directly delivered SMS: queued at once, no SIM slot marked, and only its
 // own lines leave the reply text.
 TEST_F(DriverFake, DirectlyDeliveredSms) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     GSM_SetModemTyp(5);
     const QString block =
         QStringLiteral("+CMT: ,%1\r\n%2\r\n").arg(SimModem::tpduLength(kPdu1)).arg(kPdu1);
-    iPendingCmd = GSM_PENDING_CSQ;
-    sRxText = QStringLiteral("AT+CSQ\r\r\n") + block.left(20);
+    Gsm.iPendingCmd = GSM_PENDING_CSQ;
+    Gsm.sRxText = QStringLiteral("AT+CSQ\r\r\n") + block.left(20);
     EXPECT_FALSE(GSM_OnCMT());
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
-    sRxText += block.mid(20) + QStringLiteral("\r\n+CSQ: 14,99\r\n\r\nOK\r\n");
+    Gsm.sRxText += block.mid(20) + QStringLiteral("\r\n+CSQ: 14,99\r\n\r\nOK\r\n");
     EXPECT_TRUE(GSM_OnCMT());
     EXPECT_FALSE(GSM_OnCMT());
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
-    for (bool f : bSimDelete)
+    for (bool f : gsm::driver().Queues.bSimDelete)
         EXPECT_FALSE(f);
-    EXPECT_EQ(iPendingCmd, GSM_PENDING_CSQ);
-    EXPECT_EQ(sRxText, QStringLiteral("AT+CSQ\r\r\n\r\n+CSQ: 14,99\r\n\r\nOK\r\n"));
+    EXPECT_EQ(Gsm.iPendingCmd, GSM_PENDING_CSQ);
+    EXPECT_EQ(Gsm.sRxText, QStringLiteral("AT+CSQ\r\r\n\r\n+CSQ: 14,99\r\n\r\nOK\r\n"));
     GSM_OnCSQ();
-    EXPECT_EQ(iSignal, 14);
+    EXPECT_EQ(Gsm.iSignal, 14);
     const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Receive.txt")));
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains(QStringLiteral(" ,0,%1,").arg(SimModem::tpduLength(kPdu1))));
 }
 
 TEST_F(DriverFake, OpeningResetsTheDriverButKeepsTheQueues) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    GsmQueueState &Queues = gsm::driver().Queues;
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491701111111,0201,240315143000,x")));
     int resets = 0;
     GSM_SetDataCallResetHandler([&] { ++resets; });
-    RegState = GSM_REG_HOME;
-    iPendingCmd = GSM_PENDING_CMGS;
-    SendState = GSM_SEND_FAILED;
-    iSignal = 20;
-    iWaitTicks = 30;
-    iInitStep = 16;
-    iSendRetries = 2;
-    iIdleTicks = 50;
-    bDataCall = true;
-    bGetNewSMS = true;
-    bServicePending = true;
-    bCmgrFallback = true;
-    sCallerNumber = QStringLiteral("4917");
-    iCmgdIndex = 5;
-    iCmgrIndex = 30;
-    for (bool &f : bSimDelete)
+    Gsm.RegState = GSM_REG_HOME;
+    Gsm.iPendingCmd = GSM_PENDING_CMGS;
+    Gsm.SendState = GSM_SEND_FAILED;
+    Gsm.iSignal = 20;
+    Gsm.iWaitTicks = 30;
+    Gsm.iInitStep = 16;
+    Gsm.iSendRetries = 2;
+    Gsm.iIdleTicks = 50;
+    Gsm.bDataCall = true;
+    Gsm.bGetNewSMS = true;
+    Gsm.bServicePending = true;
+    Gsm.bCmgrFallback = true;
+    Gsm.sCallerNumber = QStringLiteral("4917");
+    Gsm.iCmgdIndex = 5;
+    Gsm.iCmgrIndex = 30;
+    for (bool &f : Queues.bSimDelete)
         f = true;
 
     ASSERT_TRUE(GSM_OpenModem());
     EXPECT_EQ(lines(), QStringList{"AT"});
-    EXPECT_EQ(iPendingCmd, GSM_PENDING_AT);
-    EXPECT_EQ(RegState, 0);
-    EXPECT_EQ(SendState, 0);
-    EXPECT_EQ(iSignal, 0);
-    EXPECT_EQ(iWaitTicks, 0);
-    EXPECT_EQ(iInitStep, 0);
-    EXPECT_EQ(iSendRetries, 0);
-    EXPECT_EQ(iIdleTicks, 0);
-    EXPECT_FALSE(bDataCall);
-    EXPECT_FALSE(bGetNewSMS);
-    EXPECT_FALSE(bServicePending);
-    EXPECT_FALSE(bCmgrFallback);
-    EXPECT_TRUE(sCallerNumber.isEmpty());
-    EXPECT_EQ(iCmgdIndex, 0);
-    EXPECT_EQ(iCmgrIndex, 1);
+    EXPECT_EQ(Gsm.iPendingCmd, GSM_PENDING_AT);
+    EXPECT_EQ(Gsm.RegState, 0);
+    EXPECT_EQ(Gsm.SendState, 0);
+    EXPECT_EQ(Gsm.iSignal, 0);
+    EXPECT_EQ(Gsm.iWaitTicks, 0);
+    EXPECT_EQ(Gsm.iInitStep, 0);
+    EXPECT_EQ(Gsm.iSendRetries, 0);
+    EXPECT_EQ(Gsm.iIdleTicks, 0);
+    EXPECT_FALSE(Gsm.bDataCall);
+    EXPECT_FALSE(Gsm.bGetNewSMS);
+    EXPECT_FALSE(Gsm.bServicePending);
+    EXPECT_FALSE(Gsm.bCmgrFallback);
+    EXPECT_TRUE(Gsm.sCallerNumber.isEmpty());
+    EXPECT_EQ(Gsm.iCmgdIndex, 0);
+    EXPECT_EQ(Gsm.iCmgrIndex, 1);
     EXPECT_EQ(resets, 1);
-    EXPECT_TRUE(bSimDelete[0]);
+    EXPECT_TRUE(Queues.bSimDelete[0]);
     for (int slot = 1; slot <= 99; ++slot)
-        EXPECT_FALSE(bSimDelete[slot]);
+        EXPECT_FALSE(Queues.bSimDelete[slot]);
     EXPECT_EQ(GSM_SendQueueCount(), 1);
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
 }
 
 TEST_F(DriverFake, FailedOpeningChangesNothing) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     RS232_Close();
     link.openResult = false;
-    iInitStep = 7;
-    RegState = GSM_REG_HOME;
-    iPendingCmd = GSM_PENDING_CSQ;
-    bSimDelete[3] = true;
+    Gsm.iInitStep = 7;
+    Gsm.RegState = GSM_REG_HOME;
+    Gsm.iPendingCmd = GSM_PENDING_CSQ;
+    gsm::driver().Queues.bSimDelete[3] = true;
     EXPECT_FALSE(GSM_OpenModem());
-    EXPECT_EQ(iInitStep, 7);
-    EXPECT_EQ(RegState, 3);
-    EXPECT_EQ(iPendingCmd, GSM_PENDING_CSQ);
-    EXPECT_TRUE(bSimDelete[3]);
-    EXPECT_FALSE(bPortOpen);
+    EXPECT_EQ(Gsm.iInitStep, 7);
+    EXPECT_EQ(Gsm.RegState, 3);
+    EXPECT_EQ(Gsm.iPendingCmd, GSM_PENDING_CSQ);
+    EXPECT_TRUE(gsm::driver().Queues.bSimDelete[3]);
+    EXPECT_FALSE(gsm::driver().Rs232.bPortOpen);
 }
 
 TEST_F(DriverFake, ServiceCentreGoesIntoTheCommandAsDigitsOnly) {
@@ -737,7 +769,7 @@ TEST_F(DriverFake, ServiceCentreGoesIntoTheCommandAsDigitsOnly) {
         GSM_SetSMSC(QString::fromLatin1(c.given));
         EXPECT_EQ(GSM_GetSMSC(), QString::fromLatin1(c.stored));
         link.clearWritten();
-        iPendingCmd = 0;
+        gsm::driver().Gsm.iPendingCmd = 0;
         EXPECT_EQ(GSM_CmdCSCA(), *c.command != 0);
         if (*c.command)
             EXPECT_EQ(lines(), QStringList{QString::fromLatin1(c.command)});
@@ -747,6 +779,7 @@ TEST_F(DriverFake, ServiceCentreGoesIntoTheCommandAsDigitsOnly) {
 }
 
 TEST(DriverSettings, ModemSettingsFromTheUserStore) {
+    GsmSettings &GsmConfig = gsm::driver().GsmConfig;
     testsupport::ScopedUserSettings store;
     const QString app = QCoreApplication::applicationName();
     EXPECT_EQ(GSM_ReadSMSCSetting(), QString::fromLatin1(GSM_DEFAULT_SMSC));
@@ -766,11 +799,11 @@ TEST(DriverSettings, ModemSettingsFromTheUserStore) {
 
     FakeSerialLink link;
     GSM_ConfigureFromSettings(3, &link);
-    EXPECT_EQ(iGsmComPort, 3);
+    EXPECT_EQ(GsmConfig.iGsmComPort, 3);
     EXPECT_EQ(GSM_GetSerialLink(), &link);
-    EXPECT_EQ(sSimPin, QStringLiteral("4711"));
+    EXPECT_EQ(GsmConfig.sSimPin, QStringLiteral("4711"));
     EXPECT_EQ(GSM_GetSMSC(), QStringLiteral("491722270333"));
-    EXPECT_EQ(sServiceNumber, QStringLiteral("4917100200300"));
+    EXPECT_EQ(GsmConfig.sServiceNumber, QStringLiteral("4917100200300"));
     // The store holding the PIN is the user's alone.
     const QFileInfo file(platform::userSettingsFile(app));
     ASSERT_TRUE(file.exists());
@@ -804,10 +837,10 @@ TEST_F(DriverFake, SimPinOfFourToEightDigitsOnly) {
         EXPECT_EQ(ui.messageTexts().size(), c.reported ? 1 : 0);
         for (int typ : {1, 2, 4}) {
             SCOPED_TRACE(typ);
-            lModemTyp = typ;
+            gsm::driver().GsmConfig.lModemTyp = typ;
             services.clear();
             link.clearWritten();
-            iPendingCmd = 0;
+            gsm::driver().Gsm.iPendingCmd = 0;
             GSM_WriteInitCommand(typ == 4 ? 1 : 3);
             const QStringList written = lines();
             EXPECT_EQ(written.contains(QStringLiteral("AT+CPIN=\"") + QLatin1String(c.stored) +
@@ -844,6 +877,7 @@ TEST_F(DriverFake, ModemResetShowsItsProgressAndSendsNothing) {
 // marked for deletion, listed again none is logged again, and a readable
 // message among them is taken as usual. A directly delivered one is dropped.
 TEST_F(DriverFake, UnreadableMessagesStayOnTheSim) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     const QString tpdu1 = [] {
         QString p = kPdu1;
         EXPECT_TRUE(GSM_StripServiceCentre(p));
@@ -880,14 +914,14 @@ TEST_F(DriverFake, UnreadableMessagesStayOnTheSim) {
         for (const Case &c : cases)
             listing += listingEntry(slot++, c.pdu);
         listing.insert(0, listingEntry(good, kPdu1));
-        iPendingCmd = GSM_PENDING_CMGL0;
-        sRxText = listing + QStringLiteral("\r\n\r\nOK\r\n");
-        for (int i = 0; i < 20 && iPendingCmd != 0; ++i)
+        Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+        Gsm.sRxText = listing + QStringLiteral("\r\n\r\nOK\r\n");
+        for (int i = 0; i < 20 && Gsm.iPendingCmd != 0; ++i)
             GSM_OnCMGL();
-        EXPECT_EQ(iPendingCmd, 0);
+        EXPECT_EQ(Gsm.iPendingCmd, 0);
         EXPECT_EQ(GSM_RcvQueueCount(), 1);
         for (int s = 0; s < 100; ++s)
-            EXPECT_EQ(bSimDelete[s], s == good) << s;
+            EXPECT_EQ(gsm::driver().Queues.bSimDelete[s], s == good) << s;
     }
     const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Receive.txt")));
     int slot = 3;
@@ -901,7 +935,7 @@ TEST_F(DriverFake, UnreadableMessagesStayOnTheSim) {
     // Delivered directly, the same PDUs queue nothing either.
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        sRxText = QStringLiteral("+CMT: ,%1\r\n%2\r\n").arg(c.pdu.size() / 2).arg(c.pdu);
+        Gsm.sRxText = QStringLiteral("+CMT: ,%1\r\n%2\r\n").arg(c.pdu.size() / 2).arg(c.pdu);
         if (c.pdu.isEmpty())
             continue;
         EXPECT_TRUE(GSM_OnCMT());
@@ -916,7 +950,8 @@ TEST_F(DriverFake, DirectlyDeliveredHeaderHasTheListingLayout) {
     for (const QString &name : {QString(), QStringLiteral("\"\""), QStringLiteral("\"+4917\"")}) {
         SCOPED_TRACE(name.toStdString());
         QFile::remove(dir.filePath(QStringLiteral("SMS Receive.txt")));
-        sRxText = QStringLiteral("+CMT: %1,%2\r\n%3\r\n").arg(name).arg(len).arg(kPdu1);
+        gsm::driver().Gsm.sRxText =
+            QStringLiteral("+CMT: %1,%2\r\n%3\r\n").arg(name).arg(len).arg(kPdu1);
         ASSERT_TRUE(GSM_OnCMT());
         const QStringList log = fileLines(dir.filePath(QStringLiteral("SMS Receive.txt")));
         ASSERT_EQ(log.size(), 1);

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "DriverTestSupport.h"
+#include "gsm/Driver.h"
 
 using namespace drivertest;
 using testsupport::SimModem;
@@ -27,9 +28,10 @@ QString listing(int slot, const QString &pdu, int stat) {
 
 // Lists `pdu` in `slot` and lets the driver take what it will.
 void liste(int slot, const QString &pdu, int stat) {
-    iPendingCmd = GSM_PENDING_CMGL0;
-    sRxText = listing(slot, pdu, stat);
-    for (int i = 0; i < 3 && iPendingCmd != 0; ++i)
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+    Gsm.sRxText = listing(slot, pdu, stat);
+    for (int i = 0; i < 3 && Gsm.iPendingCmd != 0; ++i)
         GSM_OnCMGL();
 }
 
@@ -47,6 +49,7 @@ QByteArray eintrag(int slot, const QString &pdu) {
 }  // namespace
 
 TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain) {
+    GsmQueueState &Queues = gsm::driver().Queues;
     struct Fall {
         const char *name;
         QString danach;  // what the slot holds when listed again
@@ -66,15 +69,15 @@ TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain) {
 
             liste(slot, kPduA, 0);
             EXPECT_EQ(GSM_RcvQueueCount(), 1);
-            EXPECT_TRUE(bSimDelete[slot]);
+            EXPECT_TRUE(Queues.bSimDelete[slot]);
             EXPECT_EQ(datei(), eintrag(slot, kPduA));
 
             // Switched off before the deletion, and on again.
             EXPECT_TRUE(GSM_OpenModem());
-            EXPECT_FALSE(bSimDelete[slot]);
+            EXPECT_FALSE(Queues.bSimDelete[slot]);
             liste(slot, f.danach, 1);
             EXPECT_EQ(GSM_RcvQueueCount(), f.genommen ? 2 : 1);
-            EXPECT_TRUE(bSimDelete[slot]) << "the slot is deleted in any case";
+            EXPECT_TRUE(Queues.bSimDelete[slot]) << "the slot is deleted in any case";
             EXPECT_EQ(datei(), eintrag(slot, f.danach));
 
             // Listed once more before its deletion: still not taken again.
@@ -83,9 +86,9 @@ TEST_F(DriverFake, MessageTakenBeforeSwitchingOnIsDeletedNotTakenAgain) {
 
             // The modem confirms the deletion: nothing is left to remember.
             GSM_CmdCMGD(slot);
-            sRxText = QStringLiteral("\r\nOK\r\n");
+            gsm::driver().Gsm.sRxText = QStringLiteral("\r\nOK\r\n");
             GSM_OnCMGD();
-            EXPECT_FALSE(bSimDelete[slot]);
+            EXPECT_FALSE(Queues.bSimDelete[slot]);
             EXPECT_FALSE(QFile::exists(GSM_SimDeleteFile()));
         }
 }
@@ -102,7 +105,7 @@ TEST_F(DriverFake, UnreadableFileOfTakenSlotsIsPassedOver) {
         ASSERT_TRUE(GSM_OpenModem());
         liste(3, kPduA, 0);
         EXPECT_EQ(GSM_RcvQueueCount(), 1);
-        EXPECT_TRUE(bSimDelete[3]);
+        EXPECT_TRUE(gsm::driver().Queues.bSimDelete[3]);
     }
 }
 
@@ -112,6 +115,7 @@ TEST_F(DriverFake, UnreadableFileOfTakenSlotsIsPassedOver) {
 // it, or a single read finds it empty, the slot leaves the file; a slot
 // still listed keeps its line until its deletion is confirmed.
 TEST_F(DriverFake, SlotsTheSimNoLongerHoldsLeaveTheFile) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Fall {
         const char *name;
         QString unreadReply;  // answer to "AT+CMGL=0"
@@ -131,19 +135,19 @@ TEST_F(DriverFake, SlotsTheSimNoLongerHoldsLeaveTheFile) {
 
         // Switched on again; the SIM holds only the message of slot 5, read.
         ASSERT_TRUE(GSM_OpenModem());
-        iPendingCmd = 0;
-        iInitStep = 12;
+        Gsm.iPendingCmd = 0;
+        Gsm.iInitStep = 12;
         GSM_Poll();
-        ASSERT_EQ(iPendingCmd, GSM_PENDING_CMGL0);
+        ASSERT_EQ(Gsm.iPendingCmd, GSM_PENDING_CMGL0);
         answer(f.unreadReply);
-        ASSERT_EQ(iPendingCmd, 0);
+        ASSERT_EQ(Gsm.iPendingCmd, 0);
         GSM_Poll();  // step 13: nothing flagged for deletion yet
         GSM_Poll();  // step 14
-        ASSERT_EQ(iPendingCmd, GSM_PENDING_CMGL1);
+        ASSERT_EQ(Gsm.iPendingCmd, GSM_PENDING_CMGL1);
         answer(listing(5, kPduB, 1));
         answer(QString());
-        ASSERT_EQ(iPendingCmd, 0);
-        EXPECT_TRUE(bSimDelete[5]);
+        ASSERT_EQ(Gsm.iPendingCmd, 0);
+        EXPECT_TRUE(gsm::driver().Queues.bSimDelete[5]);
         EXPECT_EQ(datei(), f.forgotten ? eintrag(5, kPduB) : eintrag(3, kPduA) + eintrag(5, kPduB));
 
         // The deletion of slot 5 is confirmed.
@@ -153,11 +157,11 @@ TEST_F(DriverFake, SlotsTheSimNoLongerHoldsLeaveTheFile) {
     }
 
     // Single reads (modem type 4): the read of slot 3 finds it empty.
-    lModemTyp = 4;
-    bCmgrFallback = true;
-    iCmgrIndex = 3;
-    GSM_CmdCMGR(iCmgrIndex++);
+    gsm::driver().GsmConfig.lModemTyp = 4;
+    Gsm.bCmgrFallback = true;
+    Gsm.iCmgrIndex = 3;
+    GSM_CmdCMGR(Gsm.iCmgrIndex++);
     answer(QStringLiteral("\r\nOK\r\n"));
-    EXPECT_EQ(iPendingCmd, 0);
+    EXPECT_EQ(Gsm.iPendingCmd, 0);
     EXPECT_FALSE(QFile::exists(GSM_SimDeleteFile()));
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "GsmTestSupport.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "platform/Waiter.h"
 #include "testsupport/FakeMainServices.h"
@@ -59,7 +60,7 @@ protected:
         GSM_SetPin(QStringLiteral("1234"));
         ASSERT_TRUE(GSM_OpenModem());
         // The modem has answered the "AT".
-        iPendingCmd = 0;
+        gsm::driver().Gsm.iPendingCmd = 0;
         link.clearWritten();
     }
     void TearDown() override {
@@ -76,7 +77,7 @@ protected:
     }
     // A tick after which the modem's answer `reply` has arrived.
     void answer(const QString &reply) {
-        sRxText += reply;
+        gsm::driver().Gsm.sRxText += reply;
         GSM_Poll();
     }
 
@@ -146,7 +147,8 @@ protected:
     }
     // Ticks until the driver is registered (answer to "AT+CREG?").
     bool tickUntilRegistered() {
-        return tickUntil([] { return RegState == 3 || RegState == 4; });
+        return tickUntil(
+            [] { return gsm::driver().Gsm.RegState == 3 || gsm::driver().Gsm.RegState == 4; });
     }
     int commandCount(const QByteArray &cmd) const { return sim.commands().count(cmd); }
     int commandCountStartingWith(const QByteArray &prefix) const {

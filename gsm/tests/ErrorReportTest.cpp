@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "DriverTestSupport.h"
+#include "gsm/Driver.h"
 #include "gsm/ModemReply.h"
 #include "platform/TextLog.h"
 #include "platform/ui/LogFailureMessage.h"
@@ -21,20 +22,21 @@ namespace {
 
 // The driver's values that a failure must leave alone.
 struct DriverSnapshot {
-    qint32 pending = iPendingCmd;
-    GsmModemState modem = ModemState;
-    GsmRegState reg = RegState;
-    GsmSendState send = SendState;
-    qint16 step = iInitStep;
-    bool portOpen = bPortOpen;
+    qint32 pending = gsm::driver().Gsm.iPendingCmd;
+    GsmModemState modem = gsm::driver().Gsm.ModemState;
+    GsmRegState reg = gsm::driver().Gsm.RegState;
+    GsmSendState send = gsm::driver().Gsm.SendState;
+    qint16 step = gsm::driver().Gsm.iInitStep;
+    bool portOpen = gsm::driver().Rs232.bPortOpen;
 
     void expectUnchanged() const {
-        EXPECT_EQ(iPendingCmd, pending);
-        EXPECT_EQ(ModemState, modem);
-        EXPECT_EQ(RegState, reg);
-        EXPECT_EQ(SendState, send);
-        EXPECT_EQ(iInitStep, step);
-        EXPECT_EQ(bPortOpen, portOpen);
+        GsmDriverState &Gsm = gsm::driver().Gsm;
+        EXPECT_EQ(Gsm.iPendingCmd, pending);
+        EXPECT_EQ(Gsm.ModemState, modem);
+        EXPECT_EQ(Gsm.RegState, reg);
+        EXPECT_EQ(Gsm.SendState, send);
+        EXPECT_EQ(Gsm.iInitStep, step);
+        EXPECT_EQ(gsm::driver().Rs232.bPortOpen, portOpen);
     }
 };
 
@@ -47,8 +49,8 @@ struct LogGuard {
 
 TEST_F(DriverFake, PortErrorIsShownOncePerOpeningAndChangesNothing) {
     testsupport::ScopedFakeUi ui;
-    iInitStep = 14;
-    iPendingCmd = GSM_PENDING_CMGL1;
+    gsm::driver().Gsm.iInitStep = 14;
+    gsm::driver().Gsm.iPendingCmd = GSM_PENDING_CMGL1;
     const DriverSnapshot before;
     emit link.linkError(QStringLiteral("/dev/ttyS0: Input/output error"));
     emit link.linkError(QStringLiteral("/dev/ttyS0: Input/output error"));
@@ -75,8 +77,9 @@ TEST(SerialLinkErrors, OpenFailureKeepsItsReason) {
     link.setDeviceOverride(1, missing);
     GSM_SetSerialLink(&link);
     EXPECT_FALSE(GSM_OpenModem());
-    EXPECT_TRUE(Rs232.sOpenError.startsWith(missing)) << Rs232.sOpenError.toStdString();
-    EXPECT_GT(Rs232.sOpenError.size(), missing.size() + 2) << "the reason follows the device";
+    const QString &openError = gsm::driver().Rs232.sOpenError;
+    EXPECT_TRUE(openError.startsWith(missing)) << openError.toStdString();
+    EXPECT_GT(openError.size(), missing.size() + 2) << "the reason follows the device";
     // The caller shows its own message for a port that does not open.
     EXPECT_TRUE(ui.messages().empty());
     GSM_SetSerialLink(nullptr);
@@ -106,6 +109,7 @@ TEST(SerialLinkErrors, DeviceErrorOfARealPortReachesTheUser) {
 // A log that cannot be written: the message is still taken and the SMS still
 // leaves the send queue; the user hears of each log once.
 TEST_F(DriverFake, UnwritableLogsAreShownOnceAndChangeNothingElse) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     testsupport::ScopedFakeUi ui;
     LogGuard guard;
     for (const char *log : {"SMS Receive.txt", "SMS Send.txt"})
@@ -113,26 +117,26 @@ TEST_F(DriverFake, UnwritableLogsAreShownOnceAndChangeNothingElse) {
 
     const QString pdu = SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2));
     const QString pdu2 = SimModem::deliverPdu("491701111111", QByteArray("\x02\x02", 2));
-    iPendingCmd = GSM_PENDING_CMGL0;
-    sRxText = QStringLiteral("\r\n+CMGL: 1,0,,%1\r\n%2\r\n+CMGL: 2,0,,%1\r\n%3\r\n\r\nOK\r\n")
-                  .arg(SimModem::tpduLength(pdu))
-                  .arg(pdu, pdu2);
+    Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+    Gsm.sRxText = QStringLiteral("\r\n+CMGL: 1,0,,%1\r\n%2\r\n+CMGL: 2,0,,%1\r\n%3\r\n\r\nOK\r\n")
+                      .arg(SimModem::tpduLength(pdu))
+                      .arg(pdu, pdu2);
     for (int i = 0; i < 3; ++i)
         GSM_OnCMGL();
     EXPECT_EQ(GSM_RcvQueueCount(), 2);
-    EXPECT_TRUE(bSimDelete[1]);
-    EXPECT_TRUE(bSimDelete[2]);
+    EXPECT_TRUE(gsm::driver().Queues.bSimDelete[1]);
+    EXPECT_TRUE(gsm::driver().Queues.bSimDelete[2]);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.last().text.contains(QStringLiteral("SMS Receive.txt")));
 
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(GSM_SendSMS(QStringLiteral("491711234567,Hallo")));
-        RegState = GSM_REG_HOME;
-        iInitStep = 12;
-        iPendingCmd = GSM_PENDING_NONE;
+        Gsm.RegState = GSM_REG_HOME;
+        Gsm.iInitStep = 12;
+        Gsm.iPendingCmd = GSM_PENDING_NONE;
         GSM_Poll();
         answer(QStringLiteral("\r\n+CMGS: 4\r\n\r\nOK\r\n"));
-        EXPECT_EQ(SendState, GSM_SEND_SENT);
+        EXPECT_EQ(Gsm.SendState, GSM_SEND_SENT);
         EXPECT_EQ(GSM_SendQueueCount(), 0);
     }
     ASSERT_EQ(ui.messages().size(), 2u);

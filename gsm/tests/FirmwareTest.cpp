@@ -10,6 +10,7 @@
 #include "FirmwareTestSupport.h"
 #include "GsmTestSupport.h"
 #include "gsm/DataCall.h"
+#include "gsm/Driver.h"
 #include "gsm/Firmware.h"
 #include "sitedb/DlgWait.h"
 #include "testsupport/FakeUi.h"
@@ -18,8 +19,12 @@ using namespace fwtest;
 
 namespace {
 
+quint8 (&firmware())[FIRMWARE_IMAGE_SIZE] {
+    return gsm::driver().abFirmware;
+}
+
 bool imageIsEmpty() {
-    for (quint8 b : abFirmware) {
+    for (quint8 b : firmware()) {
         if (b != 0)
             return false;
     }
@@ -27,7 +32,7 @@ bool imageIsEmpty() {
 }
 
 void fillImage(quint8 v) {
-    for (quint8 &b : abFirmware)
+    for (quint8 &b : firmware())
         b = v;
 }
 
@@ -35,14 +40,14 @@ class FirmwareFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         installDlgWaitProgress();
-        bUploadSession = true;
-        sSensorSerial = QStringLiteral("12345");
+        gsm::driver().DataCall.bUploadSession = true;
+        gsm::driver().DataCall.sSensorSerial = QStringLiteral("12345");
         fs.link.clearWritten();
     }
     void TearDown() override {
         platform::setProgress(nullptr);
-        bUploadSession = false;
-        sSensorSerial.clear();
+        gsm::driver().DataCall.bUploadSession = false;
+        gsm::driver().DataCall.sSensorSerial.clear();
     }
     // Writes `bytes` as Upload/<name> under the program folder.
     QString putFirmware(const QString &name, const QByteArray &bytes) {
@@ -81,7 +86,7 @@ TEST(FirmwareRecord, ChecksumsAndRecordsMatchAnIndependentBuild) {
         SCOPED_TRACE(c.address);
         fillImage(0);
         for (int i = 0; i < c.data.size(); ++i)
-            abFirmware[c.address + i] = static_cast<quint8>(c.data.at(i));
+            firmware()[c.address + i] = static_cast<quint8>(c.data.at(i));
         EXPECT_EQ(Make_HexLine(c.address, static_cast<qint16>(c.data.size())).toLatin1(),
                   dataRecord(c.address, c.data) + "\r");
     }
@@ -168,14 +173,14 @@ TEST_F(FirmwareFixture, RecordsAreStoredFromAddress2000OnWithinTheImage) {
                             "\r\n";
     const ObjFileResult r = Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), file));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(abFirmware[0x1FFF], 0);
+    EXPECT_EQ(firmware()[0x1FFF], 0);
     for (int a = 0x2000; a < 0x2010; ++a)
-        EXPECT_EQ(abFirmware[a], 0x22);
+        EXPECT_EQ(firmware()[a], 0x22);
     for (int a = 0x7FF8; a < 0x8000; ++a)
-        EXPECT_EQ(abFirmware[a], 0x55);
-    EXPECT_EQ(abFirmware[0x3000], 0);
+        EXPECT_EQ(firmware()[a], 0x55);
+    EXPECT_EQ(firmware()[0x3000], 0);
     int nonZero = 0;
-    for (quint8 b : abFirmware)
+    for (quint8 b : firmware())
         nonZero += b != 0;
     EXPECT_EQ(nonZero, 16 + 8);
     EXPECT_TRUE(ui.calls.empty());
@@ -185,9 +190,9 @@ TEST(FirmwareRecord, StoringStopsAtTheImageEnd) {
     fillImage(0);
     EXPECT_TRUE(Store_HexLine(QString::fromLatin1(dataRecord(0x7FF0, QByteArray(16, '\x01')))));
     EXPECT_FALSE(Store_HexLine(QString::fromLatin1(dataRecord(0x7FFC, QByteArray(8, '\x02')))));
-    EXPECT_EQ(abFirmware[0x7FFB], 0x01);
-    EXPECT_EQ(abFirmware[0x7FFC], 0x02);
-    EXPECT_EQ(abFirmware[0x7FFF], 0x02);
+    EXPECT_EQ(firmware()[0x7FFB], 0x01);
+    EXPECT_EQ(firmware()[0x7FFC], 0x02);
+    EXPECT_EQ(firmware()[0x7FFF], 0x02);
     EXPECT_TRUE(Store_HexLine(QStringLiteral("not a record")));
     fillImage(0);
 }
@@ -202,7 +207,7 @@ TEST_F(FirmwareFixture, StartAndZeroBaseRecordsAreAcceptedAndSkipped) {
                             "\r\n" + "anything after the end record\r\n";
     ASSERT_TRUE(Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), file)).ok());
     int nonZero = 0;
-    for (quint8 b : abFirmware)
+    for (quint8 b : firmware())
         nonZero += b != 0;
     EXPECT_EQ(nonZero, 4) << "start address records are no data";
 }
@@ -310,10 +315,10 @@ TEST_F(FirmwareFixture, UploadOfSixPages) {
         EXPECT_TRUE(w.startsWith(':'));
         EXPECT_TRUE(w.endsWith('\r'));
     }
-    EXPECT_EQ(abFirmware[0x3F40], 8);
-    EXPECT_EQ(abFirmware[0x3F41], 13);
+    EXPECT_EQ(firmware()[0x3F40], 8);
+    EXPECT_EQ(firmware()[0x3F41], 13);
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(abFirmware[0x3F08 + k], pageSum(img, 0x40 + k));
+        EXPECT_EQ(firmware()[0x3F08 + k], pageSum(img, 0x40 + k));
     EXPECT_EQ(fs.link.writes.at(96), dataRecord(0x3F40, QByteArray("\x08\x0D", 2)) + "\r");
     EXPECT_EQ(fs.link.writes.last(), QByteArray(":00000001FF\r"));
     // The progress counts the record characters.
@@ -331,10 +336,10 @@ TEST_F(FirmwareFixture, PagesWithOneByteGoWholeAndEmptyPagesAreSkippedButSummed)
     EXPECT_EQ(written(), uploadBytes(img));
     EXPECT_EQ(fs.link.writes.size(), 32 + 6);
     EXPECT_EQ(fs.link.writes.at(0), dataRecord(0x4000, QByteArray(16, '\0')) + "\r");
-    EXPECT_EQ(abFirmware[0x3F08], 0x01);
-    EXPECT_EQ(abFirmware[0x3F09], 0x00) << "the empty page's sum";
-    EXPECT_EQ(abFirmware[0x3F0A], static_cast<quint8>(0xAB + 0xCD));
-    EXPECT_EQ(abFirmware[0x3F41], 0x42 - 56);
+    EXPECT_EQ(firmware()[0x3F08], 0x01);
+    EXPECT_EQ(firmware()[0x3F09], 0x00) << "the empty page's sum";
+    EXPECT_EQ(firmware()[0x3F0A], static_cast<quint8>(0xAB + 0xCD));
+    EXPECT_EQ(firmware()[0x3F41], 0x42 - 56);
 }
 
 TEST_F(FirmwareFixture, NothingIsSentWithoutAUsableFile) {
@@ -375,7 +380,7 @@ public:
     void write(const QByteArray &data) override {
         FakeSerialLink::write(data);
         if (writes.size() == dropAfter)
-            bUploadSession = false;
+            gsm::driver().DataCall.bUploadSession = false;
     }
 };
 
@@ -392,7 +397,7 @@ TEST_F(FirmwareFixture, CallDroppedDuringThePagesStopsEverything) {
     // Not in a call at all: nothing goes out.
     link.clearWritten();
     link.dropAfter = -1;
-    bUploadSession = false;
+    gsm::driver().DataCall.bUploadSession = false;
     Upload_Firmware();
     EXPECT_TRUE(link.written.isEmpty());
     RS232_Close();
@@ -412,7 +417,7 @@ TEST_F(FirmwareFixture, RandomAndTruncatedFiles) {
             Read_ObjFile(putFirmware(QStringLiteral("VL990629_100101.obj"), whole.left(n)));
         if (n >= endAt) {
             EXPECT_TRUE(r.ok());
-            EXPECT_EQ(abFirmware[0x4000], byteAt(0x4000));
+            EXPECT_EQ(firmware()[0x4000], byteAt(0x4000));
         } else {
             EXPECT_FALSE(r.ok());
             EXPECT_TRUE(imageIsEmpty());
@@ -523,7 +528,7 @@ TEST_F(FirmwareFixture, FilesInEveryLineEndStyleGiveTheSourceImage) {
             EXPECT_TRUE(ui.calls.empty());
             QByteArray expected(FIRMWARE_IMAGE_SIZE, '\0');
             expected.replace(pl.offset, pl.size, source);
-            EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(abFirmware),
+            EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(firmware()),
                                    FIRMWARE_IMAGE_SIZE) == expected);
         }
     }

@@ -3,25 +3,36 @@
 // port, and SMS-DELIVER PDUs built field by field.
 #include <QString>
 
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "testsupport/FakeSerialLink.h"
 #include "testsupport/TempAppDir.h"
-
-#include "FakeSerialLink.h"
 
 namespace gsmtest {
 
-// The driver, its settings, the serial layer and the queues as a new run
-// finds them (the queues read their mirrors again on the next use).
+// The driver and its settings as a new run finds them (the queues read their
+// mirrors again on the next use), without the handlers the tests install on
+// the port and the queue mirrors. What the decoder installs stays.
 inline void resetModuleState() {
-    GSM_ResetDriverState();
-    GsmConfig = GsmSettings();
-    RS232_Reset();
-    GSM_ResetQueueState();
+    gsm::Driver &d = gsm::driver();
+    d.reset();
+    d.GsmConfig = GsmSettings();
+    d.Hooks.inputHandler = {};
+    d.Hooks.watchHook = {};
+    d.Hooks.commitHook = {};
 }
+
+// The driver as a new run finds it while the object lives, and again after.
+struct CleanDriver {
+    CleanDriver() { resetModuleState(); }
+    ~CleanDriver() { resetModuleState(); }
+    CleanDriver(const CleanDriver &) = delete;
+    CleanDriver &operator=(const CleanDriver &) = delete;
+};
 
 // A temporary program folder with empty queues and a fake port opened on it.
 struct GsmFixture {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "GsmTestSupport.h"
+#include "gsm/Driver.h"
 #include "sitedb/Globals.h"
 
 using namespace gsmtest;
@@ -40,6 +41,7 @@ TEST(MessageKey, SenderUserDataAndTimeStampMakeTheMessage) {
 // twice, or one taken before a restart) is queued once; both slots go. A
 // message the receipts know is not queued at all, and its slot goes too.
 TEST(MessageKey, KnownMessageIsNotQueuedAgainButItsSlotIsFreed) {
+    GsmQueueState &Queues = gsm::driver().Queues;
     GsmFixture f;
     const QString a = dataPdu(QStringLiteral("4930"), QStringLiteral("020A"));
     const QString b = dataPdu(QStringLiteral("4931"), QStringLiteral("020B"));
@@ -53,9 +55,9 @@ TEST(MessageKey, KnownMessageIsNotQueuedAgainButItsSlotIsFreed) {
     EXPECT_EQ(GSM_DecodePdu(QStringLiteral("2,0,26"), a, false), PduDecodeResult::AlreadyReceived);
     EXPECT_EQ(GSM_DecodePdu(QStringLiteral("3,0,26"), b, false), PduDecodeResult::AlreadyReceived);
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
-    EXPECT_TRUE(bSimDelete[1]);
-    EXPECT_TRUE(bSimDelete[2]);
-    EXPECT_TRUE(bSimDelete[3]);
+    EXPECT_TRUE(Queues.bSimDelete[1]);
+    EXPECT_TRUE(Queues.bSimDelete[2]);
+    EXPECT_TRUE(Queues.bSimDelete[3]);
     // Waiting in the queue is enough: the receipts are asked only otherwise.
     EXPECT_EQ(gefragt.size(), 2);
 

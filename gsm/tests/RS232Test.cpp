@@ -3,44 +3,40 @@
 #include <gtest/gtest.h>
 
 #include "GsmTestSupport.h"
-#include "gsm/Watch.h"
+#include "gsm/Driver.h"
 #include "testsupport/FakeUi.h"
 
 using namespace gsmtest;
 
 namespace {
 
-struct CleanState {
-    CleanState() { resetModuleState(); }
-    ~CleanState() { resetModuleState(); }
-};
-
 TEST(RS232Open, FailedOpenLeavesTheLinkClosed) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     link.openResult = false;
-    ModemState = GSM_MODEM_READY;
+    gsm::driver().Gsm.ModemState = GSM_MODEM_READY;
     EXPECT_FALSE(RS232_Open(&link, 7));
-    EXPECT_FALSE(bPortOpen);
-    EXPECT_EQ(ModemState, 0);
+    EXPECT_FALSE(gsm::driver().Rs232.bPortOpen);
+    EXPECT_EQ(gsm::driver().Gsm.ModemState, 0);
     EXPECT_EQ(link.openedPort, 7);
     RS232_Write(QStringLiteral("AT\r"));
     EXPECT_TRUE(link.written.isEmpty());
 }
 
 TEST(RS232Open, SecondOpenClosesTheOpenPortFirst) {
-    CleanState clean;
+    Rs232State &Rs232 = gsm::driver().Rs232;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 2));
-    EXPECT_TRUE(bPortOpen);
-    EXPECT_EQ(objComm, &link);
+    EXPECT_TRUE(Rs232.bPortOpen);
+    EXPECT_EQ(Rs232.objComm, &link);
     ASSERT_TRUE(RS232_Open(&link, 2));
     EXPECT_EQ(link.closeCalls, 1);
     EXPECT_EQ(link.openCalls, 2);
-    EXPECT_TRUE(bPortOpen);
+    EXPECT_TRUE(Rs232.bPortOpen);
 
     RS232_Close();
-    EXPECT_FALSE(bPortOpen);
+    EXPECT_FALSE(Rs232.bPortOpen);
     EXPECT_FALSE(link.isOpen());
     RS232_Write(QStringLiteral("AT\r"));
     EXPECT_TRUE(link.written.isEmpty());
@@ -60,7 +56,7 @@ TEST(RS232Write, TextIsNeverDropped) {
         {"buffer grows", {10, 30}},
     };
     for (const auto &c : cases) {
-        CleanState clean;
+        CleanDriver clean;
         FakeSerialLink link;
         EXPECT_TRUE(RS232_Open(&link, 1)) << c.name;
         link.outCounts = c.counts;
@@ -70,7 +66,7 @@ TEST(RS232Write, TextIsNeverDropped) {
 }
 
 TEST(RS232Write, TextGoesOutAsLatin1Bytes) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     RS232_Write(QString::fromLatin1("\xE4\xFF\x1A"));
@@ -78,28 +74,28 @@ TEST(RS232Write, TextGoesOutAsLatin1Bytes) {
 }
 
 TEST(WriteLine, EmptiesTheReplyTextAndAddsACarriageReturn) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
-    sRxText = QStringLiteral("OK\r\n");
+    gsm::driver().Gsm.sRxText = QStringLiteral("OK\r\n");
     GSM_WriteLine(QStringLiteral("AT+CSQ"));
-    EXPECT_TRUE(sRxText.isEmpty());
+    EXPECT_TRUE(gsm::driver().Gsm.sRxText.isEmpty());
     EXPECT_EQ(link.writes, QList<QByteArray>{QByteArray("AT+CSQ\r")});
 }
 
 TEST(OnComm, ReceivedBytesReachTheReplyTextAndTheMonitorBuffer) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     QObject::connect(&link, &SerialLink::commEvent, [](int e) { GSM_OnComm(e); });
     link.receive(QByteArray("+CSQ: 17,99\r\n\xFF", 14));
-    EXPECT_EQ(sRxText, QString::fromLatin1("+CSQ: 17,99\r\n\xFF"));
-    EXPECT_EQ(sWatchBuffer, sRxText);
+    EXPECT_EQ(gsm::driver().Gsm.sRxText, QString::fromLatin1("+CSQ: 17,99\r\n\xFF"));
+    EXPECT_EQ(gsm::driver().Rs232.sWatchBuffer, gsm::driver().Gsm.sRxText);
     EXPECT_TRUE(link.input.isEmpty());
 }
 
 TEST(OnComm, InstalledHandlerGetsTheBytes) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     QList<QByteArray> got;
@@ -107,11 +103,11 @@ TEST(OnComm, InstalledHandlerGetsTheBytes) {
     link.input = QByteArray("RING\r\n");
     GSM_OnComm(SerialLink::EvReceive);
     EXPECT_EQ(got, QList<QByteArray>{QByteArray("RING\r\n")});
-    EXPECT_TRUE(sRxText.isEmpty());
+    EXPECT_TRUE(gsm::driver().Gsm.sRxText.isEmpty());
 }
 
 TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing) {
-    CleanState clean;
+    CleanDriver clean;
     testsupport::ScopedFakeUi ui;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
@@ -121,38 +117,17 @@ TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.last().text, QStringLiteral("Modem nicht bereit"));
     EXPECT_EQ(ui.last().style, platform::MB_OK);
-    EXPECT_TRUE(sRxText.isEmpty());
-}
-
-// The main window's handler hands the waiting traffic to the monitor, which
-// shows it only while it is visible; traffic that arrives while it is closed
-// is not shown later.
-TEST(MSComm1OnComm, TrafficGoesToTheMonitorOnlyWhileItIsVisible) {
-    CleanState clean;
-    FakeSerialLink link;
-    ASSERT_TRUE(RS232_Open(&link, 1));
-    Watch watch;
-    watch.setSource(GSM_TakeWatchBuffer);
-    GSM_SetWatchHook([&watch]() { watch.pullTraffic(); });
-    QObject::connect(&link, &SerialLink::commEvent, [](int e) { MSComm1_OnComm(e); });
-
-    link.receive("while closed\r\n");
-    EXPECT_TRUE(sWatchBuffer.isEmpty());
-    watch.show();
-    link.receive("OK\r\n");
-    EXPECT_EQ(watch.text(), QStringLiteral("OK\r\n"));
-    EXPECT_TRUE(sWatchBuffer.isEmpty());
-    EXPECT_EQ(sRxText, QStringLiteral("while closed\r\nOK\r\n"));
+    EXPECT_TRUE(gsm::driver().Gsm.sRxText.isEmpty());
 }
 
 TEST(MSComm1OnComm, WithoutMonitorTheTrafficIsDropped) {
-    CleanState clean;
+    CleanDriver clean;
     FakeSerialLink link;
     ASSERT_TRUE(RS232_Open(&link, 1));
     link.input = "OK\r\n";
     MSComm1_OnComm(SerialLink::EvReceive);
-    EXPECT_TRUE(sWatchBuffer.isEmpty());
-    EXPECT_EQ(sRxText, QStringLiteral("OK\r\n"));
+    EXPECT_TRUE(gsm::driver().Rs232.sWatchBuffer.isEmpty());
+    EXPECT_EQ(gsm::driver().Gsm.sRxText, QStringLiteral("OK\r\n"));
 }
 
 }  // namespace

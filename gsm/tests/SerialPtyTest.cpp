@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "GsmTestSupport.h"
+#include "gsm/Driver.h"
 #include "platform/UserSettings.h"
 #include "testsupport/PtyPeer.h"
 #include "testsupport/ScopedUserSettings.h"
@@ -39,17 +40,18 @@ protected:
 };
 
 TEST_F(SerialPty, WritesReachThePeerAndRepliesReachTheReplyText) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     ASSERT_TRUE(RS232_Open(&link, 1));
-    EXPECT_TRUE(bPortOpen);
+    EXPECT_TRUE(gsm::driver().Rs232.bPortOpen);
     EXPECT_EQ(link.deviceName(), peer.slavePath());
 
     GSM_WriteLine(QStringLiteral("AT+CSQ"));
     EXPECT_EQ(peer.readUntil("\r", kWaitMs), QByteArray("AT+CSQ\r"));
 
     ASSERT_TRUE(peer.write(QByteArray("\r\n+CSQ: 21,99\r\n\r\nOK\r\n") + char(0xB5)));
-    EXPECT_TRUE(pumpUntil([] { return sRxText.endsWith(QChar(0xB5)); }))
-        << sRxText.toLatin1().toHex().constData();
-    EXPECT_EQ(sRxText, QString::fromLatin1("\r\n+CSQ: 21,99\r\n\r\nOK\r\n\xB5"));
+    EXPECT_TRUE(pumpUntil([&Gsm] { return Gsm.sRxText.endsWith(QChar(0xB5)); }))
+        << Gsm.sRxText.toLatin1().toHex().constData();
+    EXPECT_EQ(Gsm.sRxText, QString::fromLatin1("\r\n+CSQ: 21,99\r\n\r\nOK\r\n\xB5"));
 }
 
 TEST_F(SerialPty, PduWithCtrlZGoesOutWhole) {
@@ -79,10 +81,10 @@ TEST_F(SerialPty, WritesThatCannotDrainAreQueued) {
 
 TEST_F(SerialPty, OpeningADeviceThatDoesNotExistFails) {
     link.setDeviceOverride(3, QStringLiteral("/dev/corvane-no-such-tty"));
-    ModemState = GSM_MODEM_READY;
+    gsm::driver().Gsm.ModemState = GSM_MODEM_READY;
     EXPECT_FALSE(RS232_Open(&link, 3));
-    EXPECT_FALSE(bPortOpen);
-    EXPECT_EQ(ModemState, 0);
+    EXPECT_FALSE(gsm::driver().Rs232.bPortOpen);
+    EXPECT_EQ(gsm::driver().Gsm.ModemState, 0);
     RS232_Write(QStringLiteral("AT\r"));
     EXPECT_TRUE(peer.readAvailable(50).isEmpty());
 }
@@ -94,7 +96,7 @@ TEST_F(SerialPty, ReopenAndClose) {
     EXPECT_EQ(peer.readUntil("\r", kWaitMs), QByteArray("AT\r"));
     RS232_Close();
     EXPECT_FALSE(link.isOpen());
-    EXPECT_FALSE(bPortOpen);
+    EXPECT_FALSE(gsm::driver().Rs232.bPortOpen);
 }
 
 TEST(SerialDevice, ComPortNamesItsDeviceUnlessTheUserStoreNamesAnother) {

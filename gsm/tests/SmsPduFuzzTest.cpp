@@ -5,13 +5,14 @@
 #include <QRandomGenerator>
 
 #include "GsmTestSupport.h"
+#include "gsm/Driver.h"
 
 using namespace gsmtest;
 
 namespace {
 
 bool anySimFlag() {
-    for (bool f : bSimDelete) {
+    for (bool f : gsm::driver().Queues.bSimDelete) {
         if (f)
             return true;
     }
@@ -72,7 +73,7 @@ TEST(PduFuzz, EveryTruncationOfAPduIsRefusedWhole) {
     }
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
     for (int slot = 0; slot < 100; ++slot)
-        EXPECT_EQ(bSimDelete[slot], slot == 4) << slot;
+        EXPECT_EQ(gsm::driver().Queues.bSimDelete[slot], slot == 4) << slot;
 }
 
 TEST(PduFuzz, RandomInputNeverQueuesAPartialRecord) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "GsmTestSupport.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmAlphabet.h"
 
 using namespace gsmtest;
@@ -136,6 +137,7 @@ struct WriteCase {
 // What goes to the modem: "AT+CMGS=" with the octet count (without the
 // service-centre octet), then the PDU, Ctrl-Z and a carriage return.
 TEST(SubmitPdu, WritesCommandAndPdu) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     const WriteCase cases[] = {
         {"data type 1", 1, true, "0102", "AT+CMGS=12\r",
          "1100049121430"
@@ -152,17 +154,17 @@ TEST(SubmitPdu, WritesCommandAndPdu) {
     };
     for (const WriteCase &c : cases) {
         GsmFixture f;
-        lModemTyp = c.modemTyp;
-        sRxText = QStringLiteral("old reply");
+        gsm::driver().GsmConfig.lModemTyp = c.modemTyp;
+        Gsm.sRxText = QStringLiteral("old reply");
         const bool ok = c.binary ? GSM_SendBinary(QStringLiteral("1234"), QLatin1String(c.payload))
                                  : GSM_SendText(QStringLiteral("1234"), QLatin1String(c.payload));
         EXPECT_TRUE(ok) << c.name;
         EXPECT_EQ(f.link.writes.size(), 2) << c.name;
         EXPECT_EQ(f.link.writes.value(0), QByteArray(c.cmgs)) << c.name;
         EXPECT_EQ(f.link.writes.value(1), QByteArray(c.pdu) + "\x1A\r") << c.name;
-        EXPECT_EQ(iPendingCmd, 10) << c.name;
-        EXPECT_EQ(SendState, 1) << c.name;
-        EXPECT_TRUE(sRxText.isEmpty()) << c.name;
+        EXPECT_EQ(Gsm.iPendingCmd, 10) << c.name;
+        EXPECT_EQ(Gsm.SendState, 1) << c.name;
+        EXPECT_TRUE(Gsm.sRxText.isEmpty()) << c.name;
     }
 }
 
@@ -171,8 +173,8 @@ TEST(SubmitPdu, RefusedDestinationWritesNothing) {
     EXPECT_FALSE(GSM_SendText(QStringLiteral("49171\rATD110"), QStringLiteral("x")));
     EXPECT_FALSE(GSM_SendBinary(QString(), QStringLiteral("0102")));
     EXPECT_TRUE(f.link.written.isEmpty());
-    EXPECT_EQ(iPendingCmd, 0);
-    EXPECT_EQ(SendState, 0);
+    EXPECT_EQ(gsm::driver().Gsm.iPendingCmd, 0);
+    EXPECT_EQ(gsm::driver().Gsm.SendState, 0);
 }
 
 TEST(SubmitPdu, NumberWithPlusAndBlanksGoesOutAsDigits) {
@@ -457,7 +459,7 @@ TEST(RoundTrip, TextsAroundTheLimitOfOneSms) {
     const QString plain = GSM_SeptetsToText(codes);
     const QString extension = QString::fromUtf8("\xE2\x82\xAC[]{}\\^~|\f");
     GsmFixture f;
-    lModemTyp = 1;
+    gsm::driver().GsmConfig.lModemTyp = 1;
     QRandomGenerator rng(161);
     int sent = 0;
     for (int i = 0; i < 2000; ++i) {
@@ -475,7 +477,7 @@ TEST(RoundTrip, TextsAroundTheLimitOfOneSms) {
         }
         SCOPED_TRACE(i);
         f.link.writes.clear();
-        iPendingCmd = 0;
+        gsm::driver().Gsm.iPendingCmd = 0;
         const bool fits = septets <= GSM_MAX_TEXT_SEPTETS;
         ASSERT_EQ(GSM_SendText(QStringLiteral("4930"), text), fits) << septets;
         ASSERT_EQ(f.link.writes.isEmpty(), !fits);
@@ -528,8 +530,8 @@ TEST(SubmitPdu, OverLongPayloadWritesNothing) {
     EXPECT_FALSE(
         GSM_SendText(QStringLiteral("4930"), QString(80, QChar(0x20AC)) + QLatin1Char('x')));
     EXPECT_TRUE(f.link.written.isEmpty());
-    EXPECT_EQ(iPendingCmd, 0);
-    EXPECT_EQ(SendState, 0);
+    EXPECT_EQ(gsm::driver().Gsm.iPendingCmd, 0);
+    EXPECT_EQ(gsm::driver().Gsm.SendState, 0);
 }
 
 TEST(RoundTrip, TextWithExtensionCharacters) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "GsmTestSupport.h"
+#include "gsm/Driver.h"
 #include "platform/KillPoint.h"
 #include "sitedb/Globals.h"
 #include "testsupport/ScopedNow.h"
@@ -99,17 +100,18 @@ TEST(SendQueue, FullQueueRefusesTheNextRecord) {
 // when the "D" is being sent while the "B" is queued and an earlier record
 // has left in between.
 TEST(SendQueue, RecordsLeaveInTheOrderTheyCame) {
+    GsmQueueState &Queues = gsm::driver().Queues;
     GsmFixture f;
-    RegState = GSM_REG_HOME;
+    gsm::driver().Gsm.RegState = GSM_REG_HOME;
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,first")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,D")));
     ASSERT_TRUE(GSM_SendNextFromQueue());
-    EXPECT_EQ(iCurSendSlot, 1);
-    ASSERT_TRUE(GSM_RemoveSendSlot(iCurSendSlot));  // "first" accepted
-    ASSERT_TRUE(GSM_SendNextFromQueue());           // "D" on its way
+    EXPECT_EQ(Queues.iCurSendSlot, 1);
+    ASSERT_TRUE(GSM_RemoveSendSlot(Queues.iCurSendSlot));  // "first" accepted
+    ASSERT_TRUE(GSM_SendNextFromQueue());                  // "D" on its way
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,B")));
     EXPECT_EQ(sendRecords(), (QStringList{QStringLiteral("4931,D"), QStringLiteral("4931,B")}));
-    ASSERT_TRUE(GSM_RemoveSendSlot(iCurSendSlot));
+    ASSERT_TRUE(GSM_RemoveSendSlot(Queues.iCurSendSlot));
     EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4931,B")});
 }
 
@@ -124,7 +126,7 @@ TEST(SendQueue, SendStepNeedsRegistration) {
     for (const auto &c : cases) {
         GsmFixture f;
         EXPECT_TRUE(GSM_SendSMS(QStringLiteral("4930,A")));
-        RegState = c.reg;
+        gsm::driver().Gsm.RegState = c.reg;
         EXPECT_EQ(GSM_SendNextFromQueue(), c.sends) << c.reg;
         EXPECT_EQ(f.link.writes.isEmpty(), !c.sends) << c.reg;
         EXPECT_EQ(GSM_SendQueueCount(), 1) << "the record stays until the modem accepts it";
@@ -139,7 +141,7 @@ TEST(SendQueue, PayloadDecidesDataOrText) {
         {"0102", "F5"}, {"00FF", "F5"}, {"02AB", "F2"}, {"Nr=5", "F2"}, {"01 Alarm", "F5"}};
     for (const auto &c : cases) {
         GsmFixture f;
-        RegState = GSM_REG_HOME;
+        gsm::driver().Gsm.RegState = GSM_REG_HOME;
         EXPECT_TRUE(GSM_SendSMS(QStringLiteral("4930,") + QLatin1String(c.payload)));
         EXPECT_TRUE(GSM_SendNextFromQueue());
         const QByteArray pdu = f.link.writes.value(f.link.writes.size() - 1);
@@ -150,7 +152,7 @@ TEST(SendQueue, PayloadDecidesDataOrText) {
 
 TEST(SendQueue, EmptyQueueSendsNothing) {
     GsmFixture f;
-    RegState = GSM_REG_HOME;
+    gsm::driver().Gsm.RegState = GSM_REG_HOME;
     EXPECT_FALSE(GSM_SendNextFromQueue());
     EXPECT_TRUE(f.link.written.isEmpty());
 }
@@ -161,10 +163,10 @@ TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue) {
     GsmFixture f;
     f.dir.writeFile(QStringLiteral("SMS Send.tmp"), "49 17x,bad\r\n4930,good\r\n");
     GSM_LoadQueues();
-    RegState = GSM_REG_HOME;
+    gsm::driver().Gsm.RegState = GSM_REG_HOME;
     ASSERT_TRUE(GSM_SendNextFromQueue());
     EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,good")});
-    EXPECT_EQ(iCurSendSlot, 1);
+    EXPECT_EQ(gsm::driver().Queues.iCurSendSlot, 1);
 }
 
 // --- receive queue -----------------------------------------------------------
@@ -192,7 +194,7 @@ TEST(RcvQueue, FullQueueRefusesAndLeavesTheSimSlot) {
     EXPECT_EQ(GSM_DecodePdu(QStringLiteral("5,0,26"),
                             dataPdu(QStringLiteral("4930"), QStringLiteral("01")), false),
               PduDecodeResult::NotQueued);
-    EXPECT_FALSE(bSimDelete[5]);
+    EXPECT_FALSE(gsm::driver().Queues.bSimDelete[5]);
     EXPECT_EQ(GSM_RcvQueueCount(), SMS_QUEUE_CAPACITY);
 }
 
@@ -281,6 +283,7 @@ TEST(Mirror, LoadSkipsBlankLinesAndStopsAtCapacity) {
 // mirror leaves the old mirror whole; the message whose record was being
 // added stays on the SIM, so nothing is lost.
 TEST(Mirror, CrashBeforeRenameLosesNoRecord) {
+    GsmQueueState &Queues = gsm::driver().Queues;
     GsmFixture f;
     const QString a = dataPdu(QStringLiteral("4930"), QStringLiteral("0A"));
     const QString b = dataPdu(QStringLiteral("4931"), QStringLiteral("0B"));
@@ -301,9 +304,9 @@ TEST(Mirror, CrashBeforeRenameLosesNoRecord) {
     GSM_SetMirrorCommitHook({});
     ASSERT_EQ(tempFiles.size(), 2);
 
-    EXPECT_TRUE(bSimDelete[1]);
-    EXPECT_TRUE(bSimDelete[2]);
-    EXPECT_FALSE(bSimDelete[3]) << "not on disk: the SIM keeps the message";
+    EXPECT_TRUE(Queues.bSimDelete[1]);
+    EXPECT_TRUE(Queues.bSimDelete[2]);
+    EXPECT_FALSE(Queues.bSimDelete[3]) << "not on disk: the SIM keeps the message";
     EXPECT_EQ(f.dir.readFile(rcvMirrorName()), before);
     EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), sendBefore);
 
@@ -492,16 +495,17 @@ TEST(DecodeIntoQueue, MarksTheSimSlot) {
     };
     for (const auto &c : cases) {
         GsmFixture f;
-        lModemTyp = c.modemTyp;
-        bCmgrFallback = c.fallback;
+        gsm::driver().GsmConfig.lModemTyp = c.modemTyp;
+        gsm::driver().Gsm.bCmgrFallback = c.fallback;
         EXPECT_EQ(GSM_DecodePdu(QLatin1String(c.header),
                                 dataPdu(QStringLiteral("4930"), QStringLiteral("01")), c.fromLog),
                   PduDecodeResult::Queued)
             << c.name;
         EXPECT_EQ(GSM_RcvQueueCount(), 1) << c.name;
         for (int slot = 0; slot < SIM_SLOT_COUNT; ++slot)
-            EXPECT_EQ(bSimDelete[slot], slot == c.marked) << c.name << " slot " << slot;
-        EXPECT_EQ(bGetNewSMS, c.getNewSMS) << c.name;
+            EXPECT_EQ(gsm::driver().Queues.bSimDelete[slot], slot == c.marked)
+                << c.name << " slot " << slot;
+        EXPECT_EQ(gsm::driver().Gsm.bGetNewSMS, c.getNewSMS) << c.name;
     }
 }
 
@@ -515,27 +519,29 @@ TEST(SimDeletion, ScanOrderByModemType) {
     };
     for (const auto &c : cases) {
         GsmFixture f;
-        lModemTyp = c.modemTyp;
+        gsm::driver().GsmConfig.lModemTyp = c.modemTyp;
         for (int s : c.flagged)
-            bSimDelete[s] = true;
+            gsm::driver().Queues.bSimDelete[s] = true;
         EXPECT_EQ(GSM_NextSimDeleteSlot(), c.first) << c.modemTyp;
     }
 }
 
 TEST(SimDeletion, DeleteNextMsgSendsCmgd) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    GsmQueueState &Queues = gsm::driver().Queues;
     GsmFixture f;
-    bSimDelete[4] = true;
-    iIdleTicks = 7;
-    sRxText = QStringLiteral("old");
+    Queues.bSimDelete[4] = true;
+    Gsm.iIdleTicks = 7;
+    Gsm.sRxText = QStringLiteral("old");
     ASSERT_TRUE(GSM_DeleteNextMsg());
     EXPECT_EQ(f.link.writes.last(), QByteArray("AT+CMGD=4\r"));
-    EXPECT_EQ(iPendingCmd, 13);
-    EXPECT_EQ(iCmgdIndex, 4);
-    EXPECT_EQ(iIdleTicks, 0);
-    EXPECT_TRUE(sRxText.isEmpty());
-    EXPECT_TRUE(bSimDelete[4]) << "the flag stays until the modem confirms";
+    EXPECT_EQ(Gsm.iPendingCmd, 13);
+    EXPECT_EQ(Gsm.iCmgdIndex, 4);
+    EXPECT_EQ(Gsm.iIdleTicks, 0);
+    EXPECT_TRUE(Gsm.sRxText.isEmpty());
+    EXPECT_TRUE(Queues.bSimDelete[4]) << "the flag stays until the modem confirms";
 
-    bSimDelete[4] = false;
+    Queues.bSimDelete[4] = false;
     f.link.clearWritten();
     EXPECT_FALSE(GSM_DeleteNextMsg());
     EXPECT_TRUE(f.link.written.isEmpty());

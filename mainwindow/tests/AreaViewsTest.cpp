@@ -177,7 +177,7 @@ TEST(AreaViews, EveryFieldOfTheFourViewsWhateverViewCameBefore) {
         f.zeige(baue(1));
         f.zeige(baue(a.typ));
         pruefe(f, a);
-        f.zeige(views::ViewBuilders::sensor().Grid_ShowSensorMesswerte("S0_19999"));
+        f.zeige(views::ViewBuilders::sensor().Grid_ShowSensorMesswerte("S0_999999"));
         f.zeige(baue(a.typ));
         pruefe(f, a);
     }

@@ -114,7 +114,8 @@ TEST(ChartControls, FilterBoxesReloadTheChart) {
     QTest::mouseClick(chkGrid, Qt::LeftButton);
     EXPECT_EQ(f.chart.calls, (std::vector<QString>{"Graphic_LoadSensorMW()", "Graphic_Draw()"}));
 
-    // chkGrid2 over a point's chart: remote values flag, reload and restart.
+    // chkGrid2 over a point's chart: remote values flag, reload and a
+    // restart that keeps the window and the series boxes.
     chartState().bGrafikSensor = false;
     chartState().bGrafikInit = true;
     f.chart.calls.clear();
@@ -122,7 +123,7 @@ TEST(ChartControls, FilterBoxesReloadTheChart) {
     chkGrid2->show();
     QTest::mouseClick(chkGrid2, Qt::LeftButton);
     EXPECT_TRUE(viewFlags().bNurFernwerte);
-    EXPECT_FALSE(chartState().bGrafikInit);
+    EXPECT_TRUE(chartState().bGrafikInit);
     EXPECT_EQ(f.chart.calls, (std::vector<QString>{"Graphic_LoadMP_MW()", "Graphic_Init()"}));
     viewFlags().bNurFernwerte = false;
 

@@ -125,6 +125,29 @@ TEST(GrenzListen, LimitViolationsOfTheLastThreeDaysNewestFirst) {
     EXPECT_EQ(f.heading(), "Grenzwertsignale ab 09.05.15");
 }
 
+// The Takt column shows the clock mode of the row's sensor in its first
+// statistics of the reading's day, read with the list's rows: no query per
+// row, however often the cells are painted.
+TEST(GrenzListen, ClockModeComesWithTheRows) {
+    testsupport::ScopedNow jetzt(k12Mai);
+    GrenzFixture f;
+    const qint32 s42 = f.wert("SELECT ID FROM Sensoren WHERE Serial = 42").toInt();
+    ASSERT_GT(s42, 0);
+    const QString stat = "INSERT INTO SensorStat (Sensor_ID, Datum, TaktModus) VALUES (?, ?, ?)";
+    f.exec(stat, {s42, "2015-05-10 00:00:00", 2});
+    // a second statistics of the day: the first one counts
+    f.exec(stat, {s42, "2015-05-10 00:00:00", 4});
+    f.exec(stat, {s42, "2015-05-09 00:00:00", QVariant()});
+    f.zeige(f.sensor.Grid_ShowGrenzwertanalyse());
+    ASSERT_EQ(f.model().dataRows(), 6);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.spalte(14), (QStringList{"", "", "Dauer", "", "", ""}));
+    EXPECT_EQ(f.model().rawValue(5, 14), QVariant("")) << "statistics without a clock mode";
+    EXPECT_EQ(f.model().rawValue(4, 14), QVariant(0)) << "no statistics that day";
+    EXPECT_EQ(f.model().rawValue(3, 14), QVariant(0)) << "no sensor";
+    EXPECT_EQ(f.w.engine().taktAbfragen(), 0);
+}
+
 TEST(GrenzListen, HourFilterBoxKeepsReadingsBeforeFiveAndCarriesOver) {
     testsupport::ScopedNow jetzt(k12Mai);
     GrenzFixture f;
@@ -285,7 +308,12 @@ TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
         "SELECT Eigentuemer.Name, MP_DFU.VL_ID, Sensoren.Serial, Schutzobjekte.Name, "
         "Messpunkte.Nummer, Messpunkte.Typ, Messpunkte.Ort, MP_MW.Datum, "
         "MP_MW.Kan1E, MP_MW.Kan1A, MP_MW.Kan1AC, MP_MW.Kan2E , MP_MW.Kan2A, MP_MW.Kan2AC, "
-        "MP_MW.StromE, MP_MW.StromA, MP_MW.StromE - MP_MW.StromA As StromD";
+        "MP_MW.StromE, MP_MW.StromA, MP_MW.StromE - MP_MW.StromA As StromD, "
+        // the clock mode of the Takt column, read with the rows
+        "(SELECT IFNULL(SensorStat.TaktModus, '') FROM SensorStat "
+        "WHERE SensorStat.Sensor_ID = MP_DFU.VL_ID "
+        "AND SensorStat.Datum = substr(MP_MW.Datum, 1, 10) || ' 00:00:00' "
+        "ORDER BY SensorStat.ID LIMIT 1) AS TaktModus";
     const QString stunde = "CAST(strftime('%H', MP_MW.Datum) AS INTEGER)";
     const QString analyse =
         kopf +

@@ -338,6 +338,65 @@ TEST(GridDelete, DeletedAreaTakesItsSubtreeAndRows) {
     EXPECT_EQ(f.zaehle("SELECT COUNT(*) FROM Sensoren"), 2);
 }
 
+// A deleted area or object takes the series whose values lay only at its
+// points; a series with values elsewhere stays, and so does a series that
+// never had values.
+TEST(GridDelete, DeletedAreaAndObjectTakeTheirOwnSeries) {
+    Tabelle f;
+    const qint32 l2 = f.zaehle("SELECT ID FROM Schutzobjekte WHERE Name = 'L2'");
+    const qint32 l2Punkt = f.db.addMesspunkt(l2, "1");
+    const qint32 sued = f.db.addBereich("Süd");
+    const qint32 suedPunkt = f.db.addMesspunkt(f.db.addSchutzobjekt(sued, "S1"), "1");
+    const auto reihe = [&](const char *titel) {
+        return f.db.insert("Messreihen", {{"Titel", titel}, {"Datum", "2026-01-01 00:00:00"}});
+    };
+    const qint32 nurL1 = reihe("nur L1");
+    const qint32 nurL2 = reihe("nur L2");
+    const qint32 beide = reihe("beide");
+    reihe("leer");
+    const auto wert = [&](qint32 punkt, qint32 r) {
+        const qint32 id = f.db.addMesswert(punkt, "2026-01-01 00:00:00");
+        f.exec("UPDATE MP_MW SET MessreiheID = ? WHERE ID = ?", {r, id});
+    };
+    wert(f.mp1, nurL1);
+    wert(f.mp2, nurL1);
+    wert(l2Punkt, nurL2);
+    wert(f.mp1, beide);
+    wert(suedPunkt, beide);
+    const auto reihen = [&] {
+        QStringList l;
+        QSqlQuery q(f.db.db());
+        q.exec("SELECT Titel FROM Messreihen ORDER BY ID");
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+
+    // The object L2 (the second row of the area's objects).
+    f.zeige(objekte(f.e));
+    f.aktuell(1, 1);
+    f.markiere({1});
+    f.ui.answer(platform::ID_YES);
+    f.entf();
+    EXPECT_EQ(reihen(), (QStringList{"nur L1", "beide", "leer"}));
+
+    // The area Nord with L1.
+    f.ui.clear();
+    f.zeige(bereiche());
+    const int nord = f.model().displayText(0, 1) == "Nord" ? 0 : 1;
+    f.aktuell(nord, 1);
+    f.markiere({nord});
+    f.ui.answer(platform::ID_YES);
+    f.entf();
+    ASSERT_EQ(f.zaehle("SELECT COUNT(*) FROM Eigentuemer WHERE ID = ?", {f.e}), 0);
+    EXPECT_EQ(reihen(), (QStringList{"beide", "leer"}));
+    EXPECT_EQ(f.zaehle("SELECT COUNT(*) FROM MP_MW WHERE MessreiheID = ?", {beide}), 1);
+    EXPECT_EQ(f.zaehle("SELECT COUNT(*) FROM MP_MW WHERE MessreiheID NOT IN "
+                       "(SELECT ID FROM Messreihen)"),
+              0)
+        << "no value without its series";
+}
+
 TEST(GridDelete, DeleteToolFollowsTheSelectionAndTheViewsPermission) {
     Tabelle f;
     f.zeige(sensoren());

@@ -18,6 +18,7 @@
 #include "decoding/LogImport.h"
 #include "decoding/MainLoop.h"
 #include "gsm/DataCall.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
@@ -26,12 +27,14 @@
 #include "gsm/SmsQueue.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/NavTree.h"
 #include "mainwindow/Settings.h"
 #include "mainwindow/Splash.h"
 #include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/UserSettings.h"
+#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
 #include "testsupport/Artifacts.h"
@@ -72,6 +75,44 @@ TEST(MainTick, FirstTickFinishesTheStartUp) {
     EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
 }
 
+// With the start option ClrDuplicate the first tick removes the repeats
+// among the rows added since the last removal: a reading received twice
+// goes; a Dualix sensor's channel A and B readings of one second and the two
+// statistics of a day stay.
+TEST(MainTick, FirstTickRemovesOnlyTrueRepeats) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    iniSettings().bStartClrDuplicate = true;
+    auto exec = [](const QString &sql) {
+        QSqlQuery q(dbMain());
+        return q.exec(sql);
+    };
+    const QString mw = "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, Modus, MWIndex) VALUES "
+                       "(4, '2024-03-01 06:15:00', %1, %2, 9)";
+    ASSERT_TRUE(exec(mw.arg(812.5).arg(197)));
+    ASSERT_TRUE(exec(mw.arg(640.25).arg(229)));
+    ASSERT_TRUE(exec(mw.arg(812.5).arg(197)));
+    const QString stat = "INSERT INTO SensorStat (Sensor_ID, Datum, Funk_OK, STIndex) VALUES "
+                         "(4, '2024-03-01 00:00:00', %1, %2)";
+    ASSERT_TRUE(exec(stat.arg(5).arg(12)));
+    ASSERT_TRUE(exec(stat.arg(6).arg(13)));
+
+    t.w.Timer1_Timer();
+    auto ids = [](const char *tabelle) {
+        QStringList l;
+        QSqlQuery q(dbMain());
+        q.exec(QString("SELECT ID FROM %1 ORDER BY ID").arg(tabelle));
+        while (q.next())
+            l << q.value(0).toString();
+        return l;
+    };
+    EXPECT_EQ(ids("SensorMW"), (QStringList{"1", "2"}));
+    EXPECT_EQ(ids("SensorStat"), (QStringList{"1", "2"}));
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec("SELECT BisID FROM Duplikat_Stand WHERE Tabelle = 'SensorMW'") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+}
+
 TEST(MainTick, CounterWrapsAfter100AndForcesTheSignalIcon) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
@@ -93,6 +134,7 @@ TEST(MainTick, CounterWrapsAfter100AndForcesTheSignalIcon) {
 }
 
 TEST(MainTick, StatusTextAndSignalIconFollowTheDriver) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     struct Case {
         const char *name;
         GsmModemState modem;
@@ -128,10 +170,10 @@ TEST(MainTick, StatusTextAndSignalIconFollowTheDriver) {
         t.startReady(14);
         t.w.Timer1_Timer();
         ASSERT_EQ(t.icon("Signal"), "Signal5");
-        ModemState = c.modem;
-        RegState = c.reg;
-        bDataCall = c.dataCall;
-        iSignal = qint16(c.signal);
+        Gsm.ModemState = c.modem;
+        Gsm.RegState = c.reg;
+        Gsm.bDataCall = c.dataCall;
+        Gsm.iSignal = qint16(c.signal);
         t.w.iTimerCounter = qint16(c.counterAfter - 1);
         t.w.Timer1_Timer();
         EXPECT_EQ(t.panel("Status"), c.text);
@@ -140,7 +182,7 @@ TEST(MainTick, StatusTextAndSignalIconFollowTheDriver) {
         EXPECT_TRUE(t.w.statusPanels().isVisible("Signal"));
         EXPECT_TRUE(t.w.statusPanels().isVisible("Sms"));
         EXPECT_EQ(t.w.tools().isEnabled("miGetNewSMS"), c.modem == GSM_MODEM_READY);
-        bDataCall = false;
+        Gsm.bDataCall = false;
     }
 }
 
@@ -153,8 +195,8 @@ TEST(MainTick, WaitDotsFollowTheWaitTicks) {
     t.startReady();
     for (const auto &[ticks, dots] : cases) {
         SCOPED_TRACE(ticks);
-        ModemState = GSM_MODEM_TESTING;
-        iWaitTicks = qint16(ticks);
+        gsm::driver().Gsm.ModemState = GSM_MODEM_TESTING;
+        gsm::driver().Gsm.iWaitTicks = qint16(ticks);
         t.w.Timer1_Timer();
         EXPECT_EQ(t.panel("Status"), QStringLiteral("Teste Modem") + dots);
         EXPECT_EQ(waitDots(ticks), QString::fromLatin1(dots));
@@ -170,7 +212,7 @@ TEST(MainTick, StatusTextIsWrittenOnlyWhenItChanges) {
     t.w.Timer1_Timer();
     t.w.Timer1_Timer();
     EXPECT_EQ(t.w.statusPanels().textWrites(), writes);
-    RegState = GSM_REG_ROAMING;
+    gsm::driver().Gsm.RegState = GSM_REG_ROAMING;
     t.w.Timer1_Timer();
     EXPECT_EQ(t.w.statusPanels().textWrites(), writes + 1);
 }
@@ -214,7 +256,7 @@ TEST(MainTick, IntervalOfEachTick) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         viewFlags().bModemAktiv = c.modem;
-        bDataCall = c.dataCall;
+        gsm::driver().Gsm.bDataCall = c.dataCall;
         t.w.mainLoop().setDriverStep([&] {
             if (c.driverAsks)
                 t.w.setTimerInterval(c.driverAsks);
@@ -226,7 +268,7 @@ TEST(MainTick, IntervalOfEachTick) {
         }
         t.w.Timer1_Timer();
         EXPECT_EQ(t.w.Timer1().interval(), c.interval);
-        bDataCall = false;
+        gsm::driver().Gsm.bDataCall = false;
     }
 }
 
@@ -234,12 +276,13 @@ TEST(MainTick, IntervalOfEachTick) {
 // back to 0 after the refresh, which waits for nine idle ticks and for the
 // cell edit to end.
 TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     TickWindow t;
     ASSERT_TRUE(t.loaded);
     t.startReady();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,14031513300%1,").arg(i)));
-    iIdleTicks = 0;
+    Gsm.iIdleTicks = 0;
     QStringList shown;
     for (int i = 0; i < 4; ++i) {
         t.w.Timer1_Timer();
@@ -251,10 +294,10 @@ TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
     EXPECT_EQ(t.w.Timer1().interval(), 1100);
     EXPECT_TRUE(bNeueDaten);
 
-    iIdleTicks = 8;
+    Gsm.iIdleTicks = 8;
     t.w.Timer1_Timer();
     EXPECT_TRUE(bNeueDaten);
-    iIdleTicks = 9;
+    Gsm.iIdleTicks = 9;
     t.w.engine().state().GridEditAktiv = true;
     t.w.Timer1_Timer();
     EXPECT_TRUE(bNeueDaten);
@@ -269,7 +312,7 @@ TEST(MainTick, FailedSendIsReportedWithoutWaiting) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
     t.startReady();
-    SendState = GSM_SEND_FAILED;
+    gsm::driver().Gsm.SendState = GSM_SEND_FAILED;
     t.w.Timer1_Timer();
     EXPECT_EQ(t.f.ui.count(testsupport::UiCall::Notice), 1);
     EXPECT_TRUE(t.f.ui.messages().empty());
@@ -453,8 +496,9 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
         const char *series;  // cboGrid's text begins with it ("!": does not)
     };
     const Case cases[] = {
-        {"object and date", {"/OBJECT=\"l1\"", "/DATUM=\"01.04.06\""}, "L1", "01.04.06"},
-        {"object only", {"/OBJECT=\"L1\""}, "L1", "!01.04.06"},
+        {"object and date", {"/OBJECT=\"l1\"", "/DATUM=\"01.04.06\""}, "L1", "01.04.2006"},
+        {"four-digit year", {"/OBJECT=\"L1\"", "/DATUM=\"01.04.2006\""}, "L1", "01.04.2006"},
+        {"object only", {"/OBJECT=\"L1\""}, "L1", "!01.04.2006"},
         {"date only", {"/DATUM=\"01.04.06\""}, "", ""},
         {"no such object", {"/OBJECT=\"L9\"", "/DATUM=\"01.04.06\""}, "", ""},
     };
@@ -488,6 +532,23 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
         }
         sDateFormat = oldFormat;
     }
+}
+
+// /OBJECT= naming a point: opening its object refills the object's points,
+// and the point selected and shown is the one in the tree afterwards.
+TEST(MainTickFirst, ObjectNamingAPoint) {
+    TickWindow t({"/OBJECT=\"10\""});
+    ASSERT_TRUE(t.loaded);
+    siteWithSeries(t.w);
+    t.w.Timer1_Timer();
+    QTreeWidgetItem *sel = t.w.TreeView1()->selectedNode();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->text(0), "10");
+    EXPECT_TRUE(NavTree::key(sel).startsWith("MP"));
+    ASSERT_NE(sel->parent(), nullptr);
+    EXPECT_TRUE(sel->parent()->isExpanded());
+    EXPECT_EQ(t.w.TreeView1()->node(NavTree::key(sel)), sel);
+    EXPECT_EQ(Akt_MPNummer, "10");
 }
 
 // The window on the simulated modem behind a pty as COM1, switched on by
@@ -555,7 +616,7 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
     t.w.Timer1_Timer();
-    lModemTyp = 1;
+    gsm::driver().GsmConfig.lModemTyp = 1;
     QByteArray log;
     for (int i = 0; i < 2; ++i) {
         testsupport::Statistikblock stat;

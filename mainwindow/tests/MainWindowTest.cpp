@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSplitter>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSplitter>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -16,8 +18,10 @@
 #include "mainwindow/Splash.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
+#include "platform/ProgramLock.h"
 #include "sitedb/Meldungen.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/FixtureDb.h"
 #include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
@@ -109,6 +113,59 @@ TEST(MainWindowStart, MissingDatabaseEndsTheProgramWithMessage9) {
     EXPECT_FALSE(QFileInfo::exists(path));
     // The shutdown ran: the placement was saved.
     EXPECT_EQ(f.setting("MainState"), "0");
+}
+
+// The program lock tells how the run before ended. After a crash (its lock
+// left behind) the start reads every page of the database and refuses a
+// damaged one with message 9; after a clean end it reads only what it needs
+// and the same file opens.
+TEST(MainWindowStart, AfterAnUncleanEndTheDatabaseIsCheckedPageByPage) {
+    for (bool absturz : {false, true}) {
+        SCOPED_TRACE(absturz);
+        WindowFixture f;
+        const QString path = f.app.filePath("Datenbank/corvane.mdb");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fuellen");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("BEGIN"));
+            for (int i = 0; i < 2000; ++i)
+                ASSERT_TRUE(q.exec(QString("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) VALUES "
+                                           "(%1, '2024-03-01 06:15:00', %2)")
+                                       .arg(i % 9)
+                                       .arg(i)));
+            ASSERT_TRUE(q.exec("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("fuellen");
+        ASSERT_TRUE(FixtureDb::damageTable(path, "SensorMW"));
+        if (absturz) {
+            QProcess p;
+            p.start("true", {});
+            ASSERT_TRUE(p.waitForStarted());
+            const qint64 toterProzess = p.processId();
+            ASSERT_TRUE(p.waitForFinished());
+            QFile lock(platform::ProgramLock::lockFileName(f.folder(), "corvane"));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(toterProzess) + "\ncorvane\n" +
+                       QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        platform::ProgramLock running(f.folder(), "corvane");
+        ASSERT_TRUE(running.tryLock());
+        StartOptions o = in(f);
+        o.unsauberBeendet = running.leftBehind();
+
+        MainWindow w;
+        EXPECT_EQ(w.Form_Load(o), !absturz);
+        if (absturz) {
+            ASSERT_EQ(f.ui.messages().size(), 1u);
+            EXPECT_EQ(f.ui.messages()[0].text, Meldung_Bauen(9, path).text);
+        } else {
+            EXPECT_TRUE(f.ui.calls.empty()) << f.ui.messageTexts().join("\n").toStdString();
+            w.Form_Unload();
+        }
+    }
 }
 
 TEST(MainWindowStart, DbOptionNamingNoFileShowsMessage24AndKeepsTheFilesDatabase) {

@@ -147,13 +147,53 @@ TEST(MaskData, ColumnsRolesHeaderAndRowsByProfile) {
     EXPECT_EQ(f.w.txtGrid(2)->toolTip(), "") << "never the tip of the object before";
 }
 
+// A click on the Nummer heading sorts by number (as numbers: 5 before 10),
+// ascending, descending, then in the object's own order again; the order
+// is stored with the object. Other headings do not sort and show no marker.
+TEST(MaskData, HeadingClicksSortByNumberOrByNothing) {
+    ObjectTabsFixture f;
+    f.zeigeObjekt(f.so);
+    ASSERT_EQ(f.state().GridTyp, 3);
+    const int nummer = f.state().role(views::Role::Nummer);
+    const int ort = f.state().role(views::Role::Ort);
+    ASSERT_GE(nummer, 0);
+    ASSERT_GE(ort, 0);
+    const auto marker = [&](int col) {
+        return f.model().headerData(col, Qt::Horizontal, Qt::DecorationRole).isValid();
+    };
+    const struct {
+        int spalte;
+        QStringList reihe;
+        int krit;
+        bool nummerMarker;
+    } schritte[] = {
+        {nummer, {"5", "10", "20", "30"}, 2, true},
+        {nummer, {"30", "20", "10", "5"}, 3, true},
+        {nummer, {"20", "5", "10", "30"}, 0, false},
+        {ort, {"20", "5", "10", "30"}, 0, false},
+    };
+    for (const auto &s : schritte) {
+        f.kopfKlick(s.spalte);
+        EXPECT_EQ(f.spalte(nummer), s.reihe) << s.krit;
+        EXPECT_EQ(f.wert("SELECT SortCrit FROM Schutzobjekte WHERE ID = ?", {f.so}).toInt(),
+                  s.krit);
+        EXPECT_EQ(marker(nummer), s.nummerMarker) << s.krit;
+        EXPECT_FALSE(marker(ort));
+    }
+    f.kopfKlick(nummer);
+    f.w.resize(1024, 768);
+    QApplication::processEvents();
+    EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "view3_sorted_by_number").isEmpty());
+}
+
 TEST(MaskData, RowOrderFollowsTheObjectsSortCriterion) {
     ObjectTabsFixture f;
     const struct {
         int krit;
         QStringList reihe;
     } faelle[] = {
-        {0, {"20", "5", "10", "30"}}, {2, {"10", "20", "30", "5"}}, {3, {"5", "30", "20", "10"}},
+        // Numbers by their value: 5 before 10.
+        {0, {"20", "5", "10", "30"}}, {2, {"5", "10", "20", "30"}}, {3, {"30", "20", "10", "5"}},
         {4, {"30", "20", "10", "5"}}, {5, {"5", "10", "20", "30"}},
     };
     for (const auto &c : faelle) {

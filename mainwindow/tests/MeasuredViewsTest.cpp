@@ -2,9 +2,9 @@
 // watchdog list (9) in the main window over a fixture site.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QTimer>
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include "AreaFixture.h"
 #include "decoding/LKS.h"
 #include "mainwindow/ViewFlags.h"
+#include "sitedb/Datumsfeld.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/BigSiteDb.h"
@@ -140,7 +141,7 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     SerienFixture f;
     viewFlags().bNurFernwerte = true;
     {
-        auto *d = f.w.findChild<QDateEdit *>("DTPicker");
+        auto *d = f.w.findChild<Datumsfeld *>("DTPicker");
         const QSignalBlocker quiet(d);
         d->setDate(QDate(2026, 6, 29));
     }
@@ -156,7 +157,8 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     EXPECT_EQ(f.werte(), (QStringList{"-0.91 ", "-0.92 "})) << "00:00 asks for 00:00:01";
     EXPECT_FALSE(bLetzteMesswerte);
 
-    f.w.findChild<QDateEdit *>("DTPicker")->setDate(QDate(2026, 6, 28));
+    // A day picked in the calendar.
+    emit f.w.findChild<Datumsfeld *>("DTPicker")->kalender()->clicked(QDate(2026, 6, 28));
     EXPECT_EQ(f.zeiten()->count(), 0);
     EXPECT_TRUE(f.werte().isEmpty());
 }
@@ -430,6 +432,36 @@ TEST(WatchdogList, AViewShownDuringTheAnalysisStaysShown) {
     EXPECT_EQ(f.state().GridTyp, 8);
     EXPECT_EQ(Akt_MPID, f.ein);
     EXPECT_NE(LKS_AnalyseAktuell, 0);
+}
+
+// While the analysis runs (it lets window events run once), no second
+// analysis starts inside it and no watchdog view is built from its tables;
+// the view asked for first is shown once the tables are whole.
+TEST(WatchdogList, NoAnalysisInsideAnotherAndNoViewFromItsTables) {
+    WatchFixture f;
+    LKS_AnalyseAktuell = -1;
+    f.zeige(f.area.Grid_ShowMPHistorie(f.ein));
+    LKS_AnalyseAktuell = 0;
+    const quint64 vorher = f.state().angewendet;
+    bool innen = true;
+    bool lief = false;
+    int aktuellWaehrend = -2;
+    QTimer::singleShot(0, [&] {
+        lief = LKS_AnalyseLaeuft();
+        aktuellWaehrend = LKS_AnalyseAktuell;
+        innen = LKS_Analyse();
+        // The watchdog view asked for again, as a click on the point would.
+        f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    });
+    f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    EXPECT_TRUE(lief);
+    EXPECT_EQ(aktuellWaehrend, 0) << "not current before the tables are whole";
+    EXPECT_FALSE(innen) << "no analysis inside another";
+    EXPECT_FALSE(LKS_AnalyseLaeuft());
+    EXPECT_EQ(LKS_AnalyseAktuell, -1);
+    EXPECT_EQ(f.state().angewendet, vorher + 1) << "one view built, after the analysis";
+    EXPECT_EQ(f.state().GridTyp, 9);
+    EXPECT_EQ(f.model().dataRows(), 3);
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ struct ObjectTabsFixture : AreaFixture {
         QTest::mouseMove(h->viewport(), von + QPoint(dx, 0));
         QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, von + QPoint(dx, 0));
     }
+    // A click in the middle of column `col`'s heading.
+    void kopfKlick(int col) {
+        QHeaderView *h = grid()->horizontalHeader();
+        const QPoint mitte(h->sectionViewportPosition(col) + h->sectionSize(col) / 2,
+                           h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, mitte);
+    }
     // A click in the middle of cell (row, col).
     void klick(int row, int col) {
         const QRect r = grid()->visualRect(model().index(row, col));

@@ -237,7 +237,7 @@ TEST(SensorListen, ReadOnlyAfterAViewThatDeletes) {
         f.start();
         for (const auto &[typ, bau] : listen) {
             SCOPED_TRACE(typ);
-            f.zeige(f.sensor.Grid_ShowSensorBasis("S0_19999"));
+            f.zeige(f.sensor.Grid_ShowSensorBasis("S0_999999"));
             ASSERT_TRUE(f.state().GridDelErlaubt);
             f.zeige((f.sensor.*bau)());
             EXPECT_EQ(f.state().GridTyp, typ);

@@ -54,6 +54,7 @@ TEST(SensorRange, KeyParser) {
         qint32 von, bis;
     } faelle[] = {
         {"S0_19999", true, 0, 19999},
+        {"S0_999999", true, 0, 999999},
         {"S100_199", true, 100, 199},
         {"S19900_19999", true, 19900, 19999},
         {"S", false, 0, 0},
@@ -116,15 +117,15 @@ TEST(SensorRange, EachFormListsItsSerials) {
          "Sensoren : Basisdaten für 0100 - 0199",
          {"0150", "0199"}},
         {&B::Grid_ShowSensorBasis,
-         "S0_19999",
+         "S0_999999",
          1,
-         "Sensoren : Basisdaten für 0000 - 19999",
-         {"0007", "0150", "0199", "0200", "19950"}},
+         "Sensoren : Basisdaten für 0000 - 999999",
+         {"0007", "0150", "0199", "0200", "19950", "25000", "31500"}},
         {&B::Grid_ShowSensorProgrammierung,
-         "S0_19999",
+         "S0_999999",
          1,
-         "Sensoren: Programmierung für 0000 - 19999",
-         {"0007", "0150", "0199", "0200", "19950"}},
+         "Sensoren: Programmierung für 0000 - 999999",
+         {"0007", "0150", "0199", "0200", "19950", "25000", "31500"}},
         {&B::Grid_ShowSensorProgrammierung,
          "S19900_19999",
          1,
@@ -154,8 +155,8 @@ TEST(SensorRange, RootReadingsOfEverySerialNewestFirst) {
     f.start();
     for (int typ : {10, 11}) {
         SCOPED_TRACE(typ);
-        f.zeige(typ == 10 ? sb().Grid_ShowSensorMesswerte("S0_19999")
-                          : sb().Grid_ShowSensorStatus("S0_19999"));
+        f.zeige(typ == 10 ? sb().Grid_ShowSensorMesswerte("S0_999999")
+                          : sb().Grid_ShowSensorStatus("S0_999999"));
         EXPECT_EQ(f.spalte(0), (QStringList{"0150", "0199", "31500", "25000", "19950", "0200",
                                             "0199", "0150", "0007"}));
         EXPECT_EQ(f.state().GridTyp, typ);
@@ -210,9 +211,9 @@ TEST(SensorRange, RootFormsGiveTheRowsOfThePlainJoin) {
         "ORDER BY SensorStat.Datum DESC, Sensoren.Serial ASC");
     views::SensorBuilders b;
     EXPECT_TRUE(
-        testsupport::sameRows(f.db.db(), mw, b.Grid_ShowSensorMesswerte("S0_19999").sql.text));
+        testsupport::sameRows(f.db.db(), mw, b.Grid_ShowSensorMesswerte("S0_999999").sql.text));
     EXPECT_TRUE(
-        testsupport::sameRows(f.db.db(), stat, b.Grid_ShowSensorStatus("S0_19999").sql.text));
+        testsupport::sameRows(f.db.db(), stat, b.Grid_ShowSensorStatus("S0_999999").sql.text));
 }
 
 // A range with many rows walks the Datum index, one with few is sorted:
@@ -333,13 +334,14 @@ TEST(SensorBasis, EditsAndEmptyTargets) {
     f.sensorenAnlegen();
     f.exec("UPDATE Sensoren SET DX = -1 WHERE ID = ?", {f.ids[150]});
     bSensorDualix.set(150, true);
+    f.ids[125000] = f.addSensor(125000);
     f.db.insert("VL_PGM", {{"VL_ID", f.ids[199]},
                            {"GSM_Service", "+49171"},
                            {"GSM_Ziel1", "0301"},
                            {"GSM_bSenden2", 0}});
     f.start();
     f.state().GridModus = 1;  // as the tree's root node sets it
-    f.zeige(sb().Grid_ShowSensorBasis("S0_19999"));
+    f.zeige(sb().Grid_ShowSensorBasis("S0_999999"));
     ASSERT_EQ(f.model().columns(), 14);
     EXPECT_EQ(f.model().displayText(0, 1), "0007");
     auto zeile = [&](qint32 serial) {
@@ -352,6 +354,7 @@ TEST(SensorBasis, EditsAndEmptyTargets) {
         EXPECT_TRUE(f.model().displayText(zeile(7), c).isEmpty()) << c;
     EXPECT_EQ(f.model().displayText(zeile(199), 8), "+49171");
     EXPECT_EQ(f.model().displayText(zeile(199), 9), "0301");
+    EXPECT_EQ(f.model().displayText(zeile(125000), 1), "125000") << "a six-digit serial whole";
 
     auto klick = [&](int row, int col) {
         f.grid()->setCurrentIndex(f.model().index(row, col));
@@ -399,7 +402,7 @@ TEST(SensorProgramm, ColumnsWithAndWithoutSmsSaving) {
         bDBHat_bIsSMSSpare = sms;
         bDBHat_bIsNA = sms;
         f.state().GridModus = 1;
-        f.zeige(sb().Grid_ShowSensorProgrammierung("S0_19999"));
+        f.zeige(sb().Grid_ShowSensorProgrammierung("S0_999999"));
         EXPECT_EQ(f.state().GridModus, 2);
         EXPECT_EQ(f.state().GridTyp, 13);
         ASSERT_EQ(f.model().columns(), 27);

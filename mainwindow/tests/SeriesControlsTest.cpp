@@ -3,9 +3,9 @@
 // remote-values box, and the filter boxes' calls into the chart.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,15 +13,23 @@
 
 #include "TreeFixture.h"
 #include "decoding/DlgLKS.h"
+#include "mainwindow/DlgOptionen.h"
+#include "mainwindow/ToolDispatcher.h"
+#include "mainwindow/ViewFlags.h"
 #include "platform/Clock.h"
+#include "sitedb/Datumsfeld.h"
 #include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedUserSettings.h"
+#include "testsupport/TempAppDir.h"
 #include "testsupport/WaitUntil.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
+#include "views/engine/ViewBuilders.h"
+#include "views/engine/ViewTabs.h"
 
 using namespace mainwindow;
 using views::GridControl;
@@ -199,11 +207,11 @@ TEST(SeriesControls, DeleteAndMergeFollowTheChosenEntry) {
         EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
     }
     // The series of object L1 are listed newest first and load their rows.
-    EXPECT_EQ(f.cbo()->itemText(1), "01.04.06, Zweite");
-    f.waehle(f.eintrag("12.03.06, Alt"));
+    EXPECT_EQ(f.cbo()->itemText(1), "01.04.2006, Zweite");
+    f.waehle(f.eintrag("12.03.2006, Alt"));
     EXPECT_EQ(f.letzterAufruf(), QString("Grid_LoadMessreihe(%1)").arg(f.alt));
     EXPECT_EQ(f.zeilen(), 3);
-    EXPECT_EQ(f.cbo()->toolTip(), "12.03.06, Alt");
+    EXPECT_EQ(f.cbo()->toolTip(), "12.03.2006, Alt");
 }
 
 TEST(SeriesControls, RenamingTakesDateAndTitleFromTheText) {
@@ -215,16 +223,20 @@ TEST(SeriesControls, RenamingTakesDateAndTitleFromTheText) {
         const char *titel;
         const char *gewaehlt;  // entry chosen afterwards ("": none)
     } faelle[] = {
-        {"15.03.06, Neu", "2006-03-15 00:00:00", "Neu", "15.03.06, Neu"},
+        {"15.03.06, Neu", "2006-03-15 00:00:00", "Neu", "15.03.2006, Neu"},
         {"Neu", "2006-03-12 00:00:00", "Neu", ""},
-        {"12.03.06,Neu", "2006-03-12 00:00:00", "Neu", "12.03.06, Neu"},
+        {"12.03.06,Neu", "2006-03-12 00:00:00", "Neu", "12.03.2006, Neu"},
         {"Keine, Zahl", "2006-03-12 00:00:00", "Keine, Zahl", ""},
+        {"15.03.1998, Neu", "1998-03-15 00:00:00", "Neu", "15.03.1998, Neu"},
+        // Written as a date but none: refused, the series stays as it was.
+        {"31.02.2026, Neu", "2006-03-12 00:00:00", "Alt", "12.03.2006, Alt"},
     };
     for (const auto &c : faelle) {
         f.exec("UPDATE Messreihen SET Titel = 'Alt', Datum = '2006-03-12 00:00:00' WHERE ID = ?",
                {f.alt});
         f.serienAnsicht(f.l1);
-        f.waehle(f.eintrag("12.03.06, Alt"));
+        f.waehle(f.eintrag("12.03.2006, Alt"));
+        f.ui.clear();
         QLineEdit *edit = f.cbo()->lineEdit();
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromUtf8(c.text));
@@ -238,18 +250,24 @@ TEST(SeriesControls, RenamingTakesDateAndTitleFromTheText) {
                   QString::fromUtf8(c.titel))
             << c.text;
         EXPECT_EQ(f.cbo()->currentText(), QString::fromUtf8(c.gewaehlt)) << c.text;
+        // Only the text that is written as a date but is none is told, with
+        // the field's name.
+        const bool refused = QString::fromUtf8(c.text).startsWith("31.02.");
+        ASSERT_EQ(f.ui.messages().size(), refused ? 1u : 0u) << c.text;
+        if (refused)
+            EXPECT_TRUE(f.ui.messages()[0].text.contains("„Messreihe“"));
     }
 
     // Typing and then choosing another entry keeps both series as they are.
     f.exec("UPDATE Messreihen SET Titel = 'Alt', Datum = '2006-03-12 00:00:00' WHERE ID = ?",
            {f.alt});
     f.serienAnsicht(f.l1);
-    f.waehle(f.eintrag("12.03.06, Alt"));
+    f.waehle(f.eintrag("12.03.2006, Alt"));
     f.w.activateWindow();
     f.cbo()->setFocus();
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.cbo()->hasFocus(); }, 5000));
     QTest::keyClicks(f.cbo()->lineEdit(), "xyz");
-    f.waehle(f.eintrag("01.04.06, Zweite"));
+    f.waehle(f.eintrag("01.04.2006, Zweite"));
     EXPECT_EQ(f.wertVon("SELECT Titel FROM Messreihen WHERE ID = ?", {f.alt}).toString(), "Alt");
     EXPECT_EQ(f.wertVon("SELECT Titel FROM Messreihen WHERE ID = ?", {f.zweite}).toString(),
               "Zweite");
@@ -271,15 +289,30 @@ TEST(SeriesControls, NewSeriesHoldsOneRowPerPointOfTheObject) {
     const int reihenVorher = f.db.count("Messreihen");
     const int werteVorher = f.db.count("MP_MW");
 
-    // Cancelled, empty or no date: nothing is written.
-    for (const char *antwort : {"", "morgen"}) {
+    // Cancelled or empty: nothing is written, nothing said. The date is
+    // offered with its four-digit year.
+    f.ui.clear();
+    QTest::mouseClick(static_cast<QPushButton *>(f.ctl(GridControl::btnNew)), Qt::LeftButton);
+    EXPECT_EQ(f.db.count("Messreihen"), reihenVorher);
+    ASSERT_EQ(f.ui.calls.size(), 1u);
+    EXPECT_EQ(f.ui.last().title, "Neue Messreihe erzeugen");
+    EXPECT_EQ(f.ui.last().text, "Bitte geben Sie ein\rgültiges Datum für die neue Messreihe ein :");
+    EXPECT_EQ(f.ui.last().arg, QLocale().toString(platform::today(), "dd.MM.yyyy"));
+
+    // No date, or a day the calendar does not have: named, and asked again
+    // with the text as typed; Cancel then ends it with nothing written.
+    for (const char *antwort : {"morgen", "31.02.2026"}) {
+        f.ui.clear();
         f.ui.answerText(antwort);
         QTest::mouseClick(static_cast<QPushButton *>(f.ctl(GridControl::btnNew)), Qt::LeftButton);
         EXPECT_EQ(f.db.count("Messreihen"), reihenVorher) << antwort;
+        ASSERT_EQ(f.ui.calls.size(), 3u) << antwort;
+        EXPECT_EQ(f.ui.calls[1].kind, testsupport::UiCall::MsgBox);
+        EXPECT_TRUE(f.ui.calls[1].text.contains("„Datum der neuen Messreihe“"))
+            << f.ui.calls[1].text.toStdString();
+        EXPECT_EQ(f.ui.calls[2].kind, testsupport::UiCall::InputBox);
+        EXPECT_EQ(f.ui.calls[2].arg, QString::fromUtf8(antwort));
     }
-    EXPECT_EQ(f.ui.last().title, "Neue Messreihe erzeugen");
-    EXPECT_EQ(f.ui.last().text, "Bitte geben Sie ein\rgültiges Datum für die neue Messreihe ein :");
-    EXPECT_EQ(f.ui.last().arg, QLocale().toString(platform::today(), sDateFormat));
 
     f.ui.answerText("20.04.06");
     QTest::mouseClick(static_cast<QPushButton *>(f.ctl(GridControl::btnNew)), Qt::LeftButton);
@@ -305,7 +338,7 @@ TEST(SeriesControls, NewSeriesHoldsOneRowPerPointOfTheObject) {
     }
     // The view shows the new series.
     EXPECT_EQ(f.w.engine().state().GridTyp, 7);
-    EXPECT_EQ(f.cbo()->currentText(), "20.04.06, (unbenannt)");
+    EXPECT_EQ(f.cbo()->currentText(), "20.04.2006, (unbenannt)");
     EXPECT_EQ(Akt_MessreiheID, neu);
     EXPECT_EQ(f.zeilen(), 3);
 
@@ -334,7 +367,7 @@ TEST(SeriesControls, NewSeriesRefusedByTheDatabaseWritesNothing) {
 TEST(SeriesControls, DeleteAsksFirstAndRemovesTheSeriesEverywhere) {
     Serien f;
     f.serienAnsicht(f.l1);
-    f.waehle(f.eintrag("12.03.06, Alt"));
+    f.waehle(f.eintrag("12.03.2006, Alt"));
     auto *loeschen = static_cast<QPushButton *>(f.ctl(GridControl::btnDelete));
 
     f.ui.answer(platform::ID_NO);
@@ -348,7 +381,7 @@ TEST(SeriesControls, DeleteAsksFirstAndRemovesTheSeriesEverywhere) {
     EXPECT_EQ(f.anzahl("SELECT COUNT(*) FROM Messreihen WHERE ID = ?", {f.alt}), 0);
     EXPECT_EQ(f.anzahl("SELECT COUNT(*) FROM MP_MW WHERE MessreiheID = ?", {f.zweite}), 3);
     EXPECT_EQ(f.w.engine().state().GridTyp, 7);
-    EXPECT_EQ(f.eintrag("12.03.06, Alt"), -1);
+    EXPECT_EQ(f.eintrag("12.03.2006, Alt"), -1);
     EXPECT_EQ(f.cbo()->count(), 2);
 
     // "(letzte Messwerte)" chosen: Yes deletes nothing.
@@ -361,7 +394,7 @@ TEST(SeriesControls, DeleteAsksFirstAndRemovesTheSeriesEverywhere) {
 TEST(SeriesControls, MergeChoosesAndLoadsTheMergedSeries) {
     Serien f;
     f.serienAnsicht(f.l1);
-    f.waehle(f.eintrag("12.03.06, Alt"));
+    f.waehle(f.eintrag("12.03.2006, Alt"));
     setCombineDialogRunner([](Dlg_Combine &d) { d.accept(); });
     QTest::mouseClick(static_cast<QPushButton *>(f.ctl(GridControl::btnCombine)), Qt::LeftButton);
     const qint32 neu = f.wertVon("SELECT MAX(ID) FROM Messreihen").toInt();
@@ -374,7 +407,7 @@ TEST(SeriesControls, MergeChoosesAndLoadsTheMergedSeries) {
 TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
     Serien f;
     f.serienAnsicht(f.l1);
-    f.waehle(f.eintrag("01.04.06, Zweite"));
+    f.waehle(f.eintrag("01.04.2006, Zweite"));
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "mainwindow-series-row").isEmpty());
     const int datum = f.w.engine().state().role(views::Role::Datum);
     ASSERT_GE(datum, 0);
@@ -398,13 +431,39 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
                           GridControl::btnCombine})
         EXPECT_TRUE(f.ctl(c)->isHidden());
     EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
+    f.w.resize(1024, 768);
     QCoreApplication::processEvents();
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "mainwindow-series-remote").isEmpty());
 
     // A new date reloads the remote values.
     f.builders.clear();
-    static_cast<QDateEdit *>(f.ctl(GridControl::DTPicker))->setDate(QDate(2006, 4, 1));
+    emit static_cast<Datumsfeld *>(f.ctl(GridControl::DTPicker))
+        ->kalender()
+        ->clicked(QDate(2006, 4, 1));
     EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
+
+    // A typed date: a day the calendar does not have is named at every
+    // Enter and loads nothing; a date confirmed with Enter loads its values.
+    auto *feld = static_cast<Datumsfeld *>(f.ctl(GridControl::DTPicker));
+    const struct {
+        const char *text;
+        bool laedt;
+        int meldungen;
+    } eingaben[] = {{"31.02.2026", false, 1}, {"31.02.2026", false, 1}, {"2.4.06", true, 0}};
+    for (const auto &e : eingaben) {
+        SCOPED_TRACE(e.text);
+        f.builders.clear();
+        f.ui.clear();
+        feld->eingabe()->selectAll();
+        QTest::keyClicks(feld->eingabe(), QString::fromUtf8(e.text));
+        QTest::keyClick(feld->eingabe(), Qt::Key_Return);
+        EXPECT_EQ(f.builders.calls.empty(), !e.laedt);
+        ASSERT_EQ(int(f.ui.messages().size()), e.meldungen);
+        if (e.meldungen)
+            EXPECT_TRUE(f.ui.messages()[0].text.contains("„Messdatum“"));
+    }
+    EXPECT_EQ(feld->date(), QDate(2006, 4, 2));
+    EXPECT_EQ(feld->eingabe()->text(), "02.04.2006");
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
     EXPECT_FALSE(viewFlags().bNurFernwerte);
@@ -430,4 +489,67 @@ TEST(SeriesControls, WatchdogButtonShowsTheDialogModally) {
     QTest::mouseClick(lks, Qt::LeftButton);
     EXPECT_TRUE(modal);
     EXPECT_FALSE(titel.isEmpty());
+}
+
+// What one view shows belongs to it: the series row does not stay over the
+// sensor views nor over the analysis lists' root, which shows its own view
+// (nothing of the sensor shown before); OK in the options keeps the tab and
+// the series the user chose.
+TEST(SeriesControls, ViewStateBelongsToTheView) {
+    testsupport::TempAppDir app;
+    testsupport::ScopedUserSettings store;
+    Serien f;
+    const QList<GridControl> reihe = {GridControl::cboGrid, GridControl::btnNew,
+                                      GridControl::btnDelete, GridControl::btnCombine,
+                                      GridControl::chkGrid2};
+    const auto sichtbar = [&] {
+        QStringList l;
+        for (GridControl c : reihe)
+            if (f.ctl(c)->isVisibleTo(&f.w))
+                l << f.ctl(c)->objectName();
+        return l;
+    };
+    f.serienAnsicht(f.l1);
+    f.waehle(f.eintrag("12.03.2006, Alt"));
+    ASSERT_EQ(Akt_MessreiheID, f.alt);
+    ASSERT_EQ(sichtbar().size(), reihe.size());
+
+    // The sensor overview and one sensor's readings: no series row.
+    const qint32 sensor = f.db.addSensor(4711);
+    f.w.TreeView1_Build();
+    for (const QString &key : {QString("S"), QString("VL%1").arg(sensor)}) {
+        SCOPED_TRACE(key.toStdString());
+        QTreeWidgetItem *n = f.w.TreeView1()->node(key);
+        ASSERT_NE(n, nullptr);
+        f.w.TreeView1()->setCurrentItem(n);
+        f.w.TreeView1_NodeClick(n);
+        EXPECT_TRUE(f.w.engine().state().GridTyp == 10 || f.w.engine().state().GridTyp == 11);
+        EXPECT_EQ(sichtbar(), QStringList());
+    }
+    // The analysis lists' root: its own view, no rows of the sensor.
+    QTreeWidgetItem *m = f.w.TreeView1()->node("M");
+    f.w.TreeView1()->setCurrentItem(m);
+    f.w.TreeView1_NodeClick(m);
+    EXPECT_EQ(f.w.engine().state().GridTyp, views::kAnsichtFehlerlisten);
+    EXPECT_EQ(f.zeilen(), 0);
+    EXPECT_TRUE(f.w.lblGrid(0)->text().startsWith("Fehlerlisten"))
+        << f.w.lblGrid(0)->text().toStdString();
+    EXPECT_EQ(sichtbar(), QStringList());
+    EXPECT_FALSE(viewFlags().bDruckTabelle);
+    f.w.resize(1024, 768);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "mainwindow-fehlerlisten-root").isEmpty());
+
+    // OK in the options: the series tab with the series chosen.
+    f.serienAnsicht(f.l1);
+    f.waehle(f.eintrag("12.03.2006, Alt"));
+    f.builders.calls.clear();
+    f.w.setDialogRunner([](QDialog &d) { dynamic_cast<Dlg_Optionen &>(d).btnOK()->click(); });
+    f.w.dispatcher().barMain_ToolClick("miOptions");
+    EXPECT_EQ(f.w.tabs()->selectedCaption(), "MESS");
+    EXPECT_EQ(f.w.engine().state().GridTyp, 7);
+    EXPECT_EQ(Akt_MessreiheID, f.alt);
+    EXPECT_EQ(f.cbo()->currentText(), "12.03.2006, Alt");
+    EXPECT_EQ(f.letzterAufruf(), QString("Grid_LoadMessreihe(%1)").arg(f.alt));
+    EXPECT_TRUE(f.ui.messages().empty());
 }

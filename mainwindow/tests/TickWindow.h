@@ -6,6 +6,7 @@
 
 #include "WindowFixture.h"
 #include "decoding/MainLoop.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
@@ -18,8 +19,7 @@
 
 inline void resetModem() {
     GSM_SetInputHandler({});
-    GSM_ResetDriverState();
-    GSM_ResetQueueState();
+    gsm::driver().reset();
     GSM_SetSerialLink(nullptr);
     viewFlags().bModemAktiv = false;
     mainwindow::iniSettings().bStartModem = false;
@@ -53,9 +53,10 @@ struct TickWindow {
     void startReady(int signal = 10) {
         w.Timer1_Timer();
         viewFlags().bModemAktiv = true;
-        ModemState = GSM_MODEM_READY;
-        RegState = GSM_REG_HOME;
-        iSignal = qint16(signal);
+        GsmDriverState &Gsm = gsm::driver().Gsm;
+        Gsm.ModemState = GSM_MODEM_READY;
+        Gsm.RegState = GSM_REG_HOME;
+        Gsm.iSignal = qint16(signal);
     }
     QString panel(const char *key) const { return w.statusPanels().text(key); }
     QString icon(const char *key) const { return w.statusPanels().iconKey(key); }

@@ -7,19 +7,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
 #include <functional>
 
 #include "TickWindow.h"
-#include "gsm/DlgComPort.h"
+#include "dialogs/DlgComPort.h"
+#include "gsm/Driver.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/NavTree.h"
@@ -27,10 +31,12 @@
 #include "mainwindow/ToolRegistry.h"
 #include "platform/IniFile.h"
 #include "platform/UserSettings.h"
+#include "platform/ui/SettingsMessage.h"
 #include "printing/PrintTable.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Loeschen.h"
 #include "testsupport/FakeNeighbours.h"
+#include "testsupport/ScopedReadOnlyFolder.h"
 #include "testsupport/SimModem.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
@@ -160,6 +166,7 @@ TEST(ToolDispatch, ModemOnWithoutADeviceShowsMessage6AndLeavesEverythingOff) {
 }
 
 TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     for (const char *key : {"miModem", "tlModem"}) {
         SCOPED_TRACE(key);
         testsupport::SimModem sim;
@@ -174,22 +181,22 @@ TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
         EXPECT_TRUE(d.t().isChecked("miModem"));
         EXPECT_EQ(d.t().toolTip("tlModem"), "Modem deaktivieren");
         EXPECT_FALSE(d.t().isEnabled("miCom"));
-        EXPECT_TRUE(bPortOpen);
+        EXPECT_TRUE(gsm::driver().Rs232.bPortOpen);
 
         d.send("miGetNewSMS");
-        EXPECT_TRUE(bGetNewSMS);
+        EXPECT_TRUE(Gsm.bGetNewSMS);
 
         d.click(key);  // off again
         EXPECT_FALSE(viewFlags().bModemAktiv);
-        EXPECT_FALSE(bPortOpen);
+        EXPECT_FALSE(gsm::driver().Rs232.bPortOpen);
         EXPECT_FALSE(d.t().isChecked("tlModem"));
         EXPECT_FALSE(d.t().isChecked("miModem"));
         EXPECT_EQ(d.t().toolTip("tlModem"), "Modem aktivieren");
         EXPECT_TRUE(d.t().isEnabled("miCom"));
         EXPECT_TRUE(d.f.ui.calls.empty());
-        bGetNewSMS = false;
+        Gsm.bGetNewSMS = false;
         d.send("miGetNewSMS");  // only while the modem is on
-        EXPECT_FALSE(bGetNewSMS);
+        EXPECT_FALSE(Gsm.bGetNewSMS);
     }
 }
 
@@ -611,4 +618,70 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
         EXPECT_EQ(d.f.ui.messages().size(), 1u);  // why the file was not taken
         EXPECT_FALSE(QFile::exists(d.f.app.filePath("fehlt.mdb")));
     }
+}
+
+namespace {
+
+// Every folder and file under `path` open to every user (the store and the
+// databases stay writable while the program folder is not).
+void allenOffen(const QString &path) {
+    QFile::setPermissions(path, QFileDevice::Permissions(0x7777));
+    for (const QFileInfo &fi :
+         QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (fi.isDir())
+            allenOffen(fi.filePath());
+        else
+            QFile::setPermissions(fi.filePath(), QFileDevice::Permissions(0x6666));
+    }
+}
+
+}  // namespace
+
+// A program folder that refuses writes: OK in the options is told once, the
+// settings file stays byte for byte, and a new database is not taken (the
+// next start would open the old one): the old one stays open.
+TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    d.addArea("Bleibt");
+    const QString before = sDBPath;
+    QTemporaryDir anderswo;
+    const QString other = anderswo.filePath("andere.mdb");
+    ASSERT_TRUE(schema::createStartDatabase(other));
+    platform::IniFile(sAppPath + "Corvane.ini").write("Verzeichnisse", "Datenbank", before);
+    const QString fileBefore = d.ini();
+    allenOffen(anderswo.path());
+    allenOffen(d.f.app.path());
+    allenOffen(d.f.store.root());
+    const QString text = platform::settingsNotSavedText(sAppPath + "Corvane.ini");
+
+    // Options only: one message, the options hold for this run.
+    bool runden = iniSettings().bOptRunden;
+    {
+        testsupport::ScopedReadOnlyFolder readOnly(d.f.app.path());
+        d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.chkTable(0)->setChecked(!runden); });
+        d.send("miOptions");
+    }
+    ASSERT_EQ(d.f.ui.messages().size(), 1u);
+    EXPECT_EQ(d.f.ui.messages()[0].text, text);
+    EXPECT_EQ(d.ini(), fileBefore);
+    EXPECT_EQ(iniSettings().bOptRunden, !runden);
+
+    // A new database: refused with its reason, the open one stays.
+    d.f.ui.clear();
+    {
+        testsupport::ScopedReadOnlyFolder readOnly(d.f.app.path());
+        d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.txtDir(0)->setText(other); });
+        d.send("miOptions");
+    }
+    EXPECT_EQ(sDBPath, before);
+    EXPECT_EQ(d.ini(), fileBefore);
+    EXPECT_TRUE(dbMain().isOpen());
+    EXPECT_EQ(d.rows("Eigentuemer"), 1);
+    const QStringList texte = d.f.ui.messageTexts();
+    ASSERT_EQ(texte.size(), 2) << texte.join("\n---\n").toStdString();
+    EXPECT_TRUE(texte[0].startsWith("Die Datenbank kann nicht gewechselt werden"))
+        << texte[0].toStdString();
+    EXPECT_TRUE(texte[0].contains(QDir::toNativeSeparators(before)));
+    EXPECT_EQ(texte[1], text);
 }

@@ -32,12 +32,18 @@ TEST(TreeTexts, SensorTextsAndGroups) {
         qint32 serial;
         const char *text, *groupKey, *groupText;
     } cases[] = {
+        {1, " 0001", "S0_99", "  0-99"},
         {42, " 0042", "S0_99", "  0-99"},
         {1234, " 1234", "S1200_1299", " 1200-1299"},
         {19999, "19999", "S19900_19999", "19900-19999"},
-        {123456, "23456", "S23400_23499", "23400-23499"},
         {10050, "10050", "S10000_10099", "10000-10099"},
         {950, " 0950", "S900_999", "  900-999"},
+        {99999, "99999", "S99900_99999", "99900-99999"},
+        {100000, "100000", "S100000_100099", "100000-100099"},
+        {103508, "103508", "S103500_103599", "103500-103599"},
+        {123456, "123456", "S123400_123499", "123400-123499"},
+        {125000, "125000", "S125000_125099", "125000-125099"},
+        {999999, "999999", "S999900_999999", "999900-999999"},
     };
     for (const auto &c : cases) {
         const QString t = sensorText(c.serial);
@@ -75,6 +81,8 @@ TEST(TreeBuild, FirstLevelLimitListOnlyForTheExactProfile) {
     }
 }
 
+// Groups and serials stand in numeric order, six-digit serials whole in the
+// group of their own hundred.
 TEST(TreeBuild, SensorsInGroupsOfOneHundredWithTheirPictures) {
     TreeFixture f;
     f.addSensor(123456, 0, 0);
@@ -82,6 +90,10 @@ TEST(TreeBuild, SensorsInGroupsOfOneHundredWithTheirPictures) {
     f.addSensor(1234, -1, -1);
     f.addSensor(42, 0, -1);
     f.addSensor(19998, -1, 0);
+    f.addSensor(125000, 0, 0);
+    f.addSensor(100000, 0, 0);
+    f.addSensor(99999, 0, 0);
+    f.addSensor(100099, 0, 0);
     f.start();
     const QStringList want = {
         "S 'Sensor-Datenbank' closed +",
@@ -92,10 +104,25 @@ TEST(TreeBuild, SensorsInGroupsOfOneHundredWithTheirPictures) {
         "  S19900_19999 '19900-19999' closed",
         "    VL5 '19998' VL_NZ_ERR",
         "    VL2 '19999' VLL_NZ_ERR",
-        "  S23400_23499 '23400-23499' closed",
-        "    VL1 '23456' VLL",
+        "  S99900_99999 '99900-99999' closed",
+        "    VL8 '99999' VLL",
+        "  S100000_100099 '100000-100099' closed",
+        "    VL7 '100000' VLL",
+        "    VL9 '100099' VLL",
+        "  S123400_123499 '123400-123499' closed",
+        "    VL1 '123456' VLL",
+        "  S125000_125099 '125000-125099' closed",
+        "    VL6 '125000' VLL",
     };
     EXPECT_EQ(dump(f.node("S")), want);
+    f.w.resize(1024, 768);
+    f.w.show();
+    for (const char *g : {"S99900_99999", "S100000_100099", "S125000_125099"})
+        f.node(g)->setExpanded(true);
+    // The tree as wide as its names, as at the first start.
+    f.w.treeWidthAtFirstStart();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "tree-six-digit-serials").isEmpty());
 }
 
 TEST(TreeBuild, SensorMovingToAnotherHundredLeavesItsOldGroup) {

@@ -5,6 +5,7 @@
 
 #include "TreeFixture.h"
 #include "views/engine/GridView.h"
+#include "views/engine/ViewBuilders.h"
 
 using namespace mainwindow;
 
@@ -52,7 +53,7 @@ TEST(TreeClick, EachKindOfNodeBuildsItsView) {
         {f.ek(), {QString("Grid_ShowSchutzobjekte(%1)").arg(f.e)}, 1, true, "Nord"},
         {QString("TYP%1").arg(f.e), {QString("Grid_ShowTypen(%1)").arg(f.e)}, 2, false, "Nord"},
         {f.mpk(f.mp13), {QString("Grid_ShowMPHistorie(%1)").arg(f.mp13)}, 8, false, "Nord"},
-        {"S", {"Grid_ShowSensorMesswerte(S0_19999)"}, 10, false, {}},
+        {"S", {"Grid_ShowSensorMesswerte(S0_999999)"}, 10, false, {}},
         {"S0_99", {"Grid_ShowSensorMesswerte(S0_99)"}, 10, false, {}},
     };
     for (const auto &c : cases) {
@@ -132,11 +133,11 @@ TEST(TreeClick, SensorRootOnTheFifthTabShowsAllRawValuesOnTheFirstTab) {
     f.builders.clear();
     f.click("S");
     ASSERT_FALSE(f.calls().isEmpty());
-    EXPECT_EQ(f.calls().last(), "Grid_ShowSensorMesswerte(S0_19999)");
+    EXPECT_EQ(f.calls().last(), "Grid_ShowSensorMesswerte(S0_999999)");
     EXPECT_EQ(f.tabs().selectedIndex(), 1);
     EXPECT_EQ(f.tabs().selectedCaption(), "MESS");
     EXPECT_EQ(f.state().GridTyp, 10);
-    EXPECT_EQ(Akt_SensorBereich, "S0_19999");
+    EXPECT_EQ(Akt_SensorBereich, "S0_999999");
 }
 
 TEST(TreeClick, PointSetsTheSelectionAndThePrintCaption) {
@@ -187,9 +188,12 @@ TEST(TreeClick, SensorPrintCaptionKeepsEveryDigit) {
     }
 }
 
-TEST(TreeClick, PhoneNumberAndListRootBuildNothing) {
+// A phone number builds nothing; the analysis lists' root shows its own
+// view, so nothing of the view before stays.
+TEST(TreeClick, PhoneNumberBuildsNothingAndTheListRootItsOwnView) {
     Gebiet f;
     for (const char *key : {"N1", "M"}) {
+        const bool wurzel = QString(key) == "M";
         f.click(f.mpk(f.mp12));
         viewFlags().bSensorPgmErlaubt = true;
         viewFlags().bDruckTabelle = viewFlags().bDruckGrafik = true;
@@ -197,8 +201,8 @@ TEST(TreeClick, PhoneNumberAndListRootBuildNothing) {
         f.chart.calls.clear();
         f.click(key);
         EXPECT_TRUE(f.calls().isEmpty()) << key;
-        EXPECT_EQ(f.state().GridTyp, 8) << key;
-        EXPECT_TRUE(viewFlags().bSensorPgmErlaubt) << key;
+        EXPECT_EQ(f.state().GridTyp, wurzel ? views::kAnsichtFehlerlisten : 8) << key;
+        EXPECT_EQ(viewFlags().bSensorPgmErlaubt, !wurzel) << key;
         EXPECT_FALSE(viewFlags().bDruckTabelle) << key;
         EXPECT_FALSE(viewFlags().bDruckGrafik) << key;
         EXPECT_TRUE(f.chart.called("Chart_Hide()")) << key;

@@ -12,6 +12,7 @@
 
 #include "TreeFixture.h"
 #include "chart/Chart.h"
+#include "chart/ChartAnsicht.h"
 #include "chart/ChartWidget.h"
 #include "mainwindow/ToolRegistry.h"
 #include "testsupport/Artifacts.h"
@@ -122,6 +123,51 @@ TEST(WindowChart, ChartToolShowsThePointsChartAndLeavingHidesItsControls) {
     // The filter boxes are back in their row, below the header line.
     EXPECT_GT(h.chkGrid2->y(), 0);
     testsupport::saveWidgetPng(&f.w, QStringLiteral("mainwindow-chart-back-to-table"));
+}
+
+}  // namespace
+
+namespace {
+
+// The chart's time axis starts at the first value shown, not where the
+// span's rung reaches back to; "nur Vantrel" changes only which values it
+// shows: the series boxes and the zoomed window stay.
+TEST(WindowChart, AxisStartsAtTheFirstValueAndTheRemoteBoxKeepsBoxesAndZoom) {
+    ChartFenster f;
+    f.db.insert("MP_MW", {{"MP_ID", f.mp}, {"Datum", "2021-03-15 08:00:00"}, {"Kan1E", -1.0}});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.w));
+    f.punktWaehlen();
+    f.werkzeug("tlViewGraphic");
+    const ChartAnsicht &a = chartAnsicht();
+    EXPECT_EQ(a.dFensterVon.date().year(), 2021) << a.dFensterVon.toString().toStdString();
+    EXPECT_GE(a.dFensterVon, QDateTime(QDate(2021, 3, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_GE(a.dFensterVon, a.dDatenVon);
+
+    const ChartHost &h = f.w.chartHost();
+    std::vector<bool> kaesten;
+    for (QCheckBox *k : h.chkChart)
+        kaesten.push_back(k && k->isChecked());
+    // The user's choice: a box switched and the time axis zoomed in.
+    h.chkChart[2]->setChecked(!h.chkChart[2]->isChecked());
+    kaesten[2] = h.chkChart[2]->isChecked();
+    QTest::mouseClick(static_cast<QAbstractButton *>(h.btnZoomXPlus), Qt::LeftButton);
+    const qint64 spanne = a.lZeitSpanne;
+    const QDateTime bis = a.dFensterBis;
+
+    ASSERT_TRUE(h.chkGrid2->isVisible());
+    QTest::mouseClick(h.chkGrid2, Qt::LeftButton);
+    EXPECT_TRUE(viewFlags().bNurFernwerte);
+    std::vector<bool> danach;
+    for (QCheckBox *k : h.chkChart)
+        danach.push_back(k && k->isChecked());
+    EXPECT_EQ(danach, kaesten);
+    EXPECT_EQ(a.lZeitSpanne, spanne);
+    EXPECT_EQ(a.dFensterBis, bis);
+    QTest::mouseClick(h.chkGrid2, Qt::LeftButton);
+    EXPECT_FALSE(viewFlags().bNurFernwerte);
+    f.w.resize(1024, 768);
+    QCoreApplication::processEvents();
+    testsupport::saveWidgetPng(&f.w, QStringLiteral("mainwindow-chart-first-value"));
 }
 
 }  // namespace

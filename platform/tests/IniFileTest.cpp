@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "testsupport/LogCapture.h"
+#include "testsupport/ScopedReadOnlyFolder.h"
 
 using platform::IniFile;
 
@@ -193,4 +195,26 @@ TEST_F(IniFileTest, RewriteKeepsTheFilePermissions) {
     EXPECT_TRUE(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
     EXPECT_FALSE(perms &
                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+// A write the folder refuses, and one refused for its key: each is false,
+// logged with the file and the reason, and the file stays byte for byte.
+TEST_F(IniFileTest, RefusedWritesAreLoggedAndLeaveTheFile) {
+    put(kWindowsFile);
+    IniFile ini(path);
+    {
+        testsupport::LogCapture log("corvane.platform.settings");
+        testsupport::ScopedReadOnlyFolder readOnly(dir.path());
+        EXPECT_FALSE(
+            ini.write(QStringLiteral("SMS Sensoren"), QStringLiteral("1"), QStringLiteral("999")));
+        EXPECT_FALSE(ini.write(QStringLiteral("Neu"), QStringLiteral("k"), QStringLiteral("1")));
+        EXPECT_FALSE(ini.removeKey(QStringLiteral("SMS Sensoren"), QStringLiteral("2")));
+        EXPECT_FALSE(
+            ini.write(QStringLiteral("SMS Sensoren"), QStringLiteral("a=b"), QStringLiteral("1")));
+        ASSERT_EQ(log.lines.size(), 4) << log.lines.join('\n').toStdString();
+        for (const QString &line : log.lines)
+            EXPECT_TRUE(line.contains(path)) << line.toStdString();
+        EXPECT_TRUE(log.lines[3].contains(QStringLiteral("name"))) << log.lines[3].toStdString();
+    }
+    EXPECT_EQ(get(), kWindowsFile);
 }

@@ -30,23 +30,56 @@ TEST(ProgramLock, HeldWhileTheProgramRuns) {
     EXPECT_FALSE(ProgramLock::isHeld(dir.path(), QStringLiteral("corvane")));
 }
 
-TEST(ProgramLock, LockOfADeadProcessDoesNotCount) {
-    QTemporaryDir dir;
+// The lock file of a run that died: the pid of a finished process.
+void leaveDeadLock(const QString &folder) {
     QProcess p;
     p.start(QStringLiteral("true"), {});
     ASSERT_TRUE(p.waitForStarted());
     const qint64 deadPid = p.processId();
     ASSERT_TRUE(p.waitForFinished());
 
-    QFile lock(ProgramLock::lockFileName(dir.path(), QStringLiteral("corvane")));
+    QFile lock(ProgramLock::lockFileName(folder, QStringLiteral("corvane")));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(deadPid) + "\ncorvane\n" + QSysInfo::machineHostName().toUtf8() +
                "\n");
     lock.close();
+}
+
+TEST(ProgramLock, LockOfADeadProcessDoesNotCount) {
+    QTemporaryDir dir;
+    leaveDeadLock(dir.path());
 
     EXPECT_FALSE(ProgramLock::isHeld(dir.path(), QStringLiteral("corvane")));
     ProgramLock next(dir.path(), QStringLiteral("corvane"));
     EXPECT_TRUE(next.tryLock()) << "the stale lock is taken over";
+    EXPECT_TRUE(next.leftBehind()) << "the updater's probe kept the sign of the unclean end";
+}
+
+// Whether the run before ended cleanly, as the next start sees it.
+TEST(ProgramLock, TellsWhetherTheRunBeforeEndedCleanly) {
+    QTemporaryDir dir;
+    {
+        ProgramLock first(dir.path(), QStringLiteral("corvane"));
+        ASSERT_TRUE(first.tryLock());
+        EXPECT_FALSE(first.leftBehind()) << "no run before";
+    }
+    {
+        ProgramLock afterCleanEnd(dir.path(), QStringLiteral("corvane"));
+        ASSERT_TRUE(afterCleanEnd.tryLock());
+        EXPECT_FALSE(afterCleanEnd.leftBehind());
+    }
+    leaveDeadLock(dir.path());
+    {
+        ProgramLock afterCrash(dir.path(), QStringLiteral("corvane"));
+        ASSERT_TRUE(afterCrash.tryLock());
+        EXPECT_TRUE(afterCrash.leftBehind());
+        ProgramLock second(dir.path(), QStringLiteral("corvane"));
+        EXPECT_FALSE(second.tryLock());
+        EXPECT_FALSE(second.leftBehind()) << "a lock held by a live run is no unclean end";
+    }
+    ProgramLock next(dir.path(), QStringLiteral("corvane"));
+    ASSERT_TRUE(next.tryLock());
+    EXPECT_FALSE(next.leftBehind()) << "the run after the crash ended cleanly";
 }
 
 TEST(ProgramLock, AFolderThatCannotHoldTheLockIsNoRunningProgram) {

@@ -6,8 +6,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 
-#include <cstring>
-
+#include "gsm/Driver.h"
 #include "gsm/Firmware.h"
 #include "platform/IniFile.h"
 #include "servicetool/FirmwareKabel.h"
@@ -261,7 +260,7 @@ TEST_F(FirmwareKabelTest, CableLostHalfwayIsReportedAndSendsNoEndRecord) {
 }
 
 TEST(FirmwareSaetze, EmptyImageAndTheTopPages) {
-    std::memset(abFirmware, 0, sizeof abFirmware);
+    Firmware_ClearImage();
     int seiten = -1;
     QStringList s = Firmware_Saetze(&seiten);
     EXPECT_EQ(seiten, 0);
@@ -272,15 +271,15 @@ TEST(FirmwareSaetze, EmptyImageAndTheTopPages) {
 
     // Pages 0x20 and 0x79: the lowest pointer keeps its byte, the highest is
     // 0x41; the sum of page 0x79 lands on 0x3F41 after its record was built.
-    std::memset(abFirmware, 0, sizeof abFirmware);
-    abFirmware[0x2000] = 1;
-    abFirmware[0x7900] = 5;
+    Firmware_ClearImage();
+    gsm::driver().abFirmware[0x2000] = 1;
+    gsm::driver().abFirmware[0x7900] = 5;
     s = Firmware_Saetze(&seiten);
     EXPECT_EQ(seiten, 2);
     ASSERT_EQ(s.size(), 32 + 6);
     EXPECT_EQ(s.at(32).mid(9, 4), QStringLiteral("0041"));
-    EXPECT_EQ(abFirmware[0x3F41], 5);
-    std::memset(abFirmware, 0, sizeof abFirmware);
+    EXPECT_EQ(gsm::driver().abFirmware[0x3F41], 5);
+    Firmware_ClearImage();
 }
 
 TEST(FirmwareKabel, ParameterMoveRule) {

@@ -13,9 +13,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-#include <sys/fsuid.h>
-#include <unistd.h>
-
 #include "calibration/Kalibrierung.h"
 #include "calibration/KonsFak.h"
 #include "platform/ScreenMetrics.h"
@@ -25,6 +22,7 @@
 #include "servicetool/Fehlermeldung.h"
 #include "servicetool/MessDisplay.h"
 #include "servicetool/tests/SentuneFixture.h"
+#include "testsupport/ScopedReadOnlyFolder.h"
 
 namespace {
 
@@ -457,27 +455,6 @@ TEST_F(MessungTest, TableValuesSurviveLoadAndTransferUnchanged) {
     EXPECT_EQ(inhalt(), gut);
 }
 
-// Writes go to a folder the test process may not write to (also as root:
-// the file-system user is switched for the lifetime of the object).
-class NichtBeschreibbar {
-public:
-    explicit NichtBeschreibbar(const QString &folder) : m_folder(folder) {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                          QFile::ExeOther);
-        if (::geteuid() == 0)
-            m_fsuid = setfsuid(65534);
-    }
-    ~NichtBeschreibbar() {
-        if (m_fsuid >= 0)
-            setfsuid(static_cast<uid_t>(m_fsuid));
-        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-private:
-    QString m_folder;
-    int m_fsuid = -1;
-};
-
 TEST_F(MessungTest, FailedWriteAndTableOfAnotherSensorAreReported) {
     SimCableSensor sim;
     verbinde(sim);
@@ -488,7 +465,7 @@ TEST_F(MessungTest, FailedWriteAndTableOfAnotherSensorAreReported) {
     ASSERT_TRUE(kalib());
     kalib()->box(1)->setText(QStringLiteral("-40"));
     {
-        NichtBeschreibbar schutz(ordner);
+        testsupport::ScopedReadOnlyFolder schutz(ordner);
         EXPECT_FALSE(kalib()->btnOK_Click());
     }
     ASSERT_EQ(ui.messages().size(), 1u);

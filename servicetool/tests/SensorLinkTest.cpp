@@ -7,59 +7,17 @@
 #include <QTimer>
 
 #include "servicetool/SensorLink.h"
+#include "testsupport/FakeSerialLink.h"
 
 namespace {
 
-// A port whose output buffer holds each write for a few queries of its count.
-// Records each write together with what was still waiting in the buffer.
-class PacedLink : public SerialLink {
-public:
-    int holdQueries = 2;  // counts > 0 answered after each write
-    bool stuck = false;   // the buffer never drains
-    bool closes = true;   // close() really closes
-    bool opens = true;
-    QList<QByteArray> writes;
-    QList<qint64> pendingAtWrite;
-    QByteArray input;
-
-    bool open(int) override {
-        m_open = opens;
-        return m_open;
+// An open port whose output buffer holds each write for two queries of its
+// count.
+struct PacedLink : FakeSerialLink {
+    PacedLink() {
+        holdQueries = 2;
+        open(1);
     }
-    void close() override {
-        if (closes)
-            m_open = false;
-    }
-    bool isOpen() const override { return m_open; }
-    qint64 outBufferCount() override {
-        if (stuck)
-            return 1;
-        return m_pending > 0 ? m_pending-- : 0;
-    }
-    void write(const QByteArray &data) override {
-        pendingAtWrite.append(m_pending);
-        writes.append(data);
-        m_pending = holdQueries;
-    }
-    QByteArray readAll() override {
-        QByteArray out;
-        out.swap(input);
-        return out;
-    }
-    void receive(const QByteArray &bytes) {
-        input += bytes;
-        emit commEvent(EvReceive);
-    }
-    QByteArray written() const {
-        QByteArray all;
-        for (const QByteArray &w : writes)
-            all += w;
-        return all;
-    }
-
-private:
-    bool m_open = true;
-    qint64 m_pending = 0;
 };
 
 class SensorLinkTest : public ::testing::Test {
@@ -81,11 +39,11 @@ TEST_F(SensorLinkTest, WritesAndReadGoOutAsTheCableCommands) {
     link.EEprom_Write(0x2C2, 5);
     link.RAM_Write(0x180, 1);
     link.EEprom_Write(0x12345, 0xAB);
-    EXPECT_EQ(port.written(), QByteArray("EW02C2:05MW0180:01EW12345:AB"));
+    EXPECT_EQ(port.written, QByteArray("EW02C2:05MW0180:01EW12345:AB"));
     for (const QByteArray &w : port.writes)
         EXPECT_EQ(w.size(), 1);
 
-    port.writes.clear();
+    port.clearWritten();
     link.setReadTimeoutMs(0);
     EXPECT_FALSE(link.EEprom_Read(0x110).has_value());
     EXPECT_EQ(port.writes, (QList<QByteArray>{"E", "R", "0", "1", "1", "0"}));
@@ -98,7 +56,7 @@ TEST_F(SensorLinkTest, ReadWithoutAnswerIsNoAnswerNotThePreviousByte) {
     int reads = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &answerer, [&]() {
-        if (port.written().endsWith("ER0110") && reads == 0) {
+        if (port.written.endsWith("ER0110") && reads == 0) {
             ++reads;
             port.receive("ER0110:3A\r\n");
         }
@@ -117,15 +75,15 @@ TEST_F(SensorLinkTest, SingleOutputWaitsForTheCommandBeingSent) {
     port.holdQueries = 3;
     QTimer::singleShot(0, [&]() { link.sendSingle("MUS"); });
     ASSERT_TRUE(link.Sende_Zeile_Slow(QStringLiteral("EW02C2:05")));
-    EXPECT_EQ(port.written(), QByteArray("EW02C2:05MUS"));
+    EXPECT_EQ(port.written, QByteArray("EW02C2:05MUS"));
     EXPECT_EQ(link.queuedOutputs(), 0);
 
     // Between the pieces of a read as well.
-    port.writes.clear();
+    port.clearWritten();
     link.setReadTimeoutMs(0);
     QTimer::singleShot(0, [&]() { link.sendSingle("MP"); });
     link.EEprom_Read(0x7FF);
-    EXPECT_EQ(port.written(), QByteArray("ER07FFMP"));
+    EXPECT_EQ(port.written, QByteArray("ER07FFMP"));
 }
 
 TEST_F(SensorLinkTest, LineOfTenOrMoreLetsEventsRunAfterTheTenthUnlessFast) {
@@ -134,11 +92,11 @@ TEST_F(SensorLinkTest, LineOfTenOrMoreLetsEventsRunAfterTheTenthUnlessFast) {
     for (bool fast : {false, true}) {
         state.bIsFast = fast;
         port.holdQueries = 0;
-        port.writes.clear();
+        port.clearWritten();
         int seenAt = -1;
         QTimer::singleShot(0, [&]() { seenAt = int(port.writes.size()); });
         ASSERT_TRUE(link.Sende_Zeile(QStringLiteral(":100000000102030405")));
-        EXPECT_EQ(port.written(), QByteArray(":100000000102030405"));
+        EXPECT_EQ(port.written, QByteArray(":100000000102030405"));
         EXPECT_EQ(seenAt, fast ? int(port.writes.size()) : 10) << "fast " << fast;
     }
 }
@@ -149,7 +107,7 @@ TEST_F(SensorLinkTest, OutputThatNeverDrainsEndsTheSendInsteadOfHanging) {
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(link.Sende_Zeile_Slow(QStringLiteral("EW0110:00")));
-    EXPECT_EQ(port.written(), QByteArray("E"));
+    EXPECT_EQ(port.written, QByteArray("E"));
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_FALSE(link.EEprom_Read(0x110).has_value());
     EXPECT_FALSE(state.bIsEpromRead);
@@ -158,16 +116,16 @@ TEST_F(SensorLinkTest, OutputThatNeverDrainsEndsTheSendInsteadOfHanging) {
 TEST_F(SensorLinkTest, OpenComPortResults) {
     port.holdQueries = 0;
     EXPECT_EQ(link.Open_ComPort(1), int(SensorLink::PortOpened));
-    EXPECT_EQ(port.written(), QByteArray("Z"));
+    EXPECT_EQ(port.written, QByteArray("Z"));
     EXPECT_TRUE(input.monitor().isEmpty());
 
-    port.closes = false;  // still open after closing: no success
+    port.closeCloses = false;  // still open after closing: no success
     EXPECT_EQ(link.Open_ComPort(2), int(SensorLink::PortStillOpen));
     EXPECT_EQ(input.monitor(), QStringLiteral("ComPort-Fehler"));
 
-    port.closes = true;
-    port.opens = false;
-    port.writes.clear();
+    port.closeCloses = true;
+    port.openResult = false;
+    port.clearWritten();
     EXPECT_EQ(link.Open_ComPort(3), int(SensorLink::PortNotOpened));
     EXPECT_TRUE(port.writes.isEmpty());
     EXPECT_TRUE(input.monitor().isEmpty());
@@ -178,10 +136,10 @@ TEST_F(SensorLinkTest, EchoIsAwaitedByRepeatingTheWakeAfterEveryGroup) {
     state.bIsWaitEcho = true;
     port.receive("x");
     port.receive("yy");
-    EXPECT_EQ(port.written(), QByteArray("ZZ"));
+    EXPECT_EQ(port.written, QByteArray("ZZ"));
     port.receive("Z");
     port.receive("q");
-    EXPECT_EQ(port.written(), QByteArray("ZZ"));
+    EXPECT_EQ(port.written, QByteArray("ZZ"));
     EXPECT_TRUE(state.bWaitMS);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -135,6 +136,75 @@ TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert)
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.1b"));
     EXPECT_TRUE(dbtest::spalten(QStringLiteral("Sensoren")).contains(QStringLiteral("DX")));
+}
+
+// A page that the opening does not read: the short check opens the file
+// (its time does not grow with the file); the full check, which the start
+// after an unclean end and a file new to the run get, and the compaction
+// find the damage, say so once and leave the file as it was.
+TEST(Oeffne_Datenbank, NurDieVollePruefungLiestJedeSeite) {
+    QString pfad;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    pfad = db.path();
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E) "
+                                             "VALUES (?, ?, ?)")));
+        for (int i = 0; i < 3000; ++i) {
+            q.addBindValue(1 + i % 7);
+            q.addBindValue(QStringLiteral("2024-03-01 06:%1:00").arg(i % 60, 2, 10, QChar('0')));
+            q.addBindValue(i * 1.5);
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(t.commit());
+    }
+    DB_Schliessen();
+    ASSERT_TRUE(FixtureDb::damageTable(pfad, QStringLiteral("SensorMW")));
+    const QByteArray beschaedigt = dateiInhalt(pfad);
+
+    testsupport::ScopedFakeUi ui;
+    sDBPath = pfad;
+    ASSERT_TRUE(Oeffne_Datenbank(DateiPruefung::Kurz));
+    EXPECT_TRUE(ui.messages().empty());
+    DB_Schliessen();
+    EXPECT_EQ(dateiInhalt(pfad), beschaedigt);
+
+    EXPECT_FALSE(Oeffne_Datenbank(DateiPruefung::Voll));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text, Meldung_Bauen(meldung::KeineDatenbank, pfad).text);
+    EXPECT_EQ(dateiInhalt(pfad), beschaedigt);
+
+    DB_Komprimieren(pfad);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(dateiInhalt(pfad), beschaedigt);
+    EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
+}
+
+// A file another program holds under an exclusive lock is there: it is
+// reported as locked (the user ends the other program), not as missing
+// (which would send the user to correct the path).
+TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
+    WartezeitKurz kurz;
+    FixtureDb neu(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+    ASSERT_TRUE(neu.ok());
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    offen.addBereich(QStringLiteral("offen"));
+    Verbindung sperre(neu.path());
+    ASSERT_TRUE(sperre.ok());
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    testsupport::ScopedFakeUi ui;
+    sDBPath = neu.path();
+    EXPECT_FALSE(Oeffne_Datenbank());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              Meldung_Bauen(meldung::KeinExklusiverZugriff, neu.path()).text);
+    EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 1);
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
 }
 
 TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {

@@ -12,30 +12,16 @@
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
 
 namespace dbtest {
 
 // Collects what the data layer logs under its category while it lives.
-class LogMitschnitt {
+class LogMitschnitt : public testsupport::LogCapture {
 public:
-    LogMitschnitt() {
-        s_aktiv = this;
-        m_alt = qInstallMessageHandler(&LogMitschnitt::handler);
-    }
-    ~LogMitschnitt() {
-        qInstallMessageHandler(m_alt);
-        s_aktiv = nullptr;
-    }
-    QStringList zeilen;
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &ctx, const QString &text) {
-        if (s_aktiv && ctx.category && QByteArray(ctx.category) == "corvane.sitedb")
-            s_aktiv->zeilen << text;
-    }
-    static inline LogMitschnitt *s_aktiv = nullptr;
-    QtMessageHandler m_alt = nullptr;
+    LogMitschnitt() : testsupport::LogCapture("corvane.sitedb") {}
+    QStringList &zeilen = lines;
 };
 
 // The first field of the first row `sql` delivers with `werte` bound;

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "DatenbankTestHilfen.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
+#include "sitedb/Globals.h"
+#include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FixtureDb.h"
@@ -68,8 +71,8 @@ struct SensorTabelle {
 
 TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond) {
     const std::vector<SensorTabelle> tabellen = {
-        {"SensorMW", Loesche_DoppelteSensorwerte},
-        {"SensorStat", Loesche_DoppelteStatistiken},
+        {"SensorMW", [] { return Loesche_DoppelteSensorwerte(); }},
+        {"SensorStat", [] { return Loesche_DoppelteStatistiken(); }},
     };
     for (const auto &t : tabellen) {
         SCOPED_TRACE(t.tabelle);
@@ -98,7 +101,7 @@ TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond) {
                   (std::set<qint64>{erste, spaeter, anderer, paarA, ohneSensor1, ohneSensor2}));
         auto nachher = dbtest::alleInhalte();
         for (const QString &name : andere.keys())
-            if (name != t.tabelle) {
+            if (name != t.tabelle && !name.startsWith(QStringLiteral("Duplikat_"))) {
                 EXPECT_EQ(nachher.value(name), andere.value(name)) << name.toStdString();
             }
 
@@ -192,6 +195,210 @@ TEST_F(DuplikateTest, PointValuesKeepTheRemoteValueWithTheGreatestComment) {
         ASSERT_TRUE(Loesche_DoppelteMesswerte());
         EXPECT_EQ(ids("MP_MW"), erwartet);
     }
+}
+
+// Rows of one sensor or point at one second are repeats only when every
+// stored value is the same (for point values all but the comment): of
+// repeats one stays, rows that differ all stay.
+struct Wiederholungsfall {
+    const char *name;
+    const char *tabelle;
+    // Per row the values that differ from the table's usual row, and
+    // whether the row stays; inserted in this order.
+    std::vector<std::pair<QVariantMap, bool>> zeilen;
+};
+
+QVariantMap gewoehnlich(const QString &tabelle) {
+    const QString t0 = QStringLiteral("2024-03-01 06:15:00");
+    if (tabelle == QLatin1String("SensorMW"))
+        return {{"Sensor_ID", 5}, {"Datum", t0},  {"DC1E", 812.5}, {"DC2E", 900},
+                {"DC1A", 700},    {"DC2A", 850},  {"AC1", 10},     {"AC2", 12},
+                {"Modus", 197},   {"Netz", -1},   {"MWIndex", 7}};
+    if (tabelle == QLatin1String("SensorStat"))
+        return {{"Sensor_ID", 5},     {"Datum", QStringLiteral("2024-03-01 00:00:00")},
+                {"Batterie", 6900},   {"Funk_OK", 5},
+                {"PWR_Funk", 200},    {"TaktModus", 1},
+                {"STIndex", 12}};
+    return {{"MP_ID", 3}, {"Datum", t0}, {"Messtyp", 2}, {"Kan1E", -0.9}, {"Kan1A", -0.85}};
+}
+
+TEST_F(DuplikateTest, OnlyRowsEqualInEveryValueAreRepeats) {
+    const QVariant null;
+    const QVariantMap kanalB{{"Modus", 229}, {"DC1E", 640.25}};
+    const QVariantMap zweiteStatistik{{"Funk_OK", 6}, {"PWR_Funk", 210}, {"STIndex", 13}};
+    const QVariantMap manuell{{"Messtyp", 1}, {"Kan1E", -1.05}, {"Kommentar", "manuell"}};
+    const std::vector<Wiederholungsfall> faelle = {
+        {"three true repeats", "SensorMW", {{{}, true}, {{}, false}, {{}, false}}},
+        {"Dualix channel A and B at one second", "SensorMW", {{{}, true}, {kanalB, true}}},
+        {"A, B and a repeat of each",
+         "SensorMW",
+         {{{}, true}, {kanalB, true}, {{}, false}, {kanalB, false}}},
+        {"another measurement index", "SensorMW", {{{}, true}, {{{"MWIndex", 8}}, true}}},
+        {"a value without value and a zero",
+         "SensorMW",
+         {{{{"DC2E", null}}, true}, {{{"DC2E", 0}}, true}, {{{"DC2E", null}}, false}}},
+        {"two statistics of a day", "SensorStat", {{{}, true}, {zweiteStatistik, true}}},
+        {"two statistics of a day, each received twice",
+         "SensorStat",
+         {{{}, true}, {zweiteStatistik, true}, {zweiteStatistik, false}, {{}, false}}},
+        {"remote values of channel A and B at one second",
+         "MP_MW",
+         {{{}, true}, {{{"Kan1E", -0.75}}, true}}},
+        {"a repeat without and with comment beside a manual value",
+         "MP_MW",
+         {{manuell, true}, {{}, false}, {{{"Kommentar", "gestört"}}, true}}},
+        {"repeats of two values, comments apart",
+         "MP_MW",
+         {{{{"Kommentar", "a"}}, false},
+          {{{"Kan1E", -0.75}, {"Kommentar", "b"}}, true},
+          {{{"Kommentar", "c"}}, true}}},
+        {"a manual value equal to a remote one",
+         "MP_MW",
+         {{{}, true}, {{{"Messtyp", 1}}, true}, {{{"Messtyp", 1}}, true}}},
+    };
+    const std::map<QString, std::function<bool()>> entferne = {
+        {"SensorMW", [] { return Loesche_DoppelteSensorwerte(); }},
+        {"SensorStat", [] { return Loesche_DoppelteStatistiken(); }},
+        {"MP_MW", [] { return Loesche_DoppelteMesswerte(); }},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QString tabelle = QString::fromLatin1(f.tabelle);
+        ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("DELETE FROM %1").arg(tabelle)));
+        std::set<qint64> erwartet;
+        for (const auto &[abweichend, bleibt] : f.zeilen) {
+            QVariantMap werte = gewoehnlich(tabelle);
+            for (auto it = abweichend.begin(); it != abweichend.end(); ++it)
+                werte[it.key()] = it.value();
+            const qint32 id = db.insert(tabelle, werte);
+            ASSERT_GT(id, 0);
+            if (bleibt)
+                erwartet.insert(id);
+        }
+        ASSERT_TRUE(entferne.at(tabelle)());
+        EXPECT_EQ(ids(tabelle), erwartet);
+    }
+}
+
+// Rows of every kind, many of them repeats of each other.
+void fuelleZufaellig(std::mt19937 &zufall, int zeilen) {
+    const char *zeiten[] = {"2024-03-01 06:15:00", "2024-03-01 06:16:00", "2024-03-02 06:15:00"};
+    auto eins = [&zufall](int n) { return int(zufall() % unsigned(n)); };
+    DbTransaktion t(dbMain());
+    for (int i = 0; i < zeilen; ++i) {
+        const QString datum = QString::fromLatin1(zeiten[eins(3)]);
+        ASSERT_TRUE(dbtest::ausfuehren(
+            QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, Modus, MWIndex) VALUES "
+                           "(%1, '%2', %3, %4, 7)")
+                .arg(1 + eins(2))
+                .arg(datum)
+                .arg(eins(2))
+                .arg(eins(2) ? 197 : 229)));
+        ASSERT_TRUE(dbtest::ausfuehren(
+            QStringLiteral("INSERT INTO SensorStat (Sensor_ID, Datum, Funk_OK, STIndex) VALUES "
+                           "(%1, '%2', %3, %4)")
+                .arg(1 + eins(2))
+                .arg(datum.left(10) + QStringLiteral(" 00:00:00"))
+                .arg(eins(2))
+                .arg(eins(2))));
+        const char *kommentare[] = {"NULL", "'a'", "'b'"};
+        ASSERT_TRUE(dbtest::ausfuehren(
+            QStringLiteral("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kommentar) VALUES "
+                           "(%1, '%2', %3, %4, %5)")
+                .arg(1 + eins(2))
+                .arg(datum)
+                .arg(eins(3) ? 2 : 1)
+                .arg(eins(2))
+                .arg(QString::fromLatin1(kommentare[eins(3)]))));
+    }
+    ASSERT_TRUE(t.commit());
+}
+
+std::map<QString, std::set<qint64>> alleIds() {
+    return {{"SensorMW", ids("SensorMW")}, {"SensorStat", ids("SensorStat")},
+            {"MP_MW", ids("MP_MW")}};
+}
+
+bool alleDrei(DuplikatUmfang umfang) {
+    return Loesche_DoppelteSensorwerte(umfang) && Loesche_DoppelteMesswerte(umfang) &&
+           Loesche_DoppelteStatistiken(umfang);
+}
+
+// A run over the rows added and changed since the last run removes what a
+// run over all rows would: old rows whose repeats came later, repeats among
+// the new rows, and old rows changed into repeats after they were checked.
+TEST_F(DuplikateTest, ARunOverTheNewRowsRemovesWhatARunOverAllRowsRemoves) {
+    std::mt19937 zufall(5);
+    fuelleZufaellig(zufall, 120);
+    ASSERT_TRUE(alleDrei(DuplikatUmfang::Neu));
+    const auto nachErstemLauf = dbtest::alleInhalte();
+    // Nothing new: nothing read beyond the marks, nothing written.
+    ASSERT_TRUE(alleDrei(DuplikatUmfang::Neu));
+    EXPECT_EQ(dbtest::alleInhalte(), nachErstemLauf);
+
+    fuelleZufaellig(zufall, 120);
+    // Two checked rows of one sensor and second that differ: the later one
+    // becomes a repeat of the earlier one (for a point value with another
+    // comment).
+    const QString paar = QStringLiteral(
+        "SELECT a.ID, b.ID FROM %1 a JOIN %1 b ON a.%2 = b.%2 AND a.Datum = b.Datum AND "
+        "a.ID < b.ID %3 WHERE b.ID <= (SELECT BisID FROM Duplikat_Stand WHERE Tabelle = '%1') "
+        "LIMIT 1");
+    const struct {
+        const char *tabelle, *schluessel, *spalten, *bedingung;
+    } aenderungen[] = {
+        {"SensorMW", "Sensor_ID", "DC1E, Modus", ""},
+        {"SensorStat", "Sensor_ID", "Funk_OK, STIndex", ""},
+        {"MP_MW", "MP_ID", "Kan1E", "AND a.Messtyp = 2 AND b.Messtyp = 2"},
+    };
+    for (const auto &a : aenderungen) {
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(paar.arg(a.tabelle, a.schluessel, a.bedingung)) && q.next())
+            << a.tabelle;
+        ASSERT_TRUE(dbtest::ausfuehren(
+            QStringLiteral("UPDATE %1 SET (%2) = (SELECT %2 FROM %1 WHERE ID = %3) WHERE ID = %4")
+                .arg(a.tabelle, a.spalten)
+                .arg(q.value(0).toLongLong())
+                .arg(q.value(1).toLongLong())));
+    }
+    const QString kopie = db.folder() + QStringLiteral("/alle.mdb");
+    ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("VACUUM INTO '%1'").arg(kopie)));
+
+    const auto vorher = alleIds();
+    ASSERT_TRUE(alleDrei(DuplikatUmfang::Neu));
+    const auto nurNeue = alleIds();
+    EXPECT_EQ(dbtest::wert("SELECT count(*) FROM Duplikat_Geaendert", {}).toInt(), 0);
+
+    sDBPath = kopie;
+    ASSERT_TRUE(Oeffne_Datenbank());
+    ASSERT_TRUE(alleDrei(DuplikatUmfang::Alle));
+    const auto alle = alleIds();
+    for (const auto &[tabelle, rest] : alle) {
+        SCOPED_TRACE(tabelle.toStdString());
+        EXPECT_LT(rest.size(), vorher.at(tabelle).size());
+        EXPECT_EQ(nurNeue.at(tabelle), rest);
+    }
+}
+
+// A site as it runs: Dualix sensors with channel A and B readings at one
+// second, sensors with two statistics a day. The first run removes nothing.
+TEST(Duplikate, FirstRunOnARunningSiteRemovesNothing) {
+    testsupport::ScopedFakeMainServices dienste;
+    testsupport::FakeProgress fortschritt;
+    testsupport::BigSiteDb big(testsupport::BigSiteDb::Groesse::klein());
+    ASSERT_TRUE(big.ok());
+    const auto zahl = [](const char *sql) { return dbtest::wert(sql, {}).toInt(); };
+    ASSERT_GT(zahl("SELECT count(*) FROM SensorMW a JOIN SensorMW b ON a.Sensor_ID = b.Sensor_ID "
+                   "AND a.Datum = b.Datum AND a.ID < b.ID"),
+              0);
+    ASSERT_GT(zahl("SELECT count(*) FROM SensorStat a JOIN SensorStat b ON a.Sensor_ID = "
+                   "b.Sensor_ID AND a.Datum = b.Datum AND a.ID < b.ID"),
+              0);
+    const auto vorher = alleIds();
+    ASSERT_TRUE(alleDrei(DuplikatUmfang::Neu));
+    EXPECT_EQ(alleIds(), vorher);
+    ASSERT_TRUE(alleDrei(DuplikatUmfang::Alle));
+    EXPECT_EQ(alleIds(), vorher);
 }
 
 TEST_F(DuplikateTest, ProgressWindowWithoutDuplicates) {
@@ -289,9 +496,9 @@ TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas) {
         ASSERT_TRUE(t.commit());
     }
     const std::vector<Stoerung> faelle = {
-        {"SensorMW", Loesche_DoppelteSensorwerte},
-        {"MP_MW", Loesche_DoppelteMesswerte},
-        {"SensorStat", Loesche_DoppelteStatistiken},
+        {"SensorMW", [] { return Loesche_DoppelteSensorwerte(); }},
+        {"MP_MW", [] { return Loesche_DoppelteMesswerte(); }},
+        {"SensorStat", [] { return Loesche_DoppelteStatistiken(); }},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.tabelle);

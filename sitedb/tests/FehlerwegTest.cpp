@@ -3,7 +3,6 @@
 // user once, clearly, and change nothing else.
 #include <gtest/gtest.h>
 
-#include <QDateEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtGlobal>
@@ -13,6 +12,7 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Datumsfeld.h"
 #include "sitedb/Loeschen.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeMainServices.h"
@@ -61,9 +61,9 @@ TEST_F(FehlerwegTest, VerweigerteAnweisungErreichtDenBenutzerEinmal) {
     LogMitschnitt log;
     Zeige_DeleteValues(true);
 
-    // The question, the one error with the database's reason, the advice.
+    // The question and the one error with the database's reason.
     const auto boxen = ui.messages();
-    ASSERT_EQ(boxen.size(), 3u);
+    ASSERT_EQ(boxen.size(), 2u);
     int fehler = 0;
     for (const auto &b : boxen)
         fehler += b.text.contains(QStringLiteral("nicht gelöscht")) ? 1 : 0;

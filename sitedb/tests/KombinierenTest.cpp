@@ -143,7 +143,7 @@ TEST_F(KombinierenTest, NewSeriesTakesTheFirstSeriesValuesAndFillsGapsFromTheSec
     const auto vorher = dbtest::alleInhalte();
 
     waehle(nord);
-    antworte(Antwort::OK, "01.05.19, Süd");
+    antworte(Antwort::OK, "01.05.2019, Süd");
     ASSERT_TRUE(Kombiniere_Messreihen());
 
     // The dialog: placed a fifth inside the main window, the first series
@@ -151,11 +151,11 @@ TEST_F(KombinierenTest, NewSeriesTakesTheFirstSeriesValuesAndFillsGapsFromTheSec
     EXPECT_EQ(gezeigt, 1);
     EXPECT_EQ(position, QPoint(300, 150));
     EXPECT_EQ(titel, QStringLiteral("Messreihen zusammenführen"));
-    EXPECT_EQ(erste, QStringLiteral("05.04.19, Nord"));
-    EXPECT_EQ(liste, (QStringList{"01.05.19, Süd", "01.01.19, Andere"}));
-    EXPECT_EQ(sMessreihe1, QStringLiteral("05.04.19, Nord"));
+    EXPECT_EQ(erste, QStringLiteral("05.04.2019, Nord"));
+    EXPECT_EQ(liste, (QStringList{"01.05.2019, Süd", "01.01.2019, Andere"}));
+    EXPECT_EQ(sMessreihe1, QStringLiteral("05.04.2019, Nord"));
     EXPECT_EQ(lMessreihe1ID, nord);
-    EXPECT_EQ(sMessreihe2, QStringLiteral("01.05.19, Süd"));
+    EXPECT_EQ(sMessreihe2, QStringLiteral("01.05.2019, Süd"));
     EXPECT_EQ(lMessreihe2ID, sued);
     EXPECT_FALSE(bCombineAktiv);
 
@@ -195,7 +195,7 @@ TEST_F(KombinierenTest, NewSeriesTakesTheFirstSeriesValuesAndFillsGapsFromTheSec
         EXPECT_EQ(nachher.value(t), vorher.value(t));
     EXPECT_EQ(nachher.value("MP_MW").mid(0, vorher.value("MP_MW").size()), vorher.value("MP_MW"));
     EXPECT_EQ(cboGrid.currentData().toInt(), neu);
-    EXPECT_EQ(cboGrid.currentText(), QStringLiteral("05.04.19, Nord+Süd"));
+    EXPECT_EQ(cboGrid.currentText(), QStringLiteral("05.04.2019, Nord+Süd"));
     EXPECT_EQ(cboGrid.itemText(0), QStringLiteral("(letzte Messwerte)"));
 }
 
@@ -280,7 +280,7 @@ TEST_F(KombinierenTest, SourceRowOfEachPoint) {
     waehle(a);
     antworte(Antwort::OK);
     ASSERT_TRUE(Kombiniere_Messreihen());
-    EXPECT_EQ(gewaehlt, QStringLiteral("01.05.21, B"));
+    EXPECT_EQ(gewaehlt, QStringLiteral("01.05.2021, B"));
     const auto z = zeilen(neueste());
     for (const auto &[p, f] : punkte) {
         SCOPED_TRACE(f->name);
@@ -308,7 +308,7 @@ TEST_F(KombinierenTest, CancelWritesNothing) {
         const auto vorher = dbtest::alleInhalte();
         gezeigt = 0;
         dienste.clear();
-        antworte(antwort, "01.05.21, B");
+        antworte(antwort, "01.05.2021, B");
         ASSERT_TRUE(Kombiniere_Messreihen());
         EXPECT_EQ(gezeigt, 1);
         EXPECT_TRUE(sMessreihe2.isEmpty());
@@ -371,7 +371,7 @@ TEST_F(KombinierenTest, RefusedValueLeavesEveryTableAsItWas) {
 }
 
 TEST(DlgCombine, ControlsAfterLoading) {
-    sMessreihe1 = QStringLiteral("05.04.19, Nord");
+    sMessreihe1 = QStringLiteral("05.04.2019, Nord");
     sMessreihe2 = QStringLiteral("alt");
     bCombineAktiv = false;
     {

@@ -1,16 +1,17 @@
 // Deleting old values: the day bounds of the range in both tables, what each
 // command leaves alone, the dialog driven through its controls (swapped
-// dates, No, cancel, close box), the question and advice texts, and a
-// deletion the database refuses.
+// dates, typed dates, No, cancel, close box), the question and advice
+// texts, and a deletion the database refuses.
 #include <gtest/gtest.h>
 
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -20,7 +21,9 @@
 #include "DatenbankTestHilfen.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Datumsfeld.h"
 #include "sitedb/Loeschen.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -206,7 +209,8 @@ TEST_F(LoeschenTest, LaterStartIsExchangedAndShownNextTime) {
     EXPECT_TRUE(ui.messages()[0].text.contains("vom 01.01.1900 bis zum 01.01.2020"));
 }
 
-TEST_F(LoeschenTest, NoDeletesNothingButStillAdvises) {
+// No at the question ends the command: nothing deleted, nothing more said.
+TEST_F(LoeschenTest, NoDeletesNothingAndSaysNothingMore) {
     for (const char *t : kZeiten)
         db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", t}});
     const auto vorher = dbtest::alleInhalte();
@@ -214,9 +218,75 @@ TEST_F(LoeschenTest, NoDeletesNothingButStillAdvises) {
     schritte({{QDate(2000, 1, 1), QDate(2030, 1, 1), Schritt::Loeschen}});
     Zeige_DeleteValues(true);
     EXPECT_EQ(dbtest::alleInhalte(), vorher);
-    EXPECT_EQ(ui.messages().size(), 2u);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].text.startsWith("Sind Sie sicher"));
     EXPECT_EQ(anzeigen.size(), 1u);
     EXPECT_FALSE(bDelSensorwerte || bDelMesswerte);
+}
+
+// Dates typed into the fields: four-digit years shown; a two-digit year is
+// one of 2000 to 2099 in both fields; a day the calendar does not have is
+// named with its field and the dialog stays open with the text as typed.
+TEST_F(LoeschenTest, TypedDatesAreTakenOrNamedWithTheirField) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Fall {
+        const char *von, *bis;
+        QDate dVon, dBis;        // invalid: refused
+        const char *feldImText;  // the field the message names
+    };
+    const std::vector<Fall> faelle = {
+        {"01.07.21", "31.07.21", QDate(2021, 7, 1), QDate(2021, 7, 31), nullptr},
+        {"15.03.2026", "1.4.26", QDate(2026, 3, 15), QDate(2026, 4, 1), nullptr},
+        {"31.02.2026", "15.03.2026", QDate(), QDate(), "„Von“"},
+        {"01.01.2020", "abc", QDate(), QDate(), "„Bis“"},
+        {"", "01.01.2020", QDate(), QDate(), "„Von“"},
+    };
+    db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", "2019-03-01 08:00:00"}});
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.von + std::string(" / ") + f.bis);
+        ui.clear();
+        ui.answer(ID_NO);
+        dDelVon = QDate(1900, 1, 1);
+        dDelBis = QDate(2023, 12, 31);
+        QStringList gezeigt;
+        int meldungenNachKlick = -1;
+        bool offenNachKlick = false;
+        setDeleteValuesDialogRunner([&](Dlg_DeleteValues &d) {
+            d.show();
+            gezeigt << d.dtpStart()->eingabe()->text() << d.dtpEnd()->eingabe()->text();
+            d.dtpStart()->eingabe()->clear();
+            QTest::keyClicks(d.dtpStart()->eingabe(), QString::fromUtf8(f.von));
+            d.dtpEnd()->eingabe()->clear();
+            QTest::keyClicks(d.dtpEnd()->eingabe(), QString::fromUtf8(f.bis));
+            if (f.feldImText && QString::fromUtf8(f.feldImText) == "„Von“" && *f.von)
+                testsupport::saveWidgetPng(&d, QStringLiteral("dlg-delete-values-typed"));
+            d.btnDelete()->click();
+            meldungenNachKlick = int(ui.messages().size());
+            offenNachKlick = d.isVisible();
+            if (offenNachKlick) {
+                EXPECT_EQ(d.dtpStart()->eingabe()->text(), QString::fromUtf8(f.von));
+                EXPECT_EQ(d.dtpEnd()->eingabe()->text(), QString::fromUtf8(f.bis));
+                d.btnCancel()->click();
+            }
+        });
+        Zeige_DeleteValues(true);
+        EXPECT_EQ(gezeigt, (QStringList{"01.01.1900", "31.12.2023"}));
+        EXPECT_EQ(db.count("SensorMW"), 1);
+        if (f.feldImText) {
+            EXPECT_TRUE(offenNachKlick);
+            ASSERT_EQ(meldungenNachKlick, 1);
+            EXPECT_TRUE(ui.messages()[0].text.contains(QString::fromUtf8(f.feldImText)))
+                << ui.messages()[0].text.toStdString();
+            EXPECT_EQ(dDelVon, QDate(1900, 1, 1)) << "nothing stored";
+            EXPECT_EQ(dDelBis, QDate(2023, 12, 31));
+        } else {
+            EXPECT_FALSE(offenNachKlick);
+            ASSERT_EQ(meldungenNachKlick, 1);
+            EXPECT_TRUE(ui.messages()[0].text.startsWith("Sind Sie sicher"));
+            EXPECT_EQ(dDelVon, f.dVon);
+            EXPECT_EQ(dDelBis, f.dBis);
+        }
+    }
 }
 
 TEST_F(LoeschenTest, CloseBoxAndEscBringTheDialogBackCancelEndsIt) {
@@ -260,7 +330,10 @@ TEST_F(LoeschenTest, DialogControls) {
     EXPECT_EQ(d.lblDate(1)->text(), QStringLiteral("Bis :"));
     EXPECT_EQ(d.btnDelete()->text(), QStringLiteral("Löschen"));
     EXPECT_EQ(d.btnCancel()->text(), QStringLiteral("Abbrechen"));
-    EXPECT_TRUE(d.dtpStart()->calendarPopup());
+    for (Datumsfeld *feld : {d.dtpStart(), d.dtpEnd()})
+        EXPECT_NE(feld->kalenderKnopf()->menu(), nullptr);
+    EXPECT_EQ(d.dtpStart()->feldname(), QStringLiteral("Von"));
+    EXPECT_EQ(d.dtpEnd()->feldname(), QStringLiteral("Bis"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Lösche alte Sensorwerte"));
 }
 
@@ -285,10 +358,10 @@ TEST_F(LoeschenTest, RefusedDeletionLeavesEveryTableAsItWas) {
         Zeige_DeleteValues(QString(tabelle) == "SensorMW");
         EXPECT_EQ(dbtest::alleInhalte(), vorher);
         const auto m = ui.messages();
-        ASSERT_EQ(m.size(), 3u);
+        // The reason, and no advice to compact after nothing was deleted.
+        ASSERT_EQ(m.size(), 2u);
         EXPECT_TRUE(m[1].text.startsWith("Die Messwerte konnten nicht gelöscht werden:"));
         EXPECT_EQ(m[1].style, MB_OK | MB_ICONEXCLAMATION);
-        EXPECT_TRUE(m[2].text.startsWith("Nach dem Löschen"));
         EXPECT_FALSE(bDelSensorwerte || bDelMesswerte);
         EXPECT_EQ(dienste.calls.back(), QStringLiteral("refreshData()"));
         ASSERT_TRUE(dbtest::ausfuehren("DROP TRIGGER stoerung"));

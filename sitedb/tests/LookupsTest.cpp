@@ -397,7 +397,8 @@ TEST_F(LookupsTest, MessreiheAendern) {
     const std::vector<Fall> faelle = {
         {"05.03.2024", "Frühjahr", "2024-03-05 00:00:00"},
         {"5.3.24 14:30", "O'Brien; 100%", "2024-03-05 14:30:00"},
-        {"1.10.99", "t", "1999-10-01 00:00:00"},
+        // A two-digit year is one of 2000 to 2099.
+        {"1.10.99", "t", "2099-10-01 00:00:00"},
         {"2023-10-01 08:15:00", "t", "2023-10-01 08:15:00"},
         {"31.02.2024", "kein Tag", "2023-10-01 08:15:00"},
         {"kein Datum", "nur Titel", "2023-10-01 08:15:00"},
@@ -449,9 +450,9 @@ TEST_F(LookupsTest, MessreihenListe) {
     messwert(p2, nullTitel);
 
     const std::vector<std::pair<QString, qint32>> erwartet = {{"(letzte Messwerte)", 0},
-                                                              {"05.03.24, Frühjahr", neu},
-                                                              {"01.10.23, Herbst", alt},
-                                                              {"30.06.22, ", nullTitel}};
+                                                              {"05.03.2024, Frühjahr", neu},
+                                                              {"01.10.2023, Herbst", alt},
+                                                              {"30.06.2022, ", nullTitel}};
 
     QComboBox combo;
     combo.addItem(QStringLiteral("alt"));
@@ -550,8 +551,20 @@ TEST_F(LookupsTest, DatumLesen) {
     const std::vector<Fall> faelle = {
         {true, "05.03.2024", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
         {true, "5.3.2024 7:05", QDateTime(QDate(2024, 3, 5), QTime(7, 5))},
+        // A two-digit year is one of 2000 to 2099, in every form alike.
         {true, "05.03.29", QDateTime(QDate(2029, 3, 5), QTime(0, 0))},
-        {true, "05.03.30", QDateTime(QDate(1930, 3, 5), QTime(0, 0))},
+        {true, "05.03.30", QDateTime(QDate(2030, 3, 5), QTime(0, 0))},
+        {true, "01.07.21", QDateTime(QDate(2021, 7, 1), QTime(0, 0))},
+        {true, "31.07.21", QDateTime(QDate(2021, 7, 31), QTime(0, 0))},
+        {true, "1.7.99 8:30", QDateTime(QDate(2099, 7, 1), QTime(8, 30))},
+        {true, "29.02.00", QDateTime(QDate(2000, 2, 29), QTime(0, 0))},
+        {true, "15.03.2026", QDateTime(QDate(2026, 3, 15), QTime(0, 0))},
+        {true, "01.07.1921", QDateTime(QDate(1921, 7, 1), QTime(0, 0))},
+        // A day the calendar does not have is no date, never another day.
+        {true, "31.02.2026", kein},
+        {true, "31.02.26", kein},
+        {true, "32.01.2026", kein},
+        {true, "15.13.2026", kein},
         {true, "2024-03-05 23:59:59", QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))},
         {true, "29.02.2023", kein},
         {true, "Montag", kein},
@@ -571,6 +584,43 @@ TEST_F(LookupsTest, DatumLesen) {
         }
         QLocale::setDefault(QLocale::c());
     }
+}
+
+// A date field's text: a date is taken; anything else is refused with one
+// message that names the field and the text, and the date stays.
+TEST_F(LookupsTest, DatumsfeldNenntFeldUndText) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QDate vorher(2020, 1, 1);
+    const struct {
+        const char *text, *feld;
+        QDate erwartet;  // invalid: refused
+    } faelle[] = {
+        {"01.07.21", "Von :", QDate(2021, 7, 1)},
+        {" 31.07.2021 ", "Bis :", QDate(2021, 7, 31)},
+        {"31.02.2026", "Von :", QDate()},
+        {"abc", "Messdatum", QDate()},
+        {"", "Bis :", QDate()},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.text);
+        testsupport::ScopedFakeUi ui;
+        QDate datum = vorher;
+        EXPECT_EQ(Lies_Datumsfeld(QString::fromUtf8(f.text), QString::fromUtf8(f.feld), &datum),
+                  f.erwartet.isValid());
+        EXPECT_EQ(datum, f.erwartet.isValid() ? f.erwartet : vorher);
+        if (f.erwartet.isValid()) {
+            EXPECT_TRUE(ui.messages().empty());
+            continue;
+        }
+        ASSERT_EQ(ui.messages().size(), 1u);
+        const QString text = ui.messages()[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("„%1“").arg(QString::fromUtf8(f.feld))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("„%1“").arg(QString::fromUtf8(f.text).trimmed())))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("TT.MM.JJJJ"))) << text.toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 // Every lookup tells "the row is missing" (ok true) from "the query failed"

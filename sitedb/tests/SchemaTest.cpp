@@ -265,6 +265,10 @@ TEST(Schema, IndexeDerHaeufigenAbfragen) {
          QStringLiteral("MP_GRENZ_TEMP_MP_ID")},
         {QStringLiteral("SELECT MPWATCH_ID FROM MP_Watchdog WHERE MP_ID = 1"),
          QStringLiteral("MP_Watchdog_MP_ID")},
+        // the series of a point: only the values of a series are indexed
+        {QStringLiteral("SELECT DISTINCT MessreiheID FROM MP_MW WHERE MP_ID = 1 AND "
+                        "MessreiheID IS NOT NULL"),
+         QStringLiteral("MP_MW_Punkt_Reihe")},
     };
     for (const QString &profil : {QString(), QStringLiteral("QAF")}) {
         const QString alt = KundenProfil;

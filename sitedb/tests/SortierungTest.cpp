@@ -4,8 +4,10 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 #include "sitedb/AktAuswahl.h"
@@ -34,16 +36,16 @@ struct KlauselFall {
 TEST(Sortierung, ClauseOfEachOrderCode) {
     const std::vector<KlauselFall> faelle = {
         {0, "Messpunkte",
-         "ORDER BY Messpunkte.Sortindex, Messpunkte.Meter, Messpunkte.Nummer COLLATE DE"},
-        {2, "Messpunkte", "ORDER BY Messpunkte.Nummer COLLATE DE ASC, Messpunkte.Meter"},
-        {3, "Messpunkte", "ORDER BY Messpunkte.Nummer COLLATE DE DESC, Messpunkte.Meter"},
-        {4, "Messpunkte", "ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE DE"},
-        {5, "Messpunkte", "ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE DE"},
+         "ORDER BY Messpunkte.Sortindex, Messpunkte.Meter, Messpunkte.Nummer COLLATE NR"},
+        {2, "Messpunkte", "ORDER BY Messpunkte.Nummer COLLATE NR ASC, Messpunkte.Meter"},
+        {3, "Messpunkte", "ORDER BY Messpunkte.Nummer COLLATE NR DESC, Messpunkte.Meter"},
+        {4, "Messpunkte", "ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE NR"},
+        {5, "Messpunkte", "ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE NR"},
         {0, "[AB MP_MW Last]",
          "ORDER BY [AB MP_MW Last].Sortindex, [AB MP_MW Last].Meter, [AB MP_MW Last].Nummer "
-         "COLLATE DE"},
+         "COLLATE NR"},
         {5, "[AB MP_MW Last]",
-         "ORDER BY [AB MP_MW Last].Meter DESC, [AB MP_MW Last].Nummer COLLATE DE"},
+         "ORDER BY [AB MP_MW Last].Meter DESC, [AB MP_MW Last].Nummer COLLATE NR"},
         // Codes that define no order give no clause.
         {1, "Messpunkte", ""},
         {6, "Messpunkte", ""},
@@ -65,23 +67,23 @@ TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
     const std::vector<ErsetzFall> faelle = {
         // Appended to a text without order.
         {2, "SELECT * FROM Messpunkte WHERE SO_ID = 3 ",
-         "SELECT * FROM Messpunkte WHERE SO_ID = 3 ORDER BY Messpunkte.Nummer COLLATE DE ASC, "
+         "SELECT * FROM Messpunkte WHERE SO_ID = 3 ORDER BY Messpunkte.Nummer COLLATE NR ASC, "
          "Messpunkte.Meter"},
         // A blank goes in front when the text does not end in one.
         {4, "SELECT * FROM Messpunkte",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE DE"},
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE NR"},
         // Everything from the first "ORDER BY" on is replaced.
         {3, "SELECT * FROM Messpunkte ORDER BY Messpunkte.ID; ORDER BY x",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE DE DESC, Messpunkte.Meter"},
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE NR DESC, Messpunkte.Meter"},
         // The saved query of the latest values is ordered on its own columns.
         {0, "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = 1 ORDER BY Datum",
          "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = 1 ORDER BY [AB MP_MW Last].Sortindex, "
-         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer COLLATE DE"},
+         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer COLLATE NR"},
         // The old clause is replaced in any letter case.
         {5, "SELECT * FROM Messpunkte order by ID ",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE DE"},
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE NR"},
         {2, "SELECT * FROM [AB MP_MW Last] Order By Datum DESC",
-         "SELECT * FROM [AB MP_MW Last] ORDER BY [AB MP_MW Last].Nummer COLLATE DE ASC, "
+         "SELECT * FROM [AB MP_MW Last] ORDER BY [AB MP_MW Last].Nummer COLLATE NR ASC, "
          "[AB MP_MW Last].Meter"},
         // A code without an order removes the old clause and adds none.
         {1, "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter", "SELECT * FROM Messpunkte "},
@@ -93,6 +95,32 @@ TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
         EXPECT_EQ(r, f.ergebnis) << f.sql.toStdString();
         EXPECT_EQ(sql, f.ergebnis) << "written back: " << f.sql.toStdString();
     }
+}
+
+// The rows of the point query `sql` (one "?" for the object `so`) in the
+// current order, their fields joined by "/" (numbers as numbers: 300, 50).
+QStringList zeilenInFolge(QString &sql, qint32 so) {
+    QSqlQuery q(dbMain());
+    QStringList zeilen;
+    if (!q.prepare(Grid_SetSortOrder(sql))) {
+        ADD_FAILURE() << q.lastError().text().toStdString();
+        return zeilen;
+    }
+    q.addBindValue(so);
+    if (!q.exec()) {
+        ADD_FAILURE() << q.lastError().text().toStdString();
+        return zeilen;
+    }
+    while (q.next()) {
+        QStringList felder;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            felder << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble())
+                                                       : v.toString());
+        }
+        zeilen << felder.join('/');
+    }
+    return zeilen;
 }
 
 // The order the database delivers for each code, on the points table and on
@@ -129,15 +157,45 @@ TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder) {
              {QStringLiteral("SELECT Nummer, Meter FROM Messpunkte WHERE SO_ID = ? ORDER BY ID"),
               QStringLiteral("SELECT Nummer, Meter FROM [AB MP_MW Last] WHERE SO_ID = ?")}) {
             QString sql = basis;
-            QSqlQuery q(dbMain());
-            ASSERT_TRUE(q.prepare(Grid_SetSortOrder(sql))) << q.lastError().text().toStdString();
-            q.addBindValue(so);
-            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-            QStringList ist;
-            while (q.next())
-                ist << q.value(0).toString() + "/" + QString::number(q.value(1).toDouble());
-            EXPECT_EQ(ist, folge) << "code " << code << ": " << sql.toStdString();
+            EXPECT_EQ(zeilenInFolge(sql, so), folge)
+                << "code " << code << ": " << sql.toStdString();
         }
+    }
+}
+
+// Point numbers in pipeline order, each list given in its expected order;
+// every pair of it is compared both ways, and the database delivers the
+// points of an object in that order for the Nummer orders.
+TEST(Sortierung, PunktnummernInLeitungsfolge) {
+    const QStringList folge = {"",      "001",   "1",      "1a",     "1B",       "2",
+                               "9",     "10",    "10a",    "12,35",  "12,4",     "12,400 A",
+                               "100",   "A 3",   "ä 4",    "MP 2",   "MP 2,5 b", "MP 10",
+                               "mp 10", "MP 11", "Ölwerk", "Zaun 1", "Zaun 01,5"};
+    for (int i = 0; i < folge.size(); ++i) {
+        EXPECT_EQ(Nummernvergleich(folge[i], folge[i]), 0) << folge[i].toStdString();
+        for (int j = i + 1; j < folge.size(); ++j) {
+            EXPECT_EQ(Nummernvergleich(folge[i], folge[j]), -1)
+                << folge[i].toStdString() << " / " << folge[j].toStdString();
+            EXPECT_EQ(Nummernvergleich(folge[j], folge[i]), 1)
+                << folge[j].toStdString() << " / " << folge[i].toStdString();
+        }
+    }
+
+    AktSortCritZurueck zurueck;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1");
+    // Inserted backwards, with equal Meter and SortIndex: only Nummer orders.
+    for (int i = folge.size() - 1; i >= 0; --i)
+        db.insert("Messpunkte",
+                  {{"SO_ID", so}, {"Nummer", folge[i]}, {"Meter", 0}, {"SortIndex", 0}});
+    for (const qint16 code : {qint16(0), qint16(2), qint16(3)}) {
+        Akt_SortCrit = code;
+        QString sql = QStringLiteral("SELECT Nummer FROM Messpunkte WHERE SO_ID = ?");
+        QStringList erwartet = folge;
+        if (code == 3)
+            std::reverse(erwartet.begin(), erwartet.end());
+        EXPECT_EQ(zeilenInFolge(sql, so), erwartet) << "code " << code;
     }
 }
 

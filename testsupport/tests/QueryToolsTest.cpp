@@ -23,13 +23,23 @@ TEST(QueryTools, BigSiteDbHasItsLayout) {
     EXPECT_EQ(zahl("SELECT COUNT(*) FROM Schutzobjekte"), 12);
     EXPECT_EQ(zahl("SELECT COUNT(*) FROM Messpunkte WHERE SO_ID = 1"), 15);
     EXPECT_EQ(zahl("SELECT COUNT(*) FROM MP_GRENZ"), 60);
-    EXPECT_EQ(zahl("SELECT COUNT(DISTINCT MP_ID) FROM MP_DFU"), 6);
-    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW"), 6 * 30);
-    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorStat"), 6 * 30);
-    EXPECT_EQ(zahl("SELECT COUNT(*) FROM MP_MW WHERE Messtyp = 2"), 6 * 30);
+    // Six sensors, sensor 5 a Dualix sensor with a point for channel B,
+    // sensor 2 with two statistics a day.
+    EXPECT_EQ(zahl("SELECT COUNT(DISTINCT MP_ID) FROM MP_DFU"), 7);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW"), 7 * 30);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW WHERE Sensor_ID = 5 AND Datum > '2026-06-30'"),
+              2);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorStat"), 7 * 30);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorStat WHERE Sensor_ID = 2 AND Datum > '2026-06-29'"),
+              2 * 2);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM MP_MW WHERE Messtyp = 2"), 7 * 30);
     EXPECT_EQ(zahl("SELECT COUNT(*) FROM MP_MW WHERE Messtyp = 1"), 60 * 2);
-    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW WHERE Datum > '2026-06-30'"), 6);
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW WHERE Datum > '2026-06-30'"), 7);
     EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW WHERE Datum < '2026-06-01'"), 0);
+    // Stored as they came in: day by day.
+    EXPECT_EQ(zahl("SELECT COUNT(*) FROM SensorMW a JOIN SensorMW b ON b.ID = a.ID + 1 "
+                   "WHERE b.Datum < a.Datum"),
+              0);
 }
 
 TEST(QueryTools, SameRowsAndTheFirstDifference) {

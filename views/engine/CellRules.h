@@ -39,8 +39,8 @@ inline const QColor kFarbeGrauText = QColor(109, 109, 109);
 inline const QColor kFarbeWatchFehler = QColor(196, 0, 0);
 inline const QColor kFarbeWatchOK = QColor(0, 196, 0);
 
-// The sensor number: the serial seven characters wide ("   0123",
-// "  20001"), then "A"/"B" for a sensor with the Dualix add-on (by the row's
+// The sensor number: the whole serial with four digits at least, seven
+// characters wide ("   0123", "  20001", " 103508"), then "A"/"B" for a sensor with the Dualix add-on (by the row's
 // channel-B flag) or "N"/"X" for a doubled sensor (by the row's channel-X
 // flag).
 QString Format_SensorNr(const QString &serial, bool dualix, bool kanalB, bool verdoppelt,

@@ -358,9 +358,8 @@ QString dauertakt(const ViewState &st, int col, const QVariant &value) {
 
 QString Format_SensorNr(const QString &serial, bool dualix, bool kanalB, bool verdoppelt,
                         bool kanalX) {
-    QString t = serial.size() >= 5
-                    ? QStringLiteral("  ") + (QStringLiteral("00000") + serial).right(5)
-                    : QStringLiteral("   ") + (QStringLiteral("0000") + serial).right(4);
+    // At least four digits, the whole serial, right-aligned in 7 characters.
+    QString t = serial.rightJustified(4, QLatin1Char('0')).rightJustified(7, QLatin1Char(' '));
     if (dualix)
         t += kanalB ? QLatin1Char('B') : QLatin1Char('A');
     else if (verdoppelt)

@@ -181,7 +181,11 @@ int GridView::headingWidth(int col) const {
     for (const QString &z : zeilen)
         breit = std::max(breit, fm.horizontalAdvance(z));
     const int rand = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
-    return qCeil(breit) + 2 * rand + 2;
+    // A heading with its sort picture keeps its whole caption beside it.
+    int bild = 0;
+    if (m_model->headerData(col, Qt::Horizontal, Qt::DecorationRole).isValid())
+        bild = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, horizontalHeader()) + rand;
+    return qCeil(breit) + 2 * rand + 2 + bild;
 }
 
 void GridView::measureRows(int first, int last) {

@@ -52,20 +52,35 @@ bool loeschePunktDaten(QSqlDatabase db, const QString &punkte, const QVariant &i
     return true;
 }
 
+// The series whose values all lie at the points in `punkte` (a sub-select
+// with one "?"): once those values go they would be listed nowhere.
+bool loescheEigeneMessreihen(QSqlDatabase db, const QString &punkte, const QVariant &id,
+                             QString *fehler) {
+    return ausfuehren(db,
+                      QStringLiteral("DELETE FROM Messreihen WHERE ID IN (SELECT MessreiheID FROM "
+                                     "MP_MW WHERE MP_ID IN (%1)) AND NOT EXISTS (SELECT 1 FROM "
+                                     "MP_MW AS w WHERE w.MessreiheID = Messreihen.ID AND "
+                                     "w.MP_ID NOT IN (%1))")
+                          .arg(punkte),
+                      id, fehler);
+}
+
 }  // namespace
 
 bool loescheAbhaengige(QSqlDatabase db, Abhaengig art, const QVariant &id, QString *fehler) {
     switch (art) {
     case Abhaengig::Messpunkt: return loeschePunktDaten(db, QStringLiteral("?"), id, fehler);
-    case Abhaengig::Schutzobjekt:
-        return loeschePunktDaten(db, QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = ?"),
-                                 id, fehler) &&
+    case Abhaengig::Schutzobjekt: {
+        const QString punkte = QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID = ?");
+        return loescheEigeneMessreihen(db, punkte, id, fehler) &&
+               loeschePunktDaten(db, punkte, id, fehler) &&
                ausfuehren(db, QStringLiteral("DELETE FROM Messpunkte WHERE SO_ID = ?"), id, fehler);
-    case Abhaengig::Bereich:
-        return loeschePunktDaten(db,
-                                 QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID IN "
-                                                "(SELECT ID FROM Schutzobjekte WHERE E_ID = ?)"),
-                                 id, fehler) &&
+    }
+    case Abhaengig::Bereich: {
+        const QString punkte = QStringLiteral("SELECT ID FROM Messpunkte WHERE SO_ID IN "
+                                              "(SELECT ID FROM Schutzobjekte WHERE E_ID = ?)");
+        return loescheEigeneMessreihen(db, punkte, id, fehler) &&
+               loeschePunktDaten(db, punkte, id, fehler) &&
                ausfuehren(db,
                           QStringLiteral("DELETE FROM Messpunkte WHERE SO_ID IN (SELECT ID FROM "
                                          "Schutzobjekte WHERE E_ID = ?)"),
@@ -73,6 +88,7 @@ bool loescheAbhaengige(QSqlDatabase db, Abhaengig art, const QVariant &id, QStri
                ausfuehren(db, QStringLiteral("DELETE FROM Schutzobjekte WHERE E_ID = ?"), id,
                           fehler) &&
                ausfuehren(db, QStringLiteral("DELETE FROM Typen WHERE E_ID = ?"), id, fehler);
+    }
     case Abhaengig::Sensor:
         return ausfuehren(db, QStringLiteral("DELETE FROM SensorMW WHERE Sensor_ID = ?"), id,
                           fehler) &&

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Sensoren.h"
 #include "sitedb/Utils.h"
 
 namespace views {
@@ -47,10 +48,7 @@ std::vector<ZuordnungZeile> zuordnungen(QSqlDatabase db) {
 }  // namespace
 
 QString sensorListSerial(const QVariant &serial) {
-    const QString s = NullToStr(serial).toString();
-    if (s.size() < 5)
-        return QLatin1Char(' ') + s.rightJustified(4, QLatin1Char('0'));
-    return s.rightJustified(5, QLatin1Char('0')).right(5);
+    return Sensor_Text(NullToStr(serial).toString());
 }
 
 ValueList sensorListe(QSqlDatabase db, bool nurFreie) {

@@ -12,8 +12,8 @@
 
 namespace views {
 
-// The serial as the list shows it: a blank and four digits below five
-// characters (" 0007"), else the last five of the serial filled to five.
+// The serial as the list shows it (Sensor_Text): a blank and four digits
+// below five characters (" 0007", " 0000" for none), else the whole serial.
 QString sensorListSerial(const QVariant &serial);
 
 // The list: the empty entry, then per sensor (and per assignment of it) its

@@ -69,10 +69,13 @@ const QStringList &sensorTipps() {
     return c;
 }
 
+// What both base set-ups hide: a control one view shows never stays over
+// another (the series selector over the sensor views).
 const GridControl kBasisVersteckt[] = {
     GridControl::btnLKS,    GridControl::chkGrid,  GridControl::chkGrid2,
     GridControl::chkGrid3,  GridControl::DTPicker, GridControl::cboGridTime,
     GridControl::btnDelete, GridControl::btnNew,   GridControl::btnCombine,
+    GridControl::cboGrid,
 };
 
 }  // namespace
@@ -190,7 +193,6 @@ void TableEngine::Grid_InitKKS() {
     if (m_form) {
         for (GridControl c : kBasisVersteckt)
             m_form->setControlVisible(c, false);
-        m_form->setControlVisible(GridControl::cboGrid, false);
         m_form->setHeadingVisible(true);
         if (s.GridTyp != 0 && s.GridTyp != 8 && s.GridTyp != 9) {
             setTabSet(objektReiter(), objektTipps());
@@ -399,7 +401,7 @@ void TableEngine::Grid_ShowTab() {
         else if (caption == QLatin1String("STATUS"))
             apply(sensor.Grid_ShowSensorStatusID(Akt_SensorID));
     } else if (modus == 1 || modus == 2) {
-        const QString bereich = modus == 1 ? QStringLiteral("S0_19999") : Akt_SensorBereich;
+        const QString bereich = modus == 1 ? kAlleSensoren : Akt_SensorBereich;
         if (caption == QLatin1String("MESS"))
             apply(sensor.Grid_ShowSensorMesswerte(bereich));
         else if (caption == QLatin1String("STATUS"))

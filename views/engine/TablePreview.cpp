@@ -166,17 +166,33 @@ void TablePreview::seiteZeigen() {
 }
 
 void TablePreview::mehrereSeiten() {
-    const QString alle = QStringLiteral("1-%1").arg(m_vorschau->pageCount());
-    const QString antwort = platform::ui().inputBox(QStringLiteral("Zu druckende Seiten:"),
-                                                    QStringLiteral("Drucke mehrere Seiten"), alle);
-    if (antwort.trimmed().isEmpty())
-        return;
-    const QStringList teile = antwort.split(QLatin1Char('-'));
-    bool ok1 = false, ok2 = true;
-    const int von = teile.value(0).trimmed().toInt(&ok1);
-    const int bis = teile.size() > 1 ? teile.value(1).trimmed().toInt(&ok2) : von;
-    if (ok1 && ok2 && von >= 1 && bis >= von)
-        drucken(von, bis);
+    const int seiten = m_vorschau->pageCount();
+    QString vorschlag = QStringLiteral("1-%1").arg(seiten);
+    // A text that names no pages of the document is told and asked for
+    // again as typed; an empty answer or Cancel prints nothing.
+    for (;;) {
+        const QString antwort =
+            platform::ui().inputBox(QStringLiteral("Zu druckende Seiten:"),
+                                    QStringLiteral("Drucke mehrere Seiten"), vorschlag);
+        if (antwort.trimmed().isEmpty())
+            return;
+        const QStringList teile = antwort.split(QLatin1Char('-'));
+        bool ok1 = false, ok2 = true;
+        const int von = teile.value(0).trimmed().toInt(&ok1);
+        const int bis = teile.size() > 1 ? teile.value(1).trimmed().toInt(&ok2) : von;
+        if (teile.size() <= 2 && ok1 && ok2 && von >= 1 && bis >= von && bis <= seiten) {
+            drucken(von, bis);
+            return;
+        }
+        platform::ui().msgBox(
+            QStringLiteral("„%1“ nennt keine Seiten dieses Dokuments.\r\n\r\n"
+                           "Bitte geben Sie eine Seite oder einen Bereich von 1 bis %2 ein, "
+                           "z. B. 1-%2.")
+                .arg(antwort.trimmed())
+                .arg(seiten),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitel);
+        vorschlag = antwort;
+    }
 }
 
 void TablePreview::druckDialog() {

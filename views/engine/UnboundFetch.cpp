@@ -23,10 +23,15 @@ QVariant feld(const RowRef &row, const char *name) {
 }
 
 // A: the clock mode of the row's sensor in its statistics row of the row's
-// day (at midnight).
+// day (at midnight): the field TaktModus when the view's query reads it with
+// its rows (Null without statistics), else asked per sensor and day.
 QVariant taktModus(const CellKontext &k, const RowRef &row) {
     if (!row.hasField(QStringLiteral("VL_ID")))
         return 0;
+    if (row.hasField(QStringLiteral("TaktModus"))) {
+        const QVariant m = feld(row, "TaktModus");
+        return m.isNull() ? QVariant(0) : QVariant(text(m));
+    }
     const qint32 sensor = ganz(feld(row, "VL_ID"));
     if (sensor == 0 || !k.taktModus)
         return 0;

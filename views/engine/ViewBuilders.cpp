@@ -1,5 +1,7 @@
 #include "views/engine/ViewBuilders.h"
 
+#include "sitedb/AktAuswahl.h"
+
 namespace views {
 
 namespace {
@@ -31,7 +33,7 @@ struct Ansicht {
 const Ansicht &ansicht(int gridTyp) {
     using A = Auswahl;
     using R = Reiter;
-    static const Ansicht tabelle[22] = {
+    static const Ansicht tabelle[kAnsichtFehlerlisten + 1] = {
         {0, Basis::KKS, true, true, true, true, A::Einzeln, true, R::Keine},           // 0
         {0, Basis::KKS, true, true, true, true, A::Einzeln, true, R::Keine},           // 1
         {0, Basis::KKS, true, true, false, true, A::Keine, false, R::Keine},           // 2
@@ -54,8 +56,9 @@ const Ansicht &ansicht(int gridTyp) {
         {5, Basis::KKS, false, false, false, false, A::Keine, false, R::Keine},        // 19
         {5, Basis::KKS, false, false, false, false, A::Keine, false, R::Keine},        // 20
         {5, Basis::KKS, false, false, false, false, A::Keine, false, R::Keine},        // 21
+        {5, Basis::KKS, false, false, false, false, A::Keine, false, R::Keine},        // 22
     };
-    return tabelle[gridTyp < 0 || gridTyp > 21 ? 0 : gridTyp];
+    return tabelle[gridTyp < 0 || gridTyp > kAnsichtFehlerlisten ? 0 : gridTyp];
 }
 
 AreaViewBuilders *g_area = nullptr;
@@ -91,6 +94,14 @@ ViewDef viewFrame(int gridTyp) {
     p.delErlaubt = a.menuLoeschen;
     v.tabStripVisible = a.reiter != Reiter::Keine;
     v.pointTabs = a.reiter == Reiter::Punkt;
+    return v;
+}
+
+ViewDef Grid_ShowFehlerlisten() {
+    ViewDef v = viewFrame(kAnsichtFehlerlisten);
+    v.bDruckTabelle = false;
+    v.bGrafikMoeglich = false;
+    v.header.setHeading(QStringLiteral("Fehlerlisten: bitte wählen Sie eine Liste"), 340);
     return v;
 }
 
@@ -149,7 +160,7 @@ namespace {
 ViewDef sensorStandIn(int gridTyp, const QString &builder, const QString &bereich) {
     ViewDef v = standInView(gridTyp, builder);
     if (!v.gridModus)
-        v.gridModus = bereich == QLatin1String("S0_19999") ? 1 : 2;
+        v.gridModus = bereich == kAlleSensoren ? 1 : 2;
     return v;
 }
 }  // namespace

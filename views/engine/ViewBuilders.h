@@ -62,7 +62,7 @@ class SensorViewBuilders {
 public:
     virtual ~SensorViewBuilders() = default;
 
-    // Serial range key "S" + first + "_" + last ("S0_19999": all sensors).
+    // Serial range key "S" + first + "_" + last (kAlleSensoren: all sensors).
     virtual ViewDef Grid_ShowSensorMesswerte(const QString &bereich);       // view 10
     virtual ViewDef Grid_ShowSensorStatus(const QString &bereich);          // view 11
     virtual ViewDef Grid_ShowSensorBasis(const QString &bereich);           // view 12
@@ -125,6 +125,11 @@ private:
 // where the view sets one, base set-up and when the number is recorded,
 // permissions, row selection, menu deletion and tabs. Builders start from it.
 ViewDef viewFrame(int gridTyp);
+
+// The view of the analysis lists' root "Fehlerlisten": no rows, its heading
+// asks for a list; nothing of the view shown before stays.
+inline constexpr int kAnsichtFehlerlisten = 22;
+ViewDef Grid_ShowFehlerlisten();
 
 // The stand-in view for a builder not installed yet: the frame of `gridTyp`
 // with a heading naming `builder` ("... noch nicht enthalten").

@@ -22,7 +22,7 @@ namespace views {
 // Tree context of the table (GridModus).
 enum class Kontext : int {
     Bereichsbaum = 0,  // areas, objects, types, points and their tabs
-    SensorWurzel = 1,  // all sensors ("S0_19999")
+    SensorWurzel = 1,  // all sensors (kAlleSensoren)
     SensorGruppe = 2,  // one serial range
     EinSensor = 3,     // one sensor
     Telefonbuch = 4,   // GSM phone book
@@ -259,7 +259,7 @@ struct Permissions {
 };
 
 struct ViewDef {
-    // GridTyp 0..21; GridModus where the view sets it (unset: the context
+    // GridTyp 0..22; GridModus where the view sets it (unset: the context
     // the tree selection recorded stays; Grid_InitKKS makes it 0).
     int gridTyp = 0;
     std::optional<int> gridModus;

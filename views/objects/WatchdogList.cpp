@@ -55,11 +55,12 @@ void watchdogSpalten(ViewDef &v) {
 ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     // The analysis shows its progress window, which lets window events run:
     // a view built meanwhile is the newer choice and stays shown.
+    // While an analysis runs its tables are not whole: the view is not built.
     const quint64 vorher = ViewBuilders::state().angewendet;
     if (!LKS_AnalyseAktuell)
         LKS_Analyse();
 
-    if (ViewBuilders::state().angewendet != vorher) {
+    if (ViewBuilders::state().angewendet != vorher || LKS_AnalyseLaeuft()) {
         ViewDef ueberholt;
         ueberholt.ueberholt = true;
         return ueberholt;
@@ -95,7 +96,7 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
         "INNER JOIN Messpunkte AS Messpunkte_1 ON MP_Watchdog.MPWATCH_ID = Messpunkte_1.ID "
         "INNER JOIN Schutzobjekte AS Schutzobjekte_1 ON Messpunkte_1.SO_ID = Schutzobjekte_1.ID "
         "INNER JOIN Eigentuemer AS Eigentuemer_1 ON Schutzobjekte_1.E_ID = Eigentuemer_1.ID "
-        "WHERE Messpunkte.ID = :MP_ID ORDER BY Messpunkte_1.Nummer ASC");
+        "WHERE Messpunkte.ID = :MP_ID ORDER BY Messpunkte_1.Nummer COLLATE NR ASC");
     v.sql.values = {BoundValue::fixed(QStringLiteral("MP_ID"), punktId)};
     v.deleteTarget = {QStringLiteral("MP_Watchdog"), QStringLiteral("WD_ID")};
 

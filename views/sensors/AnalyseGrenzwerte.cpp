@@ -23,13 +23,22 @@ const char *const kKanaele[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "S
 // The readings of the last three days are those after 00:00 of today - 3.
 constexpr int kTage = 3;
 
+// The clock mode of the row's sensor in its first statistics of the
+// reading's day, read with the list: Null without statistics, an empty text
+// for statistics without a clock mode (the Takt column shows it).
+const QString kTaktFeld = QStringLiteral(
+    "(SELECT IFNULL(SensorStat.TaktModus, '') FROM SensorStat "
+    "WHERE SensorStat.Sensor_ID = MP_DFU.VL_ID "
+    "AND SensorStat.Datum = substr(MP_MW.Datum, 1, 10) || ' 00:00:00' "
+    "ORDER BY SensorStat.ID LIMIT 1) AS TaktModus");
+
 QString grenzSql(bool band, bool datumsFenster, bool stundenFilter) {
     QString sql = QStringLiteral(
         "SELECT Eigentuemer.Name AS \"Eigentuemer.Name\", MP_DFU.VL_ID, Sensoren.Serial, "
         "Schutzobjekte.Name AS \"Schutzobjekte.Name\", Messpunkte.Nummer, Messpunkte.Typ, "
         "Messpunkte.Ort, MP_MW.Datum, MP_MW.Kan1E, MP_MW.Kan1A, MP_MW.Kan1AC, MP_MW.Kan2E, "
         "MP_MW.Kan2A, MP_MW.Kan2AC, MP_MW.StromE, MP_MW.StromA, "
-        "MP_MW.StromE - MP_MW.StromA AS StromD");
+        "MP_MW.StromE - MP_MW.StromA AS StromD, ") + kTaktFeld;
     QStringList baender;
     for (const char *k : kKanaele) {
         const QString x = QLatin1String(k);
@@ -58,7 +67,7 @@ QString grenzSql(bool band, bool datumsFenster, bool stundenFilter) {
     sql += QStringLiteral(" WHERE ") + wo.join(QStringLiteral(" AND "));
     sql += QStringLiteral(
         " ORDER BY MP_MW.Datum DESC, Eigentuemer.Name COLLATE DE, Schutzobjekte.Name COLLATE DE, "
-        "Messpunkte.Nummer");
+        "Messpunkte.Nummer COLLATE NR");
     return sql;
 }
 

@@ -29,8 +29,8 @@ const QString kOrtFelder = QStringLiteral(
     "Eigentuemer.Name AS \"Eigentuemer.Name\", Schutzobjekte.Name AS \"Schutzobjekte.Name\", "
     "Messpunkte.Nummer, Messpunkte.Typ, Messpunkte.Ort");
 const QString kOrtOrdnung =
-    QStringLiteral("Eigentuemer.Name COLLATE DE, Schutzobjekte.Name COLLATE DE, Messpunkte.Nummer, "
-                   "Sensoren.Serial");
+    QStringLiteral("Eigentuemer.Name COLLATE DE, Schutzobjekte.Name COLLATE DE, "
+                   "Messpunkte.Nummer COLLATE NR, Sensoren.Serial");
 
 ColumnDef gesperrt(ColumnDef c) {
     c.locked = true;
@@ -216,7 +216,7 @@ ViewDef SensorBuilders::Grid_ShowDauertakt() {
         kOrtJoins +
         QStringLiteral("WHERE (CAST(Sensoren.Modus AS INTEGER) % 8) >= 2 "
                        "ORDER BY Eigentuemer.Name COLLATE DE DESC, Schutzobjekte.Name COLLATE DE "
-                       "DESC, Messpunkte.Nummer DESC");
+                       "DESC, Messpunkte.Nummer COLLATE NR DESC");
     return v;
 }
 

@@ -97,7 +97,7 @@ ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
     // The root takes every serial. A range with many rows is walked along
     // the Datum index like the root, so the first screen comes without
     // sorting them all; a range with few rows is read per sensor and sorted.
-    const bool wurzel = key == kSensorWurzel;
+    const bool wurzel = key == kAlleSensoren;
     v.sql.text = bereichsSql(a, wurzel, wurzel || ueberDatumIndex(a.tabelle, *b));
     if (!wurzel)
         v.sql.values = serienGrenzen(*b);

@@ -16,9 +16,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcSensorViews)
 
 namespace views {
 
-// The key of all sensors; the root's views 12 and 13 stop at its upper bound.
-inline const QString kSensorWurzel = QStringLiteral("S0_19999");
-
 // Both serial bounds of a range key, inclusive.
 struct SerienBereich {
     qint32 von = 0;

@@ -34,6 +34,7 @@
 
 #include "decoding/MainLoop.h"
 #include "gsm/DataCall.h"
+#include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
 #include "gsm/SerialLink.h"
@@ -53,15 +54,17 @@ namespace {
 // The modem has finished answering the command written last (every write
 // empties the reply text).
 bool antwortKomplett() {
-    return sRxText.endsWith(QLatin1String("\r\n")) &&
-           (sRxText.contains(QLatin1String("OK\r\n")) || sRxText.contains(QLatin1String("ERROR")));
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    return Gsm.sRxText.endsWith(QLatin1String("\r\n")) &&
+           (Gsm.sRxText.contains(QLatin1String("OK\r\n")) ||
+            Gsm.sRxText.contains(QLatin1String("ERROR")));
 }
 
 // Lets the serial events bring the modem's answer to the pending command
 // before the next tick (nothing to wait for when no command is pending).
 void warten() {
     QDeadlineTimer frist(3000);
-    while (iPendingCmd != 0 && !antwortKomplett() && !frist.hasExpired()) {
+    while (gsm::driver().Gsm.iPendingCmd != 0 && !antwortKomplett() && !frist.hasExpired()) {
         platform::pumpEvents();
         QThread::usleep(200);
     }
@@ -70,7 +73,7 @@ void warten() {
 
 int flaggedSlots() {
     int n = 0;
-    for (bool f : bSimDelete)
+    for (bool f : gsm::driver().Queues.bSimDelete)
         n += f ? 1 : 0;
     return n;
 }
@@ -83,6 +86,7 @@ void sterben() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -164,10 +168,11 @@ int main(int argc, char **argv) {
     int ruhigeZyklen = 0;
     int ergebnis = 3;
     for (int tick = 0; tick < maxTicks; ++tick) {
-        const qint32 vorherBefehl = iPendingCmd;
-        const int loeschSlot = iCmgdIndex;
+        const qint32 vorherBefehl = Gsm.iPendingCmd;
+        const int loeschSlot = Gsm.iCmgdIndex;
         const bool loeschungOffen = vorherBefehl == GSM_PENDING_CMGD && loeschSlot >= 0 &&
-                                    loeschSlot < SIM_SLOT_COUNT && bSimDelete[loeschSlot];
+                                    loeschSlot < SIM_SLOT_COUNT &&
+                                    gsm::driver().Queues.bSimDelete[loeschSlot];
         const int vorherEmpfang = GSM_RcvQueueCount();
         const int vorherSenden = GSM_SendQueueCount();
 
@@ -177,7 +182,7 @@ int main(int argc, char **argv) {
             queued += GSM_RcvQueueCount() - vorherEmpfang;
             aktiv = true;
         }
-        if (loeschungOffen && !bSimDelete[loeschSlot]) {
+        if (loeschungOffen && !gsm::driver().Queues.bSimDelete[loeschSlot]) {
             ++deleted;
             aktiv = true;
         }
@@ -193,7 +198,7 @@ int main(int argc, char **argv) {
             aktiv = true;
         if (aktiv)
             ruhigeZyklen = 0;
-        else if (iPendingCmd == GSM_PENDING_CMGL0 && vorherBefehl != GSM_PENDING_CMGL0)
+        else if (Gsm.iPendingCmd == GSM_PENDING_CMGL0 && vorherBefehl != GSM_PENDING_CMGL0)
             ++ruhigeZyklen;
 
         if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 &&

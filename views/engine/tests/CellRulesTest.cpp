@@ -180,7 +180,7 @@ TEST_P(CellRulesTest, DisplayTexts) {
         // serials in the mask data view
         {"serial 123", 3, 0, maske, 2, 9, {{4, 123}}, {}, false, "   0123"},
         {"serial 20001", 3, 0, maske, 2, 9, {{4, 20001}}, {}, false, "  20001"},
-        {"serial six digits", 3, 0, maske, 2, 9, {{4, 123456}}, {}, false, "  23456"},
+        {"serial six digits", 3, 0, maske, 2, 9, {{4, 123456}}, {}, false, " 123456"},
         {"no sensor", 3, 0, maske, 2, QVariant(), {{4, 0}}, {}, false, ""},
         {"serial B", 3, 0, maske, 2, 9, {{4, 4711}, {5, -1}, {6, 0}}, {}, false, "   4711B"},
         {"serial A", 3, 0, maske, 2, 9, {{4, 4711}, {5, 0}, {6, -1}}, {}, false, "   4711A"},

@@ -22,6 +22,7 @@
 #include "testsupport/ScopedAkt.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/CellInput.h"
+#include "views/engine/CellRules.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
@@ -252,11 +253,24 @@ TEST_F(EditTest, SensorListFullAndFreeOnly) {
     EXPECT_EQ(texte(sensorListe(db.db(), false)), QStringList{""});
 }
 
-TEST(SensorListSerial, BlankAndFourDigitsOrTheLastFive) {
-    EXPECT_EQ(sensorListSerial(7), " 0007");
-    EXPECT_EQ(sensorListSerial(42), " 0042");
-    EXPECT_EQ(sensorListSerial(19999), "19999");
-    EXPECT_EQ(sensorListSerial(123456), "23456");
+// A serial is shown whole, up to six digits, with four digits at least: in
+// the sensor list and in the sensor column of the point views.
+TEST(SensorListSerial, WholeSerialsOfUpToSixDigits) {
+    const struct {
+        qint32 serial;
+        const char *liste;
+        const char *spalte;
+    } faelle[] = {
+        {1, " 0001", "   0001"},       {42, " 0042", "   0042"},      {19999, "19999", "  19999"},
+        {99999, "99999", "  99999"},   {100000, "100000", " 100000"}, {103508, "103508", " 103508"},
+        {125000, "125000", " 125000"}, {999999, "999999", " 999999"},
+    };
+    for (const auto &f : faelle) {
+        EXPECT_EQ(sensorListSerial(f.serial), QLatin1String(f.liste)) << f.serial;
+        EXPECT_EQ(Format_SensorNr(QString::number(f.serial), false, false, false, false),
+                  QLatin1String(f.spalte))
+            << f.serial;
+    }
     EXPECT_EQ(sensorListSerial(QVariant()), " 0000");
 }
 

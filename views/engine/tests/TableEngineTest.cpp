@@ -191,10 +191,10 @@ TEST_F(TableEngineTest, ShowTabRunsTheBuilderOfContextViewAndCaption) {
         {3, 10, "MESS", "Grid_ShowSensorMesswerteID(9)"},
         {3, 11, "STATUS", "Grid_ShowSensorStatusID(9)"},
         {3, 10, "BASIS", ""},
-        {1, 10, "MESS", "Grid_ShowSensorMesswerte(S0_19999)"},
-        {1, 10, "STATUS", "Grid_ShowSensorStatus(S0_19999)"},
-        {1, 11, "BASIS", "Grid_ShowSensorBasis(S0_19999)"},
-        {1, 11, "PGM", "Grid_ShowSensorProgrammierung(S0_19999)"},
+        {1, 10, "MESS", "Grid_ShowSensorMesswerte(S0_999999)"},
+        {1, 10, "STATUS", "Grid_ShowSensorStatus(S0_999999)"},
+        {1, 11, "BASIS", "Grid_ShowSensorBasis(S0_999999)"},
+        {1, 11, "PGM", "Grid_ShowSensorProgrammierung(S0_999999)"},
         {2, 10, "BASIS", "Grid_ShowSensorBasis(S100_199)"},
         {2, 12, "MESS", "Grid_ShowSensorMesswerte(S100_199)"},
         {2, 12, "PGM", "Grid_ShowSensorProgrammierung(S100_199)"},
@@ -397,7 +397,7 @@ TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {
     QString sql = "SELECT * FROM Messpunkte order by Nummer";
     EXPECT_EQ(
         engine.Grid_SetSortOrder(sql),
-        "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE DE DESC, Messpunkte.Meter");
+        "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE NR DESC, Messpunkte.Meter");
     for (int c = 0; c < engine.model().columns(); ++c)
         EXPECT_EQ(engine.model().headingStyle(c), HeadingStyle::Heading) << c;
 }
@@ -416,17 +416,17 @@ TEST_F(TableEngineTest, SetSortOrderCutsAnyClauseAndPicturesTheHeadings) {
     const std::vector<SortFall> faelle = {
         {3, 0, "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = ?",
          "SELECT * FROM [AB MP_MW Last] WHERE SO_ID = ? ORDER BY [AB MP_MW Last].Sortindex, "
-         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer COLLATE DE",
+         "[AB MP_MW Last].Meter, [AB MP_MW Last].Nummer COLLATE NR",
          HeadingStyle::Heading, HeadingStyle::Heading},
         {3, 2, "SELECT * FROM Messpunkte order by ID",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE DE ASC, Messpunkte.Meter",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Nummer COLLATE NR ASC, Messpunkte.Meter",
          HeadingStyle::Ascending, HeadingStyle::Heading},
         {5, 5, "SELECT * FROM Messpunkte ORDER BY ID",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE DE",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter DESC, Messpunkte.Nummer COLLATE NR",
          HeadingStyle::Heading, HeadingStyle::Descending},
         // View 4 leaves the Meter heading as it is.
         {4, 4, "SELECT * FROM Messpunkte",
-         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE DE",
+         "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter ASC, Messpunkte.Nummer COLLATE NR",
          HeadingStyle::Heading, HeadingStyle::Descending},
         // A code without an order gives no clause.
         {3, 7, "SELECT * FROM Messpunkte Order By Meter", "SELECT * FROM Messpunkte ",

@@ -377,3 +377,27 @@ TEST_F(TablePrintTest, AFailedPrintIsSaidAndTheSamePreviewWritesAPdfAfterwards) 
     EXPECT_TRUE(text.contains(kTitel));
     EXPECT_TRUE(text.contains(QStringLiteral("Zeile120")));
 }
+
+// "Drucke mehrere Seiten": a text that names no pages of the document is
+// told and asked for again as typed; Cancel then prints nothing.
+TEST_F(TablePrintTest, PagesThatAreNoneAreToldAndAskedAgain) {
+    setTablePreviewRunner([&](TablePreview &dlg) {
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.vorschau()->updatePreview();
+        const int seiten = dlg.vorschau()->pageCount();
+        ui.clear();
+        ui.answerText("abc").answerText(QStringLiteral("2-%1").arg(seiten + 1)).answerText("");
+        dlg.aktion(QStringLiteral("Drucke mehrere Seiten"))->trigger();
+        ASSERT_EQ(ui.calls.size(), 5u);
+        EXPECT_EQ(ui.calls[0].arg, QStringLiteral("1-%1").arg(seiten));
+        EXPECT_EQ(ui.calls[1].kind, testsupport::UiCall::MsgBox);
+        EXPECT_TRUE(ui.calls[1].text.contains("„abc“")) << ui.calls[1].text.toStdString();
+        EXPECT_EQ(ui.calls[1].title, QStringLiteral("Corvane Tabellendruck"));
+        EXPECT_EQ(ui.calls[2].arg, "abc");
+        EXPECT_EQ(ui.calls[3].kind, testsupport::UiCall::MsgBox);
+        EXPECT_EQ(ui.calls[4].kind, testsupport::UiCall::InputBox);
+    });
+    Grid_Tabellendruck(engine);
+    setTablePreviewRunner({});
+}

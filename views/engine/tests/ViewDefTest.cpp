@@ -134,7 +134,7 @@ TEST(ViewBuilders, StandInsNameTheirBuilderUntilViewsAreInstalled) {
     EXPECT_TRUE(v.header.pairs[0].labelShown);
 
     EXPECT_EQ(ViewBuilders::sensor().Grid_ShowSensorStatusID(9).gridModus, 3);
-    EXPECT_EQ(ViewBuilders::sensor().Grid_ShowSensorBasis("S0_19999").gridModus, 1);
+    EXPECT_EQ(ViewBuilders::sensor().Grid_ShowSensorBasis("S0_999999").gridModus, 1);
     EXPECT_EQ(ViewBuilders::sensor().Grid_ShowSensorBasis("S100_199").gridModus, 2);
     EXPECT_EQ(ViewBuilders::sensor().Grid_RefreshGrenzListe(16)->gridTyp, 16);
     EXPECT_FALSE(ViewBuilders::sensor().Grid_RefreshGrenzListe(10).has_value());
@@ -142,9 +142,9 @@ TEST(ViewBuilders, StandInsNameTheirBuilderUntilViewsAreInstalled) {
     {
         testsupport::ScopedTestViewBuilders test;
         EXPECT_EQ(ViewBuilders::area().Grid_ShowMaskendaten(4).columns.size(), 4u);
-        ViewBuilders::sensor().Grid_ShowSensorMesswerte("S0_19999");
+        ViewBuilders::sensor().Grid_ShowSensorMesswerte("S0_999999");
         EXPECT_EQ(test.calls, (std::vector<QString>{"Grid_ShowMaskendaten(4)",
-                                                    "Grid_ShowSensorMesswerte(S0_19999)"}));
+                                                    "Grid_ShowSensorMesswerte(S0_999999)"}));
     }
     EXPECT_TRUE(ViewBuilders::area().Grid_ShowMaskendaten(4).columns.empty());
 }

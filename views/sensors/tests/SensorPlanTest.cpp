@@ -22,14 +22,14 @@ TEST(SensorPlan, ReadingsThroughTheirIndexes) {
         views::ViewDef view;
         bool ganzeOrdnung;  // the index gives the whole order
     } faelle[] = {
-        {"readings, root", b.Grid_ShowSensorMesswerte("S0_19999"), true},
-        {"status, root", b.Grid_ShowSensorStatus("S0_19999"), true},
+        {"readings, root", b.Grid_ShowSensorMesswerte("S0_999999"), true},
+        {"status, root", b.Grid_ShowSensorStatus("S0_999999"), true},
         {"readings, one sensor", b.Grid_ShowSensorMesswerteID(3), true},
         {"status, one sensor", b.Grid_ShowSensorStatusID(3), true},
         {"readings, range", b.Grid_ShowSensorMesswerte("S1000_1009"), false},
         {"status, range", b.Grid_ShowSensorStatus("S1000_1009"), false},
-        {"master data, root", b.Grid_ShowSensorBasis("S0_19999"), true},
-        {"programming, root", b.Grid_ShowSensorProgrammierung("S0_19999"), true},
+        {"master data, root", b.Grid_ShowSensorBasis("S0_999999"), true},
+        {"programming, root", b.Grid_ShowSensorProgrammierung("S0_999999"), true},
     };
     EXPECT_FALSE(views::ueberDatumIndex("SensorMW", {1000, 1099})) << "800 rows are sorted";
     views::SensorZeilenAnsicht mw;

@@ -1,4 +1,4 @@
-#include "gsm/DlgComPort.h"
+#include "dialogs/DlgComPort.h"
 
 #include <QComboBox>
 #include <QGroupBox>

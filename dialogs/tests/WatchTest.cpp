@@ -3,7 +3,10 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
-#include "gsm/Watch.h"
+#include "dialogs/Watch.h"
+#include "gsm/Driver.h"
+#include "gsm/RS232.h"
+#include "gsm/tests/GsmTestSupport.h"
 
 namespace {
 
@@ -138,6 +141,27 @@ TEST(Watch, IsATopmostToolWindowKeepingItsPlace) {
     const QSize size = w.size();
     w.Form_Topmost();
     EXPECT_EQ(w.size(), size);
+}
+
+// The main window's handler hands the waiting traffic to the monitor, which
+// shows it only while it is visible; traffic that arrives while it is closed
+// is not shown later.
+TEST(MSComm1OnComm, TrafficGoesToTheMonitorOnlyWhileItIsVisible) {
+    gsmtest::CleanDriver clean;
+    FakeSerialLink link;
+    ASSERT_TRUE(RS232_Open(&link, 1));
+    Watch watch;
+    watch.setSource(GSM_TakeWatchBuffer);
+    GSM_SetWatchHook([&watch]() { watch.pullTraffic(); });
+    QObject::connect(&link, &SerialLink::commEvent, [](int e) { MSComm1_OnComm(e); });
+
+    link.receive("while closed\r\n");
+    EXPECT_TRUE(gsm::driver().Rs232.sWatchBuffer.isEmpty());
+    watch.show();
+    link.receive("OK\r\n");
+    EXPECT_EQ(watch.text(), QStringLiteral("OK\r\n"));
+    EXPECT_TRUE(gsm::driver().Rs232.sWatchBuffer.isEmpty());
+    EXPECT_EQ(gsm::driver().Gsm.sRxText, QStringLiteral("while closed\r\nOK\r\n"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-#include "gsm/DlgMsgGSM.h"
+#include "dialogs/DlgMsgGSM.h"
 #include "gsm/Weiterleitung.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/TempAppDir.h"

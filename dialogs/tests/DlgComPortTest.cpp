@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "gsm/DlgComPort.h"
+#include "dialogs/DlgComPort.h"
 
 namespace {
 

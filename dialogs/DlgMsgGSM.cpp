@@ -1,4 +1,4 @@
-#include "gsm/DlgMsgGSM.h"
+#include "dialogs/DlgMsgGSM.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "gsm/Watch.h"
+#include "dialogs/Watch.h"
 
 #include <QCloseEvent>
 #include <QFont>

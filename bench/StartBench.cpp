@@ -1,0 +1,268 @@
+// The main window's start and its first screens on the big site database
+// (testsupport's BigSiteDb: 100 areas, 1,000 objects, 10,000 points, 500
+// sensors, a hundred of them Dualix sensors and a hundred with two
+// statistics a day, and the days of readings as they came in), through the
+// program's own code:
+//   - opening the database (as after a clean end: header, catalogue,
+//     version and caches) and building the tree, at two sizes, 400 and
+//     1,600 days of readings; beside it the opening that reads every page,
+//     as after an unclean end;
+//   - the first tick's duplicate removal (the rows added since the last
+//     run) with nothing new, and with a day's messages new, some of them
+//     received twice;
+//   - the object's MESS tab: from the click on the tab to its first screen,
+//     with the point list, the series box filled and the latest values
+//     loaded, painted in a 1024 x 768 px window.
+// Wall time; counters in ms: median, minimum, 90th percentile, maximum;
+// rows and series found.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QSqlQuery>
+#include <QTreeWidgetItem>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "bench/BenchMain.h"
+#include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/NavTree.h"
+#include "platform/ScreenMetrics.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/DlgWait.h"
+#include "sitedb/Duplikate.h"
+#include "sitedb/Globals.h"
+#include "testsupport/BigSiteDb.h"
+#include "testsupport/FakeNeighbours.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/FixtureDb.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+#include "views/engine/ViewTabs.h"
+#include "views/objects/AreaBuilders.h"
+#include "views/sensors/SensorBuilders.h"
+
+namespace {
+
+// The big site database with `tage` days of readings.
+testsupport::BigSiteDb::Groesse groesse(int tage) {
+    testsupport::BigSiteDb::Groesse g;
+    g.tage = tage;
+    return g;
+}
+
+qint64 zahl(const QString &sql) {
+    QSqlQuery q(dbMain());
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+qint64 zeilen() {
+    return zahl(QStringLiteral("SELECT (SELECT count(*) FROM SensorMW) + (SELECT count(*) FROM "
+                               "SensorStat) + (SELECT count(*) FROM MP_MW)"));
+}
+
+// The main window with the real view builders, shown at 1024 x 768 px, as
+// the program has it after its start.
+struct Fenster {
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakeChart chart;
+    views::AreaBuilders area;
+    views::SensorBuilders sensor;
+    views::InstalledBuilders installed{&area, &sensor};
+    mainwindow::MainWindow w;
+
+    Fenster() {
+        w.setScreenInfo({QSize(1024, 768), 24});
+        w.resize(1024, 768);
+        w.show();
+        QApplication::processEvents();
+    }
+};
+
+void oeffnen(benchmark::State &state, int tage, DateiPruefung pruefung) {
+    testsupport::BigSiteDb big(groesse(tage));
+    if (!big.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const double dateiMb = double(QFileInfo(big.fixture().path()).size()) / (1024.0 * 1024.0);
+    const qint64 anzahl = zeilen();
+    Fenster f;
+    sDBPath = big.fixture().path();
+    bench::Stoppuhr uhr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DB_Schliessen();
+        state.ResumeTiming();
+        uhr.miss([&] {
+            if (!Oeffne_Datenbank(pruefung))
+                state.SkipWithError("not opened");
+            f.w.TreeView1_Build();
+        });
+    }
+    uhr.setzeStreuung(state);
+    state.counters["rows"] = double(anzahl);
+    state.counters["file_MB"] = dateiMb;
+}
+
+void BM_Oeffnen_Baum(benchmark::State &state) {
+    oeffnen(state, int(state.range(0)), DateiPruefung::Kurz);
+}
+BENCHMARK(BM_Oeffnen_Baum)->Arg(400)->Arg(1600)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void BM_Oeffnen_Baum_JedeSeite(benchmark::State &state) {
+    oeffnen(state, int(state.range(0)), DateiPruefung::Voll);
+}
+BENCHMARK(BM_Oeffnen_Baum_JedeSeite)
+    ->Arg(400)
+    ->Arg(1600)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+bool alleDrei(DuplikatUmfang umfang) {
+    return Loesche_DoppelteSensorwerte(umfang) && Loesche_DoppelteMesswerte(umfang) &&
+           Loesche_DoppelteStatistiken(umfang);
+}
+
+// A day's messages after the last day: each table's rows of its last day
+// again a day later (point values: the remote ones), and the last `doppelt`
+// rows of each table received twice.
+bool einTagNeu(int doppelt) {
+    const struct {
+        const char *name;
+        const char *nur;
+    } tabellen[] = {{"SensorMW", ""}, {"SensorStat", ""}, {"MP_MW", " AND Messtyp = 2"}};
+    for (const auto &t : tabellen) {
+        const QString name = QLatin1String(t.name);
+        QStringList spalten;
+        QSqlQuery q(dbMain());
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(name)))
+            return false;
+        while (q.next())
+            if (q.value(1).toString() != QLatin1String("ID"))
+                spalten << q.value(1).toString();
+        const QString liste = spalten.join(QStringLiteral(", "));
+        QString auswahl = liste;
+        auswahl.replace(QStringLiteral("Datum"),
+                        QStringLiteral("datetime(Datum, '+1 days') AS Datum"));
+        const QString einfuegen =
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE Datum >= (SELECT "
+                           "substr(max(Datum), 1, 10) FROM %1 WHERE 1%4)%4 ORDER BY ID")
+                .arg(name, liste, auswahl, QLatin1String(t.nur));
+        if (!q.exec(einfuegen) ||
+            !q.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %1 ORDER BY ID DESC "
+                                   "LIMIT %3")
+                        .arg(name, liste)
+                        .arg(doppelt)))
+            return false;
+    }
+    return true;
+}
+
+void ersterTick(benchmark::State &state, bool neueNachrichten) {
+    testsupport::BigSiteDb big;
+    testsupport::ScopedFakeUi ui;
+    if (!big.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    installDlgWaitProgress();
+    // The removals have run before, at the last start.
+    alleDrei(DuplikatUmfang::Alle);
+    const qint64 vorher = zeilen();
+    qint64 entfernt = 0;
+    bench::Stoppuhr uhr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (neueNachrichten && !einTagNeu(20))
+            state.SkipWithError("new rows not written");
+        const qint64 nachFuellen = zeilen();
+        state.ResumeTiming();
+        uhr.miss([&] {
+            if (!alleDrei(DuplikatUmfang::Neu))
+                state.SkipWithError("removal failed");
+        });
+        state.PauseTiming();
+        entfernt += nachFuellen - zeilen();
+        state.ResumeTiming();
+    }
+    uhr.setzeStreuung(state);
+    state.counters["rows"] = double(vorher);
+    state.counters["removed_per_run"] =
+        double(entfernt) / double(std::max<size_t>(1, uhr.dauer().size()));
+}
+
+void BM_ErsterTick_NichtsNeu(benchmark::State &state) {
+    ersterTick(state, false);
+}
+BENCHMARK(BM_ErsterTick_NichtsNeu)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void BM_ErsterTick_EinTagNeu(benchmark::State &state) {
+    ersterTick(state, true);
+}
+BENCHMARK(BM_ErsterTick_EinTagNeu)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The object with 500 points chosen in the tree (its KKS tab shows), then
+// per iteration the click on its MESS tab timed up to the painted first
+// screen, and the KKS tab shown again.
+void BM_MessTab_ErsterBildschirm(benchmark::State &state) {
+    testsupport::BigSiteDb big;
+    if (!big.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    Fenster f;
+    f.w.engine().data().setConnection(big.db());
+    f.w.TreeView1_Build();
+    f.w.Grid_Init();
+    const QString schluessel =
+        QStringLiteral("SO%1").arg(testsupport::BigSiteDb::kGrossesObjekt);
+    mainwindow::NavTree *baum = f.w.TreeView1();
+    if (!baum->node(schluessel))
+        f.w.TreeView1_NodeClick(
+            baum->node(QStringLiteral("E%1").arg(testsupport::BigSiteDb::kBereichDesGrossenObjekts)));
+    QTreeWidgetItem *objekt = baum->node(schluessel);
+    if (!objekt) {
+        state.SkipWithError("object not in the tree");
+        return;
+    }
+    baum->setCurrentItem(objekt);
+    f.w.TreeView1_NodeClick(objekt);
+    QApplication::processEvents();
+    bench::Stoppuhr uhr;
+    for (auto _ : state) {
+        QPixmap bild;  // let go after the timed step
+        uhr.miss([&] {
+            f.w.tabs()->select(2);
+            bild = f.w.Grid1()->viewport()->grab();
+            benchmark::DoNotOptimize(bild);
+        });
+        state.PauseTiming();
+        if (f.w.engine().state().GridTyp != 7)
+            state.SkipWithError("MESS tab not shown");
+        state.counters["rows_shown"] = f.w.engine().model().dataRows();
+        state.counters["rows_found"] =
+            double(bench::gefundeneZeilen(big.db(), f.w.engine().data().sql()));
+        state.counters["series"] = f.w.cboGrid()->count() - 1;
+        f.w.tabs()->select(1);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    uhr.setzeStreuung(state);
+}
+BENCHMARK(BM_MessTab_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    platform::setTwipsPerPixelOverride(15);
+    return bench::laufe(argc, argv);
+}
