@@ -18,6 +18,7 @@
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
+#include "bench/SensorMWDatenbank.h"
 #include "bench/Stoppuhr.h"
 #include "sitedb/Globals.h"
 #include "testsupport/BigSiteDb.h"
