@@ -13,13 +13,13 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "sitedb/Globals.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"

@@ -10,10 +10,10 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <vector>
 
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "chart/ChartDaten.h"
 #include "chart/ChartHost.h"
 #include "chart/ChartLaden.h"
@@ -38,16 +38,12 @@ void BM_SensorChartLaden(benchmark::State &state) {
     auswahl().Serial = 1003;
     const ChartHost host;
     ChartDaten &daten = chartDaten();
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        grafik::ladeSensorwerte(daten, host);
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        uhr.miss([&] { grafik::ladeSensorwerte(daten, host); });
         benchmark::DoNotOptimize(daten.ChartAnzahl);
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     state.counters["points"] = daten.ChartAnzahl;
     QSqlDatabase::database(kDbMainName).close();
 }

@@ -109,8 +109,8 @@ void Chart::setzeBalken(QScrollBar *bar, const ChartScrollBalken &b, int *zuletz
         return;
     // Lowering the maximum would move the value and report it: the whole
     // change runs with the bar's signals blocked.
-    const bool vorher = bScrollSperre;
-    bScrollSperre = true;
+    const bool vorher = chartState().bScrollSperre;
+    chartState().bScrollSperre = true;
     {
         const QSignalBlocker sperre(bar);
         bar->setRange(b.minimum, b.maximum);
@@ -118,7 +118,7 @@ void Chart::setzeBalken(QScrollBar *bar, const ChartScrollBalken &b, int *zuletz
         bar->setPageStep(b.grosserSchritt);
         bar->setValue(b.position);
     }
-    bScrollSperre = vorher;
+    chartState().bScrollSperre = vorher;
     *zuletzt = bar->value();
 }
 
@@ -225,13 +225,13 @@ void Chart::Chart_Hide() {
 
 void Chart::Graphic_Init() {
     ChartAnsicht &a = chartAnsicht();
-    bScrollSperre = false;
+    chartState().bScrollSperre = false;
     const int tpp = platform::twipsPerPixel();
     a.sngPixelX = float(tpp);
     a.lPixelY = tpp;
     if (m_host.iExplorerViewType)
         *m_host.iExplorerViewType = 1;
-    const bool ersterStart = !bGrafikInitialisiert;
+    const bool ersterStart = !chartState().bGrafikInit;
     if (ersterStart) {
         Graphic_SizeControls();
         if (m_host.picGraphic)
@@ -258,7 +258,7 @@ void Chart::Graphic_Init() {
         a.dFensterVon = a.dDatenVon;
         a.lZeitSpanne = grafik::sekunden(a.dFensterVon, a.dFensterBis);
     }
-    bGrafikInitialisiert = false;
+    chartState().bGrafikInit = false;
     Graphic_StepXAxis(a);
     Graphic_SetHScrollBar();
     Graphic_SizeControls();
@@ -266,7 +266,7 @@ void Chart::Graphic_Init() {
     // where the span's rung would reach back to.
     if (a.dFensterVon < a.dDatenVon)
         a.dFensterVon = a.dDatenVon;
-    bGrafikInitialisiert = true;
+    chartState().bGrafikInit = true;
     Graphic_SetHScrollBar();
     Graphic_SizeControls();
     if (m_host.TreeView1 && m_host.TreeView1->isVisible())
@@ -324,13 +324,13 @@ void Chart::filterErsterStart() {
         m_host.chkGrid->setText(QStringLiteral("nur 00:00-05:00"));
         m_host.chkGrid->show();
     }
-    if (bChartSensor && m_host.chkGrid2) {
+    if (chartState().bGrafikSensor && m_host.chkGrid2) {
         m_host.chkGrid2->setText(QStringLiteral("nur DX-Kanal B"));
         m_host.chkGrid2->setChecked(false);
     }
     if (m_host.chkGrid3) {
         m_host.chkGrid3->setText(QStringLiteral("Kommentare"));
-        m_host.chkGrid3->setVisible(!bChartSensor);
+        m_host.chkGrid3->setVisible(!chartState().bGrafikSensor);
     }
     if (selvaro())
         for (QCheckBox *f : {m_host.chkGrid, m_host.chkGrid2, m_host.chkGrid3})
@@ -377,16 +377,16 @@ QRect Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h, const QRect &lege
     double x = left0 + 400 * p;
     // Where the boxes would reach past the picture's right edge they take a
     // row of their own below the legend, from its left edge on.
-    const int noetig = bChartSensor ? std::max(breite(m_host.chkGrid, 100 * p),
-                                               breite(m_host.chkGrid2, 100 * p))
-                                    : breite(m_host.chkGrid2, 140 * p) +
-                                          std::max(breite(m_host.chkGrid3, 100 * p),
-                                                   breite(m_host.chkGrid, 100 * p));
+    const int noetig =
+        chartState().bGrafikSensor
+            ? std::max(breite(m_host.chkGrid, 100 * p), breite(m_host.chkGrid2, 100 * p))
+            : breite(m_host.chkGrid2, 140 * p) +
+                  std::max(breite(m_host.chkGrid3, 100 * p), breite(m_host.chkGrid, 100 * p));
     const int rand = m_host.picGraphic ? m_host.picGraphic->geometry().right() + 1 : INT_MAX;
     if (rund(x / p) + noetig > rand) {
         x = left0;
         const double unten = (legende.y() + legende.height() + 3) * q;
-        if (bChartSensor) {
+        if (chartState().bGrafikSensor) {
             const double rechts = setze(m_host.chkGrid, x, unten, 100 * p);
             setze(m_host.chkGrid2, rechts, unten, 100 * p);
         } else {
@@ -395,7 +395,7 @@ QRect Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h, const QRect &lege
         }
         return bedeckt;
     }
-    if (bChartSensor) {
+    if (chartState().bGrafikSensor) {
         setze(m_host.chkGrid, x, top0, 100 * p);
         setze(m_host.chkGrid2, x, top0 + 20 * q, 100 * p);
     } else {

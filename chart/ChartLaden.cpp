@@ -112,7 +112,7 @@ qint32 korrosionsKlasse(qint32 r) {
 }
 
 void ladeSensorwerte(ChartDaten &d, const ChartHost &host) {
-    bChartSensor = true;
+    chartState().bGrafikSensor = true;
     d.bChartACZehntel = true;
     d.bChartStromZehntel = false;
     d.lChartACMax = 0;
@@ -224,7 +224,7 @@ void teileStromDurchZehn(ChartDaten &d) {
 void ladePunktwerte(ChartDaten &d, const ChartHost &host) {
     d.lChartACMax = 0;
     d.bChartACZehntel = true;
-    bChartSensor = false;
+    chartState().bGrafikSensor = false;
     d.bChartStromZehntel = false;
     const bool stundenFilter = host.chkGrid && host.chkGrid->isChecked();
     const bool nurSensor = host.bNurSensorwerte && *host.bNurSensorwerte;

@@ -25,15 +25,6 @@ struct ChartState {
 };
 ChartState &chartState();
 
-extern bool &bGrafikInit;
-extern bool &bGrafikSensor;
-// The same two flags under the names the chart's own code uses.
-extern bool &bGrafikInitialisiert;
-extern bool &bChartSensor;
-extern bool &bScrollSperre;
-extern qint32 &lGrafikYMin;
-extern qint32 &lGrafikYMax;
-
 class ChartServices {
 public:
     virtual ~ChartServices() = default;

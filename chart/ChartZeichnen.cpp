@@ -381,7 +381,7 @@ void legende(Rahmen &f, ZeichenZustand &z) {
     c.linie(lx + 25 * f.p, ly + 20 * f.q, lx + 55 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 2, rund32(lx + 40 * f.p), rund32(ly + 20 * f.q), kSchwarz);
     QString gruppe3;
-    if (bChartSensor) {
+    if (chartState().bGrafikSensor) {
         gruppe3 = QStringLiteral("Mikro:");
         z.bRechteAchse = false;
     } else {
@@ -536,7 +536,7 @@ void wertRaster(Rahmen &f, const ZeichenZustand &z, QRgb grau) {
 }
 
 void kriterium(Rahmen &f) {
-    if (bChartSensor || auswahl().Skrit.isEmpty())
+    if (chartState().bGrafikSensor || auswahl().Skrit.isEmpty())
         return;
     bool ok = false;
     const double mv = QLocale().toDouble(auswahl().Skrit.trimmed(), &ok);
@@ -563,7 +563,7 @@ bool Graphic_Draw(ChartCanvas &c, const ChartAnsicht &a, const ChartDaten &d,
     c.linie(f.links, f.oben, f.links, f.y0, kSchwarz);
     legende(f, z);
     einheiten(f, d, e, z);
-    if (!bGrafikInitialisiert)
+    if (!chartState().bGrafikInit)
         return false;
     // A picture too small for a plot keeps the frame, legend and captions.
     if (p.Breite <= 0 || p.Hoehe >= 0)

@@ -157,13 +157,14 @@ void ToolDispatcher::editLksWatch(const QString &) {
 
 void ToolDispatcher::options(const QString &) {
     Dlg_Optionen dlg(&w);
-    dlg.bTabAlternate = bOptZeilenfarbe;
-    dlg.bTabOnOffColor = bOptWertfarbe;
-    dlg.bTabRounded = bOptRunden;
-    dlg.bGraOptimize = bOptAchsenoptimierung;
-    dlg.bGraCursor = bOptGrafikCursor;
-    dlg.bChkStartModemActiv = bStartModem;
-    dlg.bChkStartClrDup = bStartClrDuplicate;
+    const IniSettings &s = iniSettings();
+    dlg.bTabAlternate = s.bOptZeilenfarbe;
+    dlg.bTabOnOffColor = s.bOptWertfarbe;
+    dlg.bTabRounded = s.bOptRunden;
+    dlg.bGraOptimize = s.bOptAchsenoptimierung;
+    dlg.bGraCursor = s.bOptGrafikCursor;
+    dlg.bChkStartModemActiv = s.bStartModem;
+    dlg.bChkStartClrDup = s.bStartClrDuplicate;
     dlg.sDBDir = Programm.sDBPath;
     dlg.sKonsfakDir = Programm.sKonsfakPfad;
     dlg.Form_Load();
@@ -175,13 +176,14 @@ void ToolDispatcher::options(const QString &) {
 }
 
 void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
-    bStartModem = dlg.bChkStartModemActiv;
-    bStartClrDuplicate = dlg.bChkStartClrDup;
-    bOptRunden = dlg.bTabRounded;
-    bOptZeilenfarbe = dlg.bTabAlternate;
-    bOptWertfarbe = dlg.bTabOnOffColor;
-    bOptAchsenoptimierung = dlg.bGraOptimize;
-    bOptGrafikCursor = dlg.bGraCursor;
+    IniSettings &s = iniSettings();
+    s.bStartModem = dlg.bChkStartModemActiv;
+    s.bStartClrDuplicate = dlg.bChkStartClrDup;
+    s.bOptRunden = dlg.bTabRounded;
+    s.bOptZeilenfarbe = dlg.bTabAlternate;
+    s.bOptWertfarbe = dlg.bTabOnOffColor;
+    s.bOptAchsenoptimierung = dlg.bGraOptimize;
+    s.bOptGrafikCursor = dlg.bGraCursor;
 
     if (dlg.sDBDir != Programm.sDBPath)
         switchDatabase(dlg.sDBDir);
@@ -195,13 +197,13 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
         const QString &section;
         const char *key;
         bool flag;
-    } keys[] = {{start, "ClrDuplicate", bStartClrDuplicate},
-                {start, "Modem", bStartModem},
-                {table, "Rundung", bOptRunden},
-                {table, "Zeilenfarbe", bOptZeilenfarbe},
-                {table, "Wertfarbe", bOptWertfarbe},
-                {chart, "Achsenoptimierung", bOptAchsenoptimierung},
-                {chart, "Cursor", bOptGrafikCursor}};
+    } keys[] = {{start, "ClrDuplicate", s.bStartClrDuplicate},
+                {start, "Modem", s.bStartModem},
+                {table, "Rundung", s.bOptRunden},
+                {table, "Zeilenfarbe", s.bOptZeilenfarbe},
+                {table, "Wertfarbe", s.bOptWertfarbe},
+                {chart, "Achsenoptimierung", s.bOptAchsenoptimierung},
+                {chart, "Cursor", s.bOptGrafikCursor}};
     bool written = true;
     for (const auto &k : keys)
         written = ini.write(k.section, QLatin1String(k.key), flagText(k.flag)) && written;
@@ -209,7 +211,7 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
         platform::reportSettingsNotSaved(ini.path());
 
     // The table's look follows the new options from the next view on.
-    w.engine().optionen() = {bOptZeilenfarbe, bOptWertfarbe, bOptRunden};
+    w.engine().optionen() = {s.bOptZeilenfarbe, s.bOptWertfarbe, s.bOptRunden};
     w.showNodeAgain();
 }
 
@@ -264,7 +266,8 @@ QString ToolDispatcher::aboutText(const QString &version, const QString &build,
 
 void ToolDispatcher::about(const QString &) {
     platform::ui().about(QStringLiteral("Info über Corvane"),
-                         aboutText(sVersion, sBuild, Get_DBVersion()), kAboutNotice);
+                         aboutText(w.version().sVersion, w.version().sBuild, Get_DBVersion()),
+                         kAboutNotice);
 }
 
 void ToolDispatcher::exitProgram(const QString &) {

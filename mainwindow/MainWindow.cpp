@@ -65,9 +65,6 @@ Q_LOGGING_CATEGORY(lcMainWindow, "corvane.mainwindow")
 
 namespace mainwindow {
 
-QString sVersion;
-QString sBuild;
-
 namespace {
 
 constexpr int kTimerInterval = 1100;
@@ -187,13 +184,10 @@ bool MainWindow::Form_Load(const StartOptions &options) {
                               platform::MB_OK | platform::MB_ICONSTOP, kAccessMessageTitle);
 
     // 10: version
-    const VersionTexts v =
-        versionTexts(programMajor(), programMinor(), mainwindow::programRevision());
-    sVersion = v.sVersion;
-    sBuild = v.sBuild;
-    m_splash->Label3->setText(sBuild);
+    m_version = versionTexts(programMajor(), programMinor(), mainwindow::programRevision());
+    m_splash->Label3->setText(m_version.sBuild);
     m_splash->Label3->adjustSize();
-    setCaption(v.caption);
+    setCaption(m_version.caption);
 
     // 11: start-up window, about two seconds
     m_splash->show();
@@ -233,8 +227,8 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     // 17
     iExplorerViewType = 2;
     m_tools->setEnabled(QStringLiteral("miSensor"), false);
-    bGrafikInit = false;
-    bIsKartexDlg = false;
+    chartState().bGrafikInit = false;
+    handheldState().bIsKartexDlg = false;
 
     // 18-21
     TreeView1_Build();
@@ -323,7 +317,8 @@ void MainWindow::TreeView1_Build() {
 }
 
 void MainWindow::Grid_Init() {
-    m_engine->optionen() = {bOptZeilenfarbe, bOptWertfarbe, bOptRunden};
+    m_engine->optionen() = {iniSettings().bOptZeilenfarbe, iniSettings().bOptWertfarbe,
+                            iniSettings().bOptRunden};
     m_engine->Grid_Init(this);
 }
 
@@ -345,7 +340,7 @@ void MainWindow::Form_Unload() {
     m_unloaded = true;
 
     setTimerEnabled(false);
-    if (bModemAktiv)
+    if (viewFlags().bModemAktiv)
         RS232_Close();
     pumpAndSleep(kShutdownWaitMs);
 
@@ -603,7 +598,7 @@ void MainWindow::chartHostFuellen(QWidget *side, QWidget *gridPlatz) {
         h.txtGrid[i] = m_header.fields.at(i);
     }
     h.iExplorerViewType = &iExplorerViewType;
-    h.bNurSensorwerte = &bNurFernwerte;
+    h.bNurSensorwerte = &viewFlags().bNurFernwerte;
     h.lMaxColors = &m_engine->state().GridMaxColors;
     // The filter boxes leave their row while the chart places them.
     h.filterKastenSetzen = [this](QCheckBox *box, const QRect &r) {
@@ -628,7 +623,7 @@ void MainWindow::filterKaestenZurueck() {
 void MainWindow::ViewGraphic() {
     iExplorerViewType = 1;
     m_tabs->hide();
-    bGrafikInit = false;
+    chartState().bGrafikInit = false;
     if (m_engine->state().GridTyp == 8)
         chart().Graphic_LoadMP_MW();
     else
@@ -640,7 +635,7 @@ void MainWindow::ViewTable() {
     m_grid->show();
     iExplorerViewType = 2;
     chart().Chart_Hide();
-    bGrafikInit = false;
+    chartState().bGrafikInit = false;
     hideChartArea();
     TreeView1_NodeClick(m_tree->currentItem());
 }
@@ -692,7 +687,7 @@ void MainWindow::resetGridControls() {
     if (QCheckBox *c = checkBox(GridControl::chkGrid))
         c->setChecked(false);
     if (QCheckBox *c = checkBox(GridControl::chkGrid2))
-        c->setChecked(bNurFernwerte);
+        c->setChecked(viewFlags().bNurFernwerte);
     for (QLineEdit *f : m_header.fields)
         f->hide();
     if (auto *d = qobject_cast<Datumsfeld *>(gridControl(GridControl::DTPicker)))

@@ -49,10 +49,6 @@ class StatusPanels;
 class ToolDispatcher;
 class ToolRegistry;
 
-// Version texts of the running program (About box, report footers).
-extern QString sVersion;
-extern QString sBuild;
-
 // The screen as the placement and the colour palette see it.
 struct ScreenInfo {
     QSize sizePx;
@@ -147,6 +143,8 @@ public:
     // The modem's serial port (made by the first tick).
     QSerialPortLink *serialLink() const { return m_serial; }
     Splash *splash() const { return m_splash; }
+    // Version texts of the running program (About box), set by the start.
+    const VersionTexts &version() const { return m_version; }
     NavTree *TreeView1() const { return m_tree; }
     views::GridView *Grid1() const { return m_grid; }
     views::TableEngine &engine() const { return *m_engine; }
@@ -318,6 +316,7 @@ private:
     ToolDispatcher *m_dispatcher = nullptr;
     QString m_exeName;
     Splash *m_splash = nullptr;
+    VersionTexts m_version;
     Splitter *m_splitter = nullptr;
     NavTree *m_tree = nullptr;
     views::GridView *m_grid = nullptr;

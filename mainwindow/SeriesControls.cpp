@@ -387,14 +387,14 @@ void MainWindow::chkGrid2_Click() {
         return;
     if (!tabelleFrei()) {
         const QSignalBlocker quiet(box);
-        box->setChecked(bNurFernwerte);
+        box->setChecked(viewFlags().bNurFernwerte);
         return;
     }
     if (!gridShown()) {
         // The chart keeps its window and series boxes: only the values
         // the box filters change.
-        if (!bGrafikSensor) {
-            bNurFernwerte = box->isChecked();
+        if (!chartState().bGrafikSensor) {
+            viewFlags().bNurFernwerte = box->isChecked();
             chart().Graphic_LoadMP_MW();
             chart().Graphic_Init();
         }
@@ -402,7 +402,7 @@ void MainWindow::chkGrid2_Click() {
     }
     const views::ViewState &s = m_engine->state();
     const bool fern = box->isChecked();
-    bNurFernwerte = fern;
+    viewFlags().bNurFernwerte = fern;
     setDateColumnWidth(fern ? s.GridBreite_DatumZeit : s.GridBreite_Datum - 9);
     for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
         setControlVisible(c, fern);
@@ -460,13 +460,13 @@ void MainWindow::showSeriesRow() {
     QCheckBox *fern = checkBox(GridControl::chkGrid2);
     {
         const QSignalBlocker quiet(fern);
-        fern->setChecked(bNurFernwerte);
+        fern->setChecked(viewFlags().bNurFernwerte);
     }
     for (GridControl c : {GridControl::cboGrid, GridControl::btnDelete, GridControl::btnNew,
                           GridControl::btnCombine})
-        setControlVisible(c, !bNurFernwerte);
+        setControlVisible(c, !viewFlags().bNurFernwerte);
     for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
-        setControlVisible(c, bNurFernwerte);
+        setControlVisible(c, viewFlags().bNurFernwerte);
     gridControl(GridControl::btnDelete)->setToolTip(QStringLiteral("Messreihe löschen"));
     gridControl(GridControl::btnNew)->setToolTip(QStringLiteral("Neue Messreihe erzeugen"));
     gridControl(GridControl::btnCombine)->setToolTip(QStringLiteral("Zwei Messreihen kombinieren"));
@@ -477,7 +477,7 @@ void MainWindow::showSeriesRow() {
     fern->setMinimumWidth(110);
     fern->setMaximumWidth(QWIDGETSIZE_MAX);
     fern->show();
-    if (bNurFernwerte) {
+    if (viewFlags().bNurFernwerte) {
         static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
         chkGrid2_Click();
     }
@@ -488,7 +488,7 @@ void MainWindow::showSeriesRow() {
     }
     const bool reihe = !MainFlags.bLetzteMesswerte && cbo->count() > 1;
     const int index = reihe ? 1 : 0;
-    if (!bNurFernwerte) {
+    if (!viewFlags().bNurFernwerte) {
         chooseSeries(index);
     } else {
         const QSignalBlocker quiet(cbo);
@@ -520,7 +520,7 @@ void MainWindow::chkGrid_Click() {
 }
 
 void MainWindow::chkGrid3_Click() {
-    if (bGrafikSensor)
+    if (chartState().bGrafikSensor)
         chart().Graphic_LoadSensorMW();
     else
         chart().Graphic_LoadMP_MW();

@@ -297,7 +297,7 @@ void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form) {
         form.iExplorerViewType = 2;
         chart().Chart_Hide();
         form.hideChartArea();
-        bGrafikInit = false;
+        chartState().bGrafikInit = false;
         form.Menu_Refresh();
     }
     form.setBusyCursor(false);

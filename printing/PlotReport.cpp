@@ -525,18 +525,18 @@ namespace {
 // The options into the window's controls, without their events.
 void optionenZeigen(PrintTable &w) {
     w.bIgnoreOptionClick = -1;
-    w.cboPrintText->setCurrentIndex(iPlotText);
-    const int index = plotMassstabIndex(lPlotScale);
+    w.cboPrintText->setCurrentIndex(printState().iPlotText);
+    const int index = plotMassstabIndex(printState().lPlotScale);
     if (index >= 0)
         w.cboPrintScale->setCurrentIndex(index);
-    w.chkPrintCol[3]->setChecked(bPrintQM != 0);
+    w.chkPrintCol[3]->setChecked(printState().bPrintQM != 0);
     w.chkPrintCol[0]->show();
     w.chkPrintCol[0]->setChecked(false);
     if (w.bPlotCompare) {
-        bPlotAC = 0;
+        printState().bPlotAC = 0;
         w.chkPrintCol[0]->hide();
     }
-    if (bPlotAC)
+    if (printState().bPlotAC)
         w.chkPrintCol[0]->setChecked(true);
     w.bIgnoreOptionClick = 0;
 }
@@ -554,9 +554,9 @@ void PlotReportBuilder::build(PrintTable &w) {
     if (!rows.empty()) {
         optionenZeigen(w);
         PlotOptionen opt;
-        opt.scale = lPlotScale;
-        opt.textRow = iPlotText;
-        opt.ac = bPlotAC != 0;
+        opt.scale = printState().lPlotScale;
+        opt.textRow = printState().iPlotText;
+        opt.ac = printState().bPlotAC != 0;
         opt.qm = w.chkPrintCol[3]->isChecked();
         opt.compare = w.bPlotCompare != 0;
         opt.compareId = w.cboPrintCompare->currentData().toInt();
@@ -570,9 +570,9 @@ void PlotReportBuilder::build(PrintTable &w) {
         };
         const int pages = report.Print_Plot(rows);
         // A scale the data refused is forgotten.
-        lPlotScale = report.optionen().scale;
+        printState().lPlotScale = report.optionen().scale;
         w.bIgnoreOptionClick = -1;
-        const int index = plotMassstabIndex(lPlotScale);
+        const int index = plotMassstabIndex(printState().lPlotScale);
         if (index >= 0)
             w.cboPrintScale->setCurrentIndex(index);
         w.bIgnoreOptionClick = 0;

@@ -70,7 +70,7 @@ TEST_F(Laden, SensorKeepsTheNewest25000OldestFirst) {
     EXPECT_EQ(d.ChartWerte(1, 1), 5001);
     EXPECT_EQ(d.ChartWerte(1, 25000), 30000);
     EXPECT_EQ(d.ChartDatum(25000), start.addSecs(60 * 29999));
-    EXPECT_TRUE(bChartSensor);
+    EXPECT_TRUE(chartState().bGrafikSensor);
 }
 
 TEST_F(Laden, ChannelBReadingsCountInTheCapAndAreSkipped) {
@@ -227,7 +227,7 @@ TEST_F(Laden, PointValuesScaleCorrosionClassesAndCurrents) {
         for (int r = 1; r <= 8; ++r)
             EXPECT_EQ(d.ChartWerte(r, 1), f.reihen[r - 1]) << "row " << r;
         EXPECT_EQ(d.bChartStromZehntel, f.stromZehntel);
-        EXPECT_FALSE(bChartSensor);
+        EXPECT_FALSE(chartState().bGrafikSensor);
         if (f.korrosion) {
             EXPECT_TRUE(fenster.host.chkChart[3]->isChecked());
         }

@@ -66,10 +66,10 @@ protected:
         d.ChartWerte(1, 1) = -900000;
         d.ChartDatum(2) = utc(2026, 12, 12, 8);
         d.ChartWerte(1, 2) = -950000;
-        bChartSensor = sensor;
+        chartState().bGrafikSensor = sensor;
     }
     void erstStart() {
-        bGrafikInitialisiert = false;
+        chartState().bGrafikInit = false;
         chart->Graphic_Init();
     }
     std::vector<QWidget *> steuerelemente() const {
@@ -108,7 +108,7 @@ TEST_F(Start, DefaultWindowFromTheFirstPoint) {
         EXPECT_EQ(a.dDatenBis, utc(2026, 12, 14)) << f.name;
         EXPECT_EQ(a.lWertVon, -5000000) << f.name;
         EXPECT_EQ(a.lWertSpanne, 10000000) << f.name;
-        EXPECT_TRUE(bGrafikInitialisiert) << f.name;
+        EXPECT_TRUE(chartState().bGrafikInit) << f.name;
         EXPECT_EQ(fenster.iExplorerViewType, 1) << f.name;
         EXPECT_TRUE(fenster.host.picGraphic->isVisible()) << f.name;
         EXPECT_FALSE(fenster.host.Grid1->isVisible()) << f.name;

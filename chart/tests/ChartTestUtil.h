@@ -35,7 +35,7 @@ public:
     std::function<void()> beimZeichnen;
     void Graphic_Draw() override {
         ++zeichnungen;
-        if (bScrollSperre)
+        if (chartState().bScrollSperre)
             ++unterSperre;
         if (beimZeichnen)
             beimZeichnen();

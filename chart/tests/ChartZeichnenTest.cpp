@@ -45,8 +45,8 @@ protected:
         werte(-1500000, 2000000);
         e.bildBreite = 900 * kP;
         e.bildHoehe = 600 * kP;
-        bGrafikInitialisiert = true;
-        bChartSensor = false;
+        chartState().bGrafikInit = true;
+        chartState().bGrafikSensor = false;
         d.bChartACZehntel = true;
         d.bChartStromZehntel = false;
     }
@@ -111,7 +111,7 @@ TEST_F(Zeichnen, LegendAndRightAxisBySource) {
         {"point, box 8", false, 8, "Strom:", true},
     };
     for (const Fall &f : faelle) {
-        bChartSensor = f.sensor;
+        chartState().bGrafikSensor = f.sensor;
         e.kasten = {};
         if (f.box >= 0)
             e.kasten[size_t(f.box)] = true;
@@ -286,7 +286,7 @@ TEST_F(Zeichnen, ALongTitleCutsItsFreeTextsAndKeepsTheNumbers) {
 }
 
 TEST_F(Zeichnen, UninitialisedDrawsFrameLegendTitleAndCaptionsOnly) {
-    bGrafikInitialisiert = false;
+    chartState().bGrafikInit = false;
     e.kasten = {true, true, true, true, true, true, true, true, true};
     e.kommentare = true;
     d.ChartAnzahl = 1;
@@ -353,7 +353,7 @@ TEST_F(Zeichnen, CriterionOnlyForANumberAboveZero) {
             striche += l.y1 == l.y2 && l.x2 - l.x1 == 3 * kP;
         EXPECT_EQ(striche > 0, f.linie) << f.skrit;
     }
-    bChartSensor = true;
+    chartState().bGrafikSensor = true;
     auswahl().Skrit = QStringLiteral("850");
     zeichne();
     for (const charttest::Linie &l : c->linien)
@@ -437,7 +437,7 @@ TEST_F(Bild, GridGreyForFewColours) {
 }
 
 TEST_F(Bild, SensorChart) {
-    bChartSensor = true;
+    chartState().bGrafikSensor = true;
     auswahl().BereichName.clear();
     e.kasten = {true, true, true, true, true, false, true, true, true};
     d.ChartKommentar(14).clear();

@@ -73,7 +73,7 @@ TEST(MainTick, FirstTickFinishesTheStartUp) {
     EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
     EXPECT_EQ(t.icon("Sms"), "Mail");
     EXPECT_EQ(GSM_GetSerialLink(), static_cast<SerialLink *>(t.w.serialLink()));
-    EXPECT_FALSE(bModemAktiv);
+    EXPECT_FALSE(viewFlags().bModemAktiv);
     EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
 }
 
@@ -84,7 +84,7 @@ TEST(MainTick, FirstTickFinishesTheStartUp) {
 TEST(MainTick, FirstTickRemovesOnlyTrueRepeats) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
-    bStartClrDuplicate = true;
+    iniSettings().bStartClrDuplicate = true;
     auto exec = [](const QString &sql) {
         QSqlQuery q(dbMain());
         return q.exec(sql);
@@ -225,7 +225,7 @@ TEST(MainTick, ModemOffHidesSignalAndSms) {
     t.startReady();
     t.w.Timer1_Timer();
     EXPECT_TRUE(t.w.statusPanels().isVisible("Signal"));
-    bModemAktiv = false;
+    viewFlags().bModemAktiv = false;
     t.w.Timer1_Timer();
     EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
     EXPECT_FALSE(t.w.statusPanels().isVisible("Signal"));
@@ -257,7 +257,7 @@ TEST(MainTick, IntervalOfEachTick) {
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        bModemAktiv = c.modem;
+        viewFlags().bModemAktiv = c.modem;
         gsm::driver().Gsm.bDataCall = c.dataCall;
         t.w.mainLoop().setDriverStep([&] {
             if (c.driverAsks)
@@ -416,12 +416,12 @@ TEST(MainTickFirst, ModemSwitchOfTheCommandLine) {
         platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                               c.simulatedModem ? sim.slavePath() : t.f.app.filePath("kein-geraet"));
         t.w.Timer1_Timer();
-        EXPECT_EQ(bModemAktiv, c.modemOn);
+        EXPECT_EQ(viewFlags().bModemAktiv, c.modemOn);
         EXPECT_EQ(t.w.tools().isChecked("tlModem"), c.modemOn);
         EXPECT_EQ(t.w.tools().isEnabled("miCom"), !c.modemOn);
         EXPECT_EQ(t.w.serialLink()->isOpen(), c.modemOn);
         if (c.args.contains("/MODEM=0")) {
-            EXPECT_FALSE(bStartModem);
+            EXPECT_FALSE(iniSettings().bStartModem);
         }
         EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
         t.w.Timer1_Timer();
@@ -576,7 +576,7 @@ TEST(MainTickRoad, MessagesFromTheSimReachTheDatabase) {
                      false);
     }
     t.w.Timer1_Timer();
-    ASSERT_TRUE(bModemAktiv);
+    ASSERT_TRUE(viewFlags().bModemAktiv);
     qint64 received = 0;
     GSM_SetInputHandler([&](const QByteArray &bytes) {
         received += bytes.size();
@@ -633,7 +633,7 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
     Dekodiere_LogDatei(t.f.app.writeFile("SMS Receive.txt", log));
     t.w.Timer1().stop();
     ASSERT_EQ(GSM_RcvQueueCount(), 2);
-    ASSERT_FALSE(bModemAktiv);
+    ASSERT_FALSE(viewFlags().bModemAktiv);
 
     t.w.Timer1_Timer();
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
@@ -662,7 +662,7 @@ TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
     t.w.Timer1_Timer();
     EXPECT_EQ(t.progress.raises, 1);
 
-    bIsKartexDlg = true;
+    handheldState().bIsKartexDlg = true;
     t.w.show();
     t.w.showMinimized();
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.w.isMinimized(); }, 5000));
@@ -670,5 +670,5 @@ TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
     t.w.Timer1_Timer();
     EXPECT_EQ(t.progress.raises, 1);
     EXPECT_TRUE(handheld.called("setDialogVisible(0)"));
-    bIsKartexDlg = false;
+    handheldState().bIsKartexDlg = false;
 }

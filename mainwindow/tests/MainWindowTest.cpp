@@ -47,8 +47,8 @@ TEST(MainWindowStart, OpensOnTheProgramFoldersDatabase) {
     EXPECT_EQ(Programm.sAppPath, f.folder() + "/");
     EXPECT_EQ(Programm.sDBPath, f.folder() + "/Datenbank/corvane.mdb");
     EXPECT_EQ(w.windowTitle(), "Corvane 1.0000");
-    EXPECT_EQ(sBuild, "Build 000");
-    EXPECT_EQ(sVersion, "1.0");
+    EXPECT_EQ(w.version().sBuild, "Build 000");
+    EXPECT_EQ(w.version().sVersion, "1.0");
     EXPECT_EQ(w.splash()->Label3->text(), "Build 000");
     EXPECT_FALSE(w.splash()->isVisible());
     for (const char *sub : {"Upload", "Kartex", "Backup"})
@@ -205,9 +205,9 @@ TEST(MainWindowStart, SettingsReachTheWindowsVariables) {
     ASSERT_TRUE(w.Form_Load(in(f, {"/MODEM=1", "/OBJECT=\"Nord\""})));
     EXPECT_EQ(w.iModemTyp, 2);
     EXPECT_EQ(w.iComPort, 3);
-    EXPECT_TRUE(bOptRunden);
+    EXPECT_TRUE(iniSettings().bOptRunden);
     EXPECT_TRUE(w.engine().optionen().bOptRunden);
-    EXPECT_TRUE(bStartClrDuplicate);
+    EXPECT_TRUE(iniSettings().bStartClrDuplicate);
     EXPECT_TRUE(w.commandLine().modem1);
     EXPECT_EQ(w.commandLine().object, "Nord");
 }

@@ -86,7 +86,7 @@ TEST(ScriptedSession, ClicksThroughTheTreePrintsAndSetsOptions) {
     s.expand(QString("E%1").arg(s.area));
     s.clickNode(QString("SO%1").arg(s.object));
     EXPECT_EQ(auswahl().SObjektID, s.object);
-    EXPECT_TRUE(bObjektGewaehlt);
+    EXPECT_TRUE(viewFlags().bObjektGewaehlt);
     s.png("object");
 
     // Another tab of the object.

@@ -422,7 +422,7 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messreihe");
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
-    EXPECT_TRUE(bNurFernwerte);
+    EXPECT_TRUE(viewFlags().bNurFernwerte);
     EXPECT_EQ(breite(), 90);
     EXPECT_TRUE(gezeigt());
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messdatum");
@@ -467,7 +467,7 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
     EXPECT_EQ(feld->eingabe()->text(), "02.04.2006");
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
-    EXPECT_FALSE(bNurFernwerte);
+    EXPECT_FALSE(viewFlags().bNurFernwerte);
     EXPECT_EQ(breite(), 65 - 9);
     EXPECT_TRUE(gezeigt());
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messreihe");

@@ -155,7 +155,7 @@ TEST(ToolDispatch, ModemOnWithoutADeviceShowsMessage6AndLeavesEverythingOff) {
     platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                           d.f.app.filePath("kein-geraet"));
     d.click("tlModem");
-    EXPECT_FALSE(bModemAktiv);
+    EXPECT_FALSE(viewFlags().bModemAktiv);
     EXPECT_FALSE(d.t().isChecked("tlModem"));
     EXPECT_FALSE(d.t().isChecked("miModem"));
     EXPECT_EQ(d.t().toolTip("tlModem"), "Modem aktivieren");
@@ -176,7 +176,7 @@ TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
         platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                               sim.slavePath());
         d.click(key);
-        EXPECT_TRUE(bModemAktiv);
+        EXPECT_TRUE(viewFlags().bModemAktiv);
         EXPECT_TRUE(d.t().isChecked("tlModem"));
         EXPECT_TRUE(d.t().isChecked("miModem"));
         EXPECT_EQ(d.t().toolTip("tlModem"), "Modem deaktivieren");
@@ -187,7 +187,7 @@ TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
         EXPECT_TRUE(Gsm.bGetNewSMS);
 
         d.click(key);  // off again
-        EXPECT_FALSE(bModemAktiv);
+        EXPECT_FALSE(viewFlags().bModemAktiv);
         EXPECT_FALSE(gsm::driver().Rs232.bPortOpen);
         EXPECT_FALSE(d.t().isChecked("tlModem"));
         EXPECT_FALSE(d.t().isChecked("miModem"));
@@ -302,23 +302,23 @@ TEST(ToolDispatch, HandheldCaptionFollowsReceiveAndSend) {
     };
     for (const auto &s : steps) {
         d.handheld.calls.clear();
-        bIsKartexDlg = false;
+        handheldState().bIsKartexDlg = false;
         d.send(s.key);
         EXPECT_EQ(std::vector<QString>(d.handheld.calls), std::vector<QString>{s.call}) << s.key;
         EXPECT_EQ(d.t().text("tlKartex"), s.caption) << s.key;
         if (QString(s.call).startsWith("show"))
-            EXPECT_TRUE(bIsKartexDlg) << s.key;
+            EXPECT_TRUE(handheldState().bIsKartexDlg) << s.key;
     }
 }
 
 TEST(ToolDispatch, ImportAndExportActOnTheSelection) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
-    bObjektGewaehlt = true;
-    bBereichGewaehlt = true;
+    viewFlags().bObjektGewaehlt = true;
+    viewFlags().bBereichGewaehlt = true;
     d.send("tlImport");
     d.send("miExport");
-    bObjektGewaehlt = bBereichGewaehlt = false;
+    viewFlags().bObjektGewaehlt = viewFlags().bBereichGewaehlt = false;
     d.send("miImport");
     d.send("miTIRVImport");
     EXPECT_EQ(
@@ -471,7 +471,8 @@ TEST(ToolDispatch, AboutTextAndBox) {
     ASSERT_EQ(d.f.ui.calls.size(), 1u);
     const testsupport::UiCall &c = d.f.ui.calls[0];
     EXPECT_EQ(c.kind, testsupport::UiCall::About);
-    EXPECT_EQ(c.text, "Corvane " + sVersion + "  " + sBuild + "  DB " + Get_DBVersion());
+    EXPECT_EQ(c.text, "Corvane " + d.w.version().sVersion + "  " + d.w.version().sBuild + "  DB " +
+                          Get_DBVersion());
     EXPECT_FALSE(Get_DBVersion().isEmpty());
     EXPECT_EQ(c.arg.count("\r\n"), 1);
 }
@@ -508,7 +509,7 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
     QFile::remove(Programm.sAppPath + "Corvane.ini");
-    bOptGrafikCursor = true;
+    iniSettings().bOptGrafikCursor = true;
     d.markTree();
     d.w.TreeView1()->setCurrentItem(d.w.TreeView1()->node("D"));
     d.w.engine().state().GridTyp = 5;
@@ -530,8 +531,9 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     EXPECT_EQ(ini.read("Tabellenoptionen", "Wertfarbe"), "0");
     EXPECT_EQ(ini.read("Startoptionen", "Modem"), "1");
     EXPECT_EQ(ini.read("Grafikoptionen", "Cursor"), "0");
-    EXPECT_TRUE(bOptRunden && bOptZeilenfarbe && bStartModem);
-    EXPECT_FALSE(bOptGrafikCursor);
+    EXPECT_TRUE(iniSettings().bOptRunden && iniSettings().bOptZeilenfarbe &&
+                iniSettings().bStartModem);
+    EXPECT_FALSE(iniSettings().bOptGrafikCursor);
     EXPECT_TRUE(d.w.engine().optionen().bOptRunden);
     EXPECT_TRUE(d.w.engine().optionen().bOptZeilenfarbe);
     EXPECT_FALSE(d.treeRebuilt());
@@ -542,7 +544,7 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     d.onDialog = [](QDialog &dlg) { dlg.reject(); };
     d.send("miOptions");
     EXPECT_FALSE(QFile::exists(ini.path()));
-    EXPECT_TRUE(bOptRunden);
+    EXPECT_TRUE(iniSettings().bOptRunden);
 }
 
 TEST(ToolDispatch, OptionsSwitchToAValidDatabaseAfterWritingItsPath) {
@@ -595,11 +597,11 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
     const struct {
         const char *s, *k;
         bool v;
-    } keys[] = {{"Startoptionen", "ClrDuplicate", bStartClrDuplicate},
-                {"Startoptionen", "Modem", bStartModem},
-                {"Tabellenoptionen", "Rundung", bOptRunden},
-                {"Tabellenoptionen", "Zeilenfarbe", bOptZeilenfarbe},
-                {"Tabellenoptionen", "Wertfarbe", bOptWertfarbe},
+    } keys[] = {{"Startoptionen", "ClrDuplicate", iniSettings().bStartClrDuplicate},
+                {"Startoptionen", "Modem", iniSettings().bStartModem},
+                {"Tabellenoptionen", "Rundung", iniSettings().bOptRunden},
+                {"Tabellenoptionen", "Zeilenfarbe", iniSettings().bOptZeilenfarbe},
+                {"Tabellenoptionen", "Wertfarbe", iniSettings().bOptWertfarbe},
                 {"Grafikoptionen", "Achsenoptimierung", false},
                 {"Grafikoptionen", "Cursor", false}};
     for (const auto &k : keys)
@@ -655,7 +657,7 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
     const QString text = platform::settingsNotSavedText(Programm.sAppPath + "Corvane.ini");
 
     // Options only: one message, the options hold for this run.
-    bool runden = bOptRunden;
+    bool runden = iniSettings().bOptRunden;
     {
         testsupport::ScopedReadOnlyFolder readOnly(d.f.app.path());
         d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.chkTable(0)->setChecked(!runden); });
@@ -664,7 +666,7 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
     ASSERT_EQ(d.f.ui.messages().size(), 1u);
     EXPECT_EQ(d.f.ui.messages()[0].text, text);
     EXPECT_EQ(d.ini(), fileBefore);
-    EXPECT_EQ(bOptRunden, !runden);
+    EXPECT_EQ(iniSettings().bOptRunden, !runden);
 
     // A new database: refused with its reason, the open one stays.
     d.f.ui.clear();

@@ -549,8 +549,8 @@ TEST_F(PlotWindowTest, PipelineProfileAsPdf) {
     PipeFixture fx;
     ASSERT_TRUE(fx.ok());
     services.query = fx.query();
-    lPlotScale = 10000;
-    bPrintQM = 0;
+    printState().lPlotScale = 10000;
+    printState().bPrintQM = 0;
     ASSERT_TRUE(legeLogo(app, QStringLiteral("plot.bmp")));
     PrintTable *w = oeffneFenster(&main, 0);
     EXPECT_EQ(w->iPrintPages, 1);
@@ -572,19 +572,19 @@ TEST_F(PlotWindowTest, PipelineProfileAsPdf) {
 
     // A scale the data refuse is forgotten and shown as "(ohne)"; a
     // comparison switches the AC curve off and hides its box.
-    bPlotAC = -1;
+    printState().bPlotAC = -1;
     w->close();
-    lPlotScale = 10000;
+    printState().lPlotScale = 10000;
     services.query.sql = QStringLiteral("SELECT 1 AS Nummer, 5 AS Meter UNION ALL SELECT 2, 10");
     w = oeffneFenster(&main, 0);
-    EXPECT_EQ(lPlotScale, 0);
+    EXPECT_EQ(printState().lPlotScale, 0);
     EXPECT_EQ(w->cboPrintScale->currentText(), QStringLiteral("(ohne)"));
     EXPECT_TRUE(w->chkPrintCol[0]->isChecked());
     EXPECT_FALSE(w->chkPrintCol[0]->isHidden());
     w->bPlotCompare = -1;
     w->doc().close();
     w->btnPrint_Click(0);
-    EXPECT_EQ(bPlotAC, 0);
+    EXPECT_EQ(printState().bPlotAC, 0);
     EXPECT_TRUE(w->chkPrintCol[0]->isHidden());
     w->close();
 }

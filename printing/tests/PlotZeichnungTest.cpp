@@ -586,7 +586,7 @@ TEST_F(PlotDruckTest, PipelineWithComparisonPrintedToPdf) {
     PipeFixture fx;
     ASSERT_TRUE(fx.ok());
     fenster.services.query = fx.query();
-    lPlotScale = 10000;
+    printState().lPlotScale = 10000;
     ASSERT_TRUE(legeLogo(app, QStringLiteral("plot.bmp")));
     PrintTable *w = fenster.oeffne(0);
     const int vergleich = w->cboPrintCompare->findData(7);

@@ -8,12 +8,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -155,19 +155,19 @@ TEST_F(PrintTableTest, PlotOptionsStoreAndRenderOncePerClick) {
     EXPECT_EQ(w->lblPrint[2]->text(), QStringLiteral("Vergleich : "));
 
     w->cboPrintScale->setCurrentIndex(3);
-    EXPECT_EQ(lPlotScale, 25000);
+    EXPECT_EQ(printState().lPlotScale, 25000);
     EXPECT_EQ(builder.builds, 2);
     w->cboPrintScale->setCurrentIndex(0);
-    EXPECT_EQ(lPlotScale, 0);
+    EXPECT_EQ(printState().lPlotScale, 0);
     EXPECT_EQ(builder.builds, 3);
     w->cboPrintText->setCurrentIndex(2);
-    EXPECT_EQ(iPlotText, 2);
+    EXPECT_EQ(printState().iPlotText, 2);
     EXPECT_EQ(builder.builds, 4);
     w->chkPrintCol[0]->setChecked(true);
-    EXPECT_EQ(bPlotAC, -1);
+    EXPECT_EQ(printState().bPlotAC, -1);
     EXPECT_EQ(builder.builds, 5);
     w->chkPrintCol[3]->setChecked(false);
-    EXPECT_EQ(bPrintQM, 0);
+    EXPECT_EQ(printState().bPrintQM, 0);
     EXPECT_EQ(builder.builds, 6);
 
     w->bIgnoreOptionClick = -1;
@@ -176,13 +176,13 @@ TEST_F(PrintTableTest, PlotOptionsStoreAndRenderOncePerClick) {
     w->chkPrintCol[0]->setChecked(false);
     w->bIgnoreOptionClick = 0;
     EXPECT_EQ(builder.builds, 6);
-    EXPECT_EQ(lPlotScale, 0);
-    EXPECT_EQ(iPlotText, 2);
-    EXPECT_EQ(bPlotAC, -1);
+    EXPECT_EQ(printState().lPlotScale, 0);
+    EXPECT_EQ(printState().iPlotText, 2);
+    EXPECT_EQ(printState().bPlotAC, -1);
 
     w->close();
-    EXPECT_EQ(bPrintMeter, -1);  // nothing stored from the boxes after a plot
-    EXPECT_EQ(bPrintMikro, -1);
+    EXPECT_EQ(printState().bPrintMeter, -1);  // nothing stored from the boxes after a plot
+    EXPECT_EQ(printState().bPrintMikro, -1);
 }
 
 TEST_F(PrintTableTest, TableColumnsReachTheOptionsWhenTheWindowCloses) {
@@ -192,10 +192,10 @@ TEST_F(PrintTableTest, TableColumnsReachTheOptionsWhenTheWindowCloses) {
     EXPECT_FALSE(w->cboPrintScale->isVisible());
     w->chkPrintCol[1]->setChecked(false);
     EXPECT_EQ(builder.builds, 2);
-    EXPECT_EQ(bPrintMikro, -1);
+    EXPECT_EQ(printState().bPrintMikro, -1);
     w->close();
-    EXPECT_EQ(bPrintMikro, 0);
-    EXPECT_EQ(bPrintAC, -1);
+    EXPECT_EQ(printState().bPrintMikro, 0);
+    EXPECT_EQ(printState().bPrintAC, -1);
 
     w = open(-1);
     EXPECT_FALSE(w->chkPrintCol[1]->isChecked());
@@ -211,9 +211,9 @@ TEST_F(PrintTableTest, TankStartsWithoutAcAndMicroAndStoresThemOff) {
     EXPECT_FALSE(w->chkPrintCol[1]->isChecked());
     EXPECT_TRUE(w->chkPrintCol[2]->isChecked());
     w->close();
-    EXPECT_EQ(bPrintAC, 0);
-    EXPECT_EQ(bPrintMikro, 0);
-    EXPECT_EQ(bPrintMeter, -1);
+    EXPECT_EQ(printState().bPrintAC, 0);
+    EXPECT_EQ(printState().bPrintMikro, 0);
+    EXPECT_EQ(printState().bPrintMeter, -1);
 }
 
 TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
@@ -371,7 +371,7 @@ TEST_F(PrintTableTest, ClosingIsRefusedWhilePrintingAndEndsTheWindowOtherwise) {
 
 TEST_F(PrintTableTest, ServiceOpensAFreshWindowEachTime) {
     PrintWindowService service;
-    bPrintTable = -1;
+    printState().bPrintTable = -1;
     service.showPreview(&main, QRect(main.mapToGlobal(QPoint(0, 0)) * 15 + QPoint(60, 350),
                                      QSize(1000 * 15, 600 * 15)));
     service.Init();
@@ -382,7 +382,7 @@ TEST_F(PrintTableTest, ServiceOpensAFreshWindowEachTime) {
     service.window()->chkPrintCol[2]->setChecked(false);
     service.closePreview();
     EXPECT_FALSE(service.isPreviewVisible());
-    EXPECT_EQ(bPrintMeter, 0);
+    EXPECT_EQ(printState().bPrintMeter, 0);
 
     service.showPreview(&main, QRect(0, 0, 9000, 6000));
     service.Init();

@@ -530,12 +530,13 @@ struct Wort {
     double oben, unten;
 };
 std::vector<Wort> woerter(const QString &pdf) {
-    const QString html = poppler(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-bbox"), QStringLiteral("-f"),
-                                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                  pdf, QStringLiteral("-")});
-    static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QString html =
+        poppler(QStringLiteral("pdftotext"),
+                {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                 QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     std::vector<Wort> out;
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
@@ -627,7 +628,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
     ASSERT_TRUE(fx.ok());
     services.query = fx.query();
     services.revision = 42;
-    bPrintMeter = 0;
+    printState().bPrintMeter = 0;
     // The placeholder logo the build puts below the program folder.
     ASSERT_TRUE(legeLogo(app, QStringLiteral("tabelle.bmp")));
     PrintTable *w = open();

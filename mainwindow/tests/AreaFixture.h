@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "mainwindow/tests/TreeFixture.h"
+#include "TreeFixture.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"

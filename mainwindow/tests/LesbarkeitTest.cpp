@@ -28,7 +28,7 @@
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
 #include "views/engine/ViewTabs.h"
-#include "views/sensors/tests/AnalyseFixture.h"
+#include "AnalyseFixture.h"
 
 namespace {
 
@@ -549,7 +549,7 @@ TEST(Lesbarkeit, ChartHeaderFitsAtEveryWidth) {
         LangeWerte f;
         f.groesse(s);
         f.zeigeKnoten(punktKnoten(f));
-        bGrafikMoeglich = true;
+        viewFlags().bGrafikMoeglich = true;
         f.w.Menu_Refresh();
         emit f.w.tools().toolClicked(QStringLiteral("tlViewGraphic"));
         f.groesse(s);

@@ -5,7 +5,7 @@
 // a day of its own, and 150 and 199 with one more at the same time.
 #include <map>
 
-#include "views/objects/tests/AreaFixture.h"
+#include "AreaFixture.h"
 #include "views/sensors/SensorBuilders.h"
 
 struct SensorFixture : AreaFixture {

@@ -87,10 +87,10 @@ struct SerienFixture : AreaFixture {
 };
 
 struct ScopedFlags {
-    bool fern = bNurFernwerte;
+    bool fern = viewFlags().bNurFernwerte;
     bool letzte = MainFlags.bLetzteMesswerte;
     ~ScopedFlags() {
-        bNurFernwerte = fern;
+        viewFlags().bNurFernwerte = fern;
         MainFlags.bLetzteMesswerte = letzte;
     }
 };
@@ -98,7 +98,7 @@ struct ScopedFlags {
 TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
     ScopedFlags flags;
     SerienFixture f;
-    bNurFernwerte = false;
+    viewFlags().bNurFernwerte = false;
     MainFlags.bLetzteMesswerte = false;
     f.zeigeMesswerte(f.a);
     EXPECT_EQ(f.state().GridTyp, 7);
@@ -139,7 +139,7 @@ TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
 TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     ScopedFlags flags;
     SerienFixture f;
-    bNurFernwerte = true;
+    viewFlags().bNurFernwerte = true;
     {
         auto *d = f.w.findChild<Datumsfeld *>("DTPicker");
         const QSignalBlocker quiet(d);
@@ -166,7 +166,7 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
 TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
     ScopedFlags flags;
     SerienFixture f(60);
-    bNurFernwerte = false;
+    viewFlags().bNurFernwerte = false;
     MainFlags.bLetzteMesswerte = false;
     f.zeigeMesswerte(f.a);
     ASSERT_GT(f.model().dataRows(), 40);
@@ -227,7 +227,7 @@ TEST(MeasuredValues, RewrittenJoinsGiveTheSameRows) {
 TEST(MeasuredValues, NoWindowEventRunsInsideABuildOrLoad) {
     ScopedFlags flags;
     SerienFixture f;
-    bNurFernwerte = false;
+    viewFlags().bNurFernwerte = false;
     bool gefeuert = false;
     int typBeimFeuern = -1;
     QTimer::singleShot(0, [&] {
@@ -293,8 +293,9 @@ TEST(PointValues, RowsWithoutAStoredValueRefuseInputAndSayWhy) {
         std::function<void()> zeige;
     } faelle[] = {
         {"history of a point without values", [&] { f.zeige(f.area.Grid_ShowMPHistorie(f.p3)); }},
-        {"latest values of the object", [&] {
-             bNurFernwerte = false;
+        {"latest values of the object",
+         [&] {
+             viewFlags().bNurFernwerte = false;
              f.zeigeMesswerte(f.a);
              f.waehle(f.cbo(), 0);
          }},

@@ -3,7 +3,7 @@
 // builders installed, shown offscreen, for the analysis lists.
 #include <QHeaderView>
 
-#include "views/objects/tests/AreaFixture.h"
+#include "AreaFixture.h"
 #include "views/sensors/SensorBuilders.h"
 
 struct AnalyseFixture : AreaFixture {
