@@ -86,7 +86,7 @@ void BM_Messdatei_Import(benchmark::State &state) {
     einmal(state, [&](benchmark::State &s) {
         s.PauseTiming();
         const qint32 ziel = g.db.addSchutzobjekt(g.bereich, QStringLiteral("Ziel"));
-        MPSuchCache_Leeren();
+        mpSuchCache().leeren();
         ui.clear();
         ui.answerText(QStringLiteral("06.03.2024")).answerText(QStringLiteral("Import"));
         ui.answer(platform::ID_YES);

@@ -92,7 +92,7 @@ bool MainLoop::sendErrorStep() {
 }
 
 bool MainLoop::refreshStep() {
-    if (!bNeueDaten || Importsperre::aktiv())
+    if (!MainFlags.bNeueDaten || Importsperre::aktiv())
         return false;
     // With the modem off the driver counts no idle ticks: the first tick
     // that received nothing shows what was decoded before.
@@ -107,9 +107,9 @@ bool MainLoop::refreshStep() {
         s->refreshData();
         s->fillSensorTree();
     }
-    bNeueDaten = false;
+    MainFlags.bNeueDaten = false;
     m_smsCount = 0;
-    if (KundenProfil == QLatin1String("ZEB")) {
+    if (Programm.KundenProfil == QLatin1String("ZEB")) {
         // Switching needs whole tables: not while an analysis runs.
         if (LKS_Analyse())
             LKS_Reaktion();

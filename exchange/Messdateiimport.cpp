@@ -493,7 +493,7 @@ void importiere(const QString &pfad, qint32 objektId) {
     Fortschritt fortschritt(datei.size());
     Lade_TypenTxt(QFileInfo(pfad).absolutePath() + QLatin1Char('/') + kTypenDatei,
                   bereichVon(objektId));
-    MPSuchCache_Leeren();
+    mpSuchCache().leeren();
 
     DbTransaktion t(dbMain());
     if (!t.ok()) {
@@ -509,7 +509,7 @@ void importiere(const QString &pfad, qint32 objektId) {
     }
     t.rollback();
     // Points created in the transaction are gone again.
-    MPSuchCache_Leeren();
+    mpSuchCache().leeren();
     if (s == Schritt::Fehler)
         meldeNichtGespeichert(pfad, lauf.dbFehler());
     else if (s == Schritt::Weiter)

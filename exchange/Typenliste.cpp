@@ -34,18 +34,18 @@ bool uebernehme(QFile &datei, const QString &gefunden) {
         const std::optional<Typenzuordnung> z = Lies_Typenzeile(zeile);
         if (!z)
             continue;
-        bTypenGeladen = true;
+        Typen.bTypenGeladen = true;
         if (!gefragt) {
             gefragt = true;
             if (Zeige_Meldung(meldung::AlteTypentabelle, QDir::toNativeSeparators(gefunden)) !=
                 platform::ID_YES)
                 return false;
             for (int i = 0; i < kTypZeilen; ++i)
-                TypTabelle[i][3].clear();
+                Typen.TypTabelle[i][3].clear();
         }
         for (int i = 1; i < kTypZeilen; ++i)
-            if (!TypTabelle[i][1].isEmpty() && TypTabelle[i][1].toUpper() == z->standard)
-                TypTabelle[i][3] = z->user;
+            if (!Typen.TypTabelle[i][1].isEmpty() && Typen.TypTabelle[i][1].toUpper() == z->standard)
+                Typen.TypTabelle[i][3] = z->user;
     }
     return true;
 }
@@ -77,7 +77,7 @@ QStringList Typen_Suchorte(const QString &pfad) {
 }
 
 void Lade_TypenTxt(const QString &pfad, qint32 bereichId) {
-    bTypenGeladen = false;
+    Typen.bTypenGeladen = false;
     QFile datei;
     for (const QString &ort : Typen_Suchorte(pfad)) {
         const QString gefunden = findeInOrdner(ordnerVon(ort));
@@ -89,7 +89,7 @@ void Lade_TypenTxt(const QString &pfad, qint32 bereichId) {
     }
     if (!datei.isOpen())
         return;
-    if (uebernehme(datei, datei.fileName()) && bTypenGeladen &&
+    if (uebernehme(datei, datei.fileName()) && Typen.bTypenGeladen &&
         !Schreibe_Typen(bereichId, false))
         platform::ui().msgBox(QStringLiteral("Die Typentabelle aus\r\n%1\r\nkann nicht in der "
                                              "Datenbank gespeichert werden.")

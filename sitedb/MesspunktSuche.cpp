@@ -7,19 +7,16 @@
 
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Utils.h"
 
-qint32 lMPSuchSOID = 0;
-std::vector<MPSuchZeile> MPSuchCache(1);
+MPSuchCache &mpSuchCache() {
+    static MPSuchCache cache;
+    return cache;
+}
 
 namespace {
-
-// The cache rows by number: every form of a row's number (as stored, without
-// leading, trailing or both blanks) leads to the row; rows in cache order.
-QHash<QString, std::vector<qint32>> g_nachNummer;
 
 MPSuchZeile suchZeile(qint32 id, const QString &nummer, double meter) {
     MPSuchZeile z;
@@ -32,22 +29,22 @@ MPSuchZeile suchZeile(qint32 id, const QString &nummer, double meter) {
     return z;
 }
 
-void indiziere(qint32 zeile) {
-    const MPSuchZeile &z = MPSuchCache[size_t(zeile)];
+void indiziere(MPSuchCache &cache, qint32 zeile) {
+    const MPSuchZeile &z = cache.zeilen[size_t(zeile)];
     QString formen[] = {z.Nummer, z.NummerL, z.NummerR, z.NummerT};
     for (int i = 0; i < 4; ++i) {
         bool schon = false;
         for (int k = 0; k < i; ++k)
             schon = schon || formen[k] == formen[i];
         if (!schon)
-            g_nachNummer[formen[i]].push_back(zeile);
+            cache.nachNummer[formen[i]].push_back(zeile);
     }
 }
 
-void indiziereAlle() {
-    g_nachNummer.clear();
-    for (qint32 i = 1; i < qint32(MPSuchCache.size()); ++i)
-        indiziere(i);
+void indiziereAlle(MPSuchCache &cache) {
+    cache.nachNummer.clear();
+    for (qint32 i = 1; i < qint32(cache.zeilen.size()); ++i)
+        indiziere(cache, i);
 }
 
 enum class Geladen {
@@ -71,17 +68,18 @@ Geladen ladeCache(qint32 soId) {
         return Geladen::Fehler;
     if (zeilen.size() == 1)
         return Geladen::KeinePunkte;
-    MPSuchCache.swap(zeilen);
-    indiziereAlle();
+    mpSuchCache().zeilen.swap(zeilen);
+    indiziereAlle(mpSuchCache());
     return Geladen::Punkte;
 }
 
 }  // namespace
 
 qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &meter) {
-    if (zeile < 1 || size_t(zeile) >= MPSuchCache.size())
+    const std::vector<MPSuchZeile> &zeilen = mpSuchCache().zeilen;
+    if (zeile < 1 || size_t(zeile) >= zeilen.size())
         return 0;
-    const MPSuchZeile &z = MPSuchCache[size_t(zeile)];
+    const MPSuchZeile &z = zeilen[size_t(zeile)];
     if (nummer != z.NummerL && nummer != z.Nummer && nummer != z.NummerR && nummer != z.NummerT)
         return 0;
     if (meter.isEmpty())
@@ -90,11 +88,11 @@ qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &
 }
 
 qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId, bool *ok) {
-    Akt_MPOrt.clear();
     if (ok)
         *ok = true;
 
-    if (soId != lMPSuchSOID) {
+    MPSuchCache &cache = mpSuchCache();
+    if (soId != cache.lMPSuchSOID) {
         switch (ladeCache(soId)) {
         case Geladen::Punkte: break;
         case Geladen::KeinePunkte: return 0;
@@ -104,19 +102,19 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
             Zeige_Meldung(meldung::DatenbankZugriff, nummer);
             return 0;
         }
-        lMPSuchSOID = soId;
+        cache.lMPSuchSOID = soId;
     }
 
     // Every cached point with this number takes part, whatever its position.
     qint32 andereLage = 0;
-    const auto treffer = g_nachNummer.constFind(nummer);
-    if (treffer == g_nachNummer.constEnd())
+    const auto treffer = cache.nachNummer.constFind(nummer);
+    if (treffer == cache.nachNummer.constEnd())
         return 0;
     for (const qint32 i : *treffer) {
         switch (Vergleiche_Messpunkt(i, nummer, meter)) {
         case 1:
-        case 2: return MPSuchCache[size_t(i)].ID;
-        case 3: andereLage = MPSuchCache[size_t(i)].ID; break;
+        case 2: return cache.zeilen[size_t(i)].ID;
+        case 3: andereLage = cache.zeilen[size_t(i)].ID; break;
         default: break;
         }
     }
@@ -127,13 +125,10 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
                                                                                      : 0;
 }
 
-void MPSuchCache_Leeren() {
-    lMPSuchSOID = 0;
-}
-
 void MPSuchCache_Hinzufuegen(qint32 soId, qint32 id, const QString &nummer, double meter) {
-    if (soId == 0 || soId != lMPSuchSOID)
+    MPSuchCache &cache = mpSuchCache();
+    if (soId == 0 || soId != cache.lMPSuchSOID)
         return;
-    MPSuchCache.push_back(suchZeile(id, nummer, meter));
-    indiziere(qint32(MPSuchCache.size()) - 1);
+    cache.zeilen.push_back(suchZeile(id, nummer, meter));
+    indiziere(cache, qint32(cache.zeilen.size()) - 1);
 }

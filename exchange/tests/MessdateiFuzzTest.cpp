@@ -64,7 +64,7 @@ TEST(MessdateiFuzz, DamagedFilesStoreAllOrNothing) {
         ui.setDefaultAnswer(platform::ID_YES);
         const int reihenVorher = f.db.count(QStringLiteral("Messreihen"));
         const int werteVorher = f.db.count(QStringLiteral("MP_MW"));
-        MPSuchCache_Leeren();
+        mpSuchCache().leeren();
         Import_Messdatei(ziel, f.objektB);
         const int neueReihen = f.db.count(QStringLiteral("Messreihen")) - reihenVorher;
         const int neueWerte = f.db.count(QStringLiteral("MP_MW")) - werteVorher;

@@ -40,9 +40,9 @@ class MessdateiImportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(f.db.ok());
-        MPSuchCache_Leeren();
+        mpSuchCache().leeren();
     }
-    void TearDown() override { MPSuchCache_Leeren(); }
+    void TearDown() override { mpSuchCache().leeren(); }
 
     QString datei(const QStringList &zeilen, const QString &name = QStringLiteral("NEU.OVD")) {
         const QString p = f.pfad(name);

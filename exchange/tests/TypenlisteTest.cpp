@@ -73,7 +73,7 @@ TEST(Typenliste, FoundInTheFoldersOfATemporaryTree) {
         ui.clear();
         ui.answer(c.antwort);
         Lade_TypenTxt(wurzel + QLatin1String(c.ordner) + kTypenDatei, f.bereich);
-        EXPECT_EQ(bTypenGeladen, c.inKraft) << c.ordner;
+        EXPECT_EQ(Typen.bTypenGeladen, c.inKraft) << c.ordner;
         EXPECT_EQ(ui.messages().size(), c.inKraft ? 1u : 0u) << c.ordner;
         QSqlQuery q(f.db.db());
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT \"User\" FROM Typen WHERE Standard = 'P' AND "
