@@ -48,7 +48,7 @@ public:
 
 Dlg_Pgmieren::Dlg_Pgmieren(MainServices *mainform, QWidget *parent)
     : QDialog(parent), m_mainform(mainform) {
-    bIsPgmDlg = true;
+    MainFlags.bIsPgmDlg = true;
     setObjectName(QStringLiteral("Dlg_Pgmieren"));
     setWindowTitle(QStringLiteral("Sensor programmieren"));
     bauRahmen();
@@ -60,11 +60,11 @@ Dlg_Pgmieren::Dlg_Pgmieren(MainServices *mainform, QWidget *parent)
 }
 
 Dlg_Pgmieren::~Dlg_Pgmieren() {
-    bIsPgmDlg = false;
+    MainFlags.bIsPgmDlg = false;
 }
 
 void Dlg_Pgmieren::done(int r) {
-    bIsPgmDlg = false;
+    MainFlags.bIsPgmDlg = false;
     QDialog::done(r);
 }
 

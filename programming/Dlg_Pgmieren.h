@@ -5,7 +5,7 @@
 // the main window's tree, the tab bar over the stacked pages, the
 // settings-report page) and the first three tabs: measuring ranges, measuring
 // times, radio times. A new dialog is built for every opening; while it
-// exists bIsPgmDlg is set, and every way of closing clears it.
+// exists MainFlags.bIsPgmDlg is set, and every way of closing clears it.
 //
 // Setting a control's value from code runs its handling at once, exactly as a
 // user's click does (the handlers hang on toggled / currentIndexChanged);
@@ -34,7 +34,7 @@ class QTabBar;
 class Dlg_Pgmieren : public QDialog {
     Q_OBJECT
 public:
-    // Builds the dialog, sets bIsPgmDlg, fills the sensor list (which loads
+    // Builds the dialog, sets MainFlags.bIsPgmDlg, fills the sensor list (which loads
     // the preselected sensor) and enables "Senden" only while the modem is
     // registered (home network or roaming) at this moment.
     explicit Dlg_Pgmieren(MainServices *mainform, QWidget *parent = nullptr);

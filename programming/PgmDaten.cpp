@@ -3,9 +3,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
 
 namespace pgmdaten {
 
@@ -27,14 +28,13 @@ QString serialText(qint32 serial) {
 }
 
 Einbauort einbauort(qint32 sensorId, qint32 serial) {
-    Akt_Serial = serial;
-    Get_MPVonSensor(sensorId);
-    return {Akt_MPID, Akt_SObjektID, Akt_BereichID, Akt_BereichName};
+    const Kanalpunkt a = Get_MPVonSensor(sensorId, serial).a;
+    return {a.mpId, a.soId, a.eId, a.bereichName};
 }
 
 SensorAmPunkt sensorAmPunkt(qint32 mpId) {
-    const qint32 id = Get_SensorVonMP(mpId);
-    return {id, Akt_Serial, Akt_Telefon};
+    const SensorVonMP s = Get_SensorVonMP(mpId);
+    return {s.sensorId, s.serial, s.telefon};
 }
 
 std::optional<QSqlRecord> programmierung(qint32 sensorId) {
@@ -46,22 +46,22 @@ std::optional<QSqlRecord> programmierung(qint32 sensorId) {
 }
 
 qint32 aktuellerSensor() {
-    return Akt_SensorID;
+    return auswahl().SensorID;
 }
 
 void setzeAuswahl(qint32 sensorId, qint32 serial, const QString &telefon, qint32 mpId,
                   qint32 objektId, qint32 bereichId, const QString &bereichName) {
-    Akt_SensorID = sensorId;
-    Akt_Serial = serial;
-    Akt_Telefon = telefon;
-    Akt_MPID = mpId;
-    Akt_SObjektID = objektId;
-    Akt_BereichID = bereichId;
-    Akt_BereichName = bereichName;
+    auswahl().SensorID = sensorId;
+    auswahl().Serial = serial;
+    auswahl().Telefon = telefon;
+    auswahl().MPID = mpId;
+    auswahl().SObjektID = objektId;
+    auswahl().BereichID = bereichId;
+    auswahl().BereichName = bereichName;
 }
 
 void setzeObjekt(qint32 objektId) {
-    Akt_SObjektID = objektId;
+    auswahl().SObjektID = objektId;
 }
 
 }  // namespace pgmdaten

@@ -11,6 +11,7 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Sensoren.h"
 #include "sitedb/Tageszeit.h"
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Utils.h"
 
 using namespace pgmbau;
@@ -85,7 +86,7 @@ void Dlg_Pgmieren::Load_Messbereich() {
         return;
     chkDX->setEnabled(true);
     chkDX->setChecked(true);
-    if (!bSensorDualix(m_wahl.serial))
+    if (!sensorKanalFlags().bSensorDualix(m_wahl.serial))
         chkDX->setChecked(false);
     optDX[kanalB ? 1 : 0]->setChecked(true);
 }
@@ -95,8 +96,8 @@ void Dlg_Pgmieren::chkDX_Click() {
     for (QWidget *w : {static_cast<QWidget *>(optDX[0]), static_cast<QWidget *>(optDX[1]),
                        static_cast<QWidget *>(lblDX[3]), static_cast<QWidget *>(fraDX)})
         w->setEnabled(f);
-    const bool sps = f && (KundenProfil == QLatin1String("BRAMMEL") ||
-                           KundenProfil == QLatin1String("HUV"));
+    const bool sps = f && (Programm.KundenProfil == QLatin1String("BRAMMEL") ||
+                           Programm.KundenProfil == QLatin1String("HUV"));
     lblDX[4]->setVisible(sps);
     cboDX->setVisible(sps);
     fraLADX->setVisible(f);
@@ -181,7 +182,7 @@ void Dlg_Pgmieren::Load_Funkzeiten() {
     cboFunkMode_Click();
     chkSMSSpare->hide();
     chkSMSSpare->setChecked(false);
-    if (bDBHat_bIsSMSSpare) {
+    if (DbSpalten.bDBHat_bIsSMSSpare) {
         chkSMSSpare->setChecked(flag(*m_pgm, "bIsSMSSpare").value_or(false));
         chkSMSSpare->setToolTip(u("Vantrel sendet nur noch am Montag, Mittwoch und Freitag"));
         chkSMSSpare->setVisible(m_software > kNachSMSSpare);

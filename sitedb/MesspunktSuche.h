@@ -3,6 +3,7 @@
 // belongs to, found by the point's number and, when given, its position. The
 // points of the object asked for last are held in a cache, so an import of
 // many records of one object reads its points once.
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -17,20 +18,32 @@ struct MPSuchZeile {
     qint32 Meter = 0;  // position as a whole number (nearest, halves to even; Null: 0)
 };
 
-// The object whose points MPSuchCache holds; 0 = the cache holds nothing
-// valid. Every import sets it to 0 before its first search, and a caller that
-// inserts a point into an object sets it to 0 with the insert, so that the
-// next search reads the object's points again.
-extern qint32 lMPSuchSOID;
+// The points of the object asked for last, kept between searches.
+struct MPSuchCache {
+    // The object whose points `zeilen` holds; 0 = nothing valid. Every
+    // import sets it to 0 before its first search, and a caller that inserts
+    // a point into an object sets it to 0 with the insert, so that the next
+    // search reads the object's points again.
+    qint32 lMPSuchSOID = 0;
+    // The cached points: rows 1 to n (row 0 is unused), in the order the
+    // database delivered them; the number of points is zeilen.size() - 1.
+    std::vector<MPSuchZeile> zeilen = std::vector<MPSuchZeile>(1);
+    // The rows by number: every form of a row's number (as stored, without
+    // leading, trailing or both blanks) leads to its rows, in cache order.
+    QHash<QString, std::vector<qint32>> nachNummer;
 
-// The cached points: rows 1 to n (row 0 is unused), in the order the
-// database delivered them; the number of points is MPSuchCache.size() - 1.
-extern std::vector<MPSuchZeile> MPSuchCache;
+    // Empty, and no object held.
+    void leeren() { *this = MPSuchCache(); }
+};
+
+// The program's search cache.
+MPSuchCache &mpSuchCache();
 
 // The ID of the point of object `soId` that a record with number `nummer`
 // and position text `meter` belongs to, or 0 when the caller is to create a
-// new point. An empty `meter` matches by number only. Empties Akt_MPOrt.
-// Reloads the cache when `soId` differs from lMPSuchSOID (an object without
+// new point. An empty `meter` matches by number only. The selection is not
+// touched: an import that shows the point empties its location text itself.
+// Reloads the cache when `soId` differs from mpSuchCache().lMPSuchSOID (an object without
 // points returns 0 at once and leaves the cache as it was).
 //  - The first point whose number matches and whose position is the same (or
 //    no position was given) is the result.
@@ -42,6 +55,11 @@ extern std::vector<MPSuchZeile> MPSuchCache;
 // that 0 as "create a new point".
 qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
                        bool *ok = nullptr);
+
+// A point `id` just inserted into object `soId` with `nummer` at position
+// `meter` joins the cache when the cache holds that object's points (else
+// the next search reads them, the new one included).
+void MPSuchCache_Hinzufuegen(qint32 soId, qint32 id, const QString &nummer, double meter);
 
 // Compares cache row `zeile` with a record: 0 the number matches none of
 // Nummer, NummerL, NummerR, NummerT (exactly, case-sensitively); 1 it matches

@@ -17,7 +17,7 @@
 TEST(PgmBilder, EveryTabAndTheReportPage) {
     testsupport::ScopedLocale de(QLocale(QLocale::German, QLocale::Germany));
     PgmFixture f;
-    KundenProfil = QStringLiteral("HUV");
+    Programm.KundenProfil = QStringLiteral("HUV");
     f.programmierung(4711, {{"MR1", 1},
                             {"MR2", 3},
                             {"MZeiten", 2},
@@ -29,7 +29,7 @@ TEST(PgmBilder, EveryTabAndTheReportPage) {
                             {"bIsSMSSpare", -1}});
     f.programmierung(12345, {{"FDiagnose", 2}, {"MZeiten", 3}});
     f.software(4711, "990629:080928");
-    Akt_SensorID = f.sensor[4711];
+    auswahl().SensorID = f.sensor[4711];
     auto dlg = f.oeffne();
     dlg->resize(dlg->sizeHint().expandedTo(QSize(640, 440)));
     dlg->show();

@@ -46,9 +46,9 @@ TEST(DlgPgmieren, TheSensorIsChosenByItsRowNotByItsText) {
     EXPECT_EQ(dlg->sensorwahl().sensorId, f.sensor[123456]);
     EXPECT_EQ(dlg->sensorwahl().serial, 123456);
     EXPECT_EQ(dlg->txtTelefon->text(), "0171123456");
-    EXPECT_EQ(Akt_SensorID, f.sensor[123456]);
-    EXPECT_EQ(Akt_Serial, 123456);
-    EXPECT_EQ(Akt_Telefon, "0171123456");
+    EXPECT_EQ(auswahl().SensorID, f.sensor[123456]);
+    EXPECT_EQ(auswahl().Serial, 123456);
+    EXPECT_EQ(auswahl().Telefon, "0171123456");
 }
 
 TEST(DlgPgmieren, TheCurrentSensorIsPreselectedElseTheFirst) {
@@ -59,7 +59,7 @@ TEST(DlgPgmieren, TheCurrentSensorIsPreselectedElseTheFirst) {
     } cases[] = {{f.sensor[4711], " 4711"}, {f.sensor[123456], "123456"}, {0, " 0007"},
                  {99999, " 0007"}};
     for (const auto &c : cases) {
-        Akt_SensorID = c.aktuell;
+        auswahl().SensorID = c.aktuell;
         auto dlg = f.oeffne();
         EXPECT_EQ(dlg->cboSensor->currentText(), QLatin1String(c.gewaehlt)) << c.aktuell;
         EXPECT_EQ(dlg->txtTelefon->text(),
@@ -71,7 +71,7 @@ TEST(DlgPgmieren, TheCurrentSensorIsPreselectedElseTheFirst) {
 TEST(DlgPgmieren, NoSensorLeavesTheListEmpty) {
     FixtureDb db;
     testsupport::ScopedFakeMainServices main;
-    testsupport::ScopedAkt akt;
+    testsupport::ScopedSelection akt;
     Dlg_Pgmieren dlg(&main);
     EXPECT_EQ(dlg.cboSensor->count(), 0);
     EXPECT_EQ(dlg.sensorwahl().sensorId, 0);
@@ -101,7 +101,7 @@ TEST(DlgPgmieren, SendingIsOfferedOnlyWhileRegisteredAtOpening) {
 
 TEST(DlgPgmieren, ContextCombosMirrorTheTree) {
     PgmFixture f;
-    Akt_SensorID = f.sensor[4711];
+    auswahl().SensorID = f.sensor[4711];
     auto dlg = f.oeffne();
     EXPECT_EQ(texte(dlg->cboEigentuemer), (QStringList{"Nord", "Süd"}));
     EXPECT_EQ(dlg->cboEigentuemer->currentText(), "Nord");
@@ -111,29 +111,29 @@ TEST(DlgPgmieren, ContextCombosMirrorTheTree) {
     EXPECT_EQ(dlg->cboMesspunkt->currentText(), "MP1");
     EXPECT_TRUE(f.main.called(QStringLiteral("fillObjects(%1,1)").arg(f.bereich)));
     EXPECT_TRUE(f.main.called(QStringLiteral("fillPoints(%1,1)").arg(f.objekt)));
-    EXPECT_EQ(Akt_MPID, f.mp1);
-    EXPECT_EQ(Akt_SObjektID, f.objekt);
-    EXPECT_EQ(Akt_BereichID, f.bereich);
+    EXPECT_EQ(auswahl().MPID, f.mp1);
+    EXPECT_EQ(auswahl().SObjektID, f.objekt);
+    EXPECT_EQ(auswahl().BereichID, f.bereich);
 
     // Another point loads its sensor and phone.
     dlg->cboMesspunkt->setCurrentIndex(1);
     EXPECT_EQ(dlg->cboSensor->currentText(), "12345");
     EXPECT_EQ(dlg->txtTelefon->text(), "017112345");
     EXPECT_EQ(dlg->sensorwahl().mpId, f.mp2);
-    EXPECT_EQ(Akt_SensorID, f.sensor[12345]);
+    EXPECT_EQ(auswahl().SensorID, f.sensor[12345]);
     EXPECT_EQ(dlg->cboMesspunkt->currentText(), "MP2");
 
     // A sensor on no point empties the three combos.
     dlg->cboSensor->setCurrentIndex(0);
     EXPECT_EQ(dlg->cboEigentuemer->count() + dlg->cboObjekt->count() + dlg->cboMesspunkt->count(),
               0);
-    EXPECT_EQ(Akt_MPID, 0);
+    EXPECT_EQ(auswahl().MPID, 0);
 }
 
 TEST(DlgPgmieren, AnOpenObjectIsNotFilledAgain) {
     PgmFixture f;
     f.main.tree[QStringLiteral("E%1").arg(f.bereich)][1].expanded = true;
-    Akt_SensorID = f.sensor[12345];
+    auswahl().SensorID = f.sensor[12345];
     auto dlg = f.oeffne();
     EXPECT_EQ(f.main.count("fillPoints"), 0);
     EXPECT_EQ(dlg->cboMesspunkt->currentText(), "MP2");
@@ -157,7 +157,7 @@ TEST(DlgPgmieren, EveryCloseClearsTheOpenFlag) {
     PgmFixture f;
     for (int weg = 0; weg < 3; ++weg) {
         auto dlg = f.oeffne();
-        EXPECT_TRUE(bIsPgmDlg);
+        EXPECT_TRUE(MainFlags.bIsPgmDlg);
         dlg->show();
         if (weg == 0)
             dlg->close();  // the close box
@@ -165,7 +165,7 @@ TEST(DlgPgmieren, EveryCloseClearsTheOpenFlag) {
             QTest::mouseClick(dlg->btnCancel, Qt::LeftButton);
         else
             dlg.reset();
-        EXPECT_FALSE(bIsPgmDlg) << weg;
+        EXPECT_FALSE(MainFlags.bIsPgmDlg) << weg;
     }
 }
 
@@ -181,5 +181,5 @@ TEST(DlgPgmieren, EachOpeningBuildsANewDialog) {
     EXPECT_FALSE(erster);
     ASSERT_TRUE(zweiter);
     EXPECT_FALSE(zweiter->findChild<QPushButton *>("btnOK")->isEnabled());
-    EXPECT_TRUE(bIsPgmDlg);
+    EXPECT_TRUE(MainFlags.bIsPgmDlg);
 }

@@ -19,16 +19,16 @@
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
-#include "testsupport/ScopedAkt.h"
+#include "testsupport/ScopedSelection.h"
 
 struct PgmFixture {
     FixtureDb db;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices main;
-    testsupport::ScopedAkt akt;
+    testsupport::ScopedSelection akt;
     std::map<qint32, qint32> sensor;  // serial -> Sensoren.ID
     qint32 bereich = 0, objekt = 0, mp1 = 0, mp2 = 0, mp3 = 0;
-    QString altesProfil = KundenProfil;
+    QString altesProfil = Programm.KundenProfil;
     GsmRegState &RegState = gsm::driver().Gsm.RegState;
     GsmRegState alterReg = RegState;
 
@@ -51,14 +51,14 @@ struct PgmFixture {
         main.tree[so] = {{QStringLiteral("MP%1").arg(mp1), "MP1", "TP_VL", false},
                          {QStringLiteral("MP%1").arg(mp3), "MP3", "TP", false},
                          {QStringLiteral("MP%1").arg(mp2), "MP2", "LA_VLL", false}};
-        Akt_SensorID = 0;
+        auswahl().SensorID = 0;
         RegState = GSM_REG_HOME;
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
     }
     ~PgmFixture() {
-        KundenProfil = altesProfil;
+        Programm.KundenProfil = altesProfil;
         RegState = alterReg;
-        bIsPgmDlg = false;
+        MainFlags.bIsPgmDlg = false;
     }
 
     std::unique_ptr<Dlg_Pgmieren> oeffne() {

@@ -35,7 +35,7 @@ int sichtbareMesszeiten(const Dlg_Pgmieren &d) {
 // The sensor 4711, after the sensor 7 was shown first (so the controls that
 // keep their state from one sensor to the next start from a loaded tab).
 std::unique_ptr<Dlg_Pgmieren> zeige4711(PgmFixture &f) {
-    Akt_SensorID = f.sensor[7];
+    auswahl().SensorID = f.sensor[7];
     auto dlg = f.oeffne();
     dlg->cboSensor->setCurrentIndex(dlg->cboSensor->findData(f.sensor[4711]));
     return dlg;
@@ -194,26 +194,26 @@ TEST(PgmTabs, StoredRowsAndFirmwareOverTheDefaults) {
     for (const Fall &fall : faelle) {
         SCOPED_TRACE(fall.name);
         PgmFixture f;
-        const bool spalte = bDBHat_bIsSMSSpare;
-        bDBHat_bIsSMSSpare = fall.mitSpare;
+        const bool spalte = DbSpalten.bDBHat_bIsSMSSpare;
+        DbSpalten.bDBHat_bIsSMSSpare = fall.mitSpare;
         if (!fall.zeile.isEmpty())
             f.programmierung(4711, fall.zeile);
         f.software(4711, QString::fromLatin1(fall.software));
         auto dlg = zeige4711(f);
         fall.pruefe(*dlg);
-        bDBHat_bIsSMSSpare = spalte;
+        DbSpalten.bDBHat_bIsSMSSpare = spalte;
     }
 }
 
 TEST(PgmTabs, AddOnSensorWithChannelBPreset) {
     for (const char *profil : {"", "HUV", "BRAMMEL"}) {
         PgmFixture f;
-        KundenProfil = QLatin1String(profil);
+        Programm.KundenProfil = QLatin1String(profil);
         f.programmierung(4711, {{"DX_bIsDefB", -1}});
         f.software(4711, "990629:080101");
-        bSensorDualix.set(4711, true);
+        sensorKanalFlags().bSensorDualix.set(4711, true);
         auto dlg = zeige4711(f);
-        bSensorDualix.set(4711, false);
+        sensorKanalFlags().bSensorDualix.set(4711, false);
         const Dlg_Pgmieren &d = *dlg;
         EXPECT_TRUE(d.chkDX->isChecked()) << profil;
         EXPECT_TRUE(d.optDX[1]->isChecked()) << profil;
