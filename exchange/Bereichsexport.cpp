@@ -31,6 +31,9 @@ namespace {
 
 const QString kTitel = QStringLiteral("Bereich/Kunde exportieren");
 
+// Where Wertfelder() has the value's kind (field 15).
+constexpr size_t kMesstypFeld = 14;
+
 QString spalten(const Feldliste &felder) {
     QString s;
     for (const Feld &f : felder) {
@@ -269,7 +272,7 @@ bool Exportlauf::werte(qint32 mpId) {
         for (size_t i = 0; i < n; ++i)
             w[i] = q->value(2 + int(i));
         QString zeile = Datenzeile(Wertfelder(), w.data());
-        if (w[14].toInt() == 2) {
+        if (w[kMesstypFeld].toInt() == 2) {
             satz(kFernwertMarke, zeile);
         } else {
             const std::optional<Reihe> *r = reihe(q->value(1));
@@ -288,8 +291,9 @@ bool Exportlauf::werte(qint32 mpId) {
 // The series `id` (read once a run); none when the value has none or its row
 // is missing; null when it cannot be read.
 const std::optional<Reihe> *Exportlauf::reihe(const QVariant &id) {
+    static const std::optional<Reihe> keine;
     if (id.isNull())
-        return &m_reihen[0];
+        return &keine;
     const qint32 key = id.toInt();
     auto it = m_reihen.constFind(key);
     if (it != m_reihen.constEnd())
