@@ -13,16 +13,35 @@ namespace exchange {
 
 namespace {
 
-// A stored date or date-time ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd").
-QDateTime gespeicherteZeit(const QVariant &v) {
-    const QString s = v.toString().trimmed();
-    QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid()) {
-        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid())
-            t = QDateTime(d, QTime(0, 0));
+// The number of `n` digits at `pos` of `s`; -1 when they are not all digits.
+int ziffern(const QString &s, int pos, int n) {
+    int r = 0;
+    for (int i = pos; i < pos + n; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        r = r * 10 + (c - u'0');
     }
-    return t;
+    return r;
+}
+
+// A stored date or date-time ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"), read
+// by hand: a value or two for each of a hundred thousand rows, and no time
+// zone comes into it.
+bool gespeicherteZeit(const QVariant &v, QDate *datum, QTime *zeit) {
+    const QString s = v.toString().trimmed();
+    if (s.size() != 10 && s.size() != 19)
+        return false;
+    if (s.at(4) != u'-' || s.at(7) != u'-')
+        return false;
+    *datum = QDate(ziffern(s, 0, 4), ziffern(s, 5, 2), ziffern(s, 8, 2));
+    *zeit = QTime(0, 0);
+    if (s.size() == 19) {
+        if (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
+            return false;
+        *zeit = QTime(ziffern(s, 11, 2), ziffern(s, 14, 2), ziffern(s, 17, 2));
+    }
+    return datum->isValid() && zeit->isValid();
 }
 
 const QString &muster(Feldform form) {
@@ -64,11 +83,20 @@ QString Feldtext(const QVariant &wert, Feldform form) {
         return d == 0.0 || !std::isfinite(d) ? QString() : QString::number(qint64(d));
     }
     case Feldform::DatumZeit: {
-        const QDateTime t = gespeicherteZeit(wert);
-        return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString();
+        QDate d;
+        QTime t;
+        if (!gespeicherteZeit(wert, &d, &t))
+            return QString();
+        return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", d.day(), d.month(), d.year(),
+                                 t.hour(), t.minute(), t.second());
     }
     case Feldform::Uhrzeit: return Tageszeit_Text(wert);
-    case Feldform::DatumAllgemein: return Datum_Allgemein(gespeicherteZeit(wert));
+    case Feldform::DatumAllgemein: {
+        QDate d;
+        QTime t;
+        return gespeicherteZeit(wert, &d, &t) ? Datum_Allgemein(QDateTime(d, t, Qt::UTC))
+                                              : QString();
+    }
     case Feldform::Flag:
     case Feldform::FlagSonstEins: break;
     }
