@@ -153,6 +153,7 @@ QGroupBox *Dlg_Pgmieren::bauRegRahmen() {
     g->addWidget(lblReg[4], 4, 0);
     g->addWidget(txtRegCurrent, 4, 1);
     g->setRowStretch(5, 1);
+    g->setColumnStretch(3, 1);
     return fraReg[1];
 }
 
