@@ -13,13 +13,13 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "sitedb/Globals.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
@@ -46,8 +46,8 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
         return;
     }
     const testsupport::ScopedNow jetzt(QDateTime(big.groesse().heute, QTime(12, 0)));
-    const QString altesProfil = KundenProfil;
-    KundenProfil = profil;
+    const QString altesProfil = Programm.KundenProfil;
+    Programm.KundenProfil = profil;
     views::SensorBuilders sensor;
     const views::InstalledBuilders installed(nullptr, &sensor);
     bench::Tabelle t(big.db());
@@ -78,7 +78,7 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     state.counters["rows_shown"] = zeilen;
     state.counters["rows_found"] = double(bench::gefundeneZeilen(big.db(), liste));
     state.counters["takt_queries"] = taktAbfragen;
-    KundenProfil = altesProfil;
+    Programm.KundenProfil = altesProfil;
 }
 
 using B = views::SensorBuilders;

@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <functional>
 
+#include "bench/Stoppuhr.h"
 #include "views/engine/GridHost.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
@@ -60,12 +60,12 @@ struct Tabelle {
     }
     // Runs `laden` and paints the table's first screen; the time in ms.
     double ersterBildschirm(const std::function<void()> &laden) {
-        const auto start = std::chrono::steady_clock::now();
-        laden();
-        const QPixmap bild = fenster.grid()->viewport()->grab();
-        benchmark::DoNotOptimize(bild);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        QPixmap bild;  // let go after the timed step
+        return stoppe([&] {
+            laden();
+            bild = fenster.grid()->viewport()->grab();
+            benchmark::DoNotOptimize(bild);
+        });
     }
 };
 

@@ -6,10 +6,9 @@
 
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <vector>
+#include <optional>
 
-#include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "printing/PrintDoc.h"
 #include "printing/PrintRender.h"
 
@@ -19,21 +18,20 @@ template <class Baue>
 void berichtMessen(benchmark::State &state, Baue baue) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
-    std::vector<double> dauer;
+    Stoppuhr uhr;
     int seiten = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        printing::PrintDoc doc;
-        doc.open();
-        seiten = baue(doc);
-        const bool ok = printing::writePdf(doc, pdf);
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        std::optional<printing::PrintDoc> doc;  // let go after the timed step
+        const bool ok = uhr.miss([&] {
+            doc.emplace();
+            doc->open();
+            seiten = baue(*doc);
+            return printing::writePdf(*doc, pdf);
+        });
         if (!ok)
             state.SkipWithError("PDF not written");
     }
-    setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     state.counters["pages"] = seiten;
 }
 

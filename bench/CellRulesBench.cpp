@@ -8,11 +8,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <vector>
 
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
@@ -94,22 +94,20 @@ void BM_Grenzanalyse_Bildschirm(benchmark::State &state) {
     views::GridModel &m = engine.model();
     const int rollen[] = {Qt::DisplayRole, Qt::BackgroundRole, Qt::ForegroundRole,
                           Qt::DecorationRole, Qt::ToolTipRole};
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
         state.PauseTiming();
         engine.refresh();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        for (int r = 0; r < kBildschirm; ++r)
-            for (int c = 0; c < m.columnCount(); ++c)
-                for (int rolle : rollen)
-                    benchmark::DoNotOptimize(m.data(m.index(r, c), rolle));
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        uhr.miss([&] {
+            for (int r = 0; r < kBildschirm; ++r)
+                for (int c = 0; c < m.columnCount(); ++c)
+                    for (int rolle : rollen)
+                        benchmark::DoNotOptimize(m.data(m.index(r, c), rolle));
+        });
     }
-    if (!dauer.empty()) {
-        bench::setzeStreuung(state, dauer);
+    if (!uhr.leer()) {
+        uhr.setzeStreuung(state);
         state.counters["queries"] = engine.taktAbfragen();
     }
 }

@@ -10,16 +10,16 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <vector>
 
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "chart/ChartDaten.h"
 #include "chart/ChartHost.h"
 #include "chart/ChartLaden.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace {
 
@@ -28,25 +28,22 @@ constexpr int kSensoren = 10;
 
 void BM_SensorChartLaden(benchmark::State &state) {
     QTemporaryDir dir;
-    sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
-    if (!bench::fuelleSensorMW(sDBPath, kZeilen, kSensoren, 600) || !Oeffne_Datenbank()) {
+    Programm.sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
+    if (!bench::fuelleSensorMW(Programm.sDBPath, kZeilen, kSensoren, 600) || !Oeffne_Datenbank()) {
         state.SkipWithError("no database");
         return;
     }
-    Akt_SensorID = 3;
-    Akt_Serial = 1003;
+    testsupport::ScopedSelection auswahlScope;
+    auswahl().SensorID = 3;
+    auswahl().Serial = 1003;
     const ChartHost host;
     ChartDaten &daten = chartDaten();
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        grafik::ladeSensorwerte(daten, host);
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        uhr.miss([&] { grafik::ladeSensorwerte(daten, host); });
         benchmark::DoNotOptimize(daten.ChartAnzahl);
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     state.counters["points"] = daten.ChartAnzahl;
     QSqlDatabase::database(kDbMainName).close();
 }

@@ -10,15 +10,14 @@
 #include <QImage>
 #include <QRandomGenerator>
 
-#include <chrono>
 #include <vector>
 
-#include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "chart/ChartCanvas.h"
 #include "chart/ChartDaten.h"
 #include "chart/ChartServices.h"
 #include "chart/ChartZeichnen.h"
-#include "sitedb/AktAuswahl.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace {
 
@@ -82,28 +81,25 @@ void zeichne(benchmark::State &state, qint64 spanne, qint64 teilung, qint64 rast
     a.lWertSpanne = 10000000;
     a.lWertTeilung = 1000000;
     a.lWertRaster = 500000;
-    bGrafikInitialisiert = true;
-    bChartSensor = false;
-    Akt_Skrit = QStringLiteral("850");
+    chartState().bGrafikInit = true;
+    chartState().bGrafikSensor = false;
+    testsupport::ScopedSelection auswahlScope;
+    auswahl().Skrit = QStringLiteral("850");
     grafik::ZeichenEingaben e;
     e.kasten = {true, true, true, true, true, false, true, true, true};
     e.kommentare = true;
     e.bildBreite = 1920 * kP;
     e.bildHoehe = 1080 * kP;
     QImage bild(1920, 1080, QImage::Format_RGB32);
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        {
+        uhr.miss([&] {
             grafik::BildCanvas c(bild, float(kP), kP);
             grafik::Graphic_Draw(c, a, d, e, grafik::zeichenZustand());
-        }
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        });
         benchmark::DoNotOptimize(bild.constBits());
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     ZaehlCanvas z(bild, float(kP), kP);
     grafik::Graphic_Draw(z, a, d, e, grafik::zeichenZustand());
     state.counters["lines"] = double(z.linien);

@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "bench/Stoppuhr.h"
 #include "calibration/KonsFak.h"
 #include "decoding/Dekodiere.h"
 #include "decoding/MainLoop.h"
@@ -55,10 +56,10 @@
 #include "gsm/SmsQueue.h"
 #include "gsm/Weiterleitung.h"
 #include "platform/DateiStand.h"
-#include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Schema.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/SensorMessages.h"
 
 namespace {
@@ -71,27 +72,6 @@ enum class Art {
     ZweiMessungen,
     MessungStatistik,
     MessungOffice
-};
-
-// Answers every message box with OK and counts them: a message means a block
-// was not stored as it should have been.
-class StilleUi : public platform::Ui {
-public:
-    int meldungen = 0;
-    int msgBox(const QString &, int, const QString &) override {
-        ++meldungen;
-        return platform::ID_OK;
-    }
-    QString inputBox(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString openFile(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString saveFile(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString browseFolder(const QString &, const QString &) override { return QString(); }
 };
 
 // A measurement block of `serial` at day `tag` of March 2024, hh:mm: mains,
@@ -183,13 +163,13 @@ bool schreibeKalibrierungen() {
     for (int i = 0; i < kSensoren; ++i) {
         KonsFak_Clear();
         for (int z = 1; z <= 30; ++z)
-            KonsFak_Tab.setze(z, 0);
-        KonsFak_Tab.setze(KF_Kanal1_Faktor + 1, 10000);
-        KonsFak_Tab.setze(KF_Kanal2_Faktor + 1, 10000);
-        KonsFak_Tab.setze(KF_Mikro_Faktor, 50000);
-        KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
-        KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
-        if (!Schreibe_KonsFak(kErsteSerial + i, sKonsfakPfad, false))
+            KonsFakDaten.KonsFak_Tab.setze(z, 0);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Kanal1_Faktor + 1, 10000);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Kanal2_Faktor + 1, 10000);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, 50000);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
+        if (!Schreibe_KonsFak(kErsteSerial + i, Programm.sKonsfakPfad, false))
             return false;
     }
     return true;
@@ -222,8 +202,8 @@ bool legeStammdatenAn() {
 // programming records, and the million readings and point values that came
 // before.
 bool bereiteDatenbankVor(const QString &pfad) {
-    sDBPath = pfad;
-    if (!schema::createStartDatabase(sDBPath) || !Oeffne_Datenbank())
+    Programm.sDBPath = pfad;
+    if (!schema::createStartDatabase(Programm.sDBPath) || !Oeffne_Datenbank())
         return false;
     DbTransaktion t(dbMain());
     bool ok = legeStammdatenAn();
@@ -256,49 +236,43 @@ struct Vorlage {
 const Vorlage &vorlage() {
     static const std::unique_ptr<Vorlage> v = [] {
         auto neu = std::make_unique<Vorlage>();
-        sKonsfakPfad = neu->konsfak();
-        QDir().mkpath(sKonsfakPfad);
+        Programm.sKonsfakPfad = neu->konsfak();
+        QDir().mkpath(Programm.sKonsfakPfad);
         neu->ok = schreibeKalibrierungen() && bereiteDatenbankVor(neu->db());
         return neu;
     }();
     return *v;
 }
 
-double perzentil(std::vector<double> werte, double p) {
-    std::sort(werte.begin(), werte.end());
-    const size_t i = std::min(werte.size() - 1, size_t(p * double(werte.size() - 1) + 0.5));
-    return werte[i];
-}
-
 // A copy of the site as a running installation has it: the program and
 // settings folder, the calibration files, the site database open as dbMain,
 // one sensor forwarded, the settings file written long before the messages
 // come (a file changed in the last seconds is read again at every use, as
-// its time may not yet show a further change). Message boxes are counted.
+// its time may not yet show a further change). Every box is answered with
+// OK; a message means a block was not stored as it should have been.
 struct Standort {
     QTemporaryDir dir;
-    StilleUi ui;
-    platform::Ui *vorherUi = platform::setUi(&ui);
+    testsupport::ScopedFakeUi ui;
     bool ok = false;
 
     Standort() {
+        ui.setDefaultAnswer(platform::ID_OK);
         const Vorlage &v = vorlage();
-        sAppPath = dir.path() + QLatin1Char('/');
-        sKonsfakPfad = v.konsfak();
-        sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
+        Programm.sAppPath = dir.path() + QLatin1Char('/');
+        Programm.sKonsfakPfad = v.konsfak();
+        Programm.sDBPath = dir.filePath(QStringLiteral("corvane.mdb"));
         GSM_LoadQueues();
         QFile ini(Weiterleitung_Datei());
-        ok = v.ok && QFile::copy(v.db(), sDBPath) && Oeffne_Datenbank() &&
+        ok = v.ok && QFile::copy(v.db(), Programm.sDBPath) && Oeffne_Datenbank() &&
              Weiterleitung_Schreiben(1, kErsteSerial, QStringLiteral("01711234567")) &&
              ini.open(QIODevice::ReadWrite) &&
              ini.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                              QFileDevice::FileModificationTime);
     }
     ~Standort() {
-        platform::setUi(vorherUi);
         DB_Schliessen();
-        sAppPath.clear();
-        sKonsfakPfad.clear();
+        Programm.sAppPath.clear();
+        Programm.sKonsfakPfad.clear();
         GSM_LoadQueues();
     }
     // The forwarded sensor's SMS leave the send queue as the modem would
@@ -483,7 +457,7 @@ const Mitschnitt &mitschnitt(Art art) {
         Standort::versende();
     }
     sqlite3_trace_v2(h, 0, nullptr, nullptr);
-    if (m.fehler || ort.ui.meldungen)
+    if (m.fehler || !ort.ui.calls.empty())
         z.clear();
     return z;
 }
@@ -573,9 +547,9 @@ double rechenzeit() {
 
 void zaehle(benchmark::State &state, const char *name, const std::vector<double> &dauer) {
     const std::string n(name);
-    state.counters[n + "_median_ms"] = perzentil(dauer, 0.5);
-    state.counters[n + "_p90_ms"] = perzentil(dauer, 0.9);
-    state.counters[n + "_max_ms"] = perzentil(dauer, 1.0);
+    state.counters[n + "_median_ms"] = bench::perzentil(dauer, 0.5);
+    state.counters[n + "_p90_ms"] = bench::perzentil(dauer, 0.9);
+    state.counters[n + "_max_ms"] = bench::perzentil(dauer, 1.0);
 }
 
 // One round on fresh copies of the site: each message through `weg`, then
@@ -620,7 +594,7 @@ void miss(benchmark::State &state, Art art, Weg weg) {
         Standort::versende();
         state.ResumeTiming();
     }
-    if (ort.ui.meldungen)
+    if (!ort.ui.calls.empty())
         state.SkipWithError("a block was not stored");
     if (!ok)
         state.SkipWithError("a bare write failed");
@@ -628,10 +602,11 @@ void miss(benchmark::State &state, Art art, Weg weg) {
         return;
     zaehle(state, weg == Weg::Dekodiere ? "decoder" : "receive", dauer);
     zaehle(state, "bare", bar);
-    state.counters["ratio"] = perzentil(dauer, 0.5) / perzentil(bar, 0.5);
-    state.counters["cpu_ratio"] = perzentil(rechnen, 0.5) / perzentil(barRechnen, 0.5);
-    state.counters["cpu_median_ms"] = perzentil(rechnen, 0.5);
-    state.counters["bare_cpu_median_ms"] = perzentil(barRechnen, 0.5);
+    state.counters["ratio"] = bench::perzentil(dauer, 0.5) / bench::perzentil(bar, 0.5);
+    state.counters["cpu_ratio"] =
+        bench::perzentil(rechnen, 0.5) / bench::perzentil(barRechnen, 0.5);
+    state.counters["cpu_median_ms"] = bench::perzentil(rechnen, 0.5);
+    state.counters["bare_cpu_median_ms"] = bench::perzentil(barRechnen, 0.5);
     state.counters["writes_per_msg"] = double(schreiben[0].size());
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/BenchFenster.h"
-#include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
 #include "views/engine/GridModel.h"

@@ -12,10 +12,9 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <vector>
 
-#include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "gsm/SmsQueue.h"
 #include "sitedb/Globals.h"
 
@@ -29,11 +28,11 @@ const QString kRecord = QStringLiteral(
 struct Programmordner {
     QTemporaryDir dir;
     Programmordner() {
-        sAppPath = dir.path() + QLatin1Char('/');
+        Programm.sAppPath = dir.path() + QLatin1Char('/');
         GSM_LoadQueues();
     }
     ~Programmordner() {
-        sAppPath.clear();
+        Programm.sAppPath.clear();
         GSM_LoadQueues();
     }
 };
@@ -62,16 +61,14 @@ void BM_RcvQueuePutTake(benchmark::State &state) {
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n - 1; ++i)
         GSM_PutRcvQueue(kRecord);
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        GSM_PutRcvQueue(kRecord);
-        benchmark::DoNotOptimize(GSM_GetRcvMsg());
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        uhr.miss([&] {
+            GSM_PutRcvQueue(kRecord);
+            benchmark::DoNotOptimize(GSM_GetRcvMsg());
+        });
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     if (GSM_RcvQueueCount() != n - 1)
         state.SkipWithError("queue length changed");
 }

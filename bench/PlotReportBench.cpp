@@ -10,8 +10,8 @@
 #include "bench/BerichtMessen.h"
 #include "printing/PlotReport.h"
 #include "printing/PlotZeichnung.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "testsupport/ScopedSelection.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -57,8 +57,9 @@ void BM_Potentialplot(benchmark::State &state) {
         state.SkipWithError("database not made");
         return;
     }
-    Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
-    Akt_Skrit = QStringLiteral("850");
+    testsupport::ScopedSelection auswahlScope;
+    auswahl().SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
+    auswahl().Skrit = QStringLiteral("850");
     printing::PlotOptionen opt;
     opt.scale = 5000;
     opt.textRow = 1;

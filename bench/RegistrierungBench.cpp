@@ -11,38 +11,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <vector>
-
 #include "bench/BenchMain.h"
-#include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "decoding/Registrierung.h"
-#include "decoding/tests/RegistrierungGenerator.h"
-#include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/RegistrierungGenerator.h"
 
 namespace {
-
-// Answers every message box with OK and counts them: a message means the
-// benchmark did not decode what it should.
-class StilleUi : public platform::Ui {
-public:
-    int meldungen = 0;
-    int msgBox(const QString &, int, const QString &) override {
-        ++meldungen;
-        return platform::ID_OK;
-    }
-    QString inputBox(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString openFile(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString saveFile(const QString &, const QString &, const QString &) override {
-        return QString();
-    }
-    QString browseFolder(const QString &, const QString &) override { return QString(); }
-};
 
 QByteArray aufzeichnung100k() {
     reggen::Aufzeichnung a;
@@ -74,12 +50,14 @@ QByteArray aufzeichnung100k() {
 
 void BM_Dekodiere_Registrierung(benchmark::State &state) {
     QTemporaryDir dir;
-    sAppPath = dir.path() + QLatin1Char('/');
-    sKonsfakPfad = dir.filePath(QStringLiteral("Konsfak"));
-    QDir().mkpath(sKonsfakPfad);
-    reggen::schreibeKonsFak(1234, sKonsfakPfad, reggen::einfacheKonstanten());
-    StilleUi ui;
-    platform::Ui *vorher = platform::setUi(&ui);
+    Programm.sAppPath = dir.path() + QLatin1Char('/');
+    Programm.sKonsfakPfad = dir.filePath(QStringLiteral("Konsfak"));
+    QDir().mkpath(Programm.sKonsfakPfad);
+    reggen::schreibeKonsFak(1234, Programm.sKonsfakPfad, reggen::einfacheKonstanten());
+    // Every box is answered with OK; a message means the benchmark did not
+    // decode what it should.
+    testsupport::ScopedFakeUi ui;
+    ui.setDefaultAnswer(platform::ID_OK);
 
     const QByteArray inhalt = aufzeichnung100k();
     const QString pfad = dir.filePath(QStringLiteral("1234-1.txt"));
@@ -89,26 +67,21 @@ void BM_Dekodiere_Registrierung(benchmark::State &state) {
     f.close();
 
     int bloecke = 0;
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const RegistrierungErgebnis e = Dekodiere_Registrierung(pfad);
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        const RegistrierungErgebnis e = uhr.miss([&] { return Dekodiere_Registrierung(pfad); });
         bloecke = e.bloecke;
-        if (e.status != RegistrierungStatus::Dekodiert || ui.meldungen) {
+        if (e.status != RegistrierungStatus::Dekodiert || !ui.calls.empty()) {
             state.SkipWithError("recording not decoded");
             break;
         }
     }
     state.SetBytesProcessed(state.iterations() * inhalt.size());
     state.counters["blocks"] = bloecke;
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
 
-    platform::setUi(vorher);
-    sAppPath.clear();
-    sKonsfakPfad.clear();
+    Programm.sAppPath.clear();
+    Programm.sKonsfakPfad.clear();
 }
 // Wall time: the decoder reads and writes its files.
 BENCHMARK(BM_Dekodiere_Registrierung)->Unit(benchmark::kMillisecond)->UseRealTime();

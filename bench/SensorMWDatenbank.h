@@ -1,15 +1,12 @@
 #pragma once
 // Shared by the benchmarks that read raw readings: a site database file with
-// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..), the
-// rows a view's query finds, and the spread counters of a list of run times.
-#include <benchmark/benchmark.h>
-
+// `zeilen` SensorMW rows of `sensoren` sensors (IDs 1.., serials 1001..), and
+// the rows a view's query finds.
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -82,13 +79,6 @@ inline bool fuelleSensorMW(const QString &pfad, int zeilen, int sensoren, qint64
     });
 }
 
-inline double perzentil(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
-
-// Median, minimum, 90th percentile and maximum of `dauer` (ms) as counters.
 // The rows the query `sql` finds in all (the table fetches only its first
 // screen's block); -1 when it cannot run.
 inline qint64 gefundeneZeilen(QSqlDatabase db, const views::SqlDef &sql) {
@@ -99,15 +89,6 @@ inline qint64 gefundeneZeilen(QSqlDatabase db, const views::SqlDef &sql) {
     for (const QVariant &w : werte)
         q.addBindValue(w);
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
-}
-
-inline void setzeStreuung(benchmark::State &state, const std::vector<double> &dauer) {
-    if (dauer.empty())
-        return;
-    state.counters["median_ms"] = perzentil(dauer, 0.5);
-    state.counters["min_ms"] = perzentil(dauer, 0.0);
-    state.counters["p90_ms"] = perzentil(dauer, 0.9);
-    state.counters["max_ms"] = perzentil(dauer, 1.0);
 }
 
 }  // namespace bench

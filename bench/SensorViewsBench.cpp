@@ -10,14 +10,13 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
-#include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
 #include "views/engine/GridModel.h"
@@ -52,27 +51,26 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
     QApplication::processEvents();
     if (refresh)
         engine.apply(baue(sensor));
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     int zeilen = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (refresh)
-            engine.refresh();
-        else
-            engine.apply(baue(sensor));
-        const QPixmap bild = fenster.grid()->viewport()->grab();
-        benchmark::DoNotOptimize(bild);
-        zeilen = engine.model().dataRows();
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        QPixmap bild;  // let go after the timed step
+        uhr.miss([&] {
+            if (refresh)
+                engine.refresh();
+            else
+                engine.apply(baue(sensor));
+            bild = fenster.grid()->viewport()->grab();
+            benchmark::DoNotOptimize(bild);
+            zeilen = engine.model().dataRows();
+        });
         if (!refresh) {
             state.PauseTiming();
             engine.apply(views::viewFrame(0));
             state.ResumeTiming();
         }
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     state.counters["rows_fetched"] = zeilen;
 }
 

@@ -24,18 +24,18 @@
 #include <QSqlQuery>
 #include <QTreeWidgetItem>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "platform/ScreenMetrics.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/DlgWait.h"
+#include "dialogs/DlgWait.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
 #include "testsupport/BigSiteDb.h"
@@ -51,12 +51,6 @@
 #include "views/sensors/SensorBuilders.h"
 
 namespace {
-
-using Uhr = std::chrono::steady_clock;
-
-double ms(Uhr::time_point von) {
-    return std::chrono::duration<double, std::milli>(Uhr::now() - von).count();
-}
 
 // The big site database with `tage` days of readings.
 testsupport::BigSiteDb::Groesse groesse(int tage) {
@@ -102,19 +96,19 @@ void oeffnen(benchmark::State &state, int tage, DateiPruefung pruefung) {
     const double dateiMb = double(QFileInfo(big.fixture().path()).size()) / (1024.0 * 1024.0);
     const qint64 anzahl = zeilen();
     Fenster f;
-    sDBPath = big.fixture().path();
-    std::vector<double> dauer;
+    Programm.sDBPath = big.fixture().path();
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
         state.PauseTiming();
         DB_Schliessen();
         state.ResumeTiming();
-        const auto start = Uhr::now();
-        if (!Oeffne_Datenbank(pruefung))
-            state.SkipWithError("not opened");
-        f.w.TreeView1_Build();
-        dauer.push_back(ms(start));
+        uhr.miss([&] {
+            if (!Oeffne_Datenbank(pruefung))
+                state.SkipWithError("not opened");
+            f.w.TreeView1_Build();
+        });
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     state.counters["rows"] = double(anzahl);
     state.counters["file_MB"] = dateiMb;
 }
@@ -185,24 +179,25 @@ void ersterTick(benchmark::State &state, bool neueNachrichten) {
     alleDrei(DuplikatUmfang::Alle);
     const qint64 vorher = zeilen();
     qint64 entfernt = 0;
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
         state.PauseTiming();
         if (neueNachrichten && !einTagNeu(20))
             state.SkipWithError("new rows not written");
         const qint64 nachFuellen = zeilen();
         state.ResumeTiming();
-        const auto start = Uhr::now();
-        if (!alleDrei(DuplikatUmfang::Neu))
-            state.SkipWithError("removal failed");
-        dauer.push_back(ms(start));
+        uhr.miss([&] {
+            if (!alleDrei(DuplikatUmfang::Neu))
+                state.SkipWithError("removal failed");
+        });
         state.PauseTiming();
         entfernt += nachFuellen - zeilen();
         state.ResumeTiming();
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     state.counters["rows"] = double(vorher);
-    state.counters["removed_per_run"] = double(entfernt) / double(std::max<size_t>(1, dauer.size()));
+    state.counters["removed_per_run"] =
+        double(entfernt) / double(std::max<size_t>(1, uhr.dauer().size()));
 }
 
 void BM_ErsterTick_NichtsNeu(benchmark::State &state) {
@@ -242,13 +237,14 @@ void BM_MessTab_ErsterBildschirm(benchmark::State &state) {
     baum->setCurrentItem(objekt);
     f.w.TreeView1_NodeClick(objekt);
     QApplication::processEvents();
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = Uhr::now();
-        f.w.tabs()->select(2);
-        const QPixmap bild = f.w.Grid1()->viewport()->grab();
-        benchmark::DoNotOptimize(bild);
-        dauer.push_back(ms(start));
+        QPixmap bild;  // let go after the timed step
+        uhr.miss([&] {
+            f.w.tabs()->select(2);
+            bild = f.w.Grid1()->viewport()->grab();
+            benchmark::DoNotOptimize(bild);
+        });
         state.PauseTiming();
         if (f.w.engine().state().GridTyp != 7)
             state.SkipWithError("MESS tab not shown");
@@ -260,7 +256,7 @@ void BM_MessTab_ErsterBildschirm(benchmark::State &state) {
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
 }
 BENCHMARK(BM_MessTab_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
 

@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
 #include "views/engine/GridHost.h"
@@ -54,17 +54,16 @@ void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
     QApplication::processEvents();
     views::SensorBuilders sensor;
     const views::InstalledBuilders installed(nullptr, &sensor);
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     int bloecke = 0;
     int zeilen = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        engine.apply(sensor.Grid_ShowSensorMesswerte(QStringLiteral("S0_19999")));
-        const QPixmap bild = fenster.grid()->viewport()->grab();
-        benchmark::DoNotOptimize(bild);
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        QPixmap bild;  // let go after the timed step
+        uhr.miss([&] {
+            engine.apply(sensor.Grid_ShowSensorMesswerte(QStringLiteral("S0_19999")));
+            bild = fenster.grid()->viewport()->grab();
+            benchmark::DoNotOptimize(bild);
+        });
         bloecke = std::max(bloecke, engine.data().blocksFetched());
         zeilen = engine.model().dataRows();
         // Another view in between, so each build starts from scratch.
@@ -72,8 +71,8 @@ void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
         engine.apply(views::viewFrame(0));
         state.ResumeTiming();
     }
-    if (!dauer.empty()) {
-        bench::setzeStreuung(state, dauer);
+    if (!uhr.leer()) {
+        uhr.setzeStreuung(state);
         state.counters["blocks"] = bloecke;
         state.counters["rows_fetched"] = zeilen;
     }

@@ -8,7 +8,7 @@
 
 #include "bench/BerichtMessen.h"
 #include "printing/TableReport.h"
-#include "sitedb/AktAuswahl.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace {
 
@@ -42,8 +42,9 @@ ReportRows leitung(int n) {
 
 void BM_Messprotokoll(benchmark::State &state) {
     const ReportRows rows = leitung(10000);
-    Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
-    Akt_Skrit = QStringLiteral("850");
+    testsupport::ScopedSelection auswahlScope;
+    auswahl().SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
+    auswahl().Skrit = QStringLiteral("850");
     bench::berichtMessen(state, [&rows](printing::PrintDoc &doc) {
         printing::TableReport report(doc, rows, printing::TableOptions());
         return report.Print_Messprotokoll();

@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <chrono>
 #include <vector>
 
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "testsupport/TaktSchreiber.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
@@ -107,7 +107,7 @@ void BM_ZeileSpeichern_WaehrendEmpfang(benchmark::State &state) {
         state.SkipWithError("no database");
         return;
     }
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     int fehlgeschlagen = 0;
     int zeilen = 0;
     int commits = 0;
@@ -131,12 +131,10 @@ void BM_ZeileSpeichern_WaehrendEmpfang(benchmark::State &state) {
             m.syncRows();
             QThread::msleep(3);
             state.ResumeTiming();
-            const auto start = std::chrono::steady_clock::now();
-            const bool ok = m.setData(m.index(zeile, komm), QStringLiteral("geprüft %1").arg(i)) &&
-                            m.submitRow();
-            dauer.push_back(std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - start)
-                                .count());
+            const bool ok = uhr.miss([&] {
+                return m.setData(m.index(zeile, komm), QStringLiteral("geprüft %1").arg(i)) &&
+                       m.submitRow();
+            });
             if (!ok) {
                 ++fehlgeschlagen;
                 m.revertRow();
@@ -147,7 +145,7 @@ void BM_ZeileSpeichern_WaehrendEmpfang(benchmark::State &state) {
         commits = empfang.commits();
         empfangsfehler = empfang.fehler();
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
     state.counters["failed_saves"] = fehlgeschlagen;
     state.counters["rows_read"] = zeilen;
     state.counters["other_commits"] = commits;

@@ -13,11 +13,10 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include <chrono>
 #include <random>
 #include <vector>
 
-#include "bench/SensorMWDatenbank.h"
+#include "bench/Stoppuhr.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
@@ -44,8 +43,8 @@ struct Datenbank {
     std::vector<std::pair<int, int>> doppelte;
 
     Datenbank() {
-        sDBPath = dir.filePath("corvane.mdb");
-        ok = schema::createStartDatabase(sDBPath) && Oeffne_Datenbank();
+        Programm.sDBPath = dir.filePath("corvane.mdb");
+        ok = schema::createStartDatabase(Programm.sDBPath) && Oeffne_Datenbank();
     }
     ~Datenbank() { DB_Schliessen(); }
 
@@ -92,20 +91,18 @@ void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
         state.SkipWithError("database not built");
         return;
     }
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!Loesche_DoppelteSensorwerte())
-            state.SkipWithError("removal failed");
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        uhr.miss([&] {
+            if (!Loesche_DoppelteSensorwerte())
+                state.SkipWithError("removal failed");
+        });
         state.PauseTiming();
         db.nachfuellen(sql);
         state.ResumeTiming();
     }
     state.counters["rows"] = kZeilen;
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
 }
 BENCHMARK(BM_Loesche_DoppelteSensorwerte)
     ->Unit(benchmark::kMillisecond)
@@ -127,19 +124,17 @@ void BM_Loesche_DoppelteMesswerte(benchmark::State &state) {
         state.SkipWithError("database not built");
         return;
     }
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!Loesche_DoppelteMesswerte())
-            state.SkipWithError("removal failed");
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        uhr.miss([&] {
+            if (!Loesche_DoppelteMesswerte())
+                state.SkipWithError("removal failed");
+        });
         state.PauseTiming();
         db.nachfuellen(sql);
         state.ResumeTiming();
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
 }
 BENCHMARK(BM_Loesche_DoppelteMesswerte)
     ->Unit(benchmark::kMillisecond)
@@ -168,16 +163,14 @@ void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state) {
         }
         t.commit();
     }
-    std::vector<double> dauer;
+    bench::Stoppuhr uhr;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!Erzeuge_GrenzwertTabelle())
-            state.SkipWithError("rebuild failed");
-        dauer.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        uhr.miss([&] {
+            if (!Erzeuge_GrenzwertTabelle())
+                state.SkipWithError("rebuild failed");
+        });
     }
-    bench::setzeStreuung(state, dauer);
+    uhr.setzeStreuung(state);
 }
 BENCHMARK(BM_Erzeuge_GrenzwertTabelle)
     ->Unit(benchmark::kMillisecond)

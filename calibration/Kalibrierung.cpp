@@ -7,8 +7,6 @@
 #include <cmath>
 #include <limits>
 
-std::array<double, 16> KonsFak_Werte{};
-
 namespace {
 
 bool passt32(qint64 v) {
@@ -49,8 +47,8 @@ double Kalibriere_Kanal(int kanal, int bereich, qint32 roh, bool *ok) {
         return 0.0;
     }
     bool gut = true;
-    const qint64 offset = KonsFak_Tab(offsetZeile[kanal] + bereich);
-    qint64 faktor = KonsFak_Tab(faktorZeile[kanal] + bereich);
+    const qint64 offset = KonsFakDaten.KonsFak_Tab(offsetZeile[kanal] + bereich);
+    qint64 faktor = KonsFakDaten.KonsFak_Tab(faktorZeile[kanal] + bereich);
     if (bereich == 1)
         faktor *= 10;
     else if (bereich == 2)
@@ -111,11 +109,13 @@ double Korrigiere_Mikro(double wert, bool *ok) {
 }
 
 double Kalibriere_Mikrovolt(qint32 roh, qint32 nullpunkt, bool *ok) {
-    const qint64 v = static_cast<qint64>(roh) + KonsFak_Tab(KF_Mikro_Offset) - nullpunkt;
+    const qint64 v =
+        static_cast<qint64>(roh) + KonsFakDaten.KonsFak_Tab(KF_Mikro_Offset) - nullpunkt;
     bool gut = passt32(v);
     // |v| < 2^33, so the product stays far inside 128 bits; the floor of the
     // quotient fits 64 bits.
-    const __int128 produkt = static_cast<__int128>(v) * 2 * KonsFak_Tab(KF_Mikro_Faktor);
+    const __int128 produkt =
+        static_cast<__int128>(v) * 2 * KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor);
     __int128 q = produkt / 100000;
     if (produkt % 100000 != 0 && produkt < 0)
         --q;
@@ -166,15 +166,15 @@ bool Kalibriere_SDU(const QString &text, const QString &konsfakPfad) {
     for (int kanal = 1; kanal <= 6; ++kanal) {
         const int bereich = (kanal % 2 == 1) ? (bereiche & 3) : (bereiche & 12) / 4;
         bool k = true;
-        KonsFak_Werte[static_cast<size_t>(kanal)] =
+        KonsFakDaten.KonsFak_Werte[static_cast<size_t>(kanal)] =
             Kalibriere_Kanal(kanal, bereich, feld(feldVonKanal[kanal]), &k);
         gut = gut && k;
     }
-    KonsFak_Werte[9] = feld(6);
+    KonsFakDaten.KonsFak_Werte[9] = feld(6);
     bool m1 = true;
     bool m2 = true;
-    const qint32 nullpunkt = static_cast<qint32>(KonsFak_Werte[9]);
-    KonsFak_Werte[7] = Kalibriere_Mikrovolt(feld(5), nullpunkt, &m1);
-    KonsFak_Werte[8] = Kalibriere_Mikrovolt(feld(9), nullpunkt, &m2);
+    const qint32 nullpunkt = static_cast<qint32>(KonsFakDaten.KonsFak_Werte[9]);
+    KonsFakDaten.KonsFak_Werte[7] = Kalibriere_Mikrovolt(feld(5), nullpunkt, &m1);
+    KonsFakDaten.KonsFak_Werte[8] = Kalibriere_Mikrovolt(feld(9), nullpunkt, &m2);
     return gut && m1 && m2;
 }

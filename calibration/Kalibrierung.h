@@ -11,10 +11,7 @@
 
 #include <array>
 
-// Results of Kalibriere_SDU (service tool): 1-6 the calibrated channels 1 to 6,
-// 7 the micro-volt value with current on, 8 with current off, 9 the raw
-// micro-volt zero. Kept between calls.
-extern std::array<double, 16> KonsFak_Werte;
+#include "calibration/KonsFak.h"
 
 // Channel 1 to 6 (DC1E, DC2E, DC1A, DC2A, AC1, AC2), range code 0 to 2
 // ("1000 mV", "10 V", "200 V"; 3 gives a value without failing), raw count.

@@ -14,8 +14,11 @@
 
 #include <limits>
 
-KonsFakTabelle KonsFak_Tab;
-qint16 KonsFak_Status = 0;
+KonsFakStand KonsFakDaten;
+
+void KonsFakStand::reset() {
+    *this = KonsFakStand();
+}
 
 namespace {
 
@@ -180,8 +183,8 @@ void setKonsFakErrorSink(KonsFakErrorSink sink) {
 void KonsFak_Clear() {
     for (int z = 1; z <= KonsFakZeilen; ++z)
         for (int s = 1; s <= KonsFakSpalten; ++s)
-            KonsFak_Tab.setze(z, s, KonsFakLeer);
-    KonsFak_Status = 0;
+            KonsFakDaten.KonsFak_Tab.setze(z, s, KonsFakLeer);
+    KonsFakDaten.KonsFak_Status = 0;
 }
 
 QString KonsFak_Seriennummer(qint32 serial) {
@@ -246,26 +249,26 @@ KonsFakLesen liesDatei(qint32 serial, const QString &pfad, bool pruefen) {
     KonsFak_Clear();
     const QString serienText = KonsFak_Seriennummer(serial);
 
-    KonsFak_Status = 1;
+    KonsFakDaten.KonsFak_Status = 1;
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly))
         return KonsFakLesen::NichtGeoeffnet;
 
     ZeilenLeser leser(datei);
-    KonsFak_Status = 2;
+    KonsFakDaten.KonsFak_Status = 2;
     leser.naechste();  // version line, not examined
     if (leser.naechste() != serienText) {
         datei.close();
         KonsFak_Fehlermeldung(1);
         return KonsFakLesen::FalscheSeriennummer;
     }
-    KonsFak_Status = 0;
+    KonsFakDaten.KonsFak_Status = 0;
 
     bool beschaedigt = false;
     auto wertInZeile = [&](int zeile, const QString &text) {
         qint32 v;
         if (wertLesen(text, &v))
-            KonsFak_Tab.setze(zeile, v);
+            KonsFakDaten.KonsFak_Tab.setze(zeile, v);
         else
             beschaedigt = true;
     };
@@ -312,24 +315,24 @@ KonsFakLesen liesDatei(qint32 serial, const QString &pfad, bool pruefen) {
             pruefFehler = true;
             faktor = 0;
             for (int z = 1; z <= 6; ++z)
-                KonsFak_Tab.setze(z, 0);
+                KonsFakDaten.KonsFak_Tab.setze(z, 0);
             for (int z = 13; z <= 25; ++z)
-                KonsFak_Tab.setze(z, 0);
+                KonsFakDaten.KonsFak_Tab.setze(z, 0);
         }
     }
-    KonsFak_Tab.setze(KF_Mikro_Faktor, faktor);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, faktor);
 
     // Battery and temperature; a file may end before them.
     leser.naechste();  // "Batterie"
     wertInZeile(KF_Batterie_Offset, leser.naechste());
     wertInZeile(KF_Batterie_Faktor, leser.naechste());
-    if (KonsFak_Tab(KF_Batterie_Faktor) == 0)
-        KonsFak_Tab.setze(KF_Batterie_Faktor, KonsFakBatterieFaktorStandard);
+    if (KonsFakDaten.KonsFak_Tab(KF_Batterie_Faktor) == 0)
+        KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Faktor, KonsFakBatterieFaktorStandard);
     leser.naechste();  // "Temperatur"
     wertInZeile(KF_Temperatur_Offset, leser.naechste());
     wertInZeile(KF_Temperatur_Faktor, leser.naechste());
-    if (KonsFak_Tab(KF_Temperatur_Faktor) == 0)
-        KonsFak_Tab.setze(KF_Temperatur_Faktor, KonsFakTemperaturFaktorStandard);
+    if (KonsFakDaten.KonsFak_Tab(KF_Temperatur_Faktor) == 0)
+        KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Faktor, KonsFakTemperaturFaktorStandard);
 
     datei.close();
     if (pruefFehler)
@@ -367,8 +370,8 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
     const quint64 runde = platform::dateiRunde();
     const auto behalten = [runde](Gelesen &g) {
         g.runde = runde;
-        KonsFak_Tab = g.tabelle;
-        KonsFak_Status = 0;
+        KonsFakDaten.KonsFak_Tab = g.tabelle;
+        KonsFakDaten.KonsFak_Status = 0;
         return g.ergebnis;
     };
     auto it = g_gelesen.find(key);
@@ -382,13 +385,13 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
     if (it != g_gelesen.end() && it->stand == stand.stand)
         return behalten(*it);
     stand.ergebnis = liesDatei(serial, pfad, pruefen);
-    if (KonsFak_Status != 0 || platform::kuerzlichGeaendert(stand.stand)) {
+    if (KonsFakDaten.KonsFak_Status != 0 || platform::kuerzlichGeaendert(stand.stand)) {
         g_gelesen.remove(key);
         return stand.ergebnis;
     }
     if (g_gelesen.size() >= kHoechstensGelesen)
         g_gelesen.clear();
-    stand.tabelle = KonsFak_Tab;
+    stand.tabelle = KonsFakDaten.KonsFak_Tab;
     stand.runde = runde;
     g_gelesen.insert(key, stand);
     return stand.ergebnis;
@@ -400,18 +403,18 @@ bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert) 
     g_gelesen.remove(schluessel(ziel, false));
     const QString serienText = KonsFak_Seriennummer(serial);
 
-    KonsFak_Status = 1;
+    KonsFakDaten.KonsFak_Status = 1;
     QSaveFile datei(KonsFak_Dateipfad(serial, ordner));
     if (!datei.open(QIODevice::WriteOnly))
         return false;
-    KonsFak_Status = 2;
+    KonsFakDaten.KonsFak_Status = 2;
 
     QByteArray inhalt;
     auto zeile = [&inhalt](const QString &text) {
         inhalt += text.toLatin1();
         inhalt += "\r\n";
     };
-    auto wert = [&zeile](int z) { zeile(QString::number(KonsFak_Tab(z))); };
+    auto wert = [&zeile](int z) { zeile(QString::number(KonsFakDaten.KonsFak_Tab(z))); };
 
     zeile(QStringLiteral("V1.2"));
     zeile(serienText);
@@ -424,9 +427,9 @@ bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert) 
     }
     zeile(QStringLiteral("Mikrovolt"));
     wert(KF_Mikro_Offset);
-    QString mikroFaktor = QString::number(KonsFak_Tab(KF_Mikro_Faktor));
+    QString mikroFaktor = QString::number(KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor));
     if (!ohnePruefwert)
-        mikroFaktor += QLatin1Char(',') + KonsFak_Pruefwert(serial, KonsFak_Tab(KF_Mikro_Faktor));
+        mikroFaktor += QLatin1Char(',') + KonsFak_Pruefwert(serial, KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor));
     zeile(mikroFaktor);
     zeile(QStringLiteral("Batterie"));
     wert(KF_Batterie_Offset);
@@ -437,9 +440,9 @@ bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert) 
 
     if (datei.write(inhalt) != inhalt.size() || !datei.commit()) {
         datei.cancelWriting();
-        KonsFak_Status = 1;
+        KonsFakDaten.KonsFak_Status = 1;
         return false;
     }
-    KonsFak_Status = 0;
+    KonsFakDaten.KonsFak_Status = 0;
     return true;
 }

@@ -51,13 +51,23 @@ private:
     std::array<qint32, (KonsFakZeilen + 1) * (KonsFakSpalten + 1)> m_zellen{};
 };
 
-// The program's one table; every read replaces its content.
-extern KonsFakTabelle KonsFak_Tab;
+// The calibration state of the program.
+struct KonsFakStand {
+    // The program's one table; every read replaces its content.
+    KonsFakTabelle KonsFak_Tab;
+    // Status word of the reader, the writer and KonsFak_Clear:
+    //   0 file read / written, 1 file not opened / not created,
+    //   2 the file's serial line is not the requested serial.
+    qint16 KonsFak_Status = 0;
+    // Results of Kalibriere_SDU (service tool): 1-6 the calibrated channels 1
+    // to 6, 7 the micro-volt value with current on, 8 with current off, 9 the
+    // raw micro-volt zero. Kept between calls.
+    std::array<double, 16> KonsFak_Werte{};
 
-// Status word of the reader, the writer and KonsFak_Clear:
-//   0 file read / written, 1 file not opened / not created,
-//   2 the file's serial line is not the requested serial.
-extern qint16 KonsFak_Status;
+    // An empty table, status 0, no results.
+    void reset();
+};
+extern KonsFakStand KonsFakDaten;
 
 // What Lese_KonsFak found, in more detail than KonsFak_Status. The first three
 // match the status values; the last two leave KonsFak_Status at 0 (the table

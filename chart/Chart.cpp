@@ -19,8 +19,9 @@
 #include "chart/ChartZoom.h"
 #include "platform/Clock.h"
 #include "platform/ScreenMetrics.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 Chart::Chart(const ChartHost &host) : m_host(host) {}
 
@@ -108,8 +109,8 @@ void Chart::setzeBalken(QScrollBar *bar, const ChartScrollBalken &b, int *zuletz
         return;
     // Lowering the maximum would move the value and report it: the whole
     // change runs with the bar's signals blocked.
-    const bool vorher = bScrollSperre;
-    bScrollSperre = true;
+    const bool vorher = chartState().bScrollSperre;
+    chartState().bScrollSperre = true;
     {
         const QSignalBlocker sperre(bar);
         bar->setRange(b.minimum, b.maximum);
@@ -117,7 +118,7 @@ void Chart::setzeBalken(QScrollBar *bar, const ChartScrollBalken &b, int *zuletz
         bar->setPageStep(b.grosserSchritt);
         bar->setValue(b.position);
     }
-    bScrollSperre = vorher;
+    chartState().bScrollSperre = vorher;
     *zuletzt = bar->value();
 }
 
@@ -138,7 +139,7 @@ constexpr QRgb kKastenFarben[9] = {qRgb(0, 0, 255),   qRgb(255, 0, 0),   qRgb(0,
                                    qRgb(0, 128, 255), qRgb(255, 0, 255), qRgb(127, 127, 0)};
 
 bool selvaro() {
-    return KundenProfil == QLatin1String("SELVARO_CV");
+    return Programm.KundenProfil == QLatin1String("SELVARO_CV");
 }
 
 qint32 rund(double v) {
@@ -224,13 +225,13 @@ void Chart::Chart_Hide() {
 
 void Chart::Graphic_Init() {
     ChartAnsicht &a = chartAnsicht();
-    bScrollSperre = false;
+    chartState().bScrollSperre = false;
     const int tpp = platform::twipsPerPixel();
     a.sngPixelX = float(tpp);
     a.lPixelY = tpp;
     if (m_host.iExplorerViewType)
         *m_host.iExplorerViewType = 1;
-    const bool ersterStart = !bGrafikInitialisiert;
+    const bool ersterStart = !chartState().bGrafikInit;
     if (ersterStart) {
         Graphic_SizeControls();
         if (m_host.picGraphic)
@@ -257,7 +258,7 @@ void Chart::Graphic_Init() {
         a.dFensterVon = a.dDatenVon;
         a.lZeitSpanne = grafik::sekunden(a.dFensterVon, a.dFensterBis);
     }
-    bGrafikInitialisiert = false;
+    chartState().bGrafikInit = false;
     Graphic_StepXAxis(a);
     Graphic_SetHScrollBar();
     Graphic_SizeControls();
@@ -265,7 +266,7 @@ void Chart::Graphic_Init() {
     // where the span's rung would reach back to.
     if (a.dFensterVon < a.dDatenVon)
         a.dFensterVon = a.dDatenVon;
-    bGrafikInitialisiert = true;
+    chartState().bGrafikInit = true;
     Graphic_SetHScrollBar();
     Graphic_SizeControls();
     if (m_host.TreeView1 && m_host.TreeView1->isVisible())
@@ -295,7 +296,7 @@ void Chart::datenSpanne(bool ersterStart) {
 void Chart::legendeErsterStart() {
     const auto &k = m_host.chkChart;
     const QRgb hinten = m_host.picGraphic ? m_host.picGraphic->hintergrund() : qRgb(255, 255, 255);
-    const bool korrosion = Akt_Korrosionsmeter != 0;
+    const bool korrosion = auswahl().Korrosionsmeter != 0;
     // shown, ticked (-1: left as it is)
     const int ein[9][2] = {{1, 1},  {1, 1}, {1, 0}, {1, -1}, {-1, 0},
                            {0, -1}, {1, 0}, {1, 0}, {1, 0}};
@@ -323,13 +324,13 @@ void Chart::filterErsterStart() {
         m_host.chkGrid->setText(QStringLiteral("nur 00:00-05:00"));
         m_host.chkGrid->show();
     }
-    if (bChartSensor && m_host.chkGrid2) {
+    if (chartState().bGrafikSensor && m_host.chkGrid2) {
         m_host.chkGrid2->setText(QStringLiteral("nur DX-Kanal B"));
         m_host.chkGrid2->setChecked(false);
     }
     if (m_host.chkGrid3) {
         m_host.chkGrid3->setText(QStringLiteral("Kommentare"));
-        m_host.chkGrid3->setVisible(!bChartSensor);
+        m_host.chkGrid3->setVisible(!chartState().bGrafikSensor);
     }
     if (selvaro())
         for (QCheckBox *f : {m_host.chkGrid, m_host.chkGrid2, m_host.chkGrid3})
@@ -376,16 +377,16 @@ QRect Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h, const QRect &lege
     double x = left0 + 400 * p;
     // Where the boxes would reach past the picture's right edge they take a
     // row of their own below the legend, from its left edge on.
-    const int noetig = bChartSensor ? std::max(breite(m_host.chkGrid, 100 * p),
-                                               breite(m_host.chkGrid2, 100 * p))
-                                    : breite(m_host.chkGrid2, 140 * p) +
-                                          std::max(breite(m_host.chkGrid3, 100 * p),
-                                                   breite(m_host.chkGrid, 100 * p));
+    const int noetig =
+        chartState().bGrafikSensor
+            ? std::max(breite(m_host.chkGrid, 100 * p), breite(m_host.chkGrid2, 100 * p))
+            : breite(m_host.chkGrid2, 140 * p) +
+                  std::max(breite(m_host.chkGrid3, 100 * p), breite(m_host.chkGrid, 100 * p));
     const int rand = m_host.picGraphic ? m_host.picGraphic->geometry().right() + 1 : INT_MAX;
     if (rund(x / p) + noetig > rand) {
         x = left0;
         const double unten = (legende.y() + legende.height() + 3) * q;
-        if (bChartSensor) {
+        if (chartState().bGrafikSensor) {
             const double rechts = setze(m_host.chkGrid, x, unten, 100 * p);
             setze(m_host.chkGrid2, rechts, unten, 100 * p);
         } else {
@@ -394,7 +395,7 @@ QRect Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h, const QRect &lege
         }
         return bedeckt;
     }
-    if (bChartSensor) {
+    if (chartState().bGrafikSensor) {
         setze(m_host.chkGrid, x, top0, 100 * p);
         setze(m_host.chkGrid2, x, top0 + 20 * q, 100 * p);
     } else {
@@ -409,7 +410,7 @@ QRect Chart::filterSetzen(qint32 left0, qint32 top0, qint32 h, const QRect &lege
 QRect Chart::legendeSetzen(qint32 left0, qint32 top0, qint32 h) {
     const ChartAnsicht &a = chartAnsicht();
     const double p = a.sngPixelX;
-    const bool sv = selvaro(), korrosion = Akt_Korrosionsmeter != 0;
+    const bool sv = selvaro(), korrosion = auswahl().Korrosionsmeter != 0;
     const auto &k = m_host.chkChart;
     const double breite = kKastenBreite;
     // As high as the captions need.

@@ -19,7 +19,7 @@ public:
 
     ~Chart() override;
 
-    // Starts the chart from the loaded store: a first start (bGrafikInitialisiert
+    // Starts the chart from the loaded store: a first start (bGrafikInit
     // clear) with the default window and value range and the series boxes
     // reset, or a restart that keeps them.
     void Graphic_Init() override;

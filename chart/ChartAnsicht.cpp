@@ -172,7 +172,7 @@ void Graphic_StepXAxis(ChartAnsicht &a) {
         a.lZeitRaster = kZeitStufen[k10J].raster;
     }
     a.dFensterVon = a.dFensterBis.addSecs(-a.lZeitSpanne);
-    if (bGrafikInitialisiert && a.dFensterVon < a.dDatenVon)
+    if (chartState().bGrafikInit && a.dFensterVon < a.dDatenVon)
         a.dFensterVon = a.dDatenVon;
     ordne(a);
 }

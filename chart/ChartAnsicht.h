@@ -89,7 +89,7 @@ qint64 sekunden(const QDateTime &von, const QDateTime &bis);
 
 // Snaps lZeitSpanne to the time ladder (a span of 0 or less to the 2-hour
 // rung), sets the label and grid steps and puts dFensterVon lZeitSpanne
-// before dFensterBis; while bGrafikInitialisiert is set not before
+// before dFensterBis; while bGrafikInit is set not before
 // dDatenVon. The 2-hour rung disables btnZoomXPlus.
 void Graphic_StepXAxis(ChartAnsicht &a);
 // Snaps lWertSpanne to the value ladder, sets the steps, re-centres the

@@ -9,8 +9,9 @@
 #include "chart/ChartServices.h"
 #include "chart/Log.h"
 #include "platform/Vb.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 Q_LOGGING_CATEGORY(lcChart, "corvane.chart", QtInfoMsg)
 
@@ -111,7 +112,7 @@ qint32 korrosionsKlasse(qint32 r) {
 }
 
 void ladeSensorwerte(ChartDaten &d, const ChartHost &host) {
-    bChartSensor = true;
+    chartState().bGrafikSensor = true;
     d.bChartACZehntel = true;
     d.bChartStromZehntel = false;
     d.lChartACMax = 0;
@@ -136,10 +137,10 @@ void ladeSensorwerte(ChartDaten &d, const ChartHost &host) {
                      : QString());
     QSqlQuery q(dbMain());
     if (!oeffne(q, QStringLiteral("Datum, DC1E, DC1A, DC2E, DC2A, AC1, MikE, MikA, MikD, Modus"),
-                innen, {Akt_SensorID}))
+                innen, {auswahl().SensorID}))
         return;
 
-    const bool mitAC = Akt_Serial < kSerialOhneAC;
+    const bool mitAC = auswahl().Serial < kSerialOhneAC;
     bool gelesen = false;
     int n = 0;
     while (q.next()) {
@@ -165,7 +166,7 @@ void ladeSensorwerte(ChartDaten &d, const ChartHost &host) {
     d.ChartAnzahl = n;
     if (gelesen && d.lChartACMax < kACZehntelAb)
         d.bChartACZehntel = false;
-    qCDebug(lcChart) << "sensor" << Akt_SensorID << "loaded," << n << "readings";
+    qCDebug(lcChart) << "sensor" << auswahl().SensorID << "loaded," << n << "readings";
 }
 
 namespace {
@@ -187,7 +188,7 @@ void richtePunktKaestchenEin(const ChartHost &host, bool nurSensor) {
         host.chkGrid3->show();
     }
     // Its click handling redraws a shown chart, still from the old store.
-    if (Akt_Korrosionsmeter && host.chkChart[3])
+    if (auswahl().Korrosionsmeter && host.chkChart[3])
         host.chkChart[3]->setChecked(true);
 }
 
@@ -223,7 +224,7 @@ void teileStromDurchZehn(ChartDaten &d) {
 void ladePunktwerte(ChartDaten &d, const ChartHost &host) {
     d.lChartACMax = 0;
     d.bChartACZehntel = true;
-    bChartSensor = false;
+    chartState().bGrafikSensor = false;
     d.bChartStromZehntel = false;
     const bool stundenFilter = host.chkGrid && host.chkGrid->isChecked();
     const bool nurSensor = host.bNurSensorwerte && *host.bNurSensorwerte;
@@ -249,10 +250,10 @@ void ladePunktwerte(ChartDaten &d, const ChartHost &host) {
     if (!oeffne(q,
                 QStringLiteral("Datum, Kan1E, Kan1A, Kan1AC, Kan2E, Kan2A, StromE, StromA, "
                                "StromD, Kommentar"),
-                innen, {Akt_MPID}))
+                innen, {auswahl().MPID}))
         return;
 
-    const bool korrosion = Akt_Korrosionsmeter != 0;
+    const bool korrosion = auswahl().Korrosionsmeter != 0;
     int n = 0;
     while (q.next()) {
         ++n;
@@ -282,7 +283,7 @@ void ladePunktwerte(ChartDaten &d, const ChartHost &host) {
         d.bChartACZehntel = false;
     if (d.bChartStromZehntel)
         teileStromDurchZehn(d);
-    qCDebug(lcChart) << "point" << Akt_MPID << "loaded," << n << "values";
+    qCDebug(lcChart) << "point" << auswahl().MPID << "loaded," << n << "values";
 }
 
 }  // namespace grafik

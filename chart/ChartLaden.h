@@ -18,11 +18,11 @@ inline constexpr qint32 kKorrosionOberklasse = 10000000;
 // Sensors from this serial on store no AC and micro-volt readings.
 inline constexpr qint32 kSerialOhneAC = 19999;
 
-// Readings of sensor Akt_SensorID (serial Akt_Serial) into `d`. Reads the
+// Readings of sensor auswahl().SensorID (serial auswahl().Serial) into `d`. Reads the
 // hour filter box; hides and unticks chkGrid2, hides chkGrid3.
 void ladeSensorwerte(ChartDaten &d, const ChartHost &host);
-// Values of measuring point Akt_MPID into `d`. Reads the hour filter box,
-// the host's sensor-values flag and Akt_Korrosionsmeter; sets up chkGrid2
+// Values of measuring point auswahl().MPID into `d`. Reads the hour filter box,
+// the host's sensor-values flag and auswahl().Korrosionsmeter; sets up chkGrid2
 // and chkGrid3 and, for a corrosion meter, ticks series box 3.
 void ladePunktwerte(ChartDaten &d, const ChartHost &host);
 

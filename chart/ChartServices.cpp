@@ -1,5 +1,7 @@
 #include "chart/ChartServices.h"
 
+#include "platform/Installed.h"
+
 namespace {
 
 class SilentChart : public ChartServices {
@@ -18,8 +20,7 @@ public:
     void Chart_Hide() override {}
 };
 
-SilentChart g_silent;
-ChartServices *g_chart = nullptr;
+platform::Installed<ChartServices, SilentChart> g_chart;
 ChartState g_state;
 
 }  // namespace
@@ -28,18 +29,10 @@ ChartState &chartState() {
     return g_state;
 }
 
-bool &bGrafikInit = g_state.bGrafikInit;
-bool &bGrafikSensor = g_state.bGrafikSensor;
-bool &bGrafikInitialisiert = g_state.bGrafikInit;
-bool &bChartSensor = g_state.bGrafikSensor;
-bool &bScrollSperre = g_state.bScrollSperre;
-qint32 &lGrafikYMin = g_state.lGrafikYMin;
-qint32 &lGrafikYMax = g_state.lGrafikYMax;
-
 ChartServices &chart() {
-    return g_chart ? *g_chart : g_silent;
+    return g_chart.get();
 }
 
 void setChart(ChartServices *c) {
-    g_chart = c;
+    g_chart.install(c);
 }

@@ -25,15 +25,6 @@ struct ChartState {
 };
 ChartState &chartState();
 
-extern bool &bGrafikInit;
-extern bool &bGrafikSensor;
-// The same two flags under the names the chart's own code uses.
-extern bool &bGrafikInitialisiert;
-extern bool &bChartSensor;
-extern bool &bScrollSperre;
-extern qint32 &lGrafikYMin;
-extern qint32 &lGrafikYMax;
-
 class ChartServices {
 public:
     virtual ~ChartServices() = default;
@@ -46,7 +37,7 @@ public:
     // Moves the visible window to the scroll bar's value and redraws.
     virtual void Graphic_HScroll() = 0;
     virtual void Graphic_VScroll() = 0;
-    // Loads the point values of Akt_MPID / the raw values of Akt_SensorID.
+    // Loads the point values of auswahl().MPID / the raw values of auswahl().SensorID.
     virtual void Graphic_LoadMP_MW() = 0;
     virtual void Graphic_LoadSensorMW() = 0;
     // Lays the chart's controls out in the main window's work area.

@@ -10,8 +10,9 @@
 
 #include "chart/ChartServices.h"
 #include "platform/Vb.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 namespace grafik {
 
@@ -34,7 +35,7 @@ qint32 auf32(qint64 v) {
 }
 
 bool istSelvaro() {
-    return KundenProfil == QLatin1String("SELVARO_CV");
+    return Programm.KundenProfil == QLatin1String("SELVARO_CV");
 }
 
 // Strokes of one series: gathered in device pixels and drawn in one call,
@@ -334,14 +335,15 @@ struct Rahmen {
 // cut at their ends with "…": the location first, then the object's and the
 // area's name; serial and point number stay whole.
 QString titelZeile(ChartCanvas &c, double platz, Schrift f) {
-    std::array<QString, 3> frei = {Akt_BereichName, Akt_SObjektName, Akt_MPOrt};
+    const Selection &sel = auswahl();
+    std::array<QString, 3> frei = {sel.BereichName, sel.SObjektName, sel.MPOrt};
     const auto zusammen = [&] {
         QString t;
-        if (Akt_Serial != 0)
-            t = QStringLiteral("Sensor: ") + QString::number(Akt_Serial);
-        if (!Akt_BereichName.isEmpty())
+        if (sel.Serial != 0)
+            t = QStringLiteral("Sensor: ") + QString::number(sel.Serial);
+        if (!sel.BereichName.isEmpty())
             t += QStringLiteral("       Bereich: ") + frei[0] + QStringLiteral("     Objekt: ") +
-                 frei[1] + QStringLiteral("     Messpunkt: ") + Akt_MPNummer +
+                 frei[1] + QStringLiteral("     Messpunkt: ") + sel.MPNummer +
                  QStringLiteral("   ") + frei[2];
         return t;
     };
@@ -372,14 +374,14 @@ void legende(Rahmen &f, ZeichenZustand &z) {
     }
     c.linie(lx - 135 * f.p, ly + 20 * f.q, lx - 105 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 1, rund32(lx - 120 * f.p), rund32(ly + 20 * f.q), kSchwarz);
-    const QString gruppe2 = selvaro               ? QStringLiteral("Sensor 2:")
-                            : Akt_Korrosionsmeter ? QStringLiteral("Korrosion:")
-                                                  : QStringLiteral("Spannung:");
+    const QString gruppe2 = selvaro                     ? QStringLiteral("Sensor 2:")
+                            : auswahl().Korrosionsmeter ? QStringLiteral("Korrosion:")
+                                                        : QStringLiteral("Spannung:");
     c.text(lx + 20 * f.p, ly, gruppe2, Ausrichtung::LinksOben, acht, kSchwarz);
     c.linie(lx + 25 * f.p, ly + 20 * f.q, lx + 55 * f.p, ly + 20 * f.q, kSchwarz);
     Graphic_DrawPointMarker(c, 2, rund32(lx + 40 * f.p), rund32(ly + 20 * f.q), kSchwarz);
     QString gruppe3;
-    if (bChartSensor) {
+    if (chartState().bGrafikSensor) {
         gruppe3 = QStringLiteral("Mikro:");
         z.bRechteAchse = false;
     } else {
@@ -436,7 +438,7 @@ void zeitAchse(Rahmen &f) {
                 c.text(x, f.unten + 6 * f.q, zeit, Ausrichtung::MitteOben, acht, kSchwarz);
                 zeitEnde = x + w;
             }
-            const QString datum = t.toString(sDateFormat);
+            const QString datum = t.toString(Programm.sDateFormat);
             w = qint64(std::nearbyint(c.textBreite(datum, acht) / 2.0));
             if (datum != letztesDatum && datumEnde + 1.1 * w < x) {
                 c.text(x, f.unten + 18 * f.q, datum, Ausrichtung::MitteOben, acht, kSchwarz);
@@ -534,10 +536,10 @@ void wertRaster(Rahmen &f, const ZeichenZustand &z, QRgb grau) {
 }
 
 void kriterium(Rahmen &f) {
-    if (bChartSensor || Akt_Skrit.isEmpty())
+    if (chartState().bGrafikSensor || auswahl().Skrit.isEmpty())
         return;
     bool ok = false;
-    const double mv = QLocale().toDouble(Akt_Skrit.trimmed(), &ok);
+    const double mv = QLocale().toDouble(auswahl().Skrit.trimmed(), &ok);
     if (!ok || !(mv > 0))
         return;
     const qint32 yc = Graphic_ValueToY(f.a, rund32(mv * -1000.0));
@@ -561,7 +563,7 @@ bool Graphic_Draw(ChartCanvas &c, const ChartAnsicht &a, const ChartDaten &d,
     c.linie(f.links, f.oben, f.links, f.y0, kSchwarz);
     legende(f, z);
     einheiten(f, d, e, z);
-    if (!bGrafikInitialisiert)
+    if (!chartState().bGrafikInit)
         return false;
     // A picture too small for a plot keeps the frame, legend and captions.
     if (p.Breite <= 0 || p.Hoehe >= 0)

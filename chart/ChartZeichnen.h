@@ -52,7 +52,7 @@ ZeichenZustand &zeichenZustand();
 QRgb reihenFarbe(int art);
 
 // Draws the whole chart. False when it stopped after the unit captions
-// because the view state is not set up yet (bGrafikInitialisiert clear).
+// because the view state is not set up yet (bGrafikInit clear).
 bool Graphic_Draw(ChartCanvas &c, const ChartAnsicht &a, const ChartDaten &d,
                   const ZeichenEingaben &e, ZeichenZustand &z);
 // Draws series `art` (1 to 8 values, 9 comments).

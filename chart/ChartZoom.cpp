@@ -148,7 +148,7 @@ void Graphic_SetHScrollBar(ChartAnsicht &a) {
 }
 
 void Graphic_SetVScrollBar(ChartAnsicht &a, const ChartDaten &d) {
-    if (bScrollSperre)
+    if (chartState().bScrollSperre)
         return;
     const qint64 gesamt = qint64(d.lScrollWertBis) - d.lScrollWertVon;
     const qint64 sichtbar = qint64(a.lWertBis) - a.lWertVon;

@@ -8,7 +8,6 @@
 
 #include "decoding/DecodingLog.h"
 #include "platform/KillPoint.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
@@ -134,12 +133,8 @@ namespace {
 // or changed its phone. Null outside Dekodiere_SDU.
 struct Runde {
     QSet<QString> gemeldet;
-    struct Sensor {
-        qint32 id = 0;
-        QString telefon;  // Akt_Telefon after the lookup
-    };
-    QHash<QPair<qint32, QString>, Sensor> sensoren;
-    QHash<QPair<qint32, QString>, Sensor> offen;  // looked up by the block being stored
+    QHash<QPair<qint32, QString>, qint32> sensoren;
+    QHash<QPair<qint32, QString>, qint32> offen;  // looked up by the block being stored
 };
 Runde *g_runde = nullptr;
 
@@ -168,17 +163,15 @@ qint32 sensorId(qint32 serial, const QString &sender) {
     const QPair<qint32, QString> schluessel(serial, sender);
     if (g_runde) {
         const auto it = g_runde->sensoren.constFind(schluessel);
-        if (it != g_runde->sensoren.constEnd()) {
-            Akt_Telefon = it->telefon;
-            return it->id;
-        }
+        if (it != g_runde->sensoren.constEnd())
+            return *it;
     }
     bool ok = true;
     const qint32 id = Get_SensorID(serial, sender, &ok);
     if (!ok)
         return 0;
     if (g_runde && id != 0)
-        g_runde->offen.insert(schluessel, {id, Akt_Telefon});
+        g_runde->offen.insert(schluessel, id);
     return id;
 }
 
@@ -212,7 +205,7 @@ void meldeKalibrierung(const QString &serial) {
 }  // namespace sdu
 
 void Dekodiere_SDU(const QString &sSDU) {
-    bNeueDaten = true;
+    MainFlags.bNeueDaten = true;
 
     QString sender;
     QString rest;

@@ -10,7 +10,6 @@
 #include "platform/Progress.h"
 #include "platform/TextLog.h"
 #include "platform/Waiter.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Grenzwerte.h"
@@ -22,31 +21,17 @@ namespace {
 
 // Switching states sent to sensors that have no programming record, for the
 // database they belong to.
-QString g_zustandDatenbank;
-QHash<qint32, qint16> g_zustandOhneDatensatz;
-
 QHash<qint32, qint16> &zustandOhneDatensatz() {
-    if (g_zustandDatenbank != sDBPath) {
-        g_zustandDatenbank = sDBPath;
-        g_zustandOhneDatensatz.clear();
+    LKSZustand &z = lksZustand();
+    if (z.zustandDatenbank != Programm.sDBPath) {
+        z.zustandDatenbank = Programm.sDBPath;
+        z.zustandOhneDatensatz.clear();
     }
-    return g_zustandOhneDatensatz;
+    return z.zustandOhneDatensatz;
 }
 
-// Puts the current selection back as it was when the object was made.
-class AuswahlSicherung {
-public:
-    AuswahlSicherung() : m_gesichert(Akt) {}
-    ~AuswahlSicherung() { Akt = m_gesichert; }
-    AuswahlSicherung(const AuswahlSicherung &) = delete;
-    AuswahlSicherung &operator=(const AuswahlSicherung &) = delete;
-
-private:
-    const AktuelleAuswahl m_gesichert;
-};
-
 template <int N>
-void leeren(qint32 (&t)[N][2]) {
+void leereTabelle(qint32 (&t)[N][2]) {
     for (auto &z : t) {
         z[0] = -1;
         z[1] = 0;
@@ -150,8 +135,7 @@ qint16 taktModeVonSensor(qint32 sensor) {
 // The switching state the reaction goes by: the programming record's, or,
 // for a sensor without one, the state last sent to it in this run.
 qint16 wirksamerTaktMode(qint32 mpId) {
-    AuswahlSicherung sicherung;
-    const qint32 sensor = Get_SensorVonMP(mpId);
+    const qint32 sensor = Get_SensorVonMP(mpId).sensorId;
     const qint16 t = taktModeVonSensor(sensor);
     if (t == -1 && sensor != 0)
         return zustandOhneDatensatz().value(sensor, -1);
@@ -159,19 +143,19 @@ qint16 wirksamerTaktMode(qint32 mpId) {
 }
 
 // Switches the station `mpId` open (`offen`) or back to its measuring cycle.
-// Runs inside the reaction's saved selection.
 void schalte(qint32 mpId, bool offen) {
-    const qint32 sensor = Get_SensorVonMP(mpId);
-    Get_MPVonSensor(sensor);
-    const QString serial = QStringLiteral("VL") + QString::number(Akt_Serial);
+    const SensorVonMP sensor = Get_SensorVonMP(mpId);
+    const SensorKanaele kanaele = Get_MPVonSensor(sensor.sensorId, sensor.serial);
+    const QString serial = QStringLiteral("VL") + QString::number(sensor.serial);
     LKS_Logbuch(
-        QStringLiteral("LKS ") + Akt_SObjektName + QStringLiteral(", ") + Akt_MPNummer +
+        QStringLiteral("LKS ") + kanaele.a.objektName + QStringLiteral(", ") + kanaele.a.nummer +
         (offen ? QStringLiteral(" : Watchdog Fehler") : QStringLiteral(" : Watchdog wieder OK")));
     LKS_Logbuch(serial +
                 (offen ? QStringLiteral(": SMS Offen") : QStringLiteral(": SMS Messtakt")));
-    if (Akt_Telefon.isEmpty())
+    if (sensor.telefon.isEmpty())
         return;
-    if (GSM_SendSMS(Akt_Telefon + QLatin1Char(',') + (offen ? QLatin1Char('D') : QLatin1Char('B'))))
+    if (GSM_SendSMS(sensor.telefon + QLatin1Char(',') +
+                    (offen ? QLatin1Char('D') : QLatin1Char('B'))))
         Set_TaktMode(mpId, offen);
     else
         LKS_Logbuch(serial + QStringLiteral(": SMS nicht in die Sendewarteschlange aufgenommen"));
@@ -179,23 +163,25 @@ void schalte(qint32 mpId, bool offen) {
 
 }  // namespace
 
-qint32 LKS_Stationen[kLKSStationenZeilen][2];
-qint32 LKS_Watchpunkte[kLKSWatchpunkteZeilen][2];
-qint32 (&LKS_WatchTab)[kLKSWatchpunkteZeilen][2] = LKS_Watchpunkte;
-qint32 (&LKS_WatchdogPunkte)[kLKSWatchpunkteZeilen][2] = LKS_Watchpunkte;
-qint16 LKS_AnalyseAktuell = 0;
+void LKSZustand::tabellenLeeren() {
+    leereTabelle(LKS_Stationen);
+    leereTabelle(LKS_Watchpunkte);
+}
 
-namespace {
-// Both tables start empty.
-const bool g_tabellenLeer = [] {
-    leeren(LKS_Stationen);
-    leeren(LKS_Watchpunkte);
-    return true;
-}();
-}  // namespace
+void LKSZustand::leeren() {
+    tabellenLeeren();
+    LKS_AnalyseAktuell = 0;
+    zustandDatenbank.clear();
+    zustandOhneDatensatz.clear();
+}
+
+LKSZustand &lksZustand() {
+    static LKSZustand zustand;
+    return zustand;
+}
 
 QString LKS_LogbuchDatei() {
-    return sAppPath + QStringLiteral("LKS-Logbuch.txt");
+    return Programm.sAppPath + QStringLiteral("LKS-Logbuch.txt");
 }
 
 void LKS_Logbuch(const QString &text) {
@@ -218,13 +204,13 @@ void markiereVerletzungen(QSqlQuery &q) {
         const qint32 punkt = q.value(1).toInt();
         if (station != letzteStation) {
             letzteStation = station;
-            markiere(LKS_Stationen, station);
+            markiere(lksZustand().LKS_Stationen, station);
             ++stationsZaehler;
         }
         // Counted again whenever it follows a row of another point.
         if (punkt != letzterPunkt) {
             letzterPunkt = punkt;
-            markiere(LKS_Watchpunkte, punkt);
+            markiere(lksZustand().LKS_Watchpunkte, punkt);
             ++punktZaehler;
         }
     } while (q.next());
@@ -262,7 +248,7 @@ bool LKS_Analyse() {
         return false;
     const LaufMarke marke;
     // Not current until the tables are whole again.
-    LKS_AnalyseAktuell = 0;
+    lksZustand().LKS_AnalyseAktuell = 0;
     LKS_Logbuch(QStringLiteral("LKS-Analyse"));
 
     platform::Progress &w = platform::progress();
@@ -274,24 +260,24 @@ bool LKS_Analyse() {
     platform::pumpEventsWithoutInput();
 
     if (analysiere(w))
-        LKS_AnalyseAktuell = -1;
+        lksZustand().LKS_AnalyseAktuell = -1;
     return true;
 }
 
 namespace {
 
 bool analysiere(platform::Progress &w) {
-    leeren(LKS_Stationen);
-    leeren(LKS_Watchpunkte);
+    LKSZustand &z = lksZustand();
+    z.tabellenLeeren();
 
-    const int stationen = fuelle(LKS_Stationen, "MP_ID");
+    const int stationen = fuelle(z.LKS_Stationen, "MP_ID");
     if (stationen <= 0) {
         if (stationen == 0)
             LKS_Logbuch(QStringLiteral("Keine LKS-Stationen gefunden"));
         fensterSchliessen(w);
         return stationen == 0;
     }
-    const int punkte = fuelle(LKS_Watchpunkte, "MPWATCH_ID");
+    const int punkte = fuelle(z.LKS_Watchpunkte, "MPWATCH_ID");
     if (punkte <= 0) {
         if (punkte == 0)
             LKS_Logbuch(QStringLiteral("Keine Watchdogs gefunden"));
@@ -335,12 +321,12 @@ bool analysiere(platform::Progress &w) {
 }  // namespace
 
 void LKS_Reaktion() {
-    AuswahlSicherung sicherung;
+    const auto &stationen = lksZustand().LKS_Stationen;
     for (int k = 0; k < kLKSStationenZeilen; ++k) {
-        const qint32 id = LKS_Stationen[k][0];
+        const qint32 id = stationen[k][0];
         if (id == -1)
             continue;
-        const qint32 zustand = LKS_Stationen[k][1];
+        const qint32 zustand = stationen[k][1];
         const qint16 takt = wirksamerTaktMode(id);
         if (zustand == 0 && takt == 3)
             schalte(id, false);
@@ -351,8 +337,7 @@ void LKS_Reaktion() {
 }
 
 void Set_TaktMode(qint32 mpId, bool offen) {
-    AuswahlSicherung sicherung;
-    const qint32 sensor = Get_SensorVonMP(mpId);
+    const qint32 sensor = Get_SensorVonMP(mpId).sensorId;
     const qint16 zustand = offen ? 3 : 1;
 
     QSqlQuery q(dbMain());
@@ -375,6 +360,5 @@ void Set_TaktMode(qint32 mpId, bool offen) {
 }
 
 qint16 Get_TaktMode(qint32 mpId) {
-    AuswahlSicherung sicherung;
-    return taktModeVonSensor(Get_SensorVonMP(mpId));
+    return taktModeVonSensor(Get_SensorVonMP(mpId).sensorId);
 }

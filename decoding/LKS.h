@@ -11,7 +11,9 @@
 // sensor's programming record (VL_PGM.TaktMode: 3 open, 1 measuring cycle).
 // Every step is written to "LKS-Logbuch.txt" in the program folder.
 //
-// The supervision leaves the current selection (Akt) as it found it.
+// The supervision works on the values it looks up itself; the user's
+// selection is never touched.
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,21 +21,35 @@
 inline constexpr int kLKSStationenZeilen = 101;    // rows 0 to 100
 inline constexpr int kLKSWatchpunkteZeilen = 201;  // rows 0 to 200
 
-// Result tables of the last analysis. Column 0: a point ID, or -1 for a free
-// row (the filled rows come first, IDs ascending); column 1: 1 in error,
-// 0 not. A reader looks a point up by searching column 0 from row 0 up to the
-// first -1; a point not listed has no state. Before the first analysis every
-// row is (-1, 0).
-extern qint32 LKS_Stationen[kLKSStationenZeilen][2];      // the stations (MP_Watchdog.MP_ID)
-extern qint32 LKS_Watchpunkte[kLKSWatchpunkteZeilen][2];  // the watched points (MPWATCH_ID)
-// The watched-point table under the names the table engine and the views use.
-extern qint32 (&LKS_WatchTab)[kLKSWatchpunkteZeilen][2];
-extern qint32 (&LKS_WatchdogPunkte)[kLKSWatchpunkteZeilen][2];
+// What the supervision keeps between its runs.
+struct LKSZustand {
+    // Result tables of the last analysis. Column 0: a point ID, or -1 for a
+    // free row (the filled rows come first, IDs ascending); column 1: 1 in
+    // error, 0 not. A reader looks a point up by searching column 0 from row
+    // 0 up to the first -1; a point not listed has no state. Before the first
+    // analysis every row is (-1, 0).
+    qint32 LKS_Stationen[kLKSStationenZeilen][2];      // the stations (MP_Watchdog.MP_ID)
+    qint32 LKS_Watchpunkte[kLKSWatchpunkteZeilen][2];  // the watched points (MPWATCH_ID)
 
-// -1 while the tables hold the result of an analysis that is still valid,
-// 0 otherwise (at start). Set by every analysis; cleared by whoever changes
-// watchdogs or limits.
-extern qint16 LKS_AnalyseAktuell;
+    // -1 while the tables hold the result of an analysis that is still
+    // valid, 0 otherwise (at start). Set by every analysis; cleared by
+    // whoever changes watchdogs or limits.
+    qint16 LKS_AnalyseAktuell = 0;
+
+    // Switching states sent to sensors without a programming record (sensor
+    // ID -> TaktMode), for the database `zustandDatenbank`.
+    QString zustandDatenbank;
+    QHash<qint32, qint16> zustandOhneDatensatz;
+
+    LKSZustand() { leeren(); }
+    // Empty tables, no valid analysis, no remembered states.
+    void leeren();
+    // Both tables back to (-1, 0) in every row.
+    void tabellenLeeren();
+};
+
+// The supervision's state for the whole run.
+LKSZustand &lksZustand();
 
 // The saved query the analysis recreates: one row per pair of station and
 // watched point with the watched point's SO_ID, the station's MP_ID, the
@@ -43,8 +59,8 @@ inline const QString kAbMpMwLastWatch = QStringLiteral("AB MP_MW Last_Watch");
 
 // Runs the analysis: fills both tables from MP_Watchdog, rebuilds the limit
 // work table and the saved query, marks the stations and watched points in
-// error, sets LKS_AnalyseAktuell once the tables are whole and writes the
-// log. Shows the progress window while the main window is the one in use,
+// error, sets lksZustand().LKS_AnalyseAktuell once the tables are whole and
+// writes the log. Shows the progress window while the main window is the one in use,
 // and lets pending events run once (the user's clicks and keys wait until
 // it is done). More stations or watched points than the tables hold are left
 // out of them (the log says so once per analysis).

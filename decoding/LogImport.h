@@ -9,63 +9,13 @@
 // comma is the PDU (the whole line when it has none).
 // The SIM slots named in a log say nothing about what the SIM holds now, so
 // a re-import marks no SIM slot for deletion and asks for no waiting SMS.
-#include <QDialog>
 #include <QString>
 
-#include <functional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-// The file chosen in Dlg_ReadLogFile: its path after "OK", an empty text
-// after "Abbrechen". Kept after the dialog has closed.
-extern QString sUserPath;
-
-// "Logdatei einlesen": the path of the log to read, with a file choice.
-// Enter cancels ("Abbrechen" is the default button).
-class Dlg_ReadLogFile : public QDialog {
-    Q_OBJECT
-public:
-    explicit Dlg_ReadLogFile(QWidget *parent = nullptr);
-
-    QLabel *lblPath() const { return m_lbl; }
-    QLineEdit *txtPath() const { return m_txt; }
-    QPushButton *btnPfad() const { return m_pfad; }
-    QPushButton *btnOk() const { return m_ok; }
-    QPushButton *btnCancel() const { return m_cancel; }
-
-    // "...": the file choice; a chosen file replaces the path, then the
-    // focus moves to "OK".
-    void btnPfad_Click();
-    // "OK": sUserPath = the path as it stands (it may have been typed); closes.
-    void btnOk_Click();
-    // "Abbrechen", Esc, Enter and the close box: sUserPath = ""; closes.
-    void reject() override;
-
-private:
-    QLabel *m_lbl = nullptr;
-    QLineEdit *m_txt = nullptr;
-    QPushButton *m_pfad = nullptr;
-    QPushButton *m_ok = nullptr;
-    QPushButton *m_cancel = nullptr;
-};
-
-// The file-open box "Logdatei lesen" in the program folder. Returns the path
-// of an existing file, or an empty text when the user cancels or chooses no
-// name. A name that is no file is reported (" nicht gefunden!") and the box
-// shown again.
+// The file-open box "Logdatei lesen" in the program folder
+// (Util_FileOpenDialog). Returns the path of an existing file, or an empty
+// text when the user cancels or chooses no name. A name that is no file is
+// reported (" nicht gefunden!") and the box shown again.
 QString Get_LogFile();
-
-// The main window's command: shows Dlg_ReadLogFile (owned by the main window)
-// with "<program folder>SMS Receive.txt", asks whether the chosen log is to be
-// read now, reads it (Dekodiere_LogDatei), lets pending events run and
-// refreshes the main table. "Abbrechen", an empty path or "Nein" read nothing.
-void ReadLogFile();
-
-// How ReadLogFile shows its dialog modally; by default exec(). Tests drive
-// the dialog's controls instead. An empty function restores the default.
-void setReadLogFileDialogRunner(std::function<void(Dlg_ReadLogFile &)> runner);
 
 // Reads the log `sLogDatei` line by line into the receive queue, with the
 // progress window (bar maximum: the file's length in bytes / 10) and the

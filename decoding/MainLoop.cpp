@@ -78,7 +78,7 @@ bool MainLoop::sendErrorStep() {
 }
 
 bool MainLoop::refreshStep() {
-    if (!bNeueDaten)
+    if (!MainFlags.bNeueDaten)
         return false;
     // With the modem off the driver counts no idle ticks: the first tick
     // that received nothing shows what was decoded before.
@@ -93,9 +93,9 @@ bool MainLoop::refreshStep() {
         s->refreshData();
         s->fillSensorTree();
     }
-    bNeueDaten = false;
+    MainFlags.bNeueDaten = false;
     m_smsCount = 0;
-    if (KundenProfil == QLatin1String("ZEB")) {
+    if (Programm.KundenProfil == QLatin1String("ZEB")) {
         // Switching needs whole tables: not while an analysis runs.
         if (LKS_Analyse())
             LKS_Reaktion();

@@ -113,7 +113,7 @@ std::optional<Messwerte> konvertiere(const Messung &m) {
     w.dc2A = kanal(4, m.bereich2(), m.rohDC2A);
     w.ac1 = kanal(5, m.bereich1(), m.rohAC1);
     w.ac2 = kanal(6, m.bereich2(), m.rohAC2);
-    if (KonsFak_Tab(KF_Mikro_Faktor) == 0) {
+    if (KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor) == 0) {
         w.ac1 = m.bereich1();
         w.ac2 = m.bereich2();
     }
@@ -167,11 +167,11 @@ enum class Kalibrierung {
 // Reads the sensor's calibration file. Read before the transaction: a file
 // of another serial makes the reader show its own box.
 Kalibrierung leseKalibrierung(const Messung &m) {
-    const bool pruefen = KundenProfil == QLatin1String("ZEB");
-    const KonsFakLesen gelesen = Lese_KonsFak(m.serial, sKonsfakPfad, pruefen);
-    if (KonsFak_Status == 0 && gelesen == KonsFakLesen::Gelesen)
+    const bool pruefen = Programm.KundenProfil == QLatin1String("ZEB");
+    const KonsFakLesen gelesen = Lese_KonsFak(m.serial, Programm.sKonsfakPfad, pruefen);
+    if (KonsFakDaten.KonsFak_Status == 0 && gelesen == KonsFakLesen::Gelesen)
         return Kalibrierung::Brauchbar;
-    if (KonsFak_Status == 0 && gelesen == KonsFakLesen::PruefwertUngueltig) {
+    if (KonsFakDaten.KonsFak_Status == 0 && gelesen == KonsFakLesen::PruefwertUngueltig) {
         qCWarning(lcDecoding,
                   "Kalibrierdatei für Sensor %s: Prüfwert ungültig, nur Kanal 2 gespeichert",
                   qPrintable(m.serialText));
@@ -188,10 +188,12 @@ struct CacheStand {
     qint32 serial;
     bool dualix;
     bool vd;
-    explicit CacheStand(qint32 s) : serial(s), dualix(bSensorDualix(s)), vd(bSensorVD(s)) {}
+    explicit CacheStand(qint32 s)
+        : serial(s), dualix(sensorKanalFlags().bSensorDualix(s)),
+          vd(sensorKanalFlags().bSensorVD(s)) {}
     void zurueck() const {
-        bSensorDualix.set(serial, dualix);
-        bSensorVD.set(serial, vd);
+        sensorKanalFlags().bSensorDualix.set(serial, dualix);
+        sensorKanalFlags().bSensorVD.set(serial, vd);
     }
 };
 
@@ -255,7 +257,7 @@ bool speichereRohwert(const Messung &m, const Messwerte &w, const MPRohwerte &r,
 bool speicherePunktwerte(const Messung &m, const MPRohwerte &r, qint32 sensorId, int flags) {
     if ((flags & 0x60) == 0x60)
         return !m.netz || Speichere_MPMesswert(sensorId, m.datum, 2, true, false, r);
-    if (bSensorVD(m.serial) && !bSensorDualix(m.serial) &&
+    if (sensorKanalFlags().bSensorVD(m.serial) && !sensorKanalFlags().bSensorDualix(m.serial) &&
         !Speichere_MPMesswert(sensorId, m.datum, 2, false, true, r))
         return false;
     return Speichere_MPMesswert(sensorId, m.datum, 2, false, false, r);
@@ -325,7 +327,7 @@ void DekodiereSDU_Typ1(const QString &sSDU) {
 
     const sdu::MessungGelesen gelesen = sdu::liesMessblock(block, platform::today());
     if (gelesen.lesart == sdu::Lesart::Laenge) {
-        if (KundenProfil != QLatin1String("KLU"))
+        if (Programm.KundenProfil != QLatin1String("KLU"))
             platform::ui().msgBox(
                 QStringLiteral("Unvollständige Messwertübertragung.\r\nTelefon: +") + sender,
                 platform::MB_OK, QStringLiteral("Übertragungsfehler"));

@@ -323,9 +323,9 @@ Spalten programmierSpalten(const OfficeInfo &o, const QDate &heute) {
     s.setze("RegStart", o.regStart);
     s.setze("RegEnd", o.regEnd);
     s.setze("DX_bIsDefB", flag(o.dxIsDefB));
-    if (bDBHat_bIsNA)
+    if (DbSpalten.bDBHat_bIsNA)
         s.setze("bIsNA", flag(o.isNA));
-    if (bDBHat_bIsSMSSpare)
+    if (DbSpalten.bDBHat_bIsSMSSpare)
         s.setze("bIsSMSSpare", flag(o.smsSpare));
     return s;
 }
@@ -425,8 +425,8 @@ void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
     }
     // The caches follow the table once it is written.
     if (z.sensorDa) {
-        bSensorDualix.set(o.serial, o.dualix);
-        bSensorVD.set(o.serial, z.vd);
+        sensorKanalFlags().bSensorDualix.set(o.serial, o.dualix);
+        sensorKanalFlags().bSensorVD.set(o.serial, z.vd);
     }
     if (MainServices *ms = mainServices())
         if (!ms->isGridEditActive())

@@ -45,7 +45,7 @@ QString adressText(qint64 adresse) {
 }
 
 QString loggingOrdner() {
-    return QDir(sAppPath).filePath(QStringLiteral("Logging"));
+    return QDir(Programm.sAppPath).filePath(QStringLiteral("Logging"));
 }
 
 enum class Halt {
@@ -353,9 +353,9 @@ Halt Reglog::liesProben(ZeilenLeser &leser, QString *proben) {
 Halt Reglog::dekodiereMesswerte(const QString &proben) {
     // The calibration file is read for every block, so an edit between two
     // decodings is seen. Without a usable file the values would be meaningless.
-    const KonsFakLesen gelesen =
-        Lese_KonsFak(m_serial, sKonsfakPfad, KundenProfil == QLatin1String("ZEB"));
-    if (KonsFak_Status != 0)
+    const KonsFakLesen gelesen = Lese_KonsFak(m_serial, Programm.sKonsfakPfad,
+                                              Programm.KundenProfil == QLatin1String("ZEB"));
+    if (KonsFakDaten.KonsFak_Status != 0)
         return Halt::KonsFak;
     m_nurKanal2 = gelesen == KonsFakLesen::PruefwertUngueltig;
     m_erg.pruefwertUngueltig = m_erg.pruefwertUngueltig || m_nurKanal2;

@@ -53,7 +53,7 @@ bool skaliere(qint64 wert, qint32 offset, qint32 faktor, qint32 *ergebnis) {
 }
 
 bool belegt(int zeile) {
-    return KonsFak_Tab(zeile) != KonsFakLeer;
+    return KonsFakDaten.KonsFak_Tab(zeile) != KonsFakLeer;
 }
 
 void liesZaehler(const QString &block, Statistik &s) {
@@ -128,8 +128,8 @@ std::optional<Umrechnung> rechneUm(const Statistik &s, bool kalibriert) {
     if (s.batterieRoh > 4095) {
         if (kalibriert && belegt(KF_Batterie_Offset) && belegt(KF_Batterie_Faktor)) {
             qint32 b = 0;
-            if (!skaliere(s.batterieRoh, KonsFak_Tab(KF_Batterie_Offset),
-                          KonsFak_Tab(KF_Batterie_Faktor), &b))
+            if (!skaliere(s.batterieRoh, KonsFakDaten.KonsFak_Tab(KF_Batterie_Offset),
+                          KonsFakDaten.KonsFak_Tab(KF_Batterie_Faktor), &b))
                 return std::nullopt;
             u.batterie = b;
         }
@@ -138,8 +138,9 @@ std::optional<Umrechnung> rechneUm(const Statistik &s, bool kalibriert) {
     }
     if (kalibriert && belegt(KF_Temperatur_Offset) && belegt(KF_Temperatur_Faktor)) {
         qint32 t = 0;
-        if (!skaliere(qint64(s.temperaturRoh) * 16 + 6400, KonsFak_Tab(KF_Temperatur_Offset),
-                      KonsFak_Tab(KF_Temperatur_Faktor), &t))
+        if (!skaliere(qint64(s.temperaturRoh) * 16 + 6400,
+                      KonsFakDaten.KonsFak_Tab(KF_Temperatur_Offset),
+                      KonsFakDaten.KonsFak_Tab(KF_Temperatur_Faktor), &t))
             return std::nullopt;
         const qint64 zehntelGrad = qint64(t) - 2732;
         if (!passt32(zehntelGrad))
@@ -163,10 +164,10 @@ QVariant alsFeld(const std::optional<qint32> &v) {
 // Reads the sensor's calibration file; the file of serial 1 stands in for a
 // missing one. True when one of them was read.
 bool leseKalibrierung(const Statistik &s) {
-    KonsFakLesen gelesen = Lese_KonsFak(s.serial, sKonsfakPfad, false);
-    if (KonsFak_Status != 0)
-        gelesen = Lese_KonsFak(1, sKonsfakPfad, false);
-    const bool kalibriert = KonsFak_Status == 0;
+    KonsFakLesen gelesen = Lese_KonsFak(s.serial, Programm.sKonsfakPfad, false);
+    if (KonsFakDaten.KonsFak_Status != 0)
+        gelesen = Lese_KonsFak(1, Programm.sKonsfakPfad, false);
+    const bool kalibriert = KonsFakDaten.KonsFak_Status == 0;
     if (!kalibriert)
         qCWarning(lcDecoding,
                   "Keine Kalibrierdatei für Sensor %s: Batterie und Temperatur nicht umgerechnet",

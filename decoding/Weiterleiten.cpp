@@ -97,7 +97,7 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
 
     // A log that cannot be written is reported by the log writer; the
     // forwarding goes on.
-    platform::appendLogLine(sAppPath + QStringLiteral("GSM_Msg.Log"), satz);
+    platform::appendLogLine(Programm.sAppPath + QStringLiteral("GSM_Msg.Log"), satz);
 
     // A text that does not fit one SMS goes neither into the outbox nor into
     // the send queue.

@@ -9,6 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Utils.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "gsm/Weiterleitung.h"
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Utils.h"
 

@@ -1,5 +1,7 @@
 #include "exchange/ExchangeServices.h"
 
+#include "platform/Installed.h"
+
 namespace {
 
 class SilentExchange : public ExchangeServices {
@@ -11,8 +13,7 @@ public:
     void Import_FremdDatenbank() override {}
 };
 
-SilentExchange g_silent;
-ExchangeServices *g_exchange = nullptr;
+platform::Installed<ExchangeServices, SilentExchange> g_exchange;
 ExchangeState g_state;
 
 }  // namespace
@@ -27,18 +28,10 @@ ExchangeState &exchangeState() {
     return g_state;
 }
 
-QString &sExportPath = g_state.sExportPath;
-QString &sImportPath = g_state.sImportPath;
-QDate &dExportStart = g_state.dExportStart;
-QDate &dExportEnd = g_state.dExportEnd;
-bool &bExportOnlyNewValues = g_state.bExportOnlyNewValues;
-bool &bExportMeasurements = g_state.bExportMeasurements;
-bool &bExportVLValues = g_state.bExportVLValues;
-
 ExchangeServices &exchange() {
-    return g_exchange ? *g_exchange : g_silent;
+    return g_exchange.get();
 }
 
 void setExchange(ExchangeServices *e) {
-    g_exchange = e;
+    g_exchange.install(e);
 }

@@ -22,14 +22,6 @@ struct ExchangeState {
 };
 ExchangeState &exchangeState();
 
-extern QString &sExportPath;
-extern QString &sImportPath;
-extern QDate &dExportStart;
-extern QDate &dExportEnd;
-extern bool &bExportOnlyNewValues;
-extern bool &bExportMeasurements;
-extern bool &bExportVLValues;
-
 class ExchangeServices {
 public:
     virtual ~ExchangeServices() = default;

@@ -211,7 +211,7 @@ QString GSM_BlockAck(qint32 recordedBytes) {
 
 QString GSM_WriteRecording() {
     DataCallState &DataCall = callState();
-    const QString folder = sAppPath + QStringLiteral("Download");
+    const QString folder = Programm.sAppPath + QStringLiteral("Download");
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder)) {
         qCWarning(lcGsm) << "cannot create" << folder;

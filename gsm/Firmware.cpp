@@ -186,7 +186,7 @@ QString Firmware_DateKey(const QString &fileName) {
 }
 
 QString Find_Firmware() {
-    const QDir dir(sAppPath + QStringLiteral("Upload"));
+    const QDir dir(Programm.sAppPath + QStringLiteral("Upload"));
     const QStringList names = dir.entryList(QStringList{QString::fromLatin1(FIRMWARE_PATTERN)},
                                             QDir::Files, QDir::Name | QDir::IgnoreCase);
     if (names.isEmpty())

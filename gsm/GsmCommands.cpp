@@ -193,7 +193,7 @@ void GSM_SetDataCallTimeoutHandler(std::function<void()> handler) {
 }
 
 QString GSM_SendFailedLogFile() {
-    return sAppPath + QStringLiteral("SMS Send Fehler.txt");
+    return Programm.sAppPath + QStringLiteral("SMS Send Fehler.txt");
 }
 
 QString GSM_SimDeleteFile() {

@@ -201,7 +201,7 @@ void Modem_Zuruecksetzen() {
 }
 
 void GSM_WriteSendFailedLog(const QString &record) {
-    if (sAppPath.isEmpty())
+    if (Programm.sAppPath.isEmpty())
         return;  // no program folder yet
     const QString stamp = platform::now().toString(QStringLiteral("dd.MM.yyyy HH.mm.ss"));
     platform::appendLogLine(GSM_SendFailedLogFile(), stamp + QLatin1Char(' ') + record);

@@ -43,7 +43,7 @@ void markForDeletion(int slot) {
 // Writes the slots taken and not confirmed deleted to GSM_SimDeleteFile (the
 // file goes when there are none).
 void saveTakenSlots() {
-    if (sAppPath.isEmpty())
+    if (Programm.sAppPath.isEmpty())
         return;
     const SimBook &b = book();
     QByteArray bytes;
@@ -64,7 +64,7 @@ void saveTakenSlots() {
 }
 
 void loadTakenSlots() {
-    if (sAppPath.isEmpty())
+    if (Programm.sAppPath.isEmpty())
         return;
     QFile file(GSM_SimDeleteFile());
     if (!file.open(QIODevice::ReadOnly))

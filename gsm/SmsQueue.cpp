@@ -128,7 +128,7 @@ void SmsQueue::removeAt(int i) {
 
 bool SmsQueue::save() {
     ensureLoaded();
-    if (sAppPath.isEmpty())
+    if (Programm.sAppPath.isEmpty())
         return false;  // no program folder yet: nothing to mirror into
     const QString path = m_path();
     if (m_records.isEmpty())
@@ -142,7 +142,7 @@ void SmsQueue::load() {
     m_records.clear();
     m_keys.clear();
     forgetFile();
-    m_loaded = !sAppPath.isEmpty();
+    m_loaded = !Programm.sAppPath.isEmpty();
     if (!m_loaded)
         return;
     QFile file(m_path());
@@ -178,7 +178,7 @@ void SmsQueue::load() {
 // The first use in a run reads the mirror. Records queued before the
 // program folder was known come after those of the file.
 void SmsQueue::ensureLoaded() {
-    if (m_loaded || sAppPath.isEmpty())
+    if (m_loaded || Programm.sAppPath.isEmpty())
         return;
     const QStringList early = m_records;
     const QStringList earlyKeys = m_keys;
@@ -302,7 +302,7 @@ bool isBinaryPayload(const QString &payload) {
 }
 
 bool appendLine(const QString &fileName, const QString &line) {
-    return platform::appendLogLine(sAppPath + fileName, line);
+    return platform::appendLogLine(Programm.sAppPath + fileName, line);
 }
 
 }  // namespace
@@ -462,14 +462,14 @@ void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check) {
 // --- mirror files ------------------------------------------------------------
 
 QString GSM_SendQueueFile() {
-    return sAppPath + QStringLiteral("SMS Send.tmp");
+    return Programm.sAppPath + QStringLiteral("SMS Send.tmp");
 }
 
 QString GSM_RcvQueueFile() {
     QString exe = QStringLiteral("Corvane");
     if (QCoreApplication::instance())
         exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return sAppPath + exe + QStringLiteral(" SMS Receive.tmp");
+    return Programm.sAppPath + exe + QStringLiteral(" SMS Receive.tmp");
 }
 
 bool GSM_SaveSendQueue() {

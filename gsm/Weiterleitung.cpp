@@ -52,7 +52,7 @@ const std::array<WeiterleitungZeile, kWeiterleitungZeilen> &tabelle() {
 }  // namespace
 
 QString Weiterleitung_Datei() {
-    return sAppPath + QStringLiteral("Corvane.ini");
+    return Programm.sAppPath + QStringLiteral("Corvane.ini");
 }
 
 bool WeiterleitungZeile::aktiv() const {

@@ -1,25 +1,29 @@
 #include "handheld/HandheldServices.h"
 
-bool bIsKartexDlg = false;
+#include "platform/Installed.h"
 
 namespace {
 
 class SilentHandheld : public HandheldServices {
 public:
     void showTransferDialog(bool) override {}
-    void Kartex_DiskInstall() override { bIsKartexDlg = false; }
+    void Kartex_DiskInstall() override { handheldState().bIsKartexDlg = false; }
     void setDialogVisible(bool) override {}
 };
 
-SilentHandheld g_silent;
-HandheldServices *g_handheld = nullptr;
+platform::Installed<HandheldServices, SilentHandheld> g_handheld;
+HandheldState g_state;
 
 }  // namespace
 
+HandheldState &handheldState() {
+    return g_state;
+}
+
 HandheldServices &handheld() {
-    return g_handheld ? *g_handheld : g_silent;
+    return g_handheld.get();
 }
 
 void setHandheld(HandheldServices *h) {
-    g_handheld = h;
+    g_handheld.install(h);
 }

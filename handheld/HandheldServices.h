@@ -4,9 +4,15 @@
 // built, the program installs a stand-in that says so; tests install the
 // recording fake of testsupport/.
 
-// The handheld transfer dialog is open: set by the handheld tool commands,
-// cleared by the dialog when it closes and by Kartex_DiskInstall.
-extern bool bIsKartexDlg;
+// The handheld transfer's program-wide state.
+struct HandheldState {
+    // The transfer dialog is open: set by the handheld tool commands,
+    // cleared by the dialog when it closes and by Kartex_DiskInstall.
+    bool bIsKartexDlg = false;
+
+    void reset() { *this = HandheldState(); }
+};
+HandheldState &handheldState();
 
 class HandheldServices {
 public:
@@ -16,7 +22,7 @@ public:
     // a handheld first and shows itself when it found one.
     virtual void showTransferDialog(bool receive) = 0;
     // Installs the handheld software from floppy onto a first-generation
-    // handheld; clears bIsKartexDlg.
+    // handheld; clears handheldState().bIsKartexDlg.
     virtual void Kartex_DiskInstall() = 0;
     // Hides / shows the open transfer dialog again (the main window hides it
     // while it is minimised).

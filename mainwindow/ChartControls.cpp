@@ -30,7 +30,7 @@ void MainWindow::connectChartControls() {
     // One call per step: the thumb's drag moves the value while tracking.
     const auto scroll = [this, shown](QScrollBar *bar, void (ChartServices::*op)()) {
         connect(bar, &QScrollBar::valueChanged, this, [shown, op] {
-            if (bScrollSperre)
+            if (chartState().bScrollSperre)
                 return;
             if (shown())
                 (chart().*op)();

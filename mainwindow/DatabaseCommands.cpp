@@ -3,9 +3,11 @@
 #include <QSqlDatabase>
 #include <QTreeWidgetItem>
 
-#include "decoding/DlgLKS.h"
 #include "decoding/LogImport.h"
 #include "decoding/Registrierung.h"
+#include "dialogs/DlgLKS.h"
+#include "dialogs/Loeschen.h"
+#include "dialogs/LogDatei.h"
 #include "exchange/ExchangeServices.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"
@@ -17,13 +19,14 @@
 #include "platform/ui/SettingsMessage.h"
 #include "platform/ui/Ui.h"
 #include "printing/PrintServices.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kilometrierung.h"
 #include "sitedb/Loeschen.h"
+#include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Utils.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
@@ -78,7 +81,7 @@ void ToolDispatcher::compactDatabase(const QString &) {
     }
     DB_Schliessen();
 
-    DB_Komprimieren(sDBPath);
+    DB_Komprimieren(Programm.sDBPath);
     const bool reopened = Oeffne_Datenbank();
     w.setBusyCursor(false);
     if (!reopened) {
@@ -121,7 +124,7 @@ void ToolDispatcher::decodeRecording(const QString &) {
     const QString path =
         Util_FileOpenDialog(QStringLiteral("Registrierung dekodieren"),
                             QStringLiteral("Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*"),
-                            sAppPath + QStringLiteral("Download/*.txt"));
+                            Programm.sAppPath + QStringLiteral("Download/*.txt"));
     if (!path.isEmpty())
         Dekodiere_Registrierung(path);
 }
@@ -138,7 +141,7 @@ void ToolDispatcher::deleteRows(const QString &) {
 }
 
 void ToolDispatcher::renumberMeter(const QString &) {
-    if (!Neu_Kilometrieren(Akt_SObjektID))
+    if (!Neu_Kilometrieren(w.sel.SObjektID))
         return;
     // The new Meter values are in the database: the rows are read again.
     w.refreshData();
@@ -154,15 +157,16 @@ void ToolDispatcher::editLksWatch(const QString &) {
 
 void ToolDispatcher::options(const QString &) {
     Dlg_Optionen dlg(&w);
-    dlg.bTabAlternate = bOptZeilenfarbe;
-    dlg.bTabOnOffColor = bOptWertfarbe;
-    dlg.bTabRounded = bOptRunden;
-    dlg.bGraOptimize = bOptAchsenoptimierung;
-    dlg.bGraCursor = bOptGrafikCursor;
-    dlg.bChkStartModemActiv = bStartModem;
-    dlg.bChkStartClrDup = bStartClrDuplicate;
-    dlg.sDBDir = sDBPath;
-    dlg.sKonsfakDir = sKonsfakPfad;
+    const IniSettings &s = iniSettings();
+    dlg.bTabAlternate = s.bOptZeilenfarbe;
+    dlg.bTabOnOffColor = s.bOptWertfarbe;
+    dlg.bTabRounded = s.bOptRunden;
+    dlg.bGraOptimize = s.bOptAchsenoptimierung;
+    dlg.bGraCursor = s.bOptGrafikCursor;
+    dlg.bChkStartModemActiv = s.bStartModem;
+    dlg.bChkStartClrDup = s.bStartClrDuplicate;
+    dlg.sDBDir = Programm.sDBPath;
+    dlg.sKonsfakDir = Programm.sKonsfakPfad;
     dlg.Form_Load();
     m_options = &dlg;
     w.runDialog(dlg);
@@ -172,19 +176,20 @@ void ToolDispatcher::options(const QString &) {
 }
 
 void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
-    bStartModem = dlg.bChkStartModemActiv;
-    bStartClrDuplicate = dlg.bChkStartClrDup;
-    bOptRunden = dlg.bTabRounded;
-    bOptZeilenfarbe = dlg.bTabAlternate;
-    bOptWertfarbe = dlg.bTabOnOffColor;
-    bOptAchsenoptimierung = dlg.bGraOptimize;
-    bOptGrafikCursor = dlg.bGraCursor;
+    IniSettings &s = iniSettings();
+    s.bStartModem = dlg.bChkStartModemActiv;
+    s.bStartClrDuplicate = dlg.bChkStartClrDup;
+    s.bOptRunden = dlg.bTabRounded;
+    s.bOptZeilenfarbe = dlg.bTabAlternate;
+    s.bOptWertfarbe = dlg.bTabOnOffColor;
+    s.bOptAchsenoptimierung = dlg.bGraOptimize;
+    s.bOptGrafikCursor = dlg.bGraCursor;
 
-    if (dlg.sDBDir != sDBPath)
+    if (dlg.sDBDir != Programm.sDBPath)
         switchDatabase(dlg.sDBDir);
-    sKonsfakPfad = dlg.sKonsfakDir;
+    Programm.sKonsfakPfad = dlg.sKonsfakDir;
 
-    platform::IniFile ini(sAppPath + QStringLiteral("Corvane.ini"));
+    platform::IniFile ini(Programm.sAppPath + QStringLiteral("Corvane.ini"));
     const QString start = QStringLiteral("Startoptionen");
     const QString table = QStringLiteral("Tabellenoptionen");
     const QString chart = QStringLiteral("Grafikoptionen");
@@ -192,13 +197,13 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
         const QString &section;
         const char *key;
         bool flag;
-    } keys[] = {{start, "ClrDuplicate", bStartClrDuplicate},
-                {start, "Modem", bStartModem},
-                {table, "Rundung", bOptRunden},
-                {table, "Zeilenfarbe", bOptZeilenfarbe},
-                {table, "Wertfarbe", bOptWertfarbe},
-                {chart, "Achsenoptimierung", bOptAchsenoptimierung},
-                {chart, "Cursor", bOptGrafikCursor}};
+    } keys[] = {{start, "ClrDuplicate", s.bStartClrDuplicate},
+                {start, "Modem", s.bStartModem},
+                {table, "Rundung", s.bOptRunden},
+                {table, "Zeilenfarbe", s.bOptZeilenfarbe},
+                {table, "Wertfarbe", s.bOptWertfarbe},
+                {chart, "Achsenoptimierung", s.bOptAchsenoptimierung},
+                {chart, "Cursor", s.bOptGrafikCursor}};
     bool written = true;
     for (const auto &k : keys)
         written = ini.write(k.section, QLatin1String(k.key), flagText(k.flag)) && written;
@@ -206,7 +211,7 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
         platform::reportSettingsNotSaved(ini.path());
 
     // The table's look follows the new options from the next view on.
-    w.engine().optionen() = {bOptZeilenfarbe, bOptWertfarbe, bOptRunden};
+    w.engine().optionen() = {s.bOptZeilenfarbe, s.bOptWertfarbe, s.bOptRunden};
     w.showNodeAgain();
 }
 
@@ -214,29 +219,29 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
     // The new file is opened and checked first (it is never created); only
     // then does the settings file name it. On failure the open database
     // stays, and the opening has said why.
-    const QString before = sDBPath;
-    sDBPath = path;
+    const QString before = Programm.sDBPath;
+    Programm.sDBPath = path;
     // How the file was last closed is not known here: every page is read.
     if (!Oeffne_Datenbank(DateiPruefung::Voll)) {
         qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
-        sDBPath = before;
+        Programm.sDBPath = before;
         return false;
     }
-    platform::IniFile ini(sAppPath + QStringLiteral("Corvane.ini"));
+    platform::IniFile ini(Programm.sAppPath + QStringLiteral("Corvane.ini"));
     const bool recorded =
-        ini.write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), sDBPath);
+        ini.write(QStringLiteral("Verzeichnisse"), QStringLiteral("Datenbank"), Programm.sDBPath);
     if (!recorded) {
         // The next start would open the old file: this run goes back to it
         // as well. Only when it cannot be opened again does the new one
         // serve until the program ends.
         qCWarning(lcMainWindow) << "database" << path << "not recorded; back to" << before;
-        sDBPath = before;
+        Programm.sDBPath = before;
         if (!Oeffne_Datenbank())
-            sDBPath = path;
+            Programm.sDBPath = path;
         const QString grund = QDir::toNativeSeparators(ini.path()) +
                               QStringLiteral(" lässt sich nicht schreiben.\r\n\r\n");
         const QString text =
-            sDBPath == before
+            Programm.sDBPath == before
                 ? QStringLiteral("Die Datenbank kann nicht gewechselt werden: ") + grund +
                       QStringLiteral("Es bleibt bei ") + QDir::toNativeSeparators(before) +
                       QLatin1Char('.')
@@ -261,7 +266,8 @@ QString ToolDispatcher::aboutText(const QString &version, const QString &build,
 
 void ToolDispatcher::about(const QString &) {
     platform::ui().about(QStringLiteral("Info über Corvane"),
-                         aboutText(sVersion, sBuild, Get_DBVersion()), kAboutNotice);
+                         aboutText(w.version().sVersion, w.version().sBuild, Get_DBVersion()),
+                         kAboutNotice);
 }
 
 void ToolDispatcher::exitProgram(const QString &) {

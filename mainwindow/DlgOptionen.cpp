@@ -18,6 +18,7 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/UserSettings.h"
 #include "platform/ui/SettingsMessage.h"
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Utils.h"
 
 namespace mainwindow {

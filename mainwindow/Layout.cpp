@@ -51,7 +51,7 @@ void MainWindow::Form_Resize() {
         TabStrip1_Resize();
     }
     followPreview();
-    if (bIsKartexDlg)
+    if (handheldState().bIsKartexDlg)
         handheld().setDialogVisible(true);
 }
 

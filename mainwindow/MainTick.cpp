@@ -59,17 +59,17 @@ void MainWindow::Timer1_Timer() {
         // the progress window comes to the front instead.
         if (platform::progress().isVisible())
             platform::progress().raise();
-    } else if (bIsKartexDlg) {
+    } else if (handheldState().bIsKartexDlg) {
         handheld().setDialogVisible(false);
     }
 
-    if (bFirstTick) {
+    if (MainFlags.bFirstTick) {
         FirstTick();
         return;
     }
 
     m_tools->setEnabled(QStringLiteral("miGetNewSMS"), GSM_GetModemState() == GSM_MODEM_READY);
-    m_loop->setModemActive(bModemAktiv);
+    m_loop->setModemActive(viewFlags().bModemAktiv);
     showModemState();
     m_panels->setText(kSms, QString::number(m_loop->smsCount()));
     if (m_loop->receiveStep())
@@ -81,7 +81,7 @@ void MainWindow::Timer1_Timer() {
 
 void MainWindow::showModemState() {
     QString text;
-    if (!bModemAktiv) {
+    if (!viewFlags().bModemAktiv) {
         m_loop->modemStep();
         m_panels->setVisible(kSignal, false);
         m_panels->setVisible(kSms, false);
@@ -156,7 +156,7 @@ void MainWindow::FirstTick() {
         GSM_InstallDataCall();
     }
     GSM_ConfigureFromSettings(iComPort, m_serial);
-    bFirstTick = false;
+    MainFlags.bFirstTick = false;
 
     m_engine->apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
     Form_Resize();
@@ -170,16 +170,16 @@ void MainWindow::FirstTick() {
 
     // The rows added or changed since the last removal; the menu command
     // goes over all rows.
-    if (bStartClrDuplicate) {
+    if (iniSettings().bStartClrDuplicate) {
         Loesche_DoppelteSensorwerte(DuplikatUmfang::Neu);
         Loesche_DoppelteMesswerte(DuplikatUmfang::Neu);
         Loesche_DoppelteStatistiken(DuplikatUmfang::Neu);
     }
-    if (KundenProfil == QLatin1String("ZEB"))
+    if (Programm.KundenProfil == QLatin1String("ZEB"))
         LKS_Analyse();
     Menu_Refresh();
 
-    if (m_commandLine.raw.isEmpty() && !bStartModem)
+    if (m_commandLine.raw.isEmpty() && !iniSettings().bStartModem)
         return;
     firstTickCommandLine();
 }
@@ -230,21 +230,21 @@ void MainWindow::firstTickCommandLine() {
     if (m_commandLine.hasObject)
         showObjectOfCommandLine();
     if (m_commandLine.modem0) {
-        bModemAktiv = false;
-        bStartModem = false;
+        viewFlags().bModemAktiv = false;
+        iniSettings().bStartModem = false;
         m_dispatcher->showModemTools(false);
         GSM_SetComPort(iComPort);
         GSM_SetModemTyp(iModemTyp);
     }
-    if (bStartModem || m_commandLine.modem1) {
-        bModemAktiv = true;
-        bStartModem = true;
+    if (iniSettings().bStartModem || m_commandLine.modem1) {
+        viewFlags().bModemAktiv = true;
+        iniSettings().bStartModem = true;
         m_dispatcher->showModemTools(true);
         GSM_SetComPort(iComPort);
         GSM_SetModemTyp(iModemTyp);
         if (!GSM_OpenModem()) {
             qCInfo(lcMainWindow) << "modem could not be opened on port" << iComPort;
-            bModemAktiv = false;
+            viewFlags().bModemAktiv = false;
             m_dispatcher->showModemTools(false);
         }
     }

@@ -25,6 +25,7 @@
 #include "chart/ChartServices.h"
 #include "chart/ChartWidget.h"
 #include "decoding/MainLoop.h"
+#include "dialogs/Loeschen.h"
 #include "exchange/ExchangeServices.h"
 #include "dialogs/DlgMsgGSM.h"
 #include "gsm/GsmDriver.h"
@@ -50,10 +51,9 @@
 #include "printing/PrintServices.h"
 #include "programming/ProgrammingServices.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Datumsfeld.h"
+#include "dialogs/Datumsfeld.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
-#include "sitedb/Loeschen.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Utils.h"
 #include "views/engine/GridView.h"
@@ -64,9 +64,6 @@
 Q_LOGGING_CATEGORY(lcMainWindow, "corvane.mainwindow")
 
 namespace mainwindow {
-
-QString sVersion;
-QString sBuild;
 
 namespace {
 
@@ -162,8 +159,8 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     // 3: program folder and default database
     const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : options.programFolder;
-    sAppPath = programFolder(folder);
-    sDBPath = sAppPath + QStringLiteral("Datenbank/corvane.mdb");
+    Programm.sAppPath = programFolder(folder);
+    Programm.sDBPath = Programm.sAppPath + QStringLiteral("Datenbank/corvane.mdb");
 
     // 4-5
     Lade_KundenProfil();
@@ -179,21 +176,18 @@ bool MainWindow::Form_Load(const StartOptions &options) {
 
     // 7: working folders (an existing folder is no error)
     for (const char *sub : {"Upload", "Kartex", "Backup"})
-        Util_MakeDir(sAppPath + QString::fromLatin1(sub));
+        Util_MakeDir(Programm.sAppPath + QString::fromLatin1(sub));
 
     // 8-9: SMS logs into Backup/
-    if (rotateSmsLogs(sAppPath))
-        platform::ui().msgBox(accessMessageText(sAppPath), platform::MB_OK | platform::MB_ICONSTOP,
-                              kAccessMessageTitle);
+    if (rotateSmsLogs(Programm.sAppPath))
+        platform::ui().msgBox(accessMessageText(Programm.sAppPath),
+                              platform::MB_OK | platform::MB_ICONSTOP, kAccessMessageTitle);
 
     // 10: version
-    const VersionTexts v =
-        versionTexts(programMajor(), programMinor(), mainwindow::programRevision());
-    sVersion = v.sVersion;
-    sBuild = v.sBuild;
-    m_splash->Label3->setText(sBuild);
+    m_version = versionTexts(programMajor(), programMinor(), mainwindow::programRevision());
+    m_splash->Label3->setText(m_version.sBuild);
     m_splash->Label3->adjustSize();
-    setCaption(v.caption);
+    setCaption(m_version.caption);
 
     // 11: start-up window, about two seconds
     m_splash->show();
@@ -204,7 +198,7 @@ bool MainWindow::Form_Load(const StartOptions &options) {
 
     // 12: flags, print options, chart defaults
     viewFlags().reset();
-    bIsPgmDlg = false;
+    MainFlags.bIsPgmDlg = false;
     printState().reset();
     chartState().lGrafikYMin = -5000000;
     chartState().lGrafikYMax = 5000000;
@@ -215,10 +209,10 @@ bool MainWindow::Form_Load(const StartOptions &options) {
 
     // 15: the file must exist before it is opened (opening never creates it)
     {
-        QFile f(sDBPath);
-        if (!QFileInfo(sDBPath).isFile() || !f.open(QIODevice::ReadOnly)) {
-            qCInfo(lcMainWindow) << "no database at" << sDBPath;
-            Zeige_Meldung(9, sDBPath);
+        QFile f(Programm.sDBPath);
+        if (!QFileInfo(Programm.sDBPath).isFile() || !f.open(QIODevice::ReadOnly)) {
+            qCInfo(lcMainWindow) << "no database at" << Programm.sDBPath;
+            Zeige_Meldung(9, Programm.sDBPath);
             Form_Unload();
             return false;
         }
@@ -233,8 +227,8 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     // 17
     iExplorerViewType = 2;
     m_tools->setEnabled(QStringLiteral("miSensor"), false);
-    bGrafikInit = false;
-    bIsKartexDlg = false;
+    chartState().bGrafikInit = false;
+    handheldState().bIsKartexDlg = false;
 
     // 18-21
     TreeView1_Build();
@@ -242,17 +236,17 @@ bool MainWindow::Form_Load(const StartOptions &options) {
         treeWidthAtFirstStart();
     m_timer.setInterval(kTimerInterval);
     setTimerEnabled(true);
-    bFirstTick = true;
-    bNeueDaten = false;
+    MainFlags.bFirstTick = true;
+    MainFlags.bNeueDaten = false;
     Grid_Init();
     return true;
 }
 
 void MainWindow::ReadIniSettings(const QString &exeName) {
-    const IniReadResult r =
-        readIniSettings(sAppPath, exeName, KundenProfil, m_commandLine, sDBPath);
+    const IniReadResult r = readIniSettings(Programm.sAppPath, exeName, Programm.KundenProfil,
+                                            m_commandLine, Programm.sDBPath);
     iniSettings() = r.settings;
-    sDBPath = r.settings.sDBPath;
+    Programm.sDBPath = r.settings.sDBPath;
     iComPort = r.settings.iComPort;
     iModemTyp = r.settings.iModemTyp;
     if (!r.missingDbPath.isEmpty())
@@ -261,21 +255,21 @@ void MainWindow::ReadIniSettings(const QString &exeName) {
 
 void MainWindow::ReadRegistrySettings() {
     const QString folders = QStringLiteral("Folders");
-    sKonsfakPfad = platform::GetSetting(kStoreApp, folders, QStringLiteral("Konsfak"),
-                                        sAppPath + QStringLiteral("Konsfak"));
-    QString programDir = sAppPath;
+    Programm.sKonsfakPfad = platform::GetSetting(kStoreApp, folders, QStringLiteral("Konsfak"),
+                                                 Programm.sAppPath + QStringLiteral("Konsfak"));
+    QString programDir = Programm.sAppPath;
     if (programDir.size() > 1)
         programDir.chop(1);
     // The updater finds the program and calibration folders here.
     const bool saved =
         platform::SaveSetting(kStoreApp, folders, QStringLiteral("Corvane"), programDir) &&
-        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Konsfak"), sKonsfakPfad);
+        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Konsfak"), Programm.sKonsfakPfad);
     if (!saved)
         platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp));
 
     const DateFormats df = dateFormats(QLocale().toString(platform::today(), QLocale::ShortFormat));
-    sDateFormat = df.date;
-    sDateTimeFormat = df.dateTime;
+    Programm.sDateFormat = df.date;
+    Programm.sDateTimeFormat = df.dateTime;
 
     const StoredPlacement gespeichert = readStoredPlacement();
     m_splitterGespeichert = !gespeichert.splitter.isEmpty();
@@ -308,10 +302,11 @@ void MainWindow::AddCustomerTools() {
     m_tools->addTool(QStringLiteral("mnuKartex"), kToolIdKartexInstall,
                      QStringLiteral("miKartexInstall"),
                      QStringLiteral("Programm von Disk [A:] installieren..."));
-    if (KundenProfil == QLatin1String("TIRV") || KundenProfil == QLatin1String("BRAMMEL"))
+    if (Programm.KundenProfil == QLatin1String("TIRV") ||
+        Programm.KundenProfil == QLatin1String("BRAMMEL"))
         m_tools->addTool(QStringLiteral("mnuDatabase"), kToolIdTIRVImport,
                          QStringLiteral("miTIRVImport"), QStringLiteral("TIRV Import..."));
-    if (KundenProfil == QLatin1String("ZEB"))
+    if (Programm.KundenProfil == QLatin1String("ZEB"))
         m_tools->addTool(QStringLiteral("mnuEdit"), kToolIdEditLKSWatch,
                          QStringLiteral("miEditLKSWatch"),
                          QStringLiteral("Watchdog hinzufügen ..."), false);
@@ -322,7 +317,8 @@ void MainWindow::TreeView1_Build() {
 }
 
 void MainWindow::Grid_Init() {
-    m_engine->optionen() = {bOptZeilenfarbe, bOptWertfarbe, bOptRunden};
+    m_engine->optionen() = {iniSettings().bOptZeilenfarbe, iniSettings().bOptWertfarbe,
+                            iniSettings().bOptRunden};
     m_engine->Grid_Init(this);
 }
 
@@ -344,7 +340,7 @@ void MainWindow::Form_Unload() {
     m_unloaded = true;
 
     setTimerEnabled(false);
-    if (bModemAktiv)
+    if (viewFlags().bModemAktiv)
         RS232_Close();
     pumpAndSleep(kShutdownWaitMs);
 
@@ -408,7 +404,7 @@ int MainWindow::Get_MaxColors(QWidget *frm) const {
 void MainWindow::Menu_Refresh() {
     MenuInputs in;
     in.flags = viewFlags();
-    in.kundenProfil = KundenProfil;
+    in.kundenProfil = Programm.KundenProfil;
     in.gridTyp = m_engine->state().GridTyp;
     in.gridVisible = gridShown();
     const MenuChanges changes = menuRefresh(in);
@@ -602,7 +598,7 @@ void MainWindow::chartHostFuellen(QWidget *side, QWidget *gridPlatz) {
         h.txtGrid[i] = m_header.fields.at(i);
     }
     h.iExplorerViewType = &iExplorerViewType;
-    h.bNurSensorwerte = &bNurFernwerte;
+    h.bNurSensorwerte = &viewFlags().bNurFernwerte;
     h.lMaxColors = &m_engine->state().GridMaxColors;
     // The filter boxes leave their row while the chart places them.
     h.filterKastenSetzen = [this](QCheckBox *box, const QRect &r) {
@@ -627,7 +623,7 @@ void MainWindow::filterKaestenZurueck() {
 void MainWindow::ViewGraphic() {
     iExplorerViewType = 1;
     m_tabs->hide();
-    bGrafikInit = false;
+    chartState().bGrafikInit = false;
     if (m_engine->state().GridTyp == 8)
         chart().Graphic_LoadMP_MW();
     else
@@ -639,7 +635,7 @@ void MainWindow::ViewTable() {
     m_grid->show();
     iExplorerViewType = 2;
     chart().Chart_Hide();
-    bGrafikInit = false;
+    chartState().bGrafikInit = false;
     hideChartArea();
     TreeView1_NodeClick(m_tree->currentItem());
 }
@@ -691,7 +687,7 @@ void MainWindow::resetGridControls() {
     if (QCheckBox *c = checkBox(GridControl::chkGrid))
         c->setChecked(false);
     if (QCheckBox *c = checkBox(GridControl::chkGrid2))
-        c->setChecked(bNurFernwerte);
+        c->setChecked(viewFlags().bNurFernwerte);
     for (QLineEdit *f : m_header.fields)
         f->hide();
     if (auto *d = qobject_cast<Datumsfeld *>(gridControl(GridControl::DTPicker)))

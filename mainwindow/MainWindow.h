@@ -22,6 +22,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/Startup.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/GridHost.h"
 #include "views/engine/HeaderLine.h"
 
@@ -47,10 +48,6 @@ class Splitter;
 class StatusPanels;
 class ToolDispatcher;
 class ToolRegistry;
-
-// Version texts of the running program (About box, report footers).
-extern QString sVersion;
-extern QString sBuild;
 
 // The screen as the placement and the colour palette see it.
 struct ScreenInfo {
@@ -79,6 +76,10 @@ class MainWindow : public QMainWindow,
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // The current selection: set from the chosen tree node and from what the
+    // lookups return; read by everything below the window through auswahl().
+    Selection sel;
 
     // The start-up sequence. False when the program ends instead (no
     // database, or it could not be opened); the shutdown has then run and
@@ -142,6 +143,8 @@ public:
     // The modem's serial port (made by the first tick).
     QSerialPortLink *serialLink() const { return m_serial; }
     Splash *splash() const { return m_splash; }
+    // Version texts of the running program (About box), set by the start.
+    const VersionTexts &version() const { return m_version; }
     NavTree *TreeView1() const { return m_tree; }
     views::GridView *Grid1() const { return m_grid; }
     views::TableEngine &engine() const { return *m_engine; }
@@ -217,6 +220,7 @@ public:
     ScreenInfo screenInfo() const;
 
     // --- MainServices --------------------------------------------------------
+    Selection &auswahl() override { return sel; }
     QWidget *window() const override;
     bool isActiveWindow() const override;
     void setCaption(const QString &caption) override;
@@ -312,6 +316,7 @@ private:
     ToolDispatcher *m_dispatcher = nullptr;
     QString m_exeName;
     Splash *m_splash = nullptr;
+    VersionTexts m_version;
     Splitter *m_splitter = nullptr;
     NavTree *m_tree = nullptr;
     views::GridView *m_grid = nullptr;

@@ -13,7 +13,9 @@
 #include <algorithm>
 
 #include "chart/ChartServices.h"
-#include "decoding/DlgLKS.h"
+#include "dialogs/DlgLKS.h"
+#include "dialogs/Kombinieren.h"
+#include "dialogs/Listen.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Messreihen.h"
@@ -21,13 +23,12 @@
 #include "mainwindow/ViewFlags.h"
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
-#include "sitedb/Datumsfeld.h"
+#include "dialogs/Datumsfeld.h"
 #include "sitedb/Globals.h"
-#include "sitedb/Kombinieren.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
 #include "views/engine/TableEngine.h"
@@ -79,7 +80,7 @@ int letzterEintrag(const QComboBox *box, const QString &text) {
 
 // The entry of a series in cboGrid (Fill_Messreihen): "date, title".
 QString reihenText(const QDate &datum, const QString &titel) {
-    return QLocale().toString(datum, MitVierstelligemJahr(sDateFormat)) + QStringLiteral(", ") +
+    return QLocale().toString(datum, MitVierstelligemJahr(Programm.sDateFormat)) + QStringLiteral(", ") +
            titel;
 }
 
@@ -139,7 +140,7 @@ void MainWindow::connectSeriesControls() {
     QComboBox *cbo = cboGrid();
     connect(cbo, qOverload<int>(&QComboBox::activated), this, [this] { cboGrid_Click(); });
     connect(cbo->lineEdit(), &QLineEdit::textEdited, this, [this] {
-        if (Akt_MessreiheID != 0)
+        if (sel.MessreiheID != 0)
             m_engine->state().bCboGridGeaendert = true;
     });
     auto *filter = new EreignisFilter([this](QEvent *e) { return cboGridEvent(e); }, cbo);
@@ -196,7 +197,7 @@ void MainWindow::cboGrid_Click() {
     if (!tabelleFrei()) {
         // The table keeps the series shown: so does the box.
         const QSignalBlocker quiet(cbo);
-        cbo->setCurrentIndex(std::max(0, cbo->findData(Akt_MessreiheID)));
+        cbo->setCurrentIndex(std::max(0, cbo->findData(sel.MessreiheID)));
         return;
     }
     // Choosing an entry drops an edit of the text: the focus moving to the
@@ -220,7 +221,7 @@ void MainWindow::cboGrid_Click() {
     const bool letzte = index == 0;
     gridControl(GridControl::btnDelete)->setEnabled(!letzte);
     gridControl(GridControl::btnCombine)->setEnabled(!letzte && cbo->count() > 2);
-    bLetzteMesswerte = letzte;
+    MainFlags.bLetzteMesswerte = letzte;
 }
 
 void MainWindow::chooseSeries(int index) {
@@ -231,7 +232,7 @@ void MainWindow::chooseSeries(int index) {
 bool MainWindow::cboGridKey(QKeyEvent *e) {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
         return false;
-    if (Akt_MessreiheID == 0 || cboGrid()->currentText() == kLetzteMesswerte)
+    if (sel.MessreiheID == 0 || cboGrid()->currentText() == kLetzteMesswerte)
         return true;
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (m_engine->state().bCboGridGeaendert && enter && !m_grid->isHidden()) {
@@ -254,14 +255,14 @@ void MainWindow::cboGrid_LostFocus() {
         QDate unbenutzt;
         Lies_Datumsfeld(neu.keinDatum, lblGrid(1)->text(), &unbenutzt);
         const QSignalBlocker quiet(cbo);
-        Fill_Messreihen(Akt_SObjektID, cbo);
-        cbo->setCurrentIndex(cbo->findData(Akt_MessreiheID));
+        Fill_Messreihen(sel.SObjektID, cbo);
+        cbo->setCurrentIndex(cbo->findData(sel.MessreiheID));
         return;
     }
-    if (!Update_Messreihe(Akt_MessreiheID, neu.datum, neu.titel))
+    if (!Update_Messreihe(sel.MessreiheID, neu.datum, neu.titel))
         meldeFehler(QStringLiteral("Die Messreihe konnte nicht umbenannt werden."), QString());
     const QSignalBlocker quiet(cbo);
-    Fill_Messreihen(Akt_SObjektID, cbo);
+    Fill_Messreihen(sel.SObjektID, cbo);
     int index = -1;
     if (!neu.datum.isEmpty())
         index = letzterEintrag(cbo, reihenText(Lies_Datum(neu.datum).date(), neu.titel));
@@ -285,7 +286,7 @@ void MainWindow::showNodeAgain() {
         return;
     const bool objekt = NavTree::key(node).startsWith(QLatin1String("SO"));
     const int tab = m_tabs->selectedIndex();
-    const qint32 reihe = Akt_MessreiheID;
+    const qint32 reihe = sel.MessreiheID;
     TreeView1_NodeClick(node);
     if (!gridShown())
         return;
@@ -306,7 +307,7 @@ void MainWindow::NeueMessreihe() {
         m_grid->setFocus();
     // A text that is no date is named and asked for again as typed; an
     // empty answer or Cancel ends the command.
-    QString vorschlag = QLocale().toString(platform::today(), MitVierstelligemJahr(sDateFormat));
+    QString vorschlag = QLocale().toString(platform::today(), MitVierstelligemJahr(Programm.sDateFormat));
     QDate datum;
     for (;;) {
         const QString antwort = platform::ui().inputBox(
@@ -320,7 +321,7 @@ void MainWindow::NeueMessreihe() {
     }
     Sanduhr busy(*this);
     QString fehler;
-    if (Neue_Messreihe(Akt_SObjektID, datum, &fehler) == 0) {
+    if (Neue_Messreihe(sel.SObjektID, datum, &fehler) == 0) {
         meldeFehler(QStringLiteral("Die neue Messreihe konnte nicht angelegt werden."), fehler);
         return;
     }
@@ -343,7 +344,7 @@ void MainWindow::btnDelete_Click() {
     if (cbo->currentIndex() < 0 || cbo->currentData().toInt() == 0)
         return;
     QString fehler;
-    if (!Loesche_Messreihe(Akt_MessreiheID, &fehler)) {
+    if (!Loesche_Messreihe(sel.MessreiheID, &fehler)) {
         meldeFehler(QStringLiteral("Die Messreihe konnte nicht gelöscht werden."), fehler);
         return;
     }
@@ -386,14 +387,14 @@ void MainWindow::chkGrid2_Click() {
         return;
     if (!tabelleFrei()) {
         const QSignalBlocker quiet(box);
-        box->setChecked(bNurFernwerte);
+        box->setChecked(viewFlags().bNurFernwerte);
         return;
     }
     if (!gridShown()) {
         // The chart keeps its window and series boxes: only the values
         // the box filters change.
-        if (!bGrafikSensor) {
-            bNurFernwerte = box->isChecked();
+        if (!chartState().bGrafikSensor) {
+            viewFlags().bNurFernwerte = box->isChecked();
             chart().Graphic_LoadMP_MW();
             chart().Graphic_Init();
         }
@@ -401,7 +402,7 @@ void MainWindow::chkGrid2_Click() {
     }
     const views::ViewState &s = m_engine->state();
     const bool fern = box->isChecked();
-    bNurFernwerte = fern;
+    viewFlags().bNurFernwerte = fern;
     setDateColumnWidth(fern ? s.GridBreite_DatumZeit : s.GridBreite_Datum - 9);
     for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
         setControlVisible(c, fern);
@@ -446,7 +447,7 @@ void MainWindow::fernwerteWaehlen() {
     const QDate datum = static_cast<Datumsfeld *>(gridControl(GridControl::DTPicker))->date();
     if (zeiten->count() == 0) {
         const QSignalBlocker quiet(zeiten);
-        zeiten->addItems(views::ViewBuilders::area().Messzeiten(Akt_SObjektID, datum));
+        zeiten->addItems(views::ViewBuilders::area().Messzeiten(sel.SObjektID, datum));
         zeiten->setCurrentIndex(zeiten->count() > 0 ? 0 : -1);
     }
     views::ViewState &s = m_engine->state();
@@ -459,13 +460,13 @@ void MainWindow::showSeriesRow() {
     QCheckBox *fern = checkBox(GridControl::chkGrid2);
     {
         const QSignalBlocker quiet(fern);
-        fern->setChecked(bNurFernwerte);
+        fern->setChecked(viewFlags().bNurFernwerte);
     }
     for (GridControl c : {GridControl::cboGrid, GridControl::btnDelete, GridControl::btnNew,
                           GridControl::btnCombine})
-        setControlVisible(c, !bNurFernwerte);
+        setControlVisible(c, !viewFlags().bNurFernwerte);
     for (GridControl c : {GridControl::DTPicker, GridControl::cboGridTime})
-        setControlVisible(c, bNurFernwerte);
+        setControlVisible(c, viewFlags().bNurFernwerte);
     gridControl(GridControl::btnDelete)->setToolTip(QStringLiteral("Messreihe löschen"));
     gridControl(GridControl::btnNew)->setToolTip(QStringLiteral("Neue Messreihe erzeugen"));
     gridControl(GridControl::btnCombine)->setToolTip(QStringLiteral("Zwei Messreihen kombinieren"));
@@ -476,18 +477,18 @@ void MainWindow::showSeriesRow() {
     fern->setMinimumWidth(110);
     fern->setMaximumWidth(QWIDGETSIZE_MAX);
     fern->show();
-    if (bNurFernwerte) {
+    if (viewFlags().bNurFernwerte) {
         static_cast<QComboBox *>(gridControl(GridControl::cboGridTime))->clear();
         chkGrid2_Click();
     }
     QComboBox *cbo = cboGrid();
     {
         const QSignalBlocker quiet(cbo);
-        Fill_Messreihen(Akt_SObjektID, cbo);
+        Fill_Messreihen(sel.SObjektID, cbo);
     }
-    const bool reihe = !bLetzteMesswerte && cbo->count() > 1;
+    const bool reihe = !MainFlags.bLetzteMesswerte && cbo->count() > 1;
     const int index = reihe ? 1 : 0;
-    if (!bNurFernwerte) {
+    if (!viewFlags().bNurFernwerte) {
         chooseSeries(index);
     } else {
         const QSignalBlocker quiet(cbo);
@@ -496,7 +497,7 @@ void MainWindow::showSeriesRow() {
         gridControl(GridControl::btnDelete)->setEnabled(reihe);
         gridControl(GridControl::btnCombine)->setEnabled(reihe && cbo->count() > 2);
     }
-    Akt_MessreiheID = reihe ? cbo->itemData(index).toInt() : 0;
+    sel.MessreiheID = reihe ? cbo->itemData(index).toInt() : 0;
     m_tabs->setVisible(true);
     m_tabs->setEnabled(true);
 }
@@ -519,7 +520,7 @@ void MainWindow::chkGrid_Click() {
 }
 
 void MainWindow::chkGrid3_Click() {
-    if (bGrafikSensor)
+    if (chartState().bGrafikSensor)
         chart().Graphic_LoadSensorMW();
     else
         chart().Graphic_LoadMP_MW();

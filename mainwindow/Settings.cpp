@@ -121,13 +121,6 @@ void option(const QStringList &args, const QString &raw, const QString &upper, c
 IniSettings &iniSettings() {
     return g_settings;
 }
-bool &bStartClrDuplicate = g_settings.bStartClrDuplicate;
-bool &bStartModem = g_settings.bStartModem;
-bool &bOptRunden = g_settings.bOptRunden;
-bool &bOptZeilenfarbe = g_settings.bOptZeilenfarbe;
-bool &bOptWertfarbe = g_settings.bOptWertfarbe;
-bool &bOptGrafikCursor = g_settings.bOptGrafikCursor;
-bool &bOptAchsenoptimierung = g_settings.bOptAchsenoptimierung;
 
 bool iniFlag(const QString &value, bool *ok) {
     qint16 n = 0;

@@ -28,16 +28,8 @@ struct IniSettings {
     void reset() { *this = IniSettings(); }
 };
 
-// The program-wide settings, one object; the names below are references
-// into it.
+// The program-wide settings, one object.
 IniSettings &iniSettings();
-extern bool &bStartClrDuplicate;
-extern bool &bStartModem;
-extern bool &bOptRunden;
-extern bool &bOptZeilenfarbe;
-extern bool &bOptWertfarbe;
-extern bool &bOptGrafikCursor;
-extern bool &bOptAchsenoptimierung;
 
 // A flag value of the file: true when its leading number, rounded to an
 // integer with halves to even, is not 0 ("2" on, "abc" off, " 1" on).

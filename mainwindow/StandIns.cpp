@@ -39,11 +39,11 @@ public:
 class HandheldStandIn : public HandheldServices {
 public:
     void showTransferDialog(bool) override {
-        bIsKartexDlg = false;
+        handheldState().bIsKartexDlg = false;
         tell("Die Übertragung zur Kartex");
     }
     void Kartex_DiskInstall() override {
-        bIsKartexDlg = false;
+        handheldState().bIsKartexDlg = false;
         tell("Die Installation von Diskette");
     }
     void setDialogVisible(bool) override {}

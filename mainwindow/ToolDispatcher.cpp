@@ -162,12 +162,12 @@ void ToolDispatcher::printTable(const QString &) {
         views::Grid_Tabellendruck(w.engine());
         return;
     }
-    bPrintTable = -1;
+    printState().bPrintTable = -1;
     openPrintWindow();
 }
 
 void ToolDispatcher::printGraphic(const QString &) {
-    bPrintTable = 0;
+    printState().bPrintTable = 0;
     openPrintWindow();
 }
 
@@ -199,34 +199,34 @@ void ToolDispatcher::printerSetup(const QString &) {
 // --- exchange and handheld ----------------------------------------------------------
 
 void ToolDispatcher::importSelection(const QString &) {
-    if (bObjektGewaehlt)
+    if (viewFlags().bObjektGewaehlt)
         exchange().Import_KartexDatei();
-    if (bBereichGewaehlt)
+    if (viewFlags().bBereichGewaehlt)
         exchange().Import_Bereich();
 }
 
 void ToolDispatcher::exportSelection(const QString &) {
-    if (bObjektGewaehlt)
+    if (viewFlags().bObjektGewaehlt)
         exchange().Export_KartexDatei();
-    if (bBereichGewaehlt)
+    if (viewFlags().bBereichGewaehlt)
         exchange().Export_Bereich();
 }
 
 void ToolDispatcher::kartexTransfer(const QString &key) {
     const bool receive = w.tools().text(QStringLiteral("tlKartex")) == QLatin1String("Empfang") ||
                          is(key, "miReceive");
-    bKartexEmpfang = receive;
+    viewFlags().bKartexEmpfang = receive;
     // Set before the dialog loads: a dialog that finds no handheld and
     // closes at once clears it again.
-    bIsKartexDlg = true;
+    handheldState().bIsKartexDlg = true;
     handheld().showTransferDialog(receive);
     w.Menu_Refresh();
 }
 
 void ToolDispatcher::kartexSend(const QString &) {
-    bKartexEmpfang = false;
+    viewFlags().bKartexEmpfang = false;
     w.Menu_Refresh();
-    bIsKartexDlg = true;
+    handheldState().bIsKartexDlg = true;
     handheld().showTransferDialog(false);
 }
 
@@ -286,11 +286,11 @@ void ToolDispatcher::showModemTools(bool on) {
 }
 
 void ToolDispatcher::modemOnOff(const QString &) {
-    if (bModemAktiv) {
+    if (viewFlags().bModemAktiv) {
         modemOff();
         return;
     }
-    bModemAktiv = true;
+    viewFlags().bModemAktiv = true;
     showModemTools(true);
     GSM_SetComPort(w.iComPort);
     GSM_SetModemTyp(w.iModemTyp);
@@ -298,21 +298,21 @@ void ToolDispatcher::modemOnOff(const QString &) {
         return;  // the next tick takes the modem over
     qCInfo(lcMainWindow) << "modem could not be opened on port" << w.iComPort;
     // Off before the message: no tick may drive a modem whose port is closed.
-    bModemAktiv = false;
+    viewFlags().bModemAktiv = false;
     showModemTools(false);
     Zeige_Meldung(meldung::ComPortBelegt, QString::number(w.iComPort));
 }
 
 void ToolDispatcher::modemOff() {
     Modem_Zuruecksetzen();
-    bModemAktiv = false;
+    viewFlags().bModemAktiv = false;
     showModemTools(false);
     RS232_Close();
 }
 
 void ToolDispatcher::modemSettings(const QString &) {
     // The port must not change under a running modem.
-    if (bModemAktiv)
+    if (viewFlags().bModemAktiv)
         modemOff();
     Dlg_ComPort dlg(&w);
     dlg.ComPort = w.iComPort;
@@ -320,7 +320,7 @@ void ToolDispatcher::modemSettings(const QString &) {
     w.runDialog(dlg);
 
     // Read back after OK and after Cancel alike (Cancel leaves them as given).
-    platform::IniFile ini(portIniPath(sAppPath, w.exeName(), KundenProfil));
+    platform::IniFile ini(portIniPath(Programm.sAppPath, w.exeName(), Programm.KundenProfil));
     const QString port = QStringLiteral("Schnittstelle");
     w.iModemTyp = dlg.iModemTypNew;
     bool written = ini.write(port, QStringLiteral("Modemtyp"),
@@ -362,7 +362,7 @@ void ToolDispatcher::watchToggle(const QString &) {
 }
 
 void ToolDispatcher::getNewSms(const QString &) {
-    if (bModemAktiv)
+    if (viewFlags().bModemAktiv)
         gsm::driver().Gsm.bGetNewSMS = true;
 }
 

@@ -3,8 +3,9 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Kilometrierung.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 
 namespace mainwindow {
@@ -37,19 +38,19 @@ void TreeView1_ExpandNode(QTreeWidgetItem *node, MainWindow &form) {
     form.setBusyCursor(true);
     const QString key = NavTree::key(node);
     if (key.contains(QLatin1Char('E'))) {
-        Akt_BereichName = node->text(0);
-        Akt_BereichID = keyNummer(key);
-        TreeView1_Fill_Schutzobjekte(Akt_BereichID, true);
+        form.sel.BereichName = node->text(0);
+        form.sel.BereichID = keyNummer(key);
+        TreeView1_Fill_Schutzobjekte(form.sel.BereichID, true);
     }
     if (key.contains(QLatin1String("SO"))) {
         QTreeWidgetItem *bereich = node->parent();
-        Akt_SObjektName = node->text(0);
-        Akt_SObjektID = keyNummer(key);
-        Akt_BereichID = keyNummer(NavTree::key(bereich));
-        Akt_BereichName = bereich ? bereich->text(0) : QString();
-        Lade_Typen(Akt_BereichID);
+        form.sel.SObjektName = node->text(0);
+        form.sel.SObjektID = keyNummer(key);
+        form.sel.BereichID = keyNummer(NavTree::key(bereich));
+        form.sel.BereichName = bereich ? bereich->text(0) : QString();
+        Lade_Typen(form.sel.BereichID);
         if (node->childCount() < 2 && !z.TreeFillAktiv)
-            TreeView1_Fill_Messpunkte(Akt_SObjektID, true);
+            TreeView1_Fill_Messpunkte(form.sel.SObjektID, true);
     }
     form.setBusyCursor(false);
     z.TreeFillAktiv = false;

@@ -6,9 +6,10 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "sitedb/Sortierung.h"
 #include "sitedb/Typen.h"
@@ -106,7 +107,7 @@ void TreeView1_Build(MainWindow &form) {
 
     QTreeWidgetItem *m = t->add(nullptr, QStringLiteral("M"), QStringLiteral("Fehlerlisten"),
                                 QStringLiteral("bookclosed"), QStringLiteral("bookopen"));
-    for (const QString &label : fehlerlisten(KundenProfil)) {
+    for (const QString &label : fehlerlisten(Programm.KundenProfil)) {
         QTreeWidgetItem *liste = t->add(m, QString(), label, kList);
         t->scrollToItem(liste);
         m->setExpanded(true);
@@ -147,8 +148,8 @@ void TreeView1_Fill_Bereiche() {
             continue;
         }
         t->add(QStringLiteral("D"), key, text(q, 0), kClosed, kOpen);
-        Akt_BereichID = id;
-        TreeView1_Fill_Schutzobjekte(Akt_BereichID, false);
+        auswahl().BereichID = id;
+        TreeView1_Fill_Schutzobjekte(auswahl().BereichID, false);
     }
 }
 

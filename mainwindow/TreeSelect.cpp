@@ -11,10 +11,11 @@
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 #include "views/engine/TableEngine.h"
 #include "views/engine/ViewBuilders.h"
@@ -38,6 +39,7 @@ QString elternText(const QTreeWidgetItem *n) {
 struct Klick {
     QTreeWidgetItem *node;
     MainWindow &form;
+    Selection &sel = form.sel;
     ViewFlags &f = viewFlags();
     views::TableEngine &engine = form.engine();
     AreaViewBuilders &area = views::ViewBuilders::area();
@@ -94,7 +96,7 @@ bool Klick::fehlerliste() {
 }
 
 void Klick::bereich() {
-    Akt_BereichName = node->text(0);
+    sel.BereichName = node->text(0);
     build(area.Grid_ShowSchutzobjekte(keyNummer(key())));
     f.bSensorPgmErlaubt = false;
     f.bGrafikMoeglich = false;
@@ -103,24 +105,24 @@ void Klick::bereich() {
 }
 
 void Klick::typen() {
-    Akt_BereichName = elternText(node);
+    sel.BereichName = elternText(node);
     build(area.Grid_ShowTypen(keyNummer(key())));
     keinProgramm();
     f.bGrafikMoeglich = false;
 }
 
 void Klick::objekt() {
-    Akt_SObjektName = node->text(0);
-    Akt_SObjektID = keyNummer(key());
-    Akt_BereichID = keyNummer(eltern(node));
-    Akt_BereichName = elternText(node);
-    Lade_Typen(Akt_BereichID);
+    sel.SObjektName = node->text(0);
+    sel.SObjektID = keyNummer(key());
+    sel.BereichID = keyNummer(eltern(node));
+    sel.BereichName = elternText(node);
+    Lade_Typen(sel.BereichID);
     f.bObjektGewaehlt = true;
-    Get_Schutzobjekt(Akt_SObjektID);
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(sel.SObjektID, sel.MessreiheID));
     selectFirstTab();
     f.bDruckTabelle = false;
     form.Menu_Refresh();
-    build(area.Grid_ShowMaskendaten(Akt_SObjektID));
+    build(area.Grid_ShowMaskendaten(sel.SObjektID));
     f.bKKSTabAktiv = true;
     keinProgramm();
     f.bGrafikMoeglich = false;
@@ -128,25 +130,25 @@ void Klick::objekt() {
 
 void Klick::punkt() {
     QTreeWidgetItem *objekt = node->parent();
-    Akt_MPNummer = node->text(0);
-    Akt_SObjektName = elternText(node);
-    Akt_BereichName = objekt ? elternText(objekt) : QString();
-    Akt_SObjektID = keyNummer(eltern(node));
-    Akt_MPID = keyNummer(key());
-    Akt_SensorID = Get_SensorVonMP(Akt_MPID);
-    Akt_MPOrt = Get_Messpunkt(Akt_MPID);
-    Get_IsCorrosionmeter(Akt_MPID);
-    Get_Schutzobjekt(Akt_SObjektID);
+    sel.MPNummer = node->text(0);
+    sel.SObjektName = elternText(node);
+    sel.BereichName = objekt ? elternText(objekt) : QString();
+    sel.SObjektID = keyNummer(eltern(node));
+    sel.MPID = keyNummer(key());
+    sel.setzeSensor(Get_SensorVonMP(sel.MPID));
+    sel.setzeMesspunkt(Get_Messpunkt(sel.MPID));
+    sel.Korrosionsmeter = Get_IsCorrosionmeter(sel.MPID);
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(sel.SObjektID, sel.MessreiheID));
     const QString acht(8, QLatin1Char(' '));
     f.sDruckTitel =
-        (QStringLiteral("Bereich : ") + Akt_BereichName + acht + QStringLiteral("Objekt : ") +
-         Akt_SObjektName + acht + QStringLiteral("Messpunkt : ") + Akt_MPNummer)
+        (QStringLiteral("Bereich : ") + sel.BereichName + acht + QStringLiteral("Objekt : ") +
+         sel.SObjektName + acht + QStringLiteral("Messpunkt : ") + sel.MPNummer)
             .trimmed();
     if (form.gridShown()) {
         if (IsLKSAnlage() && tabCaption() == QLatin1String("LKS"))
-            build(area.Grid_ShowWatchdogs(Akt_MPID));
+            build(area.Grid_ShowWatchdogs(sel.MPID));
         else
-            build(area.Grid_ShowMPHistorie(Akt_MPID));
+            build(area.Grid_ShowMPHistorie(sel.MPID));
     } else {
         f.bGrafikMoeglich = true;
         chart().Graphic_LoadMP_MW();
@@ -161,7 +163,7 @@ void Klick::sensorWurzel() {
     engine.state().GridModus = 1;
     if (tabIndex() > 4)
         selectFirstTab();
-    Akt_SensorBereich = kAlleSensoren;
+    sel.SensorBereich = kAlleSensoren;
     bool gebaut = false;
     using Builder = ViewDef (SensorViewBuilders::*)(const QString &);
     static const std::pair<const char *, Builder> reiter[] = {
@@ -187,7 +189,7 @@ void Klick::sensorWurzel() {
 
 void Klick::sensorGruppe() {
     f.bGrafikMoeglich = false;
-    Akt_SensorBereich = key();
+    sel.SensorBereich = key();
     int &modus = engine.state().GridModus;
     if (modus != 1 && modus != 2 && modus != 3) {
         modus = 2;
@@ -197,10 +199,10 @@ void Klick::sensorGruppe() {
     if (tabIndex() > 4)
         selectFirstTab();
     switch (tabIndex()) {
-    case 2: build(sensor.Grid_ShowSensorStatus(Akt_SensorBereich)); break;
-    case 3: build(sensor.Grid_ShowSensorBasis(Akt_SensorBereich)); break;
-    case 4: build(sensor.Grid_ShowSensorProgrammierung(Akt_SensorBereich)); break;
-    default: build(sensor.Grid_ShowSensorMesswerte(Akt_SensorBereich)); break;
+    case 2: build(sensor.Grid_ShowSensorStatus(sel.SensorBereich)); break;
+    case 3: build(sensor.Grid_ShowSensorBasis(sel.SensorBereich)); break;
+    case 4: build(sensor.Grid_ShowSensorProgrammierung(sel.SensorBereich)); break;
+    default: build(sensor.Grid_ShowSensorMesswerte(sel.SensorBereich)); break;
     }
     keinProgramm();
     f.bGrafikMoeglich = false;
@@ -216,19 +218,19 @@ qint32 sensorSerial(qint32 id, const QString &nodeText) {
 }
 
 void Klick::einSensor() {
-    Akt_SensorID = keyNummer(key());
-    Akt_Serial = sensorSerial(Akt_SensorID, node->text(0));
+    sel.SensorID = keyNummer(key());
+    sel.Serial = sensorSerial(sel.SensorID, node->text(0));
     // Every digit of the serial, at least four.
     f.sDruckTitel = QStringLiteral("Sensor :  ") +
-                    QString::number(Akt_Serial).rightJustified(4, QLatin1Char('0'));
-    Get_MPVonSensor(Akt_SensorID);
+                    QString::number(sel.Serial).rightJustified(4, QLatin1Char('0'));
+    sel.setzeKanaele(Get_MPVonSensor(sel.SensorID, sel.Serial));
     if (form.gridShown()) {
         if (tabIndex() > 2)
             selectFirstTab();
         if (tabCaption() != QLatin1String("STATUS"))
-            build(sensor.Grid_ShowSensorMesswerteID(Akt_SensorID));
+            build(sensor.Grid_ShowSensorMesswerteID(sel.SensorID));
         if (tabCaption() == QLatin1String("STATUS"))
-            build(sensor.Grid_ShowSensorStatusID(Akt_SensorID));
+            build(sensor.Grid_ShowSensorStatusID(sel.SensorID));
     } else {
         f.bGrafikMoeglich = true;
         chart().Graphic_LoadSensorMW();
@@ -295,7 +297,7 @@ void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form) {
         form.iExplorerViewType = 2;
         chart().Chart_Hide();
         form.hideChartArea();
-        bGrafikInit = false;
+        chartState().bGrafikInit = false;
         form.Menu_Refresh();
     }
     form.setBusyCursor(false);

@@ -7,6 +7,7 @@
 #include <QtDebug>
 
 #include "chart/Chart.h"
+#include "dialogs/DlgWait.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramSetup.h"
 #include "mainwindow/StandIns.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/ProgramLook.h"
 #include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
-#include "sitedb/DlgWait.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/sensors/SensorBuilders.h"
 

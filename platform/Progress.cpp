@@ -1,5 +1,7 @@
 #include "platform/Progress.h"
 
+#include "platform/Installed.h"
+
 namespace platform {
 
 namespace {
@@ -27,17 +29,16 @@ private:
     int m_max = 100;
 };
 
-SilentProgress g_silent;
-Progress *g_progress = nullptr;
+Installed<Progress, SilentProgress> g_progress;
 
 }  // namespace
 
 Progress &progress() {
-    return g_progress ? *g_progress : g_silent;
+    return g_progress.get();
 }
 
 void setProgress(Progress *p) {
-    g_progress = p;
+    g_progress.install(p);
 }
 
 }  // namespace platform

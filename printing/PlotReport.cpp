@@ -13,9 +13,10 @@
 #include "printing/PreviewWidget.h"
 #include "printing/QmInfo.h"
 #include "printing/TableReport.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 
 namespace printing {
@@ -245,7 +246,7 @@ int PlotReport::Print_Plot(const ReportRows &rows) {
     st.sNumberText = number;
     const qint32 letzte = s0.station[static_cast<size_t>(s0.anzahl)];
     while (s0.anzahl > 0 && letzte >= st.lPageStart) {
-        Print_PlotSeite(vb::FormatGeneral(st.iPlotPage), Akt_MessreiheDatum, st.sNumberText,
+        Print_PlotSeite(vb::FormatGeneral(st.iPlotPage), auswahl().MessreiheDatum, st.sNumberText,
                         st.sLineText, st.sScaleText);
         if (st.iPlotPage == 1 && ersteSeiteFertig)
             ersteSeiteFertig();
@@ -293,7 +294,7 @@ void PlotReport::seitenRahmen() {
 
 QString PlotReport::datumText(const QString &allgemein) const {
     const QDateTime t = Datum_AusAllgemein(allgemein);
-    return t.isValid() ? t.toString(sDateFormat) : allgemein;
+    return t.isValid() ? t.toString(Programm.sDateFormat) : allgemein;
 }
 
 void PlotReport::titelFelder(const QString &page, const QString &date, const QString &number,
@@ -382,7 +383,7 @@ void PlotReport::legende() {
         return;
     }
     m_doc.setFont(m_font, 8);
-    const QString jetzt = datumText(Akt_MessreiheDatum), vorher = datumText(st.sCompareDate);
+    const QString jetzt = datumText(auswahl().MessreiheDatum), vorher = datumText(st.sCompareDate);
     const struct {
         const char *label;
         int y;
@@ -409,7 +410,7 @@ void PlotReport::minMaxTabelle() {
         m_doc.line(x, p.iHeadTop + 30, x, p.iPageBottom - 20);
     m_doc.setTextMode(Align::Centre);
     const int kopf = m_opt.compare ? p.iHeadTop + 5 : p.iHeadTop + 30;
-    const QString jetzt = datumText(Akt_MessreiheDatum), vorher = datumText(st.sCompareDate);
+    const QString jetzt = datumText(auswahl().MessreiheDatum), vorher = datumText(st.sCompareDate);
     for (const auto &[x, head] : {std::pair{t, "Ein"}, {t + 250, "Aus"}}) {
         m_doc.textBox(x, kopf, x + 250, -1, QString::fromLatin1(head));
         if (m_opt.compare) {
@@ -524,18 +525,18 @@ namespace {
 // The options into the window's controls, without their events.
 void optionenZeigen(PrintTable &w) {
     w.bIgnoreOptionClick = -1;
-    w.cboPrintText->setCurrentIndex(iPlotText);
-    const int index = plotMassstabIndex(lPlotScale);
+    w.cboPrintText->setCurrentIndex(printState().iPlotText);
+    const int index = plotMassstabIndex(printState().lPlotScale);
     if (index >= 0)
         w.cboPrintScale->setCurrentIndex(index);
-    w.chkPrintCol[3]->setChecked(bPrintQM != 0);
+    w.chkPrintCol[3]->setChecked(printState().bPrintQM != 0);
     w.chkPrintCol[0]->show();
     w.chkPrintCol[0]->setChecked(false);
     if (w.bPlotCompare) {
-        bPlotAC = 0;
+        printState().bPlotAC = 0;
         w.chkPrintCol[0]->hide();
     }
-    if (bPlotAC)
+    if (printState().bPlotAC)
         w.chkPrintCol[0]->setChecked(true);
     w.bIgnoreOptionClick = 0;
 }
@@ -553,9 +554,9 @@ void PlotReportBuilder::build(PrintTable &w) {
     if (!rows.empty()) {
         optionenZeigen(w);
         PlotOptionen opt;
-        opt.scale = lPlotScale;
-        opt.textRow = iPlotText;
-        opt.ac = bPlotAC != 0;
+        opt.scale = printState().lPlotScale;
+        opt.textRow = printState().iPlotText;
+        opt.ac = printState().bPlotAC != 0;
         opt.qm = w.chkPrintCol[3]->isChecked();
         opt.compare = w.bPlotCompare != 0;
         opt.compareId = w.cboPrintCompare->currentData().toInt();
@@ -569,9 +570,9 @@ void PlotReportBuilder::build(PrintTable &w) {
         };
         const int pages = report.Print_Plot(rows);
         // A scale the data refused is forgotten.
-        lPlotScale = report.optionen().scale;
+        printState().lPlotScale = report.optionen().scale;
         w.bIgnoreOptionClick = -1;
-        const int index = plotMassstabIndex(lPlotScale);
+        const int index = plotMassstabIndex(printState().lPlotScale);
         if (index >= 0)
             w.cboPrintScale->setCurrentIndex(index);
         w.bIgnoreOptionClick = 0;

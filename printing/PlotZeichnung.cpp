@@ -5,8 +5,9 @@
 #include <initializer_list>
 
 #include "platform/Vb.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 namespace printing {
 
@@ -36,7 +37,8 @@ size_t at(int i) {
 }
 
 bool istQaf() {
-    return KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS");
+    return Programm.KundenProfil == QLatin1String("QAF") ||
+           Programm.KundenProfil == QLatin1String("QAFGAS");
 }
 
 // The first of `belegt` that `r` would come nearer than `abstand`, or null.
@@ -278,8 +280,8 @@ void beschriftung(PlotReport &rep, int i, int set, int labelX) {
 // The dashed line of the protection criterion, when it is a positive number
 // whose height lies in the plot area.
 void schutzkriterium(PlotReport &rep) {
-    const double mv = vb::Val(Akt_Skrit);
-    if (Akt_Skrit.isEmpty() || !(mv > 0))
+    const double mv = vb::Val(auswahl().Skrit);
+    if (auswahl().Skrit.isEmpty() || !(mv > 0))
         return;
     const PlotSeite &p = rep.st.seite;
     const int y = p.yVon(-static_cast<double>(static_cast<float>(mv) / 1000.0f));
@@ -560,8 +562,8 @@ void Draw_Kurve(PlotReport &rep, int curve, int set) {
     const Kurve k = kurveVon(p, curve);
     kurvenStift(doc, k, set);
     legendenMuster(rep, k, curve, set);
-    const bool trennen =
-        KundenProfil == QLatin1String("BRAMMEL") || KundenProfil == QLatin1String("HALVERIN");
+    const bool trennen = Programm.KundenProfil == QLatin1String("BRAMMEL") ||
+                         Programm.KundenProfil == QLatin1String("HALVERIN");
     bool bruch = true;
     float lo = 9999, hi = -9999;
     int anzahl = 0;

@@ -1,5 +1,7 @@
 #include "printing/PrintServices.h"
 
+#include "platform/Installed.h"
+
 namespace {
 
 class SilentPrint : public PrintServices {
@@ -11,8 +13,7 @@ public:
     void btnPrint_Click(int) override {}
 };
 
-SilentPrint g_silent;
-PrintServices *g_print = nullptr;
+platform::Installed<PrintServices, SilentPrint> g_print;
 PrintState g_state;
 
 }  // namespace
@@ -21,19 +22,10 @@ PrintState &printState() {
     return g_state;
 }
 
-qint16 &bPrintTable = g_state.bPrintTable;
-qint16 &bPrintMeter = g_state.bPrintMeter;
-qint16 &bPrintAC = g_state.bPrintAC;
-qint16 &bPrintMikro = g_state.bPrintMikro;
-qint16 &bPrintQM = g_state.bPrintQM;
-qint32 &lPlotScale = g_state.lPlotScale;
-qint16 &iPlotText = g_state.iPlotText;
-qint16 &bPlotAC = g_state.bPlotAC;
-
 PrintServices &printWindow() {
-    return g_print ? *g_print : g_silent;
+    return g_print.get();
 }
 
 void setPrintWindow(PrintServices *p) {
-    g_print = p;
+    g_print.install(p);
 }

@@ -26,15 +26,6 @@ struct PrintState {
 };
 PrintState &printState();
 
-extern qint16 &bPrintTable;
-extern qint16 &bPrintMeter;
-extern qint16 &bPrintAC;
-extern qint16 &bPrintMikro;
-extern qint16 &bPrintQM;
-extern qint32 &lPlotScale;
-extern qint16 &iPlotText;
-extern qint16 &bPlotAC;
-
 class PrintServices {
 public:
     virtual ~PrintServices() = default;
@@ -49,7 +40,7 @@ public:
     // Lays the shown preview over `twips` again (the main window moved or
     // changed its size) and repaints it; the report in it stays.
     virtual void placePreview(const QRect &twips) { Q_UNUSED(twips) }
-    // Prepares the preview for the report kind bPrintTable.
+    // Prepares the preview for the report kind printState().bPrintTable.
     virtual void Init() = 0;
     // Renders the report into the preview (button 0 of the preview).
     virtual void btnPrint_Click(int index) = 0;

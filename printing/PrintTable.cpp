@@ -10,14 +10,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "dialogs/Listen.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/Vb.h"
 #include "printing/PreviewWidget.h"
 #include "printing/PrintRender.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/Druckauftrag.h"
 
 namespace printing {
@@ -212,20 +213,21 @@ void PrintTable::resizeEvent(QResizeEvent *e) {
 }
 
 void PrintTable::Init() {
-    if (on(bPrintTable)) {
+    const PrintState &st = printState();
+    if (on(st.bPrintTable)) {
         for (int i : {2, 0, 1})
             chkPrintCol[static_cast<size_t>(i)]->show();
         for (QWidget *w :
              {static_cast<QWidget *>(lblPrint[0]), static_cast<QWidget *>(lblPrint[1]),
               static_cast<QWidget *>(cboPrintScale), static_cast<QWidget *>(cboPrintText)})
             w->hide();
-        if (on(bPrintMeter))
+        if (on(st.bPrintMeter))
             chkPrintCol[2]->setChecked(true);
-        if (on(bPrintAC))
+        if (on(st.bPrintAC))
             chkPrintCol[0]->setChecked(true);
-        if (on(bPrintMikro))
+        if (on(st.bPrintMikro))
             chkPrintCol[1]->setChecked(true);
-        if (on(bPrintQM))
+        if (on(st.bPrintQM))
             chkPrintCol[3]->setChecked(true);
         if (IsTankAnlage()) {
             chkPrintCol[0]->setChecked(false);
@@ -256,7 +258,7 @@ void PrintTable::layoutPlotOptions() {
     cboPrintScale->show();
     qm->setText(QStringLiteral("QM"));
     place(qm, rightEdge(cboPrintText) + 10, scale->y() - 1);
-    if (on(bPrintQM))
+    if (on(printState().bPrintQM))
         qm->setChecked(true);
     ac->setText(QStringLiteral("AC"));
     ac->setToolTip(QStringLiteral("Wechselspannung ein-/ausblenden"));
@@ -273,12 +275,12 @@ void PrintTable::layoutPlotOptions() {
 void PrintTable::fillCompareList() {
     // Filling and trimming the list is no choice of the user.
     bIgnoreOptionClick = -1;
-    Fill_Messreihen(Akt_SObjektID, cboPrintCompare);
+    Fill_Messreihen(auswahl().SObjektID, cboPrintCompare);
     cboPrintCompare->removeItem(0);
     cboPrintCompare->insertItem(0, QStringLiteral("(ohne)"), 0);
     cboPrintCompare->setCurrentIndex(0);
     for (int i = 0; i < cboPrintCompare->count(); ++i) {
-        if (cboPrintCompare->itemData(i).toInt() == Akt_MessreiheID) {
+        if (cboPrintCompare->itemData(i).toInt() == auswahl().MessreiheID) {
             const bool current = cboPrintCompare->currentIndex() == i;
             cboPrintCompare->removeItem(i);
             if (current)
@@ -367,7 +369,7 @@ void PrintTable::render() {
     sPrintFont = QStringLiteral("Arial");
     MainServices *main = mainServices();
     m_rows = main ? Lies_ReportRows(main->shownQuery()) : ReportRows();
-    ReportBuilder *builder = on(bPrintTable) ? g_table : g_plot;
+    ReportBuilder *builder = on(printState().bPrintTable) ? g_table : g_plot;
     if (builder) {
         builder->build(*this);
     } else {
@@ -402,7 +404,7 @@ void PrintTable::onScale() {
         return;
     const QString entry = cboPrintScale->currentText();
     const int colon = entry.indexOf(QLatin1Char(':'));
-    lPlotScale = colon < 0 ? 0 : vb::CLng(vb::Val(entry.mid(colon + 1)));
+    printState().lPlotScale = colon < 0 ? 0 : vb::CLng(vb::Val(entry.mid(colon + 1)));
     if (m_doc.isOpen())
         closeAndRender();
 }
@@ -410,7 +412,7 @@ void PrintTable::onScale() {
 void PrintTable::onText() {
     if (on(bIgnoreOptionClick) || !m_doc.isOpen())
         return;
-    iPlotText = static_cast<qint16>(qMax(0, cboPrintText->currentIndex()));
+    printState().iPlotText = static_cast<qint16>(qMax(0, cboPrintText->currentIndex()));
     closeAndRender();
 }
 
@@ -429,9 +431,9 @@ void PrintTable::onColumn(int index) {
     if (!m_doc.close())
         return;
     if (index == 3)
-        bPrintQM = flag(chkPrintCol[3]->isChecked());
-    if (index == 0 && !on(bPrintTable))
-        bPlotAC = flag(chkPrintCol[0]->isChecked());
+        printState().bPrintQM = flag(chkPrintCol[3]->isChecked());
+    if (index == 0 && !on(printState().bPrintTable))
+        printState().bPlotAC = flag(chkPrintCol[0]->isChecked());
     btnPrint_Click(0);
 }
 
@@ -442,11 +444,12 @@ void PrintTable::closeEvent(QCloseEvent *e) {
         return;
     }
     // Unload
-    if (on(bPrintTable)) {
-        bPrintMeter = flag(chkPrintCol[2]->isChecked());
-        bPrintAC = flag(chkPrintCol[0]->isChecked());
-        bPrintMikro = flag(chkPrintCol[1]->isChecked());
-        bPrintQM = flag(chkPrintCol[3]->isChecked());
+    PrintState &st = printState();
+    if (on(st.bPrintTable)) {
+        st.bPrintMeter = flag(chkPrintCol[2]->isChecked());
+        st.bPrintAC = flag(chkPrintCol[0]->isChecked());
+        st.bPrintMikro = flag(chkPrintCol[1]->isChecked());
+        st.bPrintQM = flag(chkPrintCol[3]->isChecked());
     }
     e->accept();
     if (m_main) {

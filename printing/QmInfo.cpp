@@ -2,12 +2,10 @@
 
 #include "exchange/Codepage.h"
 #include "platform/Clock.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Utils.h"
-
-QmFelder QMFeld;
 
 namespace {
 
@@ -28,16 +26,16 @@ void dropField(QString &text) {
 
 }  // namespace
 
-const QmFelder &QM_DecodeInfo(QString &text, const QmShiftTable &shift) {
+QmFelder QM_DecodeInfo(QString &text, const QmShiftTable &shift) {
     text = Konvertiere_Win2DOS(text);
     undoShift(text, shift);
     dropField(text);
     dropField(text);
     text.append(QLatin1Char(';'));
-    QMFeld[0].clear();
+    QmFelder felder;
     for (int n = 1; n <= 15; ++n)
-        QMFeld[static_cast<size_t>(n)] = Konvertiere_DOS2Win(Get_Feld(text, n));
-    return QMFeld;
+        felder[static_cast<size_t>(n)] = Konvertiere_DOS2Win(Get_Feld(text, n));
+    return felder;
 }
 
 QString QM_Zeile(const QmFelder &felder, int blanks, const QString &build, const QString &profil,
@@ -53,11 +51,12 @@ QString QM_Zeile(const QmFelder &felder, int blanks, const QString &build, const
 }
 
 QString QM_AktZeile(int blanks) {
-    QString info = Akt_QMInfo;
-    const QmFelder &felder = QM_DecodeInfo(info);
+    QString info = auswahl().QMInfo;
+    const QmFelder felder = QM_DecodeInfo(info);
     // The last three characters of the program's build text ("Build 042").
     MainServices *main = mainServices();
     const int rev = main ? main->programRevision() : 0;
     const QString build = QString::number(rev).rightJustified(3, QLatin1Char('0')).right(3);
-    return QM_Zeile(felder, blanks, build, KundenProfil, platform::now().date(), sDateFormat);
+    return QM_Zeile(felder, blanks, build, Programm.KundenProfil, platform::now().date(),
+                    Programm.sDateFormat);
 }

@@ -2,7 +2,7 @@
 // The quality-management text of a measurement series (Messreihen.QMInfo):
 // a ";"-separated line as the handheld delivered it, each character shifted
 // by an amount that depends on its position (period 4). QM_DecodeInfo
-// restores it into the 15 fields QMFeld; QM_Zeile composes the QM line that
+// restores it into 15 fields; QM_Zeile composes the QM line that
 // both reports print above their page frame.
 #include <QDate>
 #include <QString>
@@ -18,15 +18,11 @@ inline constexpr QmShiftTable kQmShift = {0, 0, 0, 0};
 // Fields 1 to 15 (index 0 is unused).
 using QmFelder = std::array<QString, 16>;
 
-// The fields of the last decoding.
-extern QmFelder QMFeld;
-
 // Restores `text` in place (handheld codes, shift undone, the first two
-// fields cut off, ";" appended) and fills QMFeld, each field with the
+// fields cut off, ";" appended) and returns its fields, each with the
 // handheld's letters turned back into the program's. A character whose code
 // is below its shift, or that has no code, is left unchanged; no text fails.
-// Returns QMFeld.
-const QmFelder &QM_DecodeInfo(QString &text, const QmShiftTable &shift = kQmShift);
+QmFelder QM_DecodeInfo(QString &text, const QmShiftTable &shift = kQmShift);
 
 // The QM line: "F1 F2 F3 F4" and `blanks` blanks when field 1 is not empty,
 // then "CV 1.0", the last three characters of `build`, " ", `profil`, " " and
@@ -34,6 +30,6 @@ const QmFelder &QM_DecodeInfo(QString &text, const QmShiftTable &shift = kQmShif
 QString QM_Zeile(const QmFelder &felder, int blanks, const QString &build, const QString &profil,
                  const QDate &today, const QString &dateFormat);
 
-// The QM line of the current series (Akt_QMInfo decoded) for today, with the
+// The QM line of the current series (auswahl().QMInfo decoded) for today, with the
 // program's revision, KundenProfil and sDateFormat.
 QString QM_AktZeile(int blanks);

@@ -9,10 +9,10 @@
 #include "printing/PreviewWidget.h"
 #include "printing/QmInfo.h"
 #include "printing/SectionValues.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 namespace printing {
 
@@ -43,7 +43,8 @@ QString muster(const QString &field, const char *pattern) {
 }
 
 bool istQaf() {
-    return KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS");
+    return Programm.KundenProfil == QLatin1String("QAF") ||
+           Programm.KundenProfil == QLatin1String("QAFGAS");
 }
 
 }  // namespace
@@ -87,16 +88,16 @@ QString Format_Strom(double value) {
 }
 
 std::pair<QString, QString> Objekt_Kopftexte() {
-    auto [objekt, nummer] = Kommentar_Teilen(Akt_SObjektKommentar);
+    auto [objekt, nummer] = Kommentar_Teilen(auswahl().SObjektKommentar);
     if (objekt.trimmed().isEmpty())
-        objekt = Akt_SObjektName;
+        objekt = auswahl().SObjektName;
     if (nummer.trimmed().isEmpty())
-        nummer = Akt_KartexFile;
+        nummer = auswahl().KartexFile;
     return {objekt, nummer};
 }
 
 QString berichtsLogo(const QString &name) {
-    QString app = sAppPath;
+    QString app = Programm.sAppPath;
     while (app.endsWith(QLatin1Char('/')) || app.endsWith(QLatin1Char('\\')))
         app.chop(1);
     return app + QStringLiteral("/bitmaps/") + name;
@@ -120,8 +121,8 @@ int TableReport::Print_Messprotokoll() {
         const auto [object, number] = Objekt_Kopftexte();
         st.sHeadObject = object;
         st.sHeadNumber = number;
-        Print_Kopf(QString::number(st.iPageNo), Akt_MessreiheDatum, st.sHeadNumber, st.sHeadObject,
-                   Akt_MessreiheTitel);
+        Print_Kopf(QString::number(st.iPageNo), auswahl().MessreiheDatum, st.sHeadNumber,
+                   st.sHeadObject, auswahl().MessreiheTitel);
         Print_TabellenKopf();
         Print_Tabelle(cursor);
         if (IsTankAnlage()) {
@@ -171,8 +172,8 @@ void TableReport::Print_Kopf(const QString &page, const QString &date, const QSt
     const double h = r(m_doc.measureAt(L + 50, Hb, QStringLiteral(" ")).bottom() - Hb);
     const double d = T + (Hb - T) / 2.0 - h / 2;
     kopfWerte(d, h, page, date, number);
-    const bool objekt =
-        KundenProfil == QLatin1String("TESSALINE") || KundenProfil == QLatin1String("DRM");
+    const bool objekt = Programm.KundenProfil == QLatin1String("TESSALINE") ||
+                        Programm.KundenProfil == QLatin1String("DRM");
     const double top = Hb + 45 - h / 2, bottom = Hb + 45 + 2 * h;
     m_doc.textBox(L + 50, r(top), L + 5000, r(bottom),
                   (objekt ? QStringLiteral("Objekt : ") : QStringLiteral("Leitung : ")) + object);
@@ -199,10 +200,10 @@ void TableReport::kopfWerte(double d, double h, const QString &page, const QStri
 void TableReport::kopfTitel(double d, double h) {
     QString first = QString::fromUtf8("Messprotokoll für den");
     QString second = QStringLiteral("kathodischen Korrosionsschutz");
-    if (KundenProfil == QLatin1String("DRM")) {
+    if (Programm.KundenProfil == QLatin1String("DRM")) {
         first = QStringLiteral("Kathodischer Korrosionsschutz");
         second = QStringLiteral("Messprotokoll");
-    } else if (KundenProfil == QLatin1String("TREVALONISCHEN")) {
+    } else if (Programm.KundenProfil == QLatin1String("TREVALONISCHEN")) {
         first = QStringLiteral("Kathodischer Korrosionsschutz");
         second = QStringLiteral("Messprotokoll nach DVGW GW 10");
     }
@@ -258,7 +259,7 @@ void TableReport::spaltenBreiten() {
         "Meßstelle", "", "Potential  [V]", "Spannung [V]", "Strom [mA]", "Mikro", "R", ""};
     for (int g = 0; g < 8; ++g)
         s.sGroupCaption[g] = QString::fromUtf8(groups[g]);
-    if (KundenProfil == QLatin1String("TORVEN"))
+    if (Programm.KundenProfil == QLatin1String("TORVEN"))
         s.sGroupCaption[0] = QStringLiteral("Messstelle");
 
     const int W = st.iPageRight - st.iPageLeft;
@@ -445,7 +446,7 @@ void TableReport::Print_Zeile(int cursor, int slot, int &offset, int slotCount) 
         const int yt = r(st.iTableTop + (slot - 1) * st.sngRowHeight + offset);
         if (k < 18)
             spaltenLinie(k, slot, slotCount);
-        if (k == 18 && KundenProfil == QLatin1String("KLU"))
+        if (k == 18 && Programm.KundenProfil == QLatin1String("KLU"))
             m_doc.setFont(QStringLiteral("Courier New"), 10);
         if (i == 0 || i == 3) {
             nummerOderOrt(i, cursor, yt, offset);
@@ -508,7 +509,7 @@ int TableReport::zeilenSlots(int cursor, int offset) {
             continue;
         const QString text = Print_Zellen(i, cursor);
         int tiefer = 0;
-        if (i == 17 && KundenProfil == QLatin1String("KLU")) {
+        if (i == 17 && Programm.KundenProfil == QLatin1String("KLU")) {
             m_doc.setFont(QStringLiteral("Courier New"), 10);
         } else if (i != 17 && zuBreit(i, text)) {
             m_doc.setFont(m_font, i == 0 ? 7 : 8);
@@ -538,8 +539,8 @@ QString TableReport::Print_Zellen(int column, int cursor) {
     case 3: return links(bisStern(QStringLiteral("  ") + row.Ort));
     case 4: return muster(row.Kan1E, "##0.00  ");
     case 5:
-        if (!Akt_Skrit.isEmpty() && !row.Kan1A.isEmpty() &&
-            vb::Val(row.Kan1A) > -vb::Val(Akt_Skrit) / 1000)
+        if (!auswahl().Skrit.isEmpty() && !row.Kan1A.isEmpty() &&
+            vb::Val(row.Kan1A) > -vb::Val(auswahl().Skrit) / 1000)
             m_doc.setAlign(Align::Right, true, false, true);
         return muster(row.Kan1A, "##0.00  ");
     case 6: return muster(row.Kan1AC, "##0.0  ");

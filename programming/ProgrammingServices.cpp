@@ -1,5 +1,7 @@
 #include "programming/ProgrammingServices.h"
 
+#include "platform/Installed.h"
+
 namespace {
 
 class SilentProgramming : public ProgrammingServices {
@@ -7,15 +9,14 @@ public:
     QDialog *Dlg_Pgmieren(MainServices *) override { return nullptr; }
 };
 
-SilentProgramming g_silent;
-ProgrammingServices *g_programming = nullptr;
+platform::Installed<ProgrammingServices, SilentProgramming> g_programming;
 
 }  // namespace
 
 ProgrammingServices &programming() {
-    return g_programming ? *g_programming : g_silent;
+    return g_programming.get();
 }
 
 void setProgramming(ProgrammingServices *p) {
-    g_programming = p;
+    g_programming.install(p);
 }

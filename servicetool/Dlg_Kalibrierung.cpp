@@ -195,7 +195,7 @@ bool Dlg_Kalibrierung::berechnet(int row) const {
 void Dlg_Kalibrierung::Form_Load(int dateiStatus) {
     m_dateiStatus = dateiStatus;
     for (int row = 1; row <= Zeilen; ++row)
-        box(row)->setText(QString::number(KonsFak_Tab(row)));
+        box(row)->setText(QString::number(KonsFakDaten.KonsFak_Tab(row)));
     SentuneZustand &st = m_main->state();
     setWindowTitle(QStringLiteral("Konsfak ") + st.sSerial);
     st.bIsKalibDlg = true;
@@ -273,7 +273,7 @@ bool Dlg_Kalibrierung::btnOK_Click() {
         }
     }
     for (int row = 1; row <= Zeilen; ++row)
-        KonsFak_Tab.setze(row, werte[row]);
+        KonsFakDaten.KonsFak_Tab.setze(row, werte[row]);
     const qint32 serial = st.serialNumber();
     if (!Schreibe_KonsFak(serial, st.sKonsfakPfad, false)) {
         meldeFehler(QStringLiteral("Die Kalibrierungsdatei\r\n") +

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/WidgetUtils.h"
 #include "servicetool/PgmParaBau.h"
 #include "servicetool/SensorCells.h"
 #include "servicetool/SentuneState.h"

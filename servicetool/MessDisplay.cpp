@@ -250,8 +250,8 @@ void MessDisplay::StartMess() {
 void MessDisplay::btnNewMess_Click() {
     // Every new measurement checks the calibration file once.
     Lese_KonsFak(iSerial, m_main->state().sKonsfakPfad, false);
-    m_gueltig = KonsFak_Status == 0;
-    if (KonsFak_Status == 1)
+    m_gueltig = KonsFakDaten.KonsFak_Status == 0;
+    if (KonsFakDaten.KonsFak_Status == 1)
         Fehlermeldung(1, m_main->state().sSerial);
     StartMess();
 }
@@ -267,17 +267,17 @@ bool MessDisplay::Dekodiere_SDUMesswert(const QString &testStr) {
         return false;
     SentuneZustand &st = m_main->state();
     Lese_KonsFak(iSerial, st.sKonsfakPfad, false);
-    if (KonsFak_Status == 0)
+    if (KonsFakDaten.KonsFak_Status == 0)
         Kalibriere_SDU(testStr, st.sKonsfakPfad);
-    if (KonsFak_Status != 0) {
-        if (KonsFak_Status == 1)
+    if (KonsFakDaten.KonsFak_Status != 0) {
+        if (KonsFakDaten.KonsFak_Status == 1)
             dateiFehlt(st.sSerial);
         else
             m_gueltig = false;
         return false;
     }
 
-    auto &w = KonsFak_Werte;
+    auto &w = KonsFakDaten.KonsFak_Werte;
     if (m_dualix) {
         const int r1 = (Modus & 1) ? 2 : (Modus & 2) ? 3 : 1;
         const int r2 = (Modus & 4) ? 2 : (Modus & 8) ? 3 : 1;
@@ -315,7 +315,7 @@ void MessDisplay::zeigeAntwort(const MessAntwort &a) {
     // The table still holds this sensor's constants: the reply was just
     // converted with them.
     if (a.zeile4Komplett())
-        txtMess[8]->setText(Messstatus_Zeile(a.sZeile4, KonsFak_Tab));
+        txtMess[8]->setText(Messstatus_Zeile(a.sZeile4, KonsFakDaten.KonsFak_Tab));
     if (st.bIsMessDlg && st.bIsKalibDlg) {
         if (Dlg_Kalibrierung *k = m_main->kalibDialog())
             k->nachMessung(m);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "gsm/ServiceCenter.h"
+#include "platform/ui/WidgetUtils.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/PgmParaBau.h"
 #include "servicetool/VLAdr.h"

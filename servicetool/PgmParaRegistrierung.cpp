@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Vb.h"
+#include "platform/ui/WidgetUtils.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/PgmParaBau.h"
 #include "servicetool/PlatzHalten.h"

@@ -544,7 +544,7 @@ void SentuneMain::btnMess_Click() {
     m_state.bIsButtonActiv = true;
     const qint32 serial = m_state.serialNumber();
     Lese_KonsFak(serial, m_state.sKonsfakPfad, false);
-    const int status = KonsFak_Status;
+    const int status = KonsFakDaten.KonsFak_Status;
     if (status == 1) {
         Fehlermeldung(1, QString::number(serial));
         m_state.bIsButtonActiv = false;
@@ -610,7 +610,7 @@ void SentuneMain::btnKalibri_Click() {
         return;
     const qint32 serial = m_state.serialNumber();
     Lese_KonsFak(serial, m_state.sKonsfakPfad, false);
-    const int status = KonsFak_Status;
+    const int status = KonsFakDaten.KonsFak_Status;
     if (status == 1) {
         Fehlermeldung(1, QString::number(serial));
         return;

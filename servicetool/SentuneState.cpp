@@ -7,17 +7,6 @@ Q_LOGGING_CATEGORY(lcServicetool, "corvane.servicetool")
 
 SentuneZustand Sentune;
 
-bool &bIsCommandMode = Sentune.bIsCommandMode;
-bool &bIsDCFDlg = Sentune.bIsDCFDlg;
-bool &bIsFunkDlg = Sentune.bIsFunkDlg;
-bool &bIsMessDlg = Sentune.bIsMessDlg;
-bool &bIsKalibDlg = Sentune.bIsKalibDlg;
-bool &bIsEpromRead = Sentune.bIsEpromRead;
-bool &bSendMUS = Sentune.bSendMUS;
-bool &bWaitMUS = Sentune.bWaitMUS;
-bool &bIsServiceMode = Sentune.bIsServiceMode;
-QDate &dProgrammDatum = Sentune.dProgrammDatum;
-
 void SentuneZustand::resetStatus() {
     bIsButtonActiv = false;
     bIsWaitEcho = false;

@@ -1,11 +1,9 @@
 #pragma once
 // The program-wide state of the service tool: what the sensor on the cable
 // told about itself, where the tool stands in the wake and identification
-// chain, and which displays are open. One object, `Sentune`; the flags are
-// also reachable under their program-wide names (`bIsCommandMode` is
-// `Sentune.bIsCommandMode`) for the dialogs that read and set them. The
-// calibration folder is `Sentune.sKonsfakPfad` (the name alone is the main
-// program's).
+// chain, and which displays are open. One object, `Sentune`, whose fields
+// the dialogs read and set (`Sentune.bIsCommandMode`). The calibration
+// folder is `Sentune.sKonsfakPfad` (the name alone is the main program's).
 #include <QDate>
 #include <QString>
 
@@ -67,14 +65,3 @@ struct SentuneZustand {
 };
 
 extern SentuneZustand Sentune;
-
-extern bool &bIsCommandMode;
-extern bool &bIsDCFDlg;
-extern bool &bIsFunkDlg;
-extern bool &bIsMessDlg;
-extern bool &bIsKalibDlg;
-extern bool &bIsEpromRead;
-extern bool &bSendMUS;
-extern bool &bWaitMUS;
-extern bool &bIsServiceMode;
-extern QDate &dProgrammDatum;

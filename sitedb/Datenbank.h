@@ -19,11 +19,18 @@ inline const QString kDbMainName = QStringLiteral("dbMain");
 // of the program runs through it.
 QSqlDatabase dbMain();
 
-// Column-present flags: true when the optional column may be read and written.
-extern bool bDBHat_bIsNA;              // VL_PGM.bIsNA
-extern bool bDBHat_bIsCorrosionmeter;  // MP_DFU.bIsCorrosionmeter
-extern bool bDBHat_bIsSMSSpare;        // VL_PGM.bIsSMSSpare
-extern bool bDBHat_IsExported;         // MP_MW.IsExported
+// Column-present flags of the open database: true when the optional column
+// may be read and written. Set by the opening.
+struct DbSpaltenStand {
+    bool bDBHat_bIsNA = false;              // VL_PGM.bIsNA
+    bool bDBHat_bIsCorrosionmeter = false;  // MP_DFU.bIsCorrosionmeter
+    bool bDBHat_bIsSMSSpare = false;        // VL_PGM.bIsSMSSpare
+    bool bDBHat_IsExported = false;         // MP_MW.IsExported
+
+    // No optional column.
+    void reset();
+};
+extern DbSpaltenStand DbSpalten;
 
 // How much of the file the opening checks.
 enum class DateiPruefung {

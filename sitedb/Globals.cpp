@@ -1,8 +1,7 @@
 #include "sitedb/Globals.h"
 
-QString sAppPath;
-QString sDBPath;
-QString sKonsfakPfad;
-QString KundenProfil;
-QString sDateFormat = QStringLiteral("dd.MM.yy");
-QString sDateTimeFormat = QStringLiteral("dd.MM.yy HH:mm");
+ProgrammStand Programm;
+
+void ProgrammStand::reset() {
+    *this = ProgrammStand();
+}

@@ -1,15 +1,23 @@
 #pragma once
-// Program-wide settings of the main program, set at start-up and read everywhere.
+// Program-wide settings of the main program, set at start-up and read
+// everywhere: where the program, its database and the calibration files are,
+// which customer it serves and how dates read.
 #include <QString>
 
-// Program folder, with a trailing separator.
-extern QString sAppPath;
-// Full path of the site database file.
-extern QString sDBPath;
-// Folder of the calibration files.
-extern QString sKonsfakPfad;
-// Customer-profile key, upper case; empty for the standard behaviour.
-extern QString KundenProfil;
-// Date and date-time formats of tables, charts and reports.
-extern QString sDateFormat;
-extern QString sDateTimeFormat;
+struct ProgrammStand {
+    // Program folder, with a trailing separator.
+    QString sAppPath;
+    // Full path of the site database file.
+    QString sDBPath;
+    // Folder of the calibration files.
+    QString sKonsfakPfad;
+    // Customer-profile key, upper case; empty for the standard behaviour.
+    QString KundenProfil;
+    // Date and date-time formats of tables, charts and reports.
+    QString sDateFormat = QStringLiteral("dd.MM.yy");
+    QString sDateTimeFormat = QStringLiteral("dd.MM.yy HH:mm");
+
+    // Every field at its start value.
+    void reset();
+};
+extern ProgrammStand Programm;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Log.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 
 namespace {
@@ -109,22 +109,24 @@ bool datenbankFehler(const QString &sQuelle) {
 }  // namespace
 
 bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel) {
-    Akt_MessreiheID = 0;
+    auswahl().MessreiheID = 0;
     qint32 objekt = 0;
     qint32 bereich = 0;
     if (!schluesselId(sQuelle, 2, &objekt) || !schluesselId(sZiel, 1, &bereich))
         return keineSchluessel("Verschiebe_SObjekt", sQuelle, sZiel);
     bool gelesen = true;
     bool bereichGelesen = true;
-    Get_Schutzobjekt(objekt, &gelesen);
-    Get_Eigentuemer(bereich, &bereichGelesen);
+    Selection &sel = auswahl();
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(objekt, sel.MessreiheID, &gelesen));
+    if (const auto e = Get_Eigentuemer(bereich, &bereichGelesen))
+        sel.BereichName = e->name;
     if (!gelesen || !bereichGelesen)
         return datenbankFehler(sQuelle);
 
     bool gespeichert = false;
     if (!verschiebe(
-            verschiebeFrage(QStringLiteral("das Schutzobjekt"), Akt_SObjektName,
-                            QStringLiteral("in den Bereich/Kunde"), Akt_BereichName),
+            verschiebeFrage(QStringLiteral("das Schutzobjekt"), sel.SObjektName,
+                            QStringLiteral("in den Bereich/Kunde"), sel.BereichName),
             {{QStringLiteral("UPDATE Schutzobjekte SET E_ID = ? WHERE ID = ?"), {bereich, objekt}}},
             &gespeichert))
         return false;
@@ -137,22 +139,24 @@ bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel) {
 }
 
 bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel) {
-    Akt_MessreiheID = 0;
+    auswahl().MessreiheID = 0;
     qint32 punkt = 0;
     qint32 objekt = 0;
     if (!schluesselId(sQuelle, 2, &punkt) || !schluesselId(sZiel, 2, &objekt))
         return keineSchluessel("Verschiebe_Messpunkt", sQuelle, sZiel);
     bool gelesen = true;
     bool punktGelesen = true;
-    Get_Schutzobjekt(objekt, &gelesen);
-    Get_Messpunkt(punkt, &punktGelesen);
+    Selection &sel = auswahl();
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(objekt, sel.MessreiheID, &gelesen));
+    if (const auto m = Get_Messpunkt(punkt, &punktGelesen))
+        sel.setzeMesspunkt(m);
     if (!gelesen || !punktGelesen)
         return datenbankFehler(sQuelle);
 
     bool gespeichert = false;
     if (!verschiebe(
-            verschiebeFrage(QStringLiteral("der Messpunkt"), Akt_MPNummer,
-                            QStringLiteral("in das Schutzobjekt"), Akt_SObjektName),
+            verschiebeFrage(QStringLiteral("der Messpunkt"), sel.MPNummer,
+                            QStringLiteral("in das Schutzobjekt"), sel.SObjektName),
             {{QStringLiteral("UPDATE Messpunkte SET SO_ID = ? WHERE ID = ?"), {objekt, punkt}},
              {QStringLiteral(
                   "UPDATE MP_MW SET MessreiheID = NULL WHERE MP_ID = ? AND MessreiheID <> 0"),

@@ -10,21 +10,21 @@
 #include <QString>
 
 // Gives the points of object `ObjektID` the positions (Meter) 0, 10, 20 ...
-// in the order the table shows them (the order Akt_SortCrit gives). Asks
+// in the order the table shows them (the selection's point order). Asks
 // with message 17 and runs on any answer but No.
 bool Neu_Kilometrieren(qint32 ObjektID);
 
 // Moves the object of tree key `sQuelle` ("SO" + object ID) into the area of
 // tree key `sZiel` ("E" + area ID): its points, values, limits and sensor
-// links go with it. Clears Akt_MessreiheID and loads the object and the area
-// into the current selection, asks with message 22 (Yes needed), then
+// links go with it. Clears the selection's MessreiheID and loads the object
+// and the area into it, asks with message 22 (Yes needed), then
 // removes the object's tree node and fills the area's objects again.
 bool Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel);
 
 // Moves the point of tree key `sQuelle` ("MP" + point ID) into the object of
 // tree key `sZiel` ("SO" + object ID). The point's values leave the series
 // of the old object: MessreiheID becomes Null where it names a series (not
-// 0, not Null). Clears Akt_MessreiheID and loads the target object and the
-// point into the current selection, asks with message 22 (Yes needed), then
+// 0, not Null). Clears the selection's MessreiheID and loads the target
+// object and the point into it, asks with message 22 (Yes needed), then
 // removes the point's tree node and fills the object's points again.
 bool Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel);

@@ -3,18 +3,20 @@
 #include <QString>
 
 #include "platform/UserSettings.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 namespace {
 
 // The key is tested first; only on a match are the texts of the current
 // selection searched for the upper-case word.
 bool profilMitWort(const QString &schluessel, const QString &wort) {
-    if (KundenProfil != schluessel)
+    if (Programm.KundenProfil != schluessel)
         return false;
-    return Akt_BereichName.toUpper().contains(wort) || Akt_SObjektName.toUpper().contains(wort) ||
-           Akt_SObjektKommentar.toUpper().contains(wort);
+    return auswahl().BereichName.toUpper().contains(wort) ||
+           auswahl().SObjektName.toUpper().contains(wort) ||
+           auswahl().SObjektKommentar.toUpper().contains(wort);
 }
 
 }  // namespace
@@ -28,14 +30,15 @@ bool IsLKSAnlage() {
 }
 
 int Get_KundenWert(int a, int b) {
-    if (KundenProfil == QLatin1String("QAF") || KundenProfil == QLatin1String("QAFGAS") ||
-        IsTankAnlage())
+    if (Programm.KundenProfil == QLatin1String("QAF") ||
+        Programm.KundenProfil == QLatin1String("QAFGAS") || IsTankAnlage())
         return b;
     return a;
 }
 
 void Lade_KundenProfil() {
-    KundenProfil = platform::GetSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
-                                        QStringLiteral("KundenProfil"))
-                       .trimmed();
+    Programm.KundenProfil =
+        platform::GetSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
+                             QStringLiteral("KundenProfil"))
+            .trimmed();
 }

@@ -1,7 +1,5 @@
 #include "sitedb/Lookups.h"
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -13,14 +11,16 @@
 
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Sensoren.h"
 #include "sitedb/Utils.h"
 
-qint32 lMPSensor[kMPSensorZeilen][2];
+MPSensorTabelle &mpSensorTabelle() {
+    static MPSensorTabelle tabelle;
+    return tabelle;
+}
 
 namespace {
 
@@ -155,7 +155,7 @@ QDateTime Lies_Datum(const QString &eingabe) {
         return QDateTime();
     const QLocale loc;
     QStringList datumsmuster = {
-        MitVierstelligemJahr(sDateFormat),    kurzesDatumsmuster(),
+        MitVierstelligemJahr(Programm.sDateFormat),    kurzesDatumsmuster(),
         loc.dateFormat(QLocale::ShortFormat), loc.dateFormat(QLocale::LongFormat),
         QStringLiteral("d.M.yyyy"),           QStringLiteral("d.M.yy"),
         QStringLiteral("yyyy-MM-dd")};
@@ -187,7 +187,7 @@ bool Lies_Datumsfeld(const QString &text, const QString &feld, QDate *datum) {
         return true;
     }
     // The form as the user knows it: "TT.MM.JJJJ".
-    QString form = MitVierstelligemJahr(sDateFormat);
+    QString form = MitVierstelligemJahr(Programm.sDateFormat);
     form.replace(QLatin1Char('d'), QLatin1Char('T')).replace(QLatin1Char('y'), QLatin1Char('J'));
     platform::ui().msgBox(QStringLiteral("Im Feld „%1“ steht kein gültiges Datum: „%2“.\r\n\r\n"
                                          "Bitte geben Sie das Datum als %3 ein.")
@@ -199,37 +199,26 @@ bool Lies_Datumsfeld(const QString &text, const QString &feld, QDate *datum) {
 
 // ---------------------------------------------------------------------------
 
-qint32 Get_SensorVonMP(qint32 mpId, bool *ok) {
+SensorVonMP Get_SensorVonMP(qint32 mpId, bool *ok) {
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT MP_DFU.VL_ID, Sensoren.Serial, Sensoren.Telefon "
                                "FROM MP_DFU INNER JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID "
                                "WHERE MP_DFU.MP_ID = ?"),
                 {mpId}, ok);
-    if (!q.next()) {
-        Akt_Serial = 0;
-        Akt_Telefon.clear();
-        return 0;
-    }
-    Akt_Serial = q.value(1).toInt();
-    Akt_Telefon = text(q.value(2));
-    return q.value(0).toInt();
+    SensorVonMP r;
+    if (!q.next())
+        return r;
+    r.sensorId = q.value(0).toInt();
+    r.serial = q.value(1).toInt();
+    r.telefon = text(q.value(2));
+    return r;
 }
 
 namespace {
 
-struct Kanalpunkt {
-    qint32 mpId = 0;
-    qint32 soId = 0;
-    qint32 eId = 0;
-    QString nummer;
-    QString ort;
-    QString objektName;
-    QString bereichName;
-};
-
 // The point, object and area that channel A (`kanalB` false) or channel B of
-// sensor `sensorId` feeds; false when there is none.
-bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p, bool *ok) {
+// sensor `sensorId` feeds; none when there is none.
+std::optional<Kanalpunkt> kanalpunkt(qint32 sensorId, bool kanalB, bool *ok) {
     const QString sql =
         QStringLiteral(
             "SELECT MP_DFU.VL_ID, MP_DFU.MP_ID, Messpunkte.Nummer, Messpunkte.SO_ID, "
@@ -242,7 +231,8 @@ bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p, bool *ok) {
             .arg(kanalB ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
     QSqlQuery q = abfrage(sql, {sensorId}, ok);
     if (!q.next())
-        return false;
+        return std::nullopt;
+    Kanalpunkt p;
     p.mpId = q.value(1).toInt();
     p.nummer = text(q.value(2));
     p.soId = q.value(3).toInt();
@@ -250,63 +240,51 @@ bool kanalpunkt(qint32 sensorId, bool kanalB, Kanalpunkt &p, bool *ok) {
     p.objektName = text(q.value(5));
     p.eId = q.value(6).toInt();
     p.bereichName = text(q.value(7));
-    return true;
-}
-
-// Writes `p` into the selection variables of channel A or B.
-void setzeKanal(bool kanalB, const Kanalpunkt &p) {
-    (kanalB ? Akt_MPID_B : Akt_MPID) = p.mpId;
-    (kanalB ? Akt_SObjektID_B : Akt_SObjektID) = p.soId;
-    (kanalB ? Akt_BereichID_B : Akt_BereichID) = p.eId;
-    (kanalB ? Akt_MPNummer_B : Akt_MPNummer) = p.nummer;
-    (kanalB ? Akt_MPOrt_B : Akt_MPOrt) = p.ort;
-    (kanalB ? Akt_SObjektName_B : Akt_SObjektName) = p.objektName;
-    (kanalB ? Akt_BereichName_B : Akt_BereichName) = p.bereichName;
+    return p;
 }
 
 }  // namespace
 
-void Get_MPVonSensor(qint32 sensorId, bool *ok) {
-    setzeKanal(true, Kanalpunkt());
-    Kanalpunkt p;
-    // Without a point the channel A variables are emptied too.
-    const bool gefunden = kanalpunkt(sensorId, false, p, ok);
-    setzeKanal(false, p);
-    if (gefunden && bSensorDualix(Akt_Serial))
-        Get_MPVonSensorKanalB(sensorId, ok);
+SensorKanaele Get_MPVonSensor(qint32 sensorId, qint32 serial, bool *ok) {
+    SensorKanaele r;
+    const std::optional<Kanalpunkt> a = kanalpunkt(sensorId, false, ok);
+    if (!a)
+        return r;
+    r.a = *a;
+    if (sensorKanalFlags().bSensorDualix(serial)) {
+        if (std::optional<Kanalpunkt> b = Get_MPVonSensorKanalB(sensorId, ok))
+            r.b = *b;
+    }
+    return r;
 }
 
-void Get_MPVonSensorKanalB(qint32 sensorId, bool *ok) {
-    Kanalpunkt p;
-    if (kanalpunkt(sensorId, true, p, ok))
-        setzeKanal(true, p);
+std::optional<Kanalpunkt> Get_MPVonSensorKanalB(qint32 sensorId, bool *ok) {
+    return kanalpunkt(sensorId, true, ok);
 }
 
-QString Get_Messpunkt(qint32 mpId, bool *ok) {
+std::optional<MesspunktDaten> Get_Messpunkt(qint32 mpId, bool *ok) {
     QSqlQuery q = abfrage(
         QStringLiteral("SELECT ID, Ort, Nummer, Meter, Typ, RRohr FROM Messpunkte WHERE ID = ?"),
         {mpId}, ok);
     if (!q.next())
-        return QString();
-    const QString ort = Bereinige_Ort(text(q.value(1)));
-    Akt_MPNummer = text(q.value(2));
-    Akt_MPTyp = text(q.value(4)).trimmed();
-    Akt_MPOrt = ort;
-    Akt_MPRRohr = zahlText(q.value(5));
-    Akt_MPMeter = zahlText(q.value(3));
-    return ort;
+        return std::nullopt;
+    MesspunktDaten m;
+    m.ort = Bereinige_Ort(text(q.value(1)));
+    m.nummer = text(q.value(2));
+    m.typ = text(q.value(4)).trimmed();
+    m.rrohr = zahlText(q.value(5));
+    m.meter = zahlText(q.value(3));
+    return m;
 }
 
-void Get_IsCorrosionmeter(qint32 mpId, bool *ok) {
-    Akt_Korrosionsmeter = 0;
+qint16 Get_IsCorrosionmeter(qint32 mpId, bool *ok) {
     if (ok)
         *ok = true;
-    if (!bDBHat_bIsCorrosionmeter)
-        return;
+    if (!DbSpalten.bDBHat_bIsCorrosionmeter)
+        return 0;
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT bIsCorrosionmeter FROM MP_DFU WHERE MP_ID = ?"), {mpId}, ok);
-    if (q.next() && q.value(0).toInt() != 0)
-        Akt_Korrosionsmeter = -1;
+    return q.next() && q.value(0).toInt() != 0 ? qint16(-1) : qint16(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,13 +294,12 @@ qint32 Get_EigentuemerID(const QString &name, bool *ok) {
                      {name}, ok);
 }
 
-QString Get_Eigentuemer(qint32 eId, bool *ok) {
+std::optional<EigentuemerDaten> Get_Eigentuemer(qint32 eId, bool *ok) {
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT Name, Kommentar FROM Eigentuemer WHERE ID = ?"), {eId}, ok);
     if (!q.next())
-        return QString();
-    Akt_BereichName = text(q.value(0));
-    return text(q.value(1));
+        return std::nullopt;
+    return EigentuemerDaten{text(q.value(0)), text(q.value(1))};
 }
 
 QString Get_EigentuemerName(qint32 eId, bool *ok) {
@@ -364,36 +341,29 @@ qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten, bool
     return r.front();
 }
 
-void Get_Schutzobjekt(qint32 soId, bool *ok) {
-    Akt_KartexFile.clear();
-    Akt_Skrit.clear();
-    Akt_SObjektKommentar.clear();
-
+std::optional<SchutzobjektDaten> Get_Schutzobjekt(qint32 soId, qint32 messreiheId, bool *ok) {
     QSqlQuery q = abfrage(
         QStringLiteral(
             "SELECT Name, Kommentar, KartexFile, Skrit, SortCrit FROM Schutzobjekte WHERE ID = ?"),
         {soId}, ok);
     if (!q.next())
-        return;
-    Akt_SObjektName = text(q.value(0));
-    Akt_KartexFile = text(q.value(2)).trimmed();
-    Akt_Skrit = zahlText(q.value(3));
-    Akt_SObjektKommentar = text(q.value(1));
+        return std::nullopt;
+    SchutzobjektDaten o;
+    o.name = text(q.value(0));
+    o.kommentar = text(q.value(1));
+    o.kartexFile = text(q.value(2)).trimmed();
+    o.skrit = zahlText(q.value(3));
     // An object without an order gets 0 (SortIndex, then Meter, then Nummer).
-    Akt_SortCrit = q.value(4).isNull() ? qint16(0) : vb::CInt(q.value(4).toDouble());
+    o.sortCrit = q.value(4).isNull() ? qint16(0) : vb::CInt(q.value(4).toDouble());
 
-    if (Akt_MessreiheID == 0)
-        return;
-    Akt_MessreiheTitel.clear();
-    Akt_MessreiheDatum.clear();
+    if (messreiheId == 0)
+        return o;
     QSqlQuery r =
         abfrage(QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen WHERE ID = ?"),
-                {Akt_MessreiheID}, ok);
-    if (!r.next())
-        return;
-    Akt_MessreiheTitel = text(r.value(0));
-    Akt_MessreiheDatum = reiheDatum(r.value(1));
-    Akt_QMInfo = text(r.value(2));
+                {messreiheId}, ok);
+    if (r.next())
+        o.reihe = MessreiheDaten{text(r.value(0)), reiheDatum(r.value(1)), text(r.value(2))};
+    return o;
 }
 
 QString Get_MessreiheDatum(qint32 id, bool *ok) {
@@ -435,7 +405,7 @@ std::vector<std::pair<QString, qint32>> messreihenEintraege(qint32 soId, bool *o
     while (q.next()) {
         const QDateTime datum = dbZeit(q.value(2));
         const QString datumText =
-            datum.isValid() ? loc.toString(datum.date(), MitVierstelligemJahr(sDateFormat))
+            datum.isValid() ? loc.toString(datum.date(), MitVierstelligemJahr(Programm.sDateFormat))
                             : text(q.value(2));
         r.emplace_back(datumText + QStringLiteral(", ") + text(q.value(1)), q.value(0).toInt());
     }
@@ -446,56 +416,28 @@ const QString kLetzteMesswerte = QStringLiteral("(letzte Messwerte)");
 
 }  // namespace
 
-void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok) {
+std::vector<std::pair<QString, qint32>> Messreihen_Liste(qint32 soId, bool *ok) {
     if (ok)
         *ok = true;
-    if (!liste)
-        return;
-    liste->clear();
-    liste->addItem(kLetzteMesswerte, 0);
-    for (const auto &e : messreihenEintraege(soId, ok))
-        liste->addItem(e.first, e.second);
-}
-
-void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok) {
-    if (ok)
-        *ok = true;
-    if (!liste)
-        return;
-    liste->clear();
-    auto neu = [liste](const QString &t, qint32 id) {
-        auto *item = new QListWidgetItem(t);
-        item->setData(Qt::UserRole, id);
-        liste->addItem(item);
-    };
-    neu(kLetzteMesswerte, 0);
-    for (const auto &e : messreihenEintraege(soId, ok))
-        neu(e.first, e.second);
+    std::vector<std::pair<QString, qint32>> liste{{kLetzteMesswerte, 0}};
+    for (auto &e : messreihenEintraege(soId, ok))
+        liste.push_back(std::move(e));
+    return liste;
 }
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-void leereMPSensor() {
-    for (auto &zeile : lMPSensor) {
-        zeile[0] = 0;
-        zeile[1] = 0;
-    }
-}
-
-}  // namespace
-
 void Fill_MPSensoren(qint32 soId, bool *ok) {
-    leereMPSensor();
+    MPSensorTabelle &tabelle = mpSensorTabelle();
+    tabelle.leeren();
     QSqlQuery q =
         abfrage(QStringLiteral("SELECT Messpunkte.ID, MP_DFU.VL_ID "
                                "FROM Messpunkte LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID "
                                "WHERE Messpunkte.SO_ID = ? AND MP_DFU.VL_ID IS NOT NULL"),
                 {soId}, ok);
     for (int k = 1; k < kMPSensorZeilen && q.next(); ++k) {
-        lMPSensor[k][0] = q.value(0).toInt();
-        lMPSensor[k][1] = q.value(1).toInt();
+        tabelle.lMPSensor[k][0] = q.value(0).toInt();
+        tabelle.lMPSensor[k][1] = q.value(1).toInt();
     }
 }
 
@@ -503,7 +445,7 @@ void Fill_MPSensoren(const QString &soId, bool *ok) {
     bool zahl = false;
     const qint32 id = soId.trimmed().toInt(&zahl);
     if (!zahl) {
-        leereMPSensor();
+        mpSensorTabelle().leeren();
         if (ok)
             *ok = true;
         return;

@@ -1,12 +1,13 @@
 #pragma once
-// Lookups of the data layer for the current selection (AktAuswahl.h): they
-// fill parts of it from the database or return a single ID or text for it,
-// and three fillers load the series of an object, its point-sensor pairs and
-// the corrosion-meter flag for the views.
+// Lookups of the data layer for the current selection (Selection.h): they
+// return what the selection holds of an area, object, point or sensor, or a
+// single ID or text, and never write the selection themselves; the caller
+// takes over what it needs (Selection::setze...). Two fillers load the
+// series of an object and its point-sensor pairs for the views.
 //
 // All run on dbMain; every name, number and text enters the SQL as a bound
 // value. A missing row is never an error: each function says what it then
-// returns and which variables it leaves. Null fields read as empty texts.
+// returns. Null fields read as empty texts.
 // A query that fails reads like a missing row, so each lookup takes an
 // optional `ok` that is set to false then (true otherwise): a caller that
 // would create a row for "not found" checks it first. The failure is logged;
@@ -16,8 +17,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class QComboBox;
 class QListWidget;
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Text forms used by the lookups
@@ -52,30 +57,55 @@ bool Lies_Datumsfeld(const QString &text, const QString &feld, QDate *datum);
 // ---------------------------------------------------------------------------
 // Sensor and point of the current selection
 
+// The sensor of a point: Sensoren.ID, serial and stored phone; 0 and empty
+// when the point has none.
+struct SensorVonMP {
+    qint32 sensorId = 0;
+    qint32 serial = 0;
+    QString telefon;
+};
 // The sensor of point `mpId` (MP_DFU.VL_ID of its first assignment whose
-// sensor exists). Sets Akt_Serial and Akt_Telefon to that sensor's serial and
-// phone; without one returns 0 and sets Akt_Serial 0, Akt_Telefon empty.
-qint32 Get_SensorVonMP(qint32 mpId, bool *ok = nullptr);
+// sensor exists).
+SensorVonMP Get_SensorVonMP(qint32 mpId, bool *ok = nullptr);
 
-// The point, object and area of channel A of sensor `sensorId` into Akt_MPID,
-// Akt_SObjektID, Akt_BereichID, Akt_MPNummer, Akt_MPOrt (cleaned),
-// Akt_SObjektName and Akt_BereichName (0 and empty texts when the sensor
-// feeds no point). The channel B variables are cleared first; when the
-// sensor with serial Akt_Serial has the add-on, Get_MPVonSensorKanalB fills
-// them. Callers set Akt_Serial to the serial of the same sensor first.
-void Get_MPVonSensor(qint32 sensorId, bool *ok = nullptr);
-// The same for channel B into the _B variables; nothing changes when the
-// sensor has no channel B assignment.
-void Get_MPVonSensorKanalB(qint32 sensorId, bool *ok = nullptr);
+// The point, object and area one channel of a sensor feeds; 0 and empty
+// texts when it feeds none. The location text is cleaned (Bereinige_Ort).
+struct Kanalpunkt {
+    qint32 mpId = 0;
+    qint32 soId = 0;
+    qint32 eId = 0;
+    QString nummer;
+    QString ort;
+    QString objektName;
+    QString bereichName;
+};
+// Channel A and channel B (Dualix add-on) of a sensor.
+struct SensorKanaele {
+    Kanalpunkt a;
+    Kanalpunkt b;
+};
 
-// The cleaned location text of point `mpId`; sets Akt_MPNummer, Akt_MPTyp
-// (trimmed), Akt_MPOrt, Akt_MPRRohr and Akt_MPMeter. An ID without a point
-// returns an empty text and sets nothing.
-QString Get_Messpunkt(qint32 mpId, bool *ok = nullptr);
+// Channel A of sensor `sensorId` and, when channel A feeds a point and the
+// sensor with `serial` (the same sensor's serial) has the add-on, channel B.
+SensorKanaele Get_MPVonSensor(qint32 sensorId, qint32 serial, bool *ok = nullptr);
+// Channel B of the sensor; none when it has no channel B assignment.
+std::optional<Kanalpunkt> Get_MPVonSensorKanalB(qint32 sensorId, bool *ok = nullptr);
 
-// Akt_Korrosionsmeter: 0, then -1 when the first assignment of point `mpId`
-// has bIsCorrosionmeter set (only read when the column is present).
-void Get_IsCorrosionmeter(qint32 mpId, bool *ok = nullptr);
+// What the selection holds of a point: number, type code (trimmed), cleaned
+// location text, pipe resistance and position as text.
+struct MesspunktDaten {
+    QString nummer;
+    QString typ;
+    QString ort;
+    QString rrohr;
+    QString meter;
+};
+// Point `mpId`; none when the ID names no point.
+std::optional<MesspunktDaten> Get_Messpunkt(qint32 mpId, bool *ok = nullptr);
+
+// -1 when the first assignment of point `mpId` has bIsCorrosionmeter set
+// (only read when the column is present), else 0.
+qint16 Get_IsCorrosionmeter(qint32 mpId, bool *ok = nullptr);
 
 // ---------------------------------------------------------------------------
 // Areas and objects
@@ -83,9 +113,13 @@ void Get_IsCorrosionmeter(qint32 mpId, bool *ok = nullptr);
 // The ID of the area named `name` when exactly one area has this name
 // (case is not significant); else 0.
 qint32 Get_EigentuemerID(const QString &name, bool *ok = nullptr);
-// The area's comment; sets Akt_BereichName. An empty text and nothing set
-// when the area does not exist.
-QString Get_Eigentuemer(qint32 eId, bool *ok = nullptr);
+// Name and comment of an area.
+struct EigentuemerDaten {
+    QString name;
+    QString kommentar;
+};
+// Area `eId`; none when it does not exist.
+std::optional<EigentuemerDaten> Get_Eigentuemer(qint32 eId, bool *ok = nullptr);
 // The area's name; an empty text when it does not exist.
 QString Get_EigentuemerName(qint32 eId, bool *ok = nullptr);
 
@@ -101,18 +135,30 @@ qint32 Get_SchutzobjektID(qint32 eId, const QString &name, bool *ok = nullptr);
 qint32 Get_SchutzobjektVonDatei(const QString &datei, QString *geschnitten = nullptr,
                                 bool *ok = nullptr);
 
-// Loads object `soId` into the selection: Akt_KartexFile, Akt_Skrit and
-// Akt_SObjektKommentar are emptied; when the object exists, Akt_SObjektName,
-// Akt_KartexFile (trimmed), Akt_Skrit (number as text), Akt_SObjektKommentar
-// and Akt_SortCrit (0 when the object has none) are set. Then, when
-// Akt_MessreiheID is not 0, Akt_MessreiheTitel and Akt_MessreiheDatum are
-// emptied and, when the series exists, set with Akt_QMInfo (the date in the
-// general date form). A missing object leaves the name, the order and the
-// series variables as they were.
-void Get_Schutzobjekt(qint32 soId, bool *ok = nullptr);
-// The date of series `id` as Get_Schutzobjekt puts it into
-// Akt_MessreiheDatum; empty when the series does not exist. The selection
-// stays as it is.
+// What the selection holds of a series: title, date (the general date form)
+// and QM text.
+struct MessreiheDaten {
+    QString titel;
+    QString datum;
+    QString qmInfo;
+};
+// What the selection holds of an object: name, comment, handheld file name
+// (trimmed), protection criterion (number as text), point order (0 when the
+// object has none) and, when a series was asked for and exists, the series.
+struct SchutzobjektDaten {
+    QString name;
+    QString kommentar;
+    QString kartexFile;
+    QString skrit;
+    qint16 sortCrit = 0;
+    std::optional<MessreiheDaten> reihe;
+};
+// Object `soId` and, when `messreiheId` is not 0, that series; none when the
+// object does not exist.
+std::optional<SchutzobjektDaten> Get_Schutzobjekt(qint32 soId, qint32 messreiheId,
+                                                  bool *ok = nullptr);
+// The date of series `id` as Get_Schutzobjekt returns it; empty when the
+// series does not exist.
 QString Get_MessreiheDatum(qint32 id, bool *ok = nullptr);
 
 // ---------------------------------------------------------------------------
@@ -123,22 +169,33 @@ QString Get_MessreiheDatum(qint32 id, bool *ok = nullptr);
 // statement failed.
 bool Update_Messreihe(qint32 id, const QString &datum, const QString &titel);
 
-// Fills the control with "(letzte Messwerte)" (item value 0), then the series
-// that hold values of points of object `soId`, newest first: "<date in
-// sDateFormat with a four-digit year>, <title>" with the series ID as item value (Qt::UserRole for
-// a list widget).
-void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok = nullptr);
-void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok = nullptr);
+// "(letzte Messwerte)" with 0, then the series that hold values of points of
+// object `soId`, newest first: "<date in sDateFormat with a four-digit year>,
+// <title>" with the series ID. The lists of the dialogs show them
+// (Fill_Messreihen in dialogs/Listen.h).
+std::vector<std::pair<QString, qint32>> Messreihen_Liste(qint32 soId, bool *ok = nullptr);
 
 // ---------------------------------------------------------------------------
 // Point-sensor table of an object
 
-// Rows 0 to 1000; column 0 a point ID, column 1 the ID of a sensor assigned
-// to it. Row 0 is never filled; rows after the last filled one hold 0.
 inline constexpr int kMPSensorZeilen = 1001;
-extern qint32 lMPSensor[kMPSensorZeilen][2];
 
-// Clears lMPSensor and fills rows 1 to 1000 with every point of object `soId`
+// The point-sensor table of the object whose view was built last; the table
+// engine looks a point up in column 0 and shows the sensor of column 1.
+struct MPSensorTabelle {
+    // Rows 0 to 1000; column 0 a point ID, column 1 the ID of a sensor
+    // assigned to it. Row 0 is never filled; rows after the last filled one
+    // hold 0.
+    qint32 lMPSensor[kMPSensorZeilen][2] = {};
+
+    // Every row back to 0.
+    void leeren() { *this = MPSensorTabelle(); }
+};
+
+// The program's table.
+MPSensorTabelle &mpSensorTabelle();
+
+// Clears mpSensorTabelle() and fills rows 1 to 1000 with every point of object `soId`
 // that has a sensor, once per assignment (further rows are left out).
 void Fill_MPSensoren(qint32 soId, bool *ok = nullptr);
 // The same with the object ID as decimal text; a text that is no number

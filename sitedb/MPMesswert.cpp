@@ -94,7 +94,7 @@ bool leseZuordnung(qint32 sensorId, bool kanalB, bool kanalX, Zuordnung &z, Punk
          korrektur(q->value(3)), korrektur(q->value(4)), korrektur(q->value(5)),
          korrektur(q->value(6))};
     p.rRohr = messwert(q->value(8));
-    if (KundenProfil == QLatin1String("OSTVALDA")) {
+    if (Programm.KundenProfil == QLatin1String("OSTVALDA")) {
         const QString wort = QStringLiteral("SELVARO");
         p.tausche = NullToStr(q->value(9)).toString().toUpper().contains(wort) ||
                     NullToStr(q->value(10)).toString().toUpper().contains(wort);

@@ -1,5 +1,7 @@
 #include "sitedb/MainServices.h"
 
+#include "sitedb/Selection.h"
+
 namespace {
 MainServices *g_services = nullptr;
 }
@@ -11,7 +13,16 @@ void setMainServices(MainServices *s) {
     g_services = s;
 }
 
-bool bNeueDaten = false;
-bool bFirstTick = true;
-bool bIsPgmDlg = false;
-bool bLetzteMesswerte = false;
+Selection &auswahl() {
+    if (g_services)
+        return g_services->auswahl();
+    static Selection ohneFenster;
+    ohneFenster.leeren();
+    return ohneFenster;
+}
+
+MainFlagsStand MainFlags;
+
+void MainFlagsStand::reset() {
+    *this = MainFlagsStand();
+}

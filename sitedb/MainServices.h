@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QWidget;
+struct Selection;
 
 // The query of the table shown: SQL text with ":name" placeholders and the
 // value bound to each name. The measured values of a series bind the series
@@ -25,6 +26,10 @@ struct ShownQuery {
 class MainServices {
 public:
     virtual ~MainServices() = default;
+
+    // --- the current selection ---------------------------------------------
+    // The one selection the main window owns (Selection.h).
+    virtual Selection &auswahl() = 0;
 
     // --- the window --------------------------------------------------------
     // The main window widget (dialogs are placed over it); may be null.
@@ -91,10 +96,21 @@ public:
 MainServices *mainServices();
 void setMainServices(MainServices *s);
 
+// The current selection of the installed services. Without services (no
+// window) there is no selection: an empty one is handed out, anew on every
+// call, so nothing written to it is kept.
+Selection &auswahl();
+
 // Flags the main window keeps and the lower layers read or set.
-extern bool bNeueDaten;  // sensor data may have been stored since the last refresh
-extern bool bFirstTick;  // start-up work of the first tick not yet done
-extern bool bIsPgmDlg;   // the sensor programming dialog is open
-// The series view shows the latest value of every point ("(letzte
-// Messwerte)" chosen); the file exports and the handheld transfer read it.
-extern bool bLetzteMesswerte;
+struct MainFlagsStand {
+    bool bNeueDaten = false;  // sensor data may have been stored since the last refresh
+    bool bFirstTick = true;   // start-up work of the first tick not yet done
+    bool bIsPgmDlg = false;   // the sensor programming dialog is open
+    // The series view shows the latest value of every point ("(letzte
+    // Messwerte)" chosen); the file exports and the handheld transfer read it.
+    bool bLetzteMesswerte = false;
+
+    // The state of a program start.
+    void reset();
+};
+extern MainFlagsStand MainFlags;

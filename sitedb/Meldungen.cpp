@@ -236,7 +236,7 @@ const Vorlage kKatalog[] = {
 
 // The program folder without its trailing separator.
 QString programmordner() {
-    QString p = sAppPath;
+    QString p = Programm.sAppPath;
     if (p.endsWith(QLatin1Char('\\')) || p.endsWith(QLatin1Char('/')))
         p.chop(1);
     return p;
@@ -252,7 +252,7 @@ QString platzhalter(QStringView name, const QString &s) {
     if (name == u"app")
         return programmordner();
     if (name == u"konsfak")
-        return sKonsfakPfad;
+        return Programm.sKonsfakPfad;
     if (name == u"punkt")
         return pos < 0 ? s : s.left(pos);
     if (name == u"detail")
@@ -314,5 +314,5 @@ bool Ist_Hauptfenster_aktiv() {
     if (!ms)
         return false;
     return ms->isActiveWindow() && !ms->isForwardingDialogVisible() &&
-           !ms->isOptionsDialogVisible() && !bIsPgmDlg;
+           !ms->isOptionsDialogVisible() && !MainFlags.bIsPgmDlg;
 }

@@ -6,13 +6,14 @@
 
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Utils.h"
 
-qint32 lMPSuchSOID = 0;
-std::vector<MPSuchZeile> MPSuchCache(1);
+MPSuchCache &mpSuchCache() {
+    static MPSuchCache cache;
+    return cache;
+}
 
 namespace {
 
@@ -44,16 +45,17 @@ Geladen ladeCache(qint32 soId) {
         return Geladen::Fehler;
     if (zeilen.size() == 1)
         return Geladen::KeinePunkte;
-    MPSuchCache.swap(zeilen);
+    mpSuchCache().zeilen.swap(zeilen);
     return Geladen::Punkte;
 }
 
 }  // namespace
 
 qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &meter) {
-    if (zeile < 1 || size_t(zeile) >= MPSuchCache.size())
+    const std::vector<MPSuchZeile> &zeilen = mpSuchCache().zeilen;
+    if (zeile < 1 || size_t(zeile) >= zeilen.size())
         return 0;
-    const MPSuchZeile &z = MPSuchCache[size_t(zeile)];
+    const MPSuchZeile &z = zeilen[size_t(zeile)];
     if (nummer != z.NummerL && nummer != z.Nummer && nummer != z.NummerR && nummer != z.NummerT)
         return 0;
     if (meter.isEmpty())
@@ -62,11 +64,11 @@ qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &
 }
 
 qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId, bool *ok) {
-    Akt_MPOrt.clear();
     if (ok)
         *ok = true;
 
-    if (soId != lMPSuchSOID) {
+    MPSuchCache &cache = mpSuchCache();
+    if (soId != cache.lMPSuchSOID) {
         switch (ladeCache(soId)) {
         case Geladen::Punkte: break;
         case Geladen::KeinePunkte: return 0;
@@ -76,18 +78,18 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
             Zeige_Meldung(meldung::DatenbankZugriff, nummer);
             return 0;
         }
-        lMPSuchSOID = soId;
+        cache.lMPSuchSOID = soId;
     }
 
     // Every cached point takes part, whatever its position (the cache keeps
     // its row count; no position value marks its end).
     qint32 andereLage = 0;
-    const qint32 anzahl = qint32(MPSuchCache.size()) - 1;
+    const qint32 anzahl = qint32(cache.zeilen.size()) - 1;
     for (qint32 i = 1; i <= anzahl; ++i) {
         switch (Vergleiche_Messpunkt(i, nummer, meter)) {
         case 1:
-        case 2: return MPSuchCache[size_t(i)].ID;
-        case 3: andereLage = MPSuchCache[size_t(i)].ID; break;
+        case 2: return cache.zeilen[size_t(i)].ID;
+        case 3: andereLage = cache.zeilen[size_t(i)].ID; break;
         default: break;
         }
     }

@@ -17,20 +17,29 @@ struct MPSuchZeile {
     qint32 Meter = 0;  // position as a whole number (nearest, halves to even; Null: 0)
 };
 
-// The object whose points MPSuchCache holds; 0 = the cache holds nothing
-// valid. Every import sets it to 0 before its first search, and a caller that
-// inserts a point into an object sets it to 0 with the insert, so that the
-// next search reads the object's points again.
-extern qint32 lMPSuchSOID;
+// The points of the object asked for last, kept between searches.
+struct MPSuchCache {
+    // The object whose points `zeilen` holds; 0 = nothing valid. Every
+    // import sets it to 0 before its first search, and a caller that inserts
+    // a point into an object sets it to 0 with the insert, so that the next
+    // search reads the object's points again.
+    qint32 lMPSuchSOID = 0;
+    // The cached points: rows 1 to n (row 0 is unused), in the order the
+    // database delivered them; the number of points is zeilen.size() - 1.
+    std::vector<MPSuchZeile> zeilen = std::vector<MPSuchZeile>(1);
 
-// The cached points: rows 1 to n (row 0 is unused), in the order the
-// database delivered them; the number of points is MPSuchCache.size() - 1.
-extern std::vector<MPSuchZeile> MPSuchCache;
+    // Empty, and no object held.
+    void leeren() { *this = MPSuchCache(); }
+};
+
+// The program's search cache.
+MPSuchCache &mpSuchCache();
 
 // The ID of the point of object `soId` that a record with number `nummer`
 // and position text `meter` belongs to, or 0 when the caller is to create a
-// new point. An empty `meter` matches by number only. Empties Akt_MPOrt.
-// Reloads the cache when `soId` differs from lMPSuchSOID (an object without
+// new point. An empty `meter` matches by number only. The selection is not
+// touched: an import that shows the point empties its location text itself.
+// Reloads the cache when `soId` differs from mpSuchCache().lMPSuchSOID (an object without
 // points returns 0 at once and leaves the cache as it was).
 //  - The first point whose number matches and whose position is the same (or
 //    no position was given) is the result.

@@ -475,7 +475,7 @@ bool registerGermanCollation(QSqlDatabase &db) {
 
 namespace {
 
-// SINGLE(x): x as the 32-bit float the number columns of the original engine
+// SINGLE(x): x as the 32-bit float the number columns of the older database engine
 // held, read back as a double; Null stays Null.
 void single(sqlite3_context *ctx, int, sqlite3_value **argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)

@@ -41,7 +41,7 @@ inline const QString kJaNein = QStringLiteral("INTEGER DEFAULT 0");
 // Messpunkte.Nummer after its rebuild as a text of at most 15 characters.
 inline const QString kNummer15 = QStringLiteral("TEXT(15) COLLATE NOCASE");
 
-// Name of the collation for text equality as the original engine had it:
+// Name of the collation for text equality as the older database engine had it:
 // every letter compares without its case, umlauts and accented capitals
 // included ("SÜD" = "Süd", "É" = "é"). The columns keep NOCASE (which folds
 // A to Z only) so that other tools can read the file; a lookup that compares

@@ -1,7 +1,5 @@
 #include "sitedb/Sensoren.h"
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -9,14 +7,15 @@
 #include "platform/Clock.h"
 #include "platform/TextLog.h"
 #include "platform/Vb.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Utils.h"
 
-SensorFlagCache bSensorDualix;
-SensorFlagCache bSensorVD;
+SensorKanalFlags &sensorKanalFlags() {
+    static SensorKanalFlags flags;
+    return flags;
+}
 
 namespace {
 
@@ -61,9 +60,9 @@ QString einzeilig(const QString &s) {
 // folder. A log that cannot be written does not undo the change; the log
 // writer reports it.
 void protokolliereTelefonwechsel(qint32 serial, const QString &alt, const QString &neu) {
-    if (sAppPath.isEmpty())
+    if (Programm.sAppPath.isEmpty())
         return;
-    platform::appendLogLine(sAppPath + QStringLiteral("GSM_Msg.Log"),
+    platform::appendLogLine(Programm.sAppPath + QStringLiteral("GSM_Msg.Log"),
                             platform::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) +
                                 QStringLiteral(" Sensor ") + QString::number(serial) +
                                 QStringLiteral(": Telefon geändert von \"") + einzeilig(alt) +
@@ -73,13 +72,13 @@ void protokolliereTelefonwechsel(qint32 serial, const QString &alt, const QStrin
 
 }  // namespace
 
-qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok) {
+SensorEintrag Get_SensorEintrag(qint32 serial, const QString &telefon, bool *ok) {
     setzeOk(ok, true);
     bool fehler = false;
     SensorZeile z = suche(serial, fehler);
     if (fehler) {
         setzeOk(ok, false);
-        return 0;
+        return {};
     }
 
     if (!z.gefunden) {
@@ -92,26 +91,29 @@ qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok) {
         if (fehler)
             setzeOk(ok, false);
         if (!z.gefunden)
-            return 0;
+            return {};
         if (MainServices *ms = mainServices())
             ms->fillSensorTree();
     }
 
-    Akt_Telefon = z.telefon;
+    const SensorEintrag gespeichert{z.id, z.telefon};
     if (telefon.isEmpty())
-        return z.id;
+        return gespeichert;
     if (vb::Val(telefon) == vb::Val(z.telefon))
-        return z.id;
+        return gespeichert;
 
     QSqlQuery upd(dbMain());
     if (!SqlAusfuehren(upd, QStringLiteral("UPDATE Sensoren SET Telefon = ? WHERE ID = ?"),
                        {telefon, z.id})) {
         setzeOk(ok, false);
-        return z.id;
+        return gespeichert;
     }
-    Akt_Telefon = telefon;
     protokolliereTelefonwechsel(serial, z.telefon, telefon);
-    return z.id;
+    return {z.id, telefon};
+}
+
+qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok) {
+    return Get_SensorEintrag(serial, telefon, ok).id;
 }
 
 QString Get_SensorSoftware(qint32 serial, bool *ok) {
@@ -129,9 +131,7 @@ QString Sensor_Text(const QString &serial) {
     return QLatin1Char(' ') + serial.rightJustified(4, QLatin1Char('0'));
 }
 
-namespace {
-
-QStringList alleSerials() {
+QStringList SensorSerials() {
     QStringList serials;
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(q, QStringLiteral("SELECT Serial FROM Sensoren ORDER BY Serial")))
@@ -141,25 +141,9 @@ QStringList alleSerials() {
     return serials;
 }
 
-}  // namespace
-
-void Fill_SensorSerials(QComboBox *liste) {
-    if (!liste)
-        return;
-    liste->clear();
-    liste->addItems(alleSerials());
-}
-
-void Fill_SensorSerials(QListWidget *liste) {
-    if (!liste)
-        return;
-    liste->clear();
-    liste->addItems(alleSerials());
-}
-
 void Lade_SensorKanalFlags() {
-    bSensorDualix.leeren();
-    bSensorVD.leeren();
+    SensorKanalFlags &flags = sensorKanalFlags();
+    flags.leeren();
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(
             q, QStringLiteral("SELECT Serial, DX, VD FROM Sensoren WHERE DX <> 0 OR VD <> 0")))
@@ -170,9 +154,9 @@ void Lade_SensorKanalFlags() {
         if (!zahl || serial < 0 || serial >= SensorFlagCache::kAnzahl)
             continue;
         if (q.value(1).toInt() != 0)
-            bSensorDualix.set(qint32(serial), true);
+            flags.bSensorDualix.set(qint32(serial), true);
         else if (q.value(2).toInt() != 0)
-            bSensorVD.set(qint32(serial), true);
+            flags.bSensorVD.set(qint32(serial), true);
     }
 }
 
@@ -180,7 +164,8 @@ bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok) {
     setzeOk(ok, true);
     // The cache answers only for serials it holds; outside its range the
     // table is asked.
-    if (SensorFlagCache::imBereich(serial) && bSensorDualix(serial) == dualix)
+    SensorKanalFlags &flags = sensorKanalFlags();
+    if (SensorFlagCache::imBereich(serial) && flags.bSensorDualix(serial) == dualix)
         return true;
 
     QSqlQuery q(dbMain());
@@ -209,7 +194,7 @@ bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok) {
     // Both caches now hold what the table holds, also when only the cache
     // was behind it: with the add-on set the doubled flag is cleared, without
     // it the sensor counts as doubled when its row says so.
-    bSensorDualix.set(serial, dualix);
-    bSensorVD.set(serial, dualix ? false : vdGespeichert);
+    flags.bSensorDualix.set(serial, dualix);
+    flags.bSensorVD.set(serial, dualix ? false : vdGespeichert);
     return true;
 }

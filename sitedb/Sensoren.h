@@ -7,11 +7,9 @@
 //
 // Everything runs on dbMain. Serial numbers and row IDs are 32-bit.
 #include <QString>
+#include <QStringList>
 
 #include <array>
-
-class QComboBox;
-class QListWidget;
 
 // A per-serial flag cache for serials 0 to 30999. Reading a serial outside
 // that range gives "not flagged"; setting one is ignored (the table is the
@@ -41,11 +39,32 @@ private:
     std::array<qint16, kAnzahl> m_flags{};
 };
 
-// The sensor with this serial has the Dualix add-on (Sensoren.DX).
-extern SensorFlagCache bSensorDualix;
-// The sensor with this serial is doubled (Sensoren.VD). A sensor whose row
-// has both DX and VD set is held as add-on only.
-extern SensorFlagCache bSensorVD;
+// The two per-serial caches of the registry, kept for the whole run. The
+// table is the lasting copy; every writer of Sensoren.DX or Sensoren.VD sets
+// the matching entry in the same step.
+struct SensorKanalFlags {
+    // The sensor with this serial has the Dualix add-on (Sensoren.DX).
+    SensorFlagCache bSensorDualix;
+    // The sensor with this serial is doubled (Sensoren.VD). A sensor whose
+    // row has both DX and VD set is held as add-on only.
+    SensorFlagCache bSensorVD;
+
+    // Every entry of both caches back to "not flagged".
+    void leeren() {
+        bSensorDualix.leeren();
+        bSensorVD.leeren();
+    }
+};
+
+// The program's caches.
+SensorKanalFlags &sensorKanalFlags();
+
+// A sensor of the registry: Sensoren.ID (0 = none) and its phone as stored
+// after the lookup.
+struct SensorEintrag {
+    qint32 id = 0;
+    QString telefon;
+};
 
 // The text a sensor is listed under in the tree and the sensor lists: a
 // serial of fewer than five digits as a blank and four digits with leading
@@ -56,26 +75,28 @@ QString Sensor_Text(const QString &serial);
 
 // Finds the sensor with `serial`, inserting a row (Serial, Telefon = `telefon`)
 // when there is none; a new sensor makes the main window refresh the sensor
-// nodes of its tree. Sets Akt_Telefon to the stored phone. When `telefon` is
-// not empty and reads as another number than the stored phone (both read by
-// the leading-number rule, so "+49 171 1234567" and "0049 1711234567" are the
-// same), the stored phone and Akt_Telefon become `telefon` and the change is
-// written to the message log "GSM_Msg.Log" in the program folder with the old
-// and the new number.
-// Returns Sensoren.ID, or 0 when no row exists and none could be made.
-// `ok` (optional) is false when a database statement failed.
+// nodes of its tree. When `telefon` is not empty and reads as another number
+// than the stored phone (both read by the leading-number rule, so
+// "+49 171 1234567" and "0049 1711234567" are the same), the stored phone
+// becomes `telefon` and the change is written to the message log
+// "GSM_Msg.Log" in the program folder with the old and the new number.
+// Returns the sensor with the phone it now has; ID 0 when no row exists and
+// none could be made. `ok` (optional) is false when a database statement
+// failed. The selection is not touched.
+SensorEintrag Get_SensorEintrag(qint32 serial, const QString &telefon, bool *ok = nullptr);
+// The same, the ID only.
 qint32 Get_SensorID(qint32 serial, const QString &telefon, bool *ok = nullptr);
 
 // Sensoren.Software of the sensor with `serial`; an empty text when there is
 // no such sensor or the field is empty. `ok` as above.
 QString Get_SensorSoftware(qint32 serial, bool *ok = nullptr);
 
-// Empties the control and lists every serial in ascending order as a text of
-// at least four digits ("0007", "12345").
-void Fill_SensorSerials(QComboBox *liste);
-void Fill_SensorSerials(QListWidget *liste);
+// Every serial in ascending order as a text of at least four digits
+// ("0007", "12345"). The lists of the dialogs show them (Fill_SensorSerials
+// in dialogs/Listen.h).
+QStringList SensorSerials();
 
-// Reloads bSensorDualix and bSensorVD from Sensoren (all false first; serials
+// Reloads both caches of sensorKanalFlags() from Sensoren (all false first; serials
 // outside the caches' range are skipped). Oeffne_Datenbank calls it after the
 // upgrades.
 void Lade_SensorKanalFlags();

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ QString Sortierklausel(int sortCrit, const QString &tableOrView) {
 
 QString Sortierklausel(const QString &sql) {
     const QString t = sql.contains(kAbMpMwLast) ? kAbMpMwLast : QStringLiteral("Messpunkte");
-    return Sortierklausel(Akt_SortCrit, t);
+    return Sortierklausel(auswahl().SortCrit, t);
 }
 
 QString Grid_SetSortOrder(QString &sql) {

@@ -4,7 +4,7 @@
 // the ORDER BY clause built here, so views, files and dialogs show the
 // points in the same order.
 //
-// Order codes (Schutzobjekte.SortCrit, Akt_SortCrit), T the table or view:
+// Order codes (Schutzobjekte.SortCrit, auswahl().SortCrit), T the table or view:
 //   0  T.Sortindex, T.Meter, T.Nummer
 //   2  T.Nummer ASC, T.Meter
 //   3  T.Nummer DESC, T.Meter
@@ -38,13 +38,13 @@ int Nummernvergleich(QStringView a, QStringView b);
 // "[AB MP_MW Last]"); an empty text for a code that defines no order.
 QString Sortierklausel(int sortCrit, const QString &tableOrView);
 
-// The clause for the current order Akt_SortCrit on the table a query text
+// The clause for the current order auswahl().SortCrit on the table a query text
 // lists its points from: "[AB MP_MW Last]" when `sql` contains that name,
 // else "Messpunkte".
 QString Sortierklausel(const QString &sql);
 
 // Replaces the order of the point query `sql` by the current order
-// Akt_SortCrit: everything from the first "ORDER BY" (in any letter case)
+// auswahl().SortCrit: everything from the first "ORDER BY" (in any letter case)
 // on is cut off and the clause of Sortierklausel(sql) appended, after a blank
 // when the text does not end in one. The result is written back into `sql`
 // and also returned.

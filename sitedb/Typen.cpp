@@ -5,8 +5,11 @@
 
 #include "sitedb/Datenbank.h"
 
-QString TypTabelle[kTypZeilen][4];
-bool bTypenGeladen = false;
+TypenStand Typen;
+
+void TypenStand::reset() {
+    *this = TypenStand();
+}
 
 namespace {
 
@@ -44,14 +47,14 @@ const Standardtyp kStandardtypen[] = {
 
 void leereUserCodes() {
     for (int i = 0; i < kTypZeilen; ++i)
-        TypTabelle[i][3].clear();
+        Typen.TypTabelle[i][3].clear();
 }
 
 // Greedy translation, longest pieces first: codes of column `von` found in
 // `text` are replaced by the code of column `nach` of the same row. Rows 1
 // to 29 take part; after a match the scan starts again at the first position.
 QString uebersetze(QString text, int von, int nach, bool restAnhaengen) {
-    if (!bTypenGeladen)
+    if (!Typen.bTypenGeladen)
         return text;
     if (text.isEmpty())
         return QStringLiteral("    ");
@@ -63,10 +66,10 @@ QString uebersetze(QString text, int von, int nach, bool restAnhaengen) {
         do {
             int k = 1;
             do {
-                const QString &quelle = TypTabelle[k][von];
+                const QString &quelle = Typen.TypTabelle[k][von];
                 if (quelle.length() == L && text.mid(start - 1, L) == quelle) {
                     text.remove(start - 1, L);
-                    out += TypTabelle[k][nach];
+                    out += Typen.TypTabelle[k][nach];
                     start = 1;
                 }
                 ++k;
@@ -86,23 +89,20 @@ QString uebersetze(QString text, int von, int nach, bool restAnhaengen) {
 }  // namespace
 
 void TypTabelle_Leeren() {
-    for (int i = 0; i < kTypZeilen; ++i)
-        for (int j = 1; j <= 3; ++j)
-            TypTabelle[i][j].clear();
-    bTypenGeladen = false;
+    Typen.reset();
 }
 
 void TypTabelle_Standard() {
     int zeile = 1;
     for (const Standardtyp &t : kStandardtypen) {
-        TypTabelle[zeile][1] = QString::fromUtf8(t.code);
-        TypTabelle[zeile][2] = QString::fromUtf8(t.beschreibung);
+        Typen.TypTabelle[zeile][1] = QString::fromUtf8(t.code);
+        Typen.TypTabelle[zeile][2] = QString::fromUtf8(t.beschreibung);
         ++zeile;
     }
 }
 
 bool Lade_Typen(qint32 E_ID) {
-    bTypenGeladen = false;
+    Typen.bTypenGeladen = false;
     leereUserCodes();
 
     QSqlQuery q(dbMain());
@@ -117,9 +117,9 @@ bool Lade_Typen(qint32 E_ID) {
         const QString standard = q.value(1).toString();
         const QString user = q.value(2).toString();
         for (int k = 1; k < kTypZeilen; ++k) {
-            if (TypTabelle[k][1] == standard) {
-                TypTabelle[k][3] = user;
-                bTypenGeladen = true;
+            if (Typen.TypTabelle[k][1] == standard) {
+                Typen.TypTabelle[k][3] = user;
+                Typen.bTypenGeladen = true;
                 break;
             }
         }
@@ -147,10 +147,11 @@ bool Schreibe_Typen(QSqlDatabase db, qint32 E_ID, bool bStandardAlsUser, QSqlErr
     if (!SqlVorbereiten(q, QStringLiteral("INSERT INTO Typen (E_ID, Standard, \"User\", SortIndex) "
                                           "VALUES (?, ?, ?, ?)")))
         return fehlschlag();
-    for (int i = 1; i < kTypZeilen && !TypTabelle[i][1].isEmpty(); ++i) {
-        if (!SqlAusfuehren(q,
-                           QVariantList{E_ID, TypTabelle[i][1],
-                                        bStandardAlsUser ? TypTabelle[i][1] : TypTabelle[i][3], i}))
+    for (int i = 1; i < kTypZeilen && !Typen.TypTabelle[i][1].isEmpty(); ++i) {
+        if (!SqlAusfuehren(
+                q, QVariantList{E_ID, Typen.TypTabelle[i][1],
+                                bStandardAlsUser ? Typen.TypTabelle[i][1] : Typen.TypTabelle[i][3],
+                                i}))
             return fehlschlag();
     }
     return t.commit() || fehlschlag();

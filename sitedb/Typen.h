@@ -6,16 +6,22 @@
 #include <QSqlError>
 #include <QString>
 
-// Rows 0 to 30, columns 1 to 3 (column 0 is unused):
-// 1 standard code, 2 description, 3 the current area's user code.
 inline constexpr int kTypZeilen = 31;
-extern QString TypTabelle[kTypZeilen][4];
 
-// True while column 3 holds user codes of an area; while false both
-// translations return their input unchanged.
-extern bool bTypenGeladen;
+struct TypenStand {
+    // Rows 0 to 30, columns 1 to 3 (column 0 is unused):
+    // 1 standard code, 2 description, 3 the current area's user code.
+    QString TypTabelle[kTypZeilen][4];
+    // True while column 3 holds user codes of an area; while false both
+    // translations return their input unchanged.
+    bool bTypenGeladen = false;
 
-// Empties every cell of the table and clears bTypenGeladen.
+    // Every cell empty, no user codes loaded.
+    void reset();
+};
+extern TypenStand Typen;
+
+// Empties every cell of the table and clears bTypenGeladen (Typen.reset()).
 void TypTabelle_Leeren();
 // Fills rows 1 to 23 with the built-in codes and descriptions.
 void TypTabelle_Standard();

@@ -1,15 +1,9 @@
 #pragma once
 // Small text, path and dialog utilities shared by the whole main program
-// (the combo-box and folder helpers are used by the service tool as well).
+// (the folder helpers are used by the service tool as well). The helpers for
+// widgets are in platform/ui/WidgetUtils.h.
 #include <QString>
 #include <QVariant>
-#include <initializer_list>
-
-class QComboBox;
-class QListWidget;
-class QHBoxLayout;
-class QPushButton;
-class QWidget;
 
 // The value unchanged, or an empty text when it is Null (a Null database
 // field or an empty QVariant). Numbers stay numbers.
@@ -38,15 +32,6 @@ QString Entferne_Leerzeichen(const QString &s);
 QString Trim_Rechts(const QString &s);
 QString Trim_Links(const QString &s);
 
-// Selects the first entry whose key equals the key of `text`, or adds `text`
-// and selects it. The key of an entry is its part before the first comma, or
-// its first 12 characters when it has no comma; the key of `text` is its part
-// before the first comma, or the whole text. An empty `text` changes nothing.
-// A new entry goes where the list's own sorting puts it (a combo box sorts
-// when its insert policy is InsertAlphabetically), else at the end.
-void Util_SelectOrAddItem(QComboBox *list, const QString &text);
-void Util_SelectOrAddItem(QListWidget *list, const QString &text);
-
 // Asks for an existing file with the open dialog (filter in the form
 // "Text (*.txt)|*.txt|Alle Dateien (*.*)|*.*", `start` as the proposed name).
 // A chosen name that is no existing file is reported with " nicht gefunden!"
@@ -62,8 +47,3 @@ QString Util_BrowseFolder(const QString &title);
 // Creates the folder `path`; any failure (exists, parent missing, no right)
 // is ignored.
 void Util_MakeDir(const QString &path);
-
-// A push button of a dialog with its text and object name.
-QPushButton *Util_Knopf(QWidget *dialog, const QString &text, const QString &name);
-// The button row of a dialog: the buttons side by side at its right edge.
-QHBoxLayout *Util_Knopfzeile(std::initializer_list<QPushButton *> knoepfe);

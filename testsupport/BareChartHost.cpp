@@ -73,14 +73,14 @@ void BareChartHost::chkGrid2_Click() {
     ++chkGrid2Aufrufe;
     if (!host.chkGrid2->isVisible() || iExplorerViewType != 1)
         return;
-    bGrafikInitialisiert = false;
+    chartState().bGrafikInit = false;
     bNurSensorwerte = host.chkGrid2->isChecked();
     chart().Graphic_LoadMP_MW();
     chart().Graphic_Init();
 }
 
 void BareChartHost::scrollH() {
-    if (bScrollSperre) {
+    if (chartState().bScrollSperre) {
         ++scrollUnterSperre;
         return;
     }
@@ -89,7 +89,7 @@ void BareChartHost::scrollH() {
 }
 
 void BareChartHost::scrollV() {
-    if (bScrollSperre) {
+    if (chartState().bScrollSperre) {
         ++scrollUnterSperre;
         return;
     }

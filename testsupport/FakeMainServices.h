@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 
 namespace testsupport {
 
@@ -14,6 +15,9 @@ public:
     // Every call in order, e.g. "setCaption(Corvane 1.0)", "fillObjects(3,1)",
     // "isActiveWindow()". Flags are written as 1 and 0.
     mutable std::vector<QString> calls;
+
+    // The selection auswahl() hands out.
+    Selection sel;
 
     // Answers of the getters.
     QWidget *windowWidget = nullptr;
@@ -33,6 +37,7 @@ public:
     bool called(const QString &call) const;
     void clear() { calls.clear(); }
 
+    Selection &auswahl() override { return sel; }
     QWidget *window() const override;
     bool isActiveWindow() const override;
     void setCaption(const QString &caption) override;
@@ -61,10 +66,16 @@ private:
 };
 
 // A FakeMainServices installed as the program-wide services for its
-// lifetime; the instance installed before comes back on destruction.
+// lifetime; the instance installed before comes back on destruction. It
+// starts with the selection of the services before, so a selection a test
+// has set carries over.
 class ScopedFakeMainServices : public FakeMainServices {
 public:
-    ScopedFakeMainServices() : m_previous(mainServices()) { setMainServices(this); }
+    ScopedFakeMainServices() : m_previous(mainServices()) {
+        if (m_previous)
+            sel = m_previous->auswahl();
+        setMainServices(this);
+    }
     ~ScopedFakeMainServices() override { setMainServices(m_previous); }
     ScopedFakeMainServices(const ScopedFakeMainServices &) = delete;
     ScopedFakeMainServices &operator=(const ScopedFakeMainServices &) = delete;

@@ -47,7 +47,7 @@ void FakePrintWindow::placePreview(const QRect &twips) {
 }
 
 void FakePrintWindow::Init() {
-    note(QStringLiteral("Init(%1)").arg(bPrintTable));
+    note(QStringLiteral("Init(%1)").arg(printState().bPrintTable));
 }
 
 void FakePrintWindow::btnPrint_Click(int index) {
@@ -66,7 +66,7 @@ void FakeHandheld::showTransferDialog(bool receive) {
 
 void FakeHandheld::Kartex_DiskInstall() {
     note(QStringLiteral("Kartex_DiskInstall()"));
-    bIsKartexDlg = false;
+    handheldState().bIsKartexDlg = false;
 }
 
 void FakeHandheld::setDialogVisible(bool visible) {

@@ -12,7 +12,7 @@
 #include "sitedb/Schema.h"
 
 FixtureDb::FixtureDb(const QString &startVersion, Mode mode) {
-    m_altPfad = sDBPath;
+    m_altPfad = Programm.sDBPath;
     if (!m_dir.isValid())
         return;
     m_path = m_dir.filePath(QStringLiteral("corvane.mdb"));
@@ -26,7 +26,7 @@ FixtureDb::FixtureDb(const QString &startVersion, Mode mode) {
         return;
     }
     if (mode == Upgraded) {
-        sDBPath = m_path;
+        Programm.sDBPath = m_path;
         m_ok = Oeffne_Datenbank();
         return;
     }
@@ -35,7 +35,7 @@ FixtureDb::FixtureDb(const QString &startVersion, Mode mode) {
 
 FixtureDb::~FixtureDb() {
     DB_Schliessen();
-    sDBPath = m_altPfad;
+    Programm.sDBPath = m_altPfad;
 }
 
 QSqlDatabase FixtureDb::db() const {

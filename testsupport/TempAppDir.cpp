@@ -8,25 +8,26 @@
 
 namespace testsupport {
 
-TempAppDir::TempAppDir() : m_oldAppPath(sAppPath), m_oldKonsfakPfad(sKonsfakPfad) {
+TempAppDir::TempAppDir()
+    : m_oldAppPath(Programm.sAppPath), m_oldKonsfakPfad(Programm.sKonsfakPfad) {
     setUp();
 }
 
 TempAppDir::TempAppDir(const QString &parent)
-    : m_dir(parent + QStringLiteral("/corvane-XXXXXX")), m_oldAppPath(sAppPath),
-      m_oldKonsfakPfad(sKonsfakPfad) {
+    : m_dir(parent + QStringLiteral("/corvane-XXXXXX")), m_oldAppPath(Programm.sAppPath),
+      m_oldKonsfakPfad(Programm.sKonsfakPfad) {
     setUp();
 }
 
 void TempAppDir::setUp() {
-    sAppPath = m_dir.path() + QLatin1Char('/');
-    sKonsfakPfad = m_dir.filePath(QStringLiteral("Konsfak"));
-    QDir().mkpath(sKonsfakPfad);
+    Programm.sAppPath = m_dir.path() + QLatin1Char('/');
+    Programm.sKonsfakPfad = m_dir.filePath(QStringLiteral("Konsfak"));
+    QDir().mkpath(Programm.sKonsfakPfad);
 }
 
 TempAppDir::~TempAppDir() {
-    sAppPath = m_oldAppPath;
-    sKonsfakPfad = m_oldKonsfakPfad;
+    Programm.sAppPath = m_oldAppPath;
+    Programm.sKonsfakPfad = m_oldKonsfakPfad;
 }
 
 QString TempAppDir::writeFile(const QString &relative, const QByteArray &bytes) const {

@@ -75,7 +75,7 @@ FrmPrompt::FrmPrompt(FrmBack *back, QWidget *parent)
     setWindowTitle(QStringLiteral("Fernüberwachung/Nachmessung"));
     setModal(false);
 
-    // The controls in the order and proportions of the original form; the
+    // The controls in their fixed order and proportions; the
     // layout gives them the room the system font needs.
     lblPrompt = new QLabel(this);
     lblPrompt->setMinimumWidth(

@@ -25,7 +25,7 @@ TEST_P(KalibriereKanal, Converts) {
     const KanalFall &f = GetParam();
     KonsFak_Clear();
     for (const auto &z : f.zeilen)
-        KonsFak_Tab.setze(z.first, z.second);
+        KonsFakDaten.KonsFak_Tab.setze(z.first, z.second);
     bool ok = !f.ok;
     const double v = Kalibriere_Kanal(f.kanal, f.bereich, f.roh, &ok);
     EXPECT_EQ(v, f.erwartet);
@@ -120,8 +120,8 @@ TEST(KalibriereMikrovolt, OffsetZeroFactorAndCorrection) {
     };
     for (const Fall &f : faelle) {
         KonsFak_Clear();
-        KonsFak_Tab.setze(KF_Mikro_Offset, f.offset);
-        KonsFak_Tab.setze(KF_Mikro_Faktor, f.faktor);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Offset, f.offset);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, f.faktor);
         bool ok = !f.ok;
         const double v = Kalibriere_Mikrovolt(f.roh, f.null, &ok);
         EXPECT_EQ(ok, f.ok) << f.roh << " " << f.faktor;
@@ -207,7 +207,7 @@ protected:
             }
         });
         schreibe(QStringLiteral("VLKF3512.txt"), crlf(z));
-        KonsFak_Werte.fill(-7);
+        KonsFakDaten.KonsFak_Werte.fill(-7);
     }
 };
 
@@ -217,12 +217,13 @@ TEST_F(KalibriereSDU, FillsTheValues) {
         "EE000000  22119800000005001234000064FFFF38000000000120000100000FA00000000001100001003512");
     ASSERT_EQ(sdu.size(), 88);
     EXPECT_TRUE(Kalibriere_SDU(sdu, ordner()));
-    EXPECT_EQ(KonsFak_Status, 0);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
     const double erwartet[10] = {-7, 466001, -19901, 400001, 1, 11281, 1, 38, 18, 256};
     for (int i = 0; i <= 9; ++i)
-        EXPECT_EQ(KonsFak_Werte[static_cast<size_t>(i)], erwartet[i]) << "element " << i;
+        EXPECT_EQ(KonsFakDaten.KonsFak_Werte[static_cast<size_t>(i)], erwartet[i])
+            << "element " << i;
     for (int i = 10; i <= 15; ++i)
-        EXPECT_EQ(KonsFak_Werte[static_cast<size_t>(i)], -7);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Werte[static_cast<size_t>(i)], -7);
 }
 
 TEST_F(KalibriereSDU, RangeCodesPerChannel) {
@@ -232,24 +233,24 @@ TEST_F(KalibriereSDU, RangeCodesPerChannel) {
         sdu += QStringLiteral("000001");
     sdu += QStringLiteral("00013512");
     EXPECT_TRUE(Kalibriere_SDU(sdu, ordner()));
-    EXPECT_EQ(KonsFak_Werte[1], 101);   // 1 x 1000000 / 100000 = 10
-    EXPECT_EQ(KonsFak_Werte[2], 1002);  // 1 x 10000000 / 100000 = 100
-    EXPECT_EQ(KonsFak_Werte[3], 101);
-    EXPECT_EQ(KonsFak_Werte[4], 1002);
-    EXPECT_EQ(KonsFak_Werte[5], 111);   // 11.28 -> 11
-    EXPECT_EQ(KonsFak_Werte[6], 1132);  // 112.8 -> 113
-    EXPECT_EQ(KonsFak_Werte[9], 1);
-    EXPECT_EQ(KonsFak_Werte[7], 0);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Werte[1], 101);   // 1 x 1000000 / 100000 = 10
+    EXPECT_EQ(KonsFakDaten.KonsFak_Werte[2], 1002);  // 1 x 10000000 / 100000 = 100
+    EXPECT_EQ(KonsFakDaten.KonsFak_Werte[3], 101);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Werte[4], 1002);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Werte[5], 111);   // 11.28 -> 11
+    EXPECT_EQ(KonsFakDaten.KonsFak_Werte[6], 1132);  // 112.8 -> 113
+    EXPECT_EQ(KonsFakDaten.KonsFak_Werte[9], 1);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Werte[7], 0);
 }
 
 TEST_F(KalibriereSDU, NoMeasurementKeepsTheValuesButLoadsTheFile) {
     const QString sdu = QStringLiteral(
         "EE000000  00000000000005001234000064FFFF38000000000120000100000FA00000000001100001003512");
     EXPECT_TRUE(Kalibriere_SDU(sdu, ordner()));
-    for (double w : KonsFak_Werte)
+    for (double w : KonsFakDaten.KonsFak_Werte)
         EXPECT_EQ(w, -7);
-    EXPECT_EQ(KonsFak_Status, 0);
-    EXPECT_EQ(KonsFak_Tab(KF_Mikro_Faktor), 50000);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor), 50000);
 }
 
 TEST_F(KalibriereSDU, ShortOrMissingFileDoesNotFail) {
@@ -258,7 +259,7 @@ TEST_F(KalibriereSDU, ShortOrMissingFileDoesNotFail) {
     for (const QString &sdu : {QStringLiteral("EE000000  221198000000"), QString(),
                                QStringLiteral("EE000000  2211980000000500123400006")}) {
         Kalibriere_SDU(sdu, ordner());
-        EXPECT_EQ(KonsFak_Status, 1);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Status, 1);
     }
     EXPECT_TRUE(meldungen.empty());
 }

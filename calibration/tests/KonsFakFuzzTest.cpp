@@ -30,8 +30,9 @@ protected:
         const KonsFakLesen e = Lese_KonsFak(12, ordner(), pruefen);
         EXPECT_EQ(ordnerStand(), vorher) << "the reader changed the folder";
 
-        EXPECT_TRUE(KonsFak_Status == 0 || KonsFak_Status == 2) << KonsFak_Status;
-        if (KonsFak_Status == 2) {
+        EXPECT_TRUE(KonsFakDaten.KonsFak_Status == 0 || KonsFakDaten.KonsFak_Status == 2)
+            << KonsFakDaten.KonsFak_Status;
+        if (KonsFakDaten.KonsFak_Status == 2) {
             EXPECT_EQ(e, KonsFakLesen::FalscheSeriennummer);
             EXPECT_EQ(meldungen.size(), 1u);
             EXPECT_TRUE(tabelleLeer());
@@ -39,14 +40,14 @@ protected:
             EXPECT_NE(e, KonsFakLesen::FalscheSeriennummer);
             EXPECT_NE(e, KonsFakLesen::NichtGeoeffnet);
             EXPECT_TRUE(meldungen.empty());
-            EXPECT_NE(KonsFak_Tab(KF_Batterie_Faktor), 0);
-            EXPECT_NE(KonsFak_Tab(KF_Temperatur_Faktor), 0);
+            EXPECT_NE(KonsFakDaten.KonsFak_Tab(KF_Batterie_Faktor), 0);
+            EXPECT_NE(KonsFakDaten.KonsFak_Tab(KF_Temperatur_Faktor), 0);
             for (int r = 31; r <= 40; ++r)
-                EXPECT_EQ(KonsFak_Tab(r), KonsFakLeer);
+                EXPECT_EQ(KonsFakDaten.KonsFak_Tab(r), KonsFakLeer);
             // A row left empty by an unreadable number is never reported as read.
             bool leereZeile = false;
             for (int r = 1; r <= 30; ++r)
-                leereZeile = leereZeile || KonsFak_Tab(r) == KonsFakLeer;
+                leereZeile = leereZeile || KonsFakDaten.KonsFak_Tab(r) == KonsFakLeer;
             if (leereZeile) {
                 EXPECT_NE(e, KonsFakLesen::Gelesen);
             }
@@ -72,7 +73,7 @@ TEST_F(KonsFakFuzz, RandomBytesAreAFileOfAnotherSerial) {
             c = static_cast<char>(byte(zufall));
         schreibe(QStringLiteral("VLKF0012.txt"), b);
         EXPECT_EQ(liesUndPruefe(i % 2 == 0), KonsFakLesen::FalscheSeriennummer);
-        EXPECT_EQ(KonsFak_Status, 2);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Status, 2);
     }
 }
 
@@ -96,7 +97,7 @@ TEST_F(KonsFakFuzz, EveryTruncation) {
         else if (n < endeZeile33)
             EXPECT_NE(e, KonsFakLesen::Gelesen);
         else
-            EXPECT_EQ(KonsFak_Tab(KF_Mikro_Faktor), 340);
+            EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor), 340);
     }
 }
 
@@ -140,7 +141,7 @@ TEST_F(KonsFakFuzz, RandomValueLines) {
         }
         schreibe(QStringLiteral("VLKF0012.txt"), b);
         liesUndPruefe(i % 2 == 0);
-        EXPECT_EQ(KonsFak_Status, 0);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
     }
 }
 
@@ -157,7 +158,8 @@ TEST_F(KonsFakFuzz, RandomMeasurementLines) {
         if (i % 3 == 0 && sdu.size() >= 88)
             sdu.replace(82, 6, QStringLiteral("000012"));
         Kalibriere_SDU(sdu, ordner());
-        EXPECT_TRUE(KonsFak_Status == 0 || KonsFak_Status == 1 || KonsFak_Status == 2);
+        EXPECT_TRUE(KonsFakDaten.KonsFak_Status == 0 || KonsFakDaten.KonsFak_Status == 1 ||
+                    KonsFakDaten.KonsFak_Status == 2);
     }
     EXPECT_EQ(dateien(), QStringList{QStringLiteral("VLKF0012.txt")});
 }

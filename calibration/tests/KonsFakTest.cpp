@@ -75,19 +75,19 @@ TEST(KonsFakSeriennummer, PaddedToFourDigits) {
 }
 
 TEST(KonsFakTabelle, ClearSetsColumnsOneToTenAndStatus) {
-    KonsFak_Tab.setze(5, 0, 42);
-    KonsFak_Status = 2;
+    KonsFakDaten.KonsFak_Tab.setze(5, 0, 42);
+    KonsFakDaten.KonsFak_Status = 2;
     KonsFak_Clear();
-    EXPECT_EQ(KonsFak_Status, 0);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
     EXPECT_TRUE(tabelleLeer());
-    EXPECT_EQ(KonsFak_Tab(5, 0), 42);  // column 0 is not touched
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(5, 0), 42);  // column 0 is not touched
     // Outside the table: reads give the empty mark, writes do nothing.
-    KonsFak_Tab.setze(41, 1, 7);
-    KonsFak_Tab.setze(0, 1, 7);
-    KonsFak_Tab.setze(1, 11, 7);
-    EXPECT_EQ(KonsFak_Tab(41), KonsFakLeer);
-    EXPECT_EQ(KonsFak_Tab(0), KonsFakLeer);
-    EXPECT_EQ(KonsFak_Tab(1, -1), KonsFakLeer);
+    KonsFakDaten.KonsFak_Tab.setze(41, 1, 7);
+    KonsFakDaten.KonsFak_Tab.setze(0, 1, 7);
+    KonsFakDaten.KonsFak_Tab.setze(1, 11, 7);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(41), KonsFakLeer);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(0), KonsFakLeer);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(1, -1), KonsFakLeer);
     EXPECT_TRUE(tabelleLeer());
 }
 
@@ -99,11 +99,11 @@ using KonsFakSchreiben = KonsFakOrdner;
 TEST_F(KonsFakSchreiben, WritesTheLayoutWithCheckValue) {
     KonsFak_Clear();
     for (int r = 1; r <= 30; ++r)
-        KonsFak_Tab.setze(r, musterWert(r));
-    KonsFak_Tab.setze(KF_Mikro_Faktor, 340);
+        KonsFakDaten.KonsFak_Tab.setze(r, musterWert(r));
+    KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, 340);
 
     ASSERT_TRUE(Schreibe_KonsFak(12, ordner(), false));
-    EXPECT_EQ(KonsFak_Status, 0);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
     EXPECT_EQ(dateien(), QStringList{QStringLiteral("VLKF0012.txt")});
 
     QByteArray erwartet = "V1.2\r\n0012\r\nKanal 1\r\n";
@@ -129,7 +129,7 @@ TEST_F(KonsFakSchreiben, WritesTheLayoutWithCheckValue) {
 TEST_F(KonsFakSchreiben, WithoutCheckValueAndReplacingAnOldFile) {
     schreibe(QStringLiteral("VLKF0007.txt"), QByteArray(5000, 'x'));
     KonsFak_Clear();
-    KonsFak_Tab.setze(KF_Mikro_Faktor, 340);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, 340);
     ASSERT_TRUE(Schreibe_KonsFak(7, ordner(), true));
     const QList<QByteArray> zeilen = lies(QStringLiteral("VLKF0007.txt")).split('\n');
     ASSERT_EQ(zeilen.size(), 40);  // 39 lines and the empty rest after the last LF
@@ -141,13 +141,13 @@ TEST_F(KonsFakSchreiben, WithoutCheckValueAndReplacingAnOldFile) {
 TEST_F(KonsFakSchreiben, FolderThatCannotBeWrittenLeavesStatusOneAndNoFile) {
     KonsFak_Clear();
     EXPECT_FALSE(Schreibe_KonsFak(12, pfad(QStringLiteral("fehlt")), false));
-    EXPECT_EQ(KonsFak_Status, 1);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 1);
     EXPECT_FALSE(QFileInfo::exists(pfad(QStringLiteral("fehlt"))));
 
     // A directory in the file's place: nothing is written, it stays.
     QDir(ordner()).mkdir(QStringLiteral("VLKF0013.txt"));
     EXPECT_FALSE(Schreibe_KonsFak(13, ordner(), false));
-    EXPECT_EQ(KonsFak_Status, 1);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 1);
     EXPECT_TRUE(QFileInfo(pfad(QStringLiteral("VLKF0013.txt"))).isDir());
 }
 
@@ -170,15 +170,15 @@ TEST_F(KonsFakSchreiben, WriteThenReadWithCheckGivesTheSameTable) {
             SCOPED_TRACE(testing::Message() << "serial " << serial << " factor " << faktor);
             KonsFak_Clear();
             for (int r = 1; r <= 30; ++r)
-                KonsFak_Tab.setze(r, musterWert(r) + serial);
-            KonsFak_Tab.setze(KF_Mikro_Faktor, faktor);
-            const KonsFakTabelle geschrieben = KonsFak_Tab;
+                KonsFakDaten.KonsFak_Tab.setze(r, musterWert(r) + serial);
+            KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, faktor);
+            const KonsFakTabelle geschrieben = KonsFakDaten.KonsFak_Tab;
             ASSERT_TRUE(Schreibe_KonsFak(serial, ordner(), false));
 
             KonsFak_Clear();
             EXPECT_EQ(Lese_KonsFak(serial, ordner(), true), KonsFakLesen::Gelesen);
-            EXPECT_EQ(KonsFak_Status, 0);
-            EXPECT_TRUE(KonsFak_Tab == geschrieben);
+            EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
+            EXPECT_TRUE(KonsFakDaten.KonsFak_Tab == geschrieben);
             EXPECT_TRUE(meldungen.empty());
         }
     }
@@ -193,20 +193,20 @@ TEST_F(KonsFakLesenTest, ReadsEveryRowFromItsLine) {
     schreibe(QStringLiteral("VLKF0012.txt"),
              crlf(konsFakZeilen(QStringLiteral("0012"), musterWert)));
     EXPECT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
-    EXPECT_EQ(KonsFak_Status, 0);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
     for (int r = 1; r <= 30; ++r)
-        EXPECT_EQ(KonsFak_Tab(r), musterWert(r)) << "row " << r;
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(r), musterWert(r)) << "row " << r;
     for (int r = 31; r <= 40; ++r)
-        EXPECT_EQ(KonsFak_Tab(r), KonsFakLeer);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(r), KonsFakLeer);
     for (int s = 2; s <= 10; ++s)
-        EXPECT_EQ(KonsFak_Tab(1, s), KonsFakLeer);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(1, s), KonsFakLeer);
     EXPECT_TRUE(meldungen.empty());
 }
 
 TEST_F(KonsFakLesenTest, MissingFileGivesStatusOneWithoutMessage) {
-    KonsFak_Tab.setze(1, 5);
+    KonsFakDaten.KonsFak_Tab.setze(1, 5);
     EXPECT_EQ(Lese_KonsFak(12, ordner(), true), KonsFakLesen::NichtGeoeffnet);
-    EXPECT_EQ(KonsFak_Status, 1);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 1);
     EXPECT_TRUE(tabelleLeer());
     EXPECT_TRUE(meldungen.empty());
 }
@@ -228,11 +228,11 @@ TEST_F(KonsFakLesenTest, SerialLineMustMatchExactly) {
         const KonsFakLesen e = Lese_KonsFak(7, ordner(), false);
         if (f.gilt) {
             EXPECT_EQ(e, KonsFakLesen::Gelesen);
-            EXPECT_EQ(KonsFak_Status, 0);
+            EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
             EXPECT_TRUE(meldungen.empty());
         } else {
             EXPECT_EQ(e, KonsFakLesen::FalscheSeriennummer);
-            EXPECT_EQ(KonsFak_Status, 2);
+            EXPECT_EQ(KonsFakDaten.KonsFak_Status, 2);
             EXPECT_TRUE(tabelleLeer());
             ASSERT_EQ(meldungen.size(), 1u);
             EXPECT_EQ(meldungen[0].first, kFehlerText);
@@ -246,7 +246,7 @@ TEST_F(KonsFakLesenTest, EmptyAndOneLineFilesAreOfAnotherSerial) {
         meldungen.clear();
         schreibe(QStringLiteral("VLKF0012.txt"), inhalt);
         EXPECT_EQ(Lese_KonsFak(12, ordner(), true), KonsFakLesen::FalscheSeriennummer);
-        EXPECT_EQ(KonsFak_Status, 2);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Status, 2);
         EXPECT_EQ(meldungen.size(), 1u);
         EXPECT_TRUE(tabelleLeer());
     }
@@ -271,12 +271,12 @@ TEST_F(KonsFakLesenTest, BatteryAndTemperatureDefaults) {
         SCOPED_TRACE(f.zeilen);
         schreibe(QStringLiteral("VLKF0012.txt"), crlf(voll, f.zeilen));
         EXPECT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
-        EXPECT_EQ(KonsFak_Status, 0);
-        EXPECT_EQ(KonsFak_Tab(KF_Batterie_Offset), f.b0);
-        EXPECT_EQ(KonsFak_Tab(KF_Batterie_Faktor), f.b1);
-        EXPECT_EQ(KonsFak_Tab(KF_Temperatur_Offset), f.t0);
-        EXPECT_EQ(KonsFak_Tab(KF_Temperatur_Faktor), f.t1);
-        EXPECT_EQ(KonsFak_Tab(KF_Mikro_Faktor), musterWert(26));
+        EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Batterie_Offset), f.b0);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Batterie_Faktor), f.b1);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Temperatur_Offset), f.t0);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Temperatur_Faktor), f.t1);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor), musterWert(26));
     }
 }
 
@@ -309,9 +309,9 @@ TEST_F(KonsFakLesenTest, ValueLinesAreReadByTheirLeadingNumber) {
         z[4] = QString::fromLatin1(f.zeile);  // line 5: row 2
         schreibe(QStringLiteral("VLKF0012.txt"), crlf(z));
         EXPECT_EQ(Lese_KonsFak(12, ordner(), false), f.ergebnis);
-        EXPECT_EQ(KonsFak_Status, 0);
-        EXPECT_EQ(KonsFak_Tab(2), f.erwartet);
-        EXPECT_EQ(KonsFak_Tab(3), musterWert(3));
+        EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(2), f.erwartet);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(3), musterWert(3));
     }
 }
 
@@ -327,8 +327,8 @@ TEST_F(KonsFakLesenTest, LineEnds) {
     for (const QByteArray &inhalt : varianten) {
         schreibe(QStringLiteral("VLKF0012.txt"), inhalt);
         EXPECT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
-        EXPECT_EQ(KonsFak_Tab(1), musterWert(1));
-        EXPECT_EQ(KonsFak_Tab(30), musterWert(30));
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(1), musterWert(1));
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(30), musterWert(30));
     }
 }
 
@@ -338,11 +338,11 @@ TEST_F(KonsFakLesenTest, FileEndingBeforeTheFactorLineIsDamagedButLoads) {
         SCOPED_TRACE(n);
         schreibe(QStringLiteral("VLKF0012.txt"), crlf(z, n));
         EXPECT_EQ(Lese_KonsFak(12, ordner(), true), KonsFakLesen::Unvollstaendig);
-        EXPECT_EQ(KonsFak_Status, 0);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
         EXPECT_TRUE(meldungen.empty());
-        EXPECT_EQ(KonsFak_Tab(KF_Mikro_Faktor), 0);
-        EXPECT_EQ(KonsFak_Tab(KF_Batterie_Faktor), 1370);
-        EXPECT_EQ(KonsFak_Tab(KF_Temperatur_Faktor), 2771);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor), 0);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Batterie_Faktor), 1370);
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Temperatur_Faktor), 2771);
     }
 }
 
@@ -350,13 +350,13 @@ TEST_F(KonsFakLesenTest, CaseOfTheFileName) {
     const QStringList z = konsFakZeilen(QStringLiteral("0007"), musterWert);
     schreibe(QStringLiteral("vlkf0007.TXT"), crlf(z));
     EXPECT_EQ(Lese_KonsFak(7, ordner(), false), KonsFakLesen::Gelesen);
-    EXPECT_EQ(KonsFak_Tab(1), musterWert(1));
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(1), musterWert(1));
 
     // The exact name wins over one that differs only in case.
     schreibe(QStringLiteral("VLKF0007.txt"),
              crlf(konsFakZeilen(QStringLiteral("0007"), [](int r) { return r; })));
     EXPECT_EQ(Lese_KonsFak(7, ordner(), false), KonsFakLesen::Gelesen);
-    EXPECT_EQ(KonsFak_Tab(1), 1);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(1), 1);
     EXPECT_EQ(KonsFak_Dateipfad(7, ordner()), pfad(QStringLiteral("VLKF0007.txt")));
     EXPECT_EQ(KonsFak_Dateipfad(8, ordner()), pfad(QStringLiteral("VLKF0008.txt")));
 }
@@ -381,17 +381,18 @@ TEST_P(KonsFakPruefung, VerifiesTheFactorLine) {
     schreibe(QStringLiteral("VLKF") + text + QStringLiteral(".txt"),
              crlf(konsFakZeilen(text, musterWert, QString::fromLatin1(f.zeile33))));
     EXPECT_EQ(Lese_KonsFak(f.serial, ordner(), f.pruefen), f.ergebnis);
-    EXPECT_EQ(KonsFak_Status, 0);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Status, 0);
     EXPECT_TRUE(meldungen.empty());
-    EXPECT_EQ(KonsFak_Tab(KF_Mikro_Faktor), f.faktor);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(KF_Mikro_Faktor), f.faktor);
 
     const bool genullt = f.ergebnis == KonsFakLesen::PruefwertUngueltig;
     for (int r = 1; r <= 25; ++r) {
         const bool betroffen = r <= 6 || r >= 13;
-        EXPECT_EQ(KonsFak_Tab(r), genullt && betroffen ? 0 : musterWert(r)) << "row " << r;
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(r), genullt && betroffen ? 0 : musterWert(r))
+            << "row " << r;
     }
     for (int r = 27; r <= 30; ++r)
-        EXPECT_EQ(KonsFak_Tab(r), musterWert(r));
+        EXPECT_EQ(KonsFakDaten.KonsFak_Tab(r), musterWert(r));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -454,11 +455,11 @@ TEST_F(KonsFakLesenTest, UnchangedFileIsReadOnceChangedFileAgain) {
     schreibe(datei, crlf(konsFakZeilen(QStringLiteral("0012"), musterWert)));
     setzeZeit(gestern);
     ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
-    const KonsFakTabelle erste = KonsFak_Tab;
+    const KonsFakTabelle erste = KonsFakDaten.KonsFak_Tab;
 
     KonsFak_Clear();
     ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
-    EXPECT_TRUE(KonsFak_Tab == erste);
+    EXPECT_TRUE(KonsFakDaten.KonsFak_Tab == erste);
 
     // Other content of the same size at another time: read again.
     QStringList zeilen = konsFakZeilen(QStringLiteral("0012"), musterWert);
@@ -466,16 +467,16 @@ TEST_F(KonsFakLesenTest, UnchangedFileIsReadOnceChangedFileAgain) {
     schreibe(datei, crlf(zeilen));
     setzeZeit(gestern.addSecs(1));
     ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
-    EXPECT_FALSE(KonsFak_Tab == erste);
+    EXPECT_FALSE(KonsFakDaten.KonsFak_Tab == erste);
 
     // A file written just now is never remembered: two quick edits of the
     // same size are both seen.
     schreibe(datei, crlf(konsFakZeilen(QStringLiteral("0012"), musterWert)));
     ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
-    EXPECT_TRUE(KonsFak_Tab == erste);
+    EXPECT_TRUE(KonsFakDaten.KonsFak_Tab == erste);
     schreibe(datei, crlf(zeilen));
     ASSERT_EQ(Lese_KonsFak(12, ordner(), false), KonsFakLesen::Gelesen);
-    EXPECT_FALSE(KonsFak_Tab == erste);
+    EXPECT_FALSE(KonsFakDaten.KonsFak_Tab == erste);
 
     // Of another serial: the message on every read.
     schreibe(datei, crlf(konsFakZeilen(QStringLiteral("0013"), musterWert)));

@@ -92,7 +92,7 @@ inline qint32 musterWert(int row) {
 inline bool tabelleLeer() {
     for (int z = 1; z <= KonsFakZeilen; ++z)
         for (int s = 1; s <= KonsFakSpalten; ++s)
-            if (KonsFak_Tab(z, s) != KonsFakLeer)
+            if (KonsFakDaten.KonsFak_Tab(z, s) != KonsFakLeer)
                 return false;
     return true;
 }

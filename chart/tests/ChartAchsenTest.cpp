@@ -99,7 +99,7 @@ TEST_F(Achsen, TheWindowStartIsHeldAtTheDataStartOnlyOnceInitialised) {
     a.lZeitSpanne = 3 * kTag;
     Graphic_StepXAxis(a);
     EXPECT_EQ(a.dFensterVon, utc(2026, 12, 7));
-    bGrafikInitialisiert = true;
+    chartState().bGrafikInit = true;
     a.lZeitSpanne = 3 * kTag;
     Graphic_StepXAxis(a);
     EXPECT_EQ(a.dFensterVon, utc(2026, 12, 10, 9, 30));

@@ -26,21 +26,21 @@ protected:
     void SetUp() override { ASSERT_TRUE(db.ok()); }
 
     qint32 sensor(qint32 serial) {
-        Akt_SensorID = db.addSensor(serial);
-        Akt_Serial = serial;
-        return Akt_SensorID;
+        auswahl().SensorID = db.addSensor(serial);
+        auswahl().Serial = serial;
+        return auswahl().SensorID;
     }
     qint32 punkt() {
-        Akt_MPID = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "12");
-        return Akt_MPID;
+        auswahl().MPID = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "12");
+        return auswahl().MPID;
     }
     void lesung(const QDateTime &t, QVariantMap werte) {
-        werte.insert(QStringLiteral("Sensor_ID"), Akt_SensorID);
+        werte.insert(QStringLiteral("Sensor_ID"), auswahl().SensorID);
         werte.insert(QStringLiteral("Datum"), charttest::text(t));
         ASSERT_NE(db.insert(QStringLiteral("SensorMW"), werte), 0);
     }
     void wert(const QVariant &datum, QVariantMap werte) {
-        werte.insert(QStringLiteral("MP_ID"), Akt_MPID);
+        werte.insert(QStringLiteral("MP_ID"), auswahl().MPID);
         werte.insert(QStringLiteral("Datum"), datum);
         ASSERT_NE(db.insert(QStringLiteral("MP_MW"), werte), 0);
     }
@@ -54,7 +54,7 @@ protected:
                    "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, Modus) VALUES (?, ?, ?, ?)")));
         for (int i = 1; i <= n; ++i)
             ASSERT_TRUE(
-                SqlAusfuehren(q, {Akt_SensorID, charttest::text(start.addSecs(60 * (i - 1))),
+                SqlAusfuehren(q, {auswahl().SensorID, charttest::text(start.addSecs(60 * (i - 1))),
                                   i / 10.0, modus(i)}));
         ASSERT_TRUE(t.commit());
     }
@@ -70,7 +70,7 @@ TEST_F(Laden, SensorKeepsTheNewest25000OldestFirst) {
     EXPECT_EQ(d.ChartWerte(1, 1), 5001);
     EXPECT_EQ(d.ChartWerte(1, 25000), 30000);
     EXPECT_EQ(d.ChartDatum(25000), start.addSecs(60 * 29999));
-    EXPECT_TRUE(bChartSensor);
+    EXPECT_TRUE(chartState().bGrafikSensor);
 }
 
 TEST_F(Laden, ChannelBReadingsCountInTheCapAndAreSkipped) {
@@ -135,8 +135,8 @@ TEST_F(Laden, SensorValuesScaleByRowAndSerial) {
     };
     for (const SensorFall &f : faelle) {
         SCOPED_TRACE(f.name);
-        Akt_SensorID = db.addSensor(f.serial);
-        Akt_Serial = f.serial;
+        auswahl().SensorID = db.addSensor(f.serial);
+        auswahl().Serial = f.serial;
         lesung(utc(2026, 3, 1, 10), f.felder);
         grafik::ladeSensorwerte(d, fenster.host);
         ASSERT_EQ(d.ChartAnzahl, 1);
@@ -151,7 +151,7 @@ TEST_F(Laden, SensorValuesScaleByRowAndSerial) {
 TEST_F(Laden, SensorReadingWithoutDateIsDated1980) {
     sensor(100);
     ASSERT_NE(db.insert(QStringLiteral("SensorMW"),
-                        {{"Sensor_ID", Akt_SensorID}, {"Datum", QVariant()}, {"DC1E", 1}}),
+                        {{"Sensor_ID", auswahl().SensorID}, {"Datum", QVariant()}, {"DC1E", 1}}),
               0);
     lesung(utc(2026, 3, 1), {{"DC1E", 2}});
     grafik::ladeSensorwerte(d, fenster.host);
@@ -220,14 +220,14 @@ TEST_F(Laden, PointValuesScaleCorrosionClassesAndCurrents) {
     for (const PunktFall &f : faelle) {
         SCOPED_TRACE(f.name);
         punkt();
-        Akt_Korrosionsmeter = f.korrosion ? -1 : 0;
+        auswahl().Korrosionsmeter = f.korrosion ? -1 : 0;
         wert(charttest::text(utc(2026, 3, 1, 10)), f.felder);
         grafik::ladePunktwerte(d, fenster.host);
         ASSERT_EQ(d.ChartAnzahl, 1);
         for (int r = 1; r <= 8; ++r)
             EXPECT_EQ(d.ChartWerte(r, 1), f.reihen[r - 1]) << "row " << r;
         EXPECT_EQ(d.bChartStromZehntel, f.stromZehntel);
-        EXPECT_FALSE(bChartSensor);
+        EXPECT_FALSE(chartState().bGrafikSensor);
         if (f.korrosion) {
             EXPECT_TRUE(fenster.host.chkChart[3]->isChecked());
         }
@@ -306,7 +306,7 @@ TEST_F(Laden, EmptyLoadKeepsEarlierDatesAndClearsValues) {
     lesung(utc(2026, 3, 1), {{"DC1E", 1}, {"AC1", 5}});
     grafik::ladeSensorwerte(d, fenster.host);
     ASSERT_EQ(d.ChartAnzahl, 1);
-    Akt_SensorID = 9999;
+    auswahl().SensorID = 9999;
     grafik::ladeSensorwerte(d, fenster.host);
     EXPECT_EQ(d.ChartAnzahl, 0);
     EXPECT_EQ(d.ChartDatum(1), utc(2026, 3, 1));
@@ -357,7 +357,7 @@ TEST_F(Laden, TickingTheRateBoxRedrawsAShownChartFromTheOldStore) {
 
     fenster.show();
     wert(charttest::text(utc(2026, 3, 4)), {{"Kan2E", 0.7}});
-    Akt_Korrosionsmeter = -1;
+    auswahl().Korrosionsmeter = -1;
     int anzahlBeimZeichnen = -1;
     u.chart->beimZeichnen = [&] { anzahlBeimZeichnen = d.ChartAnzahl; };
     grafik::ladePunktwerte(d, fenster.host);

@@ -42,11 +42,11 @@ protected:
     std::unique_ptr<StartChart> chart;
     ChartAnsicht &a = chartAnsicht();
     ChartDaten &d = chartDaten();
-    const QString profil = KundenProfil;
+    const QString profil = Programm.KundenProfil;
 
     void SetUp() override {
         platform::setTwipsPerPixelOverride(15);
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         chart = std::make_unique<StartChart>(fenster.host);
         setChart(chart.get());
         fenster.show();
@@ -55,7 +55,7 @@ protected:
     void TearDown() override {
         setChart(nullptr);
         platform::setTwipsPerPixelOverride(0);
-        KundenProfil = profil;
+        Programm.KundenProfil = profil;
     }
 
     // A store whose first point lies at `erster`, the last yesterday.
@@ -66,10 +66,10 @@ protected:
         d.ChartWerte(1, 1) = -900000;
         d.ChartDatum(2) = utc(2026, 12, 12, 8);
         d.ChartWerte(1, 2) = -950000;
-        bChartSensor = sensor;
+        chartState().bGrafikSensor = sensor;
     }
     void erstStart() {
-        bGrafikInitialisiert = false;
+        chartState().bGrafikInit = false;
         chart->Graphic_Init();
     }
     std::vector<QWidget *> steuerelemente() const {
@@ -108,7 +108,7 @@ TEST_F(Start, DefaultWindowFromTheFirstPoint) {
         EXPECT_EQ(a.dDatenBis, utc(2026, 12, 14)) << f.name;
         EXPECT_EQ(a.lWertVon, -5000000) << f.name;
         EXPECT_EQ(a.lWertSpanne, 10000000) << f.name;
-        EXPECT_TRUE(bGrafikInitialisiert) << f.name;
+        EXPECT_TRUE(chartState().bGrafikInit) << f.name;
         EXPECT_EQ(fenster.iExplorerViewType, 1) << f.name;
         EXPECT_TRUE(fenster.host.picGraphic->isVisible()) << f.name;
         EXPECT_FALSE(fenster.host.Grid1->isVisible()) << f.name;
@@ -176,7 +176,7 @@ TEST_F(Start, ARestartKeepsWindowRangeAndTicks) {
 }
 
 TEST_F(Start, ProfileAndCorrosionMeterBoxes) {
-    KundenProfil = QStringLiteral("SELVARO_CV");
+    Programm.KundenProfil = QStringLiteral("SELVARO_CV");
     daten(utc(2026, 12, 10, 9, 30));
     erstStart();
     const ChartHost &h = fenster.host;
@@ -192,14 +192,14 @@ TEST_F(Start, ProfileAndCorrosionMeterBoxes) {
     for (QCheckBox *f : {h.chkGrid, h.chkGrid2, h.chkGrid3})
         EXPECT_FALSE(f->isVisible());
 
-    KundenProfil.clear();
-    Akt_Korrosionsmeter = -1;
+    Programm.KundenProfil.clear();
+    auswahl().Korrosionsmeter = -1;
     erstStart();
     EXPECT_EQ(h.chkChart[3]->text(), QStringLiteral("Rate"));
     EXPECT_FALSE(h.chkChart[4]->isVisible());
     EXPECT_EQ(h.chkChart[0]->width(), 49);
     // At every layout.
-    Akt_Korrosionsmeter = 0;
+    auswahl().Korrosionsmeter = 0;
     chart->Graphic_SizeControls();
     EXPECT_EQ(h.chkChart[3]->text(), QStringLiteral("Ein"));
     EXPECT_TRUE(h.chkChart[4]->isVisible());
@@ -322,14 +322,14 @@ TEST_F(Start, HidingLeavesNoChartControlShown) {
 TEST_F(Start, ARealPointChartFromTheDatabase) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    Akt_MPID = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "12");
-    Akt_BereichName = QStringLiteral("Nord");
-    Akt_SObjektName = QStringLiteral("L1");
-    Akt_MPNummer = QStringLiteral("12");
-    Akt_Skrit = QStringLiteral("850");
+    auswahl().MPID = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "12");
+    auswahl().BereichName = QStringLiteral("Nord");
+    auswahl().SObjektName = QStringLiteral("L1");
+    auswahl().MPNummer = QStringLiteral("12");
+    auswahl().Skrit = QStringLiteral("850");
     for (int i = 0; i < 40; ++i) {
         QVariantMap w;
-        w.insert(QStringLiteral("MP_ID"), Akt_MPID);
+        w.insert(QStringLiteral("MP_ID"), auswahl().MPID);
         w.insert(QStringLiteral("Datum"),
                  charttest::text(utc(2026, 12, 7, 6).addSecs(i * 4 * 3600)));
         w.insert(QStringLiteral("Kan1E"), -1.0 - 0.01 * (i % 7));

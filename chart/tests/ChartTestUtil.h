@@ -10,9 +10,10 @@
 #include "chart/Chart.h"
 #include "chart/ChartAnsicht.h"
 #include "chart/ChartDaten.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Selection.h"
 #include "testsupport/BareChartHost.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace charttest {
 
@@ -34,7 +35,7 @@ public:
     std::function<void()> beimZeichnen;
     void Graphic_Draw() override {
         ++zeichnungen;
-        if (bScrollSperre)
+        if (chartState().bScrollSperre)
             ++unterSperre;
         if (beimZeichnen)
             beimZeichnen();
@@ -43,9 +44,11 @@ public:
 
 // Clean program-wide state for one test, and the chart installed.
 class ChartUmgebung {
+    testsupport::ScopedSelection m_auswahl;
+
 public:
     ChartUmgebung() {
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         chartState().reset();
         chartAnsicht().reset();
         chartDaten().leeren();
@@ -56,7 +59,7 @@ public:
     }
     ~ChartUmgebung() {
         setChart(nullptr);
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         chartState().reset();
     }
     std::unique_ptr<testsupport::BareChartHost> fenster;

@@ -44,7 +44,7 @@ protected:
         a.lZeitSpanne = spanne;
         Graphic_StepXAxis(a);
         Graphic_StepYAxis(a);
-        bGrafikInitialisiert = true;
+        chartState().bGrafikInit = true;
         u.chart->Graphic_SetHScrollBar();
         u.chart->Graphic_SetVScrollBar();
         u.chart->zeichnungen = 0;
@@ -97,7 +97,7 @@ TEST_F(ChartFenster, SettingTheBarsNeverFiresTheirHandlers) {
     EXPECT_FALSE(fenster.host.btnZoomXMinus->isEnabled());
     EXPECT_EQ(fenster.host.VScroll1->maximum(), 9500);
     EXPECT_EQ(fenster.host.VScroll1->value(), 4750);
-    EXPECT_FALSE(bScrollSperre);
+    EXPECT_FALSE(chartState().bScrollSperre);
     // The window stayed as the chart set it.
     EXPECT_EQ(a.dFensterBis, utc(2026, 12, 15));
     EXPECT_EQ(a.lWertVon, -5000000);

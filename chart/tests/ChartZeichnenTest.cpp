@@ -30,13 +30,13 @@ protected:
     grafik::ZeichenZustand z;
     QImage bild{900, 600, QImage::Format_RGB32};
     std::unique_ptr<charttest::AufzeichnungsCanvas> c;
-    const QString profil = KundenProfil;
+    const QString profil = Programm.KundenProfil;
     const QLocale locale;
 
     void SetUp() override {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        KundenProfil.clear();
-        sDateFormat = QStringLiteral("dd.MM.yy");
+        Programm.KundenProfil.clear();
+        Programm.sDateFormat = QStringLiteral("dd.MM.yy");
         // What the layout gives a 900 x 600 pixel picture at the top of the area.
         a.PlotRect = {750, 12000, 8250, 8250, -7500, 750, 3300, 75};
         a.sngPixelX = kP;
@@ -45,14 +45,14 @@ protected:
         werte(-1500000, 2000000);
         e.bildBreite = 900 * kP;
         e.bildHoehe = 600 * kP;
-        bGrafikInitialisiert = true;
-        bChartSensor = false;
+        chartState().bGrafikInit = true;
+        chartState().bGrafikSensor = false;
         d.bChartACZehntel = true;
         d.bChartStromZehntel = false;
     }
     void TearDown() override {
         QLocale::setDefault(locale);
-        KundenProfil = profil;
+        Programm.KundenProfil = profil;
     }
 
     void siebenTage() {
@@ -111,7 +111,7 @@ TEST_F(Zeichnen, LegendAndRightAxisBySource) {
         {"point, box 8", false, 8, "Strom:", true},
     };
     for (const Fall &f : faelle) {
-        bChartSensor = f.sensor;
+        chartState().bGrafikSensor = f.sensor;
         e.kasten = {};
         if (f.box >= 0)
             e.kasten[size_t(f.box)] = true;
@@ -126,13 +126,13 @@ TEST_F(Zeichnen, LegendAndRightAxisBySource) {
 }
 
 TEST_F(Zeichnen, GroupLabelsByProfileAndCorrosionMeter) {
-    KundenProfil = QStringLiteral("SELVARO_CV");
+    Programm.KundenProfil = QStringLiteral("SELVARO_CV");
     zeichne();
     EXPECT_TRUE(c->finde(QStringLiteral("Sensor 1:")));
     EXPECT_TRUE(c->finde(QStringLiteral("Sensor 2:")));
     EXPECT_TRUE(c->finde(QStringLiteral("Batterie:")));
-    KundenProfil.clear();
-    Akt_Korrosionsmeter = -1;
+    Programm.KundenProfil.clear();
+    auswahl().Korrosionsmeter = -1;
     zeichne();
     EXPECT_TRUE(c->finde(QStringLiteral("Korrosion:")));
 }
@@ -231,11 +231,11 @@ TEST_F(Zeichnen, TitleNamesSensorAreaObjectAndPoint) {
     zeichne();
     for (const charttest::Text &t : c->texte)
         EXPECT_FALSE(t.f.fett) << t.s.toStdString();  // serial 0, no area: no title
-    Akt_Serial = 4711;
-    Akt_BereichName = QStringLiteral("Nord");
-    Akt_SObjektName = QStringLiteral("L1");
-    Akt_MPNummer = QStringLiteral("12");
-    Akt_MPOrt = QStringLiteral("Brücke");
+    auswahl().Serial = 4711;
+    auswahl().BereichName = QStringLiteral("Nord");
+    auswahl().SObjektName = QStringLiteral("L1");
+    auswahl().MPNummer = QStringLiteral("12");
+    auswahl().MPOrt = QStringLiteral("Brücke");
     zeichne();
     const QString titel = QStringLiteral(
         "Sensor: 4711       Bereich: Nord     Objekt: L1     Messpunkt: 12   Brücke");
@@ -248,11 +248,11 @@ TEST_F(Zeichnen, TitleNamesSensorAreaObjectAndPoint) {
 }
 
 TEST_F(Zeichnen, ALongTitleCutsItsFreeTextsAndKeepsTheNumbers) {
-    Akt_Serial = 125000;
-    Akt_BereichName = QStringLiteral("Stadtwerke Nordhausen-Süd Fernwärme");
-    Akt_SObjektName = QStringLiteral("Gashochdruckleitung Nordhausen–Bleicherode");
-    Akt_MPNummer = QStringLiteral("MP 123-4567");
-    Akt_MPOrt = QStringLiteral("Schieberschacht an der Bundesstraße 243");
+    auswahl().Serial = 125000;
+    auswahl().BereichName = QStringLiteral("Stadtwerke Nordhausen-Süd Fernwärme");
+    auswahl().SObjektName = QStringLiteral("Gashochdruckleitung Nordhausen–Bleicherode");
+    auswahl().MPNummer = QStringLiteral("MP 123-4567");
+    auswahl().MPOrt = QStringLiteral("Schieberschacht an der Bundesstraße 243");
     const QString ende(QChar(0x2026));
     bool ganz = false, gekuerzt = false;
     for (int plot = 1400; plot >= 200; plot -= 50) {
@@ -267,9 +267,9 @@ TEST_F(Zeichnen, ALongTitleCutsItsFreeTextsAndKeepsTheNumbers) {
         EXPECT_TRUE(t->s.startsWith(QStringLiteral("Sensor: 125000       Bereich: ")));
         EXPECT_TRUE(t->s.contains(QStringLiteral("     Messpunkt: MP 123-4567   ")));
         // The location gives way first, then the object, then the area.
-        const bool bereich = t->s.contains(Akt_BereichName);
-        const bool objekt = t->s.contains(Akt_SObjektName);
-        const bool ort = t->s.endsWith(Akt_MPOrt);
+        const bool bereich = t->s.contains(auswahl().BereichName);
+        const bool objekt = t->s.contains(auswahl().SObjektName);
+        const bool ort = t->s.endsWith(auswahl().MPOrt);
         if (!objekt)
             EXPECT_TRUE(t->s.endsWith(QStringLiteral("   ") + ende));
         if (!bereich)
@@ -286,14 +286,14 @@ TEST_F(Zeichnen, ALongTitleCutsItsFreeTextsAndKeepsTheNumbers) {
 }
 
 TEST_F(Zeichnen, UninitialisedDrawsFrameLegendTitleAndCaptionsOnly) {
-    bGrafikInitialisiert = false;
+    chartState().bGrafikInit = false;
     e.kasten = {true, true, true, true, true, true, true, true, true};
     e.kommentare = true;
     d.ChartAnzahl = 1;
     d.ChartDatum(1) = utc(2026, 12, 8);
     d.ChartWerte(1, 1) = 0;
     d.ChartKommentar(1) = QStringLiteral("x");
-    Akt_Serial = 12;
+    auswahl().Serial = 12;
     zeichne();
     QStringList texte;
     for (const charttest::Text &t : c->texte)
@@ -346,15 +346,15 @@ TEST_F(Zeichnen, CriterionOnlyForANumberAboveZero) {
                            {"-850", QLocale::English, false}};
     for (const Fall &f : faelle) {
         QLocale::setDefault(QLocale(f.sprache));
-        Akt_Skrit = QString::fromLatin1(f.skrit);
+        auswahl().Skrit = QString::fromLatin1(f.skrit);
         zeichne();
         int striche = 0;
         for (const charttest::Linie &l : c->linien)
             striche += l.y1 == l.y2 && l.x2 - l.x1 == 3 * kP;
         EXPECT_EQ(striche > 0, f.linie) << f.skrit;
     }
-    bChartSensor = true;
-    Akt_Skrit = QStringLiteral("850");
+    chartState().bGrafikSensor = true;
+    auswahl().Skrit = QStringLiteral("850");
     zeichne();
     for (const charttest::Linie &l : c->linien)
         EXPECT_FALSE(l.y1 == l.y2 && l.x2 - l.x1 == 3 * kP);
@@ -368,12 +368,12 @@ protected:
 
     void SetUp() override {
         Zeichnen::SetUp();
-        Akt_Skrit = QStringLiteral("850");
-        Akt_Serial = 4711;
-        Akt_BereichName = QStringLiteral("Nord");
-        Akt_SObjektName = QStringLiteral("Leitung Nord");
-        Akt_MPNummer = QStringLiteral("12");
-        Akt_MPOrt = QStringLiteral("Brücke");
+        auswahl().Skrit = QStringLiteral("850");
+        auswahl().Serial = 4711;
+        auswahl().BereichName = QStringLiteral("Nord");
+        auswahl().SObjektName = QStringLiteral("Leitung Nord");
+        auswahl().MPNummer = QStringLiteral("12");
+        auswahl().MPOrt = QStringLiteral("Brücke");
         e.kasten = {true, true, false, false, false, false, true, false, false};
         e.kommentare = true;
         int n = 0;
@@ -437,8 +437,8 @@ TEST_F(Bild, GridGreyForFewColours) {
 }
 
 TEST_F(Bild, SensorChart) {
-    bChartSensor = true;
-    Akt_BereichName.clear();
+    chartState().bGrafikSensor = true;
+    auswahl().BereichName.clear();
     e.kasten = {true, true, true, true, true, false, true, true, true};
     d.ChartKommentar(14).clear();
     zeichne();

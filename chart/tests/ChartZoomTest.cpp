@@ -18,7 +18,7 @@ class Zoom : public ::testing::Test {
 protected:
     void SetUp() override {
         chartState().reset();
-        bGrafikInitialisiert = true;
+        chartState().bGrafikInit = true;
         d.leeren();
     }
     void TearDown() override { chartState().reset(); }
@@ -172,7 +172,7 @@ TEST_F(Zoom, ARangeReachingBelowTheScrollRangeSetsPositionZero) {
 
 TEST_F(Zoom, TheValueBarStaysWhileTheScrollGuardIsRaised) {
     wert(-5000000, 5000000);
-    bScrollSperre = true;
+    chartState().bScrollSperre = true;
     Graphic_SetVScrollBar(a, d);
     EXPECT_FALSE(a.vBalkenGesetzt);
 }

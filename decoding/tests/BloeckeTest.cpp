@@ -20,13 +20,13 @@ const QDate kHeute(2024, 3, 20);
 void durchreichendeKonstanten(qint32 mikroFaktor = 100000) {
     KonsFak_Clear();
     for (int z = 1; z <= 30; ++z)
-        KonsFak_Tab.setze(z, 0);
+        KonsFakDaten.KonsFak_Tab.setze(z, 0);
     for (int kanal : {KF_Kanal1_Faktor, KF_Kanal2_Faktor})
         for (int b = 0; b < 3; ++b)
-            KonsFak_Tab.setze(kanal + b, 100000);
-    KonsFak_Tab.setze(KF_Mikro_Faktor, mikroFaktor);
-    KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
-    KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
+            KonsFakDaten.KonsFak_Tab.setze(kanal + b, 100000);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, mikroFaktor);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
 }
 
 TEST(BloeckeTest, MeasurementBlockLengthAndSerial) {
@@ -116,7 +116,7 @@ TEST(BloeckeTest, ConversionOfAReading) {
 
     // A factor that takes the arithmetic beyond 32 bits fails the reading.
     durchreichendeKonstanten();
-    KonsFak_Tab.setze(KF_Kanal1_Faktor, 2000000000);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Kanal1_Faktor, 2000000000);
     b.serial = QStringLiteral("001234");
     b.dc1E = 0x7FFF;
     EXPECT_FALSE(sdu::konvertiere(sdu::liesMessblock(b.text(), kHeute).messung).has_value());
@@ -181,7 +181,7 @@ TEST(BloeckeTest, BatteryAndTemperatureConversion) {
         EXPECT_EQ(u->batterie, f.erwartet);
         EXPECT_EQ(u->temperatur.has_value(), f.temperatur);
     }
-    KonsFak_Tab.setze(KF_Batterie_Offset, -2147000000);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Offset, -2147000000);
     s.batterieRoh = 0x2000;
     EXPECT_FALSE(sdu::rechneUm(s, true).has_value());
 }

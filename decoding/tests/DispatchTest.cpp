@@ -105,11 +105,11 @@ TEST_F(DispatchTest, BlocksReachTheirDecodersInMessageOrder) {
         ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM SensorStat")));
         ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM VL_PGM")));
         ui.clear();
-        bNeueDaten = false;
+        MainFlags.bNeueDaten = false;
 
         Dekodiere_SDU(f.nachricht);
 
-        EXPECT_TRUE(bNeueDaten);
+        EXPECT_TRUE(MainFlags.bNeueDaten);
         EXPECT_EQ(spalte(QStringLiteral("SELECT MWIndex FROM SensorMW ORDER BY ID")), f.mwIndexe);
         EXPECT_EQ(anzahl("SensorStat"), f.statistiken);
         EXPECT_EQ(anzahl("VL_PGM"), f.programmierungen);

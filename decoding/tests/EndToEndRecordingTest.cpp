@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "EndToEndSupport.h"
-#include "decoding/tests/RegistrierungGenerator.h"
+#include "testsupport/RegistrierungGenerator.h"
 #include "testsupport/SimSensor.h"
 
 using namespace e2e;

@@ -153,7 +153,7 @@ TEST(EndToEndRoad, ForTheProfileZebTheSwitchingSmsOfTheLksSupervisionGoesOut) {
 
     Strecke s;
     ASSERT_TRUE(s.ok);
-    KundenProfil = QStringLiteral("ZEB");
+    Programm.KundenProfil = QStringLiteral("ZEB");
     const qint32 station = s.db.addMesspunkt(s.objekt, QStringLiteral("LKS 1"));
     const qint32 stationsSensor = s.db.addSensor(4711, QStringLiteral("+49 171 1112223"));
     ASSERT_TRUE(s.db.addZuordnung(stationsSensor, station));

@@ -186,8 +186,8 @@ struct Anlage {
     bool ok = false;
 
     Anlage() {
-        KundenProfil.clear();
-        bNeueDaten = false;
+        Programm.KundenProfil.clear();
+        MainFlags.bNeueDaten = false;
         GSM_LoadQueues();
         if (!app.isValid() || !db.ok())
             return;
@@ -208,10 +208,9 @@ struct Anlage {
             GSM_GetRcvMsg();
         while (GSM_SendQueueCount() > 0)
             GSM_RemoveSendSlot(1);
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
-        bNeueDaten = false;
-        KundenProfil.clear();
+        sensorKanalFlags().leeren();
+        MainFlags.bNeueDaten = false;
+        Programm.KundenProfil.clear();
     }
     Anlage(const Anlage &) = delete;
     Anlage &operator=(const Anlage &) = delete;
@@ -398,7 +397,7 @@ struct Strecke : Anlage {
     // shown.
     bool alles_erledigt() const {
         return sim.storedIndexes().isEmpty() && GSM_RcvQueueCount() == 0 &&
-               GSM_SendQueueCount() == 0 && !bNeueDaten && gsm::driver().Gsm.iPendingCmd == 0;
+               GSM_SendQueueCount() == 0 && !MainFlags.bNeueDaten && gsm::driver().Gsm.iPendingCmd == 0;
     }
 
     // Ticks until everything is done and then through two more whole cycles

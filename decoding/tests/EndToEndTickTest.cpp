@@ -19,7 +19,7 @@ protected:
     }
     void TearDown() override {
         resetModem();
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
     }
 
     // The intervals asked for since the last clear.
@@ -65,7 +65,7 @@ TEST_F(TickTest, OneRecordPerTickReachesTheDecoderWithoutItsTimeStampAndText) {
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
     EXPECT_EQ(anlage.db.count(QStringLiteral("VL_PGM")), 1);
     EXPECT_EQ(anlage.db.count(QStringLiteral("SensorMW")), 0);
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     EXPECT_EQ(loop.smsCount(), 1);
     EXPECT_EQ(intervalle(), (QStringList{"1100", "140"}));
 
@@ -189,8 +189,8 @@ TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle) {
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         QFile::remove(LKS_LogbuchDatei());
-        KundenProfil = QLatin1String(f.profil);
-        bNeueDaten = f.neueDaten;
+        Programm.KundenProfil = QLatin1String(f.profil);
+        MainFlags.bNeueDaten = f.neueDaten;
         gsm::driver().Gsm.iIdleTicks = qint16(f.leerlauf);
         anlage.dienste.gridEditActive = f.zellBearbeitung;
         anlage.dienste.clear();
@@ -204,7 +204,7 @@ TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle) {
         }
         const QStringList anzeige = {"refreshData()", "fillSensorTree()"};
         EXPECT_EQ(aufrufe, f.anzeige ? anzeige : QStringList());
-        EXPECT_EQ(bNeueDaten, f.neueDaten && !f.anzeige);
+        EXPECT_EQ(MainFlags.bNeueDaten, f.neueDaten && !f.anzeige);
         EXPECT_EQ(QFile::exists(LKS_LogbuchDatei()), f.lks);
     }
 }
@@ -221,7 +221,7 @@ TEST_F(TickTest, MessageCounterRunsUntilTheRefresh) {
     gsm::driver().Gsm.iIdleTicks = 9;
     loop.tick();
     EXPECT_EQ(loop.smsCount(), 0);
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
 }
 
 }  // namespace

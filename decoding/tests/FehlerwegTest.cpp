@@ -52,14 +52,14 @@ TEST_F(FehlerwegTest, UnwritableForwardLogIsReportedOnceWhileReadingsAreStoredAn
 
 TEST_F(FehlerwegTest, UnwritableLKSLogbookIsReportedOnceWhileTheAnalysisRuns) {
     unbeschreibbar(QStringLiteral("LKS-Logbuch.txt"));
-    LKS_AnalyseAktuell = 0;
+    lksZustand().LKS_AnalyseAktuell = 0;
 
     LKS_Analyse();  // no stations: two lines for the logbook
     LKS_Reaktion();
 
     EXPECT_EQ(logFehler, QStringList{QStringLiteral("LKS-Logbuch.txt")});
-    EXPECT_EQ(LKS_AnalyseAktuell, -1);
-    EXPECT_EQ(LKS_Stationen[0][0], -1);
+    EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, -1);
+    EXPECT_EQ(lksZustand().LKS_Stationen[0][0], -1);
     EXPECT_TRUE(meldungen().isEmpty());
     EXPECT_EQ(GSM_SendQueueCount(), 0);
 }

@@ -14,19 +14,19 @@ using Zeilen = std::vector<std::pair<qint32, qint32>>;
 
 TEST_F(LKSTest, WithoutWatchdogsOnlyTheStartAndTheNoStationLineAreLogged) {
     // Leftovers of an earlier analysis are cleared.
-    LKS_Stationen[0][0] = 77;
-    LKS_Stationen[0][1] = 1;
-    LKS_Watchpunkte[3][1] = 1;
-    LKS_AnalyseAktuell = 0;
+    lksZustand().LKS_Stationen[0][0] = 77;
+    lksZustand().LKS_Stationen[0][1] = 1;
+    lksZustand().LKS_Watchpunkte[3][1] = 1;
+    lksZustand().LKS_AnalyseAktuell = 0;
 
     LKS_Analyse();
 
     EXPECT_EQ(logbuch(),
               (QStringList{QStringLiteral("07.05.2013 14:24:05 :  LKS-Analyse"),
                            QStringLiteral("07.05.2013 14:24:05 :  Keine LKS-Stationen gefunden")}));
-    EXPECT_TRUE(ganzLeer(LKS_Stationen));
-    EXPECT_TRUE(ganzLeer(LKS_Watchpunkte));
-    EXPECT_EQ(LKS_AnalyseAktuell, -1);
+    EXPECT_TRUE(ganzLeer(lksZustand().LKS_Stationen));
+    EXPECT_TRUE(ganzLeer(lksZustand().LKS_Watchpunkte));
+    EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, -1);
     EXPECT_FALSE(fortschritt.isVisible());
     EXPECT_EQ(dlgWait().windowTitle(), QStringLiteral("Corvane"));
 
@@ -131,8 +131,8 @@ TEST_F(LKSTest, LatestValuesAgainstTheLimitsDecideTheError) {
         LKS_Analyse();
 
         const int e = f.fehler ? 1 : 0;
-        EXPECT_EQ(gefuellt(LKS_Stationen), (Zeilen{{s, e}}));
-        EXPECT_EQ(gefuellt(LKS_Watchpunkte), (Zeilen{{p, e}}));
+        EXPECT_EQ(gefuellt(lksZustand().LKS_Stationen), (Zeilen{{s, e}}));
+        EXPECT_EQ(gefuellt(lksZustand().LKS_Watchpunkte), (Zeilen{{p, e}}));
         const QStringList erwartet =
             f.fehler
                 ? QStringList{QStringLiteral("LKS-Analyse"), QStringLiteral("LKS-Fehlerzahl: 1"),
@@ -161,8 +161,8 @@ TEST_F(LKSTest, StationsAndWatchedPointsAreCountedRowByRow) {
     db.addWatchdog(s1, ok);
 
     LKS_Analyse();
-    EXPECT_EQ(gefuellt(LKS_Stationen), (Zeilen{{s1, 1}, {s2, 1}}));
-    EXPECT_EQ(gefuellt(LKS_Watchpunkte), (Zeilen{{p, 1}, {ok, 0}}));
+    EXPECT_EQ(gefuellt(lksZustand().LKS_Stationen), (Zeilen{{s1, 1}, {s2, 1}}));
+    EXPECT_EQ(gefuellt(lksZustand().LKS_Watchpunkte), (Zeilen{{p, 1}, {ok, 0}}));
     EXPECT_EQ(logtexte().mid(1, 2), (QStringList{QStringLiteral("LKS-Fehlerzahl: 2"),
                                                  QStringLiteral("WD-Fehlerzahl : 1")}));
 
@@ -170,7 +170,7 @@ TEST_F(LKSTest, StationsAndWatchedPointsAreCountedRowByRow) {
     db.addWatchdog(s1, q);
     leereLogbuch();
     LKS_Analyse();
-    EXPECT_EQ(gefuellt(LKS_Watchpunkte), (Zeilen{{p, 1}, {ok, 0}, {q, 1}}));
+    EXPECT_EQ(gefuellt(lksZustand().LKS_Watchpunkte), (Zeilen{{p, 1}, {ok, 0}, {q, 1}}));
     EXPECT_EQ(logtexte().mid(1, 2), (QStringList{QStringLiteral("LKS-Fehlerzahl: 2"),
                                                  QStringLiteral("WD-Fehlerzahl : 3")}));
 }
@@ -227,7 +227,7 @@ TEST_F(LKSTest, StationsBeyondTheTablesAreLeftOutAndReported) {
 
     LKS_Analyse();
 
-    const auto s = gefuellt(LKS_Stationen);
+    const auto s = gefuellt(lksZustand().LKS_Stationen);
     ASSERT_EQ(s.size(), size_t(kLKSStationenZeilen));
     EXPECT_EQ(s.front(), std::make_pair(stationen.front(), 1));
     EXPECT_EQ(s.back(), std::make_pair(stationen[kLKSStationenZeilen - 1], 1));
@@ -290,23 +290,23 @@ protected:
 
 TEST_F(LKSReaktion, StationIsOpenedOnceAndSwitchedBackOnce) {
     // The user's selection, which the supervision must leave alone.
-    AktAuswahl_Leeren();
-    Akt_MPID = 999;
-    Akt_SensorID = 998;
-    Akt_Serial = 997;
-    Akt_Telefon = QStringLiteral("0815");
-    Akt_SObjektName = QStringLiteral("Gewählt");
-    Akt_MPNummer = QStringLiteral("77");
-    const AktuelleAuswahl vorher = Akt;
+    auswahl().leeren();
+    auswahl().MPID = 999;
+    auswahl().SensorID = 998;
+    auswahl().Serial = 997;
+    auswahl().Telefon = QStringLiteral("0815");
+    auswahl().SObjektName = QStringLiteral("Gewählt");
+    auswahl().MPNummer = QStringLiteral("77");
+    const Selection vorher = auswahl();
     auto auswahlUnveraendert = [&] {
-        EXPECT_EQ(Akt_MPID, vorher.MPID);
-        EXPECT_EQ(Akt_SensorID, vorher.SensorID);
-        EXPECT_EQ(Akt_Serial, vorher.Serial);
-        EXPECT_EQ(Akt_Telefon, vorher.Telefon);
-        EXPECT_EQ(Akt_SObjektName, vorher.SObjektName);
-        EXPECT_EQ(Akt_MPNummer, vorher.MPNummer);
-        EXPECT_EQ(Akt_SObjektID, vorher.SObjektID);
-        EXPECT_EQ(Akt_BereichName, vorher.BereichName);
+        EXPECT_EQ(auswahl().MPID, vorher.MPID);
+        EXPECT_EQ(auswahl().SensorID, vorher.SensorID);
+        EXPECT_EQ(auswahl().Serial, vorher.Serial);
+        EXPECT_EQ(auswahl().Telefon, vorher.Telefon);
+        EXPECT_EQ(auswahl().SObjektName, vorher.SObjektName);
+        EXPECT_EQ(auswahl().MPNummer, vorher.MPNummer);
+        EXPECT_EQ(auswahl().SObjektID, vorher.SObjektID);
+        EXPECT_EQ(auswahl().BereichName, vorher.BereichName);
     };
 
     wertP(8, -0.90);

@@ -12,11 +12,11 @@
 #include <QVariant>
 
 #include "decoding/LKS.h"
+#include "dialogs/DlgWait.h"
 #include "gsm/SmsQueue.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"

@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         DriverPty::SetUp();
         ASSERT_TRUE(db.ok());
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         ASSERT_TRUE(sdutest::schreibeKonsFak(1234));
         const qint32 sensor = db.addSensor(1234, kSender);
         const qint32 mp = db.addMesspunkt(
@@ -54,8 +54,7 @@ protected:
         ASSERT_TRUE(db.addZuordnung(sensor, mp));
     }
     void TearDown() override {
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+        sensorKanalFlags().leeren();
         DriverPty::TearDown();
     }
 

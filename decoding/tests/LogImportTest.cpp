@@ -1,13 +1,10 @@
-// Reading an SMS receive log in again: the dialog, the command around it,
-// the line rule, the progress window and a full receive queue.
+// Reading an SMS receive log in again: the line rule, the progress window and
+// a full receive queue.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -61,14 +58,11 @@ protected:
         GSM_SetMirrorCommitHook({});
         GSM_LoadQueues();
         ASSERT_EQ(GSM_RcvQueueCount(), 0);
-        setReadLogFileDialogRunner({});
         dienste.calls.clear();
     }
     void TearDown() override {
         GSM_SetMirrorCommitHook({});
-        setReadLogFileDialogRunner({});
         GSM_LoadQueues();
-        sUserPath.clear();
     }
 
     // Writes the log `name` in the program folder from `zeilen` (CR LF after
@@ -111,123 +105,6 @@ protected:
 };
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The dialog
-
-TEST_F(LogImportTest, DialogControlsAndButtons) {
-    const QString vorhanden = app.writeFile(QStringLiteral("alt/SMS Receive 2012.txt"), "x\r\n");
-    const QString fehlt = app.filePath(QStringLiteral("gibt es nicht.txt"));
-
-    Dlg_ReadLogFile dlg;
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Logdatei einlesen"));
-    EXPECT_EQ(dlg.lblPath()->text(), QStringLiteral("Datei :"));
-    EXPECT_EQ(dlg.btnPfad()->text(), QStringLiteral("..."));
-    EXPECT_EQ(dlg.btnOk()->text(), QStringLiteral("OK"));
-    EXPECT_EQ(dlg.btnCancel()->text(), QStringLiteral("Abbrechen"));
-    EXPECT_TRUE(dlg.btnCancel()->isDefault());
-    EXPECT_FALSE(dlg.btnOk()->isDefault());
-    dlg.txtPath()->setText(QStringLiteral("/vorher.txt"));
-    dlg.show();
-
-    // "...": a name that is no file is reported and the box comes again; a
-    // cancelled box leaves the path alone.
-    ui.answerText(fehlt).answerText(vorhanden);
-    QTest::mouseClick(dlg.btnPfad(), Qt::LeftButton);
-    EXPECT_EQ(dlg.txtPath()->text(), vorhanden);
-    EXPECT_EQ(dlg.focusWidget(), dlg.btnOk());
-    ASSERT_EQ(ui.count(UiCall::OpenFile), 2);
-    EXPECT_EQ(ui.calls[0].title, QStringLiteral("Logdatei lesen"));
-    EXPECT_EQ(ui.calls[0].arg, QStringLiteral("Text-Dateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*"));
-    EXPECT_EQ(ui.calls[0].start, sAppPath);
-    EXPECT_EQ(ui.messageTexts(), QStringList{fehlt + QStringLiteral(" nicht gefunden!")});
-    EXPECT_EQ(ui.messages()[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-
-    ui.clear();
-    QTest::mouseClick(dlg.btnPfad(), Qt::LeftButton);
-    EXPECT_EQ(dlg.txtPath()->text(), vorhanden);
-
-    // Enter in the path field cancels.
-    sUserPath = QStringLiteral("alt");
-    dlg.txtPath()->setFocus();
-    QTest::keyClick(dlg.txtPath(), Qt::Key_Return);
-    EXPECT_EQ(dlg.result(), QDialog::Rejected);
-    EXPECT_TRUE(sUserPath.isEmpty());
-    EXPECT_FALSE(dlg.isVisible());
-
-    // "OK" takes the path as typed, unchecked.
-    dlg.show();
-    dlg.txtPath()->setText(QStringLiteral("/von Hand/getippt.txt"));
-    QTest::mouseClick(dlg.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(sUserPath, QStringLiteral("/von Hand/getippt.txt"));
-
-    dlg.show();
-    QTest::mouseClick(dlg.btnCancel(), Qt::LeftButton);
-    EXPECT_TRUE(sUserPath.isEmpty());
-}
-
-// The command: which answers read the log, and what is asked.
-TEST_F(LogImportTest, CommandAsksBeforeReading) {
-    const QString pfad = log(lines(2));
-    struct Fall {
-        const char *name;
-        // What the user does in the dialog: empty = "Abbrechen", else the
-        // path put in before "OK" ("-" for an empty field).
-        QString eingabe;
-        std::vector<int> antworten;
-        bool frage;
-        int gelesen;
-    };
-    const std::vector<Fall> faelle = {
-        {"Abbrechen", QString(), {}, false, 0},
-        {"OK with an empty path", QStringLiteral("-"), {}, false, 0},
-        {"No", pfad, {platform::ID_NO}, true, 0},
-        {"Yes", pfad, {platform::ID_YES}, true, 2},
-        {"Yes to a file that cannot be opened",
-         app.filePath(QStringLiteral("fehlt.txt")),
-         {platform::ID_YES},
-         true,
-         0},
-    };
-    for (const Fall &f : faelle) {
-        SCOPED_TRACE(f.name);
-        ui.clear();
-        dienste.clear();
-        for (int a : f.antworten)
-            ui.answer(a);
-        QString vorgabe;
-        setReadLogFileDialogRunner([&](Dlg_ReadLogFile &dlg) {
-            vorgabe = dlg.txtPath()->text();
-            if (f.eingabe.isEmpty()) {
-                dlg.btnCancel()->click();
-                return;
-            }
-            dlg.txtPath()->setText(f.eingabe == QLatin1String("-") ? QString() : f.eingabe);
-            dlg.btnOk()->click();
-        });
-
-        ReadLogFile();
-
-        EXPECT_EQ(vorgabe, sAppPath + QStringLiteral("SMS Receive.txt"));
-        if (f.frage) {
-            EXPECT_EQ(ui.messages().size(), 1u);
-            if (ui.messages().size() != 1u)
-                continue;
-            const UiCall m = ui.messages()[0];
-            EXPECT_EQ(m.text, QStringLiteral("Soll die Logdatei: ") + f.eingabe +
-                                  QStringLiteral("\r\njetzt eingelesen werden ?"));
-            EXPECT_EQ(m.style,
-                      platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONQUESTION);
-            EXPECT_EQ(m.title, QStringLiteral("Datenbankverwaltung"));
-        } else {
-            EXPECT_TRUE(ui.messages().empty());
-        }
-        EXPECT_EQ(nimmAlle().size(), f.gelesen);
-        const bool nachJa = f.antworten == std::vector<int>{platform::ID_YES};
-        EXPECT_EQ(dienste.called(QStringLiteral("refreshData()")), nachJa);
-    }
-}
 
 // ---------------------------------------------------------------------------
 // Reading the log

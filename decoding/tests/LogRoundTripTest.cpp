@@ -122,7 +122,7 @@ protected:
 TEST_F(LogRoundTrip, EveryListedMessageComesBackAsTheSameRecord) {
     GsmDriverState &Gsm = gsm::driver().Gsm;
     QRandomGenerator rng(71);
-    const QString log = sAppPath + QStringLiteral("SMS Receive.txt");
+    const QString log = Programm.sAppPath + QStringLiteral("SMS Receive.txt");
     constexpr int kRunden = 100;
     constexpr int kJeRunde = 100;
     for (int runde = 0; runde < kRunden; ++runde) {

@@ -4,6 +4,7 @@
 #include "SduTestUtil.h"
 
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 
 using namespace sdutest;
 
@@ -82,6 +83,51 @@ TEST_F(MessblockTest, StoresTheCalibratedReadingAndItsPointValues) {
     EXPECT_DOUBLE_EQ(p.value("Kan1E").toDouble(), 40961.0);
     EXPECT_DOUBLE_EQ(p.value("Kan2A").toDouble(), -5201912.0);
     EXPECT_EQ(anzahl("MP_MW"), 1);
+}
+
+// Decoding runs on the main timer while the user works: what the user has
+// selected must be exactly as it was afterwards, also when a block rewrites
+// a sensor's phone or creates a sensor, and when the sensor feeds points.
+TEST_F(MessblockTest, DecodingLeavesTheUsersSelectionAlone) {
+    const qint32 sensor = db.addSensor(1234, QStringLiteral("0171 999"));
+    punkt(sensor);
+    punkt(sensor, true);
+    sensorKanalFlags().bSensorDualix.set(1234, true);
+
+    Selection &sel = auswahl();
+    int n = 0;
+    auto zahl = [&n] { return ++n * 7; };
+    auto text = [&n] { return QStringLiteral("gewählt %1").arg(++n); };
+    for (qint32 *f : {&sel.BereichID, &sel.SObjektID, &sel.MPID, &sel.MessreiheID, &sel.SensorID,
+                      &sel.Serial, &sel.BereichID_B, &sel.SObjektID_B, &sel.MPID_B})
+        *f = zahl();
+    for (QString *f :
+         {&sel.Telefon, &sel.SensorBereich, &sel.BereichName, &sel.SObjektName,
+          &sel.SObjektKommentar, &sel.KartexFile, &sel.Skrit, &sel.MessreiheTitel,
+          &sel.MessreiheDatum, &sel.QMInfo, &sel.MPNummer, &sel.MPTyp, &sel.MPOrt, &sel.MPRRohr,
+          &sel.MPMeter, &sel.BereichName_B, &sel.SObjektName_B, &sel.MPNummer_B, &sel.MPOrt_B})
+        *f = text();
+    sel.SortCrit = 4;
+    sel.Korrosionsmeter = -1;
+    const Selection vorher = sel;
+
+    Messblock neu = beispiel();
+    neu.serial = QStringLiteral("004321");
+    ASSERT_TRUE(schreibeKonsFak(4321));
+    for (const Messblock &m : {beispiel(), neu}) {
+        dekodiere(m);
+        EXPECT_TRUE(auswahl() == vorher);
+    }
+    EXPECT_TRUE(meldungen().isEmpty());
+    EXPECT_EQ(anzahl("SensorMW"), 2);
+    EXPECT_EQ(spalte(QStringLiteral("SELECT Telefon FROM Sensoren WHERE Serial = 1234")),
+              QVariantList{sender()})
+        << "the block did rewrite the stored phone";
+    EXPECT_EQ(spalte(QStringLiteral("SELECT COUNT(*) FROM Sensoren WHERE Serial = 4321")),
+              QVariantList{1})
+        << "and did create a sensor";
+    // The selection is still the one the window owns, not a copy.
+    EXPECT_EQ(&auswahl(), &dienste.sel);
 }
 
 TEST_F(MessblockTest, IndexIsASigned16BitNumber) {
@@ -211,7 +257,7 @@ TEST_F(MessblockTest, AddOnBitsFollowTheSensorFirmware) {
         SCOPED_TRACE(f.name);
         for (const char *t : {"SensorMW", "MP_MW", "MP_DFU", "Sensoren"})
             ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
-        bSensorDualix.leeren();
+        sensorKanalFlags().bSensorDualix.leeren();
         qint32 punkte[2] = {0, 0};
         if (f.sensorDa) {
             const qint32 id = db.insert(QStringLiteral("Sensoren"),
@@ -219,7 +265,7 @@ TEST_F(MessblockTest, AddOnBitsFollowTheSensorFirmware) {
                                          {QStringLiteral("Software"), QLatin1String(f.software)},
                                          {QStringLiteral("DX"), -1},
                                          {QStringLiteral("Netz"), -1}});
-            bSensorDualix.set(1234, true);
+            sensorKanalFlags().bSensorDualix.set(1234, true);
             punkte[0] = punkt(id);
             punkte[1] = punkt(id, true);
         }
@@ -236,7 +282,7 @@ TEST_F(MessblockTest, AddOnBitsFollowTheSensorFirmware) {
                           .value("DX")
                           .toInt() != 0,
                   f.dxDanach);
-        EXPECT_EQ(bSensorDualix(1234), f.dxDanach);
+        EXPECT_EQ(sensorKanalFlags().bSensorDualix(1234), f.dxDanach);
     }
 }
 
@@ -246,13 +292,13 @@ TEST_F(MessblockTest, DoubledSensorStoresTheXAssignmentFirst) {
                                                              {QStringLiteral("Netz"), -1}});
     const qint32 n = punkt(id);
     const qint32 x = punkt(id, false, true);
-    bSensorVD.set(1234, true);
+    sensorKanalFlags().bSensorVD.set(1234, true);
 
     dekodiere(Messblock());
     EXPECT_EQ(spalte(QStringLiteral("SELECT MP_ID FROM MP_MW ORDER BY ID")), (QVariantList{x, n}));
 
     // With the add-on the sensor counts as not doubled.
-    bSensorDualix.set(1234, true);
+    sensorKanalFlags().bSensorDualix.set(1234, true);
     ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM MP_MW")));
     Messblock zweiter;
     zweiter.mwIndex = 2;
@@ -325,14 +371,14 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
         k.mitPruefwert = false;
         schreibeKonsFak(1234, k);
     };
-    const QString pfad = KonsFak_Dateipfad(1234, sKonsfakPfad);
+    const QString pfad = KonsFak_Dateipfad(1234, Programm.sKonsfakPfad);
     const Fall faelle[] = {
         {"no file", "", [&] { QFile::remove(pfad); }, false, 0, true},
         {"file of another serial", "",
          [&] {
              QFile::remove(pfad);
              schreibeKonsFak(4321);
-             QFile::rename(KonsFak_Dateipfad(4321, sKonsfakPfad), pfad);
+             QFile::rename(KonsFak_Dateipfad(4321, Programm.sKonsfakPfad), pfad);
          },
          false, 1, true},
         {"file cut short", "",
@@ -356,7 +402,7 @@ TEST_F(MessblockTest, WithoutUsableCalibrationNothingIsStored) {
         ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM Sensoren")));
         ASSERT_TRUE(schreibeKonsFak(1234));
         f.datei();
-        KundenProfil = QLatin1String(f.profil);
+        Programm.KundenProfil = QLatin1String(f.profil);
         ui.clear();
         konsFakFehler.clear();
 
@@ -385,7 +431,7 @@ TEST_F(MessblockTest, FailedCheckValueStoresOnlyTheValuesItLeaves) {
     Kalibrierung ohne;
     ohne.mitPruefwert = false;
     ASSERT_TRUE(schreibeKonsFak(1234, ohne));
-    KundenProfil = QStringLiteral("ZEB");
+    Programm.KundenProfil = QStringLiteral("ZEB");
     Messblock a = beispiel();
     Messblock b = beispiel();
     b.mwIndex = 0x0103;
@@ -420,8 +466,8 @@ TEST_F(MessblockTest, MissingCalibrationStillRecordsASensorWithoutAddOn) {
               {{QStringLiteral("Serial"), 1234},
                {QStringLiteral("Software"), QStringLiteral("990101:0000000")},
                {QStringLiteral("DX"), -1}});
-    bSensorDualix.set(1234, true);
-    QFile::remove(KonsFak_Dateipfad(1234, sKonsfakPfad));
+    sensorKanalFlags().bSensorDualix.set(1234, true);
+    QFile::remove(KonsFak_Dateipfad(1234, Programm.sKonsfakPfad));
     Messblock m;
     m.flags = 0xE0;
     dekodiere(m);
@@ -429,11 +475,11 @@ TEST_F(MessblockTest, MissingCalibrationStillRecordsASensorWithoutAddOn) {
     EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(10, QStringLiteral("001234")).text});
     EXPECT_EQ(anzahl("SensorMW"), 0);
     EXPECT_EQ(zeile(QStringLiteral("SELECT DX FROM Sensoren")).value("DX").toInt(), 0);
-    EXPECT_FALSE(bSensorDualix(1234));
+    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
 }
 
 TEST_F(MessblockTest, MissingCalibrationIsReportedBeforeTheEmptyTimeStamp) {
-    QFile::remove(KonsFak_Dateipfad(1234, sKonsfakPfad));
+    QFile::remove(KonsFak_Dateipfad(1234, Programm.sKonsfakPfad));
     Messblock m;
     m.tag = 0, m.monat = 0, m.jahrCode = 10;
     dekodiere(m);
@@ -446,7 +492,7 @@ TEST_F(MessblockTest, RefusedBlockKeepsTheAddOnRecordAndItsCache) {
               {{QStringLiteral("Serial"), 1234},
                {QStringLiteral("Software"), QStringLiteral("990101:0000000")},
                {QStringLiteral("DX"), -1}});
-    bSensorDualix.set(1234, true);
+    sensorKanalFlags().bSensorDualix.set(1234, true);
     ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER abweisen BEFORE INSERT ON SensorMW BEGIN "
                                           "SELECT RAISE(ABORT, 'nein'); END")));
     Messblock m;
@@ -455,7 +501,7 @@ TEST_F(MessblockTest, RefusedBlockKeepsTheAddOnRecordAndItsCache) {
 
     EXPECT_EQ(meldungen(), QStringList{Meldung_Bauen(21, einschub(QStringLiteral("001234"))).text});
     EXPECT_EQ(zeile(QStringLiteral("SELECT DX FROM Sensoren")).value("DX").toInt(), -1);
-    EXPECT_TRUE(bSensorDualix(1234));
+    EXPECT_TRUE(sensorKanalFlags().bSensorDualix(1234));
 }
 
 TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox) {
@@ -471,7 +517,7 @@ TEST_F(MessblockTest, BlockOfAnotherLengthShowsTheTransmissionBox) {
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.profil);
-        KundenProfil = QLatin1String(f.profil);
+        Programm.KundenProfil = QLatin1String(f.profil);
         ui.clear();
         DekodiereSDU_Typ1(sdu(f.block));
         if (f.box) {

@@ -46,12 +46,12 @@ TEST_F(EmpfangTest, AMessageIsStoredOnceAndReadInAgainOnPurpose) {
     EXPECT_TRUE(Empfang_Bekannt(GSM_MessageKey(record)));
     EXPECT_EQ(GSM_SendQueueCount(), 2);  // the forwards of both readings
 
-    bNeueDaten = false;
+    MainFlags.bNeueDaten = false;
     EXPECT_FALSE(loop.receiveStep()) << "the same message again";
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
     EXPECT_EQ(zeilen("SensorMW"), 2);
     EXPECT_EQ(GSM_SendQueueCount(), 2);
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     EXPECT_EQ(loop.smsCount(), 1);
 
     ASSERT_TRUE(GSM_PutRcvQueue(record, GSM_ReadAgainKey(record)));
@@ -82,7 +82,7 @@ TEST_F(EmpfangTest, TheLogIsReadInAgainWhateverTheReceipts) {
     EXPECT_EQ(zeilen("SensorMW"), 1);
 
     for (int import = 1; import <= 2; ++import) {
-        Dekodiere_LogDatei(sAppPath + QStringLiteral("SMS Receive.txt"));
+        Dekodiere_LogDatei(Programm.sAppPath + QStringLiteral("SMS Receive.txt"));
         while (loop.receiveStep()) {
         }
     }

@@ -11,8 +11,8 @@ namespace {
 class OfficeInfoTest : public SduTest {
 protected:
     void TearDown() override {
-        bDBHat_bIsNA = true;
-        bDBHat_bIsSMSSpare = true;
+        DbSpalten.bDBHat_bIsNA = true;
+        DbSpalten.bDBHat_bIsSMSSpare = true;
         SduTest::TearDown();
     }
 
@@ -70,7 +70,7 @@ const QVariant kNull;
 TEST_F(OfficeInfoTest, WideSlotsFillTheWholeProgrammingRecord) {
     db.insert(QStringLiteral("Sensoren"),
               {{QStringLiteral("Serial"), 1234}, {QStringLiteral("VD"), -1}});
-    bSensorVD.set(1234, true);
+    sensorKanalFlags().bSensorVD.set(1234, true);
     dekodiere(beispiel());
 
     EXPECT_TRUE(meldungen().isEmpty());
@@ -122,8 +122,8 @@ TEST_F(OfficeInfoTest, WideSlotsFillTheWholeProgrammingRecord) {
     vergleiche(
         sensor(),
         {{"Software", "990629:020315"}, {"BattNew", "2004-03-15 00:00:00"}, {"DX", -1}, {"VD", 0}});
-    EXPECT_TRUE(bSensorDualix(1234));
-    EXPECT_FALSE(bSensorVD(1234));
+    EXPECT_TRUE(sensorKanalFlags().bSensorDualix(1234));
+    EXPECT_FALSE(sensorKanalFlags().bSensorVD(1234));
     EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 1);
 }
 
@@ -136,7 +136,7 @@ TEST_F(OfficeInfoTest, NarrowSlotsOfOlderFirmware) {
     ASSERT_EQ(b.breite(), 14);
     db.insert(QStringLiteral("Sensoren"),
               {{QStringLiteral("Serial"), 1234}, {QStringLiteral("VD"), -1}});
-    bSensorVD.set(1234, true);
+    sensorKanalFlags().bSensorVD.set(1234, true);
     db.insert(QStringLiteral("VL_PGM"),
               {{QStringLiteral("VL_ID"), 1}, {QStringLiteral("RegMode"), 4}});
 
@@ -160,8 +160,8 @@ TEST_F(OfficeInfoTest, NarrowSlotsOfOlderFirmware) {
     vergleiche(
         sensor(),
         {{"Software", "990629:991101"}, {"BattNew", "2004-03-15 00:00:00"}, {"DX", 0}, {"VD", -1}});
-    EXPECT_FALSE(bSensorDualix(1234));
-    EXPECT_TRUE(bSensorVD(1234));
+    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
+    EXPECT_TRUE(sensorKanalFlags().bSensorVD(1234));
 }
 
 TEST_F(OfficeInfoTest, FirmwareDateSelectsSlotWidthAddOnAndRegistration) {
@@ -194,7 +194,7 @@ TEST_F(OfficeInfoTest, FirmwareDateSelectsSlotWidthAddOnAndRegistration) {
         EXPECT_EQ(p.value("RegStart").toString(), QStringLiteral("2000-03-15 12:31:00"));
         EXPECT_EQ(p.value("RegMode").toInt(), f.regMode);
         EXPECT_EQ(sensor().value("DX").toInt() != 0, f.dualix);
-        EXPECT_EQ(bSensorDualix(1234), f.dualix);
+        EXPECT_EQ(sensorKanalFlags().bSensorDualix(1234), f.dualix);
     }
 }
 
@@ -494,7 +494,7 @@ TEST_F(OfficeInfoTest, ExistingRecordIsEditedInPlace) {
                                              {QStringLiteral("GSM_Mobil5"), QStringLiteral("0999")},
                                              {QStringLiteral("MR1"), 0},
                                              {QStringLiteral("bIsNA"), 0}});
-    bDBHat_bIsNA = false;
+    DbSpalten.bDBHat_bIsNA = false;
     dekodiere(beispiel());
     EXPECT_EQ(anzahl("VL_PGM"), 1);
     vergleiche(pgm(), {{"ID", pgmId},
@@ -525,7 +525,7 @@ TEST_F(OfficeInfoTest, SerialsBeyondTheCachesAreStored) {
                   QVariantList{2});
     }
     EXPECT_TRUE(meldungen().isEmpty());
-    EXPECT_TRUE(bSensorDualix(30999));
+    EXPECT_TRUE(sensorKanalFlags().bSensorDualix(30999));
 }
 
 TEST_F(OfficeInfoTest, ShortBlocksAndBadSerials) {
@@ -558,7 +558,7 @@ TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind) {
                                 {{QStringLiteral("Serial"), 4321}, {QStringLiteral("VD"), -1}});
     db.insert(QStringLiteral("VL_PGM"),
               {{QStringLiteral("VL_ID"), id}, {QStringLiteral("MR1"), 0}});
-    bSensorVD.set(4321, true);
+    sensorKanalFlags().bSensorVD.set(4321, true);
     erwarteNichtsGespeichert(
         {
             {"new sensor", "BEFORE INSERT ON Sensoren", "001234"},
@@ -574,8 +574,8 @@ TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind) {
             dekodiere(b);
         },
         [&] {
-            EXPECT_FALSE(bSensorDualix(4321));
-            EXPECT_TRUE(bSensorVD(4321));
+            EXPECT_FALSE(sensorKanalFlags().bSensorDualix(4321));
+            EXPECT_TRUE(sensorKanalFlags().bSensorVD(4321));
             EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 0);
         });
 }

@@ -214,7 +214,7 @@ TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing) {
         QByteArray datei;  // content of VLKF1234.txt; empty: no file
         int reiterFehler;  // error boxes of the calibration reader
     };
-    QFile vlkf(QDir(sKonsfakPfad).filePath("VLKF1234.txt"));
+    QFile vlkf(QDir(Programm.sKonsfakPfad).filePath("VLKF1234.txt"));
     ASSERT_TRUE(vlkf.open(QIODevice::ReadOnly));
     QByteArray fremd = vlkf.readAll();
     vlkf.close();
@@ -245,7 +245,7 @@ TEST_F(RegistrierungFehler, MissingOrForeignCalibrationFileWritesNothing) {
         EXPECT_EQ(
             ui.messages().front().text,
             QStringLiteral("Für den Sensor mit der Seriennummer: 1234\r\nist im Verzeichnis: ") +
-                sKonsfakPfad +
+                Programm.sKonsfakPfad +
                 QStringLiteral("\r\nkeine VLKF-Datei vorhanden.\r\n\r\n"
                                "Kopieren Sie die benötigte Datei in den Konsfak-Ordner !"));
         EXPECT_FALSE(fortschritt.isVisible());
@@ -272,10 +272,10 @@ TEST_F(RegistrierungTest, CheckValueIsVerifiedForProfileZEB) {
     };
     KonsFak_Clear();
     for (int z = 1; z <= 40; ++z)
-        KonsFak_Tab.setze(z, 0);
+        KonsFakDaten.KonsFak_Tab.setze(z, 0);
     for (const auto &[z, v] : reggen::einfacheKonstanten())
-        KonsFak_Tab.setze(z, v);
-    ASSERT_TRUE(Schreibe_KonsFak(1234, sKonsfakPfad, true));
+        KonsFakDaten.KonsFak_Tab.setze(z, v);
+    ASSERT_TRUE(Schreibe_KonsFak(1234, Programm.sKonsfakPfad, true));
     Block b;
     b.flags = 0x15;  // DC1, DC2 and micro-volt
     b.intervall = 2;
@@ -295,7 +295,7 @@ TEST_F(RegistrierungTest, CheckValueIsVerifiedForProfileZEB) {
     zwei.bloecke = {b, b2};
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.profil);
-        KundenProfil = QString::fromLatin1(f.profil);
+        Programm.KundenProfil = QString::fromLatin1(f.profil);
         ui.clear();
         const RegistrierungErgebnis e = dekodiere(zwei);
         EXPECT_EQ(e.status, RegistrierungStatus::Dekodiert);

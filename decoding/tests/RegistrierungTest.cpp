@@ -88,7 +88,8 @@ TEST_F(RegistrierungTest, NamesAndHeadingsFollowSerialAndFileTime) {
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.tabelle);
         QDir(app.filePath(QStringLiteral("Logging"))).removeRecursively();
-        ASSERT_TRUE(reggen::schreibeKonsFak(f.serial, sKonsfakPfad, reggen::einfacheKonstanten()));
+        ASSERT_TRUE(
+            reggen::schreibeKonsFak(f.serial, Programm.sKonsfakPfad, reggen::einfacheKonstanten()));
         Block b = dc1Block(1);
         b.tag = f.tag, b.monat = f.monat, b.jahr = f.jahr;
         b.stunde = f.stunde, b.minute = f.minute, b.sekunde = f.sekunde;
@@ -281,7 +282,7 @@ TEST_F(RegistrierungTest, ChannelValuesAreFormattedByRangeCode) {
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         QDir(app.filePath(QStringLiteral("Logging"))).removeRecursively();
-        ASSERT_TRUE(reggen::schreibeKonsFak(1234, sKonsfakPfad, f.konstanten));
+        ASSERT_TRUE(reggen::schreibeKonsFak(1234, Programm.sKonsfakPfad, f.konstanten));
         if (f.deutsch)
             QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         Block b;

@@ -12,26 +12,27 @@
 
 #include "calibration/KonsFak.h"
 #include "decoding/Registrierung.h"
-#include "decoding/tests/RegistrierungGenerator.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/RegistrierungGenerator.h"
 #include "testsupport/TempAppDir.h"
 
 class RegistrierungTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.isValid());
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         setKonsFakErrorSink(
             [this](const QString &text, const QString &) { konsFakFehler << text; });
-        ASSERT_TRUE(reggen::schreibeKonsFak(1234, sKonsfakPfad, reggen::einfacheKonstanten()));
+        ASSERT_TRUE(
+            reggen::schreibeKonsFak(1234, Programm.sKonsfakPfad, reggen::einfacheKonstanten()));
     }
     void TearDown() override {
         setKonsFakErrorSink(nullptr);
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
     }
 
     QString schreibe(const QByteArray &bytes,

@@ -249,9 +249,9 @@ TEST_F(SduFuzzTest, RandomMessagesNeverCrash) {
         }
         if (ja(5))
             nachricht.remove(0, nachricht.indexOf(QLatin1Char(',')) + 1);  // no sender
-        bNeueDaten = false;
+        MainFlags.bNeueDaten = false;
         Dekodiere_SDU(nachricht);
-        EXPECT_TRUE(bNeueDaten);
+        EXPECT_TRUE(MainFlags.bNeueDaten);
         ASSERT_TRUE(keineTransaktionOffen()) << nachricht.toStdString();
     }
     EXPECT_GT(anzahl("SensorMW"), 0);

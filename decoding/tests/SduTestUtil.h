@@ -57,18 +57,18 @@ struct Kalibrierung {
 inline bool schreibeKonsFak(qint32 serial, const Kalibrierung &k = Kalibrierung()) {
     KonsFak_Clear();
     for (int z = 1; z <= 30; ++z)
-        KonsFak_Tab.setze(z, 0);
+        KonsFakDaten.KonsFak_Tab.setze(z, 0);
     for (int kanal : {KF_Kanal1_Faktor, KF_Kanal2_Faktor}) {
-        KonsFak_Tab.setze(kanal, 100000);
-        KonsFak_Tab.setze(kanal + 1, 10000);
-        KonsFak_Tab.setze(kanal + 2, 1000);
+        KonsFakDaten.KonsFak_Tab.setze(kanal, 100000);
+        KonsFakDaten.KonsFak_Tab.setze(kanal + 1, 10000);
+        KonsFakDaten.KonsFak_Tab.setze(kanal + 2, 1000);
     }
-    KonsFak_Tab.setze(KF_Mikro_Faktor, k.mikroFaktor);
-    KonsFak_Tab.setze(KF_Batterie_Offset, k.batterieOffset);
-    KonsFak_Tab.setze(KF_Batterie_Faktor, k.batterieFaktor);
-    KonsFak_Tab.setze(KF_Temperatur_Offset, k.temperaturOffset);
-    KonsFak_Tab.setze(KF_Temperatur_Faktor, k.temperaturFaktor);
-    const bool ok = Schreibe_KonsFak(serial, sKonsfakPfad, !k.mitPruefwert);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, k.mikroFaktor);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Offset, k.batterieOffset);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Faktor, k.batterieFaktor);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Offset, k.temperaturOffset);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Faktor, k.temperaturFaktor);
+    const bool ok = Schreibe_KonsFak(serial, Programm.sKonsfakPfad, !k.mitPruefwert);
     KonsFak_Clear();
     return ok;
 }
@@ -189,9 +189,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(app.isValid());
         ASSERT_TRUE(db.ok());
-        KundenProfil.clear();
+        Programm.KundenProfil.clear();
         GSM_LoadQueues();
-        bNeueDaten = false;
+        MainFlags.bNeueDaten = false;
         setKonsFakErrorSink(
             [this](const QString &text, const QString &) { konsFakFehler << text; });
         ASSERT_TRUE(schreibeKonsFak(1234));
@@ -200,9 +200,8 @@ protected:
     }
     void TearDown() override {
         setKonsFakErrorSink(nullptr);
-        KundenProfil.clear();
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+        Programm.KundenProfil.clear();
+        sensorKanalFlags().leeren();
     }
 
     static QString sender() { return QString::fromLatin1(kSender); }

@@ -148,7 +148,7 @@ TEST_F(StatistikTest, CalibrationOfSerialOneStandsInForAMissingFile) {
 }
 
 TEST_F(StatistikTest, WithoutAnyCalibrationNothingIsStoredAsConverted) {
-    QFile::remove(KonsFak_Dateipfad(1234, sKonsfakPfad));
+    QFile::remove(KonsFak_Dateipfad(1234, Programm.sKonsfakPfad));
     const struct {
         quint16 batterie;
         QVariant erwartet;

@@ -18,8 +18,8 @@
 #include <cstdio>
 
 #include "DriverTestSupport.h"
+#include "dialogs/DlgWait.h"
 #include "gsm/DataCall.h"
-#include "sitedb/DlgWait.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/SimSensor.h"
 

@@ -9,10 +9,10 @@
 
 #include "FirmwareTestSupport.h"
 #include "GsmTestSupport.h"
+#include "dialogs/DlgWait.h"
 #include "gsm/DataCall.h"
 #include "gsm/Driver.h"
 #include "gsm/Firmware.h"
-#include "sitedb/DlgWait.h"
 #include "testsupport/FakeUi.h"
 
 using namespace fwtest;

@@ -236,11 +236,11 @@ TEST(Mirror, RestartFindsEveryQueuedRecordInOrder) {
 // program folder was known follow the records of the file.
 TEST(Mirror, FirstUseReadsTheFileBeforeAnythingIsWritten) {
     GsmFixture f;
-    const QString appPath = sAppPath;
-    sAppPath.clear();
+    const QString appPath = Programm.sAppPath;
+    Programm.sAppPath.clear();
     GSM_LoadQueues();
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,early")));
-    sAppPath = appPath;
+    Programm.sAppPath = appPath;
     f.dir.writeFile(QStringLiteral("SMS Send.tmp"), "4931,older\r\n");
     f.dir.writeFile(rcvMirrorName(), "4931,41,240315143005,A\r\n");
 

@@ -24,8 +24,8 @@ struct ChartFenster : TreeFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
     ~ChartFenster() {
-        bScrollSperre = false;
-        bGrafikSensor = false;
+        chartState().bScrollSperre = false;
+        chartState().bGrafikSensor = false;
     }
     const ChartHost &h() { return w.chartHost(); }
     // The chart shown, as the chart shows it.
@@ -83,10 +83,10 @@ TEST(ChartControls, EachControlCallsItsRoutineWhileTheChartIsShown) {
 
     // The chart's own writes call nothing.
     f.chart.calls.clear();
-    bScrollSperre = true;
+    chartState().bScrollSperre = true;
     h.HScroll1->setValue(8000);
     h.VScroll1->setValue(1000);
-    bScrollSperre = false;
+    chartState().bScrollSperre = false;
     EXPECT_TRUE(f.chart.calls.empty());
 
     // A box the chart ticks itself draws nothing; a user's click redraws and
@@ -110,22 +110,22 @@ TEST(ChartControls, FilterBoxesReloadTheChart) {
     QTest::mouseClick(chkGrid3, Qt::LeftButton);
     EXPECT_EQ(f.chart.calls, (std::vector<QString>{"Graphic_LoadMP_MW()", "Graphic_Draw()"}));
     f.chart.calls.clear();
-    bGrafikSensor = true;
+    chartState().bGrafikSensor = true;
     QTest::mouseClick(chkGrid, Qt::LeftButton);
     EXPECT_EQ(f.chart.calls, (std::vector<QString>{"Graphic_LoadSensorMW()", "Graphic_Draw()"}));
 
     // chkGrid2 over a point's chart: remote values flag, reload and a
     // restart that keeps the window and the series boxes.
-    bGrafikSensor = false;
-    bGrafikInit = true;
+    chartState().bGrafikSensor = false;
+    chartState().bGrafikInit = true;
     f.chart.calls.clear();
     QCheckBox *chkGrid2 = f.h().chkGrid2;
     chkGrid2->show();
     QTest::mouseClick(chkGrid2, Qt::LeftButton);
-    EXPECT_TRUE(bNurFernwerte);
-    EXPECT_TRUE(bGrafikInit);
+    EXPECT_TRUE(viewFlags().bNurFernwerte);
+    EXPECT_TRUE(chartState().bGrafikInit);
     EXPECT_EQ(f.chart.calls, (std::vector<QString>{"Graphic_LoadMP_MW()", "Graphic_Init()"}));
-    bNurFernwerte = false;
+    viewFlags().bNurFernwerte = false;
 
     // With the table shown the chart is left alone.
     f.w.iExplorerViewType = 2;

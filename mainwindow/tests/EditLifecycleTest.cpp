@@ -64,9 +64,9 @@ struct Tabelle {
         QApplication::processEvents();
         t.builders.clear();
         t.ui.clear();
-        bNeueDaten = false;
+        MainFlags.bNeueDaten = false;
     }
-    ~Tabelle() { bNeueDaten = false; }
+    ~Tabelle() { MainFlags.bNeueDaten = false; }
     views::GridView *grid() { return t.w.Grid1(); }
     views::GridModel &model() { return t.w.engine().model(); }
     // `text` typed into the editor of the first point's cell `col`, left open.
@@ -110,20 +110,18 @@ const Pfad kPfade[] = {
      [](Tabelle &f) { return f.rief(QString("Grid_ShowMaskendaten(%1)").arg(f.so2)); }},
     {"refresh after new data",
      [](Tabelle &f) {
-         bNeueDaten = true;
+         MainFlags.bNeueDaten = true;
          f.t.w.mainLoop().refreshStep();
          f.t.w.mainLoop().refreshStep();
      },
-     [](Tabelle &) { return !bNeueDaten; }, true},
+     [](Tabelle &) { return !MainFlags.bNeueDaten; }, true},
     {"header click",
      [](Tabelle &f) {
          QHeaderView *h = f.grid()->horizontalHeader();
          const int x = h->sectionViewportPosition(cNummer) + h->sectionSize(cNummer) / 2;
          QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
      },
-     [](Tabelle &f) {
-         return f.model().headingStyle(cNummer) != views::HeadingStyle::Heading;
-     }},
+     [](Tabelle &f) { return f.model().headingStyle(cNummer) != views::HeadingStyle::Heading; }},
     {"database command",
      [](Tabelle &f) {
          f.t.ui.answer(platform::ID_NO);
@@ -248,10 +246,10 @@ TEST(EditLifecycle, MessageBoxHeldOpenOverTicksKeepsTheRowsUntilItCloses) {
     int refreshes = 0;
     t.f.ui.whileOpen = [&] {
         for (int i = 0; i < 3; ++i) {
-            bNeueDaten = true;
+            MainFlags.bNeueDaten = true;
             t.w.Timer1_Timer();
             ++ticks;
-            refreshes += bNeueDaten ? 0 : 1;
+            refreshes += MainFlags.bNeueDaten ? 0 : 1;
         }
     };
     QTest::keyClick(editor, Qt::Key_Return);
@@ -267,11 +265,11 @@ TEST(EditLifecycle, MessageBoxHeldOpenOverTicksKeepsTheRowsUntilItCloses) {
     // The editor still open: the next tick waits; Esc ends it, the tick after
     // reads the rows again.
     t.w.Timer1_Timer();
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     QTest::keyClick(grid->indexWidget(m.index(0, name)), Qt::Key_Escape);
     EXPECT_FALSE(grid->isEditing());
     t.w.Timer1_Timer();
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     EXPECT_EQ(m.displayText(0, name), "Nord");
 }
 

@@ -48,8 +48,8 @@ struct Tabelle : TreeFixture {
         w.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         start();
-        Akt_BereichID = e;
-        Akt_SObjektID = so;
+        auswahl().BereichID = e;
+        auswahl().SObjektID = so;
     }
     views::GridView *grid() { return w.Grid1(); }
     views::GridModel &model() { return w.engine().model(); }

@@ -36,7 +36,7 @@ struct Fenster : TreeFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         builders.clear();
     }
-    ~Fenster() { bIsKartexDlg = false; }
+    ~Fenster() { handheldState().bIsKartexDlg = false; }
 
     // Resizes the window and waits until it has that size.
     bool groesse(int wPx, int hPx) {
@@ -179,7 +179,7 @@ TEST(Layout, ReportPreviewFollowsTheWindowAndTheHandheldDialogComesBack) {
     EXPECT_EQ(f.print.calls.back(), erwartet());
 
     EXPECT_EQ(f.handheld.count("setDialogVisible"), 0);
-    bIsKartexDlg = true;
+    handheldState().bIsKartexDlg = true;
     ASSERT_TRUE(f.groesse(820, 520));
     EXPECT_TRUE(f.handheld.called("setDialogVisible(1)"));
 }

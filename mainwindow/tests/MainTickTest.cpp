@@ -17,6 +17,7 @@
 #include "WindowFixture.h"
 #include "decoding/LogImport.h"
 #include "decoding/MainLoop.h"
+#include "dialogs/Listen.h"
 #include "gsm/DataCall.h"
 #include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
@@ -34,7 +35,8 @@
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/UserSettings.h"
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
 #include "testsupport/Artifacts.h"
@@ -56,7 +58,7 @@ TEST(MainTick, NothingHappensWhileTheTimerIsDisabled) {
     t.w.setTimerEnabled(false);
     t.w.Timer1().stop();
     t.w.Timer1_Timer();
-    EXPECT_TRUE(bFirstTick);
+    EXPECT_TRUE(MainFlags.bFirstTick);
     EXPECT_EQ(t.w.iTimerCounter, 0);
 }
 
@@ -65,13 +67,13 @@ TEST(MainTick, FirstTickFinishesTheStartUp) {
     ASSERT_TRUE(t.loaded);
     t.w.iTimerCounter = 40;
     t.w.Timer1_Timer();
-    EXPECT_FALSE(bFirstTick);
+    EXPECT_FALSE(MainFlags.bFirstTick);
     EXPECT_EQ(t.w.iTimerCounter, 0);
     EXPECT_FALSE(t.w.splash()->isVisible());
     EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
     EXPECT_EQ(t.icon("Sms"), "Mail");
     EXPECT_EQ(GSM_GetSerialLink(), static_cast<SerialLink *>(t.w.serialLink()));
-    EXPECT_FALSE(bModemAktiv);
+    EXPECT_FALSE(viewFlags().bModemAktiv);
     EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
 }
 
@@ -82,7 +84,7 @@ TEST(MainTick, FirstTickFinishesTheStartUp) {
 TEST(MainTick, FirstTickRemovesOnlyTrueRepeats) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
-    bStartClrDuplicate = true;
+    iniSettings().bStartClrDuplicate = true;
     auto exec = [](const QString &sql) {
         QSqlQuery q(dbMain());
         return q.exec(sql);
@@ -223,7 +225,7 @@ TEST(MainTick, ModemOffHidesSignalAndSms) {
     t.startReady();
     t.w.Timer1_Timer();
     EXPECT_TRUE(t.w.statusPanels().isVisible("Signal"));
-    bModemAktiv = false;
+    viewFlags().bModemAktiv = false;
     t.w.Timer1_Timer();
     EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
     EXPECT_FALSE(t.w.statusPanels().isVisible("Signal"));
@@ -255,7 +257,7 @@ TEST(MainTick, IntervalOfEachTick) {
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        bModemAktiv = c.modem;
+        viewFlags().bModemAktiv = c.modem;
         gsm::driver().Gsm.bDataCall = c.dataCall;
         t.w.mainLoop().setDriverStep([&] {
             if (c.driverAsks)
@@ -292,18 +294,18 @@ TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
     }
     EXPECT_EQ(shown, QStringList({"0", "1", "2", "3"}));
     EXPECT_EQ(t.w.Timer1().interval(), 1100);
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
 
     Gsm.iIdleTicks = 8;
     t.w.Timer1_Timer();
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     Gsm.iIdleTicks = 9;
     t.w.engine().state().GridEditAktiv = true;
     t.w.Timer1_Timer();
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     t.w.engine().state().GridEditAktiv = false;
     t.w.Timer1_Timer();
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     t.w.Timer1_Timer();
     EXPECT_EQ(t.panel("Sms"), "0");
 }
@@ -414,12 +416,12 @@ TEST(MainTickFirst, ModemSwitchOfTheCommandLine) {
         platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                               c.simulatedModem ? sim.slavePath() : t.f.app.filePath("kein-geraet"));
         t.w.Timer1_Timer();
-        EXPECT_EQ(bModemAktiv, c.modemOn);
+        EXPECT_EQ(viewFlags().bModemAktiv, c.modemOn);
         EXPECT_EQ(t.w.tools().isChecked("tlModem"), c.modemOn);
         EXPECT_EQ(t.w.tools().isEnabled("miCom"), !c.modemOn);
         EXPECT_EQ(t.w.serialLink()->isOpen(), c.modemOn);
         if (c.args.contains("/MODEM=0")) {
-            EXPECT_FALSE(bStartModem);
+            EXPECT_FALSE(iniSettings().bStartModem);
         }
         EXPECT_TRUE(t.f.ui.calls.empty()) << t.f.ui.messageTexts().join("\n").toStdString();
         t.w.Timer1_Timer();
@@ -504,12 +506,12 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString oldFormat = sDateFormat;
+        QString oldFormat = Programm.sDateFormat;
         SeriesBuilders builders;
         TickWindow t(c.args);
         ASSERT_TRUE(t.loaded);
         siteWithSeries(t.w);
-        sDateFormat = "dd.MM.yy";
+        Programm.sDateFormat = "dd.MM.yy";
         t.w.Timer1_Timer();
         QTreeWidgetItem *sel = t.w.TreeView1()->selectedNode();
         if (*c.node) {
@@ -530,7 +532,7 @@ TEST(MainTickFirst, ObjectAndDateOfTheCommandLine) {
             EXPECT_TRUE(t.w.cboGrid()->currentText().startsWith(series))
                 << t.w.cboGrid()->currentText().toStdString();
         }
-        sDateFormat = oldFormat;
+        Programm.sDateFormat = oldFormat;
     }
 }
 
@@ -548,7 +550,7 @@ TEST(MainTickFirst, ObjectNamingAPoint) {
     ASSERT_NE(sel->parent(), nullptr);
     EXPECT_TRUE(sel->parent()->isExpanded());
     EXPECT_EQ(t.w.TreeView1()->node(NavTree::key(sel)), sel);
-    EXPECT_EQ(Akt_MPNummer, "10");
+    EXPECT_EQ(auswahl().MPNummer, "10");
 }
 
 // The window on the simulated modem behind a pty as COM1, switched on by
@@ -574,7 +576,7 @@ TEST(MainTickRoad, MessagesFromTheSimReachTheDatabase) {
                      false);
     }
     t.w.Timer1_Timer();
-    ASSERT_TRUE(bModemAktiv);
+    ASSERT_TRUE(viewFlags().bModemAktiv);
     qint64 received = 0;
     GSM_SetInputHandler([&](const QByteArray &bytes) {
         received += bytes.size();
@@ -582,7 +584,7 @@ TEST(MainTickRoad, MessagesFromTheSimReachTheDatabase) {
     });
     QStringList shown;
     QStringList counted;
-    for (int i = 0; i < 400 && !(sim.storedIndexes().isEmpty() && !bNeueDaten &&
+    for (int i = 0; i < 400 && !(sim.storedIndexes().isEmpty() && !MainFlags.bNeueDaten &&
                                  shown.contains("GSM registriert"));
          ++i) {
         t.w.Timer1_Timer();
@@ -631,16 +633,16 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
     Dekodiere_LogDatei(t.f.app.writeFile("SMS Receive.txt", log));
     t.w.Timer1().stop();
     ASSERT_EQ(GSM_RcvQueueCount(), 2);
-    ASSERT_FALSE(bModemAktiv);
+    ASSERT_FALSE(viewFlags().bModemAktiv);
 
     t.w.Timer1_Timer();
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     t.w.Timer1_Timer();
     EXPECT_EQ(GSM_RcvQueueCount(), 0);
-    EXPECT_TRUE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bNeueDaten);
     t.w.Timer1_Timer();
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     QSqlQuery q(dbMain());
     ASSERT_TRUE(SqlAusfuehren(q, "SELECT COUNT(*) FROM SensorStat"));
     ASSERT_TRUE(q.next());
@@ -660,7 +662,7 @@ TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
     t.w.Timer1_Timer();
     EXPECT_EQ(t.progress.raises, 1);
 
-    bIsKartexDlg = true;
+    handheldState().bIsKartexDlg = true;
     t.w.show();
     t.w.showMinimized();
     ASSERT_TRUE(testsupport::waitUntil([&] { return t.w.isMinimized(); }, 5000));
@@ -668,5 +670,5 @@ TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
     t.w.Timer1_Timer();
     EXPECT_EQ(t.progress.raises, 1);
     EXPECT_TRUE(handheld.called("setDialogVisible(0)"));
-    bIsKartexDlg = false;
+    handheldState().bIsKartexDlg = false;
 }

@@ -44,19 +44,19 @@ TEST(MainWindowStart, OpensOnTheProgramFoldersDatabase) {
     w.setScreenInfo({QSize(1024, 768), 24});
     ASSERT_TRUE(w.Form_Load(in(f)));
 
-    EXPECT_EQ(sAppPath, f.folder() + "/");
-    EXPECT_EQ(sDBPath, f.folder() + "/Datenbank/corvane.mdb");
+    EXPECT_EQ(Programm.sAppPath, f.folder() + "/");
+    EXPECT_EQ(Programm.sDBPath, f.folder() + "/Datenbank/corvane.mdb");
     EXPECT_EQ(w.windowTitle(), "Corvane 1.0000");
-    EXPECT_EQ(sBuild, "Build 000");
-    EXPECT_EQ(sVersion, "1.0");
+    EXPECT_EQ(w.version().sBuild, "Build 000");
+    EXPECT_EQ(w.version().sVersion, "1.0");
     EXPECT_EQ(w.splash()->Label3->text(), "Build 000");
     EXPECT_FALSE(w.splash()->isVisible());
     for (const char *sub : {"Upload", "Kartex", "Backup"})
         EXPECT_TRUE(QFileInfo(f.app.filePath(sub)).isDir()) << sub;
     EXPECT_TRUE(w.Timer1().isActive());
     EXPECT_EQ(w.Timer1().interval(), 1100);
-    EXPECT_TRUE(bFirstTick);
-    EXPECT_FALSE(bNeueDaten);
+    EXPECT_TRUE(MainFlags.bFirstTick);
+    EXPECT_FALSE(MainFlags.bNeueDaten);
     EXPECT_EQ(w.iExplorerViewType, 2);
     EXPECT_TRUE(f.ui.calls.empty()) << f.ui.messageTexts().join("\n").toStdString();
     EXPECT_EQ(mainServices(), &w);
@@ -84,8 +84,8 @@ TEST(MainWindowStart, DateFormatsFollowTheDefaultLocale) {
         WindowFixture f;
         MainWindow w;
         ASSERT_TRUE(w.Form_Load(in(f)));
-        EXPECT_EQ(sDateFormat, c.date);
-        EXPECT_EQ(sDateTimeFormat, c.dateTime);
+        EXPECT_EQ(Programm.sDateFormat, c.date);
+        EXPECT_EQ(Programm.sDateTimeFormat, c.dateTime);
     }
     QLocale::setDefault(before);
 }
@@ -177,7 +177,7 @@ TEST(MainWindowStart, DbOptionNamingNoFileShowsMessage24AndKeepsTheFilesDatabase
     ASSERT_TRUE(w.Form_Load(in(f, {"/DB=\"/nowhere/site.mdb\""})));
     ASSERT_EQ(f.ui.messages().size(), 1u);
     EXPECT_EQ(f.ui.messages()[0].text, Meldung_Bauen(24, "/nowhere/site.mdb").text);
-    EXPECT_EQ(sDBPath, f.folder() + "/Datenbank/corvane.mdb");
+    EXPECT_EQ(Programm.sDBPath, f.folder() + "/Datenbank/corvane.mdb");
     EXPECT_EQ(w.commandLine().db, "/nowhere/site.mdb");
 }
 
@@ -205,9 +205,9 @@ TEST(MainWindowStart, SettingsReachTheWindowsVariables) {
     ASSERT_TRUE(w.Form_Load(in(f, {"/MODEM=1", "/OBJECT=\"Nord\""})));
     EXPECT_EQ(w.iModemTyp, 2);
     EXPECT_EQ(w.iComPort, 3);
-    EXPECT_TRUE(bOptRunden);
+    EXPECT_TRUE(iniSettings().bOptRunden);
     EXPECT_TRUE(w.engine().optionen().bOptRunden);
-    EXPECT_TRUE(bStartClrDuplicate);
+    EXPECT_TRUE(iniSettings().bStartClrDuplicate);
     EXPECT_TRUE(w.commandLine().modem1);
     EXPECT_EQ(w.commandLine().object, "Nord");
 }

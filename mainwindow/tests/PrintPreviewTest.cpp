@@ -47,7 +47,7 @@ TEST(MainWindowPrintPreview, ClosingTheWindowClosesOnlyThePreview) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
-    bPrintTable = -1;
+    printState().bPrintTable = -1;
     preview.showPreview(
         &w, QRect(w.x() * 15 + 60, w.y() * 15 + 350, w.width() * 15 - 125, w.height() * 15 - 720));
     preview.Init();
@@ -93,7 +93,7 @@ TEST(MainWindowPrintPreview, PreviewFollowsTheWindowAndKeepsItsReport) {
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
-    bPrintTable = -1;
+    printState().bPrintTable = -1;
     preview.showPreview(&w, w.previewTwips());
     preview.Init();
     preview.btnPrint_Click(0);

@@ -14,8 +14,8 @@
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/ToolRegistry.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Selection.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeNeighbours.h"
 #include "views/engine/TableEngine.h"
@@ -80,13 +80,13 @@ TEST(ScriptedSession, ClicksThroughTheTreePrintsAndSetsOptions) {
 
     s.expand("D");
     s.clickNode(QString("E%1").arg(s.area));
-    EXPECT_EQ(Akt_BereichID, s.area);
+    EXPECT_EQ(auswahl().BereichID, s.area);
     s.png("area");
 
     s.expand(QString("E%1").arg(s.area));
     s.clickNode(QString("SO%1").arg(s.object));
-    EXPECT_EQ(Akt_SObjektID, s.object);
-    EXPECT_TRUE(bObjektGewaehlt);
+    EXPECT_EQ(auswahl().SObjektID, s.object);
+    EXPECT_TRUE(viewFlags().bObjektGewaehlt);
     s.png("object");
 
     // Another tab of the object.
@@ -100,7 +100,7 @@ TEST(ScriptedSession, ClicksThroughTheTreePrintsAndSetsOptions) {
 
     s.expand(QString("SO%1").arg(s.object));
     s.clickNode(QString("MP%1").arg(s.point));
-    EXPECT_EQ(Akt_MPID, s.point);
+    EXPECT_EQ(auswahl().MPID, s.point);
     EXPECT_EQ(s.w.engine().state().GridTyp, 8);
     s.png("point");
 
@@ -122,7 +122,7 @@ TEST(ScriptedSession, ClicksThroughTheTreePrintsAndSetsOptions) {
     for (int i = 0; i < s.tree().node("S")->childCount(); ++i)
         s.tree().node("S")->child(i)->setExpanded(true);
     s.clickNode(QString("VL%1").arg(s.sensor));
-    EXPECT_EQ(Akt_SensorID, s.sensor);
+    EXPECT_EQ(auswahl().SensorID, s.sensor);
     s.png("sensor");
 
     // OK in the options: nothing changed, the settings file written.
@@ -136,7 +136,7 @@ TEST(ScriptedSession, ClicksThroughTheTreePrintsAndSetsOptions) {
     });
     s.w.tools().tool("miOptions")->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(QFileInfo::exists(sAppPath + "Corvane.ini"));
+    EXPECT_TRUE(QFileInfo::exists(Programm.sAppPath + "Corvane.ini"));
     s.png("after-options");
 
     s.w.tools().tool("miExit")->trigger();

@@ -12,13 +12,14 @@
 #include <QTest>
 
 #include "TreeFixture.h"
-#include "decoding/DlgLKS.h"
+#include "dialogs/DlgLKS.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/Clock.h"
-#include "sitedb/Datumsfeld.h"
-#include "sitedb/Kombinieren.h"
+#include "dialogs/Datumsfeld.h"
+#include "dialogs/Kombinieren.h"
+#include "dialogs/Listen.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/Artifacts.h"
@@ -80,7 +81,7 @@ struct SerienBuilder : testsupport::ScopedTestViewBuilders {
                  "FROM MP_MW INNER JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
                  "WHERE Messpunkte.SO_ID = :so AND (MP_MW.MessreiheID = :id OR :id = 0) "
                  "ORDER BY Messpunkte.Nummer";
-        s.values = {views::BoundValue::fixed("so", Akt_SObjektID),
+        s.values = {views::BoundValue::fixed("so", auswahl().SObjektID),
                     views::BoundValue::fixed("id", id)};
         return s;
     }
@@ -90,7 +91,7 @@ struct SerienBuilder : testsupport::ScopedTestViewBuilders {
 // series "Alt" (12.03.06) with values at L1 and L2, "Zweite" (01.04.06) at L1.
 struct Serien {
     ScopedProfil profil{QString()};
-    QString altFormat = sDateFormat;
+    QString altFormat = Programm.sDateFormat;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeChart chart;
     SerienBuilder builders;
@@ -101,8 +102,8 @@ struct Serien {
 
     Serien() {
         platform::setTwipsPerPixelOverride(15);
-        sDateFormat = "dd.MM.yy";
-        AktAuswahl_Leeren();
+        Programm.sDateFormat = "dd.MM.yy";
+        auswahl().leeren();
         viewFlags().reset();
         e = db.addBereich("Nord");
         l1 = db.addSchutzobjekt(e, "L1");
@@ -132,7 +133,7 @@ struct Serien {
     }
     ~Serien() {
         setCombineDialogRunner({});
-        sDateFormat = altFormat;
+        Programm.sDateFormat = altFormat;
         platform::setTwipsPerPixelOverride(0);
     }
 
@@ -196,14 +197,14 @@ TEST(SeriesControls, DeleteAndMergeFollowTheChosenEntry) {
         f.waehle(c.eintraege - 1);
         if (c.eintraege > 1) {
             EXPECT_TRUE(f.ctl(GridControl::btnDelete)->isEnabled());
-            EXPECT_FALSE(bLetzteMesswerte);
-            EXPECT_EQ(Akt_MessreiheID, f.cbo()->itemData(c.eintraege - 1).toInt());
+            EXPECT_FALSE(MainFlags.bLetzteMesswerte);
+            EXPECT_EQ(auswahl().MessreiheID, f.cbo()->itemData(c.eintraege - 1).toInt());
         }
         EXPECT_EQ(f.ctl(GridControl::btnCombine)->isEnabled(), c.mergeMitSerie) << c.eintraege;
         f.waehle(0);
         EXPECT_FALSE(f.ctl(GridControl::btnDelete)->isEnabled());
         EXPECT_FALSE(f.ctl(GridControl::btnCombine)->isEnabled());
-        EXPECT_TRUE(bLetzteMesswerte);
+        EXPECT_TRUE(MainFlags.bLetzteMesswerte);
         EXPECT_EQ(f.letzterAufruf(), "Grid_LoadMessreihe(0)");
     }
     // The series of object L1 are listed newest first and load their rows.
@@ -271,7 +272,7 @@ TEST(SeriesControls, RenamingTakesDateAndTitleFromTheText) {
     EXPECT_EQ(f.wertVon("SELECT Titel FROM Messreihen WHERE ID = ?", {f.alt}).toString(), "Alt");
     EXPECT_EQ(f.wertVon("SELECT Titel FROM Messreihen WHERE ID = ?", {f.zweite}).toString(),
               "Zweite");
-    EXPECT_EQ(Akt_MessreiheID, f.zweite);
+    EXPECT_EQ(auswahl().MessreiheID, f.zweite);
 
     // Under "(letzte Messwerte)" typing changes nothing.
     f.serienAnsicht(f.l1);
@@ -339,7 +340,7 @@ TEST(SeriesControls, NewSeriesHoldsOneRowPerPointOfTheObject) {
     // The view shows the new series.
     EXPECT_EQ(f.w.engine().state().GridTyp, 7);
     EXPECT_EQ(f.cbo()->currentText(), "20.04.2006, (unbenannt)");
-    EXPECT_EQ(Akt_MessreiheID, neu);
+    EXPECT_EQ(auswahl().MessreiheID, neu);
     EXPECT_EQ(f.zeilen(), 3);
 
     // An object without points gets the series row alone, not listed.
@@ -400,7 +401,7 @@ TEST(SeriesControls, MergeChoosesAndLoadsTheMergedSeries) {
     const qint32 neu = f.wertVon("SELECT MAX(ID) FROM Messreihen").toInt();
     ASSERT_GT(neu, f.zweite);
     EXPECT_EQ(f.cbo()->currentData().toInt(), neu);
-    EXPECT_EQ(Akt_MessreiheID, neu);
+    EXPECT_EQ(auswahl().MessreiheID, neu);
     EXPECT_EQ(f.letzterAufruf(), QString("Grid_LoadMessreihe(%1)").arg(neu));
 }
 
@@ -421,7 +422,7 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messreihe");
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
-    EXPECT_TRUE(bNurFernwerte);
+    EXPECT_TRUE(viewFlags().bNurFernwerte);
     EXPECT_EQ(breite(), 90);
     EXPECT_TRUE(gezeigt());
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messdatum");
@@ -466,7 +467,7 @@ TEST(SeriesControls, RemoteValuesBoxSwitchesColumnsLabelAndControls) {
     EXPECT_EQ(feld->eingabe()->text(), "02.04.2006");
 
     QTest::mouseClick(f.chkGrid2(), Qt::LeftButton);
-    EXPECT_FALSE(bNurFernwerte);
+    EXPECT_FALSE(viewFlags().bNurFernwerte);
     EXPECT_EQ(breite(), 65 - 9);
     EXPECT_TRUE(gezeigt());
     EXPECT_EQ(f.w.lblGrid(1)->text(), "Messreihe");
@@ -511,7 +512,7 @@ TEST(SeriesControls, ViewStateBelongsToTheView) {
     };
     f.serienAnsicht(f.l1);
     f.waehle(f.eintrag("12.03.2006, Alt"));
-    ASSERT_EQ(Akt_MessreiheID, f.alt);
+    ASSERT_EQ(auswahl().MessreiheID, f.alt);
     ASSERT_EQ(sichtbar().size(), reihe.size());
 
     // The sensor overview and one sensor's readings: no series row.
@@ -548,7 +549,7 @@ TEST(SeriesControls, ViewStateBelongsToTheView) {
     f.w.dispatcher().barMain_ToolClick("miOptions");
     EXPECT_EQ(f.w.tabs()->selectedCaption(), "MESS");
     EXPECT_EQ(f.w.engine().state().GridTyp, 7);
-    EXPECT_EQ(Akt_MessreiheID, f.alt);
+    EXPECT_EQ(auswahl().MessreiheID, f.alt);
     EXPECT_EQ(f.cbo()->currentText(), "12.03.2006, Alt");
     EXPECT_EQ(f.letzterAufruf(), QString("Grid_LoadMessreihe(%1)").arg(f.alt));
     EXPECT_TRUE(f.ui.messages().empty());

@@ -21,8 +21,8 @@ inline void resetModem() {
     GSM_SetInputHandler({});
     gsm::driver().reset();
     GSM_SetSerialLink(nullptr);
-    bModemAktiv = false;
-    mainwindow::bStartModem = false;
+    viewFlags().bModemAktiv = false;
+    mainwindow::iniSettings().bStartModem = false;
 }
 
 // A loaded window whose timer the test ticks itself; the driver's step puts
@@ -43,7 +43,7 @@ struct TickWindow {
         loaded = w.Form_Load(o);
         w.Timer1().stop();
         w.mainLoop().setDriverStep([] {});
-        mainwindow::bStartModem = startModem;
+        mainwindow::iniSettings().bStartModem = startModem;
     }
     ~TickWindow() {
         w.Form_Unload();
@@ -52,7 +52,7 @@ struct TickWindow {
     // The first tick and the modem switched on, ready and registered.
     void startReady(int signal = 10) {
         w.Timer1_Timer();
-        bModemAktiv = true;
+        viewFlags().bModemAktiv = true;
         GsmDriverState &Gsm = gsm::driver().Gsm;
         Gsm.ModemState = GSM_MODEM_READY;
         Gsm.RegState = GSM_REG_HOME;

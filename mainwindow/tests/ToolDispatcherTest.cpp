@@ -23,6 +23,7 @@
 
 #include "TickWindow.h"
 #include "dialogs/DlgComPort.h"
+#include "dialogs/Loeschen.h"
 #include "gsm/Driver.h"
 #include "handheld/HandheldServices.h"
 #include "mainwindow/DlgOptionen.h"
@@ -34,7 +35,6 @@
 #include "platform/ui/SettingsMessage.h"
 #include "printing/PrintTable.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Loeschen.h"
 #include "testsupport/FakeNeighbours.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
 #include "testsupport/SimModem.h"
@@ -68,7 +68,7 @@ struct Dispatch : TickWindow {
     void send(const char *key) { w.dispatcher().barMain_ToolClick(QString::fromLatin1(key)); }
     ToolRegistry &t() { return w.tools(); }
     QString ini() const {
-        QFile file(sAppPath + QStringLiteral("Corvane.ini"));
+        QFile file(Programm.sAppPath + QStringLiteral("Corvane.ini"));
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
     }
     qint32 addArea(const QString &name) {
@@ -155,7 +155,7 @@ TEST(ToolDispatch, ModemOnWithoutADeviceShowsMessage6AndLeavesEverythingOff) {
     platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                           d.f.app.filePath("kein-geraet"));
     d.click("tlModem");
-    EXPECT_FALSE(bModemAktiv);
+    EXPECT_FALSE(viewFlags().bModemAktiv);
     EXPECT_FALSE(d.t().isChecked("tlModem"));
     EXPECT_FALSE(d.t().isChecked("miModem"));
     EXPECT_EQ(d.t().toolTip("tlModem"), "Modem aktivieren");
@@ -176,7 +176,7 @@ TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
         platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1",
                               sim.slavePath());
         d.click(key);
-        EXPECT_TRUE(bModemAktiv);
+        EXPECT_TRUE(viewFlags().bModemAktiv);
         EXPECT_TRUE(d.t().isChecked("tlModem"));
         EXPECT_TRUE(d.t().isChecked("miModem"));
         EXPECT_EQ(d.t().toolTip("tlModem"), "Modem deaktivieren");
@@ -187,7 +187,7 @@ TEST(ToolDispatch, ModemFromEitherToolKeepsTheModemSettingsLockedWhileOn) {
         EXPECT_TRUE(Gsm.bGetNewSMS);
 
         d.click(key);  // off again
-        EXPECT_FALSE(bModemAktiv);
+        EXPECT_FALSE(viewFlags().bModemAktiv);
         EXPECT_FALSE(gsm::driver().Rs232.bPortOpen);
         EXPECT_FALSE(d.t().isChecked("tlModem"));
         EXPECT_FALSE(d.t().isChecked("miModem"));
@@ -213,7 +213,7 @@ TEST(ToolDispatch, ModemSettingsWriteTypeAndPortWithALeadingBlankAlsoOnCancel) {
     d.send("miCom");
     EXPECT_EQ(d.w.iComPort, 2);
     EXPECT_EQ(d.w.iModemTyp, 3);
-    const platform::IniFile ini(sAppPath + "Corvane.ini");
+    const platform::IniFile ini(Programm.sAppPath + "Corvane.ini");
     EXPECT_EQ(ini.read("Schnittstelle", "Com"), " 2");
     EXPECT_EQ(ini.read("Schnittstelle", "Modemtyp"), " 3");
 
@@ -302,23 +302,23 @@ TEST(ToolDispatch, HandheldCaptionFollowsReceiveAndSend) {
     };
     for (const auto &s : steps) {
         d.handheld.calls.clear();
-        bIsKartexDlg = false;
+        handheldState().bIsKartexDlg = false;
         d.send(s.key);
         EXPECT_EQ(std::vector<QString>(d.handheld.calls), std::vector<QString>{s.call}) << s.key;
         EXPECT_EQ(d.t().text("tlKartex"), s.caption) << s.key;
         if (QString(s.call).startsWith("show"))
-            EXPECT_TRUE(bIsKartexDlg) << s.key;
+            EXPECT_TRUE(handheldState().bIsKartexDlg) << s.key;
     }
 }
 
 TEST(ToolDispatch, ImportAndExportActOnTheSelection) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
-    bObjektGewaehlt = true;
-    bBereichGewaehlt = true;
+    viewFlags().bObjektGewaehlt = true;
+    viewFlags().bBereichGewaehlt = true;
     d.send("tlImport");
     d.send("miExport");
-    bObjektGewaehlt = bBereichGewaehlt = false;
+    viewFlags().bObjektGewaehlt = viewFlags().bBereichGewaehlt = false;
     d.send("miImport");
     d.send("miTIRVImport");
     EXPECT_EQ(
@@ -413,7 +413,7 @@ TEST(ToolDispatch, CompactionStopsTheTimerKeepsTheRowsAndShowsTheAreaList) {
     // A compaction that fails reports it while the timer is still stopped.
     TimerAtMessages ui;
     ui.w = &d.w;
-    QFile bak(DB_Sicherungsname(sDBPath));
+    QFile bak(DB_Sicherungsname(Programm.sDBPath));
     ASSERT_TRUE(bak.open(QIODevice::WriteOnly));
     bak.close();
     d.send("miDBcomp");
@@ -427,12 +427,12 @@ TEST(ToolDispatch, CompactionThatCannotReopenTheDatabaseEndsTheProgram) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
     d.w.show();
-    ASSERT_TRUE(QFile::remove(sDBPath));  // gone while the program runs
+    ASSERT_TRUE(QFile::remove(Programm.sDBPath));  // gone while the program runs
     d.send("miDBcomp");
     const QStringList texts = d.f.ui.messageTexts();
     ASSERT_EQ(texts.size(), 3) << texts.join("\n").toStdString();
     EXPECT_TRUE(texts[1].contains("nicht gefunden"));
-    EXPECT_TRUE(texts[2].contains(sDBPath));  // message 9
+    EXPECT_TRUE(texts[2].contains(Programm.sDBPath));  // message 9
     EXPECT_FALSE(d.w.isVisible());
     EXPECT_FALSE(d.w.timer1Enabled());
 }
@@ -459,7 +459,7 @@ TEST(ToolDispatch, DecodingARecordingStartsInTheDownloadFolderAndCancelEndsIt) {
     EXPECT_EQ(d.f.ui.calls[0].kind, testsupport::UiCall::OpenFile);
     EXPECT_EQ(d.f.ui.calls[0].title, "Registrierung dekodieren");
     EXPECT_EQ(d.f.ui.calls[0].arg, "Registrierungen (*.txt)|*.txt|Alle Dateien (*.*)|*.*");
-    EXPECT_EQ(d.f.ui.calls[0].start, sAppPath + "Download/*.txt");
+    EXPECT_EQ(d.f.ui.calls[0].start, Programm.sAppPath + "Download/*.txt");
 }
 
 TEST(ToolDispatch, AboutTextAndBox) {
@@ -471,7 +471,8 @@ TEST(ToolDispatch, AboutTextAndBox) {
     ASSERT_EQ(d.f.ui.calls.size(), 1u);
     const testsupport::UiCall &c = d.f.ui.calls[0];
     EXPECT_EQ(c.kind, testsupport::UiCall::About);
-    EXPECT_EQ(c.text, "Corvane " + sVersion + "  " + sBuild + "  DB " + Get_DBVersion());
+    EXPECT_EQ(c.text, "Corvane " + d.w.version().sVersion + "  " + d.w.version().sBuild + "  DB " +
+                          Get_DBVersion());
     EXPECT_FALSE(Get_DBVersion().isEmpty());
     EXPECT_EQ(c.arg.count("\r\n"), 1);
 }
@@ -507,8 +508,8 @@ QStringList keysInOrder(const QString &text) {
 TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
-    QFile::remove(sAppPath + "Corvane.ini");
-    bOptGrafikCursor = true;
+    QFile::remove(Programm.sAppPath + "Corvane.ini");
+    iniSettings().bOptGrafikCursor = true;
     d.markTree();
     d.w.TreeView1()->setCurrentItem(d.w.TreeView1()->node("D"));
     d.w.engine().state().GridTyp = 5;
@@ -525,13 +526,14 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     for (const char *k : kSevenKeys)
         expected << k;
     EXPECT_EQ(keysInOrder(d.ini()), expected);
-    const platform::IniFile ini(sAppPath + "Corvane.ini");
+    const platform::IniFile ini(Programm.sAppPath + "Corvane.ini");
     EXPECT_EQ(ini.read("Tabellenoptionen", "Rundung"), "1");
     EXPECT_EQ(ini.read("Tabellenoptionen", "Wertfarbe"), "0");
     EXPECT_EQ(ini.read("Startoptionen", "Modem"), "1");
     EXPECT_EQ(ini.read("Grafikoptionen", "Cursor"), "0");
-    EXPECT_TRUE(bOptRunden && bOptZeilenfarbe && bStartModem);
-    EXPECT_FALSE(bOptGrafikCursor);
+    EXPECT_TRUE(iniSettings().bOptRunden && iniSettings().bOptZeilenfarbe &&
+                iniSettings().bStartModem);
+    EXPECT_FALSE(iniSettings().bOptGrafikCursor);
     EXPECT_TRUE(d.w.engine().optionen().bOptRunden);
     EXPECT_TRUE(d.w.engine().optionen().bOptZeilenfarbe);
     EXPECT_FALSE(d.treeRebuilt());
@@ -542,7 +544,7 @@ TEST(ToolDispatch, OptionsWriteTheSevenKeysInOrderAndRebuildTheViewNotTheTree) {
     d.onDialog = [](QDialog &dlg) { dlg.reject(); };
     d.send("miOptions");
     EXPECT_FALSE(QFile::exists(ini.path()));
-    EXPECT_TRUE(bOptRunden);
+    EXPECT_TRUE(iniSettings().bOptRunden);
 }
 
 TEST(ToolDispatch, OptionsSwitchToAValidDatabaseAfterWritingItsPath) {
@@ -559,16 +561,17 @@ TEST(ToolDispatch, OptionsSwitchToAValidDatabaseAfterWritingItsPath) {
         db.close();
     }
     QSqlDatabase::removeDatabase("andere");
-    QFile::remove(sAppPath + "Corvane.ini");
+    QFile::remove(Programm.sAppPath + "Corvane.ini");
     d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.txtDir(0)->setText(other); });
     d.send("miOptions");
-    EXPECT_EQ(sDBPath, other);
+    EXPECT_EQ(Programm.sDBPath, other);
     QStringList expected{"Datenbank"};
     for (const char *k : kSevenKeys)
         expected << k;
     EXPECT_EQ(keysInOrder(d.ini()), expected);
-    EXPECT_EQ(platform::IniFile(sAppPath + "Corvane.ini").read("Verzeichnisse", "Datenbank"),
-              other);
+    EXPECT_EQ(
+        platform::IniFile(Programm.sAppPath + "Corvane.ini").read("Verzeichnisse", "Datenbank"),
+        other);
     d.w.TreeView1()->node("D")->setExpanded(true);
     QStringList areas;
     for (int i = 0; i < d.w.TreeView1()->node("D")->childCount(); ++i)
@@ -580,7 +583,7 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
     d.addArea("Bleibt");
-    const QString before = sDBPath;
+    const QString before = Programm.sDBPath;
     const QString text = d.f.app.filePath("notiz.txt");
     {
         QFile f(text);
@@ -588,17 +591,17 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
         f.write("keine Datenbank\n");
     }
     // A settings file that already holds what OK writes.
-    QFile::remove(sAppPath + "Corvane.ini");
-    platform::IniFile ini(sAppPath + "Corvane.ini");
+    QFile::remove(Programm.sAppPath + "Corvane.ini");
+    platform::IniFile ini(Programm.sAppPath + "Corvane.ini");
     ini.write("Verzeichnisse", "Datenbank", before);
     const struct {
         const char *s, *k;
         bool v;
-    } keys[] = {{"Startoptionen", "ClrDuplicate", bStartClrDuplicate},
-                {"Startoptionen", "Modem", bStartModem},
-                {"Tabellenoptionen", "Rundung", bOptRunden},
-                {"Tabellenoptionen", "Zeilenfarbe", bOptZeilenfarbe},
-                {"Tabellenoptionen", "Wertfarbe", bOptWertfarbe},
+    } keys[] = {{"Startoptionen", "ClrDuplicate", iniSettings().bStartClrDuplicate},
+                {"Startoptionen", "Modem", iniSettings().bStartModem},
+                {"Tabellenoptionen", "Rundung", iniSettings().bOptRunden},
+                {"Tabellenoptionen", "Zeilenfarbe", iniSettings().bOptZeilenfarbe},
+                {"Tabellenoptionen", "Wertfarbe", iniSettings().bOptWertfarbe},
                 {"Grafikoptionen", "Achsenoptimierung", false},
                 {"Grafikoptionen", "Cursor", false}};
     for (const auto &k : keys)
@@ -610,7 +613,7 @@ TEST(ToolDispatch, OptionsKeepTheOpenDatabaseWhenTheNewPathIsNoSiteDatabase) {
         d.f.ui.clear();
         d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.txtDir(0)->setText(path); });
         d.send("miOptions");
-        EXPECT_EQ(sDBPath, before);
+        EXPECT_EQ(Programm.sDBPath, before);
         EXPECT_EQ(d.ini(), fileBefore);
         EXPECT_EQ(d.rows("Eigentuemer"), 1);
         EXPECT_EQ(d.f.ui.messages().size(), 1u);  // why the file was not taken
@@ -642,19 +645,19 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
     d.addArea("Bleibt");
-    const QString before = sDBPath;
+    const QString before = Programm.sDBPath;
     QTemporaryDir anderswo;
     const QString other = anderswo.filePath("andere.mdb");
     ASSERT_TRUE(schema::createStartDatabase(other));
-    platform::IniFile(sAppPath + "Corvane.ini").write("Verzeichnisse", "Datenbank", before);
+    platform::IniFile(Programm.sAppPath + "Corvane.ini").write("Verzeichnisse", "Datenbank", before);
     const QString fileBefore = d.ini();
     allenOffen(anderswo.path());
     allenOffen(d.f.app.path());
     allenOffen(d.f.store.root());
-    const QString text = platform::settingsNotSavedText(sAppPath + "Corvane.ini");
+    const QString text = platform::settingsNotSavedText(Programm.sAppPath + "Corvane.ini");
 
     // Options only: one message, the options hold for this run.
-    bool runden = bOptRunden;
+    bool runden = iniSettings().bOptRunden;
     {
         testsupport::ScopedReadOnlyFolder readOnly(d.f.app.path());
         d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.chkTable(0)->setChecked(!runden); });
@@ -663,7 +666,7 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
     ASSERT_EQ(d.f.ui.messages().size(), 1u);
     EXPECT_EQ(d.f.ui.messages()[0].text, text);
     EXPECT_EQ(d.ini(), fileBefore);
-    EXPECT_EQ(bOptRunden, !runden);
+    EXPECT_EQ(iniSettings().bOptRunden, !runden);
 
     // A new database: refused with its reason, the open one stays.
     d.f.ui.clear();
@@ -672,7 +675,7 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
         d.onDialog = optionsOk([&](Dlg_Optionen &o) { o.txtDir(0)->setText(other); });
         d.send("miOptions");
     }
-    EXPECT_EQ(sDBPath, before);
+    EXPECT_EQ(Programm.sDBPath, before);
     EXPECT_EQ(d.ini(), fileBefore);
     EXPECT_TRUE(dbMain().isOpen());
     EXPECT_EQ(d.rows("Eigentuemer"), 1);

@@ -144,7 +144,7 @@ TEST(TreeDrag, IconForEachSourceAndTargetKind) {
 TEST(TreeDrag, ObjectMovesToAnotherAreaOnYes) {
     Gelaende f;
     f.ui.answer(platform::ID_YES);
-    Akt_MessreiheID = 7;
+    auswahl().MessreiheID = 7;
     f.startDrag(f.key("SO", f.a), f.key("E", f.sued));
     f.builders.clear();
     f.dragOver(f.at(f.key("E", f.sued)));
@@ -156,7 +156,7 @@ TEST(TreeDrag, ObjectMovesToAnotherAreaOnYes) {
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(NavTree::key(moved->parent()), f.key("E", f.sued));
     EXPECT_EQ(f.tree().selectedNode(), f.node(f.key("E", f.sued)));
-    EXPECT_EQ(Akt_MessreiheID, 0);
+    EXPECT_EQ(auswahl().MessreiheID, 0);
     EXPECT_TRUE(f.calls().isEmpty());
     EXPECT_TRUE(treeZustand().sDragKey.isEmpty());
     EXPECT_EQ(f.tree().dropHighlight(), nullptr);
@@ -179,7 +179,7 @@ TEST(TreeDrag, PointMovesToAnotherObjectOnYes) {
 TEST(TreeDrag, NoLeavesTheDatabaseButSelectsTheTarget) {
     Gelaende f;
     f.ui.answer(platform::ID_NO);
-    Akt_MessreiheID = 7;
+    auswahl().MessreiheID = 7;
     const QStringList vorher = dump(f.tree());
     f.startDrag(f.key("MP", f.p1), f.key("SO", f.b));
     f.dragOver(f.at(f.key("SO", f.b)));
@@ -188,7 +188,7 @@ TEST(TreeDrag, NoLeavesTheDatabaseButSelectsTheTarget) {
     EXPECT_EQ(f.scalar("SELECT SO_ID FROM Messpunkte WHERE ID = ?", f.p1), f.a);
     EXPECT_EQ(dump(f.tree()), vorher);
     EXPECT_EQ(f.tree().selectedNode(), f.node(f.key("SO", f.b)));
-    EXPECT_EQ(Akt_MessreiheID, 0);
+    EXPECT_EQ(auswahl().MessreiheID, 0);
 }
 
 TEST(TreeDrag, WrongTargetSelectsItAndMovesNothing) {
@@ -230,8 +230,8 @@ TEST(TreeExpand, AreaListsAllObjectsAfterItsTypes) {
         kinder << NavTree::key(f.node(ek)->child(i));
     EXPECT_EQ(kinder, (QStringList{QString("TYP%1").arg(e), QString("SO%1").arg(a),
                                    QString("SO%1").arg(b), QString("SO%1").arg(c)}));
-    EXPECT_EQ(Akt_BereichID, e);
-    EXPECT_EQ(Akt_BereichName, "Nord");
+    EXPECT_EQ(auswahl().BereichID, e);
+    EXPECT_EQ(auswahl().BereichName, "Nord");
     EXPECT_TRUE(f.calls().isEmpty());
 }
 
@@ -250,8 +250,8 @@ TEST(TreeExpand, ObjectWithOnePointIsReadAgainWithTwoNot) {
     ASSERT_EQ(f.node(sok)->childCount(), 1);
     f.expand(sok);
     EXPECT_EQ(f.node(sok)->childCount(), 3);
-    EXPECT_EQ(Akt_SObjektID, so);
-    EXPECT_EQ(Akt_SObjektName, "L1");
+    EXPECT_EQ(auswahl().SObjektID, so);
+    EXPECT_EQ(auswahl().SObjektName, "L1");
     EXPECT_TRUE(f.calls().isEmpty());
     EXPECT_EQ(f.w.engine().state().GridTyp, 3);
 

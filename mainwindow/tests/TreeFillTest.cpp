@@ -187,7 +187,7 @@ TEST(TreeBuild, AreasInGermanOrderWithPlaceholders) {
         "      MP2 'A1' TP",
     };
     EXPECT_EQ(dump(f.node("D")), want);
-    EXPECT_EQ(Akt_BereichID, zuerich);  // the last area added
+    EXPECT_EQ(auswahl().BereichID, zuerich);  // the last area added
 }
 
 TEST(TreeBuild, PointPicturesFromTypeAndLinkedSerial) {

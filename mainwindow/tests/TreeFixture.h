@@ -10,8 +10,8 @@
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/ScreenMetrics.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/FakeNeighbours.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -21,9 +21,9 @@
 
 // Sets KundenProfil for its lifetime.
 struct ScopedProfil {
-    QString old = KundenProfil;
-    explicit ScopedProfil(const QString &p) { KundenProfil = p; }
-    ~ScopedProfil() { KundenProfil = old; }
+    QString old = Programm.KundenProfil;
+    explicit ScopedProfil(const QString &p) { Programm.KundenProfil = p; }
+    ~ScopedProfil() { Programm.KundenProfil = old; }
 };
 
 struct TreeFixture {
@@ -36,7 +36,7 @@ struct TreeFixture {
 
     explicit TreeFixture(const QString &kundenProfil = QString()) : profil(kundenProfil) {
         platform::setTwipsPerPixelOverride(15);
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         viewFlags().reset();
         w.resize(900, 600);
     }

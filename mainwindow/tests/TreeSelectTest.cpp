@@ -59,19 +59,19 @@ TEST(TreeClick, EachKindOfNodeBuildsItsView) {
     for (const auto &c : cases) {
         const std::string what = c.key.toStdString();
         f.builders.clear();
-        Akt_BereichName.clear();
+        auswahl().BereichName.clear();
         f.click(c.key);
         EXPECT_EQ(f.calls(), c.calls) << what;
         EXPECT_EQ(f.state().GridTyp, c.gridTyp) << what;
-        EXPECT_EQ(bBereichGewaehlt, c.bereich) << what;
-        EXPECT_FALSE(bObjektGewaehlt) << what;
-        EXPECT_FALSE(bKKSTabAktiv) << what;
-        EXPECT_FALSE(bSensorPgmErlaubt) << what;
+        EXPECT_EQ(viewFlags().bBereichGewaehlt, c.bereich) << what;
+        EXPECT_FALSE(viewFlags().bObjektGewaehlt) << what;
+        EXPECT_FALSE(viewFlags().bKKSTabAktiv) << what;
+        EXPECT_FALSE(viewFlags().bSensorPgmErlaubt) << what;
         EXPECT_EQ(f.w.iExplorerViewType, 2) << what;
         if (!c.bereichName.isEmpty())
-            EXPECT_EQ(Akt_BereichName, c.bereichName) << what;
+            EXPECT_EQ(auswahl().BereichName, c.bereichName) << what;
     }
-    EXPECT_EQ(Akt_SensorBereich, "S0_99");
+    EXPECT_EQ(auswahl().SensorBereich, "S0_99");
     EXPECT_EQ(f.state().GridModus, 2);
 }
 
@@ -96,14 +96,14 @@ TEST(TreeClick, AnalysisListsByTextAmongTheListsOnly) {
         ASSERT_EQ(liste->text(0), QString::fromUtf8(cases[i].label));
         f.w.TreeView1_NodeClick(liste);
         EXPECT_EQ(f.calls(), QStringList{cases[i].builder}) << cases[i].label;
-        EXPECT_EQ(sDruckTitel, f.w.lblGrid(0)->text()) << cases[i].label;
-        EXPECT_FALSE(sDruckTitel.isEmpty()) << cases[i].label;
+        EXPECT_EQ(viewFlags().sDruckTitel, f.w.lblGrid(0)->text()) << cases[i].label;
+        EXPECT_FALSE(viewFlags().sDruckTitel.isEmpty()) << cases[i].label;
     }
     // An area that carries a list's name shows its objects only.
     f.builders.clear();
     f.click(f.ek());
     EXPECT_EQ(f.calls(), QStringList{QString("Grid_ShowSchutzobjekte(%1)").arg(f.e)});
-    EXPECT_TRUE(sDruckTitel.isEmpty());
+    EXPECT_TRUE(viewFlags().sDruckTitel.isEmpty());
 }
 
 TEST(TreeClick, ObjectOnItsThirdTabShowsTheFirstTab) {
@@ -117,13 +117,13 @@ TEST(TreeClick, ObjectOnItsThirdTabShowsTheFirstTab) {
     const QString view = QString("Grid_ShowMaskendaten(%1)").arg(f.so);
     EXPECT_EQ(f.calls(), (QStringList{view, view}));
     EXPECT_EQ(f.state().GridTyp, 3);
-    EXPECT_TRUE(bKKSTabAktiv);
-    EXPECT_TRUE(bObjektGewaehlt);
-    EXPECT_FALSE(bDruckTabelle);
-    EXPECT_EQ(Akt_SObjektID, f.so);
-    EXPECT_EQ(Akt_BereichID, f.e);
-    EXPECT_EQ(Akt_SObjektName, "L1");
-    EXPECT_EQ(Akt_BereichName, "Nord");
+    EXPECT_TRUE(viewFlags().bKKSTabAktiv);
+    EXPECT_TRUE(viewFlags().bObjektGewaehlt);
+    EXPECT_FALSE(viewFlags().bDruckTabelle);
+    EXPECT_EQ(auswahl().SObjektID, f.so);
+    EXPECT_EQ(auswahl().BereichID, f.e);
+    EXPECT_EQ(auswahl().SObjektName, "L1");
+    EXPECT_EQ(auswahl().BereichName, "Nord");
 }
 
 TEST(TreeClick, SensorRootOnTheFifthTabShowsAllRawValuesOnTheFirstTab) {
@@ -137,20 +137,20 @@ TEST(TreeClick, SensorRootOnTheFifthTabShowsAllRawValuesOnTheFirstTab) {
     EXPECT_EQ(f.tabs().selectedIndex(), 1);
     EXPECT_EQ(f.tabs().selectedCaption(), "MESS");
     EXPECT_EQ(f.state().GridTyp, 10);
-    EXPECT_EQ(Akt_SensorBereich, "S0_999999");
+    EXPECT_EQ(auswahl().SensorBereich, "S0_999999");
 }
 
 TEST(TreeClick, PointSetsTheSelectionAndThePrintCaption) {
     Gebiet f;
     f.click(f.mpk(f.mp12));
-    EXPECT_EQ(Akt_MPID, f.mp12);
-    EXPECT_EQ(Akt_SObjektID, f.so);
-    EXPECT_EQ(Akt_MPNummer, "12");
-    EXPECT_EQ(Akt_SObjektName, "L1");
-    EXPECT_EQ(Akt_BereichName, "Nord");
-    EXPECT_EQ(Akt_SensorID, f.sensor);
-    EXPECT_EQ(Akt_Serial, 42);
-    EXPECT_EQ(sDruckTitel, "Bereich : Nord        Objekt : L1        Messpunkt : 12");
+    EXPECT_EQ(auswahl().MPID, f.mp12);
+    EXPECT_EQ(auswahl().SObjektID, f.so);
+    EXPECT_EQ(auswahl().MPNummer, "12");
+    EXPECT_EQ(auswahl().SObjektName, "L1");
+    EXPECT_EQ(auswahl().BereichName, "Nord");
+    EXPECT_EQ(auswahl().SensorID, f.sensor);
+    EXPECT_EQ(auswahl().Serial, 42);
+    EXPECT_EQ(viewFlags().sDruckTitel, "Bereich : Nord        Objekt : L1        Messpunkt : 12");
     EXPECT_EQ(f.state().GridTyp, 8);
 }
 
@@ -163,10 +163,10 @@ TEST(TreeClick, SensorOnTheSecondObjectTabShowsRawValuesThenStatus) {
     EXPECT_EQ(f.calls(), (QStringList{QString("Grid_ShowSensorMesswerteID(%1)").arg(f.sensor),
                                       QString("Grid_ShowSensorStatusID(%1)").arg(f.sensor)}));
     EXPECT_EQ(f.state().GridTyp, 11);
-    EXPECT_EQ(Akt_SensorID, f.sensor);
-    EXPECT_EQ(Akt_MPID, f.mp12);
-    EXPECT_EQ(Akt_SObjektID, f.so);
-    EXPECT_TRUE(bSensorPgmErlaubt);
+    EXPECT_EQ(auswahl().SensorID, f.sensor);
+    EXPECT_EQ(auswahl().MPID, f.mp12);
+    EXPECT_EQ(auswahl().SObjektID, f.so);
+    EXPECT_TRUE(viewFlags().bSensorPgmErlaubt);
 }
 
 TEST(TreeClick, SensorPrintCaptionKeepsEveryDigit) {
@@ -183,8 +183,8 @@ TEST(TreeClick, SensorPrintCaptionKeepsEveryDigit) {
     f.start();
     for (int i = 0; i < 4; ++i) {
         f.click(QString("VL%1").arg(i + 1));
-        EXPECT_EQ(sDruckTitel, cases[i].caption);
-        EXPECT_EQ(Akt_Serial, cases[i].serial);
+        EXPECT_EQ(viewFlags().sDruckTitel, cases[i].caption);
+        EXPECT_EQ(auswahl().Serial, cases[i].serial);
     }
 }
 
@@ -195,16 +195,16 @@ TEST(TreeClick, PhoneNumberBuildsNothingAndTheListRootItsOwnView) {
     for (const char *key : {"N1", "M"}) {
         const bool wurzel = QString(key) == "M";
         f.click(f.mpk(f.mp12));
-        bSensorPgmErlaubt = true;
-        bDruckTabelle = bDruckGrafik = true;
+        viewFlags().bSensorPgmErlaubt = true;
+        viewFlags().bDruckTabelle = viewFlags().bDruckGrafik = true;
         f.builders.clear();
         f.chart.calls.clear();
         f.click(key);
         EXPECT_TRUE(f.calls().isEmpty()) << key;
         EXPECT_EQ(f.state().GridTyp, wurzel ? views::kAnsichtFehlerlisten : 8) << key;
-        EXPECT_EQ(bSensorPgmErlaubt, !wurzel) << key;
-        EXPECT_FALSE(bDruckTabelle) << key;
-        EXPECT_FALSE(bDruckGrafik) << key;
+        EXPECT_EQ(viewFlags().bSensorPgmErlaubt, !wurzel) << key;
+        EXPECT_FALSE(viewFlags().bDruckTabelle) << key;
+        EXPECT_FALSE(viewFlags().bDruckGrafik) << key;
         EXPECT_TRUE(f.chart.called("Chart_Hide()")) << key;
     }
 }
@@ -231,11 +231,11 @@ TEST(TreeClick, ProgrammingOnlyForALinkedPointWithTheModemOn) {
     } cases[] = {
         {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
     for (const auto &c : cases) {
-        bModemAktiv = c.modem;
+        viewFlags().bModemAktiv = c.modem;
         f.click(f.mpk(c.linked ? f.mp12 : f.mp13));
-        EXPECT_EQ(bSensorPgmErlaubt, c.allowed) << c.linked << c.modem;
+        EXPECT_EQ(viewFlags().bSensorPgmErlaubt, c.allowed) << c.linked << c.modem;
     }
-    bModemAktiv = false;
+    viewFlags().bModemAktiv = false;
 }
 
 TEST(TreeClick, ChartModeRedrawsForPointsAndSensors) {
@@ -260,7 +260,7 @@ TEST(TreeClick, ChartModeRedrawsForPointsAndSensors) {
         for (const QString &s : f.chart.calls)
             chart << s;
         EXPECT_EQ(chart, c.chart) << c.key.toStdString();
-        EXPECT_EQ(bGrafikMoeglich, c.stays) << c.key.toStdString();
+        EXPECT_EQ(viewFlags().bGrafikMoeglich, c.stays) << c.key.toStdString();
         EXPECT_EQ(f.w.iExplorerViewType, c.stays ? 1 : 2) << c.key.toStdString();
         EXPECT_EQ(f.w.gridShown(), !c.stays) << c.key.toStdString();
         EXPECT_EQ(f.calls().isEmpty(), c.stays) << c.key.toStdString();

@@ -71,7 +71,7 @@ struct ChartFenster : TreeFixture {
     // recording builders do not).
     void punktWaehlen() {
         waehle(QString("MP%1").arg(mp));
-        bGrafikMoeglich = true;
+        viewFlags().bGrafikMoeglich = true;
         w.Menu_Refresh();
     }
 };
@@ -85,7 +85,7 @@ TEST(WindowChart, ChartToolShowsThePointsChartAndLeavingHidesItsControls) {
     EXPECT_EQ(f.w.iExplorerViewType, 1);
     EXPECT_TRUE(f.w.picGraphic()->isVisible());
     EXPECT_FALSE(f.w.Grid1()->isVisible());
-    EXPECT_TRUE(bGrafikInit);
+    EXPECT_TRUE(chartState().bGrafikInit);
     EXPECT_EQ(chartDaten().ChartAnzahl, 30);
     EXPECT_EQ(f.gezeigt(), 14);  // all but series box 5
     // The picture covers the table's place; the chart's controls lie over it.
@@ -118,7 +118,7 @@ TEST(WindowChart, ChartToolShowsThePointsChartAndLeavingHidesItsControls) {
     EXPECT_FALSE(f.w.picGraphic()->isVisible());
     EXPECT_TRUE(f.w.Grid1()->isVisible());
     EXPECT_EQ(f.w.iExplorerViewType, 2);
-    EXPECT_FALSE(bGrafikInit);
+    EXPECT_FALSE(chartState().bGrafikInit);
     EXPECT_EQ(f.w.engine().state().GridTyp, 8);
     // The filter boxes are back in their row, below the header line.
     EXPECT_GT(h.chkGrid2->y(), 0);
@@ -156,7 +156,7 @@ TEST(WindowChart, AxisStartsAtTheFirstValueAndTheRemoteBoxKeepsBoxesAndZoom) {
 
     ASSERT_TRUE(h.chkGrid2->isVisible());
     QTest::mouseClick(h.chkGrid2, Qt::LeftButton);
-    EXPECT_TRUE(bNurFernwerte);
+    EXPECT_TRUE(viewFlags().bNurFernwerte);
     std::vector<bool> danach;
     for (QCheckBox *k : h.chkChart)
         danach.push_back(k && k->isChecked());
@@ -164,7 +164,7 @@ TEST(WindowChart, AxisStartsAtTheFirstValueAndTheRemoteBoxKeepsBoxesAndZoom) {
     EXPECT_EQ(a.lZeitSpanne, spanne);
     EXPECT_EQ(a.dFensterBis, bis);
     QTest::mouseClick(h.chkGrid2, Qt::LeftButton);
-    EXPECT_FALSE(bNurFernwerte);
+    EXPECT_FALSE(viewFlags().bNurFernwerte);
     f.w.resize(1024, 768);
     QCoreApplication::processEvents();
     testsupport::saveWidgetPng(&f.w, QStringLiteral("mainwindow-chart-first-value"));

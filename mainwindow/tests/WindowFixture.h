@@ -19,8 +19,8 @@ struct WindowFixture {
     testsupport::ScopedFakePrintWindow print;
     testsupport::ScopedFakeProgramming programming;
     testsupport::TempAppDir app;
-    QString oldDb = sDBPath;
-    QString oldProfil = KundenProfil;
+    QString oldDb = Programm.sDBPath;
+    QString oldProfil = Programm.KundenProfil;
 
     explicit WindowFixture(bool withDatabase = true, const QString &profil = QString()) {
         platform::setTwipsPerPixelOverride(15);
@@ -33,8 +33,8 @@ struct WindowFixture {
     }
     ~WindowFixture() {
         DB_Schliessen();
-        sDBPath = oldDb;
-        KundenProfil = oldProfil;
+        Programm.sDBPath = oldDb;
+        Programm.KundenProfil = oldProfil;
         platform::setTwipsPerPixelOverride(0);
     }
     QString folder() const { return app.path(); }

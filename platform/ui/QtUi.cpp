@@ -138,34 +138,4 @@ void QtUi::about(const QString &title, const QString &appText, const QString &no
     box.exec();
 }
 
-namespace {
-Ui *g_ui = nullptr;
-int g_offen = 0;
-}  // namespace
-
-int openDialogs() {
-    return g_offen;
-}
-
-OpenDialog::OpenDialog() {
-    ++g_offen;
-}
-
-OpenDialog::~OpenDialog() {
-    --g_offen;
-}
-
-Ui &ui() {
-    if (g_ui)
-        return *g_ui;
-    static QtUi fallback;
-    return fallback;
-}
-
-Ui *setUi(Ui *u) {
-    Ui *previous = g_ui;
-    g_ui = u;
-    return previous;
-}
-
 }  // namespace platform

@@ -61,6 +61,10 @@ public:
     virtual QWidget *owner() const { return nullptr; }
 };
 
+// What a message box of `style` answers when it is closed without a choice:
+// Cancel where it has one, else its last button.
+int closeBoxAnswer(int style);
+
 // Message and input boxes the program waits in right now (their own event
 // loop runs timers meanwhile).
 int openDialogs();
@@ -74,8 +78,9 @@ public:
     OpenDialog &operator=(const OpenDialog &) = delete;
 };
 
-// The program-wide instance. Until a program or a test installs one, a
-// QtUi is created on first use when a QApplication exists.
+// The program-wide instance. Until a program or a test installs one (the
+// programs install a QtUi at start), messages only go to the log and each
+// question gets closeBoxAnswer().
 Ui &ui();
 // Installs `u` (not owned) as the program-wide instance; nullptr restores the
 // default. Returns the instance installed before (nullptr for the default).

@@ -11,7 +11,7 @@ namespace printing_test {
 // The preview window as the main window opens it for a report of kind
 // `kind` (-1 table, 0 plot): made over `main`, shown, Init, first rendering.
 inline printing::PrintTable *oeffneFenster(QWidget *main, qint16 kind) {
-    bPrintTable = kind;
+    printState().bPrintTable = kind;
     auto *w = new printing::PrintTable(main);
     w->setGeometry(4, 23, 1100, 700);
     w->show();

@@ -3,8 +3,8 @@
 #include <QSqlQuery>
 #include <QVariantMap>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/Selection.h"
 
 namespace printing_test {
 
@@ -106,9 +106,10 @@ bool PipeFixture::ohneKommentar() {
 }
 
 void PipeFixture::waehle(int series) {
-    Akt_SObjektID = objektId;
-    Akt_MessreiheID = series;
-    Get_Schutzobjekt(objektId);
+    Selection &sel = auswahl();
+    sel.SObjektID = objektId;
+    sel.MessreiheID = series;
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(objektId, series));
 }
 
 }  // namespace printing_test

@@ -3,14 +3,14 @@
 // comment "Leitung Nord, 4711, Teil 2", protection criterion 850 mV, series 7
 // "Frühjahr" (15.04.2024) and 8 "Herbst" (10.10.2024), three points at 3456,
 // 3556 and 3756 m with a "U" section from point 1 to point 3 ("N"); point 2
-// feeds 7 mA (StromA 0). The selection (Akt) is the object and series 8.
+// feeds 7 mA (StromA 0). The selection is the object and series 8.
 #include <QString>
 
 #include <memory>
 
 #include "sitedb/MainServices.h"
 #include "testsupport/FixtureDb.h"
-#include "testsupport/ScopedAkt.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace printing_test {
 
@@ -33,7 +33,7 @@ public:
     qint32 punkt[4] = {};
 
 private:
-    testsupport::ScopedAkt m_akt;
+    testsupport::ScopedSelection m_akt;
     bool m_ok = false;
 };
 

@@ -9,23 +9,25 @@
 
 #include "printing/PlotReport.h"
 #include "printing/PlotZeichnung.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/ScopedNow.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TempAppDir.h"
 
 namespace printing_test {
 
 class PlotReportTest : public ::testing::Test {
 protected:
+    testsupport::ScopedSelection auswahlScope;
     void SetUp() override {
-        KundenProfil.clear();
-        AktAuswahl_Leeren();
-        Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711, Teil 2");
+        Programm.KundenProfil.clear();
+        auswahl().leeren();
+        auswahl().SObjektKommentar = QStringLiteral("Leitung Nord, 4711, Teil 2");
     }
     void TearDown() override {
-        KundenProfil.clear();
-        AktAuswahl_Leeren();
+        Programm.KundenProfil.clear();
+        auswahl().leeren();
     }
     // Renders `rows` with `opt` (with every drawing step when `zeichnen`).
     int baue(const ReportRows &rows) {

@@ -18,9 +18,9 @@
 #include "printing/tests/PipeFixture.h"
 #include "printing/tests/PlotFixture.h"
 #include "printing/tests/ReportTestUtil.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/Selection.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/QtPrinters.h"
@@ -240,7 +240,7 @@ TEST_F(PlotReportTest, PagesFollowTheStationsOfTheCurrentSeries) {
 
 TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     opt.scale = 10000;
-    Akt_MessreiheDatum = QStringLiteral("10.10.2024");
+    auswahl().MessreiheDatum = QStringLiteral("10.10.2024");
     const ReportRows rows = reihe({{"1", "3456"}, {"2", "3556"}});
     baue(rows);
     for (const QLineF &l :
@@ -282,7 +282,7 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     // With the AC curve and QM; a line text of 26 characters.
     opt.ac = true;
     opt.qm = true;
-    Akt_SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12b, 4711");
+    auswahl().SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12b, 4711");
     baue(rows);
     EXPECT_EQ(oben(":  Ein"), 1844);
     EXPECT_EQ(oben(":  Aus"), 1884);
@@ -291,7 +291,7 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     const auto qm = beginnend(doc, 1, QStringLiteral("CV 1.0"));
     ASSERT_EQ(qm.size(), 1u);
     EXPECT_EQ(qm[0]->box.topLeft(), QPointF(175, 175));
-    Akt_SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12, 4711");
+    auswahl().SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12, 4711");
     baue(rows);
     EXPECT_EQ(einText(doc, 1, QStringLiteral("Leitung Nord Abschnitt 12"))->text.points, 12);
 }
@@ -425,10 +425,10 @@ TEST_F(PlotVergleichTest, ComparisonAlignedByNumberWithoutScale) {
         zeile(n, "", 8);
     for (const char *n : {"2", "4", "9"})
         zeile(n, "", 7);
-    Akt_MessreiheID = 8;
-    Akt_MessreiheDatum = QStringLiteral("10.10.2024");
-    Akt_SObjektName = QStringLiteral("Leitung Nord");
-    const AktuelleAuswahl vorher = Akt;
+    auswahl().MessreiheID = 8;
+    auswahl().MessreiheDatum = QStringLiteral("10.10.2024");
+    auswahl().SObjektName = QStringLiteral("Leitung Nord");
+    const Selection vorher = auswahl();
     opt.scale = 10000;
     baue(aktuelle());
     EXPECT_EQ(skala, 0);
@@ -441,9 +441,9 @@ TEST_F(PlotVergleichTest, ComparisonAlignedByNumberWithoutScale) {
     EXPECT_EQ(st.sets[1].station[3], 3);
     EXPECT_EQ(st.lCompareID, 7);
     EXPECT_EQ(Datum_AusAllgemein(st.sCompareDate).date(), QDate(2024, 4, 15));
-    EXPECT_EQ(Akt_MessreiheID, vorher.MessreiheID);
-    EXPECT_EQ(Akt_MessreiheDatum, vorher.MessreiheDatum);
-    EXPECT_EQ(Akt_SObjektName, vorher.SObjektName);
+    EXPECT_EQ(auswahl().MessreiheID, vorher.MessreiheID);
+    EXPECT_EQ(auswahl().MessreiheDatum, vorher.MessreiheDatum);
+    EXPECT_EQ(auswahl().SObjektName, vorher.SObjektName);
 
     // No comparison chosen: no comparison points and no date of an earlier rendering.
     opt.compare = false;
@@ -464,8 +464,8 @@ TEST_F(PlotVergleichTest, ComparisonWithScaleKeepsItsOwnStationsAndLayout) {
     for (const auto &[n, m] : {std::pair{"1", "3460"}, {"2", ""}, {"3", "3800"}})
         zeile(n, m, 7);
     opt.scale = 10000;
-    Akt_MessreiheDatum = Datum_Allgemein(QDateTime(QDate(2024, 10, 10), QTime(0, 0)));
-    ASSERT_EQ(sDateFormat, QStringLiteral("dd.MM.yy"));
+    auswahl().MessreiheDatum = Datum_Allgemein(QDateTime(QDate(2024, 10, 10), QTime(0, 0)));
+    ASSERT_EQ(Programm.sDateFormat, QStringLiteral("dd.MM.yy"));
     baue(aktuelle());
     EXPECT_EQ(skala, 10000);
     EXPECT_EQ(stationen(st, 1), (std::vector<qint32>{3460, 3800}));
@@ -549,8 +549,8 @@ TEST_F(PlotWindowTest, PipelineProfileAsPdf) {
     PipeFixture fx;
     ASSERT_TRUE(fx.ok());
     services.query = fx.query();
-    lPlotScale = 10000;
-    bPrintQM = 0;
+    printState().lPlotScale = 10000;
+    printState().bPrintQM = 0;
     ASSERT_TRUE(legeLogo(app, QStringLiteral("plot.bmp")));
     PrintTable *w = oeffneFenster(&main, 0);
     EXPECT_EQ(w->iPrintPages, 1);
@@ -572,19 +572,19 @@ TEST_F(PlotWindowTest, PipelineProfileAsPdf) {
 
     // A scale the data refuse is forgotten and shown as "(ohne)"; a
     // comparison switches the AC curve off and hides its box.
-    bPlotAC = -1;
+    printState().bPlotAC = -1;
     w->close();
-    lPlotScale = 10000;
+    printState().lPlotScale = 10000;
     services.query.sql = QStringLiteral("SELECT 1 AS Nummer, 5 AS Meter UNION ALL SELECT 2, 10");
     w = oeffneFenster(&main, 0);
-    EXPECT_EQ(lPlotScale, 0);
+    EXPECT_EQ(printState().lPlotScale, 0);
     EXPECT_EQ(w->cboPrintScale->currentText(), QStringLiteral("(ohne)"));
     EXPECT_TRUE(w->chkPrintCol[0]->isChecked());
     EXPECT_FALSE(w->chkPrintCol[0]->isHidden());
     w->bPlotCompare = -1;
     w->doc().close();
     w->btnPrint_Click(0);
-    EXPECT_EQ(bPlotAC, 0);
+    EXPECT_EQ(printState().bPlotAC, 0);
     EXPECT_TRUE(w->chkPrintCol[0]->isHidden());
     w->close();
 }
@@ -664,7 +664,7 @@ TEST_F(PlotReportTest, CriterionLineOnlyForAPositiveNumberInsideThePlot) {
         int y;  // 0: no line
     } cases[] = {{"850", 1069}, {"", 0}, {"abc", 0}, {"-850", 0}, {"5000", 0}, {"150", 0}};
     for (const auto &c : cases) {
-        Akt_Skrit = QString::fromLatin1(c.skrit);
+        auswahl().Skrit = QString::fromLatin1(c.skrit);
         baue(rows);
         int striche = 0;
         for (const PrintOp &op : doc.ops(1))

@@ -18,8 +18,8 @@
 #include "printing/tests/PipeFixture.h"
 #include "printing/tests/PlotFixture.h"
 #include "printing/tests/ReportTestUtil.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
@@ -83,7 +83,7 @@ class PlotZeichnungTest : public PlotReportTest {
 protected:
     void SetUp() override {
         PlotReportTest::SetUp();
-        Akt_SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
+        auswahl().SObjektKommentar = QStringLiteral("Leitung Nord, 4711");
         opt.scale = 10000;
         zeichnen = true;
     }
@@ -267,7 +267,7 @@ TEST_F(PlotZeichnungTest, CurrentAndResistanceTextsWithTheOhmSign) {
         EXPECT_EQ(PlotStromText(c.mA), QString::fromUtf8(c.text)) << c.mA;
 
     for (const char *profil : {"", "QAF"}) {
-        KundenProfil = QString::fromLatin1(profil);
+        Programm.KundenProfil = QString::fromLatin1(profil);
         ReportRows rows = reihe({{"1", 3456}, {"2", 3756}});
         rows.rows[0].Res = QStringLiteral("850");
         rows.rows[1].Res = QStringLiteral("1500");
@@ -288,8 +288,8 @@ TEST_F(PlotZeichnungTest, CurrentAndResistanceTextsWithTheOhmSign) {
         }
         const PrintOp *nummer = aufrecht(doc, 1, QStringLiteral("1"));
         ASSERT_NE(nummer, nullptr);
-        EXPECT_EQ(nummer->text.points, KundenProfil.isEmpty() ? 8 : 6);
-        EXPECT_EQ(nummer->box.left(), x(3456) - (KundenProfil.isEmpty() ? 30 : 25));
+        EXPECT_EQ(nummer->text.points, Programm.KundenProfil.isEmpty() ? 8 : 6);
+        EXPECT_EQ(nummer->box.left(), x(3456) - (Programm.KundenProfil.isEmpty() ? 30 : 25));
     }
 }
 
@@ -355,10 +355,10 @@ TEST_F(PlotZeichnungTest, CurvesBreakClipAndCarryTheirMarkers) {
 
     // Profiles that break at "_" numbers.
     for (const char *profil : {"BRAMMEL", "HALVERIN", "DRM"}) {
-        KundenProfil = QString::fromLatin1(profil);
+        Programm.KundenProfil = QString::fromLatin1(profil);
         baue(reihe({{"12", 3100, -1.1}, {"13_A", 3200, -1.2}, {"14", 3300, -1.3}}));
         l = linienVon(doc, 1, blau, false);
-        const bool getrennt = KundenProfil != QLatin1String("DRM");
+        const bool getrennt = Programm.KundenProfil != QLatin1String("DRM");
         EXPECT_EQ(l.count({x(3100), y(-1.1), x(3200), y(-1.2)}), getrennt ? 0u : 1u) << profil;
         EXPECT_EQ(l.count({x(3200), y(-1.2), x(3300), y(-1.3)}), getrennt ? 0u : 1u) << profil;
         EXPECT_TRUE(l.count({x(3200), y(-1.2) - 11, x(3200) + 11, y(-1.2)})) << profil;
@@ -586,7 +586,7 @@ TEST_F(PlotDruckTest, PipelineWithComparisonPrintedToPdf) {
     PipeFixture fx;
     ASSERT_TRUE(fx.ok());
     fenster.services.query = fx.query();
-    lPlotScale = 10000;
+    printState().lPlotScale = 10000;
     ASSERT_TRUE(legeLogo(app, QStringLiteral("plot.bmp")));
     PrintTable *w = fenster.oeffne(0);
     const int vergleich = w->cboPrintCompare->findData(7);

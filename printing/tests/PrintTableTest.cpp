@@ -8,12 +8,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -22,8 +22,8 @@
 #include "printing/PreviewWidget.h"
 #include "printing/PrintTable.h"
 #include "printing/tests/OpenWindow.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
@@ -66,8 +66,8 @@ class PrintTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         printState().reset();
-        AktAuswahl_Leeren();
-        KundenProfil.clear();
+        auswahl().leeren();
+        Programm.KundenProfil.clear();
         main.resize(1200, 800);
         main.show();
         services.windowWidget = &main;
@@ -78,8 +78,8 @@ protected:
     void TearDown() override {
         setReportBuilders(nullptr, nullptr);
         setPrintDialogRunner(nullptr);
-        KundenProfil.clear();
-        AktAuswahl_Leeren();
+        Programm.KundenProfil.clear();
+        auswahl().leeren();
     }
     // A window as the main window opens it: shown, Init, first rendering.
     PrintTable *open(qint16 kind) { return printing_test::oeffneFenster(&main, kind); }
@@ -155,19 +155,19 @@ TEST_F(PrintTableTest, PlotOptionsStoreAndRenderOncePerClick) {
     EXPECT_EQ(w->lblPrint[2]->text(), QStringLiteral("Vergleich : "));
 
     w->cboPrintScale->setCurrentIndex(3);
-    EXPECT_EQ(lPlotScale, 25000);
+    EXPECT_EQ(printState().lPlotScale, 25000);
     EXPECT_EQ(builder.builds, 2);
     w->cboPrintScale->setCurrentIndex(0);
-    EXPECT_EQ(lPlotScale, 0);
+    EXPECT_EQ(printState().lPlotScale, 0);
     EXPECT_EQ(builder.builds, 3);
     w->cboPrintText->setCurrentIndex(2);
-    EXPECT_EQ(iPlotText, 2);
+    EXPECT_EQ(printState().iPlotText, 2);
     EXPECT_EQ(builder.builds, 4);
     w->chkPrintCol[0]->setChecked(true);
-    EXPECT_EQ(bPlotAC, -1);
+    EXPECT_EQ(printState().bPlotAC, -1);
     EXPECT_EQ(builder.builds, 5);
     w->chkPrintCol[3]->setChecked(false);
-    EXPECT_EQ(bPrintQM, 0);
+    EXPECT_EQ(printState().bPrintQM, 0);
     EXPECT_EQ(builder.builds, 6);
 
     w->bIgnoreOptionClick = -1;
@@ -176,13 +176,13 @@ TEST_F(PrintTableTest, PlotOptionsStoreAndRenderOncePerClick) {
     w->chkPrintCol[0]->setChecked(false);
     w->bIgnoreOptionClick = 0;
     EXPECT_EQ(builder.builds, 6);
-    EXPECT_EQ(lPlotScale, 0);
-    EXPECT_EQ(iPlotText, 2);
-    EXPECT_EQ(bPlotAC, -1);
+    EXPECT_EQ(printState().lPlotScale, 0);
+    EXPECT_EQ(printState().iPlotText, 2);
+    EXPECT_EQ(printState().bPlotAC, -1);
 
     w->close();
-    EXPECT_EQ(bPrintMeter, -1);  // nothing stored from the boxes after a plot
-    EXPECT_EQ(bPrintMikro, -1);
+    EXPECT_EQ(printState().bPrintMeter, -1);  // nothing stored from the boxes after a plot
+    EXPECT_EQ(printState().bPrintMikro, -1);
 }
 
 TEST_F(PrintTableTest, TableColumnsReachTheOptionsWhenTheWindowCloses) {
@@ -192,10 +192,10 @@ TEST_F(PrintTableTest, TableColumnsReachTheOptionsWhenTheWindowCloses) {
     EXPECT_FALSE(w->cboPrintScale->isVisible());
     w->chkPrintCol[1]->setChecked(false);
     EXPECT_EQ(builder.builds, 2);
-    EXPECT_EQ(bPrintMikro, -1);
+    EXPECT_EQ(printState().bPrintMikro, -1);
     w->close();
-    EXPECT_EQ(bPrintMikro, 0);
-    EXPECT_EQ(bPrintAC, -1);
+    EXPECT_EQ(printState().bPrintMikro, 0);
+    EXPECT_EQ(printState().bPrintAC, -1);
 
     w = open(-1);
     EXPECT_FALSE(w->chkPrintCol[1]->isChecked());
@@ -204,16 +204,16 @@ TEST_F(PrintTableTest, TableColumnsReachTheOptionsWhenTheWindowCloses) {
 }
 
 TEST_F(PrintTableTest, TankStartsWithoutAcAndMicroAndStoresThemOff) {
-    KundenProfil = QStringLiteral("DRM");
-    Akt_BereichName = QStringLiteral("Tanklager Süd");
+    Programm.KundenProfil = QStringLiteral("DRM");
+    auswahl().BereichName = QStringLiteral("Tanklager Süd");
     PrintTable *w = open(-1);
     EXPECT_FALSE(w->chkPrintCol[0]->isChecked());
     EXPECT_FALSE(w->chkPrintCol[1]->isChecked());
     EXPECT_TRUE(w->chkPrintCol[2]->isChecked());
     w->close();
-    EXPECT_EQ(bPrintAC, 0);
-    EXPECT_EQ(bPrintMikro, 0);
-    EXPECT_EQ(bPrintMeter, -1);
+    EXPECT_EQ(printState().bPrintAC, 0);
+    EXPECT_EQ(printState().bPrintMikro, 0);
+    EXPECT_EQ(printState().bPrintMeter, -1);
 }
 
 TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
@@ -233,10 +233,10 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
     };
     const qint32 fruehjahr = reihe("Frühjahr", "2024-04-15 00:00:00");
     reihe("Herbst", "2024-10-10 00:00:00");
-    Akt_SObjektID = so;
+    auswahl().SObjektID = so;
 
     // The series shown leaves "(ohne)" and the other series.
-    Akt_MessreiheID = fruehjahr;
+    auswahl().MessreiheID = fruehjahr;
     PrintTable *w = open(0);
     ASSERT_EQ(w->cboPrintCompare->count(), 2);
     EXPECT_EQ(w->cboPrintCompare->itemText(0), QStringLiteral("(ohne)"));
@@ -264,7 +264,7 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
     w->close();
 
     // The latest values: the query holds no series condition, no comparison offered.
-    Akt_MessreiheID = 0;
+    auswahl().MessreiheID = 0;
     services.query.sql = QStringLiteral("SELECT 1 AS ID");
     w = open(0);
     EXPECT_FALSE(w->cboPrintCompare->isVisible());
@@ -276,8 +276,9 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
 
     // One series only: "(ohne)" alone, hidden with its label.
     services.query.sql = QStringLiteral("SELECT 1 AS ID WHERE :MessreiheID > 0");
-    Akt_MessreiheID = fruehjahr;
-    Akt_SObjektID = db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
+    auswahl().MessreiheID = fruehjahr;
+    auswahl().SObjektID =
+        db.addSchutzobjekt(db.addBereich(QStringLiteral("Süd")), QStringLiteral("L2"));
     w = open(0);
     EXPECT_EQ(w->cboPrintCompare->count(), 1);
     EXPECT_FALSE(w->cboPrintCompare->isVisible());
@@ -370,7 +371,7 @@ TEST_F(PrintTableTest, ClosingIsRefusedWhilePrintingAndEndsTheWindowOtherwise) {
 
 TEST_F(PrintTableTest, ServiceOpensAFreshWindowEachTime) {
     PrintWindowService service;
-    bPrintTable = -1;
+    printState().bPrintTable = -1;
     service.showPreview(&main, QRect(main.mapToGlobal(QPoint(0, 0)) * 15 + QPoint(60, 350),
                                      QSize(1000 * 15, 600 * 15)));
     service.Init();
@@ -381,7 +382,7 @@ TEST_F(PrintTableTest, ServiceOpensAFreshWindowEachTime) {
     service.window()->chkPrintCol[2]->setChecked(false);
     service.closePreview();
     EXPECT_FALSE(service.isPreviewVisible());
-    EXPECT_EQ(bPrintMeter, 0);
+    EXPECT_EQ(printState().bPrintMeter, 0);
 
     service.showPreview(&main, QRect(0, 0, 9000, 6000));
     service.Init();

@@ -50,9 +50,9 @@ TEST(QmInfo, FieldsOfStoredTexts) {
 
 TEST(QmInfo, CallersTextIsRestoredCutAndClosed) {
     QString text = speichere(QStringLiteral("a;b;c;d"));
-    QM_DecodeInfo(text, kTestShift);
+    const QmFelder f = QM_DecodeInfo(text, kTestShift);
     EXPECT_EQ(text, QStringLiteral("c;d;"));
-    EXPECT_EQ(QMFeld[1], QStringLiteral("c"));
+    EXPECT_EQ(f[1], QStringLiteral("c"));
 }
 
 TEST(QmInfo, WithoutShiftTheStoredTextPrintsAsItStands) {

@@ -17,11 +17,12 @@
 #include "printing/tests/OpenWindow.h"
 #include "printing/tests/PipeFixture.h"
 #include "printing/tests/ReportTestUtil.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
 #include "testsupport/TempAppDir.h"
@@ -50,14 +51,16 @@ ReportRow zeile(int nr, int meter, int section = 0) {
 
 class TableReportTest : public ::testing::Test {
 protected:
+    testsupport::ScopedSelection auswahlScope;
+
     void SetUp() override {
-        KundenProfil.clear();
-        AktAuswahl_Leeren();
+        Programm.KundenProfil.clear();
+        auswahl().leeren();
         doc.open();
     }
     void TearDown() override {
-        KundenProfil.clear();
-        AktAuswahl_Leeren();
+        Programm.KundenProfil.clear();
+        auswahl().leeren();
     }
     // Builds the report of `rows` into `doc`; returns the page count.
     int baue(const TableOptions &opt = TableOptions()) {
@@ -128,15 +131,16 @@ TEST(TableReportTexts, HeaderTextsFromTheCommentOrTheObject) {
         {" ,  ", "Leitung Süd", "LIN00016", "Leitung Süd", "LIN00016"},
         {"", "", "", "", ""},
     };
+    testsupport::ScopedSelection auswahlScope;
     for (const auto &c : cases) {
-        Akt_SObjektKommentar = QString::fromUtf8(c.kommentar);
-        Akt_SObjektName = QString::fromUtf8(c.name);
-        Akt_KartexFile = QString::fromUtf8(c.kartex);
+        auswahl().SObjektKommentar = QString::fromUtf8(c.kommentar);
+        auswahl().SObjektName = QString::fromUtf8(c.name);
+        auswahl().KartexFile = QString::fromUtf8(c.kartex);
         const auto [objekt, nummer] = Objekt_Kopftexte();
         EXPECT_EQ(objekt, QString::fromUtf8(c.objekt)) << c.kommentar;
         EXPECT_EQ(nummer, QString::fromUtf8(c.nummer)) << c.kommentar;
     }
-    AktAuswahl_Leeren();
+    auswahl().leeren();
 }
 
 TEST(TableReportTexts, CurrentsInMilliampereAsTheColumnSays) {
@@ -162,7 +166,7 @@ TEST(TableReportTexts, CurrentsInMilliampereAsTheColumnSays) {
 
 TEST_F(TableReportTest, CellTextsAlignmentsAndTheHighlight) {
     ScopedLocale en(ScopedLocale::englisch());
-    Akt_Skrit = QStringLiteral("850");
+    auswahl().Skrit = QStringLiteral("850");
     ReportRow r;
     r.Nummer = QStringLiteral("12A*alt");
     r.Typ = QStringLiteral("ST");
@@ -216,7 +220,7 @@ TEST_F(TableReportTest, CellTextsAlignmentsAndTheHighlight) {
         EXPECT_FALSE(t.italic);
     }
     // Without a criterion nothing is highlighted.
-    Akt_Skrit.clear();
+    auswahl().Skrit.clear();
     report.Print_Zellen(5, 0);
     EXPECT_FALSE(doc.textState().bold);
     {
@@ -243,8 +247,8 @@ TEST_F(TableReportTest, ColumnTablesByOptionsAndProfile) {
         {"tank", "DRM", true, {true, false, false, true}, 340, 723, 460, 2650, "Meßstelle"},
     };
     for (const auto &c : cases) {
-        KundenProfil = QString::fromLatin1(c.profil);
-        Akt_SObjektName = c.tank ? QStringLiteral("Tanklager 3") : QStringLiteral("Leitung");
+        Programm.KundenProfil = QString::fromLatin1(c.profil);
+        auswahl().SObjektName = c.tank ? QStringLiteral("Tanklager 3") : QStringLiteral("Leitung");
         doc.open();
         TableReport report(doc, rows, c.opt);
         report.Print_TabellenKopf();
@@ -258,7 +262,7 @@ TEST_F(TableReportTest, ColumnTablesByOptionsAndProfile) {
         const PrintOp *g0 = einText(doc, 1, QString::fromUtf8(c.gruppe0));
         ASSERT_NE(g0, nullptr) << c.name;
         EXPECT_EQ(g0->box.top(), 605);
-        const bool qaf = KundenProfil.startsWith(QLatin1String("QAF"));
+        const bool qaf = Programm.KundenProfil.startsWith(QLatin1String("QAF"));
         EXPECT_EQ(texte(doc, 1, QStringLiteral(" [Ohm]")).size(), qaf ? 0u : 1u) << c.name;
         EXPECT_EQ(texte(doc, 1, QStringLiteral("R")).size(), qaf ? 0u : 1u) << c.name;
         // The comment caption is centred between its column's left edge and the frame.
@@ -297,7 +301,7 @@ TEST_F(TableReportTest, PageHeaderLinesTextsAndTitlesByProfile) {
          "Messprotokoll nach DVGW GW 10"},
     };
     for (const auto &c : cases) {
-        KundenProfil = QString::fromLatin1(c.profil);
+        Programm.KundenProfil = QString::fromLatin1(c.profil);
         ASSERT_EQ(baue(), 1);
         EXPECT_NE(einText(doc, 1, QString::fromUtf8(c.objekt) + QStringLiteral("Leitung Nord")),
                   nullptr)
@@ -311,7 +315,7 @@ TEST_F(TableReportTest, PageHeaderLinesTextsAndTitlesByProfile) {
         EXPECT_EQ(t1->box.right(), 1917);
         EXPECT_LT(t1->box.top(), t2->box.top());
     }
-    KundenProfil.clear();
+    Programm.KundenProfil.clear();
     baue();
     // Inner and outer frame, header verticals, strip and its double rule.
     for (const QLineF &l :
@@ -340,7 +344,7 @@ TEST_F(TableReportTest, PageHeaderLinesTextsAndTitlesByProfile) {
     EXPECT_EQ(nr->box.top(), nummer->box.top());
     EXPECT_EQ(eins->box.left(), std::nearbyint(nummer->box.right() + 10));
     EXPECT_NE(einText(doc, 1, QStringLiteral("Messreihe : Herbst")), nullptr);
-    EXPECT_NE(einText(doc, 1, QStringLiteral(": ") + Akt_MessreiheDatum), nullptr);
+    EXPECT_NE(einText(doc, 1, QStringLiteral(": ") + auswahl().MessreiheDatum), nullptr);
     // QM line above the frame only with the option.
     const auto qm = beginnend(doc, 1, QStringLiteral("CV 1.0"));
     ASSERT_EQ(qm.size(), 1u);
@@ -478,7 +482,7 @@ TEST_F(TableReportTest, LongNumbersShrinkAndTankNumbersSplit) {
     rows.rows[0].Nummer = QStringLiteral("123456789012345678");
     rows.rows[0].Ort = QStringLiteral("Kreuzung Hauptstraße und Nebenweg am alten Schieber");
     rows.rows[0].Kommentar = QStringLiteral("Kommentar");
-    KundenProfil = QStringLiteral("KLU");
+    Programm.KundenProfil = QStringLiteral("KLU");
     baue();
     const PrintOp *kurz = einText(doc, 1, QStringLiteral("   2"));
     ASSERT_NE(kurz, nullptr);
@@ -499,8 +503,8 @@ TEST_F(TableReportTest, LongNumbersShrinkAndTankNumbersSplit) {
     EXPECT_EQ(kommentar->text.face, QStringLiteral("Courier New"));
     EXPECT_EQ(kurz->text.face, QStringLiteral("Arial"));
 
-    KundenProfil = QStringLiteral("DRM");
-    Akt_SObjektName = QStringLiteral("Tank 3");
+    Programm.KundenProfil = QStringLiteral("DRM");
+    auswahl().SObjektName = QStringLiteral("Tank 3");
     rows.rows[0].Nummer = QStringLiteral("AB123KL00045E1");
     rows.rows[1].Nummer = QStringLiteral("AB12");
     baue();
@@ -526,12 +530,13 @@ struct Wort {
     double oben, unten;
 };
 std::vector<Wort> woerter(const QString &pdf) {
-    const QString html = poppler(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-bbox"), QStringLiteral("-f"),
-                                  QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                  pdf, QStringLiteral("-")});
-    static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QString html =
+        poppler(QStringLiteral("pdftotext"),
+                {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                 QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     std::vector<Wort> out;
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
@@ -623,7 +628,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
     ASSERT_TRUE(fx.ok());
     services.query = fx.query();
     services.revision = 42;
-    bPrintMeter = 0;
+    printState().bPrintMeter = 0;
     // The placeholder logo the build puts below the program folder.
     ASSERT_TRUE(legeLogo(app, QStringLiteral("tabelle.bmp")));
     PrintTable *w = open();
@@ -677,7 +682,7 @@ TEST_F(TableReportWindowTest, PipelineProtocolAsPdf) {
     EXPECT_TRUE(w->doc().isOpen());
     EXPECT_FALSE(w->chkPrintCol[2]->isChecked());
     EXPECT_TRUE(texte(w->doc(), 1, QStringLiteral("3.456  ")).empty());
-    KundenProfil = QStringLiteral("KLU");
+    Programm.KundenProfil = QStringLiteral("KLU");
     w->chkPrintCol[3]->setChecked(false);
     ASSERT_TRUE(writePdf(w->doc(), pdf));
     const QString de_txt = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

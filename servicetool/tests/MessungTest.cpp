@@ -61,12 +61,12 @@ protected:
     void schreibeDatei(qint32 serial) {
         KonsFak_Clear();
         for (int row = 1; row <= 30; ++row)
-            KonsFak_Tab.setze(row, 0);
+            KonsFakDaten.KonsFak_Tab.setze(row, 0);
         for (int row : {4, 5, 6, 10, 11, 12, 16, 17, 18, 22, 23, 24})
-            KonsFak_Tab.setze(row, 100000);
-        KonsFak_Tab.setze(KF_Mikro_Faktor, 50000);
-        KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
-        KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
+            KonsFakDaten.KonsFak_Tab.setze(row, 100000);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Mikro_Faktor, 50000);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
+        KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
         ASSERT_TRUE(Schreibe_KonsFak(serial, ordner, false));
     }
     QString datei(qint32 serial = 3512) const { return KonsFak_Dateipfad(serial, ordner); }
@@ -127,7 +127,7 @@ TEST_P(MessungLocaleTest, WorkedExampleEndToEnd) {
 
     const double werte[10] = {0, 466001, -19901, 400001, 1, 11281, 1, 38, 18, 256};
     for (int i = 1; i <= 9; ++i)
-        EXPECT_EQ(KonsFak_Werte[static_cast<size_t>(i)], werte[i]) << i;
+        EXPECT_EQ(KonsFakDaten.KonsFak_Werte[static_cast<size_t>(i)], werte[i]) << i;
     const char *texte[8] = {"4,660 V", "0,11 V",  "-0,199 V", "0,00 V",
                             "38 µV",   "4,000 V", "0,000 V",  "18 µV"};
     for (int i = 0; i < 8; ++i)
@@ -208,9 +208,9 @@ TEST_P(MessungLocaleTest, CalibrationEndToEnd) {
     klick(kalib(), "btnOK");
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(Lese_KonsFak(3512, ordner, true), KonsFakLesen::Gelesen);
-    EXPECT_EQ(KonsFak_Tab(1), -120);
-    EXPECT_EQ(KonsFak_Tab(13), 50);
-    EXPECT_EQ(KonsFak_Tab(4), 100000);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(1), -120);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(13), 50);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(4), 100000);
 
     // "Messung" writes again and measures with the new zero point.
     sim.clearLog();
@@ -244,14 +244,14 @@ TEST_F(MessungTest, ReplyIsShownHoweverItArrives) {
         // The whole reply is in (a rest of it after the next start would be
         // taken for the start of a reply).
         ASSERT_TRUE(waitUntil([&]() { return wertGezeigt() && !wert(8)->text().isEmpty(); }));
-        KonsFak_Werte[1] = 0;
+        KonsFakDaten.KonsFak_Werte[1] = 0;
         display()->btnNewMess_Click();
         if (c.delayMs > 0) {
             EXPECT_EQ(wert(0)->text(), kPlatzhalter) << c.what;
         }
         ASSERT_TRUE(waitUntil([&]() { return wertGezeigt(); })) << c.what;
         EXPECT_EQ(wert(2)->text(), QStringLiteral("-0.199 V")) << c.what;
-        EXPECT_EQ(KonsFak_Werte[1], 466001) << c.what;
+        EXPECT_EQ(KonsFakDaten.KonsFak_Werte[1], 466001) << c.what;
     }
     // The worked example's channel 1 (raw 1234 hex, 4,66 V) offers neither step.
     EXPECT_FALSE(in<QPushButton>(kalib(), QStringLiteral("btnKons"))->isVisible());
@@ -409,8 +409,8 @@ TEST_F(MessungTest, TableValuesSurviveLoadAndTransferUnchanged) {
     verbinde(sim);
     KonsFak_Clear();
     for (int row = 1; row <= 30; ++row)
-        KonsFak_Tab.setze(row, row % 2 ? KonsFakLeer : 100000);
-    KonsFak_Tab.setze(KF_Kanal1_Offset, -2147483647);
+        KonsFakDaten.KonsFak_Tab.setze(row, row % 2 ? KonsFakLeer : 100000);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Kanal1_Offset, -2147483647);
     ASSERT_TRUE(Schreibe_KonsFak(3512, ordner, false));
     const QByteArray vorher = inhalt();
     serviceModus();
@@ -445,8 +445,8 @@ TEST_F(MessungTest, TableValuesSurviveLoadAndTransferUnchanged) {
     kalib()->box(2)->clear();
     klick(kalib(), "btnOK");
     ASSERT_EQ(Lese_KonsFak(3512, ordner, true), KonsFakLesen::Gelesen);
-    EXPECT_EQ(KonsFak_Tab(1), 12);
-    EXPECT_EQ(KonsFak_Tab(2), 0);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(1), 12);
+    EXPECT_EQ(KonsFakDaten.KonsFak_Tab(2), 0);
     const QByteArray gut = inhalt();
     kalib()->box(5)->setText(QStringLiteral("3000000000"));
     klick(kalib(), "btnOK");

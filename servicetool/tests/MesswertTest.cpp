@@ -173,18 +173,19 @@ TEST_P(LocaleTest, ValueTextsByKindAndRange) {
 
 TEST_P(LocaleTest, StatusLine) {
     KonsFak_Clear();
-    KonsFak_Tab.setze(KF_Batterie_Offset, 0);
-    KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
-    KonsFak_Tab.setze(KF_Temperatur_Offset, 0);
-    KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
-    EXPECT_EQ(Messstatus_Zeile(L4 + CRLF, KonsFak_Tab),
+    KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Offset, 0);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Faktor, 1370);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Offset, 0);
+    KonsFakDaten.KonsFak_Tab.setze(KF_Temperatur_Faktor, 2771);
+    EXPECT_EQ(Messstatus_Zeile(L4 + CRLF, KonsFakDaten.KonsFak_Tab),
               lokal(QStringLiteral("Batt: 2,99   Temp: 21,5 °C     Netzbetrieb")));
     // Mains at FF hex is no mains; half-degree steps cut towards zero.
-    EXPECT_EQ(Messstatus_Zeile(QStringLiteral(" 1000    1D94    00FF") + CRLF, KonsFak_Tab),
-              lokal(QStringLiteral("Batt: 2,99   Temp: 0,0 °C     ")));
-    EXPECT_EQ(Messstatus_Zeile(L4, KonsFak_Tab), QString());
-    KonsFak_Tab.setze(KF_Batterie_Faktor, 0);
-    EXPECT_EQ(Messstatus_Zeile(L4 + CRLF, KonsFak_Tab), QString());
+    EXPECT_EQ(
+        Messstatus_Zeile(QStringLiteral(" 1000    1D94    00FF") + CRLF, KonsFakDaten.KonsFak_Tab),
+        lokal(QStringLiteral("Batt: 2,99   Temp: 0,0 °C     ")));
+    EXPECT_EQ(Messstatus_Zeile(L4, KonsFakDaten.KonsFak_Tab), QString());
+    KonsFakDaten.KonsFak_Tab.setze(KF_Batterie_Faktor, 0);
+    EXPECT_EQ(Messstatus_Zeile(L4 + CRLF, KonsFakDaten.KonsFak_Tab), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest, ::testing::Values("de_DE", "C"));

@@ -83,7 +83,7 @@ TEST(Oeffne_Datenbank, UnterbrochenerCheckpointWirdNachgeholt) {
             QFile::copy(quelle.path() + QStringLiteral("-wal"), ziel + QStringLiteral("-wal")));
     }
     testsupport::ScopedFakeUi ui;
-    sDBPath = ziel;
+    Programm.sDBPath = ziel;
     ASSERT_TRUE(Oeffne_Datenbank());
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 300);
@@ -95,7 +95,7 @@ TEST(Oeffne_Datenbank, ErneutesOeffnenEinerErweitertenDateiProtokolliertNichts) 
     FixtureDb alt(QStringLiteral("V1.0"), FixtureDb::FileOnly);
     ASSERT_TRUE(alt.ok());
     testsupport::ScopedFakeUi ui;
-    sDBPath = alt.path();
+    Programm.sDBPath = alt.path();
     ASSERT_TRUE(Oeffne_Datenbank());
     DB_Schliessen();
     // The columns added by the first opening are found, not added again.
@@ -120,7 +120,7 @@ TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert)
         ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN IMMEDIATE")));
 
         testsupport::ScopedFakeUi ui;
-        sDBPath = alt.path();
+        Programm.sDBPath = alt.path();
         EXPECT_FALSE(Oeffne_Datenbank());
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_EQ(ui.messages()[0].text,
@@ -165,7 +165,7 @@ TEST(Oeffne_Datenbank, NurDieVollePruefungLiestJedeSeite) {
     const QByteArray beschaedigt = dateiInhalt(pfad);
 
     testsupport::ScopedFakeUi ui;
-    sDBPath = pfad;
+    Programm.sDBPath = pfad;
     ASSERT_TRUE(Oeffne_Datenbank(DateiPruefung::Kurz));
     EXPECT_TRUE(ui.messages().empty());
     DB_Schliessen();
@@ -198,7 +198,7 @@ TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
     ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN EXCLUSIVE")));
 
     testsupport::ScopedFakeUi ui;
-    sDBPath = neu.path();
+    Programm.sDBPath = neu.path();
     EXPECT_FALSE(Oeffne_Datenbank());
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text,
@@ -219,7 +219,7 @@ TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {
     const QStringList dateienVorher = QDir(neu.folder()).entryList(QDir::AllEntries);
 
     testsupport::ScopedFakeUi ui;
-    sDBPath = neu.path();
+    Programm.sDBPath = neu.path();
     EXPECT_FALSE(Oeffne_Datenbank());
     EXPECT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(dbMain().isOpen());

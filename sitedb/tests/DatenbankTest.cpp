@@ -27,15 +27,16 @@ namespace {
 // Sets KundenProfil for the lifetime of the object.
 class Profil {
 public:
-    explicit Profil(const QString &p) : m_alt(KundenProfil) { KundenProfil = p; }
-    ~Profil() { KundenProfil = m_alt; }
+    explicit Profil(const QString &p) : m_alt(Programm.KundenProfil) { Programm.KundenProfil = p; }
+    ~Profil() { Programm.KundenProfil = m_alt; }
 
 private:
     QString m_alt;
 };
 
 void setzeFlags(bool wert) {
-    bDBHat_bIsNA = bDBHat_bIsCorrosionmeter = bDBHat_bIsSMSSpare = bDBHat_IsExported = wert;
+    DbSpalten.bDBHat_bIsNA = DbSpalten.bDBHat_bIsCorrosionmeter = DbSpalten.bDBHat_bIsSMSSpare =
+        DbSpalten.bDBHat_IsExported = wert;
 }
 
 // A few rows in every table the upgrades touch, so that a test can see that
@@ -125,8 +126,8 @@ struct Stand {
 };
 
 Stand stand() {
-    return {Get_DBVersion(), bDBHat_bIsNA, bDBHat_bIsCorrosionmeter, bDBHat_bIsSMSSpare,
-            bDBHat_IsExported};
+    return {Get_DBVersion(), DbSpalten.bDBHat_bIsNA, DbSpalten.bDBHat_bIsCorrosionmeter,
+            DbSpalten.bDBHat_bIsSMSSpare, DbSpalten.bDBHat_IsExported};
 }
 
 }  // namespace
@@ -148,7 +149,7 @@ TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil) {
             const QStringList watchdogsVorher = tabelleDa(QStringLiteral("MP_Watchdog"))
                                                     ? inhalt(QStringLiteral("MP_Watchdog"))
                                                     : QStringList();
-            sDBPath = db.path();
+            Programm.sDBPath = db.path();
 
             ASSERT_TRUE(Oeffne_Datenbank());
             const QString erste =
@@ -163,10 +164,10 @@ TEST(Oeffne_Datenbank, VersionsketteJeStartversionUndProfil) {
             const bool exportiert = profil == QLatin1String("QAF") ||
                                     profil == QLatin1String("QAFGAS") ||
                                     profil == QLatin1String("BRAMMEL");
-            EXPECT_TRUE(bDBHat_bIsNA);
-            EXPECT_TRUE(bDBHat_bIsCorrosionmeter);
-            EXPECT_TRUE(bDBHat_bIsSMSSpare);
-            EXPECT_EQ(bDBHat_IsExported, exportiert);
+            EXPECT_TRUE(DbSpalten.bDBHat_bIsNA);
+            EXPECT_TRUE(DbSpalten.bDBHat_bIsCorrosionmeter);
+            EXPECT_TRUE(DbSpalten.bDBHat_bIsSMSSpare);
+            EXPECT_EQ(DbSpalten.bDBHat_IsExported, exportiert);
 
             // Columns.
             EXPECT_EQ(spalten(QStringLiteral("Messpunkte")),
@@ -364,7 +365,7 @@ TEST(Oeffne_Datenbank, UnbrauchbareDateienBleibenUnveraendert) {
         }
         const QStringList dateienVorher = QDir(dir.path()).entryList(QDir::Files);
 
-        sDBPath = pfad;
+        Programm.sDBPath = pfad;
         EXPECT_FALSE(Oeffne_Datenbank());
 
         ASSERT_EQ(ui.messages().size(), 1u);
@@ -394,7 +395,7 @@ TEST(Oeffne_Datenbank, PfadMitSonderzeichen) {
     ASSERT_TRUE(QFile::copy(quelle.path(), pfad));
 
     testsupport::ScopedFakeUi ui;
-    sDBPath = pfad;
+    Programm.sDBPath = pfad;
     ASSERT_TRUE(Oeffne_Datenbank());
     EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.1b"));
     DB_Schliessen();
@@ -412,7 +413,7 @@ TEST(Oeffne_Datenbank, NeuerPfadSchliesstDieAlteVerbindung) {
     a.addBereich(QStringLiteral("in A"));
     EXPECT_TRUE(QFileInfo::exists(a.path() + QStringLiteral("-wal")));
 
-    sDBPath = b.path();
+    Programm.sDBPath = b.path();
     ASSERT_TRUE(Oeffne_Datenbank());
     EXPECT_FALSE(QFileInfo::exists(a.path() + QStringLiteral("-wal")));
     EXPECT_TRUE(services.called(QStringLiteral("setDataSourceDatabase(%1)").arg(b.path())));
@@ -463,7 +464,7 @@ TEST(Oeffne_Datenbank, FehlschlagMittenImUpdateAendertNichts) {
             vorher.insert(t, QStringList{definition(t)} + inhalt(t) + indexe(t).keys());
         const QStringList folgeVorher = inhalt(QStringLiteral("sqlite_sequence"));
 
-        sDBPath = db.path();
+        Programm.sDBPath = db.path();
         EXPECT_FALSE(Oeffne_Datenbank());
         EXPECT_EQ(Get_DBVersion(), f.start);
         for (const QString &t : beobachtet)
@@ -485,7 +486,7 @@ TEST(Oeffne_Datenbank, KaskadeNachDemNummernUmbau) {
     FixtureDb db(QStringLiteral("V1.1b"), FixtureDb::AtVersion);
     ASSERT_TRUE(db.ok());
     fuelleBeispieldaten(db, true);
-    sDBPath = db.path();
+    Programm.sDBPath = db.path();
     ASSERT_TRUE(Oeffne_Datenbank());
     ASSERT_EQ(Get_DBVersion(), QStringLiteral("V1.2b"));
     ASSERT_EQ(db.count(QStringLiteral("MP_Watchdog")), 3);
@@ -507,12 +508,12 @@ TEST(Oeffne_Datenbank, GeschuetzteErweiterungAbgelehnt) {
         dbtest::ausfuehren(QStringLiteral("CREATE VIEW VL_PGM AS SELECT * FROM VL_PGM_Daten")));
     ASSERT_EQ(spalten(QStringLiteral("VL_PGM")).size(), 43);
 
-    sDBPath = db.path();
+    Programm.sDBPath = db.path();
     EXPECT_TRUE(Oeffne_Datenbank());
-    EXPECT_FALSE(bDBHat_bIsNA);
-    EXPECT_TRUE(bDBHat_bIsCorrosionmeter);
-    EXPECT_FALSE(bDBHat_bIsSMSSpare);
-    EXPECT_TRUE(bDBHat_IsExported);
+    EXPECT_FALSE(DbSpalten.bDBHat_bIsNA);
+    EXPECT_TRUE(DbSpalten.bDBHat_bIsCorrosionmeter);
+    EXPECT_FALSE(DbSpalten.bDBHat_bIsSMSSpare);
+    EXPECT_TRUE(DbSpalten.bDBHat_IsExported);
     ASSERT_EQ(ui.messages().size(), 2u);
     for (const auto &b : ui.messages()) {
         EXPECT_EQ(b.text, Meldung_Bauen(38, QString()).text);
@@ -533,12 +534,12 @@ TEST(Oeffne_Datenbank, VersionNichtLesbar) {
 
     for (bool wert : {true, false}) {
         setzeFlags(wert);
-        sDBPath = db.path();
+        Programm.sDBPath = db.path();
         EXPECT_TRUE(Oeffne_Datenbank());
-        EXPECT_EQ(bDBHat_bIsNA, wert);
-        EXPECT_EQ(bDBHat_bIsCorrosionmeter, wert);
-        EXPECT_EQ(bDBHat_bIsSMSSpare, wert);
-        EXPECT_FALSE(bDBHat_IsExported);
+        EXPECT_EQ(DbSpalten.bDBHat_bIsNA, wert);
+        EXPECT_EQ(DbSpalten.bDBHat_bIsCorrosionmeter, wert);
+        EXPECT_EQ(DbSpalten.bDBHat_bIsSMSSpare, wert);
+        EXPECT_FALSE(DbSpalten.bDBHat_IsExported);
         EXPECT_EQ(inhalt(QStringLiteral("sqlite_master")), schemaVorher);
     }
     bool ok = true;
@@ -556,7 +557,7 @@ TEST(Oeffne_Datenbank, VersionNullIstLeer) {
     bool ok = false;
     EXPECT_EQ(Get_DBVersion(&ok), QString());
     EXPECT_TRUE(ok);
-    sDBPath = db.path();
+    Programm.sDBPath = db.path();
     EXPECT_TRUE(Oeffne_Datenbank());
     EXPECT_FALSE(spalten(QStringLiteral("Sensoren")).contains(QStringLiteral("DX")));
 }
@@ -567,14 +568,14 @@ TEST(Oeffne_Datenbank, TypentabelleWirdNeuGefuellt) {
     testsupport::ScopedFakeUi ui;
     FixtureDb db;
     ASSERT_TRUE(db.ok());
-    TypTabelle[12][3] = QStringLiteral("KS");
-    TypTabelle[0][1] = QStringLiteral("x");
-    TypTabelle[30][2] = QStringLiteral("y");
-    bTypenGeladen = true;
+    Typen.TypTabelle[12][3] = QStringLiteral("KS");
+    Typen.TypTabelle[0][1] = QStringLiteral("x");
+    Typen.TypTabelle[30][2] = QStringLiteral("y");
+    Typen.bTypenGeladen = true;
     ASSERT_TRUE(Oeffne_Datenbank());
-    EXPECT_FALSE(bTypenGeladen);
-    EXPECT_EQ(TypTabelle[12][1], QStringLiteral("LAF"));
-    EXPECT_EQ(TypTabelle[12][3], QString());
-    EXPECT_EQ(TypTabelle[0][1], QString());
-    EXPECT_EQ(TypTabelle[30][2], QString());
+    EXPECT_FALSE(Typen.bTypenGeladen);
+    EXPECT_EQ(Typen.TypTabelle[12][1], QStringLiteral("LAF"));
+    EXPECT_EQ(Typen.TypTabelle[12][3], QString());
+    EXPECT_EQ(Typen.TypTabelle[0][1], QString());
+    EXPECT_EQ(Typen.TypTabelle[30][2], QString());
 }

@@ -369,7 +369,7 @@ TEST_F(DuplikateTest, ARunOverTheNewRowsRemovesWhatARunOverAllRowsRemoves) {
     const auto nurNeue = alleIds();
     EXPECT_EQ(dbtest::wert("SELECT count(*) FROM Duplikat_Geaendert", {}).toInt(), 0);
 
-    sDBPath = kopie;
+    Programm.sDBPath = kopie;
     ASSERT_TRUE(Oeffne_Datenbank());
     ASSERT_TRUE(alleDrei(DuplikatUmfang::Alle));
     const auto alle = alleIds();

@@ -42,7 +42,7 @@ TEST(Empfangstabellen, KommenMitDerOeffnungUndAlteQuittungenGehen) {
         ASSERT_TRUE(db.ok());
         EXPECT_FALSE(Empfang_TabellenVorhanden(dbMain()));
 
-        sDBPath = db.path();
+        Programm.sDBPath = db.path();
         ASSERT_TRUE(Oeffne_Datenbank());
         ASSERT_TRUE(Empfang_TabellenVorhanden(dbMain()));
         EXPECT_EQ(spalten(QStringLiteral("SMS_Empfang")), (QStringList{"Schluessel", "Eingang"}));

@@ -12,9 +12,9 @@
 
 #include "DatenbankTestHilfen.h"
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Kilometrierung.h"
+#include "sitedb/Selection.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -32,13 +32,13 @@ class KilometrierungTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok());
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         nord = db.addBereich("Nord");
         sued = db.addBereich("Süd");
         objekt = db.addSchutzobjekt(nord, "Leitung 1");
         anderes = db.addSchutzobjekt(sued, "Leitung 2");
     }
-    void TearDown() override { AktAuswahl_Leeren(); }
+    void TearDown() override { auswahl().leeren(); }
 
     qint32 punkt(qint32 so, const QString &nummer, double meter, int sortIndex) {
         return db.insert(
@@ -87,7 +87,7 @@ TEST_F(KilometrierungTest, PositionsFollowTheShownOrder) {
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.sortCrit);
-        Akt_SortCrit = f.sortCrit;
+        auswahl().SortCrit = f.sortCrit;
         ui.clear();
         ASSERT_TRUE(Neu_Kilometrieren(objekt));
         ASSERT_EQ(ui.messages().size(), 1u);
@@ -132,7 +132,7 @@ TEST_F(KilometrierungTest, ObjectWithoutPointsOnlyAsks) {
 TEST_F(KilometrierungTest, MoveObjectIntoAnotherArea) {
     const qint32 p = punkt(objekt, "1", 0, 1);
     db.addMesswert(p, "2024-01-01 00:00:00");
-    Akt_MessreiheID = 4;
+    auswahl().MessreiheID = 4;
     ASSERT_TRUE(
         Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
 
@@ -144,7 +144,7 @@ TEST_F(KilometrierungTest, MoveObjectIntoAnotherArea) {
     EXPECT_EQ(wert("SELECT E_ID FROM Schutzobjekte WHERE ID = ?", {objekt}).toInt(), sued);
     EXPECT_EQ(wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {p}).toInt(), objekt);
     EXPECT_EQ(db.count("MP_MW"), 1);
-    EXPECT_EQ(Akt_MessreiheID, 0);
+    EXPECT_EQ(auswahl().MessreiheID, 0);
     std::vector<QString> baum;
     for (const QString &c : dienste.calls)
         if (c.startsWith("removeTreeNode") || c.startsWith("fillObjects"))
@@ -208,21 +208,21 @@ TEST_F(KilometrierungTest, AnswerOtherThanYesMovesNothingButLoadsTheSelection) {
     db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Messtyp", 1}});
     const auto vorher = dbtest::alleInhalte();
     for (int antwort : {ID_NO, ID_CANCEL}) {
-        AktAuswahl_Leeren();
-        Akt_MessreiheID = reihe;
+        auswahl().leeren();
+        auswahl().MessreiheID = reihe;
         ui.answer(antwort);
         ASSERT_TRUE(Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p),
                                          QStringLiteral("SO%1").arg(anderes)));
-        EXPECT_EQ(Akt_MPNummer, QStringLiteral("7"));
-        EXPECT_EQ(Akt_SObjektName, QStringLiteral("Leitung 2"));
-        EXPECT_EQ(Akt_MessreiheID, 0);
+        EXPECT_EQ(auswahl().MPNummer, QStringLiteral("7"));
+        EXPECT_EQ(auswahl().SObjektName, QStringLiteral("Leitung 2"));
+        EXPECT_EQ(auswahl().MessreiheID, 0);
 
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         ui.answer(antwort);
         ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt),
                                        QStringLiteral("E%1").arg(sued)));
-        EXPECT_EQ(Akt_SObjektName, QStringLiteral("Leitung 1"));
-        EXPECT_EQ(Akt_BereichName, QStringLiteral("Süd"));
+        EXPECT_EQ(auswahl().SObjektName, QStringLiteral("Leitung 1"));
+        EXPECT_EQ(auswahl().BereichName, QStringLiteral("Süd"));
     }
     EXPECT_EQ(dbtest::alleInhalte(), vorher);
     EXPECT_EQ(dienste.count("removeTreeNode"), 0);

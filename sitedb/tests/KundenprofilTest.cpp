@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/UserSettings.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
+#include "sitedb/Selection.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/ScopedUserSettings.h"
 
 namespace {
@@ -45,29 +46,30 @@ const std::vector<Fall> kFaelle = {
 };
 
 TEST(Kundenprofil, PraedikateUndKundenwert) {
-    const QString altProfil = KundenProfil;
+    testsupport::ScopedSelection auswahlScope;
+    const QString altProfil = Programm.KundenProfil;
     for (const Fall &f : kFaelle) {
-        KundenProfil = QString::fromUtf8(f.profil);
-        Akt_BereichName = QString::fromUtf8(f.bereich);
-        Akt_SObjektName = QString::fromUtf8(f.objekt);
-        Akt_SObjektKommentar = QString::fromUtf8(f.kommentar);
+        Programm.KundenProfil = QString::fromUtf8(f.profil);
+        auswahl().BereichName = QString::fromUtf8(f.bereich);
+        auswahl().SObjektName = QString::fromUtf8(f.objekt);
+        auswahl().SObjektKommentar = QString::fromUtf8(f.kommentar);
         SCOPED_TRACE(testing::Message() << f.profil << " | " << f.bereich << " | " << f.objekt
                                         << " | " << f.kommentar);
         EXPECT_EQ(IsTankAnlage(), f.tank);
         EXPECT_EQ(IsLKSAnlage(), f.lks);
         EXPECT_EQ(Get_KundenWert(55, 100), f.kundenwert);
     }
-    KundenProfil = altProfil;
-    Akt_BereichName.clear();
-    Akt_SObjektName.clear();
-    Akt_SObjektKommentar.clear();
+    Programm.KundenProfil = altProfil;
+    auswahl().BereichName.clear();
+    auswahl().SObjektName.clear();
+    auswahl().SObjektKommentar.clear();
 }
 
 }  // namespace
 
 TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored) {
     testsupport::ScopedUserSettings settings;
-    const QString vorher = KundenProfil;
+    const QString vorher = Programm.KundenProfil;
     struct Fall {
         QString gespeichert;
         QString erwartet;
@@ -76,7 +78,7 @@ TEST(KundenProfilLaden, TakesTheKeyFromThePerUserStoreAsStored) {
     for (const auto &f : faelle) {
         platform::SaveSetting("Corvane", "Settings", "KundenProfil", f.gespeichert);
         Lade_KundenProfil();
-        EXPECT_EQ(KundenProfil, f.erwartet) << f.gespeichert.toStdString();
+        EXPECT_EQ(Programm.KundenProfil, f.erwartet) << f.gespeichert.toStdString();
     }
-    KundenProfil = vorher;
+    Programm.KundenProfil = vorher;
 }

@@ -3,8 +3,6 @@
 // the series list and the point-sensor table.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QVariant>
@@ -15,11 +13,11 @@
 #include <vector>
 
 #include "DatenbankTestHilfen.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -39,15 +37,33 @@ class LookupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok());
-        AktAuswahl_Leeren();
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+        sensorKanalFlags().leeren();
     }
-    void TearDown() override {
-        AktAuswahl_Leeren();
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+    void TearDown() override { sensorKanalFlags().leeren(); }
+
+    // Each lookup, and the selection taking over what it returned, as the
+    // main window does.
+    qint32 sensorVonMP(qint32 mp) {
+        const SensorVonMP r = Get_SensorVonMP(mp);
+        sel.setzeSensor(r);
+        return r.sensorId;
     }
+    void mpVonSensor(qint32 sensor) { sel.setzeKanaele(Get_MPVonSensor(sensor, sel.Serial)); }
+    void kanalB(qint32 sensor) { sel.setzeKanalB(Get_MPVonSensorKanalB(sensor)); }
+    QString messpunkt(qint32 mp) {
+        const std::optional<MesspunktDaten> m = Get_Messpunkt(mp);
+        if (m)
+            sel.setzeMesspunkt(m);
+        return m ? m->ort : QString();
+    }
+    QString eigentuemer(qint32 e) {
+        const std::optional<EigentuemerDaten> r = Get_Eigentuemer(e);
+        if (r)
+            sel.BereichName = r->name;
+        return r ? r->kommentar : QString();
+    }
+    void schutzobjekt(qint32 so) { sel.setzeSchutzobjekt(Get_Schutzobjekt(so, sel.MessreiheID)); }
+    void korrosionsmeter(qint32 mp) { sel.Korrosionsmeter = Get_IsCorrosionmeter(mp); }
 
     qint32 zuordnung(qint32 sensor, qint32 punkt, bool kanalB = false, bool kanalX = false) {
         return db.insert(QStringLiteral("MP_DFU"), {{QStringLiteral("VL_ID"), sensor},
@@ -63,6 +79,7 @@ protected:
     }
 
     FixtureDb db;
+    Selection sel;
 };
 
 }  // namespace
@@ -81,16 +98,16 @@ TEST_F(LookupsTest, SensorVonMessstelle) {
     zuordnung(sensor, mitSensor);
     zuordnung(99999, verwaist);  // the sensor of this assignment does not exist
 
-    EXPECT_EQ(Get_SensorVonMP(mitSensor), 40000);
-    EXPECT_EQ(Akt_Serial, 123456);
-    EXPECT_EQ(Akt_Telefon, QStringLiteral("0171 1"));
+    EXPECT_EQ(sensorVonMP(mitSensor), 40000);
+    EXPECT_EQ(sel.Serial, 123456);
+    EXPECT_EQ(sel.Telefon, QStringLiteral("0171 1"));
 
     for (qint32 mp : {ohneSensor, verwaist, 0}) {
-        Akt_Serial = 5;
-        Akt_Telefon = QStringLiteral("x");
-        EXPECT_EQ(Get_SensorVonMP(mp), 0) << mp;
-        EXPECT_EQ(Akt_Serial, 0);
-        EXPECT_TRUE(Akt_Telefon.isEmpty());
+        sel.Serial = 5;
+        sel.Telefon = QStringLiteral("x");
+        EXPECT_EQ(sensorVonMP(mp), 0) << mp;
+        EXPECT_EQ(sel.Serial, 0);
+        EXPECT_TRUE(sel.Telefon.isEmpty());
     }
 }
 
@@ -118,8 +135,8 @@ TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB) {
     zuordnung(doppelt, pN, false, false);
     zuordnung(doppelt, pX, false, true);
     zuordnung(nurB, pNurB, true);
-    bSensorDualix.set(2001, true);
-    bSensorDualix.set(2003, true);
+    sensorKanalFlags().bSensorDualix.set(2001, true);
+    sensorKanalFlags().bSensorDualix.set(2003, true);
 
     struct Erwartet {
         qint32 mp, so, e;
@@ -148,37 +165,37 @@ TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB) {
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         // Left-overs of an earlier selection.
-        Akt_MPID = Akt_SObjektID = Akt_BereichID = 77;
-        Akt_MPNummer = Akt_MPOrt = Akt_SObjektName = Akt_BereichName = QStringLiteral("alt");
-        Akt_MPID_B = Akt_SObjektID_B = Akt_BereichID_B = 88;
-        Akt_MPNummer_B = Akt_MPOrt_B = Akt_SObjektName_B = Akt_BereichName_B =
+        sel.MPID = sel.SObjektID = sel.BereichID = 77;
+        sel.MPNummer = sel.MPOrt = sel.SObjektName = sel.BereichName = QStringLiteral("alt");
+        sel.MPID_B = sel.SObjektID_B = sel.BereichID_B = 88;
+        sel.MPNummer_B = sel.MPOrt_B = sel.SObjektName_B = sel.BereichName_B =
             QStringLiteral("altB");
-        Akt_Serial = f.aktSerial;
+        sel.Serial = f.aktSerial;
 
-        Get_MPVonSensor(f.sensor);
-        EXPECT_EQ(Akt_MPID, f.kanalA.mp);
-        EXPECT_EQ(Akt_SObjektID, f.kanalA.so);
-        EXPECT_EQ(Akt_BereichID, f.kanalA.e);
-        EXPECT_EQ(Akt_MPNummer, f.kanalA.nummer);
-        EXPECT_EQ(Akt_MPOrt, f.kanalA.ort);
-        EXPECT_EQ(Akt_SObjektName, f.kanalA.objekt);
-        EXPECT_EQ(Akt_BereichName, f.kanalA.bereich);
-        EXPECT_EQ(Akt_MPID_B, f.kanalB.mp);
-        EXPECT_EQ(Akt_SObjektID_B, f.kanalB.so);
-        EXPECT_EQ(Akt_BereichID_B, f.kanalB.e);
-        EXPECT_EQ(Akt_MPNummer_B, f.kanalB.nummer);
-        EXPECT_EQ(Akt_MPOrt_B, f.kanalB.ort);
-        EXPECT_EQ(Akt_SObjektName_B, f.kanalB.objekt);
-        EXPECT_EQ(Akt_BereichName_B, f.kanalB.bereich);
+        mpVonSensor(f.sensor);
+        EXPECT_EQ(sel.MPID, f.kanalA.mp);
+        EXPECT_EQ(sel.SObjektID, f.kanalA.so);
+        EXPECT_EQ(sel.BereichID, f.kanalA.e);
+        EXPECT_EQ(sel.MPNummer, f.kanalA.nummer);
+        EXPECT_EQ(sel.MPOrt, f.kanalA.ort);
+        EXPECT_EQ(sel.SObjektName, f.kanalA.objekt);
+        EXPECT_EQ(sel.BereichName, f.kanalA.bereich);
+        EXPECT_EQ(sel.MPID_B, f.kanalB.mp);
+        EXPECT_EQ(sel.SObjektID_B, f.kanalB.so);
+        EXPECT_EQ(sel.BereichID_B, f.kanalB.e);
+        EXPECT_EQ(sel.MPNummer_B, f.kanalB.nummer);
+        EXPECT_EQ(sel.MPOrt_B, f.kanalB.ort);
+        EXPECT_EQ(sel.SObjektName_B, f.kanalB.objekt);
+        EXPECT_EQ(sel.BereichName_B, f.kanalB.bereich);
     }
 
     // Channel B alone leaves everything as it was when there is none.
-    Akt_MPID_B = 5;
-    Get_MPVonSensorKanalB(ohne);
-    EXPECT_EQ(Akt_MPID_B, 5);
-    Get_MPVonSensorKanalB(nurB);
-    EXPECT_EQ(Akt_MPID_B, pNurB);
-    EXPECT_EQ(Akt_MPNummer_B, QStringLiteral("NB"));
+    sel.MPID_B = 5;
+    kanalB(ohne);
+    EXPECT_EQ(sel.MPID_B, 5);
+    kanalB(nurB);
+    EXPECT_EQ(sel.MPID_B, pNurB);
+    EXPECT_EQ(sel.MPNummer_B, QStringLiteral("NB"));
 }
 
 TEST_F(LookupsTest, Messpunkt) {
@@ -192,24 +209,24 @@ TEST_F(LookupsTest, Messpunkt) {
                              {QStringLiteral("Meter"), 1250.0}});
     const qint32 leer = punkt(so, QString());
 
-    EXPECT_EQ(Get_Messpunkt(mp), QStringLiteral("BrückeNordSeite\nB"));
-    EXPECT_EQ(Akt_MPOrt, QStringLiteral("BrückeNordSeite\nB"));
-    EXPECT_EQ(Akt_MPNummer, QStringLiteral(" 12a"));
-    EXPECT_EQ(Akt_MPTyp, QStringLiteral("LA"));
-    EXPECT_EQ(Akt_MPRRohr, QStringLiteral("2,5"));
-    EXPECT_EQ(Akt_MPMeter, QStringLiteral("1250"));
+    EXPECT_EQ(messpunkt(mp), QStringLiteral("BrückeNordSeite\nB"));
+    EXPECT_EQ(sel.MPOrt, QStringLiteral("BrückeNordSeite\nB"));
+    EXPECT_EQ(sel.MPNummer, QStringLiteral(" 12a"));
+    EXPECT_EQ(sel.MPTyp, QStringLiteral("LA"));
+    EXPECT_EQ(sel.MPRRohr, QStringLiteral("2,5"));
+    EXPECT_EQ(sel.MPMeter, QStringLiteral("1250"));
 
-    EXPECT_EQ(Get_Messpunkt(leer), QString());
-    EXPECT_EQ(Akt_MPNummer, QString()) << "Null fields read as empty texts";
-    EXPECT_EQ(Akt_MPRRohr, QString());
+    EXPECT_EQ(messpunkt(leer), QString());
+    EXPECT_EQ(sel.MPNummer, QString()) << "Null fields read as empty texts";
+    EXPECT_EQ(sel.MPRRohr, QString());
 
-    Akt_MPNummer = QStringLiteral("bleibt");
-    EXPECT_EQ(Get_Messpunkt(999999), QString());
-    EXPECT_EQ(Akt_MPNummer, QStringLiteral("bleibt"));
+    sel.MPNummer = QStringLiteral("bleibt");
+    EXPECT_EQ(messpunkt(999999), QString());
+    EXPECT_EQ(sel.MPNummer, QStringLiteral("bleibt"));
 }
 
 TEST_F(LookupsTest, BereichUndObjektNachName) {
-    // Names the original built into SQL text; here each is a bound value and
+    // Names that could be built into SQL text; here each is a bound value and
     // matched exactly as a text (case aside), never as a pattern.
     const QStringList namen = {"Nord",    "O'Brien", "100%",    "A_B",
                                "Süd;Ost", "N%",      "Doppelt", "Doppelt"};
@@ -246,12 +263,12 @@ TEST_F(LookupsTest, BereichNachId) {
                                 {QStringLiteral("Kommentar"), QStringLiteral("K 1")}});
     const qint32 ohneKommentar = db.addBereich(QStringLiteral("Nord"));
 
-    EXPECT_EQ(Get_Eigentuemer(e), QStringLiteral("K 1"));
-    EXPECT_EQ(Akt_BereichName, QStringLiteral("O'Brien"));
-    EXPECT_EQ(Get_Eigentuemer(ohneKommentar), QString());
-    EXPECT_EQ(Akt_BereichName, QStringLiteral("Nord"));
-    EXPECT_EQ(Get_Eigentuemer(12345), QString());
-    EXPECT_EQ(Akt_BereichName, QStringLiteral("Nord")) << "a missing area sets nothing";
+    EXPECT_EQ(eigentuemer(e), QStringLiteral("K 1"));
+    EXPECT_EQ(sel.BereichName, QStringLiteral("O'Brien"));
+    EXPECT_EQ(eigentuemer(ohneKommentar), QString());
+    EXPECT_EQ(sel.BereichName, QStringLiteral("Nord"));
+    EXPECT_EQ(eigentuemer(12345), QString());
+    EXPECT_EQ(sel.BereichName, QStringLiteral("Nord")) << "a missing area sets nothing";
 
     EXPECT_EQ(Get_EigentuemerName(e), QStringLiteral("O'Brien"));
     EXPECT_EQ(Get_EigentuemerName(12345), QString());
@@ -320,24 +337,24 @@ TEST_F(LookupsTest, Schutzobjekt) {
                   {{QStringLiteral("Titel"), QStringLiteral("Herbst")},
                    {QStringLiteral("Datum"), QStringLiteral("2023-10-01 14:30:05")}});
 
-    auto vorbelegen = [] {
-        Akt_SObjektName = Akt_KartexFile = Akt_Skrit = Akt_SObjektKommentar = QStringLiteral("alt");
-        Akt_MessreiheTitel = Akt_MessreiheDatum = Akt_QMInfo = QStringLiteral("alt");
-        Akt_SortCrit = 5;
+    auto vorbelegen = [this] {
+        sel.SObjektName = sel.KartexFile = sel.Skrit = sel.SObjektKommentar = QStringLiteral("alt");
+        sel.MessreiheTitel = sel.MessreiheDatum = sel.QMInfo = QStringLiteral("alt");
+        sel.SortCrit = 5;
     };
 
     // No series chosen: the series variables stay.
     vorbelegen();
-    Akt_MessreiheID = 0;
-    Get_Schutzobjekt(so);
-    EXPECT_EQ(Akt_SObjektName, QStringLiteral("L'1"));
-    EXPECT_EQ(Akt_KartexFile, QStringLiteral("AB12"));
-    EXPECT_EQ(Akt_Skrit, QStringLiteral("850"));
-    EXPECT_EQ(Akt_SObjektKommentar, QStringLiteral("LKS"));
-    EXPECT_EQ(Akt_SortCrit, 3);
-    EXPECT_EQ(Akt_MessreiheTitel, QStringLiteral("alt"));
-    EXPECT_EQ(Akt_MessreiheDatum, QStringLiteral("alt"));
-    EXPECT_EQ(Akt_QMInfo, QStringLiteral("alt"));
+    sel.MessreiheID = 0;
+    schutzobjekt(so);
+    EXPECT_EQ(sel.SObjektName, QStringLiteral("L'1"));
+    EXPECT_EQ(sel.KartexFile, QStringLiteral("AB12"));
+    EXPECT_EQ(sel.Skrit, QStringLiteral("850"));
+    EXPECT_EQ(sel.SObjektKommentar, QStringLiteral("LKS"));
+    EXPECT_EQ(sel.SortCrit, 3);
+    EXPECT_EQ(sel.MessreiheTitel, QStringLiteral("alt"));
+    EXPECT_EQ(sel.MessreiheDatum, QStringLiteral("alt"));
+    EXPECT_EQ(sel.QMInfo, QStringLiteral("alt"));
 
     struct Fall {
         const char *name;
@@ -353,11 +370,11 @@ TEST_F(LookupsTest, Schutzobjekt) {
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
         vorbelegen();
-        Akt_MessreiheID = f.reihe;
-        Get_Schutzobjekt(so);
-        EXPECT_EQ(Akt_MessreiheTitel, f.titel);
-        EXPECT_EQ(Akt_MessreiheDatum, f.datum);
-        EXPECT_EQ(Akt_QMInfo, f.qm);
+        sel.MessreiheID = f.reihe;
+        schutzobjekt(so);
+        EXPECT_EQ(sel.MessreiheTitel, f.titel);
+        EXPECT_EQ(sel.MessreiheDatum, f.datum);
+        EXPECT_EQ(sel.QMInfo, f.qm);
     }
     EXPECT_EQ(Datum_AusAllgemein(QStringLiteral("01.10.2023 14:30:05")),
               QDateTime(QDate(2023, 10, 1), QTime(14, 30, 5)));
@@ -366,22 +383,22 @@ TEST_F(LookupsTest, Schutzobjekt) {
 
     // An object without an order, with a fractional criterion.
     vorbelegen();
-    Akt_MessreiheID = 0;
-    Get_Schutzobjekt(ohneOrdnung);
-    EXPECT_EQ(Akt_SortCrit, 0);
-    EXPECT_EQ(Akt_Skrit, QStringLiteral("902,5"));
-    EXPECT_EQ(Akt_KartexFile, QString());
+    sel.MessreiheID = 0;
+    schutzobjekt(ohneOrdnung);
+    EXPECT_EQ(sel.SortCrit, 0);
+    EXPECT_EQ(sel.Skrit, QStringLiteral("902,5"));
+    EXPECT_EQ(sel.KartexFile, QString());
 
     // A missing object empties the three texts and leaves the rest.
     vorbelegen();
-    Akt_MessreiheID = reiheMitZeit;
-    Get_Schutzobjekt(999);
-    EXPECT_EQ(Akt_KartexFile, QString());
-    EXPECT_EQ(Akt_Skrit, QString());
-    EXPECT_EQ(Akt_SObjektKommentar, QString());
-    EXPECT_EQ(Akt_SObjektName, QStringLiteral("alt"));
-    EXPECT_EQ(Akt_SortCrit, 5);
-    EXPECT_EQ(Akt_MessreiheTitel, QStringLiteral("alt"));
+    sel.MessreiheID = reiheMitZeit;
+    schutzobjekt(999);
+    EXPECT_EQ(sel.KartexFile, QString());
+    EXPECT_EQ(sel.Skrit, QString());
+    EXPECT_EQ(sel.SObjektKommentar, QString());
+    EXPECT_EQ(sel.SObjektName, QStringLiteral("alt"));
+    EXPECT_EQ(sel.SortCrit, 5);
+    EXPECT_EQ(sel.MessreiheTitel, QStringLiteral("alt"));
 }
 
 TEST_F(LookupsTest, MessreiheAendern) {
@@ -454,24 +471,9 @@ TEST_F(LookupsTest, MessreihenListe) {
                                                               {"01.10.2023, Herbst", alt},
                                                               {"30.06.2022, ", nullTitel}};
 
-    QComboBox combo;
-    combo.addItem(QStringLiteral("alt"));
-    Fill_Messreihen(so, &combo);
-    QListWidget liste;
-    Fill_Messreihen(so, &liste);
-    ASSERT_EQ(combo.count(), int(erwartet.size()));
-    ASSERT_EQ(liste.count(), int(erwartet.size()));
-    for (int i = 0; i < combo.count(); ++i) {
-        EXPECT_EQ(combo.itemText(i), erwartet[size_t(i)].first);
-        EXPECT_EQ(combo.itemData(i).toInt(), erwartet[size_t(i)].second);
-        EXPECT_EQ(liste.item(i)->text(), erwartet[size_t(i)].first);
-        EXPECT_EQ(liste.item(i)->data(Qt::UserRole).toInt(), erwartet[size_t(i)].second);
-    }
-
-    Fill_Messreihen(leer, &combo);
-    ASSERT_EQ(combo.count(), 1);
-    EXPECT_EQ(combo.itemText(0), QStringLiteral("(letzte Messwerte)"));
-    EXPECT_EQ(combo.itemData(0).toInt(), 0);
+    EXPECT_EQ(Messreihen_Liste(so), erwartet);
+    const std::vector<std::pair<QString, qint32>> nurLetzte = {{"(letzte Messwerte)", 0}};
+    EXPECT_EQ(Messreihen_Liste(leer), nurLetzte);
 }
 
 TEST_F(LookupsTest, MessstellenSensorTabelle) {
@@ -488,18 +490,18 @@ TEST_F(LookupsTest, MessstellenSensorTabelle) {
         ASSERT_TRUE(t.commit());
     }
 
-    lMPSensor[0][0] = 9;
+    mpSensorTabelle().lMPSensor[0][0] = 9;
     Fill_MPSensoren(so);
-    EXPECT_EQ(lMPSensor[0][0], 0);
-    EXPECT_EQ(lMPSensor[0][1], 0);
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[0][0], 0);
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[0][1], 0);
     std::set<qint32> sensoren;
     for (int k = 1; k <= 1000; ++k) {
-        ASSERT_NE(lMPSensor[k][0], 0) << k;
-        EXPECT_EQ(
-            wert(QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?"), {lMPSensor[k][0]})
-                .toInt(),
-            lMPSensor[k][1]);
-        sensoren.insert(lMPSensor[k][1]);
+        ASSERT_NE(mpSensorTabelle().lMPSensor[k][0], 0) << k;
+        EXPECT_EQ(wert(QStringLiteral("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?"),
+                       {mpSensorTabelle().lMPSensor[k][0]})
+                      .toInt(),
+                  mpSensorTabelle().lMPSensor[k][1]);
+        sensoren.insert(mpSensorTabelle().lMPSensor[k][1]);
     }
     EXPECT_EQ(sensoren.size(), 1000u);
     EXPECT_GE(*sensoren.begin(), 50000);
@@ -509,19 +511,20 @@ TEST_F(LookupsTest, MessstellenSensorTabelle) {
     zuordnung(2, zwei);
     zuordnung(3, zwei, true);
     Fill_MPSensoren(QString::number(anderes));
-    EXPECT_EQ(lMPSensor[1][1], 1);
-    EXPECT_EQ(lMPSensor[2][0], zwei);
-    EXPECT_EQ(lMPSensor[3][0], zwei);
-    EXPECT_EQ(lMPSensor[2][1] + lMPSensor[3][1], 5);
-    EXPECT_EQ(lMPSensor[4][0], 0);
-    EXPECT_EQ(lMPSensor[1000][0], 0) << "rows after the last filled one are cleared";
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[1][1], 1);
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[2][0], zwei);
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[3][0], zwei);
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[2][1] + mpSensorTabelle().lMPSensor[3][1], 5);
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[4][0], 0);
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[1000][0], 0)
+        << "rows after the last filled one are cleared";
 
     Fill_MPSensoren(QStringLiteral("1 OR 1=1"));
-    EXPECT_EQ(lMPSensor[1][0], 0);
+    EXPECT_EQ(mpSensorTabelle().lMPSensor[1][0], 0);
 }
 
 TEST_F(LookupsTest, Korrosionsmeter) {
-    ASSERT_TRUE(bDBHat_bIsCorrosionmeter);
+    ASSERT_TRUE(DbSpalten.bDBHat_bIsCorrosionmeter);
     const qint32 so =
         db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
     const qint32 mit = db.addMesspunkt(so, QStringLiteral("1"));
@@ -535,9 +538,9 @@ TEST_F(LookupsTest, Korrosionsmeter) {
 
     for (auto [mp, erwartet] :
          std::vector<std::pair<qint32, qint16>>{{mit, -1}, {ohne, 0}, {ohneZuordnung, 0}}) {
-        Akt_Korrosionsmeter = -1;
-        Get_IsCorrosionmeter(mp);
-        EXPECT_EQ(Akt_Korrosionsmeter, erwartet) << mp;
+        sel.Korrosionsmeter = -1;
+        korrosionsmeter(mp);
+        EXPECT_EQ(sel.Korrosionsmeter, erwartet) << mp;
     }
 }
 
@@ -634,22 +637,18 @@ TEST_F(LookupsTest, AbfragefehlerWerdenGemeldet) {
     };
     const std::vector<Fall> faelle = {
         {"MP_DFU", [](bool *ok) { Get_SensorVonMP(99, ok); }},
-        {"MP_DFU", [](bool *ok) { Get_MPVonSensor(99, ok); }},
+        {"MP_DFU", [](bool *ok) { Get_MPVonSensor(99, 0, ok); }},
         {"MP_DFU", [](bool *ok) { Get_MPVonSensorKanalB(99, ok); }},
         {"Messpunkte", [](bool *ok) { Get_Messpunkt(99, ok); }},
         {"Eigentuemer", [](bool *ok) { Get_EigentuemerID(QStringLiteral("Süd"), ok); }},
         {"Eigentuemer", [](bool *ok) { Get_Eigentuemer(99, ok); }},
         {"Eigentuemer", [](bool *ok) { Get_EigentuemerName(99, ok); }},
         {"Schutzobjekte", [e](bool *ok) { Get_SchutzobjektID(e, QStringLiteral("X"), ok); }},
-        {"Schutzobjekte", [](bool *ok) { Get_Schutzobjekt(99, ok); }},
+        {"Schutzobjekte", [](bool *ok) { Get_Schutzobjekt(99, 0, ok); }},
         {"Schutzobjekte",
          [](bool *ok) { Get_SchutzobjektVonDatei(QStringLiteral("x.kx"), nullptr, ok); }},
         {"Messpunkte", [so](bool *ok) { Fill_MPSensoren(so, ok); }},
-        {"Messreihen",
-         [so](bool *ok) {
-             QComboBox combo;
-             Fill_Messreihen(so, &combo, ok);
-         }},
+        {"Messreihen", [so](bool *ok) { Messreihen_Liste(so, ok); }},
     };
     testsupport::ScopedFakeUi ui;
     for (const Fall &f : faelle) {

@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(db.ok());
         so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L1"));
     }
-    void TearDown() override { KundenProfil = m_profil; }
+    void TearDown() override { Programm.KundenProfil = m_profil; }
 
     qint32 punkt(const QVariant &rRohr, const QString &ort = QString(),
                  const QString &kommentar = QString()) {
@@ -80,7 +80,7 @@ protected:
     qint32 so = 0;
 
 private:
-    QString m_profil = KundenProfil;
+    QString m_profil = Programm.KundenProfil;
 };
 
 }  // namespace
@@ -241,7 +241,7 @@ TEST_F(MPMesswertTest, Werte) {
     qint32 sensor = 40000;  // sensor IDs beyond 16 bits
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
-        KundenProfil = f.profil;
+        Programm.KundenProfil = f.profil;
         ++sensor;
         const qint32 mp = punkt(f.rRohr, f.ort, f.kommentar);
         zuordnung(sensor, mp, f.korrektur, false, f.kanalX);

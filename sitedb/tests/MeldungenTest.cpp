@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include "platform/Progress.h"
-#include "sitedb/DlgWait.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
@@ -15,17 +14,14 @@ namespace {
 class MeldungenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        altAppPath = sAppPath;
-        altKonsfak = sKonsfakPfad;
-        sAppPath = QStringLiteral("/opt/corvane/");
-        sKonsfakPfad = QStringLiteral("/opt/corvane/Konsfak");
+        altAppPath = Programm.sAppPath;
+        altKonsfak = Programm.sKonsfakPfad;
+        Programm.sAppPath = QStringLiteral("/opt/corvane/");
+        Programm.sKonsfakPfad = QStringLiteral("/opt/corvane/Konsfak");
     }
     void TearDown() override {
-        sAppPath = altAppPath;
-        sKonsfakPfad = altKonsfak;
-        if (Dlg_Wait *w = dlgWaitIfCreated())
-            w->hide();
-        platform::setProgress(nullptr);
+        Programm.sAppPath = altAppPath;
+        Programm.sKonsfakPfad = altKonsfak;
     }
     QString altAppPath, altKonsfak;
 };
@@ -230,7 +226,7 @@ TEST_F(MeldungenTest, Meldung9NimmtDenProgrammordnerOhneSchlusstrenner) {
         {"/opt/corvane", "in der Datei: '/opt/corvane/Corvane.ini'."},
     };
     for (const Ordner &o : faelle) {
-        sAppPath = QString::fromUtf8(o.appPath);
+        Programm.sAppPath = QString::fromUtf8(o.appPath);
         const QString text = Meldung_Bauen(9, QStringLiteral("'; egal")).text;
         EXPECT_TRUE(text.endsWith(QString::fromUtf8(o.endet))) << text.toStdString();
     }
@@ -238,9 +234,9 @@ TEST_F(MeldungenTest, Meldung9NimmtDenProgrammordnerOhneSchlusstrenner) {
 
 TEST_F(MeldungenTest, Meldung10NenntDenKalibrierordnerBeimZeigen) {
     testsupport::ScopedFakeUi fake;
-    sKonsfakPfad = QStringLiteral("/erst");
+    Programm.sKonsfakPfad = QStringLiteral("/erst");
     Zeige_Meldung(meldung::KeineVlkfDatei, QStringLiteral("000001"));
-    sKonsfakPfad = QStringLiteral("/dann/Konsfak");
+    Programm.sKonsfakPfad = QStringLiteral("/dann/Konsfak");
     Zeige_Meldung(meldung::KeineVlkfDatei, QStringLiteral("000001"));
     const QStringList texte = fake.messageTexts();
     ASSERT_EQ(texte.size(), 2);
@@ -265,41 +261,6 @@ TEST_F(MeldungenTest, ZeigeMeldungZeigtDenBauUndGibtDieAntwortZurueck) {
     EXPECT_EQ(boxen[2].title, QStringLiteral("Corvane"));
 }
 
-// Notes whether the progress window is visible while a message box is up.
-class BeobachtendeUi : public testsupport::ScopedFakeUi {
-public:
-    std::vector<bool> fortschrittSichtbar;
-    int msgBox(const QString &text, int style, const QString &title) override {
-        Dlg_Wait *w = dlgWaitIfCreated();
-        fortschrittSichtbar.push_back(w && w->isVisible());
-        return ScopedFakeUi::msgBox(text, style, title);
-    }
-};
-
-TEST_F(MeldungenTest, FortschrittsfensterIstWaehrendDerMeldungVerborgen) {
-    BeobachtendeUi fake;
-    installDlgWaitProgress();
-    Dlg_Wait &w = dlgWait();
-    w.show();
-    ASSERT_TRUE(w.isVisible());
-
-    Zeige_Meldung(meldung::SmsUngueltig, QStringLiteral("004711"));
-
-    EXPECT_EQ(fake.fortschrittSichtbar, std::vector<bool>{false});
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.bIsCancel) << "hiding for a message is no close";
-}
-
-TEST_F(MeldungenTest, VerborgenesFortschrittsfensterBleibtVerborgen) {
-    BeobachtendeUi fake;
-    installDlgWaitProgress();
-    Dlg_Wait &w = dlgWait();
-    w.hide();
-    Zeige_Meldung(meldung::SmsNichtGesendet, QString());
-    EXPECT_EQ(fake.fortschrittSichtbar, std::vector<bool>{false});
-    EXPECT_FALSE(w.isVisible());
-}
-
 TEST(HauptfensterAktiv, NurWennAktivUndKeinDialogOffen) {
     struct Lage {
         bool aktiv, optionen, weiterleitung, pgm;
@@ -310,18 +271,18 @@ TEST(HauptfensterAktiv, NurWennAktivUndKeinDialogOffen) {
         {true, true, false, false, false}, {true, false, true, false, false},
         {true, false, false, true, false},
     };
-    const bool altPgm = bIsPgmDlg;
+    const bool altPgm = MainFlags.bIsPgmDlg;
     {
         testsupport::ScopedFakeMainServices hf;
         for (const Lage &l : faelle) {
             hf.activeWindow = l.aktiv;
             hf.optionsDialogVisible = l.optionen;
             hf.forwardingDialogVisible = l.weiterleitung;
-            bIsPgmDlg = l.pgm;
+            MainFlags.bIsPgmDlg = l.pgm;
             EXPECT_EQ(Ist_Hauptfenster_aktiv(), l.erwartet)
                 << l.aktiv << l.optionen << l.weiterleitung << l.pgm;
         }
-        bIsPgmDlg = altPgm;
+        MainFlags.bIsPgmDlg = altPgm;
     }
     ASSERT_EQ(mainServices(), nullptr);
     EXPECT_FALSE(Ist_Hauptfenster_aktiv()) << "no main window at all";

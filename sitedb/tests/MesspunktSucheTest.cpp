@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/MesspunktSuche.h"
@@ -25,10 +24,10 @@ class MesspunktSucheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok());
-        lMPSuchSOID = 0;
+        mpSuchCache().lMPSuchSOID = 0;
         bereich = db.addBereich(QStringLiteral("Nord"));
     }
-    void TearDown() override { lMPSuchSOID = 0; }
+    void TearDown() override { mpSuchCache().leeren(); }
 
     qint32 punkt(qint32 so, const QVariant &nummer, const QVariant &meter) {
         return db.insert(QStringLiteral("Messpunkte"), {{QStringLiteral("SO_ID"), so},
@@ -97,9 +96,7 @@ TEST_F(MesspunktSucheTest, Ergebnisse) {
         ui.clear();
         if (fall.antwort)
             ui.answer(fall.antwort);
-        Akt_MPOrt = QStringLiteral("alt");
         EXPECT_EQ(Suche_Messpunkt(fall.nummer, fall.meter, so), fall.erwartet);
-        EXPECT_TRUE(Akt_MPOrt.isEmpty());
         if (fall.antwort) {
             ASSERT_EQ(ui.count(testsupport::UiCall::MsgBox), 1);
             const Meldung m = Meldung_Bauen(18, fall.nummer);
@@ -109,7 +106,7 @@ TEST_F(MesspunktSucheTest, Ergebnisse) {
             EXPECT_EQ(ui.count(testsupport::UiCall::MsgBox), 0);
         }
     }
-    EXPECT_EQ(lMPSuchSOID, so);
+    EXPECT_EQ(mpSuchCache().lMPSuchSOID, so);
 }
 
 TEST_F(MesspunktSucheTest, CacheProObjekt) {
@@ -120,32 +117,30 @@ TEST_F(MesspunktSucheTest, CacheProObjekt) {
     const qint32 b = punkt(l2, QStringLiteral("1"), 0.0);
 
     EXPECT_EQ(Suche_Messpunkt(QStringLiteral("1"), QString(), l1), a);
-    ASSERT_EQ(MPSuchCache.size(), 2u);
+    ASSERT_EQ(mpSuchCache().zeilen.size(), 2u);
 
     // An object without points: 0, and the cache of L1 stays.
-    Akt_MPOrt = QStringLiteral("alt");
     EXPECT_EQ(Suche_Messpunkt(QStringLiteral("1"), QString(), ohnePunkte), 0);
-    EXPECT_TRUE(Akt_MPOrt.isEmpty());
-    EXPECT_EQ(lMPSuchSOID, l1);
-    ASSERT_EQ(MPSuchCache.size(), 2u);
-    EXPECT_EQ(MPSuchCache[1].ID, a);
+    EXPECT_EQ(mpSuchCache().lMPSuchSOID, l1);
+    ASSERT_EQ(mpSuchCache().zeilen.size(), 2u);
+    EXPECT_EQ(mpSuchCache().zeilen[1].ID, a);
 
     // A point inserted without resetting the cache is not seen...
     const qint32 neu = punkt(l1, QStringLiteral("2"), 0.0);
     EXPECT_EQ(Suche_Messpunkt(QStringLiteral("2"), QString(), l1), 0);
     // ...until the caller resets it, or another object is searched.
-    lMPSuchSOID = 0;
+    mpSuchCache().lMPSuchSOID = 0;
     EXPECT_EQ(Suche_Messpunkt(QStringLiteral("2"), QString(), l1), neu);
     EXPECT_EQ(Suche_Messpunkt(QStringLiteral("1"), QString(), l2), b);
-    EXPECT_EQ(lMPSuchSOID, l2);
+    EXPECT_EQ(mpSuchCache().lMPSuchSOID, l2);
 }
 
 TEST_F(MesspunktSucheTest, CacheZeilen) {
     const qint32 so = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
     const qint32 id = punkt(so, QStringLiteral("  4711 "), 12.5);
     ASSERT_EQ(Suche_Messpunkt(QStringLiteral("x"), QString(), so), 0);
-    ASSERT_EQ(MPSuchCache.size(), 2u);
-    const MPSuchZeile &z = MPSuchCache[1];
+    ASSERT_EQ(mpSuchCache().zeilen.size(), 2u);
+    const MPSuchZeile &z = mpSuchCache().zeilen[1];
     EXPECT_EQ(z.ID, id);
     EXPECT_EQ(z.Nummer, QStringLiteral("  4711 "));
     EXPECT_EQ(z.NummerL, QStringLiteral("4711 "));
@@ -162,7 +157,7 @@ TEST_F(MesspunktSucheTest, CacheZeilen) {
 }
 
 TEST_F(MesspunktSucheTest, GrossesObjekt) {
-    // More points than the original 998 rows: every one of them is found.
+    // More points than the 998 rows of a fixed-size table: every one of them is found.
     const qint32 so = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
     std::vector<qint32> ids;
     {
@@ -188,7 +183,7 @@ TEST_F(MesspunktSucheTest, AbfragefehlerIstKeinNichtGefunden) {
     bool ok = true;
     EXPECT_EQ(Suche_Messpunkt(QStringLiteral("1"), QString(), so, &ok), 0);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(lMPSuchSOID, 0);
+    EXPECT_EQ(mpSuchCache().lMPSuchSOID, 0);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages().front().title, QStringLiteral("Datenbank Zugriffsfehler"));
 

@@ -82,7 +82,7 @@ TEST(Schema, StartdatenbankUeberschreibtNichts) {
 }
 
 // Equality and LIKE on names, numbers and codes ignore case, as they did in
-// the original engine; a type code typed in lower case is found.
+// the older database engine; a type code typed in lower case is found.
 TEST(Schema, TextvergleichOhneGrossKlein) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
@@ -271,10 +271,10 @@ TEST(Schema, IndexeDerHaeufigenAbfragen) {
          QStringLiteral("MP_MW_Punkt_Reihe")},
     };
     for (const QString &profil : {QString(), QStringLiteral("QAF")}) {
-        const QString alt = KundenProfil;
-        KundenProfil = profil;
+        const QString alt = Programm.KundenProfil;
+        Programm.KundenProfil = profil;
         FixtureDb db;
-        KundenProfil = alt;
+        Programm.KundenProfil = alt;
         ASSERT_TRUE(db.ok());
         for (const Fall &f : faelle) {
             QSqlQuery q(dbMain());
@@ -297,7 +297,7 @@ TEST(Schema, AlteDateiBekommtDieIndexeDerAnsichtenEinmal) {
     FixtureDb db(QStringLiteral("V1.0"), FixtureDb::FileOnly);
     ASSERT_TRUE(db.ok());
     ASSERT_TRUE(db.connect());
-    sDBPath = db.path();
+    Programm.sDBPath = db.path();
     auto indexe = [&] {
         QSqlQuery q(dbMain());
         EXPECT_TRUE(q.exec(QStringLiteral(

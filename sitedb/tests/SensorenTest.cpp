@@ -3,16 +3,14 @@
 // also for serials and row IDs beyond 16 bits.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
-#include <QListWidget>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MPMesswert.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FixtureDb.h"
@@ -42,10 +40,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(app.isValid());
-        AktAuswahl_Leeren();
+        auswahl().leeren();
         dienste.clear();
     }
-    void TearDown() override { AktAuswahl_Leeren(); }
+    void TearDown() override { auswahl().leeren(); }
 
     testsupport::TempAppDir app;
     testsupport::ScopedNow uhr{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
@@ -97,11 +95,12 @@ TEST_F(SensorenTest, TelefonRegeln) {
             ASSERT_NE(id, 0);
         }
         dienste.clear();
-        Akt_Telefon = QStringLiteral("vorher");
+        auswahl().Telefon = QStringLiteral("vorher");
         const QByteArray logVorher = app.readFile(QStringLiteral("GSM_Msg.Log"));
 
         bool ok = false;
-        const qint32 r = Get_SensorID(serial, f.gegeben, &ok);
+        const SensorEintrag eintrag = Get_SensorEintrag(serial, f.gegeben, &ok);
+        const qint32 r = eintrag.id;
         EXPECT_TRUE(ok);
         if (f.vorhanden)
             EXPECT_EQ(r, id);
@@ -113,7 +112,8 @@ TEST_F(SensorenTest, TelefonRegeln) {
         const QVariant tel = telefonVon(serial);
         EXPECT_FALSE(tel.isNull() && !f.vorhanden) << "a new sensor stores an empty text, not Null";
         EXPECT_EQ(tel.toString(), f.erwartetGespeichert);
-        EXPECT_EQ(Akt_Telefon, f.erwartetAkt);
+        EXPECT_EQ(eintrag.telefon, f.erwartetAkt);
+        EXPECT_EQ(auswahl().Telefon, QStringLiteral("vorher")) << "the selection is not touched";
         EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), f.baumAktualisiert);
         const QByteArray logNachher = app.readFile(QStringLiteral("GSM_Msg.Log"));
         EXPECT_EQ(logNachher.size() > logVorher.size(), f.protokolliert);
@@ -132,12 +132,12 @@ TEST_F(SensorenTest, TelefonwechselImProtokoll) {
 }
 
 TEST_F(SensorenTest, OhneProgrammordnerKeinProtokoll) {
-    const QString alt = sAppPath;
-    sAppPath.clear();
+    const QString alt = Programm.sAppPath;
+    Programm.sAppPath.clear();
     db.addSensor(5, QStringLiteral("1"));
     EXPECT_NE(Get_SensorID(5, QStringLiteral("2")), 0);
     EXPECT_EQ(telefonVon(5).toString(), QStringLiteral("2"));
-    sAppPath = alt;
+    Programm.sAppPath = alt;
 }
 
 TEST_F(SensorenTest, AbgelehnteZeileGibtNull) {
@@ -146,11 +146,11 @@ TEST_F(SensorenTest, AbgelehnteZeileGibtNull) {
     QSqlQuery q(dbMain());
     ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER nein BEFORE INSERT ON Sensoren "
                                       "BEGIN SELECT RAISE(ABORT, 'nein'); END")));
-    Akt_Telefon = QStringLiteral("vorher");
+    auswahl().Telefon = QStringLiteral("vorher");
     bool ok = true;
     EXPECT_EQ(Get_SensorID(77, QStringLiteral("0171"), &ok), 0);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(Akt_Telefon, QStringLiteral("vorher"));
+    EXPECT_EQ(auswahl().Telefon, QStringLiteral("vorher"));
     EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), 0);
 }
 
@@ -176,22 +176,17 @@ TEST_F(SensorenTest, GrosseSerialsUndIds) {
     // not flagged, and the table still follows Update_SensorDualix.
     Lade_SensorKanalFlags();
     for (qint32 serial : {31000, 40000, 999999, -1}) {
-        EXPECT_FALSE(bSensorDualix(serial));
-        EXPECT_FALSE(bSensorVD(serial));
+        EXPECT_FALSE(sensorKanalFlags().bSensorDualix(serial));
+        EXPECT_FALSE(sensorKanalFlags().bSensorVD(serial));
     }
     EXPECT_TRUE(Update_SensorDualix(40000, false));
     EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), 40000).toInt(), 0);
     EXPECT_TRUE(Update_SensorDualix(40000, true));
     EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), 40000).toInt(), -1);
-    EXPECT_FALSE(bSensorDualix(40000));
+    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(40000));
     EXPECT_FALSE(Update_SensorDualix(50000, false)) << "no sensor with that serial";
 
-    QComboBox liste;
-    Fill_SensorSerials(&liste);
-    QStringList texte;
-    for (int i = 0; i < liste.count(); ++i)
-        texte << liste.itemText(i);
-    EXPECT_EQ(texte, QStringList({"0001", "31000", "40000", "999999"}));
+    EXPECT_EQ(SensorSerials(), QStringList({"0001", "31000", "40000", "999999"}));
 }
 
 TEST_F(SensorenTest, SoftwareText) {
@@ -209,24 +204,10 @@ TEST_F(SensorenTest, SoftwareText) {
 }
 
 TEST_F(SensorenTest, SerialListe) {
-    QListWidget liste;
-    liste.addItem(QStringLiteral("alt"));
-    Fill_SensorSerials(&liste);
-    EXPECT_EQ(liste.count(), 0) << "no sensors: the list stays empty";
-
+    EXPECT_TRUE(SensorSerials().isEmpty()) << "no sensors: the list stays empty";
     for (qint32 s : {12345, 7, 300})
         db.addSensor(s);
-    QComboBox combo;
-    combo.addItem(QStringLiteral("alt"));
-    Fill_SensorSerials(&combo);
-    Fill_SensorSerials(&liste);
-    const QStringList erwartet = {"0007", "0300", "12345"};
-    ASSERT_EQ(combo.count(), 3);
-    ASSERT_EQ(liste.count(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(combo.itemText(i), erwartet[i]);
-        EXPECT_EQ(liste.item(i)->text(), erwartet[i]);
-    }
+    EXPECT_EQ(SensorSerials(), QStringList({"0007", "0300", "12345"}));
 }
 
 TEST_F(SensorenTest, KanalFlagsLaden) {
@@ -244,19 +225,19 @@ TEST_F(SensorenTest, KanalFlagsLaden) {
                                                {QStringLiteral("DX"), s.dx},
                                                {QStringLiteral("VD"), s.vd}});
     // Left-overs of an earlier database are cleared.
-    bSensorDualix.set(20, true);
-    bSensorVD.set(21, true);
+    sensorKanalFlags().bSensorDualix.set(20, true);
+    sensorKanalFlags().bSensorVD.set(21, true);
 
     // The opening loads the caches.
     ASSERT_TRUE(Oeffne_Datenbank());
     for (const Sensor &s : sensoren) {
         SCOPED_TRACE(s.serial);
-        EXPECT_EQ(bSensorDualix(s.serial), s.dualix);
-        EXPECT_EQ(bSensorVD(s.serial), s.doppelt);
-        EXPECT_EQ(bSensorDualix.wert(s.serial), s.dualix ? -1 : 0);
+        EXPECT_EQ(sensorKanalFlags().bSensorDualix(s.serial), s.dualix);
+        EXPECT_EQ(sensorKanalFlags().bSensorVD(s.serial), s.doppelt);
+        EXPECT_EQ(sensorKanalFlags().bSensorDualix.wert(s.serial), s.dualix ? -1 : 0);
     }
-    EXPECT_FALSE(bSensorDualix(20));
-    EXPECT_FALSE(bSensorVD(21));
+    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(20));
+    EXPECT_FALSE(sensorKanalFlags().bSensorVD(21));
 }
 
 TEST_F(SensorenTest, DualixSetzen) {
@@ -292,8 +273,8 @@ TEST_F(SensorenTest, DualixSetzen) {
             db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
                                                    {QStringLiteral("DX"), f.dx},
                                                    {QStringLiteral("VD"), f.vd}});
-        bSensorDualix.set(serial, f.cacheDx);
-        bSensorVD.set(serial, f.cacheVd);
+        sensorKanalFlags().bSensorDualix.set(serial, f.cacheDx);
+        sensorKanalFlags().bSensorVD.set(serial, f.cacheVd);
         bool ok = false;
         EXPECT_EQ(Update_SensorDualix(serial, f.neu, &ok), f.ergebnis);
         EXPECT_TRUE(ok);
@@ -305,8 +286,8 @@ TEST_F(SensorenTest, DualixSetzen) {
                 feld(QStringLiteral("SELECT VD FROM Sensoren WHERE Serial = ?"), serial).toInt(),
                 f.vdNachher);
         }
-        EXPECT_EQ(bSensorDualix(serial), f.cacheDxNachher);
-        EXPECT_EQ(bSensorVD(serial), f.cacheVdNachher);
+        EXPECT_EQ(sensorKanalFlags().bSensorDualix(serial), f.cacheDxNachher);
+        EXPECT_EQ(sensorKanalFlags().bSensorVD(serial), f.cacheVdNachher);
     }
 }
 
@@ -325,7 +306,7 @@ TEST_F(SensorenTest, GrosseSerialsEndeZuEnde) {
         const qint32 mp = db.addMesspunkt(so, QString::number(serial));
         ASSERT_TRUE(db.addZuordnung(id, mp));
         EXPECT_TRUE(Update_SensorDualix(serial, true));
-        EXPECT_FALSE(bSensorDualix(serial));
+        EXPECT_FALSE(sensorKanalFlags().bSensorDualix(serial));
 
         db.insert(QStringLiteral("SensorMW"),
                   {{QStringLiteral("Sensor_ID"), id},
@@ -337,18 +318,19 @@ TEST_F(SensorenTest, GrosseSerialsEndeZuEnde) {
         EXPECT_EQ(feld(QStringLiteral("SELECT Kan1E FROM MP_MW WHERE MP_ID = ?"), mp).toDouble(),
                   1000.0);
 
-        AktAuswahl_Leeren();
-        EXPECT_EQ(Get_SensorVonMP(mp), id);
-        EXPECT_EQ(Akt_Serial, serial);
-        EXPECT_EQ(Akt_Telefon, QStringLiteral("+49 171 ") + QString::number(serial));
-        Get_MPVonSensor(id);
-        EXPECT_EQ(Akt_MPID, mp);
-        EXPECT_EQ(Akt_MPID_B, 0);
+        const SensorVonMP sensor = Get_SensorVonMP(mp);
+        EXPECT_EQ(sensor.sensorId, id);
+        EXPECT_EQ(sensor.serial, serial);
+        EXPECT_EQ(sensor.telefon, QStringLiteral("+49 171 ") + QString::number(serial));
+        const SensorKanaele kanaele = Get_MPVonSensor(id, sensor.serial);
+        EXPECT_EQ(kanaele.a.mpId, mp);
+        EXPECT_EQ(kanaele.b.mpId, 0);
 
         Fill_MPSensoren(so);
         bool gefunden = false;
         for (int k = 1; k < kMPSensorZeilen; ++k)
-            gefunden = gefunden || (lMPSensor[k][0] == mp && lMPSensor[k][1] == id);
+            gefunden = gefunden || (mpSensorTabelle().lMPSensor[k][0] == mp &&
+                                    mpSensorTabelle().lMPSensor[k][1] == id);
         EXPECT_TRUE(gefunden);
     }
 }

@@ -10,20 +10,22 @@
 #include <algorithm>
 #include <vector>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedSelection.h"
 
 namespace {
 
 class AktSortCritZurueck {
 public:
-    AktSortCritZurueck() : m_alt(Akt_SortCrit) {}
-    ~AktSortCritZurueck() { Akt_SortCrit = m_alt; }
+    AktSortCritZurueck() : m_alt(auswahl().SortCrit) {}
+    ~AktSortCritZurueck() { auswahl().SortCrit = m_alt; }
 
 private:
+    testsupport::ScopedSelection m_auswahl;
     qint16 m_alt;
 };
 
@@ -89,7 +91,7 @@ TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
         {1, "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter", "SELECT * FROM Messpunkte "},
     };
     for (const auto &f : faelle) {
-        Akt_SortCrit = f.code;
+        auswahl().SortCrit = f.code;
         QString sql = f.sql;
         const QString r = Grid_SetSortOrder(sql);
         EXPECT_EQ(r, f.ergebnis) << f.sql.toStdString();
@@ -152,7 +154,7 @@ TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder) {
         {5, {"C/300", "B/200", "D/200", "A/100", "E/100", "B/50"}},
     };
     for (const auto &[code, folge] : erwartet) {
-        Akt_SortCrit = code;
+        auswahl().SortCrit = code;
         for (const QString &basis :
              {QStringLiteral("SELECT Nummer, Meter FROM Messpunkte WHERE SO_ID = ? ORDER BY ID"),
               QStringLiteral("SELECT Nummer, Meter FROM [AB MP_MW Last] WHERE SO_ID = ?")}) {
@@ -190,7 +192,7 @@ TEST(Sortierung, PunktnummernInLeitungsfolge) {
         db.insert("Messpunkte",
                   {{"SO_ID", so}, {"Nummer", folge[i]}, {"Meter", 0}, {"SortIndex", 0}});
     for (const qint16 code : {qint16(0), qint16(2), qint16(3)}) {
-        Akt_SortCrit = code;
+        auswahl().SortCrit = code;
         QString sql = QStringLiteral("SELECT Nummer FROM Messpunkte WHERE SO_ID = ?");
         QStringList erwartet = folge;
         if (code == 3)

@@ -1,4 +1,4 @@
-// Text compares as the original engine made them: equality and LIKE ignore
+// Text compares as the older database engine made them: equality and LIKE ignore
 // the case of every letter (umlauts and accented capitals too), and names
 // and point numbers sort in the German order.
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"

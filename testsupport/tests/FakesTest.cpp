@@ -67,25 +67,25 @@ TEST(FakeUi, ScopesNestAndRestore) {
 }
 
 TEST(TempAppDir, SetsAndRestoresTheProgramFolders) {
-    sAppPath = QStringLiteral("/vorher/");
-    sKonsfakPfad = QStringLiteral("/vorher/Konsfak");
+    Programm.sAppPath = QStringLiteral("/vorher/");
+    Programm.sKonsfakPfad = QStringLiteral("/vorher/Konsfak");
     QString folder;
     {
         TempAppDir app;
         ASSERT_TRUE(app.isValid());
         folder = app.path();
-        EXPECT_EQ(sAppPath, folder + QLatin1Char('/'));
-        EXPECT_EQ(sKonsfakPfad, folder + QStringLiteral("/Konsfak"));
-        EXPECT_TRUE(QDir(sKonsfakPfad).exists());
+        EXPECT_EQ(Programm.sAppPath, folder + QLatin1Char('/'));
+        EXPECT_EQ(Programm.sKonsfakPfad, folder + QStringLiteral("/Konsfak"));
+        EXPECT_TRUE(QDir(Programm.sKonsfakPfad).exists());
         const QString p = app.writeFile(QStringLiteral("Konsfak/VLKF0012.txt"), "1\r\n");
-        EXPECT_EQ(p, sKonsfakPfad + QStringLiteral("/VLKF0012.txt"));
+        EXPECT_EQ(p, Programm.sKonsfakPfad + QStringLiteral("/VLKF0012.txt"));
         EXPECT_EQ(app.readFile(QStringLiteral("Konsfak/VLKF0012.txt")), QByteArray("1\r\n"));
     }
-    EXPECT_EQ(sAppPath, QStringLiteral("/vorher/"));
-    EXPECT_EQ(sKonsfakPfad, QStringLiteral("/vorher/Konsfak"));
+    EXPECT_EQ(Programm.sAppPath, QStringLiteral("/vorher/"));
+    EXPECT_EQ(Programm.sKonsfakPfad, QStringLiteral("/vorher/Konsfak"));
     EXPECT_FALSE(QDir(folder).exists());
-    sAppPath.clear();
-    sKonsfakPfad.clear();
+    Programm.sAppPath.clear();
+    Programm.sKonsfakPfad.clear();
 }
 
 TEST(ScopedNow, FixesAndRestoresTheClock) {

@@ -4,8 +4,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Progress.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/CellRules.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/TableEngine.h"
@@ -36,7 +37,7 @@ namespace {
 CellKontext kontext(const ViewState &st, const TabellenOptionen &opt) {
     CellKontext k{st};
     k.bOptRunden = opt.bOptRunden;
-    k.skrit = Akt_Skrit;
+    k.skrit = auswahl().Skrit;
     k.heute = platform::now().date();
     return k;
 }

@@ -24,7 +24,7 @@ struct CellKontext {
     const ViewState &st;
     // Table option "Messwerte runden": fewer decimals.
     bool bOptRunden = false;
-    // Protection criterion of the shown object in mV, as text (Akt_Skrit).
+    // Protection criterion of the shown object in mV, as text (auswahl().Skrit).
     QString skrit;
     // Today's date (the program's clock).
     QDate heute;

@@ -7,9 +7,10 @@
 #include <cmath>
 
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 #include "views/engine/CellInput.h"
 #include "views/engine/EngineLog.h"
@@ -344,14 +345,14 @@ bool TableEngine::pruefeMesswert(RowBuffer &row, int col, QVariant &value, const
 // A new point row gets its object and the next sort index of that object.
 void TableEngine::neuerMesspunkt(RowBuffer &row) {
     if (row.field(QStringLiteral("SO_ID")).isNull())
-        row.setField(QStringLiteral("SO_ID"), Akt_SObjektID);
+        row.setField(QStringLiteral("SO_ID"), auswahl().SObjektID);
     if (!m_state.bGridNeueZeile)
         return;
     QSqlQuery q(db());
     if (SqlAusfuehren(q,
                       QStringLiteral("SELECT COALESCE(MAX(SortIndex), -1) + 1 FROM "
                                      "Messpunkte WHERE SO_ID = ?"),
-                      {Akt_SObjektID}) &&
+                      {auswahl().SObjektID}) &&
         q.next()) {
         const qint32 n = q.value(0).toInt();
         row.setField(QStringLiteral("SortIndex"), n);
@@ -366,7 +367,7 @@ void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
     const QVariant id = row.field(QStringLiteral("ID"));
     if (s.GridModus == 0) {
         if (typ == 0 && !id.isNull())
-            Akt_BereichID = id.toInt();
+            auswahl().BereichID = id.toInt();
         bool weiter = true;
         switch (typ) {
         case 1:
@@ -383,12 +384,12 @@ void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
         if (!weiter || !pruefeZielspalte(col, value, cancel))
             return;
         if (typ != 8 && !id.isNull())
-            Akt_MPID = id.toInt();
+            auswahl().MPID = id.toInt();
     } else if (!pruefeZielspalte(col, value, cancel)) {
         return;
     }
     if (s.GridModus == 2 && !id.isNull())
-        Akt_SensorID = id.toInt();
+        auswahl().SensorID = id.toInt();
     if (s.GridModus == 0 && typ == 3)
         neuerMesspunkt(row);
     s.bGridNeueZeile = false;
@@ -404,11 +405,11 @@ void TableEngine::Grid_SetParentID(RowBuffer &row) {
             m_model->setInsertValue(feld, wert);
     };
     if (typ == 1)
-        eltern(QStringLiteral("E_ID"), Akt_BereichID);
+        eltern(QStringLiteral("E_ID"), auswahl().BereichID);
     else if (typ == 3)
-        eltern(QStringLiteral("SO_ID"), Akt_SObjektID);
+        eltern(QStringLiteral("SO_ID"), auswahl().SObjektID);
     else if (typ == 8)
-        eltern(QStringLiteral("MP_ID"), Akt_MPID);
+        eltern(QStringLiteral("MP_ID"), auswahl().MPID);
     else if (typ == 4 && m_state.role(Role::Sensor) >= 0 &&
              leer(row.value(m_state.role(Role::Sensor))))
         row.setValue(m_state.role(Role::Sensor), 0);
@@ -424,7 +425,7 @@ void TableEngine::Grid_NeuerBereich(const RowRef &row) {
     // Its type list was written with the row (writeDependents).
     const QVariant id = row.field(QStringLiteral("ID"));
     if (!id.isNull())
-        Akt_BereichID = id.toInt();
+        auswahl().BereichID = id.toInt();
 }
 
 void TableEngine::Grid_ColResize(int col, int width) {

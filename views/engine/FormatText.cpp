@@ -47,8 +47,8 @@ QString taktText(const QVariant &v) {
 // The sensor number of a serial with the flags of the row.
 QString sensorNr(double serial, const QVariant &dxB, const QVariant &vdX) {
     const qint32 s = vb::CLng(serial);
-    return Format_SensorNr(QString::number(s), bSensorDualix(s), wahr(dxB), bSensorVD(s),
-                           wahr(vdX));
+    return Format_SensorNr(QString::number(s), sensorKanalFlags().bSensorDualix(s), wahr(dxB),
+                           sensorKanalFlags().bSensorVD(s), wahr(vdX));
 }
 
 // The point type of the row: the Typ column where the view has it, else the
@@ -162,7 +162,7 @@ QString diagnose(const ViewState &st, const RowRef &row, const QVariant &value) 
     static const char *const codes[] = {"5", "5/60", "10", "60", "120"};
     QString t = d >= 1 && d <= 5 ? QLatin1String(codes[d - 1]) : text(value);
     if (st.role(Role::Sensor) >= 0 &&
-        bSensorDualix(vb::CLng(zahl(row.value(st.role(Role::Sensor)))))) {
+        sensorKanalFlags().bSensorDualix(vb::CLng(zahl(row.value(st.role(Role::Sensor)))))) {
         QVariant defB;
         wert(row, st.role(Role::DX_bIsDefB), &defB);
         t += ganz(defB) == -1 ? QLatin1Char('B') : QLatin1Char('A');

@@ -5,10 +5,10 @@
 #include <QSqlQuery>
 
 #include "decoding/LKS.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "sitedb/Typen.h"
 #include "views/engine/DependentRows.h"
@@ -174,8 +174,8 @@ bool TableEngine::writeDependents(QSqlDatabase db, const RowRef &row, bool neu,
 
 void TableEngine::afterUpdate(const RowRef &row) {
     if (m_vdGeaendert && m_state.GridTyp == 12)
-        bSensorVD.set(row.field(QStringLiteral("Serial")).toInt(),
-                      istAn(row.value(m_state.role(Role::VD))));
+        sensorKanalFlags().bSensorVD.set(row.field(QStringLiteral("Serial")).toInt(),
+                                         istAn(row.value(m_state.role(Role::VD))));
     m_vdGeaendert = false;
     if (m_sensorGeleert) {
         m_sensorGeleert = false;
@@ -195,8 +195,8 @@ void TableEngine::afterInsert(const RowRef &row) {
 
 void TableEngine::Grid_RefreshTree() {
     const ViewState &s = m_state;
-    if (KundenProfil == QLatin1String("ZEB") && s.GridTyp == 5)
-        LKS_AnalyseAktuell = 0;
+    if (Programm.KundenProfil == QLatin1String("ZEB") && s.GridTyp == 5)
+        lksZustand().LKS_AnalyseAktuell = 0;
     MainServices *baum = mainServices();
     if (!baum)
         return;
@@ -205,10 +205,10 @@ void TableEngine::Grid_RefreshTree() {
         if (s.GridTyp == 0) {
             baum->fillAreas();
         } else if (s.GridTyp == 1) {
-            baum->fillObjects(Akt_BereichID, true);
+            baum->fillObjects(auswahl().BereichID, true);
         } else if (s.GridTyp == 3 || s.GridTyp == 4) {
-            baum->removeTreeNode(QStringLiteral("MP%1").arg(Akt_MPID));
-            baum->fillPoints(Akt_SObjektID, true);
+            baum->removeTreeNode(QStringLiteral("MP%1").arg(auswahl().MPID));
+            baum->fillPoints(auswahl().SObjektID, true);
         }
         break;
     case 4: baum->fillPhoneBook(); break;

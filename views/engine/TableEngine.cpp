@@ -6,8 +6,9 @@
 #include <QSqlQuery>
 
 #include "platform/ui/Ui.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 #include "views/engine/EngineLog.h"
 #include "views/engine/GridHost.h"
@@ -397,11 +398,11 @@ void TableEngine::Grid_ShowTab() {
     const int modus = m_state.GridModus;
     if (modus == 3) {
         if (caption == QLatin1String("MESS"))
-            apply(sensor.Grid_ShowSensorMesswerteID(Akt_SensorID));
+            apply(sensor.Grid_ShowSensorMesswerteID(auswahl().SensorID));
         else if (caption == QLatin1String("STATUS"))
-            apply(sensor.Grid_ShowSensorStatusID(Akt_SensorID));
+            apply(sensor.Grid_ShowSensorStatusID(auswahl().SensorID));
     } else if (modus == 1 || modus == 2) {
-        const QString bereich = modus == 1 ? kAlleSensoren : Akt_SensorBereich;
+        const QString bereich = modus == 1 ? kAlleSensoren : auswahl().SensorBereich;
         if (caption == QLatin1String("MESS"))
             apply(sensor.Grid_ShowSensorMesswerte(bereich));
         else if (caption == QLatin1String("STATUS"))
@@ -415,22 +416,22 @@ void TableEngine::Grid_ShowTab() {
         f.bBereichGewaehlt = false;
         const bool punktAnsicht = m_state.GridTyp == 8 || m_state.GridTyp == 9;
         if (caption == QLatin1String("KKS")) {
-            apply(area.Grid_ShowMaskendaten(Akt_SObjektID));
+            apply(area.Grid_ShowMaskendaten(auswahl().SObjektID));
             f.bKKSTabAktiv = true;
         } else if (caption == QLatin1String("MESS") && !punktAnsicht) {
-            apply(area.Grid_ShowMesswerte(Akt_SObjektID));
+            apply(area.Grid_ShowMesswerte(auswahl().SObjektID));
         } else if (caption == QStringLiteral("DFÜ")) {
-            apply(area.Grid_ShowKorrekturwerte(Akt_SObjektID));
+            apply(area.Grid_ShowKorrekturwerte(auswahl().SObjektID));
         } else if (caption == QLatin1String("GRENZ")) {
-            apply(area.Grid_ShowGrenzwerte(Akt_SObjektID));
+            apply(area.Grid_ShowGrenzwerte(auswahl().SObjektID));
         } else if (caption == QLatin1String("PGM")) {
-            apply(area.Grid_ShowProgrammierung(Akt_SObjektID));
+            apply(area.Grid_ShowProgrammierung(auswahl().SObjektID));
         }
         if (m_state.GridTyp == 8 || m_state.GridTyp == 9) {
             if (caption == QLatin1String("LKS"))
-                apply(area.Grid_ShowWatchdogs(Akt_MPID));
+                apply(area.Grid_ShowWatchdogs(auswahl().MPID));
             else if (caption == QLatin1String("MESS"))
-                apply(area.Grid_ShowMPHistorie(Akt_MPID));
+                apply(area.Grid_ShowMPHistorie(auswahl().MPID));
         }
     }
     Grid_RestorePosition();
@@ -488,7 +489,7 @@ void TableEngine::Grid_RestorePosition() {
 
 QString TableEngine::Grid_SetSortOrder(QString &sql) {
     ::Grid_SetSortOrder(sql);
-    const int code = Akt_SortCrit;
+    const int code = auswahl().SortCrit;
     const HeadingStyle nummer = code == 2   ? HeadingStyle::Ascending
                                 : code == 3 ? HeadingStyle::Descending
                                             : HeadingStyle::Heading;
@@ -527,12 +528,12 @@ void TableEngine::Grid_HeadClickSort(int col) {
         code = nummer ? 2 : 4;
     else if (neu == HeadingStyle::Descending)
         code = nummer ? 3 : 5;
-    if (code != Akt_SortCrit) {
+    if (code != auswahl().SortCrit) {
         QSqlQuery q(dbMain());
         if (SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET SortCrit = ? WHERE ID = ?"),
-                          {code, Akt_SObjektID})) {
+                          {code, auswahl().SObjektID})) {
             if (q.numRowsAffected() > 0)
-                Akt_SortCrit = static_cast<qint16>(code);
+                auswahl().SortCrit = static_cast<qint16>(code);
         } else {
             qCWarning(lcEngine) << "point order not stored:" << q.lastError().text();
         }
@@ -551,7 +552,7 @@ void TableEngine::loadMessreihe(qint32 messreiheId) {
         return;
     m_state.bCboGridGeaendert = false;
     Grid_SavePosition();
-    Akt_MessreiheID = messreiheId;
+    auswahl().MessreiheID = messreiheId;
     SqlDef sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId);
     Grid_SetSortOrder(sql.text);
     setRecordSource(sql);

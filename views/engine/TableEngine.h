@@ -92,7 +92,7 @@ public:
     void Grid_SavePosition();
     void Grid_RestorePosition();
 
-    // The object's point order (Akt_SortCrit) into `sql`, and the sort
+    // The object's point order (auswahl().SortCrit) into `sql`, and the sort
     // pictures on the Nummer and Meter headings.
     QString Grid_SetSortOrder(QString &sql);
     // A click on heading `col`: in the point views on Nummer or Meter the

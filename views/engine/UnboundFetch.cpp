@@ -45,10 +45,11 @@ QVariant taktModus(const CellKontext &k, const RowRef &row) {
 // B: the sensor of the row's point in the object's point-sensor table.
 QVariant punktSensor(const RowRef &row) {
     const qint32 p = ganz(feld(row, "ID"));
+    const auto &tabelle = mpSensorTabelle().lMPSensor;
     int i = 1;
-    while (i < kMPSensorZeilen - 1 && lMPSensor[i][0] != p && lMPSensor[i][0] != 0)
+    while (i < kMPSensorZeilen - 1 && tabelle[i][0] != p && tabelle[i][0] != 0)
         ++i;
-    return lMPSensor[i][0] == p ? QVariant(lMPSensor[i][1]) : QVariant(QString());
+    return tabelle[i][0] == p ? QVariant(tabelle[i][1]) : QVariant(QString());
 }
 
 // C: the point counts of the row's object.
@@ -67,12 +68,12 @@ QVariant objektZahl(const ViewState &st, const RowRef &row, int col) {
 QVariant typSpalte(const ViewState &st, const RowRef &row, int col) {
     const QString c = text(feld(row, "Standard"));
     int i = 1;
-    while (TypTabelle[i][1] != c && i < kTypZeilen - 1)
+    while (Typen.TypTabelle[i][1] != c && i < kTypZeilen - 1)
         ++i;
-    if (TypTabelle[i][1] != c)
+    if (Typen.TypTabelle[i][1] != c)
         return QString();
     if (!st.is(col, Role::Symbol))
-        return TypTabelle[i][2];
+        return Typen.TypTabelle[i][2];
     static const char *const schluessel[][2] = {
         {"LA", "RA"},   {"LAF", "LAF"}, {"LAS", "LAS"}, {"LAG", "LAG"}, {"LAD", "LAD"},
         {"LAA", "LAA"}, {"LAP", "LAP"}, {"RA", "RA"},   {"M", "M"},     {"B", "M"}};
@@ -112,13 +113,14 @@ QVariant programmiert(const RowRef &row) {
 // G: the state of the watched point after the last analysis.
 QVariant watchdog(const RowRef &row) {
     const qint32 w = ganz(feld(row, "MPWATCH_ID"));
+    const auto &punkte = lksZustand().LKS_Watchpunkte;
     for (int i = 0; i < kLKSWatchpunkteZeilen; ++i) {
-        if (LKS_WatchTab[i][0] == -1)
+        if (punkte[i][0] == -1)
             break;
-        if (LKS_WatchTab[i][0] == w) {
-            if (LKS_WatchTab[i][1] == 1)
+        if (punkte[i][0] == w) {
+            if (punkte[i][1] == 1)
                 return QStringLiteral("FEHLER");
-            if (LKS_WatchTab[i][1] == 0)
+            if (punkte[i][1] == 0)
                 return QStringLiteral("OK");
             break;
         }

@@ -1,6 +1,6 @@
 #include "views/engine/ViewBuilders.h"
 
-#include "sitedb/AktAuswahl.h"
+#include "sitedb/Selection.h"
 
 namespace views {
 

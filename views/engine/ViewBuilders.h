@@ -1,9 +1,9 @@
 #pragma once
 // The view builders the table engine and the main window call: the views of
-// the area tree and the phone book (AreaViewBuilders, subsystem 7) and the
-// sensor views and analysis lists (SensorViewBuilders, subsystem 8). Each
-// builder reads the current selection, writes the Akt_ fields its view stands
-// for and returns the view for TableEngine::apply(); it touches no widget.
+// the area tree and the phone book (AreaViewBuilders, views/objects/) and the
+// sensor views and analysis lists (SensorViewBuilders, views/sensors/). Each
+// builder reads the current selection, writes the selection fields its view
+// stands for and returns the view for TableEngine::apply(); it touches no widget.
 //
 // Until a subsystem installs its builders, stand-ins answer: each gives its
 // view's number, context, base set-up, permissions and tabs, no columns and

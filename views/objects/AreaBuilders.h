@@ -1,5 +1,5 @@
 #pragma once
-// The builders of the area tree's views (subsystem 7): the area list and the
+// The builders of the area tree's views: the area list and the
 // phone book, the object list with its point counts, the type list, the
 // five object tabs, the point history and the watchdog list.
 //

@@ -67,13 +67,13 @@ void kanalSpalten(ViewDef &v) {
     zahlSpalte(v, QStringLiteral("Kan2K"), QStringLiteral("Kanal 2\rKonst."), 45, Role::Kan2K);
     // Bound to the field also where the database lacks it (the cells stay
     // empty); only a field that exists is written.
-    ColumnDef korrosion = bDBHat_bIsCorrosionmeter
+    ColumnDef korrosion = DbSpalten.bDBHat_bIsCorrosionmeter
                               ? kanalSpalte(QStringLiteral("bIsCorrosionmeter"),
                                             QStringLiteral("Korrosions-\rMeter"), 60, Zentriert)
                               : column(QStringLiteral("bIsCorrosionmeter"),
                                        QStringLiteral("Korrosions-\rMeter"), 60, Zentriert);
     SetValueItems_Check(korrosion);
-    korrosion.locked = !bDBHat_bIsCorrosionmeter;
+    korrosion.locked = !DbSpalten.bDBHat_bIsCorrosionmeter;
     v.addColumn(korrosion, Role::Korrosion);
     v.addColumn(beschreibungSpalte(QStringLiteral("MikT"), QStringLiteral("Mikro\rBeschreibung")));
     zahlSpalte(v, QStringLiteral("MikF"), QStringLiteral("Mikro\rFaktor"), 55, Role::MikF);
@@ -104,7 +104,8 @@ ViewDef AreaBuilders::Grid_ShowKorrekturwerte(qint32 objektId) {
             "MP_DFU.Kan1T, MP_DFU.Kan1F, MP_DFU.Kan1K, MP_DFU.Kan2T, "
             "MP_DFU.Kan2F, MP_DFU.Kan2K, MP_DFU.MikT, MP_DFU.MikF, MP_DFU.MikK, MP_DFU.DX_B, "
             "MP_DFU.VD_X") +
-        (bDBHat_bIsCorrosionmeter ? QStringLiteral(", MP_DFU.bIsCorrosionmeter") : QString()) +
+        (DbSpalten.bDBHat_bIsCorrosionmeter ? QStringLiteral(", MP_DFU.bIsCorrosionmeter")
+                                            : QString()) +
         // Inner joins in a chain: the same rows as the nest, and the
         // assignment's rowid stays reachable (a bracketed join hides it).
         QStringLiteral(", MP_DFU.rowid AS DFU_ROWID "

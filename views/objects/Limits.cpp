@@ -3,10 +3,11 @@
 // limit value. The point's own fields are locked; the limits go to the
 // point's MP_GRENZ row, which the first limit typed for a point without one
 // creates.
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/objects/ObjectHeader.h"
@@ -82,7 +83,7 @@ void punktSpalten(ViewDef &v) {
 }
 
 void grenzSpalten(ViewDef &v) {
-    const bool fuellstand = KundenProfil == QLatin1String("SELVARO_CV");
+    const bool fuellstand = Programm.KundenProfil == QLatin1String("SELVARO_CV");
     for (const Grenzpaar &g : kPaare) {
         const QString feld = QString::fromLatin1(g.feld);
         const bool weg = fuellstand && !g.fuellstandTitel;

@@ -3,8 +3,9 @@
 // The point's own fields go to Messpunkte by the point's ID; the sensor and
 // its two channel flags go to the point's MP_DFU row (made when the point has
 // none). New points, deletions and the sensor bookkeeping are the engine's.
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Kundenprofil.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/SensorList.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/AreaBuilders.h"

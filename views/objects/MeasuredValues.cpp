@@ -6,12 +6,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/AreaBuilders.h"
@@ -61,7 +61,7 @@ void punktSpalten(ViewDef &v) {
     v.addColumn(ort, Role::Ort2);
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              std::max(20, ViewBuilders::state().GridBreite_Datum - 9), Links);
-    datum.numberFormat = sDateFormat + QStringLiteral("   HH:mm");
+    datum.numberFormat = Programm.sDateFormat + QStringLiteral("   HH:mm");
     datum.locked = datum.allowSizing = true;
     v.addColumn(datum, Role::Datum);
     ColumnDef art = column(QStringLiteral("MessTyp"), QStringLiteral("Typ"), 30, Zentriert);
@@ -71,9 +71,9 @@ void punktSpalten(ViewDef &v) {
 }
 
 void wertSpalten(ViewDef &v) {
-    Akt_Korrosionsmeter = 0;
+    auswahl().Korrosionsmeter = 0;
     Grid_AddMesswertColumns(v, 8, false);
-    const bool selvaro = KundenProfil == QLatin1String("SELVARO_CV");
+    const bool selvaro = Programm.KundenProfil == QLatin1String("SELVARO_CV");
     ColumnDef res =
         column(QStringLiteral("Res"), QStringLiteral("Wider-\rstand"), selvaro ? 0 : 45, Rechts);
     res.visible = !selvaro;
@@ -154,12 +154,12 @@ QStringList AreaBuilders::Messzeiten(qint32 soId, const QDate &datum) {
 }
 
 bool AreaBuilders::bLetzteMesswerte() const {
-    return ::bLetzteMesswerte;
+    return MainFlags.bLetzteMesswerte;
 }
 
 ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
     Fill_MPSensoren(objektId);
-    Akt_SObjektID = objektId;
+    auswahl().SObjektID = objektId;
     ViewDef v = viewFrame(7);
     v.gridModus = 0;
     v.bDruckGrafik = true;
@@ -190,9 +190,10 @@ ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
 }
 
 SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
-    Akt_MessreiheID = messreiheId;
-    Akt_MessreiheTitel.clear();
-    Akt_MessreiheDatum.clear();
+    Selection &sel = auswahl();
+    sel.MessreiheID = messreiheId;
+    sel.MessreiheTitel.clear();
+    sel.MessreiheDatum.clear();
     const ViewState &s = ViewBuilders::state();
     if (s.fernDatum) {
         QString zeit = s.fernZeit;
@@ -200,19 +201,19 @@ SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
             zeit = QStringLiteral("00:00:01");
         else if (zeit.size() == 5)
             zeit += QStringLiteral(":00");
-        Akt_MessreiheDatum =
-            QLocale().toString(*s.fernDatum, sDateFormat) + QLatin1Char(' ') + zeit.left(5);
-        ::bLetzteMesswerte = false;
-        return fernwerte(Akt_SObjektID, s.fernDatum->toString(Qt::ISODate) + QLatin1Char(' ') +
+        sel.MessreiheDatum =
+            QLocale().toString(*s.fernDatum, Programm.sDateFormat) + QLatin1Char(' ') + zeit.left(5);
+        MainFlags.bLetzteMesswerte = false;
+        return fernwerte(sel.SObjektID, s.fernDatum->toString(Qt::ISODate) + QLatin1Char(' ') +
                                             (zeit.isEmpty() ? QStringLiteral("00:00:00") : zeit));
     }
     if (messreiheId != 0) {
-        Get_Schutzobjekt(Akt_SObjektID);
-        ::bLetzteMesswerte = false;
-        return serie(Akt_SObjektID, messreiheId);
+        sel.setzeSchutzobjekt(Get_Schutzobjekt(sel.SObjektID, sel.MessreiheID));
+        MainFlags.bLetzteMesswerte = false;
+        return serie(sel.SObjektID, messreiheId);
     }
-    ::bLetzteMesswerte = true;
-    return letzteMesswerte(Akt_SObjektID);
+    MainFlags.bLetzteMesswerte = true;
+    return letzteMesswerte(sel.SObjektID);
 }
 
 }  // namespace views

@@ -1,7 +1,8 @@
 #include "views/objects/MesswertColumns.h"
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
 
@@ -72,8 +73,8 @@ void verstecke(ColumnDef &c) {
 }  // namespace
 
 int Grid_AddMesswertColumns(ViewDef &v, int f, bool lock) {
-    const bool selvaro = KundenProfil == QLatin1String("SELVARO_CV");
-    const bool korrosion = !selvaro && Akt_Korrosionsmeter != 0;
+    const bool selvaro = Programm.KundenProfil == QLatin1String("SELVARO_CV");
+    const bool korrosion = !selvaro && auswahl().Korrosionsmeter != 0;
     if (static_cast<int>(v.columns.size()) < f + 12)
         v.columns.resize(f + 12);
     for (int i = 0; i < 12; ++i) {

@@ -1,7 +1,8 @@
 #include "views/objects/ObjectHeader.h"
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ViewBuilders.h"
 
 namespace views {
@@ -14,18 +15,19 @@ constexpr double kFeldHoehe = 2.4;
 }  // namespace
 
 void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp) {
-    Get_Schutzobjekt(Akt_SObjektID);
+    Selection &sel = auswahl();
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(sel.SObjektID, sel.MessreiheID));
     h = HeaderDef();
     h.layout = HeaderLayout::Object;
     h.fieldHeightFactor = kFeldHoehe;
-    h.pairs[0].fill(QStringLiteral("Schutzobjekt"), 80, Akt_SObjektName, 80);
-    h.pairs[1].fill(QStringLiteral("Kartex "), 80, Akt_KartexFile, 80);
+    h.pairs[0].fill(QStringLiteral("Schutzobjekt"), 80, sel.SObjektName, 80);
+    h.pairs[1].fill(QStringLiteral("Kartex "), 80, sel.KartexFile, 80);
     if (gridModus != 0 || gridTyp == 8) {
-        h.pairs[2].fill(QStringLiteral("Örtlichkeit "), 100, Akt_MPOrt, 150);
+        h.pairs[2].fill(QStringLiteral("Örtlichkeit "), 100, sel.MPOrt, 150);
     } else {
-        const QString schutz = Akt_Skrit.isEmpty()
+        const QString schutz = sel.Skrit.isEmpty()
                                    ? QString()
-                                   : QStringLiteral("-") + Akt_Skrit + QStringLiteral(" mV");
+                                   : QStringLiteral("-") + sel.Skrit + QStringLiteral(" mV");
         h.pairs[2].fill(QStringLiteral("Schutz"), 50, schutz, 50);
     }
     h.pairs[3].fill(QStringLiteral("Messreihe "), 70, QStringLiteral("Letzte"), 100);
@@ -38,7 +40,7 @@ void showInfoPairs(HeaderDef &h, int count) {
 }
 
 ViewDef objectTab(int gridTyp, qint32 objektId) {
-    Akt_SObjektID = objektId;
+    auswahl().SObjektID = objektId;
     ViewDef v = viewFrame(gridTyp);
     v.gridModus = 0;
     // The object's name, comment and point order first: the profile tests

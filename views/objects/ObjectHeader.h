@@ -6,7 +6,7 @@
 //   "Schutzobjekt"  "Kartex "  "Schutz" / "Örtlichkeit "  "Messreihe "
 //   object name     file name  -850 mV   / point location  Letzte
 //
-// Grid_SetInfoObjekt() reloads the current object (Akt_SObjektID) and fills
+// Grid_SetInfoObjekt() reloads the current object (auswahl().SObjektID) and fills
 // pairs 0 to 3 of a view's HeaderDef; it shows no pair. The calling builder
 // shows the pairs its view needs (showInfoPairs(h, 3) for the three first
 // ones) and may relabel or widen a pair afterwards. Every field carries its
@@ -27,7 +27,7 @@ void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp);
 void showInfoPairs(HeaderDef &h, int count);
 
 // The common start of the object tabs 3 to 6 for object `objektId`: sets
-// Akt_SObjektID; the frame of view `gridTyp` in the area tree with the tab
+// auswahl().SObjektID; the frame of view `gridTyp` in the area tree with the tab
 // strip, the object header (name, file, criterion shown), three heading
 // lines, the solid cell border, the object's point order on the rows and the
 // object ID bound to ":SO_ID". The builder adds rights, columns and SQL.

@@ -6,9 +6,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/AreaBuilders.h"
@@ -26,8 +27,8 @@ std::array<QString, 6> AreaBuilders::laCodes() {
     const std::array<QString, 6> eingebaut = codes;
     for (int i = 1; i <= 29; ++i)
         for (size_t k = 0; k < eingebaut.size(); ++k)
-            if (TypTabelle[i][1] == eingebaut[k])
-                codes[k] = TypTabelle[i][3];
+            if (Typen.TypTabelle[i][1] == eingebaut[k])
+                codes[k] = Typen.TypTabelle[i][3];
     return codes;
 }
 
@@ -81,7 +82,7 @@ std::optional<ObjektZaehler> AreaBuilders::SO_Zaehler(qint32 objektId) const {
 ViewDef AreaBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
     zaehleObjekte(bereichId);
 
-    Akt_BereichID = bereichId;
+    auswahl().BereichID = bereichId;
     ViewDef v = viewFrame(1);
     v.gridModus = 0;
     v.bGrafikMoeglich = v.bDruckGrafik = v.bDruckTabelle = false;
@@ -137,8 +138,7 @@ ViewDef AreaBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
 
     // The name the tree gave; the comment (and the stored name) from the
     // database.
-    const QString name0 = Akt_BereichName;
-    areaHeader(v.header, name0, Get_Eigentuemer(bereichId));
+    areaHeader(v.header, bereichId);
     return v;
 }
 

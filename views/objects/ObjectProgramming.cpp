@@ -44,7 +44,7 @@ void kopfSpalten(ViewDef &v) {
     v.addColumn(tabSymbolSpalte(), Role::Sym);
     v.addColumn(tabSensorSpalte(), Role::Sensor);
     ColumnDef datum = zentriert(QStringLiteral("PgmDatum"), QStringLiteral("Office\rInfo  "), 55);
-    datum.numberFormat = sDateFormat;
+    datum.numberFormat = Programm.sDateFormat;
     datum.headingAlignment = Rechts;
     v.addColumn(datum, Role::PgmDatum);
     // Whether the sensor confirmed it, from the hour of PgmDatum.
@@ -75,7 +75,7 @@ void zeitSpalten(ViewDef &v) {
         zeitSpalte(v, QStringLiteral("FZeit%1").arg(i + 1), QStringLiteral("Funk\r%1").arg(i + 1),
                    funk[i]);
     v.addColumn(haken(QStringLiteral("FbWorkDay"), QStringLiteral("Werk\rtag"), 38), Role::Werktag);
-    if (bDBHat_bIsSMSSpare)
+    if (DbSpalten.bDBHat_bIsSMSSpare)
         v.addColumn(haken(QStringLiteral("bIsSMSSpare"), QStringLiteral("SMS\rsparen"), 40),
                     Role::SMSSparen);
 }
@@ -145,8 +145,8 @@ ViewDef AreaBuilders::Grid_ShowProgrammierung(qint32 objektId) {
             "VL_PGM.FZeit1, VL_PGM.FZeit2, VL_PGM.FZeit3, VL_PGM.FZeit4, VL_PGM.FDiagnose, "
             "VL_PGM.FbWorkDay, VL_PGM.TaktMode, VL_PGM.TaktDiff, VL_PGM.TaktEin, "
             "VL_PGM.TaktAus, VL_PGM.DX_bIsDefB, MP_DFU.DX_B, MP_DFU.VD_X ") +
-        (bDBHat_bIsNA ? QStringLiteral(", VL_PGM.bIsNA ") : QString()) +
-        (bDBHat_bIsSMSSpare ? QStringLiteral(", VL_PGM.bIsSMSSpare ") : QString()) +
+        (DbSpalten.bDBHat_bIsNA ? QStringLiteral(", VL_PGM.bIsNA ") : QString()) +
+        (DbSpalten.bDBHat_bIsSMSSpare ? QStringLiteral(", VL_PGM.bIsSMSSpare ") : QString()) +
         QStringLiteral("FROM (Sensoren INNER JOIN (Messpunkte INNER JOIN MP_DFU "
                        "ON Messpunkte.ID = MP_DFU.MP_ID) ON Sensoren.ID = MP_DFU.VL_ID) "
                        "LEFT JOIN VL_PGM ON Sensoren.ID = VL_PGM.VL_ID "

@@ -2,10 +2,11 @@
 // point, newest first. Only the comment can be edited; rows can be deleted.
 // On an LKS site the point's two tabs "MESS" and "LKS" are shown, "MESS"
 // selected.
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/AreaBuilders.h"
@@ -16,7 +17,7 @@
 namespace views {
 
 ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
-    Akt_MPID = punktId;
+    auswahl().MPID = punktId;
     ViewDef v = viewFrame(8);
     v.gridModus = 0;
     v.bGrafikMoeglich = true;
@@ -35,7 +36,7 @@ ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
     v.addColumn(id);
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              ViewBuilders::state().GridBreite_DatumZeit, Zentriert);
-    datum.numberFormat = sDateTimeFormat;
+    datum.numberFormat = Programm.sDateTimeFormat;
     datum.locked = true;
     v.addColumn(datum, Role::Datum);
     ColumnDef typ = column(QStringLiteral("MessTyp"), QStringLiteral("Typ"), 30, Zentriert);
@@ -51,7 +52,7 @@ ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
     v.columns.resize(letzte + 1);
     v.addColumn(komm);
 
-    Akt_MPOrt = Get_Messpunkt(punktId);
+    auswahl().setzeMesspunkt(Get_Messpunkt(punktId));
     messwertKopf(v.header, 8);
 
     v.sql.text = QStringLiteral(

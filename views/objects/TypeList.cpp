@@ -1,8 +1,9 @@
 // The point-type list (view 2): the area's own code beside each built-in
 // code, with the built-in code's picture and description. Only the area's
 // code can be changed.
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/objects/ViewFrame.h"
@@ -11,7 +12,7 @@ namespace views {
 
 ViewDef AreaBuilders::Grid_ShowTypen(qint32 bereichId) {
     Lade_Typen(bereichId);
-    Akt_BereichID = bereichId;
+    auswahl().BereichID = bereichId;
     ViewDef v = viewFrame(2);
     v.gridModus = 0;
     v.bGrafikMoeglich = false;
@@ -45,8 +46,7 @@ ViewDef AreaBuilders::Grid_ShowTypen(qint32 bereichId) {
     v.sql.values = {BoundValue::fixed(QStringLiteral("E_ID"), bereichId)};
     v.tabStripVisible = false;
 
-    const QString name = Akt_BereichName;
-    areaHeader(v.header, name, Get_Eigentuemer(bereichId));
+    areaHeader(v.header, bereichId);
     return v;
 }
 

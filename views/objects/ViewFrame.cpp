@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ViewBuilders.h"
 
 namespace views {
@@ -48,6 +51,14 @@ void areaHeader(HeaderDef &h, const QString &bereichName, const QString &komment
     komm.text = kommentar;
     komm.fieldWidth = 150;
     komm.fieldShown = true;
+}
+
+void areaHeader(HeaderDef &h, qint32 bereichId) {
+    Selection &sel = auswahl();
+    const std::optional<EigentuemerDaten> bereich = Get_Eigentuemer(bereichId);
+    areaHeader(h, sel.BereichName, bereich ? bereich->kommentar : QString());
+    if (bereich)
+        sel.BereichName = bereich->name;
 }
 
 int GridBreite_Ort(int which, int minus) {

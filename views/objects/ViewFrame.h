@@ -3,8 +3,8 @@
 // analysis lists builds on. A builder is a member of AreaBuilders
 // (views/objects/) or SensorBuilders (views/sensors/); it
 //
-//   1. reads the current selection (Akt_…) and the profile, writes the Akt_
-//      fields its view stands for and takes what it needs from the database
+//   1. reads the current selection (auswahl()) and the profile, writes the
+//      selection fields its view stands for and takes what it needs from the database
 //      (counts, type table, names) through sitedb's lookups;
 //   2. starts from viewFrame(gridTyp) (number, context, base set-up, rights,
 //      row selection, menu deletion, tabs as the view table gives them) and
@@ -53,6 +53,9 @@ void headingOnly(HeaderDef &h, const QString &caption, int width);
 // The area header of the object and type lists: "Bereich / Kunde :" with
 // the area's name, "Kommentar : " with its comment, side by side.
 void areaHeader(HeaderDef &h, const QString &bereichName, const QString &kommentar);
+// The area header of area `bereichId`: the name the selection holds (the
+// tree's) and the stored comment; the selection then takes the stored name.
+void areaHeader(HeaderDef &h, qint32 bereichId);
 
 // The remembered width of the location column: 0 the mask data view's,
 // 1 the series and limits views'. A stored width under 20 px reads as the

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "decoding/LKS.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/AreaBuilders.h"
@@ -57,7 +58,7 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     // a view built meanwhile is the newer choice and stays shown.
     // While an analysis runs its tables are not whole: the view is not built.
     const quint64 vorher = ViewBuilders::state().angewendet;
-    if (!LKS_AnalyseAktuell)
+    if (!lksZustand().LKS_AnalyseAktuell)
         LKS_Analyse();
 
     if (ViewBuilders::state().angewendet != vorher || LKS_AnalyseLaeuft()) {
@@ -66,7 +67,7 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
         return ueberholt;
     }
 
-    Akt_MPID = punktId;
+    auswahl().MPID = punktId;
     ViewDef v = viewFrame(9);
     v.gridModus = 0;
     v.bGrafikMoeglich = false;
@@ -81,7 +82,7 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     v.alignment = Links;
     watchdogSpalten(v);
 
-    Akt_MPOrt = Get_Messpunkt(punktId);
+    auswahl().setzeMesspunkt(Get_Messpunkt(punktId));
     messwertKopf(v.header, 9);
     v.shownControls = {GridControl::btnLKS};
     v.callMenuRefresh = true;

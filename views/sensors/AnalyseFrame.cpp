@@ -15,7 +15,7 @@ ViewDef analyseFrame(int gridTyp, int alignment, const QString &title, int title
     p.allowUpdate = p.allowAddNew = p.allowDelete = false;
     // No list deletes rows, so the delete tool never follows a selection.
     p.delErlaubt = false;
-    const bool klu = rowSelection && KundenProfil == QLatin1String("KLU");
+    const bool klu = rowSelection && Programm.KundenProfil == QLatin1String("KLU");
     p.allowRowSelect = klu;
     p.multiSelect = klu ? 1 : 0;
     p.marqueeStyle = klu ? 1 : 5;

@@ -86,7 +86,7 @@ void grenzSpalten(ViewDef &v, int taktBreite) {
     const ViewState &st = ViewBuilders::state();
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              st.GridBreite_DatumZeit, Zentriert);
-    datum.numberFormat = sDateTimeFormat;
+    datum.numberFormat = Programm.sDateTimeFormat;
     v.addColumn(datum);
     v.addColumn(bereichSpalte(70));
     v.addColumn(objektSpalte(70));
@@ -103,7 +103,7 @@ void grenzSpalten(ViewDef &v, int taktBreite) {
     sensor.locked = true;
     v.addColumn(sensor, Role::Sensor);
 
-    const bool selvaro = KundenProfil == QLatin1String("SELVARO_CV");
+    const bool selvaro = Programm.KundenProfil == QLatin1String("SELVARO_CV");
     const auto nurSelvaro = [selvaro](ColumnDef c, const QString &titel) {
         if (selvaro) {
             c.caption = titel;
@@ -157,12 +157,12 @@ void grenzSpalten(ViewDef &v, int taktBreite) {
 
 ViewDef grenzListe(int gridTyp) {
     const bool band = gridTyp == 16;
-    const bool osk = KundenProfil == QLatin1String("OSK");
+    const bool osk = Programm.KundenProfil == QLatin1String("OSK");
     QString titel;
     if (!osk)
         titel = (band ? QStringLiteral("Grenzwertsignale ab ")
                       : QStringLiteral("Grenzwertsignale Stufe 1 ab ")) +
-                platform::today().addDays(-kTage).toString(sDateFormat);
+                platform::today().addDays(-kTage).toString(Programm.sDateFormat);
     ViewDef v = analyseFrame(gridTyp, Rechts, titel, 250);
     v.shownControls = {GridControl::chkGrid};
     v.controlCaptions = {

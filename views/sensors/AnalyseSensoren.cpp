@@ -65,7 +65,7 @@ ColumnDef ereignis(const char *feld, const QString &caption, int width, int alig
 ColumnDef tagSpalte() {
     ColumnDef c = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                          ViewBuilders::state().GridBreite_Datum, Zentriert);
-    c.numberFormat = sDateFormat;
+    c.numberFormat = Programm.sDateFormat;
     c.locked = true;
     return c;
 }
@@ -76,15 +76,15 @@ ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
     const QDate grenze = Ausfallgrenze(platform::today());
     ViewDef v = analyseFrame(
         17, Rechts,
-        QStringLiteral("Fehlende Sensoren ohne Werte ab ") + grenze.toString(sDateFormat), 300);
+        QStringLiteral("Fehlende Sensoren ohne Werte ab ") + grenze.toString(Programm.sDateFormat), 300);
     v.addColumn(gesperrt(sensorSpalte()));
     ColumnDef letzter = column(QStringLiteral("Datum"), QStringLiteral("Letzter Messwert"),
                                ViewBuilders::state().GridBreite_DatumZeit + 10, Zentriert);
-    letzter.numberFormat = sDateTimeFormat;
+    letzter.numberFormat = Programm.sDateTimeFormat;
     v.addColumn(gesperrt(letzter));
     ColumnDef pgm =
         column(QStringLiteral("PgmDatum"), QStringLiteral("Office\rInfo  "), 52, Zentriert);
-    pgm.numberFormat = sDateFormat;
+    pgm.numberFormat = Programm.sDateFormat;
     pgm.headingAlignment = Rechts;
     v.addColumn(gesperrt(pgm), Role::PgmDatum);
     ColumnDef bestaetigt = unboundColumn(QStringLiteral(" "), 20, Rechts);

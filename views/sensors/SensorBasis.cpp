@@ -48,7 +48,7 @@ void basisSpalten(ViewDef &v) {
     SetValueItems_Check(vd);
     v.addColumn(vd, Role::VD);
     ColumnDef batt = gesperrt("BattNew", "Batterie", 55);
-    batt.numberFormat = sDateFormat;
+    batt.numberFormat = Programm.sDateFormat;
     v.addColumn(batt);
     v.addColumn(gesperrt("GSM_Service", "Service-Center", 80));
     v.addColumn(gesperrt("GSM_Ziel1", "Office 1", 85), Role::Ziel1);

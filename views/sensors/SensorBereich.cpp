@@ -4,8 +4,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
 #include "views/sensors/SensorViews.h"
@@ -105,7 +106,7 @@ ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
 }
 
 ViewDef sensorAnsicht(const SensorZeilenAnsicht &a, qint32 sensorId) {
-    Akt_SensorID = sensorId;
+    auswahl().SensorID = sensorId;
     ViewDef v = zeilenFrame(a);
     v.gridModus = 3;
     v.bDruckTabelle = true;

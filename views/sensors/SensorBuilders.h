@@ -1,6 +1,6 @@
 #pragma once
-// The builders of the sensor tree's views and the analysis lists
-// (subsystem 8), on the frame of views/objects/ViewFrame.h.
+// The builders of the sensor tree's views and the analysis lists, on the
+// frame of views/objects/ViewFrame.h.
 //
 // Each entry point is a member defined in the view's own source file. main()
 // installs one SensorBuilders for the program (views::InstalledBuilders).

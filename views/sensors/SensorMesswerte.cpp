@@ -1,8 +1,9 @@
 // The raw readings of the sensors (view 10), newest first: for a serial range
 // (the root of all sensors or a group node) and for one sensor. Readings can
 // be deleted, not edited.
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
@@ -23,7 +24,7 @@ const QString kMessFelder = QStringLiteral(
 int Grid_AddSensorMessColumns(ViewDef &v, const WertFarben &f) {
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              ViewBuilders::state().GridBreite_DatumZeit, Zentriert);
-    datum.numberFormat = sDateTimeFormat;
+    datum.numberFormat = Programm.sDateTimeFormat;
     v.addColumn(datum, Role::Datum);
 
     const struct {

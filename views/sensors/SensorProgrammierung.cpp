@@ -48,7 +48,7 @@ void programmSpalten(ViewDef &v) {
     v.addColumn(nr);
     ColumnDef serial = serialSpalte();
     v.addColumn(serial, Role::Sensor);
-    ColumnDef datum = mitte("PgmDatum", "Office\rInfo  ", 52, sDateFormat);
+    ColumnDef datum = mitte("PgmDatum", "Office\rInfo  ", 52, Programm.sDateFormat);
     datum.headingAlignment = Rechts;
     v.addColumn(datum, Role::PgmDatum);
     ColumnDef bestaetigt = unboundColumn(QStringLiteral(" "), 20);
@@ -66,7 +66,7 @@ void programmSpalten(ViewDef &v) {
     v.addColumn(mitte("FDiagnose", "Diag", 35, ft), Role::Diagnose);
     zeiten(v, "FZeit", "Funk\r", {Role::FZeit1, Role::FZeit2, Role::FZeit3, Role::FZeit4});
     v.addColumn(haken("FbWorkDay", "Werk\rtag", 38), Role::Werktag);
-    if (bDBHat_bIsSMSSpare)
+    if (DbSpalten.bDBHat_bIsSMSSpare)
         v.addColumn(haken("bIsSMSSpare", "SMS\rsparen", 40), Role::SMSSparen);
     v.addColumn(mitte("TaktEin", "Ein/Aus", 50, ft), Role::TaktEin);
     ColumnDef aus = mitte("TaktAus", "Aus", 25);
@@ -111,9 +111,9 @@ ViewDef SensorBuilders::Grid_ShowSensorProgrammierung(const QString &key) {
         "VL_PGM.FZeiten, VL_PGM.FZeit1, VL_PGM.FZeit2, VL_PGM.FZeit3, VL_PGM.FZeit4, "
         "VL_PGM.FDiagnose, VL_PGM.FbWorkDay, VL_PGM.TaktMode, VL_PGM.TaktEin, VL_PGM.TaktAus, "
         "VL_PGM.RegMode, VL_PGM.RegStart, VL_PGM.RegEnd, VL_PGM.DX_bIsDefB, VL_PGM.TaktDiff ");
-    if (bDBHat_bIsNA)
+    if (DbSpalten.bDBHat_bIsNA)
         sql += QStringLiteral(", VL_PGM.bIsNA ");
-    if (bDBHat_bIsSMSSpare)
+    if (DbSpalten.bDBHat_bIsSMSSpare)
         sql += QStringLiteral(", VL_PGM.bIsSMSSpare ");
     sql += QStringLiteral("FROM Sensoren LEFT JOIN VL_PGM ON Sensoren.ID = VL_PGM.VL_ID "
                           "WHERE Sensoren.Serial >= :von AND Sensoren.Serial <= :bis "

@@ -1,7 +1,8 @@
 // The technical status reports of the sensors (view 11), newest first: for a
 // serial range and for one sensor. Rows can be deleted, not edited.
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
@@ -24,7 +25,7 @@ const QString kStatusFelder = QStringLiteral(
 int Grid_AddStatusColumns(ViewDef &v) {
     ColumnDef datum = column(QStringLiteral("Datum"), QStringLiteral("Datum"),
                              ViewBuilders::state().GridBreite_Datum, Zentriert);
-    datum.numberFormat = sDateFormat;
+    datum.numberFormat = Programm.sDateFormat;
     v.addColumn(datum);
 
     const QString ft = kFormatTextEvent;

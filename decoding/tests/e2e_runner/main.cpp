@@ -140,10 +140,10 @@ int main(int argc, char **argv) {
     testsupport::FakeMainServices dienste;
     setMainServices(&dienste);
 
-    sAppPath = ordner + QLatin1Char('/');
-    sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
-    sDBPath = datenbank;
-    KundenProfil.clear();
+    Programm.sAppPath = ordner + QLatin1Char('/');
+    Programm.sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
+    Programm.sDBPath = datenbank;
+    Programm.KundenProfil.clear();
     if (!Oeffne_Datenbank())
         return 2;
     GSM_LoadQueues();
@@ -202,7 +202,7 @@ int main(int argc, char **argv) {
             ++ruhigeZyklen;
 
         if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 &&
-            GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !bNeueDaten) {
+            GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !MainFlags.bNeueDaten) {
             ergebnis = 0;
             break;
         }

@@ -79,15 +79,13 @@ class CellRulesTest : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+        sensorKanalFlags().leeren();
         TypTabelle_Leeren();
         TypTabelle_Standard();
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        bSensorDualix.leeren();
-        bSensorVD.leeren();
+        sensorKanalFlags().leeren();
     }
 };
 
@@ -107,9 +105,9 @@ struct TextFall {
 };
 
 TEST_P(CellRulesTest, DisplayTexts) {
-    bSensorDualix.set(4711, true);
-    bSensorVD.set(4711, true);
-    bSensorVD.set(815, true);
+    sensorKanalFlags().bSensorDualix.set(4711, true);
+    sensorKanalFlags().bSensorVD.set(4711, true);
+    sensorKanalFlags().bSensorVD.set(815, true);
     const Rollen roh{{Role::Datum, 0}, {Role::Kan1E, 1}, {Role::Kan2AC, 6},
                      {Role::MikE, 7},  {Role::MikD, 9},  {Role::DX, 10}};
     const Rollen status{{Role::DCFOK, 1},      {Role::DCFKO, 2},  {Role::DCFDiffMax, 3},
@@ -829,17 +827,15 @@ struct UnboundFall {
 TEST_P(CellRulesTest, UnboundColumns) {
     Zaehler zaehler;
     AreaViewBuilders *vorher = ViewBuilders::setArea(&zaehler);
-    for (auto &z : lMPSensor)
-        z[0] = z[1] = 0;
-    lMPSensor[1][0] = 100;
-    lMPSensor[1][1] = 55;
-    lMPSensor[3][0] = 300;
-    lMPSensor[3][1] = 77;
-    for (auto &w : LKS_WatchTab)
-        w[0] = -1, w[1] = 0;
-    LKS_WatchTab[0][0] = 4;
-    LKS_WatchTab[0][1] = 1;
-    LKS_WatchTab[1][0] = 9;
+    mpSensorTabelle().leeren();
+    mpSensorTabelle().lMPSensor[1][0] = 100;
+    mpSensorTabelle().lMPSensor[1][1] = 55;
+    mpSensorTabelle().lMPSensor[3][0] = 300;
+    mpSensorTabelle().lMPSensor[3][1] = 77;
+    lksZustand().tabellenLeeren();
+    lksZustand().LKS_Watchpunkte[0][0] = 4;
+    lksZustand().LKS_Watchpunkte[0][1] = 1;
+    lksZustand().LKS_Watchpunkte[1][0] = 9;
     const Rollen anzahl{{Role::AnzahlMP, 1}, {Role::AnzahlDFU, 2}, {Role::AnzahlLA, 3}};
     const Rollen typen{{Role::Beschreibung, 1}, {Role::Symbol, 2}};
     const QVariantMap pwr{{"PWR_Base", 1000}, {"PWR_Funk", 100}, {"PWR_Mess", 10}};

@@ -16,7 +16,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ScopedAkt.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
@@ -74,8 +74,8 @@ class CellViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        altesFormat = sDateFormat;
-        sDateFormat = QStringLiteral("dd/MM/yy");
+        altesFormat = Programm.sDateFormat;
+        Programm.sDateFormat = QStringLiteral("dd/MM/yy");
         platform::setFixedNow(QDateTime(QDate(2006, 12, 14), QTime(10, 0)));
         ASSERT_TRUE(db.ok());
         exec("CREATE TABLE Liste (ID INTEGER PRIMARY KEY, Datum TEXT, VL_ID INTEGER, Typ TEXT, "
@@ -99,7 +99,7 @@ protected:
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
-        sDateFormat = altesFormat;
+        Programm.sDateFormat = altesFormat;
         platform::setFixedNow(QDateTime());
     }
     void exec(const QString &sql, const QVariantList &binds = {}) {
@@ -122,7 +122,7 @@ protected:
 
     QString altesFormat;
     qint32 sensor = 0;
-    testsupport::ScopedAkt akt;
+    testsupport::ScopedSelection akt;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     FixtureDb db;

@@ -17,7 +17,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ScopedAkt.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
@@ -118,7 +118,7 @@ protected:
         QTest::mouseRelease(vp, Qt::LeftButton, {}, nach);
     }
 
-    testsupport::ScopedAkt akt;
+    testsupport::ScopedSelection akt;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     FixtureDb db;

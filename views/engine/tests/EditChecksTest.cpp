@@ -9,9 +9,9 @@
 #include <random>
 
 #include "decoding/LKS.h"
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/EditViews.h"
@@ -19,7 +19,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ScopedAkt.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/CellInput.h"
 #include "views/engine/CellRules.h"
@@ -67,7 +67,7 @@ protected:
         return t;
     }
 
-    testsupport::ScopedAkt akt;
+    testsupport::ScopedSelection akt;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     testsupport::ScopedFakeMainServices tree;
@@ -418,7 +418,7 @@ TEST_F(EditTest, NewPointGoesAfterTheObjectsHighestSortIndexWhateverTheOrder) {
     exec("UPDATE Messpunkte SET SortIndex = 2 WHERE ID = ?", {db.addMesspunkt(so, "9")});
     const qint32 anderes = db.addSchutzobjekt(db.addBereich("Süd"), "L9");
     exec("UPDATE Messpunkte SET SortIndex = 70000 WHERE ID = ?", {db.addMesspunkt(anderes, "1")});
-    Akt_SObjektID = so;
+    auswahl().SObjektID = so;
     engine.apply(maske(so));
     const int neu = model().dataRows();
     ASSERT_TRUE(model().isNewRow(neu));
@@ -433,7 +433,7 @@ TEST_F(EditTest, NewPointGoesAfterTheObjectsHighestSortIndexWhateverTheOrder) {
 
     // The first point of an empty object.
     const qint32 leer = db.addSchutzobjekt(db.addBereich("Ost"), "L0");
-    Akt_SObjektID = leer;
+    auswahl().SObjektID = leer;
     engine.apply(maske(leer));
     EXPECT_TRUE(tippe(0, mNummer, "1"));
     EXPECT_TRUE(model().submitRow());
@@ -447,7 +447,7 @@ TEST_F(EditTest, NewAreaGetsTheBuiltInTypeListAndTheTreeItsNode) {
     EXPECT_TRUE(model().submitRow());
     const qint32 e = wert("SELECT ID FROM Eigentuemer WHERE Name = 'Nord'").toInt();
     ASSERT_GT(e, 0);
-    EXPECT_EQ(Akt_BereichID, e);
+    EXPECT_EQ(auswahl().BereichID, e);
     EXPECT_EQ(wert("SELECT COUNT(*) FROM Typen WHERE E_ID = ?", {e}).toInt(), 23);
     EXPECT_EQ(wert("SELECT COUNT(*) FROM Typen WHERE E_ID = ? AND Standard = User", {e}).toInt(),
               23);
@@ -501,7 +501,7 @@ TEST_F(EditTest, EmptiedSensorCellUnlinksThePointAndLeavesNoEmptyLink) {
     const qint32 mp2 = db.addMesspunkt(so, "2");
     db.addZuordnung(db.addSensor(7), mp1);
     db.addZuordnung(db.addSensor(8), mp2);
-    Akt_SObjektID = so;
+    auswahl().SObjektID = so;
     engine.apply(maske(so));
     EXPECT_TRUE(tippe(0, mSensor, QString()));
     EXPECT_FALSE(engine.state().GridEditAktiv);
@@ -532,17 +532,17 @@ TEST_F(EditTest, DoubledFlagOffRemovesOnlyTheSecondEntrysLinks) {
     for (int vdx : {0, -1, -1})
         db.insert("MP_DFU", {{"VL_ID", s}, {"MP_ID", db.addMesspunkt(so, "p")}, {"VD_X", vdx}});
     db.insert("MP_DFU", {{"VL_ID", anderer}, {"MP_ID", db.addMesspunkt(so, "q")}, {"VD_X", -1}});
-    bSensorVD.set(123, true);
+    sensorKanalFlags().bSensorVD.set(123, true);
     engine.apply(sensoren());
     EXPECT_TRUE(tippe(0, 2, 0));
     EXPECT_TRUE(model().submitRow());
-    EXPECT_FALSE(bSensorVD(123));
+    EXPECT_FALSE(sensorKanalFlags().bSensorVD(123));
     EXPECT_EQ(wert("SELECT COUNT(*) FROM MP_DFU WHERE VL_ID = ?", {s}).toInt(), 1);
     EXPECT_EQ(wert("SELECT VD_X FROM MP_DFU WHERE VL_ID = ?", {s}).toInt(), 0);
     EXPECT_EQ(wert("SELECT COUNT(*) FROM MP_DFU WHERE VL_ID = ?", {anderer}).toInt(), 1);
     EXPECT_TRUE(tippe(0, 2, -1));
     EXPECT_TRUE(model().submitRow());
-    EXPECT_TRUE(bSensorVD(123));
+    EXPECT_TRUE(sensorKanalFlags().bSensorVD(123));
     EXPECT_EQ(wert("SELECT COUNT(*) FROM MP_DFU WHERE VL_ID = ?", {s}).toInt(), 1);
     EXPECT_TRUE(tree.called("fillSensorTree()"));
 }
@@ -588,7 +588,7 @@ TEST_F(EditTest, WritesThatTakeOtherRowsWithThemGoBackWhole) {
     for (const auto &c : faelle) {
         SCOPED_TRACE(c.fall);
         ui.clear();
-        bSensorVD.set(123, true);
+        sensorKanalFlags().bSensorVD.set(123, true);
         const int typen = wert("SELECT COUNT(*) FROM Typen").toInt();
         exec(c.ausloeser);
         c.tippen();
@@ -600,7 +600,7 @@ TEST_F(EditTest, WritesThatTakeOtherRowsWithThemGoBackWhole) {
         EXPECT_EQ(wert("SELECT COUNT(*) FROM Typen").toInt(), typen);
         EXPECT_EQ(wert("SELECT VD FROM Sensoren WHERE ID = ?", {s}).toInt(), -1);
         EXPECT_EQ(wert("SELECT COUNT(*) FROM MP_DFU WHERE VL_ID = ?", {s}).toInt(), 1);
-        EXPECT_TRUE(bSensorVD(123));
+        EXPECT_TRUE(sensorKanalFlags().bSensorVD(123));
         model().revertRow();
         exec("DROP TRIGGER t");
     }
@@ -610,8 +610,8 @@ TEST_F(EditTest, RowWriteRefillsTheEditedViewsBranch) {
     const qint32 e = db.addBereich("Nord");
     const qint32 so = db.addSchutzobjekt(e, "L1");
     const qint32 mp = db.addMesspunkt(so, "1");
-    Akt_BereichID = e;
-    Akt_SObjektID = so;
+    auswahl().BereichID = e;
+    auswahl().SObjektID = so;
     ViewDef gsm = views::viewFrame(14);
     gsm.addColumn(spalte("ID", {}, {}, false));
     gsm.addColumn(spalte("Nummer", "GSM"));
@@ -644,7 +644,7 @@ TEST_F(EditTest, RowWriteRefillsTheEditedViewsBranch) {
 }
 
 TEST_F(EditTest, LimitChangeUnderZebMarksTheWatchdogAnalysisOutOfDate) {
-    const QString alt = KundenProfil;
+    const QString alt = Programm.KundenProfil;
     const qint32 mp = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "1");
     db.insert("MP_GRENZ", {{"MP_ID", mp}, {"Kan1E_G", 1.0}, {"Kan1E_GUD", 1}});
     ViewDef v = views::viewFrame(5);
@@ -657,16 +657,16 @@ TEST_F(EditTest, LimitChangeUnderZebMarksTheWatchdogAnalysisOutOfDate) {
     v.addColumn(g, Role::Kan1E);
     v.sql.text = "SELECT rowid, Kan1E_GUD, Kan1E_G FROM MP_GRENZ";
     for (const char *profil : {"ZEB", "TANDOR"}) {
-        KundenProfil = profil;
-        LKS_AnalyseAktuell = -1;
+        Programm.KundenProfil = profil;
+        lksZustand().LKS_AnalyseAktuell = -1;
         engine.apply(v);
         EXPECT_TRUE(tippe(0, 2, ""));
         EXPECT_TRUE(model().submitRow());
-        EXPECT_EQ(LKS_AnalyseAktuell, KundenProfil == "ZEB" ? 0 : -1) << profil;
+        EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, Programm.KundenProfil == "ZEB" ? 0 : -1) << profil;
         EXPECT_EQ(wert("SELECT Kan1E_GUD FROM MP_GRENZ").toInt(), 0) << "emptied limit is off";
         exec("UPDATE MP_GRENZ SET Kan1E_GUD = 1, Kan1E_G = 1");
     }
-    KundenProfil = alt;
+    Programm.KundenProfil = alt;
 }
 
 TEST_F(EditTest, RandomTextInNumberCellsStoresOnlyWhatParses) {

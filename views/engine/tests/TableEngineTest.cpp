@@ -10,13 +10,13 @@
 
 #include <vector>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Selection.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ScopedAkt.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
@@ -58,7 +58,7 @@ protected:
         return s;
     }
 
-    testsupport::ScopedAkt akt;
+    testsupport::ScopedSelection akt;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     FixtureDb db;
@@ -183,10 +183,10 @@ struct TabFall {
 };
 
 TEST_F(TableEngineTest, ShowTabRunsTheBuilderOfContextViewAndCaption) {
-    Akt_SObjektID = 5;
-    Akt_MPID = 7;
-    Akt_SensorID = 9;
-    Akt_SensorBereich = "S100_199";
+    auswahl().SObjektID = 5;
+    auswahl().MPID = 7;
+    auswahl().SensorID = 9;
+    auswahl().SensorBereich = "S100_199";
     const std::vector<TabFall> faelle = {
         {3, 10, "MESS", "Grid_ShowSensorMesswerteID(9)"},
         {3, 11, "STATUS", "Grid_ShowSensorStatusID(9)"},
@@ -284,7 +284,7 @@ TEST_F(TableEngineTest, SaveAndRestoreKeepTheTablePositionAcrossARefresh) {
             db.addMesspunkt(so, QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), "P", i);
         ASSERT_TRUE(t.commit());
     }
-    Akt_SortCrit = 2;
+    auswahl().SortCrit = 2;
     engine.apply(testsupport::testviews::messpunkte(so));
     GridView *g = host.grid();
     g->setFirstVisibleRow(200);
@@ -326,8 +326,8 @@ TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
     db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", "B"}, {"Meter", 300}, {"SortIndex", 1}});
     db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", "C"}, {"Meter", 100}, {"SortIndex", 2}});
     db.insert("Messpunkte", {{"SO_ID", so}, {"Nummer", "A"}, {"Meter", 200}, {"SortIndex", 3}});
-    Akt_SObjektID = so;
-    Akt_SortCrit = 0;
+    auswahl().SObjektID = so;
+    auswahl().SortCrit = 0;
     engine.apply(testsupport::testviews::messpunkte(so));
     const int nummer = engine.state().role(Role::Nummer);
     const int meter = engine.state().role(Role::Meter);
@@ -356,19 +356,19 @@ TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
         klick(s.spalte);
         SCOPED_TRACE(s.code);
         EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), s.code);
-        EXPECT_EQ(Akt_SortCrit, s.code);
+        EXPECT_EQ(auswahl().SortCrit, s.code);
         EXPECT_EQ(m.headingStyle(nummer), s.nummer);
         EXPECT_EQ(m.headingStyle(meter), s.meter);
         EXPECT_EQ(spalte(nummer), s.folge);
     }
     // Other columns do nothing.
     klick(engine.state().role(Role::Ort));
-    EXPECT_EQ(Akt_SortCrit, 5);
+    EXPECT_EQ(auswahl().SortCrit, 5);
 
     // An object that is gone keeps the order it had.
-    Akt_SObjektID = so + 1000;
+    auswahl().SObjektID = so + 1000;
     klick(meter);
-    EXPECT_EQ(Akt_SortCrit, 5);
+    EXPECT_EQ(auswahl().SortCrit, 5);
     EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 5);
     EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
 }
@@ -376,8 +376,8 @@ TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
 TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {
     const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1", 0);
     db.addMesspunkt(so, "A", "P", 1);
-    Akt_SObjektID = so;
-    Akt_SortCrit = 0;
+    auswahl().SObjektID = so;
+    auswahl().SortCrit = 0;
     engine.apply(testsupport::testviews::messpunkte(so));
     const int meterVorher = engine.state().role(Role::Meter);
     // View 6 names its Nummer column but has no Meter column.
@@ -388,12 +388,12 @@ TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {
     engine.apply(v6);
     EXPECT_EQ(engine.state().role(Role::Meter), kNoColumn);
     engine.Grid_HeadClickSort(meterVorher);
-    EXPECT_EQ(Akt_SortCrit, 0);
+    EXPECT_EQ(auswahl().SortCrit, 0);
     EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 0);
 
     // A sensor view has neither: an export's sort order styles no heading.
     engine.apply(testsupport::testviews::sensorMesswerte());
-    Akt_SortCrit = 3;
+    auswahl().SortCrit = 3;
     QString sql = "SELECT * FROM Messpunkte order by Nummer";
     EXPECT_EQ(
         engine.Grid_SetSortOrder(sql),
@@ -436,11 +436,11 @@ TEST_F(TableEngineTest, SetSortOrderCutsAnyClauseAndPicturesTheHeadings) {
         SCOPED_TRACE(f.sql.toStdString());
         ViewDef v = testsupport::testviews::messpunkte(so);
         v.gridTyp = f.typ;
-        Akt_SortCrit = 5;
+        auswahl().SortCrit = 5;
         engine.apply(v);  // leaves Meter "Descending" where it is styled
         if (f.typ == 4)
             engine.model().setHeadingStyle(v.role(Role::Meter), HeadingStyle::Descending);
-        Akt_SortCrit = f.code;
+        auswahl().SortCrit = f.code;
         QString sql = f.sql;
         EXPECT_EQ(engine.Grid_SetSortOrder(sql), f.ergebnis);
         EXPECT_EQ(sql, f.ergebnis);

@@ -21,12 +21,12 @@
 
 #include <functional>
 
-#include "sitedb/AktAuswahl.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
@@ -86,7 +86,7 @@ protected:
         return static_cast<int>(seite.count(QRegularExpression(QStringLiteral("Zeile\\d{3}"))));
     }
 
-    AktuelleAuswahl alt = Akt;
+    testsupport::ScopedSelection auswahlScope;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedTestViewBuilders builders;
     FixtureDb db;

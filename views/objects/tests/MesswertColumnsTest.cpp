@@ -3,8 +3,9 @@
 // width, format, lock and role, the roles it replaces naming no column.
 #include <gtest/gtest.h>
 
-#include "sitedb/AktAuswahl.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Selection.h"
+#include "testsupport/ScopedSelection.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/MesswertColumns.h"
 
@@ -64,15 +65,16 @@ std::vector<Erwartet> erwartet(Form form) {
 }
 
 struct Profil {
-    QString alt = KundenProfil;
-    qint16 korrosionAlt = Akt_Korrosionsmeter;
+    testsupport::ScopedSelection auswahlScope;
+    QString alt = Programm.KundenProfil;
+    qint16 korrosionAlt = auswahl().Korrosionsmeter;
     Profil(const QString &p, bool korrosion) {
-        KundenProfil = p;
-        Akt_Korrosionsmeter = korrosion ? -1 : 0;
+        Programm.KundenProfil = p;
+        auswahl().Korrosionsmeter = korrosion ? -1 : 0;
     }
     ~Profil() {
-        KundenProfil = alt;
-        Akt_Korrosionsmeter = korrosionAlt;
+        Programm.KundenProfil = alt;
+        auswahl().Korrosionsmeter = korrosionAlt;
     }
 };
 

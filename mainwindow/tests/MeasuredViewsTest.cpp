@@ -1,0 +1,514 @@
+// The series view (7) with its loader, the point history (8) and the
+// watchdog list (9) in the main window over a fixture site.
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTimer>
+
+#include <functional>
+
+#include "AreaFixture.h"
+#include "decoding/LKS.h"
+#include "mainwindow/ViewFlags.h"
+#include "dialogs/Datumsfeld.h"
+#include "sitedb/MainServices.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/BigSiteDb.h"
+#include "testsupport/QueryPlan.h"
+#include "testsupport/SqlEquivalence.h"
+
+using views::GridControl;
+using views::Role;
+
+namespace {
+
+// Two objects: A with points 1 and 2 in two series (point 1's values of
+// both at the same time), remote values at 00:00:01 and 07:00 and point 3
+// without values; B with one series.
+struct SerienFixture : AreaFixture {
+    qint32 a = 0, b = 0, p1 = 0, p2 = 0, p3 = 0, s1 = 0, s2 = 0, sb = 0;
+    qint32 wertS1 = 0, wertS2 = 0;
+
+    explicit SerienFixture(int weiterePunkte = 0) {
+        const qint32 e = db.addBereich("Nord");
+        a = db.addSchutzobjekt(e, "Leitung A");
+        b = db.addSchutzobjekt(e, "Leitung B");
+        p1 = db.addMesspunkt(a, "1", "P", 10);
+        p2 = db.addMesspunkt(a, "2", "P", 20);
+        p3 = db.addMesspunkt(a, "3", "P", 30);
+        for (int i = 0; i < weiterePunkte; ++i)
+            db.addMesspunkt(a, QString::number(10 + i), "P", 100 + i);
+        s1 = reihe("2026-01-10 00:00:00", "Frühjahr");
+        s2 = reihe("2026-03-10 00:00:00", "Herbst");
+        wertS1 = messwert(p1, "2026-03-10 09:00:00", s1, -1.1);
+        wertS2 = messwert(p1, "2026-03-10 09:00:00", s2, -1.2);
+        messwert(p2, "2026-01-10 09:00:00", s1, -2.1);
+        messwert(p2, "2026-03-10 09:00:00", s2, -2.2);
+        qint32 n = 0;
+        for (int i = 0; i < weiterePunkte; ++i, ++n)
+            for (qint32 s : {s1, s2})
+                messwert(p3 + 1 + i, "2026-03-10 09:00:00", s, -3.0 - i);
+        for (qint32 p : {p1, p2}) {
+            fern(p, "2026-06-29 00:00:01", p == p1 ? -0.91 : -0.92);
+            fern(p, "2026-06-29 07:00:00", p == p1 ? -0.81 : -0.82);
+        }
+        const qint32 pb = db.addMesspunkt(b, "B1");
+        sb = reihe("2026-02-01 00:00:00", "Einzig");
+        messwert(pb, "2026-02-01 09:00:00", sb, -4.0);
+        start();
+    }
+    qint32 reihe(const QString &datum, const QString &titel) {
+        return db.insert("Messreihen", {{"Datum", datum}, {"Titel", titel}});
+    }
+    qint32 messwert(qint32 p, const QString &datum, qint32 reihe, double kan1E) {
+        return db.insert("MP_MW", {{"MP_ID", p},
+                                   {"Datum", datum},
+                                   {"Messtyp", 1},
+                                   {"MessreiheID", reihe},
+                                   {"Kan1E", kan1E}});
+    }
+    qint32 fern(qint32 p, const QString &datum, double kan1E) {
+        return db.insert("MP_MW",
+                         {{"MP_ID", p}, {"Datum", datum}, {"Messtyp", 2}, {"Kan1E", kan1E}});
+    }
+    QComboBox *cbo() { return w.cboGrid(); }
+    QComboBox *zeiten() { return w.findChild<QComboBox *>("cboGridTime"); }
+    QCheckBox *fernBox() { return w.findChild<QCheckBox *>("chkGrid2"); }
+    QWidget *control(const char *name) { return w.findChild<QWidget *>(name); }
+    void zeigeMesswerte(qint32 objekt) { zeige(area.Grid_ShowMesswerte(objekt)); }
+    void waehle(QComboBox *box, int i) {
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+    }
+    int kan1E() { return state().role(Role::Kan1E); }
+    QStringList werte() { return spalte(kan1E()); }
+};
+
+struct ScopedFlags {
+    bool fern = viewFlags().bNurFernwerte;
+    bool letzte = MainFlags.bLetzteMesswerte;
+    ~ScopedFlags() {
+        viewFlags().bNurFernwerte = fern;
+        MainFlags.bLetzteMesswerte = letzte;
+    }
+};
+
+TEST(MeasuredValues, SeriesLatestValuesAndTheButtons) {
+    ScopedFlags flags;
+    SerienFixture f;
+    viewFlags().bNurFernwerte = false;
+    MainFlags.bLetzteMesswerte = false;
+    f.zeigeMesswerte(f.a);
+    EXPECT_EQ(f.state().GridTyp, 7);
+    ASSERT_EQ(f.cbo()->count(), 3);
+    EXPECT_EQ(f.cbo()->itemText(0), "(letzte Messwerte)");
+    EXPECT_EQ(f.cbo()->currentIndex(), 1) << "the newest series";
+    EXPECT_EQ(auswahl().MessreiheID, f.s2);
+    EXPECT_TRUE(f.control("btnDelete")->isEnabled());
+    EXPECT_TRUE(f.control("btnCombine")->isEnabled());
+    EXPECT_EQ(f.model().columns(), 22);
+    EXPECT_EQ(f.werte(), (QStringList{"-1.20 ", "-2.20 "}));
+    EXPECT_EQ(f.fernBox()->text(), "nur Vantrel");
+    EXPECT_EQ(f.fernBox()->width(), 110);
+    EXPECT_TRUE(f.w.findChild<QWidget *>("TabStrip1")->isEnabled());
+    testsupport::saveWidgetPng(&f.w, "view7_series");
+
+    // The latest values: the newest row of each point, an empty row for
+    // point 3; chosen last, they come back when the object is shown again.
+    f.waehle(f.cbo(), 0);
+    EXPECT_TRUE(MainFlags.bLetzteMesswerte);
+    EXPECT_EQ(f.werte(), (QStringList{"-0.81 ", "-0.82 ", ""}));
+    EXPECT_FALSE(f.control("btnDelete")->isEnabled());
+    f.zeigeMesswerte(f.b);
+    EXPECT_EQ(f.cbo()->count(), 2);
+    EXPECT_EQ(f.cbo()->currentIndex(), 0);
+    f.zeigeMesswerte(f.a);
+    EXPECT_EQ(f.cbo()->currentIndex(), 0);
+    EXPECT_EQ(f.werte().size(), 3);
+
+    // Object B's one series: delete on, combine off.
+    MainFlags.bLetzteMesswerte = false;
+    f.zeigeMesswerte(f.b);
+    EXPECT_EQ(f.cbo()->currentIndex(), 1);
+    EXPECT_TRUE(f.control("btnDelete")->isEnabled());
+    EXPECT_FALSE(f.control("btnCombine")->isEnabled());
+}
+
+TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
+    ScopedFlags flags;
+    SerienFixture f;
+    viewFlags().bNurFernwerte = true;
+    {
+        auto *d = f.w.findChild<Datumsfeld *>("DTPicker");
+        const QSignalBlocker quiet(d);
+        d->setDate(QDate(2026, 6, 29));
+    }
+    f.zeigeMesswerte(f.a);
+    EXPECT_TRUE(f.fernBox()->isChecked());
+    ASSERT_EQ(f.zeiten()->count(), 2);
+    EXPECT_EQ(f.zeiten()->itemText(0), "07:00");
+    EXPECT_EQ(f.zeiten()->itemText(1), "00:00");
+    EXPECT_EQ(f.werte(), (QStringList{"-0.81 ", "-0.82 "}));
+    EXPECT_FALSE(f.cbo()->isVisibleTo(&f.w));
+    testsupport::saveWidgetPng(&f.w, "view7_remote");
+    f.waehle(f.zeiten(), 1);
+    EXPECT_EQ(f.werte(), (QStringList{"-0.91 ", "-0.92 "})) << "00:00 asks for 00:00:01";
+    EXPECT_FALSE(MainFlags.bLetzteMesswerte);
+
+    // A day picked in the calendar.
+    emit f.w.findChild<Datumsfeld *>("DTPicker")->kalender()->clicked(QDate(2026, 6, 28));
+    EXPECT_EQ(f.zeiten()->count(), 0);
+    EXPECT_TRUE(f.werte().isEmpty());
+}
+
+TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
+    ScopedFlags flags;
+    SerienFixture f(60);
+    viewFlags().bNurFernwerte = false;
+    MainFlags.bLetzteMesswerte = false;
+    f.zeigeMesswerte(f.a);
+    ASSERT_GT(f.model().dataRows(), 40);
+    f.grid()->setFirstVisibleRow(20);
+    f.grid()->setCurrentIndex(f.model().index(25, f.kan1E()));
+    f.waehle(f.cbo(), 2);
+    EXPECT_EQ(auswahl().MessreiheID, f.s1);
+    EXPECT_EQ(f.grid()->firstVisibleRow(), 20);
+    EXPECT_EQ(f.grid()->currentIndex().row(), 25);
+
+    f.waehle(f.cbo(), 1);
+    int zeile = 0;
+    while (zeile < f.model().dataRows() && f.model().fieldValue(zeile, "MW_ID") != f.wertS2)
+        ++zeile;
+    ASSERT_LT(zeile, f.model().dataRows());
+    f.tippe(zeile, f.kan1E(), "-0.5");
+    EXPECT_DOUBLE_EQ(f.wert("SELECT Kan1E FROM MP_MW WHERE ID = ?", {f.wertS2}).toDouble(), -0.5);
+    EXPECT_DOUBLE_EQ(f.wert("SELECT Kan1E FROM MP_MW WHERE ID = ?", {f.wertS1}).toDouble(), -1.1);
+}
+
+TEST(MeasuredValues, RewrittenJoinsGiveTheSameRows) {
+    SerienFixture f;
+    // Two values of point 2 at its latest time.
+    f.fern(f.p2, "2026-06-29 07:00:00", -0.7);
+    const QString felder = QStringLiteral(
+        "SELECT [AB MP_MW Last].Nummer, MP_DFU.VL_ID, [AB MP_MW Last].ID, MP_MW.Datum, "
+        "MP_MW.Kan1E, MP_MW.ID ");
+    const QString literal =
+        felder + "FROM (MP_MW RIGHT JOIN [AB MP_MW Last] ON (MP_MW.Datum = [AB MP_MW Last].Datum) "
+                 "AND (MP_MW.MP_ID = [AB MP_MW Last].ID)) LEFT JOIN MP_DFU ON "
+                 "[AB MP_MW Last].ID = MP_DFU.MP_ID WHERE ((([AB MP_MW Last].SO_ID) = :SO_ID)) "
+                 "ORDER BY [AB MP_MW Last].ID, MP_MW.ID";
+    const QString text = views::AreaBuilders::letzteMesswerte(f.a).text;
+    const QString neu =
+        felder + text.mid(text.indexOf("FROM ")) + "ORDER BY [AB MP_MW Last].ID, MP_MW.ID";
+    EXPECT_TRUE(
+        testsupport::sameRows(f.db.db(), literal, neu, {views::BoundValue::fixed("SO_ID", f.a)}));
+    // A series: the values of the series first, as the point join with the
+    // condition on the series makes it.
+    const QString reihe = QStringLiteral(
+        "SELECT Messpunkte.Nummer, MP_MW.Datum, MP_MW.Kan1E, MP_MW.ID FROM Messpunkte "
+        "LEFT JOIN MP_MW ON Messpunkte.ID = MP_MW.MP_ID WHERE (((Messpunkte.SO_ID)= :SO_ID) "
+        "AND ((MP_MW.MessreiheID) = :MessreiheID)) ORDER BY MP_MW.ID");
+    auswahl().SObjektID = f.a;
+    const QString serie = f.area.Grid_LoadMessreihe(f.s1).text;
+    const QString serieNeu =
+        QStringLiteral("SELECT Messpunkte.Nummer, MP_MW.Datum, MP_MW.Kan1E, MP_MW.ID ") +
+        serie.mid(serie.indexOf("FROM ")) + "ORDER BY MP_MW.ID";
+    EXPECT_TRUE(testsupport::sameRows(
+        f.db.db(), reihe, serieNeu,
+        {views::BoundValue::fixed("SO_ID", f.a), views::BoundValue::fixed("MessreiheID", f.s1)}));
+    std::vector<QString> zeilen;
+    ASSERT_TRUE(
+        testsupport::readRows(f.db.db(), views::AreaBuilders::letzteMesswerte(f.a), zeilen));
+    EXPECT_EQ(zeilen.size(), 4u);
+}
+
+TEST(MeasuredValues, NoWindowEventRunsInsideABuildOrLoad) {
+    ScopedFlags flags;
+    SerienFixture f;
+    viewFlags().bNurFernwerte = false;
+    bool gefeuert = false;
+    int typBeimFeuern = -1;
+    QTimer::singleShot(0, [&] {
+        gefeuert = true;
+        typBeimFeuern = f.state().GridTyp;
+    });
+    f.zeigeMesswerte(f.a);
+    f.waehle(f.cbo(), 2);
+    EXPECT_FALSE(gefeuert);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gefeuert);
+    EXPECT_EQ(typBeimFeuern, 7);
+}
+
+// --- point history ------------------------------------------------------------
+
+TEST(PointHistory, NewestFirstOnlyTheCommentTakesInputRowsDelete) {
+    SerienFixture f;
+    f.zeige(f.area.Grid_ShowMPHistorie(f.p1));
+    EXPECT_EQ(f.state().GridTyp, 8);
+    EXPECT_EQ(auswahl().MPID, f.p1);
+    EXPECT_EQ(f.model().columns(), 16);
+    EXPECT_TRUE(viewFlags().bGrafikMoeglich);
+    EXPECT_TRUE(viewFlags().bDruckTabelle);
+    EXPECT_TRUE(f.state().GridDelErlaubt);
+    EXPECT_FALSE(f.w.findChild<QWidget *>("TabStrip1")->isVisibleTo(&f.w));
+    QStringList daten;
+    for (int r = 0; r < f.model().dataRows(); ++r)
+        daten << f.model().fieldValue(r, "Datum").toString();
+    EXPECT_EQ(daten, (QStringList{"2026-06-29 07:00:00", "2026-06-29 00:00:01",
+                                  "2026-03-10 09:00:00", "2026-03-10 09:00:00"}));
+    for (int c = 0; c < f.model().columns(); ++c) {
+        const views::ColumnDef &d = f.model().column(c);
+        if (!d.visible)
+            continue;
+        EXPECT_EQ(!d.locked, d.dataField == "Kommentar") << c;
+        EXPECT_EQ(d.write.isSet(), d.dataField == "Kommentar") << c;
+    }
+    EXPECT_EQ(f.w.txtGrid(2)->width(), 195);
+
+    const qint32 erste = f.model().fieldValue(0, "MW_ID").toInt();
+    const qint32 zweite = f.model().fieldValue(1, "MW_ID").toInt();
+    const int vorher = f.db.count("MP_MW");
+    for (int r : {0, 1})
+        f.grid()->selectionModel()->select(f.model().index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.ui.answer(platform::ID_YES);
+    QTest::keyClick(f.grid(), Qt::Key_Delete);
+    EXPECT_EQ(f.db.count("MP_MW"), vorher - 2);
+    EXPECT_EQ(f.wert("SELECT COUNT(*) FROM MP_MW WHERE ID IN (?, ?)", {erste, zweite}).toInt(), 0);
+
+    f.zeige(f.area.Grid_ShowMPHistorie(f.p3));
+    EXPECT_EQ(f.model().dataRows(), 1) << "one empty row for a point without values";
+}
+
+// A row of a point without a stored value cannot take input (there is no
+// value record to write it into) and says so; rows with a value can.
+TEST(PointValues, RowsWithoutAStoredValueRefuseInputAndSayWhy) {
+    SerienFixture f;
+    ScopedFlags flags;
+    const struct {
+        const char *ansicht;
+        std::function<void()> zeige;
+    } faelle[] = {
+        {"history of a point without values", [&] { f.zeige(f.area.Grid_ShowMPHistorie(f.p3)); }},
+        {"latest values of the object",
+         [&] {
+             viewFlags().bNurFernwerte = false;
+             f.zeigeMesswerte(f.a);
+             f.waehle(f.cbo(), 0);
+         }},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.ansicht);
+        c.zeige();
+        int ohne = -1, mit = -1;
+        for (int r = 0; r < f.model().dataRows(); ++r)
+            (f.model().fieldValue(r, "MW_ID").isNull() ? ohne : mit) = r;
+        ASSERT_GE(ohne, 0);
+        const int werte = f.db.count("MP_MW");
+        int geprueft = 0;
+        for (int col = 0; col < f.model().columns(); ++col) {
+            const views::ColumnDef &d = f.model().column(col);
+            if (!d.write.isSet() || d.locked || !d.visible)
+                continue;
+            ++geprueft;
+            const QModelIndex zelle = f.model().index(ohne, col);
+            EXPECT_FALSE(f.model().flags(zelle) & Qt::ItemIsEditable) << d.dataField.toStdString();
+            EXPECT_FALSE(f.model().setData(zelle, "1"));
+            EXPECT_TRUE(f.model().data(zelle, Qt::ToolTipRole)
+                            .toString()
+                            .contains("kein Messwert gespeichert"));
+            if (mit >= 0)
+                EXPECT_TRUE(f.model().flags(f.model().index(mit, col)) & Qt::ItemIsEditable);
+        }
+        EXPECT_GT(geprueft, 0);
+        EXPECT_FALSE(f.model().isDirty());
+        EXPECT_EQ(f.db.count("MP_MW"), werte);
+        EXPECT_TRUE(f.ui.messages().empty());
+    }
+}
+
+TEST(PointTabs, LksSiteShowsMessAndLksWithTheViewsOwnTabSelected) {
+    AreaFixture f;
+    Programm.KundenProfil = "ZEB";
+    const qint32 e = f.db.addBereich("LKS Nord");
+    const qint32 o = f.db.addSchutzobjekt(e, "Station");
+    const qint32 p = f.db.addMesspunkt(o, "1");
+    f.start();
+    auswahl().BereichName = "LKS Nord";
+    lksZustand().LKS_AnalyseAktuell = -1;
+    const quint64 vorher = f.state().angewendet;
+    f.zeige(f.area.Grid_ShowMPHistorie(p));
+    EXPECT_EQ(f.state().angewendet, vorher + 1) << "one build";
+    views::ViewTabs *t = f.w.tabs();
+    EXPECT_TRUE(t->isVisibleTo(&f.w));
+    ASSERT_EQ(t->tabCount(), 2);
+    EXPECT_EQ(t->selectedCaption(), "MESS");
+    EXPECT_EQ(f.state().GridTyp, 8) << "selecting MESS built nothing";
+    f.zeige(f.area.Grid_ShowWatchdogs(p));
+    EXPECT_EQ(f.state().angewendet, vorher + 2) << "one build";
+    EXPECT_EQ(t->selectedCaption(), "LKS");
+    EXPECT_EQ(f.state().GridTyp, 9);
+    EXPECT_TRUE(f.w.findChild<QWidget *>("btnLKS")->isVisibleTo(&f.w));
+    EXPECT_EQ(f.w.lblGrid(2)->text(), "Watchdog-Liste");
+}
+
+// --- watchdog list ------------------------------------------------------------
+
+struct WatchFixture : AreaFixture {
+    qint32 station = 0, aus = 0, ein = 0, offen = 0;
+    WatchFixture() {
+        Programm.KundenProfil = "ZEB";
+        const qint32 e = db.addBereich("LKS Süd");
+        const qint32 o = db.addSchutzobjekt(e, "Station");
+        station = db.addMesspunkt(o, "S");
+        aus = db.addMesspunkt(o, "1");
+        ein = db.addMesspunkt(o, "2");
+        offen = db.addMesspunkt(o, "3");
+        for (qint32 p : {aus, ein, offen})
+            db.addWatchdog(station, p);
+        start();
+        auswahl().BereichName = "LKS Süd";
+    }
+    void analysiert() {
+        for (auto &z : lksZustand().LKS_Watchpunkte)
+            z[0] = z[1] = -1;
+        lksZustand().LKS_Watchpunkte[0][0] = aus;
+        lksZustand().LKS_Watchpunkte[0][1] = 1;
+        lksZustand().LKS_Watchpunkte[1][0] = ein;
+        lksZustand().LKS_Watchpunkte[1][1] = 0;
+        lksZustand().LKS_AnalyseAktuell = -1;
+    }
+};
+
+TEST(WatchdogList, StatesDeletesAndOneAnalysisWhileCurrent) {
+    WatchFixture f;
+    f.analysiert();
+    f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    const int wd = f.state().role(Role::Watchdog);
+    EXPECT_EQ(f.spalte(3), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(f.spalte(wd), (QStringList{"FEHLER", "OK", "?"}));
+    EXPECT_EQ(f.spalte(1), (QStringList{"LKS Süd", "LKS Süd", "LKS Süd"}));
+    EXPECT_EQ(f.spalte(2), (QStringList{"Station", "Station", "Station"}));
+    EXPECT_EQ(f.model().data(f.model().index(0, wd), Qt::ForegroundRole).value<QColor>(),
+              QColor(196, 0, 0));
+    EXPECT_EQ(f.model().data(f.model().index(1, wd), Qt::ForegroundRole).value<QColor>(),
+              QColor(0, 196, 0));
+    EXPECT_FALSE(f.model().allowUpdate());
+    testsupport::saveWidgetPng(&f.w, "view9_watchdogs");
+
+    // The analysis was current: the tables stay as they were.
+    lksZustand().LKS_Watchpunkte[1][1] = 1;
+    f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    EXPECT_EQ(f.spalte(wd), (QStringList{"FEHLER", "FEHLER", "?"}));
+
+    // A deleted watched point is no longer listed.
+    f.exec("DELETE FROM Messpunkte WHERE ID = ?", {f.offen});
+    f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    EXPECT_EQ(f.model().dataRows(), 2);
+
+    // One of two identical assignments deleted: the other stays, and the
+    // points and objects of the row stay too.
+    f.db.addWatchdog(f.station, f.aus);
+    f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    ASSERT_EQ(f.model().dataRows(), 3);
+    const int punkte = f.db.count("Messpunkte");
+    f.grid()->selectionModel()->select(f.model().index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.ui.answer(platform::ID_YES);
+    QTest::keyClick(f.grid(), Qt::Key_Delete);
+    EXPECT_EQ(f.wert("SELECT COUNT(*) FROM MP_Watchdog WHERE MPWATCH_ID = ?", {f.aus}).toInt(), 1);
+    EXPECT_EQ(f.db.count("Messpunkte"), punkte);
+    EXPECT_EQ(f.db.count("Schutzobjekte"), 1);
+}
+
+TEST(WatchdogList, AViewShownDuringTheAnalysisStaysShown) {
+    WatchFixture f;
+    lksZustand().LKS_AnalyseAktuell = 0;
+    QTimer::singleShot(0, [&] { f.zeige(f.area.Grid_ShowMPHistorie(f.ein)); });
+    f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    EXPECT_EQ(f.state().GridTyp, 8);
+    EXPECT_EQ(auswahl().MPID, f.ein);
+    EXPECT_NE(lksZustand().LKS_AnalyseAktuell, 0);
+}
+
+// While the analysis runs (it lets window events run once), no second
+// analysis starts inside it and no watchdog view is built from its tables;
+// the view asked for first is shown once the tables are whole.
+TEST(WatchdogList, NoAnalysisInsideAnotherAndNoViewFromItsTables) {
+    WatchFixture f;
+    lksZustand().LKS_AnalyseAktuell = -1;
+    f.zeige(f.area.Grid_ShowMPHistorie(f.ein));
+    lksZustand().LKS_AnalyseAktuell = 0;
+    const quint64 vorher = f.state().angewendet;
+    bool innen = true;
+    bool lief = false;
+    int aktuellWaehrend = -2;
+    QTimer::singleShot(0, [&] {
+        lief = LKS_AnalyseLaeuft();
+        aktuellWaehrend = lksZustand().LKS_AnalyseAktuell;
+        innen = LKS_Analyse();
+        // The watchdog view asked for again, as a click on the point would.
+        f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    });
+    f.zeige(f.area.Grid_ShowWatchdogs(f.station));
+    EXPECT_TRUE(lief);
+    EXPECT_EQ(aktuellWaehrend, 0) << "not current before the tables are whole";
+    EXPECT_FALSE(innen) << "no analysis inside another";
+    EXPECT_FALSE(LKS_AnalyseLaeuft());
+    EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, -1);
+    EXPECT_EQ(f.state().angewendet, vorher + 1) << "one view built, after the analysis";
+    EXPECT_EQ(f.state().GridTyp, 9);
+    EXPECT_EQ(f.model().dataRows(), 3);
+}
+
+}  // namespace
+
+// --- query plans --------------------------------------------------------------
+
+namespace {
+
+TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
+    const auto g = testsupport::BigSiteDb::Groesse::klein();
+    testsupport::BigSiteDb big(g);
+    ASSERT_TRUE(big.ok());
+    const qint32 objekt = testsupport::BigSiteDb::kGrossesObjekt;
+    QSqlQuery q(big.db());
+    ASSERT_TRUE(q.exec("SELECT MP_MW.MP_ID, MAX(MP_MW.MessreiheID) FROM MP_MW "
+                       "JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
+                       "WHERE Messpunkte.SO_ID = 1 AND MP_MW.Messtyp = 2") &&
+                q.next());
+    const qint32 punkt = q.value(0).toInt();
+
+    views::AreaBuilders area;
+    auswahl().SObjektID = objekt;
+    views::ViewState s;
+    s.fernDatum = g.heute;
+    s.fernZeit = "07:00";
+    views::ViewBuilders::setState(&s);
+    const views::SqlDef fern = area.Grid_LoadMessreihe(0);
+    views::ViewBuilders::setState(nullptr);
+    const views::SqlDef historie = area.Grid_ShowMPHistorie(punkt).sql;
+    // The remote values of one time may also come through the date index.
+    const std::pair<views::SqlDef, bool> faelle[] = {
+        {views::AreaBuilders::letzteMesswerte(objekt), true}, {historie, true}, {fern, false}};
+    for (const auto &[sql, punktIndex] : faelle) {
+        const auto plan = testsupport::QueryPlan::of(big.db(), sql);
+        SCOPED_TRACE(plan.sqlText.toStdString());
+        EXPECT_TRUE(plan.error.isEmpty()) << plan;
+        EXPECT_FALSE(plan.scansWithoutIndex("MP_MW")) << plan;
+        if (punktIndex) {
+            EXPECT_TRUE(plan.details.join('\n').contains("MP_MW_MP_Datum")) << plan;
+        }
+    }
+    ASSERT_TRUE(q.exec("SELECT MAX(MessreiheID) FROM MP_MW") && q.next());
+    auswahl().SObjektID = objekt;
+    const auto serie =
+        testsupport::QueryPlan::of(big.db(), area.Grid_LoadMessreihe(q.value(0).toInt()));
+    EXPECT_FALSE(serie.scansWithoutIndex("MP_MW")) << serie;
+    EXPECT_TRUE(serie.details.value(0).contains("MP_MW_Messreihe")) << serie;
+}
+
+}  // namespace

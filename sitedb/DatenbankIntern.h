@@ -1,0 +1,26 @@
+#pragma once
+// What the parts of the database layer (opening and upgrades, the table
+// rebuild, compaction) share; not for use outside sitedb/Datenbank*.cpp.
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QString>
+#include <QUrl>
+
+namespace dbintern {
+
+inline const QString kProgrammtitel = QStringLiteral("Corvane");
+
+// A file URI for SQLite with the given query ("mode=rw", ...): opening never
+// creates the file, and characters such as '?' or '#' in the path stay part
+// of the path.
+inline QString dateiUri(const QString &pfad, const QString &abfrage) {
+    return QUrl::fromLocalFile(QFileInfo(pfad).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QLatin1Char('?') + abfrage;
+}
+
+// Rebuilds Messpunkte on `db` with Nummer as a text of at most 15 characters
+// and sets the version `zielVersion`, in one transaction; false, with
+// nothing changed, when a step fails or a row or value did not arrive.
+bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion);
+
+}  // namespace dbintern
