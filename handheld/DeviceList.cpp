@@ -27,7 +27,7 @@ QString printable(const QString &name) {
 }  // namespace
 
 QString receiveFolder() {
-    return sAppPath + QStringLiteral("Kartex/");
+    return Programm.sAppPath + QStringLiteral("Kartex/");
 }
 
 bool isReceived(const QString &rcvFolder, const QString &name, const QDateTime &deviceTime) {
@@ -38,7 +38,7 @@ bool isReceived(const QString &rcvFolder, const QString &name, const QDateTime &
 }
 
 QString listDateText(const QDateTime &t) {
-    return t.toString(sDateTimeFormat);
+    return t.toString(Programm.sDateTimeFormat);
 }
 
 bool acceptName(DeviceListing &listing, const QString &name) {

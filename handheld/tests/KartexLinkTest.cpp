@@ -164,8 +164,8 @@ TEST(KartexLink, FreeSpaceText) {
 
 TEST(KartexLink, ListingMarksFilesReceivedInTheSameMinute) {
     const QDateTime t(QDate(2024, 3, 5), QTime(14, 7, 42));
-    const QString saved = sDateTimeFormat;
-    sDateTimeFormat = QStringLiteral("dd.MM.yy HH:mm");
+    const QString saved = Programm.sDateTimeFormat;
+    Programm.sDateTimeFormat = QStringLiteral("dd.MM.yy HH:mm");
     const struct {
         const char *tab;
         QDateTime local;  // time of the local copy; invalid: none
@@ -196,7 +196,7 @@ TEST(KartexLink, ListingMarksFilesReceivedInTheSameMinute) {
         EXPECT_EQ(listing.rows[0].received, r.marked) << r.tab << " " << r.local.toString().toStdString();
         EXPECT_FALSE(listing.lost);
     }
-    sDateTimeFormat = saved;
+    Programm.sDateTimeFormat = saved;
 }
 
 TEST(KartexLink, ChoosesTheDeviceFolderByTab) {

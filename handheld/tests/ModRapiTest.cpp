@@ -179,8 +179,8 @@ TEST(ModRapi, ConnectionTestFindsTheWegmateFolder) {
 }
 
 TEST(ModRapi, ListingMarksFilesReceivedInTheSameMinute) {
-    const QString saved = sDateTimeFormat;
-    sDateTimeFormat = QStringLiteral("dd.MM.yy HH:mm");
+    const QString saved = Programm.sDateTimeFormat;
+    Programm.sDateTimeFormat = QStringLiteral("dd.MM.yy HH:mm");
     Rapi t;
     const QDateTime dev(QDate(2024, 3, 5), QTime(14, 7, 42));
     writeFile(t.f.kartex2(QStringLiteral("Program Files/Wegmate/Neu/Grün.ovd")), "12345", dev);
@@ -198,7 +198,7 @@ TEST(ModRapi, ListingMarksFilesReceivedInTheSameMinute) {
     EXPECT_FALSE(l.rows[1].received) << "one second across the minute";
     EXPECT_FALSE(l.rows[2].received) << "no local copy";
     EXPECT_TRUE(listKartex2Files(t.rapi, "Programme\\Wegmate\\Neu\\*.ovd", receiveFolder()).rows.isEmpty());
-    sDateTimeFormat = saved;
+    Programm.sDateTimeFormat = saved;
 }
 
 TEST(ModRapi, DeviceNamesEnterLocalPathsOnlyAsPlainNames) {
