@@ -6,7 +6,7 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
 
-namespace handheld {
+namespace kartex {
 
 namespace {
 
@@ -62,4 +62,4 @@ void reportSkippedNames(const QStringList &names) {
         platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Kartex-Transfer"));
 }
 
-}  // namespace handheld
+}  // namespace kartex

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace handheld {
+namespace kartex {
 
 struct DeviceFileRow {
     QString name;  // as the device names it; a plain name
@@ -43,4 +43,4 @@ bool acceptName(DeviceListing &listing, const QString &name);
 // out because of their names. Nothing when `names` is empty.
 void reportSkippedNames(const QStringList &names);
 
-}  // namespace handheld
+}  // namespace kartex

@@ -8,7 +8,7 @@
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 
-namespace handheld {
+namespace kartex {
 
 qint32 KartexLink::poll(qint32 channel, qint32 &progress, QByteArray &buffer,
                         bool pauseAfterAnswer) {
@@ -187,4 +187,4 @@ void KartexLink::close() {
     m_api.HCOMCloseChannel(lHcomChannel);
 }
 
-}  // namespace handheld
+}  // namespace kartex

@@ -10,7 +10,7 @@
 #include "handheld/DeviceList.h"
 #include "handheld/device/HcomApi.h"
 
-namespace handheld {
+namespace kartex {
 
 class KartexLink {
 public:
@@ -83,4 +83,4 @@ DirectoryLine readDirectoryLine(const QByteArray &line);
 // 2000-2029, 30-99 1930-1999); invalid when it is not such a date.
 QDateTime readDirectoryDate(const QString &text);
 
-}  // namespace handheld
+}  // namespace kartex

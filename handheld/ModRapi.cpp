@@ -6,7 +6,7 @@
 #include "platform/Progress.h"
 #include "platform/ui/Ui.h"
 
-namespace handheld {
+namespace kartex {
 
 bool ModRapi::Rapi_Connect() {
     m_ce.CeRapiInitEx();
@@ -181,4 +181,4 @@ DeviceListing listKartex2Files(ModRapi &rapi, const QString &pattern, const QStr
     return listing;
 }
 
-}  // namespace handheld
+}  // namespace kartex

@@ -11,7 +11,7 @@
 #include "handheld/DeviceList.h"
 #include "handheld/device/CeRemote.h"
 
-namespace handheld {
+namespace kartex {
 
 class ModRapi {
 public:
@@ -64,4 +64,4 @@ bool IsKartex2_Connected(ModRapi &rapi, QString &sKartex2Folder);
 // (to the minute, local time). Empty when no device answers.
 DeviceListing listKartex2Files(ModRapi &rapi, const QString &pattern, const QString &rcvFolder);
 
-}  // namespace handheld
+}  // namespace kartex

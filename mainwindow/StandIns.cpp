@@ -1,7 +1,7 @@
 #include "mainwindow/StandIns.h"
 
 #include "exchange/ExchangeServices.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/KartexTransfer.h"
 #include "platform/ui/Ui.h"
 #include "printing/PlotReport.h"
 #include "printing/PrintServices.h"
@@ -13,10 +13,13 @@ namespace mainwindow {
 
 namespace {
 
-void tell(const char *what) {
-    platform::ui().msgBox(notYetContainedText(QString::fromUtf8(what)),
-                          platform::MB_OK | platform::MB_ICONINFORMATION,
+void tell(const QString &what) {
+    platform::ui().msgBox(notYetContainedText(what), platform::MB_OK | platform::MB_ICONINFORMATION,
                           QStringLiteral("Corvane"));
+}
+
+void tell(const char *what) {
+    tell(QString::fromUtf8(what));
 }
 
 class ProgrammingStandIn : public ProgrammingServices {
@@ -36,17 +39,10 @@ public:
     void Import_FremdDatenbank() override { tell("Der Import fremder Datenbanken"); }
 };
 
-class HandheldStandIn : public HandheldServices {
-public:
-    void showTransferDialog(bool) override {
-        handheldState().bIsKartexDlg = false;
-        tell("Die Übertragung zur Kartex");
-    }
-    void Kartex_DiskInstall() override {
-        handheldState().bIsKartexDlg = false;
-        tell("Die Installation von Diskette");
-    }
-    void setDialogVisible(bool) override {}
+// The handheld transfer; what it does not contain yet (send, install) it says.
+class HandheldStandIn : public kartex::KartexTransfer {
+protected:
+    void notContained(const QString &what) override { tell(what); }
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The program's stand-ins for the parts of Corvane that this version does
-// not contain yet (reports, sensor programming, exchange files,
-// handheld transfer): what a user starts of them answers with a message
-// that it is not contained yet; everything else does nothing.
+// not contain yet (reports, sensor programming, exchange files, sending to
+// and installing on a handheld): what a user starts of them answers with a
+// message that it is not contained yet; everything else does nothing. The
+// handheld transfer's receive view is the real one.
 #include <QString>
 
 #include <memory>

@@ -10,7 +10,7 @@
 
 #include <array>
 
-namespace handheld {
+namespace kartex {
 
 // What a file search delivers for one entry.
 struct CeFindData {
@@ -97,4 +97,4 @@ public:
     virtual bool CeCreateDirectory(const QString &path) = 0;
 };
 
-}  // namespace handheld
+}  // namespace kartex

@@ -2,7 +2,7 @@
 
 #include "exchange/Codepage.h"
 
-namespace handheld {
+namespace kartex {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool isPlainName(const QString &name) {
            !name.contains(QChar(u'\0')) && name.toUtf8().size() <= 255;
 }
 
-}  // namespace handheld
+}  // namespace kartex

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace handheld {
+namespace kartex {
 
 // The name of a local file as the first-generation handheld writes it:
 // bytes of code page 437 (the eleven letters of exchange/Codepage.h moved to
@@ -48,4 +48,4 @@ QString findEntry(const QDir &dir, Same same) {
 // or "..", without "/", "\" or a zero character, at most 255 bytes (UTF-8).
 bool isPlainName(const QString &name);
 
-}  // namespace handheld
+}  // namespace kartex

@@ -8,7 +8,7 @@
 
 #include "handheld/device/DeviceNames.h"
 
-namespace handheld {
+namespace kartex {
 
 struct FolderCeRemote::Search {
     QStringList paths;  // local paths of the entries still to deliver
@@ -409,4 +409,4 @@ bool FolderCeRemote::setCreationTime(const QString &devicePath, const QDateTime 
     return true;
 }
 
-}  // namespace handheld
+}  // namespace kartex

@@ -24,7 +24,7 @@
 
 class QFile;
 
-namespace handheld {
+namespace kartex {
 
 enum class CeOp { Connect, Find, CreateFile, Read, Write, Delete, Move, Copy, CreateDirectory };
 
@@ -97,4 +97,4 @@ private:
     std::map<CeHandle, std::unique_ptr<Search>> m_searches;
 };
 
-}  // namespace handheld
+}  // namespace kartex

@@ -7,7 +7,7 @@
 
 #include "handheld/device/DeviceNames.h"
 
-namespace handheld {
+namespace kartex {
 
 void putResultText(QByteArray &buffer, const QByteArray &text) {
     const qsizetype n = qMin(buffer.size(), text.size());
@@ -379,4 +379,4 @@ qint32 FolderHcom::transfer(Channel &c, qint32 &progress) {
     return HCOM_DONE;
 }
 
-}  // namespace handheld
+}  // namespace kartex

@@ -21,7 +21,7 @@
 
 #include "handheld/device/HcomApi.h"
 
-namespace handheld {
+namespace kartex {
 
 enum class HcomOp {
     GetFreeChannel,
@@ -113,4 +113,4 @@ private:
     qint32 m_nextChannel = 1;
 };
 
-}  // namespace handheld
+}  // namespace kartex

@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace handheld {
+namespace kartex {
 
 enum HcomResult : qint32 {
     HCOM_DONE = 0,
@@ -59,4 +59,4 @@ public:
 // Writes `text` over the start of `buffer` without making it longer.
 void putResultText(QByteArray &buffer, const QByteArray &text);
 
-}  // namespace handheld
+}  // namespace kartex

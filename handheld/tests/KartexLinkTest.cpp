@@ -13,7 +13,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 
-using namespace handheld;
+using namespace kartex;
 using namespace handheld_test;
 using testsupport::FakeProgress;
 using testsupport::ScopedFakeUi;

@@ -12,7 +12,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
 
-using namespace handheld;
+using namespace kartex;
 using namespace handheld_test;
 using testsupport::FakeProgress;
 using testsupport::ScopedFakeUi;

@@ -3,7 +3,7 @@
 #include "handheld/device/DeviceNames.h"
 #include "testsupport/QtPrinters.h"
 
-using namespace handheld;
+using namespace kartex;
 
 TEST(DeviceNames, PlainNames) {
     const struct {

@@ -8,7 +8,7 @@
 #include "handheld/device/FolderCeRemote.h"
 #include "testsupport/QtPrinters.h"
 
-using namespace handheld;
+using namespace kartex;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "handheld/device/FolderHcom.h"
 #include "testsupport/QtPrinters.h"
 
-using namespace handheld;
+using namespace kartex;
 
 namespace {
 
