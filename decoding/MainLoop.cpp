@@ -1,5 +1,7 @@
 #include "decoding/MainLoop.h"
 
+#include <utility>
+
 #include "decoding/Dekodiere.h"
 #include "decoding/LKS.h"
 #include "decoding/Nachrichtenempfang.h"
@@ -8,11 +10,17 @@
 #include "gsm/GsmDriver.h"
 #include "gsm/SmsQueue.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Importsperre.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 
 MainLoop::MainLoop() {
-    GSM_SetRecordingHandler([](const QString &path) { Dekodiere_Registrierung(path); });
+    GSM_SetRecordingHandler([this](const QString &path) {
+        if (Importsperre::aktiv())
+            m_pendingRecordings << path;
+        else
+            Dekodiere_Registrierung(path);
+    });
     GSM_SetReceiptCheck(Nachricht_Gespeichert);
 }
 
@@ -48,6 +56,12 @@ void MainLoop::modemStep() {
 }
 
 bool MainLoop::receiveStep() {
+    if (Importsperre::aktiv())
+        return false;
+    // Recordings that ended while an import was running.
+    const QStringList recordings = std::exchange(m_pendingRecordings, {});
+    for (const QString &path : recordings)
+        Dekodiere_Registrierung(path);
     if (!m_outboxChecked) {
         // Forwards of messages stored before the program last stopped.
         m_outboxChecked = true;
@@ -78,7 +92,7 @@ bool MainLoop::sendErrorStep() {
 }
 
 bool MainLoop::refreshStep() {
-    if (!MainFlags.bNeueDaten)
+    if (!MainFlags.bNeueDaten || Importsperre::aktiv())
         return false;
     // With the modem off the driver counts no idle ticks: the first tick
     // that received nothing shows what was decoded before.

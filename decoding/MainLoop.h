@@ -27,11 +27,16 @@
 //      (which may queue switching SMS).
 // The timer interval goes to the main window through MainServices.
 //
+// While an import holds its transaction (Importsperre), steps 2 and 4 do
+// nothing: received messages stay queued.
+//
 // While a MainLoop exists, a recording that a data call wrote into "Download"
 // is handed to the recording decoder (Dekodiere_Registrierung), and the
 // driver asks the receipts (Nachricht_Gespeichert) before it queues a message
-// from the modem.
+// from the modem. A recording that ends while an import runs is decoded by
+// the first receive step after it.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -81,6 +86,7 @@ private:
     void setInterval(int ms);
 
     std::function<void()> m_driverStep;
+    QStringList m_pendingRecordings;
     bool m_modemActive = false;
     bool m_outboxChecked = false;
     int m_smsCount = 0;

@@ -96,6 +96,10 @@ QString Konvertiere_DOS2Win(const QString &text) {
     return out;
 }
 
+QString Konvertiere_DOS2Win_Buchstaben(const QString &text) {
+    return exchange::translate(text, true);
+}
+
 QString Konvertiere_Win2DOS(const QString &text) {
     return exchange::translate(text, false);
 }

@@ -29,6 +29,10 @@ QByteArray toCp1252(const QString &text);
 // Text from the handheld side: each of the eleven code page 437 letters
 // becomes the Windows letter, then every apostrophe is removed.
 QString Konvertiere_DOS2Win(const QString &text);
+// The letters alone: the eleven code page 437 letters become the Windows
+// letters, apostrophes stay (for texts whose every character counts, such as
+// a series' encoded QM information).
+QString Konvertiere_DOS2Win_Buchstaben(const QString &text);
 // Text for the handheld side: each of the eleven Windows letters becomes the
 // character of its code page 437 code; everything else is left as it is.
 QString Konvertiere_Win2DOS(const QString &text);

@@ -1,5 +1,6 @@
 #include "sitedb/MesspunktSuche.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -17,6 +18,35 @@ MPSuchCache &mpSuchCache() {
 
 namespace {
 
+MPSuchZeile suchZeile(qint32 id, const QString &nummer, double meter) {
+    MPSuchZeile z;
+    z.ID = id;
+    z.Nummer = nummer;
+    z.NummerL = Trim_Links(z.Nummer);
+    z.NummerR = Trim_Rechts(z.Nummer);
+    z.NummerT = Trim_Links(z.NummerR);
+    z.Meter = vb::CLng(meter);
+    return z;
+}
+
+void indiziere(MPSuchCache &cache, qint32 zeile) {
+    const MPSuchZeile &z = cache.zeilen[size_t(zeile)];
+    QString formen[] = {z.Nummer, z.NummerL, z.NummerR, z.NummerT};
+    for (int i = 0; i < 4; ++i) {
+        bool schon = false;
+        for (int k = 0; k < i; ++k)
+            schon = schon || formen[k] == formen[i];
+        if (!schon)
+            cache.nachNummer[formen[i]].push_back(zeile);
+    }
+}
+
+void indiziereAlle(MPSuchCache &cache) {
+    cache.nachNummer.clear();
+    for (qint32 i = 1; i < qint32(cache.zeilen.size()); ++i)
+        indiziere(cache, i);
+}
+
 enum class Geladen {
     Punkte,
     KeinePunkte,
@@ -31,21 +61,15 @@ Geladen ladeCache(qint32 soId) {
             q, QStringLiteral("SELECT ID, Nummer, Meter FROM Messpunkte WHERE SO_ID = ?"), {soId}))
         return Geladen::Fehler;
     std::vector<MPSuchZeile> zeilen(1);
-    while (q.next()) {
-        MPSuchZeile z;
-        z.ID = q.value(0).toInt();
-        z.Nummer = NullToStr(q.value(1)).toString();
-        z.NummerL = Trim_Links(z.Nummer);
-        z.NummerR = Trim_Rechts(z.Nummer);
-        z.NummerT = Trim_Links(z.NummerR);
-        z.Meter = q.value(2).isNull() ? 0 : vb::CLng(q.value(2).toDouble());
-        zeilen.push_back(std::move(z));
-    }
+    while (q.next())
+        zeilen.push_back(suchZeile(q.value(0).toInt(), NullToStr(q.value(1)).toString(),
+                                   q.value(2).isNull() ? 0.0 : q.value(2).toDouble()));
     if (q.lastError().isValid())
         return Geladen::Fehler;
     if (zeilen.size() == 1)
         return Geladen::KeinePunkte;
     mpSuchCache().zeilen.swap(zeilen);
+    indiziereAlle(mpSuchCache());
     return Geladen::Punkte;
 }
 
@@ -81,11 +105,12 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
         cache.lMPSuchSOID = soId;
     }
 
-    // Every cached point takes part, whatever its position (the cache keeps
-    // its row count; no position value marks its end).
+    // Every cached point with this number takes part, whatever its position.
     qint32 andereLage = 0;
-    const qint32 anzahl = qint32(cache.zeilen.size()) - 1;
-    for (qint32 i = 1; i <= anzahl; ++i) {
+    const auto treffer = cache.nachNummer.constFind(nummer);
+    if (treffer == cache.nachNummer.constEnd())
+        return 0;
+    for (const qint32 i : *treffer) {
         switch (Vergleiche_Messpunkt(i, nummer, meter)) {
         case 1:
         case 2: return cache.zeilen[size_t(i)].ID;
@@ -98,4 +123,12 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
         return 0;
     return Zeige_Meldung(meldung::MessstelleAndererMeter, nummer) == platform::ID_NO ? andereLage
                                                                                      : 0;
+}
+
+void MPSuchCache_Hinzufuegen(qint32 soId, qint32 id, const QString &nummer, double meter) {
+    MPSuchCache &cache = mpSuchCache();
+    if (soId == 0 || soId != cache.lMPSuchSOID)
+        return;
+    cache.zeilen.push_back(suchZeile(id, nummer, meter));
+    indiziere(cache, qint32(cache.zeilen.size()) - 1);
 }

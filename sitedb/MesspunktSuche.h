@@ -3,6 +3,7 @@
 // belongs to, found by the point's number and, when given, its position. The
 // points of the object asked for last are held in a cache, so an import of
 // many records of one object reads its points once.
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -27,6 +28,9 @@ struct MPSuchCache {
     // The cached points: rows 1 to n (row 0 is unused), in the order the
     // database delivered them; the number of points is zeilen.size() - 1.
     std::vector<MPSuchZeile> zeilen = std::vector<MPSuchZeile>(1);
+    // The rows by number: every form of a row's number (as stored, without
+    // leading, trailing or both blanks) leads to its rows, in cache order.
+    QHash<QString, std::vector<qint32>> nachNummer;
 
     // Empty, and no object held.
     void leeren() { *this = MPSuchCache(); }
@@ -51,6 +55,11 @@ MPSuchCache &mpSuchCache();
 // that 0 as "create a new point".
 qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
                        bool *ok = nullptr);
+
+// A point `id` just inserted into object `soId` with `nummer` at position
+// `meter` joins the cache when the cache holds that object's points (else
+// the next search reads them, the new one included).
+void MPSuchCache_Hinzufuegen(qint32 soId, qint32 id, const QString &nummer, double meter);
 
 // Compares cache row `zeile` with a record: 0 the number matches none of
 // Nummer, NummerL, NummerR, NummerT (exactly, case-sensitively); 1 it matches

@@ -4,8 +4,11 @@
 #include <QDir>
 
 #include "EndToEndSupport.h"
+#include "sitedb/Importsperre.h"
 #include "testsupport/RegistrierungGenerator.h"
 #include "testsupport/SimSensor.h"
+
+#include <memory>
 
 using namespace e2e;
 using testsupport::SimSensor;
@@ -20,14 +23,8 @@ QByteArray speicherBytes(const reggen::Datei &d) {
     return b;
 }
 
-}  // namespace
-
-TEST(EndToEndRecording, RecordingCallEndsDecodedIntoItsOutputFiles) {
-    Strecke s(1);
-    ASSERT_TRUE(s.ok);
-    ASSERT_TRUE(s.einschalten());
-    ASSERT_TRUE(s.tickeBis([&] { return s.befehle("AT+CMGL=0") > 0; }));
-
+// A sensor of 30 samples in two blocks calling in, ready to be serviced.
+SimSensor::Call aufzeichnungsAnruf() {
     reggen::Block block;
     block.flags = 1;
     for (int i = 0; i < 30; ++i) {
@@ -40,19 +37,34 @@ TEST(EndToEndRecording, RecordingCallEndsDecodedIntoItsOutputFiles) {
     a.bloecke = {block, block};
     const reggen::Datei datei = reggen::erzeuge(a);
 
-    SimSensor sensor(s.sim);
     SimSensor::Call call;
     call.serialLine = a.serialZeile;
     call.regStart = a.startAdresse;
     call.regEnd = datei.zeilen[6].toUInt(nullptr, 16);
     call.recording = speicherBytes(datei);
-    sensor.call(call);
+    return call;
+}
+
+QStringList wertetabellen(const Strecke &s) {
+    const QDir logging(s.app.filePath(QStringLiteral("Logging")));
+    return logging.entryList({QStringLiteral("Log%1_*.txt").arg(kSerialMitPunkt)}, QDir::Files);
+}
+
+}  // namespace
+
+TEST(EndToEndRecording, RecordingCallEndsDecodedIntoItsOutputFiles) {
+    Strecke s(1);
+    ASSERT_TRUE(s.ok);
+    ASSERT_TRUE(s.einschalten());
+    ASSERT_TRUE(s.tickeBis([&] { return s.befehle("AT+CMGL=0") > 0; }));
+
+    SimSensor sensor(s.sim);
+    sensor.call(aufzeichnungsAnruf());
     s.nachDemTick = [&] { sensor.service(0); };
     ASSERT_TRUE(s.tickeBis([&] { return sensor.finished() && !GSM_IsDataCall(); }, 3000));
 
     const QDir logging(s.app.filePath(QStringLiteral("Logging")));
-    const QString muster = QStringLiteral("Log%1_*.txt").arg(kSerialMitPunkt);
-    auto tabellen = [&] { return logging.entryList({muster}, QDir::Files); };
+    auto tabellen = [&] { return wertetabellen(s); };
     ASSERT_TRUE(s.tickeBis([&] { return !tabellen().isEmpty(); }, 50))
         << logging.entryList(QDir::Files).join(' ').toStdString() << " | "
         << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
@@ -65,4 +77,24 @@ TEST(EndToEndRecording, RecordingCallEndsDecodedIntoItsOutputFiles) {
     EXPECT_EQ(f.readAll().count("\r\n"), 2 + 60);
     EXPECT_TRUE(s.ui.messageTexts().isEmpty())
         << s.ui.messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// A recording that ends while an import holds its transaction is decoded
+// after the import, not inside it.
+TEST(EndToEndRecording, RecordingEndingDuringAnImportIsDecodedAfterIt) {
+    Strecke s(1);
+    ASSERT_TRUE(s.ok);
+    ASSERT_TRUE(s.einschalten());
+    ASSERT_TRUE(s.tickeBis([&] { return s.befehle("AT+CMGL=0") > 0; }));
+
+    SimSensor sensor(s.sim);
+    sensor.call(aufzeichnungsAnruf());
+    s.nachDemTick = [&] { sensor.service(0); };
+    auto sperre = std::make_unique<Importsperre>();
+    ASSERT_TRUE(s.tickeBis([&] { return sensor.finished() && !GSM_IsDataCall(); }, 3000));
+    EXPECT_FALSE(s.tickeBis([&] { return !wertetabellen(s).isEmpty(); }, 20));
+    EXPECT_EQ(QDir(s.app.filePath(QStringLiteral("Download"))).entryList(QDir::Files).size(), 1);
+
+    sperre.reset();
+    EXPECT_TRUE(s.tickeBis([&] { return !wertetabellen(s).isEmpty(); }, 50));
 }

@@ -99,12 +99,37 @@ QString QtUi::inputBox(const QString &prompt, const QString &title, const QStrin
     return ok ? s : QString();
 }
 
+namespace {
+
+// "*.ovd" as "*.[oO][vV][dD]": the pattern matches names in any letter case.
+QString caseBlind(const QString &pattern) {
+    QString out;
+    for (QChar c : pattern) {
+        if (c.toLower() != c.toUpper())
+            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 QString qtFileFilter(const QString &vbFilter) {
     const QStringList parts = vbFilter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString label = parts[i];
         label.replace(QLatin1String("*.*"), QLatin1String("*"));
+        QStringList patterns;
+        for (const QString &p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString trimmed = p.trimmed();
+            patterns << caseBlind(trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
+        }
+        const QString group = QLatin1Char('(') + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // The dialog matches the last group and shows the label before it.
+        if (!label.endsWith(group))
+            label += QLatin1Char(' ') + group;
         out << label;
     }
     if (out.isEmpty() && !vbFilter.isEmpty())
@@ -113,11 +138,13 @@ QString qtFileFilter(const QString &vbFilter) {
 }
 
 QString QtUi::openFile(const QString &title, const QString &filter, const QString &start) {
-    return QFileDialog::getOpenFileName(m_owner, title, start, qtFileFilter(filter));
+    return QFileDialog::getOpenFileName(m_owner, title, start, qtFileFilter(filter), nullptr,
+                                        QFileDialog::HideNameFilterDetails);
 }
 
 QString QtUi::saveFile(const QString &title, const QString &filter, const QString &start) {
-    return QFileDialog::getSaveFileName(m_owner, title, start, qtFileFilter(filter));
+    return QFileDialog::getSaveFileName(m_owner, title, start, qtFileFilter(filter), nullptr,
+                                        QFileDialog::HideNameFilterDetails);
 }
 
 QString QtUi::browseFolder(const QString &title, const QString &start) {

@@ -23,7 +23,8 @@ private:
 };
 
 // Turns a filter of the form "Text (*.txt)|*.txt|Alle (*.*)|*.*" into Qt's
-// "Text (*.txt);;Alle (*)".
+// "Text (*.txt) (*.[tT][xX][tT]);;Alle (*)": each pattern matches names in
+// any letter case (the dialogs show the description without the added group).
 QString qtFileFilter(const QString &vbFilter);
 
 }  // namespace platform

@@ -193,3 +193,25 @@ TEST_F(MesspunktSucheTest, AbfragefehlerIstKeinNichtGefunden) {
     EXPECT_TRUE(ok) << "a number the object lacks is found missing, not failed";
     EXPECT_TRUE(ui.messages().empty());
 }
+
+// A point an import creates joins the cache of its object in place: the next
+// search finds it without reading the object's points again, with the same
+// number forms and rounded position as a read row.
+TEST_F(MesspunktSucheTest, NeuerPunktKommtInDenCache) {
+    const qint32 so = db.addSchutzobjekt(bereich, QStringLiteral("L1"));
+    const qint32 andere = db.addSchutzobjekt(bereich, QStringLiteral("L2"));
+    const qint32 a = punkt(so, QStringLiteral("1"), 0.0);
+    ASSERT_EQ(Suche_Messpunkt(QStringLiteral("1"), QString(), so), a);
+
+    // Not in the table at all: only the cache can know it.
+    MPSuchCache_Hinzufuegen(so, 9001, QStringLiteral(" 7 "), 12.5);
+    MPSuchCache_Hinzufuegen(andere, 9002, QStringLiteral("8"), 0.0);  // not the cached object
+    EXPECT_EQ(Suche_Messpunkt(QStringLiteral("7"), QString(), so), 9001);
+    EXPECT_EQ(Suche_Messpunkt(QStringLiteral(" 7"), QStringLiteral("12"), so), 9001);
+    EXPECT_EQ(Suche_Messpunkt(QStringLiteral("8"), QString(), so), 0);
+    EXPECT_EQ(mpSuchCache().lMPSuchSOID, so);
+
+    mpSuchCache().leeren();
+    EXPECT_EQ(Suche_Messpunkt(QStringLiteral("7"), QString(), so), 0);
+    EXPECT_EQ(Suche_Messpunkt(QStringLiteral("1"), QString(), so), a);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "testsupport/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -146,12 +148,25 @@ TEST(QtUi, FileFilterConversion) {
         const char *vb, *qt;
     };
     const std::vector<Case> cases = {
-        {"Text (*.txt)|*.txt|Alle Dateien (*.*)|*.*", "Text (*.txt);;Alle Dateien (*)"},
-        {"HEX-Dateien (*.hex)|*.hex", "HEX-Dateien (*.hex)"},
+        {"Text (*.txt)|*.txt|Alle Dateien (*.*)|*.*",
+         "Text (*.txt) (*.[tT][xX][tT]);;Alle Dateien (*)"},
+        {"HEX-Dateien (*.hex)|*.hex", "HEX-Dateien (*.hex) (*.[hH][eE][xX])"},
+        {"Kartex (*.OVD;*.BEZ)|*.OVD;*.BEZ", "Kartex (*.OVD;*.BEZ) (*.[oO][vV][dD] *.[bB][eE][zZ])"},
         {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(qtFileFilter(QLatin1String(c.vb)), QLatin1String(c.qt)) << c.vb;
+}
+
+TEST(QtUi, FileFilterPatternsMatchAnyLetterCase) {
+    // What the dialog does with the last group: wildcard patterns, matched
+    // case-sensitively on this file system.
+    const QString qt = qtFileFilter(QStringLiteral("Messdatei (*.ovd)|*.ovd"));
+    const QString group = qt.mid(qt.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
+    const auto re = QRegularExpression::fromWildcard(group, Qt::CaseSensitive);
+    for (const char *name : {"a.ovd", "B.OVD", "c.Ovd"})
+        EXPECT_TRUE(re.match(QLatin1String(name)).hasMatch()) << name;
+    EXPECT_FALSE(re.match(QStringLiteral("a.ovdx")).hasMatch());
 }
 
 TEST(QtUi, ScreenMetricsFollowThePrimaryScreen) {

@@ -1,0 +1,3 @@
+#include "exchange/ExchangeLog.h"
+
+Q_LOGGING_CATEGORY(lcExchange, "corvane.exchange")

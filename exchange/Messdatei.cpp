@@ -1,0 +1,255 @@
+#include "exchange/Messdatei.h"
+
+#include <QVector>
+
+#include <cmath>
+
+#include "exchange/Codepage.h"
+#include "exchange/Zeilen.h"
+#include "platform/Vb.h"
+#include "sitedb/Lookups.h"
+
+namespace exchange {
+
+namespace {
+
+// Field `n` (from 1) of a split line; empty beyond its end.
+QString feld(const QStringList &felder, int n) {
+    return n <= felder.size() ? felder.at(n - 1) : QString();
+}
+
+std::optional<double> geteilt(const std::optional<double> &wert, double durch) {
+    if (!wert)
+        return std::nullopt;
+    return *wert / durch;
+}
+
+// A value in plain notation, or an empty field.
+QString text(const std::optional<double> &wert, double mal = 1.0) {
+    return wert ? Zahltext(*wert * mal) : QString();
+}
+
+// Field 5 and 6: missing above 90000; in "V3.2" -10000 marks a missing value.
+std::optional<double> potential(const QString &f, Messdateiversion v) {
+    const std::optional<double> roh = Zahlpraefix(f);
+    if (!roh || *roh > 90000.0)
+        return std::nullopt;
+    const double volt = *roh / 1000.0;
+    if (v == Messdateiversion::V32 && volt == -10.0)
+        return std::nullopt;
+    return volt;
+}
+
+std::optional<int> section(const QString &f) {
+    const QString t = f.trimmed();
+    if (t == QLatin1String("U"))
+        return 1;
+    if (t == QLatin1String("S"))
+        return 2;
+    if (t == QLatin1String("N"))
+        return 3;
+    bool ok = false;
+    const int wert = t.toInt(&ok);
+    return ok ? std::optional<int>(wert) : std::nullopt;
+}
+
+// On-value and off-value from a difference and an off-value: on = difference
+// + off; without an off-value the difference is the on-value; without a
+// difference both are missing.
+void kombiniere(const std::optional<double> &differenz, const std::optional<double> &aus,
+                std::optional<double> *ein, std::optional<double> *ausWert) {
+    if (!differenz) {
+        ein->reset();
+        ausWert->reset();
+    } else if (!aus) {
+        *ein = differenz;
+        ausWert->reset();
+    } else {
+        *ein = *differenz + *aus;
+        *ausWert = aus;
+    }
+}
+
+// Field 10 and 11 as written: on - off, a missing on-value counting as 0; the
+// on-value alone when there is no off-value; empty when both are missing.
+QString differenz(const std::optional<double> &ein, const std::optional<double> &aus, double mal) {
+    if (aus)
+        return Zahltext(ein.value_or(0.0) * mal - *aus * mal);
+    return text(ein, mal);
+}
+
+QString rohrwiderstand(const std::optional<double> &rrohr) {
+    if (!rrohr)
+        return QString();
+    QString s = Zahltext(*rrohr);
+    const int punkt = s.indexOf(QLatin1Char('.'));
+    if (punkt >= 0)
+        s[punkt] = QLatin1Char(',');
+    if (s.size() == 1)
+        s += QStringLiteral(",0");
+    return s;
+}
+
+QString sectionText(const std::optional<double> &s) {
+    if (!s)
+        return QString();
+    if (*s == 1.0)
+        return QStringLiteral("U");
+    if (*s == 2.0)
+        return QStringLiteral("S");
+    if (*s == 3.0)
+        return QStringLiteral("N");
+    return Zahltext(*s);
+}
+
+}  // namespace
+
+Messdateiversion Lies_Messdateiversion(const QString &zeile) {
+    static const QString bekannte[] = {QStringLiteral("V3.1"), QStringLiteral("V3.2"),
+                                       QStringLiteral("V3.3"), QStringLiteral("V3.4"),
+                                       QStringLiteral("V3.5")};
+    for (int i = 0; i < 5; ++i)
+        if (zeile == bekannte[i])
+            return Messdateiversion(i);
+    // Character codes of the file decide the order (lower case after upper).
+    return toCp1252(zeile) > QByteArrayLiteral("V3.5") ? Messdateiversion::Neuer
+                                                        : Messdateiversion::Ungueltig;
+}
+
+Kommentarteile Teile_Kommentar(const QString &kommentar) {
+    const int komma = kommentar.indexOf(QLatin1Char(','));
+    if (komma < 0)
+        return {kommentar, QString()};
+    int start = komma + 1;
+    if (start < kommentar.size() && kommentar.at(start) == QLatin1Char(' '))
+        ++start;
+    const int naechstes = kommentar.indexOf(QLatin1Char(','), start);
+    return {kommentar.left(komma),
+            naechstes < 0 ? kommentar.mid(start) : kommentar.mid(start, naechstes - start)};
+}
+
+std::optional<double> Lies_Schutzkriterium(const QString &zeile6) {
+    const std::optional<double> wert = Zahlpraefix(zeile6);
+    if (!wert)
+        return std::nullopt;
+    return std::fabs(*wert);
+}
+
+QString Schutzkriteriumzeile(const std::optional<double> &skrit) {
+    return QStringLiteral("-") + text(skrit) + QStringLiteral(" mV");
+}
+
+QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute) {
+    const QString t = zeile4.trimmed();
+    if (t.isEmpty())
+        return heute;
+    const auto zahl = [](const QString &s) { return int(Zahlpraefix(s).value_or(0.0)); };
+    QString jahrText = t.right(4);
+    const int punkt = jahrText.indexOf(QLatin1Char('.'));
+    if (punkt >= 0)
+        jahrText = jahrText.mid(punkt + 1);
+    int jahr = zahl(jahrText);
+    if (jahr >= 0 && jahr < 30)
+        jahr += 2000;
+    else if (jahr >= 30 && jahr < 100)
+        jahr += 1900;
+    return vb::DateSerial(jahr, zahl(t.mid(3, 2)), zahl(t.left(2)));
+}
+
+QString Kartexname(const QString &pfad) {
+    QString name = pfad.mid(int(std::max(pfad.lastIndexOf(QLatin1Char('/')),
+                                         pfad.lastIndexOf(QLatin1Char('\\')))) +
+                            1);
+    const int punkt = name.indexOf(QLatin1Char('.'));
+    if (punkt >= 0)
+        name.truncate(punkt);
+    QString out;
+    for (QChar c : name.toUpper()) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
+            out.append(c);
+        if (out.size() == 8)
+            break;
+    }
+    return out;
+}
+
+bool Ist_Punktzeile(const QString &zeile) {
+    return !zeile.isEmpty() && !zeile.startsWith(QLatin1String("ENDE"));
+}
+
+Messdateipunkt Lies_Punktzeile(const QString &zeile, Messdateiversion v) {
+    const QStringList f = zeile.split(QLatin1Char(';'));
+    const bool ab33 = v >= Messdateiversion::V33;
+    const double stromTeiler = v == Messdateiversion::V35 ? 1000.0 : 100.0;
+    Messdateipunkt p;
+    p.nummer = feld(f, 1);
+    p.typ = Konvertiere_DOS2Win(feld(f, 2)).trimmed();
+    p.meter = feld(f, 3);
+    p.meterWert = Zahlpraefix(p.meter);
+    p.ort = Konvertiere_DOS2Win(feld(f, 4));
+    p.kan1E = potential(feld(f, 5), v);
+    p.kan1A = potential(feld(f, 6), v);
+    p.kan2E = geteilt(Zahlpraefix(feld(f, 7)), 1000.0);
+    p.kan2A = geteilt(Zahlpraefix(feld(f, 8)), 1000.0);
+    p.res = geteilt(Zahlpraefix(feld(f, 9)), 100.0);
+    const QString f10 = feld(f, 10);
+    const std::optional<double> stromD =
+        v == Messdateiversion::V32 && f10 == QLatin1String("1000000")
+            ? std::nullopt
+            : geteilt(Zahlpraefix(f10), stromTeiler);
+    const std::optional<double> mikD = Zahlpraefix(feld(f, 11));
+    p.rrohr = geteilt(Zahlpraefix(feld(f, 12)), v == Messdateiversion::V31 ? 100.0 : 1.0);
+    p.dn = Zahlpraefix(feld(f, 13));
+    p.kan1AC = geteilt(Zahlpraefix(feld(f, 14)), 1000.0);
+    p.section = section(feld(f, 15));
+    p.kommentar = Konvertiere_DOS2Win(feld(f, 17));
+    p.qm = Zahlpraefix(feld(f, 19)).value_or(0.0);
+    if (ab33) {
+        kombiniere(stromD, geteilt(Zahlpraefix(feld(f, 20)), stromTeiler), &p.stromE, &p.stromA);
+        kombiniere(mikD, Zahlpraefix(feld(f, 21)), &p.mikE, &p.mikA);
+    } else {
+        // The first versions carry the on-values; their off-values are 0.
+        p.stromE = stromD;
+        p.stromA = stromD ? std::optional<double>(0.0) : std::nullopt;
+        p.mikE = mikD;
+        p.mikA = mikD ? std::optional<double>(0.0) : std::nullopt;
+    }
+    if (v >= Messdateiversion::V34 && v <= Messdateiversion::V35)
+        p.prioritaet = Zahlpraefix(feld(f, 22));
+    return p;
+}
+
+QString Schreibe_Punktzeile(const Messdateiwerte &w) {
+    QStringList f;
+    f.reserve(22);
+    f << w.nummer << Konvertiere_Win2DOS(w.typ).trimmed() << text(w.meter)
+      << Bereinige_Ort(Konvertiere_Win2DOS(w.ort)) << text(w.kan1E, 1000.0)
+      << text(w.kan1A, 1000.0) << text(w.kan2E, 1000.0) << text(w.kan2A, 1000.0)
+      << (w.res ? Zahltext(std::nearbyint(*w.res * 100.0)) : QString())
+      << differenz(w.stromE, w.stromA, 100.0) << differenz(w.mikE, w.mikA, 1.0)
+      << rohrwiderstand(w.rrohr) << text(w.dn) << text(w.kan1AC, 1000.0)
+      << sectionText(w.section) << QString() << Bereinige_Ort(Konvertiere_Win2DOS(w.kommentar))
+      << QString() << w.qm << text(w.stromA, 100.0) << text(w.mikA) << text(w.prioritaet);
+    return f.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+void Meterpruefung::zeile(const QString &meterfeld) {
+    if (meterfeld.isEmpty()) {
+        m_ohneMeter = true;
+        return;
+    }
+    const double gerundet = std::nearbyint(Zahlpraefix(meterfeld).value_or(0.0));
+    const qint64 ganz = std::fabs(gerundet) < 9e15 ? qint64(gerundet) : 0;
+    if (ganz - m_letzter > 10 || m_letzter - ganz > 10)
+        m_sprung = true;
+    m_letzter = ganz;
+}
+
+int Meterpruefung::code() const {
+    if (m_ohneMeter)
+        return 1;
+    return m_sprung ? 3 : 2;
+}
+
+}  // namespace exchange

@@ -1,0 +1,188 @@
+#include "exchange/Messdateiexport.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <optional>
+
+#include "exchange/Codepage.h"
+#include "exchange/ExchangeLog.h"
+#include "exchange/Messdatei.h"
+#include "exchange/Zeilen.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Sortierung.h"
+
+namespace exchange {
+
+namespace {
+
+std::optional<double> zahl(const QVariant &v) {
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+struct Objektkopf {
+    bool gefunden = false;
+    QString kommentar;
+    std::optional<double> skrit;
+    int sortCrit = 0;
+};
+
+Objektkopf leseObjekt(qint32 objektId) {
+    Objektkopf o;
+    QSqlQuery q(dbMain());
+    if (SqlAusfuehren(q,
+                      QStringLiteral("SELECT Kommentar, Skrit, SortCrit FROM Schutzobjekte "
+                                     "WHERE ID = ?"),
+                      {objektId}) &&
+        q.next()) {
+        o.gefunden = true;
+        o.kommentar = q.value(0).toString();
+        o.skrit = zahl(q.value(1));
+        o.sortCrit = q.value(2).toInt();
+    }
+    return o;
+}
+
+QString leseQmInfo(qint32 messreiheId) {
+    QSqlQuery q(dbMain());
+    if (SqlAusfuehren(q, QStringLiteral("SELECT QMInfo FROM Messreihen WHERE ID = ?"),
+                      {messreiheId}) &&
+        q.next())
+        return q.value(0).toString();
+    return QString();
+}
+
+// The value columns, in the order Werte() reads them.
+const QString kWertspalten = QStringLiteral(
+    "W.Kan1E, W.Kan1A, W.Kan2E, W.Kan2A, W.Kan1AC, W.StromE, W.StromA, W.MikE, W.MikA, "
+    "W.RRohr, W.Res, W.Kommentar, W.QM");
+
+// The query of `inhalt` and the values bound to it.
+QString auswahl(Messdateiinhalt inhalt, int prioritaet, int sortCrit, QVariantList *werte,
+                qint32 objektId, qint32 messreiheId) {
+    switch (inhalt) {
+    case Messdateiinhalt::Messreihe:
+        *werte = {messreiheId, objektId};
+        return QStringLiteral("SELECT Messpunkte.Nummer, Messpunkte.Typ, Messpunkte.Meter, "
+                              "Messpunkte.Ort, Messpunkte.Section, Messpunkte.DN, "
+                              "Messpunkte.Priority, ") +
+               kWertspalten +
+               QStringLiteral(" FROM Messpunkte INNER JOIN MP_MW AS W ON W.MP_ID = Messpunkte.ID "
+                              "WHERE W.MessreiheID = ? AND Messpunkte.SO_ID = ? ") +
+               Sortierklausel(sortCrit, QStringLiteral("Messpunkte"));
+    case Messdateiinhalt::LetzteWerte:
+        *werte = {objektId};
+        return QStringLiteral("SELECT L.Nummer, L.Typ, L.Meter, L.Ort, L.Section, L.DN, NULL, ") +
+               kWertspalten +
+               QStringLiteral(" FROM %1 AS L LEFT JOIN MP_MW AS W ON W.MP_ID = L.ID "
+                              "AND W.Datum = L.Datum WHERE L.SO_ID = ? ")
+                   .arg(kAbMpMwLast) +
+               Sortierklausel(sortCrit, QStringLiteral("L"));
+    case Messdateiinhalt::Leerformular: break;
+    }
+    *werte = {objektId};
+    QString filter;
+    if (prioritaet >= 1 && prioritaet <= 3) {
+        filter = QStringLiteral(" AND Priority >= ?");
+        werte->append(prioritaet);
+    } else if (prioritaet == 4) {
+        filter = QStringLiteral(" AND (Priority <> 3 OR Priority IS NULL)");
+    }
+    return QStringLiteral("SELECT Nummer, Typ, Meter, Ort, Section, DN, Priority, RRohr, "
+                          "Kommentar FROM Messpunkte WHERE SO_ID = ?") +
+           filter + QLatin1Char(' ') + Sortierklausel(sortCrit, QStringLiteral("Messpunkte"));
+}
+
+Messdateiwerte zeilenwerte(const QSqlQuery &q, Messdateiinhalt inhalt) {
+    Messdateiwerte w;
+    w.nummer = q.value(0).toString();
+    w.typ = q.value(1).toString();
+    w.meter = zahl(q.value(2));
+    w.ort = q.value(3).toString();
+    w.section = zahl(q.value(4));
+    w.dn = zahl(q.value(5));
+    w.prioritaet = zahl(q.value(6));
+    if (inhalt == Messdateiinhalt::Leerformular) {
+        w.rrohr = zahl(q.value(7));
+        w.kommentar = q.value(8).toString();
+        return w;
+    }
+    w.kan1E = zahl(q.value(7));
+    w.kan1A = zahl(q.value(8));
+    w.kan2E = zahl(q.value(9));
+    w.kan2A = zahl(q.value(10));
+    w.kan1AC = zahl(q.value(11));
+    w.stromE = zahl(q.value(12));
+    w.stromA = zahl(q.value(13));
+    w.mikE = zahl(q.value(14));
+    w.mikA = zahl(q.value(15));
+    w.rrohr = zahl(q.value(16));
+    w.res = zahl(q.value(17));
+    w.kommentar = q.value(18).toString();
+    w.qm = q.value(19).toString();
+    return w;
+}
+
+void schreibeKopf(Zeilenschreiber &s, const Objektkopf &o, const QString &datum,
+                  const QString &titel, const QString &qmInfo) {
+    const Kommentarteile teile = Teile_Kommentar(o.kommentar);
+    s.zeile(kMessdateiVersion);
+    s.zeile(Konvertiere_Win2DOS(teile.zeile2));
+    s.zeile(Konvertiere_Win2DOS(teile.zeile3));
+    s.zeile(datum);
+    s.zeile(Konvertiere_Win2DOS(titel));
+    s.zeile(o.gefunden ? Konvertiere_Win2DOS(Schutzkriteriumzeile(o.skrit)) : QString());
+    s.zeile(QString());
+    s.zeile(qmInfo);
+    s.zeile(QString());
+    s.zeile(kMessdateiVersion);
+    s.zeile(QString());
+}
+
+bool melde(const QString &pfad, const QString &grund) {
+    platform::ui().msgBox(Schreibfehler(QDir::toNativeSeparators(pfad), grund),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Messdatei-Export"));
+    return false;
+}
+
+}  // namespace
+
+bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum,
+                      const QString &titel, qint32 messreiheId, int prioritaet,
+                      Messdateiinhalt inhalt) {
+    Zeilenschreiber s(pfad);
+    if (!s.oeffnen())
+        return melde(pfad, s.fehler());
+    const Objektkopf objekt = leseObjekt(objektId);
+    schreibeKopf(s, objekt, datum, titel, leseQmInfo(messreiheId));
+
+    QVariantList werte;
+    const QString sql = auswahl(inhalt, prioritaet, objekt.sortCrit, &werte, objektId, messreiheId);
+    QSqlQuery q(dbMain());
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q, sql, werte))
+        return melde(pfad, q.lastError().text());
+    bool zeilen = false;
+    while (q.next()) {
+        zeilen = true;
+        s.zeile(Schreibe_Punktzeile(zeilenwerte(q, inhalt)));
+    }
+    if (q.lastError().isValid())
+        return melde(pfad, q.lastError().text());
+    // Without a point the file holds the header alone.
+    if (zeilen)
+        s.zeile(kMessdateiEnde);
+    if (!s.abschliessen())
+        return melde(pfad, s.fehler());
+    qCInfo(lcExchange) << "measurement file written:" << pfad;
+    return true;
+}
+
+}  // namespace exchange

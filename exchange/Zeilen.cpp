@@ -1,0 +1,176 @@
+#include "exchange/Zeilen.h"
+
+#include <QIODevice>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+#include "exchange/Codepage.h"
+
+namespace exchange {
+
+namespace {
+
+constexpr qint64 kBlock = 64 * 1024;
+
+}  // namespace
+
+Zeilenleser::Zeilenleser(QIODevice *geraet) : m_geraet(geraet) {}
+
+bool Zeilenleser::fuellen() {
+    if (m_ende)
+        return false;
+    const QByteArray neu = m_geraet->read(kBlock);
+    if (neu.isEmpty()) {
+        m_ende = true;
+        if (!m_geraet->atEnd())
+            m_fehler = m_geraet->errorString();
+        return false;
+    }
+    // The unread rest moves to the front only when more has come.
+    m_puffer.remove(0, m_pos);
+    m_pos = 0;
+    m_puffer.append(neu);
+    return true;
+}
+
+bool Zeilenleser::naechste(QByteArray *zeile) {
+    int suche = m_pos;
+    for (;;) {
+        const int cr = m_puffer.indexOf('\r', suche);
+        if (cr >= 0) {
+            // A CR at the end of the buffer may be the first half of CR LF.
+            if (cr + 1 >= m_puffer.size()) {
+                const int relativ = cr - m_pos;
+                if (fuellen()) {  // moves the unread rest to the front
+                    suche = relativ;
+                    continue;
+                }
+            }
+            *zeile = m_puffer.mid(m_pos, cr - m_pos);
+            int weiter = cr + 1;
+            if (weiter < m_puffer.size() && m_puffer.at(weiter) == '\n')
+                ++weiter;
+            m_gelesen += weiter - m_pos;
+            m_pos = weiter;
+            return true;
+        }
+        const int bisher = m_puffer.size() - m_pos;
+        if (!fuellen()) {
+            if (bisher == 0 || !m_fehler.isEmpty())
+                return false;
+            *zeile = m_puffer.mid(m_pos);
+            m_gelesen += bisher;
+            m_pos = m_puffer.size();
+            return true;
+        }
+        suche = bisher;  // the unread rest now starts the buffer
+    }
+}
+
+bool Zeilenleser::naechste(QString *zeile) {
+    QByteArray bytes;
+    if (!naechste(&bytes))
+        return false;
+    *zeile = fromCp1252(bytes);
+    return true;
+}
+
+Zeilenschreiber::Zeilenschreiber(const QString &pfad) : m_datei(pfad) {}
+
+bool Zeilenschreiber::oeffnen() {
+    if (m_datei.open(QIODevice::WriteOnly))
+        return true;
+    m_fehler = m_datei.errorString();
+    return false;
+}
+
+void Zeilenschreiber::zeile(const QString &text) {
+    m_puffer.append(toCp1252(text));
+    m_puffer.append("\r\n", 2);
+    if (m_puffer.size() >= kBlock) {
+        if (m_datei.write(m_puffer) != m_puffer.size() && m_fehler.isEmpty())
+            m_fehler = m_datei.errorString();
+        m_puffer.clear();
+    }
+}
+
+bool Zeilenschreiber::abschliessen() {
+    if (!m_puffer.isEmpty() && m_datei.write(m_puffer) != m_puffer.size() && m_fehler.isEmpty())
+        m_fehler = m_datei.errorString();
+    m_puffer.clear();
+    if (!m_fehler.isEmpty()) {
+        m_datei.cancelWriting();
+        m_datei.commit();
+        return false;
+    }
+    if (!m_datei.commit()) {
+        m_fehler = m_datei.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<double> Zahlpraefix(const QString &feld) {
+    if (feld.isEmpty())
+        return std::nullopt;
+    int i = 0;
+    const int n = int(feld.size());
+    while (i < n && feld.at(i) == QLatin1Char(' '))
+        ++i;
+    QByteArray zahl;
+    if (i < n && (feld.at(i) == QLatin1Char('-') || feld.at(i) == QLatin1Char('+')))
+        zahl.append(char(feld.at(i++).unicode()));
+    bool punkt = false;
+    bool ziffern = false;
+    for (; i < n; ++i) {
+        const QChar c = feld.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            zahl.append(char(c.unicode()));
+            ziffern = true;
+        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !punkt) {
+            zahl.append('.');
+            punkt = true;
+        } else {
+            break;
+        }
+    }
+    if (!ziffern)
+        return 0.0;
+    bool ok = false;
+    const double wert = zahl.toDouble(&ok);
+    return ok && std::isfinite(wert) ? wert : 0.0;
+}
+
+QString Zahltext(double wert, QChar trenner) {
+    if (!std::isfinite(wert))
+        return QString();
+    if (wert == 0.0)
+        return QStringLiteral("0");
+    // 15 significant digits, as the value's general form has them.
+    const int exponent = int(std::floor(std::log10(std::fabs(wert))));
+    const int stellen = std::clamp(14 - exponent, 0, 340);
+    QString s = QString::number(wert, 'f', stellen);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (s == QLatin1String("-0"))
+        return QStringLiteral("0");
+    const QChar t = trenner.isNull() ? QLocale().decimalPoint().at(0) : trenner;
+    s.replace(QLatin1Char('.'), t);
+    return s;
+}
+
+QString Lesefehler(const QString &pfad, const QString &grund) {
+    return QStringLiteral("Die Datei\r\n%1\r\nkann nicht gelesen werden:\r\n%2").arg(pfad, grund);
+}
+
+QString Schreibfehler(const QString &pfad, const QString &grund) {
+    return QStringLiteral("Die Datei\r\n%1\r\nkann nicht geschrieben werden:\r\n%2").arg(pfad, grund);
+}
+
+}  // namespace exchange
