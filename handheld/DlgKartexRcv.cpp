@@ -157,7 +157,10 @@ void Dlg_KartexRcv::buildControls() {
     lblKartex->hide();
     lblPC->hide();
     setFixedSize(platform::twipsToPixels(4935), platform::twipsToPixels(4285));
+    connectControls();
+}
 
+void Dlg_KartexRcv::connectControls() {
     connect(Timer1, &QTimer::timeout, this, &Dlg_KartexRcv::Timer1_Timer);
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     connect(lvwKartex, &QTreeWidget::itemSelectionChanged, this,

@@ -95,6 +95,7 @@ protected:
 
 private:
     void buildControls();
+    void connectControls();
     void place(QWidget *w, int left, int top, int width, int height);
     void TabStrip1_Click();
     void lvwKartex_ItemClick();

@@ -40,6 +40,23 @@ bool FolderCeRemote::usable() {
     return true;
 }
 
+bool FolderCeRemote::ready(CeOp op) {
+    if (!usable())
+        return false;
+    return !faults.failing.contains(op) || fail(CE_ERROR_ACCESS_DENIED);
+}
+
+std::optional<std::pair<QString, QString>> FolderCeRemote::resolvePair(const QString &from,
+                                                                      const QString &to) {
+    const auto src = resolve(from, false);
+    if (!src)
+        return std::nullopt;
+    const auto dst = resolve(to, true);
+    if (!dst)
+        return std::nullopt;
+    return std::make_pair(*src, *dst);
+}
+
 qint32 FolderCeRemote::CeRapiInitEx() {
     m_initialised = true;
     return 0;
@@ -117,12 +134,8 @@ CeFindData FolderCeRemote::findData(const QString &localPath) {
 }
 
 CeHandle FolderCeRemote::CeFindFirstFile(const QString &pattern, CeFindData &data) {
-    if (!usable())
+    if (!ready(CeOp::Find))
         return kInvalidHandle;
-    if (faults.failing.contains(CeOp::Find)) {
-        fail(CE_ERROR_ACCESS_DENIED);
-        return kInvalidHandle;
-    }
     const qsizetype cut = pattern.lastIndexOf(QLatin1Char('\\'));
     const QString names = pattern.mid(cut + 1);
     QString folderPath = cut > 0 ? pattern.left(cut) : QString();
@@ -174,12 +187,8 @@ bool FolderCeRemote::CeFindClose(CeHandle search) {
 
 CeHandle FolderCeRemote::CeCreateFile(const QString &path, quint32 access, quint32 creation,
                                       quint32) {
-    if (!usable())
+    if (!ready(CeOp::CreateFile))
         return kInvalidHandle;
-    if (faults.failing.contains(CeOp::CreateFile)) {
-        fail(CE_ERROR_ACCESS_DENIED);
-        return kInvalidHandle;
-    }
     const bool createNew = creation == CE_CREATE_NEW;
     const auto local = resolve(path, createNew);
     if (!local)
@@ -222,13 +231,11 @@ qint32 FolderCeRemote::transferLimit(qint32 size) {
 
 bool FolderCeRemote::CeReadFile(CeHandle file, char *buffer, qint32 size, qint32 &read) {
     read = 0;
-    if (!usable())
+    if (!ready(CeOp::Read))
         return false;
     const auto it = m_files.find(file);
     if (it == m_files.end())
         return fail(CE_ERROR_INVALID_HANDLE);
-    if (faults.failing.contains(CeOp::Read))
-        return fail(CE_ERROR_ACCESS_DENIED);
     const qint32 n = transferLimit(size);
     if (n <= 0 && size > 0) {
         m_gone = true;
@@ -244,13 +251,11 @@ bool FolderCeRemote::CeReadFile(CeHandle file, char *buffer, qint32 size, qint32
 
 bool FolderCeRemote::CeWriteFile(CeHandle file, const char *data, qint32 size, qint32 &written) {
     written = 0;
-    if (!usable())
+    if (!ready(CeOp::Write))
         return false;
     const auto it = m_files.find(file);
     if (it == m_files.end())
         return fail(CE_ERROR_INVALID_HANDLE);
-    if (faults.failing.contains(CeOp::Write))
-        return fail(CE_ERROR_ACCESS_DENIED);
     qint32 n = transferLimit(size);
     if (faults.freeSpace)
         n = static_cast<qint32>(qBound(qint64(0), *faults.freeSpace, qint64(n)));
@@ -278,10 +283,8 @@ bool FolderCeRemote::CeCloseHandle(CeHandle file) {
 }
 
 bool FolderCeRemote::CeDeleteFile(const QString &path) {
-    if (!usable())
+    if (!ready(CeOp::Delete))
         return false;
-    if (faults.failing.contains(CeOp::Delete))
-        return fail(CE_ERROR_ACCESS_DENIED);
     const auto local = resolve(path, false);
     if (!local)
         return false;
@@ -292,54 +295,44 @@ bool FolderCeRemote::CeDeleteFile(const QString &path) {
 }
 
 bool FolderCeRemote::CeMoveFile(const QString &from, const QString &to) {
-    if (!usable())
+    if (!ready(CeOp::Move))
         return false;
-    if (faults.failing.contains(CeOp::Move))
-        return fail(CE_ERROR_ACCESS_DENIED);
-    const auto src = resolve(from, false);
-    if (!src)
+    const auto paths = resolvePair(from, to);
+    if (!paths)
         return false;
-    const auto dst = resolve(to, true);
-    if (!dst)
-        return false;
-    if (QFileInfo::exists(*dst))
+    const auto &[src, dst] = *paths;
+    if (QFileInfo::exists(dst))
         return fail(CE_ERROR_ALREADY_EXISTS);
     const QDateTime created = creationTime(from);
-    if (!QDir().rename(*src, *dst))
+    if (!QDir().rename(src, dst))
         return fail(CE_ERROR_ACCESS_DENIED);
-    moveTime(*src, *dst, created);
+    moveTime(src, dst, created);
     return true;
 }
 
 bool FolderCeRemote::CeCopyFile(const QString &from, const QString &to, bool failIfExists) {
-    if (!usable())
+    if (!ready(CeOp::Copy))
         return false;
-    if (faults.failing.contains(CeOp::Copy))
+    const auto paths = resolvePair(from, to);
+    if (!paths)
+        return false;
+    const auto &[src, dst] = *paths;
+    if (QFileInfo(src).isDir() || QFileInfo(dst).isDir())
         return fail(CE_ERROR_ACCESS_DENIED);
-    const auto src = resolve(from, false);
-    if (!src)
-        return false;
-    const auto dst = resolve(to, true);
-    if (!dst)
-        return false;
-    if (QFileInfo(*src).isDir() || QFileInfo(*dst).isDir())
-        return fail(CE_ERROR_ACCESS_DENIED);
-    if (QFileInfo::exists(*dst)) {
+    if (QFileInfo::exists(dst)) {
         if (failIfExists)
             return fail(CE_ERROR_FILE_EXISTS);
-        QFile::remove(*dst);
+        QFile::remove(dst);
     }
-    if (!QFile::copy(*src, *dst))
+    if (!QFile::copy(src, dst))
         return fail(CE_ERROR_ACCESS_DENIED);
-    moveTime(QString(), *dst, QDateTime::currentDateTimeUtc());
+    moveTime(QString(), dst, QDateTime::currentDateTimeUtc());
     return true;
 }
 
 bool FolderCeRemote::CeCreateDirectory(const QString &path) {
-    if (!usable())
+    if (!ready(CeOp::CreateDirectory))
         return false;
-    if (faults.failing.contains(CeOp::CreateDirectory))
-        return fail(CE_ERROR_ACCESS_DENIED);
     const auto local = resolve(path, true);
     if (!local)
         return false;

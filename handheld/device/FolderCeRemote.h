@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "handheld/device/CeRemote.h"
 
@@ -76,9 +77,13 @@ private:
 
     bool fail(quint32 error);
     bool usable();
+    // usable(), and `op` is not set to fail.
+    bool ready(CeOp op);
     // The local path of `devicePath`; with `newLast` its last part need not
     // exist (its folder must). Sets the reason on failure.
     std::optional<QString> resolve(const QString &devicePath, bool newLast);
+    // resolve(from) of an existing entry and resolve(to) of a new one.
+    std::optional<std::pair<QString, QString>> resolvePair(const QString &from, const QString &to);
     qint32 transferLimit(qint32 size);
     CeFindData findData(const QString &localPath);
     QString timesKey(const QString &localPath) const;

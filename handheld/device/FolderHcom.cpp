@@ -234,25 +234,26 @@ qint32 FolderHcom::HCOMSetDirectory(qint32 ch, const QByteArray &folder) {
     return start(*c, HcomOp::SetDirectory, std::move(p));
 }
 
+FolderHcom::Pending FolderHcom::onFile(const Channel &c, const QByteArray &devicePath) const {
+    Pending p;
+    const auto file = resolve(c, devicePath);
+    p.fails = !file || !QFileInfo(*file).isFile();
+    p.deviceFile = file.value_or(QString());
+    return p;
+}
+
 qint32 FolderHcom::HCOMDeleteFile(qint32 ch, const QByteArray &name) {
     Channel *c = connectedChannel(ch);
     if (!c)
         return HCOM_FAILED;
-    Pending p;
-    const auto file = resolve(*c, name);
-    p.fails = !file || !QFileInfo(*file).isFile();
-    p.deviceFile = file.value_or(QString());
-    return start(*c, HcomOp::DeleteFile, std::move(p));
+    return start(*c, HcomOp::DeleteFile, onFile(*c, name));
 }
 
 qint32 FolderHcom::HCOMReceiveFile(qint32 ch, const QString &pcPath) {
     Channel *c = connectedChannel(ch);
     if (!c)
         return HCOM_FAILED;
-    Pending p;
-    const auto file = resolve(*c, toDosName(QFileInfo(pcPath).fileName()));
-    p.fails = !file || !QFileInfo(*file).isFile();
-    p.deviceFile = file.value_or(QString());
+    Pending p = onFile(*c, toDosName(QFileInfo(pcPath).fileName()));
     p.pcPath = pcPath;
     return start(*c, HcomOp::ReceiveFile, std::move(p));
 }

@@ -105,6 +105,9 @@ private:
     // The local path of an existing device file or folder; a path relative
     // to the channel's current folder unless it starts with "C:\" or "\".
     std::optional<QString> resolve(const Channel &c, const QByteArray &devicePath) const;
+    // An operation on the existing device file at `devicePath` (failing
+    // when there is none).
+    Pending onFile(const Channel &c, const QByteArray &devicePath) const;
     QString root(const Channel &c) const;
     qint64 freeBytes(const Channel &c) const;
 

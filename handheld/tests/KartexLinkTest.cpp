@@ -30,13 +30,16 @@ struct CountingHcom : FolderHcom {
     }
 };
 
-// A device that answers a listing with the given lines (then 210).
-struct ScriptedHcom : FolderHcom {
+// A device that answers a listing with the given lines, when there are any
+// (then 210).
+struct ScriptedHcom : CountingHcom {
     QList<QByteArray> lines;
-    qint32 HCOMGetDirectory(qint32, const QByteArray &) override { return HCOM_PENDING; }
+    qint32 HCOMGetDirectory(qint32 ch, const QByteArray &pattern) override {
+        return lines.isEmpty() ? FolderHcom::HCOMGetDirectory(ch, pattern) : HCOM_PENDING;
+    }
     qint32 HCOMGetResult(qint32 ch, qint32 &progress, QByteArray &buffer) override {
         if (lines.isEmpty())
-            return FolderHcom::HCOMGetResult(ch, progress, buffer);
+            return CountingHcom::HCOMGetResult(ch, progress, buffer);
         putResultText(buffer, lines.takeFirst());
         return HCOM_DONE;
     }
@@ -44,7 +47,7 @@ struct ScriptedHcom : FolderHcom {
 
 struct Link {
     Folders f;
-    CountingHcom hcom;
+    ScriptedHcom hcom;
     KartexLink link{hcom};
     FakeProgress progress;
     ScopedFakeUi ui;
@@ -231,35 +234,25 @@ TEST(KartexLink, ASilentDeviceEndsTheListingAsLost) {
 }
 
 TEST(KartexLink, NamesThatCannotBeLocalFileNamesAreSkipped) {
-    Folders f;
-    ScriptedHcom hcom;
-    hcom.setPortFolder(1, f.kartex(QString()));
-    KartexLink link(hcom);
-    FakeProgress progress;
-    ScopedFakeUi ui;
-    ASSERT_TRUE(link.Connect_Kartex());
+    Link l;
+    ASSERT_TRUE(l.link.Connect_Kartex());
     const QDateTime t(QDate(2024, 3, 5), QTime(14, 7));
     for (const char *n : {"..", "..\\X.OVD", "A/B.OVD", ".", "GUT.OVD", "", "NUL\0X"})
-        hcom.lines << directoryLine(QByteArray(n, n[0] == 'N' ? 5 : qstrlen(n)), 1, false, t);
-    const DeviceListing listing = link.listFiles(receiveFolder(), true);
+        l.hcom.lines << directoryLine(QByteArray(n, n[0] == 'N' ? 5 : qstrlen(n)), 1, false, t);
+    const DeviceListing listing = l.link.listFiles(receiveFolder(), true);
     ASSERT_EQ(listing.rows.size(), 1);
     EXPECT_EQ(listing.rows[0].name, QStringLiteral("GUT.OVD"));
     EXPECT_EQ(listing.skipped, QStringList({"..", "..\\X.OVD", "A/B.OVD", ".",
                                             QStringLiteral("NUL") + QChar(u'\0') + "X"}));
     reportSkippedNames(listing.skipped);
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("'..\\X.OVD'")));
-    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("'NUL?X'")));
+    ASSERT_EQ(l.ui.messages().size(), 1u);
+    EXPECT_TRUE(l.ui.last().text.contains(QStringLiteral("'..\\X.OVD'")));
+    EXPECT_TRUE(l.ui.last().text.contains(QStringLiteral("'NUL?X'")));
 }
 
 TEST(KartexLink, RandomListingLinesNeitherCrashNorLeaveTheReceiveFolder) {
-    Folders f;
-    ScriptedHcom hcom;
-    hcom.setPortFolder(1, f.kartex(QString()));
-    KartexLink link(hcom);
-    FakeProgress progress;
-    ScopedFakeUi ui;
-    ASSERT_TRUE(link.Connect_Kartex());
+    Link l;
+    ASSERT_TRUE(l.link.Connect_Kartex());
     QRandomGenerator rng(58);
     const QByteArray alphabet("./\\ .:ADX0123456789\x81\x94\0", 21);
     for (int round = 0; round < 200; ++round) {
@@ -268,9 +261,9 @@ TEST(KartexLink, RandomListingLinesNeitherCrashNorLeaveTheReceiveFolder) {
             for (char &c : line)
                 c = rng.bounded(3) ? alphabet[int(rng.bounded(alphabet.size()))]
                                    : char(rng.bounded(256));
-            hcom.lines << line;
+            l.hcom.lines << line;
         }
-        const DeviceListing listing = link.listFiles(receiveFolder(), true);
+        const DeviceListing listing = l.link.listFiles(receiveFolder(), true);
         for (const DeviceFileRow &row : listing.rows) {
             const QString path = QDir::cleanPath(receiveFolder() + row.name);
             EXPECT_EQ(QFileInfo(path).path(), QDir::cleanPath(receiveFolder())) << row.name.toStdString();
