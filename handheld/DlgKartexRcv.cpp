@@ -217,7 +217,6 @@ void Dlg_KartexRcv::Form_Load() {
 }
 
 void Dlg_KartexRcv::Layout_SendDlg() {
-    using platform::twipsToPixels;
     for (QWidget *w : {static_cast<QWidget *>(imgKartex), static_cast<QWidget *>(imgKartex2),
                        static_cast<QWidget *>(lblKartex), static_cast<QWidget *>(btnReceive),
                        static_cast<QWidget *>(btnDelete)})
