@@ -7,7 +7,7 @@
 #include "printing/PrintServices.h"
 #include "printing/PrintTable.h"
 #include "printing/TableReport.h"
-#include "programming/ProgrammingServices.h"
+#include "programming/ProgrammierDienste.h"
 
 namespace mainwindow {
 
@@ -21,14 +21,6 @@ void tell(const QString &what) {
 void tell(const char *what) {
     tell(QString::fromUtf8(what));
 }
-
-class ProgrammingStandIn : public ProgrammingServices {
-public:
-    QDialog *Dlg_Pgmieren(MainServices *) override {
-        tell("Die Sensorprogrammierung");
-        return nullptr;
-    }
-};
 
 class ExchangeStandIn : public ExchangeServices {
 public:
@@ -55,7 +47,7 @@ struct StandIns::Impl {
     printing::PrintWindowService print;
     printing::TableReportBuilder tableReport;
     printing::PlotReportBuilder plotReport;
-    ProgrammingStandIn programming;
+    ProgrammierDienste programming;
     ExchangeStandIn exchange;
     HandheldStandIn handheld;
 };
