@@ -31,7 +31,7 @@ void BM_Fremdimport(benchmark::State &state) {
         const QString nummer = QString::number(i % 100 + 1);
         mess.push_back({objekt, nummer, QStringLiteral("P"), QStringLiteral("Ort %1").arg(i)});
         for (int k = 0; k < kWerte; ++k)
-            potmess.push_back({objekt, nummer, QStringLiteral("2003-%1-14 10:20:00").arg(k + 1),
+            potmess.push_back({objekt, nummer, QStringLiteral("2003-%1-14 10:20:00").arg(k + 1, 2, 10, QLatin1Char('0')),
                                QString::number(850 + k), QStringLiteral("920,5")});
     }
     exchange::SpeicherLeser leser;
@@ -48,7 +48,7 @@ void BM_Fremdimport(benchmark::State &state) {
     }
     uhr.setzeStreuung(state);
     state.counters["POTMESS_reads_per_run"] = double(leser.lesungen(exchange::kPotmessTabelle)) / n;
-    state.counters["values"] = db.count(QStringLiteral("MP_MW")) / n;
+    state.counters["values_per_run"] = double(db.count(QStringLiteral("MP_MW"))) / n;
 }
 
 BENCHMARK(BM_Fremdimport)->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);

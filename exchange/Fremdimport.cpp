@@ -73,6 +73,13 @@ bool Uebernahme::punkt(const FremdPunkt &p, const std::vector<FremdWert> &werte)
         id = qint32(m_punktNeu.ausfuehren(&m_fehler));
         if (id == 0)
             return false;
+        // A search that found the object without points left the cache as
+        // it was; from now on the cache holds this object's points.
+        MPSuchCache &cache = mpSuchCache();
+        if (cache.lMPSuchSOID != m_objekt) {
+            cache.leeren();
+            cache.lMPSuchSOID = m_objekt;
+        }
         MPSuchCache_Hinzufuegen(m_objekt, id, p.nummer, 0.0);
         ++m_e->punkteNeu;
     }
