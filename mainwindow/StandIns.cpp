@@ -2,6 +2,8 @@
 
 #include "exchange/ExchangeServices.h"
 #include "handheld/KartexTransfer.h"
+#include "exchange/Fremdimportbefehl.h"
+#include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
 #include "printing/PlotReport.h"
 #include "printing/PrintServices.h"
@@ -28,7 +30,9 @@ public:
     void Export_KartexDatei() override { tell("Der Export von Kartex-Dateien"); }
     void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
     void Export_Bereich() override { tell("Der Export von Bereichsdateien"); }
-    void Import_FremdDatenbank() override { tell("Der Import fremder Datenbanken"); }
+    void Import_FremdDatenbank() override {
+        Fremddatenbank_Importieren(exchangeState().sImportPath);
+    }
 };
 
 // The handheld transfer; what it does not contain yet (send, install) it says.
