@@ -73,12 +73,6 @@ std::vector<QVariant> teil(const std::vector<QVariant> &werte, size_t von, size_
     return std::vector<QVariant>(werte.begin() + qint64(von), werte.begin() + qint64(bis));
 }
 
-// Null becomes 0: the numbers of a record whose empty field stands for 0.
-void leerIstNull(QVariant &v) {
-    if (v.isNull())
-        v = QVariant(0);
-}
-
 }  // namespace
 
 Satzart Lies_Satzart(const QString &zeile) {
@@ -120,8 +114,10 @@ std::optional<QVariant> Lies_Feldtext(const QString &text, Feldform form) {
         return QVariant(text);
     if (form == Feldform::Flag || form == Feldform::FlagSonstEins)
         return flag(text);
+    // "#" writes 0 as nothing; the counts and times it carries are numbers
+    // in the rows the program writes, so nothing reads as 0.
     if (text.isEmpty())
-        return QVariant();
+        return form == Feldform::Ganz ? QVariant(0) : QVariant();
     switch (form) {
     case Feldform::DatumZeit: {
         const std::optional<QString> s = datumZeit(text);
@@ -214,10 +210,6 @@ std::optional<Kanalsatz> Lies_Kanalsatz(const QString &zeile, QString *fehler) {
     Kanalsatz s;
     s.serial = zeile.section(QLatin1Char(';'), 0, 0);
     s.werte = teil(*w, 1, w->size());
-    // The corrections are numbers whose empty field stands for 0.
-    for (size_t i = 0; i < s.werte.size(); ++i)
-        if (Kanalfelder()[i + 1].form != Feldform::Text)
-            leerIstNull(s.werte[i]);
     return s;
 }
 
@@ -229,10 +221,7 @@ std::optional<Programmsatz> Lies_Programmsatz(const QString &zeile, QString *feh
     s.serial = zeile.section(QLatin1Char(';'), 0, 0);
     s.programm = teil(*w, 1, kErstesSensorfeld - 1);
     s.sensor = teil(*w, kErstesSensorfeld - 1, w->size());
-    // Fields counted from 2: MR1, MR2, MZeiten, MMittel, FDiagnose and
-    // TaktDiff read an empty field as 0 ("#" writes 0 as nothing).
-    for (int feld : {3, 4, 5, 6, 16, 21})
-        leerIstNull(s.programm[size_t(feld - 2)]);
+    // A clocking mode the program does not know becomes the measuring cycle.
     QVariant &taktMode = s.programm[18 - 2];
     if (!taktMode.isNull() && (taktMode.toLongLong() < 0 || taktMode.toLongLong() > 4))
         taktMode = QVariant(1);

@@ -11,7 +11,8 @@
 // Reading back the forms of Bereichsdatei.h:
 //   text               the text as it stands
 //   numbers            "." or "," as the decimal point; an empty field has
-//                      no value
+//                      no value, but 0 in the "#" form (which writes 0 as
+//                      nothing)
 //   flags              "1" true (-1, as the database keeps it), "0" or an
 //                      empty field false (0)
 //   "dd.MM.yyyy HH:mm:ss" the stored form "yyyy-MM-dd HH:mm:ss"
@@ -55,7 +56,7 @@ std::optional<int> Lies_Dateiversion(const QString &zeile);
 std::optional<double> Lies_Zahl(const QString &feld);
 
 // `text` of a field in `form` back into its stored value. An empty field is
-// Null but for the flags (0) and text (an empty text). Nothing when the text
+// Null but for the flags and the "#" form (0) and text (an empty text). Nothing when the text
 // does not read in its form.
 std::optional<QVariant> Lies_Feldtext(const QString &text, Feldform form);
 

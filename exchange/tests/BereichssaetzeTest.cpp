@@ -6,8 +6,13 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <map>
+
+#include "BereichsexportFixture.h"
 #include "exchange/Bereichsdatei.h"
 #include "exchange/Bereichssaetze.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 
@@ -115,7 +120,7 @@ TEST(BereichssaetzeTest, FieldFormsReadBackWhatTheWriterWrote) {
         {100000.0, Feldform::Muster0_00000, 100000},
         {12.6, Feldform::Ganz, 13},
         {-2.5, Feldform::Ganz, -3},
-        {0, Feldform::Ganz, kNull},  // "#" writes 0 as nothing
+        {0, Feldform::Ganz, 0},  // "#" writes 0 as nothing
         {-1, Feldform::Flag, -1},
         {0, Feldform::Flag, 0},
         {kNull, Feldform::Flag, 0},
@@ -226,7 +231,7 @@ TEST(BereichssaetzeTest, PointRecordRoundTripWithEverySensorReference) {
     }
 }
 
-TEST(BereichssaetzeTest, ChannelDataRoundTripAndEmptyCorrectionsAsZero) {
+TEST(BereichssaetzeTest, ChannelDataRoundTrip) {
     ScopedLocale de(ScopedLocale::deutsch());
     const QVariant kanal[] = {4321,   QStringLiteral("U"), 1.234, -12.35, QStringLiteral("I"),
                               0.5,    0,                    QStringLiteral("M"), 0.00012, 12,
@@ -242,7 +247,8 @@ TEST(BereichssaetzeTest, ChannelDataRoundTripAndEmptyCorrectionsAsZero) {
 
     const auto leer = Lies_Kanalsatz(QStringLiteral("4321;;;;;;;;;;"), &fehler);
     ASSERT_TRUE(leer) << fehler.toStdString();
-    erwarteGleich(leer->werte, {QString(), 0, 0, QString(), 0, 0, QString(), 0, 0, 0},
+    erwarteGleich(leer->werte,
+                  {QString(), kNull, kNull, QString(), kNull, kNull, QString(), kNull, 0, 0},
                   "empty [MPDFU]");
 }
 
@@ -282,19 +288,17 @@ TEST(BereichssaetzeTest, ProgrammingRecordRoundTrip) {
 
 TEST(BereichssaetzeTest, ProgrammingRecordEmptyCountsAndUnknownClockMode) {
     std::vector<QVariant> werte = programmwerte();
-    // MR1, MR2, MZeiten, MMittel, FDiagnose and TaktDiff: an empty field is 0;
-    // the other numbers have no value.
-    for (int feld : {3, 4, 5, 6, 11, 16, 19, 20, 21})
+    // The counts ("#") read an empty field as 0, the times of day as none.
+    for (int feld : {3, 4, 5, 6, 7, 11, 16, 19, 20, 21})
         werte[size_t(feld - 1)] = kNull;
     werte[18 - 1] = 7;  // TaktMode
     QString fehler;
     const auto s = Lies_Programmsatz(Datenzeile(Programmfelder(), werte.data()), &fehler);
     ASSERT_TRUE(s) << fehler.toStdString();
     const auto feld = [&](int n) { return s->programm[size_t(n - 2)]; };
-    for (int n : {3, 4, 5, 6, 16, 21})
+    for (int n : {3, 4, 5, 6, 11, 16, 19, 20, 21})
         EXPECT_EQ(feld(n), QVariant(0)) << "field " << n;
-    for (int n : {11, 19, 20})
-        EXPECT_TRUE(feld(n).isNull()) << "field " << n;
+    EXPECT_TRUE(feld(7).isNull());
     EXPECT_EQ(feld(18), QVariant(1));
     for (int takt : {0, 4}) {
         werte[18 - 1] = takt;
@@ -434,5 +438,128 @@ TEST(BereichssaetzeTest, MalformedLinesAreRefusedWhole) {
         QString fehler;
         EXPECT_FALSE(gelesen(f.art, f.zeile, &fehler)) << f.was << ": " << f.zeile.toStdString();
         EXPECT_FALSE(fehler.isEmpty()) << f.was;
+    }
+}
+
+namespace {
+
+// `werte` behind the serial of field 1, as one record's values.
+std::vector<QVariant> mitSerial(const QString &serial, std::vector<QVariant> werte) {
+    werte.insert(werte.begin(), serial.isEmpty() ? QVariant() : QVariant(serial.toLongLong()));
+    return werte;
+}
+
+template <class T>
+std::vector<QVariant> anhaengen(std::vector<QVariant> a, const std::vector<T> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The data line of the record at `marke` read and written again; an error
+// text when it does not read.
+QString neuGeschrieben(Satzart marke, const QString &zeile, int version) {
+    QString fehler;
+    switch (marke) {
+    case Satzart::Objekt: {
+        const auto s = Lies_Objektsatz(zeile, &fehler);
+        if (!s)
+            break;
+        const QVariant w[] = {s->name, s->kommentar, s->kartexFile, s->skrit, s->sortCrit};
+        return Datenzeile(Objektfelder(), w);
+    }
+    case Satzart::Punkt: {
+        const auto s = Lies_Punktsatz(zeile, &fehler);
+        if (!s)
+            break;
+        QString verweis = s->serial;
+        for (QChar c : {s->haelfte, s->kanal})
+            if (!c.isNull())
+                verweis += c;
+        return Punktzeile(s->werte.data(), verweis, s->telefon);
+    }
+    case Satzart::Kanal: {
+        const auto s = Lies_Kanalsatz(zeile, &fehler);
+        if (!s)
+            break;
+        return Datenzeile(Kanalfelder(), mitSerial(s->serial, s->werte).data());
+    }
+    case Satzart::Programm: {
+        const auto s = Lies_Programmsatz(zeile, &fehler);
+        if (!s)
+            break;
+        return Datenzeile(Programmfelder(),
+                          anhaengen(mitSerial(s->serial, s->programm), s->sensor).data());
+    }
+    case Satzart::Grenzen: {
+        const auto s = Lies_Grenzsatz(zeile, &fehler);
+        if (!s)
+            break;
+        return Datenzeile(Grenzfelder(), mitSerial(s->serial, s->werte).data());
+    }
+    case Satzart::Fernwert:
+    case Satzart::Reihenwert: {
+        const auto s = Lies_Wertsatz(zeile, version, &fehler);
+        if (!s)
+            break;
+        std::vector<QVariant> w = {s->datum};
+        w = anhaengen(w, s->werte);
+        w.push_back(s->kommentar);
+        w.push_back(marke == Satzart::Reihenwert ? 1 : 2);
+        w.push_back(s->qm);
+        QString text = Datenzeile(Wertfelder(), w.data());
+        if (s->reihe) {
+            const QVariant r[] = {*s->reihe, s->reihenTitel, s->reihenDatum};
+            text += QLatin1Char(';') + Datenzeile(Reihenfelder(), r);
+        }
+        return text;
+    }
+    default: return QStringLiteral("<no record>");
+    }
+    return QStringLiteral("<refused: ") + fehler + QLatin1Char('>');
+}
+
+}  // namespace
+
+// A file the export writes reads back record by record, and writing what was
+// read gives every data line again: nothing is lost or changed on the way.
+TEST(BereichssaetzeTest, ExportedFileReadsBackLineForLine) {
+    BereichsexportFixture d;
+    testsupport::ScopedFakeUi ui;
+    testsupport::FakeProgress fortschritt;
+    d.grenzen(d.punkt);
+    const qint32 ohneSensor = d.punktIn(d.objekt, {{"Nummer", "13"}, {"Meter", 1300}});
+    const qint32 doppelt = d.punktIn(d.objekt, {{"Nummer", "14"}, {"RRohr", 0.25}});
+    const qint32 zweiter = d.db.insert(QStringLiteral("Sensoren"),
+                                       {{"Serial", 4321}, {"VD", -1}, {"Telefon", "0170 9"}});
+    d.db.insert(QStringLiteral("MP_DFU"),
+                {{"VL_ID", zweiter}, {"MP_ID", doppelt}, {"Kan1F", 1.5}, {"Kan1K", -0.25},
+                 {"Kan1T", "U"}, {"MikK", 3}, {"DX_B", 0}, {"VD_X", -1}});
+    d.programm(zweiter, {{"TaktEin", 12}, {"MZeiten", 0}});
+    const qint32 reihe = d.db.insert(
+        QStringLiteral("Messreihen"),
+        {{"Titel", QString::fromUtf8("Frühjahr's")}, {"Datum", "2024-03-05 00:00:00"},
+         {"QMInfo", "QM"}});
+    d.messwert(ohneSensor, QStringLiteral("2024-03-10 08:00:00"), 1, -0.9, reihe);
+    d.messwert(doppelt, QStringLiteral("2024-03-11 08:00:00"), 1, -1.05, reihe);
+    d.messwert(doppelt, QStringLiteral("2024-03-31 02:30:00"), 2, -1.1);
+
+    for (const QLocale &ort : kOrte) {
+        ScopedLocale l(ort);
+        ASSERT_TRUE(Schreibe_BereichExport(d.bereich, d.pfad(), BereichsexportFixture::maerz(true, true)));
+        const QStringList z = BereichsexportFixture::zeilen(d.pfad());
+        std::map<Satzart, int> gelesen;
+        for (int i = 0; i + 1 < z.size(); ++i) {
+            const Satzart marke = Lies_Satzart(z[i]);
+            if (marke < Satzart::Objekt || marke == Satzart::ReihenQm)
+                continue;
+            EXPECT_EQ(neuGeschrieben(marke, z[i + 1], 12), z[i + 1])
+                << z[i].toStdString() << " under " << ort.name().toStdString();
+            ++gelesen[marke];
+        }
+        const std::map<Satzart, int> soll = {
+            {Satzart::Objekt, 1},   {Satzart::Punkt, 3},   {Satzart::Kanal, 2},
+            {Satzart::Programm, 2}, {Satzart::Grenzen, 1}, {Satzart::Fernwert, 2},
+            {Satzart::Reihenwert, 2}};
+        EXPECT_EQ(gelesen, soll) << ort.name().toStdString();
     }
 }
