@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sitedb/Lookups.h"
@@ -188,13 +189,11 @@ std::optional<Punktsatz> Lies_Punktsatz(const QString &zeile, QString *fehler) {
         s.haelfte = serial.back();
         serial.chop(1);
     }
-    for (const QChar c : serial) {
-        if (!c.isDigit() || c.unicode() > 127) {
-            *fehler = QStringLiteral("Feld 11 (Seriennummer) ungültig: \"%1\"").arg(rest[0]);
-            return std::nullopt;
-        }
-    }
-    if (serial.isEmpty() && !rest[0].isEmpty()) {
+    const bool ziffern = std::all_of(serial.cbegin(), serial.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    // A serial is a 32-bit number in the database.
+    if (!ziffern || serial.size() > 9 || (serial.isEmpty() && !rest[0].isEmpty())) {
         *fehler = QStringLiteral("Feld 11 (Seriennummer) ungültig: \"%1\"").arg(rest[0]);
         return std::nullopt;
     }

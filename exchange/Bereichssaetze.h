@@ -79,7 +79,7 @@ std::optional<Objektsatz> Lies_Objektsatz(const QString &zeile, QString *fehler)
 // "[MP]".
 struct Punktsatz {
     std::vector<QVariant> werte;  // Punktfelder() in order, Nummer to Priority
-    QString serial;               // digits only; empty: no sensor named
+    QString serial;               // up to 9 digits; empty: no sensor named
     QChar kanal;                  // 'A' or 'B' for a Dualix channel, else null
     QChar haelfte;                // 'N' or 'X' for a doubled sensor's half, else null
     QString telefon;

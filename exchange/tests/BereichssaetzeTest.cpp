@@ -411,6 +411,7 @@ TEST(BereichssaetzeTest, MalformedLinesAreRefusedWhole) {
         {Punkt, QStringLiteral("12;KKS;;;;;;;;;12a34;"), "serial with a letter inside"},
         {Punkt, QStringLiteral("12;KKS;;;;;;;;;B;"), "channel letter without serial"},
         {Punkt, QStringLiteral("12;KKS;;;;;;;;;-1234;"), "negative serial"},
+        {Punkt, QStringLiteral("12;KKS;;;;;;;;;1234567890A;"), "serial beyond 32 bits"},
         {Kanal, QStringLiteral("4321;U;1.2;0;I;1;0;M;1;0"), "channel data cut"},
         {Kanal, QStringLiteral("4321;U;x;0;I;1;0;M;1;0;0"), "channel factor not a number"},
         {Kanal, QStringLiteral("4321;U;1;0;I;1;0;M;1;0;2"), "channel B flag 2"},
