@@ -28,21 +28,12 @@
 #include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Sensoren.h"
+#include "sitedb/Tageszeit.h"
 #include "sitedb/Utils.h"
 
 namespace {
 
 const QString kDatumsformat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-// Times of day are date-times on the day zero of the stored dates.
-const QDateTime &tagNull() {
-    static const QDateTime t(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    return t;
-}
-
-QString zeitText(qint64 sekunden) {
-    return tagNull().addSecs(sekunden).toString(kDatumsformat);
-}
 
 QString datumText(const QDate &d) {
     return QDateTime(d, QTime(0, 0), Qt::UTC).toString(kDatumsformat);
@@ -276,7 +267,7 @@ void setzeZeiten(Spalten &s, const OfficeInfo &o) {
     const QVariant keineZeit(QMetaType::fromType<QString>());
     auto zeit = [&](const Zeitliste &l, int i) {
         const qint64 w = l.werte[size_t(i)];
-        return w == sdu::kLeereZeit ? keineZeit : QVariant(zeitText(w));
+        return w == sdu::kLeereZeit ? keineZeit : QVariant(Tageszeit_Speicherform(w));
     };
     s.setze("MZeiten", o.messzeiten.anzahl);
     s.setze("MZeit1", zeit(o.messzeiten, 0));
@@ -284,7 +275,7 @@ void setzeZeiten(Spalten &s, const OfficeInfo &o) {
     s.setze("MZeit3", zeit(o.messzeiten, 2));
     s.setze("MZeit4", zeit(o.messzeiten, 3));
     s.setze("FZeiten", o.funkzeiten.anzahl);
-    s.setze("FZeit1", zeitText(o.sendezeiten.werte[0]));
+    s.setze("FZeit1", Tageszeit_Speicherform(o.sendezeiten.werte[0]));
     s.setze("FZeit2", zeit(o.funkzeiten, 0));
     s.setze("FZeit3", zeit(o.funkzeiten, 1));
     s.setze("FZeit4", zeit(o.funkzeiten, 2));

@@ -503,6 +503,18 @@ void MainWindow::fillPoints(int objectId, bool all) {
     TreeView1_Fill_Messpunkte(objectId, all);
 }
 
+std::vector<TreeNodeInfo> MainWindow::treeChildren(const QString &key) const {
+    std::vector<TreeNodeInfo> kinder;
+    const QTreeWidgetItem *knoten = m_tree->node(key);
+    if (!knoten)
+        return kinder;
+    for (int i = 0; i < knoten->childCount(); ++i) {
+        const QTreeWidgetItem *k = knoten->child(i);
+        kinder.push_back({NavTree::key(k), k->text(0), NavTree::imageKey(k), k->isExpanded()});
+    }
+    return kinder;
+}
+
 void MainWindow::removeTreeNode(const QString &key) {
     m_tree->remove(key);
 }

@@ -237,6 +237,7 @@ public:
     void fillSensorTree() override;
     void fillObjects(int areaId, bool all) override;
     void fillPoints(int objectId, bool all) override;
+    std::vector<TreeNodeInfo> treeChildren(const QString &key) const override;
     void removeTreeNode(const QString &key) override;
     void setTimerInterval(int ms) override;
     void setTimerEnabled(bool on) override;

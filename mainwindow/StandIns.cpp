@@ -7,7 +7,7 @@
 #include "printing/PrintServices.h"
 #include "printing/PrintTable.h"
 #include "printing/TableReport.h"
-#include "programming/ProgrammingServices.h"
+#include "programming/ProgrammierDienste.h"
 
 namespace mainwindow {
 
@@ -18,14 +18,6 @@ void tell(const char *what) {
                           platform::MB_OK | platform::MB_ICONINFORMATION,
                           QStringLiteral("Corvane"));
 }
-
-class ProgrammingStandIn : public ProgrammingServices {
-public:
-    QDialog *Dlg_Pgmieren(MainServices *) override {
-        tell("Die Sensorprogrammierung");
-        return nullptr;
-    }
-};
 
 class ExchangeStandIn : public ExchangeServices {
 public:
@@ -59,7 +51,7 @@ struct StandIns::Impl {
     printing::PrintWindowService print;
     printing::TableReportBuilder tableReport;
     printing::PlotReportBuilder plotReport;
-    ProgrammingStandIn programming;
+    ProgrammierDienste programming;
     ExchangeStandIn exchange;
     HandheldStandIn handheld;
 };

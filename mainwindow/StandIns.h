@@ -1,8 +1,9 @@
 #pragma once
 // The program's stand-ins for the parts of Corvane that this version does
-// not contain yet (reports, sensor programming, exchange files,
-// handheld transfer): what a user starts of them answers with a message
-// that it is not contained yet; everything else does nothing.
+// not contain yet (reports, exchange files, handheld transfer): what a user
+// starts of them answers with a message that it is not contained yet;
+// everything else does nothing. The services that are built (the report
+// window, the sensor programming dialog) are installed here as well.
 #include <QString>
 
 #include <memory>

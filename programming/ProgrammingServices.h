@@ -1,7 +1,7 @@
 #pragma once
 // What the main window needs of the sensor programming dialog `Dlg_Pgmieren`.
-// Until programming is built, the program installs a stand-in that says so;
-// tests install the recording fake of testsupport/. The flag bIsPgmDlg (the
+// The program installs ProgrammierDienste (ProgrammierDienste.h); tests
+// install the recording fake of testsupport/. The flag bIsPgmDlg (the
 // dialog is open) lives in sitedb/MainServices.h, as the lower layers read it.
 
 class MainServices;

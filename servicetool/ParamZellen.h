@@ -9,28 +9,19 @@
 
 #include <optional>
 
+#include "programming/records/Zeitkodierung.h"
+
 namespace param {
 
-// A stored byte read as BCD: its hexadecimal digits (no leading zero) up to
-// the first one that is not 0-9 (0x45 -> 45, 0x05 -> 5, 0x3A -> 3, 0xA3 -> 0).
-int bcdDecode(quint8 byte);
-// 0..99 as two decimal digits in one byte.
-quint8 bcdEncode(int value);
-
-// A time of day in minutes since midnight from typed text "H:MM" or "HH:MM";
-// nothing for anything else.
-std::optional<int> parseTime(const QString &text);
-QString timeText(int minutes);
-// A time as stored: hour and minute of (time - 1 minute), BCD; 00:00 is held
-// as 23:59.
-QByteArray encodeTime(int minutes);
-// The time a stored pair stands for (the pair plus one minute).
-int decodeTime(quint8 hour, quint8 minute);
-
-// A time list as stored: the entries, then the end marker FF FF.
-QByteArray encodeTimeList(const QList<int> &minutes);
-// The times of a stored list, at most `maxEntries`, up to the end marker.
-QList<int> decodeTimeList(const QByteArray &cells, int maxEntries);
+// BCD bytes and the time encoding are shared with the programming SMS.
+using sensorzeit::bcdDecode;
+using sensorzeit::bcdEncode;
+using sensorzeit::decodeTime;
+using sensorzeit::decodeTimeList;
+using sensorzeit::encodeTime;
+using sensorzeit::encodeTimeList;
+using sensorzeit::parseTime;
+using sensorzeit::timeText;
 
 // The relay clocking: on and off time in seconds.
 struct Takt {

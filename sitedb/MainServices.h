@@ -23,6 +23,14 @@ struct ShownQuery {
     bool empty() const { return sql.trimmed().isEmpty(); }
 };
 
+// One node of the navigation tree as the tree query reports it.
+struct TreeNodeInfo {
+    QString key;    // "D", "E<area>", "TYP<area>", "SO<object>", "MP<point>" ...
+    QString text;
+    QString image;  // the picture's key; a point with a sensor has a "_" in it
+    bool expanded = false;
+};
+
 class MainServices {
 public:
     virtual ~MainServices() = default;
@@ -67,6 +75,9 @@ public:
     virtual void fillPoints(int objectId, bool all) = 0;
     // Removes the tree node with `key`; a missing key is ignored.
     virtual void removeTreeNode(const QString &key) = 0;
+    // The children of the node with `key`, first to last; empty when the
+    // node is missing or has none. Reads the tree only.
+    virtual std::vector<TreeNodeInfo> treeChildren(const QString &key) const = 0;
 
     // --- main timer ---------------------------------------------------------
     virtual void setTimerInterval(int ms) = 0;

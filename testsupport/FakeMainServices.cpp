@@ -88,6 +88,11 @@ void FakeMainServices::fillPoints(int objectId, bool all) {
     note(QStringLiteral("fillPoints(%1,%2)").arg(objectId).arg(flag(all)));
 }
 
+std::vector<TreeNodeInfo> FakeMainServices::treeChildren(const QString &key) const {
+    const auto it = tree.find(key);
+    return it == tree.end() ? std::vector<TreeNodeInfo>{} : it->second;
+}
+
 void FakeMainServices::removeTreeNode(const QString &key) {
     note(QStringLiteral("removeTreeNode(%1)").arg(key));
 }

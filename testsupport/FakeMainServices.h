@@ -3,6 +3,7 @@
 // in `calls` (as "name(arg,...)"), the getters answer with settable values.
 #include <QString>
 
+#include <map>
 #include <vector>
 
 #include "sitedb/MainServices.h"
@@ -30,6 +31,8 @@ public:
     QComboBox *seriesCombo = nullptr;
     // What shownQuery() returns.
     ShownQuery query;
+    // The tree treeChildren() answers from: the children of each key.
+    std::map<QString, std::vector<TreeNodeInfo>> tree;
 
     // Calls whose name (the part before "(") is `name`.
     int count(const QString &name) const;
@@ -54,6 +57,7 @@ public:
     void fillObjects(int areaId, bool all) override;
     void fillPoints(int objectId, bool all) override;
     void removeTreeNode(const QString &key) override;
+    std::vector<TreeNodeInfo> treeChildren(const QString &key) const override;
     void setTimerInterval(int ms) override;
     void setTimerEnabled(bool on) override;
     int programRevision() const override;

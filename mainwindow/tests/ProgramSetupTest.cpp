@@ -7,7 +7,7 @@
 #include "mainwindow/StandIns.h"
 #include "platform/TextLog.h"
 #include "platform/ui/LogFailureMessage.h"
-#include "programming/ProgrammingServices.h"
+#include "handheld/HandheldServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/TempAppDir.h"
 
@@ -34,12 +34,13 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
     testsupport::ScopedFakeUi ui;
     {
         StandIns standIns;
-        EXPECT_EQ(programming().Dlg_Pgmieren(nullptr), nullptr);
+        handheld().Kartex_DiskInstall();
         exchange().Export_Bereich();
     }
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[0].text,
-              "Die Sensorprogrammierung ist in dieser Fassung von Corvane noch nicht enthalten.");
+              "Die Installation von Diskette ist in dieser Fassung von Corvane noch nicht "
+              "enthalten.");
     EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
     // Afterwards the silent defaults answer again.
     exchange().Export_Bereich();

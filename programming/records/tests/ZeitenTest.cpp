@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "programming/records/UpLoad.h"
+#include "programming/records/Zeiten.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace programmierung;
+
+namespace {
+
+ZeitenEingabe standard() {
+    return {QStringLiteral("4x pro Tag"),
+            {"02:00", "08:00", "14:00", "20:00"},
+            QStringLiteral("3x pro Tag"),
+            {"08:15", "10:15", "12:15", "17:15"}};
+}
+
+QStringList saetze(const Zeiten &z) {
+    QStringList l = z.saetze.split(QStringLiteral("0D"));
+    EXPECT_EQ(l.size(), 4) << z.saetze.toStdString();
+    EXPECT_TRUE(l.last().isEmpty());
+    l.removeLast();
+    return l;
+}
+
+}  // namespace
+
+TEST(Zeiten, DefaultsOfBothTabs) {
+    const Zeiten z = Kombiniere_Zeiten(standard());
+    EXPECT_EQ(saetze(z), (QStringList{"0A0240000159075913591959FFFF1E",
+                                      "08025000101412141714FFFF33", "040260000814FFFF80"}));
+    EXPECT_EQ(z.mZeiten, 4);
+    EXPECT_EQ(z.mZeit, (std::array<QString, 4>{"02:00", "08:00", "14:00", "20:00"}));
+    EXPECT_EQ(z.fZeiten, 3);
+    EXPECT_EQ(z.fZeit, (std::array<QString, 5>{"08:15", "10:15", "12:15", "17:15", ""}));
+}
+
+TEST(Zeiten, CountsDecideWhichBoxesAreSentAndRecorded) {
+    ZeitenEingabe e = standard();
+    e.messMode = "1x pro Tag";
+    e.messzeiten[0] = "08:00";
+    e.funkMode = "0x pro Tag";
+    Zeiten z = Kombiniere_Zeiten(e);
+    EXPECT_EQ(saetze(z).at(0), "040240000759FFFF5C");
+    EXPECT_EQ(saetze(z).at(1), "02025000FFFFAE");
+    EXPECT_EQ(z.mZeiten, 1);
+    EXPECT_EQ(z.mZeit, (std::array<QString, 4>{"08:00", "", "", ""}));
+    EXPECT_EQ(z.fZeiten, 0);
+    EXPECT_EQ(z.fZeit, (std::array<QString, 5>{"08:15", "", "", "", ""}));
+
+    // Hidden boxes keep their text; only the first two are sent.
+    e.messMode = "2x pro Tag";
+    e.funkMode = "2x pro Tag";
+    z = Kombiniere_Zeiten(e);
+    EXPECT_EQ(saetze(z).at(0), KombiniereUpLoad("024000", "07590759FFFF"));
+    EXPECT_EQ(z.mZeit, (std::array<QString, 4>{"08:00", "08:00", "", ""}));
+    EXPECT_EQ(z.fZeit, (std::array<QString, 5>{"08:15", "10:15", "12:15", "", ""}));
+
+    // Counts that are no list entry: 4 measuring times, 3 receive times.
+    e.messMode = "";
+    e.funkMode = "( ohne )";
+    z = Kombiniere_Zeiten(e);
+    EXPECT_EQ(z.mZeiten, 4);
+    EXPECT_EQ(z.fZeiten, 0);
+    e.funkMode = "7x";
+    EXPECT_EQ(Kombiniere_Zeiten(e).fZeiten, 3);
+    e.messMode = "9x";
+    EXPECT_EQ(Kombiniere_Zeiten(e).mZeiten, 4);
+}
+
+TEST(Zeiten, EnteredTimesAreSentOneMinuteEarly) {
+    const struct {
+        const char *eingabe;
+        const char *erfasst;
+        const char *gesendet;
+    } cases[] = {
+        {"00:00", "00:00", "2359"},
+        {"00:01", "00:01", "0000"},
+        {"12:30", "12:30", "1229"},
+        {"7:30", "07:30", "0729"},
+        {" 7:30 ", "07:30", "0729"},
+        {"07:30:40", "07:30", "0729"},
+        {"12.03.2024 07:30", "07:30", "0729"},
+        {"2024-03-12 07:30:00", "07:30", "0729"},
+        {"12.03.24", "00:00", "2359"},
+        // no time: recorded as 00:00 and sent as 23:59
+        {"", "00:00", "2359"},
+        {"abc", "00:00", "2359"},
+        {"24:00", "00:00", "2359"},
+        {"12:60", "00:00", "2359"},
+        {"31.02.2024 07:30", "00:00", "2359"},
+        {"1230", "00:00", "2359"},
+    };
+    for (const auto &c : cases) {
+        ZeitenEingabe e = standard();
+        e.messMode = "1x pro Tag";
+        e.messzeiten[0] = QString::fromUtf8(c.eingabe);
+        const Zeiten z = Kombiniere_Zeiten(e);
+        EXPECT_EQ(z.mZeit[0], QLatin1String(c.erfasst)) << c.eingabe;
+        EXPECT_EQ(z.saetze.mid(8, 4), QLatin1String(c.gesendet)) << c.eingabe;
+    }
+}
+
+TEST(Zeiten, NumberOfAListEntry) {
+    const struct {
+        const char *text;
+        int zahl;
+    } cases[] = {{"( ohne )", 0}, {"1 Minute", 1}, {"8 Minuten", 8}, {"3x pro Tag", 3},
+                 {"", 0},         {" 2x", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(eintragsZahl(QString::fromUtf8(c.text)), c.zahl) << c.text;
+}

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+#include "programming/tests/PgmFixture.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/ScopedLocale.h"
+
+// Pictures of every tab and of the settings-report page, for a person to
+// look at: a sensor with a stored programming in diagnosis mode and one in
+// normal operation, German locale.
+TEST(PgmBilder, EveryTabAndTheReportPage) {
+    testsupport::ScopedLocale de(QLocale(QLocale::German, QLocale::Germany));
+    PgmFixture f;
+    Programm.KundenProfil = QStringLiteral("HUV");
+    f.programmierung(4711, {{"MR1", 1},
+                            {"MR2", 3},
+                            {"MZeiten", 2},
+                            {"MZeit1", "1899-12-30 07:30:00"},
+                            {"MMittel", 4},
+                            {"FZeiten", 2},
+                            {"FZeit2", "1899-12-30 09:30:00"},
+                            {"FZeit3", "1899-12-30 16:30:00"},
+                            {"bIsSMSSpare", -1}});
+    f.programmierung(12345, {{"FDiagnose", 2}, {"MZeiten", 3}});
+    f.software(4711, "990629:080928");
+    auswahl().SensorID = f.sensor[4711];
+    auto dlg = f.oeffne();
+    dlg->resize(dlg->sizeHint().expandedTo(QSize(640, 440)));
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    for (int tab = 0; tab < 8; ++tab) {
+        dlg->TabStrip1->setCurrentIndex(tab);
+        EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), QStringLiteral("Pgm_Tab%1").arg(tab + 1))
+                         .isEmpty());
+    }
+    dlg->chkOfficeInfo->setChecked(true);
+    EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), "Pgm_OfficeInfo").isEmpty());
+    dlg->chkOfficeInfo->setChecked(false);
+    dlg->cboSensor->setCurrentIndex(dlg->cboSensor->findData(f.sensor[12345]));
+    for (int tab : {1, 2}) {
+        dlg->TabStrip1->setCurrentIndex(tab);
+        EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), QStringLiteral("Pgm_Diagnose_Tab%1").arg(tab + 1))
+                         .isEmpty());
+    }
+}
