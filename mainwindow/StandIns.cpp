@@ -1,6 +1,7 @@
 #include "mainwindow/StandIns.h"
 
 #include "exchange/ExchangeServices.h"
+#include "exchange/Kartexbefehle.h"
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
 #include "printing/PlotReport.h"
@@ -21,8 +22,8 @@ void tell(const char *what) {
 
 class ExchangeStandIn : public ExchangeServices {
 public:
-    void Import_KartexDatei() override { tell("Der Import von Kartex-Dateien"); }
-    void Export_KartexDatei() override { tell("Der Export von Kartex-Dateien"); }
+    void Import_KartexDatei() override { exchange::Import_KartexDatei(); }
+    void Export_KartexDatei() override { exchange::Export_KartexDatei(); }
     void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
     void Export_Bereich() override { tell("Der Export von Bereichsdateien"); }
     void Import_FremdDatenbank() override { tell("Der Import fremder Datenbanken"); }
