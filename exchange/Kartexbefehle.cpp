@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "exchange/Dateidialoge.h"
+#include "exchange/Kartexart.h"
 #include "exchange/ExchangeState.h"
 #include "exchange/Maskenaustausch.h"
 #include "exchange/Messdateiexport.h"
@@ -14,7 +15,7 @@
 #include "sitedb/Meldungen.h"
 #include "sitedb/Selection.h"
 
-namespace exchange {
+using namespace exchange;
 
 namespace {
 
@@ -28,7 +29,7 @@ bool keinObjekt(const Selection &s) {
 
 }  // namespace
 
-Kartexart Kartexart_von(const QString &pfad) {
+Kartexart exchange::Kartexart_von(const QString &pfad) {
     const QString endung = QFileInfo(pfad).suffix().toLower();
     if (endung == QLatin1String("bez"))
         return Kartexart::Maske;
@@ -96,5 +97,3 @@ void Export_KartexDatei() {
                          inhalt);
     stand.sExportPath = pfad;
 }
-
-}  // namespace exchange

@@ -3,14 +3,8 @@
 // protected object: a handheld file chosen in the file dialog goes to the
 // reader of its kind; the export writes a measurement file, or a tank file
 // for a tank installation.
-#include <QString>
-
-namespace exchange {
-
-enum class Kartexart { Messdatei, Maske, Tank };
-// The kind of a handheld file by its suffix, without regard to case:
-// ".bez" a mask, ".sld" a tank file, anything else a measurement file.
-Kartexart Kartexart_von(const QString &pfad);
+// They stand outside namespace exchange, so the main window's stand-ins can
+// call them beside the program-wide exchange() (ExchangeServices.h).
 
 // Asks for a handheld file (starting in the folder of the last import),
 // imports it into the selected object, refreshes the object's points in the
@@ -24,5 +18,3 @@ void Import_KartexDatei();
 // measured-values view the current series is cleared first. Message 3
 // without an object.
 void Export_KartexDatei();
-
-}  // namespace exchange

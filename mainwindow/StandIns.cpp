@@ -22,8 +22,8 @@ void tell(const char *what) {
 
 class ExchangeStandIn : public ExchangeServices {
 public:
-    void Import_KartexDatei() override { exchange::Import_KartexDatei(); }
-    void Export_KartexDatei() override { exchange::Export_KartexDatei(); }
+    void Import_KartexDatei() override { ::Import_KartexDatei(); }
+    void Export_KartexDatei() override { ::Export_KartexDatei(); }
     void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
     void Export_Bereich() override { tell("Der Export von Bereichsdateien"); }
     void Import_FremdDatenbank() override { tell("Der Import fremder Datenbanken"); }

@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include "exchange/ExchangeState.h"
+#include "exchange/Kartexart.h"
 #include "exchange/Kartexbefehle.h"
 #include "MessdateiFixture.h"
 #include "sitedb/Globals.h"
