@@ -127,6 +127,9 @@ void Dlg_Pgmieren::bauRahmen() {
     bauSeiteMesszeiten(Picture1[1]);
     bauSeiteFunkzeiten(Picture1[2]);
     bauSeiteTakt(Picture1[3]);
+    bauSeiteRegistrierung(Picture1[4]);
+    bauSeiteGSM(Picture1[5]);
+    bauSeiteHandy(Picture1[6]);
     lblOfficeInfo = label("Alle Einstellungen werden beim nächsten Sendevorgang direkt vom Sensor "
                           "geholt",
                           QStringLiteral("lblOfficeInfo"));
@@ -162,6 +165,8 @@ void Dlg_Pgmieren::verbinde() {
             if (an)
                 optFunk_Click(i);
         });
+    verbindeTaktReg();
+    verbindeNummern();
 }
 
 // --- the sensor ------------------------------------------------------------------
@@ -209,6 +214,10 @@ void Dlg_Pgmieren::cboSensor_Click(int index) {
     Load_Messbereich();
     Load_Messzeiten();
     Load_Funkzeiten();
+    Load_Takt();
+    Load_Registrierung();
+    Load_GSM();
+    Load_Handy();
     if (!m_wahl.bereichName.isEmpty()) {
         Fill_Kontext();
     } else {

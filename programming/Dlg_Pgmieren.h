@@ -3,9 +3,10 @@
 // programming last recorded for it on eight tabs and may change it. The frame
 // (sensor list, telephone, the area, object and point combos mirrored from
 // the main window's tree, the tab bar over the stacked pages, the
-// settings-report page) and the first three tabs: measuring ranges, measuring
-// times, radio times. A new dialog is built for every opening; while it
-// exists MainFlags.bIsPgmDlg is set, and every way of closing clears it.
+// settings-report page) and the tabs of measuring ranges, measuring times,
+// radio times, relay cycling, registration, target and mobile numbers. A new
+// dialog is built for every opening; while it exists MainFlags.bIsPgmDlg is
+// set, and every way of closing clears it.
 //
 // Setting a control's value from code runs its handling at once, exactly as a
 // user's click does (the handlers hang on toggled / currentIndexChanged);
@@ -18,6 +19,9 @@
 #include <optional>
 #include <vector>
 
+#include "programming/records/Nummern.h"
+#include "programming/records/Registrierung.h"
+#include "programming/records/Takt.h"
 #include "programming/records/Zeiten.h"
 
 class MainServices;
@@ -28,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 
@@ -46,6 +51,22 @@ public:
     // radio-times tabs; keeps the recorded times as pending values.
     QString Kombiniere_Zeiten();
     const programmierung::Zeiten &pendingZeiten() const { return m_zeiten; }
+    // The two cycle records from the cycling tab; keeps on, off and shift.
+    QString Kombiniere_Takt();
+    const programmierung::Takt &pendingTakt() const { return m_takt; }
+    // The registration record; keeps the recorded values. Empty with
+    // pendingRegistrierung().fehler naming the field that cannot be sent.
+    QString Kombiniere_Registrierung();
+    const programmierung::Registrierung &pendingRegistrierung() const { return m_reg; }
+    // The registration mode as loaded (bit values 1, 2, 4).
+    int geladenerRegMode() const { return m_regMode; }
+    // The records of the target and mobile numbers; keep the numbers
+    // recorded. Empty with the pending fehler naming the boxes whose number
+    // cannot be sent.
+    QString Kombiniere_GSMNummern();
+    const programmierung::ZielNummern &pendingZiele() const { return m_ziele; }
+    QString Kombiniere_MobilNummern();
+    const programmierung::MobilNummern &pendingMobile() const { return m_mobile; }
 
     // The sensor shown: Sensoren.ID, serial, stored phone, and where it is
     // installed (0 / empty when it is on no point).
@@ -106,10 +127,49 @@ public:
     QLabel *lblGSMFixTimes;
     QRadioButton *optDiag[5];
 
-    // Tab 4, as far as tab 1 switches it.
-    QGroupBox *fraLADX;
-    QComboBox *cboDX;
+    // Tab 4: relay cycling and the Dualix steps.
+    QGroupBox *fraTakt;
+    QLabel *lblTakt;
+    QComboBox *cboTakt;
+    QCheckBox *chkTakt7s;
+    QLabel *lblTakt2;
+    QRadioButton *optTakt[4];
     QCheckBox *chkNachtabschaltung;
+    QGroupBox *fraLADX;
+    QSpinBox *udLA[2];  // up steps, down steps
+    QComboBox *cboDX;
+
+    // Tab 5: registration.
+    QCheckBox *chkReg;
+    QCheckBox *chkRegSendAgain;
+    QGroupBox *fraReg[3];  // [0] rate, [1] extent, [2] channels
+    QCheckBox *chkRegK[5];
+    QRadioButton *optRZ[6];
+    QLineEdit *txtRegDiff;
+    QLineEdit *txtRegStart[2];
+    QComboBox *cboRegLength;
+    QLineEdit *txtRegEnd[2];
+    QLineEdit *txtRegLength;
+    QLineEdit *txtRegCurrent;
+    QLabel *lblReg[6];
+
+    // Tab 6: target numbers.
+    QCheckBox *chkGSMEnabled;
+    QCheckBox *chkGSMInformOffice;
+    QGroupBox *fraGSM;
+    QLabel *lblGSM[4];
+    QComboBox *cboGSMCenter;
+    QComboBox *cboGSMZiel[3];
+    QCheckBox *chkGSM[2];  // send release of targets 2 and 3
+    QCheckBox *chkGSMAll;
+
+    // Tab 7: mobile numbers.
+    QCheckBox *chkMobilEnabled;
+    QCheckBox *chkMobilInformOffice;
+    QRadioButton *optMobil[2];
+    QGroupBox *fraMobil;
+    QLabel *lblMobil[5];
+    QComboBox *cboGSMMobil[5];
 
     void done(int r) override;
 
@@ -122,6 +182,16 @@ private:
     QGroupBox *bauFunkzeitenRahmen();
     QGroupBox *bauDiagnoseRahmen();
     void bauSeiteTakt(QWidget *page);
+    QGroupBox *bauTaktRahmen();
+    QGroupBox *bauDualixRahmen();
+    void bauSeiteRegistrierung(QWidget *page);
+    QGroupBox *bauRegRahmen();
+    QGroupBox *bauRegKanaele();
+    QGroupBox *bauRegRate();
+    void bauSeiteGSM(QWidget *page);
+    void bauSeiteHandy(QWidget *page);
+    void verbindeTaktReg();
+    void verbindeNummern();
     void verbinde();
 
     // Frame handling.
@@ -142,6 +212,13 @@ private:
     void Load_Messbereich();
     void Load_Messzeiten();
     void Load_Funkzeiten();
+    void Load_Takt();
+    void zeigeDualix();
+    void Load_Registrierung();
+    void zeigeRegZeiten(const QDateTime &start, const QDateTime &ende, int kanal, int rate,
+                        int diff);
+    void Load_GSM();
+    void Load_Handy();
 
     // Click handling of the tabs.
     void chkDX_Click();
@@ -149,6 +226,20 @@ private:
     void cboFunkMode_Click();
     void optFunk_Click(int index);
     void zeigeDiagnoseAufMesszeiten(bool diagnose);
+    void optTakt_Click(int index);
+    void chkReg_Click();
+    void chkRegSendAgain_Click();
+    void chkRegK_Click();
+    void optRZ_Click(int index);
+    void Berechne_Registrierung();
+    int regRateOption() const;
+    programmierung::RegKanaele regKanaele() const;
+    void chkGSMEnabled_Click();
+    void cboGSMZiel_Click(int index);
+    void chkMobilEnabled_Click();
+    void optMobil_Click(int index);
+    // A number chosen: "Senden" takes the focus when it can be pressed.
+    void fokusAufSenden();
 
     MainServices *m_mainform;
     struct Sensorzeile {
@@ -162,4 +253,9 @@ private:
     std::optional<QSqlRecord> m_pgm;
     QString m_software;
     programmierung::Zeiten m_zeiten;
+    programmierung::Takt m_takt;
+    int m_regMode = 0;
+    programmierung::Registrierung m_reg;
+    programmierung::ZielNummern m_ziele;
+    programmierung::MobilNummern m_mobile;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Building blocks of the programming dialog's pages: controls with their
 // object name (the name the dialog's rules use) and tool tip.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,18 @@ W *named(W *w, const QString &name, const QString &tip = QString()) {
 
 inline QString u(const char *utf8) {
     return QString::fromUtf8(utf8);
+}
+
+// The name of element `i` of a control array: "optTakt_2".
+inline QString name(const char *basis, int i) {
+    return QStringLiteral("%1_%2").arg(QLatin1String(basis)).arg(i);
+}
+
+// A picture: one of the style's standard icons.
+inline QLabel *bild(QStyle::StandardPixmap welches, const QString &name) {
+    auto *l = named(new QLabel, name);
+    l->setPixmap(QApplication::style()->standardIcon(welches).pixmap(32, 32));
+    return l;
 }
 
 inline QLabel *label(const char *text, const QString &name) {

@@ -45,6 +45,16 @@ std::optional<QSqlRecord> programmierung(qint32 sensorId) {
     return q.record();
 }
 
+QStringList telefonbuch() {
+    QStringList l;
+    QSqlQuery q(dbMain());
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Nummer, Kommentar FROM GSM ORDER BY Kommentar COLLATE DE")))
+        return l;
+    while (q.next())
+        l << q.value(0).toString() + QStringLiteral(", ") + q.value(1).toString();
+    return l;
+}
+
 qint32 aktuellerSensor() {
     return auswahl().SensorID;
 }

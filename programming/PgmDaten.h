@@ -4,6 +4,7 @@
 // a failing query is logged by the data layer and reads as "nothing found".
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -42,6 +43,10 @@ SensorAmPunkt sensorAmPunkt(qint32 mpId);
 
 // The VL_PGM row of the sensor, nothing when it has none.
 std::optional<QSqlRecord> programmierung(qint32 sensorId);
+
+// The phone book as the number lists offer it: "Nummer, Kommentar" per row
+// (Null fields as empty texts), ordered by Kommentar in German text order.
+QStringList telefonbuch();
 
 // The current selection's sensor (0 = none).
 qint32 aktuellerSensor();

@@ -4,9 +4,9 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-#include "platform/Vb.h"
 #include "programming/Dlg_Pgmieren.h"
 #include "programming/PgmBau.h"
+#include "programming/PgmFelder.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Sensoren.h"
@@ -15,34 +15,15 @@
 #include "sitedb/Utils.h"
 
 using namespace pgmbau;
+using namespace pgmfelder;
 
 namespace {
-
-// Firmware from which the add-on controls are offered, the night switch-off
-// can be programmed and SMS can be limited to three weekdays. Software texts
-// compare by character code ("990629:010608": CPU and firmware date).
-const QString kAbDualix = QStringLiteral("990629:010608");
-const QString kAbNachtabschaltung = QStringLiteral("990629:070928");
-const QString kNachSMSSpare = QStringLiteral("990629:080927");
 
 QStringList modi(int von) {
     QStringList l;
     for (int n = von; n <= von + 3; ++n)
         l << QStringLiteral("%1x pro Tag").arg(n);
     return l;
-}
-
-// A stored field read as a number (Null and text that is none read 0).
-int zahl(const QSqlRecord &r, const char *spalte) {
-    return int(vb::Val(NullToStr(r.value(QLatin1String(spalte))).toString()));
-}
-
-// A stored Yes/No field; Null reads as nothing.
-std::optional<bool> flag(const QSqlRecord &r, const char *spalte) {
-    const QVariant v = r.value(QLatin1String(spalte));
-    if (v.isNull())
-        return std::nullopt;
-    return v.toInt() != 0;
 }
 
 // The stored times of `spalte`1 to 4 into the boxes, each only when it reads

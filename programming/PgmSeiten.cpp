@@ -1,6 +1,5 @@
 // The controls of the tab pages: measuring ranges, measuring times, radio
-// times and, of the cycling tab, what the measuring-range tab switches.
-#include <QApplication>
+// times.
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QStyle>
@@ -12,16 +11,6 @@
 using namespace pgmbau;
 
 namespace {
-
-QString name(const char *basis, int i) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(basis)).arg(i);
-}
-
-QLabel *bild(QStyle::StandardPixmap welches, const QString &name) {
-    auto *l = named(new QLabel, name);
-    l->setPixmap(QApplication::style()->standardIcon(welches).pixmap(32, 32));
-    return l;
-}
 
 // A channel's range frame with its three options.
 QGroupBox *bereichRahmen(const char *titel, const QString &name, const char *tip,
@@ -35,7 +24,7 @@ QGroupBox *bereichRahmen(const char *titel, const QString &name, const char *tip
     auto *h = new QHBoxLayout(f);
     auto *v = new QVBoxLayout;
     for (int i = 0; i < 3; ++i) {
-        opts[i] = option(texte[i], ::name(basis, i), mitTips ? tips[i] : "");
+        opts[i] = option(texte[i], pgmbau::name(basis, i), mitTips ? tips[i] : "");
         v->addWidget(opts[i]);
     }
     h->addLayout(v, 1);
@@ -188,24 +177,4 @@ void Dlg_Pgmieren::bauSeiteFunkzeiten(QWidget *page) {
     g->setColumnStretch(0, 3);
     g->setColumnStretch(1, 2);
     g->setRowStretch(2, 1);
-}
-
-void Dlg_Pgmieren::bauSeiteTakt(QWidget *page) {
-    chkNachtabschaltung = check("nur Mo. bis Fr. von 07 - 20 Uhr",
-                                QStringLiteral("chkNachtabschaltung"),
-                                "Nachtabschaltung während der Nacht jeweils von Montag bis "
-                                "Freitag und am Wochenende");
-    chkNachtabschaltung->setEnabled(false);
-    fraLADX = frame("Dualix", QStringLiteral("fraLADX"));
-    lblDX[4] = label("HUV-SPS:", name("lblDX", 4));
-    cboDX = combo(QStringLiteral("cboDX"), "", false);
-    cboDX->addItems({QString(), "R", "L", "S", "T", "U", "V", "W", "X", "Y", "Z"});
-    auto *h = new QHBoxLayout(fraLADX);
-    h->addWidget(lblDX[4]);
-    h->addWidget(cboDX);
-    h->addStretch(1);
-    auto *v = new QVBoxLayout(page);
-    v->addWidget(chkNachtabschaltung);
-    v->addWidget(fraLADX);
-    v->addStretch(1);
 }

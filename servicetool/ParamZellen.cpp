@@ -12,11 +12,6 @@ QStringList taktEintraege() {
             QStringLiteral("57 / 3")};
 }
 
-QString taktText(const Takt &t) {
-    return QString::number(t.an).rightJustified(2, QLatin1Char(' ')) + QStringLiteral(" /") +
-           QString::number(t.aus).rightJustified(2, QLatin1Char(' '));
-}
-
 std::optional<Takt> parseTakt(const QString &text) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*([0-9]{1,2})\\s*/\\s*([0-9]{1,2})\\s*$"));
@@ -27,15 +22,6 @@ std::optional<Takt> parseTakt(const QString &text) {
     if (t.an < 1 || t.aus < 1 || t.an + t.aus > 60)
         return std::nullopt;
     return t;
-}
-
-QByteArray secondsList(int start, int period) {
-    QByteArray out;
-    if (period >= 2)
-        for (int t = start; t < 60; t += period)
-            out.append(static_cast<char>(bcdEncode(t)));
-    out.append(char(0xFF));
-    return out;
 }
 
 Takt decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0) {
@@ -123,26 +109,6 @@ QList<Zelle> encodeDualix(bool eingebaut, bool kanaeleB) {
             {false, VLAdr::DualixPreset, b},
             {true, VLAdr::RamDualixSelect, b},
             {true, VLAdr::RamDualixA, static_cast<quint8>(kanaeleB ? 0 : 1)}};
-}
-
-std::optional<QByteArray> encodeNummer(const Nummer &n, NummerArt art) {
-    const QByteArray ende =
-        art == NummerArt::Mobil ? QByteArray(2, char(0xFF)) : QByteArray(1, char(0xFF));
-    if (n.ziffern.isEmpty())
-        return QByteArray(1, char(0xFF)) + QByteArray(1, char(0xFF)) + ende;
-    if (n.ziffern.size() > 15)
-        return std::nullopt;
-    for (const QChar c : n.ziffern)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    QByteArray r;
-    r.append(char(n.ziffern.size() | (n.gesperrt ? 0x10 : 0)));
-    for (int i = 0; i < n.ziffern.size(); i += 2) {
-        const int hoch = n.ziffern.at(i).unicode() - '0';
-        const int tief = i + 1 < n.ziffern.size() ? n.ziffern.at(i + 1).unicode() - '0' : 0xF;
-        r.append(char((hoch << 4) | tief));
-    }
-    return r + ende;
 }
 
 int nummerAnzahl(quint8 kopf, NummerArt art) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "programming/records/Sensorzellen.h"
 #include "programming/records/Zeitkodierung.h"
 
 namespace param {
@@ -22,22 +23,19 @@ using sensorzeit::encodeTime;
 using sensorzeit::encodeTimeList;
 using sensorzeit::parseTime;
 using sensorzeit::timeText;
+// So are the cycle lists and the number cells.
+using sensorzeit::encodeNummer;
+using sensorzeit::Nummer;
+using sensorzeit::NummerArt;
+using sensorzeit::secondsList;
+using sensorzeit::Takt;
+using sensorzeit::taktText;
 
-// The relay clocking: on and off time in seconds.
-struct Takt {
-    int an = 12;
-    int aus = 3;
-    bool operator==(const Takt &o) const { return an == o.an && aus == o.aus; }
-};
 // The entries of the clocking list, in order.
 QStringList taktEintraege();
-// " 4 / 2": each number right-aligned in two characters.
-QString taktText(const Takt &t);
 // "on / off" with both at least 1 and their sum at most 60; nothing for
 // anything else.
 std::optional<Takt> parseTakt(const QString &text);
-// The instants start, start + period, ... below 60 as BCD, then FF.
-QByteArray secondsList(int start, int period);
 // The pair from the first two switch-off instants and the first switch-on
 // instant; 12 / 3 when the switch-off list is empty.
 Takt decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0);
@@ -84,30 +82,6 @@ struct Zelle {
 // 0x12A, RAM 0x182 its inverse.
 QList<Zelle> encodeDualix(bool eingebaut, bool kanaeleB);
 
-// Office (1-3), service-centre and mobile (1-5) numbers.
-enum class NummerArt {
-    Office,
-    Servicezentrale,
-    Mobil
-};
-
-// A number cell's content: its digits and, for office numbers 2 and 3, that
-// sending to it is not released.
-struct Nummer {
-    QString ziffern;
-    bool gesperrt = false;
-    bool operator==(const Nummer &o) const {
-        return ziffern == o.ziffern && gesperrt == o.gesperrt;
-    }
-};
-
-// The bytes of a number cell: a count byte (the digit count in its low four
-// bits, + 0x10 when `gesperrt`), the digits two per byte (the first in the
-// high four bits, F after an odd count), then the end marker (FF for office
-// and service-centre numbers, FF FF for mobile numbers). An empty number is
-// FF FF FF (office, service centre) or FF FF FF FF (mobile). Nothing when the
-// text holds anything but the digits 0-9 or more than 15 of them.
-std::optional<QByteArray> encodeNummer(const Nummer &n, NummerArt art);
 // The number of digits that a count byte announces, or -1 for an empty
 // number: office and service-centre counts below 0x20 lose their release
 // flag; any count of 16 or more (FF in an erased cell) is empty.

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "programming/tests/PgmFixture.h"
+#include "sitedb/Sensoren.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/ScopedLocale.h"
 
@@ -26,7 +27,26 @@ TEST(PgmBilder, EveryTabAndTheReportPage) {
                             {"FZeiten", 2},
                             {"FZeit2", "1899-12-30 09:30:00"},
                             {"FZeit3", "1899-12-30 16:30:00"},
-                            {"bIsSMSSpare", -1}});
+                            {"bIsSMSSpare", -1},
+                            {"TaktEin", 40},
+                            {"TaktAus", 20},
+                            {"TaktMode", 2},
+                            {"bIsNA", -1},
+                            {"RegMode", 1},
+                            {"RegKanal", 21},
+                            {"RegRate", 10},
+                            {"RegDiff", 3},
+                            {"RegStart", "2000-02-20 20:00:00"},
+                            {"RegEnd", "2000-02-21 20:00:00"},
+                            {"GSM_Ziel1", "0171111"},
+                            {"GSM_Ziel2", "01765432109"},
+                            {"GSM_bSenden2", -1},
+                            {"GSM_Service", "491710760000"},
+                            {"GSM_Mobil1", "0172222"},
+                            {"GSM_bAllMobil", 0}});
+    f.telefonbuch("0171111", "Zentrale Leitstelle");
+    f.telefonbuch("0172222", "Bereitschaft Süd");
+    sensorKanalFlags().bSensorDualix.set(4711, true);
     f.programmierung(12345, {{"FDiagnose", 2}, {"MZeiten", 3}});
     f.software(4711, "990629:080928");
     auswahl().SensorID = f.sensor[4711];
@@ -39,6 +59,15 @@ TEST(PgmBilder, EveryTabAndTheReportPage) {
         EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), QStringLiteral("Pgm_Tab%1").arg(tab + 1))
                          .isEmpty());
     }
+    dlg->chkGSMEnabled->setChecked(true);
+    dlg->chkMobilEnabled->setChecked(true);
+    dlg->resize(1024, 768);
+    for (int tab = 3; tab < 7; ++tab) {
+        dlg->TabStrip1->setCurrentIndex(tab);
+        EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), QStringLiteral("Pgm_Tab%1_1024").arg(tab + 1))
+                         .isEmpty());
+    }
+    sensorKanalFlags().bSensorDualix.set(4711, false);
     dlg->chkOfficeInfo->setChecked(true);
     EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), "Pgm_OfficeInfo").isEmpty());
     dlg->chkOfficeInfo->setChecked(false);

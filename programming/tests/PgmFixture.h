@@ -70,6 +70,10 @@ struct PgmFixture {
         SqlAusfuehren(q, QStringLiteral("UPDATE Sensoren SET Software = ? WHERE Serial = ?"),
                       {text, serial});
     }
+    // A row of the phone book.
+    void telefonbuch(const QString &nummer, const QString &kommentar) {
+        db.insert(QStringLiteral("GSM"), {{"Nummer", nummer}, {"Kommentar", kommentar}});
+    }
     // A VL_PGM row for the sensor with `serial`.
     void programmierung(qint32 serial, const QVariantMap &werte) {
         QVariantMap w = werte;
@@ -77,3 +81,21 @@ struct PgmFixture {
         db.insert(QStringLiteral("VL_PGM"), w);
     }
 };
+
+// Shown on its own page, whichever page lies in front (the stack hides the
+// others).
+inline bool sichtbar(const Dlg_Pgmieren &d, const QWidget *w) {
+    for (const QWidget *seite : d.Picture1)
+        if (seite->isAncestorOf(w))
+            return w->isVisibleTo(seite);
+    return w->isVisibleTo(&d);
+}
+
+// The sensor 4711, after the sensor 7 was shown first (so the controls that
+// keep their state from one sensor to the next start from a loaded tab).
+inline std::unique_ptr<Dlg_Pgmieren> zeige4711(PgmFixture &f) {
+    auswahl().SensorID = f.sensor[7];
+    auto dlg = f.oeffne();
+    dlg->cboSensor->setCurrentIndex(dlg->cboSensor->findData(f.sensor[4711]));
+    return dlg;
+}

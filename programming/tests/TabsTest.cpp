@@ -16,29 +16,11 @@
 
 namespace {
 
-// Shown on its own page, whichever page lies in front (the stack hides the
-// others).
-bool sichtbar(const Dlg_Pgmieren &d, const QWidget *w) {
-    for (const QWidget *seite : d.Picture1)
-        if (seite->isAncestorOf(w))
-            return w->isVisibleTo(seite);
-    return w->isVisibleTo(&d);
-}
-
 int sichtbareMesszeiten(const Dlg_Pgmieren &d) {
     int n = 0;
     for (const QComboBox *c : d.cboMesszeit)
         n += sichtbar(d, c) ? 1 : 0;
     return n;
-}
-
-// The sensor 4711, after the sensor 7 was shown first (so the controls that
-// keep their state from one sensor to the next start from a loaded tab).
-std::unique_ptr<Dlg_Pgmieren> zeige4711(PgmFixture &f) {
-    auswahl().SensorID = f.sensor[7];
-    auto dlg = f.oeffne();
-    dlg->cboSensor->setCurrentIndex(dlg->cboSensor->findData(f.sensor[4711]));
-    return dlg;
 }
 
 }  // namespace
@@ -110,9 +92,9 @@ TEST(PgmTabs, StoredRowsAndFirmwareOverTheDefaults) {
              EXPECT_FALSE(d.optDX[0]->isEnabled());
              EXPECT_FALSE(sichtbar(d, d.fraLADX));
          }},
-        {"below the night switch-off", {{"MR1", 2}}, "990629:070927", true,
+        {"below the night switch-off", {{"MR1", 2}, {"TaktMode", 2}}, "990629:070927", true,
          [](Dlg_Pgmieren &d) { EXPECT_FALSE(d.chkNachtabschaltung->isEnabled()); }},
-        {"night switch-off", {{"MR1", 2}}, "990629:070928", true,
+        {"night switch-off", {{"MR1", 2}, {"TaktMode", 2}}, "990629:070928", true,
          [](Dlg_Pgmieren &d) { EXPECT_TRUE(d.chkNachtabschaltung->isEnabled()); }},
         {"SMS spare, old firmware", {{"bIsSMSSpare", -1}}, "990629:080927", true,
          [](Dlg_Pgmieren &d) {

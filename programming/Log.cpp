@@ -1,0 +1,3 @@
+#include "programming/Log.h"
+
+Q_LOGGING_CATEGORY(lcProgramming, "corvane.programming")

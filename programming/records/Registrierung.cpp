@@ -1,0 +1,129 @@
+#include "programming/records/Registrierung.h"
+
+#include <QRegularExpression>
+
+#include "platform/Vb.h"
+#include "programming/records/Sensorzellen.h"
+#include "programming/records/UpLoad.h"
+
+namespace programmierung {
+
+using namespace sensorzeit;
+
+namespace {
+
+QString hex2(int v) {
+    return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+int rateCode(int option) {
+    return kRegRate[option >= 0 && option < kRegRates ? option : 0].code;
+}
+
+// Bytes per sample of the ticked boxes, summed in single precision.
+float bytesJeMessung(const RegKanaele &k) {
+    float b = 0;
+    for (int i = 0; i < kRegKanaele; ++i)
+        if (k[size_t(i)])
+            b += kRegKanal[i].bytes;
+    return b;
+}
+
+// A start as the boxes must hold it: "dd.MM" a day of the calendar (29.02
+// included), "HH:mm" a time of day.
+bool startGueltig(const QString &datum, const QString &zeit) {
+    static const QRegularExpression tag(QStringLiteral("^([0-9]{2})\\.([0-9]{2})$"));
+    static const QRegularExpression uhr(QStringLiteral("^([0-9]{2}):([0-9]{2})$"));
+    const auto d = tag.match(datum.trimmed());
+    const auto z = uhr.match(zeit.trimmed());
+    return d.hasMatch() && z.hasMatch() &&
+           QDate(2000, d.captured(2).toInt(), d.captured(1).toInt()).isValid() &&
+           z.captured(1).toInt() < 24 && z.captured(2).toInt() < 60;
+}
+
+}  // namespace
+
+QStringList regLaengen() {
+    return {QStringLiteral("  5 min"), QStringLiteral("10 min"), QStringLiteral("15 min"),
+            QStringLiteral("30 min "), QStringLiteral("1 h"),    QStringLiteral("2 h"),
+            QStringLiteral("3 h"),     QStringLiteral("4 h"),    QStringLiteral("5 h"),
+            QStringLiteral("6 h"),     QStringLiteral("12 h"),   QStringLiteral("24 h"),
+            QStringLiteral("36 h"),    QStringLiteral("48 h"),   QStringLiteral("60 h"),
+            QStringLiteral("72 h"),    QStringLiteral("84 h"),   QStringLiteral("96 h")};
+}
+
+QString regLaengeText(const QDateTime &start, const QDateTime &ende) {
+    const qint64 minuten = regMinuten(start, ende);
+    if (minuten >= 120 && minuten % 60 == 0)
+        return QString::number(minuten / 60) + QStringLiteral(" h");
+    const QString t = QString::number(minuten) + QStringLiteral(" min");
+    return t.size() < 6 ? QStringLiteral("  ") + t : t;
+}
+
+int regKanalMaske(const RegKanaele &k) {
+    int m = 0;
+    for (int i = 0; i < kRegKanaele; ++i)
+        if (k[size_t(i)])
+            m |= kRegKanal[i].bit;
+    return m;
+}
+
+RegKanaele regKanaeleAusMaske(int maske) {
+    RegKanaele k{};
+    for (int i = 0; i < kRegKanaele; ++i)
+        k[size_t(i)] = (maske & kRegKanal[i].bit) != 0;
+    return k;
+}
+
+int regDiffGrenze(int rateOption) {
+    static const int kGrenze[kRegRates] = {-1, -1, 1, 4, 9, 29};
+    return rateOption >= 0 && rateOption < kRegRates ? kGrenze[rateOption] : -1;
+}
+
+bool regDiffZuruecksetzen(const QString &diff, int rateOption) {
+    const int grenze = regDiffGrenze(rateOption);
+    return grenze >= 0 && vb::Val(diff) > grenze;
+}
+
+RegAnzeige Berechne_Registrierung(const QString &startDatum, const QString &startZeit,
+                                  const QString &laenge, int rateOption, const RegKanaele &k) {
+    RegAnzeige a;
+    const int minuten = regLaengeMinuten(laenge);
+    const QDateTime ende = regZeitAusText(startDatum, startZeit).addSecs(qint64(minuten) * 60);
+    a.endDatum = regDatumText(ende);
+    a.endZeit = regZeitText(ende);
+    const RegUmfang u = regUmfang(minuten, rateCode(rateOption), bytesJeMessung(k));
+    a.kbyte = u.kb >= 80 ? vb::Format(u.kb, QStringLiteral("0")) : u.kbyte;
+    a.zuGross = u.zuGross;
+    a.mAh = u.mAh;
+    return a;
+}
+
+Registrierung Kombiniere_Registrierung(const RegEingabe &e) {
+    Registrierung r;
+    static const QRegularExpression zweiZiffern(QStringLiteral("^[0-9]{1,2}$"));
+    const QString diff = e.diff.trimmed();
+    const int grenze = regDiffGrenze(e.rateOption);
+    if (!zweiZiffern.match(diff).hasMatch() || (grenze >= 0 && diff.toInt() > grenze)) {
+        r.fehler = QLatin1String(kRegDiffFeld);
+        return r;
+    }
+    if (!startGueltig(e.startDatum, e.startZeit)) {
+        r.fehler = QLatin1String(kRegStartFeld);
+        return r;
+    }
+    r.diff = diff.toInt();
+    r.start = regZeitAusText(e.startDatum, e.startZeit);
+    r.ende = regZeitAusText(e.endDatum, e.endZeit);
+    r.rate = rateCode(e.rateOption);
+    r.kanal = regKanalMaske(e.kanaele);
+    const QString daten = QStringLiteral("01") + QStringLiteral("%1").arg(r.diff, 2, 10, QLatin1Char('0')) +
+                          QStringLiteral("00") +
+                          QString::fromLatin1(regZeitBytes(r.start.addSecs(-60)).toHex().toUpper()) +
+                          QString::fromLatin1(regZeitBytes(r.ende).toHex().toUpper()) +
+                          hex2(r.rate) + hex2(r.kanal);
+    r.satz = mitTrenner(KombiniereUpLoad(QLatin1String(adr::Registrierung), daten));
+    return r;
+}
+
+}  // namespace programmierung

@@ -1,0 +1,81 @@
+#pragma once
+// The data-logger registration of a programming: the length list, the
+// length a stored registration shows as, the figures the tab shows (end,
+// size, consumption), the Diff rules and the registration record 02C201.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace programmierung {
+
+// The labels of the Diff box and of the start boxes, by which a refused
+// text is reported.
+inline constexpr char kRegDiffFeld[] = "Diff [s] :";
+inline constexpr char kRegStartFeld[] = "Startzeit :";
+
+// The 18 items of the length list, blanks included ("  5 min", "30 min ").
+QStringList regLaengen();
+
+// The length text of a stored registration from its minutes: a whole number
+// of hours from 2 h on is that item ("2 h"), anything else "<n> min", with
+// two leading blanks when shorter than six characters ("  5 min", "60 min").
+QString regLaengeText(const QDateTime &start, const QDateTime &ende);
+
+// The five channel boxes in box order ("DC 1", "DC 2", "AC 1", "AC 2",
+// "Mikro").
+using RegKanaele = std::array<bool, 5>;
+// The channel mask of the ticked boxes (bit values 1, 4, 2, 8, 16).
+int regKanalMaske(const RegKanaele &k);
+// The ticked boxes of a mask.
+RegKanaele regKanaeleAusMaske(int maske);
+
+// The largest Diff of the rate option (2 to 5: 1, 4, 9, 29); -1 for the
+// options without a Diff limit (0.5 s, 1 s).
+int regDiffGrenze(int rateOption);
+// Whether choosing `rateOption` resets the Diff text to "0": its number
+// exceeds the option's limit.
+bool regDiffZuruecksetzen(const QString &diff, int rateOption);
+
+// What the tab shows for its start texts, length text, rate option (0 to 5)
+// and channels: the end texts, the size in KByte (one decimal in the
+// locale's decimal sign below 80, whole from 80), whether the size is too
+// large (above 93) and the consumption in mAh.
+struct RegAnzeige {
+    QString endDatum;
+    QString endZeit;
+    QString kbyte;
+    bool zuGross = false;
+    qint64 mAh = 0;
+};
+RegAnzeige Berechne_Registrierung(const QString &startDatum, const QString &startZeit,
+                                  const QString &laenge, int rateOption, const RegKanaele &k);
+
+// The tab's values a registration record is built from.
+struct RegEingabe {
+    QString diff;
+    QString startDatum, startZeit;  // "dd.MM", "HH:mm"
+    QString endDatum, endZeit;
+    int rateOption = 1;  // 0 to 5
+    RegKanaele kanaele{};
+};
+
+// The record and the values it is recorded with. `fehler` names the field
+// whose text could not go into the record (its label); the record is empty
+// then.
+struct Registrierung {
+    QString satz;  // 02C201 with its 13 data bytes, followed by "0D"
+    int diff = 0;
+    QDateTime start, ende;
+    int rate = 2;
+    int kanal = 1;
+    QString fehler;
+};
+
+// The Diff must be a whole number from 0 to 99 and, for 2 s to 30 s, no more
+// than the rate's limit; the start a day of the year "dd.MM" and a time
+// "HH:mm". The start is sent one minute early.
+Registrierung Kombiniere_Registrierung(const RegEingabe &e);
+
+}  // namespace programmierung

@@ -1,0 +1,124 @@
+#pragma once
+// Cell contents that the programming SMS and the service tool's cable
+// parameters write alike: the relay cycle's lists of seconds, the number
+// cells of target, service-centre and mobile numbers, and the data-logger
+// registration (its points of time, sampling rates, channels and the figures
+// the tabs show for it). Pure functions.
+//
+// Registration dates carry a fixed year 2000 for their arithmetic (29.02
+// exists); the year is neither shown nor stored.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace sensorzeit {
+
+// --- relay cycle -------------------------------------------------------------
+
+// On and off time of one cycle in seconds.
+struct Takt {
+    int an = 12;
+    int aus = 3;
+    bool operator==(const Takt &o) const { return an == o.an && aus == o.aus; }
+};
+// The cycle as the lists show it: the on time right-aligned in two
+// characters, " / ", the off time (" 4 / 2", "12 / 3", "40 / 20").
+QString taktText(const Takt &t);
+// The instants start, start + period, ... below 60 as BCD, then FF. A period
+// below 2 gives the end mark alone.
+QByteArray secondsList(int start, int period);
+
+// --- number cells ------------------------------------------------------------
+
+// Office (target) numbers 1-3, the service centre, mobile numbers.
+enum class NummerArt {
+    Office,
+    Servicezentrale,
+    Mobil
+};
+
+// A number cell's content: its digits and, for office numbers 2 and 3, that
+// sending to it is not released.
+struct Nummer {
+    QString ziffern;
+    bool gesperrt = false;
+    bool operator==(const Nummer &o) const {
+        return ziffern == o.ziffern && gesperrt == o.gesperrt;
+    }
+};
+
+// The longest number a cell takes.
+constexpr int kMaxZiffern = 15;
+
+// The bytes of a number cell: a count byte (the digit count in its low four
+// bits, + 0x10 when `gesperrt`), the digits two per byte (the first in the
+// high four bits, F after an odd count), then the end marker (FF for office
+// and service-centre numbers, FF FF for mobile numbers). An empty number is
+// FF FF FF (office, service centre) or FF FF FF FF (mobile). Nothing when the
+// text holds anything but the digits 0-9 or more than 15 of them.
+std::optional<QByteArray> encodeNummer(const Nummer &n, NummerArt art);
+
+// --- registration ------------------------------------------------------------
+
+// The six sampling rates: caption and code (half seconds).
+struct RegRate {
+    const char *caption;
+    int code;
+};
+constexpr int kRegRates = 6;
+extern const RegRate kRegRate[kRegRates];
+// The option of a rate code, or -1 when none has it.
+int regRateOption(int code);
+
+// The five channel boxes in their order "DC 1", "DC 2", "AC 1", "AC 2",
+// "Mikro": caption, bit of the channel mask and bytes per sample.
+struct RegKanal {
+    const char *caption;
+    quint8 bit;
+    float bytes;
+};
+constexpr int kRegKanaele = 5;
+extern const RegKanal kRegKanal[kRegKanaele];
+constexpr int kRegMikro = 4;
+
+// A point of time of the registration in the year 2000 (UTC, no daylight
+// saving); day, month, hour and minute carry like calendar arithmetic.
+QDateTime regZeit(int day, int month, int hour, int minute);
+// From the tab's texts: day from the first two characters of the date text,
+// month from its last two, hour and minute likewise from the time text; each
+// the leading number of its characters, to the nearest whole number, 0 when
+// there is none.
+QDateTime regZeitAusText(const QString &datum, const QString &zeit);
+// "dd.MM" and "hh:mm".
+QString regDatumText(const QDateTime &t);
+QString regZeitText(const QDateTime &t);
+
+// Minutes of a length text: its leading number as a whole number, times 60
+// when the text holds "h".
+int regLaengeMinuten(const QString &text);
+
+// What a registration of `minuten` at rate `code` with `bytesJeMessung` per
+// sample comes to. Every rounding goes to the nearest whole number, halves to
+// the even one.
+struct RegUmfang {
+    qint64 samples = 0;
+    qint64 bytes = 0;
+    double kb = 0;         // bytes / 1024
+    QString kbyte;         // "0.0" with the locale's decimal separator
+    bool zuGross = false;  // above 93 KByte
+    qint64 mAh = 0;
+};
+RegUmfang regUmfang(int minuten, int code, float bytesJeMessung);
+
+// The four BCD bytes day, month, hour, minute of a point of time.
+QByteArray regZeitBytes(const QDateTime &t);
+
+// The minutes from a stored start to a stored end, never negative: an end
+// before the start is taken in the next year when that is the nearer reading
+// (a registration over New Year), else the distance.
+qint64 regMinuten(const QDateTime &start, const QDateTime &ende);
+
+}  // namespace sensorzeit

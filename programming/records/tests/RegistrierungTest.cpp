@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "programming/records/Registrierung.h"
+#include "programming/records/Sensorzellen.h"
+#include "programming/records/tests/SatzTeile.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedLocale.h"
+
+using namespace programmierung;
+
+namespace {
+
+RegEingabe eingabe(const char *start, const char *zeit, const char *ende, const char *endZeit) {
+    RegEingabe e;
+    e.diff = QStringLiteral("0");
+    e.startDatum = QLatin1String(start);
+    e.startZeit = QLatin1String(zeit);
+    e.endDatum = QLatin1String(ende);
+    e.endZeit = QLatin1String(endZeit);
+    e.rateOption = 2;
+    e.kanaele = {true, false, false, false, false};
+    return e;
+}
+
+}  // namespace
+
+TEST(Registrierung, RecordSendsTheStartOneMinuteEarly) {
+    const Registrierung r = Kombiniere_Registrierung(eingabe("20.02", "20:00", "20.02", "20:05"));
+    EXPECT_TRUE(r.fehler.isEmpty());
+    EXPECT_EQ(r.satz, "0D02C201010000200219592002200504014D0D");
+    EXPECT_EQ(r.diff, 0);
+    EXPECT_EQ(r.rate, 4);
+    EXPECT_EQ(r.kanal, 1);
+    EXPECT_EQ(r.start, sensorzeit::regZeit(20, 2, 20, 0));
+    EXPECT_EQ(r.ende, sensorzeit::regZeit(20, 2, 20, 5));
+
+    // Midnight of New Year goes out as the last minute of the year before.
+    const Registrierung n = Kombiniere_Registrierung(eingabe("01.01", "00:00", "01.01", "00:05"));
+    EXPECT_EQ(satzteile::daten(n.satz).value(0).mid(6, 8), "31122359");
+}
+
+TEST(Registrierung, DiffMustFitTheRecordAndTheRate) {
+    const struct {
+        const char *diff;
+        int option;
+        bool gut;
+    } faelle[] = {{"0", 2, true},   {"1", 2, true},    {"2", 2, false}, {"4", 3, true},
+                  {"5", 3, false},  {"9", 4, true},    {"29", 5, true}, {"30", 5, false},
+                  {" 7 ", 5, true}, {"99", 0, true},   {"100", 1, false}, {"-1", 3, false},
+                  {"1,5", 3, false}, {"abc", 1, false}, {"", 2, false}};
+    for (const auto &f : faelle) {
+        RegEingabe e = eingabe("20.02", "20:00", "20.02", "20:05");
+        e.diff = QLatin1String(f.diff);
+        e.rateOption = f.option;
+        const Registrierung r = Kombiniere_Registrierung(e);
+        EXPECT_EQ(r.fehler.isEmpty(), f.gut) << f.diff << " @" << f.option;
+        EXPECT_EQ(r.satz.isEmpty(), !f.gut) << f.diff;
+        if (!f.gut) {
+            EXPECT_EQ(r.fehler, "Diff [s] :");
+        }
+    }
+    // A start the calendar does not have is not rolled over into another.
+    for (const auto &[tag, uhr] : {std::pair{"31.02", "10:00"}, std::pair{"1.3", "10:00"},
+                                   std::pair{"20.02", "24:00"}, std::pair{"20.02", "9:5x"}}) {
+        RegEingabe e = eingabe(tag, uhr, "20.02", "20:05");
+        EXPECT_EQ(Kombiniere_Registrierung(e).fehler, "Startzeit :") << tag << " " << uhr;
+    }
+    EXPECT_TRUE(Kombiniere_Registrierung(eingabe("29.02", "23:55", "01.03", "00:00")).fehler.isEmpty());
+    // Choosing a rate resets a Diff above its limit; 0.5 s and 1 s keep it.
+    EXPECT_TRUE(regDiffZuruecksetzen("7", 3));
+    EXPECT_FALSE(regDiffZuruecksetzen("4", 3));
+    EXPECT_FALSE(regDiffZuruecksetzen("7", 1));
+    EXPECT_TRUE(regDiffZuruecksetzen("2", 2));
+}
+
+TEST(Registrierung, ChannelBoxesAreNotInBitOrder) {
+    EXPECT_EQ(regKanalMaske({true, true, false, false, false}), 0x05);
+    EXPECT_EQ(regKanalMaske({false, false, true, false, false}), 0x02);
+    EXPECT_EQ(regKanalMaske({false, false, false, false, true}), 0x10);
+    EXPECT_EQ(regKanaeleAusMaske(0x06), (RegKanaele{false, true, true, false, false}));
+    EXPECT_EQ(regKanalMaske(regKanaeleAusMaske(0x1F)), 0x1F);
+}
+
+TEST(Registrierung, FiguresUnderEitherDecimalSign) {
+    const struct {
+        const char *laenge;
+        int option;
+        RegKanaele k;
+        const char *kbDe, *kbC;
+        bool rot;
+        qint64 mAh;
+    } faelle[] = {
+        {"  5 min", 0, {true, false, false, false, false}, "1,2", "1.2", false, 14},
+        {"1 h", 1, {true, true, false, false, false}, "14,1", "14.1", false, 38},
+        {"24 h", 4, {true, true, true, true, true}, "95", "95", true, 585},
+        {"30 min ", 5, {true, false, false, false, false}, "0,1", "0.1", false, 24},
+        {"6 h", 1, {true, true, false, false, false}, "84", "84", false, 168},
+    };
+    for (const QLocale &l : {QLocale(QLocale::German, QLocale::Germany), QLocale::c()}) {
+        const testsupport::ScopedLocale locale(l);
+        const bool de = l.language() == QLocale::German;
+        for (const auto &f : faelle) {
+            const RegAnzeige a = Berechne_Registrierung("20.02", "20:00", QLatin1String(f.laenge),
+                                                        f.option, f.k);
+            EXPECT_EQ(a.kbyte, QLatin1String(de ? f.kbDe : f.kbC)) << f.laenge;
+            EXPECT_EQ(a.zuGross, f.rot) << f.laenge;
+            EXPECT_EQ(a.mAh, f.mAh) << f.laenge;
+        }
+    }
+    const RegAnzeige a = Berechne_Registrierung("20.02", "20:00", "  5 min", 2,
+                                                {true, false, false, false, false});
+    EXPECT_EQ(a.endDatum, "20.02");
+    EXPECT_EQ(a.endZeit, "20:05");
+    // Over midnight and the month's end.
+    const RegAnzeige b = Berechne_Registrierung("28.02", "23:00", "2 h", 2,
+                                                {true, false, false, false, false});
+    EXPECT_EQ(b.endDatum, "29.02");
+    EXPECT_EQ(b.endZeit, "01:00");
+}
+
+TEST(Registrierung, LengthOfAStoredRegistration) {
+    using sensorzeit::regZeit;
+    const struct {
+        QDateTime start, ende;
+        const char *text;
+    } faelle[] = {
+        {regZeit(20, 2, 20, 0), regZeit(20, 2, 22, 0), "2 h"},
+        {regZeit(20, 2, 20, 0), regZeit(21, 2, 20, 0), "24 h"},
+        {regZeit(20, 2, 20, 0), regZeit(20, 2, 20, 30), "30 min"},
+        {regZeit(20, 2, 20, 0), regZeit(20, 2, 21, 0), "60 min"},
+        {regZeit(20, 2, 10, 45), regZeit(20, 2, 12, 15), "90 min"},
+        {regZeit(20, 2, 20, 0), regZeit(20, 2, 20, 5), "  5 min"},
+        {regZeit(31, 12, 23, 55), regZeit(1, 1, 0, 5), "10 min"},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(regLaengeText(f.start, f.ende), QLatin1String(f.text)) << f.text;
+    const QStringList l = regLaengen();
+    ASSERT_EQ(l.size(), 18);
+    EXPECT_EQ(l.first(), "  5 min");
+    EXPECT_EQ(l.at(3), "30 min ");
+    EXPECT_EQ(l.last(), "96 h");
+}

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "programming/records/Sensorzellen.h"
+#include "programming/records/Takt.h"
+#include "programming/records/tests/SatzTeile.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace programmierung;
+
+TEST(Takt, CycleRecordsOfListRows) {
+    const struct {
+        const char *zeile;
+        bool plus7;
+        int ein, aus, diff;
+        const char *start, *aus_;
+    } faelle[] = {
+        {"12 / 3", false, 12, 3, 0, "00 15 30 45 FF", "03 18 33 48 FF"},
+        {"12 / 3", true, 12, 3, 7, "07 22 37 52 FF", "10 25 40 55 FF"},
+        {" 4 / 2", false, 4, 2, 0, "00 06 12 18 24 30 36 42 48 54 FF",
+         "02 08 14 20 26 32 38 44 50 56 FF"},
+        {"40 / 20", false, 40, 20, 0, "00 FF", "20 FF"},
+        {"57 / 3", true, 57, 3, 7, "07 FF", "10 FF"},
+    };
+    for (const auto &f : faelle) {
+        const Takt t = Kombiniere_Takt(QLatin1String(f.zeile), f.plus7);
+        EXPECT_EQ(t.ein, f.ein) << f.zeile;
+        EXPECT_EQ(t.aus, f.aus) << f.zeile;
+        EXPECT_EQ(t.diff, f.diff) << f.zeile;
+        const auto saetze = satzteile::zerlege(t.saetze);
+        ASSERT_EQ(saetze.size(), 2u) << f.zeile;
+        EXPECT_EQ(saetze[0].first, "020000");
+        EXPECT_EQ(saetze[1].first, "022000");
+        EXPECT_EQ(saetze[0].second, QString::fromLatin1(f.start).remove(' ')) << f.zeile;
+        EXPECT_EQ(saetze[1].second, QString::fromLatin1(f.aus_).remove(' ')) << f.zeile;
+    }
+}
+
+TEST(Takt, StoredCyclesShowInTheListsOwnForm) {
+    const struct {
+        const char *ein, *aus, *zeile;
+    } faelle[] = {
+        {"12", "3", "12 / 3"},   {"40", "20", "40 / 20"}, {"30", "10", "30 / 10"},
+        {"5", "0", " 5 / 3"},    {"", "", "12 / 3"},      {"4", "2", " 4 / 2"},
+        {"123", "5", "23 / 5"},
+    };
+    for (const auto &f : faelle)
+        EXPECT_EQ(gespeicherteTaktZeile(QLatin1String(f.ein), QLatin1String(f.aus)),
+                  QLatin1String(f.zeile))
+            << f.ein << "/" << f.aus;
+
+    // A stored 40/20 selects the list's row and is sent and recorded whole.
+    const QStringList zeilen = taktZeilen();
+    ASSERT_EQ(zeilen.size(), 13);
+    EXPECT_EQ(zeilen.at(1), " 5 / 5");
+    EXPECT_TRUE(zeilen.contains(gespeicherteTaktZeile("40", "20")));
+    const Takt t = Kombiniere_Takt(gespeicherteTaktZeile("40", "20"), false);
+    EXPECT_EQ(t.aus, 20);
+    EXPECT_EQ(satzteile::daten(t.saetze), (QStringList{"00FF", "20FF"}));
+    // Every row reads back to its own text.
+    for (const QString &z : zeilen) {
+        const Takt k = Kombiniere_Takt(z, false);
+        EXPECT_EQ(sensorzeit::taktText({k.ein, k.aus}), z);
+    }
+}
