@@ -184,6 +184,19 @@ Schritt Lege_Messreihe_an(const QDateTime &datum, const QString &vorschlag, cons
     return s;
 }
 
+Schritt Frage_Punkt_anlegen(const QString &nummer, bool *alleAnlegen, bool *anlegen) {
+    if (!*alleAnlegen) {
+        platform::progress().hide();
+        const int antwort = Zeige_Meldung(meldung::MessstelleFehlt, nummer);
+        if (antwort == platform::ID_CANCEL)
+            return Schritt::Abbruch;
+        platform::progress().show();
+        *alleAnlegen = antwort == platform::ID_YES;
+    }
+    *anlegen = *alleAnlegen;
+    return Schritt::Weiter;
+}
+
 void Lade_Typenliste_zu(const QString &pfad, qint32 objektId) {
     qint32 bereich = 0;
     QSqlQuery q(dbMain());

@@ -82,6 +82,11 @@ Schritt Frage_Messreihendatum(qint32 objektId, const QString &zeile, QDateTime *
 // `qmInfo`; its ID goes to `reihe`. Abbruch for an empty answer.
 Schritt Lege_Messreihe_an(const QDateTime &datum, const QString &vorschlag, const QString &qmInfo,
                           qint32 *reihe, QString *fehler);
+// Whether the point `nummer` the object lacks is created: without asking
+// once the user agreed for all (`alleAnlegen`), else by message 7 with the
+// progress window hidden meanwhile: Yes creates it and every later one, No
+// skips its line, Cancel ends the import (Abbruch).
+Schritt Frage_Punkt_anlegen(const QString &nummer, bool *alleAnlegen, bool *anlegen);
 // The date form the database holds series and values in.
 inline const QString kDbZeit = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 

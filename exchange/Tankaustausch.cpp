@@ -139,16 +139,10 @@ Schritt Tanklauf::findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu) {
     }
     if (*id != 0)
         return Schritt::Weiter;
-    if (!m_alleAnlegen) {
-        platform::progress().hide();
-        const int antwort = Zeige_Meldung(meldung::MessstelleFehlt, p.nummer);
-        if (antwort == platform::ID_CANCEL)
-            return Schritt::Abbruch;
-        platform::progress().show();
-        if (antwort != platform::ID_YES)
-            return Schritt::Weiter;  // this line is skipped
-        m_alleAnlegen = true;
-    }
+    bool anlegen = false;
+    const Schritt s = Frage_Punkt_anlegen(p.nummer, &m_alleAnlegen, &anlegen);
+    if (s != Schritt::Weiter || !anlegen)
+        return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << p.typ << std::optional<double>() << p.dn
                << std::optional<double>() << std::optional<double>() << p.ort
                << qint64(m_sortIndex) << std::optional<double>();
