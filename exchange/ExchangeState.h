@@ -1,7 +1,7 @@
 #pragma once
-// The remembered places and the area export's defaults of the data exchange
-// commands. Apart from ExchangeServices.h, whose exchange() the code inside
-// namespace exchange cannot name beside its namespace.
+// The settings of the area export and the start of the import dialogs,
+// kept for the run of the program. Apart from ExchangeServices.h so that the
+// code of namespace exchange can read them.
 #include <QDate>
 #include <QString>
 

@@ -7,8 +7,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <climits>
 
@@ -34,46 +32,6 @@ const QString kTitel = QStringLiteral("Messdaten importieren");
 constexpr qint64 kFortschrittMs = 100;
 
 }  // namespace
-
-Einfuegung::Einfuegung(const QString &sql) : m_anweisung(dbMain(), sql) {}
-
-Einfuegung &Einfuegung::operator<<(const std::optional<double> &v) {
-    if (v)
-        sqlite3_bind_double(m_anweisung.stmt(), ++m_k, *v);
-    else
-        sqlite3_bind_null(m_anweisung.stmt(), ++m_k);
-    return *this;
-}
-
-Einfuegung &Einfuegung::operator<<(const std::optional<int> &v) {
-    return *this << (v ? std::optional<double>(*v) : std::nullopt);
-}
-
-Einfuegung &Einfuegung::operator<<(qint64 v) {
-    sqlite3_bind_int64(m_anweisung.stmt(), ++m_k, v);
-    return *this;
-}
-
-Einfuegung &Einfuegung::operator<<(const QString &s) {
-    if (s.isEmpty()) {
-        sqlite3_bind_null(m_anweisung.stmt(), ++m_k);
-    } else {
-        const QByteArray u = s.toUtf8();
-        sqlite3_bind_text(m_anweisung.stmt(), ++m_k, u.constData(), int(u.size()),
-                          SQLITE_TRANSIENT);
-    }
-    return *this;
-}
-
-qint64 Einfuegung::ausfuehren(QString *fehler) {
-    m_k = 0;
-    sqlite3 *db = m_anweisung.ok() ? sqlite3_db_handle(m_anweisung.stmt()) : nullptr;
-    if (db && m_anweisung.ausfuehren())
-        return sqlite3_last_insert_rowid(db);
-    *fehler = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                 : QStringLiteral("Die Anweisung kann nicht vorbereitet werden.");
-    return 0;
-}
 
 Fortschritt::Fortschritt(qint64 groesse, const QString &text) {
     platform::Progress &p = platform::progress();

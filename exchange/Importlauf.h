@@ -1,6 +1,6 @@
 #pragma once
 // What the handheld file imports (measurement, mask and tank files) share:
-// the prepared inserts, the progress over the file, the steps' outcome, the
+// the progress over the file, the steps' outcome, the
 // filling of the object's empty header and the frame of one transaction
 // around a whole import.
 #include <QDateTime>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "exchange/Einfuegung.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Importsperre.h"
 
@@ -24,25 +25,6 @@ enum class Schritt {
     Weiter,
     Abbruch,  // the user cancelled: nothing is kept
     Fehler    // the database or the file refused: nothing is kept, the user is told
-};
-
-// An insert of a path that runs for every line of a file, prepared once per
-// run straight on SQLite. Values are given in the order of the statement's
-// placeholders; missing values and empty texts are bound as Null.
-class Einfuegung {
-public:
-    explicit Einfuegung(const QString &sql);
-    Einfuegung &operator<<(const std::optional<double> &v);
-    Einfuegung &operator<<(const std::optional<int> &v);
-    Einfuegung &operator<<(qint64 v);
-    Einfuegung &operator<<(const QString &s);
-    // Runs the insert with the values given since the last run; the new
-    // row's ID, or 0 with `fehler` set.
-    qint64 ausfuehren(QString *fehler);
-
-private:
-    NativeAnweisung m_anweisung;
-    int m_k = 0;
 };
 
 // The progress of a run over a file: the progress window set up with `text`

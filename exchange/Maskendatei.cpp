@@ -72,15 +72,15 @@ QString Schreibe_Maskenzeile(const Maskenpunkt &p) {
 Maskenpunkt Lies_Maskenzeile(const QString &zeile) {
     const QStringList f = zeile.split(QLatin1Char(';'));
     Maskenpunkt p;
-    p.nummer = Trim_Rechts(Feld(f, 1));
-    p.typ = Trim_Links(Trim_Rechts(Feld(f, 2)));
-    p.meter = Feld(f, 3);
+    p.nummer = Trim_Rechts(Feldtext(f, 1));
+    p.typ = Trim_Links(Trim_Rechts(Feldtext(f, 2)));
+    p.meter = Feldtext(f, 3);
     p.meterWert = Zahlpraefix(p.meter);
-    p.ort = Trim_Rechts(Konvertiere_DOS2Win(Feld(f, 4)));
-    p.rrohr = Zahlpraefix(Feld(f, 5));
-    p.dn = Zahlpraefix(Feld(f, 6));
-    p.section = section(Feld(f, 7));
-    p.prioritaet = prioritaet(Feld(f, 8));
+    p.ort = Trim_Rechts(Konvertiere_DOS2Win(Feldtext(f, 4)));
+    p.rrohr = Zahlpraefix(Feldtext(f, 5));
+    p.dn = Zahlpraefix(Feldtext(f, 6));
+    p.section = section(Feldtext(f, 7));
+    p.prioritaet = prioritaet(Feldtext(f, 8));
     return p;
 }
 

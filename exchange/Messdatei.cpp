@@ -160,8 +160,12 @@ QString Kartexname(const QString &pfad) {
     const int punkt = name.indexOf(QLatin1Char('.'));
     if (punkt >= 0)
         name.truncate(punkt);
+    return Kartexname_Text(name);
+}
+
+QString Kartexname_Text(const QString &text) {
     QString out;
-    for (QChar c : name.toUpper()) {
+    for (QChar c : text.toUpper()) {
         const char16_t u = c.unicode();
         if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
             out.append(c);
@@ -180,31 +184,31 @@ Messdateipunkt Lies_Punktzeile(const QString &zeile, Messdateiversion v) {
     const bool ab33 = v >= Messdateiversion::V33;
     const double stromTeiler = v == Messdateiversion::V35 ? 1000.0 : 100.0;
     Messdateipunkt p;
-    p.nummer = Feld(f, 1);
-    p.typ = Konvertiere_DOS2Win(Feld(f, 2)).trimmed();
-    p.meter = Feld(f, 3);
+    p.nummer = Feldtext(f, 1);
+    p.typ = Konvertiere_DOS2Win(Feldtext(f, 2)).trimmed();
+    p.meter = Feldtext(f, 3);
     p.meterWert = Zahlpraefix(p.meter);
-    p.ort = Konvertiere_DOS2Win(Feld(f, 4));
-    p.kan1E = potential(Feld(f, 5), v);
-    p.kan1A = potential(Feld(f, 6), v);
-    p.kan2E = geteilt(Zahlpraefix(Feld(f, 7)), 1000.0);
-    p.kan2A = geteilt(Zahlpraefix(Feld(f, 8)), 1000.0);
-    p.res = geteilt(Zahlpraefix(Feld(f, 9)), 100.0);
-    const QString f10 = Feld(f, 10);
+    p.ort = Konvertiere_DOS2Win(Feldtext(f, 4));
+    p.kan1E = potential(Feldtext(f, 5), v);
+    p.kan1A = potential(Feldtext(f, 6), v);
+    p.kan2E = geteilt(Zahlpraefix(Feldtext(f, 7)), 1000.0);
+    p.kan2A = geteilt(Zahlpraefix(Feldtext(f, 8)), 1000.0);
+    p.res = geteilt(Zahlpraefix(Feldtext(f, 9)), 100.0);
+    const QString f10 = Feldtext(f, 10);
     const std::optional<double> stromD =
         v == Messdateiversion::V32 && f10 == QLatin1String("1000000")
             ? std::nullopt
             : geteilt(Zahlpraefix(f10), stromTeiler);
-    const std::optional<double> mikD = Zahlpraefix(Feld(f, 11));
-    p.rrohr = geteilt(Zahlpraefix(Feld(f, 12)), v == Messdateiversion::V31 ? 100.0 : 1.0);
-    p.dn = Zahlpraefix(Feld(f, 13));
-    p.kan1AC = geteilt(Zahlpraefix(Feld(f, 14)), 1000.0);
-    p.section = section(Feld(f, 15));
-    p.kommentar = Konvertiere_DOS2Win(Feld(f, 17));
-    p.qm = Zahlpraefix(Feld(f, 19)).value_or(0.0);
+    const std::optional<double> mikD = Zahlpraefix(Feldtext(f, 11));
+    p.rrohr = geteilt(Zahlpraefix(Feldtext(f, 12)), v == Messdateiversion::V31 ? 100.0 : 1.0);
+    p.dn = Zahlpraefix(Feldtext(f, 13));
+    p.kan1AC = geteilt(Zahlpraefix(Feldtext(f, 14)), 1000.0);
+    p.section = section(Feldtext(f, 15));
+    p.kommentar = Konvertiere_DOS2Win(Feldtext(f, 17));
+    p.qm = Zahlpraefix(Feldtext(f, 19)).value_or(0.0);
     if (ab33) {
-        kombiniere(stromD, geteilt(Zahlpraefix(Feld(f, 20)), stromTeiler), &p.stromE, &p.stromA);
-        kombiniere(mikD, Zahlpraefix(Feld(f, 21)), &p.mikE, &p.mikA);
+        kombiniere(stromD, geteilt(Zahlpraefix(Feldtext(f, 20)), stromTeiler), &p.stromE, &p.stromA);
+        kombiniere(mikD, Zahlpraefix(Feldtext(f, 21)), &p.mikE, &p.mikA);
     } else {
         // The first versions carry the on-values; their off-values are 0.
         p.stromE = stromD;
@@ -213,7 +217,7 @@ Messdateipunkt Lies_Punktzeile(const QString &zeile, Messdateiversion v) {
         p.mikA = mikD ? std::optional<double>(0.0) : std::nullopt;
     }
     if (v >= Messdateiversion::V34 && v <= Messdateiversion::V35)
-        p.prioritaet = Zahlpraefix(Feld(f, 22));
+        p.prioritaet = Zahlpraefix(Feldtext(f, 22));
     return p;
 }
 

@@ -27,8 +27,6 @@ namespace exchange {
 namespace {
 
 const QString kFortschritt = QStringLiteral("Messdaten importieren ...");
-// Least time between two progress updates.
-constexpr qint64 kFortschrittMs = 100;
 
 QVariant wert(const std::optional<double> &v) {
     return v ? QVariant(*v) : QVariant();

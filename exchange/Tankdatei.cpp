@@ -63,18 +63,18 @@ QString Schreibe_Tankzeile(const Tankpunkt &p) {
 Tankpunkt Lies_Tankzeile(const QString &zeile) {
     const QStringList f = zeile.split(QLatin1Char(';'));
     Tankpunkt p;
-    p.nummer = Feld(f, 1) + Feld(f, 2) + Feld(f, 3);
-    p.typ = Trim_Links(Trim_Rechts(Konvertiere_DOS2Win(Feld(f, 4))));
-    p.kan1E = tausendstel(Feld(f, 5), true);
-    p.kan1A = tausendstel(Feld(f, 6), true);
-    p.kan2E = tausendstel(Feld(f, 7), false);
-    p.kan2A = tausendstel(Feld(f, 8), false);
-    p.stromE = tausendstel(Feld(f, 9), false);
+    p.nummer = Feldtext(f, 1) + Feldtext(f, 2) + Feldtext(f, 3);
+    p.typ = Trim_Links(Trim_Rechts(Konvertiere_DOS2Win(Feldtext(f, 4))));
+    p.kan1E = tausendstel(Feldtext(f, 5), true);
+    p.kan1A = tausendstel(Feldtext(f, 6), true);
+    p.kan2E = tausendstel(Feldtext(f, 7), false);
+    p.kan2A = tausendstel(Feldtext(f, 8), false);
+    p.stromE = tausendstel(Feldtext(f, 9), false);
     if (p.stromE)
         p.stromA = 0.0;
-    p.dn = Zahlpraefix(Feld(f, 10));
-    p.ort = Konvertiere_DOS2Win(Feld(f, 11));
-    p.kommentar = Konvertiere_DOS2Win(Feld(f, 12));
+    p.dn = Zahlpraefix(Feldtext(f, 10));
+    p.ort = Konvertiere_DOS2Win(Feldtext(f, 11));
+    p.kommentar = Konvertiere_DOS2Win(Feldtext(f, 12));
     return p;
 }
 

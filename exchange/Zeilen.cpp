@@ -169,7 +169,7 @@ QString Zahlfeld(const std::optional<double> &wert, double mal) {
     return wert ? Zahltext(*wert * mal) : QString();
 }
 
-QString Feld(const QStringList &felder, int n) {
+QString Feldtext(const QStringList &felder, int n) {
     return n <= felder.size() ? felder.at(n - 1) : QString();
 }
 

@@ -77,7 +77,7 @@ QString Zahltext(double wert, QChar trenner = QChar());
 QString Zahlfeld(const std::optional<double> &wert, double mal = 1.0);
 
 // Field `n` (from 1) of a line split at ";"; empty beyond its end.
-QString Feld(const QStringList &felder, int n);
+QString Feldtext(const QStringList &felder, int n);
 
 // The messages for a file that cannot be read or written: the path and the
 // reason.
