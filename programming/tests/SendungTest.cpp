@@ -6,30 +6,13 @@
 #include "programming/Sendung.h"
 #include "programming/records/UpLoad.h"
 #include "programming/records/tests/SatzTeile.h"
+#include "programming/tests/Grundwahl.h"
 #include "testsupport/QtPrinters.h"
 
 using namespace programmierung;
+using namespace pgmtest;
 
 namespace {
-
-const QString kNr = QStringLiteral("01714711");
-
-// Ranges 10 V / 10 V, normal operation on weekdays only, "Messtakt" with
-// "12 / 3", averaging one minute, the default times, registration off, no
-// numbers released, the fetch boxes ticked.
-SendeWahl grundwahl() {
-    SendeWahl w;
-    w.telefon = kNr;
-    w.messMittel = QStringLiteral("1 Minute");
-    w.zeiten.messMode = QStringLiteral("4x pro Tag");
-    w.zeiten.messzeiten = QStringList{"02:00", "08:00", "14:00", "20:00"};
-    w.zeiten.funkMode = QStringLiteral("3x pro Tag");
-    w.zeiten.funkzeiten = QStringList{"08:15", "10:15", "12:15", "17:15"};
-    w.nurWerktags = true;
-    w.taktZeile = QStringLiteral("12 / 3");
-    w.heute = QDate(2026, 12, 13);
-    return w;
-}
 
 // The payloads of the queue records, without "number,".
 QStringList nutzlasten(const Sendung &s) {
