@@ -163,8 +163,12 @@ QString Kartexname(const QString &pfad) {
     const int punkt = name.indexOf(QLatin1Char('.'));
     if (punkt >= 0)
         name.truncate(punkt);
+    return Kartexname_Text(name);
+}
+
+QString Kartexname_Text(const QString &text) {
     QString out;
-    for (QChar c : name.toUpper()) {
+    for (QChar c : text.toUpper()) {
         const char16_t u = c.unicode();
         if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
             out.append(c);

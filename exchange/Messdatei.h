@@ -59,9 +59,12 @@ QString Schutzkriteriumzeile(const std::optional<double> &skrit);
 QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute);
 
 // The handheld file name an object gets from the file `pfad`: the base name
-// (after the last folder separator, before the first "."), upper case, with
-// only A-Z, 0-9, "_" and "-" kept, at most 8 characters.
+// (after the last folder separator, before the first ".") as Kartexname_Text
+// makes it.
 QString Kartexname(const QString &pfad);
+// A handheld file name made of `text`: upper case, with only A-Z, 0-9, "_"
+// and "-" kept, at most 8 characters.
+QString Kartexname_Text(const QString &text);
 
 // A line after the header that carries a point: not empty and not starting
 // with "ENDE".

@@ -1,6 +1,7 @@
 #include "mainwindow/StandIns.h"
 
 #include "exchange/ExchangeServices.h"
+#include "exchange/Fremdimportbefehl.h"
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
 #include "printing/PlotReport.h"
@@ -25,7 +26,9 @@ public:
     void Export_KartexDatei() override { tell("Der Export von Kartex-Dateien"); }
     void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
     void Export_Bereich() override { tell("Der Export von Bereichsdateien"); }
-    void Import_FremdDatenbank() override { tell("Der Import fremder Datenbanken"); }
+    void Import_FremdDatenbank() override {
+        Fremddatenbank_Importieren(exchangeState().sImportPath);
+    }
 };
 
 class HandheldStandIn : public HandheldServices {

@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
       libgtest-dev libgmock-dev libbenchmark-dev libgl-dev libsqlite3-dev fonts-liberation
-      qt6-translations-l10n poppler-utils)
+      qt6-translations-l10n poppler-utils mdbtools-dev mdbtools)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -8,6 +8,7 @@
 #include "platform/TextLog.h"
 #include "platform/ui/LogFailureMessage.h"
 #include "handheld/HandheldServices.h"
+#include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/TempAppDir.h"
 
@@ -45,6 +46,27 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
     // Afterwards the silent defaults answer again.
     exchange().Export_Bereich();
     EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+// The customer database import is no stand-in: it asks for the file,
+// starting at the import place, and leaves that place as it was.
+TEST(ProgramSetup, CustomerDatabaseImportAsksForTheFileAtTheImportPlace) {
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakeMainServices fenster;
+    testsupport::TempAppDir app;
+    fenster.sel.BereichID = 3;
+    exchangeState().sImportPath = app.filePath("Kunde");
+    app.writeFile("Kunde/x", "");
+    {
+        StandIns standIns;
+        exchange().Import_FremdDatenbank();
+    }
+    ASSERT_EQ(ui.calls.size(), 1u);
+    EXPECT_EQ(ui.calls[0].kind, testsupport::UiCall::OpenFile);
+    EXPECT_EQ(ui.calls[0].title, "TIRV-Datenbank importieren");
+    EXPECT_EQ(ui.calls[0].start, app.filePath("Kunde/Kunde.mdb"));
+    EXPECT_EQ(exchangeState().sImportPath, app.filePath("Kunde"));
+    exchangeState().sImportPath.clear();
 }
 
 TEST(ProgramSetup, DisplayCheck) {
