@@ -29,6 +29,7 @@ struct SendeFixture : PgmFixture {
 
     SendeFixture() {
         gsm::driver().reset();
+        RegState = GSM_REG_HOME;
         GSM_LoadQueues();
     }
     ~SendeFixture() {
