@@ -1,6 +1,7 @@
 #include "mainwindow/StandIns.h"
 
 #include "exchange/ExchangeServices.h"
+#include "handheld/KartexTransfer.h"
 #include "exchange/Fremdimportbefehl.h"
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
@@ -14,10 +15,13 @@ namespace mainwindow {
 
 namespace {
 
-void tell(const char *what) {
-    platform::ui().msgBox(notYetContainedText(QString::fromUtf8(what)),
-                          platform::MB_OK | platform::MB_ICONINFORMATION,
+void tell(const QString &what) {
+    platform::ui().msgBox(notYetContainedText(what), platform::MB_OK | platform::MB_ICONINFORMATION,
                           QStringLiteral("Corvane"));
+}
+
+void tell(const char *what) {
+    tell(QString::fromUtf8(what));
 }
 
 class ExchangeStandIn : public ExchangeServices {
@@ -31,17 +35,10 @@ public:
     }
 };
 
-class HandheldStandIn : public HandheldServices {
-public:
-    void showTransferDialog(bool) override {
-        handheldState().bIsKartexDlg = false;
-        tell("Die Übertragung zur Kartex");
-    }
-    void Kartex_DiskInstall() override {
-        handheldState().bIsKartexDlg = false;
-        tell("Die Installation von Diskette");
-    }
-    void setDialogVisible(bool) override {}
+// The handheld transfer; what it does not contain yet (send, install) it says.
+class HandheldStandIn : public kartex::KartexTransfer {
+protected:
+    void notContained(const QString &what) override { tell(what); }
 };
 
 }  // namespace
