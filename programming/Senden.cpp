@@ -29,8 +29,7 @@ QVariant zeit(const QString &t) {
 }
 
 QVariant zeitpunkt(const QDateTime &t) {
-    return t.isValid() ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                       : QVariant(QMetaType::fromType<QString>());
+    return t.isValid() ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : keinText();
 }
 
 struct Spalten {
