@@ -57,7 +57,8 @@ struct Tabelle {
     std::vector<QVariantList> zeilen;
 };
 
-// The bytes of a Jet 4 file holding `tabellen` (user tables).
+// The bytes of a Jet 4 file holding `tabellen` (user tables). The usage
+// maps name pages 0 to 471, so the file stays below about 1.9 MB.
 QByteArray jetDatei(const std::vector<Tabelle> &tabellen);
 // Writes it to `pfad`.
 bool schreibeJetDatei(const QString &pfad, const std::vector<Tabelle> &tabellen);
