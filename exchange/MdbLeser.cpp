@@ -49,7 +49,9 @@ bool MdbLeser::lesen(const QString &tabelle, const QStringList &spalten, Fremdze
     QByteArray ausgabe;
     QElapsedTimer still;
     still.start();
-    while (!p.waitForFinished(50)) {
+    // The events run below may take the program's end in already; from then
+    // on waitForFinished() returns false at once, so the state is asked too.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(50)) {
         const QByteArray neu = p.readAllStandardOutput();
         if (!neu.isEmpty()) {
             ausgabe += neu;

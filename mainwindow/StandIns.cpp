@@ -2,6 +2,8 @@
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/Fremdimportbefehl.h"
+#include "exchange/ui/BereichsexportDialog.h"
+#include "handheld/KartexTransfer.h"
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
 #include "printing/PlotReport.h"
@@ -14,10 +16,13 @@ namespace mainwindow {
 
 namespace {
 
-void tell(const char *what) {
-    platform::ui().msgBox(notYetContainedText(QString::fromUtf8(what)),
-                          platform::MB_OK | platform::MB_ICONINFORMATION,
+void tell(const QString &what) {
+    platform::ui().msgBox(notYetContainedText(what), platform::MB_OK | platform::MB_ICONINFORMATION,
                           QStringLiteral("Corvane"));
+}
+
+void tell(const char *what) {
+    tell(QString::fromUtf8(what));
 }
 
 class ExchangeStandIn : public ExchangeServices {
@@ -25,23 +30,16 @@ public:
     void Import_KartexDatei() override { tell("Der Import von Kartex-Dateien"); }
     void Export_KartexDatei() override { tell("Der Export von Kartex-Dateien"); }
     void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
-    void Export_Bereich() override { tell("Der Export von Bereichsdateien"); }
+    void Export_Bereich() override { exchangeui::Export_Bereich(); }
     void Import_FremdDatenbank() override {
         Fremddatenbank_Importieren(exchangeState().sImportPath);
     }
 };
 
-class HandheldStandIn : public HandheldServices {
-public:
-    void showTransferDialog(bool) override {
-        handheldState().bIsKartexDlg = false;
-        tell("Die Übertragung zur Kartex");
-    }
-    void Kartex_DiskInstall() override {
-        handheldState().bIsKartexDlg = false;
-        tell("Die Installation von Diskette");
-    }
-    void setDialogVisible(bool) override {}
+// The handheld transfer; what it does not contain yet (send, install) it says.
+class HandheldStandIn : public kartex::KartexTransfer {
+protected:
+    void notContained(const QString &what) override { tell(what); }
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // The program's stand-ins for the parts of Corvane that this version does
-// not contain yet (reports, exchange files, handheld transfer): what a user
-// starts of them answers with a message that it is not contained yet;
-// everything else does nothing. The services that are built (the report
-// window, the sensor programming dialog) are installed here as well.
+// not contain yet (reports, exchange files, sending to and installing on a
+// handheld): what a user starts of them answers with a message that it is
+// not contained yet; everything else does nothing. The services that are
+// built (the report window, the sensor programming dialog, the handheld
+// transfer's receive view) are installed here as well.
 #include <QString>
 
 #include <memory>

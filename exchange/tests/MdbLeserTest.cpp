@@ -35,8 +35,13 @@ protected:
         return p;
     }
     // A stand-in reader program: a shell script.
+    // Each stand-in program gets a file of its own: a file that was just
+    // executed is never rewritten (exec of a file still open for writing
+    // elsewhere fails with "text file busy").
     QString programm(const QByteArray &skript) const {
-        const QString p = datei(QStringLiteral("leser.sh"), "#!/bin/sh\n" + skript + "\n");
+        static int nummer = 0;
+        const QString p = datei(QStringLiteral("leser%1.sh").arg(++nummer),
+                                "#!/bin/sh\n" + skript + "\n");
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         return p;
     }

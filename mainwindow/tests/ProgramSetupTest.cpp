@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include "exchange/ExchangeServices.h"
+#include "handheld/HandheldServices.h"
 #include "mainwindow/ProgramSetup.h"
 #include "mainwindow/StandIns.h"
 #include "platform/TextLog.h"
 #include "platform/ui/LogFailureMessage.h"
+#include "testsupport/FakeProgress.h"
 #include "handheld/HandheldServices.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
@@ -36,7 +39,7 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
     {
         StandIns standIns;
         handheld().Kartex_DiskInstall();
-        exchange().Export_Bereich();
+        exchange().Import_Bereich();
     }
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[0].text,
@@ -44,8 +47,28 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
               "enthalten.");
     EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
     // Afterwards the silent defaults answer again.
-    exchange().Export_Bereich();
+    exchange().Import_Bereich();
     EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+TEST(ProgramSetup, TheHandheldEntriesOpenTheTransferDialog) {
+    testsupport::ScopedFakeUi ui;
+    testsupport::FakeProgress progress;
+    StandIns standIns;
+    // No handheld set: the search tells so and the dialog closes unseen.
+    handheldState().bIsKartexDlg = true;
+    handheld().showTransferDialog(true);
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !handheldState().bIsKartexDlg; }, 5000));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Kartex-Transfer"));
+    // Sending is not contained yet.
+    handheldState().bIsKartexDlg = true;
+    handheld().showTransferDialog(false);
+    EXPECT_FALSE(handheldState().bIsKartexDlg);
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages()[1].text,
+              "Das Senden zur Kartex ist in dieser Fassung von Corvane noch nicht enthalten.");
 }
 
 // The customer database import is no stand-in: it asks for the file,

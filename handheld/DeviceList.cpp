@@ -1,0 +1,65 @@
+#include "handheld/DeviceList.h"
+
+#include <QFileInfo>
+
+#include "handheld/device/DeviceNames.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/Globals.h"
+
+namespace kartex {
+
+namespace {
+
+QDateTime toMinute(const QDateTime &t) {
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+}
+
+// A name as it can be shown: control characters (a zero among them) as "?".
+QString printable(const QString &name) {
+    QString s = name;
+    for (QChar &c : s) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    return s;
+}
+
+}  // namespace
+
+QString receiveFolder() {
+    return Programm.sAppPath + QStringLiteral("Kartex/");
+}
+
+bool isReceived(const QString &rcvFolder, const QString &name, const QDateTime &deviceTime) {
+    if (!deviceTime.isValid() || !isPlainName(name))
+        return false;
+    const QFileInfo fi(rcvFolder + name);
+    return fi.exists() && toMinute(fi.lastModified().toLocalTime()) == toMinute(deviceTime);
+}
+
+QString listDateText(const QDateTime &t) {
+    return t.toString(Programm.sDateTimeFormat);
+}
+
+bool acceptName(DeviceListing &listing, const QString &name) {
+    if (isPlainName(name))
+        return true;
+    if (!name.isEmpty())
+        listing.skipped << name;
+    return false;
+}
+
+void reportSkippedNames(const QStringList &names) {
+    if (names.isEmpty())
+        return;
+    QStringList shown;
+    for (const QString &n : names)
+        shown << QStringLiteral("'") + printable(n) + QStringLiteral("'");
+    platform::ui().msgBox(
+        QStringLiteral("Folgende Dateien der Kartex werden nicht angezeigt, weil ihr Name\r\n"
+                       "hier nicht als Dateiname dienen kann:\r\n\r\n") +
+            shown.join(QStringLiteral("\r\n")),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Kartex-Transfer"));
+}
+
+}  // namespace kartex

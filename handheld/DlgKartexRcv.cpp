@@ -1,0 +1,465 @@
+#include "handheld/DlgKartexRcv.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "handheld/HandheldServices.h"
+#include "platform/Progress.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/Waiter.h"
+#include "sitedb/Meldungen.h"
+
+namespace kartex {
+
+namespace {
+
+// The pictures: a handheld of either generation, the PC, and the mark.
+QPixmap handheldPicture(const QColor &body, const QColor &screen) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(7.5, 1.5, 17, 29), 3, 3);
+    p.setBrush(screen);
+    p.drawRect(QRectF(10.5, 4.5, 11, 10));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            p.drawRect(QRectF(10.5 + c * 4, 17.5 + r * 4, 3, 2.5));
+    return pm;
+}
+
+QPixmap pcPicture() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(QRectF(2.5, 3.5, 27, 19));
+    p.setBrush(QColor(0, 80, 160));
+    p.drawRect(QRectF(5.5, 6.5, 21, 13));
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(QRectF(12.5, 22.5, 7, 3));
+    p.drawRect(QRectF(6.5, 25.5, 19, 4));
+    return pm;
+}
+
+QIcon markIcon() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path;
+    path.moveTo(3, 8.5);
+    path.lineTo(6.5, 12);
+    path.lineTo(13, 4);
+    p.drawPath(path);
+    return QIcon(pm);
+}
+
+QLabel *picture(QWidget *parent, const QPixmap &pm) {
+    auto *l = new QLabel(parent);
+    l->setPixmap(pm);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+}  // namespace
+
+Dlg_KartexRcv::Dlg_KartexRcv(HcomApi &hcom, CeRemote &ce, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_link(hcom),
+      m_rapi(ce) {
+    setWindowTitle(QStringLiteral("Kartex-Datentransfer"));
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildControls();
+}
+
+Dlg_KartexRcv::~Dlg_KartexRcv() {
+    setWaitCursor(false);
+}
+
+void Dlg_KartexRcv::place(QWidget *w, int left, int top, int width, int height) {
+    using platform::twipsToPixels;
+    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                   twipsToPixels(height));
+}
+
+void Dlg_KartexRcv::buildControls() {
+    imgKartex = picture(this, handheldPicture(QColor(230, 220, 180), QColor(150, 190, 120)));
+    imgKartex2 = picture(this, handheldPicture(QColor(70, 80, 100), QColor(120, 170, 230)));
+    imgPC = picture(this, pcPicture());
+    lblKartex = new QLabel(QStringLiteral("Kartex Dateien"), this);
+    lblPC = new QLabel(QStringLiteral("Kartex Dateien"), this);
+    cboEigentuemer = new QComboBox(this);
+    cboEigentuemer->setEditable(true);
+    lblPrio = new QLabel(QStringLiteral("Priorität beachten:"), this);
+    cboPrio = new QComboBox(this);
+    cboPrio->addItems({QStringLiteral("nein"), QStringLiteral("ja, nur > 0"),
+                       QStringLiteral("ja, nur > 1"), QStringLiteral("ja, nur > 2"),
+                       QStringLiteral("ja, nur < 3")});
+    auto *tabFrame = new QFrame(this);
+    tabFrame->setFrameShape(QFrame::StyledPanel);
+    TabStrip1 = new QTabBar(this);
+    TabStrip1->setDrawBase(false);
+    TabStrip1->setExpanding(false);
+    lvwKartex = new QTreeWidget(this);
+    lvwKartex->setRootIsDecorated(false);
+    lvwKartex->setUniformRowHeights(true);
+    lvwKartex->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwKartex->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvwKartex->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwKartex->setAllColumnsShowFocus(true);
+    btnSend = new QPushButton(QStringLiteral("Senden"), this);
+    btnReceive = new QPushButton(QStringLiteral("Empfangen"), this);
+    btnDelete = new QPushButton(QStringLiteral("Löschen"), this);
+    btnCancel = new QPushButton(QStringLiteral("Beenden"), this);
+    for (QPushButton *b : {btnSend, btnReceive, btnDelete, btnCancel})
+        b->setAutoDefault(false);
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    ImageList1 = markIcon();
+
+    place(imgKartex, 240, 240, 480, 480);
+    place(imgKartex2, 840, 240, 480, 480);
+    place(imgPC, 4320, 0, 480, 480);
+    place(lblKartex, 840, 480, 1455, 255);
+    place(lblPC, 840, 600, 1455, 255);
+    place(cboEigentuemer, 1200, 120, 2295, 315);
+    place(lblPrio, 3360, 120, 1575, 255);
+    place(cboPrio, 3360, 360, 1335, 315);
+    place(tabFrame, 120, 840, 4695, 2895);
+    setTabs({QStringLiteral("Masken"), QStringLiteral("Messreihen"), QStringLiteral("Vergleiche")});
+    TabStrip1->move(platform::twipsToPixels(120), platform::twipsToPixels(840));
+    TabStrip1->resize(platform::twipsToPixels(4695), TabStrip1->sizeHint().height());
+    tabFrame->setGeometry(tabFrame->geometry().adjusted(0, TabStrip1->height() - 1, 0, 0));
+    place(lvwKartex, 240, 1320, 4455, 2295);
+    place(btnSend, 120, 3840, 1095, 325);
+    place(btnReceive, 1320, 3840, 1095, 325);
+    place(btnDelete, 2520, 3840, 1095, 325);
+    place(btnCancel, 3720, 3840, 1095, 325);
+    lblKartex->hide();
+    lblPC->hide();
+    setFixedSize(platform::twipsToPixels(4935), platform::twipsToPixels(4285));
+    connectControls();
+}
+
+void Dlg_KartexRcv::connectControls() {
+    connect(Timer1, &QTimer::timeout, this, &Dlg_KartexRcv::Timer1_Timer);
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    connect(lvwKartex, &QTreeWidget::itemSelectionChanged, this,
+            &Dlg_KartexRcv::lvwKartex_ItemClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { Form_Unload(); });
+    const auto tell = [this](const char *what) {
+        if (notContained)
+            notContained(QString::fromUtf8(what));
+    };
+    connect(btnReceive, &QPushButton::clicked, this,
+            [tell] { tell("Das Empfangen von Kartex-Dateien"); });
+    connect(btnDelete, &QPushButton::clicked, this,
+            [tell] { tell("Das Löschen von Kartex-Dateien"); });
+    connect(btnSend, &QPushButton::clicked, this, [tell] { tell("Das Senden zur Kartex"); });
+}
+
+void Dlg_KartexRcv::setWaitCursor(bool on) {
+    if (on == m_waitCursor || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    m_waitCursor = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void Dlg_KartexRcv::Form_Load() {
+    if (!bIsRcvDlg && !bIsSendDlg)
+        return;
+    bIsKartex2 = false;
+    imgKartex2->move(imgKartex->pos());
+    setWaitCursor(true);
+    setListColumns(QStringLiteral("Dateiname"));
+    lvwKartex->setColumnCount(6);
+    hide();
+    platform::Progress &wait = platform::progress();
+    wait.setText(QStringLiteral("Suche Kartex2-Verbindung ..."));
+    wait.setRange(0, 100);
+    wait.setValue(0);
+    wait.show();
+    Timer1->start(500);
+    bIsSearching = true;
+    btnDelete->setEnabled(false);
+    btnReceive->setEnabled(false);
+    lvwKartex->clearSelection();
+    if (bIsRcvDlg) {
+        for (QWidget *w : {static_cast<QWidget *>(cboEigentuemer), static_cast<QWidget *>(btnSend),
+                           static_cast<QWidget *>(imgPC), static_cast<QWidget *>(lblPrio),
+                           static_cast<QWidget *>(cboPrio)})
+            w->hide();
+    } else {
+        Layout_SendDlg();
+    }
+}
+
+void Dlg_KartexRcv::Layout_SendDlg() {
+    for (QWidget *w : {static_cast<QWidget *>(imgKartex), static_cast<QWidget *>(imgKartex2),
+                       static_cast<QWidget *>(lblKartex), static_cast<QWidget *>(btnReceive),
+                       static_cast<QWidget *>(btnDelete)})
+        w->hide();
+    btnSend->move(btnDelete->pos());
+    btnSend->show();
+    btnSend->setEnabled(false);
+    imgPC->move(TabStrip1->x(), 12);
+    imgPC->show();
+    lblPC->setText(QStringLiteral("Bereich / Kunde:"));
+    lblPC->move(imgPC->geometry().right() + 1 + 10, 7);
+    lblPC->show();
+    cboEigentuemer->move(lblPC->x(), 5 + lblPC->height() + 2);
+}
+
+void Dlg_KartexRcv::Timer1_Timer() {
+    platform::Progress &wait = platform::progress();
+    if (wait.value() + 1 < wait.maximum())
+        wait.setValue(wait.value() + 1);
+    if (!bIsSearching || !handheldState().bIsKartexDlg)
+        return;
+    bIsSearching = false;  // a tick while this one runs must not search again
+    bIsKartex2 = false;
+    wait.setValue(50);
+    wait.setText(QStringLiteral("Suche Kartex2-Verbindung ..."));
+    wait.repaint();
+    if (IsKartex2_Connected()) {
+        wait.setValue(100);
+        bIsKartex2 = true;
+    } else if (!m_link.Connect_Kartex()) {
+        Form_Unload();
+        return;
+    }
+    Form_Topmost();
+    if (bIsRcvDlg)
+        selectTab(bIsKartex2 ? 0 : 1);
+    else
+        Refresh_SendList();
+    if (m_unloaded)
+        return;
+    wait.hide();
+    show();
+    setWaitCursor(false);
+    Timer1->stop();
+}
+
+void Dlg_KartexRcv::Form_Topmost() {
+    show();
+    raise();
+}
+
+bool Dlg_KartexRcv::IsKartex2_Connected() {
+    return kartex::IsKartex2_Connected(m_rapi, sKartex2Folder);
+}
+
+void Dlg_KartexRcv::selectTab(int index) {
+    if (TabStrip1->currentIndex() == index)
+        TabStrip1_Click();
+    else
+        TabStrip1->setCurrentIndex(index);
+}
+
+QString Dlg_KartexRcv::currentTab() const {
+    return TabStrip1->tabText(TabStrip1->currentIndex());
+}
+
+void Dlg_KartexRcv::TabStrip1_Click() {
+    TabStrip1->setEnabled(false);
+    if (bIsSendDlg)
+        Refresh_SendList();
+    else if (bIsKartex2)
+        Fill_Kartex2Files();
+    else
+        Fill_KartexFiles();
+    if (handheldState().bIsKartexDlg && !m_unloaded) {
+        TabStrip1->setEnabled(true);
+        if (TabStrip1->isVisible())
+            TabStrip1->setFocus();
+    }
+}
+
+void Dlg_KartexRcv::lvwKartex_ItemClick() {
+    const bool selected = !lvwKartex->selectedItems().isEmpty();
+    if (btnDelete->isVisible())
+        btnDelete->setEnabled(selected);
+    if (btnReceive->isVisible())
+        btnReceive->setEnabled(selected && currentTab() == QLatin1String("Messreihen"));
+    if (btnSend->isVisible())
+        btnSend->setEnabled(true);
+}
+
+void Dlg_KartexRcv::setListColumns(const QString &first) {
+    // Numbers and dates are never cut: their columns are at least as wide as
+    // their widest text.
+    const QFontMetrics fm(lvwKartex->font());
+    const int size = qMax(60, fm.horizontalAdvance(QStringLiteral("8888888")) + 16);
+    const int date = qMax(90, fm.horizontalAdvance(QStringLiteral("88.88.8888 88:88")) + 16);
+    lvwKartex->setColumnCount(3);
+    lvwKartex->setHeaderLabels({first, QStringLiteral("Größe"), QStringLiteral("Datum")});
+    lvwKartex->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    lvwKartex->setColumnWidth(1, size);
+    lvwKartex->setColumnWidth(2, date);
+    lvwKartex->setColumnWidth(0, qMax(40, lvwKartex->width() - size - date - 20));
+}
+
+void Dlg_KartexRcv::setTabs(const QStringList &captions) {
+    const QString chosen = currentTab();
+    const QSignalBlocker block(TabStrip1);
+    while (TabStrip1->count() > 0)
+        TabStrip1->removeTab(0);
+    for (const QString &c : captions)
+        TabStrip1->addTab(c);
+    TabStrip1->setCurrentIndex(qMax(0, captions.indexOf(chosen)));
+}
+
+void Dlg_KartexRcv::clearList() {
+    lvwKartex->clearSelection();
+    lvwKartex->clear();
+    lvwKartex->viewport()->update();
+}
+
+void Dlg_KartexRcv::addRows(const DeviceListing &listing) {
+    for (const DeviceFileRow &row : listing.rows) {
+        auto *item = new QTreeWidgetItem(lvwKartex, {row.name, row.size, row.date});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (row.received)
+            item->setIcon(0, ImageList1);
+        item->setToolTip(0, row.name);
+    }
+}
+
+void Dlg_KartexRcv::placeHeading(const QString &text) {
+    lblPC->setText(text);
+    lblPC->move(imgKartex->geometry().right() + 1 + 10, imgKartex->y() + 7);
+    lblPC->show();
+}
+
+void Dlg_KartexRcv::lostDevice() {
+    Timer1->stop();
+    handheldState().bIsKartexDlg = false;
+    hide();
+    Zeige_Meldung(meldung::KartexVerbindung, QString());
+    Form_Unload();
+}
+
+void Dlg_KartexRcv::Fill_KartexFiles() {
+    btnCancel->setEnabled(false);
+    setListColumns(QStringLiteral("Kartex"));
+    imgKartex->show();
+    imgKartex2->hide();
+    QStringList tabs = {QStringLiteral("Masken"), QStringLiteral("Messreihen")};
+    if (!bIsKartex2)
+        tabs << QStringLiteral("Vergleiche");
+    setTabs(tabs);
+    clearList();
+    const std::optional<QString> free = m_link.freeSpaceText();
+    if (!free) {
+        lostDevice();
+        return;
+    }
+    // The free space goes under the heading beside the picture, as wide as
+    // its text: all its decimals stay readable and it covers no button.
+    placeHeading(QStringLiteral("Kartex Dateien"));
+    lblKartex->setText(*free);
+    lblKartex->adjustSize();
+    lblKartex->move(lblPC->x(), lblPC->geometry().bottom() + 3);
+    lblKartex->show();
+    btnReceive->hide();
+    m_link.choosePath(currentTab());
+    if (currentTab() == QLatin1String("Messreihen"))
+        btnReceive->show();
+    sRcvFolder = receiveFolder();
+    const DeviceListing listing =
+        m_link.listFiles(sRcvFolder, currentTab() != QLatin1String("Vergleiche"));
+    addRows(listing);
+    if (listing.lost) {
+        lostDevice();
+        return;
+    }
+    btnDelete->setEnabled(false);
+    btnReceive->setEnabled(false);
+    btnCancel->setEnabled(true);
+    setWindowTitle(QStringLiteral("Kartex Empfangen/Löschen"));
+    reportSkippedNames(listing.skipped);
+}
+
+void Dlg_KartexRcv::Fill_Kartex2Files() {
+    btnCancel->setEnabled(false);
+    setListColumns(QStringLiteral("Kartex"));
+    imgKartex->hide();
+    imgKartex2->show();
+    setTabs({QStringLiteral("Messreihen")});
+    clearList();
+    lblKartex->hide();
+    placeHeading(QStringLiteral("Kartex2 Dateien"));
+    setWindowTitle(QStringLiteral("Kartex2 Empfangen/Löschen"));
+    repaint();
+    platform::pumpEvents();
+    if (m_unloaded)
+        return;
+    setWaitCursor(true);
+    btnReceive->hide();
+    if (currentTab() == QLatin1String("Messreihen")) {
+        m_link.sDevicePath = sKartex2Folder + QStringLiteral("\\Neu\\*.ovd");
+        btnReceive->show();
+    }
+    sRcvFolder = receiveFolder();
+    const DeviceListing listing = listKartex2Files(m_rapi, m_link.sDevicePath, sRcvFolder);
+    addRows(listing);
+    setWaitCursor(false);
+    btnDelete->setEnabled(false);
+    btnReceive->setEnabled(false);
+    btnCancel->setEnabled(true);
+    reportSkippedNames(listing.skipped);
+}
+
+void Dlg_KartexRcv::Refresh_SendList() {
+    // The send lists are not part of this version: the list stays empty.
+    clearList();
+}
+
+void Dlg_KartexRcv::Form_Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    hide();
+    handheldState().bIsKartexDlg = false;
+    platform::progress().hide();
+    Timer1->stop();
+    if (!bIsKartex2 && (bIsRcvDlg || bIsSendDlg))
+        m_link.close();
+    setWaitCursor(false);
+    emit unloaded();
+    deleteLater();
+}
+
+void Dlg_KartexRcv::closeEvent(QCloseEvent *e) {
+    e->accept();
+    Form_Unload();
+}
+
+void Dlg_KartexRcv::reject() {
+    Form_Unload();
+}
+
+}  // namespace kartex

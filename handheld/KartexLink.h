@@ -1,0 +1,86 @@
+#pragma once
+// The link to a first-generation handheld as the transfer dialog holds it:
+// the bounded wait for a result, the connection over COM1 to COM4 with its
+// two failure messages, the free space and the listing of a device folder.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+#include "handheld/DeviceList.h"
+#include "handheld/device/HcomApi.h"
+
+namespace kartex {
+
+class KartexLink {
+public:
+    explicit KartexLink(HcomApi &api) : m_api(api) {}
+
+    HcomApi &api() { return m_api; }
+
+    // The channel, requested by Connect_Kartex and open from a successful
+    // connection until close().
+    qint32 lHcomChannel = 0;
+    // The last result of the device or of a wait (999: no answer in time).
+    qint32 lHcomResult = 0;
+    // The pattern of the device folder listed last (e.g. "C:\OVIN\NEU\*.ovd").
+    QString sDevicePath;
+
+    // Queries the running operation's result up to 10 times, 100 ms apart
+    // (the first at once), until it is 0 or 210; 999 when it is neither by
+    // then. `progress` and `buffer` are handed to the device unchanged.
+    // Leaves the result in lHcomResult.
+    qint32 WaitHCOMResult(qint32 channel, qint32 &progress, QByteArray &buffer);
+
+    // Looks for the device on COM1 to COM4 in this order, with its steps in
+    // the progress window, which it hides at its end. True when a device
+    // answered; the channel then stays open on that port. A port whose test
+    // gets no answer within 10 s counts as a port without device. Tells the
+    // user itself why it failed (ShowTransferError).
+    bool Connect_Kartex();
+
+    // Message kind 1 (no port) or 2 (no device); the answer of the box.
+    static int ShowTransferError(int kind);
+
+    // The device's free space as the list shows it ("1 KB frei"); nullopt
+    // when the device did not deliver it (lHcomResult 210 or 999).
+    std::optional<QString> freeSpaceText();
+
+    // sDevicePath for the tab `caption` ("Masken", "Messreihen",
+    // "Vergleiche"); unchanged for any other caption.
+    void choosePath(const QString &caption);
+
+    // The files of sDevicePath, folders left out; `markReceived` marks the
+    // files whose copy in `rcvFolder` has the device file's time. A line
+    // that does not come within the bounded wait ends the listing as lost.
+    DeviceListing listFiles(const QString &rcvFolder, bool markReceived);
+
+    // Sets the device folder back to "C:\" (unless the device stopped
+    // answering) and closes the channel.
+    void close();
+
+    // Queries per port before the connection test gives up (10 s).
+    static constexpr int kConnectPolls = 100;
+
+private:
+    qint32 poll(qint32 channel, qint32 &progress, QByteArray &buffer, bool pauseAfterAnswer);
+    bool testPort(int n, bool &anyPortOpened);
+
+    HcomApi &m_api;
+};
+
+// One listing line read: name (code page 437 letters turned into Windows
+// letters, upper case, trailing blanks removed), size text, whether it is a
+// folder, and its date text.
+struct DirectoryLine {
+    QString name;
+    QString size;
+    bool folder = false;
+    QString date;
+};
+DirectoryLine readDirectoryLine(const QByteArray &line);
+// The date of a listing line's date text "dd.MM.yy HH:mm" (years 00-29 are
+// 2000-2029, 30-99 1930-1999); invalid when it is not such a date.
+QDateTime readDirectoryDate(const QString &text);
+
+}  // namespace kartex

@@ -1,0 +1,55 @@
+#pragma once
+// The handheld transfer as the main window reaches it: opens the transfer
+// dialog over the handhelds that the settings name, hides and shows it, and
+// keeps it to one at a time.
+//
+// Settings (per-user store "Corvane", section "Kartex"): "COM1" to "COM4"
+// name the folder of a first-generation handheld on that port (its drive
+// "C:\"), "Kartex2" the root folder of a second-generation handheld.
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include "handheld/HandheldServices.h"
+
+namespace kartex {
+
+class Dlg_KartexRcv;
+class FolderCeRemote;
+class FolderHcom;
+
+struct KartexSettings {
+    QString com[4];  // COM1..COM4
+    QString kartex2;
+
+    static KartexSettings read();
+};
+
+class KartexTransfer : public HandheldServices {
+public:
+    KartexTransfer();
+    ~KartexTransfer() override;
+
+    // Receive mode: loads the dialog (which searches and shows itself). A
+    // dialog that is open already is brought to the front instead, in its
+    // own mode.
+    void showTransferDialog(bool receive) override;
+    void Kartex_DiskInstall() override;
+    void setDialogVisible(bool visible) override;
+
+    // The open dialog, or null.
+    Dlg_KartexRcv *dialog() const;
+
+protected:
+    // Tells the user that `what` (e.g. "Das Senden zur Kartex") is not part
+    // of this version; does nothing here.
+    virtual void notContained(const QString &what);
+
+private:
+    std::unique_ptr<FolderHcom> m_hcom;
+    std::unique_ptr<FolderCeRemote> m_ce;
+    QPointer<Dlg_KartexRcv> m_dialog;
+};
+
+}  // namespace kartex

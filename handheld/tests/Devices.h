@@ -1,0 +1,51 @@
+#pragma once
+// Device folders for the handheld tests: a temporary program folder (with
+// its receive folder "Kartex/"), a first-generation device folder with the
+// OVIN layout and a second-generation root with the Wegmate layout.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "testsupport/TempAppDir.h"
+
+namespace handheld_test {
+
+inline bool writeFile(const QString &path, const QByteArray &bytes,
+                      const QDateTime &modified = {}) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(bytes);
+    f.flush();
+    if (modified.isValid())
+        f.setFileTime(modified, QFileDevice::FileModificationTime);
+    return true;
+}
+
+inline QByteArray readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct Folders {
+    testsupport::TempAppDir app;
+
+    Folders() {
+        QDir().mkpath(rcv(QString()));
+        QDir().mkpath(kartex(QStringLiteral("OVIN/NEU")));
+        QDir().mkpath(kartex(QStringLiteral("OVIN/ALT")));
+        QDir().mkpath(kartex2(QStringLiteral("Program Files/Wegmate/Neu")));
+    }
+    // The receive folder, with a trailing "/".
+    QString rcv(const QString &rel) const { return app.filePath(QStringLiteral("Kartex/") + rel); }
+    QString kartex(const QString &rel) const {
+        return app.filePath(QStringLiteral("geraet1/") + rel);
+    }
+    QString kartex2(const QString &rel) const {
+        return app.filePath(QStringLiteral("geraet2/") + rel);
+    }
+};
+
+}  // namespace handheld_test

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "handheld/DlgKartexRcv.h"
+#include "handheld/HandheldServices.h"
+#include "handheld/KartexTransfer.h"
+#include "handheld/device/FolderCeRemote.h"
+#include "handheld/device/FolderHcom.h"
+#include "handheld/tests/Devices.h"
+#include "platform/UserSettings.h"
+#include "sitedb/Meldungen.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedLocale.h"
+
+using namespace kartex;
+using namespace handheld_test;
+using testsupport::FakeProgress;
+using testsupport::ScopedFakeUi;
+using testsupport::ScopedLocale;
+
+namespace {
+
+const QDateTime kDeviceTime(QDate(2024, 3, 5), QTime(14, 7, 42));
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Counts how often a widget was shown.
+struct ShowCounter : QObject {
+    int shows = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+// Counts the second-generation searches; the first connection may take a while.
+struct SlowCe : FolderCeRemote {
+    using FolderCeRemote::FolderCeRemote;
+    int searches = 0;
+    int delayMs = 0;
+    CeHandle CeFindFirstFile(const QString &pattern, CeFindData &data) override {
+        if (pattern == QLatin1String("Program Files\\Wegmate")) {
+            ++searches;
+            QTest::qWait(delayMs);
+        }
+        return FolderCeRemote::CeFindFirstFile(pattern, data);
+    }
+};
+
+// A dialog in receive mode over a first-generation device on COM3 (COM1 and
+// COM2 lead to missing folders) or a second-generation device.
+struct Dialog {
+    Folders f;
+    FolderHcom hcom;
+    std::unique_ptr<SlowCe> ce;
+    FakeProgress progress;
+    ScopedFakeUi ui;
+    ShowCounter shown;
+    QPointer<Dlg_KartexRcv> dlg;
+
+    explicit Dialog(bool second) {
+        hcom.setPortFolder(1, f.kartex(QStringLiteral("fehlt")));
+        hcom.setPortFolder(2, f.kartex(QStringLiteral("fehlt")));
+        hcom.setPortFolder(3, f.kartex(QString()));
+        hcom.faults.freeSpace = 1024;
+        ce = std::make_unique<SlowCe>(second ? f.kartex2(QString()) : QString());
+    }
+    ~Dialog() {
+        delete dlg.data();
+        handheldState().reset();
+    }
+    // Loads the dialog; with `search` the start-up search runs at once.
+    void open(bool search = true) {
+        handheldState().bIsKartexDlg = true;
+        dlg = new Dlg_KartexRcv(hcom, *ce);
+        dlg->installEventFilter(&shown);
+        dlg->bIsRcvDlg = true;
+        dlg->Form_Load();
+        if (search)
+            dlg->Timer1_Timer();
+    }
+    QStringList tabs() const {
+        QStringList t;
+        for (int i = 0; i < dlg->TabStrip1->count(); ++i)
+            t << dlg->TabStrip1->tabText(i);
+        return t;
+    }
+    // Name of each row, with "*" for a row marked as received.
+    QStringList rows() const {
+        QStringList r;
+        for (int i = 0; i < dlg->lvwKartex->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *it = dlg->lvwKartex->topLevelItem(i);
+            r << it->text(0) + (it->icon(0).isNull() ? QString() : QStringLiteral("*"));
+        }
+        return r;
+    }
+    void clickRow(int row) {
+        QTreeWidget *l = dlg->lvwKartex;
+        const QRect r = l->visualItemRect(l->topLevelItem(row));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+    }
+};
+
+void firstGenerationFiles(const Folders &f) {
+    writeFile(f.kartex(QStringLiteral("OVIN/NEU/Müller.ovd")), QByteArray(2345, 'x'), kDeviceTime);
+    writeFile(f.kartex(QStringLiteral("OVIN/NEU/NORD0815.OVD")), QByteArray(123456, 'x'),
+              kDeviceTime.addDays(-40));
+    writeFile(f.kartex(QStringLiteral("OVIN/NEU/LEITUNG1.BEZ")), QByteArray(812, 'x'), kDeviceTime);
+    writeFile(f.kartex(QStringLiteral("OVIN/ALT/LEITUNG1.OVD")), QByteArray(77, 'x'), kDeviceTime);
+    QDir().mkpath(f.kartex(QStringLiteral("OVIN/NEU/ARCHIV")));
+    for (const char *n : {"MÜLLER.OVD", "LEITUNG1.BEZ", "LEITUNG1.OVD"})
+        writeFile(f.rcv(QString::fromUtf8(n)), "r", kDeviceTime);
+}
+
+}  // namespace
+
+TEST(DlgKartexRcv, SecondGenerationIsFoundFirstAndNeedsNoPort) {
+    Dialog d(true);
+    writeFile(d.f.kartex2(QStringLiteral("Program Files/Wegmate/Neu/Grün.ovd")), "12345", kDeviceTime);
+    writeFile(d.f.kartex2(QStringLiteral("Program Files/Wegmate/Neu/b.ovd")), "", kDeviceTime);
+    writeFile(d.f.rcv(QStringLiteral("Grün.ovd")), "1", kDeviceTime);
+    d.open();
+    EXPECT_TRUE(d.hcom.portLog.isEmpty());
+    EXPECT_TRUE(d.dlg->bIsKartex2);
+    EXPECT_EQ(d.dlg->windowTitle(), QStringLiteral("Kartex2 Empfangen/Löschen"));
+    EXPECT_EQ(d.tabs(), QStringList({"Messreihen"}));
+    EXPECT_EQ(d.rows(), QStringList({QStringLiteral("Grün.ovd*"), QStringLiteral("b.ovd")}));
+    EXPECT_EQ(d.dlg->lblPC->text(), QStringLiteral("Kartex2 Dateien"));
+    EXPECT_FALSE(d.dlg->lblKartex->isVisible());
+    EXPECT_TRUE(d.dlg->isVisible());
+    EXPECT_FALSE(d.dlg->isModal());
+    EXPECT_TRUE(d.dlg->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(d.dlg->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(d.dlg->lvwKartex->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(d.dlg->lvwKartex->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(d.dlg->lvwKartex->columnCount(), 3);
+    EXPECT_FALSE(d.progress.isVisible());
+    EXPECT_EQ(d.progress.texts.first(), QStringLiteral("Suche Kartex2-Verbindung ..."));
+    EXPECT_TRUE(handheldState().bIsKartexDlg);
+
+    QTest::mouseClick(d.dlg->btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(handheldState().bIsKartexDlg);
+    EXPECT_FALSE(d.dlg->isVisible());
+    flushDeletes();
+    EXPECT_TRUE(d.dlg.isNull());
+    EXPECT_TRUE(d.hcom.portLog.isEmpty()) << "no channel opened, none closed";
+}
+
+TEST(DlgKartexRcv, FirstGenerationOnCom3ListsEachTab) {
+    ScopedLocale de(ScopedLocale::deutsch());
+    Dialog d(false);
+    firstGenerationFiles(d.f);
+    d.open();
+    EXPECT_FALSE(d.dlg->bIsKartex2);
+    EXPECT_EQ(d.hcom.portLog,
+              QStringList({"open COM1", "close COM1", "open COM2", "close COM2", "open COM3"}));
+    EXPECT_EQ(d.dlg->windowTitle(), QStringLiteral("Kartex Empfangen/Löschen"));
+    EXPECT_EQ(d.tabs(), QStringList({"Masken", "Messreihen", "Vergleiche"}));
+    EXPECT_EQ(d.dlg->TabStrip1->currentIndex(), 1);
+    EXPECT_EQ(d.dlg->lblKartex->text(), QStringLiteral("1 KB frei"));
+    EXPECT_TRUE(d.dlg->lblKartex->isVisible());
+    EXPECT_EQ(d.rows(), QStringList({QStringLiteral("MÜLLER.OVD*"), QStringLiteral("NORD0815.OVD")}));
+    EXPECT_EQ(d.dlg->lvwKartex->topLevelItem(0)->text(1), QStringLiteral("2345"));
+    EXPECT_EQ(d.dlg->lvwKartex->topLevelItem(0)->text(2), QStringLiteral("05.03.24 14:07"));
+    EXPECT_TRUE(d.dlg->btnReceive->isVisible());
+    EXPECT_FALSE(d.dlg->btnReceive->isEnabled());
+    EXPECT_FALSE(d.dlg->btnDelete->isEnabled());
+
+    d.clickRow(1);
+    EXPECT_TRUE(d.dlg->btnDelete->isEnabled());
+    EXPECT_TRUE(d.dlg->btnReceive->isEnabled());
+
+    const struct {
+        int tab;
+        QStringList rows;
+        bool receive;
+    } tabs[] = {
+        {0, {QStringLiteral("LEITUNG1.BEZ*")}, false},
+        {2, {QStringLiteral("LEITUNG1.OVD")}, false},  // never marked
+        {1, {QStringLiteral("MÜLLER.OVD*"), QStringLiteral("NORD0815.OVD")}, true},
+    };
+    for (const auto &t : tabs) {
+        QTest::mouseClick(d.dlg->TabStrip1, Qt::LeftButton, {},
+                          d.dlg->TabStrip1->tabRect(t.tab).center());
+        EXPECT_EQ(d.dlg->TabStrip1->currentIndex(), t.tab);
+        EXPECT_EQ(d.rows(), t.rows) << t.tab;
+        EXPECT_EQ(d.dlg->btnReceive->isVisible(), t.receive) << t.tab;
+        d.clickRow(0);
+        EXPECT_TRUE(d.dlg->btnDelete->isEnabled()) << t.tab;
+        EXPECT_TRUE(d.dlg->TabStrip1->isEnabled());
+    }
+
+    d.dlg->close();
+    EXPECT_EQ(d.hcom.portLog.last(), QStringLiteral("close COM3"));
+    EXPECT_FALSE(handheldState().bIsKartexDlg);
+}
+
+TEST(DlgKartexRcv, WithoutHandheldTheDialogIsNeverShown) {
+    const struct {
+        const char *name;
+        bool portsWithoutDevice;
+        QString message;
+    } rows[] = {
+        {"no port configured", false,
+         QStringLiteral("Keine freie serielle Schnittstelle\r\nfür Kartex-Transfer gefunden.")},
+        {"ports without device", true,
+         QStringLiteral("Kann keine Verbindung zum\r\nKartex-Gerät herstellen !")},
+    };
+    for (const auto &r : rows) {
+        Dialog d(false);
+        for (int n = 1; n <= 4; ++n)
+            d.hcom.setPortFolder(n, r.portsWithoutDevice ? d.f.kartex(QStringLiteral("fehlt")) : QString());
+        d.open();
+        ASSERT_EQ(d.ui.messages().size(), 1u) << r.name;
+        EXPECT_EQ(d.ui.last().text, r.message) << r.name;
+        EXPECT_EQ(d.shown.shows, 0) << r.name;
+        EXPECT_FALSE(handheldState().bIsKartexDlg) << r.name;
+        EXPECT_FALSE(d.progress.isVisible()) << r.name;
+        flushDeletes();
+        EXPECT_TRUE(d.dlg.isNull()) << r.name;
+    }
+}
+
+TEST(DlgKartexRcv, LostFreeSpaceClosesWithMessage20) {
+    const struct {
+        const char *name;
+        std::function<void(HcomFaults &)> fault;
+    } rows[] = {
+        {"free space fails", [](HcomFaults &f) { f.failing << HcomOp::GetFreeSpace; }},
+        {"free space never comes", [](HcomFaults &f) { f.silentFrom = HcomOp::GetFreeSpace; }},
+        {"listing stops", [](HcomFaults &f) { f.silentFrom = HcomOp::GetDirectory; }},
+    };
+    for (const auto &r : rows) {
+        Dialog d(false);
+        firstGenerationFiles(d.f);
+        r.fault(d.hcom.faults);
+        d.open();
+        ASSERT_EQ(d.ui.messages().size(), 1u) << r.name;
+        const Meldung m20 = Meldung_Bauen(meldung::KartexVerbindung, QString());
+        EXPECT_EQ(d.ui.last().text, m20.text) << r.name;
+        EXPECT_EQ(d.ui.last().title, QStringLiteral("Kartex HCOM-Problem"));
+        EXPECT_FALSE(handheldState().bIsKartexDlg) << r.name;
+        EXPECT_FALSE(d.dlg->isVisible()) << r.name;
+        EXPECT_EQ(d.hcom.portLog.last(), QStringLiteral("close COM3")) << r.name;
+        flushDeletes();
+        EXPECT_TRUE(d.dlg.isNull()) << r.name;
+    }
+}
+
+TEST(DlgKartexRcv, ASlowSearchRunsOnce) {
+    Dialog d(true);
+    d.ce->delayMs = 700;
+    d.open(false);
+    EXPECT_FALSE(d.dlg->isVisible());
+    EXPECT_TRUE(d.progress.isVisible());
+    QTest::qWait(100);
+    EXPECT_EQ(d.ce->searches, 0) << "the search waits 500 ms";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.dlg && d.dlg->isVisible(); }, 5000));
+    QTest::qWait(1200);
+    EXPECT_EQ(d.ce->searches, 1);
+    d.dlg->Timer1_Timer();
+    EXPECT_EQ(d.ce->searches, 1) << "a later tick does not search again";
+}
+
+TEST(DlgKartexRcv, NamesTheListCannotTakeAreToldOnce) {
+    Dialog d(true);
+    writeFile(d.f.kartex2(QStringLiteral("Program Files/Wegmate/Neu/gut.ovd")), "1");
+    // A local name may hold "\\", which on the device separates folders.
+    writeFile(d.f.kartex2(QStringLiteral("Program Files/Wegmate/Neu/..\\x.ovd")), "1");
+    d.open();
+    EXPECT_EQ(d.rows(), QStringList({"gut.ovd"}));
+    ASSERT_EQ(d.ui.messages().size(), 1u);
+    EXPECT_TRUE(d.ui.last().text.startsWith(QStringLiteral("Folgende Dateien der Kartex")));
+    EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd'")));
+}
+
+TEST(DlgKartexRcv, ReceiveViewPictures) {
+    ScopedLocale de(ScopedLocale::deutsch());
+    {
+        Dialog d(false);
+        firstGenerationFiles(d.f);
+        writeFile(d.f.kartex(QStringLiteral("OVIN/NEU/SÜDRING.OVD")), QByteArray(9876543, 'x'),
+                  kDeviceTime.addSecs(3600));
+        d.hcom.faults.freeSpace = 1234567;
+        d.open();
+        d.clickRow(0);
+        ASSERT_FALSE(testsupport::saveWidgetPng(d.dlg, QStringLiteral("handheld-kartex-empfangen")).isEmpty());
+        // Size and date columns hold their widest texts.
+        QTreeWidget *l = d.dlg->lvwKartex;
+        const QFontMetrics fm(l->font());
+        EXPECT_GE(l->columnWidth(1), fm.horizontalAdvance(QStringLiteral("9876543")) + 8);
+        EXPECT_GE(l->columnWidth(2), fm.horizontalAdvance(QStringLiteral("05.03.24 14:07")) + 8);
+        EXPECT_LE(l->columnWidth(0) + l->columnWidth(1) + l->columnWidth(2), l->viewport()->width());
+    }
+    {
+        Dialog d(true);
+        writeFile(d.f.kartex2(QStringLiteral("Program Files/Wegmate/Neu/Grün.ovd")), "12345", kDeviceTime);
+        writeFile(d.f.rcv(QStringLiteral("Grün.ovd")), "1", kDeviceTime);
+        d.open();
+        ASSERT_FALSE(testsupport::saveWidgetPng(d.dlg, QStringLiteral("handheld-kartex2-empfangen")).isEmpty());
+    }
+}
+
+namespace {
+
+struct RecordingTransfer : KartexTransfer {
+    QStringList told;
+
+protected:
+    void notContained(const QString &what) override { told << what; }
+};
+
+}  // namespace
+
+TEST(KartexTransfer, OpensOverTheHandheldsOfTheSettings) {
+    Folders f;
+    FakeProgress progress;
+    ScopedFakeUi ui;
+    RecordingTransfer t;
+
+    // None set: no port, no second generation.
+    handheldState().bIsKartexDlg = true;
+    t.showTransferDialog(true);
+    ASSERT_NE(t.dialog(), nullptr);
+    t.dialog()->Timer1_Timer();
+    EXPECT_EQ(t.dialog(), nullptr);
+    EXPECT_FALSE(handheldState().bIsKartexDlg);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Keine freie serielle Schnittstelle")));
+
+    ASSERT_TRUE(platform::SaveSetting("Corvane", "Kartex", "Kartex2", f.kartex2(QString())));
+    handheldState().bIsKartexDlg = true;
+    t.showTransferDialog(true);
+    Dlg_KartexRcv *dlg = t.dialog();
+    ASSERT_NE(dlg, nullptr);
+    dlg->Timer1_Timer();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->bIsKartex2);
+
+    t.showTransferDialog(true);
+    EXPECT_EQ(t.dialog(), dlg) << "one dialog at a time";
+    t.setDialogVisible(false);
+    EXPECT_FALSE(dlg->isVisible());
+    t.setDialogVisible(true);
+    EXPECT_TRUE(dlg->isVisible());
+
+    QTest::mouseClick(dlg->btnReceive, Qt::LeftButton);  // disabled: nothing
+    dlg->btnReceive->setEnabled(true);
+    QTest::mouseClick(dlg->btnReceive, Qt::LeftButton);
+    EXPECT_EQ(t.told, QStringList({"Das Empfangen von Kartex-Dateien"}));
+    dlg->close();
+    EXPECT_EQ(t.dialog(), nullptr);
+
+    // Sending is not part of this version.
+    handheldState().bIsKartexDlg = true;
+    t.showTransferDialog(false);
+    EXPECT_EQ(t.dialog(), nullptr);
+    EXPECT_FALSE(handheldState().bIsKartexDlg);
+    EXPECT_EQ(t.told.last(), QStringLiteral("Das Senden zur Kartex"));
+    handheldState().reset();
+}
