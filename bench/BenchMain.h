@@ -5,7 +5,30 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <vector>
+
 namespace bench {
+
+// The value at fraction `p` (0 to 1) of the sorted values.
+inline double anteil(const std::vector<double> &v, double p) {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, size_t(p * double(s.size() - 1) + 0.5))];
+}
+
+// One run per repetition, seven repetitions: median, minimum, 90th
+// percentile and maximum of the wall time in milliseconds.
+inline void streuung(benchmark::internal::Benchmark *b) {
+    b->Iterations(1)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double> &v) { return anteil(v, 0.0); })
+        ->ComputeStatistics("p90", [](const std::vector<double> &v) { return anteil(v, 0.9); })
+        ->ComputeStatistics("max", [](const std::vector<double> &v) { return anteil(v, 1.0); })
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
 
 inline int laufe(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -9,8 +9,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <vector>
 
 #include "exchange/Messdateiexport.h"
 #include "exchange/Messdateiimport.h"
@@ -95,25 +93,8 @@ void BM_Messdatei_Import(benchmark::State &state) {
     });
 }
 
-double anteil(const std::vector<double> &v, double p) {
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s[std::min(s.size() - 1, size_t(p * double(s.size() - 1) + 0.5))];
-}
-
-void statistik(benchmark::internal::Benchmark *b) {
-    b->Iterations(1)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("min", [](const std::vector<double> &v) { return anteil(v, 0.0); })
-        ->ComputeStatistics("p90", [](const std::vector<double> &v) { return anteil(v, 0.9); })
-        ->ComputeStatistics("max", [](const std::vector<double> &v) { return anteil(v, 1.0); })
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_Messdatei_Export)->Apply(statistik);
-BENCHMARK(BM_Messdatei_Import)->Apply(statistik);
+BENCHMARK(BM_Messdatei_Export)->Apply(bench::streuung);
+BENCHMARK(BM_Messdatei_Import)->Apply(bench::streuung);
 
 }  // namespace
 

@@ -4,23 +4,7 @@
 // import of a customer's own measurement database. Until exchange is built,
 // the program installs a stand-in that says so; tests install the recording
 // fake of testsupport/.
-#include <QDate>
-#include <QString>
-
-// Defaults of the area export and of the import dialogs, program-wide.
-struct ExchangeState {
-    QString sExportPath;
-    QString sImportPath;
-    QDate dExportStart;  // first day of the current month
-    QDate dExportEnd;    // today
-    bool bExportOnlyNewValues = false;
-    bool bExportMeasurements = false;
-    bool bExportVLValues = true;
-
-    // Everything to its start value, the dates counted from `today`.
-    void reset(const QDate &today);
-};
-ExchangeState &exchangeState();
+#include "exchange/ExchangeState.h"
 
 class ExchangeServices {
 public:

@@ -1,8 +1,9 @@
 #include "mainwindow/StandIns.h"
 
 #include "exchange/ExchangeServices.h"
-#include "handheld/KartexTransfer.h"
 #include "exchange/Fremdimportbefehl.h"
+#include "exchange/ui/BereichsexportDialog.h"
+#include "handheld/KartexTransfer.h"
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
 #include "printing/PlotReport.h"
@@ -29,7 +30,7 @@ public:
     void Import_KartexDatei() override { tell("Der Import von Kartex-Dateien"); }
     void Export_KartexDatei() override { tell("Der Export von Kartex-Dateien"); }
     void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
-    void Export_Bereich() override { tell("Der Export von Bereichsdateien"); }
+    void Export_Bereich() override { exchangeui::Export_Bereich(); }
     void Import_FremdDatenbank() override {
         Fremddatenbank_Importieren(exchangeState().sImportPath);
     }

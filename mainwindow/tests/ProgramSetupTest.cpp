@@ -39,7 +39,7 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
     {
         StandIns standIns;
         handheld().Kartex_DiskInstall();
-        exchange().Export_Bereich();
+        exchange().Import_Bereich();
     }
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[0].text,
@@ -47,7 +47,7 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
               "enthalten.");
     EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
     // Afterwards the silent defaults answer again.
-    exchange().Export_Bereich();
+    exchange().Import_Bereich();
     EXPECT_EQ(ui.messages().size(), 2u);
 }
 

@@ -26,7 +26,10 @@ namespace sentunetest {
 
 using testsupport::SimCableSensor;
 
-constexpr int kWaitMs = 3000;
+// How long a test waits for the simulated sensor at most; a wait ends as
+// soon as its condition holds, so a loaded machine or a sanitizer build only
+// makes it longer, never fails it.
+constexpr int kWaitMs = 10000;
 inline const QString App = QStringLiteral("Sentune");
 
 // Real pauses for the lifetime of the object (the tests run without them).

@@ -1,0 +1,239 @@
+#include "exchange/Bereichsdatei.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+#include "exchange/Zeilen.h"
+#include "platform/Vb.h"
+#include "sitedb/Lookups.h"
+#include "sitedb/Tageszeit.h"
+
+namespace exchange {
+
+namespace {
+
+// The number of `n` digits at `pos` of `s`; -1 when they are not all digits.
+int ziffern(const QString &s, int pos, int n) {
+    int r = 0;
+    for (int i = pos; i < pos + n; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        r = r * 10 + (c - u'0');
+    }
+    return r;
+}
+
+// A stored date or date-time ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"), read
+// by hand: a value or two for each of a hundred thousand rows, and no time
+// zone comes into it.
+bool gespeicherteZeit(const QVariant &v, QDate *datum, QTime *zeit) {
+    const QString s = v.toString().trimmed();
+    if (s.size() != 10 && s.size() != 19)
+        return false;
+    if (s.at(4) != u'-' || s.at(7) != u'-')
+        return false;
+    *datum = QDate(ziffern(s, 0, 4), ziffern(s, 5, 2), ziffern(s, 8, 2));
+    *zeit = QTime(0, 0);
+    if (s.size() == 19) {
+        if (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
+            return false;
+        *zeit = QTime(ziffern(s, 11, 2), ziffern(s, 14, 2), ziffern(s, 17, 2));
+    }
+    return datum->isValid() && zeit->isValid();
+}
+
+const QString &muster(Feldform form) {
+    static const QString m0_0 = QStringLiteral("0.0#"), m0_0000 = QStringLiteral("0.0####"),
+                         m0_00 = QStringLiteral("0.00#"), m0_000 = QStringLiteral("0.000#"),
+                         m0_00000 = QStringLiteral("0.00000#");
+    switch (form) {
+    case Feldform::Muster0_0000: return m0_0000;
+    case Feldform::Muster0_00: return m0_00;
+    case Feldform::Muster0_000: return m0_000;
+    case Feldform::Muster0_00000: return m0_00000;
+    default: return m0_0;
+    }
+}
+
+bool wahr(const QVariant &v) {
+    return v.toLongLong() != 0;
+}
+
+}  // namespace
+
+QString Feldtext(const QVariant &wert, Feldform form) {
+    if (form == Feldform::Flag)
+        return wahr(wert) ? QStringLiteral("1") : QStringLiteral("0");
+    if (form == Feldform::FlagSonstEins)
+        return !wert.isNull() && !wahr(wert) ? QStringLiteral("0") : QStringLiteral("1");
+    if (wert.isNull())
+        return QString();
+    switch (form) {
+    case Feldform::Text: return Bereinige_Ort(wert.toString());
+    case Feldform::Zahl: return Zahltext(wert.toDouble());
+    case Feldform::Muster0_0:
+    case Feldform::Muster0_0000:
+    case Feldform::Muster0_00:
+    case Feldform::Muster0_000:
+    case Feldform::Muster0_00000: return vb::Format(wert.toDouble(), muster(form));
+    case Feldform::Ganz: {
+        const double d = std::round(wert.toDouble());  // halves away from zero
+        return d == 0.0 || !std::isfinite(d) ? QString() : QString::number(qint64(d));
+    }
+    case Feldform::DatumZeit: {
+        QDate d;
+        QTime t;
+        if (!gespeicherteZeit(wert, &d, &t))
+            return QString();
+        return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", d.day(), d.month(), d.year(),
+                                 t.hour(), t.minute(), t.second());
+    }
+    case Feldform::Uhrzeit: return Tageszeit_Text(wert);
+    case Feldform::DatumAllgemein: {
+        QDate d;
+        QTime t;
+        return gespeicherteZeit(wert, &d, &t) ? Datum_Allgemein(QDateTime(d, t, Qt::UTC))
+                                              : QString();
+    }
+    case Feldform::Flag:
+    case Feldform::FlagSonstEins: break;
+    }
+    return QString();
+}
+
+QString Datenzeile(const Feldliste &felder, const QVariant *werte) {
+    QString zeile;
+    for (size_t i = 0; i < felder.size(); ++i) {
+        if (i > 0)
+            zeile += QLatin1Char(';');
+        zeile += Feldtext(werte[i], felder[i].form);
+    }
+    return zeile;
+}
+
+QString Sensorverweis(const QVariant &serial, const QVariant &dx, const QVariant &vd,
+                      const QVariant &dxB, const QVariant &vdX) {
+    if (serial.isNull())
+        return QString();
+    QString s = Feldtext(serial, Feldform::Zahl);
+    if (wahr(dx))
+        s += wahr(dxB) ? QLatin1Char('B') : QLatin1Char('A');
+    else if (wahr(vd))
+        s += wahr(vdX) ? QLatin1Char('X') : QLatin1Char('N');
+    return s;
+}
+
+QString Punktzeile(const QVariant *punktwerte, const QString &sensorverweis,
+                   const QVariant &telefon) {
+    return Datenzeile(Punktfelder(), punktwerte) + QLatin1Char(';') + sensorverweis +
+           QLatin1Char(';') + Feldtext(telefon, Feldform::Text);
+}
+
+QString Einzelzeile(const QVariant &text) {
+    QString s = text.toString();
+    s.remove(QStringLiteral("\r\n"));
+    s.remove(QLatin1Char('\r'));
+    return s;
+}
+
+const Feldliste &Objektfelder() {
+    static const Feldliste f = {
+        {"Name", Feldform::Text},       {"Kommentar", Feldform::Text},
+        {"KartexFile", Feldform::Text}, {"Skrit", Feldform::Zahl},
+        {"SortCrit", Feldform::Zahl},
+    };
+    return f;
+}
+
+const Feldliste &Punktfelder() {
+    static const Feldliste f = {
+        {"Messpunkte.Nummer", Feldform::Text},    {"Messpunkte.Typ", Feldform::Text},
+        {"Messpunkte.Meter", Feldform::Zahl},     {"Messpunkte.Ort", Feldform::Text},
+        {"Messpunkte.RRohr", Feldform::Zahl},     {"Messpunkte.Section", Feldform::Zahl},
+        {"Messpunkte.DN", Feldform::Zahl},        {"Messpunkte.Kommentar", Feldform::Text},
+        {"Messpunkte.SortIndex", Feldform::Zahl}, {"Messpunkte.Priority", Feldform::Zahl},
+    };
+    return f;
+}
+
+const Feldliste &Kanalfelder() {
+    static const Feldliste f = {
+        {"S.Serial", Feldform::Zahl},       {"D.Kan1T", Feldform::Text},
+        {"D.Kan1F", Feldform::Muster0_000}, {"D.Kan1K", Feldform::Muster0_00},
+        {"D.Kan2T", Feldform::Text},        {"D.Kan2F", Feldform::Muster0_000},
+        {"D.Kan2K", Feldform::Muster0_00},  {"D.MikT", Feldform::Text},
+        {"D.MikF", Feldform::Muster0_00000}, {"D.MikK", Feldform::Ganz},
+        {"D.DX_B", Feldform::FlagSonstEins},
+    };
+    return f;
+}
+
+const Feldliste &Programmfelder() {
+    static const Feldliste f = {
+        {"S.Serial", Feldform::Zahl},        {"P.PgmDatum", Feldform::DatumZeit},
+        {"P.MR1", Feldform::Ganz},           {"P.MR2", Feldform::Ganz},
+        {"P.MZeiten", Feldform::Ganz},       {"P.MMittel", Feldform::Ganz},
+        {"P.MZeit1", Feldform::Uhrzeit},     {"P.MZeit2", Feldform::Uhrzeit},
+        {"P.MZeit3", Feldform::Uhrzeit},     {"P.MZeit4", Feldform::Uhrzeit},
+        {"P.FZeiten", Feldform::Ganz},       {"P.FZeit1", Feldform::Uhrzeit},
+        {"P.FZeit2", Feldform::Uhrzeit},     {"P.FZeit3", Feldform::Uhrzeit},
+        {"P.FZeit4", Feldform::Uhrzeit},     {"P.FDiagnose", Feldform::Ganz},
+        {"P.FbWorkDay", Feldform::Flag},     {"P.TaktMode", Feldform::Ganz},
+        {"P.TaktEin", Feldform::Ganz},       {"P.TaktAus", Feldform::Ganz},
+        {"P.TaktDiff", Feldform::Ganz},      {"P.GSM_Service", Feldform::Text},
+        {"P.GSM_bAllOffice", Feldform::Flag}, {"P.GSM_Ziel1", Feldform::Text},
+        {"P.GSM_Ziel2", Feldform::Text},     {"P.GSM_Ziel3", Feldform::Text},
+        {"P.GSM_bSenden2", Feldform::Flag},  {"P.GSM_bSenden3", Feldform::Flag},
+        {"P.DX_bIsDefB", Feldform::Flag},    {"P.GSM_bAllMobil", Feldform::Flag},
+        {"P.GSM_Mobil1", Feldform::Text},    {"P.GSM_Mobil2", Feldform::Text},
+        {"P.GSM_Mobil3", Feldform::Text},    {"P.GSM_Mobil4", Feldform::Text},
+        {"S.Software", Feldform::Text},      {"S.BattNew", Feldform::DatumAllgemein},
+        {"S.NetzSoll", Feldform::Flag},      {"S.Netz", Feldform::Flag},
+        {"S.Kommentar", Feldform::Text},     {"S.DX", Feldform::Flag},
+        {"S.VD", Feldform::Flag},
+    };
+    return f;
+}
+
+const Feldliste &Grenzfelder() {
+    // The quantities in the file's order, which is not the table's.
+    static const Feldliste f = [] {
+        static const char *const spalten[] = {
+            "G.Kan1E_G",  "G.Kan1E_GUD",  "G.Kan1A_G",  "G.Kan1A_GUD",  "G.Kan2E_G",
+            "G.Kan2E_GUD", "G.Kan2A_G",   "G.Kan2A_GUD", "G.Kan1AC_G",  "G.Kan1AC_GUD",
+            "G.Kan2AC_G", "G.Kan2AC_GUD", "G.StromE_G", "G.StromE_GUD", "G.StromA_G",
+            "G.StromA_GUD"};
+        Feldliste l{{"S.Serial", Feldform::Zahl}};
+        for (const char *s : spalten)
+            l.push_back({s, Feldform::Zahl});
+        return l;
+    }();
+    return f;
+}
+
+const Feldliste &Wertfelder() {
+    static const Feldliste f = {
+        {"W.Datum", Feldform::DatumZeit},   {"W.Kan1E", Feldform::Muster0_0},
+        {"W.Kan1A", Feldform::Muster0_0},   {"W.Kan1AC", Feldform::Muster0_0},
+        {"W.Kan2E", Feldform::Muster0_0},   {"W.Kan2A", Feldform::Muster0_0},
+        {"W.Kan2AC", Feldform::Muster0_0},  {"W.StromE", Feldform::Muster0_0000},
+        {"W.StromA", Feldform::Muster0_0000}, {"W.MikE", Feldform::Zahl},
+        {"W.MikA", Feldform::Zahl},         {"W.Res", Feldform::Zahl},
+        {"W.RRohr", Feldform::Zahl},        {"W.Kommentar", Feldform::Text},
+        {"W.Messtyp", Feldform::Zahl},      {"W.QM", Feldform::Text},
+    };
+    return f;
+}
+
+const Feldliste &Reihenfelder() {
+    static const Feldliste f = {
+        {"R.ID", Feldform::Zahl},
+        {"R.Titel", Feldform::Text},
+        {"R.Datum", Feldform::DatumAllgemein},
+    };
+    return f;
+}
+
+}  // namespace exchange

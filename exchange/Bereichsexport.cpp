@@ -1,0 +1,372 @@
+#include "exchange/Bereichsexport.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "exchange/Bereichsdatei.h"
+#include "exchange/ExchangeLog.h"
+#include "exchange/Zeilen.h"
+#include "platform/Progress.h"
+#include "platform/Waiter.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Importsperre.h"
+#include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Sortierung.h"
+
+namespace exchange {
+
+namespace {
+
+const QString kTitel = QStringLiteral("Bereich/Kunde exportieren");
+
+// Where Wertfelder() has the value's kind (field 15).
+constexpr size_t kMesstypFeld = 14;
+
+QString spalten(const Feldliste &felder) {
+    QString s;
+    for (const Feld &f : felder) {
+        if (!s.isEmpty())
+            s += QStringLiteral(", ");
+        s += QLatin1String(f.spalte);
+    }
+    return s;
+}
+
+// The values of the current row from column `ab` on, one per field.
+std::vector<QVariant> zeilenwerte(const QSqlQuery &q, int ab, size_t anzahl) {
+    std::vector<QVariant> w(anzahl);
+    for (size_t i = 0; i < anzahl; ++i)
+        w[i] = q.value(ab + int(i));
+    return w;
+}
+
+// The point order of an object; a code that names none is taken as 0.
+int punktordnung(int sortCrit) {
+    switch (sortCrit) {
+    case 2:
+    case 3:
+    case 4:
+    case 5: return sortCrit;
+    default: return 0;
+    }
+}
+
+struct Objekt {
+    qint32 id = 0;
+    int sortCrit = 0;
+    QString zeile;
+};
+
+// A series as its values carry it: the fields after a value's own and the
+// QM info line.
+struct Reihe {
+    QString felder;
+    QString qmInfo;
+};
+
+// Shows the busy cursor over the main window while it lives.
+class Sanduhr {
+public:
+    Sanduhr() {
+        if (MainServices *m = mainServices())
+            m->setBusyCursor(true);
+    }
+    ~Sanduhr() {
+        if (MainServices *m = mainServices())
+            m->setBusyCursor(false);
+    }
+};
+
+// One run of the export: writes the records and keeps the IDs of the
+// values it wrote. A failed read ends the run (fehler() says why).
+class Exportlauf {
+public:
+    Exportlauf(Zeilenschreiber &s, const Bereichsexportoptionen &o) : m_s(s), m_o(o) {}
+
+    bool schreiben(qint32 bereichId);
+    const std::vector<qint64> &geschrieben() const { return m_geschrieben; }
+    QString fehler() const { return m_fehler; }
+
+private:
+    bool objekte(qint32 bereichId, std::vector<Objekt> *liste);
+    bool punkte(const Objekt &o);
+    bool kanalUndProgramm(qint32 mpId);
+    bool grenzen(qint32 mpId);
+    bool werte(qint32 mpId);
+    const std::optional<Reihe> *reihe(const QVariant &id);
+    bool fehlschlag(const QSqlQuery &q);
+    void satz(const QString &marke, const QString &zeile) {
+        m_s.zeile(marke);
+        m_s.zeile(zeile);
+    }
+
+    Zeilenschreiber &m_s;
+    const Bereichsexportoptionen &m_o;
+    std::vector<qint64> m_geschrieben;
+    QHash<qint32, std::optional<Reihe>> m_reihen;
+    QString m_fehler;
+};
+
+bool Exportlauf::fehlschlag(const QSqlQuery &q) {
+    m_fehler = q.lastError().text();
+    return false;
+}
+
+bool Exportlauf::schreiben(qint32 bereichId) {
+    satz(kBereichTypMarke, kBereichTyp);
+    satz(kBereichVersionMarke, kBereichVersion);
+    bool ok = true;
+    const QString name = Get_EigentuemerName(bereichId, &ok);
+    if (!ok) {
+        m_fehler = QStringLiteral("Der Bereich kann nicht gelesen werden.");
+        return false;
+    }
+    satz(kBereichMarke, Einzelzeile(name));
+
+    std::vector<Objekt> liste;
+    if (!objekte(bereichId, &liste))
+        return false;
+    if (liste.empty())
+        return true;
+    platform::Progress &p = platform::progress();
+    p.setText(kTitel + QStringLiteral(" ..."));
+    p.setRange(0, 100);
+    p.setValue(0);
+    p.show();
+    for (size_t i = 0; i < liste.size(); ++i) {
+        platform::pumpEvents();
+        p.setValue(int(i * 100 / liste.size()));
+        satz(kObjektMarke, liste[i].zeile);
+        if (!punkte(liste[i])) {
+            p.hide();
+            return false;
+        }
+    }
+    p.hide();
+    return true;
+}
+
+bool Exportlauf::objekte(qint32 bereichId, std::vector<Objekt> *liste) {
+    QSqlQuery q(dbMain());
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT ID, SortCrit, ") + spalten(Objektfelder()) +
+                           QStringLiteral(" FROM Schutzobjekte WHERE E_ID = ? "
+                                          "ORDER BY Name COLLATE DE"),
+                       {bereichId}))
+        return fehlschlag(q);
+    while (q.next()) {
+        const auto w = zeilenwerte(q, 2, Objektfelder().size());
+        liste->push_back({q.value(0).toInt(), q.value(1).toInt(),
+                          Datenzeile(Objektfelder(), w.data())});
+    }
+    return !q.lastError().isValid() || fehlschlag(q);
+}
+
+bool Exportlauf::punkte(const Objekt &o) {
+    // Read whole before the records under each point are looked up.
+    std::vector<std::pair<qint32, QString>> liste;
+    {
+        QSqlQuery q(dbMain());
+        q.setForwardOnly(true);
+        const QString sql =
+            QStringLiteral("SELECT Messpunkte.ID, S.Serial, S.DX, S.VD, D.DX_B, D.VD_X, "
+                           "S.Telefon, ") +
+            spalten(Punktfelder()) +
+            QStringLiteral(" FROM Messpunkte LEFT JOIN MP_DFU AS D ON D.MP_ID = Messpunkte.ID "
+                           "LEFT JOIN Sensoren AS S ON S.ID = D.VL_ID "
+                           "WHERE Messpunkte.SO_ID = ? ") +
+            Sortierklausel(punktordnung(o.sortCrit), QStringLiteral("Messpunkte"));
+        if (!SqlAusfuehren(q, sql, {o.id}))
+            return fehlschlag(q);
+        while (q.next()) {
+            const auto w = zeilenwerte(q, 7, Punktfelder().size());
+            const QString verweis =
+                Sensorverweis(q.value(1), q.value(2), q.value(3), q.value(4), q.value(5));
+            liste.emplace_back(q.value(0).toInt(), Punktzeile(w.data(), verweis, q.value(6)));
+        }
+        if (q.lastError().isValid())
+            return fehlschlag(q);
+    }
+    for (const auto &[mpId, zeile] : liste) {
+        satz(kPunktMarke, zeile);
+        if (!kanalUndProgramm(mpId) || !grenzen(mpId) || !werte(mpId))
+            return false;
+    }
+    return true;
+}
+
+bool Exportlauf::kanalUndProgramm(qint32 mpId) {
+    static const QString sql =
+        QStringLiteral("SELECT ") + spalten(Kanalfelder()) + QStringLiteral(", ") +
+        spalten(Programmfelder()) +
+        QStringLiteral(" FROM MP_DFU AS D INNER JOIN Sensoren AS S ON S.ID = D.VL_ID "
+                       "INNER JOIN VL_PGM AS P ON P.VL_ID = D.VL_ID WHERE D.MP_ID = ?");
+    GemerkteAnweisung q(dbMain(), sql);
+    if (!q.ausfuehren({mpId}))
+        return fehlschlag(q.query());
+    const int kanal = int(Kanalfelder().size());
+    while (q->next()) {
+        const auto k = zeilenwerte(q.query(), 0, Kanalfelder().size());
+        const auto p = zeilenwerte(q.query(), kanal, Programmfelder().size());
+        satz(kKanalMarke, Datenzeile(Kanalfelder(), k.data()));
+        satz(kProgrammMarke, Datenzeile(Programmfelder(), p.data()));
+    }
+    return !q->lastError().isValid() || fehlschlag(q.query());
+}
+
+bool Exportlauf::grenzen(qint32 mpId) {
+    static const QString sql =
+        QStringLiteral("SELECT ") + spalten(Grenzfelder()) +
+        QStringLiteral(" FROM MP_GRENZ AS G INNER JOIN MP_DFU AS D ON D.MP_ID = G.MP_ID "
+                       "LEFT JOIN Sensoren AS S ON S.ID = D.VL_ID WHERE G.MP_ID = ?");
+    GemerkteAnweisung q(dbMain(), sql);
+    if (!q.ausfuehren({mpId}))
+        return fehlschlag(q.query());
+    while (q->next()) {
+        const auto g = zeilenwerte(q.query(), 0, Grenzfelder().size());
+        satz(kGrenzMarke, Datenzeile(Grenzfelder(), g.data()));
+    }
+    return !q->lastError().isValid() || fehlschlag(q.query());
+}
+
+// The value query of the run: the kinds switched on, and with the only-new
+// option the values not yet marked.
+QString wertabfrage(const Bereichsexportoptionen &o) {
+    QString sql = QStringLiteral("SELECT W.ID, W.MessreiheID, ") + spalten(Wertfelder()) +
+                  QStringLiteral(" FROM MP_MW AS W WHERE W.MP_ID = ? AND W.Datum >= ? "
+                                 "AND W.Datum < ? AND W.Messtyp ");
+    if (o.fernwerte && o.messreihen)
+        sql += QStringLiteral("IN (1, 2)");
+    else
+        sql += o.fernwerte ? QStringLiteral("= 2") : QStringLiteral("= 1");
+    if (o.nurNeue && DbSpalten.bDBHat_IsExported)
+        sql += QStringLiteral(" AND (W.IsExported = 0 OR W.IsExported IS NULL)");
+    return sql + QStringLiteral(" ORDER BY W.Messtyp, W.Datum DESC");
+}
+
+bool Exportlauf::werte(qint32 mpId) {
+    if (!m_o.fernwerte && !m_o.messreihen)
+        return true;
+    const QDate von = std::min(m_o.von, m_o.bis);
+    const QDate bis = std::max(m_o.von, m_o.bis);
+    GemerkteAnweisung q(dbMain(), wertabfrage(m_o));
+    if (!q.ausfuehren({mpId, von.toString(QStringLiteral("yyyy-MM-dd")),
+                       bis.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}))
+        return fehlschlag(q.query());
+    const size_t n = Wertfelder().size();
+    std::vector<QVariant> w(n);
+    while (q->next()) {
+        for (size_t i = 0; i < n; ++i)
+            w[i] = q->value(2 + int(i));
+        QString zeile = Datenzeile(Wertfelder(), w.data());
+        if (w[kMesstypFeld].toInt() == 2) {
+            satz(kFernwertMarke, zeile);
+        } else {
+            const std::optional<Reihe> *r = reihe(q->value(1));
+            if (!r)
+                return false;
+            if (*r)
+                zeile += QLatin1Char(';') + (*r)->felder;
+            satz(kReihenwertMarke, zeile);
+            satz(kReihenQmMarke, *r ? (*r)->qmInfo : QString());
+        }
+        m_geschrieben.push_back(q->value(0).toLongLong());
+    }
+    return !q->lastError().isValid() || fehlschlag(q.query());
+}
+
+// The series `id` (read once a run); none when the value has none or its row
+// is missing; null when it cannot be read.
+const std::optional<Reihe> *Exportlauf::reihe(const QVariant &id) {
+    static const std::optional<Reihe> keine;
+    if (id.isNull())
+        return &keine;
+    const qint32 key = id.toInt();
+    auto it = m_reihen.constFind(key);
+    if (it != m_reihen.constEnd())
+        return &it.value();
+    static const QString sql = QStringLiteral("SELECT ") + spalten(Reihenfelder()) +
+                               QStringLiteral(", R.QMInfo FROM Messreihen AS R WHERE R.ID = ?");
+    GemerkteAnweisung q(dbMain(), sql);
+    if (!q.ausfuehren({key})) {
+        fehlschlag(q.query());
+        return nullptr;
+    }
+    std::optional<Reihe> r;
+    if (q->next()) {
+        const auto w = zeilenwerte(q.query(), 0, Reihenfelder().size());
+        r = Reihe{Datenzeile(Reihenfelder(), w.data()), Einzelzeile(q->value(3))};
+    } else if (q->lastError().isValid()) {
+        fehlschlag(q.query());
+        return nullptr;
+    }
+    return &m_reihen.insert(key, r).value();
+}
+
+void melde(const QString &text) {
+    platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitel);
+}
+
+// Marks the values `ids` as exported, all or none.
+bool markiere(const std::vector<qint64> &ids, QString *fehler) {
+    DbTransaktion t(dbMain());
+    NativeAnweisung u(dbMain(), QStringLiteral("UPDATE MP_MW SET IsExported = -1 WHERE ID = ?"));
+    bool ok = t.ok() && u.ok();
+    for (size_t i = 0; ok && i < ids.size(); ++i) {
+        sqlite3_bind_int64(u.stmt(), 1, ids[i]);
+        ok = u.ausfuehren();
+    }
+    if (ok && t.commit())
+        return true;
+    *fehler = u.ok() ? QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(u.stmt())))
+                     : QStringLiteral("Die Anweisung kann nicht vorbereitet werden.");
+    return false;
+}
+
+}  // namespace
+
+bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
+                            const Bereichsexportoptionen &optionen) {
+    const Importsperre sperre;
+    const Sanduhr sanduhr;
+    const QString anzeige = QDir::toNativeSeparators(pfad);
+    Zeilenschreiber s(pfad);
+    if (!s.oeffnen()) {
+        melde(Schreibfehler(anzeige, s.fehler()));
+        return false;
+    }
+    Exportlauf lauf(s, optionen);
+    if (!lauf.schreiben(bereichId)) {
+        // The temporary file goes with the writer; the file before stays.
+        melde(Schreibfehler(anzeige, lauf.fehler()));
+        return false;
+    }
+    if (!s.abschliessen()) {
+        melde(Schreibfehler(anzeige, s.fehler()));
+        return false;
+    }
+    qCInfo(lcExchange) << "area file written:" << pfad << lauf.geschrieben().size() << "values";
+    QString fehler;
+    if (DbSpalten.bDBHat_IsExported && !lauf.geschrieben().empty() &&
+        !markiere(lauf.geschrieben(), &fehler))
+        melde(QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben, die Messwerte darin können "
+                             "aber nicht als exportiert vermerkt werden:\r\n%2\r\n\r\n"
+                             "Sie werden beim nächsten Export wieder angeboten.")
+                  .arg(anzeige, fehler));
+    return true;
+}
+
+}  // namespace exchange
