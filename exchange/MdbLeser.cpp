@@ -20,6 +20,10 @@ QString grund(int status, const QString &tabelle, const QString &stderrText) {
     case 4:
         return QStringLiteral("Der Tabelle %1 fehlt die Spalte %2.")
             .arg(tabelle, stderrText.trimmed().left(64));
+    case 6:
+        return QStringLiteral("Die Tabelle %1 ist unvollständig; die Datei ist vermutlich "
+                              "beschädigt.")
+            .arg(tabelle);
     default:
         return QStringLiteral("Das Leseprogramm hat mit dem Fehler %1 geendet.").arg(status);
     }

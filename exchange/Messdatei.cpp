@@ -13,20 +13,10 @@ namespace exchange {
 
 namespace {
 
-// Field `n` (from 1) of a split line; empty beyond its end.
-QString feld(const QStringList &felder, int n) {
-    return n <= felder.size() ? felder.at(n - 1) : QString();
-}
-
 std::optional<double> geteilt(const std::optional<double> &wert, double durch) {
     if (!wert)
         return std::nullopt;
     return *wert / durch;
-}
-
-// A value in plain notation, or an empty field.
-QString text(const std::optional<double> &wert, double mal = 1.0) {
-    return wert ? Zahltext(*wert * mal) : QString();
 }
 
 // Field 5 and 6: missing above 90000; in "V3.2" -10000 marks a missing value.
@@ -70,14 +60,6 @@ void kombiniere(const std::optional<double> &differenz, const std::optional<doub
     }
 }
 
-// Field 10 and 11 as written: on - off, a missing on-value counting as 0; the
-// on-value alone when there is no off-value; empty when both are missing.
-QString differenz(const std::optional<double> &ein, const std::optional<double> &aus, double mal) {
-    if (aus)
-        return Zahltext(ein.value_or(0.0) * mal - *aus * mal);
-    return text(ein, mal);
-}
-
 QString rohrwiderstand(const std::optional<double> &rrohr) {
     if (!rrohr)
         return QString();
@@ -90,7 +72,17 @@ QString rohrwiderstand(const std::optional<double> &rrohr) {
     return s;
 }
 
-QString sectionText(const std::optional<double> &s) {
+}  // namespace
+
+// Field 10 and 11 as written: on - off, a missing on-value counting as 0; the
+// on-value alone when there is no off-value; empty when both are missing.
+QString Differenztext(const std::optional<double> &ein, const std::optional<double> &aus, double mal) {
+    if (aus)
+        return Zahltext(ein.value_or(0.0) * mal - *aus * mal);
+    return Zahlfeld(ein, mal);
+}
+
+QString Sectiontext(const std::optional<double> &s) {
     if (!s)
         return QString();
     if (*s == 1.0)
@@ -101,8 +93,6 @@ QString sectionText(const std::optional<double> &s) {
         return QStringLiteral("N");
     return Zahltext(*s);
 }
-
-}  // namespace
 
 Messdateiversion Lies_Messdateiversion(const QString &zeile) {
     static const QString bekannte[] = {QStringLiteral("V3.1"), QStringLiteral("V3.2"),
@@ -135,15 +125,22 @@ std::optional<double> Lies_Schutzkriterium(const QString &zeile6) {
     return std::fabs(*wert);
 }
 
+double Lies_Kurzkriterium(const QString &zeile) {
+    return std::fabs(Zahlpraefix(zeile.left(4)).value_or(0.0));
+}
+
 QString Schutzkriteriumzeile(const std::optional<double> &skrit) {
-    return QStringLiteral("-") + text(skrit) + QStringLiteral(" mV");
+    return QStringLiteral("-") + Zahlfeld(skrit) + QStringLiteral(" mV");
 }
 
 QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute) {
     const QString t = zeile4.trimmed();
     if (t.isEmpty())
         return heute;
-    const auto zahl = [](const QString &s) { return int(Zahlpraefix(s).value_or(0.0)); };
+    const auto zahl = [](const QString &s) {
+        const double w = std::nearbyint(Zahlpraefix(s).value_or(0.0));
+        return std::fabs(w) < 1e9 ? int(w) : 0;
+    };
     QString jahrText = t.right(4);
     const int punkt = jahrText.indexOf(QLatin1Char('.'));
     if (punkt >= 0)
@@ -187,31 +184,31 @@ Messdateipunkt Lies_Punktzeile(const QString &zeile, Messdateiversion v) {
     const bool ab33 = v >= Messdateiversion::V33;
     const double stromTeiler = v == Messdateiversion::V35 ? 1000.0 : 100.0;
     Messdateipunkt p;
-    p.nummer = feld(f, 1);
-    p.typ = Konvertiere_DOS2Win(feld(f, 2)).trimmed();
-    p.meter = feld(f, 3);
+    p.nummer = Feldtext(f, 1);
+    p.typ = Konvertiere_DOS2Win(Feldtext(f, 2)).trimmed();
+    p.meter = Feldtext(f, 3);
     p.meterWert = Zahlpraefix(p.meter);
-    p.ort = Konvertiere_DOS2Win(feld(f, 4));
-    p.kan1E = potential(feld(f, 5), v);
-    p.kan1A = potential(feld(f, 6), v);
-    p.kan2E = geteilt(Zahlpraefix(feld(f, 7)), 1000.0);
-    p.kan2A = geteilt(Zahlpraefix(feld(f, 8)), 1000.0);
-    p.res = geteilt(Zahlpraefix(feld(f, 9)), 100.0);
-    const QString f10 = feld(f, 10);
+    p.ort = Konvertiere_DOS2Win(Feldtext(f, 4));
+    p.kan1E = potential(Feldtext(f, 5), v);
+    p.kan1A = potential(Feldtext(f, 6), v);
+    p.kan2E = geteilt(Zahlpraefix(Feldtext(f, 7)), 1000.0);
+    p.kan2A = geteilt(Zahlpraefix(Feldtext(f, 8)), 1000.0);
+    p.res = geteilt(Zahlpraefix(Feldtext(f, 9)), 100.0);
+    const QString f10 = Feldtext(f, 10);
     const std::optional<double> stromD =
         v == Messdateiversion::V32 && f10 == QLatin1String("1000000")
             ? std::nullopt
             : geteilt(Zahlpraefix(f10), stromTeiler);
-    const std::optional<double> mikD = Zahlpraefix(feld(f, 11));
-    p.rrohr = geteilt(Zahlpraefix(feld(f, 12)), v == Messdateiversion::V31 ? 100.0 : 1.0);
-    p.dn = Zahlpraefix(feld(f, 13));
-    p.kan1AC = geteilt(Zahlpraefix(feld(f, 14)), 1000.0);
-    p.section = section(feld(f, 15));
-    p.kommentar = Konvertiere_DOS2Win(feld(f, 17));
-    p.qm = Zahlpraefix(feld(f, 19)).value_or(0.0);
+    const std::optional<double> mikD = Zahlpraefix(Feldtext(f, 11));
+    p.rrohr = geteilt(Zahlpraefix(Feldtext(f, 12)), v == Messdateiversion::V31 ? 100.0 : 1.0);
+    p.dn = Zahlpraefix(Feldtext(f, 13));
+    p.kan1AC = geteilt(Zahlpraefix(Feldtext(f, 14)), 1000.0);
+    p.section = section(Feldtext(f, 15));
+    p.kommentar = Konvertiere_DOS2Win(Feldtext(f, 17));
+    p.qm = Zahlpraefix(Feldtext(f, 19)).value_or(0.0);
     if (ab33) {
-        kombiniere(stromD, geteilt(Zahlpraefix(feld(f, 20)), stromTeiler), &p.stromE, &p.stromA);
-        kombiniere(mikD, Zahlpraefix(feld(f, 21)), &p.mikE, &p.mikA);
+        kombiniere(stromD, geteilt(Zahlpraefix(Feldtext(f, 20)), stromTeiler), &p.stromE, &p.stromA);
+        kombiniere(mikD, Zahlpraefix(Feldtext(f, 21)), &p.mikE, &p.mikA);
     } else {
         // The first versions carry the on-values; their off-values are 0.
         p.stromE = stromD;
@@ -220,21 +217,21 @@ Messdateipunkt Lies_Punktzeile(const QString &zeile, Messdateiversion v) {
         p.mikA = mikD ? std::optional<double>(0.0) : std::nullopt;
     }
     if (v >= Messdateiversion::V34 && v <= Messdateiversion::V35)
-        p.prioritaet = Zahlpraefix(feld(f, 22));
+        p.prioritaet = Zahlpraefix(Feldtext(f, 22));
     return p;
 }
 
 QString Schreibe_Punktzeile(const Messdateiwerte &w) {
     QStringList f;
     f.reserve(22);
-    f << w.nummer << Konvertiere_Win2DOS(w.typ).trimmed() << text(w.meter)
-      << Bereinige_Ort(Konvertiere_Win2DOS(w.ort)) << text(w.kan1E, 1000.0)
-      << text(w.kan1A, 1000.0) << text(w.kan2E, 1000.0) << text(w.kan2A, 1000.0)
+    f << w.nummer << Konvertiere_Win2DOS(w.typ).trimmed() << Zahlfeld(w.meter)
+      << Bereinige_Ort(Konvertiere_Win2DOS(w.ort)) << Zahlfeld(w.kan1E, 1000.0)
+      << Zahlfeld(w.kan1A, 1000.0) << Zahlfeld(w.kan2E, 1000.0) << Zahlfeld(w.kan2A, 1000.0)
       << (w.res ? Zahltext(std::nearbyint(*w.res * 100.0)) : QString())
-      << differenz(w.stromE, w.stromA, 100.0) << differenz(w.mikE, w.mikA, 1.0)
-      << rohrwiderstand(w.rrohr) << text(w.dn) << text(w.kan1AC, 1000.0)
-      << sectionText(w.section) << QString() << Bereinige_Ort(Konvertiere_Win2DOS(w.kommentar))
-      << QString() << w.qm << text(w.stromA, 100.0) << text(w.mikA) << text(w.prioritaet);
+      << Differenztext(w.stromE, w.stromA, 100.0) << Differenztext(w.mikE, w.mikA, 1.0)
+      << rohrwiderstand(w.rrohr) << Zahlfeld(w.dn) << Zahlfeld(w.kan1AC, 1000.0)
+      << Sectiontext(w.section) << QString() << Bereinige_Ort(Konvertiere_Win2DOS(w.kommentar))
+      << QString() << w.qm << Zahlfeld(w.stromA, 100.0) << Zahlfeld(w.mikA) << Zahlfeld(w.prioritaet);
     return f.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 

@@ -49,11 +49,16 @@ Kommentarteile Teile_Kommentar(const QString &kommentar);
 // number at the start of the line ("-1200 mV" gives 1200); nothing when the
 // line is empty.
 std::optional<double> Lies_Schutzkriterium(const QString &zeile6);
+// The criterion of the mask and tank headers: the absolute value of the
+// number in the line's first four characters ("-1200 mV" gives 120); 0 when
+// there is none.
+double Lies_Kurzkriterium(const QString &zeile);
 // Header line 6 for criterion `skrit` (empty: a lone minus sign).
 QString Schutzkriteriumzeile(const std::optional<double> &skrit);
 
 // The series date header line 4 proposes: day in characters 1-2, month in
-// 4-5, year the last four characters or what follows a "." in them; two-digit
+// 4-5, year the last four characters or what follows a "." in them, each
+// rounded to a whole number (".6" is month 1); two-digit
 // years 0-29 are 2000-2029, 30-99 1930-1999. An empty line proposes `heute`;
 // numbers out of range carry over as a calendar does.
 QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute);
@@ -96,6 +101,15 @@ struct Messdateiwerte {
     std::optional<double> res, stromE, stromA, mikE, mikA;
 };
 QString Schreibe_Punktzeile(const Messdateiwerte &w);
+
+// A difference of an on-value and an off-value as written, times `mal`:
+// on - off, a missing on-value counting as 0; the on-value alone when there
+// is no off-value; empty when both are missing.
+QString Differenztext(const std::optional<double> &ein, const std::optional<double> &aus,
+                      double mal);
+// A section as written: 1 "U", 2 "S", 3 "N", any other value as it stands,
+// empty when missing.
+QString Sectiontext(const std::optional<double> &section);
 
 // The pre-scan's verdict on the metre fields of a file's point lines:
 // 1 some line has none, 2 all have one and no step between neighbours

@@ -1,6 +1,5 @@
 #include "exchange/Messdateiexport.h"
 
-#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -10,6 +9,7 @@
 
 #include "exchange/Codepage.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/Exportlauf.h"
 #include "exchange/Messdatei.h"
 #include "exchange/Zeilen.h"
 #include "platform/ui/Ui.h"
@@ -19,35 +19,6 @@
 namespace exchange {
 
 namespace {
-
-std::optional<double> zahl(const QVariant &v) {
-    if (v.isNull())
-        return std::nullopt;
-    return v.toDouble();
-}
-
-struct Objektkopf {
-    bool gefunden = false;
-    QString kommentar;
-    std::optional<double> skrit;
-    int sortCrit = 0;
-};
-
-Objektkopf leseObjekt(qint32 objektId) {
-    Objektkopf o;
-    QSqlQuery q(dbMain());
-    if (SqlAusfuehren(q,
-                      QStringLiteral("SELECT Kommentar, Skrit, SortCrit FROM Schutzobjekte "
-                                     "WHERE ID = ?"),
-                      {objektId}) &&
-        q.next()) {
-        o.gefunden = true;
-        o.kommentar = q.value(0).toString();
-        o.skrit = zahl(q.value(1));
-        o.sortCrit = q.value(2).toInt();
-    }
-    return o;
-}
 
 QString leseQmInfo(qint32 messreiheId) {
     QSqlQuery q(dbMain());
@@ -87,13 +58,7 @@ QString auswahl(Messdateiinhalt inhalt, int prioritaet, int sortCrit, QVariantLi
     case Messdateiinhalt::Leerformular: break;
     }
     *werte = {objektId};
-    QString filter;
-    if (prioritaet >= 1 && prioritaet <= 3) {
-        filter = QStringLiteral(" AND Priority >= ?");
-        werte->append(prioritaet);
-    } else if (prioritaet == 4) {
-        filter = QStringLiteral(" AND (Priority <> 3 OR Priority IS NULL)");
-    }
+    const QString filter = Prioritaetsfilter(prioritaet, QStringLiteral("Messpunkte"), werte);
     return QStringLiteral("SELECT Nummer, Typ, Meter, Ort, Section, DN, Priority, RRohr, "
                           "Kommentar FROM Messpunkte WHERE SO_ID = ?") +
            filter + QLatin1Char(' ') + Sortierklausel(sortCrit, QStringLiteral("Messpunkte"));
@@ -103,27 +68,27 @@ Messdateiwerte zeilenwerte(const QSqlQuery &q, Messdateiinhalt inhalt) {
     Messdateiwerte w;
     w.nummer = q.value(0).toString();
     w.typ = q.value(1).toString();
-    w.meter = zahl(q.value(2));
+    w.meter = Zahlwert(q.value(2));
     w.ort = q.value(3).toString();
-    w.section = zahl(q.value(4));
-    w.dn = zahl(q.value(5));
-    w.prioritaet = zahl(q.value(6));
+    w.section = Zahlwert(q.value(4));
+    w.dn = Zahlwert(q.value(5));
+    w.prioritaet = Zahlwert(q.value(6));
     if (inhalt == Messdateiinhalt::Leerformular) {
-        w.rrohr = zahl(q.value(7));
+        w.rrohr = Zahlwert(q.value(7));
         w.kommentar = q.value(8).toString();
         return w;
     }
-    w.kan1E = zahl(q.value(7));
-    w.kan1A = zahl(q.value(8));
-    w.kan2E = zahl(q.value(9));
-    w.kan2A = zahl(q.value(10));
-    w.kan1AC = zahl(q.value(11));
-    w.stromE = zahl(q.value(12));
-    w.stromA = zahl(q.value(13));
-    w.mikE = zahl(q.value(14));
-    w.mikA = zahl(q.value(15));
-    w.rrohr = zahl(q.value(16));
-    w.res = zahl(q.value(17));
+    w.kan1E = Zahlwert(q.value(7));
+    w.kan1A = Zahlwert(q.value(8));
+    w.kan2E = Zahlwert(q.value(9));
+    w.kan2A = Zahlwert(q.value(10));
+    w.kan1AC = Zahlwert(q.value(11));
+    w.stromE = Zahlwert(q.value(12));
+    w.stromA = Zahlwert(q.value(13));
+    w.mikE = Zahlwert(q.value(14));
+    w.mikA = Zahlwert(q.value(15));
+    w.rrohr = Zahlwert(q.value(16));
+    w.res = Zahlwert(q.value(17));
     w.kommentar = q.value(18).toString();
     w.qm = q.value(19).toString();
     return w;
@@ -146,10 +111,7 @@ void schreibeKopf(Zeilenschreiber &s, const Objektkopf &o, const QString &datum,
 }
 
 bool melde(const QString &pfad, const QString &grund) {
-    platform::ui().msgBox(Schreibfehler(QDir::toNativeSeparators(pfad), grund),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                          QStringLiteral("Messdatei-Export"));
-    return false;
+    return Melde_Schreibfehler(pfad, grund, QStringLiteral("Messdatei-Export"));
 }
 
 }  // namespace
@@ -160,7 +122,7 @@ bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum
     Zeilenschreiber s(pfad);
     if (!s.oeffnen())
         return melde(pfad, s.fehler());
-    const Objektkopf objekt = leseObjekt(objektId);
+    const Objektkopf objekt = Lies_Objektkopf(objektId);
     schreibeKopf(s, objekt, datum, titel, leseQmInfo(messreiheId));
 
     QVariantList werte;

@@ -2,30 +2,21 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <algorithm>
-#include <climits>
 #include <optional>
 
 #include "exchange/Codepage.h"
-#include "exchange/Einfuegung.h"
-#include "exchange/ExchangeLog.h"
+#include "exchange/Importlauf.h"
 #include "exchange/Messdatei.h"
-#include "exchange/Typenliste.h"
 #include "exchange/Zeilen.h"
 #include "platform/Progress.h"
-#include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/Importsperre.h"
 #include "sitedb/Lookups.h"
-#include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/MesspunktSuche.h"
 #include "sitedb/Typen.h"
@@ -35,17 +26,9 @@ namespace exchange {
 
 namespace {
 
-const QString kTitel = QStringLiteral("Messdaten importieren");
 const QString kFortschritt = QStringLiteral("Messdaten importieren ...");
-const QString kDbZeit = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-// Least time between two progress updates.
-constexpr qint64 kFortschrittMs = 100;
 
 QVariant wert(const std::optional<double> &v) {
-    return v ? QVariant(*v) : QVariant();
-}
-
-QVariant wert(const std::optional<int> &v) {
     return v ? QVariant(*v) : QVariant();
 }
 
@@ -53,37 +36,11 @@ QVariant text(const QString &s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
-// The progress of a run over a file: set up for its length, advanced with
-// the bytes read, at most every 100 ms, with pending events let run.
-class Fortschritt {
-public:
-    explicit Fortschritt(qint64 groesse) {
-        platform::Progress &p = platform::progress();
-        p.setText(kFortschritt);
-        p.setRange(0, int(std::min<qint64>(groesse / 10 + 1, INT_MAX)));
-        p.setValue(0);
-        m_uhr.start();
-    }
-    void weiter(qint64 gelesen) {
-        if (m_uhr.elapsed() < kFortschrittMs)
-            return;
-        m_uhr.restart();
-        platform::progress().setValue(int(std::min<qint64>(gelesen / 10, INT_MAX)));
-        platform::pumpEvents();
-    }
-
-private:
-    QElapsedTimer m_uhr;
-};
+const Importart kArt{QStringLiteral("Messdatei-Import"), QStringLiteral("Die Messdatei"),
+                     "measurement file"};
 
 bool oeffne(QFile &datei) {
-    if (datei.open(QIODevice::ReadOnly))
-        return true;
-    platform::ui().msgBox(Lesefehler(QDir::toNativeSeparators(datei.fileName()),
-                                     datei.errorString()),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                          QStringLiteral("Messdatei-Import"));
-    return false;
+    return Oeffne_Importdatei(datei, kArt.titel);
 }
 
 // Shows the message of a refused version line; false for such a line.
@@ -95,12 +52,6 @@ bool versionGilt(Messdateiversion v) {
     return v != Messdateiversion::Neuer && v != Messdateiversion::Ungueltig;
 }
 
-enum class Schritt {
-    Weiter,
-    Abbruch,  // the user cancelled: nothing is kept
-    Fehler    // the database refused: nothing is kept, the user is told
-};
-
 // One import run: the header lines, the new series and the choices the user
 // made so far.
 class Importlauf {
@@ -109,14 +60,12 @@ public:
         : m_pfad(pfad), m_objekt(objektId), m_meterCode(meterCode) {}
 
     Schritt lesen(Zeilenleser &leser, Fortschritt &fortschritt);
-    bool hatMeter() const { return m_hatMeter; }
     QString dbFehler() const { return m_dbFehler; }
 
 private:
     Schritt zeile(int n, const QString &zeile);
     Schritt frageDatum();
     Schritt frageTitel();
-    Schritt legeReiheAn(const QString &titel);
     Schritt fuelleObjekt();
     Schritt punktzeile(const QString &zeile);
     Schritt findeOderLegeAn(const Messdateipunkt &p, const QString &typ, qint32 *id, bool *neu);
@@ -136,9 +85,7 @@ private:
     qint32 m_sortIndex = 0;
     bool m_hatMeter = false;
     QString m_dbFehler;
-    Einfuegung m_punktNeu{QStringLiteral(
-        "INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter, DN, Section, RRohr, Ort, "
-        "SortIndex, Priority) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
+    Einfuegung m_punktNeu{kPunktEinfuegen};
     Einfuegung m_wertNeu{QStringLiteral(
         "INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, Kan1E, Kan1A, Kan1AC, Kan2E, "
         "Kan2A, StromE, StromA, MikE, MikA, Res, RRohr, Kommentar, QM) "
@@ -186,87 +133,21 @@ Schritt Importlauf::zeile(int n, const QString &text) {
 }
 
 Schritt Importlauf::frageDatum() {
-    platform::progress().hide();
-    for (;;) {
-        const QDate vorschlag = Lies_Datumsvorschlag(m_kopf[4], QDate::currentDate());
-        const QString antwort = platform::ui().inputBox(
-            QStringLiteral("Bitte geben Sie ein\rgültiges Datum für die Messreihe ein :"), kTitel,
-            Datum_Allgemein(QDateTime(vorschlag, QTime(0, 0))));
-        if (antwort.isEmpty())
-            return Schritt::Abbruch;
-        const QDateTime datum = Lies_Datum(antwort);
-        if (!datum.isValid())
-            continue;
-        QSqlQuery q(dbMain());
-        if (!SqlAusfuehren(q,
-                           QStringLiteral("SELECT 1 FROM Messpunkte "
-                                          "INNER JOIN MP_MW ON MP_MW.MP_ID = Messpunkte.ID "
-                                          "INNER JOIN Messreihen ON Messreihen.ID = MP_MW.MessreiheID "
-                                          "WHERE Messpunkte.SO_ID = ? AND Messreihen.Datum = ? "
-                                          "LIMIT 1"),
-                           {m_objekt, datum.toString(kDbZeit)})) {
-            m_dbFehler = q.lastError().text();
-            return Schritt::Fehler;
-        }
-        if (q.next()) {
-            Zeige_Meldung(meldung::MessreiheDoppelt, antwort);
-            continue;
-        }
-        m_datum = datum;
-        m_datumText = datum.toString(kDbZeit);
-        return Schritt::Weiter;
-    }
+    const Schritt s = Frage_Messreihendatum(m_objekt, m_kopf[4], &m_datum, &m_dbFehler);
+    m_datumText = m_datum.toString(kDbZeit);
+    return s;
 }
 
 Schritt Importlauf::frageTitel() {
     if (!m_datum.isValid())  // a file of fewer than four lines asked no date
         return Schritt::Abbruch;
-    const QString vorschlag = m_kopf[5].isEmpty() ? QStringLiteral("(unbenannt)") : m_kopf[5];
-    const QString antwort = platform::ui().inputBox(
-        QStringLiteral("Bitte geben Sie einen\rTitel für die Messreihe ein :"), kTitel, vorschlag);
-    if (antwort.isEmpty())
-        return Schritt::Abbruch;
-    const Schritt s = legeReiheAn(Trim_Rechts(antwort));
+    const Schritt s = Lege_Messreihe_an(m_datum, m_kopf[5], m_kopf[8], &m_reihe, &m_dbFehler);
     return s == Schritt::Weiter ? fuelleObjekt() : s;
 }
 
-Schritt Importlauf::legeReiheAn(const QString &titel) {
-    QSqlQuery q(dbMain());
-    const Schritt s = ausfuehren(
-        q, QStringLiteral("INSERT INTO Messreihen (Titel, Datum, QMInfo) VALUES (?, ?, ?)"),
-        {titel, m_datum.toString(kDbZeit), m_kopf[8]});
-    m_reihe = q.lastInsertId().toInt();
-    return s;
-}
-
 Schritt Importlauf::fuelleObjekt() {
-    QSqlQuery q(dbMain());
-    if (ausfuehren(q,
-                   QStringLiteral("SELECT Kommentar, Skrit, KartexFile FROM Schutzobjekte "
-                                  "WHERE ID = ?"),
-                   {m_objekt}) != Schritt::Weiter)
-        return Schritt::Fehler;
-    if (!q.next())
-        return Schritt::Weiter;
-    QVariant kommentar = q.value(0), skrit = q.value(1), kartex = q.value(2);
-    if (kommentar.toString().isEmpty())
-        kommentar = m_kopf[2] + QStringLiteral(", ") + m_kopf[3];
-    if (skrit.isNull())
-        skrit = wert(Lies_Schutzkriterium(m_kopf[6]));
-    if (kartex.toString().isEmpty()) {
-        // A name another object has already stays unused: file names are unique.
-        const QString name = Kartexname(m_pfad);
-        if (ausfuehren(q,
-                       QStringLiteral("SELECT 1 FROM Schutzobjekte WHERE KartexFile = ? "
-                                      "AND ID <> ?"),
-                       {name, m_objekt}) != Schritt::Weiter)
-            return Schritt::Fehler;
-        kartex = q.next() ? QVariant() : text(name);
-    }
-    return ausfuehren(q,
-                      QStringLiteral("UPDATE Schutzobjekte SET Kommentar = ?, Skrit = ?, "
-                                     "KartexFile = ? WHERE ID = ?"),
-                      {kommentar, skrit, kartex, m_objekt});
+    return Update_SchutzobjektKopf(m_objekt, m_pfad, m_kopf[2] + QStringLiteral(", ") + m_kopf[3],
+                                   Lies_Schutzkriterium(m_kopf[6]), &m_dbFehler);
 }
 
 Schritt Importlauf::punktzeile(const QString &zeile) {
@@ -300,16 +181,10 @@ Schritt Importlauf::findeOderLegeAn(const Messdateipunkt &p, const QString &typ,
     }
     if (*id != 0)
         return Schritt::Weiter;
-    if (!m_alleAnlegen) {
-        platform::progress().hide();
-        const int antwort = Zeige_Meldung(meldung::MessstelleFehlt, p.nummer);
-        if (antwort == platform::ID_CANCEL)
-            return Schritt::Abbruch;
-        platform::progress().show();
-        if (antwort != platform::ID_YES)
-            return Schritt::Weiter;  // this line is skipped
-        m_alleAnlegen = true;
-    }
+    bool anlegen = false;
+    const Schritt s = Frage_Punkt_anlegen(p.nummer, &m_alleAnlegen, &anlegen);
+    if (s != Schritt::Weiter || !anlegen)
+        return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << typ << p.meterWert << p.dn << p.section
                << p.rrohr << p.ort << qint64(m_sortIndex) << p.prioritaet;
     *id = qint32(m_punktNeu.ausfuehren(&m_dbFehler));
@@ -372,10 +247,7 @@ Schritt Importlauf::speichereWert(qint32 id, const Messdateipunkt &p) {
 }
 
 Schritt Importlauf::ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte) {
-    if (SqlAusfuehren(q, sql, werte))
-        return Schritt::Weiter;
-    m_dbFehler = q.lastError().text();
-    return Schritt::Fehler;
+    return Sql_Schritt(q, sql, werte, &m_dbFehler);
 }
 
 }  // namespace
@@ -384,7 +256,7 @@ int Pruefe_Messdatei(const QString &pfad) {
     QFile datei(pfad);
     if (!oeffne(datei))
         return 0;
-    Fortschritt fortschritt(datei.size());
+    Fortschritt fortschritt(datei.size(), kFortschritt);
     Zeilenleser leser(&datei);
     Meterpruefung meter;
     QString zeile;
@@ -401,8 +273,7 @@ int Pruefe_Messdatei(const QString &pfad) {
     }
     if (!leser.fehler().isEmpty()) {
         platform::ui().msgBox(Lesefehler(QDir::toNativeSeparators(pfad), leser.fehler()),
-                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                              QStringLiteral("Messdatei-Import"));
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION, kArt.titel);
         return 0;
     }
     if (n == 0) {  // not even a version line
@@ -418,23 +289,6 @@ namespace exchange {
 
 namespace {
 
-qint32 bereichVon(qint32 objektId) {
-    QSqlQuery q(dbMain());
-    if (SqlAusfuehren(q, QStringLiteral("SELECT E_ID FROM Schutzobjekte WHERE ID = ?"), {objektId}) &&
-        q.next())
-        return q.value(0).toInt();
-    return 0;
-}
-
-void meldeNichtGespeichert(const QString &pfad, const QString &grund) {
-    qCWarning(lcExchange) << "measurement file not imported:" << pfad << grund;
-    platform::ui().msgBox(QStringLiteral("Die Messdatei\r\n%1\r\nkann nicht importiert werden:"
-                                         "\r\n%2\r\n\r\nEs wurde nichts gespeichert.")
-                              .arg(QDir::toNativeSeparators(pfad), grund),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                          QStringLiteral("Messdatei-Import"));
-}
-
 void importiere(const QString &pfad, qint32 objektId) {
     const int meterCode = Pruefe_Messdatei(pfad);
     if (meterCode == 0)
@@ -442,45 +296,23 @@ void importiere(const QString &pfad, qint32 objektId) {
     QFile datei(pfad);
     if (!oeffne(datei))
         return;
-    Fortschritt fortschritt(datei.size());
-    Lade_TypenTxt(QFileInfo(pfad).absolutePath() + QLatin1Char('/') + kTypenDatei,
-                  bereichVon(objektId));
+    Fortschritt fortschritt(datei.size(), kFortschritt);
+    Lade_Typenliste_zu(pfad, objektId);
     mpSuchCache().leeren();
-
-    DbTransaktion t(dbMain());
-    if (!t.ok()) {
-        meldeNichtGespeichert(pfad, dbMain().lastError().text());
-        return;
-    }
-    Importlauf lauf(pfad, objektId, meterCode);
-    Zeilenleser leser(&datei);
-    const Schritt s = lauf.lesen(leser, fortschritt);
-    if (s == Schritt::Weiter && t.commit()) {
-        qCInfo(lcExchange) << "measurement file imported:" << pfad;
-        return;
-    }
-    t.rollback();
-    // Points created in the transaction are gone again.
-    mpSuchCache().leeren();
-    if (s == Schritt::Fehler)
-        meldeNichtGespeichert(pfad, lauf.dbFehler());
-    else if (s == Schritt::Weiter)
-        meldeNichtGespeichert(pfad, dbMain().lastError().text());
+    Importiere_in_Transaktion(pfad, kArt, [&](QString *fehler) {
+        Importlauf lauf(pfad, objektId, meterCode);
+        Zeilenleser leser(&datei);
+        const Schritt s = lauf.lesen(leser, fortschritt);
+        *fehler = lauf.dbFehler();
+        return s;
+    });
 }
 
 }  // namespace
 
 void Import_Messdatei(const QString &pfad, qint32 objektId) {
-    const Importsperre sperre;
-    MainServices *fenster = mainServices();
-    if (fenster)
-        fenster->setBusyCursor(true);
+    const Importrahmen rahmen;
     importiere(pfad, objektId);
-    if (fenster) {
-        fenster->refreshData();
-        fenster->setBusyCursor(false);
-    }
-    platform::progress().hide();
 }
 
 }  // namespace exchange

@@ -165,6 +165,14 @@ QString Zahltext(double wert, QChar trenner) {
     return s;
 }
 
+QString Zahlfeld(const std::optional<double> &wert, double mal) {
+    return wert ? Zahltext(*wert * mal) : QString();
+}
+
+QString Feldtext(const QStringList &felder, int n) {
+    return n <= felder.size() ? felder.at(n - 1) : QString();
+}
+
 QString Lesefehler(const QString &pfad, const QString &grund) {
     return QStringLiteral("Die Datei\r\n%1\r\nkann nicht gelesen werden:\r\n%2").arg(pfad, grund);
 }

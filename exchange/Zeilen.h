@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -70,6 +71,13 @@ std::optional<double> Zahlpraefix(const QString &feld);
 // (up to 15 significant digits), no grouping, the decimal separator of
 // QLocale() unless `trenner` is given.
 QString Zahltext(double wert, QChar trenner = QChar());
+
+// `wert` times `mal` as Zahltext() writes it, or an empty text for a missing
+// value.
+QString Zahlfeld(const std::optional<double> &wert, double mal = 1.0);
+
+// Field `n` (from 1) of a line split at ";"; empty beyond its end.
+QString Feldtext(const QStringList &felder, int n);
 
 // The messages for a file that cannot be read or written: the path and the
 // reason.

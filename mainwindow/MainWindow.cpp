@@ -519,6 +519,10 @@ void MainWindow::removeTreeNode(const QString &key) {
     m_tree->remove(key);
 }
 
+void MainWindow::clickSelectedNode() {
+    TreeView1_NodeClick(m_tree->currentItem());
+}
+
 void MainWindow::setTimerInterval(int ms) {
     m_timer.setInterval(ms);
 }
@@ -537,6 +541,10 @@ int MainWindow::programRevision() const {
 
 QComboBox *MainWindow::cboGrid() const {
     return qobject_cast<QComboBox *>(gridControl(views::GridControl::cboGrid));
+}
+
+bool MainWindow::isSeriesViewShown() const {
+    return viewFlags().bDruckGrafik;
 }
 
 ShownQuery MainWindow::shownQuery() const {

@@ -239,10 +239,12 @@ public:
     void fillPoints(int objectId, bool all) override;
     std::vector<TreeNodeInfo> treeChildren(const QString &key) const override;
     void removeTreeNode(const QString &key) override;
+    void clickSelectedNode() override;
     void setTimerInterval(int ms) override;
     void setTimerEnabled(bool on) override;
     int programRevision() const override;
     QComboBox *cboGrid() const override;
+    bool isSeriesViewShown() const override;
     ShownQuery shownQuery() const override;
 
     // --- GridHost ------------------------------------------------------------

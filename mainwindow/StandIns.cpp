@@ -2,6 +2,7 @@
 
 #include "exchange/ExchangeServices.h"
 #include "exchange/Fremdimportbefehl.h"
+#include "exchange/Kartexbefehle.h"
 #include "exchange/ui/BereichsexportDialog.h"
 #include "handheld/KartexTransfer.h"
 #include "handheld/HandheldServices.h"
@@ -27,8 +28,8 @@ void tell(const char *what) {
 
 class ExchangeStandIn : public ExchangeServices {
 public:
-    void Import_KartexDatei() override { tell("Der Import von Kartex-Dateien"); }
-    void Export_KartexDatei() override { tell("Der Export von Kartex-Dateien"); }
+    void Import_KartexDatei() override { ::Import_KartexDatei(); }
+    void Export_KartexDatei() override { ::Export_KartexDatei(); }
     void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
     void Export_Bereich() override { exchangeui::Export_Bereich(); }
     void Import_FremdDatenbank() override {

@@ -130,6 +130,7 @@ void Dlg_Pgmieren::bauRahmen() {
     bauSeiteRegistrierung(Picture1[4]);
     bauSeiteGSM(Picture1[5]);
     bauSeiteHandy(Picture1[6]);
+    bauSeiteService(Picture1[7]);
     lblOfficeInfo = label("Alle Einstellungen werden beim nächsten Sendevorgang direkt vom Sensor "
                           "geholt",
                           QStringLiteral("lblOfficeInfo"));
@@ -156,6 +157,7 @@ void Dlg_Pgmieren::verbinde() {
             &Dlg_Pgmieren::cboMesspunkt_Click);
     connect(chkOfficeInfo, &QCheckBox::toggled, this, &Dlg_Pgmieren::chkOfficeInfo_Click);
     connect(TabStrip1, &QTabBar::currentChanged, this, &Dlg_Pgmieren::TabStrip1_Click);
+    connect(btnOK, &QPushButton::clicked, this, &Dlg_Pgmieren::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &Dlg_Pgmieren::btnCancel_Click);
     connect(chkDX, &QCheckBox::toggled, this, &Dlg_Pgmieren::chkDX_Click);
     connect(cboMessMode, &QComboBox::currentIndexChanged, this, &Dlg_Pgmieren::cboMessMode_Click);
@@ -218,6 +220,7 @@ void Dlg_Pgmieren::cboSensor_Click(int index) {
     Load_Registrierung();
     Load_GSM();
     Load_Handy();
+    Load_Service();
     if (!m_wahl.bereichName.isEmpty()) {
         Fill_Kontext();
     } else {

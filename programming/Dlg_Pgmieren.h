@@ -4,7 +4,8 @@
 // (sensor list, telephone, the area, object and point combos mirrored from
 // the main window's tree, the tab bar over the stacked pages, the
 // settings-report page) and the tabs of measuring ranges, measuring times,
-// radio times, relay cycling, registration, target and mobile numbers. A new
+// radio times, relay cycling, registration, target and mobile numbers, and
+// service; "Senden" queues the programming and records it. A new
 // dialog is built for every opening; while it exists MainFlags.bIsPgmDlg is
 // set, and every way of closing clears it.
 //
@@ -19,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "programming/Sendung.h"
 #include "programming/records/Nummern.h"
 #include "programming/records/Registrierung.h"
 #include "programming/records/Takt.h"
@@ -171,6 +173,22 @@ public:
     QLabel *lblMobil[5];
     QComboBox *cboGSMMobil[5];
 
+    // Tab 8: service.
+    QGroupBox *fraService;
+    QCheckBox *chkServiceUpdate;
+    QCheckBox *chkServiceBatt;
+    QLabel *lblServiceUpdate[3];  // "CPU :", "RAM :", "Update :"
+    QLineEdit *txtServiceCpu;
+    QLineEdit *txtServiceRam;
+    QLineEdit *txtServiceUpdate;
+    QLabel *lblServiceUpdateText;
+    QLabel *lblServiceBatt[2];
+    QLineEdit *txtServiceBattDate;
+    QLineEdit *txtServiceBattPwr;
+
+    // What "Senden" reads of the tabs.
+    programmierung::SendeWahl sendeWahl() const;
+
     void done(int r) override;
 
 private:
@@ -190,6 +208,7 @@ private:
     QGroupBox *bauRegRate();
     void bauSeiteGSM(QWidget *page);
     void bauSeiteHandy(QWidget *page);
+    void bauSeiteService(QWidget *page);
     void verbindeTaktReg();
     void verbindeNummern();
     void verbinde();
@@ -203,6 +222,7 @@ private:
     void Fill_Messpunkte();
     void cboMesspunkt_Click(int index);
     void chkOfficeInfo_Click();
+    void btnOK_Click();
     void TabStrip1_Click();
     void btnCancel_Click();
     // Hands the sensor shown to the program's current selection.
@@ -219,6 +239,8 @@ private:
                         int diff);
     void Load_GSM();
     void Load_Handy();
+    void Load_Service();
+    void zeigeFirmware(const QString &software);
 
     // Click handling of the tabs.
     void chkDX_Click();
@@ -238,6 +260,12 @@ private:
     void cboGSMZiel_Click(int index);
     void chkMobilEnabled_Click();
     void optMobil_Click(int index);
+    void chkServiceUpdate_Click();
+    // The builders' inputs as the tabs show them.
+    programmierung::ZeitenEingabe zeitenEingabe() const;
+    programmierung::RegEingabe regEingabe() const;
+    programmierung::ZielEingabe zielEingabe() const;
+    programmierung::MobilEingabe mobilEingabe() const;
     // A number chosen: "Senden" takes the focus when it can be pressed.
     void fokusAufSenden();
 

@@ -2,6 +2,7 @@
 // What the programming dialog reads of the site database and how it hands
 // the sensor shown to the program's current selection. Every value is bound;
 // a failing query is logged by the data layer and reads as "nothing found".
+#include <QDate>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,14 @@ SensorAmPunkt sensorAmPunkt(qint32 mpId);
 
 // The VL_PGM row of the sensor, nothing when it has none.
 std::optional<QSqlRecord> programmierung(qint32 sensorId);
+
+// What the service tab shows of the sensor's row: its software text and
+// the date of its last battery change (invalid when none is stored).
+struct ServiceDaten {
+    QString software;
+    QDate battNew;
+};
+std::optional<ServiceDaten> serviceDaten(qint32 sensorId);
 
 // The phone book as the number lists offer it: "Nummer, Kommentar" per row
 // (Null fields as empty texts), ordered by Kommentar in German text order.

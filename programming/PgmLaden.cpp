@@ -122,7 +122,7 @@ void Dlg_Pgmieren::cboMessMode_Click() {
         cboMesszeit[i]->setVisible(i < n);
 }
 
-QString Dlg_Pgmieren::Kombiniere_Zeiten() {
+programmierung::ZeitenEingabe Dlg_Pgmieren::zeitenEingabe() const {
     programmierung::ZeitenEingabe e;
     e.messMode = cboMessMode->currentText();
     e.funkMode = cboFunkMode->currentText();
@@ -130,7 +130,11 @@ QString Dlg_Pgmieren::Kombiniere_Zeiten() {
         e.messzeiten << cboMesszeit[i]->currentText();
         e.funkzeiten << cboFunk[i]->currentText();
     }
-    m_zeiten = programmierung::Kombiniere_Zeiten(e);
+    return e;
+}
+
+QString Dlg_Pgmieren::Kombiniere_Zeiten() {
+    m_zeiten = programmierung::Kombiniere_Zeiten(zeitenEingabe());
     return m_zeiten.saetze;
 }
 

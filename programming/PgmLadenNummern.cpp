@@ -148,7 +148,7 @@ void Dlg_Pgmieren::cboGSMZiel_Click(int index) {
     }
 }
 
-QString Dlg_Pgmieren::Kombiniere_GSMNummern() {
+programmierung::ZielEingabe Dlg_Pgmieren::zielEingabe() const {
     programmierung::ZielEingabe e;
     e.service = cboGSMCenter->currentText();
     for (size_t i = 0; i < 3; ++i)
@@ -156,7 +156,11 @@ QString Dlg_Pgmieren::Kombiniere_GSMNummern() {
     e.senden2 = chkGSM[0]->isChecked();
     e.senden3 = chkGSM[1]->isChecked();
     e.nurProgrammierte = chkGSMAll->isChecked();
-    m_ziele = programmierung::Kombiniere_GSMNummern(e);
+    return e;
+}
+
+QString Dlg_Pgmieren::Kombiniere_GSMNummern() {
+    m_ziele = programmierung::Kombiniere_GSMNummern(zielEingabe());
     return m_ziele.saetze;
 }
 
@@ -203,11 +207,15 @@ void Dlg_Pgmieren::optMobil_Click(int index) {
         w->setEnabled(index == 1);
 }
 
-QString Dlg_Pgmieren::Kombiniere_MobilNummern() {
+programmierung::MobilEingabe Dlg_Pgmieren::mobilEingabe() const {
     programmierung::MobilEingabe e;
     for (size_t i = 0; i < 4; ++i)
         e.mobil[i] = cboGSMMobil[i]->currentText();
     e.spezielle = optMobil[1]->isChecked();
-    m_mobile = programmierung::Kombiniere_MobilNummern(e);
+    return e;
+}
+
+QString Dlg_Pgmieren::Kombiniere_MobilNummern() {
+    m_mobile = programmierung::Kombiniere_MobilNummern(mobilEingabe());
     return m_mobile.saetze;
 }

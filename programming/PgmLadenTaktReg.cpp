@@ -281,7 +281,7 @@ void Dlg_Pgmieren::Berechne_Registrierung() {
     txtRegCurrent->setText(QString::number(a.mAh));
 }
 
-QString Dlg_Pgmieren::Kombiniere_Registrierung() {
+programmierung::RegEingabe Dlg_Pgmieren::regEingabe() const {
     programmierung::RegEingabe e;
     e.diff = txtRegDiff->text();
     e.startDatum = txtRegStart[0]->text();
@@ -290,6 +290,10 @@ QString Dlg_Pgmieren::Kombiniere_Registrierung() {
     e.endZeit = txtRegEnd[1]->text();
     e.rateOption = regRateOption();
     e.kanaele = regKanaele();
-    m_reg = programmierung::Kombiniere_Registrierung(e);
+    return e;
+}
+
+QString Dlg_Pgmieren::Kombiniere_Registrierung() {
+    m_reg = programmierung::Kombiniere_Registrierung(regEingabe());
     return m_reg.satz;
 }

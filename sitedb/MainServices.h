@@ -75,6 +75,8 @@ public:
     virtual void fillPoints(int objectId, bool all) = 0;
     // Removes the tree node with `key`; a missing key is ignored.
     virtual void removeTreeNode(const QString &key) = 0;
+    // Clicks the tree's selected node again, which rebuilds the current view.
+    virtual void clickSelectedNode() = 0;
     // The children of the node with `key`, first to last; empty when the
     // node is missing or has none. Reads the tree only.
     virtual std::vector<TreeNodeInfo> treeChildren(const QString &key) const = 0;
@@ -92,6 +94,8 @@ public:
     // data 0, then the object's series (text "<date>, <title>", item data the
     // series ID). Choosing an entry shows that series. May be null.
     virtual QComboBox *cboGrid() const = 0;
+    // Whether the measured-values view of an object is shown.
+    virtual bool isSeriesViewShown() const = 0;
 
     // --- reports ------------------------------------------------------------
     // The query of the table shown, its live values worked out for a run now;

@@ -97,6 +97,10 @@ void FakeMainServices::removeTreeNode(const QString &key) {
     note(QStringLiteral("removeTreeNode(%1)").arg(key));
 }
 
+void FakeMainServices::clickSelectedNode() {
+    note(QStringLiteral("clickSelectedNode()"));
+}
+
 void FakeMainServices::setTimerInterval(int ms) {
     note(QStringLiteral("setTimerInterval(%1)").arg(ms));
 }
@@ -117,6 +121,11 @@ void FakeMainServices::chkGrid2_Click() {
 QComboBox *FakeMainServices::cboGrid() const {
     note(QStringLiteral("cboGrid()"));
     return seriesCombo;
+}
+
+bool FakeMainServices::isSeriesViewShown() const {
+    note(QStringLiteral("isSeriesViewShown()"));
+    return seriesViewShown;
 }
 
 }  // namespace testsupport

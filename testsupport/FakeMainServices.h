@@ -27,6 +27,8 @@ public:
     bool forwardingDialogVisible = false;
     bool gridEditActive = false;
     int revision = 0;
+    // What isSeriesViewShown() answers.
+    bool seriesViewShown = false;
     // What cboGrid() returns (not owned).
     QComboBox *seriesCombo = nullptr;
     // What shownQuery() returns.
@@ -57,11 +59,13 @@ public:
     void fillObjects(int areaId, bool all) override;
     void fillPoints(int objectId, bool all) override;
     void removeTreeNode(const QString &key) override;
+    void clickSelectedNode() override;
     std::vector<TreeNodeInfo> treeChildren(const QString &key) const override;
     void setTimerInterval(int ms) override;
     void setTimerEnabled(bool on) override;
     int programRevision() const override;
     QComboBox *cboGrid() const override;
+    bool isSeriesViewShown() const override;
     ShownQuery shownQuery() const override { return query; }
     void chkGrid2_Click() override;
 

@@ -237,6 +237,7 @@ struct Lauf {
     QString ausgabe;
 };
 
+#ifdef CORVANE_E2E_RUNNER
 // Runs the program with modem type 1 and the arguments `extra` until it
 // ends, or, with `totNachMs` above 0, until that time has passed, when it is
 // killed (SIGKILL).
@@ -270,6 +271,8 @@ inline Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringLis
     l.ausgabe = QString::fromUtf8(p.readAll());
     return l;
 }
+
+#endif
 
 // What decoding the messages straight away gives: the rows and the forward
 // records queued for sending.

@@ -14,7 +14,9 @@
 //
 // Exit status: 0 all rows written; 1 wrong arguments; 2 the file is no
 // readable Access database; 3 the table is missing; 4 a column is missing
-// (its name on standard error); 5 the output could not be written.
+// (its name on standard error); 5 the output could not be written; 6 the
+// table holds fewer or more rows than its definition says (a damaged or
+// cut-off file: libmdb ends a table quietly at a page it cannot read).
 // glib first: mdbtools.h includes it inside its extern "C" block.
 #include <glib.h>
 #include <mdbtools.h>
@@ -28,20 +30,26 @@
 namespace {
 
 enum Ende { Gut = 0, Aufruf = 1, KeineDatenbank = 2, KeineTabelle = 3, KeineSpalte = 4,
-            Ausgabe = 5 };
+            Ausgabe = 5, Unvollstaendig = 6 };
 
-// The file starts like a Jet 3 or Jet 4 database or an ACCDB file.
+// The file starts like a Jet 3 or Jet 4 database or an ACCDB file and
+// holds whole pages (2 KB for Jet 3, 4 KB for the later versions).
 bool jetKopf(const char *pfad) {
     unsigned char kopf[32] = {};
     FILE *f = std::fopen(pfad, "rb");
     if (!f)
         return false;
     const size_t n = std::fread(kopf, 1, sizeof kopf, f);
+    const bool ende = std::fseek(f, 0, SEEK_END) == 0;
+    const long groesse = ende ? std::ftell(f) : -1;
     std::fclose(f);
     if (n < sizeof kopf || kopf[0] != 0 || kopf[1] != 1 || kopf[2] != 0 || kopf[3] != 0)
         return false;
-    return std::memcmp(kopf + 4, "Standard Jet DB", 16) == 0 ||
-           std::memcmp(kopf + 4, "Standard ACE DB", 16) == 0;
+    if (std::memcmp(kopf + 4, "Standard Jet DB", 16) != 0 &&
+        std::memcmp(kopf + 4, "Standard ACE DB", 16) != 0)
+        return false;
+    const long seite = kopf[0x14] == 0 ? 2048 : 4096;
+    return groesse > 0 && groesse % seite == 0;
 }
 
 void schreibeFeld(const char *text, int laenge) {
@@ -94,7 +102,9 @@ int lies(MdbHandle *mdb, const char *tabellenname, int anzahl, char **namen) {
         mdb_bind_column(tabelle, i + 1, puffer[size_t(k)].data(), &laengen[size_t(k)]);
     }
     mdb_rewind_table(tabelle);
+    unsigned long zeilen = 0;
     while (mdb_fetch_row(tabelle)) {
+        ++zeilen;
         for (int k = 0; k < anzahl; ++k) {
             if (k > 0)
                 std::fputc('\t', stdout);
@@ -103,8 +113,11 @@ int lies(MdbHandle *mdb, const char *tabellenname, int anzahl, char **namen) {
         }
         std::fputc('\n', stdout);
     }
+    const bool vollstaendig = zeilen == tabelle->num_rows;
     mdb_free_tabledef(tabelle);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? Gut : Ausgabe;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return Ausgabe;
+    return vollstaendig ? Gut : Unvollstaendig;
 }
 
 }  // namespace

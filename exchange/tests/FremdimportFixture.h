@@ -34,6 +34,7 @@ inline std::vector<QVariantList> potmess() {
         {neu, "1", QDateTime(QDate(2003, 3, 14), QTime(10, 20)), 850.0, "920"},
         {neu, "1", QDateTime(QDate(1925, 5, 5), QTime(0, 0)), 850.5, "850,5"},
         {neu, "2", QDateTime(QDate(2004, 1, 1), QTime(0, 0)), QVariant(), "900"},
+        {neu, "2", QVariant(), 900.0, "900"},  // no date
         {"Alt", "1", QDateTime(QDate(2020, 1, 1), QTime(12, 0)), 1000.0, QVariant()},
         {"Alt", "7", QDateTime(QDate(2021, 2, 3), QTime(4, 5, 6)), 700.0, "710"},
         {"Doppel", "1", QDateTime(QDate(2022, 1, 1), QTime(0, 0)), 800.0, "810"},

@@ -105,6 +105,7 @@ TEST_F(MdbLeserTest, TheProgramsFailuresBecomeTheFilesFault) {
         {"kill -SEGV $$", "abgestürzt"},
         {"echo DAT >&2; exit 4", "Der Tabelle MESS fehlt die Spalte DAT."},
         {"exit 3", "Die Tabelle MESS fehlt."},
+        {"exit 6", "Die Tabelle MESS ist unvollständig"},
         {"exit 9", "mit dem Fehler 9"},
         {"printf 'A\\t1\\n'", "hat 2 statt 4 Felder"},
         {"printf 'A\\t1\\tP\\tWeg'", "unvollständig"},

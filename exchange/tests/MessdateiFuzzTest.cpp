@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
 #include "exchange/Messdatei.h"
 #include "exchange/Messdateiexport.h"
+#include "exchange/Maskenaustausch.h"
 #include "exchange/Messdateiimport.h"
+#include "exchange/Tankaustausch.h"
 #include "exchange/Zeilen.h"
 #include "MessdateiFixture.h"
 #include "sitedb/MesspunktSuche.h"
@@ -73,6 +76,50 @@ TEST(MessdateiFuzz, DamagedFilesStoreAllOrNothing) {
             EXPECT_EQ(neueWerte, 0) << i;
         else
             EXPECT_EQ(neueWerte, punktzeilen(bytes)) << i;
+    }
+    TypTabelle_Leeren();
+    TypTabelle_Standard();
+}
+
+TEST(MessdateiFuzz, DamagedMaskAndTankFilesStoreAllOrNothing) {
+    MessdateiFixture f;
+    testsupport::ScopedFakeUi ui;
+    testsupport::FakeProgress fortschritt;
+    const QString maske = f.pfad(QStringLiteral("OBJA.BEZ"));
+    const QString tank = f.pfad(QStringLiteral("OBJA.SLD"));
+    ASSERT_TRUE(Export_Maske(f.objektA, maske, 0));
+    ASSERT_TRUE(Export_Tankdatei(f.objektA, tank, QStringLiteral("05.03.2024"), f.reihe,
+                                 Messdateiinhalt::LetzteWerte));
+    auto *zufall = QRandomGenerator::global();
+    for (const QString &quelle : {maske, tank}) {
+        const QByteArray gut = MessdateiFixture::lies(quelle);
+        const QString ziel = f.pfad(QStringLiteral("ZIEL.") + QFileInfo(quelle).suffix());
+        for (int i = 0; i < 80; ++i) {
+            QByteArray bytes = gut.left(int(zufall->bounded(gut.size() + 1)));
+            if (i % 2 == 1) {
+                bytes = gut;
+                for (int k = 0; k < 8; ++k)
+                    bytes[int(zufall->bounded(bytes.size()))] = char(zufall->bounded(256));
+            }
+            MessdateiFixture::schreibe(ziel, bytes);
+            ui.clear();
+            ui.answerText(QStringLiteral("%1.01.2001").arg(i % 28 + 1)).answerText(QStringLiteral("R"));
+            ui.setDefaultAnswer(platform::ID_YES);
+            const int punkteVorher = f.db.count(QStringLiteral("Messpunkte"));
+            const int werteVorher = f.db.count(QStringLiteral("MP_MW"));
+            const int reihenVorher = f.db.count(QStringLiteral("Messreihen"));
+            mpSuchCache().leeren();
+            if (quelle == maske)
+                Import_MaskenDatei(ziel, f.objektB);
+            else
+                Import_Tankdatei(ziel, f.objektB);
+            const int neueReihen = f.db.count(QStringLiteral("Messreihen")) - reihenVorher;
+            ASSERT_LE(neueReihen, 1) << i;
+            if (quelle == tank && neueReihen == 0) {
+                EXPECT_EQ(f.db.count(QStringLiteral("MP_MW")), werteVorher) << i;
+                EXPECT_EQ(f.db.count(QStringLiteral("Messpunkte")), punkteVorher) << i;
+            }
+        }
     }
     TypTabelle_Leeren();
     TypTabelle_Standard();

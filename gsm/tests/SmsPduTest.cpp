@@ -7,6 +7,7 @@
 #include "GsmTestSupport.h"
 #include "gsm/Driver.h"
 #include "gsm/GsmAlphabet.h"
+#include "testsupport/SmsSubmit.h"
 
 using namespace gsmtest;
 
@@ -379,24 +380,7 @@ TEST(ServiceCentre, ModemPduWithUsualPartLosesSixteenCharacters) {
 
 // --- round trips -------------------------------------------------------------
 
-// Turns the SMS-SUBMIT the encoder wrote into the SMS-DELIVER the recipient
-// gets (sender = destination, a fixed time stamp).
-QString submitToDeliver(QString submit, qint32 modemTyp) {
-    if (modemTyp != 1)
-        submit.remove(0, 2);
-    int pos = 0;
-    EXPECT_EQ(submit.mid(pos, 2), QStringLiteral("11"));
-    pos += 4;  // first octet, message reference
-    const int digits = submit.mid(pos, 2).toInt(nullptr, 16);
-    const int addrChars = digits + (digits & 1);
-    const QString address = submit.mid(pos, 4 + addrChars);
-    pos += 4 + addrChars;
-    const QString pid = submit.mid(pos, 2);
-    const QString dcs = submit.mid(pos + 2, 2);
-    EXPECT_EQ(submit.mid(pos + 4, 2), QStringLiteral("FF"));
-    const QString userData = submit.mid(pos + 6);
-    return QStringLiteral("04") + address + pid + dcs + QStringLiteral("42305141035000") + userData;
-}
+using testsupport::submitToDeliver;
 
 QString writtenPdu(const FakeSerialLink &link) {
     QByteArray line = link.writes.last();

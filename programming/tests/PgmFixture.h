@@ -3,6 +3,7 @@
 // 4711, 12345 and 123456; area "Nord" with the object "Leitung 1", whose
 // points MP1 (sensor 4711) and MP2 (sensor 12345) have a sensor and MP3 has
 // none; the main window's tree as the fake services answer it.
+#include <QComboBox>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>

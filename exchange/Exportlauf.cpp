@@ -1,0 +1,72 @@
+#include "exchange/Exportlauf.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+#include "exchange/Zeilen.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Sortierung.h"
+
+namespace exchange {
+
+std::optional<double> Zahlwert(const QVariant &v) {
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+Objektkopf Lies_Objektkopf(qint32 objektId) {
+    Objektkopf o;
+    QSqlQuery q(dbMain());
+    if (SqlAusfuehren(q,
+                      QStringLiteral("SELECT Kommentar, Skrit, SortCrit FROM Schutzobjekte "
+                                     "WHERE ID = ?"),
+                      {objektId}) &&
+        q.next()) {
+        o.gefunden = true;
+        o.kommentar = q.value(0).toString();
+        o.skrit = Zahlwert(q.value(1));
+        o.sortCrit = q.value(2).toInt();
+    }
+    return o;
+}
+
+QString Prioritaetsfilter(int prioritaet, const QString &tabelle, QVariantList *werte) {
+    if (prioritaet >= 1 && prioritaet <= 3) {
+        werte->append(prioritaet);
+        return QStringLiteral(" AND %1.Priority >= ?").arg(tabelle);
+    }
+    if (prioritaet == 4)
+        return QStringLiteral(" AND (%1.Priority <> 3 OR %1.Priority IS NULL)").arg(tabelle);
+    return QString();
+}
+
+QString Exportquelle(Messdateiinhalt inhalt, qint32 objektId, qint32 messreiheId, int sortCrit,
+                     QVariantList *werte) {
+    const QString ordnung = QLatin1Char(' ') + Sortierklausel(sortCrit, QStringLiteral("P"));
+    switch (inhalt) {
+    case Messdateiinhalt::Messreihe:
+        *werte << messreiheId << objektId;
+        return QStringLiteral(" FROM Messpunkte AS P INNER JOIN MP_MW AS W ON W.MP_ID = P.ID "
+                              "WHERE W.MessreiheID = ? AND P.SO_ID = ?") +
+               ordnung;
+    case Messdateiinhalt::LetzteWerte:
+        *werte << objektId;
+        return QStringLiteral(" FROM %1 AS P LEFT JOIN MP_MW AS W ON W.MP_ID = P.ID "
+                              "AND W.Datum = P.Datum WHERE P.SO_ID = ?")
+                   .arg(kAbMpMwLast) +
+               ordnung;
+    case Messdateiinhalt::Leerformular: break;
+    }
+    *werte << objektId;
+    return QStringLiteral(" FROM Messpunkte AS P WHERE P.SO_ID = ?") + ordnung;
+}
+
+bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QString &titel) {
+    platform::ui().msgBox(Schreibfehler(QDir::toNativeSeparators(pfad), grund),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION, titel);
+    return false;
+}
+
+}  // namespace exchange

@@ -1,0 +1,44 @@
+#pragma once
+// What the handheld file exports (measurement, mask and tank files) share:
+// the object's header, the priority filter, the rows of an export and the
+// message for a file that cannot be written.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <optional>
+
+#include "exchange/Messdateiexport.h"
+
+namespace exchange {
+
+// A number column's value; missing for Null.
+std::optional<double> Zahlwert(const QVariant &v);
+
+// The header fields of the exported object.
+struct Objektkopf {
+    bool gefunden = false;
+    QString kommentar;
+    std::optional<double> skrit;
+    int sortCrit = 0;
+};
+Objektkopf Lies_Objektkopf(qint32 objektId);
+
+// The condition of priority filter `prioritaet` on the column "Priority" of
+// `tabelle` (" AND ..."), its value appended to `werte`: 1, 2 or 3 keeps
+// points of at least that priority, 4 points whose priority is not 3 or
+// missing, any other value all.
+QString Prioritaetsfilter(int prioritaet, const QString &tabelle, QVariantList *werte);
+
+// The source of the rows of an export of object `objektId`: " FROM ...
+// WHERE ... ORDER BY ..." with the points as P (the latest-values view for
+// LetzteWerte) and their value rows as W; the Leerformular has no W. Ordered
+// by the object's own `sortCrit`; the values to bind are appended to `werte`.
+QString Exportquelle(Messdateiinhalt inhalt, qint32 objektId, qint32 messreiheId, int sortCrit,
+                     QVariantList *werte);
+
+// Tells the user that `pfad` cannot be written and why, in a box titled
+// `titel`; false.
+bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QString &titel);
+
+}  // namespace exchange

@@ -1,0 +1,20 @@
+#pragma once
+// The import and export commands of the main window for the selected
+// protected object: a handheld file chosen in the file dialog goes to the
+// reader of its kind; the export writes a measurement file, or a tank file
+// for a tank installation.
+// They stand outside namespace exchange, so the main window's stand-ins can
+// call them beside the program-wide exchange() (ExchangeServices.h).
+
+// Asks for a handheld file (starting in the folder of the last import),
+// imports it into the selected object, refreshes the object's points in the
+// tree and clicks the selected node again. Message 3 without an object.
+void Import_KartexDatei();
+
+// Asks for the file name (the object's handheld file name proposed, in the
+// folder of the last export) and writes the selected object: the series the
+// measured-values view shows, the latest values while it shows "(letzte
+// Messwerte)" (or showed them last), else the empty form. Outside the
+// measured-values view the current series is cleared first. Message 3
+// without an object.
+void Export_KartexDatei();

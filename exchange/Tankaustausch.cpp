@@ -1,0 +1,235 @@
+#include "exchange/Tankaustausch.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "exchange/Codepage.h"
+#include "exchange/ExchangeLog.h"
+#include "exchange/Exportlauf.h"
+#include "exchange/Importlauf.h"
+#include "exchange/Messdatei.h"
+#include "exchange/Tankdatei.h"
+#include "exchange/Zeilen.h"
+#include "platform/Progress.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Lookups.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/MesspunktSuche.h"
+
+namespace exchange {
+
+namespace {
+
+const Importart kArt{QStringLiteral("Tankdatei-Import"), QStringLiteral("Die Tankdatei"),
+                     "tank file"};
+
+Tankpunkt punkt(const QSqlQuery &q) {
+    Tankpunkt p;
+    p.nummer = q.value(0).toString();
+    p.typ = q.value(1).toString();
+    p.dn = Zahlwert(q.value(2));
+    p.ort = q.value(3).toString();
+    p.kan1E = Zahlwert(q.value(4));
+    p.kan1A = Zahlwert(q.value(5));
+    p.kan2E = Zahlwert(q.value(6));
+    p.kan2A = Zahlwert(q.value(7));
+    p.stromE = Zahlwert(q.value(8));
+    p.stromA = Zahlwert(q.value(9));
+    p.kommentar = q.value(10).toString();
+    return p;
+}
+
+// One import run: the header lines, the new series and the choices the user
+// made so far.
+class Tanklauf {
+public:
+    Tanklauf(const QString &pfad, qint32 objektId) : m_pfad(pfad), m_objekt(objektId) {}
+    Schritt lesen(Zeilenleser &leser, Fortschritt &fortschritt, QString *fehler);
+
+private:
+    Schritt zeile(int n, const QString &zeile);
+    Schritt legeReiheAn();
+    Schritt datenzeile(const QString &zeile);
+    Schritt findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu);
+    Schritt vergleiche(qint32 id, const Tankpunkt &p);
+
+    QString m_pfad;
+    qint32 m_objekt;
+    QString m_kopf[7];  // header lines 1 to 6 as read (3, 4 and 6 converted)
+    QDateTime m_datum;
+    QString m_datumText;
+    qint32 m_reihe = 0;
+    bool m_alleAnlegen = false;
+    qint32 m_sortIndex = 0;
+    QString m_fehler;
+    Einfuegung m_punktNeu{kPunktEinfuegen};
+    Einfuegung m_wertNeu{QStringLiteral(
+        "INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, "
+        "StromE, StromA, Kommentar) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?)")};
+};
+
+Schritt Tanklauf::lesen(Zeilenleser &leser, Fortschritt &fortschritt, QString *fehler) {
+    QString text;
+    int n = 0;
+    Schritt s = Schritt::Weiter;
+    while (s == Schritt::Weiter && leser.naechste(&text)) {
+        s = zeile(++n, text);
+        fortschritt.weiter(leser.gelesen());
+    }
+    if (s == Schritt::Weiter && !leser.fehler().isEmpty()) {
+        m_fehler = leser.fehler();
+        s = Schritt::Fehler;
+    }
+    *fehler = m_fehler;
+    return s;
+}
+
+Schritt Tanklauf::zeile(int n, const QString &text) {
+    if (n <= 6)
+        m_kopf[n] = n == 3 || n == 4 || n == 6 ? Konvertiere_DOS2Win(text) : text;
+    if (n == 2 && !Ist_Tankkopf(m_kopf[1], m_kopf[2])) {
+        Zeige_Meldung(meldung::MessdateiFormatSildor, QString());
+        return Schritt::Abbruch;
+    }
+    if (n == 5) {
+        const Schritt s = Frage_Messreihendatum(m_objekt, text, &m_datum, &m_fehler);
+        m_datumText = m_datum.toString(kDbZeit);
+        return s;
+    }
+    if (n == 10)
+        return legeReiheAn();
+    if (n >= kTankErsteDatenzeile && m_reihe != 0 && Ist_Punktzeile(text))
+        return datenzeile(text);
+    return Schritt::Weiter;
+}
+
+Schritt Tanklauf::legeReiheAn() {
+    Schritt s = Lege_Messreihe_an(m_datum, m_kopf[4], QString(), &m_reihe, &m_fehler);
+    if (s == Schritt::Weiter)
+        s = Update_SchutzobjektKopf(m_objekt, m_pfad, m_kopf[3] + QStringLiteral(", "),
+                                    Lies_Kurzkriterium(m_kopf[6]), &m_fehler);
+    if (s == Schritt::Weiter)
+        platform::progress().show();
+    return s;
+}
+
+Schritt Tanklauf::datenzeile(const QString &zeile) {
+    const Tankpunkt p = Lies_Tankzeile(zeile);
+    qint32 id = 0;
+    bool neu = false;
+    Schritt s = findeOderLegeAn(p, &id, &neu);
+    if (s != Schritt::Weiter || id == 0)
+        return s;
+    if (!neu && (s = vergleiche(id, p)) != Schritt::Weiter)
+        return s;
+    m_wertNeu << qint64(id) << qint64(m_reihe) << m_datumText << p.kan1E << p.kan1A << p.kan2E
+              << p.kan2A << p.stromE << p.stromA << p.kommentar;
+    return m_wertNeu.ausfuehren(&m_fehler) != 0 ? Schritt::Weiter : Schritt::Fehler;
+}
+
+Schritt Tanklauf::findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu) {
+    bool ok = true;
+    *id = Suche_Messpunkt(p.nummer, QString(), m_objekt, &ok);
+    if (!ok) {
+        m_fehler = QStringLiteral("Die Messpunkte des Schutzobjekts sind nicht lesbar.");
+        return Schritt::Fehler;
+    }
+    if (*id != 0)
+        return Schritt::Weiter;
+    bool anlegen = false;
+    const Schritt s = Frage_Punkt_anlegen(p.nummer, &m_alleAnlegen, &anlegen);
+    if (s != Schritt::Weiter || !anlegen)
+        return s;  // without consent the line is skipped
+    m_punktNeu << qint64(m_objekt) << p.nummer << p.typ << std::optional<double>() << p.dn
+               << std::optional<double>() << std::optional<double>() << p.ort
+               << qint64(m_sortIndex) << std::optional<double>();
+    *id = qint32(m_punktNeu.ausfuehren(&m_fehler));
+    if (*id == 0)
+        return Schritt::Fehler;
+    m_sortIndex += 10;
+    *neu = true;
+    MPSuchCache_Hinzufuegen(m_objekt, *id, p.nummer, 0.0);
+    return Schritt::Weiter;
+}
+
+Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
+    bool ok = true;
+    const std::optional<MesspunktDaten> alt = Get_Messpunkt(id, &ok);
+    if (!ok) {
+        m_fehler = QStringLiteral("Der Messpunkt %1 ist nicht lesbar.").arg(p.nummer);
+        return Schritt::Fehler;
+    }
+    if (!alt || (alt->ort.left(20) == p.ort.left(20) && alt->typ == p.typ))
+        return Schritt::Weiter;
+    platform::progress().hide();
+    const bool ueberschreiben =
+        Zeige_Meldung(meldung::ImportAenderung, p.nummer + QLatin1Char(';')) == platform::ID_YES;
+    platform::progress().show();
+    if (!ueberschreiben)
+        return Schritt::Weiter;
+    QSqlQuery q(dbMain());
+    return Sql_Schritt(q, QStringLiteral("UPDATE Messpunkte SET Ort = ?, Typ = ? WHERE ID = ?"),
+                       {p.ort.isEmpty() ? QVariant() : QVariant(p.ort),
+                        p.typ.isEmpty() ? QVariant() : QVariant(p.typ), id},
+                       &m_fehler);
+}
+
+}  // namespace
+
+bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum,
+                      qint32 messreiheId, Messdateiinhalt inhalt) {
+    const auto melde = [&](const QString &grund) {
+        return Melde_Schreibfehler(pfad, grund, QStringLiteral("Tankdatei-Export"));
+    };
+    Zeilenschreiber s(pfad);
+    if (!s.oeffnen())
+        return melde(s.fehler());
+    const Objektkopf objekt = Lies_Objektkopf(objektId);
+    for (const QString &z : Tankkopf(objekt.kommentar, datum, objekt.skrit))
+        s.zeile(z);
+    QVariantList werte;
+    const QString spalten =
+        inhalt == Messdateiinhalt::Leerformular
+            ? QStringLiteral("NULL, NULL, NULL, NULL, NULL, NULL, NULL")
+            : QStringLiteral("W.Kan1E, W.Kan1A, W.Kan2E, W.Kan2A, W.StromE, W.StromA, W.Kommentar");
+    QSqlQuery q(dbMain());
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT P.Nummer, P.Typ, P.DN, P.Ort, ") + spalten +
+                           Exportquelle(inhalt, objektId, messreiheId, objekt.sortCrit, &werte),
+                       werte))
+        return melde(q.lastError().text());
+    bool zeilen = false;
+    while (q.next()) {
+        zeilen = true;
+        s.zeile(Schreibe_Tankzeile(punkt(q)));
+    }
+    if (q.lastError().isValid())
+        return melde(q.lastError().text());
+    // Without a row the file holds the header alone.
+    if (zeilen)
+        s.zeile(kMessdateiEnde);
+    if (!s.abschliessen())
+        return melde(s.fehler());
+    qCInfo(lcExchange) << "tank file written:" << pfad;
+    return true;
+}
+
+void Import_Tankdatei(const QString &pfad, qint32 objektId) {
+    const Importrahmen rahmen;
+    QFile datei(pfad);
+    if (!Oeffne_Importdatei(datei, kArt.titel))
+        return;
+    mpSuchCache().leeren();
+    Fortschritt fortschritt(datei.size(), QStringLiteral("Messdaten importieren ..."));
+    Importiere_in_Transaktion(pfad, kArt, [&](QString *fehler) {
+        Tanklauf lauf(pfad, objektId);
+        Zeilenleser leser(&datei);
+        return lauf.lesen(leser, fortschritt, fehler);
+    });
+}
+
+}  // namespace exchange

@@ -1,0 +1,167 @@
+// The object import and export commands with scripted dialogs and window
+// services: no object, the reader by suffix, tank installations, the
+// remembered folders, the series outside the measured-values view and the
+// tree refresh after an import.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "exchange/ExchangeState.h"
+#include "exchange/Kartexart.h"
+#include "exchange/Kartexbefehle.h"
+#include "MessdateiFixture.h"
+#include "sitedb/Globals.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/MesspunktSuche.h"
+#include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace exchange;
+using testsupport::UiCall;
+
+namespace {
+
+class KartexbefehleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(f.db.ok());
+        mpSuchCache().leeren();
+        exchangeState().reset(QDate(2024, 6, 1));
+        profil = Programm.KundenProfil;
+        appPfad = Programm.sAppPath;
+        Programm.sAppPath = f.pfad(QString()) + QLatin1Char('/');
+        fenster.sel.SObjektID = f.objektA;
+        fenster.sel.SObjektName = QStringLiteral("A");
+        fenster.sel.KartexFile = QStringLiteral("OBJA");
+    }
+    void TearDown() override {
+        Programm.KundenProfil = profil;
+        Programm.sAppPath = appPfad;
+        MainFlags.bLetzteMesswerte = false;
+        exchangeState().reset(QDate::currentDate());
+        mpSuchCache().leeren();
+    }
+    const UiCall *dialog(UiCall::Kind art) const {
+        for (const UiCall &c : ui.calls)
+            if (c.kind == art)
+                return &c;
+        return nullptr;
+    }
+
+    MessdateiFixture f;
+    testsupport::ScopedFakeUi ui;
+    testsupport::FakeProgress fortschritt;
+    testsupport::ScopedFakeMainServices fenster;
+    QString profil, appPfad;
+};
+
+}  // namespace
+
+TEST(Kartexart, BySuffixWithoutRegardToCase) {
+    const struct {
+        const char *pfad;
+        Kartexart art;
+    } cases[] = {
+        {"/d/PUNKTE.BEZ", Kartexart::Maske},      {"/d/punkte.bez", Kartexart::Maske},
+        {"/d/T.Sld", Kartexart::Tank},            {"/d/T.sld", Kartexart::Tank},
+        {"/d/DATEN.BEZUG/PUNKTE.OVD", Kartexart::Messdatei},
+        {"/d/x.SLD.OVD", Kartexart::Messdatei},   {"/d/ohne", Kartexart::Messdatei},
+        {"D:\\DATEN.BEZUG\\PUNKTE.OVD", Kartexart::Messdatei},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(int(Kartexart_von(QLatin1String(c.pfad))), int(c.art)) << c.pfad;
+}
+
+TEST_F(KartexbefehleTest, NoObjectShowsMessage3) {
+    fenster.sel.SObjektID = 0;
+    Import_KartexDatei();
+    Export_KartexDatei();
+    const Meldung m = Meldung_Bauen(meldung::MaskeOhneObjekt, QString());
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages().at(0).text, m.text);
+    EXPECT_EQ(ui.messages().at(1).text, m.text);
+    EXPECT_EQ(ui.count(UiCall::OpenFile) + ui.count(UiCall::SaveFile), 0);
+    // The export has already set its default folder.
+    EXPECT_EQ(exchangeState().sExportPath, Programm.sAppPath + QStringLiteral("Kartex"));
+}
+
+TEST_F(KartexbefehleTest, ExportRemembersTheFileAndImportItsFolder) {
+    QDir().mkpath(f.pfad(QStringLiteral("Feld")));
+    const QString ziel = f.pfad(QStringLiteral("Feld/ABC.OVD"));
+    ui.answerText(ziel);
+    Export_KartexDatei();
+    ASSERT_NE(dialog(UiCall::SaveFile), nullptr);
+    EXPECT_EQ(dialog(UiCall::SaveFile)->title, QStringLiteral("Kartex-Datei exportieren"));
+    EXPECT_TRUE(dialog(UiCall::SaveFile)->arg.startsWith(QStringLiteral("Kartex-Messdateien")));
+    EXPECT_EQ(dialog(UiCall::SaveFile)->start, QDir(Programm.sAppPath + "Kartex").filePath("OBJA"));
+    EXPECT_TRUE(MessdateiFixture::lies(ziel).startsWith("V3.4\r\n"));
+    EXPECT_EQ(exchangeState().sExportPath, ziel);
+
+    // Import of the written file: its folder is remembered, the export's is not.
+    exchangeState().sImportPath = f.pfad(QStringLiteral("alt"));
+    ui.clear();
+    ui.answerText(ziel);  // the file; every question after it is cancelled
+    Import_KartexDatei();
+    EXPECT_EQ(dialog(UiCall::OpenFile)->start, f.pfad(QStringLiteral("alt")));
+    EXPECT_TRUE(dialog(UiCall::OpenFile)->arg.startsWith(QStringLiteral("Ovinta-Dateien")));
+    EXPECT_EQ(exchangeState().sImportPath, f.pfad(QStringLiteral("Feld")));
+    // The points are refilled and the node clicked, in that order.
+    const auto &c = fenster.calls;
+    const auto fill = std::find(c.begin(), c.end(), QStringLiteral("fillPoints(%1,0)").arg(f.objektA));
+    ASSERT_NE(fill, c.end());
+    EXPECT_NE(std::find(fill, c.end(), QStringLiteral("clickSelectedNode()")), c.end());
+
+    ui.clear();
+    ui.answerText(QString());
+    Export_KartexDatei();
+    EXPECT_EQ(dialog(UiCall::SaveFile)->start, f.pfad(QStringLiteral("Feld/OBJA")));
+    // An object without a handheld file name proposes none.
+    fenster.sel.KartexFile.clear();
+    ui.clear();
+    Export_KartexDatei();
+    EXPECT_EQ(dialog(UiCall::SaveFile)->start, f.pfad(QStringLiteral("Feld")));
+}
+
+TEST_F(KartexbefehleTest, SeriesIsClearedOutsideTheMeasuredValuesView) {
+    const QString ziel = f.pfad(QStringLiteral("S.OVD"));
+    for (const bool ansicht : {true, false}) {
+        fenster.sel.MessreiheID = f.reihe;
+        fenster.sel.MessreiheTitel = QStringLiteral("Frühjahr");
+        fenster.sel.MessreiheDatum = QStringLiteral("05.03.2024 10:00:00");
+        fenster.seriesViewShown = ansicht;
+        ui.answerText(ziel);
+        Export_KartexDatei();
+        const QStringList z = QString::fromLatin1(MessdateiFixture::lies(ziel)).split("\r\n");
+        ASSERT_GT(z.size(), 12);
+        if (ansicht) {
+            EXPECT_EQ(fenster.sel.MessreiheID, f.reihe);
+            EXPECT_EQ(z.at(3), QStringLiteral("05.03.2024 10:00:00"));
+            EXPECT_EQ(z.mid(11).filter(QStringLiteral("-850")).size(), 1);  // point 1's value
+        } else {
+            EXPECT_EQ(fenster.sel.MessreiheID, 0);
+            EXPECT_TRUE(fenster.sel.MessreiheTitel.isEmpty());
+            EXPECT_TRUE(z.at(3).isEmpty());
+            EXPECT_EQ(z.mid(11).filter(QStringLiteral("-850")).size(), 0);  // the empty form
+        }
+    }
+}
+
+TEST_F(KartexbefehleTest, TankInstallationGetsTankFiltersAndTheTankWriter) {
+    Programm.KundenProfil = QStringLiteral("DRM");
+    fenster.sel.SObjektName = QStringLiteral("Nordtanklager");
+    const QString ziel = f.pfad(QStringLiteral("T.SLD"));
+    ui.answerText(ziel);
+    Export_KartexDatei();
+    EXPECT_TRUE(dialog(UiCall::SaveFile)->arg.startsWith(QStringLiteral("Kartex-Sildordateien")));
+    EXPECT_TRUE(MessdateiFixture::lies(ziel).startsWith("V1.0\r\n[KOPF]\r\n"));
+
+    ui.clear();
+    ui.answerText(ziel);
+    Import_KartexDatei();
+    EXPECT_TRUE(dialog(UiCall::OpenFile)->arg.startsWith(QStringLiteral("Sildor-Dateien (*.SLD)|*.sld|Ovinta")));
+    // The tank reader asked for the date with the file's empty date line.
+    EXPECT_EQ(ui.count(UiCall::InputBox), 1);
+    EXPECT_TRUE(fenster.called(QStringLiteral("clickSelectedNode()")));
+}

@@ -1,0 +1,244 @@
+#include "programming/Sendung.h"
+
+#include <QtGlobal>
+
+#include "gsm/SmsPdu.h"
+#include "gsm/SmsQueue.h"
+#include "programming/records/Takt.h"
+#include "programming/records/UpLoad.h"
+
+namespace programmierung {
+
+namespace {
+
+QString hex2(int byte) {
+    return QStringLiteral("%1").arg(byte & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The cycle mode code of the option index: 0, 1, 2 and, for "Schutzanlage
+// abschalten", 4.
+int taktCode(int modus) {
+    return modus == 3 ? 4 : qBound(0, modus, 2);
+}
+
+QString satz(const char *adr, const QString &daten) {
+    return mitTrenner(KombiniereUpLoad(QLatin1String(adr), daten));
+}
+
+QString refusal(const QString &grund) {
+    return QStringLiteral("Die Programmierung wurde nicht gesendet:\n") + grund;
+}
+
+QString feldFehler(const char *karte, const QStringList &felder) {
+    return refusal(QStringLiteral("Auf der Karte \"%1\" ist kein gültiger Wert in %2")
+                       .arg(QLatin1String(karte), felder.join(QStringLiteral(", "))));
+}
+
+// The records of the firmware fetch and of the battery reset.
+QString firmwareSaetze(int modus) {
+    return satz(adr::FirmwareHolen, QStringLiteral("09")) +
+           satz(adr::FirmwareTakt, hex2(taktCode(modus)));
+}
+QString batterieSaetze(const QDate &heute) {
+    return satz(adr::BatterieZaehler, QStringLiteral("0000")) +
+           satz(adr::BatterieDatum, QStringLiteral("00000000") + heute.toString(u"ddMMyy")) +
+           satz(adr::BatterieEnde, QStringLiteral("00"));
+}
+
+// The registration: its record when it is on, and the values recorded.
+QString registrierung(const SendeWahl &w, PgmZeile &z, QString *fehler) {
+    const Registrierung r = Kombiniere_Registrierung(w.regEingabe);
+    if (w.reg && !r.fehler.isEmpty()) {
+        *fehler = feldFehler("Registrierung", {r.fehler});
+        return {};
+    }
+    if (r.fehler.isEmpty()) {
+        z.RegKanal = r.kanal;
+        z.RegRate = r.rate;
+        z.RegDiff = r.diff;
+        z.RegStart = r.start;
+        z.RegEnd = r.ende;
+    }
+    if (w.reg) {
+        z.RegMode = 1;
+        return r.satz;
+    }
+    z.RegMode = w.geladenerRegMode & ~1;
+    if (w.regNochmal)
+        z.RegMode &= ~4;
+    return satz(adr::Registrierung, QStringLiteral("00"));
+}
+
+// The main message's records; fills the row's ranges, times and cycle.
+QString hauptSaetze(const SendeWahl &w, PgmZeile &z, QString *fehler) {
+    const Takt t = Kombiniere_Takt(w.taktZeile, w.plus7);
+    const Zeiten zt = Kombiniere_Zeiten(w.zeiten);
+    z.MR1 = w.bereich1 + 1;
+    z.MR2 = w.bereich2 + 1;
+    z.MZeiten = zt.mZeiten;
+    z.MZeit = zt.mZeit;
+    z.FZeiten = zt.fZeiten;
+    z.FZeit = zt.fZeit;
+    z.MMittel = eintragsZahl(w.messMittel);
+    z.FDiagnose = w.diagnose;
+    z.FbWorkDay = w.diagnose == 0 && w.nurWerktags;
+    z.TaktMode = qBound(0, w.taktMode, 3);
+    z.TaktEin = t.ein;
+    z.TaktAus = t.aus;
+    z.TaktDiff = t.diff;
+    z.bIsNA = w.nacht;
+    z.bIsSMSSpare = w.smsSpare;
+    z.DX = w.dualix;
+    z.DX_bIsDefB = w.dualix && w.dualixB;
+    z.holeDaten = w.holeDaten;
+    return t.saetze + zt.saetze + registrierung(w, z, fehler);
+}
+
+// The numbers message's records; fills the row's numbers. Both builders run:
+// the numbers shown are recorded even when they are not sent.
+QString nummernSaetze(const SendeWahl &w, PgmZeile &z, QString *fehler) {
+    const ZielNummern ziele = Kombiniere_GSMNummern(w.ziele);
+    const MobilNummern mobile = Kombiniere_MobilNummern(w.mobile);
+    if (!ziele.fehler.isEmpty()) {
+        *fehler = feldFehler("GSM", ziele.fehler);
+        return {};
+    }
+    if (!mobile.fehler.isEmpty()) {
+        *fehler = feldFehler("Handy", mobile.fehler);
+        return {};
+    }
+    z.GSM_Service = ziele.service;
+    z.GSM_Ziel = ziele.ziel;
+    z.GSM_bSenden2 = ziele.bSenden2;
+    z.GSM_bSenden3 = ziele.bSenden3;
+    z.GSM_bAllOffice = ziele.bAllOffice;
+    z.GSM_Mobil = mobile.mobil;
+    z.GSM_bAllMobil = mobile.bAllMobil;
+    QString saetze = w.zieleFrei ? ziele.saetze : QString();
+    if (w.mobileFrei)
+        saetze += mobile.saetze;
+    else if (!saetze.isEmpty())
+        saetze += satz(adr::Ende, QStringLiteral("00"));
+    return saetze;
+}
+
+// The Dualix step record (counts held to 0 to 9); empty when both are 0.
+QString schrittSatz(int hoch, int runter) {
+    hoch = qBound(0, hoch, 9);
+    runter = qBound(0, runter, 9);
+    if (hoch == 0 && runter == 0)
+        return {};
+    return satz(adr::DualixSchritte, QStringLiteral("0%1").arg(hoch) + QStringLiteral("0%1").arg(runter));
+}
+
+// Refuses a message that does not fit one SMS; the numbers message is named.
+QString zuLang(const QStringList &nutzlasten, const QString &nummern) {
+    if (!nummern.isEmpty() && !GSM_PayloadTooLong(nummern).isEmpty())
+        return refusal(QStringLiteral("Die Nummern ergeben eine SMS von %1 Bytes, eine SMS fasst "
+                                      "höchstens %2. Bitte Zielnummern und Handynummern "
+                                      "getrennt senden.")
+                           .arg(laengeInBytes(nummern))
+                           .arg(GSM_MAX_DATA_OCTETS));
+    for (const QString &n : nutzlasten)
+        if (!GSM_PayloadTooLong(n).isEmpty())
+            return refusal(QStringLiteral("Eine Nachricht von %1 Bytes passt nicht in eine SMS.")
+                               .arg(laengeInBytes(n)));
+    return {};
+}
+
+}  // namespace
+
+int Mittelungsperioden(int minuten, int ein, int aus) {
+    int periode = ein + aus;
+    if (periode < 10)
+        periode *= 2;
+    if (minuten <= 0 || periode <= 0)
+        return 0;
+    return 2 * (minuten * 60 / (2 * periode));
+}
+
+QString Programmierkopf(const SendeWahl &w, int taktEin, int taktAus) {
+    static const int kDiagnose[6] = {0x80, 0x10, 0x20, 0x30, 0x50, 0x60};
+    const int bereich = qBound(0, w.bereich1, 2) + 4 * qBound(0, w.bereich2, 2) +
+                        kDiagnose[qBound(0, w.diagnose, 5)];
+    const int takt = taktCode(w.taktMode) + (w.nacht ? 0x80 : 0);
+    const int mittel = Mittelungsperioden(eintragsZahl(w.messMittel), taktEin, taktAus);
+    int flags = 0;
+    if (w.diagnose == 0 && w.nurWerktags)
+        flags |= 0x01;
+    if (!w.reg && w.regNochmal)
+        flags |= 0x02;
+    if (w.holeDaten)
+        flags |= 0x04;
+    if (w.dualix && w.dualixB)
+        flags |= 0x08;
+    if (w.dualix)
+        flags |= 0x10;
+    if (w.smsSpare)
+        flags |= 0x20;
+    return QStringLiteral("42") + hex2(bereich) + hex2(takt) + hex2(mittel) + hex2(flags) +
+           QStringLiteral("00");
+}
+
+namespace {
+
+// The messages before the main one: firmware fetch, battery reset, Dualix
+// steps.
+QStringList serviceNachrichten(const SendeWahl &w) {
+    QStringList n;
+    if (w.firmware)
+        n << ProgrammierSMS(w.kundenProfil, {}, firmwareSaetze(w.taktMode));
+    if (w.batterie)
+        n << ProgrammierSMS(w.kundenProfil, {}, batterieSaetze(w.heute));
+    const QString schritte = w.schritteZeigen ? schrittSatz(w.hoch, w.runter) : QString();
+    if (!schritte.isEmpty())
+        n << ProgrammierSMS(w.kundenProfil, {}, schritte);
+    return n;
+}
+
+Sendung abgelehnt(const QString &fehler) {
+    Sendung s;
+    s.fehler = fehler;
+    return s;
+}
+
+}  // namespace
+
+Sendung Komponiere(const SendeWahl &w) {
+    QString nummer;
+    if (!GSM_NormalizeNumber(w.telefon, &nummer))
+        return abgelehnt(refusal(
+            QStringLiteral("Die Telefonnummer des Sensors \"%1\" ist keine gültige Rufnummer.")
+                .arg(w.telefon)));
+    Sendung s;
+    if (w.officeInfo) {
+        const QString n =
+            ProgrammierSMS(w.kundenProfil, {}, satz(adr::OfficeInfo, QStringLiteral("01")));
+        s.warteschlange << Warteschlangensatz(w.telefon, n);
+        return s;
+    }
+    const QString haupt = hauptSaetze(w, s.zeile, &s.fehler);
+    const QString nummern =
+        s.fehler.isEmpty() ? nummernSaetze(w, s.zeile, &s.fehler) : QString();
+    if (!s.fehler.isEmpty())
+        return abgelehnt(s.fehler);
+    const QStringList vorher = serviceNachrichten(w);
+    const QString hauptSMS =
+        ProgrammierSMS(w.kundenProfil, Programmierkopf(w, s.zeile.TaktEin, s.zeile.TaktAus), haupt);
+    const QString nummernSMS =
+        nummern.isEmpty() ? QString() : ProgrammierSMS(w.kundenProfil, {}, nummern);
+    const QString zuLangText = zuLang(vorher + QStringList{hauptSMS}, nummernSMS);
+    if (!zuLangText.isEmpty())
+        return abgelehnt(zuLangText);
+    for (const QString &n : std::as_const(vorher))
+        s.warteschlange << Warteschlangensatz(w.telefon, n);
+    if (w.schritteZeigen && !w.befehl.isEmpty())
+        s.warteschlange << KommandoSMS(w.telefon, w.befehl.at(0));
+    s.warteschlange << Warteschlangensatz(w.telefon, hauptSMS);
+    if (!nummernSMS.isEmpty())
+        s.warteschlange << Warteschlangensatz(w.telefon, nummernSMS);
+    s.aufzeichnen = true;
+    return s;
+}
+
+}  // namespace programmierung
