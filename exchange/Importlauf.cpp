@@ -155,6 +155,20 @@ Schritt Frage_Punkt_anlegen(const QString &nummer, bool *alleAnlegen, bool *anle
     return Schritt::Weiter;
 }
 
+Schritt Finde_oderFrage_Punkt(const QString &nummer, const QString &meter, qint32 objekt,
+                              bool *alleAnlegen, qint32 *id, bool *anlegen, QString *fehler) {
+    *anlegen = false;
+    bool ok = true;
+    *id = Suche_Messpunkt(nummer, meter, objekt, &ok);
+    if (!ok) {
+        *fehler = QStringLiteral("Die Messpunkte des Schutzobjekts sind nicht lesbar.");
+        return Schritt::Fehler;
+    }
+    if (*id != 0)
+        return Schritt::Weiter;
+    return Frage_Punkt_anlegen(nummer, alleAnlegen, anlegen);
+}
+
 void Lade_Typenliste_zu(const QString &pfad, qint32 objektId) {
     qint32 bereich = 0;
     QSqlQuery q(dbMain());

@@ -69,6 +69,12 @@ Schritt Lege_Messreihe_an(const QDateTime &datum, const QString &vorschlag, cons
 // progress window hidden meanwhile: Yes creates it and every later one, No
 // skips its line, Cancel ends the import (Abbruch).
 Schritt Frage_Punkt_anlegen(const QString &nummer, bool *alleAnlegen, bool *anlegen);
+// The point of object `objekt` a line with `nummer` (and `meter`, may be
+// empty) belongs to (Suche_Messpunkt) into `id`; when there is none, whether
+// it is to be created (Frage_Punkt_anlegen) into `anlegen`. Points that
+// cannot be read give Fehler with the reason in `fehler`.
+Schritt Finde_oderFrage_Punkt(const QString &nummer, const QString &meter, qint32 objekt,
+                              bool *alleAnlegen, qint32 *id, bool *anlegen, QString *fehler);
 // The date form the database holds series and values in.
 inline const QString kDbZeit = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 

@@ -173,16 +173,9 @@ Schritt Importlauf::punktzeile(const QString &zeile) {
 Schritt Importlauf::findeOderLegeAn(const Messdateipunkt &p, const QString &typ, qint32 *id,
                                     bool *neu) {
     const bool mitMeter = p.nummer.isEmpty() || m_meterCode == 3;
-    bool ok = true;
-    *id = Suche_Messpunkt(p.nummer, mitMeter ? p.meter : QString(), m_objekt, &ok);
-    if (!ok) {
-        m_dbFehler = QStringLiteral("Die Messpunkte des Schutzobjekts sind nicht lesbar.");
-        return Schritt::Fehler;
-    }
-    if (*id != 0)
-        return Schritt::Weiter;
     bool anlegen = false;
-    const Schritt s = Frage_Punkt_anlegen(p.nummer, &m_alleAnlegen, &anlegen);
+    const Schritt s = Finde_oderFrage_Punkt(p.nummer, mitMeter ? p.meter : QString(), m_objekt,
+                                            &m_alleAnlegen, id, &anlegen, &m_dbFehler);
     if (s != Schritt::Weiter || !anlegen)
         return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << typ << p.meterWert << p.dn << p.section

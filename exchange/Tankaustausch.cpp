@@ -131,16 +131,9 @@ Schritt Tanklauf::datenzeile(const QString &zeile) {
 }
 
 Schritt Tanklauf::findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu) {
-    bool ok = true;
-    *id = Suche_Messpunkt(p.nummer, QString(), m_objekt, &ok);
-    if (!ok) {
-        m_fehler = QStringLiteral("Die Messpunkte des Schutzobjekts sind nicht lesbar.");
-        return Schritt::Fehler;
-    }
-    if (*id != 0)
-        return Schritt::Weiter;
     bool anlegen = false;
-    const Schritt s = Frage_Punkt_anlegen(p.nummer, &m_alleAnlegen, &anlegen);
+    const Schritt s = Finde_oderFrage_Punkt(p.nummer, QString(), m_objekt, &m_alleAnlegen, id,
+                                            &anlegen, &m_fehler);
     if (s != Schritt::Weiter || !anlegen)
         return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << p.typ << std::optional<double>() << p.dn
