@@ -98,8 +98,12 @@ void sende(e2e::Strecke &s, const Fall &f, programmierung::Sendung *erwartet,
     SqlAusfuehren(q, "SELECT ID FROM Sensoren WHERE Serial = ?", {e2e::kSerialMitPunkt});
     ASSERT_TRUE(q.next());
     const qint32 sensor = q.value(0).toInt();
-    s.db.insert("VL_PGM", {{"VL_ID", sensor}, {"TaktEin", 12}, {"TaktAus", 3},
-                           {"TaktMode", 1}, {"MZeiten", 4}, {"FZeiten", 3}});
+    s.db.insert("VL_PGM", {{"VL_ID", sensor},
+                           {"TaktEin", 12},
+                           {"TaktAus", 3},
+                           {"TaktMode", 1},
+                           {"MZeiten", 4},
+                           {"FZeiten", 3}});
     SqlAusfuehren(q, "UPDATE Sensoren SET Software = '990629:080928', DX = -1 WHERE ID = ?",
                   {sensor});
     sensorKanalFlags().bSensorDualix.set(e2e::kSerialMitPunkt, true);
@@ -142,16 +146,15 @@ enum class Vergleich {
 // - Registration: only when it is on; off sends nothing but "off".
 Vergleich vergleich(const QString &spalte, const programmierung::SendeWahl &w,
                     const QSqlRecord &r) {
-    static const QStringList immer = {"VL_ID",  "MR1",     "MR2",      "MZeiten",
-                                      "FZeiten", "FDiagnose", "FbWorkDay", "TaktMode",
-                                      "TaktEin", "TaktAus", "TaktDiff", "DX_bIsDefB",
-                                      "bIsNA"};
+    static const QStringList immer = {"VL_ID",     "MR1",        "MR2",      "MZeiten", "FZeiten",
+                                      "FDiagnose", "FbWorkDay",  "TaktMode", "TaktEin", "TaktAus",
+                                      "TaktDiff",  "DX_bIsDefB", "bIsNA"};
     static const QStringList ziele = {"GSM_Service", "GSM_Ziel1", "GSM_Ziel2", "GSM_Ziel3",
                                       "GSM_bAllOffice"};
     static const QStringList mobile = {"GSM_Mobil1", "GSM_Mobil2", "GSM_Mobil3", "GSM_Mobil4",
                                        "GSM_bAllMobil"};
-    static const QStringList reg = {"RegMode", "RegKanal", "RegRate", "RegDiff", "RegStart",
-                                    "RegEnd"};
+    static const QStringList reg = {"RegMode", "RegKanal", "RegRate",
+                                    "RegDiff", "RegStart", "RegEnd"};
     const auto wert = [](bool gesendet) { return gesendet ? Vergleich::Wert : Vergleich::Nicht; };
     if (immer.contains(spalte))
         return Vergleich::Wert;
@@ -168,8 +171,9 @@ Vergleich vergleich(const QString &spalte, const programmierung::SendeWahl &w,
     if (ziele.contains(spalte))
         return wert(w.zieleFrei);
     if (spalte == "GSM_bSenden2" || spalte == "GSM_bSenden3")
-        return wert(w.zieleFrei &&
-                    !r.value(spalte == "GSM_bSenden2" ? "GSM_Ziel2" : "GSM_Ziel3").toString().isEmpty());
+        return wert(
+            w.zieleFrei &&
+            !r.value(spalte == "GSM_bSenden2" ? "GSM_Ziel2" : "GSM_Ziel3").toString().isEmpty());
     if (mobile.contains(spalte))
         return wert(w.mobileFrei);
     if (reg.contains(spalte))
@@ -254,8 +258,7 @@ TEST(PgmSendenStrecke, TheSensorsReportGivesBackTheRecordedRow) {
             case Vergleich::Tageszeit:
                 EXPECT_EQ(Tageszeit_Text(a), Tageszeit_Text(b)) << spalte.toStdString();
                 break;
-            case Vergleich::Nicht:
-                break;
+            case Vergleich::Nicht: break;
             }
         }
         if (!wahl.reg)

@@ -23,8 +23,7 @@ const QString kBatterie = QStringLiteral("015545") + QStringLiteral("0202F400000
 
 TEST(ProgrammedSensor, WritesAWellFormedMessageAndRefusesAFaultyOneWhole) {
     ASSERT_EQ(kBatterie, ProgrammierSMS(QString(), QString(),
-                                        satz("02F400", "0000") +
-                                            satz("02F800", "00000000131226") +
+                                        satz("02F400", "0000") + satz("02F800", "00000000131226") +
                                             satz("011B01", "00")));
     {
         ProgrammedSensor s(1234, QStringLiteral("491711234567"));
@@ -54,8 +53,7 @@ TEST(ProgrammedSensor, WritesAWellFormedMessageAndRefusesAFaultyOneWhole) {
         {"bytes after the end", kBatterie + "00"},
         {"marker 5546", QString(kBatterie).replace(2, 4, "5546")},
         {"prefix 02", QString(kBatterie).replace(0, 2, "02")},
-        {"header not ending with 00",
-         QStringLiteral("01428501040501") + kBatterie.mid(2)},
+        {"header not ending with 00", QStringLiteral("01428501040501") + kBatterie.mid(2)},
         {"header cut short", QStringLiteral("0142850104")},
         {"record beyond the memory", ProgrammierSMS({}, {}, satz("03FF01", "0000"))},
         {"record longer than the message", QStringLiteral("015545") + "0902F400000000"},
@@ -91,8 +89,8 @@ TEST(ProgrammedSensor, ReportsTheHeaderAndTheCellsItWasProgrammedWith) {
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.kopf);
         ProgrammedSensor s(1234, QStringLiteral("491711234567"));
-        ASSERT_TRUE(s.empfangeDaten(
-            ProgrammierSMS({}, QLatin1String(f.kopf), satz("02C201", "00"))));
+        ASSERT_TRUE(
+            s.empfangeDaten(ProgrammierSMS({}, QLatin1String(f.kopf), satz("02C201", "00"))));
         const testsupport::OfficeInfoblock b = s.bericht();
         EXPECT_EQ(b.diagnose, f.diagnose);
         EXPECT_EQ(b.bereiche, f.bereiche);
@@ -106,13 +104,13 @@ TEST(ProgrammedSensor, ReportsTheHeaderAndTheCellsItWasProgrammedWith) {
     // Cells: cycle lists, times, numbers and the acceptance switches, the
     // registration and the battery date go into their fields as stored.
     ProgrammedSensor s(1234, QStringLiteral("491711234567"));
-    ASSERT_TRUE(s.empfangeDaten(ProgrammierSMS(
-        {}, {},
-        satz("020000", "0715FF") + satz("022000", "1022FF") + satz("024000", "07591359FFFF") +
-            satz("026000", "0814FFFF") + satz("032000", "1501712FFF") +
-            satz("036000", "0512345FFFFF") + satz("011A00", "01") +
-            satz("02C200", "01050001020000030412000104") + satz("02F800", "00000000131226") +
-            satz("011901", "00"))));
+    ASSERT_TRUE(s.empfangeDaten(
+        ProgrammierSMS({}, {},
+                       satz("020000", "0715FF") + satz("022000", "1022FF") +
+                           satz("024000", "07591359FFFF") + satz("026000", "0814FFFF") +
+                           satz("032000", "1501712FFF") + satz("036000", "0512345FFFFF") +
+                           satz("011A00", "01") + satz("02C200", "01050001020000030412000104") +
+                           satz("02F800", "00000000131226") + satz("011901", "00"))));
     ASSERT_TRUE(s.empfangeDaten(ProgrammierSMS({}, {}, satz("011801", "01"))));
     EXPECT_TRUE(s.berichtAngefordert());
     const testsupport::OfficeInfoblock b = s.bericht();
