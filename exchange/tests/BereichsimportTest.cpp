@@ -273,3 +273,260 @@ TEST_F(BereichsimportTest, SecondImportFindsEverythingAndAddsTheValuesAgain) {
     EXPECT_EQ(zaehle(), erwartet);
     EXPECT_EQ(inhalt().mid(0, 6), einmal.mid(0, 6));
 }
+
+namespace {
+
+QStringList kopf(const QString &version = QStringLiteral("V1.2"),
+                 const QString &bereich = QStringLiteral("Nordnetz")) {
+    QStringList z{"[Type]", "Corvane Section Export"};
+    if (!version.isEmpty())
+        z << "[Version]" << version;
+    return z << "[Section]" << bereich;
+}
+QStringList objekt(const QString &name, const QString &kommentar = QStringLiteral("Hauptleitung"),
+                   const QString &kartex = QStringLiteral("LTG7")) {
+    return {"[Object]", name + ';' + kommentar + ';' + kartex + ";850;0"};
+}
+QStringList punkt(const QString &nummer, const QString &serial = QString()) {
+    return {"[MP]", nummer + ";P;100;;;;;;;;" + serial + ';'};
+}
+QStringList fernwert(const QString &qm = QStringLiteral("1")) {
+    return {"[Values]", "06.03.2024 06:00:00;-0.9;;;;;;;;;;;;;2;" + qm};
+}
+QStringList reihenwert(const QString &reihe, bool mitQm = true) {
+    QStringList z{"[ValuesMM]",
+                  "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1;" + reihe + ";Herbst;10.03.2024"};
+    if (mitQm)
+        z << "[ValuesMMQM]" << "QM " + reihe;
+    return z;
+}
+QStringList grenzen(const QString &serial, const QString &kan1E = QStringLiteral("-0.85")) {
+    return {"[MPGRENZ]", serial + ';' + kan1E + ";1;;;;;;;;;;;;;;"};
+}
+
+// One run of the import over a small file into the area "Nordnetz", which
+// holds object "Leitung 7" with point "12" on sensor 1234 and its limits.
+struct Ablauf {
+    const char *name;
+    QStringList zeilen;
+    std::vector<int> antworten;
+    std::vector<int> meldungen;  // catalogue numbers, 0 the closing note
+    const char *abfrage;         // what is then in the database
+    const char *erwartet;
+    const char *vorher = "";     // run on the database first
+};
+
+const char *const kZaehlung =
+    "SELECT (SELECT count(*) FROM Schutzobjekte) || '/' || (SELECT count(*) FROM Messpunkte) "
+    "|| '/' || (SELECT count(*) FROM MP_MW)";
+
+std::vector<Ablauf> ablaeufe() {
+    const QStringList l7 = objekt("Leitung 7");
+    QStringList dreihundertEins = kopf() + l7 + punkt("12");
+    for (int i = 1; i <= 301; ++i)
+        dreihundertEins += reihenwert(QString::number(i));
+    return {
+        {"wrong type", QStringList{"[Type]", "Corvane Export"} + objekt("Neu") + punkt("1"),
+         {}, {25}, kZaehlung, "1/1/0"},
+        {"later version", kopf("V1.3") + objekt("Neu"), {}, {25}, kZaehlung, "1/1/0"},
+        {"other area, No", kopf("V1.2", "Suednetz") + objekt("Neu"), {ID_NO}, {29}, kZaehlung,
+         "1/1/0"},
+        {"other area, Yes", kopf("V1.2", "Suednetz") + objekt("Neu", "", "NEU") + punkt("1"),
+         {ID_YES, ID_YES}, {29, 27}, kZaehlung, "2/2/0"},
+        {"new object gets its points unasked",
+         kopf() + objekt("Neu", "", "NEU") + punkt("1") + punkt("2") + fernwert(), {}, {27},
+         kZaehlung, "2/3/1"},
+        {"object refused with its points",
+         kopf() + objekt("Neu") + punkt("1") + fernwert() + l7 + punkt("12") + fernwert(),
+         {ID_NO}, {27}, kZaehlung, "1/1/1"},
+        {"Cancel to a point keeps what came before",
+         kopf() + l7 + punkt("12") + fernwert() + punkt("99") + fernwert() + punkt("12") +
+             fernwert(),
+         {ID_CANCEL}, {28}, kZaehlung, "1/1/1"},
+        {"No to a point skips it, the next one asks again",
+         kopf() + l7 + punkt("98") + fernwert() + punkt("99") + fernwert() + punkt("97"),
+         {ID_NO, ID_YES}, {28, 28}, kZaehlung, "1/3/1"},
+        {"other master data, Yes", kopf() + objekt("Leitung 7", "Neue Leitung"), {ID_YES}, {26},
+         "SELECT Kommentar || '/' || KartexFile FROM Schutzobjekte", "Neue Leitung/LTG7"},
+        {"other master data, Cancel", kopf() + objekt("Leitung 7", "Neu") + punkt("12") + fernwert(),
+         {ID_CANCEL}, {26}, kZaehlung, "1/1/0"},
+        {"handheld file name made safe",
+         kopf() + objekt("Neu", "", "../a b*c") + objekt("Zwei", "", "LTG7"), {}, {27, 27},
+         "SELECT group_concat(ifnull(KartexFile, '-'), '/') FROM Schutzobjekte", "LTG7/ABC/-"},
+        {"several objects of the name: the oldest, named in the note",
+         kopf() + objekt("Leitung 9") + punkt("5") + fernwert(), {}, {26, 28, 0},
+         "SELECT group_concat(SO_ID - (SELECT min(ID) FROM Schutzobjekte WHERE Name = "
+         "'Leitung 9'), '/') FROM Messpunkte WHERE Nummer = '5'",
+         "0",
+         "INSERT INTO Schutzobjekte (E_ID, Name) SELECT ID, 'Leitung 9' FROM Eigentuemer "
+         "UNION ALL SELECT ID, 'LEITUNG 9' FROM Eigentuemer"},
+        {"V1.0 carries no QM", kopf("V1.0") + l7 + punkt("12") + fernwert("1"), {}, {},
+         "SELECT QM FROM MP_MW", "0"},
+        {"no version carries no QM", kopf("") + l7 + punkt("12") + fernwert("1"), {}, {},
+         "SELECT QM FROM MP_MW", "0"},
+        {"V1.1 carries QM", kopf("V1.1") + l7 + punkt("12") + fernwert("1"), {}, {},
+         "SELECT QM FROM MP_MW", "1"},
+        {"headers with a blank or in small letters are skipped with their data",
+         kopf() + l7 + QStringList{"[MP] ", "77;P;100;;;;;;;;;", "[mp]", "78;P;100;;;;;;;;;"} +
+             punkt("12") + QStringList{"[Values] ", "06.03.2024 06:00:00;-0.9;;;;;;;;;;;;;2;1"},
+         {}, {}, kZaehlung, "1/1/0"},
+        {"points before any object are skipped", kopf() + punkt("1") + fernwert(), {}, {},
+         kZaehlung, "1/1/0"},
+        {"limits of another sensor are left out and named",
+         kopf() + l7 + punkt("12") + grenzen("999"), {}, {0}, "SELECT Kan1E_G FROM MP_GRENZ",
+         "-1.2"},
+        {"limits cut short leave the old row", kopf() + l7 + punkt("12") +
+             QStringList{"[MPGRENZ]", "1234;-0.85;1"}, {}, {0}, "SELECT Kan1E_G FROM MP_GRENZ",
+         "-1.2"},
+        {"limits on the last line leave the old row", kopf() + l7 + punkt("12") +
+             QStringList{"[MPGRENZ]"}, {}, {}, "SELECT Kan1E_G FROM MP_GRENZ", "-1.2"},
+        {"limits replaced", kopf() + l7 + punkt("12") + grenzen("1234"), {}, {},
+         "SELECT Kan1E_G || '/' || count(*) FROM MP_GRENZ", "-0.85/1"},
+        {"channel B of a sensor is linked", kopf() + l7 + punkt("13", "1234B"), {ID_YES}, {28},
+         "SELECT count(*) || '/' || sum(DX_B) FROM MP_DFU", "2/-1"},
+        {"channel A already serves a point", kopf() + l7 + punkt("13", "1234A"), {ID_YES}, {28},
+         "SELECT count(*) FROM MP_DFU", "1"},
+        {"a sensor without letter links only when it serves no point",
+         kopf() + l7 + punkt("13", "1234") + punkt("14", "4321X"), {ID_YES}, {28},
+         "SELECT group_concat(S.Serial || '/' || VD_X) FROM MP_DFU JOIN Sensoren S "
+         "ON S.ID = VL_ID",
+         "1234/0,4321/-1"},
+        {"a point keeps its sensor", kopf() + l7 + punkt("12", "5555"), {}, {},
+         "SELECT count(*) FROM Sensoren", "1"},
+        {"handheld value without series", kopf() + l7 + punkt("12") +
+             QStringList{"[ValuesMM]", "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1", "[ValuesMMQM]",
+                         "QM"} + fernwert(),
+         {}, {},
+         "SELECT (SELECT count(*) FROM Messreihen) || '/' || group_concat(ifnull(MessreiheID, "
+         "'-') || Messtyp) FROM MP_MW",
+         "0/-1,-2"},
+        {"two points share the file's series",
+         kopf() + l7 + punkt("12") + reihenwert("5") + punkt("13") + reihenwert("5"), {ID_YES},
+         {28},
+         "SELECT (SELECT count(*) || '/' || QMInfo FROM Messreihen) || '/' || "
+         "count(DISTINCT MessreiheID) || '/' || count(*) FROM MP_MW",
+         "1/QM 5/1/2"},
+        {"a known series without its QM lines swallows no record",
+         kopf() + l7 + punkt("12") + reihenwert("5") + reihenwert("5", false) + fernwert(), {},
+         {}, "SELECT count(*) FROM MP_MW", "3"},
+        {"301 series", dreihundertEins, {}, {},
+         "SELECT (SELECT count(*) FROM Messreihen) || '/' || count(DISTINCT MessreiheID) FROM "
+         "MP_MW",
+         "301/301"},
+    };
+}
+
+}  // namespace
+
+TEST_F(BereichsimportTest, QuestionsAnswersAndRecordsLeftOut) {
+    for (const Ablauf &a : ablaeufe()) {
+        SCOPED_TRACE(a.name);
+        neueDatenbank();
+        const qint32 l7 = db->insert(QStringLiteral("Schutzobjekte"),
+                                     {{"E_ID", bereich}, {"Name", "Leitung 7"},
+                                      {"Kommentar", "Hauptleitung"}, {"KartexFile", "LTG7"},
+                                      {"Skrit", 850}, {"SortCrit", 0}});
+        const qint32 p12 = db->addMesspunkt(l7, QStringLiteral("12"), QStringLiteral("P"), 100);
+        ASSERT_TRUE(db->addZuordnung(db->addSensor(1234), p12));
+        db->insert(QStringLiteral("MP_GRENZ"), {{"MP_ID", p12}, {"Kan1E_G", -1.2}, {"Kan1E_GUD", 1}});
+        QSqlQuery q(dbMain());
+        if (*a.vorher)
+            ASSERT_TRUE(q.exec(QLatin1String(a.vorher)));
+        ui.clear();
+        for (int antwort : a.antworten)
+            ui.answer(antwort);
+        importiere(cvd(a.zeilen));
+        EXPECT_EQ(meldungen(ui), a.meldungen) << ui.messageTexts().join('\n').toStdString();
+        ASSERT_TRUE(q.exec(QLatin1String(a.abfrage)) && q.next()) << a.abfrage;
+        EXPECT_EQ(q.value(0).toString(), QLatin1String(a.erwartet));
+    }
+}
+
+TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {
+    const Ausfuhr a = ausfuhrInNeueDatenbank();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON MP_MW "
+                                      "WHEN NEW.Messtyp = 2 BEGIN SELECT RAISE(ABORT, 'voll'); END")));
+    importiere(a.datei);
+    for (const char *t : {"Schutzobjekte", "Messpunkte", "MP_DFU", "Sensoren", "VL_PGM",
+                          "MP_GRENZ", "Messreihen", "MP_MW"})
+        EXPECT_EQ(db->count(QLatin1String(t)), 0) << t;
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_TRUE(ui.messages().back().text.contains(QStringLiteral("voll")));
+    EXPECT_TRUE(ui.messages().back().text.contains(QStringLiteral("Es wurde nichts gespeichert.")));
+    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
+}
+
+namespace {
+
+// The rows per point of MP_GRENZ and per sensor of VL_PGM.
+QString ersetzbareZeilen() {
+    return zeilen(QStringLiteral("SELECT 'G' || MP_ID, count(*) FROM MP_GRENZ GROUP BY MP_ID "
+                                 "UNION ALL SELECT 'P' || VL_ID, count(*) FROM VL_PGM "
+                                 "GROUP BY VL_ID ORDER BY 1"));
+}
+
+}  // namespace
+
+TEST_F(BereichsimportTest, DamagedFilesLoseNoLimitsOrProgramming) {
+    const Ausfuhr a = ausfuhrInNeueDatenbank();
+    importiere(a.datei);
+    const QString vorher = ersetzbareZeilen();
+    ASSERT_FALSE(vorher.isEmpty());
+    const QByteArray &gut = a.datei;
+    std::vector<QByteArray> dateien;
+    for (qsizetype i = gut.indexOf('\n'); i >= 0; i = gut.indexOf('\n', i + 1))
+        dateien.push_back(gut.left(i + 1));
+    QRandomGenerator zufall(64);
+    const QList<QByteArray> zeilenDerDatei = gut.split('\n');
+    for (int i = 0; i < 30; ++i) {
+        dateien.push_back(gut.left(zufall.bounded(int(gut.size()))));
+        QByteArray b = gut;
+        for (int k = 0; k < 6; ++k)
+            b[zufall.bounded(int(b.size()))] = char(zufall.bounded(256));
+        dateien.push_back(b);
+        QList<QByteArray> z = zeilenDerDatei;
+        for (int k = 0; k < 4; ++k) {
+            QByteArray fremd = zeilenDerDatei[zufall.bounded(int(zeilenDerDatei.size()))];
+            if (k % 2)
+                fremd = QByteArray::number(zufall.generate()) + ";x;" + char(zufall.bounded(256)) +
+                        "\r";
+            z.insert(zufall.bounded(int(z.size())), fremd);
+        }
+        dateien.push_back(z.join('\n'));
+    }
+    QSqlQuery q(dbMain());
+    for (size_t i = 0; i < dateien.size(); ++i) {
+        SCOPED_TRACE(i);
+        ui.clear();
+        importiere(dateien[i]);
+        // A damaged point number may make a new point with limits of its own.
+        const QStringList nachher = ersetzbareZeilen().split(QLatin1Char('\n'));
+        for (const QString &zeile : vorher.split(QLatin1Char('\n')))
+            EXPECT_TRUE(nachher.contains(zeile)) << zeile.toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA foreign_key_check")));
+        EXPECT_FALSE(q.next());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
+    }
+}
+
+TEST_F(BereichsimportTest, MainLoopTakesNoMessageWhileTheImportAsks) {
+    testsupport::TempAppDir app;
+    gsm::driver().reset();
+    MainLoop loop;
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133001,")));
+    int ticks = 0;
+    ui.whileOpen = [&] {
+        loop.tick();
+        ++ticks;
+        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    };
+    importiere(cvd(kopf() + objekt("Neu", "", "NEU") + punkt("1") + fernwert()));
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(db->count(QStringLiteral("MP_MW")), 1);
+    ui.whileOpen = {};
+    loop.tick();
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    gsm::driver().reset();
+}
