@@ -39,7 +39,8 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
     {
         StandIns standIns;
         handheld().Kartex_DiskInstall();
-        exchange().Import_Bereich();
+        handheldState().bIsKartexDlg = true;
+        handheld().showTransferDialog(false);
     }
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[0].text,
@@ -47,7 +48,7 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
               "enthalten.");
     EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
     // Afterwards the silent defaults answer again.
-    exchange().Import_Bereich();
+    handheld().Kartex_DiskInstall();
     EXPECT_EQ(ui.messages().size(), 2u);
 }
 
