@@ -28,8 +28,8 @@ const char *const kProgramm =
     "0;0;0;0;;;;;091120:100101;05.03.2024;0;0;Schacht;1;0";
 
 QByteArray bereichsdatei() {
-    QStringList z{"[Type]",    "Corvane Section Export", "[Version]", "V1.2",
-                  "[Section]", "Bench",                  "[Object]",  "Leitung;;LTG;850;0"};
+    QStringList z{"[Type]",   "Corvane Section Export", "[Version]", "V1.2", "[Section]", "Bench",
+                  "[Object]", "Leitung;;LTG;850;0"};
     const QDate start(2024, 1, 1);
     for (int p = 0; p < kPunkte; ++p) {
         const QString serial = QString::number(1000 + p);

@@ -29,8 +29,8 @@ namespace exchange {
 namespace {
 
 const QString kFortschritt = QStringLiteral("Bereich/Kunde importieren ...");
-const Importart kArt{QStringLiteral("Bereich/Kunde importieren"), QStringLiteral("Die Bereichsdatei"),
-                     "area file"};
+const Importart kArt{QStringLiteral("Bereich/Kunde importieren"),
+                     QStringLiteral("Die Bereichsdatei"), "area file"};
 
 // The column a field is read from, without its table prefix ("D.Kan1T").
 QString spalte(const Feld &f) {
@@ -59,6 +59,19 @@ QVariantList gespeichert(const std::vector<QVariant> &werte) {
     return l;
 }
 
+// "INSERT INTO `tabelle` (`schluessel`, `spalten`) VALUES (?, ...)".
+QString einfuegen(const QString &tabelle, const QString &schluessel, const QStringList &spalten) {
+    return QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
+        .arg(tabelle, schluessel, spalten.join(QStringLiteral(", ")),
+             QStringLiteral(", ?").repeated(spalten.size()));
+}
+
+// "UPDATE `tabelle` SET `spalten` = ? ... WHERE `wo`".
+QString aendern(const QString &tabelle, const QStringList &spalten, const QString &wo) {
+    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+        .arg(tabelle, spalten.join(QStringLiteral(" = ?, ")), wo);
+}
+
 std::optional<double> zahl(const QVariant &v) {
     return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
 }
@@ -67,11 +80,11 @@ std::optional<double> zahl(const QVariant &v) {
 struct BereichImportKontext {
     qint32 lZielBereich = 0;
     QString sDateiPfad;
-    int iDateiVersion = 0;     // 0 until a "[Version]" record; then 10, 11 or 12
-    qint32 lObjektID = 0;      // 0: the object's records are skipped
-    qint32 lPunktID = 0;       // 0: the point's records are skipped
-    qint32 lPunktSensorID = 0; // the sensor linked to the point, 0 = none
-    qint32 lPunktSerial = 0;   // that sensor's serial
+    int iDateiVersion = 0;            // 0 until a "[Version]" record; then 10, 11 or 12
+    qint32 lObjektID = 0;             // 0: the object's records are skipped
+    qint32 lPunktID = 0;              // 0: the point's records are skipped
+    qint32 lPunktSensorID = 0;        // the sensor linked to the point, 0 = none
+    qint32 lPunktSerial = 0;          // that sensor's serial
     bool bPunkteAutomatisch = false;  // missing points of the object are made without asking
 };
 
@@ -114,6 +127,11 @@ private:
     std::optional<qint32> reihe(const Wertsatz &w, const std::optional<QString> &qmInfo,
                                 Schritt *schritt);
     bool eigenerSensor(const QString &serial);
+    template <typename Satz>
+    std::optional<Satz> fuerDenSensor(std::optional<Satz> (*leser)(const QString &, QString *),
+                                      const QString &zeile);
+    Schritt ersetze(const QString &tabelle, const QString &schluessel, qint32 id,
+                    const QStringList &spalten, const std::vector<QVariant> &werte);
     void unlesbar(const QString &zeile, const QString &grund);
     Schritt sql(QSqlQuery &q, const QString &text, const QVariantList &werte);
 
@@ -154,12 +172,11 @@ Schritt Bereichslauf::satz(const Bereichssatz &s) {
     case Satzart::Punkt: return k.lObjektID != 0 ? punkt(s.daten) : Schritt::Weiter;
     case Satzart::Kanal:
         return k.lPunktID != 0 && k.lPunktSensorID != 0 && s.daten ? kanal(*s.daten)
-                                                                    : Schritt::Weiter;
+                                                                   : Schritt::Weiter;
     case Satzart::Programm:
         return k.lPunktID != 0 && k.lPunktSensorID != 0 && s.daten ? programm(*s.daten)
-                                                                    : Schritt::Weiter;
-    case Satzart::Grenzen:
-        return k.lPunktID != 0 && s.daten ? grenzen(*s.daten) : Schritt::Weiter;
+                                                                   : Schritt::Weiter;
+    case Satzart::Grenzen: return k.lPunktID != 0 && s.daten ? grenzen(*s.daten) : Schritt::Weiter;
     case Satzart::Fernwert:
     case Satzart::Reihenwert: return k.lPunktID != 0 && s.daten ? wert(s) : Schritt::Weiter;
     case Satzart::Keine:
@@ -198,7 +215,7 @@ Schritt Bereichslauf::bereich(const QString &name) {
     if (id == k.lZielBereich)
         return Schritt::Weiter;
     return Zeige_Meldung(meldung::ImportBereichAnders, name) == platform::ID_YES ? Schritt::Weiter
-                                                                                : Schritt::Abbruch;
+                                                                                 : Schritt::Abbruch;
 }
 
 Schritt Bereichslauf::objekt(const std::optional<QString> &zeile) {
@@ -249,11 +266,11 @@ Schritt Bereichslauf::vergleicheObjekt(const Objektsatz &o) {
     if (!q.next())
         return Schritt::Weiter;
     const QVariant kartex = kartexname(o.kartexFile, k.lObjektID);
-    const bool gleich = q.value(0).toString() == o.kommentar &&
-                        q.value(1).toString() == kartex.toString() &&
-                        q.value(2).isNull() == o.skrit.isNull() &&
-                        q.value(2).toDouble() == o.skrit.toDouble() &&
-                        q.value(3).toInt() == o.sortCrit;
+    const bool gleich =
+        q.value(0).toString() == o.kommentar &&
+        q.value(1).toString().compare(kartex.toString(), Qt::CaseInsensitive) == 0 &&
+        q.value(2).isNull() == o.skrit.isNull() && q.value(2).toDouble() == o.skrit.toDouble() &&
+        q.value(3).toInt() == o.sortCrit;
     if (gleich)
         return Schritt::Weiter;
     switch (Zeige_Meldung(meldung::ImportMaskendaten, o.name)) {
@@ -272,8 +289,8 @@ Schritt Bereichslauf::legeObjektAn(const Objektsatz &o) {
     if (sql(q,
             QStringLiteral("INSERT INTO Schutzobjekte (E_ID, Name, Kommentar, KartexFile, Skrit, "
                            "SortCrit) VALUES (?, ?, ?, ?, ?, ?)"),
-            {k.lZielBereich, o.name, gespeichert(o.kommentar), kartexname(o.kartexFile, 0),
-             o.skrit, o.sortCrit}) != Schritt::Weiter)
+            {k.lZielBereich, o.name, gespeichert(o.kommentar), kartexname(o.kartexFile, 0), o.skrit,
+             o.sortCrit}) != Schritt::Weiter)
         return Schritt::Fehler;
     k.lObjektID = q.lastInsertId().toInt();
     k.bPunkteAutomatisch = true;
@@ -345,14 +362,11 @@ Schritt Bereichslauf::legePunktAn(const Punktsatz &p, const QString &zeile) {
     QVariantList werte{k.lObjektID};
     werte << gespeichert(p.werte);
     QSqlQuery q(dbMain());
-    if (sql(q,
-            QStringLiteral("INSERT INTO Messpunkte (SO_ID, %1) VALUES (?%2)")
-                .arg(felder.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(felder.size())),
-            werte) != Schritt::Weiter)
+    if (sql(q, einfuegen(QStringLiteral("Messpunkte"), QStringLiteral("SO_ID"), felder), werte) !=
+        Schritt::Weiter)
         return Schritt::Fehler;
     k.lPunktID = q.lastInsertId().toInt();
-    MPSuchCache_Hinzufuegen(k.lObjektID, k.lPunktID, p.werte[0].toString(),
-                            p.werte[2].toDouble());
+    MPSuchCache_Hinzufuegen(k.lObjektID, k.lPunktID, p.werte[0].toString(), p.werte[2].toDouble());
     return Schritt::Weiter;
 }
 
@@ -409,75 +423,71 @@ bool Bereichslauf::eigenerSensor(const QString &serial) {
     return gleich;
 }
 
-Schritt Bereichslauf::kanal(const QString &zeile) {
+// The record `leser` reads from `zeile` when it reads whole and was written
+// for the point's sensor; what is left out is counted.
+template <typename Satz>
+std::optional<Satz> Bereichslauf::fuerDenSensor(std::optional<Satz> (*leser)(const QString &,
+                                                                             QString *),
+                                                const QString &zeile) {
     QString grund;
-    const std::optional<Kanalsatz> s = Lies_Kanalsatz(zeile, &grund);
-    if (!s) {
+    std::optional<Satz> s = leser(zeile, &grund);
+    if (!s)
         unlesbar(zeile, grund);
-        return Schritt::Weiter;
-    }
-    if (!eigenerSensor(s->serial))
+    else if (!eigenerSensor(s->serial))
+        s.reset();
+    return s;
+}
+
+// Replaces the row of `tabelle` whose `schluessel` is `id` by one with
+// `werte` in `spalten`.
+Schritt Bereichslauf::ersetze(const QString &tabelle, const QString &schluessel, qint32 id,
+                              const QStringList &spalten, const std::vector<QVariant> &werte) {
+    QVariantList zeile{id};
+    zeile << gespeichert(werte);
+    QSqlQuery q(dbMain());
+    if (sql(q, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tabelle, schluessel), {id}) !=
+        Schritt::Weiter)
+        return Schritt::Fehler;
+    return sql(q, einfuegen(tabelle, schluessel, spalten), zeile);
+}
+
+Schritt Bereichslauf::kanal(const QString &zeile) {
+    const std::optional<Kanalsatz> s = fuerDenSensor(&Lies_Kanalsatz, zeile);
+    if (!s)
         return Schritt::Weiter;
     QVariantList werte = gespeichert(s->werte);
     werte << k.lPunktID << k.lPunktSensorID;
     QSqlQuery q(dbMain());
     return sql(q,
-               QStringLiteral("UPDATE MP_DFU SET %1 = ? WHERE MP_ID = ? AND VL_ID = ?")
-                   .arg(spalten(Kanalfelder(), 1, Kanalfelder().size()).join(QStringLiteral(" = ?, "))),
+               aendern(QStringLiteral("MP_DFU"), spalten(Kanalfelder(), 1, Kanalfelder().size()),
+                       QStringLiteral("MP_ID = ? AND VL_ID = ?")),
                werte);
 }
 
 Schritt Bereichslauf::programm(const QString &zeile) {
-    QString grund;
-    const std::optional<Programmsatz> s = Lies_Programmsatz(zeile, &grund);
-    if (!s) {
-        unlesbar(zeile, grund);
-        return Schritt::Weiter;
-    }
-    if (!eigenerSensor(s->serial))
+    const std::optional<Programmsatz> s = fuerDenSensor(&Lies_Programmsatz, zeile);
+    if (!s)
         return Schritt::Weiter;
     const Feldliste &felder = Programmfelder();
-    const QStringList pgm = spalten(felder, 1, kErstesSensorfeld - 1);
-    QVariantList pgmWerte{k.lPunktSensorID};
-    pgmWerte << gespeichert(s->programm);
-    QVariantList sensorWerte = gespeichert(s->sensor);
-    sensorWerte << k.lPunktSensorID;
-    QSqlQuery q(dbMain());
-    if (sql(q, QStringLiteral("DELETE FROM VL_PGM WHERE VL_ID = ?"), {k.lPunktSensorID}) !=
-            Schritt::Weiter ||
-        sql(q,
-            QStringLiteral("INSERT INTO VL_PGM (VL_ID, %1) VALUES (?%2)")
-                .arg(pgm.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(pgm.size())),
-            pgmWerte) != Schritt::Weiter)
+    if (ersetze(QStringLiteral("VL_PGM"), QStringLiteral("VL_ID"), k.lPunktSensorID,
+                spalten(felder, 1, kErstesSensorfeld - 1), s->programm) != Schritt::Weiter)
         return Schritt::Fehler;
+    QVariantList werte = gespeichert(s->sensor);
+    werte << k.lPunktSensorID;
+    QSqlQuery q(dbMain());
     return sql(q,
-               QStringLiteral("UPDATE Sensoren SET %1 = ? WHERE ID = ?")
-                   .arg(spalten(felder, kErstesSensorfeld - 1, felder.size())
-                            .join(QStringLiteral(" = ?, "))),
-               sensorWerte);
+               aendern(QStringLiteral("Sensoren"),
+                       spalten(felder, kErstesSensorfeld - 1, felder.size()),
+                       QStringLiteral("ID = ?")),
+               werte);
 }
 
 Schritt Bereichslauf::grenzen(const QString &zeile) {
-    QString grund;
-    const std::optional<Grenzsatz> s = Lies_Grenzsatz(zeile, &grund);
-    if (!s) {
-        unlesbar(zeile, grund);
+    const std::optional<Grenzsatz> s = fuerDenSensor(&Lies_Grenzsatz, zeile);
+    if (!s)
         return Schritt::Weiter;
-    }
-    if (!eigenerSensor(s->serial))
-        return Schritt::Weiter;
-    const QStringList felder = spalten(Grenzfelder(), 1, Grenzfelder().size());
-    QVariantList werte{k.lPunktID};
-    werte << gespeichert(s->werte);
-    QSqlQuery q(dbMain());
-    if (sql(q, QStringLiteral("DELETE FROM MP_GRENZ WHERE MP_ID = ?"), {k.lPunktID}) !=
-        Schritt::Weiter)
-        return Schritt::Fehler;
-    return sql(q,
-               QStringLiteral("INSERT INTO MP_GRENZ (MP_ID, %1) VALUES (?%2)")
-                   .arg(felder.join(QStringLiteral(", ")),
-                        QStringLiteral(", ?").repeated(felder.size())),
-               werte);
+    return ersetze(QStringLiteral("MP_GRENZ"), QStringLiteral("MP_ID"), k.lPunktID,
+                   spalten(Grenzfelder(), 1, Grenzfelder().size()), s->werte);
 }
 
 Schritt Bereichslauf::wert(const Bereichssatz &s) {
@@ -489,8 +499,7 @@ Schritt Bereichslauf::wert(const Bereichssatz &s) {
     }
     const bool reihenwert = s.art == Satzart::Reihenwert;
     Schritt schritt = Schritt::Weiter;
-    const std::optional<qint32> reiheId =
-        reihenwert ? reihe(*w, s.qmInfo, &schritt) : std::nullopt;
+    const std::optional<qint32> reiheId = reihenwert ? reihe(*w, s.qmInfo, &schritt) : std::nullopt;
     if (schritt != Schritt::Weiter)
         return schritt;
     m_wertNeu << qint64(k.lPunktID) << std::optional<int>(reiheId) << w->datum
@@ -511,9 +520,9 @@ std::optional<qint32> Bereichslauf::reihe(const Wertsatz &w, const std::optional
     if (it != m_reihen.constEnd())
         return *it;
     QSqlQuery q(dbMain());
-    *schritt = sql(q,
-                   QStringLiteral("INSERT INTO Messreihen (Titel, Datum, QMInfo) VALUES (?, ?, ?)"),
-                   {gespeichert(w.reihenTitel), w.reihenDatum, gespeichert(qmInfo.value_or(QString()))});
+    *schritt =
+        sql(q, QStringLiteral("INSERT INTO Messreihen (Titel, Datum, QMInfo) VALUES (?, ?, ?)"),
+            {gespeichert(w.reihenTitel), w.reihenDatum, gespeichert(qmInfo.value_or(QString()))});
     const qint32 id = q.lastInsertId().toInt();
     m_reihen.insert(*w.reihe, id);
     return id;

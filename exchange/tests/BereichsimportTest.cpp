@@ -58,8 +58,8 @@ QString zeilen(const QString &sql) {
 // Everything an area file carries, one entry a table, with the rows told
 // apart by names, numbers and serials instead of IDs.
 QStringList inhalt() {
-    const QString punkt = QStringLiteral(
-        "FROM Messpunkte P JOIN Schutzobjekte O ON O.ID = P.SO_ID ");
+    const QString punkt =
+        QStringLiteral("FROM Messpunkte P JOIN Schutzobjekte O ON O.ID = P.SO_ID ");
     QStringList s;
     s << zeilen(QStringLiteral("SELECT Name, Kommentar, KartexFile, Skrit, SortCrit "
                                "FROM Schutzobjekte ORDER BY Name"));
@@ -86,7 +86,8 @@ QStringList inhalt() {
                                "G.Kan1A_GUD, G.Kan2E_G, G.Kan2E_GUD, G.Kan2A_G, G.Kan2A_GUD, "
                                "G.Kan1AC_G, G.Kan1AC_GUD, G.Kan2AC_G, G.Kan2AC_GUD, G.StromE_G, "
                                "G.StromE_GUD, G.StromA_G, G.StromA_GUD ") +
-                punkt + QStringLiteral("JOIN MP_GRENZ G ON G.MP_ID = P.ID ORDER BY O.Name, P.Nummer"));
+                punkt +
+                QStringLiteral("JOIN MP_GRENZ G ON G.MP_ID = P.ID ORDER BY O.Name, P.Nummer"));
     s << zeilen(QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen ORDER BY Titel"));
     s << zeilen(QStringLiteral("SELECT O.Name, P.Nummer, W.Datum, W.Messtyp, W.Kan1E, W.Kan1A, "
                                "W.Kan1AC, W.Kan2E, W.Kan2A, W.Kan2AC, W.StromE, W.StromA, W.MikE, "
@@ -108,37 +109,56 @@ struct Quellbereich : BereichsexportFixture {
         QSqlQuery q(db.db());
         q.exec(QStringLiteral("UPDATE Sensoren SET Telefon = '+491711234567', "
                               "Software = '091120:100101', Kommentar = 'Schacht ''A''' "
-                              "WHERE ID = %1").arg(sensor));
+                              "WHERE ID = %1")
+                   .arg(sensor));
         q.exec(QStringLiteral("UPDATE MP_DFU SET Kan1T = 'Rohr', Kan1F = 1.234, Kan1K = -0.05, "
-                              "MikF = 0.00125, MikK = 3 WHERE MP_ID = %1").arg(punkt));
-        punkt13 = punktIn(objekt, {{"Nummer", "13"}, {"Typ", "S"}, {"Meter", 1400},
-                                   {"RRohr", 2.5}, {"Kommentar", "Kreuzung"}});
+                              "MikF = 0.00125, MikK = 3 WHERE MP_ID = %1")
+                   .arg(punkt));
+        punkt13 = punktIn(objekt, {{"Nummer", "13"},
+                                   {"Typ", "S"},
+                                   {"Meter", 1400},
+                                   {"RRohr", 2.5},
+                                   {"Kommentar", "Kreuzung"}});
         link(sensor, punkt13, true);
         grenzen(punkt13);
-        const qint32 objekt8 = db.insert(QStringLiteral("Schutzobjekte"),
-                                         {{"E_ID", bereich}, {"Name", "Leitung 8"},
-                                          {"KartexFile", "LTG8"}, {"Skrit", 900}, {"SortCrit", 2}});
+        const qint32 objekt8 = db.insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
+                                                                           {"Name", "Leitung 8"},
+                                                                           {"KartexFile", "LTG8"},
+                                                                           {"Skrit", 900},
+                                                                           {"SortCrit", 2}});
         punkt1 = punktIn(objekt8, {{"Nummer", "1"}, {"Typ", "P"}, {"Meter", 0}});
         punkt2 = punktIn(objekt8, {{"Nummer", "2"}, {"Typ", "P"}, {"Meter", 100}});
         punkt3 = punktIn(objekt8, {{"Nummer", "3"}, {"Typ", "P"}, {"Meter", 200}});
-        doppel = db.insert(QStringLiteral("Sensoren"),
-                           {{"Serial", 2000}, {"Telefon", "0171 2000"}, {"DX", 0}, {"VD", -1},
-                            {"NetzSoll", -1}, {"Netz", -1}});
+        doppel = db.insert(QStringLiteral("Sensoren"), {{"Serial", 2000},
+                                                        {"Telefon", "0171 2000"},
+                                                        {"DX", 0},
+                                                        {"VD", -1},
+                                                        {"NetzSoll", -1},
+                                                        {"Netz", -1}});
         link(doppel, punkt2, false);
         link(doppel, punkt3, false);
         q.exec(QStringLiteral("UPDATE MP_DFU SET VD_X = -(MP_ID = %1) WHERE VL_ID = %2")
-                   .arg(punkt3).arg(doppel));
-        programm(doppel, {{"TaktMode", 3}, {"TaktEin", 30}, {"GSM_Ziel1", "+49171"},
-                          {"GSM_bAllMobil", -1}});
+                   .arg(punkt3)
+                   .arg(doppel));
+        programm(
+            doppel,
+            {{"TaktMode", 3}, {"TaktEin", 30}, {"GSM_Ziel1", "+49171"}, {"GSM_bAllMobil", -1}});
         grenzen(punkt2);
-        reihe = db.insert(QStringLiteral("Messreihen"),
-                          {{"Titel", "Herbst '24"}, {"Datum", "2024-03-10 00:00:00"},
-                           {"QMInfo", QStringLiteral("QM'1;\u0081x")}});
+        reihe =
+            db.insert(QStringLiteral("Messreihen"), {{"Titel", "Herbst '24"},
+                                                     {"Datum", "2024-03-10 00:00:00"},
+                                                     {"QMInfo", QStringLiteral("QM'1;\u0081x")}});
         for (qint32 mp : {punkt, punkt1})
-            db.insert(QStringLiteral("MP_MW"),
-                      {{"MP_ID", mp}, {"Datum", "2024-03-10 09:30:00"}, {"Messtyp", 1},
-                       {"Kan1E", -1.05}, {"Kan2A", 0.25}, {"MikE", 12.5}, {"Res", 3},
-                       {"Kommentar", "nass"}, {"QM", "1"}, {"MessreiheID", reihe}});
+            db.insert(QStringLiteral("MP_MW"), {{"MP_ID", mp},
+                                                {"Datum", "2024-03-10 09:30:00"},
+                                                {"Messtyp", 1},
+                                                {"Kan1E", -1.05},
+                                                {"Kan2A", 0.25},
+                                                {"MikE", 12.5},
+                                                {"Res", 3},
+                                                {"Kommentar", "nass"},
+                                                {"QM", "1"},
+                                                {"MessreiheID", reihe}});
         messwert(punkt2, QStringLiteral("2024-03-31 02:30:00"), 2, -0.75);
         messwert(punkt3, QStringLiteral("2024-03-01 00:00:00"), 2, 0);
     }
@@ -242,7 +262,8 @@ TEST_F(BereichsimportTest, AreaArrivesInAFreshDatabaseRowForRow) {
             ASSERT_FALSE(tabelle.isEmpty());
         ui.clear();
         importiere(a.datei);
-        EXPECT_EQ(meldungen(ui), (std::vector<int>{27, 27})) << ui.messageTexts().join('\n').toStdString();
+        EXPECT_EQ(meldungen(ui), (std::vector<int>{27, 27}))
+            << ui.messageTexts().join('\n').toStdString();
         const QStringList b = inhalt();
         ASSERT_EQ(b.size(), a.inhalt.size());
         for (int i = 0; i < b.size(); ++i)
@@ -297,7 +318,8 @@ QStringList reihenwert(const QString &reihe, bool mitQm = true) {
     QStringList z{"[ValuesMM]",
                   "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1;" + reihe + ";Herbst;10.03.2024"};
     if (mitQm)
-        z << "[ValuesMMQM]" << "QM " + reihe;
+        z << "[ValuesMMQM]"
+          << "QM " + reihe;
     return z;
 }
 QStringList grenzen(const QString &serial, const QString &kan1E = QStringLiteral("-0.85")) {
@@ -313,7 +335,7 @@ struct Ablauf {
     std::vector<int> meldungen;  // catalogue numbers, 0 the closing note
     const char *abfrage;         // what is then in the database
     const char *erwartet;
-    const char *vorher = "";     // run on the database first
+    const char *vorher = "";  // run on the database first
 };
 
 const char *const kZaehlung =
@@ -326,90 +348,184 @@ std::vector<Ablauf> ablaeufe() {
     for (int i = 1; i <= 301; ++i)
         dreihundertEins += reihenwert(QString::number(i));
     return {
-        {"wrong type", QStringList{"[Type]", "Corvane Export"} + objekt("Neu") + punkt("1"),
-         {}, {25}, kZaehlung, "1/1/0"},
-        {"later version", kopf("V1.3") + objekt("Neu"), {}, {25}, kZaehlung, "1/1/0"},
-        {"other area, No", kopf("V1.2", "Suednetz") + objekt("Neu"), {ID_NO}, {29}, kZaehlung,
+        {"wrong type",
+         QStringList{"[Type]", "Corvane Export"} + objekt("Neu") + punkt("1"),
+         {},
+         {25},
+         kZaehlung,
          "1/1/0"},
-        {"other area, Yes", kopf("V1.2", "Suednetz") + objekt("Neu", "", "NEU") + punkt("1"),
-         {ID_YES, ID_YES}, {29, 27}, kZaehlung, "2/2/0"},
+        {"later version", kopf("V1.3") + objekt("Neu"), {}, {25}, kZaehlung, "1/1/0"},
+        {"other area, No",
+         kopf("V1.2", "Suednetz") + objekt("Neu"),
+         {ID_NO},
+         {29},
+         kZaehlung,
+         "1/1/0"},
+        {"other area, Yes",
+         kopf("V1.2", "Suednetz") + objekt("Neu", "", "NEU") + punkt("1"),
+         {ID_YES, ID_YES},
+         {29, 27},
+         kZaehlung,
+         "2/2/0"},
         {"new object gets its points unasked",
-         kopf() + objekt("Neu", "", "NEU") + punkt("1") + punkt("2") + fernwert(), {}, {27},
-         kZaehlung, "2/3/1"},
+         kopf() + objekt("Neu", "", "NEU") + punkt("1") + punkt("2") + fernwert(),
+         {},
+         {27},
+         kZaehlung,
+         "2/3/1"},
         {"object refused with its points",
          kopf() + objekt("Neu") + punkt("1") + fernwert() + l7 + punkt("12") + fernwert(),
-         {ID_NO}, {27}, kZaehlung, "1/1/1"},
+         {ID_NO},
+         {27},
+         kZaehlung,
+         "1/1/1"},
         {"Cancel to a point keeps what came before",
          kopf() + l7 + punkt("12") + fernwert() + punkt("99") + fernwert() + punkt("12") +
              fernwert(),
-         {ID_CANCEL}, {28}, kZaehlung, "1/1/1"},
+         {ID_CANCEL},
+         {28},
+         kZaehlung,
+         "1/1/1"},
         {"No to a point skips it, the next one asks again",
          kopf() + l7 + punkt("98") + fernwert() + punkt("99") + fernwert() + punkt("97"),
-         {ID_NO, ID_YES}, {28, 28}, kZaehlung, "1/3/1"},
-        {"other master data, Yes", kopf() + objekt("Leitung 7", "Neue Leitung"), {ID_YES}, {26},
-         "SELECT Kommentar || '/' || KartexFile FROM Schutzobjekte", "Neue Leitung/LTG7"},
-        {"other master data, Cancel", kopf() + objekt("Leitung 7", "Neu") + punkt("12") + fernwert(),
-         {ID_CANCEL}, {26}, kZaehlung, "1/1/0"},
+         {ID_NO, ID_YES},
+         {28, 28},
+         kZaehlung,
+         "1/3/1"},
+        {"other master data, Yes",
+         kopf() + objekt("Leitung 7", "Neue Leitung"),
+         {ID_YES},
+         {26},
+         "SELECT Kommentar || '/' || KartexFile FROM Schutzobjekte",
+         "Neue Leitung/LTG7"},
+        {"other master data, Cancel",
+         kopf() + objekt("Leitung 7", "Neu") + punkt("12") + fernwert(),
+         {ID_CANCEL},
+         {26},
+         kZaehlung,
+         "1/1/0"},
         {"handheld file name made safe",
-         kopf() + objekt("Neu", "", "../a b*c") + objekt("Zwei", "", "LTG7"), {}, {27, 27},
-         "SELECT group_concat(ifnull(KartexFile, '-'), '/') FROM Schutzobjekte", "LTG7/ABC/-"},
+         kopf() + objekt("Neu", "", "../a b*c") + objekt("Zwei", "", "LTG7"),
+         {},
+         {27, 27},
+         "SELECT group_concat(ifnull(KartexFile, '-'), '/') FROM Schutzobjekte",
+         "LTG7/ABC/-"},
         {"several objects of the name: the oldest, named in the note",
-         kopf() + objekt("Leitung 9") + punkt("5") + fernwert(), {}, {26, 28, 0},
+         kopf() + objekt("Leitung 9") + punkt("5") + fernwert(),
+         {},
+         {26, 28, 0},
          "SELECT group_concat(SO_ID - (SELECT min(ID) FROM Schutzobjekte WHERE Name = "
          "'Leitung 9'), '/') FROM Messpunkte WHERE Nummer = '5'",
          "0",
          "INSERT INTO Schutzobjekte (E_ID, Name) SELECT ID, 'Leitung 9' FROM Eigentuemer "
          "UNION ALL SELECT ID, 'LEITUNG 9' FROM Eigentuemer"},
-        {"V1.0 carries no QM", kopf("V1.0") + l7 + punkt("12") + fernwert("1"), {}, {},
-         "SELECT QM FROM MP_MW", "0"},
-        {"no version carries no QM", kopf("") + l7 + punkt("12") + fernwert("1"), {}, {},
-         "SELECT QM FROM MP_MW", "0"},
-        {"V1.1 carries QM", kopf("V1.1") + l7 + punkt("12") + fernwert("1"), {}, {},
-         "SELECT QM FROM MP_MW", "1"},
+        {"V1.0 carries no QM",
+         kopf("V1.0") + l7 + punkt("12") + fernwert("1"),
+         {},
+         {},
+         "SELECT QM FROM MP_MW",
+         "0"},
+        {"no version carries no QM",
+         kopf("") + l7 + punkt("12") + fernwert("1"),
+         {},
+         {},
+         "SELECT QM FROM MP_MW",
+         "0"},
+        {"V1.1 carries QM",
+         kopf("V1.1") + l7 + punkt("12") + fernwert("1"),
+         {},
+         {},
+         "SELECT QM FROM MP_MW",
+         "1"},
         {"headers with a blank or in small letters are skipped with their data",
          kopf() + l7 + QStringList{"[MP] ", "77;P;100;;;;;;;;;", "[mp]", "78;P;100;;;;;;;;;"} +
              punkt("12") + QStringList{"[Values] ", "06.03.2024 06:00:00;-0.9;;;;;;;;;;;;;2;1"},
-         {}, {}, kZaehlung, "1/1/0"},
-        {"points before any object are skipped", kopf() + punkt("1") + fernwert(), {}, {},
-         kZaehlung, "1/1/0"},
+         {},
+         {},
+         kZaehlung,
+         "1/1/0"},
+        {"points before any object are skipped",
+         kopf() + punkt("1") + fernwert(),
+         {},
+         {},
+         kZaehlung,
+         "1/1/0"},
         {"limits of another sensor are left out and named",
-         kopf() + l7 + punkt("12") + grenzen("999"), {}, {0}, "SELECT Kan1E_G FROM MP_GRENZ",
+         kopf() + l7 + punkt("12") + grenzen("999"),
+         {},
+         {0},
+         "SELECT Kan1E_G FROM MP_GRENZ",
          "-1.2"},
-        {"limits cut short leave the old row", kopf() + l7 + punkt("12") +
-             QStringList{"[MPGRENZ]", "1234;-0.85;1"}, {}, {0}, "SELECT Kan1E_G FROM MP_GRENZ",
+        {"limits cut short leave the old row",
+         kopf() + l7 + punkt("12") + QStringList{"[MPGRENZ]", "1234;-0.85;1"},
+         {},
+         {0},
+         "SELECT Kan1E_G FROM MP_GRENZ",
          "-1.2"},
-        {"limits on the last line leave the old row", kopf() + l7 + punkt("12") +
-             QStringList{"[MPGRENZ]"}, {}, {}, "SELECT Kan1E_G FROM MP_GRENZ", "-1.2"},
-        {"limits replaced", kopf() + l7 + punkt("12") + grenzen("1234"), {}, {},
-         "SELECT Kan1E_G || '/' || count(*) FROM MP_GRENZ", "-0.85/1"},
-        {"channel B of a sensor is linked", kopf() + l7 + punkt("13", "1234B"), {ID_YES}, {28},
-         "SELECT count(*) || '/' || sum(DX_B) FROM MP_DFU", "2/-1"},
-        {"channel A already serves a point", kopf() + l7 + punkt("13", "1234A"), {ID_YES}, {28},
-         "SELECT count(*) FROM MP_DFU", "1"},
+        {"limits on the last line leave the old row",
+         kopf() + l7 + punkt("12") + QStringList{"[MPGRENZ]"},
+         {},
+         {},
+         "SELECT Kan1E_G FROM MP_GRENZ",
+         "-1.2"},
+        {"limits replaced",
+         kopf() + l7 + punkt("12") + grenzen("1234"),
+         {},
+         {},
+         "SELECT Kan1E_G || '/' || count(*) FROM MP_GRENZ",
+         "-0.85/1"},
+        {"channel B of a sensor is linked",
+         kopf() + l7 + punkt("13", "1234B"),
+         {ID_YES},
+         {28},
+         "SELECT count(*) || '/' || sum(DX_B) FROM MP_DFU",
+         "2/-1"},
+        {"channel A already serves a point",
+         kopf() + l7 + punkt("13", "1234A"),
+         {ID_YES},
+         {28},
+         "SELECT count(*) FROM MP_DFU",
+         "1"},
         {"a sensor without letter links only when it serves no point",
-         kopf() + l7 + punkt("13", "1234") + punkt("14", "4321X"), {ID_YES}, {28},
+         kopf() + l7 + punkt("13", "1234") + punkt("14", "4321X"),
+         {ID_YES},
+         {28},
          "SELECT group_concat(S.Serial || '/' || VD_X) FROM MP_DFU JOIN Sensoren S "
          "ON S.ID = VL_ID",
          "1234/0,4321/-1"},
-        {"a point keeps its sensor", kopf() + l7 + punkt("12", "5555"), {}, {},
-         "SELECT count(*) FROM Sensoren", "1"},
-        {"handheld value without series", kopf() + l7 + punkt("12") +
+        {"a point keeps its sensor",
+         kopf() + l7 + punkt("12", "5555"),
+         {},
+         {},
+         "SELECT count(*) FROM Sensoren",
+         "1"},
+        {"handheld value without series",
+         kopf() + l7 + punkt("12") +
              QStringList{"[ValuesMM]", "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1", "[ValuesMMQM]",
-                         "QM"} + fernwert(),
-         {}, {},
+                         "QM"} +
+             fernwert(),
+         {},
+         {},
          "SELECT (SELECT count(*) FROM Messreihen) || '/' || group_concat(ifnull(MessreiheID, "
          "'-') || Messtyp) FROM MP_MW",
          "0/-1,-2"},
         {"two points share the file's series",
-         kopf() + l7 + punkt("12") + reihenwert("5") + punkt("13") + reihenwert("5"), {ID_YES},
+         kopf() + l7 + punkt("12") + reihenwert("5") + punkt("13") + reihenwert("5"),
+         {ID_YES},
          {28},
          "SELECT (SELECT count(*) || '/' || QMInfo FROM Messreihen) || '/' || "
          "count(DISTINCT MessreiheID) || '/' || count(*) FROM MP_MW",
          "1/QM 5/1/2"},
         {"a known series without its QM lines swallows no record",
-         kopf() + l7 + punkt("12") + reihenwert("5") + reihenwert("5", false) + fernwert(), {},
-         {}, "SELECT count(*) FROM MP_MW", "3"},
-        {"301 series", dreihundertEins, {}, {},
+         kopf() + l7 + punkt("12") + reihenwert("5") + reihenwert("5", false) + fernwert(),
+         {},
+         {},
+         "SELECT count(*) FROM MP_MW",
+         "3"},
+        {"301 series",
+         dreihundertEins,
+         {},
+         {},
          "SELECT (SELECT count(*) FROM Messreihen) || '/' || count(DISTINCT MessreiheID) FROM "
          "MP_MW",
          "301/301"},
@@ -422,13 +538,17 @@ TEST_F(BereichsimportTest, QuestionsAnswersAndRecordsLeftOut) {
     for (const Ablauf &a : ablaeufe()) {
         SCOPED_TRACE(a.name);
         neueDatenbank();
-        const qint32 l7 = db->insert(QStringLiteral("Schutzobjekte"),
-                                     {{"E_ID", bereich}, {"Name", "Leitung 7"},
-                                      {"Kommentar", "Hauptleitung"}, {"KartexFile", "LTG7"},
-                                      {"Skrit", 850}, {"SortCrit", 0}});
+        const qint32 l7 =
+            db->insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
+                                                         {"Name", "Leitung 7"},
+                                                         {"Kommentar", "Hauptleitung"},
+                                                         {"KartexFile", "LTG7"},
+                                                         {"Skrit", 850},
+                                                         {"SortCrit", 0}});
         const qint32 p12 = db->addMesspunkt(l7, QStringLiteral("12"), QStringLiteral("P"), 100);
         ASSERT_TRUE(db->addZuordnung(db->addSensor(1234), p12));
-        db->insert(QStringLiteral("MP_GRENZ"), {{"MP_ID", p12}, {"Kan1E_G", -1.2}, {"Kan1E_GUD", 1}});
+        db->insert(QStringLiteral("MP_GRENZ"),
+                   {{"MP_ID", p12}, {"Kan1E_G", -1.2}, {"Kan1E_GUD", 1}});
         QSqlQuery q(dbMain());
         if (*a.vorher)
             ASSERT_TRUE(q.exec(QLatin1String(a.vorher)));
@@ -445,11 +565,12 @@ TEST_F(BereichsimportTest, QuestionsAnswersAndRecordsLeftOut) {
 TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {
     const Ausfuhr a = ausfuhrInNeueDatenbank();
     QSqlQuery q(dbMain());
-    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON MP_MW "
-                                      "WHEN NEW.Messtyp = 2 BEGIN SELECT RAISE(ABORT, 'voll'); END")));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON MP_MW "
+                              "WHEN NEW.Messtyp = 2 BEGIN SELECT RAISE(ABORT, 'voll'); END")));
     importiere(a.datei);
-    for (const char *t : {"Schutzobjekte", "Messpunkte", "MP_DFU", "Sensoren", "VL_PGM",
-                          "MP_GRENZ", "Messreihen", "MP_MW"})
+    for (const char *t : {"Schutzobjekte", "Messpunkte", "MP_DFU", "Sensoren", "VL_PGM", "MP_GRENZ",
+                          "Messreihen", "MP_MW"})
         EXPECT_EQ(db->count(QLatin1String(t)), 0) << t;
     ASSERT_FALSE(ui.messages().empty());
     EXPECT_TRUE(ui.messages().back().text.contains(QStringLiteral("voll")));

@@ -32,10 +32,10 @@ void Import_Bereich() {
                                                  auswahl().BereichName, Programm.sAppPath);
     // The remembered place is a file or a folder (with its trailing separator).
     QString vorschlag = Get_FileNamefromPath(stand.sImportPath) + QStringLiteral(".cvd");
-    const QString pfad = exchange::GetPathOpen(
-        QStringLiteral("Bereich/Kunde importieren"),
-        QStringLiteral("Bereichsdatei (*.cvd)|*.cvd|Alle Dateien (*.*)|*.*"),
-        Get_PathfromFilePath(stand.sImportPath), vorschlag);
+    const QString pfad =
+        exchange::GetPathOpen(QStringLiteral("Bereich/Kunde importieren"),
+                              QStringLiteral("Bereichsdatei (*.cvd)|*.cvd|Alle Dateien (*.*)|*.*"),
+                              Get_PathfromFilePath(stand.sImportPath), vorschlag);
     MainServices *fenster = mainServices();
     if (fenster && fenster->window())
         fenster->window()->activateWindow();

@@ -25,8 +25,7 @@ TEST(BereichsimportBefehlTest, StartsAtTheRememberedPlace) {
         {"", "", "N/o:r*d?\\", "/prog/Kartex/Nord.cvd"},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(Bereichsimport_Startpfad(QLatin1String(f.importPfad),
-                                           QLatin1String(f.exportPfad),
+        EXPECT_EQ(Bereichsimport_Startpfad(QLatin1String(f.importPfad), QLatin1String(f.exportPfad),
                                            QString::fromUtf8(f.bereich), QStringLiteral("/prog/")),
                   QLatin1String(f.erwartet))
             << f.importPfad << f.exportPfad;
@@ -60,7 +59,8 @@ TEST(BereichsimportBefehlTest, ImportsTheChosenFileIntoTheSelectedArea) {
     ASSERT_GE(ui.calls.size(), 2u);
     EXPECT_EQ(ui.calls[0].kind, testsupport::UiCall::OpenFile);
     EXPECT_EQ(ui.calls[0].title, QStringLiteral("Bereich/Kunde importieren"));
-    EXPECT_EQ(ui.calls[0].arg, QStringLiteral("Bereichsdatei (*.cvd)|*.cvd|Alle Dateien (*.*)|*.*"));
+    EXPECT_EQ(ui.calls[0].arg,
+              QStringLiteral("Bereichsdatei (*.cvd)|*.cvd|Alle Dateien (*.*)|*.*"));
     EXPECT_EQ(ui.calls[0].start, db.folder() + QStringLiteral("/aus/.cvd"));
     EXPECT_EQ(ui.calls[1].title, QStringLiteral("Bereich/Kunde Import Fehler"));  // message 27
     EXPECT_EQ(db.count(QStringLiteral("Schutzobjekte")), 1);
