@@ -386,10 +386,15 @@ Schritt Bereichslauf::verknuepfe(const Punktsatz &p) {
         if (!p.haelfte.isNull())
             bedingung += p.haelfte == u'X' ? QStringLiteral(" AND coalesce(VD_X, 0) <> 0")
                                            : QStringLiteral(" AND coalesce(VD_X, 0) = 0");
+        if (!ok || id == 0) {
+            m_fehler = QStringLiteral("Der Sensor %1 ist nicht lesbar und kann nicht angelegt "
+                                      "werden.")
+                           .arg(serial);
+            return Schritt::Fehler;
+        }
         QSqlQuery q(dbMain());
-        if (!ok || id == 0 ||
-            sql(q, QStringLiteral("SELECT 1 FROM MP_DFU WHERE VL_ID = ?") + bedingung, {id}) !=
-                Schritt::Weiter)
+        if (sql(q, QStringLiteral("SELECT 1 FROM MP_DFU WHERE VL_ID = ?") + bedingung, {id}) !=
+            Schritt::Weiter)
             return Schritt::Fehler;
         if (!q.next()) {
             if (sql(q,

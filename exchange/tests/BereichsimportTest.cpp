@@ -569,19 +569,30 @@ TEST_F(BereichsimportTest, QuestionsAnswersAndRecordsLeftOut) {
 }
 
 TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {
-    const Ausfuhr a = ausfuhrInNeueDatenbank();
-    QSqlQuery q(dbMain());
-    ASSERT_TRUE(
-        q.exec(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON MP_MW "
-                              "WHEN NEW.Messtyp = 2 BEGIN SELECT RAISE(ABORT, 'voll'); END")));
-    importiere(a.datei);
-    for (const char *t : {"Schutzobjekte", "Messpunkte", "MP_DFU", "Sensoren", "VL_PGM", "MP_GRENZ",
-                          "Messreihen", "MP_MW"})
-        EXPECT_EQ(db->count(QLatin1String(t)), 0) << t;
-    ASSERT_FALSE(ui.messages().empty());
-    EXPECT_TRUE(ui.messages().back().text.contains(QStringLiteral("voll")));
-    EXPECT_TRUE(ui.messages().back().text.contains(QStringLiteral("Es wurde nichts gespeichert.")));
-    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
+    const struct {
+        const char *tabelle, *grund;
+    } faelle[] = {
+        {"MP_MW", "voll"},
+        {"Sensoren", "Der Sensor 1234 ist nicht lesbar"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.tabelle);
+        const Ausfuhr a = ausfuhrInNeueDatenbank();
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON %1 "
+                                          "BEGIN SELECT RAISE(ABORT, 'voll'); END")
+                               .arg(QLatin1String(f.tabelle))));
+        ui.clear();
+        importiere(a.datei);
+        for (const char *t : {"Schutzobjekte", "Messpunkte", "MP_DFU", "Sensoren", "VL_PGM",
+                              "MP_GRENZ", "Messreihen", "MP_MW"})
+            EXPECT_EQ(db->count(QLatin1String(t)), 0) << t;
+        ASSERT_FALSE(ui.messages().empty());
+        const QString text = ui.messages().back().text;
+        EXPECT_TRUE(text.contains(QLatin1String(f.grund))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Es wurde nichts gespeichert.")));
+        EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
+    }
 }
 
 namespace {
