@@ -66,6 +66,9 @@ void BM_Bereichsexport(benchmark::State &state) {
         state.SkipWithError("the area does not hold a value per point and day");
         return;
     }
+    // Every repetition marks every value anew.
+    QSqlQuery q(dbMain());
+    SqlAusfuehren(q, QStringLiteral("UPDATE MP_MW SET IsExported = NULL"));
     for (auto _ : state)
         benchmark::DoNotOptimize(exchange::Schreibe_BereichExport(
             testsupport::BigSiteDb::kBereichDesGrossenObjekts, pfad, o));

@@ -57,6 +57,28 @@ const QString &muster(Feldform form) {
     }
 }
 
+// "dd.MM.yyyy HH:mm:ss" of a date as gespeicherteZeit() reads it (years 1
+// to 9999), written digit by digit: a value or two for each of a hundred
+// thousand rows.
+QString datumZeit(const QDate &d, const QTime &t) {
+    QString s(19, Qt::Uninitialized);
+    QChar *c = s.data();
+    const auto zwei = [&c](int n, char16_t danach) {
+        *c++ = QChar(u'0' + n / 10);
+        *c++ = QChar(u'0' + n % 10);
+        if (danach)
+            *c++ = QChar(danach);
+    };
+    zwei(d.day(), u'.');
+    zwei(d.month(), u'.');
+    zwei(d.year() / 100, 0);
+    zwei(d.year() % 100, u' ');
+    zwei(t.hour(), u':');
+    zwei(t.minute(), u':');
+    zwei(t.second(), 0);
+    return s;
+}
+
 bool wahr(const QVariant &v) {
     return v.toLongLong() != 0;
 }
@@ -85,10 +107,7 @@ QString Feldtext(const QVariant &wert, Feldform form) {
     case Feldform::DatumZeit: {
         QDate d;
         QTime t;
-        if (!gespeicherteZeit(wert, &d, &t))
-            return QString();
-        return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", d.day(), d.month(), d.year(),
-                                 t.hour(), t.minute(), t.second());
+        return gespeicherteZeit(wert, &d, &t) ? datumZeit(d, t) : QString();
     }
     case Feldform::Uhrzeit: return Tageszeit_Text(wert);
     case Feldform::DatumAllgemein: {
@@ -105,6 +124,7 @@ QString Feldtext(const QVariant &wert, Feldform form) {
 
 QString Datenzeile(const Feldliste &felder, const QVariant *werte) {
     QString zeile;
+    zeile.reserve(qsizetype(felder.size()) * 8);
     for (size_t i = 0; i < felder.size(); ++i) {
         if (i > 0)
             zeile += QLatin1Char(';');

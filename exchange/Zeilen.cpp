@@ -148,6 +148,9 @@ QString Zahltext(double wert, QChar trenner) {
         return QString();
     if (wert == 0.0)
         return QStringLiteral("0");
+    // A whole number has no decimals to cut and no separator to set.
+    if (std::fabs(wert) < 1e15 && std::trunc(wert) == wert)
+        return QString::number(qint64(wert));
     // 15 significant digits, as the value's general form has them.
     const int exponent = int(std::floor(std::log10(std::fabs(wert))));
     const int stellen = std::clamp(14 - exponent, 0, 340);
