@@ -26,16 +26,18 @@ struct Grossobjekt {
                           {{"Titel", "Reihe"}, {"Datum", "2024-03-05 10:00:00"}, {"QMInfo", "QM"}});
         DbTransaktion t(dbMain());
         QSqlQuery punkt(dbMain()), wert(dbMain());
-        SqlVorbereiten(punkt, QStringLiteral("INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter, "
-                                             "Ort, RRohr, SortIndex) VALUES (?, ?, 'P', ?, ?, ?, ?)"));
-        SqlVorbereiten(wert, QStringLiteral("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, "
-                                            "Messtyp, Kan1E, Kan1A, StromE, StromA, Res, Kommentar) "
-                                            "VALUES (?, ?, '2024-03-05 10:00:00', 1, ?, ?, ?, ?, ?, ?)"));
+        SqlVorbereiten(punkt,
+                       QStringLiteral("INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter, "
+                                      "Ort, RRohr, SortIndex) VALUES (?, ?, 'P', ?, ?, ?, ?)"));
+        SqlVorbereiten(wert,
+                       QStringLiteral("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, "
+                                      "Messtyp, Kan1E, Kan1A, StromE, StromA, Res, Kommentar) "
+                                      "VALUES (?, ?, '2024-03-05 10:00:00', 1, ?, ?, ?, ?, ?, ?)"));
         for (int i = 0; i < kGrossePunktzahl; ++i) {
             SqlAusfuehren(punkt, {objekt, nummer(i), i * 12.5,
                                   QStringLiteral("Strasse %1").arg(i % 100), 2.5, i});
-            SqlAusfuehren(wert, {punkt.lastInsertId(), reihe, -0.85 - i % 7 * 0.01, -0.8, 1.25,
-                                 0.5, 1.5, QStringLiteral("ok")});
+            SqlAusfuehren(wert, {punkt.lastInsertId(), reihe, -0.85 - i % 7 * 0.01, -0.8, 1.25, 0.5,
+                                 1.5, QStringLiteral("ok")});
         }
         t.commit();
     }

@@ -30,8 +30,9 @@ qint64 zahl(const QString &sql) {
 void BM_Tankdatei_Import(benchmark::State &state) {
     static bench::Grossobjekt g(tanknummer);
     static const QString datei = g.db.folder() + QStringLiteral("/GROSS.SLD");
-    static const bool geschrieben = exchange::Export_Tankdatei(
-        g.objekt, datei, QStringLiteral("05.03.2024"), g.reihe, exchange::Messdateiinhalt::Messreihe);
+    static const bool geschrieben =
+        exchange::Export_Tankdatei(g.objekt, datei, QStringLiteral("05.03.2024"), g.reihe,
+                                   exchange::Messdateiinhalt::Messreihe);
     if (!geschrieben) {
         state.SkipWithError("the tank file could not be written");
         return;

@@ -13,35 +13,9 @@ namespace exchange {
 
 namespace {
 
-// The number of `n` digits at `pos` of `s`; -1 when they are not all digits.
-int ziffern(const QString &s, int pos, int n) {
-    int r = 0;
-    for (int i = pos; i < pos + n; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        r = r * 10 + (c - u'0');
-    }
-    return r;
-}
-
-// A stored date or date-time ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"), read
-// by hand: a value or two for each of a hundred thousand rows, and no time
-// zone comes into it.
+// A stored date or date-time (Lies_Zeitstempel) of a value.
 bool gespeicherteZeit(const QVariant &v, QDate *datum, QTime *zeit) {
-    const QString s = v.toString().trimmed();
-    if (s.size() != 10 && s.size() != 19)
-        return false;
-    if (s.at(4) != u'-' || s.at(7) != u'-')
-        return false;
-    *datum = QDate(ziffern(s, 0, 4), ziffern(s, 5, 2), ziffern(s, 8, 2));
-    *zeit = QTime(0, 0);
-    if (s.size() == 19) {
-        if (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
-            return false;
-        *zeit = QTime(ziffern(s, 11, 2), ziffern(s, 14, 2), ziffern(s, 17, 2));
-    }
-    return datum->isValid() && zeit->isValid();
+    return Lies_Zeitstempel(v.toString().trimmed(), datum, zeit);
 }
 
 const QString &muster(Feldform form) {

@@ -189,8 +189,8 @@ Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
     if (!m_standGeladen && ladeStand(p) != Schritt::Weiter)
         return Schritt::Fehler;
     const auto alt = m_stand.find(id);
-    if (alt == m_stand.end() || (QStringView(alt->ort).left(20) == QStringView(p.ort).left(20) &&
-                                 alt->typ == p.typ))
+    if (alt == m_stand.end() ||
+        (QStringView(alt->ort).left(20) == QStringView(p.ort).left(20) && alt->typ == p.typ))
         return Schritt::Weiter;
     platform::progress().hide();
     const bool ueberschreiben =
@@ -201,9 +201,9 @@ Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
     const QVariant ort = p.ort.isEmpty() ? QVariant() : QVariant(p.ort);
     const QVariant typ = p.typ.isEmpty() ? QVariant() : QVariant(p.typ);
     QSqlQuery q(dbMain());
-    const Schritt s = Sql_Schritt(
-        q, QStringLiteral("UPDATE Messpunkte SET Ort = ?, Typ = ? WHERE ID = ?"), {ort, typ, id},
-        &m_fehler);
+    const Schritt s =
+        Sql_Schritt(q, QStringLiteral("UPDATE Messpunkte SET Ort = ?, Typ = ? WHERE ID = ?"),
+                    {ort, typ, id}, &m_fehler);
     if (s == Schritt::Weiter)
         *alt = punktstand(typ, ort);
     return s;
