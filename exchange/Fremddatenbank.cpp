@@ -56,16 +56,17 @@ std::optional<double> einfacheZahl(const QString &text) {
     bool trenner = false;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
-        const bool ziffer = c >= u'0' && c <= u'9';
-        if (ziffer)
+        if (c >= u'0' && c <= u'9') {
             puffer[i] = char(c);
-        else if (c == u'-' && i == 0 && n > 1)
+        } else if (c == u'-' && i == 0 && n > 1) {
             puffer[i] = '-';
-        else if ((c == u'.' || c == u',') && !trenner && i > 0 && puffer[i - 1] != '-' &&
-                 i + 1 < n)
-            puffer[i] = '.', trenner = true;
-        else
+        } else if ((c == u'.' || c == u',') && !trenner && i > 0 && puffer[i - 1] != '-' &&
+                   i + 1 < n) {
+            puffer[i] = '.';
+            trenner = true;
+        } else {
             return std::nullopt;
+        }
     }
     double v = 0.0;
     const auto [ende, fehler] = std::from_chars(puffer, puffer + n, v);
