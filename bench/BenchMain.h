@@ -17,11 +17,11 @@ inline double anteil(const std::vector<double> &v, double p) {
     return s[std::min(s.size() - 1, size_t(p * double(s.size() - 1) + 0.5))];
 }
 
-// One run per repetition, seven repetitions: median, minimum, 90th
-// percentile and maximum of the wall time in milliseconds.
+// One run per repetition, ten repetitions: median, minimum, 90th percentile
+// and maximum of the wall time and of the CPU time in milliseconds.
 inline void streuung(benchmark::internal::Benchmark *b) {
     b->Iterations(1)
-        ->Repetitions(7)
+        ->Repetitions(10)
         ->ReportAggregatesOnly(true)
         ->ComputeStatistics("min", [](const std::vector<double> &v) { return anteil(v, 0.0); })
         ->ComputeStatistics("p90", [](const std::vector<double> &v) { return anteil(v, 0.9); })

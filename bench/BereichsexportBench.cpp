@@ -1,6 +1,6 @@
 // The area export of an area with 500 points, each with a linked sensor and
-// 200 days of remote values (about 100,000 values), written with every value
-// marked as exported. Each repetition runs once; median, minimum, 90th
+// 200 days of remote values (100,000 values), written with every value marked
+// as exported. Each repetition runs once; median, minimum, 90th
 // percentile and maximum over the repetitions.
 #include <benchmark/benchmark.h>
 
@@ -34,8 +34,23 @@ struct Grossbereich {
 
     Grossbereich() : big(groesse()) {
         DBAdd_IsExported();
+        // The sensors' own days vary (two channels, some stopped sending):
+        // every point gets a remote value on each of the days instead.
         QSqlQuery q(dbMain());
-        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM MP_MW WHERE Messtyp = 2")) && q.next())
+        SqlAusfuehren(q, QStringLiteral("DELETE FROM MP_MW WHERE Messtyp = 2"));
+        SqlAusfuehren(
+            q,
+            QStringLiteral(
+                "WITH RECURSIVE t(d) AS (SELECT 0 UNION ALL SELECT d + 1 FROM t WHERE d + 1 < ?) "
+                "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, StromE, "
+                "StromA) SELECT m.ID, date(?, '-' || t.d || ' days') || printf(' 06:%02d:00', "
+                "m.ID % 60), 2, -0.5 - ((m.ID * 7 + t.d) % 40) / 100.0, "
+                "-0.95 + ((m.ID * 3 + t.d) % 12) / 100.0, -1.1, -0.95, 0.5, 0.4 "
+                "FROM Messpunkte AS m CROSS JOIN t WHERE m.SO_ID = ? ORDER BY t.d DESC, m.ID"),
+            {groesse().tage, groesse().heute.toString(Qt::ISODate),
+             testsupport::BigSiteDb::kGrossesObjekt});
+        if (SqlAusfuehren(q, QStringLiteral("SELECT COUNT(*) FROM MP_MW WHERE Messtyp = 2")) &&
+            q.next())
             werte = q.value(0).toLongLong();
     }
 };
@@ -45,11 +60,20 @@ void BM_Bereichsexport(benchmark::State &state) {
     testsupport::ScopedFakeUi ui;
     exchange::Bereichsexportoptionen o;
     o.bis = g.big.groesse().heute;
-    o.von = o.bis.addDays(-g.big.groesse().tage);
+    o.von = o.bis.addDays(1 - g.big.groesse().tage);
     const QString pfad = g.big.fixture().folder() + QStringLiteral("/Bereich.cvd");
+    if (g.werte != qint64(g.big.groesse().punkte) * g.big.groesse().tage) {
+        state.SkipWithError("the area does not hold a value per point and day");
+        return;
+    }
+    // Every repetition marks every value anew.
+    QSqlQuery q(dbMain());
+    SqlAusfuehren(q, QStringLiteral("UPDATE MP_MW SET IsExported = NULL"));
     for (auto _ : state)
         benchmark::DoNotOptimize(exchange::Schreibe_BereichExport(
             testsupport::BigSiteDb::kBereichDesGrossenObjekts, pfad, o));
+    if (ui.count(testsupport::UiCall::MsgBox) != 0)
+        state.SkipWithError("the export failed");
     state.counters["werte"] = double(g.werte);
     state.SetItemsProcessed(state.iterations() * g.werte);
 }

@@ -5,49 +5,24 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
-
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
+#include "bench/Grossobjekt.h"
 
 #include "exchange/Messdateiexport.h"
 #include "exchange/Messdateiimport.h"
-#include "sitedb/Datenbank.h"
 #include "sitedb/MesspunktSuche.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
-#include "testsupport/FixtureDb.h"
 
 namespace {
 
-constexpr int kPunkte = 100000;
+constexpr int kPunkte = bench::kGrossePunktzahl;
 
-// The site database with object 1 of 100,000 points and one series with a
-// value of each, made once.
-struct Grossobjekt {
-    FixtureDb db;
-    qint32 bereich = 0, objekt = 0, reihe = 0;
+// Object 1 of 100,000 points numbered 1 to 100,000 and one series with a
+// value of each, made once; the file is written next to the database.
+struct Grossobjekt : bench::Grossobjekt {
     QString datei;
 
-    Grossobjekt() {
-        bereich = db.addBereich(QStringLiteral("Nord"));
-        objekt = db.addSchutzobjekt(bereich, QStringLiteral("Gross"), 4);
-        reihe = db.insert(QStringLiteral("Messreihen"),
-                          {{"Titel", "Reihe"}, {"Datum", "2024-03-05 10:00:00"}, {"QMInfo", "QM"}});
-        DbTransaktion t(dbMain());
-        QSqlQuery punkt(dbMain()), wert(dbMain());
-        SqlVorbereiten(punkt, QStringLiteral("INSERT INTO Messpunkte (SO_ID, Nummer, Typ, Meter, "
-                                             "Ort, RRohr, SortIndex) VALUES (?, ?, 'P', ?, ?, ?, ?)"));
-        SqlVorbereiten(wert, QStringLiteral("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, "
-                                            "Messtyp, Kan1E, Kan1A, StromE, StromA, Res, Kommentar) "
-                                            "VALUES (?, ?, '2024-03-05 10:00:00', 1, ?, ?, ?, ?, ?, ?)"));
-        for (int i = 0; i < kPunkte; ++i) {
-            SqlAusfuehren(punkt, {objekt, QString::number(i + 1), i * 12.5,
-                                  QStringLiteral("Strasse %1").arg(i % 100), 2.5, i});
-            SqlAusfuehren(wert, {punkt.lastInsertId(), reihe, -0.85 - i % 7 * 0.01, -0.8, 1.25,
-                                 0.5, 1.5, QStringLiteral("ok")});
-        }
-        t.commit();
+    Grossobjekt() : bench::Grossobjekt([](int i) { return QString::number(i + 1); }) {
         datei = db.folder() + QStringLiteral("/GROSS.OVD");
     }
 };

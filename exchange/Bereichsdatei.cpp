@@ -13,23 +13,9 @@ namespace exchange {
 
 namespace {
 
-// A stored date or date-time ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"), read
-// by hand: a value or two for each of a hundred thousand rows, and no time
-// zone comes into it.
+// A stored date or date-time (Lies_Zeitstempel) of a value.
 bool gespeicherteZeit(const QVariant &v, QDate *datum, QTime *zeit) {
-    const QString s = v.toString().trimmed();
-    if (s.size() != 10 && s.size() != 19)
-        return false;
-    if (s.at(4) != u'-' || s.at(7) != u'-')
-        return false;
-    *datum = QDate(Ziffernwert(s, 0, 4), Ziffernwert(s, 5, 2), Ziffernwert(s, 8, 2));
-    *zeit = QTime(0, 0);
-    if (s.size() == 19) {
-        if (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
-            return false;
-        *zeit = QTime(Ziffernwert(s, 11, 2), Ziffernwert(s, 14, 2), Ziffernwert(s, 17, 2));
-    }
-    return datum->isValid() && zeit->isValid();
+    return Lies_Zeitstempel(v.toString().trimmed(), datum, zeit);
 }
 
 const QString &muster(Feldform form) {
@@ -43,6 +29,28 @@ const QString &muster(Feldform form) {
     case Feldform::Muster0_00000: return m0_00000;
     default: return m0_0;
     }
+}
+
+// "dd.MM.yyyy HH:mm:ss" of a date as gespeicherteZeit() reads it (years 1
+// to 9999), written digit by digit: a value or two for each of a hundred
+// thousand rows.
+QString datumZeit(const QDate &d, const QTime &t) {
+    QString s(19, Qt::Uninitialized);
+    QChar *c = s.data();
+    const auto zwei = [&c](int n, char16_t danach) {
+        *c++ = QChar(u'0' + n / 10);
+        *c++ = QChar(u'0' + n % 10);
+        if (danach)
+            *c++ = QChar(danach);
+    };
+    zwei(d.day(), u'.');
+    zwei(d.month(), u'.');
+    zwei(d.year() / 100, 0);
+    zwei(d.year() % 100, u' ');
+    zwei(t.hour(), u':');
+    zwei(t.minute(), u':');
+    zwei(t.second(), 0);
+    return s;
 }
 
 bool wahr(const QVariant &v) {
@@ -73,10 +81,7 @@ QString Feldtext(const QVariant &wert, Feldform form) {
     case Feldform::DatumZeit: {
         QDate d;
         QTime t;
-        if (!gespeicherteZeit(wert, &d, &t))
-            return QString();
-        return QString::asprintf("%02d.%02d.%04d %02d:%02d:%02d", d.day(), d.month(), d.year(),
-                                 t.hour(), t.minute(), t.second());
+        return gespeicherteZeit(wert, &d, &t) ? datumZeit(d, t) : QString();
     }
     case Feldform::Uhrzeit: return Tageszeit_Text(wert);
     case Feldform::DatumAllgemein: {
@@ -93,6 +98,7 @@ QString Feldtext(const QVariant &wert, Feldform form) {
 
 QString Datenzeile(const Feldliste &felder, const QVariant *werte) {
     QString zeile;
+    zeile.reserve(qsizetype(felder.size()) * 8);
     for (size_t i = 0; i < felder.size(); ++i) {
         if (i > 0)
             zeile += QLatin1Char(';');
@@ -117,17 +123,6 @@ QString Punktzeile(const QVariant *punktwerte, const QString &sensorverweis,
                    const QVariant &telefon) {
     return Datenzeile(Punktfelder(), punktwerte) + QLatin1Char(';') + sensorverweis +
            QLatin1Char(';') + Feldtext(telefon, Feldform::Text);
-}
-
-int Ziffernwert(const QString &s, int pos, int n) {
-    int r = 0;
-    for (int i = pos; i < pos + n; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        r = r * 10 + (c - u'0');
-    }
-    return r;
 }
 
 QString Einzelzeile(const QVariant &text) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exchange/Zeilen.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Tageszeit.h"
 

@@ -6,7 +6,10 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+
+#include "exchange/Zeilen.h"
 
 namespace exchange {
 
@@ -40,6 +43,36 @@ bool feld(QByteArrayView roh, QByteArray *out) {
         }
     }
     return true;
+}
+
+// The most common form of a number, digits with an optional leading "-"
+// and decimals after "." or ",", read without the pattern Fremdzahl() holds
+// other texts to; nothing for any other text.
+std::optional<double> einfacheZahl(const QString &text) {
+    char puffer[32];
+    const qsizetype n = text.size();
+    if (n == 0 || n >= qsizetype(sizeof puffer))
+        return std::nullopt;
+    bool trenner = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            puffer[i] = char(c);
+        } else if (c == u'-' && i == 0 && n > 1) {
+            puffer[i] = '-';
+        } else if ((c == u'.' || c == u',') && !trenner && i > 0 && puffer[i - 1] != '-' &&
+                   i + 1 < n) {
+            puffer[i] = '.';
+            trenner = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    double v = 0.0;
+    const auto [ende, fehler] = std::from_chars(puffer, puffer + n, v);
+    if (fehler != std::errc() || ende != puffer + n || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 }  // namespace
@@ -144,6 +177,8 @@ bool Lies_Mdbausgabe(const QByteArray &ausgabe, int spalten, Fremdzeilen *zeilen
 }
 
 std::optional<double> Fremdzahl(const QString &text) {
+    if (const std::optional<double> v = einfacheZahl(text))
+        return v;
     static const QRegularExpression muster(
         QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
@@ -159,6 +194,11 @@ std::optional<double> Fremdzahl(const QString &text) {
 }
 
 std::optional<QDateTime> Fremddatum(const QString &text) {
+    // The form the reader program writes, without the general parser.
+    QDate datum;
+    QTime uhrzeit;
+    if (Lies_Zeitstempel(text, &datum, &uhrzeit))
+        return QDateTime(datum, uhrzeit, Qt::UTC);
     const QStringList teile = text.simplified().split(QLatin1Char(' '));
     if (teile.size() > 2)
         return std::nullopt;

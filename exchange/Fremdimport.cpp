@@ -12,6 +12,7 @@
 #include "exchange/ExchangeLog.h"
 #include "exchange/MdbLeser.h"
 #include "exchange/Messdatei.h"
+#include "exchange/Zeilen.h"
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
@@ -29,7 +30,6 @@ namespace exchange {
 namespace {
 
 const QString kTitel = QStringLiteral("TIRV-Datenbank importieren");
-const QString kDbTag = QStringLiteral("yyyy-MM-dd 00:00:00");
 
 // The writing part of one run, on dbMain inside the run's transaction.
 class Uebernahme {
@@ -84,8 +84,8 @@ bool Uebernahme::punkt(const FremdPunkt &p, const std::vector<FremdWert> &werte)
         ++m_e->punkteNeu;
     }
     for (const FremdWert &w : werte) {
-        m_wertNeu << qint64(id) << w.tag.toString(kDbTag) << std::optional<double>(w.kan1E)
-                  << w.kan1A;
+        m_wertNeu << qint64(id) << Zeitstempeltext(w.tag, QTime(0, 0))
+                  << std::optional<double>(w.kan1E) << w.kan1A;
         if (m_wertNeu.ausfuehren(&m_fehler) == 0)
             return false;
         ++m_e->werte;

@@ -1,6 +1,7 @@
 #include "exchange/Tankaustausch.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -18,6 +19,7 @@
 #include "sitedb/Lookups.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/MesspunktSuche.h"
+#include "sitedb/Utils.h"
 
 namespace exchange {
 
@@ -42,6 +44,17 @@ Tankpunkt punkt(const QSqlQuery &q) {
     return p;
 }
 
+// What a data line is compared with: a point's type (trimmed) and its
+// cleaned location, as Get_Messpunkt gives them.
+struct Punktstand {
+    QString typ;
+    QString ort;
+};
+
+Punktstand punktstand(const QVariant &typ, const QVariant &ort) {
+    return {NullToStr(typ).toString().trimmed(), Bereinige_Ort(NullToStr(ort).toString())};
+}
+
 // One import run: the header lines, the new series and the choices the user
 // made so far.
 class Tanklauf {
@@ -55,6 +68,7 @@ private:
     Schritt datenzeile(const QString &zeile);
     Schritt findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu);
     Schritt vergleiche(qint32 id, const Tankpunkt &p);
+    Schritt ladeStand(const Tankpunkt &p);
 
     QString m_pfad;
     qint32 m_objekt;
@@ -65,6 +79,11 @@ private:
     bool m_alleAnlegen = false;
     qint32 m_sortIndex = 0;
     QString m_fehler;
+    // The type and location of the object's points by ID, read once at the
+    // first comparison and kept up to date with the points this run creates
+    // or overwrites.
+    QHash<qint32, Punktstand> m_stand;
+    bool m_standGeladen = false;
     Einfuegung m_punktNeu{kPunktEinfuegen};
     Einfuegung m_wertNeu{QStringLiteral(
         "INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, "
@@ -144,18 +163,34 @@ Schritt Tanklauf::findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu) {
         return Schritt::Fehler;
     m_sortIndex += 10;
     *neu = true;
+    if (m_standGeladen)
+        m_stand.insert(*id, punktstand(p.typ, p.ort));
     MPSuchCache_Hinzufuegen(m_objekt, *id, p.nummer, 0.0);
     return Schritt::Weiter;
 }
 
-Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
-    bool ok = true;
-    const std::optional<MesspunktDaten> alt = Get_Messpunkt(id, &ok);
-    if (!ok) {
-        m_fehler = QStringLiteral("Der Messpunkt %1 ist nicht lesbar.").arg(p.nummer);
-        return Schritt::Fehler;
+Schritt Tanklauf::ladeStand(const Tankpunkt &p) {
+    QSqlQuery q(dbMain());
+    q.setForwardOnly(true);
+    if (SqlAusfuehren(q, QStringLiteral("SELECT ID, Typ, Ort FROM Messpunkte WHERE SO_ID = ?"),
+                      {m_objekt})) {
+        while (q.next())
+            m_stand.insert(q.value(0).toInt(), punktstand(q.value(1), q.value(2)));
+        if (!q.lastError().isValid()) {
+            m_standGeladen = true;
+            return Schritt::Weiter;
+        }
     }
-    if (!alt || (alt->ort.left(20) == p.ort.left(20) && alt->typ == p.typ))
+    m_fehler = QStringLiteral("Der Messpunkt %1 ist nicht lesbar.").arg(p.nummer);
+    return Schritt::Fehler;
+}
+
+Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
+    if (!m_standGeladen && ladeStand(p) != Schritt::Weiter)
+        return Schritt::Fehler;
+    const auto alt = m_stand.find(id);
+    if (alt == m_stand.end() ||
+        (QStringView(alt->ort).left(20) == QStringView(p.ort).left(20) && alt->typ == p.typ))
         return Schritt::Weiter;
     platform::progress().hide();
     const bool ueberschreiben =
@@ -163,11 +198,15 @@ Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
     platform::progress().show();
     if (!ueberschreiben)
         return Schritt::Weiter;
+    const QVariant ort = p.ort.isEmpty() ? QVariant() : QVariant(p.ort);
+    const QVariant typ = p.typ.isEmpty() ? QVariant() : QVariant(p.typ);
     QSqlQuery q(dbMain());
-    return Sql_Schritt(q, QStringLiteral("UPDATE Messpunkte SET Ort = ?, Typ = ? WHERE ID = ?"),
-                       {p.ort.isEmpty() ? QVariant() : QVariant(p.ort),
-                        p.typ.isEmpty() ? QVariant() : QVariant(p.typ), id},
-                       &m_fehler);
+    const Schritt s =
+        Sql_Schritt(q, QStringLiteral("UPDATE Messpunkte SET Ort = ?, Typ = ? WHERE ID = ?"),
+                    {ort, typ, id}, &m_fehler);
+    if (s == Schritt::Weiter)
+        *alt = punktstand(typ, ort);
+    return s;
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ enum class Geladen {
 // when the object has no points or the query failed.
 Geladen ladeCache(qint32 soId) {
     QSqlQuery q(dbMain());
+    q.setForwardOnly(true);  // read once: no copy of the rows kept
     if (!SqlAusfuehren(
             q, QStringLiteral("SELECT ID, Nummer, Meter FROM Messpunkte WHERE SO_ID = ?"), {soId}))
         return Geladen::Fehler;

@@ -280,6 +280,32 @@ TEST_F(BereichsexportTest, OnlyWrittenValuesAreMarkedAndOnlyNewLeavesThemOut) {
     EXPECT_EQ(export_(f.bereich, o).count(QStringLiteral("[Values]")), 2);
 }
 
+TEST_F(BereichsexportTest, ValuesLeftOutBetweenWrittenOnesStayUnmarked) {
+    ASSERT_TRUE(DBAdd_IsExported());
+    // Values in a row: written, left out by its kind, left out by its day,
+    // written, written.
+    const struct {
+        const char *datum;
+        int messtyp;
+        bool markiert;
+    } werte[] = {{"2024-03-07 08:00:00", 2, true},
+                 {"2024-03-07 09:00:00", 1, false},
+                 {"2024-04-01 00:00:00", 2, false},
+                 {"2024-03-08 08:00:00", 2, true},
+                 {"2024-03-09 08:00:00", 2, true}};
+    std::vector<qint32> ids;
+    for (const auto &w : werte)
+        ids.push_back(f.messwert(f.punkt, QLatin1String(w.datum), w.messtyp));
+    export_(f.bereich, BereichsexportFixture::maerz());
+    QSqlQuery q(dbMain());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT IsExported FROM MP_MW WHERE ID = %1")
+                               .arg(ids[i])) &&
+                    q.next());
+        EXPECT_EQ(q.value(0).toInt() != 0, werte[i].markiert) << werte[i].datum;
+    }
+}
+
 TEST_F(BereichsexportTest, ValueStoredWhileExportingStaysUnmarked) {
     ASSERT_TRUE(DBAdd_IsExported());
     // A second object after the example's: while the export turns to it,

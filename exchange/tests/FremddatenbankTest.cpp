@@ -24,6 +24,8 @@ TEST(Fremdzahl, DecimalPointOrCommaOnlyNumbersCount) {
         {"1.000,5", std::nullopt},            {"850 mV", std::nullopt},
         {"inf", std::nullopt},                {"nan", std::nullopt},
         {",", std::nullopt},                  {"1e999", std::nullopt},
+        {"5.", 5.0},      {"-,5", -0.5},      {"-", std::nullopt}, {"1,2,3", std::nullopt},
+        {"12-3", std::nullopt},               {"0.1", 0.1},
     };
     for (const Fall &f : faelle) {
         const std::optional<double> v = Fremdzahl(QString::fromUtf8(f.text));
@@ -52,6 +54,10 @@ TEST(Fremddatum, IsoAndGermanFormsWithOrWithoutTime) {
         {"", {}, {}},
         {"gestern", {}, {}},
         {"2003-03-14 10:20:00 x", {}, {}},
+        {" 2003-03-14 10:20:00", {2003, 3, 14}, {10, 20}},
+        {"2003-03-14 10:20", {2003, 3, 14}, {10, 20}},
+        {"0000-03-14 10:20:00", {}, {}},
+        {"-003-03-14 10:20:00", {}, {}},
     };
     for (const Fall &f : faelle) {
         const std::optional<QDateTime> d = Fremddatum(QString::fromUtf8(f.text));

@@ -196,6 +196,44 @@ TEST_F(TankaustauschTest, QuestionsOnMissingAndChangedPoints) {
     EXPECT_EQ(f.db.count(QStringLiteral("MP_MW")) , 4 + 1 + 5);
 }
 
+TEST_F(TankaustauschTest, APointSeenAgainIsComparedWithWhatTheRunLeftIt) {
+    ui.answerText(QStringLiteral("12.03.2024")).answerText(QStringLiteral("T"));
+    // D is created before the first comparison, E after it; 1234 takes the
+    // new type at its first line.
+    ui.answer(platform::ID_YES)   // 7: D, and every later one
+        .answer(platform::ID_NO)  // 31: D as M
+        .answer(platform::ID_YES) // 31: 1234 as K
+        .answer(platform::ID_NO); // 31: E as K
+    Import_Tankdatei(datei(kopf() + QStringList{
+                                        "D;;;P;-1;;;;;;West;",
+                                        "D;;;M;-2;;;;;;West;",
+                                        "1234; 5678901;23;K;-3;;;;;;Tank Nord;",
+                                        "1234; 5678901;23;K;-4;;;;;;Tank Nord;",
+                                        "D;;;P;-5;;;;;;West;",
+                                        "E;;;P;-6;;;;;;Nord;",
+                                        "E;;;K;-7;;;;;;Nord;",
+                                    }),
+                     tank);
+    EXPECT_EQ(meldungen(7), 1);
+    // The points asked about, in order.
+    const QString titel31 = Meldung_Bauen(31, QString()).title;
+    QStringList gefragt;
+    for (const auto &c : ui.messages())
+        if (c.title == titel31)
+            gefragt << c.text;
+    EXPECT_EQ(gefragt, (QStringList{Meldung_Bauen(31, QStringLiteral("D;")).text,
+                                    Meldung_Bauen(31, QStringLiteral("1234 567890123;")).text,
+                                    Meldung_Bauen(31, QStringLiteral("E;")).text}));
+    QSqlQuery q(f.db.db());
+    q.exec(QStringLiteral("SELECT Nummer || '|' || Typ FROM Messpunkte WHERE SO_ID = %1 "
+                          "ORDER BY ID").arg(tank));
+    QStringList p;
+    while (q.next())
+        p << q.value(0).toString();
+    EXPECT_EQ(p, (QStringList{"1234 567890123|K", "D|P", "E|P"}));
+    EXPECT_EQ(f.db.count(QStringLiteral("MP_MW")), 4 + 1 + 7);
+}
+
 TEST_F(TankaustauschTest, CancelAtAMissingPointLeavesTheDatabaseUnchanged) {
     const qint32 leer = objekt();
     const QString vorher = stand();

@@ -1,5 +1,5 @@
 // Lines and numbers of the handheld files: line endings, the atomic writer,
-// number prefixes and the plain number form.
+// number prefixes, the plain number form and the stored date-time form.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -117,6 +117,7 @@ TEST(Zahlen, PlainNumberFormDiffersOnlyInTheSeparator) {
         {-850.0, "-850"},  {0.25, "0.25"},    {1.0 / 3.0, "0.333333333333333"},
         {0.00005, "0.00005"}, {1e15, "1000000000000000"}, {-0.85 * 1000, "-850"},
         {0.0, "0"},        {-0.0, "0"},       {125.0, "125"}, {1.25 * 100 - 0.5 * 100, "75"},
+        {999999999999999.0, "999999999999999"}, {-2.0, "-2"},
     };
     for (const auto &c : cases) {
         {
@@ -126,5 +127,40 @@ TEST(Zahlen, PlainNumberFormDiffersOnlyInTheSeparator) {
         }
         const ScopedLocale en(ScopedLocale::englisch());
         EXPECT_EQ(Zahltext(c.wert), QLatin1String(c.c)) << c.c;
+    }
+}
+
+TEST(Zeitstempel, StoredFormReadAndWritten) {
+    const struct {
+        const char *text;
+        QDate datum;  // invalid: not the stored form
+        QTime zeit;
+    } cases[] = {
+        {"2024-03-05 06:07:08", {2024, 3, 5}, {6, 7, 8}},
+        {"0001-01-01 00:00:00", {1, 1, 1}, {0, 0}},
+        {"0987-12-31 23:59:59", {987, 12, 31}, {23, 59, 59}},
+        {"9999-12-31 23:59:59", {9999, 12, 31}, {23, 59, 59}},
+        {"2024-03-05", {2024, 3, 5}, {0, 0}},
+        {"2024-02-30 00:00:00", {}, {}},
+        {"2024-03-05 24:00:00", {}, {}},
+        {"0000-03-05 00:00:00", {}, {}},
+        {"-024-03-05 00:00:00", {}, {}},
+        {"2024-03-05T06:07:08", {}, {}},
+        {"2024-03-05 06:07", {}, {}},
+        {" 2024-03-05", {}, {}},
+    };
+    for (const auto &c : cases) {
+        QDate d;
+        QTime t;
+        ASSERT_EQ(Lies_Zeitstempel(QString::fromLatin1(c.text), &d, &t), c.datum.isValid())
+            << c.text;
+        if (!c.datum.isValid())
+            continue;
+        EXPECT_EQ(d, c.datum) << c.text;
+        EXPECT_EQ(t, c.zeit) << c.text;
+        QString ganz = QString::fromLatin1(c.text);
+        if (ganz.size() == 10)
+            ganz += QStringLiteral(" 00:00:00");
+        EXPECT_EQ(Zeitstempeltext(d, t), ganz);
     }
 }
