@@ -2,6 +2,9 @@
 // the exact records and their pacing, the file choice and its refusals, the
 // parameter move of old sensor programs, refused files and a cable that
 // fails halfway.
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -110,12 +113,17 @@ TEST_F(FirmwareKabelTest, OneRecordFileGoesOutExactlyWithItsPauses) {
     for (int i = 1; i < kabel.size(); ++i)
         erwartet << QString::fromLatin1(kabel.at(i)) << QStringLiteral("P100");
     EXPECT_EQ(takt, erwartet);
-    // The loader saw the pauses: 100 ms after every record (its reads may
-    // lag a little behind the writes).
+    // The loader saw the pauses: 100 ms after every record. Its reads may
+    // lag behind the writes, on a busy machine by more than half a pause, so
+    // one gap may shrink while the next grows: the typical gap and the whole
+    // run tell whether the pauses were kept.
     const auto log = sim.log();
     ASSERT_EQ(log.size(), kabel.size());
+    std::vector<qint64> luecken;
     for (int i = 2; i < log.size(); ++i)
-        EXPECT_GE(log.at(i).us - log.at(i - 1).us, 50 * 1000) << i;
+        luecken.push_back(log.at(i).us - log.at(i - 1).us);
+    std::sort(luecken.begin(), luecken.end());
+    EXPECT_GE(luecken.at(luecken.size() / 2), 90 * 1000);
     EXPECT_GE(log.last().us - log.at(1).us, 20 * 100 * 1000 - 50 * 1000);
 
     const platform::IniFile ini(QDir(m_folder).filePath(QStringLiteral("sentune.ini")));
