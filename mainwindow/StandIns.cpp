@@ -37,7 +37,7 @@ public:
     }
 };
 
-// The handheld transfer; what it does not contain yet (send, install) it says.
+// The handheld transfer; what it does not contain yet (send) it says.
 class HandheldStandIn : public kartex::KartexTransfer {
 protected:
     void notContained(const QString &what) override { tell(what); }
