@@ -259,11 +259,11 @@ struct Spalten {
     // The compared values of the row in one byte string, key and time
     // among them: two rows are repeats exactly when these are equal. For
     // point values the comment follows them.
-    void bild(sqlite3_stmt *s, Wert &w, std::string &bild) const {
-        bild.clear();
+    void bild(sqlite3_stmt *s, Wert &w, std::string &ziel) const {
+        ziel.clear();
         for (int i : vergleichen) {
             w.lies(s, i);
-            w.anhaengen(bild);
+            w.anhaengen(ziel);
         }
     }
 };
