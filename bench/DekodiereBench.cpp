@@ -538,13 +538,6 @@ enum class Weg {
     Empfange
 };
 
-// The calling thread's CPU time in ms.
-double rechenzeit() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 void zaehle(benchmark::State &state, const char *name, const std::vector<double> &dauer) {
     const std::string n(name);
     state.counters[n + "_median_ms"] = bench::perzentil(dauer, 0.5);
@@ -577,19 +570,19 @@ void miss(benchmark::State &state, Art art, Weg weg) {
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
-        const double rechenStart = rechenzeit();
+        const double rechenStart = bench::rechenzeit();
         if (weg == Weg::Dekodiere)
             dekodiere(liste[i]);
         else
             Empfange_Naechste();
         const auto mitte = std::chrono::steady_clock::now();
-        const double rechenMitte = rechenzeit();
+        const double rechenMitte = bench::rechenzeit();
         ok = referenz.schreibe(schreiben[i]) && ok;
         const auto ende = std::chrono::steady_clock::now();
         dauer.push_back(std::chrono::duration<double, std::milli>(mitte - start).count());
         bar.push_back(std::chrono::duration<double, std::milli>(ende - mitte).count());
         rechnen.push_back(rechenMitte - rechenStart);
-        barRechnen.push_back(rechenzeit() - rechenMitte);
+        barRechnen.push_back(bench::rechenzeit() - rechenMitte);
         state.PauseTiming();
         Standort::versende();
         state.ResumeTiming();

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -20,14 +22,24 @@ inline double perzentil(std::vector<double> v, double p) {
     return v[i];
 }
 
-// Median, minimum, 90th percentile and maximum of `dauer` (ms) as counters.
-inline void setzeStreuung(benchmark::State &state, const std::vector<double> &dauer) {
+// Median, minimum, 90th percentile and maximum of `dauer` (ms) as counters,
+// their names starting with `vorne`.
+inline void setzeStreuung(benchmark::State &state, const std::vector<double> &dauer,
+                          const std::string &vorne = std::string()) {
     if (dauer.empty())
         return;
-    state.counters["median_ms"] = perzentil(dauer, 0.5);
-    state.counters["min_ms"] = perzentil(dauer, 0.0);
-    state.counters["p90_ms"] = perzentil(dauer, 0.9);
-    state.counters["max_ms"] = perzentil(dauer, 1.0);
+    state.counters[vorne + "median_ms"] = perzentil(dauer, 0.5);
+    state.counters[vorne + "min_ms"] = perzentil(dauer, 0.0);
+    state.counters[vorne + "p90_ms"] = perzentil(dauer, 0.9);
+    state.counters[vorne + "max_ms"] = perzentil(dauer, 1.0);
+}
+
+// The calling thread's CPU time in ms: on a shared machine steadier than the
+// wall time, though without the waits for the disk.
+inline double rechenzeit() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // The time `schritt` takes, in ms.
@@ -39,29 +51,41 @@ double stoppe(Schritt &&schritt) {
         .count();
 }
 
-// The durations of the timed steps of a benchmark's loop, one per step.
+// The durations of the timed steps of a benchmark's loop, one per step: the
+// wall time and the thread's CPU time.
 class Stoppuhr {
 public:
     // Runs `schritt`, records its time and returns what it returned.
     template <class Schritt>
     decltype(auto) miss(Schritt &&schritt) {
         using Ergebnis = decltype(schritt());
+        const double rechenStart = rechenzeit();
         if constexpr (std::is_void_v<Ergebnis>) {
             m_dauer.push_back(stoppe(std::forward<Schritt>(schritt)));
+            m_rechnen.push_back(rechenzeit() - rechenStart);
         } else {
             std::optional<Ergebnis> e;
             m_dauer.push_back(stoppe([&] { e.emplace(schritt()); }));
+            m_rechnen.push_back(rechenzeit() - rechenStart);
             return Ergebnis(std::move(*e));
         }
     }
-    void reserve(size_t n) { m_dauer.reserve(n); }
+    void reserve(size_t n) {
+        m_dauer.reserve(n);
+        m_rechnen.reserve(n);
+    }
     const std::vector<double> &dauer() const { return m_dauer; }
     bool leer() const { return m_dauer.empty(); }
-    // Median and spread of the recorded steps as counters.
-    void setzeStreuung(benchmark::State &state) const { bench::setzeStreuung(state, m_dauer); }
+    // Median and spread of the recorded steps as counters, of the CPU time
+    // with "cpu_" in front.
+    void setzeStreuung(benchmark::State &state) const {
+        bench::setzeStreuung(state, m_dauer);
+        bench::setzeStreuung(state, m_rechnen, "cpu_");
+    }
 
 private:
     std::vector<double> m_dauer;
+    std::vector<double> m_rechnen;
 };
 
 }  // namespace bench

@@ -3,18 +3,25 @@
 // another row in every value (a message received twice), every column of
 // the rows filled as the decoder fills them, and the rebuild of the limit
 // work table for 10 000 points. The removal runs over all rows, as the menu
-// command does. Each iteration puts the removed duplicates back afterwards (not
-// timed). Wall time (the work waits on the disk); the counters give the
-// median, 90th percentile and spread of the iterations.
+// command does. The site is built once per run and copied for each
+// benchmark; each iteration puts the removed duplicates back afterwards (not
+// timed). Wall time (the work waits on the disk) and the thread's CPU time;
+// the counters give the median, 90th percentile and spread of the
+// iterations.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "bench/Stoppuhr.h"
 #include "platform/Waiter.h"
@@ -29,80 +36,151 @@ namespace {
 constexpr int kZeilen = 1000000;
 constexpr int kDoppelte = kZeilen / 10;
 constexpr int kSensoren = 200;
+constexpr int kProBesitzer = (kZeilen - kDoppelte) / kSensoren;
 
-QString zeit(int sekunde) {
-    return QDateTime(QDate(2020, 1, 1), QTime(0, 0))
-        .addSecs(qint64(sekunde) * 600)
-        .toString("yyyy-MM-dd HH:mm:ss");
+// A table filled by the benchmark: its columns, and the values of a row of
+// owner `s` at step `k` (every ten minutes from 2020) as a select list.
+struct Fuellung {
+    const char *tabelle;
+    const char *spalten;
+    const char *werte;
+};
+
+const Fuellung kSensorwerte{
+    "SensorMW",
+    "Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, MikA, MikZ, Modus, Netz, MWIndex",
+    "s, %1, -85012.5, -85098.25, -84011.0, -84577.5, 120.25, 80.5, 3.25, 2.75, 4096, 133, -1, 17"};
+
+const Fuellung kMesswerte{
+    "MP_MW",
+    "MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan1AC, Kan2E, Kan2A, Kan2AC, StromE, StromA, MikE, "
+    "MikA, RRohr, Kommentar",
+    "s, %1, 2, -0.8501, -0.8498, 0.12, -1.2011, -1.1577, 0.08, 3.25, 2.75, 3.25, 2.75, 1000.5, "
+    "NULL"};
+
+const QString kZeit = QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', '2020-01-01', '+' || (k * 600) "
+                                     "|| ' seconds')");
+
+bool ausfuehren(const QString &sql) {
+    QSqlQuery q(dbMain());
+    return q.exec(sql);
 }
 
+qint64 zahl(const QString &sql) {
+    QSqlQuery q(dbMain());
+    return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+QString werte(const Fuellung &f) {
+    return QString::fromLatin1(f.werte).arg(kZeit);
+}
+
+// Every owner's rows in order, then the repeats (the pairs of owner and step
+// in the temporary table Wiederholt) in the order of that table.
+bool fuelle(const Fuellung &f) {
+    return ausfuehren(QStringLiteral("INSERT INTO %1 (%2) WITH RECURSIVE n(i) AS (SELECT 0 UNION "
+                                     "ALL SELECT i + 1 FROM n WHERE i < %3) SELECT %4 FROM (SELECT "
+                                     "i / %5 + 1 AS s, i % %5 AS k FROM n)")
+                          .arg(QLatin1String(f.tabelle), QLatin1String(f.spalten))
+                          .arg(kSensoren * kProBesitzer - 1)
+                          .arg(werte(f))
+                          .arg(kProBesitzer));
+}
+
+bool fuelleWiederholungen(const Fuellung &f) {
+    return ausfuehren(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM temp.Wiederholt ORDER BY "
+                                     "rowid")
+                          .arg(QLatin1String(f.tabelle), QLatin1String(f.spalten), werte(f)));
+}
+
+// The repeated pairs of owner and step, drawn at random.
+bool legeWiederholungenAn() {
+    if (!ausfuehren(QStringLiteral("CREATE TEMP TABLE Wiederholt (s INTEGER, k INTEGER)")))
+        return false;
+    DbTransaktion t(dbMain());
+    NativeAnweisung q(dbMain(), QStringLiteral("INSERT INTO temp.Wiederholt VALUES (?, ?)"));
+    std::mt19937 zufall(7);
+    bool ok = t.ok() && q.ok();
+    for (int i = 0; ok && i < kDoppelte; ++i) {
+        sqlite3_bind_int(q.stmt(), 1, 1 + int(zufall() % kSensoren));
+        sqlite3_bind_int(q.stmt(), 2, int(zufall() % kProBesitzer));
+        ok = q.ausfuehren();
+    }
+    return ok && t.commit();
+}
+
+// The site with both tables filled and their repeats, built once per run;
+// for remote point values a manual value beside every fiftieth.
+struct Vorlage {
+    QTemporaryDir dir;
+    bool ok = false;
+    QString db() const { return dir.filePath(QStringLiteral("vorlage.mdb")); }
+};
+
+const Vorlage &vorlage() {
+    static const std::unique_ptr<Vorlage> v = [] {
+        auto neu = std::make_unique<Vorlage>();
+        Programm.sDBPath = neu->db();
+        if (!schema::createStartDatabase(Programm.sDBPath) || !Oeffne_Datenbank())
+            return neu;
+        {
+            DbTransaktion t(dbMain());
+            neu->ok = legeWiederholungenAn() && fuelle(kSensorwerte) &&
+                      fuelleWiederholungen(kSensorwerte) && fuelle(kMesswerte) &&
+                      fuelleWiederholungen(kMesswerte) &&
+                      ausfuehren(QStringLiteral(
+                          "INSERT INTO MP_MW (MP_ID, Datum, Messtyp) SELECT MP_ID, Datum, 1 FROM "
+                          "MP_MW WHERE ID % 50 = 0")) &&
+                      t.commit() && ausfuehren(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        DB_Schliessen();
+        return neu;
+    }();
+    return *v;
+}
+
+// A copy of the site, open as dbMain, with the pairs of its repeats.
 struct Datenbank {
     QTemporaryDir dir;
     bool ok = false;
-    // Key (owner, second) of each repeated row.
-    std::vector<std::pair<int, int>> doppelte;
 
     Datenbank() {
+        const Vorlage &v = vorlage();
         Programm.sDBPath = dir.filePath("corvane.mdb");
-        ok = schema::createStartDatabase(Programm.sDBPath) && Oeffne_Datenbank();
+        ok = v.ok && QFile::copy(v.db(), Programm.sDBPath) && Oeffne_Datenbank() &&
+             legeWiederholungenAn();
     }
     ~Datenbank() { DB_Schliessen(); }
-
-    bool fuellen(const QString &sql, int zeilen, int doppelt) {
-        DbTransaktion t(dbMain());
-        QSqlQuery q(dbMain());
-        q.prepare(sql);
-        const int proBesitzer = (zeilen - doppelt) / kSensoren;
-        for (int s = 1; s <= kSensoren; ++s)
-            for (int k = 0; k < proBesitzer; ++k) {
-                q.addBindValue(s);
-                q.addBindValue(zeit(k));
-                if (!q.exec())
-                    return false;
-            }
-        std::mt19937 zufall(7);
-        doppelte.clear();
-        for (int i = 0; i < doppelt; ++i)
-            doppelte.emplace_back(1 + int(zufall() % kSensoren), int(zufall() % proBesitzer));
-        return t.commit() && nachfuellen(sql);
-    }
-    bool nachfuellen(const QString &sql) {
-        DbTransaktion t(dbMain());
-        QSqlQuery q(dbMain());
-        q.prepare(sql);
-        for (const auto &[s, k] : doppelte) {
-            q.addBindValue(s);
-            q.addBindValue(zeit(k));
-            if (!q.exec())
-                return false;
-        }
-        return t.commit();
-    }
 };
 
-void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
+void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatUmfang)) {
     Datenbank db;
-    const QString sql =
-        "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, MikE, MikA, "
-        "MikZ, Modus, Netz, MWIndex) VALUES (?, ?, -85012.5, -85098.25, -84011.0, -84577.5, "
-        "120.25, "
-        "80.5, 3.25, 2.75, 4096, 133, -1, 17)";
-    if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte)) {
+    if (!db.ok) {
         state.SkipWithError("database not built");
         return;
     }
+    const QString zaehlen = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(f.tabelle));
+    const qint64 vorher = zahl(zaehlen);
+    qint64 entfernt = 0;
     bench::Stoppuhr uhr;
     for (auto _ : state) {
         uhr.miss([&] {
-            if (!Loesche_DoppelteSensorwerte())
+            if (!entferne(DuplikatUmfang::Alle))
                 state.SkipWithError("removal failed");
         });
         state.PauseTiming();
-        db.nachfuellen(sql);
+        entfernt += vorher - zahl(zaehlen);
+        if (!fuelleWiederholungen(f))
+            state.SkipWithError("repeats not put back");
         state.ResumeTiming();
     }
-    state.counters["rows"] = kZeilen;
+    state.counters["rows"] = double(vorher);
+    state.counters["removed"] = double(entfernt) / double(std::max<size_t>(1, uhr.dauer().size()));
     uhr.setzeStreuung(state);
+}
+
+void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
+    miss(state, kSensorwerte, Loesche_DoppelteSensorwerte);
 }
 BENCHMARK(BM_Loesche_DoppelteSensorwerte)
     ->Unit(benchmark::kMillisecond)
@@ -110,39 +188,27 @@ BENCHMARK(BM_Loesche_DoppelteSensorwerte)
     ->UseRealTime();
 
 void BM_Loesche_DoppelteMesswerte(benchmark::State &state) {
-    Datenbank db;
-    // Remote values, a manual value beside every fiftieth.
-    const QString sql =
-        "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan1AC, Kan2E, Kan2A, Kan2AC, "
-        "StromE, StromA, MikE, MikA, RRohr, Kommentar) VALUES (?, ?, 2, -0.8501, -0.8498, 0.12, "
-        "-1.2011, -1.1577, 0.08, 3.25, 2.75, 3.25, 2.75, 1000.5, NULL)";
-    if (!db.ok || !db.fuellen(sql, kZeilen, kDoppelte) ||
-        !dbMain()
-             .exec("INSERT INTO MP_MW (MP_ID, Datum, Messtyp) SELECT MP_ID, Datum, 1 FROM MP_MW "
-                   "WHERE ID % 50 = 0")
-             .isActive()) {
-        state.SkipWithError("database not built");
-        return;
-    }
-    bench::Stoppuhr uhr;
-    for (auto _ : state) {
-        uhr.miss([&] {
-            if (!Loesche_DoppelteMesswerte())
-                state.SkipWithError("removal failed");
-        });
-        state.PauseTiming();
-        db.nachfuellen(sql);
-        state.ResumeTiming();
-    }
-    uhr.setzeStreuung(state);
+    miss(state, kMesswerte, Loesche_DoppelteMesswerte);
 }
 BENCHMARK(BM_Loesche_DoppelteMesswerte)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7)
     ->UseRealTime();
 
+// An empty site, open as dbMain.
+struct LeereDatenbank {
+    QTemporaryDir dir;
+    bool ok = false;
+
+    LeereDatenbank() {
+        Programm.sDBPath = dir.filePath("corvane.mdb");
+        ok = schema::createStartDatabase(Programm.sDBPath) && Oeffne_Datenbank();
+    }
+    ~LeereDatenbank() { DB_Schliessen(); }
+};
+
 void BM_Erzeuge_GrenzwertTabelle(benchmark::State &state) {
-    Datenbank db;
+    LeereDatenbank db;
     if (!db.ok) {
         state.SkipWithError("database not built");
         return;

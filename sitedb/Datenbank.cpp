@@ -199,13 +199,21 @@ NativeAnweisung::~NativeAnweisung() {
 }
 
 bool NativeAnweisung::ausfuehren(const std::function<void(sqlite3_stmt *)> &zeile) {
+    return ausfuehrenSolange([&zeile](sqlite3_stmt *s) {
+        if (zeile)
+            zeile(s);
+        return true;
+    });
+}
+
+bool NativeAnweisung::ausfuehrenSolange(const std::function<bool(sqlite3_stmt *)> &zeile) {
     if (!m_stmt)
         return false;
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
-        if (zeile)
-            zeile(m_stmt);
-    const bool ok = rc == SQLITE_DONE || melde();
+        if (!zeile(m_stmt))
+            break;
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW || melde();
     sqlite3_reset(m_stmt);
     return ok;
 }

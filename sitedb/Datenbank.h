@@ -130,6 +130,8 @@ public:
     // Runs the statement with its present bindings, `zeile` called for each
     // row, and resets it for the next run (the bindings stay).
     bool ausfuehren(const std::function<void(sqlite3_stmt *)> &zeile = {});
+    // The same, but ends the run early when `zeile` returns false.
+    bool ausfuehrenSolange(const std::function<bool(sqlite3_stmt *)> &zeile);
 
 private:
     bool melde() const;

@@ -7,10 +7,13 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -114,6 +117,21 @@ struct Wert {
             bild += bytes;
         }
     }
+
+    // Reads back the value anhaengen() wrote at `bild`.
+    void ausBild(const char *bild) {
+        art = *bild++ - '0';
+        bytes.clear();
+        if (art == SQLITE_INTEGER) {
+            std::memcpy(&ganz, bild, sizeof ganz);
+        } else if (art == SQLITE_FLOAT) {
+            std::memcpy(&reell, bild, sizeof reell);
+        } else if (art == SQLITE_TEXT || art == SQLITE_BLOB) {
+            quint64 n = 0;
+            std::memcpy(&n, bild, sizeof n);
+            bytes.assign(bild + sizeof n, size_t(n));
+        }
+    }
 };
 
 // Whole numbers in these columns are always stored as integers (the key
@@ -196,10 +214,10 @@ struct Zeile {
 };
 
 // The rows considered, in runs of repeats whose first row stays, and the
-// time of each run.
+// number of runs.
 struct Gefunden {
     std::vector<Zeile> zeilen;
-    std::vector<std::string> zeiten;
+    qint32 laeufe = 0;
 };
 
 // Where the columns of `SELECT *` of a member's table are.
@@ -239,23 +257,49 @@ struct Spalten {
                                 sqlite3_column_int64(s, messtyp) == 2));
     }
     // The compared values of the row in one byte string, key and time
-    // among them: two rows are repeats exactly when these are equal.
-    void bild(sqlite3_stmt *s, Wert &w, std::string &werte) const {
-        werte.clear();
-        werte.reserve(16 * vergleichen.size());
+    // among them: two rows are repeats exactly when these are equal. For
+    // point values the comment follows them.
+    void bild(sqlite3_stmt *s, Wert &w, std::string &ziel) const {
+        ziel.clear();
         for (int i : vergleichen) {
             w.lies(s, i);
-            w.anhaengen(werte);
+            w.anhaengen(ziel);
         }
     }
 };
 
-// A row as it is compared.
+// Byte strings kept side by side in blocks of 1 MB, which never move: many
+// small strings without an allocation each, and without copying the ones
+// kept so far as more come.
+class Ablage {
+public:
+    const char *lege(const std::string &text) {
+        if (text.size() > m_frei) {
+            m_frei = std::max(kBlock, text.size());
+            // Not filled in advance: only the part used is ever touched.
+            m_bloecke.emplace_back(new char[m_frei]);
+            m_naechster = m_bloecke.back().get();
+        }
+        char *ort = m_naechster;
+        std::memcpy(ort, text.data(), text.size());
+        m_naechster += text.size();
+        m_frei -= text.size();
+        return ort;
+    }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 20;
+    std::vector<std::unique_ptr<char[]>> m_bloecke;
+    char *m_naechster = nullptr;
+    size_t m_frei = 0;
+};
+
+// A row as it is compared: its compared values and after them, for point
+// values, its comment, kept in the store of its groups.
 struct Gelesen {
-    qint64 id = 0;
-    std::string werte;
-    Wert kommentar;
-    std::string zeit;
+    qint64 id = 0;  // 0: a row that cannot be a repeat
+    const char *bild = nullptr;
+    quint32 werte = 0;  // the length of the compared values
 };
 
 // Groups of rows with equal key and time: group i holds the rows
@@ -263,17 +307,28 @@ struct Gelesen {
 struct Gruppen {
     std::vector<Gelesen> zeilen;
     std::vector<size_t> anfang;
+    Ablage bilder;
 
     size_t anzahl() const { return anfang.empty() ? 0 : anfang.size() - 1; }
+    static std::string_view werte(const Gelesen &z) { return {z.bild, z.werte}; }
+    static Wert kommentar(const Gelesen &z) {
+        Wert k;
+        k.ausBild(z.bild + z.werte);
+        return k;
+    }
 };
 
-void lese(const Spalten &sp, sqlite3_stmt *s, Wert &w, Gelesen &g) {
-    g.id = sqlite3_column_int64(s, sp.id);
-    sp.bild(s, w, g.werte);
-    if (sp.kommentar >= 0)
-        g.kommentar.lies(s, sp.kommentar);
-    w.lies(s, sp.datum);
-    g.zeit = w.bytes;
+// Reads the row at `s` into `z`; `w` and `bild` are room to work in.
+void lese(const Spalten &sp, sqlite3_stmt *s, Wert &w, std::string &bild, Gruppen &g,
+          Gelesen &z) {
+    z.id = sqlite3_column_int64(s, sp.id);
+    sp.bild(s, w, bild);
+    z.werte = quint32(bild.size());
+    if (sp.kommentar >= 0) {
+        w.lies(s, sp.kommentar);
+        w.anhaengen(bild);
+    }
+    z.bild = g.bilder.lege(bild);
 }
 
 // Only remote point values can be repeats.
@@ -320,36 +375,57 @@ bool kandidaten(const Mitglied &m, std::vector<qint64> &ids, std::vector<size_t>
     return ok;
 }
 
-// Every group of more than one row with equal key and time, its rows read
-// whole in the order they are stored (the order of the table's pages). A
-// row that cannot be a repeat (a manual or taken-over value) is left out.
-bool alleGruppen(const Mitglied &m, Gruppen &g) {
-    std::vector<qint64> ids;
-    if (!kandidaten(m, ids, g.anfang))
-        return false;
-    NativeAnweisung q(dbMain(), QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m.tabelle));
+// How far (in IDs) the next wanted row may lie ahead for the reading to go
+// on row by row rather than seek it: a seek costs about as much as reading
+// this many rows.
+constexpr qint64 kLuecke = 16;
+
+// Reads the rows `ids` whole into g.zeilen at the same positions, in the
+// order they are stored (the order of the table's pages): from a wanted row
+// on row by row as long as the next one is near, else seeking it. A row that
+// cannot be a repeat (a manual or taken-over value) keeps ID 0, and so does
+// a row gone since the walk.
+bool leseZeilen(const Mitglied &m, const std::vector<qint64> &ids, Gruppen &g) {
+    NativeAnweisung q(dbMain(),
+                      QStringLiteral("SELECT * FROM %1 WHERE ID >= ? ORDER BY ID").arg(m.tabelle));
     if (!q.ok())
         return false;
     const Spalten sp(m, q.stmt());
     std::vector<size_t> folge(ids.size());
-    for (size_t i = 0; i < folge.size(); ++i)
-        folge[i] = i;
+    std::iota(folge.begin(), folge.end(), size_t(0));
     std::sort(folge.begin(), folge.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
-    g.zeilen.resize(ids.size());
+    const auto gesucht = [&](size_t i) { return ids[folge[i]]; };
+    g.zeilen.assign(ids.size(), Gelesen());
     Wert w;
+    std::string bild;
     size_t i = 0;
-    // A row gone since the walk is no repeat; it keeps ID 0.
-    const std::function<void(sqlite3_stmt *)> nimm = [&](sqlite3_stmt *s) {
-        if (sp.kannWiederholungSein(s))
-            lese(sp, s, w, g.zeilen[i]);
-    };
-    for (size_t k : folge) {
-        i = k;
-        sqlite3_bind_int64(q.stmt(), 1, ids[i]);
-        if (!q.ausfuehren(nimm))
+    bool abgebrochen = true;
+    while (i < folge.size() && abgebrochen) {
+        abgebrochen = false;
+        sqlite3_bind_int64(q.stmt(), 1, gesucht(i));
+        const bool ok = q.ausfuehrenSolange([&](sqlite3_stmt *s) {
+            const qint64 id = sqlite3_column_int64(s, sp.id);
+            while (i < folge.size() && gesucht(i) < id)
+                ++i;
+            if (i < folge.size() && gesucht(i) == id) {
+                if (sp.kannWiederholungSein(s))
+                    lese(sp, s, w, bild, g, g.zeilen[folge[i]]);
+                ++i;
+            }
+            abgebrochen = i == folge.size() || gesucht(i) - id > kLuecke;
+            return !abgebrochen;
+        });
+        if (!ok)
             return false;
     }
     return true;
+}
+
+// Every group of more than one row with equal key and time, its rows read
+// whole. A row that cannot be a repeat is left out.
+bool alleGruppen(const Mitglied &m, Gruppen &g) {
+    std::vector<qint64> ids;
+    return kandidaten(m, ids, g.anfang) && leseZeilen(m, ids, g);
 }
 
 // The groups of the rows added after `st.bis` and of the rows changed since
@@ -390,11 +466,13 @@ bool neueGruppen(const Mitglied &m, const Stand &st, Gruppen &g) {
     }
     const Spalten sp(m, gruppe.stmt());
     Wert w;
+    std::string bild;
     for (const auto &[schluessel, datum] : paare) {
         schluessel.binde(gruppe.stmt(), 1);
         datum.binde(gruppe.stmt(), 2);
         g.anfang.push_back(g.zeilen.size());
-        if (!gruppe.ausfuehren([&](sqlite3_stmt *s) { lese(sp, s, w, g.zeilen.emplace_back()); }))
+        if (!gruppe.ausfuehren(
+                [&](sqlite3_stmt *s) { lese(sp, s, w, bild, g, g.zeilen.emplace_back()); }))
             return false;
     }
     g.anfang.push_back(g.zeilen.size());
@@ -414,7 +492,7 @@ void bildeLaeufe(const Mitglied &m, const Gruppen &g, Gefunden &f) {
             if (g.zeilen[k].id == 0)
                 continue;
             auto lauf = std::find_if(laeufe.begin(), laeufe.end(), [&](const auto &l) {
-                return g.zeilen[l.front()].werte == g.zeilen[k].werte;
+                return g.werte(g.zeilen[l.front()]) == g.werte(g.zeilen[k]);
             });
             if (lauf == laeufe.end())
                 laeufe.push_back({k});
@@ -425,13 +503,17 @@ void bildeLaeufe(const Mitglied &m, const Gruppen &g, Gefunden &f) {
             if (lauf.size() < 2)
                 continue;
             size_t bleibt = lauf.front();
-            for (size_t k : lauf)
-                if (m.fernwerte &&
-                    vergleicheKommentare(g.zeilen[k].kommentar, g.zeilen[bleibt].kommentar,
-                                         deutsch) > 0)
-                    bleibt = k;
-            f.zeiten.push_back(g.zeilen[bleibt].zeit);
-            const qint32 nummer = qint32(f.zeiten.size() - 1);
+            if (m.fernwerte) {
+                Wert groesster = g.kommentar(g.zeilen[bleibt]);
+                for (size_t k : lauf) {
+                    Wert kommentar = g.kommentar(g.zeilen[k]);
+                    if (vergleicheKommentare(kommentar, groesster, deutsch) > 0) {
+                        bleibt = k;
+                        groesster = std::move(kommentar);
+                    }
+                }
+            }
+            const qint32 nummer = f.laeufe++;
             f.zeilen.push_back({g.zeilen[bleibt].id, nummer});
             for (size_t k : lauf)
                 if (k != bleibt)
@@ -445,34 +527,21 @@ void busy(bool an) {
         s->setBusyCursor(an);
 }
 
-QString platzhalter(int n) {
-    QString r;
-    r.reserve(2 * n);
-    for (int i = 0; i < n; ++i)
-        r += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return r;
-}
-
-// Runs `sql` ("... IN (%1)") for `ids` in statements of up to 500 bound
-// IDs, after `vorne` bound values at the front.
-bool fuerBloecke(const QString &sql, const std::vector<qint64> &ids,
-                 const std::function<void(sqlite3_stmt *)> &vorne = {}, int vorneAnzahl = 0) {
-    constexpr int kBlock = 500;
-    std::unique_ptr<NativeAnweisung> q;
-    int vorbereitet = 0;
-    for (size_t von = 0; von < ids.size(); von += kBlock) {
-        const int n = int(std::min(size_t(kBlock), ids.size() - von));
-        if (n != vorbereitet) {
-            q = std::make_unique<NativeAnweisung>(dbMain(), sql.arg(platzhalter(n)));
-            if (!q->ok())
-                return false;
-            vorbereitet = n;
-            if (vorne)
-                vorne(q->stmt());
-        }
-        for (int i = 0; i < n; ++i)
-            sqlite3_bind_int64(q->stmt(), vorneAnzahl + i + 1, ids[von + size_t(i)]);
-        if (!q->ausfuehren())
+// Runs `sql` once for each of `ids`, bound as its last parameter, after
+// `vorne` bound the values in front; prepared once.
+bool fuerJede(const QString &sql, const std::vector<qint64> &ids,
+              const std::function<void(sqlite3_stmt *)> &vorne = {}) {
+    if (ids.empty())
+        return true;
+    NativeAnweisung q(dbMain(), sql);
+    if (!q.ok())
+        return false;
+    if (vorne)
+        vorne(q.stmt());
+    const int stelle = sqlite3_bind_parameter_count(q.stmt());
+    for (qint64 id : ids) {
+        sqlite3_bind_int64(q.stmt(), stelle, id);
+        if (!q.ausfuehren())
             return false;
     }
     return true;
@@ -493,38 +562,15 @@ bool schreibeStand(const Mitglied &m, const Stand &st) {
     bindeName(bis.stmt());
     sqlite3_bind_int64(bis.stmt(), 2, std::max(st.bis.value_or(0), st.hoechste));
     return bis.ausfuehren() &&
-           fuerBloecke(QStringLiteral("DELETE FROM %1 WHERE Tabelle = ? AND ID IN (%2)")
-                           .arg(kGeaendert, QStringLiteral("%1")),
-                       st.geaendert, bindeName, 1);
-}
-
-// Removes the rows `weg` of `m`'s table and writes the stand in one
-// transaction. The rows go in the order of their times: most of SQLite's
-// work for a removed row is finding its entries in the indexes; in time
-// order the time index is walked from front to back, and the (key, time)
-// index meets each key once per time.
-bool entferne(const Mitglied &m, std::vector<Zeile> weg, const std::vector<std::string> &zeiten,
-              const Stand &st) {
-    std::stable_sort(weg.begin(), weg.end(), [&zeiten](const Zeile &a, const Zeile &b) {
-        return zeiten[size_t(a.gruppe)] < zeiten[size_t(b.gruppe)];
-    });
-    std::vector<qint64> ids;
-    ids.reserve(weg.size());
-    for (const Zeile &z : weg)
-        ids.push_back(z.id);
-    DbTransaktion t(dbMain());
-    // Every statement logs its own failure.
-    return t.ok() &&
-           fuerBloecke(QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)")
-                           .arg(m.tabelle, QStringLiteral("%1")),
-                       ids) &&
-           (!st.buchfuehrung || schreibeStand(m, st)) && t.commit();
+           fuerJede(QStringLiteral("DELETE FROM %1 WHERE Tabelle = ? AND ID = ?").arg(kGeaendert),
+                    st.geaendert, bindeName);
 }
 
 // A page cache of up to 256 MB for the connection while it lives (the size
-// before comes back after): the search and the removal walk the table and
-// its indexes more than once, and the default cache of 2 MB would read most
-// pages from the file again.
+// before comes back after): the rows removed lie all over the time index
+// and the (key, time) index, so a removal changes most of their pages, and
+// the default cache of 2 MB would write them to the log and read them back
+// again and again before the commit.
 class GrosserCache {
 public:
     GrosserCache() {
@@ -546,10 +592,26 @@ private:
     bool m_gesetzt = false;
 };
 
+// Removes the rows `weg` of `m`'s table and writes the stand in one
+// transaction. The rows go in the order of their IDs: the table is walked
+// from front to back, and a repeat stored later than the row it repeats
+// lies near the other later ones.
+bool entferne(const Mitglied &m, std::vector<qint64> weg, const Stand &st) {
+    std::sort(weg.begin(), weg.end());
+    std::optional<GrosserCache> cache;
+    if (!weg.empty())
+        cache.emplace();
+    DbTransaktion t(dbMain());
+    // Every statement logs its own failure.
+    return t.ok() &&
+           fuerJede(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m.tabelle), weg) &&
+           (!st.buchfuehrung || schreibeStand(m, st)) && t.commit();
+}
+
 // The rows of runs of repeats but the first of each run, passing them as
 // the bar counts: it moves when a run ends at a multiple of 10 rows passed.
-std::vector<Zeile> zaehleDurch(const std::vector<Zeile> &zeilen, platform::Progress &w) {
-    std::vector<Zeile> weg;
+std::vector<qint64> zaehleDurch(const std::vector<Zeile> &zeilen, platform::Progress &w) {
+    std::vector<qint64> weg;
     qint32 rest = qint32(zeilen.size());
     qint32 vorbei = 0;
     size_t i = 0;
@@ -560,7 +622,7 @@ std::vector<Zeile> zaehleDurch(const std::vector<Zeile> &zeilen, platform::Progr
         ++vorbei;
         bool ende = false;
         while (zeilen[i].gruppe == erste.gruppe) {
-            weg.push_back(zeilen[i]);
+            weg.push_back(zeilen[i].id);
             --rest;
             ++i;
             ++vorbei;
@@ -603,7 +665,6 @@ bool lies(const Mitglied &m, DuplikatUmfang umfang, Stand &st, Gefunden &gefunde
 }
 
 bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
-    const GrosserCache cache;
     platform::Progress &w = platform::progress();
     w.setText(m.suchText);
     w.setRange(0, 100);
@@ -624,7 +685,7 @@ bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
         w.setValue(100);
         w.hide();
         platform::pumpEvents();
-        return !standNeu || entferne(m, {}, {}, st);
+        return !standNeu || entferne(m, {}, st);
     }
 
     w.setRange(0, qint32(gefunden.zeilen.size()));
@@ -632,8 +693,8 @@ bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
     w.setText(m.loeschText);
     platform::pumpEvents();
     busy(true);
-    std::vector<Zeile> weg = zaehleDurch(gefunden.zeilen, w);
-    const bool ok = entferne(m, std::move(weg), gefunden.zeiten, st);
+    std::vector<qint64> weg = zaehleDurch(gefunden.zeilen, w);
+    const bool ok = entferne(m, std::move(weg), st);
     busy(false);
     w.hide();
     return ok;

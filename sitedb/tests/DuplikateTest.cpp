@@ -2,10 +2,12 @@
 // and its bar, counts beyond 16 bits, and a removal the database refuses.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -399,6 +401,30 @@ TEST(Duplikate, FirstRunOnARunningSiteRemovesNothing) {
     EXPECT_EQ(alleIds(), vorher);
     ASSERT_TRUE(alleDrei(DuplikatUmfang::Alle));
     EXPECT_EQ(alleIds(), vorher);
+}
+
+// Repeats stored long after the rows they repeat, with other rows between:
+// few and many, and the last row of the table a repeat. Exactly the repeats
+// go.
+TEST_F(DuplikateTest, RepeatsFarApartInTheTable) {
+    const int abstaende[] = {0, 1, 15, 16, 17, 40, 1000, 3};
+    std::set<qint64> erwartet;
+    int fuellung = 0;
+    const auto zeit = [](int n) {
+        return QDateTime(QDate(2024, 3, 1), QTime(0, 0)).addSecs(n).toString("yyyy-MM-dd HH:mm:ss");
+    };
+    {
+        DbTransaktion t(dbMain());
+        for (int i = 0; i < int(std::size(abstaende)); ++i) {
+            erwartet.insert(sensorwert(i + 1, zeit(0)));
+            for (int k = 0; k < abstaende[i]; ++k)
+                erwartet.insert(sensorwert(100, zeit(++fuellung)));
+            sensorwert(i + 1, zeit(0));
+        }
+        ASSERT_TRUE(t.commit());
+    }
+    ASSERT_TRUE(Loesche_DoppelteSensorwerte());
+    EXPECT_EQ(ids("SensorMW"), erwartet);
 }
 
 TEST_F(DuplikateTest, ProgressWindowWithoutDuplicates) {
