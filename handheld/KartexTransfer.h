@@ -31,9 +31,9 @@ public:
     KartexTransfer();
     ~KartexTransfer() override;
 
-    // Receive mode: loads the dialog (which searches and shows itself). A
-    // dialog that is open already is brought to the front instead, in its
-    // own mode.
+    // Loads the dialog in receive or send mode (it searches and shows
+    // itself). A dialog that is open already is brought to the front
+    // instead, in its own mode.
     void showTransferDialog(bool receive) override;
     void Kartex_DiskInstall() override;
     void setDialogVisible(bool visible) override;
@@ -42,8 +42,8 @@ public:
     Dlg_KartexRcv *dialog() const;
 
 protected:
-    // Tells the user that `what` (e.g. "Das Senden zur Kartex") is not part
-    // of this version; does nothing here.
+    // Tells the user that `what` (e.g. "Die Installation von Diskette") is
+    // not part of this version; does nothing here.
     virtual void notContained(const QString &what);
 
 private:

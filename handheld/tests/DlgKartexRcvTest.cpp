@@ -317,22 +317,11 @@ TEST(DlgKartexRcv, ReceiveViewPictures) {
     }
 }
 
-namespace {
-
-struct RecordingTransfer : KartexTransfer {
-    QStringList told;
-
-protected:
-    void notContained(const QString &what) override { told << what; }
-};
-
-}  // namespace
-
 TEST(KartexTransfer, OpensOverTheHandheldsOfTheSettings) {
     Folders f;
     FakeProgress progress;
     ScopedFakeUi ui;
-    RecordingTransfer t;
+    KartexTransfer t;
 
     // None set: no port, no second generation.
     handheldState().bIsKartexDlg = true;
@@ -353,25 +342,24 @@ TEST(KartexTransfer, OpensOverTheHandheldsOfTheSettings) {
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->bIsKartex2);
 
-    t.showTransferDialog(true);
-    EXPECT_EQ(t.dialog(), dlg) << "one dialog at a time";
+    t.showTransferDialog(false);
+    EXPECT_EQ(t.dialog(), dlg) << "one dialog at a time, in its own mode";
+    EXPECT_TRUE(dlg->bIsRcvDlg);
     t.setDialogVisible(false);
     EXPECT_FALSE(dlg->isVisible());
     t.setDialogVisible(true);
     EXPECT_TRUE(dlg->isVisible());
-
-    QTest::mouseClick(dlg->btnReceive, Qt::LeftButton);  // disabled: nothing
-    dlg->btnReceive->setEnabled(true);
-    QTest::mouseClick(dlg->btnReceive, Qt::LeftButton);
-    EXPECT_EQ(t.told, QStringList({"Das Empfangen von Kartex-Dateien"}));
     dlg->close();
     EXPECT_EQ(t.dialog(), nullptr);
 
-    // Sending is not part of this version.
+    // Send mode.
     handheldState().bIsKartexDlg = true;
     t.showTransferDialog(false);
-    EXPECT_EQ(t.dialog(), nullptr);
-    EXPECT_FALSE(handheldState().bIsKartexDlg);
-    EXPECT_EQ(t.told.last(), QStringLiteral("Das Senden zur Kartex"));
+    ASSERT_NE(t.dialog(), nullptr);
+    EXPECT_TRUE(t.dialog()->bIsSendDlg);
+    EXPECT_FALSE(t.dialog()->bIsRcvDlg);
+    t.dialog()->Timer1_Timer();
+    EXPECT_EQ(t.dialog()->windowTitle(), QStringLiteral("Kartex2 Senden"));
+    t.dialog()->close();
     handheldState().reset();
 }

@@ -62,13 +62,12 @@ TEST(ProgramSetup, TheHandheldEntriesOpenTheTransferDialog) {
     EXPECT_TRUE(QTest::qWaitFor([] { return !handheldState().bIsKartexDlg; }, 5000));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Kartex-Transfer"));
-    // Sending is not contained yet.
+    // Send mode searches the same way.
     handheldState().bIsKartexDlg = true;
     handheld().showTransferDialog(false);
-    EXPECT_FALSE(handheldState().bIsKartexDlg);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !handheldState().bIsKartexDlg; }, 5000));
     ASSERT_EQ(ui.messages().size(), 2u);
-    EXPECT_EQ(ui.messages()[1].text,
-              "Das Senden zur Kartex ist in dieser Fassung von Corvane noch nicht enthalten.");
+    EXPECT_EQ(ui.messages()[1].title, QStringLiteral("Kartex-Transfer"));
 }
 
 // The customer database import is no stand-in: it asks for the file,
