@@ -18,6 +18,7 @@
 #include "handheld/device/FolderHcom.h"
 #include "handheld/tests/Devices.h"
 #include "platform/UserSettings.h"
+#include "platform/ui/Ui.h"
 #include "sitedb/Meldungen.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
@@ -288,6 +289,46 @@ TEST(DlgKartexRcv, NamesTheListCannotTakeAreToldOnce) {
     ASSERT_EQ(d.ui.messages().size(), 1u);
     EXPECT_TRUE(d.ui.last().text.startsWith(QStringLiteral("Folgende Dateien der Kartex")));
     EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd'")));
+}
+
+TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
+    for (const bool second : {false, true}) {
+        Dialog d(second);
+        if (second) {
+            writeFile(d.f.kartex2("Program Files/Wegmate/Neu/A.ovd"), "a", kDeviceTime);
+            writeFile(d.f.kartex2("Program Files/Wegmate/Neu/B.ovd"), "b", kDeviceTime);
+        } else {
+            writeFile(d.f.kartex("OVIN/NEU/A.OVD"), "a", kDeviceTime);
+            writeFile(d.f.kartex("OVIN/NEU/B.OVD"), "b", kDeviceTime);
+        }
+        d.open();
+        const QString a = second ? "A.ovd" : "A.OVD";
+        const QString b = second ? "B.ovd" : "B.OVD";
+        ASSERT_EQ(d.rows(), QStringList({a, b})) << second;
+
+        // Two rows, answered No: nothing goes, the list comes back.
+        d.dlg->lvwKartex->selectAll();
+        d.ui.answer(platform::ID_NO);
+        QTest::mouseClick(d.dlg->btnDelete, Qt::LeftButton);
+        ASSERT_EQ(d.ui.messages().size(), 1u);
+        EXPECT_EQ(d.ui.last().text, QStringLiteral("Sollen die markierten Dateien\r\nwirklich gelöscht werden ?"));
+        EXPECT_EQ(d.rows(), QStringList({a, b})) << second;
+        EXPECT_TRUE(d.dlg->isVisible());
+
+        d.clickRow(0);
+        QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
+        EXPECT_EQ(readFile(d.f.rcv(a)), "a") << second;
+        EXPECT_EQ(d.rows(), QStringList({a + "*", b})) << second;
+        EXPECT_TRUE(d.dlg->isVisible());
+        EXPECT_TRUE(d.dlg->btnCancel->isEnabled());
+
+        d.clickRow(1);
+        d.ui.answer(platform::ID_YES);
+        QTest::mouseClick(d.dlg->btnDelete, Qt::LeftButton);
+        EXPECT_EQ(d.ui.last().text, "Soll die Datei: " + b + "\r\nwirklich gelöscht werden ?");
+        EXPECT_EQ(d.rows(), QStringList({a + "*"})) << second;
+        EXPECT_TRUE(d.dlg->isVisible());
+    }
 }
 
 TEST(DlgKartexRcv, ReceiveViewPictures) {
