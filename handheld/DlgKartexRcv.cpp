@@ -596,6 +596,23 @@ std::vector<SendEntry> Dlg_KartexRcv::selectedSendEntries() const {
     return entries;
 }
 
+bool Dlg_KartexRcv::runTransfer(const std::function<void(Kartex2Files &)> &second,
+                                const std::function<void(KartexFiles &)> &first) {
+    bool lost = false;
+    if (bIsKartex2) {
+        Kartex2Files files(m_rapi, sKartex2Folder);
+        second(files);
+    } else {
+        KartexFiles files(m_link);
+        first(files);
+        lost = files.lost();
+    }
+    platform::progress().hide();
+    if (lost)
+        Form_Unload();  // the run showed message 20
+    return !lost;
+}
+
 void Dlg_KartexRcv::btnSend_Click() {
     setWaitCursor(true);
     hide();
@@ -610,19 +627,9 @@ void Dlg_KartexRcv::btnSend_Click() {
     const std::vector<SendEntry> entries = selectedSendEntries();
     const SendTab tab = sendTabOf(currentTab());
     const int filter = priorityFilter(cboPrio->currentText());
-    bool lost = false;
-    if (bIsKartex2) {
-        Kartex2Files(m_rapi, sKartex2Folder).sendFiles(entries, tab, filter);
-    } else {
-        KartexFiles files(m_link);
-        files.sendFiles(entries, tab, filter);
-        lost = files.lost();
-    }
-    wait.hide();
-    if (lost) {
-        Form_Unload();  // message 20 was shown
+    if (!runTransfer([&](Kartex2Files &f) { f.sendFiles(entries, tab, filter); },
+                     [&](KartexFiles &f) { f.sendFiles(entries, tab, filter); }))
         return;
-    }
     show();
     Refresh_SendList();
     setWaitCursor(false);
@@ -696,20 +703,12 @@ void Dlg_KartexRcv::btnReceive_Click() {
     btnDelete->setEnabled(false);
     btnReceive->setEnabled(false);
     btnCancel->setEnabled(false);
-    bool lost = false;
-    if (bIsKartex2) {
-        Kartex2Files(m_rapi, sKartex2Folder)
-            .receiveFiles(selectedRows(), m_link.sDevicePath, receiveFolder());
-    } else {
-        KartexFiles files(m_link);
-        files.receiveFiles(selectedNames(), receiveFolder());
-        lost = files.lost();
-    }
-    wait.hide();
-    if (lost) {
-        Form_Unload();  // message 20 was shown
+    if (!runTransfer(
+            [&](Kartex2Files &f) {
+                f.receiveFiles(selectedRows(), m_link.sDevicePath, receiveFolder());
+            },
+            [&](KartexFiles &f) { f.receiveFiles(selectedNames(), receiveFolder()); }))
         return;
-    }
     show();
     refillDeviceList();
     setWaitCursor(false);

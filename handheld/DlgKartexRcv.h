@@ -26,6 +26,9 @@ class QTreeWidget;
 
 namespace kartex {
 
+class Kartex2Files;
+class KartexFiles;
+
 class Dlg_KartexRcv : public QDialog {
     Q_OBJECT
 public:
@@ -117,6 +120,11 @@ private:
     void btnReceive_Click();
     void btnSend_Click();
     void refillDeviceList();
+    // Runs `second` or `first` on the handheld that answered, then hides
+    // the progress window. False when the first-generation device stopped
+    // answering: the run said so (message 20) and the dialog is closed.
+    bool runTransfer(const std::function<void(Kartex2Files &)> &second,
+                     const std::function<void(KartexFiles &)> &first);
     void setListColumns(const QString &first);
     void setTabs(const QStringList &captions);
     void clearList();

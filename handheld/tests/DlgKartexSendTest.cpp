@@ -167,8 +167,9 @@ TEST(DlgKartexSend, AfterASendTheSameAreaAndTabComeBackWithNothingSelected) {
         EXPECT_TRUE(d.dlg->isVisible());
         EXPECT_EQ(d.dlg->TabStrip1->currentIndex(), r.tab);
         EXPECT_EQ(d.dlg->cboEigentuemer->currentText(), QStringLiteral("Süd"));
-        if (r.tab == 0)
+        if (r.tab == 0) {
             EXPECT_EQ(d.dlg->cboPrio->currentIndex(), 0) << "the filter is back at \"nein\"";
+        }
         EXPECT_TRUE(d.dlg->lvwKartex->selectedItems().isEmpty());
         EXPECT_FALSE(d.dlg->btnSend->isEnabled());
         EXPECT_TRUE(d.dlg->btnCancel->isEnabled());
@@ -176,6 +177,22 @@ TEST(DlgKartexSend, AfterASendTheSameAreaAndTabComeBackWithNothingSelected) {
         EXPECT_TRUE(d.main.called(QStringLiteral("setTimerEnabled(1)")));
         EXPECT_FALSE(d.progress.isVisible());
     }
+}
+
+TEST(DlgKartexSend, ADeviceLostDuringTheSendClosesTheDialogAfterOneMessage) {
+    SendDialog d(false);
+    d.fill();
+    d.open();
+    d.clickRow(1);
+    d.hcom.faults.silentFrom = HcomOp::TransmitFile;
+    QTest::mouseClick(d.dlg->btnSend, Qt::LeftButton);
+    ASSERT_EQ(d.ui.messages().size(), 1u);
+    EXPECT_EQ(d.ui.last().title, QStringLiteral("Kartex HCOM-Problem"));
+    EXPECT_FALSE(handheldState().bIsKartexDlg);
+    EXPECT_TRUE(d.dlg->isUnloaded());
+    EXPECT_FALSE(d.dlg->isVisible());
+    EXPECT_EQ(d.main.calls.back(), QStringLiteral("setTimerEnabled(1)"));
+    EXPECT_EQ(d.hcom.portLog.last(), QStringLiteral("close COM1"));
 }
 
 TEST(DlgKartexSend, SecondGenerationHasTwoTabsAndNoFreeSpace) {
