@@ -48,7 +48,9 @@ void liste(benchmark::State &state, Fill fill) {
     bench::Stoppuhr uhr;
     size_t eintraege = 0;
     for (auto _ : state)
-        eintraege = uhr.miss([&] { return fill(kBereich).value_or(std::vector<kartex::SendEntry>{}); }).size();
+        eintraege =
+            uhr.miss([&] { return fill(kBereich).value_or(std::vector<kartex::SendEntry>{}); })
+                .size();
     state.counters["eintraege"] = double(eintraege);
     uhr.setzeStreuung(state);
 }
@@ -75,7 +77,8 @@ void BM_Sendeliste_Dialog(benchmark::State &state) {
     kartex::FolderHcom hcom;
     kartex::FolderCeRemote ce(root.path());
     testsupport::ScopedFakeMainServices main;
-    main.tree[QStringLiteral("D")] = {{QStringLiteral("E1"), QStringLiteral("Bereich 1"), {}, false}};
+    main.tree[QStringLiteral("D")] = {
+        {QStringLiteral("E1"), QStringLiteral("Bereich 1"), {}, false}};
     handheldState().bIsKartexDlg = true;
     auto *dlg = new kartex::Dlg_KartexRcv(hcom, ce);
     dlg->bIsSendDlg = true;

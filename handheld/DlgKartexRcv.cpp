@@ -434,7 +434,6 @@ void Dlg_KartexRcv::Fill_Kartex2Files() {
     reportSkippedNames(listing.skipped);
 }
 
-
 void Dlg_KartexRcv::Form_Unload() {
     if (m_unloaded)
         return;
@@ -544,8 +543,9 @@ void Dlg_KartexRcv::cboEigentuemer_Click() {
     sel.BereichID = cboEigentuemer->itemData(i).toInt();
     sel.BereichName = cboEigentuemer->itemText(i);
     const SendTab tab = sendTabOf(currentTab());
-    const std::optional<std::vector<SendEntry>> entries =
-        tab == SendTab::Masken ? Fill_SendMasken(sel.BereichID) : Fill_SendMessreihen(sel.BereichID);
+    const std::optional<std::vector<SendEntry>> entries = tab == SendTab::Masken
+                                                              ? Fill_SendMasken(sel.BereichID)
+                                                              : Fill_SendMessreihen(sel.BereichID);
     if (entries)
         addSendRows(*entries, tab);
     else
@@ -567,8 +567,7 @@ void Dlg_KartexRcv::addSendRows(const std::vector<SendEntry> &entries, SendTab t
     items.reserve(static_cast<qsizetype>(entries.size()));
     for (const SendEntry &e : entries) {
         auto *item = new QTreeWidgetItem(
-            {e.objectName, e.file,
-             tab == SendTab::Masken ? QString::number(e.points) : e.date});
+            {e.objectName, e.file, tab == SendTab::Masken ? QString::number(e.points) : e.date});
         item->setToolTip(0, e.objectName);
         item->setData(0, kObjectIdRole, e.objectId);
         item->setData(0, kTitleRole, e.title);
@@ -660,9 +659,9 @@ QStringList Dlg_KartexRcv::selectedNames() const {
 
 bool Dlg_KartexRcv::confirmDelete(const QStringList &names) const {
     const QTreeWidgetItem *current = lvwKartex->currentItem();
-    const QString question =
-        names.size() > 1 ? QStringLiteral("Sollen die markierten Dateien")
-                         : QStringLiteral("Soll die Datei: ") + (current ? current->text(0) : QString());
+    const QString question = names.size() > 1 ? QStringLiteral("Sollen die markierten Dateien")
+                                              : QStringLiteral("Soll die Datei: ") +
+                                                    (current ? current->text(0) : QString());
     return Zeige_Meldung(meldung::MessreiheLoeschenFrage, question) == platform::ID_YES;
 }
 

@@ -45,11 +45,13 @@ bool isKartexFileName(const QString &file, bool dos) {
 bool checkKartexFile(const SendEntry &entry, bool dos, const QString &title) {
     if (isKartexFileName(entry.file, dos))
         return true;
-    const QString rule = dos ? QStringLiteral("höchstens 8 Zeichen, ohne Punkt, Leer- und Pfadzeichen")
-                             : QStringLiteral("ohne Leer-, Pfad- und Platzhalterzeichen");
+    const QString rule =
+        dos ? QStringLiteral("höchstens 8 Zeichen, ohne Punkt, Leer- und Pfadzeichen")
+            : QStringLiteral("ohne Leer-, Pfad- und Platzhalterzeichen");
     platform::ui().msgBox(
-        QStringLiteral("Der Kartex-Dateiname '") + entry.file + QStringLiteral("' des Schutzobjekts '") +
-            entry.objectName + QStringLiteral("' kann nicht als Dateiname dienen\r\n(") + rule +
+        QStringLiteral("Der Kartex-Dateiname '") + entry.file +
+            QStringLiteral("' des Schutzobjekts '") + entry.objectName +
+            QStringLiteral("' kann nicht als Dateiname dienen\r\n(") + rule +
             QStringLiteral(").\r\n\r\nDas Schutzobjekt wird nicht gesendet. Tragen Sie einen "
                            "gültigen Kartex-Dateinamen ein."),
         platform::MB_OK | platform::MB_ICONEXCLAMATION, title);
@@ -60,7 +62,8 @@ QString olderCopyName(const QString &rcvFolder, const QString &name) {
     const int dot = name.indexOf(QLatin1Char('.'));
     const QString base = dot < 0 ? name : name.left(dot);
     for (int n = 1;; ++n) {
-        const QString candidate = base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".ovd");
+        const QString candidate =
+            base + QLatin1Char('_') + QString::number(n) + QStringLiteral(".ovd");
         if (!QFileInfo::exists(rcvFolder + candidate))
             return candidate;
     }
@@ -89,10 +92,11 @@ QString bakCompanion(const QString &path) {
 void reportFailedFiles(const QStringList &names, bool sent, const QString &title) {
     if (names.isEmpty())
         return;
-    const QString what = sent ? QStringLiteral("Folgende Dateien konnten nicht zur Kartex übertragen "
-                                               "werden:")
-                              : QStringLiteral("Folgende Dateien konnten nicht von der Kartex "
-                                               "empfangen werden:");
+    const QString what =
+        sent ? QStringLiteral("Folgende Dateien konnten nicht zur Kartex übertragen "
+                              "werden:")
+             : QStringLiteral("Folgende Dateien konnten nicht von der Kartex "
+                              "empfangen werden:");
     platform::ui().msgBox(what + QStringLiteral("\r\n\r\n") + names.join(QStringLiteral("\r\n")),
                           platform::MB_OK | platform::MB_ICONEXCLAMATION, title);
 }

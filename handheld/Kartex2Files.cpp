@@ -138,8 +138,7 @@ void Kartex2Files::tellNotReplaced(const QString &name) {
 // name. The previous device file goes only once the new one is whole on
 // the device; every step is checked, and a failure leaves the device as it
 // was (the user is told).
-bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target,
-                               const QString &name) {
+bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target, const QString &name) {
     CeRemote &ce = m_rapi.ce();
     const QString final = target + QLatin1Char('\\') + name;
     const QString part = final + QStringLiteral(".tmp");
@@ -147,8 +146,8 @@ bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target,
         ce.CeDeleteFile(part);
     if (!m_rapi.Rapi_CopyToDevice(pcFile, part))
         return false;  // told by the copy
-    const QString older = target + QLatin1Char('\\') + name.left(name.lastIndexOf(QLatin1Char('.'))) +
-                          QStringLiteral("_1.ovd");
+    const QString older = target + QLatin1Char('\\') +
+                          name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("_1.ovd");
     const bool replacing = exists(final);
     if (replacing && ((exists(older) && !ce.CeDeleteFile(older)) || !ce.CeMoveFile(final, older))) {
         ce.CeDeleteFile(part);

@@ -46,7 +46,10 @@ public:
     static constexpr const char *kTitle = "Kartex2-Transfer";
 
 private:
-    enum class Step { Next, Stop };
+    enum class Step {
+        Next,
+        Stop
+    };
     Step sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir);
     Step transfer(const QString &pcFile, const QString &name);
     bool exists(const QString &path);

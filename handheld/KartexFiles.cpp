@@ -51,7 +51,8 @@ bool KartexFiles::typeMapDeleted() {
 }
 
 void KartexFiles::deleteFiles(const QStringList &names) {
-    const QString folder = m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')) + 1);
+    const QString folder =
+        m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')) + 1);
     deleteOnDevice(kTypeMap);
     for (const QString &name : names) {
         if (!isPlainName(name))
@@ -62,7 +63,8 @@ void KartexFiles::deleteFiles(const QStringList &names) {
 }
 
 void KartexFiles::receiveFiles(const QStringList &names, const QString &rcvFolder) {
-    const QString folder = m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')));
+    const QString folder =
+        m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')));
     if (!setFolder(folder))
         return;
     platform::Progress &wait = platform::progress();
@@ -81,8 +83,8 @@ void KartexFiles::receiveFiles(const QStringList &names, const QString &rcvFolde
         wait.setText(QStringLiteral("Übertrage : ") + name);
         wait.setRange(0, 100);
         wait.setValue(0);
-        const qint32 r = m_link.waitForTransfer(
-            m_link.api().HCOMReceiveFile(m_link.lHcomChannel, target));
+        const qint32 r =
+            m_link.waitForTransfer(m_link.api().HCOMReceiveFile(m_link.lHcomChannel, target));
         if (stopLost())
             return;
         if (r != HCOM_DONE || !landReceived(target, rcvFolder, name)) {

@@ -127,8 +127,8 @@ namespace {
 
 // Title and date of each of `ids`, read in one pass over the series table
 // between the lowest and the highest ID; a series that is gone is missing.
-std::optional<std::unordered_map<qint32, SeriesInfo>> seriesInfo(
-    const std::unordered_set<qint32> &ids) {
+std::optional<std::unordered_map<qint32, SeriesInfo>>
+seriesInfo(const std::unordered_set<qint32> &ids) {
     std::unordered_map<qint32, SeriesInfo> info;
     if (ids.empty())
         return info;

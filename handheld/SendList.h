@@ -13,7 +13,11 @@ namespace kartex {
 
 // The tabs of the send view; "Vergleiche" (first generation only) lists the
 // series of "Messreihen" and sends them to the device's folder of old files.
-enum class SendTab { Masken, Messreihen, Vergleiche };
+enum class SendTab {
+    Masken,
+    Messreihen,
+    Vergleiche
+};
 
 // The tab named `caption`; Masken for any other text.
 SendTab sendTabOf(const QString &caption);

@@ -311,7 +311,8 @@ TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
         d.ui.answer(platform::ID_NO);
         QTest::mouseClick(d.dlg->btnDelete, Qt::LeftButton);
         ASSERT_EQ(d.ui.messages().size(), 1u);
-        EXPECT_EQ(d.ui.last().text, QStringLiteral("Sollen die markierten Dateien\r\nwirklich gelöscht werden ?"));
+        EXPECT_EQ(d.ui.last().text,
+                  QStringLiteral("Sollen die markierten Dateien\r\nwirklich gelöscht werden ?"));
         EXPECT_EQ(d.rows(), QStringList({a, b})) << second;
         EXPECT_TRUE(d.dlg->isVisible());
 

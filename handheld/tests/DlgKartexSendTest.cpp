@@ -125,8 +125,7 @@ TEST(DlgKartexSend, FirstGenerationListsTheCurrentAreasMasks) {
     EXPECT_EQ(dlg.cboEigentuemer->currentText(), QStringLiteral("Süd"));
     EXPECT_EQ(d.headers(), QStringList({"Schutzobjekt", "Kartex", "MP"}));
     EXPECT_EQ(d.rows(), QStringList({"Alte Leitung||0", "Bahnhofstraße|BHF|3"}));
-    EXPECT_EQ(dlg.lvwKartex->topLevelItem(1)->data(0, Dlg_KartexRcv::kObjectIdRole).toInt(),
-              d.bhf);
+    EXPECT_EQ(dlg.lvwKartex->topLevelItem(1)->data(0, Dlg_KartexRcv::kObjectIdRole).toInt(), d.bhf);
     EXPECT_TRUE(dlg.cboPrio->isVisible());
     EXPECT_EQ(dlg.lblKartex->text(), QStringLiteral("1205,6318359375 KB frei"));
     EXPECT_TRUE(dlg.lblKartex->isVisible());
@@ -232,7 +231,8 @@ TEST(DlgKartexSend, SendViewPicture) {
     testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
     SendDialog d(false);
     d.fill();
-    const qint32 lang = d.site.object(d.sued, "Kathodenschutz Hauptleitung West-Abschnitt", "KSWEST");
+    const qint32 lang =
+        d.site.object(d.sued, "Kathodenschutz Hauptleitung West-Abschnitt", "KSWEST");
     for (int i = 0; i < 12; ++i)
         d.site.point(lang, QString::number(i), i % 3);
     d.site.point(d.site.object(d.sued, "Übergabestation Münster", "ÜBSTMS"), "1");
@@ -245,9 +245,12 @@ TEST(DlgKartexSend, SendViewPicture) {
     const QImage dialog = d.dlg->grab().toImage();
     p.drawImage((1024 - dialog.width()) / 2, (768 - dialog.height()) / 2, dialog);
     p.end();
-    ASSERT_FALSE(testsupport::saveImagePng(screen, QStringLiteral("handheld-kartex-senden")).isEmpty());
+    ASSERT_FALSE(
+        testsupport::saveImagePng(screen, QStringLiteral("handheld-kartex-senden")).isEmpty());
     d.clickTab(1);
-    ASSERT_FALSE(testsupport::saveWidgetPng(d.dlg, QStringLiteral("handheld-kartex-senden-messreihen")).isEmpty());
+    ASSERT_FALSE(
+        testsupport::saveWidgetPng(d.dlg, QStringLiteral("handheld-kartex-senden-messreihen"))
+            .isEmpty());
     // Numbers and dates are never cut.
     QTreeWidget *l = d.dlg->lvwKartex;
     const QFontMetrics fm(l->font());

@@ -102,8 +102,10 @@ TEST(Kartex2Files, TheWegmateProgramMustBeFromOctober2008On) {
                                              QDateTime(r.created, QTime(23, 30), Qt::UTC)));
         }
         g.send(g.mask());
-        EXPECT_EQ(QFileInfo::exists(g.neu("NORD.ovd")), r.sent) << r.created.toString().toStdString();
-        EXPECT_EQ(QFileInfo::exists(g.card("NORD.ovd")), r.sent) << r.created.toString().toStdString();
+        EXPECT_EQ(QFileInfo::exists(g.neu("NORD.ovd")), r.sent)
+            << r.created.toString().toStdString();
+        EXPECT_EQ(QFileInfo::exists(g.card("NORD.ovd")), r.sent)
+            << r.created.toString().toStdString();
         if (!r.sent) {
             ASSERT_EQ(g.ui.messages().size(), 1u);
             EXPECT_EQ(g.ui.last().text, Meldung_Bauen(meldung::Kartex2Version, QString()).text);
@@ -205,7 +207,8 @@ TEST(Kartex2Files, AFailedReceiveKeepsThePreviousFile) {
     DeviceFileRow row;
     row.name = QStringLiteral("NORD.ovd");
     row.size = QStringLiteral("5000");
-    Kartex2Files(g.rapi, kWegmate).receiveFiles({row}, kWegmate + "\\Neu\\*.ovd", g.f.rcv(QString()));
+    Kartex2Files(g.rapi, kWegmate)
+        .receiveFiles({row}, kWegmate + "\\Neu\\*.ovd", g.f.rcv(QString()));
     EXPECT_EQ(Gen2::files(g.f.rcv(QString())), QStringList({"NORD.ovd"}));
     EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), "vorher");
     EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);

@@ -147,7 +147,8 @@ TEST(KartexFiles, AFailedReceiveKeepsThePreviousFileAndImportsNothing) {
         std::function<void(HcomFaults &)> fault;
         bool lost;
     } rows[] = {
-        {"link breaks mid-file (210)", [](HcomFaults &f) { f.disconnectMidTransfer = true; }, false},
+        {"link breaks mid-file (210)", [](HcomFaults &f) { f.disconnectMidTransfer = true; },
+         false},
         {"transfer stands still", [](HcomFaults &f) { f.silentFrom = HcomOp::ReceiveFile; }, true},
     };
     for (const auto &r : rows) {
@@ -159,7 +160,8 @@ TEST(KartexFiles, AFailedReceiveKeepsThePreviousFileAndImportsNothing) {
         KartexFiles files(g.link);
         files.receiveFiles({"A.OVD"}, g.f.rcv(QString()));
         EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "alt") << r.name;
-        EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD"})) << r.name << ": no older copy, no temporary";
+        EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD"}))
+            << r.name << ": no older copy, no temporary";
         EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0) << r.name;
         EXPECT_EQ(files.lost(), r.lost) << r.name;
         ASSERT_EQ(g.ui.messages().size(), 1u) << r.name;
@@ -234,7 +236,8 @@ TEST(KartexFiles, AFailedSendSwitchesTheTimerOnAgain) {
     } rows[] = {
         {"send folder missing", [](Gen1 &g) { QDir(g.f.kartex("OVIN/NEU")).removeRecursively(); },
          QStringLiteral("Kartex HCOM-Problem"), false},
-        {"device silent at the folder", [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::SetDirectory; },
+        {"device silent at the folder",
+         [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::SetDirectory; },
          QStringLiteral("Kartex HCOM-Problem"), true},
         {"transfer stands still", [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::TransmitFile; },
          QStringLiteral("Kartex HCOM-Problem"), true},
@@ -269,7 +272,7 @@ TEST(KartexFiles, ASeriesIsSentWithItsOwnValuesWhateverTheMainWindowShows) {
     e.date = QStringLiteral("01.06.24");
     g.site.value(e.seriesId, p, 1.5, "2024-06-01 00:00:00");
     g.site.db.addMesswert(p, "2026-01-01 00:00:00", 1, 9.75);  // a later value
-    MainFlags.bLetzteMesswerte = true;  // "(letzte Messwerte)" shown
+    MainFlags.bLetzteMesswerte = true;                         // "(letzte Messwerte)" shown
     g.main.sel.SObjektID = andere;
     KartexFiles(g.link).sendFiles({e}, SendTab::Messreihen, 0);
     EXPECT_TRUE(MainFlags.bLetzteMesswerte) << "the selector stays as it was";

@@ -37,7 +37,7 @@ TEST(SendList, MasksByNameWithTheirPointCounts) {
     s.point(zeta, "1", 2);  // two sensor assignments count 2
     s.point(zeta, "2", 0);  // none counts once
     s.point(zeta, "3", 1);
-    s.object(nord, "alpha", QString());      // no file name, no points
+    s.object(nord, "alpha", QString());  // no file name, no points
     const qint32 beta = s.object(nord, "Beta", "  b1 ");
     s.point(beta, "1");
     s.point(s.object(sued, "Anderswo", "X"), "1");
