@@ -100,6 +100,14 @@ TEST(KartexFiles, ReceiveKeepsTheOlderCopyUnderTheNextFreeNumber) {
     EXPECT_EQ(g.progress.texts.last(), QStringLiteral("Übertrage : A.OVD"));
 }
 
+TEST(KartexFiles, AFileWithUmlautsArrivesUnderItsWindowsName) {
+    Gen1 g;
+    writeFile(g.f.kartex("OVIN/NEU/Müller.ovd"), "ä", kDeviceTime);
+    KartexFiles(g.link).receiveFiles({"MÜLLER.OVD"}, g.f.rcv(QString()));
+    EXPECT_EQ(g.rcvEntries(), QStringList({"MÜLLER.OVD"}));
+    EXPECT_EQ(readFile(g.f.rcv("MÜLLER.OVD")), "ä");
+}
+
 TEST(KartexFiles, AReceivedFileIsImportedOnlyIntoTheOneObjectClaimingIt) {
     const struct {
         const char *name;
