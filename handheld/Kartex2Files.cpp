@@ -181,10 +181,8 @@ void Kartex2Files::backup(const QString &deviceFile, const QString &name) {
 }
 
 Kartex2Files::Step Kartex2Files::transfer(const QString &pcFile, const QString &name) {
-    if (!connectOrSay()) {
-        m_failed << name;
-        return Step::Next;
-    }
+    if (!connectOrSay())
+        return Step::Stop;  // message 36 asks to repeat the whole run
     const QString target = m_wegmate + QStringLiteral("\\Neu");
     if (!exists(target))
         m_rapi.ce().CeCreateDirectory(target);

@@ -235,3 +235,13 @@ TEST(Kartex2Files, FileNamesThatLeaveTheFolderAreRefused) {
         EXPECT_EQ(Gen2::files(g.f.app.filePath(QString())).filter(".ovd"), QStringList()) << name;
     }
 }
+
+TEST(Kartex2Files, ALostConnectionIsToldOnceAndEndsTheSend) {
+    Gen2 g;
+    g.ce.faults.failing << CeOp::Connect;
+    Kartex2Files(g.rapi, kWegmate).sendFiles({g.mask(), g.mask()}, SendTab::Masken, 0);
+    ASSERT_EQ(g.ui.messages().size(), 1u);
+    EXPECT_EQ(g.ui.last().text, Meldung_Bauen(meldung::Kartex2Verbindung, QString()).text);
+    EXPECT_EQ(g.main.calls.back(), QStringLiteral("setTimerEnabled(1)"));
+    EXPECT_TRUE(g.tempFiles().isEmpty());
+}
