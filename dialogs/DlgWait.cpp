@@ -59,7 +59,7 @@ void Dlg_Wait::setValue(int value) {
 void Dlg_Wait::showEvent(QShowEvent *e) {
     if (!m_geladen && !e->spontaneous()) {
         m_geladen = true;
-        setWindowTitle(QStringLiteral("Corvane"));
+        setWindowTitle(caption);
         // Centre on the owner, or on the screen when there is none.
         QRect bezug;
         if (QWidget *owner = parentWidget())
@@ -112,6 +112,14 @@ public:
         return w ? w->ProgressBar->value() : 0;
     }
     void setBarVisible(bool visible) override { dlgWait().ProgressBar->setVisible(visible); }
+    void setCaption(const QString &caption) override {
+        dlgWait().caption = caption;
+        dlgWait().setWindowTitle(caption);
+    }
+    QString caption() const override {
+        Dlg_Wait *w = dlgWaitIfCreated();
+        return w ? w->caption : QStringLiteral("Corvane");
+    }
     void show() override { dlgWait().show(); }
     void hide() override {
         if (Dlg_Wait *w = dlgWaitIfCreated())

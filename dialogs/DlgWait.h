@@ -21,6 +21,8 @@ public:
     // never clears it: an operation that honours it clears it before it
     // starts and polls it between its steps.
     bool bIsCancel = false;
+    // The caption the window shows; kept over hide and show.
+    QString caption = QStringLiteral("Corvane");
 
     void setText(const QString &text);
     void setRange(int min, int max);

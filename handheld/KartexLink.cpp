@@ -100,7 +100,7 @@ bool KartexLink::Connect_Kartex() {
     return true;
 }
 
-std::optional<QString> KartexLink::freeSpaceText() {
+std::optional<qint64> KartexLink::freeBytes() {
     QByteArray buffer(150, ' ');
     qint32 progress = 1;
     lHcomResult = m_api.HCOMGetFreeSpace(lHcomChannel, 1);
@@ -109,8 +109,14 @@ std::optional<QString> KartexLink::freeSpaceText() {
         WaitHCOMResult(lHcomChannel, progress, buffer);
     if (lHcomResult != HCOM_DONE)
         return std::nullopt;
-    const double kb = vb::Val(QString::fromLatin1(buffer.left(7))) / 1024;
-    return vb::FormatGeneral(kb) + QStringLiteral(" KB frei");
+    return static_cast<qint64>(vb::Val(QString::fromLatin1(buffer.left(7))));
+}
+
+std::optional<QString> KartexLink::freeSpaceText() {
+    const std::optional<qint64> bytes = freeBytes();
+    if (!bytes)
+        return std::nullopt;
+    return vb::FormatGeneral(static_cast<double>(*bytes) / 1024) + QStringLiteral(" KB frei");
 }
 
 void KartexLink::choosePath(const QString &caption) {

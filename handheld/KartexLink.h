@@ -45,6 +45,9 @@ public:
     // The device's free space as the list shows it ("1 KB frei"); nullopt
     // when the device did not deliver it (lHcomResult 210 or 999).
     std::optional<QString> freeSpaceText();
+    // The device's free bytes (the first 7 characters of its answer);
+    // nullopt when the device did not deliver them.
+    std::optional<qint64> freeBytes();
 
     // sDevicePath for the tab `caption` ("Masken", "Messreihen",
     // "Vergleiche"); unchanged for any other caption.

@@ -1,10 +1,13 @@
 #include "handheld/KartexTransfer.h"
 
+#include "handheld/DeviceList.h"
 #include "handheld/DlgKartexRcv.h"
+#include "handheld/KartexInstall.h"
 #include "handheld/device/FolderCeRemote.h"
 #include "handheld/device/FolderHcom.h"
 #include "platform/UserSettings.h"
 #include "platform/ui/Ui.h"
+#include "sitedb/Utils.h"
 
 namespace kartex {
 
@@ -48,7 +51,38 @@ void KartexTransfer::showTransferDialog(bool receive) {
 
 void KartexTransfer::Kartex_DiskInstall() {
     handheldState().bIsKartexDlg = false;
-    notContained(QStringLiteral("Die Installation von Diskette"));
+    const int answer = platform::ui().msgBox(
+        QStringLiteral("Legen Sie die Diskette für die\r\nKartex Installation in das\r\n"
+                       "Diskettenlaufwerk [A:] ein.\r\n\r\nStarten Sie HCOM auf dem Husky."),
+        platform::MB_OKCANCEL | platform::MB_ICONINFORMATION | platform::MB_DEFBUTTON2,
+        QStringLiteral("Kartex Programminstallation"));
+    if (answer != platform::ID_OK)
+        return;
+    const QString source = installFolder();
+    if (source.isEmpty())
+        return;
+    // The install needs the channel for itself: an open dialog goes first.
+    if (Dlg_KartexRcv *open = dialog())
+        open->Form_Unload();
+    FolderHcom hcom;
+    const KartexSettings s = KartexSettings::read();
+    for (int n = 0; n < 4; ++n)
+        hcom.setPortFolder(n + 1, s.com[n]);
+    KartexInstall(hcom, source, receiveFolder()).run();
+}
+
+QString KartexTransfer::installFolder() {
+    const QString app = QStringLiteral("Corvane");
+    const QString section = QStringLiteral("Kartex");
+    const QString key = QStringLiteral("Install");
+    QString folder = platform::GetSetting(app, section, key);
+    if (!folder.isEmpty())
+        return folder;
+    folder = Util_BrowseFolder(QStringLiteral("Ordner mit den Installationsdateien der Kartex [A:]"));
+    if (folder.isEmpty() || folder.startsWith(QLatin1Char(' ')))
+        return QString();
+    platform::SaveSetting(app, section, key, folder);
+    return folder;
 }
 
 void KartexTransfer::setDialogVisible(bool visible) {
@@ -59,7 +93,5 @@ void KartexTransfer::setDialogVisible(bool visible) {
             d->hide();
     }
 }
-
-void KartexTransfer::notContained(const QString &) {}
 
 }  // namespace kartex

@@ -5,7 +5,9 @@
 //
 // Settings (per-user store "Corvane", section "Kartex"): "COM1" to "COM4"
 // name the folder of a first-generation handheld on that port (its drive
-// "C:\"), "Kartex2" the root folder of a second-generation handheld.
+// "C:\"), "Kartex2" the root folder of a second-generation handheld,
+// "Install" the install folder that stands for the floppy drive A: (asked
+// for once when unset).
 #include <QPointer>
 #include <QString>
 
@@ -35,18 +37,19 @@ public:
     // itself). A dialog that is open already is brought to the front
     // instead, in its own mode.
     void showTransferDialog(bool receive) override;
+    // The start message, the install folder, then the install onto the
+    // first-generation handheld.
     void Kartex_DiskInstall() override;
     void setDialogVisible(bool visible) override;
 
     // The open dialog, or null.
     Dlg_KartexRcv *dialog() const;
 
-protected:
-    // Tells the user that `what` (e.g. "Die Installation von Diskette") is
-    // not part of this version; does nothing here.
-    virtual void notContained(const QString &what);
-
 private:
+    // The install folder of the settings; when unset, asked for and stored.
+    // Empty when the user cancelled.
+    static QString installFolder();
+
     std::unique_ptr<FolderHcom> m_hcom;
     std::unique_ptr<FolderCeRemote> m_ce;
     QPointer<Dlg_KartexRcv> m_dialog;

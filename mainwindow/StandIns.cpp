@@ -37,12 +37,6 @@ public:
     }
 };
 
-// The handheld transfer; what it does not contain yet (send, install) it says.
-class HandheldStandIn : public kartex::KartexTransfer {
-protected:
-    void notContained(const QString &what) override { tell(what); }
-};
-
 }  // namespace
 
 QString notYetContainedText(const QString &what) {
@@ -55,7 +49,7 @@ struct StandIns::Impl {
     printing::PlotReportBuilder plotReport;
     ProgrammierDienste programming;
     ExchangeStandIn exchange;
-    HandheldStandIn handheld;
+    kartex::KartexTransfer handheld;
 };
 
 StandIns::StandIns() : d(std::make_unique<Impl>()) {

@@ -15,6 +15,8 @@ public:
     int value() const override { return m_value; }
     int maximum() const override { return m_max; }
     void setBarVisible(bool) override {}
+    void setCaption(const QString &caption) override { m_caption = caption; }
+    QString caption() const override { return m_caption; }
     void show() override {}
     void hide() override {}
     bool isVisible() const override { return false; }
@@ -25,6 +27,7 @@ public:
 
 private:
     QString m_text;
+    QString m_caption = QStringLiteral("Corvane");
     int m_value = 0;
     int m_max = 100;
 };

@@ -17,6 +17,10 @@ public:
     virtual int value() const = 0;
     virtual int maximum() const = 0;
     virtual void setBarVisible(bool visible) = 0;
+    // The window's caption ("Corvane" until an operation names itself); it
+    // stays over hide and show.
+    virtual void setCaption(const QString &caption) = 0;
+    virtual QString caption() const = 0;
 
     virtual void show() = 0;
     virtual void hide() = 0;

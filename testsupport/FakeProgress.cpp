@@ -35,6 +35,11 @@ void FakeProgress::setBarVisible(bool visible) {
     log << (visible ? QStringLiteral("bar on") : QStringLiteral("bar off"));
 }
 
+void FakeProgress::setCaption(const QString &caption) {
+    m_caption = caption;
+    log << QStringLiteral("caption ") + caption;
+}
+
 void FakeProgress::show() {
     m_visible = true;
     ++shows;

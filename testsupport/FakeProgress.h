@@ -47,6 +47,9 @@ public:
     void setValue(int value) override;
     int value() const override { return m_value; }
     void setBarVisible(bool visible) override;
+    // Logged as "caption …".
+    void setCaption(const QString &caption) override;
+    QString caption() const override { return m_caption; }
     void show() override;
     void hide() override;
     bool isVisible() const override { return m_visible; }
@@ -57,6 +60,7 @@ public:
 
 private:
     QString m_text;
+    QString m_caption = QStringLiteral("Corvane");
     int m_min = 0;
     int m_max = 100;
     int m_value = 0;

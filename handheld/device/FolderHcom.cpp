@@ -329,10 +329,16 @@ qint32 FolderHcom::finish(Channel &c, qint32 &progress, QByteArray &buffer) {
         break;
     case HcomOp::DeleteFile:
         result = QFile::remove(p.deviceFile) ? HCOM_DONE : HCOM_FAILED;
+        if (result == HCOM_DONE)
+            deviceLog << QStringLiteral("delete ") + QFileInfo(p.deviceFile).fileName();
         break;
     case HcomOp::ReceiveFile:
+        result = transfer(c, progress);
+        break;
     case HcomOp::TransmitFile:
         result = transfer(c, progress);
+        if (result == HCOM_DONE)
+            deviceLog << QStringLiteral("send ") + QFileInfo(p.deviceFile).fileName();
         break;
     default:
         break;

@@ -75,6 +75,9 @@ public:
     // "open COM<n>" and "close COM<n>" for each port as it is opened and
     // closed, in order.
     QStringList portLog;
+    // "send <file>" and "delete <file>" (local file names) for each file
+    // the device wrote or deleted, in order.
+    QStringList deviceLog;
 
     qint32 HCOMGetVersion(QByteArray &buffer) override;
     qint32 HCOMGetFreeChannel(qint32 &ch) override;

@@ -38,13 +38,12 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
     testsupport::ScopedFakeUi ui;
     {
         StandIns standIns;
+        ui.answer(platform::ID_CANCEL);  // the install's start message
         handheld().Kartex_DiskInstall();
         exchange().Import_Bereich();
     }
     ASSERT_EQ(ui.messages().size(), 2u);
-    EXPECT_EQ(ui.messages()[0].text,
-              "Die Installation von Diskette ist in dieser Fassung von Corvane noch nicht "
-              "enthalten.");
+    EXPECT_EQ(ui.messages()[0].title, "Kartex Programminstallation");
     EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
     // Afterwards the silent defaults answer again.
     exchange().Import_Bereich();
