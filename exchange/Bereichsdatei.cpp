@@ -13,18 +13,6 @@ namespace exchange {
 
 namespace {
 
-// The number of `n` digits at `pos` of `s`; -1 when they are not all digits.
-int ziffern(const QString &s, int pos, int n) {
-    int r = 0;
-    for (int i = pos; i < pos + n; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        r = r * 10 + (c - u'0');
-    }
-    return r;
-}
-
 // A stored date or date-time ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"), read
 // by hand: a value or two for each of a hundred thousand rows, and no time
 // zone comes into it.
@@ -34,12 +22,12 @@ bool gespeicherteZeit(const QVariant &v, QDate *datum, QTime *zeit) {
         return false;
     if (s.at(4) != u'-' || s.at(7) != u'-')
         return false;
-    *datum = QDate(ziffern(s, 0, 4), ziffern(s, 5, 2), ziffern(s, 8, 2));
+    *datum = QDate(Ziffernwert(s, 0, 4), Ziffernwert(s, 5, 2), Ziffernwert(s, 8, 2));
     *zeit = QTime(0, 0);
     if (s.size() == 19) {
         if (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
             return false;
-        *zeit = QTime(ziffern(s, 11, 2), ziffern(s, 14, 2), ziffern(s, 17, 2));
+        *zeit = QTime(Ziffernwert(s, 11, 2), Ziffernwert(s, 14, 2), Ziffernwert(s, 17, 2));
     }
     return datum->isValid() && zeit->isValid();
 }
@@ -129,6 +117,17 @@ QString Punktzeile(const QVariant *punktwerte, const QString &sensorverweis,
                    const QVariant &telefon) {
     return Datenzeile(Punktfelder(), punktwerte) + QLatin1Char(';') + sensorverweis +
            QLatin1Char(';') + Feldtext(telefon, Feldform::Text);
+}
+
+int Ziffernwert(const QString &s, int pos, int n) {
+    int r = 0;
+    for (int i = pos; i < pos + n; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        r = r * 10 + (c - u'0');
+    }
+    return r;
 }
 
 QString Einzelzeile(const QVariant &text) {

@@ -92,6 +92,10 @@ QString Sensorverweis(const QVariant &serial, const QVariant &dx, const QVariant
 QString Punktzeile(const QVariant *punktwerte, const QString &sensorverweis,
                    const QVariant &telefon);
 
+// The number the `n` digits at `pos` of `s` make; -1 when they are not all
+// digits (`s` must be long enough).
+int Ziffernwert(const QString &s, int pos, int n);
+
 // A text that stands alone on its line (the area name, a series' QM info):
 // written as stored but for line breaks (CR LF pairs, then lone CRs), which
 // would end the line.

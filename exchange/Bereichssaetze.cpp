@@ -15,17 +15,20 @@ namespace {
 
 const QString kGespeichert = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// "dd.MM.yyyy HH:mm:ss" read by position, as the writer puts it. Date and
-// time are read apart: no time zone comes into it, so an hour that a clock
-// change skips locally is read all the same.
+// "dd.MM.yyyy HH:mm:ss" read by position, as the writer puts it (a value
+// line each, so by hand). Date and time are read apart: no time zone comes
+// into it, so an hour that a clock change skips locally is read all the same.
 std::optional<QString> datumZeit(const QString &s) {
-    if (s.size() != 19 || s.at(10) != QLatin1Char(' '))
+    if (s.size() != 19 || s.at(2) != u'.' || s.at(5) != u'.' || s.at(10) != u' ' ||
+        s.at(13) != u':' || s.at(16) != u':')
         return std::nullopt;
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("dd.MM.yyyy"));
-    const QTime t = QTime::fromString(s.right(8), QStringLiteral("HH:mm:ss"));
-    if (!d.isValid() || !t.isValid())
+    const int jahr = Ziffernwert(s, 6, 4);
+    const QDate d(jahr, Ziffernwert(s, 3, 2), Ziffernwert(s, 0, 2));
+    const int h = Ziffernwert(s, 11, 2), m = Ziffernwert(s, 14, 2), sek = Ziffernwert(s, 17, 2);
+    if (jahr < 0 || !d.isValid() || !QTime::isValid(h, m, sek))
         return std::nullopt;
-    return d.toString(QStringLiteral("yyyy-MM-dd ")) + t.toString(QStringLiteral("HH:mm:ss"));
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), h, m,
+                             sek);
 }
 
 std::optional<QVariant> uhrzeit(const QString &s) {
@@ -133,11 +136,11 @@ std::optional<QVariant> Lies_Feldtext(const QString &text, Feldform form) {
     }
 }
 
-std::optional<std::vector<QVariant>> Lies_Datenzeile(const Feldliste &felder,
-                                                     const QString &zeile, QString *fehler) {
-    const QStringList teile = zeile.split(QLatin1Char(';'));
-    if (falscheFeldzahl(zeile, int(felder.size()), fehler))
-        return std::nullopt;
+namespace {
+
+// The fields `felder` read from the first parts of `teile`.
+std::optional<std::vector<QVariant>> liesFelder(const Feldliste &felder, const QStringList &teile,
+                                                QString *fehler) {
     std::vector<QVariant> werte;
     werte.reserve(felder.size());
     for (size_t i = 0; i < felder.size(); ++i) {
@@ -152,6 +155,15 @@ std::optional<std::vector<QVariant>> Lies_Datenzeile(const Feldliste &felder,
         werte.push_back(std::move(*v));
     }
     return werte;
+}
+
+}  // namespace
+
+std::optional<std::vector<QVariant>> Lies_Datenzeile(const Feldliste &felder,
+                                                     const QString &zeile, QString *fehler) {
+    if (falscheFeldzahl(zeile, int(felder.size()), fehler))
+        return std::nullopt;
+    return liesFelder(felder, zeile.split(QLatin1Char(';')), fehler);
 }
 
 std::optional<Objektsatz> Lies_Objektsatz(const QString &zeile, QString *fehler) {
@@ -256,8 +268,8 @@ std::optional<Wertsatz> Lies_Wertsatz(const QString &zeile, int dateiversion, QS
     QStringList teile = zeile.split(QLatin1Char(';'));
     while (teile.size() < hoechstens)
         teile.append(QString());
-    const QString kopf = teile.mid(0, mindestens).join(QLatin1Char(';'));
-    const auto w = Lies_Datenzeile(Feldliste(felder.begin(), felder.end() - 1), kopf, fehler);
+    static const Feldliste ohneQm(felder.begin(), felder.end() - 1);
+    const auto w = liesFelder(ohneQm, teile, fehler);
     if (!w)
         return std::nullopt;
     Wertsatz s;

@@ -191,7 +191,7 @@ Importrahmen::~Importrahmen() {
     platform::progress().hide();
 }
 
-void Importiere_in_Transaktion(const QString &pfad, const Importart &art,
+bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
                                const std::function<Schritt(QString *fehler)> &lauf) {
     const auto melde = [&](const QString &grund) {
         qCWarning(lcExchange) << art.log << "not imported:" << pfad << grund;
@@ -203,13 +203,13 @@ void Importiere_in_Transaktion(const QString &pfad, const Importart &art,
     DbTransaktion t(dbMain());
     if (!t.ok()) {
         melde(dbMain().lastError().text());
-        return;
+        return false;
     }
     QString fehler;
     const Schritt s = lauf(&fehler);
     if (s == Schritt::Weiter && t.commit()) {
         qCInfo(lcExchange) << art.log << "imported:" << pfad;
-        return;
+        return true;
     }
     t.rollback();
     // Points created in the transaction are gone again.
@@ -218,6 +218,7 @@ void Importiere_in_Transaktion(const QString &pfad, const Importart &art,
         melde(fehler);
     else if (s == Schritt::Weiter)
         melde(dbMain().lastError().text());
+    return false;
 }
 
 }  // namespace exchange

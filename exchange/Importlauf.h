@@ -113,8 +113,8 @@ private:
 // are kept when it ends with Weiter and the commit succeeds; otherwise
 // everything is rolled back, the point search cache is emptied (points made
 // in the transaction are gone) and, for a failure, the user is told that
-// `pfad` was not imported and why.
-void Importiere_in_Transaktion(const QString &pfad, const Importart &art,
+// `pfad` was not imported and why. True when the changes were kept.
+bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
                                const std::function<Schritt(QString *fehler)> &lauf);
 
 }  // namespace exchange

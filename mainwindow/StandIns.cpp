@@ -4,6 +4,7 @@
 #include "exchange/Fremdimportbefehl.h"
 #include "exchange/Kartexbefehle.h"
 #include "exchange/ui/BereichsexportDialog.h"
+#include "exchange/ui/Bereichsimportbefehl.h"
 #include "handheld/KartexTransfer.h"
 #include "handheld/HandheldServices.h"
 #include "platform/ui/Ui.h"
@@ -30,7 +31,7 @@ class ExchangeStandIn : public ExchangeServices {
 public:
     void Import_KartexDatei() override { ::Import_KartexDatei(); }
     void Export_KartexDatei() override { ::Export_KartexDatei(); }
-    void Import_Bereich() override { tell("Der Import von Bereichsdateien"); }
+    void Import_Bereich() override { exchangeui::Import_Bereich(); }
     void Export_Bereich() override { exchangeui::Export_Bereich(); }
     void Import_FremdDatenbank() override {
         Fremddatenbank_Importieren(exchangeState().sImportPath);

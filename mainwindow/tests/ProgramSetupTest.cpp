@@ -40,13 +40,14 @@ TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
         StandIns standIns;
         ui.answer(platform::ID_CANCEL);  // the install's start message
         handheld().Kartex_DiskInstall();
-        exchange().Import_Bereich();
+        handheldState().bIsKartexDlg = true;
+        handheld().showTransferDialog(false);
     }
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[0].title, "Kartex Programminstallation");
     EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
     // Afterwards the silent defaults answer again.
-    exchange().Import_Bereich();
+    handheld().Kartex_DiskInstall();
     EXPECT_EQ(ui.messages().size(), 2u);
 }
 

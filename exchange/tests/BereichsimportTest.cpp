@@ -1,0 +1,670 @@
+// Area files read into a site database: an area carried to a fresh database
+// row for row, a second import of the same file, the questions and their
+// answers, the records that are left out, and damaged files.
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <memory>
+
+#include "BereichsexportFixture.h"
+#include "decoding/MainLoop.h"
+#include "exchange/Bereichsimport.h"
+#include "exchange/Codepage.h"
+#include "gsm/Driver.h"
+#include "gsm/SmsQueue.h"
+#include "sitedb/Datenbank.h"
+#include "sitedb/Meldungen.h"
+#include "sitedb/MesspunktSuche.h"
+#include "sitedb/Sensoren.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedLocale.h"
+#include "testsupport/TempAppDir.h"
+
+using namespace exchange;
+using platform::ID_CANCEL;
+using platform::ID_NO;
+using platform::ID_YES;
+using testsupport::ScopedLocale;
+
+namespace {
+
+// The rows of `sql`, one a line, each as its values joined by "|": Null and
+// an empty text alike as nothing (the file cannot tell them apart), numbers
+// by value.
+QString zeilen(const QString &sql) {
+    QSqlQuery q(dbMain());
+    if (!q.exec(sql))
+        return QStringLiteral("<%1>").arg(sql);
+    QStringList out;
+    while (q.next()) {
+        QStringList werte;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            const bool zahl = v.typeId() == QMetaType::Double ||
+                              v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+            werte << (zahl ? QString::number(v.toDouble(), 'g', 12) : v.toString());
+        }
+        out << werte.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// Everything an area file carries, one entry a table, with the rows told
+// apart by names, numbers and serials instead of IDs.
+QStringList inhalt() {
+    const QString punkt =
+        QStringLiteral("FROM Messpunkte P JOIN Schutzobjekte O ON O.ID = P.SO_ID ");
+    QStringList s;
+    s << zeilen(QStringLiteral("SELECT Name, Kommentar, KartexFile, Skrit, SortCrit "
+                               "FROM Schutzobjekte ORDER BY Name"));
+    s << zeilen(QStringLiteral("SELECT O.Name, P.Nummer, P.Typ, P.Meter, P.Ort, P.RRohr, "
+                               "P.Section, P.DN, P.Kommentar, P.SortIndex, P.Priority ") +
+                punkt + QStringLiteral("ORDER BY O.Name, P.Nummer"));
+    s << zeilen(QStringLiteral("SELECT Serial, Telefon, Software, BattNew, NetzSoll, Netz, "
+                               "Kommentar, DX, VD FROM Sensoren ORDER BY Serial"));
+    s << zeilen(QStringLiteral("SELECT O.Name, P.Nummer, S.Serial, D.Kan1T, D.Kan1F, D.Kan1K, "
+                               "D.Kan2T, D.Kan2F, D.Kan2K, D.MikT, D.MikF, D.MikK, "
+                               "coalesce(D.DX_B, 0), coalesce(D.VD_X, 0) ") +
+                punkt +
+                QStringLiteral("JOIN MP_DFU D ON D.MP_ID = P.ID JOIN Sensoren S ON S.ID = D.VL_ID "
+                               "ORDER BY O.Name, P.Nummer"));
+    s << zeilen(QStringLiteral(
+        "SELECT S.Serial, G.PgmDatum, G.MR1, G.MR2, G.MZeiten, G.MMittel, G.MZeit1, G.MZeit2, "
+        "G.MZeit3, G.MZeit4, G.FZeiten, G.FZeit1, G.FZeit2, G.FZeit3, G.FZeit4, G.FDiagnose, "
+        "G.FbWorkDay, G.TaktMode, G.TaktEin, G.TaktAus, G.TaktDiff, G.GSM_Service, "
+        "G.GSM_bAllOffice, G.GSM_Ziel1, G.GSM_Ziel2, G.GSM_Ziel3, G.GSM_bSenden2, "
+        "G.GSM_bSenden3, G.DX_bIsDefB, G.GSM_bAllMobil, G.GSM_Mobil1, G.GSM_Mobil2, "
+        "G.GSM_Mobil3, G.GSM_Mobil4 FROM VL_PGM G JOIN Sensoren S ON S.ID = G.VL_ID "
+        "ORDER BY S.Serial"));
+    s << zeilen(QStringLiteral("SELECT O.Name, P.Nummer, G.Kan1E_G, G.Kan1E_GUD, G.Kan1A_G, "
+                               "G.Kan1A_GUD, G.Kan2E_G, G.Kan2E_GUD, G.Kan2A_G, G.Kan2A_GUD, "
+                               "G.Kan1AC_G, G.Kan1AC_GUD, G.Kan2AC_G, G.Kan2AC_GUD, G.StromE_G, "
+                               "G.StromE_GUD, G.StromA_G, G.StromA_GUD ") +
+                punkt +
+                QStringLiteral("JOIN MP_GRENZ G ON G.MP_ID = P.ID ORDER BY O.Name, P.Nummer"));
+    s << zeilen(QStringLiteral("SELECT Titel, Datum, QMInfo FROM Messreihen ORDER BY Titel"));
+    s << zeilen(QStringLiteral("SELECT O.Name, P.Nummer, W.Datum, W.Messtyp, W.Kan1E, W.Kan1A, "
+                               "W.Kan1AC, W.Kan2E, W.Kan2A, W.Kan2AC, W.StromE, W.StromA, W.MikE, "
+                               "W.MikA, W.Res, W.RRohr, W.Kommentar, W.QM, R.Titel ") +
+                punkt +
+                QStringLiteral("JOIN MP_MW W ON W.MP_ID = P.ID "
+                               "LEFT JOIN Messreihen R ON R.ID = W.MessreiheID "
+                               "ORDER BY O.Name, P.Nummer, W.Datum, W.Messtyp"));
+    return s;
+}
+
+// The export fixture grown to every kind of record: a Dualix sensor on both
+// channels, a doubled sensor on both halves, a point without sensor, corrections,
+// limits, a series shared by points of two objects, values of both kinds.
+struct Quellbereich : BereichsexportFixture {
+    qint32 punkt13 = 0, punkt1 = 0, punkt2 = 0, punkt3 = 0, doppel = 0, reihe = 0;
+
+    Quellbereich() {
+        QSqlQuery q(db.db());
+        q.exec(QStringLiteral("UPDATE Sensoren SET Telefon = '+491711234567', "
+                              "Software = '091120:100101', Kommentar = 'Schacht ''A''' "
+                              "WHERE ID = %1")
+                   .arg(sensor));
+        q.exec(QStringLiteral("UPDATE MP_DFU SET Kan1T = 'Rohr', Kan1F = 1.234, Kan1K = -0.05, "
+                              "MikF = 0.00125, MikK = 3 WHERE MP_ID = %1")
+                   .arg(punkt));
+        punkt13 = punktIn(objekt, {{"Nummer", "13"},
+                                   {"Typ", "S"},
+                                   {"Meter", 1400},
+                                   {"RRohr", 2.5},
+                                   {"Kommentar", "Kreuzung"}});
+        link(sensor, punkt13, true);
+        grenzen(punkt13);
+        const qint32 objekt8 = db.insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
+                                                                           {"Name", "Leitung 8"},
+                                                                           {"KartexFile", "LTG8"},
+                                                                           {"Skrit", 900},
+                                                                           {"SortCrit", 2}});
+        punkt1 = punktIn(objekt8, {{"Nummer", "1"}, {"Typ", "P"}, {"Meter", 0}});
+        punkt2 = punktIn(objekt8, {{"Nummer", "2"}, {"Typ", "P"}, {"Meter", 100}});
+        punkt3 = punktIn(objekt8, {{"Nummer", "3"}, {"Typ", "P"}, {"Meter", 200}});
+        doppel = db.insert(QStringLiteral("Sensoren"), {{"Serial", 2000},
+                                                        {"Telefon", "0171 2000"},
+                                                        {"DX", 0},
+                                                        {"VD", -1},
+                                                        {"NetzSoll", -1},
+                                                        {"Netz", -1}});
+        link(doppel, punkt2, false);
+        link(doppel, punkt3, false);
+        q.exec(QStringLiteral("UPDATE MP_DFU SET VD_X = -(MP_ID = %1) WHERE VL_ID = %2")
+                   .arg(punkt3)
+                   .arg(doppel));
+        programm(
+            doppel,
+            {{"TaktMode", 3}, {"TaktEin", 30}, {"GSM_Ziel1", "+49171"}, {"GSM_bAllMobil", -1}});
+        grenzen(punkt2);
+        reihe =
+            db.insert(QStringLiteral("Messreihen"), {{"Titel", "Herbst '24"},
+                                                     {"Datum", "2024-03-10 00:00:00"},
+                                                     {"QMInfo", QStringLiteral("QM'1;\u0081x")}});
+        for (qint32 mp : {punkt, punkt1})
+            db.insert(QStringLiteral("MP_MW"), {{"MP_ID", mp},
+                                                {"Datum", "2024-03-10 09:30:00"},
+                                                {"Messtyp", 1},
+                                                {"Kan1E", -1.05},
+                                                {"Kan2A", 0.25},
+                                                {"MikE", 12.5},
+                                                {"Res", 3},
+                                                {"Kommentar", "nass"},
+                                                {"QM", "1"},
+                                                {"MessreiheID", reihe}});
+        messwert(punkt2, QStringLiteral("2024-03-31 02:30:00"), 2, -0.75);
+        messwert(punkt3, QStringLiteral("2024-03-01 00:00:00"), 2, 0);
+    }
+
+    static Bereichsexportoptionen alles() { return maerz(true, true); }
+};
+
+// The catalogue numbers of the messages shown (0 for any other box).
+std::vector<int> meldungen(const testsupport::FakeUi &ui) {
+    std::vector<int> out;
+    for (const auto &c : ui.messages()) {
+        int nummer = 0;
+        for (int n : {18, 25, 26, 27, 28, 29}) {
+            const Meldung m = Meldung_Bauen(n, QStringLiteral("\x01"));
+            if (c.title == m.title && c.text.startsWith(m.text.section(u'\x01', 0, 0)))
+                nummer = n;
+        }
+        out.push_back(nummer);
+    }
+    return out;
+}
+
+void schreibe(const QString &pfad, const QByteArray &bytes) {
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray cvd(const QStringList &zeilen) {
+    return toCp1252(zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// The area exported from a fresh source database under the current locale,
+// with what it holds.
+struct Ausfuhr {
+    QByteArray datei;
+    QStringList inhalt;
+};
+Ausfuhr ausfuhr() {
+    Quellbereich a;
+    EXPECT_TRUE(a.db.ok());
+    EXPECT_TRUE(Schreibe_BereichExport(a.bereich, a.pfad(), Quellbereich::alles()));
+    return {BereichsexportFixture::lies(a.pfad()), inhalt()};
+}
+
+class BereichsimportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        neueDatenbank();
+        ui.setDefaultAnswer(ID_YES);
+    }
+    // A fresh target database with the empty area "Nordnetz".
+    void neueDatenbank() {
+        db.reset();
+        db = std::make_unique<FixtureDb>();
+        ASSERT_TRUE(db->ok());
+        mpSuchCache().leeren();
+        bereich = db->addBereich(QStringLiteral("Nordnetz"));
+    }
+    // The source area exported under the current locale; the target
+    // database is fresh afterwards.
+    Ausfuhr ausfuhrInNeueDatenbank() {
+        db.reset();  // the source database takes dbMain meanwhile
+        Ausfuhr a = ausfuhr();
+        neueDatenbank();
+        return a;
+    }
+    void TearDown() override {
+        mpSuchCache().leeren();
+        sensorKanalFlags().leeren();
+    }
+    QString datei(const QByteArray &bytes) {
+        const QString p = db->folder() + QStringLiteral("/Nordnetz.cvd");
+        schreibe(p, bytes);
+        return p;
+    }
+    void importiere(const QByteArray &bytes) {
+        const QString p = datei(bytes);
+        mpSuchCache().leeren();
+        Import_Bereichsdatei(bereich, p);
+    }
+    int anzahl(const QString &sql) {
+        QSqlQuery q(dbMain());
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    std::unique_ptr<FixtureDb> db;
+    testsupport::ScopedFakeUi ui;
+    testsupport::FakeProgress fortschritt;
+    qint32 bereich = 0;
+};
+
+}  // namespace
+
+TEST_F(BereichsimportTest, AreaArrivesInAFreshDatabaseRowForRow) {
+    for (const QLocale &l : {ScopedLocale::deutsch(), QLocale::c()}) {
+        SCOPED_TRACE(l.name().toStdString());
+        const ScopedLocale gebiet(l);
+        const Ausfuhr a = ausfuhrInNeueDatenbank();
+        for (const QString &tabelle : a.inhalt)
+            ASSERT_FALSE(tabelle.isEmpty());
+        ui.clear();
+        importiere(a.datei);
+        EXPECT_EQ(meldungen(ui), (std::vector<int>{27, 27}))
+            << ui.messageTexts().join('\n').toStdString();
+        const QStringList b = inhalt();
+        ASSERT_EQ(b.size(), a.inhalt.size());
+        for (int i = 0; i < b.size(); ++i)
+            EXPECT_EQ(b[i], a.inhalt[i]);
+        EXPECT_TRUE(sensorKanalFlags().bSensorDualix(1234));
+        EXPECT_TRUE(sensorKanalFlags().bSensorVD(2000));
+    }
+}
+
+TEST_F(BereichsimportTest, SecondImportFindsEverythingAndAddsTheValuesAgain) {
+    const Ausfuhr a = ausfuhrInNeueDatenbank();
+    importiere(a.datei);
+    const QStringList einmal = inhalt();
+    const auto zaehle = [&] {
+        QStringList n;
+        for (const char *t : {"Schutzobjekte", "Messpunkte", "MP_DFU", "Sensoren", "VL_PGM",
+                              "MP_GRENZ", "Messreihen", "MP_MW"})
+            n << QStringLiteral("%1 %2").arg(QLatin1String(t)).arg(db->count(QLatin1String(t)));
+        return n;
+    };
+    QStringList erwartet = zaehle();
+    for (int i : {6, 7})  // series and values come again
+        erwartet[i] = erwartet[i].section(' ', 0, 0) + ' ' +
+                      QString::number(2 * erwartet[i].section(' ', 1).toInt());
+    ui.clear();
+    importiere(a.datei);
+    EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('\n').toStdString();
+    EXPECT_EQ(zaehle(), erwartet);
+    EXPECT_EQ(inhalt().mid(0, 6), einmal.mid(0, 6));
+}
+
+namespace {
+
+QStringList kopf(const QString &version = QStringLiteral("V1.2"),
+                 const QString &bereich = QStringLiteral("Nordnetz")) {
+    QStringList z{"[Type]", "Corvane Section Export"};
+    if (!version.isEmpty())
+        z << "[Version]" << version;
+    return z << "[Section]" << bereich;
+}
+QStringList objekt(const QString &name, const QString &kommentar = QStringLiteral("Hauptleitung"),
+                   const QString &kartex = QStringLiteral("LTG7")) {
+    return {"[Object]", name + ';' + kommentar + ';' + kartex + ";850;0"};
+}
+QStringList punkt(const QString &nummer, const QString &serial = QString()) {
+    return {"[MP]", nummer + ";P;100;;;;;;;;" + serial + ';'};
+}
+QStringList fernwert(const QString &qm = QStringLiteral("1")) {
+    return {"[Values]", "06.03.2024 06:00:00;-0.9;;;;;;;;;;;;;2;" + qm};
+}
+QStringList reihenwert(const QString &reihe, bool mitQm = true) {
+    QStringList z{"[ValuesMM]",
+                  "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1;" + reihe + ";Herbst;10.03.2024"};
+    if (mitQm)
+        z << "[ValuesMMQM]"
+          << "QM " + reihe;
+    return z;
+}
+QStringList grenzen(const QString &serial, const QString &kan1E = QStringLiteral("-0.85")) {
+    return {"[MPGRENZ]", serial + ';' + kan1E + ";1;;;;;;;;;;;;;;"};
+}
+
+// One run of the import over a small file into the area "Nordnetz", which
+// holds object "Leitung 7" with point "12" on sensor 1234 and its limits.
+struct Ablauf {
+    const char *name;
+    QStringList zeilen;
+    std::vector<int> antworten;
+    std::vector<int> meldungen;  // catalogue numbers, 0 the closing note
+    const char *abfrage;         // what is then in the database
+    const char *erwartet;
+    const char *vorher = "";  // run on the database first
+};
+
+const char *const kZaehlung =
+    "SELECT (SELECT count(*) FROM Schutzobjekte) || '/' || (SELECT count(*) FROM Messpunkte) "
+    "|| '/' || (SELECT count(*) FROM MP_MW)";
+
+std::vector<Ablauf> ablaeufe() {
+    const QStringList l7 = objekt("Leitung 7");
+    QStringList dreihundertEins = kopf() + l7 + punkt("12");
+    for (int i = 1; i <= 301; ++i)
+        dreihundertEins += reihenwert(QString::number(i));
+    return {
+        {"wrong type",
+         QStringList{"[Type]", "Corvane Export"} + objekt("Neu") + punkt("1"),
+         {},
+         {25},
+         kZaehlung,
+         "1/1/0"},
+        {"later version", kopf("V1.3") + objekt("Neu"), {}, {25}, kZaehlung, "1/1/0"},
+        {"other area, No",
+         kopf("V1.2", "Suednetz") + objekt("Neu"),
+         {ID_NO},
+         {29},
+         kZaehlung,
+         "1/1/0"},
+        {"other area, Yes",
+         kopf("V1.2", "Suednetz") + objekt("Neu", "", "NEU") + punkt("1"),
+         {ID_YES, ID_YES},
+         {29, 27},
+         kZaehlung,
+         "2/2/0"},
+        {"new object gets its points unasked",
+         kopf() + objekt("Neu", "", "NEU") + punkt("1") + punkt("2") + fernwert(),
+         {},
+         {27},
+         kZaehlung,
+         "2/3/1"},
+        {"object refused with its points",
+         kopf() + objekt("Neu") + punkt("1") + fernwert() + l7 + punkt("12") + fernwert(),
+         {ID_NO},
+         {27},
+         kZaehlung,
+         "1/1/1"},
+        {"Cancel to a point keeps what came before",
+         kopf() + l7 + punkt("12") + fernwert() + punkt("99") + fernwert() + punkt("12") +
+             fernwert(),
+         {ID_CANCEL},
+         {28},
+         kZaehlung,
+         "1/1/1"},
+        {"No to a point skips it, the next one asks again",
+         kopf() + l7 + punkt("98") + fernwert() + punkt("99") + fernwert() + punkt("97"),
+         {ID_NO, ID_YES},
+         {28, 28},
+         kZaehlung,
+         "1/3/1"},
+        {"other master data, Yes",
+         kopf() + objekt("Leitung 7", "Neue Leitung"),
+         {ID_YES},
+         {26},
+         "SELECT Kommentar || '/' || KartexFile FROM Schutzobjekte",
+         "Neue Leitung/LTG7"},
+        {"other master data, Cancel",
+         kopf() + objekt("Leitung 7", "Neu") + punkt("12") + fernwert(),
+         {ID_CANCEL},
+         {26},
+         kZaehlung,
+         "1/1/0"},
+        {"handheld file name made safe",
+         kopf() + objekt("Neu", "", "../a b*c") + objekt("Zwei", "", "LTG7"),
+         {},
+         {27, 27},
+         "SELECT group_concat(ifnull(KartexFile, '-'), '/') FROM Schutzobjekte",
+         "LTG7/ABC/-"},
+        {"several objects of the name: the oldest, named in the note",
+         kopf() + objekt("Leitung 9") + punkt("5") + fernwert(),
+         {},
+         {26, 28, 0},
+         "SELECT group_concat(SO_ID - (SELECT min(ID) FROM Schutzobjekte WHERE Name = "
+         "'Leitung 9'), '/') FROM Messpunkte WHERE Nummer = '5'",
+         "0",
+         "INSERT INTO Schutzobjekte (E_ID, Name) SELECT ID, 'Leitung 9' FROM Eigentuemer "
+         "UNION ALL SELECT ID, 'LEITUNG 9' FROM Eigentuemer"},
+        {"V1.0 carries no QM",
+         kopf("V1.0") + l7 + punkt("12") + fernwert("1"),
+         {},
+         {},
+         "SELECT QM FROM MP_MW",
+         "0"},
+        {"no version carries no QM",
+         kopf("") + l7 + punkt("12") + fernwert("1"),
+         {},
+         {},
+         "SELECT QM FROM MP_MW",
+         "0"},
+        {"V1.1 carries QM",
+         kopf("V1.1") + l7 + punkt("12") + fernwert("1"),
+         {},
+         {},
+         "SELECT QM FROM MP_MW",
+         "1"},
+        {"headers with a blank or in small letters are skipped with their data",
+         kopf() + l7 + QStringList{"[MP] ", "77;P;100;;;;;;;;;", "[mp]", "78;P;100;;;;;;;;;"} +
+             punkt("12") + QStringList{"[Values] ", "06.03.2024 06:00:00;-0.9;;;;;;;;;;;;;2;1"},
+         {},
+         {},
+         kZaehlung,
+         "1/1/0"},
+        {"same number at another position, No takes the point there",
+         kopf() + l7 + QStringList{"[MP]", "12;P;300;;;;;;;;;"} + fernwert(),
+         {ID_NO},
+         {18},
+         kZaehlung,
+         "1/1/1"},
+        {"points before any object are skipped",
+         kopf() + punkt("1") + fernwert(),
+         {},
+         {},
+         kZaehlung,
+         "1/1/0"},
+        {"limits of another sensor are left out and named",
+         kopf() + l7 + punkt("12") + grenzen("999"),
+         {},
+         {0},
+         "SELECT Kan1E_G FROM MP_GRENZ",
+         "-1.2"},
+        {"limits cut short leave the old row",
+         kopf() + l7 + punkt("12") + QStringList{"[MPGRENZ]", "1234;-0.85;1"},
+         {},
+         {0},
+         "SELECT Kan1E_G FROM MP_GRENZ",
+         "-1.2"},
+        {"limits on the last line leave the old row",
+         kopf() + l7 + punkt("12") + QStringList{"[MPGRENZ]"},
+         {},
+         {},
+         "SELECT Kan1E_G FROM MP_GRENZ",
+         "-1.2"},
+        {"limits replaced",
+         kopf() + l7 + punkt("12") + grenzen("1234"),
+         {},
+         {},
+         "SELECT Kan1E_G || '/' || count(*) FROM MP_GRENZ",
+         "-0.85/1"},
+        {"channel B of a sensor is linked",
+         kopf() + l7 + punkt("13", "1234B"),
+         {ID_YES},
+         {28},
+         "SELECT count(*) || '/' || sum(DX_B) FROM MP_DFU",
+         "2/-1"},
+        {"channel A already serves a point",
+         kopf() + l7 + punkt("13", "1234A"),
+         {ID_YES},
+         {28},
+         "SELECT count(*) FROM MP_DFU",
+         "1"},
+        {"a sensor without letter links only when it serves no point",
+         kopf() + l7 + punkt("13", "1234") + punkt("14", "4321X"),
+         {ID_YES},
+         {28},
+         "SELECT group_concat(S.Serial || '/' || VD_X) FROM MP_DFU JOIN Sensoren S "
+         "ON S.ID = VL_ID",
+         "1234/0,4321/-1"},
+        {"a point keeps its sensor",
+         kopf() + l7 + punkt("12", "5555"),
+         {},
+         {},
+         "SELECT count(*) FROM Sensoren",
+         "1"},
+        {"handheld value without series",
+         kopf() + l7 + punkt("12") +
+             QStringList{"[ValuesMM]", "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1", "[ValuesMMQM]",
+                         "QM"} +
+             fernwert(),
+         {},
+         {},
+         "SELECT (SELECT count(*) FROM Messreihen) || '/' || group_concat(ifnull(MessreiheID, "
+         "'-') || Messtyp) FROM MP_MW",
+         "0/-1,-2"},
+        {"two points share the file's series",
+         kopf() + l7 + punkt("12") + reihenwert("5") + punkt("13") + reihenwert("5"),
+         {ID_YES},
+         {28},
+         "SELECT (SELECT count(*) || '/' || QMInfo FROM Messreihen) || '/' || "
+         "count(DISTINCT MessreiheID) || '/' || count(*) FROM MP_MW",
+         "1/QM 5/1/2"},
+        {"a known series without its QM lines swallows no record",
+         kopf() + l7 + punkt("12") + reihenwert("5") + reihenwert("5", false) + fernwert(),
+         {},
+         {},
+         "SELECT count(*) FROM MP_MW",
+         "3"},
+        {"301 series",
+         dreihundertEins,
+         {},
+         {},
+         "SELECT (SELECT count(*) FROM Messreihen) || '/' || count(DISTINCT MessreiheID) FROM "
+         "MP_MW",
+         "301/301"},
+    };
+}
+
+}  // namespace
+
+TEST_F(BereichsimportTest, QuestionsAnswersAndRecordsLeftOut) {
+    for (const Ablauf &a : ablaeufe()) {
+        SCOPED_TRACE(a.name);
+        neueDatenbank();
+        const qint32 l7 =
+            db->insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
+                                                         {"Name", "Leitung 7"},
+                                                         {"Kommentar", "Hauptleitung"},
+                                                         {"KartexFile", "LTG7"},
+                                                         {"Skrit", 850},
+                                                         {"SortCrit", 0}});
+        const qint32 p12 = db->addMesspunkt(l7, QStringLiteral("12"), QStringLiteral("P"), 100);
+        ASSERT_TRUE(db->addZuordnung(db->addSensor(1234), p12));
+        db->insert(QStringLiteral("MP_GRENZ"),
+                   {{"MP_ID", p12}, {"Kan1E_G", -1.2}, {"Kan1E_GUD", 1}});
+        QSqlQuery q(dbMain());
+        if (*a.vorher)
+            ASSERT_TRUE(q.exec(QLatin1String(a.vorher)));
+        ui.clear();
+        for (int antwort : a.antworten)
+            ui.answer(antwort);
+        importiere(cvd(a.zeilen));
+        EXPECT_EQ(meldungen(ui), a.meldungen) << ui.messageTexts().join('\n').toStdString();
+        ASSERT_TRUE(q.exec(QLatin1String(a.abfrage)) && q.next()) << a.abfrage;
+        EXPECT_EQ(q.value(0).toString(), QLatin1String(a.erwartet));
+    }
+}
+
+TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {
+    const struct {
+        const char *tabelle, *grund;
+    } faelle[] = {
+        {"MP_MW", "voll"},
+        {"Sensoren", "Der Sensor 1234 ist nicht lesbar"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.tabelle);
+        const Ausfuhr a = ausfuhrInNeueDatenbank();
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER kaputt BEFORE INSERT ON %1 "
+                                          "BEGIN SELECT RAISE(ABORT, 'voll'); END")
+                               .arg(QLatin1String(f.tabelle))));
+        ui.clear();
+        importiere(a.datei);
+        for (const char *t : {"Schutzobjekte", "Messpunkte", "MP_DFU", "Sensoren", "VL_PGM",
+                              "MP_GRENZ", "Messreihen", "MP_MW"})
+            EXPECT_EQ(db->count(QLatin1String(t)), 0) << t;
+        ASSERT_FALSE(ui.messages().empty());
+        const QString text = ui.messages().back().text;
+        EXPECT_TRUE(text.contains(QLatin1String(f.grund))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Es wurde nichts gespeichert.")));
+        EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
+    }
+}
+
+namespace {
+
+// The rows per point of MP_GRENZ and per sensor of VL_PGM.
+QString ersetzbareZeilen() {
+    return zeilen(QStringLiteral("SELECT 'G' || MP_ID, count(*) FROM MP_GRENZ GROUP BY MP_ID "
+                                 "UNION ALL SELECT 'P' || VL_ID, count(*) FROM VL_PGM "
+                                 "GROUP BY VL_ID ORDER BY 1"));
+}
+
+}  // namespace
+
+TEST_F(BereichsimportTest, DamagedFilesLoseNoLimitsOrProgramming) {
+    const Ausfuhr a = ausfuhrInNeueDatenbank();
+    importiere(a.datei);
+    const QString vorher = ersetzbareZeilen();
+    ASSERT_FALSE(vorher.isEmpty());
+    const QByteArray &gut = a.datei;
+    std::vector<QByteArray> dateien;
+    for (qsizetype i = gut.indexOf('\n'); i >= 0; i = gut.indexOf('\n', i + 1))
+        dateien.push_back(gut.left(i + 1));
+    QRandomGenerator zufall(64);
+    const QList<QByteArray> zeilenDerDatei = gut.split('\n');
+    for (int i = 0; i < 30; ++i) {
+        dateien.push_back(gut.left(zufall.bounded(int(gut.size()))));
+        QByteArray b = gut;
+        for (int k = 0; k < 6; ++k)
+            b[zufall.bounded(int(b.size()))] = char(zufall.bounded(256));
+        dateien.push_back(b);
+        QList<QByteArray> z = zeilenDerDatei;
+        for (int k = 0; k < 4; ++k) {
+            QByteArray fremd = zeilenDerDatei[zufall.bounded(int(zeilenDerDatei.size()))];
+            if (k % 2)
+                fremd = QByteArray::number(zufall.generate()) + ";x;" + char(zufall.bounded(256)) +
+                        "\r";
+            z.insert(zufall.bounded(int(z.size())), fremd);
+        }
+        dateien.push_back(z.join('\n'));
+    }
+    QSqlQuery q(dbMain());
+    for (size_t i = 0; i < dateien.size(); ++i) {
+        SCOPED_TRACE(i);
+        ui.clear();
+        importiere(dateien[i]);
+        // A damaged point number may make a new point with limits of its own.
+        const QStringList nachher = ersetzbareZeilen().split(QLatin1Char('\n'));
+        for (const QString &zeile : vorher.split(QLatin1Char('\n')))
+            EXPECT_TRUE(nachher.contains(zeile)) << zeile.toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA foreign_key_check")));
+        EXPECT_FALSE(q.next());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
+    }
+}
+
+TEST_F(BereichsimportTest, MainLoopTakesNoMessageWhileTheImportAsks) {
+    testsupport::TempAppDir app;
+    gsm::driver().reset();
+    MainLoop loop;
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133001,")));
+    int ticks = 0;
+    ui.whileOpen = [&] {
+        loop.tick();
+        ++ticks;
+        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    };
+    importiere(cvd(kopf() + objekt("Neu", "", "NEU") + punkt("1") + fernwert()));
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(db->count(QStringLiteral("MP_MW")), 1);
+    ui.whileOpen = {};
+    loop.tick();
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    gsm::driver().reset();
+}
