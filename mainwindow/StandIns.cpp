@@ -18,15 +18,6 @@ namespace mainwindow {
 
 namespace {
 
-void tell(const QString &what) {
-    platform::ui().msgBox(notYetContainedText(what), platform::MB_OK | platform::MB_ICONINFORMATION,
-                          QStringLiteral("Corvane"));
-}
-
-void tell(const char *what) {
-    tell(QString::fromUtf8(what));
-}
-
 class ExchangeStandIn : public ExchangeServices {
 public:
     void Import_KartexDatei() override { ::Import_KartexDatei(); }

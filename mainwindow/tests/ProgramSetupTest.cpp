@@ -34,21 +34,18 @@ TEST(ProgramSetup, AnUnwritableLogIsShownOnce) {
     EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Protokolldatei\r\n" + path + "\r\n"));
 }
 
-TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
+TEST(ProgramSetup, StandInsInstallTheServicesAndGiveThemBack) {
     testsupport::ScopedFakeUi ui;
     {
         StandIns standIns;
         ui.answer(platform::ID_CANCEL);  // the install's start message
         handheld().Kartex_DiskInstall();
-        handheldState().bIsKartexDlg = true;
-        handheld().showTransferDialog(false);
     }
-    ASSERT_EQ(ui.messages().size(), 2u);
+    ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].title, "Kartex Programminstallation");
-    EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
     // Afterwards the silent defaults answer again.
     handheld().Kartex_DiskInstall();
-    EXPECT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 TEST(ProgramSetup, TheHandheldEntriesOpenTheTransferDialog) {
