@@ -14,10 +14,15 @@
 #include <QTreeWidget>
 
 #include "handheld/HandheldServices.h"
+#include "handheld/Kartex2Files.h"
+#include "handheld/KartexFiles.h"
 #include "platform/Progress.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/Waiter.h"
+#include "platform/ui/Ui.h"
+#include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
+#include "sitedb/Selection.h"
 
 namespace kartex {
 
@@ -109,12 +114,13 @@ void Dlg_KartexRcv::buildControls() {
     lblPC = new QLabel(QStringLiteral("Kartex Dateien"), this);
     cboEigentuemer = new QComboBox(this);
     cboEigentuemer->setEditable(true);
+    cboEigentuemer->setInsertPolicy(QComboBox::NoInsert);
     lblPrio = new QLabel(QStringLiteral("Priorität beachten:"), this);
     cboPrio = new QComboBox(this);
     cboPrio->addItems({QStringLiteral("nein"), QStringLiteral("ja, nur > 0"),
                        QStringLiteral("ja, nur > 1"), QStringLiteral("ja, nur > 2"),
                        QStringLiteral("ja, nur < 3")});
-    auto *tabFrame = new QFrame(this);
+    auto *tabFrame = m_tabFrame = new QFrame(this);
     tabFrame->setFrameShape(QFrame::StyledPanel);
     TabStrip1 = new QTabBar(this);
     TabStrip1->setDrawBase(false);
@@ -166,15 +172,10 @@ void Dlg_KartexRcv::connectControls() {
     connect(lvwKartex, &QTreeWidget::itemSelectionChanged, this,
             &Dlg_KartexRcv::lvwKartex_ItemClick);
     connect(btnCancel, &QPushButton::clicked, this, [this] { Form_Unload(); });
-    const auto tell = [this](const char *what) {
-        if (notContained)
-            notContained(QString::fromUtf8(what));
-    };
-    connect(btnReceive, &QPushButton::clicked, this,
-            [tell] { tell("Das Empfangen von Kartex-Dateien"); });
-    connect(btnDelete, &QPushButton::clicked, this,
-            [tell] { tell("Das Löschen von Kartex-Dateien"); });
-    connect(btnSend, &QPushButton::clicked, this, [tell] { tell("Das Senden zur Kartex"); });
+    connect(btnReceive, &QPushButton::clicked, this, &Dlg_KartexRcv::btnReceive_Click);
+    connect(btnDelete, &QPushButton::clicked, this, &Dlg_KartexRcv::btnDelete_Click);
+    connect(btnSend, &QPushButton::clicked, this, &Dlg_KartexRcv::btnSend_Click);
+    connect(cboEigentuemer, &QComboBox::activated, this, [this] { cboEigentuemer_Click(); });
 }
 
 void Dlg_KartexRcv::setWaitCursor(bool on) {
@@ -433,11 +434,6 @@ void Dlg_KartexRcv::Fill_Kartex2Files() {
     reportSkippedNames(listing.skipped);
 }
 
-void Dlg_KartexRcv::Refresh_SendList() {
-    // The send lists are not part of this version: the list stays empty.
-    clearList();
-}
-
 void Dlg_KartexRcv::Form_Unload() {
     if (m_unloaded)
         return;
@@ -460,6 +456,261 @@ void Dlg_KartexRcv::closeEvent(QCloseEvent *e) {
 
 void Dlg_KartexRcv::reject() {
     Form_Unload();
+}
+
+}  // namespace kartex
+
+namespace kartex {
+
+// --- send view -----------------------------------------------------------
+
+void Dlg_KartexRcv::setSendColumns(SendTab tab) {
+    // The columns are 80 and 30 (60) pixels wide, wider where a text would
+    // not fit.
+    const QFontMetrics fm(lvwKartex->font());
+    const bool masks = tab == SendTab::Masken;
+    const int file = qMax(80, fm.horizontalAdvance(QStringLiteral("WWWWWWWW")) + 12);
+    const int third = masks ? qMax(30, fm.horizontalAdvance(QStringLiteral("8888")) + 14)
+                            : qMax(60, fm.horizontalAdvance(QStringLiteral("88.88.88")) + 14);
+    lvwKartex->setColumnCount(3);
+    lvwKartex->setHeaderLabels({QStringLiteral("Schutzobjekt"), QStringLiteral("Kartex"),
+                                masks ? QStringLiteral("MP") : QStringLiteral("Datum")});
+    lvwKartex->headerItem()->setTextAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
+    lvwKartex->setColumnWidth(1, file);
+    lvwKartex->setColumnWidth(2, third);
+    lvwKartex->setColumnWidth(0, qMax(40, lvwKartex->width() - file - third - 25));
+}
+
+void Dlg_KartexRcv::Refresh_SendList() {
+    btnCancel->setEnabled(false);
+    lvwKartex->hide();
+    clearList();
+    const SendTab tab = sendTabOf(currentTab());
+    setSendColumns(tab);
+    lblPrio->setVisible(tab == SendTab::Masken);
+    cboPrio->setVisible(tab == SendTab::Masken);
+    if (tab == SendTab::Masken)
+        cboPrio->setCurrentIndex(0);
+    lvwKartex->show();
+    QStringList tabs = {QStringLiteral("Masken"), QStringLiteral("Messreihen")};
+    if (!bIsKartex2)
+        tabs << QStringLiteral("Vergleiche");
+    setTabs(tabs);
+    fillAreas();
+    imgKartex->hide();
+    imgKartex2->hide();
+    if (bIsKartex2) {
+        lblKartex->setText(QString());
+        setWindowTitle(QStringLiteral("Kartex2 Senden"));
+    } else {
+        const std::optional<QString> free = m_link.freeSpaceText();
+        if (!free && m_link.lHcomResult == HCOM_NO_ANSWER) {
+            lostDevice();
+            return;
+        }
+        // A refused answer shows the number it holds: none.
+        lblKartex->setText(free.value_or(QStringLiteral("0 KB frei")));
+        setWindowTitle(QStringLiteral("Kartex Senden"));
+    }
+    lblKartex->adjustSize();
+    lblKartex->move(TabStrip1->x(), m_tabFrame->geometry().bottom() + 1 + 10);
+    lblKartex->show();
+    btnCancel->setEnabled(true);
+}
+
+// The areas of the main window's tree; the current area is chosen, which
+// fills the list. Without areas in the tree the combo stays as it is.
+void Dlg_KartexRcv::fillAreas() {
+    const std::vector<std::pair<qint32, QString>> areas = treeAreas();
+    if (areas.empty())
+        return;
+    cboEigentuemer->clear();
+    for (const auto &[id, text] : areas)
+        cboEigentuemer->addItem(text, id);
+    const int current = cboEigentuemer->findData(auswahl().BereichID);
+    cboEigentuemer->setCurrentIndex(current);
+    if (current >= 0)
+        cboEigentuemer_Click();
+}
+
+void Dlg_KartexRcv::cboEigentuemer_Click() {
+    clearList();
+    const int i = cboEigentuemer->currentIndex();
+    if (i < 0)
+        return;
+    // The program's current area follows the dialog's choice.
+    Selection &sel = auswahl();
+    sel.BereichID = cboEigentuemer->itemData(i).toInt();
+    sel.BereichName = cboEigentuemer->itemText(i);
+    const SendTab tab = sendTabOf(currentTab());
+    const std::optional<std::vector<SendEntry>> entries = tab == SendTab::Masken
+                                                              ? Fill_SendMasken(sel.BereichID)
+                                                              : Fill_SendMessreihen(sel.BereichID);
+    if (entries)
+        addSendRows(*entries, tab);
+    else
+        platform::ui().msgBox(QStringLiteral("Die Masken und Messreihen des Bereichs können nicht "
+                                             "aus der Datenbank gelesen werden."),
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                              QString::fromLatin1(KartexFiles::kTitle));
+    lvwKartex->clearSelection();
+    btnDelete->setEnabled(false);
+    btnReceive->setEnabled(false);
+    btnSend->setEnabled(false);
+    btnCancel->setEnabled(true);
+    if (TabStrip1->isEnabled() && TabStrip1->isVisible())
+        TabStrip1->setFocus();
+}
+
+void Dlg_KartexRcv::addSendRows(const std::vector<SendEntry> &entries, SendTab tab) {
+    QList<QTreeWidgetItem *> items;
+    items.reserve(static_cast<qsizetype>(entries.size()));
+    for (const SendEntry &e : entries) {
+        auto *item = new QTreeWidgetItem(
+            {e.objectName, e.file, tab == SendTab::Masken ? QString::number(e.points) : e.date});
+        item->setToolTip(0, e.objectName);
+        item->setData(0, kObjectIdRole, e.objectId);
+        item->setData(0, kTitleRole, e.title);
+        item->setData(0, kSeriesIdRole, e.seriesId);
+        items << item;
+    }
+    lvwKartex->addTopLevelItems(items);
+}
+
+std::vector<SendEntry> Dlg_KartexRcv::selectedSendEntries() const {
+    std::vector<SendEntry> entries;
+    for (int i = 0; i < lvwKartex->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lvwKartex->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        SendEntry e;
+        e.objectName = item->text(0);
+        e.file = item->text(1);
+        e.objectId = item->data(0, kObjectIdRole).toInt();
+        e.title = item->data(0, kTitleRole).toString();
+        e.seriesId = item->data(0, kSeriesIdRole).toInt();
+        e.date = item->text(2);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+bool Dlg_KartexRcv::runTransfer(const std::function<void(Kartex2Files &)> &second,
+                                const std::function<void(KartexFiles &)> &first) {
+    bool lost = false;
+    if (bIsKartex2) {
+        Kartex2Files files(m_rapi, sKartex2Folder);
+        second(files);
+    } else {
+        KartexFiles files(m_link);
+        first(files);
+        lost = files.lost();
+    }
+    platform::progress().hide();
+    if (lost)
+        Form_Unload();  // the run showed message 20
+    return !lost;
+}
+
+void Dlg_KartexRcv::btnSend_Click() {
+    setWaitCursor(true);
+    hide();
+    platform::Progress &wait = platform::progress();
+    wait.setRange(0, 100);
+    wait.setValue(0);
+    wait.setText(QStringLiteral("Datentransfer ..."));
+    wait.show();
+    btnSend->setEnabled(false);
+    btnCancel->setEnabled(false);
+    platform::pumpEvents();
+    const std::vector<SendEntry> entries = selectedSendEntries();
+    const SendTab tab = sendTabOf(currentTab());
+    const int filter = priorityFilter(cboPrio->currentText());
+    if (!runTransfer([&](Kartex2Files &f) { f.sendFiles(entries, tab, filter); },
+                     [&](KartexFiles &f) { f.sendFiles(entries, tab, filter); }))
+        return;
+    show();
+    Refresh_SendList();
+    setWaitCursor(false);
+}
+
+// --- receive view: delete and receive ------------------------------------
+
+QList<DeviceFileRow> Dlg_KartexRcv::selectedRows() const {
+    QList<DeviceFileRow> rows;
+    for (int i = 0; i < lvwKartex->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lvwKartex->topLevelItem(i);
+        if (item->isSelected()) {
+            DeviceFileRow row;
+            row.name = item->text(0);
+            row.size = item->text(1);
+            rows << row;
+        }
+    }
+    return rows;
+}
+
+QStringList Dlg_KartexRcv::selectedNames() const {
+    QStringList names;
+    for (const DeviceFileRow &row : selectedRows())
+        names << row.name;
+    return names;
+}
+
+bool Dlg_KartexRcv::confirmDelete(const QStringList &names) const {
+    const QTreeWidgetItem *current = lvwKartex->currentItem();
+    const QString question = names.size() > 1 ? QStringLiteral("Sollen die markierten Dateien")
+                                              : QStringLiteral("Soll die Datei: ") +
+                                                    (current ? current->text(0) : QString());
+    return Zeige_Meldung(meldung::MessreiheLoeschenFrage, question) == platform::ID_YES;
+}
+
+void Dlg_KartexRcv::refillDeviceList() {
+    if (!bIsRcvDlg)
+        return;
+    if (bIsKartex2)
+        Fill_Kartex2Files();
+    else
+        Fill_KartexFiles();
+}
+
+void Dlg_KartexRcv::btnDelete_Click() {
+    hide();
+    const QStringList names = selectedNames();
+    const bool yes = confirmDelete(names);
+    bool lost = false;
+    if (yes && bIsKartex2) {
+        Kartex2Files(m_rapi, sKartex2Folder).deleteFiles(names, m_link.sDevicePath);
+    } else if (yes) {
+        KartexFiles files(m_link);
+        files.deleteFiles(names);
+        lost = files.lost();
+    }
+    // A device that stopped answering closes the dialog in the fill.
+    refillDeviceList();
+    if (!m_unloaded && !lost)
+        show();
+}
+
+void Dlg_KartexRcv::btnReceive_Click() {
+    setWaitCursor(true);
+    hide();
+    platform::Progress &wait = platform::progress();
+    wait.setText(QStringLiteral("Datentransfer ..."));
+    wait.setValue(0);
+    wait.repaint();
+    btnDelete->setEnabled(false);
+    btnReceive->setEnabled(false);
+    btnCancel->setEnabled(false);
+    if (!runTransfer(
+            [&](Kartex2Files &f) {
+                f.receiveFiles(selectedRows(), m_link.sDevicePath, receiveFolder());
+            },
+            [&](KartexFiles &f) { f.receiveFiles(selectedNames(), receiveFolder()); }))
+        return;
+    show();
+    refillDeviceList();
+    setWaitCursor(false);
 }
 
 }  // namespace kartex

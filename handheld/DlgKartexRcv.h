@@ -14,6 +14,7 @@
 #include "handheld/DeviceList.h"
 #include "handheld/KartexLink.h"
 #include "handheld/ModRapi.h"
+#include "handheld/SendList.h"
 
 class QComboBox;
 class QFrame;
@@ -24,6 +25,9 @@ class QTimer;
 class QTreeWidget;
 
 namespace kartex {
+
+class Kartex2Files;
+class KartexFiles;
 
 class Dlg_KartexRcv : public QDialog {
     Q_OBJECT
@@ -65,10 +69,11 @@ public:
     KartexLink &link() { return m_link; }
     ModRapi &rapi() { return m_rapi; }
 
-    // What the dialog cannot do yet (receive, delete, send) is told through
-    // this, with the name of the function (e.g. "Das Empfangen von
-    // Kartex-Dateien").
-    std::function<void(const QString &)> notContained;
+    // What a send entry keeps beside its three columns (item data of the
+    // first column): the object's ID, the series' title and ID.
+    static constexpr int kObjectIdRole = Qt::UserRole;
+    static constexpr int kTitleRole = Qt::UserRole + 1;
+    static constexpr int kSeriesIdRole = Qt::UserRole + 2;
 
     // The load: the search is prepared and its timer started; the dialog
     // stays hidden.
@@ -103,6 +108,23 @@ private:
     void Fill_Kartex2Files();
     void Layout_SendDlg();
     void Refresh_SendList();
+    void fillAreas();
+    void cboEigentuemer_Click();
+    void setSendColumns(SendTab tab);
+    void addSendRows(const std::vector<SendEntry> &entries, SendTab tab);
+    std::vector<SendEntry> selectedSendEntries() const;
+    QList<DeviceFileRow> selectedRows() const;
+    QStringList selectedNames() const;
+    bool confirmDelete(const QStringList &names) const;
+    void btnDelete_Click();
+    void btnReceive_Click();
+    void btnSend_Click();
+    void refillDeviceList();
+    // Runs `second` or `first` on the handheld that answered, then hides
+    // the progress window. False when the first-generation device stopped
+    // answering: the run said so (message 20) and the dialog is closed.
+    bool runTransfer(const std::function<void(Kartex2Files &)> &second,
+                     const std::function<void(KartexFiles &)> &first);
     void setListColumns(const QString &first);
     void setTabs(const QStringList &captions);
     void clearList();
@@ -115,6 +137,7 @@ private:
 
     KartexLink m_link;
     ModRapi m_rapi;
+    QFrame *m_tabFrame = nullptr;
     bool bIsSearching = false;
     bool m_unloaded = false;
     bool m_waitCursor = false;

@@ -223,8 +223,10 @@ bool KartexInstall::DiskInstall_TransferFile(const QString &name, const QString 
     QFile::remove(staged);
     qint32 result = HCOM_FAILED;
     if (source && QFile::copy(*source, staged)) {
-        m_link.lHcomResult = m_link.api().HCOMTransmitFile(m_link.lHcomChannel, staged);
-        result = waitForTransfer();
+        const qint32 r = m_link.waitForTransfer(
+            m_link.api().HCOMTransmitFile(m_link.lHcomChannel, staged), true);
+        // A transfer that stands still fails like any other.
+        result = r == HCOM_NO_ANSWER ? HCOM_FAILED : r;
     }
     QFile::remove(staged);
     m_link.lHcomResult = result;
@@ -232,33 +234,6 @@ bool KartexInstall::DiskInstall_TransferFile(const QString &name, const QString 
         return true;
     sayTransferFailed();
     return false;
-}
-
-// Polls the running transfer until it ends, the user cancels, or its
-// progress stands still for kStallPolls pauses (then 210).
-qint32 KartexInstall::waitForTransfer() {
-    platform::Progress &wait = platform::progress();
-    qint32 result = m_link.lHcomResult;
-    qint32 progress = 0;
-    qint32 last = -1;
-    int still = 0;
-    QByteArray buffer(80, ' ');
-    while (!wait.cancelRequested() && result != HCOM_DONE && result != HCOM_FAILED) {
-        result = m_link.api().HCOMGetResult(m_link.lHcomChannel, progress, buffer);
-        if (wait.value() < progress + 5)
-            wait.setValue(progress);
-        if (result == HCOM_DONE || result == HCOM_FAILED)
-            break;
-        if (progress != last) {
-            last = progress;
-            still = 0;
-        } else if (++still >= kStallPolls) {
-            return HCOM_FAILED;
-        }
-        platform::sleepMs(100);
-        platform::pumpEvents();
-    }
-    return result;
 }
 
 void KartexInstall::sayTransferFailed() {

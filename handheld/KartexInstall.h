@@ -32,8 +32,6 @@ public:
 
     // The least free space the device must keep, in KB.
     static constexpr qint64 kMinFreeKb = 190;
-    // Pauses of 100 ms without progress after which a transfer fails (30 s).
-    static constexpr int kStallPolls = 300;
 
 private:
     bool checkSource();
@@ -48,7 +46,6 @@ private:
     qint64 DiskInstall_CheckFreeDisk();
     void DiskInstall_SetDir(const QString &dir);
     void DiskInstall_End();
-    qint32 waitForTransfer();
     void sayTransferFailed();
     void say(const QString &text, int style);
 

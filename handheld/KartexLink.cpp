@@ -181,6 +181,49 @@ DeviceListing KartexLink::listFiles(const QString &rcvFolder, bool markReceived)
     return listing;
 }
 
+qint32 KartexLink::finish(qint32 started) {
+    lHcomResult = started;
+    if (started == HCOM_PENDING) {
+        QByteArray buffer(100, ' ');
+        qint32 progress = 0;
+        WaitHCOMResult(lHcomChannel, progress, buffer);
+    }
+    return lHcomResult;
+}
+
+qint32 KartexLink::waitForTransfer(qint32 started, bool cancellable) {
+    platform::Progress &wait = platform::progress();
+    qint32 result = started;
+    qint32 progress = 0;
+    qint32 last = -1;
+    int still = 0;
+    QByteArray buffer(80, ' ');
+    while (result != HCOM_DONE && result != HCOM_FAILED) {
+        if (cancellable && wait.cancelRequested()) {
+            result = HCOM_FAILED;
+            break;
+        }
+        result = m_api.HCOMGetResult(lHcomChannel, progress, buffer);
+        if (progress > 0 && progress <= wait.maximum() && progress != wait.value()) {
+            wait.setValue(progress);
+            wait.repaint();
+        }
+        if (result == HCOM_DONE || result == HCOM_FAILED)
+            break;
+        if (progress != last) {
+            last = progress;
+            still = 0;
+        } else if (++still >= kStallPolls) {
+            result = HCOM_NO_ANSWER;
+            break;
+        }
+        platform::sleepMs(100);
+        platform::pumpEvents();
+    }
+    lHcomResult = result;
+    return result;
+}
+
 void KartexLink::close() {
     if (lHcomResult != HCOM_NO_ANSWER) {
         lHcomResult = m_api.HCOMSetDirectory(lHcomChannel, "C:\\");

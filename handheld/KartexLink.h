@@ -62,8 +62,22 @@ public:
     // answering) and closes the channel.
     void close();
 
+    // The result of an operation started with `started`: when it is
+    // pending, WaitHCOMResult's. Leaves it in lHcomResult.
+    qint32 finish(qint32 started);
+
+    // Polls the transfer started with `started` until it ends (0 or 210),
+    // 100 ms apart with pending events let run, its percentage on the
+    // progress window's bar. A transfer whose percentage stands still for
+    // kStallPolls pauses gives 999 (no answer); with `cancellable` the
+    // user's cancel gives 210. Leaves the result in lHcomResult.
+    qint32 waitForTransfer(qint32 started, bool cancellable = false);
+
     // Queries per port before the connection test gives up (10 s).
     static constexpr int kConnectPolls = 100;
+    // Pauses of 100 ms without progress after which a transfer counts as
+    // lost (30 s).
+    static constexpr int kStallPolls = 300;
 
 private:
     qint32 poll(qint32 channel, qint32 &progress, QByteArray &buffer, bool pauseAfterAnswer);

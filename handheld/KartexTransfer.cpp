@@ -37,11 +37,6 @@ void KartexTransfer::showTransferDialog(bool receive) {
         open->raise();
         return;
     }
-    if (!receive) {
-        handheldState().bIsKartexDlg = false;
-        notContained(QStringLiteral("Das Senden zur Kartex"));
-        return;
-    }
     delete m_dialog.data();  // one that closed and awaits its deletion
     const KartexSettings s = KartexSettings::read();
     m_hcom = std::make_unique<FolderHcom>();
@@ -49,7 +44,6 @@ void KartexTransfer::showTransferDialog(bool receive) {
         m_hcom->setPortFolder(n + 1, s.com[n]);
     m_ce = std::make_unique<FolderCeRemote>(s.kartex2);
     m_dialog = new Dlg_KartexRcv(*m_hcom, *m_ce, platform::ui().owner());
-    m_dialog->notContained = [this](const QString &what) { notContained(what); };
     m_dialog->bIsRcvDlg = receive;
     m_dialog->bIsSendDlg = !receive;
     m_dialog->Form_Load();
@@ -99,7 +93,5 @@ void KartexTransfer::setDialogVisible(bool visible) {
             d->hide();
     }
 }
-
-void KartexTransfer::notContained(const QString &) {}
 
 }  // namespace kartex

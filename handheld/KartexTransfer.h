@@ -33,9 +33,9 @@ public:
     KartexTransfer();
     ~KartexTransfer() override;
 
-    // Receive mode: loads the dialog (which searches and shows itself). A
-    // dialog that is open already is brought to the front instead, in its
-    // own mode.
+    // Loads the dialog in receive or send mode (it searches and shows
+    // itself). A dialog that is open already is brought to the front
+    // instead, in its own mode.
     void showTransferDialog(bool receive) override;
     // The start message, the install folder, then the install onto the
     // first-generation handheld.
@@ -44,11 +44,6 @@ public:
 
     // The open dialog, or null.
     Dlg_KartexRcv *dialog() const;
-
-protected:
-    // Tells the user that `what` (e.g. "Das Senden zur Kartex") is not part
-    // of this version; does nothing here.
-    virtual void notContained(const QString &what);
 
 private:
     // The install folder of the settings; when unset, asked for and stored.

@@ -18,15 +18,6 @@ namespace mainwindow {
 
 namespace {
 
-void tell(const QString &what) {
-    platform::ui().msgBox(notYetContainedText(what), platform::MB_OK | platform::MB_ICONINFORMATION,
-                          QStringLiteral("Corvane"));
-}
-
-void tell(const char *what) {
-    tell(QString::fromUtf8(what));
-}
-
 class ExchangeStandIn : public ExchangeServices {
 public:
     void Import_KartexDatei() override { ::Import_KartexDatei(); }
@@ -36,12 +27,6 @@ public:
     void Import_FremdDatenbank() override {
         Fremddatenbank_Importieren(exchangeState().sImportPath);
     }
-};
-
-// The handheld transfer; what it does not contain yet (send) it says.
-class HandheldStandIn : public kartex::KartexTransfer {
-protected:
-    void notContained(const QString &what) override { tell(what); }
 };
 
 }  // namespace
@@ -56,7 +41,7 @@ struct StandIns::Impl {
     printing::PlotReportBuilder plotReport;
     ProgrammierDienste programming;
     ExchangeStandIn exchange;
-    HandheldStandIn handheld;
+    kartex::KartexTransfer handheld;
 };
 
 StandIns::StandIns() : d(std::make_unique<Impl>()) {

@@ -18,6 +18,7 @@
 #include "handheld/device/FolderHcom.h"
 #include "handheld/tests/Devices.h"
 #include "platform/UserSettings.h"
+#include "platform/ui/Ui.h"
 #include "sitedb/Meldungen.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
@@ -290,6 +291,47 @@ TEST(DlgKartexRcv, NamesTheListCannotTakeAreToldOnce) {
     EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd'")));
 }
 
+TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
+    for (const bool second : {false, true}) {
+        Dialog d(second);
+        if (second) {
+            writeFile(d.f.kartex2("Program Files/Wegmate/Neu/A.ovd"), "a", kDeviceTime);
+            writeFile(d.f.kartex2("Program Files/Wegmate/Neu/B.ovd"), "b", kDeviceTime);
+        } else {
+            writeFile(d.f.kartex("OVIN/NEU/A.OVD"), "a", kDeviceTime);
+            writeFile(d.f.kartex("OVIN/NEU/B.OVD"), "b", kDeviceTime);
+        }
+        d.open();
+        const QString a = second ? "A.ovd" : "A.OVD";
+        const QString b = second ? "B.ovd" : "B.OVD";
+        ASSERT_EQ(d.rows(), QStringList({a, b})) << second;
+
+        // Two rows, answered No: nothing goes, the list comes back.
+        d.dlg->lvwKartex->selectAll();
+        d.ui.answer(platform::ID_NO);
+        QTest::mouseClick(d.dlg->btnDelete, Qt::LeftButton);
+        ASSERT_EQ(d.ui.messages().size(), 1u);
+        EXPECT_EQ(d.ui.last().text,
+                  QStringLiteral("Sollen die markierten Dateien\r\nwirklich gelöscht werden ?"));
+        EXPECT_EQ(d.rows(), QStringList({a, b})) << second;
+        EXPECT_TRUE(d.dlg->isVisible());
+
+        d.clickRow(0);
+        QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
+        EXPECT_EQ(readFile(d.f.rcv(a)), "a") << second;
+        EXPECT_EQ(d.rows(), QStringList({a + "*", b})) << second;
+        EXPECT_TRUE(d.dlg->isVisible());
+        EXPECT_TRUE(d.dlg->btnCancel->isEnabled());
+
+        d.clickRow(1);
+        d.ui.answer(platform::ID_YES);
+        QTest::mouseClick(d.dlg->btnDelete, Qt::LeftButton);
+        EXPECT_EQ(d.ui.last().text, "Soll die Datei: " + b + "\r\nwirklich gelöscht werden ?");
+        EXPECT_EQ(d.rows(), QStringList({a + "*"})) << second;
+        EXPECT_TRUE(d.dlg->isVisible());
+    }
+}
+
 TEST(DlgKartexRcv, ReceiveViewPictures) {
     ScopedLocale de(ScopedLocale::deutsch());
     {
@@ -317,22 +359,11 @@ TEST(DlgKartexRcv, ReceiveViewPictures) {
     }
 }
 
-namespace {
-
-struct RecordingTransfer : KartexTransfer {
-    QStringList told;
-
-protected:
-    void notContained(const QString &what) override { told << what; }
-};
-
-}  // namespace
-
 TEST(KartexTransfer, OpensOverTheHandheldsOfTheSettings) {
     Folders f;
     FakeProgress progress;
     ScopedFakeUi ui;
-    RecordingTransfer t;
+    KartexTransfer t;
 
     // None set: no port, no second generation.
     handheldState().bIsKartexDlg = true;
@@ -353,25 +384,24 @@ TEST(KartexTransfer, OpensOverTheHandheldsOfTheSettings) {
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->bIsKartex2);
 
-    t.showTransferDialog(true);
-    EXPECT_EQ(t.dialog(), dlg) << "one dialog at a time";
+    t.showTransferDialog(false);
+    EXPECT_EQ(t.dialog(), dlg) << "one dialog at a time, in its own mode";
+    EXPECT_TRUE(dlg->bIsRcvDlg);
     t.setDialogVisible(false);
     EXPECT_FALSE(dlg->isVisible());
     t.setDialogVisible(true);
     EXPECT_TRUE(dlg->isVisible());
-
-    QTest::mouseClick(dlg->btnReceive, Qt::LeftButton);  // disabled: nothing
-    dlg->btnReceive->setEnabled(true);
-    QTest::mouseClick(dlg->btnReceive, Qt::LeftButton);
-    EXPECT_EQ(t.told, QStringList({"Das Empfangen von Kartex-Dateien"}));
     dlg->close();
     EXPECT_EQ(t.dialog(), nullptr);
 
-    // Sending is not part of this version.
+    // Send mode.
     handheldState().bIsKartexDlg = true;
     t.showTransferDialog(false);
-    EXPECT_EQ(t.dialog(), nullptr);
-    EXPECT_FALSE(handheldState().bIsKartexDlg);
-    EXPECT_EQ(t.told.last(), QStringLiteral("Das Senden zur Kartex"));
+    ASSERT_NE(t.dialog(), nullptr);
+    EXPECT_TRUE(t.dialog()->bIsSendDlg);
+    EXPECT_FALSE(t.dialog()->bIsRcvDlg);
+    t.dialog()->Timer1_Timer();
+    EXPECT_EQ(t.dialog()->windowTitle(), QStringLiteral("Kartex2 Senden"));
+    t.dialog()->close();
     handheldState().reset();
 }

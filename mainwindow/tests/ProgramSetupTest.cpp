@@ -34,21 +34,18 @@ TEST(ProgramSetup, AnUnwritableLogIsShownOnce) {
     EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Protokolldatei\r\n" + path + "\r\n"));
 }
 
-TEST(ProgramSetup, StandInsSayWhatIsNotContainedYet) {
+TEST(ProgramSetup, StandInsInstallTheServicesAndGiveThemBack) {
     testsupport::ScopedFakeUi ui;
     {
         StandIns standIns;
         ui.answer(platform::ID_CANCEL);  // the install's start message
         handheld().Kartex_DiskInstall();
-        handheldState().bIsKartexDlg = true;
-        handheld().showTransferDialog(false);
     }
-    ASSERT_EQ(ui.messages().size(), 2u);
+    ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].title, "Kartex Programminstallation");
-    EXPECT_TRUE(ui.messages()[1].text.endsWith("noch nicht enthalten."));
     // Afterwards the silent defaults answer again.
     handheld().Kartex_DiskInstall();
-    EXPECT_EQ(ui.messages().size(), 2u);
+    EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 TEST(ProgramSetup, TheHandheldEntriesOpenTheTransferDialog) {
@@ -62,13 +59,12 @@ TEST(ProgramSetup, TheHandheldEntriesOpenTheTransferDialog) {
     EXPECT_TRUE(QTest::qWaitFor([] { return !handheldState().bIsKartexDlg; }, 5000));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Kartex-Transfer"));
-    // Sending is not contained yet.
+    // Send mode searches the same way.
     handheldState().bIsKartexDlg = true;
     handheld().showTransferDialog(false);
-    EXPECT_FALSE(handheldState().bIsKartexDlg);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !handheldState().bIsKartexDlg; }, 5000));
     ASSERT_EQ(ui.messages().size(), 2u);
-    EXPECT_EQ(ui.messages()[1].text,
-              "Das Senden zur Kartex ist in dieser Fassung von Corvane noch nicht enthalten.");
+    EXPECT_EQ(ui.messages()[1].title, QStringLiteral("Kartex-Transfer"));
 }
 
 // The customer database import is no stand-in: it asks for the file,

@@ -1,0 +1,68 @@
+#pragma once
+// Deleting, receiving and sending measurement files on a second-generation
+// handheld: each run connects, works and disconnects (the send once per
+// file). Device paths are relative to the device's root.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "handheld/DeviceList.h"
+#include "handheld/ModRapi.h"
+#include "handheld/SendList.h"
+
+namespace kartex {
+
+class Kartex2Files {
+public:
+    // `wegmateFolder`: the Wegmate folder of the device (sKartex2Folder).
+    Kartex2Files(ModRapi &rapi, QString wegmateFolder);
+
+    // Deletes `names` and their ".BAK" companions in the folder of
+    // `pattern` (the listed pattern, e.g. "Program Files\Wegmate\Neu\*.ovd").
+    void deleteFiles(const QStringList &names, const QString &pattern);
+
+    // Receives `rows` from the folder of `pattern` into `rcvFolder`: each
+    // file arrives in a temporary file and replaces the local one only when
+    // it came whole (the older copy kept as "<name>_<n>.ovd"), with the
+    // device file's last write time; then it is imported into the one
+    // protected object whose handheld file name it carries.
+    void receiveFiles(const QList<DeviceFileRow> &rows, const QString &pattern,
+                      const QString &rcvFolder);
+
+    // Writes each entry as a measurement file (masks: the object's points
+    // without values, priority filter `filter`; series: the series' values)
+    // and puts it into the Wegmate folder's "Neu" as "<file>.ovd", with a
+    // copy in the storage card's backup folder. A device whose Wegmate
+    // program is older than 1 October 2008 ends the run (message 40); a
+    // file already on the device is replaced only when the user agrees
+    // (message 35), the replaced one kept as "<file>_1.ovd". The main
+    // window's timer is switched on at the end.
+    void sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter);
+
+    // The storage card's backup folder.
+    static constexpr const char *kBackupFolder = "Compact Flash\\Wegmate\\Backup";
+    static constexpr const char *kTitle = "Kartex2-Transfer";
+
+private:
+    enum class Step {
+        Next,
+        Stop
+    };
+    Step sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir);
+    Step transfer(const QString &pcFile, const QString &name);
+    bool exists(const QString &path);
+    bool programTooOld();
+    bool putOnDevice(const QString &pcFile, const QString &target, const QString &name);
+    void backup(const QString &deviceFile, const QString &name);
+    void setReceivedTimes(const QString &devicePath, const QString &pcFile);
+    bool connectOrSay();
+    void tellNotReplaced(const QString &name);
+
+    ModRapi &m_rapi;
+    QString m_wegmate;
+    QStringList m_failed;
+};
+
+}  // namespace kartex

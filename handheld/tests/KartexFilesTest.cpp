@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include "exchange/Messdateiexport.h"
+#include "handheld/KartexFiles.h"
+#include "handheld/device/FolderHcom.h"
+#include "handheld/tests/Devices.h"
+#include "handheld/tests/SendFixture.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Meldungen.h"
+#include "testsupport/FakeMainServices.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/QtPrinters.h"
+
+using namespace kartex;
+using namespace handheld_test;
+
+namespace {
+
+const QDateTime kDeviceTime(QDate(2024, 3, 5), QTime(14, 7, 42));
+
+// Notes the main window's last timer call whenever a file goes out.
+struct TimerWatch : FolderHcom {
+    testsupport::FakeMainServices *main = nullptr;
+    QStringList timerAtTransmit;
+    qint32 HCOMTransmitFile(qint32 ch, const QString &pcPath) override {
+        QString last;
+        for (const QString &c : main->calls) {
+            if (c.startsWith(QLatin1String("setTimerEnabled")))
+                last = c;
+        }
+        timerAtTransmit << last;
+        return FolderHcom::HCOMTransmitFile(ch, pcPath);
+    }
+};
+
+// A first-generation device on COM1, connected, over a small site.
+struct Gen1 {
+    Folders f;
+    Site site;
+    TimerWatch hcom;
+    KartexLink link{hcom};
+    testsupport::FakeProgress progress;
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakeMainServices main;
+
+    Gen1() {
+        hcom.main = &main;
+        hcom.setPortFolder(1, f.kartex(QString()));
+        EXPECT_TRUE(link.Connect_Kartex());
+        link.sDevicePath = QStringLiteral("C:\\OVIN\\NEU\\*.ovd");
+        ui.clear();
+    }
+    QString timerCalls() const {
+        QStringList t;
+        for (const QString &c : main.calls) {
+            if (c.startsWith(QLatin1String("setTimerEnabled")))
+                t << c.mid(16, 1);
+        }
+        return t.join(QString());
+    }
+    // No temporary receive folder is left.
+    QStringList rcvEntries() const {
+        return QDir(f.rcv(QString()))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+SendEntry maskOf(qint32 object, const QString &file) {
+    SendEntry e;
+    e.objectId = object;
+    e.file = file;
+    e.objectName = QStringLiteral("Objekt");
+    return e;
+}
+
+}  // namespace
+
+TEST(KartexFiles, ReceiveKeepsTheOlderCopyUnderTheNextFreeNumber) {
+    Gen1 g;
+    writeFile(g.f.kartex("OVIN/NEU/A.OVD"), "neu", kDeviceTime);
+    writeFile(g.f.rcv("A.OVD"), "alt");
+    writeFile(g.f.rcv("A_1.ovd"), "1");
+    writeFile(g.f.rcv("A_2.ovd"), "2");
+    KartexFiles(g.link).receiveFiles({"A.OVD"}, g.f.rcv(QString()));
+    EXPECT_EQ(readFile(g.f.rcv("A_3.ovd")), "alt");
+    EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "neu");
+    EXPECT_EQ(readFile(g.f.rcv("A_1.ovd")), "1");
+    EXPECT_EQ(QFileInfo(g.f.rcv("A.OVD")).lastModified(),
+              QDateTime(kDeviceTime.date(), QTime(14, 7)));
+    EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD", "A_1.ovd", "A_2.ovd", "A_3.ovd"}));
+    // No object claims "A".
+    ASSERT_EQ(g.ui.messages().size(), 1u);
+    EXPECT_EQ(g.ui.last().text, Meldung_Bauen(meldung::KartexDateiOhneObjekt, "A").text);
+    EXPECT_EQ(g.progress.texts.last(), QStringLiteral("Übertrage : A.OVD"));
+}
+
+TEST(KartexFiles, AFileWithUmlautsArrivesUnderItsWindowsName) {
+    Gen1 g;
+    writeFile(g.f.kartex("OVIN/NEU/Müller.ovd"), "ä", kDeviceTime);
+    KartexFiles(g.link).receiveFiles({"MÜLLER.OVD"}, g.f.rcv(QString()));
+    EXPECT_EQ(g.rcvEntries(), QStringList({"MÜLLER.OVD"}));
+    EXPECT_EQ(readFile(g.f.rcv("MÜLLER.OVD")), "ä");
+}
+
+TEST(KartexFiles, AReceivedFileIsImportedOnlyIntoTheOneObjectClaimingIt) {
+    const struct {
+        const char *name;
+        int claiming;
+        int message;  // 0: imported
+    } rows[] = {
+        {"no object", 0, meldung::KartexDateiOhneObjekt},
+        {"one object", 1, 0},
+        {"two objects", 2, meldung::KartexDateiMehrdeutig},
+    };
+    for (const auto &r : rows) {
+        Gen1 g;
+        const qint32 area = g.site.area("Nord");
+        const qint32 quelle = g.site.object(area, "Quelle", "QUELLE");
+        const qint32 p = g.site.point(quelle, "1");
+        const qint32 reihe = g.site.series("Feldlauf", "2025-04-01 00:00:00");
+        g.site.value(reihe, p, 1.25, "2025-04-01 00:00:00");
+        ASSERT_TRUE(exchange::Export_Messdatei(quelle, g.f.kartex("OVIN/NEU/IMP.OVD"), "01.04.25",
+                                               "Feldlauf", reihe, 0,
+                                               exchange::Messdateiinhalt::Messreihe));
+        qint32 ziel = 0;
+        for (int i = 0; i < r.claiming; ++i)
+            ziel = g.site.object(area, QStringLiteral("Ziel%1").arg(i), "imp");
+        if (r.claiming == 1)
+            g.site.point(ziel, "1");
+        g.ui.answerText("02.04.2025").answerText("Vom Handgerät");
+        KartexFiles(g.link).receiveFiles({"IMP.OVD"}, g.f.rcv(QString()));
+
+        EXPECT_EQ(readFile(g.f.rcv("IMP.OVD")), readFile(g.f.kartex("OVIN/NEU/IMP.OVD"))) << r.name;
+        QSqlQuery q(g.site.db.db());
+        q.exec("SELECT COUNT(*) FROM Messreihen WHERE Titel = 'Vom Handgerät'");
+        q.next();
+        EXPECT_EQ(q.value(0).toInt(), r.message ? 0 : 1) << r.name;
+        if (r.message) {
+            ASSERT_EQ(g.ui.messages().size(), 1u) << r.name;
+            EXPECT_EQ(g.ui.last().text, Meldung_Bauen(r.message, "IMP").text) << r.name;
+            EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0) << r.name;
+        }
+    }
+}
+
+TEST(KartexFiles, AFailedReceiveKeepsThePreviousFileAndImportsNothing) {
+    const struct {
+        const char *name;
+        std::function<void(HcomFaults &)> fault;
+        bool lost;
+    } rows[] = {
+        {"link breaks mid-file (210)", [](HcomFaults &f) { f.disconnectMidTransfer = true; },
+         false},
+        {"transfer stands still", [](HcomFaults &f) { f.silentFrom = HcomOp::ReceiveFile; }, true},
+    };
+    for (const auto &r : rows) {
+        Gen1 g;
+        g.site.object(g.site.area("Nord"), "A", "A");
+        writeFile(g.f.kartex("OVIN/NEU/A.OVD"), QByteArray(5000, 'n'), kDeviceTime);
+        writeFile(g.f.rcv("A.OVD"), "alt");
+        r.fault(g.hcom.faults);
+        KartexFiles files(g.link);
+        files.receiveFiles({"A.OVD"}, g.f.rcv(QString()));
+        EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "alt") << r.name;
+        EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD"}))
+            << r.name << ": no older copy, no temporary";
+        EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0) << r.name;
+        EXPECT_EQ(files.lost(), r.lost) << r.name;
+        ASSERT_EQ(g.ui.messages().size(), 1u) << r.name;
+        if (r.lost)
+            EXPECT_EQ(g.ui.last().title, QStringLiteral("Kartex HCOM-Problem")) << r.name;
+        else
+            EXPECT_TRUE(g.ui.last().text.endsWith("\r\n\r\nA.OVD")) << r.name;
+    }
+}
+
+TEST(KartexFiles, DeleteTakesTheBakCompanionOfTheFileNameAndTheTypeMap) {
+    const struct {
+        const char *folder;
+        const char *pattern;
+    } rows[] = {
+        {"OVIN/NEU", "C:\\OVIN\\NEU\\*.ovd"},
+        // A dot in a folder name must not pick "C:\OV.BAK".
+        {"OV.IN/NEU", "C:\\OV.IN\\NEU\\*.ovd"},
+    };
+    for (const auto &r : rows) {
+        Gen1 g;
+        const QString dir = QString::fromLatin1(r.folder) + QLatin1Char('/');
+        for (const char *n : {"B.OVD", "B.BAK", "C.OVD", "C.BAK"})
+            writeFile(g.f.kartex(dir + n), "x");
+        writeFile(g.f.kartex("TYPEN.TXT"), "t");
+        writeFile(g.f.kartex("OV.BAK"), "bleibt");
+        g.link.sDevicePath = QString::fromLatin1(r.pattern);
+        KartexFiles(g.link).deleteFiles({"B.OVD"});
+        EXPECT_EQ(QDir(g.f.kartex(dir)).entryList(QDir::Files, QDir::Name),
+                  QStringList({"C.BAK", "C.OVD"}))
+            << r.folder;
+        EXPECT_FALSE(QFileInfo::exists(g.f.kartex("TYPEN.TXT"))) << r.folder;
+        EXPECT_TRUE(QFileInfo::exists(g.f.kartex("OV.BAK"))) << r.folder;
+    }
+}
+
+TEST(KartexFiles, SendWritesIntoTheTabsFolderWithTheTimerOff) {
+    const struct {
+        SendTab tab;
+        const char *landed;
+    } rows[] = {
+        {SendTab::Masken, "OVIN/NEU/OBJ1.BEZ"},
+        {SendTab::Messreihen, "OVIN/NEU/OBJ1.OVD"},
+        {SendTab::Vergleiche, "OVIN/ALT/OBJ1.OVD"},
+    };
+    for (const auto &r : rows) {
+        Gen1 g;
+        const qint32 o = g.site.object(g.site.area("Nord"), "Objekt", "OBJ1");
+        const qint32 p = g.site.point(o, "1");
+        SendEntry e = maskOf(o, "OBJ1");
+        e.seriesId = g.site.series("R", "2025-01-01 00:00:00");
+        g.site.value(e.seriesId, p, 2.0, "2025-01-01 00:00:00");
+        writeFile(g.f.kartex("OVIN/NEU/TYPEN.TXT"), "t");
+        writeFile(g.f.kartex("OVIN/ALT/TYPEN.TXT"), "t");
+        KartexFiles(g.link).sendFiles({e}, r.tab, 0);
+        EXPECT_TRUE(QFileInfo(g.f.kartex(r.landed)).size() > 0) << r.landed;
+        const QString folder = QFileInfo(g.f.kartex(r.landed)).path();
+        EXPECT_FALSE(QFileInfo::exists(folder + "/TYPEN.TXT")) << r.landed;
+        EXPECT_EQ(g.hcom.timerAtTransmit, QStringList({"setTimerEnabled(0)"})) << r.landed;
+        EXPECT_EQ(g.timerCalls(), "01") << r.landed;
+        EXPECT_TRUE(g.ui.messages().empty()) << r.landed;
+        EXPECT_TRUE(QDir(g.f.app.filePath(QString())).entryList({"*.BEZ", "*.OVD"}).isEmpty());
+    }
+}
+
+TEST(KartexFiles, AFailedSendSwitchesTheTimerOnAgain) {
+    const struct {
+        const char *name;
+        std::function<void(Gen1 &)> fault;
+        QString message;
+        bool lost;
+    } rows[] = {
+        {"send folder missing", [](Gen1 &g) { QDir(g.f.kartex("OVIN/NEU")).removeRecursively(); },
+         QStringLiteral("Kartex HCOM-Problem"), false},
+        {"device silent at the folder",
+         [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::SetDirectory; },
+         QStringLiteral("Kartex HCOM-Problem"), true},
+        {"transfer stands still", [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::TransmitFile; },
+         QStringLiteral("Kartex HCOM-Problem"), true},
+        {"device refuses the file", [](Gen1 &g) { g.hcom.faults.diskFull = true; },
+         QStringLiteral("Kartex-Transfer"), false},
+    };
+    for (const auto &r : rows) {
+        Gen1 g;
+        const qint32 o = g.site.object(g.site.area("Nord"), "Objekt", "OBJ1");
+        g.site.point(o, "1");
+        r.fault(g);
+        KartexFiles files(g.link);
+        files.sendFiles({maskOf(o, "OBJ1"), maskOf(o, "OBJ1")}, SendTab::Masken, 0);
+        EXPECT_EQ(g.timerCalls(), "01") << r.name;
+        EXPECT_EQ(files.lost(), r.lost) << r.name;
+        ASSERT_EQ(g.ui.messages().size(), 1u) << r.name;
+        EXPECT_EQ(g.ui.last().title, r.message) << r.name;
+        EXPECT_FALSE(QFileInfo::exists(g.f.kartex("OVIN/NEU/OBJ1.BEZ"))) << r.name;
+    }
+}
+
+TEST(KartexFiles, ASeriesIsSentWithItsOwnValuesWhateverTheMainWindowShows) {
+    Gen1 g;
+    const qint32 area = g.site.area("Nord");
+    const qint32 o = g.site.object(area, "Objekt", "OBJ1");
+    const qint32 andere = g.site.object(area, "Anderes", "AND");
+    const qint32 p = g.site.point(o, "1");
+    g.site.point(andere, "1");
+    SendEntry e = maskOf(o, "OBJ1");
+    e.seriesId = g.site.series("Sommer", "2024-06-01 00:00:00");
+    e.title = QStringLiteral("Sommer");
+    e.date = QStringLiteral("01.06.24");
+    g.site.value(e.seriesId, p, 1.5, "2024-06-01 00:00:00");
+    g.site.db.addMesswert(p, "2026-01-01 00:00:00", 1, 9.75);  // a later value
+    MainFlags.bLetzteMesswerte = true;                         // "(letzte Messwerte)" shown
+    g.main.sel.SObjektID = andere;
+    KartexFiles(g.link).sendFiles({e}, SendTab::Messreihen, 0);
+    EXPECT_TRUE(MainFlags.bLetzteMesswerte) << "the selector stays as it was";
+    MainFlags.reset();
+    const QString reference = g.f.app.filePath("referenz.ovd");
+    ASSERT_TRUE(exchange::Export_Messdatei(o, reference, "01.06.24", "Sommer", e.seriesId, 0,
+                                           exchange::Messdateiinhalt::Messreihe));
+    EXPECT_EQ(readFile(g.f.kartex("OVIN/NEU/OBJ1.OVD")), readFile(reference));
+}
+
+TEST(KartexFiles, AMaskWithoutQualifyingPointIsStillSent) {
+    Gen1 g;
+    const qint32 o = g.site.object(g.site.area("Nord"), "Objekt", "OBJ1");
+    g.site.point(o, "1", 0, 1);
+    g.site.point(o, "2");
+    KartexFiles(g.link).sendFiles({maskOf(o, "OBJ1")}, SendTab::Masken, 3);
+    ASSERT_EQ(g.ui.messages().size(), 1u);
+    EXPECT_EQ(g.ui.last().text, Meldung_Bauen(meldung::KartexPrioritaet, QString()).text);
+    EXPECT_TRUE(readFile(g.f.kartex("OVIN/NEU/OBJ1.BEZ")).contains("0;P;;;;;"));
+}
+
+TEST(KartexFiles, AFileNameThatIsNoPlainDosNameIsRefused) {
+    for (const char *name : {"..\\X", "NEUNZEHN9", "", "A.B", "C:X", "A B"}) {
+        Gen1 g;
+        const qint32 o = g.site.object(g.site.area("Nord"), "Objekt", QString::fromLatin1(name));
+        g.site.point(o, "1");
+        KartexFiles(g.link).sendFiles({maskOf(o, QString::fromLatin1(name))}, SendTab::Masken, 0);
+        ASSERT_EQ(g.ui.messages().size(), 1u) << name;
+        EXPECT_TRUE(g.ui.last().text.startsWith("Der Kartex-Dateiname '")) << name;
+        QStringList onDevice;
+        QDirIterator it(g.f.app.filePath(QString()), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            onDevice << it.next();
+        for (const QString &file : onDevice)
+            EXPECT_FALSE(file.endsWith(".BEZ")) << name << file.toStdString();
+    }
+}
