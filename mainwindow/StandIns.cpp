@@ -31,10 +31,6 @@ public:
 
 }  // namespace
 
-QString notYetContainedText(const QString &what) {
-    return what + QStringLiteral(" ist in dieser Fassung von Corvane noch nicht enthalten.");
-}
-
 struct StandIns::Impl {
     printing::PrintWindowService print;
     printing::TableReportBuilder tableReport;
