@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs all tests twice: the
-# normal build, then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Exits non-zero when a build step or a test fails.
-# CORVANE_SANITIZE=0 skips the sanitizer build.
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the benchmarks too, which are built but not
+# run) and runs all tests there. Exits non-zero when a build step or a test
+# fails.
+# CORVANE_SANITIZE=0 builds and tests the normal build (RelWithDebInfo, the
+# build tools/run.sh makes) instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
-echo "== Build and test (RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
-
 if [ "${CORVANE_SANITIZE:-1}" != "0" ]; then
   echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=OFF
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=ON
   cmake --build build-asan -j"$jobs"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j"$jobs" --timeout 600)
+else
+  echo "== Build and test (RelWithDebInfo)"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j"$jobs"
+  (cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 fi
