@@ -1,9 +1,11 @@
 // Database maintenance on a large site database: the duplicate removal over
-// one million raw readings (and remote point values) of which a tenth repeat
-// another row in every value (a message received twice), every column of
-// the rows filled as the decoder fills them, and the rebuild of the limit
-// work table for 10 000 points. The removal runs over all rows, as the menu
-// command does. The site is built once per run and copied for each
+// one million raw readings (and remote point values, beside 20 000 manual
+// ones) of which a given number repeat another row in every value (a message
+// received twice): none (the menu command on a clean database), one in a
+// hundred, one in ten (a whole message log read in again). Every column of
+// the rows is filled as the decoder fills them. Also the rebuild of the
+// limit work table for 10 000 points. The removal runs over all rows, as the
+// menu command does. Each site is built once per run and copied for each
 // benchmark; each iteration puts the removed duplicates back afterwards (not
 // timed). Wall time (the work waits on the disk) and the thread's CPU time;
 // the counters give the median, 90th percentile and spread of the
@@ -17,6 +19,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -34,9 +37,12 @@
 namespace {
 
 constexpr int kZeilen = 1000000;
-constexpr int kDoppelte = kZeilen / 10;
 constexpr int kSensoren = 200;
-constexpr int kProBesitzer = (kZeilen - kDoppelte) / kSensoren;
+
+// The rows of each owner that are not repeats.
+int proBesitzer(int doppelte) {
+    return (kZeilen - doppelte) / kSensoren;
+}
 
 // A table filled by the benchmark: its columns, and the values of a row of
 // owner `s` at step `k` (every ten minutes from 2020) as a select list.
@@ -77,14 +83,15 @@ QString werte(const Fuellung &f) {
 
 // Every owner's rows in order, then the repeats (the pairs of owner and step
 // in the temporary table Wiederholt) in the order of that table.
-bool fuelle(const Fuellung &f) {
+bool fuelle(const Fuellung &f, int doppelte) {
+    const int je = proBesitzer(doppelte);
     return ausfuehren(QStringLiteral("INSERT INTO %1 (%2) WITH RECURSIVE n(i) AS (SELECT 0 UNION "
                                      "ALL SELECT i + 1 FROM n WHERE i < %3) SELECT %4 FROM (SELECT "
                                      "i / %5 + 1 AS s, i % %5 AS k FROM n)")
                           .arg(QLatin1String(f.tabelle), QLatin1String(f.spalten))
-                          .arg(kSensoren * kProBesitzer - 1)
+                          .arg(kSensoren * je - 1)
                           .arg(werte(f))
-                          .arg(kProBesitzer));
+                          .arg(je));
 }
 
 bool fuelleWiederholungen(const Fuellung &f) {
@@ -94,48 +101,55 @@ bool fuelleWiederholungen(const Fuellung &f) {
 }
 
 // The repeated pairs of owner and step, drawn at random.
-bool legeWiederholungenAn() {
+bool legeWiederholungenAn(int doppelte) {
     if (!ausfuehren(QStringLiteral("CREATE TEMP TABLE Wiederholt (s INTEGER, k INTEGER)")))
         return false;
     DbTransaktion t(dbMain());
     NativeAnweisung q(dbMain(), QStringLiteral("INSERT INTO temp.Wiederholt VALUES (?, ?)"));
     std::mt19937 zufall(7);
     bool ok = t.ok() && q.ok();
-    for (int i = 0; ok && i < kDoppelte; ++i) {
+    const unsigned je = unsigned(proBesitzer(doppelte));
+    for (int i = 0; ok && i < doppelte; ++i) {
         sqlite3_bind_int(q.stmt(), 1, 1 + int(zufall() % kSensoren));
-        sqlite3_bind_int(q.stmt(), 2, int(zufall() % kProBesitzer));
+        sqlite3_bind_int(q.stmt(), 2, int(zufall() % je));
         ok = q.ausfuehren();
     }
     return ok && t.commit();
 }
 
-// The site with both tables filled and their repeats, built once per run;
-// for remote point values a manual value beside every fiftieth.
+// A site with the table of `f` filled: kZeilen rows, `doppelte` of them
+// repeats; for remote point values a manual value beside every fiftieth.
 struct Vorlage {
     QTemporaryDir dir;
     bool ok = false;
     QString db() const { return dir.filePath(QStringLiteral("vorlage.mdb")); }
 };
 
-const Vorlage &vorlage() {
-    static const std::unique_ptr<Vorlage> v = [] {
-        auto neu = std::make_unique<Vorlage>();
-        Programm.sDBPath = neu->db();
-        if (!schema::createStartDatabase(Programm.sDBPath) || !Oeffne_Datenbank())
-            return neu;
-        {
-            DbTransaktion t(dbMain());
-            neu->ok = legeWiederholungenAn() && fuelle(kSensorwerte) &&
-                      fuelleWiederholungen(kSensorwerte) && fuelle(kMesswerte) &&
-                      fuelleWiederholungen(kMesswerte) &&
-                      ausfuehren(QStringLiteral(
-                          "INSERT INTO MP_MW (MP_ID, Datum, Messtyp) SELECT MP_ID, Datum, 1 FROM "
-                          "MP_MW WHERE ID % 50 = 0")) &&
-                      t.commit() && ausfuehren(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        }
-        DB_Schliessen();
+std::unique_ptr<Vorlage> baue(const Fuellung &f, int doppelte) {
+    auto neu = std::make_unique<Vorlage>();
+    Programm.sDBPath = neu->db();
+    if (!schema::createStartDatabase(Programm.sDBPath) || !Oeffne_Datenbank())
         return neu;
-    }();
+    {
+        DbTransaktion t(dbMain());
+        neu->ok = legeWiederholungenAn(doppelte) && fuelle(f, doppelte) &&
+                  fuelleWiederholungen(f) &&
+                  (&f != &kMesswerte ||
+                   ausfuehren(QStringLiteral(
+                       "INSERT INTO MP_MW (MP_ID, Datum, Messtyp) SELECT MP_ID, Datum, 1 FROM "
+                       "MP_MW WHERE ID % 50 = 0"))) &&
+                  t.commit() && ausfuehren(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    DB_Schliessen();
+    return neu;
+}
+
+// Each site built once per run.
+const Vorlage &vorlage(const Fuellung &f, int doppelte) {
+    static std::map<std::pair<const Fuellung *, int>, std::unique_ptr<Vorlage>> gebaut;
+    std::unique_ptr<Vorlage> &v = gebaut[{&f, doppelte}];
+    if (!v)
+        v = baue(f, doppelte);
     return *v;
 }
 
@@ -144,17 +158,18 @@ struct Datenbank {
     QTemporaryDir dir;
     bool ok = false;
 
-    Datenbank() {
-        const Vorlage &v = vorlage();
+    Datenbank(const Fuellung &f, int doppelte) {
+        const Vorlage &v = vorlage(f, doppelte);
         Programm.sDBPath = dir.filePath("corvane.mdb");
         ok = v.ok && QFile::copy(v.db(), Programm.sDBPath) && Oeffne_Datenbank() &&
-             legeWiederholungenAn();
+             legeWiederholungenAn(doppelte);
     }
     ~Datenbank() { DB_Schliessen(); }
 };
 
+// The removal over the table of `f` with state.range(0) repeats.
 void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatUmfang)) {
-    Datenbank db;
+    Datenbank db(f, int(state.range(0)));
     if (!db.ok) {
         state.SkipWithError("database not built");
         return;
@@ -183,6 +198,8 @@ void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
     miss(state, kSensorwerte, Loesche_DoppelteSensorwerte);
 }
 BENCHMARK(BM_Loesche_DoppelteSensorwerte)
+    ->ArgName("repeats")
+    ->Arg(kZeilen / 10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7)
     ->UseRealTime();
@@ -191,6 +208,10 @@ void BM_Loesche_DoppelteMesswerte(benchmark::State &state) {
     miss(state, kMesswerte, Loesche_DoppelteMesswerte);
 }
 BENCHMARK(BM_Loesche_DoppelteMesswerte)
+    ->ArgName("repeats")
+    ->Arg(0)
+    ->Arg(kZeilen / 100)
+    ->Arg(kZeilen / 10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7)
     ->UseRealTime();
