@@ -323,24 +323,13 @@ void melde(const QString &text) {
 // Marks the values `ids` as exported, all or none.
 bool markiere(std::vector<qint64> ids, QString *fehler) {
     // In the order of the table, each run of consecutive IDs with one
-    // statement: every ID of such a run is a value written, so the run
-    // covers those and no other.
+    // statement.
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     DbTransaktion t(dbMain());
     NativeAnweisung u(dbMain(), QStringLiteral("UPDATE MP_MW SET IsExported = -1 "
                                                "WHERE ID BETWEEN ? AND ?"));
-    bool ok = t.ok() && u.ok();
-    for (size_t i = 0; ok && i < ids.size();) {
-        size_t j = i + 1;
-        while (j < ids.size() && ids[j] == ids[j - 1] + 1)
-            ++j;
-        sqlite3_bind_int64(u.stmt(), 1, ids[i]);
-        sqlite3_bind_int64(u.stmt(), 2, ids[j - 1]);
-        ok = u.ausfuehren();
-        i = j;
-    }
-    if (ok && t.commit())
+    if (t.ok() && u.fuerJedenLauf(ids) && t.commit())
         return true;
     *fehler = u.ok() ? QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(u.stmt())))
                      : QStringLiteral("Die Anweisung kann nicht vorbereitet werden.");

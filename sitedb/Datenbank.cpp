@@ -218,6 +218,23 @@ bool NativeAnweisung::ausfuehrenSolange(const std::function<bool(sqlite3_stmt *)
     return ok;
 }
 
+bool NativeAnweisung::fuerJedenLauf(const std::vector<qint64> &ids) {
+    if (!m_stmt)
+        return false;
+    const int letzte = sqlite3_bind_parameter_count(m_stmt);
+    for (size_t i = 0; i < ids.size();) {
+        size_t j = i + 1;
+        while (j < ids.size() && ids[j] == ids[j - 1] + 1)
+            ++j;
+        sqlite3_bind_int64(m_stmt, letzte - 1, ids[i]);
+        sqlite3_bind_int64(m_stmt, letzte, ids[j - 1]);
+        if (!ausfuehren())
+            return false;
+        i = j;
+    }
+    return true;
+}
+
 bool NativeAnweisung::melde() const {
     qCWarning(lcSitedb).noquote() << QString::fromUtf8(sqlite3_errmsg(m_db)) << "in:" << m_sql;
     return false;

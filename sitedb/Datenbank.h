@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -132,6 +133,11 @@ public:
     bool ausfuehren(const std::function<void(sqlite3_stmt *)> &zeile = {});
     // The same, but ends the run early when `zeile` returns false.
     bool ausfuehrenSolange(const std::function<bool(sqlite3_stmt *)> &zeile);
+    // Runs the statement once for each run of consecutive IDs in `ids`
+    // (rising, each once), the run's first and last ID bound to its last two
+    // parameters (as in "WHERE ID BETWEEN ? AND ?"): many rows by ID with
+    // few statements, each run covering those IDs and no other.
+    bool fuerJedenLauf(const std::vector<qint64> &ids);
 
 private:
     bool melde() const;

@@ -593,19 +593,23 @@ private:
 };
 
 // Removes the rows `weg` of `m`'s table and writes the stand in one
-// transaction. The rows go in the order of their IDs: the table is walked
-// from front to back, and a repeat stored later than the row it repeats
-// lies near the other later ones.
+// transaction. The rows go in the order of their IDs, each run of
+// consecutive IDs with one statement: the table is walked from front to
+// back, and repeats stored later than the rows they repeat (a message log
+// read in again) lie side by side.
 bool entferne(const Mitglied &m, std::vector<qint64> weg, const Stand &st) {
     std::sort(weg.begin(), weg.end());
     std::optional<GrosserCache> cache;
     if (!weg.empty())
         cache.emplace();
     DbTransaktion t(dbMain());
+    if (!t.ok())
+        return false;
+    NativeAnweisung loesche(dbMain(),
+                            QStringLiteral("DELETE FROM %1 WHERE ID BETWEEN ? AND ?").arg(m.tabelle));
     // Every statement logs its own failure.
-    return t.ok() &&
-           fuerJede(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m.tabelle), weg) &&
-           (!st.buchfuehrung || schreibeStand(m, st)) && t.commit();
+    return loesche.fuerJedenLauf(weg) && (!st.buchfuehrung || schreibeStand(m, st)) &&
+           t.commit();
 }
 
 // The rows of runs of repeats but the first of each run, passing them as
