@@ -16,10 +16,6 @@
 #include "decoding/Bloecke.h"
 #include "decoding/Dekodiere.h"
 
-#include <QMetaType>
-#include <QSqlQuery>
-#include <QVariant>
-
 #include "calibration/Kalibrierung.h"
 #include "calibration/KonsFak.h"
 #include "decoding/DecodingLog.h"
@@ -234,10 +230,6 @@ MPRohwerte zeilenwerte(const Messung &m, const Messwerte &w) {
     return r;
 }
 
-QVariant alsFeld(const std::optional<double> &v) {
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
-}
-
 bool speichereRohwert(const Messung &m, const Messwerte &w, const MPRohwerte &r, qint32 sensorId,
                       int flags) {
     const bool ohneMikro = m.serial >= 19999;
@@ -246,11 +238,10 @@ bool speichereRohwert(const Messung &m, const Messwerte &w, const MPRohwerte &r,
         QStringLiteral("INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, "
                        "MikE, MikA, MikZ, Modus, Netz, MWIndex) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    return ins.ausfuehren({sensorId, m.datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                           alsFeld(r.w[0]), alsFeld(r.w[2]), alsFeld(r.w[1]), alsFeld(r.w[3]),
-                           alsFeld(r.w[4]), alsFeld(r.w[5]), alsFeld(r.w[6]), alsFeld(r.w[7]),
-                           alsFeld(ohneMikro ? std::nullopt : std::optional<double>(w.mikZ)), flags,
-                           m.netz ? -1 : 0, int(m.mwIndex)});
+    return ins.laufe({sensorId, m.datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), r.w[0],
+                      r.w[2], r.w[1], r.w[3], r.w[4], r.w[5], r.w[6], r.w[7],
+                      ohneMikro ? std::nullopt : std::optional<double>(w.mikZ), flags,
+                      m.netz ? -1 : 0, int(m.mwIndex)});
 }
 
 // The point values of the reading just stored, whose values are `r`.
@@ -269,9 +260,9 @@ bool speichereNetz(qint32 sensorId, bool netz, bool *geaendert) {
     GemerkteAnweisung upd(dbMain(),
                           QStringLiteral("UPDATE Sensoren SET Netz = ? WHERE ID = ? AND Netz IS "
                                          "NOT NULL AND (Netz <> 0) <> ?"));
-    if (!upd.ausfuehren({netz ? -1 : 0, sensorId, netz ? 1 : 0}))
+    if (!upd.laufe({netz ? -1 : 0, sensorId, netz ? 1 : 0}))
         return false;
-    if (upd->numRowsAffected() > 0)
+    if (upd.geaenderteZeilen() > 0)
         *geaendert = true;
     return true;
 }

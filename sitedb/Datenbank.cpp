@@ -54,7 +54,7 @@ void DB_Schliessen() {
 // savepoint of that name, and the objects end in the reverse order of their
 // start, so one name serves every level and its statements stay prepared.
 DbTransaktion::DbTransaktion(QSqlDatabase db) : m_db(db) {
-    m_aktiv = m_db.isOpen() && GemerkteAnweisung(m_db, QStringLiteral("SAVEPOINT t")).ausfuehren();
+    m_aktiv = m_db.isOpen() && GemerkteAnweisung(m_db, QStringLiteral("SAVEPOINT t")).laufe({});
 }
 
 DbTransaktion::~DbTransaktion() {
@@ -65,7 +65,7 @@ DbTransaktion::~DbTransaktion() {
 bool DbTransaktion::commit() {
     if (!m_aktiv)
         return false;
-    if (!GemerkteAnweisung(m_db, QStringLiteral("RELEASE t")).ausfuehren())
+    if (!GemerkteAnweisung(m_db, QStringLiteral("RELEASE t")).laufe({}))
         return false;
     m_aktiv = false;
     return true;
@@ -74,8 +74,8 @@ bool DbTransaktion::commit() {
 void DbTransaktion::rollback() {
     if (!m_aktiv)
         return;
-    GemerkteAnweisung(m_db, QStringLiteral("ROLLBACK TO t")).ausfuehren();
-    GemerkteAnweisung(m_db, QStringLiteral("RELEASE t")).ausfuehren();
+    GemerkteAnweisung(m_db, QStringLiteral("ROLLBACK TO t")).laufe({});
+    GemerkteAnweisung(m_db, QStringLiteral("RELEASE t")).laufe({});
     m_aktiv = false;
 }
 
@@ -143,6 +143,51 @@ QSqlQuery *gemerkt(QSqlDatabase db, const QString &sql) {
 }  // namespace
 
 GemerkteAnweisung::GemerkteAnweisung(QSqlDatabase db, const QString &sql) : m_q(gemerkt(db, sql)) {}
+
+bool GemerkteAnweisung::laufe(std::initializer_list<SqlWert> werte,
+                              const std::function<bool(sqlite3_stmt *)> &zeile) {
+    m_geaendert = 0;
+    sqlite3_stmt *s = m_q ? anweisungsHandle(*m_q) : nullptr;
+    if (!s)
+        return false;
+    sqlite3 *db = sqlite3_db_handle(s);
+    sqlite3_reset(s);
+    if (sqlite3_bind_parameter_count(s) != int(werte.size())) {
+        qCWarning(lcSitedb).noquote() << "parameter count mismatch in:" << m_q->lastQuery();
+        return false;
+    }
+    int stelle = 0;
+    for (const SqlWert &w : werte)
+        w.binde(s, ++stelle);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        if (!zeile || !zeile(s))
+            break;
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok)
+        qCWarning(lcSitedb).noquote()
+            << QString::fromUtf8(sqlite3_errmsg(db)) << "in:" << m_q->lastQuery();
+    else if (!sqlite3_stmt_readonly(s))
+        m_geaendert = sqlite3_changes64(db);
+    sqlite3_reset(s);
+    return ok;
+}
+
+void SqlWert::binde(sqlite3_stmt *s, int stelle) const {
+    switch (m_art) {
+    case Art::Null: sqlite3_bind_null(s, stelle); break;
+    case Art::Ganz: sqlite3_bind_int64(s, stelle, m_ganz); break;
+    case Art::Reell: sqlite3_bind_double(s, stelle, m_reell); break;
+    case Art::Text:
+        sqlite3_bind_text(s, stelle, m_text.constData(), int(m_text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+QString SqlSpaltenText(sqlite3_stmt *s, int spalte) {
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, spalte));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(s, spalte)) : QString();
+}
 
 GemerkteAnweisung::~GemerkteAnweisung() {
     if (m_q)

@@ -2,12 +2,15 @@
 // The program's connection to the site database (`dbMain`): opening with the
 // schema upgrades, the column-present flags, the schema version, closing and
 // compaction.
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -147,6 +150,37 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// A value bound to a statement run straight on SQLite: Null, a whole
+// number, a real number or a text (as UTF-8; a null QString is Null, an
+// empty one the empty text), as Qt's binding would store it.
+class SqlWert {
+public:
+    SqlWert() = default;
+    SqlWert(int v) : m_art(Art::Ganz), m_ganz(v) {}
+    SqlWert(qint64 v) : m_art(Art::Ganz), m_ganz(v) {}
+    SqlWert(double v) : m_art(Art::Reell), m_reell(v) {}
+    SqlWert(const std::optional<double> &v)
+        : m_art(v ? Art::Reell : Art::Null), m_reell(v.value_or(0)) {}
+    SqlWert(const QString &v) : m_art(v.isNull() ? Art::Null : Art::Text), m_text(v.toUtf8()) {}
+    // Binds the value to parameter `stelle` (from 1) of `s`.
+    void binde(sqlite3_stmt *s, int stelle) const;
+
+private:
+    enum class Art {
+        Null,
+        Ganz,
+        Reell,
+        Text
+    };
+    Art m_art = Art::Null;
+    qint64 m_ganz = 0;
+    double m_reell = 0;
+    QByteArray m_text;
+};
+
+// Column `spalte` of the row at `s` as text; Null gives a null QString.
+QString SqlSpaltenText(sqlite3_stmt *s, int spalte);
+
 // A statement of a path that runs often, kept prepared on its connection:
 // the first use of a text on a connection prepares it, later uses run the
 // same prepared statement again. Kept while the connection stays open; after
@@ -164,11 +198,24 @@ public:
     // Binds `werte` in their order and runs the statement; false (logged as
     // by SqlAusfuehren) when it could not be prepared or run.
     bool ausfuehren(const QVariantList &werte = {});
+    // Runs the same prepared statement straight on SQLite, for the few
+    // statements of a message's decoding, where Qt's binding and result set
+    // cost more than the statement's own work: `werte` bound in their order
+    // (as many as the statement has parameters), `zeile` called for each
+    // row until it returns false, then the statement is reset. The query's
+    // own result is left alone. False (logged as by SqlAusfuehren) when it
+    // could not be prepared or run.
+    bool laufe(std::initializer_list<SqlWert> werte,
+               const std::function<bool(sqlite3_stmt *)> &zeile = {});
+    // The rows the last laufe() of an insert, update or delete reached (0
+    // after any other statement).
+    qint64 geaenderteZeilen() const { return m_geaendert; }
     QSqlQuery *operator->() { return m_q; }
     QSqlQuery &query() { return *m_q; }
 
 private:
     QSqlQuery *m_q = nullptr;
+    qint64 m_geaendert = 0;
 };
 
 // Forgets the kept statements of the connection `verbindung` (every

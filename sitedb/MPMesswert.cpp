@@ -1,8 +1,9 @@
 #include "sitedb/MPMesswert.h"
 
-#include <QMetaType>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <optional>
@@ -17,8 +18,9 @@ namespace {
 using Wert = std::optional<double>;
 
 // A correction value of MP_DFU in single precision; Null reads as 0.
-float korrektur(const QVariant &v) {
-    return v.isNull() ? 0.0f : float(v.toDouble());
+float korrektur(sqlite3_stmt *s, int spalte) {
+    return sqlite3_column_type(s, spalte) == SQLITE_NULL ? 0.0f
+                                                         : float(sqlite3_column_double(s, spalte));
 }
 
 // A value of the reading; Null stays Null.
@@ -28,15 +30,17 @@ Wert messwert(const QVariant &v) {
     return v.toDouble();
 }
 
+Wert messwert(sqlite3_stmt *s, int spalte) {
+    if (sqlite3_column_type(s, spalte) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(s, spalte);
+}
+
 // value x factor + constant; Null when the value is Null.
 Wert linear(const Wert &v, float faktor, float konstante) {
     if (!v)
         return std::nullopt;
     return *v * double(faktor) + double(konstante);
-}
-
-QVariant alsFeld(const Wert &v) {
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
 }
 
 struct Kanal {
@@ -84,22 +88,22 @@ bool leseZuordnung(qint32 sensorId, bool kanalB, bool kanalX, Zuordnung &z, Punk
                        "LEFT JOIN Messpunkte ON Messpunkte.ID = MP_DFU.MP_ID "
                        "WHERE MP_DFU.VL_ID = ? AND ") +
             wo);
-    if (!q.ausfuehren({sensorId}))
-        return false;
     // The first assignment counts, with or without its point.
-    gefunden = q->next() && !q->value(7).isNull();
-    if (!gefunden)
-        return true;
-    z = {q->value(0).toInt(),    korrektur(q->value(1)), korrektur(q->value(2)),
-         korrektur(q->value(3)), korrektur(q->value(4)), korrektur(q->value(5)),
-         korrektur(q->value(6))};
-    p.rRohr = messwert(q->value(8));
-    if (Programm.KundenProfil == QLatin1String("OSTVALDA")) {
-        const QString wort = QStringLiteral("SELVARO");
-        p.tausche = NullToStr(q->value(9)).toString().toUpper().contains(wort) ||
-                    NullToStr(q->value(10)).toString().toUpper().contains(wort);
-    }
-    return true;
+    gefunden = false;
+    return q.laufe({sensorId}, [&](sqlite3_stmt *s) {
+        gefunden = sqlite3_column_type(s, 7) != SQLITE_NULL;
+        if (!gefunden)
+            return false;
+        z = {sqlite3_column_int(s, 0), korrektur(s, 1), korrektur(s, 2), korrektur(s, 3),
+             korrektur(s, 4),          korrektur(s, 5), korrektur(s, 6)};
+        p.rRohr = messwert(s, 8);
+        if (Programm.KundenProfil == QLatin1String("OSTVALDA")) {
+            const QString wort = QStringLiteral("SELVARO");
+            p.tausche = SqlSpaltenText(s, 9).toUpper().contains(wort) ||
+                        SqlSpaltenText(s, 10).toUpper().contains(wort);
+        }
+        return false;
+    });
 }
 
 // The sensor's reading: DC1E, DC1A, DC2E, DC2A, AC1, AC2, MikE, MikA.
@@ -189,11 +193,9 @@ bool speichere(qint32 sensorId, qint32 mwIndex, const QDateTime &datum, qint16 m
         QStringLiteral("INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, "
                        "Kan1AC, Kan2AC, MikE, MikA, StromE, StromA, RRohr) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    return ins.ausfuehren({z.mpId, datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), messtyp,
-                           alsFeld(w.k1.ein), alsFeld(w.k1.aus), alsFeld(w.k2.ein),
-                           alsFeld(w.k2.aus), alsFeld(w.k1.ac), alsFeld(w.k2.ac), alsFeld(w.mikE),
-                           alsFeld(w.mikA), alsFeld(w.stromE), alsFeld(w.stromA),
-                           alsFeld(p.rRohr)});
+    return ins.laufe({z.mpId, datum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), int(messtyp),
+                      w.k1.ein, w.k1.aus, w.k2.ein, w.k2.aus, w.k1.ac, w.k2.ac, w.mikE, w.mikA,
+                      w.stromE, w.stromA, p.rRohr});
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include "platform/Clock.h"
 #include "platform/TextLog.h"
 #include "platform/Vb.h"
@@ -35,15 +37,16 @@ SensorZeile suche(qint32 serial, bool &fehler) {
     SensorZeile z;
     GemerkteAnweisung q(
         dbMain(), QStringLiteral("SELECT ID, Serial, Telefon FROM Sensoren WHERE Serial = ?"));
-    if (!q.ausfuehren({serial})) {
-        fehler = true;
-        return z;
-    }
-    if (q->next()) {
+    const bool ok = q.laufe({serial}, [&z](sqlite3_stmt *s) {
         z.gefunden = true;
-        z.id = q->value(0).toInt();
-        z.telefon = NullToStr(q->value(2)).toString();
-    }
+        z.id = sqlite3_column_int(s, 0);
+        z.telefon = SqlSpaltenText(s, 2);
+        if (z.telefon.isNull())
+            z.telefon = QStringLiteral("");
+        return false;
+    });
+    if (!ok)
+        fehler = true;
     return z;
 }
 

@@ -2,13 +2,16 @@
 // nested transactions.
 #include <gtest/gtest.h>
 
+#include <QMetaType>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Schema.h"
 #include "sitedb/tests/DatenbankTestHilfen.h"
 #include "testsupport/FixtureDb.h"
 
@@ -90,6 +93,107 @@ TEST(GemerkteAnweisung, NestedTransactionsEndInTheirOwnLevel) {
         ASSERT_TRUE(fuegeSensorHinzu(5));
     }
     EXPECT_EQ(sensoren(), 2);
+    DB_Schliessen();
+}
+
+// A kept statement run straight on SQLite stores each value as Qt's binding
+// of the same value does: the same storage class and the same value, Null
+// for a missing number and a null text, the empty text for an empty one.
+TEST(GemerkteAnweisung, RunStraightStoresWhatQtsBindingStores) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok() && db.connect());
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE w (Nr INTEGER, Weg TEXT, x)")));
+    const struct {
+        SqlWert nativ;
+        QVariant qt;
+    } faelle[] = {
+        {7, 7},
+        {qint64(5000000000), qint64(5000000000)},
+        {-1.25, -1.25},
+        {std::optional<double>(), QVariant(QMetaType::fromType<double>())},
+        {std::optional<double>(2.5), 2.5},
+        {QString(), QVariant(QString())},
+        {QStringLiteral(""), QStringLiteral("")},
+        {QStringLiteral("Prüfstelle Süd ½"), QStringLiteral("Prüfstelle Süd ½")},
+        {QStringLiteral("0815"), QStringLiteral("0815")},
+        {SqlWert(), QVariant()},
+    };
+    const QString sql = QStringLiteral("INSERT INTO w (Nr, Weg, x) VALUES (?, ?, ?)");
+    int nr = 0;
+    for (const auto &f : faelle) {
+        ++nr;
+        ASSERT_TRUE(GemerkteAnweisung(dbMain(), sql).laufe({nr, QStringLiteral("nativ"), f.nativ}));
+        ASSERT_TRUE(GemerkteAnweisung(dbMain(), sql).ausfuehren({nr, QStringLiteral("qt"), f.qt}));
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "SELECT a.Nr, typeof(a.x), quote(a.x), typeof(b.x), quote(b.x) FROM w a JOIN w b "
+        "ON a.Nr = b.Nr AND a.Weg = 'nativ' AND b.Weg = 'qt' ORDER BY a.Nr")));
+    int gesehen = 0;
+    while (q.next()) {
+        ++gesehen;
+        SCOPED_TRACE(q.value(0).toInt());
+        EXPECT_EQ(q.value(1).toString(), q.value(3).toString());
+        EXPECT_EQ(q.value(2).toString(), q.value(4).toString());
+    }
+    EXPECT_EQ(gesehen, nr);
+    DB_Schliessen();
+}
+
+// A run straight on SQLite: rows until the reader stops, nothing held open
+// after it, the rows a change reached, and failures (a parameter missing, a
+// row the database refuses) logged once with the statement, which stays
+// usable, also through Qt.
+TEST(GemerkteAnweisung, RunStraightReadsChangesAndFails) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok() && db.connect());
+    for (int serial : {11, 12, 13})
+        ASSERT_TRUE(fuegeSensorHinzu(serial));
+    {
+        const QString lesen =
+            QStringLiteral("SELECT Serial FROM Sensoren WHERE Serial > ? ORDER BY Serial");
+        std::vector<int> gelesen;
+        const auto merke = [&gelesen](sqlite3_stmt *s) {
+            gelesen.push_back(sqlite3_column_int(s, 0));
+            return gelesen.size() < 2;
+        };
+        GemerkteAnweisung q(dbMain(), lesen);
+        ASSERT_TRUE(q.laufe({10}, merke));
+        EXPECT_EQ(gelesen, (std::vector<int>{11, 12}));
+        QSqlDatabase main = dbMain();
+        sqlite3 *h = schema::nativeHandle(main);
+        for (sqlite3_stmt *s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+            EXPECT_FALSE(sqlite3_stmt_busy(s)) << sqlite3_sql(s);
+
+        // The same text through Qt, and straight again.
+        ASSERT_TRUE(q.ausfuehren({12}));
+        ASSERT_TRUE(q->next());
+        EXPECT_EQ(q->value(0).toInt(), 13);
+        gelesen.clear();
+        ASSERT_TRUE(q.laufe({11}, merke));
+        EXPECT_EQ(gelesen, (std::vector<int>{12, 13}));
+
+        GemerkteAnweisung upd(dbMain(),
+                              QStringLiteral("UPDATE Sensoren SET Telefon = ? WHERE Serial >= ?"));
+        ASSERT_TRUE(upd.laufe({QStringLiteral("4917"), 12}));
+        EXPECT_EQ(upd.geaenderteZeilen(), 2);
+        ASSERT_TRUE(upd.laufe({QStringLiteral("4917"), 99}));
+        EXPECT_EQ(upd.geaenderteZeilen(), 0);
+
+        GemerkteAnweisung neu(dbMain(), QStringLiteral("INSERT INTO Sensoren (Serial) VALUES (?)"));
+        {
+            dbtest::LogMitschnitt log;
+            EXPECT_FALSE(neu.laufe({}));
+            EXPECT_FALSE(neu.laufe({11}));  // Serial is unique
+            ASSERT_EQ(log.zeilen.size(), 2);
+            EXPECT_TRUE(log.zeilen[1].contains(QStringLiteral("UNIQUE")));
+            for (const QString &zeile : log.zeilen)
+                EXPECT_TRUE(zeile.contains(QStringLiteral("INSERT INTO Sensoren")))
+                    << zeile.toStdString();
+        }
+        EXPECT_TRUE(neu.laufe({14}));
+        EXPECT_EQ(sensoren(), 4);
+    }
     DB_Schliessen();
 }
 
