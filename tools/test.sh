@@ -15,7 +15,12 @@ if [ "${CORVANE_SANITIZE:-1}" != "0" ]; then
   echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=ON
   cmake --build build-asan -j"$jobs"
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # intercept_tls_get_addr=0: with Debian 12's current C library the leak
+  # checker's walk of the thread-local blocks of libraries loaded at run time
+  # crashes at the end of a test that has passed (a test printing to PDF);
+  # without the interception those blocks are still found as heap memory.
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
+     UBSAN_OPTIONS=print_stacktrace=1 \
      ctest --output-on-failure -j"$jobs" --timeout 600)
 else
   echo "== Build and test (RelWithDebInfo)"
