@@ -67,11 +67,6 @@ std::optional<std::vector<AreaObject>> objectsOf(qint32 areaId, bool withPoints)
     return objects;
 }
 
-QString columnText(sqlite3_stmt *s, int column) {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(s, column)) : QString();
-}
-
 struct SeriesInfo {
     qint32 id = 0;
     QString title;
@@ -142,7 +137,7 @@ seriesInfo(const std::unordered_set<qint32> &ids) {
     const bool ok = q.ausfuehren([&](sqlite3_stmt *s) {
         const qint32 id = sqlite3_column_int(s, 0);
         if (ids.count(id))
-            info.emplace(id, SeriesInfo{id, columnText(s, 1), columnText(s, 2)});
+            info.emplace(id, SeriesInfo{id, SqlSpaltenText(s, 1), SqlSpaltenText(s, 2)});
     });
     if (!ok)
         return std::nullopt;
