@@ -1,0 +1,343 @@
+#include "platform/Dateischreiber.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The writer's own system calls, counted so that a test can make the k-th
+// one fail as the system would.
+std::atomic<int> g_aufrufe{0};
+std::atomic<int> g_stoerung{0};
+std::atomic<int> g_stoerFehler{0};
+
+bool gestoert() {
+    const int n = ++g_aufrufe;
+    const int k = g_stoerung.load();
+    if (k > 0 && n == k) {
+        errno = g_stoerFehler.load();
+        return true;
+    }
+    return false;
+}
+
+QByteArray dateiname(const QString &pfad) { return QFile::encodeName(pfad); }
+
+int sysOpen(const QString &pfad, int flags, mode_t modus) {
+    if (gestoert())
+        return -1;
+    int fd;
+    do
+        fd = ::open(dateiname(pfad).constData(), flags | O_CLOEXEC, modus);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Writes all of `len` bytes; false with errno set when the system took fewer.
+bool sysWriteAll(int fd, const char *data, qint64 len) {
+    while (len > 0) {
+        if (gestoert())
+            return false;
+        const ssize_t n = ::write(fd, data, size_t(len));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        len -= n;
+    }
+    return true;
+}
+
+bool sysSync(int fd) {
+    if (gestoert())
+        return false;
+    // A file system that cannot sync (EINVAL) has nothing more to write.
+    return ::fdatasync(fd) == 0 || errno == EINVAL;
+}
+
+bool sysClose(int fd) {
+    if (gestoert()) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return false;
+    }
+    // After EINTR the descriptor is gone on Linux; only a real error counts.
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+bool sysStat(const QString &pfad, struct stat *st) {
+    if (gestoert())
+        return false;
+    return ::stat(dateiname(pfad).constData(), st) == 0;
+}
+
+bool sysFstat(int fd, struct stat *st) {
+    if (gestoert())
+        return false;
+    return ::fstat(fd, st) == 0;
+}
+
+bool sysRename(const QString &von, const QString &nach) {
+    if (gestoert())
+        return false;
+    return ::rename(dateiname(von).constData(), dateiname(nach).constData()) == 0;
+}
+
+bool sysTruncate(int fd, qint64 groesse) {
+    if (gestoert())
+        return false;
+    return ::ftruncate(fd, off_t(groesse)) == 0;
+}
+
+QString systemText(int fehlernummer) { return qt_error_string(fehlernummer); }
+
+Schreibfehler fehlerAus(const QString &pfad, int fehlernummer) {
+    return {pfad, systemText(fehlernummer), fehlernummer};
+}
+
+constexpr qint64 kPuffer = 64 * 1024;
+
+}  // namespace
+
+bool Schreibfehler::datentraegerVoll() const {
+    return fehlernummer == ENOSPC || fehlernummer == EDQUOT;
+}
+
+QString Schreibfehler::meldung() const {
+    const QString name = QDir::toNativeSeparators(pfad);
+    if (datentraegerVoll())
+        return QStringLiteral("Der Datenträger ist voll: Die Datei \"%1\" konnte nicht "
+                              "geschrieben werden. Die bisherige Datei ist unverändert.")
+            .arg(name);
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden (%2). Die "
+                          "bisherige Datei ist unverändert.")
+        .arg(name, grund);
+}
+
+Dateischreiber::Dateischreiber(const QString &pfad) : m_pfad(pfad) {}
+
+Dateischreiber::~Dateischreiber() { raeumeAuf(); }
+
+bool Dateischreiber::open(OpenMode mode) {
+    if (!(mode & WriteOnly) || (mode & ReadOnly) || (mode & Append)) {
+        scheitere(QStringLiteral("nur zum Schreiben zu öffnen"), 0);
+        return false;
+    }
+    if (m_fd >= 0 || m_fehler.vorhanden())
+        return false;
+    // A new file gets the mode the process would give it; a replaced one
+    // keeps its own.
+    struct stat alt {};
+    const bool altDa = ::stat(dateiname(m_pfad).constData(), &alt) == 0;
+    const QFileInfo info(m_pfad);
+    const QString ordner = info.absolutePath();
+    for (int versuch = 0; versuch < 100 && m_fd < 0; ++versuch) {
+        m_temp = ordner + QLatin1Char('/') + info.fileName() + QLatin1Char('.') +
+                 QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF, 16)
+                     .rightJustified(6, QLatin1Char('0'));
+        m_fd = sysOpen(m_temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        const int e = errno;
+        m_temp.clear();
+        m_fehler = fehlerAus(m_pfad, e);
+        return false;
+    }
+    if (altDa)
+        ::fchmod(m_fd, alt.st_mode & 07777);
+    m_geschrieben = 0;
+    m_puffer.clear();
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+bool Dateischreiber::oeffnen() { return open(WriteOnly); }
+
+qint64 Dateischreiber::writeData(const char *data, qint64 len) {
+    if (m_fd < 0 || m_fehler.vorhanden())
+        return -1;
+    m_puffer.append(data, len);
+    m_geschrieben += len;
+    if (m_puffer.size() >= kPuffer && !leereAus())
+        return -1;
+    return len;
+}
+
+bool Dateischreiber::leereAus() {
+    if (m_puffer.isEmpty())
+        return true;
+    if (!sysWriteAll(m_fd, m_puffer.constData(), m_puffer.size())) {
+        scheitere(QString(), errno);
+        return false;
+    }
+    m_puffer.clear();
+    return true;
+}
+
+void Dateischreiber::scheitere(const QString &grund, int fehlernummer) {
+    if (m_fehler.vorhanden())
+        return;
+    m_fehler = grund.isEmpty() ? fehlerAus(m_pfad, fehlernummer)
+                               : Schreibfehler{m_pfad, grund, fehlernummer};
+    setErrorString(m_fehler.grund);
+}
+
+bool Dateischreiber::abschliessen(qint64 erwarteteGroesse) {
+    if (m_fd < 0) {
+        if (!m_fehler.vorhanden())
+            scheitere(QStringLiteral("nicht geöffnet"), 0);
+        raeumeAuf();
+        return false;
+    }
+    bool ok = !m_fehler.vorhanden() && leereAus();
+    if (ok && !sysSync(m_fd)) {
+        scheitere(QString(), errno);
+        ok = false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (!sysClose(fd) && ok) {
+        scheitere(QString(), errno);
+        ok = false;
+    }
+    if (ok) {
+        struct stat st {};
+        if (!sysStat(m_temp, &st)) {
+            scheitere(QString(), errno);
+            ok = false;
+        } else if (qint64(st.st_size) != m_geschrieben ||
+                   (erwarteteGroesse >= 0 && qint64(st.st_size) != erwarteteGroesse)) {
+            scheitere(QStringLiteral("auf dem Datenträger stehen %1 statt %2 Bytes")
+                          .arg(qint64(st.st_size))
+                          .arg(erwarteteGroesse >= 0 ? erwarteteGroesse : m_geschrieben),
+                      EIO);
+            ok = false;
+        }
+    }
+    if (ok && !sysRename(m_temp, m_pfad)) {
+        scheitere(QString(), errno);
+        ok = false;
+    }
+    if (ok)
+        m_temp.clear();
+    raeumeAuf();
+    return ok;
+}
+
+void Dateischreiber::verwerfen() {
+    if (m_fd < 0 && m_temp.isEmpty())
+        return;
+    raeumeAuf();
+    if (!m_fehler.vorhanden())
+        m_fehler = {m_pfad, QStringLiteral("verworfen"), 0};
+}
+
+void Dateischreiber::raeumeAuf() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        ::unlink(dateiname(m_temp).constData());
+        m_temp.clear();
+    }
+    m_puffer.clear();
+    if (isOpen())
+        QIODevice::close();
+}
+
+bool schreibeDatei(const QString &pfad, const QByteArray &inhalt, Schreibfehler *fehler) {
+    Dateischreiber datei(pfad);
+    const bool ok = datei.oeffnen() && datei.write(inhalt) == inhalt.size() && datei.abschliessen();
+    if (!ok && fehler)
+        *fehler = datei.fehler();
+    return ok;
+}
+
+bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *fehler) {
+    QFile ein(quelle);
+    if (!ein.open(QIODevice::ReadOnly)) {
+        if (fehler)
+            *fehler = {quelle, ein.errorString(), 0};
+        return false;
+    }
+    const qint64 groesse = ein.size();
+    Dateischreiber aus(ziel);
+    bool ok = aus.oeffnen();
+    while (ok && !ein.atEnd()) {
+        const QByteArray block = ein.read(kPuffer);
+        if (block.isEmpty() && ein.error() != QFileDevice::NoError) {
+            if (fehler)
+                *fehler = {quelle, ein.errorString(), 0};
+            return false;
+        }
+        ok = aus.write(block) == block.size();
+    }
+    ok = ok && aus.abschliessen(groesse);
+    if (!ok && fehler)
+        *fehler = aus.fehler();
+    return ok;
+}
+
+bool haengeAn(const QString &pfad, const QByteArray &bytes, bool synchron, Schreibfehler *fehler) {
+    const int fd = sysOpen(pfad, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (fd < 0) {
+        if (fehler)
+            *fehler = fehlerAus(pfad, errno);
+        return false;
+    }
+    struct stat st {};
+    if (!sysFstat(fd, &st)) {
+        const int e = errno;
+        ::close(fd);
+        if (fehler)
+            *fehler = fehlerAus(pfad, e);
+        return false;
+    }
+    bool ok = sysWriteAll(fd, bytes.constData(), bytes.size()) && (!synchron || sysSync(fd));
+    int e = ok ? 0 : errno;
+    if (!ok) {
+        // No part of the record stays; a file that cannot be cut back
+        // keeps what the failed write left, the failure is reported anyway.
+        if (sysTruncate(fd, qint64(st.st_size)) && synchron)
+            ::fdatasync(fd);
+    }
+    if (!sysClose(fd) && ok) {
+        // The record may not have reached the file whole: take it back.
+        e = errno;
+        ok = false;
+        ::truncate(dateiname(pfad).constData(), off_t(st.st_size));
+    }
+    if (!ok && fehler)
+        *fehler = fehlerAus(pfad, e);
+    return ok;
+}
+
+namespace schreibpruefung {
+void stoere(int k, int fehlernummer) {
+    g_aufrufe = 0;
+    g_stoerFehler = fehlernummer;
+    g_stoerung = k;
+}
+int aufrufe() { return g_aufrufe.load(); }
+}  // namespace schreibpruefung
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+// The one way the programs write a file.
+//
+// A file is written into a temporary file beside it; every write, the flush
+// to the disk and the close are checked, the size on the disk is compared
+// with what was written (and with the source, for a copy), and only then does
+// the temporary file take the place of the old one. Any failure on the way
+// removes the temporary file and leaves the old file byte for byte as it was;
+// the caller gets false and the reason: the path and the system's text.
+//
+// Appending (the logs) writes the whole record in one go and, when that
+// fails, cuts the file back to its size before: no half record stays.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace platform {
+
+// Why a file could not be written.
+struct Schreibfehler {
+    QString pfad;
+    QString grund;  // the system's text ("Auf dem Gerät ist kein Speicherplatz mehr verfügbar")
+    int fehlernummer = 0;  // errno of the failed call, 0 when not a system call
+
+    bool vorhanden() const { return !pfad.isEmpty() || !grund.isEmpty(); }
+    bool datentraegerVoll() const;
+    // One German sentence for the user, naming the file and the reason.
+    QString meldung() const;
+};
+
+// A file being written. Use it as any QIODevice (QTextStream, QPdfWriter,
+// …): open(WriteOnly) creates the temporary file, abschliessen() puts it in
+// place. Destroyed or closed without abschliessen(), the temporary file is
+// removed and the old file stays.
+class Dateischreiber : public QIODevice {
+public:
+    explicit Dateischreiber(const QString &pfad);
+    ~Dateischreiber() override;
+
+    QString pfad() const { return m_pfad; }
+
+    // Creates the temporary file; false with fehler() set.
+    bool oeffnen();
+    bool open(OpenMode mode) override;
+
+    // Flush, sync, close, compare the size on the disk with the bytes
+    // written (and with `erwarteteGroesse` when it is not -1), then rename
+    // into place. False with fehler() set when anything failed on the way,
+    // a write before included; the old file is then unchanged.
+    bool abschliessen(qint64 erwarteteGroesse = -1);
+    // Drops what was written; the old file stays.
+    void verwerfen();
+    void close() override { verwerfen(); }
+
+    bool fehlgeschlagen() const { return m_fehler.vorhanden(); }
+    const Schreibfehler &fehler() const { return m_fehler; }
+    qint64 geschrieben() const { return m_geschrieben; }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override;
+
+private:
+    bool leereAus();
+    void scheitere(const QString &grund, int fehlernummer);
+    void raeumeAuf();
+
+    QString m_pfad;
+    QString m_temp;
+    int m_fd = -1;
+    QByteArray m_puffer;
+    qint64 m_geschrieben = 0;
+    Schreibfehler m_fehler;
+};
+
+// Writes `inhalt` as the whole file `pfad`.
+bool schreibeDatei(const QString &pfad, const QByteArray &inhalt, Schreibfehler *fehler = nullptr);
+
+// Copies `quelle` to `ziel` (replacing it only when the copy is whole: the
+// same size as the source).
+bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *fehler = nullptr);
+
+// Appends `bytes` to `pfad` (created when missing) in one go; on failure the
+// file is cut back to its size before. `synchron` waits until the bytes are
+// on the disk.
+bool haengeAn(const QString &pfad, const QByteArray &bytes, bool synchron = false,
+              Schreibfehler *fehler = nullptr);
+
+// For tests: the writer's system calls (open, write, sync, close, stat,
+// rename, truncate) are counted; with a fault set, the k-th call from now on
+// fails with `fehlernummer` (ENOSPC, EIO, …) as if the system had refused it.
+// k = 0 clears the fault.
+namespace schreibpruefung {
+void stoere(int k, int fehlernummer);
+int aufrufe();  // calls since the last stoere()
+}  // namespace schreibpruefung
+
+}  // namespace platform
