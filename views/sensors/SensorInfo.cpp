@@ -32,8 +32,6 @@ void Grid_SetInfoSensor(HeaderDef &h) {
     for (int i = 0; i < 3; ++i)
         p[i].labelShown = p[i].fieldShown = true;
 
-    // The add-on table knows serials 0 to 30999; any other is an ordinary
-    // sensor.
     if (!sensorKanalFlags().bSensorDualix(sel.Serial))
         return;
     p[0].caption = QStringLiteral("Dualix A");
