@@ -46,7 +46,7 @@ TEST(PgmBilder, EveryTabAndTheReportPage) {
                             {"GSM_bAllMobil", 0}});
     f.telefonbuch("0171111", "Zentrale Leitstelle");
     f.telefonbuch("0172222", "Bereitschaft Süd");
-    sensorKanalFlags().bSensorDualix.set(4711, true);
+    f.dualix(4711, true);
     f.programmierung(12345, {{"FDiagnose", 2}, {"MZeiten", 3}});
     f.software(4711, "990629:080928");
     auswahl().SensorID = f.sensor[4711];
@@ -67,7 +67,6 @@ TEST(PgmBilder, EveryTabAndTheReportPage) {
         EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), QStringLiteral("Pgm_Tab%1_1024").arg(tab + 1))
                          .isEmpty());
     }
-    sensorKanalFlags().bSensorDualix.set(4711, false);
     dlg->chkOfficeInfo->setChecked(true);
     EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), "Pgm_OfficeInfo").isEmpty());
     dlg->chkOfficeInfo->setChecked(false);
