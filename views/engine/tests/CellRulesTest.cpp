@@ -291,6 +291,38 @@ TEST_P(CellRulesTest, SensorNumberFlags) {
             << f.serial;
 }
 
+// The marks of the sensor column come from the caches for every serial: A or
+// B for an add-on sensor, N or X for a doubled one.
+TEST_P(CellRulesTest, SensorMarksOfEverySerial) {
+    const Rollen maske{{Role::Sensor, 2}, {Role::SerialHidden, 4}, {Role::DX_B, 5},
+                       {Role::VD_X, 6}};
+    const ViewState st = ansicht(3, 0, maske);
+    const struct {
+        qint32 serial;
+        const char *text;
+    } faelle[] = {{1, "   0001"},      {30999, "  30999"},  {31000, "  31000"}, {99999, "  99999"},
+                  {100000, " 100000"}, {123456, " 123456"}, {999999, " 999999"}};
+    const auto zelle = [&](qint32 serial, int dxB, int vdX) {
+        Zeile z;
+        z.werte = {{2, 9}, {4, serial}, {5, dxB}, {6, vdX}};
+        return Grid_FormatText(CellKontext{st}, z, 2, 9);
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.serial);
+        const QString t = QLatin1String(f.text);
+        sensorKanalFlags().leeren();
+        sensorKanalFlags().bSensorDualix.set(f.serial, true);
+        EXPECT_EQ(zelle(f.serial, -1, 0), t + 'B');
+        EXPECT_EQ(zelle(f.serial, 0, 0), t + 'A');
+        sensorKanalFlags().leeren();
+        sensorKanalFlags().bSensorVD.set(f.serial, true);
+        EXPECT_EQ(zelle(f.serial, 0, -1), t + 'X');
+        EXPECT_EQ(zelle(f.serial, 0, 0), t + 'N');
+        sensorKanalFlags().leeren();
+        EXPECT_EQ(zelle(f.serial, -1, -1), t);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Colours
 
