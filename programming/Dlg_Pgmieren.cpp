@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "gsm/GsmDriver.h"
+#include "platform/ui/Ui.h"
 #include "programming/PgmBau.h"
 #include "programming/PgmDaten.h"
 #include "programming/records/UpLoad.h"
-#include "platform/ui/Ui.h"
 #include "sitedb/MainServices.h"
 
 using namespace pgmbau;

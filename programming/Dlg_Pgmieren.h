@@ -64,9 +64,6 @@ public:
     const programmierung::Registrierung &pendingRegistrierung() const { return m_reg; }
     // The registration mode as loaded (bit values 1, 2, 4).
     int geladenerRegMode() const { return m_regMode; }
-    // The registration columns as loaded; recorded unchanged while the
-    // registration is off.
-    const programmierung::RegSpalten &geladeneRegistrierung() const { return m_geladeneReg; }
     // The records of the target and mobile numbers; keep the numbers
     // recorded. Empty with the pending fehler naming the boxes whose number
     // cannot be sent.

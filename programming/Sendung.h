@@ -69,7 +69,8 @@ struct SendeWahl {
 };
 
 // The VL_PGM row of a programming, column by column (times "HH:mm" or
-// empty, registration points in the year 2000 as "yyyy-MM-dd HH:mm:ss").
+// empty; a registration sent has its points in the year 2000 as
+// "yyyy-MM-dd HH:mm:ss", one left off keeps its columns as loaded).
 struct PgmZeile {
     int MR1 = 2, MR2 = 2;
     int MZeiten = 4;
