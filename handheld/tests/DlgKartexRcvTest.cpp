@@ -288,7 +288,7 @@ TEST(DlgKartexRcv, NamesTheListCannotTakeAreToldOnce) {
     EXPECT_EQ(d.rows(), QStringList({"gut.ovd"}));
     ASSERT_EQ(d.ui.messages().size(), 1u);
     EXPECT_TRUE(d.ui.last().text.startsWith(QStringLiteral("Folgende Dateien der Kartex")));
-    EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd'")));
+    EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd' (hier kein gültiger Dateiname)")));
 }
 
 TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {

@@ -160,8 +160,12 @@ TEST(Kartex2Files, AFullDeviceKeepsTheOldFileAndTheOldBackup) {
     EXPECT_EQ(readFile(g.neu("NORD.ovd")), "alt");
     EXPECT_EQ(readFile(g.card("NORD.ovd")), "alte Sicherung");
     const QStringList texts = g.ui.messageTexts();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Disk is Full."))) << texts.join("|").toStdString();
-    EXPECT_TRUE(texts.last().endsWith("\r\n\r\nNORD.ovd"));
+    ASSERT_EQ(texts.size(), 2) << "the question, then what did not go";
+    EXPECT_EQ(texts.last(), QStringLiteral("Folgende Dateien konnten nicht zur Kartex2 übertragen "
+                                           "werden:\r\n\r\nNORD.ovd: Die Datei \"Program "
+                                           "Files\\Wegmate\\Neu\\NORD.ovd\" konnte nicht auf die "
+                                           "Kartex2 geschrieben werden. Der Speicher der Kartex2 "
+                                           "ist voll."));
     EXPECT_TRUE(g.tempFiles().isEmpty());
 }
 
@@ -213,14 +217,15 @@ TEST(Kartex2Files, AFailedReceiveKeepsThePreviousFile) {
     EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), "vorher");
     EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);
     ASSERT_EQ(g.ui.messages().size(), 1u);
-    EXPECT_TRUE(g.ui.last().text.endsWith("\r\n\r\nNORD.ovd"));
+    EXPECT_TRUE(g.ui.last().text.endsWith(
+        "\r\n\r\nNORD.ovd: Die Kartex2 hat die Datei nicht geliefert."));
 }
 
 TEST(Kartex2Files, DeleteTakesTheBakCompanion) {
     Gen2 g;
     for (const char *n : {"A.ovd", "A.BAK", "B.ovd"})
         writeFile(g.neu(n), "x");
-    Kartex2Files(g.rapi, kWegmate).deleteFiles({"A.ovd"}, kWegmate + "\\Neu\\*.ovd");
+    Kartex2Files(g.rapi, kWegmate).deleteFiles({rowOf("A.ovd")}, kWegmate + "\\Neu\\*.ovd");
     EXPECT_EQ(QDir(g.neu(QString())).entryList(QDir::Files), QStringList({"B.ovd"}));
 }
 
