@@ -128,7 +128,7 @@ QString writeFailure(platform::Schreibfehler fehler, const QString &path) {
 }
 
 QString incompleteFile(qint64 got, qint64 expected) {
-    return QStringLiteral("Die Datei kam nicht vollständig an (%1 von %2 Bytes).")
+    return QStringLiteral("Die Datei ist %1 statt %2 Bytes lang.")
         .arg(got)
         .arg(expected);
 }

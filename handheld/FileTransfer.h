@@ -60,7 +60,8 @@ void reportFailedFiles(const QList<FailedFile> &files, Run run, const QString &d
 // The reason of a failed write for the user, naming `path`, the file the
 // user knows (the target of a temporary file).
 QString writeFailure(platform::Schreibfehler fehler, const QString &path);
-// The reason for a file that did not arrive whole: `got` of `expected` bytes.
+// The reason for a file that did not arrive whole: `got` instead of
+// `expected` bytes.
 QString incompleteFile(qint64 got, qint64 expected);
 
 // Switches the main window's timer off for its lifetime and on again on

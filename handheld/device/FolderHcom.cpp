@@ -518,7 +518,7 @@ qint32 FolderHcom::transfer(Channel &c, qint32 &progress) {
     if (!readLocal(receive ? p.deviceFile : QFile::encodeName(p.pcPath), &bytes))
         return HCOM_FAILED;
     const QByteArray target = receive ? QFile::encodeName(p.pcPath) : p.deviceFile;
-    if (!receive && (faults.diskFull || bytes.size() > freeBytes(c)))
+    if (!receive && (faults.diskFull || (faults.freeSpace && bytes.size() > *faults.freeSpace)))
         return HCOM_FAILED;
     if (faults.disconnectMidTransfer) {
         platform::Schreibfehler ignored;

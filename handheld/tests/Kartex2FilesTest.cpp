@@ -250,3 +250,35 @@ TEST(Kartex2Files, ALostConnectionIsToldOnceAndEndsTheSend) {
     EXPECT_EQ(g.main.calls.back(), QStringLiteral("setTimerEnabled(1)"));
     EXPECT_TRUE(g.tempFiles().isEmpty());
 }
+
+namespace {
+
+// A device whose reads end early without an error.
+struct ShortReadingCe : FolderCeRemote {
+    using FolderCeRemote::FolderCeRemote;
+    qint64 left = 1000;
+    bool CeReadFile(CeHandle file, char *buffer, qint32 size, qint32 &read) override {
+        const bool ok =
+            FolderCeRemote::CeReadFile(file, buffer, qint32(qMin<qint64>(size, left)), read);
+        left -= read;
+        return ok;
+    }
+};
+
+}  // namespace
+
+TEST(Kartex2Files, AFileThatArrivesShorterThanTheDeviceFileIsNeitherKeptNorImported) {
+    Gen2 g;
+    ShortReadingCe ce(g.f.kartex2(QString()));
+    ModRapi rapi(ce);
+    writeFile(g.neu("NORD.ovd"), QByteArray(5000, 'n'));
+    writeFile(g.f.rcv("NORD.ovd"), "vorher");
+    Kartex2Files(rapi, kWegmate)
+        .receiveFiles({rowOf("NORD.ovd", 5000)}, kWegmate + "\\Neu\\*.ovd", g.f.rcv(QString()));
+    EXPECT_EQ(Gen2::files(g.f.rcv(QString())), QStringList({"NORD.ovd"}));
+    EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), "vorher");
+    EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);
+    ASSERT_EQ(g.ui.messages().size(), 1u);
+    EXPECT_TRUE(g.ui.last().text.endsWith("NORD.ovd: Die Datei ist 1000 statt 5000 Bytes lang."))
+        << g.ui.last().text.toStdString();
+}

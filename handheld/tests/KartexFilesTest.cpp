@@ -333,3 +333,56 @@ TEST(KartexFiles, AFileNameThatIsNoPlainDosNameIsRefused) {
             EXPECT_FALSE(file.endsWith(".BEZ")) << name << file.toStdString();
     }
 }
+
+TEST(KartexFiles, AFileThatDoesNotArriveAsLongAsListedIsNeitherKeptNorImported) {
+    Gen1 g;
+    g.site.object(g.site.area("Nord"), "A", "A");
+    writeFile(g.f.kartex("OVIN/NEU/A.OVD"), "neu", kDeviceTime);
+    writeFile(g.f.rcv("A.OVD"), "alt");
+    const QList<DeviceFileRow> rows = g.listed({"A.OVD"});
+    writeFile(g.f.kartex("OVIN/NEU/A.OVD"), "neu und länger", kDeviceTime);  // changed since
+    KartexFiles(g.link).receiveFiles(rows, g.f.rcv(QString()));
+    EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD"}));
+    EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "alt");
+    EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);
+    ASSERT_EQ(g.ui.messages().size(), 1u);
+    EXPECT_TRUE(g.ui.last().text.endsWith("A.OVD: Die Datei ist 15 statt 3 Bytes lang."))
+        << g.ui.last().text.toStdString();
+}
+
+namespace {
+
+// A device that says a file arrived and keeps only its first 10 bytes.
+struct CuttingHcom : FolderHcom {
+    QString cut;
+    qint32 HCOMGetResult(qint32 ch, qint32 &progress, QByteArray &buffer) override {
+        const qint32 r = FolderHcom::HCOMGetResult(ch, progress, buffer);
+        if (r == HCOM_DONE && !cut.isEmpty() && QFileInfo(cut).size() > 10)
+            QFile::resize(cut, 10);
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(KartexFiles, ASentFileCountsOnlyWhenTheDeviceListsItWhole) {
+    Folders f;
+    Site site;
+    CuttingHcom hcom;
+    KartexLink link(hcom);
+    testsupport::FakeProgress progress;
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakeMainServices main;
+    hcom.setPortFolder(1, f.kartex(QString()));
+    ASSERT_TRUE(link.Connect_Kartex());
+    const qint32 o = site.object(site.area("Nord"), "Objekt", "OBJ1");
+    site.point(o, "1");
+    hcom.cut = f.kartex("OVIN/NEU/OBJ1.BEZ");
+    ui.clear();
+    KartexFiles(link).sendFiles({maskOf(o, "OBJ1")}, SendTab::Masken, 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.last().text.startsWith(
+        "Folgende Dateien konnten nicht zur Kartex übertragen werden:\r\n\r\nOBJ1.BEZ: Auf der "
+        "Kartex: Die Datei ist 10 statt "))
+        << ui.last().text.toStdString();
+}
