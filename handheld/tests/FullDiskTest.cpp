@@ -201,35 +201,24 @@ struct Handhelds {
     }
 };
 
-// The first-generation receive failed: the older file whole, no copy of it
-// made, no mark, nothing imported, one message that names the file.
-void expectFirstReceiveKeptTheOld(Handhelds &h, const QString &because) {
-    EXPECT_EQ(readFile(h.rcv("NORD.OVD")), "vorher 1") << because.toStdString();
+// A receive from the handheld of generation `second` failed: the local
+// files as they were (no copy of the older one made), no mark, nothing
+// imported, one message that names the file.
+void expectReceiveKeptTheOld(Handhelds &h, bool second) {
     EXPECT_EQ(snapshot(h.rcv(QString())),
               Snapshot({{"NORD.OVD", "vorher 1"}, {"NORD.ovd", "vorher 2"}}))
         << show(snapshot(h.rcv(QString())));
-    EXPECT_FALSE(rowOfListing(h.listFirst(), "NORD.OVD")->received) << "no mark";
-    EXPECT_EQ(seriesTitled(h.site, "Empfangen 1"), 0) << "nothing imported";
+    const QString name = second ? QStringLiteral("NORD.ovd") : QStringLiteral("NORD.OVD");
+    const DeviceListing listing = second ? h.listSecond() : h.listFirst();
+    EXPECT_FALSE(rowOfListing(listing, name)->received) << "no mark";
+    EXPECT_EQ(seriesTitled(h.site, second ? "Empfangen 2" : "Empfangen 1"), 0) << "nothing imported";
     EXPECT_EQ(h.ui.count(testsupport::UiCall::InputBox), 0);
     const QStringList texts = h.failures();
     ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts[0].startsWith(
-        "Folgende Dateien konnten nicht von der Kartex empfangen werden:\r\n\r\nNORD.OVD: "));
-    EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(h.rcv(QString())) + "NORD"))
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Folgende Dateien konnten nicht von der %1 "
+                                                   "empfangen werden:\r\n\r\n%2: ")
+                                        .arg(second ? "Kartex2" : "Kartex", name)))
         << texts[0].toStdString();
-}
-
-void expectSecondReceiveKeptTheOld(Handhelds &h) {
-    EXPECT_EQ(snapshot(h.rcv(QString())),
-              Snapshot({{"NORD.OVD", "vorher 1"}, {"NORD.ovd", "vorher 2"}}))
-        << show(snapshot(h.rcv(QString())));
-    EXPECT_FALSE(rowOfListing(h.listSecond(), "NORD.ovd")->received) << "no mark";
-    EXPECT_EQ(seriesTitled(h.site, "Empfangen 2"), 0) << "nothing imported";
-    EXPECT_EQ(h.ui.count(testsupport::UiCall::InputBox), 0);
-    const QStringList texts = h.failures();
-    ASSERT_EQ(texts.size(), 1) << texts.join('|').toStdString();
-    EXPECT_TRUE(texts[0].startsWith(
-        "Folgende Dateien konnten nicht von der Kartex2 empfangen werden:\r\n\r\nNORD.ovd: "));
     EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(h.rcv(QString())) + "NORD"))
         << texts[0].toStdString();
 }
@@ -262,29 +251,23 @@ const Snapshot kSecondBefore = {
 
 }  // namespace
 
-TEST(FullDisk, AFirstGenerationReceiveOntoAFullDiskKeepsTheOldFileAndImportsNothing) {
+TEST(FullDisk, AReceiveOntoAFullDiskKeepsTheOldFileAndImportsNothing) {
     const RamTemp ram;
-    testsupport::KleinesDateisystem fs(64);
-    if (!fs.bereit())
-        GTEST_SKIP() << "no tmpfs can be mounted here; the seam test covers the writer";
-    Handhelds h(Place{fs.pfad(), {}});
-    ASSERT_GT(h.onDevice.size(), 6 * 1024) << "a file larger than the space left";
-    ASSERT_TRUE(fs.fuelle(4096));
-    h.receiveFirst();
-    expectFirstReceiveKeptTheOld(h, QStringLiteral("tmpfs, 4 KiB free"));
-    EXPECT_TRUE(h.ui.messageTexts().last().contains(QStringLiteral("Der Datenträger ist voll")));
-}
-
-TEST(FullDisk, ASecondGenerationReceiveOntoAFullDiskKeepsTheOldFileAndImportsNothing) {
-    const RamTemp ram;
-    testsupport::KleinesDateisystem fs(64);
-    if (!fs.bereit())
-        GTEST_SKIP() << "no tmpfs can be mounted here; the seam test covers the writer";
-    Handhelds h(Place{fs.pfad(), {}});
-    ASSERT_TRUE(fs.fuelle(4096));
-    h.receiveSecond();
-    expectSecondReceiveKeptTheOld(h);
-    EXPECT_TRUE(h.ui.messageTexts().last().contains(QStringLiteral("Der Datenträger ist voll")));
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second generation" : "first generation");
+        testsupport::KleinesDateisystem fs(64);
+        if (!fs.bereit())
+            GTEST_SKIP() << "no tmpfs can be mounted here; the seam test covers the writer";
+        Handhelds h(Place{fs.pfad(), {}});
+        ASSERT_GT(h.onDevice.size(), 6 * 1024) << "a file larger than the space left";
+        ASSERT_TRUE(fs.fuelle(4096));
+        if (second)
+            h.receiveSecond();
+        else
+            h.receiveFirst();
+        expectReceiveKeptTheOld(h, second);
+        EXPECT_TRUE(h.ui.messageTexts().last().contains(QStringLiteral("Der Datenträger ist voll")));
+    }
 }
 
 TEST(FullDisk, ASendToAFullSecondGenerationDeviceKeepsTheOldFileAndTheOldBackup) {
@@ -347,7 +330,7 @@ TEST(FullDisk, EveryWriteOfAHandheldRunMayFail) {
         {"first generation, receive", [](Handhelds &h) { h.receiveFirst(); },
          [](Handhelds &h, bool failed) {
              if (failed) {
-                 expectFirstReceiveKeptTheOld(h, QStringLiteral("seam"));
+                 expectReceiveKeptTheOld(h, false);
                  return;
              }
              EXPECT_EQ(snapshot(h.rcv(QString())),
@@ -361,7 +344,7 @@ TEST(FullDisk, EveryWriteOfAHandheldRunMayFail) {
         {"second generation, receive", [](Handhelds &h) { h.receiveSecond(); },
          [](Handhelds &h, bool failed) {
              if (failed) {
-                 expectSecondReceiveKeptTheOld(h);
+                 expectReceiveKeptTheOld(h, true);
                  return;
              }
              EXPECT_EQ(snapshot(h.rcv(QString())),

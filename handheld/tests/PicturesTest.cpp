@@ -18,10 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <fcntl.h>
-#include <ftw.h>
 #include <memory>
-#include <unistd.h>
 
 #include "handheld/DlgKartexRcv.h"
 #include "handheld/FileTransfer.h"
@@ -29,6 +26,7 @@
 #include "handheld/SendList.h"
 #include "handheld/device/FolderCeRemote.h"
 #include "handheld/device/FolderHcom.h"
+#include "handheld/device/tests/RawNames.h"
 #include "handheld/tests/Devices.h"
 #include "handheld/tests/SendFixture.h"
 #include "platform/ui/QtUi.h"
@@ -44,6 +42,7 @@
 
 using namespace kartex;
 using namespace handheld_test;
+using namespace raw_names;
 
 namespace {
 
@@ -131,27 +130,6 @@ void picture(const testsupport::UiCall &m, QWidget *owner, const QString &name,
     EXPECT_LE(size.width(), kScreen.width()) << name.toStdString();
     if (!mayBreak)
         EXPECT_TRUE(broken.isEmpty()) << name.toStdString() << ": " << broken.toStdString();
-}
-
-void writeRaw(const QString &folder, const QByteArray &name, const QByteArray &bytes,
-              const QDateTime &modified) {
-    QDir().mkpath(folder);
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-    const timespec t[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
-    ::utimensat(AT_FDCWD, path.constData(), t, 0);
-}
-
-void removeTree(const QString &folder) {
-    ::nftw(QFile::encodeName(folder).constData(),
-           [](const char *path, const struct stat *, int, struct FTW *) {
-               ::remove(path);
-               return 0;
-           },
-           16, FTW_DEPTH | FTW_PHYS);
 }
 
 // The receive dialog over a device of either generation; the program folder

@@ -9,14 +9,12 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <ftw.h>
-#include <unistd.h>
 
 #include "handheld/Kartex2Files.h"
 #include "handheld/KartexFiles.h"
 #include "handheld/device/FolderCeRemote.h"
 #include "handheld/device/FolderHcom.h"
+#include "handheld/device/tests/RawNames.h"
 #include "handheld/tests/Devices.h"
 #include "handheld/tests/SendFixture.h"
 #include "sitedb/Meldungen.h"
@@ -27,24 +25,11 @@
 
 using namespace kartex;
 using namespace handheld_test;
+using namespace raw_names;
 
 namespace {
 
 const QDateTime kDeviceTime(QDate(2024, 3, 5), QTime(14, 7, 42));
-
-// A file with `name` as the bytes of its local name.
-void writeRaw(const QString &folder, const QByteArray &name, const QByteArray &bytes) {
-    QDir().mkpath(folder);
-    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << name.constData();
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
-
-QList<QByteArray> localNames(const QString &folder) {
-    return readFolder(QFile::encodeName(folder)).value_or(QList<QByteArray>{"<unreadable>"});
-}
 
 // A device file: its local name, its content, the row that lists it (null:
 // left out, then `why` ends the line that tells it).
@@ -108,12 +93,7 @@ struct Device {
     }
     ~Device() {
         // Names that are no text stay out of QTemporaryDir's reach.
-        ::nftw(QFile::encodeName(f.app.path()).constData(),
-               [](const char *path, const struct stat *, int, struct FTW *) {
-                   ::remove(path);
-                   return 0;
-               },
-               16, FTW_DEPTH | FTW_PHYS);
+        removeTree(f.app.path());
     }
     QString folder() const {
         return second ? f.kartex2(QStringLiteral("Program Files/Wegmate/Neu"))

@@ -5,10 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "handheld/device/FolderCeRemote.h"
+#include "handheld/device/tests/RawNames.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedFolderAccess.h"
 
@@ -214,11 +212,7 @@ TEST(FolderCeRemote, NamesAreFoundByThemselvesFirstAndNamesThatAreNoTextLeftOut)
     const QString neu = QStringLiteral("Program Files\\Wegmate\\Neu\\");
     d.put(QStringLiteral("Program Files/Wegmate/Neu/DUP.ovd"), "gross");
     d.put(QStringLiteral("Program Files/Wegmate/Neu/dup.ovd"), "klein");
-    const QByteArray raw =
-        QFile::encodeName(d.dev(QStringLiteral("Program Files/Wegmate/Neu/"))) + "M\x9aHLE.ovd";
-    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    raw_names::writeRaw(d.dev(QStringLiteral("Program Files/Wegmate/Neu")), "M\x9aHLE.ovd", "");
 
     EXPECT_EQ(d.find(neu + "*.ovd"), QStringList({"DUP.ovd", "dup.ovd"}));
     ASSERT_EQ(d.ce.unlistedFiles().size(), 1);
@@ -239,7 +233,7 @@ TEST(FolderCeRemote, NamesAreFoundByThemselvesFirstAndNamesThatAreNoTextLeftOut)
     EXPECT_EQ(read(QStringLiteral("Dup.ovd")), "<none>") << "neither twin is that name";
     EXPECT_TRUE(d.ce.CeDeleteFile(neu + "dup.ovd"));
     EXPECT_EQ(d.find(neu + "*.ovd"), QStringList({"DUP.ovd"}));
-    ::unlink(raw.constData());
+    raw_names::removeTree(d.dev(QString()));
 }
 
 TEST(FolderCeRemote, AFolderThatCannotBeReadIsNoEmptyFolder) {

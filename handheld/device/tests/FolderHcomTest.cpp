@@ -6,16 +6,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <ftw.h>
 #include <functional>
-#include <unistd.h>
 
 #include "handheld/device/FolderHcom.h"
+#include "handheld/device/tests/RawNames.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedFolderAccess.h"
 
 using namespace kartex;
+using namespace raw_names;
 
 namespace {
 
@@ -36,16 +35,6 @@ QByteArray readFile(const QString &path) {
 
 // A device on COM3 (drive C: in <tmp>/dev), COM1 leading to a folder that
 // does not exist, COM2 and COM4 without a folder; a PC folder <tmp>/pc.
-// Removes everything below `folder`, also files whose names are no text.
-void removeTree(const QString &folder) {
-    ::nftw(QFile::encodeName(folder).constData(),
-           [](const char *path, const struct stat *, int, struct FTW *) {
-               ::remove(path);
-               return 0;
-           },
-           16, FTW_DEPTH | FTW_PHYS);
-}
-
 struct Device {
     QTemporaryDir tmp;
     FolderHcom hcom;
@@ -313,32 +302,6 @@ TEST(FolderHcom, DevicePathsStayOnTheDrive) {
 }
 
 namespace {
-
-// A file whose local name is `name` as bytes (a DOS copy keeps code page 437
-// names, which QFile cannot name).
-void writeRaw(const QString &folder, const QByteArray &name, const QByteArray &bytes) {
-    const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path.constData();
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
-
-QByteArray readRaw(const QString &folder, const QByteArray &name) {
-    QByteArray bytes;
-    const int fd = ::open((QFile::encodeName(folder) + '/' + name).constData(), O_RDONLY);
-    if (fd < 0)
-        return "<missing>";
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-        bytes.append(buf, n);
-    ::close(fd);
-    return bytes;
-}
-
-QList<QByteArray> localNames(const QString &folder) {
-    return readFolder(QFile::encodeName(folder)).value_or(QList<QByteArray>{"<unreadable>"});
-}
 
 QByteArray nameOfLine(const QByteArray &line) {
     QByteArray n = line.left(12);
