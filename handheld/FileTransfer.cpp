@@ -1,6 +1,5 @@
 #include "handheld/FileTransfer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 

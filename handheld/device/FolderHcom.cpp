@@ -302,6 +302,7 @@ qint32 FolderHcom::HCOMCloseChannel(qint32 ch) {
 }
 
 qint32 FolderHcom::start(Channel &c, HcomOp op, Pending p) {
+    m_writeError = {};
     p.op = op;
     p.pollsLeft = faults.pendingPolls;
     p.fails = p.fails || faults.failing.contains(op);

@@ -454,8 +454,9 @@ TEST(DlgKartexRcv, ADeviceFolderThatChangesAfterTheConnectionIsToldNeverShownEmp
             else
                 access = std::make_unique<ScopedFolderAccess>(
                     root, c.change == ReadOnly ? ScopedFolderAccess::ReadOnly : ScopedFolderAccess::None);
-            if (access)
+            if (access) {
                 ASSERT_TRUE(access->wirksam());
+            }
             d.ui.clear();
             d.clickRow(1);
             d.ui.answer(platform::ID_YES);

@@ -128,8 +128,9 @@ void picture(const testsupport::UiCall &m, QWidget *owner, const QString &name,
     platform::QtUi(owner).msgBox(m.text, m.style, m.title);
     EXPECT_FALSE(saved.isEmpty()) << name.toStdString();
     EXPECT_LE(size.width(), kScreen.width()) << name.toStdString();
-    if (!mayBreak)
+    if (!mayBreak) {
         EXPECT_TRUE(broken.isEmpty()) << name.toStdString() << ": " << broken.toStdString();
+    }
 }
 
 // The receive dialog over a device of either generation; the program folder

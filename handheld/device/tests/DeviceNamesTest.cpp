@@ -69,8 +69,9 @@ TEST(DeviceNames, AnEntryIsFoundByItsOwnNameBeforeATwinInAnotherCase) {
     for (const auto &r : rows) {
         const auto found = pickName(r.names, QString::fromLatin1(r.wanted), folded);
         EXPECT_EQ(found.has_value(), r.found != nullptr) << r.wanted;
-        if (found && r.found)
+        if (found && r.found) {
             EXPECT_EQ(*found, QString::fromLatin1(r.found)) << r.wanted;
+        }
     }
     // DOS names: case folded over the code page 437 pairs, trailing dots aside.
     const QList<QByteArray> dos = {"TALVIN", "M\x9aHLE.OVD"};
