@@ -324,3 +324,14 @@ TEST(KartexInstall, TheInstallFolderIsAskedForOnceAndTheStartMessageCanCancel) {
     EXPECT_EQ(ui.count(testsupport::UiCall::BrowseFolder), 0);
     EXPECT_EQ(ui.messageTexts().last(), "Diskette unvollständig!");
 }
+
+TEST(KartexInstall, TheLanguageFileReplacesTheOneOnTheDeviceWhateverItsTrailingDot) {
+    Install in;
+    in.fullSet();
+    in.onDevice(QStringLiteral("TALVIN"), "alte Sprache");
+    in.run();
+    const auto device = Install::snapshot(in.f.kartex(QString()));
+    EXPECT_EQ(device.count(QStringLiteral("TALVIN.")), 0u) << "DOS names it TALVIN";
+    ASSERT_EQ(device.count(QStringLiteral("TALVIN")), 1u);
+    EXPECT_EQ(device.at(QStringLiteral("TALVIN")), "inhalt von TALVIN.");
+}
