@@ -78,7 +78,8 @@ bool onTheScreenOfThePictures() {
     EXPECT_TRUE(child.waitForFinished(240000));
     const QByteArray out = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test") || out.contains("[  SKIPPED ] 1 test"))
+        << out.toStdString();
     return false;
 }
 
@@ -244,24 +245,6 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
         picture(ui.messages()[0], nullptr, QStringLiteral("handheld-name-abgelehnt"));
     }
     {
-        // A receive onto a full disk.
-        testsupport::KleinesDateisystem fs(64);
-        if (!fs.bereit())
-            GTEST_SKIP() << "no tmpfs can be mounted here";
-        Dialog d(false, fs.pfad());
-        writeRaw(d.neu(), "NORD.OVD", QByteArray(7577, 'x'), kDeviceTime);
-        writeFile(d.app->filePath(QStringLiteral("Kartex/NORD.OVD")), "vorher");
-        d.open();
-        ASSERT_TRUE(fs.fuelle(4096));
-        d.clickRow(QStringLiteral("NORD.OVD"));
-        d.ui.clear();
-        QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
-        ASSERT_EQ(d.ui.messages().size(), 1u);
-        EXPECT_TRUE(d.ui.last().text.contains(QStringLiteral("Der Datenträger ist voll")));
-        picture(d.ui.messages()[0], d.dlg, QStringLiteral("handheld-empfang-datentraeger-voll"),
-                true);
-    }
-    {
         // A device made read-only, then unreadable, after the connection.
         Dialog d(false);
         writeRaw(d.neu(), "A.OVD", "a", kDeviceTime);
@@ -296,5 +279,23 @@ TEST(HandheldPictures, TheMessagesOfADeviceThatRefusesOrOfAFullDisk) {
                           Run::Send, QStringLiteral("Kartex2"));
         ASSERT_EQ(ui.messages().size(), 1u);
         picture(ui.messages()[0], nullptr, QStringLiteral("handheld-kartex2-voll"), true);
+    }
+    {
+        // A receive onto a full disk.
+        testsupport::KleinesDateisystem fs(64);
+        if (!fs.bereit())
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        Dialog d(false, fs.pfad());
+        writeRaw(d.neu(), "NORD.OVD", QByteArray(7577, 'x'), kDeviceTime);
+        writeFile(d.app->filePath(QStringLiteral("Kartex/NORD.OVD")), "vorher");
+        d.open();
+        ASSERT_TRUE(fs.fuelle(4096));
+        d.clickRow(QStringLiteral("NORD.OVD"));
+        d.ui.clear();
+        QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
+        ASSERT_EQ(d.ui.messages().size(), 1u);
+        EXPECT_TRUE(d.ui.last().text.contains(QStringLiteral("Der Datenträger ist voll")));
+        picture(d.ui.messages()[0], d.dlg, QStringLiteral("handheld-empfang-datentraeger-voll"),
+                true);
     }
 }
