@@ -91,8 +91,10 @@ void KartexFiles::receiveFiles(const QStringList &names, const QString &rcvFolde
             failed << name;
             continue;
         }
-        if (const qint32 objekt = Get_SchutzobjektVonDatei(name))
-            exchange::Import_Messdatei(rcvFolder + name, objekt);
+        // Marked as received only once its values are in the database.
+        const qint32 objekt = Get_SchutzobjektVonDatei(name);
+        if (objekt == 0 || !exchange::Import_Messdatei(rcvFolder + name, objekt))
+            markNotImported(rcvFolder + name);
     }
     reportFailedFiles(failed, false, QString::fromLatin1(kTitle));
 }

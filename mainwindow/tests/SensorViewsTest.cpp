@@ -277,6 +277,25 @@ TEST(SensorInfo, FieldsOfOrdinaryAndDualixSensors) {
         EXPECT_FALSE(gezeigt(label(i)) || gezeigt(feld(i))) << i;
     EXPECT_FALSE(viewFlags().bGrafikMoeglich) << "no chart of status rows";
 
+    // Long names: each channel's field shows area, object, point and
+    // location whole.
+    auswahl().BereichName = QString::fromUtf8("Fernwärme Hirschtal Süd");
+    auswahl().SObjektName = QString::fromUtf8("Chemiepark Erweiterung Hafenbecken");
+    auswahl().MPNummer = "999001";
+    auswahl().MPOrt = QString::fromUtf8("Schacht an der Straßenbahnwendeschleife");
+    auswahl().BereichName_B = auswahl().BereichName;
+    auswahl().SObjektName_B = "Leitung B";
+    f.zeige(sb().Grid_ShowSensorStatusID(f.ids[150]));
+    QApplication::processEvents();
+    for (int i : {0, 4}) {
+        QLineEdit *e = feld(i);
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text())) << i;
+        EXPECT_TRUE(e->text().endsWith(i == 0 ? QString::fromUtf8("Straßenbahnwendeschleife")
+                                              : QStringLiteral("Schacht")))
+            << e->text().toStdString();
+    }
+    testsupport::saveWidgetPng(&f.w, "sensor-view-dualix-header");
+
     auswahl().leeren();
     auswahl().Serial = 31500;  // beyond the add-on table: an ordinary sensor
     auswahl().BereichName = "Süd";

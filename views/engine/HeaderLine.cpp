@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -77,8 +79,19 @@ void HeaderLine::show(const HeaderDef &h) {
         // A text longer than its field shows from its start.
         fields[i]->setCursorPosition(0);
         fields[i]->setToolTip(s.tooltip);
-        if (s.fieldWidth > 0)
-            fields[i]->setFixedWidth(s.fieldWidth);
+        if (s.fieldWidth > 0) {
+            int breite = s.fieldWidth;
+            if (s.textGanz) {
+                // The text and the room a line edit keeps around it.
+                QStyleOptionFrame o;
+                o.initFrom(fields[i]);
+                const QSize text(fields[i]->fontMetrics().horizontalAdvance(s.text) + 8,
+                                 fields[i]->fontMetrics().height());
+                breite = std::max(breite, fields[i]->style()->sizeFromContents(
+                                              QStyle::CT_LineEdit, &o, text, fields[i]).width());
+            }
+            fields[i]->setFixedWidth(breite);
+        }
         if (h.fieldHeightFactor > 0) {
             const double pt = fields[i]->font().pointSizeF();
             fields[i]->setFixedHeight(qRound((pt > 0 ? pt : 9.0) * h.fieldHeightFactor));

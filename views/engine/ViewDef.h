@@ -193,6 +193,8 @@ struct HeaderSlot {
     QString tooltip;
     int fieldWidth = 0;  // px
     bool fieldShown = false;
+    // The field grows beyond `fieldWidth` to show its whole text.
+    bool textGanz = false;
 
     // Label and field of an info pair; the field's text is its own tooltip.
     void fill(const QString &labelCaption, int labelPx, const QString &fieldText, int fieldPx) {
