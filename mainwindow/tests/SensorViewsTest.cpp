@@ -294,6 +294,11 @@ TEST(SensorInfo, FieldsOfOrdinaryAndDualixSensors) {
                                               : QStringLiteral("Schacht")))
             << e->text().toStdString();
     }
+    // Channel B on its own line under channel A: neither covers the other.
+    EXPECT_GT(feld(4)->y(), feld(0)->geometry().bottom());
+    EXPECT_FALSE(feld(0)->geometry().intersects(feld(4)->geometry()));
+    const QRect tabelle(f.grid()->mapTo(&f.w, QPoint(0, 0)), f.grid()->size());
+    EXPECT_FALSE(tabelle.intersects(QRect(feld(4)->mapTo(&f.w, QPoint(0, 0)), feld(4)->size())));
     testsupport::saveWidgetPng(&f.w, "sensor-view-dualix-header");
 
     auswahl().leeren();

@@ -879,10 +879,14 @@ bool GridModel::sammleZuweisungen(bool neu, std::vector<Zuweisung> *zuweisungen,
     std::sort(felder.begin(), felder.end());
     const std::vector<Herkunft> herkunft = herkunftDerFelder(m_source->database(), m_source->sql());
     const QStringList namen = m_source->fieldNames();
+    if (herkunft.size() != static_cast<size_t>(namen.size())) {
+        fehler->text = QStringLiteral("Die Tabellen der Felder dieser Zeile lassen sich nicht "
+                                      "bestimmen.");
+        return false;
+    }
     for (int f : felder) {
         const QString name = namen.value(f);
-        const Herkunft h = f < static_cast<int>(herkunft.size()) ? herkunft[static_cast<size_t>(f)]
-                                                                 : Herkunft();
+        const Herkunft &h = herkunft[static_cast<size_t>(f)];
         if (h.tabelle.isEmpty()) {
             fehler->text = QStringLiteral("Das Feld '%1' wird von der Ansicht berechnet und kann "
                                           "nicht gespeichert werden.")
@@ -892,9 +896,8 @@ bool GridModel::sammleZuweisungen(bool neu, std::vector<Zuweisung> *zuweisungen,
         std::optional<WriteTarget> ziel;
         for (const ColumnDef &c : m_columns)
             if (!ziel && c.write.isSet() &&
-                c.write.table.compare(h.tabelle, Qt::CaseInsensitive) == 0) {
+                c.write.table.compare(h.tabelle, Qt::CaseInsensitive) == 0)
                 ziel = c.write;
-            }
         if (!ziel && neu && h.tabelle.compare(m_insertTable, Qt::CaseInsensitive) == 0)
             ziel = WriteTarget::to(m_insertTable, h.spalte, QString());
         for (int k = 0; !ziel && k < static_cast<int>(herkunft.size()); ++k) {

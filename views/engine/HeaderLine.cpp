@@ -63,6 +63,18 @@ void HeaderLine::place(HeaderLayout l) {
 void HeaderLine::show(const HeaderDef &h) {
     if (h.layout != m_layout)
         place(h.layout);
+    if (m_layout == HeaderLayout::Object)
+        for (size_t i = 0; i < labels.size(); ++i) {
+            // A pair on a line of its own goes under the first pair.
+            const bool eigen = h.pairs[i].eigeneZeile;
+            const int n = static_cast<int>(i);
+            grid->removeWidget(labels[i]);
+            grid->removeWidget(fields[i]);
+            const int breite = eigen ? static_cast<int>(labels.size()) : 1;
+            const Qt::Alignment links = eigen ? Qt::AlignLeft : Qt::Alignment();
+            grid->addWidget(labels[i], eigen ? 2 : 0, eigen ? 0 : n, 1, breite, links);
+            grid->addWidget(fields[i], eigen ? 3 : 1, eigen ? 0 : n, 1, breite, links);
+        }
     for (size_t i = 0; i < labels.size(); ++i) {
         const HeaderSlot &s = h.pairs[i];
         labels[i]->setText(s.caption);
