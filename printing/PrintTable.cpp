@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-#include "platform/ui/WidgetUtils.h"
 #include "dialogs/Listen.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/Vb.h"
+#include "platform/ui/WidgetUtils.h"
 #include "printing/PreviewWidget.h"
 #include "printing/PrintRender.h"
 #include "sitedb/Kundenprofil.h"
