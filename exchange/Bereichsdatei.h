@@ -53,7 +53,9 @@ enum class Feldform {
     FlagSonstEins,  // "0" when false, "1" otherwise (Null too)
     DatumZeit,      // "dd.MM.yyyy HH:mm:ss"
     Uhrzeit,        // "HH:mm" of a stored time of day
-    DatumAllgemein  // the general date form (Datum_Allgemein)
+    DatumAllgemein  // "dd.MM.yyyy", followed by " HH:mm:ss" when the time is not
+                    // midnight: the general date of a German system, whatever
+                    // the locale the file is written under
 };
 
 // One field of a record: the column it is read from (as the writer's query

@@ -456,12 +456,58 @@ std::vector<Ablauf> ablaeufe() {
          {},
          kZaehlung,
          "1/1/0"},
-        {"limits of another sensor are left out and named",
+        {"limits belong to the point whatever sensor the file names",
          kopf() + l7 + punkt("12") + grenzen("999"),
          {},
-         {0},
+         {},
          "SELECT Kan1E_G FROM MP_GRENZ",
-         "-1.2"},
+         "-0.85"},
+        {"limits of a point whose link could not be made",
+         kopf() + l7 + punkt("13", "1234A") + grenzen("1234", "-0.7"),
+         {ID_YES},
+         {28},
+         "SELECT group_concat(P.Nummer || ':' || G.Kan1E_G, ' ') FROM MP_GRENZ G "
+         "JOIN Messpunkte P ON P.ID = G.MP_ID",
+         "12:-1.2 13:-0.7"},
+        {"channel data of a sensor the point is not linked to are left out and named",
+         kopf() + l7 + punkt("12") +
+             QStringList{"[MPDFU]", "999;Rohr;1.5;0.00;;1.000;0.00;;1.00000;;0"},
+         {},
+         {0},
+         "SELECT ifnull(Kan1T, '-') FROM MP_DFU",
+         "-"},
+        {"a new point written once for each of its sensors gets both, its values once",
+         kopf() + l7 + punkt("13", "1234B") + fernwert() + grenzen("1234") + punkt("13", "4321") +
+             fernwert() + grenzen("1234"),
+         {ID_YES},
+         {28},
+         "SELECT (SELECT group_concat(S.Serial, '/') FROM MP_DFU D JOIN Sensoren S "
+         "ON S.ID = D.VL_ID JOIN Messpunkte P ON P.ID = D.MP_ID WHERE P.Nummer = '13') || ' ' || "
+         "(SELECT count(*) FROM MP_MW) || ' ' || (SELECT count(*) FROM MP_GRENZ)",
+         "1234/4321 1 2"},
+        {"a point that had a sensor gets no second one",
+         kopf() + l7 + punkt("12", "1234") + punkt("12", "4321") + fernwert(),
+         {},
+         {},
+         "SELECT count(*) || ' ' || (SELECT count(*) FROM Sensoren) FROM MP_DFU",
+         "1 1"},
+        {"a field that does not read is left empty and named, the record applies",
+         kopf() + l7 + punkt("12") +
+             QStringList{"[MPPGM]", "1234;05.03.2024 10:15:00;1;1;2;;06:00;18:00;00:00;00:00;1;"
+                                    "12:00;00:00;00:00;00:00;;0;1;;;;;0;;;;0;0;0;0;;;;;"
+                                    "091120:100101;bald;1;0;;1;0"},
+         {},
+         {0},
+         "SELECT S.Software || ' ' || ifnull(S.BattNew, '-') || ' ' || S.DX || ' ' || "
+         "G.PgmDatum FROM Sensoren S JOIN VL_PGM G ON G.VL_ID = S.ID",
+         "091120:100101 - -1 2024-03-05 10:15:00"},
+        {"a value whose date does not read is left out and named",
+         kopf() + l7 + punkt("12") +
+             QStringList{"[Values]", "3/6/2024 6:00:00 AM;-0.9;;;;;;;;;;;;;2;1"} + fernwert(),
+         {},
+         {0},
+         kZaehlung,
+         "1/1/1"},
         {"limits cut short leave the old row",
          kopf() + l7 + punkt("12") + QStringList{"[MPGRENZ]", "1234;-0.85;1"},
          {},
@@ -523,7 +569,10 @@ std::vector<Ablauf> ablaeufe() {
          "count(DISTINCT MessreiheID) || '/' || count(*) FROM MP_MW",
          "1/QM 5/1/2"},
         {"a known series without its QM lines swallows no record",
-         kopf() + l7 + punkt("12") + reihenwert("5") + reihenwert("5", false) + fernwert(),
+         kopf() + l7 + punkt("12") + reihenwert("5") +
+             QStringList{"[ValuesMM]",
+                         "10.03.2024 09:45:00;-1;;;;;;;;;;;;;1;1;5;Herbst;10.03.2024"} +
+             fernwert(),
          {},
          {},
          "SELECT count(*) FROM MP_MW",
