@@ -170,6 +170,19 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
                                          {"Kan1E", -0.853},
                                          {"StromE", 0.0123456}});
     d.messwert(p3, QStringLiteral("2024-03-05 00:00:00"), 0);  // taken over: never exported
+    // Two sensors on one point: the point with its values once, then its
+    // second sensor in a record of its own.
+    const qint32 p5 = punkt("5", 5);
+    const qint32 erster = d.sensorMit(123456, false);
+    d.link(erster, p5, false);
+    d.programm(erster);
+    const qint32 zweiter =
+        d.db.insert(QStringLiteral("Sensoren"), {{"Serial", 654321}, {"DX", 0}, {"VD", -1}});
+    d.link(zweiter, p5, false);
+    QSqlQuery(dbMain()).exec(QStringLiteral("UPDATE MP_DFU SET VD_X = -1 WHERE VL_ID = %1")
+                                 .arg(zweiter));
+    d.grenzen(p5);
+    d.messwert(p5, QStringLiteral("2024-03-11 08:00:00"), 2, -1.1);
 
     const QString grenze = QStringLiteral(";-0.85;1;;;;;;;10;2;;;;;;");
     const QString wert1 = zeile(16, {{1, "10.03.2024 08:00:00"}, {2, "-0.9"}, {15, "1"}});
@@ -194,6 +207,12 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
             "[MP]", "4;P;0;;;;;;4;1;4321B;",
             "[MPDFU]", "4321;;100000.000;0.00;;100000.000;0.00;;100000.00000;;1",
             "[MPPGM]", programmzeile({{1, "4321"}, {5, ""}, {19, "13"}}),
+            "[MP]", "5;P;0;;;;;;5;1;123456;",
+            "[MPDFU]", "123456;;100000.000;0.00;;100000.000;0.00;;100000.00000;;0",
+            "[MPPGM]", programmzeile({{1, "123456"}, {40, "0"}}),
+            "[MPGRENZ]", "123456" + grenze,
+            "[Values]", zeile(16, {{1, "11.03.2024 08:00:00"}, {2, "-1.1"}, {15, "2"}}),
+            "[MP]", "5;P;0;;;;;;5;1;654321X;",  // not programmed: no records under it
             "[Object]", "Zaun;;;;2"};
     EXPECT_EQ(export_(kanten, BereichsexportFixture::maerz(true, true)), erwartet);
 
