@@ -169,6 +169,28 @@ Schritt Finde_oderFrage_Punkt(const QString &nummer, const QString &meter, qint3
     return Frage_Punkt_anlegen(nummer, alleAnlegen, anlegen);
 }
 
+Schritt Dateinummern::gespeichert(const QString &nummer, QString *gesucht, QString *fehler) {
+    const auto getrimmt = [](const QString &n) { return Trim_Links(Trim_Rechts(n)); };
+    if (!m_geladen) {
+        QSqlQuery q(dbMain());
+        q.setForwardOnly(true);
+        if (Sql_Schritt(q, QStringLiteral("SELECT Nummer FROM Messpunkte WHERE SO_ID = ?"),
+                        {m_objekt}, fehler) != Schritt::Weiter)
+            return Schritt::Fehler;
+        while (q.next()) {
+            const QString n = NullToStr(q.value(0)).toString();
+            m_nummern.insert(getrimmt(n));
+            const QString form = getrimmt(m_dateiform(n));
+            if (!m_nachForm.contains(form))
+                m_nachForm.insert(form, n);
+        }
+        m_geladen = true;
+    }
+    const QString n = getrimmt(nummer);
+    *gesucht = m_nummern.contains(n) ? nummer : m_nachForm.value(n, nummer);
+    return Schritt::Weiter;
+}
+
 void Lade_Typenliste_zu(const QString &pfad, qint32 objektId) {
     qint32 bereich = 0;
     QSqlQuery q(dbMain());

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cmath>
+
 #include <optional>
 
 #include "exchange/Codepage.h"
@@ -173,9 +175,14 @@ Schritt Importlauf::punktzeile(const QString &zeile) {
 Schritt Importlauf::findeOderLegeAn(const Messdateipunkt &p, const QString &typ, qint32 *id,
                                     bool *neu) {
     const bool mitMeter = p.nummer.isEmpty() || m_meterCode == 3;
+    // The search holds positions in whole metres: a position with a fraction
+    // would never match its own point.
+    const QString meter = mitMeter && p.meterWert
+                              ? QString::number(std::nearbyint(*p.meterWert), 'f', 0)
+                              : QString();
     bool anlegen = false;
-    const Schritt s = Finde_oderFrage_Punkt(p.nummer, mitMeter ? p.meter : QString(), m_objekt,
-                                            &m_alleAnlegen, id, &anlegen, &m_dbFehler);
+    const Schritt s = Finde_oderFrage_Punkt(p.nummer, meter, m_objekt, &m_alleAnlegen, id,
+                                            &anlegen, &m_dbFehler);
     if (s != Schritt::Weiter || !anlegen)
         return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << typ << p.meterWert << p.dn << p.section
