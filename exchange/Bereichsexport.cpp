@@ -15,6 +15,7 @@
 
 #include "exchange/Bereichsdatei.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/Exportlauf.h"
 #include "exchange/Zeilen.h"
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
@@ -384,6 +385,7 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
         return false;
     }
     qCInfo(lcExchange) << "area file written:" << pfad << lauf.geschrieben().size() << "values";
+    Melde_Zeichenverluste(s.verluste(), pfad, kTitel);
     QString fehler;
     if (DbSpalten.bDBHat_IsExported && !lauf.geschrieben().empty() &&
         !markiere(lauf.geschrieben(), &fehler))

@@ -193,6 +193,7 @@ bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
     if (!s.abschliessen())
         return meldeExport(pfad, s.fehler());
     qCInfo(lcExchange) << "mask written:" << pfad;
+    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Masken-Export"));
     if (!punkte)
         Zeige_Meldung(meldung::KartexPrioritaet, QString());
     return true;

@@ -252,6 +252,7 @@ bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum
     if (!s.abschliessen())
         return melde(s.fehler());
     qCInfo(lcExchange) << "tank file written:" << pfad;
+    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Tankdatei-Export"));
     return true;
 }
 

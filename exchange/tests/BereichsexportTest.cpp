@@ -222,6 +222,24 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
     EXPECT_EQ(fortschritt.shows, 0);
 }
 
+// Texts with characters code page 1252 has not go in as "?" and are named
+// once after the export; everything else is written as always.
+TEST_F(BereichsexportTest, TextsTheFileCannotCarryAreNamedOnce) {
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Messpunkte SET Ort = 'Łódź Ost'")));
+    ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Schutzobjekte SET Kommentar = 'Schnee ☃, Ölhafen'")));
+    f.punktIn(f.objekt, {{"Nummer", "13"}, {"Ort", QString::fromUtf8("Łódź Ost")}});
+    const QStringList z = export_(f.bereich, BereichsexportFixture::maerz());
+    EXPECT_EQ(z[7], QString::fromUtf8("Leitung 7;Schnee ?, Ölhafen;LTG7;850;0"));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages()[0].text;
+    EXPECT_TRUE(text.contains(QString::fromUtf8(
+        "2 Texte enthalten Zeichen, die die Datei nicht darstellen kann: „Schnee ☃, Ölhafen“, "
+        "„Łódź Ost“.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f.pfad())));
+}
+
 TEST_F(BereichsexportTest, DayRangeIncludesBothDaysWholeEitherWayRound) {
     ScopedLocale ch(schweiz());
     QSqlQuery(dbMain()).exec(QStringLiteral("DELETE FROM MP_MW"));

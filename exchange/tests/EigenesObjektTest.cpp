@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
+#include <QVariant>
+
 #include "exchange/Maskenaustausch.h"
 #include "exchange/Messdateiexport.h"
 #include "exchange/Messdateiimport.h"
@@ -194,5 +197,40 @@ TEST_F(EigenesObjektTest, MeasurementFile) {
         EXPECT_TRUE(boxen().isEmpty()) << boxen().join('\n').toStdString();
         EXPECT_EQ(anzahlPunkte(), punkte);
         EXPECT_EQ(neueWerte(), erwartet);
+    }
+}
+
+// Texts with characters the file's code page has not (they go in as "?")
+// are named once after each export; the file is written all the same.
+TEST_F(EigenesObjektTest, TextsTheFileCannotCarryAreNamedOnce) {
+    QSqlQuery q(f.db.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Messpunkte SET Ort = 'Łódź Ost' WHERE SO_ID = %1")
+                           .arg(objekt)));
+    const struct {
+        const char *datei;
+        std::function<bool(const QString &)> export_;
+    } faelle[] = {
+        {"T.SLD",
+         [&](const QString &p) {
+             return Export_Tankdatei(objekt, p, QString(), f.reihe, Messdateiinhalt::Messreihe);
+         }},
+        {"T.BEZ", [&](const QString &p) { return Export_Maske(objekt, p, 0); }},
+        {"T.OVD",
+         [&](const QString &p) {
+             return Export_Messdatei(objekt, p, QString(), QString(), f.reihe, 0,
+                                     Messdateiinhalt::Messreihe);
+         }},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.datei);
+        ui.clear();
+        const QString p = f.pfad(QLatin1String(fall.datei));
+        ASSERT_TRUE(fall.export_(p));
+        ASSERT_EQ(ui.messages().size(), 1u) << boxen().join('\n').toStdString();
+        EXPECT_TRUE(ui.messages()[0].text.contains(
+            QString::fromUtf8("1 Text enthält Zeichen, die die Datei nicht darstellen kann: "
+                              "„Łódź Ost“")))
+            << ui.messages()[0].text.toStdString();
+        EXPECT_TRUE(MessdateiFixture::lies(p).contains("?\xf3" "d? Ost"));
     }
 }
