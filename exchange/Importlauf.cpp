@@ -107,8 +107,12 @@ Schritt Frage_Messreihendatum(qint32 objektId, const QString &zeile, QDateTime *
         if (antwort.isEmpty())
             return Schritt::Abbruch;
         const QDateTime gewaehlt = Lies_Datum(antwort);
-        if (!gewaehlt.isValid())
+        if (!gewaehlt.isValid()) {
+            // Says what it holds and how a date is written, then asks again.
+            QDate unbenutzt;
+            Lies_Datumsfeld(antwort, QStringLiteral("Datum der Messreihe"), &unbenutzt);
             continue;
+        }
         QSqlQuery q(dbMain());
         if (Sql_Schritt(q,
                         QStringLiteral("SELECT 1 FROM Messpunkte "

@@ -58,7 +58,9 @@ Schritt Update_SchutzobjektKopf(qint32 objektId, const QString &pfad, const QStr
 // The date of a new series of object `objektId`: asks with the proposal
 // that the file's date line `zeile` makes (today for an empty line) until
 // the user gives a valid date that no series of the object has (message 14
-// otherwise). Abbruch for an empty answer.
+// otherwise; a text that is no date is named with the form a date takes).
+// A time the local clock skips is taken as typed. Abbruch for an empty
+// answer.
 Schritt Frage_Messreihendatum(qint32 objektId, const QString &zeile, QDateTime *datum,
                               QString *fehler);
 // Asks for the title of the new series (the proposal `vorschlag`, or
