@@ -290,6 +290,18 @@ protected:
         mpSuchCache().leeren();
         Import_Bereichsdatei(bereich, p);
     }
+    // Imports the exported area into the fresh target: both objects are new
+    // (and asked for), and every table arrives as it left.
+    void importiereNeu(const Ausfuhr &a) {
+        ui.clear();
+        importiere(a.datei);
+        EXPECT_EQ(meldungen(ui), (std::vector<int>{27, 27}))
+            << ui.messageTexts().join('\n').toStdString();
+        const QStringList b = inhalt();
+        ASSERT_EQ(b.size(), a.inhalt.size());
+        for (int i = 0; i < b.size(); ++i)
+            EXPECT_EQ(b[i], a.inhalt[i]);
+    }
     int anzahl(const QString &sql) {
         QSqlQuery q(dbMain());
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
@@ -310,14 +322,7 @@ TEST_F(BereichsimportTest, AreaArrivesInAFreshDatabaseRowForRow) {
         const Ausfuhr a = ausfuhrInNeueDatenbank();
         for (const QString &tabelle : a.inhalt)
             ASSERT_FALSE(tabelle.isEmpty());
-        ui.clear();
-        importiere(a.datei);
-        EXPECT_EQ(meldungen(ui), (std::vector<int>{27, 27}))
-            << ui.messageTexts().join('\n').toStdString();
-        const QStringList b = inhalt();
-        ASSERT_EQ(b.size(), a.inhalt.size());
-        for (int i = 0; i < b.size(); ++i)
-            EXPECT_EQ(b[i], a.inhalt[i]);
+        importiereNeu(a);
         EXPECT_TRUE(sensorKanalFlags().bSensorDualix(1234));
         EXPECT_TRUE(sensorKanalFlags().bSensorVD(2000));
     }
@@ -353,14 +358,7 @@ TEST_F(BereichsimportTest, AreaTravelsWholeBetweenLocalesAndTimeZones) {
                     const testsupport::ScopedZeitzone zone(einZone);
                     const testsupport::ScopedGebietsschema ort(einOrt);
                     wieBeimStart();
-                    ui.clear();
-                    importiere(a.datei);
-                    EXPECT_EQ(meldungen(ui), (std::vector<int>{27, 27}))
-                        << ui.messageTexts().join('\n').toStdString();
-                    const QStringList b = inhalt();
-                    ASSERT_EQ(b.size(), a.inhalt.size());
-                    for (int i = 0; i < b.size(); ++i)
-                        EXPECT_EQ(b[i], a.inhalt[i]);
+                    importiereNeu(a);
                     EXPECT_EQ(db->count(QStringLiteral("MP_MW")), 8);
                     EXPECT_EQ(anzahl(QStringLiteral(
                                   "SELECT count(*) FROM MP_DFU D JOIN Messpunkte P ON P.ID = "

@@ -15,6 +15,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedZeitzone.h"
 
 using namespace exchange;
 using testsupport::ScopedLocale;
@@ -172,6 +173,43 @@ TEST(BereichssaetzeTest, FieldTextsThatDoNotReadInTheirForm) {
     };
     for (const auto &f : faelle)
         EXPECT_FALSE(Lies_Feldtext(QString::fromUtf8(f.text), f.form)) << f.text;
+}
+
+// A general date field comes as German installations write it, in the ISO
+// form, or (from an installation that wrote its own locale's form) in the
+// running locale's form; read by its digits, so that a time the clock skips
+// where the file is read comes through.
+TEST(BereichssaetzeTest, GeneralDatesInEveryFormTheyCome) {
+    const testsupport::ScopedZeitzone berlin("Europe/Berlin");
+    const struct {
+        QLocale ort;
+        const char *text;
+        const char *gespeichert;  // nullptr: no date
+    } faelle[] = {
+        {QLocale::c(), "05.03.2024", "2024-03-05 00:00:00"},
+        {QLocale::c(), "05.03.2024 10:15:00", "2024-03-05 10:15:00"},
+        {QLocale::c(), "31.03.2024 02:30:00", "2024-03-31 02:30:00"},
+        {QLocale::c(), "2024-03-05", "2024-03-05 00:00:00"},
+        {QLocale::c(), "2024-03-31 02:30:00", "2024-03-31 02:30:00"},
+        {QLocale::c(), "2024-03-31T02:30:00", "2024-03-31 02:30:00"},
+        {ScopedLocale::englisch(), "3/5/2024", "2024-03-05 00:00:00"},
+        {ScopedLocale::englisch(), "3/31/2024 2:30:00", "2024-03-31 02:30:00"},
+        {ScopedLocale::deutsch(), "5.3.2024 2:30:00", "2024-03-05 02:30:00"},
+        {ScopedLocale::deutsch(), "31.03.24", "2024-03-31 00:00:00"},
+        {QLocale::c(), "3/5/2024", nullptr},
+        {ScopedLocale::deutsch(), "3/5/2024", nullptr},
+        {ScopedLocale::deutsch(), "31.02.2024", nullptr},
+        {ScopedLocale::deutsch(), "05.03.2024 25:00:00", nullptr},
+    };
+    for (const auto &f : faelle) {
+        const ScopedLocale l(f.ort);
+        const std::optional<QString> s = Lies_Allgemeindatum(QLatin1String(f.text));
+        if (f.gespeichert)
+            EXPECT_EQ(s.value_or(QStringLiteral("<none>")), QLatin1String(f.gespeichert))
+                << f.text << " under " << f.ort.name().toStdString();
+        else
+            EXPECT_FALSE(s) << f.text << " under " << f.ort.name().toStdString();
+    }
 }
 
 TEST(BereichssaetzeTest, ObjectRecordRoundTrip) {
@@ -401,6 +439,18 @@ Lesart lies(Art art, const QString &zeile) {
     return {};
 }
 
+// A programming, a limits and a value line as the writer writes them, for
+// the damaged lines made of them below.
+struct Musterzeilen {
+    QString programm = Datenzeile(Programmfelder(), programmwerte().data());
+    QString grenzen = [] {
+        const QVariant g[] = {4321, -0.85, 2, 1.2, 1, 5, 0, kNull, 1, 0.5, kNull,
+                              kNull, kNull, 0.25, 2, 3, 1};
+        return Datenzeile(Grenzfelder(), g);
+    }();
+    QString wert = QStringLiteral("05.03.2009 14:30:00;-0.85;;;;;;;;;;;;;2;0");
+};
+
 QString ersetzt(const QString &z, int feld, const QString &text) {
     QStringList t = z.split(QLatin1Char(';'));
     t[feld - 1] = text;
@@ -414,12 +464,8 @@ QString ersetzt(const QString &z, int feld, const QString &text) {
 // can be stored at.
 TEST(BereichssaetzeTest, CutLinesAndValuesWithoutADateAreRefusedWhole) {
     ScopedLocale ch(schweiz());
-    const std::vector<QVariant> pgm = programmwerte();
-    const QString programm = Datenzeile(Programmfelder(), pgm.data());
-    const QVariant g[] = {4321, -0.85, 2, 1.2, 1, 5, 0, kNull, 1, 0.5, kNull,
-                          kNull, kNull, 0.25, 2, 3, 1};
-    const QString grenzen = Datenzeile(Grenzfelder(), g);
-    const QString wert = QStringLiteral("05.03.2009 14:30:00;-0.85;;;;;;;;;;;;;2;0");
+    const Musterzeilen m;
+    const QString &programm = m.programm, &grenzen = m.grenzen, &wert = m.wert;
     const auto ohneLetztes = [](const QString &z) { return z.left(z.lastIndexOf(QLatin1Char(';'))); };
     const struct {
         Art art;
@@ -456,12 +502,8 @@ TEST(BereichssaetzeTest, CutLinesAndValuesWithoutADateAreRefusedWhole) {
 // named with its number, column and text; the rest of the record stands.
 TEST(BereichssaetzeTest, FieldsThatDoNotReadAreNamedAndTheRecordStands) {
     ScopedLocale ch(schweiz());
-    const std::vector<QVariant> pgm = programmwerte();
-    const QString programm = Datenzeile(Programmfelder(), pgm.data());
-    const QVariant g[] = {4321, -0.85, 2, 1.2, 1, 5, 0, kNull, 1, 0.5, kNull,
-                          kNull, kNull, 0.25, 2, 3, 1};
-    const QString grenzen = Datenzeile(Grenzfelder(), g);
-    const QString wert = QStringLiteral("05.03.2009 14:30:00;-0.85;;;;;;;;;;;;;2;0");
+    const Musterzeilen m;
+    const QString &programm = m.programm, &grenzen = m.grenzen, &wert = m.wert;
     const struct {
         Art art;
         QString zeile;

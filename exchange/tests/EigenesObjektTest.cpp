@@ -116,6 +116,30 @@ protected:
         return out;
     }
 
+    // Writes the file `name` with `aus` and reads it back into the object
+    // with `ein` under the German locale and the C locale, answering the
+    // date and title of the new series; no box may come up and no point be
+    // made. Each time the values of the new series are to be `erwartet`.
+    void rundlauf(const QString &name, const std::function<bool(const QString &)> &aus,
+                  const std::function<void(const QString &)> &ein, const QStringList &erwartet) {
+        for (const QLocale &l : {ScopedLocale::deutsch(), QLocale::c()}) {
+            SCOPED_TRACE(l.name().toStdString());
+            const ScopedLocale ort(l);
+            const QString p = f.pfad(name);
+            ASSERT_TRUE(aus(p));
+            QSqlQuery(f.db.db())
+                .exec(QStringLiteral("DELETE FROM MP_MW WHERE MessreiheID <> %1").arg(f.reihe));
+            mpSuchCache().leeren();
+            ui.clear();
+            ui.setDefaultAnswer(platform::ID_NO);
+            ui.answerText(QStringLiteral("07.03.2024")).answerText(QStringLiteral("Rund"));
+            ein(p);
+            EXPECT_TRUE(boxen().isEmpty()) << boxen().join('\n').toStdString();
+            EXPECT_EQ(anzahlPunkte(), punkte);
+            EXPECT_EQ(neueWerte(), erwartet);
+        }
+    }
+
     MessdateiFixture f;
     testsupport::ScopedFakeUi ui;
     testsupport::FakeProgress fortschritt;
@@ -136,23 +160,13 @@ TEST_F(EigenesObjektTest, TankFile) {
                         .arg(p.kan1E, 0, 'g', 12)
                         .arg(p.kan1A, 0, 'g', 12)
                         .arg((p.stromE * 1000 - p.stromA * 1000) / 1000, 0, 'g', 12);
-    for (const QLocale &l : {ScopedLocale::deutsch(), QLocale::c()}) {
-        SCOPED_TRACE(l.name().toStdString());
-        const ScopedLocale ort(l);
-        const QString p = f.pfad(QStringLiteral("TANK.SLD"));
-        ASSERT_TRUE(Export_Tankdatei(objekt, p, QStringLiteral("05.03.2024"), f.reihe,
-                                     Messdateiinhalt::Messreihe));
-        QSqlQuery(f.db.db()).exec(
-            QStringLiteral("DELETE FROM MP_MW WHERE MessreiheID <> %1").arg(f.reihe));
-        mpSuchCache().leeren();
-        ui.clear();
-        ui.setDefaultAnswer(platform::ID_NO);
-        ui.answerText(QStringLiteral("07.03.2024")).answerText(QStringLiteral("Rund"));
-        Import_Tankdatei(p, objekt);
-        EXPECT_TRUE(boxen().isEmpty()) << boxen().join('\n').toStdString();
-        EXPECT_EQ(anzahlPunkte(), punkte);
-        EXPECT_EQ(neueWerte(), erwartet);
-    }
+    rundlauf(
+        QStringLiteral("TANK.SLD"),
+        [&](const QString &p) {
+            return Export_Tankdatei(objekt, p, QStringLiteral("05.03.2024"), f.reihe,
+                                    Messdateiinhalt::Messreihe);
+        },
+        [&](const QString &p) { Import_Tankdatei(p, objekt); }, erwartet);
 }
 
 TEST_F(EigenesObjektTest, MaskFile) {
@@ -180,24 +194,14 @@ TEST_F(EigenesObjektTest, MeasurementFile) {
                         .arg(p.kan1A, 0, 'g', 12)
                         .arg(p.stromE, 0, 'g', 12)
                         .arg(p.stromA, 0, 'g', 12);
-    for (const QLocale &l : {ScopedLocale::deutsch(), QLocale::c()}) {
-        SCOPED_TRACE(l.name().toStdString());
-        const ScopedLocale ort(l);
-        const QString p = f.pfad(QStringLiteral("TANK.OVD"));
-        ASSERT_TRUE(Export_Messdatei(objekt, p, QStringLiteral("05.03.2024"),
-                                     QStringLiteral("Rund"), f.reihe, 0,
-                                     Messdateiinhalt::Messreihe));
-        QSqlQuery(f.db.db()).exec(
-            QStringLiteral("DELETE FROM MP_MW WHERE MessreiheID <> %1").arg(f.reihe));
-        mpSuchCache().leeren();
-        ui.clear();
-        ui.setDefaultAnswer(platform::ID_NO);
-        ui.answerText(QStringLiteral("07.03.2024")).answerText(QStringLiteral("Rund"));
-        Import_Messdatei(p, objekt);
-        EXPECT_TRUE(boxen().isEmpty()) << boxen().join('\n').toStdString();
-        EXPECT_EQ(anzahlPunkte(), punkte);
-        EXPECT_EQ(neueWerte(), erwartet);
-    }
+    rundlauf(
+        QStringLiteral("TANK.OVD"),
+        [&](const QString &p) {
+            return Export_Messdatei(objekt, p, QStringLiteral("05.03.2024"),
+                                    QStringLiteral("Rund"), f.reihe, 0,
+                                    Messdateiinhalt::Messreihe);
+        },
+        [&](const QString &p) { Import_Messdatei(p, objekt); }, erwartet);
 }
 
 // Texts with characters the file's code page has not (they go in as "?")
