@@ -692,18 +692,27 @@ Schritt Bereichslauf::sql(QSqlQuery &q, const QString &text, const QVariantList 
 // The closing note on what was left out; nothing when nothing was.
 void meldeAuslassungen(const Auslassungen &a, const QString &pfad) {
     QStringList teile;
-    if (a.fremderSensor > 0)
+    if (a.fremderSensor == 1)
+        teile << QStringLiteral("1 Datensatz (Kanaldaten, Programmierung) gehört zu einem Sensor, "
+                                "der nicht mit dem Messpunkt verbunden ist, und wurde nicht "
+                                "übernommen.");
+    else if (a.fremderSensor > 1)
         teile << QStringLiteral("%1 Datensätze (Kanaldaten, Programmierung) gehören zu einem "
                                 "Sensor, der nicht mit dem Messpunkt verbunden ist, und wurden "
                                 "nicht übernommen.")
                      .arg(a.fremderSensor);
-    if (a.unlesbar > 0)
+    if (a.unlesbar == 1)
+        teile << QStringLiteral("1 Datensatz ist nicht lesbar und wurde übersprungen.");
+    else if (a.unlesbar > 1)
         teile << QStringLiteral("%1 Datensätze sind nicht lesbar und wurden übersprungen.")
                      .arg(a.unlesbar);
     if (!a.felder.isEmpty()) {
-        QString t = QStringLiteral("%1 Felder sind nicht lesbar; ihre Werte wurden leer "
-                                   "gelassen oder nicht geändert:\r\n")
-                        .arg(a.felder.size() + a.weitereFelder) +
+        const int n = int(a.felder.size()) + a.weitereFelder;
+        QString t = (n == 1 ? QStringLiteral("1 Feld ist nicht lesbar; sein Wert wurde leer "
+                                             "gelassen oder nicht geändert:\r\n")
+                            : QStringLiteral("%1 Felder sind nicht lesbar; ihre Werte wurden leer "
+                                             "gelassen oder nicht geändert:\r\n")
+                                  .arg(n)) +
                     a.felder.join(QStringLiteral("\r\n"));
         if (a.weitereFelder > 0)
             t += QStringLiteral("\r\n… und %1 weitere").arg(a.weitereFelder);

@@ -4,15 +4,19 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <functional>
 #include <map>
 
 #include "BereichsexportFixture.h"
 #include "sitedb/Datenbank.h"
+#include "platform/ui/QtUi.h"
 #include "sitedb/Utils.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ModalBox.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
@@ -225,6 +229,7 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
 // Texts with characters code page 1252 has not go in as "?" and are named
 // once after the export; everything else is written as always.
 TEST_F(BereichsexportTest, TextsTheFileCannotCarryAreNamedOnce) {
+    const ScopedLocale de(ScopedLocale::deutsch());
     QSqlQuery q(dbMain());
     ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Messpunkte SET Ort = 'Łódź Ost'")));
     ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Schutzobjekte SET Kommentar = 'Schnee ☃, Ölhafen'")));
@@ -238,6 +243,15 @@ TEST_F(BereichsexportTest, TextsTheFileCannotCarryAreNamedOnce) {
         "„Łódź Ost“.")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f.pfad())));
+
+    QString bild;
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        bild = testsupport::saveWidgetPng(box, "area-export-characters-lost");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const auto note = ui.messages()[0];
+    platform::QtUi().msgBox(note.text, note.style, note.title);
+    EXPECT_FALSE(bild.isEmpty());
 }
 
 TEST_F(BereichsexportTest, DayRangeIncludesBothDaysWholeEitherWayRound) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QTest>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -21,8 +22,11 @@
 #include "sitedb/Meldungen.h"
 #include "sitedb/MesspunktSuche.h"
 #include "sitedb/Sensoren.h"
+#include "platform/ui/QtUi.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ModalBox.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedZeitzone.h"
@@ -752,6 +756,52 @@ TEST_F(BereichsimportTest, FileOfTheEarlierFormWithAPointPerSensor) {
                              "2024-03-10 09:30:00|1|1"));
     EXPECT_EQ(db->count(QStringLiteral("Messreihen")), 1);
     EXPECT_EQ(db->count(QStringLiteral("MP_GRENZ")), 1);
+}
+
+// The closing note of a file from an installation that wrote its own
+// locale's dates, as the user sees it: the fields left empty named with
+// their record, the records left out counted.
+TEST_F(BereichsimportTest, ClosingNoteAsTheUserSeesIt) {
+    const ScopedLocale de(ScopedLocale::deutsch());
+    const qint32 l7 = db->insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
+                                                                  {"Name", "Leitung 7"},
+                                                                  {"Kommentar", "Hauptleitung"},
+                                                                  {"KartexFile", "LTG7"},
+                                                                  {"Skrit", 850},
+                                                                  {"SortCrit", 0}});
+    ASSERT_TRUE(db->addZuordnung(db->addSensor(123456),
+                                 db->addMesspunkt(l7, QStringLiteral("12"), QStringLiteral("P"), 100)));
+    importiere(cvd(
+        kopf() + objekt("Leitung 7") + punkt("12") +
+        QStringList{"[MPPGM]", "123456;3/5/2024 10:15:00 AM;1;1;2;;06:00;18:00;00:00;00:00;1;"
+                               "12:00;00:00;00:00;00:00;;0;1;;;;;0;;;;0;0;0;0;;;;;"
+                               "091120:100101;3/5/2024;1;0;;0;0",
+                    "[MPDFU]", "654321;Rohr;1.000;0.00;;1.000;0.00;;1.00000;;0",
+                    "[ValuesMM]", "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1;5;Herbst;3/10/2024",
+                    "[ValuesMMQM]", "QM",
+                    "[Values]", "3/6/2024 6:00:00 AM;-0.9;;;;;;;;;;;;;2;1"}));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const auto note = ui.messages()[0];
+    for (const char *teil :
+         {"1 Datensatz (Kanaldaten, Programmierung) gehört zu einem Sensor",
+          "1 Datensatz ist nicht lesbar", "3 Felder sind nicht lesbar",
+          "[MPPGM] Feld 2 (PgmDatum): „3/5/2024 10:15:00 AM“", "[MPPGM] Feld 36 (BattNew): „3/5/2024“",
+          "[ValuesMM] Feld 19 (Messreihen.Datum): „3/10/2024“"})
+        EXPECT_TRUE(note.text.contains(QString::fromUtf8(teil))) << teil << "\n"
+                                                                 << note.text.toStdString();
+    // The programming was taken with what it holds.
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT count(*) FROM VL_PGM WHERE PgmDatum IS NULL")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT count(*) FROM Sensoren WHERE Software = '091120:100101' "
+                                    "AND BattNew IS NULL")),
+              1);
+
+    QString bild;
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        bild = testsupport::saveWidgetPng(box, "area-import-closing-note");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform::QtUi().msgBox(note.text, note.style, note.title);
+    EXPECT_FALSE(bild.isEmpty());
 }
 
 TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {
