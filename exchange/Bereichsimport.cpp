@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <cmath>
-
 #include "exchange/Bereichsleser.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/Importlauf.h"
@@ -295,6 +293,7 @@ Schritt Bereichslauf::objekt(const std::optional<QString> &zeile) {
     const std::optional<Objektsatz> o = gelesen(&Lies_Objektsatz, *zeile, Satzart::Objekt);
     return o ? findeObjekt(*o) : Schritt::Weiter;
 }
+
 Schritt Bereichslauf::findeObjekt(const Objektsatz &o) {
     QSqlQuery q(dbMain());
     if (sql(q,
@@ -382,14 +381,9 @@ Schritt Bereichslauf::punkt(const std::optional<QString> &zeile) {
     const std::optional<Punktsatz> p = gelesen(&Lies_Punktsatz, *zeile, Satzart::Punkt);
     if (!p)
         return Schritt::Weiter;
-    // The search holds positions in whole metres: a position with a fraction
-    // would never match its own point and ask message 18 at every import.
-    const QVariant &meter = p->werte[2];
     bool ok = true;
-    k.lPunktID = Suche_Messpunkt(
-        p->werte[0].toString(),
-        meter.isNull() ? QString() : QString::number(std::nearbyint(meter.toDouble()), 'f', 0),
-        k.lObjektID, &ok);
+    k.lPunktID = Suche_Messpunkt(p->werte[0].toString(), Suchlage(zahl(p->werte[2])),
+                                 k.lObjektID, &ok);
     if (!ok) {
         m_fehler = QStringLiteral("Die Messpunkte des Schutzobjekts sind nicht lesbar.");
         return Schritt::Fehler;

@@ -14,11 +14,6 @@ namespace exchange {
 
 namespace {
 
-QString gespeichert(const QDate &d, const QTime &t) {
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-                             t.hour(), t.minute(), t.second());
-}
-
 // "dd.MM.yyyy", alone or followed by " HH:mm:ss", read by position, as the
 // writer puts it (a value line each, so by hand). Date and time are read
 // apart: no time zone comes into it, so an hour that a clock change skips
@@ -35,7 +30,7 @@ std::optional<QString> datumZeit(const QString &s, bool ohneZeit) {
               sek = mitZeit ? Ziffernwert(s, 17, 2) : 0;
     if (jahr < 0 || !d.isValid() || !QTime::isValid(h, m, sek))
         return std::nullopt;
-    return gespeichert(d, QTime(h, m, sek));
+    return Zeitstempeltext(d, QTime(h, m, sek));
 }
 
 std::optional<QVariant> uhrzeit(const QString &s) {
@@ -153,11 +148,11 @@ std::optional<QString> Lies_Allgemeindatum(const QString &text) {
     if (iso.size() == 19 && iso.at(10) == u'T')
         iso[10] = u' ';
     if (Lies_Zeitstempel(iso, &d, &t))
-        return gespeichert(d, t);
+        return Zeitstempeltext(d, t);
     const QDateTime lokal = Lies_Datum(s);
     if (!lokal.isValid())
         return std::nullopt;
-    return gespeichert(lokal.date(), lokal.time());
+    return Zeitstempeltext(lokal.date(), lokal.time());
 }
 
 bool Feld_gelesen(const Feldfehlerliste &unlesbar, int feld) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "exchange/ExchangeLog.h"
 #include "exchange/Messdatei.h"
@@ -171,6 +172,10 @@ Schritt Finde_oderFrage_Punkt(const QString &nummer, const QString &meter, qint3
     if (*id != 0)
         return Schritt::Weiter;
     return Frage_Punkt_anlegen(nummer, alleAnlegen, anlegen);
+}
+
+QString Suchlage(const std::optional<double> &meter) {
+    return meter ? QString::number(std::nearbyint(*meter), 'f', 0) : QString();
 }
 
 Schritt Dateinummern::gespeichert(const QString &nummer, QString *gesucht, QString *fehler) {

@@ -79,6 +79,11 @@ Schritt Frage_Punkt_anlegen(const QString &nummer, bool *alleAnlegen, bool *anle
 // cannot be read give Fehler with the reason in `fehler`.
 Schritt Finde_oderFrage_Punkt(const QString &nummer, const QString &meter, qint32 objekt,
                               bool *alleAnlegen, qint32 *id, bool *anlegen, QString *fehler);
+// A point's position as the point search takes it: in whole metres
+// (nearest, halves to even), as the search holds the stored positions; a
+// position with a fraction would never find its own point. Empty for none.
+QString Suchlage(const std::optional<double> &meter);
+
 // The point numbers of an object as a file carries them. A tank file keeps
 // the first fourteen characters with a blank for the fifth, a mask the first
 // fifteen: a number the file could not carry whole comes back changed. The

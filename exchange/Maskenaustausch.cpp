@@ -6,8 +6,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <cmath>
-
 #include "exchange/Codepage.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/Exportlauf.h"
@@ -141,11 +139,7 @@ Schritt Maskenlauf::punktzeile(const QString &zeile, QString *fehler) {
     QString nummer;
     if (m_nummern.gespeichert(p.nummer, &nummer, fehler) != Schritt::Weiter)
         return Schritt::Fehler;
-    // The search holds positions in whole metres: a position with a fraction
-    // would never match its own point.
-    const QString meter = m_meterCode == 3 && p.meterWert
-                              ? QString::number(std::nearbyint(*p.meterWert), 'f', 0)
-                              : QString();
+    const QString meter = m_meterCode == 3 ? Suchlage(p.meterWert) : QString();
     bool ok = true;
     const qint32 id = Suche_Messpunkt(nummer, meter, m_objekt, &ok);
     if (!ok) {

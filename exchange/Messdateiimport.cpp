@@ -7,8 +7,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <cmath>
-
 #include <optional>
 
 #include "exchange/Codepage.h"
@@ -175,11 +173,7 @@ Schritt Importlauf::punktzeile(const QString &zeile) {
 Schritt Importlauf::findeOderLegeAn(const Messdateipunkt &p, const QString &typ, qint32 *id,
                                     bool *neu) {
     const bool mitMeter = p.nummer.isEmpty() || m_meterCode == 3;
-    // The search holds positions in whole metres: a position with a fraction
-    // would never match its own point.
-    const QString meter = mitMeter && p.meterWert
-                              ? QString::number(std::nearbyint(*p.meterWert), 'f', 0)
-                              : QString();
+    const QString meter = mitMeter ? Suchlage(p.meterWert) : QString();
     bool anlegen = false;
     const Schritt s = Finde_oderFrage_Punkt(p.nummer, meter, m_objekt, &m_alleAnlegen, id,
                                             &anlegen, &m_dbFehler);
