@@ -39,7 +39,7 @@ QString Datum_Allgemein(const QDateTime &zeit);
 QDateTime Datum_AusAllgemein(const QString &text);
 
 // A wall-clock time as a QDateTime: local time, but with Qt::UTC as its
-// time spec when the local clock skips it (the hour at the start of daylight
+// Qt::TimeSpec when the local clock skips it (the hour at the start of daylight
 // saving time), so that date() and time() always give what was read.
 // Invalid only when `datum` or `zeit` is.
 QDateTime Wandzeit(const QDate &datum, const QTime &zeit);
