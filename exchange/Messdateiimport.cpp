@@ -173,9 +173,10 @@ Schritt Importlauf::punktzeile(const QString &zeile) {
 Schritt Importlauf::findeOderLegeAn(const Messdateipunkt &p, const QString &typ, qint32 *id,
                                     bool *neu) {
     const bool mitMeter = p.nummer.isEmpty() || m_meterCode == 3;
+    const QString meter = mitMeter ? Suchlage(p.meterWert) : QString();
     bool anlegen = false;
-    const Schritt s = Finde_oderFrage_Punkt(p.nummer, mitMeter ? p.meter : QString(), m_objekt,
-                                            &m_alleAnlegen, id, &anlegen, &m_dbFehler);
+    const Schritt s = Finde_oderFrage_Punkt(p.nummer, meter, m_objekt, &m_alleAnlegen, id,
+                                            &anlegen, &m_dbFehler);
     if (s != Schritt::Weiter || !anlegen)
         return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << typ << p.meterWert << p.dn << p.section
