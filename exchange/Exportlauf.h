@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "exchange/Messdateiexport.h"
+#include "platform/Dateischreiber.h"
 
 namespace exchange {
 
@@ -40,5 +41,8 @@ QString Exportquelle(Messdateiinhalt inhalt, qint32 objektId, qint32 messreiheId
 // Tells the user that `pfad` cannot be written and why, in a box titled
 // `titel`; false.
 bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QString &titel);
+// The same for a failure of the writer: its message (the file and the
+// reason).
+bool Melde_Schreibfehler(const platform::Schreibfehler &fehler, const QString &titel);
 
 }  // namespace exchange

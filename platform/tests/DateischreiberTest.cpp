@@ -205,4 +205,69 @@ TEST(Dateischreiber, AMissingFolderIsNamedInTheMessage) {
     EXPECT_EQ(f.fehlernummer, ENOENT);
     EXPECT_TRUE(f.meldung().startsWith("Die Datei \"" + ziel + "\" konnte nicht geschrieben werden ("))
         << f.meldung().toStdString();
+    // No file stood there: none is said to be unchanged.
+    EXPECT_FALSE(f.meldung().contains("bisherige")) << f.meldung().toStdString();
+}
+
+// A copy can take the source's permission bits (the updater's programs stay
+// executable), a written file fixed ones (the private settings store).
+TEST(Dateischreiber, ACopyOrAFileTakesTheModeItIsGiven) {
+    QTemporaryDir dir;
+    const QString quelle = dir.filePath("corvane");
+    const QString ziel = dir.filePath("ziel");
+    lege(quelle, "programm");
+    ::chmod(QFile::encodeName(quelle).constData(), 0755);
+    lege(ziel, "alt");
+    ::chmod(QFile::encodeName(ziel).constData(), 0444);
+    const auto modus = [](const QString &p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_mode & 0777;
+    };
+
+    ASSERT_TRUE(platform::kopiereDatei(quelle, ziel, nullptr, platform::KopieRechte::WieQuelle));
+    EXPECT_EQ(modus(ziel), 0755u);
+    ASSERT_TRUE(platform::kopiereDatei(quelle, dir.filePath("neu"), nullptr,
+                                       platform::KopieRechte::WieQuelle));
+    EXPECT_EQ(modus(dir.filePath("neu")), 0755u);
+
+    platform::Dateischreiber d(ziel);
+    d.setzeModus(0600);
+    ASSERT_TRUE(d.oeffnen());
+    d.write("geheim");
+    ASSERT_TRUE(d.abschliessen());
+    EXPECT_EQ(modus(ziel), 0600u);
+    EXPECT_EQ(lies(ziel), "geheim");
+}
+
+// A file another writer made whole (SQLite's compacted copy) takes the
+// place of the target only when it is synced and renamed; a failure at any
+// of those calls leaves the target and the finished file as they were.
+TEST(Dateischreiber, AFinishedFileTakesThePlaceOfTheTargetOrNothingChanges) {
+    PruefungAus aus;
+    QTemporaryDir dir;
+    const QString ziel = dir.filePath("corvane.mdb");
+    const QString fertig = dir.filePath("corvane.BAK");
+    lege(ziel, "alt");
+    lege(fertig, "kompakt");
+    pruefung::stoere(0, 0);
+    ASSERT_TRUE(platform::setzeAnStelle(fertig, ziel));
+    const int aufrufe = pruefung::aufrufe();
+    ASSERT_GE(aufrufe, 3);
+    EXPECT_EQ(lies(ziel), "kompakt");
+    EXPECT_EQ(eintraege(dir.path()), QStringList{"corvane.mdb"});
+
+    for (int k = 1; k <= aufrufe; ++k) {
+        SCOPED_TRACE(testing::Message() << "call " << k << " of " << aufrufe);
+        lege(ziel, "alt");
+        lege(fertig, "kompakt");
+        pruefung::stoere(k, EIO);
+        Schreibfehler f;
+        EXPECT_FALSE(platform::setzeAnStelle(fertig, ziel, &f));
+        pruefung::stoere(0, 0);
+        EXPECT_EQ(lies(ziel), "alt");
+        EXPECT_EQ(lies(fertig), "kompakt");
+        EXPECT_EQ(f.pfad, ziel);
+        EXPECT_EQ(f.fehlernummer, EIO);
+    }
 }
