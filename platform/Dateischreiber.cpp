@@ -155,7 +155,9 @@ bool Dateischreiber::open(OpenMode mode) {
         m_temp = ordner + QLatin1Char('/') + info.fileName() + QLatin1Char('.') +
                  QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF, 16)
                      .rightJustified(6, QLatin1Char('0'));
-        m_fd = sysOpen(m_temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        // A file given a mode is never open to more, not even while empty.
+        m_fd = sysOpen(m_temp, O_WRONLY | O_CREAT | O_EXCL,
+                       m_modus >= 0 ? mode_t(m_modus) & 0777 : 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
