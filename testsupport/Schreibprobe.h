@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -57,6 +58,19 @@ inline int jedenAufrufStoeren(const Schreibprobe &p) {
         }
     }
     return aufrufe;
+}
+
+// The bytes of the file at `pfad`; "<fehlt>" when it cannot be read.
+inline QByteArray dateiInhalt(const QString &pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
+
+// Puts `inhalt` as the file at `pfad` (the state before a write).
+inline void legeDatei(const QString &pfad, const QByteArray &inhalt) {
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << pfad.toStdString();
+    ASSERT_EQ(f.write(inhalt), inhalt.size());
 }
 
 // The files in `ordner` (hidden ones too), sorted: a temporary file left

@@ -59,18 +59,6 @@ class ExportSchreibfehler : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(DBAdd_IsExported()); }
 
-    int markiert() {
-        QSqlQuery q(dbMain());
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM MP_MW WHERE IsExported <> 0")) &&
-                       q.next()
-                   ? q.value(0).toInt()
-                   : -1;
-    }
-    void lege(const QString &pfad, const QByteArray &bytes) {
-        QFile d(pfad);
-        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
-        ASSERT_EQ(d.write(bytes), bytes.size());
-    }
     // What a failed export must leave: the old file alone in its folder, one
     // message naming it, nothing marked.
     void pruefeUnveraendert(const Export &e, const QString &pfad, const QByteArray &alt,
@@ -81,7 +69,7 @@ protected:
         EXPECT_EQ(ui.messages()[0].title, QString::fromUtf8(e.titel));
         EXPECT_TRUE(ui.messages()[0].text.contains(QDir::toNativeSeparators(pfad)))
             << ui.messages()[0].text.toStdString();
-        EXPECT_EQ(markiert(), 0);
+        EXPECT_EQ(BereichsexportFixture::markiert(), 0);
     }
 
     BereichsexportFixture f;
@@ -100,7 +88,7 @@ TEST_F(ExportSchreibfehler, AFailureAtAnyCallLeavesTheFileBefore) {
         const QString pfad = ziel.filePath(QString::fromLatin1(e.name));
         testsupport::jedenAufrufStoeren({
             [&] {
-                lege(pfad, alt);
+                testsupport::legeDatei(pfad, alt);
                 QSqlQuery(dbMain()).exec(QStringLiteral("UPDATE MP_MW SET IsExported = 0"));
                 ui.clear();
             },
@@ -130,7 +118,7 @@ TEST_F(ExportSchreibfehler, OnAFullFileSystemTheFileBeforeStaysAndTheUserIsTold)
             SCOPED_TRACE(testing::Message() << e.titel << " on " << fs.art() << ", " << freiKiB
                                             << " KiB free");
             const QString pfad = fs.pfad() + QLatin1Char('/') + QString::fromLatin1(e.name);
-            lege(pfad, alt);
+            testsupport::legeDatei(pfad, alt);
             // The mask and the tank file of one point fit into a page: only
             // a disk without one refuses them.
             const bool klein = QByteArray(e.name).endsWith(".MSK") ||

@@ -21,11 +21,6 @@ using testsupport::UiCall;
 
 namespace {
 
-QByteArray lies(const QString &pfad) {
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
 // The notices that name `pfad`, and all of them.
 int hinweiseAuf(const testsupport::FakeUi &ui, const QString &pfad) {
     int n = 0;
@@ -62,7 +57,7 @@ TEST(ModemFiles, AMessageLeavesTheSimOnlyOnceItsRecordIsOnTheDisk) {
                 // Appending needs a mirror this run has written.
                 if (anhaengen)
                     ASSERT_TRUE(GSM_PutRcvQueue(kNeu));
-                alt = lies(mirror);
+                alt = testsupport::dateiInhalt(mirror);
                 vorherAnzahl = GSM_RcvQueueCount();
                 platform::vergissGemeldete();
                 ui.clear();
@@ -83,7 +78,7 @@ TEST(ModemFiles, AMessageLeavesTheSimOnlyOnceItsRecordIsOnTheDisk) {
                     EXPECT_EQ(hinweiseAuf(ui, mirror), 0);
                     return;
                 }
-                EXPECT_EQ(lies(mirror), alt);
+                EXPECT_EQ(testsupport::dateiInhalt(mirror), alt);
                 EXPECT_EQ(GSM_RcvQueueCount(), vorherAnzahl);
                 EXPECT_FALSE(gsm::driver().Queues.bSimDelete[3]) << "the SIM keeps the message";
                 EXPECT_EQ(hinweiseAuf(ui, mirror), 1);
@@ -119,7 +114,7 @@ TEST(ModemFiles, OnAFullDiskMessagesStayOnTheSimAndTheUserIsToldOnce) {
                   PduDecodeResult::NotQueued);
         EXPECT_FALSE(gsm::driver().Queues.bSimDelete[slot]);
     }
-    EXPECT_EQ(lies(mirror), alt);
+    EXPECT_EQ(testsupport::dateiInhalt(mirror), alt);
     EXPECT_EQ(GSM_RcvQueueCount(), 1);
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(hinweiseAuf(ui, mirror), 1);
@@ -133,9 +128,9 @@ TEST(ModemFiles, OnAFullDiskMessagesStayOnTheSimAndTheUserIsToldOnce) {
     EXPECT_EQ(GSM_RcvQueueCount(), 2);
     // Full again, for a record longer than what is left of the last page.
     ASSERT_TRUE(fs.fuelle(0));
-    const QByteArray vorher = lies(mirror);
+    const QByteArray vorher = testsupport::dateiInhalt(mirror);
     EXPECT_FALSE(GSM_PutRcvQueue(kNeu + QString(5000, QLatin1Char('B'))));
-    EXPECT_EQ(lies(mirror), vorher);
+    EXPECT_EQ(testsupport::dateiInhalt(mirror), vorher);
     EXPECT_EQ(hinweiseAuf(ui, mirror), 2);
 }
 
@@ -165,7 +160,7 @@ TEST_F(DriverFake, TheListOfTakenSlotsStaysWholeWhenItCannotBeRewritten) {
             ASSERT_TRUE(GSM_OpenModem());
             nimm(3, testsupport::SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2)));
             nimm(4, testsupport::SimModem::deliverPdu("491702222222", QByteArray("\x02\x02", 2)));
-            alt = lies(liste);
+            alt = testsupport::dateiInhalt(liste);
             ASSERT_EQ(alt.count("\r\n"), 2);
             platform::vergissGemeldete();
             ui.clear();
@@ -174,11 +169,11 @@ TEST_F(DriverFake, TheListOfTakenSlotsStaysWholeWhenItCannotBeRewritten) {
             GSM_CmdCMGD(3);
             gsm::driver().Gsm.sRxText = QStringLiteral("\r\nOK\r\n");
             GSM_OnCMGD();
-            return lies(liste) != alt;
+            return testsupport::dateiInhalt(liste) != alt;
         },
         [&](bool ok, int, int) {
             EXPECT_FALSE(ok);
-            EXPECT_EQ(lies(liste), alt);
+            EXPECT_EQ(testsupport::dateiInhalt(liste), alt);
             EXPECT_FALSE(testsupport::dateienIn(dir.path()).join(' ').contains(
                 QFileInfo(liste).fileName() + QLatin1Char('.')));
             EXPECT_EQ(hinweiseAuf(ui, liste), 1);

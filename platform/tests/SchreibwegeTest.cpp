@@ -22,19 +22,10 @@
 #include "testsupport/ScopedUserSettings.h"
 
 using platform::Schreibfehler;
+using testsupport::dateiInhalt;
+using testsupport::legeDatei;
 
 namespace {
-
-QByteArray lies(const QString &pfad) {
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
-void lege(const QString &pfad, const QByteArray &inhalt) {
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(inhalt), inhalt.size());
-}
 
 // One writer: where its file lies in the folder `ordner`, what the file held
 // before, the write, and the failure it reports (for the text log: the
@@ -102,7 +93,7 @@ TEST(Schreibwege, AFailureAtAnyCallLeavesTheFileAndNamesIt) {
         Schreibfehler gemeldet;
         testsupport::jedenAufrufStoeren({
             [&] {
-                lege(ziel, w.alt);
+                legeDatei(ziel, w.alt);
                 gemeldet = {};
                 // Re-armed: each failed run is told once.
                 platform::setLogFailureHandler(
@@ -111,7 +102,7 @@ TEST(Schreibwege, AFailureAtAnyCallLeavesTheFileAndNamesIt) {
             [&] { return w.schreibe(dir.path(), &gemeldet); },
             [&](bool ok, int, int) {
                 EXPECT_FALSE(ok);
-                EXPECT_EQ(lies(ziel), w.alt);
+                EXPECT_EQ(dateiInhalt(ziel), w.alt);
                 EXPECT_EQ(testsupport::dateienIn(ordner), QStringList{QFileInfo(ziel).fileName()});
                 EXPECT_EQ(gemeldet.pfad, ziel);
             },
@@ -135,19 +126,19 @@ TEST(Schreibwege, OnAFullFileSystemTheFileStaysUntilThereIsRoomAgain) {
         QByteArray alt = w.alt;
         if (alt.endsWith("\r\n"))
             alt = alt.leftJustified(4094, 'x') + "\r\n";
-        lege(ziel, alt);
+        legeDatei(ziel, alt);
         ASSERT_TRUE(fs.fuelle(0));
         platform::setLogFailureHandler(
             [&log](const QString &pfad, const QString &) { log.pfade << pfad; });
         Schreibfehler f;
         EXPECT_FALSE(w.schreibe(fs.pfad(), &f));
         EXPECT_EQ(f.pfad, ziel);
-        EXPECT_EQ(lies(ziel), alt);
+        EXPECT_EQ(dateiInhalt(ziel), alt);
         EXPECT_EQ(testsupport::dateienIn(QFileInfo(ziel).absolutePath()).size(),
                   w.datei.contains(QLatin1Char('/')) ? 1 : 2);  // with the filler
         fs.leere();
         EXPECT_TRUE(w.schreibe(fs.pfad(), &f));
-        EXPECT_NE(lies(ziel), alt);
+        EXPECT_NE(dateiInhalt(ziel), alt);
     }
 }
 
@@ -193,7 +184,7 @@ TEST(UserSettings, TheStoreReadsAndWritesTheFormQtsSettingsUse) {
     EXPECT_EQ(qt.allKeys().size(), qsizetype(werte.size()));
 
     // A list a user typed by hand reads as its items joined by commas.
-    lege(datei, "[Ports]\nCom=1, 2 ,3\n");
+    legeDatei(datei, "[Ports]\nCom=1, 2 ,3\n");
     EXPECT_EQ(platform::GetSetting(app, QStringLiteral("Ports"), QStringLiteral("Com")),
               QStringLiteral("1,2,3"));
 }

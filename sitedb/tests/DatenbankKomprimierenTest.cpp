@@ -169,12 +169,6 @@ QByteArray aufgeblaeht() {
     return bytes(db.path());
 }
 
-void lege(const QString &pfad, const QByteArray &inhalt) {
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(inhalt), inhalt.size());
-}
-
 }  // namespace
 
 // Fault: the one writer's seam, at every system call that puts the compacted
@@ -187,7 +181,7 @@ TEST(DB_Komprimieren, EineKopieDieNichtAnDieStelleKommtLaesstDasOriginal) {
     testsupport::ScopedFakeUi ui;
     testsupport::jedenAufrufStoeren({
         [&] {
-            lege(pfad, original);
+            testsupport::legeDatei(pfad, original);
             ui.clear();
         },
         [&] {
@@ -215,7 +209,7 @@ TEST(DB_Komprimieren, AufEinemVollenDatentraegerBleibtDasOriginal) {
     SCOPED_TRACE(testsupport::KleinesDateisystem::art());
     testsupport::ScopedFakeUi ui;
     const QString pfad = fs.pfad() + QStringLiteral("/corvane.mdb");
-    lege(pfad, original);
+    testsupport::legeDatei(pfad, original);
     ASSERT_TRUE(fs.fuelle(64 * 1024));
 
     DB_Komprimieren(pfad);
