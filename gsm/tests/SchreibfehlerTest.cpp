@@ -12,6 +12,8 @@
 #include "GsmTestSupport.h"
 #include "gsm/DriverInternal.h"
 #include "platform/Schreibmeldung.h"
+#include "platform/TextLog.h"
+#include "platform/ui/LogFailureMessage.h"
 #include "platform/ui/ProgramLook.h"
 #include "platform/ui/QtUi.h"
 #include "testsupport/Artifacts.h"
@@ -39,6 +41,18 @@ const QString kNeu = QStringLiteral("4931,42,240315143006,B");
 
 QString pduNeu() {
     return dataPdu(QStringLiteral("4932"), QStringLiteral("0C"));
+}
+
+// The modem lists `pdu` in `slot`; the driver takes what it will.
+void nimm(int slot, const QString &pdu) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+    Gsm.sRxText = QStringLiteral("\r\n+CMGL: %1,0,,%2\r\n%3\r\n\r\nOK\r\n")
+                      .arg(slot)
+                      .arg(testsupport::SimModem::tpduLength(pdu))
+                      .arg(pdu);
+    for (int i = 0; i < 3 && Gsm.iPendingCmd != 0; ++i)
+        GSM_OnCMGL();
 }
 
 }  // namespace
@@ -187,16 +201,6 @@ namespace drivertest {
 TEST_F(DriverFake, TheListOfTakenSlotsStaysWholeWhenItCannotBeRewritten) {
     testsupport::ScopedFakeUi ui;
     const QString liste = GSM_SimDeleteFile();
-    const auto nimm = [](int slot, const QString &pdu) {
-        GsmDriverState &Gsm = gsm::driver().Gsm;
-        Gsm.iPendingCmd = GSM_PENDING_CMGL0;
-        Gsm.sRxText = QStringLiteral("\r\n+CMGL: %1,0,,%2\r\n%3\r\n\r\nOK\r\n")
-                          .arg(slot)
-                          .arg(testsupport::SimModem::tpduLength(pdu))
-                          .arg(pdu);
-        for (int i = 0; i < 3 && Gsm.iPendingCmd != 0; ++i)
-            GSM_OnCMGL();
-    };
     QByteArray alt;
     testsupport::jedenAufrufStoeren({
         [&] {
@@ -226,6 +230,23 @@ TEST_F(DriverFake, TheListOfTakenSlotsStaysWholeWhenItCannotBeRewritten) {
             EXPECT_EQ(GSM_RcvQueueCount(), 2) << "both records stay queued";
         },
     });
+}
+
+// Fault: the system refuses the receive log (a folder stands in its
+// place). A log that cannot be written stops nothing: the messages are taken
+// all the same, and the user is told once.
+TEST_F(DriverFake, AReceiveLogThatCannotBeWrittenStopsNothing) {
+    testsupport::ScopedFakeUi ui;
+    platform::installLogFailureMessages();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("SMS Receive.txt")));
+    nimm(3, testsupport::SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2)));
+    nimm(4, testsupport::SimModem::deliverPdu("491702222222", QByteArray("\x02\x02", 2)));
+    platform::setLogFailureHandler({});
+    EXPECT_EQ(GSM_RcvQueueCount(), 2);
+    EXPECT_TRUE(gsm::driver().Queues.bSimDelete[3]);
+    EXPECT_TRUE(gsm::driver().Queues.bSimDelete[4]);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.messages()[0].text.contains(dir.filePath(QStringLiteral("SMS Receive.txt"))));
 }
 
 }  // namespace drivertest
