@@ -116,8 +116,8 @@ bool Zeilenschreiber::oeffnen() {
     return m_datei.oeffnen();
 }
 
-// A failed write is kept by the writer, which then refuses the rest and
-// abschliessen().
+// The writer keeps the first failure; later writes and abschliessen() fail
+// with it.
 void Zeilenschreiber::zeile(const QString &text) {
     m_puffer.append(toCp1252(text));
     m_puffer.append("\r\n", 2);
