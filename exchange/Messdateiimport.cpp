@@ -282,17 +282,17 @@ namespace exchange {
 
 namespace {
 
-void importiere(const QString &pfad, qint32 objektId) {
+bool importiere(const QString &pfad, qint32 objektId) {
     const int meterCode = Pruefe_Messdatei(pfad);
     if (meterCode == 0)
-        return;
+        return false;
     QFile datei(pfad);
     if (!oeffne(datei))
-        return;
+        return false;
     Fortschritt fortschritt(datei.size(), kFortschritt);
     Lade_Typenliste_zu(pfad, objektId);
     mpSuchCache().leeren();
-    Importiere_in_Transaktion(pfad, kArt, [&](QString *fehler) {
+    return Importiere_in_Transaktion(pfad, kArt, [&](QString *fehler) {
         Importlauf lauf(pfad, objektId, meterCode);
         Zeilenleser leser(&datei);
         const Schritt s = lauf.lesen(leser, fortschritt);
@@ -303,9 +303,9 @@ void importiere(const QString &pfad, qint32 objektId) {
 
 }  // namespace
 
-void Import_Messdatei(const QString &pfad, qint32 objektId) {
+bool Import_Messdatei(const QString &pfad, qint32 objektId) {
     const Importrahmen rahmen;
-    importiere(pfad, objektId);
+    return importiere(pfad, objektId);
 }
 
 }  // namespace exchange

@@ -198,6 +198,26 @@ TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB) {
     EXPECT_EQ(sel.MPNummer_B, QStringLiteral("NB"));
 }
 
+// An add-on sensor of any serial, its flags loaded as the opening of the
+// database loads them: the LKS supervision and the tree find its channel-B
+// point.
+TEST_F(LookupsTest, KanalBJederSerial) {
+    const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L"));
+    for (qint32 serial : {1, 30999, 31000, 99999, 100000, 123456, 999999}) {
+        SCOPED_TRACE(serial);
+        const qint32 id = db.insert(QStringLiteral("Sensoren"),
+                                    {{QStringLiteral("Serial"), serial}, {QStringLiteral("DX"), -1}});
+        const qint32 a = punkt(so, QStringLiteral("A%1").arg(serial));
+        const qint32 b = punkt(so, QStringLiteral("B%1").arg(serial));
+        zuordnung(id, a);
+        zuordnung(id, b, true);
+        Lade_SensorKanalFlags();
+        const SensorKanaele k = Get_MPVonSensor(id, serial);
+        EXPECT_EQ(k.a.mpId, a);
+        EXPECT_EQ(k.b.mpId, b);
+    }
+}
+
 TEST_F(LookupsTest, Messpunkt) {
     DeutschesGebietsschema de;
     const qint32 so =
