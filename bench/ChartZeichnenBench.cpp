@@ -15,7 +15,7 @@
 #include "bench/Stoppuhr.h"
 #include "chart/ChartCanvas.h"
 #include "chart/ChartDaten.h"
-#include "chart/ChartServices.h"
+#include "chart/ChartState.h"
 #include "chart/ChartZeichnen.h"
 #include "testsupport/ScopedSelection.h"
 

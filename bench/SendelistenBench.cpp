@@ -14,7 +14,7 @@
 #include "bench/BenchMain.h"
 #include "bench/Stoppuhr.h"
 #include "handheld/DlgKartexRcv.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "handheld/SendList.h"
 #include "handheld/device/FolderCeRemote.h"
 #include "handheld/device/FolderHcom.h"

@@ -73,13 +73,14 @@ qint64 zeilen() {
 // the program has it after its start.
 struct Fenster {
     testsupport::ScopedFakeUi ui;
-    testsupport::ScopedFakeChart chart;
+    testsupport::FakeChart chart;
     views::AreaBuilders area;
     views::SensorBuilders sensor;
     views::InstalledBuilders installed{&area, &sensor};
     mainwindow::MainWindow w;
 
     Fenster() {
+        w.setChart(&chart);
         w.setScreenInfo({QSize(1024, 768), 24});
         w.resize(1024, 768);
         w.show();

@@ -7,9 +7,10 @@
 #include "chart/ChartAnsicht.h"
 #include "chart/ChartDaten.h"
 #include "chart/ChartHost.h"
-#include "chart/ChartServices.h"
+#include "chart/ChartCommands.h"
+#include "chart/ChartState.h"
 
-class Chart : public ChartServices {
+class Chart : public ChartCommands {
 public:
     // `host` is copied; its widgets must outlive the chart. The store and the
     // view state are the program-wide ones.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartState.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartState.h"
 #include "chart/Log.h"
 #include "platform/Vb.h"
 #include "sitedb/Datenbank.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartState.h"
 #include "platform/Vb.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"

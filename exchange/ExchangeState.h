@@ -1,12 +1,13 @@
 #pragma once
 // The settings of the area export and the start of the import dialogs,
-// kept for the run of the program. Apart from ExchangeServices.h so that the
-// code of namespace exchange can read them.
+// kept for the run of the program.
 #include <QDate>
 #include <QString>
 
 #include <array>
 #include <cstddef>
+
+#include "exchange/Bereichsexport.h"
 
 // The kinds of exchange file whose dialogs each start from their own last
 // file: a handheld measurement, mask or tank file, an area file.
@@ -21,11 +22,10 @@ enum class Austauschdatei {
 struct ExchangeState {
     QString sExportPath;
     QString sImportPath;
-    QDate dExportStart;  // first day of the current month
-    QDate dExportEnd;    // today
-    bool bExportOnlyNewValues = false;
-    bool bExportMeasurements = false;
-    bool bExportVLValues = true;
+    // The options the area export proposes: those of the last area export
+    // in this run; at first from the first day of the current month to
+    // today, the remote values only.
+    exchange::Bereichsexportoptionen bereichsexport;
     // The last file of each kind imported and exported in this run (full
     // paths; empty before the first).
     std::array<QString, 4> letzterImport;

@@ -1,5 +1,4 @@
 #include "exchange/Fremdimport.h"
-#include "exchange/Fremdimportbefehl.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -293,7 +292,3 @@ void Import_FremdDatenbank(const QString &importPfad) {
 }
 
 }  // namespace exchange
-
-void Fremddatenbank_Importieren(const QString &importPfad) {
-    exchange::Import_FremdDatenbank(importPfad);
-}

@@ -3,8 +3,6 @@
 // protected object: a handheld file chosen in the file dialog goes to the
 // reader of its kind; the export writes a measurement file, or a tank file
 // for a tank installation.
-// They stand outside namespace exchange, so the main window's stand-ins can
-// call them beside the program-wide exchange() (ExchangeServices.h).
 
 // Asks for a handheld file (starting in the folder of the last import),
 // imports it into the selected object, refreshes the object's points in the

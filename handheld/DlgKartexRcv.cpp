@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "handheld/Kartex2Files.h"
 #include "handheld/KartexFiles.h"
 #include "platform/Progress.h"

@@ -13,7 +13,8 @@
 
 #include <memory>
 
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
+#include "handheld/HandheldWindow.h"
 
 namespace kartex {
 
@@ -28,7 +29,7 @@ struct KartexSettings {
     static KartexSettings read();
 };
 
-class KartexTransfer : public HandheldServices {
+class KartexTransfer : public HandheldWindow {
 public:
     KartexTransfer();
     ~KartexTransfer() override;

@@ -6,7 +6,8 @@
 #include <QCheckBox>
 #include <QScrollBar>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartCommands.h"
+#include "chart/ChartState.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ViewFlags.h"
 #include "views/engine/GridView.h"
@@ -16,28 +17,28 @@ namespace mainwindow {
 void MainWindow::connectChartControls() {
     const ChartHost &h = m_chartHost;
     const auto shown = [this] { return m_picGraphic && !m_picGraphic->isHidden(); };
-    const auto zoom = [this, shown](QAbstractButton *b, void (ChartServices::*op)()) {
-        connect(b, &QAbstractButton::clicked, this, [shown, op] {
-            if (shown())
-                (chart().*op)();
+    const auto zoom = [this, shown](QAbstractButton *b, void (ChartCommands::*op)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, shown, op] {
+            if (shown() && m_chart)
+                (m_chart->*op)();
         });
     };
-    zoom(h.btnZoomXPlus, &ChartServices::Graphic_ZoomXIn);
-    zoom(h.btnZoomXMinus, &ChartServices::Graphic_ZoomXOut);
-    zoom(h.btnZoomYPlus, &ChartServices::Graphic_ZoomYIn);
-    zoom(h.btnZoomYMinus, &ChartServices::Graphic_ZoomYOut);
+    zoom(h.btnZoomXPlus, &ChartCommands::Graphic_ZoomXIn);
+    zoom(h.btnZoomXMinus, &ChartCommands::Graphic_ZoomXOut);
+    zoom(h.btnZoomYPlus, &ChartCommands::Graphic_ZoomYIn);
+    zoom(h.btnZoomYMinus, &ChartCommands::Graphic_ZoomYOut);
 
     // One call per step: the thumb's drag moves the value while tracking.
-    const auto scroll = [this, shown](QScrollBar *bar, void (ChartServices::*op)()) {
-        connect(bar, &QScrollBar::valueChanged, this, [shown, op] {
+    const auto scroll = [this, shown](QScrollBar *bar, void (ChartCommands::*op)()) {
+        connect(bar, &QScrollBar::valueChanged, this, [this, shown, op] {
             if (chartState().bScrollSperre)
                 return;
-            if (shown())
-                (chart().*op)();
+            if (shown() && m_chart)
+                (m_chart->*op)();
         });
     };
-    scroll(h.HScroll1, &ChartServices::Graphic_HScroll);
-    scroll(h.VScroll1, &ChartServices::Graphic_VScroll);
+    scroll(h.HScroll1, &ChartCommands::Graphic_HScroll);
+    scroll(h.VScroll1, &ChartCommands::Graphic_VScroll);
 
     // The user's clicks only: the chart ticks the boxes itself when it starts.
     for (QCheckBox *box : h.chkChart) {
@@ -45,7 +46,8 @@ void MainWindow::connectChartControls() {
             if (!shown())
                 return;
             m_picGraphic->setFocus();
-            chart().Graphic_Draw();
+            if (m_chart)
+                m_chart->Graphic_Draw();
         });
     }
 }

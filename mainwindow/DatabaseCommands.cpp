@@ -8,7 +8,8 @@
 #include "dialogs/DlgLKS.h"
 #include "dialogs/Loeschen.h"
 #include "dialogs/LogDatei.h"
-#include "exchange/ExchangeServices.h"
+#include "exchange/ExchangeState.h"
+#include "exchange/Fremdimport.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
@@ -18,7 +19,8 @@
 #include "platform/Waiter.h"
 #include "platform/ui/SettingsMessage.h"
 #include "platform/ui/Ui.h"
-#include "printing/PrintServices.h"
+#include "printing/PrintPreview.h"
+#include "printing/PrintState.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
@@ -88,8 +90,8 @@ void ToolDispatcher::compactDatabase(const QString &) {
         // Oeffne_Datenbank has said why; the program cannot go on without
         // its database.
         qCWarning(lcMainWindow) << "database could not be opened again after compaction";
-        if (printWindow().isPreviewVisible())
-            printWindow().closePreview();
+        if (PrintPreview *p = w.printPreview(); p && p->isPreviewVisible())
+            p->closePreview();
         w.close();
         return;
     }
@@ -130,7 +132,7 @@ void ToolDispatcher::decodeRecording(const QString &) {
 }
 
 void ToolDispatcher::importCustomerDatabase(const QString &) {
-    exchange().Import_FremdDatenbank();
+    exchange::Import_FremdDatenbank(exchangeState().sImportPath);
 }
 
 // --- edit -------------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 
 #include <QResizeEvent>
 
-#include "chart/ChartServices.h"
-#include "handheld/HandheldServices.h"
+#include "chart/ChartCommands.h"
+#include "chart/ChartState.h"
+#include "handheld/HandheldState.h"
+#include "handheld/HandheldWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Splitter.h"
 #include "platform/ScreenMetrics.h"
-#include "printing/PrintServices.h"
+#include "printing/PrintPreview.h"
+#include "printing/PrintState.h"
 #include "views/engine/GridView.h"
 #include "views/engine/ViewTabs.h"
 
@@ -43,7 +46,8 @@ void MainWindow::Form_Resize() {
     if (!isMinimized())
         SizeControls(m_lSplitterPos);
     if (iExplorerViewType == 1) {
-        chart().Graphic_SizeControls();
+        if (m_chart)
+            m_chart->Graphic_SizeControls();
         m_grid->hide();
     } else {
         if (m_picGraphic)
@@ -51,8 +55,8 @@ void MainWindow::Form_Resize() {
         TabStrip1_Resize();
     }
     followPreview();
-    if (handheldState().bIsKartexDlg)
-        handheld().setDialogVisible(true);
+    if (handheldState().bIsKartexDlg && m_handheld)
+        m_handheld->setDialogVisible(true);
 }
 
 void MainWindow::SizeControls(qint32 &pos) {
@@ -81,8 +85,8 @@ QRect MainWindow::previewTwips() const {
 }
 
 void MainWindow::followPreview() {
-    if (printWindow().isPreviewVisible())
-        printWindow().placePreview(previewTwips());
+    if (m_preview && m_preview->isPreviewVisible())
+        m_preview->placePreview(previewTwips());
 }
 
 void MainWindow::splitterReleased(int px) {

@@ -14,7 +14,8 @@
 #include "gsm/RS232.h"
 #include "gsm/SerialLink.h"
 #include "gsm/SmsQueue.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
+#include "handheld/HandheldWindow.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Settings.h"
@@ -59,8 +60,8 @@ void MainWindow::Timer1_Timer() {
         // the progress window comes to the front instead.
         if (platform::progress().isVisible())
             platform::progress().raise();
-    } else if (handheldState().bIsKartexDlg) {
-        handheld().setDialogVisible(false);
+    } else if (handheldState().bIsKartexDlg && m_handheld) {
+        m_handheld->setDialogVisible(false);
     }
 
     if (MainFlags.bFirstTick) {

@@ -22,15 +22,17 @@
 
 #include <algorithm>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartCommands.h"
+#include "chart/ChartState.h"
 #include "chart/ChartWidget.h"
 #include "decoding/MainLoop.h"
 #include "dialogs/Loeschen.h"
-#include "exchange/ExchangeServices.h"
+#include "exchange/ExchangeState.h"
 #include "dialogs/DlgMsgGSM.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
+#include "handheld/HandheldWindow.h"
 #include "mainwindow/Layout.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MenuRefresh.h"
@@ -49,8 +51,9 @@
 #include "platform/Waiter.h"
 #include "platform/ui/SettingsMessage.h"
 #include "platform/ui/Ui.h"
-#include "printing/PrintServices.h"
-#include "programming/ProgrammingServices.h"
+#include "printing/PrintPreview.h"
+#include "printing/PrintState.h"
+#include "programming/Dlg_Pgmieren.h"
 #include "sitedb/Datenbank.h"
 #include "dialogs/Datumsfeld.h"
 #include "sitedb/Globals.h"
@@ -386,8 +389,8 @@ void MainWindow::Form_Unload() {
 }
 
 void MainWindow::closeEvent(QCloseEvent *e) {
-    if (printWindow().isPreviewVisible()) {
-        printWindow().closePreview();
+    if (m_preview && m_preview->isPreviewVisible()) {
+        m_preview->closePreview();
         e->ignore();
         raise();
         activateWindow();
@@ -422,12 +425,9 @@ void MainWindow::Menu_Refresh() {
 }
 
 void MainWindow::Sensor_programmieren() {
-    QDialog *dlg = programming().Dlg_Pgmieren(this);
-    if (!dlg)
-        return;
-    dlg->hide();
-    Util_PlatziereDialog(dlg, this, DialogLage::Mitte);
-    dlg->exec();
+    ::Dlg_Pgmieren dlg(this, this);
+    Util_PlatziereDialog(&dlg, this, DialogLage::Mitte);
+    dlg.exec();
 }
 
 // --- MainServices --------------------------------------------------------------
@@ -649,17 +649,20 @@ void MainWindow::ViewGraphic() {
     iExplorerViewType = 1;
     m_tabs->hide();
     chartState().bGrafikInit = false;
+    if (!m_chart)
+        return;
     if (m_engine->state().GridTyp == 8)
-        chart().Graphic_LoadMP_MW();
+        m_chart->Graphic_LoadMP_MW();
     else
-        chart().Graphic_LoadSensorMW();
-    chart().Graphic_Init();
+        m_chart->Graphic_LoadSensorMW();
+    m_chart->Graphic_Init();
 }
 
 void MainWindow::ViewTable() {
     m_grid->show();
     iExplorerViewType = 2;
-    chart().Chart_Hide();
+    if (m_chart)
+        m_chart->Chart_Hide();
     chartState().bGrafikInit = false;
     hideChartArea();
     TreeView1_NodeClick(m_tree->currentItem());

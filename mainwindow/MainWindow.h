@@ -34,7 +34,10 @@ class QLabel;
 class QLineEdit;
 class QSplitter;
 class QTreeWidgetItem;
+class ChartCommands;
+class HandheldWindow;
 class MainLoop;
+class PrintPreview;
 class QSerialPortLink;
 
 namespace views {
@@ -158,6 +161,15 @@ public:
     QWidget *picGraphic() const { return m_picGraphic; }
     // The controls the chart uses, for the program's chart.
     const ChartHost &chartHost() const { return m_chartHost; }
+    // The chart on chartHost(), the report preview and the handheld transfer
+    // the window drives (not owned; main() hands over the program's, a test
+    // a recording one). Without one, the window's commands leave it out.
+    void setChart(ChartCommands *chart) { m_chart = chart; }
+    void setPrintPreview(PrintPreview *preview) { m_preview = preview; }
+    void setHandheld(HandheldWindow *handheld) { m_handheld = handheld; }
+    ChartCommands *chart() const { return m_chart; }
+    PrintPreview *printPreview() const { return m_preview; }
+    HandheldWindow *handheld() const { return m_handheld; }
     // The chart and table tools (tlViewGraphic / tlViewTable and their menu
     // entries): the chart of the point or sensor shown, or back to the table
     // of the selected node.
@@ -328,6 +340,9 @@ private:
     std::map<views::GridControl, QWidget *> m_controls;
     QWidget *m_picGraphic = nullptr;
     ChartHost m_chartHost;
+    ChartCommands *m_chart = nullptr;
+    PrintPreview *m_preview = nullptr;
+    HandheldWindow *m_handheld = nullptr;
     QBoxLayout *m_controlRow = nullptr;
     // Filter boxes taken out of the row for the chart, with their places.
     std::vector<std::pair<int, QCheckBox *>> m_filterPlatz;

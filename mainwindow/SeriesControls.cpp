@@ -12,7 +12,8 @@
 
 #include <algorithm>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartCommands.h"
+#include "chart/ChartState.h"
 #include "dialogs/DlgLKS.h"
 #include "dialogs/Kombinieren.h"
 #include "dialogs/Listen.h"
@@ -395,8 +396,10 @@ void MainWindow::chkGrid2_Click() {
         // the box filters change.
         if (!chartState().bGrafikSensor) {
             viewFlags().bNurFernwerte = box->isChecked();
-            chart().Graphic_LoadMP_MW();
-            chart().Graphic_Init();
+            if (m_chart) {
+                m_chart->Graphic_LoadMP_MW();
+                m_chart->Graphic_Init();
+            }
         }
         return;
     }
@@ -520,11 +523,13 @@ void MainWindow::chkGrid_Click() {
 }
 
 void MainWindow::chkGrid3_Click() {
+    if (!m_chart)
+        return;
     if (chartState().bGrafikSensor)
-        chart().Graphic_LoadSensorMW();
+        m_chart->Graphic_LoadSensorMW();
     else
-        chart().Graphic_LoadMP_MW();
-    chart().Graphic_Draw();
+        m_chart->Graphic_LoadMP_MW();
+    m_chart->Graphic_Draw();
 }
 
 void MainWindow::btnLKS_Click() {

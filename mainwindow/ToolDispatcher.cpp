@@ -6,14 +6,17 @@
 
 #include <map>
 
-#include "exchange/ExchangeServices.h"
+#include "exchange/Kartexbefehle.h"
+#include "exchange/ui/BereichsexportDialog.h"
+#include "exchange/ui/Bereichsimportbefehl.h"
 #include "dialogs/DlgComPort.h"
 #include "dialogs/DlgMsgGSM.h"
 #include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
 #include "dialogs/Watch.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
+#include "handheld/HandheldWindow.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
@@ -22,7 +25,8 @@
 #include "mainwindow/ViewFlags.h"
 #include "platform/IniFile.h"
 #include "platform/ui/SettingsMessage.h"
-#include "printing/PrintServices.h"
+#include "printing/PrintPreview.h"
+#include "printing/PrintState.h"
 #include "printing/PrintTable.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
@@ -172,11 +176,13 @@ void ToolDispatcher::printGraphic(const QString &) {
 }
 
 void ToolDispatcher::openPrintWindow() {
-    PrintServices &p = printWindow();
-    p.showPreview(&w, w.previewTwips());
+    PrintPreview *p = w.printPreview();
+    if (!p)
+        return;
+    p->showPreview(&w, w.previewTwips());
     w.activateWindow();
-    p.Init();
-    p.btnPrint_Click(0);
+    p->Init();
+    p->btnPrint_Click(0);
 }
 
 void ToolDispatcher::printerSetup(const QString &) {
@@ -200,16 +206,16 @@ void ToolDispatcher::printerSetup(const QString &) {
 
 void ToolDispatcher::importSelection(const QString &) {
     if (viewFlags().bObjektGewaehlt)
-        exchange().Import_KartexDatei();
+        ::Import_KartexDatei();
     if (viewFlags().bBereichGewaehlt)
-        exchange().Import_Bereich();
+        exchangeui::Import_Bereich();
 }
 
 void ToolDispatcher::exportSelection(const QString &) {
     if (viewFlags().bObjektGewaehlt)
-        exchange().Export_KartexDatei();
+        ::Export_KartexDatei();
     if (viewFlags().bBereichGewaehlt)
-        exchange().Export_Bereich();
+        exchangeui::Export_Bereich(&w, w.sel.BereichID, w.sel.BereichName);
 }
 
 void ToolDispatcher::kartexTransfer(const QString &key) {
@@ -219,7 +225,8 @@ void ToolDispatcher::kartexTransfer(const QString &key) {
     // Set before the dialog loads: a dialog that finds no handheld and
     // closes at once clears it again.
     handheldState().bIsKartexDlg = true;
-    handheld().showTransferDialog(receive);
+    if (HandheldWindow *h = w.handheld())
+        h->showTransferDialog(receive);
     w.Menu_Refresh();
 }
 
@@ -227,11 +234,13 @@ void ToolDispatcher::kartexSend(const QString &) {
     viewFlags().bKartexEmpfang = false;
     w.Menu_Refresh();
     handheldState().bIsKartexDlg = true;
-    handheld().showTransferDialog(false);
+    if (HandheldWindow *h = w.handheld())
+        h->showTransferDialog(false);
 }
 
 void ToolDispatcher::kartexInstall(const QString &) {
-    handheld().Kartex_DiskInstall();
+    if (HandheldWindow *h = w.handheld())
+        h->Kartex_DiskInstall();
 }
 
 void ToolDispatcher::forwardingTable(const QString &) {

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartCommands.h"
+#include "chart/ChartState.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
@@ -151,8 +152,10 @@ void Klick::punkt() {
             build(area.Grid_ShowMPHistorie(sel.MPID));
     } else {
         f.bGrafikMoeglich = true;
-        chart().Graphic_LoadMP_MW();
-        chart().Graphic_Init();
+        if (ChartCommands *chart = form.chart()) {
+            chart->Graphic_LoadMP_MW();
+            chart->Graphic_Init();
+        }
     }
     f.bSensorPgmErlaubt = f.bModemAktiv && NavTree::imageKey(node).contains(QLatin1Char('_'));
     form.Menu_Refresh();
@@ -233,8 +236,10 @@ void Klick::einSensor() {
             build(sensor.Grid_ShowSensorStatusID(sel.SensorID));
     } else {
         f.bGrafikMoeglich = true;
-        chart().Graphic_LoadSensorMW();
-        chart().Graphic_Init();
+        if (ChartCommands *chart = form.chart()) {
+            chart->Graphic_LoadSensorMW();
+            chart->Graphic_Init();
+        }
     }
     f.bSensorPgmErlaubt = true;
     form.Menu_Refresh();
@@ -295,7 +300,8 @@ void TreeView1_ShowNode(QTreeWidgetItem *node, MainWindow &form) {
 
     if (!f.bGrafikMoeglich) {
         form.iExplorerViewType = 2;
-        chart().Chart_Hide();
+        if (ChartCommands *chart = form.chart())
+            chart->Chart_Hide();
         form.hideChartArea();
         chartState().bGrafikInit = false;
         form.Menu_Refresh();

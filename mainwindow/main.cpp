@@ -8,14 +8,15 @@
 
 #include "chart/Chart.h"
 #include "dialogs/DlgWait.h"
+#include "handheld/KartexTransfer.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramSetup.h"
-#include "mainwindow/StandIns.h"
 #include "platform/ProgramLock.h"
 #include "platform/ui/LogFailureMessage.h"
 #include "platform/ui/ProgramLook.h"
 #include "platform/ui/QtScreenMetrics.h"
 #include "platform/ui/QtUi.h"
+#include "printing/PrintTable.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/sensors/SensorBuilders.h"
 
@@ -34,7 +35,6 @@ int main(int argc, char **argv) {
     installDlgWaitProgress();
     platform::installLogFailureMessages();
     mainwindow::installCalibrationErrorBox();
-    mainwindow::StandIns standIns;
     views::AreaBuilders areaViews;
     views::SensorBuilders sensorViews;
     const views::InstalledBuilders viewBuilders(&areaViews, &sensorViews);
@@ -45,11 +45,16 @@ int main(int argc, char **argv) {
     if (!running.tryLock())
         qWarning() << "program lock not taken:" << running.fileName() << running.error();
 
+    printing::PrintWindowService druckvorschau;
+    kartex::KartexTransfer kartex;
     mainwindow::MainWindow w;
     qtUi.setOwner(&w);
     Chart messgrafik(w.chartHost());
-    setChart(&messgrafik);
-    const auto chartEnde = qScopeGuard([] { setChart(nullptr); });
+    w.setChart(&messgrafik);
+    // The chart goes before the window.
+    const auto chartEnde = qScopeGuard([&w] { w.setChart(nullptr); });
+    w.setPrintPreview(&druckvorschau);
+    w.setHandheld(&kartex);
     mainwindow::StartOptions options;
     options.arguments = app.arguments().mid(1);
     options.unsauberBeendet = running.leftBehind();

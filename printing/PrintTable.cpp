@@ -14,8 +14,10 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/Vb.h"
 #include "platform/ui/WidgetUtils.h"
+#include "printing/PlotReport.h"
 #include "printing/PreviewWidget.h"
 #include "printing/PrintRender.h"
+#include "printing/TableReport.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
@@ -26,8 +28,6 @@ namespace printing {
 
 namespace {
 
-ReportBuilder *g_table = nullptr;
-ReportBuilder *g_plot = nullptr;
 std::function<bool(QPrintDialog &)> g_dialogRunner;
 QPrinter *g_printer = nullptr;
 
@@ -91,11 +91,6 @@ int rightEdge(const QWidget *w) {
 
 }  // namespace
 
-void setReportBuilders(ReportBuilder *table, ReportBuilder *plot) {
-    g_table = table;
-    g_plot = plot;
-}
-
 QPrinter &appPrinter() {
     // Made on first use and ended with the application object.
     if (!g_printer) {
@@ -112,7 +107,8 @@ void setPrintDialogRunner(std::function<bool(QPrintDialog &)> runner) {
     g_dialogRunner = std::move(runner);
 }
 
-PrintTable::PrintTable(QWidget *mainWindow) : QWidget(mainWindow), m_main(mainWindow) {
+PrintTable::PrintTable(QWidget *mainWindow, ReportBuilder *table, ReportBuilder *plot)
+    : QWidget(mainWindow), m_main(mainWindow), m_table(table), m_plot(plot) {
     setObjectName(QStringLiteral("PrintTable"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
@@ -401,7 +397,7 @@ void PrintTable::render() {
     sPrintFont = QStringLiteral("Arial");
     MainServices *main = mainServices();
     m_rows = main ? Lies_ReportRows(main->shownQuery()) : ReportRows();
-    ReportBuilder *builder = on(printState().bPrintTable) ? g_table : g_plot;
+    ReportBuilder *builder = on(printState().bPrintTable) ? m_table : m_plot;
     if (builder) {
         builder->build(*this);
     } else {
@@ -491,6 +487,10 @@ void PrintTable::closeEvent(QCloseEvent *e) {
     }
 }
 
+PrintWindowService::PrintWindowService()
+    : m_tableReport(std::make_unique<TableReportBuilder>()),
+      m_plotReport(std::make_unique<PlotReportBuilder>()) {}
+
 PrintWindowService::~PrintWindowService() {
     delete m_window.data();
 }
@@ -522,7 +522,7 @@ QRect previewRect(QWidget *owner, const QRect &twips) {
 void PrintWindowService::showPreview(QWidget *owner, const QRect &twips) {
     if (m_window && !m_window->close())
         return;
-    m_window = new PrintTable(owner);
+    m_window = new PrintTable(owner, m_tableReport.get(), m_plotReport.get());
     m_window->setGeometry(previewRect(owner, twips));
     m_window->show();
     m_window->raise();

@@ -4,15 +4,17 @@
 // the option controls of the chosen report sit on top, the preview of the
 // document below. The report kind comes from bPrintTable (-1 the table
 // report, 0 the plot report); the options the user picks go to the
-// program-wide print options of PrintServices.h.
+// program-wide print options of PrintState.h.
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "printing/PrintDoc.h"
-#include "printing/PrintServices.h"
+#include "printing/PrintPreview.h"
+#include "printing/PrintState.h"
 #include "printing/ReportRows.h"
 
 class QCheckBox;
@@ -36,10 +38,6 @@ public:
     virtual void build(PrintTable &w) = 0;
 };
 
-// The builders of the table and the plot report (not owned; null builds an
-// empty page).
-void setReportBuilders(ReportBuilder *table, ReportBuilder *plot);
-
 // The program's printer, shared by every print and the printer set-up.
 QPrinter &appPrinter();
 // Runs the print dialog; true when the user chose to print. Tests replace it.
@@ -48,7 +46,9 @@ void setPrintDialogRunner(std::function<bool(QPrintDialog &)> runner);
 class PrintTable : public QWidget {
     Q_OBJECT
 public:
-    explicit PrintTable(QWidget *mainWindow);
+    // `table` and `plot` build the table and the plot report (not owned;
+    // null builds an empty page).
+    PrintTable(QWidget *mainWindow, ReportBuilder *table, ReportBuilder *plot);
     ~PrintTable() override;
 
     // Closes the open document; false while a print job of it runs.
@@ -104,16 +104,25 @@ private:
     void onColumn(int index);
 
     QPointer<QWidget> m_main;
+    ReportBuilder *m_table;
+    ReportBuilder *m_plot;
     PrintDoc m_doc;
     ReportRows m_rows;
     PreviewWidget *m_preview = nullptr;
 };
 
+class PlotReportBuilder;
+class TableReportBuilder;
+
 // The report window as the main window reaches it: makes a new PrintTable
-// on every opening (so each starts from its design state).
-class PrintWindowService : public PrintServices {
+// with the program's report builders on every opening (so each starts from
+// its design state).
+class PrintWindowService : public PrintPreview {
 public:
+    PrintWindowService();
     ~PrintWindowService() override;
+    PrintWindowService(const PrintWindowService &) = delete;
+    PrintWindowService &operator=(const PrintWindowService &) = delete;
     bool isPreviewVisible() const override;
     void closePreview() override;
     void showPreview(QWidget *owner, const QRect &twips) override;
@@ -124,6 +133,8 @@ public:
     PrintTable *window() const { return m_window; }
 
 private:
+    std::unique_ptr<TableReportBuilder> m_tableReport;
+    std::unique_ptr<PlotReportBuilder> m_plotReport;
     QPointer<PrintTable> m_window;
 };
 

@@ -4,7 +4,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartCommands.h"
+#include "chart/ChartState.h"
 #include "chart/ChartWidget.h"
 
 namespace testsupport {
@@ -22,8 +23,8 @@ BareChartHost::BareChartHost(QWidget *parent) : QWidget(parent) {
     for (size_t i = 0; i < h.chkChart.size(); ++i) {
         h.chkChart[i]->move(int(i) * 50, 0);
         connect(h.chkChart[i], &QCheckBox::toggled, this, [this] {
-            if (host.picGraphic->isVisible())
-                chart().Graphic_Draw();
+            if (host.picGraphic->isVisible() && chart)
+                chart->Graphic_Draw();
         });
     }
     h.chkGrid = new QCheckBox(QStringLiteral("chkGrid"), this);
@@ -53,16 +54,16 @@ BareChartHost::BareChartHost(QWidget *parent) : QWidget(parent) {
     connect(h.HScroll1, &QScrollBar::sliderMoved, this, [this] { scrollH(); });
     connect(h.VScroll1, &QScrollBar::valueChanged, this, [this] { scrollV(); });
     connect(h.VScroll1, &QScrollBar::sliderMoved, this, [this] { scrollV(); });
-    const auto zoom = [this](QAbstractButton *b, void (ChartServices::*op)()) {
+    const auto zoom = [this](QAbstractButton *b, void (ChartCommands::*op)()) {
         connect(b, &QAbstractButton::clicked, this, [this, op] {
-            if (host.picGraphic->isVisible())
-                (chart().*op)();
+            if (host.picGraphic->isVisible() && chart)
+                (chart->*op)();
         });
     };
-    zoom(h.btnZoomXPlus, &ChartServices::Graphic_ZoomXIn);
-    zoom(h.btnZoomXMinus, &ChartServices::Graphic_ZoomXOut);
-    zoom(h.btnZoomYPlus, &ChartServices::Graphic_ZoomYIn);
-    zoom(h.btnZoomYMinus, &ChartServices::Graphic_ZoomYOut);
+    zoom(h.btnZoomXPlus, &ChartCommands::Graphic_ZoomXIn);
+    zoom(h.btnZoomXMinus, &ChartCommands::Graphic_ZoomXOut);
+    zoom(h.btnZoomYPlus, &ChartCommands::Graphic_ZoomYIn);
+    zoom(h.btnZoomYMinus, &ChartCommands::Graphic_ZoomYOut);
 
     h.iExplorerViewType = &iExplorerViewType;
     h.bNurSensorwerte = &bNurSensorwerte;
@@ -75,8 +76,10 @@ void BareChartHost::chkGrid2_Click() {
         return;
     chartState().bGrafikInit = false;
     bNurSensorwerte = host.chkGrid2->isChecked();
-    chart().Graphic_LoadMP_MW();
-    chart().Graphic_Init();
+    if (!chart)
+        return;
+    chart->Graphic_LoadMP_MW();
+    chart->Graphic_Init();
 }
 
 void BareChartHost::scrollH() {
@@ -84,8 +87,8 @@ void BareChartHost::scrollH() {
         ++scrollUnterSperre;
         return;
     }
-    if (host.picGraphic->isVisible())
-        chart().Graphic_HScroll();
+    if (host.picGraphic->isVisible() && chart)
+        chart->Graphic_HScroll();
 }
 
 void BareChartHost::scrollV() {
@@ -93,8 +96,8 @@ void BareChartHost::scrollV() {
         ++scrollUnterSperre;
         return;
     }
-    if (host.picGraphic->isVisible())
-        chart().Graphic_VScroll();
+    if (host.picGraphic->isVisible() && chart)
+        chart->Graphic_VScroll();
 }
 
 }  // namespace testsupport

@@ -6,10 +6,12 @@
 // reloads a point's chart while visible, the scroll bars call the chart's
 // scroll operations unless bScrollSperre is raised (on the value change and
 // the thumb move alike), the buttons call the zooms. The handlers reach the
-// chart through chart(), so a test installs the chart it wants.
+// chart through `chart`, so a test sets the chart it wants.
 #include <QWidget>
 
 #include "chart/ChartHost.h"
+
+class ChartCommands;
 
 namespace testsupport {
 
@@ -19,6 +21,8 @@ public:
 
     // The controls, handed to the chart.
     ChartHost host;
+    // The chart the handlers drive (not owned; none: they do nothing).
+    ChartCommands *chart = nullptr;
 
     // The window's variables the chart reads or sets.
     qint16 iExplorerViewType = 2;

@@ -2,6 +2,9 @@
 
 #include <QRect>
 
+#include "handheld/HandheldState.h"
+#include "printing/PrintState.h"
+
 namespace testsupport {
 
 bool CallLog::called(const QString &call) const {
@@ -52,12 +55,6 @@ void FakePrintWindow::Init() {
 
 void FakePrintWindow::btnPrint_Click(int index) {
     note(QStringLiteral("btnPrint_Click(%1)").arg(index));
-}
-
-QDialog *FakeProgramming::Dlg_Pgmieren(MainServices *m) {
-    note(QStringLiteral("Dlg_Pgmieren()"));
-    mainform = m;
-    return dialog;
 }
 
 void FakeHandheld::showTransferDialog(bool receive) {

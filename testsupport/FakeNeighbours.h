@@ -1,18 +1,16 @@
 #pragma once
-// Recording stand-ins for the neighbours of the main window that are not
-// built yet: chart, print window, sensor programming, data exchange and
-// handheld transfer. Each notes every call in `calls` (as "name(arg,...)")
-// and answers its getters with settable values. The Scoped... forms install
-// themselves as the program-wide instance for their lifetime.
+// Recording forms of what the main window drives besides its own widgets:
+// the chart, the print preview and the handheld transfer dialog. Each notes
+// every call in `calls` (as "name(arg,...)") and answers its getters with
+// settable values; a test hands them to the window (MainWindow::setChart,
+// setPrintPreview, setHandheld).
 #include <QString>
 
 #include <vector>
 
-#include "chart/ChartServices.h"
-#include "exchange/ExchangeServices.h"
-#include "handheld/HandheldServices.h"
-#include "printing/PrintServices.h"
-#include "programming/ProgrammingServices.h"
+#include "chart/ChartCommands.h"
+#include "handheld/HandheldWindow.h"
+#include "printing/PrintPreview.h"
 
 namespace testsupport {
 
@@ -26,7 +24,7 @@ protected:
     void note(const QString &call) const { calls.push_back(call); }
 };
 
-class FakeChart : public ChartServices, public CallLog {
+class FakeChart : public ChartCommands, public CallLog {
 public:
     void Graphic_Init() override { note(QStringLiteral("Graphic_Init()")); }
     void Graphic_Draw() override { note(QStringLiteral("Graphic_Draw()")); }
@@ -42,7 +40,7 @@ public:
     void Chart_Hide() override { note(QStringLiteral("Chart_Hide()")); }
 };
 
-class FakePrintWindow : public PrintServices, public CallLog {
+class FakePrintWindow : public PrintPreview, public CallLog {
 public:
     // What isPreviewVisible() answers; closePreview() clears it.
     bool previewVisible = false;
@@ -55,58 +53,11 @@ public:
     void btnPrint_Click(int index) override;
 };
 
-class FakeProgramming : public ProgrammingServices, public CallLog {
-public:
-    // What Dlg_Pgmieren() hands out (not owned; may be null).
-    QDialog *dialog = nullptr;
-    // The main window handed over last.
-    MainServices *mainform = nullptr;
-
-    QDialog *Dlg_Pgmieren(MainServices *mainform) override;
-};
-
-class FakeExchange : public ExchangeServices, public CallLog {
-public:
-    void Import_KartexDatei() override { note(QStringLiteral("Import_KartexDatei()")); }
-    void Export_KartexDatei() override { note(QStringLiteral("Export_KartexDatei()")); }
-    void Import_Bereich() override { note(QStringLiteral("Import_Bereich()")); }
-    void Export_Bereich() override { note(QStringLiteral("Export_Bereich()")); }
-    void Import_FremdDatenbank() override { note(QStringLiteral("Import_FremdDatenbank()")); }
-};
-
-class FakeHandheld : public HandheldServices, public CallLog {
+class FakeHandheld : public HandheldWindow, public CallLog {
 public:
     void showTransferDialog(bool receive) override;
     void Kartex_DiskInstall() override;
     void setDialogVisible(bool visible) override;
-};
-
-// Each installs itself as the program-wide instance for its lifetime and
-// puts the silent default back afterwards.
-class ScopedFakeChart : public FakeChart {
-public:
-    ScopedFakeChart() { setChart(this); }
-    ~ScopedFakeChart() { setChart(nullptr); }
-};
-class ScopedFakePrintWindow : public FakePrintWindow {
-public:
-    ScopedFakePrintWindow() { setPrintWindow(this); }
-    ~ScopedFakePrintWindow() { setPrintWindow(nullptr); }
-};
-class ScopedFakeProgramming : public FakeProgramming {
-public:
-    ScopedFakeProgramming() { setProgramming(this); }
-    ~ScopedFakeProgramming() { setProgramming(nullptr); }
-};
-class ScopedFakeExchange : public FakeExchange {
-public:
-    ScopedFakeExchange() { setExchange(this); }
-    ~ScopedFakeExchange() { setExchange(nullptr); }
-};
-class ScopedFakeHandheld : public FakeHandheld {
-public:
-    ScopedFakeHandheld() { setHandheld(this); }
-    ~ScopedFakeHandheld() { setHandheld(nullptr); }
 };
 
 }  // namespace testsupport

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "chart/ChartAnsicht.h"
-#include "chart/ChartServices.h"
+#include "chart/ChartState.h"
 #include "chart/tests/ChartTestUtil.h"
 #include "testsupport/QtPrinters.h"
 

@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartState.h"
 #include "chart/ChartZeichnen.h"
 #include "chart/tests/AufzeichnungsCanvas.h"
 #include "chart/tests/ChartTestUtil.h"

@@ -48,12 +48,12 @@ protected:
         platform::setTwipsPerPixelOverride(15);
         Programm.KundenProfil.clear();
         chart = std::make_unique<StartChart>(fenster.host);
-        setChart(chart.get());
+        fenster.chart = chart.get();
         fenster.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenster));
     }
     void TearDown() override {
-        setChart(nullptr);
+        fenster.chart = nullptr;
         platform::setTwipsPerPixelOverride(0);
         Programm.KundenProfil = profil;
     }

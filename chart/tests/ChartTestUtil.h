@@ -55,10 +55,9 @@ public:
         chartDaten().ChartAnzahl = 0;
         fenster = std::make_unique<testsupport::BareChartHost>();
         chart = std::make_unique<ZaehlChart>(fenster->host);
-        setChart(chart.get());
+        fenster->chart = chart.get();
     }
     ~ChartUmgebung() {
-        setChart(nullptr);
         auswahl().leeren();
         chartState().reset();
     }

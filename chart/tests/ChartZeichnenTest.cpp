@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartState.h"
 #include "chart/ChartZeichnen.h"
 #include "chart/tests/AufzeichnungsCanvas.h"
 #include "chart/tests/ChartTestUtil.h"

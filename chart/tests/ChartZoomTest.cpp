@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "chart/ChartServices.h"
+#include "chart/ChartState.h"
 #include "chart/ChartZoom.h"
 #include "chart/tests/ChartTestUtil.h"
 

@@ -16,8 +16,6 @@
 #include "platform/ui/WidgetUtils.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Utils.h"
 
 namespace exchangeui {
@@ -50,20 +48,20 @@ const QString kTitel = QStringLiteral("Bereich/Kunde exportieren");
 
 }  // namespace
 
-BereichsexportDialog::BereichsexportDialog(QWidget *owner, ExchangeState &stand,
+BereichsexportDialog::BereichsexportDialog(QWidget *owner, const BereichsexportWahl &vorschlag,
                                            bool nurNeueZeigen)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
-      m_stand(stand) {
+                         Qt::WindowCloseButtonHint) {
+    const exchange::Bereichsexportoptionen &o = vorschlag.optionen;
     setWindowTitle(QStringLiteral("Exportiere Bereich/Kunde"));
     setFixedSize(platform::twipsToPixels(6675), platform::twipsToPixels(2595));
 
     auto *datum = setze(new QGroupBox(QStringLiteral("Export Datumsgrenzen"), this), 120, 120,
                         2175, 1575);
     setze(new QLabel(QStringLiteral("Start :"), datum), 180, 540);
-    m_start = setze(datumsfeld(datum, stand.dExportStart), 720, 480, 1215, 330);
+    m_start = setze(datumsfeld(datum, o.von), 720, 480, 1215, 330);
     setze(new QLabel(QStringLiteral("Ende :"), datum), 180, 1140);
-    m_ende = setze(datumsfeld(datum, stand.dExportEnd), 720, 1080, 1215, 330);
+    m_ende = setze(datumsfeld(datum, o.bis), 720, 1080, 1215, 330);
 
     auto *umfang =
         setze(new QGroupBox(QStringLiteral("Export Umfang"), this), 2400, 120, 2775, 1575);
@@ -75,13 +73,13 @@ BereichsexportDialog::BereichsexportDialog(QWidget *owner, ExchangeState &stand,
                                                    "exportierten Messwerte"),
                                     umfang),
                       240, 1080, 2400, 450);
-    m_fernwerte->setChecked(stand.bExportVLValues);
-    m_messreihen->setChecked(stand.bExportMeasurements);
-    m_nurNeue->setChecked(stand.bExportOnlyNewValues);
+    m_fernwerte->setChecked(o.fernwerte);
+    m_messreihen->setChecked(o.messreihen);
+    m_nurNeue->setChecked(o.nurNeue);
     m_nurNeue->setVisible(nurNeueZeigen);
 
     setze(new QLabel(QStringLiteral("Export in Datei :"), this), 120, 1920);
-    m_pfad = setze(new QLineEdit(stand.sExportPath, this), 120, 2160, 5055, 285);
+    m_pfad = setze(new QLineEdit(vorschlag.pfad, this), 120, 2160, 5055, 285);
     m_ordner = setze(new QPushButton(QStringLiteral("..."), this), 5280, 2160, 255, 285);
     m_exportieren =
         setze(new QPushButton(QStringLiteral("Exportieren"), this), 5400, 240, 1095, 375);
@@ -105,20 +103,23 @@ void BereichsexportDialog::waehleDatei() {
 }
 
 void BereichsexportDialog::uebernehmen() {
-    m_stand.sExportPath = m_pfad->text();
-    m_stand.dExportStart = m_start->date();
-    m_stand.dExportEnd = m_ende->date();
-    if (m_stand.dExportStart > m_stand.dExportEnd)
-        std::swap(m_stand.dExportStart, m_stand.dExportEnd);
+    BereichsexportWahl w;
+    w.pfad = m_pfad->text();
+    exchange::Bereichsexportoptionen &o = w.optionen;
+    o.von = m_start->date();
+    o.bis = m_ende->date();
+    if (o.von > o.bis)
+        std::swap(o.von, o.bis);
     // A hidden box passes its state as well.
-    m_stand.bExportVLValues = m_fernwerte->isChecked();
-    m_stand.bExportMeasurements = m_messreihen->isChecked();
-    m_stand.bExportOnlyNewValues = m_nurNeue->isChecked();
+    o.fernwerte = m_fernwerte->isChecked();
+    o.messreihen = m_messreihen->isChecked();
+    o.nurNeue = m_nurNeue->isChecked();
+    m_wahl = w;
     accept();
 }
 
 void BereichsexportDialog::reject() {
-    m_stand.sExportPath.clear();
+    m_wahl.reset();
     QDialog::reject();
 }
 
@@ -139,34 +140,31 @@ QString Bereichsexport_Vorschlag(const QString &bereichName, const QString &letz
     return ordner + name + QStringLiteral(".cvd");
 }
 
-void Export_Bereich() {
+bool Export_Bereich(QWidget *fenster, qint32 bereichId, const QString &bereichName) {
     ExchangeState &stand = exchangeState();
+    BereichsexportWahl vorschlag;
     // The folder of the last area file written, not of a handheld file.
-    stand.sExportPath = Bereichsexport_Vorschlag(
-        auswahl().BereichName, stand.letzterExportVon(Austauschdatei::Bereich), Programm.sAppPath);
-    QWidget *fenster = mainServices() ? mainServices()->window() : nullptr;
+    vorschlag.pfad = Bereichsexport_Vorschlag(
+        bereichName, stand.letzterExportVon(Austauschdatei::Bereich), Programm.sAppPath);
+    vorschlag.optionen = stand.bereichsexport;
+    std::optional<BereichsexportWahl> wahl;
     {
-        BereichsexportDialog dlg(fenster, stand, Bereichsexport_NurNeueSichtbar());
+        BereichsexportDialog dlg(fenster, vorschlag, Bereichsexport_NurNeueSichtbar());
         Util_PlatziereDialog(&dlg, fenster, DialogLage::Fuenftel);
         dlg.exec();
+        wahl = dlg.wahl();
     }
     if (fenster)
         fenster->activateWindow();
-    Bereichsexport_Schreiben();
-}
-
-bool Bereichsexport_Schreiben() {
-    ExchangeState &stand = exchangeState();
-    if (stand.sExportPath.isEmpty())
+    if (!wahl)
         return false;
-    stand.letzterExportVon(Austauschdatei::Bereich) = stand.sExportPath;
-    exchange::Bereichsexportoptionen o;
-    o.von = stand.dExportStart;
-    o.bis = stand.dExportEnd;
-    o.fernwerte = stand.bExportVLValues;
-    o.messreihen = stand.bExportMeasurements;
-    o.nurNeue = stand.bExportOnlyNewValues;
-    return exchange::Schreibe_BereichExport(auswahl().BereichID, stand.sExportPath, o);
+    // The next export in this run starts from this one.
+    stand.sExportPath = wahl->pfad;
+    stand.bereichsexport = wahl->optionen;
+    if (wahl->pfad.isEmpty())
+        return false;
+    stand.letzterExportVon(Austauschdatei::Bereich) = wahl->pfad;
+    return exchange::Schreibe_BereichExport(bereichId, wahl->pfad, wahl->optionen);
 }
 
 }  // namespace exchangeui

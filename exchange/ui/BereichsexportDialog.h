@@ -1,24 +1,38 @@
 #pragma once
 // The options of the area export: the target file, the days of the values
-// and which values go into the file. The dialog shows the export settings
-// (ExchangeState) and writes them back: "Exportieren" takes them over,
-// "Abbrechen" and the close box leave sExportPath empty, which the command
-// reads as "write nothing".
+// and which values go into the file. The dialog shows a proposal and returns
+// what the user chose on "Exportieren"; "Abbrechen", the close box and Escape
+// return nothing.
 #include <QDialog>
+#include <QString>
+
+#include <optional>
+
+#include "exchange/Bereichsexport.h"
 
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-struct ExchangeState;
 
 namespace exchangeui {
+
+// The target file and the options of one area export.
+struct BereichsexportWahl {
+    QString pfad;
+    exchange::Bereichsexportoptionen optionen;
+};
 
 class BereichsexportDialog : public QDialog {
     Q_OBJECT
 public:
-    // `nurNeueZeigen`: whether the box of the only-new option is shown.
-    BereichsexportDialog(QWidget *owner, ExchangeState &stand, bool nurNeueZeigen);
+    // Shows `vorschlag`; `nurNeueZeigen`: whether the box of the only-new
+    // option is shown.
+    BereichsexportDialog(QWidget *owner, const BereichsexportWahl &vorschlag, bool nurNeueZeigen);
+
+    // The choice taken over by "Exportieren" (the days in order, a hidden
+    // box with its state); nothing while open and after cancel.
+    const std::optional<BereichsexportWahl> &wahl() const { return m_wahl; }
 
     QDateEdit *start() const { return m_start; }
     QDateEdit *ende() const { return m_ende; }
@@ -37,7 +51,7 @@ private:
     void waehleDatei();
     void uebernehmen();
 
-    ExchangeState &m_stand;
+    std::optional<BereichsexportWahl> m_wahl;
     QDateEdit *m_start;
     QDateEdit *m_ende;
     QCheckBox *m_fernwerte;
@@ -60,12 +74,10 @@ bool Bereichsexport_NurNeueSichtbar();
 QString Bereichsexport_Vorschlag(const QString &bereichName, const QString &letzterPfad,
                                  const QString &programmOrdner);
 
-// The export command for the selected area: proposes the target, shows the
-// dialog over the main window and writes the file unless it was cancelled.
-void Export_Bereich();
-// The command after its dialog: writes the selected area with the settings
-// of ExchangeState, unless sExportPath is empty (cancelled). True when a
-// file was written.
-bool Bereichsexport_Schreiben();
+// The export command for area `bereichId` named `bereichName`: proposes the
+// target and the settings of the last export in this run, shows the dialog
+// over `fenster` and, unless it was cancelled, remembers the choice and
+// writes the file. True when a file was written.
+bool Export_Bereich(QWidget *fenster, qint32 bereichId, const QString &bereichName);
 
 }  // namespace exchangeui

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "handheld/DlgKartexRcv.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "handheld/KartexTransfer.h"
 #include "handheld/device/FolderCeRemote.h"
 #include "handheld/device/FolderHcom.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "handheld/DlgKartexRcv.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "handheld/device/FolderCeRemote.h"
 #include "handheld/device/FolderHcom.h"
 #include "handheld/tests/Devices.h"

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "handheld/KartexInstall.h"
 #include "handheld/KartexTransfer.h"
 #include "handheld/device/FolderHcom.h"

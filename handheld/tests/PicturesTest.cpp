@@ -22,7 +22,7 @@
 
 #include "handheld/DlgKartexRcv.h"
 #include "handheld/FileTransfer.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "handheld/SendList.h"
 #include "handheld/device/FolderCeRemote.h"
 #include "handheld/device/FolderHcom.h"

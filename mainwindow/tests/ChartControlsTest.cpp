@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "TreeFixture.h"
+#include "chart/ChartState.h"
 #include "chart/ChartWidget.h"
 #include "testsupport/QtPrinters.h"
 #include "views/engine/GridView.h"

@@ -41,11 +41,12 @@ enum Spalte {
 // tree; the database refuses the location "verboten".
 struct Tabelle {
     testsupport::ScopedUserSettings store;
-    testsupport::ScopedFakePrintWindow print;
+    testsupport::FakePrintWindow print;
     TreeFixture t;
     qint32 e = 0, so = 0, so2 = 0, mp = 0;
 
     Tabelle() {
+        t.w.setPrintPreview(&print);
         e = t.db.addBereich("Nord");
         so = t.db.addSchutzobjekt(e, "L1");
         so2 = t.db.addSchutzobjekt(e, "L2");

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "TreeFixture.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "mainwindow/Layout.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
@@ -22,11 +22,13 @@ namespace {
 
 // An area with one object of two points, the tree built, the window shown.
 struct Fenster : TreeFixture {
-    testsupport::ScopedFakePrintWindow print;
-    testsupport::ScopedFakeHandheld handheld;
+    testsupport::FakePrintWindow print;
+    testsupport::FakeHandheld handheld;
     qint32 e = 0, so = 0;
 
     Fenster() {
+        w.setPrintPreview(&print);
+        w.setHandheld(&handheld);
         e = db.addBereich("Nord");
         so = db.addSchutzobjekt(e, "L1");
         db.addMesspunkt(so, "12", "P", 0);
@@ -36,7 +38,11 @@ struct Fenster : TreeFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
         builders.clear();
     }
-    ~Fenster() { handheldState().bIsKartexDlg = false; }
+    ~Fenster() {
+        handheldState().bIsKartexDlg = false;
+        w.setPrintPreview(nullptr);
+        w.setHandheld(nullptr);
+    }
 
     // Resizes the window and waits until it has that size.
     bool groesse(int wPx, int hPx) {

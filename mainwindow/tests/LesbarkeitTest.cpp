@@ -216,10 +216,10 @@ struct LangeWerte : AnalyseFixture {
         start();
         w.treeWidthAtFirstStart();
         grafik = std::make_unique<Chart>(w.chartHost());
-        setChart(grafik.get());
+        w.setChart(grafik.get());
     }
     ~LangeWerte() {
-        setChart(&chart);
+        w.setChart(&chart);
         Programm.sDateFormat = altDatum;
         Programm.sDateTimeFormat = altDatumZeit;
     }

@@ -26,7 +26,7 @@
 #include "gsm/SerialLink.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/Settings.h"
@@ -656,7 +656,8 @@ TEST(MainTick, LogReadInWithTheModemOffIsDecodedAndShown) {
 TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
-    testsupport::ScopedFakeHandheld handheld;
+    testsupport::FakeHandheld handheld;
+    t.w.setHandheld(&handheld);
     t.w.Timer1_Timer();
     t.progress.show();
     t.w.Timer1_Timer();
@@ -671,4 +672,5 @@ TEST(MainTick, ProgressWindowRaisedAndHandheldDialogHiddenWhileMinimised) {
     EXPECT_EQ(t.progress.raises, 1);
     EXPECT_TRUE(handheld.called("setDialogVisible(0)"));
     handheldState().bIsKartexDlg = false;
+    t.w.setHandheld(nullptr);
 }

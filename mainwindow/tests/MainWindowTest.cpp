@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -313,6 +314,7 @@ TEST(MainWindowPlacement, MaximisedCloseKeepsThePlacementAndTheSplitterComesBack
 TEST(MainWindowClose, OpenPreviewClosesFirst) {
     WindowFixture f;
     MainWindow w;
+    w.setPrintPreview(&f.print);
     ASSERT_TRUE(w.Form_Load(in(f)));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -356,34 +358,63 @@ TEST(MainWindowServices, TimerAndCaptionThroughTheServices) {
     EXPECT_EQ(s.programRevision(), 0);
 }
 
+namespace {
+
+// The sensor programming dialog as the window opens it: a new one over the
+// window, shown modally where the test's timer finds it.
+struct Programmierdialog {
+    QString titel;
+    QWidget *eltern = nullptr;
+    QRect rahmen;
+    QSize groesse, mindestens;
+};
+
+Programmierdialog oeffneProgrammierdialog(MainWindow &w) {
+    Programmierdialog d;
+    QTimer::singleShot(0, &w, [&d] {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        d.titel = dlg->windowTitle();
+        d.eltern = dlg->parentWidget();
+        d.rahmen = dlg->frameGeometry();
+        d.groesse = dlg->size();
+        d.mindestens = dlg->minimumSizeHint();
+        dlg->reject();
+    });
+    w.Sensor_programmieren();
+    return d;
+}
+
+}  // namespace
+
 TEST(MainWindowServices, ProgrammingDialogIsCentredOverTheWindow) {
     WindowFixture f;
     MainWindow w;
-    w.setGeometry(100, 80, 800, 600);
+    ASSERT_TRUE(w.Form_Load(in(f)));
+    w.Timer1().stop();
+    const QRect schirm = w.screen()->availableGeometry();
+    w.setGeometry(schirm.x() + 20, schirm.y() + 20, schirm.width() - 40, schirm.height() - 60);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QDialog dlg;
-    dlg.setFixedSize(300, 200);
-    f.programming.dialog = &dlg;
-    QRect seen;
-    QTimer::singleShot(0, &dlg, [&] {
-        seen = dlg.frameGeometry();
-        dlg.reject();
-    });
-    w.Sensor_programmieren();
-    EXPECT_EQ(f.programming.mainform, &w);
+    const Programmierdialog d = oeffneProgrammierdialog(w);
+    EXPECT_EQ(d.titel, QStringLiteral("Sensor programmieren"));
+    EXPECT_EQ(d.eltern, &w);
+    EXPECT_FALSE(MainFlags.bIsPgmDlg) << "closed with the dialog";
     // The dialog's frame centred on the window's frame.
     const QRect m = w.frameGeometry();
-    EXPECT_NEAR(seen.x() + seen.width() / 2.0, m.x() + m.width() / 2.0, 1);
-    EXPECT_NEAR(seen.y() + seen.height() / 2.0, m.y() + m.height() / 2.0, 1);
+    EXPECT_NEAR(d.rahmen.x() + d.rahmen.width() / 2.0, m.x() + m.width() / 2.0, 1);
+    EXPECT_NEAR(d.rahmen.y() + d.rahmen.height() / 2.0, m.y() + m.height() / 2.0, 1);
     w.close();
 }
 
-// A dialog that gets its size from its layout is centred with that size and
-// kept inside the screen, even over a window that reaches past its edge.
+// The dialog is centred with the size its layout gives it and kept inside
+// the screen, even over a window that reaches past its edge.
 TEST(MainWindowServices, ProgrammingDialogIsPlacedWhenLaidOutAndStaysOnTheScreen) {
     WindowFixture f;
     MainWindow w;
+    ASSERT_TRUE(w.Form_Load(in(f)));
+    w.Timer1().stop();
     const QRect schirm = w.screen()->availableGeometry();
     const struct {
         const char *fall;
@@ -398,21 +429,11 @@ TEST(MainWindowServices, ProgrammingDialogIsPlacedWhenLaidOutAndStaysOnTheScreen
         w.setGeometry(fall.fenster);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QDialog dlg;
-        auto *l = new QVBoxLayout(&dlg);
-        auto *inhalt = new QWidget;
-        inhalt->setMinimumSize(520, 420);
-        l->addWidget(inhalt);
-        l->addWidget(new QPushButton(QStringLiteral("Abbrechen")));
-        f.programming.dialog = &dlg;
-        QRect gesehen;
-        QTimer::singleShot(0, &dlg, [&] {
-            gesehen = dlg.frameGeometry();
-            dlg.reject();
-        });
-        w.Sensor_programmieren();
-        EXPECT_GE(gesehen.width(), 520);
-        EXPECT_GE(gesehen.height(), 420);
+        const Programmierdialog d = oeffneProgrammierdialog(w);
+        ASSERT_FALSE(d.titel.isEmpty()) << "no dialog shown";
+        EXPECT_GE(d.groesse.width(), d.mindestens.width());
+        EXPECT_GE(d.groesse.height(), d.mindestens.height());
+        const QRect gesehen = d.rahmen;
         EXPECT_TRUE(schirm.contains(gesehen))
             << gesehen.x() << "," << gesehen.y() << " " << gesehen.width() << "x" << gesehen.height();
         if (QRect(w.frameGeometry()).intersected(schirm) == w.frameGeometry()) {

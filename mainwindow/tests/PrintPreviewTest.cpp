@@ -15,14 +15,14 @@ using namespace mainwindow;
 
 namespace {
 
-// The main window loaded with the real report preview installed.
+// The main window loaded with the real report preview.
 struct MitVorschau {
     WindowFixture f;
     printing::PrintWindowService preview;
     MainWindow w;
 
     MitVorschau() {
-        setPrintWindow(&preview);
+        w.setPrintPreview(&preview);
         StartOptions o;
         o.programFolder = f.folder();
         o.exeName = QStringLiteral("corvane");
@@ -30,7 +30,7 @@ struct MitVorschau {
     }
     ~MitVorschau() {
         w.Form_Unload();
-        setPrintWindow(&f.print);
+        w.setPrintPreview(nullptr);
     }
     bool loaded = false;
 };

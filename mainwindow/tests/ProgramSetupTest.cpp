@@ -3,14 +3,14 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "exchange/ExchangeServices.h"
-#include "handheld/HandheldServices.h"
+#include "exchange/ExchangeState.h"
+#include "exchange/Fremdimport.h"
+#include "handheld/HandheldState.h"
+#include "handheld/KartexTransfer.h"
 #include "mainwindow/ProgramSetup.h"
-#include "mainwindow/StandIns.h"
 #include "platform/TextLog.h"
 #include "platform/ui/LogFailureMessage.h"
 #include "testsupport/FakeProgress.h"
-#include "handheld/HandheldServices.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/TempAppDir.h"
@@ -34,41 +34,33 @@ TEST(ProgramSetup, AnUnwritableLogIsShownOnce) {
     EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Protokolldatei\r\n" + path + "\r\n"));
 }
 
-TEST(ProgramSetup, StandInsInstallTheServicesAndGiveThemBack) {
-    testsupport::ScopedFakeUi ui;
-    {
-        StandIns standIns;
-        ui.answer(platform::ID_CANCEL);  // the install's start message
-        handheld().Kartex_DiskInstall();
-    }
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].title, "Kartex Programminstallation");
-    // Afterwards the silent defaults answer again.
-    handheld().Kartex_DiskInstall();
-    EXPECT_EQ(ui.messages().size(), 1u);
-}
-
+// The program's handheld transfer, as the window's handheld entries reach it.
 TEST(ProgramSetup, TheHandheldEntriesOpenTheTransferDialog) {
     testsupport::ScopedFakeUi ui;
     testsupport::FakeProgress progress;
-    StandIns standIns;
+    kartex::KartexTransfer handheld;
     // No handheld set: the search tells so and the dialog closes unseen.
     handheldState().bIsKartexDlg = true;
-    handheld().showTransferDialog(true);
+    handheld.showTransferDialog(true);
     EXPECT_TRUE(progress.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([] { return !handheldState().bIsKartexDlg; }, 5000));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Kartex-Transfer"));
     // Send mode searches the same way.
     handheldState().bIsKartexDlg = true;
-    handheld().showTransferDialog(false);
+    handheld.showTransferDialog(false);
     EXPECT_TRUE(QTest::qWaitFor([] { return !handheldState().bIsKartexDlg; }, 5000));
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages()[1].title, QStringLiteral("Kartex-Transfer"));
+    // The install asks before it starts.
+    ui.answer(platform::ID_CANCEL);
+    handheld.Kartex_DiskInstall();
+    ASSERT_EQ(ui.messages().size(), 3u);
+    EXPECT_EQ(ui.messages()[2].title, "Kartex Programminstallation");
 }
 
-// The customer database import is no stand-in: it asks for the file,
-// starting at the import place, and leaves that place as it was.
+// The customer database import asks for the file, starting at the import
+// place, and leaves that place as it was.
 TEST(ProgramSetup, CustomerDatabaseImportAsksForTheFileAtTheImportPlace) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices fenster;
@@ -76,10 +68,7 @@ TEST(ProgramSetup, CustomerDatabaseImportAsksForTheFileAtTheImportPlace) {
     fenster.sel.BereichID = 3;
     exchangeState().sImportPath = app.filePath("Kunde");
     app.writeFile("Kunde/x", "");
-    {
-        StandIns standIns;
-        exchange().Import_FremdDatenbank();
-    }
+    exchange::Import_FremdDatenbank(exchangeState().sImportPath);
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].kind, testsupport::UiCall::OpenFile);
     EXPECT_EQ(ui.calls[0].title, "TIRV-Datenbank importieren");

@@ -32,10 +32,11 @@ qint32 insertRow(const QString &sql, const QVariantList &values) {
 }
 
 struct Session : TickWindow {
-    testsupport::ScopedFakeChart chart;
+    testsupport::FakeChart chart;
     qint32 area = 0, object = 0, point = 0, sensor = 0;
 
     Session() {
+        w.setChart(&chart);
         area = insertRow("INSERT INTO Eigentuemer (Name) VALUES (?)", {"Stadtwerke Nord"});
         object = insertRow("INSERT INTO Schutzobjekte (E_ID, Name, Skrit, SortCrit) "
                            "VALUES (?, ?, 850, 0)",
@@ -52,6 +53,7 @@ struct Session : TickWindow {
         w.resize(900, 600);
         w.show();
     }
+    ~Session() { w.setChart(nullptr); }
     NavTree &tree() { return *w.TreeView1(); }
     void clickNode(const QString &key) {
         QTreeWidgetItem *n = tree().node(key);

@@ -93,7 +93,7 @@ struct Serien {
     ScopedProfil profil{QString()};
     QString altFormat = Programm.sDateFormat;
     testsupport::ScopedFakeUi ui;
-    testsupport::ScopedFakeChart chart;
+    testsupport::FakeChart chart;
     SerienBuilder builders;
     MainWindow w;
     FixtureDb db;
@@ -101,6 +101,7 @@ struct Serien {
     std::vector<qint32> punkte;
 
     Serien() {
+        w.setChart(&chart);
         platform::setTwipsPerPixelOverride(15);
         Programm.sDateFormat = "dd.MM.yy";
         auswahl().leeren();

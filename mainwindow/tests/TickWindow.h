@@ -35,6 +35,7 @@ struct TickWindow {
 
     explicit TickWindow(const QStringList &args = {}, bool startModem = false) {
         resetModem();
+        w.setPrintPreview(&f.print);
         w.setScreenInfo({QSize(1024, 768), 24});
         mainwindow::StartOptions o;
         o.programFolder = f.folder();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <functional>
@@ -24,8 +26,9 @@
 #include "TickWindow.h"
 #include "dialogs/DlgComPort.h"
 #include "dialogs/Loeschen.h"
+#include "exchange/ui/BereichsexportDialog.h"
 #include "gsm/Driver.h"
-#include "handheld/HandheldServices.h"
+#include "handheld/HandheldState.h"
 #include "mainwindow/DlgOptionen.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/ToolDispatcher.h"
@@ -49,20 +52,25 @@ namespace {
 // A loaded window whose modal dialogs go to `onDialog` (rejected unless a
 // test says otherwise), with recording neighbours.
 struct Dispatch : TickWindow {
-    testsupport::ScopedFakeChart chart;
-    testsupport::ScopedFakeExchange exchange;
-    testsupport::ScopedFakeHandheld handheld;
+    testsupport::FakeChart chart;
+    testsupport::FakeHandheld handheld;
     std::function<void(QDialog &)> onDialog = [](QDialog &d) { d.reject(); };
     int previews = 0;
 
     Dispatch() {
+        w.setChart(&chart);
+        w.setHandheld(&handheld);
         w.setDialogRunner([this](QDialog &d) { onDialog(d); });
         views::setTablePreviewRunner([this](views::TablePreview &) { ++previews; });
         w.Timer1_Timer();  // the first tick: serial port, area list, tool states
         f.ui.clear();
         f.print.calls.clear();
     }
-    ~Dispatch() { views::setTablePreviewRunner({}); }
+    ~Dispatch() {
+        views::setTablePreviewRunner({});
+        w.setChart(nullptr);
+        w.setHandheld(nullptr);
+    }
 
     void click(const char *key) { w.tools().tool(QString::fromLatin1(key))->trigger(); }
     void send(const char *key) { w.dispatcher().barMain_ToolClick(QString::fromLatin1(key)); }
@@ -311,9 +319,27 @@ TEST(ToolDispatch, HandheldCaptionFollowsReceiveAndSend) {
     }
 }
 
+// Each exchange command asks for its file (the area export in its own modal
+// dialog, which proposes the window's area): the object's for a selected
+// object, the area's for a selected area, the customer database's always.
 TEST(ToolDispatch, ImportAndExportActOnTheSelection) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
+    d.w.sel.BereichID = 4;
+    d.w.sel.BereichName = QStringLiteral("Süd/Ost");
+    d.w.sel.SObjektID = 7;
+    QStringList exportDialog;
+    QTimer wache;
+    wache.setInterval(5);
+    QObject::connect(&wache, &QTimer::timeout, [&] {
+        auto *dlg = qobject_cast<exchangeui::BereichsexportDialog *>(
+            QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        exportDialog << dlg->windowTitle() << QFileInfo(dlg->pfad()->text()).fileName();
+        dlg->reject();
+    });
+    wache.start();
     viewFlags().bObjektGewaehlt = true;
     viewFlags().bBereichGewaehlt = true;
     d.send("tlImport");
@@ -321,10 +347,13 @@ TEST(ToolDispatch, ImportAndExportActOnTheSelection) {
     viewFlags().bObjektGewaehlt = viewFlags().bBereichGewaehlt = false;
     d.send("miImport");
     d.send("miTIRVImport");
-    EXPECT_EQ(
-        std::vector<QString>(d.exchange.calls),
-        (std::vector<QString>{"Import_KartexDatei()", "Import_Bereich()", "Export_KartexDatei()",
-                              "Export_Bereich()", "Import_FremdDatenbank()"}));
+    wache.stop();
+    QStringList titles;
+    for (const testsupport::UiCall &c : d.f.ui.calls)
+        titles << c.title;
+    EXPECT_EQ(titles, (QStringList{"Kartex-Datei importieren", "Bereich/Kunde importieren",
+                                   "Kartex-Datei exportieren", "TIRV-Datenbank importieren"}));
+    EXPECT_EQ(exportDialog, (QStringList{"Exportiere Bereich/Kunde", "SüdOst.cvd"}));
 }
 
 TEST(ToolDispatch, ChartToolTwiceShowsTheChartThenTheTableOfTheNodeAgain) {

@@ -29,7 +29,7 @@ struct ScopedProfil {
 struct TreeFixture {
     ScopedProfil profil;
     testsupport::ScopedFakeUi ui;
-    testsupport::ScopedFakeChart chart;
+    testsupport::FakeChart chart;
     testsupport::ScopedTestViewBuilders builders;
     mainwindow::MainWindow w;
     FixtureDb db;
@@ -38,6 +38,7 @@ struct TreeFixture {
         platform::setTwipsPerPixelOverride(15);
         auswahl().leeren();
         viewFlags().reset();
+        w.setChart(&chart);
         w.resize(900, 600);
     }
     ~TreeFixture() { platform::setTwipsPerPixelOverride(0); }

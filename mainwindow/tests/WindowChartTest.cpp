@@ -43,10 +43,10 @@ struct ChartFenster : TreeFixture {
         expand(QString("E%1").arg(e));
         expand(QString("SO%1").arg(so));
         grafik = std::make_unique<Chart>(w.chartHost());
-        setChart(grafik.get());
+        w.setChart(grafik.get());
         w.show();
     }
-    ~ChartFenster() { setChart(&chart); }
+    ~ChartFenster() { w.setChart(&chart); }
 
     std::vector<QWidget *> steuerelemente() const {
         const ChartHost &h = w.chartHost();

@@ -16,8 +16,7 @@
 struct WindowFixture {
     testsupport::ScopedUserSettings store;
     testsupport::ScopedFakeUi ui;
-    testsupport::ScopedFakePrintWindow print;
-    testsupport::ScopedFakeProgramming programming;
+    testsupport::FakePrintWindow print;
     testsupport::TempAppDir app;
     QString oldDb = Programm.sDBPath;
     QString oldProfil = Programm.KundenProfil;

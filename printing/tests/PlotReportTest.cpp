@@ -597,7 +597,7 @@ TEST_F(PlotWindowTest, PipelineProfileAsPdf) {
     printState().lPlotScale = 10000;
     printState().bPrintQM = 0;
     ASSERT_TRUE(legeLogo(app, QStringLiteral("plot.bmp")));
-    PrintTable *w = oeffneFenster(&main, 0);
+    PrintTable *w = fenster.oeffne(0);
     EXPECT_EQ(w->iPrintPages, 1);
     EXPECT_EQ(w->cboPrintScale->currentText(), QStringLiteral("1:10000"));
     EXPECT_FALSE(w->chkPrintCol[3]->isChecked());
@@ -621,7 +621,7 @@ TEST_F(PlotWindowTest, PipelineProfileAsPdf) {
     w->close();
     printState().lPlotScale = 10000;
     services.query.sql = QStringLiteral("SELECT 1 AS Nummer, 5 AS Meter UNION ALL SELECT 2, 10");
-    w = oeffneFenster(&main, 0);
+    w = fenster.oeffne(0);
     EXPECT_EQ(printState().lPlotScale, 0);
     EXPECT_EQ(w->cboPrintScale->currentText(), QStringLiteral("(ohne)"));
     EXPECT_TRUE(w->chkPrintCol[0]->isChecked());

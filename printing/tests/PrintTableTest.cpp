@@ -77,16 +77,16 @@ protected:
         services.windowWidget = &main;
         services.query.sql = QStringLiteral("SELECT 1 AS ID WHERE :MessreiheID = 7");
         services.query.values = {{QStringLiteral("MessreiheID"), 7}};
-        setReportBuilders(&builder, &builder);
     }
     void TearDown() override {
-        setReportBuilders(nullptr, nullptr);
         setPrintDialogRunner(nullptr);
         Programm.KundenProfil.clear();
         auswahl().leeren();
     }
     // A window as the main window opens it: shown, Init, first rendering.
-    PrintTable *open(qint16 kind) { return printing_test::oeffneFenster(&main, kind); }
+    PrintTable *open(qint16 kind) {
+        return printing_test::oeffneFenster(&main, kind, &builder, &builder);
+    }
 
     QWidget main;
     testsupport::ScopedFakeMainServices services;

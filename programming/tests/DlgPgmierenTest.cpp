@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include "programming/PgmDaten.h"
-#include "programming/ProgrammierDienste.h"
 #include "programming/tests/PgmFixture.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
@@ -169,17 +168,18 @@ TEST(DlgPgmieren, EveryCloseClearsTheOpenFlag) {
     }
 }
 
-TEST(DlgPgmieren, EachOpeningBuildsANewDialog) {
+// Each opening builds a new dialog, which reads the modem's registration
+// when it is built.
+TEST(DlgPgmieren, EachOpeningReadsTheRegistrationAgain) {
     PgmFixture f;
-    ProgrammierDienste dienste;
-    QPointer<QDialog> erster = dienste.Dlg_Pgmieren(&f.main);
-    ASSERT_TRUE(erster);
-    EXPECT_EQ(erster->windowTitle(), "Sensor programmieren");
-    erster->reject();
+    {
+        Dlg_Pgmieren erster(&f.main, f.main.window());
+        EXPECT_EQ(erster.windowTitle(), "Sensor programmieren");
+        EXPECT_TRUE(erster.findChild<QPushButton *>("btnOK")->isEnabled());
+        erster.reject();
+    }
     f.RegState = GSM_REG_NOT_REGISTERED;
-    QPointer<QDialog> zweiter = dienste.Dlg_Pgmieren(&f.main);
-    EXPECT_FALSE(erster);
-    ASSERT_TRUE(zweiter);
-    EXPECT_FALSE(zweiter->findChild<QPushButton *>("btnOK")->isEnabled());
+    Dlg_Pgmieren zweiter(&f.main, f.main.window());
+    EXPECT_FALSE(zweiter.findChild<QPushButton *>("btnOK")->isEnabled());
     EXPECT_TRUE(MainFlags.bIsPgmDlg);
 }

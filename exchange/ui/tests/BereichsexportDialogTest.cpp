@@ -1,13 +1,19 @@
 // The options dialog of the area export and its command, offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include "exchange/ExchangeState.h"
 #include "exchange/ui/BereichsexportDialog.h"
@@ -15,12 +21,10 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "testsupport/Artifacts.h"
-#include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
-#include "testsupport/ScopedSelection.h"
 
 using namespace exchangeui;
 
@@ -30,12 +34,13 @@ class BereichsexportDialogTest : public ::testing::Test {
 protected:
     BereichsexportDialogTest() {
         platform::setTwipsPerPixelOverride(15);
-        stand.reset(QDate(2024, 5, 17));
-        stand.sExportPath = QStringLiteral("/daten/Kartex/Nord.cvd");
+        vorschlag.pfad = QStringLiteral("/daten/Kartex/Nord.cvd");
+        vorschlag.optionen.von = QDate(2024, 5, 1);
+        vorschlag.optionen.bis = QDate(2024, 5, 17);
     }
     ~BereichsexportDialogTest() override { platform::setTwipsPerPixelOverride(0); }
 
-    ExchangeState stand;
+    BereichsexportWahl vorschlag;
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedLocale de{testsupport::ScopedLocale::deutsch()};
 };
@@ -49,8 +54,8 @@ QRect twips(const QWidget *w) {
 }  // namespace
 
 TEST_F(BereichsexportDialogTest, ShowsTheSettingsInTheirPlaces) {
-    stand.bExportMeasurements = true;
-    BereichsexportDialog dlg(nullptr, stand, true);
+    vorschlag.optionen.messreihen = true;
+    BereichsexportDialog dlg(nullptr, vorschlag, true);
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Exportiere Bereich/Kunde"));
     EXPECT_EQ(dlg.size(), QSize(445, 173));
     EXPECT_EQ(dlg.start()->date(), QDate(2024, 5, 1));
@@ -94,7 +99,8 @@ TEST_F(BereichsexportDialogTest, ShowsTheSettingsInTheirPlaces) {
 }
 
 TEST_F(BereichsexportDialogTest, ExportTakesTheSettingsOverWithReversedDatesSwapped) {
-    BereichsexportDialog dlg(nullptr, stand, false);
+    BereichsexportDialog dlg(nullptr, vorschlag, false);
+    EXPECT_FALSE(dlg.wahl()) << "nothing chosen while open";
     dlg.start()->setDate(QDate(2024, 5, 31));
     dlg.ende()->setDate(QDate(2024, 5, 1));
     dlg.fernwerte()->setChecked(false);
@@ -103,18 +109,19 @@ TEST_F(BereichsexportDialogTest, ExportTakesTheSettingsOverWithReversedDatesSwap
     dlg.pfad()->setText(QStringLiteral("/tmp/x.cvd"));
     QTest::mouseClick(dlg.exportieren(), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(stand.dExportStart, QDate(2024, 5, 1));
-    EXPECT_EQ(stand.dExportEnd, QDate(2024, 5, 31));
-    EXPECT_FALSE(stand.bExportVLValues);
-    EXPECT_TRUE(stand.bExportMeasurements);
-    EXPECT_TRUE(stand.bExportOnlyNewValues);
-    EXPECT_EQ(stand.sExportPath, QStringLiteral("/tmp/x.cvd"));
+    ASSERT_TRUE(dlg.wahl());
+    const BereichsexportWahl &w = *dlg.wahl();
+    EXPECT_EQ(w.optionen.von, QDate(2024, 5, 1));
+    EXPECT_EQ(w.optionen.bis, QDate(2024, 5, 31));
+    EXPECT_FALSE(w.optionen.fernwerte);
+    EXPECT_TRUE(w.optionen.messreihen);
+    EXPECT_TRUE(w.optionen.nurNeue);
+    EXPECT_EQ(w.pfad, QStringLiteral("/tmp/x.cvd"));
 }
 
-TEST_F(BereichsexportDialogTest, CancelAndCloseBoxLeaveNoTarget) {
+TEST_F(BereichsexportDialogTest, CancelAndCloseBoxReturnNothing) {
     for (int weg = 0; weg < 3; ++weg) {
-        stand.sExportPath = QStringLiteral("/tmp/x.cvd");
-        BereichsexportDialog dlg(nullptr, stand, false);
+        BereichsexportDialog dlg(nullptr, vorschlag, false);
         dlg.show();
         if (weg == 0)
             QTest::mouseClick(dlg.abbrechen(), Qt::LeftButton);
@@ -122,18 +129,13 @@ TEST_F(BereichsexportDialogTest, CancelAndCloseBoxLeaveNoTarget) {
             dlg.close();  // the close box
         else
             QTest::keyClick(&dlg, Qt::Key_Escape);
-        EXPECT_TRUE(stand.sExportPath.isEmpty()) << weg;
+        EXPECT_FALSE(dlg.wahl()) << weg;
         EXPECT_EQ(dlg.result(), QDialog::Rejected) << weg;
     }
-    // The command then writes nothing.
-    testsupport::ScopedSelection auswahl;
-    EXPECT_FALSE(Bereichsexport_Schreiben());
-    EXPECT_TRUE(ui.calls.empty());
 }
 
 TEST_F(BereichsexportDialogTest, FolderButtonAsksForTheFileName) {
-    BereichsexportDialog dlg(nullptr, stand, false);
-    stand.sExportPath.clear();
+    BereichsexportDialog dlg(nullptr, vorschlag, false);
     dlg.pfad()->setText(QStringLiteral("/daten/Kartex/Netz 2.0.cvd"));
     ui.answerText(QStringLiteral("/anders/Ziel.cvd"));
     QTest::mouseClick(dlg.ordner(), Qt::LeftButton);
@@ -184,25 +186,94 @@ TEST(BereichsexportBefehlTest, OnlyNewBoxForThreeProfilesWithTheColumn) {
     DbSpalten.bDBHat_IsExported = spalte;
 }
 
-TEST(BereichsexportBefehlTest, WritesTheSelectedAreaWithTheSettings) {
+namespace {
+
+// Answers the modal export dialog the command shows: notes what it proposes,
+// then `antwort` fills it in and chooses.
+struct Antworter {
+    std::function<void(BereichsexportDialog &)> antwort;
+    BereichsexportWahl gezeigt;
+    bool gesehen = false;
+    QTimer wache;
+
+    Antworter() {
+        wache.setInterval(5);
+        QObject::connect(&wache, &QTimer::timeout, [this] {
+            auto *dlg = qobject_cast<BereichsexportDialog *>(QApplication::activeModalWidget());
+            if (!dlg || gesehen)
+                return;
+            gesehen = true;
+            gezeigt.pfad = dlg->pfad()->text();
+            gezeigt.optionen.von = dlg->start()->date();
+            gezeigt.optionen.bis = dlg->ende()->date();
+            gezeigt.optionen.fernwerte = dlg->fernwerte()->isChecked();
+            gezeigt.optionen.messreihen = dlg->messreihen()->isChecked();
+            antwort(*dlg);
+        });
+        wache.start();
+    }
+};
+
+}  // namespace
+
+// The command proposes the area's file and the settings of the last export
+// in this run, writes what was chosen and starts the next export from it;
+// cancel writes nothing and keeps what was remembered.
+TEST(BereichsexportBefehlTest, WritesTheAreaWithTheChosenSettingsAndRemembersThem) {
     FixtureDb db;
     testsupport::ScopedFakeUi ui;
-    testsupport::ScopedSelection auswahl;
+    const QString programm = Programm.sAppPath;
+    Programm.sAppPath = db.folder() + QStringLiteral("/");
     const qint32 bereich = db.addBereich(QStringLiteral("Nord"));
     const qint32 mp = db.addMesspunkt(db.addSchutzobjekt(bereich, QStringLiteral("L1")), "1");
     db.addMesswert(mp, QStringLiteral("2024-05-10 08:00:00"), 2, -0.9);
     db.addMesswert(mp, QStringLiteral("2024-06-10 08:00:00"), 2, -0.9);
-    auswahl.sel().BereichID = bereich;
-    auswahl.sel().BereichName = QStringLiteral("Nord");
+    db.addMesswert(mp, QStringLiteral("2024-05-11 08:00:00"), 1, -0.8);
     ExchangeState &s = exchangeState();
     const ExchangeState alt = s;
     s.reset(QDate(2024, 5, 17));
-    s.sExportPath = db.folder() + QStringLiteral("/Nord.cvd");
-    EXPECT_TRUE(Bereichsexport_Schreiben());
-    QFile datei(s.sExportPath);
+    const QString ziel = db.folder() + QStringLiteral("/aus/Nord Mai.cvd");
+    QDir().mkpath(db.folder() + QStringLiteral("/aus"));
+    {
+        Antworter a;
+        a.antwort = [&](BereichsexportDialog &dlg) {
+            dlg.pfad()->setText(ziel);
+            dlg.messreihen()->setChecked(true);
+            QTest::mouseClick(dlg.exportieren(), Qt::LeftButton);
+        };
+        EXPECT_TRUE(Export_Bereich(nullptr, bereich, QStringLiteral("Nord")));
+        ASSERT_TRUE(a.gesehen);
+        EXPECT_EQ(a.gezeigt.pfad, db.folder() + QStringLiteral("/Kartex/Nord.cvd"));
+        EXPECT_EQ(a.gezeigt.optionen.von, QDate(2024, 5, 1));
+        EXPECT_EQ(a.gezeigt.optionen.bis, QDate(2024, 5, 17));
+        EXPECT_TRUE(a.gezeigt.optionen.fernwerte);
+        EXPECT_FALSE(a.gezeigt.optionen.messreihen);
+    }
+    QFile datei(ziel);
     ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
     const QByteArray inhalt = datei.readAll();
     EXPECT_TRUE(inhalt.contains("10.05.2024 08:00:00"));
+    EXPECT_TRUE(inhalt.contains("11.05.2024 08:00:00")) << "series values chosen";
     EXPECT_FALSE(inhalt.contains("10.06.2024"));
+    datei.close();
+    EXPECT_EQ(s.sExportPath, ziel);
+
+    // The next export starts from this one; cancelled, it changes nothing.
+    QFile::remove(ziel);
+    {
+        Antworter a;
+        a.antwort = [](BereichsexportDialog &dlg) {
+            QTest::mouseClick(dlg.abbrechen(), Qt::LeftButton);
+        };
+        EXPECT_FALSE(Export_Bereich(nullptr, bereich, QStringLiteral("Süd")));
+        ASSERT_TRUE(a.gesehen);
+        EXPECT_EQ(a.gezeigt.pfad, db.folder() + QStringLiteral("/aus/Süd.cvd"));
+        EXPECT_TRUE(a.gezeigt.optionen.messreihen);
+    }
+    EXPECT_FALSE(QFile::exists(ziel));
+    EXPECT_EQ(s.sExportPath, ziel);
+    EXPECT_TRUE(s.bereichsexport.messreihen);
+    EXPECT_TRUE(ui.calls.empty());
     s = alt;
+    Programm.sAppPath = programm;
 }

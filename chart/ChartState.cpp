@@ -1,0 +1,11 @@
+#include "chart/ChartState.h"
+
+namespace {
+
+ChartState g_state;
+
+}  // namespace
+
+ChartState &chartState() {
+    return g_state;
+}

@@ -1,0 +1,11 @@
+#include "handheld/HandheldState.h"
+
+namespace {
+
+HandheldState g_state;
+
+}  // namespace
+
+HandheldState &handheldState() {
+    return g_state;
+}

@@ -1,0 +1,11 @@
+#include "printing/PrintState.h"
+
+namespace {
+
+PrintState g_state;
+
+}  // namespace
+
+PrintState &printState() {
+    return g_state;
+}
