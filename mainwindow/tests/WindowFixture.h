@@ -12,11 +12,34 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/ScopedUserSettings.h"
 #include "testsupport/TempAppDir.h"
+#include "views/objects/AreaBuilders.h"
+#include "views/sensors/SensorBuilders.h"
+
+// The program's view builders, as main() installs them, for each kind the
+// test has not installed its own of; what was installed before comes back.
+struct ProgramViewBuilders {
+    views::AreaBuilders area;
+    views::SensorBuilders sensor;
+    views::AreaViewBuilders *areaBefore = views::ViewBuilders::setArea(nullptr);
+    views::SensorViewBuilders *sensorBefore = views::ViewBuilders::setSensor(nullptr);
+
+    ProgramViewBuilders() {
+        views::ViewBuilders::setArea(areaBefore ? areaBefore : &area);
+        views::ViewBuilders::setSensor(sensorBefore ? sensorBefore : &sensor);
+    }
+    ~ProgramViewBuilders() {
+        views::ViewBuilders::setArea(areaBefore);
+        views::ViewBuilders::setSensor(sensorBefore);
+    }
+    ProgramViewBuilders(const ProgramViewBuilders &) = delete;
+    ProgramViewBuilders &operator=(const ProgramViewBuilders &) = delete;
+};
 
 struct WindowFixture {
     testsupport::ScopedUserSettings store;
     testsupport::ScopedFakeUi ui;
     testsupport::FakePrintWindow print;
+    ProgramViewBuilders builders;
     testsupport::TempAppDir app;
     QString oldDb = Programm.sDBPath;
     QString oldProfil = Programm.KundenProfil;

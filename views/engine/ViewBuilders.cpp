@@ -105,109 +105,14 @@ ViewDef Grid_ShowFehlerlisten() {
     return v;
 }
 
-ViewDef standInView(int gridTyp, const QString &builder) {
-    ViewDef v = viewFrame(gridTyp);
-    v.header.setHeading(builder + QStringLiteral(": noch nicht enthalten"), 340);
-    return v;
-}
-
-// --- stand-ins ---------------------------------------------------------------
-
-ViewDef AreaViewBuilders::Grid_ShowEigentuemer() {
-    return standInView(0, QStringLiteral("Grid_ShowEigentuemer"));
-}
-ViewDef AreaViewBuilders::Grid_ShowSchutzobjekte(qint32) {
-    return standInView(1, QStringLiteral("Grid_ShowSchutzobjekte"));
-}
-ViewDef AreaViewBuilders::Grid_ShowTypen(qint32) {
-    return standInView(2, QStringLiteral("Grid_ShowTypen"));
-}
-ViewDef AreaViewBuilders::Grid_ShowMaskendaten(qint32) {
-    return standInView(3, QStringLiteral("Grid_ShowMaskendaten"));
-}
-ViewDef AreaViewBuilders::Grid_ShowKorrekturwerte(qint32) {
-    return standInView(4, QStringLiteral("Grid_ShowKorrekturwerte"));
-}
-ViewDef AreaViewBuilders::Grid_ShowGrenzwerte(qint32) {
-    return standInView(5, QStringLiteral("Grid_ShowGrenzwerte"));
-}
-ViewDef AreaViewBuilders::Grid_ShowProgrammierung(qint32) {
-    return standInView(6, QStringLiteral("Grid_ShowProgrammierung"));
-}
-ViewDef AreaViewBuilders::Grid_ShowMesswerte(qint32) {
-    return standInView(7, QStringLiteral("Grid_ShowMesswerte"));
-}
-ViewDef AreaViewBuilders::Grid_ShowMPHistorie(qint32) {
-    return standInView(8, QStringLiteral("Grid_ShowMPHistorie"));
-}
-ViewDef AreaViewBuilders::Grid_ShowWatchdogs(qint32) {
-    return standInView(9, QStringLiteral("Grid_ShowWatchdogs"));
-}
-ViewDef AreaViewBuilders::Grid_ShowGSM() {
-    return standInView(14, QStringLiteral("Grid_ShowGSM"));
-}
-SqlDef AreaViewBuilders::Grid_LoadMessreihe(qint32) {
-    return {};
-}
 QStringList AreaViewBuilders::Messzeiten(qint32, const QDate &) {
     return {};
 }
+
 std::optional<ObjektZaehler> AreaViewBuilders::SO_Zaehler(qint32) const {
     return std::nullopt;
 }
 
-namespace {
-ViewDef sensorStandIn(int gridTyp, const QString &builder, const QString &bereich) {
-    ViewDef v = standInView(gridTyp, builder);
-    if (!v.gridModus)
-        v.gridModus = bereich == kAlleSensoren ? 1 : 2;
-    return v;
-}
-}  // namespace
-
-ViewDef SensorViewBuilders::Grid_ShowSensorMesswerte(const QString &bereich) {
-    return sensorStandIn(10, QStringLiteral("Grid_ShowSensorMesswerte"), bereich);
-}
-ViewDef SensorViewBuilders::Grid_ShowSensorStatus(const QString &bereich) {
-    return sensorStandIn(11, QStringLiteral("Grid_ShowSensorStatus"), bereich);
-}
-ViewDef SensorViewBuilders::Grid_ShowSensorBasis(const QString &bereich) {
-    return sensorStandIn(12, QStringLiteral("Grid_ShowSensorBasis"), bereich);
-}
-ViewDef SensorViewBuilders::Grid_ShowSensorProgrammierung(const QString &bereich) {
-    return sensorStandIn(13, QStringLiteral("Grid_ShowSensorProgrammierung"), bereich);
-}
-ViewDef SensorViewBuilders::Grid_ShowSensorMesswerteID(qint32) {
-    ViewDef v = standInView(10, QStringLiteral("Grid_ShowSensorMesswerteID"));
-    v.gridModus = 3;
-    return v;
-}
-ViewDef SensorViewBuilders::Grid_ShowSensorStatusID(qint32) {
-    ViewDef v = standInView(11, QStringLiteral("Grid_ShowSensorStatusID"));
-    v.gridModus = 3;
-    return v;
-}
-ViewDef SensorViewBuilders::Grid_ShowGrenzwerte1Stufe() {
-    return standInView(15, QStringLiteral("Grid_ShowGrenzwerte1Stufe"));
-}
-ViewDef SensorViewBuilders::Grid_ShowGrenzwertanalyse() {
-    return standInView(16, QStringLiteral("Grid_ShowGrenzwertanalyse"));
-}
-ViewDef SensorViewBuilders::Grid_ShowSensorausfaelle() {
-    return standInView(17, QStringLiteral("Grid_ShowSensorausfaelle"));
-}
-ViewDef SensorViewBuilders::Grid_ShowNetzausfaelle() {
-    return standInView(18, QStringLiteral("Grid_ShowNetzausfaelle"));
-}
-ViewDef SensorViewBuilders::Grid_ShowDCFProbleme() {
-    return standInView(19, QStringLiteral("Grid_ShowDCFProbleme"));
-}
-ViewDef SensorViewBuilders::Grid_ShowBatterieProbleme() {
-    return standInView(20, QStringLiteral("Grid_ShowBatterieProbleme"));
-}
-ViewDef SensorViewBuilders::Grid_ShowDauertakt() {
-    return standInView(21, QStringLiteral("Grid_ShowDauertakt"));
-}
 std::optional<ViewDef> SensorViewBuilders::Grid_RefreshGrenzListe(int gridTyp) {
     if (gridTyp == 16)
         return Grid_ShowGrenzwertanalyse();
@@ -219,13 +124,15 @@ std::optional<ViewDef> SensorViewBuilders::Grid_RefreshGrenzListe(int gridTyp) {
 // --- the program-wide builders ----------------------------------------------
 
 AreaViewBuilders &ViewBuilders::area() {
-    static AreaViewBuilders standIns;
-    return g_area ? *g_area : standIns;
+    if (!g_area)
+        qFatal("no area view builders installed");
+    return *g_area;
 }
 
 SensorViewBuilders &ViewBuilders::sensor() {
-    static SensorViewBuilders standIns;
-    return g_sensor ? *g_sensor : standIns;
+    if (!g_sensor)
+        qFatal("no sensor view builders installed");
+    return *g_sensor;
 }
 
 AreaViewBuilders *ViewBuilders::setArea(AreaViewBuilders *b) {

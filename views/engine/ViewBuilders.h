@@ -4,10 +4,7 @@
 // sensor views and analysis lists (SensorViewBuilders, views/sensors/). Each
 // builder reads the current selection, writes the selection fields its view
 // stands for and returns the view for TableEngine::apply(); it touches no widget.
-//
-// Until a subsystem installs its builders, stand-ins answer: each gives its
-// view's number, context, base set-up, permissions and tabs, no columns and
-// no rows, and a heading that names the builder.
+// The program installs its builders in main(); tests install their own.
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -31,22 +28,22 @@ class AreaViewBuilders {
 public:
     virtual ~AreaViewBuilders() = default;
 
-    virtual ViewDef Grid_ShowEigentuemer();                    // view 0
-    virtual ViewDef Grid_ShowSchutzobjekte(qint32 bereichId);  // view 1
-    virtual ViewDef Grid_ShowTypen(qint32 bereichId);          // view 2
-    virtual ViewDef Grid_ShowMaskendaten(qint32 objektId);     // view 3
-    virtual ViewDef Grid_ShowKorrekturwerte(qint32 objektId);  // view 4
-    virtual ViewDef Grid_ShowGrenzwerte(qint32 objektId);      // view 5
-    virtual ViewDef Grid_ShowProgrammierung(qint32 objektId);  // view 6
-    virtual ViewDef Grid_ShowMesswerte(qint32 objektId);       // view 7
-    virtual ViewDef Grid_ShowMPHistorie(qint32 punktId);       // view 8
-    virtual ViewDef Grid_ShowWatchdogs(qint32 punktId);        // view 9
-    virtual ViewDef Grid_ShowGSM();                            // view 14
+    virtual ViewDef Grid_ShowEigentuemer() = 0;                    // view 0
+    virtual ViewDef Grid_ShowSchutzobjekte(qint32 bereichId) = 0;  // view 1
+    virtual ViewDef Grid_ShowTypen(qint32 bereichId) = 0;          // view 2
+    virtual ViewDef Grid_ShowMaskendaten(qint32 objektId) = 0;     // view 3
+    virtual ViewDef Grid_ShowKorrekturwerte(qint32 objektId) = 0;  // view 4
+    virtual ViewDef Grid_ShowGrenzwerte(qint32 objektId) = 0;      // view 5
+    virtual ViewDef Grid_ShowProgrammierung(qint32 objektId) = 0;  // view 6
+    virtual ViewDef Grid_ShowMesswerte(qint32 objektId) = 0;       // view 7
+    virtual ViewDef Grid_ShowMPHistorie(qint32 punktId) = 0;       // view 8
+    virtual ViewDef Grid_ShowWatchdogs(qint32 punktId) = 0;        // view 9
+    virtual ViewDef Grid_ShowGSM() = 0;                            // view 14
 
     // The rows of the series view for series `messreiheId` (0: the latest
     // value of every point); the engine keeps the table position around it
     // (TableEngine::loadMessreihe).
-    virtual SqlDef Grid_LoadMessreihe(qint32 messreiheId);
+    virtual SqlDef Grid_LoadMessreihe(qint32 messreiheId) = 0;
     // The times ("HH:mm", latest first) at which object `soId` has remote
     // values on `datum`, for the series view's time list.
     virtual QStringList Messzeiten(qint32 soId, const QDate &datum);
@@ -63,32 +60,32 @@ public:
     virtual ~SensorViewBuilders() = default;
 
     // Serial range key "S" + first + "_" + last (kAlleSensoren: all sensors).
-    virtual ViewDef Grid_ShowSensorMesswerte(const QString &bereich);       // view 10
-    virtual ViewDef Grid_ShowSensorStatus(const QString &bereich);          // view 11
-    virtual ViewDef Grid_ShowSensorBasis(const QString &bereich);           // view 12
-    virtual ViewDef Grid_ShowSensorProgrammierung(const QString &bereich);  // view 13
-    virtual ViewDef Grid_ShowSensorMesswerteID(qint32 sensorId);            // view 10, one sensor
-    virtual ViewDef Grid_ShowSensorStatusID(qint32 sensorId);               // view 11, one sensor
+    virtual ViewDef Grid_ShowSensorMesswerte(const QString &bereich) = 0;       // view 10
+    virtual ViewDef Grid_ShowSensorStatus(const QString &bereich) = 0;          // view 11
+    virtual ViewDef Grid_ShowSensorBasis(const QString &bereich) = 0;           // view 12
+    virtual ViewDef Grid_ShowSensorProgrammierung(const QString &bereich) = 0;  // view 13
+    virtual ViewDef Grid_ShowSensorMesswerteID(qint32 sensorId) = 0;            // view 10, one sensor
+    virtual ViewDef Grid_ShowSensorStatusID(qint32 sensorId) = 0;               // view 11, one sensor
 
-    virtual ViewDef Grid_ShowGrenzwerte1Stufe();  // view 15
-    virtual ViewDef Grid_ShowGrenzwertanalyse();  // view 16
-    virtual ViewDef Grid_ShowSensorausfaelle();   // view 17
-    virtual ViewDef Grid_ShowNetzausfaelle();     // view 18
-    virtual ViewDef Grid_ShowDCFProbleme();       // view 19
-    virtual ViewDef Grid_ShowBatterieProbleme();  // view 20
-    virtual ViewDef Grid_ShowDauertakt();         // view 21
+    virtual ViewDef Grid_ShowGrenzwerte1Stufe() = 0;  // view 15
+    virtual ViewDef Grid_ShowGrenzwertanalyse() = 0;  // view 16
+    virtual ViewDef Grid_ShowSensorausfaelle() = 0;   // view 17
+    virtual ViewDef Grid_ShowNetzausfaelle() = 0;     // view 18
+    virtual ViewDef Grid_ShowDCFProbleme() = 0;       // view 19
+    virtual ViewDef Grid_ShowBatterieProbleme() = 0;  // view 20
+    virtual ViewDef Grid_ShowDauertakt() = 0;         // view 21
 
     // The limit list shown again: view 16 or 15 rebuilt when `gridTyp` is
     // one of them, nothing otherwise.
     virtual std::optional<ViewDef> Grid_RefreshGrenzListe(int gridTyp);
 };
 
-// The program-wide builders. Until installed, the stand-ins answer.
+// The program-wide builders. Asking for a kind that nobody installed ends
+// the program: main() installs both before the window starts.
 struct ViewBuilders {
     static AreaViewBuilders &area();
     static SensorViewBuilders &sensor();
-    // Install `b` (not owned; null: the stand-ins); return the one before
-    // (null for the stand-ins).
+    // Install `b` (not owned; null: none); return the one before.
     static AreaViewBuilders *setArea(AreaViewBuilders *b);
     static SensorViewBuilders *setSensor(SensorViewBuilders *b);
 
@@ -130,9 +127,5 @@ ViewDef viewFrame(int gridTyp);
 // asks for a list; nothing of the view shown before stays.
 inline constexpr int kAnsichtFehlerlisten = 22;
 ViewDef Grid_ShowFehlerlisten();
-
-// The stand-in view for a builder not installed yet: the frame of `gridTyp`
-// with a heading naming `builder` ("... noch nicht enthalten").
-ViewDef standInView(int gridTyp, const QString &builder);
 
 }  // namespace views

@@ -13,6 +13,7 @@
 #include "sitedb/Sensoren.h"
 #include "sitedb/Typen.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/TestViewBuilders.h"
 #include "views/engine/CellRules.h"
 #include "views/engine/Pictures.h"
 #include "views/engine/ViewBuilders.h"
@@ -840,7 +841,7 @@ TEST_P(CellRulesTest, Tips) {
 // ---------------------------------------------------------------------------
 // Unbound columns
 
-class Zaehler : public AreaViewBuilders {
+class Zaehler : public testsupport::TestViewBuilders {
 public:
     std::optional<ObjektZaehler> SO_Zaehler(qint32 id) const override {
         if (id == 7)

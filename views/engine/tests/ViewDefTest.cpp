@@ -1,5 +1,5 @@
 // The builder API: placeholders bound by name, live values from the clock,
-// the view frames and the stand-ins the program shows until the views exist.
+// the view frames and the installed builders.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -125,28 +125,38 @@ TEST(ViewDef, FrameOfEachFamilyFollowsTheViewTable) {
     }
 }
 
-TEST(ViewBuilders, StandInsNameTheirBuilderUntilViewsAreInstalled) {
-    const ViewDef v = ViewBuilders::area().Grid_ShowMaskendaten(4);
-    EXPECT_EQ(v.gridTyp, 3);
-    EXPECT_TRUE(v.columns.empty());
-    EXPECT_TRUE(v.sql.empty());
-    EXPECT_EQ(v.header.pairs[0].caption, "Grid_ShowMaskendaten: noch nicht enthalten");
-    EXPECT_TRUE(v.header.pairs[0].labelShown);
-
-    EXPECT_EQ(ViewBuilders::sensor().Grid_ShowSensorStatusID(9).gridModus, 3);
-    EXPECT_EQ(ViewBuilders::sensor().Grid_ShowSensorBasis("S0_999999").gridModus, 1);
-    EXPECT_EQ(ViewBuilders::sensor().Grid_ShowSensorBasis("S100_199").gridModus, 2);
-    EXPECT_EQ(ViewBuilders::sensor().Grid_RefreshGrenzListe(16)->gridTyp, 16);
-    EXPECT_FALSE(ViewBuilders::sensor().Grid_RefreshGrenzListe(10).has_value());
-
+// The installed builders answer for both kinds and go with their scope; the
+// limit list is rebuilt only while one of the two limit lists is shown.
+TEST(ViewBuilders, InstalledBuildersAnswerAndTheLimitListIsRebuiltByItsNumber) {
+    AreaViewBuilders *vorherArea = ViewBuilders::setArea(nullptr);
+    SensorViewBuilders *vorherSensor = ViewBuilders::setSensor(nullptr);
     {
         testsupport::ScopedTestViewBuilders test;
         EXPECT_EQ(ViewBuilders::area().Grid_ShowMaskendaten(4).columns.size(), 4u);
         ViewBuilders::sensor().Grid_ShowSensorMesswerte("S0_999999");
         EXPECT_EQ(test.calls, (std::vector<QString>{"Grid_ShowMaskendaten(4)",
                                                     "Grid_ShowSensorMesswerte(S0_999999)"}));
+        const struct {
+            int gridTyp;
+            const char *call;  // null: nothing rebuilt
+        } faelle[] = {{16, "Grid_ShowGrenzwertanalyse()"},
+                      {15, "Grid_ShowGrenzwerte1Stufe()"},
+                      {17, nullptr},
+                      {10, nullptr}};
+        for (const auto &f : faelle) {
+            test.clear();
+            const std::optional<ViewDef> v = ViewBuilders::sensor().Grid_RefreshGrenzListe(f.gridTyp);
+            EXPECT_EQ(v.has_value(), f.call != nullptr) << f.gridTyp;
+            if (f.call) {
+                EXPECT_EQ(v->gridTyp, f.gridTyp);
+                EXPECT_EQ(test.calls, std::vector<QString>{QString::fromLatin1(f.call)});
+            } else {
+                EXPECT_TRUE(test.calls.empty()) << f.gridTyp;
+            }
+        }
     }
-    EXPECT_TRUE(ViewBuilders::area().Grid_ShowMaskendaten(4).columns.empty());
+    EXPECT_EQ(ViewBuilders::setArea(vorherArea), nullptr);
+    EXPECT_EQ(ViewBuilders::setSensor(vorherSensor), nullptr);
 }
 
 }  // namespace
