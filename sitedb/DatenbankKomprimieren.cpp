@@ -52,7 +52,7 @@ bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen) {
 QString integritaet(QSqlDatabase &db) {
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA integrity_check")))
-        return q.lastError().text();
+        return DB_Fehler(q.lastError()).meldung();
     QStringList meldungen;
     while (q.next())
         meldungen << q.value(0).toString();
@@ -113,7 +113,7 @@ QString mitVerbindung(const QString &praefix, const QString &optionen, const QSt
         db.setConnectOptions(optionen);
         db.setDatabaseName(uri);
         if (!db.open()) {
-            fehler = db.lastError().text();
+            fehler = DB_Fehler(db.lastError()).meldung();
         } else {
             schema::registerGermanCollation(db);
             fehler = arbeit(db);
@@ -135,17 +135,16 @@ QString schreibeKopie(const QString &path, const QString &kopie, QMap<QString, q
             QString fehler = integritaet(db);
             if (fehler.isEmpty() &&
                 !SqlAusfuehren(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-                fehler = q.lastError().text();
+                fehler = DB_Fehler(q.lastError()).meldung();
             if (fehler.isEmpty() && !zeilenzahlen(db, vorher))
-                fehler = db.lastError().text().isEmpty()
-                             ? QStringLiteral("Die Tabellen sind nicht lesbar.")
-                             : db.lastError().text();
+                fehler = QStringLiteral("Die Tabellen sind nicht lesbar: ") +
+                         DB_LetzterFehler().meldung();
             if (fehler.isEmpty()) {
                 if (SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
                                   {QFileInfo(kopie).absoluteFilePath()}))
                     kopieAngelegt = true;
                 else
-                    fehler = q.lastError().text();
+                    fehler = DB_Fehler(q.lastError()).meldung();
             }
             q.finish();
             return fehler;

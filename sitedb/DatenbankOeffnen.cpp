@@ -126,13 +126,41 @@ bool schreibgeschuetzt(const QFileInfo &fi) {
     return !fi.isWritable() || !(fi.permissions() & schreiben);
 }
 
-// A file that is there but held by another program is reported as locked,
-// not as missing.
+const QString kTitelZugriff = QStringLiteral("Datenbank Zugriffsproblem");
+
+// A file that is there but held by another program is reported as locked:
+// not as missing (which would send the user to correct the path), nor as an
+// upgrade (message 38) when none may be due.
 void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad) {
-    const int nummer = art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
-                       : art == Fehlerart::Gesperrt         ? meldung::KeinExklusiverZugriff
-                                                            : meldung::KeineDatenbank;
-    Zeige_Meldung(nummer, pfad);
+    if (art == Fehlerart::Gesperrt) {
+        DbFehler f = DB_LetzterFehler();
+        if (f.art != DbFehlerart::Gesperrt)
+            f = DB_Fehler(SQLITE_BUSY, QStringLiteral("database is locked"));
+        platform::ui().msgBox(
+            QStringLiteral("Die Datenbank\r\n%1\r\nkann nicht geöffnet werden.\r\n\r\n%2"
+                           "\r\n\r\nBeenden Sie das Programm, das die Datenbank benutzt, und "
+                           "versuchen Sie es dann erneut.")
+                .arg(QDir::toNativeSeparators(pfad), f.meldung()),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
+        return;
+    }
+    Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
+                                                       : meldung::KeineDatenbank,
+                  pfad);
+}
+
+// An upgrade step that is due could not run: message 38, which sends the
+// user to end the other installations. A full or failing disk is no matter
+// of other installations: it is named as such, with SQLite's text.
+void meldeErweiterungsfehler(const DbFehler &f) {
+    if (f.art != DbFehlerart::Voll && f.art != DbFehlerart::EinAusgabe) {
+        Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
+        return;
+    }
+    platform::ui().msgBox(
+        QStringLiteral("Corvane will Ihre Datenbank erweitern, kann es aber nicht.\r\n\r\n") +
+            f.meldung(),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
 }
 
 // SQLite's own check of the file: "ok" from PRAGMA quick_check.
@@ -274,7 +302,7 @@ bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spa
     QSqlQuery q(zielDb());
     QSqlError fehler;
     if (!spalteAnfuegen(q, tabelle, spalte, &fehler)) {
-        Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
+        meldeErweiterungsfehler(DB_Fehler(fehler));
         return false;
     }
     flag = true;
@@ -349,7 +377,11 @@ bool DBUpdate_V11b(const QString &zielVersion) {
     for (const QString &spalte : {QStringLiteral("LKS"), QStringLiteral("Takt")}) {
         QSqlError fehler;
         if (!spalteAnfuegen(q, QStringLiteral("Messpunkte"), spalte, &fehler)) {
-            platform::ui().msgBox(fehler.text(), platform::MB_OK, kProgrammtitel);
+            platform::ui().msgBox(
+                QStringLiteral("Die Spalte %1 kann nicht an die Tabelle Messpunkte angefügt "
+                               "werden.\r\n\r\n%2")
+                    .arg(spalte, DB_Fehler(fehler).meldung()),
+                platform::MB_OK, kProgrammtitel);
             return false;
         }
     }
@@ -420,8 +452,8 @@ namespace {
 
 // Runs the upgrade steps that are due for the stored version and the
 // profile, on the connection the opening works on. A step that is due and
-// cannot run (the database busy or refusing it) is reported with message
-// 38 and ends the opening: it never goes on with an older schema.
+// cannot run is reported (message 38; a full or failing disk with the
+// cause) and ends the opening: it never goes on with an older schema.
 bool bringeAufStand() {
     QString v;
     lieseVersion(v);
@@ -429,9 +461,10 @@ bool bringeAufStand() {
     auto schritt = [&](bool faellig, const std::function<bool()> &ausfuehren) {
         if (!ok || !faellig)
             return;
+        const DbFehlerWache wache;
         ok = ausfuehren();
         if (!ok)
-            Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
+            meldeErweiterungsfehler(wache.gestoert() ? wache.stoerung() : wache.erster());
         lieseVersion(v);
     };
     const auto ist = [&](const char *version) { return v == QLatin1String(version); };
