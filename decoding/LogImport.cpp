@@ -33,49 +33,6 @@ bool hatZeitstempel(const QString &zeile) {
     return stempel.match(zeile).hasMatch();
 }
 
-// The records of a log, each with the lines it took. A record that a line
-// break inside it split (a stray LF the modem sent within a PDU, logged raw
-// before such breaks were escaped) is put together again: a line without
-// the time stamp that follows one with it is the rest of that record. The
-// PDU then holds the break, as the modem path saw it, and makes no record;
-// its rest never passes for a message of its own. A log without any time
-// stamps is read line by line.
-class Logleser {
-public:
-    explicit Logleser(QFile &f) : m_f(f) {}
-    bool amEnde() const { return !m_vorgelesen && m_f.atEnd(); }
-    // The next record and the number of lines it took.
-    QString naechster(int *zeilen) {
-        QString satz = zeile();
-        *zeilen = 1;
-        if (!hatZeitstempel(satz))
-            return satz;
-        while (!amEnde()) {
-            const QString weiter = zeile();
-            if (hatZeitstempel(weiter)) {
-                m_naechste = weiter;
-                m_vorgelesen = true;
-                break;
-            }
-            satz += QLatin1Char('\n') + weiter;
-            ++*zeilen;
-        }
-        return satz;
-    }
-
-private:
-    QString zeile() {
-        if (m_vorgelesen) {
-            m_vorgelesen = false;
-            return m_naechste;
-        }
-        return liesZeile(m_f);
-    }
-    QFile &m_f;
-    QString m_naechste;
-    bool m_vorgelesen = false;
-};
-
 // The header fields and the PDU of a log line: the PDU is the text after the
 // last comma; without a comma it is the whole line.
 void teileZeile(const QString &zeile, QString *kopf, QString *pdu) {
@@ -92,6 +49,55 @@ void teileZeile(const QString &zeile, QString *kopf, QString *pdu) {
     const QString vorn = zeile.left(letztes);
     *kopf = vorn.mid(vorn.lastIndexOf(QLatin1Char(' ')) + 1);
 }
+
+// The records of a log, each with the lines it took. A record that a line
+// break inside it split (a stray LF the modem sent within a PDU, logged raw
+// before such breaks were escaped) is put together again: a line without
+// the time stamp is the rest of the line before it when that one has the
+// stamp and its PDU is no message as it stands (cut short). The PDU then
+// holds the break, as the modem path saw it, and makes no record; its rest
+// never passes for a message of its own. Any other line without the stamp
+// (a log without stamps, a line of another form) is read on its own.
+class Logleser {
+public:
+    explicit Logleser(QFile &f) : m_f(f) {}
+    bool amEnde() const { return !m_vorgelesen && m_f.atEnd(); }
+    // The next record and the number of lines it took.
+    QString naechster(int *zeilen) {
+        QString satz = zeile();
+        *zeilen = 1;
+        if (!hatZeitstempel(satz))
+            return satz;
+        while (!amEnde() && !istNachricht(satz)) {
+            const QString weiter = zeile();
+            if (hatZeitstempel(weiter)) {
+                m_naechste = weiter;
+                m_vorgelesen = true;
+                break;
+            }
+            satz += QLatin1Char('\n') + weiter;
+            ++*zeilen;
+        }
+        return satz;
+    }
+
+private:
+    static bool istNachricht(const QString &satz) {
+        QString kopf, pdu, record;
+        teileZeile(satz, &kopf, &pdu);
+        return GSM_BuildRcvRecord(pdu, true, &record);
+    }
+    QString zeile() {
+        if (m_vorgelesen) {
+            m_vorgelesen = false;
+            return m_naechste;
+        }
+        return liesZeile(m_f);
+    }
+    QFile &m_f;
+    QString m_naechste;
+    bool m_vorgelesen = false;
+};
 
 void sanduhr(bool an) {
     if (MainServices *s = mainServices())

@@ -55,7 +55,8 @@ bool FixtureDb::connect() {
 bool FixtureDb::moveTo(const QString &folder) {
     // Everything into the file itself: another connection (the table's)
     // may keep the log from going with the closing.
-    QSqlQuery(dbMain()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (dbMain().isOpen())
+        QSqlQuery(dbMain()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     DB_Schliessen();
     const QString ziel = folder + QStringLiteral("/corvane.mdb");
     if (!QFile::copy(m_path, ziel))

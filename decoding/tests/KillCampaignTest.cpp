@@ -246,7 +246,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
     std::cout << "[ fault    ] " << testsupport::KleinesDateisystem::art() << std::endl;
     const int anzahl = ausUmgebung("CORVANE_KILL_MESSAGES", 160) / 4;
     const int laeufe =
-        4 * ausUmgebung("CORVANE_KILL_ROUNDS", 2) + ausUmgebung("CORVANE_KILL_RANDOM", 6);
+        8 * ausUmgebung("CORVANE_KILL_ROUNDS", 2) + 2 * ausUmgebung("CORVANE_KILL_RANDOM", 6);
     const quint32 seed = quint32(ausUmgebung("CORVANE_KILL_SEED", 20240321));
     QRandomGenerator rng(seed);
     SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
@@ -273,17 +273,27 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
     };
     const QStringList kurz = {QStringLiteral("--max-ticks"), QStringLiteral("300")};
     int voll = 0;
+    qsizetype wartend = 0;
     for (int lauf = 1; lauf <= laeufe; ++lauf) {
         liefere(nachrichten.size() * size_t(lauf) / size_t(laeufe) - geliefert);
-        // Full from the start, full from a random moment on, or room.
-        const int art = int(rng.bounded(3));
+        // Full from the start, full from a random moment after the program
+        // opened the database (its shared-memory file is there; the most
+        // often), or room.
+        static const int kArten[] = {0, 1, 1, 2};
+        const int art = kArten[rng.bounded(4)];
         fs.leere();
         if (art == 0)
             ASSERT_TRUE(fs.fuelle(0));
-        const qint64 fuellenNachMs = art == 1 ? 10 + rng.bounded(300) : -1;
+        const qint64 fuellenNachMs = art == 1 ? rng.bounded(400) : -1;
+        qint64 offenSeit = -1;
         bool gefuellt = art == 0;
+        const QString shm = a.db.path() + QStringLiteral("-shm");
         const auto waehrend = [&](qint64 ms) {
-            if (!gefuellt && fuellenNachMs >= 0 && ms >= fuellenNachMs)
+            if (gefuellt || fuellenNachMs < 0)
+                return;
+            if (offenSeit < 0 && QFileInfo::exists(shm))
+                offenSeit = ms;
+            if (offenSeit >= 0 && ms >= offenSeit + fuellenNachMs)
                 gefuellt = fs.fuelle(0);
         };
         // Now and then killed at a kill point or at a random moment.
@@ -303,11 +313,26 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
         const Lauf l = starte(a, sim, argumente, totNachMs, waehrend);
         ASSERT_TRUE(l.gestartet);
         voll += gefuellt ? 1 : 0;
-        // However full the disk, the program starts and goes on.
-        if (l.status == QProcess::NormalExit)
-            EXPECT_NE(l.code, 2) << l.ausgabe.toStdString();
+        // Told once per run at most that the messages wait.
+        const qsizetype hinweise = l.ausgabe.count(QStringLiteral("HINWEIS: Empfangene SMS"));
+        EXPECT_LE(hinweise, 1) << l.ausgabe.toStdString();
+        wartend += hinweise;
+        // A program started on the full disk cannot even open the database
+        // (SQLite cannot make its shared-memory file) and says why; one
+        // whose disk fills later goes on.
+        if (l.status == QProcess::NormalExit && l.code == 2) {
+            EXPECT_NE(art, 2) << l.ausgabe.toStdString();
+            EXPECT_TRUE(
+                l.ausgabe.contains(QStringLiteral("Der Datenträger der Datenbank ist voll")))
+                << l.ausgabe.toStdString();
+        }
     }
     EXPECT_GE(voll, laeufe / 3);
+    // How many runs met the full disk with a message to store (a disk full
+    // to the last byte still takes a commit while the write-ahead log has
+    // room it wrote before).
+    std::cout << "[ campaign ] " << laeufe << " runs, " << voll << " on a full disk, " << wartend
+              << " told that messages wait" << std::endl;
     liefere(nachrichten.size());
 
     fs.leere();

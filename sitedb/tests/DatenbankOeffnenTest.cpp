@@ -19,6 +19,7 @@
 #include "sitedb/Meldungen.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/KleinesDateisystem.h"
 #include "testsupport/SqliteStoerung.h"
 
 namespace {
@@ -250,6 +251,39 @@ TEST(Oeffne_Datenbank, ErweiterungAufVollemDatentraegerNenntDenDatentraeger) {
             << text.toStdString();
     }
     EXPECT_EQ(dateiInhalt(alt.path()), vorher);
+}
+
+// A database on a real full disk (a small tmpfs), closed cleanly before:
+// SQLite cannot even make the shared-memory file it reads with. The
+// opening says that the disk is full, not that there is no database.
+TEST(Oeffne_Datenbank, VollerDatentraegerWirdAlsSolcherGemeldet) {
+    testsupport::KleinesDateisystem fs(1024);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    std::cout << "[ fault    ] " << testsupport::KleinesDateisystem::art() << std::endl;
+    FixtureDb neu(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+    ASSERT_TRUE(neu.ok());
+    const QString pfad = fs.pfad() + QStringLiteral("/corvane.mdb");
+    ASSERT_TRUE(QFile::copy(neu.path(), pfad));
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    ASSERT_TRUE(fs.fuelle(0));
+
+    testsupport::ScopedFakeUi ui;
+    Programm.sDBPath = pfad;
+    EXPECT_FALSE(Oeffne_Datenbank());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages()[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(pfad))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll.")))
+        << text.toStdString();
+    EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 0);
+
+    fs.leere();
+    ui.clear();
+    EXPECT_TRUE(Oeffne_Datenbank());
+    EXPECT_TRUE(ui.messages().empty());
+    DB_Schliessen();
 }
 
 TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {
