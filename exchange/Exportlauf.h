@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "exchange/Codepage.h"
 #include "exchange/Messdateiexport.h"
 
 namespace exchange {
@@ -40,5 +41,10 @@ QString Exportquelle(Messdateiinhalt inhalt, qint32 objektId, qint32 messreiheId
 // Tells the user that `pfad` cannot be written and why, in a box titled
 // `titel`; false.
 bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QString &titel);
+
+// Names the texts that file `pfad` could not carry whole (Zeichenverluste),
+// once, in a box titled `titel`; nothing when every text went in whole.
+void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
+                           const QString &titel);
 
 }  // namespace exchange

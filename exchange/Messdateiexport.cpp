@@ -144,6 +144,7 @@ bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum
     if (!s.abschliessen())
         return melde(pfad, s.fehler());
     qCInfo(lcExchange) << "measurement file written:" << pfad;
+    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Messdatei-Export"));
     return true;
 }
 

@@ -120,7 +120,10 @@ bool Zeilenschreiber::oeffnen() {
 }
 
 void Zeilenschreiber::zeile(const QString &text) {
-    m_puffer.append(toCp1252(text));
+    bool verlust = false;
+    m_puffer.append(toCp1252(text, &verlust));
+    if (verlust)
+        m_verluste.pruefe(text);
     m_puffer.append("\r\n", 2);
     if (m_puffer.size() >= kBlock) {
         if (m_datei.write(m_puffer) != m_puffer.size() && m_fehler.isEmpty())

@@ -13,6 +13,8 @@
 
 #include <optional>
 
+#include "exchange/Codepage.h"
+
 class QIODevice;
 
 namespace exchange {
@@ -57,11 +59,14 @@ public:
     // failed, and the file before is then unchanged.
     bool abschliessen();
     QString fehler() const { return m_fehler; }
+    // The texts written that lost characters to the code page.
+    const Zeichenverluste &verluste() const { return m_verluste; }
 
 private:
     QSaveFile m_datei;
     QByteArray m_puffer;
     QString m_fehler;
+    Zeichenverluste m_verluste;
 };
 
 // The number the `n` digits at `pos` of `s` make; -1 when they are not all

@@ -38,6 +38,7 @@
 #include "mainwindow/Splash.h"
 #include "mainwindow/Splitter.h"
 #include "mainwindow/StatusPanels.h"
+#include "platform/ui/WidgetUtils.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/TreeView1.h"
@@ -418,10 +419,7 @@ void MainWindow::Sensor_programmieren() {
     if (!dlg)
         return;
     dlg->hide();
-    const QRect mainRect = frameGeometry();
-    const QSize size = dlg->frameGeometry().size();
-    dlg->move(mainRect.x() + (mainRect.width() - size.width()) / 2,
-              mainRect.y() + (mainRect.height() - size.height()) / 2);
+    Util_PlatziereDialog(dlg, this, DialogLage::Mitte);
     dlg->exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
@@ -232,7 +233,7 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
         return id;
     };
     const qint32 fruehjahr = reihe("Frühjahr", "2024-04-15 00:00:00");
-    reihe("Herbst", "2024-10-10 00:00:00");
+    reihe("Kontrollmessung 10/2024 nach Umbau", "2024-10-10 00:00:00");
     auswahl().SObjektID = so;
 
     // The series shown leaves "(ohne)" and the other series.
@@ -256,6 +257,29 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
     EXPECT_GE(liste->width(), 100);
     QCoreApplication::processEvents();
     testsupport::saveWidgetPng(w, QStringLiteral("printtable-plot-comparison"));
+    // In the preview of a 1000 px window (the table area beside the tree)
+    // and a wide one: the label beside its list, the list whole inside the
+    // window, clear of the other options, the pages below it.
+    for (const int breite : {740, 980, 1500}) {
+        SCOPED_TRACE(breite);
+        w->resize(breite, 600);
+        QCoreApplication::processEvents();
+        const QRect label = w->lblPrint[2]->geometry(), box = liste->geometry();
+        EXPECT_LE(label.right(), box.left() - 1);
+        EXPECT_NEAR(label.center().y(), box.center().y(), 6);
+        EXPECT_LE(box.right(), w->width() - 1);
+        EXPECT_GE(box.width(), liste->sizeHint().width());
+        for (QWidget *andere : std::initializer_list<QWidget *>{
+                 w->cboPrintScale, w->cboPrintText, w->lblPrint[0], w->lblPrint[1],
+                 w->chkPrintCol[0], w->chkPrintCol[3], w->btnPrint[5]})
+            for (const QRect &r : {label, box})
+                EXPECT_FALSE(r.intersects(andere->geometry())) << andere->objectName().toStdString();
+        const QWidget *seiten = w->findChild<QScrollArea *>();
+        ASSERT_NE(seiten, nullptr);
+        EXPECT_GE(seiten->y(), box.bottom());
+        testsupport::saveWidgetPng(w, QStringLiteral("printtable-plot-comparison-%1").arg(breite));
+    }
+    w->resize(1100, 700);
     w->cboPrintCompare->setCurrentIndex(1);
     EXPECT_EQ(w->bPlotCompare, -1);
     EXPECT_EQ(builder.builds, 2);
