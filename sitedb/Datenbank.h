@@ -202,7 +202,8 @@ private:
 
 // The one way a statement runs: prepares `sql` on `q`, binds `werte` in their
 // order and runs it. A failure is logged with its reason and the statement
-// (category "corvane.sitedb"); what the user is told is the caller's part.
+// (category "corvane.sitedb") and kept (DB_LetzterFehler, the watches);
+// what the user is told is the caller's part (DbFehler::meldung).
 bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {});
 // Prepares `sql` on `q` for running it many times with SqlAusfuehren(q, werte).
 bool SqlVorbereiten(QSqlQuery &q, const QString &sql);
