@@ -369,7 +369,7 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
     const QString anzeige = QDir::toNativeSeparators(pfad);
     Zeilenschreiber s(pfad);
     if (!s.oeffnen()) {
-        melde(Schreibfehler(anzeige, s.fehler()));
+        melde(s.fehler().meldung());
         return false;
     }
     Exportlauf lauf(s, optionen);
@@ -379,7 +379,7 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
         return false;
     }
     if (!s.abschliessen()) {
-        melde(Schreibfehler(anzeige, s.fehler()));
+        melde(s.fehler().meldung());
         return false;
     }
     qCInfo(lcExchange) << "area file written:" << pfad << lauf.geschrieben().size() << "values";

@@ -70,6 +70,11 @@ bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QStrin
     return false;
 }
 
+bool Melde_Schreibfehler(const platform::Schreibfehler &fehler, const QString &titel) {
+    platform::ui().msgBox(fehler.meldung(), platform::MB_OK | platform::MB_ICONEXCLAMATION, titel);
+    return false;
+}
+
 void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
                            const QString &titel) {
     if (verluste.leer())

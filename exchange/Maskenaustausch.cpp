@@ -26,8 +26,10 @@ namespace {
 
 const Importart kArt{QStringLiteral("Masken-Import"), QStringLiteral("Die Maske"), "mask file"};
 
+const QString kExporttitel = QStringLiteral("Masken-Export");
+
 bool meldeExport(const QString &pfad, const QString &grund) {
-    return Melde_Schreibfehler(pfad, grund, QStringLiteral("Masken-Export"));
+    return Melde_Schreibfehler(pfad, grund, kExporttitel);
 }
 
 Maskenpunkt punkt(const QSqlQuery &q) {
@@ -160,7 +162,7 @@ Schritt Maskenlauf::punktzeile(const QString &zeile, QString *fehler) {
 bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
     Zeilenschreiber s(pfad);
     if (!s.oeffnen())
-        return meldeExport(pfad, s.fehler());
+        return Melde_Schreibfehler(s.fehler(), kExporttitel);
     const Objektkopf objekt = Lies_Objektkopf(objektId);
     for (const QString &z : Maskenkopf(objekt.gefunden, objekt.kommentar, objekt.skrit))
         s.zeile(z);
@@ -185,7 +187,7 @@ bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
         s.zeile(kMaskePlatzhalter);
     s.zeile(kMaskeEnde);
     if (!s.abschliessen())
-        return meldeExport(pfad, s.fehler());
+        return Melde_Schreibfehler(s.fehler(), kExporttitel);
     qCInfo(lcExchange) << "mask written:" << pfad;
     Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Masken-Export"));
     if (!punkte)

@@ -218,12 +218,11 @@ Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
 
 bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum,
                       qint32 messreiheId, Messdateiinhalt inhalt) {
-    const auto melde = [&](const QString &grund) {
-        return Melde_Schreibfehler(pfad, grund, QStringLiteral("Tankdatei-Export"));
-    };
+    const QString titel = QStringLiteral("Tankdatei-Export");
+    const auto melde = [&](const QString &grund) { return Melde_Schreibfehler(pfad, grund, titel); };
     Zeilenschreiber s(pfad);
     if (!s.oeffnen())
-        return melde(s.fehler());
+        return Melde_Schreibfehler(s.fehler(), titel);
     const Objektkopf objekt = Lies_Objektkopf(objektId);
     for (const QString &z : Tankkopf(objekt.kommentar, datum, objekt.skrit))
         s.zeile(z);
@@ -250,7 +249,7 @@ bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum
     if (zeilen)
         s.zeile(kMessdateiEnde);
     if (!s.abschliessen())
-        return melde(s.fehler());
+        return Melde_Schreibfehler(s.fehler(), titel);
     qCInfo(lcExchange) << "tank file written:" << pfad;
     Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Tankdatei-Export"));
     return true;

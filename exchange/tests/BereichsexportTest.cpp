@@ -73,13 +73,7 @@ protected:
         pruefeFeldzahlen(z);
         return z;
     }
-    int markiert() {
-        QSqlQuery q(dbMain());
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM MP_MW WHERE IsExported <> 0")) &&
-                       q.next()
-                   ? q.value(0).toInt()
-                   : -1;
-    }
+    int markiert() { return BereichsexportFixture::markiert(); }
 
     BereichsexportFixture f;
     testsupport::ScopedFakeUi ui;

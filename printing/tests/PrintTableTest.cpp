@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
@@ -29,6 +31,7 @@
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/KleinesDateisystem.h"
 #include "testsupport/QtPrinters.h"
 
 using namespace printing;
@@ -376,6 +379,51 @@ TEST_F(PrintTableTest, AFailedPrintIsSaidAndThePdfStillWorks) {
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(printer.printerState(), QPrinter::Idle);
+    printer.setOutputFileName(QString());
+    w->close();
+}
+
+// Fault: a real tmpfs filled until nothing is free. "Drucken" into a PDF
+// file there keeps the PDF before and says so once, naming the file; with
+// room again the same window writes it.
+TEST_F(PrintTableTest, APdfOntoAFullDiskKeepsTheOneBeforeAndIsSaidOnce) {
+    testsupport::KleinesDateisystem fs(256);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here; the writer's seam test covers the PDF";
+    SCOPED_TRACE(testsupport::KleinesDateisystem::art());
+    testsupport::ScopedFakeUi ui;
+    builder.pages = 2;
+    PrintTable *w = open(-1);
+    const QString pdf = fs.pfad() + QStringLiteral("/bericht.pdf");
+    {
+        QFile alt(pdf);
+        ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+        alt.write("%PDF alt");
+    }
+    ASSERT_TRUE(fs.fuelle(0));
+    QPrinter &printer = appPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    setPrintDialogRunner([](QPrintDialog &) { return true; });
+    w->btnPrint_Click(0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages().front().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Der Druck konnte nicht"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger ist voll"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(pdf)) << text.toStdString();
+    EXPECT_FALSE(w->doc().isPrinting());
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("%PDF alt"));
+    f.close();
+    EXPECT_EQ(QDir(fs.pfad()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // and the filler
+
+    fs.leere();
+    ui.clear();
+    w->btnPrint_Click(0);
+    EXPECT_TRUE(ui.messages().empty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
     printer.setOutputFileName(QString());
     w->close();
 }

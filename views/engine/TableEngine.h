@@ -107,12 +107,12 @@ public:
     // editor's text is taken into the row and a pending row is written; a
     // row the database refused before is written again, and when it is
     // refused again the user chooses: try once more (told as at first when
-    // it fails), drop the typed values, or stay. For a refresh nothing waits while a cell is edited, and a
-    // pending row is written (one refused before again, without waiting for
-    // a lock). False while the view must stay as it is: a message box is
-    // open, the typed value or the row was refused (said once), the user
-    // chose to stay, or (refresh) a cell is being edited. The row then
-    // keeps what was typed.
+    // it fails), drop the typed values, or stay. For a refresh nothing
+    // waits while a cell is edited, and a pending row is written (one
+    // refused before again, without waiting for a lock). False while the
+    // view must stay as it is: a message box is open, the typed value or
+    // the row was refused (said once), the user chose to stay, or (refresh)
+    // a cell is being edited. The row then keeps what was typed.
     bool mayLeaveView(Wechsel anlass = Wechsel::Benutzer);
 
     // Runs the rows' query again (Data1.Refresh) once the gate lets the rows
