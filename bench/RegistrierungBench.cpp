@@ -16,7 +16,7 @@
 #include "decoding/Registrierung.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeUi.h"
-#include "testsupport/RegistrierungGenerator.h"
+#include "decoding/tests/RegistrierungGenerator.h"
 
 namespace {
 

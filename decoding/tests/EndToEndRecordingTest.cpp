@@ -5,7 +5,7 @@
 
 #include "EndToEndSupport.h"
 #include "sitedb/Importsperre.h"
-#include "testsupport/RegistrierungGenerator.h"
+#include "decoding/tests/RegistrierungGenerator.h"
 #include "testsupport/SimSensor.h"
 
 #include <memory>

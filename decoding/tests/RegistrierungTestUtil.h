@@ -17,7 +17,7 @@
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/RegistrierungGenerator.h"
+#include "decoding/tests/RegistrierungGenerator.h"
 #include "testsupport/TempAppDir.h"
 
 class RegistrierungTest : public ::testing::Test {

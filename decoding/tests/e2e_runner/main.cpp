@@ -22,7 +22,7 @@
 // Exit code 0: everything done; 2: bad arguments or set-up failed; 3: not done
 // (or not killed) within the ticks allowed. Every message box the run showed
 // is printed as a line "MELDUNG: <text>".
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLocale>
@@ -89,8 +89,8 @@ int main(int argc, char **argv) {
     GsmDriverState &Gsm = gsm::driver().Gsm;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("CorvaneTest"));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("CorvaneTest"));
     QLocale::setDefault(QLocale::c());
     platform::setPausesEnabled(false);
     QTemporaryDir benutzer;
