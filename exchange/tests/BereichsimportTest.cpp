@@ -752,8 +752,8 @@ TEST_F(BereichsimportTest, FileOfTheEarlierFormWithAPointPerSensor) {
 }
 
 // The closing note of a file from an installation that wrote its own
-// locale's dates, as the user sees it: the fields left empty named with
-// their record, the records left out counted.
+// locale's dates: the fields left empty named with their record, the records
+// left out counted (its picture is taken in exchange/ui's tests).
 TEST_F(BereichsimportTest, ClosingNoteNamesWhatWasNotRead) {
     const ScopedLocale de(ScopedLocale::deutsch());
     const qint32 l7 = db->insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
@@ -787,7 +787,6 @@ TEST_F(BereichsimportTest, ClosingNoteNamesWhatWasNotRead) {
     EXPECT_EQ(anzahl(QStringLiteral("SELECT count(*) FROM Sensoren WHERE Software = '091120:100101' "
                                     "AND BattNew IS NULL")),
               1);
-
 }
 
 TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {

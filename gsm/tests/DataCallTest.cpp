@@ -205,7 +205,8 @@ TEST_F(DataCallFake, WindowTextsOfACall) {
                                             "Empfangene Bytes : 0    ")));
     EXPECT_TRUE(dlgText().endsWith(QStringLiteral(" Byte/s")));
     feed("\r\nNO CARRIER\r\n");
-    EXPECT_TRUE(shownTexts(progress).contains(QStringLiteral("Dekodiere Registrierung von: 12345")));
+    EXPECT_TRUE(
+        shownTexts(progress).contains(QStringLiteral("Dekodiere Registrierung von: 12345")));
     EXPECT_FALSE(progress.isVisible());
 
     // An unknown caller.

@@ -44,13 +44,14 @@ TEST(Hinweisbilder, AreaExportNamesTheTextsTheFileCannotCarry) {
     testsupport::FakeProgress fortschritt;
     QSqlQuery q(dbMain());
     ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Messpunkte SET Ort = 'Łódź Ost'")));
-    ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Schutzobjekte SET Kommentar = 'Schnee ☃, Ölhafen'")));
+    ASSERT_TRUE(
+        q.exec(QString::fromUtf8("UPDATE Schutzobjekte SET Kommentar = 'Schnee ☃, Ölhafen'")));
     f.punktIn(f.objekt, {{"Nummer", "13"}, {"Ort", QString::fromUtf8("Łódź Ost")}});
     ASSERT_TRUE(Schreibe_BereichExport(f.bereich, f.pfad(), BereichsexportFixture::maerz()));
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.contains(QString::fromUtf8("„Schnee ☃, Ölhafen“")));
-    EXPECT_FALSE(bildDerMeldung(ui.messages()[0], QStringLiteral("area-export-characters-lost"))
-                     .isEmpty());
+    EXPECT_FALSE(
+        bildDerMeldung(ui.messages()[0], QStringLiteral("area-export-characters-lost")).isEmpty());
 }
 
 TEST(Hinweisbilder, AreaImportClosingNote) {
@@ -62,23 +63,35 @@ TEST(Hinweisbilder, AreaImportClosingNote) {
     testsupport::FakeProgress fortschritt;
     const qint32 bereich = db.addBereich(QStringLiteral("Nordnetz"));
     const qint32 l7 = db.insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
-                                                                 {"Name", "Leitung 7"},
-                                                                 {"Kommentar", "Hauptleitung"},
-                                                                 {"KartexFile", "LTG7"},
-                                                                 {"Skrit", 850},
-                                                                 {"SortCrit", 0}});
-    ASSERT_TRUE(db.addZuordnung(db.addSensor(123456),
-                                db.addMesspunkt(l7, QStringLiteral("12"), QStringLiteral("P"), 100)));
-    const QStringList zeilen{
-        "[Type]", "Corvane Section Export", "[Version]", "V1.2", "[Section]", "Nordnetz",
-        "[Object]", "Leitung 7;Hauptleitung;LTG7;850;0", "[MP]", "12;P;100;;;;;;;;;",
-        "[MPPGM]", "123456;3/5/2024 10:15:00 AM;1;1;2;;06:00;18:00;00:00;00:00;1;"
-                   "12:00;00:00;00:00;00:00;;0;1;;;;;0;;;;0;0;0;0;;;;;"
-                   "091120:100101;3/5/2024;1;0;;0;0",
-        "[MPDFU]", "654321;Rohr;1.000;0.00;;1.000;0.00;;1.00000;;0",
-        "[ValuesMM]", "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1;5;Herbst;3/10/2024",
-        "[ValuesMMQM]", "QM",
-        "[Values]", "3/6/2024 6:00:00 AM;-0.9;;;;;;;;;;;;;2;1"};
+                                                                  {"Name", "Leitung 7"},
+                                                                  {"Kommentar", "Hauptleitung"},
+                                                                  {"KartexFile", "LTG7"},
+                                                                  {"Skrit", 850},
+                                                                  {"SortCrit", 0}});
+    ASSERT_TRUE(db.addZuordnung(
+        db.addSensor(123456), db.addMesspunkt(l7, QStringLiteral("12"), QStringLiteral("P"), 100)));
+    const QStringList zeilen{"[Type]",
+                             "Corvane Section Export",
+                             "[Version]",
+                             "V1.2",
+                             "[Section]",
+                             "Nordnetz",
+                             "[Object]",
+                             "Leitung 7;Hauptleitung;LTG7;850;0",
+                             "[MP]",
+                             "12;P;100;;;;;;;;;",
+                             "[MPPGM]",
+                             "123456;3/5/2024 10:15:00 AM;1;1;2;;06:00;18:00;00:00;00:00;1;"
+                             "12:00;00:00;00:00;00:00;;0;1;;;;;0;;;;0;0;0;0;;;;;"
+                             "091120:100101;3/5/2024;1;0;;0;0",
+                             "[MPDFU]",
+                             "654321;Rohr;1.000;0.00;;1.000;0.00;;1.00000;;0",
+                             "[ValuesMM]",
+                             "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1;5;Herbst;3/10/2024",
+                             "[ValuesMMQM]",
+                             "QM",
+                             "[Values]",
+                             "3/6/2024 6:00:00 AM;-0.9;;;;;;;;;;;;;2;1"};
     const QString pfad = db.folder() + QStringLiteral("/Nordnetz.cvd");
     {
         QFile datei(pfad);
