@@ -67,21 +67,6 @@ int mittelwertMinutes(quint8 count, const Takt &t) {
     return static_cast<int>(q);
 }
 
-QStringList mittelwertEintraege() {
-    return {QStringLiteral("( ohne )"), QStringLiteral("1 Minute"), QStringLiteral("2 Minuten"),
-            QStringLiteral("4 Minuten"), QStringLiteral("8 Minuten")};
-}
-
-int mittelwertIndex(int minutes) {
-    switch (minutes) {
-    case 1: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case 8: return 4;
-    default: return 0;
-    }
-}
-
 quint8 encodeBereiche(int kanal1, int kanal2) {
     static const quint8 k1[3] = {0, 1, 2};
     static const quint8 k2[3] = {0, 4, 8};

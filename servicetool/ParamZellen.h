@@ -51,9 +51,6 @@ int mittelPeriode(const Takt &t);
 quint8 mittelwertCount(int minutes, const Takt &t);
 // The minutes a stored count stands for (nearest, half to even).
 int mittelwertMinutes(quint8 count, const Takt &t);
-QStringList mittelwertEintraege();
-// Index into mittelwertEintraege() for a number of minutes; 0 for others.
-int mittelwertIndex(int minutes);
 
 // The range byte: channel 1 option (0 1000 mV, 1 10 V, 2 200 V) in bits 0-1,
 // channel 2 in bits 2-3.
