@@ -34,13 +34,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 
-class Dlg_Pgmieren : public QDialog,
-                     public reiter::MessbereichSeite,
-                     public reiter::MesszeitSeite,
-                     public reiter::FunkzeitSeite,
-                     public reiter::RegistrierSeite,
-                     public reiter::ZielnummerSeite,
-                     public reiter::HandySeite {
+class Dlg_Pgmieren : public QDialog, public reiter::Seiten {
     Q_OBJECT
 public:
     // Builds the dialog, sets MainFlags.bIsPgmDlg, fills the sensor list (which loads

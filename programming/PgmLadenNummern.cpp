@@ -117,16 +117,9 @@ void Dlg_Pgmieren::Load_GSM() {
 }
 
 void Dlg_Pgmieren::cboGSMZiel_Click(int index) {
-    if (index == 0)
-        return;
-    QCheckBox *freigabe = chkGSM[index - 1];
-    if (cboGSMZiel[index]->currentText().isEmpty()) {
-        freigabe->setChecked(false);
-        freigabe->setEnabled(false);
-    } else if (chkGSMEnabled->isChecked()) {
-        freigabe->setEnabled(true);
+    // A target number chosen here is released for sending at once.
+    if (QCheckBox *freigabe = zielGeaendert(index))
         freigabe->setChecked(true);
-    }
 }
 
 programmierung::ZielEingabe Dlg_Pgmieren::zielEingabe() const {

@@ -21,13 +21,7 @@ class ISensorCells;
 class QPushButton;
 class QTabWidget;
 
-class Dlg_PgmPara : public QDialog,
-                    public reiter::MessbereichSeite,
-                    public reiter::MesszeitSeite,
-                    public reiter::FunkzeitSeite,
-                    public reiter::RegistrierSeite,
-                    public reiter::ZielnummerSeite,
-                    public reiter::HandySeite {
+class Dlg_PgmPara : public QDialog, public reiter::Seiten {
     Q_OBJECT
 public:
     Dlg_PgmPara(ISensorCells &cells, const QDate &programmDatum, QWidget *parent = nullptr);

@@ -210,15 +210,8 @@ bool Dlg_PgmPara::Lese_HandyNummern() {
 // --- click handling -----------------------------------------------------------
 
 void Dlg_PgmPara::cboGSMZiel_Click(int index) {
-    if (index >= 1) {
-        QCheckBox *frei = chkGSM[index - 1];
-        if (cboGSMZiel[index]->currentText().isEmpty()) {
-            frei->setEnabled(false);
-            frei->setChecked(false);
-        } else if (chkGSMEnabled->isChecked()) {
-            frei->setEnabled(true);
-        }
-    }
+    // The release keeps its tick; the sensor reports its new numbers.
+    zielGeaendert(index);
     chkGSMInformOffice->setChecked(true);
 }
 

@@ -190,6 +190,21 @@ void ZielnummerSeite::chkGSMEnabled_Click() {
         w->setEnabled(an);
 }
 
+QCheckBox *ZielnummerSeite::zielGeaendert(int index) {
+    if (index < 1 || index > 2)
+        return nullptr;
+    QCheckBox *freigabe = chkGSM[index - 1];
+    if (cboGSMZiel[index]->currentText().isEmpty()) {
+        freigabe->setChecked(false);
+        freigabe->setEnabled(false);
+        return nullptr;
+    }
+    if (!chkGSMEnabled->isChecked())
+        return nullptr;
+    freigabe->setEnabled(true);
+    return freigabe;
+}
+
 void HandySeite::chkMobilEnabled_Click() {
     const bool an = chkMobilEnabled->isChecked();
     for (int i = 0; i < 5; ++i) {

@@ -1,11 +1,11 @@
 #pragma once
 // The tabs that Corvane's programming dialog and Sentune's parameter dialog
 // both show: each page holds the controls of one tab under the names both
-// dialogs use, and the handling both give them. A dialog derives from the
-// pages of its tabs, builds and places the controls in its own look, and keeps
-// at itself what differs: where the values come from (the sensor's stored
-// programming row, the sensor's cells on the cable) and where they go (a
-// programming SMS, cell writes).
+// dialogs use, and the handling both give them. Both dialogs derive from
+// Seiten, build and place the controls in their own look, and keep what
+// differs in their own code: where the values come from (the sensor's stored
+// programming row, the sensor's cells on the cable), where they go (a
+// programming SMS, cell writes) and the rules only one of them has.
 //
 // The handlers touch only the controls of their page; what a dialog adds
 // (Corvane's "SMS senden nur Mo / Mi / Fr", Sentune's kept places) stays
@@ -149,6 +149,11 @@ protected:
     // Every control of the numbers follows "Programmierung freigeben"; the
     // send release of a target without a number stays off.
     void chkGSMEnabled_Click();
+    // Target `index` (0 to 2) got another number: the send release of
+    // targets 2 and 3 goes off and locked without a number, and is free again
+    // with one while the numbers are released. The release box freed, or
+    // nothing.
+    QCheckBox *zielGeaendert(int index);
 };
 
 // Mobile numbers and whom the sensor takes commands from.
@@ -166,5 +171,13 @@ protected:
     // The numbers can be chosen only for "only these numbers".
     void optMobil_Click(int index);
 };
+
+// The pages both dialogs show, besides their relay-cycling page.
+struct Seiten : MessbereichSeite,
+                MesszeitSeite,
+                FunkzeitSeite,
+                RegistrierSeite,
+                ZielnummerSeite,
+                HandySeite {};
 
 }  // namespace reiter
