@@ -100,7 +100,7 @@ public:
 
     // Tab 1: measuring ranges and the Dualix add-on (MessbereichSeite).
     QGroupBox *fraBereich[6];  // [5] channel 1, [4] channel 2
-    QLabel *lblDX[5];  // [3] on tab 1, [4] "HUV-SPS:" on tab 4
+    QLabel *lblDX[5];          // [3] on tab 1, [4] "HUV-SPS:" on tab 4
 
     // Tab 2: measuring times (MesszeitSeite).
     QGroupBox *fraMesszeit;

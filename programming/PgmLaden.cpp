@@ -10,7 +10,6 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Tageszeit.h"
-#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Utils.h"
 
 using namespace pgmbau;

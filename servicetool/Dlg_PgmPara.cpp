@@ -473,7 +473,8 @@ std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
     ee(VLAdr::TaktModusAlt, mode);
     ee(VLAdr::TaktModusNeu, mode);
     ee(VLAdr::Nachtabschaltung, chkNachtabschaltung->isChecked() ? 0x11 : 0);
-    ee(VLAdr::Mittelwert, mittelwertCount(programmierung::eintragsZahl(cboMessMW->currentText()), *takt));
+    ee(VLAdr::Mittelwert,
+       mittelwertCount(programmierung::eintragsZahl(cboMessMW->currentText()), *takt));
     ee(VLAdr::FunkMoFr, chkFunk->isChecked() ? 1 : 0);
     for (const Zelle &z : encodeDualix(chkDX->isChecked(), optDX[1]->isChecked()))
         plan.append({z.ram, z.adresse, z.wert});

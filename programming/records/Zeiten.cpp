@@ -41,8 +41,9 @@ QStringList tageszahlZeilen(int von) {
 QStringList stundenZeilen(int minute) {
     QStringList l;
     for (int h = 0; h < 24; ++h)
-        l << QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(minute, 2, 10,
-                                                                          QLatin1Char('0'));
+        l << QStringLiteral("%1:%2")
+                 .arg(h, 2, 10, QLatin1Char('0'))
+                 .arg(minute, 2, 10, QLatin1Char('0'));
     return l;
 }
 

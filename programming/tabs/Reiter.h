@@ -36,8 +36,8 @@ void spiegeln(QCheckBox *a, QCheckBox *b);
 struct MessbereichSeite {
     QRadioButton *optBereich1[3] = {};  // 1000 mV, 10 V, 200 V
     QRadioButton *optBereich2[3] = {};
-    QCheckBox *chkDX = nullptr;  // "Dualix installiert"
-    QGroupBox *fraDX = nullptr;  // "Kanalvorwahl"
+    QCheckBox *chkDX = nullptr;   // "Dualix installiert"
+    QGroupBox *fraDX = nullptr;   // "Kanalvorwahl"
     QRadioButton *optDX[2] = {};  // channels A, B
 
 protected:
