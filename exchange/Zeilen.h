@@ -5,13 +5,15 @@
 // use.
 #include <QByteArray>
 #include <QDate>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QTime>
 
 #include <optional>
+
+#include "exchange/Codepage.h"
+#include "platform/Dateischreiber.h"
 
 class QIODevice;
 
@@ -45,8 +47,9 @@ private:
 };
 
 // Writes a file line by line in code page 1252, each line followed by CR LF,
-// into a temporary file that takes the place of `pfad` only at commit(): a
-// failure on the way leaves the file before as it was.
+// through the one checked writer (platform::Dateischreiber): the file takes
+// the place of `pfad` only at abschliessen(), and a failure on the way leaves
+// the file before as it was.
 class Zeilenschreiber {
 public:
     explicit Zeilenschreiber(const QString &pfad);
@@ -56,12 +59,14 @@ public:
     // Puts the written file in place; false with fehler() set when anything
     // failed, and the file before is then unchanged.
     bool abschliessen();
-    QString fehler() const { return m_fehler; }
+    const platform::Schreibfehler &fehler() const { return m_datei.fehler(); }
+    // The texts written that lost characters to the code page.
+    const Zeichenverluste &verluste() const { return m_verluste; }
 
 private:
-    QSaveFile m_datei;
+    platform::Dateischreiber m_datei;
     QByteArray m_puffer;
-    QString m_fehler;
+    Zeichenverluste m_verluste;
 };
 
 // The number the `n` digits at `pos` of `s` make; -1 when they are not all

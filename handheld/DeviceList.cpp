@@ -1,5 +1,6 @@
 #include "handheld/DeviceList.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "handheld/device/DeviceNames.h"
@@ -35,6 +36,16 @@ bool isReceived(const QString &rcvFolder, const QString &name, const QDateTime &
         return false;
     const QFileInfo fi(rcvFolder + name);
     return fi.exists() && toMinute(fi.lastModified().toLocalTime()) == toMinute(deviceTime);
+}
+
+void markNotImported(const QString &path) {
+    QFile f(path);
+    const QDateTime geraet = QFileInfo(path).lastModified();
+    QDateTime jetzt = QDateTime::currentDateTime();
+    if (toMinute(jetzt) == toMinute(geraet))
+        jetzt = jetzt.addSecs(60);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(jetzt, QFileDevice::FileModificationTime);
 }
 
 QString listDateText(const QDateTime &t) {

@@ -40,6 +40,11 @@ struct DeviceListing {
 // The local receive folder: "Kartex/" in the program folder.
 QString receiveFolder();
 
+// The received copy `path` was not imported (the user cancelled, or the
+// file was refused): its time is moved off the device file's, so that the
+// next listing does not mark the file as received. The copy stays.
+void markNotImported(const QString &path);
+
 // True when <rcvFolder>/<name> exists (hidden files too) and was last changed
 // in the same minute as `deviceTime` (local time).
 bool isReceived(const QString &rcvFolder, const QString &name, const QDateTime &deviceTime);

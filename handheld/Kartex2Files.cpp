@@ -144,8 +144,10 @@ void Kartex2Files::receiveFiles(const QList<DeviceFileRow> &rows, const QString 
             failed(name, fehler.meldung());
             continue;
         }
-        if (const qint32 objekt = Get_SchutzobjektVonDatei(name))
-            exchange::Import_Messdatei(rcvFolder + name, objekt);
+        // Marked as received only once its values are in the database.
+        const qint32 objekt = Get_SchutzobjektVonDatei(name);
+        if (objekt == 0 || !exchange::Import_Messdatei(rcvFolder + name, objekt))
+            markNotImported(rcvFolder + name);
     }
     m_rapi.Rapi_Disconnect();
     reportFailedFiles(m_failed, Run::Receive, kDevice);

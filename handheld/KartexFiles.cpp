@@ -155,8 +155,10 @@ void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &
             m_failed << FailedFile{row.name, fehler.meldung()};
             continue;
         }
-        if (const qint32 objekt = Get_SchutzobjektVonDatei(row.name))
-            exchange::Import_Messdatei(rcvFolder + row.name, objekt);
+        // Marked as received only once its values are in the database.
+        const qint32 objekt = Get_SchutzobjektVonDatei(row.name);
+        if (objekt == 0 || !exchange::Import_Messdatei(rcvFolder + row.name, objekt))
+            markNotImported(rcvFolder + row.name);
     }
     reportFailedFiles(m_failed, Run::Receive, kDevice);
 }

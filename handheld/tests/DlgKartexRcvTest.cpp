@@ -292,7 +292,7 @@ TEST(DlgKartexRcv, NamesTheListCannotTakeAreToldOnce) {
     EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd' (hier kein gültiger Dateiname)")));
 }
 
-TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
+TEST(DlgKartexRcv, DeleteAsksFirstAndAFileReceivedButNotImportedStaysUnmarked) {
     for (const bool second : {false, true}) {
         Dialog d(second);
         if (second) {
@@ -317,10 +317,12 @@ TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
         EXPECT_EQ(d.rows(), QStringList({a, b})) << second;
         EXPECT_TRUE(d.dlg->isVisible());
 
+        // Received, but no object takes it in: the copy is there, unmarked
+        // (a file imported is marked: KartexFiles, Kartex2Files).
         d.clickRow(0);
         QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
         EXPECT_EQ(readFile(d.f.rcv(a)), "a") << second;
-        EXPECT_EQ(d.rows(), QStringList({a + "*", b})) << second;
+        EXPECT_EQ(d.rows(), QStringList({a, b})) << second;
         EXPECT_TRUE(d.dlg->isVisible());
         EXPECT_TRUE(d.dlg->btnCancel->isEnabled());
 
@@ -328,7 +330,7 @@ TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
         d.ui.answer(platform::ID_YES);
         QTest::mouseClick(d.dlg->btnDelete, Qt::LeftButton);
         EXPECT_EQ(d.ui.last().text, "Soll die Datei: " + b + "\r\nwirklich gelöscht werden ?");
-        EXPECT_EQ(d.rows(), QStringList({a + "*"})) << second;
+        EXPECT_EQ(d.rows(), QStringList({a})) << second;
         EXPECT_TRUE(d.dlg->isVisible());
     }
 }

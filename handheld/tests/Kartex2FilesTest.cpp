@@ -182,25 +182,33 @@ TEST(Kartex2Files, ASeriesGoesAsItsValuesAndAMissingFolderIsMade) {
     EXPECT_TRUE(sent.contains("Herbst"));
 }
 
-TEST(Kartex2Files, AReceivedFileIsMarkedInTheNextListing) {
-    Gen2 g;
-    const QString pattern = kWegmate + "\\Neu\\*.ovd";
-    const QDateTime written(QDate(2025, 3, 4), QTime(9, 41, 17));
-    ASSERT_TRUE(exchange::Export_Messdatei(g.object, g.neu("NORD.ovd"), "04.03.25", "Feld", 0, 0,
-                                           exchange::Messdateiinhalt::Leerformular));
-    const QByteArray device = readFile(g.neu("NORD.ovd"));
-    writeFile(g.neu("NORD.ovd"), device, written);
-    writeFile(g.f.rcv("NORD.ovd"), "vorher");
-    ASSERT_FALSE(listKartex2Files(g.rapi, pattern, g.f.rcv(QString())).rows[0].received);
-    DeviceFileRow row;
-    row.name = QStringLiteral("NORD.ovd");
-    row.size = QStringLiteral("10");
-    Kartex2Files(g.rapi, kWegmate).receiveFiles({row}, pattern, g.f.rcv(QString()));
-    EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), device);
-    EXPECT_EQ(readFile(g.f.rcv("NORD_1.ovd")), "vorher");
-    EXPECT_TRUE(listKartex2Files(g.rapi, pattern, g.f.rcv(QString())).rows[0].received);
-    // The one object with file name "NORD" imports it: its date is asked.
-    EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 1);
+// A received file is marked in the next listing once it is imported; one
+// whose import was cancelled at the date question stays on the PC unmarked.
+TEST(Kartex2Files, AReceivedFileIsMarkedInTheNextListingOnceImported) {
+    for (const bool abbrechen : {false, true}) {
+        SCOPED_TRACE(abbrechen ? "cancelled" : "imported");
+        Gen2 g;
+        const QString pattern = kWegmate + "\\Neu\\*.ovd";
+        const QDateTime written(QDate(2025, 3, 4), QTime(9, 41, 17));
+        ASSERT_TRUE(exchange::Export_Messdatei(g.object, g.neu("NORD.ovd"), "04.03.25", "Feld", 0,
+                                               0, exchange::Messdateiinhalt::Leerformular));
+        const QByteArray device = readFile(g.neu("NORD.ovd"));
+        writeFile(g.neu("NORD.ovd"), device, written);
+        writeFile(g.f.rcv("NORD.ovd"), "vorher");
+        ASSERT_FALSE(listKartex2Files(g.rapi, pattern, g.f.rcv(QString())).rows[0].received);
+        DeviceFileRow row;
+        row.name = QStringLiteral("NORD.ovd");
+        row.size = QStringLiteral("10");
+        g.ui.answerText(abbrechen ? QString() : QStringLiteral("05.03.2025"))
+            .answerText(QStringLiteral("Feld"));
+        Kartex2Files(g.rapi, kWegmate).receiveFiles({row}, pattern, g.f.rcv(QString()));
+        EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), device);
+        EXPECT_EQ(readFile(g.f.rcv("NORD_1.ovd")), "vorher");
+        EXPECT_EQ(listKartex2Files(g.rapi, pattern, g.f.rcv(QString())).rows[0].received,
+                  !abbrechen);
+        // The one object with file name "NORD" imports it: its date is asked.
+        EXPECT_GE(g.ui.count(testsupport::UiCall::InputBox), 1);
+    }
 }
 
 TEST(Kartex2Files, AFailedReceiveKeepsThePreviousFile) {

@@ -105,10 +105,9 @@ TEST(KartexFiles, ReceiveKeepsTheOlderCopyUnderTheNextFreeNumber) {
     EXPECT_EQ(readFile(g.f.rcv("A_3.ovd")), "alt");
     EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "neu");
     EXPECT_EQ(readFile(g.f.rcv("A_1.ovd")), "1");
-    EXPECT_EQ(QFileInfo(g.f.rcv("A.OVD")).lastModified(),
-              QDateTime(kDeviceTime.date(), QTime(14, 7)));
     EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD", "A_1.ovd", "A_2.ovd", "A_3.ovd"}));
-    // No object claims "A".
+    // No object claims "A": the copy stays, not marked as received.
+    EXPECT_FALSE(isReceived(g.f.rcv(QString()), "A.OVD", kDeviceTime));
     ASSERT_EQ(g.ui.messages().size(), 1u);
     EXPECT_EQ(g.ui.last().text, Meldung_Bauen(meldung::KartexDateiOhneObjekt, "A").text);
     EXPECT_EQ(g.progress.texts.last(), QStringLiteral("Übertrage : A.OVD"));
@@ -126,11 +125,13 @@ TEST(KartexFiles, AReceivedFileIsImportedOnlyIntoTheOneObjectClaimingIt) {
     const struct {
         const char *name;
         int claiming;
-        int message;  // 0: imported
+        int message;  // 0: imported, or cancelled at the date question
+        const char *datum;
     } rows[] = {
-        {"no object", 0, meldung::KartexDateiOhneObjekt},
-        {"one object", 1, 0},
-        {"two objects", 2, meldung::KartexDateiMehrdeutig},
+        {"no object", 0, meldung::KartexDateiOhneObjekt, "02.04.2025"},
+        {"one object", 1, 0, "02.04.2025"},
+        {"one object, the date question cancelled", 1, 0, ""},
+        {"two objects", 2, meldung::KartexDateiMehrdeutig, "02.04.2025"},
     };
     for (const auto &r : rows) {
         Gen1 g;
@@ -147,14 +148,18 @@ TEST(KartexFiles, AReceivedFileIsImportedOnlyIntoTheOneObjectClaimingIt) {
             ziel = g.site.object(area, QStringLiteral("Ziel%1").arg(i), "imp");
         if (r.claiming == 1)
             g.site.point(ziel, "1");
-        g.ui.answerText("02.04.2025").answerText("Vom Handgerät");
+        g.ui.answerText(QString::fromUtf8(r.datum)).answerText("Vom Handgerät");
         KartexFiles(g.link).receiveFiles(g.listed({"IMP.OVD"}), g.f.rcv(QString()));
 
         EXPECT_EQ(readFile(g.f.rcv("IMP.OVD")), readFile(g.f.kartex("OVIN/NEU/IMP.OVD"))) << r.name;
         QSqlQuery q(g.site.db.db());
         q.exec("SELECT COUNT(*) FROM Messreihen WHERE Titel = 'Vom Handgerät'");
         q.next();
-        EXPECT_EQ(q.value(0).toInt(), r.message ? 0 : 1) << r.name;
+        const bool importiert = r.message == 0 && *r.datum;
+        EXPECT_EQ(q.value(0).toInt(), importiert ? 1 : 0) << r.name;
+        // The list marks the file as received only when it was imported.
+        const QDateTime geraet = QFileInfo(g.f.kartex("OVIN/NEU/IMP.OVD")).lastModified();
+        EXPECT_EQ(isReceived(g.f.rcv(QString()), "IMP.OVD", geraet), importiert) << r.name;
         if (r.message) {
             ASSERT_EQ(g.ui.messages().size(), 1u) << r.name;
             EXPECT_EQ(g.ui.last().text, Meldung_Bauen(r.message, "IMP").text) << r.name;

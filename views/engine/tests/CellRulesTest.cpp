@@ -3,6 +3,7 @@
 // point decimal separator.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLocale>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include "sitedb/Typen.h"
 #include "testsupport/QtPrinters.h"
 #include "views/engine/CellRules.h"
+#include "views/engine/Pictures.h"
 #include "views/engine/ViewBuilders.h"
 
 using namespace views;
@@ -938,3 +940,24 @@ INSTANTIATE_TEST_SUITE_P(Locales, CellRulesTest, ::testing::Values("de_DE", "en_
                          });
 
 }  // namespace
+
+// Every picture key of the views has a picture of its own: the point types
+// of the type list, the handheld and the mains; none of them is the dot of
+// a key without one, and no two types share a picture.
+TEST(TablePictures, EveryKeyOfTheViewsHasItsOwnPicture) {
+    auto bild = [](const char *key) {
+        return tablePicture(QString::fromLatin1(key)).pixmap(16, 16).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+    };
+    const QImage punkt = bild("KeinBildSchluessel");
+    const char *typen[] = {"RA", "LAF", "LAS", "LAG", "LAD", "LAA", "LAP", "M"};
+    for (const char *key : typen) {
+        EXPECT_NE(bild(key), punkt) << key;
+        for (const char *andere : typen)
+            if (andere != key)
+                EXPECT_NE(bild(key), bild(andere)) << key << " " << andere;
+    }
+    for (const char *key : {"Kartex", "Netz", "ChkOn", "ChkOff", "ChkUp", "ChkDn", "SortUp"})
+        EXPECT_NE(bild(key), punkt) << key;
+    EXPECT_NE(bild("Kartex"), bild("Netz"));
+}
