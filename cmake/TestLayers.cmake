@@ -19,7 +19,7 @@ set(CORVANE_LAYERS
   "sitedb calibration gsm decoding exchange handheld_device programming_records"
   # 2: what shows windows: the platform's Qt dialogs, the main program's
   #    dialogs, views, chart, reports, programming, exchange and handheld
-  "platform_ui dialogs views_engine views_objects views_sensors chart printing programming exchange_ui handheld"
+  "platform_ui dialogs views_engine views_objects views_sensors chart printing programming_tabs programming exchange_ui handheld"
   # 3: the programs
   "mainwindow servicetool updater")
 
