@@ -6,11 +6,11 @@ namespace {
 
 class SilentExchange : public ExchangeServices {
 public:
-    void Import_KartexDatei() override {}
-    void Export_KartexDatei() override {}
-    void Import_Bereich() override {}
-    void Export_Bereich() override {}
-    void Import_FremdDatenbank() override {}
+    void Import_KartexDatei(const Selection &) override {}
+    bool Export_KartexDatei(const Selection &) override { return false; }
+    void Import_Bereich(qint32, const QString &) override {}
+    void Export_Bereich(qint32, const QString &) override {}
+    void Import_FremdDatenbank(qint32) override {}
 };
 
 platform::Installed<ExchangeServices, SilentExchange> g_exchange;

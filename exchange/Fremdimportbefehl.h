@@ -5,5 +5,5 @@
 // exchange() in one file.
 #include <QString>
 
-// Import_FremdDatenbank(importPfad) of Fremdimport.h.
-void Fremddatenbank_Importieren(const QString &importPfad);
+// Import_FremdDatenbank(importPfad, bereichId) of Fremdimport.h.
+void Fremddatenbank_Importieren(const QString &importPfad, qint32 bereichId);

@@ -3,6 +3,9 @@
 // (modeless, topmost; receive or send mode). Until the handheld transfer is
 // built, the program installs a stand-in that says so; tests install the
 // recording fake of testsupport/.
+#include <QString>
+
+#include <functional>
 
 // The handheld transfer's program-wide state.
 struct HandheldState {
@@ -27,6 +30,10 @@ public:
     // Hides / shows the open transfer dialog again (the main window hides it
     // while it is minimised).
     virtual void setDialogVisible(bool visible) = 0;
+    // Where the dialog reports the area the user chooses in it (ID and
+    // name): the main window's selection follows the choice.
+    using Bereichsmeldung = std::function<void(qint32 bereichId, const QString &name)>;
+    virtual void setBereichsmeldung(Bereichsmeldung meldung) { Q_UNUSED(meldung); }
 };
 
 // The program-wide instance; a silent one (does nothing) until a program or a

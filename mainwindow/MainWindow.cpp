@@ -428,6 +428,16 @@ void MainWindow::Sensor_programmieren() {
     dlg->hide();
     Util_PlatziereDialog(dlg, this, DialogLage::Mitte);
     dlg->exec();
+    // The sensor the dialog showed last, with its place, is the current one.
+    if (const std::optional<PgmSensorwahl> w = programming().sensorwahl()) {
+        sel.SensorID = w->sensorId;
+        sel.Serial = w->serial;
+        sel.Telefon = w->telefon;
+        sel.MPID = w->mpId;
+        sel.SObjektID = w->objektId;
+        sel.BereichID = w->bereichId;
+        sel.BereichName = w->bereichName;
+    }
 }
 
 // --- MainServices --------------------------------------------------------------
@@ -495,6 +505,7 @@ void MainWindow::fillPhoneBook() {
 
 void MainWindow::fillSensorTree() {
     treeZustand().TreeForm = this;
+    MainFlags.bSensorbaumNeu = false;
     TreeView1_Fill_Sensoren();
 }
 

@@ -20,12 +20,16 @@ namespace {
 
 class ExchangeStandIn : public ExchangeServices {
 public:
-    void Import_KartexDatei() override { ::Import_KartexDatei(); }
-    void Export_KartexDatei() override { ::Export_KartexDatei(); }
-    void Import_Bereich() override { exchangeui::Import_Bereich(); }
-    void Export_Bereich() override { exchangeui::Export_Bereich(); }
-    void Import_FremdDatenbank() override {
-        Fremddatenbank_Importieren(exchangeState().sImportPath);
+    void Import_KartexDatei(const Selection &sel) override { ::Import_KartexDatei(sel); }
+    bool Export_KartexDatei(const Selection &sel) override { return ::Export_KartexDatei(sel); }
+    void Import_Bereich(qint32 bereichId, const QString &bereichName) override {
+        exchangeui::Import_Bereich(bereichId, bereichName);
+    }
+    void Export_Bereich(qint32 bereichId, const QString &bereichName) override {
+        exchangeui::Export_Bereich(bereichId, bereichName);
+    }
+    void Import_FremdDatenbank(qint32 bereichId) override {
+        Fremddatenbank_Importieren(exchangeState().sImportPath, bereichId);
     }
 };
 

@@ -200,16 +200,29 @@ void ToolDispatcher::printerSetup(const QString &) {
 
 void ToolDispatcher::importSelection(const QString &) {
     if (viewFlags().bObjektGewaehlt)
-        exchange().Import_KartexDatei();
+        exchange().Import_KartexDatei(w.sel);
     if (viewFlags().bBereichGewaehlt)
-        exchange().Import_Bereich();
+        exchange().Import_Bereich(w.sel.BereichID, w.sel.BereichName);
 }
 
 void ToolDispatcher::exportSelection(const QString &) {
-    if (viewFlags().bObjektGewaehlt)
-        exchange().Export_KartexDatei();
+    // A handheld file written outside the measured-values view holds no
+    // series: the selection shows none afterwards.
+    if (viewFlags().bObjektGewaehlt && exchange().Export_KartexDatei(w.sel)) {
+        w.sel.MessreiheID = 0;
+        w.sel.MessreiheTitel.clear();
+        w.sel.MessreiheDatum.clear();
+    }
     if (viewFlags().bBereichGewaehlt)
-        exchange().Export_Bereich();
+        exchange().Export_Bereich(w.sel.BereichID, w.sel.BereichName);
+}
+
+// The area chosen in the transfer dialog becomes the current area.
+void ToolDispatcher::folgeHandheldBereich() {
+    handheld().setBereichsmeldung([this](qint32 bereichId, const QString &name) {
+        w.sel.BereichID = bereichId;
+        w.sel.BereichName = name;
+    });
 }
 
 void ToolDispatcher::kartexTransfer(const QString &key) {
@@ -219,6 +232,7 @@ void ToolDispatcher::kartexTransfer(const QString &key) {
     // Set before the dialog loads: a dialog that finds no handheld and
     // closes at once clears it again.
     handheldState().bIsKartexDlg = true;
+    folgeHandheldBereich();
     handheld().showTransferDialog(receive);
     w.Menu_Refresh();
 }
@@ -227,6 +241,7 @@ void ToolDispatcher::kartexSend(const QString &) {
     viewFlags().bKartexEmpfang = false;
     w.Menu_Refresh();
     handheldState().bIsKartexDlg = true;
+    folgeHandheldBereich();
     handheld().showTransferDialog(false);
 }
 

@@ -55,6 +55,7 @@ private:
     void importSelection(const QString &key);
     void exportSelection(const QString &key);
     void kartexTransfer(const QString &key);
+    void folgeHandheldBereich();
     void kartexSend(const QString &key);
     void kartexInstall(const QString &key);
     void forwardingTable(const QString &key);

@@ -11,3 +11,9 @@ QDialog *ProgrammierDienste::Dlg_Pgmieren(MainServices *mainform) {
     m_dialog = new ::Dlg_Pgmieren(mainform, mainform ? mainform->window() : nullptr);
     return m_dialog.data();
 }
+
+std::optional<PgmSensorwahl> ProgrammierDienste::sensorwahl() const {
+    if (!m_dialog || m_dialog->sensorwahl().sensorId == 0)
+        return std::nullopt;
+    return m_dialog->sensorwahl();
+}

@@ -16,6 +16,7 @@ public:
     // The dialog of the previous opening goes; the new one belongs to the
     // main window's widget (when there is one) and to these services.
     QDialog *Dlg_Pgmieren(MainServices *mainform) override;
+    std::optional<PgmSensorwahl> sensorwahl() const override;
 
 private:
     QPointer<::Dlg_Pgmieren> m_dialog;

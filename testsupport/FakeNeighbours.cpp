@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include "sitedb/Selection.h"
+
 namespace testsupport {
 
 bool CallLog::called(const QString &call) const {
@@ -52,6 +54,27 @@ void FakePrintWindow::Init() {
 
 void FakePrintWindow::btnPrint_Click(int index) {
     note(QStringLiteral("btnPrint_Click(%1)").arg(index));
+}
+
+void FakeExchange::Import_KartexDatei(const Selection &sel) {
+    note(QStringLiteral("Import_KartexDatei(%1)").arg(sel.SObjektID));
+}
+
+bool FakeExchange::Export_KartexDatei(const Selection &sel) {
+    note(QStringLiteral("Export_KartexDatei(%1)").arg(sel.SObjektID));
+    return exportOhneReihe;
+}
+
+void FakeExchange::Import_Bereich(qint32 bereichId, const QString &name) {
+    note(QStringLiteral("Import_Bereich(%1,%2)").arg(bereichId).arg(name));
+}
+
+void FakeExchange::Export_Bereich(qint32 bereichId, const QString &name) {
+    note(QStringLiteral("Export_Bereich(%1,%2)").arg(bereichId).arg(name));
+}
+
+void FakeExchange::Import_FremdDatenbank(qint32 bereichId) {
+    note(QStringLiteral("Import_FremdDatenbank(%1)").arg(bereichId));
 }
 
 QDialog *FakeProgramming::Dlg_Pgmieren(MainServices *m) {

@@ -67,11 +67,15 @@ public:
 
 class FakeExchange : public ExchangeServices, public CallLog {
 public:
-    void Import_KartexDatei() override { note(QStringLiteral("Import_KartexDatei()")); }
-    void Export_KartexDatei() override { note(QStringLiteral("Export_KartexDatei()")); }
-    void Import_Bereich() override { note(QStringLiteral("Import_Bereich()")); }
-    void Export_Bereich() override { note(QStringLiteral("Export_Bereich()")); }
-    void Import_FremdDatenbank() override { note(QStringLiteral("Import_FremdDatenbank()")); }
+    // What the handheld export answers: the file holds no series.
+    bool exportOhneReihe = false;
+
+    // Each call with the object or area it was given.
+    void Import_KartexDatei(const Selection &sel) override;
+    bool Export_KartexDatei(const Selection &sel) override;
+    void Import_Bereich(qint32 bereichId, const QString &name) override;
+    void Export_Bereich(qint32 bereichId, const QString &name) override;
+    void Import_FremdDatenbank(qint32 bereichId) override;
 };
 
 class FakeHandheld : public HandheldServices, public CallLog {

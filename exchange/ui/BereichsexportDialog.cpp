@@ -139,11 +139,11 @@ QString Bereichsexport_Vorschlag(const QString &bereichName, const QString &letz
     return ordner + name + QStringLiteral(".cvd");
 }
 
-void Export_Bereich() {
+void Export_Bereich(qint32 bereichId, const QString &bereichName) {
     ExchangeState &stand = exchangeState();
     // The folder of the last area file written, not of a handheld file.
     stand.sExportPath = Bereichsexport_Vorschlag(
-        auswahl().BereichName, stand.letzterExportVon(Austauschdatei::Bereich), Programm.sAppPath);
+        bereichName, stand.letzterExportVon(Austauschdatei::Bereich), Programm.sAppPath);
     QWidget *fenster = mainServices() ? mainServices()->window() : nullptr;
     {
         BereichsexportDialog dlg(fenster, stand, Bereichsexport_NurNeueSichtbar());
@@ -152,10 +152,10 @@ void Export_Bereich() {
     }
     if (fenster)
         fenster->activateWindow();
-    Bereichsexport_Schreiben();
+    Bereichsexport_Schreiben(bereichId);
 }
 
-bool Bereichsexport_Schreiben() {
+bool Bereichsexport_Schreiben(qint32 bereichId) {
     ExchangeState &stand = exchangeState();
     if (stand.sExportPath.isEmpty())
         return false;
@@ -166,7 +166,7 @@ bool Bereichsexport_Schreiben() {
     o.fernwerte = stand.bExportVLValues;
     o.messreihen = stand.bExportMeasurements;
     o.nurNeue = stand.bExportOnlyNewValues;
-    return exchange::Schreibe_BereichExport(auswahl().BereichID, stand.sExportPath, o);
+    return exchange::Schreibe_BereichExport(bereichId, stand.sExportPath, o);
 }
 
 }  // namespace exchangeui

@@ -60,12 +60,13 @@ bool Bereichsexport_NurNeueSichtbar();
 QString Bereichsexport_Vorschlag(const QString &bereichName, const QString &letzterPfad,
                                  const QString &programmOrdner);
 
-// The export command for the selected area: proposes the target, shows the
-// dialog over the main window and writes the file unless it was cancelled.
-void Export_Bereich();
-// The command after its dialog: writes the selected area with the settings
+// The export command for the selected area `bereichId` named `bereichName`:
+// proposes the target, shows the dialog over the main window and writes the
+// file unless it was cancelled.
+void Export_Bereich(qint32 bereichId, const QString &bereichName);
+// The command after its dialog: writes area `bereichId` with the settings
 // of ExchangeState, unless sExportPath is empty (cancelled). True when a
 // file was written.
-bool Bereichsexport_Schreiben();
+bool Bereichsexport_Schreiben(qint32 bereichId);
 
 }  // namespace exchangeui

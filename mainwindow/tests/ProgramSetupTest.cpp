@@ -73,12 +73,11 @@ TEST(ProgramSetup, CustomerDatabaseImportAsksForTheFileAtTheImportPlace) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices fenster;
     testsupport::TempAppDir app;
-    fenster.sel.BereichID = 3;
     exchangeState().sImportPath = app.filePath("Kunde");
     app.writeFile("Kunde/x", "");
     {
         StandIns standIns;
-        exchange().Import_FremdDatenbank();
+        exchange().Import_FremdDatenbank(3);
     }
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].kind, testsupport::UiCall::OpenFile);

@@ -314,6 +314,9 @@ TEST(ToolDispatch, HandheldCaptionFollowsReceiveAndSend) {
 TEST(ToolDispatch, ImportAndExportActOnTheSelection) {
     Dispatch d;
     ASSERT_TRUE(d.loaded);
+    d.w.sel.BereichID = 12;
+    d.w.sel.BereichName = QStringLiteral("Süd");
+    d.w.sel.SObjektID = 34;
     viewFlags().bObjektGewaehlt = true;
     viewFlags().bBereichGewaehlt = true;
     d.send("tlImport");
@@ -321,10 +324,31 @@ TEST(ToolDispatch, ImportAndExportActOnTheSelection) {
     viewFlags().bObjektGewaehlt = viewFlags().bBereichGewaehlt = false;
     d.send("miImport");
     d.send("miTIRVImport");
-    EXPECT_EQ(
-        std::vector<QString>(d.exchange.calls),
-        (std::vector<QString>{"Import_KartexDatei()", "Import_Bereich()", "Export_KartexDatei()",
-                              "Export_Bereich()", "Import_FremdDatenbank()"}));
+    EXPECT_EQ(std::vector<QString>(d.exchange.calls),
+              (std::vector<QString>{"Import_KartexDatei(34)", "Import_Bereich(12,Süd)",
+                                    "Export_KartexDatei(34)", "Export_Bereich(12,Süd)",
+                                    "Import_FremdDatenbank(12)"}));
+}
+
+// A handheld file written without the series (outside the measured-values
+// view) leaves the window's selection without one; otherwise it stays.
+TEST(ToolDispatch, HandheldExportWithoutSeriesClearsTheSelectionsSeries) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    viewFlags().bObjektGewaehlt = true;
+    viewFlags().bBereichGewaehlt = false;
+    for (const bool ohneReihe : {false, true}) {
+        SCOPED_TRACE(ohneReihe);
+        d.w.sel.MessreiheID = 5;
+        d.w.sel.MessreiheTitel = QStringLiteral("Frühjahr");
+        d.w.sel.MessreiheDatum = QStringLiteral("05.03.2024");
+        d.exchange.exportOhneReihe = ohneReihe;
+        d.send("miExport");
+        EXPECT_EQ(d.w.sel.MessreiheID, ohneReihe ? 0 : 5);
+        EXPECT_EQ(d.w.sel.MessreiheTitel.isEmpty(), ohneReihe);
+        EXPECT_EQ(d.w.sel.MessreiheDatum.isEmpty(), ohneReihe);
+    }
+    viewFlags().bObjektGewaehlt = false;
 }
 
 TEST(ToolDispatch, ChartToolTwiceShowsTheChartThenTheTableOfTheNodeAgain) {

@@ -298,7 +298,13 @@ void TableEngine::applyTabStrip(const ViewDef &def) {
 }
 
 void TableEngine::apply(const ViewDef &def) {
-    if (def.ueberholt || !mayLeaveView())
+    if (def.ueberholt)
+        return;
+    // The selection the view stands for holds from its build on, also when
+    // the table keeps the view before.
+    if (def.auswahl)
+        auswahlMelden(*def.auswahl);
+    if (!mayLeaveView())
         return;
     ++m_state.angewendet;
     m_spaltenTypen.clear();
@@ -488,8 +494,8 @@ void TableEngine::Grid_RestorePosition() {
 }
 
 QString TableEngine::Grid_SetSortOrder(QString &sql) {
-    ::Grid_SetSortOrder(sql);
     const int code = auswahl().SortCrit;
+    ::Grid_SetSortOrder(sql, code);
     const HeadingStyle nummer = code == 2   ? HeadingStyle::Ascending
                                 : code == 3 ? HeadingStyle::Descending
                                             : HeadingStyle::Heading;
@@ -532,8 +538,11 @@ void TableEngine::Grid_HeadClickSort(int col) {
         QSqlQuery q(dbMain());
         if (SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET SortCrit = ? WHERE ID = ?"),
                           {code, auswahl().SObjektID})) {
-            if (q.numRowsAffected() > 0)
-                auswahl().SortCrit = static_cast<qint16>(code);
+            if (q.numRowsAffected() > 0) {
+                Selection s = auswahl();
+                s.SortCrit = static_cast<qint16>(code);
+                auswahlMelden(s);
+            }
         } else {
             qCWarning(lcEngine) << "point order not stored:" << q.lastError().text();
         }
@@ -541,6 +550,11 @@ void TableEngine::Grid_HeadClickSort(int col) {
     SqlDef sql = m_data->sql();
     Grid_SetSortOrder(sql.text);
     setRecordSource(sql);
+}
+
+void TableEngine::auswahlMelden(const Selection &s) {
+    if (m_form)
+        m_form->auswahlUebernehmen(s);
 }
 
 void TableEngine::headClick(int col) {
@@ -552,8 +566,10 @@ void TableEngine::loadMessreihe(qint32 messreiheId) {
         return;
     m_state.bCboGridGeaendert = false;
     Grid_SavePosition();
-    auswahl().MessreiheID = messreiheId;
-    SqlDef sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId);
+    Selection s = auswahl();
+    s.MessreiheID = messreiheId;
+    SqlDef sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId, s);
+    auswahlMelden(s);
     Grid_SetSortOrder(sql.text);
     setRecordSource(sql);
     Grid_RestorePosition();

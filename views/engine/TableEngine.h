@@ -173,6 +173,8 @@ public:
     int taktAbfragen() const { return m_taktAbfragen; }
 
 private:
+    // Hands what the table found for the current selection to the window.
+    void auswahlMelden(const Selection &s);
     void applyPermissions(const ViewDef &def);
     void applyTabStrip(const ViewDef &def);
     void recordView(const ViewDef &def);

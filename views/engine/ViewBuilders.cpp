@@ -146,7 +146,7 @@ ViewDef AreaViewBuilders::Grid_ShowWatchdogs(qint32) {
 ViewDef AreaViewBuilders::Grid_ShowGSM() {
     return standInView(14, QStringLiteral("Grid_ShowGSM"));
 }
-SqlDef AreaViewBuilders::Grid_LoadMessreihe(qint32) {
+SqlDef AreaViewBuilders::Grid_LoadMessreihe(qint32, Selection &) {
     return {};
 }
 QStringList AreaViewBuilders::Messzeiten(qint32, const QDate &) {

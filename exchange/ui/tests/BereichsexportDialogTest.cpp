@@ -20,7 +20,6 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
-#include "testsupport/ScopedSelection.h"
 
 using namespace exchangeui;
 
@@ -126,8 +125,7 @@ TEST_F(BereichsexportDialogTest, CancelAndCloseBoxLeaveNoTarget) {
         EXPECT_EQ(dlg.result(), QDialog::Rejected) << weg;
     }
     // The command then writes nothing.
-    testsupport::ScopedSelection auswahl;
-    EXPECT_FALSE(Bereichsexport_Schreiben());
+    EXPECT_FALSE(Bereichsexport_Schreiben(1));
     EXPECT_TRUE(ui.calls.empty());
 }
 
@@ -187,18 +185,15 @@ TEST(BereichsexportBefehlTest, OnlyNewBoxForThreeProfilesWithTheColumn) {
 TEST(BereichsexportBefehlTest, WritesTheSelectedAreaWithTheSettings) {
     FixtureDb db;
     testsupport::ScopedFakeUi ui;
-    testsupport::ScopedSelection auswahl;
     const qint32 bereich = db.addBereich(QStringLiteral("Nord"));
     const qint32 mp = db.addMesspunkt(db.addSchutzobjekt(bereich, QStringLiteral("L1")), "1");
     db.addMesswert(mp, QStringLiteral("2024-05-10 08:00:00"), 2, -0.9);
     db.addMesswert(mp, QStringLiteral("2024-06-10 08:00:00"), 2, -0.9);
-    auswahl.sel().BereichID = bereich;
-    auswahl.sel().BereichName = QStringLiteral("Nord");
     ExchangeState &s = exchangeState();
     const ExchangeState alt = s;
     s.reset(QDate(2024, 5, 17));
     s.sExportPath = db.folder() + QStringLiteral("/Nord.cvd");
-    EXPECT_TRUE(Bereichsexport_Schreiben());
+    EXPECT_TRUE(Bereichsexport_Schreiben(bereich));
     QFile datei(s.sExportPath);
     ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
     const QByteArray inhalt = datei.readAll();
