@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "exchange/Bereichsdatei.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/Exportlauf.h"
@@ -121,7 +119,7 @@ private:
 };
 
 bool Exportlauf::fehlschlag(const QSqlQuery &q) {
-    m_fehler = q.lastError().text();
+    m_fehler = DB_Fehler(q.lastError()).meldung();
     return false;
 }
 
@@ -357,7 +355,7 @@ bool markiere(std::vector<qint64> ids, QString *fehler) {
                                                "WHERE ID BETWEEN ? AND ?"));
     if (t.ok() && u.fuerJedenLauf(ids) && t.commit())
         return true;
-    *fehler = u.ok() ? QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(u.stmt())))
+    *fehler = u.ok() ? DB_LetzterFehler().meldung()
                      : QStringLiteral("Die Anweisung kann nicht vorbereitet werden.");
     return false;
 }
