@@ -353,7 +353,7 @@ void TableEngine::apply(const ViewDef &def) {
     // 7. Rows.
     SqlDef sql = def.sql;
     if (def.pointOrder)
-        Grid_SetSortOrder(sql.text);
+        Grid_SetSortOrder(sql.text, def.auswahl ? def.auswahl->SortCrit : auswahl().SortCrit);
     setRecordSource(sql);
 
     // 8. Tab strip.
@@ -494,7 +494,10 @@ void TableEngine::Grid_RestorePosition() {
 }
 
 QString TableEngine::Grid_SetSortOrder(QString &sql) {
-    const int code = auswahl().SortCrit;
+    return Grid_SetSortOrder(sql, auswahl().SortCrit);
+}
+
+QString TableEngine::Grid_SetSortOrder(QString &sql, int code) {
     ::Grid_SetSortOrder(sql, code);
     const HeadingStyle nummer = code == 2   ? HeadingStyle::Ascending
                                 : code == 3 ? HeadingStyle::Descending
@@ -534,7 +537,9 @@ void TableEngine::Grid_HeadClickSort(int col) {
         code = nummer ? 2 : 4;
     else if (neu == HeadingStyle::Descending)
         code = nummer ? 3 : 5;
-    if (code != auswahl().SortCrit) {
+    // The rows follow the order the object keeps: the new one once it is stored.
+    int ordnung = auswahl().SortCrit;
+    if (code != ordnung) {
         QSqlQuery q(dbMain());
         if (SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET SortCrit = ? WHERE ID = ?"),
                           {code, auswahl().SObjektID})) {
@@ -542,13 +547,14 @@ void TableEngine::Grid_HeadClickSort(int col) {
                 Selection s = auswahl();
                 s.SortCrit = static_cast<qint16>(code);
                 auswahlMelden(s);
+                ordnung = code;
             }
         } else {
             qCWarning(lcEngine) << "point order not stored:" << q.lastError().text();
         }
     }
     SqlDef sql = m_data->sql();
-    Grid_SetSortOrder(sql.text);
+    Grid_SetSortOrder(sql.text, ordnung);
     setRecordSource(sql);
 }
 
@@ -570,7 +576,7 @@ void TableEngine::loadMessreihe(qint32 messreiheId) {
     s.MessreiheID = messreiheId;
     SqlDef sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId, s);
     auswahlMelden(s);
-    Grid_SetSortOrder(sql.text);
+    Grid_SetSortOrder(sql.text, s.SortCrit);
     setRecordSource(sql);
     Grid_RestorePosition();
 }

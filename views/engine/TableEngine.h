@@ -95,6 +95,8 @@ public:
     // The object's point order (auswahl().SortCrit) into `sql`, and the sort
     // pictures on the Nummer and Meter headings.
     QString Grid_SetSortOrder(QString &sql);
+    // The same with the point order `sortCrit`.
+    QString Grid_SetSortOrder(QString &sql, int sortCrit);
     // A click on heading `col`: in the point views on Nummer or Meter the
     // order steps on, is stored with the object and the rows come again.
     void Grid_HeadClickSort(int col);
