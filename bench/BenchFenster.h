@@ -40,6 +40,9 @@ public:
     void TabStrip1_Resize() override {}
     void chkGrid2_Click() override {}
     int Get_MaxColors() override { return 9999; }
+    void auswahlUebernehmen(const Selection &s) override { sel = s; }
+
+    Selection sel;
 
 private:
     views::GridView *m_grid;

@@ -47,11 +47,11 @@ void BM_Fremdimport(benchmark::State &state) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices fenster;
     testsupport::FakeProgress fortschritt;
-    fenster.sel.BereichID = db.addBereich(QStringLiteral("Kunde"));
+    const qint32 bereich = db.addBereich(QStringLiteral("Kunde"));
     mpSuchCache().leeren();
     const int vorher = leser.lesungen(exchange::kPotmessTabelle);
     for (auto _ : state)
-        exchange::Import_FremdDatenbank(QStringLiteral("kunde.mdb"), leser);
+        exchange::Import_FremdDatenbank(QStringLiteral("kunde.mdb"), leser, bereich);
     const int lesungen = leser.lesungen(exchange::kPotmessTabelle) - vorher;
     const int werte = db.count(QStringLiteral("MP_MW"));
     state.counters["POTMESS_reads_per_run"] = lesungen;

@@ -104,10 +104,9 @@ bool MainLoop::refreshStep() {
     MainServices *s = mainServices();
     if (s && !s->prepareRefresh())
         return false;
-    if (s) {
+    if (s)
         s->refreshData();
-        s->fillSensorTree();
-    }
+    MainFlags.bSensorbaumNeu = true;
     MainFlags.bNeueDaten = false;
     m_smsCount = 0;
     if (Programm.KundenProfil == QLatin1String("ZEB")) {

@@ -22,8 +22,8 @@
 //      for at least 9 ticks (with the modem off: the receive step found
 //      nothing since its last record) and the table lets its rows go (no cell
 //      being edited, no message box open, a pending row written), the table's
-//      data source and the sensor branch of the tree are refreshed, bNeueDaten
-//      is cleared and, for the profile ZEB, the LKS analysis and reaction run
+//      data source is refreshed, the sensor tree is reported for the window
+//      to fill again (bSensorbaumNeu), bNeueDaten is cleared and, for the profile ZEB, the LKS analysis and reaction run
 //      (which may queue switching SMS).
 // The timer interval goes to the main window through MainServices.
 //

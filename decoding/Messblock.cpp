@@ -297,15 +297,14 @@ Gespeichert speichere(const Messung &m, const Messwerte *werte, const QString &s
     return g;
 }
 
-// The reading is stored: the summary goes to the forwarding and the tree
-// shows the new mains state.
+// The reading is stored: the summary goes to the forwarding, and a new mains
+// state is reported for the tree.
 void melde(const Messung &m, const Messwerte &w, bool netzGeaendert) {
     GSM_WriteMsgLog(m.serialText, QStringLiteral("#%1/%2/%3#").arg(m.tag).arg(m.monat).arg(m.jahr),
                     QStringLiteral("%1:%2:%3").arg(m.stunde).arg(m.minute).arg(m.sekunde), w.dc1E,
                     w.dc1A, w.dc2E, w.dc2A, w.ac1, w.ac2, w.mikE, w.mikA, m.netz);
     if (netzGeaendert)
-        if (MainServices *ms = mainServices())
-            ms->fillSensorTree();
+        MainFlags.bSensorbaumNeu = true;
 }
 
 }  // namespace
@@ -353,6 +352,5 @@ void DekodiereSDU_Typ1(const QString &sSDU) {
     if (werte && !werte->nurKanal2)
         melde(m, *werte, g.netzGeaendert);
     else if (g.netzGeaendert)
-        if (MainServices *ms = mainServices())
-            ms->fillSensorTree();
+        MainFlags.bSensorbaumNeu = true;
 }

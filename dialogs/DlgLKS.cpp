@@ -157,7 +157,7 @@ void Dlg_LKS::Fill_Messpunkte() {
     const qint32 objekt = gewaehlt(m_schutzobjekt);
     QString sql =
         QStringLiteral("SELECT ID, Nummer, Typ, Meter, Ort FROM Messpunkte WHERE SO_ID = ?");
-    Grid_SetSortOrder(sql);
+    Grid_SetSortOrder(sql, auswahl().SortCrit);
     QSqlQuery q = abfrage(sql, {objekt});
 
     m_messpunkte->clear();

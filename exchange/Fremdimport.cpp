@@ -181,11 +181,9 @@ void meldeAbschluss(const FremdErgebnis &e) {
               platform::MB_ICONEXCLAMATION);
 }
 
-// The area selected in the main window; 0, with the message that says so,
-// when there is none.
-qint32 gewaehlterBereich() {
-    MainServices *fenster = mainServices();
-    const qint32 bereich = fenster ? fenster->auswahl().BereichID : 0;
+// The area selected in the main window, `bereich`; 0, with the message that
+// says so, when there is none.
+qint32 gewaehlterBereich(qint32 bereich) {
     if (bereich == 0)
         melde(QStringLiteral("Kein Bereich gewählt !\r\n\r\nBitte wählen Sie vor dem Import "
                              "einer TIRV-Datenbank\r\neinen Bereich mit dem Corvane-Explorer aus."),
@@ -237,8 +235,8 @@ FremdStatus Uebernimm_Fremddatenbank(FremdLeser &leser, qint32 bereichId,
     return FremdStatus::Datenbankfehler;
 }
 
-void Import_FremdDatenbank(const QString &datei, FremdLeser &leser) {
-    const qint32 bereich = gewaehlterBereich();
+void Import_FremdDatenbank(const QString &datei, FremdLeser &leser, qint32 bereichId) {
+    const qint32 bereich = gewaehlterBereich(bereichId);
     if (bereich == 0)
         return;
     MainServices *fenster = mainServices();
@@ -274,8 +272,8 @@ void Import_FremdDatenbank(const QString &datei, FremdLeser &leser) {
         meldeAbschluss(e);
 }
 
-void Import_FremdDatenbank(const QString &importPfad) {
-    if (gewaehlterBereich() == 0)
+void Import_FremdDatenbank(const QString &importPfad, qint32 bereichId) {
+    if (gewaehlterBereich(bereichId) == 0)
         return;
     // The import place is a folder or, after an area import, a file.
     const QFileInfo ort(importPfad);
@@ -288,7 +286,7 @@ void Import_FremdDatenbank(const QString &importPfad) {
     if (datei.isEmpty())
         return;
     MdbLeser leser(datei, Programm.sAppPath + kMdbLeseprogramm);
-    Import_FremdDatenbank(datei, leser);
+    Import_FremdDatenbank(datei, leser, bereichId);
 }
 
 }  // namespace exchange

@@ -46,11 +46,12 @@ FremdStatus Uebernimm_Fremddatenbank(FremdLeser &leser, qint32 bereichId,
 
 // The menu command: asks for the file, starting at the import place
 // `importPfad` (a folder, or a file whose folder and base name are
-// proposed), and takes it over into the area selected in the main window,
-// with the progress window, a closing note and the tree rebuilt.
-void Import_FremdDatenbank(const QString &importPfad);
+// proposed), and takes it over into the area `bereichId` selected in the
+// main window, with the progress window, a closing note and the tree
+// rebuilt. Without an area (0) a message says to choose one.
+void Import_FremdDatenbank(const QString &importPfad, qint32 bereichId);
 
 // The same for the chosen file `datei`, read through `leser`.
-void Import_FremdDatenbank(const QString &datei, FremdLeser &leser);
+void Import_FremdDatenbank(const QString &datei, FremdLeser &leser, qint32 bereichId);
 
 }  // namespace exchange

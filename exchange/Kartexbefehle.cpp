@@ -56,12 +56,12 @@ QString ordnerVon(const QString &pfad) {
 
 }  // namespace
 
-void Import_KartexDatei() {
-    const qint32 objekt = auswahl().SObjektID;
-    if (keinObjekt(auswahl()))
+void Import_KartexDatei(const Selection &sel) {
+    const qint32 objekt = sel.SObjektID;
+    if (keinObjekt(sel))
         return;
     ExchangeState &stand = exchangeState();
-    const bool tank = IsTankAnlage();
+    const bool tank = IsTankAnlage(sel);
     const QString filter =
         QStringLiteral("Ovinta-Dateien (*.OVD)|*.ovd|Masken-Dateien (*.BEZ)|*.bez|"
                        "Alle Dateien (*.*)|*.*");
@@ -91,14 +91,14 @@ void Import_KartexDatei() {
     stand.sImportPath = QFileInfo(pfad).absolutePath();
 }
 
-void Export_KartexDatei() {
+bool Export_KartexDatei(const Selection &sel) {
     ExchangeState &stand = exchangeState();
     if (stand.sExportPath.isEmpty())
         stand.sExportPath = Programm.sAppPath + QStringLiteral("Kartex");
-    Selection &s = auswahl();
-    if (keinObjekt(s))
-        return;
-    const bool tank = IsTankAnlage();
+    if (keinObjekt(sel))
+        return false;
+    Selection s = sel;
+    const bool tank = IsTankAnlage(s);
     const Austauschdatei art = tank ? Austauschdatei::Tank : Austauschdatei::Messdatei;
     // The folder of the last file of this kind, else of the last export.
     const QFileInfo letzte(stand.sExportPath);
@@ -115,9 +115,10 @@ void Export_KartexDatei() {
              : QStringLiteral("Kartex-Messdateien (*.OVD)|*.ovd|Alle Dateien (*.*)|*.*"),
         start, vorschlag);
     if (pfad.isEmpty())
-        return;
+        return false;
     MainServices *fenster = mainServices();
-    if (!fenster || !fenster->isSeriesViewShown()) {
+    const bool ohneReihe = !fenster || !fenster->isSeriesViewShown();
+    if (ohneReihe) {
         s.MessreiheID = 0;
         s.MessreiheTitel.clear();
         s.MessreiheDatum.clear();
@@ -132,4 +133,5 @@ void Export_KartexDatei() {
                          inhalt);
     stand.letzterExportVon(art) = pfad;
     stand.sExportPath = pfad;
+    return ohneReihe;
 }

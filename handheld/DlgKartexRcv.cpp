@@ -554,13 +554,13 @@ void Dlg_KartexRcv::cboEigentuemer_Click() {
     if (i < 0)
         return;
     // The program's current area follows the dialog's choice.
-    Selection &sel = auswahl();
-    sel.BereichID = cboEigentuemer->itemData(i).toInt();
-    sel.BereichName = cboEigentuemer->itemText(i);
+    const qint32 bereich = cboEigentuemer->itemData(i).toInt();
+    if (bereichGewaehlt)
+        bereichGewaehlt(bereich, cboEigentuemer->itemText(i));
     const SendTab tab = sendTabOf(currentTab());
     const std::optional<std::vector<SendEntry>> entries = tab == SendTab::Masken
-                                                              ? Fill_SendMasken(sel.BereichID)
-                                                              : Fill_SendMessreihen(sel.BereichID);
+                                                              ? Fill_SendMasken(bereich)
+                                                              : Fill_SendMessreihen(bereich);
     if (entries)
         addSendRows(*entries, tab);
     else

@@ -58,6 +58,9 @@ public:
     // Receive or send mode, set before Form_Load (both false: the form
     // serves the software install and its load does nothing).
     bool bIsRcvDlg = false;
+    // Where an area chosen in the list goes (ID, name): the main window's
+    // selection follows it. May be empty.
+    std::function<void(qint32, const QString &)> bereichGewaehlt;
     bool bIsSendDlg = false;
     // A second-generation handheld answered.
     bool bIsKartex2 = false;

@@ -3,6 +3,9 @@
 // `Dlg_KartexRcv` (modeless, topmost; receive or send mode). The program's
 // is kartex::KartexTransfer; the main window's tests hand it a recording one,
 // as the real one searches the handhelds' ports and folders.
+#include <QString>
+
+#include <functional>
 
 class HandheldWindow {
 public:
@@ -17,4 +20,8 @@ public:
     // Hides / shows the open transfer dialog again (the main window hides it
     // while it is minimised).
     virtual void setDialogVisible(bool visible) = 0;
+    // Where the dialog reports the area the user chooses in it (ID and
+    // name): the main window's selection follows the choice.
+    using Bereichsmeldung = std::function<void(qint32 bereichId, const QString &name)>;
+    virtual void setBereichsmeldung(Bereichsmeldung meldung) { (void)meldung; }
 };

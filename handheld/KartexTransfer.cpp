@@ -46,7 +46,14 @@ void KartexTransfer::showTransferDialog(bool receive) {
     m_dialog = new Dlg_KartexRcv(*m_hcom, *m_ce, platform::ui().owner());
     m_dialog->bIsRcvDlg = receive;
     m_dialog->bIsSendDlg = !receive;
+    m_dialog->bereichGewaehlt = m_bereichsmeldung;
     m_dialog->Form_Load();
+}
+
+void KartexTransfer::setBereichsmeldung(Bereichsmeldung meldung) {
+    m_bereichsmeldung = std::move(meldung);
+    if (m_dialog)
+        m_dialog->bereichGewaehlt = m_bereichsmeldung;
 }
 
 void KartexTransfer::Kartex_DiskInstall() {

@@ -42,6 +42,7 @@ public:
     // first-generation handheld.
     void Kartex_DiskInstall() override;
     void setDialogVisible(bool visible) override;
+    void setBereichsmeldung(Bereichsmeldung meldung) override;
 
     // The open dialog, or null.
     Dlg_KartexRcv *dialog() const;
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<FolderHcom> m_hcom;
     std::unique_ptr<FolderCeRemote> m_ce;
     QPointer<Dlg_KartexRcv> m_dialog;
+    Bereichsmeldung m_bereichsmeldung;
 };
 
 }  // namespace kartex

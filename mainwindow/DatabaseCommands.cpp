@@ -132,7 +132,7 @@ void ToolDispatcher::decodeRecording(const QString &) {
 }
 
 void ToolDispatcher::importCustomerDatabase(const QString &) {
-    exchange::Import_FremdDatenbank(exchangeState().sImportPath);
+    exchange::Import_FremdDatenbank(exchangeState().sImportPath, w.sel.BereichID);
 }
 
 // --- edit -------------------------------------------------------------------------------
@@ -143,7 +143,7 @@ void ToolDispatcher::deleteRows(const QString &) {
 }
 
 void ToolDispatcher::renumberMeter(const QString &) {
-    if (!Neu_Kilometrieren(w.sel.SObjektID))
+    if (!Neu_Kilometrieren(w.sel.SObjektID, w.sel.SortCrit))
         return;
     // The new Meter values are in the database: the rows are read again.
     w.refreshData();

@@ -78,6 +78,10 @@ void MainWindow::Timer1_Timer() {
     showSendProgress();
     m_loop->sendErrorStep();
     m_loop->refreshStep();
+    // A stored message added a sensor or changed its mains state, or new
+    // data was shown: the sensor tree follows once the message is complete.
+    if (MainFlags.bSensorbaumNeu)
+        fillSensorTree();
 }
 
 void MainWindow::showModemState() {

@@ -428,6 +428,17 @@ void MainWindow::Sensor_programmieren() {
     ::Dlg_Pgmieren dlg(this, this);
     Util_PlatziereDialog(&dlg, this, DialogLage::Mitte);
     dlg.exec();
+    // The sensor the dialog showed last, with its place, is the current one.
+    const PgmSensorwahl w = dlg.sensorwahl();
+    if (w.sensorId != 0) {
+        sel.SensorID = w.sensorId;
+        sel.Serial = w.serial;
+        sel.Telefon = w.telefon;
+        sel.MPID = w.mpId;
+        sel.SObjektID = w.objektId;
+        sel.BereichID = w.bereichId;
+        sel.BereichName = w.bereichName;
+    }
 }
 
 // --- MainServices --------------------------------------------------------------
@@ -495,6 +506,7 @@ void MainWindow::fillPhoneBook() {
 
 void MainWindow::fillSensorTree() {
     treeZustand().TreeForm = this;
+    MainFlags.bSensorbaumNeu = false;
     TreeView1_Fill_Sensoren();
 }
 

@@ -274,6 +274,7 @@ public:
     int Get_MaxColors() override { return Get_MaxColors(this); }
     // The delete tool follows the row selection.
     void Grid1_SelChange() override;
+    void auswahlUebernehmen(const Selection &s) override { sel = s; }
 
     // --- NavTreeEvents -------------------------------------------------------
     void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,

@@ -206,16 +206,29 @@ void ToolDispatcher::printerSetup(const QString &) {
 
 void ToolDispatcher::importSelection(const QString &) {
     if (viewFlags().bObjektGewaehlt)
-        ::Import_KartexDatei();
+        ::Import_KartexDatei(w.sel);
     if (viewFlags().bBereichGewaehlt)
-        exchangeui::Import_Bereich();
+        exchangeui::Import_Bereich(w.sel.BereichID, w.sel.BereichName);
 }
 
 void ToolDispatcher::exportSelection(const QString &) {
-    if (viewFlags().bObjektGewaehlt)
-        ::Export_KartexDatei();
+    // A handheld file written outside the measured-values view holds no
+    // series: the selection shows none afterwards.
+    if (viewFlags().bObjektGewaehlt && ::Export_KartexDatei(w.sel)) {
+        w.sel.MessreiheID = 0;
+        w.sel.MessreiheTitel.clear();
+        w.sel.MessreiheDatum.clear();
+    }
     if (viewFlags().bBereichGewaehlt)
         exchangeui::Export_Bereich(&w, w.sel.BereichID, w.sel.BereichName);
+}
+
+// The area chosen in the transfer dialog becomes the current area.
+void ToolDispatcher::folgeHandheldBereich(HandheldWindow *h) {
+    h->setBereichsmeldung([this](qint32 bereichId, const QString &name) {
+        w.sel.BereichID = bereichId;
+        w.sel.BereichName = name;
+    });
 }
 
 void ToolDispatcher::kartexTransfer(const QString &key) {
@@ -225,8 +238,10 @@ void ToolDispatcher::kartexTransfer(const QString &key) {
     // Set before the dialog loads: a dialog that finds no handheld and
     // closes at once clears it again.
     handheldState().bIsKartexDlg = true;
-    if (HandheldWindow *h = w.handheld())
+    if (HandheldWindow *h = w.handheld()) {
+        folgeHandheldBereich(h);
         h->showTransferDialog(receive);
+    }
     w.Menu_Refresh();
 }
 
@@ -234,8 +249,10 @@ void ToolDispatcher::kartexSend(const QString &) {
     viewFlags().bKartexEmpfang = false;
     w.Menu_Refresh();
     handheldState().bIsKartexDlg = true;
-    if (HandheldWindow *h = w.handheld())
+    if (HandheldWindow *h = w.handheld()) {
+        folgeHandheldBereich(h);
         h->showTransferDialog(false);
+    }
 }
 
 void ToolDispatcher::kartexInstall(const QString &) {

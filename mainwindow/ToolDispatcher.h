@@ -15,6 +15,8 @@
 #include "dialogs/Watch.h"
 #include "mainwindow/DlgOptionen.h"
 
+class HandheldWindow;
+
 namespace mainwindow {
 
 class MainWindow;
@@ -55,6 +57,7 @@ private:
     void importSelection(const QString &key);
     void exportSelection(const QString &key);
     void kartexTransfer(const QString &key);
+    void folgeHandheldBereich(HandheldWindow *h);
     void kartexSend(const QString &key);
     void kartexInstall(const QString &key);
     void forwardingTable(const QString &key);

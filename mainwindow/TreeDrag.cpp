@@ -1,10 +1,13 @@
 // Expanding an area or object reads its full content; dragging an object
 // onto an area or a point onto an object moves it.
+#include "mainwindow/Log.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/TreeView1.h"
+#include "platform/ui/Ui.h"
 #include "sitedb/Kilometrierung.h"
-#include "sitedb/MainServices.h"
+#include "sitedb/Lookups.h"
+#include "sitedb/Meldungen.h"
 #include "sitedb/Selection.h"
 #include "sitedb/Typen.h"
 
@@ -29,7 +32,88 @@ QString dragIcon(const QTreeWidgetItem *target) {
     return QStringLiteral("DragStop");
 }
 
+// The ID in a tree key after its prefix of `praefix` characters.
+bool schluesselId(const QString &schluessel, int praefix, qint32 *id) {
+    bool ok = false;
+    *id = schluessel.mid(praefix).toInt(&ok);
+    return ok;
+}
+
+bool keineSchluessel(const char *wo, const QString &sQuelle, const QString &sZiel) {
+    qCWarning(lcMainWindow) << wo << "no tree keys:" << sQuelle << sZiel;
+    return false;
+}
+
+// The question of a move (message 22): "Soll <was>: '<name>'" CR LF
+// "<wohin>: '<ziel>'" CR LF "verschoben werden ?". True on Yes.
+bool verschiebenFragen(const QString &was, const QString &name, const QString &wohin,
+                       const QString &ziel) {
+    const QString crLf = QStringLiteral("\r\n");
+    const QString frage = QStringLiteral("Soll ") + was + QStringLiteral(": '") + name +
+                          QStringLiteral("'") + crLf + wohin + QStringLiteral(": '") + ziel +
+                          QStringLiteral("'") + crLf + QStringLiteral("verschoben werden ?");
+    return Zeige_Meldung(meldung::Verschieben, frage) == platform::ID_YES;
+}
+
+// What the user sees when the names for the question could not be read: the
+// database message; nothing is asked and nothing moved.
+bool datenbankFehler(const QString &sQuelle) {
+    Zeige_Meldung(meldung::DatenbankZugriff, sQuelle);
+    return false;
+}
+
 }  // namespace
+
+bool TreeView1_Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel, MainWindow &form) {
+    Selection &sel = form.sel;
+    sel.MessreiheID = 0;
+    qint32 objekt = 0;
+    qint32 bereich = 0;
+    if (!schluesselId(sQuelle, 2, &objekt) || !schluesselId(sZiel, 1, &bereich))
+        return keineSchluessel("TreeView1_Verschiebe_SObjekt", sQuelle, sZiel);
+    bool gelesen = true;
+    bool bereichGelesen = true;
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(objekt, sel.MessreiheID, &gelesen));
+    if (const auto e = Get_Eigentuemer(bereich, &bereichGelesen))
+        sel.BereichName = e->name;
+    if (!gelesen || !bereichGelesen)
+        return datenbankFehler(sQuelle);
+
+    if (!verschiebenFragen(QStringLiteral("das Schutzobjekt"), sel.SObjektName,
+                           QStringLiteral("in den Bereich/Kunde"), sel.BereichName))
+        return true;
+    if (!SObjekt_Verschieben(objekt, bereich))
+        return false;
+    form.removeTreeNode(sQuelle);
+    form.fillObjects(bereich, true);
+    return true;
+}
+
+bool TreeView1_Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel,
+                                    MainWindow &form) {
+    Selection &sel = form.sel;
+    sel.MessreiheID = 0;
+    qint32 punkt = 0;
+    qint32 objekt = 0;
+    if (!schluesselId(sQuelle, 2, &punkt) || !schluesselId(sZiel, 2, &objekt))
+        return keineSchluessel("TreeView1_Verschiebe_Messpunkt", sQuelle, sZiel);
+    bool gelesen = true;
+    bool punktGelesen = true;
+    sel.setzeSchutzobjekt(Get_Schutzobjekt(objekt, sel.MessreiheID, &gelesen));
+    if (const auto m = Get_Messpunkt(punkt, &punktGelesen))
+        sel.setzeMesspunkt(m);
+    if (!gelesen || !punktGelesen)
+        return datenbankFehler(sQuelle);
+
+    if (!verschiebenFragen(QStringLiteral("der Messpunkt"), sel.MPNummer,
+                           QStringLiteral("in das Schutzobjekt"), sel.SObjektName))
+        return true;
+    if (!Messpunkt_Verschieben(punkt, objekt))
+        return false;
+    form.removeTreeNode(sQuelle);
+    form.fillPoints(objekt, true);
+    return true;
+}
 
 void TreeView1_ExpandNode(QTreeWidgetItem *node, MainWindow &form) {
     TreeModulZustand &z = treeZustand();
@@ -105,6 +189,7 @@ QString TreeView1_OnDragOver(const QPoint &pos) {
 
 void TreeView1_OnDragDrop(const QPoint &pos) {
     TreeModulZustand &z = treeZustand();
+    MainWindow *form = z.TreeForm;
     NavTree *t = tree();
     if (!t)
         return;
@@ -118,12 +203,12 @@ void TreeView1_OnDragDrop(const QPoint &pos) {
     const QString ziel = NavTree::key(node);
     if (z.bDragSObjekt) {
         if (ziel.startsWith(QLatin1Char('E')))
-            Verschiebe_SObjekt(z.sDragKey, ziel);
+            TreeView1_Verschiebe_SObjekt(z.sDragKey, ziel, *form);
         z.bDragSObjekt = false;
     }
     if (z.bDragMesspunkt) {
         if (ziel.startsWith(QLatin1String("SO")))
-            Verschiebe_Messpunkt(z.sDragKey, ziel);
+            TreeView1_Verschiebe_Messpunkt(z.sDragKey, ziel, *form);
         z.bDragMesspunkt = false;
     }
     z.sDragKey.clear();

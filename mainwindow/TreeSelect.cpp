@@ -146,7 +146,7 @@ void Klick::punkt() {
          sel.SObjektName + acht + QStringLiteral("Messpunkt : ") + sel.MPNummer)
             .trimmed();
     if (form.gridShown()) {
-        if (IsLKSAnlage() && tabCaption() == QLatin1String("LKS"))
+        if (IsLKSAnlage(form.sel) && tabCaption() == QLatin1String("LKS"))
             build(area.Grid_ShowWatchdogs(sel.MPID));
         else
             build(area.Grid_ShowMPHistorie(sel.MPID));

@@ -57,6 +57,19 @@ bool TreeView1_OnMouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift,
 // The drag icon for the pointer at `pos`; marks the node under it.
 QString TreeView1_OnDragOver(const QPoint &pos);
 void TreeView1_OnDragDrop(const QPoint &pos);
+// The drop of object `sQuelle` ("SO" + object ID) on area `sZiel` ("E" + area
+// ID): the selection's MessreiheID cleared and the object and the area loaded
+// into it, the question (message 22, Yes needed), the rows moved, then the
+// object's node removed and the area's objects filled again. False when the
+// database refused the move (nothing moved) or the names for the question
+// could not be read (the database message shown, nothing asked); true also
+// when the user declined.
+bool TreeView1_Verschiebe_SObjekt(const QString &sQuelle, const QString &sZiel, MainWindow &form);
+// The drop of point `sQuelle` ("MP" + point ID) on object `sZiel` ("SO" +
+// object ID): as above, with the target object and the point loaded into the
+// selection, the point's node removed and the object's points filled again.
+bool TreeView1_Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel,
+                                    MainWindow &form);
 
 // --- texts and pictures -------------------------------------------------------
 // The node text of a sensor serial (Sensor_Text): " 0042", " 1234", "19999",

@@ -233,7 +233,7 @@ void PrintTable::Init() {
             chkPrintCol[1]->setChecked(true);
         if (on(st.bPrintQM))
             chkPrintCol[3]->setChecked(true);
-        if (IsTankAnlage()) {
+        if (IsTankAnlage(auswahl())) {
             chkPrintCol[0]->setChecked(false);
             chkPrintCol[1]->setChecked(false);
         }

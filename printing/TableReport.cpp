@@ -125,7 +125,7 @@ int TableReport::Print_Messprotokoll() {
                    st.sHeadObject, auswahl().MessreiheTitel);
         Print_TabellenKopf();
         Print_Tabelle(cursor);
-        if (IsTankAnlage()) {
+        if (IsTankAnlage(auswahl())) {
             for (int dx : {120, 275})
                 m_doc.line(st.iPageLeft + dx, 670, st.iPageLeft + dx, st.iPageBottom);
         }
@@ -231,7 +231,7 @@ void TableReport::spaltenBreiten() {
         int width;
     };
     const Def defs[18] = {
-        {"Nr.", true, Get_KundenWert(180, 340)},
+        {"Nr.", true, Get_KundenWert(180, 340, auswahl())},
         {"Typ", true, 150},
         {"Meter", m_opt.meter, 170},
         {"Örtlichkeit", true, 470},
@@ -334,7 +334,7 @@ void TableReport::spaltenZeile(int L, int Hb) {
         }
         if (s.iColPos[k - 1] == s.iColPos[k])
             continue;
-        if (IsTankAnlage() && s.iColPos[k - 1] == 0) {
+        if (IsTankAnlage(auswahl()) && s.iColPos[k - 1] == 0) {
             m_doc.setAlign(Align::Left, false, false, false);
             m_doc.textBox(L + 30, Hb + 235, L + s.iColPos[k], -1, QStringLiteral("Nr."));
             m_doc.textBox(L + 180, Hb + 235, L + s.iColPos[k], -1, QStringLiteral("KL"));
@@ -469,7 +469,7 @@ void TableReport::nummerOderOrt(int i, int cursor, int yt, int &offset) {
         offset += 7;
         yt += 7;
     }
-    if (i == 0 && IsTankAnlage()) {
+    if (i == 0 && IsTankAnlage(auswahl())) {
         const QString nummer = m_rows.at(cursor).Nummer;
         const struct { int from, count, d; } pieces[] = {{0, 5, 15}, {5, 7, 135}, {12, 2, 290}};
         for (const auto &p : pieces)
@@ -505,7 +505,7 @@ int TableReport::zeilenSlots(int cursor, int offset) {
     const Spaltentabelle &s = st.spalten;
     double unten = 0;
     for (int i : {0, 3, 17}) {
-        if (!s.bColShown[i] || (i == 0 && IsTankAnlage()))
+        if (!s.bColShown[i] || (i == 0 && IsTankAnlage(auswahl())))
             continue;
         const QString text = Print_Zellen(i, cursor);
         int tiefer = 0;

@@ -212,7 +212,6 @@ void Dlg_Pgmieren::cboSensor_Click(int index) {
     m_wahl.bereichId = ort.bereichId;
     m_wahl.bereichName = ort.bereichName;
     txtTelefon->setText(m_wahl.telefon);
-    auswahlMelden();
     m_pgm = pgmdaten::programmierung(m_wahl.sensorId);
     m_sensor = pgmdaten::sensorDaten(m_wahl.sensorId);
     Load_Messbereich();
@@ -231,11 +230,6 @@ void Dlg_Pgmieren::cboSensor_Click(int index) {
             c->clear();
         }
     }
-}
-
-void Dlg_Pgmieren::auswahlMelden() {
-    pgmdaten::setzeAuswahl(m_wahl.sensorId, m_wahl.serial, m_wahl.telefon, m_wahl.mpId,
-                           m_wahl.objektId, m_wahl.bereichId, m_wahl.bereichName);
 }
 
 // --- the context combos ---------------------------------------------------------
@@ -271,7 +265,6 @@ bool Dlg_Pgmieren::Fill_Bereiche() {
     const qint32 objekt = m_wahl.objektId;
     m_mainform->fillObjects(m_wahl.bereichId, true);
     m_wahl.objektId = objekt;
-    pgmdaten::setzeObjekt(objekt);
     return true;
 }
 
@@ -350,7 +343,6 @@ void Dlg_Pgmieren::cboMesspunkt_Click(int index) {
     m_wahl.sensorId = s.sensorId;
     m_wahl.serial = s.serial;
     m_wahl.telefon = s.telefon;
-    auswahlMelden();
     cboSensor->setCurrentIndex(eintrag);
 }
 

@@ -34,6 +34,18 @@ class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 
+// The sensor the programming dialog shows: Sensoren.ID, serial, stored
+// phone, and where it is installed (0 / empty when it is on no point).
+struct PgmSensorwahl {
+    qint32 sensorId = 0;
+    qint32 serial = 0;
+    QString telefon;
+    qint32 mpId = 0;
+    qint32 objektId = 0;
+    qint32 bereichId = 0;
+    QString bereichName;
+};
+
 class Dlg_Pgmieren : public QDialog, public reiter::Seiten {
     Q_OBJECT
 public:
@@ -67,17 +79,9 @@ public:
     QString Kombiniere_MobilNummern();
     const programmierung::MobilNummern &pendingMobile() const { return m_mobile; }
 
-    // The sensor shown: Sensoren.ID, serial, stored phone, and where it is
-    // installed (0 / empty when it is on no point).
-    struct Sensorwahl {
-        qint32 sensorId = 0;
-        qint32 serial = 0;
-        QString telefon;
-        qint32 mpId = 0;
-        qint32 objektId = 0;
-        qint32 bereichId = 0;
-        QString bereichName;
-    };
+    // The sensor shown (the window takes it into its selection when the
+    // dialog closes).
+    using Sensorwahl = PgmSensorwahl;
     const Sensorwahl &sensorwahl() const { return m_wahl; }
     // The software text of the sensor as the measuring-range tab read it.
     const QString &software() const { return m_software; }
@@ -176,8 +180,6 @@ private:
     void btnOK_Click();
     void TabStrip1_Click();
     void btnCancel_Click();
-    // Hands the sensor shown to the program's current selection.
-    void auswahlMelden();
 
     // Tab loaders, in the order a sensor choice runs them.
     void Load_Messbereich();

@@ -73,19 +73,4 @@ qint32 aktuellerSensor() {
     return auswahl().SensorID;
 }
 
-void setzeAuswahl(qint32 sensorId, qint32 serial, const QString &telefon, qint32 mpId,
-                  qint32 objektId, qint32 bereichId, const QString &bereichName) {
-    auswahl().SensorID = sensorId;
-    auswahl().Serial = serial;
-    auswahl().Telefon = telefon;
-    auswahl().MPID = mpId;
-    auswahl().SObjektID = objektId;
-    auswahl().BereichID = bereichId;
-    auswahl().BereichName = bereichName;
-}
-
-void setzeObjekt(qint32 objektId) {
-    auswahl().SObjektID = objektId;
-}
-
 }  // namespace pgmdaten

@@ -61,10 +61,5 @@ QStringList telefonbuch();
 
 // The current selection's sensor (0 = none).
 qint32 aktuellerSensor();
-// Hands the sensor shown and its place to the current selection.
-void setzeAuswahl(qint32 sensorId, qint32 serial, const QString &telefon, qint32 mpId,
-                  qint32 objektId, qint32 bereichId, const QString &bereichName);
-// Puts the selection's object back after the tree was filled.
-void setzeObjekt(qint32 objektId);
 
 }  // namespace pgmdaten

@@ -36,7 +36,8 @@ public:
     virtual ~MainServices() = default;
 
     // --- the current selection ---------------------------------------------
-    // The one selection the main window owns (Selection.h).
+    // The one selection the main window owns (Selection.h); what lies below
+    // the window reads it and leaves writing it to the window.
     virtual Selection &auswahl() = 0;
 
     // --- the window --------------------------------------------------------
@@ -124,6 +125,10 @@ struct MainFlagsStand {
     // The series view shows the latest value of every point ("(letzte
     // Messwerte)" chosen); the file exports and the handheld transfer read it.
     bool bLetzteMesswerte = false;
+    // A sensor was added or its mains state changed since the sensor tree was
+    // last filled. The decoders and the sensor lookup set it; the window
+    // fills the sensor tree again once the message that set it is stored.
+    bool bSensorbaumNeu = false;
 
     // The state of a program start.
     void reset();

@@ -1,12 +1,14 @@
 #pragma once
 // The current selection of the main program: the area, protected object,
 // measuring point, series and sensor that the user (or an operation the user
-// started) is working on. The main window owns the one selection and sets it
-// from the chosen tree node and from what the lookups of the data layer
-// (Lookups.h) return; views, reports and dialogs read it as the context of
-// their queries and captions, through the window's services (auswahl() in
-// MainServices.h). Lookups never write it, and background work (decoding,
-// LKS supervision) never touches it.
+// started) is working on. The main window owns the one selection and alone
+// writes it: from the chosen tree node, from what the lookups of the data
+// layer (Lookups.h) return, and from what view builders (ViewDef::auswahl),
+// table edits and commands report they found. The data layer never reads
+// it: commands get the IDs and names they need as arguments. Views, reports
+// and dialogs read it as the context of their queries and captions, through
+// the window's services (auswahl() in MainServices.h). Background work
+// (decoding, LKS supervision) never touches it.
 // Numbers and dates held as text are in the system's number and date formats.
 #include <QString>
 

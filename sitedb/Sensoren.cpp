@@ -115,8 +115,7 @@ SensorEintrag Get_SensorEintrag(qint32 serial, const QString &telefon, bool *ok)
             setzeOk(ok, false);
         if (!z.gefunden)
             return {};
-        if (MainServices *ms = mainServices())
-            ms->fillSensorTree();
+        MainFlags.bSensorbaumNeu = true;
     }
 
     const SensorEintrag gespeichert{z.id, z.telefon};

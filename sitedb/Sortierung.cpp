@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
 
 namespace {
 
@@ -144,13 +142,13 @@ QString Sortierklausel(int sortCrit, const QString &tableOrView) {
     }
 }
 
-QString Sortierklausel(const QString &sql) {
+QString Sortierklausel(const QString &sql, int sortCrit) {
     const QString t = sql.contains(kAbMpMwLast) ? kAbMpMwLast : QStringLiteral("Messpunkte");
-    return Sortierklausel(auswahl().SortCrit, t);
+    return Sortierklausel(sortCrit, t);
 }
 
-QString Grid_SetSortOrder(QString &sql) {
-    const QString klausel = Sortierklausel(sql);
+QString Grid_SetSortOrder(QString &sql, int sortCrit) {
+    const QString klausel = Sortierklausel(sql, sortCrit);
     // The old clause is found in any letter case; a clause left standing
     // would give the query two.
     const int pos = sql.indexOf(QLatin1String("ORDER BY"), 0, Qt::CaseInsensitive);

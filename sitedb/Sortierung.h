@@ -4,7 +4,7 @@
 // the ORDER BY clause built here, so views, files and dialogs show the
 // points in the same order.
 //
-// Order codes (Schutzobjekte.SortCrit, auswahl().SortCrit), T the table or view:
+// Order codes (Schutzobjekte.SortCrit), T the table or view:
 //   0  T.Sortindex, T.Meter, T.Nummer
 //   2  T.Nummer ASC, T.Meter
 //   3  T.Nummer DESC, T.Meter
@@ -38,14 +38,14 @@ int Nummernvergleich(QStringView a, QStringView b);
 // "[AB MP_MW Last]"); an empty text for a code that defines no order.
 QString Sortierklausel(int sortCrit, const QString &tableOrView);
 
-// The clause for the current order auswahl().SortCrit on the table a query text
-// lists its points from: "[AB MP_MW Last]" when `sql` contains that name,
-// else "Messpunkte".
-QString Sortierklausel(const QString &sql);
+// The clause for the point order `sortCrit` on the table a query text lists
+// its points from: "[AB MP_MW Last]" when `sql` contains that name, else
+// "Messpunkte".
+QString Sortierklausel(const QString &sql, int sortCrit);
 
-// Replaces the order of the point query `sql` by the current order
-// auswahl().SortCrit: everything from the first "ORDER BY" (in any letter case)
-// on is cut off and the clause of Sortierklausel(sql) appended, after a blank
+// Replaces the order of the point query `sql` by the point order `sortCrit`
+// (the shown object's SortCrit): everything from the first "ORDER BY" (in any letter case)
+// on is cut off and the clause of Sortierklausel(sql, sortCrit) appended, after a blank
 // when the text does not end in one. The result is written back into `sql`
 // and also returned.
-QString Grid_SetSortOrder(QString &sql);
+QString Grid_SetSortOrder(QString &sql, int sortCrit);

@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/GridHost.h"
 #include "views/engine/GridView.h"
 #include "views/engine/HeaderLine.h"
@@ -45,6 +47,9 @@ public:
     void TabStrip1_Resize() override { calls.push_back(QStringLiteral("TabStrip1_Resize")); }
     void chkGrid2_Click() override { calls.push_back(QStringLiteral("chkGrid2_Click")); }
     int Get_MaxColors() override { return maxColors; }
+    // Takes the selection into the installed window services, as the main
+    // window takes it into its own.
+    void auswahlUebernehmen(const Selection &sel) override { auswahl() = sel; }
 
 private:
     views::GridView *m_grid;

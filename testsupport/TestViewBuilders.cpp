@@ -167,7 +167,7 @@ ViewDef TestViewBuilders::Grid_ShowGSM() {
     note(QStringLiteral("Grid_ShowGSM()"));
     return gerahmt(14, QStringLiteral("GSM"));
 }
-views::SqlDef TestViewBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
+views::SqlDef TestViewBuilders::Grid_LoadMessreihe(qint32 messreiheId, Selection &) {
     note(QStringLiteral("Grid_LoadMessreihe(%1)").arg(messreiheId));
     return {};
 }

@@ -30,7 +30,7 @@ public:
     ViewDef Grid_ShowMPHistorie(qint32 punktId) override;
     ViewDef Grid_ShowWatchdogs(qint32 punktId) override;
     ViewDef Grid_ShowGSM() override;
-    views::SqlDef Grid_LoadMessreihe(qint32 messreiheId) override;
+    views::SqlDef Grid_LoadMessreihe(qint32 messreiheId, Selection &sel) override;
 
     ViewDef Grid_ShowSensorMesswerte(const QString &bereich) override;
     ViewDef Grid_ShowSensorStatus(const QString &bereich) override;

@@ -74,7 +74,7 @@ TEST(EndToEndRoad, StoredSensorMessagesAreStoredDeletedAndForwardedOnce) {
             std::find(calls.rbegin(), calls.rend(), QStringLiteral("refreshData()"));
         ASSERT_NE(letzteAnzeige, calls.rend());
         EXPECT_LT(letzteAnzeige - calls.rbegin(), letzteNachricht - calls.rbegin());
-        EXPECT_GE(s.dienste.count(QStringLiteral("fillSensorTree")), 1);
+        EXPECT_TRUE(MainFlags.bSensorbaumNeu);
         EXPECT_EQ(s.loop.smsCount(), 0);
     }
 }

@@ -194,16 +194,18 @@ TEST_F(TickTest, RefreshAfterNewDataWhenTheModemIsIdle) {
         gsm::driver().Gsm.iIdleTicks = qint16(f.leerlauf);
         anlage.dienste.gridEditActive = f.zellBearbeitung;
         anlage.dienste.clear();
+        MainFlags.bSensorbaumNeu = false;
         loop.setModemActive(f.modem);
 
         loop.refreshStep();
         QStringList aufrufe;
         for (const QString &c : anlage.dienste.calls) {
-            if (c == QLatin1String("refreshData()") || c == QLatin1String("fillSensorTree()"))
+            if (c == QLatin1String("refreshData()") || c.startsWith(QLatin1String("fill")))
                 aufrufe << c;
         }
-        const QStringList anzeige = {"refreshData()", "fillSensorTree()"};
-        EXPECT_EQ(aufrufe, f.anzeige ? anzeige : QStringList());
+        // The table is shown again; the sensor tree is left to the window.
+        EXPECT_EQ(aufrufe, f.anzeige ? QStringList{"refreshData()"} : QStringList());
+        EXPECT_EQ(MainFlags.bSensorbaumNeu, f.anzeige);
         EXPECT_EQ(MainFlags.bNeueDaten, f.neueDaten && !f.anzeige);
         EXPECT_EQ(QFile::exists(LKS_LogbuchDatei()), f.lks);
     }

@@ -284,7 +284,8 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
         fs.leere();
         if (art == 0)
             ASSERT_TRUE(fs.fuelle(0));
-        const qint64 fuellenNachMs = art == 1 ? rng.bounded(400) : -1;
+        // Within the first 100 ms: a run that finds little to do ends soon.
+        const qint64 fuellenNachMs = art == 1 ? rng.bounded(400) / 4 : -1;
         qint64 offenSeit = -1;
         bool gefuellt = art == 0;
         const QString shm = a.db.path() + QStringLiteral("-shm");

@@ -576,7 +576,7 @@ TEST_F(MessblockTest, MainsStateOfTheSensorFollowsItsReadings) {
     struct Schritt {
         int flags;
         QVariant netzDanach;
-        int baumAufrufe;  // tree refreshes so far
+        int baumMeldungen;  // sensor tree reports so far
     };
     const Schritt schritte[] = {
         {0x80, -1, 1},
@@ -585,6 +585,14 @@ TEST_F(MessblockTest, MainsStateOfTheSensorFollowsItsReadings) {
         {0x00, 0, 2},
     };
     int index = 0;
+    int meldungen = 0;
+    // Takes the report as the window does.
+    auto gemeldet = [&] {
+        if (std::exchange(MainFlags.bSensorbaumNeu, false))
+            ++meldungen;
+        return meldungen;
+    };
+    MainFlags.bSensorbaumNeu = false;
     for (const Schritt &s : schritte) {
         Messblock m;
         m.flags = s.flags;
@@ -593,7 +601,7 @@ TEST_F(MessblockTest, MainsStateOfTheSensorFollowsItsReadings) {
         EXPECT_EQ(
             zeile(QStringLiteral("SELECT Netz FROM Sensoren WHERE ID = ?"), {id}).value("Netz"),
             s.netzDanach);
-        EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), s.baumAufrufe);
+        EXPECT_EQ(gemeldet(), s.baumMeldungen);
     }
 
     // A Netz without value stays so.
@@ -602,7 +610,8 @@ TEST_F(MessblockTest, MainsStateOfTheSensorFollowsItsReadings) {
     m.mwIndex = 99;
     dekodiere(m);
     EXPECT_TRUE(zeile(QStringLiteral("SELECT Netz FROM Sensoren")).value("Netz").isNull());
-    EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), 2);
+    EXPECT_EQ(gemeldet(), 2);
+    EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), 0);
     EXPECT_EQ(anzahl("SensorMW"), 5);
 }
 

@@ -23,7 +23,7 @@ class FremdimportTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(site.db.ok());
-        fenster.sel.BereichID = site.nord;
+        bereich = site.nord;
         leser.tabelle(kMessTabelle, kMessSpalten, alsTexte(mess()));
         leser.tabelle(kPotmessTabelle, kPotmessSpalten, alsTexte(potmess()));
     }
@@ -48,10 +48,12 @@ protected:
     testsupport::ScopedFakeMainServices fenster;
     testsupport::FakeProgress fortschritt;
     SpeicherLeser leser;
+    // The area selected in the main window.
+    qint32 bereich = 0;
 };
 
 TEST_F(FremdimportTest, ObjectsPointsAndValuesOfTheTables) {
-    Import_FremdDatenbank(kDatei, leser);
+    Import_FremdDatenbank(kDatei, leser, bereich);
 
     EXPECT_EQ(site.werte(), erwarteteWerte());
     const QString neu = QString::fromUtf8("Süd-Leitung 'A'");
@@ -98,16 +100,16 @@ TEST_F(FremdimportTest, ObjectsPointsAndValuesOfTheTables) {
 
 TEST_F(FremdimportTest, NoticeOnlyWhenSomethingWasLeftOut) {
     leser.tabelle(kMessTabelle, kMessSpalten, {{"Alt", "1", "P", ""}});
-    Import_FremdDatenbank(kDatei, leser);
+    Import_FremdDatenbank(kDatei, leser, bereich);
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(site.werte(), QStringList({"Alt/1/2020-01-01 00:00:00/-1.0/-"}));
 }
 
 TEST_F(FremdimportTest, NoAreaChosenIsRefusedBeforeAnythingIsRead) {
-    fenster.sel.BereichID = 0;
+    bereich = 0;
     const QString vorher = site.stand();
-    Import_FremdDatenbank(kDatei, leser);
-    Import_FremdDatenbank(site.db.folder());
+    Import_FremdDatenbank(kDatei, leser, bereich);
+    Import_FremdDatenbank(site.db.folder(), bereich);
     EXPECT_EQ(site.stand(), vorher);
     EXPECT_EQ(leser.lesungen(kMessTabelle), 0);
     EXPECT_EQ(ui.count(testsupport::UiCall::OpenFile), 0);
@@ -118,7 +120,7 @@ TEST_F(FremdimportTest, NoAreaChosenIsRefusedBeforeAnythingIsRead) {
 TEST_F(FremdimportTest, EmptyMessEndsWithTheProgressClosedAndNothingWritten) {
     leser.tabelle(kMessTabelle, kMessSpalten, {});
     const QString vorher = site.stand();
-    Import_FremdDatenbank(kDatei, leser);
+    Import_FremdDatenbank(kDatei, leser, bereich);
     EXPECT_EQ(site.stand(), vorher);
     EXPECT_EQ(leser.lesungen(kPotmessTabelle), 0);
     EXPECT_GE(fortschritt.shows, 1);
@@ -136,7 +138,7 @@ TEST_F(FremdimportTest, MissingTableOrColumnIsReportedWithTheFileAndNothingWritt
     ohneSpalte.tabelle(kMessTabelle, {"INV_OBJ", "MSNUMM", "ORT"}, {{"A", "1", ""}});
     for (SpeicherLeser *l : {&ohnePotmess, &ohneSpalte}) {
         ui.clear();
-        Import_FremdDatenbank(kDatei, *l);
+        Import_FremdDatenbank(kDatei, *l, bereich);
         EXPECT_EQ(site.stand(), vorher);
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("/daten/kunde.mdb")));
@@ -156,13 +158,13 @@ TEST_F(FremdimportTest, DatabaseFailureKeepsNothingOfTheRun) {
     leser.tabelle(kMessTabelle, kMessSpalten,
                   {{"Alt", "7", "P", ""}, {"Zzz", "1", "P", ""}, {"Doppel", "1", "P", ""}});
     const QString vorher = site.stand();
-    Import_FremdDatenbank(kDatei, leser);
+    Import_FremdDatenbank(kDatei, leser, bereich);
     EXPECT_EQ(site.stand(), vorher);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.contains("abgelehnt"));
     // Another run without the refusal stores and finds its points anew.
     q.exec(QStringLiteral("DROP TRIGGER nein"));
-    Import_FremdDatenbank(kDatei, leser);
+    Import_FremdDatenbank(kDatei, leser, bereich);
     EXPECT_EQ(site.werte(), QStringList({"Alt/7/2022-01-01 00:00:00/-0.001/-",
                                          "Doppel/1/2022-01-01 00:00:00/-0.81/-"}));
 }
@@ -170,7 +172,7 @@ TEST_F(FremdimportTest, DatabaseFailureKeepsNothingOfTheRun) {
 TEST_F(FremdimportTest, TheCommandAsksForTheFileBesideTheImportPlace) {
     const QString importPfad = site.db.folder() + QStringLiteral("/Nord.cvd");
     ui.answerText(QString());  // cancelled
-    Import_FremdDatenbank(importPfad);
+    Import_FremdDatenbank(importPfad, bereich);
     ASSERT_EQ(ui.count(testsupport::UiCall::OpenFile), 1);
     const testsupport::UiCall &c = ui.calls.front();
     EXPECT_EQ(c.title, QStringLiteral("TIRV-Datenbank importieren"));

@@ -149,8 +149,7 @@ Ergebnis importiere(FremdLeser &leser) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices fenster;
     testsupport::FakeProgress fortschritt;
-    fenster.sel.BereichID = site.nord;
-    Import_FremdDatenbank(QStringLiteral("/daten/kunde.mdb"), leser);
+    Import_FremdDatenbank(QStringLiteral("/daten/kunde.mdb"), leser, site.nord);
     Ergebnis e{site.werte(), inhalt(site.db.db()), {}, 0};
     for (const testsupport::UiCall &m : ui.messages())
         e.meldungen << m.text;
@@ -184,14 +183,13 @@ protected:
     void SetUp() override {
         JetFixtureTest::SetUp();
         ASSERT_TRUE(site.db.ok());
-        fenster.sel.BereichID = site.nord;
     }
     // True when the run refused the file and left the database as it was.
     ::testing::AssertionResult abgelehnt(const QString &pfad) {
         ui.clear();
         const QString vorher = inhalt(site.db.db());
         MdbLeser l(pfad, kMdbread);
-        Import_FremdDatenbank(pfad, l);
+        Import_FremdDatenbank(pfad, l, site.nord);
         if (inhalt(site.db.db()) != vorher)
             return ::testing::AssertionFailure() << "database changed";
         if (ui.messages().size() != 1)
@@ -321,7 +319,7 @@ TEST_F(JetFixtureImportTest, FlippedBits) {
         ui.clear();
         const QString vorher = inhalt(site.db.db());
         MdbLeser l(f.fileName(), kMdbread);
-        Import_FremdDatenbank(f.fileName(), l);
+        Import_FremdDatenbank(f.fileName(), l, site.nord);
         const bool refused = !ui.messages().empty() &&
                              ui.messages().back().text.contains("nichts importiert");
         if (refused) {

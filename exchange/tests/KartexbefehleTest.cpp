@@ -78,8 +78,8 @@ TEST(Kartexart, BySuffixWithoutRegardToCase) {
 
 TEST_F(KartexbefehleTest, NoObjectShowsMessage3) {
     fenster.sel.SObjektID = 0;
-    Import_KartexDatei();
-    Export_KartexDatei();
+    Import_KartexDatei(fenster.sel);
+    Export_KartexDatei(fenster.sel);
     const Meldung m = Meldung_Bauen(meldung::MaskeOhneObjekt, QString());
     ASSERT_EQ(ui.messages().size(), 2u);
     EXPECT_EQ(ui.messages().at(0).text, m.text);
@@ -93,7 +93,7 @@ TEST_F(KartexbefehleTest, ExportRemembersTheFileAndImportItsFolder) {
     QDir().mkpath(f.pfad(QStringLiteral("Feld")));
     const QString ziel = f.pfad(QStringLiteral("Feld/ABC.OVD"));
     ui.answerText(ziel);
-    Export_KartexDatei();
+    Export_KartexDatei(fenster.sel);
     ASSERT_NE(dialog(UiCall::SaveFile), nullptr);
     EXPECT_EQ(dialog(UiCall::SaveFile)->title, QStringLiteral("Kartex-Datei exportieren"));
     EXPECT_TRUE(dialog(UiCall::SaveFile)->arg.startsWith(QStringLiteral("Kartex-Messdateien")));
@@ -106,7 +106,7 @@ TEST_F(KartexbefehleTest, ExportRemembersTheFileAndImportItsFolder) {
     exchangeState().sImportPath = f.pfad(QStringLiteral("alt"));
     ui.clear();
     ui.answerText(ziel);  // the file; every question after it is cancelled
-    Import_KartexDatei();
+    Import_KartexDatei(fenster.sel);
     EXPECT_EQ(dialog(UiCall::OpenFile)->start, f.pfad(QStringLiteral("alt")));
     EXPECT_TRUE(dialog(UiCall::OpenFile)->arg.startsWith(QStringLiteral("Ovinta-Dateien")));
     EXPECT_EQ(exchangeState().sImportPath, f.pfad(QStringLiteral("Feld")));
@@ -118,12 +118,12 @@ TEST_F(KartexbefehleTest, ExportRemembersTheFileAndImportItsFolder) {
 
     ui.clear();
     ui.answerText(QString());
-    Export_KartexDatei();
+    Export_KartexDatei(fenster.sel);
     EXPECT_EQ(dialog(UiCall::SaveFile)->start, f.pfad(QStringLiteral("Feld/OBJA.OVD")));
     // An object without a handheld file name proposes none.
     fenster.sel.KartexFile.clear();
     ui.clear();
-    Export_KartexDatei();
+    Export_KartexDatei(fenster.sel);
     EXPECT_EQ(dialog(UiCall::SaveFile)->start, f.pfad(QStringLiteral("Feld")));
 }
 
@@ -135,16 +135,15 @@ TEST_F(KartexbefehleTest, SeriesIsClearedOutsideTheMeasuredValuesView) {
         fenster.sel.MessreiheDatum = QStringLiteral("05.03.2024 10:00:00");
         fenster.seriesViewShown = ansicht;
         ui.answerText(ziel);
-        Export_KartexDatei();
+        // Outside the view the window is told to clear the series.
+        EXPECT_EQ(Export_KartexDatei(fenster.sel), !ansicht);
+        EXPECT_EQ(fenster.sel.MessreiheID, f.reihe) << "the command leaves the selection alone";
         const QStringList z = QString::fromLatin1(MessdateiFixture::lies(ziel)).split("\r\n");
         ASSERT_GT(z.size(), 12);
         if (ansicht) {
-            EXPECT_EQ(fenster.sel.MessreiheID, f.reihe);
             EXPECT_EQ(z.at(3), QStringLiteral("05.03.2024 10:00:00"));
             EXPECT_EQ(z.mid(11).filter(QStringLiteral("-850")).size(), 1);  // point 1's value
         } else {
-            EXPECT_EQ(fenster.sel.MessreiheID, 0);
-            EXPECT_TRUE(fenster.sel.MessreiheTitel.isEmpty());
             EXPECT_TRUE(z.at(3).isEmpty());
             EXPECT_EQ(z.mid(11).filter(QStringLiteral("-850")).size(), 0);  // the empty form
         }
@@ -156,13 +155,13 @@ TEST_F(KartexbefehleTest, TankInstallationGetsTankFiltersAndTheTankWriter) {
     fenster.sel.SObjektName = QStringLiteral("Nordtanklager");
     const QString ziel = f.pfad(QStringLiteral("T.SLD"));
     ui.answerText(ziel);
-    Export_KartexDatei();
+    Export_KartexDatei(fenster.sel);
     EXPECT_TRUE(dialog(UiCall::SaveFile)->arg.startsWith(QStringLiteral("Kartex-Sildordateien")));
     EXPECT_TRUE(MessdateiFixture::lies(ziel).startsWith("V1.0\r\n[KOPF]\r\n"));
 
     ui.clear();
     ui.answerText(ziel);
-    Import_KartexDatei();
+    Import_KartexDatei(fenster.sel);
     EXPECT_TRUE(dialog(UiCall::OpenFile)->arg.startsWith(QStringLiteral("Sildor-Dateien (*.SLD)|*.sld|Ovinta")));
     // The tank reader asked for the date with the file's empty date line.
     EXPECT_EQ(ui.count(UiCall::InputBox), 1);
@@ -182,7 +181,7 @@ TEST_F(KartexbefehleTest, EachKindStartsFromItsOwnLastFileAndKeepsItsExtension) 
     // The export: the object's name with ".OVD"; typed without it, the file
     // still gets it and the import's filter finds it.
     ui.answerText(f.pfad(QStringLiteral("Feld/HOH00135")));
-    Export_KartexDatei();
+    Export_KartexDatei(fenster.sel);
     ASSERT_NE(dialog(UiCall::SaveFile), nullptr);
     EXPECT_TRUE(dialog(UiCall::SaveFile)->start.endsWith(QStringLiteral("/OBJA.OVD")));
     const QString geschrieben = f.pfad(QStringLiteral("Feld/HOH00135.OVD"));
@@ -195,7 +194,7 @@ TEST_F(KartexbefehleTest, EachKindStartsFromItsOwnLastFileAndKeepsItsExtension) 
     // The import starts in no area file's folder and proposes no file.
     ui.clear();
     ui.answerText(QString());
-    Import_KartexDatei();
+    Import_KartexDatei(fenster.sel);
     ASSERT_NE(dialog(UiCall::OpenFile), nullptr);
     EXPECT_FALSE(dialog(UiCall::OpenFile)->start.contains(QStringLiteral(".cvd")));
     EXPECT_FALSE(dialog(UiCall::OpenFile)->start.contains(QStringLiteral("Bereiche")));
@@ -204,11 +203,11 @@ TEST_F(KartexbefehleTest, EachKindStartsFromItsOwnLastFileAndKeepsItsExtension) 
     // tank export keeps its own (none yet: the last export's folder).
     ui.clear();
     ui.answerText(geschrieben);
-    Import_KartexDatei();
+    Import_KartexDatei(fenster.sel);
     EXPECT_EQ(stand.letzterImportVon(Austauschdatei::Messdatei), geschrieben);
     ui.clear();
     ui.answerText(QString());
-    Import_KartexDatei();
+    Import_KartexDatei(fenster.sel);
     EXPECT_EQ(dialog(UiCall::OpenFile)->start, f.pfad(QStringLiteral("Feld")));
     EXPECT_EQ(stand.letzterImportVon(Austauschdatei::Bereich),
               f.pfad(QStringLiteral("Bereiche/Fernwärme Hirschtal.cvd")));

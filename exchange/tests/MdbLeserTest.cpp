@@ -185,11 +185,10 @@ TEST_F(MdbLeserTest, ImportOfARefusedFileWritesNothing) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices fenster;
     testsupport::FakeProgress fortschritt;
-    fenster.sel.BereichID = site.nord;
     const QString vorher = site.stand();
     const QString f = datei("text.mdb", "kein Access");
     MdbLeser l(f, kMdbread);
-    Import_FremdDatenbank(f, l);
+    Import_FremdDatenbank(f, l, site.nord);
     EXPECT_EQ(site.stand(), vorher);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.contains(QDir::toNativeSeparators(f)));

@@ -23,15 +23,15 @@ QString Bereichsimport_Startpfad(const QString &letzterImport, const QString &le
     return Bereichsexport_Vorschlag(bereichName, QString(), programmOrdner);
 }
 
-void Import_Bereich() {
-    const qint32 bereich = auswahl().BereichID;
+void Import_Bereich(qint32 bereichId, const QString &bereichName) {
+    const qint32 bereich = bereichId;
     if (bereich == 0)
         return;
     ExchangeState &stand = exchangeState();
     // The last area file read or written; the handheld files keep their own.
     QString &letzter = stand.letzterImportVon(Austauschdatei::Bereich);
     letzter = Bereichsimport_Startpfad(letzter, stand.letzterExportVon(Austauschdatei::Bereich),
-                                       auswahl().BereichName, Programm.sAppPath);
+                                       bereichName, Programm.sAppPath);
     // The remembered place is a file or a folder (with its trailing separator).
     QString vorschlag = Get_FileNamefromPath(letzter) + QStringLiteral(".cvd");
     const QString pfad =

@@ -13,9 +13,10 @@ namespace exchangeui {
 QString Bereichsimport_Startpfad(const QString &letzterImport, const QString &letzterExport,
                                  const QString &bereichName, const QString &programmOrdner);
 
-// The command for the selected area (none: it does nothing): asks for the
-// file from the remembered place, remembers the choice, imports it with the
-// busy cursor and the progress window, and builds the tree again.
-void Import_Bereich();
+// The command for the selected area `bereichId` named `bereichName` (0:
+// none, it does nothing): asks for the file from the remembered place,
+// remembers the choice, imports it with the busy cursor and the progress
+// window, and builds the tree again.
+void Import_Bereich(qint32 bereichId, const QString &bereichName);
 
 }  // namespace exchangeui

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "handheld/DlgKartexRcv.h"
 #include "handheld/HandheldState.h"
@@ -46,6 +48,8 @@ struct SendDialog {
     QPointer<Dlg_KartexRcv> dlg;
     qint32 nord = 0;
     qint32 sued = 0;
+    // The areas the dialog reported as chosen (ID, name), in order.
+    std::vector<std::pair<qint32, QString>> gemeldet;
     qint32 bhf = 0;
 
     explicit SendDialog(bool second) {
@@ -67,6 +71,9 @@ struct SendDialog {
         handheldState().bIsKartexDlg = true;
         dlg = new Dlg_KartexRcv(hcom, *ce);
         dlg->bIsSendDlg = true;
+        dlg->bereichGewaehlt = [this](qint32 id, const QString &name) {
+            gemeldet.emplace_back(id, name);
+        };
         dlg->Form_Load();
         dlg->Timer1_Timer();
     }
@@ -133,7 +140,10 @@ TEST(DlgKartexSend, FirstGenerationListsTheCurrentAreasMasks) {
     EXPECT_FALSE(dlg.imgKartex->isVisible());
 
     d.chooseArea(0);
-    EXPECT_EQ(d.main.sel.BereichID, d.nord) << "the program's area follows the dialog";
+    ASSERT_FALSE(d.gemeldet.empty());
+    EXPECT_EQ(d.gemeldet.back(), std::make_pair(d.nord, QStringLiteral("Nord")))
+        << "the program's area follows the dialog";
+    EXPECT_EQ(d.main.sel.BereichID, d.sued) << "the window writes its selection itself";
     EXPECT_EQ(d.rows(), QStringList({"Nordring|NR|1"}));
     d.chooseArea(1);
 
@@ -223,7 +233,7 @@ TEST(DlgKartexSend, WithoutTheCurrentAreaNothingIsChosen) {
         EXPECT_EQ(d.dlg->cboEigentuemer->currentIndex(), r.current) << r.name;
         EXPECT_EQ(d.dlg->cboEigentuemer->count(), r.treeAreas ? 2 : 0) << r.name;
         EXPECT_TRUE(d.rows().isEmpty()) << r.name;
-        EXPECT_EQ(d.main.sel.BereichID, 0) << r.name;
+        EXPECT_TRUE(d.gemeldet.empty()) << r.name;
     }
 }
 

@@ -317,6 +317,25 @@ TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
     EXPECT_EQ(t.panel("Sms"), "0");
 }
 
+// A stored message that added a sensor or changed its mains state only
+// reports it; the window fills the sensor tree at the end of its tick, and
+// only then.
+TEST(MainTick, SensorTreeFollowsTheReportOfTheDecoder) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec("INSERT INTO Sensoren (Serial, Telefon) VALUES (4711, '')"));
+    const QString key = QStringLiteral("VL%1").arg(q.lastInsertId().toInt());
+    for (const bool gemeldet : {false, true}) {
+        SCOPED_TRACE(gemeldet);
+        MainFlags.bSensorbaumNeu = gemeldet;
+        t.w.Timer1_Timer();
+        EXPECT_EQ(t.w.TreeView1()->node(key) != nullptr, gemeldet);
+        EXPECT_FALSE(MainFlags.bSensorbaumNeu);
+    }
+}
+
 TEST(MainTick, FailedSendIsReportedWithoutWaiting) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);

@@ -32,7 +32,7 @@ QString literalMaske(qint32 so, bool lks) {
                    "MP_DFU.MP_ID) ON Sensoren.ID = MP_DFU.VL_ID "
                    "WHERE (((Messpunkte.SO_ID) = %1)) ")
                .arg(so);
-    Grid_SetSortOrder(sql);
+    Grid_SetSortOrder(sql, auswahl().SortCrit);
     return sql;
 }
 
@@ -40,7 +40,8 @@ QString literalMaske(qint32 so, bool lks) {
 
 TEST(ObjectHeader, FieldsByViewAndCriterion) {
     ObjectTabsFixture f;
-    auswahl().MPOrt = "Schacht 4";
+    Selection sel;
+    sel.MPOrt = "Schacht 4";
     const struct {
         qint32 ObjectTabsFixture::*objekt;
         int modus, typ;
@@ -55,9 +56,9 @@ TEST(ObjectHeader, FieldsByViewAndCriterion) {
     };
     for (const auto &c : faelle) {
         SCOPED_TRACE(c.typ);
-        auswahl().SObjektID = f.*c.objekt;
+        sel.SObjektID = f.*c.objekt;
         views::HeaderDef h;
-        views::Grid_SetInfoObjekt(h, c.modus, c.typ);
+        views::Grid_SetInfoObjekt(h, c.modus, c.typ, sel);
         EXPECT_EQ(h.layout, views::HeaderLayout::Object);
         EXPECT_DOUBLE_EQ(h.fieldHeightFactor, 2.4);
         const char *label[] = {"Schutzobjekt", "Kartex ", c.label2, "Messreihe "};
@@ -220,7 +221,7 @@ TEST(MaskData, RewrittenQueryGivesTheRowsOfTheNestedJoin) {
         QString sql = v.sql.text;
         EXPECT_EQ(sql.count(", MP_DFU.rowid AS DFU_ROWID "), 1);
         sql.remove(", MP_DFU.rowid AS DFU_ROWID ");
-        Grid_SetSortOrder(sql);
+        Grid_SetSortOrder(sql, auswahl().SortCrit);
         EXPECT_EQ(sql.contains("Messpunkte.LKS"), QString(profil) == "ZEB");
         EXPECT_TRUE(testsupport::sameRows(f.db.db(), literalMaske(f.so, QString(profil) == "ZEB"),
                                           sql, v.sql.values));

@@ -212,8 +212,9 @@ TEST(MeasuredValues, RewrittenJoinsGiveTheSameRows) {
         "SELECT Messpunkte.Nummer, MP_MW.Datum, MP_MW.Kan1E, MP_MW.ID FROM Messpunkte "
         "LEFT JOIN MP_MW ON Messpunkte.ID = MP_MW.MP_ID WHERE (((Messpunkte.SO_ID)= :SO_ID) "
         "AND ((MP_MW.MessreiheID) = :MessreiheID)) ORDER BY MP_MW.ID");
-    auswahl().SObjektID = f.a;
-    const QString serie = f.area.Grid_LoadMessreihe(f.s1).text;
+    Selection sel;
+    sel.SObjektID = f.a;
+    const QString serie = f.area.Grid_LoadMessreihe(f.s1, sel).text;
     const QString serieNeu =
         QStringLiteral("SELECT Messpunkte.Nummer, MP_MW.Datum, MP_MW.Kan1E, MP_MW.ID ") +
         serie.mid(serie.indexOf("FROM ")) + "ORDER BY MP_MW.ID";
@@ -615,12 +616,13 @@ TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
     const qint32 punkt = q.value(0).toInt();
 
     views::AreaBuilders area;
-    auswahl().SObjektID = objekt;
+    Selection sel;
+    sel.SObjektID = objekt;
     views::ViewState s;
     s.fernDatum = g.heute;
     s.fernZeit = "07:00";
     views::ViewBuilders::setState(&s);
-    const views::SqlDef fern = area.Grid_LoadMessreihe(0);
+    const views::SqlDef fern = area.Grid_LoadMessreihe(0, sel);
     views::ViewBuilders::setState(nullptr);
     const views::SqlDef historie = area.Grid_ShowMPHistorie(punkt).sql;
     // The remote values of one time may also come through the date index.
@@ -636,9 +638,8 @@ TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
         }
     }
     ASSERT_TRUE(q.exec("SELECT MAX(MessreiheID) FROM MP_MW") && q.next());
-    auswahl().SObjektID = objekt;
     const auto serie =
-        testsupport::QueryPlan::of(big.db(), area.Grid_LoadMessreihe(q.value(0).toInt()));
+        testsupport::QueryPlan::of(big.db(), area.Grid_LoadMessreihe(q.value(0).toInt(), sel));
     EXPECT_FALSE(serie.scansWithoutIndex("MP_MW")) << serie;
     EXPECT_TRUE(serie.details.value(0).contains("MP_MW_Messreihe")) << serie;
 }

@@ -65,10 +65,9 @@ TEST(ProgramSetup, CustomerDatabaseImportAsksForTheFileAtTheImportPlace) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedFakeMainServices fenster;
     testsupport::TempAppDir app;
-    fenster.sel.BereichID = 3;
     exchangeState().sImportPath = app.filePath("Kunde");
     app.writeFile("Kunde/x", "");
-    exchange::Import_FremdDatenbank(exchangeState().sImportPath);
+    exchange::Import_FremdDatenbank(exchangeState().sImportPath, 3);
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].kind, testsupport::UiCall::OpenFile);
     EXPECT_EQ(ui.calls[0].title, "TIRV-Datenbank importieren");

@@ -74,7 +74,7 @@ struct SerienBuilder : testsupport::ScopedTestViewBuilders {
         v.callChkGrid2Click = true;
         return v;
     }
-    views::SqlDef Grid_LoadMessreihe(qint32 id) override {
+    views::SqlDef Grid_LoadMessreihe(qint32 id, Selection &) override {
         calls.push_back(QString("Grid_LoadMessreihe(%1)").arg(id));
         views::SqlDef s;
         s.text = "SELECT MP_MW.ID, Messpunkte.Nummer, MP_MW.Datum, MP_MW.RRohr, MP_MW.Kommentar "

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -212,6 +215,83 @@ TEST(TreeDrag, DropOutsideAnyNodeChangesNothing) {
     EXPECT_EQ(f.tree().selectedNode(), f.node(f.key("SO", f.a)));
     EXPECT_FALSE(treeZustand().bDragSObjekt);
     EXPECT_EQ(f.scalar("SELECT E_ID FROM Schutzobjekte WHERE ID = ?", f.a), f.nord);
+}
+
+// The tree's moves called as the drop calls them: the question names the
+// source and the target as the database has them, the selection holds them
+// whatever the answer, and only Yes moves rows and nodes.
+TEST(TreeDrag, MoveAsksWithTheStoredNamesAndLoadsTheSelection) {
+    Gelaende f;
+    f.exec("UPDATE Messpunkte SET Nummer = 'MP 1 ß' WHERE ID = ?", {f.p1});
+    const QStringList vorher = dump(f.tree());
+    struct Fall {
+        const char *name;
+        std::function<bool()> zug;
+        QString frage;
+        QString objekt, bereich, punkt;
+    };
+    const std::vector<Fall> faelle = {
+        {"object",
+         [&] { return TreeView1_Verschiebe_SObjekt(f.key("SO", f.a), f.key("E", f.sued), f.w); },
+         "Soll das Schutzobjekt: 'A'\r\nin den Bereich/Kunde: 'Süd'\r\nverschoben werden ?", "A",
+         "Süd", QString()},
+        {"point",
+         [&] { return TreeView1_Verschiebe_Messpunkt(f.key("MP", f.p1), f.key("SO", f.c), f.w); },
+         "Soll der Messpunkt: 'MP 1 ß'\r\nin das Schutzobjekt: 'C'\r\nverschoben werden ?", "C",
+         QString(), "MP 1 ß"},
+    };
+    for (const Fall &fall : faelle) {
+        for (int antwort : {platform::ID_NO, platform::ID_CANCEL}) {
+            SCOPED_TRACE(testing::Message() << fall.name << " " << antwort);
+            f.ui.clear();
+            f.w.sel.leeren();
+            f.w.sel.MessreiheID = 7;
+            f.ui.answer(antwort);
+            EXPECT_TRUE(fall.zug());
+            ASSERT_EQ(f.ui.messages().size(), 1u);
+            EXPECT_EQ(f.ui.last().title, QStringLiteral("Verschieben"));
+            EXPECT_EQ(f.ui.last().text, fall.frage);
+            EXPECT_EQ(f.w.sel.MessreiheID, 0);
+            EXPECT_EQ(f.w.sel.SObjektName, fall.objekt);
+            if (!fall.bereich.isEmpty())
+                EXPECT_EQ(f.w.sel.BereichName, fall.bereich);
+            if (!fall.punkt.isEmpty())
+                EXPECT_EQ(f.w.sel.MPNummer, fall.punkt);
+        }
+    }
+    EXPECT_EQ(f.scalar("SELECT E_ID FROM Schutzobjekte WHERE ID = ?", f.a), f.nord);
+    EXPECT_EQ(f.scalar("SELECT SO_ID FROM Messpunkte WHERE ID = ?", f.p1), f.a);
+    EXPECT_EQ(dump(f.tree()), vorher);
+}
+
+// A move the database refuses, or whose names cannot be read for its
+// question, leaves rows and nodes as they were; the user hears of it once.
+TEST(TreeDrag, FailedMoveLeavesTheTreeAsItWas) {
+    Gelaende f;
+    const QStringList vorher = dump(f.tree());
+    const struct {
+        const char *name;
+        const char *vorbereitung, *nachher;
+        const char *titel;
+    } faelle[] = {
+        {"refused", "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON Messpunkte BEGIN "
+                    "SELECT RAISE(ABORT, 'Störung'); END",
+         "DROP TRIGGER stoerung", "Verschieben"},
+        {"unreadable", "ALTER TABLE Schutzobjekte RENAME TO weg",
+         "ALTER TABLE weg RENAME TO Schutzobjekte", "Datenbank Zugriffsfehler"},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        f.ui.clear();
+        f.ui.answer(platform::ID_YES);
+        f.exec(fall.vorbereitung);
+        EXPECT_FALSE(TreeView1_Verschiebe_Messpunkt(f.key("MP", f.p1), f.key("SO", f.b), f.w));
+        f.exec(fall.nachher);
+        ASSERT_GE(f.ui.messages().size(), 1u);
+        EXPECT_EQ(f.ui.messages().front().title, QString::fromUtf8(fall.titel));
+        EXPECT_EQ(f.scalar("SELECT SO_ID FROM Messpunkte WHERE ID = ?", f.p1), f.a);
+        EXPECT_EQ(dump(f.tree()), vorher);
+    }
 }
 
 TEST(TreeExpand, AreaListsAllObjectsAfterItsTypes) {

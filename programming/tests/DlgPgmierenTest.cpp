@@ -45,9 +45,8 @@ TEST(DlgPgmieren, TheSensorIsChosenByItsRowNotByItsText) {
     EXPECT_EQ(dlg->sensorwahl().sensorId, f.sensor[123456]);
     EXPECT_EQ(dlg->sensorwahl().serial, 123456);
     EXPECT_EQ(dlg->txtTelefon->text(), "0171123456");
-    EXPECT_EQ(auswahl().SensorID, f.sensor[123456]);
-    EXPECT_EQ(auswahl().Serial, 123456);
-    EXPECT_EQ(auswahl().Telefon, "0171123456");
+    EXPECT_EQ(dlg->sensorwahl().telefon, "0171123456");
+    EXPECT_EQ(auswahl().SensorID, 0) << "the dialog leaves the selection to the window";
 }
 
 TEST(DlgPgmieren, TheCurrentSensorIsPreselectedElseTheFirst) {
@@ -110,23 +109,24 @@ TEST(DlgPgmieren, ContextCombosMirrorTheTree) {
     EXPECT_EQ(dlg->cboMesspunkt->currentText(), "MP1");
     EXPECT_TRUE(f.main.called(QStringLiteral("fillObjects(%1,1)").arg(f.bereich)));
     EXPECT_TRUE(f.main.called(QStringLiteral("fillPoints(%1,1)").arg(f.objekt)));
-    EXPECT_EQ(auswahl().MPID, f.mp1);
-    EXPECT_EQ(auswahl().SObjektID, f.objekt);
-    EXPECT_EQ(auswahl().BereichID, f.bereich);
+    EXPECT_EQ(dlg->sensorwahl().mpId, f.mp1);
+    EXPECT_EQ(dlg->sensorwahl().objektId, f.objekt);
+    EXPECT_EQ(dlg->sensorwahl().bereichId, f.bereich);
+    EXPECT_EQ(dlg->sensorwahl().bereichName, "Nord");
 
     // Another point loads its sensor and phone.
     dlg->cboMesspunkt->setCurrentIndex(1);
     EXPECT_EQ(dlg->cboSensor->currentText(), "12345");
     EXPECT_EQ(dlg->txtTelefon->text(), "017112345");
     EXPECT_EQ(dlg->sensorwahl().mpId, f.mp2);
-    EXPECT_EQ(auswahl().SensorID, f.sensor[12345]);
+    EXPECT_EQ(dlg->sensorwahl().sensorId, f.sensor[12345]);
     EXPECT_EQ(dlg->cboMesspunkt->currentText(), "MP2");
 
     // A sensor on no point empties the three combos.
     dlg->cboSensor->setCurrentIndex(0);
     EXPECT_EQ(dlg->cboEigentuemer->count() + dlg->cboObjekt->count() + dlg->cboMesspunkt->count(),
               0);
-    EXPECT_EQ(auswahl().MPID, 0);
+    EXPECT_EQ(dlg->sensorwahl().mpId, 0);
 }
 
 TEST(DlgPgmieren, AnOpenObjectIsNotFilledAgain) {

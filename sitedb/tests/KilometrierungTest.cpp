@@ -1,6 +1,6 @@
 // New positions for the points of an object, and moving objects and points
-// between areas and objects: the rows written, the question asked, the tree
-// updates, and edits that the database refuses half-way.
+// between areas and objects: the rows written, the question asked, and
+// edits that the database refuses half-way.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
@@ -14,8 +14,6 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Kilometrierung.h"
-#include "sitedb/Selection.h"
-#include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 
@@ -32,13 +30,11 @@ class KilometrierungTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(db.ok());
-        auswahl().leeren();
         nord = db.addBereich("Nord");
         sued = db.addBereich("Süd");
         objekt = db.addSchutzobjekt(nord, "Leitung 1");
         anderes = db.addSchutzobjekt(sued, "Leitung 2");
     }
-    void TearDown() override { auswahl().leeren(); }
 
     qint32 punkt(qint32 so, const QString &nummer, double meter, int sortIndex) {
         return db.insert(
@@ -58,7 +54,6 @@ protected:
     }
 
     testsupport::ScopedFakeUi ui;
-    testsupport::ScopedFakeMainServices dienste;
     FixtureDb db;
     qint32 nord = 0, sued = 0, objekt = 0, anderes = 0;
 };
@@ -87,9 +82,8 @@ TEST_F(KilometrierungTest, PositionsFollowTheShownOrder) {
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.sortCrit);
-        auswahl().SortCrit = f.sortCrit;
         ui.clear();
-        ASSERT_TRUE(Neu_Kilometrieren(objekt));
+        ASSERT_TRUE(Neu_Kilometrieren(objekt, f.sortCrit));
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_EQ(ui.last().title, QStringLiteral("Neue Kilometrierung"));
         EXPECT_EQ(positionen(objekt), f.erwartet);
@@ -112,7 +106,7 @@ TEST_F(KilometrierungTest, RunsOnAnyAnswerButNo) {
         ASSERT_TRUE(dbtest::ausfuehren("UPDATE Messpunkte SET Meter = 50 + SortIndex"));
         const auto vorher = dbtest::alleInhalte();
         ui.answer(antwort);
-        ASSERT_TRUE(Neu_Kilometrieren(objekt));
+        ASSERT_TRUE(Neu_Kilometrieren(objekt, 0));
         if (laeuft) {
             EXPECT_EQ(positionen(objekt), (std::map<QString, double>{{"A", 0}, {"B", 10}}));
         } else {
@@ -124,7 +118,7 @@ TEST_F(KilometrierungTest, RunsOnAnyAnswerButNo) {
 TEST_F(KilometrierungTest, ObjectWithoutPointsOnlyAsks) {
     punkt(anderes, "X", 70, 1);
     const auto vorher = dbtest::alleInhalte();
-    ASSERT_TRUE(Neu_Kilometrieren(objekt));
+    ASSERT_TRUE(Neu_Kilometrieren(objekt, 0));
     EXPECT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(dbtest::alleInhalte(), vorher);
 }
@@ -132,33 +126,17 @@ TEST_F(KilometrierungTest, ObjectWithoutPointsOnlyAsks) {
 TEST_F(KilometrierungTest, MoveObjectIntoAnotherArea) {
     const qint32 p = punkt(objekt, "1", 0, 1);
     db.addMesswert(p, "2024-01-01 00:00:00");
-    auswahl().MessreiheID = 4;
-    ASSERT_TRUE(
-        Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
-
-    ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.last().title, QStringLiteral("Verschieben"));
-    EXPECT_EQ(ui.last().text, QStringLiteral("Soll das Schutzobjekt: 'Leitung 1'\r\n"
-                                             "in den Bereich/Kunde: 'Süd'\r\n"
-                                             "verschoben werden ?"));
+    ASSERT_TRUE(SObjekt_Verschieben(objekt, sued));
+    EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(wert("SELECT E_ID FROM Schutzobjekte WHERE ID = ?", {objekt}).toInt(), sued);
     EXPECT_EQ(wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {p}).toInt(), objekt);
     EXPECT_EQ(db.count("MP_MW"), 1);
-    EXPECT_EQ(auswahl().MessreiheID, 0);
-    std::vector<QString> baum;
-    for (const QString &c : dienste.calls)
-        if (c.startsWith("removeTreeNode") || c.startsWith("fillObjects"))
-            baum.push_back(c);
-    EXPECT_EQ(baum, (std::vector<QString>{QStringLiteral("removeTreeNode(SO%1)").arg(objekt),
-                                          QStringLiteral("fillObjects(%1,1)").arg(sued)}));
 }
 
-TEST_F(KilometrierungTest, MoveObjectIntoItsOwnAreaRebuildsTheNodes) {
+TEST_F(KilometrierungTest, MoveObjectIntoItsOwnAreaChangesNothing) {
     const auto vorher = dbtest::alleInhalte();
-    ASSERT_TRUE(
-        Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(nord)));
+    ASSERT_TRUE(SObjekt_Verschieben(objekt, nord));
     EXPECT_EQ(dbtest::alleInhalte(), vorher);
-    EXPECT_TRUE(dienste.called(QStringLiteral("fillObjects(%1,1)").arg(nord)));
 }
 
 TEST_F(KilometrierungTest, MovePointIntoAnotherObject) {
@@ -182,12 +160,10 @@ TEST_F(KilometrierungTest, MovePointIntoAnotherObject) {
                                                {"Datum", "2024-02-01 10:00:00"},
                                                {"Messtyp", 1}});
 
-    ASSERT_TRUE(
-        Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)));
-    EXPECT_EQ(ui.last().text, QStringLiteral("Soll der Messpunkt: '7'\r\n"
-                                             "in das Schutzobjekt: 'Leitung 2'\r\n"
-                                             "verschoben werden ?"));
+    ASSERT_TRUE(Messpunkt_Verschieben(p, anderes));
+    EXPECT_TRUE(ui.messages().empty());
     EXPECT_EQ(wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {p}).toInt(), anderes);
+    EXPECT_EQ(wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {bleibt}).toInt(), objekt);
     const std::vector<std::pair<qint32, QVariant>> reihen = {
         {w1, QVariant()}, {w2, QVariant()}, {fern, QVariant()}, {null0, 0}, {nachbar, reihe}};
     for (const auto &[id, erwartet] : reihen) {
@@ -198,35 +174,6 @@ TEST_F(KilometrierungTest, MovePointIntoAnotherObject) {
         }
     }
     EXPECT_EQ(db.count("MP_MW"), 5);
-    EXPECT_TRUE(dienste.called(QStringLiteral("removeTreeNode(MP%1)").arg(p)));
-    EXPECT_TRUE(dienste.called(QStringLiteral("fillPoints(%1,1)").arg(anderes)));
-}
-
-TEST_F(KilometrierungTest, AnswerOtherThanYesMovesNothingButLoadsTheSelection) {
-    const qint32 p = punkt(objekt, "7", 0, 1);
-    const qint32 reihe = db.insert("Messreihen", {{"Titel", "Begehung"}});
-    db.insert("MP_MW", {{"MP_ID", p}, {"MessreiheID", reihe}, {"Messtyp", 1}});
-    const auto vorher = dbtest::alleInhalte();
-    for (int antwort : {ID_NO, ID_CANCEL}) {
-        auswahl().leeren();
-        auswahl().MessreiheID = reihe;
-        ui.answer(antwort);
-        ASSERT_TRUE(Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p),
-                                         QStringLiteral("SO%1").arg(anderes)));
-        EXPECT_EQ(auswahl().MPNummer, QStringLiteral("7"));
-        EXPECT_EQ(auswahl().SObjektName, QStringLiteral("Leitung 2"));
-        EXPECT_EQ(auswahl().MessreiheID, 0);
-
-        auswahl().leeren();
-        ui.answer(antwort);
-        ASSERT_TRUE(Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt),
-                                       QStringLiteral("E%1").arg(sued)));
-        EXPECT_EQ(auswahl().SObjektName, QStringLiteral("Leitung 1"));
-        EXPECT_EQ(auswahl().BereichName, QStringLiteral("Süd"));
-    }
-    EXPECT_EQ(dbtest::alleInhalte(), vorher);
-    EXPECT_EQ(dienste.count("removeTreeNode"), 0);
-    EXPECT_EQ(dienste.count("fillObjects") + dienste.count("fillPoints"), 0);
 }
 
 struct Stoerung {
@@ -247,55 +194,24 @@ TEST_F(KilometrierungTest, RefusedStepLeavesEveryTableAsItWas) {
         {"renumbering, fourth point",
          "CREATE TEMP TRIGGER stoerung BEFORE UPDATE OF Meter ON Messpunkte WHEN NEW.Meter = 30 "
          "BEGIN SELECT RAISE(ABORT, 'Störung'); END",
-         [&] { return Neu_Kilometrieren(objekt); }},
+         [&] { return Neu_Kilometrieren(objekt, 0); }},
         {"object move",
          "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON Schutzobjekte BEGIN SELECT RAISE(ABORT, "
          "'Störung'); END",
-         [&] {
-             return Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt),
-                                       QStringLiteral("E%1").arg(sued));
-         }},
+         [&] { return SObjekt_Verschieben(objekt, sued); }},
         {"point move, after the point is written",
          "CREATE TEMP TRIGGER stoerung BEFORE UPDATE ON MP_MW BEGIN SELECT RAISE(ABORT, "
          "'Störung'); END",
-         [&] {
-             return Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p),
-                                         QStringLiteral("SO%1").arg(anderes));
-         }},
+         [&] { return Messpunkt_Verschieben(p, anderes); }},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
-        dienste.clear();
         const auto vorher = dbtest::alleInhalte();
         ASSERT_TRUE(dbtest::ausfuehren(f.trigger));
         EXPECT_FALSE(f.aktion());
         EXPECT_EQ(dbtest::alleInhalte(), vorher);
-        EXPECT_EQ(dienste.count("removeTreeNode"), 0);
         ASSERT_TRUE(dbtest::ausfuehren("DROP TRIGGER stoerung"));
     }
 }
 
 }  // namespace
-
-// A move whose names cannot be read for its question asks nothing and moves
-// nothing; the user sees the database message instead.
-TEST_F(KilometrierungTest, UnreadableNamesAskNothing) {
-    const qint32 p = punkt(objekt, "1", 0, 1);
-    QSqlQuery q(dbMain());
-    ASSERT_TRUE(q.exec("ALTER TABLE Eigentuemer RENAME TO weg"));
-    EXPECT_FALSE(
-        Verschiebe_SObjekt(QStringLiteral("SO%1").arg(objekt), QStringLiteral("E%1").arg(sued)));
-    ASSERT_TRUE(q.exec("ALTER TABLE weg RENAME TO Eigentuemer"));
-    ASSERT_TRUE(q.exec("ALTER TABLE Messpunkte RENAME TO weg"));
-    EXPECT_FALSE(
-        Verschiebe_Messpunkt(QStringLiteral("MP%1").arg(p), QStringLiteral("SO%1").arg(anderes)));
-    ASSERT_TRUE(q.exec("ALTER TABLE weg RENAME TO Messpunkte"));
-
-    ASSERT_EQ(ui.messages().size(), 2u);
-    for (const auto &m : ui.messages())
-        EXPECT_EQ(m.title, QStringLiteral("Datenbank Zugriffsfehler"));
-    EXPECT_EQ(wert("SELECT E_ID FROM Schutzobjekte WHERE ID = ?", {objekt}).toInt(), nord);
-    EXPECT_EQ(wert("SELECT SO_ID FROM Messpunkte WHERE ID = ?", {p}).toInt(), objekt);
-    for (const QString &c : dienste.calls)
-        EXPECT_FALSE(c.startsWith("removeTreeNode") || c.startsWith("fill")) << c.toStdString();
-}

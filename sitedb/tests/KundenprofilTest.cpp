@@ -4,7 +4,6 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Selection.h"
-#include "testsupport/ScopedSelection.h"
 #include "testsupport/ScopedUserSettings.h"
 
 namespace {
@@ -46,23 +45,20 @@ const std::vector<Fall> kFaelle = {
 };
 
 TEST(Kundenprofil, PraedikateUndKundenwert) {
-    testsupport::ScopedSelection auswahlScope;
     const QString altProfil = Programm.KundenProfil;
     for (const Fall &f : kFaelle) {
         Programm.KundenProfil = QString::fromUtf8(f.profil);
-        auswahl().BereichName = QString::fromUtf8(f.bereich);
-        auswahl().SObjektName = QString::fromUtf8(f.objekt);
-        auswahl().SObjektKommentar = QString::fromUtf8(f.kommentar);
+        Selection sel;
+        sel.BereichName = QString::fromUtf8(f.bereich);
+        sel.SObjektName = QString::fromUtf8(f.objekt);
+        sel.SObjektKommentar = QString::fromUtf8(f.kommentar);
         SCOPED_TRACE(testing::Message() << f.profil << " | " << f.bereich << " | " << f.objekt
                                         << " | " << f.kommentar);
-        EXPECT_EQ(IsTankAnlage(), f.tank);
-        EXPECT_EQ(IsLKSAnlage(), f.lks);
-        EXPECT_EQ(Get_KundenWert(55, 100), f.kundenwert);
+        EXPECT_EQ(IsTankAnlage(sel), f.tank);
+        EXPECT_EQ(IsLKSAnlage(sel), f.lks);
+        EXPECT_EQ(Get_KundenWert(55, 100, sel), f.kundenwert);
     }
     Programm.KundenProfil = altProfil;
-    auswahl().BereichName.clear();
-    auswahl().SObjektName.clear();
-    auswahl().SObjektKommentar.clear();
 }
 
 }  // namespace

@@ -66,25 +66,25 @@ TEST_F(SensorenTest, TelefonRegeln) {
         QString gegeben;
         QString erwartetGespeichert;
         QString erwartetAkt;
-        int baumAktualisiert;
+        bool baumGemeldet;  // the sensor tree is reported for filling again
         bool protokolliert;
     };
     const std::vector<Fall> faelle = {
-        {"new sensor, empty phone", false, kein, "", "", "", 1, false},
+        {"new sensor, empty phone", false, kein, "", "", "", true, false},
         {"new sensor with a phone", false, kein, "+49 171 1234567", "+49 171 1234567",
-         "+49 171 1234567", 1, false},
+         "+49 171 1234567", true, false},
         {"same number, other spelling", true, "+49 171 1234567", "0049 171 1234567",
-         "+49 171 1234567", "+49 171 1234567", 0, false},
+         "+49 171 1234567", "+49 171 1234567", false, false},
         {"national form is another number", true, "+49 171 1234567", "0171 1234567", "0171 1234567",
-         "0171 1234567", 0, true},
+         "0171 1234567", false, true},
         {"empty phone never changes it", true, "+49 171 1234567", "", "+49 171 1234567",
-         "+49 171 1234567", 0, false},
+         "+49 171 1234567", false, false},
         {"Null stored reads as empty, a number replaces it", true, null, "0171 99", "0171 99",
-         "0171 99", 0, true},
-        {"Null stored and a phone reading as 0 stays", true, null, "unbekannt", "", "", 0, false},
-        {"leading zeros do not count", true, "0171", "171", "0171", "0171", 0, false},
+         "0171 99", false, true},
+        {"Null stored and a phone reading as 0 stays", true, null, "unbekannt", "", "", false, false},
+        {"leading zeros do not count", true, "0171", "171", "0171", "0171", false, false},
         {"quote and semicolon are stored unchanged", true, "0171", "0172'; DELETE FROM Sensoren;--",
-         "0172'; DELETE FROM Sensoren;--", "0172'; DELETE FROM Sensoren;--", 0, true},
+         "0172'; DELETE FROM Sensoren;--", "0172'; DELETE FROM Sensoren;--", false, true},
     };
     qint32 serial = 100;
     for (const Fall &f : faelle) {
@@ -98,6 +98,7 @@ TEST_F(SensorenTest, TelefonRegeln) {
             ASSERT_NE(id, 0);
         }
         dienste.clear();
+        MainFlags.bSensorbaumNeu = false;
         auswahl().Telefon = QStringLiteral("vorher");
         const QByteArray logVorher = app.readFile(QStringLiteral("GSM_Msg.Log"));
 
@@ -117,7 +118,8 @@ TEST_F(SensorenTest, TelefonRegeln) {
         EXPECT_EQ(tel.toString(), f.erwartetGespeichert);
         EXPECT_EQ(eintrag.telefon, f.erwartetAkt);
         EXPECT_EQ(auswahl().Telefon, QStringLiteral("vorher")) << "the selection is not touched";
-        EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), f.baumAktualisiert);
+        EXPECT_EQ(MainFlags.bSensorbaumNeu, f.baumGemeldet);
+        EXPECT_TRUE(dienste.calls.empty()) << "the lookup calls nothing of the window";
         const QByteArray logNachher = app.readFile(QStringLiteral("GSM_Msg.Log"));
         EXPECT_EQ(logNachher.size() > logVorher.size(), f.protokolliert);
     }
@@ -150,11 +152,12 @@ TEST_F(SensorenTest, AbgelehnteZeileGibtNull) {
     ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER nein BEFORE INSERT ON Sensoren "
                                       "BEGIN SELECT RAISE(ABORT, 'nein'); END")));
     auswahl().Telefon = QStringLiteral("vorher");
+    MainFlags.bSensorbaumNeu = false;
     bool ok = true;
     EXPECT_EQ(Get_SensorID(77, QStringLiteral("0171"), &ok), 0);
     EXPECT_FALSE(ok);
     EXPECT_EQ(auswahl().Telefon, QStringLiteral("vorher"));
-    EXPECT_EQ(dienste.count(QStringLiteral("fillSensorTree")), 0);
+    EXPECT_FALSE(MainFlags.bSensorbaumNeu);
 }
 
 TEST_F(SensorenTest, GrosseSerialsUndIds) {

@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "sitedb/Datenbank.h"
-#include "sitedb/Selection.h"
 #include "sitedb/Sortierung.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ScopedSelection.h"
 
 namespace {
-
-class AktSortCritZurueck {
-public:
-    AktSortCritZurueck() : m_alt(auswahl().SortCrit) {}
-    ~AktSortCritZurueck() { auswahl().SortCrit = m_alt; }
-
-private:
-    testsupport::ScopedSelection m_auswahl;
-    qint16 m_alt;
-};
 
 struct KlauselFall {
     int code;
@@ -65,7 +53,6 @@ struct ErsetzFall {
 };
 
 TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
-    AktSortCritZurueck zurueck;
     const std::vector<ErsetzFall> faelle = {
         // Appended to a text without order.
         {2, "SELECT * FROM Messpunkte WHERE SO_ID = 3 ",
@@ -91,20 +78,19 @@ TEST(Sortierung, SetSortOrderReplacesTheClauseInPlace) {
         {1, "SELECT * FROM Messpunkte ORDER BY Messpunkte.Meter", "SELECT * FROM Messpunkte "},
     };
     for (const auto &f : faelle) {
-        auswahl().SortCrit = f.code;
         QString sql = f.sql;
-        const QString r = Grid_SetSortOrder(sql);
+        const QString r = Grid_SetSortOrder(sql, f.code);
         EXPECT_EQ(r, f.ergebnis) << f.sql.toStdString();
         EXPECT_EQ(sql, f.ergebnis) << "written back: " << f.sql.toStdString();
     }
 }
 
 // The rows of the point query `sql` (one "?" for the object `so`) in the
-// current order, their fields joined by "/" (numbers as numbers: 300, 50).
-QStringList zeilenInFolge(QString &sql, qint32 so) {
+// order `code`, their fields joined by "/" (numbers as numbers: 300, 50).
+QStringList zeilenInFolge(QString &sql, qint32 so, int code) {
     QSqlQuery q(dbMain());
     QStringList zeilen;
-    if (!q.prepare(Grid_SetSortOrder(sql))) {
+    if (!q.prepare(Grid_SetSortOrder(sql, code))) {
         ADD_FAILURE() << q.lastError().text().toStdString();
         return zeilen;
     }
@@ -128,7 +114,6 @@ QStringList zeilenInFolge(QString &sql, qint32 so) {
 // The order the database delivers for each code, on the points table and on
 // the saved query of the latest values.
 TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder) {
-    AktSortCritZurueck zurueck;
     FixtureDb db;
     ASSERT_TRUE(db.ok());
     const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1");
@@ -154,12 +139,11 @@ TEST(Sortierung, DatabaseDeliversThePointsInTheViewOrder) {
         {5, {"C/300", "B/200", "D/200", "A/100", "E/100", "B/50"}},
     };
     for (const auto &[code, folge] : erwartet) {
-        auswahl().SortCrit = code;
         for (const QString &basis :
              {QStringLiteral("SELECT Nummer, Meter FROM Messpunkte WHERE SO_ID = ? ORDER BY ID"),
               QStringLiteral("SELECT Nummer, Meter FROM [AB MP_MW Last] WHERE SO_ID = ?")}) {
             QString sql = basis;
-            EXPECT_EQ(zeilenInFolge(sql, so), folge)
+            EXPECT_EQ(zeilenInFolge(sql, so, code), folge)
                 << "code " << code << ": " << sql.toStdString();
         }
     }
@@ -183,7 +167,6 @@ TEST(Sortierung, PunktnummernInLeitungsfolge) {
         }
     }
 
-    AktSortCritZurueck zurueck;
     FixtureDb db;
     ASSERT_TRUE(db.ok());
     const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1");
@@ -192,12 +175,11 @@ TEST(Sortierung, PunktnummernInLeitungsfolge) {
         db.insert("Messpunkte",
                   {{"SO_ID", so}, {"Nummer", folge[i]}, {"Meter", 0}, {"SortIndex", 0}});
     for (const qint16 code : {qint16(0), qint16(2), qint16(3)}) {
-        auswahl().SortCrit = code;
         QString sql = QStringLiteral("SELECT Nummer FROM Messpunkte WHERE SO_ID = ?");
         QStringList erwartet = folge;
         if (code == 3)
             std::reverse(erwartet.begin(), erwartet.end());
-        EXPECT_EQ(zeilenInFolge(sql, so), erwartet) << "code " << code;
+        EXPECT_EQ(zeilenInFolge(sql, so, code), erwartet) << "code " << code;
     }
 }
 

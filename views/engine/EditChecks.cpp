@@ -365,9 +365,13 @@ void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
     ViewState &s = m_state;
     const int typ = s.GridTyp;
     const QVariant id = row.field(QStringLiteral("ID"));
+    // The row being edited becomes the current area, point or sensor.
+    Selection gewaehlt = auswahl();
     if (s.GridModus == 0) {
-        if (typ == 0 && !id.isNull())
-            auswahl().BereichID = id.toInt();
+        if (typ == 0 && !id.isNull()) {
+            gewaehlt.BereichID = id.toInt();
+            auswahlMelden(gewaehlt);
+        }
         bool weiter = true;
         switch (typ) {
         case 1:
@@ -383,13 +387,17 @@ void TableEngine::Grid_BeforeColUpdate(RowBuffer &row, int col, QVariant &value,
         }
         if (!weiter || !pruefeZielspalte(col, value, cancel))
             return;
-        if (typ != 8 && !id.isNull())
-            auswahl().MPID = id.toInt();
+        if (typ != 8 && !id.isNull()) {
+            gewaehlt.MPID = id.toInt();
+            auswahlMelden(gewaehlt);
+        }
     } else if (!pruefeZielspalte(col, value, cancel)) {
         return;
     }
-    if (s.GridModus == 2 && !id.isNull())
-        auswahl().SensorID = id.toInt();
+    if (s.GridModus == 2 && !id.isNull()) {
+        gewaehlt.SensorID = id.toInt();
+        auswahlMelden(gewaehlt);
+    }
     if (s.GridModus == 0 && typ == 3)
         neuerMesspunkt(row);
     s.bGridNeueZeile = false;
@@ -424,8 +432,11 @@ void TableEngine::Grid_NeuerBereich(const RowRef &row) {
         return;
     // Its type list was written with the row (writeDependents).
     const QVariant id = row.field(QStringLiteral("ID"));
-    if (!id.isNull())
-        auswahl().BereichID = id.toInt();
+    if (!id.isNull()) {
+        Selection s = auswahl();
+        s.BereichID = id.toInt();
+        auswahlMelden(s);
+    }
 }
 
 void TableEngine::Grid_ColResize(int col, int width) {

@@ -46,6 +46,9 @@ public:
     virtual int Get_MaxColors() = 0;
     // The table's row selection changed (the window's delete tool follows).
     virtual void Grid1_SelChange() {}
+    // What a view or an edit of the table found for the current selection:
+    // the window, which owns the selection, takes it over.
+    virtual void auswahlUebernehmen(const Selection &sel) = 0;
 };
 
 }  // namespace views

@@ -298,7 +298,13 @@ void TableEngine::applyTabStrip(const ViewDef &def) {
 }
 
 void TableEngine::apply(const ViewDef &def) {
-    if (def.ueberholt || !mayLeaveView())
+    if (def.ueberholt)
+        return;
+    // The selection the view stands for holds from its build on, also when
+    // the table keeps the view before.
+    if (def.auswahl)
+        auswahlMelden(*def.auswahl);
+    if (!mayLeaveView())
         return;
     ++m_state.angewendet;
     m_spaltenTypen.clear();
@@ -347,7 +353,7 @@ void TableEngine::apply(const ViewDef &def) {
     // 7. Rows.
     SqlDef sql = def.sql;
     if (def.pointOrder)
-        Grid_SetSortOrder(sql.text);
+        Grid_SetSortOrder(sql.text, def.auswahl ? def.auswahl->SortCrit : auswahl().SortCrit);
     setRecordSource(sql);
 
     // 8. Tab strip.
@@ -488,8 +494,11 @@ void TableEngine::Grid_RestorePosition() {
 }
 
 QString TableEngine::Grid_SetSortOrder(QString &sql) {
-    ::Grid_SetSortOrder(sql);
-    const int code = auswahl().SortCrit;
+    return Grid_SetSortOrder(sql, auswahl().SortCrit);
+}
+
+QString TableEngine::Grid_SetSortOrder(QString &sql, int code) {
+    ::Grid_SetSortOrder(sql, code);
     const HeadingStyle nummer = code == 2   ? HeadingStyle::Ascending
                                 : code == 3 ? HeadingStyle::Descending
                                             : HeadingStyle::Heading;
@@ -528,19 +537,30 @@ void TableEngine::Grid_HeadClickSort(int col) {
         code = nummer ? 2 : 4;
     else if (neu == HeadingStyle::Descending)
         code = nummer ? 3 : 5;
-    if (code != auswahl().SortCrit) {
+    // The rows follow the order the object keeps: the new one once it is stored.
+    int ordnung = auswahl().SortCrit;
+    if (code != ordnung) {
         QSqlQuery q(dbMain());
         if (SqlAusfuehren(q, QStringLiteral("UPDATE Schutzobjekte SET SortCrit = ? WHERE ID = ?"),
                           {code, auswahl().SObjektID})) {
-            if (q.numRowsAffected() > 0)
-                auswahl().SortCrit = static_cast<qint16>(code);
+            if (q.numRowsAffected() > 0) {
+                Selection s = auswahl();
+                s.SortCrit = static_cast<qint16>(code);
+                auswahlMelden(s);
+                ordnung = code;
+            }
         } else {
             qCWarning(lcEngine) << "point order not stored:" << q.lastError().text();
         }
     }
     SqlDef sql = m_data->sql();
-    Grid_SetSortOrder(sql.text);
+    Grid_SetSortOrder(sql.text, ordnung);
     setRecordSource(sql);
+}
+
+void TableEngine::auswahlMelden(const Selection &s) {
+    if (m_form)
+        m_form->auswahlUebernehmen(s);
 }
 
 void TableEngine::headClick(int col) {
@@ -552,9 +572,11 @@ void TableEngine::loadMessreihe(qint32 messreiheId) {
         return;
     m_state.bCboGridGeaendert = false;
     Grid_SavePosition();
-    auswahl().MessreiheID = messreiheId;
-    SqlDef sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId);
-    Grid_SetSortOrder(sql.text);
+    Selection s = auswahl();
+    s.MessreiheID = messreiheId;
+    SqlDef sql = ViewBuilders::area().Grid_LoadMessreihe(messreiheId, s);
+    auswahlMelden(s);
+    Grid_SetSortOrder(sql.text, s.SortCrit);
     setRecordSource(sql);
     Grid_RestorePosition();
 }

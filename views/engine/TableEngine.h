@@ -95,6 +95,8 @@ public:
     // The object's point order (auswahl().SortCrit) into `sql`, and the sort
     // pictures on the Nummer and Meter headings.
     QString Grid_SetSortOrder(QString &sql);
+    // The same with the point order `sortCrit`.
+    QString Grid_SetSortOrder(QString &sql, int sortCrit);
     // A click on heading `col`: in the point views on Nummer or Meter the
     // order steps on, is stored with the object and the rows come again.
     void Grid_HeadClickSort(int col);
@@ -176,6 +178,8 @@ public:
     int taktAbfragen() const { return m_taktAbfragen; }
 
 private:
+    // Hands what the table found for the current selection to the window.
+    void auswahlMelden(const Selection &s);
     void applyPermissions(const ViewDef &def);
     void applyTabStrip(const ViewDef &def);
     void recordView(const ViewDef &def);

@@ -41,9 +41,11 @@ public:
     virtual ViewDef Grid_ShowGSM() = 0;                            // view 14
 
     // The rows of the series view for series `messreiheId` (0: the latest
-    // value of every point); the engine keeps the table position around it
+    // value of every point) of the object of `sel`, whose series fields
+    // (title, date, QM text) the loader sets; the engine keeps the table
+    // position around it and hands `sel` to the window
     // (TableEngine::loadMessreihe).
-    virtual SqlDef Grid_LoadMessreihe(qint32 messreiheId) = 0;
+    virtual SqlDef Grid_LoadMessreihe(qint32 messreiheId, Selection &sel) = 0;
     // The times ("HH:mm", latest first) at which object `soId` has remote
     // values on `datum`, for the series view's time list.
     virtual QStringList Messzeiten(qint32 soId, const QDate &datum);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "sitedb/Selection.h"
 #include "views/engine/Role.h"
 
 namespace views {
@@ -324,6 +325,11 @@ struct ViewDef {
     // Another view was shown while this one was built (the build let window
     // events run): this one is dropped and the newer stays.
     bool ueberholt = false;
+
+    // The selection as the view stands for it (the object, point or sensor
+    // shown, with what the builder read of them): the window takes it over
+    // when the view is applied. Unset: the selection stays as it is.
+    std::optional<Selection> auswahl;
 
     static std::array<int, kRoleCount> emptyRoles() {
         std::array<int, kRoleCount> r{};

@@ -32,7 +32,7 @@ public:
     ViewDef Grid_ShowMPHistorie(qint32 punktId) override;       // view 8
     ViewDef Grid_ShowWatchdogs(qint32 punktId) override;        // view 9
     ViewDef Grid_ShowGSM() override;                            // view 14, AreaList.cpp
-    SqlDef Grid_LoadMessreihe(qint32 messreiheId) override;
+    SqlDef Grid_LoadMessreihe(qint32 messreiheId, Selection &sel) override;
     QStringList Messzeiten(qint32 soId, const QDate &datum) override;
     bool bLetzteMesswerte() const override;
 

@@ -40,7 +40,7 @@ ColumnDef beschreibungSpalte(const QString &field, const QString &caption) {
 }
 
 void punktSpalten(ViewDef &v) {
-    ColumnDef nummer = tabNummerSpalte();
+    ColumnDef nummer = tabNummerSpalte(*v.auswahl);
     nummer.locked = true;
     v.addColumn(nummer, Role::Nummer);
     v.addColumn(punktSpalte(QStringLiteral("Typ"), QStringLiteral("Typ"), 45, Links), Role::Typ);

@@ -63,7 +63,7 @@ void punktSpalten(ViewDef &v) {
     mpId.visible = false;
     v.addColumn(mpId);
     ColumnDef nummer = gesperrt(
-        column(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100), Links));
+        column(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100, *v.auswahl), Links));
     nummer.allowSizing = true;
     v.addColumn(nummer, Role::Nummer);
     v.addColumn(gesperrt(column(QStringLiteral("Typ"), QStringLiteral("Typ"), 45, Links)),
@@ -115,7 +115,8 @@ void grenzSpalten(ViewDef &v) {
 
 ViewDef AreaBuilders::Grid_ShowGrenzwerte(qint32 objektId) {
     Fill_MPSensoren(objektId);
-    ViewDef v = objectTab(5, objektId);
+    Selection sel = auswahl();
+    ViewDef v = objectTab(5, objektId, sel);
     v.bGrafikMoeglich = false;
     Permissions &p = v.permissions;
     p.allowAddNew = p.allowDelete = p.allowRowSelect = p.delErlaubt = false;

@@ -41,7 +41,7 @@ void maskenSpalten(ViewDef &v, bool lks) {
     ColumnDef soId = column(QStringLiteral("SO_ID"), QStringLiteral("ID"), 0);
     v.addColumn(versteckt(soId));
     ColumnDef nummer =
-        punktSpalte(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100));
+        punktSpalte(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100, *v.auswahl));
     nummer.allowSizing = true;
     v.addColumn(nummer, Role::Nummer);
     v.addColumn(punktSpalte(QStringLiteral("Typ"), QStringLiteral("Typ"), 45), Role::Typ);
@@ -90,8 +90,9 @@ void maskenSpalten(ViewDef &v, bool lks) {
 }  // namespace
 
 ViewDef AreaBuilders::Grid_ShowMaskendaten(qint32 objektId) {
-    ViewDef v = objectTab(3, objektId);
-    const bool lks = IsLKSAnlage();
+    Selection sel = auswahl();
+    ViewDef v = objectTab(3, objektId, sel);
+    const bool lks = IsLKSAnlage(sel);
     Permissions &p = v.permissions;
     p.allowUpdate = p.allowAddNew = p.allowDelete = true;
     p.allowRowSelect = true;

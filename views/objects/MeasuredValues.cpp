@@ -36,12 +36,12 @@ const QString kPunktFelder = QStringLiteral(
     "Messpunkte.Ort, Messpunkte.Section, Messpunkte.DN, Messpunkte.ID, "
     "Messpunkte.ID AS MP_ID, Messpunkte.SO_ID, ");
 
-void punktSpalten(ViewDef &v) {
+void punktSpalten(ViewDef &v, const Selection &sel) {
     ColumnDef id = column(QStringLiteral("MP_ID"), QStringLiteral("ID"), 0);
     id.visible = false;
     v.addColumn(id);
     ColumnDef nummer =
-        column(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100), Links);
+        column(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100, sel), Links);
     nummer.locked = nummer.allowSizing = true;
     v.addColumn(nummer, Role::Nummer);
     ColumnDef typ = column(QStringLiteral("Typ"), QStringLiteral("Typ"), 45, Links);
@@ -70,9 +70,10 @@ void punktSpalten(ViewDef &v) {
     v.addColumn(art, Role::MessTyp);
 }
 
-void wertSpalten(ViewDef &v) {
-    auswahl().Korrosionsmeter = 0;
-    Grid_AddMesswertColumns(v, 8, false);
+// The series view shows no corrosion meter columns: `sel` says no meter.
+void wertSpalten(ViewDef &v, Selection &sel) {
+    sel.Korrosionsmeter = 0;
+    Grid_AddMesswertColumns(v, 8, false, false);
     const bool selvaro = Programm.KundenProfil == QLatin1String("SELVARO_CV");
     ColumnDef res =
         column(QStringLiteral("Res"), QStringLiteral("Wider-\rstand"), selvaro ? 0 : 45, Rechts);
@@ -159,7 +160,8 @@ bool AreaBuilders::bLetzteMesswerte() const {
 
 ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
     Fill_MPSensoren(objektId);
-    auswahl().SObjektID = objektId;
+    Selection sel = auswahl();
+    sel.SObjektID = objektId;
     ViewDef v = viewFrame(7);
     v.gridModus = 0;
     v.bDruckGrafik = true;
@@ -174,9 +176,9 @@ ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
     p.allowRowSelect = false;
     p.delErlaubt = false;
     v.alignment = Rechts;
-    punktSpalten(v);
-    wertSpalten(v);
-    messwertKopf(v.header, 7);
+    punktSpalten(v, sel);
+    wertSpalten(v, sel);
+    messwertKopf(v.header, 7, sel);
 
     // The point list until the series controls load a source.
     v.sql.text =
@@ -186,11 +188,11 @@ ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
     v.pointOrder = true;
     v.seriesRow = true;
     v.tabStripVisible = true;
+    v.auswahl = sel;
     return v;
 }
 
-SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 messreiheId) {
-    Selection &sel = auswahl();
+SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 messreiheId, Selection &sel) {
     sel.MessreiheID = messreiheId;
     sel.MessreiheTitel.clear();
     sel.MessreiheDatum.clear();

@@ -72,9 +72,9 @@ void verstecke(ColumnDef &c) {
 
 }  // namespace
 
-int Grid_AddMesswertColumns(ViewDef &v, int f, bool lock) {
+int Grid_AddMesswertColumns(ViewDef &v, int f, bool lock, bool korrosionsmeter) {
     const bool selvaro = Programm.KundenProfil == QLatin1String("SELVARO_CV");
-    const bool korrosion = !selvaro && auswahl().Korrosionsmeter != 0;
+    const bool korrosion = !selvaro && korrosionsmeter;
     if (static_cast<int>(v.columns.size()) < f + 12)
         v.columns.resize(f + 12);
     for (int i = 0; i < 12; ++i) {

@@ -10,7 +10,8 @@ namespace views {
 // the columns the user could edit are locked as well (the differences and
 // the pipe resistance are always locked); unlocked ones write MP_MW by the
 // hidden result field "MW_ID". Reads KundenProfil (SELVARO_CV: fill levels
-// and battery) and auswahl().Korrosionsmeter. Returns f + 11.
-int Grid_AddMesswertColumns(ViewDef &v, int f, bool lock);
+// and battery) and `korrosionsmeter` (a corrosion meter is fitted at the
+// point shown). Returns f + 11.
+int Grid_AddMesswertColumns(ViewDef &v, int f, bool lock, bool korrosionsmeter);
 
 }  // namespace views

@@ -4,8 +4,8 @@
 
 namespace views {
 
-void messwertKopf(HeaderDef &h, int gridTyp) {
-    Grid_SetInfoObjekt(h, 0, gridTyp);
+void messwertKopf(HeaderDef &h, int gridTyp, Selection &sel) {
+    Grid_SetInfoObjekt(h, 0, gridTyp, sel);
     switch (gridTyp) {
     case 7:
         // The series controls take the place of field 1; its label shows

@@ -5,6 +5,7 @@
 
 namespace views {
 
-void messwertKopf(HeaderDef &h, int gridTyp);
+// The object of `sel` is reloaded into it (Grid_SetInfoObjekt).
+void messwertKopf(HeaderDef &h, int gridTyp, Selection &sel);
 
 }  // namespace views

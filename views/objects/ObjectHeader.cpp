@@ -1,7 +1,6 @@
 #include "views/objects/ObjectHeader.h"
 
 #include "sitedb/Lookups.h"
-#include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
 #include "views/engine/ViewBuilders.h"
 
@@ -14,8 +13,7 @@ constexpr double kFeldHoehe = 2.4;
 
 }  // namespace
 
-void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp) {
-    Selection &sel = auswahl();
+void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp, Selection &sel) {
     sel.setzeSchutzobjekt(Get_Schutzobjekt(sel.SObjektID, sel.MessreiheID));
     h = HeaderDef();
     h.layout = HeaderLayout::Object;
@@ -39,19 +37,20 @@ void showInfoPairs(HeaderDef &h, int count) {
             i < count;
 }
 
-ViewDef objectTab(int gridTyp, qint32 objektId) {
-    auswahl().SObjektID = objektId;
+ViewDef objectTab(int gridTyp, qint32 objektId, Selection &sel) {
+    sel.SObjektID = objektId;
     ViewDef v = viewFrame(gridTyp);
     v.gridModus = 0;
     // The object's name, comment and point order first: the profile tests
     // and the row order read them.
-    Grid_SetInfoObjekt(v.header, 0, gridTyp);
+    Grid_SetInfoObjekt(v.header, 0, gridTyp, sel);
     showInfoPairs(v.header, 3);
     v.headLines = 3;
     v.permissions.marqueeStyle = 1;
     v.sql.values = {BoundValue::fixed(QStringLiteral("SO_ID"), objektId)};
     v.pointOrder = true;
     v.tabStripVisible = true;
+    v.auswahl = sel;
     return v;
 }
 

@@ -6,7 +6,7 @@
 //   "Schutzobjekt"  "Kartex "  "Schutz" / "Örtlichkeit "  "Messreihe "
 //   object name     file name  -850 mV   / point location  Letzte
 //
-// Grid_SetInfoObjekt() reloads the current object (auswahl().SObjektID) and fills
+// Grid_SetInfoObjekt() reloads the object of `sel` (sel.SObjektID) into it and fills
 // pairs 0 to 3 of a view's HeaderDef; it shows no pair. The calling builder
 // shows the pairs its view needs (showInfoPairs(h, 3) for the three first
 // ones) and may relabel or widen a pair afterwards. Every field carries its
@@ -21,16 +21,16 @@ namespace views {
 // The third pair by the view it heads: the point's location ("Örtlichkeit ")
 // outside the area tree (`gridModus` not 0) and in the point history
 // (`gridTyp` 8), else the object's protection criterion ("Schutz").
-void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp);
+void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp, Selection &sel);
 
 // Shows the labels and fields of pairs 0 to `count` - 1 and hides the rest.
 void showInfoPairs(HeaderDef &h, int count);
 
 // The common start of the object tabs 3 to 6 for object `objektId`: sets
-// auswahl().SObjektID; the frame of view `gridTyp` in the area tree with the tab
+// sel.SObjektID (and the object's data) and hands `sel` to the view; the frame of view `gridTyp` in the area tree with the tab
 // strip, the object header (name, file, criterion shown), three heading
 // lines, the solid cell border, the object's point order on the rows and the
 // object ID bound to ":SO_ID". The builder adds rights, columns and SQL.
-ViewDef objectTab(int gridTyp, qint32 objektId);
+ViewDef objectTab(int gridTyp, qint32 objektId, Selection &sel);
 
 }  // namespace views

@@ -82,7 +82,8 @@ std::optional<ObjektZaehler> AreaBuilders::SO_Zaehler(qint32 objektId) const {
 ViewDef AreaBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
     zaehleObjekte(bereichId);
 
-    auswahl().BereichID = bereichId;
+    Selection sel = auswahl();
+    sel.BereichID = bereichId;
     ViewDef v = viewFrame(1);
     v.gridModus = 0;
     v.bGrafikMoeglich = v.bDruckGrafik = v.bDruckTabelle = false;
@@ -138,7 +139,8 @@ ViewDef AreaBuilders::Grid_ShowSchutzobjekte(qint32 bereichId) {
 
     // The name the tree gave; the comment (and the stored name) from the
     // database.
-    areaHeader(v.header, bereichId);
+    areaHeader(v.header, bereichId, sel);
+    v.auswahl = sel;
     return v;
 }
 

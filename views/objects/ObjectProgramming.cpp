@@ -40,7 +40,7 @@ ColumnDef versteckt(ColumnDef c) {
 }
 
 void kopfSpalten(ViewDef &v) {
-    v.addColumn(tabNummerSpalte(), Role::Nummer);
+    v.addColumn(tabNummerSpalte(*v.auswahl), Role::Nummer);
     v.addColumn(tabSymbolSpalte(), Role::Sym);
     v.addColumn(tabSensorSpalte(), Role::Sensor);
     ColumnDef datum = zentriert(QStringLiteral("PgmDatum"), QStringLiteral("Office\rInfo  "), 55);

@@ -1,6 +1,8 @@
 #include "views/objects/ObjectTab.h"
 
 #include "sitedb/Kundenprofil.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/ObjectHeader.h"
 #include "views/objects/ViewFrame.h"
@@ -8,7 +10,8 @@
 namespace views {
 
 ViewDef objektTab(int gridTyp, qint32 objektId) {
-    ViewDef v = objectTab(gridTyp, objektId);
+    Selection sel = auswahl();
+    ViewDef v = objectTab(gridTyp, objektId, sel);
     v.bGrafikMoeglich = false;
     Permissions &p = v.permissions;
     p.allowAddNew = p.allowUpdate = p.allowDelete = false;
@@ -25,9 +28,9 @@ ColumnDef punktSpalte(const QString &field, const QString &caption, int width,
     return c;
 }
 
-ColumnDef tabNummerSpalte() {
+ColumnDef tabNummerSpalte(const Selection &sel) {
     ColumnDef c =
-        column(QStringLiteral("Nummer"), QStringLiteral("Nr."), Get_KundenWert(55, 100), Links);
+        column(QStringLiteral("Nummer"), QStringLiteral("Nr."), Get_KundenWert(55, 100, sel), Links);
     c.allowSizing = true;
     return c;
 }

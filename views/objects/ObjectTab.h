@@ -19,8 +19,9 @@ ViewDef objektTab(int gridTyp, qint32 objektId);
 ColumnDef punktSpalte(const QString &field, const QString &caption, int width,
                       std::optional<int> alignment = std::nullopt);
 
-// "Nr.": the point number, as wide as the profile wants, resizable.
-ColumnDef tabNummerSpalte();
+// "Nr.": the point number, as wide as the profile wants for the object of
+// `sel`, resizable.
+ColumnDef tabNummerSpalte(const Selection &sel);
 // "Sym": the point's symbol from the sensor ID in field "VL_ID", locked.
 ColumnDef tabSymbolSpalte();
 // "Sensor": the serial with the channel letter the engine appends.

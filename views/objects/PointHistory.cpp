@@ -17,7 +17,8 @@
 namespace views {
 
 ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
-    auswahl().MPID = punktId;
+    Selection sel = auswahl();
+    sel.MPID = punktId;
     ViewDef v = viewFrame(8);
     v.gridModus = 0;
     v.bGrafikMoeglich = true;
@@ -43,7 +44,7 @@ ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
     SetValueItems_TypSymbol(typ);
     typ.locked = true;
     v.addColumn(typ);
-    const int letzte = Grid_AddMesswertColumns(v, 3, true);
+    const int letzte = Grid_AddMesswertColumns(v, 3, true, sel.Korrosionsmeter != 0);
     ColumnDef komm =
         column(QStringLiteral("Kommentar"), QStringLiteral("\rKommentar\r\r"), 150, Links);
     komm.write =
@@ -52,8 +53,8 @@ ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
     v.columns.resize(letzte + 1);
     v.addColumn(komm);
 
-    auswahl().setzeMesspunkt(Get_Messpunkt(punktId));
-    messwertKopf(v.header, 8);
+    sel.setzeMesspunkt(Get_Messpunkt(punktId));
+    messwertKopf(v.header, 8, sel);
 
     v.sql.text = QStringLiteral(
         "SELECT MP_MW.MP_ID, MP_MW.ID AS MW_ID, MP_MW.Datum, MP_MW.Kan1E, MP_MW.Kan1A, "
@@ -65,10 +66,11 @@ ViewDef AreaBuilders::Grid_ShowMPHistorie(qint32 punktId) {
     v.sql.values = {BoundValue::fixed(QStringLiteral("MP_ID"), punktId)};
     v.deleteTarget = {QStringLiteral("MP_MW"), QStringLiteral("MW_ID")};
 
-    const bool lks = IsLKSAnlage();
+    const bool lks = IsLKSAnlage(sel);
     v.tabStripVisible = lks;
     v.pointTabs = lks;
     v.pointTab = 1;
+    v.auswahl = sel;
     return v;
 }
 

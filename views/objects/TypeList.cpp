@@ -12,7 +12,8 @@ namespace views {
 
 ViewDef AreaBuilders::Grid_ShowTypen(qint32 bereichId) {
     Lade_Typen(bereichId);
-    auswahl().BereichID = bereichId;
+    Selection sel = auswahl();
+    sel.BereichID = bereichId;
     ViewDef v = viewFrame(2);
     v.gridModus = 0;
     v.bGrafikMoeglich = false;
@@ -46,7 +47,8 @@ ViewDef AreaBuilders::Grid_ShowTypen(qint32 bereichId) {
     v.sql.values = {BoundValue::fixed(QStringLiteral("E_ID"), bereichId)};
     v.tabStripVisible = false;
 
-    areaHeader(v.header, bereichId);
+    areaHeader(v.header, bereichId, sel);
+    v.auswahl = sel;
     return v;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "sitedb/Lookups.h"
-#include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
 #include "views/engine/ViewBuilders.h"
 
@@ -53,8 +52,7 @@ void areaHeader(HeaderDef &h, const QString &bereichName, const QString &komment
     komm.fieldShown = true;
 }
 
-void areaHeader(HeaderDef &h, qint32 bereichId) {
-    Selection &sel = auswahl();
+void areaHeader(HeaderDef &h, qint32 bereichId, Selection &sel) {
     const std::optional<EigentuemerDaten> bereich = Get_Eigentuemer(bereichId);
     areaHeader(h, sel.BereichName, bereich ? bereich->kommentar : QString());
     if (bereich)

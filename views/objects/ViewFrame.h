@@ -3,9 +3,11 @@
 // analysis lists builds on. A builder is a member of AreaBuilders
 // (views/objects/) or SensorBuilders (views/sensors/); it
 //
-//   1. reads the current selection (auswahl()) and the profile, writes the
-//      selection fields its view stands for and takes what it needs from the database
-//      (counts, type table, names) through sitedb's lookups;
+//   1. starts from a copy of the current selection (auswahl()) and the
+//      profile, sets the selection fields its view stands for in that copy
+//      and takes what it needs from the database (counts, type table, names)
+//      through sitedb's lookups; the copy goes back in ViewDef::auswahl and
+//      the window takes it over;
 //   2. starts from viewFrame(gridTyp) (number, context, base set-up, rights,
 //      row selection, menu deletion, tabs as the view table gives them) and
 //      states every further grid setting it depends on (head lines, row
@@ -53,9 +55,9 @@ void headingOnly(HeaderDef &h, const QString &caption, int width);
 // The area header of the object and type lists: "Bereich / Kunde :" with
 // the area's name, "Kommentar : " with its comment, side by side.
 void areaHeader(HeaderDef &h, const QString &bereichName, const QString &kommentar);
-// The area header of area `bereichId`: the name the selection holds (the
-// tree's) and the stored comment; the selection then takes the stored name.
-void areaHeader(HeaderDef &h, qint32 bereichId);
+// The area header of area `bereichId`: the name `sel` holds (the tree's) and
+// the stored comment; `sel` then takes the stored name.
+void areaHeader(HeaderDef &h, qint32 bereichId, Selection &sel);
 
 // The remembered width of the location column: 0 the mask data view's,
 // 1 the series and limits views'. A stored width under 20 px reads as the

@@ -19,7 +19,7 @@ namespace views {
 
 namespace {
 
-void watchdogSpalten(ViewDef &v) {
+void watchdogSpalten(ViewDef &v, const Selection &sel) {
     ColumnDef id = column(QStringLiteral("MP_ID"), QStringLiteral("ID"), 0, Links);
     id.visible = false;
     v.addColumn(id);
@@ -31,7 +31,7 @@ void watchdogSpalten(ViewDef &v) {
         v.addColumn(name);
     }
     ColumnDef nummer =
-        column(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100), Links);
+        column(QStringLiteral("Nummer"), QStringLiteral("Nummer"), Get_KundenWert(55, 100, sel), Links);
     nummer.allowSizing = true;
     v.addColumn(nummer, Role::Nummer);
     v.addColumn(column(QStringLiteral("Typ"), QStringLiteral("Typ"), 45, Links), Role::Typ);
@@ -67,7 +67,8 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
         return ueberholt;
     }
 
-    auswahl().MPID = punktId;
+    Selection sel = auswahl();
+    sel.MPID = punktId;
     ViewDef v = viewFrame(9);
     v.gridModus = 0;
     v.bGrafikMoeglich = false;
@@ -80,10 +81,10 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     p.marqueeStyle = 1;
     p.delErlaubt = true;
     v.alignment = Links;
-    watchdogSpalten(v);
+    watchdogSpalten(v, sel);
 
-    auswahl().setzeMesspunkt(Get_Messpunkt(punktId));
-    messwertKopf(v.header, 9);
+    sel.setzeMesspunkt(Get_Messpunkt(punktId));
+    messwertKopf(v.header, 9, sel);
     v.shownControls = {GridControl::btnLKS};
     v.callMenuRefresh = true;
 
@@ -101,7 +102,8 @@ ViewDef AreaBuilders::Grid_ShowWatchdogs(qint32 punktId) {
     v.sql.values = {BoundValue::fixed(QStringLiteral("MP_ID"), punktId)};
     v.deleteTarget = {QStringLiteral("MP_Watchdog"), QStringLiteral("WD_ID")};
 
-    v.tabStripVisible = IsLKSAnlage();
+    v.tabStripVisible = IsLKSAnlage(sel);
+    v.auswahl = sel;
     v.pointTabs = true;
     v.pointTab = 2;
     return v;

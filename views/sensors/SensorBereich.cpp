@@ -106,18 +106,20 @@ ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
 }
 
 ViewDef sensorAnsicht(const SensorZeilenAnsicht &a, qint32 sensorId) {
-    auswahl().SensorID = sensorId;
+    Selection sel = auswahl();
+    sel.SensorID = sensorId;
     ViewDef v = zeilenFrame(a);
     v.gridModus = 3;
     v.bDruckTabelle = true;
     v.callMenuRefresh = true;
-    Grid_SetInfoSensor(v.header);
+    Grid_SetInfoSensor(v.header, sel);
     a.spalten(v);
     v.sql.text = QStringLiteral("SELECT %2FROM %1 WHERE %1.Sensor_ID = :id "
                                 "ORDER BY %1.Datum DESC")
                      .arg(a.tabelle, a.felder);
     v.sql.values = {BoundValue::fixed(QStringLiteral("id"), sensorId)};
-    zeigeSensorOrt(v.header);
+    zeigeSensorOrt(v.header, sel);
+    v.auswahl = sel;
     return v;
 }
 

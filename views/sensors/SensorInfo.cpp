@@ -20,8 +20,7 @@ void kanal(HeaderSlot &s, const QString &bereich, const QString &objekt, const Q
 
 }  // namespace
 
-void Grid_SetInfoSensor(HeaderDef &h) {
-    const Selection &sel = auswahl();
+void Grid_SetInfoSensor(HeaderDef &h, const Selection &sel) {
     h = HeaderDef();
     h.layout = HeaderLayout::Object;
     auto &p = h.pairs;
@@ -50,8 +49,7 @@ void Grid_SetInfoSensor(HeaderDef &h) {
         p[i].labelShown = p[i].fieldShown = false;
 }
 
-void zeigeSensorOrt(HeaderDef &h) {
-    const Selection &sel = auswahl();
+void zeigeSensorOrt(HeaderDef &h, const Selection &sel) {
     if (sensorKanalFlags().bSensorDualix(sel.Serial))
         return;
     HeaderSlot &s = h.pairs[3];

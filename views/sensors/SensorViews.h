@@ -39,11 +39,11 @@ struct WertFarben {
 WertFarben wertFarben();
 
 // The info fields above the one-sensor views: area, object and point of the
-// sensor's channel A point, or the two channel summaries of a Dualix sensor
-// ("Dualix A", "Dualix B"). Slot 3 is left to the caller.
-void Grid_SetInfoSensor(HeaderDef &h);
+// channel A point of the sensor of `sel`, or the two channel summaries of a
+// Dualix sensor ("Dualix A", "Dualix B"). Slot 3 is left to the caller.
+void Grid_SetInfoSensor(HeaderDef &h, const Selection &sel);
 // The caller's slot 3 of an ordinary sensor: its point's location.
-void zeigeSensorOrt(HeaderDef &h);
+void zeigeSensorOrt(HeaderDef &h, const Selection &sel);
 
 // The 13 raw-value columns from `first` on (v.columns.size() must be
 // `first`); returns the index of the last one.

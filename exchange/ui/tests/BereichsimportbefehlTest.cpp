@@ -12,7 +12,6 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ScopedSelection.h"
 
 using namespace exchangeui;
 
@@ -36,7 +35,6 @@ TEST(BereichsimportBefehlTest, ImportsTheChosenFileIntoTheSelectedArea) {
     testsupport::ScopedFakeUi ui;
     testsupport::FakeProgress fortschritt;
     testsupport::ScopedFakeMainServices fenster;
-    testsupport::ScopedSelection auswahl;
     ExchangeState &s = exchangeState();
     const ExchangeState alt = s;
     s.sImportPath.clear();
@@ -46,19 +44,17 @@ TEST(BereichsimportBefehlTest, ImportsTheChosenFileIntoTheSelectedArea) {
     s.sExportPath = db.folder() + QStringLiteral("/feld/OBJA.OVD");
 
     // No area: nothing is asked.
-    auswahl.sel().BereichID = 0;
-    Import_Bereich();
+    Import_Bereich(0, QStringLiteral("Nord"));
     EXPECT_TRUE(ui.calls.empty());
 
-    auswahl.sel().BereichID = db.addBereich(QStringLiteral("Nord"));
-    auswahl.sel().BereichName = QStringLiteral("Nord");
+    const qint32 nord = db.addBereich(QStringLiteral("Nord"));
     const QString pfad = db.folder() + QStringLiteral("/Nord.cvd");
     QFile f(pfad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Type]\r\nCorvane Section Export\r\n[Section]\r\nNord\r\n[Object]\r\nL1;;;;0\r\n");
     f.close();
     ui.answerText(pfad);
-    Import_Bereich();
+    Import_Bereich(nord, QStringLiteral("Nord"));
     ASSERT_GE(ui.calls.size(), 2u);
     EXPECT_EQ(ui.calls[0].kind, testsupport::UiCall::OpenFile);
     EXPECT_EQ(ui.calls[0].title, QStringLiteral("Bereich/Kunde importieren"));
@@ -80,7 +76,7 @@ TEST(BereichsimportBefehlTest, ImportsTheChosenFileIntoTheSelectedArea) {
 
     // The next import starts at the file chosen; cancelling keeps it.
     ui.clear();
-    Import_Bereich();
+    Import_Bereich(nord, QStringLiteral("Nord"));
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].start, pfad);
     EXPECT_EQ(s.letzterImportVon(Austauschdatei::Bereich), pfad);

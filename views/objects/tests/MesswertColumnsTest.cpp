@@ -5,7 +5,6 @@
 
 #include "sitedb/Globals.h"
 #include "sitedb/Selection.h"
-#include "testsupport/ScopedSelection.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/MesswertColumns.h"
 
@@ -65,17 +64,9 @@ std::vector<Erwartet> erwartet(Form form) {
 }
 
 struct Profil {
-    testsupport::ScopedSelection auswahlScope;
     QString alt = Programm.KundenProfil;
-    qint16 korrosionAlt = auswahl().Korrosionsmeter;
-    Profil(const QString &p, bool korrosion) {
-        Programm.KundenProfil = p;
-        auswahl().Korrosionsmeter = korrosion ? -1 : 0;
-    }
-    ~Profil() {
-        Programm.KundenProfil = alt;
-        auswahl().Korrosionsmeter = korrosionAlt;
-    }
+    explicit Profil(const QString &p) { Programm.KundenProfil = p; }
+    ~Profil() { Programm.KundenProfil = alt; }
 };
 
 TEST(MesswertColumns, EveryFormFromTwoFirstIndexes) {
@@ -97,10 +88,10 @@ TEST(MesswertColumns, EveryFormFromTwoFirstIndexes) {
             for (bool lock : {false, true}) {
                 SCOPED_TRACE(std::string(fall.name) + " f=" + std::to_string(f) +
                              (lock ? " locked" : " open"));
-                Profil p(fall.profil, fall.korrosion);
+                Profil p(fall.profil);
                 views::ViewDef v;
                 v.columns.resize(f);
-                EXPECT_EQ(views::Grid_AddMesswertColumns(v, f, lock), f + 11);
+                EXPECT_EQ(views::Grid_AddMesswertColumns(v, f, lock, fall.korrosion), f + 11);
                 ASSERT_EQ(v.columns.size(), size_t(f + 12));
                 const auto e = erwartet(fall.form);
                 for (int i = 0; i < 12; ++i) {
@@ -139,7 +130,7 @@ TEST(MesswertColumns, ValueColoursFromTheTableState) {
     s.Farbe_Diff = QColor(0, 128, 0);
     views::ViewBuilders::setState(&s);
     views::ViewDef v;
-    views::Grid_AddMesswertColumns(v, 0, false);
+    views::Grid_AddMesswertColumns(v, 0, false, false);
     views::ViewBuilders::setState(nullptr);
     const QColor ein(0, 0, 192), aus(192, 0, 0), diff(0, 128, 0);
     const std::optional<QColor> farben[12] = {ein, aus,  diff, ein, aus,  ein,

@@ -40,7 +40,7 @@ TEST(ObjectTabsPlan, PointsByObjectLinksLimitsAndSensorsByKey) {
     for (const auto &c : faelle) {
         SCOPED_TRACE(c.name);
         views::SqlDef sql = c.v.sql;
-        Grid_SetSortOrder(sql.text);
+        Grid_SetSortOrder(sql.text, c.v.auswahl ? c.v.auswahl->SortCrit : 0);
         const QueryPlan plan = QueryPlan::of(big.db(), sql);
         ASSERT_TRUE(plan.error.isEmpty()) << plan;
         for (const QString &zeile : c.suchen) {
