@@ -2,10 +2,14 @@
 // sensor, channel data, programming, limits and 200 remote values (100,000
 // values), into a fresh database: every object, point, sensor and link is
 // made. Each repetition imports once into a database of its own; median,
-// minimum, 90th percentile and maximum over the repetitions.
+// minimum, 90th percentile and maximum over the repetitions, also of the CPU
+// time of all threads ("proc_cpu_ms") and of the longest time in which the
+// window thread let no event run ("gap_ms", a 5 ms timer's longest gap).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
+#include "bench/Stoppuhr.h"
+#include "bench/Taktluecke.h"
 
 #include <QDate>
 #include <QFile>
@@ -60,12 +64,28 @@ void BM_Bereichsimport(benchmark::State &state) {
         return;
     }
     f.close();
-    for (auto _ : state)
+    bench::Taktluecke takt;
+    double luecke = 0;
+    double lueckenEnde = 0;
+    double prozess = 0;
+    for (auto _ : state) {
+        const double cpu = bench::prozesszeit();
+        takt.start();
         exchange::Import_Bereichsdatei(bereich, pfad);
+        const double l = takt.stopp();
+        if (l > luecke) {
+            luecke = l;
+            lueckenEnde = takt.laengsteEnde();
+        }
+        prozess += bench::prozesszeit() - cpu;
+    }
     const int werte = db.count(QStringLiteral("MP_MW"));
     if (werte != kPunkte * kWerteJePunkt || ui.messages().size() != 1)
         state.SkipWithError("not every value imported, or a message besides the new object's");
     state.counters["werte"] = werte;
+    state.counters["gap_ms"] = luecke;
+    state.counters["gap_end_ms"] = lueckenEnde;
+    state.counters["proc_cpu_ms"] = prozess / double(std::max<int64_t>(1, state.iterations()));
     state.SetItemsProcessed(state.iterations() * werte);
 }
 

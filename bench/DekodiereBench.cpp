@@ -7,13 +7,17 @@
 //   - two measurement blocks;
 //   - a measurement and a statistics block;
 //   - a measurement and an office-info block.
-// The bare reference performs exactly the writes the decoder performs for
-// each message: they are captured beforehand (untimed) from SQLite's
-// statement trace of the decoder on a copy of the site (every statement that
-// writes, with the values it ran with) and replayed through the SQLite C API
-// with each statement prepared once, the writes of a message in one
+// The bare reference performs exactly the writes the measured road performs
+// for each message: the database writes are captured beforehand (untimed)
+// from SQLite's statement trace of that road on a copy of the site (every
+// statement that writes, with the values it ran with: the decoder's, and on
+// the whole receive step its receipt too) and replayed through the SQLite C
+// API with each statement prepared once, the writes of a message in one
 // transaction, on a connection set up as the program's (synchronous commit,
-// WAL) to another copy of the same site.
+// WAL) to another copy of the same site. On the whole receive step the bare
+// side also writes what the step wrote to the receive queue's file, the
+// same bytes with one plain write and a sync of the data (appended where
+// the step appended, the whole file where it wrote it whole).
 // Each message is measured
 //   - through the decoder in one transaction ("Dekodiere"): what the receive
 //     step does inside its transaction, without the receipt and the queue;
@@ -21,7 +25,7 @@
 //     up, the message decoded in one transaction with its receipt, the record
 //     taken from the receive queue's file;
 // and right after it its bare writes, so that both meet the same load of the
-// machine. Wall clock (it waits on the disk). Counters in milliseconds: the
+// machine (reading what the queue's file got lies between the two, untimed). Wall clock (it waits on the disk). Counters in milliseconds: the
 // median, 90th percentile and maximum of each, and the ratio of the medians
 // ("ratio"), beside it the ratio of the medians of the thread's CPU time
 // ("cpu_ratio", without the waits for the disk); with
@@ -35,6 +39,9 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -435,14 +442,19 @@ int mitschreiben(unsigned art, void *kontext, void *p, void *x) {
     return 0;
 }
 
-// The writes of every message of `art` as the decoder performs them on a
+enum class Weg {
+    Dekodiere,
+    Empfange
+};
+
+// The database writes of every message of `art` as `weg` performs them on a
 // copy of the site; empty when they could not be captured.
-const Mitschnitt &mitschnitt(Art art) {
-    static std::map<Art, Mitschnitt> schon;
-    const auto gefunden = schon.find(art);
+const Mitschnitt &mitschnitt(Art art, Weg weg) {
+    static std::map<std::pair<Art, Weg>, Mitschnitt> schon;
+    const auto gefunden = schon.find({art, weg});
     if (gefunden != schon.end())
         return gefunden->second;
-    Mitschnitt &z = schon[art];
+    Mitschnitt &z = schon[{art, weg}];
     Standort ort;
     QSqlDatabase db = dbMain();
     sqlite3 *h = schema::nativeHandle(db);
@@ -452,8 +464,14 @@ const Mitschnitt &mitschnitt(Art art) {
     sqlite3_trace_v2(h, SQLITE_TRACE_STMT, mitschreiben, &m);
     for (const QString &nachricht : nachrichten(art)) {
         z.emplace_back();
+        if (weg == Weg::Empfange)
+            GSM_PutRcvQueue(nachricht);
         m.nachricht = &z.back();
-        dekodiere(nachricht);
+        if (weg == Weg::Dekodiere)
+            dekodiere(nachricht);
+        else
+            Empfange_Naechste();
+        m.nachricht = nullptr;
         Standort::versende();
     }
     sqlite3_trace_v2(h, 0, nullptr, nullptr);
@@ -467,7 +485,7 @@ const Mitschnitt &mitschnitt(Art art) {
 // message in one transaction.
 class Referenz {
 public:
-    explicit Referenz(const QString &pfad) {
+    explicit Referenz(const QString &pfad) : m_datei(pfad + QStringLiteral(".queue")) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
         db.setDatabaseName(pfad);
         if (QFile::copy(vorlage().db(), pfad) && db.open() && schema::configureConnection(db))
@@ -493,6 +511,20 @@ public:
             ok = lauf(st) && ok;
         }
         return lauf(anweisung("COMMIT")) && ok;
+    }
+
+    // What a queue's file got, written to a file of the reference's own with
+    // one plain write and a sync of its data: appended, or the whole file.
+    bool schreibeDatei(const QByteArray &bytes, bool ganz) {
+        if (bytes.isEmpty())
+            return true;
+        const int fd = ::open(QFile::encodeName(m_datei).constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC | (ganz ? O_TRUNC : O_APPEND), 0644);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
+                        ::fdatasync(fd) == 0;
+        return ::close(fd) == 0 && ok;
     }
 
 private:
@@ -527,16 +559,18 @@ private:
         return rc == SQLITE_DONE;
     }
 
+    QString m_datei;
     sqlite3 *m_h = nullptr;
     std::map<std::string, sqlite3_stmt *> m_vorbereitet;
 };
 
-// --- the measured runs ----------------------------------------------------------
+// The receive queue's file as it is now.
+QByteArray queueDatei() {
+    QFile f(GSM_RcvQueueFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
-enum class Weg {
-    Dekodiere,
-    Empfange
-};
+// --- the measured runs ----------------------------------------------------------
 
 void zaehle(benchmark::State &state, const char *name, const std::vector<double> &dauer) {
     const std::string n(name);
@@ -548,7 +582,7 @@ void zaehle(benchmark::State &state, const char *name, const std::vector<double>
 // One round on fresh copies of the site: each message through `weg`, then
 // its bare writes.
 void miss(benchmark::State &state, Art art, Weg weg) {
-    const Mitschnitt &schreiben = mitschnitt(art);
+    const Mitschnitt &schreiben = mitschnitt(art, weg);
     Standort ort;
     Referenz referenz(ort.dir.filePath(QStringLiteral("referenz.mdb")));
     if (schreiben.empty() || !ort.ok || !referenz.ok()) {
@@ -562,11 +596,14 @@ void miss(benchmark::State &state, Art art, Weg weg) {
     bar.reserve(liste.size());
     bool ok = true;
     size_t n = 0;
+    QByteArray vorher;
+    qint64 dateiBytes = 0;
     for (auto _ : state) {
         const size_t i = n++ % liste.size();
         if (weg == Weg::Empfange) {
             state.PauseTiming();
             GSM_PutRcvQueue(liste[i]);
+            vorher = queueDatei();
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
@@ -577,12 +614,24 @@ void miss(benchmark::State &state, Art art, Weg weg) {
             Empfange_Naechste();
         const auto mitte = std::chrono::steady_clock::now();
         const double rechenMitte = bench::rechenzeit();
+        // What the step wrote to the queue's file: appended, or whole.
+        QByteArray datei;
+        bool ganz = false;
+        if (weg == Weg::Empfange) {
+            const QByteArray nachher = queueDatei();
+            ganz = !nachher.startsWith(vorher);
+            datei = ganz ? nachher : nachher.mid(vorher.size());
+            dateiBytes += datei.size();
+        }
+        const auto barStart = std::chrono::steady_clock::now();
+        const double barRechenStart = bench::rechenzeit();
         ok = referenz.schreibe(schreiben[i]) && ok;
+        ok = referenz.schreibeDatei(datei, ganz) && ok;
         const auto ende = std::chrono::steady_clock::now();
         dauer.push_back(std::chrono::duration<double, std::milli>(mitte - start).count());
-        bar.push_back(std::chrono::duration<double, std::milli>(ende - mitte).count());
+        bar.push_back(std::chrono::duration<double, std::milli>(ende - barStart).count());
         rechnen.push_back(rechenMitte - rechenStart);
-        barRechnen.push_back(bench::rechenzeit() - rechenMitte);
+        barRechnen.push_back(bench::rechenzeit() - barRechenStart);
         state.PauseTiming();
         Standort::versende();
         state.ResumeTiming();
@@ -601,6 +650,9 @@ void miss(benchmark::State &state, Art art, Weg weg) {
     state.counters["cpu_median_ms"] = bench::perzentil(rechnen, 0.5);
     state.counters["bare_cpu_median_ms"] = bench::perzentil(barRechnen, 0.5);
     state.counters["writes_per_msg"] = double(schreiben[0].size());
+    state.counters["messages"] = double(dauer.size());
+    if (weg == Weg::Empfange)
+        state.counters["queue_bytes_per_msg"] = double(dateiBytes) / double(dauer.size());
 }
 
 void BM_Dekodiere(benchmark::State &state, Art art) {

@@ -9,7 +9,9 @@
 // benchmark; each iteration puts the removed duplicates back afterwards (not
 // timed). Wall time (the work waits on the disk) and the thread's CPU time;
 // the counters give the median, 90th percentile and spread of the
-// iterations.
+// iterations, of the CPU time of all threads ("proc_cpu_"), and ("gap_") of
+// the longest time in which the window thread let no event run (a 5 ms
+// timer's longest gap).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <sqlite3.h>
 
 #include "bench/Stoppuhr.h"
+#include "bench/Taktluecke.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
@@ -178,10 +181,16 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
     const qint64 vorher = zahl(zaehlen);
     qint64 entfernt = 0;
     bench::Stoppuhr uhr;
+    bench::Taktluecke takt;
+    std::vector<double> luecken, prozess;
     for (auto _ : state) {
         uhr.miss([&] {
+            const double cpu = bench::prozesszeit();
+            takt.start();
             if (!entferne(DuplikatUmfang::Alle))
                 state.SkipWithError("removal failed");
+            luecken.push_back(takt.stopp());
+            prozess.push_back(bench::prozesszeit() - cpu);
         });
         state.PauseTiming();
         entfernt += vorher - zahl(zaehlen);
@@ -192,6 +201,8 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
     state.counters["rows"] = double(vorher);
     state.counters["removed"] = double(entfernt) / double(std::max<size_t>(1, uhr.dauer().size()));
     uhr.setzeStreuung(state);
+    bench::setzeStreuung(state, luecken, "gap_");
+    bench::setzeStreuung(state, prozess, "proc_cpu_");
 }
 
 void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
@@ -199,6 +210,7 @@ void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
 }
 BENCHMARK(BM_Loesche_DoppelteSensorwerte)
     ->ArgName("repeats")
+    ->Arg(0)
     ->Arg(kZeilen / 10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7)
