@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
-#include "bench/Stoppuhr.h"
 #include "bench/Taktluecke.h"
 
 #include <QSqlQuery>
@@ -71,28 +70,16 @@ void BM_Bereichsexport(benchmark::State &state) {
     // Every repetition marks every value anew.
     QSqlQuery q(dbMain());
     SqlAusfuehren(q, QStringLiteral("UPDATE MP_MW SET IsExported = NULL"));
-    bench::Taktluecke takt;
-    double luecke = 0;
-    double lueckenEnde = 0;
-    double prozess = 0;
-    for (auto _ : state) {
-        const double cpu = bench::prozesszeit();
-        takt.start();
-        benchmark::DoNotOptimize(exchange::Schreibe_BereichExport(
-            testsupport::BigSiteDb::kBereichDesGrossenObjekts, pfad, o));
-        const double l = takt.stopp();
-        if (l > luecke) {
-            luecke = l;
-            lueckenEnde = takt.laengsteEnde();
-        }
-        prozess += bench::prozesszeit() - cpu;
-    }
+    bench::Lebendmessung fenster;
+    for (auto _ : state)
+        fenster.miss([&] {
+            benchmark::DoNotOptimize(exchange::Schreibe_BereichExport(
+                testsupport::BigSiteDb::kBereichDesGrossenObjekts, pfad, o));
+        });
     if (ui.count(testsupport::UiCall::MsgBox) != 0)
         state.SkipWithError("the export failed");
     state.counters["werte"] = double(g.werte);
-    state.counters["gap_ms"] = luecke;
-    state.counters["gap_end_ms"] = lueckenEnde;
-    state.counters["proc_cpu_ms"] = prozess / double(std::max<int64_t>(1, state.iterations()));
+    fenster.setzeZaehler(state);
     state.SetItemsProcessed(state.iterations() * g.werte);
 }
 

@@ -15,9 +15,10 @@
 // API with each statement prepared once, the writes of a message in one
 // transaction, on a connection set up as the program's (synchronous commit,
 // WAL) to another copy of the same site. On the whole receive step the bare
-// side also writes what the step wrote to the receive queue's file, the
-// same bytes with one plain write and a sync of the data (appended where
-// the step appended, the whole file where it wrote it whole).
+// side also does to a file of its own what the step did to the receive
+// queue's file: the same bytes with one plain write and a sync of the data
+// (appended where the step appended, the whole file where it wrote it
+// whole), or the file removed where the step removed it (the queue empty).
 // Each message is measured
 //   - through the decoder in one transaction ("Dekodiere"): what the receive
 //     step does inside its transaction, without the receipt and the queue;
@@ -51,6 +52,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -513,16 +515,42 @@ public:
         return lauf(anweisung("COMMIT")) && ok;
     }
 
-    // What a queue's file got, written to a file of the reference's own with
-    // one plain write and a sync of its data: appended, or the whole file.
-    bool schreibeDatei(const QByteArray &bytes, bool ganz) {
-        if (bytes.isEmpty())
-            return true;
+    // What the receive queue's file went through, done to a file of the
+    // reference's own: the same bytes appended, or written whole, with one
+    // plain write and a sync of the data; or the file removed.
+    struct Dateiaenderung {
+        enum Art {
+            Keine,
+            Anhaengen,
+            Ganz,
+            Entfernen
+        } art = Keine;
+        QByteArray bytes;
+    };
+    // The file as the queue's was before the step, on the disk as its bytes
+    // are (not timed).
+    bool bereiteDateiVor(const QByteArray &vorher) {
         const int fd = ::open(QFile::encodeName(m_datei).constData(),
-                              O_WRONLY | O_CREAT | O_CLOEXEC | (ganz ? O_TRUNC : O_APPEND), 0644);
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
-        const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
+        const bool ok = ::write(fd, vorher.constData(), size_t(vorher.size())) == vorher.size() &&
+                        ::fdatasync(fd) == 0;
+        return ::close(fd) == 0 && ok;
+    }
+    bool aendereDatei(const Dateiaenderung &a) {
+        if (a.art == Dateiaenderung::Keine)
+            return true;
+        const QByteArray name = QFile::encodeName(m_datei);
+        if (a.art == Dateiaenderung::Entfernen)
+            return ::unlink(name.constData()) == 0;
+        const int fd = ::open(name.constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC |
+                                  (a.art == Dateiaenderung::Ganz ? O_TRUNC : O_APPEND),
+                              0644);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, a.bytes.constData(), size_t(a.bytes.size())) == a.bytes.size() &&
                         ::fdatasync(fd) == 0;
         return ::close(fd) == 0 && ok;
     }
@@ -564,10 +592,25 @@ private:
     std::map<std::string, sqlite3_stmt *> m_vorbereitet;
 };
 
-// The receive queue's file as it is now.
-QByteArray queueDatei() {
+// The receive queue's file as it is now; none when it is not there.
+std::optional<QByteArray> queueDatei() {
     QFile f(GSM_RcvQueueFile());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
+// What became of the receive queue's file between `vorher` and `nachher`.
+Referenz::Dateiaenderung aenderung(const std::optional<QByteArray> &vorher,
+                                   const std::optional<QByteArray> &nachher) {
+    using A = Referenz::Dateiaenderung;
+    if (!nachher)
+        return {vorher ? A::Entfernen : A::Keine, {}};
+    if (vorher && *nachher == *vorher)
+        return {A::Keine, {}};
+    if (vorher && nachher->startsWith(*vorher))
+        return {A::Anhaengen, nachher->mid(vorher->size())};
+    return {A::Ganz, *nachher};
 }
 
 // --- the measured runs ----------------------------------------------------------
@@ -596,14 +639,16 @@ void miss(benchmark::State &state, Art art, Weg weg) {
     bar.reserve(liste.size());
     bool ok = true;
     size_t n = 0;
-    QByteArray vorher;
+    std::optional<QByteArray> vorher;
     qint64 dateiBytes = 0;
+    std::map<int, int> dateiAenderungen;
     for (auto _ : state) {
         const size_t i = n++ % liste.size();
         if (weg == Weg::Empfange) {
             state.PauseTiming();
             GSM_PutRcvQueue(liste[i]);
             vorher = queueDatei();
+            ok = referenz.bereiteDateiVor(vorher.value_or(QByteArray())) && ok;
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
@@ -614,19 +659,17 @@ void miss(benchmark::State &state, Art art, Weg weg) {
             Empfange_Naechste();
         const auto mitte = std::chrono::steady_clock::now();
         const double rechenMitte = bench::rechenzeit();
-        // What the step wrote to the queue's file: appended, or whole.
-        QByteArray datei;
-        bool ganz = false;
+        // What the step did to the queue's file.
+        Referenz::Dateiaenderung datei;
         if (weg == Weg::Empfange) {
-            const QByteArray nachher = queueDatei();
-            ganz = !nachher.startsWith(vorher);
-            datei = ganz ? nachher : nachher.mid(vorher.size());
-            dateiBytes += datei.size();
+            datei = aenderung(vorher, queueDatei());
+            dateiBytes += datei.bytes.size();
+            ++dateiAenderungen[datei.art];
         }
         const auto barStart = std::chrono::steady_clock::now();
         const double barRechenStart = bench::rechenzeit();
         ok = referenz.schreibe(schreiben[i]) && ok;
-        ok = referenz.schreibeDatei(datei, ganz) && ok;
+        ok = referenz.aendereDatei(datei) && ok;
         const auto ende = std::chrono::steady_clock::now();
         dauer.push_back(std::chrono::duration<double, std::milli>(mitte - start).count());
         bar.push_back(std::chrono::duration<double, std::milli>(ende - barStart).count());
@@ -651,8 +694,12 @@ void miss(benchmark::State &state, Art art, Weg weg) {
     state.counters["bare_cpu_median_ms"] = bench::perzentil(barRechnen, 0.5);
     state.counters["writes_per_msg"] = double(schreiben[0].size());
     state.counters["messages"] = double(dauer.size());
-    if (weg == Weg::Empfange)
+    if (weg == Weg::Empfange) {
         state.counters["queue_bytes_per_msg"] = double(dateiBytes) / double(dauer.size());
+        state.counters["queue_appends"] = dateiAenderungen[Referenz::Dateiaenderung::Anhaengen];
+        state.counters["queue_rewrites"] = dateiAenderungen[Referenz::Dateiaenderung::Ganz];
+        state.counters["queue_removals"] = dateiAenderungen[Referenz::Dateiaenderung::Entfernen];
+    }
 }
 
 void BM_Dekodiere(benchmark::State &state, Art art) {

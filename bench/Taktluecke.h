@@ -8,10 +8,19 @@
 //   takt.start();
 //   arbeit();
 //   luecken.push_back(takt.stopp());   // ms
+//
+// Lebendmessung does that for each run of a benchmark's work and gives the
+// counters.
+#include <benchmark/benchmark.h>
+
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
+
+#include "bench/Stoppuhr.h"
 
 namespace bench {
 
@@ -64,6 +73,42 @@ private:
     double m_laengste = 0;
     double m_laengsteEnde = 0;
     int m_ticks = 0;
+};
+
+// The runs of a benchmark's work as the window sees them: per run the
+// longest gap of the window thread's timer and the CPU time of all threads
+// (the work may run on a thread of its own). Counters: the longest gap of
+// all runs ("gap_ms") and where in its run it ended ("gap_end_ms"), median
+// and spread of the runs' gaps ("gap_") and CPU times ("proc_cpu_").
+class Lebendmessung {
+public:
+    template <class Arbeit>
+    void miss(Arbeit &&arbeit) {
+        const double cpu = prozesszeit();
+        m_takt.start();
+        std::forward<Arbeit>(arbeit)();
+        const double luecke = m_takt.stopp();
+        m_prozess.push_back(prozesszeit() - cpu);
+        m_luecken.push_back(luecke);
+        if (luecke >= m_laengste) {
+            m_laengste = luecke;
+            m_ende = m_takt.laengsteEnde();
+        }
+    }
+
+    void setzeZaehler(benchmark::State &state) const {
+        state.counters["gap_ms"] = m_laengste;
+        state.counters["gap_end_ms"] = m_ende;
+        setzeStreuung(state, m_luecken, "gap_");
+        setzeStreuung(state, m_prozess, "proc_cpu_");
+    }
+
+private:
+    Taktluecke m_takt;
+    std::vector<double> m_luecken;
+    std::vector<double> m_prozess;
+    double m_laengste = 0;
+    double m_ende = 0;
 };
 
 }  // namespace bench

@@ -9,9 +9,8 @@
 // benchmark; each iteration puts the removed duplicates back afterwards (not
 // timed). Wall time (the work waits on the disk) and the thread's CPU time;
 // the counters give the median, 90th percentile and spread of the
-// iterations, of the CPU time of all threads ("proc_cpu_"), and ("gap_") of
-// the longest time in which the window thread let no event run (a 5 ms
-// timer's longest gap).
+// iterations, also of the CPU time of all threads and of the longest time in
+// which the window thread let no event run (bench::Lebendmessung).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -181,16 +180,13 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
     const qint64 vorher = zahl(zaehlen);
     qint64 entfernt = 0;
     bench::Stoppuhr uhr;
-    bench::Taktluecke takt;
-    std::vector<double> luecken, prozess;
+    bench::Lebendmessung fenster;
     for (auto _ : state) {
         uhr.miss([&] {
-            const double cpu = bench::prozesszeit();
-            takt.start();
-            if (!entferne(DuplikatUmfang::Alle))
-                state.SkipWithError("removal failed");
-            luecken.push_back(takt.stopp());
-            prozess.push_back(bench::prozesszeit() - cpu);
+            fenster.miss([&] {
+                if (!entferne(DuplikatUmfang::Alle))
+                    state.SkipWithError("removal failed");
+            });
         });
         state.PauseTiming();
         entfernt += vorher - zahl(zaehlen);
@@ -201,8 +197,7 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
     state.counters["rows"] = double(vorher);
     state.counters["removed"] = double(entfernt) / double(std::max<size_t>(1, uhr.dauer().size()));
     uhr.setzeStreuung(state);
-    bench::setzeStreuung(state, luecken, "gap_");
-    bench::setzeStreuung(state, prozess, "proc_cpu_");
+    fenster.setzeZaehler(state);
 }
 
 void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {

@@ -30,7 +30,7 @@ namespace {
 const QString kTitel = QStringLiteral("Messdaten importieren");
 // Least time between two progress updates: the window's events run at
 // least every 100 ms with a record's work between two of them.
-constexpr qint64 kFortschrittMs = 50;
+constexpr qint64 kFortschrittMs = 25;
 
 }  // namespace
 

@@ -28,7 +28,7 @@ enum class Schritt {
 };
 
 // The progress of a run over a file: the progress window set up with `text`
-// for the file's length, advanced with the bytes read every 50 ms, with
+// for the file's length, advanced with the bytes read every 25 ms, with
 // pending events let run apart from the user's clicks and keys (they wait
 // for the end of the run).
 class Fortschritt {

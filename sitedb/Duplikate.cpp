@@ -571,11 +571,12 @@ bool schreibeStand(const Mitglied &m, QSqlDatabase db, const Stand &st) {
                     st.geaendert, bindeName);
 }
 
-// A page cache of up to 256 MB for the removal's own connection: the rows
-// removed lie all over the time index and the (key, time) index, so a
-// removal changes most of their pages, and the default cache of 2 MB would
-// write them to the log and read them back again and again before the
-// commit.
+// A page cache of up to 256 MB for the removal's own connection once there
+// are rows to remove: they lie all over the time index and the (key, time)
+// index, so a removal changes most of their pages, and the default cache of
+// 2 MB would write them to the log and read them back again and again before
+// the commit. The reading before keeps the small cache: it passes each page
+// once, and a big one would only be filled.
 void grosserCache(QSqlDatabase db) {
     QSqlQuery q(db);
     SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size = -262144"));
@@ -663,7 +664,6 @@ bool entferneDoppelte(const Mitglied &m, const EigeneVerbindung::Ziel &ziel, Dup
     if (!verbindung.ok())
         return false;
     QSqlDatabase db = verbindung.db();
-    grosserCache(db);
 
     // The rows considered, read whole before anything is removed.
     Stand st;
@@ -686,6 +686,8 @@ bool entferneDoppelte(const Mitglied &m, const EigeneVerbindung::Ziel &ziel, Dup
     });
     busy(stand, true);
     std::vector<qint64> weg = zaehleDurch(gefunden.zeilen, stand);
+    if (!weg.empty())
+        grosserCache(db);
     const bool ok = entferne(m, db, std::move(weg), st);
     busy(stand, false);
     return ok;

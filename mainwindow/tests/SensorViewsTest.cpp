@@ -149,7 +149,7 @@ TEST(SensorRange, EachFormListsItsSerials) {
 }
 
 // The root's readings and status rows are those of every serial, newest
-// first, equal times by serial.
+// first, equal times by serial; a group's those of its serials.
 TEST(SensorRange, RootReadingsOfEverySerialNewestFirst) {
     SensorFixture f;
     f.sensorenAnlegen();
@@ -162,6 +162,14 @@ TEST(SensorRange, RootReadingsOfEverySerialNewestFirst) {
                                             "0199", "0150", "0007"}));
         EXPECT_EQ(f.state().GridTyp, typ);
         EXPECT_EQ(f.state().role(Role::Sensor), typ == 10 ? 0 : views::kNoColumn);
+    }
+    // A group, read per sensor and merged, in the same order.
+    for (int typ : {10, 11}) {
+        SCOPED_TRACE(typ);
+        f.zeige(typ == 10 ? sb().Grid_ShowSensorMesswerte("S100_199")
+                          : sb().Grid_ShowSensorStatus("S100_199"));
+        EXPECT_EQ(f.spalte(0), (QStringList{"0150", "0199", "0199", "0150"}));
+        testsupport::saveWidgetPng(&f.w, typ == 10 ? "view10-group-readings" : "view11-group-status");
     }
 }
 
