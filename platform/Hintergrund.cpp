@@ -5,7 +5,6 @@
 #include <thread>
 #include <utility>
 
-#include "platform/Progress.h"
 #include "platform/Waiter.h"
 
 namespace platform {
@@ -25,7 +24,7 @@ void Arbeitsstand::ausfuehren() {
         s();
 }
 
-bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit, bool abbrechbar) {
+bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit) {
     Arbeitsstand stand;
     std::mutex mutex;
     std::condition_variable fertigMeldung;
@@ -40,8 +39,6 @@ bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit, bool abbre
     });
     for (;;) {
         stand.ausfuehren();
-        if (abbrechbar && progress().cancelRequested())
-            stand.abbrechen();
         pumpEventsWithoutInput();
         std::unique_lock<std::mutex> sperre(mutex);
         if (fertigMeldung.wait_for(sperre, std::chrono::milliseconds(kTaktMs),

@@ -10,14 +10,11 @@
 //
 //   const bool ok = platform::imHintergrund([&](platform::Arbeitsstand &s) {
 //       s.imFenster([] { platform::progress().setText("..."); });
-//       return arbeite(s);   // polls s.abgebrochen() where it may stop
+//       return arbeite(s);
 //   });
 //
 // The work must not touch window objects or the window thread's database
 // connection; it opens its own.
-#include <QString>
-
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -29,17 +26,13 @@ public:
     // Runs `schritt` on the window thread, after the steps handed over
     // before it.
     void imFenster(std::function<void()> schritt);
-    // The user closed the progress window since the work began.
-    bool abgebrochen() const { return m_abgebrochen.load(); }
 
     // The window thread's side: runs the steps handed over so far.
     void ausfuehren();
-    void abbrechen() { m_abgebrochen = true; }
 
 private:
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_schritte;
-    std::atomic<bool> m_abgebrochen{false};
 };
 
 // Longest time the window thread lets pass without running its events while
@@ -47,9 +40,7 @@ private:
 inline constexpr int kTaktMs = 10;
 
 // Runs `arbeit` on a thread of its own and returns its result once it is
-// done; the window thread lets its events run meanwhile as said above. With
-// `abbrechbar` it passes the progress window's cancel wish on
-// (Arbeitsstand::abgebrochen); the caller clears the wish before.
-bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit, bool abbrechbar = false);
+// done; the window thread lets its events run meanwhile as said above.
+bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit);
 
 }  // namespace platform
