@@ -1,12 +1,14 @@
-// The area export of an area with 500 points, each with a linked sensor and
-// 200 days of remote values (100,000 values), written with every value marked
-// as exported. Each repetition runs once; median, minimum, 90th
-// percentile and maximum over the repetitions.
+// The area export of an area with 500 points, each with a linked sensor (99
+// of them with a second one) and 200 days of remote values (100,000
+// values), written with every value marked as exported. The value records
+// counted are those the file holds. Each repetition runs once; median,
+// minimum, 90th percentile and maximum over the repetitions.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
 #include "bench/Taktluecke.h"
 
+#include <QFile>
 #include <QSqlQuery>
 
 #include "exchange/Bereichsexport.h"
@@ -78,9 +80,18 @@ void BM_Bereichsexport(benchmark::State &state) {
         });
     if (ui.count(testsupport::UiCall::MsgBox) != 0)
         state.SkipWithError("the export failed");
-    state.counters["werte"] = double(g.werte);
+    // The value records of the last file written.
+    qint64 geschrieben = 0;
+    QFile datei(pfad);
+    if (datei.open(QIODevice::ReadOnly)) {
+        const QByteArray inhalt = datei.readAll();
+        geschrieben = inhalt.count("\r\n[Values]\r\n") + inhalt.count("\r\n[ValuesMM]\r\n");
+    }
+    if (geschrieben != g.werte)
+        state.SkipWithError("the file does not hold each value once");
+    state.counters["werte"] = double(geschrieben);
     fenster.setzeZaehler(state);
-    state.SetItemsProcessed(state.iterations() * g.werte);
+    state.SetItemsProcessed(state.iterations() * geschrieben);
 }
 
 BENCHMARK(BM_Bereichsexport)->Apply(bench::streuung);

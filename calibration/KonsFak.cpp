@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <limits>
@@ -397,16 +396,20 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen) {
     return stand.ergebnis;
 }
 
-bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert) {
+bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert,
+                      platform::Schreibfehler *fehler) {
     const QString ziel = KonsFak_Dateipfad(serial, ordner);
     g_gelesen.remove(schluessel(ziel, true));
     g_gelesen.remove(schluessel(ziel, false));
     const QString serienText = KonsFak_Seriennummer(serial);
 
     KonsFakDaten.KonsFak_Status = 1;
-    QSaveFile datei(KonsFak_Dateipfad(serial, ordner));
-    if (!datei.open(QIODevice::WriteOnly))
+    platform::Dateischreiber datei(ziel);
+    if (!datei.oeffnen()) {
+        if (fehler)
+            *fehler = datei.fehler();
         return false;
+    }
     KonsFakDaten.KonsFak_Status = 2;
 
     QByteArray inhalt;
@@ -438,8 +441,10 @@ bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert) 
     wert(KF_Temperatur_Offset);
     wert(KF_Temperatur_Faktor);
 
-    if (datei.write(inhalt) != inhalt.size() || !datei.commit()) {
-        datei.cancelWriting();
+    if (datei.write(inhalt) != inhalt.size() || !datei.abschliessen()) {
+        datei.verwerfen();
+        if (fehler)
+            *fehler = datei.fehler();
         KonsFakDaten.KonsFak_Status = 1;
         return false;
     }

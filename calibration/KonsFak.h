@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 
+#include "platform/Dateischreiber.h"
+
 // Marks a cell of KonsFak_Tab that holds no constant.
 constexpr qint32 KonsFakLeer = 999999;
 constexpr int KonsFakZeilen = 40;   // rows 1 to 40
@@ -115,8 +117,10 @@ KonsFakLesen Lese_KonsFak(qint32 serial, const QString &ordner, bool pruefen);
 // Writes column 1 of KonsFak_Tab as the serial's calibration file in `ordner`,
 // replacing an existing one. Unless `ohnePruefwert`, the micro-volt factor line
 // carries the check value. The file is written whole or not at all; returns
-// true and sets KonsFak_Status 0 when it was written, else status 1.
-bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert);
+// true and sets KonsFak_Status 0 when it was written, else status 1 and
+// `fehler` (when given) says why.
+bool Schreibe_KonsFak(qint32 serial, const QString &ordner, bool ohnePruefwert,
+                      platform::Schreibfehler *fehler = nullptr);
 
 // Error box of the reader; only n = 1 (serial line does not match) is used.
 void KonsFak_Fehlermeldung(qint16 n);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -17,17 +16,6 @@ namespace reglog {
 namespace {
 
 const QByteArray CRLF("\r\n");
-
-bool ersetzeDatei(const QString &pfad, const QByteArray &inhalt) {
-    QSaveFile f(pfad);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(inhalt) != inhalt.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
 
 QByteArray zeilen(const QStringList &z) {
     QByteArray b;
@@ -264,17 +252,19 @@ void Ausgabe::auswertung(const QDateTime &t0, int intervall, const Auswertungswe
     m_verstrichen += intervall;
 }
 
-bool Ausgabe::schreibe(QStringList *dateien) {
+bool Ausgabe::schreibe(QStringList *dateien, std::vector<platform::Schreibfehler> *fehler) {
     if (!m_begonnen)
         return true;
     bool alle = true;
     const auto schreibe = [&](const QString &pfad, const QByteArray &inhalt) {
-        if (ersetzeDatei(pfad, inhalt)) {
+        platform::Schreibfehler f;
+        if (platform::schreibeDatei(pfad, inhalt, &f)) {
             *dateien << pfad;
         } else {
             alle = false;
-            qCWarning(lcDecoding, "Registrierung: %s kann nicht geschrieben werden",
-                      qPrintable(pfad));
+            qCWarning(lcDecoding, "Registrierung: %s kann nicht geschrieben werden: %s",
+                      qPrintable(pfad), qPrintable(f.grund));
+            fehler->push_back(f);
         }
     };
     schreibe(m_tabellenPfad, m_tabelle);

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+#include "platform/Dateischreiber.h"
+
 namespace reglog {
 
 // Two digits with a leading zero.
@@ -67,9 +71,10 @@ public:
     // No more evaluation lines (the recording's memory walk has ended).
     void schliesseAuswertung() { m_auswertungOffen = false; }
 
-    // Replaces each file whole; the paths written are added to `dateien`.
-    // False when a file could not be written (its old content stays).
-    bool schreibe(QStringList *dateien);
+    // Replaces each file whole; the paths written are added to `dateien`,
+    // why a file could not be written to `fehler`. False when one could not
+    // (its old content stays; the others are written all the same).
+    bool schreibe(QStringList *dateien, std::vector<platform::Schreibfehler> *fehler);
 
 private:
     bool m_begonnen = false;

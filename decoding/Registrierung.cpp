@@ -101,6 +101,7 @@ private:
                         Auswertungswerte *werte);
     QString zeitText();
     void fortschrittSchliessen();
+    void schreibeAusgabe();
     void meldePruefwert();
 
     RegistrierungErgebnis m_erg;
@@ -195,7 +196,7 @@ void Reglog::beende(Halt halt, bool datenGelesen) {
     }
     switch (halt) {
     case Halt::Weiter:
-        m_erg.schreibfehler = !m_ausgabe.schreibe(&m_erg.dateien);
+        schreibeAusgabe();
         meldePruefwert();
         m_erg.status =
             datenGelesen ? RegistrierungStatus::Dekodiert : RegistrierungStatus::KeineDaten;
@@ -203,7 +204,7 @@ void Reglog::beende(Halt halt, bool datenGelesen) {
     case Halt::DateiEnde:
     case Halt::Fehlerhaft: {
         // The whole blocks are kept, then the user learns where it stopped.
-        m_erg.schreibfehler = !m_ausgabe.schreibe(&m_erg.dateien);
+        schreibeAusgabe();
         meldePruefwert();
         const bool ende = halt == Halt::DateiEnde;
         m_erg.status = ende ? RegistrierungStatus::Unvollstaendig : RegistrierungStatus::Fehlerhaft;
@@ -219,6 +220,20 @@ void Reglog::beende(Halt halt, bool datenGelesen) {
         break;
     case Halt::Abbruch: m_erg.status = RegistrierungStatus::Abgebrochen; break;
     }
+}
+
+// The output files; those that cannot be written are told in one message.
+void Reglog::schreibeAusgabe() {
+    std::vector<platform::Schreibfehler> fehler;
+    m_erg.schreibfehler = !m_ausgabe.schreibe(&m_erg.dateien, &fehler);
+    if (fehler.empty())
+        return;
+    QStringList texte;
+    for (const platform::Schreibfehler &f : fehler)
+        texte << f.meldung();
+    platform::ui().msgBox(texte.join(QStringLiteral("\r\n\r\n")),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Dekodiere Registrierung"));
 }
 
 // Once per recording: values the check voided were left empty.

@@ -12,7 +12,8 @@
 //   - the micro-volt evaluation file  <serial>M<ddmm_hhmm>.log (when recorded)
 //
 // The outputs are collected in memory and each file is replaced whole at the
-// end (written completely or not at all). A recording that ends early or holds
+// end (written completely or not at all; those that cannot be written are
+// told in one message box). A recording that ends early or holds
 // a block header that cannot be read keeps the blocks before it and reports
 // where it stopped; a missing or foreign calibration file, or closing the
 // progress window, writes nothing.
@@ -38,7 +39,7 @@ struct RegistrierungErgebnis {
     int abbruchBlock = 0;  // number (from 1) of the block at which decoding stopped, 0 if none
     qint64 abbruchAdresse = -1;  // that block's address in the sensor's memory
     QStringList dateien;         // output files written
-    bool schreibfehler = false;  // an output file could not be written (the old one stays)
+    bool schreibfehler = false;  // an output file could not be written (the old one stays; told)
     // The calibration file's check value did not verify (profile ZEB): the
     // values of the channels whose constants it voids (all but DC channel 2)
     // are left empty, and message 10 says so once.

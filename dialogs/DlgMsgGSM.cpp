@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -186,12 +187,26 @@ void Dlg_MsgGSM::btnOK_Click() {
         }
     }
 
+    bool gespeichert = true;
+    platform::Schreibfehler fehler;
     for (int i = 0; i < kRows; ++i) {
         const qint64 serial = serialZahl(m_cboSensor[i]->currentText());
         QString nummer = m_cboGSM[i]->currentText();
         if (!m_chkActiv[i]->isChecked())
             nummer.prepend(QLatin1Char('#'));
-        Weiterleitung_Schreiben(i + 1, serial, nummer);
+        gespeichert = Weiterleitung_Schreiben(i + 1, serial, nummer, &fehler) && gespeichert;
+    }
+    if (!gespeichert) {
+        // The table lives in the file alone: the dialog stays with what was
+        // typed, so that it can be saved once the file can be written.
+        platform::ui().msgBox(
+            fehler.vorhanden()
+                ? fehler.meldung() +
+                      QStringLiteral("\r\n\r\nDie Weiterleitungstabelle ist nicht gespeichert.")
+                : QStringLiteral("Die Weiterleitungstabelle konnte nicht in %1 gespeichert werden.")
+                      .arg(QDir::toNativeSeparators(Weiterleitung_Datei())),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitel);
+        return;
     }
     accept();
 }

@@ -11,6 +11,7 @@
 #include "dialogs/Listen.h"
 #include "platform/Waiter.h"
 #include "platform/ui/WidgetUtils.h"
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Selection.h"
 #include "sitedb/Kombinieren.h"
 #include "sitedb/MainServices.h"
@@ -123,10 +124,7 @@ bool Kombiniere_Messreihen() {
 
     {
         Dlg_Combine dlg(haupt);
-        if (haupt) {
-            const QRect g = haupt->geometry();
-            dlg.move(g.left() + g.width() / 5, g.top() + g.height() / 5);
-        }
+        Util_PlatziereDialog(&dlg, haupt, DialogLage::Fuenftel);
         if (dlg.Fill_Liste(auswahl().SObjektID) == 0)
             return true;
         while (KombinierDialog.bCombineAktiv) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Sensoren.h"
 
@@ -14,6 +15,8 @@ void Fill_Messreihen(qint32 soId, QComboBox *liste, bool *ok) {
     liste->clear();
     for (const auto &e : Messreihen_Liste(soId, ok))
         liste->addItem(e.first, e.second);
+    // The open list shows every series whole.
+    Util_ListeBreitGenug(liste);
 }
 
 void Fill_Messreihen(qint32 soId, QListWidget *liste, bool *ok) {

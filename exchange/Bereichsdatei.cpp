@@ -33,7 +33,7 @@ const QString &muster(Feldform form) {
 
 // "dd.MM.yyyy HH:mm:ss" of a date as gespeicherteZeit() reads it (years 1
 // to 9999), written digit by digit: a value or two for each of a hundred
-// thousand rows.
+// thousand rows, and no locale or time zone comes into it.
 QString datumZeit(const QDate &d, const QTime &t) {
     QString s(19, Qt::Uninitialized);
     QChar *c = s.data();
@@ -87,8 +87,12 @@ QString Feldtext(const QVariant &wert, Feldform form) {
     case Feldform::DatumAllgemein: {
         QDate d;
         QTime t;
-        return gespeicherteZeit(wert, &d, &t) ? Datum_Allgemein(QDateTime(d, t, Qt::UTC))
-                                              : QString();
+        if (!gespeicherteZeit(wert, &d, &t))
+            return QString();
+        // The general date as German installations write it, whatever the
+        // locale: the day alone at midnight.
+        const QString s = datumZeit(d, t);
+        return t == QTime(0, 0) ? s.left(10) : s;
     }
     case Feldform::Flag:
     case Feldform::FlagSonstEins: break;

@@ -9,11 +9,17 @@
 // is no end marker. Order:
 //   [Type] / "Corvane Section Export", [Version] / "V1.2", [Section] / area
 //   then per object (by name):      [Object]
-//     per point (object's order):   [MP]
+//     per point (object's order):   [MP]                (with its first sensor link)
 //                                   [MPDFU] + [MPPGM]   (link, sensor and programming exist)
 //                                   [MPGRENZ]           (limits and link exist)
 //                                   [ValuesMM] + [ValuesMMQM], then [Values]
 //                                   (kind 1 before kind 2, each newest first)
+//       per further sensor link:    [MP]                (the same point, that link)
+//                                   [MPDFU] + [MPPGM]   (of that link)
+//
+// A point with two sensors is thus written as two "[MP]" records with the
+// same fields but the sensor; its limits and values come once, under the
+// first. Dates are written in fixed forms, never the running locale's.
 //
 // This header holds the records' field lists and the text forms of their
 // values; the writer is Bereichsexport.h.
@@ -53,7 +59,9 @@ enum class Feldform {
     FlagSonstEins,  // "0" when false, "1" otherwise (Null too)
     DatumZeit,      // "dd.MM.yyyy HH:mm:ss"
     Uhrzeit,        // "HH:mm" of a stored time of day
-    DatumAllgemein  // the general date form (Datum_Allgemein)
+    DatumAllgemein  // "dd.MM.yyyy", followed by " HH:mm:ss" when the time is not
+                    // midnight: the general date of a German system, whatever
+                    // the locale the file is written under
 };
 
 // One field of a record: the column it is read from (as the writer's query

@@ -15,6 +15,7 @@
 
 #include "exchange/Bereichsdatei.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/Exportlauf.h"
 #include "exchange/Zeilen.h"
 #include "platform/Hintergrund.h"
 #include "platform/KillPoint.h"
@@ -108,8 +109,8 @@ public:
 private:
     bool objekte(qint32 bereichId, std::vector<Objekt> *liste);
     bool punkte(const Objekt &o);
-    bool kanalUndProgramm(qint32 mpId);
-    bool grenzen(qint32 mpId);
+    bool kanalUndProgramm(qint32 mpId, qint32 sensorId);
+    bool grenzen(qint32 mpId, qint32 sensorId);
     bool werte(qint32 mpId);
     const std::optional<Reihe> *reihe(const QVariant &id);
     bool fehlschlag(const QSqlQuery &q);
@@ -177,47 +178,70 @@ bool Exportlauf::objekte(qint32 bereichId, std::vector<Objekt> *liste) {
     return !q.lastError().isValid() || fehlschlag(q);
 }
 
+// One point of an object: its "[MP]" line for each of its sensor links
+// (one line without link for a point that has none), the first link first.
+struct Punkt {
+    qint32 id = 0;
+    std::vector<QString> zeilen;
+    std::vector<qint32> sensoren;  // the linked sensor of each line, 0 for none
+};
+
 bool Exportlauf::punkte(const Objekt &o) {
     // Read whole before the records under each point are looked up.
-    std::vector<std::pair<qint32, QString>> liste;
+    std::vector<Punkt> liste;
     {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         const QString sql =
             QStringLiteral("SELECT Messpunkte.ID, S.Serial, S.DX, S.VD, D.DX_B, D.VD_X, "
-                           "S.Telefon, ") +
+                           "S.Telefon, S.ID, ") +
             spalten(Punktfelder()) +
             QStringLiteral(" FROM Messpunkte LEFT JOIN MP_DFU AS D ON D.MP_ID = Messpunkte.ID "
                            "LEFT JOIN Sensoren AS S ON S.ID = D.VL_ID "
                            "WHERE Messpunkte.SO_ID = ? ") +
-            Sortierklausel(punktordnung(o.sortCrit), QStringLiteral("Messpunkte"));
+            Sortierklausel(punktordnung(o.sortCrit), QStringLiteral("Messpunkte")) +
+            QStringLiteral(", Messpunkte.ID, D.rowid");
         if (!SqlAusfuehren(q, sql, {o.id}))
             return fehlschlag(q);
         while (q.next()) {
-            const auto w = zeilenwerte(q, 7, Punktfelder().size());
+            const qint32 id = q.value(0).toInt();
+            if (liste.empty() || liste.back().id != id)
+                liste.push_back({id, {}, {}});
+            const auto w = zeilenwerte(q, 8, Punktfelder().size());
             const QString verweis =
                 Sensorverweis(q.value(1), q.value(2), q.value(3), q.value(4), q.value(5));
-            liste.emplace_back(q.value(0).toInt(), Punktzeile(w.data(), verweis, q.value(6)));
+            liste.back().zeilen.push_back(Punktzeile(w.data(), verweis, q.value(6)));
+            liste.back().sensoren.push_back(q.value(7).toInt());
         }
         if (q.lastError().isValid())
             return fehlschlag(q);
     }
-    for (const auto &[mpId, zeile] : liste) {
-        satz(kPunktMarke, zeile);
-        if (!kanalUndProgramm(mpId) || !grenzen(mpId) || !werte(mpId))
-            return false;
+    // The point with its first link, its limits and its values; then one
+    // more "[MP]" record for each further link, with that link's channel
+    // data and programming only.
+    for (const Punkt &p : liste) {
+        for (size_t i = 0; i < p.zeilen.size(); ++i) {
+            satz(kPunktMarke, p.zeilen[i]);
+            if (!kanalUndProgramm(p.id, p.sensoren[i]))
+                return false;
+            if (i == 0 && (!grenzen(p.id, p.sensoren[0]) || !werte(p.id)))
+                return false;
+        }
     }
     return true;
 }
 
-bool Exportlauf::kanalUndProgramm(qint32 mpId) {
+bool Exportlauf::kanalUndProgramm(qint32 mpId, qint32 sensorId) {
+    if (sensorId == 0)
+        return true;
     static const QString sql =
         QStringLiteral("SELECT ") + spalten(Kanalfelder()) + QStringLiteral(", ") +
         spalten(Programmfelder()) +
         QStringLiteral(" FROM MP_DFU AS D INNER JOIN Sensoren AS S ON S.ID = D.VL_ID "
-                       "INNER JOIN VL_PGM AS P ON P.VL_ID = D.VL_ID WHERE D.MP_ID = ?");
+                       "INNER JOIN VL_PGM AS P ON P.VL_ID = D.VL_ID "
+                       "WHERE D.MP_ID = ? AND D.VL_ID = ?");
     GemerkteAnweisung q(m_db, sql);
-    if (!q.ausfuehren({mpId}))
+    if (!q.ausfuehren({mpId, sensorId}))
         return fehlschlag(q.query());
     const int kanal = int(Kanalfelder().size());
     while (q->next()) {
@@ -229,13 +253,15 @@ bool Exportlauf::kanalUndProgramm(qint32 mpId) {
     return !q->lastError().isValid() || fehlschlag(q.query());
 }
 
-bool Exportlauf::grenzen(qint32 mpId) {
+// The limits of a point that has a sensor link, once, with the serial of
+// its first linked sensor.
+bool Exportlauf::grenzen(qint32 mpId, qint32 sensorId) {
     static const QString sql =
         QStringLiteral("SELECT ") + spalten(Grenzfelder()) +
-        QStringLiteral(" FROM MP_GRENZ AS G INNER JOIN MP_DFU AS D ON D.MP_ID = G.MP_ID "
-                       "LEFT JOIN Sensoren AS S ON S.ID = D.VL_ID WHERE G.MP_ID = ?");
+        QStringLiteral(" FROM MP_GRENZ AS G LEFT JOIN Sensoren AS S ON S.ID = ? "
+                       "WHERE G.MP_ID = ? AND EXISTS (SELECT 1 FROM MP_DFU WHERE MP_ID = ?)");
     GemerkteAnweisung q(m_db, sql);
-    if (!q.ausfuehren({mpId}))
+    if (!q.ausfuehren({sensorId, mpId, mpId}))
         return fehlschlag(q.query());
     while (q->next()) {
         const auto g = zeilenwerte(q.query(), 0, Grenzfelder().size());
@@ -357,41 +383,45 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
     // The file is read out, written and put in place, and its values marked,
     // on a thread of its own while the window stays alive.
     const EigeneVerbindung::Ziel ziel = EigeneVerbindung::vonDbMain();
-    QString fehler;
+    QString meldung;  // why the file was not written
+    Zeichenverluste verluste;
     QString markierFehler;
     bool markiert = true;
     size_t werte = 0;
     const bool geschrieben = platform::imHintergrund([&](platform::Arbeitsstand &stand) {
         const EigeneVerbindung verbindung(ziel);
         if (!verbindung.ok()) {
-            fehler = QStringLiteral("Die Datenbank kann nicht gelesen werden.");
+            meldung = Schreibfehler(anzeige,
+                                    QStringLiteral("Die Datenbank kann nicht gelesen werden."));
             return false;
         }
         Zeilenschreiber s(pfad);
         if (!s.oeffnen()) {
-            fehler = s.fehler();
+            meldung = s.fehler().meldung();
             return false;
         }
         // The temporary file goes with the writer; the file before stays.
         Exportlauf lauf(verbindung.db(), s, optionen, stand);
         if (!lauf.schreiben(bereichId, name)) {
-            fehler = lauf.fehler();
+            meldung = Schreibfehler(anzeige, lauf.fehler());
             return false;
         }
         if (!s.abschliessen()) {
-            fehler = s.fehler();
+            meldung = s.fehler().meldung();
             return false;
         }
+        verluste = s.verluste();
         werte = lauf.geschrieben().size();
         if (DbSpalten.bDBHat_IsExported && !lauf.geschrieben().empty())
             markiert = markiere(verbindung.db(), lauf.geschrieben(), &markierFehler);
         return true;
     });
     if (!geschrieben) {
-        melde(Schreibfehler(anzeige, fehler));
+        melde(meldung);
         return false;
     }
     qCInfo(lcExchange) << "area file written:" << pfad << werte << "values";
+    Melde_Zeichenverluste(verluste, pfad, kTitel);
     if (!markiert)
         melde(QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben, die Messwerte darin können "
                              "aber nicht als exportiert vermerkt werden:\r\n%2\r\n\r\n"

@@ -14,22 +14,23 @@ namespace exchange {
 
 namespace {
 
-const QString kGespeichert = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-// "dd.MM.yyyy HH:mm:ss" read by position, as the writer puts it (a value
-// line each, so by hand). Date and time are read apart: no time zone comes
-// into it, so an hour that a clock change skips locally is read all the same.
-std::optional<QString> datumZeit(const QString &s) {
-    if (s.size() != 19 || s.at(2) != u'.' || s.at(5) != u'.' || s.at(10) != u' ' ||
-        s.at(13) != u':' || s.at(16) != u':')
+// "dd.MM.yyyy", alone or followed by " HH:mm:ss", read by position, as the
+// writer puts it (a value line each, so by hand). Date and time are read
+// apart: no time zone comes into it, so an hour that a clock change skips
+// locally is read all the same.
+std::optional<QString> datumZeit(const QString &s, bool ohneZeit) {
+    const bool mitZeit = s.size() == 19;
+    if (!(mitZeit || (ohneZeit && s.size() == 10)) || s.at(2) != u'.' || s.at(5) != u'.')
+        return std::nullopt;
+    if (mitZeit && (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':'))
         return std::nullopt;
     const int jahr = Ziffernwert(s, 6, 4);
     const QDate d(jahr, Ziffernwert(s, 3, 2), Ziffernwert(s, 0, 2));
-    const int h = Ziffernwert(s, 11, 2), m = Ziffernwert(s, 14, 2), sek = Ziffernwert(s, 17, 2);
+    const int h = mitZeit ? Ziffernwert(s, 11, 2) : 0, m = mitZeit ? Ziffernwert(s, 14, 2) : 0,
+              sek = mitZeit ? Ziffernwert(s, 17, 2) : 0;
     if (jahr < 0 || !d.isValid() || !QTime::isValid(h, m, sek))
         return std::nullopt;
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), h, m,
-                             sek);
+    return Zeitstempeltext(d, QTime(h, m, sek));
 }
 
 std::optional<QVariant> uhrzeit(const QString &s) {
@@ -125,33 +126,60 @@ std::optional<QVariant> Lies_Feldtext(const QString &text, Feldform form) {
         return form == Feldform::Ganz ? QVariant(0) : QVariant();
     switch (form) {
     case Feldform::DatumZeit: {
-        const std::optional<QString> s = datumZeit(text);
+        const std::optional<QString> s = datumZeit(text, false);
         return s ? std::optional<QVariant>(*s) : std::nullopt;
     }
     case Feldform::Uhrzeit: return uhrzeit(text);
     case Feldform::DatumAllgemein: {
-        const QDateTime t = Lies_Datum(text);
-        return t.isValid() ? std::optional<QVariant>(t.toString(kGespeichert)) : std::nullopt;
+        const std::optional<QString> s = Lies_Allgemeindatum(text);
+        return s ? std::optional<QVariant>(*s) : std::nullopt;
     }
     default: return zahl(text, form);
     }
 }
 
+std::optional<QString> Lies_Allgemeindatum(const QString &text) {
+    const QString s = text.trimmed();
+    if (std::optional<QString> fest = datumZeit(s, true))
+        return fest;
+    QDate d;
+    QTime t;
+    QString iso = s;
+    if (iso.size() == 19 && iso.at(10) == u'T')
+        iso[10] = u' ';
+    if (Lies_Zeitstempel(iso, &d, &t))
+        return Zeitstempeltext(d, t);
+    const QDateTime lokal = Lies_Datum(s);
+    if (!lokal.isValid())
+        return std::nullopt;
+    return Zeitstempeltext(lokal.date(), lokal.time());
+}
+
+bool Feld_gelesen(const Feldfehlerliste &unlesbar, int feld) {
+    return std::none_of(unlesbar.cbegin(), unlesbar.cend(),
+                        [feld](const Feldfehler &f) { return f.feld == feld; });
+}
+
 namespace {
 
-// The fields `felder` read from the first parts of `teile`.
-std::optional<std::vector<QVariant>> liesFelder(const Feldliste &felder, const QStringList &teile,
-                                                QString *fehler) {
+// The column a field carries, without its table prefix ("D.Kan1T").
+QString spaltenname(const Feld &f) {
+    const QString s = QString::fromLatin1(f.spalte);
+    return s.mid(s.indexOf(QLatin1Char('.')) + 1);
+}
+
+// The fields `felder` read from the first parts of `teile`; a field that
+// does not read is Null and named in `unlesbar`, numbered from `erstesFeld`.
+std::vector<QVariant> liesFelder(const Feldliste &felder, const QStringList &teile,
+                                 int erstesFeld, Feldfehlerliste *unlesbar) {
     std::vector<QVariant> werte;
     werte.reserve(felder.size());
     for (size_t i = 0; i < felder.size(); ++i) {
         std::optional<QVariant> v = Lies_Feldtext(teile[qsizetype(i)], felder[i].form);
         if (!v) {
-            *fehler = QStringLiteral("Feld %1 (%2) ungültig: \"%3\"")
-                          .arg(i + 1)
-                          .arg(QString::fromLatin1(felder[i].spalte))
-                          .arg(teile[qsizetype(i)]);
-            return std::nullopt;
+            unlesbar->push_back(
+                {erstesFeld + int(i), spaltenname(felder[i]), teile[qsizetype(i)]});
+            v = QVariant();
         }
         werte.push_back(std::move(*v));
     }
@@ -161,17 +189,18 @@ std::optional<std::vector<QVariant>> liesFelder(const Feldliste &felder, const Q
 }  // namespace
 
 std::optional<std::vector<QVariant>> Lies_Datenzeile(const Feldliste &felder,
-                                                     const QString &zeile, QString *fehler) {
+                                                     const QString &zeile, QString *fehler,
+                                                     Feldfehlerliste *unlesbar) {
     if (falscheFeldzahl(zeile, int(felder.size()), fehler))
         return std::nullopt;
-    return liesFelder(felder, zeile.split(QLatin1Char(';')), fehler);
+    return liesFelder(felder, zeile.split(QLatin1Char(';')), 1, unlesbar);
 }
 
 std::optional<Objektsatz> Lies_Objektsatz(const QString &zeile, QString *fehler) {
-    const auto w = Lies_Datenzeile(Objektfelder(), zeile, fehler);
+    Objektsatz s;
+    const auto w = Lies_Datenzeile(Objektfelder(), zeile, fehler, &s.unlesbar);
     if (!w)
         return std::nullopt;
-    Objektsatz s;
     s.name = (*w)[0].toString();
     s.kommentar = (*w)[1].toString();
     s.kartexFile = (*w)[2].toString().trimmed();
@@ -186,12 +215,8 @@ std::optional<Punktsatz> Lies_Punktsatz(const QString &zeile, QString *fehler) {
     if (falscheFeldzahl(zeile, punktfelder + 2, fehler))
         return std::nullopt;
     const QStringList teile = zeile.split(QLatin1Char(';'));
-    const auto w = Lies_Datenzeile(Punktfelder(), teile.mid(0, punktfelder).join(QLatin1Char(';')),
-                                   fehler);
-    if (!w)
-        return std::nullopt;
     Punktsatz s;
-    s.werte = *w;
+    s.werte = liesFelder(Punktfelder(), teile, 1, &s.unlesbar);
     const QStringList rest = teile.mid(punktfelder);
     QString serial = rest[0];
     if (serial.endsWith(QLatin1Char('A')) || serial.endsWith(QLatin1Char('B'))) {
@@ -207,8 +232,10 @@ std::optional<Punktsatz> Lies_Punktsatz(const QString &zeile, QString *fehler) {
     });
     // A serial is a 32-bit number in the database.
     if (!ziffern || serial.size() > 9 || (serial.isEmpty() && !rest[0].isEmpty())) {
-        *fehler = QStringLiteral("Feld 11 (Seriennummer) ungültig: \"%1\"").arg(rest[0]);
-        return std::nullopt;
+        s.unlesbar.push_back({punktfelder + 1, QStringLiteral("Serial"), rest[0]});
+        s.kanal = QChar();
+        s.haelfte = QChar();
+        serial.clear();
     }
     s.serial = serial;
     s.telefon = rest[1];
@@ -216,20 +243,20 @@ std::optional<Punktsatz> Lies_Punktsatz(const QString &zeile, QString *fehler) {
 }
 
 std::optional<Kanalsatz> Lies_Kanalsatz(const QString &zeile, QString *fehler) {
-    const auto w = Lies_Datenzeile(Kanalfelder(), zeile, fehler);
+    Kanalsatz s;
+    const auto w = Lies_Datenzeile(Kanalfelder(), zeile, fehler, &s.unlesbar);
     if (!w)
         return std::nullopt;
-    Kanalsatz s;
     s.serial = zeile.section(QLatin1Char(';'), 0, 0);
     s.werte = teil(*w, 1, w->size());
     return s;
 }
 
 std::optional<Programmsatz> Lies_Programmsatz(const QString &zeile, QString *fehler) {
-    const auto w = Lies_Datenzeile(Programmfelder(), zeile, fehler);
+    Programmsatz s;
+    const auto w = Lies_Datenzeile(Programmfelder(), zeile, fehler, &s.unlesbar);
     if (!w)
         return std::nullopt;
-    Programmsatz s;
     s.serial = zeile.section(QLatin1Char(';'), 0, 0);
     s.programm = teil(*w, 1, kErstesSensorfeld - 1);
     s.sensor = teil(*w, kErstesSensorfeld - 1, w->size());
@@ -241,10 +268,10 @@ std::optional<Programmsatz> Lies_Programmsatz(const QString &zeile, QString *feh
 }
 
 std::optional<Grenzsatz> Lies_Grenzsatz(const QString &zeile, QString *fehler) {
-    const auto w = Lies_Datenzeile(Grenzfelder(), zeile, fehler);
+    Grenzsatz s;
+    const auto w = Lies_Datenzeile(Grenzfelder(), zeile, fehler, &s.unlesbar);
     if (!w)
         return std::nullopt;
-    Grenzsatz s;
     s.serial = zeile.section(QLatin1Char(';'), 0, 0);
     s.werte = teil(*w, 1, w->size());
     for (size_t i = 0; i + 1 < s.werte.size(); i += 2) {
@@ -270,23 +297,29 @@ std::optional<Wertsatz> Lies_Wertsatz(const QString &zeile, int dateiversion, QS
     while (teile.size() < hoechstens)
         teile.append(QString());
     static const Feldliste ohneQm(felder.begin(), felder.end() - 1);
-    const auto w = liesFelder(ohneQm, teile, fehler);
-    if (!w)
-        return std::nullopt;
     Wertsatz s;
-    s.datum = (*w)[0].toString();
+    const std::vector<QVariant> w = liesFelder(ohneQm, teile, 1, &s.unlesbar);
+    s.datum = w[0].toString();
     if (s.datum.isEmpty()) {
-        *fehler = QStringLiteral("Feld 1 (Datum) leer");
+        *fehler = teile[0].isEmpty()
+                      ? QStringLiteral("Feld 1 (Datum) leer")
+                      : QStringLiteral("Feld 1 (Datum) ungültig: \"%1\"").arg(teile[0]);
         return std::nullopt;
     }
-    s.werte = teil(*w, 1, 13);
-    s.kommentar = (*w)[13].toString();
+    s.werte = teil(w, 1, 13);
+    s.kommentar = w[13].toString();
     s.qm = dateiversion >= 11 ? teile[15] : QStringLiteral("0");
     const std::optional<double> reihe = Lies_Zahl(teile[16]);
     if (reihe && *reihe == std::trunc(*reihe) && std::fabs(*reihe) < 9.0e15)
         s.reihe = qint64(*reihe);
     s.reihenTitel = teile[17];
-    s.reihenDatum = Lies_Feldtext(teile[18], Feldform::DatumAllgemein).value_or(QVariant());
+    if (s.reihe && !teile[18].isEmpty()) {
+        const std::optional<QString> datum = Lies_Allgemeindatum(teile[18]);
+        if (datum)
+            s.reihenDatum = *datum;
+        else
+            s.unlesbar.push_back({19, QStringLiteral("Messreihen.Datum"), teile[18]});
+    }
     return s;
 }
 

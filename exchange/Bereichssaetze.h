@@ -3,10 +3,11 @@
 // the reader's side of the field lists in Bereichsdatei.h. Nothing here
 // touches the database; the import stores what these functions return.
 //
-// A data line is accepted whole or not at all: a line with another number of
-// fields than its record has (a line cut short, a marker in its place) or
-// with a field that does not read in its form is refused with the reason, so
-// a record is never applied from half a line.
+// A line with another number of fields than its record has (a line cut
+// short, a marker in its place) is refused with the reason, so a record is
+// never applied from half a line. A field that does not read in its form is
+// left empty and named (Feldfehler); the record is refused for it only when
+// the import cannot do without it (the date of a value).
 //
 // Reading back the forms of Bereichsdatei.h:
 //   text               the text as it stands
@@ -17,7 +18,11 @@
 //                      empty field false (0)
 //   "dd.MM.yyyy HH:mm:ss" the stored form "yyyy-MM-dd HH:mm:ss"
 //   "HH:mm"            the stored time of day (Tageszeit_Speicherform)
-//   general date       through Lies_Datum, stored as "yyyy-MM-dd HH:mm:ss"
+//   general date       "dd.MM.yyyy" with or without " HH:mm:ss" (what German
+//                      installations write), the ISO form, else the forms of
+//                      the running locale (Lies_Datum); stored as
+//                      "yyyy-MM-dd HH:mm:ss"
+// Dates are read by their digits: no local clock change can void one.
 #include <QChar>
 #include <QString>
 #include <QVariant>
@@ -56,15 +61,32 @@ std::optional<int> Lies_Dateiversion(const QString &zeile);
 std::optional<double> Lies_Zahl(const QString &feld);
 
 // `text` of a field in `form` back into its stored value. An empty field is
-// Null but for the flags and the "#" form (0) and text (an empty text). Nothing when the text
-// does not read in its form.
+// Null but for the flags and the "#" form (0) and text (an empty text).
+// Nothing when the text does not read in its form.
 std::optional<QVariant> Lies_Feldtext(const QString &text, Feldform form);
 
-// A data line split at ";" and read by `felder`. Nothing, with the reason in
-// `fehler`, when the line has another number of fields or a field does not
-// read.
+// A general date field ("[MPPGM]" field 36, "[ValuesMM]" field 19) in the
+// stored form "yyyy-MM-dd HH:mm:ss"; nothing when the text is no date in any
+// of the forms above.
+std::optional<QString> Lies_Allgemeindatum(const QString &text);
+
+// A field that did not read in its form and was left empty.
+struct Feldfehler {
+    int feld = 0;    // its number in the record, from 1
+    QString spalte;  // the column it carries
+    QString text;    // what the file holds
+};
+using Feldfehlerliste = std::vector<Feldfehler>;
+// Whether field `feld` of a record read (is not in `unlesbar`).
+bool Feld_gelesen(const Feldfehlerliste &unlesbar, int feld);
+
+// A data line split at ";" and read by `felder`: one value per field, Null
+// for a field that does not read (named in `unlesbar`, numbered from
+// `erstesFeld`). Nothing, with the reason in `fehler`, when the line has
+// another number of fields.
 std::optional<std::vector<QVariant>> Lies_Datenzeile(const Feldliste &felder,
-                                                     const QString &zeile, QString *fehler);
+                                                     const QString &zeile, QString *fehler,
+                                                     Feldfehlerliste *unlesbar);
 
 // "[Object]".
 struct Objektsatz {
@@ -73,16 +95,19 @@ struct Objektsatz {
     QString kartexFile;  // without blanks around it
     QVariant skrit;      // Null when empty
     int sortCrit = 0;    // a known point order (0 to 5), else 0
+    Feldfehlerliste unlesbar;
 };
 std::optional<Objektsatz> Lies_Objektsatz(const QString &zeile, QString *fehler);
 
 // "[MP]".
 struct Punktsatz {
     std::vector<QVariant> werte;  // Punktfelder() in order, Nummer to Priority
-    QString serial;               // up to 9 digits; empty: no sensor named
+    QString serial;               // up to 9 digits; empty: no sensor named (or
+                                  // none that reads, named in `unlesbar`)
     QChar kanal;                  // 'A' or 'B' for a Dualix channel, else null
     QChar haelfte;                // 'N' or 'X' for a doubled sensor's half, else null
     QString telefon;
+    Feldfehlerliste unlesbar;
 };
 std::optional<Punktsatz> Lies_Punktsatz(const QString &zeile, QString *fehler);
 
@@ -90,6 +115,7 @@ std::optional<Punktsatz> Lies_Punktsatz(const QString &zeile, QString *fehler);
 struct Kanalsatz {
     QString serial;               // field 1: the sensor the record was written for
     std::vector<QVariant> werte;  // Kanalfelder() from field 2 (Kan1T to DX_B)
+    Feldfehlerliste unlesbar;
 };
 std::optional<Kanalsatz> Lies_Kanalsatz(const QString &zeile, QString *fehler);
 
@@ -98,6 +124,7 @@ struct Programmsatz {
     QString serial;
     std::vector<QVariant> programm;  // Programmfelder() fields 2 to 34 (VL_PGM)
     std::vector<QVariant> sensor;    // fields 35 to 41 (Sensoren)
+    Feldfehlerliste unlesbar;
 };
 inline constexpr int kErstesSensorfeld = 35;  // field number of S.Software
 std::optional<Programmsatz> Lies_Programmsatz(const QString &zeile, QString *fehler);
@@ -107,11 +134,13 @@ std::optional<Programmsatz> Lies_Programmsatz(const QString &zeile, QString *feh
 struct Grenzsatz {
     QString serial;
     std::vector<QVariant> werte;  // Grenzfelder() from field 2, limit then direction
+    Feldfehlerliste unlesbar;
 };
 std::optional<Grenzsatz> Lies_Grenzsatz(const QString &zeile, QString *fehler);
 
 // "[Values]" and "[ValuesMM]": one value. The QM field is carried from
-// version 11 on; earlier files and files without a version give "0".
+// version 11 on; earlier files and files without a version give "0". A value
+// whose date does not read is refused.
 struct Wertsatz {
     QString datum;                  // "yyyy-MM-dd HH:mm:ss"
     std::vector<QVariant> werte;    // Wertfelder() fields 2 to 13 (Kan1E to RRohr)
@@ -120,6 +149,7 @@ struct Wertsatz {
     std::optional<qint64> reihe;    // the file's series ID (field 17), when it is one
     QString reihenTitel;            // field 18
     QVariant reihenDatum;           // field 19, Null when empty or no date
+    Feldfehlerliste unlesbar;
 };
 std::optional<Wertsatz> Lies_Wertsatz(const QString &zeile, int dateiversion, QString *fehler);
 

@@ -1,5 +1,6 @@
 #include "exchange/Codepage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace exchange {
@@ -78,14 +79,44 @@ QString fromCp1252(const QByteArray &bytes) {
     return out;
 }
 
-QByteArray toCp1252(const QString &text) {
+QByteArray toCp1252(const QString &text, bool *verlust) {
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {
         const int code = cp1252Code(c);
+        if (code < 0 && verlust)
+            *verlust = true;
         out.append(code < 0 ? '?' : static_cast<char>(code));
     }
     return out;
+}
+
+void Zeichenverluste::pruefe(const QString &zeile) {
+    for (const QString &feld : zeile.split(QLatin1Char(';'))) {
+        const bool verliert = std::any_of(feld.cbegin(), feld.cend(),
+                                          [](QChar c) { return cp1252Code(c) < 0; });
+        if (verliert && !m_texte.contains(feld))
+            m_texte << feld;
+    }
+}
+
+QString Zeichenverluste::meldung() const {
+    if (m_texte.isEmpty())
+        return QString();
+    constexpr int kGenannt = 10;
+    QStringList genannt;
+    for (const QString &t : m_texte.mid(0, kGenannt))
+        genannt << QStringLiteral("„%1“").arg(t);
+    QString text = m_texte.size() == 1
+                       ? QStringLiteral("1 Text enthält Zeichen, die die Datei nicht darstellen "
+                                        "kann: ")
+                       : QStringLiteral("%1 Texte enthalten Zeichen, die die Datei nicht "
+                                        "darstellen kann: ")
+                             .arg(m_texte.size());
+    text += genannt.join(QStringLiteral(", "));
+    if (m_texte.size() > kGenannt)
+        text += QStringLiteral(", …");
+    return text + QStringLiteral(".\r\nDiese Zeichen stehen in der Datei als „?“.");
 }
 
 }  // namespace exchange

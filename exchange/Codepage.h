@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 namespace exchange {
 
@@ -20,9 +21,24 @@ QChar cp1252Char(int code);
 int cp1252Code(QChar c);
 
 // Bytes to text and back through the table above; a character without a
-// code becomes "?".
+// code becomes "?" (and `verlust`, when given, is set).
 QString fromCp1252(const QByteArray &bytes);
-QByteArray toCp1252(const QString &text);
+QByteArray toCp1252(const QString &text, bool *verlust = nullptr);
+
+// The texts written to a file that held characters without a code page 1252
+// code (written as "?"), each named once: the fields of a line (parted at
+// ";") that lost any.
+class Zeichenverluste {
+public:
+    void pruefe(const QString &zeile);
+    bool leer() const { return m_texte.isEmpty(); }
+    // "N Texte enthalten Zeichen, die die Datei nicht darstellen kann: ..."
+    // with the first texts named; empty when none lost a character.
+    QString meldung() const;
+
+private:
+    QStringList m_texte;
+};
 
 }  // namespace exchange
 

@@ -41,7 +41,18 @@ QString GetPathOpen(const QString &titel, const QString &filter, const QString &
 
 QString GetPathSave(const QString &titel, const QString &filter, const QString &startOrdner,
                     QString &vorschlag) {
-    return platform::ui().saveFile(titel, filter, startPfad(startOrdner, vorschlag));
+    const QString pfad = platform::ui().saveFile(titel, filter, startPfad(startOrdner, vorschlag));
+    if (pfad.isEmpty() || !QFileInfo(pfad).suffix().isEmpty())
+        return pfad;
+    // A name typed without extension gets that of the kind first offered,
+    // written as the proposal writes it.
+    const QString muster = filter.section(QLatin1Char('|'), 1, 1).section(QLatin1Char(';'), 0, 0);
+    const QString endung = QFileInfo(muster.trimmed()).suffix();
+    if (endung.isEmpty() || endung.contains(QLatin1Char('*')))
+        return pfad;
+    const QString vorgeschlagen = QFileInfo(vorschlag).suffix();
+    return pfad + QLatin1Char('.') +
+           (vorgeschlagen.compare(endung, Qt::CaseInsensitive) == 0 ? vorgeschlagen : endung);
 }
 
 }  // namespace exchange

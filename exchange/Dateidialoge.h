@@ -17,7 +17,9 @@ QString GetPathOpen(const QString &titel, const QString &filter, const QString &
                     QString &vorschlag);
 
 // The save dialog with the same arguments; returns the chosen path, or an
-// empty text on cancel.
+// empty text on cancel. A name chosen without extension gets the extension
+// of the filter's first pattern (as the proposal writes it when it has the
+// same one).
 QString GetPathSave(const QString &titel, const QString &filter, const QString &startOrdner,
                     QString &vorschlag);
 

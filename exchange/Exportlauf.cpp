@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSqlQuery>
 
+#include "exchange/ExchangeLog.h"
 #include "exchange/Zeilen.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
@@ -67,6 +68,22 @@ bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QStrin
     platform::ui().msgBox(Schreibfehler(QDir::toNativeSeparators(pfad), grund),
                           platform::MB_OK | platform::MB_ICONEXCLAMATION, titel);
     return false;
+}
+
+bool Melde_Schreibfehler(const platform::Schreibfehler &fehler, const QString &titel) {
+    platform::ui().msgBox(fehler.meldung(), platform::MB_OK | platform::MB_ICONEXCLAMATION, titel);
+    return false;
+}
+
+void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
+                           const QString &titel) {
+    if (verluste.leer())
+        return;
+    qCInfo(lcExchange) << "file written with characters lost to its code page:" << pfad;
+    platform::ui().msgBox(QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben.\r\n\r\n")
+                              .arg(QDir::toNativeSeparators(pfad)) +
+                              verluste.meldung(),
+                          platform::MB_OK | platform::MB_ICONINFORMATION, titel);
 }
 
 }  // namespace exchange

@@ -8,7 +8,9 @@
 
 #include <optional>
 
+#include "exchange/Codepage.h"
 #include "exchange/Messdateiexport.h"
+#include "platform/Dateischreiber.h"
 
 namespace exchange {
 
@@ -40,5 +42,13 @@ QString Exportquelle(Messdateiinhalt inhalt, qint32 objektId, qint32 messreiheId
 // Tells the user that `pfad` cannot be written and why, in a box titled
 // `titel`; false.
 bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QString &titel);
+// The same for a failure of the writer: its message (the file and the
+// reason).
+bool Melde_Schreibfehler(const platform::Schreibfehler &fehler, const QString &titel);
+
+// Names the texts that file `pfad` could not carry whole (Zeichenverluste),
+// once, in a box titled `titel`; nothing when every text went in whole.
+void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
+                           const QString &titel);
 
 }  // namespace exchange

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "exchange/ExchangeLog.h"
 #include "exchange/Messdatei.h"
@@ -110,8 +111,12 @@ Schritt Frage_Messreihendatum(qint32 objektId, const QString &zeile, QDateTime *
         if (antwort.isEmpty())
             return Schritt::Abbruch;
         const QDateTime gewaehlt = Lies_Datum(antwort);
-        if (!gewaehlt.isValid())
+        if (!gewaehlt.isValid()) {
+            // Says what it holds and how a date is written, then asks again.
+            QDate unbenutzt;
+            Lies_Datumsfeld(antwort, QStringLiteral("Datum der Messreihe"), &unbenutzt);
             continue;
+        }
         QSqlQuery q(dbMain());
         if (Sql_Schritt(q,
                         QStringLiteral("SELECT 1 FROM Messpunkte "
@@ -170,6 +175,32 @@ Schritt Finde_oderFrage_Punkt(const QString &nummer, const QString &meter, qint3
     if (*id != 0)
         return Schritt::Weiter;
     return Frage_Punkt_anlegen(nummer, alleAnlegen, anlegen);
+}
+
+QString Suchlage(const std::optional<double> &meter) {
+    return meter ? QString::number(std::nearbyint(*meter), 'f', 0) : QString();
+}
+
+Schritt Dateinummern::gespeichert(const QString &nummer, QString *gesucht, QString *fehler) {
+    const auto getrimmt = [](const QString &n) { return Trim_Links(Trim_Rechts(n)); };
+    if (!m_geladen) {
+        QSqlQuery q(dbMain());
+        q.setForwardOnly(true);
+        if (Sql_Schritt(q, QStringLiteral("SELECT Nummer FROM Messpunkte WHERE SO_ID = ?"),
+                        {m_objekt}, fehler) != Schritt::Weiter)
+            return Schritt::Fehler;
+        while (q.next()) {
+            const QString n = NullToStr(q.value(0)).toString();
+            m_nummern.insert(getrimmt(n));
+            const QString form = getrimmt(m_dateiform(n));
+            if (!m_nachForm.contains(form))
+                m_nachForm.insert(form, n);
+        }
+        m_geladen = true;
+    }
+    const QString n = getrimmt(nummer);
+    *gesucht = m_nummern.contains(n) ? nummer : m_nachForm.value(n, nummer);
+    return Schritt::Weiter;
 }
 
 void Lade_Typenliste_zu(const QString &pfad, qint32 objektId) {

@@ -5,6 +5,8 @@
 // around a whole import.
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -57,7 +59,9 @@ Schritt Update_SchutzobjektKopf(qint32 objektId, const QString &pfad, const QStr
 // The date of a new series of object `objektId`: asks with the proposal
 // that the file's date line `zeile` makes (today for an empty line) until
 // the user gives a valid date that no series of the object has (message 14
-// otherwise). Abbruch for an empty answer.
+// otherwise; a text that is no date is named with the form a date takes).
+// A time the local clock skips is taken as typed. Abbruch for an empty
+// answer.
 Schritt Frage_Messreihendatum(qint32 objektId, const QString &zeile, QDateTime *datum,
                               QString *fehler);
 // Asks for the title of the new series (the proposal `vorschlag`, or
@@ -76,6 +80,36 @@ Schritt Frage_Punkt_anlegen(const QString &nummer, bool *alleAnlegen, bool *anle
 // cannot be read give Fehler with the reason in `fehler`.
 Schritt Finde_oderFrage_Punkt(const QString &nummer, const QString &meter, qint32 objekt,
                               bool *alleAnlegen, qint32 *id, bool *anlegen, QString *fehler);
+// A point's position as the point search takes it: in whole metres
+// (nearest, halves to even), as the search holds the stored positions; a
+// position with a fraction would never find its own point. Empty for none.
+QString Suchlage(const std::optional<double> &meter);
+
+// The point numbers of an object as a file carries them. A tank file keeps
+// the first fourteen characters with a blank for the fifth, a mask the first
+// fifteen: a number the file could not carry whole comes back changed. The
+// number a line of such a file gives stands for the point whose number the
+// file carries in that form, unless the object has a point of that number
+// itself (numbers compared without blanks at either end, as the point
+// search compares them).
+class Dateinummern {
+public:
+    // `dateiform` gives the number a stored number comes back as.
+    Dateinummern(qint32 objekt, QString (*dateiform)(const QString &))
+        : m_objekt(objekt), m_dateiform(dateiform) {}
+    // The number to search the point of the file's `nummer` by; the
+    // object's points are read at the first call. Fehler with the reason in
+    // `fehler` when they cannot be read.
+    Schritt gespeichert(const QString &nummer, QString *gesucht, QString *fehler);
+
+private:
+    qint32 m_objekt;
+    QString (*m_dateiform)(const QString &);
+    bool m_geladen = false;
+    QSet<QString> m_nummern;              // the stored numbers, trimmed
+    QHash<QString, QString> m_nachForm;   // file form (trimmed) -> stored number
+};
+
 // The date form the database holds series and values in.
 inline const QString kDbZeit = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 

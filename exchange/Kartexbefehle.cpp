@@ -38,21 +38,47 @@ Kartexart exchange::Kartexart_von(const QString &pfad) {
     return Kartexart::Messdatei;
 }
 
+namespace {
+
+Austauschdatei austauschart(Kartexart art) {
+    switch (art) {
+    case Kartexart::Maske: return Austauschdatei::Maske;
+    case Kartexart::Tank: return Austauschdatei::Tank;
+    case Kartexart::Messdatei: break;
+    }
+    return Austauschdatei::Messdatei;
+}
+
+// The folder of `pfad`, or "" when it is empty.
+QString ordnerVon(const QString &pfad) {
+    return pfad.isEmpty() ? QString() : QFileInfo(pfad).absolutePath();
+}
+
+}  // namespace
+
 void Import_KartexDatei() {
     const qint32 objekt = auswahl().SObjektID;
     if (keinObjekt(auswahl()))
         return;
+    ExchangeState &stand = exchangeState();
+    const bool tank = IsTankAnlage();
     const QString filter =
         QStringLiteral("Ovinta-Dateien (*.OVD)|*.ovd|Masken-Dateien (*.BEZ)|*.bez|"
                        "Alle Dateien (*.*)|*.*");
+    // The folder of the last file of the kind offered first; without one
+    // the folder of the last handheld file read, never an area file.
+    QString start =
+        ordnerVon(stand.letzterImportVon(tank ? Austauschdatei::Tank : Austauschdatei::Messdatei));
+    if (start.isEmpty())
+        start = stand.sImportPath;
     QString vorschlag;
     const QString pfad = GetPathOpen(
         QStringLiteral("Kartex-Datei importieren"),
-        IsTankAnlage() ? QStringLiteral("Sildor-Dateien (*.SLD)|*.sld|") + filter : filter,
-        exchangeState().sImportPath, vorschlag);
+        tank ? QStringLiteral("Sildor-Dateien (*.SLD)|*.sld|") + filter : filter, start, vorschlag);
     if (pfad.isEmpty())
         return;
-    switch (Kartexart_von(pfad)) {
+    const Kartexart art = Kartexart_von(pfad);
+    switch (art) {
     case Kartexart::Maske: Import_MaskenDatei(pfad, objekt); break;
     case Kartexart::Tank: Import_Tankdatei(pfad, objekt); break;
     case Kartexart::Messdatei: Import_Messdatei(pfad, objekt); break;
@@ -61,7 +87,8 @@ void Import_KartexDatei() {
         fenster->fillPoints(objekt, false);
         fenster->clickSelectedNode();
     }
-    exchangeState().sImportPath = QFileInfo(pfad).absolutePath();
+    stand.letzterImportVon(austauschart(art)) = pfad;
+    stand.sImportPath = QFileInfo(pfad).absolutePath();
 }
 
 void Export_KartexDatei() {
@@ -72,13 +99,21 @@ void Export_KartexDatei() {
     if (keinObjekt(s))
         return;
     const bool tank = IsTankAnlage();
+    const Austauschdatei art = tank ? Austauschdatei::Tank : Austauschdatei::Messdatei;
+    // The folder of the last file of this kind, else of the last export.
     const QFileInfo letzte(stand.sExportPath);
-    QString vorschlag = s.KartexFile;
+    QString start = ordnerVon(stand.letzterExportVon(art));
+    if (start.isEmpty())
+        start = letzte.isFile() ? letzte.absolutePath() : stand.sExportPath;
+    // The object's handheld name with the extension of its kind.
+    QString vorschlag = s.KartexFile.trimmed();
+    if (!vorschlag.isEmpty())
+        vorschlag += tank ? QStringLiteral(".SLD") : QStringLiteral(".OVD");
     const QString pfad = GetPathSave(
         QStringLiteral("Kartex-Datei exportieren"),
         tank ? QStringLiteral("Kartex-Sildordateien (*.SLD)|*.sld|Alle Dateien (*.*)|*.*")
              : QStringLiteral("Kartex-Messdateien (*.OVD)|*.ovd|Alle Dateien (*.*)|*.*"),
-        letzte.isFile() ? letzte.absolutePath() : stand.sExportPath, vorschlag);
+        start, vorschlag);
     if (pfad.isEmpty())
         return;
     MainServices *fenster = mainServices();
@@ -95,5 +130,6 @@ void Export_KartexDatei() {
     else
         Export_Messdatei(s.SObjektID, pfad, s.MessreiheDatum, s.MessreiheTitel, s.MessreiheID, 0,
                          inhalt);
+    stand.letzterExportVon(art) = pfad;
     stand.sExportPath = pfad;
 }

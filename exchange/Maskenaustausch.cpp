@@ -26,8 +26,10 @@ namespace {
 
 const Importart kArt{QStringLiteral("Masken-Import"), QStringLiteral("Die Maske"), "mask file"};
 
+const QString kExporttitel = QStringLiteral("Masken-Export");
+
 bool meldeExport(const QString &pfad, const QString &grund) {
-    return Melde_Schreibfehler(pfad, grund, QStringLiteral("Masken-Export"));
+    return Melde_Schreibfehler(pfad, grund, kExporttitel);
 }
 
 Maskenpunkt punkt(const QSqlQuery &q) {
@@ -86,7 +88,8 @@ bool meldeLesefehler(const QString &pfad, const Zeilenleser &leser) {
 // One import run over the point lines of a mask.
 class Maskenlauf {
 public:
-    Maskenlauf(qint32 objektId, int meterCode) : m_objekt(objektId), m_meterCode(meterCode) {}
+    Maskenlauf(qint32 objektId, int meterCode)
+        : m_objekt(objektId), m_meterCode(meterCode), m_nummern(objektId, &Maskennummer) {}
     Schritt lesen(const QString &pfad, Zeilenleser &leser, Fortschritt &fortschritt,
                   QString *fehler);
 
@@ -95,6 +98,7 @@ private:
 
     qint32 m_objekt;
     int m_meterCode;
+    Dateinummern m_nummern;
     qint32 m_sortIndex = 1;
     bool m_hatMeter = false;
     Einfuegung m_punktNeu{kPunktEinfuegen};
@@ -134,9 +138,12 @@ Schritt Maskenlauf::punktzeile(const QString &zeile, QString *fehler) {
     const Maskenpunkt p = Lies_Maskenzeile(zeile);
     if (!p.meter.isEmpty())
         m_hatMeter = true;
+    QString nummer;
+    if (m_nummern.gespeichert(p.nummer, &nummer, fehler) != Schritt::Weiter)
+        return Schritt::Fehler;
+    const QString meter = m_meterCode == 3 ? Suchlage(p.meterWert) : QString();
     bool ok = true;
-    const qint32 id =
-        Suche_Messpunkt(p.nummer, m_meterCode == 3 ? p.meter : QString(), m_objekt, &ok);
+    const qint32 id = Suche_Messpunkt(nummer, meter, m_objekt, &ok);
     if (!ok) {
         *fehler = QStringLiteral("Die Messpunkte des Schutzobjekts sind nicht lesbar.");
         return Schritt::Fehler;
@@ -155,7 +162,7 @@ Schritt Maskenlauf::punktzeile(const QString &zeile, QString *fehler) {
 bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
     Zeilenschreiber s(pfad);
     if (!s.oeffnen())
-        return meldeExport(pfad, s.fehler());
+        return Melde_Schreibfehler(s.fehler(), kExporttitel);
     const Objektkopf objekt = Lies_Objektkopf(objektId);
     for (const QString &z : Maskenkopf(objekt.gefunden, objekt.kommentar, objekt.skrit))
         s.zeile(z);
@@ -180,8 +187,9 @@ bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
         s.zeile(kMaskePlatzhalter);
     s.zeile(kMaskeEnde);
     if (!s.abschliessen())
-        return meldeExport(pfad, s.fehler());
+        return Melde_Schreibfehler(s.fehler(), kExporttitel);
     qCInfo(lcExchange) << "mask written:" << pfad;
+    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Masken-Export"));
     if (!punkte)
         Zeige_Meldung(meldung::KartexPrioritaet, QString());
     return true;

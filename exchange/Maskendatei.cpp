@@ -54,6 +54,10 @@ bool Ist_Maskenpunkt(const QString &zeile) {
     return !zeile.isEmpty() && !zeile.startsWith(QLatin1String("##"));
 }
 
+QString Maskennummer(const QString &nummer) {
+    return Trim_Rechts(nummer.left(15));
+}
+
 QString Schreibe_Maskenzeile(const Maskenpunkt &p) {
     const QString typ = (Konvertiere_Win2DOS(p.typ) + QStringLiteral("    ")).left(5);
     const QString dn = p.dn ? (QStringLiteral("    ") + Zahltext(*p.dn)).right(4) : QString();
@@ -73,7 +77,7 @@ Maskenpunkt Lies_Maskenzeile(const QString &zeile) {
     const QStringList f = zeile.split(QLatin1Char(';'));
     Maskenpunkt p;
     p.nummer = Trim_Rechts(Feldtext(f, 1));
-    p.typ = Trim_Links(Trim_Rechts(Feldtext(f, 2)));
+    p.typ = Trim_Links(Trim_Rechts(Konvertiere_DOS2Win_Buchstaben(Feldtext(f, 2))));
     p.meter = Feldtext(f, 3);
     p.meterWert = Zahlpraefix(p.meter);
     p.ort = Trim_Rechts(Konvertiere_DOS2Win(Feldtext(f, 4)));

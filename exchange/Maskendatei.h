@@ -37,13 +37,18 @@ bool Ist_Maskenpunkt(const QString &zeile);
 // in the database.
 struct Maskenpunkt {
     QString nummer;  // read: trailing blanks removed
-    QString typ;     // read: blanks at both ends removed
+    QString typ;     // read: converted back, blanks at both ends removed
     QString meter;   // the metre field as it stands; empty: no metre
     QString ort;     // read: converted, trailing blanks removed
     std::optional<double> meterWert, rrohr, dn, section, prioritaet;
 };
 
 QString Schreibe_Maskenzeile(const Maskenpunkt &p);
+// Reads a point line; the type comes back from the handheld's code page
+// as it was written.
 Maskenpunkt Lies_Maskenzeile(const QString &zeile);
+// A stored number as a mask gives it back: its first fifteen characters,
+// without blanks at the end.
+QString Maskennummer(const QString &nummer);
 
 }  // namespace exchange

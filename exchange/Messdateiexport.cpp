@@ -110,8 +110,10 @@ void schreibeKopf(Zeilenschreiber &s, const Objektkopf &o, const QString &datum,
     s.zeile(QString());
 }
 
+const QString kMesstitel = QStringLiteral("Messdatei-Export");
+
 bool melde(const QString &pfad, const QString &grund) {
-    return Melde_Schreibfehler(pfad, grund, QStringLiteral("Messdatei-Export"));
+    return Melde_Schreibfehler(pfad, grund, kMesstitel);
 }
 
 }  // namespace
@@ -121,7 +123,7 @@ bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum
                       Messdateiinhalt inhalt) {
     Zeilenschreiber s(pfad);
     if (!s.oeffnen())
-        return melde(pfad, s.fehler());
+        return Melde_Schreibfehler(s.fehler(), kMesstitel);
     const Objektkopf objekt = Lies_Objektkopf(objektId);
     schreibeKopf(s, objekt, datum, titel, leseQmInfo(messreiheId));
 
@@ -142,8 +144,9 @@ bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum
     if (zeilen)
         s.zeile(kMessdateiEnde);
     if (!s.abschliessen())
-        return melde(pfad, s.fehler());
+        return Melde_Schreibfehler(s.fehler(), kMesstitel);
     qCInfo(lcExchange) << "measurement file written:" << pfad;
+    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Messdatei-Export"));
     return true;
 }
 

@@ -173,9 +173,10 @@ Schritt Importlauf::punktzeile(const QString &zeile) {
 Schritt Importlauf::findeOderLegeAn(const Messdateipunkt &p, const QString &typ, qint32 *id,
                                     bool *neu) {
     const bool mitMeter = p.nummer.isEmpty() || m_meterCode == 3;
+    const QString meter = mitMeter ? Suchlage(p.meterWert) : QString();
     bool anlegen = false;
-    const Schritt s = Finde_oderFrage_Punkt(p.nummer, mitMeter ? p.meter : QString(), m_objekt,
-                                            &m_alleAnlegen, id, &anlegen, &m_dbFehler);
+    const Schritt s = Finde_oderFrage_Punkt(p.nummer, meter, m_objekt, &m_alleAnlegen, id,
+                                            &anlegen, &m_dbFehler);
     if (s != Schritt::Weiter || !anlegen)
         return s;  // without consent the line is skipped
     m_punktNeu << qint64(m_objekt) << p.nummer << typ << p.meterWert << p.dn << p.section
@@ -282,17 +283,17 @@ namespace exchange {
 
 namespace {
 
-void importiere(const QString &pfad, qint32 objektId) {
+bool importiere(const QString &pfad, qint32 objektId) {
     const int meterCode = Pruefe_Messdatei(pfad);
     if (meterCode == 0)
-        return;
+        return false;
     QFile datei(pfad);
     if (!oeffne(datei))
-        return;
+        return false;
     Fortschritt fortschritt(datei.size(), kFortschritt);
     Lade_Typenliste_zu(pfad, objektId);
     mpSuchCache().leeren();
-    Importiere_in_Transaktion(pfad, kArt, [&](QString *fehler) {
+    return Importiere_in_Transaktion(pfad, kArt, [&](QString *fehler) {
         Importlauf lauf(pfad, objektId, meterCode);
         Zeilenleser leser(&datei);
         const Schritt s = lauf.lesen(leser, fortschritt);
@@ -303,9 +304,9 @@ void importiere(const QString &pfad, qint32 objektId) {
 
 }  // namespace
 
-void Import_Messdatei(const QString &pfad, qint32 objektId) {
+bool Import_Messdatei(const QString &pfad, qint32 objektId) {
     const Importrahmen rahmen;
-    importiere(pfad, objektId);
+    return importiere(pfad, objektId);
 }
 
 }  // namespace exchange

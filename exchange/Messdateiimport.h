@@ -19,7 +19,8 @@ int Pruefe_Messdatei(const QString &pfad);
 // metre when the file has metres. A type map "TYPEN.TXT" near the file is
 // offered first. Everything is stored in one transaction: a cancelled
 // question or a database failure leaves the database as it was. While it
-// runs, the main loop decodes no received message.
-void Import_Messdatei(const QString &pfad, qint32 objektId);
+// runs, the main loop decodes no received message. True when the series
+// was stored.
+bool Import_Messdatei(const QString &pfad, qint32 objektId);
 
 }  // namespace exchange

@@ -59,7 +59,8 @@ Punktstand punktstand(const QVariant &typ, const QVariant &ort) {
 // made so far.
 class Tanklauf {
 public:
-    Tanklauf(const QString &pfad, qint32 objektId) : m_pfad(pfad), m_objekt(objektId) {}
+    Tanklauf(const QString &pfad, qint32 objektId)
+        : m_pfad(pfad), m_objekt(objektId), m_nummern(objektId, &Tanknummer) {}
     Schritt lesen(Zeilenleser &leser, Fortschritt &fortschritt, QString *fehler);
 
 private:
@@ -72,6 +73,7 @@ private:
 
     QString m_pfad;
     qint32 m_objekt;
+    Dateinummern m_nummern;
     QString m_kopf[7];  // header lines 1 to 6 as read (3, 4 and 6 converted)
     QDateTime m_datum;
     QString m_datumText;
@@ -151,7 +153,10 @@ Schritt Tanklauf::datenzeile(const QString &zeile) {
 
 Schritt Tanklauf::findeOderLegeAn(const Tankpunkt &p, qint32 *id, bool *neu) {
     bool anlegen = false;
-    const Schritt s = Finde_oderFrage_Punkt(p.nummer, QString(), m_objekt, &m_alleAnlegen, id,
+    QString nummer;
+    if (m_nummern.gespeichert(p.nummer, &nummer, &m_fehler) != Schritt::Weiter)
+        return Schritt::Fehler;
+    const Schritt s = Finde_oderFrage_Punkt(nummer, QString(), m_objekt, &m_alleAnlegen, id,
                                             &anlegen, &m_fehler);
     if (s != Schritt::Weiter || !anlegen)
         return s;  // without consent the line is skipped
@@ -213,12 +218,11 @@ Schritt Tanklauf::vergleiche(qint32 id, const Tankpunkt &p) {
 
 bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum,
                       qint32 messreiheId, Messdateiinhalt inhalt) {
-    const auto melde = [&](const QString &grund) {
-        return Melde_Schreibfehler(pfad, grund, QStringLiteral("Tankdatei-Export"));
-    };
+    const QString titel = QStringLiteral("Tankdatei-Export");
+    const auto melde = [&](const QString &grund) { return Melde_Schreibfehler(pfad, grund, titel); };
     Zeilenschreiber s(pfad);
     if (!s.oeffnen())
-        return melde(s.fehler());
+        return Melde_Schreibfehler(s.fehler(), titel);
     const Objektkopf objekt = Lies_Objektkopf(objektId);
     for (const QString &z : Tankkopf(objekt.kommentar, datum, objekt.skrit))
         s.zeile(z);
@@ -245,8 +249,9 @@ bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum
     if (zeilen)
         s.zeile(kMessdateiEnde);
     if (!s.abschliessen())
-        return melde(s.fehler());
+        return Melde_Schreibfehler(s.fehler(), titel);
     qCInfo(lcExchange) << "tank file written:" << pfad;
+    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Tankdatei-Export"));
     return true;
 }
 

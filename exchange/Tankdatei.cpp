@@ -50,6 +50,10 @@ QStringList Teile_Tanknummer(const QString &nummer) {
     return {nummer.left(4), QLatin1Char(' ') + nummer.mid(5, 7), nummer.mid(12, 2)};
 }
 
+QString Tanknummer(const QString &nummer) {
+    return Teile_Tanknummer(nummer).join(QString());
+}
+
 QString Schreibe_Tankzeile(const Tankpunkt &p) {
     QStringList f = Teile_Tanknummer(p.nummer);
     f << einzeilig(p.typ).trimmed() << Zahlfeld(p.kan1E, 1000.0) << Zahlfeld(p.kan1A, 1000.0)

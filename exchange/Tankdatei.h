@@ -37,6 +37,8 @@ bool Ist_Tankkopf(const QString &zeile1, const QString &zeile2);
 // Fields 1 to 3 of a point number: characters 1-4; a blank and characters
 // 6-12; characters 13-14. Character 5 and everything after 14 are dropped.
 QStringList Teile_Tanknummer(const QString &nummer);
+// A stored number as a tank file gives it back: fields 1 to 3 joined.
+QString Tanknummer(const QString &nummer);
 
 // One data line. Potentials in volts, currents in amperes; missing values
 // are empty fields in the file and Null in the database.

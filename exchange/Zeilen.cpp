@@ -81,36 +81,28 @@ bool Zeilenleser::naechste(QString *zeile) {
 Zeilenschreiber::Zeilenschreiber(const QString &pfad) : m_datei(pfad) {}
 
 bool Zeilenschreiber::oeffnen() {
-    if (m_datei.open(QIODevice::WriteOnly))
-        return true;
-    m_fehler = m_datei.errorString();
-    return false;
+    return m_datei.oeffnen();
 }
 
+// The writer keeps the first failure; later writes and abschliessen() fail
+// with it.
 void Zeilenschreiber::zeile(const QString &text) {
-    m_puffer.append(toCp1252(text));
+    bool verlust = false;
+    m_puffer.append(toCp1252(text, &verlust));
+    if (verlust)
+        m_verluste.pruefe(text);
     m_puffer.append("\r\n", 2);
     if (m_puffer.size() >= kBlock) {
-        if (m_datei.write(m_puffer) != m_puffer.size() && m_fehler.isEmpty())
-            m_fehler = m_datei.errorString();
+        m_datei.write(m_puffer);
         m_puffer.clear();
     }
 }
 
 bool Zeilenschreiber::abschliessen() {
-    if (!m_puffer.isEmpty() && m_datei.write(m_puffer) != m_puffer.size() && m_fehler.isEmpty())
-        m_fehler = m_datei.errorString();
+    if (!m_puffer.isEmpty())
+        m_datei.write(m_puffer);
     m_puffer.clear();
-    if (!m_fehler.isEmpty()) {
-        m_datei.cancelWriting();
-        m_datei.commit();
-        return false;
-    }
-    if (!m_datei.commit()) {
-        m_fehler = m_datei.errorString();
-        return false;
-    }
-    return true;
+    return m_datei.abschliessen();
 }
 
 std::optional<double> Zahlpraefix(const QString &feld) {

@@ -5,7 +5,6 @@
 // use.
 #include <QByteArray>
 #include <QDate>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -13,6 +12,8 @@
 
 #include <optional>
 
+#include "exchange/Codepage.h"
+#include "platform/Dateischreiber.h"
 #include "sitedb/DbZeit.h"
 
 class QIODevice;
@@ -47,8 +48,9 @@ private:
 };
 
 // Writes a file line by line in code page 1252, each line followed by CR LF,
-// into a temporary file that takes the place of `pfad` only at commit(): a
-// failure on the way leaves the file before as it was.
+// through the one checked writer (platform::Dateischreiber): the file takes
+// the place of `pfad` only at abschliessen(), and a failure on the way leaves
+// the file before as it was.
 class Zeilenschreiber {
 public:
     explicit Zeilenschreiber(const QString &pfad);
@@ -58,12 +60,14 @@ public:
     // Puts the written file in place; false with fehler() set when anything
     // failed, and the file before is then unchanged.
     bool abschliessen();
-    QString fehler() const { return m_fehler; }
+    const platform::Schreibfehler &fehler() const { return m_datei.fehler(); }
+    // The texts written that lost characters to the code page.
+    const Zeichenverluste &verluste() const { return m_verluste; }
 
 private:
-    QSaveFile m_datei;
+    platform::Dateischreiber m_datei;
     QByteArray m_puffer;
-    QString m_fehler;
+    Zeichenverluste m_verluste;
 };
 
 // The number at the start of a field: blanks are skipped, then an optional

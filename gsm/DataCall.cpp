@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtDebug>
 
@@ -14,7 +13,9 @@
 #include "gsm/GsmLog.h"
 #include "gsm/GsmState.h"
 #include "gsm/RS232.h"
+#include "platform/Dateischreiber.h"
 #include "platform/Progress.h"
+#include "platform/Schreibmeldung.h"
 #include "platform/Vb.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
@@ -242,9 +243,13 @@ QString GSM_WriteRecording() {
         out += "\r\n";
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        qCWarning(lcGsm) << "cannot write the recording" << path << file.errorString();
+    platform::Schreibfehler fehler;
+    if (!platform::schreibeDatei(path, out, &fehler)) {
+        qCWarning(lcGsm) << "cannot write the recording" << path << fehler.grund;
+        platform::meldeHintergrundfehler(
+            fehler, QStringLiteral("Die Registrierung des Sensors %1 ist nicht gespeichert; "
+                                   "lassen Sie sie erneut übertragen.")
+                        .arg(DataCall.sSensorSerial));
         return QString();
     }
     return path;

@@ -1,6 +1,5 @@
 // The driver's bookkeeping of the SIM slots (SimBook.h).
 #include <QFile>
-#include <QSaveFile>
 
 #include "gsm/Driver.h"
 #include "gsm/DriverInternal.h"
@@ -8,7 +7,9 @@
 #include "gsm/GsmLog.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "platform/Dateischreiber.h"
 #include "platform/KillPoint.h"
+#include "platform/Schreibmeldung.h"
 #include "sitedb/Globals.h"
 
 namespace {
@@ -58,9 +59,16 @@ void saveTakenSlots() {
             qCWarning(lcGsm) << "cannot remove" << path;
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        qCWarning(lcGsm) << "cannot write" << path << file.errorString();
+    platform::Schreibfehler fehler;
+    if (platform::schreibeDatei(path, bytes, &fehler)) {
+        platform::wiederGeschrieben(path);
+        return;
+    }
+    // The messages are in the receive queue's file already: without the
+    // list a restart takes them from the SIM once more, and their keys keep
+    // them from being queued twice.
+    qCWarning(lcGsm) << "cannot write" << path << fehler.grund;
+    platform::meldeHintergrundfehler(fehler, QString());
 }
 
 void loadTakenSlots() {

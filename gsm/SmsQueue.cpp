@@ -4,7 +4,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUuid>
 #include <QtDebug>
@@ -19,7 +18,9 @@
 #include "gsm/SmsPdu.h"
 #include "platform/Clock.h"
 #include "platform/DateiStand.h"
+#include "platform/Dateischreiber.h"
 #include "platform/KillPoint.h"
+#include "platform/Schreibmeldung.h"
 #include "platform/TextLog.h"
 #include "sitedb/Globals.h"
 
@@ -82,6 +83,17 @@ constexpr int kMinTakeLines = 64;
 bool commitAllowed(const QString &path) {
     const auto &hook = gsm::driver().Hooks.commitHook;
     return !hook || hook(path);
+}
+
+// A mirror that cannot be written is told once (until it can be written
+// again); what it means depends on the queue.
+void meldeMirror(const platform::Schreibfehler &fehler) {
+    const bool empfang = fehler.pfad == GSM_RcvQueueFile();
+    platform::meldeHintergrundfehler(
+        fehler, empfang ? QStringLiteral("Empfangene SMS bleiben auf der SIM-Karte, bis die "
+                                         "Datei wieder geschrieben werden kann.")
+                        : QStringLiteral("Die SMS der Sendewarteschlange werden gesendet, gingen "
+                                         "aber bei einem Neustart verloren."));
 }
 
 }  // namespace
@@ -234,24 +246,21 @@ bool SmsQueue::removeFile(const QString &path) {
 }
 
 bool SmsQueue::writeWhole(const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcGsm) << "cannot write" << path << file.errorString();
-        return false;
-    }
+    platform::Dateischreiber file(path);
     QByteArray bytes;
     for (int i = 0; i < m_records.size(); ++i)
         bytes += line(i);
-    file.write(bytes);
-    if (!commitAllowed(path)) {
-        file.cancelWriting();
+    if (file.oeffnen() && file.write(bytes) == bytes.size()) {
+        if (!commitAllowed(path))
+            return false;  // the temporary file goes with `file`
+        platform::killPoint(platform::kill::kMirrorWritten);
+    }
+    if (!file.abschliessen()) {
+        qCWarning(lcGsm) << "cannot write" << path << file.fehler().grund;
+        meldeMirror(file.fehler());
         return false;
     }
-    platform::killPoint(platform::kill::kMirrorWritten);
-    if (!file.commit()) {
-        qCWarning(lcGsm) << "cannot write" << path << file.errorString();
-        return false;
-    }
+    platform::wiederGeschrieben(path);
     forgetFile();
     m_known = platform::dateiStand(path, &m_stand);
     m_knownPath = path;
@@ -269,11 +278,13 @@ bool SmsQueue::appendChanges(const QString &path) {
         return true;
     if (!commitAllowed(path))
         return false;
-    if (!platform::appendSynced(path, bytes, m_stand.groesse)) {
-        qCWarning(lcGsm) << "cannot append to" << path << "- writing it whole";
+    platform::Schreibfehler fehler;
+    if (!platform::haengeAn(path, bytes, true, &fehler)) {
+        qCWarning(lcGsm) << "cannot append to" << path << fehler.grund << "- writing it whole";
         m_known = false;
         return writeWhole(path);
     }
+    platform::wiederGeschrieben(path);
     platform::killPoint(platform::kill::kMirrorAppended);
     m_takeLines += m_pendingTakes;
     m_pendingTakes = 0;

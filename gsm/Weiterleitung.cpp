@@ -68,12 +68,15 @@ WeiterleitungZeile Weiterleitung_Lesen(int zeile) {
     return z;
 }
 
-bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer) {
+bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer,
+                             platform::Schreibfehler *fehler) {
     g_gemerkt.gueltig = false;
     platform::IniFile ini(Weiterleitung_Datei());
     const QString key = QString::number(zeile);
     const bool serialOk = ini.write(kSektionSensoren, key, QString::number(serial));
     const bool nummerOk = ini.write(kSektionNummern, key, nummer);
+    if (fehler && !fehler->vorhanden())
+        *fehler = ini.fehler();
     return serialOk && nummerOk;
 }
 

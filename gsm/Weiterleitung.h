@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "platform/Dateischreiber.h"
+
 // Number of rows of the table.
 constexpr int kWeiterleitungZeilen = 5;
 
@@ -26,8 +28,10 @@ struct WeiterleitungZeile {
 // Row `zeile` (1 to 5) of the file.
 WeiterleitungZeile Weiterleitung_Lesen(int zeile);
 // Writes row `zeile` (1 to 5): the serial as a plain decimal number and the
-// number text as given. False when the file could not be written.
-bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer);
+// number text as given. False when the file could not be written; then
+// `fehler`, unless it holds a failure already, says why.
+bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer,
+                             platform::Schreibfehler *fehler = nullptr);
 
 // The number a stored serial text stands for: its leading number, 0 when it
 // has none ("0123abc" -> 123).

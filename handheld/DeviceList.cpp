@@ -1,5 +1,6 @@
 #include "handheld/DeviceList.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "handheld/device/DeviceNames.h"
@@ -37,6 +38,16 @@ bool isReceived(const QString &rcvFolder, const QString &name, const QDateTime &
     return fi.exists() && toMinute(fi.lastModified().toLocalTime()) == toMinute(deviceTime);
 }
 
+void markNotImported(const QString &path) {
+    QFile f(path);
+    const QDateTime geraet = QFileInfo(path).lastModified();
+    QDateTime jetzt = QDateTime::currentDateTime();
+    if (toMinute(jetzt) == toMinute(geraet))
+        jetzt = jetzt.addSecs(60);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(jetzt, QFileDevice::FileModificationTime);
+}
+
 QString listDateText(const QDateTime &t) {
     return t.toString(Programm.sDateTimeFormat);
 }
@@ -45,21 +56,46 @@ bool acceptName(DeviceListing &listing, const QString &name) {
     if (isPlainName(name))
         return true;
     if (!name.isEmpty())
-        listing.skipped << name;
+        listing.skipped << UnlistedFile{name, NameProblem::NoLocalName};
     return false;
 }
 
-void reportSkippedNames(const QStringList &names) {
-    if (names.isEmpty())
+namespace {
+
+QString problemText(NameProblem p) {
+    switch (p) {
+    case NameProblem::TooLong: return QStringLiteral("Name länger als 12 Zeichen");
+    case NameProblem::Unreadable: return QStringLiteral("Name nicht lesbar");
+    case NameProblem::ForeignCharacters:
+        return QStringLiteral("Zeichen, die die Kartex nicht kennt");
+    case NameProblem::Blanks: return QStringLiteral("Leerzeichen am Anfang oder Ende");
+    case NameProblem::NoLocalName: return QStringLiteral("hier kein gültiger Dateiname");
+    }
+    return {};
+}
+
+}  // namespace
+
+void reportSkippedNames(const QList<UnlistedFile> &files) {
+    if (files.isEmpty())
         return;
     QStringList shown;
-    for (const QString &n : names)
-        shown << QStringLiteral("'") + printable(n) + QStringLiteral("'");
-    platform::ui().msgBox(
-        QStringLiteral("Folgende Dateien der Kartex werden nicht angezeigt, weil ihr Name\r\n"
-                       "hier nicht als Dateiname dienen kann:\r\n\r\n") +
-            shown.join(QStringLiteral("\r\n")),
-        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Kartex-Transfer"));
+    for (const UnlistedFile &f : files)
+        shown << QStringLiteral("'") + printable(f.name) + QStringLiteral("' (") +
+                     problemText(f.problem) + QStringLiteral(")");
+    platform::ui().msgBox(QStringLiteral("Folgende Dateien der Kartex werden nicht angezeigt:\r\n\r\n") +
+                              shown.join(QStringLiteral("\r\n")),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Kartex-Transfer"));
+}
+
+void reportUnreadableFolder(const QString &device, const QString &folder,
+                            const QString &consequence) {
+    platform::ui().msgBox(QStringLiteral("Der Ordner \"") + folder + QStringLiteral("\" der ") +
+                              device + QStringLiteral(" kann nicht gelesen werden.\r\n") +
+                              consequence,
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          device + QStringLiteral("-Transfer"));
 }
 
 }  // namespace kartex

@@ -3,30 +3,47 @@
 // it: one row per device file with its size and time, marked when the file
 // was received before (a local copy in the receive folder with the device
 // file's time, to the minute).
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include "handheld/device/DeviceNames.h"
+
 namespace kartex {
 
 struct DeviceFileRow {
-    QString name;  // as the device names it; a plain name
+    // As the list shows it; the name of the received copy. A plain name.
+    QString name;
     QString size;
     QString date;  // formatted for the list
     bool received = false;
+    // First generation: the file's own name on the device (code page 437),
+    // by which it is received and deleted; the list shows it converted and
+    // in capitals. Empty on the second generation, where `name` is the
+    // device's own name.
+    QByteArray dosName;
 };
 
 struct DeviceListing {
     QList<DeviceFileRow> rows;
-    // Device names that cannot be local file names: left out of the list.
-    QStringList skipped;
+    // Files of the device that the list leaves out, each with why.
+    QList<UnlistedFile> skipped;
     // The device stopped answering during the listing.
     bool lost = false;
+    // The listed folder is on the device but cannot be read: the list says
+    // nothing about its files.
+    bool unreadable = false;
 };
 
 // The local receive folder: "Kartex/" in the program folder.
 QString receiveFolder();
+
+// The received copy `path` was not imported (the user cancelled, or the
+// file was refused): its time is moved off the device file's, so that the
+// next listing does not mark the file as received. The copy stays.
+void markNotImported(const QString &path);
 
 // True when <rcvFolder>/<name> exists (hidden files too) and was last changed
 // in the same minute as `deviceTime` (local time).
@@ -40,7 +57,13 @@ QString listDateText(const QDateTime &t);
 bool acceptName(DeviceListing &listing, const QString &name);
 
 // Tells the user once, in one message, which device files the list leaves
-// out because of their names. Nothing when `names` is empty.
-void reportSkippedNames(const QStringList &names);
+// out and why. Nothing when `files` is empty.
+void reportSkippedNames(const QList<UnlistedFile> &files);
+
+// Tells the user that the folder `folder` (as the device names it) of the
+// handheld `device` ("Kartex", "Kartex2") cannot be read, and what follows
+// (`consequence`, one line).
+void reportUnreadableFolder(const QString &device, const QString &folder,
+                            const QString &consequence);
 
 }  // namespace kartex

@@ -346,7 +346,16 @@ void Dlg_KartexRcv::addRows(const DeviceListing &listing) {
         if (row.received)
             item->setIcon(0, ImageList1);
         item->setToolTip(0, row.name);
+        item->setData(0, kDosNameRole, row.dosName);
     }
+}
+
+void Dlg_KartexRcv::unreadableFolder(const QString &folder, const QString &device) {
+    const bool told = folder.compare(m_folderTold, Qt::CaseInsensitive) == 0;
+    m_folderTold.clear();
+    if (!told)
+        reportUnreadableFolder(device, folder,
+                               QStringLiteral("Seine Dateien können nicht angezeigt werden."));
 }
 
 void Dlg_KartexRcv::placeHeading(const QString &text) {
@@ -355,11 +364,11 @@ void Dlg_KartexRcv::placeHeading(const QString &text) {
     lblPC->show();
 }
 
-void Dlg_KartexRcv::lostDevice() {
+void Dlg_KartexRcv::lostDevice(int message) {
     Timer1->stop();
     handheldState().bIsKartexDlg = false;
     hide();
-    Zeige_Meldung(meldung::KartexVerbindung, QString());
+    Zeige_Meldung(message, QString());
     Form_Unload();
 }
 
@@ -375,14 +384,12 @@ void Dlg_KartexRcv::Fill_KartexFiles() {
     clearList();
     const std::optional<QString> free = m_link.freeSpaceText();
     if (!free) {
-        lostDevice();
+        lostDevice(meldung::KartexVerbindung);
         return;
     }
-    // The free space goes under the heading beside the picture, as wide as
-    // its text: all its decimals stay readable and it covers no button.
+    // The free space goes under the heading beside the picture.
     placeHeading(QStringLiteral("Kartex Dateien"));
     lblKartex->setText(*free);
-    lblKartex->adjustSize();
     lblKartex->move(lblPC->x(), lblPC->geometry().bottom() + 3);
     lblKartex->show();
     btnReceive->hide();
@@ -394,13 +401,16 @@ void Dlg_KartexRcv::Fill_KartexFiles() {
         m_link.listFiles(sRcvFolder, currentTab() != QLatin1String("Vergleiche"));
     addRows(listing);
     if (listing.lost) {
-        lostDevice();
+        lostDevice(meldung::KartexVerbindung);
         return;
     }
     btnDelete->setEnabled(false);
     btnReceive->setEnabled(false);
     btnCancel->setEnabled(true);
     setWindowTitle(QStringLiteral("Kartex Empfangen/Löschen"));
+    if (listing.unreadable)
+        unreadableFolder(m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\'))),
+                         QStringLiteral("Kartex"));
     reportSkippedNames(listing.skipped);
 }
 
@@ -426,11 +436,17 @@ void Dlg_KartexRcv::Fill_Kartex2Files() {
     }
     sRcvFolder = receiveFolder();
     const DeviceListing listing = listKartex2Files(m_rapi, m_link.sDevicePath, sRcvFolder);
-    addRows(listing);
     setWaitCursor(false);
+    if (listing.lost) {
+        lostDevice(meldung::Kartex2Verbindung);  // not an empty device: it is gone
+        return;
+    }
+    addRows(listing);
     btnDelete->setEnabled(false);
     btnReceive->setEnabled(false);
     btnCancel->setEnabled(true);
+    if (listing.unreadable)
+        unreadableFolder(sKartex2Folder + QStringLiteral("\\Neu"), QStringLiteral("Kartex2"));
     reportSkippedNames(listing.skipped);
 }
 
@@ -505,14 +521,13 @@ void Dlg_KartexRcv::Refresh_SendList() {
     } else {
         const std::optional<QString> free = m_link.freeSpaceText();
         if (!free && m_link.lHcomResult == HCOM_NO_ANSWER) {
-            lostDevice();
+            lostDevice(meldung::KartexVerbindung);
             return;
         }
         // A refused answer shows the number it holds: none.
         lblKartex->setText(free.value_or(QStringLiteral("0 KB frei")));
         setWindowTitle(QStringLiteral("Kartex Senden"));
     }
-    lblKartex->adjustSize();
     lblKartex->move(TabStrip1->x(), m_tabFrame->geometry().bottom() + 1 + 10);
     lblKartex->show();
     btnCancel->setEnabled(true);
@@ -601,14 +616,16 @@ bool Dlg_KartexRcv::runTransfer(const std::function<void(Kartex2Files &)> &secon
     if (bIsKartex2) {
         Kartex2Files files(m_rapi, sKartex2Folder);
         second(files);
+        lost = files.lost();
     } else {
         KartexFiles files(m_link);
         first(files);
         lost = files.lost();
+        m_folderTold = files.folderTold();
     }
     platform::progress().hide();
     if (lost)
-        Form_Unload();  // the run showed message 20
+        Form_Unload();  // the run showed message 20 or 36
     return !lost;
 }
 
@@ -644,24 +661,18 @@ QList<DeviceFileRow> Dlg_KartexRcv::selectedRows() const {
             DeviceFileRow row;
             row.name = item->text(0);
             row.size = item->text(1);
+            row.dosName = item->data(0, kDosNameRole).toByteArray();
             rows << row;
         }
     }
     return rows;
 }
 
-QStringList Dlg_KartexRcv::selectedNames() const {
-    QStringList names;
-    for (const DeviceFileRow &row : selectedRows())
-        names << row.name;
-    return names;
-}
-
-bool Dlg_KartexRcv::confirmDelete(const QStringList &names) const {
+bool Dlg_KartexRcv::confirmDelete(const QList<DeviceFileRow> &rows) const {
     const QTreeWidgetItem *current = lvwKartex->currentItem();
-    const QString question = names.size() > 1 ? QStringLiteral("Sollen die markierten Dateien")
-                                              : QStringLiteral("Soll die Datei: ") +
-                                                    (current ? current->text(0) : QString());
+    const QString question = rows.size() > 1 ? QStringLiteral("Sollen die markierten Dateien")
+                                             : QStringLiteral("Soll die Datei: ") +
+                                                   (current ? current->text(0) : QString());
     return Zeige_Meldung(meldung::MessreiheLoeschenFrage, question) == platform::ID_YES;
 }
 
@@ -676,14 +687,19 @@ void Dlg_KartexRcv::refillDeviceList() {
 
 void Dlg_KartexRcv::btnDelete_Click() {
     hide();
-    const QStringList names = selectedNames();
-    const bool yes = confirmDelete(names);
+    const QList<DeviceFileRow> rows = selectedRows();
+    const bool yes = confirmDelete(rows);
     bool lost = false;
     if (yes && bIsKartex2) {
-        Kartex2Files(m_rapi, sKartex2Folder).deleteFiles(names, m_link.sDevicePath);
+        Kartex2Files files(m_rapi, sKartex2Folder);
+        files.deleteFiles(rows, m_link.sDevicePath);
+        if (files.lost()) {
+            Form_Unload();  // message 36 told it
+            return;
+        }
     } else if (yes) {
         KartexFiles files(m_link);
-        files.deleteFiles(names);
+        files.deleteFiles(rows);
         lost = files.lost();
     }
     // A device that stopped answering closes the dialog in the fill.
@@ -706,7 +722,7 @@ void Dlg_KartexRcv::btnReceive_Click() {
             [&](Kartex2Files &f) {
                 f.receiveFiles(selectedRows(), m_link.sDevicePath, receiveFolder());
             },
-            [&](KartexFiles &f) { f.receiveFiles(selectedNames(), receiveFolder()); }))
+            [&](KartexFiles &f) { f.receiveFiles(selectedRows(), receiveFolder()); }))
         return;
     show();
     refillDeviceList();

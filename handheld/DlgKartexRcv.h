@@ -74,6 +74,9 @@ public:
     static constexpr int kObjectIdRole = Qt::UserRole;
     static constexpr int kTitleRole = Qt::UserRole + 1;
     static constexpr int kSeriesIdRole = Qt::UserRole + 2;
+    // What a row of the receive view keeps beside its columns: the file's
+    // own name on a first-generation device.
+    static constexpr int kDosNameRole = Qt::UserRole + 3;
 
     // The load: the search is prepared and its timer started; the dialog
     // stays hidden.
@@ -114,15 +117,14 @@ private:
     void addSendRows(const std::vector<SendEntry> &entries, SendTab tab);
     std::vector<SendEntry> selectedSendEntries() const;
     QList<DeviceFileRow> selectedRows() const;
-    QStringList selectedNames() const;
-    bool confirmDelete(const QStringList &names) const;
+    bool confirmDelete(const QList<DeviceFileRow> &rows) const;
     void btnDelete_Click();
     void btnReceive_Click();
     void btnSend_Click();
     void refillDeviceList();
     // Runs `second` or `first` on the handheld that answered, then hides
-    // the progress window. False when the first-generation device stopped
-    // answering: the run said so (message 20) and the dialog is closed.
+    // the progress window. False when the device stopped answering: the
+    // run said so (message 20 or 36) and the dialog is closed.
     bool runTransfer(const std::function<void(Kartex2Files &)> &second,
                      const std::function<void(KartexFiles &)> &first);
     void setListColumns(const QString &first);
@@ -130,7 +132,11 @@ private:
     void clearList();
     void addRows(const DeviceListing &listing);
     void placeHeading(const QString &text);
-    void lostDevice();
+    // Closes the dialog after `message` (20 or 36): the device is gone.
+    void lostDevice(int message);
+    // Tells that the listed folder cannot be read, unless the run before
+    // the listing told it already.
+    void unreadableFolder(const QString &folder, const QString &device);
     void selectTab(int index);
     QString currentTab() const;
     void setWaitCursor(bool on);
@@ -139,6 +145,8 @@ private:
     ModRapi m_rapi;
     QFrame *m_tabFrame = nullptr;
     bool bIsSearching = false;
+    // The device folder the last run could not open and told the user of.
+    QString m_folderTold;
     bool m_unloaded = false;
     bool m_waitCursor = false;
 };

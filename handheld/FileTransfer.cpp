@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "handheld/SendList.h"
@@ -50,10 +51,10 @@ bool checkKartexFile(const SendEntry &entry, bool dos, const QString &title) {
             : QStringLiteral("ohne Leer-, Pfad- und Platzhalterzeichen");
     platform::ui().msgBox(
         QStringLiteral("Der Kartex-Dateiname '") + entry.file +
-            QStringLiteral("' des Schutzobjekts '") + entry.objectName +
-            QStringLiteral("' kann nicht als Dateiname dienen\r\n(") + rule +
-            QStringLiteral(").\r\n\r\nDas Schutzobjekt wird nicht gesendet. Tragen Sie einen "
-                           "gültigen Kartex-Dateinamen ein."),
+            QStringLiteral("'\r\ndes Schutzobjekts '") + entry.objectName +
+            QStringLiteral("'\r\nkann nicht als Dateiname dienen\r\n(") + rule +
+            QStringLiteral(").\r\n\r\nDas Schutzobjekt wird nicht gesendet.\r\n"
+                           "Tragen Sie einen gültigen Kartex-Dateinamen ein."),
         platform::MB_OK | platform::MB_ICONEXCLAMATION, title);
     return false;
 }
@@ -69,14 +70,19 @@ QString olderCopyName(const QString &rcvFolder, const QString &name) {
     }
 }
 
-bool landReceived(const QString &received, const QString &rcvFolder, const QString &name) {
+bool landReceived(const QString &received, const QString &rcvFolder, const QString &name,
+                  platform::Schreibfehler *fehler) {
     const QString target = rcvFolder + name;
     if (QFileInfo(target).isFile() &&
-        !QFile::copy(target, rcvFolder + olderCopyName(rcvFolder, name)))
+        !platform::kopiereDatei(target, rcvFolder + olderCopyName(rcvFolder, name), fehler))
         return false;
     // rename() replaces the previous file in one step.
-    return std::rename(QFile::encodeName(received).constData(),
-                       QFile::encodeName(target).constData()) == 0;
+    if (std::rename(QFile::encodeName(received).constData(),
+                    QFile::encodeName(target).constData()) == 0)
+        return true;
+    const int e = errno;
+    *fehler = {target, qt_error_string(e), e};
+    return false;
 }
 
 QString bakCompanion(const QString &path) {
@@ -89,16 +95,41 @@ QString bakCompanion(const QString &path) {
     return folder + name + QStringLiteral(".BAK");
 }
 
-void reportFailedFiles(const QStringList &names, bool sent, const QString &title) {
-    if (names.isEmpty())
+void reportFailedFiles(const QList<FailedFile> &files, Run run, const QString &device) {
+    if (files.isEmpty())
         return;
-    const QString what =
-        sent ? QStringLiteral("Folgende Dateien konnten nicht zur Kartex übertragen "
-                              "werden:")
-             : QStringLiteral("Folgende Dateien konnten nicht von der Kartex "
-                              "empfangen werden:");
-    platform::ui().msgBox(what + QStringLiteral("\r\n\r\n") + names.join(QStringLiteral("\r\n")),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION, title);
+    QString what;
+    switch (run) {
+    case Run::Send:
+        what = QStringLiteral("Folgende Dateien konnten nicht zur %1 übertragen werden:");
+        break;
+    case Run::Receive:
+        what = QStringLiteral("Folgende Dateien konnten nicht von der %1 empfangen werden:");
+        break;
+    case Run::Delete:
+        what = QStringLiteral("Folgende Dateien konnten auf der %1 nicht gelöscht werden:");
+        break;
+    }
+    QStringList lines;
+    for (const FailedFile &f : files)
+        lines << (f.reason.isEmpty() ? f.name : f.name + QStringLiteral(": ") + f.reason);
+    platform::ui().msgBox(what.arg(device) + QStringLiteral("\r\n\r\n") +
+                              lines.join(QStringLiteral("\r\n")),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          device + QStringLiteral("-Transfer"));
+}
+
+QString writeFailure(platform::Schreibfehler fehler, const QString &path) {
+    if (!fehler.vorhanden())
+        return {};
+    fehler.pfad = path;
+    return fehler.meldung();
+}
+
+QString incompleteFile(qint64 got, qint64 expected) {
+    return QStringLiteral("Die Datei ist %1 statt %2 Bytes lang.")
+        .arg(got)
+        .arg(expected);
 }
 
 MainTimerOff::MainTimerOff() {

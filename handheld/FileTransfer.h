@@ -4,8 +4,11 @@
 // the receive folder (with its older copy), the ".BAK" companion of a device
 // file, the report of files that did not go, and the main timer switched off
 // for a run.
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "platform/Dateischreiber.h"
 
 namespace kartex {
 
@@ -27,16 +30,39 @@ QString olderCopyName(const QString &rcvFolder, const QString &name);
 
 // Puts the received file `received` into `rcvFolder` as `name`: a file of
 // that name there is copied to olderCopyName first, then replaced in one
-// step. False (the previous file untouched) when either step fails.
-bool landReceived(const QString &received, const QString &rcvFolder, const QString &name);
+// step. False (the previous file untouched, `fehler` telling why) when
+// either step fails.
+bool landReceived(const QString &received, const QString &rcvFolder, const QString &name,
+                  platform::Schreibfehler *fehler);
 
 // The device file's ".BAK" companion: the part of the file name before its
 // first "." + ".BAK"; the folder part of `path` (up to its last "\") stays.
 QString bakCompanion(const QString &path);
 
-// Tells the user once which files did not reach their target (`sent`: to
-// the handheld, else from it). Nothing when `names` is empty.
-void reportFailedFiles(const QStringList &names, bool sent, const QString &title);
+// A file a run could not move, and why (empty when the device gave no
+// reason).
+struct FailedFile {
+    QString name;
+    QString reason;
+};
+
+enum class Run {
+    Send,
+    Receive,
+    Delete
+};
+
+// Tells the user once which files of a `run` on the handheld `device`
+// ("Kartex", "Kartex2") did not go, each with its reason. Nothing when
+// `files` is empty.
+void reportFailedFiles(const QList<FailedFile> &files, Run run, const QString &device);
+
+// The reason of a failed write for the user, naming `path`, the file the
+// user knows (the target of a temporary file).
+QString writeFailure(platform::Schreibfehler fehler, const QString &path);
+// The reason for a file that did not arrive whole: `got` instead of
+// `expected` bytes.
+QString incompleteFile(qint64 got, qint64 expected);
 
 // Switches the main window's timer off for its lifetime and on again on
 // every way out.

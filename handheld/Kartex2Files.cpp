@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "exchange/Messdateiexport.h"
@@ -19,10 +20,15 @@ namespace kartex {
 namespace {
 
 const QString kChecking = QStringLiteral("Überprüfe Kartex2 ...");
+const QString kDevice = QStringLiteral("Kartex2");
 
 // The folder of a listed pattern, with (`slash`) or without its "\".
 QString folderOf(const QString &pattern, bool slash) {
     return pattern.left(pattern.lastIndexOf(QLatin1Char('\\')) + (slash ? 1 : 0));
+}
+
+qint64 sizeOf(const CeFindData &d) {
+    return static_cast<qint64>((quint64(d.sizeHigh) << 32) | d.sizeLow);
 }
 
 }  // namespace
@@ -35,46 +41,56 @@ bool Kartex2Files::connectOrSay() {
         return true;
     m_rapi.Rapi_Disconnect();
     Zeige_Meldung(meldung::Kartex2Verbindung, QString());
+    m_lost = true;
     return false;
 }
 
+void Kartex2Files::failed(const QString &name, const QString &reason) {
+    m_failed << FailedFile{name, reason};
+}
+
 bool Kartex2Files::exists(const QString &path) {
+    return deviceSize(path).has_value();
+}
+
+// The size of the device file at `path`; nullopt when there is none.
+std::optional<qint64> Kartex2Files::deviceSize(const QString &path) {
     CeFindData d;
     const CeHandle h = m_rapi.ce().CeFindFirstFile(path, d);
     if (h == kInvalidHandle)
-        return false;
+        return std::nullopt;
     m_rapi.ce().CeFindClose(h);
-    return true;
+    return sizeOf(d);
 }
 
-void Kartex2Files::deleteFiles(const QStringList &names, const QString &pattern) {
+void Kartex2Files::deleteFiles(const QList<DeviceFileRow> &rows, const QString &pattern) {
+    m_failed.clear();
     if (!connectOrSay())
         return;
+    CeRemote &ce = m_rapi.ce();
     const QString folder = folderOf(pattern, true);
-    for (const QString &name : names) {
-        if (!isPlainName(name))
+    for (const DeviceFileRow &row : rows) {
+        if (!isPlainName(row.name))
             continue;
-        m_rapi.ce().CeDeleteFile(folder + name);
-        m_rapi.ce().CeDeleteFile(bakCompanion(folder + name));
+        // A file that is gone already is what the user asked for.
+        if (!ce.CeDeleteFile(folder + row.name) && ce.CeGetLastError() != CE_ERROR_FILE_NOT_FOUND)
+            failed(row.name, QString());
+        ce.CeDeleteFile(bakCompanion(folder + row.name));
     }
     m_rapi.Rapi_Disconnect();
+    reportFailedFiles(m_failed, Run::Delete, kDevice);
 }
 
 // The PC copy gets the device file's times: its last write time (which the
 // listing compares) and, as last access, its creation time.
-void Kartex2Files::setReceivedTimes(const QString &devicePath, const QString &pcFile) {
-    CeFindData d;
-    const CeHandle h = m_rapi.ce().CeFindFirstFile(devicePath, d);
-    if (h == kInvalidHandle)
-        return;
-    m_rapi.ce().CeFindClose(h);
+void Kartex2Files::setReceivedTimes(const CeFindData &device, const QString &pcFile) {
     QFile f(pcFile);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadOnly))
         return;
-    if (d.lastWriteTime.isValid())
-        f.setFileTime(d.lastWriteTime, QFileDevice::FileModificationTime);
-    if (d.creationTime.isValid())
-        f.setFileTime(d.creationTime, QFileDevice::FileAccessTime);
+    if (device.lastWriteTime.isValid())
+        f.setFileTime(device.lastWriteTime, QFileDevice::FileModificationTime);
+    if (device.creationTime.isValid())
+        f.setFileTime(device.creationTime, QFileDevice::FileAccessTime);
 }
 
 void Kartex2Files::receiveFiles(const QList<DeviceFileRow> &rows, const QString &pattern,
@@ -82,12 +98,12 @@ void Kartex2Files::receiveFiles(const QList<DeviceFileRow> &rows, const QString 
     platform::Progress &wait = platform::progress();
     wait.show();
     wait.repaint();
+    m_failed.clear();
     if (!connectOrSay())
         return;
     const QString folder = folderOf(pattern, false);
     QDir().mkpath(rcvFolder);
     QTemporaryDir tmp(rcvFolder + QStringLiteral(".empfang-XXXXXX"));
-    m_failed.clear();
     for (const DeviceFileRow &row : rows) {
         const QString &name = row.name;
         wait.setText(QStringLiteral("Übertrage : ") + name);
@@ -95,23 +111,46 @@ void Kartex2Files::receiveFiles(const QList<DeviceFileRow> &rows, const QString 
         wait.setValue(0);
         wait.repaint();
         platform::pumpEvents();
+        if (!isPlainName(name))
+            continue;
+        if (!tmp.isValid()) {
+            failed(name, tmp.errorString());
+            continue;
+        }
         const QString received = tmp.filePath(name);
         const QString devicePath = folder + QLatin1Char('\\') + name;
-        if (!isPlainName(name) || !tmp.isValid() ||
-            m_rapi.Rapi_CopyFromDevice(devicePath, received, row.size.toLongLong()) != 0) {
-            m_failed << name;
+        platform::Schreibfehler fehler;
+        if (m_rapi.Rapi_CopyFromDevice(devicePath, received, row.size.toLongLong(), &fehler) != 0) {
+            failed(name, fehler.vorhanden()
+                             ? writeFailure(fehler, rcvFolder + name)
+                             : QStringLiteral("Die Kartex2 hat die Datei nicht geliefert."));
             continue;
         }
-        setReceivedTimes(devicePath, received);
-        if (!landReceived(received, rcvFolder, name)) {
-            m_failed << name;
+        // Whole only when it is as long as the device file.
+        CeFindData device;
+        const CeHandle h = m_rapi.ce().CeFindFirstFile(devicePath, device);
+        if (h != kInvalidHandle)
+            m_rapi.ce().CeFindClose(h);
+        const qint64 got = QFileInfo(received).size();
+        if (h == kInvalidHandle || got != sizeOf(device)) {
+            QFile::remove(received);
+            failed(name, incompleteFile(got, h == kInvalidHandle ? row.size.toLongLong()
+                                                             : sizeOf(device)));
             continue;
         }
-        if (const qint32 objekt = Get_SchutzobjektVonDatei(name))
-            exchange::Import_Messdatei(rcvFolder + name, objekt);
+        setReceivedTimes(device, received);
+        if (!landReceived(received, rcvFolder, name, &fehler)) {
+            QFile::remove(received);
+            failed(name, fehler.meldung());
+            continue;
+        }
+        // Marked as received only once its values are in the database.
+        const qint32 objekt = Get_SchutzobjektVonDatei(name);
+        if (objekt == 0 || !exchange::Import_Messdatei(rcvFolder + name, objekt))
+            markNotImported(rcvFolder + name);
     }
     m_rapi.Rapi_Disconnect();
-    reportFailedFiles(m_failed, false, QString::fromLatin1(kTitle));
+    reportFailedFiles(m_failed, Run::Receive, kDevice);
 }
 
 // The Wegmate program's creation date (a calendar date, as the device
@@ -126,58 +165,88 @@ bool Kartex2Files::programTooOld() {
     return created.isValid() && created < QDate(2008, 10, 1);
 }
 
-void Kartex2Files::tellNotReplaced(const QString &name) {
-    platform::ui().msgBox(QStringLiteral("Die Datei : ") + name +
-                              QStringLiteral("\r\nkonnte auf der Kartex2 nicht ersetzt werden."),
-                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
-                          QString::fromLatin1(kTitle));
-}
-
 // Copies the PC file under a temporary name into `target`, then keeps a
 // device file of the same name as "<file>_1.ovd" and gives the new one its
 // name. The previous device file goes only once the new one is whole on
 // the device; every step is checked, and a failure leaves the device as it
-// was (the user is told).
+// was (the file goes to the report).
 bool Kartex2Files::putOnDevice(const QString &pcFile, const QString &target, const QString &name) {
     CeRemote &ce = m_rapi.ce();
     const QString final = target + QLatin1Char('\\') + name;
     const QString part = final + QStringLiteral(".tmp");
+    const QString cannotWrite = QStringLiteral("Die Datei \"%1\" konnte nicht auf die Kartex2 "
+                                               "geschrieben werden. ")
+                                    .arg(final);
     if (exists(part))
         ce.CeDeleteFile(part);
-    if (!m_rapi.Rapi_CopyToDevice(pcFile, part))
-        return false;  // told by the copy
+    quint32 error = 0;
+    if (!m_rapi.Rapi_CopyToDevice(pcFile, part, &error)) {
+        failed(name, error ? cannotWrite + rapiErrorText(error)
+                           : QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.")
+                                 .arg(QDir::toNativeSeparators(pcFile)));
+        return false;
+    }
+    const qint64 size = QFileInfo(pcFile).size();
+    const std::optional<qint64> onDevice = deviceSize(part);
+    if (onDevice != size) {
+        ce.CeDeleteFile(part);
+        failed(name, cannotWrite + incompleteFile(onDevice.value_or(0), size));
+        return false;
+    }
     const QString older = target + QLatin1Char('\\') +
                           name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("_1.ovd");
+    const QString notReplaced =
+        QStringLiteral("Die Datei konnte auf der Kartex2 nicht ersetzt werden.");
     const bool replacing = exists(final);
     if (replacing && ((exists(older) && !ce.CeDeleteFile(older)) || !ce.CeMoveFile(final, older))) {
         ce.CeDeleteFile(part);
-        tellNotReplaced(name);
+        failed(name, notReplaced);
         return false;
     }
     if (!ce.CeMoveFile(part, final)) {
         ce.CeDeleteFile(part);
         if (replacing)
             ce.CeMoveFile(older, final);
-        tellNotReplaced(name);
+        failed(name, notReplaced);
         return false;
     }
     return true;
 }
 
 // The new device file also goes to the storage card's backup folder; the
-// backup before stays until the new one is there. A card without the
-// folder takes no backup.
+// backup before stays until the new one is whole there. A card without the
+// folder takes no backup; one that has the folder but does not take the
+// copy is told.
 void Kartex2Files::backup(const QString &deviceFile, const QString &name) {
     CeRemote &ce = m_rapi.ce();
-    const QString copy = QString::fromLatin1(kBackupFolder) + QLatin1Char('\\') + name;
-    const QString part = copy + QStringLiteral(".tmp");
-    if (!ce.CeCopyFile(deviceFile, part, false))
+    const QString folder = QString::fromLatin1(kBackupFolder);
+    if (!exists(folder))
         return;
-    if (exists(copy) && !ce.CeDeleteFile(copy)) {
+    const QString copy = folder + QLatin1Char('\\') + name;
+    const QString part = copy + QStringLiteral(".tmp");
+    const QString notMade =
+        QStringLiteral("Die Sicherungskopie \"%1\" konnte nicht angelegt werden. ").arg(copy);
+    if (!ce.CeCopyFile(deviceFile, part, false)) {
+        const quint32 error = ce.CeGetLastError();
         ce.CeDeleteFile(part);
+        failed(name, notMade + rapiErrorText(error));
         return;
     }
-    ce.CeMoveFile(part, copy);
+    const std::optional<qint64> size = deviceSize(deviceFile);
+    if (deviceSize(part) != size) {
+        ce.CeDeleteFile(part);
+        failed(name, notMade + incompleteFile(deviceSize(part).value_or(0), size.value_or(0)));
+        return;
+    }
+    if (exists(copy) && !ce.CeDeleteFile(copy)) {
+        ce.CeDeleteFile(part);
+        failed(name, notMade);
+        return;
+    }
+    // The old backup is gone now: the new one stays, under its temporary
+    // name if need be.
+    if (!ce.CeMoveFile(part, copy))
+        failed(name, QStringLiteral("Die Sicherungskopie steht unter \"%1\".").arg(part));
 }
 
 Kartex2Files::Step Kartex2Files::transfer(const QString &pcFile, const QString &name) {
@@ -201,8 +270,6 @@ Kartex2Files::Step Kartex2Files::transfer(const QString &pcFile, const QString &
     wait.repaint();
     if (putOnDevice(pcFile, target, name))
         backup(target + QLatin1Char('\\') + name, name);
-    else
-        m_failed << name;
     m_rapi.Rapi_Disconnect();
     return Step::Next;
 }
@@ -236,14 +303,14 @@ void Kartex2Files::sendFiles(const std::vector<SendEntry> &entries, SendTab tab,
         if (!checkKartexFile(e, false, QString::fromLatin1(kTitle)))
             continue;
         if (!tmp.isValid()) {
-            m_failed << e.file;
+            failed(e.file, tmp.errorString());
             continue;
         }
         if (sendOne(e, tab, filter, tmp.path()) == Step::Stop)
             break;
     }
     mainTimerOn();
-    reportFailedFiles(m_failed, true, QString::fromLatin1(kTitle));
+    reportFailedFiles(m_failed, Run::Send, kDevice);
 }
 
 }  // namespace kartex

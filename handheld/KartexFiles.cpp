@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "exchange/Maskenaustausch.h"
@@ -18,22 +19,47 @@ namespace kartex {
 
 namespace {
 
-const QString kTypeMap = QStringLiteral("TYPEN.TXT");
+const QByteArray kTypeMap = "TYPEN.TXT";
+const QString kDevice = QStringLiteral("Kartex");
+
+// The name by which the device knows the file of a row.
+QByteArray deviceName(const DeviceFileRow &row) {
+    return row.dosName.isEmpty() ? toDosName(row.name) : row.dosName;
+}
+
+// The ".BAK" companion of a device path: the file name up to its first "."
+// + ".BAK", in the same folder.
+QByteArray bakCompanionOf(const QByteArray &path) {
+    const qsizetype slash = path.lastIndexOf('\\');
+    QByteArray name = path.mid(slash + 1);
+    const qsizetype dot = name.indexOf('.');
+    if (dot >= 0)
+        name.truncate(dot);
+    return path.left(slash + 1) + name + ".BAK";
+}
 
 }  // namespace
 
-qint32 KartexFiles::deleteOnDevice(const QString &path) {
-    return m_link.finish(m_link.api().HCOMDeleteFile(m_link.lHcomChannel, toDosName(path)));
+qint32 KartexFiles::deleteOnDevice(const QByteArray &path) {
+    return m_link.finish(m_link.api().HCOMDeleteFile(m_link.lHcomChannel, path));
 }
 
-// The device's current folder becomes `folder`; a device that refuses or
-// does not answer stops the run with message 20.
+// The device's current folder becomes `folder`. A device that does not
+// answer stops the run with message 20; one that cannot open the folder
+// stops it with a message naming the folder: nothing is moved in or out of
+// another folder.
 bool KartexFiles::setFolder(const QString &folder) {
     const qint32 r =
         m_link.finish(m_link.api().HCOMSetDirectory(m_link.lHcomChannel, toDosName(folder)));
     if (r == HCOM_DONE)
         return true;
-    Zeige_Meldung(meldung::KartexVerbindung, QString());
+    if (r == HCOM_NO_ANSWER) {
+        Zeige_Meldung(meldung::KartexVerbindung, QString());
+        m_lost = true;
+        return false;
+    }
+    reportUnreadableFolder(kDevice, folder, QStringLiteral("Es wurde keine Datei übertragen."));
+    m_folderTold = folder;
     return false;
 }
 
@@ -41,7 +67,9 @@ bool KartexFiles::setFolder(const QString &folder) {
 bool KartexFiles::stopLost() {
     if (!lost())
         return false;
-    Zeige_Meldung(meldung::KartexVerbindung, QString());
+    if (!m_lost)
+        Zeige_Meldung(meldung::KartexVerbindung, QString());
+    m_lost = true;
     return true;
 }
 
@@ -50,19 +78,33 @@ bool KartexFiles::typeMapDeleted() {
     return !stopLost();
 }
 
-void KartexFiles::deleteFiles(const QStringList &names) {
-    const QString folder =
-        m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')) + 1);
+void KartexFiles::deleteFiles(const QList<DeviceFileRow> &rows) {
+    m_failed.clear();
+    const QByteArray folder = toDosName(
+        m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')) + 1));
     deleteOnDevice(kTypeMap);
-    for (const QString &name : names) {
-        if (!isPlainName(name))
+    bool answered = m_link.lHcomResult != HCOM_NO_ANSWER;
+    for (const DeviceFileRow &row : rows) {
+        const QByteArray name = deviceName(row);
+        if (!isPlainName(row.name) || name.isEmpty())
             continue;
-        if (deleteOnDevice(folder + name) != HCOM_NO_ANSWER)
-            deleteOnDevice(bakCompanion(folder + name));
+        const qint32 r = deleteOnDevice(folder + name);
+        if (r == HCOM_NO_ANSWER) {
+            answered = false;
+            continue;
+        }
+        if (r != HCOM_DONE)
+            m_failed << FailedFile{row.name, QString()};
+        deleteOnDevice(bakCompanionOf(folder + name));
+        answered = answered && m_link.lHcomResult != HCOM_NO_ANSWER;
     }
+    // A device that stopped answering is told by the list that follows.
+    if (answered)
+        reportFailedFiles(m_failed, Run::Delete, kDevice);
 }
 
-void KartexFiles::receiveFiles(const QStringList &names, const QString &rcvFolder) {
+void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &rcvFolder) {
+    m_failed.clear();
     const QString folder =
         m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')));
     if (!setFolder(folder))
@@ -73,32 +115,71 @@ void KartexFiles::receiveFiles(const QStringList &names, const QString &rcvFolde
         return;
     QDir().mkpath(rcvFolder);
     QTemporaryDir tmp(rcvFolder + QStringLiteral(".empfang-XXXXXX"));
-    QStringList failed;
-    for (const QString &name : names) {
-        if (!isPlainName(name) || !tmp.isValid()) {
-            failed << name;
+    for (const DeviceFileRow &row : rows) {
+        // The PC name that asks the device for the file by its own name.
+        const QString asked = fromDosName(deviceName(row));
+        if (!isPlainName(row.name) || !isPlainName(asked)) {
+            m_failed << FailedFile{row.name, QString()};
             continue;
         }
-        const QString target = tmp.filePath(name);
-        wait.setText(QStringLiteral("Übertrage : ") + name);
+        if (!tmp.isValid()) {
+            m_failed << FailedFile{row.name, tmp.errorString()};
+            continue;
+        }
+        const QString target = tmp.filePath(asked);
+        wait.setText(QStringLiteral("Übertrage : ") + row.name);
         wait.setRange(0, 100);
         wait.setValue(0);
         const qint32 r =
             m_link.waitForTransfer(m_link.api().HCOMReceiveFile(m_link.lHcomChannel, target));
         if (stopLost())
             return;
-        if (r != HCOM_DONE || !landReceived(target, rcvFolder, name)) {
-            failed << name;
+        if (r != HCOM_DONE) {
+            QFile::remove(target);
+            m_failed << FailedFile{
+                row.name, writeFailure(m_link.api().lastWriteError(), rcvFolder + row.name)};
             continue;
         }
-        if (const qint32 objekt = Get_SchutzobjektVonDatei(name))
-            exchange::Import_Messdatei(rcvFolder + name, objekt);
+        // Whole only when it is as long as the device listed it.
+        bool known = false;
+        const qint64 listed = row.size.toLongLong(&known);
+        const qint64 got = QFileInfo(target).size();
+        if (!known || got != listed) {
+            QFile::remove(target);
+            m_failed << FailedFile{row.name, incompleteFile(got, listed)};
+            continue;
+        }
+        platform::Schreibfehler fehler;
+        if (!landReceived(target, rcvFolder, row.name, &fehler)) {
+            QFile::remove(target);
+            m_failed << FailedFile{row.name, fehler.meldung()};
+            continue;
+        }
+        // Marked as received only once its values are in the database.
+        const qint32 objekt = Get_SchutzobjektVonDatei(row.name);
+        if (objekt == 0 || !exchange::Import_Messdatei(rcvFolder + row.name, objekt))
+            markNotImported(rcvFolder + row.name);
     }
-    reportFailedFiles(failed, false, QString::fromLatin1(kTitle));
+    reportFailedFiles(m_failed, Run::Receive, kDevice);
 }
 
-bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir,
-                          QStringList &failed) {
+// The size with which the device lists `name` in `folder`; nullopt when it
+// does not list it.
+std::optional<qint64> KartexFiles::listedSize(const QString &folder, const QByteArray &dosName) {
+    const QString listed = m_link.sDevicePath;
+    m_link.sDevicePath = folder + QLatin1Char('\\') + fromDosName(dosName);
+    const DeviceListing listing = m_link.listFiles(QString(), false);
+    m_link.sDevicePath = listed;
+    for (const DeviceFileRow &row : listing.rows) {
+        bool ok = false;
+        const qint64 size = row.size.toLongLong(&ok);
+        if (dosNameKey(row.dosName) == dosNameKey(dosName) && ok)
+            return size;
+    }
+    return std::nullopt;
+}
+
+bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir) {
     const bool mask = tab == SendTab::Masken;
     const QString name = e.file + (mask ? QStringLiteral(".BEZ") : QStringLiteral(".OVD"));
     const QString file = dir + QLatin1Char('/') + name;
@@ -113,33 +194,44 @@ bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QSt
     wait.setValue(0);
     const qint32 r =
         m_link.waitForTransfer(m_link.api().HCOMTransmitFile(m_link.lHcomChannel, file));
+    const qint64 size = QFileInfo(file).size();
+    const platform::Schreibfehler fehler = m_link.api().lastWriteError();
     QFile::remove(file);
     if (stopLost())
         return false;
-    if (r != HCOM_DONE)
-        failed << name;
+    if (r != HCOM_DONE) {
+        m_failed << FailedFile{name, fehler.vorhanden() ? fehler.meldung() : QString()};
+        return true;
+    }
+    // Sent only when the device holds it whole.
+    const std::optional<qint64> onDevice = listedSize(m_link.sDevicePath, toDosName(name));
+    if (stopLost())
+        return false;
+    if (onDevice != size)
+        m_failed << FailedFile{name, QStringLiteral("Auf der Kartex: ") +
+                                         incompleteFile(onDevice.value_or(0), size)};
     return true;
 }
 
 void KartexFiles::sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter) {
     const MainTimerOff timerOff;
+    m_failed.clear();
     m_link.sDevicePath = tab == SendTab::Vergleiche ? QStringLiteral("C:\\OVIN\\ALT")
                                                     : QStringLiteral("C:\\OVIN\\NEU");
     if (!setFolder(m_link.sDevicePath) || !typeMapDeleted())
         return;
     QTemporaryDir tmp;
-    QStringList failed;
     for (const SendEntry &e : entries) {
         if (!checkKartexFile(e, true, QString::fromLatin1(kTitle)))
             continue;
         if (!tmp.isValid()) {
-            failed << e.file;
+            m_failed << FailedFile{e.file, tmp.errorString()};
             continue;
         }
-        if (!sendOne(e, tab, filter, tmp.path(), failed))
+        if (!sendOne(e, tab, filter, tmp.path()))
             return;
     }
-    reportFailedFiles(failed, true, QString::fromLatin1(kTitle));
+    reportFailedFiles(m_failed, Run::Send, kDevice);
 }
 
 }  // namespace kartex

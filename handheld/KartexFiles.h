@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
+#include "handheld/FileTransfer.h"
 #include "handheld/KartexLink.h"
 #include "handheld/SendList.h"
 
@@ -18,37 +20,45 @@ public:
     explicit KartexFiles(KartexLink &link) : m_link(link) {}
 
     // Deletes "TYPEN.TXT" in the device's current folder, then each of
-    // `names` in the folder listed last (sDevicePath) with its ".BAK"
-    // companion. A file whose delete gets no answer keeps its companion.
-    void deleteFiles(const QStringList &names);
+    // `rows` by its device name in the folder listed last (sDevicePath)
+    // with its ".BAK" companion. A file whose delete gets no answer keeps
+    // its companion; files the device refuses to delete are told once.
+    void deleteFiles(const QList<DeviceFileRow> &rows);
 
-    // Receives `names` from the folder listed last into `rcvFolder`. Each
-    // file arrives in a temporary file first; only a whole file replaces
-    // the local one, whose older copy is kept ("<name>_<n>.ovd"). A received
-    // file is imported into the one protected object whose handheld file
-    // name it carries.
-    void receiveFiles(const QStringList &names, const QString &rcvFolder);
+    // Receives `rows` from the folder listed last into `rcvFolder`, each by
+    // its device name. Each file arrives in a temporary file first; only a
+    // whole file (as long as the device listed it) replaces the local one,
+    // whose older copy is kept ("<name>_<n>.ovd"). A received file is
+    // imported into the one protected object whose handheld file name it
+    // carries. Files that did not come are told once, with why.
+    void receiveFiles(const QList<DeviceFileRow> &rows, const QString &rcvFolder);
 
     // Writes each entry as a mask (".BEZ", priority filter `filter`) or
     // measurement file (".OVD", the entry's series) and sends it to
-    // "C:\OVIN\NEU" ("C:\OVIN\ALT" for Vergleiche). The main window's timer
+    // "C:\OVIN\NEU" ("C:\OVIN\ALT" for Vergleiche). A file counts as sent
+    // when the device lists it with its full size. The main window's timer
     // is off for the whole run. The written files are removed again.
     void sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter);
 
-    // The device stopped answering during the last run.
-    bool lost() const { return m_link.lHcomResult == HCOM_NO_ANSWER; }
+    // The device stopped answering during the last run (message 20 told).
+    bool lost() const { return m_lost || m_link.lHcomResult == HCOM_NO_ANSWER; }
+    // The device folder the run could not open, when it told the user so.
+    QString folderTold() const { return m_folderTold; }
 
     static constexpr const char *kTitle = "Kartex-Transfer";
 
 private:
-    qint32 deleteOnDevice(const QString &path);
+    qint32 deleteOnDevice(const QByteArray &path);
     bool setFolder(const QString &folder);
     bool typeMapDeleted();
     bool stopLost();
-    bool sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir,
-                 QStringList &failed);
+    bool sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir);
+    std::optional<qint64> listedSize(const QString &folder, const QByteArray &dosName);
 
     KartexLink &m_link;
+    QList<FailedFile> m_failed;
+    bool m_lost = false;
+    QString m_folderTold;
 };
 
 }  // namespace kartex

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Dateischreiber.h"
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
@@ -222,23 +223,27 @@ bool KartexInstall::DiskInstall_TransferFile(const QString &name, const QString 
     QDir().mkpath(m_staging);
     QFile::remove(staged);
     qint32 result = HCOM_FAILED;
-    if (source && QFile::copy(*source, staged)) {
+    platform::Schreibfehler fehler;
+    if (source && platform::kopiereDatei(*source, staged, &fehler)) {
         const qint32 r = m_link.waitForTransfer(
             m_link.api().HCOMTransmitFile(m_link.lHcomChannel, staged), true);
         // A transfer that stands still fails like any other.
         result = r == HCOM_NO_ANSWER ? HCOM_FAILED : r;
+        if (result != HCOM_DONE)
+            fehler = m_link.api().lastWriteError();
     }
     QFile::remove(staged);
     m_link.lHcomResult = result;
     if (result == HCOM_DONE)
         return true;
-    sayTransferFailed();
+    sayTransferFailed(fehler.vorhanden() ? fehler.meldung() : QString());
     return false;
 }
 
-void KartexInstall::sayTransferFailed() {
+void KartexInstall::sayTransferFailed(const QString &why) {
     DiskInstall_End();
-    say(QStringLiteral("Übertragungsfehler !\r\nProgramminstallation wird abgebrochen."),
+    say(QStringLiteral("Übertragungsfehler !\r\nProgramminstallation wird abgebrochen.") +
+            (why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + why),
         platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 

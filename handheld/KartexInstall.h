@@ -46,7 +46,8 @@ private:
     qint64 DiskInstall_CheckFreeDisk();
     void DiskInstall_SetDir(const QString &dir);
     void DiskInstall_End();
-    void sayTransferFailed();
+    // The transfer-failed message, with `why` (a failed write) after it.
+    void sayTransferFailed(const QString &why);
     void say(const QString &text, int style);
 
     KartexLink m_link;

@@ -1,8 +1,10 @@
 #include "handheld/KartexLink.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "exchange/Codepage.h"
+#include "handheld/device/DeviceNames.h"
 #include "platform/Progress.h"
 #include "platform/Vb.h"
 #include "platform/Waiter.h"
@@ -116,7 +118,10 @@ std::optional<QString> KartexLink::freeSpaceText() {
     const std::optional<qint64> bytes = freeBytes();
     if (!bytes)
         return std::nullopt;
-    return vb::FormatGeneral(static_cast<double>(*bytes) / 1024) + QStringLiteral(" KB frei");
+    QString kb = QString::number(qMax<qint64>(0, *bytes) / 1024);
+    for (qsizetype i = kb.size() - 3; i > 0; i -= 3)
+        kb.insert(i, QLatin1Char(' '));
+    return kb + QStringLiteral(" KB frei");
 }
 
 void KartexLink::choosePath(const QString &caption) {
@@ -131,10 +136,12 @@ void KartexLink::choosePath(const QString &caption) {
 DirectoryLine readDirectoryLine(const QByteArray &line) {
     const QString text = Konvertiere_DOS2Win(exchange::fromCp1252(line));
     DirectoryLine d;
-    QString name = text.left(12).toUpper();
-    while (name.endsWith(QLatin1Char(' ')))
-        name.chop(1);
-    d.name = name;
+    QByteArray dos = line.left(12);
+    while (dos.endsWith(' '))
+        dos.chop(1);
+    d.dosName = dos;
+    d.spelled = Konvertiere_DOS2Win(fromDosName(dos));
+    d.name = upperHandheldName(d.spelled);
     d.size = text.mid(13, 10).trimmed();
     d.folder = text.mid(22, 7).contains(QLatin1Char('D'));
     d.date = text.mid(30, 15).trimmed();
@@ -159,25 +166,46 @@ DeviceListing KartexLink::listFiles(const QString &rcvFolder, bool markReceived)
     DeviceListing listing;
     QDateTime compared;
     qint32 progress = 0;
-    lHcomResult = m_api.HCOMGetDirectory(lHcomChannel, sDevicePath.toLatin1());
+    lHcomResult = m_api.HCOMGetDirectory(lHcomChannel, toDosName(sDevicePath));
+    if (lHcomResult == HCOM_FAILED) {
+        listing.unreadable = true;
+        return listing;
+    }
+    struct Line {
+        DirectoryLine line;
+        QDateTime compared;
+    };
+    QList<Line> lines;
     while (lHcomResult == HCOM_DONE || lHcomResult == HCOM_PENDING) {
         QByteArray buffer(100, ' ');
         if (poll(lHcomChannel, progress, buffer, false) != HCOM_DONE)
             break;
         const DirectoryLine line = readDirectoryLine(buffer);
-        if (line.folder || !acceptName(listing, line.name))
+        if (line.folder || line.dosName.isEmpty())
             continue;
         const QDateTime date = readDirectoryDate(line.date);
         if (date.isValid())
             compared = date;
-        DeviceFileRow row;
-        row.name = line.name;
-        row.size = line.size;
-        row.date = date.isValid() ? listDateText(date) : line.date;
-        row.received = markReceived && isReceived(rcvFolder, line.name, compared);
-        listing.rows << row;
+        lines << Line{line, compared};
     }
     listing.lost = lHcomResult == HCOM_NO_ANSWER;
+    QHash<QString, int> sameInCapitals;
+    for (const Line &l : std::as_const(lines))
+        ++sameInCapitals[l.line.name];
+    for (const Line &l : std::as_const(lines)) {
+        const QString name = sameInCapitals.value(l.line.name) > 1 ? l.line.spelled : l.line.name;
+        if (!acceptName(listing, name))
+            continue;
+        const QDateTime date = readDirectoryDate(l.line.date);
+        DeviceFileRow row;
+        row.name = name;
+        row.size = l.line.size;
+        row.date = date.isValid() ? listDateText(date) : l.line.date;
+        row.received = markReceived && isReceived(rcvFolder, name, l.compared);
+        row.dosName = l.line.dosName;
+        listing.rows << row;
+    }
+    listing.skipped += m_api.unlistedFiles();
     return listing;
 }
 

@@ -42,8 +42,9 @@ public:
     // Message kind 1 (no port) or 2 (no device); the answer of the box.
     static int ShowTransferError(int kind);
 
-    // The device's free space as the list shows it ("1 KB frei"); nullopt
-    // when the device did not deliver it (lHcomResult 210 or 999).
+    // The device's free space as the list shows it, in whole KB with its
+    // thousands set apart ("9 765 KB frei"); nullopt when the device did
+    // not deliver it (lHcomResult 210 or 999).
     std::optional<QString> freeSpaceText();
     // The device's free bytes (the first 7 characters of its answer);
     // nullopt when the device did not deliver them.
@@ -56,6 +57,9 @@ public:
     // The files of sDevicePath, folders left out; `markReceived` marks the
     // files whose copy in `rcvFolder` has the device file's time. A line
     // that does not come within the bounded wait ends the listing as lost.
+    // Each row keeps the device's own name; the list shows it in capitals,
+    // files whose names differ only in case in their own spelling, so that
+    // each stays a row of its own.
     DeviceListing listFiles(const QString &rcvFolder, bool markReceived);
 
     // Sets the device folder back to "C:\" (unless the device stopped
@@ -88,12 +92,15 @@ private:
 
 // One listing line read: name (code page 437 letters turned into Windows
 // letters, upper case, trailing blanks removed), size text, whether it is a
-// folder, and its date text.
+// folder, and its date text; the name also as the device spells it, in its
+// bytes and converted.
 struct DirectoryLine {
     QString name;
     QString size;
     bool folder = false;
     QString date;
+    QByteArray dosName;
+    QString spelled;
 };
 DirectoryLine readDirectoryLine(const QByteArray &line);
 // The date of a listing line's date text "dd.MM.yy HH:mm" (years 00-29 are

@@ -1,10 +1,8 @@
 #include "handheld/ModRapi.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "platform/Progress.h"
-#include "platform/ui/Ui.h"
 
 namespace kartex {
 
@@ -40,19 +38,20 @@ CeHandle ModRapi::Rapi_OpenFile(const QString &path, int mode, bool createNew,
 }
 
 int ModRapi::Rapi_CopyFromDevice(const QString &devicePath, const QString &pcPath,
-                                 qint64 expectedSize) {
+                                 qint64 expectedSize, platform::Schreibfehler *fehler) {
     const CeHandle h = Rapi_OpenFile(devicePath, 1, false, CE_ATTRIBUTE_NORMAL);
     if (h == kInvalidHandle)
         return -1;
-    QSaveFile out(pcPath);
-    bool ok = out.open(QIODevice::WriteOnly);
+    platform::Dateischreiber out(pcPath);
+    bool ok = out.oeffnen();
     platform::Progress &wait = platform::progress();
     qint64 copied = 0;
     char block[kBlock];
+    bool delivered = true;
     while (ok) {
         qint32 got = 0;
         if (!m_ce.CeReadFile(h, block, kBlock, got)) {
-            ok = false;
+            ok = delivered = false;
             break;
         }
         if (got == 0)
@@ -63,46 +62,43 @@ int ModRapi::Rapi_CopyFromDevice(const QString &devicePath, const QString &pcPat
         wait.repaint();
     }
     m_ce.CeCloseHandle(h);
-    if (!ok) {
-        out.cancelWriting();
-        return -1;
-    }
-    return out.commit() ? 0 : -1;
+    if (ok && out.abschliessen(copied))
+        return 0;
+    out.verwerfen();
+    if (delivered && fehler)
+        *fehler = out.fehler();
+    return -1;
 }
 
 QString rapiErrorText(quint32 code) {
     switch (code) {
     case CE_ERROR_FILE_EXISTS:
-        return QStringLiteral("A file already exists with the specified name.");
+        return QStringLiteral("Auf der Kartex2 gibt es bereits eine Datei mit diesem Namen.");
     case CE_ERROR_INVALID_PARAMETER:
-        return QStringLiteral("A parameter was invalid.");
+        return QStringLiteral("Ein Parameter war ungültig.");
     case CE_ERROR_DISK_FULL:
-        return QStringLiteral("Disk is Full.");
+        return QStringLiteral("Der Speicher der Kartex2 ist voll.");
     default:
-        return QStringLiteral("An unknown error occured.");
+        return QStringLiteral("Ein unbekannter Fehler ist aufgetreten.");
     }
 }
 
-namespace {
-
-void tellRapiError(quint32 code) {
-    platform::ui().msgBox(rapiErrorText(code), platform::MB_OK, QStringLiteral("Corvane"));
-}
-
-}  // namespace
-
-bool ModRapi::Rapi_CopyToDevice(const QString &pcPath, const QString &devicePath) {
+bool ModRapi::Rapi_CopyToDevice(const QString &pcPath, const QString &devicePath,
+                                quint32 *error) {
+    auto failed = [error](quint32 code) {
+        if (error)
+            *error = code;
+        return false;
+    };
     QFile in(pcPath);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return failed(0);
     const QByteArray data = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return false;
+        return failed(0);
     const CeHandle h = Rapi_OpenFile(devicePath, 2, true, CE_ATTRIBUTE_NORMAL);
-    if (h == kInvalidHandle) {
-        tellRapiError(m_ce.CeGetLastError());
-        return false;
-    }
+    if (h == kInvalidHandle)
+        return failed(m_ce.CeGetLastError());
     platform::Progress &wait = platform::progress();
     const qint64 total = data.size();
     qint64 done = 0;
@@ -117,13 +113,16 @@ bool ModRapi::Rapi_CopyToDevice(const QString &pcPath, const QString &devicePath
             wait.repaint();
         }
     }
-    const quint32 error = ok ? 0 : m_ce.CeGetLastError();
-    m_ce.CeCloseHandle(h);
-    if (!ok) {
-        m_ce.CeDeleteFile(devicePath);
-        tellRapiError(error);
+    quint32 code = ok ? 0 : m_ce.CeGetLastError();
+    // The device may take the data only at the close: it counts too.
+    if (!m_ce.CeCloseHandle(h) && ok) {
+        ok = false;
+        code = m_ce.CeGetLastError();
     }
-    return ok;
+    if (ok)
+        return true;
+    m_ce.CeDeleteFile(devicePath);
+    return failed(code);
 }
 
 QString ModRapi::Rapi_IntArrayToString(const std::array<char16_t, 260> &units) {
@@ -155,28 +154,37 @@ bool IsKartex2_Connected(ModRapi &rapi, QString &sKartex2Folder) {
 
 DeviceListing listKartex2Files(ModRapi &rapi, const QString &pattern, const QString &rcvFolder) {
     DeviceListing listing;
-    if (rapi.Rapi_Connect()) {
-        CeFindData data;
-        const CeHandle h = rapi.ce().CeFindFirstFile(pattern, data);
-        bool more = h != kInvalidHandle;
-        while (more) {
-            const QString name = ModRapi::Rapi_IntArrayToString(data.fileName);
-            if (acceptName(listing, name)) {
-                const quint64 size = (quint64(data.sizeHigh) << 32) | data.sizeLow;
-                QDateTime t = data.lastWriteTime.toLocalTime();
-                t = QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
-                DeviceFileRow row;
-                row.name = name;
-                row.size = QString::number(size);
-                row.date = listDateText(t);
-                row.received = isReceived(rcvFolder, name, t);
-                listing.rows << row;
-            }
-            more = rapi.ce().CeFindNextFile(h, data);
-        }
-        if (h != kInvalidHandle)
-            rapi.ce().CeFindClose(h);
+    if (!rapi.Rapi_Connect()) {
+        rapi.Rapi_Disconnect();
+        listing.lost = true;
+        return listing;
     }
+    CeFindData data;
+    const CeHandle h = rapi.ce().CeFindFirstFile(pattern, data);
+    if (h == kInvalidHandle) {
+        const quint32 why = rapi.ce().CeGetLastError();
+        listing.unreadable = why != CE_ERROR_FILE_NOT_FOUND && why != CE_ERROR_PATH_NOT_FOUND &&
+                             why != CE_ERROR_NO_MORE_FILES;
+    }
+    listing.skipped = rapi.ce().unlistedFiles();
+    bool more = h != kInvalidHandle;
+    while (more) {
+        const QString name = ModRapi::Rapi_IntArrayToString(data.fileName);
+        if (acceptName(listing, name)) {
+            const quint64 size = (quint64(data.sizeHigh) << 32) | data.sizeLow;
+            QDateTime t = data.lastWriteTime.toLocalTime();
+            t = QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+            DeviceFileRow row;
+            row.name = name;
+            row.size = QString::number(size);
+            row.date = listDateText(t);
+            row.received = isReceived(rcvFolder, name, t);
+            listing.rows << row;
+        }
+        more = rapi.ce().CeFindNextFile(h, data);
+    }
+    if (h != kInvalidHandle)
+        rapi.ce().CeFindClose(h);
     rapi.Rapi_Disconnect();
     return listing;
 }

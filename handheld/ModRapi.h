@@ -10,6 +10,7 @@
 
 #include "handheld/DeviceList.h"
 #include "handheld/device/CeRemote.h"
+#include "platform/Dateischreiber.h"
 
 namespace kartex {
 
@@ -30,17 +31,21 @@ public:
 
     // Copies the device file to `pcPath` with the copy progress (0..100,
     // scaled by `expectedSize`) in the progress window. The PC file is
-    // replaced only when the whole file arrived: a failure leaves the file
-    // that was there before (or none). 0 copied, -1 failed.
-    int Rapi_CopyFromDevice(const QString &devicePath, const QString &pcPath, qint64 expectedSize);
+    // written through the checked writer and replaced only when the whole
+    // file arrived and stands on the disk: a failure leaves the file that
+    // was there before (or none). 0 copied, -1 failed; `fehler` tells why
+    // when the PC file could not be written (else it stays empty: the
+    // device did not deliver the file).
+    int Rapi_CopyFromDevice(const QString &devicePath, const QString &pcPath, qint64 expectedSize,
+                            platform::Schreibfehler *fehler = nullptr);
 
     // Copies the PC file to a new device file, with the progress after each
-    // full block but the last. True when the whole file is on the device. A
-    // device file that cannot be created, or a block that is not written
-    // whole, is told to the user (title "Corvane"); a partly written device
-    // file is deleted again. A PC file that cannot be read gives false
-    // without a message.
-    bool Rapi_CopyToDevice(const QString &pcPath, const QString &devicePath);
+    // full block but the last. True when the whole file is on the device: a
+    // block not written whole or a close that fails makes it false, and a
+    // partly written device file is deleted again. `error` gets the device's
+    // reason (rapiErrorText), 0 when the PC file could not be read.
+    bool Rapi_CopyToDevice(const QString &pcPath, const QString &devicePath,
+                           quint32 *error = nullptr);
 
     // The name in a search entry: the code units up to the first zero.
     static QString Rapi_IntArrayToString(const std::array<char16_t, 260> &units);
@@ -51,7 +56,7 @@ private:
     CeRemote &m_ce;
 };
 
-// The text of a device error as the copy to the device shows it.
+// What a device error of the copy to the device means, for the user.
 QString rapiErrorText(quint32 code);
 
 // True when a second-generation device answers; `sKartex2Folder` then names
@@ -61,7 +66,9 @@ bool IsKartex2_Connected(ModRapi &rapi, QString &sKartex2Folder);
 
 // The files matching `pattern` on the device, in the device's order, each
 // marked when its copy in `rcvFolder` has the device file's last write time
-// (to the minute, local time). Empty when no device answers.
+// (to the minute, local time). Marked lost when no device answers, and
+// unreadable when the folder is there but cannot be read; a folder that is
+// not there has no files.
 DeviceListing listKartex2Files(ModRapi &rapi, const QString &pattern, const QString &rcvFolder);
 
 }  // namespace kartex

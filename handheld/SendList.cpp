@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "handheld/device/DeviceNames.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Utils.h"
@@ -17,7 +18,7 @@ namespace kartex {
 namespace {
 
 QString fileName(const QVariant &v) {
-    return NullToStr(v).toString().trimmed().toUpper();
+    return upperHandheldName(NullToStr(v).toString().trimmed());
 }
 
 // "yyyy-MM-dd ..." as stored gives "dd.MM.yy"; anything else stays empty.

@@ -25,7 +25,8 @@ SendTab sendTabOf(const QString &caption);
 // One entry of the send list.
 struct SendEntry {
     QString objectName;
-    // The object's handheld file name (KartexFile), trimmed, upper case.
+    // The object's handheld file name (KartexFile), trimmed, in capitals
+    // (upperHandheldName).
     QString file;
     qint32 objectId = 0;
     // Masks: the object's point count (a point counts once per sensor

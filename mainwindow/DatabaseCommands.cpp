@@ -208,7 +208,7 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
     for (const auto &k : keys)
         written = ini.write(k.section, QLatin1String(k.key), flagText(k.flag)) && written;
     if (!written)
-        platform::reportSettingsNotSaved(ini.path());
+        platform::reportSettingsNotSaved(ini.path(), ini.fehler());
 
     // The table's look follows the new options from the next view on.
     w.engine().optionen() = {s.bOptZeilenfarbe, s.bOptWertfarbe, s.bOptRunden};

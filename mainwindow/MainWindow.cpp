@@ -38,6 +38,7 @@
 #include "mainwindow/Splash.h"
 #include "mainwindow/Splitter.h"
 #include "mainwindow/StatusPanels.h"
+#include "platform/ui/WidgetUtils.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/TreeView1.h"
@@ -179,8 +180,11 @@ bool MainWindow::Form_Load(const StartOptions &options) {
         Util_MakeDir(Programm.sAppPath + QString::fromLatin1(sub));
 
     // 8-9: SMS logs into Backup/
-    if (rotateSmsLogs(Programm.sAppPath))
-        platform::ui().msgBox(accessMessageText(Programm.sAppPath),
+    platform::Schreibfehler kopie;
+    if (rotateSmsLogs(Programm.sAppPath, &kopie))
+        platform::ui().msgBox(accessMessageText(Programm.sAppPath) +
+                                  (kopie.vorhanden() ? QStringLiteral("\r\n\r\n") + kopie.meldung()
+                                                     : QString()),
                               platform::MB_OK | platform::MB_ICONSTOP, kAccessMessageTitle);
 
     // 10: version
@@ -261,11 +265,13 @@ void MainWindow::ReadRegistrySettings() {
     if (programDir.size() > 1)
         programDir.chop(1);
     // The updater finds the program and calibration folders here.
+    platform::Schreibfehler fehler;
     const bool saved =
-        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Corvane"), programDir) &&
-        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Konsfak"), Programm.sKonsfakPfad);
+        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Corvane"), programDir, &fehler) &&
+        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Konsfak"), Programm.sKonsfakPfad,
+                              &fehler);
     if (!saved)
-        platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp));
+        platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp), fehler);
 
     const DateFormats df = dateFormats(QLocale().toString(platform::today(), QLocale::ShortFormat));
     Programm.sDateFormat = df.date;
@@ -350,8 +356,10 @@ void MainWindow::Form_Unload() {
                       : st.testFlag(Qt::WindowMaximized) ? 2
                                                          : 0;
     bool saved = true;
+    platform::Schreibfehler fehler;
     const auto save = [&](const char *key, qint64 value) {
-        saved = platform::SaveSetting(kStoreApp, sec, QLatin1String(key), QString::number(value)) &&
+        saved = platform::SaveSetting(kStoreApp, sec, QLatin1String(key), QString::number(value),
+                                      &fehler) &&
                 saved;
     };
     if (state == 0) {
@@ -364,7 +372,7 @@ void MainWindow::Form_Unload() {
     save("MainSplitter", m_lSplitterPos);
     save("MainState", state);
     if (!saved)
-        platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp));
+        platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp), fehler);
     pumpAndSleep(kShutdownWaitMs);
 
     // Every other window of the program, the last opened first.
@@ -418,10 +426,7 @@ void MainWindow::Sensor_programmieren() {
     if (!dlg)
         return;
     dlg->hide();
-    const QRect mainRect = frameGeometry();
-    const QSize size = dlg->frameGeometry().size();
-    dlg->move(mainRect.x() + (mainRect.width() - size.width()) / 2,
-              mainRect.y() + (mainRect.height() - size.height()) / 2);
+    Util_PlatziereDialog(dlg, this, DialogLage::Mitte);
     dlg->exec();
 }
 

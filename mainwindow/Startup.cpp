@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/Dateischreiber.h"
+
 namespace mainwindow {
 
 QString programFolder(const QString &folder) {
@@ -32,8 +34,7 @@ RotateResult rotateLog(const QString &appPath, const QString &name) {
     }
 
     // The log goes only once its copy is whole.
-    if (!QFile::copy(log, target) || QFileInfo(target).size() != info.size()) {
-        QFile::remove(target);
+    if (!platform::kopiereDatei(log, target, &r.fehler)) {
         r.accessFailure = true;
         return r;
     }
@@ -46,11 +47,13 @@ RotateResult rotateLog(const QString &appPath, const QString &name) {
     return r;
 }
 
-bool rotateSmsLogs(const QString &appPath) {
+bool rotateSmsLogs(const QString &appPath, platform::Schreibfehler *fehler) {
     bool failure = false;
     for (const char *name : {"SMS Receive", "SMS Send"}) {
-        if (rotateLog(appPath, QString::fromLatin1(name)).accessFailure)
-            failure = true;
+        const RotateResult r = rotateLog(appPath, QString::fromLatin1(name));
+        if (r.accessFailure && !failure && fehler)
+            *fehler = r.fehler;
+        failure = failure || r.accessFailure;
     }
     return failure;
 }

@@ -3,6 +3,8 @@
 // the rotation of the SMS logs into Backup/, and the version texts.
 #include <QString>
 
+#include "platform/Dateischreiber.h"
+
 namespace mainwindow {
 
 // `folder` with exactly one trailing "/" (a "\" or "/" at its end is kept as
@@ -19,6 +21,9 @@ struct RotateResult {
     // log is then still in place.
     bool accessFailure = false;
     QString target;
+    // Why the copy could not be written (empty when it was, or when only
+    // the removal of the log failed).
+    platform::Schreibfehler fehler;
 };
 
 // Moves <appPath><name>.txt into <appPath>Backup/<name> nnnn.txt (the
@@ -28,8 +33,9 @@ struct RotateResult {
 RotateResult rotateLog(const QString &appPath, const QString &name);
 
 // Rotates "SMS Receive.txt", then "SMS Send.txt". True when one of them met
-// an access failure (the caller shows accessMessageText once).
-bool rotateSmsLogs(const QString &appPath);
+// an access failure (the caller shows accessMessageText once, with the
+// message of the first copy that could not be written, given in `fehler`).
+bool rotateSmsLogs(const QString &appPath, platform::Schreibfehler *fehler = nullptr);
 
 // The text of the "Corvane Zugriffsfehler" box: the three working folders,
 // lines separated by CR LF.

@@ -331,7 +331,7 @@ void ToolDispatcher::modemSettings(const QString &) {
         ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort)) &&
         written;
     if (!written)
-        platform::reportSettingsNotSaved(ini.path());
+        platform::reportSettingsNotSaved(ini.path(), ini.fehler());
     if (gsm::driver().Rs232.bPortOpen)
         RS232_Close();
     GSM_SetComPort(w.iComPort);

@@ -4,11 +4,7 @@
 
 #include <chrono>
 
-#include <cerrno>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -46,27 +42,6 @@ void neueDateiRunde() {
 
 quint64 dateiRunde() {
     return g_runde;
-}
-
-bool appendSynced(const QString &pfad, const QByteArray &bytes, qint64 alteGroesse) {
-    const int fd = ::open(QFile::encodeName(pfad).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    qint64 geschrieben = 0;
-    while (geschrieben < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + geschrieben, size_t(bytes.size() - geschrieben));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        geschrieben += n;
-    }
-    const bool ok = geschrieben == bytes.size() && ::fdatasync(fd) == 0;
-    if (!ok && alteGroesse >= 0 && ::ftruncate(fd, off_t(alteGroesse)) == 0)
-        ::fdatasync(fd);
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 // modification time and inode. A file written within the last two seconds
 // may change again within the same tick of its clock unseen; what was read
 // from such a file is not to be kept.
-#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -33,10 +32,5 @@ bool kuerzlichGeaendert(const DateiStand &stand);
 // message uses it. Before the first round (0) every use looks at the file.
 void neueDateiRunde();
 quint64 dateiRunde();
-
-// Appends `bytes` to the existing file at `pfad` in one write and waits
-// until they are on the disk. On failure the file is cut back to
-// `alteGroesse` (its size before), so no part of the bytes stays; false.
-bool appendSynced(const QString &pfad, const QByteArray &bytes, qint64 alteGroesse);
 
 }  // namespace platform

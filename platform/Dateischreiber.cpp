@@ -109,7 +109,7 @@ bool sysTruncate(int fd, qint64 groesse) {
 QString systemText(int fehlernummer) { return qt_error_string(fehlernummer); }
 
 Schreibfehler fehlerAus(const QString &pfad, int fehlernummer) {
-    return {pfad, systemText(fehlernummer), fehlernummer};
+    return {pfad, systemText(fehlernummer), fehlernummer, true};
 }
 
 constexpr qint64 kPuffer = 64 * 1024;
@@ -122,13 +122,15 @@ bool Schreibfehler::datentraegerVoll() const {
 
 QString Schreibfehler::meldung() const {
     const QString name = QDir::toNativeSeparators(pfad);
+    const QString alt = altDa ? QStringLiteral(" Die bisherige Datei ist unverändert.") : QString();
     if (datentraegerVoll())
         return QStringLiteral("Der Datenträger ist voll: Die Datei \"%1\" konnte nicht "
-                              "geschrieben werden. Die bisherige Datei ist unverändert.")
-            .arg(name);
-    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden (%2). Die "
-                          "bisherige Datei ist unverändert.")
-        .arg(name, grund);
+                              "geschrieben werden.")
+                   .arg(name) +
+               alt;
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden (%2).")
+               .arg(name, grund) +
+           alt;
 }
 
 Dateischreiber::Dateischreiber(const QString &pfad) : m_pfad(pfad) {}
@@ -146,13 +148,16 @@ bool Dateischreiber::open(OpenMode mode) {
     // keeps its own.
     struct stat alt {};
     const bool altDa = ::stat(dateiname(m_pfad).constData(), &alt) == 0;
+    m_altDa = altDa;
     const QFileInfo info(m_pfad);
     const QString ordner = info.absolutePath();
     for (int versuch = 0; versuch < 100 && m_fd < 0; ++versuch) {
         m_temp = ordner + QLatin1Char('/') + info.fileName() + QLatin1Char('.') +
                  QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF, 16)
                      .rightJustified(6, QLatin1Char('0'));
-        m_fd = sysOpen(m_temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        // A file given a mode is never open to more, not even while empty.
+        m_fd = sysOpen(m_temp, O_WRONLY | O_CREAT | O_EXCL,
+                       m_modus >= 0 ? mode_t(m_modus) & 0777 : 0666);
         if (m_fd < 0 && errno != EEXIST)
             break;
     }
@@ -160,9 +165,12 @@ bool Dateischreiber::open(OpenMode mode) {
         const int e = errno;
         m_temp.clear();
         m_fehler = fehlerAus(m_pfad, e);
+        m_fehler.altDa = m_altDa;
         return false;
     }
-    if (altDa)
+    if (m_modus >= 0)
+        ::fchmod(m_fd, mode_t(m_modus) & 07777);
+    else if (altDa)
         ::fchmod(m_fd, alt.st_mode & 07777);
     m_geschrieben = 0;
     m_puffer.clear();
@@ -197,6 +205,7 @@ void Dateischreiber::scheitere(const QString &grund, int fehlernummer) {
         return;
     m_fehler = grund.isEmpty() ? fehlerAus(m_pfad, fehlernummer)
                                : Schreibfehler{m_pfad, grund, fehlernummer};
+    m_fehler.altDa = m_altDa;
     setErrorString(m_fehler.grund);
 }
 
@@ -247,7 +256,7 @@ void Dateischreiber::verwerfen() {
         return;
     raeumeAuf();
     if (!m_fehler.vorhanden())
-        m_fehler = {m_pfad, QStringLiteral("verworfen"), 0};
+        m_fehler = {m_pfad, QStringLiteral("verworfen"), 0, m_altDa};
 }
 
 void Dateischreiber::raeumeAuf() {
@@ -272,28 +281,69 @@ bool schreibeDatei(const QString &pfad, const QByteArray &inhalt, Schreibfehler 
     return ok;
 }
 
-bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *fehler) {
-    QFile ein(quelle);
-    if (!ein.open(QIODevice::ReadOnly)) {
+bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *fehler,
+                  KopieRechte rechte) {
+    // A source that cannot be read is named in the reason; the file that
+    // was not written is the target.
+    const auto lesefehler = [&](const QFile &ein) {
         if (fehler)
-            *fehler = {quelle, ein.errorString(), 0};
+            *fehler = {ziel,
+                       QStringLiteral("%1 ist nicht lesbar: %2")
+                           .arg(QDir::toNativeSeparators(quelle), ein.errorString()),
+                       0, QFileInfo::exists(ziel)};
         return false;
-    }
+    };
+    QFile ein(quelle);
+    if (!ein.open(QIODevice::ReadOnly))
+        return lesefehler(ein);
     const qint64 groesse = ein.size();
     Dateischreiber aus(ziel);
+    if (rechte == KopieRechte::WieQuelle) {
+        struct stat st {};
+        if (::fstat(ein.handle(), &st) == 0)
+            aus.setzeModus(int(st.st_mode & 07777));
+    }
     bool ok = aus.oeffnen();
     while (ok && !ein.atEnd()) {
         const QByteArray block = ein.read(kPuffer);
-        if (block.isEmpty() && ein.error() != QFileDevice::NoError) {
-            if (fehler)
-                *fehler = {quelle, ein.errorString(), 0};
-            return false;
-        }
+        if (block.isEmpty() && ein.error() != QFileDevice::NoError)
+            return lesefehler(ein);
         ok = aus.write(block) == block.size();
     }
     ok = ok && aus.abschliessen(groesse);
     if (!ok && fehler)
         *fehler = aus.fehler();
+    return ok;
+}
+
+bool setzeAnStelle(const QString &fertig, const QString &ziel, Schreibfehler *fehler) {
+    const int fd = sysOpen(fertig, O_RDONLY, 0);
+    bool ok = fd >= 0;
+    int e = ok ? 0 : errno;
+    if (ok && !sysSync(fd)) {
+        e = errno;
+        ok = false;
+    }
+    if (fd >= 0 && !sysClose(fd) && ok) {
+        e = errno;
+        ok = false;
+    }
+    if (ok && !sysRename(fertig, ziel)) {
+        e = errno;
+        ok = false;
+    }
+    if (ok) {
+        // The new name itself on the disk too; a folder that cannot be
+        // synced still holds the whole file under one of the two names.
+        const int ordner = ::open(dateiname(QFileInfo(ziel).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (ordner >= 0) {
+            ::fsync(ordner);
+            ::close(ordner);
+        }
+    }
+    if (!ok && fehler)
+        *fehler = fehlerAus(ziel, e);
     return ok;
 }
 

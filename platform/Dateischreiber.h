@@ -21,6 +21,7 @@ struct Schreibfehler {
     QString pfad;
     QString grund;  // the system's text ("Auf dem Gerät ist kein Speicherplatz mehr verfügbar")
     int fehlernummer = 0;  // errno of the failed call, 0 when not a system call
+    bool altDa = true;     // a file stood under the name before (and still does)
 
     bool vorhanden() const { return !pfad.isEmpty() || !grund.isEmpty(); }
     bool datentraegerVoll() const;
@@ -38,6 +39,11 @@ public:
     ~Dateischreiber() override;
 
     QString pfad() const { return m_pfad; }
+
+    // The permission bits (e.g. 0600) the written file gets whatever the old
+    // one had; by default a replaced file keeps its own and a new one gets
+    // the process's default. Set before oeffnen().
+    void setzeModus(int modus) { m_modus = modus; }
 
     // Creates the temporary file; false with fehler() set.
     bool oeffnen();
@@ -69,6 +75,8 @@ private:
 
     QString m_pfad;
     QString m_temp;
+    bool m_altDa = false;
+    int m_modus = -1;
     int m_fd = -1;
     QByteArray m_puffer;
     qint64 m_geschrieben = 0;
@@ -78,9 +86,22 @@ private:
 // Writes `inhalt` as the whole file `pfad`.
 bool schreibeDatei(const QString &pfad, const QByteArray &inhalt, Schreibfehler *fehler = nullptr);
 
+// Which permission bits a copy gets.
+enum class KopieRechte {
+    WieZiel,    // those of the file it replaces (a new one: the process's default)
+    WieQuelle,  // those of the source
+};
+
 // Copies `quelle` to `ziel` (replacing it only when the copy is whole: the
 // same size as the source).
-bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *fehler = nullptr);
+bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *fehler = nullptr,
+                  KopieRechte rechte = KopieRechte::WieZiel);
+
+// Puts `fertig`, a file another writer made whole beside `ziel` (SQLite's
+// compacted copy of a database), in the place of `ziel`: synced to the disk,
+// then renamed. On failure `ziel` is unchanged and `fertig` stays for the
+// caller to remove.
+bool setzeAnStelle(const QString &fertig, const QString &ziel, Schreibfehler *fehler = nullptr);
 
 // Appends `bytes` to `pfad` (created when missing) in one go; on failure the
 // file is cut back to its size before. `synchron` waits until the bytes are

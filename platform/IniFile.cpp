@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -119,19 +118,16 @@ bool load(const QString &path, QByteArray *bytes) {
     return true;
 }
 
-// Replaces the file; a failure is logged with the system's reason.
-bool save(const QString &path, const QByteArray &bytes) {
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok && f.write(bytes) != bytes.size()) {
-        ok = false;
-        f.cancelWriting();
-    }
-    if (ok)
-        ok = f.commit();
-    if (!ok)
-        qCWarning(lcSettings) << "settings file" << path << "not written:" << f.errorString();
-    return ok;
+// Replaces the file; a failure is logged with the system's reason and kept
+// in `erster` unless it holds one already.
+bool save(const QString &path, const QByteArray &bytes, Schreibfehler *erster) {
+    Schreibfehler fehler;
+    if (schreibeDatei(path, bytes, &fehler))
+        return true;
+    qCWarning(lcSettings) << "settings file" << path << "not written:" << fehler.grund;
+    if (!erster->vorhanden())
+        *erster = fehler;
+    return false;
 }
 
 bool hasLineBreak(const QString &s) {
@@ -240,7 +236,7 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
             out += p.eol;
         out += '[' + sec.toLatin1() + ']' + p.eol + line + p.eol;
     }
-    return save(m_path, out);
+    return save(m_path, out, &m_fehler);
 }
 
 bool IniFile::removeKey(const QString &section, const QString &key) {
@@ -258,7 +254,7 @@ bool IniFile::removeKey(const QString &section, const QString &key) {
     if (k < 0)
         return true;
     const Line &l = p.lines[k];
-    return save(m_path, bytes.left(l.start) + bytes.mid(l.end));
+    return save(m_path, bytes.left(l.start) + bytes.mid(l.end), &m_fehler);
 }
 
 QStringList IniFile::keys(const QString &section) const {

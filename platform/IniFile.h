@@ -5,9 +5,13 @@
 // (no quoting, escaping or lists), and a write changes only the line of its
 // key, so comments, unknown lines, other sections and the file's line ends
 // (CRLF for new files) stay byte for byte as they were. The file's text is
-// Latin-1. Every call reads the file afresh; writes replace it atomically.
+// Latin-1. Every call reads the file afresh; a write replaces it whole
+// through the one checked writer (platform::schreibeDatei), so a failed
+// write leaves it as it was.
 #include <QString>
 #include <QStringList>
+
+#include "platform/Dateischreiber.h"
 
 namespace platform {
 
@@ -41,8 +45,14 @@ public:
     // The keys of `section` in file order, spelled as in the file.
     QStringList keys(const QString &section) const;
 
+    // Why the file could not be written, for the first write() or
+    // removeKey() of this object that failed so; empty when none did (a
+    // refusal of what a call was given is no write failure).
+    const Schreibfehler &fehler() const { return m_fehler; }
+
 private:
     QString m_path;
+    Schreibfehler m_fehler;
 };
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 #include "platform/TextLog.h"
 
-#include <QFile>
 #include <QLoggingCategory>
-#include <QSet>
+
+#include "platform/Dateischreiber.h"
+#include "platform/Schreibmeldung.h"
 
 namespace platform {
 
@@ -11,7 +12,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcLog, "corvane.platform.log")
 
 LogFailureHandler g_handler;
-QSet<QString> g_reported;
 
 QByteArray latin1(const QString &text) {
     QByteArray out;
@@ -22,9 +22,8 @@ QByteArray latin1(const QString &text) {
 }
 
 void reportFailure(const QString &path, const QString &reason) {
-    if (g_reported.contains(path))
+    if (!ersteMeldung(path))
         return;
-    g_reported.insert(path);
     if (g_handler)
         g_handler(path, reason);
     else
@@ -34,23 +33,18 @@ void reportFailure(const QString &path, const QString &reason) {
 }  // namespace
 
 bool appendLogLine(const QString &path, const QString &line) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        reportFailure(path, file.errorString());
+    Schreibfehler fehler;
+    if (!haengeAn(path, latin1(line) + "\r\n", false, &fehler)) {
+        reportFailure(path, fehler.grund);
         return false;
     }
-    const QByteArray bytes = latin1(line) + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        reportFailure(path, file.errorString());
-        return false;
-    }
-    g_reported.remove(path);
+    wiederGeschrieben(path);
     return true;
 }
 
 void setLogFailureHandler(LogFailureHandler handler) {
     g_handler = std::move(handler);
-    g_reported.clear();
+    vergissGemeldete();
 }
 
 }  // namespace platform

@@ -4,10 +4,11 @@
 // the Windows code page their readers expect (Latin-1; a character outside it
 // is written as "?").
 //
-// One policy on failure: a line that cannot be appended is reported to the
-// failure handler once per file and program run (the programs show it to the
-// user, the default only logs it) and the caller gets false; a later success
-// re-arms the report for that file.
+// A line is appended whole or not at all (platform::haengeAn): a failed
+// write leaves no part of it. A log that cannot be written never stops the
+// program: the line is reported to the failure handler once per file (the
+// programs show it to the user, the default only logs it) and the caller
+// gets false; a later success re-arms the report for that file.
 #include <QString>
 #include <functional>
 

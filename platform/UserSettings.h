@@ -2,9 +2,14 @@
 // The per-user settings store of the suite: (application, section, key) ->
 // text. One organisation for all programs, the application name being the
 // program's ("Corvane", "Sentune"), so each program can find the others'
-// settings. Kept in the user's configuration folder; the file is readable
-// by the user only, as it may hold secrets such as a SIM PIN.
+// settings. Kept in the user's configuration folder in the INI form of Qt's
+// QSettings, which wrote it before; the file is readable by the user only,
+// as it may hold secrets such as a SIM PIN. Every change rewrites the file
+// through the one checked writer (platform::Dateischreiber): a failed write
+// leaves it as it was.
 #include <QString>
+
+#include "platform/Dateischreiber.h"
 
 namespace platform {
 
@@ -17,12 +22,14 @@ QString GetSetting(const QString &app, const QString &section, const QString &ke
 QString GetSettingAnyCase(const QString &app, const QString &section, const QString &key,
                           const QString &def = {});
 // Stores `value` (any text, blanks and commas included). False when the
-// store could not be written.
+// store could not be written; then `fehler`, unless it holds a failure
+// already, says why.
 bool SaveSetting(const QString &app, const QString &section, const QString &key,
-                 const QString &value);
+                 const QString &value, Schreibfehler *fehler = nullptr);
 // Removes the key; with an empty key the whole section. False when the
-// store could not be written or the section is empty.
-bool DeleteSetting(const QString &app, const QString &section, const QString &key = {});
+// store could not be written (`fehler` as above) or the section is empty.
+bool DeleteSetting(const QString &app, const QString &section, const QString &key = {},
+                   Schreibfehler *fehler = nullptr);
 
 // The file that holds the settings of `app`.
 QString userSettingsFile(const QString &app);

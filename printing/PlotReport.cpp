@@ -322,17 +322,18 @@ void PlotReport::titelFelder(const QString &page, const QString &date, const QSt
             m_doc.setTextColor(kBlau);
             m_doc.setFont(m_font, 10);
         } else {
-            m_doc.textBox(p.iHeadCol4, top, p.iPageRight, -1,
-                          row == 0   ? number
-                          : row == 1 ? date
-                                     : scale);
+            // Each value stays above its row's rule.
+            m_doc.textInBox(p.iHeadCol4, top, p.iPageRight, p.iHeadTop + rH * (row + 1) - 1,
+                            row == 0   ? number
+                            : row == 1 ? date
+                                       : scale);
         }
     }
     m_doc.setTextColor(kSchwarz);
     m_doc.textAt(p.iHeadCol3 + 15, p.iHeadTop + 3 * rH + 6, QStringLiteral("Seite"));
     m_doc.setTextMode(Align::Centre);
     m_doc.setTextColor(kBlau);
-    m_doc.textBox(p.iHeadCol4, p.iHeadTop + 3 * rH + 6, p.iPageRight, p.iPageBottom, page);
+    m_doc.textInBox(p.iHeadCol4, p.iHeadTop + 3 * rH + 6, p.iPageRight, p.iPageBottom - 1, page);
 }
 
 void PlotReport::leitungsFeld(const QString &line) {
@@ -346,7 +347,9 @@ void PlotReport::leitungsFeld(const QString &line) {
     m_doc.setTextColor(kBlau);
     if (line.size() > 25)
         m_doc.setFont(m_font, 9);
-    m_doc.textBox(p.iHeadCol2 + 215, top, p.iHeadCol2 + 1000, p.iHeadTop + 3 * rH + 500, line);
+    // The text stays in its field, left of the labels and above the frame:
+    // a longer one (a comment of two lines) is drawn smaller or cut.
+    m_doc.textInBox(p.iHeadCol2 + 215, top, p.iHeadCol3 - 10, p.iPageBottom - 1, line);
     m_doc.line(p.iHeadCol2 + 190, p.iPageBottom - 80, p.iHeadCol2 + 190, p.iPageBottom);
 }
 

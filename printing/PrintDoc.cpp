@@ -339,6 +339,39 @@ double PrintDoc::textLine(double left, double top, double right, const QString &
     return b;
 }
 
+double PrintDoc::textInBox(double left, double top, double right, double bottom,
+                           const QString &text, double kleinste) {
+    const TextState vorher = m_text;
+    auto passt = [&](const QString &t) {
+        return layoutBox(left, top, right, -1, t).box.bottom() <= bottom + 0.5;
+    };
+    double pt = vorher.points;
+    while (pt > kleinste && !passt(text)) {
+        pt = qMax(kleinste, pt - 0.5);
+        m_text = inGroesse(vorher, pt);
+    }
+    QString gezeigt = text;
+    if (!passt(gezeigt)) {
+        // The longest beginning that fits with the ellipsis after it.
+        const QString auslassung(QChar(0x2026));
+        int lo = 0, hi = static_cast<int>(text.size());
+        while (lo < hi) {
+            const int mitte = (lo + hi + 1) / 2;
+            if (passt(text.left(mitte).trimmed() + auslassung))
+                lo = mitte;
+            else
+                hi = mitte - 1;
+        }
+        gezeigt = text.left(lo).trimmed() + auslassung;
+    }
+    PrintOp op = layoutBox(left, top, right, bottom, gezeigt);
+    op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    const double groesse = m_text.points;
+    add(std::move(op));
+    m_text = vorher;
+    return groesse;
+}
+
 void PrintDoc::textAt(double x, double y, const QString &text) {
     add(layoutAt(x, y, text));
 }

@@ -133,6 +133,12 @@ public:
     // Text on one line in the box from left to right (bottom fitted to it),
     // drawn smaller when it is wider than the box. Returns the box's bottom.
     double textLine(double left, double top, double right, const QString &text);
+    // Text kept inside the box left..right, top..bottom: broken into lines
+    // between words and drawn smaller, down to `kleinste` points, until it
+    // fits; what does not fit even then is cut with "…". Returns the size in
+    // points it was drawn in.
+    double textInBox(double left, double top, double right, double bottom, const QString &text,
+                     double kleinste = 6);
     // Text whose box's top left corner is (x, y).
     void textAt(double x, double y, const QString &text);
     // As textBox / textAt, drawing nothing.

@@ -3,11 +3,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include "printing/PrintDoc.h"
+#include "views/engine/Druckauftrag.h"
 
 namespace printing {
 
@@ -90,26 +89,18 @@ void renderPage(const PrintDoc &doc, int page, QPainter &painter, double scale) 
     painter.restore();
 }
 
-bool writePdf(const PrintDoc &doc, const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    {
-        QPdfWriter pdf(&file);
-        pdf.setPageLayout(a4Landscape());
-        pdf.setResolution(kPdfDpi);
-        pdf.setCreator(QStringLiteral("Corvane"));
-        if (!paintAll(doc, pdf, kPdfDpi / 254.0))
-            return false;
-    }
-    return file.commit();
+bool writePdf(const PrintDoc &doc, const QString &path, platform::Schreibfehler *fehler) {
+    return views::schreibePdf(
+        path, a4Landscape(), kPdfDpi,
+        [&doc](QPagedPaintDevice &pdf) { return paintAll(doc, pdf, kPdfDpi / 254.0); }, fehler);
 }
 
-bool printDocument(PrintDoc &doc, QPrinter &printer) {
-    printer.setFullPage(true);
-    printer.setPageLayout(a4Landscape());
+bool printDocument(PrintDoc &doc, QPagedPaintDevice &device) {
+    if (auto *printer = dynamic_cast<QPrinter *>(&device))
+        printer->setFullPage(true);
+    device.setPageLayout(a4Landscape());
     doc.setPrinting(true);
-    const bool ok = paintAll(doc, printer, printer.resolution() / 254.0);
+    const bool ok = paintAll(doc, device, device.logicalDpiY() / 254.0);
     doc.setPrinting(false);
     return ok;
 }

@@ -13,6 +13,7 @@
 #include "dialogs/Listen.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/Vb.h"
+#include "platform/ui/WidgetUtils.h"
 #include "printing/PreviewWidget.h"
 #include "printing/PrintRender.h"
 #include "sitedb/Kundenprofil.h"
@@ -203,13 +204,20 @@ void PrintTable::buildControls() {
 }
 
 void PrintTable::Form_Resize() {
-    const int top = btnPrint[0]->height();
+    // The pages under the buttons, and under the comparison list when it
+    // has a line of its own.
+    int top = btnPrint[0]->height();
+    if (cboPrintCompare->isVisibleTo(this))
+        top = qMax(top, cboPrintCompare->geometry().bottom() + 1 + 3);
     VPE->setGeometry(0, top, width(), qMax(0, height() - top));
 }
 
 void PrintTable::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    Form_Resize();
+    if (lblPrint[2]->isVisibleTo(this))
+        layoutCompare();
+    else
+        Form_Resize();
 }
 
 void PrintTable::Init() {
@@ -266,10 +274,33 @@ void PrintTable::layoutPlotOptions() {
     ac->show();
     compare->setText(QStringLiteral("Vergleich : "));
     compare->adjustSize();
-    place(compare, ac->x() + 40, text->y());
     compare->show();
-    place(cboPrintCompare, rightEdge(compare) - 5, scale->y() - 4);
     cboPrintCompare->show();
+    layoutCompare();
+}
+
+void PrintTable::layoutCompare() {
+    QLabel *compare = lblPrint[2];
+    // As wide as its longest entry, at least 100 px; the open list too.
+    cboPrintCompare->resize(qMax(100, cboPrintCompare->sizeHint().width()),
+                            cboPrintCompare->height());
+    Util_ListeBreitGenug(cboPrintCompare);
+    // The label beside the "AC" box and the list beside the label; both on
+    // a line of their own under the options when the window is too narrow.
+    int x = chkPrintCol[0]->x() + 40;
+    int y = lblPrint[1]->y();
+    if (x + compare->width() + 3 + cboPrintCompare->width() > width() - 4) {
+        x = lblPrint[0]->x();
+        y = btnPrint[0]->height() + 3 + 4;
+    }
+    place(compare, x, y);
+    place(cboPrintCompare, rightEdge(compare) + 3, y - 4);
+    // Narrower than its entries only where the window leaves no more room;
+    // the open list still shows them whole.
+    if (rightEdge(cboPrintCompare) > width() - 4)
+        cboPrintCompare->resize(qMax(60, width() - 4 - cboPrintCompare->x()),
+                                cboPrintCompare->height());
+    Form_Resize();
 }
 
 void PrintTable::fillCompareList() {
@@ -289,9 +320,6 @@ void PrintTable::fillCompareList() {
         }
     }
     bIgnoreOptionClick = 0;
-    // 100 px, or as wide as its longest entry needs.
-    cboPrintCompare->resize(qMax(100, cboPrintCompare->sizeHint().width()),
-                            cboPrintCompare->height());
     // A table without a series condition loads no comparison series: offer none.
     MainServices *main = mainServices();
     const bool series = main && hatMessreiheBedingung(main->shownQuery());
@@ -304,6 +332,10 @@ void PrintTable::fillCompareList() {
         lblPrint[2]->hide();
         lblPrint[2]->setEnabled(false);
     }
+    if (lblPrint[2]->isVisibleTo(this))
+        layoutCompare();
+    else
+        Form_Resize();
 }
 
 void PrintTable::zeigeSeite(int page) {
@@ -395,7 +427,8 @@ void PrintTable::drucken() {
     // of its own and says when it fails.
     if (go)
         views::druckAuftrag(
-            printer, [this](QPrinter &auftrag) { return printDocument(m_doc, auftrag); },
+            printer,
+            [this](QPagedPaintDevice &auftrag) { return printDocument(m_doc, auftrag); },
             QStringLiteral("Drucken"));
 }
 

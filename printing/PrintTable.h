@@ -92,6 +92,7 @@ protected:
 private:
     void buildControls();
     void layoutPlotOptions();
+    void layoutCompare();
     void fillCompareList();
     void render();
     void closeAndRender();

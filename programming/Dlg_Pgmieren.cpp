@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "gsm/GsmDriver.h"
+#include "platform/ui/Ui.h"
 #include "programming/PgmBau.h"
 #include "programming/PgmDaten.h"
 #include "programming/records/UpLoad.h"
@@ -56,7 +57,7 @@ Dlg_Pgmieren::Dlg_Pgmieren(MainServices *mainform, QWidget *parent)
     Seiten->setCurrentIndex(0);
     Fill_Sensoren();
     const GsmRegState reg = GSM_GetRegStatus();
-    btnOK->setEnabled(reg == GSM_REG_HOME || reg == GSM_REG_ROAMING);
+    btnOK->setEnabled((reg == GSM_REG_HOME || reg == GSM_REG_ROAMING) && m_wahl.sensorId != 0);
 }
 
 Dlg_Pgmieren::~Dlg_Pgmieren() {
@@ -213,6 +214,7 @@ void Dlg_Pgmieren::cboSensor_Click(int index) {
     txtTelefon->setText(m_wahl.telefon);
     auswahlMelden();
     m_pgm = pgmdaten::programmierung(m_wahl.sensorId);
+    m_sensor = pgmdaten::sensorDaten(m_wahl.sensorId);
     Load_Messbereich();
     Load_Messzeiten();
     Load_Funkzeiten();
@@ -328,14 +330,28 @@ void Dlg_Pgmieren::cboMesspunkt_Click(int index) {
     if (mp == m_wahl.mpId)
         return;
     const pgmdaten::SensorAmPunkt s = pgmdaten::sensorAmPunkt(mp);
+    const int eintrag = s.sensorId != 0 ? cboSensor->findData(s.sensorId) : -1;
+    if (eintrag < 0) {
+        // The point names no sensor of the list: the sensor shown stays, and
+        // with it its point.
+        const QString punkt = cboMesspunkt->itemText(index);
+        {
+            const QSignalBlocker still(cboMesspunkt);
+            cboMesspunkt->setCurrentIndex(cboMesspunkt->findData(m_wahl.mpId));
+        }
+        platform::ui().msgBox(
+            QStringLiteral("Der Sensor des Messpunkts \"%1\" ist nicht in der Datenbank.\n"
+                           "Es bleibt der Sensor %2 gewählt.")
+                .arg(punkt, pgmdaten::serialText(m_wahl.serial).trimmed()),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, windowTitle());
+        return;
+    }
     m_wahl.mpId = mp;
     m_wahl.sensorId = s.sensorId;
     m_wahl.serial = s.serial;
     m_wahl.telefon = s.telefon;
     auswahlMelden();
-    const int eintrag = cboSensor->findData(s.sensorId);
-    if (eintrag >= 0)
-        cboSensor->setCurrentIndex(eintrag);
+    cboSensor->setCurrentIndex(eintrag);
 }
 
 // --- tabs, report page, closing ---------------------------------------------------

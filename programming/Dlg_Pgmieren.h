@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+#include "programming/PgmDaten.h"
 #include "programming/Sendung.h"
 #include "programming/records/Nummern.h"
 #include "programming/records/Registrierung.h"
@@ -43,7 +44,8 @@ class Dlg_Pgmieren : public QDialog {
 public:
     // Builds the dialog, sets MainFlags.bIsPgmDlg, fills the sensor list (which loads
     // the preselected sensor) and enables "Senden" only while the modem is
-    // registered (home network or roaming) at this moment.
+    // registered (home network or roaming) at this moment and a sensor is
+    // shown.
     explicit Dlg_Pgmieren(MainServices *mainform, QWidget *parent = nullptr);
     ~Dlg_Pgmieren() override;
 
@@ -232,6 +234,7 @@ private:
     void Load_Messbereich();
     void Load_Messzeiten();
     void Load_Funkzeiten();
+    void zeigeSMSSpare();
     void Load_Takt();
     void zeigeDualix();
     void Load_Registrierung();
@@ -277,12 +280,15 @@ private:
     };
     std::vector<Sensorzeile> m_sensoren;
     Sensorwahl m_wahl;
-    // The sensor's VL_PGM row, read once per sensor choice.
+    // The sensor's VL_PGM row and its own Sensoren row, read once per sensor
+    // choice.
     std::optional<QSqlRecord> m_pgm;
+    std::optional<pgmdaten::SensorDaten> m_sensor;
     QString m_software;
     programmierung::Zeiten m_zeiten;
     programmierung::Takt m_takt;
     int m_regMode = 0;
+    programmierung::RegSpalten m_geladeneReg;
     programmierung::Registrierung m_reg;
     programmierung::ZielNummern m_ziele;
     programmierung::MobilNummern m_mobile;

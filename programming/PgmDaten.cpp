@@ -37,16 +37,18 @@ SensorAmPunkt sensorAmPunkt(qint32 mpId) {
     return {s.sensorId, s.serial, s.telefon};
 }
 
-std::optional<ServiceDaten> serviceDaten(qint32 sensorId) {
+std::optional<SensorDaten> sensorDaten(qint32 sensorId) {
     QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(q, QStringLiteral("SELECT Software, BattNew FROM Sensoren WHERE ID = ?"),
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT Software, BattNew, DX FROM Sensoren WHERE ID = ?"),
                        {sensorId}) ||
         !q.next())
         return std::nullopt;
     QString batt = q.value(1).toString();
     batt.replace(QLatin1Char('T'), QLatin1Char(' '));
-    return ServiceDaten{q.value(0).toString(),
-                        QDate::fromString(batt.left(10), QStringLiteral("yyyy-MM-dd"))};
+    return SensorDaten{q.value(0).toString(),
+                       QDate::fromString(batt.left(10), QStringLiteral("yyyy-MM-dd")),
+                       q.value(2).toInt() != 0};
 }
 
 std::optional<QSqlRecord> programmierung(qint32 sensorId) {

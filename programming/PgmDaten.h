@@ -45,13 +45,15 @@ SensorAmPunkt sensorAmPunkt(qint32 mpId);
 // The VL_PGM row of the sensor, nothing when it has none.
 std::optional<QSqlRecord> programmierung(qint32 sensorId);
 
-// What the service tab shows of the sensor's row: its software text and
-// the date of its last battery change (invalid when none is stored).
-struct ServiceDaten {
+// What the dialog shows of the sensor's own row: its software text, the
+// date of its last battery change (invalid when none is stored) and whether
+// the Dualix add-on is fitted (Sensoren.DX). Nothing when the row is gone.
+struct SensorDaten {
     QString software;
     QDate battNew;
+    bool dualix = false;
 };
-std::optional<ServiceDaten> serviceDaten(qint32 sensorId);
+std::optional<SensorDaten> sensorDaten(qint32 sensorId);
 
 // The phone book as the number lists offer it: "Nummer, Kommentar" per row
 // (Null fields as empty texts), ordered by Kommentar in German text order.

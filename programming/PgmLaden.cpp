@@ -9,7 +9,6 @@
 #include "programming/PgmFelder.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
-#include "sitedb/Sensoren.h"
 #include "sitedb/Tageszeit.h"
 #include "platform/ui/WidgetUtils.h"
 #include "sitedb/Utils.h"
@@ -47,16 +46,19 @@ void Dlg_Pgmieren::Load_Messbereich() {
     chkDX->setChecked(false);
     optBereich1[1]->setChecked(true);
     optBereich2[1]->setChecked(true);
-    if (!m_pgm)
-        return;
-    const int mr1 = zahl(*m_pgm, "MR1");
-    const int mr2 = zahl(*m_pgm, "MR2");
-    if (mr1 >= 1 && mr1 <= 3)
-        optBereich1[mr1 - 1]->setChecked(true);
-    if (mr2 >= 1 && mr2 <= 3)
-        optBereich2[mr2 - 1]->setChecked(true);
-    const bool kanalB = flag(*m_pgm, "DX_bIsDefB").value_or(false);
-    m_software = Get_SensorSoftware(m_wahl.serial);
+    bool kanalB = false;
+    if (m_pgm) {
+        const int mr1 = zahl(*m_pgm, "MR1");
+        const int mr2 = zahl(*m_pgm, "MR2");
+        if (mr1 >= 1 && mr1 <= 3)
+            optBereich1[mr1 - 1]->setChecked(true);
+        if (mr2 >= 1 && mr2 <= 3)
+            optBereich2[mr2 - 1]->setChecked(true);
+        kanalB = flag(*m_pgm, "DX_bIsDefB").value_or(false);
+    }
+    // The software text and the add-on come from the sensor's own row, with
+    // or without a stored programming: nothing stays of the sensor before.
+    m_software = m_sensor ? m_sensor->software : QString();
     const bool dualix = m_software >= kAbDualix;
     for (QWidget *w : {static_cast<QWidget *>(chkDX), static_cast<QWidget *>(fraDX),
                        static_cast<QWidget *>(optDX[0]), static_cast<QWidget *>(optDX[1]),
@@ -67,7 +69,7 @@ void Dlg_Pgmieren::Load_Messbereich() {
         return;
     chkDX->setEnabled(true);
     chkDX->setChecked(true);
-    if (!sensorKanalFlags().bSensorDualix(m_wahl.serial))
+    if (!m_sensor->dualix)
         chkDX->setChecked(false);
     optDX[kanalB ? 1 : 0]->setChecked(true);
 }
@@ -151,8 +153,10 @@ void Dlg_Pgmieren::Load_Funkzeiten() {
     chkFunk->setChecked(true);
     optFunk[0]->setChecked(true);
     optDiag[3]->setChecked(true);
-    if (!m_pgm)
+    if (!m_pgm) {
+        zeigeSMSSpare();
         return;
+    }
     zeigeZeiten(*m_pgm, "FZeit", cboFunk);
     if (flag(*m_pgm, "FbWorkDay") == false)
         chkFunk->setChecked(false);
@@ -165,13 +169,17 @@ void Dlg_Pgmieren::Load_Funkzeiten() {
     const int m = zahl(*m_pgm, "FZeiten");
     cboFunkMode->setCurrentIndex(m >= 1 && m <= 3 ? m : 0);
     cboFunkMode_Click();
+    zeigeSMSSpare();
+}
+
+void Dlg_Pgmieren::zeigeSMSSpare() {
     chkSMSSpare->hide();
     chkSMSSpare->setChecked(false);
-    if (DbSpalten.bDBHat_bIsSMSSpare) {
-        chkSMSSpare->setChecked(flag(*m_pgm, "bIsSMSSpare").value_or(false));
-        chkSMSSpare->setToolTip(u("Vantrel sendet nur noch am Montag, Mittwoch und Freitag"));
-        chkSMSSpare->setVisible(m_software > kNachSMSSpare);
-    }
+    if (!DbSpalten.bDBHat_bIsSMSSpare)
+        return;
+    chkSMSSpare->setChecked(m_pgm && flag(*m_pgm, "bIsSMSSpare").value_or(false));
+    chkSMSSpare->setToolTip(u("Vantrel sendet nur noch am Montag, Mittwoch und Freitag"));
+    chkSMSSpare->setVisible(m_software > kNachSMSSpare);
 }
 
 void Dlg_Pgmieren::cboFunkMode_Click() {

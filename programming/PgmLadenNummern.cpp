@@ -160,7 +160,7 @@ programmierung::ZielEingabe Dlg_Pgmieren::zielEingabe() const {
 }
 
 QString Dlg_Pgmieren::Kombiniere_GSMNummern() {
-    m_ziele = programmierung::Kombiniere_GSMNummern(zielEingabe());
+    m_ziele = programmierung::Kombiniere_GSMNummern(programmierung::alsRufnummern(zielEingabe()));
     return m_ziele.saetze;
 }
 
@@ -216,6 +216,6 @@ programmierung::MobilEingabe Dlg_Pgmieren::mobilEingabe() const {
 }
 
 QString Dlg_Pgmieren::Kombiniere_MobilNummern() {
-    m_mobile = programmierung::Kombiniere_MobilNummern(mobilEingabe());
+    m_mobile = programmierung::Kombiniere_MobilNummern(programmierung::alsRufnummern(mobilEingabe()));
     return m_mobile.saetze;
 }

@@ -14,7 +14,6 @@
 #include "programming/records/Sensorzellen.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
-#include "sitedb/Sensoren.h"
 
 using namespace pgmbau;
 using namespace pgmfelder;
@@ -81,26 +80,27 @@ void Dlg_Pgmieren::Load_Takt() {
     chkTakt7s->setChecked(false);
     chkTakt7s->show();
     optTakt[1]->setChecked(true);
-    m_takt.diff = 0;
-    if (!m_pgm)
-        return;
-    const QSqlRecord &r = *m_pgm;
-    Util_SelectOrAddItem(cboTakt, programmierung::gespeicherteTaktZeile(text(r, "TaktEin"),
-                                                                        text(r, "TaktAus")));
-    int modus = zahl(r, "TaktMode");
-    if (modus < 0 || modus > 3) {
-        qCWarning(lcProgramming) << "sensor" << m_wahl.serial << "has the unknown cycle mode"
-                                 << modus << "- shown as Messtakt";
-        modus = 1;
-    }
-    optTakt[modus]->setChecked(true);
-    m_takt.diff = zahl(r, "TaktDiff");
-    if (m_takt.diff == 7)
-        chkTakt7s->setChecked(true);
     chkNachtabschaltung->setChecked(false);
-    if (DbSpalten.bDBHat_bIsNA && flag(r, "bIsNA").value_or(false))
-        chkNachtabschaltung->setChecked(true);
-    optTakt[2]->setToolTip(u(kDauertaktLang));
+    m_takt.diff = 0;
+    if (m_pgm) {
+        const QSqlRecord &r = *m_pgm;
+        Util_SelectOrAddItem(cboTakt, programmierung::gespeicherteTaktZeile(text(r, "TaktEin"),
+                                                                            text(r, "TaktAus")));
+        int modus = zahl(r, "TaktMode");
+        if (modus < 0 || modus > 3) {
+            qCWarning(lcProgramming) << "sensor" << m_wahl.serial << "has the unknown cycle mode"
+                                     << modus << "- shown as Messtakt";
+            modus = 1;
+        }
+        optTakt[modus]->setChecked(true);
+        m_takt.diff = zahl(r, "TaktDiff");
+        if (m_takt.diff == 7)
+            chkTakt7s->setChecked(true);
+        chkNachtabschaltung->setChecked(false);
+        if (DbSpalten.bDBHat_bIsNA && flag(r, "bIsNA").value_or(false))
+            chkNachtabschaltung->setChecked(true);
+        optTakt[2]->setToolTip(u(kDauertaktLang));
+    }
     zeigeDualix();
 }
 
@@ -110,7 +110,8 @@ void Dlg_Pgmieren::zeigeDualix() {
     cboDX->setCurrentIndex(0);
     for (QSpinBox *s : udLA)
         s->setValue(0);
-    if (!profil("PIR") && !sensorKanalFlags().bSensorDualix(m_wahl.serial)) {
+    // The add-on as the sensor's own row has it.
+    if (!profil("PIR") && !(m_sensor && m_sensor->dualix)) {
         fraLADX->hide();
         return;
     }
@@ -158,6 +159,9 @@ void Dlg_Pgmieren::Load_Registrierung() {
     QDateTime ende = start.addSecs(5 * 60);
     if (m_pgm) {
         const QSqlRecord &r = *m_pgm;
+        m_geladeneReg = {r.value(QStringLiteral("RegKanal")), r.value(QStringLiteral("RegRate")),
+                         r.value(QStringLiteral("RegDiff")), r.value(QStringLiteral("RegStart")),
+                         r.value(QStringLiteral("RegEnd"))};
         m_regMode = zahl(r, "RegMode");
         if (m_regMode & 3) {
             const auto zahlOder = [&r](const char *spalte, int vorgabe) {
@@ -169,6 +173,11 @@ void Dlg_Pgmieren::Load_Registrierung() {
             start = regZeitGelesen(r, "RegStart").value_or(start);
             ende = regZeitGelesen(r, "RegEnd").value_or(ende);
         }
+    } else {
+        const auto zeitpunkt = [](const QDateTime &t) {
+            return QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        };
+        m_geladeneReg = {kanal, rate, diff, zeitpunkt(start), zeitpunkt(ende)};
     }
     fuelle(cboRegLength, programmierung::regLaengen());
     cboRegLength->setCurrentIndex(0);
@@ -271,7 +280,7 @@ void Dlg_Pgmieren::Berechne_Registrierung() {
     }
     const programmierung::RegAnzeige a = programmierung::Berechne_Registrierung(
         txtRegStart[0]->text(), txtRegStart[1]->text(), cboRegLength->currentText(), option,
-        regKanaele());
+        regKanaele(), platform::now().date());
     txtRegEnd[0]->setText(a.endDatum);
     txtRegEnd[1]->setText(a.endZeit);
     txtRegLength->setText(a.kbyte);
@@ -294,6 +303,6 @@ programmierung::RegEingabe Dlg_Pgmieren::regEingabe() const {
 }
 
 QString Dlg_Pgmieren::Kombiniere_Registrierung() {
-    m_reg = programmierung::Kombiniere_Registrierung(regEingabe());
+    m_reg = programmierung::Kombiniere_Registrierung(regEingabe(), platform::now().date());
     return m_reg.satz;
 }

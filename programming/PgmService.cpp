@@ -87,12 +87,18 @@ void Dlg_Pgmieren::Load_Service() {
     lblServiceUpdateText->clear();
     chkServiceUpdate->setChecked(false);
     chkServiceBatt->setChecked(false);
-    if (const std::optional<pgmdaten::ServiceDaten> d = pgmdaten::serviceDaten(m_wahl.sensorId)) {
-        txtServiceBattDate->setText(d->battNew.toString(QStringLiteral("dd.MM.yy")));
-        lblGSMFixTimes->hide();
-        // Without a software text the tab keeps what the sensor before left.
-        if (!d->software.isEmpty())
-            zeigeFirmware(d->software);
+    // A sensor without a software text shows none: no versions, no firmware
+    // found, the fetch offered as when the dialog opens.
+    txtServiceBattDate->clear();
+    txtServiceCpu->clear();
+    txtServiceRam->clear();
+    txtServiceUpdate->clear();
+    chkServiceUpdate->setEnabled(true);
+    lblGSMFixTimes->hide();
+    if (m_sensor) {
+        txtServiceBattDate->setText(m_sensor->battNew.toString(QStringLiteral("dd.MM.yy")));
+        if (!m_sensor->software.isEmpty())
+            zeigeFirmware(m_sensor->software);
     }
     chkServiceUpdate_Click();
 }
@@ -164,6 +170,7 @@ programmierung::SendeWahl Dlg_Pgmieren::sendeWahl() const {
     w.reg = chkReg->isChecked();
     w.regNochmal = chkRegSendAgain->isChecked();
     w.geladenerRegMode = m_regMode;
+    w.geladeneReg = m_geladeneReg;
     w.regEingabe = regEingabe();
     w.zieleFrei = chkGSMEnabled->isChecked();
     w.ziele = zielEingabe();
@@ -177,6 +184,8 @@ programmierung::SendeWahl Dlg_Pgmieren::sendeWahl() const {
 }
 
 void Dlg_Pgmieren::btnOK_Click() {
+    if (m_wahl.sensorId == 0)
+        return;  // no sensor shown: "Senden" is not offered
     const programmierung::SendeWahl w = sendeWahl();
     const programmierung::Sendung s = programmierung::Komponiere(w);
     QString meldung = s.fehler;

@@ -28,8 +28,10 @@ QVariant zeit(const QString &t) {
     return z.isValid() ? QVariant(Tageszeit_Speicherform(z)) : keinText();
 }
 
-QVariant zeitpunkt(const QDateTime &t) {
-    return t.isValid() ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : keinText();
+// A number column: an empty number is an empty text, as the table holds it
+// for every number a programming leaves empty.
+QVariant nummer(const QString &n) {
+    return n.isNull() ? QVariant(QStringLiteral("")) : QVariant(n);
 }
 
 struct Spalten {
@@ -61,21 +63,21 @@ Spalten zeilenSpalten(qint32 sensorId, const PgmZeile &z, const QDate &heute) {
     s.setze("TaktMode", z.TaktMode);
     s.setze("TaktEin", z.TaktEin);
     s.setze("TaktAus", z.TaktAus);
-    s.setze("GSM_Service", z.GSM_Service);
+    s.setze("GSM_Service", nummer(z.GSM_Service));
     for (int i = 0; i < 3; ++i)
-        s.setze(n("GSM_Ziel", i + 1), z.GSM_Ziel[size_t(i)]);
+        s.setze(n("GSM_Ziel", i + 1), nummer(z.GSM_Ziel[size_t(i)]));
     s.setze("GSM_bSenden2", flag(z.GSM_bSenden2));
     s.setze("GSM_bSenden3", flag(z.GSM_bSenden3));
     s.setze("GSM_bAllOffice", flag(z.GSM_bAllOffice));
     for (int i = 0; i < 5; ++i)
-        s.setze(n("GSM_Mobil", i + 1), z.GSM_Mobil[size_t(i)]);
+        s.setze(n("GSM_Mobil", i + 1), nummer(z.GSM_Mobil[size_t(i)]));
     s.setze("GSM_bAllMobil", flag(z.GSM_bAllMobil));
     s.setze("RegMode", z.RegMode);
     s.setze("RegKanal", z.RegKanal);
     s.setze("RegRate", z.RegRate);
     s.setze("RegDiff", z.RegDiff);
-    s.setze("RegStart", zeitpunkt(z.RegStart));
-    s.setze("RegEnd", zeitpunkt(z.RegEnd));
+    s.setze("RegStart", z.RegStart);
+    s.setze("RegEnd", z.RegEnd);
     s.setze("DX_bIsDefB", flag(z.DX_bIsDefB));
     s.setze("TaktDiff", z.TaktDiff);
     if (DbSpalten.bDBHat_bIsNA)

@@ -45,34 +45,50 @@ QString batterieSaetze(const QDate &heute) {
            satz(adr::BatterieEnde, QStringLiteral("00"));
 }
 
-// The registration: its record when it is on, and the values recorded.
+// The registration: its record when it is on, and the values recorded. While
+// it is off only "off" is sent, and the row keeps the registration as it was
+// loaded, whatever the tab shows.
 QString registrierung(const SendeWahl &w, PgmZeile &z, QString *fehler) {
-    const Registrierung r = Kombiniere_Registrierung(w.regEingabe);
-    if (w.reg && !r.fehler.isEmpty()) {
+    if (!w.reg) {
+        z.RegKanal = w.geladeneReg.kanal;
+        z.RegRate = w.geladeneReg.rate;
+        z.RegDiff = w.geladeneReg.diff;
+        z.RegStart = w.geladeneReg.start;
+        z.RegEnd = w.geladeneReg.ende;
+        z.RegMode = w.geladenerRegMode & ~1;
+        if (w.regNochmal)
+            z.RegMode &= ~4;
+        return satz(adr::Registrierung, QStringLiteral("00"));
+    }
+    const Registrierung r = Kombiniere_Registrierung(w.regEingabe, w.heute);
+    if (!r.fehler.isEmpty()) {
         *fehler = feldFehler("Registrierung", {r.fehler});
         return {};
     }
-    if (r.fehler.isEmpty()) {
-        z.RegKanal = r.kanal;
-        z.RegRate = r.rate;
-        z.RegDiff = r.diff;
-        z.RegStart = r.start;
-        z.RegEnd = r.ende;
-    }
-    if (w.reg) {
-        z.RegMode = 1;
-        return r.satz;
-    }
-    z.RegMode = w.geladenerRegMode & ~1;
-    if (w.regNochmal)
-        z.RegMode &= ~4;
-    return satz(adr::Registrierung, QStringLiteral("00"));
+    const auto zeitpunkt = [](const QDateTime &t) {
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    z.RegMode = 1;
+    z.RegKanal = r.kanal;
+    z.RegRate = r.rate;
+    z.RegDiff = r.diff;
+    z.RegStart = zeitpunkt(r.start);
+    z.RegEnd = zeitpunkt(r.ende);
+    return r.satz;
 }
 
 // The main message's records; fills the row's ranges, times and cycle.
 QString hauptSaetze(const SendeWahl &w, PgmZeile &z, QString *fehler) {
     const Takt t = Kombiniere_Takt(w.taktZeile, w.plus7);
     const Zeiten zt = Kombiniere_Zeiten(w.zeiten);
+    if (!zt.fehlerMesszeiten.isEmpty()) {
+        *fehler = feldFehler("Messzeiten", zt.fehlerMesszeiten);
+        return {};
+    }
+    if (!zt.fehlerFunkzeiten.isEmpty()) {
+        *fehler = feldFehler("Funkzeiten", zt.fehlerFunkzeiten);
+        return {};
+    }
     z.MR1 = w.bereich1 + 1;
     z.MR2 = w.bereich2 + 1;
     z.MZeiten = zt.mZeiten;
@@ -95,15 +111,16 @@ QString hauptSaetze(const SendeWahl &w, PgmZeile &z, QString *fehler) {
 }
 
 // The numbers message's records; fills the row's numbers. Both builders run:
-// the numbers shown are recorded even when they are not sent.
+// the numbers shown are recorded even when they are not sent. A number is
+// checked only where it is sent, on a released tab.
 QString nummernSaetze(const SendeWahl &w, PgmZeile &z, QString *fehler) {
-    const ZielNummern ziele = Kombiniere_GSMNummern(w.ziele);
-    const MobilNummern mobile = Kombiniere_MobilNummern(w.mobile);
-    if (!ziele.fehler.isEmpty()) {
+    const ZielNummern ziele = Kombiniere_GSMNummern(alsRufnummern(w.ziele));
+    const MobilNummern mobile = Kombiniere_MobilNummern(alsRufnummern(w.mobile));
+    if (w.zieleFrei && !ziele.fehler.isEmpty()) {
         *fehler = feldFehler("GSM", ziele.fehler);
         return {};
     }
-    if (!mobile.fehler.isEmpty()) {
+    if (w.mobileFrei && !mobile.fehler.isEmpty()) {
         *fehler = feldFehler("Handy", mobile.fehler);
         return {};
     }
@@ -147,6 +164,25 @@ QString zuLang(const QStringList &nutzlasten, const QString &nummern) {
 }
 
 }  // namespace
+
+QString rufnummer(const QString &eintrag) {
+    const QString n = nummerAusEintrag(eintrag);
+    QString ziffern;
+    return GSM_NormalizeNumber(n, &ziffern) ? ziffern : n;
+}
+
+ZielEingabe alsRufnummern(ZielEingabe e) {
+    e.service = rufnummer(e.service);
+    for (QString &n : e.ziel)
+        n = rufnummer(n);
+    return e;
+}
+
+MobilEingabe alsRufnummern(MobilEingabe e) {
+    for (QString &n : e.mobil)
+        n = rufnummer(n);
+    return e;
+}
 
 int Mittelungsperioden(int minuten, int ein, int aus) {
     int periode = ein + aus;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 
@@ -17,6 +18,14 @@
 #include "programming/records/Zeiten.h"
 
 namespace programmierung {
+
+// The registration columns of a sensor's VL_PGM row as the registration tab
+// loaded them: the stored values as they stand (Null stays Null), or, for a
+// sensor without a stored programming, the tab's defaults.
+struct RegSpalten {
+    QVariant kanal = 1, rate = 2, diff = 0;
+    QVariant start, ende;
+};
 
 // The dialog's choices as "Senden" reads them.
 struct SendeWahl {
@@ -45,6 +54,7 @@ struct SendeWahl {
     bool reg = false;
     bool regNochmal = false;  // "Letzte Registrierung erneut senden"
     int geladenerRegMode = 0;
+    RegSpalten geladeneReg;  // recorded unchanged while the registration is off
     RegEingabe regEingabe;
     // Tabs 6 and 7.
     bool zieleFrei = false;
@@ -55,11 +65,12 @@ struct SendeWahl {
     // Tab 8.
     bool firmware = false;
     bool batterie = false;
-    QDate heute;  // the battery date
+    QDate heute;  // the battery date; the registration runs from this day on
 };
 
 // The VL_PGM row of a programming, column by column (times "HH:mm" or
-// empty, registration points in the year 2000).
+// empty; a registration sent has its points in the year 2000 as
+// "yyyy-MM-dd HH:mm:ss", one left off keeps its columns as loaded).
 struct PgmZeile {
     int MR1 = 2, MR2 = 2;
     int MZeiten = 4;
@@ -75,8 +86,9 @@ struct PgmZeile {
     bool GSM_bSenden2 = false, GSM_bSenden3 = false, GSM_bAllOffice = false;
     std::array<QString, 5> GSM_Mobil;
     bool GSM_bAllMobil = true;
-    int RegMode = 0, RegKanal = 1, RegRate = 2, RegDiff = 0;
-    QDateTime RegStart, RegEnd;
+    int RegMode = 0;
+    QVariant RegKanal = 1, RegRate = 2, RegDiff = 0;
+    QVariant RegStart, RegEnd;
     bool DX_bIsDefB = false;
     int TaktDiff = 0;
     bool bIsNA = false;
@@ -94,6 +106,15 @@ struct Sendung {
     // Why nothing may be sent (German, for the user); the rest is empty then.
     QString fehler;
 };
+
+// The number of a list entry ("number, comment" or a bare number) in the
+// notation the destination box takes: a leading "+", blanks, "-" and "/" go.
+// A text with any other character, or with more than 20 digits, stays as it
+// is, for the number cell to refuse.
+QString rufnummer(const QString &eintrag);
+// The entries of the target and mobile tabs as such numbers.
+ZielEingabe alsRufnummern(ZielEingabe e);
+MobilEingabe alsRufnummern(MobilEingabe e);
 
 // The six header bytes of the main message as hex text.
 QString Programmierkopf(const SendeWahl &w, int taktEin, int taktAus);

@@ -275,11 +275,9 @@ bool Dlg_Kalibrierung::btnOK_Click() {
     for (int row = 1; row <= Zeilen; ++row)
         KonsFakDaten.KonsFak_Tab.setze(row, werte[row]);
     const qint32 serial = st.serialNumber();
-    if (!Schreibe_KonsFak(serial, st.sKonsfakPfad, false)) {
-        meldeFehler(QStringLiteral("Die Kalibrierungsdatei\r\n") +
-                        KonsFak_Dateipfad(serial, st.sKonsfakPfad) +
-                        QStringLiteral("\r\nkann nicht geschrieben werden !"),
-                    QStringLiteral("Dateifehler"));
+    platform::Schreibfehler fehler;
+    if (!Schreibe_KonsFak(serial, st.sKonsfakPfad, false, &fehler)) {
+        meldeFehler(fehler.meldung(), QStringLiteral("Dateifehler"));
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "gsm/SerialLink.h"
 #include "platform/IniFile.h"
 #include "platform/Waiter.h"
+#include "platform/ui/SettingsMessage.h"
 #include "platform/ui/Ui.h"
 #include "servicetool/Fehlermeldung.h"
 #include "servicetool/Log.h"
@@ -81,8 +82,10 @@ QString Get_ASM_Name(const SentuneZustand &st) {
         const QFileInfo info(path);
         if (info.isFile()) {
             const QString full = info.absoluteFilePath();
-            if (!ini.write(QStringLiteral("Upload"), QStringLiteral("Path"), full))
+            if (!ini.write(QStringLiteral("Upload"), QStringLiteral("Path"), full)) {
                 qCWarning(lcServicetool) << "cannot remember the firmware file in" << ini.path();
+                platform::reportSettingsNotSaved(ini.path(), ini.fehler());
+            }
             return full;
         }
         platform::ui().msgBox(path + QStringLiteral(" nicht gefunden!"),

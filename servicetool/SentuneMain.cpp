@@ -280,7 +280,9 @@ bool SentuneMain::start(const QStringList &arguments, const QString &programFold
 
     const QString stored = platform::GetSetting(App, QStringLiteral("Ports"), QStringLiteral("Com"),
                                                 QStringLiteral("1"));
-    bool saved = platform::SaveSetting(App, QStringLiteral("Ports"), QStringLiteral("Com"), stored);
+    platform::Schreibfehler fehler;
+    bool saved =
+        platform::SaveSetting(App, QStringLiteral("Ports"), QStringLiteral("Com"), stored, &fehler);
     const double number = vb::Val(stored);
     int c = static_cast<int>(number);
     if (number != c || c < 1 || c > 10) {
@@ -322,17 +324,19 @@ bool SentuneMain::start(const QStringList &arguments, const QString &programFold
         kons = platform::GetSetting(App, section, QStringLiteral("KonsFak"),
                                     m_state.sPath_App + QStringLiteral("Konsfak"));
     m_state.sKonsfakPfad = kons;
-    saved = platform::SaveSetting(App, section, QStringLiteral("KonsFak"), kons) && saved;
-    saved = platform::SaveSetting(App, section, QStringLiteral("Sentune"), folder) && saved;
-    saved = platform::SaveSetting(App, section, QStringLiteral("KonsFak"), m_state.sKonsfakPfad) &&
+    saved = platform::SaveSetting(App, section, QStringLiteral("KonsFak"), kons, &fehler) && saved;
+    saved = platform::SaveSetting(App, section, QStringLiteral("Sentune"), folder, &fehler) && saved;
+    saved = platform::SaveSetting(App, section, QStringLiteral("KonsFak"), m_state.sKonsfakPfad,
+                                  &fehler) &&
             saved;
 
     const QString colour = platform::GetSetting(App, QStringLiteral("Extras"),
                                                 QStringLiteral("Color"), QStringLiteral("0"));
-    saved = platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"), colour) &&
+    saved = platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"), colour,
+                                  &fehler) &&
             saved;
     if (!saved)
-        platform::reportSettingsNotSaved(platform::userSettingsFile(App));
+        platform::reportSettingsNotSaved(platform::userSettingsFile(App), fehler);
     setMonitorColours(vb::Val(colour) != 0);
 
     platform::pumpEvents();
@@ -516,13 +520,15 @@ void SentuneMain::closeEvent(QCloseEvent *event) {
     if (m_state.bIsCommandMode)
         leaveCommandMode();
     if (m_comPort) {
-        const bool folders = platform::SaveSetting(App, QStringLiteral("Folders"),
-                                                   QStringLiteral("KonsFak"), m_state.sKonsfakPfad);
+        platform::Schreibfehler fehler;
+        const bool folders =
+            platform::SaveSetting(App, QStringLiteral("Folders"), QStringLiteral("KonsFak"),
+                                  m_state.sKonsfakPfad, &fehler);
         const bool colour =
             platform::SaveSetting(App, QStringLiteral("Extras"), QStringLiteral("Color"),
-                                  m_black ? QStringLiteral("1") : QStringLiteral("0"));
+                                  m_black ? QStringLiteral("1") : QStringLiteral("0"), &fehler);
         if (!folders || !colour)
-            platform::reportSettingsNotSaved(platform::userSettingsFile(App));
+            platform::reportSettingsNotSaved(platform::userSettingsFile(App), fehler);
     }
     Timer1->stop();
     if (m_port->isOpen())

@@ -9,13 +9,11 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <functional>
 
+#include "platform/Dateischreiber.h"
 #include "platform/Hintergrund.h"
 #include "platform/Progress.h"
 #include "platform/ui/Ui.h"
@@ -61,16 +59,6 @@ QString integritaet(QSqlDatabase &db) {
     if (meldungen == QStringList{QStringLiteral("ok")})
         return QString();
     return meldungen.join(QStringLiteral("\r\n"));
-}
-
-bool synchronisiere(const QString &pfad, bool ordner) {
-    const int fd =
-        ::open(QFile::encodeName(pfad).constData(), ordner ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -142,13 +130,16 @@ QString schreibeKopie(const QString &path, const QString &kopie, QMap<QString, q
                 fehler = db.lastError().text().isEmpty()
                              ? QStringLiteral("Die Tabellen sind nicht lesbar.")
                              : db.lastError().text();
-            if (fehler.isEmpty()) {
-                if (SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
-                                  {QFileInfo(kopie).absoluteFilePath()}))
-                    kopieAngelegt = true;
-                else
-                    fehler = q.lastError().text();
+            if (fehler.isEmpty() && !SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
+                                                   {QFileInfo(kopie).absoluteFilePath()})) {
+                // SQLite's own "disk is full" is said as the other writes say it.
+                const QSqlError e = q.lastError();
+                fehler = e.nativeErrorCode() == QLatin1String("13")
+                             ? platform::Schreibfehler{kopie, e.text(), ENOSPC, false}.meldung()
+                             : e.text();
             }
+            // A copy broken off on the way is there as well and must go.
+            kopieAngelegt = QFileInfo::exists(kopie);
             q.finish();
             return fehler;
         });
@@ -168,18 +159,16 @@ QString pruefeKopie(const QString &kopie, const QMap<QString, qint64> &vorher) {
         });
 }
 
-// Puts the checked copy in the place of the original in one step: the file
-// is either the old or the compacted database, never missing.
+// Puts the checked copy in the place of the original in one step, through
+// the one checked writer: the file is either the old or the compacted
+// database, never missing.
 QString ersetzeOriginal(const QString &path, const QString &kopie) {
-    const QFileInfo fi(path);
-    QFile::setPermissions(kopie, fi.permissions());
-    if (!synchronisiere(kopie, false))
-        return QStringLiteral("Die komprimierte Kopie %1 konnte nicht gesichert werden.")
-            .arg(kopie);
-    if (std::rename(QFile::encodeName(kopie).constData(), QFile::encodeName(path).constData()) != 0)
-        return QStringLiteral("Die komprimierte Kopie %1 konnte die Datenbank %2 nicht ersetzen.")
-            .arg(kopie, path);
-    synchronisiere(fi.absolutePath(), true);
+    QFile::setPermissions(kopie, QFileInfo(path).permissions());
+    platform::Schreibfehler fehler;
+    if (!platform::setzeAnStelle(kopie, path, &fehler))
+        return QStringLiteral("Die komprimierte Kopie %1 konnte die Datenbank nicht ersetzen.\r\n")
+                   .arg(kopie) +
+               fehler.meldung();
     return QString();
 }
 

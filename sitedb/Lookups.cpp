@@ -117,11 +117,36 @@ QString Datum_Allgemein(const QDateTime &zeit) {
 QDateTime Datum_AusAllgemein(const QString &text) {
     const QLocale loc;
     const QString muster = kurzesDatumsmuster();
-    QDateTime t = loc.toDateTime(text.trimmed(), muster + QStringLiteral(" HH:mm:ss"));
-    if (t.isValid())
-        return t;
-    const QDate d = loc.toDate(text.trimmed(), muster);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    const QString s = text.trimmed();
+    for (const QString &zeit : {QStringLiteral(" HH:mm:ss"), QString()}) {
+        const QDateTime t = Wandzeit_Lesen(loc, s, muster, zeit);
+        if (t.isValid())
+            return t;
+    }
+    return QDateTime();
+}
+
+QDateTime Wandzeit(const QDate &datum, const QTime &zeit) {
+    if (!datum.isValid() || !zeit.isValid())
+        return QDateTime();
+    const QDateTime lokal(datum, zeit);
+    return lokal.isValid() ? lokal : QDateTime(datum, zeit, Qt::UTC);
+}
+
+QDateTime Wandzeit_Lesen(const QLocale &locale, const QString &text, const QString &datumsmuster,
+                         const QString &zeitmuster) {
+    if (zeitmuster.isEmpty())
+        return Wandzeit(locale.toDate(text, datumsmuster), QTime(0, 0));
+    // The time pattern starts with its separator (" HH:mm:ss"): the date is
+    // what stands before the last one.
+    const QChar trenner = zeitmuster.front();
+    const qsizetype an = text.lastIndexOf(trenner);
+    if (an < 0)
+        return QDateTime();
+    const QTime zeit = locale.toTime(text.mid(an + 1), zeitmuster.mid(1));
+    if (!zeit.isValid())
+        return QDateTime();
+    return Wandzeit(locale.toDate(text.left(an), datumsmuster), zeit);
 }
 
 QString MitVierstelligemJahr(const QString &format) {
@@ -168,12 +193,10 @@ QDateTime Lies_Datum(const QString &eingabe) {
             !dm.contains(QStringLiteral("yyyy")) && dm.contains(QStringLiteral("yy"));
         for (const QString &zm : zeitmuster) {
             for (const QLocale &l : {loc, QLocale::c()}) {
-                QDateTime t = l.toDateTime(s, dm + zm);
+                const QDateTime t = Wandzeit_Lesen(l, s, dm, zm);
                 if (!t.isValid())
                     continue;
-                if (zweistellig)
-                    t = t.addYears(100);
-                return t;
+                return zweistellig ? Wandzeit(t.date().addYears(100), t.time()) : t;
             }
         }
     }

@@ -15,6 +15,7 @@
 // Where a function takes "the first row", it is the first row the database
 // delivers, which is the only one whenever the data is consistent.
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,18 @@ QString Datum_Allgemein(const QDateTime &zeit);
 // Reads a text written by Datum_Allgemein back; invalid when it is none.
 QDateTime Datum_AusAllgemein(const QString &text);
 
+// A wall-clock time as a QDateTime: local time, but with Qt::UTC as its
+// Qt::TimeSpec when the local clock skips it (the hour at the start of daylight
+// saving time), so that date() and time() always give what was read.
+// Invalid only when `datum` or `zeit` is.
+QDateTime Wandzeit(const QDate &datum, const QTime &zeit);
+// `text` read as a date in `datumsmuster` of `locale`, followed by a time in
+// `zeitmuster` (which starts with the blank that parts them, " H:mm:ss"; an
+// empty one: the date alone, at midnight). Date and time are read apart, so
+// no clock change voids the result (Wandzeit).
+QDateTime Wandzeit_Lesen(const QLocale &locale, const QString &text, const QString &datumsmuster,
+                         const QString &zeitmuster);
+
 // `format` with a four-digit year ("dd.MM.yy" gives "dd.MM.yyyy"); a format
 // that has one stays as it is.
 QString MitVierstelligemJahr(const QString &format);
@@ -46,7 +59,8 @@ QString MitVierstelligemJahr(const QString &format);
 // date form, the short and long date forms of QLocale(), "d.M.yyyy",
 // "d.M.yy", "yyyy-MM-dd", each optionally followed by "H:mm" or "H:mm:ss".
 // A two-digit year is one of 2000 to 2099. Invalid when the text is no date,
-// also when it names a day the calendar does not have ("31.02.2026").
+// also when it names a day the calendar does not have ("31.02.2026"). A time
+// the local clock skips is read all the same (Wandzeit).
 QDateTime Lies_Datum(const QString &text);
 
 // Reads the text of the date field named `feld` (as its label reads) into

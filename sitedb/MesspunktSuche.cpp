@@ -29,16 +29,14 @@ MPSuchZeile suchZeile(qint32 id, const QString &nummer, double meter) {
     return z;
 }
 
+// Numbers are compared without blanks at either end: a file may pad a
+// number or cut its blanks, and the stored one may hold them.
+QString nummernschluessel(const QString &nummer) {
+    return Trim_Links(Trim_Rechts(nummer));
+}
+
 void indiziere(MPSuchCache &cache, qint32 zeile) {
-    const MPSuchZeile &z = cache.zeilen[size_t(zeile)];
-    QString formen[] = {z.Nummer, z.NummerL, z.NummerR, z.NummerT};
-    for (int i = 0; i < 4; ++i) {
-        bool schon = false;
-        for (int k = 0; k < i; ++k)
-            schon = schon || formen[k] == formen[i];
-        if (!schon)
-            cache.nachNummer[formen[i]].push_back(zeile);
-    }
+    cache.nachNummer[cache.zeilen[size_t(zeile)].NummerT].push_back(zeile);
 }
 
 void indiziereAlle(MPSuchCache &cache) {
@@ -81,7 +79,7 @@ qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &
     if (zeile < 1 || size_t(zeile) >= zeilen.size())
         return 0;
     const MPSuchZeile &z = zeilen[size_t(zeile)];
-    if (nummer != z.NummerL && nummer != z.Nummer && nummer != z.NummerR && nummer != z.NummerT)
+    if (nummernschluessel(nummer) != z.NummerT)
         return 0;
     if (meter.isEmpty())
         return 1;
@@ -108,7 +106,7 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
 
     // Every cached point with this number takes part, whatever its position.
     qint32 andereLage = 0;
-    const auto treffer = cache.nachNummer.constFind(nummer);
+    const auto treffer = cache.nachNummer.constFind(nummernschluessel(nummer));
     if (treffer == cache.nachNummer.constEnd())
         return 0;
     for (const qint32 i : *treffer) {

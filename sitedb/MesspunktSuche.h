@@ -28,8 +28,7 @@ struct MPSuchCache {
     // The cached points: rows 1 to n (row 0 is unused), in the order the
     // database delivered them; the number of points is zeilen.size() - 1.
     std::vector<MPSuchZeile> zeilen = std::vector<MPSuchZeile>(1);
-    // The rows by number: every form of a row's number (as stored, without
-    // leading, trailing or both blanks) leads to its rows, in cache order.
+    // The rows by their number without blanks at either end, in cache order.
     QHash<QString, std::vector<qint32>> nachNummer;
 
     // Empty, and no object held.
@@ -41,7 +40,8 @@ MPSuchCache &mpSuchCache();
 
 // The ID of the point of object `soId` that a record with number `nummer`
 // and position text `meter` belongs to, or 0 when the caller is to create a
-// new point. An empty `meter` matches by number only. The selection is not
+// new point. Numbers are compared without blanks at either end, on both
+// sides. An empty `meter` matches by number only. The selection is not
 // touched: an import that shows the point empties its location text itself.
 // Reloads the cache when `soId` differs from mpSuchCache().lMPSuchSOID (an object without
 // points returns 0 at once and leaves the cache as it was).
@@ -61,9 +61,9 @@ qint32 Suche_Messpunkt(const QString &nummer, const QString &meter, qint32 soId,
 // the next search reads them, the new one included).
 void MPSuchCache_Hinzufuegen(qint32 soId, qint32 id, const QString &nummer, double meter);
 
-// Compares cache row `zeile` with a record: 0 the number matches none of
-// Nummer, NummerL, NummerR, NummerT (exactly, case-sensitively); 1 it matches
-// and `meter` is empty; 2 it matches and `meter` (read by the leading-number
-// rule, not rounded) equals the row's position; 3 it matches at another
-// position. A row outside the cache gives 0.
+// Compares cache row `zeile` with a record: 0 the numbers differ (compared
+// without blanks at either end on both sides, case-sensitively); 1 they are
+// the same and `meter` is empty; 2 they are and `meter` (read by the
+// leading-number rule, not rounded) equals the row's position; 3 they are,
+// at another position. A row outside the cache gives 0.
 qint16 Vergleiche_Messpunkt(qint32 zeile, const QString &nummer, const QString &meter);

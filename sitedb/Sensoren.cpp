@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/Clock.h"
 #include "platform/TextLog.h"
 #include "platform/Vb.h"
@@ -13,6 +16,23 @@
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Utils.h"
+
+void SensorFlagCache::set(qint32 serial, bool flag) {
+    if (serial >= 0 && serial < kBits) {
+        const quint64 bit = quint64(1) << (serial & 63);
+        quint64 &wort = m_bits[size_t(serial) >> 6];
+        wort = flag ? (wort | bit) : (wort & ~bit);
+    } else if (flag) {
+        m_weitere.insert(serial);
+    } else {
+        m_weitere.erase(serial);
+    }
+}
+
+void SensorFlagCache::leeren() {
+    std::fill(m_bits.begin(), m_bits.end(), quint64(0));
+    m_weitere.clear();
+}
 
 SensorKanalFlags &sensorKanalFlags() {
     static SensorKanalFlags flags;
@@ -154,8 +174,9 @@ void Lade_SensorKanalFlags() {
     while (q.next()) {
         bool zahl = false;
         const qint64 serial = q.value(0).toLongLong(&zahl);
-        if (!zahl || serial < 0 || serial >= SensorFlagCache::kAnzahl)
-            continue;
+        if (!zahl || serial < std::numeric_limits<qint32>::min() ||
+            serial > std::numeric_limits<qint32>::max())
+            continue;  // no sensor of the program has it
         if (q.value(1).toInt() != 0)
             flags.bSensorDualix.set(qint32(serial), true);
         else if (q.value(2).toInt() != 0)
@@ -165,10 +186,8 @@ void Lade_SensorKanalFlags() {
 
 bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok) {
     setzeOk(ok, true);
-    // The cache answers only for serials it holds; outside its range the
-    // table is asked.
     SensorKanalFlags &flags = sensorKanalFlags();
-    if (SensorFlagCache::imBereich(serial) && flags.bSensorDualix(serial) == dualix)
+    if (flags.bSensorDualix(serial) == dualix)
         return true;
 
     QSqlQuery q(dbMain());

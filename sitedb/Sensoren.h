@@ -9,34 +9,32 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
+#include <unordered_set>
+#include <vector>
 
-// A per-serial flag cache for serials 0 to 30999. Reading a serial outside
-// that range gives "not flagged"; setting one is ignored (the table is the
-// lasting copy in any case).
+// A per-serial flag cache that answers for every serial a sensor row can
+// hold. The serials 0 to 999999 (the six digits a sensor sends) are held one
+// bit each, so that a lookup is one array access; a serial outside them (one
+// typed into the table or brought by an area import) is kept in a set beside.
 class SensorFlagCache {
 public:
-    static constexpr qint32 kAnzahl = 31000;
-
-    static bool imBereich(qint32 serial) { return serial >= 0 && serial < kAnzahl; }
+    static constexpr qint32 kBits = 1000000;
 
     // The flag of `serial`: bSensorDualix(serial).
     bool operator()(qint32 serial) const {
-        return imBereich(serial) && m_flags[size_t(serial)] != 0;
+        if (serial >= 0 && serial < kBits)
+            return (m_bits[size_t(serial) >> 6] >> (serial & 63)) & 1u;
+        return !m_weitere.empty() && m_weitere.count(serial) != 0;
     }
     // The same as the stored 16-bit flag (-1 or 0).
-    qint16 wert(qint32 serial) const {
-        return imBereich(serial) ? m_flags[size_t(serial)] : qint16(0);
-    }
+    qint16 wert(qint32 serial) const { return (*this)(serial) ? qint16(-1) : qint16(0); }
 
-    void set(qint32 serial, bool flag) {
-        if (imBereich(serial))
-            m_flags[size_t(serial)] = flag ? qint16(-1) : qint16(0);
-    }
-    void leeren() { m_flags.fill(0); }
+    void set(qint32 serial, bool flag);
+    void leeren();
 
 private:
-    std::array<qint16, kAnzahl> m_flags{};
+    std::vector<quint64> m_bits = std::vector<quint64>((kBits + 63) / 64);
+    std::unordered_set<qint32> m_weitere;
 };
 
 // The two per-serial caches of the registry, kept for the whole run. The
@@ -96,15 +94,13 @@ QString Get_SensorSoftware(qint32 serial, bool *ok = nullptr);
 // in dialogs/Listen.h).
 QStringList SensorSerials();
 
-// Reloads both caches of sensorKanalFlags() from Sensoren (all false first; serials
-// outside the caches' range are skipped). Oeffne_Datenbank calls it after the
-// upgrades.
+// Reloads both caches of sensorKanalFlags() from Sensoren (all false first).
+// Oeffne_Datenbank calls it after the upgrades.
 void Lade_SensorKanalFlags();
 
 // Sets the add-on flag of the sensor with `serial` to `dualix` in the table
 // and in the caches; setting it also clears the doubled flag (VD). Returns
 // true when the cache already held the value or the sensor exists, false when
 // no sensor has this serial. The database is only touched when the cached
-// flag differs from `dualix` (for serials outside the caches' range: always).
-// `ok` as above.
+// flag differs from `dualix`. `ok` as above.
 bool Update_SensorDualix(qint32 serial, bool dualix, bool *ok = nullptr);

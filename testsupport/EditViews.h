@@ -101,12 +101,12 @@ enum WertSpalte {
     wStromE,
     wRes,
     wMikE,
-    wQM,
     wAnzahl
 };
 
 // View 7 (or 8) over the values of point `mp`: ID (hidden), Kan1E, StromE,
-// Res, MikE and the hidden QM, all written to MP_MW.
+// Res and MikE, written to MP_MW. QM is read with the row but, as in the
+// program's views, no column shows it.
 inline ViewDef werte(qint32 mp, int gridTyp = 7) {
     ViewDef v = views::viewFrame(gridTyp);
     v.addColumn(spalte("ID", {}, {}, false));
@@ -114,7 +114,6 @@ inline ViewDef werte(qint32 mp, int gridTyp = 7) {
     v.addColumn(spalte("StromE", "MP_MW"), Role::StromE);
     v.addColumn(spalte("Res", "MP_MW"), Role::Res);
     v.addColumn(spalte("MikE", "MP_MW"), Role::MikE);
-    v.addColumn(spalte("QM", "MP_MW", "ID", false));
     v.sql.text = QStringLiteral(
         "SELECT ID, Kan1E, StromE, Res, MikE, QM FROM MP_MW WHERE MP_ID = :mp ORDER BY ID");
     v.sql.values = {views::BoundValue::fixed(QStringLiteral("mp"), mp)};

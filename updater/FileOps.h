@@ -1,11 +1,7 @@
 #pragma once
 // What the update does to files: copies that replace a target in one step,
-// folders, and the probe whether a program is running. Tests derive from it
-// to make writes fail.
-#include <QByteArray>
+// folders, and the probe whether a program is running.
 #include <QString>
-
-class QFile;
 
 namespace updater {
 
@@ -24,12 +20,13 @@ class FileOps {
 public:
     virtual ~FileOps();
 
-    // Copies `source` to `target`: the bytes go to a temporary file in the
-    // target's folder, are flushed to disk, take the source's permissions and
-    // replace the target by a rename. At every moment the target is the old
-    // file or the new one, whole; a read-only target is replaced as well; on
-    // failure no temporary file is left. A target that is a symbolic link or
-    // no plain file is refused.
+    // Copies `source` to `target` through the one checked writer
+    // (platform::kopiereDatei): the bytes go to a temporary file in the
+    // target's folder, are flushed to disk, checked against the source's size,
+    // take the source's permissions and replace the target by a rename. At
+    // every moment the target is the old file or the new one, whole; a
+    // read-only target is replaced as well; on failure no temporary file is
+    // left. A target that is a symbolic link or no plain file is refused.
     CopyResult copy(const QString &source, const QString &target);
 
     // Creates the folder with its parents; true when it exists afterwards.
@@ -37,10 +34,6 @@ public:
 
     // True when a live process holds the lock of `program` in `folder`.
     virtual bool programRunning(const QString &folder, const QString &program);
-
-protected:
-    // Writes one piece of a copy to the temporary file; false on failure.
-    virtual bool writeChunk(QFile &out, const QByteArray &chunk);
 };
 
 }  // namespace updater

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "testsupport/Schreibprobe.h"
+
 #include <functional>
 
 namespace {
@@ -149,6 +151,30 @@ TEST_F(KonsFakSchreiben, FolderThatCannotBeWrittenLeavesStatusOneAndNoFile) {
     EXPECT_FALSE(Schreibe_KonsFak(13, ordner(), false));
     EXPECT_EQ(KonsFakDaten.KonsFak_Status, 1);
     EXPECT_TRUE(QFileInfo(pfad(QStringLiteral("VLKF0013.txt"))).isDir());
+}
+
+// Fault: the one writer's seam, at every system call of the write. The
+// file before stays byte for byte, nothing stands beside it, the status is 1
+// and the reason names the file (Sentune shows its message).
+TEST_F(KonsFakSchreiben, AFailureAtAnyCallLeavesTheFileBefore) {
+    const QByteArray alt = "V1.2\r\n0012\r\nalt\r\n";
+    platform::Schreibfehler fehler;
+    testsupport::jedenAufrufStoeren({
+        [&] {
+            schreibe(QStringLiteral("VLKF0012.txt"), alt);
+            KonsFak_Clear();
+            fehler = {};
+        },
+        [&] { return Schreibe_KonsFak(12, ordner(), false, &fehler); },
+        [&](bool ok, int, int fehlernummer) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(KonsFakDaten.KonsFak_Status, 1);
+            EXPECT_EQ(lies(QStringLiteral("VLKF0012.txt")), alt);
+            EXPECT_EQ(dateien(), QStringList{QStringLiteral("VLKF0012.txt")});
+            EXPECT_EQ(fehler.pfad, pfad(QStringLiteral("VLKF0012.txt")));
+            EXPECT_EQ(fehler.fehlernummer, fehlernummer);
+        },
+    });
 }
 
 TEST_F(KonsFakSchreiben, ReplacesAFileWhoseNameDiffersOnlyInCase) {

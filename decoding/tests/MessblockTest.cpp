@@ -306,6 +306,40 @@ TEST_F(MessblockTest, DoubledSensorStoresTheXAssignmentFirst) {
     EXPECT_EQ(spalte(QStringLiteral("SELECT MP_ID FROM MP_MW ORDER BY ID")), QVariantList{n});
 }
 
+// A doubled sensor of any serial, its flags loaded as the opening of the
+// database loads them: the reading goes to its X point and to its N point.
+TEST_F(MessblockTest, DoubledSensorOfEverySerialFeedsItsXPoint) {
+    for (qint32 serial : {1, 30999, 31000, 99999, 100000, 123456, 999999}) {
+        SCOPED_TRACE(serial);
+        const qint32 id = db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), serial},
+                                                                 {QStringLiteral("VD"), -1},
+                                                                 {QStringLiteral("Netz"), -1}});
+        const qint32 n = punkt(id);
+        const qint32 x = punkt(id, false, true);
+        ASSERT_TRUE(schreibeKonsFak(serial));
+        Lade_SensorKanalFlags();
+
+        Messblock m;
+        m.serial = QStringLiteral("%1").arg(serial, 6, 10, QLatin1Char('0'));
+        m.dc2E = 0x0200;
+        dekodiere(m);
+        EXPECT_TRUE(meldungen().isEmpty()) << meldungen().join('|').toStdString();
+        EXPECT_EQ(spalte(QStringLiteral("SELECT MP_ID FROM MP_MW ORDER BY ID")),
+                  (QVariantList{x, n}));
+        // The X point takes channel 2 as its first channel: 0200 hex x 16 x
+        // 10, range code 0.
+        const QVariantList kan1 = spalte(QStringLiteral("SELECT Kan1E FROM MP_MW ORDER BY ID"));
+        const QVariantList kan2 = spalte(QStringLiteral("SELECT Kan2E FROM MP_MW ORDER BY ID"));
+        ASSERT_EQ(kan1.size(), 2);
+        EXPECT_EQ(kan1[0].toDouble(), 81920.0);
+        EXPECT_EQ(kan2[0].toDouble(), 0.0);
+        EXPECT_EQ(kan1[1].toDouble(), 0.0);
+        EXPECT_EQ(kan2[1].toDouble(), 81920.0);
+        for (const char *t : {"SensorMW", "MP_MW"})
+            ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+    }
+}
+
 TEST_F(MessblockTest, SerialsFrom19999OnHaveNoMicroVoltAndAcValues) {
     struct Fall {
         const char *serial;

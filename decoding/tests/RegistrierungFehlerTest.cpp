@@ -10,6 +10,7 @@
 #include <random>
 
 #include "sitedb/Meldungen.h"
+#include "testsupport/Schreibprobe.h"
 
 using reggen::Aufzeichnung;
 using reggen::Block;
@@ -392,4 +393,43 @@ TEST_F(RegistrierungTest, OutputThatCannotBeWrittenIsReported) {
     EXPECT_EQ(e.dateien.size(), 2);
     EXPECT_EQ(loggingDateien(), QStringList({"1234M0705_1424.log", "1234_0705_1424.log"}));
     EXPECT_TRUE(QFileInfo(app.filePath(QStringLiteral("Logging/Log1234_070513_1424.txt"))).isDir());
+}
+
+// Fault: the one writer's seam, at every system call of the outputs. The
+// output met by the failure keeps what it held, the others are written
+// whole, no temporary file is left, and one message names the file.
+TEST_F(RegistrierungFehler, AnOutputThatCannotBeWrittenKeepsItsFileAndIsToldOnce) {
+    const QStringList namen = {kMikro, kAuswertung, kTabelle};
+    const QByteArray alt = "alte Auswertung\r\n";
+    RegistrierungErgebnis e;
+    testsupport::jedenAufrufStoeren({
+        [&] {
+            for (const QString &n : namen)
+                app.writeFile(QStringLiteral("Logging/") + n, alt);
+            ui.clear();
+        },
+        [&] {
+            e = dekodiere(fuenfBloecke());
+            return !e.schreibfehler;
+        },
+        [&](bool ok, int, int) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(e.status, RegistrierungStatus::Dekodiert);
+            EXPECT_EQ(loggingDateien(), namen);
+            QStringList alte;
+            for (const QString &n : namen) {
+                if (logging(n) == alt)
+                    alte << n;
+            }
+            ASSERT_EQ(alte.size(), 1) << alte.join(' ').toStdString();
+            EXPECT_EQ(e.dateien.size(), 2);
+            if (alte[0] != kTabelle)
+                EXPECT_EQ(zeilenVon(logging(kTabelle)), ganzTabelle);
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Dekodiere Registrierung"));
+            EXPECT_TRUE(
+                ui.messages()[0].text.contains(app.filePath(QStringLiteral("Logging/") + alte[0])))
+                << ui.messages()[0].text.toStdString();
+        },
+    });
 }

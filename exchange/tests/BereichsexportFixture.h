@@ -4,12 +4,14 @@
 // Dualix sensor, one remote value), and helpers to add the cases around it.
 #include <QByteArray>
 #include <QFile>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 #include "exchange/Bereichsexport.h"
 #include "exchange/Codepage.h"
+#include "sitedb/Datenbank.h"
 #include "testsupport/FixtureDb.h"
 
 struct BereichsexportFixture {
@@ -97,6 +99,15 @@ struct BereichsexportFixture {
         o.fernwerte = fern;
         o.messreihen = reihen;
         return o;
+    }
+
+    // How many values carry the export mark.
+    static int markiert() {
+        QSqlQuery q(dbMain());
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM MP_MW WHERE IsExported <> 0")) &&
+                       q.next()
+                   ? q.value(0).toInt()
+                   : -1;
     }
 
     static QByteArray lies(const QString &pfad) {

@@ -4,15 +4,19 @@
 
 #include <QDir>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <functional>
 #include <map>
 
 #include "BereichsexportFixture.h"
 #include "sitedb/Datenbank.h"
+#include "platform/ui/QtUi.h"
 #include "sitedb/Utils.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ModalBox.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
@@ -70,13 +74,7 @@ protected:
         pruefeFeldzahlen(z);
         return z;
     }
-    int markiert() {
-        QSqlQuery q(dbMain());
-        return q.exec(QStringLiteral("SELECT COUNT(*) FROM MP_MW WHERE IsExported <> 0")) &&
-                       q.next()
-                   ? q.value(0).toInt()
-                   : -1;
-    }
+    int markiert() { return BereichsexportFixture::markiert(); }
 
     BereichsexportFixture f;
     testsupport::ScopedFakeUi ui;
@@ -171,6 +169,19 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
                                          {"Kan1E", -0.853},
                                          {"StromE", 0.0123456}});
     d.messwert(p3, QStringLiteral("2024-03-05 00:00:00"), 0);  // taken over: never exported
+    // Two sensors on one point: the point with its values once, then its
+    // second sensor in a record of its own.
+    const qint32 p5 = punkt("5", 5);
+    const qint32 erster = d.sensorMit(123456, false);
+    d.link(erster, p5, false);
+    d.programm(erster);
+    const qint32 zweiter =
+        d.db.insert(QStringLiteral("Sensoren"), {{"Serial", 654321}, {"DX", 0}, {"VD", -1}});
+    d.link(zweiter, p5, false);
+    QSqlQuery(dbMain()).exec(QStringLiteral("UPDATE MP_DFU SET VD_X = -1 WHERE VL_ID = %1")
+                                 .arg(zweiter));
+    d.grenzen(p5);
+    d.messwert(p5, QStringLiteral("2024-03-11 08:00:00"), 2, -1.1);
 
     const QString grenze = QStringLiteral(";-0.85;1;;;;;;;10;2;;;;;;");
     const QString wert1 = zeile(16, {{1, "10.03.2024 08:00:00"}, {2, "-0.9"}, {15, "1"}});
@@ -195,6 +206,12 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
             "[MP]", "4;P;0;;;;;;4;1;4321B;",
             "[MPDFU]", "4321;;100000.000;0.00;;100000.000;0.00;;100000.00000;;1",
             "[MPPGM]", programmzeile({{1, "4321"}, {5, ""}, {19, "13"}}),
+            "[MP]", "5;P;0;;;;;;5;1;123456;",
+            "[MPDFU]", "123456;;100000.000;0.00;;100000.000;0.00;;100000.00000;;0",
+            "[MPPGM]", programmzeile({{1, "123456"}, {40, "0"}}),
+            "[MPGRENZ]", "123456" + grenze,
+            "[Values]", zeile(16, {{1, "11.03.2024 08:00:00"}, {2, "-1.1"}, {15, "2"}}),
+            "[MP]", "5;P;0;;;;;;5;1;654321X;",  // not programmed: no records under it
             "[Object]", "Zaun;;;;2"};
     EXPECT_EQ(export_(kanten, BereichsexportFixture::maerz(true, true)), erwartet);
 
@@ -202,6 +219,34 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
     fortschritt.shows = 0;
     EXPECT_EQ(export_(leer, BereichsexportFixture::maerz()), kKopf + QStringList{"Leer"});
     EXPECT_EQ(fortschritt.shows, 0);
+}
+
+// Texts with characters code page 1252 has not go in as "?" and are named
+// once after the export; everything else is written as always.
+TEST_F(BereichsexportTest, TextsTheFileCannotCarryAreNamedOnce) {
+    const ScopedLocale de(ScopedLocale::deutsch());
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Messpunkte SET Ort = 'Łódź Ost'")));
+    ASSERT_TRUE(q.exec(QString::fromUtf8("UPDATE Schutzobjekte SET Kommentar = 'Schnee ☃, Ölhafen'")));
+    f.punktIn(f.objekt, {{"Nummer", "13"}, {"Ort", QString::fromUtf8("Łódź Ost")}});
+    const QStringList z = export_(f.bereich, BereichsexportFixture::maerz());
+    EXPECT_EQ(z[7], QString::fromUtf8("Leitung 7;Schnee ?, Ölhafen;LTG7;850;0"));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages()[0].text;
+    EXPECT_TRUE(text.contains(QString::fromUtf8(
+        "2 Texte enthalten Zeichen, die die Datei nicht darstellen kann: „Schnee ☃, Ölhafen“, "
+        "„Łódź Ost“.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f.pfad())));
+
+    QString bild;
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        bild = testsupport::saveWidgetPng(box, "area-export-characters-lost");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const auto note = ui.messages()[0];
+    platform::QtUi().msgBox(note.text, note.style, note.title);
+    EXPECT_FALSE(bild.isEmpty());
 }
 
 TEST_F(BereichsexportTest, DayRangeIncludesBothDaysWholeEitherWayRound) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QTest>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -17,13 +18,18 @@
 #include "gsm/Driver.h"
 #include "gsm/SmsQueue.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/MesspunktSuche.h"
 #include "sitedb/Sensoren.h"
+#include "platform/ui/QtUi.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ModalBox.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedZeitzone.h"
 #include "testsupport/TempAppDir.h"
 #include "testsupport/Todesstoss.h"
 
@@ -74,7 +80,7 @@ QStringList inhalt() {
                                "coalesce(D.DX_B, 0), coalesce(D.VD_X, 0) ") +
                 punkt +
                 QStringLiteral("JOIN MP_DFU D ON D.MP_ID = P.ID JOIN Sensoren S ON S.ID = D.VL_ID "
-                               "ORDER BY O.Name, P.Nummer"));
+                               "ORDER BY O.Name, P.Nummer, S.Serial"));
     s << zeilen(QStringLiteral(
         "SELECT S.Serial, G.PgmDatum, G.MR1, G.MR2, G.MZeiten, G.MMittel, G.MZeit1, G.MZeit2, "
         "G.MZeit3, G.MZeit4, G.FZeiten, G.FZeit1, G.FZeit2, G.FZeit3, G.FZeit4, G.FDiagnose, "
@@ -101,10 +107,12 @@ QStringList inhalt() {
 }
 
 // The export fixture grown to every kind of record: a Dualix sensor on both
-// channels, a doubled sensor on both halves, a point without sensor, corrections,
-// limits, a series shared by points of two objects, values of both kinds.
+// channels, a doubled sensor on both halves, a point without sensor, a point
+// with two sensors of six-digit serials, corrections, limits, a series shared
+// by points of two objects, values of both kinds, umlauts, and dates in the
+// hour the clock skips in spring.
 struct Quellbereich : BereichsexportFixture {
-    qint32 punkt13 = 0, punkt1 = 0, punkt2 = 0, punkt3 = 0, doppel = 0, reihe = 0;
+    qint32 punkt13 = 0, punkt1 = 0, punkt2 = 0, punkt3 = 0, punkt4 = 0, doppel = 0, reihe = 0;
 
     Quellbereich() {
         QSqlQuery q(db.db());
@@ -122,11 +130,14 @@ struct Quellbereich : BereichsexportFixture {
                                    {"Kommentar", "Kreuzung"}});
         link(sensor, punkt13, true);
         grenzen(punkt13);
-        const qint32 objekt8 = db.insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
-                                                                           {"Name", "Leitung 8"},
-                                                                           {"KartexFile", "LTG8"},
-                                                                           {"Skrit", 900},
-                                                                           {"SortCrit", 2}});
+        const qint32 objekt8 = db.insert(
+            QStringLiteral("Schutzobjekte"),
+            {{"E_ID", bereich},
+             {"Name", "Leitung 8"},
+             {"Kommentar", QString::fromUtf8("Straße über Gräben, Ölhafen")},
+             {"KartexFile", "LTG8"},
+             {"Skrit", 900},
+             {"SortCrit", 2}});
         punkt1 = punktIn(objekt8, {{"Nummer", "1"}, {"Typ", "P"}, {"Meter", 0}});
         punkt2 = punktIn(objekt8, {{"Nummer", "2"}, {"Typ", "P"}, {"Meter", 100}});
         punkt3 = punktIn(objekt8, {{"Nummer", "3"}, {"Typ", "P"}, {"Meter", 200}});
@@ -162,6 +173,49 @@ struct Quellbereich : BereichsexportFixture {
                                                 {"MessreiheID", reihe}});
         messwert(punkt2, QStringLiteral("2024-03-31 02:30:00"), 2, -0.75);
         messwert(punkt3, QStringLiteral("2024-03-01 00:00:00"), 2, 0);
+
+        // Two sensors on one point: a plain one and the X half of a doubled one.
+        punkt4 = punktIn(objekt8, {{"Nummer", "4"},
+                                   {"Typ", "KKS"},
+                                   {"Meter", 312.75},
+                                   {"Ort", QString::fromUtf8("Brücke Süd")}});
+        const qint32 gross = db.insert(QStringLiteral("Sensoren"),
+                                       {{"Serial", 999999},
+                                        {"Telefon", "+491719999999"},
+                                        {"Software", "230101:200101"},
+                                        {"BattNew", "2024-03-31 02:30:00"},
+                                        {"Kommentar", QString::fromUtf8("Mast Nördlich")},
+                                        {"DX", 0},
+                                        {"VD", 0},
+                                        {"NetzSoll", -1},
+                                        {"Netz", 0}});
+        const qint32 halb = db.insert(QStringLiteral("Sensoren"), {{"Serial", 100001},
+                                                                   {"Telefon", "0171 100001"},
+                                                                   {"BattNew", "2023-10-29 02:30:00"},
+                                                                   {"DX", 0},
+                                                                   {"VD", -1},
+                                                                   {"NetzSoll", 0},
+                                                                   {"Netz", 0}});
+        link(gross, punkt4, false);
+        link(halb, punkt4, false);
+        q.exec(QStringLiteral("UPDATE MP_DFU SET VD_X = -1, Kan2T = 'Anode' WHERE VL_ID = %1")
+                   .arg(halb));
+        programm(gross, {{"PgmDatum", "2024-03-31 02:45:00"}, {"MZeiten", 4}});
+        programm(halb, {{"GSM_Mobil1", "+4917100001"}});
+        grenzen(punkt4);
+        const qint32 fruehjahr = db.insert(QStringLiteral("Messreihen"),
+                                           {{"Titel", QString::fromUtf8("Frühjahr ß")},
+                                            {"Datum", "2024-03-31 02:30:00"}});
+        db.insert(QStringLiteral("MP_MW"), {{"MP_ID", punkt4},
+                                            {"Datum", "2024-03-31 02:40:00"},
+                                            {"Messtyp", 1},
+                                            {"Kan1E", -0.91},  // as precise as the file carries
+                                            {"Kan1A", -0.85},
+                                            {"StromE", 0.01235},
+                                            {"Kommentar", QString::fromUtf8("Grün")},
+                                            {"MessreiheID", fruehjahr}});
+        messwert(punkt4, QStringLiteral("2024-03-31 02:00:00"), 2, -1.25);
+        messwert(punkt4, QStringLiteral("2024-03-30 23:59:59"), 2, -1.5);
     }
 
     static Bereichsexportoptionen alles() { return maerz(true, true); }
@@ -241,6 +295,18 @@ protected:
         mpSuchCache().leeren();
         Import_Bereichsdatei(bereich, p);
     }
+    // Imports the exported area into the fresh target: both objects are new
+    // (and asked for), and every table arrives as it left.
+    void importiereNeu(const Ausfuhr &a) {
+        ui.clear();
+        importiere(a.datei);
+        EXPECT_EQ(meldungen(ui), (std::vector<int>{27, 27}))
+            << ui.messageTexts().join('\n').toStdString();
+        const QStringList b = inhalt();
+        ASSERT_EQ(b.size(), a.inhalt.size());
+        for (int i = 0; i < b.size(); ++i)
+            EXPECT_EQ(b[i], a.inhalt[i]);
+    }
     int anzahl(const QString &sql) {
         QSqlQuery q(dbMain());
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
@@ -261,17 +327,53 @@ TEST_F(BereichsimportTest, AreaArrivesInAFreshDatabaseRowForRow) {
         const Ausfuhr a = ausfuhrInNeueDatenbank();
         for (const QString &tabelle : a.inhalt)
             ASSERT_FALSE(tabelle.isEmpty());
-        ui.clear();
-        importiere(a.datei);
-        EXPECT_EQ(meldungen(ui), (std::vector<int>{27, 27}))
-            << ui.messageTexts().join('\n').toStdString();
-        const QStringList b = inhalt();
-        ASSERT_EQ(b.size(), a.inhalt.size());
-        for (int i = 0; i < b.size(); ++i)
-            EXPECT_EQ(b[i], a.inhalt[i]);
+        importiereNeu(a);
         EXPECT_TRUE(sensorKanalFlags().bSensorDualix(1234));
         EXPECT_TRUE(sensorKanalFlags().bSensorVD(2000));
     }
+}
+
+// Exported under one locale and time zone and imported under another, as
+// between two offices: every carried table arrives equal, no value doubled,
+// both sensors of the point with two.
+TEST_F(BereichsimportTest, AreaTravelsWholeBetweenLocalesAndTimeZones) {
+    const char *const orte[] = {"C.UTF-8", "en_US.UTF-8", "de_DE.UTF-8"};
+    const char *const zonen[] = {"Europe/Berlin", "UTC"};
+    const QString datumsformat = Programm.sDateFormat;
+    // The program takes its date form from the locale it starts under.
+    const auto wieBeimStart = [] {
+        Programm.sDateFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    };
+    for (const char *ausOrt : orte) {
+        for (const char *ausZone : zonen) {
+            Ausfuhr a;
+            {
+                const testsupport::ScopedZeitzone zone(ausZone);
+                const testsupport::ScopedGebietsschema ort(ausOrt);
+                wieBeimStart();
+                a = ausfuhrInNeueDatenbank();
+            }
+            for (const char *einOrt : orte) {
+                if (einOrt == ausOrt)
+                    continue;
+                for (const char *einZone : zonen) {
+                    SCOPED_TRACE(std::string(ausOrt) + ' ' + ausZone + " -> " + einOrt + ' ' +
+                                 einZone);
+                    neueDatenbank();
+                    const testsupport::ScopedZeitzone zone(einZone);
+                    const testsupport::ScopedGebietsschema ort(einOrt);
+                    wieBeimStart();
+                    importiereNeu(a);
+                    EXPECT_EQ(db->count(QStringLiteral("MP_MW")), 8);
+                    EXPECT_EQ(anzahl(QStringLiteral(
+                                  "SELECT count(*) FROM MP_DFU D JOIN Messpunkte P ON P.ID = "
+                                  "D.MP_ID WHERE P.Nummer = '4'")),
+                              2);
+                }
+            }
+        }
+    }
+    Programm.sDateFormat = datumsformat;
 }
 
 TEST_F(BereichsimportTest, SecondImportFindsEverythingAndAddsTheValuesAgain) {
@@ -481,12 +583,58 @@ std::vector<Ablauf> ablaeufe() {
          {},
          kZaehlung,
          "1/1/0"},
-        {"limits of another sensor are left out and named",
+        {"limits belong to the point whatever sensor the file names",
          kopf() + l7 + punkt("12") + grenzen("999"),
          {},
-         {0},
+         {},
          "SELECT Kan1E_G FROM MP_GRENZ",
-         "-1.2"},
+         "-0.85"},
+        {"limits of a point whose link could not be made",
+         kopf() + l7 + punkt("13", "1234A") + grenzen("1234", "-0.7"),
+         {ID_YES},
+         {28},
+         "SELECT group_concat(P.Nummer || ':' || G.Kan1E_G, ' ') FROM MP_GRENZ G "
+         "JOIN Messpunkte P ON P.ID = G.MP_ID",
+         "12:-1.2 13:-0.7"},
+        {"channel data of a sensor the point is not linked to are left out and named",
+         kopf() + l7 + punkt("12") +
+             QStringList{"[MPDFU]", "999;Rohr;1.5;0.00;;1.000;0.00;;1.00000;;0"},
+         {},
+         {0},
+         "SELECT ifnull(Kan1T, '-') FROM MP_DFU",
+         "-"},
+        {"a new point written once for each of its sensors gets both, its values once",
+         kopf() + l7 + punkt("13", "1234B") + fernwert() + grenzen("1234") + punkt("13", "4321") +
+             fernwert() + grenzen("1234"),
+         {ID_YES},
+         {28},
+         "SELECT (SELECT group_concat(S.Serial, '/') FROM MP_DFU D JOIN Sensoren S "
+         "ON S.ID = D.VL_ID JOIN Messpunkte P ON P.ID = D.MP_ID WHERE P.Nummer = '13') || ' ' || "
+         "(SELECT count(*) FROM MP_MW) || ' ' || (SELECT count(*) FROM MP_GRENZ)",
+         "1234/4321 1 2"},
+        {"a point that had a sensor gets no second one",
+         kopf() + l7 + punkt("12", "1234") + punkt("12", "4321") + fernwert(),
+         {},
+         {},
+         "SELECT count(*) || ' ' || (SELECT count(*) FROM Sensoren) FROM MP_DFU",
+         "1 1"},
+        {"a field that does not read is left empty and named, the record applies",
+         kopf() + l7 + punkt("12") +
+             QStringList{"[MPPGM]", "1234;05.03.2024 10:15:00;1;1;2;;06:00;18:00;00:00;00:00;1;"
+                                    "12:00;00:00;00:00;00:00;;0;1;;;;;0;;;;0;0;0;0;;;;;"
+                                    "091120:100101;bald;1;0;;1;0"},
+         {},
+         {0},
+         "SELECT S.Software || ' ' || ifnull(S.BattNew, '-') || ' ' || S.DX || ' ' || "
+         "G.PgmDatum FROM Sensoren S JOIN VL_PGM G ON G.VL_ID = S.ID",
+         "091120:100101 - -1 2024-03-05 10:15:00"},
+        {"a value whose date does not read is left out and named",
+         kopf() + l7 + punkt("12") +
+             QStringList{"[Values]", "3/6/2024 6:00:00 AM;-0.9;;;;;;;;;;;;;2;1"} + fernwert(),
+         {},
+         {0},
+         kZaehlung,
+         "1/1/1"},
         {"limits cut short leave the old row",
          kopf() + l7 + punkt("12") + QStringList{"[MPGRENZ]", "1234;-0.85;1"},
          {},
@@ -548,7 +696,10 @@ std::vector<Ablauf> ablaeufe() {
          "count(DISTINCT MessreiheID) || '/' || count(*) FROM MP_MW",
          "1/QM 5/1/2"},
         {"a known series without its QM lines swallows no record",
-         kopf() + l7 + punkt("12") + reihenwert("5") + reihenwert("5", false) + fernwert(),
+         kopf() + l7 + punkt("12") + reihenwert("5") +
+             QStringList{"[ValuesMM]",
+                         "10.03.2024 09:45:00;-1;;;;;;;;;;;;;1;1;5;Herbst;10.03.2024"} +
+             fernwert(),
          {},
          {},
          "SELECT count(*) FROM MP_MW",
@@ -591,6 +742,91 @@ TEST_F(BereichsimportTest, QuestionsAnswersAndRecordsLeftOut) {
         ASSERT_TRUE(q.exec(QLatin1String(a.abfrage)) && q.next()) << a.abfrage;
         EXPECT_EQ(q.value(0).toString(), QLatin1String(a.erwartet));
     }
+}
+
+// A file of the earlier form writes a point once for each of its sensors,
+// each time with the channel data and programming of every link, the limits
+// once per link and all the values: the point gets both sensors, each its
+// own channel data, and every value once.
+TEST_F(BereichsimportTest, FileOfTheEarlierFormWithAPointPerSensor) {
+    const auto programmzeile = [](const char *serial, const char *vd) {
+        return QString::fromLatin1(serial) +
+               ";05.03.2024 10:15:00;1;1;2;;06:00;18:00;00:00;00:00;1;12:00;00:00;00:00;00:00;;0;"
+               "1;;;;;0;;;;0;0;0;0;;;;;;05.03.2024;0;0;;0;" + vd;
+    };
+    QStringList unterPunkt = {
+        "[MPDFU]", "123456;Rohr;1.000;0.00;;1.000;0.00;;1.00000;;0",
+        "[MPPGM]", programmzeile("123456", "0"),
+        "[MPDFU]", "654321;;1.000;0.00;Anode;1.000;0.00;;1.00000;;0",
+        "[MPPGM]", programmzeile("654321", "1"),
+        "[MPGRENZ]", "123456;-0.85;1;;;;;;;;;;;;;;",
+        "[MPGRENZ]", "654321;-0.85;1;;;;;;;;;;;;;;",
+        "[ValuesMM]", "10.03.2024 09:30:00;-1.05;;;;0.25;;;;12.5;;3;;nass;1;1;7;Herbst;10.03.2024",
+        "[ValuesMMQM]", "QM",
+        "[Values]", "06.03.2024 06:00:00;-0.95;-0.85;0.2;;;;0.012;0.0;;;;;;2;",
+        "[Values]", "05.03.2024 06:00:00;-0.95;-0.85;0.2;;;;0.012;0.0;;;;;;2;"};
+    const QStringList datei = kopf() + objekt("Neu", "", "NEU") +
+                              QStringList{"[MP]", "13;P;100;;;;;;;;123456;"} + unterPunkt +
+                              QStringList{"[MP]", "13;P;100;;;;;;;;654321X;"} + unterPunkt;
+    importiere(cvd(datei));
+    EXPECT_EQ(meldungen(ui), std::vector<int>{27}) << ui.messageTexts().join('\n').toStdString();
+    EXPECT_EQ(zeilen(QStringLiteral("SELECT S.Serial, ifnull(D.Kan1T, ''), ifnull(D.Kan2T, ''), "
+                                    "D.VD_X, S.VD FROM MP_DFU D JOIN Sensoren S ON S.ID = D.VL_ID "
+                                    "ORDER BY S.Serial")),
+              QStringLiteral("123456|Rohr||0|0\n654321||Anode|-1|-1"));
+    EXPECT_EQ(db->count(QStringLiteral("VL_PGM")), 2);
+    EXPECT_EQ(zeilen(QStringLiteral("SELECT Datum, Messtyp, ifnull(MessreiheID, 0) > 0 FROM MP_MW "
+                                    "ORDER BY Datum")),
+              QStringLiteral("2024-03-05 06:00:00|2|0\n2024-03-06 06:00:00|2|0\n"
+                             "2024-03-10 09:30:00|1|1"));
+    EXPECT_EQ(db->count(QStringLiteral("Messreihen")), 1);
+    EXPECT_EQ(db->count(QStringLiteral("MP_GRENZ")), 1);
+}
+
+// The closing note of a file from an installation that wrote its own
+// locale's dates, as the user sees it: the fields left empty named with
+// their record, the records left out counted.
+TEST_F(BereichsimportTest, ClosingNoteAsTheUserSeesIt) {
+    const ScopedLocale de(ScopedLocale::deutsch());
+    const qint32 l7 = db->insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
+                                                                  {"Name", "Leitung 7"},
+                                                                  {"Kommentar", "Hauptleitung"},
+                                                                  {"KartexFile", "LTG7"},
+                                                                  {"Skrit", 850},
+                                                                  {"SortCrit", 0}});
+    ASSERT_TRUE(db->addZuordnung(db->addSensor(123456),
+                                 db->addMesspunkt(l7, QStringLiteral("12"), QStringLiteral("P"), 100)));
+    importiere(cvd(
+        kopf() + objekt("Leitung 7") + punkt("12") +
+        QStringList{"[MPPGM]", "123456;3/5/2024 10:15:00 AM;1;1;2;;06:00;18:00;00:00;00:00;1;"
+                               "12:00;00:00;00:00;00:00;;0;1;;;;;0;;;;0;0;0;0;;;;;"
+                               "091120:100101;3/5/2024;1;0;;0;0",
+                    "[MPDFU]", "654321;Rohr;1.000;0.00;;1.000;0.00;;1.00000;;0",
+                    "[ValuesMM]", "10.03.2024 09:30:00;-1;;;;;;;;;;;;;1;1;5;Herbst;3/10/2024",
+                    "[ValuesMMQM]", "QM",
+                    "[Values]", "3/6/2024 6:00:00 AM;-0.9;;;;;;;;;;;;;2;1"}));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const auto note = ui.messages()[0];
+    for (const char *teil :
+         {"1 Datensatz (Kanaldaten, Programmierung) gehört zu einem Sensor",
+          "1 Datensatz ist nicht lesbar", "3 Felder sind nicht lesbar",
+          "[MPPGM] Feld 2 (PgmDatum): „3/5/2024 10:15:00 AM“", "[MPPGM] Feld 36 (BattNew): „3/5/2024“",
+          "[ValuesMM] Feld 19 (Messreihen.Datum): „3/10/2024“"})
+        EXPECT_TRUE(note.text.contains(QString::fromUtf8(teil))) << teil << "\n"
+                                                                 << note.text.toStdString();
+    // The programming was taken with what it holds.
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT count(*) FROM VL_PGM WHERE PgmDatum IS NULL")), 1);
+    EXPECT_EQ(anzahl(QStringLiteral("SELECT count(*) FROM Sensoren WHERE Software = '091120:100101' "
+                                    "AND BattNew IS NULL")),
+              1);
+
+    QString bild;
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        bild = testsupport::saveWidgetPng(box, "area-import-closing-note");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform::QtUi().msgBox(note.text, note.style, note.title);
+    EXPECT_FALSE(bild.isEmpty());
 }
 
 TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {

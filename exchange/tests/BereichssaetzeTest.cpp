@@ -15,6 +15,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedZeitzone.h"
 
 using namespace exchange;
 using testsupport::ScopedLocale;
@@ -172,6 +173,43 @@ TEST(BereichssaetzeTest, FieldTextsThatDoNotReadInTheirForm) {
     };
     for (const auto &f : faelle)
         EXPECT_FALSE(Lies_Feldtext(QString::fromUtf8(f.text), f.form)) << f.text;
+}
+
+// A general date field comes as German installations write it, in the ISO
+// form, or (from an installation that wrote its own locale's form) in the
+// running locale's form; read by its digits, so that a time the clock skips
+// where the file is read comes through.
+TEST(BereichssaetzeTest, GeneralDatesInEveryFormTheyCome) {
+    const testsupport::ScopedZeitzone berlin("Europe/Berlin");
+    const struct {
+        QLocale ort;
+        const char *text;
+        const char *gespeichert;  // nullptr: no date
+    } faelle[] = {
+        {QLocale::c(), "05.03.2024", "2024-03-05 00:00:00"},
+        {QLocale::c(), "05.03.2024 10:15:00", "2024-03-05 10:15:00"},
+        {QLocale::c(), "31.03.2024 02:30:00", "2024-03-31 02:30:00"},
+        {QLocale::c(), "2024-03-05", "2024-03-05 00:00:00"},
+        {QLocale::c(), "2024-03-31 02:30:00", "2024-03-31 02:30:00"},
+        {QLocale::c(), "2024-03-31T02:30:00", "2024-03-31 02:30:00"},
+        {ScopedLocale::englisch(), "3/5/2024", "2024-03-05 00:00:00"},
+        {ScopedLocale::englisch(), "3/31/2024 2:30:00", "2024-03-31 02:30:00"},
+        {ScopedLocale::deutsch(), "5.3.2024 2:30:00", "2024-03-05 02:30:00"},
+        {ScopedLocale::deutsch(), "31.03.24", "2024-03-31 00:00:00"},
+        {QLocale::c(), "3/5/2024", nullptr},
+        {ScopedLocale::deutsch(), "3/5/2024", nullptr},
+        {ScopedLocale::deutsch(), "31.02.2024", nullptr},
+        {ScopedLocale::deutsch(), "05.03.2024 25:00:00", nullptr},
+    };
+    for (const auto &f : faelle) {
+        const ScopedLocale l(f.ort);
+        const std::optional<QString> s = Lies_Allgemeindatum(QLatin1String(f.text));
+        if (f.gespeichert)
+            EXPECT_EQ(s.value_or(QStringLiteral("<none>")), QLatin1String(f.gespeichert))
+                << f.text << " under " << f.ort.name().toStdString();
+        else
+            EXPECT_FALSE(s) << f.text << " under " << f.ort.name().toStdString();
+    }
 }
 
 TEST(BereichssaetzeTest, ObjectRecordRoundTrip) {
@@ -371,35 +409,64 @@ TEST(BereichssaetzeTest, ValueRecordSeriesFieldThatIsNoSeries) {
     }
 }
 
-// Lines that a cut file, a marker in the wrong place or a hand-edited file
-// give: the record is refused with a reason, never read in part.
-TEST(BereichssaetzeTest, MalformedLinesAreRefusedWhole) {
-    ScopedLocale ch(schweiz());
-    const std::vector<QVariant> pgm = programmwerte();
-    const QString programm = Datenzeile(Programmfelder(), pgm.data());
-    const QVariant g[] = {4321, -0.85, 2, 1.2, 1, 5, 0, kNull, 1, 0.5, kNull,
-                          kNull, kNull, 0.25, 2, 3, 1};
-    const QString grenzen = Datenzeile(Grenzfelder(), g);
-    const QString wert = QStringLiteral("05.03.2009 14:30:00;-0.85;;;;;;;;;;;;;2;0");
+namespace {
 
-    enum Art { Objekt, Punkt, Kanal, Programm, Grenzen, Wert };
-    const auto gelesen = [](Art art, const QString &zeile, QString *fehler) {
-        switch (art) {
-        case Objekt: return bool(Lies_Objektsatz(zeile, fehler));
-        case Punkt: return bool(Lies_Punktsatz(zeile, fehler));
-        case Kanal: return bool(Lies_Kanalsatz(zeile, fehler));
-        case Programm: return bool(Lies_Programmsatz(zeile, fehler));
-        case Grenzen: return bool(Lies_Grenzsatz(zeile, fehler));
-        case Wert: return bool(Lies_Wertsatz(zeile, 12, fehler));
-        }
-        return false;
-    };
+// The records of the tests below, read by kind.
+enum Art { Objekt, Punkt, Kanal, Programm, Grenzen, Wert };
+
+// The fields left empty, or the reason the line was refused.
+struct Lesart {
+    bool gelesen = false;
+    Feldfehlerliste unlesbar;
+    QString fehler;
+};
+
+template <class Satz>
+Lesart lesart(const std::optional<Satz> &s, const QString &fehler) {
+    return s ? Lesart{true, s->unlesbar, QString()} : Lesart{false, {}, fehler};
+}
+
+Lesart lies(Art art, const QString &zeile) {
+    QString f;
+    switch (art) {
+    case Objekt: return lesart(Lies_Objektsatz(zeile, &f), f);
+    case Punkt: return lesart(Lies_Punktsatz(zeile, &f), f);
+    case Kanal: return lesart(Lies_Kanalsatz(zeile, &f), f);
+    case Programm: return lesart(Lies_Programmsatz(zeile, &f), f);
+    case Grenzen: return lesart(Lies_Grenzsatz(zeile, &f), f);
+    case Wert: return lesart(Lies_Wertsatz(zeile, 12, &f), f);
+    }
+    return {};
+}
+
+// A programming, a limits and a value line as the writer writes them, for
+// the damaged lines made of them below.
+struct Musterzeilen {
+    QString programm = Datenzeile(Programmfelder(), programmwerte().data());
+    QString grenzen = [] {
+        const QVariant g[] = {4321, -0.85, 2, 1.2, 1, 5, 0, kNull, 1, 0.5, kNull,
+                              kNull, kNull, 0.25, 2, 3, 1};
+        return Datenzeile(Grenzfelder(), g);
+    }();
+    QString wert = QStringLiteral("05.03.2009 14:30:00;-0.85;;;;;;;;;;;;;2;0");
+};
+
+QString ersetzt(const QString &z, int feld, const QString &text) {
+    QStringList t = z.split(QLatin1Char(';'));
+    t[feld - 1] = text;
+    return t.join(QLatin1Char(';'));
+}
+
+}  // namespace
+
+// Lines that a cut file or a marker in the wrong place give: the record is
+// refused with a reason, never read in part; so is a value without a date it
+// can be stored at.
+TEST(BereichssaetzeTest, CutLinesAndValuesWithoutADateAreRefusedWhole) {
+    ScopedLocale ch(schweiz());
+    const Musterzeilen m;
+    const QString &programm = m.programm, &grenzen = m.grenzen, &wert = m.wert;
     const auto ohneLetztes = [](const QString &z) { return z.left(z.lastIndexOf(QLatin1Char(';'))); };
-    const auto ersetzt = [](QString z, int feld, const QString &text) {
-        QStringList t = z.split(QLatin1Char(';'));
-        t[feld - 1] = text;
-        return t.join(QLatin1Char(';'));
-    };
     const struct {
         Art art;
         QString zeile;
@@ -407,41 +474,66 @@ TEST(BereichssaetzeTest, MalformedLinesAreRefusedWhole) {
     } faelle[] = {
         {Objekt, QStringLiteral("A;B;C;850"), "object cut"},
         {Objekt, QStringLiteral("A;B;C;850;0;x"), "object with an extra field"},
-        {Objekt, QStringLiteral("A;B;C;viel;0"), "object criterion not a number"},
         {Objekt, QStringLiteral("[MP]"), "marker in place of an object"},
         {Punkt, QStringLiteral("12;KKS;;;;;;;;;1234"), "point cut"},
-        {Punkt, QStringLiteral("12;KKS;1,5m;;;;;;;;;"), "point metre not a number"},
-        {Punkt, QStringLiteral("12;KKS;;;;;;;;;12a34;"), "serial with a letter inside"},
-        {Punkt, QStringLiteral("12;KKS;;;;;;;;;B;"), "channel letter without serial"},
-        {Punkt, QStringLiteral("12;KKS;;;;;;;;;-1234;"), "negative serial"},
-        {Punkt, QStringLiteral("12;KKS;;;;;;;;;1234567890A;"), "serial beyond 32 bits"},
         {Kanal, QStringLiteral("4321;U;1.2;0;I;1;0;M;1;0"), "channel data cut"},
-        {Kanal, QStringLiteral("4321;U;x;0;I;1;0;M;1;0;0"), "channel factor not a number"},
-        {Kanal, QStringLiteral("4321;U;1;0;I;1;0;M;1;0;2"), "channel B flag 2"},
         {Programm, ohneLetztes(programm), "programming cut"},
         {Programm, programm + QStringLiteral(";0"), "programming with an extra field"},
         {Programm, programm.left(programm.size() / 2), "programming cut inside a field"},
-        {Programm, ersetzt(programm, 2, QStringLiteral("17.05.2024")), "programming date"},
-        {Programm, ersetzt(programm, 7, QStringLiteral("8 Uhr")), "programming time"},
-        {Programm, ersetzt(programm, 17, QStringLiteral("ja")), "programming flag"},
-        {Programm, ersetzt(programm, 36, QStringLiteral("bald")), "battery date"},
         {Programm, QStringLiteral("[MPGRENZ]"), "marker in place of programming"},
         {Grenzen, ohneLetztes(grenzen), "limits cut"},
         {Grenzen, grenzen + QLatin1Char(';'), "limits with an extra field"},
-        {Grenzen, ersetzt(grenzen, 3, QStringLiteral("oben")), "limit direction"},
-        {Grenzen, ersetzt(grenzen, 2, QStringLiteral("-0.85V")), "limit value"},
         {Wert, QStringLiteral("05.03.2009 14:30:00;-0.85;;;;;;;;;;;"), "value cut"},
         {Wert, wert + QStringLiteral(";1;T;01.01.2009;x"), "value with an extra field"},
         {Wert, ersetzt(wert, 1, QString()), "value without date"},
         {Wert, ersetzt(wert, 1, QStringLiteral("32.03.2009 14:30:00")), "value on no day"},
         {Wert, ersetzt(wert, 1, QStringLiteral("05.03.09 14:30:00")), "value short year"},
-        {Wert, ersetzt(wert, 2, QStringLiteral("-0.85.1")), "value not a number"},
+        {Wert, ersetzt(wert, 1, QStringLiteral("3/5/2009 2:30:00 PM")), "value in another form"},
         {Wert, QStringLiteral("[ValuesMMQM]"), "marker in place of a value"},
     };
     for (const auto &f : faelle) {
-        QString fehler;
-        EXPECT_FALSE(gelesen(f.art, f.zeile, &fehler)) << f.was << ": " << f.zeile.toStdString();
-        EXPECT_FALSE(fehler.isEmpty()) << f.was;
+        const Lesart l = lies(f.art, f.zeile);
+        EXPECT_FALSE(l.gelesen) << f.was << ": " << f.zeile.toStdString();
+        EXPECT_FALSE(l.fehler.isEmpty()) << f.was;
+    }
+}
+
+// A field that does not read in its form leaves its value empty and is
+// named with its number, column and text; the rest of the record stands.
+TEST(BereichssaetzeTest, FieldsThatDoNotReadAreNamedAndTheRecordStands) {
+    ScopedLocale ch(schweiz());
+    const Musterzeilen m;
+    const QString &programm = m.programm, &grenzen = m.grenzen, &wert = m.wert;
+    const struct {
+        Art art;
+        QString zeile;
+        int feld;
+        const char *spalte;
+    } faelle[] = {
+        {Objekt, QStringLiteral("A;B;C;viel;0"), 4, "Skrit"},
+        {Punkt, QStringLiteral("12;KKS;1,5m;;;;;;;;;"), 3, "Meter"},
+        {Punkt, QStringLiteral("12;KKS;;;;;;;;;12a34;"), 11, "Serial"},
+        {Punkt, QStringLiteral("12;KKS;;;;;;;;;B;"), 11, "Serial"},
+        {Punkt, QStringLiteral("12;KKS;;;;;;;;;-1234;"), 11, "Serial"},
+        {Punkt, QStringLiteral("12;KKS;;;;;;;;;1234567890A;"), 11, "Serial"},
+        {Kanal, QStringLiteral("4321;U;x;0;I;1;0;M;1;0;0"), 3, "Kan1F"},
+        {Kanal, QStringLiteral("4321;U;1;0;I;1;0;M;1;0;2"), 11, "DX_B"},
+        {Programm, ersetzt(programm, 2, QStringLiteral("17.05.2024")), 2, "PgmDatum"},
+        {Programm, ersetzt(programm, 7, QStringLiteral("8 Uhr")), 7, "MZeit1"},
+        {Programm, ersetzt(programm, 17, QStringLiteral("ja")), 17, "FbWorkDay"},
+        {Programm, ersetzt(programm, 36, QStringLiteral("bald")), 36, "BattNew"},
+        {Grenzen, ersetzt(grenzen, 3, QStringLiteral("oben")), 3, "Kan1E_GUD"},
+        {Grenzen, ersetzt(grenzen, 2, QStringLiteral("-0.85V")), 2, "Kan1E_G"},
+        {Wert, ersetzt(wert, 2, QStringLiteral("-0.85.1")), 2, "Kan1E"},
+        {Wert, wert + QStringLiteral(";7;Herbst;bald"), 19, "Messreihen.Datum"},
+    };
+    for (const auto &f : faelle) {
+        const Lesart l = lies(f.art, f.zeile);
+        ASSERT_TRUE(l.gelesen) << f.zeile.toStdString() << ": " << l.fehler.toStdString();
+        ASSERT_EQ(l.unlesbar.size(), 1u) << f.zeile.toStdString();
+        EXPECT_EQ(l.unlesbar[0].feld, f.feld) << f.zeile.toStdString();
+        EXPECT_EQ(l.unlesbar[0].spalte, QLatin1String(f.spalte)) << f.zeile.toStdString();
+        EXPECT_EQ(l.unlesbar[0].text, f.zeile.split(QLatin1Char(';')).value(f.feld - 1));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
 
 #include <cstring>
 
@@ -78,7 +80,12 @@ QByteArray feld(Typ t, const QVariant &v) {
     case Typ::Zahl: return wertDouble(v.toDouble());
     case Typ::Lang: return wert32(quint32(v.toLongLong()));
     case Typ::Kurz: return wert16(quint16(v.toInt()));
-    case Typ::Ole: return QByteArray();
+    case Typ::Ole: {
+        // Held in the row itself: length with the "inline" flag, two empty
+        // page pointers, then the bytes.
+        const QByteArray daten = v.toByteArray();
+        return wert32(0x80000000u | quint32(daten.size())) + wert32(0) + wert32(0) + daten;
+    }
     case Typ::Datum: {
         const QDateTime dt = v.toDateTime();
         const double tage = double(QDate(1899, 12, 30).daysTo(dt.date())) +
@@ -102,7 +109,7 @@ QByteArray zeile(const std::vector<Spalte> &spalten, const QVariantList &werte) 
     QByteArray maske((n + 7) / 8, '\0');
     for (int i = 0; i < n; ++i) {
         const QVariant v = i < werte.size() ? werte[i] : QVariant();
-        const bool da = !v.isNull() && spalten[size_t(i)].typ != Typ::Ole;
+        const bool da = !v.isNull();
         if (da)
             maske[i / 8] = char(maske[i / 8] | (1 << (i % 8)));
         if (fest(spalten[size_t(i)].typ)) {
@@ -228,6 +235,30 @@ void rc4(QByteArray &b, int von, int anzahl, quint32 schluessel) {
     }
 }
 
+// The property block ("MR2") an object of the catalogue carries in LvProp:
+// the list of property names, then one block of the object's properties,
+// each with its type, name index and value.
+QByteArray eigenschaften(const QString &beschreibung) {
+    const QStringList namen = {QStringLiteral("Description"), QStringLiteral("Orientation")};
+    QByteArray liste;
+    for (const QString &n : namen)
+        liste += wert16(quint16(2 * n.size())) + ucs2(n);
+    const auto eintrag = [](quint8 typ, quint16 name, const QByteArray &wert) {
+        QByteArray e = wert16(quint16(8 + wert.size()));
+        e += char(0);
+        e += char(typ);
+        return e + wert16(name) + wert16(quint16(wert.size())) + wert;
+    };
+    QByteArray block = wert32(0) + wert16(0);  // length (filled below), no block name
+    block += eintrag(0x0a, 0, ucs2(beschreibung));
+    block += eintrag(0x04, 1, wert32(0));
+    setze32(block, 0, quint32(block.size()));
+    const auto satz = [](quint16 art, const QByteArray &inhalt) {
+        return wert32(quint32(6 + inhalt.size())) + wert16(art) + inhalt;
+    };
+    return QByteArray("MR2\0", 4) + satz(0x80, liste) + satz(0x00, block);
+}
+
 QByteArray definitionsseite() {
     QByteArray s(kSeite, '\0');
     s[1] = 0x01;
@@ -266,7 +297,8 @@ QByteArray jetDatei(const std::vector<Tabelle> &tabellen) {
     }
     katalog.zeilen.push_back({2, 0, "MSysObjects", 1, qint64(0x80000002), QVariant()});
     for (size_t i = 1; i < alle.size(); ++i)
-        katalog.zeilen.push_back({tdef[i], 0, alle[i]->name, 1, 0, QVariant()});
+        katalog.zeilen.push_back(
+            {tdef[i], 0, alle[i]->name, 1, 0, eigenschaften(QStringLiteral("Tabelle ") + alle[i]->name)});
     for (const QVariantList &z : katalog.zeilen)
         zeilen[0].push_back(zeile(katalog.spalten, z));
 
@@ -285,6 +317,20 @@ QByteArray jetDatei(const std::vector<Tabelle> &tabellen) {
             rest += d;
     }
     return definitionsseite() + datenseiten(0, kartenZeilen).front() + rest;
+}
+
+QByteArray kippeKatalog(QByteArray datei, quint32 seed) {
+    // The bytes in use: the page's header at its start, the rows at its end.
+    std::vector<int> belegt;
+    for (int i = 3 * kSeite; i < 4 * kSeite && i < datei.size(); ++i)
+        if (i % kSeite < 320 || i % kSeite >= kSeite - 640)
+            belegt.push_back(i);
+    QRandomGenerator zufall(seed);
+    for (int n = 1 + int(zufall.bounded(4)); n > 0; --n) {
+        const int at = belegt[zufall.bounded(quint32(belegt.size()))];
+        datei[at] = char(datei[at] ^ (1 << zufall.bounded(8)));
+    }
+    return datei;
 }
 
 bool schreibeJetDatei(const QString &pfad, const std::vector<Tabelle> &tabellen) {

@@ -25,7 +25,9 @@
 // a value).
 //
 // MSysObjects holds Id (the TDEF page), ParentId, Name, Type (1 = table),
-// Flags (0x80000002 for a system table) and LvProp (always Null).
+// Flags (0x80000002 for a system table) and LvProp: the properties of each
+// user table (its description) as a property block ("MR2": a list of names,
+// then a block of typed values), held in the row.
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
@@ -41,7 +43,7 @@ enum class Typ {
     Zahl,   // DOUBLE (0x07)
     Lang,   // LONGINT (0x04)
     Kurz,   // INT (0x03)
-    Ole,    // OLE (0x0b), only Null
+    Ole,    // OLE (0x0b), a QByteArray held in the row, or Null
 };
 
 struct Spalte {
@@ -62,6 +64,15 @@ struct Tabelle {
 QByteArray jetDatei(const std::vector<Tabelle> &tabellen);
 // Writes it to `pfad`.
 bool schreibeJetDatei(const QString &pfad, const std::vector<Tabelle> &tabellen);
+
+// `datei` (as jetDatei() writes it) with 1 to 4 bits flipped in the
+// catalogue's data page (page 3: its header and its rows), where and how
+// many as a generator seeded with `seed` draws them.
+QByteArray kippeKatalog(QByteArray datei, quint32 seed);
+// A seed whose flips leave libmdb going round the properties of a table in
+// the catalogue for ever, writing a warning each time round: a property
+// entry's length becomes 0. Found by trying seeds from 0 up.
+constexpr quint32 kSchleifeImKatalog = 5;
 
 // The tables MESS and POTMESS with the given rows (fields as the import's
 // column lists; POTMESS: DAT a date/time, K1B a double, the rest texts).

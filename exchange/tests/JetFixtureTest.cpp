@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -231,6 +233,53 @@ TEST_F(JetFixtureImportTest, ACutOffFileIsRefused) {
     }
 }
 
+namespace {
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when missing.
+qint64 statusKb(const char *feld) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &zeile : f.readAll().split('\n'))
+        if (zeile.startsWith(QByteArray(feld) + ':'))
+            return zeile.mid(int(qstrlen(feld)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+// A copy whose catalogue leaves libmdb going round in circles, writing a
+// warning each time round (megabytes a second): refused within 10 s with
+// the file named and nothing written, and Corvane's memory does not grow
+// with the warnings.
+TEST_F(JetFixtureImportTest, ALoopingCatalogueIsRefusedQuickly) {
+    QFile ganz(kundendatei());
+    ASSERT_TRUE(ganz.open(QIODevice::ReadOnly));
+    QFile f(dir.filePath(QStringLiteral("schleife.mdb")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kippeKatalog(ganz.readAll(), kSchleifeImKatalog));
+    f.close();
+    // The peak is counted afresh from here (Linux: "5" to clear_refs).
+    QFile spitze(QStringLiteral("/proc/self/clear_refs"));
+    const bool zurueckgesetzt = spitze.open(QIODevice::WriteOnly) && spitze.write("5") == 1;
+    spitze.close();
+    const qint64 vorher = statusKb(zurueckgesetzt ? "VmRSS" : "VmHWM");
+    QElapsedTimer uhr;
+    uhr.start();
+    const ::testing::AssertionResult r = abgelehnt(f.fileName());
+    const qint64 ms = uhr.elapsed();
+    const qint64 zuwachs = statusKb("VmHWM") - vorher;
+    RecordProperty("refused_after_ms", int(ms));
+    RecordProperty("peak_growth_kib", int(zuwachs));
+    std::cout << "refused after " << ms << " ms, peak memory grew by " << zuwachs << " KiB\n";
+    ASSERT_TRUE(r);
+    // The reader was stopped: the file does send libmdb round in circles.
+    EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("antwortet nicht mehr")))
+        << ui.messages()[0].text.toStdString();
+    EXPECT_LT(ms, 10000);
+    EXPECT_LE(zuwachs, 100 * 1024);
+}
+
 // Flipped bits: Corvane does not crash; a file it refuses changes nothing.
 // (A flip inside a value gives another value: Jet files hold no checksum.)
 TEST_F(JetFixtureImportTest, FlippedBits) {
@@ -245,7 +294,7 @@ TEST_F(JetFixtureImportTest, FlippedBits) {
             belegt.push_back(i);
     QRandomGenerator zufall(66);
     int abgelehnte = 0;
-    for (int lauf = 0; lauf < 100; ++lauf) {
+    for (int lauf = 0; lauf < 150; ++lauf) {
         QByteArray kaputt = b;
         for (int k = 1 + int(zufall.bounded(4)); k > 0; --k) {
             const int at = belegt[zufall.bounded(quint32(belegt.size()))];
@@ -258,7 +307,6 @@ TEST_F(JetFixtureImportTest, FlippedBits) {
         ui.clear();
         const QString vorher = inhalt(site.db.db());
         MdbLeser l(f.fileName(), kMdbread);
-        l.setWartezeit(5000);  // a reader stuck on a damaged file is stopped sooner
         Import_FremdDatenbank(f.fileName(), l);
         const bool refused = !ui.messages().empty() &&
                              ui.messages().back().text.contains("nichts importiert");

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
+#include "exchange/Dateidialoge.h"
 #include "exchange/ExchangeState.h"
 #include "exchange/Kartexart.h"
 #include "exchange/Kartexbefehle.h"
@@ -95,7 +97,8 @@ TEST_F(KartexbefehleTest, ExportRemembersTheFileAndImportItsFolder) {
     ASSERT_NE(dialog(UiCall::SaveFile), nullptr);
     EXPECT_EQ(dialog(UiCall::SaveFile)->title, QStringLiteral("Kartex-Datei exportieren"));
     EXPECT_TRUE(dialog(UiCall::SaveFile)->arg.startsWith(QStringLiteral("Kartex-Messdateien")));
-    EXPECT_EQ(dialog(UiCall::SaveFile)->start, QDir(Programm.sAppPath + "Kartex").filePath("OBJA"));
+    EXPECT_EQ(dialog(UiCall::SaveFile)->start,
+              QDir(Programm.sAppPath + "Kartex").filePath("OBJA.OVD"));
     EXPECT_TRUE(MessdateiFixture::lies(ziel).startsWith("V3.4\r\n"));
     EXPECT_EQ(exchangeState().sExportPath, ziel);
 
@@ -116,7 +119,7 @@ TEST_F(KartexbefehleTest, ExportRemembersTheFileAndImportItsFolder) {
     ui.clear();
     ui.answerText(QString());
     Export_KartexDatei();
-    EXPECT_EQ(dialog(UiCall::SaveFile)->start, f.pfad(QStringLiteral("Feld/OBJA")));
+    EXPECT_EQ(dialog(UiCall::SaveFile)->start, f.pfad(QStringLiteral("Feld/OBJA.OVD")));
     // An object without a handheld file name proposes none.
     fenster.sel.KartexFile.clear();
     ui.clear();
@@ -164,4 +167,78 @@ TEST_F(KartexbefehleTest, TankInstallationGetsTankFiltersAndTheTankWriter) {
     // The tank reader asked for the date with the file's empty date line.
     EXPECT_EQ(ui.count(UiCall::InputBox), 1);
     EXPECT_TRUE(fenster.called(QStringLiteral("clickSelectedNode()")));
+}
+
+// Each kind of file keeps its own last place: an area file read before never
+// becomes the handheld import's proposal, a handheld file exported never the
+// area export's folder; a name typed without extension gets its kind's.
+TEST_F(KartexbefehleTest, EachKindStartsFromItsOwnLastFileAndKeepsItsExtension) {
+    QDir().mkpath(f.pfad(QStringLiteral("Bereiche")));
+    QDir().mkpath(f.pfad(QStringLiteral("Feld")));
+    ExchangeState &stand = exchangeState();
+    stand.letzterImportVon(Austauschdatei::Bereich) =
+        f.pfad(QStringLiteral("Bereiche/Fernwärme Hirschtal.cvd"));
+
+    // The export: the object's name with ".OVD"; typed without it, the file
+    // still gets it and the import's filter finds it.
+    ui.answerText(f.pfad(QStringLiteral("Feld/HOH00135")));
+    Export_KartexDatei();
+    ASSERT_NE(dialog(UiCall::SaveFile), nullptr);
+    EXPECT_TRUE(dialog(UiCall::SaveFile)->start.endsWith(QStringLiteral("/OBJA.OVD")));
+    const QString geschrieben = f.pfad(QStringLiteral("Feld/HOH00135.OVD"));
+    EXPECT_TRUE(QFileInfo::exists(geschrieben));
+    EXPECT_FALSE(QFileInfo::exists(f.pfad(QStringLiteral("Feld/HOH00135"))));
+    EXPECT_EQ(stand.sExportPath, geschrieben);
+    EXPECT_EQ(stand.letzterExportVon(Austauschdatei::Messdatei), geschrieben);
+    EXPECT_TRUE(stand.letzterExportVon(Austauschdatei::Bereich).isEmpty());
+
+    // The import starts in no area file's folder and proposes no file.
+    ui.clear();
+    ui.answerText(QString());
+    Import_KartexDatei();
+    ASSERT_NE(dialog(UiCall::OpenFile), nullptr);
+    EXPECT_FALSE(dialog(UiCall::OpenFile)->start.contains(QStringLiteral(".cvd")));
+    EXPECT_FALSE(dialog(UiCall::OpenFile)->start.contains(QStringLiteral("Bereiche")));
+
+    // A measurement file read: the next import starts in its folder, the
+    // tank export keeps its own (none yet: the last export's folder).
+    ui.clear();
+    ui.answerText(geschrieben);
+    Import_KartexDatei();
+    EXPECT_EQ(stand.letzterImportVon(Austauschdatei::Messdatei), geschrieben);
+    ui.clear();
+    ui.answerText(QString());
+    Import_KartexDatei();
+    EXPECT_EQ(dialog(UiCall::OpenFile)->start, f.pfad(QStringLiteral("Feld")));
+    EXPECT_EQ(stand.letzterImportVon(Austauschdatei::Bereich),
+              f.pfad(QStringLiteral("Bereiche/Fernwärme Hirschtal.cvd")));
+}
+
+// The save dialog's extension rule: the first pattern's extension, in the
+// proposal's spelling when it has the same one; a name with any extension
+// stays as chosen.
+TEST(GetPathSave, ANameWithoutExtensionGetsTheFirstPatterns) {
+    testsupport::ScopedFakeUi ui;
+    const struct {
+        const char *gewaehlt;
+        const char *vorschlag;
+        const char *filter;
+        const char *erwartet;
+    } faelle[] = {
+        {"/d/HOH00135", "HOH00135.OVD", "Kartex-Messdateien (*.OVD)|*.ovd|Alle Dateien (*.*)|*.*",
+         "/d/HOH00135.OVD"},
+        {"/d/T1", "", "Kartex-Sildordateien (*.SLD)|*.sld|Alle Dateien (*.*)|*.*", "/d/T1.sld"},
+        {"/d/Nord", "Nord.cvd", "Bereichsdatei (*.cvd)|*.cvd", "/d/Nord.cvd"},
+        {"/d/abc.txt", "X.OVD", "Kartex-Messdateien (*.OVD)|*.ovd", "/d/abc.txt"},
+        {"/d/abc", "", "Alle Dateien (*.*)|*.*", "/d/abc"},
+        {"", "X.OVD", "Kartex-Messdateien (*.OVD)|*.ovd", ""},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.gewaehlt);
+        ui.answerText(QString::fromUtf8(fall.gewaehlt));
+        QString vorschlag = QString::fromUtf8(fall.vorschlag);
+        EXPECT_EQ(GetPathSave(QStringLiteral("t"), QString::fromUtf8(fall.filter),
+                              QStringLiteral("/d"), vorschlag),
+                  QString::fromUtf8(fall.erwartet));
+    }
 }

@@ -119,8 +119,8 @@ TEST(Maskendatei, WrittenLineReadsBack) {
                             1250.5, 0.75, 150.0, 2.0, 3.0};
         const Maskenpunkt r = Lies_Maskenzeile(Schreibe_Maskenzeile(p));
         EXPECT_EQ(r.nummer, p.nummer);
-        // The type goes over as it stands in the handheld's code page.
-        EXPECT_EQ(r.typ, Konvertiere_Win2DOS(p.typ));
+        // The type comes back from the handheld's code page as it was.
+        EXPECT_EQ(r.typ, p.typ);
         EXPECT_EQ(r.ort, p.ort);
         EXPECT_EQ(r.meterWert, p.meterWert);
         EXPECT_EQ(r.rrohr, p.rrohr);

@@ -133,7 +133,8 @@ TEST_F(MaskenaustauschTest, ExportedMaskRecreatesEveryPointField) {
         ScopedLocale locale(l);
         QSqlQuery q(f.db.db());
         ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Messpunkte SET Meter = 1250.5, RRohr = 0.75, "
-                                          "Ort = 'Straße Nord' WHERE ID = %1").arg(f.p2)));
+                                          "Ort = 'Straße Nord', Typ = 'Ü' WHERE ID = %1")
+                               .arg(f.p2)));
         const QString p = f.pfad(QStringLiteral("RUND_%1.BEZ").arg(l.name()));
         ASSERT_TRUE(Export_Maske(f.objektA, p, 0));
         const qint32 ziel = leeresObjekt(l.name());

@@ -116,13 +116,52 @@ TEST_F(MdbLeserTest, TheProgramsFailuresBecomeTheFilesFault) {
     EXPECT_TRUE(fehlerVon(f, dir.filePath("kein-programm")).contains("nicht gestartet"));
 }
 
-TEST_F(MdbLeserTest, AProgramThatHangsIsStopped) {
-    MdbLeser l(datei("kunde.mdb", "x"), programm("exec sleep 30"));
-    l.setWartezeit(200);
+// A program that hangs, floods its warnings without a row, writes more rows
+// than the file can hold, or delivers rows too slowly to end is stopped; its
+// last warning is named, and what Corvane keeps of its warnings stays
+// bounded whatever it writes.
+TEST_F(MdbLeserTest, AProgramThatHangsOrLoopsIsStopped) {
+    const QString kunde = datei("kunde.mdb", QByteArray(4096, 'x'));
+    const struct {
+        const char *was;
+        QByteArray skript;
+        const char *fehler;
+        const char *zuletzt;
+    } faelle[] = {
+        {"hangs", "exec sleep 30", "antwortet nicht mehr", ""},
+        {"warnings without a row",
+         "yes 'Warning: mdb_col_to_string called on unsupported data type 0.' >&2",
+         "keine Zeile der Tabelle MESS",
+         "Letzte Meldung des Leseprogramms: Warning: mdb_col_to_string called on unsupported "
+         "data type 0."},
+        {"rows without end", "yes 'A\t1\tP\tWeg'", "mehr Zeilen der Tabelle MESS", ""},
+        {"a row now and then, never done",
+         "while true; do printf 'A\t1\tP\tWeg\n'; echo weiter >&2; sleep 0.1; done",
+         "nicht fertig", "Letzte Meldung des Leseprogramms: weiter"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.was);
+        MdbLeser l(kunde, programm(f.skript));
+        l.setWartezeit(1000);
+        l.setGesamtzeit(3000);
+        Fremdzeilen z;
+        QString fehler;
+        EXPECT_FALSE(l.lesen(kMessTabelle, kMessSpalten, &z, &fehler));
+        EXPECT_TRUE(z.empty());
+        EXPECT_TRUE(fehler.contains(QLatin1String(f.fehler))) << fehler.toStdString();
+        EXPECT_TRUE(fehler.contains(QLatin1String(f.zuletzt))) << fehler.toStdString();
+    }
+}
+
+// The missing column's name comes from the end of the warnings, however
+// many came before it.
+TEST_F(MdbLeserTest, TheLastWarningsAreKept) {
+    MdbLeser l(datei("kunde.mdb", "x"),
+               programm("yes 'Warning: page 7' | head -c 300000 >&2; echo BEZEICH >&2; exit 4"));
     Fremdzeilen z;
     QString fehler;
     EXPECT_FALSE(l.lesen(kMessTabelle, kMessSpalten, &z, &fehler));
-    EXPECT_TRUE(fehler.contains("antwortet nicht"));
+    EXPECT_EQ(fehler, QStringLiteral("Der Tabelle MESS fehlt die Spalte BEZEICH."));
 }
 
 TEST_F(MdbLeserTest, ArgumentsReachTheProgramUnchanged) {

@@ -19,6 +19,7 @@
 #include "sitedb/Typen.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ScopedZeitzone.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/TempAppDir.h"
@@ -227,6 +228,10 @@ TEST_F(MessdateiImportTest, DateQuestionRepeatsForBadAndTakenDates) {
     EXPECT_EQ(eingaben[0].arg, QStringLiteral("05.03.2024"));  // the proposal of line 4
     EXPECT_EQ(eingaben[3].arg, QStringLiteral("Herbst"));
     EXPECT_EQ(f.db.count(QStringLiteral("Messreihen")), 1);
+    // The text that is no date was named, with the form a date takes.
+    ASSERT_EQ(ui.messages().size(), 2u);
+    EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("„gestern“")));
+    EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("TT.MM.JJJJ")));
 
     // The same moment for another object is no conflict.
     ui.clear();
@@ -235,6 +240,22 @@ TEST_F(MessdateiImportTest, DateQuestionRepeatsForBadAndTakenDates) {
     Import_Messdatei(p, f.db.addSchutzobjekt(f.bereich, QStringLiteral("C")));
     EXPECT_EQ(meldungen(), std::vector<int>{7});
     EXPECT_EQ(f.db.count(QStringLiteral("Messreihen")), 2);
+
+    // A time the clock skips where the office is (the spring change) is
+    // taken as typed.
+    {
+        const testsupport::ScopedZeitzone berlin("Europe/Berlin");
+        ui.clear();
+        ui.answerText(QStringLiteral("31.03.2024 02:30")).answerText(QStringLiteral("Nacht"));
+        ui.answer(ID_YES);
+        Import_Messdatei(p, f.db.addSchutzobjekt(f.bereich, QStringLiteral("D")));
+        EXPECT_EQ(meldungen(), std::vector<int>{7});
+        EXPECT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('\n').toStdString();
+        QSqlQuery q(f.db.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Datum FROM Messreihen WHERE Titel = 'Nacht'")) &&
+                    q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-03-31 02:30:00"));
+    }
 }
 
 TEST_F(MessdateiImportTest, MissingValueMarkersAndHeaderFill) {

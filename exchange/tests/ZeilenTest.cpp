@@ -84,7 +84,7 @@ TEST(Zeilenschreiber, EveryLineEndsWithCrLfAndFailuresKeepTheOldFile) {
     ASSERT_TRUE(vorher.open(QIODevice::ReadOnly));
     EXPECT_EQ(vorher.readAll(), "alt");
     vorher.close();
-    ASSERT_TRUE(s.abschliessen()) << s.fehler().toStdString();
+    ASSERT_TRUE(s.abschliessen()) << s.fehler().meldung().toStdString();
     QFile datei(pfad);
     ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
     EXPECT_EQ(datei.readAll(), QByteArray("V3.4\r\n\r\nGr\xfcn\r\n"));
@@ -92,7 +92,7 @@ TEST(Zeilenschreiber, EveryLineEndsWithCrLfAndFailuresKeepTheOldFile) {
     // A target that is a folder cannot be written: the reason is given.
     Zeilenschreiber ordner(dir.path());
     EXPECT_FALSE(ordner.oeffnen() && ordner.abschliessen());
-    EXPECT_FALSE(ordner.fehler().isEmpty());
+    EXPECT_EQ(ordner.fehler().pfad, dir.path());
 }
 
 TEST(Zahlen, NumberPrefix) {

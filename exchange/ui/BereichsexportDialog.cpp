@@ -13,6 +13,7 @@
 #include "exchange/Dateidialoge.h"
 #include "exchange/ExchangeState.h"
 #include "platform/ScreenMetrics.h"
+#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"
@@ -140,15 +141,13 @@ QString Bereichsexport_Vorschlag(const QString &bereichName, const QString &letz
 
 void Export_Bereich() {
     ExchangeState &stand = exchangeState();
-    stand.sExportPath =
-        Bereichsexport_Vorschlag(auswahl().BereichName, stand.sExportPath, Programm.sAppPath);
+    // The folder of the last area file written, not of a handheld file.
+    stand.sExportPath = Bereichsexport_Vorschlag(
+        auswahl().BereichName, stand.letzterExportVon(Austauschdatei::Bereich), Programm.sAppPath);
     QWidget *fenster = mainServices() ? mainServices()->window() : nullptr;
     {
         BereichsexportDialog dlg(fenster, stand, Bereichsexport_NurNeueSichtbar());
-        if (fenster) {
-            const QRect r = fenster->frameGeometry();
-            dlg.move(r.left() + r.width() / 5, r.top() + r.height() / 5);
-        }
+        Util_PlatziereDialog(&dlg, fenster, DialogLage::Fuenftel);
         dlg.exec();
     }
     if (fenster)
@@ -157,9 +156,10 @@ void Export_Bereich() {
 }
 
 bool Bereichsexport_Schreiben() {
-    const ExchangeState &stand = exchangeState();
+    ExchangeState &stand = exchangeState();
     if (stand.sExportPath.isEmpty())
         return false;
+    stand.letzterExportVon(Austauschdatei::Bereich) = stand.sExportPath;
     exchange::Bereichsexportoptionen o;
     o.von = stand.dExportStart;
     o.bis = stand.dExportEnd;

@@ -28,20 +28,22 @@ void Import_Bereich() {
     if (bereich == 0)
         return;
     ExchangeState &stand = exchangeState();
-    stand.sImportPath = Bereichsimport_Startpfad(stand.sImportPath, stand.sExportPath,
-                                                 auswahl().BereichName, Programm.sAppPath);
+    // The last area file read or written; the handheld files keep their own.
+    QString &letzter = stand.letzterImportVon(Austauschdatei::Bereich);
+    letzter = Bereichsimport_Startpfad(letzter, stand.letzterExportVon(Austauschdatei::Bereich),
+                                       auswahl().BereichName, Programm.sAppPath);
     // The remembered place is a file or a folder (with its trailing separator).
-    QString vorschlag = Get_FileNamefromPath(stand.sImportPath) + QStringLiteral(".cvd");
+    QString vorschlag = Get_FileNamefromPath(letzter) + QStringLiteral(".cvd");
     const QString pfad =
         exchange::GetPathOpen(QStringLiteral("Bereich/Kunde importieren"),
                               QStringLiteral("Bereichsdatei (*.cvd)|*.cvd|Alle Dateien (*.*)|*.*"),
-                              Get_PathfromFilePath(stand.sImportPath), vorschlag);
+                              Get_PathfromFilePath(letzter), vorschlag);
     MainServices *fenster = mainServices();
     if (fenster && fenster->window())
         fenster->window()->activateWindow();
     if (pfad.isEmpty())
         return;
-    stand.sImportPath = pfad;
+    letzter = pfad;
     // The busy cursor lasts until the tree is built again.
     if (fenster)
         fenster->setBusyCursor(true);

@@ -6,9 +6,12 @@
 // "\" between folders, relative to the device's root. A failed call leaves
 // its reason for CeGetLastError.
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <array>
+
+#include "handheld/device/DeviceNames.h"
 
 namespace kartex {
 
@@ -95,6 +98,11 @@ public:
     virtual bool CeMoveFile(const QString &from, const QString &to) = 0;
     virtual bool CeCopyFile(const QString &from, const QString &to, bool failIfExists) = 0;
     virtual bool CeCreateDirectory(const QString &path) = 0;
+
+    // The files that match the last search's pattern but that a search
+    // cannot deliver, each with why; none where the device cannot hold such
+    // files.
+    virtual QList<UnlistedFile> unlistedFiles() const { return {}; }
 };
 
 }  // namespace kartex

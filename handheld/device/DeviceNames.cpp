@@ -1,5 +1,13 @@
 #include "handheld/device/DeviceNames.h"
 
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+
 #include "exchange/Codepage.h"
 
 namespace kartex {
@@ -53,11 +61,22 @@ QByteArray toDosName(const QString &localName) {
     return exchange::toCp1252(Konvertiere_Win2DOS(localName));
 }
 
+QString fromDosName(const QByteArray &dosName) {
+    return Konvertiere_DOS2Win_Buchstaben(exchange::fromCp1252(dosName));
+}
+
 QByteArray foldDosName(const QByteArray &name) {
     QByteArray out = name;
     for (char &c : out)
         c = foldDosByte(c);
     return out;
+}
+
+QByteArray dosNameKey(const QByteArray &name) {
+    QByteArray key = foldDosName(name);
+    while (key.endsWith('.') && key != "." && key != "..")
+        key.chop(1);
+    return key;
 }
 
 bool dosNameMatches(const QByteArray &pattern, const QByteArray &name) {
@@ -66,6 +85,22 @@ bool dosNameMatches(const QByteArray &pattern, const QByteArray &name) {
 
 bool ceNameMatches(const QString &pattern, const QString &name) {
     return wildcardMatch(pattern.toCaseFolded(), name.toCaseFolded(), QChar(u'*'), QChar(u'?'));
+}
+
+QString upperHandheldName(const QString &name) {
+    QString out = name;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            c = QChar(char16_t(u - u'a' + u'A'));
+        else if (u == u'ä')
+            c = QChar(u'Ä');
+        else if (u == u'ö')
+            c = QChar(u'Ö');
+        else if (u == u'ü')
+            c = QChar(u'Ü');
+    }
+    return out;
 }
 
 std::optional<QStringList> splitDevicePath(const QString &path) {
@@ -77,6 +112,34 @@ std::optional<QStringList> splitDevicePath(const QString &path) {
             return std::nullopt;
     }
     return parts;
+}
+
+std::optional<QList<QByteArray>> readFolder(const QByteArray &localPath) {
+    DIR *dir = ::opendir(localPath.constData());
+    if (!dir)
+        return std::nullopt;
+    QList<QByteArray> names;
+    errno = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names << QByteArray(e->d_name);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error != 0) {
+        errno = error;
+        return std::nullopt;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<QString> textName(const QByteArray &localName) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(localName);
+    if (utf8.hasError() || QFile::encodeName(text) != localName)
+        return std::nullopt;
+    return text;
 }
 
 bool isPlainName(const QString &name) {

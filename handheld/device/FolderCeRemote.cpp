@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+
 #include "handheld/device/DeviceNames.h"
+#include "platform/Dateischreiber.h"
 
 namespace kartex {
 
@@ -14,10 +16,28 @@ struct FolderCeRemote::Search {
     QStringList paths;  // local paths of the entries still to deliver
 };
 
+// A file opened by CeCreateFile: read from the local file, or written
+// through the checked writer, which puts it in place at the close.
+struct FolderCeRemote::OpenFile {
+    std::unique_ptr<QFile> read;
+    std::unique_ptr<platform::Dateischreiber> write;
+    QString local;
+    bool created = false;
+    bool failed = false;  // a write failed: the close drops the file
+};
+
 namespace {
 
 bool sameName(const QString &a, const QString &b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString folded(const QString &name) {
+    return name.toCaseFolded();
+}
+
+quint32 writeErrorOf(const platform::Schreibfehler &f) {
+    return f.datentraegerVoll() ? CE_ERROR_DISK_FULL : CE_ERROR_ACCESS_DENIED;
 }
 
 }  // namespace
@@ -80,6 +100,21 @@ bool FolderCeRemote::CeGetVersionEx(CeOsVersionInfo &info) {
     return true;
 }
 
+std::optional<QStringList> FolderCeRemote::entriesOf(const QString &dir) {
+    const auto names = readFolder(QFile::encodeName(dir));
+    if (!names) {
+        fail(errno == ENOENT || errno == ENOTDIR ? CE_ERROR_PATH_NOT_FOUND
+                                                 : CE_ERROR_ACCESS_DENIED);
+        return std::nullopt;
+    }
+    QStringList texts;
+    for (const QByteArray &raw : *names) {
+        if (const auto text = textName(raw))
+            texts << *text;
+    }
+    return texts;
+}
+
 std::optional<QString> FolderCeRemote::resolve(const QString &devicePath, bool newLast) {
     QString s = devicePath;
     if (s.startsWith(QLatin1Char('\\')))
@@ -92,20 +127,22 @@ std::optional<QString> FolderCeRemote::resolve(const QString &devicePath, bool n
     QString dir = m_root;
     for (qsizetype i = 0; i < parts->size(); ++i) {
         const QString &part = parts->at(i);
-        const QString name =
-            findEntry(QDir(dir), [&](const QString &local) { return sameName(local, part); });
         const bool last = i + 1 == parts->size();
-        if (name.isEmpty()) {
+        const auto names = entriesOf(dir);
+        if (!names)
+            return std::nullopt;
+        const auto name = pickName(*names, part, folded);
+        if (!name) {
             if (last && newLast)
                 return dir + QLatin1Char('/') + part;
             fail(last ? CE_ERROR_FILE_NOT_FOUND : CE_ERROR_PATH_NOT_FOUND);
             return std::nullopt;
         }
-        if (!last && !QFileInfo(dir + QLatin1Char('/') + name).isDir()) {
+        if (!last && !QFileInfo(dir + QLatin1Char('/') + *name).isDir()) {
             fail(CE_ERROR_PATH_NOT_FOUND);
             return std::nullopt;
         }
-        dir += QLatin1Char('/') + name;
+        dir += QLatin1Char('/') + *name;
     }
     return dir;
 }
@@ -151,13 +188,23 @@ CeHandle FolderCeRemote::CeFindFirstFile(const QString &pattern, CeFindData &dat
         }
         dir = *folder;
     }
+    m_unlisted.clear();
+    const auto entries = readFolder(QFile::encodeName(dir));
+    if (!entries) {
+        fail(CE_ERROR_ACCESS_DENIED);
+        return kInvalidHandle;
+    }
     auto search = std::make_unique<Search>();
-    const QStringList entries = QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &e : entries) {
-        const bool sideFile = dir == m_root && sameName(e, QLatin1String(kCreationTimesFile));
-        if (!sideFile && ceNameMatches(names, e))
-            search->paths << dir + QLatin1Char('/') + e;
+    for (const QByteArray &raw : *entries) {
+        const auto e = textName(raw);
+        const QString shown = e ? *e : QString::fromUtf8(raw);
+        const bool sideFile = dir == m_root && sameName(shown, QLatin1String(kCreationTimesFile));
+        if (sideFile || !ceNameMatches(names, shown))
+            continue;
+        if (e)
+            search->paths << dir + QLatin1Char('/') + *e;
+        else
+            m_unlisted << UnlistedFile{shown, NameProblem::Unreadable};
     }
     if (search->paths.isEmpty()) {
         fail(CE_ERROR_FILE_NOT_FOUND);
@@ -202,22 +249,23 @@ CeHandle FolderCeRemote::CeCreateFile(const QString &path, quint32 access, quint
         fail(CE_ERROR_ACCESS_DENIED);
         return kInvalidHandle;
     }
-    QIODevice::OpenMode mode;
-    if (access & CE_GENERIC_READ)
-        mode |= QIODevice::ReadOnly;
-    if (access & CE_GENERIC_WRITE)
-        mode |= QIODevice::WriteOnly;
-    if (createNew)
-        mode |= QIODevice::NewOnly | QIODevice::WriteOnly;
-    else
-        mode |= QIODevice::ExistingOnly;
-    auto file = std::make_unique<QFile>(*local);
-    if (!file->open(mode)) {
-        fail(CE_ERROR_ACCESS_DENIED);
-        return kInvalidHandle;
+    auto file = std::make_unique<OpenFile>();
+    file->local = *local;
+    file->created = createNew;
+    if (access & CE_GENERIC_WRITE) {
+        // The whole file is written anew and takes its place at the close.
+        file->write = std::make_unique<platform::Dateischreiber>(*local);
+        if (!file->write->oeffnen()) {
+            fail(writeErrorOf(file->write->fehler()));
+            return kInvalidHandle;
+        }
+    } else {
+        file->read = std::make_unique<QFile>(*local);
+        if (!file->read->open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
+            fail(CE_ERROR_ACCESS_DENIED);
+            return kInvalidHandle;
+        }
     }
-    if (createNew)
-        moveTime(QString(), *local, QDateTime::currentDateTimeUtc());
     const CeHandle h = m_nextHandle++;
     m_files[h] = std::move(file);
     return h;
@@ -234,14 +282,14 @@ bool FolderCeRemote::CeReadFile(CeHandle file, char *buffer, qint32 size, qint32
     if (!ready(CeOp::Read))
         return false;
     const auto it = m_files.find(file);
-    if (it == m_files.end())
+    if (it == m_files.end() || !it->second->read)
         return fail(CE_ERROR_INVALID_HANDLE);
     const qint32 n = transferLimit(size);
     if (n <= 0 && size > 0) {
         m_gone = true;
         return fail(CE_ERROR_NOT_CONNECTED);
     }
-    const qint64 got = it->second->read(buffer, n);
+    const qint64 got = it->second->read->read(buffer, n);
     if (got < 0)
         return fail(CE_ERROR_ACCESS_DENIED);
     read = static_cast<qint32>(got);
@@ -254,21 +302,23 @@ bool FolderCeRemote::CeWriteFile(CeHandle file, const char *data, qint32 size, q
     if (!ready(CeOp::Write))
         return false;
     const auto it = m_files.find(file);
-    if (it == m_files.end())
+    if (it == m_files.end() || !it->second->write)
         return fail(CE_ERROR_INVALID_HANDLE);
+    OpenFile &f = *it->second;
     qint32 n = transferLimit(size);
     if (faults.freeSpace)
         n = static_cast<qint32>(qBound(qint64(0), *faults.freeSpace, qint64(n)));
-    const qint64 put = n > 0 ? it->second->write(data, n) : 0;
-    if (put < 0)
-        return fail(it->second->error() == QFileDevice::ResourceError ? CE_ERROR_DISK_FULL
-                                                                       : CE_ERROR_ACCESS_DENIED);
-    it->second->flush();
+    const qint64 put = n > 0 ? f.write->write(data, n) : 0;
+    if (put < 0) {
+        f.failed = true;
+        return fail(writeErrorOf(f.write->fehler()));
+    }
     written = static_cast<qint32>(put);
     m_bytesMoved += put;
     if (faults.freeSpace)
         *faults.freeSpace -= put;
     if (written < size) {
+        f.failed = true;
         if (faults.disconnectAfterBytes >= 0 && m_bytesMoved >= faults.disconnectAfterBytes) {
             m_gone = true;
             return fail(CE_ERROR_NOT_CONNECTED);
@@ -278,8 +328,26 @@ bool FolderCeRemote::CeWriteFile(CeHandle file, const char *data, qint32 size, q
     return true;
 }
 
+// A written file takes its place here, whole, or not at all.
 bool FolderCeRemote::CeCloseHandle(CeHandle file) {
-    return m_files.erase(file) > 0 || fail(CE_ERROR_INVALID_HANDLE);
+    const auto it = m_files.find(file);
+    if (it == m_files.end())
+        return fail(CE_ERROR_INVALID_HANDLE);
+    const std::unique_ptr<OpenFile> f = std::move(it->second);
+    m_files.erase(it);
+    if (!f->write)
+        return true;
+    if (m_gone || !m_initialised)
+        return fail(CE_ERROR_NOT_CONNECTED);
+    if (f->failed) {
+        f->write->verwerfen();
+        return false;  // the failed write set the reason
+    }
+    if (!f->write->abschliessen())
+        return fail(writeErrorOf(f->write->fehler()));
+    if (f->created)
+        moveTime(QString(), f->local, QDateTime::currentDateTimeUtc());
+    return true;
 }
 
 bool FolderCeRemote::CeDeleteFile(const QString &path) {
@@ -319,13 +387,12 @@ bool FolderCeRemote::CeCopyFile(const QString &from, const QString &to, bool fai
     const auto &[src, dst] = *paths;
     if (QFileInfo(src).isDir() || QFileInfo(dst).isDir())
         return fail(CE_ERROR_ACCESS_DENIED);
-    if (QFileInfo::exists(dst)) {
-        if (failIfExists)
-            return fail(CE_ERROR_FILE_EXISTS);
-        QFile::remove(dst);
-    }
-    if (!QFile::copy(src, dst))
-        return fail(CE_ERROR_ACCESS_DENIED);
+    if (QFileInfo::exists(dst) && failIfExists)
+        return fail(CE_ERROR_FILE_EXISTS);
+    // The copy replaces a file there only once it is whole.
+    platform::Schreibfehler fehler;
+    if (!platform::kopiereDatei(src, dst, &fehler))
+        return fail(writeErrorOf(fehler));
     moveTime(QString(), dst, QDateTime::currentDateTimeUtc());
     return true;
 }
@@ -367,14 +434,11 @@ std::map<QString, QDateTime> FolderCeRemote::loadTimes() const {
 }
 
 bool FolderCeRemote::saveTimes(const std::map<QString, QDateTime> &times) const {
-    QSaveFile f(m_root + QLatin1Char('/') + QLatin1String(kCreationTimesFile));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray out;
     for (const auto &[key, t] : times)
         out += (key + QLatin1Char('\t') + t.toString(Qt::ISODate) + QLatin1Char('\n')).toUtf8();
-    f.write(out);
-    return f.commit();
+    return platform::schreibeDatei(m_root + QLatin1Char('/') + QLatin1String(kCreationTimesFile),
+                                   out);
 }
 
 void FolderCeRemote::moveTime(const QString &fromLocal, const QString &toLocal,

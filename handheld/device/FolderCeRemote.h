@@ -1,8 +1,13 @@
 #pragma once
 // A second-generation handheld kept as a local folder: the folder is the
-// device's root, a device path names a file or folder below it (letter case
-// ignored) and can never leave it. A folder that does not exist is a device
-// that does not answer.
+// device's root, a device path names a file or folder below it and can
+// never leave it. Letter case is ignored where the name's own spelling finds
+// nothing ("DUP.ovd" and "dup.ovd" stay two files). A folder that does not
+// exist is a device that does not answer; a local name that is no UTF-8
+// text is no name the device can hold: searches leave it out and report it
+// by unlistedFiles(). Every file is written through the program's checked
+// writer: a file written through a handle appears whole at its close or
+// not at all, and a full disk leaves the old file whole.
 //
 // The device keeps the creation time of each file; a local file system
 // cannot set it, so the folder keeps the creation times of the files made
@@ -22,8 +27,6 @@
 #include <utility>
 
 #include "handheld/device/CeRemote.h"
-
-class QFile;
 
 namespace kartex {
 
@@ -71,9 +74,11 @@ public:
     bool CeMoveFile(const QString &from, const QString &to) override;
     bool CeCopyFile(const QString &from, const QString &to, bool failIfExists) override;
     bool CeCreateDirectory(const QString &path) override;
+    QList<UnlistedFile> unlistedFiles() const override { return m_unlisted; }
 
 private:
     struct Search;
+    struct OpenFile;
 
     bool fail(quint32 error);
     bool usable();
@@ -82,6 +87,9 @@ private:
     // The local path of `devicePath`; with `newLast` its last part need not
     // exist (its folder must). Sets the reason on failure.
     std::optional<QString> resolve(const QString &devicePath, bool newLast);
+    // The names of a local folder that are text; nullopt (the reason set)
+    // when the folder cannot be read.
+    std::optional<QStringList> entriesOf(const QString &dir);
     // resolve(from) of an existing entry and resolve(to) of a new one.
     std::optional<std::pair<QString, QString>> resolvePair(const QString &from, const QString &to);
     qint32 transferLimit(qint32 size);
@@ -98,8 +106,9 @@ private:
     quint32 m_lastError = 0;
     CeHandle m_nextHandle = 1;
     quint32 m_nextOid = 1;
-    std::map<CeHandle, std::unique_ptr<QFile>> m_files;
+    std::map<CeHandle, std::unique_ptr<OpenFile>> m_files;
     std::map<CeHandle, std::unique_ptr<Search>> m_searches;
+    QList<UnlistedFile> m_unlisted;
 };
 
 }  // namespace kartex

@@ -3,8 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "exchange/Codepage.h"
 #include "handheld/device/DeviceNames.h"
 
 namespace kartex {
@@ -33,8 +40,8 @@ struct FolderHcom::Pending {
     bool fails = false;
     QByteArray text;          // free space
     QList<QByteArray> lines;  // listing, delivered front first
-    QString deviceFile;       // local path of the device file (transfers, delete)
-    QString folder;           // set directory: the folder below the root
+    QByteArray deviceFile;    // local path of the device file (transfers, delete)
+    QByteArray folder;        // set directory: the folder below the root
     QString pcPath;
 };
 
@@ -44,29 +51,140 @@ struct FolderHcom::Channel {
     bool gone = false;  // the link broke; nothing answers any more
     bool silent = false;
     int linesBeforeSilence = 0;
-    QString current;  // current device folder below the root ("" = "C:\")
+    QByteArray current;  // current device folder below the root ("" = "C:\")
     std::optional<Pending> pending;
+};
+
+enum class Lookup {
+    Found,
+    Missing,
+    Unreadable
+};
+
+struct FolderHcom::Found {
+    Lookup state = Lookup::Missing;
+    QByteArray path;  // local bytes
 };
 
 namespace {
 
-bool sameDosName(const QString &local, const QByteArray &dos) {
-    return foldDosName(toDosName(local)) == foldDosName(dos);
+// A local entry as the device sees it: its DOS name and, when it cannot be
+// one, why.
+struct DosEntry {
+    QByteArray local;
+    QByteArray dos;
+    QString shown;
+    std::optional<NameProblem> problem;
+};
+
+DosEntry dosEntry(const QByteArray &local) {
+    DosEntry e;
+    e.local = local;
+    if (const auto text = textName(local)) {
+        e.dos = toDosName(*text);  // a character code page 437 lacks becomes "?"
+        e.shown = *text;
+    } else {
+        e.dos = local;  // code page 437, as the device wrote it
+        e.shown = Konvertiere_DOS2Win(fromDosName(local));
+    }
+    while (e.dos.endsWith('.') && e.dos != "." && e.dos != "..")
+        e.dos.chop(1);
+    static const QByteArray notInDosNames = "\\/:*?\"<>|";
+    for (const char ch : std::as_const(e.dos)) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            e.problem = NameProblem::Unreadable;
+        else if (!e.problem && notInDosNames.contains(ch))
+            e.problem = NameProblem::ForeignCharacters;
+    }
+    if (e.problem)
+        return e;
+    if (e.dos.isEmpty() || e.dos == "." || e.dos == "..")
+        e.problem = NameProblem::Unreadable;
+    else if (e.dos.startsWith(' ') || e.dos.endsWith(' '))
+        e.problem = NameProblem::Blanks;
+    else if (e.dos.size() > 12)
+        e.problem = NameProblem::TooLong;
+    return e;
 }
 
-// A local name the device can hold: at most 12 characters in code page 437,
-// each of which the code pages have.
-std::optional<QByteArray> dosNameOf(const QString &local) {
-    const QByteArray dos = toDosName(local);
-    if (dos.size() > 12 || dos.count('?') != local.count(QLatin1Char('?')))
-        return std::nullopt;
+QByteArray dosWithoutTrailingDots(QByteArray dos) {
+    while (dos.endsWith('.') && dos != "." && dos != "..")
+        dos.chop(1);
     return dos;
+}
+
+bool statOf(const QByteArray &path, struct stat *st) {
+    return ::stat(path.constData(), st) == 0;
+}
+
+bool isDir(const QByteArray &path) {
+    struct stat st {};
+    return statOf(path, &st) && S_ISDIR(st.st_mode);
+}
+
+bool isFile(const QByteArray &path) {
+    struct stat st {};
+    return statOf(path, &st) && S_ISREG(st.st_mode);
+}
+
+QDateTime modified(const struct stat &st) {
+    return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
 }
 
 QDateTime toMinute(const QDateTime &t) {
     QDateTime m = t;
     m.setTime(QTime(t.time().hour(), t.time().minute()));
     return m;
+}
+
+QByteArray lastPart(const QByteArray &path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool readLocal(const QByteArray &path, QByteArray *bytes) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char block[65536];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes->append(block, n);
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Writes the file at the local path `path` through the checked writer. A
+// name that is no text (code page 437 bytes) cannot be handed to the writer:
+// the file is written under a text name beside it and renamed in one step.
+bool writeLocal(const QByteArray &path, const QByteArray &bytes, platform::Schreibfehler *fehler) {
+    const QString text = QFile::decodeName(path);
+    if (QFile::encodeName(text) == path)
+        return platform::schreibeDatei(text, bytes, fehler);
+    const QByteArray folder = path.left(path.lastIndexOf('/'));
+    const QString folderText = QFile::decodeName(folder);
+    if (QFile::encodeName(folderText) != folder) {
+        *fehler = {text, qt_error_string(EINVAL), EINVAL};
+        return false;
+    }
+    const QString temp = folderText + QStringLiteral("/.hcom-") +
+                         QString::number(QRandomGenerator::global()->generate(), 16);
+    if (!platform::schreibeDatei(temp, bytes, fehler))
+        return false;
+    if (::rename(QFile::encodeName(temp).constData(), path.constData()) != 0) {
+        const int e = errno;
+        ::unlink(QFile::encodeName(temp).constData());
+        *fehler = {text, qt_error_string(e), e};
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -83,8 +201,16 @@ QString FolderHcom::portFolder(int port) const {
     return (port >= 1 && port <= 4) ? m_ports[port - 1] : QString();
 }
 
-QString FolderHcom::root(const Channel &c) const {
-    return QDir::cleanPath(portFolder(c.port));
+QByteArray FolderHcom::root(const Channel &c) const {
+    return QFile::encodeName(QDir::cleanPath(portFolder(c.port)));
+}
+
+QByteArray FolderHcom::currentFolder(const Channel &c) const {
+    return c.current.isEmpty() ? root(c) : root(c) + '/' + c.current;
+}
+
+bool FolderHcom::deviceThere(const Channel &c) const {
+    return isDir(root(c));
 }
 
 FolderHcom::Channel *FolderHcom::channel(qint32 ch) {
@@ -97,37 +223,47 @@ FolderHcom::Channel *FolderHcom::connectedChannel(qint32 ch) {
     return (c && c->port && c->connected && !c->gone) ? c : nullptr;
 }
 
-std::optional<QString> FolderHcom::resolve(const Channel &c, const QByteArray &devicePath) const {
-    QString s = QString::fromLatin1(devicePath);
-    QString dir = c.current.isEmpty() ? root(c) : root(c) + QLatin1Char('/') + c.current;
-    if (s.startsWith(QLatin1String("C:"), Qt::CaseInsensitive))
+FolderHcom::Found FolderHcom::resolve(const Channel &c, const QByteArray &devicePath) const {
+    QByteArray s = devicePath;
+    QByteArray dir = currentFolder(c);
+    if (s.size() >= 2 && (s[0] == 'C' || s[0] == 'c') && s[1] == ':')
         s = s.mid(2);
-    if (s.startsWith(QLatin1Char('\\'))) {
+    if (s.startsWith('\\')) {
         dir = root(c);
         s = s.mid(1);
     }
-    if (s.endsWith(QLatin1Char('\\')))
+    if (s.endsWith('\\'))
         s.chop(1);
     if (s.isEmpty())
-        return dir;
-    const auto parts = splitDevicePath(s);
-    if (!parts)
-        return std::nullopt;
-    for (const QString &part : *parts) {
-        const QByteArray dos = part.toLatin1();
-        const QString name =
-            findEntry(QDir(dir), [&](const QString &local) { return sameDosName(local, dos); });
-        if (name.isEmpty())
-            return std::nullopt;
-        dir += QLatin1Char('/') + name;
+        return {Lookup::Found, dir};
+    if (!splitDevicePath(QString::fromLatin1(s)))
+        return {Lookup::Missing, {}};
+    for (const QByteArray &part : s.split('\\')) {
+        const auto names = readFolder(dir);
+        if (!names)
+            return {errno == ENOENT || errno == ENOTDIR ? Lookup::Missing : Lookup::Unreadable,
+                    {}};
+        QList<QByteArray> dosNames;
+        QList<QByteArray> locals;
+        for (const QByteArray &local : *names) {
+            const DosEntry e = dosEntry(local);
+            if (!e.problem) {
+                dosNames << e.dos;
+                locals << local;
+            }
+        }
+        const auto picked = pickName(dosNames, dosWithoutTrailingDots(part), dosNameKey);
+        if (!picked)
+            return {Lookup::Missing, {}};
+        dir += '/' + locals.at(dosNames.indexOf(*picked));
     }
-    return dir;
+    return {Lookup::Found, dir};
 }
 
 qint64 FolderHcom::freeBytes(const Channel &c) const {
     if (faults.freeSpace)
         return *faults.freeSpace;
-    return QStorageInfo(root(c)).bytesAvailable();
+    return QStorageInfo(QFile::decodeName(root(c))).bytesAvailable();
 }
 
 qint32 FolderHcom::HCOMGetVersion(QByteArray &buffer) {
@@ -166,6 +302,7 @@ qint32 FolderHcom::HCOMCloseChannel(qint32 ch) {
 }
 
 qint32 FolderHcom::start(Channel &c, HcomOp op, Pending p) {
+    m_writeError = {};
     p.op = op;
     p.pollsLeft = faults.pendingPolls;
     p.fails = p.fails || faults.failing.contains(op);
@@ -182,7 +319,7 @@ qint32 FolderHcom::HCOMCheckConnect(qint32 ch, qint32) {
     if (!c || !c->port || c->gone)
         return HCOM_FAILED;
     Pending p;
-    p.fails = !QFileInfo(root(*c)).isDir();
+    p.fails = !deviceThere(*c);
     return start(*c, HcomOp::CheckConnect, std::move(p));
 }
 
@@ -191,8 +328,10 @@ qint32 FolderHcom::HCOMGetFreeSpace(qint32 ch, qint32) {
     if (!c)
         return HCOM_FAILED;
     Pending p;
-    const qint64 free = qBound<qint64>(0, freeBytes(*c), kMaxFreeSpace);
-    p.text = QByteArray::number(free).rightJustified(7, ' ');
+    if (deviceThere(*c)) {
+        const qint64 free = qBound<qint64>(0, freeBytes(*c), kMaxFreeSpace);
+        p.text = QByteArray::number(free).rightJustified(7, ' ');
+    }
     return start(*c, HcomOp::GetFreeSpace, std::move(p));
 }
 
@@ -200,22 +339,36 @@ qint32 FolderHcom::HCOMGetDirectory(qint32 ch, const QByteArray &pattern) {
     Channel *c = connectedChannel(ch);
     if (!c)
         return HCOM_FAILED;
+    m_unlisted.clear();
+    if (!deviceThere(*c))
+        return start(*c, HcomOp::GetDirectory, Pending{});
     const qsizetype cut = pattern.lastIndexOf('\\');
     QByteArray names = pattern.mid(cut + 1);
     if (names.isEmpty())
         names = "*";
     Pending p;
-    const auto dir = resolve(*c, pattern.left(cut + 1));
-    if (!dir || !QFileInfo(*dir).isDir()) {
-        p.fails = true;
+    const Found dir = resolve(*c, pattern.left(cut + 1));
+    if (dir.state == Lookup::Unreadable)
+        return HCOM_FAILED;
+    if (dir.state == Lookup::Missing || !isDir(dir.path)) {
+        p.fails = true;  // nothing to list
         return start(*c, HcomOp::GetDirectory, std::move(p));
     }
-    const QFileInfoList entries = QDir(*dir).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &fi : entries) {
-        const auto dos = dosNameOf(fi.fileName());
-        if (dos && dosNameMatches(names, *dos))
-            p.lines << directoryLine(*dos, fi.isDir() ? 0 : fi.size(), fi.isDir(), fi.lastModified());
+    const auto entries = readFolder(dir.path);
+    if (!entries)
+        return HCOM_FAILED;
+    for (const QByteArray &local : *entries) {
+        struct stat st {};
+        const DosEntry e = dosEntry(local);
+        if (!dosNameMatches(names, e.dos) || !statOf(dir.path + '/' + local, &st))
+            continue;
+        const bool folder = S_ISDIR(st.st_mode);
+        if (e.problem) {
+            if (!folder)
+                m_unlisted << UnlistedFile{e.shown, *e.problem};
+            continue;
+        }
+        p.lines << directoryLine(e.dos, folder ? 0 : qint64(st.st_size), folder, modified(st));
     }
     return start(*c, HcomOp::GetDirectory, std::move(p));
 }
@@ -225,20 +378,22 @@ qint32 FolderHcom::HCOMSetDirectory(qint32 ch, const QByteArray &folder) {
     if (!c)
         return HCOM_FAILED;
     Pending p;
-    const auto dir = resolve(*c, folder);
-    p.fails = !dir || !QFileInfo(*dir).isDir();
-    if (!p.fails)
-        p.folder = QDir(root(*c)).relativeFilePath(*dir);
-    if (p.folder == QLatin1String("."))
-        p.folder.clear();
+    if (deviceThere(*c)) {
+        const Found dir = resolve(*c, folder);
+        p.fails = dir.state != Lookup::Found || !isDir(dir.path);
+        if (!p.fails)
+            p.folder = dir.path.mid(root(*c).size() + 1);
+    }
     return start(*c, HcomOp::SetDirectory, std::move(p));
 }
 
 FolderHcom::Pending FolderHcom::onFile(const Channel &c, const QByteArray &devicePath) const {
     Pending p;
-    const auto file = resolve(c, devicePath);
-    p.fails = !file || !QFileInfo(*file).isFile();
-    p.deviceFile = file.value_or(QString());
+    if (!deviceThere(c))
+        return p;
+    const Found file = resolve(c, devicePath);
+    p.fails = file.state != Lookup::Found || !isFile(file.path);
+    p.deviceFile = file.path;
     return p;
 }
 
@@ -263,15 +418,21 @@ qint32 FolderHcom::HCOMTransmitFile(qint32 ch, const QString &pcPath) {
     if (!c)
         return HCOM_FAILED;
     Pending p;
-    // Into the current folder, over a file of the same name in any case.
-    const QString name = QFileInfo(pcPath).fileName();
-    const QString dir = *resolve(*c, QByteArray());
-    const QByteArray dos = toDosName(name);
-    QString existing =
-        findEntry(QDir(dir), [&](const QString &local) { return sameDosName(local, dos); });
-    p.deviceFile = dir + QLatin1Char('/') + (existing.isEmpty() ? name : existing);
-    p.fails = !dosNameOf(name) || !QFileInfo(pcPath).isFile() || QFileInfo(p.deviceFile).isDir();
     p.pcPath = pcPath;
+    if (!deviceThere(*c))
+        return start(*c, HcomOp::TransmitFile, std::move(p));
+    // Into the current folder, over the file of the same DOS name; a new
+    // file takes the PC file's name without trailing dots, as DOS does.
+    QString name = QFileInfo(pcPath).fileName();
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    const DosEntry e = dosEntry(QFile::encodeName(name));
+    const QByteArray dir = currentFolder(*c);
+    const Found existing = resolve(*c, e.dos);
+    p.deviceFile = existing.state == Lookup::Found ? existing.path
+                                                   : dir + '/' + QFile::encodeName(name);
+    p.fails = e.problem || existing.state == Lookup::Unreadable ||
+              !QFileInfo(pcPath).isFile() || isDir(p.deviceFile);
     return start(*c, HcomOp::TransmitFile, std::move(p));
 }
 
@@ -281,6 +442,8 @@ qint32 FolderHcom::HCOMGetResult(qint32 ch, qint32 &progress, QByteArray &buffer
         return HCOM_FAILED;
     if (c->silent && c->linesBeforeSilence <= 0)
         return HCOM_PENDING;
+    if (c->connected && !deviceThere(*c))
+        return HCOM_PENDING;  // the device went away: it answers no more
     Pending &p = *c->pending;
     if (p.pollsLeft > 0) {
         --p.pollsLeft;
@@ -328,9 +491,9 @@ qint32 FolderHcom::finish(Channel &c, qint32 &progress, QByteArray &buffer) {
         c.current = p.folder;
         break;
     case HcomOp::DeleteFile:
-        result = QFile::remove(p.deviceFile) ? HCOM_DONE : HCOM_FAILED;
+        result = ::unlink(p.deviceFile.constData()) == 0 ? HCOM_DONE : HCOM_FAILED;
         if (result == HCOM_DONE)
-            deviceLog << QStringLiteral("delete ") + QFileInfo(p.deviceFile).fileName();
+            deviceLog << QStringLiteral("delete ") + QFile::decodeName(lastPart(p.deviceFile));
         break;
     case HcomOp::ReceiveFile:
         result = transfer(c, progress);
@@ -338,7 +501,7 @@ qint32 FolderHcom::finish(Channel &c, qint32 &progress, QByteArray &buffer) {
     case HcomOp::TransmitFile:
         result = transfer(c, progress);
         if (result == HCOM_DONE)
-            deviceLog << QStringLiteral("send ") + QFileInfo(p.deviceFile).fileName();
+            deviceLog << QStringLiteral("send ") + QFile::decodeName(lastPart(p.deviceFile));
         break;
     default:
         break;
@@ -348,36 +511,30 @@ qint32 FolderHcom::finish(Channel &c, qint32 &progress, QByteArray &buffer) {
     return result;
 }
 
-namespace {
-
-bool writeAll(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-}  // namespace
-
 qint32 FolderHcom::transfer(Channel &c, qint32 &progress) {
     const Pending &p = *c.pending;
     const bool receive = p.op == HcomOp::ReceiveFile;
-    QFile src(receive ? p.deviceFile : p.pcPath);
-    if (!src.open(QIODevice::ReadOnly))
+    m_writeError = {};
+    QByteArray bytes;
+    if (!readLocal(receive ? p.deviceFile : QFile::encodeName(p.pcPath), &bytes))
         return HCOM_FAILED;
-    const QByteArray bytes = src.readAll();
-    const QString target = receive ? p.pcPath : p.deviceFile;
-    if (!receive && (faults.diskFull || bytes.size() > freeBytes(c)))
+    const QByteArray target = receive ? QFile::encodeName(p.pcPath) : p.deviceFile;
+    if (!receive && (faults.diskFull || (faults.freeSpace && bytes.size() > *faults.freeSpace)))
         return HCOM_FAILED;
     if (faults.disconnectMidTransfer) {
-        writeAll(target, bytes.left(bytes.size() / 2));
+        platform::Schreibfehler ignored;
+        writeLocal(target, bytes.left(bytes.size() / 2), &ignored);
         c.gone = true;
         return HCOM_FAILED;
     }
-    if (!writeAll(target, bytes))
+    if (!writeLocal(target, bytes, &m_writeError))
         return HCOM_FAILED;
     if (receive) {
-        const QDateTime t = toMinute(QFileInfo(p.deviceFile).lastModified());
-        QFile f(target);
-        if (f.open(QIODevice::ReadWrite)) {
+        // The PC file gets the device file's time, to the listing's minute.
+        struct stat st {};
+        QFile f(p.pcPath);
+        if (statOf(p.deviceFile, &st) && f.open(QIODevice::ReadOnly)) {
+            const QDateTime t = toMinute(modified(st));
             f.setFileTime(t, QFileDevice::FileModificationTime);
             f.setFileTime(t, QFileDevice::FileAccessTime);
         }

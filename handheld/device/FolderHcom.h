@@ -2,10 +2,18 @@
 // A first-generation handheld kept as a local folder (a mounted or copied
 // device): each of the ports COM1 to COM4 may lead to such a folder, which
 // stands for the device's drive "C:\". Names are compared without regard to
-// letter case; names and listing lines are code page 437 on the device side
-// only, the local files keep their own names. A port that leads to a folder
-// that does not exist has no device behind it; a port without a folder does
-// not open.
+// letter case, a name's own spelling first ("DUP.OVD" and "dup.ovd" stay two
+// files); "NAME." and "NAME" are one DOS name. The device side speaks code
+// page 437: a local name that is UTF-8 text is converted, any other local
+// name is taken as code page 437 bytes, as a DOS copy of the device keeps
+// it. A name the listing lines cannot carry (longer than 12 characters,
+// blanks at its ends, characters code page 437 lacks) is left out of the
+// listing and reported by unlistedFiles(). Every file is written through
+// the program's checked writer: a full disk leaves the old file whole.
+//
+// A port that leads to a folder that does not exist has no device behind
+// it; a port without a folder does not open. A device whose folder goes
+// away after the connection falls silent.
 //
 // Faults can be set for tests: a device that answers only after some polls,
 // an operation that fails, a device that falls silent, a full disk, a link
@@ -91,6 +99,8 @@ public:
     qint32 HCOMReceiveFile(qint32 ch, const QString &pcPath) override;
     qint32 HCOMTransmitFile(qint32 ch, const QString &pcPath) override;
     qint32 HCOMGetResult(qint32 ch, qint32 &progress, QByteArray &buffer) override;
+    QList<UnlistedFile> unlistedFiles() const override { return m_unlisted; }
+    platform::Schreibfehler lastWriteError() const override { return m_writeError; }
 
     // The largest free space a listing can show (7 digits).
     static constexpr qint64 kMaxFreeSpace = 9999999;
@@ -98,6 +108,7 @@ public:
 private:
     struct Channel;
     struct Pending;
+    struct Found;
 
     Channel *channel(qint32 ch);
     Channel *connectedChannel(qint32 ch);
@@ -105,18 +116,23 @@ private:
     qint32 finish(Channel &c, qint32 &progress, QByteArray &buffer);
     qint32 nextLine(Channel &c, QByteArray &buffer);
     qint32 transfer(Channel &c, qint32 &progress);
-    // The local path of an existing device file or folder; a path relative
-    // to the channel's current folder unless it starts with "C:\" or "\".
-    std::optional<QString> resolve(const Channel &c, const QByteArray &devicePath) const;
+    // The device file or folder at `devicePath` (local bytes), a path
+    // relative to the channel's current folder unless it starts with "C:\"
+    // or "\".
+    Found resolve(const Channel &c, const QByteArray &devicePath) const;
     // An operation on the existing device file at `devicePath` (failing
     // when there is none).
     Pending onFile(const Channel &c, const QByteArray &devicePath) const;
-    QString root(const Channel &c) const;
+    QByteArray root(const Channel &c) const;
+    QByteArray currentFolder(const Channel &c) const;
+    bool deviceThere(const Channel &c) const;
     qint64 freeBytes(const Channel &c) const;
 
     QString m_ports[4];
     std::map<qint32, Channel> m_channels;
     qint32 m_nextChannel = 1;
+    QList<UnlistedFile> m_unlisted;
+    platform::Schreibfehler m_writeError;
 };
 
 }  // namespace kartex

@@ -8,7 +8,11 @@
 // buffer is a text of blanks that the device overwrites from its start and
 // never makes longer; the caller chooses its length.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include "handheld/device/DeviceNames.h"
+#include "platform/Dateischreiber.h"
 
 namespace kartex {
 
@@ -39,7 +43,8 @@ public:
     // decimal, right-aligned in its first 7 characters.
     virtual qint32 HCOMGetFreeSpace(qint32 ch, qint32 drive) = 0;
     // Starts a listing of `pattern` (e.g. "C:\OVIN\NEU\*.ovd"); each result 0
-    // then delivers one line (see directoryLine), 210 ends the listing.
+    // then delivers one line (see directoryLine), 210 ends the listing. 210
+    // at once: the folder is there but cannot be read.
     virtual qint32 HCOMGetDirectory(qint32 ch, const QByteArray &pattern) = 0;
     // Makes `folder` the device's current folder.
     virtual qint32 HCOMSetDirectory(qint32 ch, const QByteArray &folder) = 0;
@@ -54,6 +59,15 @@ public:
     // percentage of a transfer, `buffer` starting with it), then its result
     // and its text in `buffer`.
     virtual qint32 HCOMGetResult(qint32 ch, qint32 &progress, QByteArray &buffer) = 0;
+
+    // The files that match the last listing's pattern but that its lines
+    // cannot carry, each with why; none where the device cannot hold such
+    // files.
+    virtual QList<UnlistedFile> unlistedFiles() const { return {}; }
+    // Why the last transfer failed, when it was the writing of its file that
+    // failed (the PC file of a receive, the device file of a transmit);
+    // empty otherwise.
+    virtual platform::Schreibfehler lastWriteError() const { return {}; }
 };
 
 // Writes `text` over the start of `buffer` without making it longer.

@@ -7,9 +7,27 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "handheld/DeviceList.h"
 #include "testsupport/TempAppDir.h"
 
 namespace handheld_test {
+
+// A row of the receive list as the dialog hands it to a run.
+inline kartex::DeviceFileRow rowOf(const QString &name, qint64 size = -1) {
+    kartex::DeviceFileRow row;
+    row.name = name;
+    if (size >= 0)
+        row.size = QString::number(size);
+    return row;
+}
+
+// The names of the files a listing left out.
+inline QStringList namesOf(const QList<kartex::UnlistedFile> &files) {
+    QStringList names;
+    for (const kartex::UnlistedFile &f : files)
+        names << f.name;
+    return names;
+}
 
 inline bool writeFile(const QString &path, const QByteArray &bytes,
                       const QDateTime &modified = {}) {

@@ -24,6 +24,7 @@
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedFolderAccess.h"
 #include "testsupport/ScopedLocale.h"
 
 using namespace kartex;
@@ -288,10 +289,10 @@ TEST(DlgKartexRcv, NamesTheListCannotTakeAreToldOnce) {
     EXPECT_EQ(d.rows(), QStringList({"gut.ovd"}));
     ASSERT_EQ(d.ui.messages().size(), 1u);
     EXPECT_TRUE(d.ui.last().text.startsWith(QStringLiteral("Folgende Dateien der Kartex")));
-    EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd'")));
+    EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd' (hier kein gültiger Dateiname)")));
 }
 
-TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
+TEST(DlgKartexRcv, DeleteAsksFirstAndAFileReceivedButNotImportedStaysUnmarked) {
     for (const bool second : {false, true}) {
         Dialog d(second);
         if (second) {
@@ -316,10 +317,12 @@ TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
         EXPECT_EQ(d.rows(), QStringList({a, b})) << second;
         EXPECT_TRUE(d.dlg->isVisible());
 
+        // Received, but no object takes it in: the copy is there, unmarked
+        // (a file imported is marked: KartexFiles, Kartex2Files).
         d.clickRow(0);
         QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
         EXPECT_EQ(readFile(d.f.rcv(a)), "a") << second;
-        EXPECT_EQ(d.rows(), QStringList({a + "*", b})) << second;
+        EXPECT_EQ(d.rows(), QStringList({a, b})) << second;
         EXPECT_TRUE(d.dlg->isVisible());
         EXPECT_TRUE(d.dlg->btnCancel->isEnabled());
 
@@ -327,7 +330,7 @@ TEST(DlgKartexRcv, DeleteAsksFirstAndAReceivedFileIsMarked) {
         d.ui.answer(platform::ID_YES);
         QTest::mouseClick(d.dlg->btnDelete, Qt::LeftButton);
         EXPECT_EQ(d.ui.last().text, "Soll die Datei: " + b + "\r\nwirklich gelöscht werden ?");
-        EXPECT_EQ(d.rows(), QStringList({a + "*"})) << second;
+        EXPECT_EQ(d.rows(), QStringList({a})) << second;
         EXPECT_TRUE(d.dlg->isVisible());
     }
 }
@@ -404,4 +407,100 @@ TEST(KartexTransfer, OpensOverTheHandheldsOfTheSettings) {
     EXPECT_EQ(t.dialog()->windowTitle(), QStringLiteral("Kartex2 Senden"));
     t.dialog()->close();
     handheldState().reset();
+}
+
+TEST(DlgKartexRcv, ADeviceFolderThatChangesAfterTheConnectionIsToldNeverShownEmpty) {
+    enum Change { Removed, ReadOnly, Unreadable };
+    using testsupport::ScopedFolderAccess;
+    struct Case {
+        bool second;
+        Change change;
+        QStringList messages;  // after the question of the delete
+        bool open;             // the dialog after the delete
+        QStringList rows;      // then
+    };
+    const QString m20 = Meldung_Bauen(meldung::KartexVerbindung, QString()).text;
+    const QString m36 = Meldung_Bauen(meldung::Kartex2Verbindung, QString()).text;
+    const QString notDeleted1 =
+        QStringLiteral("Folgende Dateien konnten auf der Kartex nicht gelöscht werden:\r\n\r\nB.OVD");
+    const QString notDeleted2 =
+        QStringLiteral("Folgende Dateien konnten auf der Kartex2 nicht gelöscht werden:\r\n\r\nB.ovd");
+    const QString unreadable1 = QStringLiteral(
+        "Der Ordner \"C:\\OVIN\\NEU\" der Kartex kann nicht gelesen werden.\r\n"
+        "Seine Dateien können nicht angezeigt werden.");
+    const QString unreadable2 = QStringLiteral(
+        "Der Ordner \"Program Files\\Wegmate\\Neu\" der Kartex2 kann nicht gelesen werden.\r\n"
+        "Seine Dateien können nicht angezeigt werden.");
+    const Case cases[] = {
+        {false, Removed, {m20}, false, {}},
+        {false, ReadOnly, {notDeleted1}, true, {"A.OVD", "B.OVD"}},
+        {false, Unreadable, {notDeleted1, unreadable1}, true, {}},
+        {true, Removed, {m36}, false, {}},
+        {true, ReadOnly, {notDeleted2}, true, {"A.ovd", "B.ovd"}},
+        {true, Unreadable, {notDeleted2, unreadable2}, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1. Generation, Fall %2").arg(c.second ? 2 : 1).arg(int(c.change)).toStdString());
+        Dialog d(c.second);
+        const QString root = c.second ? d.f.kartex2(QString()) : d.f.kartex(QString());
+        const QString neu = c.second ? QStringLiteral("Program Files/Wegmate/Neu/") : QStringLiteral("OVIN/NEU/");
+        const QString a = c.second ? "A.ovd" : "A.OVD", b = c.second ? "B.ovd" : "B.OVD";
+        writeFile(root + "/" + neu + a, "a", kDeviceTime);
+        writeFile(root + "/" + neu + b, "b", kDeviceTime);
+        d.open();
+        ASSERT_EQ(d.rows(), QStringList({a, b}));
+        {
+            std::unique_ptr<ScopedFolderAccess> access;
+            if (c.change == Removed)
+                ASSERT_TRUE(QDir(root).removeRecursively());
+            else
+                access = std::make_unique<ScopedFolderAccess>(
+                    root, c.change == ReadOnly ? ScopedFolderAccess::ReadOnly : ScopedFolderAccess::None);
+            if (access) {
+                ASSERT_TRUE(access->wirksam());
+            }
+            d.ui.clear();
+            d.clickRow(1);
+            d.ui.answer(platform::ID_YES);
+            QTest::mouseClick(d.dlg->btnDelete, Qt::LeftButton);
+            QStringList texts = d.ui.messageTexts();
+            ASSERT_FALSE(texts.isEmpty());
+            EXPECT_TRUE(texts.takeFirst().startsWith("Soll die Datei: " + b));
+            EXPECT_EQ(texts, c.messages);
+            EXPECT_EQ(d.dlg && !d.dlg->isUnloaded(), c.open);
+            EXPECT_EQ(handheldState().bIsKartexDlg, c.open);
+            if (c.open) {
+                EXPECT_TRUE(d.dlg->isVisible());
+                EXPECT_EQ(d.rows(), c.rows);
+            }
+        }
+        if (c.change != Removed) {
+            EXPECT_EQ(readFile(root + "/" + neu + a), "a") << "nothing deleted that was not asked";
+            EXPECT_EQ(readFile(root + "/" + neu + b), "b") << "the device refused it";
+        }
+    }
+}
+
+TEST(DlgKartexRcv, AReceiveFromADeviceThatWentAwayIsToldOnceAndCloses) {
+    for (const bool second : {false, true}) {
+        Dialog d(second);
+        const QString root = second ? d.f.kartex2(QString()) : d.f.kartex(QString());
+        writeFile(root + (second ? "/Program Files/Wegmate/Neu/A.ovd" : "/OVIN/NEU/A.OVD"), "a",
+                  kDeviceTime);
+        d.open();
+        ASSERT_EQ(d.rows().size(), 1);
+        ASSERT_TRUE(QDir(root).removeRecursively());
+        d.ui.clear();
+        d.clickRow(0);
+        QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
+        EXPECT_EQ(d.ui.messageTexts(),
+                  QStringList({Meldung_Bauen(second ? meldung::Kartex2Verbindung
+                                                    : meldung::KartexVerbindung,
+                                             QString())
+                                   .text}))
+            << second;
+        EXPECT_TRUE(!d.dlg || d.dlg->isUnloaded()) << second;
+        EXPECT_FALSE(handheldState().bIsKartexDlg) << second;
+        EXPECT_TRUE(QDir(d.f.rcv(QString())).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }

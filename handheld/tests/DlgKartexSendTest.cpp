@@ -127,7 +127,7 @@ TEST(DlgKartexSend, FirstGenerationListsTheCurrentAreasMasks) {
     EXPECT_EQ(d.rows(), QStringList({"Alte Leitung||0", "Bahnhofstraße|BHF|3"}));
     EXPECT_EQ(dlg.lvwKartex->topLevelItem(1)->data(0, Dlg_KartexRcv::kObjectIdRole).toInt(), d.bhf);
     EXPECT_TRUE(dlg.cboPrio->isVisible());
-    EXPECT_EQ(dlg.lblKartex->text(), QStringLiteral("1205,6318359375 KB frei"));
+    EXPECT_EQ(dlg.lblKartex->text(), QStringLiteral("1 205 KB frei"));
     EXPECT_TRUE(dlg.lblKartex->isVisible());
     EXPECT_FALSE(dlg.btnSend->isEnabled());
     EXPECT_FALSE(dlg.imgKartex->isVisible());

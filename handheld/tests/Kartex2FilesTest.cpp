@@ -160,8 +160,12 @@ TEST(Kartex2Files, AFullDeviceKeepsTheOldFileAndTheOldBackup) {
     EXPECT_EQ(readFile(g.neu("NORD.ovd")), "alt");
     EXPECT_EQ(readFile(g.card("NORD.ovd")), "alte Sicherung");
     const QStringList texts = g.ui.messageTexts();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Disk is Full."))) << texts.join("|").toStdString();
-    EXPECT_TRUE(texts.last().endsWith("\r\n\r\nNORD.ovd"));
+    ASSERT_EQ(texts.size(), 2) << "the question, then what did not go";
+    EXPECT_EQ(texts.last(), QStringLiteral("Folgende Dateien konnten nicht zur Kartex2 übertragen "
+                                           "werden:\r\n\r\nNORD.ovd: Die Datei \"Program "
+                                           "Files\\Wegmate\\Neu\\NORD.ovd\" konnte nicht auf die "
+                                           "Kartex2 geschrieben werden. Der Speicher der Kartex2 "
+                                           "ist voll."));
     EXPECT_TRUE(g.tempFiles().isEmpty());
 }
 
@@ -178,25 +182,33 @@ TEST(Kartex2Files, ASeriesGoesAsItsValuesAndAMissingFolderIsMade) {
     EXPECT_TRUE(sent.contains("Herbst"));
 }
 
-TEST(Kartex2Files, AReceivedFileIsMarkedInTheNextListing) {
-    Gen2 g;
-    const QString pattern = kWegmate + "\\Neu\\*.ovd";
-    const QDateTime written(QDate(2025, 3, 4), QTime(9, 41, 17));
-    ASSERT_TRUE(exchange::Export_Messdatei(g.object, g.neu("NORD.ovd"), "04.03.25", "Feld", 0, 0,
-                                           exchange::Messdateiinhalt::Leerformular));
-    const QByteArray device = readFile(g.neu("NORD.ovd"));
-    writeFile(g.neu("NORD.ovd"), device, written);
-    writeFile(g.f.rcv("NORD.ovd"), "vorher");
-    ASSERT_FALSE(listKartex2Files(g.rapi, pattern, g.f.rcv(QString())).rows[0].received);
-    DeviceFileRow row;
-    row.name = QStringLiteral("NORD.ovd");
-    row.size = QStringLiteral("10");
-    Kartex2Files(g.rapi, kWegmate).receiveFiles({row}, pattern, g.f.rcv(QString()));
-    EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), device);
-    EXPECT_EQ(readFile(g.f.rcv("NORD_1.ovd")), "vorher");
-    EXPECT_TRUE(listKartex2Files(g.rapi, pattern, g.f.rcv(QString())).rows[0].received);
-    // The one object with file name "NORD" imports it: its date is asked.
-    EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 1);
+// A received file is marked in the next listing once it is imported; one
+// whose import was cancelled at the date question stays on the PC unmarked.
+TEST(Kartex2Files, AReceivedFileIsMarkedInTheNextListingOnceImported) {
+    for (const bool abbrechen : {false, true}) {
+        SCOPED_TRACE(abbrechen ? "cancelled" : "imported");
+        Gen2 g;
+        const QString pattern = kWegmate + "\\Neu\\*.ovd";
+        const QDateTime written(QDate(2025, 3, 4), QTime(9, 41, 17));
+        ASSERT_TRUE(exchange::Export_Messdatei(g.object, g.neu("NORD.ovd"), "04.03.25", "Feld", 0,
+                                               0, exchange::Messdateiinhalt::Leerformular));
+        const QByteArray device = readFile(g.neu("NORD.ovd"));
+        writeFile(g.neu("NORD.ovd"), device, written);
+        writeFile(g.f.rcv("NORD.ovd"), "vorher");
+        ASSERT_FALSE(listKartex2Files(g.rapi, pattern, g.f.rcv(QString())).rows[0].received);
+        DeviceFileRow row;
+        row.name = QStringLiteral("NORD.ovd");
+        row.size = QStringLiteral("10");
+        g.ui.answerText(abbrechen ? QString() : QStringLiteral("05.03.2025"))
+            .answerText(QStringLiteral("Feld"));
+        Kartex2Files(g.rapi, kWegmate).receiveFiles({row}, pattern, g.f.rcv(QString()));
+        EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), device);
+        EXPECT_EQ(readFile(g.f.rcv("NORD_1.ovd")), "vorher");
+        EXPECT_EQ(listKartex2Files(g.rapi, pattern, g.f.rcv(QString())).rows[0].received,
+                  !abbrechen);
+        // The one object with file name "NORD" imports it: its date is asked.
+        EXPECT_GE(g.ui.count(testsupport::UiCall::InputBox), 1);
+    }
 }
 
 TEST(Kartex2Files, AFailedReceiveKeepsThePreviousFile) {
@@ -213,14 +225,15 @@ TEST(Kartex2Files, AFailedReceiveKeepsThePreviousFile) {
     EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), "vorher");
     EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);
     ASSERT_EQ(g.ui.messages().size(), 1u);
-    EXPECT_TRUE(g.ui.last().text.endsWith("\r\n\r\nNORD.ovd"));
+    EXPECT_TRUE(g.ui.last().text.endsWith(
+        "\r\n\r\nNORD.ovd: Die Kartex2 hat die Datei nicht geliefert."));
 }
 
 TEST(Kartex2Files, DeleteTakesTheBakCompanion) {
     Gen2 g;
     for (const char *n : {"A.ovd", "A.BAK", "B.ovd"})
         writeFile(g.neu(n), "x");
-    Kartex2Files(g.rapi, kWegmate).deleteFiles({"A.ovd"}, kWegmate + "\\Neu\\*.ovd");
+    Kartex2Files(g.rapi, kWegmate).deleteFiles({rowOf("A.ovd")}, kWegmate + "\\Neu\\*.ovd");
     EXPECT_EQ(QDir(g.neu(QString())).entryList(QDir::Files), QStringList({"B.ovd"}));
 }
 
@@ -244,4 +257,36 @@ TEST(Kartex2Files, ALostConnectionIsToldOnceAndEndsTheSend) {
     EXPECT_EQ(g.ui.last().text, Meldung_Bauen(meldung::Kartex2Verbindung, QString()).text);
     EXPECT_EQ(g.main.calls.back(), QStringLiteral("setTimerEnabled(1)"));
     EXPECT_TRUE(g.tempFiles().isEmpty());
+}
+
+namespace {
+
+// A device whose reads end early without an error.
+struct ShortReadingCe : FolderCeRemote {
+    using FolderCeRemote::FolderCeRemote;
+    qint64 left = 1000;
+    bool CeReadFile(CeHandle file, char *buffer, qint32 size, qint32 &read) override {
+        const bool ok =
+            FolderCeRemote::CeReadFile(file, buffer, qint32(qMin<qint64>(size, left)), read);
+        left -= read;
+        return ok;
+    }
+};
+
+}  // namespace
+
+TEST(Kartex2Files, AFileThatArrivesShorterThanTheDeviceFileIsNeitherKeptNorImported) {
+    Gen2 g;
+    ShortReadingCe ce(g.f.kartex2(QString()));
+    ModRapi rapi(ce);
+    writeFile(g.neu("NORD.ovd"), QByteArray(5000, 'n'));
+    writeFile(g.f.rcv("NORD.ovd"), "vorher");
+    Kartex2Files(rapi, kWegmate)
+        .receiveFiles({rowOf("NORD.ovd", 5000)}, kWegmate + "\\Neu\\*.ovd", g.f.rcv(QString()));
+    EXPECT_EQ(Gen2::files(g.f.rcv(QString())), QStringList({"NORD.ovd"}));
+    EXPECT_EQ(readFile(g.f.rcv("NORD.ovd")), "vorher");
+    EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);
+    ASSERT_EQ(g.ui.messages().size(), 1u);
+    EXPECT_TRUE(g.ui.last().text.endsWith("NORD.ovd: Die Datei ist 1000 statt 5000 Bytes lang."))
+        << g.ui.last().text.toStdString();
 }

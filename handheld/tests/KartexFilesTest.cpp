@@ -64,6 +64,20 @@ struct Gen1 {
         }
         return t.join(QString());
     }
+    // The rows of the listed folder with these names, as the dialog hands
+    // them to a run.
+    QList<DeviceFileRow> listed(const QStringList &names) {
+        const DeviceListing listing = link.listFiles(f.rcv(QString()), true);
+        QList<DeviceFileRow> rows;
+        for (const QString &n : names) {
+            for (const DeviceFileRow &r : listing.rows) {
+                if (r.name == n)
+                    rows << r;
+            }
+        }
+        EXPECT_EQ(rows.size(), names.size()) << names.join(' ').toStdString();
+        return rows;
+    }
     // No temporary receive folder is left.
     QStringList rcvEntries() const {
         return QDir(f.rcv(QString()))
@@ -87,14 +101,13 @@ TEST(KartexFiles, ReceiveKeepsTheOlderCopyUnderTheNextFreeNumber) {
     writeFile(g.f.rcv("A.OVD"), "alt");
     writeFile(g.f.rcv("A_1.ovd"), "1");
     writeFile(g.f.rcv("A_2.ovd"), "2");
-    KartexFiles(g.link).receiveFiles({"A.OVD"}, g.f.rcv(QString()));
+    KartexFiles(g.link).receiveFiles(g.listed({"A.OVD"}), g.f.rcv(QString()));
     EXPECT_EQ(readFile(g.f.rcv("A_3.ovd")), "alt");
     EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "neu");
     EXPECT_EQ(readFile(g.f.rcv("A_1.ovd")), "1");
-    EXPECT_EQ(QFileInfo(g.f.rcv("A.OVD")).lastModified(),
-              QDateTime(kDeviceTime.date(), QTime(14, 7)));
     EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD", "A_1.ovd", "A_2.ovd", "A_3.ovd"}));
-    // No object claims "A".
+    // No object claims "A": the copy stays, not marked as received.
+    EXPECT_FALSE(isReceived(g.f.rcv(QString()), "A.OVD", kDeviceTime));
     ASSERT_EQ(g.ui.messages().size(), 1u);
     EXPECT_EQ(g.ui.last().text, Meldung_Bauen(meldung::KartexDateiOhneObjekt, "A").text);
     EXPECT_EQ(g.progress.texts.last(), QStringLiteral("Übertrage : A.OVD"));
@@ -103,7 +116,7 @@ TEST(KartexFiles, ReceiveKeepsTheOlderCopyUnderTheNextFreeNumber) {
 TEST(KartexFiles, AFileWithUmlautsArrivesUnderItsWindowsName) {
     Gen1 g;
     writeFile(g.f.kartex("OVIN/NEU/Müller.ovd"), "ä", kDeviceTime);
-    KartexFiles(g.link).receiveFiles({"MÜLLER.OVD"}, g.f.rcv(QString()));
+    KartexFiles(g.link).receiveFiles(g.listed({"MÜLLER.OVD"}), g.f.rcv(QString()));
     EXPECT_EQ(g.rcvEntries(), QStringList({"MÜLLER.OVD"}));
     EXPECT_EQ(readFile(g.f.rcv("MÜLLER.OVD")), "ä");
 }
@@ -112,11 +125,13 @@ TEST(KartexFiles, AReceivedFileIsImportedOnlyIntoTheOneObjectClaimingIt) {
     const struct {
         const char *name;
         int claiming;
-        int message;  // 0: imported
+        int message;  // 0: imported, or cancelled at the date question
+        const char *datum;
     } rows[] = {
-        {"no object", 0, meldung::KartexDateiOhneObjekt},
-        {"one object", 1, 0},
-        {"two objects", 2, meldung::KartexDateiMehrdeutig},
+        {"no object", 0, meldung::KartexDateiOhneObjekt, "02.04.2025"},
+        {"one object", 1, 0, "02.04.2025"},
+        {"one object, the date question cancelled", 1, 0, ""},
+        {"two objects", 2, meldung::KartexDateiMehrdeutig, "02.04.2025"},
     };
     for (const auto &r : rows) {
         Gen1 g;
@@ -133,14 +148,18 @@ TEST(KartexFiles, AReceivedFileIsImportedOnlyIntoTheOneObjectClaimingIt) {
             ziel = g.site.object(area, QStringLiteral("Ziel%1").arg(i), "imp");
         if (r.claiming == 1)
             g.site.point(ziel, "1");
-        g.ui.answerText("02.04.2025").answerText("Vom Handgerät");
-        KartexFiles(g.link).receiveFiles({"IMP.OVD"}, g.f.rcv(QString()));
+        g.ui.answerText(QString::fromUtf8(r.datum)).answerText("Vom Handgerät");
+        KartexFiles(g.link).receiveFiles(g.listed({"IMP.OVD"}), g.f.rcv(QString()));
 
         EXPECT_EQ(readFile(g.f.rcv("IMP.OVD")), readFile(g.f.kartex("OVIN/NEU/IMP.OVD"))) << r.name;
         QSqlQuery q(g.site.db.db());
         q.exec("SELECT COUNT(*) FROM Messreihen WHERE Titel = 'Vom Handgerät'");
         q.next();
-        EXPECT_EQ(q.value(0).toInt(), r.message ? 0 : 1) << r.name;
+        const bool importiert = r.message == 0 && *r.datum;
+        EXPECT_EQ(q.value(0).toInt(), importiert ? 1 : 0) << r.name;
+        // The list marks the file as received only when it was imported.
+        const QDateTime geraet = QFileInfo(g.f.kartex("OVIN/NEU/IMP.OVD")).lastModified();
+        EXPECT_EQ(isReceived(g.f.rcv(QString()), "IMP.OVD", geraet), importiert) << r.name;
         if (r.message) {
             ASSERT_EQ(g.ui.messages().size(), 1u) << r.name;
             EXPECT_EQ(g.ui.last().text, Meldung_Bauen(r.message, "IMP").text) << r.name;
@@ -166,7 +185,7 @@ TEST(KartexFiles, AFailedReceiveKeepsThePreviousFileAndImportsNothing) {
         writeFile(g.f.rcv("A.OVD"), "alt");
         r.fault(g.hcom.faults);
         KartexFiles files(g.link);
-        files.receiveFiles({"A.OVD"}, g.f.rcv(QString()));
+        files.receiveFiles(g.listed({"A.OVD"}), g.f.rcv(QString()));
         EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "alt") << r.name;
         EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD"}))
             << r.name << ": no older copy, no temporary";
@@ -197,7 +216,7 @@ TEST(KartexFiles, DeleteTakesTheBakCompanionOfTheFileNameAndTheTypeMap) {
         writeFile(g.f.kartex("TYPEN.TXT"), "t");
         writeFile(g.f.kartex("OV.BAK"), "bleibt");
         g.link.sDevicePath = QString::fromLatin1(r.pattern);
-        KartexFiles(g.link).deleteFiles({"B.OVD"});
+        KartexFiles(g.link).deleteFiles({rowOf("B.OVD")});
         EXPECT_EQ(QDir(g.f.kartex(dir)).entryList(QDir::Files, QDir::Name),
                   QStringList({"C.BAK", "C.OVD"}))
             << r.folder;
@@ -242,8 +261,9 @@ TEST(KartexFiles, AFailedSendSwitchesTheTimerOnAgain) {
         QString message;
         bool lost;
     } rows[] = {
+        // Nothing goes into another folder: the folder is named.
         {"send folder missing", [](Gen1 &g) { QDir(g.f.kartex("OVIN/NEU")).removeRecursively(); },
-         QStringLiteral("Kartex HCOM-Problem"), false},
+         QStringLiteral("Kartex-Transfer"), false},
         {"device silent at the folder",
          [](Gen1 &g) { g.hcom.faults.silentFrom = HcomOp::SetDirectory; },
          QStringLiteral("Kartex HCOM-Problem"), true},
@@ -317,4 +337,57 @@ TEST(KartexFiles, AFileNameThatIsNoPlainDosNameIsRefused) {
         for (const QString &file : onDevice)
             EXPECT_FALSE(file.endsWith(".BEZ")) << name << file.toStdString();
     }
+}
+
+TEST(KartexFiles, AFileThatDoesNotArriveAsLongAsListedIsNeitherKeptNorImported) {
+    Gen1 g;
+    g.site.object(g.site.area("Nord"), "A", "A");
+    writeFile(g.f.kartex("OVIN/NEU/A.OVD"), "neu", kDeviceTime);
+    writeFile(g.f.rcv("A.OVD"), "alt");
+    const QList<DeviceFileRow> rows = g.listed({"A.OVD"});
+    writeFile(g.f.kartex("OVIN/NEU/A.OVD"), "neu und länger", kDeviceTime);  // changed since
+    KartexFiles(g.link).receiveFiles(rows, g.f.rcv(QString()));
+    EXPECT_EQ(g.rcvEntries(), QStringList({"A.OVD"}));
+    EXPECT_EQ(readFile(g.f.rcv("A.OVD")), "alt");
+    EXPECT_EQ(g.ui.count(testsupport::UiCall::InputBox), 0);
+    ASSERT_EQ(g.ui.messages().size(), 1u);
+    EXPECT_TRUE(g.ui.last().text.endsWith("A.OVD: Die Datei ist 15 statt 3 Bytes lang."))
+        << g.ui.last().text.toStdString();
+}
+
+namespace {
+
+// A device that says a file arrived and keeps only its first 10 bytes.
+struct CuttingHcom : FolderHcom {
+    QString cut;
+    qint32 HCOMGetResult(qint32 ch, qint32 &progress, QByteArray &buffer) override {
+        const qint32 r = FolderHcom::HCOMGetResult(ch, progress, buffer);
+        if (r == HCOM_DONE && !cut.isEmpty() && QFileInfo(cut).size() > 10)
+            QFile::resize(cut, 10);
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(KartexFiles, ASentFileCountsOnlyWhenTheDeviceListsItWhole) {
+    Folders f;
+    Site site;
+    CuttingHcom hcom;
+    KartexLink link(hcom);
+    testsupport::FakeProgress progress;
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedFakeMainServices main;
+    hcom.setPortFolder(1, f.kartex(QString()));
+    ASSERT_TRUE(link.Connect_Kartex());
+    const qint32 o = site.object(site.area("Nord"), "Objekt", "OBJ1");
+    site.point(o, "1");
+    hcom.cut = f.kartex("OVIN/NEU/OBJ1.BEZ");
+    ui.clear();
+    KartexFiles(link).sendFiles({maskOf(o, "OBJ1")}, SendTab::Masken, 0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_TRUE(ui.last().text.startsWith(
+        "Folgende Dateien konnten nicht zur Kartex übertragen werden:\r\n\r\nOBJ1.BEZ: Auf der "
+        "Kartex: Die Datei ist 10 statt "))
+        << ui.last().text.toStdString();
 }

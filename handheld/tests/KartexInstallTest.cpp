@@ -230,6 +230,7 @@ TEST(KartexInstall, AFailedStalledOrCancelledTransferEndsTheRun) {
         std::function<void(Install &)> arrange;
         QStringList sent;
         bool failedMessage;
+        const char *why = "";  // the failed write told after the message
     };
     const Case cases[] = {
         {"device refuses", [](Install &in) { in.hcom.faults.failing << HcomOp::TransmitFile; }, {},
@@ -244,7 +245,8 @@ TEST(KartexInstall, AFailedStalledOrCancelledTransferEndsTheRun) {
          },
          {"send GESTRA.EXE"}, false},
         {"staging impossible",
-         [](Install &in) { writeFile(in.f.rcv("ablage"), "eine Datei, kein Ordner"); }, {}, true},
+         [](Install &in) { writeFile(in.f.rcv("ablage"), "eine Datei, kein Ordner"); }, {}, true,
+         "/Kartex/ablage/GESTRA.EXE\" konnte nicht geschrieben werden"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +259,13 @@ TEST(KartexInstall, AFailedStalledOrCancelledTransferEndsTheRun) {
         EXPECT_EQ(in.hcom.portLog.last(), "close COM1");
         if (c.failedMessage) {
             ASSERT_EQ(in.ui.messages().size(), 1u);
-            EXPECT_EQ(in.ui.messages()[0].text, kTransferFailed);
+            const QString text = in.ui.messages()[0].text;
+            if (*c.why)
+                EXPECT_TRUE(text.startsWith(kTransferFailed + "\r\n\r\nDie Datei \"") &&
+                            text.contains(QString::fromUtf8(c.why)))
+                    << text.toStdString();
+            else
+                EXPECT_EQ(text, kTransferFailed);
             EXPECT_EQ(in.ui.messages()[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         } else {
             EXPECT_TRUE(in.ui.messages().empty());
@@ -315,4 +323,15 @@ TEST(KartexInstall, TheInstallFolderIsAskedForOnceAndTheStartMessageCanCancel) {
     transfer.Kartex_DiskInstall();
     EXPECT_EQ(ui.count(testsupport::UiCall::BrowseFolder), 0);
     EXPECT_EQ(ui.messageTexts().last(), "Diskette unvollständig!");
+}
+
+TEST(KartexInstall, TheLanguageFileReplacesTheOneOnTheDeviceWhateverItsTrailingDot) {
+    Install in;
+    in.fullSet();
+    in.onDevice(QStringLiteral("TALVIN"), "alte Sprache");
+    in.run();
+    const auto device = Install::snapshot(in.f.kartex(QString()));
+    EXPECT_EQ(device.count(QStringLiteral("TALVIN.")), 0u) << "DOS names it TALVIN";
+    ASSERT_EQ(device.count(QStringLiteral("TALVIN")), 1u);
+    EXPECT_EQ(device.at(QStringLiteral("TALVIN")), "inhalt von TALVIN.");
 }

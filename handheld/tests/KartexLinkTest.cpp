@@ -150,9 +150,15 @@ TEST(KartexLink, FreeSpaceText) {
         std::optional<QString> text;
         qint32 result;
     } rows[] = {
+        // Whole KB, thousands set apart by a blank, whatever the locale.
         {[](HcomFaults &f) { f.freeSpace = 1024; }, QStringLiteral("1 KB frei"), HCOM_DONE},
-        {[](HcomFaults &f) { f.freeSpace = 512; }, QStringLiteral("0,5 KB frei"), HCOM_DONE},
+        {[](HcomFaults &f) { f.freeSpace = 1023; }, QStringLiteral("0 KB frei"), HCOM_DONE},
         {[](HcomFaults &f) { f.freeSpace = 0; }, QStringLiteral("0 KB frei"), HCOM_DONE},
+        {[](HcomFaults &f) { f.freeSpace = 999 * 1024 + 1023; }, QStringLiteral("999 KB frei"),
+         HCOM_DONE},
+        {[](HcomFaults &f) { f.freeSpace = 1000 * 1024; }, QStringLiteral("1 000 KB frei"),
+         HCOM_DONE},
+        {[](HcomFaults &f) { f.freeSpace = 9999999; }, QStringLiteral("9 765 KB frei"), HCOM_DONE},
         {[](HcomFaults &f) { f.failing << HcomOp::GetFreeSpace; }, std::nullopt, HCOM_FAILED},
         {[](HcomFaults &f) { f.silentFrom = HcomOp::GetFreeSpace; }, std::nullopt, HCOM_NO_ANSWER},
     };
@@ -242,7 +248,7 @@ TEST(KartexLink, NamesThatCannotBeLocalFileNamesAreSkipped) {
     const DeviceListing listing = l.link.listFiles(receiveFolder(), true);
     ASSERT_EQ(listing.rows.size(), 1);
     EXPECT_EQ(listing.rows[0].name, QStringLiteral("GUT.OVD"));
-    EXPECT_EQ(listing.skipped, QStringList({"..", "..\\X.OVD", "A/B.OVD", ".",
+    EXPECT_EQ(namesOf(listing.skipped), QStringList({"..", "..\\X.OVD", "A/B.OVD", ".",
                                             QStringLiteral("NUL") + QChar(u'\0') + "X"}));
     reportSkippedNames(listing.skipped);
     ASSERT_EQ(l.ui.messages().size(), 1u);

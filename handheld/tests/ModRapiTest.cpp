@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -82,41 +83,50 @@ TEST(ModRapi, CopyToTheDeviceInBlocks) {
     }
 }
 
-TEST(ModRapi, CopyToTheDeviceReportsWhatWentWrong) {
+TEST(ModRapi, CopyToTheDeviceSaysWhatWentWrongAndLeavesNoPart) {
     const struct {
         const char *name;
         std::function<void(Rapi &)> setUp;
-        QString message;
+        quint32 error;
+        QString text;
         QByteArray device;  // the device file afterwards
     } rows[] = {
         {"file there", [](Rapi &t) { writeFile(t.f.kartex2("Program Files/Wegmate/Neu/A.OVD"), "old"); },
-         QStringLiteral("A file already exists with the specified name."), "old"},
-        {"disk full", [](Rapi &t) { t.ce.faults.freeSpace = 3000; },
-         QStringLiteral("Disk is Full."), "<missing>"},
+         CE_ERROR_FILE_EXISTS,
+         QStringLiteral("Auf der Kartex2 gibt es bereits eine Datei mit diesem Namen."), "old"},
+        {"disk full", [](Rapi &t) { t.ce.faults.freeSpace = 3000; }, CE_ERROR_DISK_FULL,
+         QStringLiteral("Der Speicher der Kartex2 ist voll."), "<missing>"},
         {"link broken", [](Rapi &t) { t.ce.faults.disconnectAfterBytes = 2100; },
-         QStringLiteral("An unknown error occured."), QByteArray(2100, 'x')},
+         CE_ERROR_NOT_CONNECTED, QStringLiteral("Ein unbekannter Fehler ist aufgetreten."),
+         "<missing>"},
         {"device refuses", [](Rapi &t) { t.ce.faults.failing << CeOp::CreateFile; },
-         QStringLiteral("An unknown error occured."), "<missing>"},
+         CE_ERROR_ACCESS_DENIED, QStringLiteral("Ein unbekannter Fehler ist aufgetreten."),
+         "<missing>"},
     };
     for (const auto &r : rows) {
         Rapi t;
         writeFile(t.f.rcv(QStringLiteral("a.ovd")), QByteArray(5000, 'x'));
         r.setUp(t);
         ASSERT_TRUE(t.rapi.Rapi_Connect());
-        EXPECT_FALSE(t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("a.ovd")), kNeu + "a.ovd"))
+        quint32 error = 0;
+        EXPECT_FALSE(
+            t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("a.ovd")), kNeu + "a.ovd", &error))
             << r.name;
-        ASSERT_EQ(t.ui.messages().size(), 1u) << r.name;
-        EXPECT_EQ(t.ui.last().text, r.message) << r.name;
-        EXPECT_EQ(t.ui.last().title, QStringLiteral("Corvane"));
-        EXPECT_EQ(t.ui.last().style, platform::MB_OK);
+        EXPECT_EQ(error, r.error) << r.name;
+        EXPECT_EQ(rapiErrorText(error), r.text) << r.name;
+        EXPECT_TRUE(t.ui.messages().empty()) << "the caller tells: " << r.name;
         const QString dev = t.f.kartex2(r.device == "old" ? "Program Files/Wegmate/Neu/A.OVD"
                                                           : "Program Files/Wegmate/Neu/a.ovd");
-        // A broken link leaves what it wrote: the device cannot be told to delete it.
         EXPECT_EQ(readFile(dev), r.device) << r.name;
+        EXPECT_EQ(QDir(t.f.kartex2("Program Files/Wegmate/Neu")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList(r.device == "old" ? QStringList{"A.OVD"} : QStringList{}))
+            << "no part of a file stays: " << r.name;
     }
     Rapi t;
     ASSERT_TRUE(t.rapi.Rapi_Connect());
-    EXPECT_FALSE(t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("nix.ovd")), kNeu + "a.ovd"));
+    quint32 error = 99;
+    EXPECT_FALSE(t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("nix.ovd")), kNeu + "a.ovd", &error));
+    EXPECT_EQ(error, 0u) << "the PC file cannot be read";
     EXPECT_FALSE(t.rapi.Rapi_CopyToDevice(t.f.rcv(QStringLiteral("nix.ovd")), "..\\x"));
 }
 
@@ -214,7 +224,7 @@ TEST(ModRapi, DeviceNamesEnterLocalPathsOnlyAsPlainNames) {
         names << row.name;
     // The zero ends the name ("a"); 259 units are a name too long for a local file.
     EXPECT_EQ(names, QStringList({"gut.ovd", "a"}));
-    EXPECT_EQ(l.skipped, QStringList({"..", "..\\x.ovd", "../x.ovd", QString(259, QLatin1Char('a'))}));
+    EXPECT_EQ(namesOf(l.skipped), QStringList({"..", "..\\x.ovd", "../x.ovd", QString(259, QLatin1Char('a'))}));
 
     QRandomGenerator rng(58);
     const QString alphabet = QStringLiteral("./\\ .:aü€") + QChar(u'\0');

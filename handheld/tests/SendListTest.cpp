@@ -41,8 +41,9 @@ TEST(SendList, MasksByNameWithTheirPointCounts) {
     const qint32 beta = s.object(nord, "Beta", "  b1 ");
     s.point(beta, "1");
     s.point(s.object(sued, "Anderswo", "X"), "1");
+    s.object(sued, "Bahnhofstraße", "Straße");  // ß keeps its place: no "SS"
     EXPECT_EQ(masks(nord), QStringList({"alpha||0", "Beta|B1|1", "Zeta|ZETA|4"}));
-    EXPECT_EQ(masks(sued), QStringList({"Anderswo|X|1"}));
+    EXPECT_EQ(masks(sued), QStringList({"Anderswo|X|1", "Bahnhofstraße|STRAßE|0"}));
     EXPECT_EQ(masks(999), QStringList());
 }
 

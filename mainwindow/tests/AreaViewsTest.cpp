@@ -11,6 +11,7 @@
 #include "sitedb/Typen.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
+#include "views/engine/Pictures.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/objects/ViewFrame.h"
 
@@ -286,4 +287,38 @@ TEST(ViewFrame, HeaderLayoutsPlaceTheFields) {
     EXPECT_EQ(f.w.txtGrid(0)->x(), f.w.lblGrid(0)->x());
     EXPECT_EQ(f.w.lblGrid(1)->y(), f.w.lblGrid(0)->y());
     testsupport::saveWidgetPng(&f.w, "header-object-layout");
+}
+
+// The type list shows each type's own picture: a protection station as the
+// tree shows one, its kinds with their letter, a measuring point as the
+// tree's point; no row shows the dot of a key without a picture.
+TEST(AreaViews, TypeListShowsEachTypesOwnPicture) {
+    AreaFixture f;
+    const qint32 e = f.db.addBereich("Nord");
+    ASSERT_TRUE(Schreibe_Typen(e, true));
+    f.start();
+    f.zeige(views::ViewBuilders::area().Grid_ShowTypen(e));
+    ASSERT_GT(f.model().dataRows(), 10);
+    const int symbol = f.state().role(views::Role::Symbol);
+    auto bild = [](const QIcon &i) {
+        return i.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage punkt = bild(views::tablePicture(QStringLiteral("OhneEigenesBild")));
+    QMap<QString, QImage> bilder;
+    for (int r = 0; r < f.model().dataRows(); ++r) {
+        const QString standard = f.model().fieldValue(r, "Standard").toString();
+        const QVariant d = f.model().data(f.model().index(r, symbol), Qt::DecorationRole);
+        if (!d.isValid())
+            continue;
+        const QImage b = bild(d.value<QIcon>());
+        EXPECT_NE(b, punkt) << standard.toStdString();
+        bilder.insert(standard, b);
+    }
+    ASSERT_TRUE(bilder.contains("LA"));
+    EXPECT_EQ(bilder.value("LA"), bild(QIcon(QStringLiteral(":/tree/LA.png"))))
+        << "a protection station as in the tree";
+    for (const char *art : {"LAF", "LAS", "LAG", "LAD", "LAP", "LAA"})
+        if (bilder.contains(art))
+            EXPECT_NE(bilder.value(art), bilder.value("LA")) << art;
+    testsupport::saveWidgetPng(&f.w, "typen-view");
 }

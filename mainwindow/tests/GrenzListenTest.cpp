@@ -428,6 +428,15 @@ TEST(GrenzListen, PrintedListShowsEveryValueWholeAndItsPictures) {
     const views::TabellenDruck inhalt =
         views::TabellenDruck::ausTabelle(*f.grid(), QStringLiteral("Grenzwertsignale"));
     ASSERT_EQ(inhalt.zeilen.size(), 8u);
+    // The limit colours of the screen go to paper, the row colours do not.
+    int alarm = 0, zeilenfarbe = 0;
+    for (const auto &zeile : inhalt.hintergrund)
+        for (const QColor &c : zeile) {
+            alarm += c == QColor(255, 128, 128) || c == QColor(255, 192, 0);
+            zeilenfarbe += c.isValid() && (c == f.model().rowColour(0) || c == f.model().rowColour(1));
+        }
+    EXPECT_GT(alarm, 0);
+    EXPECT_EQ(zeilenfarbe, 0);
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath("grenzwerte.pdf");

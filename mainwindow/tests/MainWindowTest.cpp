@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSplitter>
 #include <QSysInfo>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "WindowFixture.h"
 #include "mainwindow/MainWindow.h"
@@ -362,14 +365,61 @@ TEST(MainWindowServices, ProgrammingDialogIsCentredOverTheWindow) {
     QDialog dlg;
     dlg.setFixedSize(300, 200);
     f.programming.dialog = &dlg;
-    QPoint seen;
+    QRect seen;
     QTimer::singleShot(0, &dlg, [&] {
-        seen = dlg.pos();
+        seen = dlg.frameGeometry();
         dlg.reject();
     });
     w.Sensor_programmieren();
     EXPECT_EQ(f.programming.mainform, &w);
+    // The dialog's frame centred on the window's frame.
     const QRect m = w.frameGeometry();
-    EXPECT_EQ(seen, QPoint(m.x() + (m.width() - 300) / 2, m.y() + (m.height() - 200) / 2));
+    EXPECT_NEAR(seen.x() + seen.width() / 2.0, m.x() + m.width() / 2.0, 1);
+    EXPECT_NEAR(seen.y() + seen.height() / 2.0, m.y() + m.height() / 2.0, 1);
+    w.close();
+}
+
+// A dialog that gets its size from its layout is centred with that size and
+// kept inside the screen, even over a window that reaches past its edge.
+TEST(MainWindowServices, ProgrammingDialogIsPlacedWhenLaidOutAndStaysOnTheScreen) {
+    WindowFixture f;
+    MainWindow w;
+    const QRect schirm = w.screen()->availableGeometry();
+    const struct {
+        const char *fall;
+        QRect fenster;
+    } faelle[] = {
+        {"centred", {schirm.x() + 10, schirm.y() + 10, 700, 560}},
+        {"window past the lower right", {schirm.x() + schirm.width() / 2,
+                                         schirm.y() + schirm.height() / 2, 800, 600}},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.fall);
+        w.setGeometry(fall.fenster);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QDialog dlg;
+        auto *l = new QVBoxLayout(&dlg);
+        auto *inhalt = new QWidget;
+        inhalt->setMinimumSize(520, 420);
+        l->addWidget(inhalt);
+        l->addWidget(new QPushButton(QStringLiteral("Abbrechen")));
+        f.programming.dialog = &dlg;
+        QRect gesehen;
+        QTimer::singleShot(0, &dlg, [&] {
+            gesehen = dlg.frameGeometry();
+            dlg.reject();
+        });
+        w.Sensor_programmieren();
+        EXPECT_GE(gesehen.width(), 520);
+        EXPECT_GE(gesehen.height(), 420);
+        EXPECT_TRUE(schirm.contains(gesehen))
+            << gesehen.x() << "," << gesehen.y() << " " << gesehen.width() << "x" << gesehen.height();
+        if (QRect(w.frameGeometry()).intersected(schirm) == w.frameGeometry()) {
+            const QPoint mitte = w.frameGeometry().center();
+            EXPECT_NEAR(gesehen.center().x(), mitte.x(), 4);
+            EXPECT_NEAR(gesehen.center().y(), mitte.y(), 4);
+        }
+    }
     w.close();
 }

@@ -264,6 +264,10 @@ TEST(MaskData, SensorChosenInTheNewRowLineWritesThePointAndItsLink) {
     const int sensor = f.state().role(Role::Sensor);
     const int neu = f.model().dataRows();
     ASSERT_TRUE(f.model().isNewRow(neu));
+    // The row not yet there shows no symbol; the rows above show theirs.
+    const int sym = f.state().role(Role::Sym);
+    EXPECT_FALSE(f.model().data(f.model().index(neu, sym), Qt::DecorationRole).isValid());
+    EXPECT_TRUE(f.model().data(f.model().index(0, sym), Qt::DecorationRole).isValid());
     const int punkteVorher = f.wert("SELECT COUNT(*) FROM Messpunkte").toInt();
     const QModelIndex zelle = f.model().index(neu, sensor);
     f.grid()->setCurrentIndex(zelle);

@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 #include "testsupport/Artifacts.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/QueryPlan.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/SqlEquivalence.h"
 
 using views::GridControl;
@@ -240,6 +242,136 @@ TEST(MeasuredValues, NoWindowEventRunsInsideABuildOrLoad) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(gefeuert);
     EXPECT_EQ(typBeimFeuern, 7);
+}
+
+// The open series list shows each entry whole, however narrow its box.
+TEST(MeasuredValues, TheOpenSeriesListShowsEveryEntryWhole) {
+    ScopedFlags flags;
+    SerienFixture f;
+    viewFlags().bNurFernwerte = false;
+    MainFlags.bLetzteMesswerte = false;
+    const qint32 c = f.db.addSchutzobjekt(f.db.addBereich("Süd"), "Leitung C");
+    const qint32 p = f.db.addMesspunkt(c, "001", "P", 10);
+    const qint32 reihe = f.reihe("2026-07-10 00:00:00",
+                                 "Kontrollmessung 07/2026 nach Umbau der Schutzanlage Hirschtal");
+    f.messwert(p, "2026-07-10 09:00:00", reihe, -1.07);
+    f.zeigeMesswerte(c);
+    ASSERT_EQ(f.cbo()->count(), 2);
+    const QString lang = f.cbo()->itemText(1);
+    EXPECT_TRUE(lang.endsWith("Hirschtal")) << lang.toStdString();
+    f.cbo()->showPopup();
+    QAbstractItemView *liste = f.cbo()->view();
+    ASSERT_TRUE(liste->isVisible());
+    const QFontMetrics fm(liste->font());
+    EXPECT_GT(liste->viewport()->width(), fm.horizontalAdvance(lang));
+    testsupport::saveWidgetPng(liste->window(), "view7_series_list_open");
+    f.cbo()->hidePopup();
+}
+
+// A value changed by hand keeps its quality mark: the bit is stored with
+// the value, although no column of the view shows QM, and the cell is
+// yellow again when the view is shown anew; the point history shows it too
+// and a comment written there leaves it.
+TEST(QualityMark, AValueChangedByHandKeepsItsMarkInEveryView) {
+    ScopedFlags flags;
+    testsupport::ScopedLocale deutsch(testsupport::ScopedLocale::deutsch());
+    SerienFixture f;
+    f.exec("UPDATE MP_MW SET Kan1A = -1.07, QM = '1' WHERE ID = ?", {f.wertS2});
+    const QVariant fernP1 =
+        f.wert("SELECT ID FROM MP_MW WHERE MP_ID = ? AND Datum = '2026-06-29 07:00:00'", {f.p1});
+    const QVariant fernP2 =
+        f.wert("SELECT ID FROM MP_MW WHERE MP_ID = ? AND Datum = '2026-06-29 07:00:00'", {f.p2});
+    auto serie = [&] {
+        viewFlags().bNurFernwerte = false;
+        MainFlags.bLetzteMesswerte = false;
+        f.zeigeMesswerte(f.a);
+    };
+    auto letzte = [&] {
+        viewFlags().bNurFernwerte = false;
+        MainFlags.bLetzteMesswerte = true;
+        f.zeigeMesswerte(f.a);
+    };
+    auto fern = [&] {
+        viewFlags().bNurFernwerte = true;
+        {
+            auto *d = f.w.findChild<Datumsfeld *>("DTPicker");
+            const QSignalBlocker quiet(d);
+            d->setDate(QDate(2026, 6, 29));
+        }
+        f.zeigeMesswerte(f.a);
+    };
+    const struct {
+        const char *quelle;
+        std::function<void()> zeige;
+        QVariant wertId;
+        Role spalte;
+        const char *eingabe;
+        double gespeichert;
+        int qm;
+    } faelle[] = {
+        {"series, Pot. Aus of a value already marked", serie, f.wertS2, Role::Kan1A, "-1,08",
+         -1.08, 1 | 2},
+        {"latest values, Pot. Ein of a value without mark", letzte, fernP1, Role::Kan1E, "-1,234",
+         -1.234, 1},
+        {"remote values, Strom Ein in A", fern, fernP2, Role::StromE, "2A", 2000, 32},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.quelle);
+        fall.zeige();
+        auto zeileVon = [&](const QVariant &id) {
+            for (int r = 0; r < f.model().dataRows(); ++r)
+                if (f.model().fieldValue(r, "MW_ID") == id)
+                    return r;
+            return -1;
+        };
+        const int zeile = zeileVon(fall.wertId);
+        ASSERT_GE(zeile, 0);
+        const int col = f.state().role(fall.spalte);
+        f.tippe(zeile, col, QString::fromUtf8(fall.eingabe));
+        f.grid()->setCurrentIndex(f.model().index(zeile == 0 ? 1 : 0, col));
+        EXPECT_FALSE(f.model().isDirty());
+        const QString feld = f.model().column(col).dataField;
+        EXPECT_DOUBLE_EQ(
+            f.wert("SELECT " + feld + " FROM MP_MW WHERE ID = ?", {fall.wertId}).toDouble(),
+            fall.gespeichert);
+        EXPECT_EQ(f.wert("SELECT QM FROM MP_MW WHERE ID = ?", {fall.wertId}).toInt(), fall.qm);
+
+        fall.zeige();
+        const int neu = zeileVon(fall.wertId);
+        ASSERT_GE(neu, 0);
+        EXPECT_EQ(f.model().data(f.model().index(neu, col), Qt::BackgroundRole).value<QColor>(),
+                  f.state().Farbe_Gelb);
+    }
+    testsupport::saveWidgetPng(&f.w, "view7_qm_mark");
+
+    // The history of point 1: the marks of both values, and a comment
+    // written there keeps them.
+    f.zeige(f.area.Grid_ShowMPHistorie(f.p1));
+    auto zeileVon = [&](const QVariant &id) {
+        for (int r = 0; r < f.model().dataRows(); ++r)
+            if (f.model().fieldValue(r, "MW_ID") == id)
+                return r;
+        return -1;
+    };
+    const int kan1A = f.state().role(Role::Kan1A);
+    const int kan1E = f.state().role(Role::Kan1E);
+    ASSERT_GE(zeileVon(f.wertS2), 0);
+    EXPECT_EQ(f.model().data(f.model().index(zeileVon(f.wertS2), kan1A), Qt::BackgroundRole)
+                  .value<QColor>(),
+              f.state().Farbe_Gelb);
+    EXPECT_EQ(f.model().data(f.model().index(zeileVon(fernP1), kan1E), Qt::BackgroundRole)
+                  .value<QColor>(),
+              f.state().Farbe_Gelb);
+    int kommentar = -1;
+    for (int c = 0; c < f.model().columns(); ++c)
+        if (f.model().column(c).dataField == "Kommentar")
+            kommentar = c;
+    f.tippe(zeileVon(f.wertS2), kommentar, QStringLiteral("nachgemessen"));
+    f.grid()->setCurrentIndex(f.model().index(0, kommentar == 0 ? 1 : 0));
+    EXPECT_EQ(f.wert("SELECT Kommentar FROM MP_MW WHERE ID = ?", {f.wertS2}).toString(),
+              "nachgemessen");
+    EXPECT_EQ(f.wert("SELECT QM FROM MP_MW WHERE ID = ?", {f.wertS2}).toInt(), 3);
+    testsupport::saveWidgetPng(&f.w, "view8_qm_mark");
 }
 
 // --- point history ------------------------------------------------------------

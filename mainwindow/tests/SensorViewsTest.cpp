@@ -329,6 +329,30 @@ TEST(SensorInfo, FieldsOfOrdinaryAndDualixSensors) {
         EXPECT_FALSE(gezeigt(label(i)) || gezeigt(feld(i))) << i;
     EXPECT_FALSE(viewFlags().bGrafikMoeglich) << "no chart of status rows";
 
+    // Long names: each channel's field shows area, object, point and
+    // location whole.
+    auswahl().BereichName = QString::fromUtf8("Fernwärme Hirschtal Süd");
+    auswahl().SObjektName = QString::fromUtf8("Chemiepark Erweiterung Hafenbecken");
+    auswahl().MPNummer = "999001";
+    auswahl().MPOrt = QString::fromUtf8("Schacht an der Straßenbahnwendeschleife");
+    auswahl().BereichName_B = auswahl().BereichName;
+    auswahl().SObjektName_B = "Leitung B";
+    f.zeige(sb().Grid_ShowSensorStatusID(f.ids[150]));
+    QApplication::processEvents();
+    for (int i : {0, 4}) {
+        QLineEdit *e = feld(i);
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text())) << i;
+        EXPECT_TRUE(e->text().endsWith(i == 0 ? QString::fromUtf8("Straßenbahnwendeschleife")
+                                              : QStringLiteral("Schacht")))
+            << e->text().toStdString();
+    }
+    // Channel B on its own line under channel A: neither covers the other.
+    EXPECT_GT(feld(4)->y(), feld(0)->geometry().bottom());
+    EXPECT_FALSE(feld(0)->geometry().intersects(feld(4)->geometry()));
+    const QRect tabelle(f.grid()->mapTo(&f.w, QPoint(0, 0)), f.grid()->size());
+    EXPECT_FALSE(tabelle.intersects(QRect(feld(4)->mapTo(&f.w, QPoint(0, 0)), feld(4)->size())));
+    testsupport::saveWidgetPng(&f.w, "sensor-view-dualix-header");
+
     auswahl().leeren();
     auswahl().Serial = 31500;  // beyond the add-on table: an ordinary sensor
     auswahl().BereichName = "Süd";

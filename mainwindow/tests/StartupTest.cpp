@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "mainwindow/Startup.h"
+#include "testsupport/Schreibprobe.h"
 #include "testsupport/TempAppDir.h"
 
 using namespace mainwindow;
@@ -104,6 +105,33 @@ TEST(LogRotation, UnwritableBackupKeepsTheLog) {
     EXPECT_EQ(app.readFile("SMS Receive.txt"), log);
     EXPECT_TRUE(rotateSmsLogs(app.path() + "/"));
     EXPECT_EQ(app.readFile("SMS Send.txt"), log);
+}
+
+// Fault: the one writer's seam, at every system call of the copy into
+// Backup/. The log stays where it is, byte for byte, no partial copy is left
+// in Backup/, and the failure names the copy.
+TEST(LogRotation, ACopyThatCannotBeWrittenKeepsTheLog) {
+    testsupport::TempAppDir app;
+    const QByteArray log = bytes(70000);
+    RotateResult r;
+    testsupport::jedenAufrufStoeren({
+        [&] {
+            QDir(app.filePath("Backup")).removeRecursively();
+            QDir().mkpath(app.filePath("Backup"));
+            app.writeFile("SMS Receive.txt", log);
+        },
+        [&] {
+            r = rotateLog(app.path() + "/", "SMS Receive");
+            return r.moved;
+        },
+        [&](bool ok, int, int) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(r.accessFailure);
+            EXPECT_EQ(app.readFile("SMS Receive.txt"), log);
+            EXPECT_TRUE(testsupport::dateienIn(app.filePath("Backup")).isEmpty());
+            EXPECT_EQ(r.fehler.pfad, app.filePath("Backup/SMS Receive 0001.txt"));
+        },
+    });
 }
 
 TEST(AccessMessage, NamesTheThreeFoldersWithSlashes) {

@@ -654,7 +654,12 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
     allenOffen(anderswo.path());
     allenOffen(d.f.app.path());
     allenOffen(d.f.store.root());
-    const QString text = platform::settingsNotSavedText(Programm.sAppPath + "Corvane.ini");
+    // The write's own message: the file and the reason, then what it means.
+    const QString ini = QDir::toNativeSeparators(Programm.sAppPath + "Corvane.ini");
+    const auto einstellungenNichtGespeichert = [&](const QString &text) {
+        return text.startsWith("Die Datei \"" + ini + "\" konnte nicht geschrieben werden (") &&
+               text.endsWith("Die Einstellungen gelten nur bis zum Programmende.");
+    };
 
     // Options only: one message, the options hold for this run.
     bool runden = iniSettings().bOptRunden;
@@ -664,7 +669,8 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
         d.send("miOptions");
     }
     ASSERT_EQ(d.f.ui.messages().size(), 1u);
-    EXPECT_EQ(d.f.ui.messages()[0].text, text);
+    EXPECT_TRUE(einstellungenNichtGespeichert(d.f.ui.messages()[0].text))
+        << d.f.ui.messages()[0].text.toStdString();
     EXPECT_EQ(d.ini(), fileBefore);
     EXPECT_EQ(iniSettings().bOptRunden, !runden);
 
@@ -684,5 +690,5 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
     EXPECT_TRUE(texte[0].startsWith("Die Datenbank kann nicht gewechselt werden"))
         << texte[0].toStdString();
     EXPECT_TRUE(texte[0].contains(QDir::toNativeSeparators(before)));
-    EXPECT_EQ(texte[1], text);
+    EXPECT_TRUE(einstellungenNichtGespeichert(texte[1])) << texte[1].toStdString();
 }

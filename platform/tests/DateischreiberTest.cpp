@@ -11,22 +11,14 @@
 
 #include "platform/Dateischreiber.h"
 #include "testsupport/KleinesDateisystem.h"
+#include "testsupport/Schreibprobe.h"
 
 namespace {
 
 using platform::Schreibfehler;
+using testsupport::dateiInhalt;
+using testsupport::legeDatei;
 namespace pruefung = platform::schreibpruefung;
-
-QByteArray lies(const QString &pfad) {
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
-
-void lege(const QString &pfad, const QByteArray &inhalt) {
-    QFile f(pfad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(inhalt), inhalt.size());
-}
 
 QStringList eintraege(const QString &ordner) {
     return QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -94,11 +86,11 @@ std::vector<Schreibweg> schreibwege() {
 TEST(Dateischreiber, ReplacesWholeAndKeepsTheOldFilesMode) {
     QTemporaryDir dir;
     const QString ziel = dir.filePath("ziel.ovd");
-    lege(ziel, "alt");
+    legeDatei(ziel, "alt");
     ::chmod(QFile::encodeName(ziel).constData(), 0640);
     Schreibfehler f;
     ASSERT_TRUE(platform::schreibeDatei(ziel, kNeu, &f)) << f.meldung().toStdString();
-    EXPECT_EQ(lies(ziel), kNeu);
+    EXPECT_EQ(dateiInhalt(ziel), kNeu);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(ziel).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -108,13 +100,13 @@ TEST(Dateischreiber, ReplacesWholeAndKeepsTheOldFilesMode) {
 TEST(Dateischreiber, DroppedWithoutFinishingLeavesTheOldFile) {
     QTemporaryDir dir;
     const QString ziel = dir.filePath("ziel.ovd");
-    lege(ziel, "alt");
+    legeDatei(ziel, "alt");
     {
         platform::Dateischreiber d(ziel);
         ASSERT_TRUE(d.oeffnen());
         d.write(kNeu);
     }
-    EXPECT_EQ(lies(ziel), "alt");
+    EXPECT_EQ(dateiInhalt(ziel), "alt");
     EXPECT_EQ(eintraege(dir.path()), QStringList{"ziel.ovd"});
 }
 
@@ -128,8 +120,8 @@ TEST(Dateischreiber, AFailureAtAnyCallLeavesTheOldFileWhole) {
             QTemporaryDir dir;
             const QString ziel = dir.filePath("ziel.ovd");
             const QByteArray alt = "alter Inhalt\r\n";
-            lege(dir.filePath("quelle.bin"), kNeu);
-            lege(ziel, alt);
+            legeDatei(dir.filePath("quelle.bin"), kNeu);
+            legeDatei(ziel, alt);
 
             // How many calls a successful run makes.
             pruefung::stoere(0, 0);
@@ -137,7 +129,7 @@ TEST(Dateischreiber, AFailureAtAnyCallLeavesTheOldFileWhole) {
             ASSERT_TRUE(weg.schreibe(dir.path(), &f)) << weg.name;
             const int aufrufe = pruefung::aufrufe();
             ASSERT_GE(aufrufe, 4) << weg.name;
-            lege(ziel, alt);
+            legeDatei(ziel, alt);
 
             for (int k = 1; k <= aufrufe; ++k) {
                 SCOPED_TRACE(testing::Message() << weg.name << ", errno " << fehlernummer
@@ -146,7 +138,7 @@ TEST(Dateischreiber, AFailureAtAnyCallLeavesTheOldFileWhole) {
                 Schreibfehler fehler;
                 EXPECT_FALSE(weg.schreibe(dir.path(), &fehler));
                 pruefung::stoere(0, 0);
-                EXPECT_EQ(lies(ziel), alt);
+                EXPECT_EQ(dateiInhalt(ziel), alt);
                 EXPECT_EQ(eintraege(dir.path()), (QStringList{"quelle.bin", "ziel.ovd"}));
                 EXPECT_EQ(fehler.pfad, ziel);
                 EXPECT_EQ(fehler.fehlernummer, fehlernummer);
@@ -154,7 +146,7 @@ TEST(Dateischreiber, AFailureAtAnyCallLeavesTheOldFileWhole) {
             }
             Schreibfehler f2;
             ASSERT_TRUE(weg.schreibe(dir.path(), &f2)) << weg.name;
-            EXPECT_EQ(lies(ziel), weg.erwartet(alt)) << weg.name;
+            EXPECT_EQ(dateiInhalt(ziel), weg.erwartet(alt)) << weg.name;
         }
     }
 }
@@ -173,8 +165,8 @@ TEST(Dateischreiber, OnAFullFileSystemTheOldFileStaysAndTheUserIsToldTheDiskIsFu
             const bool anhang = QByteArray(weg.name) == "Anhang";
             // A record appended to a file that ends inside a page would still fit.
             const QByteArray alt = muster(anhang ? 4096 : 3000);
-            lege(fs.pfad() + "/quelle.bin", kNeu);
-            lege(ziel, alt);
+            legeDatei(fs.pfad() + "/quelle.bin", kNeu);
+            legeDatei(ziel, alt);
             if (anhang) {
                 // An append fails only when the record does not fit at all.
                 ASSERT_TRUE(fs.fuelle(0));
@@ -186,12 +178,12 @@ TEST(Dateischreiber, OnAFullFileSystemTheOldFileStaysAndTheUserIsToldTheDiskIsFu
             EXPECT_FALSE(weg.schreibe(fs.pfad(), &f));
             EXPECT_TRUE(f.datentraegerVoll()) << f.grund.toStdString();
             EXPECT_TRUE(f.meldung().startsWith("Der Datenträger ist voll"));
-            EXPECT_EQ(lies(ziel), alt);
+            EXPECT_EQ(dateiInhalt(ziel), alt);
             EXPECT_EQ(eintraege(fs.pfad()), (QStringList{".fueller", "quelle.bin", "ziel.ovd"}));
 
             fs.leere();
             ASSERT_TRUE(weg.schreibe(fs.pfad(), &f)) << f.meldung().toStdString();
-            EXPECT_EQ(lies(ziel), weg.erwartet(alt));
+            EXPECT_EQ(dateiInhalt(ziel), weg.erwartet(alt));
         }
     }
 }
@@ -205,4 +197,69 @@ TEST(Dateischreiber, AMissingFolderIsNamedInTheMessage) {
     EXPECT_EQ(f.fehlernummer, ENOENT);
     EXPECT_TRUE(f.meldung().startsWith("Die Datei \"" + ziel + "\" konnte nicht geschrieben werden ("))
         << f.meldung().toStdString();
+    // No file stood there: none is said to be unchanged.
+    EXPECT_FALSE(f.meldung().contains("bisherige")) << f.meldung().toStdString();
+}
+
+// A copy can take the source's permission bits (the updater's programs stay
+// executable), a written file fixed ones (the private settings store).
+TEST(Dateischreiber, ACopyOrAFileTakesTheModeItIsGiven) {
+    QTemporaryDir dir;
+    const QString quelle = dir.filePath("corvane");
+    const QString ziel = dir.filePath("ziel");
+    legeDatei(quelle, "programm");
+    ::chmod(QFile::encodeName(quelle).constData(), 0755);
+    legeDatei(ziel, "alt");
+    ::chmod(QFile::encodeName(ziel).constData(), 0444);
+    const auto modus = [](const QString &p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_mode & 0777;
+    };
+
+    ASSERT_TRUE(platform::kopiereDatei(quelle, ziel, nullptr, platform::KopieRechte::WieQuelle));
+    EXPECT_EQ(modus(ziel), 0755u);
+    ASSERT_TRUE(platform::kopiereDatei(quelle, dir.filePath("neu"), nullptr,
+                                       platform::KopieRechte::WieQuelle));
+    EXPECT_EQ(modus(dir.filePath("neu")), 0755u);
+
+    platform::Dateischreiber d(ziel);
+    d.setzeModus(0600);
+    ASSERT_TRUE(d.oeffnen());
+    d.write("geheim");
+    ASSERT_TRUE(d.abschliessen());
+    EXPECT_EQ(modus(ziel), 0600u);
+    EXPECT_EQ(dateiInhalt(ziel), "geheim");
+}
+
+// A file another writer made whole (SQLite's compacted copy) takes the
+// place of the target only when it is synced and renamed; a failure at any
+// of those calls leaves the target and the finished file as they were.
+TEST(Dateischreiber, AFinishedFileTakesThePlaceOfTheTargetOrNothingChanges) {
+    PruefungAus aus;
+    QTemporaryDir dir;
+    const QString ziel = dir.filePath("corvane.mdb");
+    const QString fertig = dir.filePath("corvane.BAK");
+    legeDatei(ziel, "alt");
+    legeDatei(fertig, "kompakt");
+    pruefung::stoere(0, 0);
+    ASSERT_TRUE(platform::setzeAnStelle(fertig, ziel));
+    const int aufrufe = pruefung::aufrufe();
+    ASSERT_GE(aufrufe, 3);
+    EXPECT_EQ(dateiInhalt(ziel), "kompakt");
+    EXPECT_EQ(eintraege(dir.path()), QStringList{"corvane.mdb"});
+
+    for (int k = 1; k <= aufrufe; ++k) {
+        SCOPED_TRACE(testing::Message() << "call " << k << " of " << aufrufe);
+        legeDatei(ziel, "alt");
+        legeDatei(fertig, "kompakt");
+        pruefung::stoere(k, EIO);
+        Schreibfehler f;
+        EXPECT_FALSE(platform::setzeAnStelle(fertig, ziel, &f));
+        pruefung::stoere(0, 0);
+        EXPECT_EQ(dateiInhalt(ziel), "alt");
+        EXPECT_EQ(dateiInhalt(fertig), "kompakt");
+        EXPECT_EQ(f.pfad, ziel);
+        EXPECT_EQ(f.fehlernummer, EIO);
+    }
 }

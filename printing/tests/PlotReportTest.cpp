@@ -275,7 +275,7 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     }
     const PrintOp *leitung = einText(doc, 1, QStringLiteral("Leitung Nord"));
     ASSERT_NE(leitung, nullptr);
-    EXPECT_EQ(leitung->box, QRectF(QPointF(1740, 1913), QPointF(2525, 2425)));
+    EXPECT_EQ(leitung->box, QRectF(QPointF(1740, 1913), QPointF(2300, 1974)));
     EXPECT_EQ(leitung->text.points, 12);
     EXPECT_TRUE(beginnend(doc, 1, QStringLiteral("CV 1.0")).empty());
 
@@ -294,6 +294,51 @@ TEST_F(PlotReportTest, TitleBlockLegendAndMinMaxTable) {
     auswahl().SObjektKommentar = QStringLiteral("Leitung Nord Abschnitt 12, 4711");
     baue(rows);
     EXPECT_EQ(einText(doc, 1, QStringLiteral("Leitung Nord Abschnitt 12"))->text.points, 12);
+}
+
+// Every text of the title block stays in its field: a line text of two
+// lines is drawn smaller, one that does not fit even so is cut with "…";
+// neither reaches the labels, the date or the frame.
+TEST_F(PlotReportTest, TitleBlockTextsStayInTheirFields) {
+    opt.scale = 10000;
+    auswahl().MessreiheDatum = QStringLiteral("05.09.2026");
+    const ReportRows rows = reihe({{"1", "3456"}, {"2", "3556"}});
+    const QRectF leitungsFeld(QPointF(1715, 1895), QPointF(2310, 1975));
+    const QRectF nummernFeld(QPointF(2510, 1775), QPointF(2810, 1825));
+    const struct {
+        const char *kommentar;
+        const char *anfang;  // how the line text begins on the page
+        bool gekuerzt;
+    } faelle[] = {
+        {"Leitung Nord\r\nEpoxid-Beschichtung, 4711", "Leitung Nord", false},
+        {"Fernwärmeleitung Hirschtal Abschnitt Straßenbahndepot West Epoxid-Beschichtung "
+         "nach DIN EN ISO 21809 mit Kathodenschutz und Isolierstück\r\nzweite Zeile\r\ndritte "
+         "Zeile\r\nvierte Zeile, LIN0000000000000000000016",
+         "Fernwärmeleitung", true},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.kommentar);
+        auswahl().SObjektKommentar = QString::fromUtf8(f.kommentar);
+        baue(rows);
+        const auto leitung = beginnend(doc, 1, QString::fromUtf8(f.anfang));
+        ASSERT_EQ(leitung.size(), 1u);
+        const QRectF tinte = inkRect(*leitung[0]);
+        EXPECT_TRUE(leitungsFeld.contains(tinte)) << tinte.left() << "," << tinte.top() << " "
+                                                  << tinte.right() << "," << tinte.bottom();
+        EXPECT_EQ(text(*leitung[0]).endsWith(QChar(0x2026)), f.gekuerzt);
+        const PrintOp *datum = einText(doc, 1, QStringLiteral("05.09.2026"));
+        ASSERT_NE(datum, nullptr);
+        EXPECT_FALSE(tinte.intersects(inkRect(*datum)));
+        // The number field: one line within its row.
+        const auto nummer = beginnend(doc, 1, QStringLiteral("4711"));
+        const auto langeNummer = beginnend(doc, 1, QStringLiteral("LIN"));
+        const PrintOp *n = !nummer.empty() ? nummer[0] : langeNummer.at(0);
+        EXPECT_TRUE(nummernFeld.contains(inkRect(*n)))
+            << inkRect(*n).left() << "," << inkRect(*n).right();
+        if (!f.gekuerzt)
+            layoutText(doc, QStringLiteral("plot-title-block-two-line-comment"));
+    }
+    layoutText(doc, QStringLiteral("plot-title-block-long-comment"));
 }
 
 TEST_F(PlotReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {

@@ -8,6 +8,7 @@
 
 #include "printing/PrintDoc.h"
 #include "printing/PrintRender.h"
+#include "testsupport/Schreibprobe.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
 
@@ -253,4 +254,34 @@ TEST_F(PrintDocTest, TwoPagePdfThroughPoppler) {
         (grey(x, 1500) < 128 ? dark : light)++;
     EXPECT_GT(dark, 100);
     EXPECT_GT(light, 300);
+}
+
+// Fault: the one writer's seam, at every system call of a report's PDF:
+// the PDF before stays byte for byte, no partial file stands beside it, and
+// the reason names the file.
+TEST_F(PrintDocTest, APdfThatCannotBeWrittenLeavesTheOneBefore) {
+    doc.setFont(QStringLiteral("Arial"), 12);
+    doc.textAt(200, 300, QStringLiteral("Seite 1"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bericht.pdf"));
+    const QByteArray alt = "%PDF-1.4 alter Bericht";
+    platform::Schreibfehler fehler;
+    testsupport::jedenAufrufStoeren({
+        [&] {
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(alt);
+            fehler = {};
+        },
+        [&] { return writePdf(doc, pdf, &fehler); },
+        [&](bool ok, int, int fehlernummer) {
+            EXPECT_FALSE(ok);
+            QFile f(pdf);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), alt);
+            EXPECT_EQ(testsupport::dateienIn(dir.path()), QStringList{"bericht.pdf"});
+            EXPECT_EQ(fehler.pfad, pdf);
+            EXPECT_EQ(fehler.fehlernummer, fehlernummer);
+        },
+    });
 }

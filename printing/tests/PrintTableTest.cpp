@@ -2,7 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
@@ -28,6 +31,7 @@
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/KleinesDateisystem.h"
 #include "testsupport/QtPrinters.h"
 
 using namespace printing;
@@ -232,7 +236,7 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
         return id;
     };
     const qint32 fruehjahr = reihe("Frühjahr", "2024-04-15 00:00:00");
-    reihe("Herbst", "2024-10-10 00:00:00");
+    reihe("Kontrollmessung 10/2024 nach Umbau", "2024-10-10 00:00:00");
     auswahl().SObjektID = so;
 
     // The series shown leaves "(ohne)" and the other series.
@@ -256,6 +260,29 @@ TEST_F(PrintTableTest, ComparisonListOnlyForATableOfOneSeries) {
     EXPECT_GE(liste->width(), 100);
     QCoreApplication::processEvents();
     testsupport::saveWidgetPng(w, QStringLiteral("printtable-plot-comparison"));
+    // In the preview of a 1000 px window (the table area beside the tree)
+    // and a wide one: the label beside its list, the list whole inside the
+    // window, clear of the other options, the pages below it.
+    for (const int breite : {740, 980, 1500}) {
+        SCOPED_TRACE(breite);
+        w->resize(breite, 600);
+        QCoreApplication::processEvents();
+        const QRect label = w->lblPrint[2]->geometry(), box = liste->geometry();
+        EXPECT_LE(label.right(), box.left() - 1);
+        EXPECT_NEAR(label.center().y(), box.center().y(), 6);
+        EXPECT_LE(box.right(), w->width() - 1);
+        EXPECT_GE(box.width(), liste->sizeHint().width());
+        for (QWidget *andere : std::initializer_list<QWidget *>{
+                 w->cboPrintScale, w->cboPrintText, w->lblPrint[0], w->lblPrint[1],
+                 w->chkPrintCol[0], w->chkPrintCol[3], w->btnPrint[5]})
+            for (const QRect &r : {label, box})
+                EXPECT_FALSE(r.intersects(andere->geometry())) << andere->objectName().toStdString();
+        const QWidget *seiten = w->findChild<QScrollArea *>();
+        ASSERT_NE(seiten, nullptr);
+        EXPECT_GE(seiten->y(), box.bottom());
+        testsupport::saveWidgetPng(w, QStringLiteral("printtable-plot-comparison-%1").arg(breite));
+    }
+    w->resize(1100, 700);
     w->cboPrintCompare->setCurrentIndex(1);
     EXPECT_EQ(w->bPlotCompare, -1);
     EXPECT_EQ(builder.builds, 2);
@@ -352,6 +379,51 @@ TEST_F(PrintTableTest, AFailedPrintIsSaidAndThePdfStillWorks) {
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(printer.printerState(), QPrinter::Idle);
+    printer.setOutputFileName(QString());
+    w->close();
+}
+
+// Fault: a real tmpfs filled until nothing is free. "Drucken" into a PDF
+// file there keeps the PDF before and says so once, naming the file; with
+// room again the same window writes it.
+TEST_F(PrintTableTest, APdfOntoAFullDiskKeepsTheOneBeforeAndIsSaidOnce) {
+    testsupport::KleinesDateisystem fs(256);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here; the writer's seam test covers the PDF";
+    SCOPED_TRACE(testsupport::KleinesDateisystem::art());
+    testsupport::ScopedFakeUi ui;
+    builder.pages = 2;
+    PrintTable *w = open(-1);
+    const QString pdf = fs.pfad() + QStringLiteral("/bericht.pdf");
+    {
+        QFile alt(pdf);
+        ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+        alt.write("%PDF alt");
+    }
+    ASSERT_TRUE(fs.fuelle(0));
+    QPrinter &printer = appPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    setPrintDialogRunner([](QPrintDialog &) { return true; });
+    w->btnPrint_Click(0);
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages().front().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Der Druck konnte nicht"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger ist voll"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(pdf)) << text.toStdString();
+    EXPECT_FALSE(w->doc().isPrinting());
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("%PDF alt"));
+    f.close();
+    EXPECT_EQ(QDir(fs.pfad()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // and the filler
+
+    fs.leere();
+    ui.clear();
+    w->btnPrint_Click(0);
+    EXPECT_TRUE(ui.messages().empty());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF-"));
     printer.setOutputFileName(QString());
     w->close();
 }

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 #include "platform/Vb.h"
 #include "programming/records/Sensorzellen.h"
 #include "programming/records/UpLoad.h"
@@ -29,19 +31,34 @@ float bytesJeMessung(const RegKanaele &k) {
     return b;
 }
 
-// A start as the boxes must hold it: "dd.MM" a day of the calendar (29.02
-// included), "HH:mm" a time of day.
-bool startGueltig(const QString &datum, const QString &zeit) {
+// A point of a registration as its two boxes must hold it: a day "dd.MM" of
+// the calendar of `jahr` and a time "HH:mm"; nothing otherwise.
+std::optional<QDateTime> regPunkt(const QString &datum, const QString &zeit, int jahr) {
     static const QRegularExpression tag(QStringLiteral("^([0-9]{2})\\.([0-9]{2})$"));
     static const QRegularExpression uhr(QStringLiteral("^([0-9]{2}):([0-9]{2})$"));
     const auto d = tag.match(datum.trimmed());
     const auto z = uhr.match(zeit.trimmed());
-    return d.hasMatch() && z.hasMatch() &&
-           QDate(2000, d.captured(2).toInt(), d.captured(1).toInt()).isValid() &&
-           z.captured(1).toInt() < 24 && z.captured(2).toInt() < 60;
+    if (!d.hasMatch() || !z.hasMatch())
+        return std::nullopt;
+    const QDate q(jahr, d.captured(2).toInt(), d.captured(1).toInt());
+    const int h = z.captured(1).toInt(), m = z.captured(2).toInt();
+    if (!q.isValid() || h > 23 || m > 59)
+        return std::nullopt;
+    return QDateTime(q, QTime(h, m), Qt::UTC);
+}
+
+// The same point in its stored form, the year 2000.
+QDateTime gespeichert(const QDateTime &t) {
+    return regZeit(t.date().day(), t.date().month(), t.time().hour(), t.time().minute());
 }
 
 }  // namespace
+
+int regJahr(int tag, int monat, const QDate &heute) {
+    const bool diesesJahr =
+        monat > heute.month() || (monat == heute.month() && tag >= heute.day());
+    return heute.year() + (diesesJahr ? 0 : 1);
+}
 
 QStringList regLaengen() {
     return {QStringLiteral("  5 min"), QStringLiteral("10 min"), QStringLiteral("15 min"),
@@ -86,10 +103,14 @@ bool regDiffZuruecksetzen(const QString &diff, int rateOption) {
 }
 
 RegAnzeige Berechne_Registrierung(const QString &startDatum, const QString &startZeit,
-                                  const QString &laenge, int rateOption, const RegKanaele &k) {
+                                  const QString &laenge, int rateOption, const RegKanaele &k,
+                                  const QDate &heute) {
     RegAnzeige a;
     const int minuten = regLaengeMinuten(laenge);
-    const QDateTime ende = regZeitAusText(startDatum, startZeit).addSecs(qint64(minuten) * 60);
+    const QDate tag = regZeitAusText(startDatum, startZeit).date();
+    const int jahr = regJahr(tag.day(), tag.month(), heute);
+    const QDateTime ende =
+        regZeitAusText(startDatum, startZeit, jahr).addSecs(qint64(minuten) * 60);
     a.endDatum = regDatumText(ende);
     a.endZeit = regZeitText(ende);
     const RegUmfang u = regUmfang(minuten, rateCode(rateOption), bytesJeMessung(k));
@@ -99,7 +120,7 @@ RegAnzeige Berechne_Registrierung(const QString &startDatum, const QString &star
     return a;
 }
 
-Registrierung Kombiniere_Registrierung(const RegEingabe &e) {
+Registrierung Kombiniere_Registrierung(const RegEingabe &e, const QDate &heute) {
     Registrierung r;
     static const QRegularExpression zweiZiffern(QStringLiteral("^[0-9]{1,2}$"));
     const QString diff = e.diff.trimmed();
@@ -108,19 +129,31 @@ Registrierung Kombiniere_Registrierung(const RegEingabe &e) {
         r.fehler = QLatin1String(kRegDiffFeld);
         return r;
     }
-    if (!startGueltig(e.startDatum, e.startZeit)) {
+    // The year comes from the day and month as typed; whether that day
+    // exists is asked of that year.
+    const QStringList tagMonat = e.startDatum.trimmed().split(QLatin1Char('.'));
+    const int jahr = regJahr(tagMonat.value(0).toInt(), tagMonat.value(1).toInt(), heute);
+    const std::optional<QDateTime> start = regPunkt(e.startDatum, e.startZeit, jahr);
+    if (!start) {
         r.fehler = QLatin1String(kRegStartFeld);
         return r;
     }
+    std::optional<QDateTime> ende = regPunkt(e.endDatum, e.endZeit, jahr);
+    if (!ende || *ende < *start)
+        ende = regPunkt(e.endDatum, e.endZeit, jahr + 1);
+    if (!ende) {
+        r.fehler = QLatin1String(kRegEndFeld);
+        return r;
+    }
     r.diff = diff.toInt();
-    r.start = regZeitAusText(e.startDatum, e.startZeit);
-    r.ende = regZeitAusText(e.endDatum, e.endZeit);
+    r.start = gespeichert(*start);
+    r.ende = gespeichert(*ende);
     r.rate = rateCode(e.rateOption);
     r.kanal = regKanalMaske(e.kanaele);
     const QString daten = QStringLiteral("01") + QStringLiteral("%1").arg(r.diff, 2, 10, QLatin1Char('0')) +
                           QStringLiteral("00") +
-                          QString::fromLatin1(regZeitBytes(r.start.addSecs(-60)).toHex().toUpper()) +
-                          QString::fromLatin1(regZeitBytes(r.ende).toHex().toUpper()) +
+                          QString::fromLatin1(regZeitBytes(start->addSecs(-60)).toHex().toUpper()) +
+                          QString::fromLatin1(regZeitBytes(*ende).toHex().toUpper()) +
                           hex2(r.rate) + hex2(r.kanal);
     r.satz = mitTrenner(KombiniereUpLoad(QLatin1String(adr::Registrierung), daten));
     return r;

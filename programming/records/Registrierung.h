@@ -14,6 +14,12 @@ namespace programmierung {
 // text is reported.
 inline constexpr char kRegDiffFeld[] = "Diff [s] :";
 inline constexpr char kRegStartFeld[] = "Startzeit :";
+inline constexpr char kRegEndFeld[] = "Endzeit :";
+
+// The year a registration starting on day `tag` of month `monat` runs in:
+// the start's next occurrence from `heute`, this year when that day is today
+// or later, else the next year.
+int regJahr(int tag, int monat, const QDate &heute);
 
 // The 18 items of the length list, blanks included ("  5 min", "30 min ").
 QStringList regLaengen();
@@ -39,8 +45,9 @@ int regDiffGrenze(int rateOption);
 bool regDiffZuruecksetzen(const QString &diff, int rateOption);
 
 // What the tab shows for its start texts, length text, rate option (0 to 5)
-// and channels: the end texts, the size in KByte (one decimal in the
-// locale's decimal sign below 80, whole from 80), whether the size is too
+// and channels: the end texts (start plus length in the calendar of the year
+// the registration runs in from `heute`), the size in KByte (one decimal in
+// the locale's decimal sign below 80, whole from 80), whether the size is too
 // large (above 93) and the consumption in mAh.
 struct RegAnzeige {
     QString endDatum;
@@ -50,7 +57,8 @@ struct RegAnzeige {
     qint64 mAh = 0;
 };
 RegAnzeige Berechne_Registrierung(const QString &startDatum, const QString &startZeit,
-                                  const QString &laenge, int rateOption, const RegKanaele &k);
+                                  const QString &laenge, int rateOption, const RegKanaele &k,
+                                  const QDate &heute);
 
 // The tab's values a registration record is built from.
 struct RegEingabe {
@@ -67,15 +75,19 @@ struct RegEingabe {
 struct Registrierung {
     QString satz;  // 02C201 with its 13 data bytes, followed by "0D"
     int diff = 0;
-    QDateTime start, ende;
+    QDateTime start, ende;  // in their stored form, the year 2000
     int rate = 2;
     int kanal = 1;
     QString fehler;
 };
 
 // The Diff must be a whole number from 0 to 99 and, for 2 s to 30 s, no more
-// than the rate's limit; the start a day of the year "dd.MM" and a time
-// "HH:mm". The start is sent one minute early.
-Registrierung Kombiniere_Registrierung(const RegEingabe &e);
+// than the rate's limit; the start a day "dd.MM" of the year the registration
+// runs in from `heute` (regJahr: so "29.02" only when that year has it) and a
+// time "HH:mm"; the end likewise, in that year or, when it lies before the
+// start, the next. The start is sent one minute early, computed in the
+// calendar of its year (01.03 00:00 goes out as 28.02 23:59 in 2026 and as
+// 29.02 23:59 in 2028).
+Registrierung Kombiniere_Registrierung(const RegEingabe &e, const QDate &heute);
 
 }  // namespace programmierung

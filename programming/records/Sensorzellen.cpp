@@ -72,14 +72,14 @@ int regRateOption(int code) {
     return -1;
 }
 
-QDateTime regZeit(int day, int month, int hour, int minute) {
-    const QDateTime tag(vb::DateSerial(2000, month, day), QTime(0, 0), Qt::UTC);
+QDateTime regZeit(int day, int month, int hour, int minute, int jahr) {
+    const QDateTime tag(vb::DateSerial(jahr, month, day), QTime(0, 0), Qt::UTC);
     return tag.addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
 }
 
-QDateTime regZeitAusText(const QString &datum, const QString &zeit) {
+QDateTime regZeitAusText(const QString &datum, const QString &zeit, int jahr) {
     return regZeit(ganzzahl(datum.left(2)), ganzzahl(datum.right(2)), ganzzahl(zeit.left(2)),
-                   ganzzahl(zeit.right(2)));
+                   ganzzahl(zeit.right(2)), jahr);
 }
 
 QString regDatumText(const QDateTime &t) {

@@ -5,8 +5,10 @@
 // registration (its points of time, sampling rates, channels and the figures
 // the tabs show for it). Pure functions.
 //
-// Registration dates carry a fixed year 2000 for their arithmetic (29.02
-// exists); the year is neither shown nor stored.
+// Registration dates are stored in the year 2000 (29.02 exists there); only
+// day, month, hour and minute count. The year is neither shown nor stored,
+// but arithmetic that must match the calendar the sensor runs in (a minute
+// before 01.03, a length over the end of February) is done in that year.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -84,14 +86,15 @@ constexpr int kRegKanaele = 5;
 extern const RegKanal kRegKanal[kRegKanaele];
 constexpr int kRegMikro = 4;
 
-// A point of time of the registration in the year 2000 (UTC, no daylight
-// saving); day, month, hour and minute carry like calendar arithmetic.
-QDateTime regZeit(int day, int month, int hour, int minute);
+// A point of time of the registration in the year `jahr`, by default its
+// stored year 2000 (UTC, no daylight saving); day, month, hour and minute
+// carry like calendar arithmetic.
+QDateTime regZeit(int day, int month, int hour, int minute, int jahr = 2000);
 // From the tab's texts: day from the first two characters of the date text,
 // month from its last two, hour and minute likewise from the time text; each
 // the leading number of its characters, to the nearest whole number, 0 when
 // there is none.
-QDateTime regZeitAusText(const QString &datum, const QString &zeit);
+QDateTime regZeitAusText(const QString &datum, const QString &zeit, int jahr = 2000);
 // "dd.MM" and "hh:mm".
 QString regDatumText(const QDateTime &t);
 QString regZeitText(const QDateTime &t);

@@ -3,7 +3,7 @@
 // of the time boxes: the measuring times (024000), the extra receive times
 // (025000) and the send-and-receive time (026000), each with its data ended
 // by FFFF. Every time is sent one minute early (00:00 as 23:59) and recorded
-// as entered.
+// as entered; a box text that is no time "H:mm" is refused by its field.
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +15,6 @@ namespace programmierung {
 // character read as a decimal digit; 0 when it is none ("( ohne )", "").
 int eintragsZahl(const QString &text);
 
-// The time of day a typed box text stands for, in minutes since midnight:
-// "H:mm", "H:mm:ss", either after a date ("d.M.yy", "d.M.yyyy" or
-// "yyyy-MM-dd" and a blank), or a date alone (00:00). A text that reads as
-// none of these counts as 00:00.
-int eingabeZeit(const QString &text);
-
 // The texts of the boxes the records are built from.
 struct ZeitenEingabe {
     QString messMode;        // "1x pro Tag" ... "4x pro Tag"
@@ -30,9 +24,13 @@ struct ZeitenEingabe {
 };
 
 // The records and the times as they are recorded ("HH:mm", empty beyond the
-// counts).
+// counts). A box within the counts whose text is no time "H:mm" (blanks
+// around it aside) is named in the list of its tab ("2. Messzeit",
+// "Sende- und Empfangszeit", "1. Empfangszeit"); the records are empty then.
 struct Zeiten {
     QString saetze;  // 024000, 025000, 026000, each followed by "0D"
+    QStringList fehlerMesszeiten;
+    QStringList fehlerFunkzeiten;
     int mZeiten = 4;
     std::array<QString, 4> mZeit;
     int fZeiten = 3;

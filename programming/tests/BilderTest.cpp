@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -11,6 +12,7 @@
 #include "sitedb/Sensoren.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedNow.h"
 
 // Pictures of every tab and of the settings-report page, for a person to
 // look at: a sensor with a stored programming in diagnosis mode and one in
@@ -46,7 +48,7 @@ TEST(PgmBilder, EveryTabAndTheReportPage) {
                             {"GSM_bAllMobil", 0}});
     f.telefonbuch("0171111", "Zentrale Leitstelle");
     f.telefonbuch("0172222", "Bereitschaft Süd");
-    sensorKanalFlags().bSensorDualix.set(4711, true);
+    f.dualix(4711, true);
     f.programmierung(12345, {{"FDiagnose", 2}, {"MZeiten", 3}});
     f.software(4711, "990629:080928");
     auswahl().SensorID = f.sensor[4711];
@@ -67,7 +69,6 @@ TEST(PgmBilder, EveryTabAndTheReportPage) {
         EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), QStringLiteral("Pgm_Tab%1_1024").arg(tab + 1))
                          .isEmpty());
     }
-    sensorKanalFlags().bSensorDualix.set(4711, false);
     dlg->chkOfficeInfo->setChecked(true);
     EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), "Pgm_OfficeInfo").isEmpty());
     dlg->chkOfficeInfo->setChecked(false);
@@ -75,6 +76,35 @@ TEST(PgmBilder, EveryTabAndTheReportPage) {
     for (int tab : {1, 2}) {
         dlg->TabStrip1->setCurrentIndex(tab);
         EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), QStringLiteral("Pgm_Diagnose_Tab%1").arg(tab + 1))
+                         .isEmpty());
+    }
+}
+
+// A six-digit add-on sensor without a stored programming, shown after one
+// with a programming: the add-on box and the Dualix frame from its own row,
+// and a registration over the end of February of a common year.
+TEST(PgmBilder, SixDigitAddOnSensorWithoutProgramming) {
+    testsupport::ScopedLocale de(QLocale(QLocale::German, QLocale::Germany));
+    testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
+    PgmFixture f;
+    Programm.KundenProfil = QStringLiteral("HUV");
+    f.programmierung(4711, {{"MR1", 1}, {"TaktMode", 2}});
+    f.software(4711, "990629:080928");
+    f.software(123456, "990629:080928");
+    f.dualix(123456, true);
+    auswahl().SensorID = f.sensor[4711];
+    auto dlg = f.oeffne();
+    dlg->cboSensor->setCurrentIndex(dlg->cboSensor->findData(f.sensor[123456]));
+    dlg->chkReg->setChecked(true);
+    dlg->txtRegStart[0]->setText("28.02");
+    dlg->txtRegStart[1]->setText("12:00");
+    dlg->cboRegLength->setCurrentIndex(dlg->cboRegLength->findText("24 h"));
+    dlg->resize(1024, 768);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    for (int tab : {0, 3, 4}) {
+        dlg->TabStrip1->setCurrentIndex(tab);
+        EXPECT_FALSE(testsupport::saveWidgetPng(dlg.get(), QStringLiteral("Pgm_123456_Tab%1").arg(tab + 1))
                          .isEmpty());
     }
 }

@@ -96,8 +96,12 @@ TEST(PgmNummern, StoredTargetsAndTheirRelease) {
     EXPECT_FALSE(d.chkGSM[1]->isEnabled());
     EXPECT_FALSE(d.chkGSM[1]->isChecked());
 
-    // A typed service centre that is no number is reported by its field.
+    // A typed service centre in the destination box's notation gives its
+    // digits; one that is no number is reported by its field.
     d.cboGSMCenter->setEditText("+41 79 499 9000");
+    d.Kombiniere_GSMNummern();
+    EXPECT_EQ(d.pendingZiele().service, "41794999000");
+    d.cboGSMCenter->setEditText("SMSC?");
     EXPECT_EQ(d.Kombiniere_GSMNummern(), "");
     EXPECT_EQ(d.pendingZiele().fehler, QStringList{"SMSC :"});
 }

@@ -5,6 +5,7 @@
 // none; the main window's tree as the fake services answer it.
 #include <QComboBox>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantMap>
 
@@ -13,6 +14,7 @@
 
 #include "gsm/Driver.h"
 #include "gsm/GsmState.h"
+#include "gsm/SmsQueue.h"
 #include "programming/Dlg_Pgmieren.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
@@ -21,6 +23,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScopedSelection.h"
+#include "testsupport/TempAppDir.h"
 
 struct PgmFixture {
     FixtureDb db;
@@ -71,6 +74,12 @@ struct PgmFixture {
         SqlAusfuehren(q, QStringLiteral("UPDATE Sensoren SET Software = ? WHERE Serial = ?"),
                       {text, serial});
     }
+    // Sensoren.DX of the sensor with `serial`: the Dualix add-on fitted.
+    void dualix(qint32 serial, bool fitted) {
+        QSqlQuery q(dbMain());
+        SqlAusfuehren(q, QStringLiteral("UPDATE Sensoren SET DX = ? WHERE Serial = ?"),
+                      {fitted ? -1 : 0, serial});
+    }
     // A row of the phone book.
     void telefonbuch(const QString &nummer, const QString &kommentar) {
         db.insert(QStringLiteral("GSM"), {{"Nummer", nummer}, {"Kommentar", kommentar}});
@@ -80,6 +89,32 @@ struct PgmFixture {
         QVariantMap w = werte;
         w.insert(QStringLiteral("VL_ID"), sensor.at(serial));
         db.insert(QStringLiteral("VL_PGM"), w);
+    }
+};
+
+// The dialog's site in a program folder of its own, with an empty send
+// queue: "Senden" clicked queues and records for real.
+struct SendeKlickFixture : PgmFixture {
+    testsupport::TempAppDir dir;
+    SendeKlickFixture() {
+        gsm::driver().reset();
+        RegState = GSM_REG_HOME;
+        GSM_LoadQueues();
+    }
+    ~SendeKlickFixture() { gsm::driver().reset(); }
+    // The number of the sensor's VL_PGM rows.
+    int vlPgm(qint32 serial) {
+        QSqlQuery q(dbMain());
+        SqlAusfuehren(q, QStringLiteral("SELECT COUNT(*) FROM VL_PGM WHERE VL_ID = ?"),
+                      {sensor.at(serial)});
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    // The sensor's VL_PGM row (the first), empty when it has none.
+    QSqlRecord pgmZeile(qint32 serial) {
+        QSqlQuery q(dbMain());
+        SqlAusfuehren(q, QStringLiteral("SELECT * FROM VL_PGM WHERE VL_ID = ? ORDER BY ID"),
+                      {sensor.at(serial)});
+        return q.next() ? q.record() : QSqlRecord();
     }
 };
 

@@ -135,9 +135,9 @@ enum class Vergleich {
 // - ID: the decoded row is a new one. PgmDatum: the decoder dates its row
 //   02:01:01. GSM_Mobil5: the report has four mobile slots.
 // - MMittel: the report gives the periods averaged, so the minutes come back
-//   only where the averaging spans a whole, even number of periods ("12 / 3"
-//   with 1 minute, " 4 / 2" with 8 minutes; "57 / 3" with 1 minute averages
-//   nothing and reports 0).
+//   only where the averaging spans a whole, even number of periods. Every
+//   case here does: no averaging, or " 4 / 2" (12 s doubled) over 8 minutes,
+//   40 periods.
 // - bIsSMSSpare: the decoder takes it in normal operation only.
 // - Target numbers, the service centre and the acceptance switch only with
 //   "Programmierung freigeben" on the tab "GSM"; the send release of targets
@@ -146,9 +146,9 @@ enum class Vergleich {
 // - Registration: only when it is on; off sends nothing but "off".
 Vergleich vergleich(const QString &spalte, const programmierung::SendeWahl &w,
                     const QSqlRecord &r) {
-    static const QStringList immer = {"VL_ID",     "MR1",        "MR2",      "MZeiten", "FZeiten",
-                                      "FDiagnose", "FbWorkDay",  "TaktMode", "TaktEin", "TaktAus",
-                                      "TaktDiff",  "DX_bIsDefB", "bIsNA"};
+    static const QStringList immer = {"VL_ID",    "MR1",      "MR2",     "MZeiten", "FZeiten",
+                                      "FDiagnose", "FbWorkDay", "TaktMode", "TaktEin", "TaktAus",
+                                      "TaktDiff", "DX_bIsDefB", "bIsNA",   "MMittel"};
     static const QStringList ziele = {"GSM_Service", "GSM_Ziel1", "GSM_Ziel2", "GSM_Ziel3",
                                       "GSM_bAllOffice"};
     static const QStringList mobile = {"GSM_Mobil1", "GSM_Mobil2", "GSM_Mobil3", "GSM_Mobil4",
@@ -160,12 +160,6 @@ Vergleich vergleich(const QString &spalte, const programmierung::SendeWahl &w,
         return Vergleich::Wert;
     if (spalte.startsWith("MZeit") || spalte.startsWith("FZeit"))
         return Vergleich::Tageszeit;
-    if (spalte == "MMittel") {
-        const int m = r.value("MMittel").toInt();
-        const int ein = r.value("TaktEin").toInt(), aus = r.value("TaktAus").toInt();
-        const int periode = (ein + aus < 10 ? 2 : 1) * (ein + aus);
-        return wert(programmierung::Mittelungsperioden(m, ein, aus) * periode == m * 60);
-    }
     if (spalte == "bIsSMSSpare")
         return wert(w.diagnose == 0);
     if (ziele.contains(spalte))
@@ -261,7 +255,8 @@ TEST(PgmSendenStrecke, TheSensorsReportGivesBackTheRecordedRow) {
             case Vergleich::Nicht: break;
             }
         }
-        if (!wahl.reg)
+        if (!wahl.reg) {
             EXPECT_EQ(dekodiert.value("RegMode").toInt() & 1, 0);  // "off" came back
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "programming/Sendung.h"
+#include "programming/records/Takt.h"
 #include "programming/records/UpLoad.h"
 #include "programming/records/tests/SatzTeile.h"
 #include "programming/tests/Grundwahl.h"
@@ -232,7 +233,116 @@ TEST(Sendung, RegistrationOffAndTheRecordedMode) {
     ASSERT_TRUE(s.fehler.isEmpty()) << s.fehler.toStdString();
     EXPECT_EQ(saetze(nutzlasten(s)[0], true).back().first, "02C201");
     EXPECT_EQ(s.zeile.RegMode, 1);
-    EXPECT_EQ(s.zeile.RegStart.date().year(), 2000);
+    EXPECT_EQ(s.zeile.RegStart, QVariant("2000-01-01 00:00:00"));
+    EXPECT_EQ(s.zeile.RegEnd, QVariant("2000-01-01 00:05:00"));
+}
+
+// The averaging byte for every row of the cycle list: 2 x floor(M x 60 / P /
+// 2) with P the row's on and off seconds, doubled below 10 s. The bytes are
+// worked out here from that rule by hand.
+TEST(Sendung, AveragingByteOfEveryCycleRow) {
+    const struct {
+        const char *zeile;
+        const char *minuten1, *minuten2, *minuten4, *minuten8;
+    } faelle[] = {
+        {" 4 / 2", "04", "0A", "14", "28"},   // P 6, doubled to 12
+        {" 5 / 5", "06", "0C", "18", "30"},   // P 10, not doubled
+        {" 6 / 6", "04", "0A", "14", "28"},   // P 12
+        {" 8 / 2", "06", "0C", "18", "30"},   // P 10, not doubled
+        {"10 / 5", "04", "08", "10", "20"},   // P 15
+        {"12 / 3", "04", "08", "10", "20"},   // P 15
+        {"15 / 5", "02", "06", "0C", "18"},   // P 20
+        {"24 / 6", "02", "04", "08", "10"},   // P 30
+        {"25 / 5", "02", "04", "08", "10"},   // P 30
+        {"27 / 3", "02", "04", "08", "10"},   // P 30
+        {"40 / 20", "00", "02", "04", "08"},  // P 60
+        {"54 / 6", "00", "02", "04", "08"},   // P 60
+        {"57 / 3", "00", "02", "04", "08"},   // P 60
+    };
+    ASSERT_EQ(std::size(faelle), size_t(taktZeilen().size()));
+    for (const auto &f : faelle) {
+        const QString zeile = QLatin1String(f.zeile);
+        EXPECT_TRUE(taktZeilen().contains(zeile)) << f.zeile;
+        const std::pair<const char *, const char *> mittel[] = {
+            {"( ohne )", "00"},      {"1 Minute", f.minuten1},  {"2 Minuten", f.minuten2},
+            {"4 Minuten", f.minuten4}, {"8 Minuten", f.minuten8}};
+        for (const auto &[text, byte] : mittel) {
+            SendeWahl w = grundwahl();
+            w.taktZeile = zeile;
+            w.messMittel = QLatin1String(text);
+            const Sendung s = Komponiere(w);
+            ASSERT_TRUE(s.fehler.isEmpty()) << s.fehler.toStdString();
+            EXPECT_EQ(nutzlasten(s).last().mid(8, 2), QLatin1String(byte)) << f.zeile << " " << text;
+        }
+    }
+}
+
+// A time box that is no time stops the programming with a message naming
+// the tab and the field; nothing is queued or recorded.
+TEST(Sendung, ATimeThatIsNoTimeIsRefused) {
+    const struct {
+        void (*aendere)(SendeWahl &);
+        const char *meldung;
+    } faelle[] = {
+        {[](SendeWahl &w) { w.zeiten.messzeiten[1] = "12.30"; },
+         "Auf der Karte \"Messzeiten\" ist kein gültiger Wert in 2. Messzeit"},
+        {[](SendeWahl &w) { w.zeiten.funkzeiten[0] = "0800"; },
+         "Auf der Karte \"Funkzeiten\" ist kein gültiger Wert in Sende- und Empfangszeit"},
+        {[](SendeWahl &w) { w.zeiten.funkzeiten[3] = "24:00"; },
+         "Auf der Karte \"Funkzeiten\" ist kein gültiger Wert in 3. Empfangszeit"},
+    };
+    for (const auto &f : faelle) {
+        SendeWahl w = grundwahl();
+        f.aendere(w);
+        const Sendung s = Komponiere(w);
+        EXPECT_TRUE(s.warteschlange.isEmpty()) << f.meldung;
+        EXPECT_FALSE(s.aufzeichnen) << f.meldung;
+        EXPECT_TRUE(s.fehler.contains(QString::fromUtf8(f.meldung))) << s.fehler.toStdString();
+    }
+}
+
+// Numbers are checked only on a released tab; a "+", blanks, "-" and "/"
+// go as in the destination box, what is left must be 1 to 15 digits. What
+// is recorded is what was sent, or, on a tab not released, the number shown.
+TEST(Sendung, NumbersInTheNotationOfTheDestinationBox) {
+    const struct {
+        const char *nummer;
+        bool frei;
+        const char *erfasst;  // nullptr: refused
+        const char *zelle;    // mobile 1, as sent
+    } faelle[] = {
+        {"+49 171/123-45", true, "4917112345", "0A4917112345FFFF"},
+        {"+49 171 1234567, Meier", true, "491711234567", "0C491711234567FFFF"},
+        {"0171 (privat)", true, nullptr, nullptr},
+        {"+4917112345678901", true, nullptr, nullptr},  // 16 digits
+        {"0171 (privat)", false, "0171(privat)", nullptr},
+        {"+491711234567", false, "491711234567", nullptr},
+        {"", true, "", "FFFFFFFF"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(std::string(f.nummer) + (f.frei ? " released" : ""));
+        for (bool mobil : {false, true}) {
+            SendeWahl w = grundwahl();
+            (mobil ? w.mobileFrei : w.zieleFrei) = f.frei;
+            if (mobil)
+                w.mobile.mobil[0] = QString::fromUtf8(f.nummer);
+            else
+                w.ziele.service = QString::fromUtf8(f.nummer);
+            const Sendung s = Komponiere(w);
+            if (!f.erfasst) {
+                EXPECT_TRUE(s.warteschlange.isEmpty());
+                EXPECT_TRUE(s.fehler.contains(mobil ? "\"Handy\" ist kein gültiger Wert in Nr. 1 :"
+                                                    : "\"GSM\" ist kein gültiger Wert in SMSC :"))
+                    << s.fehler.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(s.fehler.isEmpty()) << s.fehler.toStdString();
+            EXPECT_EQ(mobil ? s.zeile.GSM_Mobil[0] : s.zeile.GSM_Service, QLatin1String(f.erfasst));
+            EXPECT_EQ(nutzlasten(s).size(), f.frei ? 2 : 1);
+            if (f.frei && mobil)
+                EXPECT_EQ(saetze(nutzlasten(s)[1]).at(0).second, QLatin1String(f.zelle));
+        }
+    }
 }
 
 TEST(Sendung, TheRowRecorded) {
@@ -284,10 +394,18 @@ TEST(Sendung, RefusedBeforeAnythingIsQueued) {
              w.officeInfo = true;
          },
          "Telefonnummer"},
-        {"a target that is no number",
-         [](SendeWahl &w) { w.ziele.ziel[1] = "+49 171"; }, "\"GSM\" ist kein gültiger Wert in Nr. 2 :"},
-        {"a mobile that is no number",
-         [](SendeWahl &w) { w.mobile.mobil[0] = "abc"; }, "\"Handy\" ist kein gültiger Wert in Nr. 1 :"},
+        {"a released target that is no number",
+         [](SendeWahl &w) {
+             w.zieleFrei = true;
+             w.ziele.ziel[1] = "+49 171a";
+         },
+         "\"GSM\" ist kein gültiger Wert in Nr. 2 :"},
+        {"a released mobile that is no number",
+         [](SendeWahl &w) {
+             w.mobileFrei = true;
+             w.mobile.mobil[0] = "abc";
+         },
+         "\"Handy\" ist kein gültiger Wert in Nr. 1 :"},
         {"Diff out of range with the registration on",
          [](SendeWahl &w) {
              w.reg = true;
@@ -325,7 +443,11 @@ TEST(Sendung, RefusedBeforeAnythingIsQueued) {
     w.zieleFrei = false;
     w.mobileFrei = true;
     EXPECT_TRUE(Komponiere(w).fehler.isEmpty());
-    // A Diff that cannot be sent does not matter while the registration is off.
+    // A Diff that cannot be sent does not matter while the registration is
+    // off, nor a number on a tab that is not released.
     w.regEingabe.diff = "100";
+    w.mobileFrei = false;
+    w.ziele.ziel[2] = "abc";
+    w.mobile.mobil[3] = "abc";
     EXPECT_TRUE(Komponiere(w).fehler.isEmpty());
 }

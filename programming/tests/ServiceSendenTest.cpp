@@ -23,26 +23,13 @@
 
 namespace {
 
-// The dialog's site in a program folder of its own, with an empty send queue.
-struct ServiceFixture : PgmFixture {
-    testsupport::TempAppDir dir;
-    ServiceFixture() {
-        gsm::driver().reset();
-        RegState = GSM_REG_HOME;
-        GSM_LoadQueues();
-    }
-    ~ServiceFixture() { gsm::driver().reset(); }
+// The dialog's site with firmware files and battery dates.
+struct ServiceFixture : SendeKlickFixture {
     void upload(const QString &datei) { dir.writeFile("Upload/" + datei, "obj"); }
     void battNew(qint32 serial, const QString &datum) {
         QSqlQuery q(dbMain());
         SqlAusfuehren(q, QStringLiteral("UPDATE Sensoren SET BattNew = ? WHERE Serial = ?"),
                       {datum, serial});
-    }
-    int vlPgm(qint32 serial) {
-        QSqlQuery q(dbMain());
-        SqlAusfuehren(q, QStringLiteral("SELECT COUNT(*) FROM VL_PGM WHERE VL_ID = ?"),
-                      {sensor.at(serial)});
-        return q.next() ? q.value(0).toInt() : -1;
     }
 };
 
@@ -122,13 +109,15 @@ TEST(PgmService, VersionsBatteryDateAndTheFixedReceiveNote) {
     EXPECT_FALSE(d.chkServiceBatt->isChecked());
     EXPECT_EQ(d.txtServiceBattDate->text(), "");
 
-    // No software text: the result text is emptied, the rest stays as the
-    // sensor before left it.
+    // No software text: nothing of the sensor before stays.
     fx.software(7, "");
+    fx.software(12345, "990629:050101");
+    d.cboSensor->setCurrentIndex(d.cboSensor->findData(fx.sensor[12345]));
     d.cboSensor->setCurrentIndex(d.cboSensor->findData(fx.sensor[7]));
     EXPECT_EQ(d.lblServiceUpdateText->text(), "");
-    EXPECT_EQ(d.txtServiceRam->text(), "050101");
-    EXPECT_EQ(d.txtServiceUpdate->text(), "080101");
+    EXPECT_EQ(d.txtServiceCpu->text(), "");
+    EXPECT_EQ(d.txtServiceRam->text(), "");
+    EXPECT_EQ(d.txtServiceUpdate->text(), "");
     EXPECT_TRUE(d.chkServiceUpdate->isEnabled());
 }
 
@@ -155,14 +144,13 @@ TEST(PgmSendenKlick, QueuedRecordedAndClosed) {
     ServiceFixture fx;
     testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
     fx.software(4711, "990629:080928");
-    fx.programmierung(4711, {{"TaktEin", 57}, {"TaktAus", 3}});  // the software is read with it
-    sensorKanalFlags().bSensorDualix.set(4711, true);
+    fx.programmierung(4711, {{"TaktEin", 57}, {"TaktAus", 3}});
+    fx.dualix(4711, true);
     auto dlg = zeige4711(fx);
     Dlg_Pgmieren &d = *dlg;
     d.chkServiceBatt->setChecked(true);
     d.udLA[0]->setValue(3);
     d.btnOK->click();
-    sensorKanalFlags().bSensorDualix.set(4711, false);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(fx.ui.messageTexts().isEmpty()) << fx.ui.messageTexts().join('|').toStdString();
     ASSERT_EQ(GSM_SendQueueCount(), 3);

@@ -193,9 +193,8 @@ TEST(PgmTabs, AddOnSensorWithChannelBPreset) {
         Programm.KundenProfil = QLatin1String(profil);
         f.programmierung(4711, {{"DX_bIsDefB", -1}});
         f.software(4711, "990629:080101");
-        sensorKanalFlags().bSensorDualix.set(4711, true);
+        f.dualix(4711, true);
         auto dlg = zeige4711(f);
-        sensorKanalFlags().bSensorDualix.set(4711, false);
         const Dlg_Pgmieren &d = *dlg;
         EXPECT_TRUE(d.chkDX->isChecked()) << profil;
         EXPECT_TRUE(d.optDX[1]->isChecked()) << profil;
@@ -216,11 +215,15 @@ TEST(PgmTabs, ThePendingTimesOfTheShownDialog) {
     EXPECT_EQ(dlg->Kombiniere_Zeiten(),
               QStringLiteral("040240000759FFFF5C0D02025000FFFFAE0D040260000814FFFF800D"));
     EXPECT_EQ(dlg->pendingZeiten().mZeit, (std::array<QString, 4>{"08:00", "", "", ""}));
-    // A typed time is recorded as entered and sent a minute early.
+    // A typed time is recorded as entered and sent a minute early; a typed
+    // text that is no time is reported by its box.
     dlg->cboMessMode->setCurrentIndex(3);
     dlg->cboMesszeit[0]->setEditText("7:30");
-    dlg->cboMesszeit[3]->setEditText("abc");
+    dlg->cboMesszeit[3]->setEditText("0:00");
     dlg->Kombiniere_Zeiten();
     EXPECT_EQ(dlg->pendingZeiten().mZeit, (std::array<QString, 4>{"07:30", "08:00", "14:00", "00:00"}));
     EXPECT_TRUE(dlg->pendingZeiten().saetze.startsWith("0A0240000729075913592359FFFF"));
+    dlg->cboMesszeit[3]->setEditText("abc");
+    EXPECT_EQ(dlg->Kombiniere_Zeiten(), "");
+    EXPECT_EQ(dlg->pendingZeiten().fehlerMesszeiten, QStringList{"4. Messzeit"});
 }

@@ -142,9 +142,8 @@ TEST(PgmTaktReg, DualixFramePerProfile) {
         Programm.KundenProfil = QLatin1String(fall.profil);
         f.programmierung(4711, {{"TaktMode", 1}});
         f.software(4711, "990629:080101");
-        sensorKanalFlags().bSensorDualix.set(4711, fall.zusatz);
+        f.dualix(4711, fall.zusatz);
         auto dlg = zeige4711(f);
-        sensorKanalFlags().bSensorDualix.set(4711, false);
         const Dlg_Pgmieren &d = *dlg;
         const std::string was = std::string(fall.profil) + (fall.zusatz ? " +" : " -");
         EXPECT_EQ(sichtbar(d, d.fraLADX), fall.rahmen) << was;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
@@ -12,6 +13,8 @@
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/KleinesDateisystem.h"
+#include "testsupport/Schreibprobe.h"
 
 using namespace dbtest;
 
@@ -153,4 +156,74 @@ TEST(DB_Komprimieren, FehlerLassenDasOriginalStehen) {
             EXPECT_EQ(db.count(QStringLiteral("MP_MW")), 200);
         }
     }
+}
+
+namespace {
+
+// The closed database of fuelleUndLoesche(), as a file to copy for each run.
+QByteArray aufgeblaeht() {
+    FixtureDb db;
+    EXPECT_TRUE(db.ok());
+    fuelleUndLoesche(db);
+    DB_Schliessen();
+    return bytes(db.path());
+}
+
+}  // namespace
+
+// Fault: the one writer's seam, at every system call that puts the compacted
+// copy in place. The database stays byte for byte, the copy goes, and one
+// message names the database.
+TEST(DB_Komprimieren, EineKopieDieNichtAnDieStelleKommtLaesstDasOriginal) {
+    const QByteArray original = aufgeblaeht();
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("corvane.mdb"));
+    testsupport::ScopedFakeUi ui;
+    testsupport::jedenAufrufStoeren({
+        [&] {
+            testsupport::legeDatei(pfad, original);
+            ui.clear();
+        },
+        [&] {
+            DB_Komprimieren(pfad);
+            return bytes(pfad) != original;
+        },
+        [&](bool ok, int, int) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(testsupport::dateienIn(dir.path()), QStringList{"corvane.mdb"});
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_TRUE(ui.messages()[0].text.contains(pfad)) << ui.messages()[0].text.toStdString();
+        },
+    });
+}
+
+// Fault: a real tmpfs with too little room for the compacted copy. SQLite's
+// "disk is full" is said as a full disk, naming the copy; the database stays
+// byte for byte and the broken-off copy does not stay behind (it would block
+// the next compaction).
+TEST(DB_Komprimieren, AufEinemVollenDatentraegerBleibtDasOriginal) {
+    const QByteArray original = aufgeblaeht();
+    testsupport::KleinesDateisystem fs(qint64(original.size() / 1024) * 2 + 256);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here; the writer's seam test covers the rename";
+    SCOPED_TRACE(testsupport::KleinesDateisystem::art());
+    testsupport::ScopedFakeUi ui;
+    const QString pfad = fs.pfad() + QStringLiteral("/corvane.mdb");
+    testsupport::legeDatei(pfad, original);
+    ASSERT_TRUE(fs.fuelle(64 * 1024));
+
+    DB_Komprimieren(pfad);
+
+    EXPECT_EQ(bytes(pfad), original);
+    EXPECT_EQ(testsupport::dateienIn(fs.pfad()), (QStringList{".fueller", "corvane.mdb"}));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Der Datenträger ist voll"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(DB_Sicherungsname(pfad))) << text.toStdString();
+
+    fs.leere();
+    ui.clear();
+    DB_Komprimieren(pfad);
+    EXPECT_TRUE(ui.messages().empty());
+    EXPECT_LT(QFileInfo(pfad).size(), original.size() / 2);
 }

@@ -20,6 +20,7 @@
 #include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ScopedZeitzone.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
 
@@ -196,6 +197,26 @@ TEST_F(LookupsTest, MessstelleVonSensorKanaeleAundB) {
     kanalB(nurB);
     EXPECT_EQ(sel.MPID_B, pNurB);
     EXPECT_EQ(sel.MPNummer_B, QStringLiteral("NB"));
+}
+
+// An add-on sensor of any serial, its flags loaded as the opening of the
+// database loads them: the LKS supervision and the tree find its channel-B
+// point.
+TEST_F(LookupsTest, KanalBJederSerial) {
+    const qint32 so = db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L"));
+    for (qint32 serial : {1, 30999, 31000, 99999, 100000, 123456, 999999}) {
+        SCOPED_TRACE(serial);
+        const qint32 id = db.insert(QStringLiteral("Sensoren"),
+                                    {{QStringLiteral("Serial"), serial}, {QStringLiteral("DX"), -1}});
+        const qint32 a = punkt(so, QStringLiteral("A%1").arg(serial));
+        const qint32 b = punkt(so, QStringLiteral("B%1").arg(serial));
+        zuordnung(id, a);
+        zuordnung(id, b, true);
+        Lade_SensorKanalFlags();
+        const SensorKanaele k = Get_MPVonSensor(id, serial);
+        EXPECT_EQ(k.a.mpId, a);
+        EXPECT_EQ(k.b.mpId, b);
+    }
 }
 
 TEST_F(LookupsTest, Messpunkt) {
@@ -587,6 +608,38 @@ TEST_F(LookupsTest, DatumLesen) {
         }
         QLocale::setDefault(QLocale::c());
     }
+}
+
+// A wall time the clock skips where the user is (the hour at the start of
+// daylight saving time) is read all the same, in every form that has a time.
+TEST_F(LookupsTest, DatumInDerUebersprungenenStunde) {
+    const testsupport::ScopedZeitzone berlin("Europe/Berlin");
+    ASSERT_FALSE(QDateTime(QDate(2024, 3, 31), QTime(2, 30)).isValid())
+        << "the time zone has no clock change";
+    const struct {
+        bool deutsch;
+        const char *text;
+        QTime zeit;
+    } faelle[] = {
+        {true, "31.03.2024 02:30:00", QTime(2, 30)},
+        {true, "31.3.2024 2:30", QTime(2, 30)},
+        {true, "31.03.24 02:59:59", QTime(2, 59, 59)},
+        {true, "2024-03-31 02:00:00", QTime(2, 0)},
+        {false, "31 Mar 2024 02:15:00", QTime(2, 15)},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.text);
+        if (f.deutsch)
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QDateTime t = Lies_Datum(QString::fromLatin1(f.text));
+        ASSERT_TRUE(t.isValid());
+        EXPECT_EQ(t.date(), QDate(2024, 3, 31));
+        EXPECT_EQ(t.time(), f.zeit);
+        EXPECT_EQ(Datum_AusAllgemein(Datum_Allgemein(t)).time(), f.zeit);
+        QLocale::setDefault(QLocale::c());
+    }
+    // Outside the gap the local time is what it always was.
+    EXPECT_EQ(Lies_Datum(QStringLiteral("2024-03-31 03:30:00")).timeSpec(), Qt::LocalTime);
 }
 
 // A date field's text: a date is taken; anything else is refused with one

@@ -72,7 +72,9 @@ TEST_F(MesspunktSucheTest, Ergebnisse) {
         {"blanks on both sides, found trimmed (NummerT)", "7", "", 0, p7},
         {"blanks on both sides, found with the leading one (NummerR)", " 7", "", 0, p7},
         {"letter case counts", "a5", "", 0, 0},
-        {"the given number is not trimmed", "A5 ", "", 0, 0},
+        {"the given number is trimmed too", "A5 ", "", 0, a5},
+        {"a file's padded number", " 7  ", "", 0, p7},
+        {"a blank inside counts", "1 2", "", 0, 0},
         {"same position", "A5", "200", 0, a5},
         {"position read by the leading-number rule", "12", " 100 m", 0, p12},
         {"other position, No: the existing point", "A5", "999", ID_NO, a5},
@@ -152,6 +154,7 @@ TEST_F(MesspunktSucheTest, CacheZeilen) {
     EXPECT_EQ(Vergleiche_Messpunkt(1, QStringLiteral("4711"), QStringLiteral("12")), 2);
     EXPECT_EQ(Vergleiche_Messpunkt(1, QStringLiteral("4711"), QStringLiteral("12.4")), 3);
     EXPECT_EQ(Vergleiche_Messpunkt(1, QStringLiteral("4712"), QString()), 0);
+    EXPECT_EQ(Vergleiche_Messpunkt(1, QStringLiteral("4711  "), QString()), 1);
     for (qint32 zeile : {0, 2, -1})
         EXPECT_EQ(Vergleiche_Messpunkt(zeile, QStringLiteral("4711"), QString()), 0) << zeile;
 }

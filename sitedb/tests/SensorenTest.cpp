@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
@@ -172,20 +174,6 @@ TEST_F(SensorenTest, GrosseSerialsUndIds) {
     }
     EXPECT_EQ(Get_SensorID(1, QString()), 70000);
 
-    // Flags of serials the caches do not hold: loaded without fault, read as
-    // not flagged, and the table still follows Update_SensorDualix.
-    Lade_SensorKanalFlags();
-    for (qint32 serial : {31000, 40000, 999999, -1}) {
-        EXPECT_FALSE(sensorKanalFlags().bSensorDualix(serial));
-        EXPECT_FALSE(sensorKanalFlags().bSensorVD(serial));
-    }
-    EXPECT_TRUE(Update_SensorDualix(40000, false));
-    EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), 40000).toInt(), 0);
-    EXPECT_TRUE(Update_SensorDualix(40000, true));
-    EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), 40000).toInt(), -1);
-    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(40000));
-    EXPECT_FALSE(Update_SensorDualix(50000, false)) << "no sensor with that serial";
-
     EXPECT_EQ(SensorSerials(), QStringList({"0001", "31000", "40000", "999999"}));
 }
 
@@ -218,7 +206,7 @@ TEST_F(SensorenTest, KanalFlagsLaden) {
     };
     const std::vector<Sensor> sensoren = {
         {10, -1, 0, true, false}, {11, 0, -1, false, true},    {12, -1, -1, true, false},
-        {13, 0, 0, false, false}, {30999, 0, -1, false, true}, {31000, -1, 0, false, false},
+        {13, 0, 0, false, false}, {30999, 0, -1, false, true}, {31000, -1, 0, true, false},
     };
     for (const Sensor &s : sensoren)
         db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), s.serial},
@@ -238,6 +226,42 @@ TEST_F(SensorenTest, KanalFlagsLaden) {
     }
     EXPECT_FALSE(sensorKanalFlags().bSensorDualix(20));
     EXPECT_FALSE(sensorKanalFlags().bSensorVD(21));
+}
+
+// The caches answer for every serial a row can hold as the table does:
+// loaded, changed by Update_SensorDualix, loaded again, emptied. The
+// neighbours of each serial stay untouched.
+TEST_F(SensorenTest, KanalFlagsJederSerial) {
+    const qint32 serials[] = {1,      30999,   31000,  99999, 100000,
+                              123456, 999999, 1000000, -7,    2147483647};
+    for (qint32 s : serials)
+        db.insert(QStringLiteral("Sensoren"), {{QStringLiteral("Serial"), s},
+                                               {QStringLiteral("DX"), -1},
+                                               {QStringLiteral("VD"), -1}});
+    const auto pruefe = [&](bool dualix, bool doppelt) {
+        for (qint32 s : serials) {
+            SCOPED_TRACE(s);
+            EXPECT_EQ(sensorKanalFlags().bSensorDualix(s), dualix);
+            EXPECT_EQ(sensorKanalFlags().bSensorVD(s), doppelt);
+            EXPECT_EQ(sensorKanalFlags().bSensorDualix.wert(s), dualix ? -1 : 0);
+            for (qint32 n : {s - 1, s + 1})
+                if (std::find(std::begin(serials), std::end(serials), n) == std::end(serials)) {
+                    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(n)) << n;
+                    EXPECT_FALSE(sensorKanalFlags().bSensorVD(n)) << n;
+                }
+        }
+    };
+    Lade_SensorKanalFlags();
+    pruefe(true, false);  // both set: held as add-on only
+    for (qint32 s : serials) {
+        EXPECT_TRUE(Update_SensorDualix(s, false));
+        EXPECT_EQ(feld(QStringLiteral("SELECT DX FROM Sensoren WHERE Serial = ?"), s).toInt(), 0);
+    }
+    pruefe(false, true);
+    Lade_SensorKanalFlags();
+    pruefe(false, true);
+    sensorKanalFlags().leeren();
+    pruefe(false, false);
 }
 
 TEST_F(SensorenTest, DualixSetzen) {
@@ -306,7 +330,7 @@ TEST_F(SensorenTest, GrosseSerialsEndeZuEnde) {
         const qint32 mp = db.addMesspunkt(so, QString::number(serial));
         ASSERT_TRUE(db.addZuordnung(id, mp));
         EXPECT_TRUE(Update_SensorDualix(serial, true));
-        EXPECT_FALSE(sensorKanalFlags().bSensorDualix(serial));
+        EXPECT_TRUE(sensorKanalFlags().bSensorDualix(serial));
 
         db.insert(QStringLiteral("SensorMW"),
                   {{QStringLiteral("Sensor_ID"), id},

@@ -5,8 +5,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <map>
+#include <memory>
+
 #include "UpdaterTestSupport.h"
 #include "platform/ProgramLock.h"
+#include "testsupport/Schreibprobe.h"
 #include "updater/UpdateEngine.h"
 
 using namespace updater;
@@ -283,55 +288,69 @@ TEST(UpdateEngine, RunningCorvaneIsLeftAloneAndNamed) {
     EXPECT_TRUE(w.ui.messages().empty());
 }
 
-// A write that breaks off: the old file stays whole, no temporary file is
-// left, the step is not ticked and the failure is listed.
-TEST(UpdateEngine, CopyBreakingOffKeepsTheOldFile) {
-    // The result line stays with the four counted steps; a failed library
-    // shows in the list only.
-    const char *const partly = "Update nur teilweise durchgeführt !";
-    struct Case {
-        const char *failOn;
-        qint64 after;
-        const char *target;
-        Ticks ticked;
-        const char *resultLine;
-    } cases[] = {
-        {"vlkf3512", 5, "sentune/KonsFak/vlkf3512.txt", {true, false, true, false}, partly},
-        {"corvane", 100000, "corvane/corvane", {true, true, false, true}, partly},
-        {"corvane", 0, "corvane/corvane", {true, true, false, true}, partly},
-        {"Historie_Corvane", 3, "corvane/Historie_Corvane.txt", {true, true, false, true}, partly},
-        {"rapi",
-         1,
-         "corvane/rapi.dll",
-         {true, true, true, true},
-         "Update vollständig durchgeführt !"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.failOn) + " after " + std::to_string(c.after));
-        World w;
-        w.recordCorvane();
-        w.recordSentune();
-        w.fullUpdate();
-        w.oldInstallation();
-        w.put(QStringLiteral("corvane/rapi.dll"), "rapi old");
-        const QByteArray before = w.get(QString::fromLatin1(c.target));
-        const auto perms = QFileInfo(w.path(QString::fromLatin1(c.target))).permissions();
-
-        updtest::FailingOps ops;
-        ops.failOn = QString::fromLatin1(c.failOn);
-        ops.failAfter = c.after;
-        UpdateEngine engine(w.update(), ops);
-        engine.run();
-        const UpdateState &s = engine.state();
-        EXPECT_EQ(w.get(QString::fromLatin1(c.target)), before);
-        EXPECT_EQ(QFileInfo(w.path(QString::fromLatin1(c.target))).permissions(), perms);
-        EXPECT_TRUE(w.temporaryFiles().isEmpty()) << w.temporaryFiles().join(' ').toStdString();
-        EXPECT_EQ(ticks(s), c.ticked);
-        EXPECT_TRUE(lineFor(s, QString::fromLatin1(c.target))
-                        .startsWith(QStringLiteral("fehlgeschlagen: ")))
-            << lineFor(s, QString::fromLatin1(c.target)).toStdString();
-        EXPECT_EQ(s.lblPrompt, QString::fromUtf8(c.resultLine));
-    }
+// Fault: the one writer's seam, at every system call of the whole update.
+// The copy the failure meets is listed as failed and its target stays whole
+// with its permissions; every other copy is made; no temporary file is
+// left. The firmware and the libraries do not count for the result line.
+TEST(UpdateEngine, ACopyBreakingOffKeepsTheOldFile) {
+    std::unique_ptr<World> w;
+    std::map<QString, std::pair<QByteArray, QFile::Permissions>> vorher;
+    UpdateState s;
+    testsupport::jedenAufrufStoeren({
+        [&] {
+            w.reset();
+            w = std::make_unique<World>();
+            w->recordCorvane();
+            w->recordSentune();
+            w->fullUpdate();
+            w->oldInstallation();
+            w->put(QStringLiteral("corvane/rapi.dll"), "rapi old");
+            vorher.clear();
+            for (const QString &f : w->allFiles())
+                vorher[f] = {w->get(f), QFileInfo(w->path(f)).permissions()};
+        },
+        [&] {
+            FileOps ops;
+            UpdateEngine engine(w->update(), ops);
+            engine.run();
+            s = engine.state();
+            return std::none_of(s.files.begin(), s.files.end(), [](const FileReport &f) {
+                return f.outcome == FileReport::Failed;
+            });
+        },
+        [&](bool ok, int, int) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(w->temporaryFiles().isEmpty()) << w->temporaryFiles().join(' ').toStdString();
+            int fehlgeschlagen = 0;
+            bool zaehlt = false;
+            QString welche;
+            for (const FileReport &f : s.files) {
+                const QString ziel = QDir(w->path(QString())).relativeFilePath(f.target);
+                if (f.outcome == FileReport::Failed) {
+                    ++fehlgeschlagen;
+                    welche = f.text();
+                    zaehlt = !f.name.endsWith(QStringLiteral(".dll")) &&
+                             f.step != UpdateStep::Firmware;
+                    EXPECT_TRUE(f.text().startsWith(QStringLiteral("fehlgeschlagen: ")));
+                    const auto alt = vorher.find(ziel);
+                    if (alt == vorher.end()) {
+                        EXPECT_FALSE(QFileInfo::exists(f.target)) << ziel.toStdString();
+                    } else {
+                        EXPECT_EQ(w->get(ziel), alt->second.first) << ziel.toStdString();
+                        EXPECT_EQ(QFileInfo(f.target).permissions(), alt->second.second);
+                    }
+                } else if (f.outcome == FileReport::Replaced) {
+                    EXPECT_EQ(w->get(ziel), w->get(QStringLiteral("update/") + f.name))
+                        << ziel.toStdString();
+                }
+            }
+            EXPECT_EQ(fehlgeschlagen, 1);
+            EXPECT_EQ(s.lblPrompt, zaehlt ? QStringLiteral("Update nur teilweise durchgeführt !")
+                                          : QStringLiteral("Update vollständig durchgeführt !"))
+                << welche.toStdString();
+        },
+    });
+    w.reset();
 }
 
 // Folders that must not receive anything: none recorded, relative, and

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -17,30 +18,6 @@
 #include "updater/FileOps.h"
 
 namespace updtest {
-
-// File operations whose writes fail once `failAfter` bytes of a file whose
-// target name contains `failOn` have been written.
-class FailingOps : public updater::FileOps {
-public:
-    QString failOn;
-    qint64 failAfter = 0;
-    int copies = 0;  // temporary files written to
-
-protected:
-    bool writeChunk(QFile &out, const QByteArray &chunk) override {
-        if (out.pos() == 0)
-            ++copies;
-        if (!failOn.isEmpty() && QFileInfo(out.fileName()).fileName().contains(failOn)) {
-            const qint64 room = failAfter - out.pos();
-            if (room < chunk.size()) {
-                if (room > 0)
-                    out.write(chunk.left(room));
-                return false;
-            }
-        }
-        return FileOps::writeChunk(out, chunk);
-    }
-};
 
 class World {
 public:
@@ -127,11 +104,14 @@ public:
         out.sort();
         return out;
     }
-    // Files left behind by an unfinished copy.
+    // Files left behind by an unfinished copy: the writer's temporary
+    // files are named after their target and six hex digits.
     QStringList temporaryFiles() const {
+        static const QRegularExpression temporaer(QStringLiteral("\\.[0-9a-f]{6}$"));
         QStringList out;
         for (const QString &f : allFiles()) {
-            if (QFileInfo(f).fileName().startsWith(QLatin1Char('.')))
+            const QString name = QFileInfo(f).fileName();
+            if (name.startsWith(QLatin1Char('.')) || temporaer.match(name).hasMatch())
                 out << f;
         }
         return out;

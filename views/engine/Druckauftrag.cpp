@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -51,14 +53,48 @@ QString druckFehlerGrund(const QPrinter &printer) {
         .arg(printer.printerName());
 }
 
-bool druckAuftrag(const QPrinter &vorlage, const std::function<bool(QPrinter &)> &malen,
+bool schreibePdf(const QString &pfad, const QPageLayout &layout, int dpi,
+                 const std::function<bool(QPagedPaintDevice &)> &malen,
+                 platform::Schreibfehler *fehler) {
+    platform::Dateischreiber datei(pfad);
+    bool gemalt = false;
+    if (datei.oeffnen()) {
+        QPdfWriter pdf(&datei);
+        pdf.setPageLayout(layout);
+        pdf.setResolution(dpi);
+        pdf.setCreator(QStringLiteral("Corvane"));
+        gemalt = malen(pdf);
+    }
+    // The PDF's last bytes are in the file once the device is gone.
+    if (gemalt && datei.abschliessen())
+        return true;
+    datei.verwerfen();
+    if (fehler)
+        *fehler = datei.fehler();
+    return false;
+}
+
+bool druckAuftrag(const QPrinter &vorlage, const std::function<bool(QPagedPaintDevice &)> &malen,
                   const QString &titel) {
     QPrinter auftrag(QPrinter::HighResolution);
     druckerEinstellungen(vorlage, auftrag);
-    if (malen(auftrag))
-        return true;
-    platform::ui().msgBox(QStringLiteral("Der Druck konnte nicht ausgeführt werden.\n\n") +
-                              druckFehlerGrund(vorlage) +
+    QString grund;
+    if (auftrag.outputFormat() == QPrinter::PdfFormat && !auftrag.outputFileName().isEmpty()) {
+        QPageLayout layout = auftrag.pageLayout();
+        if (auftrag.fullPage())
+            layout.setMode(QPageLayout::FullPageMode);
+        platform::Schreibfehler fehler;
+        if (schreibePdf(auftrag.outputFileName(), layout, auftrag.resolution(), malen, &fehler))
+            return true;
+        // A write that failed says which file and why; a painting that
+        // failed, the printer's reason.
+        grund = fehler.fehlernummer != 0 ? fehler.meldung() : druckFehlerGrund(vorlage);
+    } else {
+        if (malen(auftrag))
+            return true;
+        grund = druckFehlerGrund(vorlage);
+    }
+    platform::ui().msgBox(QStringLiteral("Der Druck konnte nicht ausgeführt werden.\n\n") + grund +
                               QStringLiteral("\n\nWählen Sie unter „Drucken“ einen anderen "
                                              "Drucker oder die Ausgabe in eine PDF-Datei."),
                           platform::MB_OK | platform::MB_ICONEXCLAMATION, titel);

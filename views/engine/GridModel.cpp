@@ -35,6 +35,7 @@ public:
         if (f < 0 || m_m->m_bufRow != m_row)
             return false;
         m_m->m_buf[static_cast<size_t>(f)] = v;
+        m_m->m_dirtyFelder.insert(f);
         for (int c = 0; c < m_m->columns(); ++c)
             if (m_m->m_colField[static_cast<size_t>(c)] == f)
                 m_m->m_dirty.insert(c);
@@ -65,6 +66,7 @@ void GridModel::resetColumns(int count, int alignment) {
     beginResetModel();
     m_bufRow = -1;
     m_dirty.clear();
+    m_dirtyFelder.clear();
     m_zeileAbgelehnt = false;
     m_zelleAbgelehnt = {};
     m_columns.clear();
@@ -156,6 +158,7 @@ void GridModel::reload() {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
+    m_dirtyFelder.clear();
     m_zeileAbgelehnt = false;
     m_zelleAbgelehnt = {};
     for (int c = 0; c < columns(); ++c) {
@@ -334,8 +337,11 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
         return raw.isNull() ? QVariant(QString()) : raw;
     }
     case Qt::DecorationRole: {
+        // The add-new row is empty: no picture stands for a row not yet there.
+        if (isNewRow(row))
+            return QVariant();
         QString bild;
-        if (c.fetchStyle && !isNewRow(row))
+        if (c.fetchStyle)
             bild = stil().picture;
         if (bild.isEmpty() && c.values.translate) {
             const QVariant raw = rawValue(row, col);
@@ -447,6 +453,7 @@ bool GridModel::ohneDatensatz(int row, int col) const {
 void GridModel::beginBuffer(int row) {
     m_bufRow = row;
     m_dirty.clear();
+    m_dirtyFelder.clear();
     m_bufUnbound.clear();
     m_zeileAbgelehnt = false;
     if (isNewRow(row))
@@ -484,12 +491,14 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const std::vector<QVariant> sicherung = m_buf;
     const auto sicherungUnbound = m_bufUnbound;
     const QSet<int> sicherungDirty = m_dirty;
+    const QSet<int> sicherungFelder = m_dirtyFelder;
     ev->beforeColUpdate(r, col, neuWert, alt, cancel);
     if (cancel) {
         m_refusedValue = neuWert;
         m_buf = sicherung;
         m_bufUnbound = sicherungUnbound;
         m_dirty = sicherungDirty;
+        m_dirtyFelder = sicherungFelder;
         m_zelleAbgelehnt = {row, col, value, neuWert};
         return false;
     }
@@ -514,6 +523,7 @@ void GridModel::revertRow() {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
+    m_dirtyFelder.clear();
     m_zeileAbgelehnt = false;
     m_zelleAbgelehnt = {};
     if (row >= 0 && row < rowCount())
@@ -671,7 +681,7 @@ QString inAnfuehrung(const QString &name) {
 // The new row into the insert table: the fixed insert values, then the
 // edited columns that write into that table; the new key goes into the row
 // so that later edits update it.
-bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, Schreibfehler *fehler) {
+bool GridModel::fuegeZeileEin(const std::vector<Zuweisung> &zuweisungen, Schreibfehler *fehler) {
     if (m_insertTable.isEmpty()) {
         fehler->text = QStringLiteral("Diese Ansicht nimmt keine neuen Zeilen auf.");
         return false;
@@ -682,16 +692,15 @@ bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, Schreibfehler *fe
         namen << it.key();
         werte << it.value();
     }
-    for (int c : spalten) {
-        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
-        if (!w.isSet() || w.table.compare(m_insertTable, Qt::CaseInsensitive) != 0)
+    for (const Zuweisung &z : zuweisungen) {
+        if (z.ziel.table.compare(m_insertTable, Qt::CaseInsensitive) != 0)
             continue;
-        const int vorhanden = namen.indexOf(w.column);
+        const int vorhanden = namen.indexOf(z.ziel.column);
         if (vorhanden >= 0) {
-            werte[vorhanden] = spaltenWert(c);
+            werte[vorhanden] = z.wert;
         } else {
-            namen << w.column;
-            werte << spaltenWert(c);
+            namen << z.ziel.column;
+            werte << z.wert;
         }
     }
     QStringList quoted;
@@ -727,19 +736,18 @@ bool GridModel::fuegeZeileEin(const std::vector<int> &spalten, Schreibfehler *fe
 // row's key. When the target allows it, a row of `t` is inserted, linked to
 // the shown row, where the row has no key there or where the UPDATE found
 // no row (it was never made or has gone since): the edit is never dropped.
-bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalten,
+bool GridModel::schreibeTabelle(const QString &t, const std::vector<Zuweisung> &zuweisungen,
                                 Schreibfehler *fehler) {
     QStringList setzen;
     QVariantList werte;
     const WriteTarget *erstes = nullptr;
-    for (int c : spalten) {
-        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
-        if (w.table != t)
+    for (const Zuweisung &z : zuweisungen) {
+        if (z.ziel.table != t || setzen.contains(inAnfuehrung(z.ziel.column)))
             continue;
         if (!erstes)
-            erstes = &w;
-        setzen << inAnfuehrung(w.column);
-        werte << spaltenWert(c);
+            erstes = &z.ziel;
+        setzen << inAnfuehrung(z.ziel.column);
+        werte << z.wert;
     }
     const QVariant key = feldWert(erstes->keyField);
     QSqlQuery q(m_source->database());
@@ -752,14 +760,14 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<int> &spalte
         }
         return fuegeVerknuepftEin(*erstes, setzen, werte, true, fehler);
     }
-    QStringList zuweisungen;
+    QStringList paare;
     for (const QString &s : setzen)
-        zuweisungen << s + QStringLiteral(" = ?");
+        paare << s + QStringLiteral(" = ?");
     QVariantList mitKey = werte;
     mitKey << key;
     if (!SqlAusfuehren(q,
                        QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = ?")
-                           .arg(t, zuweisungen.join(QStringLiteral(", ")), erstes->keyColumn),
+                           .arg(t, paare.join(QStringLiteral(", ")), erstes->keyColumn),
                        mitKey))
         return fehlschlag(q, t, fehler);
     // A key of its own (not the link) names the new row from now on.
@@ -791,26 +799,143 @@ bool GridModel::fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QV
     return true;
 }
 
+namespace {
+
+// Where a field of the result comes from: its table and column (empty for a
+// computed field), and whether that column is the table's key.
+struct Herkunft {
+    QString tabelle;
+    QString spalte;
+    bool schluessel = false;
+};
+
+// The origin of every field of `sql`'s result, as the database resolves it
+// (through joins, views and aliases); empty when the text cannot be prepared.
+std::vector<Herkunft> herkunftDerFelder(QSqlDatabase db, const SqlDef &sql) {
+    std::vector<Herkunft> felder;
+    sqlite3 *h = schema::nativeHandle(db);
+    if (!h)
+        return felder;
+    QVariantList werte;
+    const QByteArray text = sql.positional(&werte).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(h, text.constData(), static_cast<int>(text.size()), &st, nullptr) !=
+            SQLITE_OK ||
+        !st) {
+        sqlite3_finalize(st);
+        return felder;
+    }
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        Herkunft f;
+        const char *tabelle = sqlite3_column_table_name(st, i);
+        const char *spalte = sqlite3_column_origin_name(st, i);
+        if (tabelle && spalte) {
+            f.tabelle = QString::fromUtf8(tabelle);
+            f.spalte = QString::fromUtf8(spalte);
+            int pk = 0;
+            if (sqlite3_table_column_metadata(h, sqlite3_column_database_name(st, i), tabelle,
+                                              spalte, nullptr, nullptr, nullptr, &pk,
+                                              nullptr) == SQLITE_OK)
+                f.schluessel = pk != 0;
+        }
+        felder.push_back(f);
+    }
+    sqlite3_finalize(st);
+    return felder;
+}
+
+}  // namespace
+
+// What the buffered row writes: each edited column into its target, then
+// each field the checks set that no writing column shows (the quality mark
+// of a value, a new row's parent) into the table it was read from, by the key
+// the view writes that table with or else the table's own key read with the
+// row. A field set to the value it already had is left out.
+bool GridModel::sammleZuweisungen(bool neu, std::vector<Zuweisung> *zuweisungen,
+                                  Schreibfehler *fehler) const {
+    std::vector<int> spalten(m_dirty.begin(), m_dirty.end());
+    std::sort(spalten.begin(), spalten.end());
+    for (int c : spalten) {
+        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
+        if (w.isSet())
+            zuweisungen->push_back({w, spaltenWert(c)});
+    }
+    std::vector<int> felder;
+    for (int f : m_dirtyFelder) {
+        bool geschrieben = false;
+        for (int c = 0; c < columns(); ++c)
+            geschrieben = geschrieben || (m_colField[static_cast<size_t>(c)] == f &&
+                                          m_columns[static_cast<size_t>(c)].write.isSet());
+        if (geschrieben)
+            continue;
+        if (!neu && m_source->value(m_bufRow, f) == m_buf[static_cast<size_t>(f)])
+            continue;
+        felder.push_back(f);
+    }
+    if (felder.empty())
+        return true;
+    std::sort(felder.begin(), felder.end());
+    const std::vector<Herkunft> herkunft = herkunftDerFelder(m_source->database(), m_source->sql());
+    const QStringList namen = m_source->fieldNames();
+    if (herkunft.size() != static_cast<size_t>(namen.size())) {
+        fehler->text = QStringLiteral("Die Tabellen der Felder dieser Zeile lassen sich nicht "
+                                      "bestimmen.");
+        return false;
+    }
+    for (int f : felder) {
+        const QString name = namen.value(f);
+        const Herkunft &h = herkunft[static_cast<size_t>(f)];
+        if (h.tabelle.isEmpty()) {
+            fehler->text = QStringLiteral("Das Feld '%1' wird von der Ansicht berechnet und kann "
+                                          "nicht gespeichert werden.")
+                               .arg(name);
+            return false;
+        }
+        std::optional<WriteTarget> ziel;
+        for (const ColumnDef &c : m_columns)
+            if (!ziel && c.write.isSet() &&
+                c.write.table.compare(h.tabelle, Qt::CaseInsensitive) == 0)
+                ziel = c.write;
+        if (!ziel && neu && h.tabelle.compare(m_insertTable, Qt::CaseInsensitive) == 0)
+            ziel = WriteTarget::to(m_insertTable, h.spalte, QString());
+        for (int k = 0; !ziel && k < static_cast<int>(herkunft.size()); ++k) {
+            const Herkunft &s = herkunft[static_cast<size_t>(k)];
+            if (s.schluessel && s.tabelle.compare(h.tabelle, Qt::CaseInsensitive) == 0)
+                ziel = WriteTarget::to(h.tabelle, h.spalte, namen.value(k), s.spalte);
+        }
+        if (!ziel) {
+            fehler->tabelle = h.tabelle;
+            fehler->text = QStringLiteral("Das Feld '%1' kann nicht gespeichert werden: die "
+                                          "Ansicht liest den Schlüssel der Tabelle '%2' nicht mit.")
+                               .arg(name, h.tabelle);
+            return false;
+        }
+        ziel->column = h.spalte;
+        zuweisungen->push_back({*ziel, m_buf[static_cast<size_t>(f)]});
+    }
+    return true;
+}
+
 // The buffered row in its tables: a new row first into the insert table
 // (which gives it its key), then every other table its edited columns
 // write, linked rows made where the row has none yet.
 bool GridModel::writeRow(Schreibfehler *fehler) {
-    // The edited columns in column order, and their target tables.
-    std::vector<int> spalten(m_dirty.begin(), m_dirty.end());
-    std::sort(spalten.begin(), spalten.end());
     const bool neu = isNewRow(m_bufRow);
-    if (neu && !fuegeZeileEin(spalten, fehler))
+    std::vector<Zuweisung> zuweisungen;
+    if (!sammleZuweisungen(neu, &zuweisungen, fehler))
+        return false;
+    if (neu && !fuegeZeileEin(zuweisungen, fehler))
         return false;
     std::vector<QString> tabellen;
-    for (int c : spalten) {
-        const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
-        if (!w.isSet() || (neu && w.table.compare(m_insertTable, Qt::CaseInsensitive) == 0))
+    for (const Zuweisung &z : zuweisungen) {
+        if (neu && z.ziel.table.compare(m_insertTable, Qt::CaseInsensitive) == 0)
             continue;
-        if (std::find(tabellen.begin(), tabellen.end(), w.table) == tabellen.end())
-            tabellen.push_back(w.table);
+        if (std::find(tabellen.begin(), tabellen.end(), z.ziel.table) == tabellen.end())
+            tabellen.push_back(z.ziel.table);
     }
     for (const QString &t : tabellen)
-        if (!schreibeTabelle(t, spalten, fehler))
+        if (!schreibeTabelle(t, zuweisungen, fehler))
             return false;
     Row r(this, m_bufRow);
     IGridEvents *ev = m_events ? m_events : &m_noEvents;
@@ -868,6 +993,7 @@ bool GridModel::submitRow(bool again) {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
+    m_dirtyFelder.clear();
     m_zeileAbgelehnt = false;
     emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
     Row geschrieben(this, row);

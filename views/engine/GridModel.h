@@ -119,7 +119,9 @@ public:
     // --- editing ---------------------------------------------------------
     // Row with edits not yet written, -1 for none.
     int bufferRow() const { return m_bufRow; }
-    bool isDirty() const { return m_bufRow >= 0 && !m_dirty.isEmpty(); }
+    bool isDirty() const {
+        return m_bufRow >= 0 && (!m_dirty.isEmpty() || !m_dirtyFelder.isEmpty());
+    }
     // Writes the buffered row (no-op without edits) in one transaction with
     // the rows of other tables its hooks change. False when the hooks
     // cancelled or the database refused: the row keeps its edits, nothing is
@@ -174,9 +176,16 @@ private:
     QVariant bufferedField(int field) const;
     QString applyPattern(const QVariant &raw, const QString &pattern) const;
     const ValueItem *matchItem(const ColumnDef &c, const QString &text, const QVariant &raw) const;
+    // One value the row's write stores: where, and what.
+    struct Zuweisung {
+        WriteTarget ziel;
+        QVariant wert;
+    };
+    bool sammleZuweisungen(bool neu, std::vector<Zuweisung> *zuweisungen,
+                           Schreibfehler *fehler) const;
     bool writeRow(Schreibfehler *fehler);
-    bool fuegeZeileEin(const std::vector<int> &spalten, Schreibfehler *fehler);
-    bool schreibeTabelle(const QString &t, const std::vector<int> &spalten,
+    bool fuegeZeileEin(const std::vector<Zuweisung> &zuweisungen, Schreibfehler *fehler);
+    bool schreibeTabelle(const QString &t, const std::vector<Zuweisung> &zuweisungen,
                          Schreibfehler *fehler);
     bool fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QVariantList werte,
                             bool keyNeu, Schreibfehler *fehler);
@@ -210,6 +219,8 @@ private:
     std::vector<QVariant> m_buf;
     std::map<int, QVariant> m_bufUnbound;
     QSet<int> m_dirty;  // columns edited
+    // Fields the checks set (shown or not): each goes into its own table.
+    QSet<int> m_dirtyFelder;
     bool m_refused = false;
     QVariant m_refusedValue;
     // The database refused the buffered row as it stands.

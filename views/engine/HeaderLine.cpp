@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -61,6 +63,18 @@ void HeaderLine::place(HeaderLayout l) {
 void HeaderLine::show(const HeaderDef &h) {
     if (h.layout != m_layout)
         place(h.layout);
+    if (m_layout == HeaderLayout::Object)
+        for (size_t i = 0; i < labels.size(); ++i) {
+            // A pair on a line of its own goes under the first pair.
+            const bool eigen = h.pairs[i].eigeneZeile;
+            const int n = static_cast<int>(i);
+            grid->removeWidget(labels[i]);
+            grid->removeWidget(fields[i]);
+            const int breite = eigen ? static_cast<int>(labels.size()) : 1;
+            const Qt::Alignment links = eigen ? Qt::AlignLeft : Qt::Alignment();
+            grid->addWidget(labels[i], eigen ? 2 : 0, eigen ? 0 : n, 1, breite, links);
+            grid->addWidget(fields[i], eigen ? 3 : 1, eigen ? 0 : n, 1, breite, links);
+        }
     for (size_t i = 0; i < labels.size(); ++i) {
         const HeaderSlot &s = h.pairs[i];
         labels[i]->setText(s.caption);
@@ -77,8 +91,19 @@ void HeaderLine::show(const HeaderDef &h) {
         // A text longer than its field shows from its start.
         fields[i]->setCursorPosition(0);
         fields[i]->setToolTip(s.tooltip);
-        if (s.fieldWidth > 0)
-            fields[i]->setFixedWidth(s.fieldWidth);
+        if (s.fieldWidth > 0) {
+            int breite = s.fieldWidth;
+            if (s.textGanz) {
+                // The text and the room a line edit keeps around it.
+                QStyleOptionFrame o;
+                o.initFrom(fields[i]);
+                const QSize text(fields[i]->fontMetrics().horizontalAdvance(s.text) + 8,
+                                 fields[i]->fontMetrics().height());
+                breite = std::max(breite, fields[i]->style()->sizeFromContents(
+                                              QStyle::CT_LineEdit, &o, text, fields[i]).width());
+            }
+            fields[i]->setFixedWidth(breite);
+        }
         if (h.fieldHeightFactor > 0) {
             const double pt = fields[i]->font().pointSizeF();
             fields[i]->setFixedHeight(qRound((pt > 0 ? pt : 9.0) * h.fieldHeightFactor));

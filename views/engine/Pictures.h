@@ -1,7 +1,8 @@
 #pragma once
-// The small pictures of the table: sort arrows of the headings and the
-// check-box pictures of value lists. Other keys get a neutral mark until
-// their pictures are drawn.
+// The small pictures of the table: sort arrows of the headings, the
+// check-box and direction pictures of value lists, the point symbols (the
+// tree's pictures), the point types, the handheld ("Kartex") and mains
+// ("Netz"). A key without a picture of its own gets a neutral dot.
 #include <QIcon>
 #include <QString>
 

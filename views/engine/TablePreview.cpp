@@ -206,7 +206,8 @@ bool TablePreview::drucken(int von, int bis) {
     // The preview's printer keeps the settings; each job prints on its own
     // printer, so a printer that could not start spoils no later print.
     return druckAuftrag(
-        *m_printer, [this, von, bis](QPrinter &p) { return m_druck.drucken(p, von, bis) > 0; },
+        *m_printer,
+        [this, von, bis](QPagedPaintDevice &p) { return m_druck.drucken(p, von, bis) > 0; },
         kTitel);
 }
 

@@ -4,6 +4,7 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPen>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -35,27 +36,62 @@ double breitestesWort(const QFontMetricsF &fm, const QString &text) {
     return w;
 }
 
-// The widths of `spalten` that fill at most `platz`: the screen widths
-// `soll`, narrowed by one factor as far as needed, never below `mindest`.
-std::vector<double> einpassen(const std::vector<double> &soll, const std::vector<double> &mindest,
-                              double platz) {
-    auto breiten = [&](double f) {
-        std::vector<double> b(soll.size());
-        for (size_t c = 0; c < soll.size(); ++c)
-            b[c] = std::max(soll[c] * f, mindest[c]);
-        return b;
-    };
-    auto summe = [](const std::vector<double> &b) {
-        return std::accumulate(b.begin(), b.end(), 0.0);
-    };
-    if (summe(breiten(1)) <= platz)
-        return breiten(1);
+double summe(const std::vector<double> &b) {
+    return std::accumulate(b.begin(), b.end(), 0.0);
+}
+
+// Widths between `von` and `bis`, the same share `f` of the way for each.
+std::vector<double> zwischen(const std::vector<double> &von, const std::vector<double> &bis,
+                             double f) {
+    std::vector<double> b(von.size());
+    for (size_t c = 0; c < von.size(); ++c)
+        b[c] = von[c] + f * std::max(0.0, bis[c] - von[c]);
+    return b;
+}
+
+// The largest share f in [0, 1] whose widths fill at most `platz`.
+double groessterAnteil(const std::vector<double> &von, const std::vector<double> &bis,
+                       double platz) {
+    if (summe(zwischen(von, bis, 1)) <= platz)
+        return 1;
     double lo = 0, hi = 1;
     for (int i = 0; i < 40; ++i) {
         const double mitte = (lo + hi) / 2;
-        (summe(breiten(mitte)) <= platz ? lo : hi) = mitte;
+        (summe(zwischen(von, bis, mitte)) <= platz ? lo : hi) = mitte;
     }
-    return breiten(lo);
+    return lo;
+}
+
+// The widths of one band in at most `platz`: the value columns at their
+// screen width `soll` and the text columns at the width their text needs
+// (`wunsch`); if that is too wide, the value columns shrink to `mindest`
+// first, then the text columns (down to `mindest`, their texts wrapping).
+std::vector<double> einpassen(const std::vector<double> &soll, const std::vector<double> &wunsch,
+                              const std::vector<double> &mindest, const std::vector<bool> &text,
+                              double platz) {
+    const size_t n = soll.size();
+    std::vector<double> vMin(n), vSoll(n), tMin(n), tWunsch(n);
+    for (size_t c = 0; c < n; ++c) {
+        vMin[c] = text[c] ? 0 : mindest[c];
+        vSoll[c] = text[c] ? 0 : std::max(soll[c], mindest[c]);
+        tMin[c] = text[c] ? mindest[c] : 0;
+        tWunsch[c] = text[c] ? std::max(wunsch[c], mindest[c]) : 0;
+    }
+    const double textVoll = summe(tWunsch);
+    const double f = groessterAnteil(vMin, vSoll, std::max(0.0, platz - textVoll));
+    const std::vector<double> werte = zwischen(vMin, vSoll, f);
+    const double g = groessterAnteil(tMin, tWunsch, std::max(0.0, platz - summe(werte)));
+    const std::vector<double> texte = zwischen(tMin, tWunsch, g);
+    std::vector<double> b(n);
+    for (size_t c = 0; c < n; ++c)
+        b[c] = text[c] ? texte[c] : werte[c];
+    return b;
+}
+
+// How a text is broken inside `breite`: between words, and inside a word
+// only where that word alone is wider.
+int umbruch(const QFontMetricsF &fm, const QString &text, double breite) {
+    return breitestesWort(fm, text) > breite ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
 }
 
 }  // namespace
@@ -91,35 +127,62 @@ TabellenDruck TabellenDruck::ausTabelle(GridView &view, const QString &titel) {
             rows << r;
     }
     bool mitBildern = false;
+    bool mitFarben = false;
     for (int r : rows) {
         if (r < 0 || r >= m->dataRows())
             continue;
         QStringList z;
         std::vector<QIcon> b;
+        std::vector<QColor> hinten, vorn;
         for (int c : spalten) {
             const QModelIndex i = m->index(r, c);
             z << m->data(i, Qt::DisplayRole).toString();
             b.push_back(m->data(i, Qt::DecorationRole).value<QIcon>());
             mitBildern = mitBildern || !b.back().isNull();
+            // The colours of the cell itself, not the row's.
+            const QVariant bg = m->data(i, Qt::BackgroundRole);
+            const QColor farbe = bg.value<QColor>();
+            hinten.push_back(bg.isValid() && farbe != m->rowColour(r) ? farbe : QColor());
+            const QVariant fg = m->data(i, Qt::ForegroundRole);
+            vorn.push_back(fg.isValid() ? fg.value<QColor>() : QColor());
+            mitFarben = mitFarben || hinten.back().isValid() || vorn.back().isValid();
         }
         d.zeilen.push_back(z);
         d.bilder.push_back(std::move(b));
+        d.hintergrund.push_back(std::move(hinten));
+        d.vordergrund.push_back(std::move(vorn));
     }
     if (!mitBildern)
         d.bilder.clear();
+    if (!mitFarben) {
+        d.hintergrund.clear();
+        d.vordergrund.clear();
+    }
     return d;
 }
 
 struct TablePrinter::Raster {
     QRectF flaeche;  // the page inside its margins, device units
     std::vector<Band> baender;
-    double zeile = 0;  // height of one row
+    double zeile = 0;  // height of a row of one line
     double kopf = 0;   // height of the heading row
     double rand = 0;   // room between a cell's edge and its text
     double bild = 0;   // size of a cell's picture
-    int proSeite = 1;  // rows per page
+    std::vector<double> hoehe;   // height of each row (its longest text wrapped)
+    std::vector<size_t> anfang;  // first row of each page's rows, and the end
+    std::vector<bool> text;      // text columns
     QFont schrift;
 };
+
+std::vector<bool> TablePrinter::textSpalten() const {
+    std::vector<bool> text(m_inhalt.breiten.size(), false);
+    for (const QStringList &z : m_inhalt.zeilen)
+        for (size_t c = 0; c < text.size(); ++c) {
+            const QString t = z.value(int(c));
+            text[c] = text[c] || (!t.trimmed().isEmpty() && !ganzDrucken(t));
+        }
+    return text;
+}
 
 void TablePrinter::seiteEinrichten(QPagedPaintDevice &device) {
     QPageLayout l = device.pageLayout();
@@ -148,21 +211,35 @@ TablePrinter::Raster TablePrinter::raster(QPagedPaintDevice &device) const {
     r.rand = fm.averageCharWidth() * 0.5;
     r.bild = fm.height() * 0.9;
 
-    // Screen pixels at 96 per inch; at least the widest value that must print whole.
+    // Screen pixels at 96 per inch; at least the widest value that must print
+    // whole; a text column wants its longest text and needs at least its
+    // longest word (up to a third of the page, beyond that a word breaks).
     const size_t n = m_inhalt.breiten.size();
-    std::vector<double> soll(n), mindest(n);
+    r.text = textSpalten();
+    std::vector<double> soll(n), mindest(n), wunsch(n);
     for (size_t c = 0; c < n; ++c) {
         soll[c] = m_inhalt.breiten[c] * dpi / 96.0;
         double w = breitestesWort(fmKopf, m_inhalt.kopf.value(int(c)));
+        double lang = 0;
         for (size_t z = 0; z < m_inhalt.zeilen.size(); ++z) {
             const QString t = m_inhalt.zeilen[z].value(int(c));
             double zw = ganzDrucken(t) ? fm.horizontalAdvance(t) : 0;
+            double zl = fm.horizontalAdvance(t);
+            if (r.text[c])
+                zw = std::min(breitestesWort(fm, t), r.flaeche.width() / 3);
             if (z < m_inhalt.bilder.size() && c < m_inhalt.bilder[z].size() &&
-                !m_inhalt.bilder[z][c].isNull())
+                !m_inhalt.bilder[z][c].isNull()) {
                 zw += r.bild + (t.isEmpty() ? 0 : r.rand);
+                zl += r.bild + (t.isEmpty() ? 0 : r.rand);
+            }
             w = std::max(w, zw);
+            lang = std::max(lang, zl);
         }
+        // The heading's lines unbroken where there is room.
+        for (const QString &kopfzeile : m_inhalt.kopf.value(int(c)).split(QLatin1Char('\n')))
+            lang = std::max(lang, fmKopf.horizontalAdvance(kopfzeile.trimmed()));
         mindest[c] = w + 2 * r.rand + 1;
+        wunsch[c] = std::max(mindest[c], lang + 2 * r.rand + 1);
     }
     // Bands of columns that fit the page side by side.
     size_t start = 0;
@@ -173,7 +250,9 @@ TablePrinter::Raster TablePrinter::raster(QPagedPaintDevice &device) const {
             b.erste = static_cast<int>(start);
             const std::vector<double> w =
                 einpassen({soll.begin() + long(start), soll.begin() + long(c)},
+                          {wunsch.begin() + long(start), wunsch.begin() + long(c)},
                           {mindest.begin() + long(start), mindest.begin() + long(c)},
+                          {r.text.begin() + long(start), r.text.begin() + long(c)},
                           r.flaeche.width());
             b.x.push_back(0);
             for (double x : w)
@@ -198,17 +277,45 @@ TablePrinter::Raster TablePrinter::raster(QPagedPaintDevice &device) const {
         }
     }
 
-    // Title and a blank line above, the footer line below the rows.
+    // Each row as high as its longest text wrapped in its cell, in whichever
+    // band; a page holds the rows that fit under the title (and a blank line)
+    // and the headings, above the footer line.
+    const double luft = r.zeile - fm.height();
+    r.hoehe.assign(m_inhalt.zeilen.size(), r.zeile);
+    for (size_t z = 0; z < m_inhalt.zeilen.size(); ++z)
+        for (const Band &b : r.baender)
+            for (size_t i = 0; i + 1 < b.x.size(); ++i) {
+                const size_t c = static_cast<size_t>(b.erste) + i;
+                const QString t = m_inhalt.zeilen[z].value(int(c));
+                if (!r.text[c] || t.isEmpty())
+                    continue;
+                double breite = b.x[i + 1] - b.x[i] - 2 * r.rand;
+                if (z < m_inhalt.bilder.size() && !m_inhalt.bilder[z].at(c).isNull())
+                    breite -= r.bild + r.rand;
+                const double h =
+                    fm.boundingRect(QRectF(0, 0, std::max(1.0, breite), 1e6),
+                                    Qt::AlignLeft | umbruch(fm, t, breite), t)
+                        .height();
+                r.hoehe[z] = std::max(r.hoehe[z], h + luft);
+            }
     const double frei = r.flaeche.height() - 2 * r.zeile - r.kopf - 1.5 * r.zeile;
-    r.proSeite = std::max(1, static_cast<int>(frei / r.zeile));
+    r.anfang.push_back(0);
+    double belegt = 0;
+    for (size_t z = 0; z < r.hoehe.size(); ++z) {
+        if (belegt > 0 && belegt + r.hoehe[z] > frei) {
+            r.anfang.push_back(z);
+            belegt = 0;
+        }
+        belegt += r.hoehe[z];
+    }
+    r.anfang.push_back(r.hoehe.size());
     return r;
 }
 
 int TablePrinter::seiten(QPagedPaintDevice &device) const {
     seiteEinrichten(device);
     const Raster r = raster(device);
-    const int n = static_cast<int>(m_inhalt.zeilen.size());
-    const int bloecke = std::max(1, (n + r.proSeite - 1) / r.proSeite);
+    const int bloecke = std::max(1, static_cast<int>(r.anfang.size()) - 1);
     return bloecke * static_cast<int>(r.baender.size());
 }
 
@@ -254,15 +361,17 @@ void TablePrinter::seite(QPainter &p, const Raster &r, int nummer) const {
 
     // Rows of this page.
     p.setFont(r.schrift);
-    const size_t erste = static_cast<size_t>((nummer - 1) / baender * r.proSeite);
-    const size_t ende = std::min(m_inhalt.zeilen.size(), erste + static_cast<size_t>(r.proSeite));
+    const size_t block = static_cast<size_t>((nummer - 1) / baender);
+    const size_t erste = block < r.anfang.size() ? r.anfang[block] : m_inhalt.zeilen.size();
+    const size_t ende =
+        block + 1 < r.anfang.size() ? r.anfang[block + 1] : m_inhalt.zeilen.size();
     for (size_t z = erste; z < ende; ++z) {
         for (size_t i = 0; i + 1 < band.x.size(); ++i) {
-            const QRectF rect(band.x[i], y, band.x[i + 1] - band.x[i], r.zeile);
-            p.drawRect(rect);
+            const QRectF rect(band.x[i], y, band.x[i + 1] - band.x[i], r.hoehe[z]);
             zelle(p, r, rect, z, static_cast<size_t>(band.erste) + i);
+            p.drawRect(rect);
         }
-        y += r.zeile;
+        y += r.hoehe[z];
     }
 
     // Footer: the page number in the middle.
@@ -275,6 +384,12 @@ void TablePrinter::zelle(QPainter &p, const Raster &r, const QRectF &rect, size_
     QRectF innen = rect.adjusted(r.rand, 0, -r.rand, 0);
     const Qt::Alignment a = m_inhalt.ausrichtung.at(spalte);
     const QString text = m_inhalt.zeilen[zeile].value(int(spalte));
+    const QColor hinten =
+        zeile < m_inhalt.hintergrund.size() ? m_inhalt.hintergrund[zeile].at(spalte) : QColor();
+    const QColor vorn =
+        zeile < m_inhalt.vordergrund.size() ? m_inhalt.vordergrund[zeile].at(spalte) : QColor();
+    if (hinten.isValid())
+        p.fillRect(rect, hinten);
     if (zeile < m_inhalt.bilder.size() && !m_inhalt.bilder[zeile].at(spalte).isNull()) {
         const QPixmap pm = m_inhalt.bilder[zeile][spalte].pixmap(QSize(64, 64));
         // Alone in its cell the picture stands as the text would; with a
@@ -291,9 +406,22 @@ void TablePrinter::zelle(QPainter &p, const Raster &r, const QRectF &rect, size_
     }
     if (text.isEmpty())
         return;
-    // Cut at the cell's edge: the text never reaches into the next cell.
     const QFontMetricsF fm(r.schrift, p.device());
-    p.drawText(innen, a | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, innen.width()));
+    const QPen stift = p.pen();
+    if (vorn.isValid())
+        p.setPen(vorn);
+    if (r.text.at(spalte)) {
+        // A text wraps inside its cell, which the row's height makes room for.
+        p.save();
+        p.setClipRect(rect);
+        p.drawText(innen, a | Qt::AlignVCenter | umbruch(fm, text, innen.width()), text);
+        p.restore();
+    } else {
+        // A value fits its cell; should it not, it is cut at the cell's edge.
+        p.drawText(innen, a | Qt::AlignVCenter,
+                   fm.elidedText(text, Qt::ElideRight, innen.width()));
+    }
+    p.setPen(stift);
 }
 
 }  // namespace views

@@ -5,12 +5,16 @@
 // and the page number in the footer. Paints on any paged device (QPrinter
 // for the preview and the printer, QPdfWriter for files).
 //
-// The columns keep their screen widths, narrowed to the page when the table
-// is wider; a column is never narrower than its widest number, date, serial
-// or phone number (and the longest word of its heading), so those print
-// whole. Free text is cut at its cell's edge. A table whose columns do not
-// fit one page even so goes on on further pages with the columns that are
-// left, each with its headings, before the next rows follow.
+// The value columns keep their screen widths and the text columns (names,
+// locations, comments) get the width their longest text needs. When the
+// page is narrower, the value columns shrink first, down to their widest
+// number, date, serial or phone number (and the longest word of their
+// heading), so those print whole; then the text columns, whose texts wrap
+// inside their cells, the row as high as its longest text. A table whose
+// columns do not fit one page even so goes on on further pages with the
+// columns that are left, each with its headings, before the next rows
+// follow. The cells keep the background and text colours of the screen.
+#include <QColor>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -34,6 +38,10 @@ struct TabellenDruck {
     // The pictures of the cells, row by row like `zeilen` (a null icon for
     // a cell without one); empty when no cell has one.
     std::vector<std::vector<QIcon>> bilder;
+    // The colours of the cells, row by row like `zeilen` (an invalid colour
+    // where the cell has none of its own); empty when no cell has one.
+    std::vector<std::vector<QColor>> hintergrund;
+    std::vector<std::vector<QColor>> vordergrund;
 
     // The visible columns and rows of `view` (all rows of its model, or the
     // selected ones when any are selected), with `titel` as page header.
@@ -71,6 +79,8 @@ private:
     struct Raster;
     Raster raster(QPagedPaintDevice &device) const;
     void seite(QPainter &p, const Raster &r, int nummer) const;
+    // Text columns: a cell of one holds a text that is not printed whole.
+    std::vector<bool> textSpalten() const;
     void zelle(QPainter &p, const Raster &r, const QRectF &rect, size_t zeile, size_t spalte) const;
 
     TabellenDruck m_inhalt;

@@ -193,6 +193,11 @@ struct HeaderSlot {
     QString tooltip;
     int fieldWidth = 0;  // px
     bool fieldShown = false;
+    // The field grows beyond `fieldWidth` to show its whole text.
+    bool textGanz = false;
+    // In the object layout: the pair on a line of its own under the first
+    // pair, not beside the others.
+    bool eigeneZeile = false;
 
     // Label and field of an info pair; the field's text is its own tooltip.
     void fill(const QString &labelCaption, int labelPx, const QString &fieldText, int fieldPx) {

@@ -32,14 +32,16 @@ void Grid_SetInfoSensor(HeaderDef &h) {
     for (int i = 0; i < 3; ++i)
         p[i].labelShown = p[i].fieldShown = true;
 
-    // The add-on table knows serials 0 to 30999; any other is an ordinary
-    // sensor.
     if (!sensorKanalFlags().bSensorDualix(sel.Serial))
         return;
     p[0].caption = QStringLiteral("Dualix A");
     p[0].fieldWidth = 300;
     p[4].fill(QStringLiteral("Dualix B"), 65, QString(), 300);
     p[4].labelShown = p[4].fieldShown = true;
+    // Area, object, point and location of each channel shown whole, as the
+    // other sensors show them in their fields.
+    p[0].textGanz = p[4].textGanz = true;
+    p[4].eigeneZeile = true;
     if (!sel.BereichName_B.isEmpty())
         kanal(p[4], sel.BereichName_B, sel.SObjektName_B, sel.MPNummer_B, sel.MPOrt_B);
     if (!sel.BereichName.isEmpty())

@@ -40,7 +40,10 @@ TEST(BereichsimportBefehlTest, ImportsTheChosenFileIntoTheSelectedArea) {
     ExchangeState &s = exchangeState();
     const ExchangeState alt = s;
     s.sImportPath.clear();
-    s.sExportPath = db.folder() + QStringLiteral("/aus/Nord.cvd");
+    s.letzterImportVon(Austauschdatei::Bereich).clear();
+    s.letzterExportVon(Austauschdatei::Bereich) = db.folder() + QStringLiteral("/aus/Nord.cvd");
+    // A handheld file exported since is not where area files are looked for.
+    s.sExportPath = db.folder() + QStringLiteral("/feld/OBJA.OVD");
 
     // No area: nothing is asked.
     auswahl.sel().BereichID = 0;
@@ -64,7 +67,8 @@ TEST(BereichsimportBefehlTest, ImportsTheChosenFileIntoTheSelectedArea) {
     EXPECT_EQ(ui.calls[0].start, db.folder() + QStringLiteral("/aus/.cvd"));
     EXPECT_EQ(ui.calls[1].title, QStringLiteral("Bereich/Kunde Import Fehler"));  // message 27
     EXPECT_EQ(db.count(QStringLiteral("Schutzobjekte")), 1);
-    EXPECT_EQ(s.sImportPath, pfad);
+    EXPECT_EQ(s.letzterImportVon(Austauschdatei::Bereich), pfad);
+    EXPECT_TRUE(s.sImportPath.isEmpty()) << "the handheld import does not start at an area file";
     EXPECT_TRUE(fortschritt.texts.contains(QStringLiteral("Bereich/Kunde importieren ...")));
     // Busy from before the import until the tree is built again.
     const auto &calls = fenster.calls;
@@ -79,6 +83,6 @@ TEST(BereichsimportBefehlTest, ImportsTheChosenFileIntoTheSelectedArea) {
     Import_Bereich();
     ASSERT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(ui.calls[0].start, pfad);
-    EXPECT_EQ(s.sImportPath, pfad);
+    EXPECT_EQ(s.letzterImportVon(Austauschdatei::Bereich), pfad);
     s = alt;
 }

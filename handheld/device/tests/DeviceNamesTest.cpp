@@ -51,3 +51,61 @@ TEST(DeviceNames, DevicePathsWithinTheDevice) {
     for (const char *p : {"", "..", "a\\..\\b", "a\\.\\b", "a\\\\b", "C:\\a", "a/b", "\\a"})
         EXPECT_FALSE(splitDevicePath(QString::fromLatin1(p))) << p;
 }
+
+TEST(DeviceNames, AnEntryIsFoundByItsOwnNameBeforeATwinInAnotherCase) {
+    const auto folded = [](const QString &n) { return n.toCaseFolded(); };
+    const struct {
+        QStringList names;
+        const char *wanted;
+        const char *found;  // null: none
+    } rows[] = {
+        {{"DUP.ovd", "dup.ovd"}, "dup.ovd", "dup.ovd"},
+        {{"DUP.ovd", "dup.ovd"}, "DUP.ovd", "DUP.ovd"},
+        {{"dup.ovd", "DUP.ovd"}, "DUP.ovd", "DUP.ovd"},  // not the first in the folder
+        {{"DUP.ovd", "dup.ovd"}, "Dup.ovd", nullptr},    // two twins, neither is it
+        {{"DUP.ovd"}, "dup.ovd", "DUP.ovd"},             // the one in another case
+        {{"A.ovd"}, "B.ovd", nullptr},
+    };
+    for (const auto &r : rows) {
+        const auto found = pickName(r.names, QString::fromLatin1(r.wanted), folded);
+        EXPECT_EQ(found.has_value(), r.found != nullptr) << r.wanted;
+        if (found && r.found) {
+            EXPECT_EQ(*found, QString::fromLatin1(r.found)) << r.wanted;
+        }
+    }
+    // DOS names: case folded over the code page 437 pairs, trailing dots aside.
+    const QList<QByteArray> dos = {"TALVIN", "M\x9aHLE.OVD"};
+    EXPECT_EQ(pickName(dos, QByteArray("TALVIN."), dosNameKey), QByteArray("TALVIN"));
+    EXPECT_EQ(pickName(dos, QByteArray("m\x81hle.ovd"), dosNameKey), QByteArray("M\x9aHLE.OVD"));
+    EXPECT_FALSE(pickName(dos, QByteArray("TALVIN.X"), dosNameKey));
+}
+
+TEST(DeviceNames, CapitalsChangeOnlyWhatTheCodePageConversionKeeps) {
+    const struct {
+        QString name;
+        QString upper;
+    } rows[] = {
+        {QStringLiteral("straße.ovd"), QStringLiteral("STRAßE.OVD")},  // ß stays: no "SS"
+        {QStringLiteral("müller_ö-ä"), QStringLiteral("MÜLLER_Ö-Ä")},
+        {QStringLiteral("café"), QStringLiteral("CAFé")},  // É is no letter of the conversion
+        {QStringLiteral("µbèô9"), QStringLiteral("µBèô9")},
+        {QStringLiteral("ÄÖÜ ABC"), QStringLiteral("ÄÖÜ ABC")},
+    };
+    for (const auto &r : rows) {
+        const QString upper = upperHandheldName(r.name);
+        EXPECT_EQ(upper, r.upper) << r.name.toStdString();
+        // The capital name still reaches its file: one code page 437 byte per
+        // character and no character lost to "?".
+        const QByteArray dos = toDosName(upper);
+        EXPECT_EQ(dos.size(), r.name.size()) << r.name.toStdString();
+        EXPECT_FALSE(dos.contains('?')) << r.name.toStdString();
+        EXPECT_EQ(fromDosName(dos), upper) << r.name.toStdString();
+    }
+}
+
+TEST(DeviceNames, LocalNamesThatAreNoText) {
+    EXPECT_EQ(textName(QStringLiteral("Müller.ovd").toUtf8()), QStringLiteral("Müller.ovd"));
+    EXPECT_FALSE(textName("M\x9aHLE.OVD")) << "code page 437 bytes";
+    EXPECT_FALSE(textName("STRA\xe1" "E.OVD"));
+    EXPECT_FALSE(readFolder("/gibt/es/nicht"));
+}

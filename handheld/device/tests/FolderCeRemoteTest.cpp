@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 
 #include "handheld/device/FolderCeRemote.h"
+#include "handheld/device/tests/RawNames.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedFolderAccess.h"
 
 using namespace kartex;
 
@@ -203,4 +205,73 @@ TEST(FolderCeRemote, MoveCopyDeleteAndFoldersCarryCreationTimes) {
     EXPECT_FALSE(QFileInfo::exists(d.dev(QStringLiteral("b.ovd"))));
     EXPECT_FALSE(d.ce.CeDeleteFile(QStringLiteral("b.ovd")));
     EXPECT_EQ(d.ce.CeGetLastError(), CE_ERROR_FILE_NOT_FOUND);
+}
+
+TEST(FolderCeRemote, NamesAreFoundByThemselvesFirstAndNamesThatAreNoTextLeftOut) {
+    Device d;
+    const QString neu = QStringLiteral("Program Files\\Wegmate\\Neu\\");
+    d.put(QStringLiteral("Program Files/Wegmate/Neu/DUP.ovd"), "gross");
+    d.put(QStringLiteral("Program Files/Wegmate/Neu/dup.ovd"), "klein");
+    raw_names::writeRaw(d.dev(QStringLiteral("Program Files/Wegmate/Neu")), "M\x9aHLE.ovd", "");
+
+    EXPECT_EQ(d.find(neu + "*.ovd"), QStringList({"DUP.ovd", "dup.ovd"}));
+    ASSERT_EQ(d.ce.unlistedFiles().size(), 1);
+    EXPECT_EQ(d.ce.unlistedFiles()[0].problem, NameProblem::Unreadable);
+
+    const auto read = [&](const QString &name) {
+        const CeHandle h = d.ce.CeCreateFile(neu + name, CE_GENERIC_READ, CE_OPEN_EXISTING, 128);
+        if (h == kInvalidHandle)
+            return QByteArray("<none>");
+        char buf[16];
+        qint32 got = 0;
+        d.ce.CeReadFile(h, buf, sizeof buf, got);
+        d.ce.CeCloseHandle(h);
+        return QByteArray(buf, got);
+    };
+    EXPECT_EQ(read(QStringLiteral("dup.ovd")), "klein");
+    EXPECT_EQ(read(QStringLiteral("DUP.ovd")), "gross");
+    EXPECT_EQ(read(QStringLiteral("Dup.ovd")), "<none>") << "neither twin is that name";
+    EXPECT_TRUE(d.ce.CeDeleteFile(neu + "dup.ovd"));
+    EXPECT_EQ(d.find(neu + "*.ovd"), QStringList({"DUP.ovd"}));
+    raw_names::removeTree(d.dev(QString()));
+}
+
+TEST(FolderCeRemote, AFolderThatCannotBeReadIsNoEmptyFolder) {
+    Device d;
+    d.put(QStringLiteral("Program Files/Wegmate/Neu/a.ovd"), "a");
+    {
+        testsupport::ScopedFolderAccess none(d.dev(QStringLiteral("Program Files/Wegmate/Neu")),
+                                             testsupport::ScopedFolderAccess::None);
+        ASSERT_TRUE(none.wirksam());
+        EXPECT_TRUE(d.find(QStringLiteral("Program Files\\Wegmate\\Neu\\*.ovd")).isEmpty());
+        EXPECT_EQ(d.ce.CeGetLastError(), CE_ERROR_ACCESS_DENIED);
+        EXPECT_FALSE(d.ce.CeDeleteFile(QStringLiteral("Program Files\\Wegmate\\Neu\\a.ovd")));
+        EXPECT_EQ(d.ce.CeGetLastError(), CE_ERROR_ACCESS_DENIED);
+    }
+    EXPECT_TRUE(d.find(QStringLiteral("Program Files\\Wegmate\\Alt\\*.ovd")).isEmpty());
+    EXPECT_EQ(d.ce.CeGetLastError(), CE_ERROR_PATH_NOT_FOUND) << "a folder that is not there";
+}
+
+TEST(FolderCeRemote, AFileWrittenThroughAHandleAppearsWholeAtItsCloseOrNotAtAll) {
+    Device d;
+    const QString path = QStringLiteral("Program Files\\Wegmate\\Neu\\a.ovd");
+    const QString local = d.dev(QStringLiteral("Program Files/Wegmate/Neu/a.ovd"));
+    const CeHandle h = d.ce.CeCreateFile(path, CE_GENERIC_WRITE, CE_CREATE_NEW, 128);
+    ASSERT_NE(h, kInvalidHandle);
+    qint32 written = 0;
+    EXPECT_TRUE(d.ce.CeWriteFile(h, "hello", 5, written));
+    EXPECT_FALSE(QFileInfo::exists(local)) << "not before the close";
+    EXPECT_TRUE(d.ce.CeCloseHandle(h));
+    EXPECT_EQ(QFileInfo(local).size(), 5);
+
+    // A write that fails drops the file at the close.
+    d.ce.faults.freeSpace = 3;
+    const CeHandle g =
+        d.ce.CeCreateFile(QStringLiteral("Program Files\\Wegmate\\Neu\\b.ovd"), CE_GENERIC_WRITE,
+                          CE_CREATE_NEW, 128);
+    EXPECT_FALSE(d.ce.CeWriteFile(g, "hello", 5, written));
+    EXPECT_FALSE(d.ce.CeCloseHandle(g));
+    EXPECT_EQ(d.ce.CeGetLastError(), CE_ERROR_DISK_FULL);
+    EXPECT_EQ(QDir(d.dev(QStringLiteral("Program Files/Wegmate/Neu"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"a.ovd"}));
 }

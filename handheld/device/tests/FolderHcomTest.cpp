@@ -5,12 +5,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include "handheld/device/FolderHcom.h"
+#include "handheld/device/tests/RawNames.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedFolderAccess.h"
 
 using namespace kartex;
+using namespace raw_names;
 
 namespace {
 
@@ -35,6 +39,7 @@ struct Device {
     QTemporaryDir tmp;
     FolderHcom hcom;
     qint32 ch = 0;
+    ~Device() { removeTree(tmp.path()); }
 
     Device() {
         QDir().mkpath(dev("OVIN/NEU"));
@@ -294,4 +299,146 @@ TEST(FolderHcom, DevicePathsStayOnTheDrive) {
         EXPECT_EQ(d.finish(d.hcom.HCOMSetDirectory(d.ch, p)), HCOM_FAILED) << p;
     }
     EXPECT_EQ(readFile(d.tmp.filePath("outside.ovd")), "keep");
+}
+
+namespace {
+
+QByteArray nameOfLine(const QByteArray &line) {
+    QByteArray n = line.left(12);
+    while (n.endsWith(' '))
+        n.chop(1);
+    return n;
+}
+
+// Device files as a user's device or a DOS copy of it holds them: local
+// name, content, the name the device lists (null: left out) and why not.
+struct NamedFile {
+    QByteArray local;
+    QByteArray content;
+    const char *listed;
+    NameProblem problem;
+};
+
+const QList<NamedFile> &namedFiles() {
+    static const QList<NamedFile> files = {
+        {"DUP.OVD", "gross", "DUP.OVD", {}},
+        {"dup.ovd", "klein", "dup.ovd", {}},  // a twin in another case
+        {QStringLiteral("STRAßE.OVD").toUtf8(), "strasse", "STRA\xe1" "E.OVD", {}},
+        {"ABCDE.OVD", "neun", "ABCDE.OVD", {}},
+        {"ABCDEFGHI.OVD", "dreizehn", nullptr, NameProblem::TooLong},
+        {"M\x9aHLE.OVD", "muehle", "M\x9aHLE.OVD", {}},  // code page 437 bytes
+        {"MESS 1.OVD", "blank", "MESS 1.OVD", {}},
+        {" ANFANG.OVD", "vorn", nullptr, NameProblem::Blanks},
+        {QStringLiteral("Łódź.ovd").toUtf8(), "lodz", nullptr, NameProblem::ForeignCharacters},
+    };
+    return files;
+}
+
+}  // namespace
+
+TEST(FolderHcom, RealWorldNamesAreListedReceivedAndDeletedAsThemselves) {
+    const auto fill = [](Device &d) {
+        for (const NamedFile &f : namedFiles())
+            writeRaw(d.dev("OVIN/NEU"), f.local, f.content);
+    };
+    Device d;
+    fill(d);
+    d.connect();
+    QList<QByteArray> listed;
+    for (const QByteArray &line : d.list("C:\\OVIN\\NEU\\*.ovd"))
+        listed << nameOfLine(line);
+    QList<QByteArray> expected;
+    QStringList left;
+    for (const NamedFile &f : namedFiles()) {
+        if (f.listed)
+            expected << QByteArray(f.listed);
+        else
+            left << QString::fromUtf8(f.local) + QStringLiteral(" %1").arg(int(f.problem));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+    QStringList unlisted;
+    for (const UnlistedFile &u : d.hcom.unlistedFiles())
+        unlisted << u.name + QStringLiteral(" %1").arg(int(u.problem));
+    unlisted.sort();
+    left.sort();
+    EXPECT_EQ(unlisted, left);
+
+    ASSERT_EQ(d.finish(d.hcom.HCOMSetDirectory(d.ch, "C:\\OVIN\\NEU")), HCOM_DONE);
+    for (const NamedFile &f : namedFiles()) {
+        if (!f.listed)
+            continue;
+        // The PC asks for a file by a PC name whose DOS form is the listed name.
+        const QString pc = d.pc(fromDosName(f.listed));
+        QFile::remove(pc);
+        EXPECT_EQ(d.finish(d.hcom.HCOMReceiveFile(d.ch, pc)), HCOM_DONE) << f.listed;
+        EXPECT_EQ(readFile(pc), f.content) << f.listed;
+    }
+    for (const NamedFile &f : namedFiles()) {
+        if (!f.listed)
+            continue;
+        Device one;
+        fill(one);
+        one.connect();
+        EXPECT_EQ(one.finish(one.hcom.HCOMDeleteFile(one.ch, QByteArray("C:\\OVIN\\NEU\\") + f.listed)),
+                  HCOM_DONE)
+            << f.listed;
+        QList<QByteArray> rest;
+        for (const NamedFile &g : namedFiles()) {
+            if (g.local != f.local)
+                rest << g.local;
+        }
+        std::sort(rest.begin(), rest.end());
+        EXPECT_EQ(localNames(one.dev("OVIN/NEU")), rest) << "only " << f.listed << " goes";
+    }
+}
+
+TEST(FolderHcom, ADosNameIsOneWithOrWithoutItsTrailingDotAndKeepsItsLocalBytes) {
+    Device d;
+    writeFile(d.dev("TALVIN"), "alt");
+    writeRaw(d.dev("OVIN/NEU"), "M\x9aHLE.OVD", "alt");
+    writeFile(d.pc("TALVIN."), "neu");
+    writeFile(d.pc(QStringLiteral("MÜHLE.OVD")), "neu");
+    writeFile(d.pc("NEU."), "ganz neu");
+    d.connect();
+    EXPECT_EQ(d.finish(d.hcom.HCOMTransmitFile(d.ch, d.pc("TALVIN."))), HCOM_DONE);
+    EXPECT_EQ(d.finish(d.hcom.HCOMTransmitFile(d.ch, d.pc("NEU."))), HCOM_DONE);
+    EXPECT_EQ(localNames(d.dev("")), QList<QByteArray>({"NEU", "OVIN", "TALVIN"}))
+        << "one TALVIN; a new file without the dot, as DOS names it";
+    EXPECT_EQ(readFile(d.dev("TALVIN")), "neu");
+    QList<QByteArray> names;
+    for (const QByteArray &line : d.list("C:\\*"))
+        names << nameOfLine(line);
+    EXPECT_EQ(names, QList<QByteArray>({"NEU", "OVIN", "TALVIN"}));
+
+    ASSERT_EQ(d.finish(d.hcom.HCOMSetDirectory(d.ch, "C:\\OVIN\\NEU")), HCOM_DONE);
+    EXPECT_EQ(d.finish(d.hcom.HCOMTransmitFile(d.ch, d.pc(QStringLiteral("MÜHLE.OVD")))), HCOM_DONE);
+    EXPECT_EQ(localNames(d.dev("OVIN/NEU")), QList<QByteArray>({"M\x9aHLE.OVD"}))
+        << "the file sent over keeps its code page 437 name";
+    EXPECT_EQ(readRaw(d.dev("OVIN/NEU"), "M\x9aHLE.OVD"), "neu");
+
+    EXPECT_EQ(d.finish(d.hcom.HCOMDeleteFile(d.ch, "C:\\TALVIN.")), HCOM_DONE);
+    EXPECT_FALSE(QFileInfo::exists(d.dev("TALVIN")));
+}
+
+TEST(FolderHcom, AFolderThatCannotBeReadFailsAtOnceAndAVanishedDeviceFallsSilent) {
+    Device d;
+    writeFile(d.dev("OVIN/NEU/A.OVD"), "a");
+    d.connect();
+    {
+        testsupport::ScopedFolderAccess none(d.dev("OVIN/NEU"), testsupport::ScopedFolderAccess::None);
+        ASSERT_TRUE(none.wirksam());
+        EXPECT_EQ(d.hcom.HCOMGetDirectory(d.ch, "C:\\OVIN\\NEU\\*.ovd"), HCOM_FAILED)
+            << "not the start of an empty listing";
+    }
+    qint32 end = 0;
+    EXPECT_TRUE(d.list("C:\\OVIN\\LEER\\*.ovd", &end).isEmpty()) << "a folder that is not there";
+    EXPECT_EQ(end, HCOM_FAILED);
+
+    QDir(d.dev("")).removeRecursively();
+    int polls = 0;
+    EXPECT_EQ(d.finish(d.hcom.HCOMGetFreeSpace(d.ch, 1), nullptr, &polls), HCOM_PENDING);
+    EXPECT_EQ(polls, 50) << "no answer at all, not an empty device";
+    EXPECT_EQ(d.finish(d.hcom.HCOMDeleteFile(d.ch, "C:\\OVIN\\NEU\\A.OVD")), HCOM_PENDING);
 }

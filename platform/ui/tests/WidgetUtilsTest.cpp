@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStringList>
 
 #include <vector>
@@ -112,3 +114,52 @@ TEST(SelectOrAddItem, ListWidgetMitUndOhneSortierung) {
 }
 
 }  // namespace
+
+// --- dialog placement -------------------------------------------------------
+
+TEST(DialogPosition, CentredOrAtOneFifthAndKeptOnTheScreen) {
+    const QRect schirm(0, 0, 1024, 768);
+    const struct {
+        const char *fall;
+        QSize rahmen;
+        QRect fenster;
+        DialogLage lage;
+        QPoint erwartet;
+    } faelle[] = {
+        // The programming dialog over the 1000 x 700 window: centred.
+        {"centred", {600, 500}, {12, 34, 1000, 700}, DialogLage::Mitte, {212, 134}},
+        // A window further down: the dialog's bottom would leave the screen.
+        {"kept above the bottom", {600, 500}, {100, 300, 1000, 700}, DialogLage::Mitte, {300, 268}},
+        {"kept left of the right edge", {700, 300}, {600, 10, 800, 400}, DialogLage::Mitte,
+         {324, 60}},
+        {"one fifth", {300, 200}, {100, 100, 500, 400}, DialogLage::Fuenftel, {200, 180}},
+        {"one fifth, kept inside", {600, 500}, {0, 0, 1000, 700}, DialogLage::Fuenftel,
+         {200, 140}},
+        {"one fifth, a window partly off the screen", {300, 200}, {-500, -300, 1000, 600},
+         DialogLage::Fuenftel, {0, 0}},
+        {"larger than the screen: the top left stays visible", {1100, 800}, {0, 0, 1000, 700},
+         DialogLage::Mitte, {0, 0}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        EXPECT_EQ(Util_DialogPosition(f.rahmen, f.fenster, schirm, f.lage), f.erwartet);
+    }
+}
+
+// A dialog never shown has no size of its own yet; it is placed with the
+// size its layout gives it.
+TEST(DialogPosition, PlacedWithTheSizeOfItsLayout) {
+    QWidget fenster;
+    fenster.setGeometry(10, 20, 700, 500);
+    QWidget dialog(&fenster, Qt::Dialog);
+    auto *l = new QHBoxLayout(&dialog);
+    auto *knopf = new QPushButton(QStringLiteral("Abbrechen"));
+    knopf->setMinimumSize(400, 300);
+    l->addWidget(knopf);
+    Util_PlatziereDialog(&dialog, &fenster, DialogLage::Mitte);
+    EXPECT_GE(dialog.width(), 400);
+    EXPECT_GE(dialog.height(), 300);
+    const QRect f = fenster.frameGeometry();
+    EXPECT_NEAR(dialog.x() + dialog.width() / 2.0, f.center().x(), 8);
+    EXPECT_NEAR(dialog.y() + dialog.height() / 2.0, f.center().y(), 8);
+}

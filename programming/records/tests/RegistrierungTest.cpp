@@ -12,6 +12,10 @@ using namespace programmierung;
 
 namespace {
 
+// A day before every start of these tests but the one of New Year: the
+// registrations run in 2026.
+const QDate kHeute(2026, 1, 10);
+
 RegEingabe eingabe(const char *start, const char *zeit, const char *ende, const char *endZeit) {
     RegEingabe e;
     e.diff = QStringLiteral("0");
@@ -27,7 +31,7 @@ RegEingabe eingabe(const char *start, const char *zeit, const char *ende, const 
 }  // namespace
 
 TEST(Registrierung, RecordSendsTheStartOneMinuteEarly) {
-    const Registrierung r = Kombiniere_Registrierung(eingabe("20.02", "20:00", "20.02", "20:05"));
+    const Registrierung r = Kombiniere_Registrierung(eingabe("20.02", "20:00", "20.02", "20:05"), kHeute);
     EXPECT_TRUE(r.fehler.isEmpty());
     EXPECT_EQ(r.satz, "0D02C201010000200219592002200504014D0D");
     EXPECT_EQ(r.diff, 0);
@@ -37,7 +41,7 @@ TEST(Registrierung, RecordSendsTheStartOneMinuteEarly) {
     EXPECT_EQ(r.ende, sensorzeit::regZeit(20, 2, 20, 5));
 
     // Midnight of New Year goes out as the last minute of the year before.
-    const Registrierung n = Kombiniere_Registrierung(eingabe("01.01", "00:00", "01.01", "00:05"));
+    const Registrierung n = Kombiniere_Registrierung(eingabe("01.01", "00:00", "01.01", "00:05"), kHeute);
     EXPECT_EQ(satzteile::daten(n.satz).value(0).mid(6, 8), "31122359");
 }
 
@@ -54,7 +58,7 @@ TEST(Registrierung, DiffMustFitTheRecordAndTheRate) {
         RegEingabe e = eingabe("20.02", "20:00", "20.02", "20:05");
         e.diff = QLatin1String(f.diff);
         e.rateOption = f.option;
-        const Registrierung r = Kombiniere_Registrierung(e);
+        const Registrierung r = Kombiniere_Registrierung(e, kHeute);
         EXPECT_EQ(r.fehler.isEmpty(), f.gut) << f.diff << " @" << f.option;
         EXPECT_EQ(r.satz.isEmpty(), !f.gut) << f.diff;
         if (!f.gut) {
@@ -65,9 +69,8 @@ TEST(Registrierung, DiffMustFitTheRecordAndTheRate) {
     for (const auto &[tag, uhr] : {std::pair{"31.02", "10:00"}, std::pair{"1.3", "10:00"},
                                    std::pair{"20.02", "24:00"}, std::pair{"20.02", "9:5x"}}) {
         RegEingabe e = eingabe(tag, uhr, "20.02", "20:05");
-        EXPECT_EQ(Kombiniere_Registrierung(e).fehler, "Startzeit :") << tag << " " << uhr;
+        EXPECT_EQ(Kombiniere_Registrierung(e, kHeute).fehler, "Startzeit :") << tag << " " << uhr;
     }
-    EXPECT_TRUE(Kombiniere_Registrierung(eingabe("29.02", "23:55", "01.03", "00:00")).fehler.isEmpty());
     // Choosing a rate resets a Diff above its limit; 0.5 s and 1 s keep it.
     EXPECT_TRUE(regDiffZuruecksetzen("7", 3));
     EXPECT_FALSE(regDiffZuruecksetzen("4", 3));
@@ -103,21 +106,76 @@ TEST(Registrierung, FiguresUnderEitherDecimalSign) {
         const bool de = l.language() == QLocale::German;
         for (const auto &f : faelle) {
             const RegAnzeige a = Berechne_Registrierung("20.02", "20:00", QLatin1String(f.laenge),
-                                                        f.option, f.k);
+                                                        f.option, f.k, kHeute);
             EXPECT_EQ(a.kbyte, QLatin1String(de ? f.kbDe : f.kbC)) << f.laenge;
             EXPECT_EQ(a.zuGross, f.rot) << f.laenge;
             EXPECT_EQ(a.mAh, f.mAh) << f.laenge;
         }
     }
     const RegAnzeige a = Berechne_Registrierung("20.02", "20:00", "  5 min", 2,
-                                                {true, false, false, false, false});
+                                                {true, false, false, false, false}, kHeute);
     EXPECT_EQ(a.endDatum, "20.02");
     EXPECT_EQ(a.endZeit, "20:05");
-    // Over midnight and the month's end.
-    const RegAnzeige b = Berechne_Registrierung("28.02", "23:00", "2 h", 2,
-                                                {true, false, false, false, false});
-    EXPECT_EQ(b.endDatum, "29.02");
-    EXPECT_EQ(b.endZeit, "01:00");
+}
+
+// The minute before the start and the end after the length are those of the
+// calendar the registration runs in: the start's next occurrence from today.
+// The recorded start and end keep their year-2000 form.
+TEST(Registrierung, ComputedInTheCalendarOfItsYear) {
+    const struct {
+        QDate heute;
+        const char *start, *zeit, *laenge;
+        const char *endDatum, *endZeit;  // as the tab shows it
+        const char *gesendet;            // start a minute early, then the end: ddMMhhmm each
+        const char *gespeichert;         // RegStart
+    } faelle[] = {
+        {{2026, 1, 10}, "01.03", "00:00", "  5 min", "01.03", "00:05", "28022359" "01030005",
+         "2000-03-01 00:00"},
+        {{2028, 1, 10}, "01.03", "00:00", "  5 min", "01.03", "00:05", "29022359" "01030005",
+         "2000-03-01 00:00"},
+        {{2026, 1, 10}, "28.02", "12:00", "24 h", "01.03", "12:00", "28021159" "01031200",
+         "2000-02-28 12:00"},
+        {{2028, 1, 10}, "28.02", "12:00", "24 h", "29.02", "12:00", "28021159" "29021200",
+         "2000-02-28 12:00"},
+        // after 28.02 of a common year the next one is that of a leap year
+        {{2027, 3, 10}, "28.02", "12:00", "24 h", "29.02", "12:00", "28021159" "29021200",
+         "2000-02-28 12:00"},
+        {{2028, 1, 10}, "29.02", "10:00", "  5 min", "29.02", "10:05", "29020959" "29021005",
+         "2000-02-29 10:00"},
+        {{2027, 3, 10}, "29.02", "10:00", "  5 min", "29.02", "10:05", "29020959" "29021005",
+         "2000-02-29 10:00"},
+        // today's own date runs today
+        {{2028, 3, 1}, "01.03", "00:00", "  5 min", "01.03", "00:05", "29022359" "01030005",
+         "2000-03-01 00:00"},
+        // over New Year into the next
+        {{2026, 12, 31}, "31.12", "22:00", "4 h", "01.01", "02:00", "31122159" "01010200",
+         "2000-12-31 22:00"},
+    };
+    const RegKanaele dc1{true, false, false, false, false};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.heute.toString(Qt::ISODate).toStdString() + " " + f.start + " " + f.laenge);
+        const RegAnzeige a =
+            Berechne_Registrierung(QLatin1String(f.start), QLatin1String(f.zeit),
+                                   QLatin1String(f.laenge), 2, dc1, f.heute);
+        EXPECT_EQ(a.endDatum, QLatin1String(f.endDatum));
+        EXPECT_EQ(a.endZeit, QLatin1String(f.endZeit));
+        const Registrierung r =
+            Kombiniere_Registrierung(eingabe(f.start, f.zeit, f.endDatum, f.endZeit), f.heute);
+        ASSERT_TRUE(r.fehler.isEmpty()) << r.fehler.toStdString();
+        EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), QLatin1String(f.gesendet));
+        EXPECT_EQ(r.start.toString("yyyy-MM-dd HH:mm"), QLatin1String(f.gespeichert));
+        EXPECT_EQ(r.ende.date().year(), 2000);
+    }
+    // 29 February only where the year of the registration has it.
+    for (const QDate heute : {QDate(2026, 1, 10), QDate(2027, 2, 28), QDate(2028, 3, 1)}) {
+        const Registrierung r =
+            Kombiniere_Registrierung(eingabe("29.02", "10:00", "29.02", "10:05"), heute);
+        EXPECT_EQ(r.fehler, "Startzeit :") << heute.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(r.satz.isEmpty());
+    }
+    // An end the calendar has in neither year is refused by its field.
+    EXPECT_EQ(Kombiniere_Registrierung(eingabe("20.02", "10:00", "30.02", "10:05"), kHeute).fehler,
+              "Endzeit :");
 }
 
 TEST(Registrierung, LengthOfAStoredRegistration) {

@@ -74,31 +74,52 @@ TEST(Zeiten, EnteredTimesAreSentOneMinuteEarly) {
         const char *erfasst;
         const char *gesendet;
     } cases[] = {
-        {"00:00", "00:00", "2359"},
-        {"00:01", "00:01", "0000"},
-        {"12:30", "12:30", "1229"},
-        {"7:30", "07:30", "0729"},
-        {" 7:30 ", "07:30", "0729"},
-        {"07:30:40", "07:30", "0729"},
-        {"12.03.2024 07:30", "07:30", "0729"},
-        {"2024-03-12 07:30:00", "07:30", "0729"},
-        {"12.03.24", "00:00", "2359"},
-        // no time: recorded as 00:00 and sent as 23:59
-        {"", "00:00", "2359"},
-        {"abc", "00:00", "2359"},
-        {"24:00", "00:00", "2359"},
-        {"12:60", "00:00", "2359"},
-        {"31.02.2024 07:30", "00:00", "2359"},
-        {"1230", "00:00", "2359"},
+        {"00:00", "00:00", "2359"}, {"00:01", "00:01", "0000"}, {"12:30", "12:30", "1229"},
+        {"7:30", "07:30", "0729"},  {" 7:30 ", "07:30", "0729"}, {"23:59", "23:59", "2358"},
     };
     for (const auto &c : cases) {
         ZeitenEingabe e = standard();
         e.messMode = "1x pro Tag";
         e.messzeiten[0] = QString::fromUtf8(c.eingabe);
         const Zeiten z = Kombiniere_Zeiten(e);
+        EXPECT_TRUE(z.fehlerMesszeiten.isEmpty()) << c.eingabe;
         EXPECT_EQ(z.mZeit[0], QLatin1String(c.erfasst)) << c.eingabe;
         EXPECT_EQ(z.saetze.mid(8, 4), QLatin1String(c.gesendet)) << c.eingabe;
     }
+}
+
+// A box text that is no time "H:mm" is refused by its field, on whichever
+// tab it stands; a box beyond the count is not read.
+TEST(Zeiten, ATextThatIsNoTimeIsRefusedByItsField) {
+    const char *keineZeiten[] = {"",         "abc",        "12.30",         "8",
+                                 "0800",     "1230",       "24:00",         "12:60",
+                                 "7:3",      "07:30:40",   "12.03.2024 07:30", "2024-03-12 07:30",
+                                 "12.03.24", "+7:30",      "-1:00",         "７:30"};
+    for (const char *t : keineZeiten) {
+        ZeitenEingabe e = standard();
+        e.messzeiten[2] = QString::fromUtf8(t);
+        Zeiten z = Kombiniere_Zeiten(e);
+        EXPECT_EQ(z.fehlerMesszeiten, QStringList{"3. Messzeit"}) << t;
+        EXPECT_TRUE(z.fehlerFunkzeiten.isEmpty()) << t;
+        EXPECT_TRUE(z.saetze.isEmpty()) << t;
+
+        e = standard();
+        e.funkzeiten[0] = QString::fromUtf8(t);
+        e.funkzeiten[2] = QString::fromUtf8(t);
+        z = Kombiniere_Zeiten(e);
+        EXPECT_EQ(z.fehlerFunkzeiten, (QStringList{"2. Empfangszeit", "Sende- und Empfangszeit"}))
+            << t;
+        EXPECT_TRUE(z.saetze.isEmpty()) << t;
+    }
+    ZeitenEingabe e = standard();
+    e.messMode = "2x pro Tag";
+    e.messzeiten[3] = "abc";
+    e.funkMode = "1x pro Tag";
+    e.funkzeiten[3] = "abc";
+    const Zeiten z = Kombiniere_Zeiten(e);
+    EXPECT_TRUE(z.fehlerMesszeiten.isEmpty());
+    EXPECT_TRUE(z.fehlerFunkzeiten.isEmpty());
+    EXPECT_FALSE(z.saetze.isEmpty());
 }
 
 TEST(Zeiten, NumberOfAListEntry) {

@@ -3,6 +3,7 @@
 // point decimal separator.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLocale>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include "sitedb/Typen.h"
 #include "testsupport/QtPrinters.h"
 #include "views/engine/CellRules.h"
+#include "views/engine/Pictures.h"
 #include "views/engine/ViewBuilders.h"
 
 using namespace views;
@@ -289,6 +291,38 @@ TEST_P(CellRulesTest, SensorNumberFlags) {
         EXPECT_EQ(Format_SensorNr(QLatin1String(f.serial), f.dx, f.b, f.vd, f.x),
                   QLatin1String(f.erwartet))
             << f.serial;
+}
+
+// The marks of the sensor column come from the caches for every serial: A or
+// B for an add-on sensor, N or X for a doubled one.
+TEST_P(CellRulesTest, SensorMarksOfEverySerial) {
+    const Rollen maske{{Role::Sensor, 2}, {Role::SerialHidden, 4}, {Role::DX_B, 5},
+                       {Role::VD_X, 6}};
+    const ViewState st = ansicht(3, 0, maske);
+    const struct {
+        qint32 serial;
+        const char *text;
+    } faelle[] = {{1, "   0001"},      {30999, "  30999"},  {31000, "  31000"}, {99999, "  99999"},
+                  {100000, " 100000"}, {123456, " 123456"}, {999999, " 999999"}};
+    const auto zelle = [&](qint32 serial, int dxB, int vdX) {
+        Zeile z;
+        z.werte = {{2, 9}, {4, serial}, {5, dxB}, {6, vdX}};
+        return Grid_FormatText(CellKontext{st}, z, 2, 9);
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.serial);
+        const QString t = QLatin1String(f.text);
+        sensorKanalFlags().leeren();
+        sensorKanalFlags().bSensorDualix.set(f.serial, true);
+        EXPECT_EQ(zelle(f.serial, -1, 0), t + 'B');
+        EXPECT_EQ(zelle(f.serial, 0, 0), t + 'A');
+        sensorKanalFlags().leeren();
+        sensorKanalFlags().bSensorVD.set(f.serial, true);
+        EXPECT_EQ(zelle(f.serial, 0, -1), t + 'X');
+        EXPECT_EQ(zelle(f.serial, 0, 0), t + 'N');
+        sensorKanalFlags().leeren();
+        EXPECT_EQ(zelle(f.serial, -1, -1), t);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -906,3 +940,24 @@ INSTANTIATE_TEST_SUITE_P(Locales, CellRulesTest, ::testing::Values("de_DE", "en_
                          });
 
 }  // namespace
+
+// Every picture key of the views has a picture of its own: the point types
+// of the type list, the handheld and the mains; none of them is the dot of
+// a key without one, and no two types share a picture.
+TEST(TablePictures, EveryKeyOfTheViewsHasItsOwnPicture) {
+    auto bild = [](const char *key) {
+        return tablePicture(QString::fromLatin1(key)).pixmap(16, 16).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+    };
+    const QImage punkt = bild("KeinBildSchluessel");
+    const char *typen[] = {"RA", "LAF", "LAS", "LAG", "LAD", "LAA", "LAP", "M"};
+    for (const char *key : typen) {
+        EXPECT_NE(bild(key), punkt) << key;
+        for (const char *andere : typen)
+            if (andere != key)
+                EXPECT_NE(bild(key), bild(andere)) << key << " " << andere;
+    }
+    for (const char *key : {"Kartex", "Netz", "ChkOn", "ChkOff", "ChkUp", "ChkDn", "SortUp"})
+        EXPECT_NE(bild(key), punkt) << key;
+    EXPECT_NE(bild("Kartex"), bild("Netz"));
+}

@@ -365,6 +365,9 @@ TEST_F(EditTest, KartexNameIsUpperCasedAndUniqueAmongOtherObjects) {
     const qint32 l1 = db.addSchutzobjekt(e, "L1");
     const qint32 l2 = db.addSchutzobjekt(e, "L2");
     exec("UPDATE Schutzobjekte SET KartexFile = 'ABC' WHERE ID = ?", {l1});
+    // The area's objects are shown for the area the tree selected; a row
+    // written goes to that area (its E_ID).
+    auswahl().BereichID = e;
     engine.apply(objekte(e));
     EXPECT_FALSE(tippe(1, 2, " abc "));
     ASSERT_EQ(ui.messages().size(), 1u);

@@ -3,6 +3,8 @@
 // transaction, add-new rows, deletions, refusals and the lazy fetch.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -29,6 +31,8 @@ class Aufzeichner : public IGridEvents {
 public:
     std::vector<QString> hooks;
     int ablehnenSpalte = -1;
+    // Run on every cell update: sets fields of the row as a check would.
+    std::function<void(RowBuffer &)> beimAendern;
 
     QVariant unboundColumnFetch(const RowRef &r, int col) override {
         return QStringLiteral("U:") + r.field("Nummer").toString() + QString::number(col);
@@ -42,12 +46,14 @@ public:
         hooks.push_back(QStringLiteral("afterColEdit(%1)").arg(col));
     }
     void onAddNew(RowBuffer &) override { hooks.push_back(QStringLiteral("onAddNew")); }
-    void beforeColUpdate(RowBuffer &, int col, QVariant &value, const QVariant &old,
+    void beforeColUpdate(RowBuffer &r, int col, QVariant &value, const QVariant &old,
                          bool &cancel) override {
         hooks.push_back(QStringLiteral("beforeColUpdate(%1,%2->%3)")
                             .arg(col)
                             .arg(old.toString(), value.toString()));
         cancel = col == ablehnenSpalte;
+        if (beimAendern && !cancel)
+            beimAendern(r);
     }
     void afterColUpdate(RowBuffer &, int col) override {
         hooks.push_back(QStringLiteral("afterColUpdate(%1)").arg(col));
@@ -106,7 +112,8 @@ protected:
     void aufbauen() {
         SqlDef sql;
         sql.text = "SELECT Messpunkte.ID, Messpunkte.Nummer, Messpunkte.Meter, Messpunkte.LKS, "
-                   "MP_DFU.rowid AS DFU_Key, MP_DFU.VL_ID FROM Messpunkte "
+                   "MP_DFU.rowid AS DFU_Key, MP_DFU.VL_ID, MP_DFU.DX_B, Messpunkte.SortIndex, "
+                   "Messpunkte.Meter * 2 AS Doppelt FROM Messpunkte "
                    "LEFT JOIN MP_DFU ON MP_DFU.MP_ID = Messpunkte.ID "
                    "WHERE Messpunkte.SO_ID = :so ORDER BY Messpunkte.ID";
         sql.values = {BoundValue::fixed("so", so)};
@@ -435,6 +442,62 @@ TEST(RecordSource, NeverCreatesAMissingDatabase) {
 }
 
 }  // namespace
+
+// A field a check sets is written with the row into the table it was read
+// from, whether or not a column shows it: by the key the view writes that
+// table with (a link row made where the row has none); a computed field is
+// refused with the reason and nothing of the row is written.
+TEST_F(GridModelTest, FieldsTheChecksSetAreWrittenWhateverTheColumnsShow) {
+    const struct {
+        const char *fall;
+        int zeile;
+        const char *feld;
+        QVariant wert;
+        const char *pruefung;  // reads the stored value back by the point's ID
+        bool geschrieben;
+    } faelle[] = {
+        {"point's own table", 1, "SortIndex", 77, "SELECT SortIndex FROM Messpunkte WHERE ID = ?",
+         true},
+        {"link table, the link exists", 0, "DX_B", -1, "SELECT DX_B FROM MP_DFU WHERE MP_ID = ?",
+         true},
+        {"link table, a link made", 3, "DX_B", -1, "SELECT DX_B FROM MP_DFU WHERE MP_ID = ?",
+         true},
+        {"computed", 2, "Doppelt", 5, nullptr, false},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        aufbauen();
+        ui.clear();
+        const QString feld = QString::fromLatin1(f.feld);
+        sink.beimAendern = [&](RowBuffer &r) { r.setField(feld, f.wert); };
+        const QString nummer = QStringLiteral("N%1").arg(f.zeile);
+        ASSERT_TRUE(setze(f.zeile, cNummer, nummer));
+        EXPECT_EQ(modell.submitRow(), f.geschrieben);
+        const QVariant id = mp[static_cast<size_t>(f.zeile)];
+        EXPECT_EQ(wert("SELECT Nummer FROM Messpunkte WHERE ID = ?", {id}).toString() == nummer,
+                  f.geschrieben);
+        if (f.pruefung)
+            EXPECT_EQ(wert(QString::fromLatin1(f.pruefung), {id}).toInt(), f.wert.toInt());
+        if (!f.geschrieben) {
+            ASSERT_EQ(ui.messages().size(), 1u);
+            EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("'Doppelt' wird von der "
+                                                                      "Ansicht berechnet")))
+                << ui.messages()[0].text.toStdString();
+            modell.revertRow();
+        }
+        sink.beimAendern = nullptr;
+    }
+    // A field set to the value it has is not written.
+    aufbauen();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(SqlAusfuehren(q, "CREATE TRIGGER Test_KeinSortIndex BEFORE UPDATE OF SortIndex "
+                                 "ON Messpunkte BEGIN SELECT RAISE(ABORT, 'geschrieben'); END"));
+    const QVariant alt = modell.fieldValue(1, "SortIndex");
+    sink.beimAendern = [&](RowBuffer &r) { r.setField("SortIndex", alt); };
+    ASSERT_TRUE(setze(1, cNummer, "N1b"));
+    EXPECT_TRUE(modell.submitRow());
+    sink.beimAendern = nullptr;
+}
 
 namespace {
 

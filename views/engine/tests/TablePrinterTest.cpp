@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QDir>
@@ -400,4 +401,73 @@ TEST_F(TablePrintTest, PagesThatAreNoneAreToldAndAskedAgain) {
     });
     Grid_Tabellendruck(engine);
     setTablePreviewRunner({});
+}
+
+// The limit list as it is printed: long area and object names get the room
+// they need and wrap inside their cells (the values still print whole), and
+// the limit colours of the screen print too.
+TEST(TablePrint, LongNamesWrapInTheirCellsAndTheLimitColoursPrint) {
+    if (!hatPoppler() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils missing";
+    TabellenDruck d;
+    d.titel = QStringLiteral("Grenzwertverletzungen");
+    const struct {
+        const char *kopf;
+        int breite;
+        Qt::Alignment a;
+    } spalten[] = {
+        {"Datum", 90, Qt::AlignHCenter}, {"Bereich", 70, Qt::AlignLeft},
+        {"Objekt", 70, Qt::AlignLeft},   {"Nummer", 45, Qt::AlignLeft},
+        {"Örtlichkeit", 15, Qt::AlignLeft}, {"Sensor", 65, Qt::AlignRight},
+        {"Pot.\nEin", 36, Qt::AlignRight}, {"Pot.\nAus", 36, Qt::AlignRight},
+        {"Pot.\nAC", 36, Qt::AlignRight},  {"Spg.\nEin", 38, Qt::AlignRight},
+        {"Spg.\nAus", 38, Qt::AlignRight}, {"Strom\nEin", 46, Qt::AlignRight},
+        {"Strom\nAus", 46, Qt::AlignRight}, {"Takt", 40, Qt::AlignHCenter},
+    };
+    for (const auto &s : spalten) {
+        d.kopf << QString::fromUtf8(s.kopf);
+        d.breiten.push_back(s.breite);
+        d.ausrichtung.push_back(s.a);
+    }
+    const QString bereich = QStringLiteral("Chemiepark Süd-West Erweiterungsgebiet Hafenbecken");
+    const QString objekt = QStringLiteral("Fernwärmeleitung Hirschtal Abschnitt Straßenbahndepot");
+    const QColor rot(255, 0, 0);
+    for (int z = 0; z < 4; ++z) {
+        d.zeilen.push_back({QStringLiteral("05.09.26 07:00"), z == 1 ? bereich : QStringLiteral("Nord"),
+                            objekt, QStringLiteral("00%1").arg(z + 1), QStringLiteral("Schacht"),
+                            QStringLiteral("  20001A"), QStringLiteral("-1,11 "),
+                            QStringLiteral("-0,71 "), QStringLiteral("0,4 "),
+                            QStringLiteral("-12,00 "), QStringLiteral("-11,90 "),
+                            QStringLiteral("999,99 mA"), QStringLiteral("12,34 mA"),
+                            QStringLiteral("Mess")});
+        std::vector<QColor> hinten(d.kopf.size()), vorn(d.kopf.size());
+        hinten[7] = z == 2 ? rot : QColor();  // Pot. Aus above its band
+        vorn[7] = QColor(192, 0, 0);
+        d.hintergrund.push_back(hinten);
+        d.vordergrund.push_back(vorn);
+    }
+    QTemporaryDir dir;
+    int gedruckt = 0;
+    const QStringList seiten = pdfText(d, dir, QStringLiteral("limit-list-print"), &gedruckt);
+    ASSERT_EQ(gedruckt, 1) << "the list fits one landscape page";
+    const QString seite = seiten.value(0);
+    for (const QString &name : {bereich, objekt})
+        for (const QString &wort : name.split(QLatin1Char(' ')))
+            EXPECT_TRUE(seite.contains(wort)) << wort.toStdString();
+    EXPECT_FALSE(seite.contains(QChar(0x2026))) << "no name is cut";
+    for (const QString &wert : {QStringLiteral("05.09.26 07:00"), QStringLiteral("20001A"),
+                                QStringLiteral("999,99 mA"), QStringLiteral("-11,90")})
+        EXPECT_TRUE(seite.contains(wert)) << wert.toStdString();
+
+    // The red cell is on the page.
+    const QImage bild(QDir(testsupport::artifactDir()).filePath(
+        QStringLiteral("limit-list-print-1.png")));
+    ASSERT_FALSE(bild.isNull());
+    int roteBildpunkte = 0;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x) {
+            const QColor c = bild.pixelColor(x, y);
+            roteBildpunkte += c.red() > 240 && c.green() < 30 && c.blue() < 30;
+        }
+    EXPECT_GT(roteBildpunkte, 100);
 }

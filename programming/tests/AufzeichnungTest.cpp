@@ -1,0 +1,364 @@
+// "Senden" clicked in the dialog: what is recorded is what was sent, for
+// every sensor. The add-on of six-digit serials, a sensor without a stored
+// programming after another one, the registration left off, times and
+// numbers the sensor cannot take, and a sensor that is not there.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlRecord>
+
+#include "programming/records/tests/SatzTeile.h"
+#include "programming/tests/PgmFixture.h"
+#include "sitedb/Sensoren.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedNow.h"
+
+namespace {
+
+// The dialog's site, with the optional columns of VL_PGM.
+struct Fixture : SendeKlickFixture {
+    DbSpaltenStand alteSpalten = DbSpalten;
+    testsupport::ScopedNow jetzt{QDateTime(QDate(2026, 1, 10), QTime(10, 0))};
+
+    Fixture() { DbSpalten.bDBHat_bIsNA = DbSpalten.bDBHat_bIsSMSSpare = true; }
+    ~Fixture() {
+        DbSpalten = alteSpalten;
+        sensorKanalFlags().leeren();
+    }
+    // A sensor whose software shows every control, with its add-on and
+    // doubled flags.
+    void sensorZeile(qint32 serial, const char *software, bool dx, bool vd) {
+        if (!sensor.count(serial))
+            sensor[serial] = db.addSensor(serial, QStringLiteral("0171%1").arg(serial));
+        QSqlQuery q(dbMain());
+        SqlAusfuehren(q, "UPDATE Sensoren SET Software = ?, DX = ?, VD = ? WHERE Serial = ?",
+                      {QLatin1String(software), dx ? -1 : 0, vd ? -1 : 0, serial});
+    }
+    QSqlRecord sensorDaten(qint32 serial) {
+        QSqlQuery q(dbMain());
+        SqlAusfuehren(q, "SELECT DX, VD FROM Sensoren WHERE Serial = ?", {serial});
+        return q.next() ? q.record() : QSqlRecord();
+    }
+    std::unique_ptr<Dlg_Pgmieren> zeige(qint32 serial) {
+        auswahl().SensorID = sensor.at(serial);
+        return oeffne();
+    }
+};
+
+const char kAktuell[] = "990629:080928";
+
+// The payload of queue slot `slot`, without "number,".
+QString nutzlast(int slot) {
+    const QString s = GSM_SendSlot(slot);
+    return s.mid(s.indexOf(',') + 1);
+}
+
+// The flag byte of the main message, the last one queued.
+QString flagByte() {
+    return nutzlast(GSM_SendQueueCount()).mid(10, 2);
+}
+
+}  // namespace
+
+// The box "Dualix installiert" follows the sensor's own row for every
+// serial; "Senden" sends the add-on bit, records it in the row and keeps the
+// caches in step. The steps frame is offered, so its command would go too.
+TEST(PgmAufzeichnung, TheAddOnOfEverySerialFromItsRow) {
+    for (qint32 serial : {1, 30999, 31000, 99999, 100000, 123456, 999999}) {
+        for (bool dx : {true, false}) {
+            SCOPED_TRACE(std::to_string(serial) + (dx ? " with the add-on" : " without"));
+            Fixture f;
+            f.sensorZeile(serial, kAktuell, dx, true);
+            Lade_SensorKanalFlags();  // as the opening of the database does
+            auto dlg = f.zeige(serial);
+            EXPECT_EQ(dlg->chkDX->isChecked(), dx);
+            EXPECT_EQ(sichtbar(*dlg, dlg->fraLADX), dx);
+            dlg->btnOK->click();
+            ASSERT_EQ(dlg->result(), QDialog::Accepted) << f.ui.messageTexts().join('|').toStdString();
+            ASSERT_EQ(GSM_SendQueueCount(), 1);
+            EXPECT_EQ(flagByte(), dx ? "15" : "05");
+            const QSqlRecord s = f.sensorDaten(serial);
+            EXPECT_EQ(s.value("DX").toInt(), dx ? -1 : 0);
+            EXPECT_EQ(s.value("VD").toInt(), dx ? 0 : -1);
+            EXPECT_EQ(sensorKanalFlags().bSensorDualix(serial), dx);
+            EXPECT_EQ(sensorKanalFlags().bSensorVD(serial), !dx);
+            EXPECT_EQ(f.pgmZeile(serial).value("VL_ID").toInt(), f.sensor.at(serial));
+        }
+    }
+}
+
+// A sensor without a stored programming opens with the defaults and what
+// its own row says: nothing of the sensor shown before is sent or recorded.
+TEST(PgmAufzeichnung, NothingCarriesOverFromTheSensorBefore) {
+    const QVariantMap gespeichert{{"bIsSMSSpare", -1}, {"DX_bIsDefB", -1}, {"TaktMode", 2},
+                                  {"bIsNA", -1},       {"FbWorkDay", 0}};
+    {
+        SCOPED_TRACE("an add-on sensor without a row after one without the add-on");
+        Fixture f;
+        f.sensorZeile(4711, kAktuell, false, false);
+        f.programmierung(4711, gespeichert);
+        f.sensorZeile(7, kAktuell, true, false);
+        auto dlg = f.zeige(4711);
+        EXPECT_TRUE(dlg->chkSMSSpare->isChecked());
+        EXPECT_TRUE(dlg->chkNachtabschaltung->isChecked());
+        dlg->cboSensor->setCurrentIndex(dlg->cboSensor->findData(f.sensor[7]));
+        EXPECT_TRUE(dlg->chkDX->isChecked());
+        EXPECT_TRUE(dlg->optDX[0]->isChecked());
+        EXPECT_TRUE(sichtbar(*dlg, dlg->fraLADX));
+        EXPECT_FALSE(dlg->chkSMSSpare->isChecked());
+        EXPECT_TRUE(sichtbar(*dlg, dlg->chkSMSSpare));
+        EXPECT_FALSE(dlg->chkNachtabschaltung->isChecked());
+        EXPECT_EQ(dlg->txtTelefon->text(), "01717");
+        dlg->btnOK->click();
+        ASSERT_EQ(GSM_SendQueueCount(), 1);
+        EXPECT_TRUE(GSM_SendSlot(1).startsWith("01717,01428501" "0015"));
+        const QSqlRecord r = f.pgmZeile(7);
+        EXPECT_EQ(r.value("bIsSMSSpare").toInt(), 0);
+        EXPECT_EQ(r.value("bIsNA").toInt(), 0);
+        EXPECT_EQ(r.value("DX_bIsDefB").toInt(), 0);
+        EXPECT_EQ(f.sensorDaten(7).value("DX").toInt(), -1);
+        // An empty number is an empty text, the fifth mobile too.
+        for (const char *spalte : {"GSM_Ziel1", "GSM_Service", "GSM_Mobil1", "GSM_Mobil5"}) {
+            EXPECT_FALSE(r.value(spalte).isNull()) << spalte;
+            EXPECT_EQ(r.value(spalte).toString(), "") << spalte;
+        }
+    }
+    {
+        SCOPED_TRACE("a sensor without the add-on and without a row after an add-on sensor");
+        Fixture f;
+        f.sensorZeile(4711, kAktuell, true, false);
+        f.programmierung(4711, gespeichert);
+        f.sensorZeile(7, "", false, false);
+        auto dlg = f.zeige(4711);
+        EXPECT_TRUE(dlg->chkDX->isChecked());
+        EXPECT_TRUE(dlg->chkSMSSpare->isChecked());
+        EXPECT_EQ(dlg->txtServiceRam->text(), "080928");
+        dlg->cboSensor->setCurrentIndex(dlg->cboSensor->findData(f.sensor[7]));
+        EXPECT_FALSE(dlg->chkDX->isChecked());
+        EXPECT_FALSE(sichtbar(*dlg, dlg->chkDX));
+        EXPECT_FALSE(sichtbar(*dlg, dlg->fraLADX));
+        EXPECT_FALSE(dlg->chkSMSSpare->isChecked());
+        EXPECT_FALSE(sichtbar(*dlg, dlg->chkSMSSpare));
+        EXPECT_FALSE(dlg->chkNachtabschaltung->isEnabled());
+        EXPECT_EQ(dlg->txtServiceRam->text(), "");
+        EXPECT_EQ(dlg->software(), "");
+        dlg->udLA[0]->setValue(3);  // hidden frame: no steps
+        dlg->btnOK->click();
+        ASSERT_EQ(GSM_SendQueueCount(), 1);
+        EXPECT_TRUE(GSM_SendSlot(1).startsWith("01717,01428501" "0005"));
+        EXPECT_EQ(f.pgmZeile(7).value("bIsSMSSpare").toInt(), 0);
+        EXPECT_EQ(f.sensorDaten(7).value("DX").toInt(), 0);
+    }
+}
+
+// With "Registrierung aktivieren" unticked only "off" is sent, and the row
+// keeps the registration as stored, also where the tab had to change what
+// it shows, and after the tab was ticked, edited and unticked again.
+TEST(PgmAufzeichnung, RegistrationOffRecordsTheStoredRegistration) {
+    const struct {
+        const char *name;
+        int mode;
+        QVariant kanal, rate, diff, start, ende;
+        int modeDanach;
+    } faelle[] = {
+        {"Diff above the limit of 2 s", 2, 5, 4, 5, "2000-02-20 20:00:00", "2000-02-20 22:00:00",
+         2},
+        {"Diff above the limit of 30 s", 2, 1, 60, 45, "2000-07-01 06:00:00",
+         "2000-07-03 06:00:00", 2},
+        {"Mikro at 0.5 s", 6, 16, 1, 0, "2000-02-20 20:00:00", "2000-02-20 21:00:00", 6},
+        {"Mikro at 1 s", 2, 17, 2, 0, "2000-02-20 20:00:00", "2000-02-20 20:30:00", 2},
+        {"start 20:03", 2, 1, 4, 0, "2000-02-20 20:03:00", "2000-02-20 20:08:00", 2},
+        {"over New Year", 4, 1, 20, 3, "2000-12-31 22:00:00", "2000-01-01 02:00:00", 4},
+        {"nothing stored", 0, {}, {}, {}, {}, {}, 0},
+    };
+    for (bool bearbeitet : {false, true}) {
+        for (const auto &fall : faelle) {
+            SCOPED_TRACE(std::string(fall.name) + (bearbeitet ? ", ticked, edited, unticked" : ""));
+            Fixture f;
+            f.programmierung(4711, {{"RegMode", fall.mode},
+                                    {"RegKanal", fall.kanal},
+                                    {"RegRate", fall.rate},
+                                    {"RegDiff", fall.diff},
+                                    {"RegStart", fall.start},
+                                    {"RegEnd", fall.ende}});
+            auto dlg = f.zeige(4711);
+            ASSERT_FALSE(dlg->chkReg->isChecked());
+            if (bearbeitet) {
+                dlg->chkReg->setChecked(true);
+                dlg->chkRegK[3]->setChecked(true);
+                dlg->optRZ[4]->setChecked(true);
+                dlg->txtRegDiff->setText("7");
+                dlg->txtRegStart[0]->setText("03.04");
+                dlg->txtRegStart[1]->setText("05:10");
+                dlg->chkReg->setChecked(false);
+            }
+            dlg->btnOK->click();
+            ASSERT_EQ(GSM_SendQueueCount(), 1) << f.ui.messageTexts().join('|').toStdString();
+            EXPECT_TRUE(nutzlast(1).endsWith("0102C201003A0D00"));
+            const QSqlRecord r = f.pgmZeile(4711);
+            EXPECT_EQ(r.value("RegMode").toInt(), fall.modeDanach);
+            const std::pair<const char *, QVariant> spalten[] = {
+                {"RegKanal", fall.kanal}, {"RegRate", fall.rate},   {"RegDiff", fall.diff},
+                {"RegStart", fall.start}, {"RegEnd", fall.ende}};
+            for (const auto &[spalte, wert] : spalten) {
+                EXPECT_EQ(r.value(spalte).isNull(), wert.isNull()) << spalte;
+                EXPECT_EQ(r.value(spalte).toString(), wert.toString()) << spalte;
+            }
+        }
+    }
+}
+
+// The registration's minute before the start and its end are those of the
+// year it runs in; the row keeps the year-2000 form.
+TEST(PgmAufzeichnung, RegistrationInTheCalendarOfItsYear) {
+    const struct {
+        QDate heute;
+        const char *endDatum;
+        const char *gesendet;  // start a minute early, end: ddMMhhmm each
+        const char *ende;      // RegEnd
+    } faelle[] = {
+        {{2026, 1, 10}, "01.03", "28021159" "01031200", "2000-03-01 12:00:00"},
+        {{2028, 1, 10}, "29.02", "28021159" "29021200", "2000-02-29 12:00:00"},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.heute.year());
+        Fixture f;
+        f.jetzt.set(QDateTime(fall.heute, QTime(10, 0)));
+        auto dlg = f.zeige(4711);
+        dlg->chkReg->setChecked(true);
+        dlg->txtRegStart[0]->setText("28.02");
+        dlg->txtRegStart[1]->setText("12:00");
+        dlg->cboRegLength->setCurrentIndex(dlg->cboRegLength->findText("24 h"));
+        EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(fall.endDatum));
+        EXPECT_EQ(dlg->txtRegEnd[1]->text(), "12:00");
+        dlg->btnOK->click();
+        ASSERT_EQ(GSM_SendQueueCount(), 1) << f.ui.messageTexts().join('|').toStdString();
+        const QString haupt = nutzlast(1);
+        const auto saetze = satzteile::zerlege(haupt.mid(18, haupt.size() - 20));
+        ASSERT_EQ(saetze.back().first, "02C201");
+        EXPECT_EQ(saetze.back().second.mid(6, 16), QLatin1String(fall.gesendet));
+        const QSqlRecord r = f.pgmZeile(4711);
+        EXPECT_EQ(r.value("RegStart").toString(), "2000-02-28 12:00:00");
+        EXPECT_EQ(r.value("RegEnd").toString(), QLatin1String(fall.ende));
+    }
+    // 29 February where the year of the registration has none: refused.
+    Fixture f;
+    auto dlg = f.zeige(4711);
+    dlg->show();
+    dlg->chkReg->setChecked(true);
+    dlg->txtRegStart[0]->setText("29.02");
+    dlg->btnOK->click();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_EQ(f.vlPgm(4711), 0);
+    ASSERT_EQ(f.ui.messageTexts().size(), 1);
+    EXPECT_TRUE(f.ui.messageTexts()[0].contains("\"Registrierung\" ist kein gültiger Wert in "
+                                                "Startzeit :"));
+}
+
+// A typed time that is not "H:mm" stops "Senden" with a message naming the
+// tab and the field; nothing is queued or recorded, the dialog stays open.
+TEST(PgmAufzeichnung, TypedTimesThatAreNoTimes) {
+    for (const char *text : {"12.30", "8", "0800", "24:00", "", "7 Uhr"}) {
+        for (bool funk : {false, true}) {
+            SCOPED_TRACE(std::string("\"") + text + (funk ? "\" as radio time" : "\""));
+            Fixture f;
+            auto dlg = f.zeige(4711);
+            dlg->show();
+            (funk ? dlg->cboFunk[0] : dlg->cboMesszeit[2])->setEditText(QString::fromUtf8(text));
+            dlg->btnOK->click();
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(GSM_SendQueueCount(), 0);
+            EXPECT_EQ(f.vlPgm(4711), 0);
+            ASSERT_EQ(f.ui.messageTexts().size(), 1);
+            EXPECT_TRUE(f.ui.messageTexts()[0].contains(
+                funk ? "Auf der Karte \"Funkzeiten\" ist kein gültiger Wert in Sende- und "
+                       "Empfangszeit"
+                     : "Auf der Karte \"Messzeiten\" ist kein gültiger Wert in 3. Messzeit"))
+                << f.ui.messageTexts()[0].toStdString();
+        }
+    }
+}
+
+// Stored numbers in the notation the destination box takes do not stop a
+// programming whose number tabs are not released; released, they go out as
+// their digits, and what went out is recorded.
+TEST(PgmAufzeichnung, NumbersInTheNotationOfTheDestinationBox) {
+    for (bool frei : {false, true}) {
+        SCOPED_TRACE(frei ? "released" : "not released");
+        Fixture f;
+        f.telefonbuch("0171 / 555-66", "Büro");
+        f.programmierung(4711, {{"GSM_Ziel1", "+491711234567"},
+                                {"GSM_Service", "+49 171 0760000"},
+                                {"GSM_Mobil1", "0171-123/45"},
+                                {"GSM_bAllMobil", 0}});
+        auto dlg = f.zeige(4711);
+        dlg->cboGSMZiel[1]->setCurrentIndex(dlg->cboGSMZiel[1]->findText("0171 / 555-66, Büro"));
+        dlg->chkGSMEnabled->setChecked(frei);
+        dlg->chkMobilEnabled->setChecked(frei);
+        dlg->btnOK->click();
+        ASSERT_EQ(dlg->result(), QDialog::Accepted) << f.ui.messageTexts().join('|').toStdString();
+        ASSERT_EQ(GSM_SendQueueCount(), frei ? 2 : 1);
+        if (frei) {
+            const QString n = nutzlast(2);
+            QStringList daten;
+            for (const auto &s : satzteile::zerlege(n.mid(6, n.size() - 8)))
+                daten << s.second;
+            // target 2 without send release: 0x10 on its count
+            EXPECT_EQ(daten.mid(0, 4), (QStringList{"0C491711234567FF", "19017155566FFF", "FFFF",
+                                                    "0C491710760000FF"}));
+            EXPECT_EQ(daten.at(5), "09017112345FFFFF");
+        }
+        const QSqlRecord r = f.pgmZeile(4711);
+        EXPECT_EQ(r.value("GSM_Ziel1").toString(), "491711234567");
+        EXPECT_EQ(r.value("GSM_Ziel2").toString(), "017155566");
+        EXPECT_EQ(r.value("GSM_Service").toString(), "491710760000");
+        EXPECT_EQ(r.value("GSM_Mobil1").toString(), "017112345");
+    }
+}
+
+// "Senden" needs a sensor: none in the database offers nothing to send; a
+// point whose assignment names a sensor that is gone cannot be chosen, the
+// sensor shown stays and is the one recorded.
+TEST(PgmAufzeichnung, SendingNeedsASensor) {
+    {
+        FixtureDb db;
+        testsupport::ScopedFakeMainServices main;
+        testsupport::ScopedSelection akt;
+        testsupport::ScopedFakeUi ui;
+        GsmRegState &reg = gsm::driver().Gsm.RegState;
+        const GsmRegState alt = reg;
+        reg = GSM_REG_HOME;
+        Dlg_Pgmieren dlg(&main);
+        EXPECT_FALSE(dlg.btnOK->isEnabled());
+        reg = alt;
+        MainFlags.bIsPgmDlg = false;
+    }
+    Fixture f;
+    const qint32 mp4 = f.db.addMesspunkt(f.objekt, QStringLiteral("MP4"));
+    f.db.insert("MP_DFU", {{"VL_ID", 99999}, {"MP_ID", mp4}});
+    f.main.tree[QStringLiteral("SO%1").arg(f.objekt)].push_back(
+        {QStringLiteral("MP%1").arg(mp4), "MP4", "TP_VL", false});
+    auto dlg = f.zeige(4711);
+    ASSERT_EQ(dlg->cboMesspunkt->currentText(), "MP1");
+    dlg->cboMesspunkt->setCurrentIndex(dlg->cboMesspunkt->findText("MP4"));
+    ASSERT_EQ(f.ui.messageTexts().size(), 1);
+    EXPECT_EQ(f.ui.messageTexts()[0],
+              "Der Sensor des Messpunkts \"MP4\" ist nicht in der Datenbank.\n"
+              "Es bleibt der Sensor 4711 gewählt.");
+    EXPECT_EQ(dlg->cboMesspunkt->currentText(), "MP1");
+    EXPECT_EQ(dlg->cboSensor->currentText(), " 4711");
+    EXPECT_EQ(dlg->sensorwahl().sensorId, f.sensor[4711]);
+    EXPECT_EQ(auswahl().SensorID, f.sensor[4711]);
+    dlg->btnOK->click();
+    ASSERT_EQ(GSM_SendQueueCount(), 1);
+    EXPECT_TRUE(GSM_SendSlot(1).startsWith("01714711,"));
+    EXPECT_EQ(f.vlPgm(4711), 1);
+    EXPECT_EQ(f.db.count("VL_PGM"), 1);
+}
