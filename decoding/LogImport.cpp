@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
@@ -24,6 +25,14 @@ QString liesZeile(QFile &f) {
     return QString::fromLatin1(b);
 }
 
+// Whether a line begins as the log writes every record: "dd.MM.yyyy
+// HH:mm:ss ".
+bool hatZeitstempel(const QString &zeile) {
+    static const QRegularExpression stempel(
+        QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d "));
+    return stempel.match(zeile).hasMatch();
+}
+
 // The header fields and the PDU of a log line: the PDU is the text after the
 // last comma; without a comma it is the whole line.
 void teileZeile(const QString &zeile, QString *kopf, QString *pdu) {
@@ -40,6 +49,55 @@ void teileZeile(const QString &zeile, QString *kopf, QString *pdu) {
     const QString vorn = zeile.left(letztes);
     *kopf = vorn.mid(vorn.lastIndexOf(QLatin1Char(' ')) + 1);
 }
+
+// The records of a log, each with the lines it took. A record that a line
+// break inside it split (a stray LF the modem sent within a PDU, logged raw
+// before such breaks were escaped) is put together again: a line without
+// the time stamp is the rest of the line before it when that one has the
+// stamp and its PDU is no message as it stands (cut short). The PDU then
+// holds the break, as the modem path saw it, and makes no record; its rest
+// never passes for a message of its own. Any other line without the stamp
+// (a log without stamps, a line of another form) is read on its own.
+class Logleser {
+public:
+    explicit Logleser(QFile &f) : m_f(f) {}
+    bool amEnde() const { return !m_vorgelesen && m_f.atEnd(); }
+    // The next record and the number of lines it took.
+    QString naechster(int *zeilen) {
+        QString satz = zeile();
+        *zeilen = 1;
+        if (!hatZeitstempel(satz))
+            return satz;
+        while (!amEnde() && !istNachricht(satz)) {
+            const QString weiter = zeile();
+            if (hatZeitstempel(weiter)) {
+                m_naechste = weiter;
+                m_vorgelesen = true;
+                break;
+            }
+            satz += QLatin1Char('\n') + weiter;
+            ++*zeilen;
+        }
+        return satz;
+    }
+
+private:
+    static bool istNachricht(const QString &satz) {
+        QString kopf, pdu, record;
+        teileZeile(satz, &kopf, &pdu);
+        return GSM_BuildRcvRecord(pdu, true, &record);
+    }
+    QString zeile() {
+        if (m_vorgelesen) {
+            m_vorgelesen = false;
+            return m_naechste;
+        }
+        return liesZeile(m_f);
+    }
+    QFile &m_f;
+    QString m_naechste;
+    bool m_vorgelesen = false;
+};
 
 void sanduhr(bool an) {
     if (MainServices *s = mainServices())
@@ -97,10 +155,13 @@ void Dekodiere_LogDatei(const QString &sLogDatei) {
     qint64 zeichen = 0;
     qint64 nichtGelesen = 0;
     Platz grund = Platz::Da;
-    while (!f.atEnd()) {
-        const QString zeile = liesZeile(f);
+    Logleser leser(f);
+    while (!leser.amEnde()) {
+        int genommen = 0;
+        const QString zeile = leser.naechster(&genommen);
         zeichen += zeile.size();
-        ++zeilen;
+        const qint64 ersteZeile = zeilen + 1;
+        zeilen += genommen;
 
         QString kopf, pdu;
         teileZeile(zeile, &kopf, &pdu);
@@ -112,16 +173,18 @@ void Dekodiere_LogDatei(const QString &sLogDatei) {
             r = GSM_DecodePdu(kopf, pdu, true);
         }
         if (grund != Platz::Da) {
-            // This line and every line after it.
-            nichtGelesen = 1;
-            while (!f.atEnd()) {
-                f.readLine();
-                ++nichtGelesen;
+            // This record and every line after it.
+            nichtGelesen = zeilen - ersteZeile + 1;
+            zeilen = ersteZeile;
+            while (!leser.amEnde()) {
+                int n = 0;
+                leser.naechster(&n);
+                nichtGelesen += n;
             }
             break;
         }
 
-        if (zeilen % 9 == 0) {
+        if (zeilen % 9 < genommen) {
             w.setValue(int(zeichen / 10));
             platform::pumpEvents();
         }

@@ -6,7 +6,10 @@
 //
 // A log line is "dd.MM.yyyy HH:mm:ss slot,status,length,PDU", or with the two
 // header fields of a single read ("status,length"): the text after its last
-// comma is the PDU (the whole line when it has none).
+// comma is the PDU (the whole line when it has none). A line without the
+// time stamp after a stamped one whose PDU is cut short is that line's rest
+// (a stray line break an older log wrote raw): the two are one record, which
+// makes no message, as the modem path took none.
 // The SIM slots named in a log say nothing about what the SIM holds now, so
 // a re-import marks no SIM slot for deletion and asks for no waiting SMS.
 #include <QString>

@@ -22,6 +22,7 @@ MainLoop::MainLoop() {
             Dekodiere_Registrierung(path);
     });
     GSM_SetReceiptCheck(Nachricht_Gespeichert);
+    Empfang_StoerungVergessen();
 }
 
 MainLoop::~MainLoop() {

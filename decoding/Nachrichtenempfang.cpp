@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <sqlite3.h>
+
 #include "decoding/DecodingLog.h"
 #include "decoding/Dekodiere.h"
 #include "decoding/MainLoop.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Empfang.h"
+#include "sitedb/Schema.h"
 
 namespace {
 
@@ -25,6 +28,9 @@ public:
     ~ZurueckgehalteneMeldungen() override { zeigen(); }
     ZurueckgehalteneMeldungen(const ZurueckgehalteneMeldungen &) = delete;
     ZurueckgehalteneMeldungen &operator=(const ZurueckgehalteneMeldungen &) = delete;
+
+    // Forgets the messages held back: the message will be decoded again.
+    void verwerfen() { m_meldungen.clear(); }
 
     void zeigen() {
         if (!m_aktiv)
@@ -81,24 +87,52 @@ struct Fehlversuche {
 Fehlversuche g_fehlversuche;
 bool g_laeuft = false;
 
+// The database could not be written for a cause that goes by itself (a
+// lock another program holds, a full disk): the records wait in the queue
+// and are tried again now and then; the user is told once until a record is
+// stored again.
+struct Stoerung {
+    bool aktiv = false;
+    bool gemeldet = false;
+    int pause = 0;  // calls left before the next try
+};
+Stoerung g_stoerung;
+
 enum class Ablauf {
     KeineTransaktion,
     Gespeichert,
-    Fehlgeschlagen
+    Fehlgeschlagen,
+    Gestoert,  // a lock or a full disk: nothing of the message stays
 };
+
+// The transaction of `db` is still open (SQLite rolls back a whole
+// transaction on some failures; what runs after that would be written on
+// its own).
+bool transaktionOffen(QSqlDatabase db) {
+    sqlite3 *h = schema::nativeHandle(db);
+    return h && sqlite3_get_autocommit(h) == 0;
+}
 
 // Forwards were put into the outbox by the message just stored.
 bool g_ausgangGefuellt = false;
 
 // Decodes the record with its receipt in one transaction. Fehlgeschlagen
-// when the transaction could not be committed (nothing of it stays).
-Ablauf speichereMitQuittung(const GsmRcvEntry &e) {
+// when the transaction could not be committed, Gestoert when a lock or a
+// full disk cut it short (nothing of it stays either way).
+Ablauf speichereMitQuittung(const GsmRcvEntry &e, const DbFehlerWache &wache) {
     DbTransaktion t(dbMain());
     if (!t.ok())
-        return Ablauf::KeineTransaktion;
+        return wache.gestoert() ? Ablauf::Gestoert : Ablauf::KeineTransaktion;
     GSM_WeiterleitungInAusgang(true);
     Dekodiere_SDU(MainLoop::decoderText(e.record));
     g_ausgangGefuellt = GSM_WeiterleitungInAusgang(false) > 0;
+    // A block refused for a lock or a full disk is not refused for good:
+    // the whole message waits, none of its blocks is kept without the others.
+    if (wache.gestoert() || !transaktionOffen(dbMain())) {
+        t.rollback();
+        g_ausgangGefuellt = false;
+        return Ablauf::Gestoert;
+    }
     const QDateTime jetzt = platform::now();
     bool quittiert = Empfang_Eintragen(e.key, jetzt);
     // Read in again: the message counts as received from now on as well.
@@ -107,10 +141,11 @@ Ablauf speichereMitQuittung(const GsmRcvEntry &e) {
     if (!quittiert)
         qCWarning(lcDecoding) << "receipt of a received message not written:" << e.key;
     platform::killPoint(platform::kill::kReceiptWritten);
-    if (t.commit())
+    if (!wache.gestoert() && transaktionOffen(dbMain()) && t.commit())
         return Ablauf::Gespeichert;
     t.rollback();
-    return Ablauf::Fehlgeschlagen;
+    g_ausgangGefuellt = false;
+    return wache.gestoert() ? Ablauf::Gestoert : Ablauf::Fehlgeschlagen;
 }
 
 // Whether a record whose commit failed waits for another try.
@@ -120,10 +155,33 @@ bool nochEinVersuch(const QString &schluessel) {
     return ++g_fehlversuche.anzahl < kEmpfangVersuche;
 }
 
-Empfangsergebnis verarbeite(const GsmRcvEntry &e) {
-    if (!e.readAgain && Nachricht_Gespeichert(e.key))
+// Tells the user, once until a record is stored again, that received
+// messages wait, and why.
+void meldeStoerung(const DbFehler &f) {
+    if (g_stoerung.gemeldet)
+        return;
+    g_stoerung.gemeldet = true;
+    qCWarning(lcDecoding).noquote()
+        << "received messages wait, the database cannot be written:" << f.text;
+    platform::ui().notice(
+        QStringLiteral("Empfangene SMS können zurzeit nicht in der Datenbank gespeichert "
+                       "werden.\r\n\r\n") +
+            f.meldung() +
+            QStringLiteral("\r\n\r\nDie SMS bleiben in der Empfangswarteschlange und werden "
+                           "gespeichert, sobald die Datenbank wieder geschrieben werden kann. "
+                           "Es geht keine verloren."),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("SMS-Empfang"));
+}
+
+Empfangsergebnis verarbeite(const GsmRcvEntry &e, const DbFehlerWache &wache) {
+    // A receipt that cannot be read (the database locked) says nothing.
+    const bool bekannt = !e.readAgain && Nachricht_Gespeichert(e.key);
+    if (wache.gestoert())
+        return Empfangsergebnis::Zurueckgestellt;
+    if (bekannt)
         return Empfangsergebnis::SchonGespeichert;
-    switch (speichereMitQuittung(e)) {
+    switch (speichereMitQuittung(e, wache)) {
+    case Ablauf::Gestoert: return Empfangsergebnis::Zurueckgestellt;
     case Ablauf::KeineTransaktion:
         // No transaction to be had: the blocks are stored one by one, as far
         // as the database takes them.
@@ -147,14 +205,21 @@ Empfangsergebnis Empfange_Naechste() {
     const GsmRcvEntry e = GSM_PeekRcvMsg();
     if (e.record.isEmpty())
         return Empfangsergebnis::Leer;
+    if (g_stoerung.aktiv && g_stoerung.pause > 0) {
+        --g_stoerung.pause;
+        return Empfangsergebnis::Zurueckgestellt;
+    }
     g_laeuft = true;
     // The calibration and settings files the message uses are looked at
     // once for it.
     platform::neueDateiRunde();
     ZurueckgehalteneMeldungen meldungen;
-    const Empfangsergebnis ergebnis = verarbeite(e);
+    const DbFehlerWache wache;
+    const Empfangsergebnis ergebnis = verarbeite(e, wache);
+    const bool gestoertJetzt = ergebnis == Empfangsergebnis::Zurueckgestellt && wache.gestoert();
     if (ergebnis != Empfangsergebnis::Zurueckgestellt) {
         g_fehlversuche = {};
+        g_stoerung = {};
         GSM_DropRcvMsg(e.key);
         platform::killPoint(platform::kill::kRecordTaken);
         if (g_ausgangGefuellt)
@@ -162,8 +227,22 @@ Empfangsergebnis Empfange_Naechste() {
     }
     g_ausgangGefuellt = false;
     g_laeuft = false;
+    if (gestoertJetzt) {
+        // What the decoders said of the blocks holds no more: the message
+        // is decoded again once the database can be written.
+        meldungen.verwerfen();
+        meldungen.zeigen();
+        g_stoerung.aktiv = true;
+        g_stoerung.pause = kEmpfangPauseNachStoerung;
+        meldeStoerung(wache.stoerung());
+        return ergebnis;
+    }
     meldungen.zeigen();
     return ergebnis;
+}
+
+void Empfang_StoerungVergessen() {
+    g_stoerung = {};
 }
 
 int Weiterleitungen_Einreihen() {

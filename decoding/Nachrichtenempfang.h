@@ -35,10 +35,25 @@ enum class Empfangsergebnis {
 // removed. A transaction that fails to commit is tried again on later calls,
 // kEmpfangVersuche times in all; then the record is removed (it stays in "SMS
 // Receive.txt"). Not re-entrant: a call while another runs does nothing.
+//
+// A lock another program holds or a full disk (or a failed read or write of
+// the file) is no reason to give a message up: when one cuts the work short,
+// wherever in the message, nothing of it stays, the record waits in the
+// queue (Zurueckgestellt, however often) and the messages the decoders
+// showed for its blocks are dropped. The user is told once, in a message
+// that does not wait, until a record is stored again. The next try comes
+// after kEmpfangPauseNachStoerung calls, so a held lock does not hold the
+// window up on every tick.
 Empfangsergebnis Empfange_Naechste();
 
 // Tries of one record whose transaction fails to commit.
 inline constexpr int kEmpfangVersuche = 3;
+// Calls without a try after a lock or a full disk stopped a record.
+inline constexpr int kEmpfangPauseNachStoerung = 10;
+
+// Forgets a lock or full disk met before: the next call tries at once and a
+// new one is told again. A new main loop starts so.
+void Empfang_StoerungVergessen();
 
 // Moves the forwards waiting in the outbox into the send queue, oldest first,
 // each leaving the outbox once it is queued (a kill in between queues it

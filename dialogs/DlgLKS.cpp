@@ -218,7 +218,7 @@ void Dlg_LKS::btnOK_Click() {
                               {station, punkt})) {
         const QSqlError fehler = ok ? einf.lastError() : vorhanden.lastError();
         hinweis(QStringLiteral("Der Watchdog konnte nicht gespeichert werden:\r\n") +
-                fehler.text());
+                DB_Fehler(fehler).meldung());
         done(QDialog::Rejected);
         return;
     }

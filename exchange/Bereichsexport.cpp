@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "exchange/Bereichsdatei.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/Exportlauf.h"
@@ -129,7 +127,7 @@ private:
 };
 
 bool Exportlauf::fehlschlag(const QSqlQuery &q) {
-    m_fehler = q.lastError().text();
+    m_fehler = DB_Fehler(q.lastError()).meldung();
     return false;
 }
 
@@ -362,7 +360,7 @@ bool markiere(QSqlDatabase db, std::vector<qint64> ids, QString *fehler) {
         platform::killPoint(platform::kill::kExportMarked);
     if (markiert && t.commit())
         return true;
-    *fehler = u.ok() ? QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(u.stmt())))
+    *fehler = u.ok() ? DB_LetzterFehler().meldung()
                      : QStringLiteral("Die Anweisung kann nicht vorbereitet werden.");
     return false;
 }

@@ -140,7 +140,7 @@ bool Gespeicherte::schon(const Felder &felder, const QByteArray &schluessel, boo
         for (size_t i = 0; i < felder.size(); ++i)
             felder[i].binde(st, int(i) + 2);
         if (!m_gleich.ausfuehren([schon](sqlite3_stmt *) { *schon = true; })) {
-            *fehler = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+            *fehler = DB_LetzterFehler().meldung();
             return false;
         }
     }

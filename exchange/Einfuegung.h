@@ -48,7 +48,7 @@ public:
         sqlite3 *db = m_anweisung.ok() ? sqlite3_db_handle(m_anweisung.stmt()) : nullptr;
         if (db && m_anweisung.ausfuehren())
             return sqlite3_last_insert_rowid(db);
-        *fehler = db ? QString::fromUtf8(sqlite3_errmsg(db))
+        *fehler = db ? DB_LetzterFehler().meldung()
                      : QStringLiteral("Die Anweisung kann nicht vorbereitet werden.");
         return 0;
     }

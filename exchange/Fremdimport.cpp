@@ -147,7 +147,7 @@ bool Uebernahme::neuesObjekt(const QString &name) {
 bool Uebernahme::ausfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte) {
     if (SqlAusfuehren(q, sql, werte))
         return true;
-    m_fehler = q.lastError().text();
+    m_fehler = DB_Fehler(q.lastError()).meldung();
     return false;
 }
 
@@ -215,7 +215,7 @@ FremdStatus Uebernimm_Fremddatenbank(FremdLeser &leser, qint32 bereichId,
     mpSuchCache().leeren();
     DbTransaktion t(dbMain());
     if (!t.ok()) {
-        *fehler = dbMain().lastError().text();
+        *fehler = DB_LetzterFehler().meldung();
         return FremdStatus::Datenbankfehler;
     }
     Uebernahme u(bereichId, ergebnis);
@@ -228,7 +228,7 @@ FremdStatus Uebernimm_Fremddatenbank(FremdLeser &leser, qint32 bereichId,
     }
     if (gut && t.commit())
         return FremdStatus::Gespeichert;
-    *fehler = gut ? dbMain().lastError().text() : u.fehler();
+    *fehler = gut ? DB_LetzterFehler().meldung() : u.fehler();
     t.rollback();
     // Points created in the transaction are gone again.
     mpSuchCache().leeren();

@@ -65,7 +65,7 @@ bool Oeffne_Importdatei(QFile &datei, const QString &titel) {
 Schritt Sql_Schritt(QSqlQuery &q, const QString &sql, const QVariantList &werte, QString *fehler) {
     if (SqlAusfuehren(q, sql, werte))
         return Schritt::Weiter;
-    *fehler = q.lastError().text();
+    *fehler = DB_Fehler(q.lastError()).meldung();
     return Schritt::Fehler;
 }
 
@@ -236,7 +236,7 @@ bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
     };
     DbTransaktion t(dbMain());
     if (!t.ok()) {
-        melde(dbMain().lastError().text());
+        melde(DB_LetzterFehler().meldung());
         return false;
     }
     QString fehler;
@@ -253,7 +253,7 @@ bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
     if (s == Schritt::Fehler)
         melde(fehler);
     else if (s == Schritt::Weiter)
-        melde(dbMain().lastError().text());
+        melde(DB_LetzterFehler().meldung());
     return false;
 }
 

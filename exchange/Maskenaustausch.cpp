@@ -175,14 +175,14 @@ bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
     QSqlQuery q(dbMain());
     q.setForwardOnly(true);
     if (!SqlAusfuehren(q, sql, werte))
-        return meldeExport(pfad, q.lastError().text());
+        return meldeExport(pfad, DB_Fehler(q.lastError()).meldung());
     bool punkte = false;
     while (q.next()) {
         punkte = true;
         s.zeile(Schreibe_Maskenzeile(punkt(q)));
     }
     if (q.lastError().isValid())
-        return meldeExport(pfad, q.lastError().text());
+        return meldeExport(pfad, DB_Fehler(q.lastError()).meldung());
     if (!punkte)
         s.zeile(kMaskePlatzhalter);
     s.zeile(kMaskeEnde);

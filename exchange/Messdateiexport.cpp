@@ -132,14 +132,14 @@ bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum
     QSqlQuery q(dbMain());
     q.setForwardOnly(true);
     if (!SqlAusfuehren(q, sql, werte))
-        return melde(pfad, q.lastError().text());
+        return melde(pfad, DB_Fehler(q.lastError()).meldung());
     bool zeilen = false;
     while (q.next()) {
         zeilen = true;
         s.zeile(Schreibe_Punktzeile(zeilenwerte(q, inhalt)));
     }
     if (q.lastError().isValid())
-        return melde(pfad, q.lastError().text());
+        return melde(pfad, DB_Fehler(q.lastError()).meldung());
     // Without a point the file holds the header alone.
     if (zeilen)
         s.zeile(kMessdateiEnde);

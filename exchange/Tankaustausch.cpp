@@ -237,14 +237,14 @@ bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum
                        QStringLiteral("SELECT P.Nummer, P.Typ, P.DN, P.Ort, ") + spalten +
                            Exportquelle(inhalt, objektId, messreiheId, objekt.sortCrit, &werte),
                        werte))
-        return melde(q.lastError().text());
+        return melde(DB_Fehler(q.lastError()).meldung());
     bool zeilen = false;
     while (q.next()) {
         zeilen = true;
         s.zeile(Schreibe_Tankzeile(punkt(q)));
     }
     if (q.lastError().isValid())
-        return melde(q.lastError().text());
+        return melde(DB_Fehler(q.lastError()).meldung());
     // Without a row the file holds the header alone.
     if (zeilen)
         s.zeile(kMessdateiEnde);

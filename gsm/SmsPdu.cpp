@@ -105,6 +105,26 @@ QString userDataText(const QByteArray &ud, int udl, Alphabet a, bool hasHeader) 
     return GSM_SeptetsToText(GSM_UnpackSeptets(ud, udl).mid(headerSeptets));
 }
 
+// Whether the `octets` octets after the first one of `pdu` are a service
+// centre's address as a modem puts it before a PDU: a type of address with
+// its top bit set (international 91, unknown 81, ...) and digits 0-9 in
+// semi-octets, a pad "F" only in the last octet.
+bool isServiceCentreAddress(const QString &pdu, int octets) {
+    if (octets < 1 || pdu.size() < 2 * octets + 2)
+        return false;
+    const int toa = hexOctet(pdu, 2);
+    if (toa < 0x80)
+        return false;
+    const QString digits = pdu.mid(4, 2 * (octets - 1));
+    for (int i = 0; i < digits.size(); ++i) {
+        const QChar c = digits.at(i);
+        const bool pad = i >= digits.size() - 2 && (c == QLatin1Char('F') || c == QLatin1Char('f'));
+        if (!c.isDigit() && !pad)
+            return false;
+    }
+    return true;
+}
+
 // Decodes an SMS-DELIVER that begins with its first octet. `rule2499`: the
 // sender's first two digits become "2499".
 bool decodeDeliver(const QString &pdu, bool rule2499, QString *record) {
@@ -302,8 +322,11 @@ bool GSM_BuildRcvRecord(const QString &pdu, bool fromLog, QString *record) {
         return true;
     // A logged PDU that does not read as an SMS-DELIVER as it stands may
     // still carry its service-centre part (older logs): it is taken for one
-    // when its first two characters read as a decimal number from 5 to 19.
-    if (!fromLog || n <= 4 || n >= 20 || pdu.size() < 2 * n + 2)
+    // when its first two characters read as a decimal number from 5 to 19
+    // and the n octets after them are a service-centre address, as the
+    // modem put it there. Anything else (a stored SMS-SUBMIT, a status
+    // report) is no message the modem path would have taken.
+    if (!fromLog || n <= 4 || n >= 20 || !isServiceCentreAddress(pdu, n))
         return false;
     return decodeDeliver(pdu.mid(2 * n + 2), false, record);
 }

@@ -61,8 +61,10 @@ bool GSM_StripServiceCentre(QString &pdu);
 // Builds the receive record of an SMS-DELIVER. A PDU from the modem comes
 // without its service-centre part (GSM_StripServiceCentre); a PDU from the
 // SMS log (`fromLog`) that does not read as an SMS-DELIVER as it stands loses
-// a leading part whose first two characters read as a decimal number between
-// 5 and 19 (a service-centre part of an older log). False, and *record
+// a leading part whose first two characters read as a decimal number n
+// between 5 and 19 when the n octets after them are a service centre's
+// address (a type octet from 80 hex, then digits: a service-centre part of
+// an older log). False, and *record
 // untouched, when the PDU is not whole hex octets, is not an SMS-DELIVER
 // (message type bits of the first octet not 00: a stored SMS-SUBMIT, a status
 // report), has a sender longer than 20 semi-octets or ends before its fields

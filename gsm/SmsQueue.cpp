@@ -313,8 +313,12 @@ bool isBinaryPayload(const QString &payload) {
     return payload.startsWith(QLatin1String("00")) || payload.startsWith(QLatin1String("01"));
 }
 
+// A log record is one line whatever it holds: a line break inside it (a
+// stray CR or LF in a modem's line, a forward text of several lines) is
+// written escaped as in the mirror files, so it can neither cut the line
+// nor make a second one of its rest.
 bool appendLine(const QString &fileName, const QString &line) {
-    return platform::appendLogLine(Programm.sAppPath + fileName, line);
+    return platform::appendLogLine(Programm.sAppPath + fileName, escapeRecord(line));
 }
 
 }  // namespace

@@ -124,6 +124,9 @@ int GSM_NextSimDeleteSlot();
 bool GSM_DeleteNextMsg();
 
 // --- logs --------------------------------------------------------------------
+// Every log record is one line: a CR, LF or backslash inside it is written
+// as "\r", "\n" or "\\", as in the mirror files.
+//
 // Prepares a received message for the log and the decoder and appends the
 // line "dd.MM.yyyy HH:mm:ss header,pdu" to "SMS Receive.txt": the header is
 // cleaned (GSM_CleanReceivedHeader) and the PDU loses its service-centre part

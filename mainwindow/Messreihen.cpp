@@ -19,7 +19,7 @@ const QString kUnbenannt = QStringLiteral("(unbenannt)");
 
 bool scheitern(const QSqlQuery &q, QString *fehler) {
     if (fehler)
-        *fehler = q.lastError().text();
+        *fehler = DB_Fehler(q.lastError()).meldung();
     return false;
 }
 
@@ -53,7 +53,7 @@ qint32 Neue_Messreihe(qint32 objektId, const QDate &datum, QString *fehler) {
     DbTransaktion t(db);
     if (!t.ok()) {
         if (fehler)
-            *fehler = db.lastError().text();
+            *fehler = DB_LetzterFehler().meldung();
         return 0;
     }
     const QString tag =
@@ -82,7 +82,7 @@ qint32 Neue_Messreihe(qint32 objektId, const QDate &datum, QString *fehler) {
     }
     if (!t.commit()) {
         if (fehler)
-            *fehler = db.lastError().text();
+            *fehler = DB_LetzterFehler().meldung();
         return 0;
     }
     return neu;
@@ -98,7 +98,7 @@ bool Loesche_Messreihe(qint32 id, QString *fehler) {
         return scheitern(q, fehler);
     if (!t.commit()) {
         if (fehler)
-            *fehler = db.lastError().text();
+            *fehler = DB_LetzterFehler().meldung();
         return false;
     }
     return true;

@@ -56,7 +56,8 @@ void DB_Schliessen() {
 // savepoint of that name, and the objects end in the reverse order of their
 // start, so one name serves every level and its statements stay prepared.
 DbTransaktion::DbTransaktion(QSqlDatabase db) : m_db(db) {
-    m_aktiv = m_db.isOpen() && GemerkteAnweisung(m_db, QStringLiteral("SAVEPOINT t")).laufe({});
+    m_aktiv = m_db.isOpen() && !DbFehlerWache::innersteGestoert() &&
+              GemerkteAnweisung(m_db, QStringLiteral("SAVEPOINT t")).laufe({});
 }
 
 DbTransaktion::~DbTransaktion() {
@@ -198,10 +199,11 @@ bool GemerkteAnweisung::laufe(std::initializer_list<SqlWert> werte,
         if (!zeile || !zeile(s))
             break;
     const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
-    if (!ok)
-        qCWarning(lcSitedb).noquote()
-            << QString::fromUtf8(sqlite3_errmsg(db)) << "in:" << m_q->lastQuery();
-    else if (!sqlite3_stmt_readonly(s))
+    if (!ok) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        qCWarning(lcSitedb).noquote() << text << "in:" << m_q->lastQuery();
+        DbFehlerWache::notiere(DB_Fehler(rc, text));
+    } else if (!sqlite3_stmt_readonly(s))
         m_geaendert = sqlite3_changes64(db);
     sqlite3_reset(s);
     return ok;
@@ -244,6 +246,7 @@ namespace {
 
 bool meldeSqlFehler(const QSqlQuery &q, const QString &sql) {
     qCWarning(lcSitedb).noquote() << q.lastError().text() << "in:" << sql;
+    DbFehlerWache::notiere(DB_Fehler(q.lastError()));
     return false;
 }
 
@@ -316,7 +319,9 @@ bool NativeAnweisung::fuerJedenLauf(const std::vector<qint64> &ids) {
 }
 
 bool NativeAnweisung::melde() const {
-    qCWarning(lcSitedb).noquote() << QString::fromUtf8(sqlite3_errmsg(m_db)) << "in:" << m_sql;
+    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    qCWarning(lcSitedb).noquote() << text << "in:" << m_sql;
+    DbFehlerWache::notiere(DB_Fehler(sqlite3_extended_errcode(m_db), text));
     return false;
 }
 

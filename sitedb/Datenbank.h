@@ -53,9 +53,12 @@ enum class DateiPruefung {
 // behind, then `pruefung`) and upgraded on a connection of its own first;
 // only then does it replace dbMain, so on any failure the database open
 // before stays open and usable. A missing file or one that is no intact
-// site database gets message 9, a write-protected one message 37; an
-// upgrade step that is due and cannot run (another connection holds the
-// file longer than the wait, or the database refuses it) gets message 38.
+// site database gets message 9, a write-protected one message 37, one
+// that another program holds so that it cannot even be read a message that
+// it is locked; an upgrade step that is due and cannot run gets message 38
+// (another connection holds the file longer than the wait, or the database
+// refuses it), or on a full or failing disk a message naming the disk, with
+// SQLite's text.
 // Each returns false and leaves the file as it was. After a successful
 // opening the flags are set and rows 1 to 23 of the type table hold the
 // built-in codes. When main-window services are installed, their data
@@ -109,9 +112,99 @@ void DB_Komprimieren(const QString &path);
 // ".BAK" appended when the file name holds none.
 QString DB_Sicherungsname(const QString &path);
 
+// What a failed statement means: for what the user is told, and for whether
+// the work is worth trying again later.
+enum class DbFehlerart {
+    Keiner,
+    Gesperrt,       // another connection holds the lock (SQLITE_BUSY, SQLITE_LOCKED)
+    Voll,           // the disk of the database is full (SQLITE_FULL)
+    EinAusgabe,     // the file could not be read or written (SQLITE_IOERR)
+    Schreibschutz,  // the file may not be written (SQLITE_READONLY, _PERM, _CANTOPEN)
+    Beschaedigt,    // the file is no intact database (SQLITE_CORRUPT, _NOTADB)
+    Regel,          // the change breaks a rule of the database (SQLITE_CONSTRAINT)
+    Anderer,
+};
+
+// A statement's failure: its kind, SQLite's result code and SQLite's own
+// (English) text.
+struct DbFehler {
+    DbFehlerart art = DbFehlerart::Keiner;
+    int code = 0;
+    QString text;
+
+    bool vorhanden() const { return art != DbFehlerart::Keiner; }
+    // The cause may go by itself (a lock given back, space made on the
+    // disk): the same work can succeed later as it stands.
+    bool voruebergehend() const {
+        return art == DbFehlerart::Gesperrt || art == DbFehlerart::Voll ||
+               art == DbFehlerart::EinAusgabe;
+    }
+    // For the user: one German sentence saying what failed, SQLite's own
+    // text after it in brackets ("Der Datenträger der Datenbank ist voll.
+    // (database or disk is full)").
+    QString meldung() const;
+};
+
+// The failure of a Qt statement or connection (NoError: none).
+DbFehler DB_Fehler(const QSqlError &e);
+// The failure SQLite reported with result code `code` (primary or extended)
+// and `text`.
+DbFehler DB_Fehler(int code, const QString &text);
+// The last failure of a statement run through the helpers below (on any
+// connection): what a caller tells when a step of its own, a transaction's
+// commit say, failed without a query of its own to ask.
+DbFehler DB_LetzterFehler();
+
+// Watches the statements run through the helpers below while it lives (and
+// the transactions, which run through them): the first failure, and the
+// first one whose cause may go by itself. Watches nest; each sees every
+// failure in its lifetime.
+class DbFehlerWache {
+public:
+    DbFehlerWache();
+    ~DbFehlerWache();
+    DbFehlerWache(const DbFehlerWache &) = delete;
+    DbFehlerWache &operator=(const DbFehlerWache &) = delete;
+    const DbFehler &erster() const { return m_erster; }
+    // A lock, a full disk or a failed read or write was met: the work may
+    // have been cut short by it (SQLite may even have rolled back the whole
+    // transaction) and is worth trying again as a whole.
+    bool gestoert() const { return m_stoerung.vorhanden(); }
+    const DbFehler &stoerung() const { return m_stoerung; }
+    // For the helpers: a statement failed.
+    static void notiere(const DbFehler &f);
+    // Whether the innermost watch met a lock or a full disk (false without
+    // a watch). No transaction is begun then (DbTransaktion): the work the
+    // watch is over is cut short already, and after SQLite rolled back the
+    // transaction around, what the new one wrote would stay on its own.
+    static bool innersteGestoert();
+
+private:
+    DbFehlerWache *m_aussen;
+    DbFehler m_erster;
+    DbFehler m_stoerung;
+};
+
+// While it lives, statements on `db` do not wait for a lock another
+// connection holds: they fail at once (SQLITE_BUSY). For a try that runs
+// again and again (a refresh) and must not hold the window up. The wait set
+// before comes back afterwards.
+class DbOhneWarten {
+public:
+    explicit DbOhneWarten(QSqlDatabase db);
+    ~DbOhneWarten();
+    DbOhneWarten(const DbOhneWarten &) = delete;
+    DbOhneWarten &operator=(const DbOhneWarten &) = delete;
+
+private:
+    sqlite3 *m_h = nullptr;
+    int m_vorher = -1;
+};
+
 // The one way a statement runs: prepares `sql` on `q`, binds `werte` in their
 // order and runs it. A failure is logged with its reason and the statement
-// (category "corvane.sitedb"); what the user is told is the caller's part.
+// (category "corvane.sitedb") and kept (DB_LetzterFehler, the watches);
+// what the user is told is the caller's part (DbFehler::meldung).
 bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {});
 // Prepares `sql` on `q` for running it many times with SqlAusfuehren(q, werte).
 bool SqlVorbereiten(QSqlQuery &q, const QString &sql);
@@ -250,7 +343,8 @@ private:
 };
 
 // One transaction on `db` (a savepoint, so it nests inside another one).
-// Rolled back on destruction unless commit() succeeded.
+// Rolled back on destruction unless commit() succeeded. Not begun (ok()
+// false) inside a DbFehlerWache that met a lock or a full disk.
 class DbTransaktion {
 public:
     explicit DbTransaktion(QSqlDatabase db);

@@ -52,7 +52,7 @@ bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen) {
 QString integritaet(QSqlDatabase &db) {
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA integrity_check")))
-        return q.lastError().text();
+        return DB_Fehler(q.lastError()).meldung();
     QStringList meldungen;
     while (q.next())
         meldungen << q.value(0).toString();
@@ -103,7 +103,7 @@ QString mitVerbindung(const QString &praefix, const QString &optionen, const QSt
         db.setConnectOptions(optionen);
         db.setDatabaseName(uri);
         if (!db.open()) {
-            fehler = db.lastError().text();
+            fehler = DB_Fehler(db.lastError()).meldung();
         } else {
             schema::registerGermanCollation(db);
             fehler = arbeit(db);
@@ -125,18 +125,17 @@ QString schreibeKopie(const QString &path, const QString &kopie, QMap<QString, q
             QString fehler = integritaet(db);
             if (fehler.isEmpty() &&
                 !SqlAusfuehren(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-                fehler = q.lastError().text();
+                fehler = DB_Fehler(q.lastError()).meldung();
             if (fehler.isEmpty() && !zeilenzahlen(db, vorher))
-                fehler = db.lastError().text().isEmpty()
-                             ? QStringLiteral("Die Tabellen sind nicht lesbar.")
-                             : db.lastError().text();
+                fehler = QStringLiteral("Die Tabellen sind nicht lesbar: ") +
+                         DB_LetzterFehler().meldung();
             if (fehler.isEmpty() && !SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
                                                    {QFileInfo(kopie).absoluteFilePath()})) {
                 // SQLite's own "disk is full" is said as the other writes say it.
-                const QSqlError e = q.lastError();
-                fehler = e.nativeErrorCode() == QLatin1String("13")
-                             ? platform::Schreibfehler{kopie, e.text(), ENOSPC, false}.meldung()
-                             : e.text();
+                const DbFehler e = DB_Fehler(q.lastError());
+                fehler = e.art == DbFehlerart::Voll
+                             ? platform::Schreibfehler{kopie, e.text, ENOSPC, false}.meldung()
+                             : e.meldung();
             }
             // A copy broken off on the way is there as well and must go.
             kopieAngelegt = QFileInfo::exists(kopie);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QUuid>
 #include <QVariant>
@@ -39,6 +40,7 @@ enum class Fehlerart {
     KeinSchreibzugriff,  // the file cannot be written
     FeldExistiert,       // the column to be added exists already
     Gesperrt,            // another connection holds the lock
+    Datentraeger,        // the disk is full or cannot be read or written
     Anderer,
 };
 
@@ -67,6 +69,8 @@ Fehlerart einordnen(const QSqlError &e) {
         case SQLITE_CANTOPEN: return Fehlerart::KeinSchreibzugriff;
         case SQLITE_BUSY:
         case SQLITE_LOCKED: return Fehlerart::Gesperrt;
+        case SQLITE_FULL:
+        case SQLITE_IOERR: return Fehlerart::Datentraeger;
         default: break;
         }
     }
@@ -127,13 +131,67 @@ bool schreibgeschuetzt(const QFileInfo &fi) {
     return !fi.isWritable() || !(fi.permissions() & schreiben);
 }
 
-// A file that is there but held by another program is reported as locked,
-// not as missing.
-void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad) {
-    const int nummer = art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
-                       : art == Fehlerart::Gesperrt         ? meldung::KeinExklusiverZugriff
-                                                            : meldung::KeineDatenbank;
-    Zeige_Meldung(nummer, pfad);
+const QString kTitelZugriff = QStringLiteral("Datenbank Zugriffsproblem");
+
+// Where the disk of `pfad` has less room than this, a failed read or write
+// of the database (SQLite's "disk I/O error" when it cannot even make its
+// shared-memory file) counts as a full disk.
+constexpr qint64 kFastVoll = 256 * 1024;
+
+// The failure `f` of the file `pfad`, a failed read or write told as a full
+// disk when the disk has no room left.
+DbFehler mitDatentraeger(DbFehler f, const QString &pfad) {
+    if (f.art == DbFehlerart::EinAusgabe) {
+        const QStorageInfo platz(QFileInfo(pfad).absolutePath());
+        if (platz.isValid() && platz.bytesAvailable() < kFastVoll)
+            f.art = DbFehlerart::Voll;
+    }
+    return f;
+}
+
+// A file that is there but held by another program is reported as locked:
+// not as missing (which would send the user to correct the path), nor as an
+// upgrade (message 38) when none may be due. A full or failing disk is named
+// as such. `f` is the failure, when it is known.
+void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad, DbFehler f = DB_LetzterFehler()) {
+    if (art == Fehlerart::Gesperrt || art == Fehlerart::Datentraeger) {
+        if (art == Fehlerart::Gesperrt && f.art != DbFehlerart::Gesperrt)
+            f = DB_Fehler(SQLITE_BUSY, QStringLiteral("database is locked"));
+        if (art == Fehlerart::Datentraeger && !f.voruebergehend())
+            f = DB_Fehler(SQLITE_IOERR, QStringLiteral("disk I/O error"));
+        f = mitDatentraeger(f, pfad);
+        const QString was =
+            f.art == DbFehlerart::Gesperrt
+                ? QStringLiteral("Beenden Sie das Programm, das die Datenbank benutzt, und "
+                                 "versuchen Sie es dann erneut.")
+            : f.art == DbFehlerart::Voll
+                ? QStringLiteral("Schaffen Sie Platz auf dem Datenträger der Datenbank und "
+                                 "versuchen Sie es dann erneut.")
+                : QStringLiteral("Prüfen Sie den Datenträger der Datenbank und versuchen Sie es "
+                                 "dann erneut.");
+        platform::ui().msgBox(
+            QStringLiteral("Die Datenbank\r\n%1\r\nkann nicht geöffnet werden.\r\n\r\n%2\r\n\r\n%3")
+                .arg(QDir::toNativeSeparators(pfad), f.meldung(), was),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
+        return;
+    }
+    Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
+                                                       : meldung::KeineDatenbank,
+                  pfad);
+}
+
+// An upgrade step that is due could not run: message 38, which sends the
+// user to end the other installations. A full or failing disk is no matter
+// of other installations: it is named as such, with SQLite's text.
+void meldeErweiterungsfehler(const DbFehler &f) {
+    if (f.art != DbFehlerart::Voll && f.art != DbFehlerart::EinAusgabe) {
+        Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
+        return;
+    }
+    platform::ui().msgBox(
+        QStringLiteral("Corvane will Ihre Datenbank erweitern, kann es aber nicht.\r\n\r\n") +
+            f.meldung(),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
 }
 
 // SQLite's own check of the file: "ok" from PRAGMA quick_check.
@@ -200,14 +258,21 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs));
     db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=rw")));
     if (!db.open()) {
-        zeigeOeffnungsfehler(einordnen(db.lastError()), pfad);
+        zeigeOeffnungsfehler(einordnen(db.lastError()), pfad, DB_Fehler(db.lastError()));
         return false;
     }
     Fehlerart art = pruefung == DateiPruefung::Voll ? pruefeIntakt(db) : Fehlerart::Keiner;
     if (art == Fehlerart::Keiner)
         art = pruefeSeiten(db, fi);
-    if (art == Fehlerart::Keiner && !istSiteDatenbank(db))
-        art = Fehlerart::Anderer;
+    if (art == Fehlerart::Keiner) {
+        // The catalogue not read for a lock or a full or failing disk is no
+        // sign of a file of another kind.
+        const DbFehlerWache wache;
+        if (!istSiteDatenbank(db))
+            art = !wache.gestoert()                               ? Fehlerart::Anderer
+                  : wache.stoerung().art == DbFehlerart::Gesperrt ? Fehlerart::Gesperrt
+                                                                  : Fehlerart::Datentraeger;
+    }
     sqlite3 *h = schema::nativeHandle(db);
     if (art == Fehlerart::Keiner && (!h || sqlite3_db_readonly(h, "main") == 1))
         art = Fehlerart::KeinSchreibzugriff;
@@ -320,7 +385,7 @@ bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spa
     QSqlQuery q(zielDb());
     QSqlError fehler;
     if (!spalteAnfuegen(q, tabelle, spalte, &fehler)) {
-        Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
+        meldeErweiterungsfehler(DB_Fehler(fehler));
         return false;
     }
     flag = true;
@@ -395,7 +460,11 @@ bool DBUpdate_V11b(const QString &zielVersion) {
     for (const QString &spalte : {QStringLiteral("LKS"), QStringLiteral("Takt")}) {
         QSqlError fehler;
         if (!spalteAnfuegen(q, QStringLiteral("Messpunkte"), spalte, &fehler)) {
-            platform::ui().msgBox(fehler.text(), platform::MB_OK, kProgrammtitel);
+            platform::ui().msgBox(
+                QStringLiteral("Die Spalte %1 kann nicht an die Tabelle Messpunkte angefügt "
+                               "werden.\r\n\r\n%2")
+                    .arg(spalte, DB_Fehler(fehler).meldung()),
+                platform::MB_OK, kProgrammtitel);
             return false;
         }
     }
@@ -466,8 +535,8 @@ namespace {
 
 // Runs the upgrade steps that are due for the stored version and the
 // profile, on the connection the opening works on. A step that is due and
-// cannot run (the database busy or refusing it) is reported with message
-// 38 and ends the opening: it never goes on with an older schema.
+// cannot run is reported (message 38; a full or failing disk with the
+// cause) and ends the opening: it never goes on with an older schema.
 bool bringeAufStand() {
     QString v;
     lieseVersion(v);
@@ -475,9 +544,10 @@ bool bringeAufStand() {
     auto schritt = [&](bool faellig, const std::function<bool()> &ausfuehren) {
         if (!ok || !faellig)
             return;
+        const DbFehlerWache wache;
         ok = ausfuehren();
         if (!ok)
-            Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
+            meldeErweiterungsfehler(wache.gestoert() ? wache.stoerung() : wache.erster());
         lieseVersion(v);
     };
     const auto ist = [&](const char *version) { return v == QLatin1String(version); };

@@ -20,6 +20,7 @@ bool Loesche_Werte(bool sensorwerte, const QDate &von, const QDate &bis, QString
                        bis.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")}) &&
         t.commit();
     if (!ok && fehler)
-        *fehler = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+        *fehler = q.lastError().isValid() ? DB_Fehler(q.lastError()).meldung()
+                                          : DB_LetzterFehler().meldung();
     return ok;
 }

@@ -52,6 +52,23 @@ bool FixtureDb::connect() {
     return db.open() && schema::configureConnection(db, true);
 }
 
+bool FixtureDb::moveTo(const QString &folder) {
+    // Everything into the file itself: another connection (the table's)
+    // may keep the log from going with the closing.
+    if (dbMain().isOpen())
+        QSqlQuery(dbMain()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    DB_Schliessen();
+    const QString ziel = folder + QStringLiteral("/corvane.mdb");
+    if (!QFile::copy(m_path, ziel))
+        return false;
+    const QString log = m_path + QStringLiteral("-wal");
+    if (QFileInfo(log).size() > 0 && !QFile::copy(log, ziel + QStringLiteral("-wal")))
+        return false;
+    m_path = ziel;
+    Programm.sDBPath = m_path;
+    return Oeffne_Datenbank();
+}
+
 bool FixtureDb::upgradeTo(const QString &version) {
     // The steps that lead from "V1.0" to each version.
     const QStringList v11 = {QStringLiteral("V1.1"), QStringLiteral("V1.1a"),

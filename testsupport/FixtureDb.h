@@ -37,6 +37,10 @@ public:
 
     // Opens the file as dbMain without any upgrade (foreign keys, collation).
     bool connect();
+    // Moves the database into `folder` (a small file system, say): dbMain
+    // is closed, the file copied there and opened as the program opens it
+    // (Oeffne_Datenbank, sDBPath set). path() names the new file.
+    bool moveTo(const QString &folder);
 
     // Inserts one row into `table` (values bound) and returns its new rowid,
     // 0 on failure.

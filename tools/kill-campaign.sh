@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The long kill campaign of the receive road: the program is killed at every
 # kill point and at random moments over many rounds and many messages, with a
-# new random seed for each campaign, until it has stored everything. The
-# ctest version (KillCampaign.*) runs one short round.
+# new random seed for each campaign, until it has stored everything; a second
+# campaign does so while the database's disk (a small tmpfs, which needs the
+# right to mount: root) fills and empties under it. The ctest version
+# (KillCampaign.*) runs one short round of each.
 #
 #   bash tools/kill-campaign.sh [campaigns]     # default 5
 #

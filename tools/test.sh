@@ -13,7 +13,11 @@ export QT_QPA_PLATFORM=offscreen
 
 if [ "${CORVANE_SANITIZE:-1}" != "0" ]; then
   echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=ON
+  # Line tables only (-g1) and the gold linker: the sanitizers' reports
+  # still name file and line, and the many test programs link in half the
+  # time.
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BENCH=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold
   cmake --build build-asan -j"$jobs"
   # intercept_tls_get_addr=0: with Debian 12's current C library the leak
   # checker's walk of the thread-local blocks of libraries loaded at run time

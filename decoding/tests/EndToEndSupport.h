@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "SduTestUtil.h"
@@ -240,9 +242,10 @@ struct Lauf {
 #ifdef CORVANE_E2E_RUNNER
 // Runs the program with modem type 1 and the arguments `extra` until it
 // ends, or, with `totNachMs` above 0, until that time has passed, when it is
-// killed (SIGKILL).
+// killed (SIGKILL). `waehrend` is called again and again while it runs, with
+// the milliseconds since its start (a test that fills a disk under it).
 inline Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringList &extra,
-                   int totNachMs = 0) {
+                   int totNachMs = 0, const std::function<void(qint64 ms)> &waehrend = {}) {
     QProcess p;
     p.setProgram(QStringLiteral(CORVANE_E2E_RUNNER));
     p.setArguments(QStringList{a.app.path(), a.db.path(), sim.slavePath(), QStringLiteral("1"),
@@ -255,8 +258,12 @@ inline Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringLis
     if (!l.gestartet)
         return l;
     QDeadlineTimer frist(totNachMs > 0 ? totNachMs : 240000);
+    QElapsedTimer uhr;
+    uhr.start();
     while (!frist.hasExpired()) {
         sim.service(2);
+        if (waehrend)
+            waehrend(uhr.elapsed());
         if (p.waitForFinished(1) || p.state() == QProcess::NotRunning) {
             l.beendet = true;
             break;

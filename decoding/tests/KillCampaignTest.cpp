@@ -7,6 +7,9 @@
 // once, every forward has gone out at least once, the SIM is empty and the
 // receive log holds every message.
 //
+// A second campaign does the same while the database's disk (a real small
+// tmpfs) fills and empties under the program.
+//
 // The size of the campaign comes from the environment, for the long version
 // (tools/kill-campaign.sh): CORVANE_KILL_MESSAGES (messages on the SIM),
 // CORVANE_KILL_ROUNDS (rounds over all kill points), CORVANE_KILL_RANDOM
@@ -19,9 +22,12 @@
 #include <QSet>
 
 #include <cstring>
+#include <iostream>
+#include <iterator>
 
 #include "gsm/SmsPdu.h"
 #include "platform/KillPoint.h"
+#include "testsupport/KleinesDateisystem.h"
 
 using namespace e2e;
 
@@ -87,6 +93,31 @@ std::vector<SimSms> kampagnenNachrichten(int anzahl) {
 QString dateiText(const QString &pfad) {
     QFile f(pfad);
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// What a campaign leaves once the program has finished: every block in the
+// database exactly once with one receipt per message, the outbox and the
+// SIM empty, every forward sent (some perhaps twice), every message in the
+// receive log.
+void pruefeAbschluss(ProzessAnlage &a, testsupport::SimModem &sim,
+                     const std::vector<SimSms> &nachrichten, const Referenz &ref) {
+    ASSERT_TRUE(a.db.connect());
+    EXPECT_EQ(bestand(), ref.bestand);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(nachrichten.size()) - 1);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+    EXPECT_TRUE(sim.storedIndexes().isEmpty());
+
+    const QStringList gesendet = sim.sentPdus();
+    for (const QString &pdu : weiterleitungsPdus(ref.weiterleitungen, 1))
+        EXPECT_TRUE(gesendet.contains(pdu)) << pdu.toStdString();
+
+    const QString log = dateiText(a.app.filePath(QStringLiteral("SMS Receive.txt")));
+    for (const SimSms &n : nachrichten) {
+        QString pdu = n.pdu();
+        ASSERT_TRUE(GSM_StripServiceCentre(pdu));
+        EXPECT_TRUE(log.contains(QLatin1Char(',') + pdu + QStringLiteral("\r\n")))
+            << "slot " << n.slot;
+    }
 }
 
 struct Plan {
@@ -195,26 +226,123 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     ASSERT_EQ(zuletzt.status, QProcess::NormalExit);
     ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
 
-    ASSERT_TRUE(a.db.connect());
-    EXPECT_EQ(bestand(), ref.bestand);
-    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(verschieden.size()));
-    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
-    EXPECT_TRUE(sim.storedIndexes().isEmpty());
+    pruefeAbschluss(a, sim, nachrichten, ref);
     // With the SIM empty, no slot waits for its deletion.
     EXPECT_TRUE(dateiText(loeschListe).isEmpty()) << qPrintable(dateiText(loeschListe));
+}
 
-    // Every forward went out, some perhaps twice.
-    const QStringList gesendet = sim.sentPdus();
-    for (const QString &pdu : weiterleitungsPdus(ref.weiterleitungen, 1))
-        EXPECT_TRUE(gesendet.contains(pdu)) << pdu.toStdString();
+// The receive road killed again and again while the database's disk fills
+// and empties under it: the database lies on a real small file system
+// (tmpfs), which the test fills to the last byte before a run or at a random
+// moment within it, and gives room again before others; some runs are
+// killed at a kill point or at a random moment as well. A run on a full disk
+// ends when its ticks are used up. With room again at the end, every block
+// is in the database exactly once and every forward went out.
+TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
+    testsupport::KleinesDateisystem fs(8192);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here; the receive road's full-disk tests use "
+                        "the SQLite file layer";
+    std::cout << "[ fault    ] " << testsupport::KleinesDateisystem::art() << std::endl;
+    const int anzahl = ausUmgebung("CORVANE_KILL_MESSAGES", 160) / 4;
+    const int laeufe =
+        8 * ausUmgebung("CORVANE_KILL_ROUNDS", 2) + 2 * ausUmgebung("CORVANE_KILL_RANDOM", 6);
+    const quint32 seed = quint32(ausUmgebung("CORVANE_KILL_SEED", 20240321));
+    QRandomGenerator rng(seed);
+    SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
 
-    const QString log = dateiText(a.app.filePath(QStringLiteral("SMS Receive.txt")));
-    for (const SimSms &n : nachrichten) {
-        QString pdu = n.pdu();
-        ASSERT_TRUE(GSM_StripServiceCentre(pdu));
-        EXPECT_TRUE(log.contains(QLatin1Char(',') + pdu + QStringLiteral("\r\n")))
-            << "slot " << n.slot;
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(anzahl);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+
+    ProzessAnlage a;
+    ASSERT_TRUE(a.ok);
+    ASSERT_TRUE(a.db.moveTo(fs.pfad()));
+    DB_Schliessen();
+    testsupport::SimModem &sim = a.sim;
+    sim.setSimCapacity(anzahl + 10);
+
+    size_t geliefert = 0;
+    const auto liefere = [&](size_t wieviele) {
+        for (; wieviele > 0 && geliefert < nachrichten.size(); --wieviele, ++geliefert) {
+            int slot = 1;
+            while (sim.hasSms(slot))
+                ++slot;
+            sim.storeSms(slot, nachrichten[geliefert].pdu(), nachrichten[geliefert].gelesen);
+        }
+    };
+    const QStringList kurz = {QStringLiteral("--max-ticks"), QStringLiteral("300")};
+    int voll = 0;
+    qsizetype wartend = 0;
+    for (int lauf = 1; lauf <= laeufe; ++lauf) {
+        liefere(nachrichten.size() * size_t(lauf) / size_t(laeufe) - geliefert);
+        // Full from the start, full from a random moment after the program
+        // opened the database (its shared-memory file is there; the most
+        // often), or room.
+        static const int kArten[] = {0, 1, 1, 2};
+        const int art = kArten[rng.bounded(4)];
+        fs.leere();
+        if (art == 0)
+            ASSERT_TRUE(fs.fuelle(0));
+        const qint64 fuellenNachMs = art == 1 ? rng.bounded(400) : -1;
+        qint64 offenSeit = -1;
+        bool gefuellt = art == 0;
+        const QString shm = a.db.path() + QStringLiteral("-shm");
+        const auto waehrend = [&](qint64 ms) {
+            if (gefuellt || fuellenNachMs < 0)
+                return;
+            if (offenSeit < 0 && QFileInfo::exists(shm))
+                offenSeit = ms;
+            if (offenSeit >= 0 && ms >= offenSeit + fuellenNachMs)
+                gefuellt = fs.fuelle(0);
+        };
+        // Now and then killed at a kill point or at a random moment.
+        QStringList argumente = kurz;
+        int totNachMs = 0;
+        switch (rng.bounded(4)) {
+        case 0:
+            argumente << QStringLiteral("--kill-at")
+                      << QStringLiteral("%1:%2")
+                             .arg(QLatin1String(platform::kKillPoints[rng.bounded(
+                                 int(std::size(platform::kKillPoints)))]))
+                             .arg(1 + rng.bounded(3));
+            break;
+        case 1: totNachMs = 20 + int(rng.bounded(400)); break;
+        default: break;
+        }
+        const Lauf l = starte(a, sim, argumente, totNachMs, waehrend);
+        ASSERT_TRUE(l.gestartet);
+        voll += gefuellt ? 1 : 0;
+        // Told once per run at most that the messages wait.
+        const qsizetype hinweise = l.ausgabe.count(QStringLiteral("HINWEIS: Empfangene SMS"));
+        EXPECT_LE(hinweise, 1) << l.ausgabe.toStdString();
+        wartend += hinweise;
+        // A program started on the full disk cannot even open the database
+        // (SQLite cannot make its shared-memory file) and says why; one
+        // whose disk fills later goes on.
+        if (l.status == QProcess::NormalExit && l.code == 2) {
+            EXPECT_NE(art, 2) << l.ausgabe.toStdString();
+            EXPECT_TRUE(
+                l.ausgabe.contains(QStringLiteral("Der Datenträger der Datenbank ist voll")))
+                << l.ausgabe.toStdString();
+        }
     }
+    EXPECT_GE(voll, laeufe / 3);
+    // How many runs met the full disk with a message to store (a disk full
+    // to the last byte still takes a commit while the write-ahead log has
+    // room it wrote before).
+    std::cout << "[ campaign ] " << laeufe << " runs, " << voll << " on a full disk, " << wartend
+              << " told that messages wait" << std::endl;
+    liefere(nachrichten.size());
+
+    fs.leere();
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    Lauf zuletzt;
+    for (int i = 0; i < 3 && !(zuletzt.beendet && zuletzt.code == 0); ++i)
+        zuletzt = starte(a, sim, langsam);
+    ASSERT_EQ(zuletzt.status, QProcess::NormalExit);
+    ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
+    pruefeAbschluss(a, sim, nachrichten, ref);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whatever a received SMS-DELIVER holds, the line the modem path writes to
 // "SMS Receive.txt" gives back, read in again, the very receive record the
-// modem path queued.
+// modem path queued; a stray line break neither cuts a line nor makes a
+// record of its own.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +10,8 @@
 
 #include "decoding/LogImport.h"
 #include "gsm/Driver.h"
+#include "gsm/SmsPdu.h"
+#include "gsm/SmsQueue.h"
 #include "gsm/tests/DriverTestSupport.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeProgress.h"
@@ -153,5 +156,85 @@ TEST_F(LogRoundTrip, EveryListedMessageComesBackAsTheSameRecord) {
         for (int i = 0; i < live.size(); ++i)
             ASSERT_EQ(wieder.at(i), live.at(i)) << qPrintable(pdus.at(i));
         ASSERT_TRUE(QFile::remove(log));
+    }
+}
+
+namespace {
+
+// A stray line break (CR, LF or both) at a random place of `text`; with
+// `amEnde` false not at its very end, where in a raw line it is no other
+// than the line's own end.
+QString mitUmbruch(QRandomGenerator &rng, const QString &text, bool amEnde) {
+    static const char *const umbrueche[] = {"\n", "\r", "\r\n"};
+    QString s = text;
+    s.insert(rng.bounded(qMax(1, int(s.size()) + (amEnde ? 1 : 0))),
+             QLatin1String(umbrueche[rng.bounded(3)]));
+    return s;
+}
+
+}  // namespace
+
+// Lines with stray line breaks, as a modem's line may carry one: written by
+// the modem path every record stays one line of the log, and read back (or
+// read from an older log that has them raw) a record is made only of what
+// the modem path took; the rest of a cut line never passes for a message.
+TEST_F(LogRoundTrip, StrayLineBreaksNeitherCutALineNorMakeARecordOfTheirOwn) {
+    const QString log = Programm.sAppPath + QStringLiteral("SMS Receive.txt");
+    QRandomGenerator rng(20240320);
+    constexpr int kRunden = 100;
+    constexpr int kJeRunde = 200;  // 20 000 lines in all
+    for (const bool roh : {false, true}) {
+        SCOPED_TRACE(roh ? "an older log with raw breaks" : "written by the modem path");
+        for (int runde = 0; runde < kRunden; ++runde) {
+            QStringList erwartet;
+            QFile f(log);
+            if (roh)
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            int geschrieben = 0;
+            for (int i = 0; i < kJeRunde; ++i) {
+                const int nummer = runde * kJeRunde + i;
+                // Mostly messages, now and then hex of any kind.
+                QString pdu = rng.bounded(4) ? zufallsDeliver(rng, nummer)
+                                             : zufallsOktette(rng, rng.bounded(60));
+                QString kopf = QStringLiteral("%1,%2,%3")
+                                   .arg(1 + nummer % 20)
+                                   .arg(rng.bounded(2))
+                                   .arg(pdu.size() / 2);
+                switch (rng.bounded(6)) {
+                case 0: pdu = mitUmbruch(rng, pdu, !roh); break;
+                case 1: kopf = mitUmbruch(rng, kopf, true); break;
+                default: break;
+                }
+                if (roh) {
+                    f.write(QByteArray("20.03.2024 10:00:00 ") + kopf.toLatin1() + ',' +
+                            pdu.toLatin1() + "\r\n");
+                } else {
+                    // As the modem delivers it: an empty service-centre part.
+                    QString p = QStringLiteral("00") + pdu;
+                    ASSERT_TRUE(GSM_LogReceived(kopf, p));
+                    pdu = p;
+                }
+                ++geschrieben;
+                QString record;
+                if (GSM_BuildRcvRecord(pdu, false, &record))
+                    erwartet << record;
+            }
+            f.close();
+            if (!roh) {
+                // One whole line per record.
+                QFile gelesen(log);
+                ASSERT_TRUE(gelesen.open(QIODevice::ReadOnly));
+                QList<QByteArray> zeilen = gelesen.readAll().split('\n');
+                ASSERT_TRUE(zeilen.takeLast().isEmpty());
+                ASSERT_EQ(zeilen.size(), geschrieben);
+                for (const QByteArray &z : zeilen) {
+                    ASSERT_TRUE(z.endsWith('\r')) << z.constData();
+                    ASSERT_FALSE(z.chopped(1).contains('\r')) << z.constData();
+                }
+            }
+            Dekodiere_LogDatei(log);
+            ASSERT_EQ(nimmAlle(), erwartet);
+            ASSERT_TRUE(QFile::remove(log));
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <iostream>
 #include <memory>
 
 #include "BereichsexportFixture.h"
@@ -26,6 +27,7 @@
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/KleinesDateisystem.h"
 #include "testsupport/ModalBox.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
@@ -854,6 +856,36 @@ TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {
         EXPECT_TRUE(text.contains(QStringLiteral("Es wurde nichts gespeichert.")));
         EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
     }
+}
+
+// The database on a real full disk (a small tmpfs): the import is rolled
+// back whole and the user reads what failed in German, SQLite's own text
+// after it; with room again the same file arrives whole.
+TEST_F(BereichsimportTest, FullDiskKeepsNothingAndSaysWhy) {
+    testsupport::KleinesDateisystem fs(4096);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    std::cout << "[ fault    ] " << testsupport::KleinesDateisystem::art() << std::endl;
+    const Ausfuhr a = ausfuhrInNeueDatenbank();
+    ASSERT_TRUE(db->moveTo(fs.pfad()));
+    const QStringList vorher = inhalt();
+    ASSERT_TRUE(fs.fuelle(0));
+    ui.clear();
+    importiere(a.datei);
+    EXPECT_EQ(inhalt(), vorher);
+    EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
+    ASSERT_FALSE(ui.messages().empty());
+    const QString text = ui.messages().back().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll. (database or "
+                                             "disk is full)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Es wurde nichts gespeichert.")))
+        << text.toStdString();
+
+    fs.leere();
+    ui.clear();
+    importiere(a.datei);
+    EXPECT_EQ(inhalt(), a.inhalt);
 }
 
 namespace {

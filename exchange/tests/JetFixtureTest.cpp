@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -264,6 +265,19 @@ TEST_F(JetFixtureImportTest, ALoopingCatalogueIsRefusedQuickly) {
     const bool zurueckgesetzt = spitze.open(QIODevice::WriteOnly) && spitze.write("5") == 1;
     spitze.close();
     const qint64 vorher = statusKb(zurueckgesetzt ? "VmRSS" : "VmHWM");
+    // The circle comes from a property length libmdb reads out of a fresh
+    // heap block, which the C library hands out zeroed. The address
+    // sanitizer's allocator fills such blocks with 0xbe instead, and the
+    // reader then ends; the reader started here gets zeroed blocks as in the
+    // normal build. (The variable means nothing to a normal build.)
+    const QByteArray asanVorher = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", asanVorher + (asanVorher.isEmpty() ? "" : ":") + "malloc_fill_byte=0");
+    const auto asanZurueck = qScopeGuard([&] {
+        if (asanVorher.isEmpty())
+            qunsetenv("ASAN_OPTIONS");
+        else
+            qputenv("ASAN_OPTIONS", asanVorher);
+    });
     QElapsedTimer uhr;
     uhr.start();
     const ::testing::AssertionResult r = abgelehnt(f.fileName());

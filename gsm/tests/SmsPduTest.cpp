@@ -320,6 +320,41 @@ TEST(DecodeDeliver, LoggedPduGivesTheRecordOfTheModem) {
     }
 }
 
+// A log line of a message that is no SMS-DELIVER (a stored SMS-SUBMIT, a
+// status report) whose first two characters read as 5 to 19 makes no
+// record: what follows the first octet is no service centre's address, so
+// nothing is cut off, even where an SMS-DELIVER stands behind it.
+TEST(DecodeDeliver, LoggedNonDeliverIsNoRecordWhateverItsFirstOctet) {
+    const QString deliver = dataPdu(QStringLiteral("491711234567"), QStringLiteral("0201"),
+                                    QStringLiteral("240315143005"));
+    struct Fall {
+        const char *name;
+        QString vorn;  // what the rule for older logs would take for a service-centre part
+        bool record;
+    };
+    const Fall faelle[] = {
+        {"SMS-SUBMIT 11, message reference 00", QStringLiteral("1100") + QString(20, u'1'), false},
+        {"status report 06, reference 2A", QStringLiteral("062A9471123456"), false},
+        {"SMS-SUBMIT 15, type 91, a length octet 0C",
+         QStringLiteral("15910C9194711234567800000000000000000000000000"), false},
+        {"SMS-SUBMIT 05, type 91, a pad before the last pair", QStringLiteral("0591F1214365"),
+         false},
+        {"service centre 05, international, pad in the last pair", QStringLiteral("0591214365F7"),
+         true},
+        {"service centre 07, unknown type", QStringLiteral("07819471000000F0"), true},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        QString record;
+        EXPECT_EQ(GSM_BuildRcvRecord(f.vorn + deliver, true, &record), f.record)
+            << qPrintable(record);
+        if (f.record)
+            EXPECT_EQ(record, QStringLiteral("491711234567,0201,240315143005,$$"));
+        // From the modem such a PDU is never decoded.
+        EXPECT_FALSE(GSM_BuildRcvRecord(f.vorn + deliver, false, &record));
+    }
+}
+
 TEST(DecodeDeliver, TenDigitSenderBecomesTwelveWithFirstOctet24) {
     QString record;
     ASSERT_TRUE(GSM_BuildRcvRecord(dataPdu(QStringLiteral("4917112345"), QStringLiteral("41"),

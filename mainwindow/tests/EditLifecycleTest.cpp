@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <functional>
+#include <iostream>
 
 #include "decoding/MainLoop.h"
 #include "mainwindow/ToolDispatcher.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/QtUi.h"
 #include "sitedb/MainServices.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/KleinesDateisystem.h"
 #include "testsupport/ModalBox.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedUserSettings.h"
@@ -293,6 +295,199 @@ TEST(EditLifecycle, PicturesOfARefusedRowAndItsMessage) {
     });
     platform::QtUi(&f.t.w).msgBox(f.t.ui.messages()[0].text, f.t.ui.messages()[0].style,
                                   f.t.ui.messages()[0].title);
+    EXPECT_FALSE(bild.isEmpty());
+}
+
+// Another program holding the database's write lock for as long as it lives.
+class AndereAnwendung {
+public:
+    explicit AndereAnwendung(const QString &pfad) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
+        db.setDatabaseName(pfad);
+        m_ok = db.open() && QSqlQuery(db).exec("BEGIN IMMEDIATE");
+    }
+    ~AndereAnwendung() { gibFrei(); }
+    bool ok() const { return m_ok; }
+    void gibFrei() {
+        if (!QSqlDatabase::contains(kName))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(kName, false);
+            QSqlQuery(db).exec("ROLLBACK");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kName);
+    }
+
+private:
+    inline static const QString kName = "andere_anwendung";
+    bool m_ok = false;
+};
+
+// The table's writes wait briefly for a lock, so that a test of one held
+// for long does not wait the program's five seconds at each try.
+void kurzesWarten() {
+    QSqlQuery(dbMain()).exec("PRAGMA busy_timeout=100");
+}
+
+// A row refused while another program held the write lock: said once, with
+// the lock named, and the typed value stays. Once the lock is gone the next
+// way out writes the row without a word and goes on; the refresh, tried on
+// every tick, too.
+TEST(EditLifecycle, RowRefusedForALockIsWrittenOnTheNextWayOutOnceItIsGone) {
+    for (const Pfad &p : kPfade) {
+        SCOPED_TRACE(p.name);
+        Tabelle f;
+        kurzesWarten();
+        AndereAnwendung andere(f.t.db.path());
+        ASSERT_TRUE(andere.ok());
+        f.tippe(cOrt, "Weg");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        p.gehe(f);
+        ASSERT_EQ(f.t.ui.messages().size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
+        const QString text = f.t.ui.messages()[0].text;
+        EXPECT_TRUE(text.startsWith("Die Zeile konnte nicht gespeichert werden."))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("Grund: Die Datenbank ist gesperrt")) << text.toStdString();
+        EXPECT_TRUE(text.contains("database is locked")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Enter") && text.contains("Esc") &&
+                    text.contains("keine neuen Messwerte"))
+            << text.toStdString();
+        EXPECT_FALSE(p.verlassen(f));
+        EXPECT_EQ(f.model().displayText(0, cOrt), "Weg");
+        EXPECT_EQ(f.gespeichert(), "alt");
+
+        // The user's next action comes once the window's events have run.
+        QApplication::processEvents();
+        andere.gibFrei();
+        f.t.ui.clear();
+        p.gehe(f);
+        EXPECT_EQ(f.gespeichert(), "Weg");
+        EXPECT_TRUE(p.verlassen(f));
+        for (const QString &m : f.t.ui.messageTexts())
+            EXPECT_TRUE(m.startsWith("Die Komprimierung")) << m.toStdString();
+    }
+}
+
+// The lock still held on the way out: the row is tried again and the user
+// chooses. Yes tries once more and, refused again, says so as at first and
+// stays; Cancel stays with the typed value; No drops it and goes on. The
+// refresh asks nothing: the row's message said that new rows wait for it.
+TEST(EditLifecycle, RowStillRefusedOnTheWayOutLetsTheUserChoose) {
+    for (const Pfad &p : kPfade) {
+        SCOPED_TRACE(p.name);
+        Tabelle f;
+        kurzesWarten();
+        AndereAnwendung andere(f.t.db.path());
+        ASSERT_TRUE(andere.ok());
+        f.tippe(cOrt, "Weg");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        p.gehe(f);
+        ASSERT_EQ(f.t.ui.messages().size(), 1u);
+        f.t.ui.clear();
+
+        QApplication::processEvents();
+        const bool auffrischung = p.wartetAufEditor;  // the one path a timer takes
+        if (auffrischung) {
+            p.gehe(f);
+            EXPECT_TRUE(f.t.ui.messages().empty());
+            EXPECT_FALSE(p.verlassen(f));
+            EXPECT_EQ(f.model().displayText(0, cOrt), "Weg");
+            continue;
+        }
+        for (const int antwort : {platform::ID_YES, platform::ID_CANCEL}) {
+            QApplication::processEvents();
+            f.t.ui.clear();
+            f.t.ui.answer(antwort);
+            p.gehe(f);
+            const auto boxen = f.t.ui.messages();
+            ASSERT_EQ(boxen.size(), antwort == platform::ID_YES ? 2u : 1u)
+                << f.t.ui.messageTexts().join("|").toStdString();
+            EXPECT_EQ(boxen[0].style & 0x0F, platform::MB_YESNOCANCEL);
+            EXPECT_TRUE(boxen[0].text.contains("Spalte: Ort")) << boxen[0].text.toStdString();
+            EXPECT_TRUE(boxen[0].text.contains("Die Datenbank ist gesperrt"))
+                << boxen[0].text.toStdString();
+            EXPECT_TRUE(boxen[0].text.contains("Nein: die Eingaben verwerfen"));
+            if (antwort == platform::ID_YES)
+                EXPECT_TRUE(boxen[1].text.startsWith("Die Zeile konnte nicht gespeichert werden."));
+            EXPECT_FALSE(p.verlassen(f));
+            EXPECT_EQ(f.model().displayText(0, cOrt), "Weg");
+            EXPECT_TRUE(f.t.w.isVisible());
+        }
+
+        QApplication::processEvents();
+        f.t.ui.clear();
+        f.t.ui.answer(platform::ID_NO);
+        p.gehe(f);
+        // The header click goes on to store the point order, which the lock
+        // holds up in its turn.
+        if (std::string(p.name) != "header click")
+            EXPECT_TRUE(p.verlassen(f));
+        EXPECT_EQ(f.gespeichert(), "alt");
+        EXPECT_FALSE(f.model().isDirty());
+    }
+}
+
+// The database on a real full disk (a small tmpfs): the edit is refused
+// with the disk named in German, the typed value stays in the row, and once
+// there is room again the way out writes it.
+TEST(EditLifecycle, RowRefusedOnAFullDiskKeepsTheValueAndIsWrittenOnceThereIsRoom) {
+    testsupport::KleinesDateisystem fs(4096);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    std::cout << "[ fault    ] " << testsupport::KleinesDateisystem::art() << std::endl;
+    Tabelle f;
+    ASSERT_TRUE(f.t.db.moveTo(fs.pfad()));
+    // The table shown again on the moved database.
+    f.t.w.engine().data().setConnection(f.t.db.db());
+    f.t.click(QString("SO%1").arg(f.so));
+    f.t.ui.clear();
+    ASSERT_TRUE(fs.fuelle(0));
+    f.tippe(cOrt, "Weg");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    kPfade[0].gehe(f);
+    ASSERT_EQ(f.t.ui.messages().size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
+    const QString text = f.t.ui.messages()[0].text;
+    EXPECT_TRUE(
+        text.contains("Grund: Der Datenträger der Datenbank ist voll. (database or disk is full)"))
+        << text.toStdString();
+    EXPECT_FALSE(kPfade[0].verlassen(f));
+    EXPECT_EQ(f.model().displayText(0, cOrt), "Weg");
+    EXPECT_EQ(f.gespeichert(), "alt");
+
+    QApplication::processEvents();
+    fs.leere();
+    f.t.ui.clear();
+    kPfade[0].gehe(f);
+    EXPECT_TRUE(f.t.ui.messages().empty());
+    EXPECT_TRUE(kPfade[0].verlassen(f));
+    EXPECT_EQ(f.gespeichert(), "Weg");
+}
+
+// A picture to look at: the question on the way out of a row that is
+// still refused, as the program shows it.
+TEST(EditLifecycle, PictureOfTheQuestionOnTheWayOut) {
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    Tabelle f;
+    kurzesWarten();
+    AndereAnwendung andere(f.t.db.path());
+    ASSERT_TRUE(andere.ok());
+    f.tippe(cOrt, "Weg");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    kPfade[0].gehe(f);
+    QApplication::processEvents();
+    f.t.ui.clear();
+    f.t.ui.answer(platform::ID_CANCEL);
+    kPfade[0].gehe(f);
+    ASSERT_EQ(f.t.ui.messages().size(), 1u);
+    const auto frage = f.t.ui.messages()[0];
+
+    QString bild;
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        bild = testsupport::saveWidgetPng(box, "edit-refused-row-question");
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    platform::QtUi(&f.t.w).msgBox(frage.text, frage.style, frage.title);
     EXPECT_FALSE(bild.isEmpty());
 }
 

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
+#include <iostream>
+#include <optional>
+
 #include "TickWindow.h"
 #include "WindowFixture.h"
 #include "decoding/LogImport.h"
@@ -35,15 +38,19 @@
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/UserSettings.h"
-#include "sitedb/MainServices.h"
-#include "sitedb/Selection.h"
+#include "platform/ui/QtUi.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Lookups.h"
+#include "sitedb/MainServices.h"
+#include "sitedb/Selection.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeNeighbours.h"
 #include "testsupport/FakeProgress.h"
+#include "testsupport/ModalBox.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/SensorMessages.h"
 #include "testsupport/SimModem.h"
+#include "testsupport/SqliteStoerung.h"
 #include "testsupport/TestViewBuilders.h"
 #include "testsupport/WaitUntil.h"
 #include "views/engine/TableEngine.h"
@@ -321,6 +328,57 @@ TEST(MainTick, FailedSendIsReportedWithoutWaiting) {
     EXPECT_EQ(GSM_GetSendState(), GSM_SEND_IDLE);
     t.w.Timer1_Timer();
     EXPECT_EQ(t.f.ui.count(testsupport::UiCall::Notice), 1);
+}
+
+// The site database's disk full (SQLite's writes failing as on a full
+// disk): the ticks go on, the received messages wait in the queue, the user
+// gets one notice that does not wait (not one per tick), and with room
+// again every message is stored. The notice as the program shows it is
+// kept as a picture.
+TEST(MainTick, FullDatabaseDiskKeepsTheMessagesAndSaysSoOnce) {
+    const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    std::optional<testsupport::SqliteStoerung> voll;
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    voll.emplace(Programm.sDBPath);
+    ASSERT_TRUE(voll->bereit());
+    std::cout << "[ fault    ] " << testsupport::SqliteStoerung::art() << std::endl;
+    // Opened again, so that the connection writes through the layer.
+    DB_Schliessen();
+    ASSERT_TRUE(Oeffne_Datenbank());
+    t.startReady();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,14031513300%1,").arg(i)));
+    voll->stoereAb(1);
+    for (int i = 0; i < 25; ++i)
+        t.w.Timer1_Timer();
+    EXPECT_EQ(GSM_RcvQueueCount(), 3);
+    EXPECT_EQ(t.f.ui.count(testsupport::UiCall::Notice), 1);
+    EXPECT_TRUE(t.f.ui.messages().empty()) << t.f.ui.messageTexts().join('|').toStdString();
+    ASSERT_FALSE(t.f.ui.calls.empty());
+    const testsupport::UiCall hinweis = t.f.ui.calls.back();
+    EXPECT_TRUE(hinweis.text.contains("Der Datenträger der Datenbank ist voll. (database or disk "
+                                      "is full)"))
+        << hinweis.text.toStdString();
+
+    voll->aufheben();
+    for (int i = 0; i < 40 && GSM_RcvQueueCount() > 0; ++i)
+        t.w.Timer1_Timer();
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec("SELECT count(*) FROM SMS_Empfang") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    EXPECT_EQ(t.f.ui.count(testsupport::UiCall::Notice), 1);
+    q.finish();
+    DB_Schliessen();
+
+    QString bild;
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        bild = testsupport::saveWidgetPng(box, "receive-full-disk-notice");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform::QtUi(&t.w).msgBox(hinweis.text, hinweis.style, hinweis.title);
+    EXPECT_FALSE(bild.isEmpty());
 }
 
 // The progress window shows the queued SMS only while the window is the

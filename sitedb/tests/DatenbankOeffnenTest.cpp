@@ -11,12 +11,16 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <iostream>
+
 #include "DatenbankTestHilfen.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/KleinesDateisystem.h"
+#include "testsupport/SqliteStoerung.h"
 
 namespace {
 
@@ -182,18 +186,28 @@ TEST(Oeffne_Datenbank, NurDieVollePruefungLiestJedeSeite) {
     EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
 }
 
-// A file another program holds under an exclusive lock is there: it is
-// reported as locked (the user ends the other program), not as missing
-// (which would send the user to correct the path).
+// A file another program holds under an exclusive lock (in the rollback
+// journal's mode, where that keeps even readers out) is there: it is
+// reported as locked, with SQLite's text, so the user ends the other
+// program; not as missing (which would send the user to correct the path),
+// nor as an upgrade (message 38), which a current file does not need.
 TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
     WartezeitKurz kurz;
     FixtureDb neu(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
     ASSERT_TRUE(neu.ok());
+    {
+        // Brought up to date first: nothing is due for the profile.
+        Programm.sDBPath = neu.path();
+        testsupport::ScopedFakeUi ui;
+        ASSERT_TRUE(Oeffne_Datenbank());
+        DB_Schliessen();
+    }
     FixtureDb offen;
     ASSERT_TRUE(offen.ok());
     offen.addBereich(QStringLiteral("offen"));
     Verbindung sperre(neu.path());
     ASSERT_TRUE(sperre.ok());
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("PRAGMA journal_mode=DELETE")));
     ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
     ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN EXCLUSIVE")));
 
@@ -201,10 +215,75 @@ TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
     Programm.sDBPath = neu.path();
     EXPECT_FALSE(Oeffne_Datenbank());
     ASSERT_EQ(ui.messages().size(), 1u);
-    EXPECT_EQ(ui.messages()[0].text,
-              Meldung_Bauen(meldung::KeinExklusiverZugriff, neu.path()).text);
+    const QString text = ui.messages()[0].text;
+    EXPECT_NE(text, Meldung_Bauen(meldung::KeinExklusiverZugriff, QString()).text);
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(neu.path()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Die Datenbank ist gesperrt"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("(database is locked)"))) << text.toStdString();
     EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 1);
     ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
+}
+
+// An upgrade that is due and cannot be written because the disk is full
+// (SQLite's writes failing as on a full disk) is reported as such, not as
+// another program's lock (message 38); the file stays as it was.
+TEST(Oeffne_Datenbank, ErweiterungAufVollemDatentraegerNenntDenDatentraeger) {
+    FixtureDb alt(QStringLiteral("V1.0"), FixtureDb::FileOnly);
+    ASSERT_TRUE(alt.ok());
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    const QByteArray vorher = dateiInhalt(alt.path());
+    {
+        testsupport::SqliteStoerung voll(alt.path());
+        ASSERT_TRUE(voll.bereit());
+        std::cout << "[ fault    ] " << testsupport::SqliteStoerung::art() << std::endl;
+        voll.stoereAb(1);
+        testsupport::ScopedFakeUi ui;
+        Programm.sDBPath = alt.path();
+        EXPECT_FALSE(Oeffne_Datenbank());
+        EXPECT_GT(voll.gescheitert(), 0);
+        ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+        const QString text = ui.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Corvane will Ihre Datenbank erweitern")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll. "
+                                                 "(database or disk is full)")))
+            << text.toStdString();
+    }
+    EXPECT_EQ(dateiInhalt(alt.path()), vorher);
+}
+
+// A database on a real full disk (a small tmpfs), closed cleanly before:
+// SQLite cannot even make the shared-memory file it reads with. The
+// opening says that the disk is full, not that there is no database.
+TEST(Oeffne_Datenbank, VollerDatentraegerWirdAlsSolcherGemeldet) {
+    testsupport::KleinesDateisystem fs(1024);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    std::cout << "[ fault    ] " << testsupport::KleinesDateisystem::art() << std::endl;
+    FixtureDb neu(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+    ASSERT_TRUE(neu.ok());
+    const QString pfad = fs.pfad() + QStringLiteral("/corvane.mdb");
+    ASSERT_TRUE(QFile::copy(neu.path(), pfad));
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    ASSERT_TRUE(fs.fuelle(0));
+
+    testsupport::ScopedFakeUi ui;
+    Programm.sDBPath = pfad;
+    EXPECT_FALSE(Oeffne_Datenbank());
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const QString text = ui.messages()[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(pfad))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll.")))
+        << text.toStdString();
+    EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 0);
+
+    fs.leere();
+    ui.clear();
+    EXPECT_TRUE(Oeffne_Datenbank());
+    EXPECT_TRUE(ui.messages().empty());
+    DB_Schliessen();
 }
 
 TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
@@ -244,11 +245,17 @@ TEST_F(SensorenTest, KanalFlagsJederSerial) {
             EXPECT_EQ(sensorKanalFlags().bSensorDualix(s), dualix);
             EXPECT_EQ(sensorKanalFlags().bSensorVD(s), doppelt);
             EXPECT_EQ(sensorKanalFlags().bSensorDualix.wert(s), dualix ? -1 : 0);
-            for (qint32 n : {s - 1, s + 1})
+            // Neighbours counted wide: the largest serial has none above it.
+            for (qint64 wide : {qint64(s) - 1, qint64(s) + 1}) {
+                if (wide > std::numeric_limits<qint32>::max() ||
+                    wide < std::numeric_limits<qint32>::min())
+                    continue;
+                const qint32 n = qint32(wide);
                 if (std::find(std::begin(serials), std::end(serials), n) == std::end(serials)) {
                     EXPECT_FALSE(sensorKanalFlags().bSensorDualix(n)) << n;
                     EXPECT_FALSE(sensorKanalFlags().bSensorVD(n)) << n;
                 }
+            }
         }
     };
     Lade_SensorKanalFlags();

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -511,6 +512,11 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     return true;
 }
 
+void GridModel::markRefusalTold() {
+    m_ebenGesagt = true;
+    QTimer::singleShot(0, this, [this] { m_ebenGesagt = false; });
+}
+
 bool GridModel::istAbgelehnt(const QModelIndex &index, const QVariant &value) const {
     const AbgelehnteZelle &z = m_zelleAbgelehnt;
     return index.isValid() && index.row() == z.row && index.column() == z.col &&
@@ -538,24 +544,7 @@ void GridModel::report(const QString &was, const QString &fehler) const {
 }
 
 QString datenbankGrund(const QSqlError &e) {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
-    QString was;
-    switch (ok ? code : -1) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        was = QStringLiteral("Die Datenbank ist gerade durch einen anderen Zugriff gesperrt.");
-        break;
-    case SQLITE_READONLY: was = QStringLiteral("Die Datenbank ist schreibgeschützt."); break;
-    case SQLITE_FULL: was = QStringLiteral("Der Datenträger der Datenbank ist voll."); break;
-    case SQLITE_IOERR:
-        was = QStringLiteral("Beim Schreiben der Datenbank trat ein Ein-/Ausgabefehler auf.");
-        break;
-    case SQLITE_CONSTRAINT: was = QStringLiteral("Der Wert verletzt eine Regel der Datenbank."); break;
-    default: was = QStringLiteral("Die Datenbank hat die Änderung abgelehnt."); break;
-    }
-    const QString text = e.databaseText().trimmed();
-    return text.isEmpty() ? was : was + QStringLiteral(" (") + text + QLatin1Char(')');
+    return DB_Fehler(e).meldung();
 }
 
 QString GridModel::spaltenName(int col) const {
@@ -569,7 +558,7 @@ QString GridModel::spaltenName(int col) const {
 }
 
 // The refused row: which of its edited columns, and why.
-void GridModel::meldeZeile(const Schreibfehler &f) const {
+QString GridModel::zeilenFehler(const Schreibfehler &f) const {
     QStringList namen;
     for (int c : m_dirty) {
         const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
@@ -581,13 +570,8 @@ void GridModel::meldeZeile(const Schreibfehler &f) const {
     std::sort(namen.begin(), namen.end());
     const QString warum = f.text.isEmpty() ? datenbankGrund(f.db) : f.text;
     qCWarning(lcEngine) << "row not written:" << f.tabelle << f.db.text() << f.text;
-    platform::ui().msgBox(
-        QStringLiteral("Die Zeile konnte nicht gespeichert werden.\r\n\r\n") +
-            (namen.size() == 1 ? QStringLiteral("Spalte: ") : QStringLiteral("Spalten: ")) +
-            namen.join(QStringLiteral(", ")) + QStringLiteral("\r\nGrund: ") + warum +
-            QStringLiteral("\r\n\r\nDie Eingaben bleiben stehen; Esc setzt die Zeile auf die "
-                           "gespeicherten Werte zurück."),
-        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
+    return (namen.size() == 1 ? QStringLiteral("Spalte: ") : QStringLiteral("Spalten: ")) +
+           namen.join(QStringLiteral(", ")) + QStringLiteral("\r\nGrund: ") + warum;
 }
 
 // The buffered value of the row's field `name`.
@@ -948,7 +932,7 @@ bool GridModel::writeRow(Schreibfehler *fehler) {
     return true;
 }
 
-bool GridModel::submitRow(bool again) {
+bool GridModel::submitRow(bool again, bool melden) {
     if (!isDirty())
         return true;
     // A row the database refused stays as typed until it is edited again,
@@ -977,7 +961,19 @@ bool GridModel::submitRow(bool again) {
     if (!ok) {
         m_buf = sicherung;
         m_zeileAbgelehnt = true;
-        meldeZeile(fehler);
+        m_abgelehntText = zeilenFehler(fehler);
+        if (melden)
+            platform::ui().msgBox(
+                QStringLiteral("Die Zeile konnte nicht gespeichert werden.\r\n\r\n") +
+                    m_abgelehntText +
+                    QStringLiteral("\r\n\r\nDie Eingaben bleiben stehen. Enter speichert die "
+                                   "Zeile erneut, Esc setzt sie auf die gespeicherten Werte "
+                                   "zurück. Beim Verlassen der Tabelle wird die Zeile erneut "
+                                   "gespeichert; gelingt das nicht, werden Sie gefragt. Bis "
+                                   "dahin zeigt die Tabelle keine neuen Messwerte an."),
+                platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
+        if (melden)
+            markRefusalTold();
         return false;
     }
     if (neu) {

@@ -22,7 +22,7 @@ namespace views {
 class RecordSource;
 
 // What the user is told of a statement the database refused: the reason in
-// German, the database's own text after it.
+// German, the database's own text after it (DbFehler::meldung).
 QString datenbankGrund(const QSqlError &e);
 
 // The heading styles of a column: plain, or with a sort picture.
@@ -127,10 +127,21 @@ public:
     // cancelled or the database refused: the row keeps its edits, nothing is
     // written and the refusal was reported once, naming the columns and the
     // reason. A refused row is not tried again (false, nothing said) until
-    // it is edited, reverted, or `again` asks for it (the user's Enter).
-    bool submitRow(bool again = false);
+    // it is edited, reverted, or `again` asks for it (the user's Enter, a way
+    // out of the view). With `melden` false a refusal is not shown: the
+    // caller tells it (refusalText()).
+    bool submitRow(bool again = false, bool melden = true);
     // The database refused the buffered row as it stands.
     bool rowRefused() const { return m_zeileAbgelehnt; }
+    // The last refusal: the columns and the reason, as the message shows
+    // them; empty while the row is not refused.
+    QString refusalText() const { return m_zeileAbgelehnt ? m_abgelehntText : QString(); }
+    // The refusal, or the question about it, was told in the user's action
+    // still running (a click that leaves the table and then the view): the
+    // further ways out within it say nothing more. Cleared once the
+    // window's events run again.
+    bool refusalJustTold() const { return m_zeileAbgelehnt && m_ebenGesagt; }
+    void markRefusalTold();
     // Drops the buffered edits (the row shows its stored values again) and
     // any refusal.
     void revertRow();
@@ -192,7 +203,7 @@ private:
     QVariant feldWert(const QString &name) const;
     QVariant spaltenWert(int col) const;
     void report(const QString &was, const QString &fehler) const;
-    void meldeZeile(const Schreibfehler &f) const;
+    QString zeilenFehler(const Schreibfehler &f) const;
     bool showsNewRow() const;
 
     RecordSource *m_source;
@@ -223,8 +234,10 @@ private:
     QSet<int> m_dirtyFelder;
     bool m_refused = false;
     QVariant m_refusedValue;
-    // The database refused the buffered row as it stands.
+    // The database refused the buffered row as it stands, for this reason.
     bool m_zeileAbgelehnt = false;
+    QString m_abgelehntText;
+    bool m_ebenGesagt = false;
     // The cell value the checks refused last: as typed and as checked.
     struct AbgelehnteZelle {
         int row = -1;

@@ -43,7 +43,7 @@ bool RecordSource::setDatabase(const QString &path) {
     m_db.setDatabaseName(QStringLiteral("file:") + path + QStringLiteral("?mode=rw"));
     QString fehler;
     if (!m_db.open() || !schema::configureConnection(m_db, false, &fehler)) {
-        m_error = fehler.isEmpty() ? m_db.lastError().text() : fehler;
+        m_error = fehler.isEmpty() ? DB_Fehler(m_db.lastError()).meldung() : fehler;
         qCWarning(lcEngine) << "table connection to" << path << "not opened:" << m_error;
         m_db.close();
         return false;
@@ -101,7 +101,7 @@ RecordSource::Lauf RecordSource::lies(int offset, int mindestens, bool vorausles
     q.setForwardOnly(true);
     ++m_runs;
     if (!SqlAusfuehren(q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte)) {
-        m_error = q.lastError().text();
+        m_error = DB_Fehler(q.lastError()).meldung();
         qCWarning(lcEngine) << "view query failed:" << m_error << text;
         return lauf;
     }
@@ -120,7 +120,7 @@ RecordSource::Lauf RecordSource::lies(int offset, int mindestens, bool vorausles
         if (!q.next()) {
             lauf.ende = true;
             if (q.lastError().isValid()) {
-                m_error = q.lastError().text();
+                m_error = DB_Fehler(q.lastError()).meldung();
                 qCWarning(lcEngine) << "reading the view's rows stopped:" << m_error;
             }
             break;

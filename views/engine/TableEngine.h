@@ -104,12 +104,15 @@ public:
 
     // The one gate before the shown view is rebuilt or left; every path
     // that does either asks it first. For the user's action an open cell
-    // editor's text is taken into the row and a pending row is written; for
-    // a refresh nothing waits while a cell is edited, and a pending row is
-    // written unless the database refused it before. False while the view
-    // must stay as it is: a message box is open, the typed value or the row
-    // was refused (said once), or (refresh) a cell is being edited. The row
-    // then keeps what was typed.
+    // editor's text is taken into the row and a pending row is written; a
+    // row the database refused before is written again, and when it is
+    // refused again the user chooses: try once more (told as at first when
+    // it fails), drop the typed values, or stay. For a refresh nothing
+    // waits while a cell is edited, and a pending row is written (one
+    // refused before again, without waiting for a lock). False while the
+    // view must stay as it is: a message box is open, the typed value or
+    // the row was refused (said once), the user chose to stay, or (refresh)
+    // a cell is being edited. The row then keeps what was typed.
     bool mayLeaveView(Wechsel anlass = Wechsel::Benutzer);
 
     // Runs the rows' query again (Data1.Refresh) once the gate lets the rows

@@ -21,7 +21,8 @@
 //
 // Exit code 0: everything done; 2: bad arguments or set-up failed; 3: not done
 // (or not killed) within the ticks allowed. Every message box the run showed
-// is printed as a line "MELDUNG: <text>".
+// (also one that ended the set-up) is printed as a line "MELDUNG: <text>",
+// every message that did not wait for the user as "HINWEIS: <text>".
 #include <QApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -144,8 +145,11 @@ int main(int argc, char **argv) {
     Programm.sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
     Programm.sDBPath = datenbank;
     Programm.KundenProfil.clear();
-    if (!Oeffne_Datenbank())
+    if (!Oeffne_Datenbank()) {
+        for (const QString &t : ui.messageTexts())
+            std::printf("MELDUNG: %s\n", t.toUtf8().constData());
         return 2;
+    }
     GSM_LoadQueues();
 
     QSerialPortLink link;
@@ -211,6 +215,10 @@ int main(int argc, char **argv) {
 
     for (const QString &t : ui.messageTexts())
         std::printf("MELDUNG: %s\n", t.toUtf8().constData());
+    for (const testsupport::UiCall &c : ui.calls)
+        if (c.kind == testsupport::UiCall::Notice)
+            std::printf("HINWEIS: %s\n", c.text.toUtf8().constData());
+    std::fflush(stdout);
     RS232_Close();
     DB_Schliessen();
     setMainServices(nullptr);

@@ -1,0 +1,204 @@
+#include "testsupport/SqliteStoerung.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace testsupport {
+
+namespace {
+
+// The layer's state; one layer at a time.
+struct Zustand {
+    sqlite3_vfs *echt = nullptr;
+    sqlite3_vfs vfs{};
+    sqlite3_io_methods methoden{};
+    QByteArray pfad;        // the database file, absolute
+    int ab = 0;             // the first write that fails (0: none)
+    bool nurEiner = false;  // that one alone
+    int fehler = SQLITE_FULL;
+    int schreibvorgaenge = 0;
+    int gescheitert = 0;
+};
+Zustand g;
+
+// An open file of the layer: the default layer's file right behind it.
+struct Datei {
+    sqlite3_file basis;
+    bool zaehlt;  // a file of the database
+    sqlite3_file *echt() { return reinterpret_cast<sqlite3_file *>(this + 1); }
+};
+
+Datei *datei(sqlite3_file *f) {
+    return reinterpret_cast<Datei *>(f);
+}
+
+int xClose(sqlite3_file *f) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods ? e->pMethods->xClose(e) : SQLITE_OK;
+}
+int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xRead(e, p, n, o);
+}
+int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o) {
+    Datei *d = datei(f);
+    if (d->zaehlt) {
+        ++g.schreibvorgaenge;
+        if (g.ab > 0 && (g.nurEiner ? g.schreibvorgaenge == g.ab : g.schreibvorgaenge >= g.ab)) {
+            ++g.gescheitert;
+            return g.fehler;
+        }
+    }
+    return d->echt()->pMethods->xWrite(d->echt(), p, n, o);
+}
+int xTruncate(sqlite3_file *f, sqlite3_int64 n) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xTruncate(e, n);
+}
+int xSync(sqlite3_file *f, int flags) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xSync(e, flags);
+}
+int xFileSize(sqlite3_file *f, sqlite3_int64 *n) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xFileSize(e, n);
+}
+int xLock(sqlite3_file *f, int l) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xLock(e, l);
+}
+int xUnlock(sqlite3_file *f, int l) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xUnlock(e, l);
+}
+int xCheckReservedLock(sqlite3_file *f, int *r) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xCheckReservedLock(e, r);
+}
+int xFileControl(sqlite3_file *f, int op, void *arg) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xFileControl(e, op, arg);
+}
+int xSectorSize(sqlite3_file *f) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xSectorSize(e);
+}
+int xDeviceCharacteristics(sqlite3_file *f) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xDeviceCharacteristics(e);
+}
+int xShmMap(sqlite3_file *f, int i, int n, int ext, void volatile **p) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xShmMap(e, i, n, ext, p);
+}
+int xShmLock(sqlite3_file *f, int o, int n, int flags) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xShmLock(e, o, n, flags);
+}
+void xShmBarrier(sqlite3_file *f) {
+    sqlite3_file *e = datei(f)->echt();
+    e->pMethods->xShmBarrier(e);
+}
+int xShmUnmap(sqlite3_file *f, int loeschen) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xShmUnmap(e, loeschen);
+}
+int xFetch(sqlite3_file *f, sqlite3_int64 o, int n, void **p) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xFetch(e, o, n, p);
+}
+int xUnfetch(sqlite3_file *f, sqlite3_int64 o, void *p) {
+    sqlite3_file *e = datei(f)->echt();
+    return e->pMethods->xUnfetch(e, o, p);
+}
+
+int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags) {
+    Datei *d = datei(f);
+    d->basis.pMethods = nullptr;
+    d->zaehlt = name && !g.pfad.isEmpty() &&
+                std::strncmp(name, g.pfad.constData(), size_t(g.pfad.size())) == 0;
+    sqlite3_file *e = d->echt();
+    std::memset(e, 0, size_t(g.echt->szOsFile));
+    const int rc = g.echt->xOpen(g.echt, name, e, flags, outFlags);
+    if (rc != SQLITE_OK)
+        return rc;
+    // The methods of the version the default layer's file has.
+    g.methoden.iVersion = e->pMethods ? e->pMethods->iVersion : 1;
+    d->basis.pMethods = &g.methoden;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+SqliteStoerung::SqliteStoerung(const QString &pfad) {
+    if (g.echt)
+        return;  // one layer at a time
+    sqlite3_initialize();
+    sqlite3_vfs *echt = sqlite3_vfs_find(nullptr);
+    if (!echt)
+        return;
+    g = Zustand();
+    g.echt = echt;
+    const QFileInfo fi(pfad);
+    g.pfad = QFile::encodeName(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath());
+    g.vfs = *echt;
+    g.vfs.zName = "corvane-stoerung";
+    g.vfs.pNext = nullptr;
+    g.vfs.szOsFile = int(sizeof(Datei)) + echt->szOsFile;
+    g.vfs.xOpen = xOpen;
+    g.methoden = sqlite3_io_methods{};
+    g.methoden.xClose = xClose;
+    g.methoden.xRead = xRead;
+    g.methoden.xWrite = xWrite;
+    g.methoden.xTruncate = xTruncate;
+    g.methoden.xSync = xSync;
+    g.methoden.xFileSize = xFileSize;
+    g.methoden.xLock = xLock;
+    g.methoden.xUnlock = xUnlock;
+    g.methoden.xCheckReservedLock = xCheckReservedLock;
+    g.methoden.xFileControl = xFileControl;
+    g.methoden.xSectorSize = xSectorSize;
+    g.methoden.xDeviceCharacteristics = xDeviceCharacteristics;
+    g.methoden.xShmMap = xShmMap;
+    g.methoden.xShmLock = xShmLock;
+    g.methoden.xShmBarrier = xShmBarrier;
+    g.methoden.xShmUnmap = xShmUnmap;
+    g.methoden.xFetch = xFetch;
+    g.methoden.xUnfetch = xUnfetch;
+    m_bereit = sqlite3_vfs_register(&g.vfs, 1) == SQLITE_OK;
+    if (!m_bereit)
+        g.echt = nullptr;
+}
+
+SqliteStoerung::~SqliteStoerung() {
+    if (!m_bereit)
+        return;
+    sqlite3_vfs_unregister(&g.vfs);
+    g.echt = nullptr;
+}
+
+void SqliteStoerung::stoereAb(int k, Art art, bool nurDieKte) {
+    g.ab = k;
+    g.nurEiner = nurDieKte;
+    g.fehler = art == Art::Voll ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+    g.schreibvorgaenge = 0;
+    g.gescheitert = 0;
+}
+
+void SqliteStoerung::aufheben() {
+    g.ab = 0;
+}
+
+int SqliteStoerung::schreibvorgaenge() const {
+    return g.schreibvorgaenge;
+}
+
+int SqliteStoerung::gescheitert() const {
+    return g.gescheitert;
+}
+
+}  // namespace testsupport
