@@ -86,7 +86,11 @@ bool DbTransaktion::commitImHintergrund() {
         return rc == SQLITE_OK;
     });
     if (rc != SQLITE_OK) {
-        qCWarning(lcSitedb).noquote() << QString::fromUtf8(sqlite3_errmsg(h)) << "in: RELEASE t";
+        // Noted like a failure of any other statement, so that the caller
+        // can tell the user why (a full disk, a lock).
+        const QString text = QString::fromUtf8(sqlite3_errmsg(h));
+        qCWarning(lcSitedb).noquote() << text << "in: RELEASE t";
+        DbFehlerWache::notiere(DB_Fehler(rc, text));
         return false;
     }
     m_aktiv = false;
