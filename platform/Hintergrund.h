@@ -1,12 +1,12 @@
 #pragma once
 // Long work on a thread of its own while the window stays alive. The window
-// thread waits for the work and meanwhile lets its events run at least every
-// kTaktMs: it paints, its timers run (the modem is served) and window-system
-// events such as the closing of the progress window come through; the
-// user's clicks and keys wait until the work is done, so nothing the user
-// starts runs between the work's steps. What the work shows (progress texts
-// and bar, the busy cursor) it hands to the window thread, which carries it
-// out in the order given.
+// thread waits for the work in an event loop of its own: it paints, its
+// timers run (the modem is served) and window-system events such as the
+// closing of the progress window come through as they arrive; the user's
+// clicks and keys wait until the work is done, so nothing the user starts
+// runs between the work's steps. What the work shows (progress texts and
+// bar, the busy cursor) it hands to the window thread, which carries it out
+// in the order given.
 //
 //   const bool ok = platform::imHintergrund([&](platform::Arbeitsstand &s) {
 //       s.imFenster([] { platform::progress().setText("..."); });
@@ -18,6 +18,8 @@
 #include <functional>
 #include <mutex>
 #include <vector>
+
+class QObject;
 
 namespace platform {
 
@@ -31,12 +33,17 @@ public:
     void ausfuehren();
 
 private:
+    friend bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit);
+
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_schritte;
+    // Woken on the window thread when steps are waiting; none without an
+    // application.
+    QObject *m_wecker = nullptr;
 };
 
-// Longest time the window thread lets pass without running its events while
-// it waits for the work.
+// Without an application: how often the waiting thread runs the steps
+// handed over.
 inline constexpr int kTaktMs = 10;
 
 // Runs `arbeit` on a thread of its own and returns its result once it is
