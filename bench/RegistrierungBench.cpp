@@ -14,9 +14,9 @@
 #include "bench/BenchMain.h"
 #include "bench/Stoppuhr.h"
 #include "decoding/Registrierung.h"
+#include "decoding/tests/RegistrierungGenerator.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeUi.h"
-#include "testsupport/RegistrierungGenerator.h"
 
 namespace {
 

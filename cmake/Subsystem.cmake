@@ -3,10 +3,10 @@
 # Builds one static library from every .cpp/.h in the calling folder (a
 # main.cpp there is a program's entry and stays out of the library) and, when
 # the folder has a tests/ subfolder, one test program <name>_tests from every
-# .cpp in it (GoogleTest, registered with ctest test by test). A library that
-# uses neither Qt Sql nor Qt Widgets gets tests linked only with
-# testsupport_core, so its tests cannot pull either in; the others get the
-# full testsupport.
+# .cpp in it (GoogleTest, registered with ctest test by test). The test
+# program links the library, the TEST_DEPS (each of a layer below the
+# library's) and the parts of testsupport that need nothing the library does
+# not link (cmake/TestLayers.cmake picks them and checks the includes).
 function(corvane_library name)
   cmake_parse_arguments(ARG "" "" "QT;DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
@@ -18,6 +18,7 @@ function(corvane_library name)
   endforeach()
   set(_cpp ${_src})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  set_property(GLOBAL APPEND PROPERTY CORVANE_LIBRARIES ${name})
   if(_cpp)
     add_library(${name} STATIC ${_src})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -36,13 +37,9 @@ function(corvane_library name)
       add_executable(${name}_tests ${_tsrc})
       set_target_properties(${name}_tests PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-      if("Sql" IN_LIST ARG_QT OR "Widgets" IN_LIST ARG_QT)
-        set(_support testsupport)
-      else()
-        set(_support testsupport_core)
-      endif()
-      target_link_libraries(${name}_tests PRIVATE ${name} ${_support} testsupport_main
-                            ${ARG_TEST_DEPS} GTest::gtest GTest::gmock)
+      target_link_libraries(${name}_tests PRIVATE ${name} testsupport_main ${ARG_TEST_DEPS}
+                            GTest::gtest GTest::gmock)
+      corvane_test_program(${name}_tests OF ${name} TEST_DEPS ${ARG_TEST_DEPS})
       target_compile_definitions(${name}_tests PRIVATE
         CORVANE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
       gtest_discover_tests(${name}_tests

@@ -161,8 +161,8 @@ void Dlg_Pgmieren::verbinde() {
     connect(btnOK, &QPushButton::clicked, this, &Dlg_Pgmieren::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &Dlg_Pgmieren::btnCancel_Click);
     connect(chkDX, &QCheckBox::toggled, this, &Dlg_Pgmieren::chkDX_Click);
-    connect(cboMessMode, &QComboBox::currentIndexChanged, this, &Dlg_Pgmieren::cboMessMode_Click);
-    connect(cboFunkMode, &QComboBox::currentIndexChanged, this, &Dlg_Pgmieren::cboFunkMode_Click);
+    connect(cboMessMode, &QComboBox::currentIndexChanged, this, [this] { cboMessMode_Click(); });
+    connect(cboFunkMode, &QComboBox::currentIndexChanged, this, [this] { cboFunkMode_Click(); });
     for (int i = 0; i < 2; ++i)
         connect(optFunk[i], &QRadioButton::toggled, this, [this, i](bool an) {
             if (an)

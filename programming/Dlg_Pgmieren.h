@@ -26,20 +26,15 @@
 #include "programming/records/Registrierung.h"
 #include "programming/records/Takt.h"
 #include "programming/records/Zeiten.h"
+#include "programming/tabs/Reiter.h"
 
 class MainServices;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
 class QTabBar;
 
-class Dlg_Pgmieren : public QDialog {
+class Dlg_Pgmieren : public QDialog, public reiter::Seiten {
     Q_OBJECT
 public:
     // Builds the dialog, sets MainFlags.bIsPgmDlg, fills the sensor list (which loads
@@ -103,33 +98,16 @@ public:
     QPushButton *btnOK;
     QPushButton *btnCancel;
 
-    // Tab 1: measuring ranges and the Dualix add-on.
+    // Tab 1: measuring ranges and the Dualix add-on (MessbereichSeite).
     QGroupBox *fraBereich[6];  // [5] channel 1, [4] channel 2
-    QRadioButton *optBereich1[3];
-    QRadioButton *optBereich2[3];
-    QCheckBox *chkDX;
-    QGroupBox *fraDX;
-    QRadioButton *optDX[2];
-    QLabel *lblDX[5];  // [3] on tab 1, [4] "HUV-SPS:" on tab 4
+    QLabel *lblDX[5];          // [3] on tab 1, [4] "HUV-SPS:" on tab 4
 
-    // Tab 2: measuring times.
+    // Tab 2: measuring times (MesszeitSeite).
     QGroupBox *fraMesszeit;
-    QComboBox *cboMessMW;
-    QComboBox *cboMessMode;
-    QComboBox *cboMesszeit[4];
-    QLabel *lblMesszeit[4];
-    QLabel *imgMesszeit[2];
+    QLabel *imgMesszeit[2];  // [1] beside the diagnosis note
 
-    // Tab 3: radio times and diagnosis.
-    QRadioButton *optFunk[2];
-    QGroupBox *fraFunk[2];
-    QCheckBox *chkFunk;
+    // Tab 3: radio times and diagnosis (FunkzeitSeite).
     QCheckBox *chkSMSSpare;
-    QComboBox *cboFunk[4];
-    QComboBox *cboFunkMode;
-    QLabel *lblFunk[3];
-    QLabel *lblGSMFixTimes;
-    QRadioButton *optDiag[5];
 
     // Tab 4: relay cycling and the Dualix steps.
     QGroupBox *fraTakt;
@@ -143,37 +121,8 @@ public:
     QSpinBox *udLA[2];  // up steps, down steps
     QComboBox *cboDX;
 
-    // Tab 5: registration.
-    QCheckBox *chkReg;
-    QCheckBox *chkRegSendAgain;
-    QGroupBox *fraReg[3];  // [0] rate, [1] extent, [2] channels
-    QCheckBox *chkRegK[5];
-    QRadioButton *optRZ[6];
-    QLineEdit *txtRegDiff;
-    QLineEdit *txtRegStart[2];
-    QComboBox *cboRegLength;
-    QLineEdit *txtRegEnd[2];
-    QLineEdit *txtRegLength;
-    QLineEdit *txtRegCurrent;
-    QLabel *lblReg[6];
-
-    // Tab 6: target numbers.
-    QCheckBox *chkGSMEnabled;
-    QCheckBox *chkGSMInformOffice;
-    QGroupBox *fraGSM;
-    QLabel *lblGSM[4];
-    QComboBox *cboGSMCenter;
-    QComboBox *cboGSMZiel[3];
-    QCheckBox *chkGSM[2];  // send release of targets 2 and 3
-    QCheckBox *chkGSMAll;
-
-    // Tab 7: mobile numbers.
-    QCheckBox *chkMobilEnabled;
-    QCheckBox *chkMobilInformOffice;
-    QRadioButton *optMobil[2];
-    QGroupBox *fraMobil;
-    QLabel *lblMobil[5];
-    QComboBox *cboGSMMobil[5];
+    // Tab 5: registration (RegistrierSeite), tab 6: target numbers
+    // (ZielnummerSeite), tab 7: mobile numbers (HandySeite).
 
     // Tab 8: service.
     QGroupBox *fraService;
@@ -247,22 +196,14 @@ private:
 
     // Click handling of the tabs.
     void chkDX_Click();
-    void cboMessMode_Click();
-    void cboFunkMode_Click();
     void optFunk_Click(int index);
-    void zeigeDiagnoseAufMesszeiten(bool diagnose);
     void optTakt_Click(int index);
     void chkReg_Click();
     void chkRegSendAgain_Click();
     void chkRegK_Click();
     void optRZ_Click(int index);
     void Berechne_Registrierung();
-    int regRateOption() const;
-    programmierung::RegKanaele regKanaele() const;
-    void chkGSMEnabled_Click();
     void cboGSMZiel_Click(int index);
-    void chkMobilEnabled_Click();
-    void optMobil_Click(int index);
     void chkServiceUpdate_Click();
     // The builders' inputs as the tabs show them.
     programmierung::ZeitenEingabe zeitenEingabe() const;

@@ -10,7 +10,6 @@
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Tageszeit.h"
-#include "platform/ui/WidgetUtils.h"
 #include "sitedb/Utils.h"
 
 using namespace pgmbau;
@@ -18,22 +17,13 @@ using namespace pgmfelder;
 
 namespace {
 
-QStringList modi(int von) {
-    QStringList l;
-    for (int n = von; n <= von + 3; ++n)
-        l << QStringLiteral("%1x pro Tag").arg(n);
-    return l;
-}
-
-// The stored times of `spalte`1 to 4 into the boxes, each only when it reads
-// as a time (added to the box's list when it is not in it).
-void zeigeZeiten(const QSqlRecord &r, const char *spalte, QComboBox *const *boxen) {
-    for (int k = 1; k <= 4; ++k) {
-        const QString t =
-            Tageszeit_Text(r.value(QStringLiteral("%1%2").arg(QLatin1String(spalte)).arg(k)));
-        if (!t.isEmpty())
-            Util_SelectOrAddItem(boxen[k - 1], t);
-    }
+// The stored times of `spalte`1 to 4 as "HH:mm"; empty where the field reads
+// as no time.
+QStringList gespeicherteZeiten(const QSqlRecord &r, const char *spalte) {
+    QStringList zeiten;
+    for (int k = 1; k <= 4; ++k)
+        zeiten << Tageszeit_Text(r.value(QStringLiteral("%1%2").arg(QLatin1String(spalte)).arg(k)));
+    return zeiten;
 }
 
 }  // namespace
@@ -60,10 +50,7 @@ void Dlg_Pgmieren::Load_Messbereich() {
     // or without a stored programming: nothing stays of the sensor before.
     m_software = m_sensor ? m_sensor->software : QString();
     const bool dualix = m_software >= kAbDualix;
-    for (QWidget *w : {static_cast<QWidget *>(chkDX), static_cast<QWidget *>(fraDX),
-                       static_cast<QWidget *>(optDX[0]), static_cast<QWidget *>(optDX[1]),
-                       static_cast<QWidget *>(lblDX[3])})
-        w->setVisible(dualix);
+    zeigeDualixWahl(dualix, lblDX[3]);
     chkNachtabschaltung->setEnabled(m_software >= kAbNachtabschaltung);
     if (!dualix)
         return;
@@ -75,10 +62,8 @@ void Dlg_Pgmieren::Load_Messbereich() {
 }
 
 void Dlg_Pgmieren::chkDX_Click() {
+    dualixFreigeben(lblDX[3]);
     const bool f = chkDX->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(optDX[0]), static_cast<QWidget *>(optDX[1]),
-                       static_cast<QWidget *>(lblDX[3]), static_cast<QWidget *>(fraDX)})
-        w->setEnabled(f);
     const bool sps = f && (Programm.KundenProfil == QLatin1String("BRAMMEL") ||
                            Programm.KundenProfil == QLatin1String("HUV"));
     lblDX[4]->setVisible(sps);
@@ -89,39 +74,10 @@ void Dlg_Pgmieren::chkDX_Click() {
 // --- measuring times --------------------------------------------------------------
 
 void Dlg_Pgmieren::Load_Messzeiten() {
-    cboMessMode->setEnabled(true);
-    fuelle(cboMessMode, modi(1));
-    cboMessMode->setCurrentIndex(3);
-    cboMessMW->setEnabled(true);
-    fuelle(cboMessMW, {u("( ohne )"), u("1 Minute"), u("2 Minuten"), u("4 Minuten"),
-                       u("8 Minuten")});
-    cboMessMW->setCurrentIndex(0);
-    for (int i = 0; i < 4; ++i) {
-        fuelle(cboMesszeit[i], zeitListe(0));
-        cboMesszeit[i]->setCurrentIndex(6 * i + 2);
-        cboMesszeit[i]->setEnabled(true);
-    }
-    lblMesszeit[3]->hide();
-    imgMesszeit[1]->hide();
-    if (!m_pgm)
-        return;
-    zeigeZeiten(*m_pgm, "MZeit", cboMesszeit);
-    const int n = zahl(*m_pgm, "MZeiten");
-    if (n >= 1 && n <= 4)
-        cboMessMode->setCurrentIndex(n - 1);
-    static const int kMittel[5] = {0, 1, 2, 4, 8};
-    const int mittel = zahl(*m_pgm, "MMittel");
-    for (int i = 0; i < 5; ++i)
-        if (mittel == kMittel[i])
-            cboMessMW->setCurrentIndex(i);
-}
-
-void Dlg_Pgmieren::cboMessMode_Click() {
-    const int n = programmierung::eintragsZahl(cboMessMode->currentText());
-    if (n <= 0)
-        return;
-    for (int i = 0; i < 4; ++i)
-        cboMesszeit[i]->setVisible(i < n);
+    messzeitenVorgaben(imgMesszeit[1]);
+    if (m_pgm)
+        zeigeMesszeiten(gespeicherteZeiten(*m_pgm, "MZeit"), zahl(*m_pgm, "MZeiten"),
+                        zahl(*m_pgm, "MMittel"));
 }
 
 programmierung::ZeitenEingabe Dlg_Pgmieren::zeitenEingabe() const {
@@ -143,13 +99,7 @@ QString Dlg_Pgmieren::Kombiniere_Zeiten() {
 // --- radio times ------------------------------------------------------------------
 
 void Dlg_Pgmieren::Load_Funkzeiten() {
-    fuelle(cboFunkMode, modi(0));
-    cboFunkMode->setCurrentIndex(3);
-    for (QComboBox *c : cboFunk)
-        fuelle(c, zeitListe(15));
-    const char *vorgaben[4] = {"08:15", "10:15", "12:15", "17:15"};
-    for (int i = 0; i < 4; ++i)
-        Util_SelectOrAddItem(cboFunk[i], QLatin1String(vorgaben[i]));
+    funkzeitenVorgaben(3);
     chkFunk->setChecked(true);
     optFunk[0]->setChecked(true);
     optDiag[3]->setChecked(true);
@@ -157,7 +107,7 @@ void Dlg_Pgmieren::Load_Funkzeiten() {
         zeigeSMSSpare();
         return;
     }
-    zeigeZeiten(*m_pgm, "FZeit", cboFunk);
+    reiter::zeigeZeiten(cboFunk, 4, gespeicherteZeiten(*m_pgm, "FZeit"));
     if (flag(*m_pgm, "FbWorkDay") == false)
         chkFunk->setChecked(false);
     const int diagnose = zahl(*m_pgm, "FDiagnose");
@@ -182,13 +132,6 @@ void Dlg_Pgmieren::zeigeSMSSpare() {
     chkSMSSpare->setVisible(m_software > kNachSMSSpare);
 }
 
-void Dlg_Pgmieren::cboFunkMode_Click() {
-    const int m = programmierung::eintragsZahl(cboFunkMode->currentText());
-    for (int i = 1; i < 4; ++i)
-        cboFunk[i]->setVisible(i <= m);
-    lblFunk[2]->setVisible(m != 0);
-}
-
 void Dlg_Pgmieren::optFunk_Click(int index) {
     const bool diagnose = index == 1;
     fraFunk[1]->setEnabled(diagnose);
@@ -202,20 +145,5 @@ void Dlg_Pgmieren::optFunk_Click(int index) {
         l->setEnabled(!diagnose);
     for (QComboBox *c : cboFunk)
         c->setEnabled(!diagnose);
-    zeigeDiagnoseAufMesszeiten(diagnose);
-}
-
-void Dlg_Pgmieren::zeigeDiagnoseAufMesszeiten(bool diagnose) {
-    for (QWidget *w : {static_cast<QWidget *>(cboMessMode), static_cast<QWidget *>(lblMesszeit[0]),
-                       static_cast<QWidget *>(lblMesszeit[2])})
-        w->setVisible(!diagnose);
-    imgMesszeit[1]->setVisible(diagnose);
-    lblMesszeit[3]->setVisible(diagnose);
-    if (diagnose) {
-        for (QComboBox *c : cboMesszeit)
-            c->hide();
-        return;
-    }
-    // Back in normal operation the count decides again which boxes show.
-    cboMessMode_Click();
+    zeigeDiagnoseAufMesszeiten(diagnose, imgMesszeit[1]);
 }

@@ -55,17 +55,14 @@ void zeigeNummer(QComboBox *c, const QString &nummer) {
 }  // namespace
 
 void Dlg_Pgmieren::verbindeNummern() {
-    connect(chkGSMEnabled, &QCheckBox::toggled, this, &Dlg_Pgmieren::chkGSMEnabled_Click);
+    connect(chkGSMEnabled, &QCheckBox::toggled, this, [this] { chkGSMEnabled_Click(); });
     for (int i = 0; i < 3; ++i)
         connect(cboGSMZiel[i], &QComboBox::currentIndexChanged, this,
                 [this, i] { cboGSMZiel_Click(i); });
     connect(cboGSMCenter, &QComboBox::currentIndexChanged, this, &Dlg_Pgmieren::fokusAufSenden);
     // The two "Hole Daten vom Sensor" boxes are one setting shown on both tabs.
-    connect(chkGSMInformOffice, &QCheckBox::toggled, chkMobilInformOffice,
-            &QCheckBox::setChecked);
-    connect(chkMobilInformOffice, &QCheckBox::toggled, chkGSMInformOffice,
-            &QCheckBox::setChecked);
-    connect(chkMobilEnabled, &QCheckBox::toggled, this, &Dlg_Pgmieren::chkMobilEnabled_Click);
+    reiter::spiegeln(chkGSMInformOffice, chkMobilInformOffice);
+    connect(chkMobilEnabled, &QCheckBox::toggled, this, [this] { chkMobilEnabled_Click(); });
     for (int i = 0; i < 2; ++i)
         connect(optMobil[i], &QRadioButton::toggled, this, [this, i](bool an) {
             if (an)
@@ -119,33 +116,10 @@ void Dlg_Pgmieren::Load_GSM() {
         chkGSMAll->setChecked(false);
 }
 
-void Dlg_Pgmieren::chkGSMEnabled_Click() {
-    const bool e = chkGSMEnabled->isChecked();
-    for (QWidget *w : cboGSMZiel)
-        w->setEnabled(e);
-    for (QWidget *w : lblGSM)
-        w->setEnabled(e);
-    for (QWidget *w : chkGSM)
-        w->setEnabled(e);
-    for (QWidget *w : {static_cast<QWidget *>(cboGSMCenter), static_cast<QWidget *>(fraGSM),
-                       static_cast<QWidget *>(chkGSMAll)})
-        w->setEnabled(e);
-    for (int i = 0; i < 2; ++i)
-        if (cboGSMZiel[i + 1]->currentText().isEmpty())
-            chkGSM[i]->setEnabled(false);
-}
-
 void Dlg_Pgmieren::cboGSMZiel_Click(int index) {
-    if (index == 0)
-        return;
-    QCheckBox *freigabe = chkGSM[index - 1];
-    if (cboGSMZiel[index]->currentText().isEmpty()) {
-        freigabe->setChecked(false);
-        freigabe->setEnabled(false);
-    } else if (chkGSMEnabled->isChecked()) {
-        freigabe->setEnabled(true);
+    // A target number chosen here is released for sending at once.
+    if (QCheckBox *freigabe = zielGeaendert(index))
         freigabe->setChecked(true);
-    }
 }
 
 programmierung::ZielEingabe Dlg_Pgmieren::zielEingabe() const {
@@ -187,24 +161,6 @@ void Dlg_Pgmieren::Load_Handy() {
     }
     chkMobilEnabled->setChecked(false);
     chkMobilEnabled_Click();
-}
-
-void Dlg_Pgmieren::chkMobilEnabled_Click() {
-    const bool e = chkMobilEnabled->isChecked();
-    for (QWidget *w : cboGSMMobil)
-        w->setEnabled(e);
-    for (QWidget *w : lblMobil)
-        w->setEnabled(e);
-    fraMobil->setEnabled(e);
-    optMobil[0]->setEnabled(e);
-    optMobil[1]->setEnabled(e);
-}
-
-void Dlg_Pgmieren::optMobil_Click(int index) {
-    for (QWidget *w : cboGSMMobil)
-        w->setEnabled(index == 1);
-    for (QWidget *w : lblMobil)
-        w->setEnabled(index == 1);
 }
 
 programmierung::MobilEingabe Dlg_Pgmieren::mobilEingabe() const {

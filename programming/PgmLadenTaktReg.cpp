@@ -189,11 +189,7 @@ void Dlg_Pgmieren::zeigeRegZeiten(const QDateTime &start, const QDateTime &ende,
     const int option = sensorzeit::regRateOption(rate);
     if (option >= 0)
         optRZ[option]->setChecked(true);
-    for (QCheckBox *k : chkRegK)
-        k->setChecked(false);
-    const programmierung::RegKanaele k = programmierung::regKanaeleAusMaske(kanal);
-    for (int i = 0; i < sensorzeit::kRegKanaele; ++i)
-        chkRegK[i]->setChecked(k[size_t(i)]);
+    zeigeKanaele(kanal);
     txtRegDiff->setText(QString::number(diff));
     txtRegStart[0]->setText(sensorzeit::regDatumText(start));
     txtRegStart[1]->setText(sensorzeit::regZeitText(aufFuenfMinuten(start)));
@@ -211,25 +207,10 @@ void Dlg_Pgmieren::zeigeRegZeiten(const QDateTime &start, const QDateTime &ende,
 void Dlg_Pgmieren::chkReg_Click() {
     const bool an = chkReg->isChecked();
     chkRegSendAgain->setEnabled(m_regMode != 0 && m_regMode != 1 && !an);
-    for (QWidget *w : fraReg)
-        w->setEnabled(an);
-    for (QWidget *w : chkRegK)
-        w->setEnabled(an);
-    for (QWidget *w : optRZ)
-        w->setEnabled(an);
-    for (QWidget *w : lblReg)
-        w->setEnabled(an);
-    if (an && chkRegK[sensorzeit::kRegMikro]->isChecked()) {
-        optRZ[0]->setEnabled(false);
-        optRZ[1]->setEnabled(false);
-    }
+    regFreigeben(an);
     const bool diff = an && regRateOption() >= 2;
     txtRegDiff->setEnabled(diff);
     lblReg[2]->setEnabled(diff);
-    for (QWidget *w : {txtRegStart[0], txtRegStart[1], txtRegEnd[0], txtRegEnd[1], txtRegLength,
-                       txtRegCurrent})
-        w->setEnabled(an);
-    cboRegLength->setEnabled(an);
 }
 
 void Dlg_Pgmieren::chkRegSendAgain_Click() {
@@ -256,20 +237,6 @@ void Dlg_Pgmieren::optRZ_Click(int index) {
     if (programmierung::regDiffZuruecksetzen(txtRegDiff->text(), index))
         txtRegDiff->setText(QStringLiteral("0"));
     Berechne_Registrierung();
-}
-
-int Dlg_Pgmieren::regRateOption() const {
-    for (int i = sensorzeit::kRegRates - 1; i >= 0; --i)
-        if (optRZ[i]->isChecked())
-            return i;
-    return -1;
-}
-
-programmierung::RegKanaele Dlg_Pgmieren::regKanaele() const {
-    programmierung::RegKanaele k{};
-    for (int i = 0; i < sensorzeit::kRegKanaele; ++i)
-        k[size_t(i)] = chkRegK[i]->isChecked();
-    return k;
 }
 
 void Dlg_Pgmieren::Berechne_Registrierung() {

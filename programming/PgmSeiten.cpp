@@ -131,13 +131,7 @@ QGroupBox *Dlg_Pgmieren::bauFunkzeitenRahmen() {
     auto *g = new QGridLayout(f);
     g->addWidget(chkFunk, 0, 0, 1, 5);
     g->addWidget(chkSMSSpare, 1, 0, 1, 5);
-    g->addWidget(lblFunk[1], 2, 0);
-    g->addWidget(cboFunk[0], 2, 1);
-    g->addWidget(lblFunk[0], 3, 0);
-    g->addWidget(cboFunkMode, 3, 1);
-    g->addWidget(lblFunk[2], 4, 0);
-    for (int i = 1; i < 4; ++i)
-        g->addWidget(cboFunk[i], 4, i);
+    funkzeitenAnordnen(g, 2);
     g->addWidget(lblGSMFixTimes, 5, 0, 1, 5);
     g->setColumnStretch(4, 1);
     return f;

@@ -140,18 +140,7 @@ QGroupBox *Dlg_Pgmieren::bauRegRahmen() {
     for (QLineEdit *e : {txtRegLength, txtRegCurrent})
         e->setAutoFillBackground(true);
     auto *g = new QGridLayout(fraReg[1]);
-    g->addWidget(lblReg[0], 0, 0);
-    g->addWidget(txtRegStart[0], 0, 1);
-    g->addWidget(txtRegStart[1], 0, 2);
-    g->addWidget(lblReg[5], 1, 0);
-    g->addWidget(cboRegLength, 1, 1, 1, 2);
-    g->addWidget(lblReg[1], 2, 0);
-    g->addWidget(txtRegEnd[0], 2, 1);
-    g->addWidget(txtRegEnd[1], 2, 2);
-    g->addWidget(lblReg[3], 3, 0);
-    g->addWidget(txtRegLength, 3, 1);
-    g->addWidget(lblReg[4], 4, 0);
-    g->addWidget(txtRegCurrent, 4, 1);
+    umfangAnordnen(g);
     g->setRowStretch(5, 1);
     g->setColumnStretch(3, 1);
     return fraReg[1];

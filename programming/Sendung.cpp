@@ -4,6 +4,7 @@
 
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "programming/records/Sensorzellen.h"
 #include "programming/records/Takt.h"
 #include "programming/records/UpLoad.h"
 
@@ -15,10 +16,9 @@ QString hex2(int byte) {
     return QStringLiteral("%1").arg(byte & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// The cycle mode code of the option index: 0, 1, 2 and, for "Schutzanlage
-// abschalten", 4.
+// The cycle mode code of the option index.
 int taktCode(int modus) {
-    return modus == 3 ? 4 : qBound(0, modus, 2);
+    return sensorzeit::kTaktCodes[qBound(0, modus, 3)];
 }
 
 QString satz(const char *adr, const QString &daten) {
@@ -184,21 +184,14 @@ MobilEingabe alsRufnummern(MobilEingabe e) {
     return e;
 }
 
-int Mittelungsperioden(int minuten, int ein, int aus) {
-    int periode = ein + aus;
-    if (periode < 10)
-        periode *= 2;
-    if (minuten <= 0 || periode <= 0)
-        return 0;
-    return 2 * (minuten * 60 / (2 * periode));
-}
-
 QString Programmierkopf(const SendeWahl &w, int taktEin, int taktAus) {
-    static const int kDiagnose[6] = {0x80, 0x10, 0x20, 0x30, 0x50, 0x60};
-    const int bereich = qBound(0, w.bereich1, 2) + 4 * qBound(0, w.bereich2, 2) +
-                        kDiagnose[qBound(0, w.diagnose, 5)];
+    // The range byte with the operating mode in its high four bits.
+    const int diagnose = qBound(0, w.diagnose, 5);
+    const int modus =
+        diagnose == 0 ? sensorzeit::kNormalbetrieb : sensorzeit::kDiagCodes[diagnose - 1];
+    const int bereich = sensorzeit::encodeBereiche(w.bereich1, w.bereich2) + (modus << 4);
     const int takt = taktCode(w.taktMode) + (w.nacht ? 0x80 : 0);
-    const int mittel = Mittelungsperioden(eintragsZahl(w.messMittel), taktEin, taktAus);
+    const int mittel = sensorzeit::mittelwertCount(eintragsZahl(w.messMittel), {taktEin, taktAus});
     int flags = 0;
     if (w.diagnose == 0 && w.nurWerktags)
         flags |= 0x01;

@@ -118,9 +118,6 @@ MobilEingabe alsRufnummern(MobilEingabe e);
 
 // The six header bytes of the main message as hex text.
 QString Programmierkopf(const SendeWahl &w, int taktEin, int taktAus);
-// The averaging byte: 2 * floor(M * 60 / P / 2) with M the minutes and P the
-// period (doubled below 10 s); 0 without averaging.
-int Mittelungsperioden(int minuten, int ein, int aus);
 
 Sendung Komponiere(const SendeWahl &w);
 

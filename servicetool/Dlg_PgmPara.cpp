@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/WidgetUtils.h"
+#include "programming/records/Zeiten.h"
 #include "servicetool/PgmParaBau.h"
 #include "servicetool/SensorCells.h"
 #include "servicetool/SentuneState.h"
@@ -32,18 +33,6 @@ const QDate kNeueFirmwareAb(2007, 11, 1);
 const QString kDauerKurz = QStringLiteral("Relais taktet ständig");
 const QString kDauerLang = QStringLiteral(
     "Relais taktet ständig, Nachtabschaltung nur bei Vantrel Sensoren mit neuer Firmware möglich");
-
-QStringList stunden(const QString &minute) {
-    QStringList out;
-    for (int h = 0; h < 24; ++h)
-        out << QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(minute);
-    return out;
-}
-
-int ersteZiffer(const QComboBox *c) {
-    const QString t = c->currentText();
-    return t.isEmpty() || !t.at(0).isDigit() ? 0 : t.at(0).digitValue();
-}
 
 int gewaehlt(QRadioButton *const *opts, int n) {
     for (int i = 0; i < n; ++i)
@@ -208,13 +197,7 @@ void Dlg_PgmPara::bauSeite2(QWidget *page) {
     lblGSMFixTimes->setFont(small);
     lblGSMFixTimes->hide();
     fg->addWidget(chkFunk, 0, 0, 1, 4);
-    fg->addWidget(lblFunk[1], 1, 0);
-    fg->addWidget(cboFunk[0], 1, 1);
-    fg->addWidget(lblFunk[0], 2, 0);
-    fg->addWidget(cboFunkMode, 2, 1);
-    fg->addWidget(lblFunk[2], 3, 0);
-    for (int k = 1; k < 4; ++k)
-        fg->addWidget(cboFunk[k], 3, k);
+    funkzeitenAnordnen(fg, 1);
     fg->addWidget(lblGSMFixTimes, 4, 0, 1, 4);
     grid->addWidget(fraFunk[0], 1, 0, 1, 2);
     connect(cboFunkMode, &QComboBox::activated, this, [this] { cboFunkMode_Click(); });
@@ -325,8 +308,7 @@ bool Dlg_PgmPara::Lese_Messbereiche() {
     optBereich2[k2]->setChecked(true);
     chkDX->setEnabled(true);
     const bool dualix = m_datum.isValid() && m_datum >= kDualixAb;
-    for (QWidget *w : std::initializer_list<QWidget *>{chkDX, fraDX, optDX[0], optDX[1], lblDX})
-        w->setVisible(dualix);
+    zeigeDualixWahl(dualix, lblDX);
     if (!dualix) {
         chkDX->setChecked(false);
         chkDX_Click();
@@ -380,25 +362,11 @@ bool Dlg_PgmPara::Lese_Messzeiten() {
     const auto count = zeiten ? lies(VLAdr::Mittelwert) : std::nullopt;
     if (!count)
         return false;
-    cboMessMode->setEnabled(true);
-    fill(cboMessMode,
-         {QStringLiteral("1x pro Tag"), QStringLiteral("2x pro Tag"), QStringLiteral("3x pro Tag"),
-          QStringLiteral("4x pro Tag")},
-         3);
-    cboMessMW->setEnabled(true);
-    fill(cboMessMW, mittelwertEintraege(), 0);
-    for (int k = 0; k < 4; ++k) {
-        fill(cboMesszeit[k], stunden(QStringLiteral("00")), 6 * k + 2);
-        cboMesszeit[k]->setEnabled(true);
-    }
-    lblMesszeit[3]->hide();
-    imgMesszeit->hide();
-    for (int k = 0; k < zeiten->size(); ++k)
-        Util_SelectOrAddItem(cboMesszeit[k], timeText(zeiten->at(k)));
-    if (!zeiten->isEmpty())
-        cboMessMode->setCurrentIndex(zeiten->size() - 1);
-    cboMessMode_Click();
-    cboMessMW->setCurrentIndex(mittelwertIndex(mittelwertMinutes(*count, m_takt)));
+    messzeitenVorgaben(imgMesszeit);
+    QStringList texte;
+    for (int t : *zeiten)
+        texte << timeText(t);
+    zeigeMesszeiten(texte, int(zeiten->size()), mittelwertMinutes(*count, m_takt));
     return true;
 }
 
@@ -411,18 +379,11 @@ bool Dlg_PgmPara::Lese_Funkzeiten() {
     const auto moFr = mode ? lies(VLAdr::FunkMoFr) : std::nullopt;
     if (!moFr)
         return false;
-    fill(cboFunkMode,
-         {QStringLiteral("0x pro Tag"), QStringLiteral("1x pro Tag"), QStringLiteral("2x pro Tag"),
-          QStringLiteral("3x pro Tag")},
-         0);
-    const char *vorgaben[4] = {"08:15", "10:15", "12:15", "17:15"};
-    for (int k = 0; k < 4; ++k) {
-        fill(cboFunk[k], stunden(QStringLiteral("15")), -1);
-        cboFunk[k]->setCurrentIndex(cboFunk[k]->findText(QString::fromLatin1(vorgaben[k])));
-    }
-    Util_SelectOrAddItem(cboFunk[0], timeText(decodeTime(*h, *m)));
-    for (int k = 0; k < extra->size(); ++k)
-        Util_SelectOrAddItem(cboFunk[k + 1], timeText(extra->at(k)));
+    funkzeitenVorgaben(0);
+    QStringList texte{timeText(decodeTime(*h, *m))};
+    for (int t : *extra)
+        texte << timeText(t);
+    reiter::zeigeZeiten(cboFunk, 4, texte);
     const int diag = diagOption(*mode);
     optFunk[diag < 0 ? 0 : 1]->setChecked(true);
     optDiag[diag < 0 ? 3 : diag]->setChecked(true);
@@ -436,24 +397,7 @@ bool Dlg_PgmPara::Lese_Funkzeiten() {
 // --- click handling -----------------------------------------------------------
 
 void Dlg_PgmPara::chkDX_Click() {
-    const bool on = chkDX->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{optDX[0], optDX[1], lblDX, fraDX})
-        w->setEnabled(on);
-}
-
-void Dlg_PgmPara::cboMessMode_Click() {
-    const int n = ersteZiffer(cboMessMode);
-    if (n <= 0)
-        return;
-    for (int k = 0; k < 4; ++k)
-        cboMesszeit[k]->setVisible(k < n);
-}
-
-void Dlg_PgmPara::cboFunkMode_Click() {
-    const int n = ersteZiffer(cboFunkMode);
-    for (int k = 1; k < 4; ++k)
-        cboFunk[k]->setVisible(k <= n);
-    lblFunk[2]->setVisible(n != 0);
+    dualixFreigeben(lblDX);
 }
 
 void Dlg_PgmPara::optFunk_Click(int index) {
@@ -462,16 +406,7 @@ void Dlg_PgmPara::optFunk_Click(int index) {
     fraFunk[1]->setEnabled(diag);
     for (QRadioButton *o : optDiag)
         o->setEnabled(diag);
-    for (QWidget *w : std::initializer_list<QWidget *>{cboMessMode, lblMesszeit[0], lblMesszeit[2]})
-        w->setVisible(!diag);
-    lblMesszeit[3]->setVisible(diag);
-    imgMesszeit->setVisible(diag);
-    if (diag) {
-        for (QComboBox *c : cboMesszeit)
-            c->hide();
-    } else {
-        cboMessMode_Click();
-    }
+    zeigeDiagnoseAufMesszeiten(diag, imgMesszeit);
 }
 
 void Dlg_PgmPara::optTakt_Click(int index) {
@@ -505,10 +440,10 @@ bool Dlg_PgmPara::zeitenPlan(QList<Schreiben> &plan) {
             plan.append({false, adresse + i, static_cast<quint8>(cells.at(i))});
         return true;
     };
-    int n = ersteZiffer(cboMessMode);
+    int n = programmierung::eintragsZahl(cboMessMode->currentText());
     if (n < 1 || n > 4)
         n = 4;
-    int funk = ersteZiffer(cboFunkMode);
+    int funk = programmierung::eintragsZahl(cboFunkMode->currentText());
     if (funk > 3)
         funk = 3;
     return liste(VLAdr::Messzeiten, cboMesszeit, n) &&
@@ -538,7 +473,8 @@ std::optional<QList<Dlg_PgmPara::Schreiben>> Dlg_PgmPara::transferPlan() {
     ee(VLAdr::TaktModusAlt, mode);
     ee(VLAdr::TaktModusNeu, mode);
     ee(VLAdr::Nachtabschaltung, chkNachtabschaltung->isChecked() ? 0x11 : 0);
-    ee(VLAdr::Mittelwert, mittelwertCount(ersteZiffer(cboMessMW), *takt));
+    ee(VLAdr::Mittelwert,
+       mittelwertCount(programmierung::eintragsZahl(cboMessMW->currentText()), *takt));
     ee(VLAdr::FunkMoFr, chkFunk->isChecked() ? 1 : 0);
     for (const Zelle &z : encodeDualix(chkDX->isChecked(), optDX[1]->isChecked()))
         plan.append({z.ram, z.adresse, z.wert});

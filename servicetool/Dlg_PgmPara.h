@@ -14,20 +14,14 @@
 
 #include <optional>
 
+#include "programming/tabs/Reiter.h"
 #include "servicetool/ParamZellen.h"
 
 class ISensorCells;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 
-class Dlg_PgmPara : public QDialog {
+class Dlg_PgmPara : public QDialog, public reiter::Seiten {
     Q_OBJECT
 public:
     Dlg_PgmPara(ISensorCells &cells, const QDate &programmDatum, QWidget *parent = nullptr);
@@ -53,64 +47,19 @@ public:
     QTabWidget *TabStrip1;
     QPushButton *btnOK;
     QPushButton *btnCancel;
-    // Page 0.
-    QRadioButton *optBereich1[3];
-    QRadioButton *optBereich2[3];
-    QCheckBox *chkDX;
-    QGroupBox *fraDX;
-    QRadioButton *optDX[2];
+    // Page 0: MessbereichSeite and the note of the channel preset.
     QLabel *lblDX;
-    // Page 1.
-    QComboBox *cboMessMW;
-    QComboBox *cboMessMode;
-    QComboBox *cboMesszeit[4];
-    QLabel *lblMesszeit[4];
+    // Page 1: MesszeitSeite and the picture beside the diagnosis note.
     QLabel *imgMesszeit;
-    // Page 2.
-    QRadioButton *optFunk[2];
-    QGroupBox *fraFunk[2];
-    QCheckBox *chkFunk;
-    QLabel *lblFunk[3];
-    QComboBox *cboFunk[4];
-    QComboBox *cboFunkMode;
-    QLabel *lblGSMFixTimes;
-    QRadioButton *optDiag[5];
+    // Page 2: FunkzeitSeite.
     // Page 3.
     QLabel *lblTakt;
     QComboBox *cboTakt;
     QRadioButton *optTakt[4];
     QCheckBox *chkNachtabschaltung;
-    // Page 4: the data-logger registration.
-    QCheckBox *chkReg;
-    QCheckBox *chkRegSendAgain;
-    QGroupBox *fraReg[3];
-    // "DC 1", "DC 2", "AC 1", "AC 2", "Mikro".
-    QCheckBox *chkRegK[5];
-    QRadioButton *optRZ[6];
-    QLineEdit *txtRegDiff;
-    QLabel *lblReg[6];
-    QLineEdit *txtRegStart[2];
-    QComboBox *cboRegLength;
-    QLineEdit *txtRegEnd[2];
-    QLineEdit *txtRegLength;
-    QLineEdit *txtRegCurrent;
-    // Page 5: office numbers and the SMS service centre.
-    QCheckBox *chkGSMEnabled;
-    QGroupBox *fraGSM;
-    QComboBox *cboGSMCenter;
-    QComboBox *cboGSMZiel[3];
-    QLabel *lblGSM[4];
-    // "Sendefreigabe" of office numbers 2 and 3.
-    QCheckBox *chkGSM[2];
-    QCheckBox *chkGSMAll;
-    QCheckBox *chkGSMInformOffice;
-    // Page 6: mobile numbers.
-    QCheckBox *chkMobilEnabled;
-    QRadioButton *optMobil[2];
-    QGroupBox *fraMobil;
-    QComboBox *cboGSMMobil[5];
-    QLabel *lblMobil[5];
-    QCheckBox *chkMobilInformOffice;
+    // Page 4: the data-logger registration (RegistrierSeite). Page 5: office
+    // numbers and the SMS service centre (ZielnummerSeite). Page 6: mobile
+    // numbers (HandySeite).
 
     // The service-centre pick list: "number, network, country".
     static QStringList serviceCenterAuswahl();
@@ -139,8 +88,6 @@ private:
     // The times of a list from `adresse` on, up to `max` entries.
     std::optional<QList<int>> liesZeiten(int adresse, int max);
     void chkDX_Click();
-    void cboMessMode_Click();
-    void cboFunkMode_Click();
     void optFunk_Click(int index);
     void optTakt_Click(int index);
     void chkReg_Click();
@@ -148,9 +95,6 @@ private:
     void optRZ_Click(int index);
     void Aktualisiere_Registrierung();
     void cboGSMZiel_Click(int index);
-    void chkGSMEnabled_Click();
-    void chkMobilEnabled_Click();
-    void optMobil_Click(int index);
     bool nachtMoeglich() const;
     void btnOK_Click();
     bool zeitenPlan(QList<Schreiben> &plan);

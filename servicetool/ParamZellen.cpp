@@ -44,18 +44,6 @@ int taktOption(quint8 mode) {
     return 0;
 }
 
-int mittelPeriode(const Takt &t) {
-    const int p = t.an + t.aus;
-    return p < 10 ? 2 * p : p;
-}
-
-quint8 mittelwertCount(int minutes, const Takt &t) {
-    const int p = mittelPeriode(t);
-    if (minutes <= 0 || p <= 0)
-        return 0;
-    return static_cast<quint8>(qMin(255, 2 * (minutes * 60 / p / 2)));
-}
-
 int mittelwertMinutes(quint8 count, const Takt &t) {
     const qint64 num = qint64(count) * mittelPeriode(t);
     if (num <= 0)
@@ -65,27 +53,6 @@ int mittelwertMinutes(quint8 count, const Takt &t) {
     if (r2 > 60 || (r2 == 60 && (q & 1)))
         ++q;
     return static_cast<int>(q);
-}
-
-QStringList mittelwertEintraege() {
-    return {QStringLiteral("( ohne )"), QStringLiteral("1 Minute"), QStringLiteral("2 Minuten"),
-            QStringLiteral("4 Minuten"), QStringLiteral("8 Minuten")};
-}
-
-int mittelwertIndex(int minutes) {
-    switch (minutes) {
-    case 1: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case 8: return 4;
-    default: return 0;
-    }
-}
-
-quint8 encodeBereiche(int kanal1, int kanal2) {
-    static const quint8 k1[3] = {0, 1, 2};
-    static const quint8 k2[3] = {0, 4, 8};
-    return k1[qBound(0, kanal1, 2)] | k2[qBound(0, kanal2, 2)];
 }
 
 void decodeBereiche(quint8 byte, int *kanal1, int *kanal2) {

@@ -23,8 +23,15 @@ using sensorzeit::encodeTime;
 using sensorzeit::encodeTimeList;
 using sensorzeit::parseTime;
 using sensorzeit::timeText;
-// So are the cycle lists and the number cells.
+// So are the range byte, the mode codes, the averaging count, the cycle lists
+// and the number cells.
+using sensorzeit::encodeBereiche;
 using sensorzeit::encodeNummer;
+using sensorzeit::kDiagCodes;
+using sensorzeit::kNormalbetrieb;
+using sensorzeit::kTaktCodes;
+using sensorzeit::mittelPeriode;
+using sensorzeit::mittelwertCount;
 using sensorzeit::Nummer;
 using sensorzeit::NummerArt;
 using sensorzeit::secondsList;
@@ -39,31 +46,15 @@ std::optional<Takt> parseTakt(const QString &text);
 // The pair from the first two switch-off instants and the first switch-on
 // instant; 12 / 3 when the switch-off list is empty.
 Takt decodeTakt(quint8 aus0, quint8 aus1, quint8 ein0);
-// The clocking modes of the options "Kein Takt", "Messtakt", "Dauertakt",
-// "Schutzanlage abschalten".
-constexpr int kTaktCodes[4] = {0, 1, 2, 4};
 // The option a stored mode byte selects (the highest of bits 0 to 2 decides).
 int taktOption(quint8 mode);
 
-// Clock period of the averaging: on + off, doubled when below 10.
-int mittelPeriode(const Takt &t);
-// The averaging count stored for `minutes` (0, 1, 2, 4, 8).
-quint8 mittelwertCount(int minutes, const Takt &t);
-// The minutes a stored count stands for (nearest, half to even).
+// The minutes a stored averaging count stands for (nearest, half to even).
 int mittelwertMinutes(quint8 count, const Takt &t);
-QStringList mittelwertEintraege();
-// Index into mittelwertEintraege() for a number of minutes; 0 for others.
-int mittelwertIndex(int minutes);
 
-// The range byte: channel 1 option (0 1000 mV, 1 10 V, 2 200 V) in bits 0-1,
-// channel 2 in bits 2-3.
-quint8 encodeBereiche(int kanal1, int kanal2);
 // The options a range byte selects; an unknown code shows 1000 mV.
 void decodeBereiche(quint8 byte, int *kanal1, int *kanal2);
 
-// Operating mode: 8 normal, else the diagnostic codes of the five options.
-constexpr quint8 kNormalbetrieb = 8;
-constexpr quint8 kDiagCodes[5] = {1, 2, 3, 5, 6};
 // The diagnostic option of a stored mode byte, or -1 for normal mode.
 int diagOption(quint8 mode);
 

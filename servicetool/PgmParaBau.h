@@ -1,6 +1,7 @@
 #pragma once
-// Building blocks of the parameter dialog's pages: named controls with their
-// tool tips, filled lists and the dialog's message box.
+// Building blocks of the parameter dialog's pages: the shared ones of the
+// programming tabs, and the option rows, release boxes, filled lists and
+// message box of this dialog.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include "platform/ui/Ui.h"
+#include "programming/tabs/Bau.h"
 
 namespace pgmpara {
 
@@ -17,29 +19,11 @@ inline const QString &titel() {
     return t;
 }
 
-template <typename W>
-W *named(W *w, const QString &name, const QString &tip = QString()) {
-    w->setObjectName(name);
-    if (!tip.isEmpty())
-        w->setToolTip(tip);
-    return w;
-}
-template <typename W>
-W *named(W *w, const char *name, const QString &tip = QString()) {
-    return named(w, QString::fromLatin1(name), tip);
-}
-
-inline QRadioButton *option(const QString &text, const QString &name, const QString &tip) {
-    return named(new QRadioButton(text), name, tip);
-}
-
-// The options as one group, each with its index as id.
-inline QButtonGroup *gruppe(QObject *parent, QRadioButton *const *opts, int n) {
-    auto *g = new QButtonGroup(parent);
-    for (int i = 0; i < n; ++i)
-        g->addButton(opts[i], i);
-    return g;
-}
+using reiter::combo;
+using reiter::gruppe;
+using reiter::name;
+using reiter::named;
+using reiter::option;
 
 struct Beschriftung {
     const char *caption;  // UTF-8
@@ -51,8 +35,7 @@ template <int N>
 QButtonGroup *optionen(QObject *parent, QRadioButton *(&opts)[N], const char *basis,
                        const Beschriftung (&texte)[N]) {
     for (int i = 0; i < N; ++i)
-        opts[i] = option(QString::fromUtf8(texte[i].caption),
-                         QStringLiteral("%1_%2").arg(QLatin1String(basis)).arg(i),
+        opts[i] = option(QString::fromUtf8(texte[i].caption), name(basis, i),
                          QString::fromUtf8(texte[i].tip));
     return gruppe(parent, opts, N);
 }
@@ -72,17 +55,6 @@ inline QCheckBox *informiereOffice(const QString &name) {
         QStringLiteral("Wenn markiert, sendet der Sensor alle Einstellung an alle Office-Nummern"));
     c->hide();
     return c;
-}
-
-inline QComboBox *combo(const QString &name, const QString &tip, bool editable) {
-    auto *c = named(new QComboBox, name, tip);
-    c->setEditable(editable);
-    if (editable)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-inline QComboBox *combo(const char *name, const QString &tip, bool editable) {
-    return combo(QString::fromLatin1(name), tip, editable);
 }
 
 inline void fill(QComboBox *c, const QStringList &items, int select) {

@@ -133,10 +133,7 @@ void Dlg_PgmPara::bauSeite6(QWidget *page) {
     chkMobilInformOffice = informiereOffice(QStringLiteral("chkMobilInformOffice"));
     v->addWidget(chkMobilInformOffice);
     v->addStretch(1);
-    // The two boxes mirror each other; setting the value a box already has
-    // changes nothing, so the exchange ends after one step.
-    connect(chkGSMInformOffice, &QCheckBox::toggled, chkMobilInformOffice, &QCheckBox::setChecked);
-    connect(chkMobilInformOffice, &QCheckBox::toggled, chkGSMInformOffice, &QCheckBox::setChecked);
+    reiter::spiegeln(chkGSMInformOffice, chkMobilInformOffice);
     connect(chkMobilEnabled, &QCheckBox::clicked, this, [this] { chkMobilEnabled_Click(); });
     connect(wer, &QButtonGroup::idClicked, this, [this](int i) { optMobil_Click(i); });
 }
@@ -213,45 +210,9 @@ bool Dlg_PgmPara::Lese_HandyNummern() {
 // --- click handling -----------------------------------------------------------
 
 void Dlg_PgmPara::cboGSMZiel_Click(int index) {
-    if (index >= 1) {
-        QCheckBox *frei = chkGSM[index - 1];
-        if (cboGSMZiel[index]->currentText().isEmpty()) {
-            frei->setEnabled(false);
-            frei->setChecked(false);
-        } else if (chkGSMEnabled->isChecked()) {
-            frei->setEnabled(true);
-        }
-    }
+    // The release keeps its tick; the sensor reports its new numbers.
+    zielGeaendert(index);
     chkGSMInformOffice->setChecked(true);
-}
-
-void Dlg_PgmPara::chkGSMEnabled_Click() {
-    const bool an = chkGSMEnabled->isChecked();
-    for (int i = 0; i < 3; ++i) {
-        cboGSMZiel[i]->setEnabled(an);
-        lblGSM[i]->setEnabled(an);
-    }
-    for (int i = 0; i < 2; ++i)
-        chkGSM[i]->setEnabled(an && !cboGSMZiel[i + 1]->currentText().isEmpty());
-    for (QWidget *w : std::initializer_list<QWidget *>{cboGSMCenter, lblGSM[3], fraGSM, chkGSMAll})
-        w->setEnabled(an);
-}
-
-void Dlg_PgmPara::chkMobilEnabled_Click() {
-    const bool an = chkMobilEnabled->isChecked();
-    for (int i = 0; i < kMobile5; ++i) {
-        cboGSMMobil[i]->setEnabled(an);
-        lblMobil[i]->setEnabled(an);
-    }
-    for (QWidget *w : std::initializer_list<QWidget *>{fraMobil, optMobil[0], optMobil[1]})
-        w->setEnabled(an);
-}
-
-void Dlg_PgmPara::optMobil_Click(int index) {
-    for (int i = 0; i < kMobile5; ++i) {
-        cboGSMMobil[i]->setEnabled(index == 1);
-        lblMobil[i]->setEnabled(index == 1);
-    }
 }
 
 // --- transfer -----------------------------------------------------------------

@@ -12,8 +12,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include "platform/Vb.h"
 #include "platform/ui/WidgetUtils.h"
+#include "programming/records/Registrierung.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/PgmParaBau.h"
 #include "servicetool/PlatzHalten.h"
@@ -26,9 +26,6 @@ using namespace param;
 using namespace pgmpara;
 
 namespace {
-
-// The largest difference each rate option keeps (below its interval).
-constexpr int kDiffMax[kRegRates] = {0, 0, 1, 4, 9, 29};
 
 QLineEdit *feld(const QString &name, const QString &tip, bool gesperrt) {
     auto *e = named(new QLineEdit, name, tip);
@@ -111,18 +108,7 @@ QGroupBox *Dlg_PgmPara::bauRegUmfang() {
     txtRegLength = feld(QStringLiteral("txtRegLength"), QString(), true);
     txtRegCurrent = feld(QStringLiteral("txtRegCurrent"), QString(), true);
     hintergrund(txtRegCurrent, palette().color(QPalette::Window));
-    ul->addWidget(lblReg[0], 0, 0);
-    ul->addWidget(txtRegStart[0], 0, 1);
-    ul->addWidget(txtRegStart[1], 0, 2);
-    ul->addWidget(lblReg[5], 1, 0);
-    ul->addWidget(cboRegLength, 1, 1, 1, 2);
-    ul->addWidget(lblReg[1], 2, 0);
-    ul->addWidget(txtRegEnd[0], 2, 1);
-    ul->addWidget(txtRegEnd[1], 2, 2);
-    ul->addWidget(lblReg[3], 3, 0);
-    ul->addWidget(txtRegLength, 3, 1);
-    ul->addWidget(lblReg[4], 4, 0);
-    ul->addWidget(txtRegCurrent, 4, 1);
+    umfangAnordnen(ul);
     connect(cboRegLength, &QComboBox::currentIndexChanged, this,
             [this] { Aktualisiere_Registrierung(); });
     for (QLineEdit *e : txtRegStart)
@@ -161,9 +147,8 @@ bool Dlg_PgmPara::Lese_Registrierung() {
     const auto diff = rate ? lies(VLAdr::RegDifference) : std::nullopt;
     if (!diff)
         return false;
-    for (int i = 0; i < kRegKanaele; ++i)
-        chkRegK[i]->setChecked((*kanaele & kRegKanal[i].bit) != 0);
-    const int option = regRateOption(*rate);
+    zeigeKanaele(*kanaele);
+    const int option = sensorzeit::regRateOption(*rate);
     optRZ[option < 0 ? 1 : option]->setChecked(true);
     txtRegDiff->setText(*diff >= 1 && *diff <= 59 ? QString::number(*diff) : QStringLiteral("0"));
     optRZ_Click(option < 0 ? 1 : option);
@@ -191,28 +176,10 @@ bool Dlg_PgmPara::Lese_Registrierung() {
 
 void Dlg_PgmPara::chkReg_Click() {
     const bool an = chkReg->isChecked();
-    for (QWidget *w : lblReg)
-        w->setEnabled(an);
-    for (QWidget *w : fraReg)
-        w->setEnabled(an);
-    for (QWidget *w : chkRegK)
-        w->setEnabled(an);
-    for (QWidget *w : optRZ)
-        w->setEnabled(an);
-    int gewaehlt = -1;
-    for (int i = 0; i < kRegRates; ++i)
-        if (optRZ[i]->isChecked())
-            gewaehlt = i;
+    regFreigeben(an);
+    const int gewaehlt = regRateOption();
     if (gewaehlt >= 0)
         optRZ_Click(gewaehlt);
-    if (chkRegK[kRegMikro]->isChecked()) {
-        optRZ[0]->setEnabled(false);
-        optRZ[1]->setEnabled(false);
-    }
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{txtRegStart[0], txtRegStart[1], txtRegEnd[0],
-                                          txtRegEnd[1], cboRegLength, txtRegLength, txtRegCurrent})
-        w->setEnabled(an);
     chkRegSendAgain->setVisible(!an);
     if (an)
         chkRegSendAgain->setChecked(false);
@@ -242,7 +209,7 @@ void Dlg_PgmPara::optRZ_Click(int index) {
             txtRegDiff->setReadOnly(false);
             lblReg[2]->setEnabled(true);
         }
-        if (vb::Val(txtRegDiff->text()) > kDiffMax[index])
+        if (programmierung::regDiffZuruecksetzen(txtRegDiff->text(), index))
             txtRegDiff->setText(QStringLiteral("0"));
     } else {
         hintergrund(txtRegDiff, knopfFarbe(txtRegDiff));
@@ -259,23 +226,14 @@ void Dlg_PgmPara::Aktualisiere_Registrierung() {
     const QDateTime ende = start.addSecs(qint64(minuten) * 60);
     txtRegEnd[0]->setText(regDatumText(ende));
     txtRegEnd[1]->setText(regZeitText(ende));
-    int rate = -1;
-    for (int i = kRegRates - 1; i >= 1 && rate < 0; --i)
-        if (optRZ[i]->isChecked())
-            rate = i;
+    const int rate = regRateOption();
     if (rate < 0) {
-        rate = 0;
-        if (!optRZ[0]->isChecked()) {
-            optRZ[0]->setChecked(true);
-            optRZ_Click(0);
-            return;
-        }
+        optRZ[0]->setChecked(true);
+        optRZ_Click(0);
+        return;
     }
-    float bytes = 0;
-    for (int i = 0; i < kRegKanaele; ++i)
-        if (chkRegK[i]->isChecked())
-            bytes += kRegKanal[i].bytes;
-    const RegUmfang u = regUmfang(minuten, kRegRate[rate].code, bytes);
+    const RegUmfang u =
+        regUmfang(minuten, kRegRate[rate].code, programmierung::regBytesJeMessung(regKanaele()));
     txtRegLength->setText(u.kbyte);
     hintergrund(txtRegLength, u.zuGross ? QColor(Qt::red) : knopfFarbe(txtRegLength));
     txtRegCurrent->setText(QString::number(u.mAh));
@@ -302,10 +260,7 @@ bool Dlg_PgmPara::registrierungPlan(QList<Schreiben> &plan) {
         }
         return true;
     }
-    int rate = -1;
-    for (int i = 0; i < kRegRates; ++i)
-        if (optRZ[i]->isChecked())
-            rate = i;
+    const int rate = regRateOption();
     const int code = rate < 0 ? 2 : kRegRate[rate].code;
     int diff = 0;
     if (txtRegDiff->isEnabled()) {
@@ -336,10 +291,6 @@ bool Dlg_PgmPara::registrierungPlan(QList<Schreiben> &plan) {
     for (int i = 0; i < 4; ++i)
         ee(VLAdr::RegEnd + i, quint8(e.at(i)));
     ee(VLAdr::RegRate, code);
-    int bits = 0;
-    for (int i = 0; i < kRegKanaele; ++i)
-        if (chkRegK[i]->isChecked())
-            bits |= kRegKanal[i].bit;
-    ee(VLAdr::RegChannels, bits);
+    ee(VLAdr::RegChannels, programmierung::regKanalMaske(regKanaele()));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "testsupport/BigSiteDb.h"
 
 #include <QMultiHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
@@ -10,7 +11,6 @@
 
 #include "sitedb/Datenbank.h"
 #include "testsupport/FixtureDb.h"
-#include "views/engine/ViewDef.h"
 
 namespace testsupport {
 
@@ -58,14 +58,21 @@ namespace {
 
 const auto L = [](const char *t) { return QString::fromLatin1(t); };
 
-// Runs `sql` with its named values on `q`, prepared anew only when its
-// text changed.
+// Runs `sql` with its named values (":name", never inside a quoted text of
+// these statements) on `q`, prepared anew only when its text changed.
 bool ausfuehren(QSqlQuery &q, const QString &sql, const QVariantMap &werte) {
-    views::SqlDef def{sql, {}};
-    for (auto it = werte.begin(); it != werte.end(); ++it)
-        def.values.push_back(views::BoundValue::fixed(it.key(), it.value()));
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
     QVariantList geordnet;
-    const QString text = def.positional(&geordnet);
+    QString text;
+    qsizetype bis = 0;
+    for (auto it = name.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        text += QStringView(sql).mid(bis, m.capturedStart() - bis);
+        text += QLatin1Char('?');
+        geordnet << werte.value(m.captured(1));
+        bis = m.capturedEnd();
+    }
+    text += QStringView(sql).mid(bis);
     if ((q.lastQuery() != text && !SqlVorbereiten(q, text)) || !SqlAusfuehren(q, geordnet)) {
         qWarning() << "big site database not filled:" << q.lastError().text();
         return false;

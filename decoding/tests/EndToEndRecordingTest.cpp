@@ -4,8 +4,8 @@
 #include <QDir>
 
 #include "EndToEndSupport.h"
+#include "decoding/tests/RegistrierungGenerator.h"
 #include "sitedb/Importsperre.h"
-#include "testsupport/RegistrierungGenerator.h"
 #include "testsupport/SimSensor.h"
 
 #include <memory>

@@ -28,7 +28,7 @@ TEST_F(LKSTest, WithoutWatchdogsOnlyTheStartAndTheNoStationLineAreLogged) {
     EXPECT_TRUE(ganzLeer(lksZustand().LKS_Watchpunkte));
     EXPECT_EQ(lksZustand().LKS_AnalyseAktuell, -1);
     EXPECT_FALSE(fortschritt.isVisible());
-    EXPECT_EQ(dlgWait().windowTitle(), QStringLiteral("Corvane"));
+    EXPECT_EQ(fortschritt.caption(), QStringLiteral("Corvane"));
 
     leereLogbuch();
     LKS_Reaktion();

@@ -12,7 +12,6 @@
 #include <QVariant>
 
 #include "decoding/LKS.h"
-#include "dialogs/DlgWait.h"
 #include "gsm/SmsQueue.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"

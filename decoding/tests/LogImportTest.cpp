@@ -2,9 +2,7 @@
 // a full receive queue.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
-#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 

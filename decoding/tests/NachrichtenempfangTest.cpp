@@ -9,6 +9,7 @@
 #include "decoding/LogImport.h"
 #include "decoding/Nachrichtenempfang.h"
 #include "sitedb/Empfang.h"
+#include "sitedb/Importsperre.h"
 #include "testsupport/FakeProgress.h"
 
 using namespace e2e;
@@ -61,6 +62,21 @@ TEST_F(EmpfangTest, AMessageIsStoredOnceAndReadInAgainOnPurpose) {
     EXPECT_EQ(GSM_SendQueueCount(), 4);
     EXPECT_EQ(zeilen("SMS_Ausgang"), 0);
     EXPECT_TRUE(anlage.ui.messageTexts().isEmpty());
+}
+
+// While an import holds its transaction, the receive step takes no message:
+// it stays queued and is stored by the first step after the import.
+TEST_F(EmpfangTest, NoMessageIsTakenWhileAnImportRuns) {
+    ASSERT_TRUE(GSM_PutRcvQueue(satz(standardNachrichten()[0])));
+    {
+        const Importsperre sperre;
+        EXPECT_FALSE(loop.receiveStep());
+        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+        EXPECT_EQ(zeilen("SensorMW"), 0);
+    }
+    EXPECT_TRUE(loop.receiveStep());
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_EQ(zeilen("SensorMW"), 2);
 }
 
 // A message from the modem is logged, stored, and not taken again when the

@@ -2,7 +2,6 @@
 // files, time stamps, value formats and the memory walk over both segments.
 #include "decoding/tests/RegistrierungTestUtil.h"
 
-#include <QLabel>
 #include <QLocale>
 
 #include "calibration/Kalibrierung.h"

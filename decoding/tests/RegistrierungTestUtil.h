@@ -12,12 +12,12 @@
 
 #include "calibration/KonsFak.h"
 #include "decoding/Registrierung.h"
+#include "decoding/tests/RegistrierungGenerator.h"
 #include "sitedb/Globals.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/RegistrierungGenerator.h"
 #include "testsupport/TempAppDir.h"
 
 class RegistrierungTest : public ::testing::Test {

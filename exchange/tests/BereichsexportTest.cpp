@@ -4,19 +4,15 @@
 
 #include <QDir>
 #include <QSqlQuery>
-#include <QTest>
 
 #include <functional>
 #include <map>
 
 #include "BereichsexportFixture.h"
 #include "sitedb/Datenbank.h"
-#include "platform/ui/QtUi.h"
 #include "sitedb/Utils.h"
-#include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
-#include "testsupport/ModalBox.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
@@ -238,15 +234,6 @@ TEST_F(BereichsexportTest, TextsTheFileCannotCarryAreNamedOnce) {
         "„Łódź Ost“.")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(f.pfad())));
-
-    QString bild;
-    testsupport::BeiMeldung bei([&](QMessageBox *box) {
-        bild = testsupport::saveWidgetPng(box, "area-export-characters-lost");
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    const auto note = ui.messages()[0];
-    platform::QtUi().msgBox(note.text, note.style, note.title);
-    EXPECT_FALSE(bild.isEmpty());
 }
 
 TEST_F(BereichsexportTest, DayRangeIncludesBothDaysWholeEitherWayRound) {

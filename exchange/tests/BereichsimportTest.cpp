@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
-#include <QTest>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -13,26 +12,20 @@
 #include <memory>
 
 #include "BereichsexportFixture.h"
-#include "decoding/MainLoop.h"
 #include "exchange/Bereichsimport.h"
 #include "exchange/Codepage.h"
-#include "gsm/Driver.h"
-#include "gsm/SmsQueue.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Importsperre.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/MesspunktSuche.h"
 #include "sitedb/Sensoren.h"
-#include "platform/ui/QtUi.h"
-#include "testsupport/Artifacts.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/KleinesDateisystem.h"
-#include "testsupport/ModalBox.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedZeitzone.h"
-#include "testsupport/TempAppDir.h"
 #include "testsupport/Todesstoss.h"
 
 using namespace exchange;
@@ -786,9 +779,9 @@ TEST_F(BereichsimportTest, FileOfTheEarlierFormWithAPointPerSensor) {
 }
 
 // The closing note of a file from an installation that wrote its own
-// locale's dates, as the user sees it: the fields left empty named with
-// their record, the records left out counted.
-TEST_F(BereichsimportTest, ClosingNoteAsTheUserSeesIt) {
+// locale's dates: the fields left empty named with their record, the records
+// left out counted (its picture is taken in exchange/ui's tests).
+TEST_F(BereichsimportTest, ClosingNoteNamesWhatWasNotRead) {
     const ScopedLocale de(ScopedLocale::deutsch());
     const qint32 l7 = db->insert(QStringLiteral("Schutzobjekte"), {{"E_ID", bereich},
                                                                   {"Name", "Leitung 7"},
@@ -821,14 +814,6 @@ TEST_F(BereichsimportTest, ClosingNoteAsTheUserSeesIt) {
     EXPECT_EQ(anzahl(QStringLiteral("SELECT count(*) FROM Sensoren WHERE Software = '091120:100101' "
                                     "AND BattNew IS NULL")),
               1);
-
-    QString bild;
-    testsupport::BeiMeldung bei([&](QMessageBox *box) {
-        bild = testsupport::saveWidgetPng(box, "area-import-closing-note");
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    platform::QtUi().msgBox(note.text, note.style, note.title);
-    EXPECT_FALSE(bild.isEmpty());
 }
 
 TEST_F(BereichsimportTest, FailingDatabaseKeepsNothingAndSaysSo) {
@@ -942,22 +927,19 @@ TEST_F(BereichsimportTest, DamagedFilesLoseNoLimitsOrProgramming) {
     }
 }
 
-TEST_F(BereichsimportTest, MainLoopTakesNoMessageWhileTheImportAsks) {
-    testsupport::TempAppDir app;
-    gsm::driver().reset();
-    MainLoop loop;
-    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133001,")));
-    int ticks = 0;
+// The main loop's ticks go on while the import asks; the import holds the
+// lock under which they take no received message, and lets it go at its end.
+TEST_F(BereichsimportTest, NoMessageIsTakenWhileTheImportAsks) {
+    int fragen = 0;
+    bool gesperrt = false;
     ui.whileOpen = [&] {
-        loop.tick();
-        ++ticks;
-        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+        ++fragen;
+        gesperrt = Importsperre::aktiv();
     };
     importiere(cvd(kopf() + objekt("Neu", "", "NEU") + punkt("1") + fernwert()));
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(fragen, 1);
+    EXPECT_TRUE(gesperrt);
+    EXPECT_FALSE(Importsperre::aktiv());
     EXPECT_EQ(db->count(QStringLiteral("MP_MW")), 1);
     ui.whileOpen = {};
-    loop.tick();
-    EXPECT_EQ(GSM_RcvQueueCount(), 0);
-    gsm::driver().reset();
 }

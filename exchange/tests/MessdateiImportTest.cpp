@@ -7,13 +7,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "decoding/MainLoop.h"
 #include "exchange/Codepage.h"
 #include "exchange/Messdateiexport.h"
 #include "exchange/Messdateiimport.h"
-#include "gsm/Driver.h"
-#include "gsm/SmsQueue.h"
 #include "MessdateiFixture.h"
+#include "sitedb/Importsperre.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/MesspunktSuche.h"
 #include "sitedb/Typen.h"
@@ -22,7 +20,6 @@
 #include "testsupport/ScopedZeitzone.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
-#include "testsupport/TempAppDir.h"
 
 using namespace exchange;
 using platform::ID_CANCEL;
@@ -313,25 +310,22 @@ TEST_F(MessdateiImportTest, TypeMapTranslatesCreatedComparedAndOverwrittenPoints
     TypTabelle_Standard();
 }
 
-TEST_F(MessdateiImportTest, MainLoopTakesNoMessageWhileTheImportAsks) {
-    testsupport::TempAppDir app;
-    gsm::driver().reset();
-    MainLoop loop;
-    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,0100,140315133001,")));
-    int ticks = 0;
+// The main loop's ticks go on while the import asks; the import holds the
+// lock under which they take no received message, and lets it go at its end.
+TEST_F(MessdateiImportTest, NoMessageIsTakenWhileTheImportAsks) {
+    int fragen = 0;
+    bool gesperrt = false;
     ui.whileOpen = [&] {
-        loop.tick();
-        ++ticks;
-        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+        ++fragen;
+        gesperrt = Importsperre::aktiv();
     };
     const QString vorher = stand();
     datumUndTitel();
     ui.answer(ID_CANCEL);
     Import_Messdatei(datei(kopf() + QStringList{felder({"88", "P"})}), f.objektA);
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(fragen, 1);
+    EXPECT_TRUE(gesperrt);
+    EXPECT_FALSE(Importsperre::aktiv());
     EXPECT_EQ(stand(), vorher);
     ui.whileOpen = {};
-    loop.tick();
-    EXPECT_EQ(GSM_RcvQueueCount(), 0);
-    gsm::driver().reset();
 }

@@ -168,7 +168,7 @@ TEST_F(DataCallFake, HeaderFieldsOfARecording) {
     EXPECT_EQ(DataCall.sSensorSerial, QStringLiteral("77777"));
     EXPECT_EQ(DataCall.lRegStart, 0x10000);
     EXPECT_EQ(DataCall.lRegEnd, 0x11F00);
-    EXPECT_EQ(dlgWait().ProgressBar->maximum(), 0x1F00 + 128);
+    EXPECT_EQ(progress.maximum(), 0x1F00 + 128);
     EXPECT_EQ(
         DataCall.sCallHeader.toLatin1(),
         SimSensor::recordingHeader(QStringLiteral("SERIAL: 077777"), 0x10000, 0x11F00).chopped(2));
@@ -176,18 +176,14 @@ TEST_F(DataCallFake, HeaderFieldsOfARecording) {
 }
 
 TEST_F(DataCallFake, WindowTextsOfACall) {
-    Dlg_Wait &w = dlgWait();
-    PaintedTexts painted(w.txtWait);
-
     feed("\r\nRING\r\n");
     EXPECT_EQ(dlgText(), QStringLiteral("Anruf !"));
-    EXPECT_TRUE(w.isVisible());
-    QCoreApplication::processEvents();  // the window is on the screen
-    EXPECT_FALSE(w.ProgressBar->isHidden());
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_TRUE(progress.barVisible());
     feed("\r\n+CLIP: \"491701234567\",145\r\n");
     EXPECT_EQ(gsm::driver().Gsm.sCallerNumber, QStringLiteral("491701234567"));
-    EXPECT_TRUE(painted.texts.contains(QStringLiteral("Anruf von :  +491701234567")))
-        << painted.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shownTexts(progress).contains(QStringLiteral("Anruf von :  +491701234567")))
+        << shownTexts(progress).join(QLatin1Char('|')).toStdString();
     // "RING" is still in the collected text: its own text follows.
     EXPECT_EQ(dlgText(), QStringLiteral("Anruf : 491701234567"));
     feed("\r\nCONNECT 9600\r\n");
@@ -209,14 +205,15 @@ TEST_F(DataCallFake, WindowTextsOfACall) {
                                             "Empfangene Bytes : 0    ")));
     EXPECT_TRUE(dlgText().endsWith(QStringLiteral(" Byte/s")));
     feed("\r\nNO CARRIER\r\n");
-    EXPECT_TRUE(painted.texts.contains(QStringLiteral("Dekodiere Registrierung von: 12345")));
-    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(
+        shownTexts(progress).contains(QStringLiteral("Dekodiere Registrierung von: 12345")));
+    EXPECT_FALSE(progress.isVisible());
 
     // An unknown caller.
     clearCallState();
     feed("\r\n+CLIP: \"\",128\r\n");
     EXPECT_EQ(dlgText(), QStringLiteral("Anruf von : (unbekannt)"));
-    EXPECT_TRUE(w.ProgressBar->isHidden());
+    EXPECT_FALSE(progress.barVisible());
     EXPECT_TRUE(GSM_IsDataCall());
     feed("\r\nCONNECT 9600\r\n");
     EXPECT_EQ(dlgText(), QStringLiteral("Verbindung mit : (unbekannt)"));
@@ -240,7 +237,7 @@ TEST_F(DataCallFake, EndOfACall) {
         EXPECT_EQ(Gsm.iPendingCmd, GSM_PENDING_AT);
         EXPECT_EQ(link.written, QByteArray("AT\r"));
         EXPECT_TRUE(Gsm.sRxText.isEmpty());
-        EXPECT_FALSE(dlgWait().isVisible());
+        EXPECT_FALSE(progress.isVisible());
     }
     EXPECT_EQ(downloadFiles().size(), 4);
 
@@ -331,7 +328,7 @@ TEST_F(DataCallFake, UploadRequestSendsTheFirmware) {
     EXPECT_TRUE(DataCall.bUploadSession);
     EXPECT_FALSE(DataCall.bReadyAnswered);
     EXPECT_EQ(DataCall.sSensorSerial, QStringLiteral("12345"));
-    EXPECT_EQ(dlgWait().ProgressBar->maximum(), 39000);
+    EXPECT_EQ(progress.maximum(), 39000);
     EXPECT_EQ(dlgText(), QStringLiteral("Upload: 704 Bytes\nSensor: 12345"));
     ASSERT_EQ(link.writes.size(), 16 + 6);
     EXPECT_EQ(link.writes.first(), QByteArray(":10400000000102030405060708090A0B0C0D0E0F38\r"));

@@ -10,30 +10,25 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QEvent>
-#include <QLabel>
-#include <QObject>
-#include <QProgressBar>
 #include <QStringList>
-#include <cstdio>
 
 #include "DriverTestSupport.h"
-#include "dialogs/DlgWait.h"
 #include "gsm/DataCall.h"
+#include "platform/Progress.h"
+#include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/SimSensor.h"
 
 namespace datacalltest {
 
-// The call's progress goes to the real progress window, which the tests look at.
+// The call's progress goes to the progress display the fixture installs
+// (a recording one), which the tests look at.
 inline void clearCallState() {
-    installDlgWaitProgress();
     GSM_ResetDataCall();
-    if (Dlg_Wait *w = dlgWaitIfCreated()) {
-        w->hide();
-        w->setRange(0, 100);
-        w->setValue(0);
-    }
+    platform::Progress &p = platform::progress();
+    p.hide();
+    p.setRange(0, 100);
+    p.setValue(0);
 }
 
 // What every data-call test leaves behind: the recording handed on, the
@@ -43,7 +38,6 @@ inline void endCallTest() {
     GSM_SetRecordingHandler({});
     GSM_SetDataCallTimeoutHandler({});
     clearCallState();
-    platform::setProgress(nullptr);
 }
 
 // The recording file as the call writes it: the header up to "Data", a line
@@ -85,48 +79,19 @@ inline QByteArray recordingBytes(int n, int seed = 1) {
     return b;
 }
 
-// The offscreen platform cannot raise a window and says so at every try;
-// those lines are dropped while an instance lives.
-class QuietRaise {
-public:
-    QuietRaise() { previous() = qInstallMessageHandler(&QuietRaise::handle); }
-    ~QuietRaise() { qInstallMessageHandler(previous()); }
-    QuietRaise(const QuietRaise &) = delete;
-    QuietRaise &operator=(const QuietRaise &) = delete;
-
-private:
-    static QtMessageHandler &previous() {
-        static QtMessageHandler h = nullptr;
-        return h;
+// Every text the display showed when it was redrawn, in order: a text that
+// was replaced before the next redraw was never seen.
+inline QStringList shownTexts(const testsupport::FakeProgress &p) {
+    QStringList shown;
+    QString text;
+    for (const QString &entry : p.log) {
+        if (entry.startsWith(QLatin1String("text ")))
+            text = entry.mid(5);
+        else if (entry == QLatin1String("repaint") && (shown.isEmpty() || shown.last() != text))
+            shown << text;
     }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &msg) {
-        if (msg.contains(QLatin1String("does not support raise()")))
-            return;
-        if (previous())
-            previous()(type, context, msg);
-        else
-            fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, msg)));
-    }
-};
-
-// Every text the label showed when it was painted.
-class PaintedTexts : public QObject {
-public:
-    explicit PaintedTexts(QLabel *label) : m_label(label) { label->installEventFilter(this); }
-    ~PaintedTexts() override { m_label->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override {
-        if (o == m_label && e->type() == QEvent::Paint &&
-            (texts.isEmpty() || texts.last() != m_label->text()))
-            texts << m_label->text();
-        return false;
-    }
-
-private:
-    QLabel *m_label;
-};
+    return shown;
+}
 
 // The driver on an in-memory port with the data-call code installed; the
 // modem's bytes arrive through the port event.
@@ -176,9 +141,9 @@ protected:
     QByteArray downloadFile(const QString &name) const {
         return dir.readFile(QStringLiteral("Download/") + name);
     }
-    QString dlgText() const { return dlgWait().txtWait->text(); }
+    QString dlgText() const { return progress.text(); }
 
-    QuietRaise quietRaise;
+    testsupport::FakeProgress progress;
     testsupport::ScopedFakeUi ui;
     QStringList decoded;
 };
@@ -230,7 +195,7 @@ protected:
         return QDir(dir.filePath(QStringLiteral("Download"))).entryList(QDir::Files, QDir::Name);
     }
 
-    QuietRaise quietRaise;
+    testsupport::FakeProgress progress;
     testsupport::ScopedFakeUi ui;
     testsupport::SimSensor sensor{sim};
     QStringList decoded;

@@ -10,7 +10,6 @@
 #include "gsm/Driver.h"
 #include "gsm/ModemReply.h"
 #include "platform/TextLog.h"
-#include "platform/ui/LogFailureMessage.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/PtyPeer.h"
 #include "testsupport/WaitUntil.h"
@@ -38,11 +37,6 @@ struct DriverSnapshot {
         EXPECT_EQ(Gsm.iInitStep, step);
         EXPECT_EQ(gsm::driver().Rs232.bPortOpen, portOpen);
     }
-};
-
-struct LogGuard {
-    LogGuard() { platform::installLogFailureMessages(); }
-    ~LogGuard() { platform::setLogFailureHandler({}); }
 };
 
 }  // namespace
@@ -111,7 +105,7 @@ TEST(SerialLinkErrors, DeviceErrorOfARealPortReachesTheUser) {
 TEST_F(DriverFake, UnwritableLogsAreShownOnceAndChangeNothingElse) {
     GsmDriverState &Gsm = gsm::driver().Gsm;
     testsupport::ScopedFakeUi ui;
-    LogGuard guard;
+    gsmtest::LogFailureMessages meldungen;
     for (const char *log : {"SMS Receive.txt", "SMS Send.txt"})
         ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(log)));
 

@@ -4,15 +4,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QProgressBar>
 
 #include "FirmwareTestSupport.h"
 #include "GsmTestSupport.h"
-#include "dialogs/DlgWait.h"
 #include "gsm/DataCall.h"
 #include "gsm/Driver.h"
 #include "gsm/Firmware.h"
+#include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 
 using namespace fwtest;
@@ -39,13 +37,11 @@ void fillImage(quint8 v) {
 class FirmwareFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        installDlgWaitProgress();
         gsm::driver().DataCall.bUploadSession = true;
         gsm::driver().DataCall.sSensorSerial = QStringLiteral("12345");
         fs.link.clearWritten();
     }
     void TearDown() override {
-        platform::setProgress(nullptr);
         gsm::driver().DataCall.bUploadSession = false;
         gsm::driver().DataCall.sSensorSerial.clear();
     }
@@ -58,6 +54,7 @@ protected:
 
     gsmtest::GsmFixture fs;
     testsupport::ScopedFakeUi ui;
+    testsupport::FakeProgress progress;
 };
 
 }  // namespace
@@ -322,7 +319,7 @@ TEST_F(FirmwareFixture, UploadOfSixPages) {
     EXPECT_EQ(fs.link.writes.at(96), dataRecord(0x3F40, QByteArray("\x08\x0D", 2)) + "\r");
     EXPECT_EQ(fs.link.writes.last(), QByteArray(":00000001FF\r"));
     // The progress counts the record characters.
-    EXPECT_EQ(dlgWait().ProgressBar->value(), qMin(96 * 44, dlgWait().ProgressBar->maximum()));
+    EXPECT_EQ(progress.value(), qMin(96 * 44, progress.maximum()));
 }
 
 TEST_F(FirmwareFixture, PagesWithOneByteGoWholeAndEmptyPagesAreSkippedButSummed) {

@@ -9,6 +9,8 @@
 #include "gsm/RS232.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "platform/TextLog.h"
+#include "platform/ui/Ui.h"
 #include "testsupport/FakeSerialLink.h"
 #include "testsupport/TempAppDir.h"
 
@@ -25,6 +27,22 @@ inline void resetModuleState() {
     d.Hooks.watchHook = {};
     d.Hooks.commitHook = {};
 }
+
+// While the object lives, a text log that cannot be written is told through
+// platform::ui() as the programs tell it: one box naming the file and the
+// reason.
+struct LogFailureMessages {
+    LogFailureMessages() {
+        platform::setLogFailureHandler([](const QString &path, const QString &reason) {
+            platform::ui().msgBox(path + QStringLiteral(": ") + reason,
+                                  platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                                  QStringLiteral("Protokollfehler"));
+        });
+    }
+    ~LogFailureMessages() { platform::setLogFailureHandler({}); }
+    LogFailureMessages(const LogFailureMessages &) = delete;
+    LogFailureMessages &operator=(const LogFailureMessages &) = delete;
+};
 
 // The driver as a new run finds it while the object lives, and again after.
 struct CleanDriver {

@@ -6,22 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include "DataCallTestSupport.h"
 #include "GsmTestSupport.h"
 #include "gsm/DriverInternal.h"
 #include "platform/Schreibmeldung.h"
 #include "platform/TextLog.h"
-#include "platform/ui/LogFailureMessage.h"
-#include "platform/ui/ProgramLook.h"
-#include "platform/ui/QtUi.h"
-#include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/SimModem.h"
 #include "testsupport/Schreibprobe.h"
-#include "testsupport/ScopedLocale.h"
 
 using namespace gsmtest;
 using testsupport::UiCall;
@@ -153,46 +147,6 @@ TEST(ModemFiles, OnAFullDiskMessagesStayOnTheSimAndTheUserIsToldOnce) {
     EXPECT_EQ(hinweiseAuf(ui, mirror), 2);
 }
 
-// What the user sees (a picture for a person to look at, de_DE, over a
-// 1024 x 768 window): the box that the receive queue's full disk brings up
-// does not stop the program, names the file whole and says what it means.
-TEST(ModemFiles, TheFullDiskNoticeInItsBox) {
-    testsupport::KleinesDateisystem fs(64);
-    if (!fs.bereit())
-        GTEST_SKIP() << "no tmpfs can be mounted here";
-    SCOPED_TRACE(testsupport::KleinesDateisystem::art());
-    testsupport::ScopedLocale deutsch(testsupport::ScopedLocale::deutsch());
-    platform::installProgramLook(*qApp);
-    QWidget fenster;
-    fenster.resize(1024, 768);
-    fenster.show();
-    platform::QtUi qtUi(&fenster);
-    platform::Ui *vorher = platform::setUi(&qtUi);
-    CleanDriver sauber;
-    testsupport::TempAppDir app(fs.pfad());
-    const QString mirror = GSM_RcvQueueFile();
-    app.writeFile(QFileInfo(mirror).fileName(),
-                  (kAlt + QString(4096 - kAlt.size() - 2, QLatin1Char('A'))).toLatin1() + "\r\n");
-    GSM_LoadQueues();
-    platform::vergissGemeldete();
-    ASSERT_TRUE(fs.fuelle(0));
-
-    EXPECT_EQ(GSM_DecodePdu(QStringLiteral("3,0,26"), pduNeu(), false),
-              PduDecodeResult::NotQueued);
-    QMessageBox *box = fenster.findChild<QMessageBox *>();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->windowModality(), Qt::NonModal);
-    EXPECT_TRUE(box->text().startsWith(QStringLiteral("Der Datenträger ist voll")));
-    EXPECT_TRUE(box->text().contains(mirror));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(testsupport::saveWidgetPng(box, QStringLiteral("modem-empfang-datentraeger-voll"))
-                     .isEmpty());
-    EXPECT_LE(box->width(), 1024);
-    box->close();
-    platform::setUi(vorher);
-}
-
 namespace drivertest {
 
 // Fault: the seam, at every call of the rewrite of the list of SIM slots
@@ -237,11 +191,10 @@ TEST_F(DriverFake, TheListOfTakenSlotsStaysWholeWhenItCannotBeRewritten) {
 // all the same, and the user is told once.
 TEST_F(DriverFake, AReceiveLogThatCannotBeWrittenStopsNothing) {
     testsupport::ScopedFakeUi ui;
-    platform::installLogFailureMessages();
+    LogFailureMessages meldungen;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("SMS Receive.txt")));
     nimm(3, testsupport::SimModem::deliverPdu("491701111111", QByteArray("\x02\x01", 2)));
     nimm(4, testsupport::SimModem::deliverPdu("491702222222", QByteArray("\x02\x02", 2)));
-    platform::setLogFailureHandler({});
     EXPECT_EQ(GSM_RcvQueueCount(), 2);
     EXPECT_TRUE(gsm::driver().Queues.bSimDelete[3]);
     EXPECT_TRUE(gsm::driver().Queues.bSimDelete[4]);

@@ -22,15 +22,6 @@ int rateCode(int option) {
     return kRegRate[option >= 0 && option < kRegRates ? option : 0].code;
 }
 
-// Bytes per sample of the ticked boxes, summed in single precision.
-float bytesJeMessung(const RegKanaele &k) {
-    float b = 0;
-    for (int i = 0; i < kRegKanaele; ++i)
-        if (k[size_t(i)])
-            b += kRegKanal[i].bytes;
-    return b;
-}
-
 // A point of a registration as its two boxes must hold it: a day "dd.MM" of
 // the calendar of `jahr` and a time "HH:mm"; nothing otherwise.
 std::optional<QDateTime> regPunkt(const QString &datum, const QString &zeit, int jahr) {
@@ -92,6 +83,14 @@ RegKanaele regKanaeleAusMaske(int maske) {
     return k;
 }
 
+float regBytesJeMessung(const RegKanaele &k) {
+    float b = 0;
+    for (int i = 0; i < kRegKanaele; ++i)
+        if (k[size_t(i)])
+            b += kRegKanal[i].bytes;
+    return b;
+}
+
 int regDiffGrenze(int rateOption) {
     static const int kGrenze[kRegRates] = {-1, -1, 1, 4, 9, 29};
     return rateOption >= 0 && rateOption < kRegRates ? kGrenze[rateOption] : -1;
@@ -113,7 +112,7 @@ RegAnzeige Berechne_Registrierung(const QString &startDatum, const QString &star
         regZeitAusText(startDatum, startZeit, jahr).addSecs(qint64(minuten) * 60);
     a.endDatum = regDatumText(ende);
     a.endZeit = regZeitText(ende);
-    const RegUmfang u = regUmfang(minuten, rateCode(rateOption), bytesJeMessung(k));
+    const RegUmfang u = regUmfang(minuten, rateCode(rateOption), regBytesJeMessung(k));
     a.kbyte = u.kb >= 80 ? vb::Format(u.kb, QStringLiteral("0")) : u.kbyte;
     a.zuGross = u.zuGross;
     a.mAh = u.mAh;

@@ -36,6 +36,9 @@ using RegKanaele = std::array<bool, 5>;
 int regKanalMaske(const RegKanaele &k);
 // The ticked boxes of a mask.
 RegKanaele regKanaeleAusMaske(int maske);
+// The bytes one sample of the ticked channels takes, summed in single
+// precision.
+float regBytesJeMessung(const RegKanaele &k);
 
 // The largest Diff of the rate option (2 to 5: 1, 4, 9, 29); -1 for the
 // options without a Diff limit (0.5 s, 1 s).

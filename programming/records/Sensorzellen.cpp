@@ -31,6 +31,24 @@ QString zweistellig(int v) {
 
 }  // namespace
 
+quint8 encodeBereiche(int kanal1, int kanal2) {
+    static const quint8 k1[3] = {0, 1, 2};
+    static const quint8 k2[3] = {0, 4, 8};
+    return k1[qBound(0, kanal1, 2)] | k2[qBound(0, kanal2, 2)];
+}
+
+int mittelPeriode(const Takt &t) {
+    const int p = t.an + t.aus;
+    return p < 10 ? 2 * p : p;
+}
+
+quint8 mittelwertCount(int minutes, const Takt &t) {
+    const int p = mittelPeriode(t);
+    if (minutes <= 0 || p <= 0)
+        return 0;
+    return static_cast<quint8>(qMin(255, 2 * (minutes * 60 / p / 2)));
+}
+
 QString taktText(const Takt &t) {
     return QString::number(t.an).rightJustified(2, QLatin1Char(' ')) + QStringLiteral(" / ") +
            QString::number(t.aus);

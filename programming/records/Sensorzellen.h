@@ -1,7 +1,8 @@
 #pragma once
 // Cell contents that the programming SMS and the service tool's cable
-// parameters write alike: the relay cycle's lists of seconds, the number
-// cells of target, service-centre and mobile numbers, and the data-logger
+// parameters write alike: the range byte, the operating and cycle mode codes,
+// the averaging count, the relay cycle's lists of seconds, the number cells
+// of target, service-centre and mobile numbers, and the data-logger
 // registration (its points of time, sampling rates, channels and the figures
 // the tabs show for it). Pure functions.
 //
@@ -18,6 +19,21 @@
 
 namespace sensorzeit {
 
+// --- main parameters ---------------------------------------------------------
+
+// The range byte: channel 1 option (0 1000 mV, 1 10 V, 2 200 V) in bits 0-1,
+// channel 2 in bits 2-3; an option outside counts as its nearest.
+quint8 encodeBereiche(int kanal1, int kanal2);
+
+// Operating mode: 8 normal, else the diagnosis codes of the five diagnosis
+// options (every 5, 5/60, 10, 60, 120 minutes).
+constexpr quint8 kNormalbetrieb = 8;
+constexpr quint8 kDiagCodes[5] = {1, 2, 3, 5, 6};
+
+// The cycle mode codes of the options "Kein Takt", "Messtakt", "Dauertakt",
+// "Schutzanlage abschalten".
+constexpr int kTaktCodes[4] = {0, 1, 2, 4};
+
 // --- relay cycle -------------------------------------------------------------
 
 // On and off time of one cycle in seconds.
@@ -32,6 +48,13 @@ QString taktText(const Takt &t);
 // The instants start, start + period, ... below 60 as BCD, then FF. A period
 // below 2 gives the end mark alone.
 QByteArray secondsList(int start, int period);
+
+// The period the averaging counts in: on + off, doubled when below 10.
+int mittelPeriode(const Takt &t);
+// The averaging count stored for `minutes` (0, 1, 2, 4, 8): 2 * floor(M * 60
+// / P / 2) with M the minutes and P the period; 0 without averaging or
+// without a period.
+quint8 mittelwertCount(int minutes, const Takt &t);
 
 // --- number cells ------------------------------------------------------------
 

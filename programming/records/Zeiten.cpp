@@ -31,6 +31,37 @@ int eintragsZahl(const QString &text) {
     return text.at(0).digitValue();
 }
 
+QStringList tageszahlZeilen(int von) {
+    QStringList l;
+    for (int n = von; n <= von + 3; ++n)
+        l << QStringLiteral("%1x pro Tag").arg(n);
+    return l;
+}
+
+QStringList stundenZeilen(int minute) {
+    QStringList l;
+    for (int h = 0; h < 24; ++h)
+        l << QStringLiteral("%1:%2")
+                 .arg(h, 2, 10, QLatin1Char('0'))
+                 .arg(minute, 2, 10, QLatin1Char('0'));
+    return l;
+}
+
+QStringList mittelwertZeilen() {
+    return {QStringLiteral("( ohne )"), QStringLiteral("1 Minute"), QStringLiteral("2 Minuten"),
+            QStringLiteral("4 Minuten"), QStringLiteral("8 Minuten")};
+}
+
+int mittelwertZeile(int minuten) {
+    switch (minuten) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    case 8: return 4;
+    default: return 0;
+    }
+}
+
 Zeiten Kombiniere_Zeiten(const ZeitenEingabe &e) {
     Zeiten z;
     const int n = eintragsZahl(e.messMode);

@@ -15,6 +15,16 @@ namespace programmierung {
 // character read as a decimal digit; 0 when it is none ("( ohne )", "").
 int eintragsZahl(const QString &text);
 
+// The lists of the time tabs. The counts per day "<von>x pro Tag" to
+// "<von + 3>x pro Tag" (measuring times from 1, extra receive times from 0).
+QStringList tageszahlZeilen(int von);
+// The 24 times of a day at `minute` past each hour: "00:15", "01:15" ...
+QStringList stundenZeilen(int minute);
+// The averaging lengths "( ohne )", "1 Minute", "2 Minuten", "4 Minuten",
+// "8 Minuten", and the row of a length in minutes (the first for any other).
+QStringList mittelwertZeilen();
+int mittelwertZeile(int minuten);
+
 // The texts of the boxes the records are built from.
 struct ZeitenEingabe {
     QString messMode;        // "1x pro Tag" ... "4x pro Tag"

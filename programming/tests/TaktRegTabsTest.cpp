@@ -237,6 +237,12 @@ TEST(PgmTaktReg, MicrophoneAndDiffRules) {
         EXPECT_EQ(d.optRZ[2]->isChecked(), !brammel) << profil;
         EXPECT_FALSE(d.optRZ[0]->isEnabled());
         EXPECT_FALSE(d.optRZ[1]->isEnabled());
+        // Switching the registration off and on again keeps them off.
+        d.chkReg->setChecked(false);
+        d.chkReg->setChecked(true);
+        EXPECT_FALSE(d.optRZ[0]->isEnabled()) << profil;
+        EXPECT_FALSE(d.optRZ[1]->isEnabled()) << profil;
+        EXPECT_TRUE(d.optRZ[2]->isEnabled()) << profil;
         d.chkRegK[4]->setChecked(false);
         EXPECT_TRUE(d.optRZ[0]->isEnabled());
     }

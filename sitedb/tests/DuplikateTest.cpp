@@ -233,6 +233,7 @@ TEST_F(DuplikateTest, OnlyRowsEqualInEveryValueAreRepeats) {
     const std::vector<Wiederholungsfall> faelle = {
         {"three true repeats", "SensorMW", {{{}, true}, {{}, false}, {{}, false}}},
         {"Dualix channel A and B at one second", "SensorMW", {{{}, true}, {kanalB, true}}},
+        {"channel A and B with equal values", "SensorMW", {{{}, true}, {{{"Modus", 229}}, true}}},
         {"A, B and a repeat of each",
          "SensorMW",
          {{{}, true}, {kanalB, true}, {{}, false}, {kanalB, false}}},

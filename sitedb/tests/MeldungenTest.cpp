@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include "platform/Progress.h"
 #include "sitedb/Globals.h"
 #include "sitedb/MainServices.h"

@@ -23,7 +23,7 @@
 // (or not killed) within the ticks allowed. Every message box the run showed
 // (also one that ended the set-up) is printed as a line "MELDUNG: <text>",
 // every message that did not wait for the user as "HINWEIS: <text>".
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLocale>
@@ -90,8 +90,8 @@ int main(int argc, char **argv) {
     GsmDriverState &Gsm = gsm::driver().Gsm;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("CorvaneTest"));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("CorvaneTest"));
     QLocale::setDefault(QLocale::c());
     platform::setPausesEnabled(false);
     QTemporaryDir benutzer;
