@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
+#include "bench/Taktluecke.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -71,9 +72,12 @@ void BM_Bereichsexport(benchmark::State &state) {
     // Every repetition marks every value anew.
     QSqlQuery q(dbMain());
     SqlAusfuehren(q, QStringLiteral("UPDATE MP_MW SET IsExported = NULL"));
+    bench::Lebendmessung fenster;
     for (auto _ : state)
-        benchmark::DoNotOptimize(exchange::Schreibe_BereichExport(
-            testsupport::BigSiteDb::kBereichDesGrossenObjekts, pfad, o));
+        fenster.miss([&] {
+            benchmark::DoNotOptimize(exchange::Schreibe_BereichExport(
+                testsupport::BigSiteDb::kBereichDesGrossenObjekts, pfad, o));
+        });
     if (ui.count(testsupport::UiCall::MsgBox) != 0)
         state.SkipWithError("the export failed");
     // The value records of the last file written.
@@ -86,6 +90,7 @@ void BM_Bereichsexport(benchmark::State &state) {
     if (geschrieben != g.werte)
         state.SkipWithError("the file does not hold each value once");
     state.counters["werte"] = double(geschrieben);
+    fenster.setzeZaehler(state);
     state.SetItemsProcessed(state.iterations() * geschrieben);
 }
 

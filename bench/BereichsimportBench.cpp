@@ -1,11 +1,14 @@
 // The area import of a file with one object of 500 points, each with its
 // sensor, channel data, programming, limits and 200 remote values (100,000
-// values), into a fresh database: every object, point, sensor and link is
-// made. Each repetition imports once into a database of its own; median,
-// minimum, 90th percentile and maximum over the repetitions.
+// values): into a fresh database, where every object, point, sensor and link
+// is made (each repetition into a database of its own), and into the big
+// site database. Median, minimum, 90th percentile and maximum over the
+// repetitions, also of the CPU time of all threads and of the longest time
+// in which the window thread let no event run (bench::Lebendmessung).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
+#include "bench/Taktluecke.h"
 
 #include <QDate>
 #include <QFile>
@@ -14,6 +17,7 @@
 #include "exchange/Bereichsimport.h"
 #include "exchange/Codepage.h"
 #include "sitedb/Datenbank.h"
+#include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 
@@ -60,16 +64,58 @@ void BM_Bereichsimport(benchmark::State &state) {
         return;
     }
     f.close();
+    bench::Lebendmessung fenster;
     for (auto _ : state)
-        exchange::Import_Bereichsdatei(bereich, pfad);
+        fenster.miss([&] { exchange::Import_Bereichsdatei(bereich, pfad); });
     const int werte = db.count(QStringLiteral("MP_MW"));
     if (werte != kPunkte * kWerteJePunkt || ui.messages().size() != 1)
         state.SkipWithError("not every value imported, or a message besides the new object's");
     state.counters["werte"] = werte;
+    fenster.setzeZaehler(state);
     state.SetItemsProcessed(state.iterations() * werte);
 }
 
 BENCHMARK(BM_Bereichsimport)->Apply(bench::streuung);
+
+// The same file into the big site database (about 3 M rows), into area 1:
+// the object and its points are made once before the runs; each run then
+// asks whether the file's area may go into it and adds the values again.
+void BM_Bereichsimport_GrosseDatenbank(benchmark::State &state) {
+    static const QByteArray datei = bereichsdatei();
+    static testsupport::BigSiteDb big;
+    testsupport::ScopedFakeUi ui;
+    ui.setDefaultAnswer(platform::ID_YES);
+    if (!big.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const qint32 bereich = testsupport::BigSiteDb::kBereichDesGrossenObjekts;
+    const QString pfad = big.fixture().folder() + QStringLiteral("/Bench.cvd");
+    static bool angelegt = false;
+    if (!angelegt) {
+        QFile f(pfad);
+        if (!f.open(QIODevice::WriteOnly) || f.write(datei) != datei.size()) {
+            state.SkipWithError("file not written");
+            return;
+        }
+        f.close();
+        exchange::Import_Bereichsdatei(bereich, pfad);
+        angelegt = true;
+    }
+    const int vorher = big.fixture().count(QStringLiteral("MP_MW"));
+    bench::Lebendmessung fenster;
+    for (auto _ : state)
+        fenster.miss([&] { exchange::Import_Bereichsdatei(bereich, pfad); });
+    const int werte = big.fixture().count(QStringLiteral("MP_MW")) - vorher;
+    if (werte != kPunkte * kWerteJePunkt * int(state.iterations()))
+        state.SkipWithError("not every value imported");
+    state.counters["werte"] = double(werte) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["rows"] = vorher;
+    fenster.setzeZaehler(state);
+    state.SetItemsProcessed(int64_t(werte));
+}
+
+BENCHMARK(BM_Bereichsimport_GrosseDatenbank)->Apply(bench::streuung);
 
 }  // namespace
 

@@ -7,13 +7,18 @@
 //   - two measurement blocks;
 //   - a measurement and a statistics block;
 //   - a measurement and an office-info block.
-// The bare reference performs exactly the writes the decoder performs for
-// each message: they are captured beforehand (untimed) from SQLite's
-// statement trace of the decoder on a copy of the site (every statement that
-// writes, with the values it ran with) and replayed through the SQLite C API
-// with each statement prepared once, the writes of a message in one
+// The bare reference performs exactly the writes the measured road performs
+// for each message: the database writes are captured beforehand (untimed)
+// from SQLite's statement trace of that road on a copy of the site (every
+// statement that writes, with the values it ran with: the decoder's, and on
+// the whole receive step its receipt too) and replayed through the SQLite C
+// API with each statement prepared once, the writes of a message in one
 // transaction, on a connection set up as the program's (synchronous commit,
-// WAL) to another copy of the same site.
+// WAL) to another copy of the same site. On the whole receive step the bare
+// side also does to a file of its own what the step did to the receive
+// queue's file: the same bytes with one plain write and a sync of the data
+// (appended where the step appended, the whole file where it wrote it
+// whole), or the file removed where the step removed it (the queue empty).
 // Each message is measured
 //   - through the decoder in one transaction ("Dekodiere"): what the receive
 //     step does inside its transaction, without the receipt and the queue;
@@ -21,7 +26,7 @@
 //     up, the message decoded in one transaction with its receipt, the record
 //     taken from the receive queue's file;
 // and right after it its bare writes, so that both meet the same load of the
-// machine. Wall clock (it waits on the disk). Counters in milliseconds: the
+// machine (reading what the queue's file got lies between the two, untimed). Wall clock (it waits on the disk). Counters in milliseconds: the
 // median, 90th percentile and maximum of each, and the ratio of the medians
 // ("ratio"), beside it the ratio of the medians of the thread's CPU time
 // ("cpu_ratio", without the waits for the disk); with
@@ -36,6 +41,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -44,6 +52,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -435,14 +444,19 @@ int mitschreiben(unsigned art, void *kontext, void *p, void *x) {
     return 0;
 }
 
-// The writes of every message of `art` as the decoder performs them on a
+enum class Weg {
+    Dekodiere,
+    Empfange
+};
+
+// The database writes of every message of `art` as `weg` performs them on a
 // copy of the site; empty when they could not be captured.
-const Mitschnitt &mitschnitt(Art art) {
-    static std::map<Art, Mitschnitt> schon;
-    const auto gefunden = schon.find(art);
+const Mitschnitt &mitschnitt(Art art, Weg weg) {
+    static std::map<std::pair<Art, Weg>, Mitschnitt> schon;
+    const auto gefunden = schon.find({art, weg});
     if (gefunden != schon.end())
         return gefunden->second;
-    Mitschnitt &z = schon[art];
+    Mitschnitt &z = schon[{art, weg}];
     Standort ort;
     QSqlDatabase db = dbMain();
     sqlite3 *h = schema::nativeHandle(db);
@@ -452,8 +466,14 @@ const Mitschnitt &mitschnitt(Art art) {
     sqlite3_trace_v2(h, SQLITE_TRACE_STMT, mitschreiben, &m);
     for (const QString &nachricht : nachrichten(art)) {
         z.emplace_back();
+        if (weg == Weg::Empfange)
+            GSM_PutRcvQueue(nachricht);
         m.nachricht = &z.back();
-        dekodiere(nachricht);
+        if (weg == Weg::Dekodiere)
+            dekodiere(nachricht);
+        else
+            Empfange_Naechste();
+        m.nachricht = nullptr;
         Standort::versende();
     }
     sqlite3_trace_v2(h, 0, nullptr, nullptr);
@@ -467,7 +487,7 @@ const Mitschnitt &mitschnitt(Art art) {
 // message in one transaction.
 class Referenz {
 public:
-    explicit Referenz(const QString &pfad) {
+    explicit Referenz(const QString &pfad) : m_datei(pfad + QStringLiteral(".queue")) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
         db.setDatabaseName(pfad);
         if (QFile::copy(vorlage().db(), pfad) && db.open() && schema::configureConnection(db))
@@ -493,6 +513,46 @@ public:
             ok = lauf(st) && ok;
         }
         return lauf(anweisung("COMMIT")) && ok;
+    }
+
+    // What the receive queue's file went through, done to a file of the
+    // reference's own: the same bytes appended, or written whole, with one
+    // plain write and a sync of the data; or the file removed.
+    struct Dateiaenderung {
+        enum Art {
+            Keine,
+            Anhaengen,
+            Ganz,
+            Entfernen
+        } art = Keine;
+        QByteArray bytes;
+    };
+    // The file as the queue's was before the step, on the disk as its bytes
+    // are (not timed).
+    bool bereiteDateiVor(const QByteArray &vorher) {
+        const int fd = ::open(QFile::encodeName(m_datei).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, vorher.constData(), size_t(vorher.size())) == vorher.size() &&
+                        ::fdatasync(fd) == 0;
+        return ::close(fd) == 0 && ok;
+    }
+    bool aendereDatei(const Dateiaenderung &a) {
+        if (a.art == Dateiaenderung::Keine)
+            return true;
+        const QByteArray name = QFile::encodeName(m_datei);
+        if (a.art == Dateiaenderung::Entfernen)
+            return ::unlink(name.constData()) == 0;
+        const int fd = ::open(name.constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC |
+                                  (a.art == Dateiaenderung::Ganz ? O_TRUNC : O_APPEND),
+                              0644);
+        if (fd < 0)
+            return false;
+        const bool ok = ::write(fd, a.bytes.constData(), size_t(a.bytes.size())) == a.bytes.size() &&
+                        ::fdatasync(fd) == 0;
+        return ::close(fd) == 0 && ok;
     }
 
 private:
@@ -527,16 +587,33 @@ private:
         return rc == SQLITE_DONE;
     }
 
+    QString m_datei;
     sqlite3 *m_h = nullptr;
     std::map<std::string, sqlite3_stmt *> m_vorbereitet;
 };
 
-// --- the measured runs ----------------------------------------------------------
+// The receive queue's file as it is now; none when it is not there.
+std::optional<QByteArray> queueDatei() {
+    QFile f(GSM_RcvQueueFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
 
-enum class Weg {
-    Dekodiere,
-    Empfange
-};
+// What became of the receive queue's file between `vorher` and `nachher`.
+Referenz::Dateiaenderung aenderung(const std::optional<QByteArray> &vorher,
+                                   const std::optional<QByteArray> &nachher) {
+    using A = Referenz::Dateiaenderung;
+    if (!nachher)
+        return {vorher ? A::Entfernen : A::Keine, {}};
+    if (vorher && *nachher == *vorher)
+        return {A::Keine, {}};
+    if (vorher && nachher->startsWith(*vorher))
+        return {A::Anhaengen, nachher->mid(vorher->size())};
+    return {A::Ganz, *nachher};
+}
+
+// --- the measured runs ----------------------------------------------------------
 
 void zaehle(benchmark::State &state, const char *name, const std::vector<double> &dauer) {
     const std::string n(name);
@@ -548,7 +625,7 @@ void zaehle(benchmark::State &state, const char *name, const std::vector<double>
 // One round on fresh copies of the site: each message through `weg`, then
 // its bare writes.
 void miss(benchmark::State &state, Art art, Weg weg) {
-    const Mitschnitt &schreiben = mitschnitt(art);
+    const Mitschnitt &schreiben = mitschnitt(art, weg);
     Standort ort;
     Referenz referenz(ort.dir.filePath(QStringLiteral("referenz.mdb")));
     if (schreiben.empty() || !ort.ok || !referenz.ok()) {
@@ -562,11 +639,16 @@ void miss(benchmark::State &state, Art art, Weg weg) {
     bar.reserve(liste.size());
     bool ok = true;
     size_t n = 0;
+    std::optional<QByteArray> vorher;
+    qint64 dateiBytes = 0;
+    std::map<int, int> dateiAenderungen;
     for (auto _ : state) {
         const size_t i = n++ % liste.size();
         if (weg == Weg::Empfange) {
             state.PauseTiming();
             GSM_PutRcvQueue(liste[i]);
+            vorher = queueDatei();
+            ok = referenz.bereiteDateiVor(vorher.value_or(QByteArray())) && ok;
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
@@ -577,12 +659,22 @@ void miss(benchmark::State &state, Art art, Weg weg) {
             Empfange_Naechste();
         const auto mitte = std::chrono::steady_clock::now();
         const double rechenMitte = bench::rechenzeit();
+        // What the step did to the queue's file.
+        Referenz::Dateiaenderung datei;
+        if (weg == Weg::Empfange) {
+            datei = aenderung(vorher, queueDatei());
+            dateiBytes += datei.bytes.size();
+            ++dateiAenderungen[datei.art];
+        }
+        const auto barStart = std::chrono::steady_clock::now();
+        const double barRechenStart = bench::rechenzeit();
         ok = referenz.schreibe(schreiben[i]) && ok;
+        ok = referenz.aendereDatei(datei) && ok;
         const auto ende = std::chrono::steady_clock::now();
         dauer.push_back(std::chrono::duration<double, std::milli>(mitte - start).count());
-        bar.push_back(std::chrono::duration<double, std::milli>(ende - mitte).count());
+        bar.push_back(std::chrono::duration<double, std::milli>(ende - barStart).count());
         rechnen.push_back(rechenMitte - rechenStart);
-        barRechnen.push_back(bench::rechenzeit() - rechenMitte);
+        barRechnen.push_back(bench::rechenzeit() - barRechenStart);
         state.PauseTiming();
         Standort::versende();
         state.ResumeTiming();
@@ -601,6 +693,13 @@ void miss(benchmark::State &state, Art art, Weg weg) {
     state.counters["cpu_median_ms"] = bench::perzentil(rechnen, 0.5);
     state.counters["bare_cpu_median_ms"] = bench::perzentil(barRechnen, 0.5);
     state.counters["writes_per_msg"] = double(schreiben[0].size());
+    state.counters["messages"] = double(dauer.size());
+    if (weg == Weg::Empfange) {
+        state.counters["queue_bytes_per_msg"] = double(dateiBytes) / double(dauer.size());
+        state.counters["queue_appends"] = dateiAenderungen[Referenz::Dateiaenderung::Anhaengen];
+        state.counters["queue_rewrites"] = dateiAenderungen[Referenz::Dateiaenderung::Ganz];
+        state.counters["queue_removals"] = dateiAenderungen[Referenz::Dateiaenderung::Entfernen];
+    }
 }
 
 void BM_Dekodiere(benchmark::State &state, Art art) {

@@ -2,7 +2,10 @@
 // Build and first screen of an area-tree view on the big site database:
 // each iteration applies the view the builder makes and paints the table's
 // first screen in a 1000 x 700 px window; between iterations the area list
-// is shown again. Counters: median and spread in ms, rows shown.
+// is shown again. The builders read and write the selection of the window's
+// services as in the program (a selection of the run's own). Counters:
+// median and spread in ms, rows shown; a view that shows no row is no
+// measurement and is refused.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -12,6 +15,7 @@
 #include "bench/Stoppuhr.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ScopedSelection.h"
 #include "views/engine/GridModel.h"
 #include "views/objects/AreaBuilders.h"
 
@@ -24,6 +28,7 @@ using Schritt = std::function<void(views::AreaBuilders &, views::TableEngine &)>
 inline void ersterBildschirm(benchmark::State &state, const Schritt &vorbereiten,
                              const Schritt &schritt, const Schritt &danach) {
     testsupport::ScopedFakeUi ui;
+    testsupport::ScopedSelection auswahl;
     testsupport::BigSiteDb big;
     if (!big.ok()) {
         state.SkipWithError("no database");
@@ -45,6 +50,8 @@ inline void ersterBildschirm(benchmark::State &state, const Schritt &vorbereiten
             state.ResumeTiming();
         }
     }
+    if (zeilen == 0)
+        state.SkipWithError("the view showed no row");
     setzeStreuung(state, dauer);
     state.counters["rows"] = zeilen;
 }

@@ -47,6 +47,7 @@ void BM_RcvQueueFillAndEmpty(benchmark::State &state) {
             benchmark::DoNotOptimize(GSM_GetRcvMsg());
     }
     state.SetItemsProcessed(state.iterations() * n * 2);
+    state.counters["records"] = n;
 }
 BENCHMARK(BM_RcvQueueFillAndEmpty)
     ->Arg(10)
@@ -69,6 +70,7 @@ void BM_RcvQueuePutTake(benchmark::State &state) {
         });
     }
     uhr.setzeStreuung(state);
+    state.counters["records"] = n;
     if (GSM_RcvQueueCount() != n - 1)
         state.SkipWithError("queue length changed");
 }
@@ -88,6 +90,7 @@ void BM_SendQueueAdd(benchmark::State &state) {
             GSM_RemoveSendSlot(1);
         state.ResumeTiming();
     }
+    state.counters["records"] = 1;
 }
 BENCHMARK(BM_SendQueueAdd)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

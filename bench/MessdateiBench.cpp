@@ -37,6 +37,7 @@ void einmal(benchmark::State &state, F &&lauf) {
     for (auto _ : state)
         lauf(state);
     state.SetItemsProcessed(state.iterations() * kPunkte);
+    state.counters["rows"] = kPunkte;
 }
 
 void BM_Messdatei_Export(benchmark::State &state) {

@@ -68,12 +68,17 @@ void BM_Potentialplot(benchmark::State &state) {
     opt.query.sql =
         QStringLiteral("SELECT * FROM W WHERE MessreiheID = :MessreiheID ORDER BY Meter");
     opt.query.values = {{QStringLiteral("MessreiheID"), 8}};
-    bench::berichtMessen(state, [&opt](printing::PrintDoc &doc) {
+    size_t zeilen = 0;
+    bench::berichtMessen(state, [&opt, &zeilen](printing::PrintDoc &doc) {
         const ReportRows rows = Lies_ReportRows(opt.query);
+        zeilen = rows.rows.size();
         printing::PlotReport report(doc, opt);
         report.zeichner = printing::plotZeichnung();
         return report.Print_Plot(rows);
     });
+    if (zeilen == 0)
+        state.SkipWithError("no row read");
+    state.counters["rows"] = double(zeilen);
 }
 
 BENCHMARK(BM_Potentialplot)->Iterations(5)->Unit(benchmark::kMillisecond);

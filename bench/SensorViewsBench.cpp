@@ -1,10 +1,12 @@
-// The sensor tree's views over the big site database (500 sensors with 2,000
-// days each: about 1 M readings and 1 M status rows). Each iteration builds
-// the view and paints its first screen in a 1000 x 700 px window, or, for the
-// refresh cases, runs the shown view's rows again as the main timer does.
-// Views 10 and 11 in root, range (serials 1100 to 1199, and 1100 to 1104)
-// and one-sensor form;
-// views 12 and 13 of the root. Counters: median and spread in ms.
+// The sensor tree's views over a big site database of about 3 M rows (420
+// sensors with 2,000 days each: about 1 M readings, 1 M status rows and 1 M
+// point values). Each iteration builds the view and paints its first screen
+// in a 1000 x 700 px window, or, for the refresh cases, runs the shown view's
+// rows again as the main timer does. Views 10 and 11 in root, range (serials
+// 1100 to 1199; 1100 to 1104, a group of four sensors with 8,000 readings and
+// 10,000 status rows; 1101 alone, a group of one sensor) and one-sensor form;
+// views 12 and 13 of the root. Counters: median and spread in ms (wall and
+// the thread's CPU time), rows fetched.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,8 +29,12 @@
 namespace {
 
 testsupport::BigSiteDb &big() {
-    static const std::unique_ptr<testsupport::BigSiteDb> db =
-        std::make_unique<testsupport::BigSiteDb>();
+    static const std::unique_ptr<testsupport::BigSiteDb> db = [] {
+        testsupport::BigSiteDb::Groesse g;
+        g.sensoren = 420;
+        g.tage = 2000;
+        return std::make_unique<testsupport::BigSiteDb>(g);
+    }();
     return *db;
 }
 
@@ -70,15 +76,19 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
             state.ResumeTiming();
         }
     }
+    if (zeilen == 0)
+        state.SkipWithError("the view loaded no rows");
     uhr.setzeStreuung(state);
     state.counters["rows_fetched"] = zeilen;
 }
 
 const QString kWurzel = QStringLiteral("S0_999999");
-// 100 sensors, 200,000 rows each table: walked along the Datum index.
+// 90 sensors, 200,000 rows each table.
 const QString kGruppe = QStringLiteral("S1100_1199");
-// 5 sensors, 10,000 rows: the most that are sorted.
+// 4 sensors, 8,000 readings and 10,000 status rows spread over 2,000 days.
 const QString kKleineGruppe = QStringLiteral("S1100_1104");
+// 1 sensor, 2,000 readings and 2,000 status rows.
+const QString kEinSensorGruppe = QStringLiteral("S1101_1101");
 constexpr qint32 kSensor = 1;
 
 Baue mess(const QString &k) {
@@ -96,6 +106,9 @@ void BM_Messwerte_Gruppe(benchmark::State &s) {
 }
 void BM_Messwerte_KleineGruppe(benchmark::State &s) {
     messe(s, mess(kKleineGruppe), false);
+}
+void BM_Messwerte_EinSensorGruppe(benchmark::State &s) {
+    messe(s, mess(kEinSensorGruppe), false);
 }
 void BM_Messwerte_Sensor(benchmark::State &s) {
     messe(
@@ -119,6 +132,9 @@ void BM_Status_Gruppe(benchmark::State &s) {
 }
 void BM_Status_KleineGruppe(benchmark::State &s) {
     messe(s, status(kKleineGruppe), false);
+}
+void BM_Status_EinSensorGruppe(benchmark::State &s) {
+    messe(s, status(kEinSensorGruppe), false);
 }
 void BM_Status_Sensor(benchmark::State &s) {
     messe(
@@ -148,6 +164,7 @@ void BM_Programmierung_Wurzel(benchmark::State &s) {
 SENSOR_BENCH(BM_Messwerte_Wurzel);
 SENSOR_BENCH(BM_Messwerte_Gruppe);
 SENSOR_BENCH(BM_Messwerte_KleineGruppe);
+SENSOR_BENCH(BM_Messwerte_EinSensorGruppe);
 SENSOR_BENCH(BM_Messwerte_Sensor);
 SENSOR_BENCH(BM_Messwerte_Wurzel_Refresh);
 SENSOR_BENCH(BM_Messwerte_Gruppe_Refresh);
@@ -155,6 +172,7 @@ SENSOR_BENCH(BM_Messwerte_Sensor_Refresh);
 SENSOR_BENCH(BM_Status_Wurzel);
 SENSOR_BENCH(BM_Status_Gruppe);
 SENSOR_BENCH(BM_Status_KleineGruppe);
+SENSOR_BENCH(BM_Status_EinSensorGruppe);
 SENSOR_BENCH(BM_Status_Sensor);
 SENSOR_BENCH(BM_Status_Wurzel_Refresh);
 SENSOR_BENCH(BM_Status_Gruppe_Refresh);

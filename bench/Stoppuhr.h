@@ -42,6 +42,14 @@ inline double rechenzeit() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The CPU time of the whole process in ms, every thread's: for work that the
+// window thread hands to a worker.
+inline double prozesszeit() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The time `schritt` takes, in ms.
 template <class Schritt>
 double stoppe(Schritt &&schritt) {

@@ -49,6 +49,7 @@ void BM_Messprotokoll(benchmark::State &state) {
         printing::TableReport report(doc, rows, printing::TableOptions());
         return report.Print_Messprotokoll();
     });
+    state.counters["rows"] = double(rows.rows.size());
 }
 
 BENCHMARK(BM_Messprotokoll)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -54,6 +54,7 @@ void BM_Tankdatei_Import(benchmark::State &state) {
         ui.count(testsupport::UiCall::MsgBox) != 0)
         state.SkipWithError("the file was not read back whole without a question");
     state.SetItemsProcessed(state.iterations() * bench::kGrossePunktzahl);
+    state.counters["rows"] = double(werte);
 }
 
 BENCHMARK(BM_Tankdatei_Import)->Apply(bench::streuung);

@@ -9,7 +9,8 @@
 // benchmark; each iteration puts the removed duplicates back afterwards (not
 // timed). Wall time (the work waits on the disk) and the thread's CPU time;
 // the counters give the median, 90th percentile and spread of the
-// iterations.
+// iterations, also of the CPU time of all threads and of the longest time in
+// which the window thread let no event run (bench::Lebendmessung).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <sqlite3.h>
 
 #include "bench/Stoppuhr.h"
+#include "bench/Taktluecke.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
@@ -178,10 +180,13 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
     const qint64 vorher = zahl(zaehlen);
     qint64 entfernt = 0;
     bench::Stoppuhr uhr;
+    bench::Lebendmessung fenster;
     for (auto _ : state) {
         uhr.miss([&] {
-            if (!entferne(DuplikatUmfang::Alle))
-                state.SkipWithError("removal failed");
+            fenster.miss([&] {
+                if (!entferne(DuplikatUmfang::Alle))
+                    state.SkipWithError("removal failed");
+            });
         });
         state.PauseTiming();
         entfernt += vorher - zahl(zaehlen);
@@ -192,6 +197,7 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
     state.counters["rows"] = double(vorher);
     state.counters["removed"] = double(entfernt) / double(std::max<size_t>(1, uhr.dauer().size()));
     uhr.setzeStreuung(state);
+    fenster.setzeZaehler(state);
 }
 
 void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
@@ -199,6 +205,7 @@ void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
 }
 BENCHMARK(BM_Loesche_DoppelteSensorwerte)
     ->ArgName("repeats")
+    ->Arg(0)
     ->Arg(kZeilen / 10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7)

@@ -15,8 +15,9 @@
 #include "exchange/ExchangeLog.h"
 #include "exchange/Exportlauf.h"
 #include "exchange/Zeilen.h"
+#include "platform/Hintergrund.h"
+#include "platform/KillPoint.h"
 #include "platform/Progress.h"
-#include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Importsperre.h"
@@ -88,13 +89,18 @@ public:
     }
 };
 
-// One run of the export: writes the records and keeps the IDs of the
-// values it wrote. A failed read ends the run (fehler() says why).
+// One run of the export on the connection `db` of the work's thread: writes
+// the records and keeps the IDs of the values it wrote; what the window
+// shows goes through `stand`. A failed read ends the run (fehler() says
+// why).
 class Exportlauf {
 public:
-    Exportlauf(Zeilenschreiber &s, const Bereichsexportoptionen &o) : m_s(s), m_o(o) {}
+    Exportlauf(QSqlDatabase db, Zeilenschreiber &s, const Bereichsexportoptionen &o,
+               platform::Arbeitsstand &stand)
+        : m_db(db), m_s(s), m_o(o), m_stand(stand) {}
 
-    bool schreiben(qint32 bereichId);
+    // Area `bereichId` named `name`.
+    bool schreiben(qint32 bereichId, const QString &name);
     const std::vector<qint64> &geschrieben() const { return m_geschrieben; }
     QString fehler() const { return m_fehler; }
 
@@ -111,8 +117,10 @@ private:
         m_s.zeile(zeile);
     }
 
+    QSqlDatabase m_db;
     Zeilenschreiber &m_s;
     const Bereichsexportoptionen &m_o;
+    platform::Arbeitsstand &m_stand;
     std::vector<qint64> m_geschrieben;
     QHash<qint32, std::optional<Reihe>> m_reihen;
     QString m_fehler;
@@ -123,15 +131,9 @@ bool Exportlauf::fehlschlag(const QSqlQuery &q) {
     return false;
 }
 
-bool Exportlauf::schreiben(qint32 bereichId) {
+bool Exportlauf::schreiben(qint32 bereichId, const QString &name) {
     satz(kBereichTypMarke, kBereichTyp);
     satz(kBereichVersionMarke, kBereichVersion);
-    bool ok = true;
-    const QString name = Get_EigentuemerName(bereichId, &ok);
-    if (!ok) {
-        m_fehler = QStringLiteral("Der Bereich kann nicht gelesen werden.");
-        return false;
-    }
     satz(kBereichMarke, Einzelzeile(name));
 
     std::vector<Objekt> liste;
@@ -139,26 +141,26 @@ bool Exportlauf::schreiben(qint32 bereichId) {
         return false;
     if (liste.empty())
         return true;
-    platform::Progress &p = platform::progress();
-    p.setText(kTitel + QStringLiteral(" ..."));
-    p.setRange(0, 100);
-    p.setValue(0);
-    p.show();
-    for (size_t i = 0; i < liste.size(); ++i) {
-        platform::pumpEvents();
-        p.setValue(int(i * 100 / liste.size()));
+    m_stand.imFenster([] {
+        platform::Progress &p = platform::progress();
+        p.setText(kTitel + QStringLiteral(" ..."));
+        p.setRange(0, 100);
+        p.setValue(0);
+        p.show();
+    });
+    bool ok = true;
+    for (size_t i = 0; ok && i < liste.size(); ++i) {
+        const int prozent = int(i * 100 / liste.size());
+        m_stand.imFenster([prozent] { platform::progress().setValue(prozent); });
         satz(kObjektMarke, liste[i].zeile);
-        if (!punkte(liste[i])) {
-            p.hide();
-            return false;
-        }
+        ok = punkte(liste[i]);
     }
-    p.hide();
-    return true;
+    m_stand.imFenster([] { platform::progress().hide(); });
+    return ok;
 }
 
 bool Exportlauf::objekte(qint32 bereichId, std::vector<Objekt> *liste) {
-    QSqlQuery q(dbMain());
+    QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!SqlAusfuehren(q,
                        QStringLiteral("SELECT ID, SortCrit, ") + spalten(Objektfelder()) +
@@ -186,7 +188,7 @@ bool Exportlauf::punkte(const Objekt &o) {
     // Read whole before the records under each point are looked up.
     std::vector<Punkt> liste;
     {
-        QSqlQuery q(dbMain());
+        QSqlQuery q(m_db);
         q.setForwardOnly(true);
         const QString sql =
             QStringLiteral("SELECT Messpunkte.ID, S.Serial, S.DX, S.VD, D.DX_B, D.VD_X, "
@@ -236,7 +238,7 @@ bool Exportlauf::kanalUndProgramm(qint32 mpId, qint32 sensorId) {
         QStringLiteral(" FROM MP_DFU AS D INNER JOIN Sensoren AS S ON S.ID = D.VL_ID "
                        "INNER JOIN VL_PGM AS P ON P.VL_ID = D.VL_ID "
                        "WHERE D.MP_ID = ? AND D.VL_ID = ?");
-    GemerkteAnweisung q(dbMain(), sql);
+    GemerkteAnweisung q(m_db, sql);
     if (!q.ausfuehren({mpId, sensorId}))
         return fehlschlag(q.query());
     const int kanal = int(Kanalfelder().size());
@@ -256,7 +258,7 @@ bool Exportlauf::grenzen(qint32 mpId, qint32 sensorId) {
         QStringLiteral("SELECT ") + spalten(Grenzfelder()) +
         QStringLiteral(" FROM MP_GRENZ AS G LEFT JOIN Sensoren AS S ON S.ID = ? "
                        "WHERE G.MP_ID = ? AND EXISTS (SELECT 1 FROM MP_DFU WHERE MP_ID = ?)");
-    GemerkteAnweisung q(dbMain(), sql);
+    GemerkteAnweisung q(m_db, sql);
     if (!q.ausfuehren({sensorId, mpId, mpId}))
         return fehlschlag(q.query());
     while (q->next()) {
@@ -286,7 +288,7 @@ bool Exportlauf::werte(qint32 mpId) {
         return true;
     const QDate von = std::min(m_o.von, m_o.bis);
     const QDate bis = std::max(m_o.von, m_o.bis);
-    GemerkteAnweisung q(dbMain(), wertabfrage(m_o));
+    GemerkteAnweisung q(m_db, wertabfrage(m_o));
     if (!q.ausfuehren({mpId, von.toString(QStringLiteral("yyyy-MM-dd")),
                        bis.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))}))
         return fehlschlag(q.query());
@@ -324,7 +326,7 @@ const std::optional<Reihe> *Exportlauf::reihe(const QVariant &id) {
         return &it.value();
     static const QString sql = QStringLiteral("SELECT ") + spalten(Reihenfelder()) +
                                QStringLiteral(", R.QMInfo FROM Messreihen AS R WHERE R.ID = ?");
-    GemerkteAnweisung q(dbMain(), sql);
+    GemerkteAnweisung q(m_db, sql);
     if (!q.ausfuehren({key})) {
         fehlschlag(q.query());
         return nullptr;
@@ -344,16 +346,19 @@ void melde(const QString &text) {
     platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitel);
 }
 
-// Marks the values `ids` as exported, all or none.
-bool markiere(std::vector<qint64> ids, QString *fehler) {
+// Marks the values `ids` as exported on `db`, all or none.
+bool markiere(QSqlDatabase db, std::vector<qint64> ids, QString *fehler) {
     // In the order of the table, each run of consecutive IDs with one
     // statement.
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    DbTransaktion t(dbMain());
-    NativeAnweisung u(dbMain(), QStringLiteral("UPDATE MP_MW SET IsExported = -1 "
-                                               "WHERE ID BETWEEN ? AND ?"));
-    if (t.ok() && u.fuerJedenLauf(ids) && t.commit())
+    DbTransaktion t(db);
+    NativeAnweisung u(db, QStringLiteral("UPDATE MP_MW SET IsExported = -1 "
+                                         "WHERE ID BETWEEN ? AND ?"));
+    const bool markiert = t.ok() && u.fuerJedenLauf(ids);
+    if (markiert)
+        platform::killPoint(platform::kill::kExportMarked);
+    if (markiert && t.commit())
         return true;
     *fehler = u.ok() ? DB_LetzterFehler().meldung()
                      : QStringLiteral("Die Anweisung kann nicht vorbereitet werden.");
@@ -367,30 +372,59 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
     const Importsperre sperre;
     const Sanduhr sanduhr;
     const QString anzeige = QDir::toNativeSeparators(pfad);
-    Zeilenschreiber s(pfad);
-    if (!s.oeffnen()) {
-        melde(s.fehler().meldung());
+    bool gelesen = true;
+    const QString name = Get_EigentuemerName(bereichId, &gelesen);
+    if (!gelesen) {
+        melde(Schreibfehler(anzeige, QStringLiteral("Der Bereich kann nicht gelesen werden.")));
         return false;
     }
-    Exportlauf lauf(s, optionen);
-    if (!lauf.schreiben(bereichId)) {
+    // The file is read out, written and put in place, and its values marked,
+    // on a thread of its own while the window stays alive.
+    const EigeneVerbindung::Ziel ziel = EigeneVerbindung::vonDbMain();
+    QString meldung;  // why the file was not written
+    Zeichenverluste verluste;
+    QString markierFehler;
+    bool markiert = true;
+    size_t werte = 0;
+    const bool geschrieben = platform::imHintergrund([&](platform::Arbeitsstand &stand) {
+        const EigeneVerbindung verbindung(ziel);
+        if (!verbindung.ok()) {
+            meldung = Schreibfehler(anzeige,
+                                    QStringLiteral("Die Datenbank kann nicht gelesen werden."));
+            return false;
+        }
+        Zeilenschreiber s(pfad);
+        if (!s.oeffnen()) {
+            meldung = s.fehler().meldung();
+            return false;
+        }
         // The temporary file goes with the writer; the file before stays.
-        melde(Schreibfehler(anzeige, lauf.fehler()));
+        Exportlauf lauf(verbindung.db(), s, optionen, stand);
+        if (!lauf.schreiben(bereichId, name)) {
+            meldung = Schreibfehler(anzeige, lauf.fehler());
+            return false;
+        }
+        if (!s.abschliessen()) {
+            meldung = s.fehler().meldung();
+            return false;
+        }
+        verluste = s.verluste();
+        werte = lauf.geschrieben().size();
+        if (DbSpalten.bDBHat_IsExported && !lauf.geschrieben().empty())
+            markiert = markiere(verbindung.db(), lauf.geschrieben(), &markierFehler);
+        return true;
+    });
+    if (!geschrieben) {
+        melde(meldung);
         return false;
     }
-    if (!s.abschliessen()) {
-        melde(s.fehler().meldung());
-        return false;
-    }
-    qCInfo(lcExchange) << "area file written:" << pfad << lauf.geschrieben().size() << "values";
-    Melde_Zeichenverluste(s.verluste(), pfad, kTitel);
-    QString fehler;
-    if (DbSpalten.bDBHat_IsExported && !lauf.geschrieben().empty() &&
-        !markiere(lauf.geschrieben(), &fehler))
+    qCInfo(lcExchange) << "area file written:" << pfad << werte << "values";
+    Melde_Zeichenverluste(verluste, pfad, kTitel);
+    if (!markiert)
         melde(QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben, die Messwerte darin können "
                              "aber nicht als exportiert vermerkt werden:\r\n%2\r\n\r\n"
                              "Sie werden beim nächsten Export wieder angeboten.")
-                  .arg(anzeige, fehler));
+                  .arg(anzeige, markierFehler));
     return true;
 }
 

@@ -25,9 +25,11 @@ struct Bereichsexportoptionen {
 // takes the place of `pfad` only when it was written whole; otherwise the
 // file before stays and the user is told the path and the reason. Where the
 // database has the export mark, the values written are marked as exported,
-// by ID and all in one transaction, once the file is in place. Received
-// messages are not decoded meanwhile (Importsperre). True when the file was
-// written.
+// by ID and all in one transaction, once the file is in place; a run killed
+// at any moment leaves the database as it was or with every value marked.
+// The work runs on a thread of its own with a connection of its own while
+// the window stays alive (platform/Hintergrund.h); received messages are
+// not decoded meanwhile (Importsperre). True when the file was written.
 bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
                             const Bereichsexportoptionen &optionen);
 

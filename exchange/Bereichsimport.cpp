@@ -15,6 +15,7 @@
 #include "exchange/Importlauf.h"
 #include "exchange/Messdatei.h"
 #include "exchange/Zeilen.h"
+#include "platform/KillPoint.h"
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
@@ -153,8 +154,8 @@ public:
         k.sDateiPfad = pfad;
     }
 
-    // Weiter also when the user or the file's head stopped the run: what was
-    // handled stays.
+    // Abbruch when the user or the file's head stopped the run: nothing of
+    // it is kept.
     Schritt lesen(Bereichsleser &leser, Fortschritt &fortschritt);
     QString fehler() const { return m_fehler; }
     const Auslassungen &auslassungen() const { return m_aus; }
@@ -215,10 +216,9 @@ Schritt Bereichslauf::lesen(Bereichsleser &leser, Fortschritt &fortschritt) {
     Bereichssatz s;
     while (leser.naechster(&s)) {
         const Schritt schritt = satz(s);
-        if (schritt == Schritt::Abbruch)
-            return fremdeSaetzeZaehlen();
-        if (schritt == Schritt::Fehler)
+        if (schritt != Schritt::Weiter)
             return schritt;
+        platform::killPoint(platform::kill::kImportLine);
         fortschritt.weiter(leser.gelesen());
     }
     if (!leser.fehler().isEmpty()) {

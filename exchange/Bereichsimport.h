@@ -9,10 +9,12 @@ namespace exchange {
 
 // Imports the area file `pfad` into area `bereichId`.
 //  - Everything happens in one transaction while the main loop decodes no
-//    received message. A database or read error rolls everything back and
-//    the user is told so; a stop by the user (No to the area question,
-//    Cancel to an object or point question) and a wrong file type or
-//    version keep what was handled before it.
+//    received message; the window's events run about every 25 ms (the
+//    user's clicks and keys wait for the end of the import). A database or
+//    read error rolls everything back and the user is told so; a stop by
+//    the user (No to the area question, Cancel to an object or point
+//    question) and a wrong file type or version roll back as well, without
+//    a message. A run killed at any moment leaves the database as it was.
 //  - A record cut short is left out, and a limits or programming row is
 //    only replaced by a whole one. A field that does not read in its form
 //    (a date in a form the import does not know) is left empty in a new row

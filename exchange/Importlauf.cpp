@@ -29,8 +29,9 @@ namespace exchange {
 namespace {
 
 const QString kTitel = QStringLiteral("Messdaten importieren");
-// Least time between two progress updates.
-constexpr qint64 kFortschrittMs = 100;
+// Least time between two progress updates: the window's events run at
+// least every 100 ms with a record's work between two of them.
+constexpr qint64 kFortschrittMs = 25;
 
 }  // namespace
 
@@ -47,7 +48,9 @@ void Fortschritt::weiter(qint64 gelesen) {
         return;
     m_uhr.restart();
     platform::progress().setValue(int(std::min<qint64>(gelesen / 10, INT_MAX)));
-    platform::pumpEvents();
+    // The import's transaction is open on the program's connection: what the
+    // user starts waits for its end, so no typed value joins it.
+    platform::pumpEventsWithoutInput();
 }
 
 bool Oeffne_Importdatei(QFile &datei, const QString &titel) {
@@ -238,7 +241,9 @@ bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
     }
     QString fehler;
     const Schritt s = lauf(&fehler);
-    if (s == Schritt::Weiter && t.commit()) {
+    // The commit writes and syncs what the run wrote while the window's
+    // events run; the main loop stays away from the connection (Importsperre).
+    if (s == Schritt::Weiter && t.commitImHintergrund()) {
         qCInfo(lcExchange) << art.log << "imported:" << pfad;
         return true;
     }

@@ -30,8 +30,9 @@ enum class Schritt {
 };
 
 // The progress of a run over a file: the progress window set up with `text`
-// for the file's length, advanced with the bytes read at most every 100 ms,
-// with pending events let run.
+// for the file's length, advanced with the bytes read every 25 ms, with
+// pending events let run apart from the user's clicks and keys (they wait
+// for the end of the run).
 class Fortschritt {
 public:
     Fortschritt(qint64 groesse, const QString &text);
@@ -147,7 +148,9 @@ private:
 // are kept when it ends with Weiter and the commit succeeds; otherwise
 // everything is rolled back, the point search cache is emptied (points made
 // in the transaction are gone) and, for a failure, the user is told that
-// `pfad` was not imported and why. True when the changes were kept.
+// `pfad` was not imported and why. True when the changes were kept. The
+// commit runs while the window's events run (inside an Importrahmen, whose
+// lock keeps the main loop off the connection).
 bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
                                const std::function<Schritt(QString *fehler)> &lauf);
 

@@ -14,6 +14,7 @@
 
 #include "exchange/Codepage.h"
 #include "platform/Dateischreiber.h"
+#include "sitedb/DbZeit.h"
 
 class QIODevice;
 
@@ -68,19 +69,6 @@ private:
     QByteArray m_puffer;
     Zeichenverluste m_verluste;
 };
-
-// The number the `n` digits at `pos` of `s` make; -1 when they are not all
-// digits (`s` must be long enough).
-int Ziffernwert(QStringView s, int pos, int n);
-
-// A date-time in the form the site database holds ("yyyy-MM-dd HH:mm:ss")
-// or its day alone ("yyyy-MM-dd", at 00:00), read digit by digit: a value or
-// two for each of a hundred thousand rows, and no time zone comes into it.
-// False for any other text, blanks around it included.
-bool Lies_Zeitstempel(QStringView text, QDate *datum, QTime *zeit);
-// `datum` at `zeit` in the form the site database holds, written digit by
-// digit as well.
-QString Zeitstempeltext(const QDate &datum, const QTime &zeit);
 
 // The number at the start of a field: blanks are skipped, then an optional
 // sign, digits and at most one decimal point ("." or ","); the first other

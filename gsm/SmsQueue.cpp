@@ -234,8 +234,9 @@ bool SmsQueue::canAppend(const QString &path) const {
 
 bool SmsQueue::removeFile(const QString &path) {
     forgetFile();
-    if (!QFile::exists(path))
+    if (!QFile::exists(path) || QFile::remove(path))
         return true;
+    // A write-protected file: made writable first.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                     QFile::ReadOther);
     if (QFile::remove(path))

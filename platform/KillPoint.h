@@ -37,7 +37,19 @@ inline constexpr char kMirrorWritten[] = "mirror-written";
 inline constexpr char kMirrorAppended[] = "mirror-appended";
 }  // namespace kill
 
-// Every kill point above.
+// Kill points of long work, each with all of its changes made and not yet
+// committed: whatever the moment, a killed run leaves the database as it was
+// before the run (not in kKillPoints, which lists the receive road's).
+namespace kill {
+// The duplicate removal of a table: its rows deleted, the bookkeeping written.
+inline constexpr char kRemovalWritten[] = "removal-written";
+// The area export: the written values marked as exported.
+inline constexpr char kExportMarked[] = "export-marked";
+// An import of a file: a line's records written (passed at each progress step).
+inline constexpr char kImportLine[] = "import-line";
+}  // namespace kill
+
+// Every kill point of the receive road above.
 inline constexpr const char *kKillPoints[] = {
     kill::kLogged,       kill::kQueued,        kill::kSlotMarked,     kill::kSimDeleteSent,
     kill::kBlockWritten, kill::kBlockReleased, kill::kReceiptWritten, kill::kCommitted,

@@ -14,7 +14,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
+#include "platform/Hintergrund.h"
 #include "sitedb/Log.h"
 #include "sitedb/Schema.h"
 
@@ -72,6 +74,29 @@ bool DbTransaktion::commit() {
     return true;
 }
 
+bool DbTransaktion::commitImHintergrund() {
+    sqlite3 *h = schema::nativeHandle(m_db);
+    if (!m_aktiv || !h)
+        return false;
+    // Straight on SQLite: the connection's Qt objects stay on the window
+    // thread; SQLite itself serializes the connection's use.
+    int rc = SQLITE_OK;
+    platform::imHintergrund([h, &rc](platform::Arbeitsstand &) {
+        rc = sqlite3_exec(h, "RELEASE t", nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK;
+    });
+    if (rc != SQLITE_OK) {
+        // Noted like a failure of any other statement, so that the caller
+        // can tell the user why (a full disk, a lock).
+        const QString text = QString::fromUtf8(sqlite3_errmsg(h));
+        qCWarning(lcSitedb).noquote() << text << "in: RELEASE t";
+        DbFehlerWache::notiere(DB_Fehler(rc, text));
+        return false;
+    }
+    m_aktiv = false;
+    return true;
+}
+
 void DbTransaktion::rollback() {
     if (!m_aktiv)
         return;
@@ -90,6 +115,14 @@ struct Gemerkte {
     sqlite3 *handle = nullptr;
     std::map<QString, std::unique_ptr<QSqlQuery>> anweisungen;
 };
+
+// The list of connections is shared by the window thread and the threads of
+// long work (each with a connection of its own): it is changed under this
+// lock. The statements of one connection are used by its thread alone.
+std::mutex &gemerkteSperre() {
+    static std::mutex m;
+    return m;
+}
 
 std::map<QString, Gemerkte> &gemerkte() {
     static std::map<QString, Gemerkte> g;
@@ -116,14 +149,19 @@ QSqlQuery *gemerkt(QSqlDatabase db, const QString &sql) {
     sqlite3 *h = schema::nativeHandle(db);
     if (!h)
         return nullptr;
-    auto &alle = gemerkte();
     const QString verbindung = db.connectionName();
-    if (alle.find(verbindung) == alle.end()) {
-        // A connection new to the list: those removed since go from it.
-        for (auto it = alle.begin(); it != alle.end();)
-            it = QSqlDatabase::contains(it->first) ? std::next(it) : alle.erase(it);
+    Gemerkte *eintrag = nullptr;
+    {
+        const std::lock_guard<std::mutex> sperre(gemerkteSperre());
+        auto &alle = gemerkte();
+        if (alle.find(verbindung) == alle.end()) {
+            // A connection new to the list: those removed since go from it.
+            for (auto it = alle.begin(); it != alle.end();)
+                it = QSqlDatabase::contains(it->first) ? std::next(it) : alle.erase(it);
+        }
+        eintrag = &alle[verbindung];
     }
-    Gemerkte &g = alle[verbindung];
+    Gemerkte &g = *eintrag;
     if (g.handle != h) {
         g.anweisungen.clear();
         g.handle = h;
@@ -201,6 +239,7 @@ bool GemerkteAnweisung::ausfuehren(const QVariantList &werte) {
 }
 
 void SqlGemerkteVergessen(const QString &verbindung) {
+    const std::lock_guard<std::mutex> sperre(gemerkteSperre());
     if (verbindung.isEmpty())
         gemerkte().clear();
     else

@@ -104,7 +104,8 @@ bool DBAdd_IsExported();
 // Compacts the closed database file `path`: a compacted copy is written
 // beside it under the backup name, checked, and then takes the place of the
 // original. Any failure is shown in a message box and leaves the original as
-// it was.
+// it was. The work runs on a thread of its own while the window stays alive,
+// the progress window showing its steps.
 void DB_Komprimieren(const QString &path);
 // The backup name used by the compaction: `path` with its ".mdb" extension
 // (the last ".mdb" in the file name, in any case) replaced by ".BAK", or with
@@ -315,6 +316,32 @@ private:
 // connection when empty); the closing of dbMain does it itself.
 void SqlGemerkteVergessen(const QString &verbindung = QString());
 
+// A connection of its own to the database file dbMain has open, set up as
+// dbMain is (the same wait for locks, foreign keys, the collations and the
+// text comparison), for long work on a thread of its own: the Ziel is taken
+// on the window thread, the connection made, used and let go on the work's
+// thread. Not open when dbMain was not, or the file cannot be opened (the
+// reason is logged).
+class EigeneVerbindung {
+public:
+    // Where dbMain is open now and how.
+    struct Ziel {
+        QString datei;
+        QString optionen;
+    };
+    static Ziel vonDbMain();
+
+    explicit EigeneVerbindung(const Ziel &ziel);
+    ~EigeneVerbindung();
+    EigeneVerbindung(const EigeneVerbindung &) = delete;
+    EigeneVerbindung &operator=(const EigeneVerbindung &) = delete;
+    bool ok() const;
+    QSqlDatabase db() const;
+
+private:
+    QString m_name;
+};
+
 // One transaction on `db` (a savepoint, so it nests inside another one).
 // Rolled back on destruction unless commit() succeeded. Not begun (ok()
 // false) inside a DbFehlerWache that met a lock or a full disk.
@@ -327,6 +354,11 @@ public:
     // Whether the transaction could be started.
     bool ok() const { return m_aktiv; }
     bool commit();
+    // The same for a transaction of long work on the window thread, whose
+    // commit writes and syncs much: the commit runs on a thread of its own
+    // while the window thread lets its events run (platform/Hintergrund.h).
+    // The events that run then must not use this connection.
+    bool commitImHintergrund();
     void rollback();
 
 private:

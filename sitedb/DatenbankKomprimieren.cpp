@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "platform/Dateischreiber.h"
+#include "platform/Hintergrund.h"
+#include "platform/Progress.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/DatenbankIntern.h"
@@ -179,24 +181,40 @@ void DB_Komprimieren(const QString &path) {
         return;
     }
 
-    bool kopieAngelegt = false;
-    QMap<QString, qint64> vorher;
-    fehler = schreibeKopie(path, kopie, vorher, kopieAngelegt);
+    // Checking, copying and checking again take their time on a big file:
+    // they run on a thread of their own while the window stays alive, the
+    // progress window showing the step.
+    platform::Progress &w = platform::progress();
+    w.setText(QStringLiteral("Datenbank komprimieren ..."));
+    w.setRange(0, 3);
+    w.setValue(0);
+    w.show();
+    platform::imHintergrund([&](platform::Arbeitsstand &stand) {
+        const auto schritt = [&stand](int n) {
+            stand.imFenster([n] { platform::progress().setValue(n); });
+        };
+        bool kopieAngelegt = false;
+        QMap<QString, qint64> vorher;
+        fehler = schreibeKopie(path, kopie, vorher, kopieAngelegt);
+        schritt(1);
 
-    // The last connection to close removes the journal files; when they are
-    // still there another connection holds the file, and the copy must not
-    // take the place of a file in use.
-    if (fehler.isEmpty() && (QFileInfo::exists(path + QStringLiteral("-wal")) ||
-                             QFileInfo::exists(path + QStringLiteral("-shm"))))
-        fehler = QStringLiteral("Die Datenbank %1 wird noch verwendet.").arg(path);
-    if (fehler.isEmpty())
-        fehler = pruefeKopie(kopie, vorher);
-    if (fehler.isEmpty())
-        fehler = ersetzeOriginal(path, kopie);
-
-    if (!fehler.isEmpty()) {
-        if (kopieAngelegt)
+        // The last connection to close removes the journal files; when they
+        // are still there another connection holds the file, and the copy
+        // must not take the place of a file in use.
+        if (fehler.isEmpty() && (QFileInfo::exists(path + QStringLiteral("-wal")) ||
+                                 QFileInfo::exists(path + QStringLiteral("-shm"))))
+            fehler = QStringLiteral("Die Datenbank %1 wird noch verwendet.").arg(path);
+        if (fehler.isEmpty())
+            fehler = pruefeKopie(kopie, vorher);
+        schritt(2);
+        if (fehler.isEmpty())
+            fehler = ersetzeOriginal(path, kopie);
+        schritt(3);
+        if (!fehler.isEmpty() && kopieAngelegt)
             QFile::remove(kopie);
+        return fehler.isEmpty();
+    });
+    w.hide();
+    if (!fehler.isEmpty())
         meldeKomprimierung(fehler);
-    }
 }

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 
 #include "platform/Clock.h"
@@ -317,6 +318,51 @@ bool verbinde(const QString &pfad) {
     }
     return true;
 }
+
+}  // namespace
+
+EigeneVerbindung::Ziel EigeneVerbindung::vonDbMain() {
+    QSqlDatabase db = dbMain();
+    if (!db.isOpen())
+        return {};
+    return {db.databaseName(), db.connectOptions()};
+}
+
+EigeneVerbindung::EigeneVerbindung(const Ziel &ziel) {
+    static std::atomic<int> nummer{0};
+    m_name = QStringLiteral("eigene_%1").arg(++nummer);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    if (ziel.datei.isEmpty()) {
+        qCWarning(lcSitedb) << "no second connection: the database is not open";
+        return;
+    }
+    db.setConnectOptions(ziel.optionen);
+    db.setDatabaseName(ziel.datei);
+    QString fehler;
+    if (!db.open() || !schema::configureConnection(db, false, &fehler)) {
+        LogFehler("EigeneVerbindung", fehler.isEmpty() ? db.lastError().text() : fehler);
+        db.close();
+    }
+}
+
+EigeneVerbindung::~EigeneVerbindung() {
+    SqlGemerkteVergessen(m_name);
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool EigeneVerbindung::ok() const {
+    return QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase EigeneVerbindung::db() const {
+    return QSqlDatabase::database(m_name, false);
+}
+
+namespace {
 
 // Reads the version into `v`; when it cannot be read `v` keeps its value.
 void lieseVersion(QString &v) {

@@ -19,9 +19,12 @@
 
 #include <sqlite3.h>
 
+#include "platform/Hintergrund.h"
+#include "platform/KillPoint.h"
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Importsperre.h"
 #include "sitedb/MainServices.h"
 
 namespace {
@@ -155,8 +158,7 @@ struct Stand {
     qint64 hoechste = 0;
 };
 
-bool leseStand(const Mitglied &m, Stand &st) {
-    QSqlDatabase db = dbMain();
+bool leseStand(const Mitglied &m, QSqlDatabase db, Stand &st) {
     st.buchfuehrung =
         DB_TabelleVorhanden(db, kStand) && DB_TabelleVorhanden(db, kGeaendert);
     NativeAnweisung hoechste(db, QStringLiteral("SELECT max(ID) FROM %1").arg(m.tabelle));
@@ -341,13 +343,14 @@ QString nurFernwerte(const Mitglied &m, const char *verbindung) {
 // by group, and where each group starts. One walk of the (key, Datum) index,
 // which holds the ID as its last column: the table itself is not read. A
 // row is kept back until a second row of its key and time joins it.
-bool kandidaten(const Mitglied &m, std::vector<qint64> &ids, std::vector<size_t> &anfang) {
+bool kandidaten(const Mitglied &m, QSqlDatabase db, std::vector<qint64> &ids,
+                std::vector<size_t> &anfang) {
     Wert schluessel[2];
     Wert datum[2];
     int jetzt = 0;
     bool ersteZeile = true;
     std::optional<qint64> wartend;
-    NativeAnweisung q(dbMain(),
+    NativeAnweisung q(db,
                       QStringLiteral("SELECT ID, %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum "
                                      "IS NOT NULL ORDER BY %2, Datum, ID")
                           .arg(m.tabelle, m.schluessel));
@@ -385,8 +388,8 @@ constexpr qint64 kLuecke = 16;
 // on row by row as long as the next one is near, else seeking it. A row that
 // cannot be a repeat (a manual or taken-over value) keeps ID 0, and so does
 // a row gone since the walk.
-bool leseZeilen(const Mitglied &m, const std::vector<qint64> &ids, Gruppen &g) {
-    NativeAnweisung q(dbMain(),
+bool leseZeilen(const Mitglied &m, QSqlDatabase db, const std::vector<qint64> &ids, Gruppen &g) {
+    NativeAnweisung q(db,
                       QStringLiteral("SELECT * FROM %1 WHERE ID >= ? ORDER BY ID").arg(m.tabelle));
     if (!q.ok())
         return false;
@@ -423,15 +426,14 @@ bool leseZeilen(const Mitglied &m, const std::vector<qint64> &ids, Gruppen &g) {
 
 // Every group of more than one row with equal key and time, its rows read
 // whole. A row that cannot be a repeat is left out.
-bool alleGruppen(const Mitglied &m, Gruppen &g) {
+bool alleGruppen(const Mitglied &m, QSqlDatabase db, Gruppen &g) {
     std::vector<qint64> ids;
-    return kandidaten(m, ids, g.anfang) && leseZeilen(m, ids, g);
+    return kandidaten(m, db, ids, g.anfang) && leseZeilen(m, db, ids, g);
 }
 
 // The groups of the rows added after `st.bis` and of the rows changed since
 // they were checked: each key and time once, with every row it has now.
-bool neueGruppen(const Mitglied &m, const Stand &st, Gruppen &g) {
-    QSqlDatabase db = dbMain();
+bool neueGruppen(const Mitglied &m, QSqlDatabase db, const Stand &st, Gruppen &g) {
     std::vector<std::pair<Wert, Wert>> paare;
     std::unordered_set<std::string> gesehen;
     const auto merke = [&](sqlite3_stmt *s) {
@@ -522,18 +524,21 @@ void bildeLaeufe(const Mitglied &m, const Gruppen &g, Gefunden &f) {
     }
 }
 
-void busy(bool an) {
-    if (MainServices *s = mainServices())
-        s->setBusyCursor(an);
+// The busy cursor over the main window, set on the window thread.
+void busy(platform::Arbeitsstand &stand, bool an) {
+    stand.imFenster([an] {
+        if (MainServices *s = mainServices())
+            s->setBusyCursor(an);
+    });
 }
 
 // Runs `sql` once for each of `ids`, bound as its last parameter, after
 // `vorne` bound the values in front; prepared once.
-bool fuerJede(const QString &sql, const std::vector<qint64> &ids,
+bool fuerJede(QSqlDatabase db, const QString &sql, const std::vector<qint64> &ids,
               const std::function<void(sqlite3_stmt *)> &vorne = {}) {
     if (ids.empty())
         return true;
-    NativeAnweisung q(dbMain(), sql);
+    NativeAnweisung q(db, sql);
     if (!q.ok())
         return false;
     if (vorne)
@@ -549,72 +554,56 @@ bool fuerJede(const QString &sql, const std::vector<qint64> &ids,
 
 // Writes what this run checked: the rows up to the highest ID now, and the
 // changed rows it looked at are done.
-bool schreibeStand(const Mitglied &m, const Stand &st) {
+bool schreibeStand(const Mitglied &m, QSqlDatabase db, const Stand &st) {
     const QByteArray name = m.tabelle.toUtf8();
     const auto bindeName = [&name](sqlite3_stmt *s) {
         sqlite3_bind_text(s, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     };
     NativeAnweisung bis(
-        dbMain(),
-        QStringLiteral("INSERT OR REPLACE INTO %1 (Tabelle, BisID) VALUES (?, ?)").arg(kStand));
+        db, QStringLiteral("INSERT OR REPLACE INTO %1 (Tabelle, BisID) VALUES (?, ?)").arg(kStand));
     if (!bis.ok())
         return false;
     bindeName(bis.stmt());
     sqlite3_bind_int64(bis.stmt(), 2, std::max(st.bis.value_or(0), st.hoechste));
     return bis.ausfuehren() &&
-           fuerJede(QStringLiteral("DELETE FROM %1 WHERE Tabelle = ? AND ID = ?").arg(kGeaendert),
+           fuerJede(db,
+                    QStringLiteral("DELETE FROM %1 WHERE Tabelle = ? AND ID = ?").arg(kGeaendert),
                     st.geaendert, bindeName);
 }
 
-// A page cache of up to 256 MB for the connection while it lives (the size
-// before comes back after): the rows removed lie all over the time index
-// and the (key, time) index, so a removal changes most of their pages, and
-// the default cache of 2 MB would write them to the log and read them back
-// again and again before the commit.
-class GrosserCache {
-public:
-    GrosserCache() {
-        QSqlQuery q(dbMain());
-        if (SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size")) && q.next()) {
-            m_vorher = q.value(0).toLongLong();
-            m_gesetzt = SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size = -262144"));
-        }
-    }
-    ~GrosserCache() {
-        if (!m_gesetzt)
-            return;
-        QSqlQuery q(dbMain());
-        SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size = %1").arg(m_vorher));
-    }
-
-private:
-    qint64 m_vorher = 0;
-    bool m_gesetzt = false;
-};
+// A page cache of up to 256 MB for the removal's own connection once there
+// are rows to remove: they lie all over the time index and the (key, time)
+// index, so a removal changes most of their pages, and the default cache of
+// 2 MB would write them to the log and read them back again and again before
+// the commit. The reading before keeps the small cache: it passes each page
+// once, and a big one would only be filled.
+void grosserCache(QSqlDatabase db) {
+    QSqlQuery q(db);
+    SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size = -262144"));
+}
 
 // Removes the rows `weg` of `m`'s table and writes the stand in one
 // transaction. The rows go in the order of their IDs, each run of
 // consecutive IDs with one statement: the table is walked from front to
 // back, and repeats stored later than the rows they repeat (a message log
 // read in again) lie side by side.
-bool entferne(const Mitglied &m, std::vector<qint64> weg, const Stand &st) {
+bool entferne(const Mitglied &m, QSqlDatabase db, std::vector<qint64> weg, const Stand &st) {
     std::sort(weg.begin(), weg.end());
-    std::optional<GrosserCache> cache;
-    if (!weg.empty())
-        cache.emplace();
-    DbTransaktion t(dbMain());
+    DbTransaktion t(db);
     if (!t.ok())
         return false;
-    NativeAnweisung loesche(dbMain(),
+    NativeAnweisung loesche(db,
                             QStringLiteral("DELETE FROM %1 WHERE ID BETWEEN ? AND ?").arg(m.tabelle));
     // Every statement logs its own failure.
-    return loesche.fuerJedenLauf(weg) && (!st.buchfuehrung || schreibeStand(m, st)) &&
-           t.commit();
+    if (!loesche.fuerJedenLauf(weg) || (st.buchfuehrung && !schreibeStand(m, db, st)))
+        return false;
+    platform::killPoint(platform::kill::kRemovalWritten);
+    return t.commit();
 }
 
 // The rows of runs of repeats but the first of each run, passing them as
 // the bar counts: it moves when a run ends at a multiple of 10 rows passed.
-std::vector<qint64> zaehleDurch(const std::vector<Zeile> &zeilen, platform::Progress &w) {
+std::vector<qint64> zaehleDurch(const std::vector<Zeile> &zeilen, platform::Arbeitsstand &stand) {
     std::vector<qint64> weg;
     qint32 rest = qint32(zeilen.size());
     qint32 vorbei = 0;
@@ -637,23 +626,21 @@ std::vector<qint64> zaehleDurch(const std::vector<Zeile> &zeilen, platform::Prog
         }
         if (ende)
             break;
-        if (vorbei % 10 == 0) {
-            w.setValue(vorbei);
-            platform::pumpEvents();
-        }
+        if (vorbei % 10 == 0)
+            stand.imFenster([vorbei] { platform::progress().setValue(vorbei); });
     }
     return weg;
 }
 
 // The runs of repeats of this run (over all rows, or over the groups of
 // the rows added or changed since the last run).
-bool sucheWiederholungen(const Mitglied &m, DuplikatUmfang umfang, const Stand &st,
-                         Gefunden &gefunden) {
+bool sucheWiederholungen(const Mitglied &m, QSqlDatabase db, DuplikatUmfang umfang,
+                         const Stand &st, Gefunden &gefunden) {
     const bool nurNeue = umfang == DuplikatUmfang::Neu && st.bis;
     if (nurNeue && *st.bis >= st.hoechste && st.geaendert.empty())
         return true;
     Gruppen gruppen;
-    if (!(nurNeue ? neueGruppen(m, st, gruppen) : alleGruppen(m, gruppen)))
+    if (!(nurNeue ? neueGruppen(m, db, st, gruppen) : alleGruppen(m, db, gruppen)))
         return false;
     bildeLaeufe(m, gruppen, gefunden);
     return true;
@@ -662,12 +649,53 @@ bool sucheWiederholungen(const Mitglied &m, DuplikatUmfang umfang, const Stand &
 // The stand and the runs of repeats, read in one read transaction: every
 // statement sees the same state, and no row is read in a transaction of
 // its own.
-bool lies(const Mitglied &m, DuplikatUmfang umfang, Stand &st, Gefunden &gefunden) {
-    DbTransaktion lesung(dbMain());
-    return lesung.ok() && leseStand(m, st) && sucheWiederholungen(m, umfang, st, gefunden) &&
-           lesung.commit();
+bool lies(const Mitglied &m, QSqlDatabase db, DuplikatUmfang umfang, Stand &st,
+          Gefunden &gefunden) {
+    DbTransaktion lesung(db);
+    return lesung.ok() && leseStand(m, db, st) &&
+           sucheWiederholungen(m, db, umfang, st, gefunden) && lesung.commit();
 }
 
+// The removal of one member on its own connection, on the work's thread;
+// what the window shows goes through `stand`.
+bool entferneDoppelte(const Mitglied &m, const EigeneVerbindung::Ziel &ziel, DuplikatUmfang umfang,
+                      platform::Arbeitsstand &stand) {
+    const EigeneVerbindung verbindung(ziel);
+    if (!verbindung.ok())
+        return false;
+    QSqlDatabase db = verbindung.db();
+
+    // The rows considered, read whole before anything is removed.
+    Stand st;
+    Gefunden gefunden;
+    if (!lies(m, db, umfang, st, gefunden))
+        return false;
+    const bool standNeu = st.buchfuehrung && (st.bis.value_or(-1) < st.hoechste ||
+                                              !st.geaendert.empty());
+    if (gefunden.zeilen.empty()) {
+        stand.imFenster([] { platform::progress().setValue(100); });
+        return !standNeu || entferne(m, db, {}, st);
+    }
+
+    const qint32 anzahl = qint32(gefunden.zeilen.size());
+    stand.imFenster([anzahl, text = m.loeschText] {
+        platform::Progress &w = platform::progress();
+        w.setRange(0, anzahl);
+        w.setValue(0);
+        w.setText(text);
+    });
+    busy(stand, true);
+    std::vector<qint64> weg = zaehleDurch(gefunden.zeilen, stand);
+    if (!weg.empty())
+        grosserCache(db);
+    const bool ok = entferne(m, db, std::move(weg), st);
+    busy(stand, false);
+    return ok;
+}
+
+// Shows the progress window and runs the removal on a thread of its own
+// while the window stays alive. Received messages are not decoded meanwhile
+// (their rows would wait for the removal's write lock).
 bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
     platform::Progress &w = platform::progress();
     w.setText(m.suchText);
@@ -675,32 +703,12 @@ bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
     w.setValue(0);
     w.show();
     platform::pumpEvents();
-
-    // The rows considered, read whole before any window event runs again.
-    Stand st;
-    Gefunden gefunden;
-    if (!lies(m, umfang, st, gefunden)) {
-        w.hide();
-        return false;
-    }
-    const bool standNeu = st.buchfuehrung && (st.bis.value_or(-1) < st.hoechste ||
-                                              !st.geaendert.empty());
-    if (gefunden.zeilen.empty()) {
-        w.setValue(100);
-        w.hide();
-        platform::pumpEvents();
-        return !standNeu || entferne(m, {}, st);
-    }
-
-    w.setRange(0, qint32(gefunden.zeilen.size()));
-    w.setValue(0);
-    w.setText(m.loeschText);
-    platform::pumpEvents();
-    busy(true);
-    std::vector<qint64> weg = zaehleDurch(gefunden.zeilen, w);
-    const bool ok = entferne(m, std::move(weg), st);
-    busy(false);
+    const Importsperre sperre;
+    const EigeneVerbindung::Ziel ziel = EigeneVerbindung::vonDbMain();
+    const bool ok = platform::imHintergrund(
+        [&](platform::Arbeitsstand &stand) { return entferneDoppelte(m, ziel, umfang, stand); });
     w.hide();
+    platform::pumpEvents();
     return ok;
 }
 

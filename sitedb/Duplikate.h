@@ -20,8 +20,10 @@
 // moving as groups of repeats are passed); it is not cancelled by closing
 // the window. All removals of one run are written in one transaction: when
 // the database refuses a step, nothing is removed and the function returns
-// false. Pending window events run while the groups are walked, never while
-// the transaction is open.
+// false; a run killed at any moment leaves the table as it was. The work
+// runs on a thread of its own with a connection of its own while the
+// window stays alive (platform/Hintergrund.h); received messages are not
+// decoded until it ends (Importsperre).
 //
 // What a run has checked is kept in the database (table Duplikat_Stand: the
 // highest ID checked per table; table Duplikat_Geaendert: rows changed

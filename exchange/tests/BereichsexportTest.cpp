@@ -16,6 +16,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
+#include "testsupport/Todesstoss.h"
 
 using namespace exchange;
 using testsupport::ScopedLocale;
@@ -387,4 +388,31 @@ TEST_F(BereichsexportTest, UnwritableTargetKeepsOldFileAndMarksNothing) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.contains(QDir::toNativeSeparators(pfad)));
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Bereich/Kunde exportieren"));
+}
+
+// The program killed with the written values marked and the marks not yet
+// committed: the file is in place whole, and after the restart no value is
+// marked, so the next export offers them again.
+TEST_F(BereichsexportTest, KilledWhileMarkingLeavesEveryValueUnmarked) {
+    ASSERT_TRUE(DBAdd_IsExported());
+    for (int tag = 10; tag < 20; ++tag)
+        f.messwert(f.punkt, QStringLiteral("2024-03-%1 06:00:00").arg(tag), 2);
+    // The opening sees the mark's column only under the profiles that use
+    // it: it is there.
+    const auto oeffne = [] {
+        const bool ok = Oeffne_Datenbank();
+        DbSpalten.bDBHat_IsExported = true;
+        return ok;
+    };
+    DB_Schliessen();
+    EXPECT_TRUE(testsupport::stirbtBei(platform::kill::kExportMarked, 1, [&] {
+        if (oeffne())
+            Schreibe_BereichExport(f.bereich, f.pfad(), BereichsexportFixture::maerz());
+    }));
+    ASSERT_TRUE(oeffne());
+    EXPECT_EQ(markiert(), 0);
+    const QByteArray geschrieben = BereichsexportFixture::lies(f.pfad());
+    EXPECT_EQ(export_(f.bereich, BereichsexportFixture::maerz()).size(), kBeispiel.size() + 20);
+    EXPECT_EQ(BereichsexportFixture::lies(f.pfad()), geschrieben);
+    EXPECT_EQ(markiert(), 11);
 }

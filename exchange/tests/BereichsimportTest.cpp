@@ -26,6 +26,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedZeitzone.h"
+#include "testsupport/Todesstoss.h"
 
 using namespace exchange;
 using platform::ID_CANCEL;
@@ -392,6 +393,30 @@ TEST_F(BereichsimportTest, SecondImportFindsEverythingAndAddsTheValuesAgain) {
     EXPECT_EQ(inhalt().mid(0, 6), einmal.mid(0, 6));
 }
 
+// The program killed in the middle of an import, with some of the file's
+// records written: after the restart the database is as before the import,
+// and the import then runs whole.
+TEST_F(BereichsimportTest, KilledImportLeavesTheDatabaseAsItWas) {
+    const Ausfuhr a = ausfuhrInNeueDatenbank();
+    const QString p = datei(a.datei);
+    // Records: a header line each, the series' QM line belongs to its value.
+    const int saetze = int(a.datei.count("\r\n[")) + 1 - int(a.datei.count("[ValuesMMQM]"));
+    ASSERT_GT(saetze, 10);
+    const QStringList vorher = inhalt();
+    for (int durchgang : {2, saetze / 2, saetze - 1}) {
+        SCOPED_TRACE(durchgang);
+        DB_Schliessen();
+        EXPECT_TRUE(testsupport::stirbtBei(platform::kill::kImportLine, durchgang, [&] {
+            if (Oeffne_Datenbank())
+                Import_Bereichsdatei(bereich, p);
+        }));
+        ASSERT_TRUE(Oeffne_Datenbank());
+        EXPECT_EQ(inhalt(), vorher);
+    }
+    importiere(a.datei);
+    EXPECT_EQ(inhalt(), a.inhalt);
+}
+
 namespace {
 
 QStringList kopf(const QString &version = QStringLiteral("V1.2"),
@@ -476,13 +501,13 @@ std::vector<Ablauf> ablaeufe() {
          {27},
          kZaehlung,
          "1/1/1"},
-        {"Cancel to a point keeps what came before",
+        {"Cancel to a point takes back what came before",
          kopf() + l7 + punkt("12") + fernwert() + punkt("99") + fernwert() + punkt("12") +
              fernwert(),
          {ID_CANCEL},
          {28},
          kZaehlung,
-         "1/1/1"},
+         "1/1/0"},
         {"No to a point skips it, the next one asks again",
          kopf() + l7 + punkt("98") + fernwert() + punkt("99") + fernwert() + punkt("97"),
          {ID_NO, ID_YES},

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
 
 #include "SensorFixture.h"
 #include "mainwindow/ViewFlags.h"
@@ -148,7 +149,7 @@ TEST(SensorRange, EachFormListsItsSerials) {
 }
 
 // The root's readings and status rows are those of every serial, newest
-// first, equal times by serial.
+// first, equal times by serial; a group's those of its serials.
 TEST(SensorRange, RootReadingsOfEverySerialNewestFirst) {
     SensorFixture f;
     f.sensorenAnlegen();
@@ -161,6 +162,14 @@ TEST(SensorRange, RootReadingsOfEverySerialNewestFirst) {
                                             "0199", "0150", "0007"}));
         EXPECT_EQ(f.state().GridTyp, typ);
         EXPECT_EQ(f.state().role(Role::Sensor), typ == 10 ? 0 : views::kNoColumn);
+    }
+    // A group, read per sensor and merged, in the same order.
+    for (int typ : {10, 11}) {
+        SCOPED_TRACE(typ);
+        f.zeige(typ == 10 ? sb().Grid_ShowSensorMesswerte("S100_199")
+                          : sb().Grid_ShowSensorStatus("S100_199"));
+        EXPECT_EQ(f.spalte(0), (QStringList{"0150", "0199", "0199", "0150"}));
+        testsupport::saveWidgetPng(&f.w, typ == 10 ? "view10-group-readings" : "view11-group-status");
     }
 }
 
@@ -216,21 +225,64 @@ TEST(SensorRange, RootFormsGiveTheRowsOfThePlainJoin) {
         testsupport::sameRows(f.db.db(), stat, b.Grid_ShowSensorStatus("S0_999999").sql.text));
 }
 
-// A range with many rows walks the Datum index, one with few is sorted:
-// both give the same rows in the same order.
-TEST(SensorRange, BothWaysThroughARangeGiveTheSameRows) {
+// Every way through a range gives the rows of the sorted join in its order:
+// along the Datum index, and read per sensor and merged, also after a
+// sensor came into the range or left it since the view was built, and for a
+// range that had no sensor then.
+TEST(SensorRange, EveryWayThroughARangeGivesTheSameRows) {
     SensorFixture f;
     f.sensorenAnlegen();
-    for (const char *t : {"SensorMW", "SensorStat"}) {
-        views::SensorZeilenAnsicht a;
-        a.tabelle = QString::fromLatin1(t);
-        a.felder = QString("%1.ID, %1.Datum ").arg(t);
-        const std::vector<views::BoundValue> grenzen = views::serienGrenzen({100, 199});
-        EXPECT_TRUE(testsupport::sameRows(f.db.db(), views::bereichsSql(a, false, true),
-                                          views::bereichsSql(a, false, false), grenzen))
-            << t;
-        EXPECT_FALSE(views::ueberDatumIndex(a.tabelle, {0, 19999})) << t;
+    const views::SerienBereich bereich{100, 199};
+    const views::SerienBereich leer{300, 399};
+    const std::optional<std::vector<qint32>> ids = views::sensorenImBereich(bereich);
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(*ids, (std::vector<qint32>{f.ids[150], f.ids[199]}));
+    const std::optional<std::vector<qint32>> keine = views::sensorenImBereich(leer);
+    ASSERT_TRUE(keine);
+    EXPECT_TRUE(keine->empty());
+    // Rows of both sensors between the ones they share a time with.
+    for (const char *d : {"2026-05-20 08:00:00", "2026-05-21 08:00:00"}) {
+        f.reading(f.ids[150], QString::fromLatin1(d));
+        f.status(f.ids[199], QString::fromLatin1(d));
     }
+    const auto vergleiche = [&](const char *wann) {
+        for (const char *t : {"SensorMW", "SensorStat"}) {
+            views::SensorZeilenAnsicht a;
+            a.tabelle = QString::fromLatin1(t);
+            a.felder = QString("%1.ID, %1.Datum ").arg(t);
+            const QString sortiert = views::bereichsSql(a, false, false);
+            EXPECT_TRUE(testsupport::sameRows(f.db.db(), views::bereichsSql(a, false, true),
+                                              sortiert, views::serienGrenzen(bereich)))
+                << t << ", " << wann;
+            for (const auto &[b, liste] : {std::pair{bereich, *ids}, std::pair{leer, *keine}}) {
+                const views::SqlDef jeSensor = views::bereichsSqlJeSensor(a, b, liste);
+                EXPECT_TRUE(testsupport::sameRows(f.db.db(), jeSensor.text, sortiert,
+                                                  jeSensor.values))
+                    << t << ", " << wann << ", from " << b.von;
+            }
+        }
+    };
+    vergleiche("as built");
+    // 160 comes into the range with a reading at the time 150 and 199 share,
+    // 199 leaves it, 350 comes into the empty range.
+    const qint32 neu = f.addSensor(160);
+    f.reading(neu, SensorFixture::kGleicheZeit);
+    f.status(neu, SensorFixture::kGleicheZeit);
+    const qint32 dritter = f.addSensor(350);
+    f.reading(dritter, QStringLiteral("2026-05-22 08:00:00"));
+    f.status(dritter, QStringLiteral("2026-05-22 08:00:00"));
+    QSqlQuery q(f.db.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Sensoren SET Serial = 250 WHERE ID = %1")
+                           .arg(f.ids[199])));
+    vergleiche("after the sensors changed");
+    // Independently counted: 150 has four readings, 160 one.
+    views::SensorZeilenAnsicht mw;
+    mw.tabelle = QStringLiteral("SensorMW");
+    mw.felder = QStringLiteral("SensorMW.ID, SensorMW.Datum ");
+    std::vector<QString> zeilen;
+    ASSERT_TRUE(testsupport::readRows(f.db.db(), views::bereichsSqlJeSensor(mw, bereich, *ids),
+                                      zeilen));
+    EXPECT_EQ(zeilen.size(), 5u);
 }
 
 // The info fields of one sensor: a sensor serving no point, a Dualix

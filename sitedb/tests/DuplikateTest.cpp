@@ -21,6 +21,7 @@
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/Todesstoss.h"
 
 namespace {
 
@@ -479,17 +480,18 @@ TEST_F(DuplikateTest, MoreThan32767RowsInTheResult) {
     EXPECT_EQ(bewegungen(fortschritt).back(), 39990);
 }
 
-// Makes the database refuse the `n`-th row removed from `tabelle` (the
-// count lives in a temporary table, outside the tables compared).
+// Makes the database refuse the `n`-th row removed from `tabelle`, on
+// every connection (the removal has one of its own): the count lives in a
+// table of its own, which a refused removal leaves at 0.
 void stoereLoeschen(const QString &tabelle, int n) {
-    ASSERT_TRUE(dbtest::ausfuehren("CREATE TEMP TABLE geloescht (n INTEGER)"));
+    ASSERT_TRUE(dbtest::ausfuehren("CREATE TABLE geloescht (n INTEGER)"));
     ASSERT_TRUE(dbtest::ausfuehren("INSERT INTO geloescht VALUES (0)"));
-    ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("CREATE TEMP TRIGGER zaehle AFTER DELETE ON %1 "
+    ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("CREATE TRIGGER zaehle AFTER DELETE ON %1 "
                                                   "BEGIN UPDATE geloescht SET n = n + 1; END")
                                        .arg(tabelle)));
     ASSERT_TRUE(dbtest::ausfuehren(
         QStringLiteral(
-            "CREATE TEMP TRIGGER stoerung BEFORE DELETE ON %1 WHEN (SELECT n FROM geloescht) = %2 "
+            "CREATE TRIGGER stoerung BEFORE DELETE ON %1 WHEN (SELECT n FROM geloescht) = %2 "
             "BEGIN SELECT RAISE(ABORT, 'Störung'); END")
             .arg(tabelle)
             .arg(n - 1)));
@@ -506,10 +508,21 @@ struct Stoerung {
     std::function<bool()> entferne;
 };
 
-TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas) {
-    // 400 groups of three: 800 rows to remove in each table, more than one
-    // statement removes.
-    {
+const std::vector<Stoerung> &alleTabellen() {
+    static const std::vector<Stoerung> faelle = {
+        {"SensorMW", [] { return Loesche_DoppelteSensorwerte(); }},
+        {"MP_MW", [] { return Loesche_DoppelteMesswerte(); }},
+        {"SensorStat", [] { return Loesche_DoppelteStatistiken(); }},
+    };
+    return faelle;
+}
+
+class DreifachTest : public DuplikateTest {
+protected:
+    void SetUp() override {
+        DuplikateTest::SetUp();
+        // 400 groups of three: 800 rows to remove in each table, more than
+        // one statement removes.
         DbTransaktion t(dbMain());
         for (int g = 0; g < 400; ++g)
             for (int k = 0; k < 3; ++k) {
@@ -522,16 +535,14 @@ TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas) {
             }
         ASSERT_TRUE(t.commit());
     }
-    const std::vector<Stoerung> faelle = {
-        {"SensorMW", [] { return Loesche_DoppelteSensorwerte(); }},
-        {"MP_MW", [] { return Loesche_DoppelteMesswerte(); }},
-        {"SensorStat", [] { return Loesche_DoppelteStatistiken(); }},
-    };
-    for (const auto &f : faelle) {
+};
+
+TEST_F(DreifachTest, RefusedRemovalLeavesEveryTableAsItWas) {
+    for (const auto &f : alleTabellen()) {
         SCOPED_TRACE(f.tabelle);
-        const auto vorher = dbtest::alleInhalte();
         // Of the 800 rows to remove, the 700th is refused.
         stoereLoeschen(f.tabelle, 700);
+        const auto vorher = dbtest::alleInhalte();
         {
             dbtest::LogMitschnitt log;
             EXPECT_FALSE(f.entferne());
@@ -543,6 +554,26 @@ TEST_F(DuplikateTest, RefusedRemovalLeavesEveryTableAsItWas) {
         EXPECT_EQ(dbtest::alleInhalte(), vorher);
         EXPECT_FALSE(fortschritt.isVisible());
         stoerungAus();
+        EXPECT_TRUE(f.entferne());
+        EXPECT_EQ(db.count(f.tabelle), 400);
+    }
+}
+
+// The program killed during a removal, its rows deleted and the bookkeeping
+// written but not committed: after the restart every table is as it was,
+// and the next run removes the repeats.
+TEST_F(DreifachTest, KilledRemovalLeavesEveryTableAsItWas) {
+    ASSERT_TRUE(Duplikate_TabellenVorhanden(dbMain()));
+    for (const auto &f : alleTabellen()) {
+        SCOPED_TRACE(f.tabelle);
+        const auto vorher = dbtest::alleInhalte();
+        DB_Schliessen();
+        EXPECT_TRUE(testsupport::stirbtBei(platform::kill::kRemovalWritten, 1, [&] {
+            if (Oeffne_Datenbank())
+                f.entferne();
+        }));
+        ASSERT_TRUE(Oeffne_Datenbank());
+        EXPECT_EQ(dbtest::alleInhalte(), vorher);
         EXPECT_TRUE(f.entferne());
         EXPECT_EQ(db.count(f.tabelle), 400);
     }

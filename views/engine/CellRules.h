@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "sitedb/DbZeit.h"
 #include "views/engine/IGridEvents.h"
 #include "views/engine/RowRef.h"
 #include "views/engine/ViewState.h"
@@ -65,8 +66,8 @@ QVariant Grid_UnboundColumnFetch(const CellKontext &k, const RowRef &row, int co
 
 // The day a statistics row is stored under: "yyyy-MM-dd 00:00:00".
 QString statistikTag(const QDate &tag);
-// Reads a stored date or date and time (ISO text or a date value); invalid
-// when it is none.
-QDateTime leseDatumZeit(const QVariant &v);
+// Reads a stored date or date and time (ISO text, anything after the seconds
+// left out, or a date value) by its digits; invalid when it is none.
+DbZeit leseDatumZeit(const QVariant &v);
 
 }  // namespace views

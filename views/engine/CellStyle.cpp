@@ -113,7 +113,7 @@ void messwerte(const CellKontext &k, const RowRef &row, int col, CellStyle &s) {
 // The registration start of the row as a date, else invalid.
 QDate regStart(const CellKontext &k, const RowRef &row) {
     const QVariant v = row.value(k.st.role(Role::RegStart));
-    return leseDatumZeit(v).date();
+    return leseDatumZeit(v).datum;
 }
 
 void programmierung(const CellKontext &k, const RowRef &row, int col, CellStyle &s) {

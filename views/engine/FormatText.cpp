@@ -282,8 +282,8 @@ QString sensorMess(const CellKontext &k, const RowRef &row, int col, const QVari
         return text(value);
     if (st.is(col, Role::DX)) {
         if (st.role(Role::Datum) >= 0) {
-            const QDateTime d = leseDatumZeit(row.value(st.role(Role::Datum)));
-            if (d.isValid() && d < QDateTime(QDate(2001, 5, 31), QTime(0, 0)))
+            const DbZeit d = leseDatumZeit(row.value(st.role(Role::Datum)));
+            if (d.isValid() && d.datum < QDate(2001, 5, 31))
                 return QString();
         }
         const int m = ganz(value);

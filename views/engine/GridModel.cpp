@@ -1,6 +1,5 @@
 #include "views/engine/GridModel.h"
 
-#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -13,6 +12,7 @@
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/DbZeit.h"
 #include "sitedb/Schema.h"
 #include "views/engine/EngineLog.h"
 #include "views/engine/RecordSource.h"
@@ -124,6 +124,8 @@ void GridModel::setAllowAddNew(bool on) {
 }
 
 void GridModel::setRowColours(bool alternating, const QColor &even, const QColor &odd) {
+    if (alternating == m_alternating && even == m_even && odd == m_odd)
+        return;
     m_alternating = alternating;
     m_even = even;
     m_odd = odd;
@@ -267,11 +269,8 @@ QString GridModel::applyPattern(const QVariant &raw, const QString &pattern) con
             break;
         }
     if (datum) {
-        const QString s = raw.toString();
-        QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!t.isValid())
-            t = QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-        return t.isValid() ? t.toString(pattern) : s;
+        const DbZeit t = leseDbZeit(raw);
+        return t.isValid() ? formatiereDbZeit(t, pattern) : raw.toString();
     }
     bool zahl = false;
     const double d = raw.toDouble(&zahl);

@@ -107,20 +107,26 @@ void GridView::setGridModel(GridModel *model) {
         setItemDelegate(m_delegate);
     }
     connect(model, &QAbstractItemModel::modelReset, this, &GridView::applyColumnLayout);
-    // Rows read later and edited cells widen their columns where needed.
-    const auto erweitere = [this](int first, int last) {
-        if (!m_model || static_cast<int>(m_needed.size()) != m_model->columns())
-            return;
-        measureRows(first, last);
-        for (int c = 0; c < m_model->columns(); ++c)
-            if (!isColumnHidden(c) && columnWidth(c) < m_needed[size_t(c)])
-                setColumnWidth(c, m_needed[size_t(c)]);
-    };
+    // Rows fetched and cells whose texts changed widen their columns where
+    // needed once they are on screen.
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [erweitere](const QModelIndex &, int first, int last) { erweitere(first, last); });
+            [this](const QModelIndex &, int, int) { measureShownRows(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                const int n = static_cast<int>(m_measured.size());
+                if (first < n)
+                    m_measured.erase(m_measured.begin() + first,
+                                     m_measured.begin() + std::min(n, last + 1));
+                measureShownRows();
+            });
     connect(model, &QAbstractItemModel::dataChanged, this,
-            [erweitere](const QModelIndex &a, const QModelIndex &b) {
-                erweitere(a.row(), b.row());
+            [this](const QModelIndex &a, const QModelIndex &b, const QList<int> &roles) {
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+                    return;
+                const int bis = std::min(b.row(), static_cast<int>(m_measured.size()) - 1);
+                for (int r = std::max(0, a.row()); r <= bis; ++r)
+                    m_measured[size_t(r)] = false;
+                measureShownRows();
             });
 }
 
@@ -151,7 +157,7 @@ void GridView::applyColumnLayout() {
         if (m_model->column(c).visible && m_model->column(c).width > 0 &&
             !m_model->column(c).caption.trimmed().isEmpty())
             m_needed[size_t(c)] = headingWidth(c);
-    measureRows(0, m_model->dataRows() - 1);
+    m_measured.clear();
     for (int c = 0; c < n; ++c) {
         const ColumnDef &s = m_model->column(c);
         setColumnHidden(c, !s.visible);
@@ -159,6 +165,38 @@ void GridView::applyColumnLayout() {
         setColumnWidth(c, std::max(s.width, m_needed[size_t(c)]));
     }
     horizontalHeader()->setStretchLastSection(true);
+    measureShownRows();
+}
+
+void GridView::measureShownRows() {
+    if (!m_model || static_cast<int>(m_needed.size()) != m_model->columns())
+        return;
+    const int zeilen = m_model->dataRows();
+    if (zeilen <= 0)
+        return;
+    // The rows from the top of the screen to its bottom; where the rows end
+    // above the bottom (or the table is not laid out yet), as many as the
+    // screen's height holds.
+    const int hoehe = std::max(1, viewport()->height());
+    const int erste = std::max(0, rowAt(0));
+    int letzte = rowAt(hoehe - 1);
+    if (letzte < 0)
+        letzte = erste + hoehe / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+    measureRows(erste, std::min(letzte, zeilen - 1));
+    for (int c = 0; c < m_model->columns(); ++c)
+        if (!isColumnHidden(c) && columnWidth(c) < m_needed[size_t(c)])
+            setColumnWidth(c, m_needed[size_t(c)]);
+}
+
+void GridView::resizeEvent(QResizeEvent *event) {
+    QTableView::resizeEvent(event);
+    measureShownRows();
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        measureShownRows();
 }
 
 int GridView::neededWidth(int col) const {
@@ -192,15 +230,19 @@ void GridView::measureRows(int first, int last) {
     last = std::min(last, m_model->dataRows() - 1);
     if (first < 0 || first > last)
         return;
-    for (int c = 0; c < m_model->columns(); ++c) {
-        const ColumnDef &s = m_model->column(c);
-        if (s.freeText || !s.visible || s.width <= 0)
+    if (static_cast<int>(m_measured.size()) <= last)
+        m_measured.resize(size_t(last) + 1, false);
+    for (int r = first; r <= last; ++r) {
+        if (m_measured[size_t(r)])
             continue;
-        int &n = m_needed[size_t(c)];
-        for (int r = first; r <= last; ++r) {
+        m_measured[size_t(r)] = true;
+        for (int c = 0; c < m_model->columns(); ++c) {
+            const ColumnDef &s = m_model->column(c);
+            if (s.freeText || !s.visible || s.width <= 0)
+                continue;
             const QString text = m_model->displayText(r, c);
             if (!text.isEmpty())
-                n = std::max(n, cellWidthFor(text));
+                m_needed[size_t(c)] = std::max(m_needed[size_t(c)], cellWidthFor(text));
         }
     }
 }

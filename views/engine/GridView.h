@@ -3,8 +3,10 @@
 // whole-row selection through them, the key that starts an edit reported to
 // the engine, heading clicks and user column resizing. A refused edit keeps
 // its editor open. Every column but a free-text one is at least as wide as
-// its heading and the widest text of the rows read; a sort picture sits
-// above (descending) or below (ascending) its heading's text.
+// its heading and the widest text of the rows shown so far (measured as
+// they come on screen, so a view with many rows costs no more than its
+// screen); a sort picture sits above (descending) or below (ascending) its
+// heading's text.
 #include <QList>
 #include <QTableView>
 
@@ -38,10 +40,11 @@ public:
     // Applies the columns' widths and visibility of the model; every column
     // can be dragged wider or narrower. A column the view gives room (width
     // above 0) is widened to its heading and, unless it holds free text, to
-    // the widest text of the rows read.
+    // the widest text of the rows on screen; rows that come on screen later
+    // (scrolled to, fetched, edited) widen it further.
     void applyColumnLayout();
-    // The width column `col` needs for its heading and texts (0 for a
-    // column without room).
+    // The width column `col` needs for its heading and the texts of the rows
+    // shown so far (0 for a column without room).
     int neededWidth(int col) const;
     // Width a cell needs to show `text` whole in this table's font.
     int cellWidthFor(const QString &text) const;
@@ -68,6 +71,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
@@ -78,8 +83,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Widens the value columns to the texts of rows `first` to `last`.
+    // Measures the rows `first` to `last` not measured yet.
     void measureRows(int first, int last);
+    // Measures the rows on screen and widens the columns they need wider.
+    void measureShownRows();
     int headingWidth(int col) const;
 
     GridModel *m_model = nullptr;
@@ -90,8 +97,11 @@ private:
     bool m_keepEditor = false;
     bool m_headerPressed = false;
     std::function<bool(QKeyEvent *)> m_keyHandler;
-    // Per column: the width its heading and the texts of the rows read need.
+    // Per column: the width its heading and the texts of the rows measured
+    // need.
     std::vector<int> m_needed;
+    // Per row: measured since the last layout.
+    std::vector<bool> m_measured;
 };
 
 }  // namespace views

@@ -75,7 +75,7 @@ bool RecordSource::refresh() {
         m_error = QStringLiteral("no database");
         return false;
     }
-    Lauf lauf = lies(0, kBlockSize);
+    Lauf lauf = lies(0, kBlockSize, false);
     if (!lauf.ok) {
         m_fields.clear();
         return false;
@@ -84,7 +84,7 @@ bool RecordSource::refresh() {
     return true;
 }
 
-RecordSource::Lauf RecordSource::lies(int offset, int mindestens) {
+RecordSource::Lauf RecordSource::lies(int offset, int mindestens, bool vorauslesen) {
     Lauf lauf;
     QVariantList werte;
     QStringList fehlend;
@@ -112,7 +112,11 @@ RecordSource::Lauf RecordSource::lies(int offset, int mindestens) {
     }
     const int n = static_cast<int>(m_fields.size());
     int bis = mindestens;
+    qint64 vorausBisMs = 0;
     while (static_cast<int>(lauf.zeilen.size()) < bis) {
+        if (vorausBisMs > 0 && static_cast<int>(lauf.zeilen.size()) >= mindestens &&
+            uhr.elapsed() >= vorausBisMs)
+            break;
         if (!q.next()) {
             lauf.ende = true;
             if (q.lastError().isValid()) {
@@ -121,8 +125,10 @@ RecordSource::Lauf RecordSource::lies(int offset, int mindestens) {
             }
             break;
         }
-        if (lauf.zeilen.empty() && uhr.elapsed() >= kCostlyMs)
+        if (vorauslesen && lauf.zeilen.empty() && uhr.elapsed() >= kCostlyMs) {
             bis = std::max(bis, kReadAhead);
+            vorausBisMs = 2 * uhr.elapsed();
+        }
         Zeile zeile(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             zeile[static_cast<size_t>(i)] = q.value(i);
@@ -168,7 +174,7 @@ bool RecordSource::liesNachAnker(int anzahl, Lauf &lauf, int &ab) {
     int von = start - 1;
     int weite = 0;
     for (int versuch = 0; versuch < 3; ++versuch) {
-        lauf = lies(von, anzahl + 2 * weite + 1);
+        lauf = lies(von, anzahl + 2 * weite + 1, true);
         if (!lauf.ok)
             return true;
         const int i = naechster(lauf.zeilen, m_anker, start - 1 - von);
@@ -194,7 +200,7 @@ int RecordSource::liesWeiter(int anzahl) {
         if (m_ankerGueltig)
             qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << vorher;
         ab = 0;
-        lauf = lies(vorher, anzahl);
+        lauf = lies(vorher, anzahl, true);
     }
     if (!lauf.ok) {
         // The rows read so far stay; there are no more.

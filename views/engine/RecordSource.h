@@ -26,8 +26,11 @@ class RecordSource {
 public:
     // Rows fetched per block.
     static constexpr int kBlockSize = 128;
-    // A query that takes this long to its first row is read on in the same
-    // run up to kReadAhead rows, as running it again costs as much.
+    // When the user scrolls on, a query that takes this long to its first
+    // row is read on in the same run, up to kReadAhead rows and for no longer
+    // than it took to its first row, as running it again costs as much. The
+    // first block of a refresh is never read ahead: the first screen costs
+    // only its own rows.
     static constexpr int kCostlyMs = 25;
     static constexpr int kReadAhead = 20000;
     // Name of the table's connection.
@@ -95,9 +98,9 @@ private:
         bool ok = false;
     };
     // Runs the query from row `offset` on and reads at least `mindestens`
-    // rows (all of a costly query up to kReadAhead); the statement is
-    // finished before it returns.
-    Lauf lies(int offset, int mindestens);
+    // rows (with `vorauslesen`, more of a costly query as said at
+    // kCostlyMs); the statement is finished before it returns.
+    Lauf lies(int offset, int mindestens, bool vorauslesen);
     // Reads `anzahl` rows after those already read.
     int liesWeiter(int anzahl);
     // The rows after the last one read, found anew when rows above it came

@@ -2,7 +2,6 @@
 // sensor on the row's day, the sensor of a point, the point counts of an
 // object, the description and symbol of a type, the battery consumption, the
 // confirmation of the last programming and the state of a watchdog point.
-#include <QDateTime>
 
 #include "calibration/Kalibrierung.h"
 #include "decoding/LKS.h"
@@ -35,7 +34,7 @@ QVariant taktModus(const CellKontext &k, const RowRef &row) {
     const qint32 sensor = ganz(feld(row, "VL_ID"));
     if (sensor == 0 || !k.taktModus)
         return 0;
-    const QDate tag = leseDatumZeit(feld(row, "Datum")).date();
+    const QDate tag = leseDatumZeit(feld(row, "Datum")).datum;
     if (!tag.isValid())
         return 0;
     const QVariant m = k.taktModus(sensor, tag);
@@ -100,12 +99,12 @@ QVariant programmiert(const RowRef &row) {
     const QString t = text(feld(row, "PgmDatum"));
     if (t.isEmpty())
         return t;
-    const QDateTime d = leseDatumZeit(feld(row, "PgmDatum"));
+    const DbZeit d = leseDatumZeit(feld(row, "PgmDatum"));
     if (!d.isValid())
         return t;
-    if (d.time().hour() == 1)
+    if (d.zeit.hour() == 1)
         return QStringLiteral("0");
-    if (d.time().hour() == 2)
+    if (d.zeit.hour() == 2)
         return QStringLiteral("-1");
     return t;
 }
@@ -134,18 +133,17 @@ QString statistikTag(const QDate &tag) {
     return tag.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }
 
-QDateTime leseDatumZeit(const QVariant &v) {
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    const QString s = text(v).trimmed();
-    QDateTime d = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!d.isValid())
-        d = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (!d.isValid() && s.size() == 10)
-        d = QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return d;
+
+DbZeit leseDatumZeit(const QVariant &v) {
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return leseDbZeit(v);
+    QString s = text(v).trimmed().left(19);
+    if (s.size() == 19 && s.at(10) == QLatin1Char('T'))
+        s[10] = QLatin1Char(' ');
+    DbZeit z;
+    if (!Lies_Zeitstempel(s, &z.datum, &z.zeit))
+        return DbZeit();
+    return z;
 }
 
 QVariant Grid_UnboundColumnFetch(const CellKontext &k, const RowRef &row, int col,

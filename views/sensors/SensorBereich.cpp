@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
@@ -61,17 +62,20 @@ ViewDef zeilenFrame(const SensorZeilenAnsicht &a) {
 
 }  // namespace
 
-bool ueberDatumIndex(const QString &tabelle, const SerienBereich &b) {
+std::optional<std::vector<qint32>> sensorenImBereich(const SerienBereich &b) {
     QSqlQuery q(dbMain());
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Sensoren INNER JOIN %1 "
-                                       "ON Sensoren.ID = %1.Sensor_ID WHERE Sensoren.Serial >= ? "
-                                       "AND Sensoren.Serial <= ? LIMIT ?)")
-                            .arg(tabelle);
-    if (!SqlAusfuehren(q, sql, {b.von, b.bis, kSortierGrenze + 1}) || !q.next()) {
-        qCWarning(lcSensorViews) << "rows of the range not counted:" << q.lastError().text();
-        return false;
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT ID FROM Sensoren WHERE Serial >= ? AND Serial <= ? "
+                                      "ORDER BY Serial"),
+                       {b.von, b.bis})) {
+        qCWarning(lcSensorViews) << "sensors of the range not read:" << q.lastError().text();
+        return std::nullopt;
     }
-    return q.value(0).toInt() > kSortierGrenze;
+    std::vector<qint32> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toInt());
+    return ids;
 }
 
 QString bereichsSql(const SensorZeilenAnsicht &a, bool wurzel, bool datumIndex) {
@@ -87,6 +91,42 @@ QString bereichsSql(const SensorZeilenAnsicht &a, bool wurzel, bool datumIndex) 
     return sql + QStringLiteral("ORDER BY %1.Datum DESC, Sensoren.Serial ASC").arg(t);
 }
 
+SqlDef bereichsSqlJeSensor(const SensorZeilenAnsicht &a, const SerienBereich &b,
+                           const std::vector<qint32> &ids) {
+    const QString t = a.tabelle;
+    const QString kopf = QStringLiteral("SELECT Sensoren.Serial, ") + a.felder;
+    const QString imBereich =
+        QStringLiteral("Sensoren.Serial >= :von AND Sensoren.Serial <= :bis");
+    SqlDef sql;
+    sql.values = serienGrenzen(b);
+    QStringList teile;
+    QStringList namen;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const QString name = QStringLiteral("s%1").arg(i);
+        sql.values.push_back(BoundValue::fixed(name, ids[i]));
+        namen << QLatin1Char(':') + name;
+        // Led by the sensor's (Sensor_ID, Datum) index: newest first
+        // without sorting its rows.
+        teile << kopf +
+                     QStringLiteral("FROM %1 CROSS JOIN Sensoren ON Sensoren.ID = %1.Sensor_ID "
+                                    "WHERE %1.Sensor_ID = :%2 AND ")
+                         .arg(t, name) +
+                     imBereich;
+    }
+    // Sensors that came into the range after the view was built: none,
+    // unless the view is refreshed after new ones were stored.
+    teile << kopf +
+                 QStringLiteral("FROM Sensoren INNER JOIN %1 ON Sensoren.ID = %1.Sensor_ID WHERE ")
+                     .arg(t) +
+                 imBereich +
+                 (namen.isEmpty() ? QString()
+                                  : QStringLiteral(" AND Sensoren.ID NOT IN (%1)")
+                                        .arg(namen.join(QStringLiteral(", "))));
+    sql.text = teile.join(QStringLiteral(" UNION ALL ")) +
+               QStringLiteral(" ORDER BY Datum DESC, Serial ASC");
+    return sql;
+}
+
 ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
     const std::optional<SerienBereich> b = leseSerienBereich(key);
     ViewDef v = zeilenFrame(a);
@@ -95,13 +135,22 @@ ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key) {
     a.spalten(v);
     if (!b)
         return v;
-    // The root takes every serial. A range with many rows is walked along
-    // the Datum index like the root, so the first screen comes without
-    // sorting them all; a range with few rows is read per sensor and sorted.
-    const bool wurzel = key == kAlleSensoren;
-    v.sql.text = bereichsSql(a, wurzel, wurzel || ueberDatumIndex(a.tabelle, *b));
-    if (!wurzel)
-        v.sql.values = serienGrenzen(*b);
+    // The root takes every serial, walked along the table's Datum index. A
+    // group is read per sensor, each through its own index, and merged:
+    // its first screen costs a few rows per sensor however its rows lie in
+    // the table. A range of very many sensors walks the Datum index like
+    // the root, where they are most of the rows.
+    if (key == kAlleSensoren) {
+        v.sql.text = bereichsSql(a, true, true);
+        return v;
+    }
+    const std::optional<std::vector<qint32>> ids = sensorenImBereich(*b);
+    if (ids && static_cast<int>(ids->size()) <= kJeSensorGrenze) {
+        v.sql = bereichsSqlJeSensor(a, *b, *ids);
+        return v;
+    }
+    v.sql.text = bereichsSql(a, false, true);
+    v.sql.values = serienGrenzen(*b);
     return v;
 }
 

@@ -65,15 +65,26 @@ struct SensorZeilenAnsicht {
 // The range form: whole rows selectable and deletable (each by its table's
 // ID), the heading over the range, newest rows first and equal times by
 // serial. The root key takes every serial, led by the table so its Datum
-// index gives the order; a malformed key gives no rows.
+// index gives the order; a range of up to kJeSensorGrenze sensors is read
+// per sensor (bereichsSqlJeSensor), a wider one like the root; a malformed
+// key gives no rows.
 ViewDef bereichsAnsicht(const SensorZeilenAnsicht &a, const QString &key);
-// Ranges with more rows than this are walked along the Datum index.
-inline constexpr int kSortierGrenze = 10000;
-// Whether the range's rows in `tabelle` are more than kSortierGrenze.
-bool ueberDatumIndex(const QString &tabelle, const SerienBereich &b);
+// Ranges of up to this many sensors are read per sensor.
+inline constexpr int kJeSensorGrenze = 32;
+// The IDs of the sensors whose serial lies in `b`, by serial; none when
+// they cannot be read (logged).
+std::optional<std::vector<qint32>> sensorenImBereich(const SerienBereich &b);
 // The rows' SQL of a range form: all serials (`wurzel`) or :von to :bis,
-// led by the table's Datum index (`datumIndex`) or by the sensors.
+// led by the table's Datum index (`datumIndex`) or by the sensors and
+// sorted.
 QString bereichsSql(const SensorZeilenAnsicht &a, bool wurzel, bool datumIndex);
+// The rows' SQL of a range read per sensor: one part for each of `ids`, led
+// by that sensor's (Sensor_ID, Datum) index, and one for the sensors of the
+// range not among them, merged into the order of bereichsSql. The same rows
+// as bereichsSql gives for the range whatever sensors it holds by the time
+// the query runs.
+SqlDef bereichsSqlJeSensor(const SensorZeilenAnsicht &a, const SerienBereich &b,
+                           const std::vector<qint32> &ids);
 // The form of one sensor (context 3): the info fields and its rows.
 ViewDef sensorAnsicht(const SensorZeilenAnsicht &a, qint32 sensorId);
 

@@ -1,8 +1,8 @@
 // The widths of the shown table: a value column grows to the widest text of
-// the rows read (also rows read later and edited ones), a free-text column
-// keeps its width and tells its whole text in the tooltip, a dragged width
-// stays through a refresh and when the view comes again, and a sort picture
-// leaves its heading's caption readable.
+// the rows on screen (also rows scrolled to later and edited ones), a
+// free-text column keeps its width and tells its whole text in the tooltip,
+// a dragged width stays through a refresh and when the view comes again,
+// and a sort picture leaves its heading's caption readable.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -126,15 +126,20 @@ protected:
     TableEngine engine;
 };
 
-TEST_F(ColumnWidthTest, ValueColumnsGrowToTheWidestTextOfTheRowsRead) {
-    // The widest row lies beyond the first block of rows read.
+TEST_F(ColumnWidthTest, ValueColumnsGrowToTheWidestTextOfTheRowsShown) {
+    // The widest row lies beyond the first screen and the first block of
+    // rows read.
     const int weit = RecordSource::kBlockSize + 5;
     zeilen(RecordSource::kBlockSize + 10, weit);
     engine.apply(punkte());
     ASSERT_LT(model().dataRows(), weit);
+    const int erste = grid()->rowAt(0);
+    const int letzte = grid()->rowAt(grid()->viewport()->height() - 1);
+    ASSERT_EQ(erste, 0);
+    ASSERT_GT(letzte, 10);
     for (int c : {cNummer, cMeter, cDatum}) {
         EXPECT_GT(grid()->columnWidth(c), 20) << c;
-        for (int r = 0; r < model().dataRows(); ++r)
+        for (int r = erste; r <= letzte; ++r)
             EXPECT_TRUE(ganz(r, c)) << c << " row " << r;
     }
     const int meterVorher = grid()->columnWidth(cMeter);
@@ -142,10 +147,12 @@ TEST_F(ColumnWidthTest, ValueColumnsGrowToTheWidestTextOfTheRowsRead) {
     EXPECT_EQ(grid()->columnWidth(cOrt), 60);
     EXPECT_FALSE(ganz(0, cOrt));
 
-    // Reading on to the widest row widens its columns.
+    // Reading on to the widest row widens its columns once it is on screen.
     while (model().canFetchMore(QModelIndex()))
         model().fetchMore(QModelIndex());
     ASSERT_EQ(model().displayText(weit - 1, cMeter), QStringLiteral("123,456 "));
+    EXPECT_EQ(grid()->columnWidth(cMeter), meterVorher) << "row " << weit << " not shown yet";
+    grid()->scrollTo(model().index(weit - 1, cMeter));
     EXPECT_GT(grid()->columnWidth(cMeter), meterVorher);
     for (int c : {cNummer, cMeter, cDatum})
         EXPECT_TRUE(ganz(weit - 1, c)) << c;

@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "sitedb/Datenbank.h"
@@ -495,4 +497,67 @@ TEST_F(GridModelTest, FieldsTheChecksSetAreWrittenWhateverTheColumnsShow) {
     ASSERT_TRUE(setze(1, cNummer, "N1b"));
     EXPECT_TRUE(modell.submitRow());
     sink.beimAendern = nullptr;
+}
+
+namespace {
+
+// Runs a test in a time zone with daylight saving time.
+class BerlinerZeit {
+public:
+    BerlinerZeit() : m_vorher(qgetenv("TZ")), m_gesetzt(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    ~BerlinerZeit() {
+        if (m_gesetzt)
+            qputenv("TZ", m_vorher);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_vorher;
+    bool m_gesetzt;
+};
+
+}  // namespace
+
+// A stored time is shown as it is stored, also in the hour the clock skips
+// in spring and the one it repeats in autumn; a text that is no date (or
+// names a day the calendar lacks) is shown as it stands.
+TEST(GridModelZeit, StoredTimesAreShownAsStored) {
+    BerlinerZeit berlin;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    const struct {
+        const char *gespeichert;
+        const char *gezeigt;
+    } faelle[] = {
+        {"2024-03-31 02:30:00", "31.03.2024 02:30:00"},
+        {"2024-10-27 02:30:00", "27.10.2024 02:30:00"},
+        {"2024-02-29 23:59:59", "29.02.2024 23:59:59"},
+        {"2024-03-05", "05.03.2024 00:00:00"},
+        {"2023-02-29 10:00:00", "2023-02-29 10:00:00"},
+        {"2024-03-05 24:00:00", "2024-03-05 24:00:00"},
+        {"gestern", "gestern"},
+    };
+    QStringList teile;
+    for (const auto &f : faelle)
+        teile << QStringLiteral("SELECT '%1' AS Datum").arg(QLatin1String(f.gespeichert));
+    RecordSource quelle;
+    ASSERT_TRUE(quelle.setDatabase(db.path()));
+    quelle.setSql({teile.join(QStringLiteral(" UNION ALL ")), {}});
+    ASSERT_TRUE(quelle.refresh()) << quelle.lastError().toStdString();
+    GridModel modell(&quelle);
+    modell.resetColumns(1, Zentriert);
+    ColumnDef datum;
+    datum.dataField = "Datum";
+    datum.numberFormat = "dd.MM.yyyy hh:mm:ss";
+    modell.setColumn(0, datum);
+    modell.reload();
+    ASSERT_EQ(modell.dataRows(), int(std::size(faelle)));
+    for (int i = 0; i < modell.dataRows(); ++i)
+        EXPECT_EQ(modell.displayText(i, 0), QLatin1String(faelle[i].gezeigt))
+            << faelle[i].gespeichert;
 }

@@ -1,0 +1,53 @@
+#pragma once
+// Long work on a thread of its own while the window stays alive. The window
+// thread waits for the work in an event loop of its own: it paints, its
+// timers run (the modem is served) and window-system events such as the
+// closing of the progress window come through as they arrive; the user's
+// clicks and keys wait until the work is done, so nothing the user starts
+// runs between the work's steps. What the work shows (progress texts and
+// bar, the busy cursor) it hands to the window thread, which carries it out
+// in the order given.
+//
+//   const bool ok = platform::imHintergrund([&](platform::Arbeitsstand &s) {
+//       s.imFenster([] { platform::progress().setText("..."); });
+//       return arbeite(s);
+//   });
+//
+// The work must not touch window objects or the window thread's database
+// connection; it opens its own.
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class QObject;
+
+namespace platform {
+
+class Arbeitsstand {
+public:
+    // Runs `schritt` on the window thread, after the steps handed over
+    // before it.
+    void imFenster(std::function<void()> schritt);
+
+    // The window thread's side: runs the steps handed over so far.
+    void ausfuehren();
+
+private:
+    friend bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit);
+
+    std::mutex m_mutex;
+    std::vector<std::function<void()>> m_schritte;
+    // Woken on the window thread when steps are waiting; none without an
+    // application.
+    QObject *m_wecker = nullptr;
+};
+
+// Without an application: how often the waiting thread runs the steps
+// handed over.
+inline constexpr int kTaktMs = 10;
+
+// Runs `arbeit` on a thread of its own and returns its result once it is
+// done; the window thread lets its events run meanwhile as said above.
+bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit);
+
+}  // namespace platform
