@@ -64,7 +64,7 @@
 #include "decoding/Nachrichtenempfang.h"
 #include "gsm/SmsQueue.h"
 #include "gsm/Weiterleitung.h"
-#include "platform/DateiStand.h"
+#include "platform/DateiState.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Schema.h"

@@ -2,7 +2,7 @@
 
 #include "calibration/HexLauf.h"
 
-#include "platform/DateiStand.h"
+#include "platform/DateiState.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -13,10 +13,10 @@
 
 #include <limits>
 
-KonsFakStand KonsFakDaten;
+KonsFakState KonsFakDaten;
 
-void KonsFakStand::reset() {
-    *this = KonsFakStand();
+void KonsFakState::reset() {
+    *this = KonsFakState();
 }
 
 namespace {
@@ -348,7 +348,7 @@ KonsFakLesen liesDatei(qint32 serial, const QString &pfad, bool pruefen) {
 // file changed in the last seconds is not kept: file times are coarse, and a
 // second change within the same tick would go unseen.
 struct Gelesen {
-    platform::DateiStand stand;
+    platform::DateiState stand;
     KonsFakTabelle tabelle;
     KonsFakLesen ergebnis = KonsFakLesen::Gelesen;
     // The round in which the file was last seen unchanged.

@@ -54,7 +54,7 @@ private:
 };
 
 // The calibration state of the program.
-struct KonsFakStand {
+struct KonsFakState {
     // The program's one table; every read replaces its content.
     KonsFakTabelle KonsFak_Tab;
     // Status word of the reader, the writer and KonsFak_Clear:
@@ -69,7 +69,7 @@ struct KonsFakStand {
     // An empty table, status 0, no results.
     void reset();
 };
-extern KonsFakStand KonsFakDaten;
+extern KonsFakState KonsFakDaten;
 
 // What Lese_KonsFak found, in more detail than KonsFak_Status. The first three
 // match the status values; the last two leave KonsFak_Status at 0 (the table

@@ -192,8 +192,8 @@ void marke(Ziel &z, int art, double x, double y, float p, double q) {
 
 }  // namespace
 
-ZeichenZustand &zeichenZustand() {
-    static ZeichenZustand z;
+ZeichenState &zeichenZustand() {
+    static ZeichenState z;
     return z;
 }
 
@@ -245,7 +245,7 @@ void kommentarZeichnen(ChartCanvas &c, Striche &s, const ClipRect &r, qint32 x,
 }  // namespace
 
 void Graphic_DrawSeries(ChartCanvas &c, int art, const ChartAnsicht &a, const ChartDaten &d,
-                        const ZeichenEingaben &e, ZeichenZustand &z) {
+                        const ZeichenEingaben &e, ZeichenState &z) {
     const ChartPlotRect &p = a.PlotRect;
     ClipRect &r = z.clip;
     r = ClipRect{p.Links, p.Links + p.Breite, p.Oben, p.Y0};
@@ -357,7 +357,7 @@ QString titelZeile(ChartCanvas &c, double platz, Schrift f) {
     return zusammen();
 }
 
-void legende(Rahmen &f, ZeichenZustand &z) {
+void legende(Rahmen &f, ZeichenState &z) {
     ChartCanvas &c = f.c;
     const Schrift acht{8, false};
     const double lx = f.a.PlotRect.LegendeX, ly = f.a.PlotRect.LegendeY;
@@ -393,7 +393,7 @@ void legende(Rahmen &f, ZeichenZustand &z) {
     Graphic_DrawPointMarker(c, 3, rund32(lx + 175 * f.p), rund32(ly + 20 * f.q), kSchwarz);
 }
 
-void einheiten(Rahmen &f, const ChartDaten &d, const ZeichenEingaben &e, ZeichenZustand &z) {
+void einheiten(Rahmen &f, const ChartDaten &d, const ZeichenEingaben &e, ZeichenState &z) {
     ChartCanvas &c = f.c;
     const Schrift acht{8, false};
     const auto txt = [&](double x, double y, const char *s) {
@@ -504,7 +504,7 @@ void wertSchritte(const Rahmen &f, qint32 schritt, F amSchritt) {
     }
 }
 
-void wertAchse(Rahmen &f, const ChartDaten &d, ZeichenZustand &z) {
+void wertAchse(Rahmen &f, const ChartDaten &d, ZeichenState &z) {
     ChartCanvas &c = f.c;
     const Schrift acht{8, false};
     z.lNullLinieY = 0;
@@ -527,7 +527,7 @@ void wertAchse(Rahmen &f, const ChartDaten &d, ZeichenZustand &z) {
     });
 }
 
-void wertRaster(Rahmen &f, const ZeichenZustand &z, QRgb grau) {
+void wertRaster(Rahmen &f, const ZeichenState &z, QRgb grau) {
     wertSchritte(f, f.a.lWertRaster, [&](qint64, qint32 y) {
         f.c.linie(f.links - 2 * f.p, y, f.links + 3 * f.p, y, kSchwarz);
         if (y < f.y0 && y != z.lNullLinieY)
@@ -553,7 +553,7 @@ void kriterium(Rahmen &f) {
 }  // namespace
 
 bool Graphic_Draw(ChartCanvas &c, const ChartAnsicht &a, const ChartDaten &d,
-                  const ZeichenEingaben &e, ZeichenZustand &z) {
+                  const ZeichenEingaben &e, ZeichenState &z) {
     const ChartPlotRect &p = a.PlotRect;
     Rahmen f{c,       a,      c.sngPixelX(), double(c.lPixelY()), p.Links, p.Links + p.Breite,
              p.Unten, p.Oben, p.Y0};

@@ -36,7 +36,7 @@ struct ZeichenEingaben {
 };
 
 // The state a drawing pass leaves behind.
-struct ZeichenZustand {
+struct ZeichenState {
     bool bRechteAchse = false;
     qint32 lNullLinieY = 0;
     // ChartXPos and lChartErsterPunkt hold this pass's values.
@@ -46,7 +46,7 @@ struct ZeichenZustand {
     std::vector<qint32> ChartXPos = std::vector<qint32>(size_t(kPunkte) + 1, 0);
     ClipRect clip;
 };
-ZeichenZustand &zeichenZustand();
+ZeichenState &zeichenZustand();
 
 // Colour of series 1 to 9.
 QRgb reihenFarbe(int art);
@@ -54,10 +54,10 @@ QRgb reihenFarbe(int art);
 // Draws the whole chart. False when it stopped after the unit captions
 // because the view state is not set up yet (bGrafikInit clear).
 bool Graphic_Draw(ChartCanvas &c, const ChartAnsicht &a, const ChartDaten &d,
-                  const ZeichenEingaben &e, ZeichenZustand &z);
+                  const ZeichenEingaben &e, ZeichenState &z);
 // Draws series `art` (1 to 8 values, 9 comments).
 void Graphic_DrawSeries(ChartCanvas &c, int art, const ChartAnsicht &a, const ChartDaten &d,
-                        const ZeichenEingaben &e, ZeichenZustand &z);
+                        const ZeichenEingaben &e, ZeichenState &z);
 // Marker kind 1 (filled square), 2 (square with cut corners) or 3
 // (diamond) at (x, y); other kinds draw nothing.
 void Graphic_DrawPointMarker(ChartCanvas &c, int art, qint32 x, qint32 y, QRgb farbe);

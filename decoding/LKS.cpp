@@ -22,7 +22,7 @@ namespace {
 // Switching states sent to sensors that have no programming record, for the
 // database they belong to.
 QHash<qint32, qint16> &zustandOhneDatensatz() {
-    LKSZustand &z = lksZustand();
+    LKSState &z = lksZustand();
     if (z.zustandDatenbank != Programm.sDBPath) {
         z.zustandDatenbank = Programm.sDBPath;
         z.zustandOhneDatensatz.clear();
@@ -163,20 +163,20 @@ void schalte(qint32 mpId, bool offen) {
 
 }  // namespace
 
-void LKSZustand::tabellenLeeren() {
+void LKSState::tabellenLeeren() {
     leereTabelle(LKS_Stationen);
     leereTabelle(LKS_Watchpunkte);
 }
 
-void LKSZustand::leeren() {
+void LKSState::leeren() {
     tabellenLeeren();
     LKS_AnalyseAktuell = 0;
     zustandDatenbank.clear();
     zustandOhneDatensatz.clear();
 }
 
-LKSZustand &lksZustand() {
-    static LKSZustand zustand;
+LKSState &lksZustand() {
+    static LKSState zustand;
     return zustand;
 }
 
@@ -267,7 +267,7 @@ bool LKS_Analyse() {
 namespace {
 
 bool analysiere(platform::Progress &w) {
-    LKSZustand &z = lksZustand();
+    LKSState &z = lksZustand();
     z.tabellenLeeren();
 
     const int stationen = fuelle(z.LKS_Stationen, "MP_ID");

@@ -22,7 +22,7 @@ inline constexpr int kLKSStationenZeilen = 101;    // rows 0 to 100
 inline constexpr int kLKSWatchpunkteZeilen = 201;  // rows 0 to 200
 
 // What the supervision keeps between its runs.
-struct LKSZustand {
+struct LKSState {
     // Result tables of the last analysis. Column 0: a point ID, or -1 for a
     // free row (the filled rows come first, IDs ascending); column 1: 1 in
     // error, 0 not. A reader looks a point up by searching column 0 from row
@@ -41,7 +41,7 @@ struct LKSZustand {
     QString zustandDatenbank;
     QHash<qint32, qint16> zustandOhneDatensatz;
 
-    LKSZustand() { leeren(); }
+    LKSState() { leeren(); }
     // Empty tables, no valid analysis, no remembered states.
     void leeren();
     // Both tables back to (-1, 0) in every row.
@@ -49,7 +49,7 @@ struct LKSZustand {
 };
 
 // The supervision's state for the whole run.
-LKSZustand &lksZustand();
+LKSState &lksZustand();
 
 // The saved query the analysis recreates: one row per pair of station and
 // watched point with the watched point's SO_ID, the station's MP_ID, the

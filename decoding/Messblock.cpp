@@ -180,11 +180,11 @@ Kalibrierung leseKalibrierung(const Messung &m) {
 
 // The two cache entries of one serial, to be put back when the block's
 // transaction is rolled back.
-struct CacheStand {
+struct CacheState {
     qint32 serial;
     bool dualix;
     bool vd;
-    explicit CacheStand(qint32 s)
+    explicit CacheState(qint32 s)
         : serial(s), dualix(sensorKanalFlags().bSensorDualix(s)),
           vd(sensorKanalFlags().bSensorVD(s)) {}
     void zurueck() const {
@@ -277,7 +277,7 @@ struct Gespeichert {
 // sensor's mains state. On failure nothing of it stays, the caches included.
 Gespeichert speichere(const Messung &m, const Messwerte *werte, const QString &sender) {
     Gespeichert g;
-    const CacheStand cache(m.serial);
+    const CacheState cache(m.serial);
     g.ok = sdu::inEinerTransaktion([&] {
         int flags = m.flags;
         if (!firmwareSchranke(m.serial, &flags))

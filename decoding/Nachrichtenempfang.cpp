@@ -10,7 +10,7 @@
 #include "decoding/Weiterleiten.h"
 #include "gsm/SmsQueue.h"
 #include "platform/Clock.h"
-#include "platform/DateiStand.h"
+#include "platform/DateiState.h"
 #include "platform/KillPoint.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"

@@ -16,10 +16,10 @@
 #include "sitedb/Kombinieren.h"
 #include "sitedb/MainServices.h"
 
-KombinierStand KombinierDialog;
+KombinierState KombinierDialog;
 
-void KombinierStand::reset() {
-    *this = KombinierStand();
+void KombinierState::reset() {
+    *this = KombinierState();
 }
 
 namespace {

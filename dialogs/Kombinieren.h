@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 
 // Shared by the merge command and its dialog while it runs.
-struct KombinierStand {
+struct KombinierState {
     QString sMessreihe1;         // shown text of the first series (from cboGrid)
     qint32 lMessreihe1ID = 0;    // its ID
     QString sMessreihe2;         // text of the series chosen in the dialog; empty = cancelled
@@ -20,7 +20,7 @@ struct KombinierStand {
     bool bCombineAktiv = false;  // the dialog is to be shown (again)
     void reset();
 };
-extern KombinierStand KombinierDialog;
+extern KombinierState KombinierDialog;
 
 // "Messreihen zusammenführen": shows the first series and lets the user
 // choose the second.

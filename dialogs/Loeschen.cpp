@@ -19,7 +19,7 @@
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 
-LoeschStand LoeschDialog;
+LoeschState LoeschDialog;
 
 namespace {
 
@@ -35,8 +35,8 @@ void busy(bool an) {
 
 }  // namespace
 
-void LoeschStand::reset() {
-    *this = LoeschStand();
+void LoeschState::reset() {
+    *this = LoeschState();
     dDelBis = QDate(platform::today().year() - 1, 12, 31);
 }
 

@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 
 // What the delete commands and their dialog share.
-struct LoeschStand {
+struct LoeschState {
     // Which values the dialog deletes; the caller sets exactly one. The
     // dialog clears both when it is done (by "Löschen" or "Abbrechen");
     // while one is set, the caller shows the dialog again.
@@ -26,9 +26,9 @@ struct LoeschStand {
     // 31 December of the year before today.
     void reset();
 };
-extern LoeschStand LoeschDialog;
+extern LoeschState LoeschDialog;
 
-// Sets the range to its start values (LoeschStand::reset). The main window
+// Sets the range to its start values (LoeschState::reset). The main window
 // calls it at start.
 void Init_DelDatum();
 

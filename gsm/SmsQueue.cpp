@@ -17,7 +17,7 @@
 #include "gsm/ModemReply.h"
 #include "gsm/SmsPdu.h"
 #include "platform/Clock.h"
-#include "platform/DateiStand.h"
+#include "platform/DateiState.h"
 #include "platform/Dateischreiber.h"
 #include "platform/KillPoint.h"
 #include "platform/Schreibmeldung.h"
@@ -228,7 +228,7 @@ bool SmsQueue::canAppend(const QString &path) const {
         return false;
     if (m_takeLines + m_pendingTakes > qMax(kMinTakeLines, int(m_records.size())))
         return false;
-    platform::DateiStand now;
+    platform::DateiState now;
     return platform::dateiStand(path, &now) && now == m_stand;
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "gsm/GsmState.h"
-#include "platform/DateiStand.h"
+#include "platform/DateiState.h"
 
 // The file holds the records in order, one line each; a change appends to it
 // (the new records, and a take line for each record taken from the front),
@@ -50,7 +50,7 @@ private:
     bool m_known = false;
     bool m_rewrite = false;
     QString m_knownPath;
-    platform::DateiStand m_stand;
+    platform::DateiState m_stand;
     int m_inFile = 0;
     int m_pendingTakes = 0;
     int m_takeLines = 0;

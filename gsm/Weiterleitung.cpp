@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/DateiStand.h"
+#include "platform/DateiState.h"
 #include "platform/IniFile.h"
 #include "platform/Vb.h"
 #include "sitedb/Globals.h"
@@ -22,7 +22,7 @@ struct Gemerkt {
     bool gueltig = false;
     QString pfad;
     bool vorhanden = false;
-    platform::DateiStand stand;
+    platform::DateiState stand;
     // The round in which the file was last looked at.
     quint64 runde = 0;
     std::array<WeiterleitungZeile, kWeiterleitungZeilen> zeilen;
@@ -35,7 +35,7 @@ const std::array<WeiterleitungZeile, kWeiterleitungZeilen> &tabelle() {
     if (g_gemerkt.gueltig && g_gemerkt.pfad == pfad && runde != 0 && g_gemerkt.runde == runde)
         return g_gemerkt.zeilen;
     g_gemerkt.runde = runde;
-    platform::DateiStand stand;
+    platform::DateiState stand;
     const bool vorhanden = platform::dateiStand(pfad, &stand);
     if (g_gemerkt.gueltig && g_gemerkt.pfad == pfad && g_gemerkt.vorhanden == vorhanden &&
         g_gemerkt.stand == stand)

@@ -21,7 +21,7 @@ NavTree *tree() {
 }
 
 QString dragIcon(const QTreeWidgetItem *target) {
-    const TreeModulZustand &z = treeZustand();
+    const TreeModulState &z = treeZustand();
     if (!target)
         return QStringLiteral("DragStop");
     const QString key = NavTree::key(target);
@@ -116,7 +116,7 @@ bool TreeView1_Verschiebe_Messpunkt(const QString &sQuelle, const QString &sZiel
 }
 
 void TreeView1_ExpandNode(QTreeWidgetItem *node, MainWindow &form) {
-    TreeModulZustand &z = treeZustand();
+    TreeModulState &z = treeZustand();
     if (!node)
         return;
     form.setBusyCursor(true);
@@ -147,7 +147,7 @@ void TreeView1_OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, const 
 }
 
 void TreeView1_DragSelect(const QPoint &pos, MainWindow &form) {
-    TreeModulZustand &z = treeZustand();
+    TreeModulState &z = treeZustand();
     NavTree *t = form.TreeView1();
     QTreeWidgetItem *node = t->itemAt(pos);
     if (!node || node != t->selectedNode())
@@ -159,7 +159,7 @@ void TreeView1_DragSelect(const QPoint &pos, MainWindow &form) {
 }
 
 bool TreeView1_OnMouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers, const QPoint &pos) {
-    TreeModulZustand &z = treeZustand();
+    TreeModulState &z = treeZustand();
     if (button == Qt::NoButton) {
         z.bDragSObjekt = false;
         z.bDragMesspunkt = false;
@@ -177,7 +177,7 @@ bool TreeView1_OnMouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers, const
 }
 
 QString TreeView1_OnDragOver(const QPoint &pos) {
-    TreeModulZustand &z = treeZustand();
+    TreeModulState &z = treeZustand();
     NavTree *t = tree();
     if (!t || !(z.bDragSObjekt || z.bDragMesspunkt))
         return QStringLiteral("DragStop");
@@ -188,7 +188,7 @@ QString TreeView1_OnDragOver(const QPoint &pos) {
 }
 
 void TreeView1_OnDragDrop(const QPoint &pos) {
-    TreeModulZustand &z = treeZustand();
+    TreeModulState &z = treeZustand();
     MainWindow *form = z.TreeForm;
     NavTree *t = tree();
     if (!t)

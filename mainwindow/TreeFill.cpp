@@ -35,8 +35,8 @@ QString text(const QSqlQuery &q, int field) {
 
 }  // namespace
 
-TreeModulZustand &treeZustand() {
-    static TreeModulZustand z;
+TreeModulState &treeZustand() {
+    static TreeModulState z;
     return z;
 }
 
@@ -97,7 +97,7 @@ QStringList fehlerlisten(const QString &kundenProfil) {
 // --- build --------------------------------------------------------------------------
 
 void TreeView1_Build(MainWindow &form) {
-    TreeModulZustand &z = treeZustand();
+    TreeModulState &z = treeZustand();
     z.TreeForm = &form;
     NavTree *t = form.TreeView1();
     t->removeAll();
@@ -212,7 +212,7 @@ int sortCritVon(qint32 objektId) {
 }  // namespace
 
 void TreeView1_Fill_Messpunkte(qint32 objektId, bool bAll) {
-    TreeModulZustand &z = treeZustand();
+    TreeModulState &z = treeZustand();
     NavTree *t = tree();
     if (!t)
         return;

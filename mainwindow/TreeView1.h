@@ -18,7 +18,7 @@ namespace mainwindow {
 class MainWindow;
 
 // State of the tree module; one program-wide object with one reset.
-struct TreeModulZustand {
+struct TreeModulState {
     // The window the tree belongs to (set by the build and the node click).
     MainWindow *TreeForm = nullptr;
     // Set while a point fill runs: the expansion handler then reads no points.
@@ -31,9 +31,9 @@ struct TreeModulZustand {
     // The drag icon the last drag-over chose.
     QString sDragIcon;
 
-    void reset() { *this = TreeModulZustand(); }
+    void reset() { *this = TreeModulState(); }
 };
-TreeModulZustand &treeZustand();
+TreeModulState &treeZustand();
 
 // --- building and filling ---------------------------------------------------
 void TreeView1_Build(MainWindow &form);

@@ -32,7 +32,7 @@ FirmwareSuche Suche_Firmware(const QString &ordner, const QString &cpu, const QS
         return r;
     const QString datum = bester.mid(9, 8);
     r.datum = datum.right(6);
-    r.stand = datum > mitJahrhundert(ram) ? FirmwareStand::Neuer : FirmwareStand::NichtNeuer;
+    r.stand = datum > mitJahrhundert(ram) ? FirmwareState::Neuer : FirmwareState::NichtNeuer;
     return r;
 }
 

@@ -11,14 +11,14 @@ namespace programmierung {
 // YYMMDD made comparable: "19" before a date of 99, "20" before any other.
 QString mitJahrhundert(const QString &yymmdd);
 
-enum class FirmwareStand {
+enum class FirmwareState {
     KeineDatei,  // no fitting file (or a CPU text that is no six digits)
     Neuer,       // the newest file is newer than the sensor's firmware
     NichtNeuer,  // the newest file is not newer
 };
 
 struct FirmwareSuche {
-    FirmwareStand stand = FirmwareStand::KeineDatei;
+    FirmwareState stand = FirmwareState::KeineDatei;
     QString datum;  // the newest file's YYMMDD
 };
 

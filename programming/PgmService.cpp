@@ -111,21 +111,21 @@ void Dlg_Pgmieren::zeigeFirmware(const QString &software) {
     if (ram > QLatin1String("050101"))
         lblGSMFixTimes->show();
     txtServiceUpdate->clear();
-    using programmierung::FirmwareStand;
+    using programmierung::FirmwareState;
     const programmierung::FirmwareSuche f =
         programmierung::Suche_Firmware(Programm.sAppPath + QStringLiteral("Upload"), cpu, ram);
-    if (f.stand == FirmwareStand::KeineDatei) {
+    if (f.stand == FirmwareState::KeineDatei) {
         faerbe(lblServiceUpdateText, Qt::red);
         lblServiceUpdateText->setText(u("Keine passende Firmware\n") + u(kImUpload));
     } else {
         txtServiceUpdate->setText(f.datum);
-        if (f.stand == FirmwareStand::NichtNeuer) {
+        if (f.stand == FirmwareState::NichtNeuer) {
             faerbe(lblServiceUpdateText, Qt::blue);
             lblServiceUpdateText->setText(u("Keine aktuellere Firmware\n") + u(kImUpload));
         }
     }
     lblServiceUpdateText->show();
-    chkServiceUpdate->setEnabled(f.stand != FirmwareStand::KeineDatei);
+    chkServiceUpdate->setEnabled(f.stand != FirmwareState::KeineDatei);
 }
 
 void Dlg_Pgmieren::chkServiceUpdate_Click() {

@@ -196,7 +196,7 @@ void Dlg_Kalibrierung::Form_Load(int dateiStatus) {
     m_dateiStatus = dateiStatus;
     for (int row = 1; row <= Zeilen; ++row)
         box(row)->setText(QString::number(KonsFakDaten.KonsFak_Tab(row)));
-    SentuneZustand &st = m_main->state();
+    SentuneState &st = m_main->state();
     setWindowTitle(QStringLiteral("Konsfak ") + st.sSerial);
     st.bIsKalibDlg = true;
     if (!st.bIsMessDlg) {
@@ -253,7 +253,7 @@ void Dlg_Kalibrierung::btnFak_Click() {
 }
 
 bool Dlg_Kalibrierung::btnOK_Click() {
-    const SentuneZustand &st = m_main->state();
+    const SentuneState &st = m_main->state();
     if (!geladenFuerSensor()) {
         meldeFehler(QStringLiteral("Die Kalibrierungsdatei des Funksensors ") + st.sSerial +
                         QStringLiteral("\r\nwurde nicht gelesen.\r\n\r\n"

@@ -135,7 +135,7 @@ void DCFDisplay::zeige(const DcfZeile &zeile) {
 }
 
 void DCFDisplay::Form_Unload() {
-    SentuneZustand &st = m_main->state();
+    SentuneState &st = m_main->state();
     m_main->link().sendSingle(QByteArrayLiteral("Z"));
     st.bIsDCFDlg = false;
     st.bWaitMUS = true;

@@ -58,7 +58,7 @@ QChar zeichenBei(const QString &s, qsizetype i) {
 }
 
 // Registration: the last "+CREG:" with an "OK" after it.
-void registrierung(const QString &monitor, FunkZustand &z, FunkErgebnis &e) {
+void registrierung(const QString &monitor, FunkState &z, FunkErgebnis &e) {
     const qsizetype plus = monitor.lastIndexOf(QLatin1String("+CREG:"));
     if (plus < 0 || !okNach(monitor, plus))
         return;
@@ -77,7 +77,7 @@ void registrierung(const QString &monitor, FunkZustand &z, FunkErgebnis &e) {
 }
 
 // The network name between the quotes of the first "+COPS:".
-void netzName(const QString &monitor, FunkZustand &z, FunkErgebnis &e, const QString &label1) {
+void netzName(const QString &monitor, FunkState &z, FunkErgebnis &e, const QString &label1) {
     const qsizetype q = monitor.indexOf(QLatin1String("+COPS:"));
     if (q < 0 || !okNach(monitor, q))
         return;
@@ -94,7 +94,7 @@ void netzName(const QString &monitor, FunkZustand &z, FunkErgebnis &e, const QSt
 
 }  // namespace
 
-FunkErgebnis Dekodiere_Funk(const QString &monitor, FunkZustand &z, const QString &label1) {
+FunkErgebnis Dekodiere_Funk(const QString &monitor, FunkState &z, const QString &label1) {
     FunkErgebnis e;
     if (monitor.contains(QLatin1String("999"))) {
         e.ende = true;

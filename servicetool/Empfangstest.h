@@ -1,7 +1,7 @@
 #pragma once
 // The decoders of the two reception tests. Both read the whole monitor text
 // anew after every received group; only the GSM test keeps a little state
-// between calls (FunkZustand).
+// between calls (FunkState).
 //
 // DCF77: the sensor writes status lines of exactly 48 characters between
 // CR LF pairs: 16 fields of three characters, each a byte in two hex digits
@@ -33,11 +33,11 @@ struct DcfZeile {
 std::optional<DcfZeile> Dekodiere_DCF(const QString &monitor);
 
 // What the GSM test has learnt; reset when a test starts.
-struct FunkZustand {
+struct FunkState {
     bool bIsRegistriert = false;
     bool bIsDreistellig = false;
     QString sNetzName;
-    void reset() { *this = FunkZustand(); }
+    void reset() { *this = FunkState(); }
 };
 
 // What a call of the GSM decoder changes on the display.
@@ -52,4 +52,4 @@ constexpr int kFunkSignalMax = 33;
 
 // Decodes the monitor with the state `z` (changed in place); `label1` is
 // the state text shown now (the network name is appended to it).
-FunkErgebnis Dekodiere_Funk(const QString &monitor, FunkZustand &z, const QString &label1);
+FunkErgebnis Dekodiere_Funk(const QString &monitor, FunkState &z, const QString &label1);

@@ -64,7 +64,7 @@ private:
 
 }  // namespace
 
-QString Get_ASM_Name(const SentuneZustand &st) {
+QString Get_ASM_Name(const SentuneState &st) {
     platform::IniFile ini(st.sPath_App + QLatin1String(kUploadIni));
     QString start = ini.read(QStringLiteral("Upload"), QStringLiteral("Path"), QString(), 150);
     if (start.isEmpty())
@@ -121,7 +121,7 @@ QStringList Firmware_Saetze(int *seiten) {
     return saetze + Firmware_ClosingRecords(lowest, highest);
 }
 
-UploadErgebnis Sende_Firmware(SensorLink &link, SentuneZustand &st, const UploadTakt &takt) {
+UploadErgebnis Sende_Firmware(SensorLink &link, SentuneState &st, const UploadTakt &takt) {
     UploadErgebnis e;
     Firmware_ClearImage();
     const QString path = Get_ASM_Name(st);

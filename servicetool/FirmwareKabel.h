@@ -45,7 +45,7 @@ struct UploadErgebnis {
 // "VL990629_070108.OBJ" (any case) for serials below "003500" with message 4;
 // asks again after " nicht gefunden!" for a missing file; remembers the file
 // chosen. Empty when cancelled or refused.
-QString Get_ASM_Name(const SentuneZustand &st);
+QString Get_ASM_Name(const SentuneState &st);
 
 // A sensor program dated before 1 November 2007 (or not known) that is to
 // get a file whose last ten characters, upper-cased, compare greater than
@@ -58,4 +58,4 @@ bool brauchtParameterUmzug(const QDate &programmDatum, const QString &path);
 QStringList Firmware_Saetze(int *seiten = nullptr);
 
 // The whole upload. Messages go through platform::ui().
-UploadErgebnis Sende_Firmware(SensorLink &link, SentuneZustand &st, const UploadTakt &takt = {});
+UploadErgebnis Sende_Firmware(SensorLink &link, SentuneState &st, const UploadTakt &takt = {});

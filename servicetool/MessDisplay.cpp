@@ -185,7 +185,7 @@ void MessDisplay::Form_Load(int dateiStatus) {
             optKanB[k2]->setChecked(true);
     }
 
-    const SentuneZustand &st = m_main->state();
+    const SentuneState &st = m_main->state();
     bool angeboten = false;
     if (st.dProgrammDatum.isValid() && st.dProgrammDatum >= kDualixAb) {
         const std::optional<quint8> fitted = link.EEprom_Read(kZelleDualix);
@@ -214,7 +214,7 @@ void MessDisplay::setzeAusSpalte(bool sichtbar) {
 
 void MessDisplay::StartMess() {
     SentuneMain &main = *m_main;
-    SentuneZustand &st = main.state();
+    SentuneState &st = main.state();
     main.input().clearMonitor();
 
     // The display is ready for the reply before the first byte goes out: a
@@ -265,7 +265,7 @@ void MessDisplay::dateiFehlt(const QString &insert) {
 bool MessDisplay::Dekodiere_SDUMesswert(const QString &testStr) {
     if (!m_gueltig)
         return false;
-    SentuneZustand &st = m_main->state();
+    SentuneState &st = m_main->state();
     Lese_KonsFak(iSerial, st.sKonsfakPfad, false);
     if (KonsFakDaten.KonsFak_Status == 0)
         Kalibriere_SDU(testStr, st.sKonsfakPfad);
@@ -307,7 +307,7 @@ bool MessDisplay::Dekodiere_SDUMesswert(const QString &testStr) {
 void MessDisplay::zeigeAntwort(const MessAntwort &a) {
     if (!m_gueltig)
         return;
-    SentuneZustand &st = m_main->state();
+    SentuneState &st = m_main->state();
     KalibMessung &m = st.messung;
     static_cast<MessRohwerte &>(m) = a.roh;
     if (!Dekodiere_SDUMesswert(a.sMessString))
@@ -338,7 +338,7 @@ void MessDisplay::entlade() {
     if (m_entladen)
         return;
     m_entladen = true;
-    SentuneZustand &st = m_main->state();
+    SentuneState &st = m_main->state();
     // Ends the running test on the sensor.
     m_main->link().sendSingle(QByteArrayLiteral("Z"));
     st.bIsMessDlg = false;

@@ -33,7 +33,7 @@ private:
     SensorLink *m_link;
 };
 
-SensorLink::SensorLink(SerialLink &port, ShowInput &input, SentuneZustand &state, QObject *parent)
+SensorLink::SensorLink(SerialLink &port, ShowInput &input, SentuneState &state, QObject *parent)
     : QObject(parent), m_port(port), m_input(input), m_state(state) {
     connect(&m_port, &SerialLink::commEvent, this, &SensorLink::onComm);
 }

@@ -33,7 +33,7 @@ public:
         PortStillOpen = 8005   // it could not be closed before opening again
     };
 
-    SensorLink(SerialLink &port, ShowInput &input, SentuneZustand &state = Sentune,
+    SensorLink(SerialLink &port, ShowInput &input, SentuneState &state = Sentune,
                QObject *parent = nullptr);
 
     SerialLink &port() { return m_port; }
@@ -92,7 +92,7 @@ private:
 
     SerialLink &m_port;
     ShowInput &m_input;
-    SentuneZustand &m_state;
+    SentuneState &m_state;
     int m_busy = 0;
     QList<QByteArray> m_queue;
     int m_readTimeoutMs = 1000;

@@ -99,7 +99,7 @@ public:
     void startZFolge();
     bool zFolgeLaeuft() const;
     int zGesendet() const { return m_zGesendet; }
-    const FunkZustand &funkZustand() const { return m_funk; }
+    const FunkState &funkZustand() const { return m_funk; }
     // Lets a watcher see the lines and pauses of an upload and the pauses of
     // the test starts and the GSM test end.
     void setTakt(const UploadTakt &takt) { m_takt = takt; }
@@ -107,7 +107,7 @@ public:
 
     SensorLink &link() { return *m_link; }
     ShowInput &input() { return m_input; }
-    SentuneZustand &state() { return m_state; }
+    SentuneState &state() { return m_state; }
     // Port number in use, 0 before start().
     int comPort() const { return m_comPort; }
     // Result of Open_ComPort per port number tried (index 1..10).
@@ -141,7 +141,7 @@ private:
     void pause(int ms);
     void zSchritt();
 
-    SentuneZustand &m_state;
+    SentuneState &m_state;
     ShowInput m_input;
     std::unique_ptr<SerialLink> m_ownPort;
     SerialLink *m_port;
@@ -151,7 +151,7 @@ private:
     QPointer<Dlg_Kalibrierung> m_kalib;
     QPointer<DCFDisplay> m_dcf;
     QPointer<FunkDisplay> m_funkDisplay;
-    FunkZustand m_funk;
+    FunkState m_funk;
     QTimer *m_zTimer = nullptr;
     int m_zRest = 0;
     int m_zGesendet = 0;

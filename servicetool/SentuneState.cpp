@@ -5,9 +5,9 @@
 
 Q_LOGGING_CATEGORY(lcServicetool, "corvane.servicetool")
 
-SentuneZustand Sentune;
+SentuneState Sentune;
 
-void SentuneZustand::resetStatus() {
+void SentuneState::resetStatus() {
     bIsButtonActiv = false;
     bIsWaitEcho = false;
     bIsCommandMode = false;
@@ -21,13 +21,13 @@ void SentuneZustand::resetStatus() {
     bIsServiceMode = false;
 }
 
-void SentuneZustand::clearQueries() {
+void SentuneState::clearQueries() {
     bSendMS = bWaitMS = false;
     bSendMP = bWaitMP = false;
     bSendMV = bWaitMV = false;
     bSendMUS = bWaitMUS = false;
 }
 
-qint32 SentuneZustand::serialNumber() const {
+qint32 SentuneState::serialNumber() const {
     return vb::CLng(vb::Val(sSerial));
 }

@@ -9,7 +9,7 @@
 
 #include "servicetool/Kalibrierschritt.h"
 
-struct SentuneZustand {
+struct SentuneState {
     // Identity of the sensor: the six characters of the "MS" reply, the eight
     // of "MP" (CPU version) and of "MV" (RAM version), and the date of the
     // sensor's program taken from the "MV" reply.
@@ -53,7 +53,7 @@ struct SentuneZustand {
     KalibMessung messung;
 
     // Everything back to its default (start of the program, tests).
-    void reset() { *this = SentuneZustand(); }
+    void reset() { *this = SentuneState(); }
     // The command-mode flags the main window clears whenever the sensor
     // left command mode or the tool starts; the later identification steps
     // (MP, MV, MUS) keep theirs.
@@ -64,4 +64,4 @@ struct SentuneZustand {
     qint32 serialNumber() const;
 };
 
-extern SentuneZustand Sentune;
+extern SentuneState Sentune;

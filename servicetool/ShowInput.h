@@ -32,7 +32,7 @@ public:
         ReadAnswered = 64  // the pending EEPROM read got its byte
     };
 
-    explicit ShowInput(SentuneZustand &state = Sentune) : m_state(state) {}
+    explicit ShowInput(SentuneState &state = Sentune) : m_state(state) {}
 
     // Takes one group of received bytes; returns the Change bits.
     int feed(const QByteArray &group);
@@ -80,7 +80,7 @@ public:
 private:
     void decodeRead();
 
-    SentuneZustand &m_state;
+    SentuneState &m_state;
     QString m_monitor;
     qint64 m_dropped = 0;
     quint64 m_rebuilds = 0;

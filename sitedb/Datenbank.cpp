@@ -22,10 +22,10 @@
 
 Q_LOGGING_CATEGORY(lcSitedb, "corvane.sitedb")
 
-DbSpaltenStand DbSpalten;
+DbSpaltenState DbSpalten;
 
-void DbSpaltenStand::reset() {
-    *this = DbSpaltenStand();
+void DbSpaltenState::reset() {
+    *this = DbSpaltenState();
 }
 
 bool DB_TabelleVorhanden(QSqlDatabase db, const QString &tabelle) {

@@ -25,7 +25,7 @@ QSqlDatabase dbMain();
 
 // Column-present flags of the open database: true when the optional column
 // may be read and written. Set by the opening.
-struct DbSpaltenStand {
+struct DbSpaltenState {
     bool bDBHat_bIsNA = false;              // VL_PGM.bIsNA
     bool bDBHat_bIsCorrosionmeter = false;  // MP_DFU.bIsCorrosionmeter
     bool bDBHat_bIsSMSSpare = false;        // VL_PGM.bIsSMSSpare
@@ -34,7 +34,7 @@ struct DbSpaltenStand {
     // No optional column.
     void reset();
 };
-extern DbSpaltenStand DbSpalten;
+extern DbSpaltenState DbSpalten;
 
 // How much of the file the opening checks.
 enum class DateiPruefung {

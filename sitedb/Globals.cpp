@@ -1,7 +1,7 @@
 #include "sitedb/Globals.h"
 
-ProgrammStand Programm;
+ProgrammState Programm;
 
-void ProgrammStand::reset() {
-    *this = ProgrammStand();
+void ProgrammState::reset() {
+    *this = ProgrammState();
 }

@@ -4,7 +4,7 @@
 // which customer it serves and how dates read.
 #include <QString>
 
-struct ProgrammStand {
+struct ProgrammState {
     // Program folder, with a trailing separator.
     QString sAppPath;
     // Full path of the site database file.
@@ -20,4 +20,4 @@ struct ProgrammStand {
     // Every field at its start value.
     void reset();
 };
-extern ProgrammStand Programm;
+extern ProgrammState Programm;

@@ -21,8 +21,8 @@ Selection &auswahl() {
     return ohneFenster;
 }
 
-MainFlagsStand MainFlags;
+MainFlagsState MainFlags;
 
-void MainFlagsStand::reset() {
-    *this = MainFlagsStand();
+void MainFlagsState::reset() {
+    *this = MainFlagsState();
 }

@@ -118,7 +118,7 @@ void setMainServices(MainServices *s);
 Selection &auswahl();
 
 // Flags the main window keeps and the lower layers read or set.
-struct MainFlagsStand {
+struct MainFlagsState {
     bool bNeueDaten = false;  // sensor data may have been stored since the last refresh
     bool bFirstTick = true;   // start-up work of the first tick not yet done
     bool bIsPgmDlg = false;   // the sensor programming dialog is open
@@ -133,4 +133,4 @@ struct MainFlagsStand {
     // The state of a program start.
     void reset();
 };
-extern MainFlagsStand MainFlags;
+extern MainFlagsState MainFlags;

@@ -5,10 +5,10 @@
 
 #include "sitedb/Datenbank.h"
 
-TypenStand Typen;
+TypenState Typen;
 
-void TypenStand::reset() {
-    *this = TypenStand();
+void TypenState::reset() {
+    *this = TypenState();
 }
 
 namespace {

@@ -8,7 +8,7 @@
 
 inline constexpr int kTypZeilen = 31;
 
-struct TypenStand {
+struct TypenState {
     // Rows 0 to 30, columns 1 to 3 (column 0 is unused):
     // 1 standard code, 2 description, 3 the current area's user code.
     QString TypTabelle[kTypZeilen][4];
@@ -19,7 +19,7 @@ struct TypenStand {
     // Every cell empty, no user codes loaded.
     void reset();
 };
-extern TypenStand Typen;
+extern TypenState Typen;
 
 // Empties every cell of the table and clears bTypenGeladen (Typen.reset()).
 void TypTabelle_Leeren();

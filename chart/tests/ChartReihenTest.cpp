@@ -20,7 +20,7 @@ protected:
     ChartAnsicht a;
     ChartDaten &d = chartDaten();
     grafik::ZeichenEingaben e;
-    grafik::ZeichenZustand z;
+    grafik::ZeichenState z;
     QImage bild{900, 700, QImage::Format_RGB32};
     charttest::AufzeichnungsCanvas c{bild, 15.0f, 15};
     const QDateTime t0 = utc(2026, 12, 7);

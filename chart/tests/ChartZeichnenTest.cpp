@@ -27,7 +27,7 @@ protected:
     ChartAnsicht &a = chartAnsicht();
     ChartDaten &d = chartDaten();
     grafik::ZeichenEingaben e;
-    grafik::ZeichenZustand z;
+    grafik::ZeichenState z;
     QImage bild{900, 600, QImage::Format_RGB32};
     std::unique_ptr<charttest::AufzeichnungsCanvas> c;
     const QString profil = Programm.KundenProfil;

@@ -23,7 +23,7 @@ namespace {
 
 // The dialog's site, with the optional columns of VL_PGM.
 struct Fixture : SendeKlickFixture {
-    DbSpaltenStand alteSpalten = DbSpalten;
+    DbSpaltenState alteSpalten = DbSpalten;
     testsupport::ScopedNow jetzt{QDateTime(QDate(2026, 1, 10), QTime(10, 0))};
 
     Fixture() { DbSpalten.bDBHat_bIsNA = DbSpalten.bDBHat_bIsSMSSpare = true; }

@@ -25,7 +25,7 @@ const QDate kHeute(2026, 12, 13);
 // folder of its own.
 struct SendeFixture : PgmFixture {
     testsupport::TempAppDir dir;
-    DbSpaltenStand alteSpalten = DbSpalten;
+    DbSpaltenState alteSpalten = DbSpalten;
 
     SendeFixture() {
         gsm::driver().reset();

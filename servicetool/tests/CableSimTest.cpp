@@ -51,7 +51,7 @@ protected:
 
     SimCableSensor sim;
     QSerialPortLink port{sensorLineSettings()};
-    SentuneZustand state;
+    SentuneState state;
     ShowInput input{state};
     SensorLink link{port, input, state};
 };
@@ -89,7 +89,7 @@ private:
 TEST_F(CableSimTest, WritesReachTheSensorWholeAndAtLeast20msApart) {
     ScopedPauses pauses;
     StampedLink stamped(port);
-    SentuneZustand writerState;
+    SentuneState writerState;
     ShowInput writerInput{writerState};
     SensorLink writer{stamped, writerInput, writerState};
     writer.EEprom_Write(0x2C2, 5);

@@ -90,7 +90,7 @@ struct Anzeige {
     std::optional<int> signal;
     bool ende = false;
 };
-Anzeige feedInSteps(const QString &text, FunkZustand &z, int step) {
+Anzeige feedInSteps(const QString &text, FunkState &z, int step) {
     Anzeige a;
     for (int n = step; !a.ende; n += step) {
         const FunkErgebnis e = Dekodiere_Funk(text.left(n), z, a.label1);
@@ -117,7 +117,7 @@ TEST(DekodiereFunk, BothFormsInAnyGrouping) {
         chunks.removeLast();  // no "999"
         const QString text = antworten(chunks);
         for (int step : {1, 3, 7, 1000}) {
-            FunkZustand z;
+            FunkState z;
             const Anzeige a = feedInSteps(text, z, step);
             EXPECT_TRUE(z.bIsRegistriert);
             EXPECT_EQ(z.bIsDreistellig, dreistellig);
@@ -145,7 +145,7 @@ TEST(DekodiereFunk, RegistrationStates) {
         {"+CREG:", nullptr, false},
     };
     for (const auto &c : cases) {
-        FunkZustand z;
+        FunkState z;
         const FunkErgebnis e = Dekodiere_Funk(QString::fromLatin1(c.text), z, QString());
         EXPECT_EQ(e.label1.has_value(), c.label != nullptr) << c.text;
         if (c.label && e.label1) {
@@ -157,7 +157,7 @@ TEST(DekodiereFunk, RegistrationStates) {
 }
 
 TEST(DekodiereFunk, ThreeDigitOperatorNameAndSignalValues) {
-    FunkZustand z;
+    FunkState z;
     z.bIsRegistriert = true;
     z.bIsDreistellig = true;
     FunkErgebnis e = Dekodiere_Funk(QStringLiteral("+COPS: 000,000,\"D1 NET\"\r\n\r\nOK\r\n"), z,
@@ -175,7 +175,7 @@ TEST(DekodiereFunk, ThreeDigitOperatorNameAndSignalValues) {
         EXPECT_FALSE(e.label1) << "the name is taken once";
     }
     // A name answer without a line feed after it is not taken.
-    FunkZustand ohne;
+    FunkState ohne;
     ohne.bIsRegistriert = true;
     e = Dekodiere_Funk(QStringLiteral("+COPS: 0,0,\"X\" OK"), ohne, QString());
     EXPECT_TRUE(ohne.sNetzName.isEmpty());
@@ -184,7 +184,7 @@ TEST(DekodiereFunk, ThreeDigitOperatorNameAndSignalValues) {
 
 TEST(DekodiereFunk, NineNineNineEndsAtAnyTime) {
     for (bool registriert : {false, true}) {
-        FunkZustand z;
+        FunkState z;
         z.bIsRegistriert = registriert;
         const FunkErgebnis e =
             Dekodiere_Funk(QStringLiteral("+CSQ: 17,99\r\nOK\r\n999\r\n"), z, QString());
@@ -214,7 +214,7 @@ TEST(EmpfangsDecoderFuzz, RandomAndCutTextsNeitherCrashNorShowGarbage) {
             EXPECT_GE(d->qualitaet, 0);
             EXPECT_LE(d->qualitaet, 4);
         }
-        FunkZustand z;
+        FunkState z;
         z.bIsRegistriert = rng.bounded(2);
         z.bIsDreistellig = rng.bounded(2);
         const FunkErgebnis e = Dekodiere_Funk(text, z, QString());
@@ -228,7 +228,7 @@ TEST(EmpfangsDecoderFuzz, RandomAndCutTextsNeitherCrashNorShowGarbage) {
     chunks.removeLast();
     const QString text = antworten(chunks);
     for (int cut = 0; cut <= text.size(); ++cut) {
-        FunkZustand z;
+        FunkState z;
         const Anzeige a = feedInSteps(text.left(cut), z, 5);
         EXPECT_TRUE(z.sNetzName.isEmpty() || z.sNetzName == QStringLiteral("TESTNET")) << cut;
         EXPECT_TRUE(!a.signal || *a.signal == 17) << cut;

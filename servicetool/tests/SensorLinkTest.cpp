@@ -23,7 +23,7 @@ struct PacedLink : FakeSerialLink {
 class SensorLinkTest : public ::testing::Test {
 protected:
     PacedLink port;
-    SentuneZustand state;
+    SentuneState state;
     ShowInput input{state};
     SensorLink link{port, input, state};
 };

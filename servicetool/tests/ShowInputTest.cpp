@@ -11,7 +11,7 @@ namespace {
 
 class ShowInputTest : public ::testing::Test {
 protected:
-    SentuneZustand state;
+    SentuneState state;
     ShowInput input{state};
 };
 

@@ -63,7 +63,7 @@ QString TableEngine::fetchCellTips(const RowRef &row, int col) {
         return QString();
     // A cell that could be edited but for the record its row lacks.
     if (!row.isNewRow() && m_model->allowUpdate() && !m_model->column(col).locked &&
-        m_model->ohneDatensatz(row.row(), col))
+        m_model->hasNoRecord(row.row(), col))
         return m_state.GridTyp == 7 || m_state.GridTyp == 8
                    ? QStringLiteral("Zu diesem Messpunkt ist kein Messwert gespeichert: die "
                                     "Zeile kann nicht bearbeitet werden.")

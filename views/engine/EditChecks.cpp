@@ -146,7 +146,7 @@ bool TableEngine::pruefeZahl(int col, QVariant &value, bool &cancel, int einheit
         cancel = true;
         platform::ui().msgBox(
             QStringLiteral("Die Eingabe '%1' in der Spalte '%2' ist keine gültige Zahl.")
-                .arg(text.trimmed(), m_model->spaltenName(col)),
+                .arg(text.trimmed(), m_model->columnName(col)),
             platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Eingabefehler"));
         return false;
     }
@@ -209,7 +209,7 @@ bool TableEngine::pruefeZielspalte(int col, QVariant &value, bool &cancel) {
     cancel = true;
     platform::ui().msgBox(QStringLiteral("Die Eingabe in der Spalte '%1' ist zu lang: erlaubt "
                                          "sind höchstens %2 Zeichen, eingegeben wurden %3.")
-                              .arg(m_model->spaltenName(col))
+                              .arg(m_model->columnName(col))
                               .arg(laenge)
                               .arg(n),
                           platform::MB_OK | platform::MB_ICONEXCLAMATION,

@@ -36,7 +36,7 @@ public:
         if (f < 0 || m_m->m_bufRow != m_row)
             return false;
         m_m->m_buf[static_cast<size_t>(f)] = v;
-        m_m->m_dirtyFelder.insert(f);
+        m_m->m_dirtyFields.insert(f);
         for (int c = 0; c < m_m->columns(); ++c)
             if (m_m->m_colField[static_cast<size_t>(c)] == f)
                 m_m->m_dirty.insert(c);
@@ -67,9 +67,9 @@ void GridModel::resetColumns(int count, int alignment) {
     beginResetModel();
     m_bufRow = -1;
     m_dirty.clear();
-    m_dirtyFelder.clear();
-    m_zeileAbgelehnt = false;
-    m_zelleAbgelehnt = {};
+    m_dirtyFields.clear();
+    m_rowRefused = false;
+    m_refusedCell = {};
     m_columns.clear();
     m_colField.clear();
     m_heading.clear();
@@ -159,9 +159,9 @@ void GridModel::reload() {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
-    m_dirtyFelder.clear();
-    m_zeileAbgelehnt = false;
-    m_zelleAbgelehnt = {};
+    m_dirtyFields.clear();
+    m_rowRefused = false;
+    m_refusedCell = {};
     for (int c = 0; c < columns(); ++c) {
         const QString &f = m_columns[static_cast<size_t>(c)].dataField;
         m_colField[static_cast<size_t>(c)] = f.isEmpty() ? -1 : m_source->fieldIndex(f);
@@ -435,12 +435,12 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const ColumnDef &c = m_columns[static_cast<size_t>(index.column())];
     const bool erlaubt = isNewRow(index.row()) ? m_allowAddNew : m_allowUpdate;
-    if (erlaubt && !c.locked && !ohneDatensatz(index.row(), index.column()))
+    if (erlaubt && !c.locked && !hasNoRecord(index.row(), index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-bool GridModel::ohneDatensatz(int row, int col) const {
+bool GridModel::hasNoRecord(int row, int col) const {
     if (col < 0 || col >= columns())
         return false;
     const WriteTarget &w = m_columns[static_cast<size_t>(col)].write;
@@ -454,9 +454,9 @@ bool GridModel::ohneDatensatz(int row, int col) const {
 void GridModel::beginBuffer(int row) {
     m_bufRow = row;
     m_dirty.clear();
-    m_dirtyFelder.clear();
+    m_dirtyFields.clear();
     m_bufUnbound.clear();
-    m_zeileAbgelehnt = false;
+    m_rowRefused = false;
     if (isNewRow(row))
         m_buf.assign(static_cast<size_t>(m_source->fieldNames().size()), QVariant());
     else
@@ -492,35 +492,35 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
     const std::vector<QVariant> sicherung = m_buf;
     const auto sicherungUnbound = m_bufUnbound;
     const QSet<int> sicherungDirty = m_dirty;
-    const QSet<int> sicherungFelder = m_dirtyFelder;
+    const QSet<int> sicherungFelder = m_dirtyFields;
     ev->beforeColUpdate(r, col, neuWert, alt, cancel);
     if (cancel) {
         m_refusedValue = neuWert;
         m_buf = sicherung;
         m_bufUnbound = sicherungUnbound;
         m_dirty = sicherungDirty;
-        m_dirtyFelder = sicherungFelder;
-        m_zelleAbgelehnt = {row, col, value, neuWert};
+        m_dirtyFields = sicherungFelder;
+        m_refusedCell = {row, col, value, neuWert};
         return false;
     }
     r.setValue(col, neuWert);
     ev->afterColUpdate(r, col);
     m_refused = false;
-    m_zeileAbgelehnt = false;
-    m_zelleAbgelehnt = {};
+    m_rowRefused = false;
+    m_refusedCell = {};
     emit dataChanged(this->index(row, 0), this->index(row, columns() - 1));
     return true;
 }
 
 void GridModel::markRefusalTold() {
-    m_ebenGesagt = true;
-    QTimer::singleShot(0, this, [this] { m_ebenGesagt = false; });
+    m_refusalTold = true;
+    QTimer::singleShot(0, this, [this] { m_refusalTold = false; });
 }
 
-bool GridModel::istAbgelehnt(const QModelIndex &index, const QVariant &value) const {
-    const AbgelehnteZelle &z = m_zelleAbgelehnt;
+bool GridModel::isRefusedValue(const QModelIndex &index, const QVariant &value) const {
+    const RefusedCell &z = m_refusedCell;
     return index.isValid() && index.row() == z.row && index.column() == z.col &&
-           (value == z.getippt || value == z.geprueft);
+           (value == z.typed || value == z.checked);
 }
 
 void GridModel::revertRow() {
@@ -529,9 +529,9 @@ void GridModel::revertRow() {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
-    m_dirtyFelder.clear();
-    m_zeileAbgelehnt = false;
-    m_zelleAbgelehnt = {};
+    m_dirtyFields.clear();
+    m_rowRefused = false;
+    m_refusedCell = {};
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
 }
@@ -547,7 +547,7 @@ QString datenbankGrund(const QSqlError &e) {
     return DB_Fehler(e).meldung();
 }
 
-QString GridModel::spaltenName(int col) const {
+QString GridModel::columnName(int col) const {
     const ColumnDef &c = m_columns[static_cast<size_t>(col)];
     QString t = c.caption;
     t.replace(QStringLiteral("-\r"), QString());
@@ -558,13 +558,13 @@ QString GridModel::spaltenName(int col) const {
 }
 
 // The refused row: which of its edited columns, and why.
-QString GridModel::zeilenFehler(const Schreibfehler &f) const {
+QString GridModel::rowError(const Schreibfehler &f) const {
     QStringList namen;
     for (int c : m_dirty) {
         const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
         const bool betroffen = f.tabelle.isEmpty() || w.table.compare(f.tabelle, Qt::CaseInsensitive) == 0;
         if (betroffen && (m_columns[static_cast<size_t>(c)].visible || f.tabelle.isEmpty()))
-            if (const QString n = spaltenName(c); !n.isEmpty() && !namen.contains(n))
+            if (const QString n = columnName(c); !n.isEmpty() && !namen.contains(n))
                 namen << n;
     }
     std::sort(namen.begin(), namen.end());
@@ -575,12 +575,12 @@ QString GridModel::zeilenFehler(const Schreibfehler &f) const {
 }
 
 // The buffered value of the row's field `name`.
-QVariant GridModel::feldWert(const QString &name) const {
+QVariant GridModel::bufferedValue(const QString &name) const {
     return bufferedField(m_source->fieldIndex(name));
 }
 
 // The buffered value of column `col` (bound or not).
-QVariant GridModel::spaltenWert(int col) const {
+QVariant GridModel::bufferedColumnValue(int col) const {
     const int f = fieldOf(col);
     if (f >= 0)
         return bufferedField(f);
@@ -665,7 +665,7 @@ QString inAnfuehrung(const QString &name) {
 // The new row into the insert table: the fixed insert values, then the
 // edited columns that write into that table; the new key goes into the row
 // so that later edits update it.
-bool GridModel::fuegeZeileEin(const std::vector<Zuweisung> &zuweisungen, Schreibfehler *fehler) {
+bool GridModel::insertRecord(const std::vector<Assignment> &zuweisungen, Schreibfehler *fehler) {
     if (m_insertTable.isEmpty()) {
         fehler->text = QStringLiteral("Diese Ansicht nimmt keine neuen Zeilen auf.");
         return false;
@@ -676,7 +676,7 @@ bool GridModel::fuegeZeileEin(const std::vector<Zuweisung> &zuweisungen, Schreib
         namen << it.key();
         werte << it.value();
     }
-    for (const Zuweisung &z : zuweisungen) {
+    for (const Assignment &z : zuweisungen) {
         if (z.ziel.table.compare(m_insertTable, Qt::CaseInsensitive) != 0)
             continue;
         const int vorhanden = namen.indexOf(z.ziel.column);
@@ -720,12 +720,12 @@ bool GridModel::fuegeZeileEin(const std::vector<Zuweisung> &zuweisungen, Schreib
 // row's key. When the target allows it, a row of `t` is inserted, linked to
 // the shown row, where the row has no key there or where the UPDATE found
 // no row (it was never made or has gone since): the edit is never dropped.
-bool GridModel::schreibeTabelle(const QString &t, const std::vector<Zuweisung> &zuweisungen,
+bool GridModel::writeTable(const QString &t, const std::vector<Assignment> &zuweisungen,
                                 Schreibfehler *fehler) {
     QStringList setzen;
     QVariantList werte;
     const WriteTarget *erstes = nullptr;
-    for (const Zuweisung &z : zuweisungen) {
+    for (const Assignment &z : zuweisungen) {
         if (z.ziel.table != t || setzen.contains(inAnfuehrung(z.ziel.column)))
             continue;
         if (!erstes)
@@ -733,7 +733,7 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<Zuweisung> &
         setzen << inAnfuehrung(z.ziel.column);
         werte << z.wert;
     }
-    const QVariant key = feldWert(erstes->keyField);
+    const QVariant key = bufferedValue(erstes->keyField);
     QSqlQuery q(m_source->database());
     if (key.isNull()) {
         if (!erstes->insertWhenMissing) {
@@ -742,7 +742,7 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<Zuweisung> &
                                           "den die Eingabe geschrieben werden kann.");
             return false;
         }
-        return fuegeVerknuepftEin(*erstes, setzen, werte, true, fehler);
+        return insertLinked(*erstes, setzen, werte, true, fehler);
     }
     QStringList paare;
     for (const QString &s : setzen)
@@ -756,7 +756,7 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<Zuweisung> &
         return fehlschlag(q, t, fehler);
     // A key of its own (not the link) names the new row from now on.
     if (q.numRowsAffected() == 0 && erstes->insertWhenMissing)
-        return fuegeVerknuepftEin(
+        return insertLinked(
             *erstes, setzen, werte,
             erstes->keyColumn.compare(erstes->linkColumn, Qt::CaseInsensitive) != 0, fehler);
     return true;
@@ -764,11 +764,11 @@ bool GridModel::schreibeTabelle(const QString &t, const std::vector<Zuweisung> &
 
 // A row of `w.table` with the quoted `spalten` = `werte` and the link to the
 // shown row; with `keyNeu` the new row's rowid goes into the key field.
-bool GridModel::fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QVariantList werte,
+bool GridModel::insertLinked(const WriteTarget &w, QStringList spalten, QVariantList werte,
                                    bool keyNeu, Schreibfehler *fehler) {
     if (!w.linkColumn.isEmpty() && !spalten.contains(inAnfuehrung(w.linkColumn))) {
         spalten.prepend(inAnfuehrung(w.linkColumn));
-        werte.prepend(feldWert(w.linkField));
+        werte.prepend(bufferedValue(w.linkField));
     }
     QSqlQuery q(m_source->database());
     if (!SqlAusfuehren(q,
@@ -836,17 +836,17 @@ std::vector<Herkunft> herkunftDerFelder(QSqlDatabase db, const SqlDef &sql) {
 // of a value, a new row's parent) into the table it was read from, by the key
 // the view writes that table with or else the table's own key read with the
 // row. A field set to the value it already had is left out.
-bool GridModel::sammleZuweisungen(bool neu, std::vector<Zuweisung> *zuweisungen,
+bool GridModel::collectAssignments(bool neu, std::vector<Assignment> *zuweisungen,
                                   Schreibfehler *fehler) const {
     std::vector<int> spalten(m_dirty.begin(), m_dirty.end());
     std::sort(spalten.begin(), spalten.end());
     for (int c : spalten) {
         const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
         if (w.isSet())
-            zuweisungen->push_back({w, spaltenWert(c)});
+            zuweisungen->push_back({w, bufferedColumnValue(c)});
     }
     std::vector<int> felder;
-    for (int f : m_dirtyFelder) {
+    for (int f : m_dirtyFields) {
         bool geschrieben = false;
         for (int c = 0; c < columns(); ++c)
             geschrieben = geschrieben || (m_colField[static_cast<size_t>(c)] == f &&
@@ -906,20 +906,20 @@ bool GridModel::sammleZuweisungen(bool neu, std::vector<Zuweisung> *zuweisungen,
 // write, linked rows made where the row has none yet.
 bool GridModel::writeRow(Schreibfehler *fehler) {
     const bool neu = isNewRow(m_bufRow);
-    std::vector<Zuweisung> zuweisungen;
-    if (!sammleZuweisungen(neu, &zuweisungen, fehler))
+    std::vector<Assignment> zuweisungen;
+    if (!collectAssignments(neu, &zuweisungen, fehler))
         return false;
-    if (neu && !fuegeZeileEin(zuweisungen, fehler))
+    if (neu && !insertRecord(zuweisungen, fehler))
         return false;
     std::vector<QString> tabellen;
-    for (const Zuweisung &z : zuweisungen) {
+    for (const Assignment &z : zuweisungen) {
         if (neu && z.ziel.table.compare(m_insertTable, Qt::CaseInsensitive) == 0)
             continue;
         if (std::find(tabellen.begin(), tabellen.end(), z.ziel.table) == tabellen.end())
             tabellen.push_back(z.ziel.table);
     }
     for (const QString &t : tabellen)
-        if (!schreibeTabelle(t, zuweisungen, fehler))
+        if (!writeTable(t, zuweisungen, fehler))
             return false;
     Row r(this, m_bufRow);
     IGridEvents *ev = m_events ? m_events : &m_noEvents;
@@ -937,7 +937,7 @@ bool GridModel::submitRow(bool again, bool melden) {
         return true;
     // A row the database refused stays as typed until it is edited again,
     // dropped with Esc, or written again on purpose (Enter).
-    if (m_zeileAbgelehnt && !again)
+    if (m_rowRefused && !again)
         return false;
     IGridEvents *ev = m_events ? m_events : &m_noEvents;
     const int row = m_bufRow;
@@ -960,12 +960,12 @@ bool GridModel::submitRow(bool again, bool melden) {
     }
     if (!ok) {
         m_buf = sicherung;
-        m_zeileAbgelehnt = true;
-        m_abgelehntText = zeilenFehler(fehler);
+        m_rowRefused = true;
+        m_refusalText = rowError(fehler);
         if (melden)
             platform::ui().msgBox(
                 QStringLiteral("Die Zeile konnte nicht gespeichert werden.\r\n\r\n") +
-                    m_abgelehntText +
+                    m_refusalText +
                     QStringLiteral("\r\n\r\nDie Eingaben bleiben stehen. Enter speichert die "
                                    "Zeile erneut, Esc setzt sie auf die gespeicherten Werte "
                                    "zurück. Beim Verlassen der Tabelle wird die Zeile erneut "
@@ -989,8 +989,8 @@ bool GridModel::submitRow(bool again, bool melden) {
     m_buf.clear();
     m_bufUnbound.clear();
     m_dirty.clear();
-    m_dirtyFelder.clear();
-    m_zeileAbgelehnt = false;
+    m_dirtyFields.clear();
+    m_rowRefused = false;
     emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
     Row geschrieben(this, row);
     if (neu)

@@ -63,7 +63,7 @@ public:
             m_columns[static_cast<size_t>(col)].width = width;
     }
     // The heading of column `col` on one line (its field where it has none).
-    QString spaltenName(int col) const;
+    QString columnName(int col) const;
     int columns() const { return static_cast<int>(m_columns.size()); }
     // Index of the result field column `col` shows, -1 for none.
     int fieldOf(int col) const;
@@ -120,7 +120,7 @@ public:
     // Row with edits not yet written, -1 for none.
     int bufferRow() const { return m_bufRow; }
     bool isDirty() const {
-        return m_bufRow >= 0 && (!m_dirty.isEmpty() || !m_dirtyFelder.isEmpty());
+        return m_bufRow >= 0 && (!m_dirty.isEmpty() || !m_dirtyFields.isEmpty());
     }
     // Writes the buffered row (no-op without edits) in one transaction with
     // the rows of other tables its hooks change. False when the hooks
@@ -132,15 +132,15 @@ public:
     // caller tells it (refusalText()).
     bool submitRow(bool again = false, bool melden = true);
     // The database refused the buffered row as it stands.
-    bool rowRefused() const { return m_zeileAbgelehnt; }
+    bool rowRefused() const { return m_rowRefused; }
     // The last refusal: the columns and the reason, as the message shows
     // them; empty while the row is not refused.
-    QString refusalText() const { return m_zeileAbgelehnt ? m_abgelehntText : QString(); }
+    QString refusalText() const { return m_rowRefused ? m_refusalText : QString(); }
     // The refusal, or the question about it, was told in the user's action
     // still running (a click that leaves the table and then the view): the
     // further ways out within it say nothing more. Cleared once the
     // window's events run again.
-    bool refusalJustTold() const { return m_zeileAbgelehnt && m_ebenGesagt; }
+    bool refusalJustTold() const { return m_rowRefused && m_refusalTold; }
     void markRefusalTold();
     // Drops the buffered edits (the row shows its stored values again) and
     // any refusal.
@@ -148,10 +148,10 @@ public:
     // `value` is what the checks last refused for the cell at `index` (as
     // typed or as the checks left it): committing it again would only be
     // refused again.
-    bool istAbgelehnt(const QModelIndex &index, const QVariant &value) const;
+    bool isRefusedValue(const QModelIndex &index, const QVariant &value) const;
     // Column `col` of row `row` writes into a table where the row has no
     // record to write into (and none is made for it): the cell is read-only.
-    bool ohneDatensatz(int row, int col) const;
+    bool hasNoRecord(int row, int col) const;
     // The last setData was refused (by a hook or missing permission).
     bool lastEditRefused() const { return m_refused; }
     // The value a refused edit had after the checks (what its editor shows).
@@ -188,22 +188,22 @@ private:
     QString applyPattern(const QVariant &raw, const QString &pattern) const;
     const ValueItem *matchItem(const ColumnDef &c, const QString &text, const QVariant &raw) const;
     // One value the row's write stores: where, and what.
-    struct Zuweisung {
+    struct Assignment {
         WriteTarget ziel;
         QVariant wert;
     };
-    bool sammleZuweisungen(bool neu, std::vector<Zuweisung> *zuweisungen,
+    bool collectAssignments(bool neu, std::vector<Assignment> *zuweisungen,
                            Schreibfehler *fehler) const;
     bool writeRow(Schreibfehler *fehler);
-    bool fuegeZeileEin(const std::vector<Zuweisung> &zuweisungen, Schreibfehler *fehler);
-    bool schreibeTabelle(const QString &t, const std::vector<Zuweisung> &zuweisungen,
+    bool insertRecord(const std::vector<Assignment> &zuweisungen, Schreibfehler *fehler);
+    bool writeTable(const QString &t, const std::vector<Assignment> &zuweisungen,
                          Schreibfehler *fehler);
-    bool fuegeVerknuepftEin(const WriteTarget &w, QStringList spalten, QVariantList werte,
+    bool insertLinked(const WriteTarget &w, QStringList spalten, QVariantList werte,
                             bool keyNeu, Schreibfehler *fehler);
-    QVariant feldWert(const QString &name) const;
-    QVariant spaltenWert(int col) const;
+    QVariant bufferedValue(const QString &name) const;
+    QVariant bufferedColumnValue(int col) const;
     void report(const QString &was, const QString &fehler) const;
-    QString zeilenFehler(const Schreibfehler &f) const;
+    QString rowError(const Schreibfehler &f) const;
     bool showsNewRow() const;
 
     RecordSource *m_source;
@@ -231,21 +231,21 @@ private:
     std::map<int, QVariant> m_bufUnbound;
     QSet<int> m_dirty;  // columns edited
     // Fields the checks set (shown or not): each goes into its own table.
-    QSet<int> m_dirtyFelder;
+    QSet<int> m_dirtyFields;
     bool m_refused = false;
     QVariant m_refusedValue;
     // The database refused the buffered row as it stands, for this reason.
-    bool m_zeileAbgelehnt = false;
-    QString m_abgelehntText;
-    bool m_ebenGesagt = false;
+    bool m_rowRefused = false;
+    QString m_refusalText;
+    bool m_refusalTold = false;
     // The cell value the checks refused last: as typed and as checked.
-    struct AbgelehnteZelle {
+    struct RefusedCell {
         int row = -1;
         int col = -1;
-        QVariant getippt;
-        QVariant geprueft;
+        QVariant typed;
+        QVariant checked;
     };
-    AbgelehnteZelle m_zelleAbgelehnt;
+    RefusedCell m_refusedCell;
     std::optional<QString> m_pendingText;
 };
 

@@ -291,7 +291,7 @@ bool GridView::commitEditor(bool unlessRefused) {
     if (!editor)
         return true;
     if (unlessRefused && m_model && m_delegate &&
-        m_model->istAbgelehnt(currentIndex(), m_delegate->editorValue(editor)))
+        m_model->isRefusedValue(currentIndex(), m_delegate->editorValue(editor)))
         return false;
     commitData(editor);
     m_keepEditor = false;

@@ -1,4 +1,4 @@
-#include "platform/DateiStand.h"
+#include "platform/DateiState.h"
 
 #include <QFile>
 
@@ -22,7 +22,7 @@ qint64 jetztNs() {
 
 }  // namespace
 
-bool dateiStand(const QString &pfad, DateiStand *stand) {
+bool dateiStand(const QString &pfad, DateiState *stand) {
     struct stat st;
     if (::stat(QFile::encodeName(pfad).constData(), &st) != 0)
         return false;
@@ -32,7 +32,7 @@ bool dateiStand(const QString &pfad, DateiStand *stand) {
     return true;
 }
 
-bool kuerzlichGeaendert(const DateiStand &stand) {
+bool kuerzlichGeaendert(const DateiState &stand) {
     return jetztNs() - stand.geaendertNs < kRuheNs;
 }
 

@@ -8,23 +8,23 @@
 
 namespace platform {
 
-struct DateiStand {
+struct DateiState {
     qint64 groesse = -1;
     qint64 geaendertNs = 0;
     quint64 inode = 0;
 
-    bool operator==(const DateiStand &o) const {
+    bool operator==(const DateiState &o) const {
         return groesse == o.groesse && geaendertNs == o.geaendertNs && inode == o.inode;
     }
-    bool operator!=(const DateiStand &o) const { return !(*this == o); }
+    bool operator!=(const DateiState &o) const { return !(*this == o); }
 };
 
 // The state of the file at `pfad`; false (and *stand untouched) when it is
 // missing.
-bool dateiStand(const QString &pfad, DateiStand *stand);
+bool dateiStand(const QString &pfad, DateiState *stand);
 
 // Whether the file was changed in the last two seconds.
-bool kuerzlichGeaendert(const DateiStand &stand);
+bool kuerzlichGeaendert(const DateiState &stand);
 
 // What was read from a file and kept may be used without looking at the
 // file again for the rest of a round: the receive step starts one for every
