@@ -27,6 +27,7 @@
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
+#include "views/objects/AreaBuilders.h"
 #include "views/sensors/SensorBuilders.h"
 
 namespace {
@@ -48,8 +49,10 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     const testsupport::ScopedNow jetzt(QDateTime(big.groesse().heute, QTime(12, 0)));
     const QString altesProfil = Programm.KundenProfil;
     Programm.KundenProfil = profil;
+    // The table starts on the area root view, as in the program.
+    views::AreaBuilders area;
     views::SensorBuilders sensor;
-    const views::InstalledBuilders installed(nullptr, &sensor);
+    const views::InstalledBuilders installed(&area, &sensor);
     bench::Tabelle t(big.db());
     const auto bauen = [&] { return (sensor.*builder)(); };
     if (lauf == Lauf::Auffrischen)

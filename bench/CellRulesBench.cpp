@@ -17,6 +17,7 @@
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
 #include "views/engine/ViewBuilders.h"
+#include "views/objects/AreaBuilders.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ void BM_Grenzanalyse_Bildschirm(benchmark::State &state) {
         state.SkipWithError("no table connection");
         return;
     }
+    // The table starts on the area root view, as in the program.
+    views::AreaBuilders area;
+    const views::InstalledBuilders installed(&area, nullptr);
     engine.Grid_Init(nullptr);
     engine.apply(grenzanalyse());
     views::GridModel &m = engine.model();

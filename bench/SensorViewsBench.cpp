@@ -24,6 +24,7 @@
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
+#include "views/objects/AreaBuilders.h"
 #include "views/sensors/SensorBuilders.h"
 
 namespace {
@@ -47,8 +48,10 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
         state.SkipWithError("no database");
         return;
     }
+    // The table starts on the area root view, as in the program.
+    views::AreaBuilders area;
     views::SensorBuilders sensor;
-    const views::InstalledBuilders installed(nullptr, &sensor);
+    const views::InstalledBuilders installed(&area, &sensor);
     bench::Fenster fenster;
     fenster.show();
     views::TableEngine engine;

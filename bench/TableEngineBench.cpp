@@ -29,6 +29,7 @@
 #include "views/engine/TableEngine.h"
 #include "views/engine/ViewBuilders.h"
 #include "views/engine/ViewTabs.h"
+#include "views/objects/AreaBuilders.h"
 #include "views/sensors/SensorBuilders.h"
 
 namespace {
@@ -50,10 +51,12 @@ void BM_Rohwerte_ErsterBildschirm(benchmark::State &state) {
         state.SkipWithError("no table connection");
         return;
     }
+    // The table starts on the area root view, as in the program.
+    views::AreaBuilders area;
+    views::SensorBuilders sensor;
+    const views::InstalledBuilders installed(&area, &sensor);
     engine.Grid_Init(&fenster);
     QApplication::processEvents();
-    views::SensorBuilders sensor;
-    const views::InstalledBuilders installed(nullptr, &sensor);
     bench::Stoppuhr uhr;
     int bloecke = 0;
     int zeilen = 0;
