@@ -21,9 +21,11 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <vector>
 
 #include "gsm/SmsPdu.h"
 #include "platform/KillPoint.h"
@@ -120,6 +122,30 @@ void pruefeAbschluss(ProzessAnlage &a, testsupport::SimModem &sim,
     }
 }
 
+// The campaign's messages put on the SIM in their order, each in the first
+// free slot, a few before each run.
+class Lieferung {
+public:
+    Lieferung(testsupport::SimModem &sim, const std::vector<SimSms> &nachrichten)
+        : m_sim(sim), m_nachrichten(nachrichten) {}
+
+    // Puts messages on the SIM until the first `ziel` of them are there.
+    void bis(size_t ziel) {
+        for (; m_geliefert < std::min(ziel, m_nachrichten.size()); ++m_geliefert) {
+            int slot = 1;
+            while (m_sim.hasSms(slot))
+                ++slot;
+            m_sim.storeSms(slot, m_nachrichten[m_geliefert].pdu(),
+                           m_nachrichten[m_geliefert].gelesen);
+        }
+    }
+
+private:
+    testsupport::SimModem &m_sim;
+    const std::vector<SimSms> &m_nachrichten;
+    size_t m_geliefert = 0;
+};
+
 struct Plan {
     QStringList argumente;  // --kill-at NAME:N, or none
     int totNachMs = 0;      // a random kill after this time, or 0
@@ -168,15 +194,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
 
     // The messages arrive a few before each run, in the free slots, so that
     // every run has work to be killed in.
-    size_t geliefert = 0;
-    const auto liefere = [&](size_t wieviele) {
-        for (; wieviele > 0 && geliefert < nachrichten.size(); --wieviele, ++geliefert) {
-            int slot = 1;
-            while (sim.hasSms(slot))
-                ++slot;
-            sim.storeSms(slot, nachrichten[geliefert].pdu(), nachrichten[geliefert].gelesen);
-        }
-    };
+    Lieferung lieferung(sim, nachrichten);
 
     // Ticks enough for all messages in one run.
     const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
@@ -185,7 +203,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     QSet<QString> getroffen;  // kill points at which a run died
     for (const Plan &plan : plaene) {
         ++nummer;
-        liefere(nachrichten.size() * nummer / plaene.size() - geliefert);
+        lieferung.bis(nachrichten.size() * nummer / plaene.size());
         const Lauf l = starte(a, sim, plan.argumente + langsam, plan.totNachMs);
         ASSERT_TRUE(l.gestartet);
         if (l.status == QProcess::CrashExit) {
@@ -197,7 +215,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
                                  << l.ausgabe.toStdString();
         }
     }
-    liefere(nachrichten.size());
+    lieferung.bis(nachrichten.size());
     // A run that died after the modem had deleted a message and before it
     // heard so leaves the slot in its list of slots to delete: two such
     // slots, which the SIM holds no more and which no later message fills.
@@ -262,28 +280,21 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
     testsupport::SimModem &sim = a.sim;
     sim.setSimCapacity(anzahl + 10);
 
-    size_t geliefert = 0;
-    const auto liefere = [&](size_t wieviele) {
-        for (; wieviele > 0 && geliefert < nachrichten.size(); --wieviele, ++geliefert) {
-            int slot = 1;
-            while (sim.hasSms(slot))
-                ++slot;
-            sim.storeSms(slot, nachrichten[geliefert].pdu(), nachrichten[geliefert].gelesen);
-        }
-    };
+    Lieferung lieferung(sim, nachrichten);
     const QStringList kurz = {QStringLiteral("--max-ticks"), QStringLiteral("300")};
     int voll = 0;
     qsizetype wartend = 0;
     for (int lauf = 1; lauf <= laeufe; ++lauf) {
-        liefere(nachrichten.size() * size_t(lauf) / size_t(laeufe) - geliefert);
+        lieferung.bis(nachrichten.size() * size_t(lauf) / size_t(laeufe));
         // Full from the start, full from a random moment after the program
         // opened the database (its shared-memory file is there; the most
         // often), or room.
         static const int kArten[] = {0, 1, 1, 2};
         const int art = kArten[rng.bounded(4)];
         fs.leere();
-        if (art == 0)
+        if (art == 0) {
             ASSERT_TRUE(fs.fuelle(0));
+        }
         // Within the first 100 ms: a run that finds little to do ends soon.
         const qint64 fuellenNachMs = art == 1 ? rng.bounded(400) / 4 : -1;
         qint64 offenSeit = -1;
@@ -334,7 +345,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
     // room it wrote before).
     std::cout << "[ campaign ] " << laeufe << " runs, " << voll << " on a full disk, " << wartend
               << " told that messages wait" << std::endl;
-    liefere(nachrichten.size());
+    lieferung.bis(nachrichten.size());
 
     fs.leere();
     const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
