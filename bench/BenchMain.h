@@ -1,9 +1,11 @@
 #pragma once
 // The main program of a benchmark: runs its benchmarks under an offscreen Qt
-// application.
+// application, with the memory settings of the program.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include "platform/Hintergrund.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,6 +33,7 @@ inline void streuung(benchmark::internal::Benchmark *b) {
 }
 
 inline int laufe(int argc, char **argv) {
+    platform::behalteFreienSpeicher();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -29,6 +29,7 @@
 
 #include "bench/Stoppuhr.h"
 #include "bench/Taktluecke.h"
+#include "platform/Hintergrund.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
@@ -274,6 +275,7 @@ BENCHMARK(BM_Erzeuge_GrenzwertTabelle)
 }  // namespace
 
 int main(int argc, char **argv) {
+    platform::behalteFreienSpeicher();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "handheld/KartexTransfer.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramSetup.h"
+#include "platform/Hintergrund.h"
 #include "platform/ProgramLock.h"
 #include "platform/ui/LogFailureMessage.h"
 #include "platform/ui/ProgramLook.h"
@@ -21,6 +22,7 @@
 #include "views/sensors/SensorBuilders.h"
 
 int main(int argc, char **argv) {
+    platform::behalteFreienSpeicher();
     if (!mainwindow::displayAvailable()) {
         QTextStream(stderr) << mainwindow::noDisplayLine() << '\n';
         return 1;

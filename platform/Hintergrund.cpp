@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QThread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -90,6 +94,17 @@ bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit) {
     faden.join();
     stand.ausfuehren();
     return ergebnis;
+}
+
+void behalteFreienSpeicher() {
+#if defined(__GLIBC__)
+    // Blocks up to 32 MB from the heap (the limit glibc itself moves up to
+    // as large blocks are freed), and the free memory at the heap's top
+    // given back only once more than the largest page cache of long work
+    // lies there.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
 }
 
 }  // namespace platform
