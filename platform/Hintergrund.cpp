@@ -103,7 +103,7 @@ void behalteFreienSpeicher() {
     // given back only once more than the largest page cache of long work
     // lies there.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, kGroessterSeitenCacheKb * 1024);
 #endif
 }
 

@@ -50,9 +50,11 @@ inline constexpr int kTaktMs = 10;
 // done; the window thread lets its events run meanwhile as said above.
 bool imHintergrund(const std::function<bool(Arbeitsstand &)> &arbeit);
 
+// The largest page cache long work sets on its own connection, in KB.
+inline constexpr int kGroessterSeitenCacheKb = 256 * 1024;
+
 // Keeps the memory long work lets go with the program for the next long
-// work, up to the 256 MB page cache of a removal's own connection and the
-// rows it read. Otherwise the C library hands it back to the system at once
+// work, up to the largest page cache above and the rows it read. Otherwise the C library hands it back to the system at once
 // when the work's connection closes, and the next run takes the time to get
 // it again page by page (about a fifth of a duplicate removal). Called once
 // at the program's start.

@@ -571,15 +571,16 @@ bool schreibeStand(const Mitglied &m, QSqlDatabase db, const Stand &st) {
                     st.geaendert, bindeName);
 }
 
-// A page cache of up to 256 MB for the removal's own connection once there
-// are rows to remove: they lie all over the time index and the (key, time)
-// index, so a removal changes most of their pages, and the default cache of
-// 2 MB would write them to the log and read them back again and again before
-// the commit. The reading before keeps the small cache: it passes each page
+// The largest page cache of long work (256 MB) for the removal's own
+// connection once there are rows to remove: they lie all over the time index
+// and the (key, time) index, so a removal changes most of their pages, and
+// the default cache of 2 MB would write them to the log and read them back
+// again and again before the commit. The reading before keeps the small cache: it passes each page
 // once, and a big one would only be filled.
 void grosserCache(QSqlDatabase db) {
     QSqlQuery q(db);
-    SqlAusfuehren(q, QStringLiteral("PRAGMA cache_size = -262144"));
+    SqlAusfuehren(q,
+                  QStringLiteral("PRAGMA cache_size = -%1").arg(platform::kGroessterSeitenCacheKb));
 }
 
 // Removes the rows `weg` of `m`'s table and writes the stand in one
