@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -31,6 +32,16 @@ namespace {
 
 const QString kStand = QStringLiteral("Duplikat_Stand");
 const QString kGeaendert = QStringLiteral("Duplikat_Geaendert");
+
+// How many rows of groups are read whole and compared at a time: a batch's
+// rows take some 16 MB whatever the size of the table, and reading them
+// batch by batch costs about what reading all of them at once did.
+constexpr size_t kZeilenJeStapel = size_t(1) << 16;
+std::atomic<size_t> g_zeilenJeStapel{kZeilenJeStapel};
+
+size_t zeilenJeStapel() {
+    return std::max<size_t>(1, g_zeilenJeStapel.load(std::memory_order_relaxed));
+}
 
 struct Mitglied {
     QString tabelle;
@@ -312,6 +323,11 @@ struct Gruppen {
     Ablage bilder;
 
     size_t anzahl() const { return anfang.empty() ? 0 : anfang.size() - 1; }
+    void leeren() {
+        zeilen.clear();
+        anfang.clear();
+        bilder = Ablage();
+    }
     static std::string_view werte(const Gelesen &z) { return {z.bild, z.werte}; }
     static Wert kommentar(const Gelesen &z) {
         Wert k;
@@ -337,45 +353,6 @@ void lese(const Spalten &sp, sqlite3_stmt *s, Wert &w, std::string &bild, Gruppe
 QString nurFernwerte(const Mitglied &m, const char *verbindung) {
     return m.fernwerte ? QStringLiteral(" %1 Messtyp = 2").arg(QLatin1String(verbindung))
                        : QString();
-}
-
-// The IDs of every group of more than one row with equal key and time, group
-// by group, and where each group starts. One walk of the (key, Datum) index,
-// which holds the ID as its last column: the table itself is not read. A
-// row is kept back until a second row of its key and time joins it.
-bool kandidaten(const Mitglied &m, QSqlDatabase db, std::vector<qint64> &ids,
-                std::vector<size_t> &anfang) {
-    Wert schluessel[2];
-    Wert datum[2];
-    int jetzt = 0;
-    bool ersteZeile = true;
-    std::optional<qint64> wartend;
-    NativeAnweisung q(db,
-                      QStringLiteral("SELECT ID, %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum "
-                                     "IS NOT NULL ORDER BY %2, Datum, ID")
-                          .arg(m.tabelle, m.schluessel));
-    const bool ok = q.ausfuehren([&](sqlite3_stmt *s) {
-        const int vorher = jetzt;
-        jetzt = 1 - jetzt;
-        schluessel[jetzt].lies(s, 1);
-        datum[jetzt].lies(s, 2);
-        const qint64 id = sqlite3_column_int64(s, 0);
-        const bool gleich =
-            !ersteZeile && schluessel[jetzt] == schluessel[vorher] && datum[jetzt] == datum[vorher];
-        ersteZeile = false;
-        if (!gleich) {
-            wartend = id;
-            return;
-        }
-        if (wartend) {
-            anfang.push_back(ids.size());
-            ids.push_back(*wartend);
-            wartend.reset();
-        }
-        ids.push_back(id);
-    });
-    anfang.push_back(ids.size());
-    return ok;
 }
 
 // How far (in IDs) the next wanted row may lie ahead for the reading to go
@@ -424,63 +401,6 @@ bool leseZeilen(const Mitglied &m, QSqlDatabase db, const std::vector<qint64> &i
     return true;
 }
 
-// Every group of more than one row with equal key and time, its rows read
-// whole. A row that cannot be a repeat is left out.
-bool alleGruppen(const Mitglied &m, QSqlDatabase db, Gruppen &g) {
-    std::vector<qint64> ids;
-    return kandidaten(m, db, ids, g.anfang) && leseZeilen(m, db, ids, g);
-}
-
-// The groups of the rows added after `st.bis` and of the rows changed since
-// they were checked: each key and time once, with every row it has now.
-bool neueGruppen(const Mitglied &m, QSqlDatabase db, const Stand &st, Gruppen &g) {
-    std::vector<std::pair<Wert, Wert>> paare;
-    std::unordered_set<std::string> gesehen;
-    const auto merke = [&](sqlite3_stmt *s) {
-        std::pair<Wert, Wert> p;
-        p.first.lies(s, 0);
-        p.second.lies(s, 1);
-        if (p.first.art == SQLITE_NULL || p.second.art == SQLITE_NULL)
-            return;
-        std::string bild;
-        p.first.anhaengen(bild);
-        p.second.anhaengen(bild);
-        if (gesehen.insert(bild).second)
-            paare.push_back(std::move(p));
-    };
-    NativeAnweisung neu(db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID > ? AND ID <= ?%3")
-                                .arg(m.tabelle, m.schluessel, nurFernwerte(m, "AND")));
-    NativeAnweisung geaendert(
-        db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID = ?").arg(m.tabelle, m.schluessel));
-    NativeAnweisung gruppe(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND Datum = ?%3 "
-                                              "ORDER BY ID")
-                                   .arg(m.tabelle, m.schluessel, nurFernwerte(m, "AND")));
-    if (!neu.ok() || !geaendert.ok() || !gruppe.ok())
-        return false;
-    sqlite3_bind_int64(neu.stmt(), 1, *st.bis);
-    sqlite3_bind_int64(neu.stmt(), 2, st.hoechste);
-    if (!neu.ausfuehren(merke))
-        return false;
-    for (qint64 id : st.geaendert) {
-        sqlite3_bind_int64(geaendert.stmt(), 1, id);
-        if (!geaendert.ausfuehren(merke))
-            return false;
-    }
-    const Spalten sp(m, gruppe.stmt());
-    Wert w;
-    std::string bild;
-    for (const auto &[schluessel, datum] : paare) {
-        schluessel.binde(gruppe.stmt(), 1);
-        datum.binde(gruppe.stmt(), 2);
-        g.anfang.push_back(g.zeilen.size());
-        if (!gruppe.ausfuehren(
-                [&](sqlite3_stmt *s) { lese(sp, s, w, bild, g, g.zeilen.emplace_back()); }))
-            return false;
-    }
-    g.anfang.push_back(g.zeilen.size());
-    return true;
-}
-
 // Splits each group into runs of rows equal in every compared value and
 // appends every run of more than one row: the first stored stays, of point
 // values the first with the greatest comment.
@@ -522,6 +442,122 @@ void bildeLaeufe(const Mitglied &m, const Gruppen &g, Gefunden &f) {
                     f.zeilen.push_back({g.zeilen[k].id, nummer});
         }
     }
+}
+
+// Every group of more than one row with equal key and time, split into runs,
+// a batch of groups at a time. One walk of the (key, Datum) index, which
+// holds the ID as its last column, gives the IDs of the groups without
+// reading the table; a row is kept back until a second row of its key and
+// time joins it. Once the groups walked hold zeilenJeStapel() rows, their
+// rows are read whole, split into runs and let go before the walk goes on.
+bool alleGruppen(const Mitglied &m, QSqlDatabase db, Gefunden &f) {
+    Wert schluessel[2];
+    Wert datum[2];
+    int jetzt = 0;
+    bool ersteZeile = true;
+    std::optional<qint64> wartend;
+    const size_t jeStapel = zeilenJeStapel();
+    std::vector<qint64> ids;
+    Gruppen g;
+    bool verglichen = true;
+    const auto vergleiche = [&] {
+        g.anfang.push_back(ids.size());
+        verglichen = leseZeilen(m, db, ids, g);
+        if (verglichen)
+            bildeLaeufe(m, g, f);
+        ids.clear();
+        g.leeren();
+        return verglichen;
+    };
+    NativeAnweisung q(db,
+                      QStringLiteral("SELECT ID, %2, Datum FROM %1 WHERE %2 IS NOT NULL AND Datum "
+                                     "IS NOT NULL ORDER BY %2, Datum, ID")
+                          .arg(m.tabelle, m.schluessel));
+    const bool ok = q.ausfuehrenSolange([&](sqlite3_stmt *s) {
+        const int vorher = jetzt;
+        jetzt = 1 - jetzt;
+        schluessel[jetzt].lies(s, 1);
+        datum[jetzt].lies(s, 2);
+        const qint64 id = sqlite3_column_int64(s, 0);
+        const bool gleich =
+            !ersteZeile && schluessel[jetzt] == schluessel[vorher] && datum[jetzt] == datum[vorher];
+        ersteZeile = false;
+        if (!gleich) {
+            // The groups so far are whole.
+            if (ids.size() >= jeStapel && !vergleiche())
+                return false;
+            wartend = id;
+            return true;
+        }
+        if (wartend) {
+            g.anfang.push_back(ids.size());
+            ids.push_back(*wartend);
+            wartend.reset();
+        }
+        ids.push_back(id);
+        return true;
+    });
+    return ok && verglichen && (ids.empty() || vergleiche());
+}
+
+// The groups of the rows added after `st.bis` and of the rows changed since
+// they were checked: each key and time once, with every row it has now,
+// split into runs a batch of groups at a time.
+bool neueGruppen(const Mitglied &m, QSqlDatabase db, const Stand &st, Gefunden &f) {
+    std::vector<std::pair<Wert, Wert>> paare;
+    std::unordered_set<std::string> gesehen;
+    const auto merke = [&](sqlite3_stmt *s) {
+        std::pair<Wert, Wert> p;
+        p.first.lies(s, 0);
+        p.second.lies(s, 1);
+        if (p.first.art == SQLITE_NULL || p.second.art == SQLITE_NULL)
+            return;
+        std::string bild;
+        p.first.anhaengen(bild);
+        p.second.anhaengen(bild);
+        if (gesehen.insert(bild).second)
+            paare.push_back(std::move(p));
+    };
+    NativeAnweisung neu(db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID > ? AND ID <= ?%3")
+                                .arg(m.tabelle, m.schluessel, nurFernwerte(m, "AND")));
+    NativeAnweisung geaendert(
+        db, QStringLiteral("SELECT %2, Datum FROM %1 WHERE ID = ?").arg(m.tabelle, m.schluessel));
+    NativeAnweisung gruppe(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND Datum = ?%3 "
+                                              "ORDER BY ID")
+                                   .arg(m.tabelle, m.schluessel, nurFernwerte(m, "AND")));
+    if (!neu.ok() || !geaendert.ok() || !gruppe.ok())
+        return false;
+    sqlite3_bind_int64(neu.stmt(), 1, *st.bis);
+    sqlite3_bind_int64(neu.stmt(), 2, st.hoechste);
+    if (!neu.ausfuehren(merke))
+        return false;
+    for (qint64 id : st.geaendert) {
+        sqlite3_bind_int64(geaendert.stmt(), 1, id);
+        if (!geaendert.ausfuehren(merke))
+            return false;
+    }
+    const Spalten sp(m, gruppe.stmt());
+    Wert w;
+    std::string bild;
+    const size_t jeStapel = zeilenJeStapel();
+    Gruppen g;
+    const auto vergleiche = [&] {
+        g.anfang.push_back(g.zeilen.size());
+        bildeLaeufe(m, g, f);
+        g.leeren();
+    };
+    for (const auto &[schluessel, datum] : paare) {
+        schluessel.binde(gruppe.stmt(), 1);
+        datum.binde(gruppe.stmt(), 2);
+        g.anfang.push_back(g.zeilen.size());
+        if (!gruppe.ausfuehren(
+                [&](sqlite3_stmt *s) { lese(sp, s, w, bild, g, g.zeilen.emplace_back()); }))
+            return false;
+        if (g.zeilen.size() >= jeStapel)
+            vergleiche();
+    }
+    vergleiche();
+    return true;
 }
 
 // The busy cursor over the main window, set on the window thread.
@@ -640,11 +676,7 @@ bool sucheWiederholungen(const Mitglied &m, QSqlDatabase db, DuplikatUmfang umfa
     const bool nurNeue = umfang == DuplikatUmfang::Neu && st.bis;
     if (nurNeue && *st.bis >= st.hoechste && st.geaendert.empty())
         return true;
-    Gruppen gruppen;
-    if (!(nurNeue ? neueGruppen(m, db, st, gruppen) : alleGruppen(m, db, gruppen)))
-        return false;
-    bildeLaeufe(m, gruppen, gefunden);
-    return true;
+    return nurNeue ? neueGruppen(m, db, st, gefunden) : alleGruppen(m, db, gefunden);
 }
 
 // The stand and the runs of repeats, read in one read transaction: every
@@ -724,6 +756,10 @@ const QStringList &mitgliedTabellen() {
 }
 
 }  // namespace
+
+void Duplikate_SetzeZeilenJeStapel(size_t zeilen) {
+    g_zeilenJeStapel.store(zeilen ? zeilen : kZeilenJeStapel, std::memory_order_relaxed);
+}
 
 bool Loesche_DoppelteSensorwerte(DuplikatUmfang umfang) {
     return entferneDoppelte(sensorwerte(), umfang);

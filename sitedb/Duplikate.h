@@ -25,12 +25,19 @@
 // window stays alive (platform/Hintergrund.h); received messages are not
 // decoded until it ends (Importsperre).
 //
+// A run reads and compares the rows of groups of equal key and time a batch
+// of groups at a time and lets them go before it reads the next batch, so
+// that its memory does not grow with the table; only the IDs of the repeats
+// found are kept to the end.
+//
 // What a run has checked is kept in the database (table Duplikat_Stand: the
 // highest ID checked per table; table Duplikat_Geaendert: rows changed
 // after they were checked, written by triggers). A run over the new rows
 // looks only at the groups of rows added or changed since the last run and
 // removes what a run over all rows would remove.
 #include <QSqlDatabase>
+
+#include <cstddef>
 
 enum class DuplikatUmfang {
     Alle,  // every row of the table
@@ -40,6 +47,11 @@ enum class DuplikatUmfang {
 bool Loesche_DoppelteSensorwerte(DuplikatUmfang umfang = DuplikatUmfang::Alle);
 bool Loesche_DoppelteMesswerte(DuplikatUmfang umfang = DuplikatUmfang::Alle);
 bool Loesche_DoppelteStatistiken(DuplikatUmfang umfang = DuplikatUmfang::Alle);
+
+// Tests only: how many rows of groups a run reads and compares at a time
+// (whole groups; a larger group is read alone); 0 gives back the program's
+// number.
+void Duplikate_SetzeZeilenJeStapel(size_t zeilen);
 
 // The bookkeeping tables and their triggers on `db`: whether they are
 // there, and creating the missing ones in one transaction (true when they

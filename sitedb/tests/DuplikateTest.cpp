@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -478,6 +480,228 @@ TEST_F(DuplikateTest, MoreThan32767RowsInTheResult) {
     EXPECT_EQ(fortschritt.maximum(), 40000);
     ASSERT_FALSE(bewegungen(fortschritt).empty());
     EXPECT_EQ(bewegungen(fortschritt).back(), 39990);
+}
+
+// How many rows of groups a removal reads and compares at a time, while the
+// object lives.
+class ZeilenJeStapel {
+public:
+    explicit ZeilenJeStapel(size_t zeilen) { Duplikate_SetzeZeilenJeStapel(zeilen); }
+    ~ZeilenJeStapel() { Duplikate_SetzeZeilenJeStapel(0); }
+    ZeilenJeStapel(const ZeilenJeStapel &) = delete;
+    ZeilenJeStapel &operator=(const ZeilenJeStapel &) = delete;
+};
+
+// Groups of one, two, three and nine rows, their rows stored between those
+// of other groups: channel A and B readings of a Dualix sensor, values
+// without a value beside zeros, sensors with six-digit numbers. Whatever
+// the number of rows read and compared at a time (a batch may end after any
+// group; a group larger than a batch is read alone), exactly the repeats go.
+TEST_F(DuplikateTest, RepeatsGoWhereverABatchEnds) {
+    const QVariant null;
+    const QString t0 = QStringLiteral("2024-03-01 06:15:00");
+    const QString t1 = QStringLiteral("2024-03-01 06:16:00");
+    const QVariantMap a{{"Modus", 197}, {"DC1E", 812.5}};
+    const QVariantMap b{{"Modus", 229}, {"DC1E", 640.25}};
+    const QVariantMap bOhneDC2E{{"Modus", 229}, {"DC1E", 640.25}, {"DC2E", null}};
+    const auto mit = [](QVariantMap m, qint32 sensor, const QString &datum) {
+        m["Sensor_ID"] = sensor;
+        m["Datum"] = datum;
+        return m;
+    };
+    struct Zeile {
+        QVariantMap werte;
+        bool bleibt;
+    };
+    // In the order stored. In (sensor, time) order the groups of more than
+    // one row are: (1, t0 + 1 s) 2 rows, (1, t1) 2, (100010, t0) 9,
+    // (100010, t1) 3, (999999, t0) 2, the last of the table.
+    const QString t0b = QStringLiteral("2024-03-01 06:15:01");
+    // clang-format off
+    const std::vector<Zeile> zeilen = {
+        {mit(a, 999999, t0), true},
+        {mit(a, 100010, t0), true},
+        {mit(a, 1, t0), true},
+        {mit(b, 100010, t0), true},
+        {mit({{"DC1E", null}}, 100010, t1), true},
+        {mit(a, 1, t1), true},
+        {mit(a, 100010, t0), false},
+        {mit(a, 1, t0b), true},
+        {mit(a, 100010, t0), false},
+        {mit({{"DC1E", 0}}, 100010, t1), true},
+        {mit(bOhneDC2E, 100010, t0), true},
+        {mit(a, 1, t1), false},
+        {mit(b, 1, t0b), true},
+        {mit(bOhneDC2E, 100010, t0), false},
+        {mit(a, 999999, t0), false},
+        {mit(a, 100010, t0), false},
+        {mit({{"DC1E", null}}, 100010, t1), false},
+        {mit(b, 100010, t0), false},
+        {mit(a, 100010, t0), false},
+    };
+    // clang-format on
+    for (size_t jeStapel :
+         {size_t(1), size_t(2), size_t(3), size_t(4), size_t(5), size_t(8), size_t(12), size_t(13),
+          size_t(14), size_t(15), size_t(16), size_t(17), size_t(18), size_t(19), size_t(0)}) {
+        SCOPED_TRACE(jeStapel);
+        ASSERT_TRUE(dbtest::ausfuehren("DELETE FROM SensorMW"));
+        std::set<qint64> erwartet;
+        DbTransaktion tr(dbMain());
+        for (const Zeile &z : zeilen) {
+            QVariantMap werte = gewoehnlich(QStringLiteral("SensorMW"));
+            for (auto it = z.werte.begin(); it != z.werte.end(); ++it)
+                werte[it.key()] = it.value();
+            const qint32 id = db.insert("SensorMW", werte);
+            ASSERT_GT(id, 0);
+            if (z.bleibt)
+                erwartet.insert(id);
+        }
+        ASSERT_TRUE(tr.commit());
+        const ZeilenJeStapel stapel(jeStapel);
+        ASSERT_TRUE(Loesche_DoppelteSensorwerte());
+        EXPECT_EQ(ids("SensorMW"), erwartet);
+        // Every row of a run of repeats is counted: 2 of (1, t1), 5 + 2 + 2
+        // of (100010, t0), 2 of (100010, t1), 2 of (999999, t0).
+        EXPECT_EQ(fortschritt.maximum(), 15);
+    }
+}
+
+// Tables filled at random from few values, so that many rows repeat others;
+// which rows stay is asked of the database with the rule written out in SQL.
+// Groups of one to twelve rows, their rows stored in random order; values
+// without a value; for point values manual and taken-over values among the
+// remote ones, and comments that decide which remote value stays.
+struct Zufallstabelle {
+    const char *tabelle;
+    const char *schluessel;
+    // Column and the values it takes (SQL literals).
+    std::vector<std::pair<const char *, std::vector<const char *>>> spalten;
+    std::function<bool(DuplikatUmfang)> entferne;
+};
+
+const std::vector<Zufallstabelle> &zufallstabellen() {
+    static const std::vector<Zufallstabelle> t = {
+        {"SensorMW",
+         "Sensor_ID",
+         {{"DC1E", {"NULL", "0", "812.5"}},
+          {"DC2E", {"900", "900", "NULL"}},
+          {"Modus", {"197", "229"}},
+          {"MWIndex", {"7", "7", "7", "8"}}},
+         Loesche_DoppelteSensorwerte},
+        {"SensorStat",
+         "Sensor_ID",
+         {{"Funk_OK", {"5", "6"}},
+          {"Batterie", {"6900", "6900", "NULL"}},
+          {"STIndex", {"12", "12", "13"}},
+          {"PWR_Funk", {"200", "NULL"}}},
+         Loesche_DoppelteStatistiken},
+        {"MP_MW",
+         "MP_ID",
+         {{"Messtyp", {"2", "2", "2", "2", "1", "0"}},
+          {"Kan1E", {"-0.85", "-0.85", "NULL"}},
+          {"Kan1A", {"-0.9", "-0.75"}},
+          {"Kommentar", {"NULL", "NULL", "''", "'a'", "'B'", "'c'", "'Ä'"}}},
+         Loesche_DoppelteMesswerte},
+    };
+    return t;
+}
+
+// The insert statements of `t`'s rows, in the order they are stored.
+QStringList zufallszeilen(const Zufallstabelle &t, std::mt19937 &zufall) {
+    const unsigned groessen[] = {1, 1, 1, 2, 2, 2, 3, 5, 12};
+    const char *schluessel[] = {"1", "2", "100010", "999999"};
+    QStringList namen{QLatin1String(t.schluessel), QStringLiteral("Datum")};
+    for (const auto &[spalte, werte] : t.spalten)
+        namen << QLatin1String(spalte);
+    QStringList zeilen;
+    for (int gruppe = 0; gruppe < 40; ++gruppe) {
+        const QString datum =
+            QStringLiteral("'2024-03-01 06:%1:00'").arg(gruppe, 2, 10, QLatin1Char('0'));
+        const QString besitzer = QLatin1String(schluessel[zufall() % std::size(schluessel)]);
+        const unsigned n = groessen[zufall() % std::size(groessen)];
+        for (unsigned k = 0; k < n; ++k) {
+            QStringList werte{besitzer, datum};
+            for (const auto &[spalte, moeglich] : t.spalten)
+                werte << QLatin1String(moeglich[zufall() % moeglich.size()]);
+            zeilen << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(QLatin1String(t.tabelle), namen.join(", "), werte.join(", "));
+        }
+    }
+    std::shuffle(zeilen.begin(), zeilen.end(), zufall);
+    return zeilen;
+}
+
+// The IDs of `t`'s rows that stay by the rule, asked of the database: a row
+// goes when an equal row of its key and second comes before it (for point
+// values: both remote, equal but for the comment, and the other one's
+// comment greater in German order, case ignored, a comment before none, or
+// equal and stored first).
+std::set<qint64> bleibenNachDerRegel(const Zufallstabelle &t) {
+    const bool punkte = QLatin1String(t.tabelle) == QLatin1String("MP_MW");
+    QStringList gleich;
+    for (const QString &spalte : dbtest::spalten(QLatin1String(t.tabelle)))
+        if (spalte != QLatin1String("ID") && !(punkte && spalte == QLatin1String("Kommentar")))
+            gleich << QStringLiteral("b.%1 IS a.%1").arg(spalte);
+    const QString vorher =
+        punkte ? QStringLiteral(
+                     "a.Messtyp = 2 AND (b.Kommentar > a.Kommentar COLLATE DE OR (b.Kommentar "
+                     "IS NOT NULL AND a.Kommentar IS NULL) OR (b.ID < a.ID AND (b.Kommentar = "
+                     "a.Kommentar COLLATE DE OR (b.Kommentar IS NULL AND a.Kommentar IS NULL))))")
+               : QStringLiteral("b.ID < a.ID");
+    std::set<qint64> r;
+    QSqlQuery q(dbMain());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT a.ID FROM %1 a WHERE NOT EXISTS (SELECT 1 FROM %1 "
+                                      "b WHERE b.ID <> a.ID AND b.%2 = a.%2 AND b.Datum = a.Datum "
+                                      "AND %3 AND %4)")
+                           .arg(QLatin1String(t.tabelle), QLatin1String(t.schluessel),
+                                gleich.join(QStringLiteral(" AND ")), vorher)))
+        << q.lastError().text().toStdString();
+    while (q.next())
+        r.insert(q.value(0).toLongLong());
+    return r;
+}
+
+// The rule holds whatever the number of rows read and compared at a time,
+// for a run over all rows and for a run over the rows added since the last
+// one.
+TEST(Duplikate, BatchesOfAnySizeRemoveWhatTheRuleSays) {
+    testsupport::ScopedFakeMainServices dienste;
+    testsupport::FakeProgress fortschritt;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    for (const DuplikatUmfang umfang : {DuplikatUmfang::Alle, DuplikatUmfang::Neu}) {
+        for (size_t jeStapel : {size_t(1), size_t(2), size_t(5), size_t(0)}) {
+            SCOPED_TRACE(testing::Message()
+                         << (umfang == DuplikatUmfang::Alle ? "all rows, " : "new rows, ")
+                         << jeStapel << " rows at a time");
+            for (const char *tabelle :
+                 {"SensorMW", "SensorStat", "MP_MW", "Duplikat_Stand", "Duplikat_Geaendert"})
+                ASSERT_TRUE(dbtest::ausfuehren(QStringLiteral("DELETE FROM %1").arg(tabelle)));
+            std::mt19937 zufall(23);
+            const ZeilenJeStapel stapel(jeStapel);
+            for (const Zufallstabelle &t : zufallstabellen()) {
+                SCOPED_TRACE(t.tabelle);
+                const QStringList zeilen = zufallszeilen(t, zufall);
+                // A run over the new rows finds the first half checked.
+                const int schonGeprueft = umfang == DuplikatUmfang::Neu ? zeilen.size() / 2 : 0;
+                const auto fuelle = [&](int von, int bis) {
+                    DbTransaktion tr(dbMain());
+                    for (int i = von; i < bis; ++i)
+                        ASSERT_TRUE(dbtest::ausfuehren(zeilen[i])) << zeilen[i].toStdString();
+                    ASSERT_TRUE(tr.commit());
+                };
+                fuelle(0, schonGeprueft);
+                if (schonGeprueft > 0) {
+                    ASSERT_TRUE(t.entferne(DuplikatUmfang::Alle));
+                }
+                fuelle(schonGeprueft, zeilen.size());
+                const std::set<qint64> erwartet = bleibenNachDerRegel(t);
+                ASSERT_LT(erwartet.size(), size_t(db.count(t.tabelle)));
+                ASSERT_TRUE(t.entferne(umfang));
+                EXPECT_EQ(ids(t.tabelle), erwartet);
+            }
+        }
+    }
 }
 
 // Makes the database refuse the `n`-th row removed from `tabelle`, on
