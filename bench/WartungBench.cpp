@@ -11,15 +11,32 @@
 // the counters give the median, 90th percentile and spread of the
 // iterations, also of the CPU time of all threads and of the longest time in
 // which the window thread let no event run (bench::Lebendmessung).
+//
+// Beside them the three removals of the first start, in the program's order,
+// on a site as it runs, at two sizes: 500 sensors over 1,600 days (~2.9 M
+// rows in the three tables) and 5,000 sensors (~29 M rows). Every fifth
+// sensor is a Dualix sensor (channel A and B readings at one second),
+// every fifth another one sends two statistics a day at one time stamp, and
+// now and then a manual value shares its second with a remote one: many
+// rows to compare, none to remove. Stored day by day as they came in; the
+// bigger site takes some minutes to build (run it alone with
+// --benchmark_filter=Standort/sensors:5000).
+//
+// Each removal benchmark also gives how far the program's peak memory grows
+// during a run over its memory before the first run (bench::Speicherspitze;
+// "peak_first_MB": the first run, as after the program's start).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
@@ -27,6 +44,7 @@
 
 #include <sqlite3.h>
 
+#include "bench/Speicherspitze.h"
 #include "bench/Stoppuhr.h"
 #include "bench/Taktluecke.h"
 #include "platform/Hintergrund.h"
@@ -182,11 +200,14 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
     qint64 entfernt = 0;
     bench::Stoppuhr uhr;
     bench::Lebendmessung fenster;
+    bench::Speicherspitze speicher;
     for (auto _ : state) {
         uhr.miss([&] {
             fenster.miss([&] {
-                if (!entferne(DuplikatUmfang::Alle))
-                    state.SkipWithError("removal failed");
+                speicher.miss([&] {
+                    if (!entferne(DuplikatUmfang::Alle))
+                        state.SkipWithError("removal failed");
+                });
             });
         });
         state.PauseTiming();
@@ -199,6 +220,7 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
     state.counters["removed"] = double(entfernt) / double(std::max<size_t>(1, uhr.dauer().size()));
     uhr.setzeStreuung(state);
     fenster.setzeZaehler(state);
+    speicher.setzeZaehler(state);
 }
 
 void BM_Loesche_DoppelteSensorwerte(benchmark::State &state) {
@@ -222,6 +244,133 @@ BENCHMARK(BM_Loesche_DoppelteMesswerte)
     ->Arg(kZeilen / 10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7)
+    ->UseRealTime();
+
+// A site as it runs with `sensoren` sensors over kTage days, its file built
+// once per run: only the three tables the removals work on are filled.
+constexpr int kTage = 1600;
+
+// The day numbers d with their date `tag` and the sensors i, day by day.
+const char *const kTageUndSensoren =
+    "WITH RECURSIVE t(d, tag) AS (SELECT 0, '2021-01-01' UNION ALL SELECT d + 1, "
+    "date(tag, '+1 days') FROM t WHERE d < %1), s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+    "FROM s WHERE i < %2), k(b) AS (VALUES (0), (1), (2)) ";
+
+bool fuelleStandort(QSqlQuery &q, int sensoren) {
+    const QString vorne = QString::fromLatin1(kTageUndSensoren).arg(kTage - 1).arg(sensoren);
+    const auto einfuegen = [&](const char *rest) {
+        if (q.exec(vorne + QLatin1String(rest)))
+            return true;
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return false;
+    };
+    // Channel A of every sensor, channel B of a Dualix sensor (i % 5 = 0).
+    return einfuegen(
+               "INSERT INTO SensorMW (Sensor_ID, Datum, DC1E, DC2E, DC1A, DC2A, AC1, AC2, Modus, "
+               "Netz, MWIndex) SELECT i, tag || printf(' 06:%02d:00', i % 60), CASE b WHEN 0 "
+               "THEN 800 + ((i * 7 + d) % 400) ELSE 600 + ((i * 3 + d) % 300) END, 900, 700 + "
+               "((i + d) % 300) - 100 * b, 850, 10, 12, CASE WHEN b = 1 THEN 229 WHEN i % 5 = 0 "
+               "THEN 197 ELSE 133 END, -1, (2 * d) % 32768 FROM t CROSS JOIN s CROSS JOIN k "
+               "WHERE b = 0 OR (b = 1 AND i % 5 = 0)") &&
+           // Two statistics a day of a sensor with two radio times (i % 5 = 2).
+           einfuegen(
+               "INSERT INTO SensorStat (Sensor_ID, Datum, DCF_OK, DCF_KO, DCF_DiffMax, "
+               "DCF_DiffMin, PWR_Mess, PWR_Funk, PWR_Base, Funk_OK, Funk_KO, Batterie, "
+               "Temperatur, TaktModus, Netz, STIndex) SELECT i, tag || ' 00:00:00', 20, (i + d) "
+               "% 3, 60 + ((i + d) % 50), 50, 100, 200 + 10 * b, 300, 5 + b, 0, 7000 - ((i * 13 "
+               "+ d) % 600), 15, 1, -1, (2 * d + b) % 256 FROM t CROSS JOIN s CROSS JOIN k "
+               "WHERE b = 0 OR (b = 1 AND i % 5 = 2)") &&
+           // Remote values of channel A and B (each to its own point), and
+           // every 30th day a manual value at the second of a remote one.
+           einfuegen(
+               "INSERT INTO MP_MW (MP_ID, Datum, Messtyp, Kan1E, Kan1A, Kan2E, Kan2A, StromE, "
+               "StromA, Kommentar) SELECT 2 * i - 1 + (b = 1), tag || printf(' 06:%02d:00', i % "
+               "60), CASE b WHEN 2 THEN 1 ELSE 2 END, -0.5 - ((i * 7 + d) % 40) / 100.0 + 0.1 * "
+               "b, -0.95 + ((i * 3 + d) % 12) / 100.0, -1.1, -0.95, 0.5, 0.4, CASE b WHEN 2 THEN "
+               "'manuell' END FROM t CROSS JOIN s CROSS JOIN k WHERE b = 0 OR (b = 1 AND i % 5 = "
+               "0) OR (b = 2 AND i % 20 = 3 AND d % 30 = 0)");
+}
+
+struct Standort {
+    QTemporaryDir dir;
+    bool ok = false;
+    qint64 zeilen = 0;
+    QString db() const { return dir.filePath(QStringLiteral("standort.mdb")); }
+};
+
+std::unique_ptr<Standort> baueStandort(int sensoren) {
+    auto neu = std::make_unique<Standort>();
+    if (!schema::createStartDatabase(neu->db()))
+        return neu;
+    {
+        // Written without a journal and with a page cache the indexes fit
+        // in: the file is thrown away when its building fails.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "standort");
+        db.setDatabaseName(neu->db());
+        QSqlQuery q(db);
+        neu->ok = db.open() && q.exec(QStringLiteral("PRAGMA journal_mode = OFF")) &&
+                  q.exec(QStringLiteral("PRAGMA synchronous = OFF")) &&
+                  q.exec(QStringLiteral("PRAGMA cache_size = -2000000")) &&
+                  q.exec(QStringLiteral("BEGIN")) && fuelleStandort(q, sensoren) &&
+                  q.exec(QStringLiteral("COMMIT")) && q.exec(QStringLiteral("ANALYZE")) &&
+                  q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) &&
+                  q.exec(QStringLiteral("SELECT (SELECT count(*) FROM SensorMW) + (SELECT "
+                                        "count(*) FROM SensorStat) + (SELECT count(*) FROM "
+                                        "MP_MW)")) &&
+                  q.next();
+        if (neu->ok)
+            neu->zeilen = q.value(0).toLongLong();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("standort");
+    return neu;
+}
+
+const Standort &standort(int sensoren) {
+    static std::map<int, std::unique_ptr<Standort>> gebaut;
+    std::unique_ptr<Standort> &s = gebaut[sensoren];
+    if (!s)
+        s = baueStandort(sensoren);
+    return *s;
+}
+
+// The three removals in the order of the first start, over all rows, on the
+// site of state.range(0) sensors.
+void BM_Loesche_Duplikate_Standort(benchmark::State &state) {
+    const Standort &s = standort(int(state.range(0)));
+    Programm.sDBPath = s.db();
+    if (!s.ok || !Oeffne_Datenbank()) {
+        state.SkipWithError("database not built");
+        return;
+    }
+    bench::Stoppuhr uhr;
+    bench::Lebendmessung fenster;
+    bench::Speicherspitze speicher;
+    for (auto _ : state) {
+        uhr.miss([&] {
+            fenster.miss([&] {
+                speicher.miss([&] {
+                    if (!Loesche_DoppelteSensorwerte(DuplikatUmfang::Alle) ||
+                        !Loesche_DoppelteMesswerte(DuplikatUmfang::Alle) ||
+                        !Loesche_DoppelteStatistiken(DuplikatUmfang::Alle))
+                        state.SkipWithError("removal failed");
+                });
+            });
+        });
+    }
+    DB_Schliessen();
+    state.counters["rows"] = double(s.zeilen);
+    uhr.setzeStreuung(state);
+    fenster.setzeZaehler(state);
+    speicher.setzeZaehler(state);
+}
+BENCHMARK(BM_Loesche_Duplikate_Standort)
+    ->ArgName("sensors")
+    ->Arg(500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
     ->UseRealTime();
 
 // An empty site, open as dbMain.
