@@ -40,7 +40,7 @@ constexpr size_t kZeilenJeStapel = size_t(1) << 16;
 std::atomic<size_t> g_zeilenJeStapel{kZeilenJeStapel};
 
 size_t zeilenJeStapel() {
-    return std::max<size_t>(1, g_zeilenJeStapel.load(std::memory_order_relaxed));
+    return g_zeilenJeStapel.load(std::memory_order_relaxed);
 }
 
 struct Mitglied {
