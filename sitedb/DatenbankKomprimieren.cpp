@@ -27,25 +27,27 @@ using dbintern::kProgrammtitel;
 
 namespace {
 
-// Why the compaction stopped: the step it was at (naming the file it
-// worked on) and the reason (SQLite's failure in German with SQLite's text
-// after it, or the writer's, or what was found).
+// Why the compaction stopped: the step it was at, the file the step worked
+// on (when another than the database) and the reason (SQLite's failure in
+// German with SQLite's text after it, or the writer's, or what was found).
 struct Abbruch {
     QString schritt;
+    QString datei;
     QString grund;
 
     bool vorhanden() const { return !schritt.isEmpty(); }
 };
 
-QString name(const QString &pfad) {
-    return QStringLiteral("\"") + QDir::toNativeSeparators(pfad) + QLatin1Char('"');
-}
-
-// Tells once that the database `path` was not compacted, at which step and
-// why, and that the database is as it was.
+// Tells once that the database `path` was not compacted, at which step,
+// on which file and why, and that the database is as it was.
 void meldeKomprimierung(const QString &path, const Abbruch &abbruch) {
-    QString text = QStringLiteral("Die Datenbank\r\n%1\r\nwurde nicht komprimiert.\r\n\r\n%2:\r\n%3")
-                       .arg(QDir::toNativeSeparators(path), abbruch.schritt, abbruch.grund);
+    QString text = QStringLiteral("Die Datenbank\r\n%1\r\nwurde nicht komprimiert.\r\n\r\n"
+                                  "Schritt: %2\r\n")
+                       .arg(QDir::toNativeSeparators(path), abbruch.schritt);
+    if (!abbruch.datei.isEmpty())
+        text += QStringLiteral("Datei: ") + QDir::toNativeSeparators(abbruch.datei) +
+                QStringLiteral("\r\n");
+    text += QStringLiteral("Grund: ") + abbruch.grund;
     if (QFileInfo(path).isFile())
         text += QStringLiteral("\r\n\r\nDie Datenbank ist unverändert.");
     platform::ui().msgBox(text, platform::MB_OK, kProgrammtitel);
@@ -104,24 +106,24 @@ Abbruch komprimierungMoeglich(const QString &path, const QString &kopie) {
     const QFileInfo fi(path);
     const QFileInfo ordner(fi.absolutePath());
     const QFile::Permissions schreiben = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    const QString anlegen = QStringLiteral("Anlegen der komprimierten Kopie ") + name(kopie);
+    const QString anlegen = QStringLiteral("Anlegen der komprimierten Kopie");
     if (!fi.isFile())
-        return {QStringLiteral("Öffnen der Datenbank"),
+        return {QStringLiteral("Öffnen der Datenbank"), QString(),
                 QStringLiteral("Die Datenbank wurde nicht gefunden.")};
     if (!ordner.isWritable() || !(ordner.permissions() & schreiben))
-        return {anlegen, QStringLiteral("Im Verzeichnis %1 darf nicht geschrieben werden.")
-                             .arg(name(ordner.filePath()))};
+        return {anlegen, kopie,
+                QStringLiteral("Im Verzeichnis darf nicht geschrieben werden.")};
     if (QFileInfo::exists(kopie))
-        return {anlegen, QStringLiteral("Die Datei ist bereits vorhanden.")};
+        return {anlegen, kopie, QStringLiteral("Die Datei ist bereits vorhanden.")};
     return {};
 }
 
 // Runs `arbeit` on a connection of its own to `uri` (opened with
 // `optionen`, with the German collation); the connection is gone afterwards.
-// Returns why it stopped; none on success. `oeffnen` names the step of the
-// connection's opening.
+// Returns why it stopped; none on success. `oeffnen` is the step (and file)
+// the connection's opening belongs to.
 Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QString &uri,
-                      const QString &oeffnen,
+                      const Abbruch &oeffnen,
                       const std::function<Abbruch(QSqlDatabase &)> &arbeit) {
     const QString conn = praefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     Abbruch abbruch;
@@ -133,7 +135,8 @@ Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QSt
             // Right after the failed call: the system's reason, which Qt
             // does not keep.
             const int systemFehler = errno;
-            abbruch = {oeffnen, DB_FehlerDerVerbindung(db, systemFehler).meldung()};
+            abbruch = oeffnen;
+            abbruch.grund = DB_FehlerDerVerbindung(db, systemFehler).meldung();
         } else {
             schema::registerGermanCollation(db);
             abbruch = arbeit(db);
@@ -150,23 +153,22 @@ Abbruch schreibeKopie(const QString &path, const QString &kopie, QMap<QString, q
                       bool &kopieAngelegt) {
     return mitVerbindung(
         QStringLiteral("dbKomprimieren_"), QStringLiteral("QSQLITE_OPEN_URI"),
-        dateiUri(path, QStringLiteral("mode=rw")), QStringLiteral("Öffnen der Datenbank"),
+        dateiUri(path, QStringLiteral("mode=rw")), {QStringLiteral("Öffnen der Datenbank")},
         [&](QSqlDatabase &db) {
             QSqlQuery q(db);
             Abbruch abbruch;
             if (const QString befund = integritaet(db); !befund.isEmpty())
-                abbruch = {QStringLiteral("Prüfen der Datenbank"), befund};
+                abbruch = {QStringLiteral("Prüfen der Datenbank"), QString(), befund};
             if (!abbruch.vorhanden() &&
                 !SqlAusfuehren(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-                abbruch = {QStringLiteral("Übernehmen des Schreibprotokolls %1 in die Datenbank")
-                               .arg(name(path + QStringLiteral("-wal"))),
-                           DB_Fehler(q).meldung()};
+                abbruch = {QStringLiteral("Übernehmen des Schreibprotokolls in die Datenbank"),
+                           path + QStringLiteral("-wal"), DB_Fehler(q).meldung()};
             if (!abbruch.vorhanden() && !zeilenzahlen(db, vorher))
-                abbruch = {QStringLiteral("Zählen der Zeilen jeder Tabelle"),
+                abbruch = {QStringLiteral("Zählen der Zeilen jeder Tabelle"), QString(),
                            DB_LetzterFehler().meldung()};
             if (!abbruch.vorhanden() && !SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
                                                        {QFileInfo(kopie).absoluteFilePath()}))
-                abbruch = {QStringLiteral("Schreiben der komprimierten Kopie ") + name(kopie),
+                abbruch = {QStringLiteral("Schreiben der komprimierten Kopie"), kopie,
                            DB_Fehler(q).meldung()};
             // A copy broken off on the way is there as well and must go.
             kopieAngelegt = QFileInfo::exists(kopie);
@@ -177,19 +179,19 @@ Abbruch schreibeKopie(const QString &path, const QString &kopie, QMap<QString, q
 
 // The copy must be whole: intact and with every row of every table.
 Abbruch pruefeKopie(const QString &kopie, const QMap<QString, qint64> &vorher) {
-    const QString pruefen = QStringLiteral("Prüfen der komprimierten Kopie ") + name(kopie);
+    const QString pruefen = QStringLiteral("Prüfen der komprimierten Kopie");
     return mitVerbindung(
         QStringLiteral("dbKomprimieren_pruefung_"),
         QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"),
-        dateiUri(kopie, QStringLiteral("mode=ro")), pruefen, [&](QSqlDatabase &db) {
+        dateiUri(kopie, QStringLiteral("mode=ro")), {pruefen, kopie}, [&](QSqlDatabase &db) {
             Abbruch abbruch;
             if (const QString befund = integritaet(db); !befund.isEmpty())
-                abbruch = {pruefen, befund};
+                abbruch = {pruefen, kopie, befund};
             QMap<QString, qint64> nachher;
             if (!abbruch.vorhanden() && !zeilenzahlen(db, nachher))
-                abbruch = {pruefen, DB_LetzterFehler().meldung()};
+                abbruch = {pruefen, kopie, DB_LetzterFehler().meldung()};
             if (!abbruch.vorhanden() && nachher != vorher)
-                abbruch = {pruefen, QStringLiteral("Die Kopie ist unvollständig.")};
+                abbruch = {pruefen, kopie, QStringLiteral("Die Kopie ist unvollständig.")};
             return abbruch;
         });
 }
@@ -201,8 +203,7 @@ Abbruch ersetzeOriginal(const QString &path, const QString &kopie) {
     QFile::setPermissions(kopie, QFileInfo(path).permissions());
     platform::Schreibfehler fehler;
     if (!platform::setzeAnStelle(kopie, path, &fehler))
-        return {QStringLiteral("Ersetzen der Datenbank durch die komprimierte Kopie ") +
-                    name(kopie),
+        return {QStringLiteral("Ersetzen der Datenbank durch die komprimierte Kopie"), kopie,
                 fehler.meldung()};
     return {};
 }
@@ -239,8 +240,7 @@ void DB_Komprimieren(const QString &path) {
         // must not take the place of a file in use.
         if (!abbruch.vorhanden() && (QFileInfo::exists(path + QStringLiteral("-wal")) ||
                                      QFileInfo::exists(path + QStringLiteral("-shm"))))
-            abbruch = {QStringLiteral("Ersetzen der Datenbank durch die komprimierte Kopie ") +
-                           name(kopie),
+            abbruch = {QStringLiteral("Ersetzen der Datenbank durch die komprimierte Kopie"), kopie,
                        QStringLiteral("Die Datenbank wird noch verwendet.")};
         if (!abbruch.vorhanden())
             abbruch = pruefeKopie(kopie, vorher);

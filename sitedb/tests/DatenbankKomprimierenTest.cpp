@@ -222,10 +222,10 @@ TEST(DB_Komprimieren, AufEinemVollenDatentraegerBleibtDasOriginal) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text,
               QStringLiteral("Die Datenbank\r\n") + pfad +
-                  QStringLiteral("\r\nwurde nicht komprimiert.\r\n\r\nSchreiben der "
-                                 "komprimierten Kopie \"") +
+                  QStringLiteral("\r\nwurde nicht komprimiert.\r\n\r\nSchritt: Schreiben der "
+                                 "komprimierten Kopie\r\nDatei: ") +
                   DB_Sicherungsname(pfad) +
-                  QStringLiteral("\":\r\nDer Datenträger der Datenbank ist voll. (database or "
+                  QStringLiteral("\r\nGrund: Der Datenträger der Datenbank ist voll. (database or "
                                  "disk is full)\r\n\r\nDie Datenbank ist unverändert."));
 
     fs.leere();
@@ -283,9 +283,9 @@ TEST(DB_Komprimieren, JederSchreibfehlerDerKopieWirdMitDateiUndSchrittGesagt) {
             ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
             EXPECT_EQ(ui.messages()[0].text,
                       QStringLiteral("Die Datenbank\r\n") + pfad +
-                          QStringLiteral("\r\nwurde nicht komprimiert.\r\n\r\nSchreiben der "
-                                         "komprimierten Kopie \"") +
-                          kopie + QStringLiteral("\":\r\n") + QString::fromUtf8(f.ursache) +
+                          QStringLiteral("\r\nwurde nicht komprimiert.\r\n\r\nSchritt: "
+                                         "Schreiben der komprimierten Kopie\r\nDatei: ") +
+                          kopie + QStringLiteral("\r\nGrund: ") + QString::fromUtf8(f.ursache) +
                           QStringLiteral("\r\n\r\nDie Datenbank ist unverändert."));
         }
         std::cout << "[ fault    ] " << testsupport::SqliteStoerung::art() << ": " << laeufe
