@@ -70,6 +70,12 @@ struct Fenster : TickWindow {
         Programm.sDBPath = ziel;
         return Oeffne_Datenbank();
     }
+    // One area in the database, then the first tick.
+    void gestartetMit(const char *bereich) {
+        ASSERT_TRUE(ausfuehren(QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('%1')")
+                                   .arg(QLatin1String(bereich))));
+        w.Timer1_Timer();
+    }
     void send(const char *key) { w.dispatcher().barMain_ToolClick(QString::fromLatin1(key)); }
     bool ausfuehren(const QString &sql) { return QSqlQuery(dbMain()).exec(sql); }
     int zeilen(const char *tabelle) {
@@ -171,8 +177,7 @@ TEST(DatabaseFullDisk, CompactionIsToldOnceWithFileAndStep) {
         GTEST_SKIP() << "no tmpfs can be mounted here";
     std::cout << "[ fault    ] " << testsupport::KleinesDateisystem::art() << std::endl;
     ASSERT_TRUE(t.bereit);
-    ASSERT_TRUE(t.ausfuehren("INSERT INTO Eigentuemer (Name) VALUES ('Nord')"));
-    t.w.Timer1_Timer();
+    t.gestartetMit("Nord");
     t.w.show();
     t.f.ui.answer(platform::ID_YES);
     // Room for the log's index of the opening after it, not for the copy.
@@ -206,8 +211,7 @@ TEST(DatabaseFullDisk, SwitchToADatabaseOnAFullDiskKeepsTheOpenOne) {
         GTEST_SKIP() << "no tmpfs can be mounted here";
     std::cout << "[ fault    ] " << testsupport::KleinesDateisystem::art() << std::endl;
     ASSERT_TRUE(t.bereit);
-    ASSERT_TRUE(t.ausfuehren("INSERT INTO Eigentuemer (Name) VALUES ('Bleibt')"));
-    t.w.Timer1_Timer();
+    t.gestartetMit("Bleibt");
     // The other database lies on a disk of its own, which is full.
     testsupport::KleinesDateisystem andererDatentraeger(1024);
     ASSERT_TRUE(andererDatentraeger.bereit());
