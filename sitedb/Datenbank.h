@@ -126,7 +126,7 @@ QString DB_Sicherungsname(const QString &path);
 // the work is worth trying again later.
 enum class DbFehlerart {
     Keiner,
-    Gesperrt,       // another connection holds the lock (SQLITE_BUSY, SQLITE_LOCKED)
+    Gesperrt,  // another connection holds the lock (SQLITE_BUSY, SQLITE_LOCKED)
     // The disk of the database is full: SQLITE_FULL, and a failed read,
     // write or opening whose system error is ENOSPC (or EDQUOT).
     Voll,

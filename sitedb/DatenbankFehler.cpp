@@ -51,8 +51,7 @@ DbFehlerart artVon(int code, int systemFehler) {
     case SQLITE_READONLY:
         // The file was removed or replaced while it was open: no matter of
         // rights.
-        return code == SQLITE_READONLY_DBMOVED ? DbFehlerart::Anderer
-                                               : DbFehlerart::Schreibschutz;
+        return code == SQLITE_READONLY_DBMOVED ? DbFehlerart::Anderer : DbFehlerart::Schreibschutz;
     case SQLITE_PERM: return DbFehlerart::Schreibschutz;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return DbFehlerart::Beschaedigt;

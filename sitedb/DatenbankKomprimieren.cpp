@@ -82,8 +82,7 @@ QString integritaet(QSqlDatabase &db) {
         meldungen << q.value(0).toString();
     if (meldungen == QStringList{QStringLiteral("ok")})
         return QString();
-    return QStringLiteral("Die Datei ist beschädigt:\r\n") +
-           meldungen.join(QStringLiteral("\r\n"));
+    return QStringLiteral("Die Datei ist beschädigt:\r\n") + meldungen.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace
@@ -111,8 +110,7 @@ Abbruch komprimierungMoeglich(const QString &path, const QString &kopie) {
         return {QStringLiteral("Öffnen der Datenbank"), QString(),
                 QStringLiteral("Die Datenbank wurde nicht gefunden.")};
     if (!ordner.isWritable() || !(ordner.permissions() & schreiben))
-        return {anlegen, kopie,
-                QStringLiteral("Im Verzeichnis darf nicht geschrieben werden.")};
+        return {anlegen, kopie, QStringLiteral("Im Verzeichnis darf nicht geschrieben werden.")};
     if (QFileInfo::exists(kopie))
         return {anlegen, kopie, QStringLiteral("Die Datei ist bereits vorhanden.")};
     return {};

@@ -61,12 +61,9 @@ struct Oeffnung {
 Oeffnung g_oeffnung;
 
 QSqlDatabase zielDb() {
-    return QSqlDatabase::database(g_oeffnung.ziel.isEmpty() ? kDbMainName : g_oeffnung.ziel,
-                                  false);
+    return QSqlDatabase::database(g_oeffnung.ziel.isEmpty() ? kDbMainName : g_oeffnung.ziel, false);
 }
 
-// The shared classification of a failure, as the opening tells it. A file
-// SQLite finds damaged or of another kind is no site database.
 // The file a connection's target names (a file URI or a path).
 QString dateiVon(const EigeneVerbindung::Ziel &ziel) {
     return ziel.datei.startsWith(QLatin1String("file:")) ? QUrl(ziel.datei).toLocalFile()
@@ -78,6 +75,8 @@ QString zielDatei() {
     return dateiVon({zielDb().databaseName(), QString()});
 }
 
+// The shared classification of a failure, as the opening tells it. A file
+// SQLite finds damaged or of another kind is no site database.
 Fehlerart einordnen(const DbFehler &f) {
     switch (f.art) {
     case DbFehlerart::Keiner: return Fehlerart::Keiner;
@@ -283,7 +282,7 @@ Fehlerart pruefeSeiten(QSqlDatabase &db, const QFileInfo &fi, DbFehler &fehler) 
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_count")) || !q.next())
         return lesefehler();
     return fi.size() / seite >= q.value(0).toLongLong() ? Fehlerart::Keiner
-                                                         : Fehlerart::KeineDatenbank;
+                                                        : Fehlerart::KeineDatenbank;
 }
 
 // The catalogue holds the site tables.
@@ -325,8 +324,7 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
         return false;
     }
     DbFehler fehler;
-    Fehlerart art =
-        pruefung == DateiPruefung::Voll ? pruefeIntakt(db, fehler) : Fehlerart::Keiner;
+    Fehlerart art = pruefung == DateiPruefung::Voll ? pruefeIntakt(db, fehler) : Fehlerart::Keiner;
     if (art == Fehlerart::Keiner)
         art = pruefeSeiten(db, fi, fehler);
     if (art == Fehlerart::Keiner) {
@@ -703,7 +701,8 @@ struct Spaltenflags {
 class Pruefverbindung {
 public:
     Pruefverbindung()
-        : m_name(QStringLiteral("dbMain_neu_") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        : m_name(QStringLiteral("dbMain_neu_") +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces)) {
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     }
     ~Pruefverbindung() { schliesse(); }

@@ -226,8 +226,9 @@ TEST(DatabaseFullDisk, SwitchToADatabaseOnAFullDiskKeepsTheOpenOne) {
     };
     t.send("miOptions");
     EXPECT_EQ(Programm.sDBPath, vorher);
-    EXPECT_NE(platform::IniFile(Programm.sAppPath + "Corvane.ini").read("Verzeichnisse", "Datenbank"),
-              andere);
+    EXPECT_NE(
+        platform::IniFile(Programm.sAppPath + "Corvane.ini").read("Verzeichnisse", "Datenbank"),
+        andere);
     EXPECT_TRUE(dbMain().isOpen());
     EXPECT_EQ(t.zeilen("Eigentuemer"), 1);
     ASSERT_EQ(t.f.ui.messages().size(), 1u) << t.f.ui.messageTexts().join('|').toStdString();

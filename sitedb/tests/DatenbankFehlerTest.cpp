@@ -157,7 +157,12 @@ TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
     const QByteArray bytes = walDatenbank();
     ASSERT_FALSE(bytes.isEmpty());
     const QString nichtOffen = QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen");
-    enum class Art { OrdnerStattLog, ZuVieleDateien, OrdnerNurLesbar, VollerDatentraeger };
+    enum class Art {
+        OrdnerStattLog,
+        ZuVieleDateien,
+        OrdnerNurLesbar,
+        VollerDatentraeger
+    };
     const struct {
         const char *name;
         Art art;
@@ -166,10 +171,9 @@ TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
     } faelle[] = {
         {"a folder in the place of the log", Art::OrdnerStattLog, DbFehlerart::NichtGeoeffnet,
          nichtOffen + " (" + systemText(EISDIR) + ")."},
-        {"too many open files (RLIMIT_NOFILE)", Art::ZuVieleDateien,
-         DbFehlerart::NichtGeoeffnet, nichtOffen + " (" + systemText(EMFILE) + ")."},
-        {"a folder the process may not write", Art::OrdnerNurLesbar,
-         DbFehlerart::Schreibschutz,
+        {"too many open files (RLIMIT_NOFILE)", Art::ZuVieleDateien, DbFehlerart::NichtGeoeffnet,
+         nichtOffen + " (" + systemText(EMFILE) + ")."},
+        {"a folder the process may not write", Art::OrdnerNurLesbar, DbFehlerart::Schreibschutz,
          "Die Datenbank ist schreibgeschützt, oder es fehlen die Rechte, in sie zu schreiben."},
         {"a full tmpfs for the log's index", Art::VollerDatentraeger, DbFehlerart::Voll,
          "Der Datenträger der Datenbank ist voll."},

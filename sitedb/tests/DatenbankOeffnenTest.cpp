@@ -397,7 +397,11 @@ TEST(Oeffne_Datenbank, WechselAufVollenOderGestoertenDatentraegerBeiJedemSchreib
     ASSERT_TRUE(offen.ok());
     const QString vorher = offen.path();
 
-    enum class Art { Tmpfs, Voll, EinAusgabe };
+    enum class Art {
+        Tmpfs,
+        Voll,
+        EinAusgabe
+    };
     const struct {
         Art art;
         const char *ursache;
@@ -438,9 +442,10 @@ TEST(Oeffne_Datenbank, WechselAufVollenOderGestoertenDatentraegerBeiJedemSchreib
                     if (fs)
                         ASSERT_TRUE(fs->fuelle(qint64(k) * 4096));
                     else
-                        schicht->stoereAb(k + 1, f.art == Art::Voll
-                                                     ? testsupport::SqliteStoerung::Art::Voll
-                                                     : testsupport::SqliteStoerung::Art::EinAusgabe);
+                        schicht->stoereAb(k + 1,
+                                          f.art == Art::Voll
+                                              ? testsupport::SqliteStoerung::Art::Voll
+                                              : testsupport::SqliteStoerung::Art::EinAusgabe);
                 },
                 [&] {
                     if (fs) {
@@ -459,8 +464,8 @@ TEST(Oeffne_Datenbank, WechselAufVollenOderGestoertenDatentraegerBeiJedemSchreib
                     genommen = false;  // a write failed that the opening may pass over
             }
         }
-        std::cout << "[ fault    ] " << fehlerart << " (" << f.ursache << "): " << k
-                  << " switches" << std::endl;
+        std::cout << "[ fault    ] " << fehlerart << " (" << f.ursache << "): " << k << " switches"
+                  << std::endl;
     }
 }
 
@@ -488,7 +493,10 @@ TEST(Oeffne_Datenbank, WechselBehaeltDieAlteWennEineDateiNichtZuOeffnenIst) {
     ASSERT_GE(ersteFreie, 0);
     ::close(ersteFreie);
 
-    enum class Art { Grenze, Schicht };
+    enum class Art {
+        Grenze,
+        Schicht
+    };
     for (const Art art : {Art::Grenze, Art::Schicht}) {
         const char *fehlerart = art == Art::Grenze
                                     ? "RLIMIT_NOFILE (EMFILE from the next descriptor)"

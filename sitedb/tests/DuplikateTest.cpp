@@ -10,8 +10,8 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
-#include <optional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -585,7 +585,6 @@ TEST_F(DreifachTest, KilledRemovalLeavesEveryTableAsItWas) {
     }
 }
 
-
 // The three removals as the menu command runs them, on a disk that is full
 // or failing from the k-th write of the removals on, for every k, and on a
 // real full tmpfs. Told once, in one message that names the database file
@@ -626,7 +625,11 @@ TEST_F(DuplikateTest, FehlschlagWirdEinmalMitDateiUndVorgangGesagt) {
         ASSERT_TRUE(Oeffne_Datenbank());
     };
 
-    enum class Art { Tmpfs, Voll, EinAusgabe };
+    enum class Art {
+        Tmpfs,
+        Voll,
+        EinAusgabe
+    };
     const struct {
         Art art;
         const char *ursache;
@@ -652,10 +655,9 @@ TEST_F(DuplikateTest, FehlschlagWirdEinmalMitDateiUndVorgangGesagt) {
         }
         int laeufe = 0;
         for (int k = 1;; ++k) {
-            SCOPED_TRACE(testing::Message()
-                         << (fs ? testsupport::KleinesDateisystem::art()
-                                : testsupport::SqliteStoerung::art())
-                         << ", " << f.ursache << ", k = " << k);
+            SCOPED_TRACE(testing::Message() << (fs ? testsupport::KleinesDateisystem::art()
+                                                   : testsupport::SqliteStoerung::art())
+                                            << ", " << f.ursache << ", k = " << k);
             ASSERT_LT(k, 200) << "the removals never succeed";
             ++laeufe;
             legeAn();
