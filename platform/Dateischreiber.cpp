@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -154,6 +155,12 @@ bool hatTempEndung(const QString &name) {
     return true;
 }
 
+// The mark a writer puts on its temporary file (an extended attribute) and
+// takes off before the file takes its target's place: a file of the same
+// name without it is not one of ours. A file system without such attributes
+// keeps what a killed writer left.
+constexpr char kTempMarke[] = "user.corvane.temp";
+
 // Whether `name` is a temporary file of a write of the target `ziel`.
 bool istTempVon(const QString &name, const QString &ziel) {
     return name.size() == ziel.size() + 1 + kTempZiffern && name.startsWith(ziel) &&
@@ -165,7 +172,8 @@ bool istTempVon(const QString &name, const QString &ziel) {
 // creating a temporary file and locking it.)
 constexpr time_t kRestAlterSekunden = 60;
 
-// Removes the temporary file `pfad` when a killed writer left it. False
+// Removes the temporary file `pfad` when a killed writer left it: a plain
+// file with the writer's mark, unchanged for a while, locked by no one. False
 // when it is to be looked at again later: a running writer holds it, or it
 // is too new to tell.
 bool entferneRest(const QString &pfad) {
@@ -176,7 +184,8 @@ bool entferneRest(const QString &pfad) {
         return true;  // gone, a link, or not to be read: left alone
     bool erledigt = true;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fgetxattr(fd, kTempMarke, nullptr, 0) >= 0) {
         if (::time(nullptr) - st.st_mtime < kRestAlterSekunden) {
             erledigt = false;
         } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -293,7 +302,9 @@ bool Dateischreiber::open(OpenMode mode) {
         m_fehler.altDa = m_altDa;
         return false;
     }
-    // Held while it is written: a writer starting meanwhile leaves it alone.
+    // Marked as a writer's, and held while it is written: a writer starting
+    // meanwhile leaves it alone.
+    ::fsetxattr(m_fd, kTempMarke, "", 0, 0);
     ::flock(m_fd, LOCK_EX | LOCK_NB);
     if (m_modus >= 0)
         ::fchmod(m_fd, mode_t(m_modus) & 07777);
@@ -344,6 +355,8 @@ bool Dateischreiber::abschliessen(qint64 erwarteteGroesse) {
         return false;
     }
     bool ok = !m_fehler.vorhanden() && leereAus();
+    // The file it becomes is no temporary file.
+    ::fremovexattr(m_fd, kTempMarke);
     if (ok && !sysSync(m_fd)) {
         scheitere(QString(), errno);
         ok = false;

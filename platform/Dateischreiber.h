@@ -11,11 +11,14 @@
 // the path and the system's text.
 //
 // The temporary file is the target's name, a dot and six lower-case
-// hexadecimal digits ("Corvane.ini.07b3e1"), locked while it is written. A
-// writer that is killed leaves it behind: the first write into a folder in a
-// run lists the names of that form there, and each write of a target removes
-// those of its own name that no running writer holds and that have not
-// changed for a minute. Nothing else in the folder is touched.
+// hexadecimal digits ("Corvane.ini.07b3e1"), carries the writer's mark (the
+// extended attribute "user.corvane.temp") and is locked while it is written.
+// A writer that is killed leaves it behind: the first write into a folder in
+// a run lists the names of that form there, and each write of a target
+// removes those of its own name that are plain files with the mark, that no
+// running writer holds and that have not changed for a minute. Nothing else
+// in the folder is touched; on a file system without extended attributes
+// such files stay.
 //
 // Appending (the logs) writes the whole record in one go and, when that
 // fails, cuts the file back to its size before: no half record stays.

@@ -342,16 +342,14 @@ TEST(Dateischreiber, AFileOfAnotherSizeOnTheDiskDoesNotReplaceTheOldOne) {
     }
 }
 
-// A writer killed in the middle of a write leaves its temporary file. The
-// next run removes it when it writes that file again; names that only look
-// alike, a file a running writer holds and one too new to tell stay.
-TEST(Dateischreiber, AKilledWritersTemporaryFileGoesAtTheNextWriteOfItsFile) {
-    QTemporaryDir dir;
-    const QString ziel = dir.filePath("ziel.ovd");
-    legeDatei(ziel, "alt");
-
+// A writer of `ziel` killed in the middle of its write (SIGKILL, nothing
+// cleaned up); the name of the temporary file it left, empty when none.
+QString getoeteterSchreiber(const QString &ziel) {
+    const QString ordner = QFileInfo(ziel).absolutePath();
+    const QStringList vorher = eintraege(ordner);
     const pid_t kind = ::fork();
-    ASSERT_GE(kind, 0);
+    if (kind < 0)
+        return QString();
     if (kind == 0) {
         platform::Dateischreiber d(ziel);
         if (d.oeffnen() && d.write(kNeu) == kNeu.size())
@@ -359,47 +357,76 @@ TEST(Dateischreiber, AKilledWritersTemporaryFileGoesAtTheNextWriteOfItsFile) {
         ::_exit(1);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    const QStringList liegenGeblieben = tempDateien(dir.path(), "ziel.ovd");
-    ASSERT_EQ(liegenGeblieben.size(), 1) << eintraege(dir.path()).join(' ').toStdString();
-    altern(dir.filePath(liegenGeblieben.first()));
+    if (::waitpid(kind, &status, 0) != kind || !WIFSIGNALED(status) ||
+        WTERMSIG(status) != SIGKILL)
+        return QString();
+    QStringList neu = eintraege(ordner);
+    for (const QString &n : vorher)
+        neu.removeOne(n);
+    return neu.size() == 1 ? neu.first() : QString();
+}
 
-    // Names that are not a temporary file of "ziel.ovd".
-    const QStringList fremde{
+// A writer killed in the middle of a write leaves its temporary file. The
+// next run removes it when it writes that file again. What stays: a killed
+// writer's file under a name that is not a temporary file of this target
+// (the name alone decides), a user's file of the same form (no writer made
+// it), a folder and a link of the form, and a file too new to tell.
+TEST(Dateischreiber, AKilledWritersTemporaryFileGoesAtTheNextWriteOfItsFile) {
+    QTemporaryDir dir;
+    const QString ziel = dir.filePath("ziel.ovd");
+    legeDatei(ziel, "alt");
+
+    const QStringList andereNamen{
         "ziel.ovd.3FA09C",     "ziel.ovd.3fa09",  "ziel.ovd.3fa09c0", "ziel.ovd.3fa09g",
         "ziel.ovd.3fa09c.bak", "ziel.ovd3fa09c0", "ziel.ovx.3fa09c",  "xziel.ovd.3fa09c",
-        "fremd.txt",
     };
-    for (const QString &name : fremde) {
-        legeDatei(dir.filePath(name), name.toUtf8());
-        altern(dir.filePath(name));
+    QStringList reste;
+    for (int i = 0; i < andereNamen.size() + 2; ++i) {
+        reste << getoeteterSchreiber(ziel);
+        ASSERT_EQ(tempDateien(dir.path(), "ziel.ovd").filter(reste.last()).size(), 1)
+            << "a killed writer leaves its temporary file";
     }
-    // A folder and a link of the form.
+    const QString liegenGeblieben = reste.takeFirst();
+    const QString jung = reste.takeFirst();
+    for (int i = 0; i < andereNamen.size(); ++i)
+        ASSERT_TRUE(QFile::rename(dir.filePath(reste.at(i)), dir.filePath(andereNamen.at(i))));
+    legeDatei(dir.filePath("ziel.ovd.202401"), "eine Sicherung des Benutzers");
     ASSERT_TRUE(QDir(dir.path()).mkdir("ziel.ovd.123abc"));
+    legeDatei(dir.filePath("fremd.txt"), "fremd");
     ASSERT_TRUE(QFile::link(dir.filePath("fremd.txt"), dir.filePath("ziel.ovd.abc123")));
-    altern(dir.filePath("ziel.ovd.abc123"));
-    // Created a moment ago: it may be a running writer's not yet locked.
-    const QString neu = dir.filePath("ziel.ovd.00ff00");
-    legeDatei(neu, "neu");
+    const QStringList alle = eintraege(dir.path()) << "ziel.ovd.123abc";
+    for (const QString &name : alle) {
+        if (name != jung)
+            altern(dir.filePath(name));
+    }
 
     QStringList erwartet = eintraege(dir.path());
-    erwartet.removeOne(liegenGeblieben.first());
+    erwartet.removeOne(liegenGeblieben);
     Schreibfehler f;
     ASSERT_TRUE(platform::schreibeDatei(ziel, "eins", &f)) << f.meldung().toStdString();
     EXPECT_EQ(eintraege(dir.path()), erwartet);
     EXPECT_EQ(dateiInhalt(ziel), "eins");
-    for (const QString &name : fremde)
-        EXPECT_EQ(dateiInhalt(dir.filePath(name)), name.toUtf8()) << name.toStdString();
+    for (const QString &name : andereNamen)
+        EXPECT_EQ(dateiInhalt(dir.filePath(name)), kNeu) << name.toStdString();
+    EXPECT_EQ(dateiInhalt(dir.filePath("ziel.ovd.202401")), "eine Sicherung des Benutzers");
     EXPECT_TRUE(QFileInfo(dir.filePath("ziel.ovd.123abc")).isDir());
     EXPECT_TRUE(QFileInfo(dir.filePath("ziel.ovd.abc123")).isSymLink());
 
-    // Once it is old, the next write of the file removes it too.
-    altern(neu);
+    // Once it is old, the next write of the file removes that one too.
+    altern(dir.filePath(jung));
     ASSERT_TRUE(platform::schreibeDatei(ziel, "zwei", &f)) << f.meldung().toStdString();
-    erwartet.removeOne("ziel.ovd.00ff00");
+    erwartet.removeOne(jung);
     EXPECT_EQ(eintraege(dir.path()), erwartet);
     EXPECT_EQ(dateiInhalt(ziel), "zwei");
+
+    // A finished file carries no mark: renamed to the form by someone, a
+    // later run (a folder not yet written in) keeps it.
+    ASSERT_TRUE(QFile::rename(ziel, dir.filePath("ziel.ovd.fedcba")));
+    altern(dir.filePath("ziel.ovd.fedcba"));
+    QTemporaryDir neuerLauf;
+    ASSERT_TRUE(QFile::rename(dir.filePath("ziel.ovd.fedcba"), neuerLauf.filePath("ziel.ovd.fedcba")));
+    ASSERT_TRUE(platform::schreibeDatei(neuerLauf.filePath("ziel.ovd"), "drei", &f));
+    EXPECT_EQ(dateiInhalt(neuerLauf.filePath("ziel.ovd.fedcba")), "zwei");
 }
 
 // Another process writing the same file at the same time keeps its
