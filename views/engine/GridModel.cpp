@@ -69,6 +69,7 @@ void GridModel::resetColumns(int count, int alignment) {
     m_dirty.clear();
     m_dirtyFields.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     m_refusedCell = {};
     m_columns.clear();
     m_colField.clear();
@@ -161,6 +162,7 @@ void GridModel::reload() {
     m_dirty.clear();
     m_dirtyFields.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     m_refusedCell = {};
     for (int c = 0; c < columns(); ++c) {
         const QString &f = m_columns[static_cast<size_t>(c)].dataField;
@@ -457,6 +459,7 @@ void GridModel::beginBuffer(int row) {
     m_dirtyFields.clear();
     m_bufUnbound.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     if (isNewRow(row))
         m_buf.assign(static_cast<size_t>(m_source->fieldNames().size()), QVariant());
     else
@@ -531,6 +534,7 @@ void GridModel::revertRow() {
     m_dirty.clear();
     m_dirtyFields.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     m_refusedCell = {};
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
@@ -972,8 +976,10 @@ bool GridModel::submitRow(bool again, bool melden) {
                                    "gespeichert; gelingt das nicht, werden Sie gefragt. Bis "
                                    "dahin zeigt die Tabelle keine neuen Messwerte an."),
                 platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
-        if (melden)
+        if (melden) {
             markRefusalTold();
+            m_leavingAsks = true;
+        }
         return false;
     }
     if (neu) {
@@ -991,6 +997,7 @@ bool GridModel::submitRow(bool again, bool melden) {
     m_dirty.clear();
     m_dirtyFields.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
     Row geschrieben(this, row);
     if (neu)
