@@ -578,6 +578,23 @@ QString GridModel::rowError(const Schreibfehler &f) const {
            namen.join(QStringLiteral(", ")) + QStringLiteral("\r\nGrund: ") + warum;
 }
 
+// The fields that name the records of a row: the keys its columns write by
+// and the key its deletion goes by.
+std::vector<int> GridModel::rowKeys() const {
+    std::vector<int> keys;
+    auto nimm = [&](const QString &name) {
+        const int f = name.isEmpty() ? -1 : m_source->fieldIndex(name);
+        if (f >= 0 && std::find(keys.begin(), keys.end(), f) == keys.end())
+            keys.push_back(f);
+    };
+    for (const ColumnDef &c : m_columns)
+        if (c.write.isSet())
+            nimm(c.write.keyField);
+    if (m_deleteTarget.isSet())
+        nimm(m_deleteTarget.keyField);
+    return keys;
+}
+
 // The buffered value of the row's field `name`.
 QVariant GridModel::bufferedValue(const QString &name) const {
     return bufferedField(m_source->fieldIndex(name));
@@ -982,14 +999,17 @@ bool GridModel::submitRow(bool again, bool melden) {
         }
         return false;
     }
+    // The row as the view's query gives it now: what the query works out
+    // of the written values (a difference of two of them) follows them.
+    const std::vector<QVariant> zeile = m_source->readRow(rowKeys(), m_buf).value_or(m_buf);
     if (neu) {
         // The written row joins the rows; a fresh add-new row follows it.
         beginInsertRows(QModelIndex(), m_shown + 1, m_shown + 1);
-        m_source->appendRow(m_buf);
+        m_source->appendRow(zeile);
         m_shown = m_source->rowCount();
         endInsertRows();
     } else {
-        m_source->setRowValues(row, m_buf);
+        m_source->setRowValues(row, zeile);
     }
     m_bufRow = -1;
     m_buf.clear();

@@ -205,6 +205,7 @@ private:
     bool insertLinked(const WriteTarget &w, QStringList spalten, QVariantList werte,
                             bool keyNeu, Schreibfehler *fehler);
     QVariant bufferedValue(const QString &name) const;
+    std::vector<int> rowKeys() const;
     QVariant bufferedColumnValue(int col) const;
     void report(const QString &was, const QString &fehler) const;
     QString rowError(const Schreibfehler &f) const;
