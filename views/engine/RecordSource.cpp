@@ -258,6 +258,73 @@ void RecordSource::setRowValues(int row, const std::vector<QVariant> &values) {
         m_ankerGueltig = false;
 }
 
+SqlDef RecordSource::rowSql(const std::vector<int> &keys, const std::vector<QVariant> &row) const {
+    const int n = static_cast<int>(m_fields.size());
+    if (m_sql.empty() || n == 0 || static_cast<int>(row.size()) != n)
+        return {};
+    // The query's fields get names of their own: its own names may repeat.
+    QStringList namen;
+    for (int i = 0; i < n; ++i)
+        namen << QStringLiteral("\"f%1\"").arg(i);
+    SqlDef s;
+    s.values = m_sql.values;
+    QStringList bedingungen;
+    bool gesetzt = false;
+    for (int k : keys) {
+        if (k < 0 || k >= n)
+            return {};
+        const QVariant &v = row[static_cast<size_t>(k)];
+        if (v.isNull()) {
+            bedingungen << QStringLiteral("\"f%1\" IS NULL").arg(k);
+        } else {
+            bedingungen << QStringLiteral("\"f%1\" = :_f%1").arg(k);
+            s.values.push_back(BoundValue::fixed(QStringLiteral("_f%1").arg(k), v));
+            gesetzt = true;
+        }
+    }
+    if (!gesetzt)
+        return {};
+    s.text = QStringLiteral("WITH \"Zeile\"(%1) AS (%2) SELECT * FROM \"Zeile\" WHERE %3")
+                 .arg(namen.join(QStringLiteral(", ")), m_sql.text,
+                      bedingungen.join(QStringLiteral(" AND ")));
+    return s;
+}
+
+std::optional<std::vector<QVariant>> RecordSource::readRow(const std::vector<int> &keys,
+                                                          const std::vector<QVariant> &row) {
+    const SqlDef sql = rowSql(keys, row);
+    if (sql.empty() || !m_db.isOpen())
+        return std::nullopt;
+    QVariantList werte;
+    QStringList fehlend;
+    const QString text = sql.positional(&werte, &fehlend);
+    if (!fehlend.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q, text, werte)) {
+        qCWarning(lcEngine) << "row not read back:" << DB_Fehler(q.lastError()).meldung();
+        return std::nullopt;
+    }
+    const int n = static_cast<int>(m_fields.size());
+    std::optional<Zeile> beste;
+    int besteGleich = -1;
+    while (q.next()) {
+        Zeile z(static_cast<size_t>(n));
+        int gleich = 0;
+        for (int i = 0; i < n; ++i) {
+            z[static_cast<size_t>(i)] = q.value(i);
+            gleich += z[static_cast<size_t>(i)] == row[static_cast<size_t>(i)] ? 1 : 0;
+        }
+        if (gleich > besteGleich) {
+            besteGleich = gleich;
+            beste = std::move(z);
+        }
+    }
+    q.finish();
+    return beste;
+}
+
 void RecordSource::removeRow(int row) {
     if (row < 0 || row >= rowCount())
         return;

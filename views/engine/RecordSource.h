@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 #include "views/engine/ViewDef.h"
@@ -85,6 +86,15 @@ public:
     void setValue(int row, int field, const QVariant &v);
     const std::vector<QVariant> &rowValues(int row) const { return m_rows.at(row); }
     void setRowValues(int row, const std::vector<QVariant> &values);
+    // The row of the query whose fields `keys` hold the values `row` has
+    // there (Null as Null; at least one key must be set), read anew through
+    // the query itself: every field it works out comes as a refresh gives
+    // it. Of several such rows the one most like `row`; unset when the query
+    // finds none or fails.
+    std::optional<std::vector<QVariant>> readRow(const std::vector<int> &keys,
+                                                 const std::vector<QVariant> &row);
+    // The query readRow() runs; empty when it has none to run.
+    SqlDef rowSql(const std::vector<int> &keys, const std::vector<QVariant> &row) const;
     // Row `row` is gone (after a deletion); later bookmarks move up.
     void removeRow(int row);
     // A row that was inserted through the table is kept at the end.
