@@ -291,11 +291,13 @@ TEST(PgmAufzeichnung, AStoredRegistrationIsSentAgainAsItWasSent) {
     };
     const char *const spalten[] = {"RegMode", "RegKanal", "RegRate", "RegDiff", "RegStart",
                                    "RegEnd"};
+    // One site for all: each registration is typed over the one before.
+    Fixture f;
     for (const auto &fall : faelle) {
         SCOPED_TRACE(std::to_string(fall.jahr) + " " + fall.startDatum + " " + fall.startZeit +
                      " + " + fall.laenge);
-        Fixture f;
         f.jetzt.set(QDateTime(QDate(fall.jahr, 1, 10), QTime(10, 0)));
+        const int vorher = GSM_SendQueueCount();
         QString erste;
         QSqlRecord ersteZeile;
         {
@@ -309,8 +311,9 @@ TEST(PgmAufzeichnung, AStoredRegistrationIsSentAgainAsItWasSent) {
             EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(fall.endDatum));
             EXPECT_EQ(dlg->txtRegEnd[1]->text(), QLatin1String(fall.endZeit));
             dlg->btnOK->click();
-            ASSERT_EQ(GSM_SendQueueCount(), 1) << f.ui.messageTexts().join('|').toStdString();
-            erste = nutzlast(1);
+            ASSERT_EQ(GSM_SendQueueCount(), vorher + 1)
+                << f.ui.messageTexts().join('|').toStdString();
+            erste = nutzlast(vorher + 1);
             ersteZeile = f.pgmZeile(4711);
         }
         auto dlg = f.zeige(4711);
@@ -321,8 +324,8 @@ TEST(PgmAufzeichnung, AStoredRegistrationIsSentAgainAsItWasSent) {
         EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(fall.endDatum));
         EXPECT_EQ(dlg->txtRegEnd[1]->text(), QLatin1String(fall.endZeit));
         dlg->btnOK->click();
-        ASSERT_EQ(GSM_SendQueueCount(), 2) << f.ui.messageTexts().join('|').toStdString();
-        EXPECT_EQ(nutzlast(2), erste);
+        ASSERT_EQ(GSM_SendQueueCount(), vorher + 2) << f.ui.messageTexts().join('|').toStdString();
+        EXPECT_EQ(nutzlast(vorher + 2), erste);
         const QSqlRecord zweite = f.pgmZeile(4711);
         for (const char *spalte : spalten) {
             EXPECT_FALSE(zweite.value(spalte).isNull()) << spalte;
