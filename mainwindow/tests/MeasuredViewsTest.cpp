@@ -6,12 +6,16 @@
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "AreaFixture.h"
 #include "decoding/LKS.h"
+#include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ViewFlags.h"
 #include "dialogs/Datumsfeld.h"
 #include "sitedb/MainServices.h"
@@ -20,6 +24,7 @@
 #include "testsupport/QueryPlan.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/SqlEquivalence.h"
+#include "views/engine/ViewTabs.h"
 
 using views::GridControl;
 using views::Role;
@@ -185,6 +190,76 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     emit f.w.findChild<Datumsfeld *>("DTPicker")->kalender()->clicked(QDate(2026, 6, 28));
     EXPECT_EQ(f.zeiten()->count(), 0);
     EXPECT_TRUE(f.werte().isEmpty());
+}
+
+// A measurement file exported from the remote values of a date and time
+// carries that date and time in line 4; read back, it proposes that date,
+// under either short date form.
+TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
+    const struct {
+        QLocale locale;
+        const char *datumsformat;
+        const char *zeile4[2];  // at 07:00 and at 00:00
+        const char *vorschlag;
+    } formen[] = {
+        {testsupport::ScopedLocale::deutsch(), "dd.MM.yy", {"29.06.26 07:00", "29.06.26 00:00"},
+         "29.06.2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yy",
+         {"29/06/26 07:00", "29/06/26 00:00"}, "29/06/2026"},
+    };
+    struct ScopedDatumsformat {
+        QString alt = Programm.sDateFormat;
+        ~ScopedDatumsformat() { Programm.sDateFormat = alt; }
+    } datumsformat;
+    for (const auto &form : formen) {
+        SCOPED_TRACE(form.datumsformat);
+        const testsupport::ScopedLocale sprache(form.locale);
+        Programm.sDateFormat = QLatin1String(form.datumsformat);
+        ScopedFlags flags;
+        SerienFixture f;
+        QTemporaryDir ordner;
+        const QString datei = ordner.filePath("A.OVD");
+        viewFlags().bNurFernwerte = true;
+        {
+            auto *d = f.w.findChild<Datumsfeld *>("DTPicker");
+            const QSignalBlocker quiet(d);
+            d->setDate(QDate(2026, 6, 29));
+        }
+        QTreeWidgetItem *objekt = f.node(QString("SO%1").arg(f.a));
+        ASSERT_TRUE(objekt);
+        f.tree().setCurrentItem(objekt);
+        f.w.TreeView1_NodeClick(objekt);
+        for (int zeit : {0, 1}) {
+            // The measured values' tab (the import goes back to the object's
+            // first one).
+            views::ViewTabs *t = f.w.tabs();
+            for (int i = 1; i <= t->tabCount(); ++i)
+                if (t->caption(i) == "MESS")
+                    t->select(i);
+            ASSERT_EQ(f.state().GridTyp, 7);
+            ASSERT_EQ(f.zeiten()->count(), 2);
+            SCOPED_TRACE(f.zeiten()->itemText(zeit).toStdString());
+            f.waehle(f.zeiten(), zeit);
+            ASSERT_TRUE(f.fernBox()->isChecked());
+            f.ui.clear();
+            f.ui.answerText(datei);
+            f.w.dispatcher().barMain_ToolClick("tlExport");
+            QFile geschrieben(datei);
+            ASSERT_TRUE(geschrieben.open(QIODevice::ReadOnly));
+            const QList<QByteArray> zeilen = geschrieben.readAll().split('\n');
+            ASSERT_GT(zeilen.size(), 4);
+            EXPECT_EQ(zeilen.at(3), QByteArray(form.zeile4[zeit]) + '\r');
+
+            f.ui.clear();
+            f.ui.answerText(datei);  // the file; the date question is cancelled
+            f.w.dispatcher().barMain_ToolClick("tlImport");
+            const auto frage = std::find_if(f.ui.calls.begin(), f.ui.calls.end(), [](const auto &c) {
+                return c.kind == testsupport::UiCall::InputBox;
+            });
+            ASSERT_NE(frage, f.ui.calls.end());
+            EXPECT_EQ(frage->arg, QLatin1String(form.vorschlag));
+        }
+    }
 }
 
 TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
