@@ -6,16 +6,19 @@
 // both every list finds rows. Each iteration builds a list and paints its
 // first screen in a 1000 x 700 px window; a refresh runs the shown limit
 // list's query again; the limit list of every date (profile OSK) paints its
-// first screen. A 5 ms timer of the window thread runs meanwhile: its
-// longest gap is the longest time the window did not answer. Counters:
-// median and spread of the first screen in ms, of the longest gap ("gap_")
-// and of the process's CPU time ("proc_cpu_"); rows in the first screen's
-// block and rows the list finds in all, statistics queries the table ran
-// for the Takt column on top of the list's own.
+// first screen, and so does the limit list where only a few points keep
+// their limits (its first screen reads the whole date window). A 5 ms timer
+// of the window thread runs meanwhile: its longest gap is the longest time
+// the window did not answer. Counters: median and spread of the first
+// screen in ms, of the longest gap ("gap_") and of the process's CPU time
+// ("proc_cpu_"); rows in the first screen's block and rows the list finds
+// in all, statistics queries the table ran for the Takt column on top of
+// the list's own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPixmap>
+#include <QSqlQuery>
 
 #include <functional>
 #include <memory>
@@ -125,6 +128,14 @@ void BM_Grenzwertanalyse_Auffrischen(benchmark::State &s) {
 void BM_Grenzwertanalyse_OSK_Bauen(benchmark::State &s) {
     miss(s, &B::Grid_ShowGrenzwertanalyse, Lauf::Bauen, QStringLiteral("OSK"));
 }
+// A site whose readings keep their limits but for a few points (one in a
+// thousand keeps its limits): the first screen reads the whole date window.
+void BM_Grenzwertanalyse_Wenige_Bauen(benchmark::State &s) {
+    QSqlQuery q(site(s.range(0) != 0).db());
+    q.exec("UPDATE MP_GRENZ SET Kan1A_GUD = 0, Kan1E_GUD = 0 WHERE MP_ID % 1000 <> 1");
+    miss(s, &B::Grid_ShowGrenzwertanalyse, Lauf::Bauen);
+    q.exec("UPDATE MP_GRENZ SET Kan1A_GUD = 2, Kan1E_GUD = 1");
+}
 void BM_Grenzwerte1Stufe_Bauen(benchmark::State &s) {
     miss(s, &B::Grid_ShowGrenzwerte1Stufe, Lauf::Bauen);
 }
@@ -158,6 +169,7 @@ void alle(int breit) {
     reg("BM_Grenzwertanalyse_Bauen", BM_Grenzwertanalyse_Bauen, 20);
     reg("BM_Grenzwertanalyse_Auffrischen", BM_Grenzwertanalyse_Auffrischen, 20);
     reg("BM_Grenzwertanalyse_OSK_Bauen", BM_Grenzwertanalyse_OSK_Bauen, 10);
+    reg("BM_Grenzwertanalyse_Wenige_Bauen", BM_Grenzwertanalyse_Wenige_Bauen, 10);
     reg("BM_Grenzwerte1Stufe_Bauen", BM_Grenzwerte1Stufe_Bauen, 20);
     reg("BM_Grenzwerte1Stufe_Auffrischen", BM_Grenzwerte1Stufe_Auffrischen, 20);
     reg("BM_Sensorausfaelle_Bauen", BM_Sensorausfaelle_Bauen, 20);

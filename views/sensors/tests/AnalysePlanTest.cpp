@@ -65,6 +65,20 @@ TEST_F(PlanFixture, LimitListsWalkMpMwByItsDateIndex) {
     }
 }
 
+// Every list of the whole site reads its first rows while the window stays
+// alive, whatever the site's size.
+TEST_F(PlanFixture, EveryAnalysisListIsReadOffTheWindowThread) {
+    using B = views::SensorBuilders;
+    for (auto bau : {&B::Grid_ShowGrenzwerte1Stufe, &B::Grid_ShowGrenzwertanalyse,
+                     &B::Grid_ShowSensorausfaelle, &B::Grid_ShowNetzausfaelle,
+                     &B::Grid_ShowDCFProbleme, &B::Grid_ShowBatterieProbleme,
+                     &B::Grid_ShowDauertakt}) {
+        const views::ViewDef v = (sensor.*bau)();
+        EXPECT_TRUE(v.sql.imHintergrund) << v.gridTyp;
+        EXPECT_FALSE(v.sql.empty()) << v.gridTyp;
+    }
+}
+
 TEST_F(PlanFixture, SensorListsReachTheirReadingsThroughIndexes) {
     ASSERT_TRUE(big.ok());
     const auto ausfaelle =
