@@ -2,18 +2,18 @@
 // argument 0 the long one (10,000 points, each with limits; 500 sensors with
 // their readings, statistics and remote point values of 1,600 days as a
 // running installation has them), argument 1 the wide one (1,000 areas,
-// 10,000 objects, 100,000 points with limits, 6,000 sensors, 35 days). On
-// both every list finds rows. Each iteration builds a list and paints its
-// first screen in a 1000 x 700 px window; a refresh runs the shown limit
-// list's query again; the limit list of every date (profile OSK) paints its
-// first screen, and so does the limit list where only a few points keep
-// their limits (its first screen reads the whole date window). A 5 ms timer
-// of the window thread runs meanwhile: its longest gap is the longest time
-// the window did not answer. Counters: median and spread of the first
-// screen in ms, of the longest gap ("gap_") and of the process's CPU time
-// ("proc_cpu_"); rows in the first screen's block and rows the list finds
-// in all, statistics queries the table ran for the Takt column on top of
-// the list's own.
+// 10,000 objects, 100,000 points with limits, 6,000 sensors, 35 days, or
+// the days CORVANE_BENCH_TAGE names). On both every list finds rows. Each
+// iteration builds a list and paints its first screen in a 1000 x 700 px
+// window; a refresh runs the shown limit list's query again; the limit list
+// of every date (profile OSK) paints its first screen, and so does the limit
+// list where only a few points keep their limits (its first screen reads
+// the whole date window). A 5 ms timer of the window thread runs meanwhile:
+// its longest gap is the longest time the window did not answer. Counters:
+// median and spread of the first screen in ms, of the longest gap ("gap_")
+// and of the process's CPU time ("proc_cpu_"); rows in the first screen's
+// block and rows the list finds in all, statistics queries the table ran
+// for the Takt column on top of the list's own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -59,8 +59,12 @@ testsupport::BigSiteDb &site(bool breit) {
         if (!g_site)
             qAddPostRoutine([] { g_site.reset(); });
         g_site.reset();
+        // CORVANE_BENCH_TAGE=2000 gives the wide site a history as long as
+        // a running installation's (some 30 M rows; it takes a while to make).
+        const int tage = qEnvironmentVariableIntValue("CORVANE_BENCH_TAGE");
         g_site = std::make_unique<testsupport::BigSiteDb>(
-            breit ? testsupport::BigSiteDb::Groesse::breit() : testsupport::BigSiteDb::Groesse());
+            breit ? testsupport::BigSiteDb::Groesse::breit(tage > 0 ? tage : 35)
+                  : testsupport::BigSiteDb::Groesse());
         g_siteBreit = breit;
     }
     return *g_site;
