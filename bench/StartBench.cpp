@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QSqlQuery>
 #include <QTreeWidgetItem>
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "bench/BreiteAnlage.h"
 #include "bench/SensorMWDatenbank.h"
 #include "bench/Stoppuhr.h"
 #include "dialogs/DlgWait.h"
@@ -295,16 +297,7 @@ BENCHMARK(BM_MessTab_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillise
 
 // Today's site (0) or the wide one (1).
 testsupport::BigSiteDb::Groesse breite(int64_t art) {
-    testsupport::BigSiteDb::Groesse g;
-    if (art == 0)
-        return g;
-    g.bereiche = 1000;
-    g.objekte = 10000;
-    g.punkte = 100000;
-    g.sensoren = 6000;
-    g.tage = 3;
-    g.reihenJeObjekt = 1;
-    return g;
+    return art == 0 ? testsupport::BigSiteDb::Groesse() : bench::breiteAnlage();
 }
 
 // The tree built anew on the open database, as at start.
@@ -338,6 +331,51 @@ BENCHMARK(BM_KKSTab_ErsterBildschirm)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
+// The KKS tab of the object with 500 points shown; per iteration the sensor
+// drop-down of its first row opened, timed up to the editor with the free
+// sensors in it, and closed again without a choice.
+void BM_KKSTab_SensorauswahlOeffnen(benchmark::State &state) {
+    testsupport::BigSiteDb big(breite(state.range(0)));
+    if (!big.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    Fenster f;
+    if (!grossesObjektGewaehlt(f, big) || f.w.engine().state().GridTyp != 3) {
+        state.SkipWithError("KKS tab not shown");
+        return;
+    }
+    QApplication::processEvents();
+    views::GridView *grid = f.w.Grid1();
+    const QModelIndex zelle =
+        f.w.engine().model().index(0, f.w.engine().state().role(views::Role::Sensor));
+    grid->setCurrentIndex(zelle);
+    bench::Stoppuhr uhr;
+    int eintraege = 0;
+    for (auto _ : state) {
+        uhr.miss([&] { grid->edit(zelle); });
+        state.PauseTiming();
+        auto *box = qobject_cast<QComboBox *>(grid->indexWidget(zelle));
+        if (!box)
+            state.SkipWithError("no drop-down");
+        else
+            eintraege = box->count();
+        if (box) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+        }
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    uhr.setzeStreuung(state);
+    state.counters["entries"] = eintraege;
+}
+BENCHMARK(BM_KKSTab_SensorauswahlOeffnen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,7 +62,7 @@ protected:
     }
     QStringList texte(const ValueList &l) {
         QStringList t;
-        for (const ValueItem &i : l.items)
+        for (const ValueItem &i : l.alle())
             t << i.text;
         return t;
     }
@@ -240,11 +240,20 @@ TEST_F(EditTest, SensorListFullAndFreeOnly) {
     link(vdN, 0, 0);
     link(vdNX, 0, 0);
     link(vdNX, 0, -1);
+    // Only the second channel taken: the first one is free.
+    const qint32 dualixB = db.addSensor(101);
+    exec("UPDATE Sensoren SET DX = -1 WHERE ID = ?", {dualixB});
+    link(dualixB, -1, 0);
+    const qint32 vdX = db.addSensor(202);
+    exec("UPDATE Sensoren SET VD = -1 WHERE ID = ?", {vdX});
+    link(vdX, 0, -1);
 
-    EXPECT_EQ(texte(sensorListe(db.db(), true)), (QStringList{"", " 0008", " 0100B", " 0200X"}));
+    EXPECT_EQ(texte(sensorListe(db.db(), true)),
+              (QStringList{"", " 0008", " 0100B", " 0101A", " 0200X", " 0202N"}));
     const ValueList voll = sensorListe(db.db(), false);
-    EXPECT_EQ(texte(voll), (QStringList{"", " 0007", " 0008", " 0100A", " 0100B", " 0200N",
-                                        " 0200X", " 0201N", " 0201X", " 0201N", " 0201X"}));
+    EXPECT_EQ(texte(voll),
+              (QStringList{"", " 0007", " 0008", " 0100A", " 0100B", " 0101A", " 0101B", " 0200N",
+                           " 0200X", " 0201N", " 0201X", " 0201N", " 0201X", " 0202N", " 0202X"}));
     EXPECT_EQ(voll.items[1].value.toInt(), belegt);
     EXPECT_TRUE(voll.translate);
     EXPECT_EQ(voll.maxVisible, 10);
