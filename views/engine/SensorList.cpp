@@ -101,9 +101,14 @@ ValueList sensorListe(QSqlDatabase db, bool nurFreie) {
 
 ValueList sensorListeBeiBedarf(QSqlDatabase db) {
     ValueList liste = listenkopf();
-    liste.spaeter = std::make_shared<SpaeteEintraege>([db] {
+    // The connection is named, not held: a list still shown never keeps it
+    // from being closed and removed; one gone by then gives no entries.
+    liste.spaeter = std::make_shared<SpaeteEintraege>([name = db.connectionName()] {
+        const QSqlDatabase verbindung = QSqlDatabase::database(name, false);
+        if (!verbindung.isOpen())
+            return std::vector<ValueItem>();
         // All but the empty entry, which the list holds already.
-        std::vector<ValueItem> eintraege = sensorListe(db, false).items;
+        std::vector<ValueItem> eintraege = sensorListe(verbindung, false).items;
         eintraege.erase(eintraege.begin());
         return eintraege;
     });
