@@ -150,11 +150,12 @@ struct Platzhalter {
 };
 
 // The placeholders of the areas `bereiche`, read for all of them in one
-// statement, so that the start takes no longer with every area. Ties are
-// broken by the ID, as the single area's fill finds them (in the order of
-// their IDs). An area without objects has no entry. False when the
-// statement failed.
-bool platzhalter(const std::vector<qint32> &bereiche, QHash<qint32, Platzhalter> &out) {
+// statement, so that the start takes no longer with every area. Objects of
+// equal name and points equal in their order go by their ID, the order in
+// which the single area's fill meets them. An area without objects has no
+// entry; none has one when the statement failed (it is logged).
+QHash<qint32, Platzhalter> platzhalter(const std::vector<qint32> &bereiche) {
+    QHash<qint32, Platzhalter> out;
     QJsonArray ids;
     for (qint32 id : bereiche)
         ids.append(id);
@@ -169,7 +170,7 @@ bool platzhalter(const std::vector<qint32> &bereiche, QHash<qint32, Platzhalter>
         QStringLiteral(", p.ID LIMIT 1) WHERE e.ID IN (SELECT value FROM json_each(?))");
     if (!SqlAusfuehren(q, sql,
                        {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
-        return false;
+        return out;
     while (q.next()) {
         Platzhalter p;
         p.objektId = q.value(1).toInt();
@@ -180,7 +181,7 @@ bool platzhalter(const std::vector<qint32> &bereiche, QHash<qint32, Platzhalter>
         }
         out.insert(q.value(0).toInt(), p);
     }
-    return true;
+    return out;
 }
 
 // The placeholders of the areas just added, as the object fill without
@@ -188,9 +189,7 @@ bool platzhalter(const std::vector<qint32> &bereiche, QHash<qint32, Platzhalter>
 // first point with the picture TP.
 void fuellePlatzhalter(const std::vector<qint32> &bereiche) {
     NavTree *t = tree();
-    QHash<qint32, Platzhalter> erste;
-    if (!platzhalter(bereiche, erste))
-        return;
+    const QHash<qint32, Platzhalter> erste = platzhalter(bereiche);
     for (qint32 bereichId : bereiche) {
         const QString areaKey = QStringLiteral("E%1").arg(bereichId);
         t->add(areaKey, QStringLiteral("TYP%1").arg(bereichId), QStringLiteral("Typen"), kList);
