@@ -194,6 +194,10 @@ struct BoundValue {
 struct SqlDef {
     QString text;
     std::vector<BoundValue> values;
+    // The first block of rows is read on a thread of its own with a
+    // connection of its own while the window stays alive (a list of the
+    // whole site whose query may take longer than the window may wait).
+    bool imHintergrund = false;
 
     bool empty() const { return text.trimmed().isEmpty(); }
     // The text with each ":name" placeholder turned into "?" and the values
