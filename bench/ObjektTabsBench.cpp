@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchMain.h"
-#include "bench/BreiteAnlage.h"
 #include "bench/ErsterBildschirm.h"
 
 namespace {
@@ -25,7 +24,7 @@ BENCHMARK(BM_Maskendaten_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMil
 void BM_Maskendaten_ErsterBildschirm_Breit(benchmark::State &state) {
     bench::ersterBildschirm(
         state, [](views::AreaBuilders &a) { return a.Grid_ShowMaskendaten(kObjekt); },
-        bench::breiteAnlage());
+        testsupport::BigSiteDb::Groesse::breit(3));
 }
 BENCHMARK(BM_Maskendaten_ErsterBildschirm_Breit)->Iterations(50)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
-#include "bench/BreiteAnlage.h"
 #include "bench/SensorMWDatenbank.h"
 #include "bench/Stoppuhr.h"
 #include "dialogs/DlgWait.h"
@@ -295,9 +294,10 @@ void BM_MessTab_ErsterBildschirm(benchmark::State &state) {
 }
 BENCHMARK(BM_MessTab_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
 
-// Today's site (0) or the wide one (1).
+// Today's site (0) or the wide one (1); the tree and the tabs read no
+// readings, so the wide one gets only a few days of them.
 testsupport::BigSiteDb::Groesse breite(int64_t art) {
-    return art == 0 ? testsupport::BigSiteDb::Groesse() : bench::breiteAnlage();
+    return art == 0 ? testsupport::BigSiteDb::Groesse() : testsupport::BigSiteDb::Groesse::breit(3);
 }
 
 // The tree built anew on the open database, as at start.
