@@ -279,17 +279,40 @@ QString GridModel::applyPattern(const QVariant &raw, const QString &pattern) con
     return zahl ? vb::Format(d, pattern) : raw.toString();
 }
 
+namespace {
+
+// `text` is how a whole number is written ("-12", "345").
+bool ganzeZahl(const QString &text) {
+    const int von = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() <= von)
+        return false;
+    for (int i = von; i < text.size(); ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 const ValueItem *GridModel::matchItem(const ColumnDef &c, const QString &text,
                                       const QVariant &raw) const {
-    for (const ValueItem &it : c.values.items) {
+    auto passt = [&](const ValueItem &it) {
         if (it.value.toString() == text)
-            return &it;
+            return true;
         bool a = false, b = false;
         const double x = it.value.toDouble(&a);
         const double y = raw.toDouble(&b);
-        if (a && b && !raw.isNull() && x == y && text == raw.toString())
+        return a && b && !raw.isNull() && x == y && text == raw.toString();
+    };
+    for (const ValueItem &it : c.values.items)
+        if (passt(it))
             return &it;
-    }
+    // The items read late have whole numbers as values: a text can only be
+    // one of them when it is a whole number or the cell's own value.
+    if (c.values.spaeter && (ganzeZahl(text) || (!raw.isNull() && text == raw.toString())))
+        for (const ValueItem &it : c.values.spaeter->items())
+            if (passt(it))
+                return &it;
     return nullptr;
 }
 

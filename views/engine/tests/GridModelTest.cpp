@@ -201,6 +201,42 @@ TEST_F(GridModelTest, ShowsBoundUnboundPatternAndValueListCells) {
     EXPECT_EQ(modell.fieldValue(3, "DFU_Key").isNull(), true);
 }
 
+// A value list whose items are read late reads them only for a cell whose
+// text could be one of their values (a whole number, or the cell's own
+// value), and shows what the list read at once shows.
+TEST_F(GridModelTest, ItemsReadLateOnlyForATextThatCouldBeTheirs) {
+    const std::vector<ValueItem> spaet = {{101, "Sensor 101", ""}, {7, "Sensor 7", ""}};
+    const struct {
+        const char *muster;
+        int zeile;  // 0: sensor 101, 1: sensor 102 (not listed), 3: none
+        const char *text;
+        bool gelesen;
+    } faelle[] = {
+        {"", 0, "Sensor 101", true},  {"", 1, "102", true},   {"", 3, "", false},
+        {"0.00", 0, "101.00", false}, {"0.00", 3, "", false},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(std::string(f.muster) + " row " + std::to_string(f.zeile));
+        ColumnDef c = modell.column(cSensor);
+        c.numberFormat = f.muster;
+        c.values.translate = true;
+        c.values.items = {{QString(), QString(), QString()}};
+        ValueList sofort = c.values;
+        sofort.items.insert(sofort.items.end(), spaet.begin(), spaet.end());
+        int gelesen = 0;
+        c.values.spaeter = std::make_shared<SpaeteEintraege>([&] {
+            ++gelesen;
+            return spaet;
+        });
+        modell.setColumn(cSensor, c);
+        EXPECT_EQ(modell.displayText(f.zeile, cSensor), f.text);
+        EXPECT_EQ(modell.data(modell.index(f.zeile, cSensor)).toString(), f.text);
+        EXPECT_EQ(gelesen, f.gelesen ? 1 : 0);
+        modell.setValueList(cSensor, sofort);
+        EXPECT_EQ(modell.displayText(f.zeile, cSensor), f.text) << "as the list read at once";
+    }
+}
+
 TEST_F(GridModelTest, EditsRunTheHooksInOrderAndWriteBoundValues) {
     GridView view;
     view.setGridModel(&modell);
