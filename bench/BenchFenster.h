@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "bench/Stoppuhr.h"
+#include "sitedb/MainServices.h"
 #include "views/engine/GridHost.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
@@ -40,9 +41,12 @@ public:
     void TabStrip1_Resize() override {}
     void chkGrid2_Click() override {}
     int Get_MaxColors() override { return 9999; }
-    void auswahlUebernehmen(const Selection &s) override { sel = s; }
-
-    Selection sel;
+    // The engine reads the selection through the program's services, as
+    // in the window; without services there is no selection to keep.
+    void auswahlUebernehmen(const Selection &s) override {
+        if (mainServices())
+            auswahl() = s;
+    }
 
 private:
     views::GridView *m_grid;

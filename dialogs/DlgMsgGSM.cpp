@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 #include "gsm/Weiterleitung.h"
 #include "platform/Vb.h"
@@ -187,16 +188,17 @@ void Dlg_MsgGSM::btnOK_Click() {
         }
     }
 
-    bool gespeichert = true;
-    platform::Schreibfehler fehler;
+    // All rows in one write: the file keeps the old table or takes the new
+    // one, never a sensor paired with another row's number.
+    std::vector<WeiterleitungEintrag> zeilen;
     for (int i = 0; i < kRows; ++i) {
-        const qint64 serial = serialZahl(m_cboSensor[i]->currentText());
         QString nummer = m_cboGSM[i]->currentText();
         if (!m_chkActiv[i]->isChecked())
             nummer.prepend(QLatin1Char('#'));
-        gespeichert = Weiterleitung_Schreiben(i + 1, serial, nummer, &fehler) && gespeichert;
+        zeilen.push_back({i + 1, serialZahl(m_cboSensor[i]->currentText()), nummer});
     }
-    if (!gespeichert) {
+    platform::Schreibfehler fehler;
+    if (!Weiterleitung_Schreiben(zeilen, &fehler)) {
         // The table lives in the file alone: the dialog stays with what was
         // typed, so that it can be saved once the file can be written.
         platform::ui().msgBox(

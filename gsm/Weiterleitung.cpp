@@ -68,16 +68,27 @@ WeiterleitungZeile Weiterleitung_Lesen(int zeile) {
     return z;
 }
 
-bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer,
+bool Weiterleitung_Schreiben(const std::vector<WeiterleitungEintrag> &zeilen,
                              platform::Schreibfehler *fehler) {
     g_gemerkt.gueltig = false;
+    // Each row's serial, then its number: the order the rows were always
+    // written in, so the file comes out as it always did.
+    std::vector<platform::IniFile::Entry> werte;
+    for (const WeiterleitungEintrag &z : zeilen) {
+        const QString key = QString::number(z.zeile);
+        werte.push_back({kSektionSensoren, key, QString::number(z.serial)});
+        werte.push_back({kSektionNummern, key, z.nummer});
+    }
     platform::IniFile ini(Weiterleitung_Datei());
-    const QString key = QString::number(zeile);
-    const bool serialOk = ini.write(kSektionSensoren, key, QString::number(serial));
-    const bool nummerOk = ini.write(kSektionNummern, key, nummer);
+    const bool ok = ini.write(werte);
     if (fehler && !fehler->vorhanden())
         *fehler = ini.fehler();
-    return serialOk && nummerOk;
+    return ok;
+}
+
+bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer,
+                             platform::Schreibfehler *fehler) {
+    return Weiterleitung_Schreiben({{zeile, serial, nummer}}, fehler);
 }
 
 double Weiterleitung_SerialWert(const QString &serialText) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <vector>
+
 #include "platform/Dateischreiber.h"
 
 // Number of rows of the table.
@@ -27,9 +29,20 @@ struct WeiterleitungZeile {
 
 // Row `zeile` (1 to 5) of the file.
 WeiterleitungZeile Weiterleitung_Lesen(int zeile);
-// Writes row `zeile` (1 to 5): the serial as a plain decimal number and the
-// number text as given. False when the file could not be written; then
+// A row as it is written: its place (1 to 5), the serial (written as a
+// plain decimal number) and the number text as given.
+struct WeiterleitungEintrag {
+    int zeile = 0;
+    qint64 serial = 0;
+    QString nummer;
+};
+
+// Writes the rows in the order given, in one rewrite of the file: it takes
+// all of them or none. False when the file could not be written; then
 // `fehler`, unless it holds a failure already, says why.
+bool Weiterleitung_Schreiben(const std::vector<WeiterleitungEintrag> &zeilen,
+                             platform::Schreibfehler *fehler = nullptr);
+// Writes row `zeile` alone.
 bool Weiterleitung_Schreiben(int zeile, qint64 serial, const QString &nummer,
                              platform::Schreibfehler *fehler = nullptr);
 

@@ -103,9 +103,7 @@ void ToolDispatcher::compactDatabase(const QString &) {
 }
 
 void ToolDispatcher::removeDuplicates(const QString &) {
-    Loesche_DoppelteSensorwerte();
-    Loesche_DoppelteMesswerte();
-    Loesche_DoppelteStatistiken();
+    Loesche_Duplikate();
     w.refreshData();
     redrawTable();
 }
@@ -195,20 +193,15 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
     const QString start = QStringLiteral("Startoptionen");
     const QString table = QStringLiteral("Tabellenoptionen");
     const QString chart = QStringLiteral("Grafikoptionen");
-    const struct {
-        const QString &section;
-        const char *key;
-        bool flag;
-    } keys[] = {{start, "ClrDuplicate", s.bStartClrDuplicate},
-                {start, "Modem", s.bStartModem},
-                {table, "Rundung", s.bOptRunden},
-                {table, "Zeilenfarbe", s.bOptZeilenfarbe},
-                {table, "Wertfarbe", s.bOptWertfarbe},
-                {chart, "Achsenoptimierung", s.bOptAchsenoptimierung},
-                {chart, "Cursor", s.bOptGrafikCursor}};
-    bool written = true;
-    for (const auto &k : keys)
-        written = ini.write(k.section, QLatin1String(k.key), flagText(k.flag)) && written;
+    // The seven keys in one write: the file takes all of them or none.
+    const bool written =
+        ini.write({{start, QStringLiteral("ClrDuplicate"), flagText(s.bStartClrDuplicate)},
+                   {start, QStringLiteral("Modem"), flagText(s.bStartModem)},
+                   {table, QStringLiteral("Rundung"), flagText(s.bOptRunden)},
+                   {table, QStringLiteral("Zeilenfarbe"), flagText(s.bOptZeilenfarbe)},
+                   {table, QStringLiteral("Wertfarbe"), flagText(s.bOptWertfarbe)},
+                   {chart, QStringLiteral("Achsenoptimierung"), flagText(s.bOptAchsenoptimierung)},
+                   {chart, QStringLiteral("Cursor"), flagText(s.bOptGrafikCursor)}});
     if (!written)
         platform::reportSettingsNotSaved(ini.path(), ini.fehler());
 

@@ -187,15 +187,15 @@ void Dlg_Optionen::btnOk_Click() {
     bChkStartClrDup = m_clrDup->isChecked();
     sDBDir = m_txtDir[0]->text();
     sKonsfakDir = m_txtDir[1]->text();
-    platform::Schreibfehler fehler;
-    bool saved = platform::SaveSetting(kStoreApp, QStringLiteral("Folders"),
-                                       QStringLiteral("Konsfak"), sKonsfakDir, &fehler);
     const QString number = gsm::ServiceCenterNummer(m_cboSMSC->currentText());
-    // Where the modem driver reads it.
-    saved = platform::SaveSetting(QCoreApplication::applicationName(),
-                                  QString::fromLatin1(GSM_SETTINGS_SECTION),
-                                  QString::fromLatin1(GSM_KEY_SMSC), number, &fehler) &&
-            saved;
+    // Both in one write of the store (the modem driver reads the centre
+    // from the running program's, which is Corvane's own).
+    platform::Schreibfehler fehler;
+    const bool saved = platform::SaveSettings(
+        {{kStoreApp, QStringLiteral("Folders"), QStringLiteral("Konsfak"), sKonsfakDir},
+         {QCoreApplication::applicationName(), QString::fromLatin1(GSM_SETTINGS_SECTION),
+          QString::fromLatin1(GSM_KEY_SMSC), number}},
+        &fehler);
     if (!saved)
         platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp), fehler);
     GSM_SetSMSC(number);

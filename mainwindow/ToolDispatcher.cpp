@@ -349,13 +349,12 @@ void ToolDispatcher::modemSettings(const QString &) {
     platform::IniFile ini(portIniPath(Programm.sAppPath, w.exeName(), Programm.KundenProfil));
     const QString port = QStringLiteral("Schnittstelle");
     w.iModemTyp = dlg.iModemTypNew;
-    bool written = ini.write(port, QStringLiteral("Modemtyp"),
-                             QLatin1Char(' ') + QString::number(w.iModemTyp));
-    GSM_SetModemTyp(w.iModemTyp);
     w.iComPort = dlg.ComPort;
-    written =
-        ini.write(port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort)) &&
-        written;
+    // Both in one write: the file keeps the old pair or takes the new one.
+    const bool written = ini.write(
+        {{port, QStringLiteral("Modemtyp"), QLatin1Char(' ') + QString::number(w.iModemTyp)},
+         {port, QStringLiteral("Com"), QLatin1Char(' ') + QString::number(w.iComPort)}});
+    GSM_SetModemTyp(w.iModemTyp);
     if (!written)
         platform::reportSettingsNotSaved(ini.path(), ini.fehler());
     if (gsm::driver().Rs232.bPortOpen)

@@ -184,21 +184,12 @@ const char *refusal(const QString &section, const QString &key, const QString &v
     return nullptr;
 }
 
-}  // namespace
-
-bool IniFile::write(const QString &section, const QString &key, const QString &value) {
-    if (const char *why = refusal(section, key, value)) {
-        qCWarning(lcSettings) << "settings file" << m_path << "not written:" << why << section
-                              << key;
-        return false;
-    }
+// `bytes` with `key` in `section` set to `value`: the key's line rewritten
+// when it exists, else "key=value" added after the last line of the
+// section, else the section added at the end.
+QByteArray withValue(const QByteArray &bytes, const QString &section, const QString &key,
+                     const QString &value) {
     const QString sec = section.trimmed();
-    QByteArray bytes;
-    if (!load(m_path, &bytes) && QFile::exists(m_path)) {
-        // There but unreadable: do not replace it blindly.
-        qCWarning(lcSettings) << "settings file" << m_path << "not written: it cannot be read";
-        return false;
-    }
     const Parsed p = parse(bytes);
     const QByteArray line = key.toLatin1() + '=' + value.toLatin1();
 
@@ -236,7 +227,34 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
             out += p.eol;
         out += '[' + sec.toLatin1() + ']' + p.eol + line + p.eol;
     }
-    return save(m_path, out, &m_fehler);
+    return out;
+}
+
+}  // namespace
+
+bool IniFile::write(const QString &section, const QString &key, const QString &value) {
+    return write(std::vector<Entry>{{section, key, value}});
+}
+
+bool IniFile::write(const std::vector<Entry> &entries) {
+    if (entries.empty())
+        return true;
+    for (const Entry &e : entries) {
+        if (const char *why = refusal(e.section, e.key, e.value)) {
+            qCWarning(lcSettings) << "settings file" << m_path << "not written:" << why << e.section
+                                  << e.key;
+            return false;
+        }
+    }
+    QByteArray bytes;
+    if (!load(m_path, &bytes) && QFile::exists(m_path)) {
+        // There but unreadable: do not replace it blindly.
+        qCWarning(lcSettings) << "settings file" << m_path << "not written: it cannot be read";
+        return false;
+    }
+    for (const Entry &e : entries)
+        bytes = withValue(bytes, e.section, e.key, e.value);
+    return save(m_path, bytes, &m_fehler);
 }
 
 bool IniFile::removeKey(const QString &section, const QString &key) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "platform/Dateischreiber.h"
 
 namespace platform {
@@ -37,6 +39,18 @@ public:
     // blanks around the key, an empty section or key, or characters outside
     // Latin-1.
     bool write(const QString &section, const QString &key, const QString &value);
+
+    // One key and the value it is to get.
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Sets every key of `entries`, in their order, as one write() after the
+    // other would, and replaces the file once: it takes all of them or none
+    // and ends byte for byte as those writes would leave it. False as
+    // write(); when any of them is refused, nothing is written.
+    bool write(const std::vector<Entry> &entries);
 
     // Removes the key's line. True when the key is not in the file afterwards
     // (also when it never was); false when the file cannot be written.

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -94,10 +95,9 @@ QString wertAus(const QByteArray &roh) {
             if (++i >= roh.size())
                 break;
             const char e = roh.at(i++);
-            static const char kEinfach[][2] = {{'a', '\a'},  {'b', '\b'}, {'f', '\f'},
-                                               {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
-                                               {'v', '\v'},  {'"', '"'},  {'?', '?'},
-                                               {'\'', '\''}, {'\\', '\\'}};
+            static const char kEinfach[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                               {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
+                                               {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
             bool gefunden = false;
             for (const auto &k : kEinfach) {
                 if (e == k[0]) {
@@ -295,9 +295,7 @@ void wertNach(const QString &wert, QByteArray &aus) {
             aus += '\\';
             aus += char(c);
             break;
-        default:
-            aus += "\\x" + QByteArray::number(int(c), 16);
-            hexFolgt = true;
+        default: aus += "\\x" + QByteArray::number(int(c), 16); hexFolgt = true;
         }
     }
     aus += lauf.toUtf8();
@@ -385,13 +383,35 @@ QString GetSettingAnyCase(const QString &app, const QString &section, const QStr
 
 bool SaveSetting(const QString &app, const QString &section, const QString &key,
                  const QString &value, Schreibfehler *fehler) {
-    const QString datei = userSettingsFile(app);
-    Eintraege e = liesDatei(datei);
-    const auto it = e.find(pfad(section, key));
-    if (it != e.end() && it->second == value)
-        return true;  // stored already
-    e[pfad(section, key)] = value;
-    return schreibe(datei, e, fehler);
+    return SaveSettings({{app, section, key, value}}, fehler);
+}
+
+bool SaveSettings(const std::vector<Einstellung> &werte, Schreibfehler *fehler) {
+    // The files in the order their first value comes.
+    std::vector<QString> dateien;
+    for (const Einstellung &w : werte) {
+        const QString datei = userSettingsFile(w.app);
+        if (std::find(dateien.begin(), dateien.end(), datei) == dateien.end())
+            dateien.push_back(datei);
+    }
+    bool alle = true;
+    for (const QString &datei : dateien) {
+        Eintraege e = liesDatei(datei);
+        bool geaendert = false;
+        for (const Einstellung &w : werte) {
+            if (userSettingsFile(w.app) != datei)
+                continue;
+            const QString schluessel = pfad(w.section, w.key);
+            const auto it = e.find(schluessel);
+            if (it != e.end() && it->second == w.value)
+                continue;  // stored already
+            e[schluessel] = w.value;
+            geaendert = true;
+        }
+        if (geaendert)
+            alle = schreibe(datei, e, fehler) && alle;
+    }
+    return alle;
 }
 
 bool DeleteSetting(const QString &app, const QString &section, const QString &key,

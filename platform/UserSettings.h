@@ -9,6 +9,8 @@
 // leaves it as it was.
 #include <QString>
 
+#include <vector>
+
 #include "platform/Dateischreiber.h"
 
 namespace platform {
@@ -26,6 +28,19 @@ QString GetSettingAnyCase(const QString &app, const QString &section, const QStr
 // already, says why.
 bool SaveSetting(const QString &app, const QString &section, const QString &key,
                  const QString &value, Schreibfehler *fehler = nullptr);
+// One key of a program's store and the text it is to hold.
+struct Einstellung {
+    QString app;
+    QString section;
+    QString key;
+    QString value;
+};
+// Stores every value of `werte` with one write of each program's file, so
+// that a file takes all of its keys or none (a file that holds them all
+// already is not written). False when a file could not be written; the
+// others are written all the same, and `fehler`, unless it holds a failure
+// already, says why the first one failed.
+bool SaveSettings(const std::vector<Einstellung> &werte, Schreibfehler *fehler = nullptr);
 // Removes the key; with an empty key the whole section. False when the
 // store could not be written (`fehler` as above) or the section is empty.
 bool DeleteSetting(const QString &app, const QString &section, const QString &key = {},

@@ -174,11 +174,12 @@ void TableReport::Print_Kopf(const QString &page, const QString &date, const QSt
     kopfWerte(d, h, page, date, number);
     const bool objekt = Programm.KundenProfil == QLatin1String("TESSALINE") ||
                         Programm.KundenProfil == QLatin1String("DRM");
-    const double top = Hb + 45 - h / 2, bottom = Hb + 45 + 2 * h;
-    m_doc.textBox(L + 50, r(top), L + 5000, r(bottom),
-                  (objekt ? QStringLiteral("Objekt : ") : QStringLiteral("Leitung : ")) + object);
-    m_doc.textBox(r(L + W / 2 + 50), r(top), L + 5000, r(bottom),
-                  QStringLiteral("Messreihe : ") + title);
+    // Object and series each stay in their half of the strip, above its
+    // double rule: a long or two-line text is drawn smaller or cut with "…".
+    const double top = Hb + 45 - h / 2, bottom = Hb + 90 - 4;
+    m_doc.textInBox(L + 50, r(top), r(L + m - 10), bottom,
+                    (objekt ? QStringLiteral("Objekt : ") : QStringLiteral("Leitung : ")) + object);
+    m_doc.textInBox(r(L + m + 50), r(top), R - 10, bottom, QStringLiteral("Messreihe : ") + title);
     kopfTitel(d, h);
     if (m_opt.qm)
         qmZeile();
@@ -192,9 +193,13 @@ void TableReport::kopfWerte(double d, double h, const QString &page, const QStri
     m_doc.textAt(x0, r(d + 1.2 * h), QStringLiteral("Nummer"));
     m_doc.setAlign(Align::Left, false, false, false);
     const double x = m_doc.lastObject().right() + 10;
-    m_doc.textBox(r(x), r(d - 1.2 * h), r(x + 1000), r(d + 1.2 * h), QStringLiteral(": ") + page);
-    m_doc.textBox(r(x), r(d + 1.2 * h), r(x + 1000), r(d + 2.4 * h), QStringLiteral(": ") + number);
-    m_doc.textBox(r(x), r(d), r(x + 1000), r(d + 1.2 * h), QStringLiteral(": ") + date);
+    // The values end before the rule of the title box; a long number (the
+    // comment's second part) is drawn smaller or cut with "…".
+    const double W = st.iPageRight - st.iPageLeft;
+    const int rechts = r(qMin(x + 1000, st.iPageLeft + W / 3 - 100 - 10));
+    m_doc.textInBox(r(x), r(d - 1.2 * h), rechts, r(d + 1.2 * h), QStringLiteral(": ") + page);
+    m_doc.textInBox(r(x), r(d + 1.2 * h), rechts, r(d + 2.4 * h), QStringLiteral(": ") + number);
+    m_doc.textInBox(r(x), r(d), rechts, r(d + 1.2 * h), QStringLiteral(": ") + date);
 }
 
 void TableReport::kopfTitel(double d, double h) {

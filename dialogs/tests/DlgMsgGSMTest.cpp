@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/QtPrinters.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,12 +16,9 @@
 #include "dialogs/DlgMsgGSM.h"
 #include "gsm/Weiterleitung.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/KleinesDateisystem.h"
+#include "testsupport/Schreibprobe.h"
 #include "testsupport/TempAppDir.h"
-
-// Readable texts in failure messages.
-static void PrintTo(const QString &s, std::ostream *os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -296,6 +296,146 @@ TEST_F(DlgMsgGSMTest, SerialsComeFromTheSiteDatabaseByDefault) {
     dlg.show();
     EXPECT_EQ(dlg.cboSensor(0)->count(), 0);
     EXPECT_EQ(dlg.cboSensor(1)->count(), 1);
+}
+
+// The edits the save tests make, and the file they give from the stored
+// table above or from no file: row 0 takes sensor 0007, row 1 is ticked,
+// row 2 gets another number.
+void editRows(Dlg_MsgGSM &dlg) {
+    dlg.cboSensor(0)->setCurrentIndex(0);
+    dlg.chkActiv(1)->setChecked(true);
+    dlg.cboGSM(2)->setEditText(QStringLiteral("+49 170 333"));
+}
+const QByteArray kEditedSettings = "; Corvane\r\n"
+                                   "[Schnittstelle]\r\n"
+                                   "Modemtyp=3\r\n"
+                                   "Com=2\r\n"
+                                   "\r\n"
+                                   "[SMS Sensoren]\r\n"
+                                   "1=7\r\n"
+                                   "2=123\r\n"
+                                   "3=0\r\n"
+                                   "4=12345\r\n"
+                                   "5=0\r\n"
+                                   "\r\n"
+                                   "[Verzeichnisse]\r\n"
+                                   "Datenbank=/daten/site.mdb\r\n"
+                                   "\r\n"
+                                   "[SMS Nummern]\r\n"
+                                   "1=0170111\r\n"
+                                   "2=0170222\r\n"
+                                   "3=+49 170 333\r\n"
+                                   "4=#\r\n"
+                                   "5=#\r\n"
+                                   "[Startoptionen]\r\n"
+                                   "Modem=1\r\n";
+const QByteArray kEditedNewFile = "[SMS Sensoren]\r\n1=7\r\n2=0\r\n3=0\r\n4=0\r\n5=0\r\n"
+                                  "[SMS Nummern]\r\n1=#\r\n2=\r\n3=#+49 170 333\r\n4=#\r\n5=#\r\n";
+
+// The dialog still shows what editRows() typed.
+void expectEditsShown(Dlg_MsgGSM &dlg) {
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.cboSensor(0)->currentText(), "0007");
+    EXPECT_TRUE(dlg.chkActiv(1)->isChecked());
+    EXPECT_EQ(dlg.cboGSM(2)->currentText(), "+49 170 333");
+}
+
+// A disk that refuses any system call of the save (full or failing): the
+// file holds the whole old table or the whole new one, never a sensor
+// paired with another row's number; the message says "unverändert" only
+// when the file is; the dialog stays with what was typed.
+TEST_F(DlgMsgGSMTest, ASaveThatFailsAnywhereLeavesTheOldTableWholeAndTheDialogOpen) {
+    const struct {
+        const char *name;
+        QByteArray before;  // empty: no file
+        QByteArray after;
+    } cases[] = {
+        {"stored table", kOtherSettings, kEditedSettings},
+        {"no file yet", QByteArray(), kEditedNewFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Dlg_MsgGSM> dlg;
+        int failed = 0;
+        const int calls = testsupport::jedenAufrufStoeren({
+            [&] {
+                dlg.reset();
+                QFile::remove(iniPath());
+                if (!c.before.isEmpty())
+                    writeIni(c.before);
+                m_ui.clear();
+                dlg = open({7, 123, 12345});
+                editRows(*dlg);
+            },
+            [&] {
+                dlg->btnOK()->click();
+                return !dlg->isVisible();
+            },
+            [&](bool ok, int, int) {
+                const QByteArray disk = QFile::exists(iniPath()) ? readIni() : QByteArray();
+                const bool unchanged = disk == c.before;
+                EXPECT_TRUE(unchanged || disk == c.after) << disk.toStdString();
+                EXPECT_EQ(testsupport::dateienIn(m_dir.path()),
+                          disk.isEmpty() ? QStringList() : QStringList{"Corvane.ini"});
+                if (ok) {
+                    EXPECT_EQ(disk, c.after);
+                    EXPECT_TRUE(m_ui.calls.empty());
+                    return;
+                }
+                ++failed;
+                ASSERT_EQ(m_ui.messages().size(), 1u);
+                const QString text = m_ui.last().text;
+                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(iniPath())))
+                    << text.toStdString();
+                EXPECT_EQ(text.contains("Die bisherige Datei ist unverändert."),
+                          unchanged && !c.before.isEmpty())
+                    << text.toStdString();
+                EXPECT_TRUE(text.endsWith("Die Weiterleitungstabelle ist nicht gespeichert."))
+                    << text.toStdString();
+                expectEditsShown(*dlg);
+            },
+        });
+        EXPECT_GT(failed, 0) << calls << " calls";
+
+        // Without a fault the new table is saved and the dialog closes.
+        QFile::remove(iniPath());
+        if (!c.before.isEmpty())
+            writeIni(c.before);
+        dlg = open({7, 123, 12345});
+        editRows(*dlg);
+        dlg->btnOK()->click();
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(readIni(), c.after);
+    }
+}
+
+// A real disk that runs full: the old table stays whole and the dialog
+// open; once there is room, the same OK saves the new table.
+TEST_F(DlgMsgGSMTest, OnAFullDiskTheTableStaysUntilThereIsRoom) {
+    testsupport::KleinesDateisystem fs(64);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here; the seam test covers the save";
+    SCOPED_TRACE(testsupport::KleinesDateisystem::art());
+    testsupport::TempAppDir app(fs.pfad());
+    ASSERT_FALSE(app.writeFile("Corvane.ini", kOtherSettings).isEmpty());
+    auto dlg = open({7, 123, 12345});
+    editRows(*dlg);
+    ASSERT_TRUE(fs.fuelle(0));
+    dlg->btnOK()->click();
+    EXPECT_EQ(app.readFile("Corvane.ini"), kOtherSettings);
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_EQ(m_ui.last().text,
+              "Der Datenträger ist voll: Die Datei \"" +
+                  QDir::toNativeSeparators(app.filePath("Corvane.ini")) +
+                  "\" konnte nicht geschrieben werden. Die bisherige Datei ist unverändert."
+                  "\r\n\r\nDie Weiterleitungstabelle ist nicht gespeichert.");
+    expectEditsShown(*dlg);
+
+    fs.leere();
+    dlg->btnOK()->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(app.readFile("Corvane.ini"), kEditedSettings);
+    EXPECT_EQ(m_ui.messages().size(), 1u);
 }
 
 }  // namespace

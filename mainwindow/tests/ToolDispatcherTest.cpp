@@ -39,6 +39,7 @@
 #include "printing/PrintTable.h"
 #include "sitedb/Datenbank.h"
 #include "testsupport/FakeNeighbours.h"
+#include "testsupport/Schreibprobe.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
 #include "testsupport/SimModem.h"
 #include "views/engine/RecordSource.h"
@@ -720,4 +721,168 @@ TEST(ToolDispatch, OptionsIntoAReadOnlyProgramFolderAreToldAndTheFileStays) {
         << texte[0].toStdString();
     EXPECT_TRUE(texte[0].contains(QDir::toNativeSeparators(before)));
     EXPECT_TRUE(einstellungenNichtGespeichert(texte[1])) << texte[1].toStdString();
+}
+
+// --- settings on a disk that fails ---------------------------------------------------
+
+namespace {
+
+// The program's name for the life of the object (the store's file follows
+// it).
+struct ScopedProgramName {
+    QString before = QCoreApplication::applicationName();
+    explicit ScopedProgramName(const QString &name) { QCoreApplication::setApplicationName(name); }
+    ~ScopedProgramName() { QCoreApplication::setApplicationName(before); }
+};
+
+// After a run whose write failed at some system call: the file at `pfad` is
+// `vorher` or `nachher` whole, and a message naming it says "unverändert"
+// exactly when it is unchanged (then it is named once). Returns the number
+// of messages that name it.
+int pruefeDatei(const QString &pfad, const QByteArray &vorher, const QByteArray &nachher,
+                const QStringList &texte) {
+    const QByteArray disk = testsupport::dateiInhalt(pfad);
+    const bool unveraendert = disk == vorher;
+    EXPECT_TRUE(unveraendert || disk == nachher) << pfad.toStdString() << ":\n"
+                                                 << disk.toStdString();
+    const QString name = '"' + QDir::toNativeSeparators(pfad) + '"';
+    int genannt = 0;
+    for (const QString &t : texte) {
+        if (!t.contains(name))
+            continue;
+        ++genannt;
+        EXPECT_EQ(t.contains("Die bisherige Datei ist unverändert."), unveraendert)
+            << t.toStdString();
+        EXPECT_TRUE(t.endsWith("Die Einstellungen gelten nur bis zum Programmende."))
+            << t.toStdString();
+    }
+    if (unveraendert)
+        EXPECT_EQ(genannt, 1) << pfad.toStdString();
+    else
+        EXPECT_LE(genannt, 1) << pfad.toStdString();
+    return genannt;
+}
+
+}  // namespace
+
+// OK in the options on a disk that refuses any one system call of its
+// writes: Corvane.ini keeps all seven old keys or takes all seven new ones,
+// the store both old keys or both new ones, and each file left as it was is
+// told once as unchanged. The options hold for this run either way.
+TEST(ToolDispatch, OptionsOnAFailingDiskLeaveEachFileOldOrWholeNew) {
+    ScopedProgramName programm("Corvane");  // the store's two keys in one file, as in the program
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    const QString ini = Programm.sAppPath + "Corvane.ini";
+    const QString store = platform::userSettingsFile(kStoreApp);
+    const QByteArray db = Programm.sDBPath.toLatin1();
+    const QByteArray iniVorher =
+        "; Corvane\r\n"
+        "[Verzeichnisse]\r\nDatenbank=" +
+        db +
+        "\r\n\r\n"
+        "[Startoptionen]\r\nClrDuplicate=0\r\nModem=0\r\nFremd=x\r\n\r\n"
+        "[Tabellenoptionen]\r\nRundung=0\r\nZeilenfarbe=0\r\nWertfarbe=0\r\n"
+        "[Grafikoptionen]\r\nAchsenoptimierung=1\r\nCursor=1\r\n";
+    const QByteArray iniNachher =
+        "; Corvane\r\n"
+        "[Verzeichnisse]\r\nDatenbank=" +
+        db +
+        "\r\n\r\n"
+        "[Startoptionen]\r\nClrDuplicate=1\r\nModem=1\r\nFremd=x\r\n\r\n"
+        "[Tabellenoptionen]\r\nRundung=1\r\nZeilenfarbe=1\r\nWertfarbe=1\r\n"
+        "[Grafikoptionen]\r\nAchsenoptimierung=0\r\nCursor=0\r\n";
+    const QByteArray storeVorher =
+        "[Folders]\nCorvane=/opt/corvane\nKonsfak=/alt/Konsfak\n\n[Settings]\nSMSC=4917100000\n";
+    const QByteArray storeNachher =
+        "[Folders]\nCorvane=/opt/corvane\nKonsfak=/neu/Konsfak\n\n[Settings]\nSMSC=4917200000\n";
+    d.onDialog = optionsOk([](Dlg_Optionen &o) {
+        for (int i = 0; i < 3; ++i)
+            o.chkTable(i)->setChecked(true);
+        o.chkStartModemActiv()->setChecked(true);
+        o.chkStartClrDup()->setChecked(true);
+        o.txtDir(1)->setText("/neu/Konsfak");
+        o.cboSMSC()->setEditText("4917200000");
+    });
+
+    int fehlgeschlagen = 0;
+    testsupport::jedenAufrufStoeren({
+        [&] {
+            testsupport::legeDatei(ini, iniVorher);
+            testsupport::legeDatei(store, storeVorher);
+            IniSettings &s = iniSettings();
+            s.bStartClrDuplicate = s.bStartModem = false;
+            s.bOptRunden = s.bOptZeilenfarbe = s.bOptWertfarbe = false;
+            d.f.ui.clear();
+        },
+        [&] {
+            d.send("miOptions");
+            return d.f.ui.messages().empty();
+        },
+        [&](bool ok, int, int) {
+            const QStringList texte = d.f.ui.messageTexts();
+            const int genannt = pruefeDatei(ini, iniVorher, iniNachher, texte) +
+                                pruefeDatei(store, storeVorher, storeNachher, texte);
+            EXPECT_EQ(genannt, texte.size()) << texte.join("\n---\n").toStdString();
+            fehlgeschlagen += ok ? 0 : 1;
+            EXPECT_TRUE(iniSettings().bOptRunden && iniSettings().bStartModem);
+            EXPECT_EQ(Programm.sKonsfakPfad, "/neu/Konsfak");
+            EXPECT_EQ(GSM_GetSMSC(), "4917200000");
+        },
+    });
+    EXPECT_GT(fehlgeschlagen, 0);
+
+    // Without a fault both files take the new values.
+    d.f.ui.clear();
+    d.send("miOptions");
+    EXPECT_TRUE(d.f.ui.calls.empty());
+    EXPECT_EQ(testsupport::dateiInhalt(ini), iniNachher);
+    EXPECT_EQ(testsupport::dateiInhalt(store), storeNachher);
+}
+
+// The COM command on a disk that refuses any one system call of its write:
+// Modemtyp and Com stay the old pair or become the new one, never one of
+// each, and an unchanged file is told as such.
+TEST(ToolDispatch, ModemSettingsOnAFailingDiskKeepTypeAndPortTogether) {
+    Dispatch d;
+    ASSERT_TRUE(d.loaded);
+    const QString ini = Programm.sAppPath + "Corvane.ini";
+    const QByteArray vorher = "; Corvane\r\n[Schnittstelle]\r\nCom= 1\r\nModemtyp= "
+                              "1\r\n\r\n[Startoptionen]\r\nModem=0\r\n";
+    const QByteArray nachher = "; Corvane\r\n[Schnittstelle]\r\nCom= 2\r\nModemtyp= "
+                               "3\r\n\r\n[Startoptionen]\r\nModem=0\r\n";
+    d.onDialog = [](QDialog &dlg) {
+        auto &com = dynamic_cast<Dlg_ComPort &>(dlg);
+        com.Form_Load();
+        com.Option1(1)->setChecked(true);
+        com.cboModemTyp()->setCurrentIndex(2);
+        com.btnOK()->click();
+    };
+    int fehlgeschlagen = 0;
+    testsupport::jedenAufrufStoeren({
+        [&] {
+            testsupport::legeDatei(ini, vorher);
+            d.w.iComPort = 1;
+            d.w.iModemTyp = 1;
+            d.f.ui.clear();
+        },
+        [&] {
+            d.send("miCom");
+            return d.f.ui.messages().empty();
+        },
+        [&](bool ok, int, int) {
+            const QStringList texte = d.f.ui.messageTexts();
+            EXPECT_EQ(pruefeDatei(ini, vorher, nachher, texte), texte.size())
+                << texte.join("\n---\n").toStdString();
+            fehlgeschlagen += ok ? 0 : 1;
+            EXPECT_EQ(d.w.iComPort, 2);
+            EXPECT_EQ(d.w.iModemTyp, 3);
+        },
+    });
+    EXPECT_GT(fehlgeschlagen, 0);
+
+    d.f.ui.clear();
+    d.send("miCom");
+    EXPECT_TRUE(d.f.ui.calls.empty());
+    EXPECT_EQ(testsupport::dateiInhalt(ini), nachher);
 }

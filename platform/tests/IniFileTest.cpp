@@ -218,3 +218,91 @@ TEST_F(IniFileTest, RefusedWritesAreLoggedAndLeaveTheFile) {
     }
     EXPECT_EQ(get(), kWindowsFile);
 }
+
+// Several keys in one write come out byte for byte as the writes of one key
+// after the other gave them (the files other installations read): spelled
+// out here, and checked against those single writes.
+TEST_F(IniFileTest, SeveralKeysInOneWriteGiveTheFileOfTheirSingleWrites) {
+    using Entry = IniFile::Entry;
+    struct Case {
+        const char *name;
+        QByteArray before;
+        std::vector<Entry> entries;
+        QByteArray after;
+    };
+    const QString sensoren = QStringLiteral("SMS Sensoren");
+    const QString nummern = QStringLiteral("SMS Nummern");
+    const std::vector<Case> cases = {
+        {"two rows of the forwarding table into a new file",
+         "",
+         {{sensoren, "1", "0"}, {nummern, "1", "#"}, {sensoren, "2", "4711"}, {nummern, "2", "#"}},
+         "[SMS Sensoren]\r\n1=0\r\n2=4711\r\n[SMS Nummern]\r\n1=#\r\n2=#\r\n"},
+        {"rows changed and added in a Windows file: comments, unknown lines and blank lines stay",
+         kWindowsFile,
+         {{sensoren, "1", "7"},
+          {nummern, "1", "0170111"},
+          {sensoren, "4", "0"},
+          {nummern, "4", "#"},
+          {"sms nummern", "NAME", "J\u00e4ger"}},
+         "; Weiterleitung f\xfcr Messwerte\r\n"
+         "[Allgemein]\r\n"
+         "Pfad=C:\\Programme\\Corvane\\\r\n"
+         "\r\n"
+         "[SMS Sensoren]\r\n"
+         "1=7\r\n"
+         "2= 2\r\n"
+         "3=0\r\n"
+         "Unbekannte Zeile\r\n"
+         "4=0\r\n"
+         "\r\n"
+         "[SMS Nummern]\r\n"
+         "1=0170111\r\n"
+         "2=#0171 7654321   \r\n"
+         "Name=J\xe4ger\r\n"
+         "4=#\r\n"},
+        {"an LF file without a final line end, a section added between two keys of another",
+         "[A]\nx=1",
+         {{"A", "y", "2"}, {"B", "k", "v"}, {"a", "z", "3"}},
+         "[A]\nx=1\ny=2\nz=3\n[B]\nk=v\n"},
+        {"one key twice: the last value stays",
+         "[A]\r\nk=1\r\n",
+         {{"a", "K", "2"}, {"A", "k", "3"}},
+         "[A]\r\nk=3\r\n"},
+        {"the options' seven keys into a file holding the database path",
+         "[Verzeichnisse]\r\nDatenbank=/daten/site.mdb\r\n",
+         {{"Startoptionen", "ClrDuplicate", "0"},
+          {"Startoptionen", "Modem", "1"},
+          {"Tabellenoptionen", "Rundung", "1"},
+          {"Tabellenoptionen", "Zeilenfarbe", "0"},
+          {"Tabellenoptionen", "Wertfarbe", "1"},
+          {"Grafikoptionen", "Achsenoptimierung", "0"},
+          {"Grafikoptionen", "Cursor", "0"}},
+         "[Verzeichnisse]\r\nDatenbank=/daten/site.mdb\r\n"
+         "[Startoptionen]\r\nClrDuplicate=0\r\nModem=1\r\n"
+         "[Tabellenoptionen]\r\nRundung=1\r\nZeilenfarbe=0\r\nWertfarbe=1\r\n"
+         "[Grafikoptionen]\r\nAchsenoptimierung=0\r\nCursor=0\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(c.before);
+        IniFile ini(path);
+        ASSERT_TRUE(ini.write(c.entries));
+        EXPECT_EQ(get(), c.after);
+        EXPECT_FALSE(ini.fehler().vorhanden());
+
+        put(c.before);
+        for (const Entry &e : c.entries)
+            ASSERT_TRUE(IniFile(path).write(e.section, e.key, e.value));
+        EXPECT_EQ(get(), c.after) << "the single writes";
+    }
+
+    // One refused value refuses them all: the file stays as it was.
+    put(kWindowsFile);
+    EXPECT_FALSE(IniFile(path).write(
+        {{sensoren, "1", "7"}, {nummern, "1", "0170\r\n[Neu]"}, {sensoren, "2", "8"}}));
+    EXPECT_EQ(get(), kWindowsFile);
+    // Nothing to write leaves a missing file missing.
+    QFile::remove(path);
+    EXPECT_TRUE(IniFile(path).write(std::vector<Entry>{}));
+    EXPECT_FALSE(QFile::exists(path));
+}

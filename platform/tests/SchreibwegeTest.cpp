@@ -58,12 +58,34 @@ std::vector<Weg> wege(LogMelder &log) {
              *f = ini.fehler();
              return ok;
          }},
+        {"settings file, several keys", QStringLiteral("Corvane.ini"),
+         "; Kommentar\r\n[Schnittstelle]\r\nCom= 2\r\nModemtyp= 1\r\n",
+         [](const QString &o, Schreibfehler *f) {
+             platform::IniFile ini(o + QStringLiteral("/Corvane.ini"));
+             const QString port = QStringLiteral("Schnittstelle");
+             const bool ok = ini.write(
+                 {{port, QStringLiteral("Modemtyp"), QStringLiteral(" 3")},
+                  {port, QStringLiteral("Com"), QStringLiteral(" 4")},
+                  {QStringLiteral("SMS Sensoren"), QStringLiteral("1"), QStringLiteral("7")}});
+             *f = ini.fehler();
+             return ok;
+         }},
         {"per-user store", QStringLiteral("Corvane/Corvane.ini"),
          "[Folders]\nKonsfak=/opt/corvane/Konsfak\n\n[Settings]\nPIN=4711\n",
          [](const QString &o, Schreibfehler *f) {
              platform::setUserSettingsRoot(o);
              return platform::SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"),
                                           QStringLiteral("Konsfak"), QStringLiteral("/srv/k"), f);
+         }},
+        {"per-user store, several keys", QStringLiteral("Corvane/Corvane.ini"),
+         "[Folders]\nKonsfak=/opt/corvane/Konsfak\n\n[Settings]\nPIN=4711\n",
+         [](const QString &o, Schreibfehler *f) {
+             platform::setUserSettingsRoot(o);
+             return platform::SaveSettings({{QStringLiteral("Corvane"), QStringLiteral("Folders"),
+                                             QStringLiteral("Konsfak"), QStringLiteral("/srv/k")},
+                                            {QStringLiteral("Corvane"), QStringLiteral("Settings"),
+                                             QStringLiteral("SMSC"), QStringLiteral("49172")}},
+                                           f);
          }},
         {"text log", QStringLiteral("SMS Receive.txt"),
          "01.03.2024 10:00:00 3,0,24,0791\r\n",

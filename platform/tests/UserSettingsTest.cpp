@@ -136,6 +136,48 @@ TEST(UserSettings, FileIsPrivateToTheUser) {
     EXPECT_FALSE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther));
 }
 
+// Keys saved together are one write of each program's file (a file with
+// all of them stored already is not written at all), and the file is the
+// one their single saves gave.
+TEST(UserSettings, KeysSavedTogetherAreOneWriteOfEachFile) {
+    testsupport::ScopedUserSettings store;
+    const QString corvane = userSettingsFile(QStringLiteral("Corvane"));
+    ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Folders"),
+                            QStringLiteral("Konsfak"), QStringLiteral("/alt")));
+    ASSERT_TRUE(SaveSetting(QStringLiteral("Corvane"), QStringLiteral("Settings"),
+                            QStringLiteral("PIN"), QStringLiteral("4711")));
+    const auto inhalt = [](const QString &datei) {
+        QFile f(datei);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+    };
+    ASSERT_EQ(inhalt(corvane), "[Folders]\nKonsfak=/alt\n\n[Settings]\nPIN=4711\n");
+
+    // What one key's write costs in system calls.
+    schreibpruefung::stoere(0, 0);
+    ASSERT_TRUE(SaveSetting(QStringLiteral("Zaehler"), QStringLiteral("A"), QStringLiteral("k"),
+                            QStringLiteral("1")));
+    const int einSchreiben = schreibpruefung::aufrufe();
+    ASSERT_GT(einSchreiben, 0);
+
+    const std::vector<Einstellung> werte = {
+        {QStringLiteral("Corvane"), QStringLiteral("Folders"), QStringLiteral("Konsfak"),
+         QStringLiteral("/srv/k")},
+        {QStringLiteral("Sentune"), QStringLiteral("Ports"), QStringLiteral("Com"),
+         QStringLiteral("2")},
+        {QStringLiteral("Corvane"), QStringLiteral("Settings"), QStringLiteral("SMSC"),
+         QStringLiteral("49172")},
+    };
+    schreibpruefung::stoere(0, 0);
+    ASSERT_TRUE(SaveSettings(werte));
+    EXPECT_EQ(schreibpruefung::aufrufe(), 2 * einSchreiben);
+    EXPECT_EQ(inhalt(corvane), "[Folders]\nKonsfak=/srv/k\n\n[Settings]\nPIN=4711\nSMSC=49172\n");
+    EXPECT_EQ(inhalt(userSettingsFile(QStringLiteral("Sentune"))), "[Ports]\nCom=2\n");
+
+    schreibpruefung::stoere(0, 0);
+    ASSERT_TRUE(SaveSettings(werte));
+    EXPECT_EQ(schreibpruefung::aufrufe(), 0);
+}
+
 TEST(UserSettings, UnwritableStoreIsReported) {
     testsupport::ScopedUserSettings store;
     QTemporaryFile notAFolder;

@@ -528,6 +528,7 @@ namespace {
 struct Wort {
     QString text;
     double oben, unten;
+    double links = 0, rechts = 0;
 };
 std::vector<Wort> woerter(const QString &pdf) {
     const QString html =
@@ -535,14 +536,15 @@ std::vector<Wort> woerter(const QString &pdf) {
                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                  QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
     static const QRegularExpression re(
-        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
                        "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     std::vector<Wort> out;
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         const double proPunkt = 254.0 / 72;
-        out.push_back({m.captured(3), m.captured(1).toDouble() * proPunkt,
-                       m.captured(2).toDouble() * proPunkt});
+        out.push_back({m.captured(5), m.captured(2).toDouble() * proPunkt,
+                       m.captured(4).toDouble() * proPunkt, m.captured(1).toDouble() * proPunkt,
+                       m.captured(3).toDouble() * proPunkt});
     }
     return out;
 }
@@ -595,6 +597,70 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
         ASSERT_TRUE(unter != linien.begin() && unter != linien.end()) << c.wort;
         EXPECT_EQ(slotVon(*(unter - 1) + 1), c.row) << c.wort;
         EXPECT_LE(it->unten, *unter) << c.wort;
+    }
+}
+
+TEST_F(TableReportTest, HeaderTextsStayInTheirFields) {
+    // The strip under the header box: object left of x = 1475, series right
+    // of it, both above the double rule at y = 540; the page data left of
+    // the title box's rule at x = 933.
+    ScopedLocale de(ScopedLocale::deutsch());
+    rows.rows = {zeile(1, 100)};
+    QString lang;
+    for (int i = 0; lang.size() < 200; ++i)
+        lang += QStringLiteral("Nordabschnitt%1 ").arg(i);
+    lang.truncate(200);
+    QString langerTitel = QStringLiteral("Herbstmessung");
+    for (int i = 0; langerTitel.size() < 150; ++i)
+        langerTitel += QStringLiteral(" Herbst%1").arg(i);
+    const struct {
+        const char *name;
+        QString kommentar, titel;
+    } cases[] = {
+        {"zwei-zeilen", QString::fromUtf8("Leitung Nord Süd\r\nNordabschnitt Groß, Nr4711"),
+         QStringLiteral("Herbstmessung")},
+        {"200-zeichen", lang, langerTitel},
+        {"lange-nummer", QStringLiteral("Nordleitung, Nr") + lang.left(120),
+         QStringLiteral("Herbst")},
+    };
+    for (const auto &c : cases) {
+        auswahl().SObjektKommentar = c.kommentar;
+        auswahl().MessreiheTitel = c.titel;
+        auswahl().MessreiheDatum = QStringLiteral("14.12.2026");
+        ASSERT_EQ(baue(), 1) << c.name;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("kopf.pdf"));
+        ASSERT_TRUE(writePdf(doc, pdf));
+        pdfPng(pdf, QStringLiteral("table-report-header-") + QString::fromLatin1(c.name));
+        const std::vector<Wort> w = woerter(pdf);
+        if (w.empty())
+            GTEST_SKIP() << "poppler-utils not installed";
+        int objekt = 0, reihe = 0, nummer = 0;
+        for (const Wort &x : w) {
+            const bool vomObjekt = x.text.startsWith(QStringLiteral("Nord")) ||
+                                   x.text == QStringLiteral("Leitung") ||
+                                   x.text.startsWith(QString::fromUtf8("Süd"));
+            const bool vonReihe = x.text.startsWith(QStringLiteral("Herbst")) ||
+                                  x.text == QStringLiteral("Messreihe");
+            if (x.text.startsWith(QStringLiteral("Nr")) && x.text != QStringLiteral("Nr.")) {
+                ++nummer;
+                EXPECT_LT(x.rechts, 933) << c.name << ": " << x.text.toStdString();
+                EXPECT_LT(x.unten, 450) << c.name << ": " << x.text.toStdString();
+            } else if (vomObjekt && x.oben > 450) {
+                ++objekt;
+                EXPECT_GE(x.links, 150) << c.name << ": " << x.text.toStdString();
+                EXPECT_LT(x.rechts, 1475) << c.name << ": " << x.text.toStdString();
+                EXPECT_LT(x.unten, 540) << c.name << ": " << x.text.toStdString();
+            } else if (vonReihe) {
+                ++reihe;
+                EXPECT_GT(x.links, 1475) << c.name << ": " << x.text.toStdString();
+                EXPECT_LT(x.rechts, 2800) << c.name << ": " << x.text.toStdString();
+                EXPECT_LT(x.unten, 540) << c.name << ": " << x.text.toStdString();
+            }
+        }
+        EXPECT_GT(objekt, 0) << c.name;
+        EXPECT_GT(reihe, 0) << c.name;
+        EXPECT_EQ(nummer > 0, c.kommentar.contains(QLatin1Char(','))) << c.name;
     }
 }
 
