@@ -4,6 +4,8 @@
 // and a switch to a file that cannot be opened keeps the database open before.
 #include <gtest/gtest.h>
 
+#include <QDebug>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -360,6 +362,16 @@ bool wechsleUndPruefe(const QString &pfad, const QString &vorher, const QString 
                       const std::function<void()> &nachDemWechsel) {
     testsupport::ScopedFakeUi ui;
     Programm.sDBPath = pfad;
+    // The undefined-behaviour sanitizer checks the first call of a virtual
+    // member on each type by reading the object's type through a pipe; with
+    // no descriptor left that read fails and the call counts as one on a
+    // wrong type. Calls before the limit let it know the types the failing
+    // switch calls on (the dialogs, the log).
+    (void)platform::ui().owner();
+    {
+        QString log;
+        QDebug(&log) << pfad << 1;
+    }
     vorDemWechsel();
     const bool genommen = Oeffne_Datenbank();
     nachDemWechsel();
