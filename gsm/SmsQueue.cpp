@@ -92,8 +92,11 @@ void meldeMirror(const platform::Schreibfehler &fehler) {
     platform::meldeHintergrundfehler(
         fehler, empfang ? QStringLiteral("Empfangene SMS bleiben auf der SIM-Karte, bis die "
                                          "Datei wieder geschrieben werden kann.")
-                        : QStringLiteral("Die SMS der Sendewarteschlange werden gesendet, gingen "
-                                         "aber bei einem Neustart verloren."));
+                        : QStringLiteral("Die SMS der Sendewarteschlange werden gesendet. Endet "
+                                         "das Programm, bevor die Datei wieder geschrieben "
+                                         "werden kann, fehlen danach die seither eingereihten "
+                                         "SMS, und die seither gesendeten werden noch einmal "
+                                         "gesendet."));
 }
 
 }  // namespace

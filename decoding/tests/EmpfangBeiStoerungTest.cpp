@@ -157,6 +157,13 @@ TEST(EmpfangBeiStoerung, DieSendewarteschlangeImEmpfangsschrittWirdOhneWartenGem
     EXPECT_EQ(GSM_SendQueueCount(), 2);
     EXPECT_EQ(meldungenZu(a.ui, testsupport::UiCall::Notice, GSM_SendQueueFile()), 1);
     EXPECT_TRUE(a.ui.messages().empty()) << a.ui.messageTexts().join('|').toStdString();
+    // The file on disk lacks the two new records and would still hold any
+    // record sent from now on: the notice says both.
+    for (const auto &c : a.ui.calls)
+        if (c.kind == testsupport::UiCall::Notice && c.text.contains(GSM_SendQueueFile())) {
+            EXPECT_TRUE(c.text.contains("fehlen danach die seither eingereihten SMS"));
+            EXPECT_TRUE(c.text.contains("die seither gesendeten werden noch einmal gesendet"));
+        }
     fs.leere();
 }
 
