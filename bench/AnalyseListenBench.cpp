@@ -1,25 +1,34 @@
-// The analysis lists over the big site database (testsupport's BigSiteDb:
-// 10,000 points, each with limits; 500 sensors with their readings,
-// statistics and remote point values of 1,600 days as a running
-// installation has them, where every list finds rows): each iteration
-// builds a list (view 16 with its work-table rebuild) and paints its first
-// screen in a 1000 x 700 px window; a refresh runs the shown limit list's
-// query again; the limit list of every date (profile OSK) paints its first
-// screen. Counters: median and spread in ms, rows in the first screen's
+// The analysis lists over two big site databases (testsupport's BigSiteDb):
+// argument 0 the long one (10,000 points, each with limits; 500 sensors with
+// their readings, statistics and remote point values of 1,600 days as a
+// running installation has them), argument 1 the wide one (1,000 areas,
+// 10,000 objects, 100,000 points with limits, 6,000 sensors, 35 days, or
+// the days CORVANE_BENCH_TAGE names). On both every list finds rows. Each
+// iteration builds a list and paints its first screen in a 1000 x 700 px
+// window; a refresh runs the shown limit list's query again; the limit list
+// of every date (profile OSK) paints its first screen, and so does the limit
+// list where only a few points keep their limits (its first screen reads
+// the whole date window). A 5 ms timer of the window thread runs meanwhile:
+// its longest gap is the longest time the window did not answer. Counters:
+// median and spread of the first screen in ms, of the longest gap ("gap_")
+// and of the process's CPU time ("proc_cpu_"); rows in the first screen's
 // block and rows the list finds in all, statistics queries the table ran
 // for the Takt column on top of the list's own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPixmap>
+#include <QSqlQuery>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
 #include "bench/Stoppuhr.h"
+#include "bench/Taktluecke.h"
 #include "sitedb/Globals.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
@@ -39,9 +48,31 @@ enum class Lauf {
 
 using Builder = views::ViewDef (views::SensorBuilders::*)();
 
+std::unique_ptr<testsupport::BigSiteDb> g_site;
+bool g_siteBreit = false;
+
+// The site of argument `breit`, made once for all benchmarks of that size
+// (the benchmarks run size by size; only one site is open at a time). Let
+// go with the application.
+testsupport::BigSiteDb &site(bool breit) {
+    if (!g_site || g_siteBreit != breit) {
+        if (!g_site)
+            qAddPostRoutine([] { g_site.reset(); });
+        g_site.reset();
+        // CORVANE_BENCH_TAGE=2000 gives the wide site a history as long as
+        // a running installation's (some 30 M rows; it takes a while to make).
+        const int tage = qEnvironmentVariableIntValue("CORVANE_BENCH_TAGE");
+        g_site = std::make_unique<testsupport::BigSiteDb>(
+            breit ? testsupport::BigSiteDb::Groesse::breit(tage > 0 ? tage : 35)
+                  : testsupport::BigSiteDb::Groesse());
+        g_siteBreit = breit;
+    }
+    return *g_site;
+}
+
 void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &profil = QString()) {
     testsupport::ScopedFakeUi ui;
-    testsupport::BigSiteDb big;
+    testsupport::BigSiteDb &big = site(state.range(0) != 0);
     if (!big.ok()) {
         state.SkipWithError("no database");
         return;
@@ -58,16 +89,19 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     if (lauf == Lauf::Auffrischen)
         t.engine.apply(bauen());
     std::vector<double> dauer;
+    bench::Lebendmessung fenster;
     int zeilen = 0;
     int taktAbfragen = 0;
     views::SqlDef liste;
     for (auto _ : state) {
-        dauer.push_back(t.ersterBildschirm([&] {
-            if (lauf == Lauf::Bauen)
-                t.engine.apply(bauen());
-            else
-                t.engine.refresh();
-        }));
+        fenster.miss([&] {
+            dauer.push_back(t.ersterBildschirm([&] {
+                if (lauf == Lauf::Bauen)
+                    t.engine.apply(bauen());
+                else
+                    t.engine.refresh();
+            }));
+        });
         zeilen = t.engine.model().dataRows();
         taktAbfragen = t.engine.taktAbfragen();
         liste = t.engine.data().sql();
@@ -77,7 +111,10 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
             state.ResumeTiming();
         }
     }
+    if (zeilen == 0)
+        state.SkipWithError("the list showed no row");
     bench::setzeStreuung(state, dauer);
+    fenster.setzeZaehler(state);
     state.counters["rows_shown"] = zeilen;
     state.counters["rows_found"] = double(bench::gefundeneZeilen(big.db(), liste));
     state.counters["takt_queries"] = taktAbfragen;
@@ -94,6 +131,14 @@ void BM_Grenzwertanalyse_Auffrischen(benchmark::State &s) {
 }
 void BM_Grenzwertanalyse_OSK_Bauen(benchmark::State &s) {
     miss(s, &B::Grid_ShowGrenzwertanalyse, Lauf::Bauen, QStringLiteral("OSK"));
+}
+// A site whose readings keep their limits but for a few points (one in a
+// thousand keeps its limits): the first screen reads the whole date window.
+void BM_Grenzwertanalyse_Wenige_Bauen(benchmark::State &s) {
+    QSqlQuery q(site(s.range(0) != 0).db());
+    q.exec("UPDATE MP_GRENZ SET Kan1A_GUD = 0, Kan1E_GUD = 0 WHERE MP_ID % 1000 <> 1");
+    miss(s, &B::Grid_ShowGrenzwertanalyse, Lauf::Bauen);
+    q.exec("UPDATE MP_GRENZ SET Kan1A_GUD = 2, Kan1E_GUD = 1");
 }
 void BM_Grenzwerte1Stufe_Bauen(benchmark::State &s) {
     miss(s, &B::Grid_ShowGrenzwerte1Stufe, Lauf::Bauen);
@@ -116,19 +161,32 @@ void BM_BatterieProbleme_Bauen(benchmark::State &s) {
 void BM_Dauertakt_Bauen(benchmark::State &s) {
     miss(s, &B::Grid_ShowDauertakt, Lauf::Bauen);
 }
-BENCHMARK(BM_Grenzwertanalyse_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Grenzwertanalyse_Auffrischen)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Grenzwertanalyse_OSK_Bauen)->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Grenzwerte1Stufe_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Grenzwerte1Stufe_Auffrischen)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sensorausfaelle_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Netzausfaelle_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DCFProbleme_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BatterieProbleme_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Dauertakt_Bauen)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Every list on the long site, then every list on the wide one.
+void alle(int breit) {
+    const auto reg = [breit](const char *name, void (*f)(benchmark::State &), int n) {
+        benchmark::RegisterBenchmark(name, f)
+            ->Arg(breit)
+            ->Iterations(n)
+            ->Unit(benchmark::kMillisecond);
+    };
+    reg("BM_Grenzwertanalyse_Bauen", BM_Grenzwertanalyse_Bauen, 20);
+    reg("BM_Grenzwertanalyse_Auffrischen", BM_Grenzwertanalyse_Auffrischen, 20);
+    reg("BM_Grenzwertanalyse_OSK_Bauen", BM_Grenzwertanalyse_OSK_Bauen, 10);
+    reg("BM_Grenzwertanalyse_Wenige_Bauen", BM_Grenzwertanalyse_Wenige_Bauen, 10);
+    reg("BM_Grenzwerte1Stufe_Bauen", BM_Grenzwerte1Stufe_Bauen, 20);
+    reg("BM_Grenzwerte1Stufe_Auffrischen", BM_Grenzwerte1Stufe_Auffrischen, 20);
+    reg("BM_Sensorausfaelle_Bauen", BM_Sensorausfaelle_Bauen, 20);
+    reg("BM_Netzausfaelle_Bauen", BM_Netzausfaelle_Bauen, 20);
+    reg("BM_DCFProbleme_Bauen", BM_DCFProbleme_Bauen, 20);
+    reg("BM_BatterieProbleme_Bauen", BM_BatterieProbleme_Bauen, 20);
+    reg("BM_Dauertakt_Bauen", BM_Dauertakt_Bauen, 20);
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    alle(0);
+    alle(1);
     return bench::laufe(argc, argv);
 }

@@ -22,14 +22,16 @@
 namespace bench {
 
 using Schritt = std::function<void(views::AreaBuilders &, views::TableEngine &)>;
+using Groesse = testsupport::BigSiteDb::Groesse;
 
 // `vorbereiten` once, then per iteration `schritt` timed with the first
-// screen and `danach` untimed.
+// screen and `danach` untimed, on a big site of size `g`.
 inline void ersterBildschirm(benchmark::State &state, const Schritt &vorbereiten,
-                             const Schritt &schritt, const Schritt &danach) {
+                             const Schritt &schritt, const Schritt &danach,
+                             const Groesse &g = Groesse()) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedSelection auswahl;
-    testsupport::BigSiteDb big;
+    testsupport::BigSiteDb big(g);
     if (!big.ok()) {
         state.SkipWithError("no database");
         return;
@@ -57,10 +59,11 @@ inline void ersterBildschirm(benchmark::State &state, const Schritt &vorbereiten
 }
 
 inline void ersterBildschirm(benchmark::State &state,
-                             const std::function<views::ViewDef(views::AreaBuilders &)> &bauen) {
+                             const std::function<views::ViewDef(views::AreaBuilders &)> &bauen,
+                             const Groesse &g = Groesse()) {
     ersterBildschirm(
         state, {}, [&](views::AreaBuilders &a, views::TableEngine &e) { e.apply(bauen(a)); },
-        [](views::AreaBuilders &, views::TableEngine &e) { e.apply(views::viewFrame(0)); });
+        [](views::AreaBuilders &, views::TableEngine &e) { e.apply(views::viewFrame(0)); }, g);
 }
 
 }  // namespace bench

@@ -13,6 +13,10 @@
 //   - the object's MESS tab: from the click on the tab to its first screen,
 //     with the point list, the series box filled and the latest values
 //     loaded, painted in a 1024 x 768 px window.
+// On today's site and on one ten times wider (1,000 areas, 10,000 objects,
+// 100,000 points, 6,000 sensors, a few days of readings):
+//   - the tree at start on the open database, with the statements it runs;
+//   - the object's KKS tab: from the click on the tab to its first screen.
 // Wall time; counters in ms: median, minimum, 90th percentile, maximum;
 // rows and series found.
 #include <benchmark/benchmark.h>
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QSqlQuery>
 #include <QTreeWidgetItem>
@@ -31,13 +36,14 @@
 #include "bench/BenchMain.h"
 #include "bench/SensorMWDatenbank.h"
 #include "bench/Stoppuhr.h"
+#include "dialogs/DlgWait.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "platform/ScreenMetrics.h"
 #include "sitedb/Datenbank.h"
-#include "dialogs/DlgWait.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
+#include "testsupport/Anweisungszaehler.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeNeighbours.h"
 #include "testsupport/FakeUi.h"
@@ -211,55 +217,166 @@ void BM_ErsterTick_EinTagNeu(benchmark::State &state) {
 }
 BENCHMARK(BM_ErsterTick_EinTagNeu)->Iterations(30)->Unit(benchmark::kMillisecond);
 
-// The object with 500 points chosen in the tree (its KKS tab shows), then
-// per iteration the click on its MESS tab timed up to the painted first
-// screen, and the KKS tab shown again.
-void BM_MessTab_ErsterBildschirm(benchmark::State &state) {
-    testsupport::BigSiteDb big;
+// The tree built on `big` and the object with 500 points chosen in it (its
+// KKS tab shows); false when the object is not in the tree.
+bool grossesObjektGewaehlt(Fenster &f, testsupport::BigSiteDb &big) {
+    f.w.engine().data().setConnection(big.db());
+    f.w.TreeView1_Build();
+    f.w.Grid_Init();
+    const QString schluessel = QStringLiteral("SO%1").arg(testsupport::BigSiteDb::kGrossesObjekt);
+    mainwindow::NavTree *baum = f.w.TreeView1();
+    if (!baum->node(schluessel))
+        f.w.TreeView1_NodeClick(baum->node(
+            QStringLiteral("E%1").arg(testsupport::BigSiteDb::kBereichDesGrossenObjekts)));
+    QTreeWidgetItem *objekt = baum->node(schluessel);
+    if (!objekt)
+        return false;
+    baum->setCurrentItem(objekt);
+    f.w.TreeView1_NodeClick(objekt);
+    return true;
+}
+
+// The object with 500 points chosen in the tree and its tab `zurueck`
+// shown; per iteration the click on its tab `tab` timed up to the painted
+// first screen of view `gridTyp`, and tab `zurueck` shown again. `zaehlen`
+// adds the counters of the view shown; "statements" counts what the click
+// ran.
+void tabErsterBildschirm(
+    benchmark::State &state, const testsupport::BigSiteDb::Groesse &g, int tab, int zurueck,
+    int gridTyp,
+    const std::function<void(benchmark::State &, Fenster &, testsupport::BigSiteDb &)> &zaehlen) {
+    testsupport::BigSiteDb big(g);
     if (!big.ok()) {
         state.SkipWithError("no database");
         return;
     }
     Fenster f;
-    f.w.engine().data().setConnection(big.db());
-    f.w.TreeView1_Build();
-    f.w.Grid_Init();
-    const QString schluessel =
-        QStringLiteral("SO%1").arg(testsupport::BigSiteDb::kGrossesObjekt);
-    mainwindow::NavTree *baum = f.w.TreeView1();
-    if (!baum->node(schluessel))
-        f.w.TreeView1_NodeClick(
-            baum->node(QStringLiteral("E%1").arg(testsupport::BigSiteDb::kBereichDesGrossenObjekts)));
-    QTreeWidgetItem *objekt = baum->node(schluessel);
-    if (!objekt) {
+    if (!grossesObjektGewaehlt(f, big)) {
         state.SkipWithError("object not in the tree");
         return;
     }
-    baum->setCurrentItem(objekt);
-    f.w.TreeView1_NodeClick(objekt);
+    f.w.tabs()->select(zurueck);
     QApplication::processEvents();
     bench::Stoppuhr uhr;
+    int anweisungen = 0;
     for (auto _ : state) {
         QPixmap bild;  // let go after the timed step
+        testsupport::Anweisungszaehler zaehler(big.db());
         uhr.miss([&] {
-            f.w.tabs()->select(2);
+            f.w.tabs()->select(tab);
             bild = f.w.Grid1()->viewport()->grab();
             benchmark::DoNotOptimize(bild);
         });
         state.PauseTiming();
-        if (f.w.engine().state().GridTyp != 7)
-            state.SkipWithError("MESS tab not shown");
+        anweisungen = zaehler.anzahl();
+        if (f.w.engine().state().GridTyp != gridTyp)
+            state.SkipWithError("tab not shown");
         state.counters["rows_shown"] = f.w.engine().model().dataRows();
-        state.counters["rows_found"] =
-            double(bench::gefundeneZeilen(big.db(), f.w.engine().data().sql()));
-        state.counters["series"] = f.w.cboGrid()->count() - 1;
-        f.w.tabs()->select(1);
+        if (zaehlen)
+            zaehlen(state, f, big);
+        f.w.tabs()->select(zurueck);
         QApplication::processEvents();
         state.ResumeTiming();
     }
     uhr.setzeStreuung(state);
+    state.counters["statements"] = anweisungen;
+}
+
+// The MESS tab, with the point list, the series box filled and the latest
+// values loaded.
+void BM_MessTab_ErsterBildschirm(benchmark::State &state) {
+    tabErsterBildschirm(state, testsupport::BigSiteDb::Groesse(), 2, 1, 7,
+                        [](benchmark::State &s, Fenster &f, testsupport::BigSiteDb &big) {
+                            s.counters["rows_found"] =
+                                double(bench::gefundeneZeilen(big.db(), f.w.engine().data().sql()));
+                            s.counters["series"] = f.w.cboGrid()->count() - 1;
+                        });
 }
 BENCHMARK(BM_MessTab_ErsterBildschirm)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// Today's site (0) or the wide one (1); the tree and the tabs read no
+// readings, so the wide one gets only a few days of them.
+testsupport::BigSiteDb::Groesse breite(int64_t art) {
+    return art == 0 ? testsupport::BigSiteDb::Groesse() : testsupport::BigSiteDb::Groesse::breit(3);
+}
+
+// The tree built anew on the open database, as at start.
+void BM_Baum_Start(benchmark::State &state) {
+    testsupport::BigSiteDb big(breite(state.range(0)));
+    if (!big.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    Fenster f;
+    f.w.TreeView1_Build();
+    bench::Stoppuhr uhr;
+    int anweisungen = 0;
+    for (auto _ : state) {
+        testsupport::Anweisungszaehler zaehler(big.db());
+        uhr.miss([&] { f.w.TreeView1_Build(); });
+        anweisungen = zaehler.anzahl();
+    }
+    uhr.setzeStreuung(state);
+    state.counters["statements"] = anweisungen;
+    state.counters["areas"] = f.w.TreeView1()->node(QStringLiteral("D"))->childCount();
+    state.counters["sensor_groups"] = f.w.TreeView1()->node(QStringLiteral("S"))->childCount();
+}
+BENCHMARK(BM_Baum_Start)->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The KKS tab (the mask data of the object's points).
+void BM_KKSTab_ErsterBildschirm(benchmark::State &state) {
+    tabErsterBildschirm(state, breite(state.range(0)), 1, 2, 3, {});
+}
+BENCHMARK(BM_KKSTab_ErsterBildschirm)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
+
+// The KKS tab of the object with 500 points shown; per iteration the sensor
+// drop-down of its first row opened, timed up to the editor with the free
+// sensors in it, and closed again without a choice.
+void BM_KKSTab_SensorauswahlOeffnen(benchmark::State &state) {
+    testsupport::BigSiteDb big(breite(state.range(0)));
+    if (!big.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    Fenster f;
+    if (!grossesObjektGewaehlt(f, big) || f.w.engine().state().GridTyp != 3) {
+        state.SkipWithError("KKS tab not shown");
+        return;
+    }
+    QApplication::processEvents();
+    views::GridView *grid = f.w.Grid1();
+    const QModelIndex zelle =
+        f.w.engine().model().index(0, f.w.engine().state().role(views::Role::Sensor));
+    grid->setCurrentIndex(zelle);
+    bench::Stoppuhr uhr;
+    int eintraege = 0;
+    for (auto _ : state) {
+        uhr.miss([&] { grid->edit(zelle); });
+        state.PauseTiming();
+        auto *box = qobject_cast<QComboBox *>(grid->indexWidget(zelle));
+        if (!box)
+            state.SkipWithError("no drop-down");
+        else
+            eintraege = box->count();
+        if (box) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &esc);
+        }
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    uhr.setzeStreuung(state);
+    state.counters["entries"] = eintraege;
+}
+BENCHMARK(BM_KKSTab_SensorauswahlOeffnen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -189,7 +189,8 @@ struct Datenbank {
 };
 
 // The removal over the table of `f` with state.range(0) repeats.
-void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatUmfang)) {
+void miss(benchmark::State &state, const Fuellung &f,
+          bool (*entferne)(DuplikatUmfang, DbFehler *)) {
     Datenbank db(f, int(state.range(0)));
     if (!db.ok) {
         state.SkipWithError("database not built");
@@ -205,7 +206,7 @@ void miss(benchmark::State &state, const Fuellung &f, bool (*entferne)(DuplikatU
         uhr.miss([&] {
             fenster.miss([&] {
                 speicher.miss([&] {
-                    if (!entferne(DuplikatUmfang::Alle))
+                    if (!entferne(DuplikatUmfang::Alle, nullptr))
                         state.SkipWithError("removal failed");
                 });
             });

@@ -204,18 +204,19 @@ void meldeKalibrierung(const QString &serial) {
 
 }  // namespace sdu
 
-void Dekodiere_SDU(const QString &sSDU) {
+SduErgebnis Dekodiere_SDU(const QString &sSDU) {
     MainFlags.bNeueDaten = true;
 
+    SduErgebnis ergebnis;
     QString sender;
     QString rest;
     if (!sdu::teile(sSDU, &sender, &rest))
-        return;
+        return ergebnis;
     if (!rest.startsWith(QLatin1String("02")))
-        return;
+        return ergebnis;
     if (!sdu::istRufnummer(sender)) {
         qCInfo(lcDecoding).noquote() << "message from" << sender << "is no sensor message";
-        return;
+        return ergebnis;
     }
     rest.remove(0, 2);
 
@@ -245,11 +246,12 @@ void Dekodiere_SDU(const QString &sSDU) {
             const QString block = rest.left(274);
             const bool ganz = rest.size() == 274 || rest.size() == 276;
             rest.clear();
-            if (ganz)
-                Dekodiere_SDUOfficeInfo(vorsatz + block);
+            if (ganz && Dekodiere_SDUOfficeInfo(vorsatz + block))
+                ergebnis.tabelleNeu = true;
             break;
         }
         default: rest.clear(); break;
         }
     }
+    return ergebnis;
 }

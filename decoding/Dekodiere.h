@@ -22,6 +22,14 @@
 
 #include <functional>
 
+// What a decoded message changed that the window shows at once.
+struct SduErgebnis {
+    // An office-info block was stored: the main table is refreshed (unless a
+    // cell is being edited) by the caller once the message is committed,
+    // never inside its transaction.
+    bool tabelleNeu = false;
+};
+
 // Decodes one received message ("sender,userdatahex") block by block, in
 // message order. Sets bNeueDaten first, whatever the message holds.
 //   - user data not starting with "02", or without a comma: nothing decoded;
@@ -34,7 +42,7 @@
 //     the rest of the message is exactly 274 or 276 characters long; the
 //     message ends with it;
 //   - any other type, or a rest of 10 characters or fewer, ends the message.
-void Dekodiere_SDU(const QString &sSDU);
+SduErgebnis Dekodiere_SDU(const QString &sSDU);
 
 // One measurement block (64 characters): a raw reading of both channels with
 // current on and off, AC, micro-volt channel, time stamp, index and mains
@@ -74,8 +82,9 @@ void Dekodiere_SDUStatistik(const QString &sSDU);
 // One office-info block (274 characters): the sensor's settings as it
 // reports them go into its programming record (VL_PGM, added when missing),
 // its firmware text, battery change date and add-on flags into Sensoren and
-// the add-on caches; the main table is refreshed unless a cell is being
-// edited.
+// the add-on caches. True when the block was stored: the main table shows
+// what changed once the caller has committed (SduErgebnis); the decoder
+// refreshes nothing itself.
 //   - a block of another length: nothing;
 //   - a serial that is not six decimal digits, or an averaging value that
 //     overflows: message 21, nothing stored;
@@ -84,7 +93,7 @@ void Dekodiere_SDUStatistik(const QString &sSDU);
 // Times of day are stored as date-times on 30 December 1899 (a time that
 // reaches midnight, 23:59 plus the one minute the sensor's entries lack, is
 // 31 December 1899 00:00:00); the empty entry is 00:00:01.
-void Dekodiere_SDUOfficeInfo(const QString &sSDU);
+bool Dekodiere_SDUOfficeInfo(const QString &sSDU);
 
 // Field reading shared by the block decoders. Positions count from 1, as in
 // the block layouts; a field beyond the text's end is read as far as it goes.

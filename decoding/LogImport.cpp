@@ -26,18 +26,65 @@ QString liesZeile(QFile &f) {
 }
 
 // Whether a line begins as the log writes every record: "dd.MM.yyyy
-// HH:mm:ss ".
+// HH:mm:ss " (kStempelLaenge characters).
+constexpr int kStempelLaenge = 20;
+
 bool hatZeitstempel(const QString &zeile) {
     static const QRegularExpression stempel(
         QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d "));
     return stempel.match(zeile).hasMatch();
 }
 
+// Whether `s` is a decimal number of one to `stellen` digits.
+bool istZahl(QStringView s, int stellen) {
+    if (s.isEmpty() || s.size() > stellen)
+        return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool istHex(QStringView s) {
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+// Whether the PDU of a stamped line held a comma, the text before its last
+// comma (`vorn`, the stamp and the header) being no header that ends there.
+// The header's last field is the PDU's length, a number of at most three
+// digits, and before it stands the status (one digit), an empty field or
+// what is left of a name; a line the modem path took always ends its header
+// so, whatever else the header held (a name with commas, a line break). A
+// field of hex digits that is no such number is a piece of the PDU; so is a
+// number, or an empty field, after a number of two or more digits, which is
+// the length.
+bool kommaImPdu(QStringView vorn) {
+    const int k = int(vorn.lastIndexOf(QLatin1Char(',')));
+    const QStringView laenge = vorn.mid(k + 1);
+    if (istHex(laenge) && !istZahl(laenge, 3))
+        return true;
+    if (k < 0 || !(laenge.isEmpty() || istZahl(laenge, 3)))
+        return false;
+    const QStringView davor = vorn.left(k);
+    const QStringView feld = davor.mid(davor.lastIndexOf(QLatin1Char(',')) + 1);
+    return feld.size() >= 2 && istZahl(feld, 3);
+}
+
 // The header fields and the PDU of a log line: the PDU is the text after the
-// last comma; without a comma it is the whole line.
+// last comma (hex holds no comma), whatever number of fields the modem's
+// header had; without a comma it is the whole line. A stamped line is what
+// the modem path wrote, its header and the PDU line as the modem sent it:
+// when that line held a comma (kommaImPdu), the PDU is the text after the
+// header's length with the comma in it, which no decoder takes, as the
+// modem path took none.
 void teileZeile(const QString &zeile, QString *kopf, QString *pdu) {
-    // The PDU is the last field (hex holds no comma), whatever number of
-    // fields the modem's header had.
     const int letztes = zeile.lastIndexOf(QLatin1Char(','));
     if (letztes < 0) {
         kopf->clear();
@@ -47,7 +94,12 @@ void teileZeile(const QString &zeile, QString *kopf, QString *pdu) {
     *pdu = zeile.mid(letztes + 1);
     // Date and time stand before the fields, separated by blanks.
     const QString vorn = zeile.left(letztes);
-    *kopf = vorn.mid(vorn.lastIndexOf(QLatin1Char(' ')) + 1);
+    const int blank = vorn.lastIndexOf(QLatin1Char(' '));
+    *kopf = vorn.mid(blank + 1);
+    if (hatZeitstempel(zeile) && kommaImPdu(QStringView(vorn).mid(kStempelLaenge))) {
+        const int ende = vorn.lastIndexOf(QLatin1Char(','));
+        *pdu = zeile.mid(qMax(ende + 1, kStempelLaenge));
+    }
 }
 
 // The records of a log, each with the lines it took. A record that a line

@@ -6,7 +6,11 @@
 //
 // A log line is "dd.MM.yyyy HH:mm:ss slot,status,length,PDU", or with the two
 // header fields of a single read ("status,length"): the text after its last
-// comma is the PDU (the whole line when it has none). A line without the
+// comma is the PDU (the whole line when it has none). A stamped line whose
+// PDU line held a comma (the modem path logged it as it came and took no
+// record of it) is known by the field before its last comma, which is then
+// no length (hex that is no number of at most three digits, or a number
+// after the length): it makes no record either. A line without the
 // time stamp after a stamped one whose PDU is cut short is that line's rest
 // (a stray line break an older log wrote raw): the two are one record, which
 // makes no message, as the modem path took none.

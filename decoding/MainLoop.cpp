@@ -22,12 +22,14 @@ MainLoop::MainLoop() {
             Dekodiere_Registrierung(path);
     });
     GSM_SetReceiptCheck(Nachricht_Gespeichert);
+    GSM_SetSendRelease(Weiterleitung_Freigegeben);
     Empfang_StoerungVergessen();
 }
 
 MainLoop::~MainLoop() {
     GSM_SetRecordingHandler({});
     GSM_SetReceiptCheck({});
+    GSM_SetSendRelease({});
 }
 
 void MainLoop::tick() {

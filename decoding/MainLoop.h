@@ -33,7 +33,8 @@
 // While a MainLoop exists, a recording that a data call wrote into "Download"
 // is handed to the recording decoder (Dekodiere_Registrierung), and the
 // driver asks the receipts (Nachricht_Gespeichert) before it queues a message
-// from the modem. A recording that ends while an import runs is decoded by
+// from the modem and the outbox (Weiterleitung_Freigegeben) before it sends a
+// forward. A recording that ends while an import runs is decoded by
 // the first receive step after it.
 #include <QString>
 #include <QStringList>

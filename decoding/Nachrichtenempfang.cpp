@@ -1,6 +1,10 @@
 #include "decoding/Nachrichtenempfang.h"
 
+#include <QCryptographicHash>
 #include <QList>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -12,16 +16,19 @@
 #include "platform/Clock.h"
 #include "platform/DateiState.h"
 #include "platform/KillPoint.h"
+#include "platform/Schreibmeldung.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Empfang.h"
+#include "sitedb/MainServices.h"
 #include "sitedb/Schema.h"
 
 namespace {
 
-// Holds back the message boxes shown while it is installed; zeigen() puts the
-// program's dialogs back and shows them in their order. Every other dialog
-// goes straight through.
+// Holds back the message boxes and the messages that do not wait (notices)
+// shown while it is installed; zeigen() puts the program's dialogs back and
+// shows them in their order, a notice as a notice. Every other dialog goes
+// straight through.
 class ZurueckgehalteneMeldungen : public platform::Ui {
 public:
     ZurueckgehalteneMeldungen() : m_vorher(platform::setUi(this)) {}
@@ -29,22 +36,36 @@ public:
     ZurueckgehalteneMeldungen(const ZurueckgehalteneMeldungen &) = delete;
     ZurueckgehalteneMeldungen &operator=(const ZurueckgehalteneMeldungen &) = delete;
 
-    // Forgets the messages held back: the message will be decoded again.
-    void verwerfen() { m_meldungen.clear(); }
+    // Forgets the boxes of the decoders: the message will be decoded again
+    // and they come again with it. Notices and the report of a file that
+    // could not be written stay: the file counts as told already, and no
+    // second report of it would come.
+    void verwerfen() {
+        m_meldungen.erase(std::remove_if(m_meldungen.begin(), m_meldungen.end(),
+                                         [](const Meldung &m) { return !m.bleibt; }),
+                          m_meldungen.end());
+    }
 
     void zeigen() {
         if (!m_aktiv)
             return;
         m_aktiv = false;
         platform::setUi(m_vorher);
-        for (const Meldung &m : std::as_const(m_meldungen))
-            platform::ui().msgBox(m.text, m.stil, m.titel);
+        for (const Meldung &m : std::as_const(m_meldungen)) {
+            if (m.hinweis)
+                platform::ui().notice(m.text, m.stil, m.titel);
+            else
+                platform::ui().msgBox(m.text, m.stil, m.titel);
+        }
         m_meldungen.clear();
     }
 
     int msgBox(const QString &text, int style, const QString &title) override {
-        m_meldungen.append({text, style, title});
+        m_meldungen.append({text, style, title, false, platform::dateimeldungLaeuft()});
         return platform::ID_OK;
+    }
+    void notice(const QString &text, int style, const QString &title) override {
+        m_meldungen.append({text, style, title, true, true});
     }
     QString inputBox(const QString &prompt, const QString &title,
                      const QString &defaultText) override {
@@ -66,6 +87,8 @@ private:
         QString text;
         int stil;
         QString titel;
+        bool hinweis;  // a notice: shown without waiting for the user
+        bool bleibt;   // kept by verwerfen()
     };
     platform::Ui &vorher() {
         platform::setUi(m_vorher);
@@ -113,8 +136,21 @@ bool transaktionOffen(QSqlDatabase db) {
     return h && sqlite3_get_autocommit(h) == 0;
 }
 
-// Forwards were put into the outbox by the message just stored.
-bool g_ausgangGefuellt = false;
+// What the message just stored leaves for after its commit.
+struct NachDemCommit {
+    bool ausgangGefuellt = false;  // forwards wait in the outbox
+    QStringList ohneAusgang;       // forwards the outbox did not take
+    bool tabelleNeu = false;       // the main table shows what it changed
+};
+NachDemCommit g_nachher;
+
+// Forwards left in the outbox by the last move (a row that could not be
+// removed, a full send queue): moved again now and then.
+struct AusgangsRest {
+    bool offen = false;
+    int pause = 0;  // calls left before the next move
+};
+AusgangsRest g_ausgangsRest;
 
 // Decodes the record with its receipt in one transaction. Fehlgeschlagen
 // when the transaction could not be committed, Gestoert when a lock or a
@@ -124,13 +160,15 @@ Ablauf speichereMitQuittung(const GsmRcvEntry &e, const DbFehlerWache &wache) {
     if (!t.ok())
         return wache.gestoert() ? Ablauf::Gestoert : Ablauf::KeineTransaktion;
     GSM_WeiterleitungInAusgang(true);
-    Dekodiere_SDU(MainLoop::decoderText(e.record));
-    g_ausgangGefuellt = GSM_WeiterleitungInAusgang(false) > 0;
+    const SduErgebnis sdu = Dekodiere_SDU(MainLoop::decoderText(e.record));
+    g_nachher.ausgangGefuellt = GSM_WeiterleitungInAusgang(false) > 0;
+    g_nachher.ohneAusgang = GSM_WeiterleitungenOhneAusgang();
+    g_nachher.tabelleNeu = sdu.tabelleNeu;
     // A block refused for a lock or a full disk is not refused for good:
     // the whole message waits, none of its blocks is kept without the others.
     if (wache.gestoert() || !transaktionOffen(dbMain())) {
         t.rollback();
-        g_ausgangGefuellt = false;
+        g_nachher = {};
         return Ablauf::Gestoert;
     }
     const QDateTime jetzt = platform::now();
@@ -144,7 +182,7 @@ Ablauf speichereMitQuittung(const GsmRcvEntry &e, const DbFehlerWache &wache) {
     if (!wache.gestoert() && transaktionOffen(dbMain()) && t.commit())
         return Ablauf::Gespeichert;
     t.rollback();
-    g_ausgangGefuellt = false;
+    g_nachher = {};
     return wache.gestoert() ? Ablauf::Gestoert : Ablauf::Fehlgeschlagen;
 }
 
@@ -185,7 +223,7 @@ Empfangsergebnis verarbeite(const GsmRcvEntry &e, const DbFehlerWache &wache) {
     case Ablauf::KeineTransaktion:
         // No transaction to be had: the blocks are stored one by one, as far
         // as the database takes them.
-        Dekodiere_SDU(MainLoop::decoderText(e.record));
+        g_nachher.tabelleNeu = Dekodiere_SDU(MainLoop::decoderText(e.record)).tabelleNeu;
         return Empfangsergebnis::Gespeichert;
     case Ablauf::Fehlgeschlagen:
         if (nochEinVersuch(e.key))
@@ -197,11 +235,46 @@ Empfangsergebnis verarbeite(const GsmRcvEntry &e, const DbFehlerWache &wache) {
     return Empfangsergebnis::Gespeichert;
 }
 
+// The main table is read again once what a message changed is committed,
+// unless a cell is being edited (the main loop's refresh shows it later).
+void tabelleZeigen() {
+    if (MainServices *ms = mainServices())
+        if (!ms->isGridEditActive())
+            ms->refreshData();
+}
+
+// What the stored message left for after its commit: the forwards into the
+// send queue, the table shown again.
+void nachDemCommit() {
+    for (const QString &satz : std::as_const(g_nachher.ohneAusgang))
+        if (!GSM_SendSMS(satz))
+            qCWarning(lcDecoding) << "forward not taken by the send queue:" << satz;
+    if (g_nachher.ausgangGefuellt)
+        Weiterleitungen_Einreihen();
+    if (g_nachher.tabelleNeu)
+        tabelleZeigen();
+}
+
+// A forward's key in the send queue: its outbox row and a hash of its text,
+// so that the row of the same number in another database is another one.
+const QLatin1String kWeiterleitungsMarke("W");
+
+QString textHash(const QString &satz) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(satz.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+QString weiterleitungsSchluessel(const AusgangsSatz &a) {
+    return kWeiterleitungsMarke + QString::number(a.id) + QLatin1Char('/') + textHash(a.satz);
+}
+
 }  // namespace
 
 Empfangsergebnis Empfange_Naechste() {
     if (g_laeuft)
         return Empfangsergebnis::Leer;
+    if (g_ausgangsRest.offen && --g_ausgangsRest.pause <= 0)
+        Weiterleitungen_Einreihen();
     const GsmRcvEntry e = GSM_PeekRcvMsg();
     if (e.record.isEmpty())
         return Empfangsergebnis::Leer;
@@ -222,10 +295,9 @@ Empfangsergebnis Empfange_Naechste() {
         g_stoerung = {};
         GSM_DropRcvMsg(e.key);
         platform::killPoint(platform::kill::kRecordTaken);
-        if (g_ausgangGefuellt)
-            Weiterleitungen_Einreihen();
+        nachDemCommit();
     }
-    g_ausgangGefuellt = false;
+    g_nachher = {};
     g_laeuft = false;
     if (gestoertJetzt) {
         // What the decoders said of the blocks holds no more: the message
@@ -247,19 +319,53 @@ void Empfang_StoerungVergessen() {
 
 int Weiterleitungen_Einreihen() {
     int bewegt = 0;
+    g_ausgangsRest = {};
     if (!dbMain().isOpen())
         return bewegt;
     for (const AusgangsSatz &a : Ausgang_Lesen()) {
-        if (GSM_SendQueueCount() >= SMS_QUEUE_CAPACITY)
-            break;
-        if (GSM_SendSMS(a.satz))
-            ++bewegt;
-        else
-            qCWarning(lcDecoding) << "forward not taken by the send queue:" << a.satz;
-        platform::killPoint(platform::kill::kForwardQueued);
-        Ausgang_Entfernen(a.id);
+        const QString schluessel = weiterleitungsSchluessel(a);
+        // Queued before and its row left (a full disk, a lock, a kill in
+        // between): only the row goes now.
+        if (!GSM_SendQueueHasKey(schluessel)) {
+            if (GSM_SendQueueCount() >= SMS_QUEUE_CAPACITY) {
+                g_ausgangsRest.offen = true;
+                break;
+            }
+            if (GSM_SendSMS(a.satz, schluessel))
+                ++bewegt;
+            else
+                qCWarning(lcDecoding) << "forward not taken by the send queue:" << a.satz;
+            platform::killPoint(platform::kill::kForwardQueued);
+        }
+        // A row that stays holds its record in the send queue until it is
+        // gone (Weiterleitung_Freigegeben).
+        if (!Ausgang_Entfernen(a.id))
+            g_ausgangsRest.offen = true;
     }
+    if (g_ausgangsRest.offen)
+        g_ausgangsRest.pause = kEmpfangPauseNachStoerung;
     return bewegt;
+}
+
+bool Weiterleitung_Freigegeben(const QString &schluessel) {
+    if (!schluessel.startsWith(kWeiterleitungsMarke))
+        return true;
+    const int strich = schluessel.indexOf(QLatin1Char('/'));
+    bool zahl = false;
+    const qint64 id =
+        schluessel.mid(kWeiterleitungsMarke.size(), strich - kWeiterleitungsMarke.size())
+            .toLongLong(&zahl);
+    if (strich < 0 || !zahl)
+        return true;  // no key of the outbox
+    if (!dbMain().isOpen())
+        return false;
+    // Asked on every send step: a lock another program holds makes it wait,
+    // not the window.
+    const DbOhneWarten ohneWarten(dbMain());
+    const AusgangsSuche suche = Ausgang_Suchen(id);
+    if (!suche.gelesen)
+        return false;
+    return !suche.satz || textHash(*suche.satz) != schluessel.mid(strich + 1);
 }
 
 bool Nachricht_Gespeichert(const QString &schluessel) {

@@ -10,11 +10,20 @@
 // then moved into the send queue. A record whose key has a receipt already is
 // only removed. So a process killed at any point either finds its record
 // still queued and nothing of it stored, or finds the receipt and drops the
-// record; forwards are queued at least once.
+// record.
 //
-// Message boxes of the decoders are held back while the transaction is open
-// and shown once the record has left the queue, so no window event runs
-// while the database is being written.
+// A forward is queued once: it goes into the send queue with a key naming
+// its outbox row, and its row leaves the outbox after that. A row that stays
+// (a full disk, a lock, a kill in between) is found queued by the next move,
+// which then only removes it, and the send step holds its record back until
+// the row is gone, so it cannot be sent and then queued again. Where the
+// send queue's file cannot be written, a forward is sent from memory and
+// lost with a restart like every record of that queue.
+//
+// Message boxes and notices are held back while the transaction is open and
+// shown once the record has left the queue, so no window event runs while
+// the database is being written; a notice stays a notice. What the message
+// changed in the main table is shown after the commit (SduErgebnis).
 #include <QString>
 
 enum class Empfangsergebnis {
@@ -39,8 +48,9 @@ enum class Empfangsergebnis {
 // A lock another program holds or a full disk (or a failed read or write of
 // the file) is no reason to give a message up: when one cuts the work short,
 // wherever in the message, nothing of it stays, the record waits in the
-// queue (Zurueckgestellt, however often) and the messages the decoders
-// showed for its blocks are dropped. The user is told once, in a message
+// queue (Zurueckgestellt, however often) and the boxes the decoders showed
+// for its blocks are dropped (notices, and the report of a file that could
+// not be written, are shown all the same). The user is told once, in a message
 // that does not wait, until a record is stored again. The next try comes
 // after kEmpfangPauseNachStoerung calls, so a held lock does not hold the
 // window up on every tick.
@@ -56,11 +66,20 @@ inline constexpr int kEmpfangPauseNachStoerung = 10;
 void Empfang_StoerungVergessen();
 
 // Moves the forwards waiting in the outbox into the send queue, oldest first,
-// each leaving the outbox once it is queued (a kill in between queues it
-// twice, never not at all). A record the send queue refuses (a number it does
-// not take, a text too long) is dropped with a warning; when the send queue is
-// full the rest waits. Returns the number moved.
+// each with its key and leaving the outbox once it is queued; one whose key
+// the send queue holds already only leaves the outbox. A record the send
+// queue refuses (a number it does not take, a text too long) is dropped with
+// a warning; when the send queue is full the rest waits. Rows left (the full
+// queue, a row that could not be removed) are moved again by a later
+// Empfange_Naechste, every kEmpfangPauseNachStoerung calls. Returns the
+// number queued.
 int Weiterleitungen_Einreihen();
+
+// The send queue's release check of a record queued with `schluessel`: a
+// forward goes only once its outbox row is gone (false while it is there,
+// and while the outbox cannot be read or no database is open). Keys that do
+// not name an outbox row go at once.
+bool Weiterleitung_Freigegeben(const QString &schluessel);
 
 // Whether the message with the key has a receipt (the hook the driver asks
 // before it queues a message from the modem). False without an open database.

@@ -25,7 +25,6 @@
 #include "platform/Clock.h"
 #include "platform/Vb.h"
 #include "sitedb/Datenbank.h"
-#include "sitedb/MainServices.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Sensoren.h"
 #include "sitedb/Tageszeit.h"
@@ -397,29 +396,27 @@ bool speichere(const OfficeInfo &o, const QString &sender, const QDate &heute, Z
 
 }  // namespace
 
-void Dekodiere_SDUOfficeInfo(const QString &sSDU) {
+bool Dekodiere_SDUOfficeInfo(const QString &sSDU) {
     QString sender;
     QString block;
     if (!sdu::teile(sSDU, &sender, &block))
-        return;
+        return false;
     const QDate heute = platform::today();
     const sdu::OfficeInfoGelesen gelesen = sdu::liesOfficeInfo(block, heute);
     const QString einschub = sdu::meldungsEinschub(block, sender);
     if (!sdu::angenommen(gelesen.lesart, einschub))
-        return;
+        return false;
     const OfficeInfo &o = gelesen.info;
 
     Zusatz z;
     if (!speichere(o, sender, heute, &z)) {
         Zeige_Meldung(meldung::DatenbankZugriff, einschub);
-        return;
+        return false;
     }
     // The caches follow the table once it is written.
     if (z.sensorDa) {
         sensorKanalFlags().bSensorDualix.set(o.serial, o.dualix);
         sensorKanalFlags().bSensorVD.set(o.serial, z.vd);
     }
-    if (MainServices *ms = mainServices())
-        if (!ms->isGridEditActive())
-            ms->refreshData();
+    return true;
 }

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <utility>
+
 #include "decoding/DecodingLog.h"
 #include "gsm/SmsQueue.h"
 #include "gsm/Weiterleitung.h"
@@ -15,6 +17,7 @@ namespace {
 
 bool g_inAusgang = false;
 int g_imAusgang = 0;
+QStringList g_ohneAusgang;
 
 // The parts of "a/b/c" or "a:b:c" as numbers (missing parts read as 0).
 void teileZahlen(const QString &text, QChar trenner, int teile[3]) {
@@ -33,7 +36,13 @@ int GSM_WeiterleitungInAusgang(bool an) {
     const int geschrieben = g_imAusgang;
     g_inAusgang = an;
     g_imAusgang = 0;
+    if (an)
+        g_ohneAusgang.clear();
     return geschrieben;
+}
+
+QStringList GSM_WeiterleitungenOhneAusgang() {
+    return std::exchange(g_ohneAusgang, {});
 }
 
 QString Zeittrenner() {
@@ -109,9 +118,13 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
     }
 
     // Within a received message's transaction the record goes into its
-    // outbox, to reach the send queue once the message is committed.
-    if (g_inAusgang && Ausgang_Eintragen(satz)) {
-        ++g_imAusgang;
+    // outbox, to reach the send queue once the message is committed; one the
+    // outbox does not take waits for the commit as well.
+    if (g_inAusgang) {
+        if (Ausgang_Eintragen(satz))
+            ++g_imAusgang;
+        else
+            g_ohneAusgang << satz;
         return true;
     }
     if (!GSM_SendSMS(satz)) {

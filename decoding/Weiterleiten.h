@@ -4,6 +4,7 @@
 // sent there as a short text SMS and noted in the log "GSM_Msg.Log" in the
 // program folder.
 #include <QString>
+#include <QStringList>
 
 // Composes the forward text of one reading and, when TestIfMsgToSend gives a
 // number for the serial, appends "number,text" with CR LF to "GSM_Msg.Log"
@@ -17,7 +18,8 @@
 // over as they did for the stored reading). The DC and AC values are the
 // stored SensorMW values, the micro-volt values as stored.
 //
-// Returns true when the record was queued or put into the outbox; false when
+// Returns true when the record was queued, put into the outbox or kept back
+// for the commit (GSM_WeiterleitungInAusgang); false when
 // no number is set for the sensor, the text does not fit one SMS (then it
 // goes into neither) or the send queue refused the record (full, or a number
 // it does not accept); the log entry is written in either case once a
@@ -29,9 +31,17 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
 
 // While set, GSM_WriteMsgLog puts its record into the outbox (SMS_Ausgang)
 // of the transaction that stores the received message instead of the send
-// queue (the send queue when the outbox cannot be written). Returns the
-// number of records put into the outbox since the last call.
+// queue; a record the outbox does not take is kept back for the caller
+// (GSM_WeiterleitungenOhneAusgang), who queues it once the message is
+// committed: nothing reaches the send queue from within the transaction, so
+// a message whose transaction is rolled back and stored again later is
+// forwarded once. Returns the number of records put into the outbox since
+// the last call. Switching it on forgets the records kept back before.
 int GSM_WeiterleitungInAusgang(bool an);
+
+// The records kept back since GSM_WeiterleitungInAusgang(true), in their
+// order; they are forgotten here.
+QStringList GSM_WeiterleitungenOhneAusgang();
 
 // The forward text alone: nine lines separated by LF, the last one ended by
 // CR:

@@ -375,7 +375,8 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
     bool gelesen = true;
     const QString name = Get_EigentuemerName(bereichId, &gelesen);
     if (!gelesen) {
-        melde(Schreibfehler(anzeige, QStringLiteral("Der Bereich kann nicht gelesen werden.")));
+        melde(Schreibfehler(anzeige, QStringLiteral("Der Bereich kann nicht gelesen werden.\r\n") +
+                                         DB_LetzterFehler().meldung()));
         return false;
     }
     // The file is read out, written and put in place, and its values marked,
@@ -389,8 +390,10 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
     const bool geschrieben = platform::imHintergrund([&](platform::Arbeitsstand &stand) {
         const EigeneVerbindung verbindung(ziel);
         if (!verbindung.ok()) {
+            // Why the work's connection did not open, noted on this thread.
             meldung = Schreibfehler(anzeige,
-                                    QStringLiteral("Die Datenbank kann nicht gelesen werden."));
+                                    QStringLiteral("Die Datenbank kann nicht gelesen werden.\r\n") +
+                                        DB_LetzterFehler().meldung());
             return false;
         }
         Zeilenschreiber s(pfad);

@@ -15,6 +15,7 @@
 #include "exchange/Messdatei.h"
 #include "exchange/Typenliste.h"
 #include "exchange/Zeilen.h"
+#include "platform/Clock.h"
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
@@ -104,7 +105,7 @@ Schritt Frage_Messreihendatum(qint32 objektId, const QString &zeile, QDateTime *
                               QString *fehler) {
     platform::progress().hide();
     for (;;) {
-        const QDate vorschlag = Lies_Datumsvorschlag(zeile, QDate::currentDate());
+        const QDate vorschlag = Lies_Datumsvorschlag(zeile, platform::today());
         const QString antwort = platform::ui().inputBox(
             QStringLiteral("Bitte geben Sie ein\rgültiges Datum für die Messreihe ein :"), kTitel,
             Datum_Allgemein(QDateTime(vorschlag, QTime(0, 0))));

@@ -1,7 +1,9 @@
 #include "exchange/Messdatei.h"
 
+#include <QRegularExpression>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 
 #include "exchange/Codepage.h"
@@ -134,17 +136,22 @@ QString Schutzkriteriumzeile(const std::optional<double> &skrit) {
 }
 
 QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute) {
-    const QString t = zeile4.trimmed();
+    QString t = zeile4.trimmed();
     if (t.isEmpty())
         return heute;
     const auto zahl = [](const QString &s) {
         const double w = std::nearbyint(Zahlpraefix(s).value_or(0.0));
         return std::fabs(w) < 1e9 ? int(w) : 0;
     };
+    // A series date written with its time of day: the date before it.
+    static const QRegularExpression uhrzeit(
+        QStringLiteral("\\s+[0-9]{2}:[0-9]{2}(:[0-9]{2})?$"));
+    t.remove(uhrzeit);
     QString jahrText = t.right(4);
-    const int punkt = jahrText.indexOf(QLatin1Char('.'));
-    if (punkt >= 0)
-        jahrText = jahrText.mid(punkt + 1);
+    const auto trenner = std::find_if(jahrText.cbegin(), jahrText.cend(),
+                                      [](QChar c) { return !c.isDigit(); });
+    if (trenner != jahrText.cend())
+        jahrText = jahrText.mid(int(trenner - jahrText.cbegin()) + 1);
     int jahr = zahl(jahrText);
     if (jahr >= 0 && jahr < 30)
         jahr += 2000;

@@ -57,10 +57,12 @@ double Lies_Kurzkriterium(const QString &zeile);
 QString Schutzkriteriumzeile(const std::optional<double> &skrit);
 
 // The series date header line 4 proposes: day in characters 1-2, month in
-// 4-5, year the last four characters or what follows a "." in them, each
-// rounded to a whole number (".6" is month 1); two-digit
-// years 0-29 are 2000-2029, 30-99 1930-1999. An empty line proposes `heute`;
-// numbers out of range carry over as a calendar does.
+// 4-5, year the last four characters or what follows the first separator in
+// them (any character that is no digit: "." or "/"), each rounded to a whole
+// number (".6" is month 1); two-digit years 0-29 are 2000-2029, 30-99
+// 1930-1999. A time of day behind the date (" HH:mm" or " HH:mm:ss", as the
+// program writes a series date) is left out first. An empty line proposes
+// `heute`; numbers out of range carry over as a calendar does.
 QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute);
 
 // The handheld file name an object gets from the file `pfad`: the base name

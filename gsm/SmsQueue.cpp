@@ -92,8 +92,11 @@ void meldeMirror(const platform::Schreibfehler &fehler) {
     platform::meldeHintergrundfehler(
         fehler, empfang ? QStringLiteral("Empfangene SMS bleiben auf der SIM-Karte, bis die "
                                          "Datei wieder geschrieben werden kann.")
-                        : QStringLiteral("Die SMS der Sendewarteschlange werden gesendet, gingen "
-                                         "aber bei einem Neustart verloren."));
+                        : QStringLiteral("Die SMS der Sendewarteschlange werden gesendet. Endet "
+                                         "das Programm, bevor die Datei wieder geschrieben "
+                                         "werden kann, fehlen danach die seither eingereihten "
+                                         "SMS, und die seither gesendeten werden noch einmal "
+                                         "gesendet."));
 }
 
 }  // namespace
@@ -342,7 +345,7 @@ QString GSM_PayloadTooLong(const QString &payload) {
     return QString();
 }
 
-bool GSM_SendSMS(const QString &record) {
+bool GSM_SendSMS(const QString &record, const QString &key) {
     const int comma = record.indexOf(QLatin1Char(','));
     const QString payload = record.mid(comma + 1);
     QString digits;
@@ -359,11 +362,24 @@ bool GSM_SendSMS(const QString &record) {
         qCWarning(lcGsm).noquote() << "SMS not queued:" << refusal;
         return false;
     }
-    sendQueue().append(digits + QLatin1Char(',') + payload);
+    sendQueue().append(digits + QLatin1Char(',') + payload, key);
     // The record is queued in any case; a mirror that cannot be written only
     // means it would not survive a restart.
     sendQueue().save();
     return true;
+}
+
+bool GSM_SendQueueHasKey(const QString &key) {
+    if (key.isEmpty())
+        return false;
+    for (int i = 0; i < sendQueue().size(); ++i)
+        if (sendQueue().keyAt(i) == key)
+            return true;
+    return false;
+}
+
+void GSM_SetSendRelease(std::function<bool(const QString &key)> release) {
+    gsm::driver().Hooks.sendRelease = std::move(release);
 }
 
 qint16 GSM_SendQueueCount() {
@@ -388,9 +404,18 @@ bool GSM_SendNextFromQueue() {
     gsm::Driver &d = gsm::driver();
     if (d.Gsm.RegState != GSM_REG_HOME && d.Gsm.RegState != GSM_REG_ROAMING)
         return false;
-    while (GSM_SendQueueCount() > 0) {
-        const QString record = GSM_SendSlot(1);
-        d.Queues.iCurSendSlot = 1;
+    const auto &release = d.Hooks.sendRelease;
+    int slot = 1;
+    while (slot <= GSM_SendQueueCount()) {
+        // A record the release check holds waits in its slot; the ones after
+        // it may go meanwhile.
+        const QString key = sendQueue().keyAt(slot - 1);
+        if (!key.isEmpty() && release && !release(key)) {
+            ++slot;
+            continue;
+        }
+        const QString record = GSM_SendSlot(slot);
+        d.Queues.iCurSendSlot = static_cast<qint16>(slot);
         const int comma = record.indexOf(QLatin1Char(','));
         const QString destination = comma < 0 ? record : record.left(comma);
         const QString payload = comma < 0 ? QString() : record.mid(comma + 1);
@@ -399,7 +424,7 @@ bool GSM_SendNextFromQueue() {
         if (handed)
             return true;
         qCWarning(lcGsm) << "send record dropped, the encoder refused it:" << record;
-        GSM_RemoveSendSlot(1);
+        GSM_RemoveSendSlot(slot);
     }
     return false;
 }

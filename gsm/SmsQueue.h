@@ -40,7 +40,16 @@ QString GSM_PayloadTooLong(const QString &payload);
 // digits first. False, nothing queued and the reason logged, when the record
 // has no comma, the number is refused (GSM_NormalizeNumber), the payload does
 // not fit one SMS (GSM_PayloadTooLong) or the queue is full.
-bool GSM_SendSMS(const QString &record);
+// A record queued with a `key` carries it in the queue and its file: the
+// queue can be asked for it (GSM_SendQueueHasKey), and the send step hands
+// it over only when the release check lets it go (GSM_SetSendRelease).
+bool GSM_SendSMS(const QString &record, const QString &key = QString());
+// Whether a record queued with the key `key` waits in the send queue.
+bool GSM_SendQueueHasKey(const QString &key);
+// Who says whether a send record queued with a key may be handed over now;
+// a record it holds waits in its slot and is asked for again on the next
+// send step. Empty: every record may go. Kept by the driver's reset.
+void GSM_SetSendRelease(std::function<bool(const QString &key)> release);
 qint16 GSM_SendQueueCount();
 // The record in send slot `slot` (1 = oldest); empty when there is none.
 QString GSM_SendSlot(int slot);
@@ -48,8 +57,9 @@ QString GSM_SendSlot(int slot);
 // mirror file is rewritten. False when the slot holds no record.
 bool GSM_RemoveSendSlot(int slot);
 // The driver's send step: with the modem registered (home or roaming) hands
-// the oldest record to GSM_SendBinary or GSM_SendText and remembers its slot
-// in iCurSendSlot; the record stays queued until it leaves. True when a record
+// the oldest record that may go (one with a key only when the release check
+// lets it) to GSM_SendBinary or GSM_SendText and remembers its slot in
+// iCurSendSlot; the record stays queued until it leaves. True when a record
 // was handed over. A record whose number the encoder refuses (possible only
 // in an edited mirror file) leaves the queue, so it cannot block the rest.
 bool GSM_SendNextFromQueue();

@@ -89,6 +89,18 @@ void reportSkippedNames(const QList<UnlistedFile> &files) {
                           QStringLiteral("Kartex-Transfer"));
 }
 
+void SkippedNamesTold::report(const QString &folder, const QList<UnlistedFile> &files) {
+    QList<UnlistedFile> neu;
+    for (const UnlistedFile &f : files) {
+        const QString key = folder + QLatin1Char('\\') + f.name;
+        if (m_told.contains(key))
+            continue;
+        m_told << key;
+        neu << f;
+    }
+    reportSkippedNames(neu);
+}
+
 void reportUnreadableFolder(const QString &device, const QString &folder,
                             const QString &consequence) {
     platform::ui().msgBox(QStringLiteral("Der Ordner \"") + folder + QStringLiteral("\" der ") +

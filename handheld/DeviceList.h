@@ -60,6 +60,19 @@ bool acceptName(DeviceListing &listing, const QString &name);
 // out and why. Nothing when `files` is empty.
 void reportSkippedNames(const QList<UnlistedFile> &files);
 
+// The device files left out that one dialog session has told the user of:
+// a list filled again (after a receive, a delete, a tab) tells only the
+// files of its folder not told before.
+class SkippedNamesTold {
+public:
+    // reportSkippedNames of those of `files` (listed in the device folder
+    // `folder`) not told yet; they count as told then.
+    void report(const QString &folder, const QList<UnlistedFile> &files);
+
+private:
+    QStringList m_told;  // folder + "\\" + name
+};
+
 // Tells the user that the folder `folder` (as the device names it) of the
 // handheld `device` ("Kartex", "Kartex2") cannot be read, and what follows
 // (`consequence`, one line).

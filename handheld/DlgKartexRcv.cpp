@@ -408,10 +408,11 @@ void Dlg_KartexRcv::Fill_KartexFiles() {
     btnReceive->setEnabled(false);
     btnCancel->setEnabled(true);
     setWindowTitle(QStringLiteral("Kartex Empfangen/Löschen"));
+    const QString folder =
+        m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')));
     if (listing.unreadable)
-        unreadableFolder(m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\'))),
-                         QStringLiteral("Kartex"));
-    reportSkippedNames(listing.skipped);
+        unreadableFolder(folder, QStringLiteral("Kartex"));
+    m_skippedTold.report(folder, listing.skipped);
 }
 
 void Dlg_KartexRcv::Fill_Kartex2Files() {
@@ -447,7 +448,7 @@ void Dlg_KartexRcv::Fill_Kartex2Files() {
     btnCancel->setEnabled(true);
     if (listing.unreadable)
         unreadableFolder(sKartex2Folder + QStringLiteral("\\Neu"), QStringLiteral("Kartex2"));
-    reportSkippedNames(listing.skipped);
+    m_skippedTold.report(sKartex2Folder + QStringLiteral("\\Neu"), listing.skipped);
 }
 
 void Dlg_KartexRcv::Form_Unload() {

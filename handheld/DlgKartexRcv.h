@@ -150,6 +150,8 @@ private:
     bool bIsSearching = false;
     // The device folder the last run could not open and told the user of.
     QString m_folderTold;
+    // The device files left out of the list that were told in this session.
+    SkippedNamesTold m_skippedTold;
     bool m_unloaded = false;
     bool m_waitCursor = false;
 };

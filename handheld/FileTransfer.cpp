@@ -1,5 +1,6 @@
 #include "handheld/FileTransfer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -115,6 +116,15 @@ void reportFailedFiles(const QList<FailedFile> &files, Run run, const QString &d
         lines << (f.reason.isEmpty() ? f.name : f.name + QStringLiteral(": ") + f.reason);
     platform::ui().msgBox(what.arg(device) + QStringLiteral("\r\n\r\n") +
                               lines.join(QStringLiteral("\r\n")),
+                          platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          device + QStringLiteral("-Transfer"));
+}
+
+void reportReceiveFolder(const QString &folder, const QString &reason, const QString &device) {
+    platform::ui().msgBox(QStringLiteral("Im Empfangsordner \"%1\" kann keine Datei angelegt "
+                                         "werden (%2).\r\nEs wurde keine Datei von der %3 "
+                                         "empfangen.")
+                              .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), reason, device),
                           platform::MB_OK | platform::MB_ICONEXCLAMATION,
                           device + QStringLiteral("-Transfer"));
 }

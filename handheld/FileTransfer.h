@@ -57,6 +57,10 @@ enum class Run {
 // `files` is empty.
 void reportFailedFiles(const QList<FailedFile> &files, Run run, const QString &device);
 
+// Tells the user once that the receive folder `folder` takes no file
+// (`reason`: the system's text), so nothing comes from the handheld `device`.
+void reportReceiveFolder(const QString &folder, const QString &reason, const QString &device);
+
 // The reason of a failed write for the user, naming `path`, the file the
 // user knows (the target of a temporary file).
 QString writeFailure(platform::Schreibfehler fehler, const QString &path);

@@ -99,11 +99,16 @@ void Kartex2Files::receiveFiles(const QList<DeviceFileRow> &rows, const QString 
     wait.show();
     wait.repaint();
     m_failed.clear();
+    // Nothing is asked of the device while the receive folder takes no file.
+    QDir().mkpath(rcvFolder);
+    QTemporaryDir tmp(rcvFolder + QStringLiteral(".empfang-XXXXXX"));
+    if (!tmp.isValid()) {
+        reportReceiveFolder(rcvFolder, tmp.errorString(), kDevice);
+        return;
+    }
     if (!connectOrSay())
         return;
     const QString folder = folderOf(pattern, false);
-    QDir().mkpath(rcvFolder);
-    QTemporaryDir tmp(rcvFolder + QStringLiteral(".empfang-XXXXXX"));
     for (const DeviceFileRow &row : rows) {
         const QString &name = row.name;
         wait.setText(QStringLiteral("Übertrage : ") + name);
@@ -113,10 +118,6 @@ void Kartex2Files::receiveFiles(const QList<DeviceFileRow> &rows, const QString 
         platform::pumpEvents();
         if (!isPlainName(name))
             continue;
-        if (!tmp.isValid()) {
-            failed(name, tmp.errorString());
-            continue;
-        }
         const QString received = tmp.filePath(name);
         const QString devicePath = folder + QLatin1Char('\\') + name;
         platform::Schreibfehler fehler;

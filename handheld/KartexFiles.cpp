@@ -105,6 +105,13 @@ void KartexFiles::deleteFiles(const QList<DeviceFileRow> &rows) {
 
 void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &rcvFolder) {
     m_failed.clear();
+    // Nothing is asked of the device while the receive folder takes no file.
+    QDir().mkpath(rcvFolder);
+    QTemporaryDir tmp(rcvFolder + QStringLiteral(".empfang-XXXXXX"));
+    if (!tmp.isValid()) {
+        reportReceiveFolder(rcvFolder, tmp.errorString(), kDevice);
+        return;
+    }
     const QString folder =
         m_link.sDevicePath.left(m_link.sDevicePath.lastIndexOf(QLatin1Char('\\')));
     if (!setFolder(folder))
@@ -113,17 +120,11 @@ void KartexFiles::receiveFiles(const QList<DeviceFileRow> &rows, const QString &
     wait.show();
     if (!typeMapDeleted())
         return;
-    QDir().mkpath(rcvFolder);
-    QTemporaryDir tmp(rcvFolder + QStringLiteral(".empfang-XXXXXX"));
     for (const DeviceFileRow &row : rows) {
         // The PC name that asks the device for the file by its own name.
         const QString asked = fromDosName(deviceName(row));
         if (!isPlainName(row.name) || !isPlainName(asked)) {
             m_failed << FailedFile{row.name, QString()};
-            continue;
-        }
-        if (!tmp.isValid()) {
-            m_failed << FailedFile{row.name, tmp.errorString()};
             continue;
         }
         const QString target = tmp.filePath(asked);

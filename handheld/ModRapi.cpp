@@ -78,6 +78,8 @@ QString rapiErrorText(quint32 code) {
         return QStringLiteral("Ein Parameter war ungültig.");
     case CE_ERROR_DISK_FULL:
         return QStringLiteral("Der Speicher der Kartex2 ist voll.");
+    case CE_ERROR_ACCESS_DENIED:
+        return QStringLiteral("Die Kartex2 ist schreibgeschützt (Zugriff verweigert).");
     default:
         return QStringLiteral("Ein unbekannter Fehler ist aufgetreten.");
     }

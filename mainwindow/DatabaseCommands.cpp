@@ -103,9 +103,7 @@ void ToolDispatcher::compactDatabase(const QString &) {
 }
 
 void ToolDispatcher::removeDuplicates(const QString &) {
-    Loesche_DoppelteSensorwerte();
-    Loesche_DoppelteMesswerte();
-    Loesche_DoppelteStatistiken();
+    Loesche_Duplikate();
     w.refreshData();
     redrawTable();
 }

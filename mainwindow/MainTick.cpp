@@ -175,11 +175,8 @@ void MainWindow::FirstTick() {
 
     // The rows added or changed since the last removal; the menu command
     // goes over all rows.
-    if (iniSettings().bStartClrDuplicate) {
-        Loesche_DoppelteSensorwerte(DuplikatUmfang::Neu);
-        Loesche_DoppelteMesswerte(DuplikatUmfang::Neu);
-        Loesche_DoppelteStatistiken(DuplikatUmfang::Neu);
-    }
+    if (iniSettings().bStartClrDuplicate)
+        Loesche_Duplikate(DuplikatUmfang::Neu);
     if (Programm.KundenProfil == QLatin1String("ZEB"))
         LKS_Analyse();
     Menu_Refresh();

@@ -269,10 +269,10 @@ void MainWindow::ReadRegistrySettings() {
         programDir.chop(1);
     // The updater finds the program and calibration folders here.
     platform::Schreibfehler fehler;
-    const bool saved =
-        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Corvane"), programDir, &fehler) &&
-        platform::SaveSetting(kStoreApp, folders, QStringLiteral("Konsfak"), Programm.sKonsfakPfad,
-                              &fehler);
+    const bool saved = platform::SaveSettings(
+        {{kStoreApp, folders, QStringLiteral("Corvane"), programDir},
+         {kStoreApp, folders, QStringLiteral("Konsfak"), Programm.sKonsfakPfad}},
+        &fehler);
     if (!saved)
         platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp), fehler);
 
@@ -358,12 +358,10 @@ void MainWindow::Form_Unload() {
     const int state = st.testFlag(Qt::WindowMinimized)   ? 1
                       : st.testFlag(Qt::WindowMaximized) ? 2
                                                          : 0;
-    bool saved = true;
-    platform::Schreibfehler fehler;
+    // The placement is one write of the store: all of it or none.
+    std::vector<platform::Einstellung> werte;
     const auto save = [&](const char *key, qint64 value) {
-        saved = platform::SaveSetting(kStoreApp, sec, QLatin1String(key), QString::number(value),
-                                      &fehler) &&
-                saved;
+        werte.push_back({kStoreApp, sec, QLatin1String(key), QString::number(value)});
     };
     if (state == 0) {
         const QRect g = geometry();
@@ -374,7 +372,8 @@ void MainWindow::Form_Unload() {
     }
     save("MainSplitter", m_lSplitterPos);
     save("MainState", state);
-    if (!saved)
+    platform::Schreibfehler fehler;
+    if (!platform::SaveSettings(werte, &fehler))
         platform::reportSettingsNotSaved(platform::userSettingsFile(kStoreApp), fehler);
     pumpAndSleep(kShutdownWaitMs);
 

@@ -122,14 +122,25 @@ void NavTree::insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item) {
         addTopLevelItem(item);
         return;
     }
+    // After every child whose text is not after its own: equal texts stay in
+    // the order they came. The children stand in order, so the place is
+    // found by halving; a node after the last one (rows read in order) at
+    // once.
     int at = parent->childCount();
-    if (order != ChildOrder::Insertion) {
+    if (order != ChildOrder::Insertion && at > 0) {
         const QString text = item->text(0);
-        for (int i = 0; i < parent->childCount(); ++i) {
-            if (compareTexts(order, text, parent->child(i)->text(0)) < 0) {
-                at = i;
-                break;
+        auto vor = [&](int i) { return compareTexts(order, text, parent->child(i)->text(0)) < 0; };
+        if (vor(at - 1)) {
+            int von = 0;
+            int bis = at - 1;
+            while (von < bis) {
+                const int mitte = von + (bis - von) / 2;
+                if (vor(mitte))
+                    bis = mitte;
+                else
+                    von = mitte + 1;
             }
+            at = von;
         }
     }
     parent->insertChild(at, item);

@@ -1,7 +1,13 @@
 // Building the navigation tree and filling its branches from the site
 // database.
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <optional>
+#include <vector>
 
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
@@ -132,6 +138,81 @@ void TreeView1_Build(MainWindow &form) {
 
 // --- fills --------------------------------------------------------------------------
 
+namespace {
+
+// The placeholders of an area: its first object by name and that object's
+// first point in the order of SortCrit 0 (none when the object has no point).
+struct Platzhalter {
+    qint32 objektId = 0;
+    QString objektName;
+    std::optional<qint32> punktId;
+    QString punktNummer;
+};
+
+// The placeholders of the areas `bereiche`, read for all of them in one
+// statement, so that the start takes no longer with every area. Objects of
+// equal name and points equal in their order go by their ID, the order in
+// which the single area's fill meets them. An area without objects has no
+// entry; none has one when the statement failed (it is logged).
+QHash<qint32, Platzhalter> platzhalter(const std::vector<qint32> &bereiche) {
+    QHash<qint32, Platzhalter> out;
+    QJsonArray ids;
+    for (qint32 id : bereiche)
+        ids.append(id);
+    QSqlQuery q(dbMain());
+    const QString sql =
+        QStringLiteral("SELECT e.ID, o.ID, o.Name, m.ID, m.Nummer FROM Eigentuemer e "
+                       "JOIN Schutzobjekte o ON o.ID = (SELECT s.ID FROM Schutzobjekte s "
+                       "WHERE s.E_ID = e.ID ORDER BY s.Name COLLATE DE, s.ID LIMIT 1) "
+                       "LEFT JOIN Messpunkte m ON m.ID = (SELECT p.ID FROM Messpunkte p "
+                       "WHERE p.SO_ID = o.ID ") +
+        Sortierklausel(0, QStringLiteral("p")) +
+        QStringLiteral(", p.ID LIMIT 1) WHERE e.ID IN (SELECT value FROM json_each(?))");
+    if (!SqlAusfuehren(q, sql,
+                       {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}))
+        return out;
+    while (q.next()) {
+        Platzhalter p;
+        p.objektId = q.value(1).toInt();
+        p.objektName = text(q, 2);
+        if (!q.value(3).isNull()) {
+            p.punktId = q.value(3).toInt();
+            p.punktNummer = text(q, 4);
+        }
+        out.insert(q.value(0).toInt(), p);
+    }
+    return out;
+}
+
+// The placeholders of the areas just added, as the object fill without
+// `bAll` adds them one area at a time: the type list, the first object, its
+// first point with the picture TP.
+void fuellePlatzhalter(const std::vector<qint32> &bereiche) {
+    NavTree *t = tree();
+    const QHash<qint32, Platzhalter> erste = platzhalter(bereiche);
+    for (qint32 bereichId : bereiche) {
+        const QString areaKey = QStringLiteral("E%1").arg(bereichId);
+        t->add(areaKey, QStringLiteral("TYP%1").arg(bereichId), QStringLiteral("Typen"), kList);
+        const auto it = erste.constFind(bereichId);
+        if (it == erste.constEnd())
+            continue;
+        const QString objKey = QStringLiteral("SO%1").arg(it->objektId);
+        const QString punktKey = it->punktId ? QStringLiteral("MP%1").arg(*it->punktId) : QString();
+        // Nodes left from before (an object or a point shown elsewhere) take
+        // the single area's way, which knows what to do with them.
+        if (t->exists(objKey) || (!punktKey.isEmpty() && t->exists(punktKey))) {
+            TreeView1_Fill_Schutzobjekte(bereichId, false);
+            continue;
+        }
+        QTreeWidgetItem *objekt =
+            t->add(areaKey, objKey, it->objektName, QStringLiteral("SO"), QStringLiteral("SO"));
+        if (objekt && it->punktId)
+            t->add(objekt, punktKey, it->punktNummer, QStringLiteral("TP"));
+    }
+}
+
+}  // namespace
+
 void TreeView1_Fill_Bereiche() {
     NavTree *t = tree();
     if (!t)
@@ -140,6 +221,7 @@ void TreeView1_Fill_Bereiche() {
     if (!SqlAusfuehren(q,
                        QStringLiteral("SELECT Name, ID FROM Eigentuemer ORDER BY Name COLLATE DE")))
         return;
+    std::vector<qint32> neu;
     while (q.next()) {
         const qint32 id = q.value(1).toInt();
         const QString key = QStringLiteral("E%1").arg(id);
@@ -148,9 +230,15 @@ void TreeView1_Fill_Bereiche() {
             continue;
         }
         t->add(QStringLiteral("D"), key, text(q, 0), kClosed, kOpen);
-        auswahl().BereichID = id;
-        TreeView1_Fill_Schutzobjekte(auswahl().BereichID, false);
+        neu.push_back(id);
     }
+    if (neu.empty())
+        return;
+    fuellePlatzhalter(neu);
+    // As after filling the areas one by one: the last area added is the
+    // selection's and its types are loaded.
+    auswahl().BereichID = neu.back();
+    Lade_Typen(auswahl().BereichID);
 }
 
 void TreeView1_Fill_Schutzobjekte(qint32 bereichId, bool bAll) {
@@ -272,17 +360,19 @@ void TreeView1_Fill_Sensoren() {
         const SensorGruppe g = sensorGruppe(serialText);
         t->add(QStringLiteral("S"), g.key, g.text, kClosed, kOpen, ChildOrder::Numbers);
 
+        const QString bild =
+            sensorBild(q.value(2).toInt(), q.value(3).toInt(), serialText.trimmed().toInt());
         QTreeWidgetItem *n = t->node(key);
         if (n && n->text(0) != serialText) {
             t->remove(n);
             n = nullptr;
         }
-        if (!n)
-            n = t->add(g.key, key, serialText, QStringLiteral("VL"));
-        if (!n)
+        // A new node comes with its picture, collapsed.
+        if (!n) {
+            t->add(g.key, key, serialText, bild);
             continue;
-        t->setImage(
-            n, sensorBild(q.value(2).toInt(), q.value(3).toInt(), serialText.trimmed().toInt()));
+        }
+        t->setImage(n, bild);
         n->setExpanded(false);
     }
 }

@@ -7,9 +7,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -114,6 +120,133 @@ Schreibfehler fehlerAus(const QString &pfad, int fehlernummer) {
 
 constexpr qint64 kPuffer = 64 * 1024;
 
+// The folder that holds `pfad` synced, so that a rename or a new name in it
+// is on the disk too: 0, or the errno of the failure. A folder this process
+// may not read, or a file system that cannot sync a folder, leaves nothing
+// more to do.
+int syncOrdner(const QString &pfad) {
+    const int fd = ::open(dateiname(QFileInfo(pfad).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? 0 : errno;
+    const int e = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return e;
+}
+
+// A writer's temporary file is named after its target: the target's name,
+// a dot and six hexadecimal digits in lower case ("SMS Send.tmp.3fa09c").
+constexpr int kTempZiffern = 6;
+
+bool hexZiffer(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+// Whether `name` ends in a dot and six such digits after a name of its own.
+bool hatTempEndung(const QString &name) {
+    const int punkt = int(name.size()) - kTempZiffern - 1;
+    if (punkt < 1 || name.at(punkt) != QLatin1Char('.'))
+        return false;
+    for (int i = punkt + 1; i < name.size(); ++i) {
+        if (!hexZiffer(name.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// The mark a writer puts on its temporary file (an extended attribute) and
+// takes off before the file takes its target's place: a file of the same
+// name without it is not one of ours. A file system without such attributes
+// keeps what a killed writer left.
+constexpr char kTempMarke[] = "user.corvane.temp";
+
+// Whether `name` is a temporary file of a write of the target `ziel`.
+bool istTempVon(const QString &name, const QString &ziel) {
+    return name.size() == ziel.size() + 1 + kTempZiffern && name.startsWith(ziel) &&
+           hatTempEndung(name);
+}
+
+// A temporary file unchanged for this long whose lock no writer holds was
+// left by a writer that was killed. (The age covers the moment between
+// creating a temporary file and locking it.)
+constexpr time_t kRestAlterSekunden = 60;
+
+// Removes the temporary file `pfad` when a killed writer left it: a plain
+// file with the writer's mark, unchanged for a while, locked by no one. False
+// when it is to be looked at again later: a running writer holds it, or it
+// is too new to tell.
+bool entferneRest(const QString &pfad) {
+    const QByteArray n = dateiname(pfad);
+    // Not followed when it is a link, never blocked by a pipe.
+    const int fd = ::open(n.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;  // gone, a link, or not to be read: left alone
+    bool erledigt = true;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::fgetxattr(fd, kTempMarke, nullptr, 0) >= 0) {
+        if (::time(nullptr) - st.st_mtime < kRestAlterSekunden) {
+            erledigt = false;
+        } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // A running writer holds it; a file system without locks
+            // cannot tell, and the file stays.
+            erledigt = errno != EWOULDBLOCK;
+        } else {
+            struct stat jetzt {};
+            if (::lstat(n.constData(), &jetzt) == 0 && jetzt.st_dev == st.st_dev &&
+                jetzt.st_ino == st.st_ino)
+                ::unlink(n.constData());
+        }
+    }
+    ::close(fd);
+    return erledigt;
+}
+
+// The names in each folder written in this run that may be temporary files
+// of a killed writer: read at the first write into the folder, each removed
+// at a write of its target.
+struct Reste {
+    std::mutex mutex;
+    std::map<QString, QStringList> kandidaten;  // folder -> names
+};
+
+Reste &reste() {
+    static Reste r;
+    return r;
+}
+
+QStringList tempNamenIn(const QString &ordner) {
+    QStringList namen;
+    DIR *d = ::opendir(dateiname(ordner).constData());
+    if (!d)
+        return namen;
+    while (const dirent *e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (hatTempEndung(name))
+            namen << name;
+    }
+    ::closedir(d);
+    return namen;
+}
+
+// Before `ziel` is written: the temporary files of its earlier writes that a
+// killed writer left beside it are removed.
+void entferneResteVon(const QFileInfo &ziel) {
+    const QString ordner = ziel.absolutePath();
+    const QString name = ziel.fileName();
+    Reste &r = reste();
+    std::lock_guard<std::mutex> sperre(r.mutex);
+    auto it = r.kandidaten.find(ordner);
+    if (it == r.kandidaten.end())
+        it = r.kandidaten.emplace(ordner, tempNamenIn(ordner)).first;
+    QStringList &namen = it->second;
+    for (int i = int(namen.size()) - 1; i >= 0; --i) {
+        if (istTempVon(namen.at(i), name) && entferneRest(ordner + QLatin1Char('/') + namen.at(i)))
+            namen.removeAt(i);
+    }
+}
+
 }  // namespace
 
 bool Schreibfehler::datentraegerVoll() const {
@@ -151,10 +284,11 @@ bool Dateischreiber::open(OpenMode mode) {
     m_altDa = altDa;
     const QFileInfo info(m_pfad);
     const QString ordner = info.absolutePath();
+    entferneResteVon(info);
     for (int versuch = 0; versuch < 100 && m_fd < 0; ++versuch) {
         m_temp = ordner + QLatin1Char('/') + info.fileName() + QLatin1Char('.') +
                  QString::number(QRandomGenerator::global()->generate() % 0xFFFFFF, 16)
-                     .rightJustified(6, QLatin1Char('0'));
+                     .rightJustified(kTempZiffern, QLatin1Char('0'));
         // A file given a mode is never open to more, not even while empty.
         m_fd = sysOpen(m_temp, O_WRONLY | O_CREAT | O_EXCL,
                        m_modus >= 0 ? mode_t(m_modus) & 0777 : 0666);
@@ -168,6 +302,10 @@ bool Dateischreiber::open(OpenMode mode) {
         m_fehler.altDa = m_altDa;
         return false;
     }
+    // Marked as a writer's, and held while it is written: a writer starting
+    // meanwhile leaves it alone.
+    ::fsetxattr(m_fd, kTempMarke, "", 0, 0);
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
     if (m_modus >= 0)
         ::fchmod(m_fd, mode_t(m_modus) & 07777);
     else if (altDa)
@@ -217,6 +355,8 @@ bool Dateischreiber::abschliessen(qint64 erwarteteGroesse) {
         return false;
     }
     bool ok = !m_fehler.vorhanden() && leereAus();
+    // The file it becomes is no temporary file.
+    ::fremovexattr(m_fd, kTempMarke);
     if (ok && !sysSync(m_fd)) {
         scheitere(QString(), errno);
         ok = false;
@@ -245,8 +385,19 @@ bool Dateischreiber::abschliessen(qint64 erwarteteGroesse) {
         scheitere(QString(), errno);
         ok = false;
     }
-    if (ok)
+    if (ok) {
         m_temp.clear();
+        // The new name on the disk too: a caller may rely on the file (a
+        // received SMS leaves the SIM once its record is in the queue's
+        // file). When that fails the new file stands, the old one is gone.
+        if (const int e = syncOrdner(m_pfad)) {
+            m_altDa = false;
+            scheitere(QStringLiteral("der Ordner ließ sich nicht auf den Datenträger schreiben: ") +
+                          systemText(e),
+                      e);
+            ok = false;
+        }
+    }
     raeumeAuf();
     return ok;
 }
@@ -332,16 +483,10 @@ bool setzeAnStelle(const QString &fertig, const QString &ziel, Schreibfehler *fe
         e = errno;
         ok = false;
     }
-    if (ok) {
-        // The new name itself on the disk too; a folder that cannot be
-        // synced still holds the whole file under one of the two names.
-        const int ordner = ::open(dateiname(QFileInfo(ziel).absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (ordner >= 0) {
-            ::fsync(ordner);
-            ::close(ordner);
-        }
-    }
+    // The new name itself on the disk too; a folder that cannot be synced
+    // still holds the whole file under one of the two names.
+    if (ok)
+        syncOrdner(ziel);
     if (!ok && fehler)
         *fehler = fehlerAus(ziel, e);
     return ok;

@@ -4,9 +4,21 @@
 // A file is written into a temporary file beside it; every write, the flush
 // to the disk and the close are checked, the size on the disk is compared
 // with what was written (and with the source, for a copy), and only then does
-// the temporary file take the place of the old one. Any failure on the way
-// removes the temporary file and leaves the old file byte for byte as it was;
-// the caller gets false and the reason: the path and the system's text.
+// the temporary file take the place of the old one; the folder is synced
+// after that, so that the new name is on the disk too when the call returns.
+// Any failure before the rename removes the temporary file and leaves the
+// old file byte for byte as it was; the caller gets false and the reason:
+// the path and the system's text.
+//
+// The temporary file is the target's name, a dot and six lower-case
+// hexadecimal digits ("Corvane.ini.07b3e1"), carries the writer's mark (the
+// extended attribute "user.corvane.temp") and is locked while it is written.
+// A writer that is killed leaves it behind: the first write into a folder in
+// a run lists the names of that form there, and each write of a target
+// removes those of its own name that are plain files with the mark, that no
+// running writer holds and that have not changed for a minute. Nothing else
+// in the folder is touched; on a file system without extended attributes
+// such files stay.
 //
 // Appending (the logs) writes the whole record in one go and, when that
 // fails, cuts the file back to its size before: no half record stays.
@@ -51,8 +63,11 @@ public:
 
     // Flush, sync, close, compare the size on the disk with the bytes
     // written (and with `erwarteteGroesse` when it is not -1), then rename
-    // into place. False with fehler() set when anything failed on the way,
-    // a write before included; the old file is then unchanged.
+    // into place and sync the folder. False with fehler() set when anything
+    // failed on the way, a write before included; the old file is then
+    // unchanged, unless only the folder's sync failed: then the new file
+    // stands under the name (fehler().altDa is false) but may not survive a
+    // power loss.
     bool abschliessen(qint64 erwarteteGroesse = -1);
     // Drops what was written; the old file stays.
     void verwerfen();

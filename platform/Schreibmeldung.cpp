@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 QSet<QString> g_gemeldet;
+int g_dateimeldungen = 0;
 
 }  // namespace
 
@@ -30,11 +31,24 @@ void meldeHintergrundfehler(const Schreibfehler &fehler, const QString &folge) {
     QString text = fehler.meldung();
     if (!folge.isEmpty())
         text += QStringLiteral("\r\n\r\n") + folge;
+    const Dateimeldung meldung;
     ui().notice(text, MB_OK | MB_ICONEXCLAMATION, QCoreApplication::applicationName());
 }
 
 void vergissGemeldete() {
     g_gemeldet.clear();
+}
+
+Dateimeldung::Dateimeldung() {
+    ++g_dateimeldungen;
+}
+
+Dateimeldung::~Dateimeldung() {
+    --g_dateimeldungen;
+}
+
+bool dateimeldungLaeuft() {
+    return g_dateimeldungen > 0;
 }
 
 }  // namespace platform

@@ -23,4 +23,20 @@ void meldeHintergrundfehler(const Schreibfehler &fehler, const QString &folge);
 // Forgets which files were told (tests).
 void vergissGemeldete();
 
+// While one lives, the failure of a file is being told (by
+// meldeHintergrundfehler, or by the text log's report): the file counts as
+// told from then on, so a Ui that holds its messages back and drops some
+// (platform::ui() while a received message is stored) keeps this one and
+// shows it (dateimeldungLaeuft()).
+class Dateimeldung {
+public:
+    Dateimeldung();
+    ~Dateimeldung();
+    Dateimeldung(const Dateimeldung &) = delete;
+    Dateimeldung &operator=(const Dateimeldung &) = delete;
+};
+// Whether a Dateimeldung lives: the message being raised tells a file's
+// failure.
+bool dateimeldungLaeuft();
+
 }  // namespace platform

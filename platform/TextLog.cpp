@@ -24,6 +24,7 @@ QByteArray latin1(const QString &text) {
 void reportFailure(const QString &path, const QString &reason) {
     if (!ersteMeldung(path))
         return;
+    const Dateimeldung meldung;
     if (g_handler)
         g_handler(path, reason);
     else

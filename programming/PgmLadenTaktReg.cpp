@@ -201,7 +201,8 @@ void Dlg_Pgmieren::zeigeRegZeiten(const QDateTime &start, const QDateTime &ende,
     // A microphone registration at 0.5 s keeps the length chosen before.
     if ((kanal & 0x10) && rate == 1)
         return;
-    Util_SelectOrAddItem(cboRegLength, programmierung::regLaengeText(start, ende));
+    Util_SelectOrAddItem(cboRegLength,
+                         programmierung::regLaengeText(start, ende, platform::now().date()));
 }
 
 void Dlg_Pgmieren::chkReg_Click() {

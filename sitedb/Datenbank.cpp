@@ -90,7 +90,7 @@ bool DbTransaktion::commitImHintergrund() {
         // can tell the user why (a full disk, a lock).
         const QString text = QString::fromUtf8(sqlite3_errmsg(h));
         qCWarning(lcSitedb).noquote() << text << "in: RELEASE t";
-        DbFehlerWache::notiere(DB_Fehler(rc, text));
+        DbFehlerWache::notiere(DB_Fehler(rc, text, sqlite3_system_errno(h)));
         return false;
     }
     m_aktiv = false;
@@ -206,7 +206,7 @@ bool GemerkteAnweisung::laufe(std::initializer_list<SqlWert> werte,
     if (!ok) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
         qCWarning(lcSitedb).noquote() << text << "in:" << m_q->lastQuery();
-        DbFehlerWache::notiere(DB_Fehler(rc, text));
+        DbFehlerWache::notiere(DB_Fehler(rc, text, sqlite3_system_errno(db)));
     } else if (!sqlite3_stmt_readonly(s))
         m_geaendert = sqlite3_changes64(db);
     sqlite3_reset(s);
@@ -250,7 +250,7 @@ namespace {
 
 bool meldeSqlFehler(const QSqlQuery &q, const QString &sql) {
     qCWarning(lcSitedb).noquote() << q.lastError().text() << "in:" << sql;
-    DbFehlerWache::notiere(DB_Fehler(q.lastError()));
+    DbFehlerWache::notiere(DB_Fehler(q));
     return false;
 }
 
@@ -325,7 +325,8 @@ bool NativeAnweisung::fuerJedenLauf(const std::vector<qint64> &ids) {
 bool NativeAnweisung::melde() const {
     const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
     qCWarning(lcSitedb).noquote() << text << "in:" << m_sql;
-    DbFehlerWache::notiere(DB_Fehler(sqlite3_extended_errcode(m_db), text));
+    DbFehlerWache::notiere(
+        DB_Fehler(sqlite3_extended_errcode(m_db), text, sqlite3_system_errno(m_db)));
     return false;
 }
 

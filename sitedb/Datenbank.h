@@ -50,19 +50,27 @@ enum class DateiPruefung {
 // Opens the database file sDBPath as dbMain and brings its schema up to date
 // for the customer profile KundenProfil. Never creates a file. The file is
 // opened, checked (SQLite's own open, which replays a write-ahead log left
-// behind, then `pruefung`) and upgraded on a connection of its own first;
-// only then does it replace dbMain, so on any failure the database open
-// before stays open and usable. A missing file or one that is no intact
-// site database gets message 9, a write-protected one message 37, one
-// that another program holds so that it cannot even be read a message that
-// it is locked; an upgrade step that is due and cannot run gets message 38
-// (another connection holds the file longer than the wait, or the database
-// refuses it), or on a full or failing disk a message naming the disk, with
-// SQLite's text.
+// behind, then `pruefung`) and upgraded on a connection of its own first,
+// which stays open until dbMain is open on the file too (dbMain then finds
+// the journal files made and needs no room on the disk); only then does it
+// replace dbMain. On any failure the database open before stays open and
+// usable: when dbMain itself cannot be opened on the new file, it is opened
+// on the one before again (a connection held to that file meanwhile keeps
+// its journal files).
+// Every failure is told once, by what it is: a missing file, or one that is
+// no intact site database (a file of another kind, a damaged one), gets
+// message 9; a write-protected one message 37; a file another program holds
+// so that it cannot even be read, a full or failing disk and any other
+// failure of SQLite a message naming the file and the cause, with SQLite's
+// text; an upgrade step that is due and cannot run gets message 38 (another
+// connection holds the file longer than the wait, or the database refuses
+// it), or on a full or failing disk a message naming the disk, with SQLite's
+// text.
 // Each returns false and leaves the file as it was. After a successful
 // opening the flags are set and rows 1 to 23 of the type table hold the
 // built-in codes. When main-window services are installed, their data
-// source is pointed at the file before dbMain is opened.
+// source is pointed at the file before dbMain is opened (and back at the
+// file before when dbMain cannot be opened on it).
 bool Oeffne_Datenbank(DateiPruefung pruefung = DateiPruefung::Kurz);
 
 // How long opening and upgrades wait for a lock another connection holds
@@ -103,8 +111,10 @@ bool DBAdd_IsExported();
 
 // Compacts the closed database file `path`: a compacted copy is written
 // beside it under the backup name, checked, and then takes the place of the
-// original. Any failure is shown in a message box and leaves the original as
-// it was. The work runs on a thread of its own while the window stays alive,
+// original. Any failure leaves the original as it was and is told once, in
+// a message box naming the database, the step it stopped at (with the file
+// the step worked on) and the cause (SQLite's failure in German, with
+// SQLite's text after it). The work runs on a thread of its own while the window stays alive,
 // the progress window showing its steps.
 void DB_Komprimieren(const QString &path);
 // The backup name used by the compaction: `path` with its ".mdb" extension
@@ -116,21 +126,33 @@ QString DB_Sicherungsname(const QString &path);
 // the work is worth trying again later.
 enum class DbFehlerart {
     Keiner,
-    Gesperrt,       // another connection holds the lock (SQLITE_BUSY, SQLITE_LOCKED)
-    Voll,           // the disk of the database is full (SQLITE_FULL)
-    EinAusgabe,     // the file could not be read or written (SQLITE_IOERR)
-    Schreibschutz,  // the file may not be written (SQLITE_READONLY, _PERM, _CANTOPEN)
-    Beschaedigt,    // the file is no intact database (SQLITE_CORRUPT, _NOTADB)
-    Regel,          // the change breaks a rule of the database (SQLITE_CONSTRAINT)
+    Gesperrt,  // another connection holds the lock (SQLITE_BUSY, SQLITE_LOCKED)
+    // The disk of the database is full: SQLITE_FULL, and a failed read,
+    // write or opening whose system error is ENOSPC (or EDQUOT).
+    Voll,
+    // A file of the database could not be read or written (SQLITE_IOERR,
+    // an opening that failed with EIO).
+    EinAusgabe,
+    // The file may not be written: SQLITE_READONLY, SQLITE_PERM, and an
+    // opening the system refused with EACCES, EPERM or EROFS.
+    Schreibschutz,
+    // A file of the database could not be opened for another reason
+    // (SQLITE_CANTOPEN: missing, a folder in its place, too many open
+    // files, …).
+    NichtGeoeffnet,
+    Beschaedigt,  // the file is no intact database (SQLITE_CORRUPT, _NOTADB)
+    Regel,        // the change breaks a rule of the database (SQLITE_CONSTRAINT)
     Anderer,
 };
 
-// A statement's failure: its kind, SQLite's result code and SQLite's own
-// (English) text.
+// A statement's failure: its kind, SQLite's result code, SQLite's own
+// (English) text and, where SQLite's layer met a refusal of the system, the
+// system's error number (errno; 0 when not known).
 struct DbFehler {
     DbFehlerart art = DbFehlerart::Keiner;
     int code = 0;
     QString text;
+    int systemFehler = 0;
 
     bool vorhanden() const { return art != DbFehlerart::Keiner; }
     // The cause may go by itself (a lock given back, space made on the
@@ -145,20 +167,31 @@ struct DbFehler {
     QString meldung() const;
 };
 
-// The failure of a Qt statement or connection (NoError: none).
+// The failure of a Qt statement or connection (NoError: none), told by its
+// result code and text alone.
 DbFehler DB_Fehler(const QSqlError &e);
+// The failure of the statement `q` that just failed, with the system's error
+// number its connection met.
+DbFehler DB_Fehler(const QSqlQuery &q);
 // The failure SQLite reported with result code `code` (primary or extended)
-// and `text`.
-DbFehler DB_Fehler(int code, const QString &text);
+// and `text`; `systemFehler` the system's error number SQLite's layer met
+// (sqlite3_system_errno), 0 when not known.
+DbFehler DB_Fehler(int code, const QString &text, int systemFehler = 0);
+// The failure the connection `db` met last: SQLite's own while the
+// connection is open, else Qt's (a failed opening, whose system error
+// number the caller took right after it: `systemFehler`).
+DbFehler DB_FehlerDerVerbindung(QSqlDatabase db, int systemFehler = 0);
 // The last failure of a statement run through the helpers below (on any
 // connection): what a caller tells when a step of its own, a transaction's
 // commit say, failed without a query of its own to ask.
 DbFehler DB_LetzterFehler();
 
 // Watches the statements run through the helpers below while it lives (and
-// the transactions, which run through them): the first failure, and the
-// first one whose cause may go by itself. Watches nest; each sees every
-// failure in its lifetime.
+// the transactions, which run through them, and the opening of a connection
+// of its own): the first failure, and the first one whose cause may go by
+// itself. Watches nest; each sees every failure of its own thread in its
+// lifetime (long work on a thread of its own watches its own statements; the
+// last failure, DB_LetzterFehler, is kept per thread as well).
 class DbFehlerWache {
 public:
     DbFehlerWache();
@@ -321,7 +354,8 @@ void SqlGemerkteVergessen(const QString &verbindung = QString());
 // text comparison), for long work on a thread of its own: the Ziel is taken
 // on the window thread, the connection made, used and let go on the work's
 // thread. Not open when dbMain was not, or the file cannot be opened (the
-// reason is logged).
+// reason is logged and noted as a statement's failure is: DB_LetzterFehler,
+// the watches).
 class EigeneVerbindung {
 public:
     // Where dbMain is open now and how.

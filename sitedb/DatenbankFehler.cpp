@@ -1,21 +1,44 @@
 // What a failed statement means, for the user and for a later try: its
 // kind from SQLite's result code, a German sentence with SQLite's text after
 // it, the last failure and the watches over a piece of work.
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
 
 namespace {
 
-DbFehler g_letzter;
-DbFehlerWache *g_innerste = nullptr;
+// Per thread: long work on a thread of its own has its own statements.
+thread_local DbFehler g_letzter;
+thread_local DbFehlerWache *g_innerste = nullptr;
 
-DbFehlerart artVon(int code) {
+// SQLite's layer reports a refusal of the system with a code of its own
+// (SQLITE_IOERR_…, SQLITE_CANTOPEN); the system's error number says what
+// it was. A failed read or write sets it only where the system refused
+// (a short read does not), so only a full disk is taken from it there; a
+// failed opening always comes from the system's refusal.
+DbFehlerart artNachSystem(int primaer, int systemFehler) {
+    if (systemFehler == ENOSPC || systemFehler == EDQUOT)
+        return DbFehlerart::Voll;
+    if (primaer == SQLITE_IOERR)
+        return DbFehlerart::EinAusgabe;
+    switch (systemFehler) {
+    case EIO: return DbFehlerart::EinAusgabe;
+    case EACCES:
+    case EPERM:
+    case EROFS: return DbFehlerart::Schreibschutz;
+    default: return DbFehlerart::NichtGeoeffnet;
+    }
+}
+
+DbFehlerart artVon(int code, int systemFehler) {
     switch (code & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -23,10 +46,13 @@ DbFehlerart artVon(int code) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return DbFehlerart::Gesperrt;
     case SQLITE_FULL: return DbFehlerart::Voll;
-    case SQLITE_IOERR: return DbFehlerart::EinAusgabe;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: return artNachSystem(code & 0xff, systemFehler);
     case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN: return DbFehlerart::Schreibschutz;
+        // The file was removed or replaced while it was open: no matter of
+        // rights.
+        return code == SQLITE_READONLY_DBMOVED ? DbFehlerart::Anderer : DbFehlerart::Schreibschutz;
+    case SQLITE_PERM: return DbFehlerart::Schreibschutz;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return DbFehlerart::Beschaedigt;
     case SQLITE_CONSTRAINT: return DbFehlerart::Regel;
@@ -44,6 +70,8 @@ DbFehlerart artNachText(const QString &text) {
         return DbFehlerart::Voll;
     if (text.contains(QLatin1String("disk I/O error"), Qt::CaseInsensitive))
         return DbFehlerart::EinAusgabe;
+    if (text.contains(QLatin1String("unable to open database file"), Qt::CaseInsensitive))
+        return DbFehlerart::NichtGeoeffnet;
     return DbFehlerart::Anderer;
 }
 
@@ -66,6 +94,12 @@ QString DbFehler::meldung() const {
         was = QStringLiteral("Die Datenbank ist schreibgeschützt, oder es fehlen die Rechte, in "
                              "sie zu schreiben.");
         break;
+    case DbFehlerart::NichtGeoeffnet:
+        was = systemFehler != 0
+                  ? QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen (%1).")
+                        .arg(qt_error_string(systemFehler))
+                  : QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen.");
+        break;
     case DbFehlerart::Beschaedigt:
         was = QStringLiteral("Die Datenbankdatei ist beschädigt.");
         break;
@@ -78,12 +112,17 @@ QString DbFehler::meldung() const {
     return original.isEmpty() ? was : was + QStringLiteral(" (") + original + QLatin1Char(')');
 }
 
-DbFehler DB_Fehler(int code, const QString &text) {
+DbFehler DB_Fehler(int code, const QString &text, int systemFehler) {
     DbFehler f;
     f.code = code;
     f.text = text;
-    f.art = artVon(code);
-    if (f.art == DbFehlerart::Anderer)
+    const int primaer = code & 0xff;
+    // The number belongs to the failure only where SQLite took it (a
+    // refusal of the system); elsewhere it is what an earlier call left.
+    if (primaer == SQLITE_IOERR || primaer == SQLITE_CANTOPEN)
+        f.systemFehler = systemFehler;
+    f.art = artVon(code, f.systemFehler);
+    if (f.art == DbFehlerart::Anderer && code != SQLITE_READONLY_DBMOVED)
         f.art = artNachText(text);
     return f;
 }
@@ -96,6 +135,42 @@ DbFehler DB_Fehler(const QSqlError &e) {
     const int code = e.nativeErrorCode().toInt(&ok);
     DbFehler f = DB_Fehler(ok ? code : SQLITE_ERROR, text);
     if (!f.vorhanden())  // a result code that is none, with an error all the same
+        f.art = artNachText(text);
+    return f;
+}
+
+DbFehler DB_Fehler(const QSqlQuery &q) {
+    const QSqlError e = q.lastError();
+    if (e.type() == QSqlError::NoError)
+        return DbFehler();
+    sqlite3 *h = nullptr;
+    if (const QSqlDriver *d = q.driver()) {
+        const QVariant v = d->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+            h = *static_cast<sqlite3 *const *>(v.constData());
+    }
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    if (!h || !ok)
+        return DB_Fehler(e);
+    const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+    return DB_Fehler(code, text, sqlite3_system_errno(h));
+}
+
+DbFehler DB_FehlerDerVerbindung(QSqlDatabase db, int systemFehler) {
+    if (sqlite3 *h = schema::nativeHandle(db)) {
+        const int code = sqlite3_extended_errcode(h);
+        if (code != SQLITE_OK)
+            return DB_Fehler(code, QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_system_errno(h));
+    }
+    const QSqlError e = db.lastError();
+    if (e.type() == QSqlError::NoError)
+        return DbFehler();
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+    DbFehler f = DB_Fehler(ok ? code : SQLITE_ERROR, text, systemFehler);
+    if (!f.vorhanden())
         f.art = artNachText(text);
     return f;
 }

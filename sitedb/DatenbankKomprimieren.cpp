@@ -1,5 +1,6 @@
 // Compaction of the site database: a checked, compacted copy takes the
 // place of the file in one step.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -26,7 +27,29 @@ using dbintern::kProgrammtitel;
 
 namespace {
 
-void meldeKomprimierung(const QString &text) {
+// Why the compaction stopped: the step it was at, the file the step worked
+// on (when another than the database) and the reason (SQLite's failure in
+// German with SQLite's text after it, or the writer's, or what was found).
+struct Abbruch {
+    QString schritt;
+    QString datei;
+    QString grund;
+
+    bool vorhanden() const { return !schritt.isEmpty(); }
+};
+
+// Tells once that the database `path` was not compacted, at which step,
+// on which file and why, and that the database is as it was.
+void meldeKomprimierung(const QString &path, const Abbruch &abbruch) {
+    QString text = QStringLiteral("Die Datenbank\r\n%1\r\nwurde nicht komprimiert.\r\n\r\n"
+                                  "Schritt: %2\r\n")
+                       .arg(QDir::toNativeSeparators(path), abbruch.schritt);
+    if (!abbruch.datei.isEmpty())
+        text += QStringLiteral("Datei: ") + QDir::toNativeSeparators(abbruch.datei) +
+                QStringLiteral("\r\n");
+    text += QStringLiteral("Grund: ") + abbruch.grund;
+    if (QFileInfo(path).isFile())
+        text += QStringLiteral("\r\n\r\nDie Datenbank ist unverändert.");
     platform::ui().msgBox(text, platform::MB_OK, kProgrammtitel);
 }
 
@@ -49,16 +72,17 @@ bool zeilenzahlen(QSqlDatabase &db, QMap<QString, qint64> &zahlen) {
     return true;
 }
 
+// SQLite's check of every page; empty when the file is intact.
 QString integritaet(QSqlDatabase &db) {
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA integrity_check")))
-        return DB_Fehler(q.lastError()).meldung();
+        return DB_Fehler(q).meldung();
     QStringList meldungen;
     while (q.next())
         meldungen << q.value(0).toString();
     if (meldungen == QStringList{QStringLiteral("ok")})
         return QString();
-    return meldungen.join(QStringLiteral("\r\n"));
+    return QStringLiteral("Die Datei ist beschädigt:\r\n") + meldungen.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace
@@ -76,108 +100,119 @@ QString DB_Sicherungsname(const QString &path) {
 
 namespace {
 
-// Why the compaction cannot start; empty when it can.
-QString komprimierungMoeglich(const QString &path, const QString &kopie) {
+// Why the compaction cannot start; none when it can.
+Abbruch komprimierungMoeglich(const QString &path, const QString &kopie) {
     const QFileInfo fi(path);
     const QFileInfo ordner(fi.absolutePath());
     const QFile::Permissions schreiben = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const QString anlegen = QStringLiteral("Anlegen der komprimierten Kopie");
     if (!fi.isFile())
-        return QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(path);
+        return {QStringLiteral("Öffnen der Datenbank"), QString(),
+                QStringLiteral("Die Datenbank wurde nicht gefunden.")};
     if (!ordner.isWritable() || !(ordner.permissions() & schreiben))
-        return QStringLiteral("Im Verzeichnis %1 kann keine komprimierte Kopie angelegt werden.")
-            .arg(ordner.filePath());
+        return {anlegen, kopie, QStringLiteral("Im Verzeichnis darf nicht geschrieben werden.")};
     if (QFileInfo::exists(kopie))
-        return QStringLiteral("Die Datei %1 ist bereits vorhanden.").arg(kopie);
-    return QString();
+        return {anlegen, kopie, QStringLiteral("Die Datei ist bereits vorhanden.")};
+    return {};
 }
 
 // Runs `arbeit` on a connection of its own to `uri` (opened with
 // `optionen`, with the German collation); the connection is gone afterwards.
-// Returns the error text; empty on success.
-QString mitVerbindung(const QString &praefix, const QString &optionen, const QString &uri,
-                      const std::function<QString(QSqlDatabase &)> &arbeit) {
+// Returns why it stopped; none on success. `oeffnen` is the step (and file)
+// the connection's opening belongs to.
+Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QString &uri,
+                      const Abbruch &oeffnen,
+                      const std::function<Abbruch(QSqlDatabase &)> &arbeit) {
     const QString conn = praefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString fehler;
+    Abbruch abbruch;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setConnectOptions(optionen);
         db.setDatabaseName(uri);
         if (!db.open()) {
-            fehler = DB_Fehler(db.lastError()).meldung();
+            // Right after the failed call: the system's reason, which Qt
+            // does not keep.
+            const int systemFehler = errno;
+            abbruch = oeffnen;
+            abbruch.grund = DB_FehlerDerVerbindung(db, systemFehler).meldung();
         } else {
             schema::registerGermanCollation(db);
-            fehler = arbeit(db);
+            abbruch = arbeit(db);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(conn);
-    return fehler;
+    return abbruch;
 }
 
 // Checks the database, brings everything into the file itself, counts the
 // rows into `vorher` and writes the compacted copy `kopie`.
-QString schreibeKopie(const QString &path, const QString &kopie, QMap<QString, qint64> &vorher,
+Abbruch schreibeKopie(const QString &path, const QString &kopie, QMap<QString, qint64> &vorher,
                       bool &kopieAngelegt) {
     return mitVerbindung(
         QStringLiteral("dbKomprimieren_"), QStringLiteral("QSQLITE_OPEN_URI"),
-        dateiUri(path, QStringLiteral("mode=rw")), [&](QSqlDatabase &db) {
+        dateiUri(path, QStringLiteral("mode=rw")), {QStringLiteral("Öffnen der Datenbank")},
+        [&](QSqlDatabase &db) {
             QSqlQuery q(db);
-            QString fehler = integritaet(db);
-            if (fehler.isEmpty() &&
+            Abbruch abbruch;
+            if (const QString befund = integritaet(db); !befund.isEmpty())
+                abbruch = {QStringLiteral("Prüfen der Datenbank"), QString(), befund};
+            if (!abbruch.vorhanden() &&
                 !SqlAusfuehren(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
-                fehler = DB_Fehler(q.lastError()).meldung();
-            if (fehler.isEmpty() && !zeilenzahlen(db, vorher))
-                fehler = QStringLiteral("Die Tabellen sind nicht lesbar: ") +
-                         DB_LetzterFehler().meldung();
-            if (fehler.isEmpty() && !SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
-                                                   {QFileInfo(kopie).absoluteFilePath()})) {
-                // SQLite's own "disk is full" is said as the other writes say it.
-                const DbFehler e = DB_Fehler(q.lastError());
-                fehler = e.art == DbFehlerart::Voll
-                             ? platform::Schreibfehler{kopie, e.text, ENOSPC, false}.meldung()
-                             : e.meldung();
-            }
+                abbruch = {QStringLiteral("Übernehmen des Schreibprotokolls in die Datenbank"),
+                           path + QStringLiteral("-wal"), DB_Fehler(q).meldung()};
+            if (!abbruch.vorhanden() && !zeilenzahlen(db, vorher))
+                abbruch = {QStringLiteral("Zählen der Zeilen jeder Tabelle"), QString(),
+                           DB_LetzterFehler().meldung()};
+            if (!abbruch.vorhanden() && !SqlAusfuehren(q, QStringLiteral("VACUUM INTO ?"),
+                                                       {QFileInfo(kopie).absoluteFilePath()}))
+                abbruch = {QStringLiteral("Schreiben der komprimierten Kopie"), kopie,
+                           DB_Fehler(q).meldung()};
             // A copy broken off on the way is there as well and must go.
             kopieAngelegt = QFileInfo::exists(kopie);
             q.finish();
-            return fehler;
+            return abbruch;
         });
 }
 
 // The copy must be whole: intact and with every row of every table.
-QString pruefeKopie(const QString &kopie, const QMap<QString, qint64> &vorher) {
+Abbruch pruefeKopie(const QString &kopie, const QMap<QString, qint64> &vorher) {
+    const QString pruefen = QStringLiteral("Prüfen der komprimierten Kopie");
     return mitVerbindung(
         QStringLiteral("dbKomprimieren_pruefung_"),
         QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"),
-        dateiUri(kopie, QStringLiteral("mode=ro")), [&](QSqlDatabase &db) {
-            QString fehler = integritaet(db);
+        dateiUri(kopie, QStringLiteral("mode=ro")), {pruefen, kopie}, [&](QSqlDatabase &db) {
+            Abbruch abbruch;
+            if (const QString befund = integritaet(db); !befund.isEmpty())
+                abbruch = {pruefen, kopie, befund};
             QMap<QString, qint64> nachher;
-            if (fehler.isEmpty() && (!zeilenzahlen(db, nachher) || nachher != vorher))
-                fehler = QStringLiteral("Die komprimierte Kopie %1 ist unvollständig.").arg(kopie);
-            return fehler;
+            if (!abbruch.vorhanden() && !zeilenzahlen(db, nachher))
+                abbruch = {pruefen, kopie, DB_LetzterFehler().meldung()};
+            if (!abbruch.vorhanden() && nachher != vorher)
+                abbruch = {pruefen, kopie, QStringLiteral("Die Kopie ist unvollständig.")};
+            return abbruch;
         });
 }
 
 // Puts the checked copy in the place of the original in one step, through
 // the one checked writer: the file is either the old or the compacted
 // database, never missing.
-QString ersetzeOriginal(const QString &path, const QString &kopie) {
+Abbruch ersetzeOriginal(const QString &path, const QString &kopie) {
     QFile::setPermissions(kopie, QFileInfo(path).permissions());
     platform::Schreibfehler fehler;
     if (!platform::setzeAnStelle(kopie, path, &fehler))
-        return QStringLiteral("Die komprimierte Kopie %1 konnte die Datenbank nicht ersetzen.\r\n")
-                   .arg(kopie) +
-               fehler.meldung();
-    return QString();
+        return {QStringLiteral("Ersetzen der Datenbank durch die komprimierte Kopie"), kopie,
+                fehler.meldung()};
+    return {};
 }
 
 }  // namespace
 
 void DB_Komprimieren(const QString &path) {
     const QString kopie = DB_Sicherungsname(path);
-    QString fehler = komprimierungMoeglich(path, kopie);
-    if (!fehler.isEmpty()) {
-        meldeKomprimierung(fehler);
+    Abbruch abbruch = komprimierungMoeglich(path, kopie);
+    if (abbruch.vorhanden()) {
+        meldeKomprimierung(path, abbruch);
         return;
     }
 
@@ -195,26 +230,27 @@ void DB_Komprimieren(const QString &path) {
         };
         bool kopieAngelegt = false;
         QMap<QString, qint64> vorher;
-        fehler = schreibeKopie(path, kopie, vorher, kopieAngelegt);
+        abbruch = schreibeKopie(path, kopie, vorher, kopieAngelegt);
         schritt(1);
 
         // The last connection to close removes the journal files; when they
         // are still there another connection holds the file, and the copy
         // must not take the place of a file in use.
-        if (fehler.isEmpty() && (QFileInfo::exists(path + QStringLiteral("-wal")) ||
-                                 QFileInfo::exists(path + QStringLiteral("-shm"))))
-            fehler = QStringLiteral("Die Datenbank %1 wird noch verwendet.").arg(path);
-        if (fehler.isEmpty())
-            fehler = pruefeKopie(kopie, vorher);
+        if (!abbruch.vorhanden() && (QFileInfo::exists(path + QStringLiteral("-wal")) ||
+                                     QFileInfo::exists(path + QStringLiteral("-shm"))))
+            abbruch = {QStringLiteral("Ersetzen der Datenbank durch die komprimierte Kopie"), kopie,
+                       QStringLiteral("Die Datenbank wird noch verwendet.")};
+        if (!abbruch.vorhanden())
+            abbruch = pruefeKopie(kopie, vorher);
         schritt(2);
-        if (fehler.isEmpty())
-            fehler = ersetzeOriginal(path, kopie);
+        if (!abbruch.vorhanden())
+            abbruch = ersetzeOriginal(path, kopie);
         schritt(3);
-        if (!fehler.isEmpty() && kopieAngelegt)
+        if (abbruch.vorhanden() && kopieAngelegt)
             QFile::remove(kopie);
-        return fehler.isEmpty();
+        return !abbruch.vorhanden();
     });
     w.hide();
-    if (!fehler.isEmpty())
-        meldeKomprimierung(fehler);
+    if (abbruch.vorhanden())
+        meldeKomprimierung(path, abbruch);
 }

@@ -7,13 +7,16 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "platform/ui/Ui.h"
@@ -34,47 +37,61 @@ using dbintern::kProgrammtitel;
 
 namespace {
 
-// How a failed statement counts for the callers.
+// How a failure of the opening is told.
 enum class Fehlerart {
     Keiner,
-    KeinSchreibzugriff,  // the file cannot be written
-    FeldExistiert,       // the column to be added exists already
+    KeineDatenbank,      // no file, or no intact site database: message 9
+    KeinSchreibzugriff,  // the file cannot be written: message 37
     Gesperrt,            // another connection holds the lock
     Datentraeger,        // the disk is full or cannot be read or written
-    Anderer,
+    Anderer,             // any other failure of SQLite, told with its text
 };
 
 // How long a statement waits for a lock another connection holds.
 int g_wartezeitMs = 5000;
 
-// The connection the opening works on: the new file's own connection while
-// it is checked and brought up to date, dbMain otherwise.
-QString g_ziel;
+// The opening under way: the connection it works on (the new file's own
+// while it is checked and brought up to date, dbMain otherwise) and whether
+// it has told a full or failing disk already (once per opening: the steps
+// after the first that failed for it fail for it as well).
+struct Oeffnung {
+    QString ziel;
+    bool datentraegerGemeldet = false;
+};
+Oeffnung g_oeffnung;
 
 QSqlDatabase zielDb() {
-    return QSqlDatabase::database(g_ziel.isEmpty() ? kDbMainName : g_ziel, false);
+    return QSqlDatabase::database(g_oeffnung.ziel.isEmpty() ? kDbMainName : g_oeffnung.ziel, false);
 }
 
-Fehlerart einordnen(const QSqlError &e) {
-    if (e.type() == QSqlError::NoError)
-        return Fehlerart::Keiner;
-    if (e.databaseText().contains(QStringLiteral("duplicate column name"), Qt::CaseInsensitive))
-        return Fehlerart::FeldExistiert;
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
-    if (ok) {
-        switch (code) {
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_CANTOPEN: return Fehlerart::KeinSchreibzugriff;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED: return Fehlerart::Gesperrt;
-        case SQLITE_FULL:
-        case SQLITE_IOERR: return Fehlerart::Datentraeger;
-        default: break;
-        }
+// The file a connection's target names (a file URI or a path).
+QString dateiVon(const EigeneVerbindung::Ziel &ziel) {
+    return ziel.datei.startsWith(QLatin1String("file:")) ? QUrl(ziel.datei).toLocalFile()
+                                                         : ziel.datei;
+}
+
+// The file the opening works on.
+QString zielDatei() {
+    return dateiVon({zielDb().databaseName(), QString()});
+}
+
+// The shared classification of a failure, as the opening tells it. A file
+// SQLite finds damaged or of another kind is no site database.
+Fehlerart einordnen(const DbFehler &f) {
+    switch (f.art) {
+    case DbFehlerart::Keiner: return Fehlerart::Keiner;
+    case DbFehlerart::Gesperrt: return Fehlerart::Gesperrt;
+    case DbFehlerart::Voll:
+    case DbFehlerart::EinAusgabe: return Fehlerart::Datentraeger;
+    case DbFehlerart::Schreibschutz: return Fehlerart::KeinSchreibzugriff;
+    case DbFehlerart::Beschaedigt: return Fehlerart::KeineDatenbank;
+    default: return Fehlerart::Anderer;
     }
-    return Fehlerart::Anderer;
+}
+
+// The column to be added exists already.
+bool feldExistiert(const QSqlError &e) {
+    return e.databaseText().contains(QStringLiteral("duplicate column name"), Qt::CaseInsensitive);
 }
 
 bool spalteVorhanden(QSqlQuery &q, const QString &tabelle, const QString &spalte) {
@@ -90,7 +107,7 @@ bool spalteVorhanden(QSqlQuery &q, const QString &tabelle, const QString &spalte
 // step met again on a database that has it is not a failure, nor logged as
 // one).
 bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
-                    QSqlError *fehler = nullptr) {
+                    DbFehler *fehler = nullptr) {
     if (spalteVorhanden(q, tabelle, spalte))
         return true;
     const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
@@ -99,8 +116,8 @@ bool spalteAnfuegen(QSqlQuery &q, const QString &tabelle, const QString &spalte,
     if (SqlAusfuehren(q, sql))
         return true;
     if (fehler)
-        *fehler = q.lastError();
-    return einordnen(q.lastError()) == Fehlerart::FeldExistiert;
+        *fehler = DB_Fehler(q);
+    return feldExistiert(q.lastError());
 }
 
 // Number of fields of `tabelle`; 0 when it cannot be read.
@@ -134,14 +151,15 @@ bool schreibgeschuetzt(const QFileInfo &fi) {
 const QString kTitelZugriff = QStringLiteral("Datenbank Zugriffsproblem");
 
 // Where the disk of `pfad` has less room than this, a failed read or write
-// of the database (SQLite's "disk I/O error" when it cannot even make its
-// shared-memory file) counts as a full disk.
+// of the database whose system error is not known (SQLite's "disk I/O
+// error" when it cannot even make its shared-memory file) counts as a full
+// disk.
 constexpr qint64 kFastVoll = 256 * 1024;
 
-// The failure `f` of the file `pfad`, a failed read or write told as a full
-// disk when the disk has no room left.
+// The failure `f` of the file `pfad`, a failed read or write of unknown
+// cause told as a full disk when the disk has no room left.
 DbFehler mitDatentraeger(DbFehler f, const QString &pfad) {
-    if (f.art == DbFehlerart::EinAusgabe) {
+    if (f.art == DbFehlerart::EinAusgabe && f.systemFehler == 0) {
         const QStorageInfo platz(QFileInfo(pfad).absolutePath());
         if (platz.isValid() && platz.bytesAvailable() < kFastVoll)
             f.art = DbFehlerart::Voll;
@@ -149,57 +167,90 @@ DbFehler mitDatentraeger(DbFehler f, const QString &pfad) {
     return f;
 }
 
-// A file that is there but held by another program is reported as locked:
-// not as missing (which would send the user to correct the path), nor as an
-// upgrade (message 38) when none may be due. A full or failing disk is named
-// as such. `f` is the failure, when it is known.
-void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad, DbFehler f = DB_LetzterFehler()) {
-    if (art == Fehlerart::Gesperrt || art == Fehlerart::Datentraeger) {
-        if (art == Fehlerart::Gesperrt && f.art != DbFehlerart::Gesperrt)
-            f = DB_Fehler(SQLITE_BUSY, QStringLiteral("database is locked"));
-        if (art == Fehlerart::Datentraeger && !f.voruebergehend())
-            f = DB_Fehler(SQLITE_IOERR, QStringLiteral("disk I/O error"));
-        f = mitDatentraeger(f, pfad);
-        const QString was =
-            f.art == DbFehlerart::Gesperrt
-                ? QStringLiteral("Beenden Sie das Programm, das die Datenbank benutzt, und "
-                                 "versuchen Sie es dann erneut.")
-            : f.art == DbFehlerart::Voll
-                ? QStringLiteral("Schaffen Sie Platz auf dem Datenträger der Datenbank und "
-                                 "versuchen Sie es dann erneut.")
-                : QStringLiteral("Prüfen Sie den Datenträger der Datenbank und versuchen Sie es "
-                                 "dann erneut.");
-        platform::ui().msgBox(
-            QStringLiteral("Die Datenbank\r\n%1\r\nkann nicht geöffnet werden.\r\n\r\n%2\r\n\r\n%3")
-                .arg(QDir::toNativeSeparators(pfad), f.meldung(), was),
-            platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
-        return;
+// What the user can do about a failure that may go by itself, after a
+// blank line; empty for any other.
+QString wasTun(const DbFehler &f) {
+    switch (f.art) {
+    case DbFehlerart::Gesperrt:
+        return QStringLiteral("\r\n\r\nBeenden Sie das Programm, das die Datenbank benutzt, und "
+                              "versuchen Sie es dann erneut.");
+    case DbFehlerart::Voll:
+        return QStringLiteral("\r\n\r\nSchaffen Sie Platz auf dem Datenträger der Datenbank und "
+                              "versuchen Sie es dann erneut.");
+    case DbFehlerart::EinAusgabe:
+        return QStringLiteral("\r\n\r\nPrüfen Sie den Datenträger der Datenbank und versuchen "
+                              "Sie es dann erneut.");
+    default: return QString();
     }
-    Zeige_Meldung(art == Fehlerart::KeinSchreibzugriff ? meldung::KeinSchreibzugriff
-                                                       : meldung::KeineDatenbank,
-                  pfad);
+}
+
+// Tells the failure of the opening of `pfad` once, by what it is. Message 9
+// (which sends the user to correct the path) only where there is no site
+// database: no file, a file of another kind or a damaged one; message 37
+// where the file may not be written. A file held by another program, a
+// full or failing disk and any other failure of SQLite are named as such,
+// with the file and SQLite's text: not as missing, nor as an upgrade
+// (message 38) when none may be due. `f` is the failure, when it is known.
+void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad, DbFehler f) {
+    if (!QFileInfo(pfad).isFile())
+        art = Fehlerart::KeineDatenbank;
+    switch (art) {
+    case Fehlerart::Keiner: return;
+    case Fehlerart::KeineDatenbank: Zeige_Meldung(meldung::KeineDatenbank, pfad); return;
+    case Fehlerart::KeinSchreibzugriff: Zeige_Meldung(meldung::KeinSchreibzugriff, pfad); return;
+    case Fehlerart::Gesperrt:
+        if (f.art != DbFehlerart::Gesperrt)
+            f = DB_Fehler(SQLITE_BUSY, QStringLiteral("database is locked"));
+        break;
+    case Fehlerart::Datentraeger:
+        if (!f.voruebergehend())
+            f = DB_Fehler(SQLITE_IOERR, QStringLiteral("disk I/O error"));
+        break;
+    case Fehlerart::Anderer:
+        if (!f.vorhanden())
+            f = DB_Fehler(SQLITE_ERROR, QString());
+        break;
+    }
+    f = mitDatentraeger(f, pfad);
+    platform::ui().msgBox(
+        QStringLiteral("Die Datenbank\r\n%1\r\nkann nicht geöffnet werden.\r\n\r\n")
+                .arg(QDir::toNativeSeparators(pfad)) +
+            f.meldung() + wasTun(f),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
 }
 
 // An upgrade step that is due could not run: message 38, which sends the
 // user to end the other installations. A full or failing disk is no matter
-// of other installations: it is named as such, with SQLite's text.
+// of other installations: it is named as such, with the file and SQLite's
+// text.
 void meldeErweiterungsfehler(const DbFehler &f) {
     if (f.art != DbFehlerart::Voll && f.art != DbFehlerart::EinAusgabe) {
         Zeige_Meldung(meldung::KeinExklusiverZugriff, QString());
         return;
     }
+    if (g_oeffnung.datentraegerGemeldet)
+        return;
+    g_oeffnung.datentraegerGemeldet = true;
     platform::ui().msgBox(
-        QStringLiteral("Corvane will Ihre Datenbank erweitern, kann es aber nicht.\r\n\r\n") +
-            f.meldung(),
+        QStringLiteral("Corvane will Ihre Datenbank erweitern, kann es aber nicht:\r\n%1\r\n\r\n")
+                .arg(QDir::toNativeSeparators(zielDatei())) +
+            f.meldung() + wasTun(f),
         platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
 }
 
+// How a statement of the opening that failed with `f` is told; a failure
+// of no known kind is told as one all the same.
+Fehlerart fehlschlag(const DbFehler &f) {
+    const Fehlerart art = einordnen(f);
+    return art == Fehlerart::Keiner ? Fehlerart::Anderer : art;
+}
+
 // SQLite's own check of the file: "ok" from PRAGMA quick_check.
-Fehlerart pruefeIntakt(QSqlDatabase &db) {
+Fehlerart pruefeIntakt(QSqlDatabase &db, DbFehler &fehler) {
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA quick_check"))) {
-        const Fehlerart art = einordnen(q.lastError());
-        return art == Fehlerart::Keiner ? Fehlerart::Anderer : art;
+        fehler = DB_Fehler(q);
+        return fehlschlag(fehler);
     }
     QStringList befund;
     while (q.next())
@@ -207,7 +258,7 @@ Fehlerart pruefeIntakt(QSqlDatabase &db) {
     if (befund == QStringList{QStringLiteral("ok")})
         return Fehlerart::Keiner;
     LogFehler("quick_check", befund.join(QLatin1Char(' ')));
-    return Fehlerart::Anderer;
+    return Fehlerart::KeineDatenbank;
 }
 
 // The file holds whole pages of the size SQLite reads it with and, unless a
@@ -215,22 +266,23 @@ Fehlerart pruefeIntakt(QSqlDatabase &db) {
 // cut short has lost data even where the pages the opening reads are whole.
 // A header that cannot be read because another program holds the file is
 // reported as such (Gesperrt), not as a damaged file.
-Fehlerart pruefeSeiten(QSqlDatabase &db, const QFileInfo &fi) {
+Fehlerart pruefeSeiten(QSqlDatabase &db, const QFileInfo &fi, DbFehler &fehler) {
     QSqlQuery q(db);
-    const auto lesefehler = [&q] {
-        const Fehlerart art = einordnen(q.lastError());
-        return art == Fehlerart::Keiner ? Fehlerart::Anderer : art;
+    const auto lesefehler = [&q, &fehler] {
+        fehler = DB_Fehler(q);
+        return fehlschlag(fehler);
     };
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_size")) || !q.next())
         return lesefehler();
     const qint64 seite = q.value(0).toLongLong();
     if (seite <= 0 || fi.size() % seite != 0)
-        return Fehlerart::Anderer;
+        return Fehlerart::KeineDatenbank;
     if (QFileInfo(fi.filePath() + QStringLiteral("-wal")).size() > 0)
         return Fehlerart::Keiner;
     if (!SqlAusfuehren(q, QStringLiteral("PRAGMA page_count")) || !q.next())
         return lesefehler();
-    return fi.size() / seite >= q.value(0).toLongLong() ? Fehlerart::Keiner : Fehlerart::Anderer;
+    return fi.size() / seite >= q.value(0).toLongLong() ? Fehlerart::Keiner
+                                                        : Fehlerart::KeineDatenbank;
 }
 
 // The catalogue holds the site tables.
@@ -239,11 +291,17 @@ bool istSiteDatenbank(QSqlDatabase &db) {
            DB_TabelleVorhanden(db, QStringLiteral("Messpunkte"));
 }
 
-// Opens `pfad` on `db` for reading and writing as SQLite itself opens a
-// file (a write-ahead log left behind is replayed; the file is never
-// created) and checks it: whole (with `pruefung` Voll every page read),
-// a site database, writable. Shows the message of a failure; the file stays
-// as it was.
+// How dbMain and the opening's own connection open `pfad`: as SQLite itself
+// opens a file (a write-ahead log left behind is replayed; the file is never
+// created), waiting for a lock as long as the opening waits.
+EigeneVerbindung::Ziel zielFuer(const QString &pfad) {
+    return {dateiUri(pfad, QStringLiteral("mode=rw")),
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs)};
+}
+
+// Opens `pfad` on `db` for reading and writing and checks it: whole (with
+// `pruefung` Voll every page read), a site database, writable. Shows the
+// message of a failure; the file stays as it was.
 bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefung) {
     const QFileInfo fi(pfad);
     if (!fi.exists() || !fi.isFile()) {
@@ -254,24 +312,29 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
         Zeige_Meldung(meldung::KeinSchreibzugriff, pfad);
         return false;
     }
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs));
-    db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=rw")));
+    const EigeneVerbindung::Ziel ziel = zielFuer(pfad);
+    db.setConnectOptions(ziel.optionen);
+    db.setDatabaseName(ziel.datei);
     if (!db.open()) {
-        zeigeOeffnungsfehler(einordnen(db.lastError()), pfad, DB_Fehler(db.lastError()));
+        // Right after the failed call: the system's reason, which Qt does
+        // not keep.
+        const int systemFehler = errno;
+        const DbFehler f = DB_FehlerDerVerbindung(db, systemFehler);
+        zeigeOeffnungsfehler(fehlschlag(f), pfad, f);
         return false;
     }
-    Fehlerart art = pruefung == DateiPruefung::Voll ? pruefeIntakt(db) : Fehlerart::Keiner;
+    DbFehler fehler;
+    Fehlerart art = pruefung == DateiPruefung::Voll ? pruefeIntakt(db, fehler) : Fehlerart::Keiner;
     if (art == Fehlerart::Keiner)
-        art = pruefeSeiten(db, fi);
+        art = pruefeSeiten(db, fi, fehler);
     if (art == Fehlerart::Keiner) {
-        // The catalogue not read for a lock or a full or failing disk is no
-        // sign of a file of another kind.
+        // The catalogue not read for a lock, a full or failing disk or a
+        // file that cannot be opened is no sign of a file of another kind.
         const DbFehlerWache wache;
-        if (!istSiteDatenbank(db))
-            art = !wache.gestoert()                               ? Fehlerart::Anderer
-                  : wache.stoerung().art == DbFehlerart::Gesperrt ? Fehlerart::Gesperrt
-                                                                  : Fehlerart::Datentraeger;
+        if (!istSiteDatenbank(db)) {
+            fehler = wache.gestoert() ? wache.stoerung() : wache.erster();
+            art = fehler.vorhanden() ? fehlschlag(fehler) : Fehlerart::KeineDatenbank;
+        }
     }
     sqlite3 *h = schema::nativeHandle(db);
     if (art == Fehlerart::Keiner && (!h || sqlite3_db_readonly(h, "main") == 1))
@@ -282,19 +345,28 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     // fails on its own.
     if (art == Fehlerart::Keiner) {
         QSqlQuery q(db);
-        if (SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE")))
+        if (SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE"))) {
             SqlAusfuehren(q, QStringLiteral("ROLLBACK"));
-        else if (einordnen(q.lastError()) != Fehlerart::Gesperrt)
-            art = einordnen(q.lastError());
+        } else if (const DbFehler f = DB_Fehler(q); einordnen(f) != Fehlerart::Gesperrt) {
+            fehler = f;
+            art = fehlschlag(f);
+        }
     }
     // Foreign keys, the collations and the text comparison are needed; the
     // WAL journal is wanted but cannot be switched on while another
     // connection holds the file.
-    if (art == Fehlerart::Keiner && !schema::configureConnection(db, false))
-        art = Fehlerart::Anderer;
+    if (art == Fehlerart::Keiner) {
+        QString grund;
+        if (!schema::configureConnection(db, false, &grund)) {
+            fehler = DB_FehlerDerVerbindung(db);
+            if (!fehler.vorhanden())
+                fehler = DB_Fehler(SQLITE_ERROR, grund);
+            art = fehlschlag(fehler);
+        }
+    }
     if (art != Fehlerart::Keiner) {
         db.close();
-        zeigeOeffnungsfehler(art, pfad);
+        zeigeOeffnungsfehler(art, pfad, fehler);
         return false;
     }
     QSqlQuery wal(db);
@@ -302,21 +374,25 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     return true;
 }
 
-// Opens dbMain on `pfad`, a file checked and brought up to date just before.
-bool verbinde(const QString &pfad) {
+// Opens dbMain on `ziel`; false, with dbMain closed and the reason in
+// `fehler`, when it cannot be opened.
+bool verbinde(const EigeneVerbindung::Ziel &ziel, DbFehler &fehler) {
     QSqlDatabase db = QSqlDatabase::contains(kDbMainName)
                           ? QSqlDatabase::database(kDbMainName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDbMainName);
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_wartezeitMs));
-    db.setDatabaseName(dateiUri(pfad, QStringLiteral("mode=rw")));
-    if (!db.open() || !schema::configureConnection(db, false)) {
-        LogFehler("Oeffne_Datenbank", db.lastError().text());
-        db.close();
-        Zeige_Meldung(meldung::KeineDatenbank, pfad);
-        return false;
-    }
-    return true;
+    db.setConnectOptions(ziel.optionen);
+    db.setDatabaseName(ziel.datei);
+    const bool offen = db.open();
+    const int systemFehler = offen ? 0 : errno;
+    QString grund;
+    if (offen && schema::configureConnection(db, false, &grund))
+        return true;
+    fehler = DB_FehlerDerVerbindung(db, systemFehler);
+    if (!fehler.vorhanden())
+        fehler = DB_Fehler(SQLITE_ERROR, grund);
+    LogFehler("Oeffne_Datenbank", fehler.text);
+    db.close();
+    return false;
 }
 
 }  // namespace
@@ -334,13 +410,21 @@ EigeneVerbindung::EigeneVerbindung(const Ziel &ziel) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     if (ziel.datei.isEmpty()) {
         qCWarning(lcSitedb) << "no second connection: the database is not open";
+        DbFehlerWache::notiere(DB_Fehler(SQLITE_ERROR, QStringLiteral("database not open")));
         return;
     }
     db.setConnectOptions(ziel.optionen);
     db.setDatabaseName(ziel.datei);
     QString fehler;
-    if (!db.open() || !schema::configureConnection(db, false, &fehler)) {
+    const bool offen = db.open();
+    const int systemFehler = offen ? 0 : errno;
+    if (!offen || !schema::configureConnection(db, false, &fehler)) {
         LogFehler("EigeneVerbindung", fehler.isEmpty() ? db.lastError().text() : fehler);
+        // Told as a statement's failure is: the work's watch sees why.
+        DbFehler f = DB_FehlerDerVerbindung(db, systemFehler);
+        if (!f.vorhanden())
+            f = DB_Fehler(SQLITE_ERROR, fehler);
+        DbFehlerWache::notiere(f);
         db.close();
     }
 }
@@ -383,9 +467,9 @@ bool fuegeGeschuetztHinzu(bool &flag, const QString &tabelle, const QString &spa
         return true;
     }
     QSqlQuery q(zielDb());
-    QSqlError fehler;
+    DbFehler fehler;
     if (!spalteAnfuegen(q, tabelle, spalte, &fehler)) {
-        meldeErweiterungsfehler(DB_Fehler(fehler));
+        meldeErweiterungsfehler(fehler);
         return false;
     }
     flag = true;
@@ -458,12 +542,12 @@ bool DBUpdate_V11b(const QString &zielVersion) {
         return false;
     QSqlQuery q(db);
     for (const QString &spalte : {QStringLiteral("LKS"), QStringLiteral("Takt")}) {
-        QSqlError fehler;
+        DbFehler fehler;
         if (!spalteAnfuegen(q, QStringLiteral("Messpunkte"), spalte, &fehler)) {
             platform::ui().msgBox(
-                QStringLiteral("Die Spalte %1 kann nicht an die Tabelle Messpunkte angefügt "
-                               "werden.\r\n\r\n%2")
-                    .arg(spalte, DB_Fehler(fehler).meldung()),
+                QStringLiteral("Die Spalte %1 kann nicht an die Tabelle Messpunkte der Datenbank"
+                               "\r\n%2\r\nangefügt werden.\r\n\r\n%3")
+                    .arg(spalte, QDir::toNativeSeparators(zielDatei()), fehler.meldung()),
                 platform::MB_OK, kProgrammtitel);
             return false;
         }
@@ -610,24 +694,46 @@ struct Spaltenflags {
     }
 };
 
-// Opens, checks and upgrades `pfad` on a connection of its own; dbMain is
-// not touched.
-bool pruefeUndErweitere(const QString &pfad, DateiPruefung pruefung) {
-    const QString conn =
-        QStringLiteral("dbMain_neu_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        if (oeffneUndPruefe(db, pfad, pruefung)) {
-            g_ziel = conn;
-            ok = bringeAufStand();
-            g_ziel.clear();
-        }
-        db.close();
+// The connection a new file is opened, checked and brought up to date on;
+// dbMain is not touched. It stays open until dbMain is open on the file as
+// well: dbMain then finds the write-ahead log and its index as this one
+// made them, and its opening needs no room on the disk.
+class Pruefverbindung {
+public:
+    Pruefverbindung()
+        : m_name(QStringLiteral("dbMain_neu_") +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     }
-    QSqlDatabase::removeDatabase(conn);
-    return ok;
-}
+    ~Pruefverbindung() { schliesse(); }
+    Pruefverbindung(const Pruefverbindung &) = delete;
+    Pruefverbindung &operator=(const Pruefverbindung &) = delete;
+
+    bool pruefeUndErweitere(const QString &pfad, DateiPruefung pruefung) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (!oeffneUndPruefe(db, pfad, pruefung))
+            return false;
+        g_oeffnung = Oeffnung{m_name};
+        const bool ok = bringeAufStand();
+        g_oeffnung = Oeffnung();
+        return ok;
+    }
+
+    void schliesse() {
+        if (m_name.isEmpty())
+            return;
+        SqlGemerkteVergessen(m_name);
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+        m_name.clear();
+    }
+
+private:
+    QString m_name;
+};
 
 }  // namespace
 
@@ -640,17 +746,40 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
     const Spaltenflags vorher;
     // The new file is opened, checked and brought up to date on its own
     // connection; the database open before stays open until that worked.
-    if (!pruefeUndErweitere(pfad, pruefung)) {
+    Pruefverbindung neu;
+    if (!neu.pruefeUndErweitere(pfad, pruefung)) {
         vorher.zurueck();
         return false;
     }
 
+    // While dbMain moves, a connection holds the file open before: when
+    // dbMain cannot be opened on the new file, it goes back to that one,
+    // whose journal files are still there.
+    const EigeneVerbindung::Ziel alt = EigeneVerbindung::vonDbMain();
+    std::optional<EigeneVerbindung> halter;
+    if (!alt.datei.isEmpty())
+        halter.emplace(alt);
+
     // The bound table reads the same file over its own connection.
-    if (MainServices *ms = mainServices())
+    MainServices *ms = mainServices();
+    if (ms)
         ms->setDataSourceDatabase(pfad);
     DB_Schliessen();
-    if (!verbinde(pfad))
+    DbFehler fehler;
+    if (!verbinde(zielFuer(pfad), fehler)) {
+        // Back to the file open before, before anything is shown: the
+        // message's event loop runs the timers, which use dbMain.
+        neu.schliesse();
+        vorher.zurueck();
+        DbFehler zurueck;
+        const bool wieder = alt.datei.isEmpty() || verbinde(alt, zurueck);
+        if (wieder && ms && !alt.datei.isEmpty())
+            ms->setDataSourceDatabase(dateiVon(alt));
+        zeigeOeffnungsfehler(fehlschlag(fehler), pfad, fehler);
+        if (!wieder)
+            zeigeOeffnungsfehler(fehlschlag(zurueck), dateiVon(alt), zurueck);
         return false;
+    }
 
     TypTabelle_Leeren();
     Lade_SensorKanalFlags();

@@ -1,6 +1,7 @@
 #include "sitedb/Duplikate.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QStringList>
@@ -24,7 +25,9 @@
 #include "platform/KillPoint.h"
 #include "platform/Progress.h"
 #include "platform/Waiter.h"
+#include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Globals.h"
 #include "sitedb/Importsperre.h"
 #include "sitedb/MainServices.h"
 
@@ -728,8 +731,9 @@ bool entferneDoppelte(const Mitglied &m, const EigeneVerbindung::Ziel &ziel, Dup
 
 // Shows the progress window and runs the removal on a thread of its own
 // while the window stays alive. Received messages are not decoded meanwhile
-// (their rows would wait for the removal's write lock).
-bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
+// (their rows would wait for the removal's write lock). A removal that did
+// not go through puts why into `fehler`.
+bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang, DbFehler *fehler) {
     platform::Progress &w = platform::progress();
     w.setText(m.suchText);
     w.setRange(0, 100);
@@ -738,10 +742,19 @@ bool entferneDoppelte(const Mitglied &m, DuplikatUmfang umfang) {
     platform::pumpEvents();
     const Importsperre sperre;
     const EigeneVerbindung::Ziel ziel = EigeneVerbindung::vonDbMain();
-    const bool ok = platform::imHintergrund(
-        [&](platform::Arbeitsstand &stand) { return entferneDoppelte(m, ziel, umfang, stand); });
+    DbFehler grund;
+    const bool ok = platform::imHintergrund([&](platform::Arbeitsstand &stand) {
+        // What cut the work short, watched on the work's own thread.
+        const DbFehlerWache wache;
+        const bool gut = entferneDoppelte(m, ziel, umfang, stand);
+        if (!gut)
+            grund = wache.gestoert() ? wache.stoerung() : wache.erster();
+        return gut;
+    });
     w.hide();
     platform::pumpEvents();
+    if (!ok && fehler)
+        *fehler = grund.vorhanden() ? grund : DB_Fehler(SQLITE_ERROR, QString());
     return ok;
 }
 
@@ -761,16 +774,43 @@ void Duplikate_SetzeZeilenJeStapel(size_t zeilen) {
     g_zeilenJeStapel.store(zeilen ? zeilen : kZeilenJeStapel, std::memory_order_relaxed);
 }
 
-bool Loesche_DoppelteSensorwerte(DuplikatUmfang umfang) {
-    return entferneDoppelte(sensorwerte(), umfang);
+bool Loesche_DoppelteSensorwerte(DuplikatUmfang umfang, DbFehler *fehler) {
+    return entferneDoppelte(sensorwerte(), umfang, fehler);
 }
 
-bool Loesche_DoppelteMesswerte(DuplikatUmfang umfang) {
-    return entferneDoppelte(messwerte(), umfang);
+bool Loesche_DoppelteMesswerte(DuplikatUmfang umfang, DbFehler *fehler) {
+    return entferneDoppelte(messwerte(), umfang, fehler);
 }
 
-bool Loesche_DoppelteStatistiken(DuplikatUmfang umfang) {
-    return entferneDoppelte(statistiken(), umfang);
+bool Loesche_DoppelteStatistiken(DuplikatUmfang umfang, DbFehler *fehler) {
+    return entferneDoppelte(statistiken(), umfang, fehler);
+}
+
+bool Loesche_Duplikate(DuplikatUmfang umfang) {
+    const struct {
+        const char *vorgang;
+        bool (*loesche)(DuplikatUmfang, DbFehler *);
+    } schritte[] = {
+        {"Löschen doppelter Sensorwerte (Tabelle SensorMW)", Loesche_DoppelteSensorwerte},
+        {"Löschen doppelter Messwerte (Tabelle MP_MW)", Loesche_DoppelteMesswerte},
+        {"Löschen doppelter Statistiken (Tabelle SensorStat)", Loesche_DoppelteStatistiken},
+    };
+    QString gescheitert;
+    for (const auto &s : schritte) {
+        DbFehler fehler;
+        if (!s.loesche(umfang, &fehler))
+            gescheitert += QString::fromUtf8(s.vorgang) + QStringLiteral(":\r\n") +
+                           fehler.meldung() + QStringLiteral("\r\n\r\n");
+    }
+    if (gescheitert.isEmpty())
+        return true;
+    platform::ui().msgBox(
+        QStringLiteral("In der Datenbank\r\n%1\r\nkonnten doppelte Werte nicht gelöscht "
+                       "werden.\r\n\r\n")
+                .arg(QDir::toNativeSeparators(Programm.sDBPath)) +
+            gescheitert + QStringLiteral("Aus diesen Tabellen wurde nichts gelöscht."),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
+    return false;
 }
 
 bool Duplikate_TabellenVorhanden(QSqlDatabase db) {

@@ -15,10 +15,10 @@
 //               values are never touched
 //   SensorStat  key Sensor_ID, Datum; the first stored row stays
 //
-// The main window runs the three in this order. Each shows its progress in
-// the shared progress window (search text, then delete text with the bar
-// moving as groups of repeats are passed); it is not cancelled by closing
-// the window. All removals of one run are written in one transaction: when
+// The main window runs the three in this order (Loesche_Duplikate). Each
+// shows its progress in the shared progress window (search text, then
+// delete text with the bar moving as groups of repeats are passed); it is
+// not cancelled by closing the window. All removals of one run are written in one transaction: when
 // the database refuses a step, nothing is removed and the function returns
 // false; a run killed at any moment leaves the table as it was. The work
 // runs on a thread of its own with a connection of its own while the
@@ -44,9 +44,25 @@ enum class DuplikatUmfang {
     Neu,   // the groups of rows added or changed since the last run
 };
 
-bool Loesche_DoppelteSensorwerte(DuplikatUmfang umfang = DuplikatUmfang::Alle);
-bool Loesche_DoppelteMesswerte(DuplikatUmfang umfang = DuplikatUmfang::Alle);
-bool Loesche_DoppelteStatistiken(DuplikatUmfang umfang = DuplikatUmfang::Alle);
+struct DbFehler;
+
+// Each returns false when its removal did not go through (its table is then
+// as it was) and puts why into `fehler` (SQLite's failure); it tells the
+// user nothing itself.
+bool Loesche_DoppelteSensorwerte(DuplikatUmfang umfang = DuplikatUmfang::Alle,
+                                 DbFehler *fehler = nullptr);
+bool Loesche_DoppelteMesswerte(DuplikatUmfang umfang = DuplikatUmfang::Alle,
+                               DbFehler *fehler = nullptr);
+bool Loesche_DoppelteStatistiken(DuplikatUmfang umfang = DuplikatUmfang::Alle,
+                                 DbFehler *fehler = nullptr);
+
+// The three removals in their order, as the menu command and the start
+// option at the first tick run them. One that fails leaves its table as it
+// was; the ones after it run all the same. What failed is told once, in one
+// message naming the database file (sDBPath), each removal that failed with
+// its table, and why (SQLite's failure in German, SQLite's text after it).
+// False when one failed.
+bool Loesche_Duplikate(DuplikatUmfang umfang = DuplikatUmfang::Alle);
 
 // Tests only: how many rows of groups a run reads and compares at a time
 // (whole groups; a larger group is read alone); 0 gives back the program's

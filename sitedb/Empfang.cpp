@@ -74,3 +74,12 @@ bool Ausgang_Entfernen(qint64 id) {
     return GemerkteAnweisung(dbMain(), QStringLiteral("DELETE FROM SMS_Ausgang WHERE ID = ?"))
         .ausfuehren({id});
 }
+
+AusgangsSuche Ausgang_Suchen(qint64 id) {
+    AusgangsSuche s;
+    GemerkteAnweisung q(dbMain(), QStringLiteral("SELECT Satz FROM SMS_Ausgang WHERE ID = ?"));
+    s.gelesen = q.ausfuehren({id});
+    if (s.gelesen && q->next())
+        s.satz = q->value(0).toString();
+    return s;
+}

@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
 // Months a receipt is kept.
 inline constexpr int kEmpfangAufbewahrungMonate = 6;
 
@@ -41,3 +43,9 @@ bool Ausgang_Eintragen(const QString &satz);
 QList<AusgangsSatz> Ausgang_Lesen();
 // Removes one record from the outbox.
 bool Ausgang_Entfernen(qint64 id);
+// What the outbox holds under one ID.
+struct AusgangsSuche {
+    bool gelesen = false;         // the table could be read
+    std::optional<QString> satz;  // the record's text; none: no record has the ID
+};
+AusgangsSuche Ausgang_Suchen(qint64 id);

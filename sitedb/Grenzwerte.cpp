@@ -10,11 +10,31 @@
 
 namespace {
 
-// The quantities of the work table, in its column order.
-const char *const kGroessen[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "StromE", "StromA"};
-constexpr int kAnzahl = int(sizeof(kGroessen) / sizeof(kGroessen[0]));
+// The columns of a work-table row and their values over the MP_GRENZ row.
+std::pair<QStringList, QStringList> spaltenUndWerte() {
+    QStringList spalten{QStringLiteral("MP_ID")};
+    QStringList werte{QStringLiteral("MP_GRENZ.MP_ID")};
+    const QString grenze =
+        QStringLiteral("CASE WHEN MP_GRENZ.%1_G IS NOT NULL AND MP_GRENZ.%1_GUD = %2 "
+                       "THEN SINGLE(MP_GRENZ.%1_G) ELSE %3 END");
+    for (const char *g : kGrenzGroessen) {
+        const QString n = QLatin1String(g);
+        spalten << n + QStringLiteral("_Up") << n + QStringLiteral("_Dn");
+        werte << grenze.arg(n).arg(1).arg(double(kGrenzeUnten), 0, 'f', 1)
+              << grenze.arg(n).arg(2).arg(double(kGrenzeOben), 0, 'f', 1);
+    }
+    return {spalten, werte};
+}
 
 }  // namespace
+
+QString GrenzwertZeilenSql() {
+    const auto [spalten, werte] = spaltenUndWerte();
+    QStringList felder;
+    for (int i = 0; i < spalten.size(); ++i)
+        felder << werte[i] + QStringLiteral(" AS ") + spalten[i];
+    return QStringLiteral("SELECT %1 FROM MP_GRENZ").arg(felder.join(QStringLiteral(", ")));
+}
 
 bool Erzeuge_GrenzwertTabelle() {
     QSqlDatabase db = dbMain();
@@ -24,22 +44,12 @@ bool Erzeuge_GrenzwertTabelle() {
 
     // One statement: the bounds are worked out by the database row by row,
     // which keeps the rebuild of a large table within a few milliseconds.
-    QStringList ziel{QStringLiteral("MP_ID")};
-    QStringList felder{QStringLiteral("MP_GRENZ.MP_ID")};
-    const QString grenze =
-        QStringLiteral("CASE WHEN MP_GRENZ.%1_G IS NOT NULL AND MP_GRENZ.%1_GUD = %2 "
-                       "THEN SINGLE(MP_GRENZ.%1_G) ELSE %3 END");
-    for (const char *g : kGroessen) {
-        const QString n = QLatin1String(g);
-        ziel << n + QStringLiteral("_Up") << n + QStringLiteral("_Dn");
-        felder << grenze.arg(n).arg(1).arg(double(kGrenzeUnten), 0, 'f', 1)
-               << grenze.arg(n).arg(2).arg(double(kGrenzeOben), 0, 'f', 1);
-    }
+    const auto [spalten, werte] = spaltenUndWerte();
     QSqlQuery q(db);
     return SqlAusfuehren(q, QStringLiteral("DELETE FROM MP_GRENZ_TEMP")) &&
            SqlAusfuehren(
                q, QStringLiteral("INSERT INTO MP_GRENZ_TEMP (%1) SELECT %2 FROM Messpunkte "
                                  "INNER JOIN MP_GRENZ ON Messpunkte.ID = MP_GRENZ.MP_ID")
-                      .arg(ziel.join(QStringLiteral(", ")), felder.join(QStringLiteral(", ")))) &&
+                      .arg(spalten.join(QStringLiteral(", ")), werte.join(QStringLiteral(", ")))) &&
            t.commit();
 }

@@ -15,6 +15,16 @@
 inline constexpr float kGrenzeUnten = -999999.0f;
 inline constexpr float kGrenzeOben = 999999.0f;
 
+// The quantities with a limit band, in the work table's column order.
+inline constexpr const char *kGrenzGroessen[] = {"Kan1E", "Kan1A",  "Kan1AC", "Kan2E",
+                                                 "Kan2A", "StromE", "StromA"};
+
+// The work table's row of a limit record as a query over MP_GRENZ (the
+// columns MP_ID and X_Up, X_Dn for each quantity, no ID): what a rebuild
+// would write for the record, read where it is needed. Joined to a point
+// by MP_ID it reaches MP_GRENZ through its MP_ID index.
+QString GrenzwertZeilenSql();
+
 // Empties MP_GRENZ_TEMP and fills it again from MP_GRENZ, on dbMain, in one
 // transaction. Readers call it right before their own query. Returns false
 // when the database refused a step; the table is then as it was before.

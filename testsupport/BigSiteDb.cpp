@@ -1,6 +1,5 @@
 #include "testsupport/BigSiteDb.h"
 
-#include <QMultiHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +25,17 @@ BigSiteDb::Groesse BigSiteDb::Groesse::klein() {
     return g;
 }
 
+BigSiteDb::Groesse BigSiteDb::Groesse::breit(int tage) {
+    Groesse g;
+    g.bereiche = 1000;
+    g.objekte = 10000;
+    g.punkte = 100000;
+    g.sensoren = 6000;
+    g.tage = tage;
+    g.reihenJeObjekt = 1;
+    return g;
+}
+
 namespace {
 
 // `rest` over the numbers 1 to :n (table n, column i).
@@ -34,6 +44,9 @@ QString ueberZahlen(const QString &rest) {
                           "WHERE i < :n) ") +
            rest;
 }
+
+// The page cache while the database is filled, in KB.
+constexpr int kFuellCacheKb = 512 * 1024;
 
 struct Schritt {
     QString sql;
@@ -117,21 +130,41 @@ QString fernwerteDesTages() {
            kSendet + L(" ORDER BY d.VL_ID, d.DX_B DESC");
 }
 
-// One value per point of the series' object.
+// The series by the day they were taken, for the day's values below.
+const QString kReihenTage =
+    L("CREATE TEMP TABLE ReihenTage (Tag TEXT, ID INTEGER, PRIMARY KEY (Tag, ID)) WITHOUT ROWID");
+const QString kReihenTageFuellen =
+    L("INSERT INTO temp.ReihenTage (Tag, ID) SELECT substr(Datum, 1, 10), ID FROM Messreihen");
+
+// The series of the day :tag by their ID, each with one value per point of
+// its object.
 const QString kReihenwerte =
     L("INSERT INTO MP_MW (MP_ID, MessreiheID, Datum, Messtyp, Kan1E, Kan1A, RRohr, Kommentar) "
-      "SELECT m.ID, r.ID, r.Datum, 1, -1.05, -0.92, 10.0, 'manuell' FROM Messreihen r "
-      "JOIN Messpunkte m ON m.SO_ID = 1 + (r.ID - 1) / :reihen WHERE r.ID = :id ORDER BY m.ID");
+      "SELECT m.ID, r.ID, r.Datum, 1, -1.05, -0.92, 10.0, 'manuell' FROM temp.ReihenTage t "
+      "JOIN Messreihen r ON r.ID = t.ID JOIN Messpunkte m ON m.SO_ID = 1 + (r.ID - 1) / :reihen "
+      "WHERE t.Tag = :tag ORDER BY r.ID, m.ID");
 
 }  // namespace
 
 bool BigSiteDb::fuellen() {
     QSqlDatabase db = m_db->db();
-    DbTransaktion t(db);
-    if (!t.ok() || !stammdaten() || !tageFuellen() || !t.commit())
-        return false;
     QSqlQuery q(db);
-    return SqlAusfuehren(q, QStringLiteral("ANALYZE"));
+    // The indexes of the readings are filled sensor by sensor and point by
+    // point, all over the file: with the connection's small page cache most
+    // of the time would go into writing pages out and reading them back.
+    if (!SqlAusfuehren(q, L("PRAGMA cache_size")) || !q.next())
+        return false;
+    const QVariant seiten = q.value(0);
+    q.finish();
+    if (!SqlAusfuehren(q, L("PRAGMA cache_size = -%1").arg(kFuellCacheKb)))
+        return false;
+    bool ok = false;
+    {
+        DbTransaktion t(db);
+        ok = t.ok() && stammdaten() && tageFuellen() && t.commit();
+    }
+    ok = SqlAusfuehren(q, L("PRAGMA cache_size = %1").arg(seiten.toLongLong())) && ok;
+    return ok && SqlAusfuehren(q, QStringLiteral("ANALYZE"));
 }
 
 bool BigSiteDb::stammdaten() {
@@ -195,28 +228,21 @@ bool BigSiteDb::stammdaten() {
 bool BigSiteDb::tageFuellen() {
     const Groesse &g = m_g;
     QSqlDatabase db = m_db->db();
-    // The series by the day they were taken.
-    QMultiHash<QString, qint32> reihen;
     QSqlQuery r(db);
-    if (!SqlAusfuehren(r, L("SELECT ID, substr(Datum, 1, 10) FROM Messreihen ORDER BY ID")))
+    if (!SqlAusfuehren(r, kReihenTage) || !SqlAusfuehren(r, kReihenTageFuellen))
         return false;
-    while (r.next())
-        reihen.insert(r.value(1).toString(), r.value(0).toInt());
     QSqlQuery mw(db), stat(db), fern(db), reihe(db);
     for (int n = g.tage; n >= 1; --n) {
         const QString tag = g.heute.addDays(1 - n).toString(Qt::ISODate);
         const QVariantMap werte{{"tag", tag}, {"n", n}, {"seed", g.seed}};
         if (!ausfuehren(mw, sensorwerteDesTages(), werte) ||
             !ausfuehren(stat, statistikenDesTages(), werte) ||
-            !ausfuehren(fern, fernwerteDesTages(), werte))
+            !ausfuehren(fern, fernwerteDesTages(), werte) ||
+            !ausfuehren(reihe, kReihenwerte, {{"reihen", g.reihenJeObjekt}, {"tag", tag}}))
             return false;
-        QList<qint32> heute = reihen.values(tag);
-        std::sort(heute.begin(), heute.end());
-        for (qint32 id : heute)
-            if (!ausfuehren(reihe, kReihenwerte, {{"reihen", g.reihenJeObjekt}, {"id", id}}))
-                return false;
     }
-    return true;
+    reihe.finish();
+    return SqlAusfuehren(r, L("DROP TABLE temp.ReihenTage"));
 }
 
 }  // namespace testsupport

@@ -15,6 +15,7 @@
 //
 //   testsupport::BigSiteDb big;           // the full size (~3 M rows)
 //   BigSiteDb::Groesse g; g.tage = 20;    // a small one for a test
+//   BigSiteDb wide(BigSiteDb::Groesse::breit());   // 100 000 points, 35 days
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -50,6 +51,11 @@ public:
         // A small site for tests: 4 areas, 12 objects, 60 points (15 in
         // the big object), 6 sensors, 30 days, 2 series per object.
         static Groesse klein();
+        // A wide site: 1 000 areas, 10 000 objects, 100 000 points, 6 000
+        // sensors, one series per object, readings of `tage` days (the
+        // sensors that stopped sending stopped 30 days ago, so from 31 days
+        // on every analysis list finds rows).
+        static Groesse breit(int tage = 35);
     };
 
     BigSiteDb();

@@ -16,29 +16,31 @@ namespace testsupport {
 
 class KleinesDateisystem {
 public:
-    explicit KleinesDateisystem(qint64 groesseKiB = 64) {
-        if (!m_dir.isValid())
-            return;
-        const QByteArray optionen = "size=" + QByteArray::number(groesseKiB) + "k,mode=0777";
-        m_bereit = ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
-                           optionen.constData()) == 0;
+    explicit KleinesDateisystem(qint64 groesseKiB = 64) : m_pfad(m_dir.path()) {
+        if (m_dir.isValid())
+            haengeEin(groesseKiB);
+    }
+    // Mounted on the existing folder `ordner` (what it holds is hidden
+    // meanwhile): a folder the program finds by its name.
+    KleinesDateisystem(qint64 groesseKiB, const QString &ordner) : m_pfad(ordner) {
+        haengeEin(groesseKiB);
     }
     ~KleinesDateisystem() {
         if (m_bereit)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+            ::umount2(QFile::encodeName(m_pfad).constData(), MNT_DETACH);
     }
     KleinesDateisystem(const KleinesDateisystem &) = delete;
     KleinesDateisystem &operator=(const KleinesDateisystem &) = delete;
 
     // Whether the file system is mounted (else the folder is a plain one).
     bool bereit() const { return m_bereit; }
-    QString pfad() const { return m_dir.path(); }
+    QString pfad() const { return m_pfad; }
     // What a test prints about the fault it used.
     static const char *art() { return "tmpfs"; }
 
     qint64 frei() const {
         struct statvfs st {};
-        if (::statvfs(QFile::encodeName(m_dir.path()).constData(), &st) != 0)
+        if (::statvfs(QFile::encodeName(m_pfad).constData(), &st) != 0)
             return -1;
         return qint64(st.f_bavail) * qint64(st.f_frsize);
     }
@@ -62,7 +64,14 @@ public:
     void leere() { QFile::remove(pfad() + QStringLiteral("/.fueller")); }
 
 private:
+    void haengeEin(qint64 groesseKiB) {
+        const QByteArray optionen = "size=" + QByteArray::number(groesseKiB) + "k,mode=0777";
+        m_bereit = ::mount("tmpfs", QFile::encodeName(m_pfad).constData(), "tmpfs", 0,
+                           optionen.constData()) == 0;
+    }
+
     QTemporaryDir m_dir;
+    QString m_pfad;
     bool m_bereit = false;
 };
 

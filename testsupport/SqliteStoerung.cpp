@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace testsupport {
@@ -22,6 +23,8 @@ struct Zustand {
     int fehler = SQLITE_FULL;
     int schreibvorgaenge = 0;
     int gescheitert = 0;
+    int oeffnenAb = 0;  // the first opening that fails (0: none)
+    int oeffnungen = 0;
 };
 Zustand g;
 
@@ -50,6 +53,8 @@ int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o) {
         ++g.schreibvorgaenge;
         if (g.ab > 0 && (g.nurEiner ? g.schreibvorgaenge == g.ab : g.schreibvorgaenge >= g.ab)) {
             ++g.gescheitert;
+            // As the system's refusal leaves it for SQLite's layer to read.
+            errno = g.fehler == SQLITE_FULL ? ENOSPC : EIO;
             return g.fehler;
         }
     }
@@ -123,6 +128,11 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outF
                 std::strncmp(name, g.pfad.constData(), size_t(g.pfad.size())) == 0;
     sqlite3_file *e = d->echt();
     std::memset(e, 0, size_t(g.echt->szOsFile));
+    if (d->zaehlt && g.oeffnenAb > 0 && ++g.oeffnungen >= g.oeffnenAb) {
+        ++g.gescheitert;
+        errno = EMFILE;
+        return SQLITE_CANTOPEN;
+    }
     const int rc = g.echt->xOpen(g.echt, name, e, flags, outFlags);
     if (rc != SQLITE_OK)
         return rc;
@@ -189,8 +199,15 @@ void SqliteStoerung::stoereAb(int k, Art art, bool nurDieKte) {
     g.gescheitert = 0;
 }
 
+void SqliteStoerung::stoereOeffnenAb(int k) {
+    g.oeffnenAb = k;
+    g.oeffnungen = 0;
+    g.gescheitert = 0;
+}
+
 void SqliteStoerung::aufheben() {
     g.ab = 0;
+    g.oeffnenAb = 0;
 }
 
 int SqliteStoerung::schreibvorgaenge() const {

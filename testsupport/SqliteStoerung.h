@@ -5,8 +5,9 @@
 // to it but the writes to the files of the database `pfad` (the database
 // itself, its write-ahead log, its journal). From the k-th such write on
 // each fails (or the k-th alone), with SQLITE_FULL as SQLite's own layer
-// reports ENOSPC or with SQLITE_IOERR_WRITE as it reports EIO, until
-// aufheben() makes room again.
+// reports ENOSPC or with SQLITE_IOERR_WRITE as it reports EIO (errno set as
+// the system sets it), until aufheben() makes room again. The openings of
+// those files can be refused as well.
 //
 // Connections opened while it lives use it (it is the default layer then),
 // Qt's included: they share one SQLite library. A connection opened before
@@ -38,12 +39,19 @@ public:
     // says (with `nurDieKte` only that one: space freed again at once); the
     // count starts again at 0.
     void stoereAb(int k, Art art = Art::Voll, bool nurDieKte = false);
-    // Writes succeed again (space made, the disk back).
+    // From the k-th opening of a file of the database from now on (k >= 1)
+    // every opening fails as the system refuses it when the process has too
+    // many files open (SQLITE_CANTOPEN, errno EMFILE); the count starts
+    // again at 0.
+    void stoereOeffnenAb(int k);
+    // Writes and openings succeed again (space made, the disk back, files
+    // closed).
     void aufheben();
     // Writes to the database's files since the last stoereAb() (those that
     // failed included).
     int schreibvorgaenge() const;
-    // Writes that failed since the last stoereAb().
+    // Writes that failed since the last stoereAb(), openings that failed
+    // since the last stoereOeffnenAb().
     int gescheitert() const;
 
 private:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/UserSettings.h"
@@ -60,19 +61,24 @@ QString FileReport::text() const {
     return where;
 }
 
+bool UpdateState::copyFailed() const {
+    return std::any_of(files.begin(), files.end(),
+                       [](const FileReport &f) { return f.outcome == FileReport::Failed; });
+}
+
 QStringList UpdateState::reportLines() const {
     QStringList lines;
     for (const FileReport &f : files)
         lines << f.text();
     if (finished)
-        lines << resultLine(resultCode);
+        lines << resultLine(resultCode, copyFailed());
     else if (cancelled)
         lines << QStringLiteral("Update abgebrochen.");
     return lines;
 }
 
-QString resultLine(int resultCode) {
-    if (resultCode == 0)
+QString resultLine(int resultCode, bool copyFailed) {
+    if (resultCode == 0 && !copyFailed)
         return QStringLiteral("Update vollständig durchgeführt !");
     if (resultCode == kAllBits)
         return QStringLiteral("Update nicht durchführbar !");
@@ -476,7 +482,7 @@ void UpdateEngine::run() {
     // 14: the result.
     UpdateState &s = m_state;
     s.btnCancel = QStringLiteral("Beenden");
-    s.lblPrompt = resultLine(s.resultCode);
+    s.lblPrompt = resultLine(s.resultCode, s.copyFailed());
     s.finished = true;
     qCInfo(lcUpdater).noquote() << s.lblPrompt << "code" << s.resultCode;
     changed();

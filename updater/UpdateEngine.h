@@ -72,6 +72,8 @@ struct UpdateState {
     bool cancelled = false;  // stopped by the user before the end
 
     void reset() { *this = UpdateState(); }
+    // Whether a line of the list says "fehlgeschlagen".
+    bool copyFailed() const;
     // The result list, one line per file, and the result line.
     QStringList reportLines() const;
 };
@@ -85,8 +87,10 @@ public:
     virtual void letEventsRun() {}
 };
 
-// The texts of the progress window.
-QString resultLine(int resultCode);
+// The result line for the result code. A copy that failed without a bit of
+// its own (the firmware file, a history text, a library) makes a complete
+// update a partial one: `copyFailed`.
+QString resultLine(int resultCode, bool copyFailed = false);
 
 // The message "still running" for `program` ("Sentune", "Corvane").
 QString programRunningMessage(const QString &program);

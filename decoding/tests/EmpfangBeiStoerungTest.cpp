@@ -16,6 +16,8 @@
 
 #include "decoding/Nachrichtenempfang.h"
 #include "gsm/SmsPdu.h"
+#include "gsm/tests/GsmTestSupport.h"
+#include "platform/Schreibmeldung.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/SqliteStoerung.h"
 
@@ -119,6 +121,95 @@ TEST(EmpfangBeiStoerung, VollerDatentraegerAufDerStrecke) {
 
 namespace {
 
+// The messages of `ui` of one kind whose text names `datei`.
+int meldungenZu(const testsupport::FakeUi &ui, testsupport::UiCall::Kind art,
+                const QString &datei) {
+    int n = 0;
+    for (const auto &c : ui.calls)
+        if (c.kind == art && c.text.contains(datei))
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+// The program folder on a full disk: the send queue's file, which the
+// receive step writes when the forwards of the message it stored reach the
+// send queue, is told in a message that does not wait, once; it comes as no
+// box that stops the main loop.
+TEST(EmpfangBeiStoerung, DieSendewarteschlangeImEmpfangsschrittWirdOhneWartenGemeldet) {
+    testsupport::KleinesDateisystem fs(4096);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    MainLoop loop;
+    platform::vergissGemeldete();
+    ASSERT_TRUE(verlegeProgrammordner(a.app.path(), fs.pfad()));
+    // Two records: the receive queue's file stays (a file removed would give
+    // its room to the next one).
+    const std::vector<SimSms> n = standardNachrichten();
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(n[0])));  // two forwarded readings
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(n[1])));
+    ASSERT_TRUE(fs.fuelle(0));
+
+    EXPECT_TRUE(loop.receiveStep());
+    EXPECT_EQ(GSM_SendQueueCount(), 2);
+    EXPECT_EQ(meldungenZu(a.ui, testsupport::UiCall::Notice, GSM_SendQueueFile()), 1);
+    EXPECT_TRUE(a.ui.messages().empty()) << a.ui.messageTexts().join('|').toStdString();
+    // The file on disk lacks the two new records and would still hold any
+    // record sent from now on: the notice says both.
+    for (const auto &c : a.ui.calls)
+        if (c.kind == testsupport::UiCall::Notice && c.text.contains(GSM_SendQueueFile())) {
+            EXPECT_TRUE(c.text.contains("fehlen danach die seither eingereihten SMS"));
+            EXPECT_TRUE(c.text.contains("die seither gesendeten werden noch einmal gesendet"));
+        }
+    fs.leere();
+}
+
+// A file's failure told while a message is stored whose commit the
+// database's full disk then refuses: the message waits and the boxes its
+// decoders showed go, but the report of the file (the forward log, told in a
+// box as the programs tell a log that cannot be written) is shown, and once
+// only, as the file counts as told from then on.
+TEST(EmpfangBeiStoerung, DerBerichtEinerDateiBleibtWennDieNachrichtWartet) {
+    testsupport::KleinesDateisystem fs(4096);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    DB_Schliessen();
+    testsupport::SqliteStoerung schicht(a.db.path());
+    ASSERT_TRUE(schicht.bereit());
+    Programm.sDBPath = a.db.path();
+    ASSERT_TRUE(Oeffne_Datenbank());
+    const gsmtest::LogFailureMessages protokollfehler;
+    platform::vergissGemeldete();
+    MainLoop loop;
+    ASSERT_TRUE(verlegeProgrammordner(a.app.path(), fs.pfad()));
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(standardNachrichten()[0])));
+    ASSERT_TRUE(fs.fuelle(0));
+    const QString log = Programm.sAppPath + QStringLiteral("GSM_Msg.Log");
+
+    schicht.stoereAb(1);
+    EXPECT_FALSE(loop.receiveStep());
+    EXPECT_EQ(GSM_RcvQueueCount(), 1);
+    EXPECT_EQ(empfangsHinweise(a.ui), 1);
+    EXPECT_EQ(meldungenZu(a.ui, testsupport::UiCall::MsgBox, log), 1);
+
+    schicht.aufheben();
+    for (int i = 0; i < kEmpfangPauseNachStoerung + 2 && GSM_RcvQueueCount() > 0; ++i)
+        loop.receiveStep();
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 1);
+    EXPECT_EQ(meldungenZu(a.ui, testsupport::UiCall::MsgBox, log), 1);
+    EXPECT_EQ(a.ui.messages().size(), 1u) << a.ui.messageTexts().join('|').toStdString();
+    fs.leere();
+    DB_Schliessen();
+}
+
+namespace {
+
 enum class Stoerung {
     Voll,        // the disk full from the k-th write of the database's files on
     VollKurz,    // the k-th write alone refused for a full disk (space freed at once)
@@ -148,7 +239,8 @@ struct Durchlauf {
     int quittungen = 0;
     int hinweise = 0;
     QStringList meldungen;
-    int schreibvorgaenge = 0;  // of the database's files in the whole run
+    int schreibvorgaenge = 0;     // of the database's files in the whole run
+    QStringList weiterleitungen;  // the send queue at the end, sorted
 };
 
 // A site set up once; each run works on a fresh copy of its database, on a
@@ -228,6 +320,9 @@ public:
             d.schreibvorgaenge = schicht->schreibvorgaenge();
         DB_Schliessen();
         // The forwards queued for sending belong to this run.
+        for (int i = 1; i <= GSM_SendQueueCount(); ++i)
+            d.weiterleitungen << GSM_SendSlot(i);
+        d.weiterleitungen.sort();
         while (GSM_SendQueueCount() > 0)
             GSM_RemoveSendSlot(1);
         return d;
@@ -247,8 +342,9 @@ private:
 // failing one: wherever in a message, its blocks, its commit or the
 // checkpoint after it the disk runs full, nothing of the message stays on
 // its own, and once the disk takes writes again every message is stored
-// exactly once. No message of the decoders ("Zugriff zur Datenbank ist
-// gestört") reaches the user, only the one notice.
+// exactly once and every forward queued exactly once. No message of the
+// decoders ("Zugriff zur Datenbank ist gestört") reaches the user, only the
+// one notice.
 TEST(EmpfangBeiStoerung, SchreibfehlerAbJedemSchreibvorgang) {
     std::cout << "[ fault    ] " << testsupport::SqliteStoerung::art() << std::endl;
     const std::vector<SimSms> nachrichten = standardNachrichten();
@@ -259,6 +355,7 @@ TEST(EmpfangBeiStoerung, SchreibfehlerAbJedemSchreibvorgang) {
     // How many writes a run without a fault makes.
     const Durchlauf sauber = kampagne.lauf(nachrichten, Stoerung::Voll, 0);
     ASSERT_EQ(sauber.bestand, ref.bestand);
+    ASSERT_EQ(sauber.weiterleitungen, sortiert(ref.weiterleitungen));
     ASSERT_GT(sauber.schreibvorgaenge, 0);
     std::cout << "[ writes   ] " << sauber.schreibvorgaenge << std::endl;
 
@@ -269,6 +366,7 @@ TEST(EmpfangBeiStoerung, SchreibfehlerAbJedemSchreibvorgang) {
             const Durchlauf d = kampagne.lauf(nachrichten, art, k);
             ASSERT_EQ(d.bestand, ref.bestand);
             EXPECT_EQ(d.quittungen, int(nachrichten.size()));
+            EXPECT_EQ(d.weiterleitungen, sortiert(ref.weiterleitungen));
             EXPECT_LE(d.hinweise, 1);
             EXPECT_TRUE(d.meldungen.isEmpty()) << d.meldungen.join('|').toStdString();
         }
@@ -288,6 +386,7 @@ TEST(EmpfangBeiStoerung, GehalteneSperre) {
     DB_Wartezeit(5000);
     EXPECT_EQ(d.bestand, ref.bestand);
     EXPECT_EQ(d.quittungen, int(nachrichten.size()));
+    EXPECT_EQ(d.weiterleitungen, sortiert(ref.weiterleitungen));
     EXPECT_EQ(d.hinweise, 1);
     EXPECT_TRUE(d.meldungen.isEmpty()) << d.meldungen.join('|').toStdString();
 }

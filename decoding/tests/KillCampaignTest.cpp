@@ -4,11 +4,13 @@
 // random moments, and is started again each time; the messages arrive on the
 // SIM a few before each start, so every run has work to die in. At the end
 // it runs until it finishes. Then every block is in the database exactly
-// once, every forward has gone out at least once, the SIM is empty and the
-// receive log holds every message.
+// once, every forward has gone out exactly once (a second time only when
+// the run died while it was on its way to the modem), the SIM is empty and
+// the receive log holds every message.
 //
 // A second campaign does the same while the database's disk (a real small
-// tmpfs) fills and empties under the program.
+// tmpfs) fills and empties under the program: a forward's outbox row that
+// cannot be removed then neither doubles nor loses it.
 //
 // The size of the campaign comes from the environment, for the long version
 // (tools/kill-campaign.sh): CORVANE_KILL_MESSAGES (messages on the SIM),
@@ -18,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -97,12 +100,53 @@ QString dateiText(const QString &pfad) {
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
+// Forwards the modem took in a run that died before the program had taken
+// them off its send queue's file. The next run sends them again: from the
+// moment a record's PDU is written to the modem until its removal is in the
+// send queue's file, a kill doubles it, as it doubles any record of that
+// queue (the modem keeps no record of what it sent). That is the one moment
+// at which a forward goes out twice.
+class Unterwegs {
+public:
+    explicit Unterwegs(testsupport::SimModem &sim) : m_sim(sim) {}
+
+    void vorDemLauf() { m_vorher = m_sim.sentPdus().size(); }
+    // After a run that was killed: the PDUs the modem took in it whose
+    // records the send queue's file still holds.
+    void nachDemTod() {
+        m_sim.service(0);  // what the run wrote before it died
+        GSM_LoadSendQueue();
+        QStringList inDerDatei;
+        for (int i = 1; i <= GSM_SendQueueCount(); ++i)
+            inDerDatei << GSM_SendSlot(i);
+        inDerDatei = weiterleitungsPdus(inDerDatei, 1);
+        const QStringList &gesendet = m_sim.sentPdus();
+        for (qsizetype i = m_vorher; i < gesendet.size(); ++i)
+            if (inDerDatei.contains(gesendet.at(i)))
+                ++m_nochmal[gesendet.at(i)];
+    }
+    int nochmal(const QString &pdu) const { return m_nochmal.value(pdu); }
+    int anzahl() const {
+        int n = 0;
+        for (int v : m_nochmal)
+            n += v;
+        return n;
+    }
+
+private:
+    testsupport::SimModem &m_sim;
+    qsizetype m_vorher = 0;
+    QMap<QString, int> m_nochmal;
+};
+
 // What a campaign leaves once the program has finished: every block in the
 // database exactly once with one receipt per message, the outbox and the
-// SIM empty, every forward sent (some perhaps twice), every message in the
-// receive log.
+// SIM empty, every forward sent exactly once (once more when it was on its
+// way to the modem at a kill, see Unterwegs), every message in the receive
+// log.
 void pruefeAbschluss(ProzessAnlage &a, testsupport::SimModem &sim,
-                     const std::vector<SimSms> &nachrichten, const Referenz &ref) {
+                     const std::vector<SimSms> &nachrichten, const Referenz &ref,
+                     const Unterwegs &unterwegs) {
     ASSERT_TRUE(a.db.connect());
     EXPECT_EQ(bestand(), ref.bestand);
     EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(nachrichten.size()) - 1);
@@ -110,8 +154,13 @@ void pruefeAbschluss(ProzessAnlage &a, testsupport::SimModem &sim,
     EXPECT_TRUE(sim.storedIndexes().isEmpty());
 
     const QStringList gesendet = sim.sentPdus();
-    for (const QString &pdu : weiterleitungsPdus(ref.weiterleitungen, 1))
-        EXPECT_TRUE(gesendet.contains(pdu)) << pdu.toStdString();
+    const QStringList erwartet = weiterleitungsPdus(ref.weiterleitungen, 1);
+    for (const QString &pdu : erwartet)
+        EXPECT_EQ(gesendet.count(pdu), erwartet.count(pdu) + unterwegs.nochmal(pdu))
+            << pdu.toStdString();
+    EXPECT_EQ(gesendet.size(), erwartet.size() + unterwegs.anzahl());
+    std::cout << "[ campaign ] " << erwartet.size() << " forwards, " << unterwegs.anzahl()
+              << " on their way to the modem at a kill" << std::endl;
 
     const QString log = dateiText(a.app.filePath(QStringLiteral("SMS Receive.txt")));
     for (const SimSms &n : nachrichten) {
@@ -201,12 +250,15 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     int getoetet = 0;
     size_t nummer = 0;
     QSet<QString> getroffen;  // kill points at which a run died
+    Unterwegs unterwegs(sim);
     for (const Plan &plan : plaene) {
         ++nummer;
         lieferung.bis(nachrichten.size() * nummer / plaene.size());
+        unterwegs.vorDemLauf();
         const Lauf l = starte(a, sim, plan.argumente + langsam, plan.totNachMs);
         ASSERT_TRUE(l.gestartet);
         if (l.status == QProcess::CrashExit) {
+            unterwegs.nachDemTod();
             ++getoetet;
             if (!plan.argumente.isEmpty())
                 getroffen.insert(plan.argumente.at(1).section(QLatin1Char(':'), 0, 0));
@@ -244,7 +296,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhateverMomentTheProgramDies) {
     ASSERT_EQ(zuletzt.status, QProcess::NormalExit);
     ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
 
-    pruefeAbschluss(a, sim, nachrichten, ref);
+    pruefeAbschluss(a, sim, nachrichten, ref, unterwegs);
     // With the SIM empty, no slot waits for its deletion.
     EXPECT_TRUE(dateiText(loeschListe).isEmpty()) << qPrintable(dateiText(loeschListe));
 }
@@ -281,6 +333,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
     sim.setSimCapacity(anzahl + 10);
 
     Lieferung lieferung(sim, nachrichten);
+    Unterwegs unterwegs(sim);
     const QStringList kurz = {QStringLiteral("--max-ticks"), QStringLiteral("300")};
     int voll = 0;
     qsizetype wartend = 0;
@@ -322,8 +375,11 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
         case 1: totNachMs = 20 + int(rng.bounded(400)); break;
         default: break;
         }
+        unterwegs.vorDemLauf();
         const Lauf l = starte(a, sim, argumente, totNachMs, waehrend);
         ASSERT_TRUE(l.gestartet);
+        if (l.status == QProcess::CrashExit)
+            unterwegs.nachDemTod();
         voll += gefuellt ? 1 : 0;
         // Told once per run at most that the messages wait.
         const qsizetype hinweise = l.ausgabe.count(QStringLiteral("HINWEIS: Empfangene SMS"));
@@ -354,7 +410,7 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
         zuletzt = starte(a, sim, langsam);
     ASSERT_EQ(zuletzt.status, QProcess::NormalExit);
     ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
-    pruefeAbschluss(a, sim, nachrichten, ref);
+    pruefeAbschluss(a, sim, nachrichten, ref, unterwegs);
 }
 
 }  // namespace

@@ -238,3 +238,60 @@ TEST_F(LogRoundTrip, StrayLineBreaksNeitherCutALineNorMakeARecordOfTheirOwn) {
         }
     }
 }
+
+// PDU lines with a stray comma, as a modem's line may carry one (before the
+// message, after a piece of it, in its middle, with digits or hex before it;
+// with a name holding a comma in the header): the modem path logs such a line
+// and takes no record of it (a comma is no hex), and read back the line
+// makes none either, while every line the modem path took comes back as the
+// same record.
+TEST_F(LogRoundTrip, AStrayCommaInAPduLineMakesNoRecordReadBack) {
+    GsmDriverState &Gsm = gsm::driver().Gsm;
+    const QString log = Programm.sAppPath + QStringLiteral("SMS Receive.txt");
+    QRandomGenerator rng(20240321);
+    const char *const vorKomma[] = {"", "1", "12", "123", "1234", "0791", "AB", "4", "07"};
+    constexpr int kRunden = 20;
+    constexpr int kJeRunde = 100;
+    int verweigert = 0;
+    for (int runde = 0; runde < kRunden; ++runde) {
+        for (int i = 0; i < kJeRunde; ++i) {
+            const int nummer = runde * kJeRunde + i;
+            const QString pdu = zufallsDeliver(rng, nummer);
+            QString zeile = pdu;
+            switch (rng.bounded(5)) {
+            case 0:  // a piece before the message, then the comma
+                zeile = QLatin1String(vorKomma[rng.bounded(int(std::size(vorKomma)))]) +
+                        QLatin1Char(',') + pdu;
+                break;
+            case 1:  // a comma within the message
+                zeile.insert(1 + rng.bounded(int(pdu.size()) - 1), QLatin1Char(','));
+                break;
+            case 2:  // a comma and digits after the message
+                zeile += QLatin1Char(',') + zufallsZiffern(rng, 1 + rng.bounded(3));
+                break;
+            default: break;
+            }
+            // A name in the header now and then, a comma in it.
+            const QString name =
+                rng.bounded(4) == 0 ? QStringLiteral("\"Nord, %1\"").arg(nummer % 100) : QString();
+            Gsm.iPendingCmd = GSM_PENDING_CMGL0;
+            Gsm.sRxText = QStringLiteral("\r\n+CMGL: %1,%2,%3,%4\r\n")
+                              .arg(1 + nummer % 20)
+                              .arg(rng.bounded(2))
+                              .arg(name)
+                              .arg(pdu.size() / 2) +
+                          QStringLiteral("00") + zeile + QStringLiteral("\r\n\r\nOK\r\n");
+            GSM_OnCMGL();
+            GSM_OnCMGL();
+            ASSERT_EQ(Gsm.iPendingCmd, 0) << qPrintable(zeile);
+        }
+        const QStringList live = nimmAlle();
+        verweigert += kJeRunde - int(live.size());
+
+        Dekodiere_LogDatei(log);
+        ASSERT_EQ(nimmAlle(), live) << "round " << runde;
+        ASSERT_TRUE(QFile::remove(log));
+    }
+    // The lines with a comma before or within the message.
+    EXPECT_GT(verweigert, kRunden * kJeRunde / 3);
+}

@@ -4,6 +4,8 @@
 // through the outbox; a commit that fails keeps the record for a later try.
 #include "EndToEndSupport.h"
 
+#include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include "decoding/LogImport.h"
@@ -134,6 +136,45 @@ TEST_F(EmpfangTest, ARefusedBlockLeavesTheOthersStored) {
     EXPECT_EQ(ui.wartend, 0);
 }
 
+// The table reads through a connection of its own: refreshed after an
+// office-info block, it finds the block's programming record, as it reads
+// only once the receive transaction is committed; while a cell is being
+// edited it is left alone.
+TEST_F(EmpfangTest, TheTableRefreshedAfterAnOfficeInfoBlockSeesItsRow) {
+    struct Tabelle : testsupport::ScopedFakeMainServices {
+        QString pfad;
+        QList<int> gesehen;  // the programming records found at each refresh
+        void refreshData() override {
+            FakeMainServices::refreshData();
+            const QString name = QStringLiteral("eigene_verbindung_der_tabelle");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(pfad);
+                QSqlQuery q(db);
+                if (db.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM VL_PGM")) && q.next())
+                    gesehen << q.value(0).toInt();
+                else
+                    gesehen << -1;
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    };
+    const SimSms office = standardNachrichten()[2];
+    for (const bool bearbeitung : {false, true}) {
+        SCOPED_TRACE(bearbeitung ? "a cell is being edited" : "no cell edited");
+        ASSERT_TRUE(sql(QStringLiteral("DELETE FROM VL_PGM")));
+        Tabelle tabelle;
+        tabelle.pfad = anlage.db.path();
+        tabelle.gridEditActive = bearbeitung;
+        // Read in again, so that the same message is stored each time.
+        ASSERT_TRUE(GSM_PutRcvQueue(satz(office), GSM_ReadAgainKey(satz(office))));
+
+        EXPECT_TRUE(loop.receiveStep());
+        EXPECT_EQ(zeilen("VL_PGM"), 1);
+        EXPECT_EQ(tabelle.gesehen, bearbeitung ? QList<int>{} : QList<int>{1});
+    }
+}
+
 // Forwards written with a message that was committed before the program
 // stopped are queued by the next run's first step.
 TEST_F(EmpfangTest, ForwardsLeftInTheOutboxAreQueuedByTheNextRun) {
@@ -144,6 +185,37 @@ TEST_F(EmpfangTest, ForwardsLeftInTheOutboxAreQueuedByTheNextRun) {
     ASSERT_EQ(GSM_SendQueueCount(), 1);
     EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("491717654321,Nr=1"));
     EXPECT_EQ(zeilen("SMS_Ausgang"), 0);
+}
+
+// A forward whose outbox row cannot be removed (the database refuses the
+// delete) waits unsent in the send queue; moved again, it is found queued
+// and not queued a second time; once its row can go, it is sent, once.
+TEST(EmpfangUndWeiterleitung, AForwardWhoseRowStaysIsHeldAndSentOnce) {
+    const std::vector<SimSms> nachrichten = {standardNachrichten()[0]};  // two forwarded readings
+    const Referenz ref = referenz(nachrichten);
+    ASSERT_EQ(ref.weiterleitungen.size(), 2);
+    Strecke s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_TRUE(QSqlQuery(dbMain()).exec(
+        QStringLiteral("CREATE TRIGGER bleibt BEFORE DELETE ON SMS_Ausgang "
+                       "BEGIN SELECT RAISE(ABORT, 'bleibt'); END")));
+    s.speichere(nachrichten);
+    ASSERT_TRUE(s.einschalten());
+    ASSERT_TRUE(s.tickeBis([&] { return s.db.count(QStringLiteral("SMS_Empfang")) == 1; }));
+    // Whole cycles of the driver, registered and idle: nothing goes.
+    const int listen = s.befehle("AT+CMGL=0");
+    ASSERT_TRUE(s.tickeBis([&] { return s.befehle("AT+CMGL=0") >= listen + 3; }, 400));
+    EXPECT_EQ(s.db.count(QStringLiteral("SMS_Ausgang")), 2);
+    EXPECT_EQ(GSM_SendQueueCount(), 2);
+    EXPECT_TRUE(s.sim.sentPdus().isEmpty());
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_EQ(GSM_SendQueueCount(), 2);
+
+    ASSERT_TRUE(QSqlQuery(dbMain()).exec(QStringLiteral("DROP TRIGGER bleibt")));
+    ASSERT_TRUE(s.bisAllesErledigt());
+    EXPECT_EQ(sortiert(s.sim.sentPdus()), weiterleitungsPdus(ref.weiterleitungen, 1));
+    EXPECT_EQ(s.db.count(QStringLiteral("SMS_Ausgang")), 0);
+    EXPECT_TRUE(s.ui.messageTexts().isEmpty()) << s.ui.messageTexts().join('|').toStdString();
 }
 
 // A commit the database refuses (here a deferred foreign key) leaves nothing

@@ -16,7 +16,7 @@ protected:
         SduTest::TearDown();
     }
 
-    void dekodiere(const OfficeInfoblock &b) { Dekodiere_SDUOfficeInfo(sdu(b.text())); }
+    bool dekodiere(const OfficeInfoblock &b) { return Dekodiere_SDUOfficeInfo(sdu(b.text())); }
 
     QVariantMap pgm() { return zeile(QStringLiteral("SELECT * FROM VL_PGM ORDER BY ID LIMIT 1")); }
     QVariantMap sensor() {
@@ -71,7 +71,7 @@ TEST_F(OfficeInfoTest, WideSlotsFillTheWholeProgrammingRecord) {
     db.insert(QStringLiteral("Sensoren"),
               {{QStringLiteral("Serial"), 1234}, {QStringLiteral("VD"), -1}});
     sensorKanalFlags().bSensorVD.set(1234, true);
-    dekodiere(beispiel());
+    EXPECT_TRUE(dekodiere(beispiel()));
 
     EXPECT_TRUE(meldungen().isEmpty());
     vergleiche(pgm(), {
@@ -124,7 +124,8 @@ TEST_F(OfficeInfoTest, WideSlotsFillTheWholeProgrammingRecord) {
         {{"Software", "990629:020315"}, {"BattNew", "2004-03-15 00:00:00"}, {"DX", -1}, {"VD", 0}});
     EXPECT_TRUE(sensorKanalFlags().bSensorDualix(1234));
     EXPECT_FALSE(sensorKanalFlags().bSensorVD(1234));
-    EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 1);
+    // Reported to the caller, who refreshes the table after its commit.
+    EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 0);
 }
 
 TEST_F(OfficeInfoTest, NarrowSlotsOfOlderFirmware) {
@@ -307,6 +308,8 @@ TEST_F(OfficeInfoTest, ClockingListsAndAveraging) {
         {"00", "20", "10", "30", 6, 10, 10, 2, 0},
         {"00", "FF", "05", "00", 0, 5, 55, 0, 0},
         {"07", "12", "09", "00", 6, 2, 3, 1, 7},  // cycle 5 doubled to 10
+        {"00", "09", "04", "00", 6, 4, 5, 2, 0},  // cycle 9 doubled to 18: 6 x 18 / 60 = 1.8 -> 2
+        {"00", "10", "05", "00", 6, 5, 5, 1, 0},  // cycle 10 stays: 6 x 10 / 60 = 1
         {"00", "20", "10", "30", 3, 10, 10, 1, 0},
         {"00", "05", "00", "00", 9, 0, 5, 2, 0},   // 9 x 10 / 60 = 1.5 -> 2
         {"00", "05", "00", "00", 15, 0, 5, 2, 0},  // 15 x 10 / 60 = 2.5 -> 2
@@ -505,11 +508,16 @@ TEST_F(OfficeInfoTest, ExistingRecordIsEditedInPlace) {
                        {"bIsSMSSpare", -1}});
 }
 
-TEST_F(OfficeInfoTest, TableIsNotRefreshedWhileACellIsEdited) {
-    dienste.gridEditActive = true;
-    dekodiere(beispiel());
-    EXPECT_EQ(anzahl("VL_PGM"), 1);
-    EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 0);
+// The decoder reports the stored block and leaves the table alone, a cell
+// being edited or not: the table is read again after the commit around it.
+TEST_F(OfficeInfoTest, TheDecoderReportsTheStoredBlockAndRefreshesNothing) {
+    for (const bool bearbeitung : {false, true}) {
+        SCOPED_TRACE(bearbeitung);
+        dienste.gridEditActive = bearbeitung;
+        EXPECT_TRUE(dekodiere(beispiel()));
+        EXPECT_EQ(anzahl("VL_PGM"), 1);
+        EXPECT_EQ(dienste.count(QStringLiteral("refreshData")), 0);
+    }
 }
 
 TEST_F(OfficeInfoTest, SerialsBeyondTheCachesAreStored) {
@@ -571,7 +579,7 @@ TEST_F(OfficeInfoTest, BlockThatCannotBeStoredLeavesNothingBehind) {
         [&](const QString &serial) {
             OfficeInfoblock b = beispiel();
             b.serial = serial;
-            dekodiere(b);
+            EXPECT_FALSE(dekodiere(b));
         },
         [&] {
             EXPECT_FALSE(sensorKanalFlags().bSensorDualix(4321));

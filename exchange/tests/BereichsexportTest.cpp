@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 
 #include "BereichsexportFixture.h"
@@ -16,6 +20,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
+#include "testsupport/SqliteStoerung.h"
 #include "testsupport/Todesstoss.h"
 
 using namespace exchange;
@@ -388,6 +393,28 @@ TEST_F(BereichsexportTest, UnwritableTargetKeepsOldFileAndMarksNothing) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.contains(QDir::toNativeSeparators(pfad)));
     EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Bereich/Kunde exportieren"));
+}
+
+// The export's own connection to the database refused by the system (too
+// many open files): told once, naming the export file, that the database
+// cannot be read, and why, with SQLite's text; nothing is written.
+TEST_F(BereichsexportTest, DatabaseTheExportCannotOpenIsToldWithItsReason) {
+    const QString pfad = f.pfad();
+    testsupport::SqliteStoerung schicht(f.db.path());
+    ASSERT_TRUE(schicht.bereit());
+    std::cout << "[ fault    ] " << testsupport::SqliteStoerung::art() << " (EMFILE)" << std::endl;
+    schicht.stoereOeffnenAb(1);
+    EXPECT_FALSE(Schreibe_BereichExport(f.bereich, pfad, BereichsexportFixture::maerz()));
+    schicht.aufheben();
+    EXPECT_FALSE(QFile::exists(pfad));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages()[0].text,
+              QStringLiteral("Die Datei\r\n") + QDir::toNativeSeparators(pfad) +
+                  QStringLiteral("\r\nkann nicht geschrieben werden:\r\nDie Datenbank kann nicht "
+                                 "gelesen werden.\r\nEine Datei der Datenbank lässt sich nicht "
+                                 "öffnen (") +
+                  QString::fromLocal8Bit(std::strerror(EMFILE)) +
+                  QStringLiteral("). (unable to open database file)"));
 }
 
 // The program killed with the written values marked and the marks not yet

@@ -251,6 +251,16 @@ qint64 statusKb(const char *feld) {
 // warning each time round (megabytes a second): refused within 10 s with
 // the file named and nothing written, and Corvane's memory does not grow
 // with the warnings.
+// The address sanitizer keeps freed blocks in its quarantine (256 MB unless
+// its options say otherwise) before it reuses them: with the warnings
+// flowing through the pipe at megabytes a second, that quarantine fills and
+// shows as resident memory that is not Corvane's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kQuarantaeneKb = 256 * 1024;
+#else
+constexpr qint64 kQuarantaeneKb = 0;
+#endif
+
 TEST_F(JetFixtureImportTest, ALoopingCatalogueIsRefusedQuickly) {
     QFile ganz(kundendatei());
     ASSERT_TRUE(ganz.open(QIODevice::ReadOnly));
@@ -289,7 +299,7 @@ TEST_F(JetFixtureImportTest, ALoopingCatalogueIsRefusedQuickly) {
     EXPECT_TRUE(ui.messages()[0].text.contains(QStringLiteral("antwortet nicht mehr")))
         << ui.messages()[0].text.toStdString();
     EXPECT_LT(ms, 10000);
-    EXPECT_LE(zuwachs, 100 * 1024);
+    EXPECT_LE(zuwachs, 100 * 1024 + kQuarantaeneKb);
 }
 
 // Flipped bits: Corvane does not crash; a file it refuses changes nothing.

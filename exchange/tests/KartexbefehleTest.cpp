@@ -13,12 +13,15 @@
 #include "exchange/Kartexbefehle.h"
 #include "MessdateiFixture.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Lookups.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/MesspunktSuche.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedNow.h"
 
 using namespace exchange;
 using testsupport::UiCall;
@@ -146,6 +149,50 @@ TEST_F(KartexbefehleTest, SeriesIsClearedOutsideTheMeasuredValuesView) {
         } else {
             EXPECT_TRUE(z.at(3).isEmpty());
             EXPECT_EQ(z.mid(11).filter(QStringLiteral("-850")).size(), 0);  // the empty form
+        }
+    }
+}
+
+// The measurement file the export writes, read back, proposes the date its
+// line 4 holds, under either short date form: the series' date for a
+// series, today for the latest values and the empty form (line 4 empty).
+TEST_F(KartexbefehleTest, AnExportedFileReadBackProposesItsOwnDate) {
+    testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 7, 14), QTime(9, 30)));
+    const struct {
+        QLocale locale;
+        const char *zeile4, *reihe, *heute;
+    } formen[] = {
+        {testsupport::ScopedLocale::deutsch(), "05.03.2024 10:00:00", "05.03.2024", "14.07.2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "05/03/2024 10:00:00", "05/03/2024",
+         "14/07/2026"},
+    };
+    enum Inhalt { Reihe, LetzteWerte, Leerformular };
+    const QString ziel = f.pfad(QStringLiteral("OBJA.OVD"));
+    for (const auto &form : formen) {
+        const testsupport::ScopedLocale sprache(form.locale);
+        for (const Inhalt inhalt : {Reihe, LetzteWerte, Leerformular}) {
+            SCOPED_TRACE(form.locale.name().toStdString() + " " + std::to_string(inhalt));
+            // The selection as the measured-values view leaves it.
+            fenster.sel.MessreiheID = inhalt == Reihe ? f.reihe : 0;
+            fenster.sel.MessreiheTitel.clear();
+            fenster.sel.MessreiheDatum.clear();
+            fenster.sel.setzeSchutzobjekt(Get_Schutzobjekt(f.objektA, fenster.sel.MessreiheID));
+            MainFlags.bLetzteMesswerte = inhalt == LetzteWerte;
+            fenster.seriesViewShown = inhalt != Leerformular;
+            ui.clear();
+            ui.answerText(ziel);
+            Export_KartexDatei(fenster.sel);
+            const QStringList z = QString::fromLatin1(MessdateiFixture::lies(ziel)).split("\r\n");
+            ASSERT_GT(z.size(), 4);
+            EXPECT_EQ(z.at(3), inhalt == Reihe ? QLatin1String(form.zeile4) : QLatin1String(""));
+
+            ui.clear();
+            ui.answerText(ziel);  // the file; the date question is cancelled
+            Import_KartexDatei(fenster.sel);
+            const UiCall *frage = dialog(UiCall::InputBox);
+            ASSERT_NE(frage, nullptr);
+            EXPECT_EQ(frage->title, QStringLiteral("Messdaten importieren"));
+            EXPECT_EQ(frage->arg, QLatin1String(inhalt == Reihe ? form.reihe : form.heute));
         }
     }
 }

@@ -73,6 +73,22 @@ TEST(Messdatei, HeaderLines) {
     EXPECT_EQ(Lies_Datumsvorschlag(QStringLiteral("05.11.2007"), heute), QDate(2007, 11, 5));
     EXPECT_EQ(Lies_Datumsvorschlag(QStringLiteral("24.12.95"), heute), QDate(1995, 12, 24));
     EXPECT_EQ(Lies_Datumsvorschlag(QStringLiteral(" 01.02.2030 "), heute), QDate(2030, 2, 1));
+
+    // A series date with its time of day, in either date form the program
+    // writes: the time does not reach the year.
+    const struct {
+        const char *zeile;
+        QDate datum;
+    } mitZeit[] = {
+        {"31.03.2024 02:30", {2024, 3, 31}},    {"15.06.2023 14:07", {2023, 6, 15}},
+        {"15.06.2023 14:07:00", {2023, 6, 15}}, {"29.06.26 07:00", {2026, 6, 29}},
+        {"29.06.26 00:00", {2026, 6, 29}},      {"29/06/26 07:00", {2026, 6, 29}},
+        {"05/03/2024 10:00:00", {2024, 3, 5}},  {"05/03/2024", {2024, 3, 5}},
+        {"05/11/07", {2007, 11, 5}},            {"24-12-95", {1995, 12, 24}},
+        {" 31.03.2024  02:30 ", {2024, 3, 31}},
+    };
+    for (const auto &c : mitZeit)
+        EXPECT_EQ(Lies_Datumsvorschlag(QLatin1String(c.zeile), heute), c.datum) << c.zeile;
 }
 
 TEST(Messdatei, HandheldNameFromTheFileName) {

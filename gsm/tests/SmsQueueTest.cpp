@@ -169,6 +169,42 @@ TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue) {
     EXPECT_EQ(gsm::driver().Queues.iCurSendSlot, 1);
 }
 
+// A record queued with a key waits in its slot while the release check holds
+// it, and the records behind it go meanwhile; its key is in the queue's file,
+// so a restart finds it queued, and once released it goes.
+TEST(SendQueue, AKeyedRecordWaitsForItsReleaseAndKeepsItsKey) {
+    GsmQueueState &Queues = gsm::driver().Queues;
+    GsmFixture f;
+    gsm::driver().Gsm.RegState = GSM_REG_HOME;
+    bool frei = false;
+    QStringList gefragt;
+    GSM_SetSendRelease([&](const QString &key) {
+        gefragt << key;
+        return frei;
+    });
+    const struct Aufraeumen {
+        ~Aufraeumen() { GSM_SetSendRelease({}); }
+    } aufraeumen;
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,Nr=1"), QStringLiteral("W7/abc")));
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,plain")));
+    EXPECT_TRUE(GSM_SendQueueHasKey(QStringLiteral("W7/abc")));
+    EXPECT_FALSE(GSM_SendQueueHasKey(QStringLiteral("W8/abc")));
+    EXPECT_FALSE(GSM_SendQueueHasKey(QString()));
+
+    ASSERT_TRUE(GSM_SendNextFromQueue());
+    EXPECT_EQ(gefragt, QStringList{QStringLiteral("W7/abc")});
+    EXPECT_EQ(Queues.iCurSendSlot, 2);
+    ASSERT_TRUE(GSM_RemoveSendSlot(Queues.iCurSendSlot));  // "plain" accepted
+    EXPECT_FALSE(GSM_SendNextFromQueue());
+
+    GSM_LoadQueues();
+    EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,Nr=1")});
+    EXPECT_TRUE(GSM_SendQueueHasKey(QStringLiteral("W7/abc")));
+    frei = true;
+    ASSERT_TRUE(GSM_SendNextFromQueue());
+    EXPECT_EQ(Queues.iCurSendSlot, 1);
+}
+
 // --- receive queue -----------------------------------------------------------
 
 TEST(RcvQueue, OldestRecordFirstAndTheRestMovesUp) {

@@ -292,6 +292,54 @@ TEST(DlgKartexRcv, NamesTheListCannotTakeAreToldOnce) {
     EXPECT_TRUE(d.ui.last().text.endsWith(QStringLiteral("'..\\x.ovd' (hier kein gültiger Dateiname)")));
 }
 
+// The list is filled again after every receive; what it leaves out is told
+// once in the dialog's session, and a file left out later is told then.
+TEST(DlgKartexRcv, NamesLeftOutAreToldOncePerSession) {
+    const struct {
+        bool second;
+        const char *folder, *gut, *aus, *spaeter;
+        const char *grund;
+    } faelle[] = {
+        {false, "OVIN/NEU/", "GUT.OVD", "ABCDEFGHI.OVD", "ZWEITERXY.OVD",
+         "Name länger als 12 Zeichen"},
+        {true, "Program Files/Wegmate/Neu/", "gut.ovd", "..\\x.ovd", "..\\y.ovd",
+         "hier kein gültiger Dateiname"},
+    };
+    const auto ausgelassen = [](const Dialog &d) {
+        QStringList t;
+        for (const QString &m : d.ui.messageTexts())
+            if (m.startsWith(QStringLiteral("Folgende Dateien der Kartex werden nicht angezeigt")))
+                t << m.section(QStringLiteral("\r\n\r\n"), 1);
+        return t;
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.second ? "Kartex2" : "Kartex");
+        Dialog d(fall.second);
+        const auto geraet = [&](const char *name) {
+            const QString rel = QLatin1String(fall.folder) + QString::fromUtf8(name);
+            return fall.second ? d.f.kartex2(rel) : d.f.kartex(rel);
+        };
+        const auto zeile = [&](const char *name) {
+            return QStringLiteral("'%1' (%2)").arg(QString::fromUtf8(name), QString::fromUtf8(fall.grund));
+        };
+        writeFile(geraet(fall.gut), "1", kDeviceTime);
+        writeFile(geraet(fall.aus), "1", kDeviceTime);
+        d.open();
+        ASSERT_EQ(d.rows(), QStringList{QString::fromUtf8(fall.gut)});
+        EXPECT_EQ(ausgelassen(d), QStringList{zeile(fall.aus)});
+        for (int i = 0; i < 2; ++i) {
+            d.clickRow(0);
+            QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
+            ASSERT_TRUE(d.dlg && d.dlg->isVisible());
+        }
+        EXPECT_EQ(ausgelassen(d), QStringList{zeile(fall.aus)}) << "not after the receives";
+        writeFile(geraet(fall.spaeter), "1", kDeviceTime);
+        d.clickRow(0);
+        QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
+        EXPECT_EQ(ausgelassen(d), QStringList({zeile(fall.aus), zeile(fall.spaeter)}));
+    }
+}
+
 TEST(DlgKartexRcv, DeleteAsksFirstAndAFileReceivedButNotImportedStaysUnmarked) {
     for (const bool second : {false, true}) {
         Dialog d(second);
@@ -478,6 +526,47 @@ TEST(DlgKartexRcv, ADeviceFolderThatChangesAfterTheConnectionIsToldNeverShownEmp
             EXPECT_EQ(readFile(root + "/" + neu + a), "a") << "nothing deleted that was not asked";
             EXPECT_EQ(readFile(root + "/" + neu + b), "b") << "the device refused it";
         }
+    }
+}
+
+// A receive folder that takes no file is named once; nothing is received,
+// nothing is asked of the device, and the dialog stays with its list.
+TEST(DlgKartexRcv, AWriteProtectedReceiveFolderIsNamed) {
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "Kartex2" : "Kartex");
+        Dialog d(second);
+        const QString root = second ? d.f.kartex2(QString()) : d.f.kartex(QString());
+        const QString neu = root + (second ? "/Program Files/Wegmate/Neu/" : "/OVIN/NEU/");
+        const QString a = second ? "A.ovd" : "A.OVD";
+        writeFile(neu + a, "a", kDeviceTime);
+        writeFile(neu + "TYPEN.TXT", "t", kDeviceTime);
+        d.open();
+        ASSERT_EQ(d.rows(), QStringList{a});
+        d.ui.clear();
+        {
+            testsupport::ScopedFolderAccess schreibgeschuetzt(
+                d.f.rcv(QString()), testsupport::ScopedFolderAccess::ReadOnly);
+            ASSERT_TRUE(schreibgeschuetzt.wirksam());
+            d.clickRow(0);
+            QTest::mouseClick(d.dlg->btnReceive, Qt::LeftButton);
+        }
+        const QStringList texte = d.ui.messageTexts();
+        ASSERT_EQ(texte.size(), 1) << texte.join('|').toStdString();
+        const QString ordner = QDir::toNativeSeparators(QDir::cleanPath(d.f.rcv(QString())));
+        EXPECT_TRUE(texte[0].startsWith("Im Empfangsordner \"" + ordner +
+                                        "\" kann keine Datei angelegt werden ("))
+            << texte[0].toStdString();
+        EXPECT_TRUE(texte[0].endsWith(QStringLiteral(").\r\nEs wurde keine Datei von der ") +
+                                      (second ? "Kartex2" : "Kartex") + " empfangen."))
+            << texte[0].toStdString();
+        EXPECT_EQ(d.ui.messages()[0].title, second ? "Kartex2-Transfer" : "Kartex-Transfer");
+        EXPECT_TRUE(QDir(d.f.rcv(QString()))
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                        .isEmpty());
+        EXPECT_EQ(readFile(neu + a), "a");
+        EXPECT_EQ(readFile(neu + "TYPEN.TXT"), "t") << "the device was left alone";
+        ASSERT_TRUE(d.dlg && d.dlg->isVisible());
+        EXPECT_EQ(d.rows(), QStringList{a});
     }
 }
 

@@ -16,6 +16,7 @@
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedFolderAccess.h"
 
 using namespace kartex;
 using namespace handheld_test;
@@ -166,6 +167,26 @@ TEST(Kartex2Files, AFullDeviceKeepsTheOldFileAndTheOldBackup) {
                                            "Files\\Wegmate\\Neu\\NORD.ovd\" konnte nicht auf die "
                                            "Kartex2 geschrieben werden. Der Speicher der Kartex2 "
                                            "ist voll."));
+    EXPECT_TRUE(g.tempFiles().isEmpty());
+}
+
+// A device whose folders take no file says so by name; nothing is left on
+// it or on the PC.
+TEST(Kartex2Files, AReadOnlyDeviceIsNamedAsSuch) {
+    Gen2 g;
+    {
+        testsupport::ScopedFolderAccess schreibgeschuetzt(g.f.kartex2(QString()),
+                                                          testsupport::ScopedFolderAccess::ReadOnly);
+        ASSERT_TRUE(schreibgeschuetzt.wirksam());
+        g.send(g.mask());
+    }
+    EXPECT_EQ(g.ui.messageTexts(),
+              QStringList{QStringLiteral(
+                  "Folgende Dateien konnten nicht zur Kartex2 übertragen werden:\r\n\r\n"
+                  "NORD.ovd: Die Datei \"Program Files\\Wegmate\\Neu\\NORD.ovd\" konnte nicht "
+                  "auf die Kartex2 geschrieben werden. Die Kartex2 ist schreibgeschützt "
+                  "(Zugriff verweigert).")});
+    EXPECT_TRUE(QDir(g.neu(QString())).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(g.tempFiles().isEmpty());
 }
 

@@ -100,7 +100,8 @@ TEST(ModRapi, CopyToTheDeviceSaysWhatWentWrongAndLeavesNoPart) {
          CE_ERROR_NOT_CONNECTED, QStringLiteral("Ein unbekannter Fehler ist aufgetreten."),
          "<missing>"},
         {"device refuses", [](Rapi &t) { t.ce.faults.failing << CeOp::CreateFile; },
-         CE_ERROR_ACCESS_DENIED, QStringLiteral("Ein unbekannter Fehler ist aufgetreten."),
+         CE_ERROR_ACCESS_DENIED,
+         QStringLiteral("Die Kartex2 ist schreibgeschützt (Zugriff verweigert)."),
          "<missing>"},
     };
     for (const auto &r : rows) {

@@ -429,6 +429,89 @@ TEST(EditLifecycle, RowStillRefusedOnTheWayOutLetsTheUserChoose) {
     }
 }
 
+// The refused row's message promises that leaving the table writes the row
+// again and asks when that fails. The promise holds however the row stands
+// when the user leaves: the editor still open as the refused Enter left it,
+// opened again on the row, or another value typed into it meanwhile (a
+// refresh tick then says nothing either). The lock stays held throughout:
+// Cancel keeps the row as typed, No drops it.
+TEST(EditLifecycle, RefusedRowAsksOnTheWayOutHoweverItsEditorStands) {
+    const Pfad beenden{"Beenden",
+                       [](Tabelle &f) { f.t.w.dispatcher().barMain_ToolClick("miExit"); },
+                       [](Tabelle &f) { return !f.t.w.isVisible(); }};
+    const struct {
+        const char *zeile;
+        const Pfad &weg;
+        // What the user does with the row after its message.
+        std::function<void(Tabelle &)> danach;
+        const char *angezeigt;
+    } faelle[] = {
+        {"editor left open by the refused Enter", kPfade[0], [](Tabelle &) {}, "Weg"},
+        {"editor left open by the refused Enter", beenden, [](Tabelle &) {}, "Weg"},
+        {"editor closed and opened again on the row", kPfade[1],
+         [](Tabelle &f) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             ASSERT_FALSE(f.grid()->isEditing());
+             QTest::keyClick(f.grid(), Qt::Key_F2);
+             ASSERT_TRUE(f.grid()->isEditing());
+         },
+         "Weg"},
+        {"another value typed, editor still open", kPfade[5],
+         [](Tabelle &) { QTest::keyClicks(QApplication::focusWidget(), "2"); }, "Weg2"},
+        {"another value typed and taken into the row", beenden,
+         [](Tabelle &f) {
+             QTest::keyClicks(QApplication::focusWidget(), "2");
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+             ASSERT_FALSE(f.grid()->isEditing());
+             MainFlags.bNeueDaten = true;
+             f.t.w.mainLoop().refreshStep();
+             EXPECT_TRUE(f.t.ui.messages().empty()) << "the refresh tick says nothing";
+         },
+         "Weg2"},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(std::string(fall.zeile) + ", " + fall.weg.name);
+        Tabelle f;
+        kurzesWarten();
+        AndereAnwendung andere(f.t.db.path());
+        ASSERT_TRUE(andere.ok());
+        f.tippe(cOrt, "Weg");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(f.t.ui.messages().size(), 1u);
+        EXPECT_TRUE(f.t.ui.messages()[0].text.contains(
+            "Beim Verlassen der Tabelle wird die Zeile erneut gespeichert; gelingt das nicht, "
+            "werden Sie gefragt."));
+        ASSERT_TRUE(f.grid()->isEditing());
+        QApplication::processEvents();
+        f.t.ui.clear();
+        fall.danach(f);
+        f.t.ui.clear();
+
+        QApplication::processEvents();
+        f.t.ui.answer(platform::ID_CANCEL);
+        fall.weg.gehe(f);
+        auto boxen = f.t.ui.messages();
+        ASSERT_EQ(boxen.size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
+        EXPECT_EQ(boxen[0].style & 0x0F, platform::MB_YESNOCANCEL) << boxen[0].text.toStdString();
+        EXPECT_TRUE(boxen[0].text.startsWith("Die Zeile konnte wieder nicht gespeichert werden."));
+        EXPECT_TRUE(boxen[0].text.contains("Die Datenbank ist gesperrt"));
+        EXPECT_FALSE(fall.weg.verlassen(f));
+        EXPECT_TRUE(f.t.w.isVisible());
+        EXPECT_EQ(f.model().displayText(0, cOrt), fall.angezeigt);
+
+        QApplication::processEvents();
+        f.t.ui.clear();
+        f.t.ui.answer(platform::ID_NO);
+        fall.weg.gehe(f);
+        boxen = f.t.ui.messages();
+        ASSERT_FALSE(boxen.empty());
+        EXPECT_EQ(boxen[0].style & 0x0F, platform::MB_YESNOCANCEL);
+        EXPECT_TRUE(fall.weg.verlassen(f));
+        EXPECT_FALSE(f.model().isDirty());
+        EXPECT_EQ(f.gespeichert(), "alt");
+    }
+}
+
 // The database on a real full disk (a small tmpfs): the edit is refused
 // with the disk named in German, the typed value stays in the row, and once
 // there is room again the way out writes it.

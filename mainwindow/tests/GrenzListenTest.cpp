@@ -17,6 +17,7 @@
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
 #include "sitedb/Globals.h"
+#include "sitedb/Grenzwerte.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
@@ -123,6 +124,36 @@ TEST(GrenzListen, LimitViolationsOfTheLastThreeDaysNewestFirst) {
     EXPECT_EQ(f.model().dataRows(), 5);
     EXPECT_EQ(f.zeilen(kSchluessel).last(), z("2015-05-10 11:00:00", "Ost", "1"));
     EXPECT_EQ(f.heading(), "Grenzwertsignale ab 09.05.15");
+}
+
+// A value on its bound stays inside the band, on either side; a value just
+// beyond it is listed. Point 1 has the lower Kan1E bound -1.5 and the upper
+// Kan1A bound -1.25, point 5 gets a lower StromE bound of 0.3 (not exact in
+// single precision).
+TEST(GrenzListen, AValueOnItsBoundIsNoViolation) {
+    testsupport::ScopedNow jetzt(k12Mai);
+    GrenzFixture f;
+    f.exec("UPDATE MP_GRENZ SET StromE_G = 0.3, StromE_GUD = 1 WHERE MP_ID = ?", {f.p5});
+    const struct {
+        const char *datum;
+        bool p5;
+        const char *kanal;
+        double wert;
+        bool gelistet;
+    } faelle[] = {
+        {"2015-05-11 20:00:00", false, "Kan1E", -1.5, false},   // on the lower bound
+        {"2015-05-11 20:01:00", false, "Kan1E", -1.51, true},   // just below it
+        {"2015-05-11 20:02:00", false, "Kan1A", -1.25, false},  // on the upper bound
+        {"2015-05-11 20:03:00", false, "Kan1A", -1.24, true},   // just above it
+        {"2015-05-11 20:04:00", true, "StromE", 0.3, false},    // on the lower bound
+        {"2015-05-11 20:05:00", true, "StromE", 0.29, true},
+    };
+    for (const auto &c : faelle)
+        f.messwert(c.p5 ? f.p5 : f.p1, c.datum, {{c.kanal, c.wert}});
+    f.zeige(f.sensor.Grid_ShowGrenzwertanalyse());
+    const QStringList daten = f.zeilen({"Datum"});
+    for (const auto &c : faelle)
+        EXPECT_EQ(daten.contains(c.datum), c.gelistet) << c.kanal << " " << c.wert;
 }
 
 // The Takt column shows the clock mode of the row's sensor in its first
@@ -288,7 +319,7 @@ TEST(GrenzListen, RefreshRebuildsOnlyALimitList) {
     EXPECT_EQ(f.sensor.Grid_RefreshGrenzListe(15)->gridTyp, 15);
 }
 
-TEST(GrenzListen, WorkTableFailureShowsAMessageAndAnEmptyList) {
+TEST(GrenzListen, MissingLimitTableShowsAMessageAndAnEmptyList) {
     testsupport::ScopedNow jetzt(k12Mai);
     GrenzFixture f;
     f.exec("DROP TABLE MP_GRENZ");
@@ -299,11 +330,12 @@ TEST(GrenzListen, WorkTableFailureShowsAMessageAndAnEmptyList) {
     EXPECT_EQ(f.model().dataRows(), 0);
 }
 
-// The rewritten queries give the rows of the texts as written for the
-// original engine, with Date() and Hour() in their SQLite forms.
+// The lists give the rows of the texts as written for the original engine
+// (Date() and Hour() in their SQLite forms), run after a rebuild of the
+// limit work table: a point with two limit records (two rows per reading),
+// values beyond the wide default bounds on a point with and on one without
+// a limit record, and a work table left stale, which the list does not read.
 TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
-    testsupport::ScopedNow jetzt(k12Mai);
-    GrenzFixture f;
     const QString kopf =
         "SELECT Eigentuemer.Name, MP_DFU.VL_ID, Sensoren.Serial, Schutzobjekte.Name, "
         "Messpunkte.Nummer, Messpunkte.Typ, Messpunkte.Ort, MP_MW.Datum, "
@@ -315,6 +347,7 @@ TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
         "AND SensorStat.Datum = substr(MP_MW.Datum, 1, 10) || ' 00:00:00' "
         "ORDER BY SensorStat.ID LIMIT 1) AS TaktModus";
     const QString stunde = "CAST(strftime('%H', MP_MW.Datum) AS INTEGER)";
+    // %1: the date and hour window with its closing "AND (", or nothing.
     const QString analyse =
         kopf +
         ", MP_GRENZ_Temp.Kan1E_Dn, MP_GRENZ_Temp.Kan1E_Up, "
@@ -331,9 +364,7 @@ TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
         "LEFT JOIN MP_DFU ON Messpunkte.ID = MP_DFU.MP_ID) "
         "INNER JOIN MP_MW ON Messpunkte.ID = MP_MW.MP_ID) ON Schutzobjekte.ID = "
         "Messpunkte.SO_ID) ON Sensoren.ID = MP_DFU.VL_ID "
-        "WHERE ((MP_MW.Datum > :ab) AND (" +
-        stunde +
-        "<%1)) AND ("
+        "WHERE (%1"
         "(MP_MW.Kan1E  < [Kan1E_Up]  Or MP_MW.Kan1E  > [Kan1E_Dn])  OR "
         "(MP_MW.Kan1A  < [Kan1A_Up]  Or MP_MW.Kan1A  > [Kan1A_Dn])  OR "
         "(MP_MW.Kan1AC < [Kan1AC_Up] Or MP_MW.Kan1AC > [Kan1AC_Dn]) OR "
@@ -351,17 +382,40 @@ TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
                "WHERE %1"
                "ORDER BY MP_MW.Datum DESC, Eigentuemer.Name, Schutzobjekte.Name, Messpunkte.Nummer";
     const views::BoundValue ab = views::BoundValue::daysBeforeToday("ab", 3);
-    for (bool box : {false, true}) {
-        SCOPED_TRACE(box);
-        f.state().bStundenFilter = box;
-        const views::ViewDef v16 = f.sensor.Grid_ShowGrenzwertanalyse();
-        EXPECT_TRUE(
-            testsupport::sameRows(f.db.db(), analyse.arg(box ? 5 : 24), v16.sql.text, {ab}));
-        const QString wo =
-            box ? "(((MP_MW.Datum)>:ab) AND ((MP_MW.Kan1A ) > -0.85) AND ((" + stunde + ")<5)) "
-                : QString("(((MP_MW.Datum)>:ab) AND ((MP_MW.Kan1A ) > -0.85)) ");
-        const views::ViewDef v15 = f.sensor.Grid_ShowGrenzwerte1Stufe();
-        EXPECT_TRUE(testsupport::sameRows(f.db.db(), stufe1.arg(wo), v15.sql.text, {ab}));
+    for (const char *profil : {"", "OSK"}) {
+        SCOPED_TRACE(profil);
+        testsupport::ScopedNow jetzt(k12Mai);
+        GrenzFixture f(profil);
+        // Point 2's second limit record bounds Kan1E from above.
+        f.grenze(f.p2, {{"Kan1E_G", -1.1}, {"Kan1E_GUD", 2}});
+        f.messwert(f.p2, "2015-05-11 21:00:00", {{"Kan1A", -1.3}, {"Kan1E", -1.0}});
+        f.messwert(f.p1, "2015-05-11 22:00:00", {{"Kan1A", -1.3}, {"StromE", 2e6}});
+        f.messwert(f.p3, "2015-05-11 22:00:00", {{"StromE", 2e6}, {"StromA", -2e6}});
+        for (bool box : {false, true}) {
+            SCOPED_TRACE(box);
+            f.state().bStundenFilter = box;
+            ASSERT_TRUE(Erzeuge_GrenzwertTabelle());
+            f.exec("INSERT INTO MP_GRENZ_TEMP (MP_ID, Kan1A_Up, Kan1A_Dn) VALUES (?, 100, 200)",
+                   {f.p3});
+            f.exec("DELETE FROM MP_GRENZ_TEMP WHERE MP_ID = ?", {f.p5});
+            const views::ViewDef v16 = f.sensor.Grid_ShowGrenzwertanalyse();
+            std::vector<QString> zeilen;
+            ASSERT_TRUE(testsupport::readRows(f.db.db(), v16.sql, zeilen));
+            ASSERT_TRUE(Erzeuge_GrenzwertTabelle());
+            // OSK lists every date; the hour filter holds for it as well.
+            const QString fenster =
+                QString(profil).isEmpty()
+                    ? "(MP_MW.Datum > :ab) AND (" + stunde + (box ? "<5)) AND (" : "<24)) AND (")
+                    : (box ? "(" + stunde + "<5)) AND (" : QString());
+            EXPECT_TRUE(testsupport::sameRows(f.db.db(), analyse.arg(fenster), v16.sql.text, {ab}));
+            if (QString(profil).isEmpty())
+                EXPECT_EQ(zeilen.size(), box ? 2u : 8u);
+            const QString wo =
+                box ? "(((MP_MW.Datum)>:ab) AND ((MP_MW.Kan1A ) > -0.85) AND ((" + stunde + ")<5)) "
+                    : QString("(((MP_MW.Datum)>:ab) AND ((MP_MW.Kan1A ) > -0.85)) ");
+            const views::ViewDef v15 = f.sensor.Grid_ShowGrenzwerte1Stufe();
+            EXPECT_TRUE(testsupport::sameRows(f.db.db(), stufe1.arg(wo), v15.sql.text, {ab}));
+        }
     }
 }
 

@@ -179,7 +179,7 @@ TEST(GridEdit, SensorIsChosenFromTheFreeOnesAndWrittenAtOnce) {
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_FALSE(f.grid()->isEditing());
     EXPECT_EQ(f.zaehle("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?", {f.mp1}), f.s8);
-    EXPECT_EQ(f.model().column(mSensor).values.items.size(), 3u) << "the full list again";
+    EXPECT_EQ(f.model().column(mSensor).values.alle().size(), 3u) << "the full list again";
     EXPECT_EQ(f.model().displayText(0, mSensor), " 0008");
 }
 

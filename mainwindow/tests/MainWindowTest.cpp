@@ -26,6 +26,7 @@
 #include "sitedb/Meldungen.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/Schreibprobe.h"
 #include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
@@ -286,6 +287,65 @@ TEST(MainWindowPlacement, NormalCloseStoresAndTheNextStartRestores) {
     again.setScreenInfo({QSize(1024, 768), 24});
     ASSERT_TRUE(again.Form_Load(in(f)));
     EXPECT_EQ(again.normalGeometry(), QRect(20, 30, 700, 500));
+}
+
+// Closing on a disk that refuses any one system call of the store's write:
+// the placement is the old one or the whole new one, never part of each, and
+// a store left as it was is told as unchanged.
+TEST(MainWindowPlacement, CloseOnAFailingDiskKeepsThePlacementWhole) {
+    WindowFixture f;
+    const QString store = platform::userSettingsFile("Corvane");
+    const char *const keys[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight", "MainSplitter",
+                                "MainState"};
+    const QStringList alt = {"1", "2", "3", "4", "5", "2"};
+    std::unique_ptr<MainWindow> w;
+    QByteArray vorher;
+    const auto oeffnen = [&] {
+        w = std::make_unique<MainWindow>();
+        w->setScreenInfo({QSize(1024, 768), 24});
+        ASSERT_TRUE(w->Form_Load(in(f)));
+        w->setGeometry(20, 30, 700, 500);
+        std::vector<platform::Einstellung> werte;
+        for (int i = 0; i < 6; ++i)
+            werte.push_back({"Corvane", "Settings", keys[i], alt[i]});
+        ASSERT_TRUE(platform::SaveSettings(werte));
+        vorher = testsupport::dateiInhalt(store);
+        f.ui.clear();
+    };
+    oeffnen();
+    // 20, 30, 700 x 500 px at 15 twips a pixel, the splitter, normal state.
+    const QStringList neu = {"300", "450", "10500", "7500", QString::number(w->lSplitterPos()),
+                             "0"};
+    const auto gespeichert = [&] {
+        QStringList l;
+        for (const char *k : keys)
+            l << f.setting(k);
+        return l;
+    };
+    w->Form_Unload();
+    ASSERT_EQ(gespeichert(), neu);
+    const QByteArray nachher = testsupport::dateiInhalt(store);
+
+    int fehlgeschlagen = 0;
+    testsupport::jedenAufrufStoeren({
+        [&] { oeffnen(); },
+        [&] {
+            w->Form_Unload();
+            return f.ui.messages().empty();
+        },
+        [&](bool ok, int, int) {
+            const QByteArray disk = testsupport::dateiInhalt(store);
+            EXPECT_TRUE(disk == vorher || disk == nachher) << disk.toStdString();
+            const QStringList texte = f.ui.messageTexts();
+            EXPECT_EQ(texte.size(), ok ? 0 : 1);
+            for (const QString &t : texte)
+                EXPECT_EQ(t.contains("Die bisherige Datei ist unverändert."), disk == vorher)
+                    << t.toStdString();
+            fehlgeschlagen += ok ? 0 : 1;
+        },
+    });
+    EXPECT_GT(fehlgeschlagen, 0);
+    w.reset();
 }
 
 TEST(MainWindowPlacement, MaximisedCloseKeepsThePlacementAndTheSplitterComesBack) {

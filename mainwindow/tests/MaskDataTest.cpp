@@ -9,6 +9,7 @@
 
 #include "ObjectTabsFixture.h"
 #include "sitedb/Sortierung.h"
+#include "testsupport/Anweisungszaehler.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/SqlEquivalence.h"
 #include "views/objects/ObjectHeader.h"
@@ -116,7 +117,7 @@ TEST(MaskData, ColumnsRolesHeaderAndRowsByProfile) {
         EXPECT_TRUE(f.w.findChild<QWidget *>("TabStrip1")->isVisibleTo(&f.w));
         // The drop-down offers every sensor (and channel) in order of its text.
         QStringList liste;
-        for (const views::ValueItem &it : f.model().column(c.sensor).values.items)
+        for (const views::ValueItem &it : f.model().column(c.sensor).values.alle())
             liste << it.text;
         EXPECT_EQ(liste, QStringList({"", " 1234", " 2345A", " 2345B", " 3456"}));
 
@@ -257,6 +258,38 @@ TEST(MaskData, TypedAndChosenCellsReachThePoint) {
     EXPECT_EQ(f.wert("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?", {f.mpOhne}).toInt(), f.frei);
     EXPECT_EQ(f.wert("SELECT COUNT(*) FROM MP_DFU WHERE MP_ID = ?", {f.mpOhne}).toInt(), 1);
     testsupport::saveWidgetPng(&f.w, "view3-mask-data-edited");
+}
+
+// The view's first screen reads no list of every sensor: its sensor cells
+// show serial and channel without it. The drop-down, when it opens, offers
+// the sensors no point uses, in order of serial; the one chosen is written
+// and the cell shows it.
+TEST(MaskData, SensorListIsReadWhenTheDropDownOpens) {
+    ObjectTabsFixture f;
+    testsupport::Anweisungszaehler zaehler(f.db.db());
+    ASSERT_TRUE(zaehler.bereit());
+    f.zeigeObjekt(f.so);
+    const int sensor = f.state().role(Role::Sensor);
+    for (const QString &t : zaehler.texte())
+        EXPECT_FALSE(t.contains("FROM Sensoren LEFT JOIN MP_DFU")) << t.toStdString();
+    EXPECT_EQ(f.spalte(sensor), QStringList({"   2345B", "", "   1234", ""}));
+
+    const int z = f.zeileVon(f.mpOhne);
+    ASSERT_GE(z, 0);
+    const QModelIndex zelle = f.model().index(z, sensor);
+    f.grid()->setCurrentIndex(zelle);
+    f.grid()->edit(zelle);
+    auto *box = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr);
+    QStringList angeboten;
+    for (int i = 0; i < box->count(); ++i)
+        angeboten << box->itemText(i) + "=" + box->itemData(i).toString();
+    EXPECT_EQ(angeboten, QStringList({"=", QString(" 2345A=%1").arg(f.sensorB),
+                                      QString(" 3456=%1").arg(f.frei)}));
+    box->setCurrentIndex(2);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(f.wert("SELECT VL_ID FROM MP_DFU WHERE MP_ID = ?", {f.mpOhne}).toInt(), f.frei);
+    EXPECT_EQ(f.model().displayText(f.zeileVon(f.mpOhne), sensor), "   3456");
 }
 
 TEST(MaskData, SensorChosenInTheNewRowLineWritesThePointAndItsLink) {

@@ -6,12 +6,16 @@
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "AreaFixture.h"
 #include "decoding/LKS.h"
+#include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ViewFlags.h"
 #include "dialogs/Datumsfeld.h"
 #include "sitedb/MainServices.h"
@@ -20,6 +24,7 @@
 #include "testsupport/QueryPlan.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/SqlEquivalence.h"
+#include "views/engine/ViewTabs.h"
 
 using views::GridControl;
 using views::Role;
@@ -74,6 +79,28 @@ struct SerienFixture : AreaFixture {
     qint32 fern(qint32 p, const QString &datum, double kan1E) {
         return db.insert("MP_MW",
                          {{"MP_ID", p}, {"Datum", datum}, {"Messtyp", 2}, {"Kan1E", kan1E}});
+    }
+    // Object A's newest series, or its latest values, in the table.
+    void zeigeSerie() {
+        viewFlags().bNurFernwerte = false;
+        MainFlags.bLetzteMesswerte = false;
+        zeigeMesswerte(a);
+    }
+    void zeigeLetzte() {
+        viewFlags().bNurFernwerte = false;
+        MainFlags.bLetzteMesswerte = true;
+        zeigeMesswerte(a);
+    }
+    // The key of point `p`'s remote value at 07:00.
+    QVariant fernUmSieben(qint32 p) {
+        return wert("SELECT ID FROM MP_MW WHERE MP_ID = ? AND Datum = '2026-06-29 07:00:00'", {p});
+    }
+    // The row that shows the value `id`, -1 for none.
+    int zeileVon(const QVariant &id) {
+        for (int r = 0; r < model().dataRows(); ++r)
+            if (model().fieldValue(r, "MW_ID") == id)
+                return r;
+        return -1;
     }
     QComboBox *cbo() { return w.cboGrid(); }
     QComboBox *zeiten() { return w.findChild<QComboBox *>("cboGridTime"); }
@@ -163,6 +190,76 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     emit f.w.findChild<Datumsfeld *>("DTPicker")->kalender()->clicked(QDate(2026, 6, 28));
     EXPECT_EQ(f.zeiten()->count(), 0);
     EXPECT_TRUE(f.werte().isEmpty());
+}
+
+// A measurement file exported from the remote values of a date and time
+// carries that date and time in line 4; read back, it proposes that date,
+// under either short date form.
+TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
+    const struct {
+        QLocale locale;
+        const char *datumsformat;
+        const char *zeile4[2];  // at 07:00 and at 00:00
+        const char *vorschlag;
+    } formen[] = {
+        {testsupport::ScopedLocale::deutsch(), "dd.MM.yy", {"29.06.26 07:00", "29.06.26 00:00"},
+         "29.06.2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yy",
+         {"29/06/26 07:00", "29/06/26 00:00"}, "29/06/2026"},
+    };
+    struct ScopedDatumsformat {
+        QString alt = Programm.sDateFormat;
+        ~ScopedDatumsformat() { Programm.sDateFormat = alt; }
+    } datumsformat;
+    for (const auto &form : formen) {
+        SCOPED_TRACE(form.datumsformat);
+        const testsupport::ScopedLocale sprache(form.locale);
+        Programm.sDateFormat = QLatin1String(form.datumsformat);
+        ScopedFlags flags;
+        SerienFixture f;
+        QTemporaryDir ordner;
+        const QString datei = ordner.filePath("A.OVD");
+        viewFlags().bNurFernwerte = true;
+        {
+            auto *d = f.w.findChild<Datumsfeld *>("DTPicker");
+            const QSignalBlocker quiet(d);
+            d->setDate(QDate(2026, 6, 29));
+        }
+        QTreeWidgetItem *objekt = f.node(QString("SO%1").arg(f.a));
+        ASSERT_TRUE(objekt);
+        f.tree().setCurrentItem(objekt);
+        f.w.TreeView1_NodeClick(objekt);
+        for (int zeit : {0, 1}) {
+            // The measured values' tab (the import goes back to the object's
+            // first one).
+            views::ViewTabs *t = f.w.tabs();
+            for (int i = 1; i <= t->tabCount(); ++i)
+                if (t->caption(i) == "MESS")
+                    t->select(i);
+            ASSERT_EQ(f.state().GridTyp, 7);
+            ASSERT_EQ(f.zeiten()->count(), 2);
+            SCOPED_TRACE(f.zeiten()->itemText(zeit).toStdString());
+            f.waehle(f.zeiten(), zeit);
+            ASSERT_TRUE(f.fernBox()->isChecked());
+            f.ui.clear();
+            f.ui.answerText(datei);
+            f.w.dispatcher().barMain_ToolClick("tlExport");
+            QFile geschrieben(datei);
+            ASSERT_TRUE(geschrieben.open(QIODevice::ReadOnly));
+            const QList<QByteArray> zeilen = geschrieben.readAll().split('\n');
+            ASSERT_GT(zeilen.size(), 4);
+            EXPECT_EQ(zeilen.at(3), QByteArray(form.zeile4[zeit]) + '\r');
+
+            f.ui.clear();
+            f.ui.answerText(datei);  // the file; the date question is cancelled
+            f.w.dispatcher().barMain_ToolClick("tlImport");
+            const auto frage = std::find_if(f.ui.calls.begin(), f.ui.calls.end(), [](const auto &c) {
+                return c.kind == testsupport::UiCall::InputBox;
+            });
+            ASSERT_NE(frage, f.ui.calls.end());
+            EXPECT_EQ(frage->arg, QLatin1String(form.vorschlag));
+        }
+    }
 }
 
 TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
@@ -278,20 +375,10 @@ TEST(QualityMark, AValueChangedByHandKeepsItsMarkInEveryView) {
     testsupport::ScopedLocale deutsch(testsupport::ScopedLocale::deutsch());
     SerienFixture f;
     f.exec("UPDATE MP_MW SET Kan1A = -1.07, QM = '1' WHERE ID = ?", {f.wertS2});
-    const QVariant fernP1 =
-        f.wert("SELECT ID FROM MP_MW WHERE MP_ID = ? AND Datum = '2026-06-29 07:00:00'", {f.p1});
-    const QVariant fernP2 =
-        f.wert("SELECT ID FROM MP_MW WHERE MP_ID = ? AND Datum = '2026-06-29 07:00:00'", {f.p2});
-    auto serie = [&] {
-        viewFlags().bNurFernwerte = false;
-        MainFlags.bLetzteMesswerte = false;
-        f.zeigeMesswerte(f.a);
-    };
-    auto letzte = [&] {
-        viewFlags().bNurFernwerte = false;
-        MainFlags.bLetzteMesswerte = true;
-        f.zeigeMesswerte(f.a);
-    };
+    const QVariant fernP1 = f.fernUmSieben(f.p1);
+    const QVariant fernP2 = f.fernUmSieben(f.p2);
+    auto serie = [&] { f.zeigeSerie(); };
+    auto letzte = [&] { f.zeigeLetzte(); };
     auto fern = [&] {
         viewFlags().bNurFernwerte = true;
         {
@@ -319,13 +406,7 @@ TEST(QualityMark, AValueChangedByHandKeepsItsMarkInEveryView) {
     for (const auto &fall : faelle) {
         SCOPED_TRACE(fall.quelle);
         fall.zeige();
-        auto zeileVon = [&](const QVariant &id) {
-            for (int r = 0; r < f.model().dataRows(); ++r)
-                if (f.model().fieldValue(r, "MW_ID") == id)
-                    return r;
-            return -1;
-        };
-        const int zeile = zeileVon(fall.wertId);
+        const int zeile = f.zeileVon(fall.wertId);
         ASSERT_GE(zeile, 0);
         const int col = f.state().role(fall.spalte);
         f.tippe(zeile, col, QString::fromUtf8(fall.eingabe));
@@ -338,7 +419,7 @@ TEST(QualityMark, AValueChangedByHandKeepsItsMarkInEveryView) {
         EXPECT_EQ(f.wert("SELECT QM FROM MP_MW WHERE ID = ?", {fall.wertId}).toInt(), fall.qm);
 
         fall.zeige();
-        const int neu = zeileVon(fall.wertId);
+        const int neu = f.zeileVon(fall.wertId);
         ASSERT_GE(neu, 0);
         EXPECT_EQ(f.model().data(f.model().index(neu, col), Qt::BackgroundRole).value<QColor>(),
                   f.state().Farbe_Gelb);
@@ -348,31 +429,105 @@ TEST(QualityMark, AValueChangedByHandKeepsItsMarkInEveryView) {
     // The history of point 1: the marks of both values, and a comment
     // written there keeps them.
     f.zeige(f.area.Grid_ShowMPHistorie(f.p1));
-    auto zeileVon = [&](const QVariant &id) {
-        for (int r = 0; r < f.model().dataRows(); ++r)
-            if (f.model().fieldValue(r, "MW_ID") == id)
-                return r;
-        return -1;
-    };
     const int kan1A = f.state().role(Role::Kan1A);
     const int kan1E = f.state().role(Role::Kan1E);
-    ASSERT_GE(zeileVon(f.wertS2), 0);
-    EXPECT_EQ(f.model().data(f.model().index(zeileVon(f.wertS2), kan1A), Qt::BackgroundRole)
+    ASSERT_GE(f.zeileVon(f.wertS2), 0);
+    EXPECT_EQ(f.model().data(f.model().index(f.zeileVon(f.wertS2), kan1A), Qt::BackgroundRole)
                   .value<QColor>(),
               f.state().Farbe_Gelb);
-    EXPECT_EQ(f.model().data(f.model().index(zeileVon(fernP1), kan1E), Qt::BackgroundRole)
+    EXPECT_EQ(f.model().data(f.model().index(f.zeileVon(fernP1), kan1E), Qt::BackgroundRole)
                   .value<QColor>(),
               f.state().Farbe_Gelb);
     int kommentar = -1;
     for (int c = 0; c < f.model().columns(); ++c)
         if (f.model().column(c).dataField == "Kommentar")
             kommentar = c;
-    f.tippe(zeileVon(f.wertS2), kommentar, QStringLiteral("nachgemessen"));
+    f.tippe(f.zeileVon(f.wertS2), kommentar, QStringLiteral("nachgemessen"));
     f.grid()->setCurrentIndex(f.model().index(0, kommentar == 0 ? 1 : 0));
     EXPECT_EQ(f.wert("SELECT Kommentar FROM MP_MW WHERE ID = ?", {f.wertS2}).toString(),
               "nachgemessen");
     EXPECT_EQ(f.wert("SELECT QM FROM MP_MW WHERE ID = ?", {f.wertS2}).toInt(), 3);
     testsupport::saveWidgetPng(&f.w, "view8_qm_mark");
+}
+
+// The differences are worked out by the view's query (StromE - StromA,
+// MikE - MikA). A value typed into a row changes its difference at once, as
+// the view shown anew gives it: point 1 has Strom Ein 5.25 mA, Strom Aus
+// 30 mA, Mikro Ein 100 and Mikro Aus 40 in every value.
+TEST(MeasuredValues, AnEditedValueShowsTheDifferenceTheRebuiltViewShows) {
+    ScopedFlags flags;
+    testsupport::ScopedLocale deutsch(testsupport::ScopedLocale::deutsch());
+    SerienFixture f;
+    f.exec("UPDATE MP_MW SET StromE = 5.25, StromA = 30, MikE = 100, MikA = 40 WHERE MP_ID = ?",
+           {f.p1});
+    const QVariant fernP1 = f.fernUmSieben(f.p1);
+    auto serie = [&] { f.zeigeSerie(); };
+    auto letzte = [&] { f.zeigeLetzte(); };
+    const struct {
+        const char *fall;
+        std::function<void()> zeige;
+        QVariant wertId;
+        Role spalte;
+        const char *eingabe;
+        Role differenz;
+        // Worked out by hand: the difference in mA, shown in A once it or
+        // Strom Ein reaches 499.99 mA (two decimals); the micro-volt
+        // difference as a whole number.
+        const char *erwartet;
+    } faelle[] = {
+        // 2000 - 30 = 1970 mA.
+        {"series, Strom Ein typed in A", serie, f.wertS2, Role::StromE, "2A", Role::StromD,
+         "1,97 A"},
+        // 5.25 - 1000 = -994.75 mA.
+        {"latest values, Strom Aus typed in A", letzte, fernP1, Role::StromA, "1A", Role::StromD,
+         "-0,99 A"},
+        // 5.25 - 0.4 = 4.85 mA.
+        {"series, Strom Aus typed in mA", serie, f.wertS2, Role::StromA, "0,4", Role::StromD,
+         "4,85 "},
+        // 250 - 40 = 210.
+        {"series, Mikro Ein", serie, f.wertS2, Role::MikE, "250", Role::MikD, "210 "},
+        // 100 - (-60) = 160.
+        {"latest values, Mikro Aus", letzte, fernP1, Role::MikA, "-60", Role::MikD, "160 "},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.fall);
+        f.exec("UPDATE MP_MW SET StromE = 5.25, StromA = 30, MikE = 100, MikA = 40 "
+               "WHERE MP_ID = ?",
+               {f.p1});
+        fall.zeige();
+        int zeile = f.zeileVon(fall.wertId);
+        ASSERT_GE(zeile, 0);
+        const int col = f.state().role(fall.spalte);
+        const int diff = f.state().role(fall.differenz);
+        ASSERT_GE(diff, 0);
+        f.tippe(zeile, col, QString::fromUtf8(fall.eingabe));
+        ASSERT_FALSE(f.model().isDirty()) << "the row is written";
+        ASSERT_TRUE(f.ui.messages().empty()) << f.ui.messageTexts().join("|").toStdString();
+        // The current cell (moved on by Enter) away from the difference,
+        // here and in the view shown anew.
+        const int nummer = f.state().role(Role::Nummer);
+        auto gemalt = [&](const QModelIndex &zelle) {
+            f.grid()->scrollTo(zelle);
+            QApplication::processEvents();
+            const QRect r = f.grid()->visualRect(zelle);
+            EXPECT_TRUE(f.grid()->viewport()->rect().contains(r)) << "the cell is in sight";
+            return f.grid()->viewport()->grab(r).toImage();
+        };
+        f.grid()->setCurrentIndex(f.model().index(zeile, nummer));
+        const QModelIndex zelle = f.model().index(zeile, diff);
+        const std::string gezeigt = f.model().data(zelle, Qt::DisplayRole).toString().toStdString();
+        const QImage bild = gemalt(zelle);
+        EXPECT_EQ(gezeigt, fall.erwartet);
+
+        fall.zeige();
+        zeile = f.zeileVon(fall.wertId);
+        ASSERT_GE(zeile, 0);
+        f.grid()->setCurrentIndex(f.model().index(zeile, nummer));
+        const QModelIndex neu = f.model().index(zeile, diff);
+        EXPECT_EQ(f.model().data(neu, Qt::DisplayRole).toString().toStdString(), gezeigt)
+            << "the view shown anew";
+        EXPECT_TRUE(gemalt(neu) == bild) << "the cell as painted";
+    }
 }
 
 // --- point history ------------------------------------------------------------
@@ -603,31 +758,43 @@ TEST(WatchdogList, NoAnalysisInsideAnotherAndNoViewFromItsTables) {
 
 namespace {
 
-TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
-    const auto g = testsupport::BigSiteDb::Groesse::klein();
-    testsupport::BigSiteDb big(g);
-    ASSERT_TRUE(big.ok());
-    const qint32 objekt = testsupport::BigSiteDb::kGrossesObjekt;
-    QSqlQuery q(big.db());
-    ASSERT_TRUE(q.exec("SELECT MP_MW.MP_ID, MAX(MP_MW.MessreiheID) FROM MP_MW "
-                       "JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
-                       "WHERE Messpunkte.SO_ID = 1 AND MP_MW.Messtyp = 2") &&
-                q.next());
-    const qint32 punkt = q.value(0).toInt();
+// The point values' sources of the big object on a small big site: the
+// latest values, the history of a point with remote values, the remote
+// values of the last day at 07:00 and the newest series.
+struct WerteQuellen {
+    views::SqlDef letzte, historie, fern, serie;
 
-    views::AreaBuilders area;
-    Selection sel;
-    sel.SObjektID = objekt;
-    views::ViewState s;
-    s.fernDatum = g.heute;
-    s.fernZeit = "07:00";
-    views::ViewBuilders::setState(&s);
-    const views::SqlDef fern = area.Grid_LoadMessreihe(0, sel);
-    views::ViewBuilders::setState(nullptr);
-    const views::SqlDef historie = area.Grid_ShowMPHistorie(punkt).sql;
+    explicit WerteQuellen(const testsupport::BigSiteDb &big) {
+        const qint32 objekt = testsupport::BigSiteDb::kGrossesObjekt;
+        QSqlQuery q(big.db());
+        EXPECT_TRUE(q.exec("SELECT MP_MW.MP_ID, MAX(MP_MW.MessreiheID) FROM MP_MW "
+                           "JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
+                           "WHERE Messpunkte.SO_ID = 1 AND MP_MW.Messtyp = 2") &&
+                    q.next());
+        const qint32 punkt = q.value(0).toInt();
+        views::AreaBuilders area;
+        Selection sel;
+        sel.SObjektID = objekt;
+        views::ViewState s;
+        s.fernDatum = big.groesse().heute;
+        s.fernZeit = "07:00";
+        views::ViewBuilders::setState(&s);
+        fern = area.Grid_LoadMessreihe(0, sel);
+        views::ViewBuilders::setState(nullptr);
+        historie = area.Grid_ShowMPHistorie(punkt).sql;
+        letzte = views::AreaBuilders::letzteMesswerte(objekt);
+        EXPECT_TRUE(q.exec("SELECT MAX(MessreiheID) FROM MP_MW") && q.next());
+        serie = area.Grid_LoadMessreihe(q.value(0).toInt(), sel);
+    }
+};
+
+TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
+    testsupport::BigSiteDb big(testsupport::BigSiteDb::Groesse::klein());
+    ASSERT_TRUE(big.ok());
+    const WerteQuellen quellen(big);
     // The remote values of one time may also come through the date index.
     const std::pair<views::SqlDef, bool> faelle[] = {
-        {views::AreaBuilders::letzteMesswerte(objekt), true}, {historie, true}, {fern, false}};
+        {quellen.letzte, true}, {quellen.historie, true}, {quellen.fern, false}};
     for (const auto &[sql, punktIndex] : faelle) {
         const auto plan = testsupport::QueryPlan::of(big.db(), sql);
         SCOPED_TRACE(plan.sqlText.toStdString());
@@ -637,11 +804,35 @@ TEST(MeasuredValuesPlan, ValuesReachedThroughThePointAndDateIndex) {
             EXPECT_TRUE(plan.details.join('\n').contains("MP_MW_MP_Datum")) << plan;
         }
     }
-    ASSERT_TRUE(q.exec("SELECT MAX(MessreiheID) FROM MP_MW") && q.next());
-    const auto serie =
-        testsupport::QueryPlan::of(big.db(), area.Grid_LoadMessreihe(q.value(0).toInt(), sel));
+    const auto serie = testsupport::QueryPlan::of(big.db(), quellen.serie);
     EXPECT_FALSE(serie.scansWithoutIndex("MP_MW")) << serie;
     EXPECT_TRUE(serie.details.value(0).contains("MP_MW_Messreihe")) << serie;
+}
+
+// A written row is read back through its view's query by the value's key:
+// straight to that value, whatever the source.
+TEST(MeasuredValuesPlan, AWrittenRowIsReadBackByTheValuesKey) {
+    testsupport::BigSiteDb big(testsupport::BigSiteDb::Groesse::klein());
+    ASSERT_TRUE(big.ok());
+    const WerteQuellen quellen(big);
+    for (const views::SqlDef *sql :
+         {&quellen.letzte, &quellen.historie, &quellen.fern, &quellen.serie}) {
+        views::RecordSource rows;
+        rows.setConnection(big.db());
+        rows.setSql(*sql);
+        ASSERT_TRUE(rows.refresh()) << rows.lastError().toStdString();
+        const int key = rows.fieldIndex("MW_ID");
+        ASSERT_GE(key, 0);
+        std::vector<QVariant> zeile(static_cast<size_t>(rows.fieldNames().size()));
+        zeile[static_cast<size_t>(key)] = 1;
+        const auto plan = testsupport::QueryPlan::of(big.db(), rows.rowSql({key}, zeile));
+        SCOPED_TRACE(plan.sqlText.toStdString());
+        EXPECT_TRUE(plan.error.isEmpty()) << plan;
+        EXPECT_TRUE(plan.details.value(0).startsWith("SEARCH MP_MW USING INTEGER PRIMARY KEY"))
+            << plan;
+        EXPECT_FALSE(plan.scansWithoutIndex("MP_MW")) << plan;
+        EXPECT_FALSE(plan.sortsAll()) << plan;
+    }
 }
 
 }  // namespace

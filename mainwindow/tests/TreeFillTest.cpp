@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QTest>
 
+#include <algorithm>
+#include <random>
+
 #include "TreeFixture.h"
+#include "sitedb/Sortierung.h"
+#include "sitedb/Typen.h"
+#include "testsupport/Anweisungszaehler.h"
 #include "testsupport/Artifacts.h"
 
 using namespace mainwindow;
@@ -264,4 +271,213 @@ TEST(TreeBuild, PictureOfTheExpandedTree) {
     f.w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.w));
     EXPECT_FALSE(testsupport::saveWidgetPng(&f.w, "mainwindow-tree").isEmpty());
+}
+
+// --- the start on a wide site -------------------------------------------------
+
+namespace {
+
+// Every node of a branch: key, text, both pictures, expanded, in order.
+void vollDump(const QTreeWidgetItem *n, int tiefe, QStringList &out) {
+    out << QString(tiefe * 2, QLatin1Char(' ')) + NavTree::key(n) + " '" + n->text(0) + "' " +
+               NavTree::imageKey(n) + "/" + NavTree::expandedImageKey(n) +
+               (n->isExpanded() ? " +" : "");
+    for (int i = 0; i < n->childCount(); ++i)
+        vollDump(n->child(i), tiefe + 1, out);
+}
+
+// What a fill leaves behind: the areas' branch, the area in the selection
+// and the type codes loaded.
+struct Stand {
+    QStringList baum;
+    qint32 bereich = 0;
+    QStringList typen;
+    bool typenGeladen = false;
+};
+
+Stand stand(TreeFixture &f) {
+    Stand s;
+    vollDump(f.node("D"), 0, s.baum);
+    s.bereich = auswahl().BereichID;
+    for (int k = 1; k < kTypZeilen; ++k)
+        s.typen << Typen.TypTabelle[k][3];
+    s.typenGeladen = Typen.bTypenGeladen;
+    return s;
+}
+
+void vergessen() {
+    auswahl().BereichID = 0;
+    Lade_Typen(-1);
+}
+
+}  // namespace
+
+// The start reads the placeholders of all areas at once; the tree it shows
+// is the one the object fill gives area by area: texts that differ only in
+// case, umlauts and ß (equal names keep the order of their IDs), empty areas,
+// areas with and without their own types, objects without points, points
+// equal in every sort field, a point linked twice.
+TEST(TreeBuild, StartShowsWhatTheFillAreaByAreaShows) {
+    TreeFixture f;
+    auto bereich = [&](const char *name) { return f.db.addBereich(QString::fromUtf8(name)); };
+    auto objekt = [&](qint32 e, const char *name) {
+        return f.db.addSchutzobjekt(e, QString::fromUtf8(name));
+    };
+    auto punkt = [&](qint32 so, const char *nummer, double meter, QVariant sortIndex) {
+        const qint32 id = f.db.addMesspunkt(so, QString::fromUtf8(nummer), "P", meter);
+        f.exec("UPDATE Messpunkte SET SortIndex = ? WHERE ID = ?", {sortIndex, id});
+        return id;
+    };
+    auto typ = [&](qint32 e, const char *standard, const char *user) {
+        f.db.insert("Typen",
+                    {{"E_ID", e}, {"Standard", standard}, {"User", user}, {"SortIndex", 1}});
+    };
+
+    const qint32 nord = bereich("Nord");
+    bereich("NORD");  // no objects
+    const qint32 nord3 = bereich("nord");
+    // Equal by name; in binary order and by falling ID another would come first.
+    const qint32 mueller = objekt(nord, "müller");
+    objekt(nord, "MÜLLER");
+    const qint32 mueller3 = objekt(nord, "Müller");
+    objekt(nord, "Zaun");
+    punkt(mueller, "1", 5, QVariant());
+    punkt(mueller, "1", 0, 2);
+    punkt(mueller, "1", 0, QVariant());
+    punkt(mueller, "1", 0, QVariant());
+    punkt(mueller3, "0", 0, QVariant());
+    objekt(nord3, "Straße");  // objects without points
+    objekt(nord3, "Strasse");
+    typ(nord3, "LA", "KKS");
+
+    const qint32 aeber = bereich("Äbersee");
+    const qint32 aber = bereich("abersee");
+    const qint32 oel = objekt(aeber, "Öl");
+    const qint32 erster = punkt(oel, "b", 30, 1);
+    punkt(oel, "a", 10, 2);
+    const qint32 dualix = f.addSensor(20100);
+    f.exec("UPDATE Sensoren SET DX = -1 WHERE ID = ?", {dualix});
+    f.db.addZuordnung(dualix, erster);
+    f.db.insert("MP_DFU", {{"VL_ID", dualix}, {"MP_ID", erster}, {"DX_B", -1}});
+    objekt(aber, "Ärger");
+    const qint32 aerger = objekt(aber, "ärger");
+    punkt(aerger, "10", 0, QVariant());
+    punkt(aerger, "9", 0, QVariant());
+    typ(aber, "P", "Pot");
+
+    bereich("Strasse");
+    const qint32 strasse = bereich("Straße");
+    punkt(objekt(strasse, "ß"), "ẞ", 0, QVariant());
+    const qint32 zuerich = bereich("Zürich");
+    const qint32 zaun = objekt(zuerich, "Zaun");
+    f.db.addZuordnung(f.addSensor(19999), punkt(zaun, "1", 0, QVariant()));
+    typ(zuerich, "LA", "SA");
+    typ(zuerich, "RA", "AA");
+
+    vergessen();
+    f.start();
+    const Stand start = stand(f);
+
+    // The areas added one by one, each with the object fill of one area.
+    vergessen();
+    NavTree &t = f.tree();
+    t.removeChildren(f.node("D"));
+    QSqlQuery q(f.db.db());
+    ASSERT_TRUE(q.exec("SELECT Name, ID FROM Eigentuemer ORDER BY Name COLLATE DE"));
+    while (q.next()) {
+        const qint32 id = q.value(1).toInt();
+        t.add("D", QString("E%1").arg(id), q.value(0).toString(), "closed", "open");
+        auswahl().BereichID = id;
+        TreeView1_Fill_Schutzobjekte(id, false);
+    }
+    const Stand einzeln = stand(f);
+
+    EXPECT_EQ(start.baum, einzeln.baum);
+    EXPECT_EQ(start.bereich, einzeln.bereich);
+    EXPECT_EQ(start.typen, einzeln.typen);
+    EXPECT_EQ(start.typenGeladen, einzeln.typenGeladen);
+    // What the fixture means to show: the first of equal names by ID, and
+    // the last area by name in the selection with its codes.
+    EXPECT_TRUE(start.baum.contains(QString("    SO%1 'müller' SO/SO").arg(mueller)))
+        << start.baum.join('\n').toStdString();
+    EXPECT_EQ(start.bereich, zuerich);
+    EXPECT_TRUE(start.typen.contains("SA"));
+    EXPECT_FALSE(treeZustand().TreeFillAktiv);
+}
+
+// The start runs as many statements for forty areas as for two.
+TEST(TreeBuild, StartStatementsDoNotGrowWithTheAreas) {
+    int anzahl[2] = {0, 0};
+    const int bereiche[2] = {2, 40};
+    for (int i = 0; i < 2; ++i) {
+        TreeFixture f;
+        f.db.db().transaction();
+        for (int b = 0; b < bereiche[i]; ++b) {
+            const qint32 e = f.db.addBereich(QString("B%1").arg(b));
+            for (int o = 0; o < 2; ++o) {
+                const qint32 so = f.db.addSchutzobjekt(e, QString("O%1").arg(o));
+                f.db.addZuordnung(f.addSensor(1000 + b * 2 + o), f.db.addMesspunkt(so, "1"));
+                f.db.addMesspunkt(so, "2");
+            }
+        }
+        ASSERT_TRUE(f.db.db().commit());
+        testsupport::Anweisungszaehler zaehler(f.db.db());
+        ASSERT_TRUE(zaehler.bereit());
+        f.w.TreeView1_Build();
+        anzahl[i] = zaehler.anzahl();
+        EXPECT_EQ(f.node("D")->childCount(), bereiche[i]);
+        EXPECT_EQ(f.node("S")->childCount(), 1 + (1000 + bereiche[i] * 2 - 1) / 100 - 10);
+    }
+    EXPECT_EQ(anzahl[0], anzahl[1]);
+}
+
+// Children of a sorted parent stand as if each had been placed after every
+// sibling not after it: in text order, equal texts in the order they came,
+// whatever order they are added in.
+TEST(NavTreeOrder, SortedChildrenWhateverTheOrderOfAdding) {
+    const QCollator deutsch = [] {
+        QCollator c(QLocale(QLocale::German, QLocale::Germany));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const struct {
+        ChildOrder order;
+        QStringList texte;
+    } faelle[] = {
+        {ChildOrder::German,
+         {"Nord", "nord", "NORD", "Straße", "Strasse", "Äbersee", "abersee", "Zürich", "zurich",
+          "Bach", "bach", "Öl", "Ol", "ol", "1", "10", "9"}},
+        {ChildOrder::Numbers,
+         {" 0042", " 1234", "19999", "100000", " 0042", "  0-99", " 1200-1299", "10000-10099",
+          "a10", "A9", "a9", "Ä9", "9"}},
+    };
+    std::mt19937 zufall(92);
+    for (const auto &fall : faelle) {
+        auto vor = [&](const QString &a, const QString &b) {
+            return fall.order == ChildOrder::German ? deutsch.compare(a, b) < 0
+                                                    : Nummernvergleich(a, b) < 0;
+        };
+        for (int runde = 0; runde < 20; ++runde) {
+            // Keys number the texts in the order they are added.
+            QList<QPair<QString, QString>> folge;
+            for (const QString &t : fall.texte)
+                folge.append({t, QString()});
+            std::shuffle(folge.begin(), folge.end(), zufall);
+            for (int i = 0; i < folge.size(); ++i)
+                folge[i].second = QString("K%1").arg(i);
+            NavTree t;
+            QTreeWidgetItem *eltern = t.add(nullptr, "P", "P", "closed", "open", fall.order);
+            for (const auto &[text, key] : folge)
+                t.add(eltern, key, text, "list");
+            auto erwartet = folge;
+            std::stable_sort(erwartet.begin(), erwartet.end(),
+                             [&](const auto &a, const auto &b) { return vor(a.first, b.first); });
+            QStringList soll, ist;
+            for (const auto &[text, key] : erwartet)
+                soll << key + " " + text;
+            for (int i = 0; i < eltern->childCount(); ++i)
+                ist << NavTree::key(eltern->child(i)) + " " + eltern->child(i)->text(0);
+            ASSERT_EQ(ist, soll) << int(fall.order) << " round " << runde;
+        }
+    }
 }

@@ -60,8 +60,15 @@ QStringList regLaengen() {
             QStringLiteral("72 h"),    QStringLiteral("84 h"),   QStringLiteral("96 h")};
 }
 
-QString regLaengeText(const QDateTime &start, const QDateTime &ende) {
-    const qint64 minuten = regMinuten(start, ende);
+QString regLaengeText(const QDateTime &start, const QDateTime &ende, const QDate &heute) {
+    const QDate tag = start.date();
+    int jahr = regJahr(tag.day(), tag.month(), heute);
+    if (!QDate::isValid(jahr, tag.month(), tag.day()))
+        jahr = tag.year();
+    const auto imJahr = [jahr](const QDateTime &t) {
+        return regZeit(t.date().day(), t.date().month(), t.time().hour(), t.time().minute(), jahr);
+    };
+    const qint64 minuten = regMinuten(imJahr(start), imJahr(ende));
     if (minuten >= 120 && minuten % 60 == 0)
         return QString::number(minuten / 60) + QStringLiteral(" h");
     const QString t = QString::number(minuten) + QStringLiteral(" min");

@@ -24,10 +24,15 @@ int regJahr(int tag, int monat, const QDate &heute);
 // The 18 items of the length list, blanks included ("  5 min", "30 min ").
 QStringList regLaengen();
 
-// The length text of a stored registration from its minutes: a whole number
-// of hours from 2 h on is that item ("2 h"), anything else "<n> min", with
-// two leading blanks when shorter than six characters ("  5 min", "60 min").
-QString regLaengeText(const QDateTime &start, const QDateTime &ende);
+// The length text of a stored registration (start and end in their stored
+// form) from its minutes: a whole number of hours from 2 h on is that item
+// ("2 h"), anything else "<n> min", with two leading blanks when shorter than
+// six characters ("  5 min", "60 min"). The minutes are counted in the
+// calendar of the year the registration runs in from `heute` (regJahr of the
+// start's day and month), as the end was computed when it was sent; a start
+// on 29 February that year has not (sent in a leap year) counts in the stored
+// year.
+QString regLaengeText(const QDateTime &start, const QDateTime &ende, const QDate &heute);
 
 // The five channel boxes in box order ("DC 1", "DC 2", "AC 1", "AC 2",
 // "Mikro").

@@ -262,6 +262,79 @@ TEST(PgmAufzeichnung, RegistrationInTheCalendarOfItsYear) {
                                                 "Startzeit :"));
 }
 
+// A registration typed and sent, then opened again and sent unchanged: the
+// dialog shows the length and end it was sent with, and the second message
+// and the row are those of the first, over the end of February in a common
+// and in a leap year.
+TEST(PgmAufzeichnung, AStoredRegistrationIsSentAgainAsItWasSent) {
+    const struct {
+        int jahr;
+        const char *startDatum, *startZeit, *laenge;
+        const char *endDatum, *endZeit;  // start plus length in that year
+    } faelle[] = {
+        {2026, "28.02", "23:00", "2 h", "01.03", "01:00"},
+        {2026, "28.02", "00:00", "2 h", "28.02", "02:00"},
+        {2026, "28.02", "23:00", "24 h", "01.03", "23:00"},
+        {2026, "28.02", "00:00", "24 h", "01.03", "00:00"},
+        {2026, "01.03", "23:00", "2 h", "02.03", "01:00"},
+        {2026, "01.03", "00:00", "2 h", "01.03", "02:00"},
+        {2026, "01.03", "23:00", "24 h", "02.03", "23:00"},
+        {2026, "01.03", "00:00", "24 h", "02.03", "00:00"},
+        {2028, "28.02", "23:00", "2 h", "29.02", "01:00"},
+        {2028, "28.02", "00:00", "2 h", "28.02", "02:00"},
+        {2028, "28.02", "23:00", "24 h", "29.02", "23:00"},
+        {2028, "28.02", "00:00", "24 h", "29.02", "00:00"},
+        {2028, "01.03", "23:00", "2 h", "02.03", "01:00"},
+        {2028, "01.03", "00:00", "2 h", "01.03", "02:00"},
+        {2028, "01.03", "23:00", "24 h", "02.03", "23:00"},
+        {2028, "01.03", "00:00", "24 h", "02.03", "00:00"},
+    };
+    const char *const spalten[] = {"RegMode", "RegKanal", "RegRate", "RegDiff", "RegStart",
+                                   "RegEnd"};
+    // One site for all: each registration is typed over the one before.
+    Fixture f;
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(std::to_string(fall.jahr) + " " + fall.startDatum + " " + fall.startZeit +
+                     " + " + fall.laenge);
+        f.jetzt.set(QDateTime(QDate(fall.jahr, 1, 10), QTime(10, 0)));
+        const int vorher = GSM_SendQueueCount();
+        QString erste;
+        QSqlRecord ersteZeile;
+        {
+            auto dlg = f.zeige(4711);
+            dlg->chkReg->setChecked(true);
+            dlg->txtRegStart[0]->setText(QLatin1String(fall.startDatum));
+            dlg->txtRegStart[1]->setText(QLatin1String(fall.startZeit));
+            const int i = dlg->cboRegLength->findText(QLatin1String(fall.laenge));
+            ASSERT_GE(i, 0);
+            dlg->cboRegLength->setCurrentIndex(i);
+            EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(fall.endDatum));
+            EXPECT_EQ(dlg->txtRegEnd[1]->text(), QLatin1String(fall.endZeit));
+            dlg->btnOK->click();
+            ASSERT_EQ(GSM_SendQueueCount(), vorher + 1)
+                << f.ui.messageTexts().join('|').toStdString();
+            erste = nutzlast(vorher + 1);
+            ersteZeile = f.pgmZeile(4711);
+        }
+        auto dlg = f.zeige(4711);
+        EXPECT_TRUE(dlg->chkReg->isChecked());
+        EXPECT_EQ(dlg->txtRegStart[0]->text(), QLatin1String(fall.startDatum));
+        EXPECT_EQ(dlg->txtRegStart[1]->text(), QLatin1String(fall.startZeit));
+        EXPECT_EQ(dlg->cboRegLength->currentText(), QLatin1String(fall.laenge));
+        EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(fall.endDatum));
+        EXPECT_EQ(dlg->txtRegEnd[1]->text(), QLatin1String(fall.endZeit));
+        dlg->btnOK->click();
+        ASSERT_EQ(GSM_SendQueueCount(), vorher + 2) << f.ui.messageTexts().join('|').toStdString();
+        EXPECT_EQ(nutzlast(vorher + 2), erste);
+        const QSqlRecord zweite = f.pgmZeile(4711);
+        for (const char *spalte : spalten) {
+            EXPECT_FALSE(zweite.value(spalte).isNull()) << spalte;
+            EXPECT_EQ(zweite.value(spalte).toString(), ersteZeile.value(spalte).toString())
+                << spalte;
+        }
+    }
+}
+
 // A typed time that is not "H:mm" stops "Senden" with a message naming the
 // tab and the field; nothing is queued or recorded, the dialog stays open.
 TEST(PgmAufzeichnung, TypedTimesThatAreNoTimes) {

@@ -5,14 +5,27 @@
 // which it begins no transaction.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "sitedb/Datenbank.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/KleinesDateisystem.h"
+#include "testsupport/ScopedReadOnlyFolder.h"
 #include "testsupport/SqliteStoerung.h"
 
 namespace {
@@ -114,5 +127,109 @@ TEST(DatenbankFehler, EchteFehlerWerdenEingeordnetUndDeutschGesagt) {
         if (f.voruebergehend)
             EXPECT_TRUE(schreibeZeile());
         DB_Schliessen();
+    }
+}
+
+namespace {
+
+// The closed site database of a FixtureDb, in the write-ahead log's mode:
+// its first read makes the log and the log's index beside it.
+QByteArray walDatenbank() {
+    FixtureDb db;
+    EXPECT_TRUE(db.ok());
+    QFile f(db.path());
+    DB_Schliessen();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString systemText(int nummer) {
+    return QString::fromLocal8Bit(std::strerror(nummer));
+}
+
+}  // namespace
+
+// Files of a database the system will not open or extend, each for its own
+// reason. SQLite says "unable to open database file" or "disk I/O error"
+// for all of them; the system's error number tells them apart: a full disk
+// is "voll", only a folder the process may not write is "schreibgeschützt",
+// any other refusal names the system's reason.
+TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
+    const QByteArray bytes = walDatenbank();
+    ASSERT_FALSE(bytes.isEmpty());
+    const QString nichtOffen = QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen");
+    enum class Art {
+        OrdnerStattLog,
+        ZuVieleDateien,
+        OrdnerNurLesbar,
+        VollerDatentraeger
+    };
+    const struct {
+        const char *name;
+        Art art;
+        DbFehlerart erwartet;
+        QString satz;
+    } faelle[] = {
+        {"a folder in the place of the log", Art::OrdnerStattLog, DbFehlerart::NichtGeoeffnet,
+         nichtOffen + " (" + systemText(EISDIR) + ")."},
+        {"too many open files (RLIMIT_NOFILE)", Art::ZuVieleDateien, DbFehlerart::NichtGeoeffnet,
+         nichtOffen + " (" + systemText(EMFILE) + ")."},
+        {"a folder the process may not write", Art::OrdnerNurLesbar, DbFehlerart::Schreibschutz,
+         "Die Datenbank ist schreibgeschützt, oder es fehlen die Rechte, in sie zu schreiben."},
+        {"a full tmpfs for the log's index", Art::VollerDatentraeger, DbFehlerart::Voll,
+         "Der Datenträger der Datenbank ist voll."},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        std::cout << "[ fault    ] " << f.name << std::endl;
+        QTemporaryDir ordner;
+        std::optional<testsupport::KleinesDateisystem> fs;
+        QString pfad = ordner.filePath(QStringLiteral("corvane.mdb"));
+        if (f.art == Art::VollerDatentraeger) {
+            fs.emplace(1024);
+            if (!fs->bereit()) {
+                std::cout << "[ skipped  ] no tmpfs can be mounted here" << std::endl;
+                continue;
+            }
+            pfad = fs->pfad() + QStringLiteral("/corvane.mdb");
+        }
+        {
+            QFile datei(pfad);
+            ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+            ASSERT_EQ(datei.write(bytes), bytes.size());
+        }
+        if (f.art == Art::OrdnerStattLog)
+            ASSERT_TRUE(QDir().mkpath(pfad + QStringLiteral("-wal")));
+        if (fs)
+            ASSERT_TRUE(fs->fuelle(0));
+        bool gelesen = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kAndere);
+            db.setDatabaseName(pfad);
+            std::optional<testsupport::ScopedReadOnlyFolder> nurLesbar;
+            if (f.art == Art::OrdnerNurLesbar)
+                nurLesbar.emplace(QFileInfo(pfad).absolutePath());
+            ASSERT_TRUE(db.open());
+            rlimit vorher{};
+            ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &vorher), 0);
+            if (f.art == Art::ZuVieleDateien) {
+                // No descriptor left for the log.
+                const int freie = ::open("/dev/null", O_RDONLY);
+                ::close(freie);
+                rlimit knapp = vorher;
+                knapp.rlim_cur = rlim_t(freie);
+                ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &knapp), 0);
+            }
+            QSqlQuery q(db);
+            gelesen = SqlAusfuehren(q, QStringLiteral("SELECT count(*) FROM Eigentuemer"));
+            ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &vorher), 0);
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kAndere);
+        EXPECT_FALSE(gelesen);
+        const DbFehler fehler = DB_LetzterFehler();
+        EXPECT_EQ(fehler.art, f.erwartet) << fehler.meldung().toStdString();
+        EXPECT_TRUE(fehler.meldung().startsWith(f.satz + QStringLiteral(" (")))
+            << fehler.meldung().toStdString();
     }
 }

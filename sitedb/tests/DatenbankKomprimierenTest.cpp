@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <iostream>
+
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/tests/DatenbankTestHilfen.h"
@@ -15,6 +17,7 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/Schreibprobe.h"
+#include "testsupport/SqliteStoerung.h"
 
 using namespace dbtest;
 
@@ -198,9 +201,9 @@ TEST(DB_Komprimieren, EineKopieDieNichtAnDieStelleKommtLaesstDasOriginal) {
 }
 
 // Fault: a real tmpfs with too little room for the compacted copy. SQLite's
-// "disk is full" is said as a full disk, naming the copy; the database stays
-// byte for byte and the broken-off copy does not stay behind (it would block
-// the next compaction).
+// "disk is full" is said as a full disk, naming the database and the step
+// with the copy; the database stays byte for byte and the broken-off copy
+// does not stay behind (it would block the next compaction).
 TEST(DB_Komprimieren, AufEinemVollenDatentraegerBleibtDasOriginal) {
     const QByteArray original = aufgeblaeht();
     testsupport::KleinesDateisystem fs(qint64(original.size() / 1024) * 2 + 256);
@@ -217,13 +220,75 @@ TEST(DB_Komprimieren, AufEinemVollenDatentraegerBleibtDasOriginal) {
     EXPECT_EQ(bytes(pfad), original);
     EXPECT_EQ(testsupport::dateienIn(fs.pfad()), (QStringList{".fueller", "corvane.mdb"}));
     ASSERT_EQ(ui.messages().size(), 1u);
-    const QString text = ui.messages()[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Der Datenträger ist voll"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(DB_Sicherungsname(pfad))) << text.toStdString();
+    EXPECT_EQ(ui.messages()[0].text,
+              QStringLiteral("Die Datenbank\r\n") + pfad +
+                  QStringLiteral("\r\nwurde nicht komprimiert.\r\n\r\nSchritt: Schreiben der "
+                                 "komprimierten Kopie\r\nDatei: ") +
+                  DB_Sicherungsname(pfad) +
+                  QStringLiteral("\r\nGrund: Der Datenträger der Datenbank ist voll. (database or "
+                                 "disk is full)\r\n\r\nDie Datenbank ist unverändert."));
 
     fs.leere();
     ui.clear();
     DB_Komprimieren(pfad);
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_LT(QFileInfo(pfad).size(), original.size() / 2);
+}
+
+// Fault: SQLite's writes of the compacted copy failing with ENOSPC from the
+// k-th on, for every k, and with EIO for every fourth k (the writes are
+// pages of the copy alike; what is told depends on the step, not on the
+// page). Told once, naming the database, the
+// step with the copy and the cause with SQLite's text (a full disk is
+// "voll", a failing one an input/output error, neither "schreibgeschützt");
+// the database stays byte for byte, the copy goes.
+TEST(DB_Komprimieren, JederSchreibfehlerDerKopieWirdMitDateiUndSchrittGesagt) {
+    const QByteArray original = aufgeblaeht();
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("corvane.mdb"));
+    const QString kopie = DB_Sicherungsname(pfad);
+    testsupport::SqliteStoerung schicht(kopie);
+    ASSERT_TRUE(schicht.bereit());
+    const struct {
+        testsupport::SqliteStoerung::Art art;
+        int schritt;
+        const char *ursache;
+    } faelle[] = {
+        {testsupport::SqliteStoerung::Art::Voll, 1,
+         "Der Datenträger der Datenbank ist voll. (database or disk is full)"},
+        {testsupport::SqliteStoerung::Art::EinAusgabe, 4,
+         "Die Datenbankdatei konnte nicht gelesen oder geschrieben werden "
+         "(Ein-/Ausgabefehler). (disk I/O error)"},
+    };
+    for (const auto &f : faelle) {
+        int laeufe = 0;
+        for (int k = 1;; k += f.schritt) {
+            ++laeufe;
+            SCOPED_TRACE(testing::Message() << testsupport::SqliteStoerung::art() << ", "
+                                            << f.ursache << ", k = " << k);
+            ASSERT_LT(k, 500) << "the compaction never succeeds";
+            testsupport::legeDatei(pfad, original);
+            testsupport::ScopedFakeUi ui;
+            schicht.stoereAb(k, f.art);
+            DB_Komprimieren(pfad);
+            const bool gestoert = schicht.gescheitert() > 0;
+            schicht.aufheben();
+            if (!gestoert) {
+                EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+                EXPECT_LT(QFileInfo(pfad).size(), original.size() / 2);
+                break;
+            }
+            EXPECT_EQ(bytes(pfad), original);
+            EXPECT_EQ(testsupport::dateienIn(dir.path()), QStringList{"corvane.mdb"});
+            ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+            EXPECT_EQ(ui.messages()[0].text,
+                      QStringLiteral("Die Datenbank\r\n") + pfad +
+                          QStringLiteral("\r\nwurde nicht komprimiert.\r\n\r\nSchritt: "
+                                         "Schreiben der komprimierten Kopie\r\nDatei: ") +
+                          kopie + QStringLiteral("\r\nGrund: ") + QString::fromUtf8(f.ursache) +
+                          QStringLiteral("\r\n\r\nDie Datenbank ist unverändert."));
+        }
+        std::cout << "[ fault    ] " << testsupport::SqliteStoerung::art() << ": " << laeufe
+                  << " compactions" << std::endl;
+    }
 }

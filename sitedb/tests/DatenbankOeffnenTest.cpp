@@ -4,6 +4,8 @@
 // and a switch to a file that cannot be opened keeps the database open before.
 #include <gtest/gtest.h>
 
+#include <QDebug>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,15 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <iostream>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "DatenbankTestHilfen.h"
 #include "sitedb/Datenbank.h"
@@ -307,3 +317,236 @@ TEST(Oeffne_Datenbank, WechselZuNichtOeffenbarerDateiBehaeltDieAlte) {
 }
 
 }  // namespace
+
+namespace {
+
+// The file a switch goes to, laid out afresh before each try: the bytes of
+// `vorlage` under `pfad`, without a log or index left by a try before.
+void legeNeuAn(const QString &pfad, const QByteArray &vorlage) {
+    for (const char *endung : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(pfad + QLatin1String(endung));
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(vorlage), vorlage.size());
+}
+
+// The database open before a switch, as a test lays it out: one area.
+const QString kBereichVorher = QStringLiteral("offen");
+
+struct DatenbankVorher : FixtureDb {
+    DatenbankVorher() {
+        if (ok())
+            addBereich(kBereichVorher);
+    }
+};
+
+// The bytes of a closed site database at `version`.
+QByteArray dateiDerVersion(const QString &version) {
+    FixtureDb alt(version, FixtureDb::FileOnly);
+    return alt.ok() ? dateiInhalt(alt.path()) : QByteArray();
+}
+
+// Whether dbMain is open on `pfad` and answers.
+bool offenAuf(const QString &pfad) {
+    return dbMain().isOpen() && dbMain().databaseName().contains(pfad) &&
+           zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")) >= 0;
+}
+
+// One switch from the open database `vorher` to `pfad`, checked: refused
+// with one message that names the file and `ursache` (never message 9,
+// which sends the user to correct the path), the database before still
+// open and answering; or taken without a word. Returns whether it was
+// taken.
+bool wechsleUndPruefe(const QString &pfad, const QString &vorher, const QString &ursache,
+                      const std::function<void()> &vorDemWechsel,
+                      const std::function<void()> &nachDemWechsel) {
+    testsupport::ScopedFakeUi ui;
+    Programm.sDBPath = pfad;
+    // The undefined-behaviour sanitizer checks the first call of a virtual
+    // member on each type by reading the object's type through a pipe; with
+    // no descriptor left that read fails and the call counts as one on a
+    // wrong type. Calls before the limit let it know the types the failing
+    // switch calls on (the dialogs, the log).
+    (void)platform::ui().owner();
+    {
+        QString log;
+        QDebug(&log) << pfad << 1;
+    }
+    vorDemWechsel();
+    const bool genommen = Oeffne_Datenbank();
+    nachDemWechsel();
+    if (genommen) {
+        EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+        EXPECT_TRUE(offenAuf(pfad));
+        EXPECT_EQ(Get_DBVersion(), QStringLiteral("V1.1b"));
+        return true;
+    }
+    EXPECT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+    if (!ui.messages().empty()) {
+        const QString text = ui.messages()[0].text;
+        EXPECT_NE(text, Meldung_Bauen(meldung::KeineDatenbank, pfad).text);
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(pfad))) << text.toStdString();
+        EXPECT_TRUE(text.contains(ursache)) << text.toStdString();
+    }
+    EXPECT_TRUE(offenAuf(vorher));
+    EXPECT_EQ(dbtest::wert(QStringLiteral("SELECT Name FROM Eigentuemer"), {}).toString(),
+              kBereichVorher);
+    return false;
+}
+
+}  // namespace
+
+// A switch to a database whose disk is full or failing from its k-th write
+// on, for every k of the opening (the check, each upgrade step, dbMain's own
+// opening): refused, told as a full or failing disk with the file's name,
+// the database open before stays open. Faults: a real small tmpfs filled
+// to k pages before the switch (SQLite's shared-memory file included), and
+// SQLite's writes failing with ENOSPC or EIO from the k-th on.
+TEST(Oeffne_Datenbank, WechselAufVollenOderGestoertenDatentraegerBeiJedemSchreibvorgang) {
+    const QByteArray vorlage = dateiDerVersion(QStringLiteral("V1.0"));
+    ASSERT_FALSE(vorlage.isEmpty());
+    DatenbankVorher offen;
+    ASSERT_TRUE(offen.ok());
+    const QString vorher = offen.path();
+
+    enum class Art {
+        Tmpfs,
+        Voll,
+        EinAusgabe
+    };
+    const struct {
+        Art art;
+        const char *ursache;
+    } faelle[] = {
+        {Art::Tmpfs, "Der Datenträger der Datenbank ist voll."},
+        {Art::Voll, "Der Datenträger der Datenbank ist voll."},
+        {Art::EinAusgabe, "(Ein-/Ausgabefehler)"},
+    };
+    for (const auto &f : faelle) {
+        std::optional<testsupport::KleinesDateisystem> fs;
+        QTemporaryDir ordner;
+        QString pfad = ordner.filePath(QStringLiteral("neu.mdb"));
+        if (f.art == Art::Tmpfs) {
+            fs.emplace(1024);
+            if (!fs->bereit()) {
+                std::cout << "[ skipped  ] no tmpfs can be mounted here" << std::endl;
+                continue;
+            }
+            pfad = fs->pfad() + QStringLiteral("/neu.mdb");
+        }
+        legeNeuAn(pfad, vorlage);
+        std::optional<testsupport::SqliteStoerung> schicht;
+        if (f.art != Art::Tmpfs) {
+            schicht.emplace(pfad);
+            ASSERT_TRUE(schicht->bereit());
+        }
+        const char *fehlerart = f.art == Art::Tmpfs ? testsupport::KleinesDateisystem::art()
+                                                    : testsupport::SqliteStoerung::art();
+        int k = 0;
+        for (bool genommen = false; !genommen; ++k) {
+            SCOPED_TRACE(testing::Message() << fehlerart << ", " << f.ursache << ", k = " << k);
+            ASSERT_LT(k, 400) << "the opening never succeeds";
+            legeNeuAn(pfad, vorlage);
+            bool gestoert = true;
+            genommen = wechsleUndPruefe(
+                pfad, vorher, QString::fromUtf8(f.ursache),
+                [&] {
+                    if (fs)
+                        ASSERT_TRUE(fs->fuelle(qint64(k) * 4096));
+                    else
+                        schicht->stoereAb(k + 1,
+                                          f.art == Art::Voll
+                                              ? testsupport::SqliteStoerung::Art::Voll
+                                              : testsupport::SqliteStoerung::Art::EinAusgabe);
+                },
+                [&] {
+                    if (fs) {
+                        fs->leere();
+                    } else {
+                        gestoert = schicht->gescheitert() > 0;
+                        schicht->aufheben();
+                    }
+                });
+            if (genommen) {
+                // Back to the database before, for the next k.
+                Programm.sDBPath = vorher;
+                testsupport::ScopedFakeUi ui;
+                ASSERT_TRUE(Oeffne_Datenbank());
+                if (gestoert && !fs)
+                    genommen = false;  // a write failed that the opening may pass over
+            }
+        }
+        std::cout << "[ fault    ] " << fehlerart << " (" << f.ursache << "): " << k << " switches"
+                  << std::endl;
+    }
+}
+
+// A switch whose opening of a file the system refuses (too many open
+// files), at each opening in turn: the check's, that of the connection
+// holding the database before, dbMain's own on the new file. Faults: a limit
+// on the process's descriptors from the lowest free one up, which moves the
+// refusal on by one file each time (the files dbMain gives back leave room
+// for its own opening, so this never reaches dbMain's), and SQLite's
+// openings of the new file's files refused from the k-th on, which reaches
+// dbMain's too: then dbMain goes back to the file before. Refused with one
+// message that names the file and the system's reason (not message 9), the
+// database before stays open and answers; or taken.
+TEST(Oeffne_Datenbank, WechselBehaeltDieAlteWennEineDateiNichtZuOeffnenIst) {
+    const QByteArray vorlage = dateiDerVersion(QStringLiteral("V1.1b"));
+    ASSERT_FALSE(vorlage.isEmpty());
+    DatenbankVorher offen;
+    ASSERT_TRUE(offen.ok());
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("neu.mdb"));
+    const QString grund = QString::fromLocal8Bit(std::strerror(EMFILE));
+    rlimit grenzeVorher{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &grenzeVorher), 0);
+    const int ersteFreie = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(ersteFreie, 0);
+    ::close(ersteFreie);
+
+    enum class Art {
+        Grenze,
+        Schicht
+    };
+    for (const Art art : {Art::Grenze, Art::Schicht}) {
+        const char *fehlerart = art == Art::Grenze
+                                    ? "RLIMIT_NOFILE (EMFILE from the next descriptor)"
+                                    : testsupport::SqliteStoerung::art();
+        std::optional<testsupport::SqliteStoerung> schicht;
+        if (art == Art::Schicht) {
+            legeNeuAn(pfad, vorlage);
+            schicht.emplace(pfad);
+            ASSERT_TRUE(schicht->bereit());
+        }
+        int k = 1;
+        for (bool genommen = false; !genommen; ++k) {
+            SCOPED_TRACE(testing::Message() << fehlerart << ", k = " << k);
+            ASSERT_LT(k, 40) << "the opening never succeeds";
+            legeNeuAn(pfad, vorlage);
+            genommen = wechsleUndPruefe(
+                pfad, offen.path(), grund,
+                [&] {
+                    if (schicht) {
+                        schicht->stoereOeffnenAb(k);
+                        return;
+                    }
+                    rlimit knapp = grenzeVorher;
+                    knapp.rlim_cur = rlim_t(ersteFreie + k - 1);
+                    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &knapp), 0);
+                },
+                [&] {
+                    if (schicht)
+                        schicht->aufheben();
+                    else
+                        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &grenzeVorher), 0);
+                });
+            if (genommen) {
+                Programm.sDBPath = offen.path();
+                testsupport::ScopedFakeUi ui;
+                ASSERT_TRUE(Oeffne_Datenbank());
+            }
+        }
+        std::cout << "[ fault    ] " << fehlerart << ": " << k - 1 << " switches" << std::endl;
+    }
+}

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -22,7 +25,10 @@
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/KleinesDateisystem.h"
+#include "testsupport/SqliteStoerung.h"
 #include "testsupport/Todesstoss.h"
 
 namespace {
@@ -587,21 +593,21 @@ const std::vector<Zufallstabelle> &zufallstabellen() {
           {"DC2E", {"900", "900", "NULL"}},
           {"Modus", {"197", "229"}},
           {"MWIndex", {"7", "7", "7", "8"}}},
-         Loesche_DoppelteSensorwerte},
+         [](DuplikatUmfang u) { return Loesche_DoppelteSensorwerte(u); }},
         {"SensorStat",
          "Sensor_ID",
          {{"Funk_OK", {"5", "6"}},
           {"Batterie", {"6900", "6900", "NULL"}},
           {"STIndex", {"12", "12", "13"}},
           {"PWR_Funk", {"200", "NULL"}}},
-         Loesche_DoppelteStatistiken},
+         [](DuplikatUmfang u) { return Loesche_DoppelteStatistiken(u); }},
         {"MP_MW",
          "MP_ID",
          {{"Messtyp", {"2", "2", "2", "2", "1", "0"}},
           {"Kan1E", {"-0.85", "-0.85", "NULL"}},
           {"Kan1A", {"-0.9", "-0.75"}},
           {"Kommentar", {"NULL", "NULL", "''", "'a'", "'B'", "'c'", "'Ä'"}}},
-         Loesche_DoppelteMesswerte},
+         [](DuplikatUmfang u) { return Loesche_DoppelteMesswerte(u); }},
     };
     return t;
 }
@@ -800,6 +806,144 @@ TEST_F(DreifachTest, KilledRemovalLeavesEveryTableAsItWas) {
         EXPECT_EQ(dbtest::alleInhalte(), vorher);
         EXPECT_TRUE(f.entferne());
         EXPECT_EQ(db.count(f.tabelle), 400);
+    }
+}
+
+// The three removals as the menu command runs them, on a disk that is full
+// or failing from the k-th write of the removals on, for every k, and on a
+// real full tmpfs. Told once, in one message that names the database file
+// and each removal that failed with its table and the cause (SQLite's
+// text after it); a table named there is as it was, the others have lost
+// their repeats. Without a failure nothing is told.
+TEST_F(DuplikateTest, FehlschlagWirdEinmalMitDateiUndVorgangGesagt) {
+    const qint32 punkt = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "1");
+    for (int i = 0; i < 2; ++i) {
+        sensorwert(3, "2024-03-01 12:00:00");
+        statistik(3, "2024-03-01 00:00:00");
+        messwert(punkt, "2024-03-01 12:00:00", 2);
+    }
+    const struct {
+        const char *tabelle;
+        const char *vorgang;
+    } tabellen[] = {
+        {"SensorMW", "Löschen doppelter Sensorwerte (Tabelle SensorMW):\r\n"},
+        {"MP_MW", "Löschen doppelter Messwerte (Tabelle MP_MW):\r\n"},
+        {"SensorStat", "Löschen doppelter Statistiken (Tabelle SensorStat):\r\n"},
+    };
+    const QString pfad = db.path();
+    DB_Schliessen();
+    QFile datei(pfad);
+    ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+    const QByteArray vorher = datei.readAll();
+    datei.close();
+    // The file as it was before the removals, open as dbMain.
+    const auto legeAn = [&] {
+        DB_Schliessen();
+        for (const char *endung : {"-wal", "-shm"})
+            QFile::remove(pfad + QLatin1String(endung));
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(vorher), vorher.size());
+        f.close();
+        testsupport::ScopedFakeUi stumm;
+        ASSERT_TRUE(Oeffne_Datenbank());
+    };
+
+    enum class Art {
+        Tmpfs,
+        Voll,
+        EinAusgabe
+    };
+    const struct {
+        Art art;
+        const char *ursache;
+    } faelle[] = {
+        {Art::Tmpfs, "Der Datenträger der Datenbank ist voll. (database or disk is full)"},
+        {Art::Voll, "Der Datenträger der Datenbank ist voll. (database or disk is full)"},
+        {Art::EinAusgabe, "Die Datenbankdatei konnte nicht gelesen oder geschrieben werden "
+                          "(Ein-/Ausgabefehler). (disk I/O error)"},
+    };
+    for (const auto &f : faelle) {
+        std::optional<testsupport::KleinesDateisystem> fs;
+        std::optional<testsupport::SqliteStoerung> schicht;
+        QString ort = pfad;
+        if (f.art == Art::Tmpfs) {
+            fs.emplace(1024);
+            if (!fs->bereit()) {
+                std::cout << "[ skipped  ] no tmpfs can be mounted here" << std::endl;
+                continue;
+            }
+        } else {
+            schicht.emplace(pfad);
+            ASSERT_TRUE(schicht->bereit());
+        }
+        int laeufe = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(testing::Message() << (fs ? testsupport::KleinesDateisystem::art()
+                                                   : testsupport::SqliteStoerung::art())
+                                            << ", " << f.ursache << ", k = " << k);
+            ASSERT_LT(k, 200) << "the removals never succeed";
+            ++laeufe;
+            legeAn();
+            if (fs) {
+                // The database on the small disk, which is then full.
+                ASSERT_TRUE(db.moveTo(fs->pfad()));
+                ort = db.path();
+                ASSERT_TRUE(fs->fuelle(0));
+            } else {
+                schicht->stoereAb(k, f.art == Art::Voll
+                                         ? testsupport::SqliteStoerung::Art::Voll
+                                         : testsupport::SqliteStoerung::Art::EinAusgabe);
+            }
+            testsupport::ScopedFakeUi ui;
+            const bool entfernt = Loesche_Duplikate();
+            const bool gestoert = fs || schicht->gescheitert() > 0;
+            if (schicht)
+                schicht->aufheben();
+            if (fs)
+                fs->leere();
+            QStringList gescheitert;
+            for (const auto &t : tabellen) {
+                const int zeilen = db.count(t.tabelle);
+                EXPECT_TRUE(zeilen == 1 || zeilen == 2) << t.tabelle;
+                if (zeilen == 2)
+                    gescheitert << QString::fromUtf8(t.vorgang) + QString::fromUtf8(f.ursache);
+            }
+            if (!gestoert) {
+                EXPECT_TRUE(entfernt);
+                EXPECT_TRUE(gescheitert.isEmpty()) << gescheitert.join('|').toStdString();
+                EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+                break;
+            }
+            EXPECT_EQ(entfernt, gescheitert.isEmpty());
+            if (fs)
+                EXPECT_FALSE(gescheitert.isEmpty()) << "nothing failed on the full disk";
+            if (gescheitert.isEmpty()) {
+                // A failed write that the removals passed over.
+                EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+            } else {
+                ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+                EXPECT_EQ(ui.messages()[0].text,
+                          QStringLiteral("In der Datenbank\r\n") + ort +
+                              QStringLiteral("\r\nkonnten doppelte Werte nicht gelöscht "
+                                             "werden.\r\n\r\n") +
+                              gescheitert.join(QStringLiteral("\r\n\r\n")) +
+                              QStringLiteral("\r\n\r\nAus diesen Tabellen wurde nichts "
+                                             "gelöscht."));
+            }
+            if (fs) {
+                // Back where the other faults work.
+                DB_Schliessen();
+                ASSERT_TRUE(QFile::remove(db.path()));
+                QFile::remove(db.path() + QStringLiteral("-wal"));
+                Programm.sDBPath = pfad;
+                break;
+            }
+        }
+        std::cout << "[ fault    ] "
+                  << (fs ? testsupport::KleinesDateisystem::art()
+                         : testsupport::SqliteStoerung::art())
+                  << ": " << laeufe << " runs" << std::endl;
     }
 }
 

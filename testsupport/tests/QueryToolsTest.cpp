@@ -1,9 +1,11 @@
 // The query tools of the view tests: rows of two texts compared in order,
-// the plan's way to the readings tables, and a small big site database.
+// the plan's way to the readings tables, a small big site database and the
+// counter of statements.
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
 
+#include "testsupport/Anweisungszaehler.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QueryPlan.h"
@@ -86,4 +88,39 @@ TEST(QueryTools, PlanTellsScansAndSorts) {
         EXPECT_EQ(bool(p.readingsThroughIndex()), c.durchIndex) << c.sql << "\n" << p;
     }
     EXPECT_FALSE(QueryPlan::of(big.db(), {"SELECT * FROM Nichts", {}}).readingsThroughIndex());
+}
+
+// The statement counter counts every run of a statement on its connection
+// while it lives, a prepared one run again included, and not the statements
+// of a trigger or of another connection.
+TEST(QueryTools, StatementCounterCountsRunsOnItsConnection) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    QSqlQuery q(db.db());
+    ASSERT_TRUE(q.exec("CREATE TEMP TRIGGER zaehl AFTER INSERT ON Eigentuemer BEGIN "
+                       "UPDATE Eigentuemer SET Kommentar = 'x' WHERE ID = new.ID; END"));
+    testsupport::Anweisungszaehler zaehler(db.db());
+    ASSERT_TRUE(zaehler.bereit());
+    ASSERT_TRUE(q.prepare("INSERT INTO Eigentuemer (Name) VALUES (?)"));
+    for (const char *name : {"A", "B"}) {
+        q.addBindValue(name);
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM Eigentuemer WHERE Kommentar = 'x'") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2) << "the trigger ran";
+    {
+        QSqlDatabase andere = QSqlDatabase::addDatabase("QSQLITE", "andere");
+        andere.setDatabaseName(db.path());
+        ASSERT_TRUE(andere.open());
+        QSqlQuery a(andere);
+        ASSERT_TRUE(a.exec("SELECT COUNT(*) FROM Eigentuemer"));
+        a.finish();
+        andere.close();
+    }
+    QSqlDatabase::removeDatabase("andere");
+    EXPECT_EQ(zaehler.anzahl(), 3);
+    EXPECT_TRUE(zaehler.texte().first().startsWith("INSERT INTO Eigentuemer (Name) VALUES"))
+        << zaehler.texte().first().toStdString();
+    zaehler.leeren();
+    EXPECT_EQ(zaehler.anzahl(), 0);
 }

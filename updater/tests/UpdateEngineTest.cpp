@@ -11,6 +11,7 @@
 
 #include "UpdaterTestSupport.h"
 #include "platform/ProgramLock.h"
+#include "testsupport/KleinesDateisystem.h"
 #include "testsupport/Schreibprobe.h"
 #include "updater/UpdateEngine.h"
 
@@ -291,7 +292,8 @@ TEST(UpdateEngine, RunningCorvaneIsLeftAloneAndNamed) {
 // Fault: the one writer's seam, at every system call of the whole update.
 // The copy the failure meets is listed as failed and its target stays whole
 // with its permissions; every other copy is made; no temporary file is
-// left. The firmware and the libraries do not count for the result line.
+// left. The result line never says "vollständig" under a failed line; the
+// firmware and the libraries keep the result code at 0.
 TEST(UpdateEngine, ACopyBreakingOffKeepsTheOldFile) {
     std::unique_ptr<World> w;
     std::map<QString, std::pair<QByteArray, QFile::Permissions>> vorher;
@@ -345,12 +347,65 @@ TEST(UpdateEngine, ACopyBreakingOffKeepsTheOldFile) {
                 }
             }
             EXPECT_EQ(fehlgeschlagen, 1);
-            EXPECT_EQ(s.lblPrompt, zaehlt ? QStringLiteral("Update nur teilweise durchgeführt !")
-                                          : QStringLiteral("Update vollständig durchgeführt !"))
+            EXPECT_EQ(s.lblPrompt, QStringLiteral("Update nur teilweise durchgeführt !"))
                 << welche.toStdString();
+            EXPECT_EQ(s.resultCode != 0, zaehlt) << welche.toStdString();
         },
     });
     w.reset();
+}
+
+// Copies without a bit of the result code that fail for real: the firmware
+// file on a full disk, a library whose name a folder takes. The update goes
+// on after them, the result code stays 0, and the result line does not claim
+// a complete update under the failed line.
+TEST(UpdateEngine, AFailedCopyWithoutItsOwnBitMakesTheUpdatePartial) {
+    struct Fall {
+        const char *was;
+        const char *ziel;
+        const char *grund;
+    } faelle[] = {
+        {"firmware file on a full disk", "corvane/Upload/VL990629_070101.obj",
+         "Der Datenträger ist voll"},
+        {"a folder named as a library", "corvane/ceutil.dll", "keine Datei"},
+    };
+    for (const Fall &fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        World w;
+        w.recordCorvane();
+        w.recordSentune();
+        w.fullUpdate();
+        w.oldInstallation();
+        std::unique_ptr<testsupport::KleinesDateisystem> voll;
+        if (QByteArray(fall.ziel).startsWith("corvane/Upload")) {
+            QDir().mkpath(w.path(QStringLiteral("corvane/Upload")));
+            voll = std::make_unique<testsupport::KleinesDateisystem>(
+                64, w.path(QStringLiteral("corvane/Upload")));
+            if (!voll->bereit())
+                GTEST_SKIP() << "no tmpfs can be mounted here; the seam test covers the firmware";
+            ASSERT_TRUE(voll->fuelle(0));
+        } else {
+            QDir().mkpath(w.path(QString::fromLatin1(fall.ziel)));
+        }
+
+        FileOps ops;
+        UpdateEngine engine(w.update(), ops);
+        engine.run();
+        const UpdateState &s = engine.state();
+        const QString zeile = lineFor(s, QString::fromLatin1(fall.ziel));
+        EXPECT_TRUE(zeile.startsWith(QStringLiteral("fehlgeschlagen: ")) &&
+                    zeile.contains(QString::fromUtf8(fall.grund)))
+            << zeile.toStdString();
+        EXPECT_EQ(s.resultCode, 0);
+        EXPECT_EQ(ticks(s), (Ticks{true, true, true, true}));
+        EXPECT_EQ(s.lblPrompt, QStringLiteral("Update nur teilweise durchgeführt !"));
+        EXPECT_EQ(s.reportLines().last(), s.lblPrompt);
+        EXPECT_EQ(w.get(QStringLiteral("corvane/rapi.dll")), QByteArray("rapi"))
+            << "the update goes on";
+        if (voll)
+            voll->leere();
+        EXPECT_TRUE(w.temporaryFiles().isEmpty()) << w.temporaryFiles().join(' ').toStdString();
+    }
 }
 
 // Folders that must not receive anything: none recorded, relative, and

@@ -104,7 +104,7 @@ void TableEngine::Grid_FillSensorList(bool nurFreie) {
     const int col = m_state.role(Role::Sensor);
     if (col < 0 || col >= m_model->columns() || !db().isOpen())
         return;
-    m_model->setValueList(col, sensorListe(db(), nurFreie));
+    m_model->setValueList(col, nurFreie ? sensorListe(db(), true) : sensorListeBeiBedarf(db()));
 }
 
 void TableEngine::Grid_SensorEditStart(int col) {

@@ -49,11 +49,12 @@ bool TableEngine::mayLeaveView(Wechsel anlass) {
         // The user is typing: the rows are read again on a later tick.
         if (editor || m_state.GridEditAktiv)
             return false;
-        if (!m_model->rowRefused())
+        if (!m_model->rowRefused() && !m_model->leavingAsks())
             return m_model->submitRow();
-        // A refused row is tried again on every refresh, without waiting
-        // for a lock: once its cause is gone the new rows come. Until then
-        // the row's message has said that they wait for it.
+        // A refused row (edited since or not) is tried again on every
+        // refresh, without waiting for a lock: once its cause is gone the
+        // new rows come. Until then the row's message has said that they
+        // wait for it.
         const DbOhneWarten sofort(m_model->source().database());
         return m_model->submitRow(true, false);
     }
@@ -64,7 +65,9 @@ bool TableEngine::mayLeaveView(Wechsel anlass) {
             return false;
         g->closeOpenEditor();
     }
-    if (m_model->rowRefused()) {
+    // A refused row keeps what its message promised, also when it was
+    // edited since: tried again here and, refused still, the question.
+    if (m_model->rowRefused() || m_model->leavingAsks()) {
         // Told already in this action of the user: the view stays.
         if (m_model->refusalJustTold() || !verlasseAbgelehnteZeile(*m_model))
             return false;

@@ -55,7 +55,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     if (c.values.dropDown) {
         auto *box = new QComboBox(parent);
         box->setMaxVisibleItems(c.values.maxVisible);
-        for (const ValueItem &it : c.values.items)
+        for (const ValueItem &it : c.values.alle())
             box->addItem(it.text.isEmpty() ? it.value.toString() : it.text, it.value);
         editor = box;
     } else {
@@ -127,7 +127,7 @@ bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         if (IGridEvents *ev = m_model->events(); ev && !ev->beforeColEdit(index.column(), 0))
             return true;
         const QVariant jetzt = m_model->rawValue(index.row(), index.column());
-        const auto &items = c.values.items;
+        const std::vector<ValueItem> items = c.values.alle();
         size_t next = 0;
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i].value.toString() == jetzt.toString()) {

@@ -69,6 +69,7 @@ void GridModel::resetColumns(int count, int alignment) {
     m_dirty.clear();
     m_dirtyFields.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     m_refusedCell = {};
     m_columns.clear();
     m_colField.clear();
@@ -161,6 +162,7 @@ void GridModel::reload() {
     m_dirty.clear();
     m_dirtyFields.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     m_refusedCell = {};
     for (int c = 0; c < columns(); ++c) {
         const QString &f = m_columns[static_cast<size_t>(c)].dataField;
@@ -277,17 +279,40 @@ QString GridModel::applyPattern(const QVariant &raw, const QString &pattern) con
     return zahl ? vb::Format(d, pattern) : raw.toString();
 }
 
+namespace {
+
+// `text` is how a whole number is written ("-12", "345").
+bool ganzeZahl(const QString &text) {
+    const int von = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() <= von)
+        return false;
+    for (int i = von; i < text.size(); ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 const ValueItem *GridModel::matchItem(const ColumnDef &c, const QString &text,
                                       const QVariant &raw) const {
-    for (const ValueItem &it : c.values.items) {
+    auto passt = [&](const ValueItem &it) {
         if (it.value.toString() == text)
-            return &it;
+            return true;
         bool a = false, b = false;
         const double x = it.value.toDouble(&a);
         const double y = raw.toDouble(&b);
-        if (a && b && !raw.isNull() && x == y && text == raw.toString())
+        return a && b && !raw.isNull() && x == y && text == raw.toString();
+    };
+    for (const ValueItem &it : c.values.items)
+        if (passt(it))
             return &it;
-    }
+    // The items read late have whole numbers as values: a text can only be
+    // one of them when it is a whole number or the cell's own value.
+    if (c.values.spaeter && (ganzeZahl(text) || (!raw.isNull() && text == raw.toString())))
+        for (const ValueItem &it : c.values.spaeter->items())
+            if (passt(it))
+                return &it;
     return nullptr;
 }
 
@@ -457,6 +482,7 @@ void GridModel::beginBuffer(int row) {
     m_dirtyFields.clear();
     m_bufUnbound.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     if (isNewRow(row))
         m_buf.assign(static_cast<size_t>(m_source->fieldNames().size()), QVariant());
     else
@@ -531,6 +557,7 @@ void GridModel::revertRow() {
     m_dirty.clear();
     m_dirtyFields.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     m_refusedCell = {};
     if (row >= 0 && row < rowCount())
         emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
@@ -572,6 +599,23 @@ QString GridModel::rowError(const Schreibfehler &f) const {
     qCWarning(lcEngine) << "row not written:" << f.tabelle << f.db.text() << f.text;
     return (namen.size() == 1 ? QStringLiteral("Spalte: ") : QStringLiteral("Spalten: ")) +
            namen.join(QStringLiteral(", ")) + QStringLiteral("\r\nGrund: ") + warum;
+}
+
+// The fields that name the records of a row: the keys its columns write by
+// and the key its deletion goes by.
+std::vector<int> GridModel::rowKeys() const {
+    std::vector<int> keys;
+    auto nimm = [&](const QString &name) {
+        const int f = name.isEmpty() ? -1 : m_source->fieldIndex(name);
+        if (f >= 0 && std::find(keys.begin(), keys.end(), f) == keys.end())
+            keys.push_back(f);
+    };
+    for (const ColumnDef &c : m_columns)
+        if (c.write.isSet())
+            nimm(c.write.keyField);
+    if (m_deleteTarget.isSet())
+        nimm(m_deleteTarget.keyField);
+    return keys;
 }
 
 // The buffered value of the row's field `name`.
@@ -972,18 +1016,23 @@ bool GridModel::submitRow(bool again, bool melden) {
                                    "gespeichert; gelingt das nicht, werden Sie gefragt. Bis "
                                    "dahin zeigt die Tabelle keine neuen Messwerte an."),
                 platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
-        if (melden)
+        if (melden) {
             markRefusalTold();
+            m_leavingAsks = true;
+        }
         return false;
     }
+    // The row as the view's query gives it now: what the query works out
+    // of the written values (a difference of two of them) follows them.
+    const std::vector<QVariant> zeile = m_source->readRow(rowKeys(), m_buf).value_or(m_buf);
     if (neu) {
         // The written row joins the rows; a fresh add-new row follows it.
         beginInsertRows(QModelIndex(), m_shown + 1, m_shown + 1);
-        m_source->appendRow(m_buf);
+        m_source->appendRow(zeile);
         m_shown = m_source->rowCount();
         endInsertRows();
     } else {
-        m_source->setRowValues(row, m_buf);
+        m_source->setRowValues(row, zeile);
     }
     m_bufRow = -1;
     m_buf.clear();
@@ -991,6 +1040,7 @@ bool GridModel::submitRow(bool again, bool melden) {
     m_dirty.clear();
     m_dirtyFields.clear();
     m_rowRefused = false;
+    m_leavingAsks = false;
     emit dataChanged(index(row, 0), index(row, std::max(0, columns() - 1)));
     Row geschrieben(this, row);
     if (neu)

@@ -141,6 +141,10 @@ public:
     // further ways out within it say nothing more. Cleared once the
     // window's events run again.
     bool refusalJustTold() const { return m_rowRefused && m_refusalTold; }
+    // The refusal's message told the user that leaving the table writes the
+    // row again and asks when that fails: so it stays, through later edits
+    // of the row, until the row is written or its edits are dropped.
+    bool leavingAsks() const { return m_leavingAsks && isDirty(); }
     void markRefusalTold();
     // Drops the buffered edits (the row shows its stored values again) and
     // any refusal.
@@ -201,6 +205,7 @@ private:
     bool insertLinked(const WriteTarget &w, QStringList spalten, QVariantList werte,
                             bool keyNeu, Schreibfehler *fehler);
     QVariant bufferedValue(const QString &name) const;
+    std::vector<int> rowKeys() const;
     QVariant bufferedColumnValue(int col) const;
     void report(const QString &was, const QString &fehler) const;
     QString rowError(const Schreibfehler &f) const;
@@ -238,6 +243,7 @@ private:
     bool m_rowRefused = false;
     QString m_refusalText;
     bool m_refusalTold = false;
+    bool m_leavingAsks = false;
     // The cell value the checks refused last: as typed and as checked.
     struct RefusedCell {
         int row = -1;

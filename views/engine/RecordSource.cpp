@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/Hintergrund.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Importsperre.h"
 #include "sitedb/Schema.h"
 #include "views/engine/EngineLog.h"
 
@@ -67,50 +69,84 @@ void RecordSource::clear() {
 }
 
 bool RecordSource::refresh() {
+    return refresh(vorlesen(m_sql));
+}
+
+bool RecordSource::refresh(Lauf vorab) {
     clear();
     m_error.clear();
     if (m_sql.empty())
         return true;
-    if (!m_db.isOpen()) {
-        m_error = QStringLiteral("no database");
+    m_runs = 1;
+    m_error = vorab.fehler;
+    if (!vorab.ok)
         return false;
-    }
-    Lauf lauf = lies(0, kBlockSize, false);
-    if (!lauf.ok) {
-        m_fields.clear();
-        return false;
-    }
-    uebernimm(lauf, 0);
+    m_fields = vorab.felder;
+    uebernimm(vorab, 0);
     return true;
 }
 
+RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
+    Lauf lauf;
+    if (sql.empty())
+        return lauf;
+    if (!m_db.isOpen()) {
+        lauf.fehler = QStringLiteral("no database");
+        return lauf;
+    }
+    const QString datei = m_db.databaseName();
+    if (!sql.imHintergrund || datei.isEmpty() || datei == QLatin1String(":memory:"))
+        return lese(m_db, sql, 0, kBlockSize, false);
+    const EigeneVerbindung::Ziel ziel{datei, m_db.connectOptions()};
+    // A refresh of the view in the middle would run this again.
+    const Importsperre sperre;
+    platform::imHintergrund([&](platform::Arbeitsstand &) {
+        const EigeneVerbindung verbindung(ziel);
+        if (!verbindung.ok()) {
+            lauf.fehler = QStringLiteral("no connection of its own to %1").arg(datei);
+            return false;
+        }
+        lauf = lese(verbindung.db(), sql, 0, kBlockSize, false);
+        return lauf.ok;
+    });
+    return lauf;
+}
+
 RecordSource::Lauf RecordSource::lies(int offset, int mindestens, bool vorauslesen) {
+    ++m_runs;
+    Lauf lauf = lese(m_db, m_sql, offset, mindestens, vorauslesen);
+    if (!lauf.fehler.isEmpty())
+        m_error = lauf.fehler;
+    if (lauf.ok && m_fields.isEmpty())
+        m_fields = lauf.felder;
+    return lauf;
+}
+
+RecordSource::Lauf RecordSource::lese(QSqlDatabase db, const SqlDef &sql, int offset,
+                                      int mindestens, bool vorauslesen) {
     Lauf lauf;
     QVariantList werte;
     QStringList fehlend;
-    const QString text = m_sql.positional(&werte, &fehlend);
+    const QString text = sql.positional(&werte, &fehlend);
     if (!fehlend.isEmpty()) {
-        m_error = QStringLiteral("no value for :%1").arg(fehlend.join(QStringLiteral(", :")));
-        qCWarning(lcEngine) << m_error;
+        lauf.fehler = QStringLiteral("no value for :%1").arg(fehlend.join(QStringLiteral(", :")));
+        qCWarning(lcEngine) << lauf.fehler;
         return lauf;
     }
     werte << offset;
     QElapsedTimer uhr;
     uhr.start();
-    QSqlQuery q(m_db);
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    ++m_runs;
     if (!SqlAusfuehren(q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte)) {
-        m_error = DB_Fehler(q.lastError()).meldung();
-        qCWarning(lcEngine) << "view query failed:" << m_error << text;
+        lauf.fehler = DB_Fehler(q.lastError()).meldung();
+        qCWarning(lcEngine) << "view query failed:" << lauf.fehler << text;
         return lauf;
     }
-    if (m_fields.isEmpty()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            m_fields << rec.fieldName(i);
-    }
-    const int n = static_cast<int>(m_fields.size());
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        lauf.felder << rec.fieldName(i);
+    const int n = static_cast<int>(lauf.felder.size());
     int bis = mindestens;
     qint64 vorausBisMs = 0;
     while (static_cast<int>(lauf.zeilen.size()) < bis) {
@@ -120,8 +156,8 @@ RecordSource::Lauf RecordSource::lies(int offset, int mindestens, bool vorausles
         if (!q.next()) {
             lauf.ende = true;
             if (q.lastError().isValid()) {
-                m_error = DB_Fehler(q.lastError()).meldung();
-                qCWarning(lcEngine) << "reading the view's rows stopped:" << m_error;
+                lauf.fehler = DB_Fehler(q.lastError()).meldung();
+                qCWarning(lcEngine) << "reading the view's rows stopped:" << lauf.fehler;
             }
             break;
         }
@@ -256,6 +292,73 @@ void RecordSource::setRowValues(int row, const std::vector<QVariant> &values) {
     // fields): the next rows are read on from its place.
     if (row == rowCount() - 1)
         m_ankerGueltig = false;
+}
+
+SqlDef RecordSource::rowSql(const std::vector<int> &keys, const std::vector<QVariant> &row) const {
+    const int n = static_cast<int>(m_fields.size());
+    if (m_sql.empty() || n == 0 || static_cast<int>(row.size()) != n)
+        return {};
+    // The query's fields get names of their own: its own names may repeat.
+    QStringList namen;
+    for (int i = 0; i < n; ++i)
+        namen << QStringLiteral("\"f%1\"").arg(i);
+    SqlDef s;
+    s.values = m_sql.values;
+    QStringList bedingungen;
+    bool gesetzt = false;
+    for (int k : keys) {
+        if (k < 0 || k >= n)
+            return {};
+        const QVariant &v = row[static_cast<size_t>(k)];
+        if (v.isNull()) {
+            bedingungen << QStringLiteral("\"f%1\" IS NULL").arg(k);
+        } else {
+            bedingungen << QStringLiteral("\"f%1\" = :_f%1").arg(k);
+            s.values.push_back(BoundValue::fixed(QStringLiteral("_f%1").arg(k), v));
+            gesetzt = true;
+        }
+    }
+    if (!gesetzt)
+        return {};
+    s.text = QStringLiteral("WITH \"Zeile\"(%1) AS (%2) SELECT * FROM \"Zeile\" WHERE %3")
+                 .arg(namen.join(QStringLiteral(", ")), m_sql.text,
+                      bedingungen.join(QStringLiteral(" AND ")));
+    return s;
+}
+
+std::optional<std::vector<QVariant>> RecordSource::readRow(const std::vector<int> &keys,
+                                                          const std::vector<QVariant> &row) {
+    const SqlDef sql = rowSql(keys, row);
+    if (sql.empty() || !m_db.isOpen())
+        return std::nullopt;
+    QVariantList werte;
+    QStringList fehlend;
+    const QString text = sql.positional(&werte, &fehlend);
+    if (!fehlend.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!SqlAusfuehren(q, text, werte)) {
+        qCWarning(lcEngine) << "row not read back:" << DB_Fehler(q.lastError()).meldung();
+        return std::nullopt;
+    }
+    const int n = static_cast<int>(m_fields.size());
+    std::optional<Zeile> beste;
+    int besteGleich = -1;
+    while (q.next()) {
+        Zeile z(static_cast<size_t>(n));
+        int gleich = 0;
+        for (int i = 0; i < n; ++i) {
+            z[static_cast<size_t>(i)] = q.value(i);
+            gleich += z[static_cast<size_t>(i)] == row[static_cast<size_t>(i)] ? 1 : 0;
+        }
+        if (gleich > besteGleich) {
+            besteGleich = gleich;
+            beste = std::move(z);
+        }
+    }
+    q.finish();
+    return beste;
 }
 
 void RecordSource::removeRow(int row) {

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 #include "views/engine/ViewDef.h"
@@ -54,10 +55,28 @@ public:
     void setSql(const SqlDef &sql) { m_sql = sql; }
     const SqlDef &sql() const { return m_sql; }
 
+    // The first block of a query's rows with its fields, or why it failed.
+    struct Lauf {
+        std::vector<std::vector<QVariant>> zeilen;
+        QStringList felder;
+        bool ende = false;  // the result has no rows after these
+        bool ok = false;
+        QString fehler;
+    };
+    // Reads the first block of `sql` as refresh() does and changes nothing
+    // here: the rows shown so far stay as they are while it reads. A query
+    // marked imHintergrund runs on a thread of its own with a connection of
+    // its own to the same file while the window thread lets its events run
+    // (platform/Hintergrund.h; the main loop takes no message and refreshes
+    // no view meanwhile).
+    Lauf vorlesen(const SqlDef &sql) const;
+
     // Runs the query again: the rows read so far are dropped and the first
     // block is fetched. False when the query failed: then there are no rows
     // and no fields, and lastError() tells why.
     bool refresh();
+    // The same with the first block read before by vorlesen(sql()).
+    bool refresh(Lauf vorab);
     // Forgets the query's rows and the statement.
     void clear();
     QString lastError() const { return m_error; }
@@ -85,6 +104,15 @@ public:
     void setValue(int row, int field, const QVariant &v);
     const std::vector<QVariant> &rowValues(int row) const { return m_rows.at(row); }
     void setRowValues(int row, const std::vector<QVariant> &values);
+    // The row of the query whose fields `keys` hold the values `row` has
+    // there (Null as Null; at least one key must be set), read anew through
+    // the query itself: every field it works out comes as a refresh gives
+    // it. Of several such rows the one most like `row`; unset when the query
+    // finds none or fails.
+    std::optional<std::vector<QVariant>> readRow(const std::vector<int> &keys,
+                                                 const std::vector<QVariant> &row);
+    // The query readRow() runs; empty when it has none to run.
+    SqlDef rowSql(const std::vector<int> &keys, const std::vector<QVariant> &row) const;
     // Row `row` is gone (after a deletion); later bookmarks move up.
     void removeRow(int row);
     // A row that was inserted through the table is kept at the end.
@@ -92,14 +120,13 @@ public:
 
 private:
     using Zeile = std::vector<QVariant>;
-    struct Lauf {
-        std::vector<Zeile> zeilen;
-        bool ende = false;  // the result has no rows after these
-        bool ok = false;
-    };
-    // Runs the query from row `offset` on and reads at least `mindestens`
-    // rows (with `vorauslesen`, more of a costly query as said at
-    // kCostlyMs); the statement is finished before it returns.
+    // Runs `sql` on `db` from row `offset` on and reads at least
+    // `mindestens` rows (with `vorauslesen`, more of a costly query as said
+    // at kCostlyMs); the statement is finished before it returns. Touches
+    // nothing of a RecordSource.
+    static Lauf lese(QSqlDatabase db, const SqlDef &sql, int offset, int mindestens,
+                     bool vorauslesen);
+    // lese() on the table's connection with the record source.
     Lauf lies(int offset, int mindestens, bool vorauslesen);
     // Reads `anzahl` rows after those already read.
     int liesWeiter(int anzahl);

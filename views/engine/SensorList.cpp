@@ -1,5 +1,6 @@
 #include "views/engine/SensorList.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <vector>
@@ -24,25 +25,35 @@ struct Belegung {
     bool vdxEin = false;
 };
 
-struct ZuordnungZeile {
-    qint64 serial = 0;
-    bool serialNull = true;
-    bool vdx = false;
-    bool dxb = false;
-};
-
-std::vector<ZuordnungZeile> zuordnungen(QSqlDatabase db) {
-    std::vector<ZuordnungZeile> z;
+// The kinds of assignment of every serial that has one, from the list of
+// assignments (a sensor without serial matches none), so that each sensor of
+// the list is looked up once instead of going through every assignment.
+QHash<qint64, Belegung> zuordnungen(QSqlDatabase db) {
+    QHash<qint64, Belegung> z;
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("SELECT Sensoren.Serial, Sensoren.ID, MP_DFU.MP_ID, "
                                          "Sensoren.DX, Sensoren.VD, MP_DFU.VD_X, MP_DFU.DX_B, "
                                          "MP_DFU.VL_ID FROM Sensoren INNER JOIN MP_DFU ON "
                                          "Sensoren.ID = MP_DFU.VL_ID ORDER BY Sensoren.Serial")))
         return z;
-    while (q.next())
-        z.push_back({q.value(0).toLongLong(), q.value(0).isNull(), gesetzt(q.value(5)),
-                     gesetzt(q.value(6))});
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        Belegung &b = z[q.value(0).toLongLong()];
+        (gesetzt(q.value(6)) ? b.dxbEin : b.dxbAus) = true;
+        (gesetzt(q.value(5)) ? b.vdxEin : b.vdxAus) = true;
+    }
     return z;
+}
+
+// The list's settings with the empty entry (no sensor).
+ValueList listenkopf() {
+    ValueList liste;
+    liste.translate = true;
+    liste.dropDown = true;
+    liste.maxVisible = 10;
+    liste.items.push_back({QString(), QString(), QString()});
+    return liste;
 }
 
 }  // namespace
@@ -52,13 +63,8 @@ QString sensorListSerial(const QVariant &serial) {
 }
 
 ValueList sensorListe(QSqlDatabase db, bool nurFreie) {
-    ValueList liste;
-    liste.translate = true;
-    liste.dropDown = true;
-    liste.maxVisible = 10;
-    liste.items.push_back({QString(), QString(), QString()});
-    const std::vector<ZuordnungZeile> belegt =
-        nurFreie ? zuordnungen(db) : std::vector<ZuordnungZeile>();
+    ValueList liste = listenkopf();
+    const QHash<qint64, Belegung> belegt = nurFreie ? zuordnungen(db) : QHash<qint64, Belegung>();
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("SELECT Sensoren.Serial, Sensoren.ID, "
                                          "Sensoren.Kommentar, Sensoren.NetzSoll, Sensoren.Netz, "
@@ -73,12 +79,8 @@ ValueList sensorListe(QSqlDatabase db, bool nurFreie) {
         if (nurFreie) {
             bool zahl = false;
             const qint64 serial = text.trimmed().toLongLong(&zahl);
-            for (const ZuordnungZeile &z : belegt) {
-                if (!zahl || z.serialNull || z.serial != serial)
-                    continue;
-                (z.dxb ? b.dxbEin : b.dxbAus) = true;
-                (z.vdx ? b.vdxEin : b.vdxAus) = true;
-            }
+            if (zahl)
+                b = belegt.value(serial);
         }
         auto add = [&](const QString &suffix, bool weg) {
             if (!weg)
@@ -97,8 +99,24 @@ ValueList sensorListe(QSqlDatabase db, bool nurFreie) {
     return liste;
 }
 
+ValueList sensorListeBeiBedarf(QSqlDatabase db) {
+    ValueList liste = listenkopf();
+    // The connection is named, not held: a list still shown never keeps it
+    // from being closed and removed; one gone by then gives no entries.
+    liste.spaeter = std::make_shared<SpaeteEintraege>([name = db.connectionName()] {
+        const QSqlDatabase verbindung = QSqlDatabase::database(name, false);
+        if (!verbindung.isOpen())
+            return std::vector<ValueItem>();
+        // All but the empty entry, which the list holds already.
+        std::vector<ValueItem> eintraege = sensorListe(verbindung, false).items;
+        eintraege.erase(eintraege.begin());
+        return eintraege;
+    });
+    return liste;
+}
+
 void Grid_FillSensorList(ColumnDef &col, bool nurFreie) {
-    col.values = sensorListe(dbMain(), nurFreie);
+    col.values = nurFreie ? sensorListe(dbMain(), true) : sensorListeBeiBedarf(dbMain());
 }
 
 }  // namespace views

@@ -21,7 +21,14 @@ QString sensorListSerial(const QVariant &serial);
 // Translates values into texts and shows ten entries when dropped down.
 ValueList sensorListe(QSqlDatabase db, bool nurFreie);
 
-// Rebuilds the value list of `col` from dbMain as above.
+// The list with every entry as above, the sensors' entries read from `db`
+// only when they are first needed (the cells of the sensor column show
+// their serial without them; see ValueList::spaeter), so that a view's
+// first screen does not grow with the sensors.
+ValueList sensorListeBeiBedarf(QSqlDatabase db);
+
+// Rebuilds the value list of `col` from dbMain as above: the free entries
+// at once (an editor opens on them), every entry when it is first needed.
 void Grid_FillSensorList(ColumnDef &col, bool nurFreie);
 
 }  // namespace views

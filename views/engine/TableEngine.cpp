@@ -306,6 +306,11 @@ void TableEngine::apply(const ViewDef &def) {
         auswahlMelden(*def.auswahl);
     if (!mayLeaveView())
         return;
+    // A list read off the window thread is read before anything of the view
+    // changes: meanwhile the window shows the view before, whole.
+    std::optional<RecordSource::Lauf> vorab;
+    if (def.sql.imHintergrund && !def.pointOrder)
+        vorab = m_data->vorlesen(def.sql);
     ++m_state.angewendet;
     m_spaltenTypen.clear();
     m_sensorGeleert = m_vdGeaendert = false;
@@ -354,7 +359,7 @@ void TableEngine::apply(const ViewDef &def) {
     SqlDef sql = def.sql;
     if (def.pointOrder)
         Grid_SetSortOrder(sql.text, def.auswahl ? def.auswahl->SortCrit : auswahl().SortCrit);
-    setRecordSource(sql);
+    setRecordSource(sql, std::move(vorab));
 
     // 8. Tab strip.
     applyTabStrip(def);
@@ -366,17 +371,20 @@ void TableEngine::apply(const ViewDef &def) {
         m_form->Menu_Refresh();
 }
 
-bool TableEngine::setRecordSource(const SqlDef &sql) {
+bool TableEngine::setRecordSource(const SqlDef &sql, std::optional<RecordSource::Lauf> vorab) {
     m_data->setSql(sql);
-    return ladeNeu();
+    return ladeNeu(std::move(vorab));
 }
 
 bool TableEngine::refresh() {
     return mayLeaveView(Wechsel::Aktualisierung) && ladeNeu();
 }
 
-bool TableEngine::ladeNeu() {
-    const bool ok = m_data->refresh();
+bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
+    // The shown rows stay until the new ones are read.
+    if (!vorab)
+        vorab = m_data->vorlesen(m_data->sql());
+    const bool ok = m_data->refresh(std::move(*vorab));
     m_model->reload();
     if (m_form && m_form->grid()) {
         m_form->grid()->applyColumnLayout();

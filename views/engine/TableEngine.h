@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "views/engine/IGridEvents.h"
+#include "views/engine/RecordSource.h"
 #include "views/engine/ViewDef.h"
 #include "views/engine/ViewState.h"
 
@@ -25,7 +26,6 @@ namespace views {
 
 class GridHost;
 class GridModel;
-class RecordSource;
 
 // Why the shown view is to be left or rebuilt.
 enum class Wechsel {
@@ -185,10 +185,11 @@ private:
     void recordView(const ViewDef &def);
     void applyLook();
     void setTabSet(const QStringList &captions, const QStringList &tips);
-    bool setRecordSource(const SqlDef &sql);
+    bool setRecordSource(const SqlDef &sql, std::optional<RecordSource::Lauf> vorab = {});
     // Runs the rows' query again, without the gate (after the engine's own
     // writes and once a path passed the gate).
-    bool ladeNeu();
+    // Runs the record source (or takes its first block read before).
+    bool ladeNeu(std::optional<RecordSource::Lauf> vorab = {});
     QSqlDatabase db() const;
     bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
     // What the column's target in the database holds: numbers only, texts

@@ -4,6 +4,23 @@
 
 namespace views {
 
+const std::vector<ValueItem> &SpaeteEintraege::items() {
+    if (m_lesen) {
+        m_items = m_lesen();
+        m_lesen = nullptr;
+    }
+    return m_items;
+}
+
+std::vector<ValueItem> ValueList::alle() const {
+    std::vector<ValueItem> a = items;
+    if (spaeter) {
+        const std::vector<ValueItem> &s = spaeter->items();
+        a.insert(a.end(), s.begin(), s.end());
+    }
+    return a;
+}
+
 QVariant BoundValue::current() const {
     if (!todayMinusDays)
         return value;

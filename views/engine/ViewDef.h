@@ -12,6 +12,8 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,8 +53,29 @@ struct ValueItem {
     QString picture;
 };
 
+// Items of a value list read only when they are first needed, once: a long
+// list from the database (every sensor) whose reading would otherwise grow a
+// view's first screen with the site.
+class SpaeteEintraege {
+public:
+    explicit SpaeteEintraege(std::function<std::vector<ValueItem>()> lesen)
+        : m_lesen(std::move(lesen)) {}
+    // The items, read on the first call.
+    const std::vector<ValueItem> &items();
+    bool gelesen() const { return !m_lesen; }
+
+private:
+    std::function<std::vector<ValueItem>()> m_lesen;
+    std::vector<ValueItem> m_items;
+};
+
 struct ValueList {
     std::vector<ValueItem> items;
+    // Items after `items`, read when they are needed: when an editor or a
+    // click offers the list, or when a cell's text could be one of their
+    // values. Their values are whole numbers (IDs), so a text that is no
+    // whole number and not the cell's own value matches none of them.
+    std::shared_ptr<SpaeteEintraege> spaeter;
     // Shows an item's text / picture in place of a matching value.
     bool translate = false;
     // A click in the cell steps to the next item's value.
@@ -64,7 +87,9 @@ struct ValueList {
     // Items visible in the open drop-down list.
     int maxVisible = 10;
 
-    bool empty() const { return items.empty(); }
+    bool empty() const { return items.empty() && !spaeter; }
+    // Every item in order, those read late included (reads them).
+    std::vector<ValueItem> alle() const;
 };
 
 // Where an editable column is written. The row's key is read from the result
@@ -169,6 +194,10 @@ struct BoundValue {
 struct SqlDef {
     QString text;
     std::vector<BoundValue> values;
+    // The first block of rows is read on a thread of its own with a
+    // connection of its own while the window stays alive (a list of the
+    // whole site whose query may take longer than the window may wait).
+    bool imHintergrund = false;
 
     bool empty() const { return text.trimmed().isEmpty(); }
     // The text with each ":name" placeholder turned into "?" and the values

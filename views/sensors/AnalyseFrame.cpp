@@ -23,6 +23,9 @@ ViewDef analyseFrame(int gridTyp, int alignment, const QString &title, int title
     v.tabStripVisible = false;
     v.pointTabs = false;
     headingOnly(v.header, title, titleWidth);
+    // A list of the whole site: its first rows are read while the window
+    // stays alive, however long the query takes.
+    v.sql.imHintergrund = true;
     return v;
 }
 

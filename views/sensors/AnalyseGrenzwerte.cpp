@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include "platform/Clock.h"
-#include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Grenzwerte.h"
 #include "views/engine/ValueItems.h"
@@ -16,9 +15,6 @@
 namespace views {
 
 namespace {
-
-// The channels with a limit band, in column order.
-const char *const kKanaele[] = {"Kan1E", "Kan1A", "Kan1AC", "Kan2E", "Kan2A", "StromE", "StromA"};
 
 // The readings of the last three days are those after 00:00 of today - 3.
 constexpr int kTage = 3;
@@ -32,6 +28,12 @@ const QString kTaktFeld = QStringLiteral(
     "AND SensorStat.Datum = substr(MP_MW.Datum, 1, 10) || ' 00:00:00' "
     "ORDER BY SensorStat.ID LIMIT 1) AS TaktModus");
 
+// The readings are the outer loop (CROSS JOIN keeps them there), walked
+// newest first through their Datum index: the first screen costs the rows
+// of the newest readings, not a walk over every point of the site and a
+// sort of every match. The limit band of a reading's point is its limit
+// record read through MP_GRENZ's MP_ID index, in the form the work table
+// holds it; a point without a limit record has no bounds.
 QString grenzSql(bool band, bool datumsFenster, bool stundenFilter) {
     QString sql = QStringLiteral(
         "SELECT Eigentuemer.Name AS \"Eigentuemer.Name\", MP_DFU.VL_ID, Sensoren.Serial, "
@@ -40,22 +42,30 @@ QString grenzSql(bool band, bool datumsFenster, bool stundenFilter) {
         "MP_MW.Kan2A, MP_MW.Kan2AC, MP_MW.StromE, MP_MW.StromA, "
         "MP_MW.StromE - MP_MW.StromA AS StromD, ") + kTaktFeld;
     QStringList baender;
-    for (const char *k : kKanaele) {
+    for (const char *k : kGrenzGroessen) {
         const QString x = QLatin1String(k);
         if (band)
-            sql += QStringLiteral(", MP_GRENZ_TEMP.%1_Dn, MP_GRENZ_TEMP.%1_Up").arg(x);
+            sql += QStringLiteral(", Grenzen.%1_Dn, Grenzen.%1_Up").arg(x);
         // The bounds are single-precision numbers: the value is compared in
         // the same precision, so a value equal to its bound stays inside.
-        baender << QStringLiteral("(SINGLE(MP_MW.%1) < MP_GRENZ_TEMP.%1_Up OR "
-                                  "SINGLE(MP_MW.%1) > MP_GRENZ_TEMP.%1_Dn)")
+        // Rounding keeps the order, so only a value beyond its bound in
+        // full precision can be beyond it in single precision: the cheap
+        // test first spares the rounding for every value inside its band.
+        baender << QStringLiteral("((MP_MW.%1 < Grenzen.%1_Up AND SINGLE(MP_MW.%1) < "
+                                  "Grenzen.%1_Up) OR (MP_MW.%1 > Grenzen.%1_Dn AND "
+                                  "SINGLE(MP_MW.%1) > Grenzen.%1_Dn))")
                        .arg(x);
     }
-    sql += QStringLiteral(" FROM MP_MW JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
-                          "JOIN Schutzobjekte ON Schutzobjekte.ID = Messpunkte.SO_ID "
-                          "JOIN Eigentuemer ON Eigentuemer.ID = Schutzobjekte.E_ID ");
+    sql += QStringLiteral(" FROM MP_MW ");
+    // A point without a limit record has no bounds and so never a row: its
+    // readings need no further look-up.
     if (band)
-        sql += QStringLiteral("LEFT JOIN MP_GRENZ_TEMP ON MP_GRENZ_TEMP.MP_ID = Messpunkte.ID ");
-    sql += QStringLiteral("LEFT JOIN MP_DFU ON MP_DFU.MP_ID = Messpunkte.ID "
+        sql += QStringLiteral("CROSS JOIN (") + GrenzwertZeilenSql() +
+               QStringLiteral(") AS Grenzen ON Grenzen.MP_ID = MP_MW.MP_ID ");
+    sql += QStringLiteral("CROSS JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
+                          "CROSS JOIN Schutzobjekte ON Schutzobjekte.ID = Messpunkte.SO_ID "
+                          "CROSS JOIN Eigentuemer ON Eigentuemer.ID = Schutzobjekte.E_ID "
+                          "LEFT JOIN MP_DFU ON MP_DFU.MP_ID = Messpunkte.ID "
                           "LEFT JOIN Sensoren ON Sensoren.ID = MP_DFU.VL_ID");
     QStringList wo;
     if (datumsFenster)
@@ -179,15 +189,6 @@ ViewDef grenzListe(int gridTyp) {
 }  // namespace
 
 ViewDef SensorBuilders::Grid_ShowGrenzwertanalyse() {
-    if (!Erzeuge_GrenzwertTabelle()) {
-        platform::ui().msgBox(
-            QStringLiteral("Die Grenzwerttabelle konnte nicht erstellt werden; die Liste der "
-                           "Grenzwertsignale bleibt leer."),
-            platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("Corvane"));
-        ViewDef v = grenzListe(16);
-        v.sql = SqlDef();
-        return v;
-    }
     return grenzListe(16);
 }
 

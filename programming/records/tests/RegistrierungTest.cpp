@@ -165,6 +165,8 @@ TEST(Registrierung, ComputedInTheCalendarOfItsYear) {
         EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), QLatin1String(f.gesendet));
         EXPECT_EQ(r.start.toString("yyyy-MM-dd HH:mm"), QLatin1String(f.gespeichert));
         EXPECT_EQ(r.ende.date().year(), 2000);
+        // Read back from the stored form, the length is the one sent.
+        EXPECT_EQ(regLaengeText(r.start, r.ende, f.heute), QLatin1String(f.laenge));
     }
     // 29 February only where the year of the registration has it.
     for (const QDate heute : {QDate(2026, 1, 10), QDate(2027, 2, 28), QDate(2028, 3, 1)}) {
@@ -193,7 +195,16 @@ TEST(Registrierung, LengthOfAStoredRegistration) {
         {regZeit(31, 12, 23, 55), regZeit(1, 1, 0, 5), "10 min"},
     };
     for (const auto &f : faelle)
-        EXPECT_EQ(regLaengeText(f.start, f.ende), QLatin1String(f.text)) << f.text;
+        EXPECT_EQ(regLaengeText(f.start, f.ende, kHeute), QLatin1String(f.text)) << f.text;
+    // Over the end of February: in the calendar of the year it runs in,
+    // 2026 or 2028; one sent in a leap year keeps its length in a common
+    // year (a start on 29 February counts in the stored calendar).
+    EXPECT_EQ(regLaengeText(regZeit(28, 2, 23, 0), regZeit(1, 3, 1, 0), kHeute), "2 h");
+    EXPECT_EQ(regLaengeText(regZeit(28, 2, 23, 0), regZeit(29, 2, 1, 0), kHeute), "2 h");
+    EXPECT_EQ(regLaengeText(regZeit(29, 2, 23, 0), regZeit(1, 3, 1, 0), kHeute), "2 h");
+    EXPECT_EQ(regLaengeText(regZeit(29, 2, 10, 0), regZeit(29, 2, 10, 5), kHeute), "  5 min");
+    EXPECT_EQ(regLaengeText(regZeit(28, 2, 23, 0), regZeit(1, 3, 1, 0), QDate(2028, 1, 10)),
+              "26 h");
     const QStringList l = regLaengen();
     ASSERT_EQ(l.size(), 18);
     EXPECT_EQ(l.first(), "  5 min");

@@ -62,3 +62,29 @@ TEST(Takt, StoredCyclesShowInTheListsOwnForm) {
         EXPECT_EQ(sensorzeit::taktText({k.ein, k.aus}), z);
     }
 }
+
+// The averaging byte counts whole cycle periods within the averaging minutes,
+// made even; a period below 10 s counts doubled. Each count worked out here
+// as 2 x floor(M x 60 / P / 2).
+TEST(Takt, AveragingByteCountsWholePeriods) {
+    const struct {
+        const char *zeile;
+        int minuten;
+        int byte;
+    } faelle[] = {
+        {" 4 / 2", 8, 0x28},   // P = 6, doubled 12: 480 / 12 = 40
+        {"57 / 3", 1, 0},      // P = 60: half a pair of periods is none
+        {"12 / 3", 0, 0},      // no averaging
+        {" 5 / 5", 1, 6},      // P = 10 is not doubled: 60 / 10 = 6
+        {" 8 / 2", 8, 48},     // P = 10: 480 / 10 = 48
+        {" 4 / 5", 3, 10},     // P = 9, doubled 18: 180 / 18 = 10
+        {"12 / 3", 1, 4},      // P = 15: 60 / 15 = 4
+        {"25 / 5", 1, 2},      // P = 30: 60 / 30 = 2
+        {"40 / 20", 2, 2},     // P = 60: 120 / 60 = 2
+    };
+    for (const auto &f : faelle) {
+        const Takt t = Kombiniere_Takt(QLatin1String(f.zeile), false);
+        EXPECT_EQ(sensorzeit::mittelwertCount(f.minuten, {t.ein, t.aus}), f.byte)
+            << f.zeile << ", " << f.minuten << " min";
+    }
+}

@@ -13,11 +13,13 @@
 #include "sitedb/Globals.h"
 #include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
+#include "testsupport/Anweisungszaehler.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/EditViews.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
@@ -62,7 +64,7 @@ protected:
     }
     QStringList texte(const ValueList &l) {
         QStringList t;
-        for (const ValueItem &i : l.items)
+        for (const ValueItem &i : l.alle())
             t << i.text;
         return t;
     }
@@ -240,17 +242,57 @@ TEST_F(EditTest, SensorListFullAndFreeOnly) {
     link(vdN, 0, 0);
     link(vdNX, 0, 0);
     link(vdNX, 0, -1);
+    // Only the second channel taken: the first one is free.
+    const qint32 dualixB = db.addSensor(101);
+    exec("UPDATE Sensoren SET DX = -1 WHERE ID = ?", {dualixB});
+    link(dualixB, -1, 0);
+    const qint32 vdX = db.addSensor(202);
+    exec("UPDATE Sensoren SET VD = -1 WHERE ID = ?", {vdX});
+    link(vdX, 0, -1);
 
-    EXPECT_EQ(texte(sensorListe(db.db(), true)), (QStringList{"", " 0008", " 0100B", " 0200X"}));
+    EXPECT_EQ(texte(sensorListe(db.db(), true)),
+              (QStringList{"", " 0008", " 0100B", " 0101A", " 0200X", " 0202N"}));
     const ValueList voll = sensorListe(db.db(), false);
-    EXPECT_EQ(texte(voll), (QStringList{"", " 0007", " 0008", " 0100A", " 0100B", " 0200N",
-                                        " 0200X", " 0201N", " 0201X", " 0201N", " 0201X"}));
+    EXPECT_EQ(texte(voll),
+              (QStringList{"", " 0007", " 0008", " 0100A", " 0100B", " 0101A", " 0101B", " 0200N",
+                           " 0200X", " 0201N", " 0201X", " 0201N", " 0201X", " 0202N", " 0202X"}));
     EXPECT_EQ(voll.items[1].value.toInt(), belegt);
     EXPECT_TRUE(voll.translate);
     EXPECT_EQ(voll.maxVisible, 10);
 
     exec("DELETE FROM Sensoren");
     EXPECT_EQ(texte(sensorListe(db.db(), false)), QStringList{""});
+}
+
+// The list of every sensor read late reads nothing until its entries are
+// needed, then holds what the list read at once holds. It keeps no handle
+// of its connection: the connection goes without a word while the list is
+// still shown, and the list then has no sensor entries.
+TEST_F(EditTest, SensorListReadLateIsTheListReadAtOnce) {
+    db.addZuordnung(db.addSensor(7),
+                    db.addMesspunkt(db.addSchutzobjekt(db.addBereich("N"), "L"), "1"));
+    const qint32 dualix = db.addSensor(100);
+    exec("UPDATE Sensoren SET DX = -1 WHERE ID = ?", {dualix});
+    db.addSensor(8);
+    const QString name = "spaeter";
+    ValueList ohneVerbindung;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", name);
+        c.setDatabaseName(db.path());
+        ASSERT_TRUE(c.open());
+        testsupport::Anweisungszaehler zaehler(c);
+        const ValueList spaet = sensorListeBeiBedarf(c);
+        EXPECT_EQ(zaehler.anzahl(), 0);
+        EXPECT_EQ(spaet.items.size(), 1u) << "the empty entry at once";
+        EXPECT_EQ(texte(spaet), (QStringList{"", " 0007", " 0008", " 0100A", " 0100B"}));
+        EXPECT_EQ(texte(spaet), texte(sensorListe(c, false)));
+        ohneVerbindung = sensorListeBeiBedarf(c);
+        c.close();
+    }
+    testsupport::LogCapture log("default");
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('|').toStdString();
+    EXPECT_EQ(texte(ohneVerbindung), QStringList{""});
 }
 
 // A serial is shown whole, up to six digits, with four digits at least: in

@@ -201,6 +201,42 @@ TEST_F(GridModelTest, ShowsBoundUnboundPatternAndValueListCells) {
     EXPECT_EQ(modell.fieldValue(3, "DFU_Key").isNull(), true);
 }
 
+// A value list whose items are read late reads them only for a cell whose
+// text could be one of their values (a whole number, or the cell's own
+// value), and shows what the list read at once shows.
+TEST_F(GridModelTest, ItemsReadLateOnlyForATextThatCouldBeTheirs) {
+    const std::vector<ValueItem> spaet = {{101, "Sensor 101", ""}, {7, "Sensor 7", ""}};
+    const struct {
+        const char *muster;
+        int zeile;  // 0: sensor 101, 1: sensor 102 (not listed), 3: none
+        const char *text;
+        bool gelesen;
+    } faelle[] = {
+        {"", 0, "Sensor 101", true},  {"", 1, "102", true},   {"", 3, "", false},
+        {"0.00", 0, "101.00", false}, {"0.00", 3, "", false},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(std::string(f.muster) + " row " + std::to_string(f.zeile));
+        ColumnDef c = modell.column(cSensor);
+        c.numberFormat = f.muster;
+        c.values.translate = true;
+        c.values.items = {{QString(), QString(), QString()}};
+        ValueList sofort = c.values;
+        sofort.items.insert(sofort.items.end(), spaet.begin(), spaet.end());
+        int gelesen = 0;
+        c.values.spaeter = std::make_shared<SpaeteEintraege>([&] {
+            ++gelesen;
+            return spaet;
+        });
+        modell.setColumn(cSensor, c);
+        EXPECT_EQ(modell.displayText(f.zeile, cSensor), f.text);
+        EXPECT_EQ(modell.data(modell.index(f.zeile, cSensor)).toString(), f.text);
+        EXPECT_EQ(gelesen, f.gelesen ? 1 : 0);
+        modell.setValueList(cSensor, sofort);
+        EXPECT_EQ(modell.displayText(f.zeile, cSensor), f.text) << "as the list read at once";
+    }
+}
+
 TEST_F(GridModelTest, EditsRunTheHooksInOrderAndWriteBoundValues) {
     GridView view;
     view.setGridModel(&modell);
@@ -497,6 +533,70 @@ TEST_F(GridModelTest, FieldsTheChecksSetAreWrittenWhateverTheColumnsShow) {
     ASSERT_TRUE(setze(1, cNummer, "N1b"));
     EXPECT_TRUE(modell.submitRow());
     sink.beimAendern = nullptr;
+}
+
+// A written row shows what the view's query works out of it (Doppelt is
+// Meter * 2) before anything reads the rows again: a point's own row, a
+// point whose link row is made with the write, and a new row.
+TEST_F(GridModelTest, WrittenRowShowsWhatTheQueryWorksOutOfIt) {
+    const struct {
+        const char *fall;
+        int zeile;
+        double meter;
+        QVariant sensor;  // invalid: left alone
+        double doppelt;
+    } faelle[] = {
+        {"point with a link", 1, 7.5, {}, 15.0},
+        {"point whose link is made", 3, 4.0, 77, 8.0},
+        {"new row", 5, 2.25, {}, 4.5},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        aufbauen();
+        ASSERT_TRUE(setze(f.zeile, cMeter, f.meter));
+        if (f.sensor.isValid())
+            ASSERT_TRUE(setze(f.zeile, cSensor, f.sensor));
+        ASSERT_TRUE(modell.submitRow());
+        EXPECT_DOUBLE_EQ(modell.fieldValue(f.zeile, "Doppelt").toDouble(), f.doppelt);
+        EXPECT_DOUBLE_EQ(modell.fieldValue(f.zeile, "Meter").toDouble(), f.meter);
+        if (f.sensor.isValid()) {
+            EXPECT_EQ(modell.fieldValue(f.zeile, "VL_ID"), f.sensor);
+            EXPECT_EQ(modell.fieldValue(f.zeile, "DFU_Key"),
+                      wert("SELECT rowid FROM MP_DFU WHERE MP_ID = ?",
+                           {mp[static_cast<size_t>(f.zeile)]}));
+        }
+    }
+
+    // A point linked to two sensors shows two rows that only its Meter
+    // writes (by the point's ID): each keeps its own sensor.
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(SqlAusfuehren(q, "INSERT INTO MP_DFU (VL_ID, MP_ID) VALUES (103, ?)", {mp[0]}));
+    RecordSource zwei;
+    ASSERT_TRUE(zwei.setDatabase(db.path()));
+    SqlDef sql;
+    sql.text = "SELECT Messpunkte.ID, Messpunkte.Meter, Messpunkte.Meter * 2 AS Doppelt, "
+               "MP_DFU.VL_ID FROM Messpunkte LEFT JOIN MP_DFU ON MP_DFU.MP_ID = Messpunkte.ID "
+               "WHERE Messpunkte.ID = :mp ORDER BY MP_DFU.VL_ID";
+    sql.values = {BoundValue::fixed("mp", mp[0])};
+    zwei.setSql(sql);
+    GridModel m(&zwei);
+    m.resetColumns(2, Links);
+    ColumnDef meter;
+    meter.dataField = "Meter";
+    meter.write = WriteTarget::to("Messpunkte", "Meter", "ID");
+    m.setColumn(1, meter);
+    m.setAllowUpdate(true);
+    for (const int zeile : {0, 1}) {
+        SCOPED_TRACE(zeile);
+        ASSERT_TRUE(zwei.refresh());
+        m.reload();
+        ASSERT_EQ(m.dataRows(), 2);
+        const QVariant sensor = m.fieldValue(zeile, "VL_ID");
+        ASSERT_TRUE(m.setData(m.index(zeile, 1), 20.5 + zeile));
+        ASSERT_TRUE(m.submitRow());
+        EXPECT_EQ(m.fieldValue(zeile, "VL_ID"), sensor);
+        EXPECT_DOUBLE_EQ(m.fieldValue(zeile, "Doppelt").toDouble(), 41.0 + 2 * zeile);
+    }
 }
 
 namespace {

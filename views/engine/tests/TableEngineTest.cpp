@@ -7,10 +7,13 @@
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
+#include <set>
 #include <vector>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Importsperre.h"
 #include "sitedb/Selection.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/FakeUi.h"
@@ -274,6 +277,59 @@ TEST_F(TableEngineTest, RefreshKeepsTheColumnsAndAFailingQueryGivesAnEmptyTable)
     EXPECT_EQ(engine.model().rowCount(), 0);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Tabelle konnte nicht geladen werden."));
+}
+
+// A list marked to be read off the window thread: while its query runs the
+// window's timers run, the main loop takes no message and refreshes no view,
+// and the table shows the view before it whole; then the list's rows. The
+// same query read on the window thread lets no timer run.
+TEST_F(TableEngineTest, AListReadOffTheWindowThreadKeepsTheWindowAlive) {
+    db.addBereich("Ost");
+    db.addBereich("West");
+    for (bool hintergrund : {true, false}) {
+        SCOPED_TRACE(hintergrund);
+        engine.apply(testsupport::testviews::bereiche());
+        ViewDef liste = testsupport::testviews::bereiche();
+        // Counting to 300 000 first takes some ten milliseconds at least.
+        liste.sql.text =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+            "SELECT ID, 'Liste ' || Name AS Name, Kommentar FROM Eigentuemer "
+            "WHERE (SELECT MAX(i) FROM n) > 0 ORDER BY Name";
+        liste.sql.imHintergrund = hintergrund;
+        int ticks = 0;
+        bool gesperrt = true;
+        std::set<QStringList> waehrend;
+        QTimer takt;
+        takt.setInterval(2);
+        QObject::connect(&takt, &QTimer::timeout, [&] {
+            ++ticks;
+            gesperrt = gesperrt && Importsperre::aktiv();
+            waehrend.insert(spalte(1));
+        });
+        takt.start();
+        engine.apply(liste);
+        const int beimBauen = ticks;
+        EXPECT_EQ(spalte(1), QStringList({"Liste Ost", "Liste West"}));
+        ticks = 0;
+        waehrend.clear();
+        db.addBereich("Nord");
+        EXPECT_TRUE(engine.refresh());
+        takt.stop();
+        EXPECT_EQ(spalte(1), QStringList({"Liste Nord", "Liste Ost", "Liste West"}));
+        wert("DELETE FROM Eigentuemer WHERE Name = 'Nord'");
+        if (hintergrund) {
+            EXPECT_GT(beimBauen, 1);
+            EXPECT_GT(ticks, 1);
+            EXPECT_TRUE(gesperrt);
+            EXPECT_EQ(waehrend, std::set<QStringList>({{"Liste Ost", "Liste West"}}))
+                << "the rows before";
+        } else {
+            EXPECT_EQ(beimBauen, 0);
+            EXPECT_EQ(ticks, 0);
+        }
+        EXPECT_FALSE(Importsperre::aktiv());
+    }
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(TableEngineTest, SaveAndRestoreKeepTheTablePositionAcrossARefresh) {

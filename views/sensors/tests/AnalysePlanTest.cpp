@@ -2,6 +2,8 @@
 // indexes, never by reading a whole table or sorting the whole result.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include "sitedb/Globals.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
@@ -19,21 +21,61 @@ struct PlanFixture : ::testing::Test {
     views::SensorBuilders sensor;
 };
 
-TEST_F(PlanFixture, LimitListsSearchMpMwByItsDateIndex) {
+// The readings are the outer loop, walked through their Datum index, with
+// the figures SQLite keeps on the tables and without them (a database that
+// never had them counted): never every point of the site with a search of
+// its readings each. The limits come through MP_GRENZ's MP_ID index; the
+// work table, rebuilt by others, is not read.
+TEST_F(PlanFixture, LimitListsWalkMpMwByItsDateIndex) {
     ASSERT_TRUE(big.ok());
-    for (bool stunden : {false, true}) {
-        views::ViewState st;
-        st.GridBreite_Ort = {150, 100};
-        st.bStundenFilter = stunden;
-        views::ViewBuilders::setState(&st);
-        for (const views::ViewDef &v :
-             {sensor.Grid_ShowGrenzwertanalyse(), sensor.Grid_ShowGrenzwerte1Stufe()}) {
-            SCOPED_TRACE(v.gridTyp);
-            const auto plan = testsupport::QueryPlan::of(big.db(), v.sql);
-            EXPECT_TRUE(plan.readingsThroughIndex()) << plan;
-            EXPECT_TRUE(plan.details.join('\n').contains("MP_MW USING INDEX MP_MW_Datum")) << plan;
+    for (bool zahlen : {true, false}) {
+        SCOPED_TRACE(zahlen);
+        if (!zahlen) {
+            QSqlQuery q(big.db());
+            ASSERT_TRUE(q.exec("DELETE FROM sqlite_stat1"));
+            ASSERT_TRUE(q.exec("ANALYZE sqlite_master"));
         }
-        views::ViewBuilders::setState(nullptr);
+        for (const char *profil : {"", "OSK"})
+            for (bool stunden : {false, true}) {
+                SCOPED_TRACE(profil);
+                SCOPED_TRACE(stunden);
+                Programm.KundenProfil = profil;
+                views::ViewState st;
+                st.GridBreite_Ort = {150, 100};
+                st.bStundenFilter = stunden;
+                views::ViewBuilders::setState(&st);
+                for (const views::ViewDef &v :
+                     {sensor.Grid_ShowGrenzwertanalyse(), sensor.Grid_ShowGrenzwerte1Stufe()}) {
+                    SCOPED_TRACE(v.gridTyp);
+                    const auto plan = testsupport::QueryPlan::of(big.db(), v.sql);
+                    ASSERT_FALSE(plan.details.isEmpty()) << plan;
+                    EXPECT_TRUE(plan.readingsThroughIndex(
+                        {"MP_MW", "SensorStat", "MP_GRENZ", "Messpunkte", "Schutzobjekte"}))
+                        << plan;
+                    EXPECT_TRUE(plan.details.first().contains("MP_MW USING INDEX MP_MW_Datum"))
+                        << plan;
+                    EXPECT_FALSE(plan.details.join('\n').contains("MP_GRENZ_TEMP")) << plan;
+                    if (v.gridTyp == 16)
+                        EXPECT_TRUE(plan.details.join('\n').contains("MP_GRENZ USING INDEX"))
+                            << plan;
+                }
+                views::ViewBuilders::setState(nullptr);
+                Programm.KundenProfil.clear();
+            }
+    }
+}
+
+// Every list of the whole site reads its first rows while the window stays
+// alive, whatever the site's size.
+TEST_F(PlanFixture, EveryAnalysisListIsReadOffTheWindowThread) {
+    using B = views::SensorBuilders;
+    for (auto bau : {&B::Grid_ShowGrenzwerte1Stufe, &B::Grid_ShowGrenzwertanalyse,
+                     &B::Grid_ShowSensorausfaelle, &B::Grid_ShowNetzausfaelle,
+                     &B::Grid_ShowDCFProbleme, &B::Grid_ShowBatterieProbleme,
+                     &B::Grid_ShowDauertakt}) {
+        const views::ViewDef v = (sensor.*bau)();
+        EXPECT_TRUE(v.sql.imHintergrund) << v.gridTyp;
+        EXPECT_FALSE(v.sql.empty()) << v.gridTyp;
     }
 }
 
