@@ -13,7 +13,9 @@
 // median and spread of the first screen in ms, of the longest gap ("gap_")
 // and of the process's CPU time ("proc_cpu_"); rows in the first screen's
 // block and rows the list finds in all, statistics queries the table ran
-// for the Takt column on top of the list's own.
+// for the Takt column on top of the list's own. After the timed runs each
+// list is scrolled to its end ("rows_scrolled"): a list whose rows differ
+// from those of its query run whole in one statement is refused.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/BenchFenster.h"
@@ -111,14 +114,40 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
             state.ResumeTiming();
         }
     }
+    // Untimed: the list shown once more and scrolled to its end as a user
+    // would, block by block; its rows must be those of its query run whole.
+    if (lauf == Lauf::Bauen)
+        t.engine.apply(bauen());
+    views::GridModel &model = t.engine.model();
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    std::vector<std::vector<QVariant>> gezeigt;
+    for (int r = 0; r < t.engine.data().rowCount(); ++r)
+        gezeigt.push_back(t.engine.data().rowValues(r));
+    const auto ganz = bench::alleZeilen(big.db(), t.engine.data().sql());
+    const bench::Abweichung ab =
+        ganz ? bench::vergleiche(gezeigt, *ganz) : bench::Abweichung{-1, -1};
+    t.engine.apply(views::viewFrame(0));
+    Programm.KundenProfil = altesProfil;
+
     if (zeilen == 0)
         state.SkipWithError("the list showed no row");
+    else if (!ganz)
+        state.SkipWithError("the list's query did not run whole");
+    else if (ab.zeilen != 0) {
+        const std::string text = QStringLiteral("scrolled to its end the list differs from its "
+                                                "query run whole in %1 rows, from row %2 on")
+                                     .arg(ab.zeilen)
+                                     .arg(ab.erste)
+                                     .toStdString();
+        state.SkipWithError(text.c_str());
+    }
     bench::setzeStreuung(state, dauer);
     fenster.setzeZaehler(state);
     state.counters["rows_shown"] = zeilen;
     state.counters["rows_found"] = double(bench::gefundeneZeilen(big.db(), liste));
+    state.counters["rows_scrolled"] = double(gezeigt.size());
     state.counters["takt_queries"] = taktAbfragen;
-    Programm.KundenProfil = altesProfil;
 }
 
 using B = views::SensorBuilders;
