@@ -14,14 +14,15 @@
 // and of the process's CPU time ("proc_cpu_"); rows in the first screen's
 // block and rows the list finds in all, statistics queries the table ran
 // for the Takt column on top of the list's own. After the timed runs each
-// list is scrolled to its end ("rows_scrolled"): a list whose rows differ
-// from those of its query run whole in one statement is refused.
+// list is scrolled down ("rows_scrolled"): a list whose rows differ from
+// those of its query run whole in one statement is refused.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPixmap>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,12 @@ enum class Lauf {
 };
 
 using Builder = views::ViewDef (views::SensorBuilders::*)();
+
+// How far each list is scrolled down and compared with its query: every
+// list of both sites lies within; of a wide site with a longer history (the
+// OSK list over every date) the first rows, since every block read further
+// down runs the query again from the start.
+constexpr int kBisZeile = 400000;
 
 std::unique_ptr<testsupport::BigSiteDb> g_site;
 bool g_siteBreit = false;
@@ -114,17 +121,18 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
             state.ResumeTiming();
         }
     }
-    // Untimed: the list shown once more and scrolled to its end as a user
-    // would, block by block; its rows must be those of its query run whole.
+    // Untimed: the list shown once more and scrolled down as a user would,
+    // block by block, to its end or its kBisZeile-th row; its rows must be
+    // those of its query run whole.
     if (lauf == Lauf::Bauen)
         t.engine.apply(bauen());
     views::GridModel &model = t.engine.model();
-    while (model.canFetchMore(QModelIndex()))
+    while (t.engine.data().rowCount() < kBisZeile && model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
     std::vector<std::vector<QVariant>> gezeigt;
-    for (int r = 0; r < t.engine.data().rowCount(); ++r)
+    for (int r = 0; r < std::min(t.engine.data().rowCount(), kBisZeile); ++r)
         gezeigt.push_back(t.engine.data().rowValues(r));
-    const auto ganz = bench::alleZeilen(big.db(), t.engine.data().sql());
+    const auto ganz = bench::alleZeilen(big.db(), t.engine.data().sql(), kBisZeile);
     const bench::Abweichung ab =
         ganz ? bench::vergleiche(gezeigt, *ganz) : bench::Abweichung{-1, -1};
     t.engine.apply(views::viewFrame(0));

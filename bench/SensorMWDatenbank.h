@@ -94,10 +94,11 @@ inline qint64 gefundeneZeilen(QSqlDatabase db, const views::SqlDef &sql) {
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
-// Every row of the query `sql` read in one run of one statement, in its
-// order; unset when it cannot run.
+// The rows of the query `sql` read in one run of one statement, in its
+// order, the first `hoechstens` of them; unset when it cannot run.
 inline std::optional<std::vector<std::vector<QVariant>>> alleZeilen(QSqlDatabase db,
-                                                                   const views::SqlDef &sql) {
+                                                                   const views::SqlDef &sql,
+                                                                   qint64 hoechstens) {
     QVariantList werte;
     const QString text = sql.positional(&werte);
     QSqlQuery q(db);
@@ -110,7 +111,7 @@ inline std::optional<std::vector<std::vector<QVariant>>> alleZeilen(QSqlDatabase
         return std::nullopt;
     std::vector<std::vector<QVariant>> zeilen;
     const int felder = q.record().count();
-    while (q.next()) {
+    while (qint64(zeilen.size()) < hoechstens && q.next()) {
         std::vector<QVariant> zeile;
         zeile.reserve(static_cast<size_t>(felder));
         for (int f = 0; f < felder; ++f)
