@@ -37,6 +37,7 @@
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/ScopedNow.h"
+#include "testsupport/SqlEquivalence.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
@@ -78,6 +79,26 @@ testsupport::BigSiteDb &site(bool breit) {
         g_siteBreit = breit;
     }
     return *g_site;
+}
+
+// How far the rows a table shows once scrolled down lie from its query
+// run whole: rows missing, extra or different at their place, and the
+// first place where they part (-1 when they do not).
+struct Abweichung {
+    qint64 zeilen = 0;
+    qint64 erste = -1;
+};
+Abweichung vergleiche(const std::vector<QString> &gezeigt, const std::vector<QString> &ganz) {
+    Abweichung a;
+    const size_t n = std::max(gezeigt.size(), ganz.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (i < gezeigt.size() && i < ganz.size() && gezeigt[i] == ganz[i])
+            continue;
+        ++a.zeilen;
+        if (a.erste < 0)
+            a.erste = static_cast<qint64>(i);
+    }
+    return a;
 }
 
 void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &profil = QString()) {
@@ -129,27 +150,30 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     views::GridModel &model = t.engine.model();
     while (t.engine.data().rowCount() < kBisZeile && model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
-    std::vector<std::vector<QVariant>> gezeigt;
+    std::vector<QString> gezeigt;
     for (int r = 0; r < std::min(t.engine.data().rowCount(), kBisZeile); ++r)
-        gezeigt.push_back(t.engine.data().rowValues(r));
-    const auto ganz = bench::alleZeilen(big.db(), t.engine.data().sql(), kBisZeile);
-    const bench::Abweichung ab =
-        ganz ? bench::vergleiche(gezeigt, *ganz) : bench::Abweichung{-1, -1};
+        gezeigt.push_back(testsupport::rowText(t.engine.data().rowValues(r)));
+    std::vector<QString> ganz;
+    QString fehler;
+    const bool gelaufen =
+        testsupport::readRows(big.db(), t.engine.data().sql(), ganz, &fehler, kBisZeile);
+    const Abweichung ab = vergleiche(gezeigt, ganz);
     t.engine.apply(views::viewFrame(0));
     Programm.KundenProfil = altesProfil;
 
+    std::string text;
     if (zeilen == 0)
-        state.SkipWithError("the list showed no row");
-    else if (!ganz)
-        state.SkipWithError("the list's query did not run whole");
-    else if (ab.zeilen != 0) {
-        const std::string text = QStringLiteral("scrolled to its end the list differs from its "
-                                                "query run whole in %1 rows, from row %2 on")
-                                     .arg(ab.zeilen)
-                                     .arg(ab.erste)
-                                     .toStdString();
+        text = "the list showed no row";
+    else if (!gelaufen)
+        text = "the list's query did not run whole: " + fehler.toStdString();
+    else if (ab.zeilen != 0)
+        text = QStringLiteral("scrolled down the list differs from its query run whole in %1 "
+                              "rows, from row %2 on")
+                   .arg(ab.zeilen)
+                   .arg(ab.erste)
+                   .toStdString();
+    if (!text.empty())
         state.SkipWithError(text.c_str());
-    }
     bench::setzeStreuung(state, dauer);
     fenster.setzeZaehler(state);
     state.counters["rows_shown"] = zeilen;

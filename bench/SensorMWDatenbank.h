@@ -6,12 +6,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "sitedb/Schema.h"
@@ -92,56 +89,6 @@ inline qint64 gefundeneZeilen(QSqlDatabase db, const views::SqlDef &sql) {
     for (const QVariant &w : werte)
         q.addBindValue(w);
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
-}
-
-// The rows of the query `sql` read in one run of one statement, in its
-// order, the first `hoechstens` of them; unset when it cannot run.
-inline std::optional<std::vector<std::vector<QVariant>>> alleZeilen(QSqlDatabase db,
-                                                                   const views::SqlDef &sql,
-                                                                   qint64 hoechstens) {
-    QVariantList werte;
-    const QString text = sql.positional(&werte);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(text))
-        return std::nullopt;
-    for (const QVariant &w : werte)
-        q.addBindValue(w);
-    if (!q.exec())
-        return std::nullopt;
-    std::vector<std::vector<QVariant>> zeilen;
-    const int felder = q.record().count();
-    while (qint64(zeilen.size()) < hoechstens && q.next()) {
-        std::vector<QVariant> zeile;
-        zeile.reserve(static_cast<size_t>(felder));
-        for (int f = 0; f < felder; ++f)
-            zeile.push_back(q.value(f));
-        zeilen.push_back(std::move(zeile));
-    }
-    if (q.lastError().isValid())
-        return std::nullopt;
-    return zeilen;
-}
-
-// How far the rows a table shows once it has been scrolled to its end lie
-// from its query run whole (`ganz`): rows missing, extra or different at
-// their place, the first position where they part (-1 when they do not).
-struct Abweichung {
-    qint64 zeilen = 0;
-    qint64 erste = -1;
-};
-inline Abweichung vergleiche(const std::vector<std::vector<QVariant>> &gezeigt,
-                             const std::vector<std::vector<QVariant>> &ganz) {
-    Abweichung a;
-    const size_t n = std::max(gezeigt.size(), ganz.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (i < gezeigt.size() && i < ganz.size() && gezeigt[i] == ganz[i])
-            continue;
-        ++a.zeilen;
-        if (a.erste < 0)
-            a.erste = static_cast<qint64>(i);
-    }
-    return a;
 }
 
 }  // namespace bench

@@ -9,8 +9,15 @@
 
 namespace testsupport {
 
+QString rowText(const std::vector<QVariant> &felder) {
+    QStringList texte;
+    for (const QVariant &v : felder)
+        texte << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+    return texte.join(QStringLiteral(" | "));
+}
+
 bool readRows(QSqlDatabase db, const views::SqlDef &sql, std::vector<QString> &rows,
-              QString *fehler) {
+              QString *fehler, qint64 hoechstens) {
     rows.clear();
     QVariantList werte;
     QStringList fehlend;
@@ -27,11 +34,18 @@ bool readRows(QSqlDatabase db, const views::SqlDef &sql, std::vector<QString> &r
                                         : QStringLiteral("no value for ") + fehlend.join(", ");
         return false;
     }
-    while (q.next()) {
-        QStringList felder;
-        for (int i = 0; i < q.record().count(); ++i)
-            felder << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-        rows.push_back(felder.join(QStringLiteral(" | ")));
+    const int anzahl = q.record().count();
+    while ((hoechstens < 0 || qint64(rows.size()) < hoechstens) && q.next()) {
+        std::vector<QVariant> felder;
+        felder.reserve(static_cast<size_t>(anzahl));
+        for (int i = 0; i < anzahl; ++i)
+            felder.push_back(q.isNull(i) ? QVariant() : q.value(i));
+        rows.push_back(rowText(felder));
+    }
+    if (q.lastError().isValid()) {
+        if (fehler)
+            *fehler = q.lastError().text();
+        return false;
     }
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -18,11 +19,14 @@
 
 namespace testsupport {
 
-// Rows of `sql` (":name" placeholders bound from `values`), each as its
-// fields joined by " | "; Null shows as "<null>". False with the error in
-// `fehler` when the query cannot run.
+// Rows of `sql` (":name" placeholders bound from `values`), each as
+// rowText() writes it; the first `hoechstens` of them when that is not -1.
+// False with the error in `fehler` when the query cannot run.
 bool readRows(QSqlDatabase db, const views::SqlDef &sql, std::vector<QString> &rows,
-              QString *fehler = nullptr);
+              QString *fehler = nullptr, qint64 hoechstens = -1);
+
+// A row's fields joined by " | "; Null shows as "<null>".
+QString rowText(const std::vector<QVariant> &felder);
 
 ::testing::AssertionResult sameRows(QSqlDatabase db, const QString &a, const QString &b,
                                     const std::vector<views::BoundValue> &values = {});
