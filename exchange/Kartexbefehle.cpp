@@ -126,11 +126,13 @@ bool Export_KartexDatei(const Selection &sel) {
     const Messdateiinhalt inhalt = MainFlags.bLetzteMesswerte ? Messdateiinhalt::LetzteWerte
                                    : s.MessreiheID != 0       ? Messdateiinhalt::Messreihe
                                                               : Messdateiinhalt::Leerformular;
+    // The series date in the files' own form: the selection holds it in the
+    // user's short date, which another machine's reader need not share.
+    const QString datum = Reihendatum_Datei(s.MessreiheID);
     if (tank)
-        Export_Tankdatei(s.SObjektID, pfad, s.MessreiheDatum, s.MessreiheID, inhalt);
+        Export_Tankdatei(s.SObjektID, pfad, datum, s.MessreiheID, inhalt);
     else
-        Export_Messdatei(s.SObjektID, pfad, s.MessreiheDatum, s.MessreiheTitel, s.MessreiheID, 0,
-                         inhalt);
+        Export_Messdatei(s.SObjektID, pfad, datum, s.MessreiheTitel, s.MessreiheID, 0, inhalt);
     stand.letzterExportVon(art) = pfad;
     stand.sExportPath = pfad;
     return ohneReihe;
