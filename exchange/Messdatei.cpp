@@ -144,6 +144,13 @@ QString Dateidatum(const DbZeit &z) {
     return s;
 }
 
+QString Dateidatum_Aus(const QString &datum) {
+    QDateTime t = Datum_AusAllgemein(datum);
+    if (!t.isValid())
+        t = Lies_Datum(datum);
+    return t.isValid() ? Dateidatum({t.date(), t.time()}) : datum;
+}
+
 namespace {
 
 // A two-digit year as the handhelds write it.

@@ -29,22 +29,6 @@ QString leseQmInfo(qint32 messreiheId) {
     return QString();
 }
 
-}  // namespace
-
-QString Reihendatum_Datei(qint32 messreiheId) {
-    if (messreiheId == 0)
-        return QString();
-    QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(q, QStringLiteral("SELECT Datum FROM Messreihen WHERE ID = ?"),
-                       {messreiheId}) ||
-        !q.next())
-        return QString();
-    const DbZeit z = leseDbZeit(q.value(0));
-    return z.isValid() ? Dateidatum(z) : q.value(0).toString();
-}
-
-namespace {
-
 // The value columns, in the order Werte() reads them.
 const QString kWertspalten = QStringLiteral(
     "W.Kan1E, W.Kan1A, W.Kan2E, W.Kan2A, W.Kan1AC, W.StromE, W.StromA, W.MikE, W.MikA, "

@@ -23,9 +23,4 @@ bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum
                       const QString &titel, qint32 messreiheId, int prioritaet,
                       Messdateiinhalt inhalt);
 
-// The date of series `messreiheId` as the measurement and tank files carry
-// it (Dateidatum, Messdatei.h), whatever the locale; a stored text that is no
-// date as it stands; empty for 0, a series not found or a Null date.
-QString Reihendatum_Datei(qint32 messreiheId);
-
 }  // namespace exchange

@@ -152,6 +152,12 @@ TEST(Messdatei, SeriesDateInTheFilesForm) {
     EXPECT_EQ(Dateidatum({QDate(2024, 3, 5), QTime(0, 0, 1)}), "05.03.2024 00:00:01");
     EXPECT_EQ(Dateidatum({QDate(999, 1, 2), QTime(0, 0)}), "02.01.0999");
     EXPECT_EQ(Dateidatum({}), "");
+    // From what the selection holds, in the user's form.
+    EXPECT_EQ(Dateidatum_Aus("3/31/2024 02:30:00"), "31.03.2024 02:30:00");
+    EXPECT_EQ(Dateidatum_Aus("10/11/2024"), "11.10.2024");
+    EXPECT_EQ(Dateidatum_Aus("2024-03-31 02:30:00"), "31.03.2024 02:30:00");
+    EXPECT_EQ(Dateidatum_Aus("Herbst"), "Herbst");
+    EXPECT_EQ(Dateidatum_Aus(""), "");
 }
 
 TEST(Messdatei, HandheldNameFromTheFileName) {
