@@ -193,8 +193,8 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
 }
 
 // A measurement file exported from the remote values of a date and time
-// carries that date and time in line 4; read back, it proposes that date,
-// under either short date form.
+// carries that date and time in line 4, in the file's own form whatever the
+// short date; read back, it proposes that date, under either short date form.
 TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
     const struct {
         QLocale locale;
@@ -202,10 +202,14 @@ TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
         const char *zeile4[2];  // at 07:00 and at 00:00
         const char *vorschlag;
     } formen[] = {
-        {testsupport::ScopedLocale::deutsch(), "dd.MM.yy", {"29.06.26 07:00", "29.06.26 00:00"},
+        {testsupport::ScopedLocale::deutsch(),
+         "dd.MM.yy",
+         {"29.06.2026 07:00:00", "29.06.2026"},
          "29.06.2026"},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yy",
-         {"29/06/26 07:00", "29/06/26 00:00"}, "29/06/2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom),
+         "dd/MM/yy",
+         {"29.06.2026 07:00:00", "29.06.2026"},
+         "29/06/2026"},
     };
     struct ScopedDatumsformat {
         QString alt = Programm.sDateFormat;
