@@ -187,9 +187,7 @@ TEST(SendQueue, AKeyedRecordWaitsForItsReleaseAndKeepsItsKey) {
     } aufraeumen;
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,Nr=1"), QStringLiteral("W7/abc")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,plain")));
-    EXPECT_TRUE(GSM_SendQueueHasKey(QStringLiteral("W7/abc")));
-    EXPECT_FALSE(GSM_SendQueueHasKey(QStringLiteral("W8/abc")));
-    EXPECT_FALSE(GSM_SendQueueHasKey(QString()));
+    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{QStringLiteral("W7/abc")});
 
     ASSERT_TRUE(GSM_SendNextFromQueue());
     EXPECT_EQ(gefragt, QStringList{QStringLiteral("W7/abc")});
@@ -199,7 +197,7 @@ TEST(SendQueue, AKeyedRecordWaitsForItsReleaseAndKeepsItsKey) {
 
     GSM_LoadQueues();
     EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,Nr=1")});
-    EXPECT_TRUE(GSM_SendQueueHasKey(QStringLiteral("W7/abc")));
+    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{QStringLiteral("W7/abc")});
     frei = true;
     ASSERT_TRUE(GSM_SendNextFromQueue());
     EXPECT_EQ(Queues.iCurSendSlot, 1);
