@@ -96,8 +96,10 @@ struct Weg {
     // Rows left by the last move, moved again after `pause` calls.
     bool rest = false;
     int pause = 0;
-    // The outbox could not be read or cleared; told already.
+    // The outbox could not be read or cleared: logged, and told the user
+    // (a lock is not told).
     bool gestoert = false;
+    bool gesagt = false;
 };
 
 Weg &weg() {
@@ -139,17 +141,19 @@ enum class Stoerung {
 // goes by itself.
 void meldeStoerung(Stoerung art, const DbFehler &f, const QByteArray &datei) {
     Weg &w = weg();
-    if (w.gestoert)
-        return;
-    w.gestoert = true;
     const QString pfad = QDir::toNativeSeparators(QString::fromUtf8(datei));
-    qCWarning(lcDecoding).noquote()
-        << (art == Stoerung::Lesen ? "the outbox cannot be read:" : "the outbox cannot be cleared:")
-        << f.text << "- database" << pfad
-        << (art == Stoerung::Lesen ? "- its forwards wait"
-                                   : "- forwards are sent all the same, their keys kept as sent");
-    if (f.art == DbFehlerart::Gesperrt)
+    if (!w.gestoert)
+        qCWarning(lcDecoding).noquote()
+            << (art == Stoerung::Lesen ? "the outbox cannot be read:"
+                                       : "the outbox cannot be cleared:")
+            << f.text << "- database" << pfad
+            << (art == Stoerung::Lesen
+                    ? "- its forwards wait"
+                    : "- forwards are sent all the same, their keys kept as sent");
+    w.gestoert = true;
+    if (w.gesagt || f.art == DbFehlerart::Gesperrt)
         return;
+    w.gesagt = true;
     const QString text =
         art == Stoerung::Lesen
             ? QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank %1 lässt sich nicht "
@@ -171,6 +175,7 @@ void stoerungVorbei() {
     if (!w.gestoert)
         return;
     w.gestoert = false;
+    w.gesagt = false;
     qCInfo(lcDecoding) << "the outbox can be cleared again";
 }
 
