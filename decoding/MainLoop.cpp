@@ -6,6 +6,7 @@
 #include "decoding/LKS.h"
 #include "decoding/Nachrichtenempfang.h"
 #include "decoding/Registrierung.h"
+#include "decoding/Weiterleitungsweg.h"
 #include "gsm/DataCall.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/SmsQueue.h"
@@ -24,6 +25,7 @@ MainLoop::MainLoop() {
     GSM_SetReceiptCheck(Nachricht_Gespeichert);
     GSM_SetSendRelease(Weiterleitung_Freigegeben);
     Empfang_StoerungVergessen();
+    Weiterleitungsweg_Zuruecksetzen();
 }
 
 MainLoop::~MainLoop() {
@@ -65,11 +67,6 @@ bool MainLoop::receiveStep() {
     const QStringList recordings = std::exchange(m_pendingRecordings, {});
     for (const QString &path : recordings)
         Dekodiere_Registrierung(path);
-    if (!m_outboxChecked) {
-        // Forwards of messages stored before the program last stopped.
-        m_outboxChecked = true;
-        Weiterleitungen_Einreihen();
-    }
     switch (Empfange_Naechste()) {
     case Empfangsergebnis::Leer:
     case Empfangsergebnis::Zurueckgestellt: ++m_quietTicks; return false;

@@ -205,7 +205,8 @@ bool GemerkteAnweisung::laufe(std::initializer_list<SqlWert> werte,
     const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
     if (!ok) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-        qCWarning(lcSitedb).noquote() << text << "in:" << m_q->lastQuery();
+        if (DbOhneLog::loggen())
+            qCWarning(lcSitedb).noquote() << text << "in:" << m_q->lastQuery();
         DbFehlerWache::notiere(DB_Fehler(rc, text, sqlite3_system_errno(db)));
     } else if (!sqlite3_stmt_readonly(s))
         m_geaendert = sqlite3_changes64(db);
@@ -249,7 +250,8 @@ void SqlGemerkteVergessen(const QString &verbindung) {
 namespace {
 
 bool meldeSqlFehler(const QSqlQuery &q, const QString &sql) {
-    qCWarning(lcSitedb).noquote() << q.lastError().text() << "in:" << sql;
+    if (DbOhneLog::loggen())
+        qCWarning(lcSitedb).noquote() << q.lastError().text() << "in:" << sql;
     DbFehlerWache::notiere(DB_Fehler(q));
     return false;
 }
@@ -324,7 +326,8 @@ bool NativeAnweisung::fuerJedenLauf(const std::vector<qint64> &ids) {
 
 bool NativeAnweisung::melde() const {
     const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
-    qCWarning(lcSitedb).noquote() << text << "in:" << m_sql;
+    if (DbOhneLog::loggen())
+        qCWarning(lcSitedb).noquote() << text << "in:" << m_sql;
     DbFehlerWache::notiere(
         DB_Fehler(sqlite3_extended_errcode(m_db), text, sqlite3_system_errno(m_db)));
     return false;

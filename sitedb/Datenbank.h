@@ -234,6 +234,20 @@ private:
     int m_vorher = -1;
 };
 
+// While it lives, the statements of its thread that fail are not logged;
+// they are noted all the same (DB_LetzterFehler, the watches). For a step
+// that is tried again and again while its caller logs and tells a lasting
+// failure once.
+class DbOhneLog {
+public:
+    DbOhneLog();
+    ~DbOhneLog();
+    DbOhneLog(const DbOhneLog &) = delete;
+    DbOhneLog &operator=(const DbOhneLog &) = delete;
+    // Whether a failure of this thread's statements is logged now.
+    static bool loggen();
+};
+
 // The one way a statement runs: prepares `sql` on `q`, binds `werte` in their
 // order and runs it. A failure is logged with its reason and the statement
 // (category "corvane.sitedb") and kept (DB_LetzterFehler, the watches);

@@ -18,6 +18,7 @@ namespace {
 // Per thread: long work on a thread of its own has its own statements.
 thread_local DbFehler g_letzter;
 thread_local DbFehlerWache *g_innerste = nullptr;
+thread_local int g_ohneLog = 0;
 
 // SQLite's layer reports a refusal of the system with a code of its own
 // (SQLITE_IOERR_…, SQLITE_CANTOPEN); the system's error number says what
@@ -202,6 +203,18 @@ void DbFehlerWache::notiere(const DbFehler &f) {
 
 bool DbFehlerWache::innersteGestoert() {
     return g_innerste && g_innerste->gestoert();
+}
+
+DbOhneLog::DbOhneLog() {
+    ++g_ohneLog;
+}
+
+DbOhneLog::~DbOhneLog() {
+    --g_ohneLog;
+}
+
+bool DbOhneLog::loggen() {
+    return g_ohneLog == 0;
 }
 
 DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
