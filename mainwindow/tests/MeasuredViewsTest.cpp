@@ -23,6 +23,7 @@
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/QueryPlan.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedZeitzone.h"
 #include "testsupport/SqlEquivalence.h"
 #include "views/engine/ViewTabs.h"
 
@@ -190,6 +191,19 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     emit f.w.findChild<Datumsfeld *>("DTPicker")->kalender()->clicked(QDate(2026, 6, 28));
     EXPECT_EQ(f.zeiten()->count(), 0);
     EXPECT_TRUE(f.werte().isEmpty());
+}
+
+// The times of the remote values of a day whose midnight the clock skips
+// (Santiago on 08.09.2024), and of the day before it: each day's own.
+TEST(MeasuredValues, RemoteValueTimesOfADayWhoseMidnightTheClockSkips) {
+    const testsupport::ScopedZeitzone tz("America/Santiago");
+    ScopedFlags flags;
+    SerienFixture f;
+    f.fern(f.p1, "2024-09-07 09:00:00", -0.5);
+    f.fern(f.p1, "2024-09-08 07:00:00", -0.6);
+    f.fern(f.p1, "2024-09-09 08:00:00", -0.7);
+    EXPECT_EQ(f.area.Messzeiten(f.a, QDate(2024, 9, 7)), QStringList{"09:00"});
+    EXPECT_EQ(f.area.Messzeiten(f.a, QDate(2024, 9, 8)), QStringList{"07:00"});
 }
 
 // A measurement file exported from the remote values of a date and time
