@@ -94,13 +94,19 @@ int Anweisungsspur::mitschreiben(unsigned art, void *kontext, void *p, void *x) 
     Anweisungsspur &s = *v->spur;
     const std::thread::id faden = std::this_thread::get_id();
     if (art == SQLITE_TRACE_STMT) {
-        // A trigger's statements come as comments ("-- ...").
+        // SQLite gives a statement that begins while another one runs on
+        // the connection as a comment ("-- ..."): a trigger's, or one run
+        // from inside a statement of the same thread, belongs to that one.
+        // From another thread it is a statement of its own, begun while the
+        // other one ran.
         const char *text = static_cast<const char *>(x);
-        if (text && std::strncmp(text, "--", 2) == 0)
-            return 0;
         std::chrono::milliseconds pause{0};
         {
             const std::lock_guard<std::mutex> sperre(s.m_mutex);
+            if (text && std::strncmp(text, "--", 2) == 0)
+                for (const auto &[stmt, i] : v->laufend)
+                    if (s.m_anweisungen[i].faden == faden)
+                        return 0;
             if (faden != s.m_erzeuger)
                 pause = s.m_pause;
         }

@@ -11,7 +11,8 @@
 // Watched are the connections given to beobachte() and, made with
 // AlleNeuen, every connection opened while it lives, on any thread (the
 // connections long work opens for itself among them). Statements run by
-// triggers are not recorded. A statement runs from its first step until it
+// triggers, or from inside a statement on the same thread, are not recorded
+// (they belong to that statement). A statement runs from its first step until it
 // is done, reset or finalized: a query whose rows are read one by one runs
 // until it is finished.
 //
