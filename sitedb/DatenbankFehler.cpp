@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/DatenbankIntern.h"
 #include "sitedb/Schema.h"
 
 namespace {
@@ -205,6 +206,8 @@ bool DbFehlerWache::innersteGestoert() {
 }
 
 DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
+    if (m_h && dbintern::verweigert(m_h, QStringLiteral("PRAGMA busy_timeout")))
+        m_h = nullptr;
     if (!m_h)
         return;
     sqlite3_stmt *s = nullptr;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+struct sqlite3;
+
 namespace dbintern {
 
 inline const QString kProgrammtitel = QStringLiteral("Corvane");
@@ -22,5 +24,10 @@ inline QString dateiUri(const QString &pfad, const QString &abfrage) {
 // and sets the version `zielVersion`, in one transaction; false, with
 // nothing changed, when a step fails or a row or value did not arrive.
 bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion);
+
+// True, with the refusal logged and noted as a lock, when the calling thread
+// may not run `sql` on the connection `h` now: it is lent to another thread
+// (DbLeihe). Every helper that runs a statement asks it first.
+bool verweigert(sqlite3 *h, const QString &sql);
 
 }  // namespace dbintern
