@@ -26,8 +26,9 @@ inline const QString kDbMainName = QStringLiteral("dbMain");
 // the commands), and nobody else; except while it is lent (DbLeihe) to the
 // thread of a transaction's commit (DbTransaktion::commitImHintergrund):
 // then that thread alone, and the window thread's users wait for the next
-// tick (DB_MainVerliehen). Long work on a thread of its own never uses it: it
-// opens a connection of its own (EigeneVerbindung).
+// tick (DB_MainVerliehen). Long work on a thread of its own never uses it
+// (Qt gives another thread no valid dbMain): it opens a connection of its
+// own (EigeneVerbindung).
 QSqlDatabase dbMain();
 
 // Qt opens SQLite without its connection mutex, so two threads inside one
@@ -54,10 +55,11 @@ private:
     sqlite3 *m_h = nullptr;
 };
 
-// Whether dbMain is lent to another thread than the calling one now: the
-// calling thread must not touch it. The window thread's users of dbMain (its
-// timers, the main tick's steps, the modem driver's receipt check and send
-// release) hold back to the next tick while it is.
+// Whether dbMain is lent to another thread now (asked on the window thread,
+// dbMain's own: Qt hands dbMain to no other thread): the window thread must
+// not touch it. Its users of dbMain (its timers, the main tick's steps, the
+// modem driver's receipt check and send release) hold back to the next tick
+// while it is.
 bool DB_MainVerliehen();
 
 // Column-present flags of the open database: true when the optional column
