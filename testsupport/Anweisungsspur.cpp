@@ -269,6 +269,31 @@ QStringList Anweisungsspur::ueberschneidungen() const {
     return befund;
 }
 
+QStringList Anweisungsspur::befundEigeneVerbindungen(std::thread::id fenster, int haupt) const {
+    QStringList befund;
+    const auto namen = [&](const std::set<std::thread::id> &faeden) {
+        QStringList n;
+        const std::lock_guard<std::mutex> sperre(m_mutex);
+        for (const std::thread::id f : faeden)
+            n << fadenName(f);
+        return n.join(QStringLiteral(", "));
+    };
+    for (const int v : neueVerbindungen()) {
+        const std::set<std::thread::id> f = faeden(v);
+        if (f.size() > 1 || f.count(fenster))
+            befund << QStringLiteral("connection %1 (%2) opened meanwhile was used by %3")
+                          .arg(QString::number(v), datei(v), namen(f));
+    }
+    if (haupt >= 0) {
+        std::set<std::thread::id> f = faeden(haupt);
+        f.erase(fenster);
+        if (!f.empty())
+            befund << QStringLiteral("connection %1 (%2) was used by %3")
+                          .arg(QString::number(haupt), datei(haupt), namen(f));
+    }
+    return befund + ueberschneidungen();
+}
+
 void Anweisungsspur::bremseAndereFaeden(std::chrono::milliseconds pause) {
     const std::lock_guard<std::mutex> sperre(m_mutex);
     m_pause = pause;

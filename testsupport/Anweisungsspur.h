@@ -95,6 +95,14 @@ public:
     // ended counts as running to the end of the recording.
     QStringList ueberschneidungen() const;
 
+    // What speaks against long work that keeps to connections of its own
+    // while the thread `fenster` goes on with the connection `haupt` (-1:
+    // none watched): a connection opened meanwhile that more than one
+    // thread or `fenster` used, `haupt` used by another thread than
+    // `fenster`, and ueberschneidungen(). One line each; empty when the work
+    // kept to its own.
+    QStringList befundEigeneVerbindungen(std::thread::id fenster, int haupt) const;
+
     // From now on each statement that another thread than the one that
     // made the object begins waits `pause` first (0: none): long work on a
     // thread of its own takes long enough for the window's events and
