@@ -118,6 +118,8 @@ Abbruch komprimierungMoeglich(const QString &path, const QString &kopie) {
 
 // Runs `arbeit` on a connection of its own to `uri` (opened with
 // `optionen`, with the German collation); the connection is gone afterwards.
+// Made, used and closed by the compaction's thread alone (dbMain is closed
+// meanwhile).
 // Returns why it stopped; none on success. `oeffnen` is the step (and file)
 // the connection's opening belongs to.
 Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QString &uri,

@@ -697,7 +697,8 @@ struct Spaltenflags {
 // The connection a new file is opened, checked and brought up to date on;
 // dbMain is not touched. It stays open until dbMain is open on the file as
 // well: dbMain then finds the write-ahead log and its index as this one
-// made them, and its opening needs no room on the disk.
+// made them, and its opening needs no room on the disk. Made, used and
+// closed by the window thread alone, within the opening.
 class Pruefverbindung {
 public:
     Pruefverbindung()
