@@ -194,6 +194,14 @@ std::vector<int> Anweisungsspur::neueVerbindungen() const {
     return neue;
 }
 
+std::vector<int> Anweisungsspur::benutzteNeueVerbindungen() const {
+    std::vector<int> benutzte;
+    for (const int v : neueVerbindungen())
+        if (!anweisungenAuf(v).empty())
+            benutzte.push_back(v);
+    return benutzte;
+}
+
 std::set<std::thread::id> Anweisungsspur::faeden(int verbindung) const {
     std::set<std::thread::id> f;
     for (const Anweisung &a : anweisungenAuf(verbindung)) {

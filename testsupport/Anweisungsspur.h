@@ -82,8 +82,11 @@ public:
     // The number of the connection watched last whose handle `db` has; -1
     // when none.
     int verbindung(QSqlDatabase db) const;
-    // The connections opened while the object lived (with AlleNeuen).
+    // The connections opened while the object lived (with AlleNeuen), and
+    // those of them that ran statements (an opening that only tried the
+    // file runs none).
     std::vector<int> neueVerbindungen() const;
+    std::vector<int> benutzteNeueVerbindungen() const;
     // The threads that began or ended statements on connection `verbindung`.
     std::set<std::thread::id> faeden(int verbindung) const;
 
