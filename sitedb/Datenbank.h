@@ -217,9 +217,10 @@ DbFehler DB_Fehler(const QSqlQuery &q);
 // (sqlite3_system_errno), 0 when not known.
 DbFehler DB_Fehler(int code, const QString &text, int systemFehler = 0);
 // The failure the connection `db` met last: SQLite's own while the
-// connection is open, else Qt's (a failed opening, whose system error
-// number the caller took right after it: `systemFehler`).
-DbFehler DB_FehlerDerVerbindung(QSqlDatabase db, int systemFehler = 0);
+// connection is open, else Qt's (told by its result code and text alone).
+// Why an opening failed, the system's error number with it, comes from the
+// opening itself.
+DbFehler DB_FehlerDerVerbindung(QSqlDatabase db);
 // The last failure of a statement run through the helpers below (on any
 // connection): what a caller tells when a step of its own, a transaction's
 // commit say, failed without a query of its own to ask.

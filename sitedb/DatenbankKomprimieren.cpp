@@ -11,7 +11,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 
 #include "platform/Dateischreiber.h"
@@ -131,12 +130,9 @@ Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QSt
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setConnectOptions(optionen);
         db.setDatabaseName(uri);
-        if (!db.open()) {
-            // Right after the failed call: the system's reason, which Qt
-            // does not keep.
-            const int systemFehler = errno;
+        if (DbFehler fehler; !dbintern::oeffne(db, fehler)) {
             abbruch = oeffnen;
-            abbruch.grund = DB_FehlerDerVerbindung(db, systemFehler).meldung();
+            abbruch.grund = fehler.meldung();
         } else {
             schema::registerGermanCollation(db);
             abbruch = arbeit(db);

@@ -340,7 +340,7 @@ TEST_F(BereichsexportTest, TheExportKeepsToItsOwnConnectionWhileTheWindowReadsDb
         laeufe = takt.laeufe();
     }
     EXPECT_GT(laeufe, 0) << "the window's timer did not run while the export worked";
-    EXPECT_EQ(spur.neueVerbindungen().size(), 1u);
+    EXPECT_EQ(spur.benutzteNeueVerbindungen().size(), 1u);
     const QStringList befund = spur.befundEigeneVerbindungen(fenster, haupt);
     EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
     EXPECT_EQ(markiert(), 1);

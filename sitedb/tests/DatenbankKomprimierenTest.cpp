@@ -93,7 +93,7 @@ TEST(DB_Komprimieren, WirdKleinerUndBehaeltJedeZeile) {
     ASSERT_TRUE(spur.alleNeuen());
     spur.nenneFaden(std::this_thread::get_id(), QStringLiteral("window thread"));
     DB_Komprimieren(db.path());
-    EXPECT_EQ(spur.neueVerbindungen().size(), 2u);
+    EXPECT_EQ(spur.benutzteNeueVerbindungen().size(), 2u);
     const QStringList befund = spur.befundEigeneVerbindungen(std::this_thread::get_id(), -1);
     EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
 

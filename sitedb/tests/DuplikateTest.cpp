@@ -151,7 +151,7 @@ TEST_F(DuplikateTest, EachRemovalKeepsToItsOwnConnectionWhileTheWindowReadsDbMai
         laeufe = takt.laeufe();
     }
     EXPECT_GT(laeufe, 0) << "the window's timer did not run while the removals worked";
-    EXPECT_EQ(spur.neueVerbindungen().size(), 3u);
+    EXPECT_EQ(spur.benutzteNeueVerbindungen().size(), 3u);
     const QStringList befund = spur.befundEigeneVerbindungen(fenster, haupt);
     EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
     for (const char *tabelle : {"SensorMW", "SensorStat", "MP_MW"})

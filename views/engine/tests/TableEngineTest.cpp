@@ -333,7 +333,7 @@ TEST_F(TableEngineTest, AListReadOffTheWindowThreadKeepsTheWindowAlive) {
         const QStringList befund = spur.befundEigeneVerbindungen(fenster, haupt) +
                                    spur.befundEigeneVerbindungen(fenster, tabelle);
         EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
-        EXPECT_EQ(spur.neueVerbindungen().size(), hintergrund ? 2u : 0u);
+        EXPECT_EQ(spur.benutzteNeueVerbindungen().size(), hintergrund ? 2u : 0u);
         if (hintergrund) {
             EXPECT_GT(hauptTakt.laeufe(), 1);
             EXPECT_GT(tabellenTakt.laeufe(), 1);
