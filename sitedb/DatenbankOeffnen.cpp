@@ -808,7 +808,8 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
 
     // While dbMain moves, a connection holds the file open before: when
     // dbMain cannot be opened on the new file, it goes back to that one,
-    // whose journal files are still there.
+    // whose journal files are still there. Made, held and let go on the
+    // window thread; it runs no statement of its own.
     const EigeneVerbindung::Ziel alt = EigeneVerbindung::vonDbMain();
     std::optional<EigeneVerbindung> halter;
     if (!alt.datei.isEmpty())
