@@ -29,7 +29,11 @@
 // The timer interval goes to the main window through MainServices.
 //
 // While an import holds its transaction (Importsperre), steps 2 and 4 do
-// nothing: received messages stay queued.
+// nothing: received messages stay queued. While dbMain is lent to the thread
+// of a commit (DB_MainVerliehen), no step runs: the driver is not stepped
+// either, as its receipt check and send release read dbMain; a message on
+// the SIM stays there and a forward waits in the send queue until the next
+// tick after the commit.
 //
 // While a MainLoop exists, a recording that a data call wrote into "Download"
 // is handed to the recording decoder (Dekodiere_Registrierung), and the

@@ -248,7 +248,8 @@ bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
     QString fehler;
     const Schritt s = lauf(&fehler);
     // The commit writes and syncs what the run wrote while the window's
-    // events run; the main loop stays away from the connection (Importsperre).
+    // events run, on a thread of its own to which the connection is lent:
+    // the main loop and the modem wait for it (DbLeihe).
     if (s == Schritt::Weiter && t.commitImHintergrund()) {
         qCInfo(lcExchange) << art.log << "imported:" << pfad;
         return true;

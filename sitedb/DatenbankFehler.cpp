@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/DatenbankIntern.h"
 #include "sitedb/Schema.h"
 
 namespace {
@@ -158,7 +159,7 @@ DbFehler DB_Fehler(const QSqlQuery &q) {
     return DB_Fehler(code, text, sqlite3_system_errno(h));
 }
 
-DbFehler DB_FehlerDerVerbindung(QSqlDatabase db, int systemFehler) {
+DbFehler DB_FehlerDerVerbindung(QSqlDatabase db) {
     if (sqlite3 *h = schema::nativeHandle(db)) {
         const int code = sqlite3_extended_errcode(h);
         if (code != SQLITE_OK)
@@ -170,7 +171,7 @@ DbFehler DB_FehlerDerVerbindung(QSqlDatabase db, int systemFehler) {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
     const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
-    DbFehler f = DB_Fehler(ok ? code : SQLITE_ERROR, text, systemFehler);
+    DbFehler f = DB_Fehler(ok ? code : SQLITE_ERROR, text);
     if (!f.vorhanden())
         f.art = artNachText(text);
     return f;
@@ -218,6 +219,8 @@ bool DbOhneLog::loggen() {
 }
 
 DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
+    if (m_h && dbintern::verweigert(m_h, QStringLiteral("PRAGMA busy_timeout")))
+        m_h = nullptr;
     if (!m_h)
         return;
     sqlite3_stmt *s = nullptr;

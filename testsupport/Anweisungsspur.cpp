@@ -94,13 +94,19 @@ int Anweisungsspur::mitschreiben(unsigned art, void *kontext, void *p, void *x) 
     Anweisungsspur &s = *v->spur;
     const std::thread::id faden = std::this_thread::get_id();
     if (art == SQLITE_TRACE_STMT) {
-        // A trigger's statements come as comments ("-- ...").
+        // SQLite gives a statement that begins while another one runs on
+        // the connection as a comment ("-- ..."): a trigger's, or one run
+        // from inside a statement of the same thread, belongs to that one.
+        // From another thread it is a statement of its own, begun while the
+        // other one ran.
         const char *text = static_cast<const char *>(x);
-        if (text && std::strncmp(text, "--", 2) == 0)
-            return 0;
         std::chrono::milliseconds pause{0};
         {
             const std::lock_guard<std::mutex> sperre(s.m_mutex);
+            if (text && std::strncmp(text, "--", 2) == 0)
+                for (const auto &[stmt, i] : v->laufend)
+                    if (s.m_anweisungen[i].faden == faden)
+                        return 0;
             if (faden != s.m_erzeuger)
                 pause = s.m_pause;
         }
@@ -188,6 +194,14 @@ std::vector<int> Anweisungsspur::neueVerbindungen() const {
     return neue;
 }
 
+std::vector<int> Anweisungsspur::benutzteNeueVerbindungen() const {
+    std::vector<int> benutzte;
+    for (const int v : neueVerbindungen())
+        if (!anweisungenAuf(v).empty())
+            benutzte.push_back(v);
+    return benutzte;
+}
+
 std::set<std::thread::id> Anweisungsspur::faeden(int verbindung) const {
     std::set<std::thread::id> f;
     for (const Anweisung &a : anweisungenAuf(verbindung)) {
@@ -261,6 +275,31 @@ QStringList Anweisungsspur::ueberschneidungen() const {
     if (weitere > 0)
         befund << QStringLiteral("... and %1 more").arg(weitere);
     return befund;
+}
+
+QStringList Anweisungsspur::befundEigeneVerbindungen(std::thread::id fenster, int haupt) const {
+    QStringList befund;
+    const auto namen = [&](const std::set<std::thread::id> &faeden) {
+        QStringList n;
+        const std::lock_guard<std::mutex> sperre(m_mutex);
+        for (const std::thread::id f : faeden)
+            n << fadenName(f);
+        return n.join(QStringLiteral(", "));
+    };
+    for (const int v : neueVerbindungen()) {
+        const std::set<std::thread::id> f = faeden(v);
+        if (f.size() > 1 || f.count(fenster))
+            befund << QStringLiteral("connection %1 (%2) opened meanwhile was used by %3")
+                          .arg(QString::number(v), datei(v), namen(f));
+    }
+    if (haupt >= 0) {
+        std::set<std::thread::id> f = faeden(haupt);
+        f.erase(fenster);
+        if (!f.empty())
+            befund << QStringLiteral("connection %1 (%2) was used by %3")
+                          .arg(QString::number(haupt), datei(haupt), namen(f));
+    }
+    return befund + ueberschneidungen();
 }
 
 void Anweisungsspur::bremseAndereFaeden(std::chrono::milliseconds pause) {

@@ -11,7 +11,8 @@
 // Watched are the connections given to beobachte() and, made with
 // AlleNeuen, every connection opened while it lives, on any thread (the
 // connections long work opens for itself among them). Statements run by
-// triggers are not recorded. A statement runs from its first step until it
+// triggers, or from inside a statement on the same thread, are not recorded
+// (they belong to that statement). A statement runs from its first step until it
 // is done, reset or finalized: a query whose rows are read one by one runs
 // until it is finished.
 //
@@ -81,8 +82,11 @@ public:
     // The number of the connection watched last whose handle `db` has; -1
     // when none.
     int verbindung(QSqlDatabase db) const;
-    // The connections opened while the object lived (with AlleNeuen).
+    // The connections opened while the object lived (with AlleNeuen), and
+    // those of them that ran statements (an opening that only tried the
+    // file runs none).
     std::vector<int> neueVerbindungen() const;
+    std::vector<int> benutzteNeueVerbindungen() const;
     // The threads that began or ended statements on connection `verbindung`.
     std::set<std::thread::id> faeden(int verbindung) const;
 
@@ -93,6 +97,14 @@ public:
     // connection was used by one thread at a time. A statement that has not
     // ended counts as running to the end of the recording.
     QStringList ueberschneidungen() const;
+
+    // What speaks against long work that keeps to connections of its own
+    // while the thread `fenster` goes on with the connection `haupt` (-1:
+    // none watched): a connection opened meanwhile that more than one
+    // thread or `fenster` used, `haupt` used by another thread than
+    // `fenster`, and ueberschneidungen(). One line each; empty when the work
+    // kept to its own.
+    QStringList befundEigeneVerbindungen(std::thread::id fenster, int haupt) const;
 
     // From now on each statement that another thread than the one that
     // made the object begins waits `pause` first (0: none): long work on a

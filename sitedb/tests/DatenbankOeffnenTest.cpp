@@ -550,3 +550,82 @@ TEST(Oeffne_Datenbank, WechselBehaeltDieAlteWennEineDateiNichtZuOeffnenIst) {
         std::cout << "[ fault    ] " << fehlerart << ": " << k - 1 << " switches" << std::endl;
     }
 }
+
+// A refused opening is told by the cause of the refused call itself, though
+// a later call (the close of the refused file) leaves another errno behind:
+// for the opening of a database, a connection of its own for long work and
+// the compaction's opening.
+TEST(Oeffnung, DieUrsacheIstDieDesAbgelehntenAufrufsNichtDieEinesSpaeteren) {
+    const QByteArray vorlage = dateiDerVersion(QStringLiteral("V1.1b"));
+    ASSERT_FALSE(vorlage.isEmpty());
+    DatenbankVorher offen;
+    ASSERT_TRUE(offen.ok());
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("neu.mdb"));
+    const QString anzeige = QDir::toNativeSeparators(pfad);
+    const QString zuVieleDateien = QString::fromLocal8Bit(std::strerror(EMFILE));
+    const struct Fall {
+        const char *name;
+        int systemFehler;  // the refused opening's
+        int danach;        // what a later call leaves in errno
+        DbFehlerart art;
+        // What the messages say of the cause.
+        QString grund;
+    } faelle[] = {
+        {"no right to open it", EACCES, ENOSPC, DbFehlerart::Schreibschutz,
+         QStringLiteral("Die Datenbank ist schreibgeschützt")},
+        {"input/output error", EIO, EACCES, DbFehlerart::EinAusgabe,
+         QStringLiteral("(Ein-/Ausgabefehler)")},
+        {"too many open files", EMFILE, EIO, DbFehlerart::NichtGeoeffnet,
+         QStringLiteral("lässt sich nicht öffnen (%1)").arg(zuVieleDateien)},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        legeNeuAn(pfad, vorlage);
+        testsupport::SqliteStoerung schicht(pfad);
+        ASSERT_TRUE(schicht.bereit());
+
+        {
+            SCOPED_TRACE("the opening of a database");
+            testsupport::ScopedFakeUi ui;
+            Programm.sDBPath = pfad;
+            schicht.stoereOeffnenAb(1, f.systemFehler, f.danach);
+            EXPECT_FALSE(Oeffne_Datenbank());
+            EXPECT_GT(schicht.gescheitert(), 0);
+            schicht.aufheben();
+            ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+            const QString text = ui.messages()[0].text;
+            if (f.art == DbFehlerart::Schreibschutz)
+                EXPECT_EQ(text, Meldung_Bauen(meldung::KeinSchreibzugriff, pfad).text);
+            else
+                EXPECT_TRUE(text.contains(anzeige) && text.contains(f.grund)) << text.toStdString();
+            EXPECT_TRUE(offenAuf(offen.path()));
+        }
+        {
+            SCOPED_TRACE("a connection of its own");
+            schicht.stoereOeffnenAb(1, f.systemFehler, f.danach);
+            const DbFehlerWache wache;
+            const EigeneVerbindung eigene({pfad, QString()});
+            schicht.aufheben();
+            EXPECT_FALSE(eigene.ok());
+            EXPECT_EQ(wache.erster().art, f.art);
+            EXPECT_EQ(wache.erster().systemFehler, f.systemFehler);
+            EXPECT_TRUE(wache.erster().meldung().contains(f.grund))
+                << wache.erster().meldung().toStdString();
+        }
+        {
+            SCOPED_TRACE("the compaction");
+            testsupport::ScopedFakeUi ui;
+            schicht.stoereOeffnenAb(1, f.systemFehler, f.danach);
+            DB_Komprimieren(pfad);
+            schicht.aufheben();
+            ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+            const QString text = ui.messages()[0].text;
+            EXPECT_TRUE(text.contains(QStringLiteral("Schritt: Öffnen der Datenbank")) &&
+                        text.contains(QStringLiteral("Grund: ")) && text.contains(f.grund))
+                << text.toStdString();
+            EXPECT_EQ(dateiInhalt(pfad), vorlage);
+        }
+    }
+    Programm.sDBPath = offen.path();
+}

@@ -34,7 +34,10 @@ public:
     // only its own rows.
     static constexpr int kCostlyMs = 25;
     static constexpr int kReadAhead = 20000;
-    // Name of the table's connection.
+    // Name of the table's connection. It is used by the window thread alone
+    // (the table's fetches, reads, edits and refreshes); a query read off
+    // the window thread (vorlesen) reads on a connection of its own, which
+    // that thread alone uses.
     static const QString kConnectionName;
 
     RecordSource();
