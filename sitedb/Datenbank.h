@@ -228,6 +228,9 @@ public:
     ~DbOhneWarten();
     DbOhneWarten(const DbOhneWarten &) = delete;
     DbOhneWarten &operator=(const DbOhneWarten &) = delete;
+    // How long statements on the connection waited before (milliseconds;
+    // -1 when it could not be read).
+    int wartezeitVorher() const { return m_vorher; }
 
 private:
     sqlite3 *m_h = nullptr;
