@@ -218,16 +218,15 @@ private:
     DbFehler m_stoerung;
 };
 
-// While it lives, statements on `db` do not wait for a lock another
-// connection holds: they fail at once (SQLITE_BUSY). For a try that runs
-// again and again (a refresh) and must not hold the window up. The wait set
+// While it lives, statements on `db` wait at most `ms` milliseconds for a
+// lock another connection holds before they fail (SQLITE_BUSY). The wait set
 // before comes back afterwards.
-class DbOhneWarten {
+class DbWartezeit {
 public:
-    explicit DbOhneWarten(QSqlDatabase db);
-    ~DbOhneWarten();
-    DbOhneWarten(const DbOhneWarten &) = delete;
-    DbOhneWarten &operator=(const DbOhneWarten &) = delete;
+    DbWartezeit(QSqlDatabase db, int ms);
+    ~DbWartezeit();
+    DbWartezeit(const DbWartezeit &) = delete;
+    DbWartezeit &operator=(const DbWartezeit &) = delete;
     // How long statements on the connection waited before (milliseconds;
     // -1 when it could not be read).
     int wartezeitVorher() const { return m_vorher; }
@@ -235,6 +234,15 @@ public:
 private:
     sqlite3 *m_h = nullptr;
     int m_vorher = -1;
+};
+
+// While it lives, statements on `db` do not wait for a lock another
+// connection holds: they fail at once (SQLITE_BUSY). For a try that runs
+// again and again (a refresh) and must not hold the window up. The wait set
+// before comes back afterwards.
+class DbOhneWarten : public DbWartezeit {
+public:
+    explicit DbOhneWarten(QSqlDatabase db) : DbWartezeit(db, 0) {}
 };
 
 // The one way a statement runs: prepares `sql` on `q`, binds `werte` in their

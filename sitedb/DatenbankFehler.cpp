@@ -204,7 +204,7 @@ bool DbFehlerWache::innersteGestoert() {
     return g_innerste && g_innerste->gestoert();
 }
 
-DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
+DbWartezeit::DbWartezeit(QSqlDatabase db, int ms) : m_h(schema::nativeHandle(db)) {
     if (!m_h)
         return;
     sqlite3_stmt *s = nullptr;
@@ -213,10 +213,10 @@ DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
         m_vorher = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
     if (m_vorher >= 0)
-        sqlite3_busy_timeout(m_h, 0);
+        sqlite3_busy_timeout(m_h, qMax(0, ms));
 }
 
-DbOhneWarten::~DbOhneWarten() {
+DbWartezeit::~DbWartezeit() {
     if (m_h && m_vorher >= 0)
         sqlite3_busy_timeout(m_h, m_vorher);
 }

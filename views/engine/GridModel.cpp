@@ -5,11 +5,11 @@
 #include <QEventLoop>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -646,29 +646,20 @@ bool fehlschlag(QSqlQuery &q, const QString &tabelle, GridModel::Schreibfehler *
     return false;
 }
 
-// How often a write that waits for another program's lock tries again; the
-// window's events run in between.
+// A write that waits for another program's lock waits in steps of this
+// length (SQLite's own wait, which takes the lock as soon as it is given
+// back); the window's events run between the steps.
 constexpr int kWarteschrittMs = 100;
-
-// Lets the window's events run for `ms`, the user's input left waiting.
-void lasseEreignisseLaufen(int ms) {
-    if (!QCoreApplication::instance()) {
-        QThread::msleep(static_cast<unsigned long>(ms));
-        return;
-    }
-    QEventLoop schleife;
-    QTimer::singleShot(ms, &schleife, &QEventLoop::quit);
-    schleife.exec(QEventLoop::ExcludeUserInputEvents);
-}
 
 // The transaction of a row's write or deletion. On its own it takes the
 // write lock at once (BEGIN IMMEDIATE), so that it waits for another writer
 // instead of failing half-way; inside a transaction already open it nests.
 // While another program holds the write lock, it waits for it as long as
-// the connection waits for a lock (its busy timeout), trying again every
-// kWarteschrittMs: meanwhile the window's events run (it paints, its timers
-// tick; the main loop takes no message and refreshes no view, the user's
-// clicks and keys wait) and `events` shows the wait.
+// the connection waits for a lock (its busy timeout), in steps of
+// kWarteschrittMs. A lock held longer than the first step is shown
+// (`events`), and between the steps the window's events run: it paints, its
+// timers tick; the main loop takes no message and refreshes no view, the
+// user's clicks and keys wait.
 class Schreibvorgang {
 public:
     Schreibvorgang(QSqlDatabase db, IGridEvents *events) : m_db(db) {
@@ -711,37 +702,40 @@ private:
         m_fehler = a->lastError();
         return false;
     }
-    // BEGIN IMMEDIATE without waiting; `gesperrt` tells whether another
-    // connection's lock refused it.
-    bool versuche(int *wartezeit, bool *gesperrt) {
-        const DbOhneWarten sofort(m_db);
-        if (wartezeit)
-            *wartezeit = sofort.wartezeitVorher();
+    // BEGIN IMMEDIATE, waiting for a lock at most `ms`; `gesperrt` tells
+    // whether another connection's lock refused it.
+    bool versuche(int ms, bool *gesperrt) {
+        const DbWartezeit warte(m_db, ms);
         const bool ok = fuehreAus(QStringLiteral("BEGIN IMMEDIATE"));
         *gesperrt = !ok && DB_Fehler(m_fehler).art == DbFehlerart::Gesperrt;
         return ok;
     }
     bool beginne(IGridEvents *events) {
         int wartezeit = 0;
-        bool gesperrt = false;
-        if (versuche(&wartezeit, &gesperrt))
-            return true;
-        if (!gesperrt || wartezeit <= 0)
-            return false;
-        if (events)
-            events->writeWaits(true);
-        bool ok = false;
         {
-            const Importsperre ruhe;
-            QElapsedTimer uhr;
-            uhr.start();
-            while (gesperrt && uhr.elapsed() < wartezeit) {
-                lasseEreignisseLaufen(
-                    static_cast<int>(qMin<qint64>(kWarteschrittMs, wartezeit - uhr.elapsed())));
-                ok = versuche(nullptr, &gesperrt);
-            }
+            const DbWartezeit gesetzt(m_db, 0);
+            wartezeit = gesetzt.wartezeitVorher();
         }
-        if (events)
+        if (wartezeit < 0)
+            return fuehreAus(QStringLiteral("BEGIN IMMEDIATE"));
+        QElapsedTimer uhr;
+        uhr.start();
+        std::optional<Importsperre> ruhe;
+        bool gesperrt = false;
+        bool ok = versuche(qMin(wartezeit, kWarteschrittMs), &gesperrt);
+        while (!ok && gesperrt && uhr.elapsed() < wartezeit) {
+            if (!ruhe) {
+                ruhe.emplace();
+                if (events)
+                    events->writeWaits(true);
+            }
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            const qint64 rest = wartezeit - uhr.elapsed();
+            ok = versuche(static_cast<int>(qBound<qint64>(0, rest, qint64{kWarteschrittMs})),
+                          &gesperrt);
+        }
+        if (ruhe && events)
             events->writeWaits(false);
         return ok;
     }
