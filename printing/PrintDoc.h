@@ -28,6 +28,8 @@ namespace printing {
 // Page size in units (0.1 mm).
 inline constexpr int kPageWidth = 2970;
 inline constexpr int kPageHeight = 2100;
+// Text is laid out on a reference of ten dots a unit (2540 dots per inch).
+inline constexpr double kLayoutDotsPerUnit = 10.0;
 
 enum class Align {
     Left = 0,
@@ -134,11 +136,15 @@ public:
     // drawn smaller when it is wider than the box. Returns the box's bottom.
     double textLine(double left, double top, double right, const QString &text);
     // Text kept inside the box left..right, top..bottom: broken into lines
-    // between words and drawn smaller, down to `kleinste` points, until it
-    // fits; what does not fit even then is cut with "…". Returns the size in
-    // points it was drawn in.
+    // between words and drawn smaller, down to `kleinste` points (never
+    // smaller, also for a word wider than the box), until it fits; what does
+    // not fit even then is cut with "…". A `zahl` (a number, a date) is not
+    // cut while it can be shown whole: when it does not fit at `kleinste`
+    // between words, it is broken between any two characters, each line
+    // filled, and only what does not fit the box's lines even so is cut.
+    // Returns the size in points it was drawn in.
     double textInBox(double left, double top, double right, double bottom, const QString &text,
-                     double kleinste = 6);
+                     double kleinste = 6, bool zahl = false);
     // Text whose box's top left corner is (x, y).
     void textAt(double x, double y, const QString &text);
     // As textBox / textAt, drawing nothing.
@@ -152,9 +158,17 @@ public:
     QRectF lastObject() const { return m_last; }
 
 private:
-    // `wrap` false: one line, made smaller when wider than the box.
+    // How layoutBox sets a text.
+    struct Satz {
+        // False: one line.
+        bool umbrechen = true;
+        // Broken between any two characters, each line filled.
+        bool zeichenweise = false;
+        // A line wider than the box drawn smaller until it fits.
+        bool verkleinern = true;
+    };
     PrintOp layoutBox(double left, double top, double right, double bottom, const QString &text,
-                      bool wrap = true) const;
+                      Satz satz) const;
     PrintOp layoutAt(double x, double y, const QString &text) const;
     void add(PrintOp op);
     std::vector<PrintOp> &page() { return m_pages.back(); }
@@ -168,7 +182,8 @@ private:
 };
 
 // The font of a text state, for a device of `dpi` dots per inch whose
-// painter draws in page units (see PrintRender.h).
+// painter draws in page units (see PrintRender.h); for a painter that draws
+// in the layout's dots, `dpi` / kLayoutDotsPerUnit.
 QFont fontFor(const TextState &t, double dpi);
 
 }  // namespace printing

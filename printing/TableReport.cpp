@@ -23,6 +23,9 @@ constexpr int kSlots = 17;
 // How far a text of more than one line keeps from its column's lines (the
 // blanks in front of a text move only its first line off the line).
 constexpr int kTextRand = 15;
+// The smallest size the report prints in (its QM line): no header text that
+// has to fit its field is drawn smaller.
+constexpr double kKleinsteSchrift = 5;
 
 // A position handed to the page layer: whole units, halves to even.
 int r(double v) {
@@ -175,11 +178,14 @@ void TableReport::Print_Kopf(const QString &page, const QString &date, const QSt
     const bool objekt = Programm.KundenProfil == QLatin1String("TESSALINE") ||
                         Programm.KundenProfil == QLatin1String("DRM");
     // Object and series each stay in their half of the strip, above its
-    // double rule: a long or two-line text is drawn smaller or cut with "…".
+    // double rule: a long or two-line text is drawn smaller, down to the
+    // report's smallest size, and what does not fit then is cut with "…".
     const double top = Hb + 45 - h / 2, bottom = Hb + 90 - 4;
     m_doc.textInBox(L + 50, r(top), r(L + m - 10), bottom,
-                    (objekt ? QStringLiteral("Objekt : ") : QStringLiteral("Leitung : ")) + object);
-    m_doc.textInBox(r(L + m + 50), r(top), R - 10, bottom, QStringLiteral("Messreihe : ") + title);
+                    (objekt ? QStringLiteral("Objekt : ") : QStringLiteral("Leitung : ")) + object,
+                    kKleinsteSchrift);
+    m_doc.textInBox(r(L + m + 50), r(top), R - 10, bottom, QStringLiteral("Messreihe : ") + title,
+                    kKleinsteSchrift);
     kopfTitel(d, h);
     if (m_opt.qm)
         qmZeile();
@@ -193,13 +199,20 @@ void TableReport::kopfWerte(double d, double h, const QString &page, const QStri
     m_doc.textAt(x0, r(d + 1.2 * h), QStringLiteral("Nummer"));
     m_doc.setAlign(Align::Left, false, false, false);
     const double x = m_doc.lastObject().right() + 10;
-    // The values end before the rule of the title box; a long number (the
-    // comment's second part) is drawn smaller or cut with "…".
+    // The values end before the rule of the title box. They are numbers and
+    // dates, not cut while they can be shown whole: a long one is drawn
+    // smaller, down to the report's smallest size, and then broken between
+    // its characters; the number (the comment's second part, the last row)
+    // may take the lines down to the header box's rule for it (some 200
+    // digits). Only what does not fit even so is cut with "…".
     const double W = st.iPageRight - st.iPageLeft;
     const int rechts = r(qMin(x + 1000, st.iPageLeft + W / 3 - 100 - 10));
-    m_doc.textInBox(r(x), r(d - 1.2 * h), rechts, r(d + 1.2 * h), QStringLiteral(": ") + page);
-    m_doc.textInBox(r(x), r(d + 1.2 * h), rechts, r(d + 2.4 * h), QStringLiteral(": ") + number);
-    m_doc.textInBox(r(x), r(d), rechts, r(d + 1.2 * h), QStringLiteral(": ") + date);
+    const QString doppelpunkt = QStringLiteral(": ");
+    m_doc.textInBox(r(x), r(d - 1.2 * h), rechts, r(d + 1.2 * h), doppelpunkt + page,
+                    kKleinsteSchrift, true);
+    m_doc.textInBox(r(x), r(d + 1.2 * h), rechts, st.iHeadBottom - 4, doppelpunkt + number,
+                    kKleinsteSchrift, true);
+    m_doc.textInBox(r(x), r(d), rechts, r(d + 1.2 * h), doppelpunkt + date, kKleinsteSchrift, true);
 }
 
 void TableReport::kopfTitel(double d, double h) {
@@ -220,7 +233,7 @@ void TableReport::kopfTitel(double d, double h) {
 }
 
 void TableReport::qmZeile() {
-    m_doc.setFont(m_font, 5);
+    m_doc.setFont(m_font, kKleinsteSchrift);
     m_doc.setAlign(Align::Left, false, false, false);
     m_doc.textAt(st.iPageLeft, st.iPageTop - 40, QM_AktZeile(2));
 }

@@ -258,16 +258,18 @@ private:
     DbFehler m_stoerung;
 };
 
-// While it lives, statements on `db` do not wait for a lock another
-// connection holds: they fail at once (SQLITE_BUSY). For a try that runs
-// again and again (a refresh) and must not hold the window up. The wait set
+// While it lives, statements on `db` wait at most `ms` milliseconds for a
+// lock another connection holds before they fail (SQLITE_BUSY). The wait set
 // before comes back afterwards.
-class DbOhneWarten {
+class DbWartezeit {
 public:
-    explicit DbOhneWarten(QSqlDatabase db);
-    ~DbOhneWarten();
-    DbOhneWarten(const DbOhneWarten &) = delete;
-    DbOhneWarten &operator=(const DbOhneWarten &) = delete;
+    DbWartezeit(QSqlDatabase db, int ms);
+    ~DbWartezeit();
+    DbWartezeit(const DbWartezeit &) = delete;
+    DbWartezeit &operator=(const DbWartezeit &) = delete;
+    // How long statements on the connection waited before (milliseconds;
+    // -1 when it could not be read).
+    int wartezeitVorher() const { return m_vorher; }
 
 private:
     sqlite3 *m_h = nullptr;
@@ -286,6 +288,15 @@ public:
     DbOhneLog &operator=(const DbOhneLog &) = delete;
     // Whether a failure of this thread's statements is logged now.
     static bool loggen();
+};
+
+// While it lives, statements on `db` do not wait for a lock another
+// connection holds: they fail at once (SQLITE_BUSY). For a try that runs
+// again and again (a refresh) and must not hold the window up. The wait set
+// before comes back afterwards.
+class DbOhneWarten : public DbWartezeit {
+public:
+    explicit DbOhneWarten(QSqlDatabase db) : DbWartezeit(db, 0) {}
 };
 
 // The one way a statement runs: prepares `sql` on `q`, binds `werte` in their

@@ -218,7 +218,7 @@ bool DbOhneLog::loggen() {
     return g_ohneLog == 0;
 }
 
-DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
+DbWartezeit::DbWartezeit(QSqlDatabase db, int ms) : m_h(schema::nativeHandle(db)) {
     if (m_h && dbintern::verweigert(m_h, QStringLiteral("PRAGMA busy_timeout")))
         m_h = nullptr;
     if (!m_h)
@@ -229,10 +229,10 @@ DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
         m_vorher = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
     if (m_vorher >= 0)
-        sqlite3_busy_timeout(m_h, 0);
+        sqlite3_busy_timeout(m_h, qMax(0, ms));
 }
 
-DbOhneWarten::~DbOhneWarten() {
+DbWartezeit::~DbWartezeit() {
     if (m_h && m_vorher >= 0)
         sqlite3_busy_timeout(m_h, m_vorher);
 }

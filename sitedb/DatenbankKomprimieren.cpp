@@ -49,7 +49,7 @@ void meldeKomprimierung(const QString &path, const Abbruch &abbruch) {
     text += QStringLiteral("Grund: ") + abbruch.grund;
     if (QFileInfo(path).isFile())
         text += QStringLiteral("\r\n\r\nDie Datenbank ist unverändert.");
-    platform::ui().msgBox(text, platform::MB_OK, kProgrammtitel);
+    platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION, kProgrammtitel);
 }
 
 // Row counts of every table of the open connection; false when one cannot

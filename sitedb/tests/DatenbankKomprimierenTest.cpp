@@ -155,7 +155,8 @@ TEST(DB_Komprimieren, FehlerLassenDasOriginalStehen) {
         EXPECT_EQ(ui.messages().size(), 1u);
         if (!ui.messages().empty()) {
             EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Corvane"));
-            EXPECT_EQ(ui.messages()[0].style, 0);
+            // A failure: the exclamation mark, as the question before it.
+            EXPECT_EQ(ui.messages()[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
             EXPECT_FALSE(ui.messages()[0].text.isEmpty());
         }
         if (f.art != Fall::Offen) {

@@ -575,6 +575,11 @@ void TableEngine::headClick(int col) {
     Grid_HeadClickSort(col);
 }
 
+void TableEngine::writeWaits(bool waiting) {
+    if (m_form)
+        m_form->showLockWait(waiting);
+}
+
 void TableEngine::loadMessreihe(qint32 messreiheId) {
     if (!mayLeaveView())
         return;

@@ -163,6 +163,7 @@ public:
     void beforeDelete(const RowRef &row, bool &) override { Grid_BeforeDelete(row); }
     bool deleteDependents(QSqlDatabase db, const RowRef &row, QString *fehler) override;
     void colResize(int col, int width) override { Grid_ColResize(col, width); }
+    void writeWaits(bool waiting) override;
     void selChange() override;
     void rowColChange() override { Grid_RowChanged(); }
 
