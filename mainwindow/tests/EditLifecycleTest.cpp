@@ -182,7 +182,8 @@ TEST(EditLifecycle, RefusedRowIsToldOnceKeptAsTypedAndDroppedWithEsc) {
         p.gehe(f);
         ASSERT_EQ(f.t.ui.messages().size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
         const QString text = f.t.ui.messages()[0].text;
-        EXPECT_TRUE(text.startsWith("Die Zeile konnte nicht gespeichert werden.")) << text.toStdString();
+        EXPECT_TRUE(text.startsWith("Die Zeile konnte nicht gespeichert werden."))
+            << text.toStdString();
         EXPECT_TRUE(text.contains("Spalte: Ort")) << text.toStdString();
         EXPECT_TRUE(text.contains("Ort gesperrt")) << text.toStdString();
         EXPECT_FALSE(p.verlassen(f));
@@ -723,9 +724,24 @@ TEST(EditLifecycle, AfterTheQuestionOnTheWayOutTreeAndTableAgree) {
             QApplication::processEvents();
             EXPECT_EQ(f.gespeichert(), a.gespeichert);
             // The header click goes on to store the point order, which the
-            // lock still held holds up in its turn.
+            // lock still held holds up in its turn: the user is told once
+            // that the new order was not stored, and why.
             const bool kopf = std::string(weg.name) == "header click";
             EXPECT_EQ(weg.verlassen(f), a.weiter && !(kopf && !a.sperreGeht));
+            if (kopf && a.weiter && !a.sperreGeht) {
+                ASSERT_EQ(boxen.size(), 2u);
+                const QString text = boxen[1].text;
+                EXPECT_TRUE(text.startsWith("Die neue Reihenfolge der Messpunkte (nach Nummer "
+                                            "aufsteigend)"))
+                    << text.toStdString();
+                EXPECT_TRUE(text.contains("wurde nicht gespeichert.")) << text.toStdString();
+                EXPECT_TRUE(text.contains("Grund: Die Datenbank ist gesperrt"))
+                    << text.toStdString();
+                EXPECT_EQ(boxen[1].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+            } else if (kopf) {
+                EXPECT_EQ(boxen.size(), a.antwort == platform::ID_YES && !a.sperreGeht ? 2u : 1u)
+                    << f.t.ui.messageTexts().join("|").toStdString();
+            }
             if (std::string(weg.name) == "closing the window" && a.weiter)
                 continue;
             stimmenUeberein(f);

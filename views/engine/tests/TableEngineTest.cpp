@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -446,6 +447,39 @@ TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
     EXPECT_EQ(auswahl().SortCrit, 5);
     EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 5);
     EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
+    EXPECT_TRUE(ui.messages().empty());
+
+    // Another program holds the write lock: the object keeps its order, the
+    // rows and headings show it, and the user is told once which order was
+    // not stored and why.
+    auswahl().SObjektID = so;
+    auswahl().SObjektName = "L1";
+    {
+        QSqlDatabase andere = QSqlDatabase::addDatabase("QSQLITE", "andere_anwendung");
+        andere.setDatabaseName(db.path());
+        ASSERT_TRUE(andere.open());
+        ASSERT_TRUE(QSqlQuery(andere).exec("BEGIN IMMEDIATE"));
+        const DbWartezeit kurz(dbMain(), 50);
+        klick(nummer);
+        QSqlQuery(andere).exec("ROLLBACK");
+        andere.close();
+    }
+    QSqlDatabase::removeDatabase("andere_anwendung");
+    EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 5);
+    EXPECT_EQ(auswahl().SortCrit, 5);
+    EXPECT_EQ(m.headingStyle(nummer), HeadingStyle::Heading);
+    EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
+    EXPECT_EQ(spalte(nummer), QStringList({"B", "A", "C"}));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const testsupport::UiCall box = ui.messages()[0];
+    EXPECT_EQ(box.style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.title, "Corvane");
+    EXPECT_EQ(box.text,
+              "Die neue Reihenfolge der Messpunkte (nach Nummer aufsteigend) von „L1“ wurde "
+              "nicht gespeichert.\r\n\r\nGrund: Die Datenbank ist gesperrt: ein anderes "
+              "Programm schreibt gerade in sie oder hält sie für sich allein. (database is "
+              "locked)\r\n\r\nDie Tabelle zeigt die Messpunkte weiter in der gespeicherten "
+              "Reihenfolge (nach Meter absteigend).");
 }
 
 TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {
