@@ -601,7 +601,7 @@ bool DBUpdate_V11b(const QString &zielVersion) {
                 QStringLiteral("Die Spalte %1 kann nicht an die Tabelle Messpunkte der Datenbank"
                                "\r\n%2\r\nangefügt werden.\r\n\r\n%3")
                     .arg(spalte, QDir::toNativeSeparators(zielDatei()), fehler.meldung()),
-                platform::MB_OK, kProgrammtitel);
+                platform::MB_OK | platform::MB_ICONEXCLAMATION, kProgrammtitel);
             return false;
         }
     }

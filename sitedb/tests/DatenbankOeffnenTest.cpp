@@ -152,6 +152,40 @@ TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert)
     EXPECT_TRUE(dbtest::spalten(QStringLiteral("Sensoren")).contains(QStringLiteral("DX")));
 }
 
+// A point column that cannot be added while another program holds the
+// database: the box names the column, the database and the cause, with the
+// exclamation mark of the program's other failure boxes; the version stays.
+TEST(Oeffne_Datenbank, SpalteNichtAngefuegtMitAusrufezeichen) {
+    WartezeitKurz kurz;
+    FixtureDb alt(QStringLiteral("V1.1a"), FixtureDb::FileOnly);
+    ASSERT_TRUE(alt.ok());
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    Verbindung sperre(alt.path());
+    ASSERT_TRUE(sperre.ok());
+    // The guarded additions have nothing to do: the point columns' step is
+    // the first to write.
+    ASSERT_TRUE(sperre.ausfuehren(
+        QStringLiteral("ALTER TABLE MP_DFU ADD COLUMN bIsCorrosionmeter INTEGER DEFAULT 0")));
+    ASSERT_TRUE(sperre.ausfuehren(
+        QStringLiteral("ALTER TABLE VL_PGM ADD COLUMN bIsSMSSpare INTEGER DEFAULT 0")));
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN IMMEDIATE")));
+
+    testsupport::ScopedFakeUi ui;
+    Programm.sDBPath = alt.path();
+    EXPECT_FALSE(Oeffne_Datenbank());
+    ASSERT_FALSE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+    const testsupport::UiCall box = ui.messages()[0];
+    EXPECT_TRUE(box.text.startsWith(
+        QStringLiteral("Die Spalte LKS kann nicht an die Tabelle Messpunkte der Datenbank\r\n") +
+        QDir::toNativeSeparators(alt.path()) +
+        QStringLiteral("\r\nangefügt werden.\r\n\r\nDie Datenbank ist gesperrt")))
+        << box.text.toStdString();
+    EXPECT_EQ(box.style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.title, QStringLiteral("Corvane"));
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
+}
+
 // A page that the opening does not read: the short check opens the file
 // (its time does not grow with the file); the full check, which the start
 // after an unclean end and a file new to the run get, and the compaction
