@@ -283,16 +283,42 @@ PrintOp PrintDoc::layoutBox(double left, double top, double right, double bottom
     const Metrics *m = &metrics(m_text);
     std::vector<Zeile> lines = wrap(*m, text, breite, satz.zeichenweise);
     // A word wider than the room: the font is made smaller (in steps of a
-    // twentieth of a point) until every line fits.
-    for (int versuch = 0; satz.verkleinern && versuch < 8 && room > 0 && breiteste(lines) > room;
+    // twentieth of a point) until every line fits, down to the smallest size
+    // (or the size in force, when that is smaller).
+    const double unten = qMin(qMax(1.0, satz.kleinste), m_text.points);
+    for (int versuch = 0; satz.verkleinern && versuch < 8 && room > 0 && breiteste(lines) > room &&
+                          op.text.points * op.fit > unten;
          ++versuch) {
         const double soll = op.text.points * op.fit * room / breiteste(lines);
-        const double pt = qMax(1.0, std::floor(soll * 20 - (versuch > 0 ? 1 : 0)) / 20);
+        const double pt = qMax(unten, std::floor(soll * 20 - (versuch > 0 ? 1 : 0)) / 20);
         op.fit = pt / op.text.points;
         m = &metrics(inGroesse(m_text, pt));
         lines = wrap(*m, text, breite, satz.zeichenweise);
-        if (pt <= 1.0)
-            break;
+    }
+    // What is still wider than the room: the longest beginning of the line
+    // that fits with "…" after it.
+    if (satz.kuerzen && room > 0) {
+        const QString auslassung(QChar(0x2026));
+        for (Zeile &z : lines) {
+            if (z.breite <= room + 0.5)
+                continue;
+            int lo = 0, hi = static_cast<int>(z.text.size());
+            auto mit = [&](int n) {
+                QString t = z.text.left(n);
+                while (!t.isEmpty() && t.back().isSpace())
+                    t.chop(1);
+                return t + auslassung;
+            };
+            while (lo < hi) {
+                const int mitte = (lo + hi + 1) / 2;
+                if (m->advance(mit(mitte)) <= room)
+                    lo = mitte;
+                else
+                    hi = mitte - 1;
+            }
+            z.text = mit(lo);
+            z.breite = m->advance(z.text);
+        }
     }
     const double longest = breiteste(lines);
     const double along = room > 0 ? room : longest;
@@ -330,6 +356,17 @@ PrintOp PrintDoc::layoutAt(double x, double y, const QString &text) const {
 double PrintDoc::textBox(double left, double top, double right, double bottom,
                          const QString &text) {
     PrintOp op = layoutBox(left, top, right, bottom, text, Satz());
+    const double b = op.box.bottom();
+    add(std::move(op));
+    return b;
+}
+
+double PrintDoc::freeTextBox(double left, double top, double right, double bottom,
+                             const QString &text, double kleinste) {
+    Satz frei;
+    frei.kleinste = kleinste;
+    frei.kuerzen = true;
+    PrintOp op = layoutBox(left, top, right, bottom, text, frei);
     const double b = op.box.bottom();
     add(std::move(op));
     return b;
@@ -405,6 +442,15 @@ void PrintDoc::textAt(double x, double y, const QString &text) {
 double PrintDoc::measureBox(double left, double top, double right, double bottom,
                             const QString &text) {
     m_last = layoutBox(left, top, right, bottom, text, Satz()).box;
+    return m_last.bottom();
+}
+
+double PrintDoc::measureFreeTextBox(double left, double top, double right, double bottom,
+                                    const QString &text, double kleinste) {
+    Satz frei;
+    frei.kleinste = kleinste;
+    frei.kuerzen = true;
+    m_last = layoutBox(left, top, right, bottom, text, frei).box;
     return m_last.bottom();
 }
 

@@ -7,9 +7,10 @@
 //
 // Text is laid out once, on a high-resolution reference without hinting.
 // A box breaks its text only between words; a word wider than its box is
-// drawn smaller until it fits (the op's `fit`), never split. The alignment
-// of "text alignment and styles" and of "text mode" is one state; the last
-// call wins. An angle of 2700 turns text to read upward: the tops of the
+// drawn smaller until it fits (the op's `fit`), never split; free text
+// (freeTextBox) only down to a smallest size, and then cut with "…". The
+// alignment of "text alignment and styles" and of "text mode" is one state;
+// the last call wins. An angle of 2700 turns text to read upward: the tops of the
 // glyphs face the box's left edge, left-aligned text starts at the box's
 // bottom. The measure calls lay text out like the writes and draw nothing.
 #include <QFont>
@@ -132,6 +133,13 @@ public:
     // Text broken into lines within left..right; bottom -1 lets the box grow
     // to fit. Returns the box's bottom.
     double textBox(double left, double top, double right, double bottom, const QString &text);
+    // Free text broken into lines as textBox does, never drawn below
+    // `kleinste` points: a word wider than the box is drawn smaller down to
+    // that size (the text in force when it is smaller already), and a line
+    // still wider then is cut with "…" inside the box. Returns the box's
+    // bottom.
+    double freeTextBox(double left, double top, double right, double bottom, const QString &text,
+                       double kleinste);
     // Text on one line in the box from left to right (bottom fitted to it),
     // drawn smaller when it is wider than the box. Returns the box's bottom.
     double textLine(double left, double top, double right, const QString &text);
@@ -149,6 +157,8 @@ public:
     void textAt(double x, double y, const QString &text);
     // As textBox / textAt, drawing nothing.
     double measureBox(double left, double top, double right, double bottom, const QString &text);
+    double measureFreeTextBox(double left, double top, double right, double bottom,
+                              const QString &text, double kleinste);
     QRectF measureAt(double x, double y, const QString &text);
     // The ink rectangle (inkRect) textBox would give, drawing nothing; the
     // last object is the box, as with measureBox.
@@ -164,8 +174,12 @@ private:
         bool umbrechen = true;
         // Broken between any two characters, each line filled.
         bool zeichenweise = false;
-        // A line wider than the box drawn smaller until it fits.
+        // A line wider than the box drawn smaller until it fits, not below
+        // `kleinste` points.
         bool verkleinern = true;
+        double kleinste = 1.0;
+        // A line wider than the box even so cut with "…".
+        bool kuerzen = false;
     };
     PrintOp layoutBox(double left, double top, double right, double bottom, const QString &text,
                       Satz satz) const;

@@ -23,9 +23,27 @@ constexpr int kSlots = 17;
 // How far a text of more than one line keeps from its column's lines (the
 // blanks in front of a text move only its first line off the line).
 constexpr int kTextRand = 15;
+// How far a word drawn smaller (or cut) to fit its cell on one line keeps
+// from the cell's lines.
+constexpr int kZahlRand = 5;
 // The smallest size the report prints in (its QM line): no header text that
 // has to fit its field is drawn smaller.
 constexpr double kKleinsteSchrift = 5;
+// The smallest size of the table's rows (a point number of more than one
+// line): the free texts of a row (location, comment) are drawn no smaller;
+// a word wider than its cell even so is cut with "…".
+constexpr double kKleinsteZellschrift = 7;
+
+// The columns of free text: location and comment.
+bool freierText(int i) {
+    return i == 3 || i == 17;
+}
+
+// The columns of values: station, potentials, voltages, current, micro
+// difference and resistance.
+bool zahlenSpalte(int i) {
+    return i == 2 || (i >= 4 && i <= 16);
+}
 
 // A position handed to the page layer: whole units, halves to even.
 int r(double v) {
@@ -471,7 +489,7 @@ void TableReport::Print_Zeile(int cursor, int slot, int &offset, int slotCount) 
         } else if (s.bColShown[i]) {
             const QString text = Print_Zellen(i, cursor);
             const auto [links, rechts] = zellRaender(i, text);
-            m_doc.textBox(links, yt, rechts, -1, text);
+            zelle(links, yt, rechts, i, text);
         }
         m_doc.setFont(m_font, 10);
     }
@@ -495,20 +513,44 @@ void TableReport::nummerOderOrt(int i, int cursor, int yt, int &offset) {
                           nummer.mid(p.from, p.count));
     } else if (s.bColShown[i]) {
         const auto [links, rechts] = zellRaender(i, text);
-        m_doc.textBox(links, yt, rechts, -1, text);
+        zelle(links, yt, rechts, i, text);
     }
     if (klein)
         offset -= 7;
 }
 
+// A cell's text in the box from `links` to `rechts`, as high as it needs:
+// a value on one line, drawn smaller when it is wider than its cell (the
+// line breaker would break "1.234.567" after a point), the point number
+// and the type broken between words and a word wider than the cell drawn
+// smaller, the free text no smaller than the rows' smallest size.
+double TableReport::zelle(double links, double oben, double rechts, int i, const QString &text,
+                          bool messen) {
+    if (!messen && zahlenSpalte(i))
+        return m_doc.textLine(links, oben, rechts, text);
+    if (freierText(i))
+        return messen
+                   ? m_doc.measureFreeTextBox(links, oben, rechts, -1, text, kKleinsteZellschrift)
+                   : m_doc.freeTextBox(links, oben, rechts, -1, text, kKleinsteZellschrift);
+    return messen ? m_doc.measureBox(links, oben, rechts, -1, text)
+                  : m_doc.textBox(links, oben, rechts, -1, text);
+}
+
 std::pair<double, double> TableReport::zellRaender(int i, const QString &text) {
     const double links = st.iPageLeft + st.spalten.iColPos[i];
     const double rechts = st.iPageLeft + st.spalten.iColPos[i + 1];
+    // A word drawn smaller (or cut) to fit its cell on one line keeps off
+    // the cell's lines.
+    const bool verkleinert = m_doc.measureAt(0, 0, text).width() > rechts - links;
+    if (zahlenSpalte(i))
+        return verkleinert ? std::pair{links + kZahlRand, rechts - kZahlRand}
+                           : std::pair{links, rechts};
     if (i != 0 && i != 3 && i != 17)
         return {links, rechts};
     const double zeile = m_doc.measureAt(0, 0, QStringLiteral(" ")).height();
-    if (m_doc.measureBox(links, 0, rechts, -1, text) <= 1.5 * zeile)
-        return {links, rechts};
+    if (zelle(links, 0, rechts, i, text, true) <= 1.5 * zeile)
+        return verkleinert ? std::pair{links + kZahlRand, rechts - kZahlRand}
+                           : std::pair{links, rechts};
     return {links + kTextRand, rechts - kTextRand};
 }
 
@@ -534,7 +576,7 @@ int TableReport::zeilenSlots(int cursor, int offset) {
             tiefer = 7;
         }
         const auto [links, rechts] = zellRaender(i, text);
-        const double h = m_doc.measureBox(links, 0, rechts, -1, text);
+        const double h = zelle(links, 0, rechts, i, text, true);
         m_doc.setFont(m_font, 10);
         unten = qMax(unten, offset + tiefer + h);
     }

@@ -755,6 +755,119 @@ TEST_F(TableReportTest, HeaderTextsStayInTheirFields) {
     }
 }
 
+namespace {
+
+// Rows 1 to 8 of page 1 of `pdf` at 200 dpi as <artifactDir>/<name>.png.
+void zeilenPng(const QString &pdf, const QString &name) {
+    const double px = 200.0 / 254;  // pixels per unit
+    const auto zahl = [&](double units) { return QString::number(qRound(units * px)); };
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+             QStringLiteral("-x"), zahl(130), QStringLiteral("-y"), zahl(640), QStringLiteral("-W"),
+             zahl(2690), QStringLiteral("-H"), zahl(720), QStringLiteral("-singlefile"), pdf,
+             QDir(testsupport::artifactDir()).filePath(name)});
+}
+
+}  // namespace
+
+// The free texts of a row (location, comment) are never drawn below the
+// rows' smallest size, 7 points: a word wider than its cell is cut with "…"
+// inside it, the words beside it stay whole. Numbers stay whole (a point
+// number or a station wider than its cell is drawn smaller, as before).
+TEST_F(TableReportTest, FreeTextCellsKeepTheirSizeAndStayInTheirCells) {
+    const double kleinste = wortHoehe(7);
+    if (kleinste <= 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    ScopedLocale de(ScopedLocale::deutsch());
+    QString wort;  // one word of 200 characters
+    while (wort.size() < 200)
+        wort += QStringLiteral("NordabschnittGroßSüd");
+    wort.truncate(200);
+    const QString auslassung(QChar(0x2026));
+    rows.rows = {zeile(1, 100), zeile(2, 200), zeile(3, 300), zeile(4, 400), zeile(5, 500)};
+    rows.rows[1].Kommentar = wort;
+    rows.rows[2].Ort = wort;
+    rows.rows[3].Ort = QStringLiteral("Schacht ") + wort.left(90) + QStringLiteral(" überflutet");
+    rows.rows[3].Kommentar =
+        QStringLiteral("am Ersatzpunkt ") + wort.left(60) + QStringLiteral(" gemessen");
+    rows.rows[4].Nummer = QStringLiteral("123456789012345");
+    rows.rows[4].Meter = QStringLiteral("1234567890");
+    ASSERT_EQ(baue(), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("zellen.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+    pdfPng(pdf, QStringLiteral("table-report-free-text-cells"));
+    zeilenPng(pdf, QStringLiteral("table-report-free-text-cells-rows"));
+    const std::vector<Wort> w = woerter(pdf);
+    ASSERT_FALSE(w.empty());
+
+    // The rows' lines, top to bottom, and the columns' edges.
+    std::vector<double> linien = {740};
+    for (const PrintOp &op : doc.ops(1))
+        if (op.kind == PrintOp::Line && op.line.y1() == op.line.y2() && op.line.x1() == 150 &&
+            op.line.y1() > 740)
+            linien.push_back(op.line.y1());
+    std::sort(linien.begin(), linien.end());
+    const auto &pos = st.spalten.iColPos;
+    // Each row's texts by column, in reading order.
+    std::map<std::pair<int, int>, QStringList> zellen;
+    for (const Wort &x : w) {
+        const double mitteY = (x.oben + x.unten) / 2;
+        if (mitteY < 740)
+            continue;
+        const std::string was = x.text.toStdString();
+        const double mitteX = (x.links + x.rechts) / 2;
+        int spalte = 0;
+        while (spalte < 17 && 150 + pos[spalte + 1] <= mitteX)
+            ++spalte;
+        const auto unter = std::upper_bound(linien.begin(), linien.end(), mitteY);
+        ASSERT_TRUE(unter != linien.begin() && unter != linien.end()) << was;
+        const int zeileNr = static_cast<int>(unter - linien.begin());
+        // Inside the cell's rules (each 2 units wide).
+        EXPECT_GE(x.links, 150 + pos[spalte] + 1) << spalte << ": " << was;
+        EXPECT_LE(x.rechts, 150 + pos[spalte + 1] - 1) << spalte << ": " << was;
+        EXPECT_GE(x.oben, *(unter - 1) + 1) << spalte << ": " << was;
+        EXPECT_LE(x.unten, *unter - 1) << spalte << ": " << was;
+        if (spalte == 3 || spalte == 17)
+            EXPECT_GE(x.unten - x.oben, kleinste - 0.3) << spalte << ": " << was;
+        zellen[{zeileNr, spalte}] << x.text;
+    }
+    // The rows' first slots: the texts of row n under its number.
+    std::map<QString, int> zeileVon;
+    for (const auto &[k, t] : zellen)
+        if (k.second == 0)
+            zeileVon[t.join(QLatin1Char(' '))] = k.first;
+    const auto zelle = [&](const char *nummer, int spalte) {
+        return zellen[{zeileVon[QString::fromLatin1(nummer)], spalte}];
+    };
+    const auto geschnitten = [&](const QString &t) {
+        return t.endsWith(auslassung) && t.size() > 10 && wort.startsWith(t.chopped(1));
+    };
+    const struct {
+        const char *name;
+        const char *nummer;
+        int spalte;
+        QStringList vorne, hinten;  // whole words before and after the cut one
+    } faelle[] = {
+        {"comment, one word", "2", 17, {}, {}},
+        {"location, one word", "3", 3, {}, {}},
+        {"location, a word among others", "4", 3, {"Schacht"}, {QString::fromUtf8("überflutet")}},
+        {"comment, a word among others", "4", 17, {"am", "Ersatzpunkt"}, {"gemessen"}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QStringList t = zelle(f.nummer, f.spalte);
+        ASSERT_EQ(t.size(), f.vorne.size() + 1 + f.hinten.size()) << t.join('|').toStdString();
+        EXPECT_EQ(t.mid(0, f.vorne.size()), f.vorne) << t.join('|').toStdString();
+        EXPECT_TRUE(geschnitten(t.at(f.vorne.size()))) << t.join('|').toStdString();
+        EXPECT_EQ(t.mid(f.vorne.size() + 1), f.hinten) << t.join('|').toStdString();
+    }
+    // Numbers whole.
+    EXPECT_EQ(zeileVon.count(QStringLiteral("123456789012345")), 1u);
+    EXPECT_EQ(zelle("123456789012345", 2), QStringList{QStringLiteral("1.234.567.890")});
+    EXPECT_EQ(zelle("1", 2), QStringList{QStringLiteral("100")});
+}
+
 TEST_F(TableReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {
     PipeFixture fx;
     ASSERT_TRUE(fx.ok() && fx.ohneKommentar());
