@@ -151,11 +151,16 @@ TEST(TableReportTexts, CurrentsInMilliampereAsTheColumnSays) {
         double v;
         const char *en, *de;
     } cases[] = {
-        {0.5, "0.500 ", "0,500 "},       {12.5, "12.50 ", "12,50 "},
-        {899.5, "899.50 ", "899,50 "},   {900, "900.00 ", "900,00 "},
-        {4020, "4020.0 ", "4020,0 "},    {9999, "9999.0 ", "9999,0 "},
-        {10000, "10000 ", "10000 "},     {-950, "-950.00 ", "-950,00 "},
-        {0, "0.000 ", "0,000 "},         {-0.25, "-0.250 ", "-0,250 "},
+        {0.5, "0.500 ", "0,500 "},
+        {12.5, "12.50 ", "12,50 "},
+        {899.5, "899.50 ", "899,50 "},
+        {900, "900.00 ", "900,00 "},
+        {4020, "4020.0 ", "4020,0 "},
+        {9999, "9999.0 ", "9999,0 "},
+        {10000, "10000 ", "10000 "},
+        {-950, "-950.00 ", "-950,00 "},
+        {0, "0.000 ", "0,000 "},
+        {-0.25, "-0.250 ", "-0,250 "},
         {-123456.4, "-123456 ", "-123456 "},
     };
     for (const auto &c : cases) {
@@ -556,10 +561,9 @@ std::vector<Wort> woerter(const QString &pdf) {
 TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
     ScopedLocale de(ScopedLocale::deutsch());
     rows.rows = {zeile(1, 100), zeile(2, 200), zeile(3, 300), zeile(4, 400)};
-    rows.rows[1].Kommentar =
-        QStringLiteral("Schacht überflutet, Messung am Ersatzpunkt");
-    rows.rows[2].Ort = QStringLiteral(
-        "Kreuzung Hauptstraße und Nebenweg am alten Schieber hinter dem Pumpenhaus");
+    rows.rows[1].Kommentar = QStringLiteral("Schacht überflutet, Messung am Ersatzpunkt");
+    rows.rows[2].Ort =
+        QStringLiteral("Kreuzung Hauptstraße und Nebenweg am alten Schieber hinter dem Pumpenhaus");
     rows.rows[3].Kommentar = QStringLiteral("kurz");
     ASSERT_EQ(baue(), 1);
     // The rows' bottom lines, top to bottom.
@@ -588,12 +592,11 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
     const struct {
         const char *wort;
         int row;  // the row's first slot
-    } cases[] = {{"Schacht", 2}, {"Ersatzpunkt", 2}, {"Kreuzung", 4}, {"Pumpenhaus", 4},
-                 {"kurz", 6}};
+    } cases[] = {
+        {"Schacht", 2}, {"Ersatzpunkt", 2}, {"Kreuzung", 4}, {"Pumpenhaus", 4}, {"kurz", 6}};
     for (const auto &c : cases) {
-        const auto it = std::find_if(w.begin(), w.end(), [&](const Wort &x) {
-            return x.text == QString::fromUtf8(c.wort);
-        });
+        const auto it = std::find_if(
+            w.begin(), w.end(), [&](const Wort &x) { return x.text == QString::fromUtf8(c.wort); });
         ASSERT_NE(it, w.end()) << c.wort;
         const auto unter = std::upper_bound(linien.begin(), linien.end(), it->oben);
         ASSERT_TRUE(unter != linien.begin() && unter != linien.end()) << c.wort;
@@ -604,16 +607,22 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
 
 namespace {
 
-// The header of page 1 of `pdf` at 200 dpi as <artifactDir>/<name>.png: the
-// frame's top from the QM line to the double rule under the strip.
-void kopfPng(const QString &pdf, const QString &name) {
+// The part of page 1 of `pdf` from (x, y), w wide and h high (in the report's
+// units), at 200 dpi as <artifactDir>/<name>.png.
+void seitenPng(const QString &pdf, const QString &name, double x, double y, double w, double h) {
     const double px = 200.0 / 254;  // pixels per unit
     const auto zahl = [&](double units) { return QString::number(qRound(units * px)); };
     poppler(QStringLiteral("pdftoppm"),
             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
-             QStringLiteral("-x"), zahl(120), QStringLiteral("-y"), zahl(140), QStringLiteral("-W"),
-             zahl(2710), QStringLiteral("-H"), zahl(430), QStringLiteral("-singlefile"), pdf,
+             QStringLiteral("-x"), zahl(x), QStringLiteral("-y"), zahl(y), QStringLiteral("-W"),
+             zahl(w), QStringLiteral("-H"), zahl(h), QStringLiteral("-singlefile"), pdf,
              QDir(testsupport::artifactDir()).filePath(name)});
+}
+
+// The header of page 1: the frame's top from the QM line to the double rule
+// under the strip.
+void kopfPng(const QString &pdf, const QString &name) {
+    seitenPng(pdf, name, 120, 140, 2710, 430);
 }
 
 // The height pdftotext gives a word of the report font at `points`.
@@ -757,15 +766,9 @@ TEST_F(TableReportTest, HeaderTextsStayInTheirFields) {
 
 namespace {
 
-// Rows 1 to 8 of page 1 of `pdf` at 200 dpi as <artifactDir>/<name>.png.
+// Rows 1 to 8 of page 1.
 void zeilenPng(const QString &pdf, const QString &name) {
-    const double px = 200.0 / 254;  // pixels per unit
-    const auto zahl = [&](double units) { return QString::number(qRound(units * px)); };
-    poppler(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
-             QStringLiteral("-x"), zahl(130), QStringLiteral("-y"), zahl(640), QStringLiteral("-W"),
-             zahl(2690), QStringLiteral("-H"), zahl(720), QStringLiteral("-singlefile"), pdf,
-             QDir(testsupport::artifactDir()).filePath(name)});
+    seitenPng(pdf, name, 130, 640, 2690, 720);
 }
 
 }  // namespace
