@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <sqlite3.h>
 
 #include "decoding/DecodingLog.h"
 #include "platform/Clock.h"
@@ -257,25 +258,24 @@ namespace {
 using sdu::OfficeInfo;
 using sdu::Zeitliste;
 
-QVariant flag(bool b) {
+int flag(bool b) {
     return b ? -1 : 0;
 }
 
 // The columns of the programming record and their values.
 struct Spalten {
     QStringList namen;
-    QVariantList werte;
-    void setze(const char *spalte, const QVariant &wert) {
+    std::vector<SqlWert> werte;
+    void setze(const char *spalte, SqlWert wert) {
         namen << QLatin1String(spalte);
-        werte << wert;
+        werte.push_back(std::move(wert));
     }
 };
 
 void setzeZeiten(Spalten &s, const OfficeInfo &o) {
-    const QVariant keineZeit(QMetaType::fromType<QString>());
     auto zeit = [&](const Zeitliste &l, int i) {
         const qint64 w = l.werte[size_t(i)];
-        return w == sdu::kLeereZeit ? keineZeit : QVariant(Tageszeit_Speicherform(w));
+        return w == sdu::kLeereZeit ? SqlWert() : SqlWert(Tageszeit_Speicherform(w));
     };
     s.setze("MZeiten", o.messzeiten.anzahl);
     s.setze("MZeit1", zeit(o.messzeiten, 0));
@@ -332,19 +332,19 @@ Spalten programmierSpalten(const OfficeInfo &o, const QDate &heute) {
 // The programming record: edited in place, or added when the sensor has none.
 bool speichereProgrammierung(OfficeInfo o, qint32 sensorId, const QDate &heute) {
     bool vorhanden = false;
-    QVariant pgmId;
+    qint64 pgmId = 0;
     int regModeAlt = 0;
     {
         GemerkteAnweisung pgm(
             dbMain(),
             QStringLiteral("SELECT ID, RegMode FROM VL_PGM WHERE VL_ID = ? ORDER BY ID LIMIT 1"));
-        if (!pgm.ausfuehren({sensorId}))
+        if (!pgm.laufe({sensorId}, [&](sqlite3_stmt *z) {
+                vorhanden = true;
+                pgmId = sqlite3_column_int64(z, 0);
+                regModeAlt = int(vb::Val(SqlSpaltenText(z, 1)));
+                return false;
+            }))
             return false;
-        vorhanden = pgm->next();
-        if (vorhanden) {
-            pgmId = pgm->value(0);
-            regModeAlt = int(vb::Val(NullToStr(pgm->value(1)).toString()));
-        }
     }
 
     sdu::passeRegistrierungAn(o, regModeAlt, heute);
@@ -353,16 +353,16 @@ bool speichereProgrammierung(OfficeInfo o, qint32 sensorId, const QDate &heute) 
     if (vorhanden) {
         sql = QStringLiteral("UPDATE VL_PGM SET ") + s.namen.join(QStringLiteral(" = ?, ")) +
               QStringLiteral(" = ? WHERE ID = ?");
-        s.werte << pgmId;
+        s.werte.push_back(pgmId);
     } else {
         s.namen.prepend(QStringLiteral("VL_ID"));
-        s.werte.prepend(sensorId);
+        s.werte.insert(s.werte.begin(), sensorId);
         sql = QStringLiteral("INSERT INTO VL_PGM (") + s.namen.join(QStringLiteral(", ")) +
               QStringLiteral(") VALUES (") +
               QStringList(s.namen.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
               QLatin1Char(')');
     }
-    return GemerkteAnweisung(dbMain(), sql).ausfuehren(s.werte);
+    return GemerkteAnweisung(dbMain(), sql).laufe(s.werte);
 }
 
 // What the add-on flags leave in the caches once the block is stored.
@@ -375,19 +375,19 @@ struct Zusatz {
 bool speichereZusatz(qint32 sensorId, bool dualix, Zusatz *z) {
     {
         GemerkteAnweisung dx(dbMain(), QStringLiteral("SELECT VD FROM Sensoren WHERE ID = ?"));
-        if (!dx.ausfuehren({sensorId}))
+        if (!dx.laufe({sensorId}, [&](sqlite3_stmt *zeile) {
+                z->sensorDa = true;
+                z->vd = !dualix && sqlite3_column_int(zeile, 0) != 0;
+                return false;
+            }))
             return false;
-        if (dx->next()) {
-            z->sensorDa = true;
-            z->vd = !dualix && dx->value(0).toInt() != 0;
-        }
     }
     if (!z->sensorDa)
         return true;
     return GemerkteAnweisung(
                dbMain(), dualix ? QStringLiteral("UPDATE Sensoren SET DX = -1, VD = 0 WHERE ID = ?")
                                 : QStringLiteral("UPDATE Sensoren SET DX = 0 WHERE ID = ?"))
-        .ausfuehren({sensorId});
+        .laufe({sensorId});
 }
 
 // Stores the block in one transaction; false when nothing of it stays.
@@ -398,7 +398,7 @@ bool speichere(const OfficeInfo &o, const QString &sender, const QDate &heute, Z
                GemerkteAnweisung(
                    dbMain(),
                    QStringLiteral("UPDATE Sensoren SET Software = ?, BattNew = ? WHERE ID = ?"))
-                   .ausfuehren({o.software, datumText(o.battNew), id}) &&
+                   .laufe({o.software, datumText(o.battNew), id}) &&
                speichereProgrammierung(o, id, heute) && speichereZusatz(id, o.dualix, z);
     });
 }

@@ -308,6 +308,16 @@ GemerkteAnweisung::GemerkteAnweisung(QSqlDatabase db, const QString &sql) : m_q(
 
 bool GemerkteAnweisung::laufe(std::initializer_list<SqlWert> werte,
                               const std::function<bool(sqlite3_stmt *)> &zeile) {
+    return laufe(werte.begin(), werte.size(), zeile);
+}
+
+bool GemerkteAnweisung::laufe(const std::vector<SqlWert> &werte,
+                              const std::function<bool(sqlite3_stmt *)> &zeile) {
+    return laufe(werte.data(), werte.size(), zeile);
+}
+
+bool GemerkteAnweisung::laufe(const SqlWert *werte, size_t anzahl,
+                              const std::function<bool(sqlite3_stmt *)> &zeile) {
     m_geaendert = 0;
     sqlite3_stmt *s = m_q ? anweisungsHandle(*m_q) : nullptr;
     if (!s)
@@ -316,13 +326,12 @@ bool GemerkteAnweisung::laufe(std::initializer_list<SqlWert> werte,
     if (verweigert(db, m_q->lastQuery()))
         return false;
     sqlite3_reset(s);
-    if (sqlite3_bind_parameter_count(s) != int(werte.size())) {
+    if (sqlite3_bind_parameter_count(s) != int(anzahl)) {
         qCWarning(lcSitedb).noquote() << "parameter count mismatch in:" << m_q->lastQuery();
         return false;
     }
-    int stelle = 0;
-    for (const SqlWert &w : werte)
-        w.binde(s, ++stelle);
+    for (size_t i = 0; i < anzahl; ++i)
+        werte[i].binde(s, int(i) + 1);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
         if (!zeile || !zeile(s))

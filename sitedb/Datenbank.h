@@ -401,6 +401,9 @@ public:
     // could not be prepared or run.
     bool laufe(std::initializer_list<SqlWert> werte,
                const std::function<bool(sqlite3_stmt *)> &zeile = {});
+    // The same with values whose number is known only when it runs.
+    bool laufe(const std::vector<SqlWert> &werte,
+               const std::function<bool(sqlite3_stmt *)> &zeile = {});
     // The rows the last laufe() of an insert, update or delete reached (0
     // after any other statement).
     qint64 geaenderteZeilen() const { return m_geaendert; }
@@ -408,6 +411,9 @@ public:
     QSqlQuery &query() { return *m_q; }
 
 private:
+    bool laufe(const SqlWert *werte, size_t anzahl,
+               const std::function<bool(sqlite3_stmt *)> &zeile);
+
     QSqlQuery *m_q = nullptr;
     qint64 m_geaendert = 0;
 };
