@@ -264,8 +264,7 @@ int GridView::firstVisibleRow() const {
 void GridView::setFirstVisibleRow(int row) {
     if (!m_model || row < 0)
         return;
-    while (row >= m_model->rowCount() && m_model->canFetchMore(QModelIndex()))
-        m_model->fetchMore(QModelIndex());
+    m_model->fetchUpTo(row);
     if (row >= m_model->rowCount())
         return;
     // The scroll range follows the rows fetched just now.
