@@ -110,9 +110,21 @@ void GridView::setGridModel(GridModel *model) {
     // Rows fetched and cells whose texts changed widen their columns where
     // needed once they are on screen.
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int, int) { measureShownRows(); });
+            [this](const QModelIndex &, int first, int) {
+                const int unten = rowAt(viewport()->height() - 1);
+                if (unten >= 0 && first > unten)
+                    m_angehaengt = true;
+                else
+                    m_sonstGeaendert = true;
+                measureShownRows();
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_sonstGeaendert = true; });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_sonstGeaendert = true; });
+    connect(model, &QAbstractItemModel::columnsInserted, this, [this] { m_sonstGeaendert = true; });
+    connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { m_sonstGeaendert = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) {
+                m_sonstGeaendert = true;
                 const int n = static_cast<int>(m_measured.size());
                 if (first < n)
                     m_measured.erase(m_measured.begin() + first,
@@ -304,7 +316,27 @@ void GridView::closeOpenEditor() {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void GridView::doItemsLayout() {
+    const bool nurAngehaengt = m_angehaengt && !m_sonstGeaendert;
+    m_angehaengt = m_sonstGeaendert = false;
+    if (!nurAngehaengt) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // The cells on screen stay as they are: only the scroll range grows.
+    updateGeometries();
+    if (!verticalHeader()->updatesEnabled())
+        verticalHeader()->setUpdatesEnabled(true);
+}
+
 bool GridView::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::Resize: m_sonstGeaendert = true; break;
+    default: break;
+    }
     // Before the widget's own Tab handling moves the focus.
     if (event->type() == QEvent::KeyPress && m_keyHandler &&
         m_keyHandler(static_cast<QKeyEvent *>(event)))

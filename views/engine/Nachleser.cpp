@@ -174,6 +174,16 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
 
     int bis = a.anzahl;
     qint64 vorausBisMs = 0;
+    // A statement run anew that took long to its first row is read on for
+    // as long again: running it once more would cost as much.
+    const auto vorausPruefen = [&] {
+        if (!fortsetzen && !halten && a.vorauslesen && bisErsteMs >= kCostlyMs) {
+            bis = std::max(bis, kReadAhead);
+            vorausBisMs = uhr.elapsed() + bisErsteMs;
+        }
+    };
+    if (bisErsteMs >= 0)
+        vorausPruefen();
     Tabellenzeile z;
     while (gelesen < bis) {
         if (vorausBisMs > 0 && gelesen >= a.anzahl && uhr.elapsed() >= vorausBisMs)
@@ -182,10 +192,7 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
             break;
         if (bisErsteMs < 0) {
             bisErsteMs = m_gestartet.elapsed();
-            if (!fortsetzen && !halten && bisErsteMs >= kCostlyMs) {
-                bis = std::max(bis, kReadAhead);
-                vorausBisMs = uhr.elapsed() + bisErsteMs;
-            }
+            vorausPruefen();
         }
         l.zeilen.push_back(std::move(z));
         ++gelesen;

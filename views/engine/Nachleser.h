@@ -53,6 +53,9 @@ struct Leseauftrag {
     int ab = 0;
     std::optional<Tabellenzeile> anker;
     int anzahl = 0;
+    // A costly query run anew is read on beyond `anzahl` (never for the
+    // first screen, which costs only its own rows).
+    bool vorauslesen = false;
 };
 
 // A part of the rows asked for, in their order after the rows the table
@@ -82,8 +85,10 @@ public:
     // RecordSource::kCostlyMs).
     static constexpr int kCostlyMs = 25;
     static constexpr int kReadAhead = 20000;
-    // Rows are handed over at least this often while a job runs.
-    static constexpr int kTeilMs = 50;
+    // While a job runs its rows are handed over this often: each hand-over
+    // lets the table insert rows, which repaints the whole table (some 50
+    // ms of the window thread for a screen of a list's cells).
+    static constexpr int kTeilMs = 250;
 
     explicit Lesekopf(QSqlDatabase db) : m_db(std::move(db)) {}
     ~Lesekopf() { loslassen(); }
@@ -92,7 +97,8 @@ public:
 
     // Runs job `a`, handing its rows to `teil` as they come. With `halten`
     // the statement stays open after the rows unless the query ended;
-    // without, a costly query is read ahead as RecordSource says. Stops
+    // without, a costly query is read ahead as RecordSource says when the
+    // job asks for it. Stops
     // without a last part when `abgebrochen` says so.
     void lies(const Leseauftrag &a, bool halten, const std::function<void(Lieferung &&)> &teil,
               const std::function<bool()> &abgebrochen = {});

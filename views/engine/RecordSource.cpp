@@ -226,6 +226,7 @@ void RecordSource::frage(int anzahl) {
     if (m_ankerGueltig)
         a.anker = m_anker;
     a.anzahl = anzahl;
+    a.vorauslesen = true;
     m_liest = true;
     m_auftragAnzahl = anzahl;
     m_auftragZeilen = 0;
@@ -270,7 +271,6 @@ void RecordSource::annehmen(Lieferung &&l) {
         m_anker = l.zeilen.back();
         m_ankerGueltig = true;
         m_auftragZeilen += static_cast<int>(l.zeilen.size());
-        m_rows.reserve(m_rows.size() + l.zeilen.size());
         for (Zeile &z : l.zeilen)
             m_rows.push_back(std::move(z));
     }

@@ -287,6 +287,46 @@ TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
     EXPECT_EQ(v.modell.rowCount(), 3000);
 }
 
+// Paint events of a widget.
+struct Malzaehler : QObject {
+    int anzahl = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            ++anzahl;
+        return false;
+    }
+};
+
+// Rows that come below the last row on screen leave the cells on screen as
+// they are: the table grows its scroll range without painting them again.
+// Rows that come into a screen not yet full are painted.
+TEST(Nachlesen, RowsComingBelowTheScreenDoNotRepaintIt) {
+    for (const bool voll : {true, false}) {
+        SCOPED_TRACE(voll ? "screen full" : "room on screen");
+        Verlauf v(3000);
+        GridView grid;
+        grid.setGridModel(&v.modell);
+        // Room for the first two blocks: no scroll bar comes or goes.
+        grid.resize(600, voll ? 400 : 300 * 22 + 100);
+        grid.show();
+        QCoreApplication::processEvents();
+        Malzaehler maler;
+        grid.viewport()->installEventFilter(&maler);
+        const int vorher = grid.verticalScrollBar()->maximum();
+        ASSERT_TRUE(naechsterBlock(v.modell));
+        // The layout the rows ask for runs from the event loop.
+        testsupport::waitUntil([] { return false; }, 100);
+        if (voll) {
+            EXPECT_GT(grid.verticalScrollBar()->maximum(), vorher);
+            EXPECT_EQ(maler.anzahl, 0);
+        } else {
+            EXPECT_EQ(grid.verticalScrollBar()->maximum(), 0);
+            EXPECT_GT(maler.anzahl, 0);
+        }
+        grid.viewport()->removeEventFilter(&maler);
+    }
+}
+
 // What a passive checkpoint leaves in the log: frames not yet written back
 // into the file.
 int nichtZurueck() {

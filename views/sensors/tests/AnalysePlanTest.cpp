@@ -89,6 +89,9 @@ TEST_F(PlanFixture, SensorListsReachTheirReadingsThroughIndexes) {
         if (d.contains("SensorMW"))
             EXPECT_TRUE(d.contains("SensorMW_Sensor_Datum")) << ausfaelle;
     EXPECT_TRUE(ausfaelle.details.join('\n').contains("SensorMW_Sensor_Datum")) << ausfaelle;
+    // Each sensor's newest reading is looked up once, not again for the
+    // column after the filter.
+    EXPECT_EQ(ausfaelle.details.filter("SensorMW").size(), 1) << ausfaelle;
 
     for (const views::ViewDef &v :
          {sensor.Grid_ShowDCFProbleme(), sensor.Grid_ShowBatterieProbleme()}) {
