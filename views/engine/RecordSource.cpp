@@ -77,6 +77,9 @@ void RecordSource::neuerStand() {
     m_auftragAnzahl = m_auftragZeilen = 0;
     if (m_leser)
         m_leser->vergiss(m_stand);
+    // Nothing more comes for what is waited for.
+    if (m_warteschleife)
+        m_warteschleife->quit();
 }
 
 void RecordSource::vergiss() {

@@ -111,8 +111,7 @@ ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
                        "Letzte.Datum AS Datum, VL_PGM.PgmDatum, Eigentuemer.Name AS "
                        "\"Eigentuemer.Name\", Schutzobjekte.Name AS \"Schutzobjekte.Name\", "
                        "Messpunkte.Nummer, MP_DFU.VL_ID, Messpunkte.Ort, Messpunkte.Typ ") +
-        QStringLiteral("FROM Letzte JOIN Sensoren ON Sensoren.ID = Letzte.Sensor_ID ") +
-        kOrtJoins +
+        QStringLiteral("FROM Letzte JOIN Sensoren ON Sensoren.ID = Letzte.Sensor_ID ") + kOrtJoins +
         QStringLiteral("LEFT JOIN VL_PGM ON VL_PGM.VL_ID = Sensoren.ID "
                        "WHERE Letzte.Datum < :grenze ORDER BY ") +
         kOrtOrdnung;
