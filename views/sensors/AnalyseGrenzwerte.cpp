@@ -86,11 +86,15 @@ QString grenzSql(bool band, bool datumsFenster, bool stundenFilter) {
         // as reading the records: then it is left out, counted once per run
         // of the query in that index (a scan of the table and its
         // conditions would cost some 100 ms at 100 000 points; the index
-        // holds the columns the condition reads).
+        // holds the columns the condition reads). The index is named: the
+        // figures SQLite keeps on a database analysed before the index was
+        // made would have it take the table's MP_ID index, and read every
+        // record after all.
         const QString wirksam = GrenzwertWirksamSql();
         wo << QStringLiteral("((SELECT count(*) FROM (SELECT 1 FROM MP_GRENZ INDEXED BY "
                              "MP_GRENZ_Wirksam WHERE %1 LIMIT %2)) >= %2 OR EXISTS (SELECT 1 FROM "
-                             "MP_GRENZ WHERE MP_GRENZ.MP_ID = MP_MW.MP_ID AND (%1)) OR %3)")
+                             "MP_GRENZ INDEXED BY MP_GRENZ_Wirksam WHERE MP_GRENZ.MP_ID = "
+                             "MP_MW.MP_ID AND (%1)) OR %3)")
                   .arg(wirksam)
                   .arg(kWenigeGrenzen)
                   .arg(GrenzwertJenseitsSql());
