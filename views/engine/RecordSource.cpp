@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "platform/Hintergrund.h"
 #include "sitedb/Datenbank.h"
@@ -125,7 +126,8 @@ bool RecordSource::refresh(Lauf vorab) {
         m_anker = vorab.zeilen.back();
         m_ankerGueltig = true;
     }
-    m_rows = std::move(vorab.zeilen);
+    m_rows.assign(std::make_move_iterator(vorab.zeilen.begin()),
+                  std::make_move_iterator(vorab.zeilen.end()));
     return true;
 }
 

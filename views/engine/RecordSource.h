@@ -176,10 +176,15 @@ private:
     Nachleser *leser();
 
     SqlDef m_sql;
+    // The table's connection: used on the window thread only (the first
+    // block of a list marked for it and every further block are read on
+    // connections of their own, each used by its thread alone).
     QSqlDatabase m_db;
     bool m_ownConnection = false;
     QStringList m_fields;
-    std::vector<Zeile> m_rows;
+    // A deque: a list read on to millions of rows grows by pieces, never by
+    // moving every row read so far on the window thread at once.
+    std::deque<Zeile> m_rows;
     // The last row read as the database gave it (edits do not change it).
     Zeile m_anker;
     bool m_ankerGueltig = false;
