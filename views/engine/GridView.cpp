@@ -323,8 +323,14 @@ void GridView::doItemsLayout() {
         QTableView::doItemsLayout();
         return;
     }
-    // The cells on screen stay as they are: only the scroll range grows.
+    // The cells on screen stay as they are: only the scroll range grows,
+    // unless the rows move with it (the last row stood at the bottom edge
+    // of a table scrolled to its end, and now the top row at the top edge).
+    const int oben = verticalOffset();
+    const int links = horizontalOffset();
     updateGeometries();
+    if (verticalOffset() != oben || horizontalOffset() != links)
+        viewport()->update();
     if (!verticalHeader()->updatesEnabled())
         verticalHeader()->setUpdatesEnabled(true);
 }

@@ -6,6 +6,9 @@
 // needs it, so the write-ahead log can be checkpointed again.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +22,7 @@
 #include <sqlite3.h>
 
 #include "sitedb/Datenbank.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/SqlEquivalence.h"
@@ -187,6 +191,8 @@ struct Verlauf {
         for (int c = 0; c < 4; ++c) {
             ColumnDef d;
             d.dataField = QStringList{"ID", "MP_ID", "Datum", "Ort"}.at(c);
+            d.caption = QStringList{"ID", "Punkt", "Datum", "Örtlichkeit"}.at(c);
+            d.width = QList<int>{60, 60, 140, 150}.at(c);
             d.locked = c != kSpalteOrt;
             if (c == kSpalteOrt)
                 d.write = WriteTarget::to("Messpunkte", "Ort", "MP_ID");
@@ -266,11 +272,21 @@ TEST(Nachlesen, RowsScrolledAreTheQueryRunWholeWithAnEditACommitAndARefreshBetwe
     }
 }
 
+// What the window shows on screen (its backing store as last painted), and
+// the same widget painted anew.
+QImage bildschirm(QWidget &w) {
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage neuGemalt(QWidget &w) {
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // The view's own way down: the thumb dragged to the bottom again and again.
 TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
     Verlauf v(3000);
     GridView grid;
     grid.setGridModel(&v.modell);
+    grid.applyColumnLayout();
     grid.resize(600, 400);
     grid.show();
     QScrollBar *leiste = grid.verticalScrollBar();
@@ -285,6 +301,13 @@ TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
     EXPECT_TRUE(v.quelle.atEnd());
     EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
     EXPECT_EQ(v.modell.rowCount(), 3000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the rows last read";
+    leiste->setValue(leiste->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the last rows";
+    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), 2999);
+    testsupport::saveImagePng(bildschirm(grid), QStringLiteral("nachlesen-bis-zum-ende"));
 }
 
 // Paint events of a widget.
@@ -323,6 +346,8 @@ TEST(Nachlesen, RowsComingBelowTheScreenDoNotRepaintIt) {
             EXPECT_EQ(grid.verticalScrollBar()->maximum(), 0);
             EXPECT_GT(maler.anzahl, 0);
         }
+        // Painted or not, the screen shows what the table holds.
+        EXPECT_EQ(bildschirm(grid), neuGemalt(grid));
         grid.viewport()->removeEventFilter(&maler);
     }
 }
