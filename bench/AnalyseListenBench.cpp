@@ -133,7 +133,11 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     if (lauf == Lauf::Bauen)
         t.engine.apply(bauen());
     const bench::Bildlauf unten = bench::bildlauf(t, big.db());
+    // Leaving the list scrolled to its end: the window lets go of its rows.
+    bench::Taktluecke weg;
+    weg.start();
     t.engine.apply(views::viewFrame(0));
+    const double wegLuecke = weg.stopp();
     Programm.KundenProfil = altesProfil;
 
     std::string text;
@@ -146,6 +150,7 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     bench::setzeStreuung(state, dauer);
     fenster.setzeZaehler(state);
     unten.setzeZaehler(state);
+    state.counters["scroll_leave_gap_ms"] = wegLuecke;
     state.counters["rows_shown"] = zeilen;
     state.counters["rows_found"] = double(bench::gefundeneZeilen(big.db(), liste));
     state.counters["takt_queries"] = taktAbfragen;

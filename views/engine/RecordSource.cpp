@@ -23,11 +23,20 @@ namespace views {
 
 const QString RecordSource::kConnectionName = QStringLiteral("Data1");
 
+namespace {
+
+// More rows than this are let go off the window thread.
+constexpr size_t kLoslassenAb = 128 * RecordSource::kBlockSize;
+
+}  // namespace
+
 RecordSource::RecordSource() = default;
 
 RecordSource::~RecordSource() {
     beendeLeser();
     vergiss();
+    if (m_loslassen.joinable())
+        m_loslassen.join();
     m_hier.reset();
     if (m_ownConnection) {
         m_db.close();
@@ -86,6 +95,14 @@ void RecordSource::neuerStand() {
 void RecordSource::vergiss() {
     neuerStand();
     m_fields.clear();
+    // Freeing the rows of a list read on to millions of rows takes the
+    // better part of a second: many rows are let go on a thread of their
+    // own (their texts are shared with nothing but atomic counts).
+    if (m_rows.size() > kLoslassenAb) {
+        if (m_loslassen.joinable())
+            m_loslassen.join();
+        m_loslassen = std::thread([zeilen = std::move(m_rows)]() mutable { zeilen.clear(); });
+    }
     m_rows.clear();
     m_anker.clear();
     m_ankerGueltig = false;

@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "sitedb/Importsperre.h"
@@ -215,6 +216,8 @@ private:
     std::mutex m_postMutex;
     std::condition_variable m_postDa;
     std::deque<Lieferung> m_post;
+    // Lets go of the rows of a list read on far (see vergiss()).
+    std::thread m_loslassen;
     // The reader; declared last, so that it ends before anything it hands
     // rows to goes.
     std::unique_ptr<Nachleser> m_leser;
