@@ -21,8 +21,9 @@
 // Bildlauf.h): "scroll_" counters give each block's time from the drag to
 // its rows shown (median and spread), the longest gap of the window's timer
 // over the whole way down, the rows, the time in all and the resident
-// memory afterwards. A list whose rows differ from those of its query run
-// whole in one statement is refused.
+// memory afterwards, and the timer's longest gap while the window leaves
+// the list scrolled to its end ("scroll_leave_gap_ms"). A list whose rows
+// differ from those of its query run whole in one statement is refused.
 //
 // CORVANE_BENCH_VORRAT names a folder where the filled sites are kept and
 // taken from the next time (the 30 M site takes some ten minutes to fill
