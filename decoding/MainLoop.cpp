@@ -6,9 +6,11 @@
 #include "decoding/LKS.h"
 #include "decoding/Nachrichtenempfang.h"
 #include "decoding/Registrierung.h"
+#include "decoding/Weiterleitungsweg.h"
 #include "gsm/DataCall.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/SmsQueue.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Importsperre.h"
 #include "sitedb/MainServices.h"
@@ -16,14 +18,22 @@
 
 MainLoop::MainLoop() {
     GSM_SetRecordingHandler([this](const QString &path) {
-        if (Importsperre::aktiv())
+        if (Importsperre::aktiv() || DB_MainVerliehen())
             m_pendingRecordings << path;
         else
             Dekodiere_Registrierung(path);
     });
-    GSM_SetReceiptCheck(Nachricht_Gespeichert);
-    GSM_SetSendRelease(Weiterleitung_Freigegeben);
+    // Both ask dbMain. While it is lent to a commit's thread the driver is
+    // not stepped (modemStep), so neither is asked; should one be asked all
+    // the same, it answers as a check that cannot read: the message is not
+    // known (it is queued, and the receive step finds it stored and drops
+    // it), the forward waits in its slot.
+    GSM_SetReceiptCheck(
+        [](const QString &key) { return !DB_MainVerliehen() && Nachricht_Gespeichert(key); });
+    GSM_SetSendRelease(
+        [](const QString &key) { return !DB_MainVerliehen() && Weiterleitung_Freigegeben(key); });
     Empfang_StoerungVergessen();
+    Weiterleitungsweg_Zuruecksetzen();
 }
 
 MainLoop::~MainLoop() {
@@ -33,6 +43,9 @@ MainLoop::~MainLoop() {
 }
 
 void MainLoop::tick() {
+    // dbMain lent to a commit's thread: the whole tick waits for the next.
+    if (DB_MainVerliehen())
+        return;
     modemStep();
     receiveStep();
     sendErrorStep();
@@ -49,6 +62,12 @@ void MainLoop::modemStep() {
         setInterval(kIntervalNormal);
         return;
     }
+    // The driver's step asks the receipts and the outbox on dbMain (and
+    // sends and deletes on their answers): while dbMain is lent to a
+    // commit's thread it waits for the next tick, and nothing is sent or
+    // deleted from the SIM meanwhile.
+    if (DB_MainVerliehen())
+        return;
     // Set before the driver's step, so a longer interval the driver asks for
     // holds for the next tick only.
     setInterval(GSM_IsDataCall() ? kIntervalDataCall : kIntervalNormal);
@@ -59,17 +78,12 @@ void MainLoop::modemStep() {
 }
 
 bool MainLoop::receiveStep() {
-    if (Importsperre::aktiv())
+    if (Importsperre::aktiv() || DB_MainVerliehen())
         return false;
     // Recordings that ended while an import was running.
     const QStringList recordings = std::exchange(m_pendingRecordings, {});
     for (const QString &path : recordings)
         Dekodiere_Registrierung(path);
-    if (!m_outboxChecked) {
-        // Forwards of messages stored before the program last stopped.
-        m_outboxChecked = true;
-        Weiterleitungen_Einreihen();
-    }
     switch (Empfange_Naechste()) {
     case Empfangsergebnis::Leer:
     case Empfangsergebnis::Zurueckgestellt: ++m_quietTicks; return false;
@@ -95,7 +109,7 @@ bool MainLoop::sendErrorStep() {
 }
 
 bool MainLoop::refreshStep() {
-    if (!MainFlags.bNeueDaten || Importsperre::aktiv())
+    if (!MainFlags.bNeueDaten || Importsperre::aktiv() || DB_MainVerliehen())
         return false;
     // With the modem off the driver counts no idle ticks: the first tick
     // that received nothing shows what was decoded before.

@@ -13,9 +13,10 @@
 //      one is handled by Empfange_Naechste: cut before its second comma
 //      (sender and user data as hex remain) and given to Dekodiere_SDU in one
 //      transaction with its receipt, or only removed when its message has a
-//      receipt already; the next tick follows after 140 ms. The first call
-//      also moves forwards left in the outbox by an earlier run into the send
-//      queue;
+//      receipt already; the next tick follows after 140 ms. Before it the
+//      outbox is looked at (Weiterleitungen_Nachsehen): the first step with
+//      a database open moves forwards left in it by an earlier run, or in a
+//      database opened since, into the send queue;
 //   3. a failed send (driver send state 3) shows message 11 without waiting
 //      for the user and clears the driver's send error;
 //   4. refresh after new data: when bNeueDaten is set, the modem has been idle
@@ -28,14 +29,18 @@
 // The timer interval goes to the main window through MainServices.
 //
 // While an import holds its transaction (Importsperre), steps 2 and 4 do
-// nothing: received messages stay queued.
+// nothing: received messages stay queued. While dbMain is lent to the thread
+// of a commit (DB_MainVerliehen), no step runs: the driver is not stepped
+// either, as its receipt check and send release read dbMain; a message on
+// the SIM stays there and a forward waits in the send queue until the next
+// tick after the commit.
 //
 // While a MainLoop exists, a recording that a data call wrote into "Download"
 // is handed to the recording decoder (Dekodiere_Registrierung), and the
 // driver asks the receipts (Nachricht_Gespeichert) before it queues a message
-// from the modem and the outbox (Weiterleitung_Freigegeben) before it sends a
-// forward. A recording that ends while an import runs is decoded by
-// the first receive step after it.
+// from the modem and the forward's road (Weiterleitung_Freigegeben) before it
+// sends a forward (Weiterleitungsweg.h). A recording that ends while an
+// import runs is decoded by the first receive step after it.
 #include <QString>
 #include <QStringList>
 
@@ -89,7 +94,6 @@ private:
     std::function<void()> m_driverStep;
     QStringList m_pendingRecordings;
     bool m_modemActive = false;
-    bool m_outboxChecked = false;
     int m_smsCount = 0;
     // Receive steps in a row that found no record.
     int m_quietTicks = 1;

@@ -1,6 +1,5 @@
 #include "decoding/Nachrichtenempfang.h"
 
-#include <QCryptographicHash>
 #include <QList>
 #include <QStringList>
 
@@ -11,7 +10,7 @@
 #include "decoding/DecodingLog.h"
 #include "decoding/Dekodiere.h"
 #include "decoding/MainLoop.h"
-#include "decoding/Weiterleiten.h"
+#include "decoding/Weiterleitungsweg.h"
 #include "gsm/SmsQueue.h"
 #include "platform/Clock.h"
 #include "platform/DateiState.h"
@@ -138,19 +137,10 @@ bool transaktionOffen(QSqlDatabase db) {
 
 // What the message just stored leaves for after its commit.
 struct NachDemCommit {
-    bool ausgangGefuellt = false;  // forwards wait in the outbox
-    QStringList ohneAusgang;       // forwards the outbox did not take
-    bool tabelleNeu = false;       // the main table shows what it changed
+    WeiterleitungenDerNachricht weiterleitungen;
+    bool tabelleNeu = false;  // the main table shows what it changed
 };
 NachDemCommit g_nachher;
-
-// Forwards left in the outbox by the last move (a row that could not be
-// removed, a full send queue): moved again now and then.
-struct AusgangsRest {
-    bool offen = false;
-    int pause = 0;  // calls left before the next move
-};
-AusgangsRest g_ausgangsRest;
 
 // Decodes the record with its receipt in one transaction. Fehlgeschlagen
 // when the transaction could not be committed, Gestoert when a lock or a
@@ -159,10 +149,9 @@ Ablauf speichereMitQuittung(const GsmRcvEntry &e, const DbFehlerWache &wache) {
     DbTransaktion t(dbMain());
     if (!t.ok())
         return wache.gestoert() ? Ablauf::Gestoert : Ablauf::KeineTransaktion;
-    GSM_WeiterleitungInAusgang(true);
+    AusgangDerNachricht ausgang;
     const SduErgebnis sdu = Dekodiere_SDU(MainLoop::decoderText(e.record));
-    g_nachher.ausgangGefuellt = GSM_WeiterleitungInAusgang(false) > 0;
-    g_nachher.ohneAusgang = GSM_WeiterleitungenOhneAusgang();
+    g_nachher.weiterleitungen = ausgang.ende();
     g_nachher.tabelleNeu = sdu.tabelleNeu;
     // A block refused for a lock or a full disk is not refused for good:
     // the whole message waits, none of its blocks is kept without the others.
@@ -246,26 +235,9 @@ void tabelleZeigen() {
 // What the stored message left for after its commit: the forwards into the
 // send queue, the table shown again.
 void nachDemCommit() {
-    for (const QString &satz : std::as_const(g_nachher.ohneAusgang))
-        if (!GSM_SendSMS(satz))
-            qCWarning(lcDecoding) << "forward not taken by the send queue:" << satz;
-    if (g_nachher.ausgangGefuellt)
-        Weiterleitungen_Einreihen();
+    Weiterleitungen_NachDemCommit(g_nachher.weiterleitungen);
     if (g_nachher.tabelleNeu)
         tabelleZeigen();
-}
-
-// A forward's key in the send queue: its outbox row and a hash of its text,
-// so that the row of the same number in another database is another one.
-const QLatin1String kWeiterleitungsMarke("W");
-
-QString textHash(const QString &satz) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(satz.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-}
-
-QString weiterleitungsSchluessel(const AusgangsSatz &a) {
-    return kWeiterleitungsMarke + QString::number(a.id) + QLatin1Char('/') + textHash(a.satz);
 }
 
 }  // namespace
@@ -273,8 +245,7 @@ QString weiterleitungsSchluessel(const AusgangsSatz &a) {
 Empfangsergebnis Empfange_Naechste() {
     if (g_laeuft)
         return Empfangsergebnis::Leer;
-    if (g_ausgangsRest.offen && --g_ausgangsRest.pause <= 0)
-        Weiterleitungen_Einreihen();
+    Weiterleitungen_Nachsehen();
     const GsmRcvEntry e = GSM_PeekRcvMsg();
     if (e.record.isEmpty())
         return Empfangsergebnis::Leer;
@@ -315,59 +286,4 @@ Empfangsergebnis Empfange_Naechste() {
 
 void Empfang_StoerungVergessen() {
     g_stoerung = {};
-}
-
-int Weiterleitungen_Einreihen() {
-    int bewegt = 0;
-    g_ausgangsRest = {};
-    if (!dbMain().isOpen())
-        return bewegt;
-    for (const AusgangsSatz &a : Ausgang_Lesen()) {
-        const QString schluessel = weiterleitungsSchluessel(a);
-        // Queued before and its row left (a full disk, a lock, a kill in
-        // between): only the row goes now.
-        if (!GSM_SendQueueHasKey(schluessel)) {
-            if (GSM_SendQueueCount() >= SMS_QUEUE_CAPACITY) {
-                g_ausgangsRest.offen = true;
-                break;
-            }
-            if (GSM_SendSMS(a.satz, schluessel))
-                ++bewegt;
-            else
-                qCWarning(lcDecoding) << "forward not taken by the send queue:" << a.satz;
-            platform::killPoint(platform::kill::kForwardQueued);
-        }
-        // A row that stays holds its record in the send queue until it is
-        // gone (Weiterleitung_Freigegeben).
-        if (!Ausgang_Entfernen(a.id))
-            g_ausgangsRest.offen = true;
-    }
-    if (g_ausgangsRest.offen)
-        g_ausgangsRest.pause = kEmpfangPauseNachStoerung;
-    return bewegt;
-}
-
-bool Weiterleitung_Freigegeben(const QString &schluessel) {
-    if (!schluessel.startsWith(kWeiterleitungsMarke))
-        return true;
-    const int strich = schluessel.indexOf(QLatin1Char('/'));
-    bool zahl = false;
-    const qint64 id =
-        schluessel.mid(kWeiterleitungsMarke.size(), strich - kWeiterleitungsMarke.size())
-            .toLongLong(&zahl);
-    if (strich < 0 || !zahl)
-        return true;  // no key of the outbox
-    if (!dbMain().isOpen())
-        return false;
-    // Asked on every send step: a lock another program holds makes it wait,
-    // not the window.
-    const DbOhneWarten ohneWarten(dbMain());
-    const AusgangsSuche suche = Ausgang_Suchen(id);
-    if (!suche.gelesen)
-        return false;
-    return !suche.satz || textHash(*suche.satz) != schluessel.mid(strich + 1);
-}
-
-bool Nachricht_Gespeichert(const QString &schluessel) {
-    return dbMain().isOpen() && Empfang_Bekannt(schluessel);
 }

@@ -7,18 +7,10 @@
 // stored leaves nothing of itself while the others are kept. Forward SMS of
 // the message go into the outbox (SMS_Ausgang) of the same transaction. Only
 // after the commit does the record leave the receive queue, and the outbox is
-// then moved into the send queue. A record whose key has a receipt already is
-// only removed. So a process killed at any point either finds its record
-// still queued and nothing of it stored, or finds the receipt and drops the
-// record.
-//
-// A forward is queued once: it goes into the send queue with a key naming
-// its outbox row, and its row leaves the outbox after that. A row that stays
-// (a full disk, a lock, a kill in between) is found queued by the next move,
-// which then only removes it, and the send step holds its record back until
-// the row is gone, so it cannot be sent and then queued again. Where the
-// send queue's file cannot be written, a forward is sent from memory and
-// lost with a restart like every record of that queue.
+// then moved into the send queue (the forward's road: Weiterleitungsweg.h). A
+// record whose key has a receipt already is only removed. So a process
+// killed at any point either finds its record still queued and nothing of it
+// stored, or finds the receipt and drops the record.
 //
 // Message boxes and notices are held back while the transaction is open and
 // shown once the record has left the queue, so no window event runs while
@@ -34,7 +26,8 @@ enum class Empfangsergebnis {
 };
 
 // Handles the oldest record of the receive queue as above and then moves the
-// outbox into the send queue. The decoder gets the record up to its second
+// outbox into the send queue; before it, looks at the outbox
+// (Weiterleitungen_Nachsehen). The decoder gets the record up to its second
 // comma (MainLoop::decoderText). A record read in again from the SMS log is
 // decoded whatever receipts exist; it leaves its own receipt and that of its
 // message. A receipt that cannot be written (a database without the table)
@@ -64,23 +57,3 @@ inline constexpr int kEmpfangPauseNachStoerung = 10;
 // Forgets a lock or full disk met before: the next call tries at once and a
 // new one is told again. A new main loop starts so.
 void Empfang_StoerungVergessen();
-
-// Moves the forwards waiting in the outbox into the send queue, oldest first,
-// each with its key and leaving the outbox once it is queued; one whose key
-// the send queue holds already only leaves the outbox. A record the send
-// queue refuses (a number it does not take, a text too long) is dropped with
-// a warning; when the send queue is full the rest waits. Rows left (the full
-// queue, a row that could not be removed) are moved again by a later
-// Empfange_Naechste, every kEmpfangPauseNachStoerung calls. Returns the
-// number queued.
-int Weiterleitungen_Einreihen();
-
-// The send queue's release check of a record queued with `schluessel`: a
-// forward goes only once its outbox row is gone (false while it is there,
-// and while the outbox cannot be read or no database is open). Keys that do
-// not name an outbox row go at once.
-bool Weiterleitung_Freigegeben(const QString &schluessel);
-
-// Whether the message with the key has a receipt (the hook the driver asks
-// before it queues a message from the modem). False without an open database.
-bool Nachricht_Gespeichert(const QString &schluessel);

@@ -24,6 +24,8 @@
 #include "decoding/DecodingLog.h"
 #include "platform/Clock.h"
 #include "platform/Vb.h"
+#include "programming/records/Registrierung.h"
+#include "programming/records/Sensorzellen.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Sensoren.h"
@@ -65,9 +67,13 @@ Zeitliste zeitliste(const QString &block, int pos, int eintraege) {
     return l;
 }
 
-// Registration start or end from DDMMhhmm in the year 2000, values out of
-// range corrected; a day the month does not have gives today's date.
-QString registrierZeit(const QString &block, int pos, int plusMinuten, const QDate &heute) {
+// Registration start or end from DDMMhhmm, values out of range corrected; a
+// day the month does not have gives today's date. The end is the cell; the
+// start is the minute after its cell, counted in the calendar of the year
+// the registration runs in from `heute` (28.02 23:59 starts on 01.03 in a
+// common year, on 29.02 in a leap year). Both in their stored form: day,
+// month, hour and minute in the year 2000.
+QString registrierZeit(const QString &block, int pos, bool start, const QDate &heute) {
     int tag = dez(block, pos, 2);
     int monat = dez(block, pos + 2, 2);
     int stunde = dez(block, pos + 4, 2);
@@ -80,12 +86,15 @@ QString registrierZeit(const QString &block, int pos, int plusMinuten, const QDa
         stunde = 0;
     if (minute > 59)
         minute = 0;
-    const QDate d(2000, monat, tag);
-    if (!d.isValid())
+    if (!QDate::isValid(2000, monat, tag))
         return datumText(heute);
-    return QDateTime(d, QTime(stunde, minute), Qt::UTC)
-        .addSecs(60 * plusMinuten)
-        .toString(kDatumsformat);
+    QDateTime t = sensorzeit::regZeit(tag, monat, stunde, minute);
+    if (start) {
+        const QDateTime imJahr = programmierung::regStartAusZelle(t, heute);
+        t = sensorzeit::regZeit(imJahr.date().day(), imJahr.date().month(), imJahr.time().hour(),
+                                imJahr.time().minute());
+    }
+    return t.toString(kDatumsformat);
 }
 
 // A number slot at `pos`: count byte L, then the digits. Target slots: L
@@ -165,8 +174,8 @@ void liesRegistrierung(const QString &block, int S, bool mitR1, const QDate &heu
     const int r0 = dez(block, S + 92, 2);
     o.regDiff = dez(block, S + 94, 2);
     int r1 = mitR1 ? dez(block, S + 96, 2) : 0;
-    o.regStart = registrierZeit(block, S + 98, 1, heute);
-    o.regEnd = registrierZeit(block, S + 106, 0, heute);
+    o.regStart = registrierZeit(block, S + 98, true, heute);
+    o.regEnd = registrierZeit(block, S + 106, false, heute);
     o.regRate = hex(block, S + 114, 2);
     o.regKanal = hex(block, S + 116, 2);
     int r2 = hex(block, S + 118, 2);

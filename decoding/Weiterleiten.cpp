@@ -3,21 +3,15 @@
 #include <QLocale>
 #include <QStringList>
 
-#include <utility>
-
 #include "decoding/DecodingLog.h"
+#include "decoding/Weiterleitungsweg.h"
 #include "gsm/SmsQueue.h"
 #include "gsm/Weiterleitung.h"
 #include "platform/TextLog.h"
 #include "platform/Vb.h"
-#include "sitedb/Empfang.h"
 #include "sitedb/Globals.h"
 
 namespace {
-
-bool g_inAusgang = false;
-int g_imAusgang = 0;
-QStringList g_ohneAusgang;
 
 // The parts of "a/b/c" or "a:b:c" as numbers (missing parts read as 0).
 void teileZahlen(const QString &text, QChar trenner, int teile[3]) {
@@ -31,19 +25,6 @@ void teileZahlen(const QString &text, QChar trenner, int teile[3]) {
 }
 
 }  // namespace
-
-int GSM_WeiterleitungInAusgang(bool an) {
-    const int geschrieben = g_imAusgang;
-    g_inAusgang = an;
-    g_imAusgang = 0;
-    if (an)
-        g_ohneAusgang.clear();
-    return geschrieben;
-}
-
-QStringList GSM_WeiterleitungenOhneAusgang() {
-    return std::exchange(g_ohneAusgang, {});
-}
 
 QString Zeittrenner() {
     const QString format = QLocale().timeFormat(QLocale::ShortFormat);
@@ -117,17 +98,7 @@ bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QStrin
         return false;
     }
 
-    // Within a received message's transaction the record goes into its
-    // outbox, to reach the send queue once the message is committed; one the
-    // outbox does not take waits for the commit as well.
-    if (g_inAusgang) {
-        if (Ausgang_Eintragen(satz))
-            ++g_imAusgang;
-        else
-            g_ohneAusgang << satz;
-        return true;
-    }
-    if (!GSM_SendSMS(satz)) {
+    if (!Weiterleitung_Abgeben(satz)) {
         qCWarning(lcDecoding,
                   "Weiterleitung an %s für Sensor %s nicht in die Sendeliste aufgenommen",
                   qPrintable(nummer), qPrintable(sSerial));

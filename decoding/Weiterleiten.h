@@ -4,14 +4,13 @@
 // sent there as a short text SMS and noted in the log "GSM_Msg.Log" in the
 // program folder.
 #include <QString>
-#include <QStringList>
 
 // Composes the forward text of one reading and, when TestIfMsgToSend gives a
 // number for the serial, appends "number,text" with CR LF to "GSM_Msg.Log"
-// (a log that cannot be written is passed over) and queues the same record
-// with GSM_SendSMS, or puts it into the outbox while a received message is
-// being stored (GSM_WeiterleitungInAusgang). Nothing happens when the table
-// names no number.
+// (a log that cannot be written is passed over) and hands the same record
+// to the forward's road (Weiterleitung_Abgeben: the send queue, or the
+// outbox while a received message is being stored). Nothing happens when
+// the table names no number.
 //
 // `sSerial`: the serial as received ("000815"); `sDatum`: "#d/m/yyyy#";
 // `sTime`: "h:m:s" (numbers without leading zeros; values out of range carry
@@ -19,29 +18,14 @@
 // stored SensorMW values, the micro-volt values as stored.
 //
 // Returns true when the record was queued, put into the outbox or kept back
-// for the commit (GSM_WeiterleitungInAusgang); false when
-// no number is set for the sensor, the text does not fit one SMS (then it
-// goes into neither) or the send queue refused the record (full, or a number
-// it does not accept); the log entry is written in either case once a
-// number is set.
+// for the commit; false when no number is set for the sensor, the text does
+// not fit one SMS (then it goes into neither) or the send queue refused the
+// record (full, or a number it does not accept); the log entry is written in
+// either case once a number is set.
 bool GSM_WriteMsgLog(const QString &sSerial, const QString &sDatum, const QString &sTime,
                      double iMess1E, double iMess1A, double iMess2E, double iMess2A,
                      double iMess1AC, double iMess2AC, double iMessMikE, double iMessMikA,
                      bool bIsNetz);
-
-// While set, GSM_WriteMsgLog puts its record into the outbox (SMS_Ausgang)
-// of the transaction that stores the received message instead of the send
-// queue; a record the outbox does not take is kept back for the caller
-// (GSM_WeiterleitungenOhneAusgang), who queues it once the message is
-// committed: nothing reaches the send queue from within the transaction, so
-// a message whose transaction is rolled back and stored again later is
-// forwarded once. Returns the number of records put into the outbox since
-// the last call. Switching it on forgets the records kept back before.
-int GSM_WeiterleitungInAusgang(bool an);
-
-// The records kept back since GSM_WeiterleitungInAusgang(true), in their
-// order; they are forgotten here.
-QStringList GSM_WeiterleitungenOhneAusgang();
 
 // The forward text alone: nine lines separated by LF, the last one ended by
 // CR:

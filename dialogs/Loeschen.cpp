@@ -121,7 +121,7 @@ void Dlg_DeleteValues::btnDelete_Click() {
     hide();
 
     // The short date with its four-digit year: a start of 1900 must not read as 2000.
-    const auto datum = [](const QDate &d) { return Datum_Allgemein(QDateTime(d, QTime(0, 0))); };
+    const auto datum = [](const QDate &d) { return Datum_Allgemein(Wandzeit(d, QTime(0, 0))); };
     const QString frage = QStringLiteral("Sind Sie sicher, daß Sie die Messwerte") + kCrLf +
                           (LoeschDialog.bDelSensorwerte ? QStringLiteral("aus der Sensor-Datenbank")
                                                         : QStringLiteral("aus der KKS-Datenbank")) +

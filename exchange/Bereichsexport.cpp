@@ -388,6 +388,7 @@ bool Schreibe_BereichExport(qint32 bereichId, const QString &pfad,
     bool markiert = true;
     size_t werte = 0;
     const bool geschrieben = platform::imHintergrund([&](platform::Arbeitsstand &stand) {
+        // Made, used and let go on the work's thread alone.
         const EigeneVerbindung verbindung(ziel);
         if (!verbindung.ok()) {
             // Why the work's connection did not open, noted on this thread.

@@ -108,10 +108,15 @@ Schritt Frage_Messreihendatum(qint32 objektId, const QString &zeile, QDateTime *
         const QDate vorschlag = Lies_Datumsvorschlag(zeile, platform::today());
         const QString antwort = platform::ui().inputBox(
             QStringLiteral("Bitte geben Sie ein\rgültiges Datum für die Messreihe ein :"), kTitel,
-            Datum_Allgemein(QDateTime(vorschlag, QTime(0, 0))));
+            Datum_Allgemein(Wandzeit(vorschlag, QTime(0, 0))));
         if (antwort.isEmpty())
             return Schritt::Abbruch;
-        const QDateTime gewaehlt = Lies_Datum(antwort);
+        // Read in the form the proposal is shown in first: under a short date
+        // such as M/d/yyyy the program's own date format (dd/MM/yy) would
+        // read "10/11/2024" as another day than the one proposed.
+        QDateTime gewaehlt = Datum_AusAllgemein(antwort);
+        if (!gewaehlt.isValid())
+            gewaehlt = Lies_Datum(antwort);
         if (!gewaehlt.isValid()) {
             // Says what it holds and how a date is written, then asks again.
             QDate unbenutzt;
@@ -243,7 +248,8 @@ bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
     QString fehler;
     const Schritt s = lauf(&fehler);
     // The commit writes and syncs what the run wrote while the window's
-    // events run; the main loop stays away from the connection (Importsperre).
+    // events run, on a thread of its own to which the connection is lent:
+    // the main loop and the modem wait for it (DbLeihe).
     if (s == Schritt::Weiter && t.commitImHintergrund()) {
         qCInfo(lcExchange) << art.log << "imported:" << pfad;
         return true;

@@ -149,8 +149,9 @@ private:
 // everything is rolled back, the point search cache is emptied (points made
 // in the transaction are gone) and, for a failure, the user is told that
 // `pfad` was not imported and why. True when the changes were kept. The
-// commit runs while the window's events run (inside an Importrahmen, whose
-// lock keeps the main loop off the connection).
+// commit runs on a thread of its own while the window's events run; the
+// program's connection is lent to that thread meanwhile, and the main loop
+// waits for the next tick (DbTransaktion::commitImHintergrund).
 bool Importiere_in_Transaktion(const QString &pfad, const Importart &art,
                                const std::function<Schritt(QString *fehler)> &lauf);
 

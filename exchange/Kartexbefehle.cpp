@@ -3,9 +3,10 @@
 #include <QFileInfo>
 
 #include "exchange/Dateidialoge.h"
-#include "exchange/Kartexart.h"
 #include "exchange/ExchangeState.h"
+#include "exchange/Kartexart.h"
 #include "exchange/Maskenaustausch.h"
+#include "exchange/Messdatei.h"
 #include "exchange/Messdateiexport.h"
 #include "exchange/Messdateiimport.h"
 #include "exchange/Tankaustausch.h"
@@ -126,11 +127,13 @@ bool Export_KartexDatei(const Selection &sel) {
     const Messdateiinhalt inhalt = MainFlags.bLetzteMesswerte ? Messdateiinhalt::LetzteWerte
                                    : s.MessreiheID != 0       ? Messdateiinhalt::Messreihe
                                                               : Messdateiinhalt::Leerformular;
+    // The date in the files' own form: the selection holds it in the user's
+    // short date, which another machine's reader need not share.
+    const QString datum = Dateidatum_Aus(s.MessreiheDatum);
     if (tank)
-        Export_Tankdatei(s.SObjektID, pfad, s.MessreiheDatum, s.MessreiheID, inhalt);
+        Export_Tankdatei(s.SObjektID, pfad, datum, s.MessreiheID, inhalt);
     else
-        Export_Messdatei(s.SObjektID, pfad, s.MessreiheDatum, s.MessreiheTitel, s.MessreiheID, 0,
-                         inhalt);
+        Export_Messdatei(s.SObjektID, pfad, datum, s.MessreiheTitel, s.MessreiheID, 0, inhalt);
     stand.letzterExportVon(art) = pfad;
     stand.sExportPath = pfad;
     return ohneReihe;

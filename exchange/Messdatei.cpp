@@ -135,29 +135,86 @@ QString Schutzkriteriumzeile(const std::optional<double> &skrit) {
     return QStringLiteral("-") + Zahlfeld(skrit) + QStringLiteral(" mV");
 }
 
+QString Dateidatum(const DbZeit &z) {
+    if (!z.isValid())
+        return QString();
+    QString s = QString::asprintf("%02d.%02d.%04d", z.datum.day(), z.datum.month(), z.datum.year());
+    if (z.zeit != QTime(0, 0))
+        s += QString::asprintf(" %02d:%02d:%02d", z.zeit.hour(), z.zeit.minute(), z.zeit.second());
+    return s;
+}
+
+QString Dateidatum_Aus(const QString &datum) {
+    QDateTime t = Datum_AusAllgemein(datum);
+    if (!t.isValid())
+        t = Lies_Datum(datum);
+    return t.isValid() ? Dateidatum({t.date(), t.time()}) : datum;
+}
+
+namespace {
+
+// A two-digit year as the handhelds write it.
+int mitJahrhundert(int jahr, qsizetype stellen) {
+    if (stellen != 2)
+        return jahr;
+    return jahr < 30 ? 2000 + jahr : 1900 + jahr;
+}
+
+// The day of a slash date "a/b/year", where the order is not the file's own:
+// day first where `a` can only be a day, month first where `b` can only be
+// one, and with both at most 12 what the written form tells. Systems whose
+// short date pads the numbers (dd/MM/yyyy) write day first; the en_US form
+// M/d/yyyy pads none. So a leading zero means day first ("05/03/2024"), a
+// single digit without one month first ("3/4/2024"), and two two-digit
+// numbers without one ("10/11/2024") could be either and read as neither,
+// unless both orders give the same day.
+std::optional<QDate> schraegstrichdatum(const QString &a, const QString &b, int jahr) {
+    const int x = a.toInt(), y = b.toInt();
+    const QDate tagZuerst(jahr, y, x), monatZuerst(jahr, x, y);
+    bool tagVorn;
+    if (x > 12 || y > 12)
+        tagVorn = x > 12;
+    else if (a.startsWith(QLatin1Char('0')) || b.startsWith(QLatin1Char('0')))
+        tagVorn = true;
+    else if (a.size() == 1 || b.size() == 1)
+        tagVorn = false;
+    else if (x == y)
+        tagVorn = true;
+    else
+        return std::nullopt;
+    const QDate d = tagVorn ? tagZuerst : monatZuerst;
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
 QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute) {
-    QString t = zeile4.trimmed();
+    const QString t = zeile4.trimmed();
     if (t.isEmpty())
         return heute;
-    const auto zahl = [](const QString &s) {
-        const double w = std::nearbyint(Zahlpraefix(s).value_or(0.0));
-        return std::fabs(w) < 1e9 ? int(w) : 0;
-    };
-    // A series date written with its time of day: the date before it.
-    static const QRegularExpression uhrzeit(
-        QStringLiteral("\\s+[0-9]{2}:[0-9]{2}(:[0-9]{2})?$"));
-    t.remove(uhrzeit);
-    QString jahrText = t.right(4);
-    const auto trenner = std::find_if(jahrText.cbegin(), jahrText.cend(),
-                                      [](QChar c) { return !c.isDigit(); });
-    if (trenner != jahrText.cend())
-        jahrText = jahrText.mid(int(trenner - jahrText.cbegin()) + 1);
-    int jahr = zahl(jahrText);
-    if (jahr >= 0 && jahr < 30)
-        jahr += 2000;
-    else if (jahr >= 30 && jahr < 100)
-        jahr += 1900;
-    return vb::DateSerial(jahr, zahl(t.mid(3, 2)), zahl(t.left(2)));
+    // 1-3 "yyyy-MM-dd"; 4-7 day, separator, month, the same separator, year;
+    // 8-10 a time of day behind it.
+    static const QRegularExpression form(
+        QStringLiteral("^(?:([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})"
+                       "|([0-9]{1,2})([./-])([0-9]{1,2})\\5([0-9]{4}|[0-9]{2}))"
+                       "(?:\\s+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?(?:\\s*[Uu][Hh][Rr])?)?$"));
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch())
+        return heute;
+    if (m.hasCaptured(8) && !QTime::isValid(m.captured(8).toInt(), m.captured(9).toInt(),
+                                            m.hasCaptured(10) ? m.captured(10).toInt() : 0))
+        return heute;
+    if (m.hasCaptured(1)) {
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        return d.isValid() ? d : heute;
+    }
+    const int jahr = mitJahrhundert(m.captured(7).toInt(), m.capturedLength(7));
+    if (m.captured(5) == QLatin1String("/"))
+        return schraegstrichdatum(m.captured(4), m.captured(6), jahr).value_or(heute);
+    // The file's own layout: numbers out of range carry over.
+    return vb::DateSerial(jahr, m.captured(6).toInt(), m.captured(4).toInt());
 }
 
 QString Kartexname(const QString &pfad) {

@@ -18,6 +18,8 @@
 
 #include <optional>
 
+#include "sitedb/DbZeit.h"
+
 namespace exchange {
 
 // The version line the writer puts on lines 1 and 10.
@@ -56,13 +58,35 @@ double Lies_Kurzkriterium(const QString &zeile);
 // Header line 6 for criterion `skrit` (empty: a lone minus sign).
 QString Schutzkriteriumzeile(const std::optional<double> &skrit);
 
-// The series date header line 4 proposes: day in characters 1-2, month in
-// 4-5, year the last four characters or what follows the first separator in
-// them (any character that is no digit: "." or "/"), each rounded to a whole
-// number (".6" is month 1); two-digit years 0-29 are 2000-2029, 30-99
-// 1930-1999. A time of day behind the date (" HH:mm" or " HH:mm:ss", as the
-// program writes a series date) is left out first. An empty line proposes
-// `heute`; numbers out of range carry over as a calendar does.
+// A series date as the handheld files carry it (header line 4 here, the
+// tank file's date line): "dd.MM.yyyy", followed by " HH:mm:ss" when the time
+// is not midnight, in these digits and characters whatever the locale; empty
+// for an invalid `z`.
+QString Dateidatum(const DbZeit &z);
+// The date the selection holds for the table shown, in the files' form: a
+// series' date in the general date form (Datum_Allgemein), or the remote
+// values' date and time in the program's date format; a text that is neither
+// (a stored series date that is no date) as it stands, empty as empty.
+QString Dateidatum_Aus(const QString &datum);
+
+// The series date header line 4 proposes (the tank file's date line reads
+// alike), read by its digits. Blanks at either end are left out; an empty
+// line proposes `heute`. A time of day may follow the date ("2:30",
+// "02:30:00", "02:30 Uhr"); the proposal is the day. Read are:
+// - day, month and year parted by "." or "-" ("31.03.2024", "1.3.2024",
+//   "31-03-24"), the layout the program and the handhelds write; numbers out
+//   of range carry over as a calendar does ("31.02.2025" is 03.03.2025);
+// - "yyyy-MM-dd" ("2024-03-31");
+// - the slash form earlier versions wrote in the system's short date, where
+//   its order is unambiguous: a first number above 12 is the day
+//   ("31/03/2024"), a second above 12 the day behind the month ("3/31/2024",
+//   en_US); with both at most 12 a leading zero marks the padded day-first
+//   form ("05/03/2024" is 5 March) and a lone digit without one the en_US
+//   month-first form ("3/4/2024" is 4 March), while two two-digit numbers
+//   without one ("10/11/2024") could be either and are not read.
+// Two-digit years 0-29 are 2000-2029, 30-99 1930-1999. Anything else (other
+// text, a time that is none, a slash or ISO date the calendar lacks)
+// proposes `heute`, as an empty line does.
 QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute);
 
 // The handheld file name an object gets from the file `pfad`: the base name

@@ -8,6 +8,7 @@
 #include "gsm/RS232.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "platform/KillPoint.h"
 #include "platform/UserSettings.h"
 #include "platform/Waiter.h"
 #include "platform/ui/Ui.h"
@@ -322,5 +323,6 @@ bool GSM_SubmitPdu(const QString &destination, const QString &userData, bool is8
     platform::sleepMs(500);
     platform::sleepMs(500);
     GSM_WriteLine(pdu + QChar(26));
+    platform::killPoint(platform::kill::kPduWritten);
     return true;
 }

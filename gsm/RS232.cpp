@@ -107,7 +107,8 @@ void GSM_OnComm(int commEvent) {
         break;
     }
     case SerialLink::EvDsrTimeout:
-        platform::ui().msgBox(QStringLiteral("Modem nicht bereit"), platform::MB_OK,
+        platform::ui().msgBox(QStringLiteral("Modem nicht bereit"),
+                              platform::MB_OK | platform::MB_ICONEXCLAMATION,
                               QCoreApplication::applicationName());
         break;
     default: break;

@@ -68,7 +68,9 @@ QString unescapeRecord(const QString &line) {
 
 // A mirror line that carries a key of its own: "\k", the key, a blank and
 // the escaped record. Escaping never starts a line with a backslash followed
-// by "k", so such a line cannot be taken for a record.
+// by "k", so such a line cannot be taken for a record. With nothing after
+// the blank it is a kept key (no record is empty); a reader of the earlier
+// versions takes it for an empty record, which it never sends.
 const QLatin1String kKeyMark("\\k");
 
 // A mirror line that takes the oldest record out of the queue. Like the key
@@ -103,7 +105,8 @@ void meldeMirror(const platform::Schreibfehler &fehler) {
 
 // --- one queue and its mirror ---------------------------------------------------
 
-SmsQueue::SmsQueue(std::function<QString()> path) : m_path(std::move(path)) {}
+SmsQueue::SmsQueue(std::function<QString()> path, bool keepKeys)
+    : m_path(std::move(path)), m_keepKeys(keepKeys) {}
 
 int SmsQueue::size() {
     ensureLoaded();
@@ -124,6 +127,7 @@ void SmsQueue::append(const QString &record, const QString &key) {
     ensureLoaded();
     m_records.append(record);
     m_keys.append(key);
+    m_keep.append(m_keepKeys && !key.isEmpty());
 }
 
 void SmsQueue::removeAt(int i) {
@@ -137,8 +141,38 @@ void SmsQueue::removeAt(int i) {
             m_rewrite = true;
         --m_inFile;
     }
+    // Kept in the same change of the file as the record's removal.
+    if (m_keep.at(i))
+        m_kept.append(m_keys.at(i));
     m_records.removeAt(i);
     m_keys.removeAt(i);
+    m_keep.removeAt(i);
+}
+
+QStringList SmsQueue::keptKeys() {
+    ensureLoaded();
+    return m_kept;
+}
+
+bool SmsQueue::letKeyGo(const QString &key) {
+    ensureLoaded();
+    if (key.isEmpty())
+        return false;
+    for (int i = 0; i < m_keys.size(); ++i)
+        if (m_keys.at(i) == key)
+            m_keep[i] = false;
+    bool gone = false;
+    for (int j = int(m_kept.size()) - 1; j >= 0; --j) {
+        if (m_kept.at(j) != key)
+            continue;
+        if (j < m_keptInFile) {
+            --m_keptInFile;
+            m_rewrite = true;
+        }
+        m_kept.removeAt(j);
+        gone = true;
+    }
+    return gone;
 }
 
 bool SmsQueue::save() {
@@ -146,7 +180,7 @@ bool SmsQueue::save() {
     if (Programm.sAppPath.isEmpty())
         return false;  // no program folder yet: nothing to mirror into
     const QString path = m_path();
-    if (m_records.isEmpty())
+    if (m_records.isEmpty() && m_kept.isEmpty())
         return removeFile(path);
     if (canAppend(path))
         return appendChanges(path);
@@ -156,6 +190,8 @@ bool SmsQueue::save() {
 void SmsQueue::load() {
     m_records.clear();
     m_keys.clear();
+    m_keep.clear();
+    m_kept.clear();
     forgetFile();
     m_loaded = !Programm.sAppPath.isEmpty();
     if (!m_loaded)
@@ -171,6 +207,7 @@ void SmsQueue::load() {
             if (!m_records.isEmpty()) {
                 m_records.removeFirst();
                 m_keys.removeFirst();
+                m_keep.removeFirst();
             }
             continue;
         }
@@ -182,11 +219,22 @@ void SmsQueue::load() {
         QString key;
         if (text.startsWith(kKeyMark)) {
             const int blank = text.indexOf(QLatin1Char(' '));
-            key = text.mid(kKeyMark.size(), blank < 0 ? -1 : blank - kKeyMark.size());
-            text = blank < 0 ? QString() : text.mid(blank + 1);
+            if (blank < 0) {
+                // Cut short while it was written: no record made it.
+                qCWarning(lcGsm) << "incomplete line skipped in" << m_path() << text;
+                continue;
+            }
+            key = text.mid(kKeyMark.size(), blank - kKeyMark.size());
+            text = text.mid(blank + 1);
+            if (text.isEmpty()) {
+                if (!m_kept.contains(key))
+                    m_kept.append(key);
+                continue;
+            }
         }
         m_records.append(unescapeRecord(text));
         m_keys.append(key);
+        m_keep.append(m_keepKeys && !key.isEmpty());
     }
 }
 
@@ -197,13 +245,19 @@ void SmsQueue::ensureLoaded() {
         return;
     const QStringList early = m_records;
     const QStringList earlyKeys = m_keys;
+    const QList<bool> earlyKeep = m_keep;
+    const QStringList earlyKept = m_kept;
     load();
     for (int i = 0; i < early.size(); ++i) {
         if (m_records.size() < SMS_QUEUE_CAPACITY) {
             m_records.append(early.at(i));
             m_keys.append(earlyKeys.at(i));
+            m_keep.append(earlyKeep.at(i));
         }
     }
+    for (const QString &key : earlyKept)
+        if (!m_kept.contains(key))
+            m_kept.append(key);
 }
 
 QByteArray SmsQueue::line(int i) const {
@@ -215,11 +269,16 @@ QByteArray SmsQueue::line(int i) const {
     return bytes;
 }
 
+QByteArray SmsQueue::keptLine(int j) const {
+    return (kKeyMark + m_kept.at(j) + QLatin1Char(' ')).toUtf8() + "\r\n";
+}
+
 // Nothing is known of the file: the next change writes it whole.
 void SmsQueue::forgetFile() {
     m_known = false;
     m_rewrite = false;
     m_inFile = 0;
+    m_keptInFile = 0;
     m_pendingTakes = 0;
     m_takeLines = 0;
 }
@@ -253,6 +312,8 @@ bool SmsQueue::writeWhole(const QString &path) {
     QByteArray bytes;
     for (int i = 0; i < m_records.size(); ++i)
         bytes += line(i);
+    for (int j = 0; j < m_kept.size(); ++j)
+        bytes += keptLine(j);
     if (file.oeffnen() && file.write(bytes) == bytes.size()) {
         if (!commitAllowed(path))
             return false;  // the temporary file goes with `file`
@@ -268,6 +329,7 @@ bool SmsQueue::writeWhole(const QString &path) {
     m_known = platform::dateiStand(path, &m_stand);
     m_knownPath = path;
     m_inFile = int(m_records.size());
+    m_keptInFile = int(m_kept.size());
     return true;
 }
 
@@ -277,6 +339,8 @@ bool SmsQueue::appendChanges(const QString &path) {
         bytes += kTakeLine;
     for (int i = m_inFile; i < m_records.size(); ++i)
         bytes += line(i);
+    for (int j = m_keptInFile; j < m_kept.size(); ++j)
+        bytes += keptLine(j);
     if (bytes.isEmpty())
         return true;
     if (!commitAllowed(path))
@@ -292,11 +356,12 @@ bool SmsQueue::appendChanges(const QString &path) {
     m_takeLines += m_pendingTakes;
     m_pendingTakes = 0;
     m_inFile = int(m_records.size());
+    m_keptInFile = int(m_kept.size());
     m_known = platform::dateiStand(path, &m_stand);
     return true;
 }
 
-GsmQueueState::GsmQueueState() : send(GSM_SendQueueFile), rcv(GSM_RcvQueueFile) {}
+GsmQueueState::GsmQueueState() : send(GSM_SendQueueFile, true), rcv(GSM_RcvQueueFile) {}
 
 namespace {
 
@@ -369,13 +434,21 @@ bool GSM_SendSMS(const QString &record, const QString &key) {
     return true;
 }
 
-bool GSM_SendQueueHasKey(const QString &key) {
-    if (key.isEmpty())
-        return false;
+GsmSendKeys GSM_SendKeys() {
+    GsmSendKeys k;
     for (int i = 0; i < sendQueue().size(); ++i)
-        if (sendQueue().keyAt(i) == key)
-            return true;
-    return false;
+        if (!sendQueue().keyAt(i).isEmpty())
+            k.waiting << sendQueue().keyAt(i);
+    k.sent = sendQueue().keptKeys();
+    return k;
+}
+
+void GSM_LetSendKeysGo(const QStringList &keys) {
+    bool vergessen = false;
+    for (const QString &key : keys)
+        vergessen = sendQueue().letKeyGo(key) || vergessen;
+    if (vergessen)
+        sendQueue().save();
 }
 
 void GSM_SetSendRelease(std::function<bool(const QString &key)> release) {

@@ -19,6 +19,7 @@
 // Receive record: sender, payload hex, time stamp YYMMDDhhmmss and text,
 // separated by commas (the text is the last field and may hold commas).
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -40,12 +41,24 @@ QString GSM_PayloadTooLong(const QString &payload);
 // digits first. False, nothing queued and the reason logged, when the record
 // has no comma, the number is refused (GSM_NormalizeNumber), the payload does
 // not fit one SMS (GSM_PayloadTooLong) or the queue is full.
-// A record queued with a `key` carries it in the queue and its file: the
-// queue can be asked for it (GSM_SendQueueHasKey), and the send step hands
-// it over only when the release check lets it go (GSM_SetSendRelease).
+// A record queued with a `key` carries it in the queue and its file, and
+// the send step hands it over only when the release check lets it go
+// (GSM_SetSendRelease). When it leaves the queue (sent, or given up) its key
+// stays behind in the file, as sent, in the same change of the file, until
+// the key's owner lets it go (GSM_LetSendKeyGo); kept keys are no records:
+// they are neither counted nor sent.
 bool GSM_SendSMS(const QString &record, const QString &key = QString());
-// Whether a record queued with the key `key` waits in the send queue.
-bool GSM_SendQueueHasKey(const QString &key);
+// The keys the send queue knows: those of waiting records and those kept of
+// records that have left, each oldest first.
+struct GsmSendKeys {
+    QStringList waiting;
+    QStringList sent;
+};
+GsmSendKeys GSM_SendKeys();
+// The owner of `keys` needs them no more: a waiting record with one leaves
+// no key behind when it leaves; a key kept as sent is forgotten, in the file
+// too (written whole, once for all of them).
+void GSM_LetSendKeysGo(const QStringList &keys);
 // Who says whether a send record queued with a key may be handed over now;
 // a record it holds waits in its slot and is asked for again on the next
 // send step. Empty: every record may go. Kept by the driver's reset.

@@ -10,15 +10,21 @@
 #include "platform/DateiState.h"
 
 // The file holds the records in order, one line each; a change appends to it
-// (the new records, and a take line for each record taken from the front),
-// so a change costs the same however long the queue is. Now and then, and
-// whenever a change is not of that kind (a record taken from the middle, a
-// file that is not as this run left it), the file is written whole to a
-// temporary file that then replaces it.
+// (the new records, a take line for each record taken from the front, the
+// keys kept since), so a change costs the same however long the queue is.
+// Now and then, and whenever a change is not of that kind (a record taken
+// from the middle, a kept key let go, a file that is not as this run left
+// it), the file is written whole to a temporary file that then replaces it.
+//
+// Lines of the file: a record ("[\k<key> ]<escaped record>"), a take line
+// ("\d": the oldest record has left), a kept key ("\k<key> " with nothing
+// after the blank: the key of a record that has left). No record is empty,
+// so a kept key is never taken for one.
 class SmsQueue {
 public:
-    // `path` names the mirror file.
-    explicit SmsQueue(std::function<QString()> path);
+    // `path` names the mirror file. With `keepKeys` a record queued with a
+    // key leaves its key behind, kept, when it leaves the queue.
+    explicit SmsQueue(std::function<QString()> path, bool keepKeys = false);
 
     int size();
     QString at(int i);
@@ -26,6 +32,12 @@ public:
     QString keyAt(int i);
     void append(const QString &record, const QString &key = QString());
     void removeAt(int i);
+    // The keys kept of records that have left, oldest first.
+    QStringList keptKeys();
+    // The key is needed no more: a record queued with it leaves nothing
+    // behind when it leaves, a kept key is forgotten (the file is then
+    // written whole by the next save). True when a kept key was forgotten.
+    bool letKeyGo(const QString &key);
     // Brings the mirror file up to the queue (an empty queue deletes it).
     bool save();
     // Replaces the records by those of the mirror file.
@@ -34,6 +46,7 @@ public:
 private:
     void ensureLoaded();
     QByteArray line(int i) const;
+    QByteArray keptLine(int j) const;
     void forgetFile();
     bool canAppend(const QString &path) const;
     bool removeFile(const QString &path);
@@ -41,17 +54,22 @@ private:
     bool appendChanges(const QString &path);
 
     std::function<QString()> m_path;
+    bool m_keepKeys = false;
     QStringList m_records;
     QStringList m_keys;
+    // Per record: its key is kept when it leaves.
+    QList<bool> m_keep;
+    QStringList m_kept;
     bool m_loaded = false;
     // What this run knows of the file: its state after the last write, how
-    // many of the first records it holds, the takes not yet in it and the
-    // take lines it holds.
+    // many of the first records and kept keys it holds, the takes not yet in
+    // it and the take lines it holds.
     bool m_known = false;
     bool m_rewrite = false;
     QString m_knownPath;
     platform::DateiState m_stand;
     int m_inFile = 0;
+    int m_keptInFile = 0;
     int m_pendingTakes = 0;
     int m_takeLines = 0;
 };

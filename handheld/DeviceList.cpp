@@ -11,8 +11,11 @@ namespace kartex {
 
 namespace {
 
-QDateTime toMinute(const QDateTime &t) {
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
+// Whether two wall-clock times show the same minute: date, hour and minute
+// as each holds them, with no conversion through the time zone.
+bool gleicheMinute(const QDateTime &a, const QDateTime &b) {
+    return a.date() == b.date() && a.time().hour() == b.time().hour() &&
+           a.time().minute() == b.time().minute();
 }
 
 // A name as it can be shown: control characters (a zero among them) as "?".
@@ -35,14 +38,14 @@ bool isReceived(const QString &rcvFolder, const QString &name, const QDateTime &
     if (!deviceTime.isValid() || !isPlainName(name))
         return false;
     const QFileInfo fi(rcvFolder + name);
-    return fi.exists() && toMinute(fi.lastModified().toLocalTime()) == toMinute(deviceTime);
+    return fi.exists() && gleicheMinute(fi.lastModified().toLocalTime(), deviceTime);
 }
 
 void markNotImported(const QString &path) {
     QFile f(path);
-    const QDateTime geraet = QFileInfo(path).lastModified();
+    const QDateTime geraet = QFileInfo(path).lastModified().toLocalTime();
     QDateTime jetzt = QDateTime::currentDateTime();
-    if (toMinute(jetzt) == toMinute(geraet))
+    if (gleicheMinute(jetzt, geraet))
         jetzt = jetzt.addSecs(60);
     if (f.open(QIODevice::ReadWrite))
         f.setFileTime(jetzt, QFileDevice::FileModificationTime);

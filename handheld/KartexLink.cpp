@@ -159,7 +159,7 @@ QDateTime readDirectoryDate(const QString &text) {
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt());
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 DeviceListing KartexLink::listFiles(const QString &rcvFolder, bool markReceived) {

@@ -104,7 +104,10 @@ struct DirectoryLine {
 };
 DirectoryLine readDirectoryLine(const QByteArray &line);
 // The date of a listing line's date text "dd.MM.yy HH:mm" (years 00-29 are
-// 2000-2029, 30-99 1930-1999); invalid when it is not such a date.
+// 2000-2029, 30-99 1930-1999): the device's wall clock, its digits held
+// without a time zone (Qt::UTC), so that a time the local clock skips or
+// runs twice (02:30 on the days of the clock changes) is that time all the
+// same; invalid when it is not such a date.
 QDateTime readDirectoryDate(const QString &text);
 
 }  // namespace kartex

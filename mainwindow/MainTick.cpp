@@ -26,6 +26,7 @@
 #include "mainwindow/TreeView1.h"
 #include "mainwindow/ViewFlags.h"
 #include "platform/Progress.h"
+#include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Lookups.h"
@@ -49,6 +50,10 @@ const QLatin1String kSendRest("   Verbleibende SMS : ");
 
 void MainWindow::Timer1_Timer() {
     if (!m_timerEnabled)
+        return;
+    // dbMain is lent to a commit's thread (an import's): the tick, which
+    // reads and writes it, waits for the next.
+    if (DB_MainVerliehen())
         return;
     if (++iTimerCounter > kCounterMax)
         iTimerCounter = 0;

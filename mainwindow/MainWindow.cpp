@@ -26,9 +26,10 @@
 #include "chart/ChartState.h"
 #include "chart/ChartWidget.h"
 #include "decoding/MainLoop.h"
+#include "dialogs/Datumsfeld.h"
+#include "dialogs/DlgMsgGSM.h"
 #include "dialogs/Loeschen.h"
 #include "exchange/ExchangeState.h"
-#include "dialogs/DlgMsgGSM.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
 #include "handheld/HandheldState.h"
@@ -40,7 +41,6 @@
 #include "mainwindow/Splash.h"
 #include "mainwindow/Splitter.h"
 #include "mainwindow/StatusPanels.h"
-#include "platform/ui/WidgetUtils.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/TreeView1.h"
@@ -51,11 +51,11 @@
 #include "platform/Waiter.h"
 #include "platform/ui/SettingsMessage.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/WidgetUtils.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrintState.h"
 #include "programming/Dlg_Pgmieren.h"
 #include "sitedb/Datenbank.h"
-#include "dialogs/Datumsfeld.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Meldungen.h"
@@ -75,6 +75,10 @@ constexpr int kTimerInterval = 1100;
 constexpr int kSplashWaits = 2;
 constexpr int kSplashWaitMs = 1000;
 constexpr int kShutdownWaitMs = 300;
+// In the status bar while a write of the table waits for another program's lock.
+const QString kSperreWartenText =
+    QStringLiteral("Die Datenbank ist von einem anderen Programm gesperrt. Corvane wartet, "
+                   "um die Änderung zu speichern …");
 
 void pumpAndSleep(int ms) {
     platform::pumpEvents();
@@ -185,10 +189,10 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     // 8-9: SMS logs into Backup/
     platform::Schreibfehler kopie;
     if (rotateSmsLogs(Programm.sAppPath, &kopie))
-        platform::ui().msgBox(accessMessageText(Programm.sAppPath) +
-                                  (kopie.vorhanden() ? QStringLiteral("\r\n\r\n") + kopie.meldung()
-                                                     : QString()),
-                              platform::MB_OK | platform::MB_ICONSTOP, kAccessMessageTitle);
+        platform::ui().msgBox(
+            accessMessageText(Programm.sAppPath) +
+                (kopie.vorhanden() ? QStringLiteral("\r\n\r\n") + kopie.meldung() : QString()),
+            platform::MB_OK | platform::MB_ICONSTOP, kAccessMessageTitle);
 
     // 10: version
     m_version = versionTexts(programMajor(), programMinor(), mainwindow::programRevision());
@@ -462,6 +466,23 @@ void MainWindow::setBusyCursor(bool busy) {
         QApplication::restoreOverrideCursor();
         --m_busyDepth;
     }
+}
+
+void MainWindow::showLockWait(bool waiting) {
+    const QString frei = QStringLiteral("Help");
+    if (waiting) {
+        if (m_warten++ == 0) {
+            m_textVorWarten = m_panels->text(frei);
+            m_panels->setText(frei, kSperreWartenText);
+        }
+        setBusyCursor(true);
+        return;
+    }
+    if (m_warten == 0)
+        return;
+    setBusyCursor(false);
+    if (--m_warten == 0)
+        m_panels->setText(frei, m_textVorWarten);
 }
 
 bool MainWindow::isOptionsDialogVisible() const {

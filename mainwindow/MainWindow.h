@@ -275,6 +275,9 @@ public:
     // The delete tool follows the row selection.
     void Grid1_SelChange() override;
     void auswahlUebernehmen(const Selection &s) override { sel = s; }
+    // The hourglass and, in the status bar's free panel, what the program
+    // waits for.
+    void showLockWait(bool waiting) override;
 
     // --- NavTreeEvents -------------------------------------------------------
     void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,
@@ -364,6 +367,9 @@ private:
     // The per-user store held a splitter position at start.
     bool m_splitterGespeichert = false;
     int m_busyDepth = 0;
+    // The free panel's text before a wait for a lock, and the waits running.
+    QString m_textVorWarten;
+    int m_warten = 0;
     bool m_unloaded = false;
     bool m_hasScreenOverride = false;
     ScreenInfo m_screenOverride;

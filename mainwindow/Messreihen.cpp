@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/DbZeit.h"
 #include "sitedb/Lookups.h"
 
 namespace mainwindow {
@@ -56,8 +57,9 @@ qint32 Neue_Messreihe(qint32 objektId, const QDate &datum, QString *fehler) {
             *fehler = DB_LetzterFehler().meldung();
         return 0;
     }
-    const QString tag =
-        QDateTime(datum, QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Written from the day's digits: a midnight the local clock skips (in
+    // Santiago or Havana on the day of the spring change) is still the day.
+    const QString tag = Zeitstempeltext(datum, QTime(0, 0));
     QSqlQuery q(db);
     if (!SqlAusfuehren(q, QStringLiteral("INSERT INTO Messreihen (Datum, Titel) VALUES (?, ?)"),
                        {tag, kUnbenannt}))

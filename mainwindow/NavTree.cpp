@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "platform/ui/Ui.h"
 #include "sitedb/Sortierung.h"
 
 namespace mainwindow {
@@ -269,12 +270,34 @@ void NavTree::startDrag(const QString &key, const QString &allowedIcon) {
 
 void NavTree::mousePressEvent(QMouseEvent *e) {
     m_pressPos = e->position().toPoint();
+    m_klickGemacht = false;
     // A press on a node's text (not its expand mark) leaves the view shown.
     const QModelIndex unter = indexAt(m_pressPos);
     if (m_events && e->button() == Qt::LeftButton && unter.isValid() &&
-        m_pressPos.x() >= visualRect(unter).left() && !m_events->treeMayLeave()) {
-        e->accept();
-        return;
+        m_pressPos.x() >= visualRect(unter).left()) {
+        // Leaving the table may write its row again and refill the node's
+        // branch: the node is found again by its key.
+        const QString schluessel = key(itemFromIndex(unter));
+        const int gefragt = platform::dialogsShown();
+        if (!m_events->treeMayLeave()) {
+            e->accept();
+            return;
+        }
+        if (platform::dialogsShown() != gefragt) {
+            // The user answered a question on the way out: the mouse button
+            // came up over its box, so this press gets no release and Qt
+            // makes no click of it. The click is made here, or the tree
+            // would show the node while the table still shows the view
+            // before.
+            QTreeWidgetItem *ziel = schluessel.isEmpty() ? itemAt(m_pressPos) : node(schluessel);
+            m_klickGemacht = true;
+            e->accept();
+            if (ziel) {
+                setCurrentItem(ziel);
+                emit itemClicked(ziel, 0);
+            }
+            return;
+        }
     }
     // The handler sees the selection as it was before this press.
     if (m_events)
@@ -298,6 +321,11 @@ void NavTree::mouseMoveEvent(QMouseEvent *e) {
 void NavTree::mouseReleaseEvent(QMouseEvent *e) {
     if (m_events)
         m_events->treeMouseUp();
+    if (m_klickGemacht) {
+        m_klickGemacht = false;
+        e->accept();
+        return;
+    }
     QTreeWidget::mouseReleaseEvent(e);
 }
 

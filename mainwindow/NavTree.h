@@ -122,6 +122,9 @@ private:
     NavTreeEvents *m_events = nullptr;
     QTreeWidgetItem *m_dropHighlight = nullptr;
     QPoint m_pressPos;
+    // The press made its click itself (the user was asked on the way out of
+    // the table): its release, should it still come, makes none.
+    bool m_klickGemacht = false;
 };
 
 }  // namespace mainwindow

@@ -14,7 +14,8 @@
 //   });
 //
 // The work must not touch window objects or the window thread's database
-// connection; it opens its own.
+// connection; it opens its own (a connection lent to it for the time of the
+// work aside: sitedb's DbLeihe, for a commit).
 #include <functional>
 #include <mutex>
 #include <vector>

@@ -30,6 +30,11 @@ inline constexpr char kCommitted[] = "committed";
 inline constexpr char kRecordTaken[] = "record-taken";
 // A forward is in the send queue's file and still in the outbox.
 inline constexpr char kForwardQueued[] = "forward-queued";
+// A forward's outbox row is deleted; its key is still kept for it.
+inline constexpr char kOutboxRowDeleted[] = "outbox-row-deleted";
+// A send record's PDU is written to the modem; its removal is not yet in
+// the send queue's file (a kill from here on sends it again).
+inline constexpr char kPduWritten[] = "pdu-written";
 // A queue's file written whole to its temporary file, not yet in its place
 // (on any change of a queue, the first in a run and now and then after).
 inline constexpr char kMirrorWritten[] = "mirror-written";
@@ -51,9 +56,10 @@ inline constexpr char kImportLine[] = "import-line";
 
 // Every kill point of the receive road above.
 inline constexpr const char *kKillPoints[] = {
-    kill::kLogged,       kill::kQueued,        kill::kSlotMarked,     kill::kSimDeleteSent,
-    kill::kBlockWritten, kill::kBlockReleased, kill::kReceiptWritten, kill::kCommitted,
-    kill::kRecordTaken,  kill::kForwardQueued, kill::kMirrorWritten,  kill::kMirrorAppended,
+    kill::kLogged,        kill::kQueued,         kill::kSlotMarked,       kill::kSimDeleteSent,
+    kill::kBlockWritten,  kill::kBlockReleased,  kill::kReceiptWritten,   kill::kCommitted,
+    kill::kRecordTaken,   kill::kForwardQueued,  kill::kOutboxRowDeleted, kill::kPduWritten,
+    kill::kMirrorWritten, kill::kMirrorAppended,
 };
 
 // The program dies when the armed point is passed for the `pass`-th time

@@ -29,6 +29,7 @@ public:
 
 Ui *g_ui = nullptr;
 int g_offen = 0;
+int g_gezeigt = 0;
 
 }  // namespace
 
@@ -47,8 +48,13 @@ int openDialogs() {
     return g_offen;
 }
 
+int dialogsShown() {
+    return g_gezeigt;
+}
+
 OpenDialog::OpenDialog() {
     ++g_offen;
+    ++g_gezeigt;
 }
 
 OpenDialog::~OpenDialog() {

@@ -14,8 +14,8 @@ namespace printing {
 namespace {
 
 // The layout reference: 2540 dots per inch, ten dots a unit.
-constexpr double kRefDpi = 2540.0;
-constexpr double kRefPerUnit = 10.0;
+constexpr double kRefPerUnit = kLayoutDotsPerUnit;
+constexpr double kRefDpi = 254.0 * kRefPerUnit;
 
 QPaintDevice *reference() {
     static QImage img = [] {
@@ -70,7 +70,9 @@ struct Zeile {
 
 // The text broken into lines no wider than `width` (no limit when <= 0),
 // only between words: a word wider than `width` stays whole on its line.
-std::vector<Zeile> wrap(const Metrics &m, const QString &text, double width) {
+// `ueberall`: between any two characters, each line filled.
+std::vector<Zeile> wrap(const Metrics &m, const QString &text, double width,
+                        bool ueberall = false) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     std::vector<Zeile> out;
@@ -82,7 +84,7 @@ std::vector<Zeile> wrap(const Metrics &m, const QString &text, double width) {
         }
         QTextLayout layout(para, m.font, reference());
         QTextOption opt;
-        opt.setWrapMode(QTextOption::WordWrap);
+        opt.setWrapMode(ueberall ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
         layout.setTextOption(opt);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -270,26 +272,53 @@ void PrintDoc::picture(const QString &path, double left, double top, double righ
 }
 
 PrintOp PrintDoc::layoutBox(double left, double top, double right, double bottom,
-                            const QString &text, bool umbrechen) const {
+                            const QString &text, Satz satz) const {
     PrintOp op;
     op.kind = PrintOp::Text;
     op.text = m_text;
     const bool up = turned(m_text);
     // Along the reading direction the room is the width, or the height when turned.
     const double room = up ? (bottom == -1 ? 0 : bottom - top) : right - left;
-    const double breite = umbrechen ? room : 0;
+    const double breite = satz.umbrechen ? room : 0;
     const Metrics *m = &metrics(m_text);
-    std::vector<Zeile> lines = wrap(*m, text, breite);
+    std::vector<Zeile> lines = wrap(*m, text, breite, satz.zeichenweise);
     // A word wider than the room: the font is made smaller (in steps of a
-    // twentieth of a point) until every line fits.
-    for (int versuch = 0; versuch < 8 && room > 0 && breiteste(lines) > room; ++versuch) {
+    // twentieth of a point) until every line fits, down to the smallest size
+    // (or the size in force, when that is smaller).
+    const double unten = qMin(qMax(1.0, satz.kleinste), m_text.points);
+    for (int versuch = 0; satz.verkleinern && versuch < 8 && room > 0 && breiteste(lines) > room &&
+                          op.text.points * op.fit > unten;
+         ++versuch) {
         const double soll = op.text.points * op.fit * room / breiteste(lines);
-        const double pt = qMax(1.0, std::floor(soll * 20 - (versuch > 0 ? 1 : 0)) / 20);
+        const double pt = qMax(unten, std::floor(soll * 20 - (versuch > 0 ? 1 : 0)) / 20);
         op.fit = pt / op.text.points;
         m = &metrics(inGroesse(m_text, pt));
-        lines = wrap(*m, text, breite);
-        if (pt <= 1.0)
-            break;
+        lines = wrap(*m, text, breite, satz.zeichenweise);
+    }
+    // What is still wider than the room: the longest beginning of the line
+    // that fits with "…" after it.
+    if (satz.kuerzen && room > 0) {
+        const QString auslassung(QChar(0x2026));
+        for (Zeile &z : lines) {
+            if (z.breite <= room + 0.5)
+                continue;
+            int lo = 0, hi = static_cast<int>(z.text.size());
+            auto mit = [&](int n) {
+                QString t = z.text.left(n);
+                while (!t.isEmpty() && t.back().isSpace())
+                    t.chop(1);
+                return t + auslassung;
+            };
+            while (lo < hi) {
+                const int mitte = (lo + hi + 1) / 2;
+                if (m->advance(mit(mitte)) <= room)
+                    lo = mitte;
+                else
+                    hi = mitte - 1;
+            }
+            z.text = mit(lo);
+            z.breite = m->advance(z.text);
+        }
     }
     const double longest = breiteste(lines);
     const double along = room > 0 ? room : longest;
@@ -326,45 +355,79 @@ PrintOp PrintDoc::layoutAt(double x, double y, const QString &text) const {
 
 double PrintDoc::textBox(double left, double top, double right, double bottom,
                          const QString &text) {
-    PrintOp op = layoutBox(left, top, right, bottom, text);
+    PrintOp op = layoutBox(left, top, right, bottom, text, Satz());
+    const double b = op.box.bottom();
+    add(std::move(op));
+    return b;
+}
+
+double PrintDoc::freeTextBox(double left, double top, double right, double bottom,
+                             const QString &text, double kleinste) {
+    Satz frei;
+    frei.kleinste = kleinste;
+    frei.kuerzen = true;
+    PrintOp op = layoutBox(left, top, right, bottom, text, frei);
     const double b = op.box.bottom();
     add(std::move(op));
     return b;
 }
 
 double PrintDoc::textLine(double left, double top, double right, const QString &text) {
-    PrintOp op = layoutBox(left, top, right, -1, text, false);
+    Satz eineZeile;
+    eineZeile.umbrechen = false;
+    PrintOp op = layoutBox(left, top, right, -1, text, eineZeile);
     const double b = op.box.bottom();
     add(std::move(op));
     return b;
 }
 
 double PrintDoc::textInBox(double left, double top, double right, double bottom,
-                           const QString &text, double kleinste) {
+                           const QString &text, double kleinste, bool zahl) {
     const TextState vorher = m_text;
-    auto passt = [&](const QString &t) {
-        return layoutBox(left, top, right, -1, t).box.bottom() <= bottom + 0.5;
+    const bool up = turned(m_text);
+    // Along the lines the box's width (its height when turned), across them the other.
+    const double laenge = up ? bottom - top : right - left;
+    const double hoehe = up ? right - left : bottom - top;
+    // `t` in the size in force, at no smaller size: inside the box?
+    auto passt = [&](const QString &t, bool zeichenweise) {
+        const Metrics &m = metrics(m_text);
+        const std::vector<Zeile> z = wrap(m, t, laenge, zeichenweise);
+        return z.size() * m.lineSpacing <= hoehe + 0.5 && breiteste(z) <= laenge + 0.5;
     };
+    // From the size set down to the smallest, in half points, broken between words.
+    const double unten = qMin(kleinste, vorher.points);
     double pt = vorher.points;
-    while (pt > kleinste && !passt(text)) {
-        pt = qMax(kleinste, pt - 0.5);
+    bool ganz = passt(text, false);
+    while (!ganz && pt > unten) {
+        pt = qMax(unten, pt - 0.5);
         m_text = inGroesse(vorher, pt);
+        ganz = passt(text, false);
+    }
+    // A number is not cut while it can be shown whole: at the smallest size
+    // it is broken between any two characters, each line filled.
+    bool zeichenweise = false;
+    if (!ganz && zahl) {
+        zeichenweise = true;
+        ganz = passt(text, true);
     }
     QString gezeigt = text;
-    if (!passt(gezeigt)) {
+    if (!ganz) {
         // The longest beginning that fits with the ellipsis after it.
         const QString auslassung(QChar(0x2026));
         int lo = 0, hi = static_cast<int>(text.size());
         while (lo < hi) {
             const int mitte = (lo + hi + 1) / 2;
-            if (passt(text.left(mitte).trimmed() + auslassung))
+            if (passt(text.left(mitte).trimmed() + auslassung, zeichenweise))
                 lo = mitte;
             else
                 hi = mitte - 1;
         }
         gezeigt = text.left(lo).trimmed() + auslassung;
     }
-    PrintOp op = layoutBox(left, top, right, bottom, gezeigt);
+    Satz satz;
+    satz.zeichenweise = zeichenweise;
+    satz.verkleinern = false;
+    PrintOp op = layoutBox(left, top, right, bottom, gezeigt, satz);
     op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
     const double groesse = m_text.points;
     add(std::move(op));
@@ -378,13 +441,22 @@ void PrintDoc::textAt(double x, double y, const QString &text) {
 
 double PrintDoc::measureBox(double left, double top, double right, double bottom,
                             const QString &text) {
-    m_last = layoutBox(left, top, right, bottom, text).box;
+    m_last = layoutBox(left, top, right, bottom, text, Satz()).box;
+    return m_last.bottom();
+}
+
+double PrintDoc::measureFreeTextBox(double left, double top, double right, double bottom,
+                                    const QString &text, double kleinste) {
+    Satz frei;
+    frei.kleinste = kleinste;
+    frei.kuerzen = true;
+    m_last = layoutBox(left, top, right, bottom, text, frei).box;
     return m_last.bottom();
 }
 
 QRectF PrintDoc::measureInk(double left, double top, double right, double bottom,
                             const QString &text) {
-    const PrintOp op = layoutBox(left, top, right, bottom, text);
+    const PrintOp op = layoutBox(left, top, right, bottom, text, Satz());
     m_last = op.box;
     return inkRect(op);
 }

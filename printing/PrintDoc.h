@@ -7,9 +7,10 @@
 //
 // Text is laid out once, on a high-resolution reference without hinting.
 // A box breaks its text only between words; a word wider than its box is
-// drawn smaller until it fits (the op's `fit`), never split. The alignment
-// of "text alignment and styles" and of "text mode" is one state; the last
-// call wins. An angle of 2700 turns text to read upward: the tops of the
+// drawn smaller until it fits (the op's `fit`), never split; free text
+// (freeTextBox) only down to a smallest size, and then cut with "…". The
+// alignment of "text alignment and styles" and of "text mode" is one state;
+// the last call wins. An angle of 2700 turns text to read upward: the tops of the
 // glyphs face the box's left edge, left-aligned text starts at the box's
 // bottom. The measure calls lay text out like the writes and draw nothing.
 #include <QFont>
@@ -28,6 +29,8 @@ namespace printing {
 // Page size in units (0.1 mm).
 inline constexpr int kPageWidth = 2970;
 inline constexpr int kPageHeight = 2100;
+// Text is laid out on a reference of ten dots a unit (2540 dots per inch).
+inline constexpr double kLayoutDotsPerUnit = 10.0;
 
 enum class Align {
     Left = 0,
@@ -130,19 +133,32 @@ public:
     // Text broken into lines within left..right; bottom -1 lets the box grow
     // to fit. Returns the box's bottom.
     double textBox(double left, double top, double right, double bottom, const QString &text);
+    // Free text broken into lines as textBox does, never drawn below
+    // `kleinste` points: a word wider than the box is drawn smaller down to
+    // that size (the text in force when it is smaller already), and a line
+    // still wider then is cut with "…" inside the box. Returns the box's
+    // bottom.
+    double freeTextBox(double left, double top, double right, double bottom, const QString &text,
+                       double kleinste);
     // Text on one line in the box from left to right (bottom fitted to it),
     // drawn smaller when it is wider than the box. Returns the box's bottom.
     double textLine(double left, double top, double right, const QString &text);
     // Text kept inside the box left..right, top..bottom: broken into lines
-    // between words and drawn smaller, down to `kleinste` points, until it
-    // fits; what does not fit even then is cut with "…". Returns the size in
-    // points it was drawn in.
+    // between words and drawn smaller, down to `kleinste` points (never
+    // smaller, also for a word wider than the box), until it fits; what does
+    // not fit even then is cut with "…". A `zahl` (a number, a date) is not
+    // cut while it can be shown whole: when it does not fit at `kleinste`
+    // between words, it is broken between any two characters, each line
+    // filled, and only what does not fit the box's lines even so is cut.
+    // Returns the size in points it was drawn in.
     double textInBox(double left, double top, double right, double bottom, const QString &text,
-                     double kleinste = 6);
+                     double kleinste = 6, bool zahl = false);
     // Text whose box's top left corner is (x, y).
     void textAt(double x, double y, const QString &text);
     // As textBox / textAt, drawing nothing.
     double measureBox(double left, double top, double right, double bottom, const QString &text);
+    double measureFreeTextBox(double left, double top, double right, double bottom,
+                              const QString &text, double kleinste);
     QRectF measureAt(double x, double y, const QString &text);
     // The ink rectangle (inkRect) textBox would give, drawing nothing; the
     // last object is the box, as with measureBox.
@@ -152,9 +168,21 @@ public:
     QRectF lastObject() const { return m_last; }
 
 private:
-    // `wrap` false: one line, made smaller when wider than the box.
+    // How layoutBox sets a text.
+    struct Satz {
+        // False: one line.
+        bool umbrechen = true;
+        // Broken between any two characters, each line filled.
+        bool zeichenweise = false;
+        // A line wider than the box drawn smaller until it fits, not below
+        // `kleinste` points.
+        bool verkleinern = true;
+        double kleinste = 1.0;
+        // A line wider than the box even so cut with "…".
+        bool kuerzen = false;
+    };
     PrintOp layoutBox(double left, double top, double right, double bottom, const QString &text,
-                      bool wrap = true) const;
+                      Satz satz) const;
     PrintOp layoutAt(double x, double y, const QString &text) const;
     void add(PrintOp op);
     std::vector<PrintOp> &page() { return m_pages.back(); }
@@ -168,7 +196,8 @@ private:
 };
 
 // The font of a text state, for a device of `dpi` dots per inch whose
-// painter draws in page units (see PrintRender.h).
+// painter draws in page units (see PrintRender.h); for a painter that draws
+// in the layout's dots, `dpi` / kLayoutDotsPerUnit.
 QFont fontFor(const TextState &t, double dpi);
 
 }  // namespace printing

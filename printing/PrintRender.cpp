@@ -33,10 +33,15 @@ void drawText(const PrintOp &op, QPainter &painter) {
         painter.rotate(-90);
     TextState gezeichnet = op.text;
     gezeichnet.points *= op.fit;
-    painter.setFont(fontFor(gezeichnet, painter.device()->logicalDpiY()));
+    // Drawn in the layout reference's own size, ten dots a unit, so that each
+    // glyph advances as far as the layout measured: at the device's size the
+    // font rounds its advances to whole dots, which at a small size makes a
+    // line a few percent wider or narrower than its box.
+    painter.scale(1.0 / kLayoutDotsPerUnit, 1.0 / kLayoutDotsPerUnit);
+    painter.setFont(fontFor(gezeichnet, painter.device()->logicalDpiY() / kLayoutDotsPerUnit));
     painter.setPen(QColor::fromRgb(op.text.color));
     for (const TextLine &l : op.lines)
-        painter.drawText(l.baseline, l.text);
+        painter.drawText(l.baseline * kLayoutDotsPerUnit, l.text);
     painter.restore();
 }
 

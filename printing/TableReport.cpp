@@ -23,6 +23,27 @@ constexpr int kSlots = 17;
 // How far a text of more than one line keeps from its column's lines (the
 // blanks in front of a text move only its first line off the line).
 constexpr int kTextRand = 15;
+// How far a word drawn smaller (or cut) to fit its cell on one line keeps
+// from the cell's lines.
+constexpr int kZahlRand = 5;
+// The smallest size the report prints in (its QM line): no header text that
+// has to fit its field is drawn smaller.
+constexpr double kKleinsteSchrift = 5;
+// The smallest size of the table's rows (a point number of more than one
+// line): the free texts of a row (location, comment) are drawn no smaller;
+// a word wider than its cell even so is cut with "…".
+constexpr double kKleinsteZellschrift = 7;
+
+// The columns of free text: location and comment.
+bool freierText(int i) {
+    return i == 3 || i == 17;
+}
+
+// The columns of values: station, potentials, voltages, current, micro
+// difference and resistance.
+bool zahlenSpalte(int i) {
+    return i == 2 || (i >= 4 && i <= 16);
+}
 
 // A position handed to the page layer: whole units, halves to even.
 int r(double v) {
@@ -175,11 +196,14 @@ void TableReport::Print_Kopf(const QString &page, const QString &date, const QSt
     const bool objekt = Programm.KundenProfil == QLatin1String("TESSALINE") ||
                         Programm.KundenProfil == QLatin1String("DRM");
     // Object and series each stay in their half of the strip, above its
-    // double rule: a long or two-line text is drawn smaller or cut with "…".
+    // double rule: a long or two-line text is drawn smaller, down to the
+    // report's smallest size, and what does not fit then is cut with "…".
     const double top = Hb + 45 - h / 2, bottom = Hb + 90 - 4;
     m_doc.textInBox(L + 50, r(top), r(L + m - 10), bottom,
-                    (objekt ? QStringLiteral("Objekt : ") : QStringLiteral("Leitung : ")) + object);
-    m_doc.textInBox(r(L + m + 50), r(top), R - 10, bottom, QStringLiteral("Messreihe : ") + title);
+                    (objekt ? QStringLiteral("Objekt : ") : QStringLiteral("Leitung : ")) + object,
+                    kKleinsteSchrift);
+    m_doc.textInBox(r(L + m + 50), r(top), R - 10, bottom, QStringLiteral("Messreihe : ") + title,
+                    kKleinsteSchrift);
     kopfTitel(d, h);
     if (m_opt.qm)
         qmZeile();
@@ -193,13 +217,20 @@ void TableReport::kopfWerte(double d, double h, const QString &page, const QStri
     m_doc.textAt(x0, r(d + 1.2 * h), QStringLiteral("Nummer"));
     m_doc.setAlign(Align::Left, false, false, false);
     const double x = m_doc.lastObject().right() + 10;
-    // The values end before the rule of the title box; a long number (the
-    // comment's second part) is drawn smaller or cut with "…".
+    // The values end before the rule of the title box. They are numbers and
+    // dates, not cut while they can be shown whole: a long one is drawn
+    // smaller, down to the report's smallest size, and then broken between
+    // its characters; the number (the comment's second part, the last row)
+    // may take the lines down to the header box's rule for it (some 200
+    // digits). Only what does not fit even so is cut with "…".
     const double W = st.iPageRight - st.iPageLeft;
     const int rechts = r(qMin(x + 1000, st.iPageLeft + W / 3 - 100 - 10));
-    m_doc.textInBox(r(x), r(d - 1.2 * h), rechts, r(d + 1.2 * h), QStringLiteral(": ") + page);
-    m_doc.textInBox(r(x), r(d + 1.2 * h), rechts, r(d + 2.4 * h), QStringLiteral(": ") + number);
-    m_doc.textInBox(r(x), r(d), rechts, r(d + 1.2 * h), QStringLiteral(": ") + date);
+    const QString doppelpunkt = QStringLiteral(": ");
+    m_doc.textInBox(r(x), r(d - 1.2 * h), rechts, r(d + 1.2 * h), doppelpunkt + page,
+                    kKleinsteSchrift, true);
+    m_doc.textInBox(r(x), r(d + 1.2 * h), rechts, st.iHeadBottom - 4, doppelpunkt + number,
+                    kKleinsteSchrift, true);
+    m_doc.textInBox(r(x), r(d), rechts, r(d + 1.2 * h), doppelpunkt + date, kKleinsteSchrift, true);
 }
 
 void TableReport::kopfTitel(double d, double h) {
@@ -220,7 +251,7 @@ void TableReport::kopfTitel(double d, double h) {
 }
 
 void TableReport::qmZeile() {
-    m_doc.setFont(m_font, 5);
+    m_doc.setFont(m_font, kKleinsteSchrift);
     m_doc.setAlign(Align::Left, false, false, false);
     m_doc.textAt(st.iPageLeft, st.iPageTop - 40, QM_AktZeile(2));
 }
@@ -458,7 +489,7 @@ void TableReport::Print_Zeile(int cursor, int slot, int &offset, int slotCount) 
         } else if (s.bColShown[i]) {
             const QString text = Print_Zellen(i, cursor);
             const auto [links, rechts] = zellRaender(i, text);
-            m_doc.textBox(links, yt, rechts, -1, text);
+            zelle(links, yt, rechts, i, text);
         }
         m_doc.setFont(m_font, 10);
     }
@@ -482,20 +513,44 @@ void TableReport::nummerOderOrt(int i, int cursor, int yt, int &offset) {
                           nummer.mid(p.from, p.count));
     } else if (s.bColShown[i]) {
         const auto [links, rechts] = zellRaender(i, text);
-        m_doc.textBox(links, yt, rechts, -1, text);
+        zelle(links, yt, rechts, i, text);
     }
     if (klein)
         offset -= 7;
 }
 
+// A cell's text in the box from `links` to `rechts`, as high as it needs:
+// a value on one line, drawn smaller when it is wider than its cell (the
+// line breaker would break "1.234.567" after a point), the point number
+// and the type broken between words and a word wider than the cell drawn
+// smaller, the free text no smaller than the rows' smallest size.
+double TableReport::zelle(double links, double oben, double rechts, int i, const QString &text,
+                          bool messen) {
+    if (!messen && zahlenSpalte(i))
+        return m_doc.textLine(links, oben, rechts, text);
+    if (freierText(i))
+        return messen
+                   ? m_doc.measureFreeTextBox(links, oben, rechts, -1, text, kKleinsteZellschrift)
+                   : m_doc.freeTextBox(links, oben, rechts, -1, text, kKleinsteZellschrift);
+    return messen ? m_doc.measureBox(links, oben, rechts, -1, text)
+                  : m_doc.textBox(links, oben, rechts, -1, text);
+}
+
 std::pair<double, double> TableReport::zellRaender(int i, const QString &text) {
     const double links = st.iPageLeft + st.spalten.iColPos[i];
     const double rechts = st.iPageLeft + st.spalten.iColPos[i + 1];
+    // A word drawn smaller (or cut) to fit its cell on one line keeps off
+    // the cell's lines.
+    const bool verkleinert = m_doc.measureAt(0, 0, text).width() > rechts - links;
+    if (zahlenSpalte(i))
+        return verkleinert ? std::pair{links + kZahlRand, rechts - kZahlRand}
+                           : std::pair{links, rechts};
     if (i != 0 && i != 3 && i != 17)
         return {links, rechts};
     const double zeile = m_doc.measureAt(0, 0, QStringLiteral(" ")).height();
-    if (m_doc.measureBox(links, 0, rechts, -1, text) <= 1.5 * zeile)
-        return {links, rechts};
+    if (zelle(links, 0, rechts, i, text, true) <= 1.5 * zeile)
+        return verkleinert ? std::pair{links + kZahlRand, rechts - kZahlRand}
+                           : std::pair{links, rechts};
     return {links + kTextRand, rechts - kTextRand};
 }
 
@@ -521,7 +576,7 @@ int TableReport::zeilenSlots(int cursor, int offset) {
             tiefer = 7;
         }
         const auto [links, rechts] = zellRaender(i, text);
-        const double h = m_doc.measureBox(links, 0, rechts, -1, text);
+        const double h = zelle(links, 0, rechts, i, text, true);
         m_doc.setFont(m_font, 10);
         unten = qMax(unten, offset + tiefer + h);
     }

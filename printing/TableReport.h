@@ -124,8 +124,13 @@ private:
     bool zuBreit(int i, const QString &text);
     // Left and right edge of the box the text of column `i` is written into
     // (with the font in force): the column, or a little inside it for a
-    // text of more than one line.
+    // text of more than one line and for a word drawn smaller (or cut) to
+    // fit it on one line.
     std::pair<double, double> zellRaender(int i, const QString &text);
+    // Writes the text of column `i` into its box (with `messen` only
+    // measures it); returns the box's bottom.
+    double zelle(double links, double oben, double rechts, int i, const QString &text,
+                 bool messen = false);
     // The slots row `cursor` needs, from 1 to 17.
     int zeilenSlots(int cursor, int offset);
     bool amEnde(int cursor) const { return cursor >= m_rows.count(); }

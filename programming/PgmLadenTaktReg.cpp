@@ -29,20 +29,31 @@ bool profil(const char *name) {
 }
 
 // A stored registration time: day, month, hour and minute in the year 2000;
-// nothing for Null or a text that is no date.
+// nothing for Null or a text that is no date. Date and time are read apart,
+// by their digits: a registration in the hour the local clock skips (26.03
+// 02:30 in the year 2000) is a time all the same.
 std::optional<QDateTime> regZeitGelesen(const QSqlRecord &r, const char *spalte) {
     const QVariant v = r.value(QLatin1String(spalte));
     if (v.isNull())
         return std::nullopt;
-    QDateTime t = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : QDateTime();
-    if (!t.isValid())
-        t = QDateTime::fromString(v.toString().trimmed().replace(QLatin1Char(' '), QLatin1Char('T')),
-                                  Qt::ISODate);
-    if (!t.isValid()) {
+    QDate datum;
+    QTime zeit;
+    if (v.typeId() == QMetaType::QDateTime) {
+        datum = v.toDateTime().date();
+        zeit = v.toDateTime().time();
+    } else {
+        const QString s = v.toString().trimmed();
+        datum = QDate::fromString(s.left(10), Qt::ISODate);
+        if (s.size() == 10)
+            zeit = QTime(0, 0);
+        else if (s.size() > 11 && (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')))
+            zeit = QTime::fromString(s.mid(11), Qt::ISODate);
+    }
+    if (!datum.isValid() || !zeit.isValid()) {
         qCWarning(lcProgramming) << spalte << "is no date:" << v.toString();
         return std::nullopt;
     }
-    return regZeit(t.date().day(), t.date().month(), t.time().hour(), t.time().minute());
+    return regZeit(datum.day(), datum.month(), zeit.hour(), zeit.minute());
 }
 
 QDateTime aufFuenfMinuten(const QDateTime &t) {

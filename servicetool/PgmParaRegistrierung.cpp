@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "platform/Clock.h"
 #include "platform/ui/WidgetUtils.h"
 #include "programming/records/Registrierung.h"
 #include "servicetool/Dlg_PgmPara.h"
@@ -161,13 +162,15 @@ bool Dlg_PgmPara::Lese_Registrierung() {
             return false;
         b[k] = *v;
     }
-    const QDateTime start = regZeitAusBytes(b[0], b[1], b[2], b[3]).addSecs(60);
+    const QDate heute = platform::today();
+    const QDateTime start =
+        programmierung::regStartAusZelle(regZeitAusBytes(b[0], b[1], b[2], b[3]), heute);
     const QDateTime ende = regZeitAusBytes(b[4], b[5], b[6], b[7]);
     txtRegStart[0]->setText(regDatumText(start));
     txtRegStart[1]->setText(regZeitText(start));
     txtRegEnd[0]->setText(regDatumText(ende));
     txtRegEnd[1]->setText(regZeitText(ende));
-    Util_SelectOrAddItem(cboRegLength, regLaengeText(start, ende));
+    Util_SelectOrAddItem(cboRegLength, regLaengeText(start, ende, heute));
     Aktualisiere_Registrierung();
     return true;
 }
@@ -221,9 +224,9 @@ void Dlg_PgmPara::optRZ_Click(int index) {
 }
 
 void Dlg_PgmPara::Aktualisiere_Registrierung() {
-    const QDateTime start = regZeitAusText(txtRegStart[0]->text(), txtRegStart[1]->text());
     const int minuten = regLaengeMinuten(cboRegLength->currentText());
-    const QDateTime ende = start.addSecs(qint64(minuten) * 60);
+    const QDateTime ende = programmierung::regEnde(txtRegStart[0]->text(), txtRegStart[1]->text(),
+                                                   minuten, platform::today());
     txtRegEnd[0]->setText(regDatumText(ende));
     txtRegEnd[1]->setText(regZeitText(ende));
     const int rate = regRateOption();
@@ -281,8 +284,10 @@ bool Dlg_PgmPara::registrierungPlan(QList<Schreiben> &plan) {
     ee(VLAdr::RegActive, 1);
     ee(VLAdr::RegSendState, 0);
     ee(VLAdr::RegDifference, diff);
-    const QDateTime start =
-        regZeitAusText(txtRegStart[0]->text(), txtRegStart[1]->text()).addSecs(-60);
+    // One minute early, in the calendar of the year the registration runs in.
+    const QDateTime start = programmierung::regStartImJahr(
+                                txtRegStart[0]->text(), txtRegStart[1]->text(), platform::today())
+                                .addSecs(-60);
     const QDateTime ende = regZeitAusText(txtRegEnd[0]->text(), txtRegEnd[1]->text());
     const QByteArray s = regZeitBytes(start);
     const QByteArray e = regZeitBytes(ende);

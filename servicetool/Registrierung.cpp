@@ -1,5 +1,6 @@
 #include "servicetool/Registrierung.h"
 
+#include "programming/records/Registrierung.h"
 #include "servicetool/ParamZellen.h"
 
 namespace param {
@@ -16,8 +17,8 @@ QDateTime regZeitAusBytes(quint8 day, quint8 month, quint8 hour, quint8 minute) 
     return regZeit(bcdDecode(day), bcdDecode(month), bcdDecode(hour), bcdDecode(minute));
 }
 
-QString regLaengeText(const QDateTime &start, const QDateTime &ende) {
-    const qint64 minuten = sensorzeit::regMinuten(start, ende);
+QString regLaengeText(const QDateTime &start, const QDateTime &ende, const QDate &heute) {
+    const qint64 minuten = programmierung::regMinutenImJahr(start, ende, heute);
     if (minuten % 60 == 0)
         return QString::number(minuten / 60) + QStringLiteral(" h");
     return QString::number(minuten) + QStringLiteral(" min");

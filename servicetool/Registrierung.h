@@ -5,8 +5,11 @@
 // registration (samples, bytes, KByte, battery consumption). Pure functions;
 // the parameter dialog reads and writes the cells.
 //
-// Dates carry a fixed year 2000 for their arithmetic (29.02 exists); the year
-// is neither shown nor stored.
+// Dates carry the year 2000 as the cells hold them (29.02 exists); the year
+// is neither shown nor stored. Start, end and length are counted in the
+// calendar of the year the registration runs in, by the main program's rule
+// (programming/records/Registrierung.h), so a minute before 01.03 or a length
+// over the end of February is that of the sensor's clock.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -44,10 +47,12 @@ using sensorzeit::regZeitText;
 // The point of time of four stored bytes day, month, hour, minute.
 QDateTime regZeitAusBytes(quint8 day, quint8 month, quint8 hour, quint8 minute);
 
-// The length text of a stored registration: the minutes from start to end,
-// an end before the start taken in the next year when that is the nearer
-// reading (a registration over New Year). Whole hours read "<h> h", anything
-// else "<minutes> min", so the text always gives back the stored end.
-QString regLaengeText(const QDateTime &start, const QDateTime &ende);
+// The length text of a stored registration: the minutes from start to end
+// in the calendar of the year it runs in from `heute`
+// (programmierung::regMinutenImJahr), an end before the start taken in the
+// next year when that is the nearer reading (a registration over New Year).
+// Whole hours read "<h> h", anything else "<minutes> min", so the text always
+// gives back the stored end.
+QString regLaengeText(const QDateTime &start, const QDateTime &ende, const QDate &heute);
 
 }  // namespace param

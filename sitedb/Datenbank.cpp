@@ -11,12 +11,16 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/Hintergrund.h"
+#include "sitedb/DatenbankIntern.h"
 #include "sitedb/Log.h"
 #include "sitedb/Schema.h"
 
@@ -39,6 +43,115 @@ bool DB_TabelleVorhanden(QSqlDatabase db, const QString &tabelle) {
 
 QSqlDatabase dbMain() {
     return QSqlDatabase::database(kDbMainName, false);
+}
+
+// --- lent connections -----------------------------------------------------------
+
+namespace {
+
+struct Leihe {
+    sqlite3 *h = nullptr;
+    bool genommen = false;
+    std::thread::id nehmer;
+};
+
+// The connections lent now. Their number is read on every statement without
+// the lock: none lent is the common case and costs one load.
+std::atomic<int> g_leihen{0};
+
+std::mutex &leihSperre() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<Leihe> &leihen() {
+    static std::vector<Leihe> l;
+    return l;
+}
+
+// Whether the calling thread may run a statement on `h` now.
+bool darfBenutzen(sqlite3 *h) {
+    if (g_leihen.load(std::memory_order_acquire) == 0 || !h)
+        return true;
+    const std::lock_guard<std::mutex> sperre(leihSperre());
+    for (const Leihe &l : leihen())
+        if (l.h == h)
+            return l.genommen && l.nehmer == std::this_thread::get_id();
+    return true;
+}
+
+// The connection a query works on.
+sqlite3 *verbindungVon(const QSqlQuery &q) {
+    const QSqlDriver *d = q.driver();
+    if (!d)
+        return nullptr;
+    const QVariant v = d->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+}  // namespace
+
+bool dbintern::verweigert(sqlite3 *h, const QString &sql) {
+    if (darfBenutzen(h))
+        return false;
+    // Noted as a lock, so that the work asking waits and is tried again.
+    qCWarning(lcSitedb).noquote() << "refused, the connection is lent to another thread, in:"
+                                  << sql;
+    DbFehlerWache::notiere(DB_Fehler(
+        SQLITE_BUSY, QStringLiteral("the connection is in use by another thread of the program")));
+    return true;
+}
+
+namespace {
+
+bool verweigert(const QSqlQuery &q, const QString &sql) {
+    return g_leihen.load(std::memory_order_acquire) != 0 &&
+           dbintern::verweigert(verbindungVon(q), sql);
+}
+
+}  // namespace
+
+using dbintern::verweigert;
+
+DbLeihe::DbLeihe(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
+    if (!m_h)
+        return;
+    const std::lock_guard<std::mutex> sperre(leihSperre());
+    leihen().push_back({m_h, false, {}});
+    g_leihen.fetch_add(1, std::memory_order_release);
+}
+
+DbLeihe::~DbLeihe() {
+    if (!m_h)
+        return;
+    const std::lock_guard<std::mutex> sperre(leihSperre());
+    auto &l = leihen();
+    for (auto it = l.begin(); it != l.end(); ++it)
+        if (it->h == m_h) {
+            l.erase(it);
+            break;
+        }
+    g_leihen.fetch_sub(1, std::memory_order_release);
+}
+
+void DbLeihe::nimm() {
+    if (!m_h)
+        return;
+    const std::lock_guard<std::mutex> sperre(leihSperre());
+    for (Leihe &l : leihen())
+        if (l.h == m_h) {
+            l.genommen = true;
+            l.nehmer = std::this_thread::get_id();
+        }
+}
+
+bool DB_MainVerliehen() {
+    if (g_leihen.load(std::memory_order_acquire) == 0)
+        return false;
+    QSqlDatabase db = dbMain();
+    return !darfBenutzen(schema::nativeHandle(db));
 }
 
 void DB_Schliessen() {
@@ -79,18 +192,28 @@ bool DbTransaktion::commitImHintergrund() {
     if (!m_aktiv || !h)
         return false;
     // Straight on SQLite: the connection's Qt objects stay on the window
-    // thread; SQLite itself serializes the connection's use.
+    // thread. SQLite does not serialize the connection's use (Qt opens it
+    // without SQLite's connection mutex): it is lent to the commit's thread,
+    // and the window thread, whose events run meanwhile, keeps off it until
+    // the commit is done.
+    DbLeihe leihe(m_db);
     int rc = SQLITE_OK;
-    platform::imHintergrund([h, &rc](platform::Arbeitsstand &) {
+    QString text;
+    int systemFehler = 0;
+    platform::imHintergrund([&](platform::Arbeitsstand &) {
+        leihe.nimm();
         rc = sqlite3_exec(h, "RELEASE t", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            text = QString::fromUtf8(sqlite3_errmsg(h));
+            systemFehler = sqlite3_system_errno(h);
+        }
         return rc == SQLITE_OK;
     });
     if (rc != SQLITE_OK) {
         // Noted like a failure of any other statement, so that the caller
         // can tell the user why (a full disk, a lock).
-        const QString text = QString::fromUtf8(sqlite3_errmsg(h));
         qCWarning(lcSitedb).noquote() << text << "in: RELEASE t";
-        DbFehlerWache::notiere(DB_Fehler(rc, text, sqlite3_system_errno(h)));
+        DbFehlerWache::notiere(DB_Fehler(rc, text, systemFehler));
         return false;
     }
     m_aktiv = false;
@@ -147,7 +270,7 @@ sqlite3_stmt *anweisungsHandle(const QSqlQuery &q) {
 
 QSqlQuery *gemerkt(QSqlDatabase db, const QString &sql) {
     sqlite3 *h = schema::nativeHandle(db);
-    if (!h)
+    if (!h || verweigert(h, sql))
         return nullptr;
     const QString verbindung = db.connectionName();
     Gemerkte *eintrag = nullptr;
@@ -190,6 +313,8 @@ bool GemerkteAnweisung::laufe(std::initializer_list<SqlWert> werte,
     if (!s)
         return false;
     sqlite3 *db = sqlite3_db_handle(s);
+    if (verweigert(db, m_q->lastQuery()))
+        return false;
     sqlite3_reset(s);
     if (sqlite3_bind_parameter_count(s) != int(werte.size())) {
         qCWarning(lcSitedb).noquote() << "parameter count mismatch in:" << m_q->lastQuery();
@@ -205,7 +330,8 @@ bool GemerkteAnweisung::laufe(std::initializer_list<SqlWert> werte,
     const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
     if (!ok) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-        qCWarning(lcSitedb).noquote() << text << "in:" << m_q->lastQuery();
+        if (DbOhneLog::loggen())
+            qCWarning(lcSitedb).noquote() << text << "in:" << m_q->lastQuery();
         DbFehlerWache::notiere(DB_Fehler(rc, text, sqlite3_system_errno(db)));
     } else if (!sqlite3_stmt_readonly(s))
         m_geaendert = sqlite3_changes64(db);
@@ -249,12 +375,15 @@ void SqlGemerkteVergessen(const QString &verbindung) {
 namespace {
 
 bool meldeSqlFehler(const QSqlQuery &q, const QString &sql) {
-    qCWarning(lcSitedb).noquote() << q.lastError().text() << "in:" << sql;
+    if (DbOhneLog::loggen())
+        qCWarning(lcSitedb).noquote() << q.lastError().text() << "in:" << sql;
     DbFehlerWache::notiere(DB_Fehler(q));
     return false;
 }
 
 bool binden(QSqlQuery &q, const QVariantList &werte) {
+    if (verweigert(q, q.lastQuery()))
+        return false;
     for (int i = 0; i < werte.size(); ++i)
         q.bindValue(i, werte.at(i));
     return q.exec() || meldeSqlFehler(q, q.lastQuery());
@@ -263,13 +392,17 @@ bool binden(QSqlQuery &q, const QVariantList &werte) {
 }  // namespace
 
 bool SqlVorbereiten(QSqlQuery &q, const QString &sql) {
-    return q.prepare(sql) || meldeSqlFehler(q, sql);
+    return !verweigert(q, sql) && (q.prepare(sql) || meldeSqlFehler(q, sql));
 }
 
 NativeAnweisung::NativeAnweisung(QSqlDatabase db, const QString &sql)
     : m_sql(sql), m_db(schema::nativeHandle(db)) {
     if (!m_db) {
         qCWarning(lcSitedb).noquote() << "database not open in:" << sql;
+        return;
+    }
+    if (verweigert(m_db, sql)) {
+        m_db = nullptr;
         return;
     }
     const QByteArray text = sql.toUtf8();
@@ -294,7 +427,7 @@ bool NativeAnweisung::ausfuehren(const std::function<void(sqlite3_stmt *)> &zeil
 }
 
 bool NativeAnweisung::ausfuehrenSolange(const std::function<bool(sqlite3_stmt *)> &zeile) {
-    if (!m_stmt)
+    if (!m_stmt || verweigert(m_db, m_sql))
         return false;
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
@@ -324,7 +457,8 @@ bool NativeAnweisung::fuerJedenLauf(const std::vector<qint64> &ids) {
 
 bool NativeAnweisung::melde() const {
     const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
-    qCWarning(lcSitedb).noquote() << text << "in:" << m_sql;
+    if (DbOhneLog::loggen())
+        qCWarning(lcSitedb).noquote() << text << "in:" << m_sql;
     DbFehlerWache::notiere(
         DB_Fehler(sqlite3_extended_errcode(m_db), text, sqlite3_system_errno(m_db)));
     return false;

@@ -21,7 +21,46 @@ inline const QString kDbMainName = QStringLiteral("dbMain");
 
 // The program's connection (not valid before the first opening). Every query
 // of the program runs through it.
+// Who uses it when: the window thread (the program's main thread: the
+// window's events and timers, the main tick, the modem driver and its hooks,
+// the commands), and nobody else; except while it is lent (DbLeihe) to the
+// thread of a transaction's commit (DbTransaktion::commitImHintergrund):
+// then that thread alone, and the window thread's users wait for the next
+// tick (DB_MainVerliehen). Long work on a thread of its own never uses it
+// (Qt gives another thread no valid dbMain): it opens a connection of its
+// own (EigeneVerbindung).
 QSqlDatabase dbMain();
+
+// Qt opens SQLite without its connection mutex, so two threads inside one
+// connection are undefined behaviour (wrong rows, a damaged statement cache,
+// a crash): a connection is used by one thread at a time. A DbLeihe lends
+// the connection `db` to the work of one platform::imHintergrund run: made
+// on the thread that owns the connection before the work starts, taken by
+// the work's thread (nimm) before its first statement, and given back when
+// the object goes, after the work. Meanwhile the statements the helpers
+// below run on it from any other thread are refused rather than reaching
+// SQLite: logged, and noted as a lock (SQLITE_BUSY), so that the work asking
+// is tried again later. Before the work's thread took it, every thread is
+// refused.
+class DbLeihe {
+public:
+    explicit DbLeihe(QSqlDatabase db);
+    ~DbLeihe();
+    DbLeihe(const DbLeihe &) = delete;
+    DbLeihe &operator=(const DbLeihe &) = delete;
+    // On the work's thread: it alone uses the connection from now on.
+    void nimm();
+
+private:
+    sqlite3 *m_h = nullptr;
+};
+
+// Whether dbMain is lent to another thread now (asked on the window thread,
+// dbMain's own: Qt hands dbMain to no other thread): the window thread must
+// not touch it. Its users of dbMain (its timers, the main tick's steps, the
+// modem driver's receipt check and send release) hold back to the next tick
+// while it is.
+bool DB_MainVerliehen();
 
 // Column-present flags of the open database: true when the optional column
 // may be read and written. Set by the opening.
@@ -178,9 +217,10 @@ DbFehler DB_Fehler(const QSqlQuery &q);
 // (sqlite3_system_errno), 0 when not known.
 DbFehler DB_Fehler(int code, const QString &text, int systemFehler = 0);
 // The failure the connection `db` met last: SQLite's own while the
-// connection is open, else Qt's (a failed opening, whose system error
-// number the caller took right after it: `systemFehler`).
-DbFehler DB_FehlerDerVerbindung(QSqlDatabase db, int systemFehler = 0);
+// connection is open, else Qt's (told by its result code and text alone).
+// Why an opening failed, the system's error number with it, comes from the
+// opening itself.
+DbFehler DB_FehlerDerVerbindung(QSqlDatabase db);
 // The last failure of a statement run through the helpers below (on any
 // connection): what a caller tells when a step of its own, a transaction's
 // commit say, failed without a query of its own to ask.
@@ -218,26 +258,53 @@ private:
     DbFehler m_stoerung;
 };
 
-// While it lives, statements on `db` do not wait for a lock another
-// connection holds: they fail at once (SQLITE_BUSY). For a try that runs
-// again and again (a refresh) and must not hold the window up. The wait set
+// While it lives, statements on `db` wait at most `ms` milliseconds for a
+// lock another connection holds before they fail (SQLITE_BUSY). The wait set
 // before comes back afterwards.
-class DbOhneWarten {
+class DbWartezeit {
 public:
-    explicit DbOhneWarten(QSqlDatabase db);
-    ~DbOhneWarten();
-    DbOhneWarten(const DbOhneWarten &) = delete;
-    DbOhneWarten &operator=(const DbOhneWarten &) = delete;
+    DbWartezeit(QSqlDatabase db, int ms);
+    ~DbWartezeit();
+    DbWartezeit(const DbWartezeit &) = delete;
+    DbWartezeit &operator=(const DbWartezeit &) = delete;
+    // How long statements on the connection waited before (milliseconds;
+    // -1 when it could not be read).
+    int wartezeitVorher() const { return m_vorher; }
 
 private:
     sqlite3 *m_h = nullptr;
     int m_vorher = -1;
 };
 
+// While it lives, the statements of its thread that fail are not logged;
+// they are noted all the same (DB_LetzterFehler, the watches). For a step
+// that is tried again and again while its caller logs and tells a lasting
+// failure once.
+class DbOhneLog {
+public:
+    DbOhneLog();
+    ~DbOhneLog();
+    DbOhneLog(const DbOhneLog &) = delete;
+    DbOhneLog &operator=(const DbOhneLog &) = delete;
+    // Whether a failure of this thread's statements is logged now.
+    static bool loggen();
+};
+
+// While it lives, statements on `db` do not wait for a lock another
+// connection holds: they fail at once (SQLITE_BUSY). For a try that runs
+// again and again (a refresh) and must not hold the window up. The wait set
+// before comes back afterwards.
+class DbOhneWarten : public DbWartezeit {
+public:
+    explicit DbOhneWarten(QSqlDatabase db) : DbWartezeit(db, 0) {}
+};
+
 // The one way a statement runs: prepares `sql` on `q`, binds `werte` in their
 // order and runs it. A failure is logged with its reason and the statement
 // (category "corvane.sitedb") and kept (DB_LetzterFehler, the watches);
-// what the user is told is the caller's part (DbFehler::meldung).
+// what the user is told is the caller's part (DbFehler::meldung). On a
+// connection lent to another thread (DbLeihe) the statement is refused and
+// never reaches SQLite, as by every helper below.
 bool SqlAusfuehren(QSqlQuery &q, const QString &sql, const QVariantList &werte = {});
 // Prepares `sql` on `q` for running it many times with SqlAusfuehren(q, werte).
 bool SqlVorbereiten(QSqlQuery &q, const QString &sql);
@@ -353,7 +420,7 @@ void SqlGemerkteVergessen(const QString &verbindung = QString());
 // dbMain is (the same wait for locks, foreign keys, the collations and the
 // text comparison), for long work on a thread of its own: the Ziel is taken
 // on the window thread, the connection made, used and let go on the work's
-// thread. Not open when dbMain was not, or the file cannot be opened (the
+// thread, and used by that thread alone (no other knows it). Not open when dbMain was not, or the file cannot be opened (the
 // reason is logged and noted as a statement's failure is: DB_LetzterFehler,
 // the watches).
 class EigeneVerbindung {
@@ -391,7 +458,9 @@ public:
     // The same for a transaction of long work on the window thread, whose
     // commit writes and syncs much: the commit runs on a thread of its own
     // while the window thread lets its events run (platform/Hintergrund.h).
-    // The events that run then must not use this connection.
+    // The connection is lent to that thread meanwhile (DbLeihe): the events
+    // that run then do not use it (DB_MainVerliehen), and a statement one of
+    // them tries on it is refused.
     bool commitImHintergrund();
     void rollback();
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/DatenbankIntern.h"
 #include "sitedb/Schema.h"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 // Per thread: long work on a thread of its own has its own statements.
 thread_local DbFehler g_letzter;
 thread_local DbFehlerWache *g_innerste = nullptr;
+thread_local int g_ohneLog = 0;
 
 // SQLite's layer reports a refusal of the system with a code of its own
 // (SQLITE_IOERR_…, SQLITE_CANTOPEN); the system's error number says what
@@ -157,7 +159,7 @@ DbFehler DB_Fehler(const QSqlQuery &q) {
     return DB_Fehler(code, text, sqlite3_system_errno(h));
 }
 
-DbFehler DB_FehlerDerVerbindung(QSqlDatabase db, int systemFehler) {
+DbFehler DB_FehlerDerVerbindung(QSqlDatabase db) {
     if (sqlite3 *h = schema::nativeHandle(db)) {
         const int code = sqlite3_extended_errcode(h);
         if (code != SQLITE_OK)
@@ -169,7 +171,7 @@ DbFehler DB_FehlerDerVerbindung(QSqlDatabase db, int systemFehler) {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
     const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
-    DbFehler f = DB_Fehler(ok ? code : SQLITE_ERROR, text, systemFehler);
+    DbFehler f = DB_Fehler(ok ? code : SQLITE_ERROR, text);
     if (!f.vorhanden())
         f.art = artNachText(text);
     return f;
@@ -204,7 +206,21 @@ bool DbFehlerWache::innersteGestoert() {
     return g_innerste && g_innerste->gestoert();
 }
 
-DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
+DbOhneLog::DbOhneLog() {
+    ++g_ohneLog;
+}
+
+DbOhneLog::~DbOhneLog() {
+    --g_ohneLog;
+}
+
+bool DbOhneLog::loggen() {
+    return g_ohneLog == 0;
+}
+
+DbWartezeit::DbWartezeit(QSqlDatabase db, int ms) : m_h(schema::nativeHandle(db)) {
+    if (m_h && dbintern::verweigert(m_h, QStringLiteral("PRAGMA busy_timeout")))
+        m_h = nullptr;
     if (!m_h)
         return;
     sqlite3_stmt *s = nullptr;
@@ -213,10 +229,10 @@ DbOhneWarten::DbOhneWarten(QSqlDatabase db) : m_h(schema::nativeHandle(db)) {
         m_vorher = sqlite3_column_int(s, 0);
     sqlite3_finalize(s);
     if (m_vorher >= 0)
-        sqlite3_busy_timeout(m_h, 0);
+        sqlite3_busy_timeout(m_h, qMax(0, ms));
 }
 
-DbOhneWarten::~DbOhneWarten() {
+DbWartezeit::~DbWartezeit() {
     if (m_h && m_vorher >= 0)
         sqlite3_busy_timeout(m_h, m_vorher);
 }

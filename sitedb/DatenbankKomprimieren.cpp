@@ -11,7 +11,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 
 #include "platform/Dateischreiber.h"
@@ -50,7 +49,7 @@ void meldeKomprimierung(const QString &path, const Abbruch &abbruch) {
     text += QStringLiteral("Grund: ") + abbruch.grund;
     if (QFileInfo(path).isFile())
         text += QStringLiteral("\r\n\r\nDie Datenbank ist unverändert.");
-    platform::ui().msgBox(text, platform::MB_OK, kProgrammtitel);
+    platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION, kProgrammtitel);
 }
 
 // Row counts of every table of the open connection; false when one cannot
@@ -118,6 +117,8 @@ Abbruch komprimierungMoeglich(const QString &path, const QString &kopie) {
 
 // Runs `arbeit` on a connection of its own to `uri` (opened with
 // `optionen`, with the German collation); the connection is gone afterwards.
+// Made, used and closed by the compaction's thread alone (dbMain is closed
+// meanwhile).
 // Returns why it stopped; none on success. `oeffnen` is the step (and file)
 // the connection's opening belongs to.
 Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QString &uri,
@@ -129,12 +130,9 @@ Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QSt
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setConnectOptions(optionen);
         db.setDatabaseName(uri);
-        if (!db.open()) {
-            // Right after the failed call: the system's reason, which Qt
-            // does not keep.
-            const int systemFehler = errno;
+        if (DbFehler fehler; !dbintern::oeffne(db, fehler)) {
             abbruch = oeffnen;
-            abbruch.grund = DB_FehlerDerVerbindung(db, systemFehler).meldung();
+            abbruch.grund = fehler.meldung();
         } else {
             schema::registerGermanCollation(db);
             abbruch = arbeit(db);

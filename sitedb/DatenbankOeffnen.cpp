@@ -14,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -315,11 +314,7 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     const EigeneVerbindung::Ziel ziel = zielFuer(pfad);
     db.setConnectOptions(ziel.optionen);
     db.setDatabaseName(ziel.datei);
-    if (!db.open()) {
-        // Right after the failed call: the system's reason, which Qt does
-        // not keep.
-        const int systemFehler = errno;
-        const DbFehler f = DB_FehlerDerVerbindung(db, systemFehler);
+    if (DbFehler f; !dbintern::oeffne(db, f)) {
         zeigeOeffnungsfehler(fehlschlag(f), pfad, f);
         return false;
     }
@@ -382,20 +377,76 @@ bool verbinde(const EigeneVerbindung::Ziel &ziel, DbFehler &fehler) {
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDbMainName);
     db.setConnectOptions(ziel.optionen);
     db.setDatabaseName(ziel.datei);
-    const bool offen = db.open();
-    const int systemFehler = offen ? 0 : errno;
+    const bool offen = dbintern::oeffne(db, fehler);
     QString grund;
     if (offen && schema::configureConnection(db, false, &grund))
         return true;
-    fehler = DB_FehlerDerVerbindung(db, systemFehler);
-    if (!fehler.vorhanden())
-        fehler = DB_Fehler(SQLITE_ERROR, grund);
+    if (offen) {
+        fehler = DB_FehlerDerVerbindung(db);
+        if (!fehler.vorhanden())
+            fehler = DB_Fehler(SQLITE_ERROR, grund);
+    }
     LogFehler("Oeffne_Datenbank", fehler.text);
     db.close();
     return false;
 }
 
+// The flags Qt's driver opens a connection with, from its options.
+int oeffnungsFlags(const QString &optionen) {
+    bool nurLesen = false;
+    bool uri = false;
+    bool geteilt = false;
+    for (const QString &o : optionen.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = o.trimmed();
+        nurLesen = nurLesen || t == QLatin1String("QSQLITE_OPEN_READONLY");
+        uri = uri || t == QLatin1String("QSQLITE_OPEN_URI");
+        geteilt = geteilt || t == QLatin1String("QSQLITE_ENABLE_SHARED_CACHE");
+    }
+    return (nurLesen ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+           (geteilt ? SQLITE_OPEN_SHAREDCACHE : SQLITE_OPEN_PRIVATECACHE) |
+           (uri ? SQLITE_OPEN_URI : 0) | SQLITE_OPEN_NOMUTEX;
+}
+
 }  // namespace
+
+namespace {
+
+// Opens `name` with `flags` on a handle of SQLite's own and closes it again:
+// why the opening failed, read from its own handle (none when it opened).
+DbFehler oeffnungsversuch(const QByteArray &name, int flags) {
+    sqlite3 *h = nullptr;
+    const int rc = sqlite3_open_v2(name.constData(), &h, flags, nullptr);
+    DbFehler f;
+    if (rc != SQLITE_OK)
+        f = h ? DB_Fehler(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)),
+                          sqlite3_system_errno(h))
+              : DB_Fehler(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_close(h);
+    return f;
+}
+
+}  // namespace
+
+bool dbintern::oeffne(QSqlDatabase &db, DbFehler &fehler) {
+    // The file is opened as Qt will open it, first on a handle of SQLite's
+    // own, which is kept until why it failed has been read.
+    const QByteArray name = db.databaseName().toUtf8();
+    const int flags = oeffnungsFlags(db.connectOptions());
+    fehler = oeffnungsversuch(name, flags);
+    if (fehler.vorhanden())
+        return false;
+    if (db.open())
+        return true;
+    // Qt's opening failed where SQLite's own had just succeeded (a file
+    // closed meanwhile, the last free descriptor taken): one more opening
+    // of SQLite's own says why; Qt's result code and text when it opens.
+    fehler = oeffnungsversuch(name, flags);
+    if (!fehler.vorhanden())
+        fehler = DB_FehlerDerVerbindung(db);
+    if (!fehler.vorhanden())
+        fehler = DB_Fehler(SQLITE_CANTOPEN, db.lastError().text());
+    return false;
+}
 
 EigeneVerbindung::Ziel EigeneVerbindung::vonDbMain() {
     QSqlDatabase db = dbMain();
@@ -415,15 +466,17 @@ EigeneVerbindung::EigeneVerbindung(const Ziel &ziel) {
     }
     db.setConnectOptions(ziel.optionen);
     db.setDatabaseName(ziel.datei);
-    QString fehler;
-    const bool offen = db.open();
-    const int systemFehler = offen ? 0 : errno;
-    if (!offen || !schema::configureConnection(db, false, &fehler)) {
-        LogFehler("EigeneVerbindung", fehler.isEmpty() ? db.lastError().text() : fehler);
+    QString grund;
+    DbFehler f;
+    const bool offen = dbintern::oeffne(db, f);
+    if (!offen || !schema::configureConnection(db, false, &grund)) {
+        if (offen) {
+            f = DB_FehlerDerVerbindung(db);
+            if (!f.vorhanden())
+                f = DB_Fehler(SQLITE_ERROR, grund);
+        }
+        LogFehler("EigeneVerbindung", f.text);
         // Told as a statement's failure is: the work's watch sees why.
-        DbFehler f = DB_FehlerDerVerbindung(db, systemFehler);
-        if (!f.vorhanden())
-            f = DB_Fehler(SQLITE_ERROR, fehler);
         DbFehlerWache::notiere(f);
         db.close();
     }
@@ -548,7 +601,7 @@ bool DBUpdate_V11b(const QString &zielVersion) {
                 QStringLiteral("Die Spalte %1 kann nicht an die Tabelle Messpunkte der Datenbank"
                                "\r\n%2\r\nangefügt werden.\r\n\r\n%3")
                     .arg(spalte, QDir::toNativeSeparators(zielDatei()), fehler.meldung()),
-                platform::MB_OK, kProgrammtitel);
+                platform::MB_OK | platform::MB_ICONEXCLAMATION, kProgrammtitel);
             return false;
         }
     }
@@ -697,7 +750,8 @@ struct Spaltenflags {
 // The connection a new file is opened, checked and brought up to date on;
 // dbMain is not touched. It stays open until dbMain is open on the file as
 // well: dbMain then finds the write-ahead log and its index as this one
-// made them, and its opening needs no room on the disk.
+// made them, and its opening needs no room on the disk. Made, used and
+// closed by the window thread alone, within the opening.
 class Pruefverbindung {
 public:
     Pruefverbindung()
@@ -754,7 +808,8 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
 
     // While dbMain moves, a connection holds the file open before: when
     // dbMain cannot be opened on the new file, it goes back to that one,
-    // whose journal files are still there.
+    // whose journal files are still there. Made, held and let go on the
+    // window thread; it runs no statement of its own.
     const EigeneVerbindung::Ziel alt = EigeneVerbindung::vonDbMain();
     std::optional<EigeneVerbindung> halter;
     if (!alt.datei.isEmpty())

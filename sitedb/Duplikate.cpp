@@ -692,8 +692,8 @@ bool lies(const Mitglied &m, QSqlDatabase db, DuplikatUmfang umfang, Stand &st,
            sucheWiederholungen(m, db, umfang, st, gefunden) && lesung.commit();
 }
 
-// The removal of one member on its own connection, on the work's thread;
-// what the window shows goes through `stand`.
+// The removal of one member on its own connection, made, used and let go on
+// the work's thread alone; what the window shows goes through `stand`.
 bool entferneDoppelte(const Mitglied &m, const EigeneVerbindung::Ziel &ziel, DuplikatUmfang umfang,
                       platform::Arbeitsstand &stand) {
     const EigeneVerbindung verbindung(ziel);

@@ -1,5 +1,6 @@
 #include "sitedb/Empfang.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -60,26 +61,21 @@ bool Ausgang_Eintragen(const QString &satz) {
         .ausfuehren({satz});
 }
 
-QList<AusgangsSatz> Ausgang_Lesen() {
+std::optional<QList<AusgangsSatz>> Ausgang_Lesen() {
     QList<AusgangsSatz> saetze;
     QSqlQuery q(dbMain());
     if (!SqlAusfuehren(q, QStringLiteral("SELECT ID, Satz FROM SMS_Ausgang ORDER BY ID")))
-        return saetze;
+        return std::nullopt;
     while (q.next())
         saetze.append({q.value(0).toLongLong(), q.value(1).toString()});
+    // A row that cannot be read ends the rows early: then the rest is not
+    // known.
+    if (q.lastError().isValid())
+        return std::nullopt;
     return saetze;
 }
 
 bool Ausgang_Entfernen(qint64 id) {
     return GemerkteAnweisung(dbMain(), QStringLiteral("DELETE FROM SMS_Ausgang WHERE ID = ?"))
         .ausfuehren({id});
-}
-
-AusgangsSuche Ausgang_Suchen(qint64 id) {
-    AusgangsSuche s;
-    GemerkteAnweisung q(dbMain(), QStringLiteral("SELECT Satz FROM SMS_Ausgang WHERE ID = ?"));
-    s.gelesen = q.ausfuehren({id});
-    if (s.gelesen && q->next())
-        s.satz = q->value(0).toString();
-    return s;
 }

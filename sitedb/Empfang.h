@@ -32,20 +32,15 @@ bool Empfang_Bekannt(const QString &schluessel);
 // Writes the receipt of `schluessel` stored at `zeit` (kept when it exists).
 bool Empfang_Eintragen(const QString &schluessel, const QDateTime &zeit);
 
-// A forward SMS waiting in the outbox.
+// A forward SMS waiting in the outbox. IDs are never given twice in one
+// database (AUTOINCREMENT).
 struct AusgangsSatz {
     qint64 id = 0;
     QString satz;  // the send-queue record
 };
 // Puts a send-queue record into the outbox.
 bool Ausgang_Eintragen(const QString &satz);
-// The waiting records, oldest first (empty when the table cannot be read).
-QList<AusgangsSatz> Ausgang_Lesen();
+// The waiting records, oldest first; none when the table cannot be read.
+std::optional<QList<AusgangsSatz>> Ausgang_Lesen();
 // Removes one record from the outbox.
 bool Ausgang_Entfernen(qint64 id);
-// What the outbox holds under one ID.
-struct AusgangsSuche {
-    bool gelesen = false;         // the table could be read
-    std::optional<QString> satz;  // the record's text; none: no record has the ID
-};
-AusgangsSuche Ausgang_Suchen(qint64 id);

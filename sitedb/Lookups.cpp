@@ -12,6 +12,7 @@
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/DbZeit.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Meldungen.h"
 #include "sitedb/Sensoren.h"
@@ -25,7 +26,6 @@ MPSensorTabelle &mpSensorTabelle() {
 namespace {
 
 const QString kDbZeit = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-const QString kDbDatum = QStringLiteral("yyyy-MM-dd");
 
 QString text(const QVariant &v) {
     return NullToStr(v).toString();
@@ -40,16 +40,15 @@ QString zahlText(const QVariant &v) {
     return zahl ? vb::FormatGeneral(d) : v.toString();
 }
 
-// A date/time field of the database ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd").
+// A date/time field of the database ("yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"),
+// read by its digits as every view, the chart and the exports read it: a
+// time in the hour the local clock skips at the start of daylight saving
+// time is the wall-clock time as stored, in Qt::UTC (Wandzeit), so that it
+// is shown and written back as the same text.
 QDateTime dbZeit(const QVariant &v) {
-    const QString s = v.toString().trimmed();
-    QDateTime t = QDateTime::fromString(s, kDbZeit);
-    if (!t.isValid()) {
-        const QDate d = QDate::fromString(s, kDbDatum);
-        if (d.isValid())
-            t = QDateTime(d, QTime(0, 0));
-    }
-    return t;
+    const DbZeit z =
+        leseDbZeit(v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed()) : v);
+    return z.isValid() ? Wandzeit(z.datum, z.zeit) : QDateTime();
 }
 
 // The short date pattern of QLocale() with a four-digit year.

@@ -44,11 +44,11 @@ void FakeUi::notice(const QString &text, int style, const QString &title) {
 
 int FakeUi::msgBox(const QString &text, int style, const QString &title) {
     calls.push_back({UiCall::MsgBox, text, style, title, {}, {}});
-    if (whileOpen) {
-        // What runs while a real box waits for the user (timer ticks).
-        const platform::OpenDialog offen;
+    // Open, as a real box, until it answers.
+    const platform::OpenDialog offen;
+    // What runs while a real box waits for the user (timer ticks).
+    if (whileOpen)
         whileOpen();
-    }
     if (!msgAnswers.empty()) {
         const int a = msgAnswers.front();
         msgAnswers.pop_front();
@@ -68,6 +68,7 @@ QString FakeUi::nextText() {
 
 QString FakeUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText) {
     calls.push_back({UiCall::InputBox, prompt, 0, title, defaultText, {}});
+    const platform::OpenDialog offen;
     return nextText();
 }
 

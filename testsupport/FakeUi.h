@@ -44,7 +44,9 @@ public:
     // Answers for the input box and the file and folder dialogs, taken front
     // first. With the queue empty they answer with an empty text (cancel).
     std::deque<QString> textAnswers;
-    // Runs while a message box is open (counted as open), before it answers:
+    // A message or input box counts as open (platform::openDialogs) until
+    // it answers.
+    // Runs while a message box is open, before it answers:
     // what the program's event loop does meanwhile, such as timer ticks.
     std::function<void()> whileOpen;
 

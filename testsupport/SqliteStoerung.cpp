@@ -25,6 +25,10 @@ struct Zustand {
     int gescheitert = 0;
     int oeffnenAb = 0;  // the first opening that fails (0: none)
     int oeffnungen = 0;
+    int oeffnenFehler = EMFILE;      // errno of a refused opening
+    int danach = 0;                  // errno the close of a refused file leaves
+    int letzterFehler = 0;           // of the refused opening, until SQLite asked
+    sqlite3_io_methods abgelehnt{};  // of a refused file: its close alone
 };
 Zustand g;
 
@@ -121,6 +125,22 @@ int xUnfetch(sqlite3_file *f, sqlite3_int64 o, void *p) {
     return e->pMethods->xUnfetch(e, o, p);
 }
 
+// The close of a refused file, which leaves another errno behind.
+int xCloseAbgelehnt(sqlite3_file *) {
+    errno = g.danach;
+    return SQLITE_OK;
+}
+
+// The system error SQLite takes for a failure: that of the refused opening
+// when one was refused since it last asked, else the default layer's.
+int xGetLastError(sqlite3_vfs *, int n, char *text) {
+    if (const int e = g.letzterFehler) {
+        g.letzterFehler = 0;
+        return e;
+    }
+    return g.echt->xGetLastError(g.echt, n, text);
+}
+
 int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags) {
     Datei *d = datei(f);
     d->basis.pMethods = nullptr;
@@ -128,9 +148,13 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outF
                 std::strncmp(name, g.pfad.constData(), size_t(g.pfad.size())) == 0;
     sqlite3_file *e = d->echt();
     std::memset(e, 0, size_t(g.echt->szOsFile));
+    g.letzterFehler = 0;
     if (d->zaehlt && g.oeffnenAb > 0 && ++g.oeffnungen >= g.oeffnenAb) {
         ++g.gescheitert;
-        errno = EMFILE;
+        g.letzterFehler = g.oeffnenFehler;
+        errno = g.oeffnenFehler;
+        if (g.danach != 0)
+            d->basis.pMethods = &g.abgelehnt;
         return SQLITE_CANTOPEN;
     }
     const int rc = g.echt->xOpen(g.echt, name, e, flags, outFlags);
@@ -160,6 +184,10 @@ SqliteStoerung::SqliteStoerung(const QString &pfad) {
     g.vfs.pNext = nullptr;
     g.vfs.szOsFile = int(sizeof(Datei)) + echt->szOsFile;
     g.vfs.xOpen = xOpen;
+    g.vfs.xGetLastError = xGetLastError;
+    g.abgelehnt = sqlite3_io_methods{};
+    g.abgelehnt.iVersion = 1;
+    g.abgelehnt.xClose = xCloseAbgelehnt;
     g.methoden = sqlite3_io_methods{};
     g.methoden.xClose = xClose;
     g.methoden.xRead = xRead;
@@ -199,10 +227,12 @@ void SqliteStoerung::stoereAb(int k, Art art, bool nurDieKte) {
     g.gescheitert = 0;
 }
 
-void SqliteStoerung::stoereOeffnenAb(int k) {
+void SqliteStoerung::stoereOeffnenAb(int k, int systemFehler, int danach) {
     g.oeffnenAb = k;
     g.oeffnungen = 0;
     g.gescheitert = 0;
+    g.oeffnenFehler = systemFehler;
+    g.danach = danach;
 }
 
 void SqliteStoerung::aufheben() {

@@ -14,6 +14,8 @@
 // keeps the layer it was opened with.
 #include <QString>
 
+#include <cerrno>
+
 struct sqlite3_vfs;
 
 namespace testsupport {
@@ -40,10 +42,14 @@ public:
     // count starts again at 0.
     void stoereAb(int k, Art art = Art::Voll, bool nurDieKte = false);
     // From the k-th opening of a file of the database from now on (k >= 1)
-    // every opening fails as the system refuses it when the process has too
-    // many files open (SQLITE_CANTOPEN, errno EMFILE); the count starts
-    // again at 0.
-    void stoereOeffnenAb(int k);
+    // every opening fails as the system refuses it with `systemFehler`
+    // (SQLITE_CANTOPEN; EMFILE: the process has too many files open); the
+    // count starts again at 0. With `danach` set a later call leaves that
+    // in errno: SQLite closes the refused file (the layer leaves its
+    // methods to it, as a layer may), and that close sets errno to
+    // `danach`. Asked for the last error (sqlite3_system_errno), the layer
+    // answers with the refused opening's.
+    void stoereOeffnenAb(int k, int systemFehler = EMFILE, int danach = 0);
     // Writes and openings succeed again (space made, the disk back, files
     // closed).
     void aufheben();

@@ -414,3 +414,142 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
 }
 
 }  // namespace
+
+namespace {
+
+// The database of the site refuses, or stops refusing, the deletion of
+// outbox rows (the program's process is not running meanwhile).
+bool ausgangVerweigert(ProzessAnlage &a, bool verweigert) {
+    if (!a.db.connect())
+        return false;
+    const bool ok = QSqlQuery(dbMain()).exec(
+        verweigert ? QStringLiteral("CREATE TRIGGER bleibt BEFORE DELETE ON SMS_Ausgang "
+                                    "BEGIN SELECT RAISE(ABORT, 'Zeile bleibt'); END")
+                   : QStringLiteral("DROP TRIGGER bleibt"));
+    DB_Schliessen();
+    return ok;
+}
+
+// Every forward of `ref` went out exactly once, once more where a run died
+// while it was on its way to the modem.
+void jedeWeiterleitungEinmal(const testsupport::SimModem &sim, const Referenz &ref,
+                             const Unterwegs &unterwegs) {
+    const QStringList gesendet = sim.sentPdus();
+    const QStringList erwartet = weiterleitungsPdus(ref.weiterleitungen, 1);
+    for (const QString &pdu : erwartet)
+        EXPECT_EQ(gesendet.count(pdu), erwartet.count(pdu) + unterwegs.nochmal(pdu))
+            << pdu.toStdString();
+    EXPECT_EQ(gesendet.size(), erwartet.size() + unterwegs.anzahl());
+}
+
+}  // namespace
+
+// The forward's road killed at each of its steps, first while the database
+// refuses the deletion of every outbox row, then after the refusal has
+// ended: the program (e2e_runner) dies at the step, early and late in its
+// work, and is started again. While the rows stay, every forward goes out
+// exactly once (once more only where the run died between its PDU written to
+// the modem and its removal in the send queue's file, see Unterwegs), and
+// no run tells more than once that the outbox cannot be cleared. Once the
+// refusal has ended, the rows and their keys in the send queue's file go,
+// and no forward goes out again.
+TEST(KillCampaign, EveryForwardSentOnceAtEveryStepOfItsRoad) {
+    const char *const mitVerweigerung[] = {
+        platform::kill::kRecordTaken, platform::kill::kForwardQueued, platform::kill::kPduWritten,
+        platform::kill::kMirrorAppended, platform::kill::kMirrorWritten};
+    const char *const ohneVerweigerung[] = {
+        platform::kill::kOutboxRowDeleted, platform::kill::kForwardQueued,
+        platform::kill::kPduWritten, platform::kill::kMirrorAppended,
+        platform::kill::kMirrorWritten};
+    constexpr int kJeLauf = 3;  // messages arriving before each run
+    const int anzahl = 2 * 2 * int(std::size(mitVerweigerung)) * kJeLauf + 1;
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(anzahl);
+    const size_t haelfte = nachrichten.size() / 2;
+    const std::vector<SimSms> ersteHaelfte(nachrichten.begin(), nachrichten.begin() + haelfte);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz refErste = referenz(ersteHaelfte);
+    const Referenz refAlle = referenz(verschieden);
+    ASSERT_GT(refErste.weiterleitungen.size(), 10);
+
+    ProzessAnlage a;
+    ASSERT_TRUE(a.ok);
+    testsupport::SimModem &sim = a.sim;
+    sim.setSimCapacity(anzahl + 10);
+    Lieferung lieferung(sim, nachrichten);
+    Unterwegs unterwegs(sim);
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    QSet<QString> getroffen;
+    size_t geliefert = 0;
+    int gesagt = 0;  // runs that told that the outbox cannot be cleared
+
+    // Told at most once per run that the outbox cannot be cleared.
+    const auto hinweise = [&](const Lauf &l) {
+        const qsizetype n = l.ausgabe.count(QStringLiteral("HINWEIS: Die Tabelle SMS_Ausgang"));
+        EXPECT_LE(n, 1) << l.ausgabe.toStdString();
+        gesagt += n > 0 ? 1 : 0;
+    };
+    const auto laeufe = [&](const char *const *punkte, size_t n, size_t bis) {
+        for (size_t i = 0; i < n; ++i) {
+            for (int durchgang : {1, 2}) {
+                SCOPED_TRACE(std::string(punkte[i]) + " " + std::to_string(durchgang));
+                geliefert = std::min(geliefert + kJeLauf, bis);
+                lieferung.bis(geliefert);
+                unterwegs.vorDemLauf();
+                const Lauf l = starte(
+                    a, sim,
+                    QStringList{
+                        QStringLiteral("--kill-at"),
+                        QStringLiteral("%1:%2").arg(QLatin1String(punkte[i])).arg(durchgang)} +
+                        langsam);
+                ASSERT_TRUE(l.gestartet);
+                if (l.status == QProcess::CrashExit) {
+                    unterwegs.nachDemTod();
+                    getroffen.insert(QLatin1String(punkte[i]));
+                } else {
+                    EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();
+                }
+                hinweise(l);
+            }
+        }
+        lieferung.bis(bis);
+        Lauf zuletzt;
+        for (int i = 0; i < 3 && !(zuletzt.beendet && zuletzt.code == 0); ++i) {
+            zuletzt = starte(a, sim, langsam);
+            hinweise(zuletzt);
+        }
+        ASSERT_EQ(zuletzt.status, QProcess::NormalExit);
+        ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
+    };
+
+    // The rows stay: each forward out once, its row and its key kept.
+    ASSERT_TRUE(ausgangVerweigert(a, true));
+    laeufe(mitVerweigerung, std::size(mitVerweigerung), haelfte);
+    jedeWeiterleitungEinmal(sim, refErste, unterwegs);
+    EXPECT_GE(gesagt, 1);
+    gesagt = 0;
+    ASSERT_TRUE(a.db.connect());
+    const int zeilen = a.db.count(QStringLiteral("SMS_Ausgang"));
+    EXPECT_EQ(zeilen, int(refErste.weiterleitungen.size()));
+    DB_Schliessen();
+    GSM_LoadSendQueue();
+    EXPECT_EQ(int(GSM_SendKeys().sent.size()), zeilen);
+
+    // The refusal ends: the old rows go with their keys, the new forwards
+    // take the usual road, and nothing goes out twice.
+    ASSERT_TRUE(ausgangVerweigert(a, false));
+    laeufe(ohneVerweigerung, std::size(ohneVerweigerung), nachrichten.size());
+    for (const char *const *liste : {mitVerweigerung, ohneVerweigerung})
+        for (size_t i = 0; i < std::size(mitVerweigerung); ++i)
+            EXPECT_TRUE(getroffen.contains(QLatin1String(liste[i]))) << liste[i];
+    jedeWeiterleitungEinmal(sim, refAlle, unterwegs);
+    EXPECT_EQ(gesagt, 0);
+    ASSERT_TRUE(a.db.connect());
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+    DB_Schliessen();
+    GSM_LoadSendQueue();
+    EXPECT_TRUE(GSM_SendKeys().sent.isEmpty());
+    EXPECT_TRUE(GSM_SendKeys().waiting.isEmpty());
+    EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
+    std::cout << "[ campaign ] " << refAlle.weiterleitungen.size() << " forwards, "
+              << unterwegs.anzahl() << " on their way to the modem at a kill" << std::endl;
+}

@@ -10,6 +10,7 @@
 
 #include "decoding/LogImport.h"
 #include "decoding/Nachrichtenempfang.h"
+#include "decoding/Weiterleitungsweg.h"
 #include "sitedb/Empfang.h"
 #include "sitedb/Importsperre.h"
 #include "testsupport/FakeProgress.h"
@@ -185,37 +186,6 @@ TEST_F(EmpfangTest, ForwardsLeftInTheOutboxAreQueuedByTheNextRun) {
     ASSERT_EQ(GSM_SendQueueCount(), 1);
     EXPECT_EQ(GSM_SendSlot(1), QStringLiteral("491717654321,Nr=1"));
     EXPECT_EQ(zeilen("SMS_Ausgang"), 0);
-}
-
-// A forward whose outbox row cannot be removed (the database refuses the
-// delete) waits unsent in the send queue; moved again, it is found queued
-// and not queued a second time; once its row can go, it is sent, once.
-TEST(EmpfangUndWeiterleitung, AForwardWhoseRowStaysIsHeldAndSentOnce) {
-    const std::vector<SimSms> nachrichten = {standardNachrichten()[0]};  // two forwarded readings
-    const Referenz ref = referenz(nachrichten);
-    ASSERT_EQ(ref.weiterleitungen.size(), 2);
-    Strecke s;
-    ASSERT_TRUE(s.ok);
-    ASSERT_TRUE(QSqlQuery(dbMain()).exec(
-        QStringLiteral("CREATE TRIGGER bleibt BEFORE DELETE ON SMS_Ausgang "
-                       "BEGIN SELECT RAISE(ABORT, 'bleibt'); END")));
-    s.speichere(nachrichten);
-    ASSERT_TRUE(s.einschalten());
-    ASSERT_TRUE(s.tickeBis([&] { return s.db.count(QStringLiteral("SMS_Empfang")) == 1; }));
-    // Whole cycles of the driver, registered and idle: nothing goes.
-    const int listen = s.befehle("AT+CMGL=0");
-    ASSERT_TRUE(s.tickeBis([&] { return s.befehle("AT+CMGL=0") >= listen + 3; }, 400));
-    EXPECT_EQ(s.db.count(QStringLiteral("SMS_Ausgang")), 2);
-    EXPECT_EQ(GSM_SendQueueCount(), 2);
-    EXPECT_TRUE(s.sim.sentPdus().isEmpty());
-    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
-    EXPECT_EQ(GSM_SendQueueCount(), 2);
-
-    ASSERT_TRUE(QSqlQuery(dbMain()).exec(QStringLiteral("DROP TRIGGER bleibt")));
-    ASSERT_TRUE(s.bisAllesErledigt());
-    EXPECT_EQ(sortiert(s.sim.sentPdus()), weiterleitungsPdus(ref.weiterleitungen, 1));
-    EXPECT_EQ(s.db.count(QStringLiteral("SMS_Ausgang")), 0);
-    EXPECT_TRUE(s.ui.messageTexts().isEmpty()) << s.ui.messageTexts().join('|').toStdString();
 }
 
 // A commit the database refuses (here a deferred foreign key) leaves nothing

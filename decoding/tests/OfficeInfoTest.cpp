@@ -2,6 +2,7 @@
 // battery change date and add-on flags, in both slot widths.
 #include "SduTestUtil.h"
 
+#include "programming/records/tests/RegistrierungsFaelle.h"
 #include "sitedb/Meldungen.h"
 
 using namespace sdutest;
@@ -447,7 +448,7 @@ TEST_F(OfficeInfoTest, RegistrationTimesAndState) {
         {"a day the month lacks gives today", "020315", "00", "00", 0, kNull, "31020800",
          "30020800", 0, 2, 5, 0x11, heute, heute},
         {"the added minute crosses the year", "020315", "00", "00", 0, kNull, "31122359",
-         "31122359", 0, 2, 5, 0x11, "2001-01-01 00:00:00", "2000-12-31 23:59:00"},
+         "31122359", 0, 2, 5, 0x11, "2000-01-01 00:00:00", "2000-12-31 23:59:00"},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -469,6 +470,36 @@ TEST_F(OfficeInfoTest, RegistrationTimesAndState) {
                            {"RegStart", f.regStart},
                            {"RegEnd", f.regEnd}});
         EXPECT_EQ(anzahl("VL_PGM"), 1);
+    }
+}
+
+// The start a sensor reports (the minute before it) is counted in the
+// calendar of the year the registration runs in from the day of receipt, as
+// the programming tabs count it: 28.02 23:59 starts on 01.03 in a common
+// year and on 29.02 in a leap year. Stored in the year 2000 like the end,
+// which is the cell as it stands.
+TEST_F(OfficeInfoTest, RegistrationStartInTheCalendarOfItsYear) {
+    const auto gespeichert = [](const char *datum, const char *zeit) {
+        const QString d = QLatin1String(datum);
+        return QStringLiteral("2000-%1-%2 %3:00").arg(d.mid(3, 2), d.left(2), QLatin1String(zeit));
+    };
+    const auto zelle = [](const char *datum, const char *zeit) {
+        const QString d = QLatin1String(datum), z = QLatin1String(zeit);
+        return d.left(2) + d.mid(3, 2) + z.left(2) + z.mid(3, 2);
+    };
+    for (const regfaelle::Fall &f : regfaelle::kFaelle) {
+        SCOPED_TRACE(regfaelle::name(f));
+        jetzt.set(QDateTime(f.heute, QTime(10, 0)));
+        ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM VL_PGM")));
+        ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM Sensoren")));
+        db.addSensor(1234, sender());
+        OfficeInfoblock b = beispiel();
+        b.regStart = QLatin1String(f.startZelle);
+        b.regEnd = zelle(f.endDatum, f.endZeit);
+        ASSERT_TRUE(dekodiere(b));
+        const QVariantMap p = pgm();
+        EXPECT_EQ(p.value("RegStart").toString(), gespeichert(f.startDatum, f.startZeit));
+        EXPECT_EQ(p.value("RegEnd").toString(), gespeichert(f.endDatum, f.endZeit));
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include <QLocale>
 
+#include <optional>
+
+#include "decoding/Weiterleitungsweg.h"
+
 using namespace sdutest;
 
 namespace {
@@ -175,11 +179,17 @@ TEST_F(WeiterleitenTest, AForwardLongerThanOneSmsIsRefused) {
     const double riesig = 1e30;
     for (bool ausgang : {false, true}) {
         SCOPED_TRACE(ausgang);
-        GSM_WeiterleitungInAusgang(ausgang);
+        std::optional<AusgangDerNachricht> nachricht;
+        if (ausgang)
+            nachricht.emplace();
         EXPECT_FALSE(GSM_WriteMsgLog(QStringLiteral("1234"), QStringLiteral("#15/3/2014#"),
                                      QStringLiteral("12:30:0"), riesig, riesig, riesig, riesig,
                                      riesig, riesig, 0, 0, true));
-        EXPECT_EQ(GSM_WeiterleitungInAusgang(false), 0);
+        if (nachricht) {
+            const WeiterleitungenDerNachricht w = nachricht->ende();
+            EXPECT_EQ(w.imAusgang, 0);
+            EXPECT_TRUE(w.ohneAusgang.isEmpty());
+        }
         EXPECT_EQ(GSM_SendQueueCount(), 0);
     }
     EXPECT_FALSE(app.readFile(QStringLiteral("GSM_Msg.Log")).isEmpty());

@@ -28,6 +28,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScopedNow.h"
+#include "testsupport/ScopedZeitzone.h"
 
 namespace {
 
@@ -207,6 +208,19 @@ TEST_F(LoeschenTest, LaterStartIsExchangedAndShownNextTime) {
     Zeige_DeleteValues(true);
     ASSERT_FALSE(ui.messages().empty());
     EXPECT_TRUE(ui.messages()[0].text.contains("vom 01.01.1900 bis zum 01.01.2020"));
+}
+
+// A range from a day whose midnight the clock skips (Santiago on
+// 08.09.2024) is asked about with that day.
+TEST_F(LoeschenTest, QuestionNamesADayWhoseMidnightTheClockSkips) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const testsupport::ScopedZeitzone tz("America/Santiago");
+    ui.answer(ID_NO);
+    schritte({{QDate(2024, 9, 8), QDate(2024, 9, 10), Schritt::Loeschen}});
+    Zeige_DeleteValues(true);
+    ASSERT_FALSE(ui.messages().empty());
+    EXPECT_TRUE(ui.messages()[0].text.contains("vom 08.09.2024 bis zum 10.09.2024"))
+        << ui.messages()[0].text.toStdString();
 }
 
 // No at the question ends the command: nothing deleted, nothing more said.

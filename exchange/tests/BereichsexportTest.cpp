@@ -11,12 +11,15 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <thread>
 
 #include "BereichsexportFixture.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Utils.h"
+#include "testsupport/Anweisungsspur.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/Fenstertakt.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
@@ -316,6 +319,31 @@ TEST_F(BereichsexportTest, OnlyWrittenValuesAreMarkedAndOnlyNewLeavesThemOut) {
     // Without the option every value of the range is written again.
     o.nurNeue = false;
     EXPECT_EQ(export_(f.bereich, o).count(QStringLiteral("[Values]")), 2);
+}
+
+// The file is read out and its values marked on a thread of its own with a
+// connection of its own: that thread uses no other connection, and no
+// other thread its own, while the window's timers go on reading dbMain.
+TEST_F(BereichsexportTest, TheExportKeepsToItsOwnConnectionWhileTheWindowReadsDbMain) {
+    ASSERT_TRUE(DBAdd_IsExported());
+    testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+    ASSERT_TRUE(spur.alleNeuen());
+    const std::thread::id fenster = std::this_thread::get_id();
+    spur.nenneFaden(fenster, QStringLiteral("window thread"));
+    const int haupt = spur.beobachte(dbMain());
+    // Slowed down, so that the window's timer runs while the work does.
+    spur.bremseAndereFaeden(std::chrono::milliseconds(5));
+    int laeufe = 0;
+    {
+        const testsupport::Fenstertakt takt(dbMain());
+        export_(f.bereich, BereichsexportFixture::maerz());
+        laeufe = takt.laeufe();
+    }
+    EXPECT_GT(laeufe, 0) << "the window's timer did not run while the export worked";
+    EXPECT_EQ(spur.benutzteNeueVerbindungen().size(), 1u);
+    const QStringList befund = spur.befundEigeneVerbindungen(fenster, haupt);
+    EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
+    EXPECT_EQ(markiert(), 1);
 }
 
 TEST_F(BereichsexportTest, ValuesLeftOutBetweenWrittenOnesStayUnmarked) {

@@ -156,6 +156,8 @@ TEST_F(KartexbefehleTest, SeriesIsClearedOutsideTheMeasuredValuesView) {
 // The measurement file the export writes, read back, proposes the date its
 // line 4 holds, under either short date form: the series' date for a
 // series, today for the latest values and the empty form (line 4 empty).
+// Line 4 has the file's own form whatever the locale; the proposal is shown
+// in the user's.
 TEST_F(KartexbefehleTest, AnExportedFileReadBackProposesItsOwnDate) {
     testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 7, 14), QTime(9, 30)));
     const struct {
@@ -163,7 +165,7 @@ TEST_F(KartexbefehleTest, AnExportedFileReadBackProposesItsOwnDate) {
         const char *zeile4, *reihe, *heute;
     } formen[] = {
         {testsupport::ScopedLocale::deutsch(), "05.03.2024 10:00:00", "05.03.2024", "14.07.2026"},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), "05/03/2024 10:00:00", "05/03/2024",
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "05.03.2024 10:00:00", "05/03/2024",
          "14/07/2026"},
     };
     enum Inhalt { Reihe, LetzteWerte, Leerformular };

@@ -238,9 +238,9 @@ TEST(Tankdatei, DateProposal) {
         QDate datum;
     } cases[] = {
         {"13.12.26", QDate(2026, 12, 13)}, {"13.12.2026", QDate(2026, 12, 13)},
-        {"1.2.2026", QDate(2025, 12, 1)},  {"", heute},
+        {"1.2.2026", QDate(2026, 2, 1)},   {"", heute},
         {"31.02.2025", QDate(2025, 3, 3)}, {"00.01.2025", QDate(2024, 12, 31)},
-        {"05.03.95", QDate(1995, 3, 5)},   {"1.x.6.2026", QDate(2026, 1, 1)},
+        {"05.03.95", QDate(1995, 3, 5)},   {"1.x.6.2026", heute},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Lies_Datumsvorschlag(QLatin1String(c.zeile), heute), c.datum) << c.zeile;

@@ -91,6 +91,75 @@ TEST(Messdatei, HeaderLines) {
         EXPECT_EQ(Lies_Datumsvorschlag(QLatin1String(c.zeile), heute), c.datum) << c.zeile;
 }
 
+// What line 4 proposes, read by its digits: the file's own layout, what
+// people type and what earlier versions wrote in the system's short date
+// where its order is plain. Beside each text what the reader by character
+// positions made of it.
+TEST(Messdatei, Line4ProposesTheDayItHolds) {
+    const QDate heute(2026, 7, 14);
+    const struct {
+        const char *zeile;
+        QDate datum;
+    } cases[] = {
+        {"31.03.2024", {2024, 3, 31}},
+        {"31.03.2024 02:30:00", {2024, 3, 31}},
+        {"2024-03-31", {2024, 3, 31}},            // was 20.04.1931
+        {"2024-03-31 02:30:00", {2024, 3, 31}},   // was 20.04.1931
+        {"1.3.2024", {2024, 3, 1}},               // was 01.12.2023
+        {"31.03.2024 2:30", {2024, 3, 31}},       // was 31.03.1930
+        {"31.03.2024 02:30 Uhr", {2024, 3, 31}},  // was 31.03.2000
+        {"31.03.2024 2:30 uhr", {2024, 3, 31}},
+        {"1.3.24 7:05", {2024, 3, 1}},
+        // Two-digit years: 0-29 this century, 30-99 the last.
+        {"01.01.29", {2029, 1, 1}},
+        {"01.01.30", {1930, 1, 1}},
+        // The file's own layout carries numbers out of range over.
+        {"31.02.2025", {2025, 3, 3}},
+        {"31-03-2024", {2024, 3, 31}},
+        // Slash dates as earlier versions wrote them: US month first ...
+        {"3/31/2024", {2024, 3, 31}},  // was 03.01.2024
+        {"3/31/2024 14:30:00", {2024, 3, 31}},
+        {"3/5/2024", {2024, 3, 5}},
+        {"12/1/2024", {2024, 12, 1}},
+        // ... the padded day-first forms day first ...
+        {"05/03/2024", {2024, 3, 5}},
+        {"31/03/2024 10:00:00", {2024, 3, 31}},
+        {"29/06/26", {2026, 6, 29}},
+        {"11/11/2024", {2024, 11, 11}},
+        // ... and what could be either, or no day, is not read.
+        {"10/11/2024", heute},
+        {"2/30/2024", heute},
+        {"13/13/2024", heute},
+        {"2024-02-30", heute},
+        // Anything else proposes today, as an empty line does.
+        {"", heute},
+        {"31.03.2024 25:00", heute},
+        {"31.03.2024 abc", heute},
+        {"31 Mar 2024", heute},
+        {"Frühjahr 2024", heute},
+        {"1.x.6.2026", heute},
+        {"31.03.2024.", heute},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Lies_Datumsvorschlag(QString::fromUtf8(c.zeile), heute), c.datum) << c.zeile;
+}
+
+// The file's own form of a stored date, whatever the locale.
+TEST(Messdatei, SeriesDateInTheFilesForm) {
+    const testsupport::ScopedLocale us(testsupport::ScopedLocale::englisch());
+    EXPECT_EQ(Dateidatum({QDate(2024, 3, 31), QTime(2, 30)}), "31.03.2024 02:30:00");
+    EXPECT_EQ(Dateidatum({QDate(2024, 3, 5), QTime(0, 0)}), "05.03.2024");
+    EXPECT_EQ(Dateidatum({QDate(2024, 3, 5), QTime(0, 0, 1)}), "05.03.2024 00:00:01");
+    EXPECT_EQ(Dateidatum({QDate(999, 1, 2), QTime(0, 0)}), "02.01.0999");
+    EXPECT_EQ(Dateidatum({}), "");
+    // From what the selection holds, in the user's form.
+    EXPECT_EQ(Dateidatum_Aus("3/31/2024 02:30:00"), "31.03.2024 02:30:00");
+    EXPECT_EQ(Dateidatum_Aus("10/11/2024"), "11.10.2024");
+    EXPECT_EQ(Dateidatum_Aus("2024-03-31 02:30:00"), "31.03.2024 02:30:00");
+    EXPECT_EQ(Dateidatum_Aus("Herbst"), "Herbst");
+    EXPECT_EQ(Dateidatum_Aus(""), "");
+}
+
 TEST(Messdatei, HandheldNameFromTheFileName) {
     const struct {
         const char *pfad, *name;

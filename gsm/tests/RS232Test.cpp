@@ -116,7 +116,8 @@ TEST(OnComm, DsrTimeoutShowsAMessageOtherEventsNothing) {
     GSM_OnComm(1001);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.last().text, QStringLiteral("Modem nicht bereit"));
-    EXPECT_EQ(ui.last().style, platform::MB_OK);
+    // A failure: the exclamation mark, as the program's other failure boxes.
+    EXPECT_EQ(ui.last().style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     EXPECT_TRUE(gsm::driver().Gsm.sRxText.isEmpty());
 }
 

@@ -187,9 +187,7 @@ TEST(SendQueue, AKeyedRecordWaitsForItsReleaseAndKeepsItsKey) {
     } aufraeumen;
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,Nr=1"), QStringLiteral("W7/abc")));
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,plain")));
-    EXPECT_TRUE(GSM_SendQueueHasKey(QStringLiteral("W7/abc")));
-    EXPECT_FALSE(GSM_SendQueueHasKey(QStringLiteral("W8/abc")));
-    EXPECT_FALSE(GSM_SendQueueHasKey(QString()));
+    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{QStringLiteral("W7/abc")});
 
     ASSERT_TRUE(GSM_SendNextFromQueue());
     EXPECT_EQ(gefragt, QStringList{QStringLiteral("W7/abc")});
@@ -199,10 +197,57 @@ TEST(SendQueue, AKeyedRecordWaitsForItsReleaseAndKeepsItsKey) {
 
     GSM_LoadQueues();
     EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,Nr=1")});
-    EXPECT_TRUE(GSM_SendQueueHasKey(QStringLiteral("W7/abc")));
+    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{QStringLiteral("W7/abc")});
     frei = true;
     ASSERT_TRUE(GSM_SendNextFromQueue());
     EXPECT_EQ(Queues.iCurSendSlot, 1);
+}
+
+// A keyed record that leaves the queue leaves its key behind as sent, in the
+// same append as its take line; the key loads back as a key and no record
+// (neither counted nor sent), and once it is let go the file is written
+// whole without it. A record whose key was let go while it waited leaves
+// nothing. A file of the earlier version (keyed records, take lines) loads
+// as before, and a key line cut short before its blank is no record.
+TEST(SendQueue, AKeyLeftBehindStaysInTheFileUntilItIsLetGo) {
+    GsmFixture f;
+    gsm::driver().Gsm.RegState = GSM_REG_HOME;
+    f.dir.writeFile(QStringLiteral("SMS Send.tmp"), "\\kW1/aaaa 4930,Nr=1\\n\r\n"
+                                                    "4931,plain\r\n"
+                                                    "\\kW2/bbbb 4932,Nr=2\r\n"
+                                                    "\\d\r\n"
+                                                    "\\kW9/cut");
+    GSM_LoadQueues();
+    EXPECT_EQ(sendRecords(), (QStringList{"4931,plain", "4932,Nr=2"}));
+    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{"W2/bbbb"});
+    EXPECT_TRUE(GSM_SendKeys().sent.isEmpty());
+
+    ASSERT_TRUE(GSM_RemoveSendSlot(1));  // "plain" sent: no key
+    const QByteArray ganz = "\\kW2/bbbb 4932,Nr=2\r\n";
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), ganz);
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4933,Nr=3"), QStringLiteral("W3/cccc")));
+    ASSERT_TRUE(GSM_RemoveSendSlot(1));  // W2 sent: its key stays
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")),
+              ganz + "\\kW3/cccc 4933,Nr=3\r\n\\d\r\n\\kW2/bbbb \r\n");
+
+    GSM_LoadQueues();
+    EXPECT_EQ(sendRecords(), QStringList{"4933,Nr=3"});
+    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{"W3/cccc"});
+    EXPECT_EQ(GSM_SendKeys().sent, QStringList{"W2/bbbb"});
+    GSM_LetSendKeysGo({QStringLiteral("W3/cccc")});  // its owner needs it no more
+    ASSERT_TRUE(GSM_SendNextFromQueue());
+    EXPECT_EQ(gsm::driver().Queues.iCurSendSlot, 1);
+    ASSERT_TRUE(GSM_RemoveSendSlot(1));
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_FALSE(GSM_SendNextFromQueue());
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), QByteArray("\\kW2/bbbb \r\n"));
+
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4934,x")));
+    GSM_LetSendKeysGo({QStringLiteral("W2/bbbb"), QStringLiteral("W7/none")});
+    EXPECT_TRUE(GSM_SendKeys().sent.isEmpty());
+    EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), QByteArray("4934,x\r\n"));
+    ASSERT_TRUE(GSM_RemoveSendSlot(1));
+    EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
 }
 
 // --- receive queue -----------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedZeitzone.h"
 
 using namespace kartex;
 using namespace handheld_test;
@@ -204,6 +205,62 @@ TEST(KartexLink, ListingMarksFilesReceivedInTheSameMinute) {
         EXPECT_EQ(listing.rows[0].date, QStringLiteral("05.03.24 14:07"));
         EXPECT_EQ(listing.rows[0].received, r.marked) << r.tab << " " << r.local.toString().toStdString();
         EXPECT_FALSE(listing.lost);
+    }
+    Programm.sDateTimeFormat = saved;
+}
+
+// A device's file times are its wall clock. In Berlin, 02:30 on 31.03.2024
+// is a time the local clock skips: the file is listed with its own time and
+// compared with it, so a copy bearing the previous file's minute is not
+// taken for it. 02:30 on 27.10.2024 the clock shows twice: a copy changed
+// in either of those minutes counts as received, one a second before them
+// does not.
+TEST(KartexLink, FileTimesAtTheClockChangesAreReadByTheirDigits) {
+    const testsupport::ScopedZeitzone tz("Europe/Berlin");
+    const QString saved = Programm.sDateTimeFormat;
+    Programm.sDateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+    const QDate fruehling(2024, 3, 31), herbst(2024, 10, 27);
+
+    for (const QDate &tag : {fruehling, herbst}) {
+        const QDateTime t = readDirectoryDate(tag.toString(u"dd.MM.yy") + QStringLiteral(" 02:30"));
+        EXPECT_TRUE(t.isValid()) << tag.toString().toStdString();
+        EXPECT_EQ(t.date(), tag);
+        EXPECT_EQ(t.time(), QTime(2, 30));
+    }
+
+    Link l;
+    ASSERT_TRUE(l.link.Connect_Kartex());
+    const auto zeile = [](const char *name, const QDate &tag, const QTime &zeit) {
+        return directoryLine(name, 3, false, QDateTime(tag, zeit, Qt::UTC));
+    };
+    l.hcom.lines = {
+        zeile("VORHER.OVD", fruehling, QTime(1, 55)), zeile("FRUEH.OVD", fruehling, QTime(2, 30)),
+        zeile("SOMMER.OVD", herbst, QTime(2, 30)), zeile("WINTER.OVD", herbst, QTime(2, 30)),
+        zeile("DAVOR.OVD", herbst, QTime(2, 30))};
+    const auto utc = [](const QDate &tag, int h, int m, int s) {
+        return QDateTime(tag, QTime(h, m, s), Qt::UTC);
+    };
+    // 01:55 in Berlin that day is 00:55 UTC.
+    writeFile(l.f.rcv("FRUEH.OVD"), "123", utc(fruehling, 0, 55, 0));
+    // 02:30:40 summer time, 02:30:10 and 02:29:59 winter time.
+    writeFile(l.f.rcv("SOMMER.OVD"), "123", utc(herbst, 0, 30, 40));
+    writeFile(l.f.rcv("WINTER.OVD"), "123", utc(herbst, 1, 30, 10));
+    writeFile(l.f.rcv("DAVOR.OVD"), "123", utc(herbst, 1, 29, 59));
+    const DeviceListing listing = l.link.listFiles(receiveFolder(), true);
+    ASSERT_EQ(listing.rows.size(), 5);
+    const struct {
+        const char *name, *datum;
+        bool marked;
+    } rows[] = {{"VORHER.OVD", "31.03.2024 01:55", false},
+                {"FRUEH.OVD", "31.03.2024 02:30", false},
+                {"SOMMER.OVD", "27.10.2024 02:30", true},
+                {"WINTER.OVD", "27.10.2024 02:30", true},
+                {"DAVOR.OVD", "27.10.2024 02:30", false}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(listing.rows[i].name, QLatin1String(rows[i].name));
+        EXPECT_EQ(listing.rows[i].date, QLatin1String(rows[i].datum));
+        EXPECT_EQ(listing.rows[i].received, rows[i].marked);
     }
     Programm.sDateTimeFormat = saved;
 }

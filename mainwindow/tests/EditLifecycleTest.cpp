@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <iostream>
 
 #include "decoding/MainLoop.h"
+#include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/tests/TickWindow.h"
 #include "mainwindow/tests/TreeFixture.h"
@@ -179,7 +182,8 @@ TEST(EditLifecycle, RefusedRowIsToldOnceKeptAsTypedAndDroppedWithEsc) {
         p.gehe(f);
         ASSERT_EQ(f.t.ui.messages().size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
         const QString text = f.t.ui.messages()[0].text;
-        EXPECT_TRUE(text.startsWith("Die Zeile konnte nicht gespeichert werden.")) << text.toStdString();
+        EXPECT_TRUE(text.startsWith("Die Zeile konnte nicht gespeichert werden."))
+            << text.toStdString();
         EXPECT_TRUE(text.contains("Spalte: Ort")) << text.toStdString();
         EXPECT_TRUE(text.contains("Ort gesperrt")) << text.toStdString();
         EXPECT_FALSE(p.verlassen(f));
@@ -573,6 +577,233 @@ TEST(EditLifecycle, PictureOfTheQuestionOnTheWayOut) {
     });
     platform::QtUi(&f.t.w).msgBox(frage.text, frage.style, frage.title);
     EXPECT_FALSE(bild.isEmpty());
+}
+
+namespace {
+
+// A click of the user's mouse on `w` at `p`. When a message box comes up
+// while the button is down (on its press), the button comes up over the box:
+// the box takes the release, `w` never gets it.
+void klicke(Tabelle &f, QWidget *w, QPoint p, std::function<void()> waehrendFrage = nullptr) {
+    bool losgelassen = false;
+    f.t.ui.whileOpen = [&] {
+        losgelassen = true;
+        if (waehrendFrage)
+            waehrendFrage();
+    };
+    QTest::mousePress(w, Qt::LeftButton, {}, p);
+    if (!losgelassen)
+        QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+    f.t.ui.whileOpen = nullptr;
+}
+
+// The tree's selected node and the table name the same object: the
+// selection the table's view stands for, and in the points view the rows
+// are that object's points.
+void stimmenUeberein(Tabelle &f) {
+    QTreeWidgetItem *n = f.t.tree().currentItem();
+    ASSERT_NE(n, nullptr);
+    const QString knoten = mainwindow::NavTree::key(n);
+    EXPECT_EQ(knoten, QString("SO%1").arg(auswahl().SObjektID)) << "the tree on another object";
+    EXPECT_TRUE(n->isSelected());
+    if (f.t.w.engine().state().GridTyp != 3)
+        return;
+    QStringList punkte;
+    QSqlQuery q(f.t.db.db());
+    q.prepare("SELECT Nummer FROM Messpunkte WHERE SO_ID = ?");
+    q.addBindValue(knoten.mid(2).toInt());
+    q.exec();
+    while (q.next())
+        punkte << q.value(0).toString();
+    QStringList zeilen;
+    for (int r = 0; r < f.model().dataRows(); ++r)
+        zeilen << f.model().displayText(r, cNummer);
+    punkte.sort();
+    zeilen.sort();
+    EXPECT_EQ(zeilen, punkte) << "the table shows another object's points";
+}
+
+}  // namespace
+
+// A row refused for another program's lock, and the user leaves it every
+// way that asks, answering the question each way: "Ja" once the lock is gone
+// (the row is stored), "Ja" with the lock still held (refused again, the
+// view stays), "Nein" (the typed value dropped), "Abbrechen" (stays).
+// Afterwards the tree's node and the table show the same object: the node
+// clicked and its view, or the old node and its view.
+TEST(EditLifecycle, AfterTheQuestionOnTheWayOutTreeAndTableAgree) {
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    const struct {
+        const char *name;
+        std::function<void(Tabelle &, std::function<void()>)> gehe;
+        // The way takes the user elsewhere once the row lets it go.
+        std::function<bool(Tabelle &)> verlassen;
+    } wege[] = {
+        {"tab click",
+         [](Tabelle &f, std::function<void()> frage) {
+             views::ViewTabs *tabs = f.t.w.tabs();
+             klicke(f, tabs, tabs->tabRect(1).center(), frage);
+         },
+         kPfade[0].verlassen},
+        {"tree click",
+         [](Tabelle &f, std::function<void()> frage) {
+             QTreeWidget &tree = f.t.tree();
+             const QRect r = tree.visualItemRect(f.t.node(QString("SO%1").arg(f.so2)));
+             klicke(f, tree.viewport(), r.center(), frage);
+         },
+         kPfade[1].verlassen},
+        {"header click",
+         [](Tabelle &f, std::function<void()> frage) {
+             QHeaderView *h = f.grid()->horizontalHeader();
+             const int x = h->sectionViewportPosition(cNummer) + h->sectionSize(cNummer) / 2;
+             klicke(f, h->viewport(), QPoint(x, 5), frage);
+         },
+         kPfade[3].verlassen},
+        {"database command",
+         [](Tabelle &f, std::function<void()> frage) {
+             f.t.ui.whileOpen = frage;
+             f.t.w.dispatcher().barMain_ToolClick("miDBcomp");
+             f.t.ui.whileOpen = nullptr;
+         },
+         kPfade[4].verlassen},
+        {"closing the window",
+         [](Tabelle &f, std::function<void()> frage) {
+             f.t.ui.whileOpen = frage;
+             f.t.w.close();
+             f.t.ui.whileOpen = nullptr;
+         },
+         kPfade[5].verlassen},
+    };
+    const struct {
+        const char *name;
+        int antwort;
+        bool sperreGeht;  // the other program gives the lock back while the question shows
+        const char *gespeichert;
+        bool weiter;  // the way goes on
+    } antworten[] = {
+        {"Ja", platform::ID_YES, true, "Weg", true},
+        {"Ja, noch gesperrt", platform::ID_YES, false, "alt", false},
+        {"Nein", platform::ID_NO, false, "alt", true},
+        {"Abbrechen", platform::ID_CANCEL, false, "alt", false},
+    };
+    for (const auto &weg : wege) {
+        for (const auto &a : antworten) {
+            SCOPED_TRACE(std::string(weg.name) + ", " + a.name);
+            Tabelle f;
+            f.t.db.addMesspunkt(f.so2, "21");
+            // The object's node chosen in the tree, as the user does.
+            f.t.tree().selectNode(f.t.node(QString("SO%1").arg(f.so)));
+            f.t.w.resize(1024, 768);
+            kurzesWarten();
+            auto andere = std::make_unique<AndereAnwendung>(f.t.db.path());
+            ASSERT_TRUE(andere->ok());
+            f.tippe(cOrt, "Weg");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            f.t.ui.answer(platform::ID_OK).answer(platform::ID_NO);
+            weg.gehe(f, nullptr);
+            ASSERT_EQ(f.t.ui.messages().size(), 1u);
+            ASSERT_TRUE(f.t.ui.messages()[0].text.startsWith("Die Zeile konnte nicht gespeichert"));
+            stimmenUeberein(f);
+            QApplication::processEvents();
+            f.t.ui.clear();
+            f.t.builders.clear();
+
+            // The question; the answer the user gives.
+            f.t.ui.answer(a.antwort);
+            if (a.antwort == platform::ID_YES && !a.sperreGeht)
+                f.t.ui.answer(platform::ID_OK);
+            f.t.ui.answer(platform::ID_NO);  // no compaction
+            weg.gehe(f, [&] {
+                if (a.sperreGeht)
+                    andere.reset();
+            });
+            const auto boxen = f.t.ui.messages();
+            ASSERT_FALSE(boxen.empty());
+            EXPECT_TRUE(boxen[0].text.startsWith("Die Zeile konnte wieder nicht gespeichert"))
+                << boxen[0].text.toStdString();
+            QApplication::processEvents();
+            EXPECT_EQ(f.gespeichert(), a.gespeichert);
+            // The header click goes on to store the point order, which the
+            // lock still held holds up in its turn: the user is told once
+            // that the new order was not stored, and why.
+            const bool kopf = std::string(weg.name) == "header click";
+            EXPECT_EQ(weg.verlassen(f), a.weiter && !(kopf && !a.sperreGeht));
+            if (kopf && a.weiter && !a.sperreGeht) {
+                ASSERT_EQ(boxen.size(), 2u);
+                const QString text = boxen[1].text;
+                EXPECT_TRUE(text.startsWith("Die neue Reihenfolge der Messpunkte (nach Nummer "
+                                            "aufsteigend)"))
+                    << text.toStdString();
+                EXPECT_TRUE(text.contains("wurde nicht gespeichert.")) << text.toStdString();
+                EXPECT_TRUE(text.contains("Grund: Die Datenbank ist gesperrt"))
+                    << text.toStdString();
+                EXPECT_EQ(boxen[1].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+            } else if (kopf) {
+                EXPECT_EQ(boxen.size(), a.antwort == platform::ID_YES && !a.sperreGeht ? 2u : 1u)
+                    << f.t.ui.messageTexts().join("|").toStdString();
+            }
+            if (std::string(weg.name) == "closing the window" && a.weiter)
+                continue;
+            stimmenUeberein(f);
+            if (std::string(weg.name) == "tree click" && a.antwort == platform::ID_YES &&
+                a.sperreGeht)
+                testsupport::saveWidgetPng(&f.t.w, "edit-tree-after-yes");
+        }
+    }
+}
+
+// Enter on a row while another program holds the write lock: for the time
+// of the wait the window's events run, it shows the hourglass and says in
+// its status bar what it waits for; afterwards both are gone, whether the
+// lock came free during the wait (the row stored) or not (the row refused,
+// told once).
+TEST(EditLifecycle, EnterWaitingForALockShowsTheWait) {
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    for (const bool frei : {true, false}) {
+        SCOPED_TRACE(frei ? "the lock comes free" : "the lock stays");
+        Tabelle f;
+        f.t.w.resize(1024, 768);
+        QApplication::processEvents();
+        const QString vorher = f.t.w.statusPanels().text("Help");
+        // The wait as long as the connection waits for a lock.
+        QSqlQuery(f.t.db.db()).exec("PRAGMA busy_timeout=1500");
+        auto andere = std::make_unique<AndereAnwendung>(f.t.db.path());
+        ASSERT_TRUE(andere->ok());
+        f.tippe(cOrt, "Weg");
+
+        bool gesehen = false;
+        Qt::CursorShape zeiger = Qt::ArrowCursor;
+        QString text;
+        QTimer::singleShot(400, [&] {
+            gesehen = true;
+            zeiger = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                                    : Qt::ArrowCursor;
+            text = f.t.w.statusPanels().text("Help");
+            if (frei) {
+                testsupport::saveWidgetPng(&f.t.w, "edit-waiting-for-lock");
+                andere.reset();
+            }
+        });
+        QElapsedTimer uhr;
+        uhr.start();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(gesehen) << "the window's events ran during the wait";
+        EXPECT_EQ(zeiger, Qt::WaitCursor);
+        EXPECT_TRUE(text.contains("von einem anderen Programm gesperrt")) << text.toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(f.t.w.statusPanels().text("Help"), vorher);
+        if (frei) {
+            EXPECT_LT(uhr.elapsed(), 1500) << "written once the lock came free";
+            EXPECT_EQ(f.gespeichert(), "Weg");
+            EXPECT_TRUE(f.t.ui.messages().empty());
+        } else {
+            EXPECT_GE(uhr.elapsed(), 1500) << "waited as long as the connection waits";
+            EXPECT_EQ(f.gespeichert(), "alt");
+            ASSERT_EQ(f.t.ui.messages().size(), 1u);
+            EXPECT_TRUE(
+                f.t.ui.messages()[0].text.startsWith("Die Zeile konnte nicht gespeichert werden."));
+        }
+    }
 }
 
 TEST(EditLifecycle, SelectingTheTabShownRaisesNoClick) {

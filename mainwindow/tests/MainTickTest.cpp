@@ -43,9 +43,11 @@
 #include "sitedb/Lookups.h"
 #include "sitedb/MainServices.h"
 #include "sitedb/Selection.h"
+#include "testsupport/Anweisungszaehler.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeNeighbours.h"
 #include "testsupport/FakeProgress.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/ModalBox.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/SensorMessages.h"
@@ -334,6 +336,37 @@ TEST(MainTick, SensorTreeFollowsTheReportOfTheDecoder) {
         EXPECT_EQ(t.w.TreeView1()->node(key) != nullptr, gemeldet);
         EXPECT_FALSE(MainFlags.bSensorbaumNeu);
     }
+}
+
+// While dbMain is lent to a commit's thread the tick waits: it runs no
+// statement on dbMain and leaves what it was to do (a received message, the
+// sensor tree) to the first tick after the commit.
+TEST(MainTick, WaitsWhileDbMainIsLentToACommit) {
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.startReady();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec("INSERT INTO Sensoren (Serial, Telefon) VALUES (4711, '')"));
+    const QString key = QStringLiteral("VL%1").arg(q.lastInsertId().toInt());
+    q.finish();
+    testsupport::Statistikblock stat;
+    stat.serial = testsupport::dezText(4712, 6);
+    ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,02") + stat.mitAnhang()));
+    MainFlags.bSensorbaumNeu = true;
+    testsupport::LogCapture log("corvane.sitedb");
+    {
+        testsupport::Anweisungszaehler zaehler(dbMain());
+        DbLeihe leihe(dbMain());
+        t.w.Timer1_Timer();
+        EXPECT_EQ(zaehler.anzahl(), 0) << zaehler.texte().join('|').toStdString();
+        EXPECT_TRUE(MainFlags.bSensorbaumNeu);
+        EXPECT_EQ(GSM_RcvQueueCount(), 1);
+        EXPECT_EQ(t.w.TreeView1()->node(key), nullptr);
+    }
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    t.w.Timer1_Timer();
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_NE(t.w.TreeView1()->node(key), nullptr);
 }
 
 TEST(MainTick, FailedSendIsReportedWithoutWaiting) {

@@ -23,6 +23,7 @@
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/QueryPlan.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedZeitzone.h"
 #include "testsupport/SqlEquivalence.h"
 #include "views/engine/ViewTabs.h"
 
@@ -192,9 +193,22 @@ TEST(MeasuredValues, RemoteValuesOfADateAndTime) {
     EXPECT_TRUE(f.werte().isEmpty());
 }
 
+// The times of the remote values of a day whose midnight the clock skips
+// (Santiago on 08.09.2024), and of the day before it: each day's own.
+TEST(MeasuredValues, RemoteValueTimesOfADayWhoseMidnightTheClockSkips) {
+    const testsupport::ScopedZeitzone tz("America/Santiago");
+    ScopedFlags flags;
+    SerienFixture f;
+    f.fern(f.p1, "2024-09-07 09:00:00", -0.5);
+    f.fern(f.p1, "2024-09-08 07:00:00", -0.6);
+    f.fern(f.p1, "2024-09-09 08:00:00", -0.7);
+    EXPECT_EQ(f.area.Messzeiten(f.a, QDate(2024, 9, 7)), QStringList{"09:00"});
+    EXPECT_EQ(f.area.Messzeiten(f.a, QDate(2024, 9, 8)), QStringList{"07:00"});
+}
+
 // A measurement file exported from the remote values of a date and time
-// carries that date and time in line 4; read back, it proposes that date,
-// under either short date form.
+// carries that date and time in line 4, in the file's own form whatever the
+// short date; read back, it proposes that date, under either short date form.
 TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
     const struct {
         QLocale locale;
@@ -202,10 +216,14 @@ TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
         const char *zeile4[2];  // at 07:00 and at 00:00
         const char *vorschlag;
     } formen[] = {
-        {testsupport::ScopedLocale::deutsch(), "dd.MM.yy", {"29.06.26 07:00", "29.06.26 00:00"},
+        {testsupport::ScopedLocale::deutsch(),
+         "dd.MM.yy",
+         {"29.06.2026 07:00:00", "29.06.2026"},
          "29.06.2026"},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yy",
-         {"29/06/26 07:00", "29/06/26 00:00"}, "29/06/2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom),
+         "dd/MM/yy",
+         {"29.06.2026 07:00:00", "29.06.2026"},
+         "29/06/2026"},
     };
     struct ScopedDatumsformat {
         QString alt = Programm.sDateFormat;

@@ -10,6 +10,7 @@
 #include "mainwindow/ToolRegistry.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/ScopedNow.h"
+#include "testsupport/ScopedZeitzone.h"
 #include "testsupport/SqlEquivalence.h"
 #include "views/sensors/AnalyseFrame.h"
 
@@ -107,6 +108,25 @@ TEST(SensorListen, SensorFailuresNewestReadingBeforeTheLimit) {
     ASSERT_TRUE(f.w.engine().refresh());
     EXPECT_EQ(f.model().dataRows(), 4);
     EXPECT_EQ(f.heading(), "Fehlende Sensoren ohne Werte ab 06.03.15");
+}
+
+// Where the clock skips the midnight of the limit's day (Santiago on Sunday
+// 08.09.2024), the limit is that day's start all the same.
+TEST(SensorListen, SensorFailuresWhenTheLimitsMidnightIsSkipped) {
+    const testsupport::ScopedZeitzone tz("America/Santiago");
+    testsupport::ScopedNow jetzt(QDateTime(QDate(2024, 9, 10), QTime(10, 0)));
+    SensorFixture f;
+    const qint32 alt = f.neuerSensor(11);
+    f.rohwert(alt, "2024-09-07 23:59:00");
+    f.db.addZuordnung(alt, f.p1);
+    const qint32 frisch = f.neuerSensor(12);
+    f.rohwert(frisch, "2024-09-08 01:00:00");
+    f.db.addZuordnung(frisch, f.p2);
+    f.start();
+
+    f.zeige(f.sensor.Grid_ShowSensorausfaelle());
+    EXPECT_EQ(f.heading(), "Fehlende Sensoren ohne Werte ab 08.09.24");
+    EXPECT_EQ(f.zeilen({"Serial", "Datum"}), QStringList{"11|2024-09-07 23:59:00"});
 }
 
 TEST(SensorListen, MainsFailuresTruthTable) {

@@ -25,6 +25,7 @@
 #include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedUserSettings.h"
+#include "testsupport/ScopedZeitzone.h"
 #include "testsupport/TempAppDir.h"
 #include "testsupport/WaitUntil.h"
 #include "views/engine/GridModel.h"
@@ -364,6 +365,35 @@ TEST(SeriesControls, NewSeriesRefusedByTheDatabaseWritesNothing) {
     ASSERT_FALSE(f.ui.messageTexts().isEmpty());
     EXPECT_TRUE(f.ui.messageTexts().last().contains("nicht angelegt"));
     EXPECT_TRUE(f.ui.messageTexts().last().contains("gesperrt"));
+}
+
+// A new series on the day a zone's clock skips its midnight (Santiago on
+// 08.09.2024, Havana on 10.03.2024) is stored on that day, its values too,
+// and shown chosen.
+TEST(SeriesControls, NewSeriesOnADayWhoseMidnightTheClockSkips) {
+    const struct {
+        const char *zone, *antwort, *gespeichert, *eintrag;
+    } faelle[] = {
+        {"America/Santiago", "08.09.2024", "2024-09-08 00:00:00", "08.09.2024, (unbenannt)"},
+        {"America/Havana", "10.03.2024", "2024-03-10 00:00:00", "10.03.2024, (unbenannt)"},
+    };
+    for (const auto &fall : faelle) {
+        SCOPED_TRACE(fall.zone);
+        const testsupport::ScopedZeitzone tz(fall.zone);
+        Serien f;
+        f.serienAnsicht(f.l1);
+        f.ui.answerText(fall.antwort);
+        f.w.NeueMessreihe();
+        const qint32 neu = f.wertVon("SELECT MAX(ID) FROM Messreihen").toInt();
+        ASSERT_GT(neu, f.zweite);
+        EXPECT_EQ(f.wertVon("SELECT Datum FROM Messreihen WHERE ID = ?", {neu}).toString(),
+                  QLatin1String(fall.gespeichert));
+        EXPECT_EQ(f.anzahl("SELECT COUNT(*) FROM MP_MW WHERE MessreiheID = ? AND Datum = ?",
+                           {neu, QLatin1String(fall.gespeichert)}),
+                  3);
+        EXPECT_EQ(f.cbo()->currentText(), QLatin1String(fall.eintrag));
+        EXPECT_EQ(auswahl().MessreiheID, neu);
+    }
 }
 
 TEST(SeriesControls, DeleteAsksFirstAndRemovesTheSeriesEverywhere) {

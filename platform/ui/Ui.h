@@ -68,6 +68,10 @@ int closeBoxAnswer(int style);
 // Message and input boxes the program waits in right now (their own event
 // loop runs timers meanwhile).
 int openDialogs();
+// Such boxes opened so far, a running count: whether the user was asked
+// while something ran (the box then took the mouse button's release of the
+// click that started it).
+int dialogsShown();
 // Counts one such box as open for its lifetime; implementations of Ui hold
 // one while a box waits for the user.
 class OpenDialog {

@@ -128,6 +128,80 @@ TEST_F(PrintDocTest, WordsStayWholeAndAWordWiderThanItsBoxIsMadeSmaller) {
     EXPECT_LT(unten - 605, 40);
 }
 
+// A text kept in a box of fixed size: smaller down to the smallest size and
+// no further, then cut with "…" (free text) or broken between characters (a
+// number, which is cut only when even that does not fit).
+TEST_F(PrintDocTest, TextInABoxNeverSmallerThanTheSmallestSize) {
+    QString wort;  // one word of 200 characters
+    while (wort.size() < 200)
+        wort += QStringLiteral("Nordabschnitt");
+    wort.truncate(200);
+    QString zahl;
+    for (int i = 0; i < 120; ++i)
+        zahl += QChar('0' + (i * 7) % 10);
+    const QString auslassung(QChar(0x2026));
+    // The box: 550 units wide and 89 high, as the number row of the table
+    // report's header; 5 points is the smallest size.
+    const struct {
+        const char *name;
+        double points;  // the size set
+        QString text;
+        bool zahl;
+        double groesse;   // expected size; 0: below the size set, above 5
+        const char *wie;  // "ganz" whole, "…" cut, "umbrochen" broken between characters
+    } cases[] = {
+        {"short text at its size", 12, QStringLiteral(": 4711"), true, 12, "ganz"},
+        {"words drawn smaller", 12,
+         QStringLiteral("Leitung Nord Süd zwischen Hochbehälter und Pumpwerk an der Hauptstraße"),
+         false, 0, "ganz"},
+        {"one long word cut", 12, QStringLiteral("Leitung : ") + wort, false, 5, "…"},
+        {"a 120-digit number broken", 12, QStringLiteral(": ") + zahl, true, 5, "umbrochen"},
+        {"a number too long for every line cut", 12, QStringLiteral(": ") + zahl + zahl + zahl,
+         true, 5, "…"},
+        {"set smaller than the smallest already", 4, QStringLiteral(": ") + zahl, true, 4,
+         "umbrochen"},
+    };
+    for (const auto &c : cases) {
+        doc.open();
+        doc.setFont(QStringLiteral("Arial"), c.points);
+        doc.setTextMode(Align::Left);
+        const QRectF box(QPointF(372, 359), QPointF(922, 448));
+        const double pt =
+            doc.textInBox(box.left(), box.top(), box.right(), box.bottom(), c.text, 5, c.zahl);
+        ASSERT_EQ(doc.ops(1).size(), 1u) << c.name;
+        const PrintOp &op = doc.ops(1).back();
+        EXPECT_EQ(op.fit, 1) << c.name;
+        EXPECT_EQ(op.text.points, pt) << c.name;
+        if (c.groesse > 0) {
+            EXPECT_EQ(pt, c.groesse) << c.name;
+        } else {
+            EXPECT_LT(pt, c.points) << c.name;
+            EXPECT_GT(pt, 5) << c.name;
+        }
+        EXPECT_EQ(doc.textState().points, c.points) << c.name << ": the size set stays";
+        QString gezeigt;
+        for (const TextLine &l : op.lines)
+            gezeigt += l.text;
+        const QString wie = QString::fromUtf8(c.wie);
+        if (wie == auslassung) {
+            EXPECT_TRUE(gezeigt.endsWith(auslassung)) << c.name;
+            EXPECT_TRUE(c.text.startsWith(gezeigt.chopped(1))) << c.name;
+            EXPECT_GT(gezeigt.size(), 20) << c.name;
+        } else {
+            EXPECT_EQ(gezeigt.simplified(), c.text.simplified()) << c.name;
+            if (wie == QLatin1String("umbrochen")) {
+                EXPECT_GT(op.lines.size(), 1u) << c.name;
+            }
+        }
+        // Every glyph inside the box.
+        const QRectF ink = inkRect(op);
+        EXPECT_GE(ink.left(), box.left() - 0.5) << c.name;
+        EXPECT_LE(ink.right(), box.right() + 0.5) << c.name;
+        EXPECT_GE(ink.top(), box.top() - 0.5) << c.name;
+        EXPECT_LE(ink.bottom(), box.bottom() + 0.5) << c.name;
+    }
+}
+
 TEST_F(PrintDocTest, TurnedTextReadsUpwardFromTheBoxBottom) {
     doc.setTextAngle(2700);
     doc.textBox(100, 200, 150, 600, QStringLiteral("Nord"));

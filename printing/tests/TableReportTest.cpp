@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "printing/PrintRender.h"
 #include "printing/TableReport.h"
@@ -22,9 +24,9 @@
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/QtPrinters.h"
-#include "testsupport/ScopedSelection.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
+#include "testsupport/ScopedSelection.h"
 #include "testsupport/TempAppDir.h"
 
 using namespace printing;
@@ -600,10 +602,56 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
     }
 }
 
+namespace {
+
+// The header of page 1 of `pdf` at 200 dpi as <artifactDir>/<name>.png: the
+// frame's top from the QM line to the double rule under the strip.
+void kopfPng(const QString &pdf, const QString &name) {
+    const double px = 200.0 / 254;  // pixels per unit
+    const auto zahl = [&](double units) { return QString::number(qRound(units * px)); };
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+             QStringLiteral("-x"), zahl(120), QStringLiteral("-y"), zahl(140), QStringLiteral("-W"),
+             zahl(2710), QStringLiteral("-H"), zahl(430), QStringLiteral("-singlefile"), pdf,
+             QDir(testsupport::artifactDir()).filePath(name)});
+}
+
+// The height pdftotext gives a word of the report font at `points`.
+double wortHoehe(double points) {
+    PrintDoc d;
+    d.open();
+    d.setFont(QStringLiteral("Arial"), points);
+    d.textAt(500, 500, QStringLiteral("Referenz"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("referenz.pdf"));
+    if (!writePdf(d, pdf))
+        return 0;
+    const std::vector<Wort> w = woerter(pdf);
+    return w.size() == 1 ? w[0].unten - w[0].oben : 0;
+}
+
+}  // namespace
+
 TEST_F(TableReportTest, HeaderTextsStayInTheirFields) {
-    // The strip under the header box: object left of x = 1475, series right
-    // of it, both above the double rule at y = 540; the page data left of
-    // the title box's rule at x = 933.
+    // The header's fields, each bounded by its rules: the page data left of
+    // the title box's rule at x = 933, the titles, the logo, and the strip
+    // under the header box, object left of x = 1475 and series right of it,
+    // above the double rule at y = 540.
+    const struct {
+        const char *name;
+        QRectF feld;
+    } felder[] = {
+        {"Seitenangaben", QRectF(QPointF(150, 200), QPointF(933, 450))},
+        {"Titel", QRectF(QPointF(933, 200), QPointF(2017, 450))},
+        {"Logo", QRectF(QPointF(2017, 200), QPointF(2800, 450))},
+        {"Objekt", QRectF(QPointF(150, 450), QPointF(1475, 540))},
+        {"Messreihe", QRectF(QPointF(1475, 450), QPointF(2800, 540))},
+    };
+    // No text on the page smaller than the QM line's 5 points.
+    const double kleinste = wortHoehe(5);
+    if (kleinste <= 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+
     ScopedLocale de(ScopedLocale::deutsch());
     rows.rows = {zeile(1, 100)};
     QString lang;
@@ -613,55 +661,211 @@ TEST_F(TableReportTest, HeaderTextsStayInTheirFields) {
     QString langerTitel = QStringLiteral("Herbstmessung");
     for (int i = 0; langerTitel.size() < 150; ++i)
         langerTitel += QStringLiteral(" Herbst%1").arg(i);
+    QString wort;  // one word of 200 characters
+    while (wort.size() < 200)
+        wort += QStringLiteral("NordabschnittGroßSüd");
+    wort.truncate(200);
+    QString zahl;  // 120 digits
+    for (int i = 0; i < 120; ++i)
+        zahl += QChar('0' + (i * 7 + 3) % 10);
     const struct {
         const char *name;
         QString kommentar, titel;
+        // The object and the series one word each, cut with "…".
+        bool geschnitten;
     } cases[] = {
         {"zwei-zeilen", QString::fromUtf8("Leitung Nord Süd\r\nNordabschnitt Groß, Nr4711"),
-         QStringLiteral("Herbstmessung")},
-        {"200-zeichen", lang, langerTitel},
+         QStringLiteral("Herbstmessung"), false},
+        {"200-zeichen", lang, langerTitel, false},
         {"lange-nummer", QStringLiteral("Nordleitung, Nr") + lang.left(120),
-         QStringLiteral("Herbst")},
+         QStringLiteral("Herbst"), false},
+        {"ein-wort", wort, QStringLiteral("Herbst") + wort, true},
+        {"zahl-120", QStringLiteral("Nordleitung, ") + zahl, QStringLiteral("Herbst"), false},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         auswahl().SObjektKommentar = c.kommentar;
         auswahl().MessreiheTitel = c.titel;
         auswahl().MessreiheDatum = QStringLiteral("14.12.2026");
-        ASSERT_EQ(baue(), 1) << c.name;
+        ASSERT_EQ(baue(), 1);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("kopf.pdf"));
         ASSERT_TRUE(writePdf(doc, pdf));
         pdfPng(pdf, QStringLiteral("table-report-header-") + QString::fromLatin1(c.name));
+        kopfPng(pdf, QStringLiteral("table-report-header-") + QString::fromLatin1(c.name) +
+                         QStringLiteral("-kopf"));
         const std::vector<Wort> w = woerter(pdf);
-        if (w.empty())
-            GTEST_SKIP() << "poppler-utils not installed";
-        int objekt = 0, reihe = 0, nummer = 0;
+        ASSERT_FALSE(w.empty());
+        std::map<QString, std::vector<Wort>> inFeld;
         for (const Wort &x : w) {
-            const bool vomObjekt = x.text.startsWith(QStringLiteral("Nord")) ||
-                                   x.text == QStringLiteral("Leitung") ||
-                                   x.text.startsWith(QString::fromUtf8("Süd"));
-            const bool vonReihe = x.text.startsWith(QStringLiteral("Herbst")) ||
-                                  x.text == QStringLiteral("Messreihe");
-            if (x.text.startsWith(QStringLiteral("Nr")) && x.text != QStringLiteral("Nr.")) {
-                ++nummer;
-                EXPECT_LT(x.rechts, 933) << c.name << ": " << x.text.toStdString();
-                EXPECT_LT(x.unten, 450) << c.name << ": " << x.text.toStdString();
-            } else if (vomObjekt && x.oben > 450) {
-                ++objekt;
-                EXPECT_GE(x.links, 150) << c.name << ": " << x.text.toStdString();
-                EXPECT_LT(x.rechts, 1475) << c.name << ": " << x.text.toStdString();
-                EXPECT_LT(x.unten, 540) << c.name << ": " << x.text.toStdString();
-            } else if (vonReihe) {
-                ++reihe;
-                EXPECT_GT(x.links, 1475) << c.name << ": " << x.text.toStdString();
-                EXPECT_LT(x.rechts, 2800) << c.name << ": " << x.text.toStdString();
-                EXPECT_LT(x.unten, 540) << c.name << ": " << x.text.toStdString();
+            const std::string was = x.text.toStdString();
+            EXPECT_GE(x.unten - x.oben, kleinste - 0.3) << was;
+            const QPointF mitte((x.links + x.rechts) / 2, (x.oben + x.unten) / 2);
+            for (const auto &f : felder) {
+                if (!f.feld.contains(mitte))
+                    continue;
+                // Inside the field's rules (each 2 units wide).
+                const QRectF innen = f.feld.adjusted(1, 1, -1, -1);
+                EXPECT_GE(x.links, innen.left()) << f.name << ": " << was;
+                EXPECT_LE(x.rechts, innen.right()) << f.name << ": " << was;
+                EXPECT_GE(x.oben, innen.top()) << f.name << ": " << was;
+                EXPECT_LE(x.unten, innen.bottom()) << f.name << ": " << was;
+                inFeld[QString::fromLatin1(f.name)].push_back(x);
             }
         }
-        EXPECT_GT(objekt, 0) << c.name;
-        EXPECT_GT(reihe, 0) << c.name;
-        EXPECT_EQ(nummer > 0, c.kommentar.contains(QLatin1Char(','))) << c.name;
+        // Each field's words line by line, top to bottom.
+        const auto texte = [&](const char *feld) {
+            std::vector<Wort> v = inFeld[QString::fromLatin1(feld)];
+            std::sort(v.begin(), v.end(), [](const Wort &a, const Wort &b) {
+                return std::tie(a.oben, a.links) < std::tie(b.oben, b.links);
+            });
+            QStringList l;
+            for (const Wort &x : v)
+                l << x.text;
+            return l;
+        };
+        const QString objekt = texte("Objekt").join(QLatin1Char(' '));
+        const QString reihe = texte("Messreihe").join(QLatin1Char(' '));
+        EXPECT_TRUE(objekt.startsWith(QStringLiteral("Leitung :"))) << objekt.toStdString();
+        EXPECT_TRUE(reihe.startsWith(QStringLiteral("Messreihe :"))) << reihe.toStdString();
+        const QString auslassung(QChar(0x2026));
+        if (c.geschnitten) {
+            // "Leitung : Nordab…": the word's beginning and the ellipsis.
+            const QString stamm = texte("Objekt").last();
+            EXPECT_TRUE(stamm.endsWith(auslassung)) << objekt.toStdString();
+            EXPECT_TRUE(wort.startsWith(stamm.chopped(1))) << objekt.toStdString();
+            EXPECT_GT(stamm.size(), 40) << objekt.toStdString();
+            EXPECT_TRUE(reihe.endsWith(auslassung)) << reihe.toStdString();
+        } else {
+            EXPECT_FALSE(objekt.contains(auslassung)) << objekt.toStdString();
+        }
+        // The number whole, on as many lines as it takes.
+        const QStringList daten = texte("Seitenangaben");
+        const int nummer = static_cast<int>(daten.indexOf(QStringLiteral("Nummer")));
+        ASSERT_GE(nummer, 0) << daten.join(QLatin1Char('|')).toStdString();
+        QString gedruckt;
+        for (const QString &t : daten)
+            if (t != QStringLiteral("Seite") && t != QStringLiteral("Datum") &&
+                t != QStringLiteral("Nummer") && t != QStringLiteral(":") &&
+                t != QStringLiteral("1") && t != QStringLiteral("14.12.2026"))
+                gedruckt += t;
+        gedruckt.remove(QLatin1Char(':'));
+        const QString soll = Kommentar_Teilen(c.kommentar).second;
+        EXPECT_EQ(gedruckt, QString(soll).remove(QLatin1Char(' ')));
     }
+}
+
+namespace {
+
+// Rows 1 to 8 of page 1 of `pdf` at 200 dpi as <artifactDir>/<name>.png.
+void zeilenPng(const QString &pdf, const QString &name) {
+    const double px = 200.0 / 254;  // pixels per unit
+    const auto zahl = [&](double units) { return QString::number(qRound(units * px)); };
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+             QStringLiteral("-x"), zahl(130), QStringLiteral("-y"), zahl(640), QStringLiteral("-W"),
+             zahl(2690), QStringLiteral("-H"), zahl(720), QStringLiteral("-singlefile"), pdf,
+             QDir(testsupport::artifactDir()).filePath(name)});
+}
+
+}  // namespace
+
+// The free texts of a row (location, comment) are never drawn below the
+// rows' smallest size, 7 points: a word wider than its cell is cut with "…"
+// inside it, the words beside it stay whole. Numbers stay whole (a point
+// number or a station wider than its cell is drawn smaller, as before).
+TEST_F(TableReportTest, FreeTextCellsKeepTheirSizeAndStayInTheirCells) {
+    const double kleinste = wortHoehe(7);
+    if (kleinste <= 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    ScopedLocale de(ScopedLocale::deutsch());
+    QString wort;  // one word of 200 characters
+    while (wort.size() < 200)
+        wort += QStringLiteral("NordabschnittGroßSüd");
+    wort.truncate(200);
+    const QString auslassung(QChar(0x2026));
+    rows.rows = {zeile(1, 100), zeile(2, 200), zeile(3, 300), zeile(4, 400), zeile(5, 500)};
+    rows.rows[1].Kommentar = wort;
+    rows.rows[2].Ort = wort;
+    rows.rows[3].Ort = QStringLiteral("Schacht ") + wort.left(90) + QStringLiteral(" überflutet");
+    rows.rows[3].Kommentar =
+        QStringLiteral("am Ersatzpunkt ") + wort.left(60) + QStringLiteral(" gemessen");
+    rows.rows[4].Nummer = QStringLiteral("123456789012345");
+    rows.rows[4].Meter = QStringLiteral("1234567890");
+    ASSERT_EQ(baue(), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("zellen.pdf"));
+    ASSERT_TRUE(writePdf(doc, pdf));
+    pdfPng(pdf, QStringLiteral("table-report-free-text-cells"));
+    zeilenPng(pdf, QStringLiteral("table-report-free-text-cells-rows"));
+    const std::vector<Wort> w = woerter(pdf);
+    ASSERT_FALSE(w.empty());
+
+    // The rows' lines, top to bottom, and the columns' edges.
+    std::vector<double> linien = {740};
+    for (const PrintOp &op : doc.ops(1))
+        if (op.kind == PrintOp::Line && op.line.y1() == op.line.y2() && op.line.x1() == 150 &&
+            op.line.y1() > 740)
+            linien.push_back(op.line.y1());
+    std::sort(linien.begin(), linien.end());
+    const auto &pos = st.spalten.iColPos;
+    // Each row's texts by column, in reading order.
+    std::map<std::pair<int, int>, QStringList> zellen;
+    for (const Wort &x : w) {
+        const double mitteY = (x.oben + x.unten) / 2;
+        if (mitteY < 740)
+            continue;
+        const std::string was = x.text.toStdString();
+        const double mitteX = (x.links + x.rechts) / 2;
+        int spalte = 0;
+        while (spalte < 17 && 150 + pos[spalte + 1] <= mitteX)
+            ++spalte;
+        const auto unter = std::upper_bound(linien.begin(), linien.end(), mitteY);
+        ASSERT_TRUE(unter != linien.begin() && unter != linien.end()) << was;
+        const int zeileNr = static_cast<int>(unter - linien.begin());
+        // Inside the cell's rules (each 2 units wide).
+        EXPECT_GE(x.links, 150 + pos[spalte] + 1) << spalte << ": " << was;
+        EXPECT_LE(x.rechts, 150 + pos[spalte + 1] - 1) << spalte << ": " << was;
+        EXPECT_GE(x.oben, *(unter - 1) + 1) << spalte << ": " << was;
+        EXPECT_LE(x.unten, *unter - 1) << spalte << ": " << was;
+        if (spalte == 3 || spalte == 17)
+            EXPECT_GE(x.unten - x.oben, kleinste - 0.3) << spalte << ": " << was;
+        zellen[{zeileNr, spalte}] << x.text;
+    }
+    // The rows' first slots: the texts of row n under its number.
+    std::map<QString, int> zeileVon;
+    for (const auto &[k, t] : zellen)
+        if (k.second == 0)
+            zeileVon[t.join(QLatin1Char(' '))] = k.first;
+    const auto zelle = [&](const char *nummer, int spalte) {
+        return zellen[{zeileVon[QString::fromLatin1(nummer)], spalte}];
+    };
+    const auto geschnitten = [&](const QString &t) {
+        return t.endsWith(auslassung) && t.size() > 10 && wort.startsWith(t.chopped(1));
+    };
+    const struct {
+        const char *name;
+        const char *nummer;
+        int spalte;
+        QStringList vorne, hinten;  // whole words before and after the cut one
+    } faelle[] = {
+        {"comment, one word", "2", 17, {}, {}},
+        {"location, one word", "3", 3, {}, {}},
+        {"location, a word among others", "4", 3, {"Schacht"}, {QString::fromUtf8("überflutet")}},
+        {"comment, a word among others", "4", 17, {"am", "Ersatzpunkt"}, {"gemessen"}},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QStringList t = zelle(f.nummer, f.spalte);
+        ASSERT_EQ(t.size(), f.vorne.size() + 1 + f.hinten.size()) << t.join('|').toStdString();
+        EXPECT_EQ(t.mid(0, f.vorne.size()), f.vorne) << t.join('|').toStdString();
+        EXPECT_TRUE(geschnitten(t.at(f.vorne.size()))) << t.join('|').toStdString();
+        EXPECT_EQ(t.mid(f.vorne.size() + 1), f.hinten) << t.join('|').toStdString();
+    }
+    // Numbers whole.
+    EXPECT_EQ(zeileVon.count(QStringLiteral("123456789012345")), 1u);
+    EXPECT_EQ(zelle("123456789012345", 2), QStringList{QStringLiteral("1.234.567.890")});
+    EXPECT_EQ(zelle("1", 2), QStringList{QStringLiteral("100")});
 }
 
 TEST_F(TableReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {

@@ -60,7 +60,26 @@ QStringList regLaengen() {
             QStringLiteral("72 h"),    QStringLiteral("84 h"),   QStringLiteral("96 h")};
 }
 
-QString regLaengeText(const QDateTime &start, const QDateTime &ende, const QDate &heute) {
+QDateTime regStartImJahr(const QString &startDatum, const QString &startZeit, const QDate &heute) {
+    const QDate tag = regZeitAusText(startDatum, startZeit).date();
+    return regZeitAusText(startDatum, startZeit, regJahr(tag.day(), tag.month(), heute));
+}
+
+QDateTime regEnde(const QString &startDatum, const QString &startZeit, int minuten,
+                  const QDate &heute) {
+    return regStartImJahr(startDatum, startZeit, heute).addSecs(qint64(minuten) * 60);
+}
+
+QDateTime regStartAusZelle(const QDateTime &zelle, const QDate &heute) {
+    const QDate tag = zelle.date();
+    int jahr = regJahr(tag.day(), tag.month(), heute.addDays(-1));
+    if (!QDate::isValid(jahr, tag.month(), tag.day()))
+        jahr = tag.year();
+    return regZeit(tag.day(), tag.month(), zelle.time().hour(), zelle.time().minute(), jahr)
+        .addSecs(60);
+}
+
+qint64 regMinutenImJahr(const QDateTime &start, const QDateTime &ende, const QDate &heute) {
     const QDate tag = start.date();
     int jahr = regJahr(tag.day(), tag.month(), heute);
     if (!QDate::isValid(jahr, tag.month(), tag.day()))
@@ -68,7 +87,11 @@ QString regLaengeText(const QDateTime &start, const QDateTime &ende, const QDate
     const auto imJahr = [jahr](const QDateTime &t) {
         return regZeit(t.date().day(), t.date().month(), t.time().hour(), t.time().minute(), jahr);
     };
-    const qint64 minuten = regMinuten(imJahr(start), imJahr(ende));
+    return regMinuten(imJahr(start), imJahr(ende));
+}
+
+QString regLaengeText(const QDateTime &start, const QDateTime &ende, const QDate &heute) {
+    const qint64 minuten = regMinutenImJahr(start, ende, heute);
     if (minuten >= 120 && minuten % 60 == 0)
         return QString::number(minuten / 60) + QStringLiteral(" h");
     const QString t = QString::number(minuten) + QStringLiteral(" min");
@@ -113,10 +136,7 @@ RegAnzeige Berechne_Registrierung(const QString &startDatum, const QString &star
                                   const QDate &heute) {
     RegAnzeige a;
     const int minuten = regLaengeMinuten(laenge);
-    const QDate tag = regZeitAusText(startDatum, startZeit).date();
-    const int jahr = regJahr(tag.day(), tag.month(), heute);
-    const QDateTime ende =
-        regZeitAusText(startDatum, startZeit, jahr).addSecs(qint64(minuten) * 60);
+    const QDateTime ende = regEnde(startDatum, startZeit, minuten, heute);
     a.endDatum = regDatumText(ende);
     a.endZeit = regZeitText(ende);
     const RegUmfang u = regUmfang(minuten, rateCode(rateOption), regBytesJeMessung(k));

@@ -21,6 +21,31 @@ inline constexpr char kRegEndFeld[] = "Endzeit :";
 // or later, else the next year.
 int regJahr(int tag, int monat, const QDate &heute);
 
+// The points of a registration in the calendar of the year it runs in from
+// `heute`, the calendar of the sensor's clock, as both programs' tabs count
+// them: the start from the tab's texts (regZeitAusText) in the year regJahr
+// gives its day and month; a 29 February that year lacks carries into March.
+QDateTime regStartImJahr(const QString &startDatum, const QString &startZeit, const QDate &heute);
+// The end a tab shows for its start texts and `minuten`: the start
+// (regStartImJahr) plus the minutes in that calendar; 28.02 23:00 plus 2 h
+// is 01.03 01:00 in a common year and 29.02 01:00 in a leap year.
+QDateTime regEnde(const QString &startDatum, const QString &startZeit, int minuten,
+                  const QDate &heute);
+// The start a sensor's start cell stands for (`zelle`, its day, month, hour
+// and minute: the minute before the start), in the calendar of the year the
+// registration runs in: the cell's next occurrence from the day before
+// `heute` (a start today at 00:00 has its cell yesterday), one minute later;
+// 28.02 23:59 is 01.03 00:00 in a common year and 29.02 00:00 in a leap
+// year. A cell on 29 February of a year that lacks it was written in a leap
+// year and counts in the stored year 2000.
+QDateTime regStartAusZelle(const QDateTime &zelle, const QDate &heute);
+// The minutes from a stored start to a stored end (day, month, hour and
+// minute count) in the calendar of the year the registration runs in from
+// `heute` (regJahr of the start's day and month; a start on 29 February that
+// year lacks, sent in a leap year, counts in the stored year); an end
+// before the start lies in the next year when that is the nearer reading.
+qint64 regMinutenImJahr(const QDateTime &start, const QDateTime &ende, const QDate &heute);
+
 // The 18 items of the length list, blanks included ("  5 min", "30 min ").
 QStringList regLaengen();
 

@@ -13,11 +13,15 @@
 #include <QSpinBox>
 #include <QSqlRecord>
 
+#include "programming/records/Registrierung.h"
+#include "programming/records/Sensorzellen.h"
+#include "programming/records/tests/RegistrierungsFaelle.h"
 #include "programming/records/tests/SatzTeile.h"
 #include "programming/tests/PgmFixture.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedNow.h"
+#include "testsupport/ScopedZeitzone.h"
 
 namespace {
 
@@ -332,6 +336,64 @@ TEST(PgmAufzeichnung, AStoredRegistrationIsSentAgainAsItWasSent) {
             EXPECT_EQ(zweite.value(spalte).toString(), ersteZeile.value(spalte).toString())
                 << spalte;
         }
+    }
+}
+
+// A stored registration at a wall time the Berlin clock skipped (26.03.2000
+// 02:30) or ran twice (29.10.2000 02:30) opens as stored, in Berlin as in
+// coordinated time.
+TEST(PgmAufzeichnung, AStoredRegistrationAtAClockChangeOpensAsStored) {
+    const struct {
+        const char *start, *ende;
+        const char *tag, *von, *bis;
+    } faelle[] = {
+        {"2000-03-26 02:30:00", "2000-03-26 04:30:00", "26.03", "02:30", "04:30"},
+        {"2000-03-26 00:30:00", "2000-03-26 02:30:00", "26.03", "00:30", "02:30"},
+        {"2000-10-29 02:30:00", "2000-10-29 04:30:00", "29.10", "02:30", "04:30"},
+    };
+    for (const char *zone : {"Europe/Berlin", "UTC"}) {
+        const testsupport::ScopedZeitzone tz(zone);
+        for (const auto &fall : faelle) {
+            SCOPED_TRACE(std::string(zone) + " " + fall.start);
+            Fixture f;
+            f.programmierung(4711, {{"RegMode", 1},
+                                    {"RegKanal", 1},
+                                    {"RegRate", 2},
+                                    {"RegDiff", 0},
+                                    {"RegStart", fall.start},
+                                    {"RegEnd", fall.ende}});
+            auto dlg = f.zeige(4711);
+            EXPECT_TRUE(dlg->chkReg->isChecked());
+            EXPECT_EQ(dlg->txtRegStart[0]->text(), QLatin1String(fall.tag));
+            EXPECT_EQ(dlg->txtRegStart[1]->text(), QLatin1String(fall.von));
+            EXPECT_EQ(dlg->cboRegLength->currentText(), "2 h");
+            EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(fall.tag));
+            EXPECT_EQ(dlg->txtRegEnd[1]->text(), QLatin1String(fall.bis));
+        }
+    }
+}
+
+// The end the tab shows, for the registrations Sentune's tab is tested with
+// too: start plus length in the calendar of the year the registration runs
+// in.
+TEST(PgmAufzeichnung, EndShownAsSentuneShowsIt) {
+    Fixture f;
+    auto dlg = f.zeige(4711);
+    dlg->chkReg->setChecked(true);
+    for (const regfaelle::Fall &fall : regfaelle::kFaelle) {
+        SCOPED_TRACE(regfaelle::name(fall));
+        f.jetzt.set(QDateTime(fall.heute, QTime(10, 0)));
+        const QString laenge = regfaelle::laengeAus(programmierung::regLaengen(), fall.minuten,
+                                                    sensorzeit::regLaengeMinuten);
+        const int i = dlg->cboRegLength->findText(laenge);
+        ASSERT_GE(i, 0);
+        dlg->cboRegLength->setCurrentIndex(i);
+        for (QLineEdit *e : dlg->txtRegStart)
+            e->clear();
+        dlg->txtRegStart[0]->setText(QLatin1String(fall.startDatum));
+        dlg->txtRegStart[1]->setText(QLatin1String(fall.startZeit));
+        EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(fall.endDatum));
+        EXPECT_EQ(dlg->txtRegEnd[1]->text(), QLatin1String(fall.endZeit));
     }
 }
 

@@ -13,10 +13,12 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "programming/records/tests/RegistrierungsFaelle.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/Registrierung.h"
 #include "servicetool/tests/PgmParaFixture.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/ScopedNow.h"
 
 namespace {
 
@@ -44,6 +46,9 @@ QStringList abschnitt(const QStringList &w, const QString &von, const QString &b
 QStringList registrierung(const QStringList &w) {
     return abschnitt(w, QStringLiteral("EW02C2"), QStringLiteral("EW0118"));
 }
+
+// A day of a common year before every start of these tests.
+const QDate kHeute(2026, 1, 10);
 
 TEST(Registrierung, FiguresOfARegistration) {
     ScopedLocale de("de_DE");
@@ -88,15 +93,16 @@ TEST(Registrierung, StoredTimesAndLengthTexts) {
     } laengen[] = {{10, "10 min"}, {5, "5 min"},   {60, "1 h"},      {360, "6 h"},
                    {720, "12 h"},  {2880, "48 h"}, {450, "450 min"}, {90, "90 min"}};
     for (const auto &l : laengen) {
-        const QString t = regLaengeText(s, s.addSecs(l.minuten * 60));
+        const QString t = regLaengeText(s, s.addSecs(l.minuten * 60), kHeute);
         EXPECT_EQ(t, QString::fromLatin1(l.text));
         EXPECT_EQ(regLaengeMinuten(t), l.minuten) << l.text;
     }
     // Over New Year the end lies in the next year; an end one minute before
     // the start (erased cells) stays one minute.
-    EXPECT_EQ(regLaengeText(regZeit(31, 12, 23, 55), regZeit(1, 1, 0, 5)),
+    EXPECT_EQ(regLaengeText(regZeit(31, 12, 23, 55), regZeit(1, 1, 0, 5), kHeute),
               QStringLiteral("10 min"));
-    EXPECT_EQ(regLaengeText(regZeit(0, 0, 0, 1), regZeit(0, 0, 0, 0)), QStringLiteral("1 min"));
+    EXPECT_EQ(regLaengeText(regZeit(0, 0, 0, 1), regZeit(0, 0, 0, 0), kHeute),
+              QStringLiteral("1 min"));
 }
 
 class PgmParaSeitenTest : public PgmParaTest {
@@ -135,6 +141,44 @@ TEST_F(PgmParaSeitenTest, RegistrationWrittenFromTheTab) {
               (QStringList{"EW02C2:01", "EW0117:00", "EW02C3:00", "EW02C5:20", "EW02C6:02",
                            "EW02C7:19", "EW02C8:59", "EW02C9:20", "EW02CA:02", "EW02CB:20",
                            "EW02CC:10", "EW02CD:02", "EW02CE:01"}));
+}
+
+// The registrations the main program's tests run (shared cases): the end
+// the tab shows is start plus length in the calendar of the year the
+// registration runs in, the start goes to the sensor a minute early in that
+// calendar, and the cells read back show the start, length and end typed.
+TEST_F(PgmParaSeitenTest, RegistrationCountedInTheCalendarOfItsYear) {
+    ScopedLocale de("de_DE");
+    for (const regfaelle::Fall &f : regfaelle::kFaelle) {
+        SCOPED_TRACE(regfaelle::name(f));
+        const testsupport::ScopedNow jetzt(QDateTime(f.heute, QTime(10, 0)));
+        const QString laenge = regfaelle::laengeAus(regLaengen(), f.minuten, regLaengeMinuten);
+        ASSERT_FALSE(laenge.isEmpty());
+        {
+            auto d = laden2008();
+            d->chkReg->click();
+            d->txtRegStart[0]->setText(QLatin1String(f.startDatum));
+            d->txtRegStart[1]->setText(QLatin1String(f.startZeit));
+            d->cboRegLength->setCurrentIndex(d->cboRegLength->findText(laenge));
+            EXPECT_EQ(d->txtRegEnd[0]->text(), QLatin1String(f.endDatum));
+            EXPECT_EQ(d->txtRegEnd[1]->text(), QLatin1String(f.endZeit));
+            transfer(*d);
+        }
+        QString zellen;
+        for (int a = 0x2C5; a <= 0x2CC; ++a)
+            zellen += QStringLiteral("%1").arg(cells.eeprom(a), 2, 16, QLatin1Char('0'));
+        const QString ende =
+            QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
+        EXPECT_EQ(zellen, QLatin1String(f.startZelle) + ende);
+
+        auto d = open(QDate(2008, 3, 1));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(d->txtRegStart[0]->text(), QLatin1String(f.startDatum));
+        EXPECT_EQ(d->txtRegStart[1]->text(), QLatin1String(f.startZeit));
+        EXPECT_EQ(regLaengeMinuten(d->cboRegLength->currentText()), f.minuten);
+        EXPECT_EQ(d->txtRegEnd[0]->text(), QLatin1String(f.endDatum));
+        EXPECT_EQ(d->txtRegEnd[1]->text(), QLatin1String(f.endZeit));
+    }
 }
 
 TEST_F(PgmParaSeitenTest, RegistrationOffWithAndWithoutResend) {

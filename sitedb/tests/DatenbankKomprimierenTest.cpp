@@ -8,10 +8,12 @@
 #include <QTemporaryDir>
 
 #include <iostream>
+#include <thread>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Globals.h"
 #include "sitedb/tests/DatenbankTestHilfen.h"
+#include "testsupport/Anweisungsspur.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -85,7 +87,15 @@ TEST(DB_Komprimieren, WirdKleinerUndBehaeltJedeZeile) {
     DB_Schliessen();
     const qint64 groesseVorher = QFileInfo(db.path()).size();
 
+    // The work's two connections (the copy's writer and its check) are
+    // opened and used on its thread alone.
+    testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+    ASSERT_TRUE(spur.alleNeuen());
+    spur.nenneFaden(std::this_thread::get_id(), QStringLiteral("window thread"));
     DB_Komprimieren(db.path());
+    EXPECT_EQ(spur.benutzteNeueVerbindungen().size(), 2u);
+    const QStringList befund = spur.befundEigeneVerbindungen(std::this_thread::get_id(), -1);
+    EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
 
     EXPECT_TRUE(ui.messages().empty());
     EXPECT_LT(QFileInfo(db.path()).size(), groesseVorher / 2);
@@ -145,7 +155,8 @@ TEST(DB_Komprimieren, FehlerLassenDasOriginalStehen) {
         EXPECT_EQ(ui.messages().size(), 1u);
         if (!ui.messages().empty()) {
             EXPECT_EQ(ui.messages()[0].title, QStringLiteral("Corvane"));
-            EXPECT_EQ(ui.messages()[0].style, 0);
+            // A failure: the exclamation mark, as the question before it.
+            EXPECT_EQ(ui.messages()[0].style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
             EXPECT_FALSE(ui.messages()[0].text.isEmpty());
         }
         if (f.art != Fall::Offen) {
@@ -195,7 +206,8 @@ TEST(DB_Komprimieren, EineKopieDieNichtAnDieStelleKommtLaesstDasOriginal) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(testsupport::dateienIn(dir.path()), QStringList{"corvane.mdb"});
             ASSERT_EQ(ui.messages().size(), 1u);
-            EXPECT_TRUE(ui.messages()[0].text.contains(pfad)) << ui.messages()[0].text.toStdString();
+            EXPECT_TRUE(ui.messages()[0].text.contains(pfad))
+                << ui.messages()[0].text.toStdString();
         },
     });
 }

@@ -152,6 +152,40 @@ TEST(Oeffne_Datenbank, GesperrteDatenbankMeldetUndScheitertDannWirdSieErweitert)
     EXPECT_TRUE(dbtest::spalten(QStringLiteral("Sensoren")).contains(QStringLiteral("DX")));
 }
 
+// A point column that cannot be added while another program holds the
+// database: the box names the column, the database and the cause, with the
+// exclamation mark of the program's other failure boxes; the version stays.
+TEST(Oeffne_Datenbank, SpalteNichtAngefuegtMitAusrufezeichen) {
+    WartezeitKurz kurz;
+    FixtureDb alt(QStringLiteral("V1.1a"), FixtureDb::FileOnly);
+    ASSERT_TRUE(alt.ok());
+    FixtureDb offen;
+    ASSERT_TRUE(offen.ok());
+    Verbindung sperre(alt.path());
+    ASSERT_TRUE(sperre.ok());
+    // The guarded additions have nothing to do: the point columns' step is
+    // the first to write.
+    ASSERT_TRUE(sperre.ausfuehren(
+        QStringLiteral("ALTER TABLE MP_DFU ADD COLUMN bIsCorrosionmeter INTEGER DEFAULT 0")));
+    ASSERT_TRUE(sperre.ausfuehren(
+        QStringLiteral("ALTER TABLE VL_PGM ADD COLUMN bIsSMSSpare INTEGER DEFAULT 0")));
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("BEGIN IMMEDIATE")));
+
+    testsupport::ScopedFakeUi ui;
+    Programm.sDBPath = alt.path();
+    EXPECT_FALSE(Oeffne_Datenbank());
+    ASSERT_FALSE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+    const testsupport::UiCall box = ui.messages()[0];
+    EXPECT_TRUE(box.text.startsWith(
+        QStringLiteral("Die Spalte LKS kann nicht an die Tabelle Messpunkte der Datenbank\r\n") +
+        QDir::toNativeSeparators(alt.path()) +
+        QStringLiteral("\r\nangefügt werden.\r\n\r\nDie Datenbank ist gesperrt")))
+        << box.text.toStdString();
+    EXPECT_EQ(box.style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.title, QStringLiteral("Corvane"));
+    ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
+}
+
 // A page that the opening does not read: the short check opens the file
 // (its time does not grow with the file); the full check, which the start
 // after an unclean end and a file new to the run get, and the compaction
@@ -549,4 +583,83 @@ TEST(Oeffne_Datenbank, WechselBehaeltDieAlteWennEineDateiNichtZuOeffnenIst) {
         }
         std::cout << "[ fault    ] " << fehlerart << ": " << k - 1 << " switches" << std::endl;
     }
+}
+
+// A refused opening is told by the cause of the refused call itself, though
+// a later call (the close of the refused file) leaves another errno behind:
+// for the opening of a database, a connection of its own for long work and
+// the compaction's opening.
+TEST(Oeffnung, DieUrsacheIstDieDesAbgelehntenAufrufsNichtDieEinesSpaeteren) {
+    const QByteArray vorlage = dateiDerVersion(QStringLiteral("V1.1b"));
+    ASSERT_FALSE(vorlage.isEmpty());
+    DatenbankVorher offen;
+    ASSERT_TRUE(offen.ok());
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("neu.mdb"));
+    const QString anzeige = QDir::toNativeSeparators(pfad);
+    const QString zuVieleDateien = QString::fromLocal8Bit(std::strerror(EMFILE));
+    const struct Fall {
+        const char *name;
+        int systemFehler;  // the refused opening's
+        int danach;        // what a later call leaves in errno
+        DbFehlerart art;
+        // What the messages say of the cause.
+        QString grund;
+    } faelle[] = {
+        {"no right to open it", EACCES, ENOSPC, DbFehlerart::Schreibschutz,
+         QStringLiteral("Die Datenbank ist schreibgeschützt")},
+        {"input/output error", EIO, EACCES, DbFehlerart::EinAusgabe,
+         QStringLiteral("(Ein-/Ausgabefehler)")},
+        {"too many open files", EMFILE, EIO, DbFehlerart::NichtGeoeffnet,
+         QStringLiteral("lässt sich nicht öffnen (%1)").arg(zuVieleDateien)},
+    };
+    for (const Fall &f : faelle) {
+        SCOPED_TRACE(f.name);
+        legeNeuAn(pfad, vorlage);
+        testsupport::SqliteStoerung schicht(pfad);
+        ASSERT_TRUE(schicht.bereit());
+
+        {
+            SCOPED_TRACE("the opening of a database");
+            testsupport::ScopedFakeUi ui;
+            Programm.sDBPath = pfad;
+            schicht.stoereOeffnenAb(1, f.systemFehler, f.danach);
+            EXPECT_FALSE(Oeffne_Datenbank());
+            EXPECT_GT(schicht.gescheitert(), 0);
+            schicht.aufheben();
+            ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+            const QString text = ui.messages()[0].text;
+            if (f.art == DbFehlerart::Schreibschutz)
+                EXPECT_EQ(text, Meldung_Bauen(meldung::KeinSchreibzugriff, pfad).text);
+            else
+                EXPECT_TRUE(text.contains(anzeige) && text.contains(f.grund)) << text.toStdString();
+            EXPECT_TRUE(offenAuf(offen.path()));
+        }
+        {
+            SCOPED_TRACE("a connection of its own");
+            schicht.stoereOeffnenAb(1, f.systemFehler, f.danach);
+            const DbFehlerWache wache;
+            const EigeneVerbindung eigene({pfad, QString()});
+            schicht.aufheben();
+            EXPECT_FALSE(eigene.ok());
+            EXPECT_EQ(wache.erster().art, f.art);
+            EXPECT_EQ(wache.erster().systemFehler, f.systemFehler);
+            EXPECT_TRUE(wache.erster().meldung().contains(f.grund))
+                << wache.erster().meldung().toStdString();
+        }
+        {
+            SCOPED_TRACE("the compaction");
+            testsupport::ScopedFakeUi ui;
+            schicht.stoereOeffnenAb(1, f.systemFehler, f.danach);
+            DB_Komprimieren(pfad);
+            schicht.aufheben();
+            ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+            const QString text = ui.messages()[0].text;
+            EXPECT_TRUE(text.contains(QStringLiteral("Schritt: Öffnen der Datenbank")) &&
+                        text.contains(QStringLiteral("Grund: ")) && text.contains(f.grund))
+                << text.toStdString();
+            EXPECT_EQ(dateiInhalt(pfad), vorlage);
+        }
+    }
+    Programm.sDBPath = offen.path();
 }

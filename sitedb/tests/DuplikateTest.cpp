@@ -16,16 +16,19 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "DatenbankTestHilfen.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Duplikate.h"
 #include "sitedb/Globals.h"
+#include "testsupport/Anweisungsspur.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeMainServices.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/Fenstertakt.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/SqliteStoerung.h"
@@ -121,6 +124,38 @@ TEST_F(DuplikateTest, SensorRowsKeepTheFirstOfEachSecond) {
         ASSERT_TRUE(t.entferne());
         EXPECT_EQ(dbtest::alleInhalte(), stand);
     }
+}
+
+// Each removal runs on a thread of its own with a connection of its own:
+// that thread uses no other connection, and no other thread its own, while
+// the window's timers go on reading dbMain.
+TEST_F(DuplikateTest, EachRemovalKeepsToItsOwnConnectionWhileTheWindowReadsDbMain) {
+    const qint32 punkt = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "1");
+    for (int i = 0; i < 6; ++i) {
+        const QString datum = QStringLiteral("2024-03-01 12:00:0%1").arg(i / 2);
+        sensorwert(5, datum);
+        statistik(5, datum);
+        messwert(punkt, datum, 2);
+    }
+    testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+    ASSERT_TRUE(spur.alleNeuen());
+    const std::thread::id fenster = std::this_thread::get_id();
+    spur.nenneFaden(fenster, QStringLiteral("window thread"));
+    const int haupt = spur.beobachte(dbMain());
+    // Slowed down, so that the window's timer runs while the work does.
+    spur.bremseAndereFaeden(std::chrono::milliseconds(3));
+    int laeufe = 0;
+    {
+        const testsupport::Fenstertakt takt(dbMain());
+        ASSERT_TRUE(Loesche_Duplikate(DuplikatUmfang::Alle));
+        laeufe = takt.laeufe();
+    }
+    EXPECT_GT(laeufe, 0) << "the window's timer did not run while the removals worked";
+    EXPECT_EQ(spur.benutzteNeueVerbindungen().size(), 3u);
+    const QStringList befund = spur.befundEigeneVerbindungen(fenster, haupt);
+    EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
+    for (const char *tabelle : {"SensorMW", "SensorStat", "MP_MW"})
+        EXPECT_EQ(ids(tabelle).size(), 3u) << tabelle;
 }
 
 // Keys and times of every kind SQLite may hold in the two columns: the rows

@@ -60,8 +60,8 @@ TEST(Empfangstabellen, KommenMitDerOeffnungUndAlteQuittungenGehen) {
 
         ASSERT_TRUE(Oeffne_Datenbank());
         EXPECT_EQ(schluessel(), (QStringList{"b-grenze", "c-neu"}));
-        ASSERT_EQ(Ausgang_Lesen().size(), 1);
-        EXPECT_EQ(Ausgang_Lesen().at(0).satz, QStringLiteral("491717654321,Nr=1"));
+        ASSERT_EQ(Ausgang_Lesen().value_or(QList<AusgangsSatz>()).size(), 1);
+        EXPECT_EQ(Ausgang_Lesen()->at(0).satz, QStringLiteral("491717654321,Nr=1"));
         EXPECT_TRUE(ui.messages().empty());
     }
 }
@@ -71,13 +71,16 @@ TEST(Empfangstabellen, AusgangInDerReihenfolgeDesEintragens) {
     ASSERT_TRUE(db.ok());
     for (const char *satz : {"1,eins", "2,zwei", "3,drei"})
         ASSERT_TRUE(Ausgang_Eintragen(QLatin1String(satz)));
-    QList<AusgangsSatz> saetze = Ausgang_Lesen();
+    QList<AusgangsSatz> saetze = Ausgang_Lesen().value_or(QList<AusgangsSatz>());
     ASSERT_EQ(saetze.size(), 3);
     ASSERT_TRUE(Ausgang_Entfernen(saetze.at(1).id));
-    saetze = Ausgang_Lesen();
+    saetze = Ausgang_Lesen().value_or(QList<AusgangsSatz>());
     ASSERT_EQ(saetze.size(), 2);
     EXPECT_EQ(saetze.at(0).satz, QStringLiteral("1,eins"));
     EXPECT_EQ(saetze.at(1).satz, QStringLiteral("3,drei"));
+    // A table that cannot be read is no empty outbox.
+    ASSERT_TRUE(QSqlQuery(dbMain()).exec(QStringLiteral("DROP TABLE SMS_Ausgang")));
+    EXPECT_FALSE(Ausgang_Lesen().has_value());
 }
 
 TEST(Empfangstabellen, KomprimierungBehaeltSie) {
@@ -97,5 +100,5 @@ TEST(Empfangstabellen, KomprimierungBehaeltSie) {
     ASSERT_TRUE(Oeffne_Datenbank());
     EXPECT_EQ(alleInhalte(), vorher);
     EXPECT_EQ(schluessel(), (QStringList{"k1", "k2"}));
-    EXPECT_EQ(Ausgang_Lesen().size(), 1);
+    EXPECT_EQ(Ausgang_Lesen().value_or(QList<AusgangsSatz>()).size(), 1);
 }

@@ -1,5 +1,5 @@
-// Statements kept prepared per connection, and the one savepoint name of
-// nested transactions.
+// Statements kept prepared per connection, the one savepoint name of nested
+// transactions, and a connection lent to another thread.
 #include <gtest/gtest.h>
 
 #include <QMetaType>
@@ -7,12 +7,16 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Schema.h"
 #include "sitedb/tests/DatenbankTestHilfen.h"
+#include "testsupport/Anweisungszaehler.h"
 #include "testsupport/FixtureDb.h"
 
 namespace {
@@ -244,3 +248,90 @@ TEST(NativeAnweisung, RunsAgainAndLogsEachFailureOnce) {
 }
 
 }  // namespace
+
+// A lent connection is used by the thread that took it alone: every way of
+// running a statement (prepared, bound, kept, run straight, native, a
+// transaction, the wait switched off) is refused on any other thread, and on
+// every thread before the work took it; refused means logged, noted as a
+// lock and never reaching SQLite. Once the lending ends, the window thread
+// has it back.
+TEST(DbLeihe, OnlyTheThreadThatTookTheConnectionRunsStatementsOnIt) {
+    FixtureDb f;
+    ASSERT_TRUE(f.ok() && f.connect());
+    ASSERT_TRUE(fuegeSensorHinzu(1));
+    const struct {
+        const char *name;
+        std::function<bool()> laufe;
+    } wege[] = {
+        {"SqlAusfuehren",
+         [] {
+             QSqlQuery q(dbMain());
+             return SqlAusfuehren(q, QStringLiteral("SELECT COUNT(*) FROM Sensoren")) && q.next();
+         }},
+        {"GemerkteAnweisung::ausfuehren", [] { return fuegeSensorHinzu(7); }},
+        {"GemerkteAnweisung::laufe",
+         [] {
+             return GemerkteAnweisung(dbMain(), QStringLiteral("SELECT COUNT(*) FROM Sensoren"))
+                 .laufe({});
+         }},
+        {"NativeAnweisung",
+         [] {
+             NativeAnweisung n(dbMain(), QStringLiteral("SELECT COUNT(*) FROM Sensoren"));
+             return n.ok() && n.ausfuehren();
+         }},
+        {"DbTransaktion", [] { return DbTransaktion(dbMain()).ok(); }},
+    };
+    // Whether every way runs (true) or every way is refused (false), each
+    // refusal logged and noted as a lock; the statements SQLite ran.
+    const auto pruefe = [&](bool laeuft) {
+        dbtest::LogMitschnitt log;
+        testsupport::Anweisungszaehler zaehler(dbMain());
+        for (const auto &w : wege) {
+            SCOPED_TRACE(w.name);
+            const DbFehlerWache wache;
+            EXPECT_EQ(w.laufe(), laeuft);
+            if (!laeuft) {
+                EXPECT_EQ(wache.erster().art, DbFehlerart::Gesperrt);
+                EXPECT_TRUE(wache.gestoert());
+            }
+        }
+        { const DbOhneWarten ohneWarten(dbMain()); }
+        if (!laeuft) {
+            EXPECT_EQ(zaehler.anzahl(), 0) << zaehler.texte().join('|').toStdString();
+            EXPECT_EQ(log.zeilen.filter(QStringLiteral("lent to another thread")).size(),
+                      qsizetype(std::size(wege) + 1))
+                << log.zeilen.join('\n').toStdString();
+        } else {
+            EXPECT_GT(zaehler.anzahl(), 0);
+            EXPECT_TRUE(log.zeilen.isEmpty()) << log.zeilen.join('\n').toStdString();
+        }
+        return ::testing::Test::HasFailure();
+    };
+
+    EXPECT_FALSE(DB_MainVerliehen());
+    {
+        DbLeihe leihe(dbMain());
+        EXPECT_TRUE(DB_MainVerliehen());
+        {
+            SCOPED_TRACE("the window thread, the connection lent");
+            pruefe(false);
+        }
+        // The work's thread takes it and runs a statement straight on it.
+        QSqlDatabase db = dbMain();
+        sqlite3 *h = schema::nativeHandle(db);
+        int rc = -1;
+        std::thread arbeit([&] {
+            leihe.nimm();
+            rc = sqlite3_exec(h, "SELECT 1", nullptr, nullptr, nullptr);
+        });
+        arbeit.join();
+        EXPECT_EQ(rc, SQLITE_OK);
+        SCOPED_TRACE("the window thread, the connection taken by the work");
+        EXPECT_TRUE(DB_MainVerliehen());
+        pruefe(false);
+    }
+    EXPECT_FALSE(DB_MainVerliehen());
+    SCOPED_TRACE("the window thread, the connection given back");
+    pruefe(true);
+    DB_Schliessen();
+}

@@ -642,6 +642,62 @@ TEST_F(LookupsTest, DatumInDerUebersprungenenStunde) {
     EXPECT_EQ(Lies_Datum(QStringLiteral("2024-03-31 03:30:00")).timeSpec(), Qt::LocalTime);
 }
 
+// A series stored at a wall time the local clock skips (31.03.2024 02:30 in
+// Berlin) or runs twice (27.10.2024 02:30) is shown as stored by every lookup
+// that hands its date to the window, the reports and the exports, and the
+// date the window writes back with a new title is the stored text, in
+// either zone.
+TEST_F(LookupsTest, ReihendatumAnDerZeitumstellung) {
+    DeutschesGebietsschema de;
+    const QString format = Programm.sDateFormat;
+    Programm.sDateFormat = QStringLiteral("dd.MM.yy");
+    const qint32 so =
+        db.addSchutzobjekt(db.addBereich(QStringLiteral("Nord")), QStringLiteral("L"));
+    const qint32 mp = db.addMesspunkt(so, QStringLiteral("1"));
+    const struct {
+        const char *gespeichert, *allgemein, *liste;
+    } faelle[] = {
+        {"2024-03-31 02:30:00", "31.03.2024 02:30:00", "31.03.2024, T"},
+        {"2024-03-31 02:00:00", "31.03.2024 02:00:00", "31.03.2024, T"},
+        {"2024-03-31 03:00:00", "31.03.2024 03:00:00", "31.03.2024, T"},
+        {"2024-10-27 02:30:00", "27.10.2024 02:30:00", "27.10.2024, T"},
+        {"2024-10-27 03:00:00", "27.10.2024 03:00:00", "27.10.2024, T"},
+        {"2024-03-31", "31.03.2024", "31.03.2024, T"},
+    };
+    for (const char *zone : {"Europe/Berlin", "UTC"}) {
+        const testsupport::ScopedZeitzone tz(zone);
+        for (const auto &f : faelle) {
+            SCOPED_TRACE(std::string(zone) + " " + f.gespeichert);
+            const qint32 id = db.insert(QStringLiteral("Messreihen"),
+                                        {{QStringLiteral("Titel"), QStringLiteral("T")},
+                                         {QStringLiteral("Datum"), f.gespeichert}});
+            db.insert(QStringLiteral("MP_MW"), {{QStringLiteral("MP_ID"), mp},
+                                                {QStringLiteral("MessreiheID"), id},
+                                                {QStringLiteral("Datum"), f.gespeichert},
+                                                {QStringLiteral("Messtyp"), 1}});
+            EXPECT_EQ(Get_MessreiheDatum(id), QLatin1String(f.allgemein));
+            const std::optional<SchutzobjektDaten> o = Get_Schutzobjekt(so, id);
+            ASSERT_TRUE(o && o->reihe);
+            EXPECT_EQ(o->reihe->datum, QLatin1String(f.allgemein));
+            const auto liste = Messreihen_Liste(so);
+            ASSERT_EQ(liste.size(), 2u);
+            EXPECT_EQ(liste.at(1).first, QLatin1String(f.liste));
+            // Renamed with the date the window shows: the stored text stays
+            // (a day alone comes back in the full form).
+            ASSERT_TRUE(Update_Messreihe(id, o->reihe->datum, QStringLiteral("neu")));
+            const QString zurueck =
+                wert(QStringLiteral("SELECT Datum FROM Messreihen WHERE ID = ?"), {id}).toString();
+            EXPECT_EQ(zurueck.left(10), QLatin1String(f.gespeichert).left(10));
+            EXPECT_EQ(zurueck.mid(11), QLatin1String(f.gespeichert).size() == 10
+                                           ? QStringLiteral("00:00:00")
+                                           : QLatin1String(f.gespeichert).mid(11));
+            QSqlQuery(dbMain()).exec(QStringLiteral("DELETE FROM MP_MW"));
+            QSqlQuery(dbMain()).exec(QStringLiteral("DELETE FROM Messreihen"));
+        }
+    }
+    Programm.sDateFormat = format;
+}
+
 // A date field's text: a date is taken; anything else is refused with one
 // message that names the field and the text, and the date stays.
 TEST_F(LookupsTest, DatumsfeldNenntFeldUndText) {

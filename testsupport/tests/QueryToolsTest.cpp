@@ -1,10 +1,19 @@
 // The query tools of the view tests: rows of two texts compared in order,
-// the plan's way to the readings tables, a small big site database and the
-// counter of statements.
+// the plan's way to the readings tables, a small big site database, the
+// counter of statements and the trace of which thread ran them.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sitedb/Schema.h"
+#include "testsupport/Anweisungsspur.h"
 #include "testsupport/Anweisungszaehler.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FixtureDb.h"
@@ -123,4 +132,78 @@ TEST(QueryTools, StatementCounterCountsRunsOnItsConnection) {
         << zaehler.texte().first().toStdString();
     zaehler.leeren();
     EXPECT_EQ(zaehler.anzahl(), 0);
+}
+
+// The trace records the thread of every statement: on a connection it was
+// given and on one another thread opened while it lived, that thread's
+// statements slowed down when asked. Two threads that were inside one
+// connection at once are named, here a query one thread left running while
+// another ran a statement on the same connection.
+TEST(QueryTools, StatementTraceNamesTheThreadOfEveryStatement) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    db.addBereich(QStringLiteral("A"));
+    db.addBereich(QStringLiteral("B"));
+    testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+    ASSERT_TRUE(spur.alleNeuen());
+    const int haupt = spur.beobachte(db.db());
+    ASSERT_GE(haupt, 0);
+    const std::thread::id hier = std::this_thread::get_id();
+    {
+        QSqlQuery q(db.db());
+        ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM Eigentuemer") && q.next());
+    }
+
+    constexpr std::chrono::milliseconds kPause(30);
+    spur.bremseAndereFaeden(kPause);
+    std::thread::id arbeiter;
+    qint64 dauerMs = -1;
+    std::thread faden([&] {
+        arbeiter = std::this_thread::get_id();
+        {
+            QSqlDatabase eigene = QSqlDatabase::addDatabase("QSQLITE", "spur_eigene");
+            eigene.setDatabaseName(db.path());
+            if (eigene.open()) {
+                QElapsedTimer uhr;
+                uhr.start();
+                QSqlQuery q(eigene);
+                if (q.exec("SELECT COUNT(*) FROM Messpunkte") && q.next())
+                    dauerMs = uhr.elapsed();
+                q.finish();
+            }
+            eigene.close();
+        }
+        QSqlDatabase::removeDatabase("spur_eigene");
+    });
+    faden.join();
+    spur.bremseAndereFaeden(std::chrono::milliseconds(0));
+
+    ASSERT_EQ(spur.neueVerbindungen().size(), 1u);
+    const int eigene = spur.neueVerbindungen().front();
+    EXPECT_EQ(spur.datei(eigene), QFileInfo(db.path()).canonicalFilePath());
+    EXPECT_EQ(spur.texte(eigene), QStringList{"SELECT COUNT(*) FROM Messpunkte"});
+    EXPECT_EQ(spur.faeden(eigene), std::set<std::thread::id>{arbeiter});
+    EXPECT_EQ(spur.faeden(haupt), std::set<std::thread::id>{hier});
+    EXPECT_GE(dauerMs, kPause.count()) << "the other thread's statement did not wait";
+    EXPECT_EQ(spur.verbindung(db.db()), haupt);
+    EXPECT_TRUE(spur.ueberschneidungen().isEmpty())
+        << spur.ueberschneidungen().join('\n').toStdString();
+
+    // One row read, the query still running; then another thread's
+    // statement on the same connection (the two never call SQLite at the
+    // same moment: the thread starts after the row was read and ends before
+    // the query is finished).
+    QSqlQuery offen(db.db());
+    ASSERT_TRUE(offen.exec("SELECT Name FROM Eigentuemer ORDER BY Name") && offen.next());
+    QSqlDatabase verbindung = db.db();
+    sqlite3 *h = schema::nativeHandle(verbindung);
+    std::thread zweiter([&] { sqlite3_exec(h, "SELECT 1", nullptr, nullptr, nullptr); });
+    zweiter.join();
+    offen.finish();
+    spur.nenneFaden(hier, QStringLiteral("test"));
+    const QStringList befund = spur.ueberschneidungen();
+    ASSERT_EQ(befund.size(), 1) << befund.join('\n').toStdString();
+    EXPECT_TRUE(befund[0].contains("\"SELECT 1\"")) << befund[0].toStdString();
+    EXPECT_TRUE(befund[0].contains("\"SELECT Name FROM Eigentuemer ORDER BY Name\" (test"))
+        << befund[0].toStdString();
 }

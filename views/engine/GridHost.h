@@ -46,6 +46,9 @@ public:
     virtual int Get_MaxColors() = 0;
     // The table's row selection changed (the window's delete tool follows).
     virtual void Grid1_SelChange() {}
+    // A write of the table waits for another program's lock (true) and no
+    // longer (false): the window shows the wait meanwhile.
+    virtual void showLockWait(bool waiting) { Q_UNUSED(waiting); }
     // What a view or an edit of the table found for the current selection:
     // the window, which owns the selection, takes it over.
     virtual void auswahlUebernehmen(const Selection &sel) = 0;

@@ -1,11 +1,15 @@
 #include "views/engine/GridModel.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -13,6 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/DbZeit.h"
+#include "sitedb/Importsperre.h"
 #include "sitedb/Schema.h"
 #include "views/engine/EngineLog.h"
 #include "views/engine/RecordSource.h"
@@ -606,7 +611,8 @@ QString GridModel::rowError(const Schreibfehler &f) const {
     QStringList namen;
     for (int c : m_dirty) {
         const WriteTarget &w = m_columns[static_cast<size_t>(c)].write;
-        const bool betroffen = f.tabelle.isEmpty() || w.table.compare(f.tabelle, Qt::CaseInsensitive) == 0;
+        const bool betroffen =
+            f.tabelle.isEmpty() || w.table.compare(f.tabelle, Qt::CaseInsensitive) == 0;
         if (betroffen && (m_columns[static_cast<size_t>(c)].visible || f.tabelle.isEmpty()))
             if (const QString n = columnName(c); !n.isEmpty() && !namen.contains(n))
                 namen << n;
@@ -657,15 +663,26 @@ bool fehlschlag(QSqlQuery &q, const QString &tabelle, GridModel::Schreibfehler *
     return false;
 }
 
+// A write that waits for another program's lock waits in steps of this
+// length (SQLite's own wait, which takes the lock as soon as it is given
+// back); the window's events run between the steps.
+constexpr int kWarteschrittMs = 100;
+
 // The transaction of a row's write or deletion. On its own it takes the
 // write lock at once (BEGIN IMMEDIATE), so that it waits for another writer
 // instead of failing half-way; inside a transaction already open it nests.
+// While another program holds the write lock, it waits for it as long as
+// the connection waits for a lock (its busy timeout), in steps of
+// kWarteschrittMs. A lock held longer than the first step is shown
+// (`events`), and between the steps the window's events run: it paints, its
+// timers tick; the main loop takes no message and refreshes no view, the
+// user's clicks and keys wait.
 class Schreibvorgang {
 public:
-    explicit Schreibvorgang(QSqlDatabase db) : m_db(db) {
+    Schreibvorgang(QSqlDatabase db, IGridEvents *events) : m_db(db) {
         sqlite3 *h = schema::nativeHandle(m_db);
         if (h && sqlite3_get_autocommit(h)) {
-            m_aussen = fuehreAus(QStringLiteral("BEGIN IMMEDIATE"));
+            m_aussen = beginne(events);
             m_aktiv = m_aussen;
         } else {
             m_innen = std::make_unique<DbTransaktion>(m_db);
@@ -701,6 +718,43 @@ private:
             return true;
         m_fehler = a->lastError();
         return false;
+    }
+    // BEGIN IMMEDIATE, waiting for a lock at most `ms`; `gesperrt` tells
+    // whether another connection's lock refused it.
+    bool versuche(int ms, bool *gesperrt) {
+        const DbWartezeit warte(m_db, ms);
+        const bool ok = fuehreAus(QStringLiteral("BEGIN IMMEDIATE"));
+        *gesperrt = !ok && DB_Fehler(m_fehler).art == DbFehlerart::Gesperrt;
+        return ok;
+    }
+    bool beginne(IGridEvents *events) {
+        int wartezeit = 0;
+        {
+            const DbWartezeit gesetzt(m_db, 0);
+            wartezeit = gesetzt.wartezeitVorher();
+        }
+        if (wartezeit < 0)
+            return fuehreAus(QStringLiteral("BEGIN IMMEDIATE"));
+        QElapsedTimer uhr;
+        uhr.start();
+        std::optional<Importsperre> ruhe;
+        bool gesperrt = false;
+        bool ok = versuche(qMin(wartezeit, kWarteschrittMs), &gesperrt);
+        while (!ok && gesperrt && uhr.elapsed() < wartezeit) {
+            if (!ruhe) {
+                ruhe.emplace();
+                if (events)
+                    events->writeWaits(true);
+            }
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            const qint64 rest = wartezeit - uhr.elapsed();
+            ok = versuche(static_cast<int>(qBound<qint64>(0, rest, qint64{kWarteschrittMs})),
+                          &gesperrt);
+        }
+        if (ruhe && events)
+            events->writeWaits(false);
+        return ok;
     }
 
     QSqlError m_fehler;
@@ -782,7 +836,7 @@ bool GridModel::insertRecord(const std::vector<Assignment> &zuweisungen, Schreib
 // the shown row, where the row has no key there or where the UPDATE found
 // no row (it was never made or has gone since): the edit is never dropped.
 bool GridModel::writeTable(const QString &t, const std::vector<Assignment> &zuweisungen,
-                                Schreibfehler *fehler) {
+                           Schreibfehler *fehler) {
     QStringList setzen;
     QVariantList werte;
     const WriteTarget *erstes = nullptr;
@@ -817,16 +871,16 @@ bool GridModel::writeTable(const QString &t, const std::vector<Assignment> &zuwe
         return fehlschlag(q, t, fehler);
     // A key of its own (not the link) names the new row from now on.
     if (q.numRowsAffected() == 0 && erstes->insertWhenMissing)
-        return insertLinked(
-            *erstes, setzen, werte,
-            erstes->keyColumn.compare(erstes->linkColumn, Qt::CaseInsensitive) != 0, fehler);
+        return insertLinked(*erstes, setzen, werte,
+                            erstes->keyColumn.compare(erstes->linkColumn, Qt::CaseInsensitive) != 0,
+                            fehler);
     return true;
 }
 
 // A row of `w.table` with the quoted `spalten` = `werte` and the link to the
 // shown row; with `keyNeu` the new row's rowid goes into the key field.
 bool GridModel::insertLinked(const WriteTarget &w, QStringList spalten, QVariantList werte,
-                                   bool keyNeu, Schreibfehler *fehler) {
+                             bool keyNeu, Schreibfehler *fehler) {
     if (!w.linkColumn.isEmpty() && !spalten.contains(inAnfuehrung(w.linkColumn))) {
         spalten.prepend(inAnfuehrung(w.linkColumn));
         werte.prepend(bufferedValue(w.linkField));
@@ -898,7 +952,7 @@ std::vector<Herkunft> herkunftDerFelder(QSqlDatabase db, const SqlDef &sql) {
 // the view writes that table with or else the table's own key read with the
 // row. A field set to the value it already had is left out.
 bool GridModel::collectAssignments(bool neu, std::vector<Assignment> *zuweisungen,
-                                  Schreibfehler *fehler) const {
+                                   Schreibfehler *fehler) const {
     std::vector<int> spalten(m_dirty.begin(), m_dirty.end());
     std::sort(spalten.begin(), spalten.end());
     for (int c : spalten) {
@@ -1013,7 +1067,7 @@ bool GridModel::submitRow(bool again, bool melden) {
     Schreibfehler fehler;
     bool ok = false;
     {
-        Schreibvorgang t(m_source->database());
+        Schreibvorgang t(m_source->database(), ev);
         if (t.ok() && writeRow(&fehler))
             ok = t.commit();
         if (!ok && !fehler.db.isValid() && fehler.text.isEmpty())
@@ -1096,7 +1150,7 @@ bool GridModel::deleteRows(QList<int> rows, bool evenIfLocked) {
     QString fehler;
     bool ok = false;
     {
-        Schreibvorgang t(m_source->database());
+        Schreibvorgang t(m_source->database(), ev);
         ok = t.ok();
         QSqlQuery q(m_source->database());
         const QString sql = QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?")
@@ -1123,8 +1177,8 @@ bool GridModel::deleteRows(QList<int> rows, bool evenIfLocked) {
     if (m_bufRow >= 0 && weg.contains(m_bufRow))
         revertRow();
     else if (m_bufRow >= 0)
-        m_bufRow -= static_cast<int>(std::count_if(weg.begin(), weg.end(),
-                                                   [this](int r) { return r < m_bufRow; }));
+        m_bufRow -= static_cast<int>(
+            std::count_if(weg.begin(), weg.end(), [this](int r) { return r < m_bufRow; }));
     for (int i = weg.size() - 1; i >= 0; --i) {
         beginRemoveRows(QModelIndex(), weg.at(i), weg.at(i));
         m_source->removeRow(weg.at(i));

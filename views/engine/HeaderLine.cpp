@@ -9,6 +9,55 @@
 
 namespace views {
 
+void Kopffeld::zeige(const QString &text, bool kuerzbar) {
+    m_voll = text;
+    m_kuerzbar = kuerzbar;
+    setSizePolicy(kuerzbar ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                  sizePolicy().verticalPolicy());
+    updateGeometry();
+    kuerze();
+}
+
+int Kopffeld::breiteFuer(const QString &text) const {
+    // The text and the room a line edit keeps around it.
+    QStyleOptionFrame o;
+    o.initFrom(this);
+    const QSize inhalt(fontMetrics().horizontalAdvance(text) + 8, fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &o, inhalt, this).width();
+}
+
+QSize Kopffeld::sizeHint() const {
+    QSize s = QLineEdit::sizeHint();
+    if (m_kuerzbar)
+        s.setWidth(breiteFuer(m_voll));
+    return s;
+}
+
+void Kopffeld::resizeEvent(QResizeEvent *e) {
+    QLineEdit::resizeEvent(e);
+    kuerze();
+}
+
+void Kopffeld::kuerze() {
+    QString gezeigt = m_voll;
+    if (m_kuerzbar) {
+        QStyleOptionFrame o;
+        initStyleOption(&o);
+        const QRect inhalt = style()
+                                 ->subElementRect(QStyle::SE_LineEditContents, &o, this)
+                                 .marginsRemoved(textMargins());
+        // A line edit keeps two pixels on each side of its text, and one for
+        // the cursor.
+        const int platz = inhalt.width() - 2 * 2 - 1;
+        if (fontMetrics().horizontalAdvance(m_voll) > platz)
+            gezeigt = fontMetrics().elidedText(m_voll, Qt::ElideRight, platz);
+    }
+    if (text() != gezeigt)
+        setText(gezeigt);
+    // A text longer than its field shows from its start.
+    setCursorPosition(0);
+}
+
 void HeaderLine::create(QWidget *parent, QBoxLayout *layout) {
     area = new QWidget(parent);
     area->setObjectName(QStringLiteral("HeaderLine"));
@@ -19,7 +68,7 @@ void HeaderLine::create(QWidget *parent, QBoxLayout *layout) {
     for (size_t i = 0; i < labels.size(); ++i) {
         labels[i] = new QLabel(area);
         labels[i]->setObjectName(QStringLiteral("lblGrid%1").arg(i));
-        fields[i] = new QLineEdit(area);
+        fields[i] = new Kopffeld(area);
         fields[i]->setObjectName(QStringLiteral("txtGrid%1").arg(i));
         // Display only: read-only, on the button-face colour, arrow cursor.
         fields[i]->setReadOnly(true);
@@ -87,23 +136,21 @@ void HeaderLine::show(const HeaderDef &h) {
             labels[i]->setFixedWidth(std::max(s.labelWidth, labels[i]->sizeHint().width()));
         }
         labels[i]->setVisible(s.labelShown);
-        fields[i]->setText(s.text);
-        // A text longer than its field shows from its start.
-        fields[i]->setCursorPosition(0);
-        fields[i]->setToolTip(s.tooltip);
-        if (s.fieldWidth > 0) {
+        auto *feld = static_cast<Kopffeld *>(fields[i]);
+        const bool kuerzbar = s.kuerzbar && s.fieldWidth > 0;
+        feld->setToolTip(s.tooltip);
+        if (kuerzbar) {
+            // As wide as the whole text where the line has room, never
+            // narrower than the view's width.
+            feld->setMinimumWidth(s.fieldWidth);
+            feld->setMaximumWidth(std::max(s.fieldWidth, feld->breiteFuer(s.text)));
+        } else if (s.fieldWidth > 0) {
             int breite = s.fieldWidth;
-            if (s.textGanz) {
-                // The text and the room a line edit keeps around it.
-                QStyleOptionFrame o;
-                o.initFrom(fields[i]);
-                const QSize text(fields[i]->fontMetrics().horizontalAdvance(s.text) + 8,
-                                 fields[i]->fontMetrics().height());
-                breite = std::max(breite, fields[i]->style()->sizeFromContents(
-                                              QStyle::CT_LineEdit, &o, text, fields[i]).width());
-            }
-            fields[i]->setFixedWidth(breite);
+            if (s.textGanz)
+                breite = std::max(breite, feld->breiteFuer(s.text));
+            feld->setFixedWidth(breite);
         }
+        feld->zeige(s.text, kuerzbar);
         if (h.fieldHeightFactor > 0) {
             const double pt = fields[i]->font().pointSizeF();
             fields[i]->setFixedHeight(qRound((pt > 0 ? pt : 9.0) * h.fieldHeightFactor));

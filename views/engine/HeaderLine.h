@@ -13,6 +13,28 @@ class QGridLayout;
 
 namespace views {
 
+// A display field of the header line. A free text (`kuerzbar`) that its
+// field has no room for ends in "…"; the field's text() is what it shows,
+// vollerText() the whole text.
+class Kopffeld : public QLineEdit {
+public:
+    explicit Kopffeld(QWidget *parent) : QLineEdit(parent) {}
+    void zeige(const QString &text, bool kuerzbar);
+    const QString &vollerText() const { return m_voll; }
+    // The width the field needs to show `text` whole.
+    int breiteFuer(const QString &text) const;
+    // For a free text: as wide as its whole text.
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void kuerze();
+    QString m_voll;
+    bool m_kuerzbar = false;
+};
+
 struct HeaderLine {
     std::array<QLabel *, 5> labels{};
     std::array<QLineEdit *, 5> fields{};

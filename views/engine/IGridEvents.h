@@ -74,6 +74,10 @@ public:
         return true;
     }
     virtual void afterDelete() {}
+    // The write or deletion waits for the write lock another program holds
+    // (true; the window's events run meanwhile, the user's input waits), and
+    // no longer (false).
+    virtual void writeWaits(bool /*waiting*/) {}
 
     // The header and the selection.
     virtual void headClick(int /*col*/) {}

@@ -189,6 +189,8 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
     // A refresh of the view in the middle would run this again.
     const Importsperre sperre;
     platform::imHintergrund([&](platform::Arbeitsstand &) {
+        // Made, used and let go on the work's thread alone; the table's
+        // connection stays the window thread's.
         const EigeneVerbindung verbindung(ziel);
         if (!verbindung.ok()) {
             lauf.fehler = QStringLiteral("no connection of its own to %1").arg(datei);

@@ -55,7 +55,11 @@ public:
     // never read ahead: the first screen costs only its own rows.
     static constexpr int kCostlyMs = Lesekopf::kCostlyMs;
     static constexpr int kReadAhead = Lesekopf::kReadAhead;
-    // Name of the table's connection.
+    // Name of the table's connection. It is used by the window thread alone
+    // (the table's fetches, reads, edits and refreshes); a query read off
+    // the window thread (vorlesen) and the reader's further blocks
+    // (Nachleser) read on connections of their own, each used by its own
+    // thread alone.
     static const QString kConnectionName;
 
     RecordSource();

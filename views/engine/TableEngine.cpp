@@ -559,11 +559,45 @@ void TableEngine::Grid_HeadClickSort(int col) {
             }
         } else {
             qCWarning(lcEngine) << "point order not stored:" << q.lastError().text();
+            meldeReihenfolgeNichtGespeichert(code, DB_Fehler(q));
         }
     }
     SqlDef sql = m_data->sql();
     Grid_SetSortOrder(sql.text, ordnung);
     setRecordSource(sql);
+}
+
+namespace {
+
+// The point order of a SortCrit code, as the user chose it by the heading.
+QString reihenfolgeName(int code) {
+    switch (code) {
+    case 2: return QStringLiteral("nach Nummer aufsteigend");
+    case 3: return QStringLiteral("nach Nummer absteigend");
+    case 4: return QStringLiteral("nach Meter aufsteigend");
+    case 5: return QStringLiteral("nach Meter absteigend");
+    default: return QStringLiteral("in der festgelegten Reihenfolge");
+    }
+}
+
+}  // namespace
+
+// The object keeps its old order: the rows are shown in it, the user is told
+// which order was not stored and why.
+void TableEngine::meldeReihenfolgeNichtGespeichert(int code, const DbFehler &fehler) {
+    const QString name = auswahl().SObjektName.trimmed();
+    QString text = QStringLiteral("Die neue Reihenfolge der Messpunkte (") + reihenfolgeName(code) +
+                   QStringLiteral(")");
+    if (!name.isEmpty())
+        text += QStringLiteral(" von „") + name + QStringLiteral("“");
+    text += QStringLiteral(" wurde nicht gespeichert.\r\n\r\nGrund: ");
+    text += fehler.vorhanden() ? fehler.meldung()
+                               : QStringLiteral("Die Datenbank meldet einen Fehler.");
+    text += QStringLiteral("\r\n\r\nDie Tabelle zeigt die Messpunkte weiter in der "
+                           "gespeicherten Reihenfolge (") +
+            reihenfolgeName(auswahl().SortCrit) + QStringLiteral(").");
+    platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                          QStringLiteral("Corvane"));
 }
 
 void TableEngine::auswahlMelden(const Selection &s) {
@@ -573,6 +607,11 @@ void TableEngine::auswahlMelden(const Selection &s) {
 
 void TableEngine::headClick(int col) {
     Grid_HeadClickSort(col);
+}
+
+void TableEngine::writeWaits(bool waiting) {
+    if (m_form)
+        m_form->showLockWait(waiting);
 }
 
 void TableEngine::loadMessreihe(qint32 messreiheId) {

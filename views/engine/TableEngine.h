@@ -22,6 +22,8 @@
 #include "views/engine/ViewDef.h"
 #include "views/engine/ViewState.h"
 
+struct DbFehler;
+
 namespace views {
 
 class GridHost;
@@ -163,6 +165,7 @@ public:
     void beforeDelete(const RowRef &row, bool &) override { Grid_BeforeDelete(row); }
     bool deleteDependents(QSqlDatabase db, const RowRef &row, QString *fehler) override;
     void colResize(int col, int width) override { Grid_ColResize(col, width); }
+    void writeWaits(bool waiting) override;
     void selChange() override;
     void rowColChange() override { Grid_RowChanged(); }
 
@@ -180,6 +183,9 @@ public:
 private:
     // Hands what the table found for the current selection to the window.
     void auswahlMelden(const Selection &s);
+    // A new point order (SortCrit `code`) the database did not take: told
+    // once, with the reason.
+    void meldeReihenfolgeNichtGespeichert(int code, const DbFehler &fehler);
     void applyPermissions(const ViewDef &def);
     void applyTabStrip(const ViewDef &def);
     void recordView(const ViewDef &def);

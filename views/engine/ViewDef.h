@@ -225,6 +225,10 @@ struct HeaderSlot {
     bool fieldShown = false;
     // The field grows beyond `fieldWidth` to show its whole text.
     bool textGanz = false;
+    // A free text: the field grows beyond `fieldWidth` to show it whole as
+    // far as the line has room; where it has not, the field keeps at least
+    // `fieldWidth` and its text ends in "…" (the tool tip holds it whole).
+    bool kuerzbar = false;
     // In the object layout: the pair on a line of its own under the first
     // pair, not beside the others.
     bool eigeneZeile = false;

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/DbZeit.h"
 #include "sitedb/Globals.h"
 #include "sitedb/Kundenprofil.h"
 #include "sitedb/Lookups.h"
@@ -134,7 +135,8 @@ SqlDef AreaBuilders::letzteMesswerte(qint32 soId) {
 QStringList AreaBuilders::Messzeiten(qint32 soId, const QDate &datum) {
     QStringList zeiten;
     QSqlQuery q(dbMain());
-    const QDateTime von(datum, QTime(0, 0));
+    // The day's bounds from its digits: a midnight the local clock skips
+    // bounds the day all the same.
     if (!SqlAusfuehren(q,
                        QStringLiteral("SELECT DISTINCT time(MP_MW.Datum) AS Messzeit "
                                       "FROM Messpunkte INNER JOIN MP_MW "
@@ -142,7 +144,8 @@ QStringList AreaBuilders::Messzeiten(qint32 soId, const QDate &datum) {
                                       "WHERE Messpunkte.SO_ID = ? AND MP_MW.Datum >= ? "
                                       "AND MP_MW.Datum < ? AND MP_MW.Messtyp = 2 "
                                       "ORDER BY Messzeit DESC"),
-                       {soId, isoDate(von), isoDate(von.addDays(1))})) {
+                       {soId, Zeitstempeltext(datum, QTime(0, 0)),
+                        Zeitstempeltext(datum.addDays(1), QTime(0, 0))})) {
         qCWarning(lcViews) << "times of the remote values not read:" << q.lastError().text();
         return zeiten;
     }

@@ -18,10 +18,14 @@ void Grid_SetInfoObjekt(HeaderDef &h, int gridModus, int gridTyp, Selection &sel
     h = HeaderDef();
     h.layout = HeaderLayout::Object;
     h.fieldHeightFactor = kFeldHoehe;
+    // The names are free texts: whole where the line has room, else cut
+    // with "…".
     h.pairs[0].fill(QStringLiteral("Schutzobjekt"), 80, sel.SObjektName, 80);
+    h.pairs[0].kuerzbar = true;
     h.pairs[1].fill(QStringLiteral("Kartex "), 80, sel.KartexFile, 80);
     if (gridModus != 0 || gridTyp == 8) {
         h.pairs[2].fill(QStringLiteral("Örtlichkeit "), 100, sel.MPOrt, 150);
+        h.pairs[2].kuerzbar = true;
     } else {
         const QString schutz = sel.Skrit.isEmpty()
                                    ? QString()

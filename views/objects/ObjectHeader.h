@@ -10,7 +10,9 @@
 // pairs 0 to 3 of a view's HeaderDef; it shows no pair. The calling builder
 // shows the pairs its view needs (showInfoPairs(h, 3) for the three first
 // ones) and may relabel or widen a pair afterwards. Every field carries its
-// own text as tooltip. The table engine clears GridEditAktiv when it applies
+// own text as tooltip; the object's name and the point's location are
+// shown whole where the line has room and cut with "…" where it has not.
+// The table engine clears GridEditAktiv when it applies
 // the view (its column reset).
 #include <QtGlobal>
 

@@ -68,8 +68,4 @@ int GridBreite_Ort(int which, int minus) {
     return std::max(20, breite - minus);
 }
 
-QString isoDate(const QDateTime &t) {
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 }  // namespace views

@@ -20,7 +20,8 @@
 //   4. sets the header line with headingOnly(), areaHeader() or the object
 //      header of the object views;
 //   5. gives the rows as SQL with named placeholders and BoundValues: every
-//      value bound, fixed ones (IDs, dates as isoDate() text) taken at the
+//      value bound, fixed ones (IDs, dates as Zeitstempeltext() text of
+//      sitedb/DbZeit.h, written from their digits) taken at the
 //      build, "today - n" ones as BoundValue::daysBeforeToday (worked out
 //      from platform::Clock at every refresh); ORDER BY on names and comments
 //      COLLATE DE; RIGHT JOIN nests written as LEFT JOIN chains from the
@@ -63,9 +64,5 @@ void areaHeader(HeaderDef &h, qint32 bereichId, Selection &sel);
 // 1 the series and limits views'. A stored width under 20 px reads as the
 // start width (150 / 100 px); the result less `minus` px is at least 20 px.
 int GridBreite_Ort(int which, int minus = 0);
-
-// A date and time as the database stores it ("yyyy-MM-dd HH:mm:ss"), for a
-// fixed bound value.
-QString isoDate(const QDateTime &t);
 
 }  // namespace views

@@ -6,6 +6,7 @@
 // it serves; a sensor serving two points gives two rows, one serving none a
 // row with empty location cells.
 #include "platform/Clock.h"
+#include "sitedb/DbZeit.h"
 #include "sitedb/Globals.h"
 #include "views/engine/ValueItems.h"
 #include "views/objects/ViewFrame.h"
@@ -116,7 +117,7 @@ ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
                        "WHERE Letzte.Datum < :grenze ORDER BY ") +
         kOrtOrdnung;
     v.sql.values = {
-        BoundValue::fixed(QStringLiteral("grenze"), isoDate(QDateTime(grenze, QTime(0, 0))))};
+        BoundValue::fixed(QStringLiteral("grenze"), Zeitstempeltext(grenze, QTime(0, 0)))};
     return v;
 }
 

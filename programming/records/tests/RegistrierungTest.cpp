@@ -4,6 +4,7 @@
 
 #include "programming/records/Registrierung.h"
 #include "programming/records/Sensorzellen.h"
+#include "programming/records/tests/RegistrierungsFaelle.h"
 #include "programming/records/tests/SatzTeile.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
@@ -120,53 +121,40 @@ TEST(Registrierung, FiguresUnderEitherDecimalSign) {
 
 // The minute before the start and the end after the length are those of the
 // calendar the registration runs in: the start's next occurrence from today.
-// The recorded start and end keep their year-2000 form.
+// The recorded start and end keep their year-2000 form. Sentune's tab runs
+// the same cases (servicetool/tests).
 TEST(Registrierung, ComputedInTheCalendarOfItsYear) {
-    const struct {
-        QDate heute;
-        const char *start, *zeit, *laenge;
-        const char *endDatum, *endZeit;  // as the tab shows it
-        const char *gesendet;            // start a minute early, then the end: ddMMhhmm each
-        const char *gespeichert;         // RegStart
-    } faelle[] = {
-        {{2026, 1, 10}, "01.03", "00:00", "  5 min", "01.03", "00:05", "28022359" "01030005",
-         "2000-03-01 00:00"},
-        {{2028, 1, 10}, "01.03", "00:00", "  5 min", "01.03", "00:05", "29022359" "01030005",
-         "2000-03-01 00:00"},
-        {{2026, 1, 10}, "28.02", "12:00", "24 h", "01.03", "12:00", "28021159" "01031200",
-         "2000-02-28 12:00"},
-        {{2028, 1, 10}, "28.02", "12:00", "24 h", "29.02", "12:00", "28021159" "29021200",
-         "2000-02-28 12:00"},
-        // after 28.02 of a common year the next one is that of a leap year
-        {{2027, 3, 10}, "28.02", "12:00", "24 h", "29.02", "12:00", "28021159" "29021200",
-         "2000-02-28 12:00"},
-        {{2028, 1, 10}, "29.02", "10:00", "  5 min", "29.02", "10:05", "29020959" "29021005",
-         "2000-02-29 10:00"},
-        {{2027, 3, 10}, "29.02", "10:00", "  5 min", "29.02", "10:05", "29020959" "29021005",
-         "2000-02-29 10:00"},
-        // today's own date runs today
-        {{2028, 3, 1}, "01.03", "00:00", "  5 min", "01.03", "00:05", "29022359" "01030005",
-         "2000-03-01 00:00"},
-        // over New Year into the next
-        {{2026, 12, 31}, "31.12", "22:00", "4 h", "01.01", "02:00", "31122159" "01010200",
-         "2000-12-31 22:00"},
-    };
     const RegKanaele dc1{true, false, false, false, false};
-    for (const auto &f : faelle) {
-        SCOPED_TRACE(f.heute.toString(Qt::ISODate).toStdString() + " " + f.start + " " + f.laenge);
-        const RegAnzeige a =
-            Berechne_Registrierung(QLatin1String(f.start), QLatin1String(f.zeit),
-                                   QLatin1String(f.laenge), 2, dc1, f.heute);
+    for (const regfaelle::Fall &f : regfaelle::kFaelle) {
+        SCOPED_TRACE(regfaelle::name(f));
+        const QString laenge =
+            regfaelle::laengeAus(regLaengen(), f.minuten, sensorzeit::regLaengeMinuten);
+        ASSERT_FALSE(laenge.isEmpty());
+        const RegAnzeige a = Berechne_Registrierung(
+            QLatin1String(f.startDatum), QLatin1String(f.startZeit), laenge, 2, dc1, f.heute);
         EXPECT_EQ(a.endDatum, QLatin1String(f.endDatum));
         EXPECT_EQ(a.endZeit, QLatin1String(f.endZeit));
-        const Registrierung r =
-            Kombiniere_Registrierung(eingabe(f.start, f.zeit, f.endDatum, f.endZeit), f.heute);
+        const Registrierung r = Kombiniere_Registrierung(
+            eingabe(f.startDatum, f.startZeit, f.endDatum, f.endZeit), f.heute);
         ASSERT_TRUE(r.fehler.isEmpty()) << r.fehler.toStdString();
-        EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), QLatin1String(f.gesendet));
-        EXPECT_EQ(r.start.toString("yyyy-MM-dd HH:mm"), QLatin1String(f.gespeichert));
+        // Sent: the start a minute early, then the end, ddMMhhmm each.
+        const QString ende =
+            QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
+        EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), QLatin1String(f.startZelle) + ende);
+        const QString start = QLatin1String(f.startDatum);
+        EXPECT_EQ(r.start.toString("yyyy-MM-dd HH:mm"),
+                  QStringLiteral("2000-%1-%2 %3")
+                      .arg(start.mid(3, 2), start.left(2), QLatin1String(f.startZeit)));
         EXPECT_EQ(r.ende.date().year(), 2000);
         // Read back from the stored form, the length is the one sent.
-        EXPECT_EQ(regLaengeText(r.start, r.ende, f.heute), QLatin1String(f.laenge));
+        EXPECT_EQ(sensorzeit::regLaengeMinuten(regLaengeText(r.start, r.ende, f.heute)), f.minuten);
+        // The start cell read back is the start typed.
+        const QString z = QLatin1String(f.startZelle);
+        const QDateTime zelle = sensorzeit::regZeit(z.left(2).toInt(), z.mid(2, 2).toInt(),
+                                                    z.mid(4, 2).toInt(), z.mid(6, 2).toInt());
+        const QDateTime gelesen = regStartAusZelle(zelle, f.heute);
+        EXPECT_EQ(sensorzeit::regDatumText(gelesen), start);
+        EXPECT_EQ(sensorzeit::regZeitText(gelesen), QLatin1String(f.startZeit));
     }
     // 29 February only where the year of the registration has it.
     for (const QDate heute : {QDate(2026, 1, 10), QDate(2027, 2, 28), QDate(2028, 3, 1)}) {

@@ -5,18 +5,22 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "sitedb/Datenbank.h"
 #include "sitedb/Importsperre.h"
 #include "sitedb/Selection.h"
+#include "testsupport/Anweisungsspur.h"
 #include "testsupport/BareGridHost.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/Fenstertakt.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedSelection.h"
@@ -282,12 +286,22 @@ TEST_F(TableEngineTest, RefreshKeepsTheColumnsAndAFailingQueryGivesAnEmptyTable)
 // A list marked to be read off the window thread: while its query runs the
 // window's timers run, the main loop takes no message and refreshes no view,
 // and the table shows the view before it whole; then the list's rows. The
-// same query read on the window thread lets no timer run.
+// same query read on the window thread lets no timer run. The first block
+// is read on a connection of its own, used by the work's thread alone,
+// while the window thread goes on with dbMain and the table's connection.
 TEST_F(TableEngineTest, AListReadOffTheWindowThreadKeepsTheWindowAlive) {
     db.addBereich("Ost");
     db.addBereich("West");
+    const std::thread::id fenster = std::this_thread::get_id();
     for (bool hintergrund : {true, false}) {
         SCOPED_TRACE(hintergrund);
+        testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+        ASSERT_TRUE(spur.alleNeuen());
+        spur.nenneFaden(fenster, QStringLiteral("window thread"));
+        const int haupt = spur.beobachte(dbMain());
+        const int tabelle = spur.beobachte(engine.data().database());
+        const testsupport::Fenstertakt hauptTakt(dbMain());
+        const testsupport::Fenstertakt tabellenTakt(engine.data().database());
         engine.apply(testsupport::testviews::bereiche());
         ViewDef liste = testsupport::testviews::bereiche();
         // Counting to 300 000 first takes some ten milliseconds at least.
@@ -317,7 +331,13 @@ TEST_F(TableEngineTest, AListReadOffTheWindowThreadKeepsTheWindowAlive) {
         takt.stop();
         EXPECT_EQ(spalte(1), QStringList({"Liste Nord", "Liste Ost", "Liste West"}));
         wert("DELETE FROM Eigentuemer WHERE Name = 'Nord'");
+        const QStringList befund = spur.befundEigeneVerbindungen(fenster, haupt) +
+                                   spur.befundEigeneVerbindungen(fenster, tabelle);
+        EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
+        EXPECT_EQ(spur.benutzteNeueVerbindungen().size(), hintergrund ? 2u : 0u);
         if (hintergrund) {
+            EXPECT_GT(hauptTakt.laeufe(), 1);
+            EXPECT_GT(tabellenTakt.laeufe(), 1);
             EXPECT_GT(beimBauen, 1);
             EXPECT_GT(ticks, 1);
             EXPECT_TRUE(gesperrt);
@@ -427,6 +447,39 @@ TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
     EXPECT_EQ(auswahl().SortCrit, 5);
     EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 5);
     EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
+    EXPECT_TRUE(ui.messages().empty());
+
+    // Another program holds the write lock: the object keeps its order, the
+    // rows and headings show it, and the user is told once which order was
+    // not stored and why.
+    auswahl().SObjektID = so;
+    auswahl().SObjektName = "L1";
+    {
+        QSqlDatabase andere = QSqlDatabase::addDatabase("QSQLITE", "andere_anwendung");
+        andere.setDatabaseName(db.path());
+        ASSERT_TRUE(andere.open());
+        ASSERT_TRUE(QSqlQuery(andere).exec("BEGIN IMMEDIATE"));
+        const DbWartezeit kurz(dbMain(), 50);
+        klick(nummer);
+        QSqlQuery(andere).exec("ROLLBACK");
+        andere.close();
+    }
+    QSqlDatabase::removeDatabase("andere_anwendung");
+    EXPECT_EQ(wert("SELECT SortCrit FROM Schutzobjekte WHERE ID=?", {so}).toInt(), 5);
+    EXPECT_EQ(auswahl().SortCrit, 5);
+    EXPECT_EQ(m.headingStyle(nummer), HeadingStyle::Heading);
+    EXPECT_EQ(m.headingStyle(meter), HeadingStyle::Descending);
+    EXPECT_EQ(spalte(nummer), QStringList({"B", "A", "C"}));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    const testsupport::UiCall box = ui.messages()[0];
+    EXPECT_EQ(box.style, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.title, "Corvane");
+    EXPECT_EQ(box.text,
+              "Die neue Reihenfolge der Messpunkte (nach Nummer aufsteigend) von „L1“ wurde "
+              "nicht gespeichert.\r\n\r\nGrund: Die Datenbank ist gesperrt: ein anderes "
+              "Programm schreibt gerade in sie oder hält sie für sich allein. (database is "
+              "locked)\r\n\r\nDie Tabelle zeigt die Messpunkte weiter in der gespeicherten "
+              "Reihenfolge (nach Meter absteigend).");
 }
 
 TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {

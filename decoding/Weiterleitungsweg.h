@@ -1,0 +1,119 @@
+#pragma once
+// The road of a forward SMS from the message whose reading it reports to the
+// modem, in one place, and the two checks the modem driver asks of the site
+// database.
+//
+// 1. While a received message is stored in its transaction (Empfange_Naechste),
+//    the forwards its readings make (GSM_WriteMsgLog) go into the outbox
+//    (SMS_Ausgang) of that transaction (AusgangDerNachricht), so they exist
+//    exactly when the message does. One the outbox does not take waits in
+//    memory for the commit and is then queued without a key.
+// 2. After the commit the outbox is moved into the send queue
+//    (Weiterleitungen_Einreihen): each row is queued with its key (below),
+//    and deleted after that.
+// 3. The driver sends a keyed record at once, like any other. When it
+//    leaves the queue its key stays in "SMS Send.tmp" as sent, in the same
+//    change of the file, until a move has seen its row gone.
+// So a row that stays in the outbox (its deletion refused for good, a kill
+// between the queueing and the deletion) is recognised by every later move,
+// which queues nothing for it and tries its deletion again; once the row is
+// gone its key goes too. Each forward is queued once and sent once, and
+// nothing holds it back: not a row that cannot be deleted, not a database
+// that is not open or is another one. The one span in which a kill sends a
+// forward twice is that of every SMS the program sends: from the moment its
+// PDU is written to the modem until its removal is in "SMS Send.tmp" (the
+// modem keeps no record of what it sent). Where the send queue's file
+// cannot be written, a queued forward lives in memory only, as every record
+// of that queue, until the file can be written again (the queue tells it).
+//
+// A forward's key: "W", the row's ID, "/", the first 16 hex digits of the
+// SHA-1 of its record (UTF-8), "/", the first 8 hex digits of the SHA-1 of
+// the canonical path of the database file, e.g. "W17/3f2a9c01be22d4e5/9c01be22".
+// A row's ID is never given twice in one database, the text tells a row of
+// the same ID in another database apart, and the path part leaves the keys
+// of a database that is not open alone until it is open again. Keys written
+// by the versions before the path part ("W17/3f2a9c01be22d4e5") are taken for
+// the database that is open.
+//
+// The user is told once per episode, in a message that does not wait, when
+// the outbox cannot be read or its rows cannot be deleted (the table, the
+// database, SQLite's text and what it means for the forwards); the log says
+// it once per episode, the failing statements of the episode are not logged
+// one by one. An episode ends when a move reads the outbox and deletes every
+// row it found.
+//
+// Everything here runs on the window thread: the move in the receive step,
+// the checks in the driver's steps.
+#include <QString>
+#include <QStringList>
+
+// What the forwards of one message leave for after its commit.
+struct WeiterleitungenDerNachricht {
+    int imAusgang = 0;        // rows put into the outbox
+    QStringList ohneAusgang;  // records the outbox did not take
+};
+
+// While it lives, a forward handed over (Weiterleitung_Abgeben) goes into the
+// outbox of the transaction that stores a received message; one the outbox
+// does not take is kept for after the commit. Nothing reaches the send queue
+// meanwhile, so a message whose transaction is rolled back and stored again
+// later is forwarded once. One at a time.
+class AusgangDerNachricht {
+public:
+    AusgangDerNachricht();
+    ~AusgangDerNachricht();
+    AusgangDerNachricht(const AusgangDerNachricht &) = delete;
+    AusgangDerNachricht &operator=(const AusgangDerNachricht &) = delete;
+    // Ends it: what the message's forwards left (forgotten again when the
+    // transaction is rolled back).
+    WeiterleitungenDerNachricht ende();
+
+private:
+    bool m_aktiv = true;
+};
+
+// A forward record ("number,text") handed over by GSM_WriteMsgLog: into the
+// outbox while an AusgangDerNachricht lives (true, also when it waits for
+// the commit), else straight into the send queue without a key (false when
+// the queue refuses it).
+bool Weiterleitung_Abgeben(const QString &satz);
+
+// After the commit of the message: the records the outbox did not take go
+// into the send queue, and the outbox is moved when it got rows.
+void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w);
+
+// Moves the outbox into the send queue, oldest first: a row whose key the
+// send queue does not know (waiting or sent) is queued with its key; every
+// row is deleted after that, and the key of a deleted row is let go; keys of
+// the open database whose rows are gone are let go as well. A record the
+// send queue refuses (a number it does not take, a text too long) is
+// dropped with a warning; when the send queue is full the rest waits. Rows
+// left (the full queue, a row that could not be deleted, an outbox that
+// could not be read) are moved again by Weiterleitungen_Nachsehen. Without
+// an open database nothing is moved and the move waits for one. Nothing
+// happens while an AusgangDerNachricht lives. Returns the number queued.
+int Weiterleitungen_Einreihen();
+
+// The receive step's look at the outbox, before each message: moves it when
+// a database is open that the last move did not run on (the first step of a
+// run, a database opened after none, a switch of database), and every
+// kAusgangPause calls while rows are left. Cheap otherwise.
+void Weiterleitungen_Nachsehen();
+// Calls of Weiterleitungen_Nachsehen from one move to the next while rows
+// are left.
+inline constexpr int kAusgangPause = 10;
+
+// Forgets what the road knows of the run (the last move, rows left, an
+// episode told): the next Weiterleitungen_Nachsehen moves the outbox. A new
+// main loop starts so.
+void Weiterleitungsweg_Zuruecksetzen();
+
+// The driver's send-release check of a record queued with `schluessel`
+// (GSM_SetSendRelease). Every forward may go at once, whatever its row and
+// whatever database is open: its key, kept as sent, keeps a row that stays
+// from being queued again. True for every key.
+bool Weiterleitung_Freigegeben(const QString &schluessel);
+
+// The driver's receipt check (GSM_SetReceiptCheck): whether the message with
+// the key has a receipt. False without an open database.
+bool Nachricht_Gespeichert(const QString &schluessel);

@@ -1,0 +1,274 @@
+// The forward's road through the real main loop, the real queue files and the
+// simulated modem: a forward whose outbox row cannot be deleted is sent once
+// and told once; a forward is sent once across a database that is not open,
+// a switch of database, and a send queue's file of the earlier version.
+#include "EndToEndSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include "decoding/Weiterleitungsweg.h"
+#include "sitedb/Empfang.h"
+#include "testsupport/LogCapture.h"
+
+using namespace e2e;
+
+namespace {
+
+const QString kBleibt = QStringLiteral("CREATE TRIGGER bleibt BEFORE DELETE ON SMS_Ausgang "
+                                       "BEGIN SELECT RAISE(ABORT, 'Zeile bleibt'); END");
+
+bool sql(const QString &text) {
+    QSqlQuery q(dbMain());
+    const bool ok = q.exec(text);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return ok;
+}
+
+QString sha1(const QString &text, int stellen) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(stellen));
+}
+
+// A forward's key as the send queue's file holds it, worked out here: "W",
+// the row's ID, "/", 16 hex digits of its record's SHA-1, "/", 8 of the
+// database path's.
+QString schluessel(qint64 id, const QString &satz, const QString &datenbank) {
+    return QStringLiteral("W%1/%2/%3")
+        .arg(id)
+        .arg(sha1(satz, 16), sha1(QFileInfo(datenbank).canonicalFilePath(), 8));
+}
+
+// The outbox as it stands: its rows' keys.
+QStringList ausgangsSchluessel(const QString &datenbank) {
+    QStringList s;
+    QSqlQuery q(dbMain());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT ID, Satz FROM SMS_Ausgang ORDER BY ID")));
+    while (q.next())
+        s << schluessel(q.value(0).toLongLong(), q.value(1).toString(), datenbank);
+    return s;
+}
+
+// The notices of the forward's road.
+QStringList ausgangsHinweise(const testsupport::FakeUi &ui) {
+    QStringList h;
+    for (const auto &c : ui.calls)
+        if (c.kind == testsupport::UiCall::Notice && c.title == QLatin1String("SMS-Weiterleitung"))
+            h << c.text;
+    return h;
+}
+
+// Lines of the logs that speak of the outbox.
+int ausgangsZeilen(const testsupport::LogCapture &log) {
+    int n = 0;
+    for (const QString &z : log.lines)
+        if (z.contains(QLatin1String("SMS_Ausgang")) || z.contains(QLatin1String("outbox")))
+            ++n;
+    return n;
+}
+
+QByteArray dateiInhalt(const QString &pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Ticks through `zyklen` whole cycles of the driver.
+bool zyklen(Strecke &s, int zyklen) {
+    const int listen = s.befehle("AT+CMGL=0");
+    return s.tickeBis([&] { return s.befehle("AT+CMGL=0") >= listen + zyklen; }, 100 * zyklen);
+}
+
+// The record of a received message as the driver queues it.
+QString empfangssatz(const SimSms &n) {
+    return n.sdu() + QLatin1Char(',') + n.zeit + QStringLiteral(",x");
+}
+
+}  // namespace
+
+// The database refuses the deletion of every outbox row, for good: every
+// forward is sent exactly once all the same, its key stays in the send
+// queue's file as sent, the user is told once and the log says it once,
+// however many receive steps try the deletion again. Once the refusal ends
+// the rows and the keys go, and nothing is sent again.
+TEST(Weiterleitungsweg, AForwardWhoseRowStaysIsSentOnceAndToldOnce) {
+    const std::vector<SimSms> alle = standardNachrichten();
+    const std::vector<SimSms> nachrichten = {alle[0], alle[3]};  // three forwarded readings
+    const Referenz ref = referenz(nachrichten);
+    ASSERT_EQ(ref.weiterleitungen.size(), 3);
+    testsupport::LogCapture log({"corvane.sitedb", "corvane.decoding"});
+    Strecke s;
+    ASSERT_TRUE(s.ok);
+    ASSERT_TRUE(sql(kBleibt));
+    s.speichere(nachrichten);
+    ASSERT_TRUE(s.einschalten());
+    ASSERT_TRUE(s.bisAllesErledigt());
+
+    const QStringList erwartet = weiterleitungsPdus(ref.weiterleitungen, 1);
+    EXPECT_EQ(sortiert(s.sim.sentPdus()), erwartet);
+    const QStringList zeilen = ausgangsSchluessel(s.db.path());
+    ASSERT_EQ(zeilen.size(), 3);
+    // Each key kept as sent, in the file, in the form the header names.
+    GSM_LoadSendQueue();
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_TRUE(GSM_SendKeys().waiting.isEmpty());
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(zeilen));
+    for (const QString &k : zeilen)
+        EXPECT_TRUE(dateiInhalt(GSM_SendQueueFile()).contains("\\k" + k.toLatin1() + " \r\n"))
+            << k.toStdString();
+
+    // Many receive steps later, each trying the deletion again.
+    ASSERT_TRUE(zyklen(s, 4));
+    EXPECT_EQ(sortiert(s.sim.sentPdus()), erwartet);
+    const QStringList hinweise = ausgangsHinweise(s.ui);
+    ASSERT_EQ(hinweise.size(), 1) << hinweise.join('|').toStdString();
+    EXPECT_TRUE(hinweise[0].contains(QLatin1String("SMS_Ausgang")));
+    EXPECT_TRUE(hinweise[0].contains(QDir::toNativeSeparators(s.db.path())));
+    EXPECT_TRUE(hinweise[0].contains(QLatin1String("Zeile bleibt")));  // SQLite's text
+    EXPECT_TRUE(hinweise[0].contains(QLatin1String("jede einmal")));
+    EXPECT_EQ(ausgangsZeilen(log), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(s.ui.messages().empty()) << s.ui.messageTexts().join('|').toStdString();
+
+    // The refusal ends: rows and keys go, nothing is sent again.
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER bleibt")));
+    ASSERT_TRUE(s.tickeBis([&] { return s.db.count(QStringLiteral("SMS_Ausgang")) == 0; }));
+    ASSERT_TRUE(zyklen(s, 2));
+    EXPECT_EQ(sortiert(s.sim.sentPdus()), erwartet);
+    EXPECT_TRUE(GSM_SendKeys().sent.isEmpty());
+    EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
+    EXPECT_EQ(ausgangsHinweise(s.ui).size(), 1);
+}
+
+// A send queue's file the earlier version wrote: a forward queued with the
+// key of that version, its row still in the outbox (the program ended
+// before it could delete it), and a row not yet moved. The file loads, the
+// queued forward is recognised and each goes out once.
+TEST(Weiterleitungsweg, TheFileOfTheEarlierVersionLoads) {
+    Strecke s;
+    ASSERT_TRUE(s.ok);
+    const QString eins = QStringLiteral("491717654321,Nr=1234\n15.03.14\n12:30\nDC1=0.00\r");
+    const QString zwei = QStringLiteral("491717654321,Nr=1234\n15.03.14\n13:30\nDC1=0.01\r");
+    ASSERT_TRUE(Ausgang_Eintragen(eins));
+    ASSERT_TRUE(Ausgang_Eintragen(zwei));
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT MIN(ID) FROM SMS_Ausgang")) && q.next());
+    const qint64 id = q.value(0).toLongLong();
+    {
+        QFile f(GSM_SendQueueFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\\kW" + QByteArray::number(id) + '/' + sha1(eins, 16).toLatin1() + ' ' +
+                "491717654321,Nr=1234\\n15.03.14\\n12:30\\nDC1=0.00\\r\r\n");
+    }
+    GSM_LoadQueues();
+    ASSERT_EQ(GSM_SendQueueCount(), 1);
+
+    ASSERT_TRUE(s.einschalten());
+    ASSERT_TRUE(s.bisAllesErledigt());
+    EXPECT_EQ(sortiert(s.sim.sentPdus()), weiterleitungsPdus({eins, zwei}, 1));
+    EXPECT_EQ(s.db.count(QStringLiteral("SMS_Ausgang")), 0);
+    EXPECT_TRUE(GSM_SendKeys().sent.isEmpty());
+    EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
+}
+
+// Keyed forwards wait in the send queue while their rows stay (the deletion
+// refused) and the database is switched, and while none is open at all, as
+// at a start without one; the modem comes on meanwhile. None is held, none
+// lost, none sent twice: each forward of either database goes out once, the
+// other database's keys are left alone until it is open again, and once
+// its rows can go the keys go too. That A's outbox cannot be cleared is told
+// once while A is open, and once again when A is open again.
+TEST(Weiterleitungsweg, KeyedForwardsAcrossADatabaseSwitchAndWithoutADatabase) {
+    const std::vector<SimSms> alle = standardNachrichten();
+    const Referenz refA = referenz({alle[0]});  // two forwarded readings
+    const Referenz refB = referenz({alle[3]});  // one
+    ASSERT_EQ(refA.weiterleitungen.size(), 2);
+    ASSERT_EQ(refB.weiterleitungen.size(), 1);
+    Strecke s;
+    ASSERT_TRUE(s.ok);
+    const QString pfadA = s.db.path();
+    ASSERT_TRUE(sql(kBleibt));
+
+    // Database A: the message stored, its forwards queued, the rows stay.
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
+    ASSERT_TRUE(s.loop.receiveStep());
+    const QStringList schluesselA = ausgangsSchluessel(pfadA);
+    ASSERT_EQ(schluesselA.size(), 2);
+    EXPECT_EQ(sortiert(GSM_SendKeys().waiting), sortiert(schluesselA));
+
+    {
+        // Database B, switched to as the program switches: its own message,
+        // its outbox cleared as usual.
+        FixtureDb b(QStringLiteral("V1.0"), FixtureDb::FileOnly);
+        ASSERT_TRUE(b.ok());
+        Programm.sDBPath = b.path();
+        ASSERT_TRUE(Oeffne_Datenbank(DateiPruefung::Voll));
+        ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[3])));
+        ASSERT_TRUE(s.loop.receiveStep());
+        EXPECT_EQ(b.count(QStringLiteral("SMS_Ausgang")), 0);
+        ASSERT_EQ(GSM_SendQueueCount(), 3);
+
+        // The modem on: everything goes, A's forwards too.
+        ASSERT_TRUE(s.einschalten());
+        ASSERT_TRUE(s.bisAllesErledigt());
+        EXPECT_EQ(sortiert(s.sim.sentPdus()),
+                  weiterleitungsPdus(refA.weiterleitungen + refB.weiterleitungen, 1));
+        // A's keys kept as sent; B's went with its rows.
+        EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(schluesselA));
+    }
+
+    // No database open, then the program started again without one: the
+    // file still holds A's keys, and nothing is sent or lost.
+    DB_Schliessen();
+    ASSERT_TRUE(zyklen(s, 2));
+    GSM_LoadQueues();
+    Weiterleitungsweg_Zuruecksetzen();
+    ASSERT_TRUE(zyklen(s, 2));
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(schluesselA));
+    EXPECT_EQ(ausgangsHinweise(s.ui).size(), 1) << ausgangsHinweise(s.ui).join('|').toStdString();
+
+    // A again: its rows are recognised, nothing queued, and the user is
+    // told again, once, that A's outbox cannot be cleared; once its rows
+    // can be deleted, rows and keys go.
+    Programm.sDBPath = pfadA;
+    ASSERT_TRUE(Oeffne_Datenbank());
+    ASSERT_TRUE(zyklen(s, 2));
+    EXPECT_EQ(s.db.count(QStringLiteral("SMS_Ausgang")), 2);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER bleibt")));
+    ASSERT_TRUE(s.tickeBis([&] { return s.db.count(QStringLiteral("SMS_Ausgang")) == 0; }));
+    ASSERT_TRUE(zyklen(s, 2));
+    EXPECT_EQ(sortiert(s.sim.sentPdus()),
+              weiterleitungsPdus(refA.weiterleitungen + refB.weiterleitungen, 1));
+    EXPECT_TRUE(GSM_SendKeys().sent.isEmpty());
+    EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
+    EXPECT_EQ(ausgangsHinweise(s.ui).size(), 2) << ausgangsHinweise(s.ui).join('|').toStdString();
+}
+
+// Forwards left in the outbox (the send queue was full) while no database
+// is open wait for one, and are moved once it is open again, without a new
+// message.
+TEST(Weiterleitungsweg, RowsLeftWaitForADatabaseAndAreMovedOnceOneIsOpen) {
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    MainLoop loop;
+    while (GSM_SendQueueCount() < SMS_QUEUE_CAPACITY)
+        ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,x")));
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(standardNachrichten()[0])));
+    ASSERT_TRUE(loop.receiveStep());
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 2);
+
+    DB_Schliessen();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(GSM_RemoveSendSlot(1));  // sent meanwhile
+    for (int i = 0; i < 3 * kAusgangPause; ++i)
+        loop.receiveStep();
+    EXPECT_EQ(GSM_SendQueueCount(), SMS_QUEUE_CAPACITY - 10);
+
+    ASSERT_TRUE(Oeffne_Datenbank());
+    for (int i = 0; i < kAusgangPause; ++i)
+        loop.receiveStep();
+    EXPECT_EQ(GSM_SendQueueCount(), SMS_QUEUE_CAPACITY - 10 + 2);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+}
