@@ -326,7 +326,9 @@ struct Malzaehler : QObject {
 TEST(Nachlesen, RowsComingBelowTheScreenDoNotRepaintIt) {
     for (const bool voll : {true, false}) {
         SCOPED_TRACE(voll ? "screen full" : "room on screen");
-        Verlauf v(3000);
+        // Where the screen has room, the list ends with its second block:
+        // the view, seeing room left, would otherwise ask for a third.
+        Verlauf v(voll ? 3000 : 200);
         GridView grid;
         grid.setGridModel(&v.modell);
         // Room for the first two blocks: no scroll bar comes or goes.
