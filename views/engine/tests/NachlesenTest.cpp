@@ -14,16 +14,20 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include <sqlite3.h>
 
 #include "sitedb/Datenbank.h"
+#include "testsupport/Anweisungsspur.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/Fenstertakt.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/SqlEquivalence.h"
 #include "testsupport/WaitUntil.h"
@@ -270,6 +274,57 @@ TEST(Nachlesen, RowsScrolledAreTheQueryRunWholeWithAnEditACommitAndARefreshBetwe
         EXPECT_EQ(v.modell.rowCount(), v.quelle.rowCount());
         EXPECT_TRUE(v.ui.messages().empty()) << v.ui.messageTexts().join(" | ").toStdString();
     }
+}
+
+// While the reader reads further blocks and keeps its statement between
+// them, the window thread goes on with dbMain and the table's connection
+// (its timers, an edit, a refresh): the reader's connection is used by the
+// reader's thread alone, the window's connections by the window thread
+// alone, and no two threads are ever inside one connection.
+TEST(Nachlesen, TheReaderAndTheWindowKeepToTheirOwnConnections) {
+    Verlauf v(3000);
+    const std::thread::id fenster = std::this_thread::get_id();
+    testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+    ASSERT_TRUE(spur.alleNeuen());
+    spur.nenneFaden(fenster, QStringLiteral("window thread"));
+    const int haupt = spur.beobachte(dbMain());
+    const int tabelle = spur.beobachte(v.quelle.database());
+    ASSERT_GE(tabelle, 0);
+    // Each statement the reader begins waits a little: the window's timers
+    // run while it reads.
+    spur.bremseAndereFaeden(std::chrono::milliseconds(20));
+    const testsupport::Fenstertakt hauptTakt(dbMain());
+    const testsupport::Fenstertakt tabellenTakt(v.quelle.database());
+
+    v.bloecke(3);
+    // A block on its way while the window writes a row through the table
+    // and reads it back.
+    ASSERT_TRUE(v.modell.canFetchMore(QModelIndex()));
+    v.modell.fetchMore(QModelIndex());
+    v.ortAendern(1, QStringLiteral("Schieber"));
+    v.bloecke(2);
+    ASSERT_TRUE(v.quelle.refresh());
+    v.modell.reload();
+    v.bisZumEnde();
+    EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
+
+    const QStringList befund = spur.befundEigeneVerbindungen(fenster, haupt) +
+                               spur.befundEigeneVerbindungen(fenster, tabelle);
+    EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
+    EXPECT_EQ(spur.faeden(haupt), std::set<std::thread::id>{fenster});
+    EXPECT_EQ(spur.faeden(tabelle), std::set<std::thread::id>{fenster});
+    // The further blocks were read on a connection of the reader's own,
+    // by one thread that is not the window's; the window's timers ran
+    // meanwhile.
+    const std::vector<int> leser = spur.benutzteNeueVerbindungen();
+    ASSERT_EQ(leser.size(), 1u);
+    const std::set<std::thread::id> leserFaeden = spur.faeden(leser.front());
+    ASSERT_EQ(leserFaeden.size(), 1u);
+    EXPECT_NE(*leserFaeden.begin(), fenster);
+    EXPECT_TRUE(spur.texte(leser.front()).filter("LIMIT -1 OFFSET").size() >= 2)
+        << spur.texte(leser.front()).join('\n').toStdString();
+    EXPECT_GT(hauptTakt.laeufe(), 1);
+    EXPECT_GT(tabellenTakt.laeufe(), 1);
 }
 
 // What the window shows on screen (its backing store as last painted), and
