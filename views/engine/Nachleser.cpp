@@ -147,6 +147,9 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
                 const int i = naechster(fenster, *a.anker, start - 1 - von);
                 if (i >= 0) {
                     bisErsteMs = m_gestartet.elapsed();
+                    // The rows after the last row read follow on in the
+                    // table from row `start` on.
+                    m_pos = start + static_cast<int>(fenster.size()) - (i + 1);
                     for (size_t k = static_cast<size_t>(i) + 1; k < fenster.size(); ++k)
                         l.zeilen.push_back(std::move(fenster[k]));
                     gelesen = static_cast<int>(l.zeilen.size());

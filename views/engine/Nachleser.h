@@ -115,7 +115,9 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<QSqlQuery> m_q;
     quint64 m_stand = 0;
-    // Index in the query's result of the row the statement gives next.
+    // Index in the table of the row the statement gives next: where rows
+    // came or went above the last row read, its index in the query's
+    // result differs by as many.
     int m_pos = 0;
     QStringList m_felder;
     QElapsedTimer m_gestartet;

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -154,6 +155,60 @@ TEST(Nachlesen, FurtherBlocksAreReadOffTheWindowThreadAndGoOnWhereTheLastStopped
     EXPECT_EQ(gezeigt(s), ganz(sql));
     // Every row looked at once, those of the first block twice.
     EXPECT_LE(gelesen, kZeilen + RecordSource::kBlockSize) << bloecke << " blocks";
+}
+
+// A row deleted through the table while others committed rows above the
+// last row read: the next block runs the query anew and finds its place by
+// the last row read, further down than before; every block after it goes
+// on with that statement and looks at its own rows alone.
+TEST(Nachlesen, AfterRowsCameAboveTheStatementRunAnewIsSteppedOn) {
+    Beobachtung beobachtung;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    constexpr int kZeilen = 20000;
+    const auto einfuegen = [](int von, int bis) {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(SqlVorbereiten(q, "INSERT INTO GSM (ID, Nummer) VALUES (?, ?)"));
+        for (int i = von; i <= bis; ++i)
+            ASSERT_TRUE(SqlAusfuehren(q, {i, QString::number(i)}));
+        ASSERT_TRUE(t.commit());
+    };
+    einfuegen(1, kZeilen);
+    RecordSource s;
+    ASSERT_TRUE(s.setDatabase(db.path()));
+    GridModel m(&s);
+    const SqlDef sql{"SELECT ID, Nummer FROM GSM WHERE beobachte(ID) ORDER BY ID DESC", {}};
+    s.setSql(sql);
+    ASSERT_TRUE(s.refresh());
+    m.reload();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(naechsterBlock(m));
+    std::vector<QString> erwartet = gezeigt(s);
+    const int gelesen = s.rowCount();
+    // Rows of another connection come above the rows read.
+    einfuegen(kZeilen + 1, kZeilen + 300);
+    ASSERT_TRUE(fuehreAus("DELETE FROM GSM WHERE ID = ?", {s.value(0, 0)}));
+    s.removeRow(0);
+    erwartet.erase(erwartet.begin());
+    beobachtung.nehmen();
+
+    int bloecke = 0;
+    while (naechsterBlock(m)) {
+        ++bloecke;
+        for (const auto &[faden, zeilen] : beobachtung.nehmen())
+            // The first block after the deletion runs the query anew down
+            // to the last row read and a little after it.
+            EXPECT_LE(zeilen, (bloecke == 1 ? gelesen + 300 + 5 * RecordSource::kBlockSize : 0) +
+                                  32 * RecordSource::kBlockSize)
+                << "block " << bloecke;
+    }
+    EXPECT_GT(bloecke, 5);
+    const std::vector<QString> alle = ganz(sql);
+    const auto danach = std::find(alle.begin(), alle.end(), erwartet.back());
+    ASSERT_NE(danach, alle.end());
+    erwartet.insert(erwartet.end(), danach + 1, alle.end());
+    EXPECT_EQ(gezeigt(s), erwartet);
 }
 
 // Readings of 12 points, three at each hour, newest first, with the
