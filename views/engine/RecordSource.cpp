@@ -28,6 +28,26 @@ namespace {
 // More rows than this are let go off the window thread.
 constexpr size_t kLoslassenAb = 128 * RecordSource::kBlockSize;
 
+// `sql` with each value bound by today's date fixed to its value now.
+SqlDef festgelegt(const SqlDef &sql) {
+    SqlDef s = sql;
+    for (BoundValue &b : s.values)
+        if (b.todayMinusDays)
+            b = BoundValue::fixed(b.name, b.current());
+    return s;
+}
+
+// Whether `gelesen` is `sql` with its values fixed.
+bool gleicheAbfrage(const SqlDef &gelesen, const SqlDef &sql) {
+    if (gelesen.text != sql.text || gelesen.values.size() != sql.values.size())
+        return false;
+    for (size_t i = 0; i < sql.values.size(); ++i)
+        if (gelesen.values[i].name != sql.values[i].name ||
+            (!sql.values[i].todayMinusDays && gelesen.values[i].value != sql.values[i].value))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 RecordSource::RecordSource() = default;
@@ -104,6 +124,7 @@ void RecordSource::vergiss() {
         m_loslassen = std::thread([zeilen = std::move(m_rows)]() mutable { zeilen.clear(); });
     }
     m_rows.clear();
+    m_gelesen = SqlDef();
     m_anker.clear();
     m_ankerGueltig = false;
     m_atEnd = true;
@@ -136,6 +157,7 @@ bool RecordSource::refresh(Lauf vorab) {
     m_error = vorab.fehler;
     if (!vorab.ok)
         return false;
+    m_gelesen = gleicheAbfrage(vorab.sql, m_sql) ? vorab.sql : festgelegt(m_sql);
     m_fields = vorab.felder;
     m_blocks = 1;
     m_atEnd = vorab.ende;
@@ -169,6 +191,7 @@ RecordSource::Lauf ersterBlock(QSqlDatabase db, const SqlDef &sql) {
         fehlgeschlagen = fehlgeschlagen || !l.ok;
     });
     lauf.ok = !fehlgeschlagen;
+    lauf.sql = sql;
     return lauf;
 }
 
@@ -182,9 +205,10 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
         lauf.fehler = QStringLiteral("no database");
         return lauf;
     }
+    const SqlDef fest = festgelegt(sql);
     const QString datei = m_db.databaseName();
     if (!sql.imHintergrund || datei.isEmpty() || datei == QLatin1String(":memory:"))
-        return ersterBlock(m_db, sql);
+        return ersterBlock(m_db, fest);
     const EigeneVerbindung::Ziel ziel{datei, m_db.connectOptions()};
     // A refresh of the view in the middle would run this again.
     const Importsperre sperre;
@@ -196,7 +220,7 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
             lauf.fehler = QStringLiteral("no connection of its own to %1").arg(datei);
             return false;
         }
-        lauf = ersterBlock(verbindung.db(), sql);
+        lauf = ersterBlock(verbindung.db(), fest);
         return lauf.ok;
     });
     return lauf;
@@ -245,7 +269,7 @@ Nachleser *RecordSource::leser() {
 void RecordSource::frage(int anzahl) {
     Leseauftrag a;
     a.stand = m_stand;
-    a.sql = m_sql;
+    a.sql = m_gelesen;
     a.ab = rowCount();
     if (m_ankerGueltig)
         a.anker = m_anker;
@@ -420,7 +444,7 @@ SqlDef RecordSource::rowSql(const std::vector<int> &keys, const std::vector<QVar
     for (int i = 0; i < n; ++i)
         namen << QStringLiteral("\"f%1\"").arg(i);
     SqlDef s;
-    s.values = m_sql.values;
+    s.values = m_gelesen.empty() ? festgelegt(m_sql).values : m_gelesen.values;
     QStringList bedingungen;
     bool gesetzt = false;
     for (int k : keys) {

@@ -87,6 +87,10 @@ public:
         bool ende = false;  // the result has no rows after these
         bool ok = false;
         QString fehler;
+        // The query as it was read: a value bound by today's date is fixed
+        // to the date of the read, so that the blocks after it read the
+        // same query, past midnight as well.
+        SqlDef sql;
     };
     // Reads the first block of `sql` as refresh() does and changes nothing
     // here: the rows shown so far stay as they are while it reads. A query
@@ -181,6 +185,9 @@ private:
     Nachleser *leser();
 
     SqlDef m_sql;
+    // The query as the first block read it (Lauf::sql): further blocks and
+    // rows read back run it, until the next refresh.
+    SqlDef m_gelesen;
     // The table's connection: used on the window thread only (the first
     // block of a list marked for it and every further block are read on
     // connections of their own, each used by its thread alone).

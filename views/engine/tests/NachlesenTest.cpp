@@ -30,6 +30,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/Fenstertakt.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/ScopedNow.h"
 #include "testsupport/SqlEquivalence.h"
 #include "testsupport/WaitUntil.h"
 #include "views/engine/GridModel.h"
@@ -380,6 +381,36 @@ TEST(Nachlesen, TheReaderAndTheWindowKeepToTheirOwnConnections) {
         << spur.texte(leser.front()).join('\n').toStdString();
     EXPECT_GT(hauptTakt.laeufe(), 1);
     EXPECT_GT(tabellenTakt.laeufe(), 1);
+}
+
+// A list of the readings after a date counted back from today, scrolled
+// down while midnight passes: the blocks after the first read the query
+// as it was read first, not a day later (with a rollback journal each
+// block runs the query anew).
+TEST(Nachlesen, MidnightBetweenTwoBlocksLeavesTheListsDatesAsTheyWere) {
+    testsupport::ScopedNow jetzt(QDateTime(QDate(2025, 2, 10), QTime(23, 59, 50)));
+    Verlauf v(3000, false);
+    RecordSource s;
+    ASSERT_TRUE(s.setDatabase(v.db.path()));
+    GridModel m(&s);
+    const SqlDef sql{"SELECT MP_MW.ID, MP_MW.Datum FROM MP_MW WHERE MP_MW.Datum > :ab "
+                     "ORDER BY MP_MW.Datum DESC, MP_MW.ID",
+                     {BoundValue::daysBeforeToday("ab", 3)}};
+    s.setSql(sql);
+    ASSERT_TRUE(s.refresh());
+    m.reload();
+    const std::vector<QString> vorMitternacht = ganz(sql);
+    // After 7 February 00:00: 4 days and 15 hours of three readings.
+    ASSERT_EQ(vorMitternacht.size(), 3u * (4 * 24 + 15));
+    jetzt.advanceSecs(20);
+    ASSERT_LT(ganz(sql).size(), vorMitternacht.size());
+    while (naechsterBlock(m)) {
+    }
+    EXPECT_GT(s.runs(), 2);
+    EXPECT_EQ(gezeigt(s), vorMitternacht);
+    // A row read back runs the same query: the last row is found.
+    const int letzte = s.rowCount() - 1;
+    EXPECT_TRUE(s.readRow({0}, s.rowValues(letzte)).has_value());
 }
 
 // What the window shows on screen (its backing store as last painted), and
