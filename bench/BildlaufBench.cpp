@@ -4,13 +4,16 @@
 // long one (some 3 M rows), argument 1 the wide one (100,000 points, 6,000
 // sensors, 35 days or the days CORVANE_BENCH_TAGE names: 1400 give some
 // 30 M rows). The readings and the status rows of all sensors (the sensor
-// tree's root) are scrolled down to their 200,000th row, so that a block far
-// down is timed as well as one near the top; one sensor's readings and a
-// point's history to their end. Counters ("scroll_"): each block's time
-// from the drag to its rows shown (median and spread), the longest gap of
-// a 5 ms timer of the window thread over the whole way down, rows, time in
-// all, resident memory afterwards. A table whose rows differ from those of
-// its query run whole in one statement is refused.
+// tree's root) are scrolled down to their end on the long site and to
+// their 2,000,000th row on the wide one (the table keeps every row it has
+// shown, some 1.3 KB a row: the whole of them would not fit in memory);
+// one sensor's readings, a point's history and the measured values of the
+// object with many points (the newest value of every point) to their end.
+// Counters ("scroll_"): each block's time from the drag to its rows shown
+// (median and spread), the longest gap of a 5 ms timer of the window
+// thread over the whole way down, rows, time in all, resident memory
+// afterwards. A table whose rows differ from those of its query run whole
+// in one statement is refused.
 //
 // CORVANE_BENCH_VORRAT names a folder where the filled sites are kept and
 // taken from the next time.
@@ -39,7 +42,9 @@
 
 namespace {
 
-constexpr int kBisZeile = 200000;
+// The rows the all-sensor tables are scrolled to on the wide site.
+constexpr int kBisZeileBreit = 2000000;
+constexpr int kBisZumEnde = std::numeric_limits<int>::max();
 const QString kAlle = QStringLiteral("S0_999999");
 
 std::unique_ptr<testsupport::BigSiteDb> g_site;
@@ -67,8 +72,11 @@ qint32 zahl(QSqlDatabase db, const QString &sql) {
 }
 
 using Baue = std::function<views::ViewDef(QSqlDatabase)>;
+// Loads the rows of a view that shows them only when asked (the measured
+// values' source).
+using Laden = std::function<void(views::TableEngine &)>;
 
-void miss(benchmark::State &state, const Baue &baue, int bisZeile) {
+void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &laden = {}) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedSelection auswahl;
     testsupport::BigSiteDb &big = site(state.range(0) != 0);
@@ -84,6 +92,8 @@ void miss(benchmark::State &state, const Baue &baue, int bisZeile) {
     bench::Bildlauf lauf;
     for (auto _ : state) {
         t.engine.apply(baue(big.db()));
+        if (laden)
+            laden(t.engine);
         lauf = bench::bildlauf(t, big.db(), bisZeile);
         state.PauseTiming();
         t.engine.apply(views::viewFrame(0));
@@ -100,12 +110,12 @@ void BM_Bildlauf_Sensormesswerte(benchmark::State &s) {
     miss(
         s,
         [](QSqlDatabase) { return views::ViewBuilders::sensor().Grid_ShowSensorMesswerte(kAlle); },
-        kBisZeile);
+        s.range(0) != 0 ? kBisZeileBreit : kBisZumEnde);
 }
 void BM_Bildlauf_Sensorstatus(benchmark::State &s) {
     miss(
         s, [](QSqlDatabase) { return views::ViewBuilders::sensor().Grid_ShowSensorStatus(kAlle); },
-        kBisZeile);
+        s.range(0) != 0 ? kBisZeileBreit : kBisZumEnde);
 }
 void BM_Bildlauf_EinSensor(benchmark::State &s) {
     miss(
@@ -114,7 +124,7 @@ void BM_Bildlauf_EinSensor(benchmark::State &s) {
             return views::ViewBuilders::sensor().Grid_ShowSensorMesswerteID(
                 zahl(db, QStringLiteral("SELECT Sensor_ID FROM SensorMW LIMIT 1")));
         },
-        std::numeric_limits<int>::max());
+        kBisZumEnde);
 }
 void BM_Bildlauf_Punkthistorie(benchmark::State &s) {
     miss(
@@ -123,7 +133,21 @@ void BM_Bildlauf_Punkthistorie(benchmark::State &s) {
             return views::ViewBuilders::area().Grid_ShowMPHistorie(
                 zahl(db, QStringLiteral("SELECT MP_ID FROM MP_MW WHERE Messtyp = 2 LIMIT 1")));
         },
-        std::numeric_limits<int>::max());
+        kBisZumEnde);
+}
+
+void BM_Bildlauf_Messwerte(benchmark::State &s) {
+    miss(
+        s,
+        [](QSqlDatabase) {
+            return views::ViewBuilders::area().Grid_ShowMesswerte(
+                testsupport::BigSiteDb::kGrossesObjekt);
+        },
+        kBisZumEnde,
+        [](views::TableEngine &e) {
+            e.state().fernDatum.reset();
+            e.loadMessreihe(0);
+        });
 }
 
 void alle(int breit) {
@@ -132,7 +156,8 @@ void alle(int breit) {
              {"BM_Bildlauf_Sensormesswerte", BM_Bildlauf_Sensormesswerte},
              {"BM_Bildlauf_Sensorstatus", BM_Bildlauf_Sensorstatus},
              {"BM_Bildlauf_EinSensor", BM_Bildlauf_EinSensor},
-             {"BM_Bildlauf_Punkthistorie", BM_Bildlauf_Punkthistorie}})
+             {"BM_Bildlauf_Punkthistorie", BM_Bildlauf_Punkthistorie},
+             {"BM_Bildlauf_Messwerte", BM_Bildlauf_Messwerte}})
         benchmark::RegisterBenchmark(name, f)->Arg(breit)->Iterations(1)->Unit(
             benchmark::kMillisecond);
 }
