@@ -293,7 +293,7 @@ void Nachleser::lauf() {
         bool wal = false;
         {
             QSqlQuery q(db);
-            wal = q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next() &&
+            wal = SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) && q.next() &&
                   q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         }
         const quint64 stand = a->stand;
