@@ -1,21 +1,33 @@
 // The analysis lists over two big site databases (testsupport's BigSiteDb):
 // argument 0 the long one (10,000 points, each with limits; 500 sensors with
 // their readings, statistics and remote point values of 1,600 days as a
-// running installation has them), argument 1 the wide one (1,000 areas,
-// 10,000 objects, 100,000 points with limits, 6,000 sensors, 35 days, or
-// the days CORVANE_BENCH_TAGE names). On both every list finds rows. Each
-// iteration builds a list and paints its first screen in a 1000 x 700 px
-// window; a refresh runs the shown limit list's query again; the limit list
-// of every date (profile OSK) paints its first screen, and so does the limit
-// list where only a few points keep their limits (its first screen reads
-// the whole date window). A 5 ms timer of the window thread runs meanwhile:
-// its longest gap is the longest time the window did not answer. Counters:
-// median and spread of the first screen in ms, of the longest gap ("gap_")
-// and of the process's CPU time ("proc_cpu_"); rows in the first screen's
-// block and rows the list finds in all, statistics queries the table ran
-// for the Takt column on top of the list's own. After the timed runs each
-// list is scrolled down ("rows_scrolled"): a list whose rows differ from
-// those of its query run whole in one statement is refused.
+// running installation has them, some 3 M rows), argument 1 the wide one
+// (1,000 areas, 10,000 objects, 100,000 points with limits, 6,000 sensors,
+// 35 days, or the days CORVANE_BENCH_TAGE names: 1400 give some 30 M rows).
+// On both every list finds rows. Each iteration builds a list and paints
+// its first screen in a 1000 x 700 px window; a refresh runs the shown limit
+// list's query again; the limit list of every date (profile OSK) paints its
+// first screen, and so does the limit list where only a few points keep
+// their limits (its first screen reads the whole date window). A 5 ms timer
+// of the window thread runs meanwhile: its longest gap is the longest time
+// the window did not answer. Counters: median and spread of the first
+// screen in ms, of the longest gap ("gap_") and of the process's CPU time
+// ("proc_cpu_"); rows in the first screen's block and rows the list finds
+// in all, statistics queries the table ran for the Takt column on top of
+// the list's own.
+//
+// After the timed runs each list is shown once more and scrolled to its
+// end as a user drags the thumb to the bottom again and again (bench/
+// Bildlauf.h): "scroll_" counters give each block's time from the drag to
+// its rows shown (median and spread), the longest gap of the window's timer
+// over the whole way down, the rows, the time in all and the resident
+// memory afterwards, and the timer's longest gap while the window leaves
+// the list scrolled to its end ("scroll_leave_gap_ms"). A list whose rows
+// differ from those of its query run whole in one statement is refused.
+//
+// CORVANE_BENCH_VORRAT names a folder where the filled sites are kept and
+// taken from the next time (the 30 M site takes some ten minutes to fill
+// and 4.5 GB on disk).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -30,6 +42,7 @@
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
+#include "bench/Bildlauf.h"
 #include "bench/SensorMWDatenbank.h"
 #include "bench/Stoppuhr.h"
 #include "bench/Taktluecke.h"
@@ -37,7 +50,6 @@
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/ScopedNow.h"
-#include "testsupport/SqlEquivalence.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
@@ -52,12 +64,6 @@ enum class Lauf {
 };
 
 using Builder = views::ViewDef (views::SensorBuilders::*)();
-
-// How far each list is scrolled down and compared with its query: every
-// list of both sites lies within; of a wide site with a longer history (the
-// OSK list over every date) the first rows, since every block read further
-// down runs the query again from the start.
-constexpr int kBisZeile = 400000;
 
 std::unique_ptr<testsupport::BigSiteDb> g_site;
 bool g_siteBreit = false;
@@ -75,30 +81,11 @@ testsupport::BigSiteDb &site(bool breit) {
         const int tage = qEnvironmentVariableIntValue("CORVANE_BENCH_TAGE");
         g_site = std::make_unique<testsupport::BigSiteDb>(
             breit ? testsupport::BigSiteDb::Groesse::breit(tage > 0 ? tage : 35)
-                  : testsupport::BigSiteDb::Groesse());
+                  : testsupport::BigSiteDb::Groesse(),
+            testsupport::BigSiteDb::vorratAusUmgebung());
         g_siteBreit = breit;
     }
     return *g_site;
-}
-
-// How far the rows a table shows once scrolled down lie from its query
-// run whole: rows missing, extra or different at their place, and the
-// first place where they part (-1 when they do not).
-struct Abweichung {
-    qint64 zeilen = 0;
-    qint64 erste = -1;
-};
-Abweichung vergleiche(const std::vector<QString> &gezeigt, const std::vector<QString> &ganz) {
-    Abweichung a;
-    const size_t n = std::max(gezeigt.size(), ganz.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (i < gezeigt.size() && i < ganz.size() && gezeigt[i] == ganz[i])
-            continue;
-        ++a.zeilen;
-        if (a.erste < 0)
-            a.erste = static_cast<qint64>(i);
-    }
-    return a;
 }
 
 void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &profil = QString()) {
@@ -142,43 +129,31 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
             state.ResumeTiming();
         }
     }
-    // Untimed: the list shown once more and scrolled down as a user would,
-    // block by block, to its end or its kBisZeile-th row; its rows must be
-    // those of its query run whole.
+    // Untimed: the list shown once more and scrolled to its end as a user
+    // would; its rows must be those of its query run whole.
     if (lauf == Lauf::Bauen)
         t.engine.apply(bauen());
-    views::GridModel &model = t.engine.model();
-    while (t.engine.data().rowCount() < kBisZeile && model.canFetchMore(QModelIndex()))
-        model.fetchMore(QModelIndex());
-    std::vector<QString> gezeigt;
-    for (int r = 0; r < std::min(t.engine.data().rowCount(), kBisZeile); ++r)
-        gezeigt.push_back(testsupport::rowText(t.engine.data().rowValues(r)));
-    std::vector<QString> ganz;
-    QString fehler;
-    const bool gelaufen =
-        testsupport::readRows(big.db(), t.engine.data().sql(), ganz, &fehler, kBisZeile);
-    const Abweichung ab = vergleiche(gezeigt, ganz);
+    const bench::Bildlauf unten = bench::bildlauf(t, big.db());
+    // Leaving the list scrolled to its end: the window lets go of its rows.
+    bench::Taktluecke weg;
+    weg.start();
     t.engine.apply(views::viewFrame(0));
+    const double wegLuecke = weg.stopp();
     Programm.KundenProfil = altesProfil;
 
     std::string text;
     if (zeilen == 0)
         text = "the list showed no row";
-    else if (!gelaufen)
-        text = "the list's query did not run whole: " + fehler.toStdString();
-    else if (ab.zeilen != 0)
-        text = QStringLiteral("scrolled down the list differs from its query run whole in %1 "
-                              "rows, from row %2 on")
-                   .arg(ab.zeilen)
-                   .arg(ab.erste)
-                   .toStdString();
+    else
+        text = unten.fehler;
     if (!text.empty())
         state.SkipWithError(text.c_str());
     bench::setzeStreuung(state, dauer);
     fenster.setzeZaehler(state);
+    unten.setzeZaehler(state);
+    state.counters["scroll_leave_gap_ms"] = wegLuecke;
     state.counters["rows_shown"] = zeilen;
     state.counters["rows_found"] = double(bench::gefundeneZeilen(big.db(), liste));
-    state.counters["rows_scrolled"] = double(gezeigt.size());
     state.counters["takt_queries"] = taktAbfragen;
 }
 
@@ -226,10 +201,8 @@ void BM_Dauertakt_Bauen(benchmark::State &s) {
 // Every list on the long site, then every list on the wide one.
 void alle(int breit) {
     const auto reg = [breit](const char *name, void (*f)(benchmark::State &), int n) {
-        benchmark::RegisterBenchmark(name, f)
-            ->Arg(breit)
-            ->Iterations(n)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name, f)->Arg(breit)->Iterations(n)->Unit(
+            benchmark::kMillisecond);
     };
     reg("BM_Grenzwertanalyse_Bauen", BM_Grenzwertanalyse_Bauen, 20);
     reg("BM_Grenzwertanalyse_Auffrischen", BM_Grenzwertanalyse_Auffrischen, 20);

@@ -36,6 +36,31 @@ QString GrenzwertZeilenSql() {
     return QStringLiteral("SELECT %1 FROM MP_GRENZ").arg(felder.join(QStringLiteral(", ")));
 }
 
+QString GrenzwertWirksamSql() {
+    QStringList teile;
+    for (const char *g : kGrenzGroessen)
+        teile << QStringLiteral("(%1_G IS NOT NULL AND %1_GUD IN (1, 2))").arg(QLatin1String(g));
+    return teile.join(QStringLiteral(" OR "));
+}
+
+QString GrenzwertWirksamSpalten() {
+    QStringList spalten{QStringLiteral("MP_ID")};
+    for (const char *g : kGrenzGroessen)
+        spalten << QStringLiteral("%1_G").arg(QLatin1String(g))
+                << QStringLiteral("%1_GUD").arg(QLatin1String(g));
+    return spalten.join(QStringLiteral(", "));
+}
+
+QString GrenzwertJenseitsSql() {
+    QStringList teile;
+    for (const char *g : kGrenzGroessen)
+        teile << QStringLiteral("MP_MW.%1 < %2 OR MP_MW.%1 > %3")
+                     .arg(QLatin1String(g))
+                     .arg(double(kGrenzeUnten), 0, 'f', 1)
+                     .arg(double(kGrenzeOben), 0, 'f', 1);
+    return teile.join(QStringLiteral(" OR "));
+}
+
 bool Erzeuge_GrenzwertTabelle() {
     QSqlDatabase db = dbMain();
     DbTransaktion t(db);

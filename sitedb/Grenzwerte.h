@@ -25,6 +25,19 @@ inline constexpr const char *kGrenzGroessen[] = {"Kan1E", "Kan1A",  "Kan1AC", "K
 // by MP_ID it reaches MP_GRENZ through its MP_ID index.
 QString GrenzwertZeilenSql();
 
+// A limit record that sets at least one bound, as a condition on MP_GRENZ's
+// own columns (unqualified): also the condition of MP_GRENZ's partial index
+// MP_GRENZ_Wirksam, which holds the points of such records with the columns
+// the condition reads (GrenzwertWirksamSpalten), so that it is checked in
+// the index alone.
+QString GrenzwertWirksamSql();
+QString GrenzwertWirksamSpalten();
+
+// A reading of MP_MW beyond the bounds a side without a limit holds (below
+// -999999 or above +999999) in any quantity: the only readings a record
+// that sets no bound can find outside their band.
+QString GrenzwertJenseitsSql();
+
 // Empties MP_GRENZ_TEMP and fills it again from MP_GRENZ, on dbMain, in one
 // transaction. Readers call it right before their own query. Returns false
 // when the database refused a step; the table is then as it was before.

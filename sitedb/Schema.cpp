@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Grenzwerte.h"
 #include "sitedb/Sortierung.h"
 
 #include <utility>
@@ -291,6 +292,11 @@ const std::vector<Index> &viewIndexes() {
         // it, so the remote values the decoder stores never touch it.
         {QStringLiteral("MP_MW_Punkt_Reihe"), QStringLiteral("MP_MW"),
          QStringLiteral("MP_ID, MessreiheID"), false, QStringLiteral("MessreiheID IS NOT NULL")},
+        // The points whose limit records set a bound: where they are few,
+        // the limit list passes over the other points' readings at the cost
+        // of a look into this small index.
+        {QStringLiteral("MP_GRENZ_Wirksam"), QStringLiteral("MP_GRENZ"), GrenzwertWirksamSpalten(),
+         false, GrenzwertWirksamSql()},
     };
     return idx;
 }

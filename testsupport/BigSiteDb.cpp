@@ -1,5 +1,7 @@
 #include "testsupport/BigSiteDb.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,8 +59,43 @@ struct Schritt {
 
 BigSiteDb::BigSiteDb() : BigSiteDb(Groesse()) {}
 
-BigSiteDb::BigSiteDb(const Groesse &g) : m_g(g), m_db(std::make_unique<FixtureDb>()) {
-    m_ok = m_db->ok() && fuellen();
+BigSiteDb::BigSiteDb(const Groesse &g) : BigSiteDb(g, QString()) {}
+
+BigSiteDb::BigSiteDb(const Groesse &g, const QString &vorrat)
+    : m_g(g), m_db(std::make_unique<FixtureDb>()) {
+    if (!m_db->ok())
+        return;
+    const QString datei = vorrat.isEmpty() ? QString() : QDir(vorrat).filePath(vorratsName());
+    if (!datei.isEmpty() && QFileInfo::exists(datei)) {
+        m_ok = m_db->ersetzeDurch(datei);
+        if (!m_ok)
+            qWarning() << "big site database not taken from" << datei;
+        return;
+    }
+    m_ok = fuellen();
+    if (m_ok && !datei.isEmpty() && !m_db->kopiereNach(datei))
+        qWarning() << "big site database not kept in" << datei;
+}
+
+QString BigSiteDb::vorratAusUmgebung() {
+    const QString ordner = qEnvironmentVariable("CORVANE_BENCH_VORRAT");
+    if (ordner.isEmpty() || !QDir().mkpath(ordner))
+        return QString();
+    return ordner;
+}
+
+QString BigSiteDb::vorratsName() const {
+    const Groesse &g = m_g;
+    return QStringLiteral("bigsite-b%1-o%2-p%3-g%4-s%5-t%6-r%7-%8-seed%9.mdb")
+        .arg(g.bereiche)
+        .arg(g.objekte)
+        .arg(g.punkte)
+        .arg(g.grossesObjekt)
+        .arg(g.sensoren)
+        .arg(g.tage)
+        .arg(g.reihenJeObjekt)
+        .arg(g.heute.toString(QStringLiteral("yyyyMMdd")))
+        .arg(g.seed);
 }
 
 BigSiteDb::~BigSiteDb() = default;
@@ -116,8 +153,7 @@ QString statistikenDesTages() {
              "(s.ID + :n * :seed) % 3, 60 + ((s.ID + :n) % 50), 50, 100, 200 + 10 * k.b, 300, "
              "5 + k.b, 0, 7000 - ((s.ID * 13 + :n) % 600), 15, 1, -1, (2 * :n + k.b) % 256 "
              "FROM Sensoren s CROSS JOIN ") +
-           kKanal + L(" WHERE (k.b = 0 OR s.ID % 5 = 2) AND ") + kSendet +
-           L(" ORDER BY s.ID, k.b");
+           kKanal + L(" WHERE (k.b = 0 OR s.ID % 5 = 2) AND ") + kSendet + L(" ORDER BY s.ID, k.b");
 }
 
 // Channel A's point (DX_B 0) first, then channel B's.

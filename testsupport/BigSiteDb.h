@@ -60,6 +60,15 @@ public:
 
     BigSiteDb();
     explicit BigSiteDb(const Groesse &g);
+    // With a folder `vorrat`: the filled file is kept there, named by its
+    // size, and a copy of it is taken the next time instead of filling
+    // again (a site of 30 M readings takes some ten minutes to fill).
+    // Empty: filled anew. A file kept by an older fill is not recognised:
+    // empty the folder when the fill changes.
+    BigSiteDb(const Groesse &g, const QString &vorrat);
+    // The folder the environment variable CORVANE_BENCH_VORRAT names
+    // (made when missing); empty when it is not set.
+    static QString vorratAusUmgebung();
     ~BigSiteDb();
     BigSiteDb(const BigSiteDb &) = delete;
     BigSiteDb &operator=(const BigSiteDb &) = delete;
@@ -73,6 +82,7 @@ public:
     static constexpr qint32 kBereichDesGrossenObjekts = 1;
 
 private:
+    QString vorratsName() const;
     bool fuellen();
     bool stammdaten();
     bool tageFuellen();

@@ -69,6 +69,29 @@ bool FixtureDb::moveTo(const QString &folder) {
     return Oeffne_Datenbank();
 }
 
+bool FixtureDb::ersetzeDurch(const QString &datei) {
+    DB_Schliessen();
+    for (const char *rest : {"", "-wal", "-shm"})
+        QFile::remove(m_path + QLatin1String(rest));
+    if (!QFile::copy(datei, m_path))
+        return false;
+    QFile(m_path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Programm.sDBPath = m_path;
+    return Oeffne_Datenbank();
+}
+
+bool FixtureDb::kopiereNach(const QString &datei) const {
+    if (!dbMain().isOpen() ||
+        !QSqlQuery(dbMain()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+        return false;
+    const QString teil = datei + QStringLiteral(".teil");
+    QFile::remove(teil);
+    if (!QFile::copy(m_path, teil))
+        return false;
+    QFile::remove(datei);
+    return QFile::rename(teil, datei);
+}
+
 bool FixtureDb::upgradeTo(const QString &version) {
     // The steps that lead from "V1.0" to each version.
     const QStringList v11 = {QStringLiteral("V1.1"), QStringLiteral("V1.1a"),

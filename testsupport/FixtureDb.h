@@ -41,6 +41,13 @@ public:
     // is closed, the file copied there and opened as the program opens it
     // (Oeffne_Datenbank, sDBPath set). path() names the new file.
     bool moveTo(const QString &folder);
+    // Puts a copy of the site database `datei` in place of its own and opens
+    // it as the program does (Oeffne_Datenbank, sDBPath set).
+    bool ersetzeDurch(const QString &datei);
+    // Copies its database, the log checkpointed into the file, to `datei`
+    // (through a temporary file beside it, renamed when whole); dbMain
+    // stays open.
+    bool kopiereNach(const QString &datei) const;
 
     // Inserts one row into `table` (values bound) and returns its new rowid,
     // 0 on failure.

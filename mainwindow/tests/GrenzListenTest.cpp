@@ -333,8 +333,11 @@ TEST(GrenzListen, MissingLimitTableShowsAMessageAndAnEmptyList) {
 // The lists give the rows of the texts as written for the original engine
 // (Date() and Hour() in their SQLite forms), run after a rebuild of the
 // limit work table: a point with two limit records (two rows per reading),
-// values beyond the wide default bounds on a point with and on one without
-// a limit record, and a work table left stale, which the list does not read.
+// values beyond the wide default bounds on a point with a limit, on one
+// whose record sets no bound and on one without a limit record, and a work
+// table left stale, which the list does not read; with few records that set
+// a bound (the list passes over the readings of other points) and with
+// many.
 TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
     const QString kopf =
         "SELECT Eigentuemer.Name, MP_DFU.VL_ID, Sensoren.Serial, Schutzobjekte.Name, "
@@ -382,7 +385,10 @@ TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
                "WHERE %1"
                "ORDER BY MP_MW.Datum DESC, Eigentuemer.Name, Schutzobjekte.Name, Messpunkte.Nummer";
     const views::BoundValue ab = views::BoundValue::daysBeforeToday("ab", 3);
-    for (const char *profil : {"", "OSK"}) {
+    for (int lauf = 0; lauf < 4; ++lauf) {
+        const bool viele = lauf >= 2;
+        const char *profil = lauf % 2 ? "OSK" : "";
+        SCOPED_TRACE(viele ? "many records set a bound" : "few records set a bound");
         SCOPED_TRACE(profil);
         testsupport::ScopedNow jetzt(k12Mai);
         GrenzFixture f(profil);
@@ -391,6 +397,15 @@ TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
         f.messwert(f.p2, "2015-05-11 21:00:00", {{"Kan1A", -1.3}, {"Kan1E", -1.0}});
         f.messwert(f.p1, "2015-05-11 22:00:00", {{"Kan1A", -1.3}, {"StromE", 2e6}});
         f.messwert(f.p3, "2015-05-11 22:00:00", {{"StromE", 2e6}, {"StromA", -2e6}});
+        f.messwert(f.p4, "2015-05-11 22:30:00", {{"StromA", -2e6}, {"Kan1A", 5.0}});
+        if (viele) {
+            // A point without readings with a thousand records that set a
+            // bound.
+            const qint32 p6 =
+                f.db.addMesspunkt(f.db.addSchutzobjekt(f.db.addBereich("Süd"), "S"), "6");
+            for (int i = 0; i < 1000; ++i)
+                f.grenze(p6, {{"StromE_G", 1.0}, {"StromE_GUD", 1}});
+        }
         for (bool box : {false, true}) {
             SCOPED_TRACE(box);
             f.state().bStundenFilter = box;
@@ -409,7 +424,7 @@ TEST(GrenzListen, RewrittenQueriesGiveTheRowsOfTheOriginalTexts) {
                     : (box ? "(" + stunde + "<5)) AND (" : QString());
             EXPECT_TRUE(testsupport::sameRows(f.db.db(), analyse.arg(fenster), v16.sql.text, {ab}));
             if (QString(profil).isEmpty())
-                EXPECT_EQ(zeilen.size(), box ? 2u : 8u);
+                EXPECT_EQ(zeilen.size(), box ? 2u : 9u);
             const QString wo =
                 box ? "(((MP_MW.Datum)>:ab) AND ((MP_MW.Kan1A ) > -0.85) AND ((" + stunde + ")<5)) "
                     : QString("(((MP_MW.Datum)>:ab) AND ((MP_MW.Kan1A ) > -0.85)) ");

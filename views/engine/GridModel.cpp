@@ -64,9 +64,14 @@ private:
 };
 
 GridModel::GridModel(RecordSource *source, QObject *parent)
-    : QAbstractTableModel(parent), m_source(source) {}
+    : QAbstractTableModel(parent), m_source(source) {
+    // Rows read on after the first block come while the window runs.
+    m_source->setRowsArrived([this] { syncRows(); });
+}
 
-GridModel::~GridModel() = default;
+GridModel::~GridModel() {
+    m_source->setRowsArrived({});
+}
 
 void GridModel::resetColumns(int count, int alignment) {
     beginResetModel();
@@ -212,13 +217,25 @@ int GridModel::columnCount(const QModelIndex &parent) const {
 }
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const {
-    return !parent.isValid() && !m_source->atEnd();
+    return !parent.isValid() && !m_source->atEnd() && !m_source->isReading();
 }
 
 void GridModel::fetchMore(const QModelIndex &parent) {
-    if (parent.isValid() || m_source->atEnd())
+    if (parent.isValid())
         return;
-    m_source->fetchMore();
+    // The rows come later (syncRows): the view asks again for more while
+    // its last row is in sight.
+    m_source->requestMore();
+}
+
+bool GridModel::fetchUpTo(int row) {
+    const bool da = m_source->fetchUpTo(row);
+    syncRows();
+    return da;
+}
+
+void GridModel::fetchAll() {
+    m_source->fetchAll();
     syncRows();
 }
 

@@ -180,8 +180,14 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // More rows can be asked for: not at the end, and no block on its way.
     bool canFetchMore(const QModelIndex &parent) const override;
+    // Asks for the next block and returns at once.
     void fetchMore(const QModelIndex &parent) override;
+    // Fetches until row `row` is there (or the end), every row, waiting
+    // for them as RecordSource::fetchUpTo does.
+    bool fetchUpTo(int row);
+    void fetchAll();
 
 private:
     class Row;
@@ -201,9 +207,9 @@ private:
     bool writeRow(Schreibfehler *fehler);
     bool insertRecord(const std::vector<Assignment> &zuweisungen, Schreibfehler *fehler);
     bool writeTable(const QString &t, const std::vector<Assignment> &zuweisungen,
-                         Schreibfehler *fehler);
-    bool insertLinked(const WriteTarget &w, QStringList spalten, QVariantList werte,
-                            bool keyNeu, Schreibfehler *fehler);
+                    Schreibfehler *fehler);
+    bool insertLinked(const WriteTarget &w, QStringList spalten, QVariantList werte, bool keyNeu,
+                      Schreibfehler *fehler);
     QVariant bufferedValue(const QString &name) const;
     std::vector<int> rowKeys() const;
     QVariant bufferedColumnValue(int col) const;

@@ -110,9 +110,21 @@ void GridView::setGridModel(GridModel *model) {
     // Rows fetched and cells whose texts changed widen their columns where
     // needed once they are on screen.
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int, int) { measureShownRows(); });
+            [this](const QModelIndex &, int first, int) {
+                const int unten = rowAt(viewport()->height() - 1);
+                if (unten >= 0 && first > unten)
+                    m_angehaengt = true;
+                else
+                    m_sonstGeaendert = true;
+                measureShownRows();
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { m_sonstGeaendert = true; });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_sonstGeaendert = true; });
+    connect(model, &QAbstractItemModel::columnsInserted, this, [this] { m_sonstGeaendert = true; });
+    connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { m_sonstGeaendert = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) {
+                m_sonstGeaendert = true;
                 const int n = static_cast<int>(m_measured.size());
                 if (first < n)
                     m_measured.erase(m_measured.begin() + first,
@@ -264,8 +276,7 @@ int GridView::firstVisibleRow() const {
 void GridView::setFirstVisibleRow(int row) {
     if (!m_model || row < 0)
         return;
-    while (row >= m_model->rowCount() && m_model->canFetchMore(QModelIndex()))
-        m_model->fetchMore(QModelIndex());
+    m_model->fetchUpTo(row);
     if (row >= m_model->rowCount())
         return;
     // The scroll range follows the rows fetched just now.
@@ -305,7 +316,33 @@ void GridView::closeOpenEditor() {
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void GridView::doItemsLayout() {
+    const bool nurAngehaengt = m_angehaengt && !m_sonstGeaendert;
+    m_angehaengt = m_sonstGeaendert = false;
+    if (!nurAngehaengt) {
+        QTableView::doItemsLayout();
+        return;
+    }
+    // The cells on screen stay as they are: only the scroll range grows,
+    // unless the rows move with it (the last row stood at the bottom edge
+    // of a table scrolled to its end, and now the top row at the top edge).
+    const int oben = verticalOffset();
+    const int links = horizontalOffset();
+    updateGeometries();
+    if (verticalOffset() != oben || horizontalOffset() != links)
+        viewport()->update();
+    if (!verticalHeader()->updatesEnabled())
+        verticalHeader()->setUpdatesEnabled(true);
+}
+
 bool GridView::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::Resize: m_sonstGeaendert = true; break;
+    default: break;
+    }
     // Before the widget's own Tab handling moves the focus.
     if (event->type() == QEvent::KeyPress && m_keyHandler &&
         m_keyHandler(static_cast<QKeyEvent *>(event)))

@@ -69,6 +69,12 @@ public:
     // Closes the open editor without committing it.
     void closeOpenEditor();
 
+    // Rows appended below the last row on screen change only the scroll
+    // range: the table is laid out anew without painting its cells again
+    // (a screen of a list's cells takes some 50 ms to paint, and a list
+    // read on gets rows every quarter of a second).
+    void doItemsLayout() override;
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -102,6 +108,10 @@ private:
     std::vector<int> m_needed;
     // Per row: measured since the last layout.
     std::vector<bool> m_measured;
+    // Since the last layout: rows were appended below the rows on screen,
+    // and anything else happened that may change what the screen shows.
+    bool m_angehaengt = false;
+    bool m_sonstGeaendert = false;
 };
 
 }  // namespace views

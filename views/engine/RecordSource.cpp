@@ -1,11 +1,15 @@
 #include "views/engine/RecordSource.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
 #include <QSqlError>
-#include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
-#include <cstdlib>
+#include <chrono>
+#include <iterator>
 
 #include "platform/Hintergrund.h"
 #include "sitedb/Datenbank.h"
@@ -19,10 +23,41 @@ namespace views {
 
 const QString RecordSource::kConnectionName = QStringLiteral("Data1");
 
+namespace {
+
+// More rows than this are let go off the window thread.
+constexpr size_t kLoslassenAb = 128 * RecordSource::kBlockSize;
+
+// `sql` with each value bound by today's date fixed to its value now.
+SqlDef festgelegt(const SqlDef &sql) {
+    SqlDef s = sql;
+    for (BoundValue &b : s.values)
+        if (b.todayMinusDays)
+            b = BoundValue::fixed(b.name, b.current());
+    return s;
+}
+
+// Whether `gelesen` is `sql` with its values fixed.
+bool gleicheAbfrage(const SqlDef &gelesen, const SqlDef &sql) {
+    if (gelesen.text != sql.text || gelesen.values.size() != sql.values.size())
+        return false;
+    for (size_t i = 0; i < sql.values.size(); ++i)
+        if (gelesen.values[i].name != sql.values[i].name ||
+            (!sql.values[i].todayMinusDays && gelesen.values[i].value != sql.values[i].value))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 RecordSource::RecordSource() = default;
 
 RecordSource::~RecordSource() {
-    clear();
+    beendeLeser();
+    vergiss();
+    if (m_loslassen.joinable())
+        m_loslassen.join();
+    m_hier.reset();
     if (m_ownConnection) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -32,6 +67,7 @@ RecordSource::~RecordSource() {
 
 bool RecordSource::setDatabase(const QString &path) {
     clear();
+    m_hier.reset();
     if (m_ownConnection) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -55,12 +91,40 @@ bool RecordSource::setDatabase(const QString &path) {
 
 void RecordSource::setConnection(const QSqlDatabase &db) {
     clear();
+    m_hier.reset();
     m_db = db;
 }
 
-void RecordSource::clear() {
+void RecordSource::setSql(const SqlDef &sql) {
+    m_sql = sql;
+    neuerStand();
+}
+
+void RecordSource::neuerStand() {
+    ++m_stand;
+    m_liest = false;
+    m_sperre.reset();
+    m_auftragAnzahl = m_auftragZeilen = 0;
+    if (m_leser)
+        m_leser->vergiss(m_stand);
+    // Nothing more comes for what is waited for.
+    if (m_warteschleife)
+        m_warteschleife->quit();
+}
+
+void RecordSource::vergiss() {
+    neuerStand();
     m_fields.clear();
+    // Freeing the rows of a list read on to millions of rows takes the
+    // better part of a second: many rows are let go on a thread of their
+    // own (their texts are shared with nothing but atomic counts).
+    if (m_rows.size() > kLoslassenAb) {
+        if (m_loslassen.joinable())
+            m_loslassen.join();
+        m_loslassen = std::thread([zeilen = std::move(m_rows)]() mutable { zeilen.clear(); });
+    }
     m_rows.clear();
+    m_gelesen = SqlDef();
     m_anker.clear();
     m_ankerGueltig = false;
     m_atEnd = true;
@@ -68,12 +132,24 @@ void RecordSource::clear() {
     m_runs = 0;
 }
 
+void RecordSource::clear() {
+    vergiss();
+    beendeLeser();
+}
+
+void RecordSource::beendeLeser() {
+    m_leser.reset();
+    m_ohneLeser = false;
+    const std::lock_guard<std::mutex> sperre(m_postMutex);
+    m_post.clear();
+}
+
 bool RecordSource::refresh() {
     return refresh(vorlesen(m_sql));
 }
 
 bool RecordSource::refresh(Lauf vorab) {
-    clear();
+    vergiss();
     m_error.clear();
     if (m_sql.empty())
         return true;
@@ -81,10 +157,45 @@ bool RecordSource::refresh(Lauf vorab) {
     m_error = vorab.fehler;
     if (!vorab.ok)
         return false;
+    m_gelesen = gleicheAbfrage(vorab.sql, m_sql) ? vorab.sql : festgelegt(m_sql);
     m_fields = vorab.felder;
-    uebernimm(vorab, 0);
+    m_blocks = 1;
+    m_atEnd = vorab.ende;
+    if (!vorab.zeilen.empty()) {
+        m_anker = vorab.zeilen.back();
+        m_ankerGueltig = true;
+    }
+    m_rows.assign(std::make_move_iterator(vorab.zeilen.begin()),
+                  std::make_move_iterator(vorab.zeilen.end()));
     return true;
 }
+
+namespace {
+
+// The first block of `sql` read on `db`: finished before it returns, never
+// read ahead.
+RecordSource::Lauf ersterBlock(QSqlDatabase db, const SqlDef &sql) {
+    RecordSource::Lauf lauf;
+    Lesekopf kopf(std::move(db));
+    Leseauftrag a;
+    a.sql = sql;
+    a.anzahl = RecordSource::kBlockSize;
+    bool fehlgeschlagen = false;
+    kopf.lies(a, false, [&](Lieferung &&l) {
+        for (auto &z : l.zeilen)
+            lauf.zeilen.push_back(std::move(z));
+        lauf.felder = l.felder;
+        lauf.ende = l.ende;
+        if (!l.fehler.isEmpty())
+            lauf.fehler = l.fehler;
+        fehlgeschlagen = fehlgeschlagen || !l.ok;
+    });
+    lauf.ok = !fehlgeschlagen;
+    lauf.sql = sql;
+    return lauf;
+}
+
+}  // namespace
 
 RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
     Lauf lauf;
@@ -94,9 +205,10 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
         lauf.fehler = QStringLiteral("no database");
         return lauf;
     }
+    const SqlDef fest = festgelegt(sql);
     const QString datei = m_db.databaseName();
     if (!sql.imHintergrund || datei.isEmpty() || datei == QLatin1String(":memory:"))
-        return lese(m_db, sql, 0, kBlockSize, false);
+        return ersterBlock(m_db, fest);
     const EigeneVerbindung::Ziel ziel{datei, m_db.connectOptions()};
     // A refresh of the view in the middle would run this again.
     const Importsperre sperre;
@@ -108,145 +220,145 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
             lauf.fehler = QStringLiteral("no connection of its own to %1").arg(datei);
             return false;
         }
-        lauf = lese(verbindung.db(), sql, 0, kBlockSize, false);
+        lauf = ersterBlock(verbindung.db(), fest);
         return lauf.ok;
     });
     return lauf;
 }
 
-RecordSource::Lauf RecordSource::lies(int offset, int mindestens, bool vorauslesen) {
-    ++m_runs;
-    Lauf lauf = lese(m_db, m_sql, offset, mindestens, vorauslesen);
-    if (!lauf.fehler.isEmpty())
-        m_error = lauf.fehler;
-    if (lauf.ok && m_fields.isEmpty())
-        m_fields = lauf.felder;
-    return lauf;
-}
-
-RecordSource::Lauf RecordSource::lese(QSqlDatabase db, const SqlDef &sql, int offset,
-                                      int mindestens, bool vorauslesen) {
-    Lauf lauf;
-    QVariantList werte;
-    QStringList fehlend;
-    const QString text = sql.positional(&werte, &fehlend);
-    if (!fehlend.isEmpty()) {
-        lauf.fehler = QStringLiteral("no value for :%1").arg(fehlend.join(QStringLiteral(", :")));
-        qCWarning(lcEngine) << lauf.fehler;
-        return lauf;
+Nachleser *RecordSource::leser() {
+    if (m_leser || m_ohneLeser)
+        return m_leser.get();
+    const QString datei = m_db.databaseName();
+    if (datei.isEmpty() || datei == QLatin1String(":memory:") ||
+        datei.startsWith(QLatin1String("file::memory:"))) {
+        m_ohneLeser = true;
+        return nullptr;
     }
-    werte << offset;
-    QElapsedTimer uhr;
-    uhr.start();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!SqlAusfuehren(q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte)) {
-        lauf.fehler = DB_Fehler(q.lastError()).meldung();
-        qCWarning(lcEngine) << "view query failed:" << lauf.fehler << text;
-        return lauf;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!m_wecker && app && QThread::currentThread() == app->thread())
+        m_wecker = std::make_unique<QObject>();
+    QObject *wecker = m_wecker.get();
+    {
+        // The journal mode of the file cannot change while this connection
+        // holds it.
+        QSqlQuery q(m_db);
+        m_leserSperrt =
+            !(SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) && q.next() &&
+              q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0);
     }
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        lauf.felder << rec.fieldName(i);
-    const int n = static_cast<int>(lauf.felder.size());
-    int bis = mindestens;
-    qint64 vorausBisMs = 0;
-    while (static_cast<int>(lauf.zeilen.size()) < bis) {
-        if (vorausBisMs > 0 && static_cast<int>(lauf.zeilen.size()) >= mindestens &&
-            uhr.elapsed() >= vorausBisMs)
-            break;
-        if (!q.next()) {
-            lauf.ende = true;
-            if (q.lastError().isValid()) {
-                lauf.fehler = DB_Fehler(q.lastError()).meldung();
-                qCWarning(lcEngine) << "reading the view's rows stopped:" << lauf.fehler;
+    m_leser = std::make_unique<Nachleser>(
+        EigeneVerbindung::Ziel{datei, m_db.connectOptions()}, [this, wecker](Lieferung &&l) {
+            bool wecken = false;
+            {
+                const std::lock_guard<std::mutex> sperre(m_postMutex);
+                wecken = m_post.empty();
+                m_post.push_back(std::move(l));
             }
-            break;
-        }
-        if (vorauslesen && lauf.zeilen.empty() && uhr.elapsed() >= kCostlyMs) {
-            bis = std::max(bis, kReadAhead);
-            vorausBisMs = 2 * uhr.elapsed();
-        }
-        Zeile zeile(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            zeile[static_cast<size_t>(i)] = q.value(i);
-        lauf.zeilen.push_back(std::move(zeile));
-    }
-    // The statement is done: the connection holds no read from here on.
-    q.finish();
-    lauf.ok = true;
-    return lauf;
+            m_postDa.notify_all();
+            // One wake-up for all parts handed over until the window thread
+            // takes them.
+            if (wecken && wecker)
+                QMetaObject::invokeMethod(
+                    wecker, [this] { leeren(); }, Qt::QueuedConnection);
+        });
+    m_leser->vergiss(m_stand);
+    return m_leser.get();
 }
 
-void RecordSource::uebernimm(Lauf &lauf, int ab) {
-    const int neu = static_cast<int>(lauf.zeilen.size()) - ab;
-    if (neu > 0) {
-        m_anker = lauf.zeilen.back();
+void RecordSource::frage(int anzahl) {
+    Leseauftrag a;
+    a.stand = m_stand;
+    a.sql = m_gelesen;
+    a.ab = rowCount();
+    if (m_ankerGueltig)
+        a.anker = m_anker;
+    a.anzahl = anzahl;
+    a.vorauslesen = true;
+    m_liest = true;
+    m_auftragAnzahl = anzahl;
+    m_auftragZeilen = 0;
+    if (Nachleser *l = leser()) {
+        if (m_leserSperrt && !m_sperre)
+            m_sperre.emplace();
+        l->auftrag(std::move(a));
+        return;
+    }
+    // No reader: the rows are read here and now, and no statement is kept.
+    if (!m_hier)
+        m_hier = std::make_unique<Lesekopf>(m_db);
+    m_hier->lies(a, false, [this](Lieferung &&l) { annehmen(std::move(l)); });
+}
+
+void RecordSource::leeren() {
+    for (;;) {
+        std::deque<Lieferung> post;
+        {
+            const std::lock_guard<std::mutex> sperre(m_postMutex);
+            post.swap(m_post);
+        }
+        if (post.empty())
+            break;
+        for (Lieferung &l : post)
+            annehmen(std::move(l));
+    }
+    if (!m_liest && m_warteschleife)
+        m_warteschleife->quit();
+}
+
+void RecordSource::annehmen(Lieferung &&l) {
+    // Rows of a state gone (a refresh, another query, a row written).
+    if (l.stand != m_stand || !m_liest)
+        return;
+    m_runs += l.laeufe;
+    if (!l.fehler.isEmpty())
+        m_error = l.fehler;
+    if (m_fields.isEmpty() && l.ok)
+        m_fields = l.felder;
+    if (!l.zeilen.empty()) {
+        m_anker = l.zeilen.back();
         m_ankerGueltig = true;
-        for (int i = ab; i < static_cast<int>(lauf.zeilen.size()); ++i)
-            m_rows.push_back(std::move(lauf.zeilen[static_cast<size_t>(i)]));
+        m_auftragZeilen += static_cast<int>(l.zeilen.size());
+        for (Zeile &z : l.zeilen)
+            m_rows.push_back(std::move(z));
     }
-    m_blocks += std::max(1, (std::max(0, neu) + kBlockSize - 1) / kBlockSize);
-    m_atEnd = lauf.ende;
-}
-
-namespace {
-
-// Index of the row equal to `anker` nearest to `erwartet`; -1 for none.
-int naechster(const std::vector<std::vector<QVariant>> &zeilen, const std::vector<QVariant> &anker,
-              int erwartet) {
-    int bester = -1;
-    for (int i = 0; i < static_cast<int>(zeilen.size()); ++i)
-        if (zeilen[static_cast<size_t>(i)] == anker &&
-            (bester < 0 || std::abs(i - erwartet) < std::abs(bester - erwartet)))
-            bester = i;
-    return bester;
-}
-
-}  // namespace
-
-bool RecordSource::liesNachAnker(int anzahl, Lauf &lauf, int &ab) {
-    const int start = rowCount();
-    // Unless rows came or went above it, the last row read comes first;
-    // otherwise it is looked for around its old place.
-    int von = start - 1;
-    int weite = 0;
-    for (int versuch = 0; versuch < 3; ++versuch) {
-        lauf = lies(von, anzahl + 2 * weite + 1, true);
-        if (!lauf.ok)
-            return true;
-        const int i = naechster(lauf.zeilen, m_anker, start - 1 - von);
-        if (i >= 0) {
-            ab = i + 1;
-            return true;
-        }
-        if (von == 0 && lauf.ende)
-            break;
-        weite = versuch == 0 ? 4 * kBlockSize : 32 * kBlockSize;
-        von = std::max(0, start - 1 - weite);
-    }
-    return false;
-}
-
-int RecordSource::liesWeiter(int anzahl) {
-    if (m_atEnd || m_fields.isEmpty() || anzahl <= 0)
-        return 0;
-    const int vorher = rowCount();
-    Lauf lauf;
-    int ab = 0;
-    if (!m_ankerGueltig || !liesNachAnker(anzahl, lauf, ab)) {
-        if (m_ankerGueltig)
-            qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << vorher;
-        ab = 0;
-        lauf = lies(vorher, anzahl, true);
-    }
-    if (!lauf.ok) {
-        // The rows read so far stay; there are no more.
+    // A failed read keeps the rows read so far; there are no more.
+    if (!l.ok || l.ende)
         m_atEnd = true;
-        return 0;
+    if (l.letzte) {
+        m_liest = false;
+        m_sperre.reset();
+        m_blocks += std::max(1, (m_auftragZeilen + kBlockSize - 1) / kBlockSize);
+        m_auftragZeilen = 0;
     }
-    uebernimm(lauf, ab);
-    return rowCount() - vorher;
+    if (m_gekommen)
+        m_gekommen();
+}
+
+void RecordSource::warte() {
+    if (!m_liest)
+        return;
+    // A refresh of the view in the middle would drop what is waited for.
+    const Importsperre sperre;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (m_wecker && app && QThread::currentThread() == app->thread()) {
+        leeren();
+        if (!m_liest)
+            return;
+        QEventLoop schleife;
+        m_warteschleife = &schleife;
+        schleife.exec(QEventLoop::ExcludeUserInputEvents);
+        m_warteschleife = nullptr;
+        return;
+    }
+    while (m_liest) {
+        {
+            std::unique_lock<std::mutex> sperre(m_postMutex);
+            m_postDa.wait_for(sperre, std::chrono::milliseconds(platform::kTaktMs),
+                              [this] { return !m_post.empty(); });
+        }
+        leeren();
+    }
 }
 
 int RecordSource::fieldIndex(const QString &name) const {
@@ -259,21 +371,47 @@ int RecordSource::fieldIndex(const QString &name) const {
     return -1;
 }
 
-int RecordSource::fetchMore() {
-    // Longer blocks the further down: fewer runs of the query.
+bool RecordSource::requestMore() {
+    if (m_atEnd || m_fields.isEmpty() || m_liest || m_sql.empty())
+        return false;
+    // Longer blocks the further down: fewer hand-overs.
     const int bloecke = std::min(32, 1 + rowCount() / (8 * kBlockSize));
-    return liesWeiter(bloecke * kBlockSize);
+    frage(bloecke * kBlockSize);
+    return true;
+}
+
+int RecordSource::fetchMore() {
+    const int vorher = rowCount();
+    requestMore();
+    warte();
+    return rowCount() - vorher;
 }
 
 bool RecordSource::fetchUpTo(int row) {
     // Rows that came above the last one read take places of the ones asked
     // for: reading goes on until the row is there.
-    while (row >= rowCount() && !m_atEnd) {
-        const int fehlen = row + 1 - rowCount();
-        if (liesWeiter((fehlen + kBlockSize - 1) / kBlockSize * kBlockSize) == 0)
+    while (row >= rowCount() && !m_atEnd && !m_fields.isEmpty()) {
+        if (!m_liest) {
+            const int fehlen = row + 1 - rowCount();
+            frage((fehlen + kBlockSize - 1) / kBlockSize * kBlockSize);
+        }
+        const int vorher = rowCount();
+        warte();
+        if (rowCount() == vorher && !m_liest && !m_atEnd)
             break;
     }
     return row < rowCount();
+}
+
+void RecordSource::fetchAll() {
+    while (!m_atEnd && !m_fields.isEmpty()) {
+        const int vorher = rowCount();
+        if (!m_liest)
+            frage(std::min(32, 1 + rowCount() / (8 * kBlockSize)) * kBlockSize);
+        warte();
+        if (rowCount() == vorher && !m_liest && !m_atEnd)
+            break;
+    }
 }
 
 QVariant RecordSource::value(int row, int field) const {
@@ -294,6 +432,7 @@ void RecordSource::setRowValues(int row, const std::vector<QVariant> &values) {
     // fields): the next rows are read on from its place.
     if (row == rowCount() - 1)
         m_ankerGueltig = false;
+    nachSchreiben();
 }
 
 SqlDef RecordSource::rowSql(const std::vector<int> &keys, const std::vector<QVariant> &row) const {
@@ -305,7 +444,7 @@ SqlDef RecordSource::rowSql(const std::vector<int> &keys, const std::vector<QVar
     for (int i = 0; i < n; ++i)
         namen << QStringLiteral("\"f%1\"").arg(i);
     SqlDef s;
-    s.values = m_sql.values;
+    s.values = m_gelesen.empty() ? festgelegt(m_sql).values : m_gelesen.values;
     QStringList bedingungen;
     bool gesetzt = false;
     for (int k : keys) {
@@ -329,7 +468,7 @@ SqlDef RecordSource::rowSql(const std::vector<int> &keys, const std::vector<QVar
 }
 
 std::optional<std::vector<QVariant>> RecordSource::readRow(const std::vector<int> &keys,
-                                                          const std::vector<QVariant> &row) {
+                                                           const std::vector<QVariant> &row) {
     const SqlDef sql = rowSql(keys, row);
     if (sql.empty() || !m_db.isOpen())
         return std::nullopt;
@@ -369,12 +508,26 @@ void RecordSource::removeRow(int row) {
     m_rows.erase(m_rows.begin() + row);
     if (row == rowCount())
         m_ankerGueltig = false;
+    nachSchreiben();
 }
 
 void RecordSource::appendRow(const std::vector<QVariant> &values) {
     std::vector<QVariant> z = values;
     z.resize(static_cast<size_t>(m_fields.size()));
     m_rows.push_back(std::move(z));
+    nachSchreiben();
+}
+
+void RecordSource::nachSchreiben() {
+    // The rows after those read follow from the database as it is now: a
+    // write may have changed rows not read yet (another row's field the
+    // query shows, rows taken with it). A block on its way is asked for
+    // again.
+    const int anzahl = std::max(kBlockSize, m_auftragAnzahl - m_auftragZeilen);
+    const bool weiter = m_liest;
+    neuerStand();
+    if (weiter && !m_atEnd)
+        frage(anzahl);
 }
 
 }  // namespace views

@@ -4,22 +4,42 @@
 // row count up front; a row's index is its bookmark until the next refresh.
 // Every field of the result can be read, shown or not.
 //
-// No read stays open between two fetches: each fetch runs the query from the
-// first row not yet read on and finishes it before it returns, so the
-// connection holds no read while the table (or any other connection) writes.
-// Rows that other connections inserted or deleted above that place since the
-// last fetch are recognised by the last row read, so no row is shown twice
-// or left out.
+// The first block is read on the table's connection (or, for a list marked
+// so, on a thread of its own, see vorlesen()) and finished before it is
+// shown: a table whose user only looks at its first screen holds no read.
+// Every further block is read by the table's reader (views/engine/
+// Nachleser.h) on a thread and a connection of its own, and handed to the
+// window thread as it comes: scrolling never waits for a query. The reader
+// keeps its statement between blocks, so a block costs its own rows; while
+// it keeps one it holds a read of the database, which in WAL mode keeps the
+// log from being checkpointed past the read's start (see Nachleser.h for
+// when the read ends). Rows that other connections inserted or deleted
+// above the last row read since it was read are recognised by that row
+// when the query has to run anew, so no row is shown twice or left out.
+//
+// Threads: the table's connection is used by the window thread only; the
+// reader's connection by the reader's thread only.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "sitedb/Importsperre.h"
+#include "views/engine/Nachleser.h"
 #include "views/engine/ViewDef.h"
+
+class QEventLoop;
+class QObject;
 
 namespace views {
 
@@ -27,17 +47,19 @@ class RecordSource {
 public:
     // Rows fetched per block.
     static constexpr int kBlockSize = 128;
-    // When the user scrolls on, a query that takes this long to its first
-    // row is read on in the same run, up to kReadAhead rows and for no longer
-    // than it took to its first row, as running it again costs as much. The
-    // first block of a refresh is never read ahead: the first screen costs
-    // only its own rows.
-    static constexpr int kCostlyMs = 25;
-    static constexpr int kReadAhead = 20000;
+    // Where the reader cannot keep its statement (a rollback journal, a
+    // database in memory) each block runs the query anew: then a query
+    // that takes this long to its first row is read on in the same run, up
+    // to kReadAhead rows and for no longer than it took to its first row,
+    // as running it again costs as much. The first block of a refresh is
+    // never read ahead: the first screen costs only its own rows.
+    static constexpr int kCostlyMs = Lesekopf::kCostlyMs;
+    static constexpr int kReadAhead = Lesekopf::kReadAhead;
     // Name of the table's connection. It is used by the window thread alone
     // (the table's fetches, reads, edits and refreshes); a query read off
-    // the window thread (vorlesen) reads on a connection of its own, which
-    // that thread alone uses.
+    // the window thread (vorlesen) and the reader's further blocks
+    // (Nachleser) read on connections of their own, each used by its own
+    // thread alone.
     static const QString kConnectionName;
 
     RecordSource();
@@ -55,7 +77,7 @@ public:
     bool isOpen() const { return m_db.isOpen(); }
 
     // The record source; refresh() runs it.
-    void setSql(const SqlDef &sql) { m_sql = sql; }
+    void setSql(const SqlDef &sql);
     const SqlDef &sql() const { return m_sql; }
 
     // The first block of a query's rows with its fields, or why it failed.
@@ -65,6 +87,10 @@ public:
         bool ende = false;  // the result has no rows after these
         bool ok = false;
         QString fehler;
+        // The query as it was read: a value bound by today's date is fixed
+        // to the date of the read, so that the blocks after it read the
+        // same query, past midnight as well.
+        SqlDef sql;
     };
     // Reads the first block of `sql` as refresh() does and changes nothing
     // here: the rows shown so far stay as they are while it reads. A query
@@ -80,7 +106,7 @@ public:
     bool refresh();
     // The same with the first block read before by vorlesen(sql()).
     bool refresh(Lauf vorab);
-    // Forgets the query's rows and the statement.
+    // Forgets the query's rows; the reader ends and closes its connection.
     void clear();
     QString lastError() const { return m_error; }
 
@@ -92,15 +118,29 @@ public:
     // Rows fetched so far; more may follow until atEnd().
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     bool atEnd() const { return m_atEnd; }
-    // Fetches the next block (larger ones the more rows are read); returns
-    // the number of rows added.
+    // Asks for the next block (larger ones the more rows are read) and
+    // returns at once: the rows come while the window thread runs its
+    // events, and setRowsArrived's call tells of them. False when nothing
+    // was asked: at the end, without rows, or while a block is on its way.
+    bool requestMore();
+    // A block asked for is on its way.
+    bool isReading() const { return m_liest; }
+    // Called on the window thread after rows came, the end was reached or
+    // reading failed.
+    void setRowsArrived(std::function<void()> f) { m_gekommen = std::move(f); }
+    // Fetches the next block and waits for it (the window thread's events
+    // run meanwhile, the user's clicks and keys wait, the main loop takes
+    // no message and refreshes no view); returns the number of rows added.
     int fetchMore();
-    // Fetches until row `row` is there or the end is reached (in one run
-    // unless rows came above the last one read meanwhile).
+    // Fetches until row `row` is there or the end is reached, waiting as
+    // fetchMore() does.
     bool fetchUpTo(int row);
+    // Fetches every row, waiting as fetchMore() does.
+    void fetchAll();
     // Blocks of kBlockSize rows fetched since the last refresh.
     int blocksFetched() const { return m_blocks; }
-    // Runs of the query since the last refresh.
+    // Runs of the query since the last refresh (a statement the reader
+    // steps on is one run).
     int runs() const { return m_runs; }
 
     QVariant value(int row, int field) const;
@@ -123,26 +163,40 @@ public:
 
 private:
     using Zeile = std::vector<QVariant>;
-    // Runs `sql` on `db` from row `offset` on and reads at least
-    // `mindestens` rows (with `vorauslesen`, more of a costly query as said
-    // at kCostlyMs); the statement is finished before it returns. Touches
-    // nothing of a RecordSource.
-    static Lauf lese(QSqlDatabase db, const SqlDef &sql, int offset, int mindestens,
-                     bool vorauslesen);
-    // lese() on the table's connection with the record source.
-    Lauf lies(int offset, int mindestens, bool vorauslesen);
-    // Reads `anzahl` rows after those already read.
-    int liesWeiter(int anzahl);
-    // The rows after the last one read, found anew when rows above it came
-    // or went since it was read; false when it cannot be found any more.
-    bool liesNachAnker(int anzahl, Lauf &lauf, int &ab);
-    void uebernimm(Lauf &lauf, int ab);
+    // Asks for `anzahl` rows after those read: of the reader, or read here
+    // at once where there is none.
+    void frage(int anzahl);
+    // Waits until the rows asked for came.
+    void warte();
+    // Takes rows handed over (on the window thread).
+    void annehmen(Lieferung &&l);
+    // Takes every part the reader handed over so far.
+    void leeren();
+    // The rows read so far no longer follow the query as a reader's
+    // statement would go on: rows for the old state are not taken, a
+    // statement kept for it is let go.
+    void neuerStand();
+    // Forgets the rows (the reader stays).
+    void vergiss();
+    // After a row was written through the table.
+    void nachSchreiben();
+    // Ends the reader: its thread ends and its connection closes.
+    void beendeLeser();
+    Nachleser *leser();
 
     SqlDef m_sql;
+    // The query as the first block read it (Lauf::sql): further blocks and
+    // rows read back run it, until the next refresh.
+    SqlDef m_gelesen;
+    // The table's connection: used on the window thread only (the first
+    // block of a list marked for it and every further block are read on
+    // connections of their own, each used by its thread alone).
     QSqlDatabase m_db;
     bool m_ownConnection = false;
     QStringList m_fields;
-    std::vector<Zeile> m_rows;
+    // A deque: a list read on to millions of rows grows by pieces, never by
+    // moving every row read so far on the window thread at once.
+    std::deque<Zeile> m_rows;
     // The last row read as the database gave it (edits do not change it).
     Zeile m_anker;
     bool m_ankerGueltig = false;
@@ -150,6 +204,35 @@ private:
     int m_blocks = 0;
     int m_runs = 0;
     QString m_error;
+
+    // Counts the states of the rows; rows come for the state they were
+    // asked in.
+    quint64 m_stand = 1;
+    bool m_liest = false;
+    int m_auftragAnzahl = 0;  // rows asked for the block on its way
+    int m_auftragZeilen = 0;  // and taken so far
+    // With a rollback journal the reader's read keeps writers out while it
+    // runs: meanwhile the main loop takes no message (they are decoded
+    // afterwards).
+    bool m_leserSperrt = false;
+    std::optional<Importsperre> m_sperre;
+    std::function<void()> m_gekommen;
+    // Reads where there is no reader (a database in memory), on this
+    // thread and connection.
+    std::unique_ptr<Lesekopf> m_hier;
+    // Wakes the window thread for rows handed over; lives on that thread.
+    std::unique_ptr<QObject> m_wecker;
+    QEventLoop *m_warteschleife = nullptr;
+    // Rows handed over by the reader, not yet taken.
+    std::mutex m_postMutex;
+    std::condition_variable m_postDa;
+    std::deque<Lieferung> m_post;
+    // Lets go of the rows of a list read on far (see vergiss()).
+    std::thread m_loslassen;
+    // The reader; declared last, so that it ends before anything it hands
+    // rows to goes.
+    std::unique_ptr<Nachleser> m_leser;
+    bool m_ohneLeser = false;
 };
 
 }  // namespace views

@@ -108,8 +108,7 @@ TabellenDruck TabellenDruck::ausTabelle(GridView &view, const QString &titel) {
     GridModel *m = view.gridModel();
     if (!m)
         return d;
-    while (m->canFetchMore(QModelIndex()))
-        m->fetchMore(QModelIndex());
+    m->fetchAll();
     std::vector<int> spalten;
     for (int c = 0; c < m->columns(); ++c) {
         if (view.isColumnHidden(c) || view.columnWidth(c) <= 0)

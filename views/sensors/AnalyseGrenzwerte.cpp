@@ -19,6 +19,10 @@ namespace {
 // The readings of the last three days are those after 00:00 of today - 3.
 constexpr int kTage = 3;
 
+// Up to this many limit records that set a bound count as few (see
+// grenzSql).
+constexpr int kWenigeGrenzen = 1000;
+
 // The clock mode of the row's sensor in its first statistics of the
 // reading's day, read with the list: Null without statistics, an empty text
 // for statistics without a clock mode (the Takt column shows it).
@@ -72,6 +76,29 @@ QString grenzSql(bool band, bool datumsFenster, bool stundenFilter) {
         wo << QStringLiteral("MP_MW.Datum > :ab");
     if (stundenFilter)
         wo << QStringLiteral("CAST(strftime('%H', MP_MW.Datum) AS INTEGER) < 5");
+    if (band) {
+        // Where few limit records set a bound, a reading whose point has
+        // none of them can be outside its band only beyond the bounds of a
+        // side without a limit: the others are passed over after a look
+        // into the small index of those points (MP_GRENZ_Wirksam, made at
+        // every opening where it is missing), before the point's records
+        // are read. Where many records set one, the look would cost as much
+        // as reading the records: then it is left out, counted once per run
+        // of the query in that index (a scan of the table and its
+        // conditions would cost some 100 ms at 100 000 points; the index
+        // holds the columns the condition reads). The index is named: the
+        // figures SQLite keeps on a database analysed before the index was
+        // made would have it take the table's MP_ID index, and read every
+        // record after all.
+        const QString wirksam = GrenzwertWirksamSql();
+        wo << QStringLiteral("((SELECT count(*) FROM (SELECT 1 FROM MP_GRENZ INDEXED BY "
+                             "MP_GRENZ_Wirksam WHERE %1 LIMIT %2)) >= %2 OR EXISTS (SELECT 1 FROM "
+                             "MP_GRENZ INDEXED BY MP_GRENZ_Wirksam WHERE MP_GRENZ.MP_ID = "
+                             "MP_MW.MP_ID AND (%1)) OR %3)")
+                  .arg(wirksam)
+                  .arg(kWenigeGrenzen)
+                  .arg(GrenzwertJenseitsSql());
+    }
     wo << (band ? QLatin1Char('(') + baender.join(QStringLiteral(" OR ")) + QLatin1Char(')')
                 : QStringLiteral("MP_MW.Kan1A > -0.85"));
     sql += QStringLiteral(" WHERE ") + wo.join(QStringLiteral(" AND "));

@@ -100,18 +100,19 @@ ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
                 Role::Typ);
     v.addColumn(gesperrt(ortSpalte()), Role::Ort2);
 
-    // Each sensor's newest reading through its (Sensor_ID, Datum) index;
+    // Each sensor's newest reading through its (Sensor_ID, Datum) index,
+    // looked up once per sensor (materialized: a subquery flattened into the
+    // list would look it up for the filter and again for the column);
     // sensors without readings have none and drop out.
     v.sql.text =
-        QStringLiteral("SELECT DISTINCT Sensoren.ID, Sensoren.Serial, Sensoren.Telefon, "
+        QStringLiteral("WITH Letzte AS MATERIALIZED (SELECT Sensoren.ID AS Sensor_ID, (SELECT "
+                       "MAX(SensorMW.Datum) FROM SensorMW WHERE SensorMW.Sensor_ID = Sensoren.ID) "
+                       "AS Datum FROM Sensoren) "
+                       "SELECT DISTINCT Sensoren.ID, Sensoren.Serial, Sensoren.Telefon, "
                        "Letzte.Datum AS Datum, VL_PGM.PgmDatum, Eigentuemer.Name AS "
                        "\"Eigentuemer.Name\", Schutzobjekte.Name AS \"Schutzobjekte.Name\", "
                        "Messpunkte.Nummer, MP_DFU.VL_ID, Messpunkte.Ort, Messpunkte.Typ ") +
-        QStringLiteral("FROM (SELECT Sensoren.ID AS Sensor_ID, (SELECT "
-                       "MAX(SensorMW.Datum) FROM SensorMW WHERE SensorMW.Sensor_ID = Sensoren.ID) "
-                       "AS Datum FROM Sensoren) AS Letzte "
-                       "JOIN Sensoren ON Sensoren.ID = Letzte.Sensor_ID ") +
-        kOrtJoins +
+        QStringLiteral("FROM Letzte JOIN Sensoren ON Sensoren.ID = Letzte.Sensor_ID ") + kOrtJoins +
         QStringLiteral("LEFT JOIN VL_PGM ON VL_PGM.VL_ID = Sensoren.ID "
                        "WHERE Letzte.Datum < :grenze ORDER BY ") +
         kOrtOrdnung;

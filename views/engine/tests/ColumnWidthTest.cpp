@@ -148,8 +148,7 @@ TEST_F(ColumnWidthTest, ValueColumnsGrowToTheWidestTextOfTheRowsShown) {
     EXPECT_FALSE(ganz(0, cOrt));
 
     // Reading on to the widest row widens its columns once it is on screen.
-    while (model().canFetchMore(QModelIndex()))
-        model().fetchMore(QModelIndex());
+    model().fetchAll();
     ASSERT_EQ(model().displayText(weit - 1, cMeter), QStringLiteral("123,456 "));
     EXPECT_EQ(grid()->columnWidth(cMeter), meterVorher) << "row " << weit << " not shown yet";
     grid()->scrollTo(model().index(weit - 1, cMeter));

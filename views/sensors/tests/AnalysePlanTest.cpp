@@ -55,9 +55,16 @@ TEST_F(PlanFixture, LimitListsWalkMpMwByItsDateIndex) {
                     EXPECT_TRUE(plan.details.first().contains("MP_MW USING INDEX MP_MW_Datum"))
                         << plan;
                     EXPECT_FALSE(plan.details.join('\n').contains("MP_GRENZ_TEMP")) << plan;
-                    if (v.gridTyp == 16)
+                    if (v.gridTyp == 16) {
                         EXPECT_TRUE(plan.details.join('\n').contains("MP_GRENZ USING INDEX"))
                             << plan;
+                        // Whether a reading's point has a record that sets
+                        // a bound is looked up in the small index of those
+                        // points, before its records are read.
+                        EXPECT_TRUE(plan.details.join('\n').contains(
+                            "SEARCH MP_GRENZ USING COVERING INDEX MP_GRENZ_Wirksam (MP_ID=?)"))
+                            << plan;
+                    }
                 }
                 views::ViewBuilders::setState(nullptr);
                 Programm.KundenProfil.clear();
@@ -89,6 +96,9 @@ TEST_F(PlanFixture, SensorListsReachTheirReadingsThroughIndexes) {
         if (d.contains("SensorMW"))
             EXPECT_TRUE(d.contains("SensorMW_Sensor_Datum")) << ausfaelle;
     EXPECT_TRUE(ausfaelle.details.join('\n').contains("SensorMW_Sensor_Datum")) << ausfaelle;
+    // Each sensor's newest reading is looked up once, not again for the
+    // column after the filter.
+    EXPECT_EQ(ausfaelle.details.filter("SensorMW").size(), 1) << ausfaelle;
 
     for (const views::ViewDef &v :
          {sensor.Grid_ShowDCFProbleme(), sensor.Grid_ShowBatterieProbleme()}) {

@@ -1,0 +1,163 @@
+#pragma once
+// The rows of a table after its first block, read on a thread of its own
+// with a connection of its own to the table's database file, so that no
+// block the user scrolls to is read on the window thread.
+//
+// The reader keeps its statement between two blocks and steps it on: a
+// further block costs the rows it reads, not the query up to its depth.
+// A statement kept open holds a read of the database:
+// - in WAL mode writers go on, but the log cannot be checkpointed past
+//   the moment the read began: it grows by what others commit meanwhile
+//   and is written back into the file at the first checkpoint after the
+//   read ended;
+// - with a rollback journal it would keep every writer out, so there the
+//   statement is finished after each block.
+// The read ends at the query's last row, when the table is refreshed,
+// shows another query or writes a row, and kHaltenMs after the last block
+// asked for. The block after that runs the query again and finds its place
+// by the last row read, off the window thread all the same, as the first
+// further block after a refresh does.
+//
+// Threads: the reader's connection is opened, used and closed on the
+// reader's thread alone; no other thread touches it. Jobs go to the thread
+// and rows come back through a hand-over guarded by a mutex.
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "sitedb/Datenbank.h"
+#include "views/engine/ViewDef.h"
+
+namespace views {
+
+using Tabellenzeile = std::vector<QVariant>;
+
+// What the table asks for: `anzahl` rows of the query `sql` from its row
+// `ab` on, the row before them being `anker` as the database gave it
+// (unset when the table no longer knows it). `stand` names the state of
+// the table the rows are for.
+struct Leseauftrag {
+    quint64 stand = 0;
+    SqlDef sql;
+    int ab = 0;
+    std::optional<Tabellenzeile> anker;
+    int anzahl = 0;
+    // A costly query run anew is read on beyond `anzahl` (never for the
+    // first screen, which costs only its own rows).
+    bool vorauslesen = false;
+};
+
+// A part of the rows asked for, in their order after the rows the table
+// has. The last part of a job is marked `letzte`.
+struct Lieferung {
+    quint64 stand = 0;
+    std::vector<Tabellenzeile> zeilen;
+    QStringList felder;
+    bool ende = false;  // the query has no rows after these
+    bool letzte = false;
+    // False when the query could not run; `fehler` says why (also set
+    // when reading stopped after some rows, which then are the last).
+    bool ok = true;
+    QString fehler;
+    // Runs of the query started for these rows.
+    int laeufe = 0;
+};
+
+// Reads a query's rows on one connection, keeping the statement for the
+// next job when asked to: a job that starts where the last one stopped
+// steps it on; any other runs the query anew (LIMIT -1 OFFSET) and finds
+// its place by the job's anchor. Used by the thread of its connection
+// only.
+class Lesekopf {
+public:
+    // Rows of a costly query read on while the statement is not kept (see
+    // RecordSource::kCostlyMs).
+    static constexpr int kCostlyMs = 25;
+    static constexpr int kReadAhead = 20000;
+    // While a job runs its rows are handed over this often: each hand-over
+    // lets the table insert rows, which repaints the whole table (some 50
+    // ms of the window thread for a screen of a list's cells).
+    static constexpr int kTeilMs = 250;
+
+    explicit Lesekopf(QSqlDatabase db) : m_db(std::move(db)) {}
+    ~Lesekopf() { loslassen(); }
+    Lesekopf(const Lesekopf &) = delete;
+    Lesekopf &operator=(const Lesekopf &) = delete;
+
+    // Runs job `a`, handing its rows to `teil` as they come. With `halten`
+    // the statement stays open after the rows unless the query ended;
+    // without, a costly query is read ahead as RecordSource says when the
+    // job asks for it. Stops
+    // without a last part when `abgebrochen` says so.
+    void lies(const Leseauftrag &a, bool halten, const std::function<void(Lieferung &&)> &teil,
+              const std::function<bool()> &abgebrochen = {});
+    // Finishes the kept statement: the connection holds no read after it.
+    void loslassen();
+    bool haelt() const { return m_q != nullptr; }
+    quint64 stand() const { return m_stand; }
+
+private:
+    bool starte(const Leseauftrag &a, int offset, Lieferung &l);
+    // The next row; false at the end or on a failure (noted in `l`).
+    bool naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool()> &abgebrochen);
+
+    QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_q;
+    quint64 m_stand = 0;
+    // Index in the table of the row the statement gives next: where rows
+    // came or went above the last row read, its index in the query's
+    // result differs by as many.
+    int m_pos = 0;
+    QStringList m_felder;
+    QElapsedTimer m_gestartet;
+};
+
+// The reader's thread and its connection, for one database file.
+class Nachleser {
+public:
+    // A kept statement is let go this long after the last job.
+    static constexpr int kHaltenMs = 60000;
+
+    // Called on the reader's thread with each part of rows.
+    using Empfang = std::function<void(Lieferung &&)>;
+
+    Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang);
+    // A job running is broken off; the thread ends and closes its
+    // connection before this returns.
+    ~Nachleser();
+    Nachleser(const Nachleser &) = delete;
+    Nachleser &operator=(const Nachleser &) = delete;
+
+    // Hands over a job (it replaces one not yet begun).
+    void auftrag(Leseauftrag a);
+    // Rows for states before `stand` are wanted no more: a job for them is
+    // broken off and a statement kept for them let go.
+    void vergiss(quint64 stand);
+
+private:
+    void lauf();
+    static int fortschritt(void *selbst);
+
+    const EigeneVerbindung::Ziel m_ziel;
+    const Empfang m_empfang;
+    std::mutex m_mutex;
+    std::condition_variable m_wach;
+    std::optional<Leseauftrag> m_auftrag;
+    std::atomic<quint64> m_gueltigAb{0};
+    std::atomic<quint64> m_laufend{0};
+    std::atomic<bool> m_beenden{false};
+    std::thread m_faden;
+};
+
+}  // namespace views

@@ -1,0 +1,557 @@
+// Scrolling a table down to its end: every block after the first is read
+// off the window thread, a block costs its own rows and not the query up to
+// its depth, and the rows scrolled through are those of the query run
+// whole, with an edit, a commit of another connection and a refresh in
+// between. A read kept between two blocks ends when the table no longer
+// needs it, so the write-ahead log can be checkpointed again.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "sitedb/Datenbank.h"
+#include "testsupport/Anweisungsspur.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/Fenstertakt.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/ScopedNow.h"
+#include "testsupport/SqlEquivalence.h"
+#include "testsupport/WaitUntil.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+
+using namespace views;
+
+namespace {
+
+// The SQL function beobachte(x): true for any x; counts per thread the rows
+// a query's WHERE looked at. Registered on every connection opened while a
+// Beobachtung lives, the reader's own among them.
+class Beobachtung {
+public:
+    Beobachtung() {
+        s_jetzt = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Beobachtung::anmelden));
+    }
+    ~Beobachtung() {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Beobachtung::anmelden));
+        s_jetzt = nullptr;
+    }
+    Beobachtung(const Beobachtung &) = delete;
+    Beobachtung &operator=(const Beobachtung &) = delete;
+
+    // Rows looked at since the last call, by thread; then starts again.
+    std::map<std::thread::id, qint64> nehmen() {
+        const std::lock_guard<std::mutex> sperre(m_mutex);
+        return std::exchange(m_zeilen, {});
+    }
+
+private:
+    static int anmelden(sqlite3 *db, char **, const void *) {
+        return sqlite3_create_function(db, "beobachte", 1, SQLITE_UTF8, nullptr,
+                                       &Beobachtung::zaehle, nullptr, nullptr);
+    }
+    static void zaehle(sqlite3_context *ctx, int, sqlite3_value **) {
+        if (Beobachtung *b = s_jetzt) {
+            const std::lock_guard<std::mutex> sperre(b->m_mutex);
+            ++b->m_zeilen[std::this_thread::get_id()];
+        }
+        sqlite3_result_int(ctx, 1);
+    }
+
+    static inline Beobachtung *s_jetzt = nullptr;
+    std::mutex m_mutex;
+    std::map<std::thread::id, qint64> m_zeilen;
+};
+
+bool fuehreAus(const QString &sql, const QVariantList &werte = {}) {
+    QSqlQuery q(dbMain());
+    return SqlAusfuehren(q, sql, werte);
+}
+
+// The rows of the query run whole in one statement.
+std::vector<QString> ganz(const SqlDef &sql) {
+    std::vector<QString> zeilen;
+    QString fehler;
+    EXPECT_TRUE(testsupport::readRows(dbMain(), sql, zeilen, &fehler)) << fehler.toStdString();
+    return zeilen;
+}
+
+std::vector<QString> gezeigt(const RecordSource &s) {
+    std::vector<QString> zeilen;
+    for (int r = 0; r < s.rowCount(); ++r)
+        zeilen.push_back(testsupport::rowText(s.rowValues(r)));
+    return zeilen;
+}
+
+// Asks for the next block as the view does (unless one is on its way) and
+// waits for it; false at the end.
+bool naechsterBlock(GridModel &m) {
+    if (!m.source().isReading()) {
+        if (!m.canFetchMore(QModelIndex()))
+            return false;
+        m.fetchMore(QModelIndex());
+    }
+    return testsupport::waitUntil([&] { return !m.source().isReading(); }, 20000);
+}
+
+TEST(Nachlesen, FurtherBlocksAreReadOffTheWindowThreadAndGoOnWhereTheLastStopped) {
+    Beobachtung beobachtung;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    constexpr int kZeilen = 20000;
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(SqlVorbereiten(q, "INSERT INTO GSM (ID, Nummer) VALUES (?, ?)"));
+        for (int i = 1; i <= kZeilen; ++i)
+            ASSERT_TRUE(SqlAusfuehren(q, {i, QString::number(i)}));
+        ASSERT_TRUE(t.commit());
+    }
+    RecordSource s;
+    ASSERT_TRUE(s.setDatabase(db.path()));
+    GridModel m(&s);
+    const SqlDef sql{"SELECT ID, Nummer FROM GSM WHERE beobachte(ID) ORDER BY ID", {}};
+    s.setSql(sql);
+    ASSERT_TRUE(s.refresh());
+    m.reload();
+    ASSERT_EQ(s.rowCount(), RecordSource::kBlockSize);
+    const auto fenster = std::this_thread::get_id();
+    EXPECT_EQ(beobachtung.nehmen()[fenster], RecordSource::kBlockSize)
+        << "the first block on the window thread, its rows alone";
+
+    int bloecke = 0;
+    qint64 gelesen = 0;
+    while (naechsterBlock(m)) {
+        ++bloecke;
+        const int vorher = bloecke == 1 ? RecordSource::kBlockSize : 0;
+        for (const auto &[faden, zeilen] : beobachtung.nehmen()) {
+            EXPECT_NE(faden, fenster) << "block " << bloecke << " read on the window thread";
+            gelesen += zeilen;
+            // The first further block runs the query anew up to the last
+            // row read; every later one only its own rows.
+            EXPECT_LE(zeilen, vorher + 32 * RecordSource::kBlockSize) << "block " << bloecke;
+        }
+    }
+    EXPECT_TRUE(s.atEnd());
+    EXPECT_GT(bloecke, 10);
+    EXPECT_EQ(m.rowCount(), kZeilen);
+    EXPECT_EQ(gezeigt(s), ganz(sql));
+    // Every row looked at once, those of the first block twice.
+    EXPECT_LE(gelesen, kZeilen + RecordSource::kBlockSize) << bloecke << " blocks";
+}
+
+// A row deleted through the table while others committed rows above the
+// last row read: the next block runs the query anew and finds its place by
+// the last row read, further down than before; every block after it goes
+// on with that statement and looks at its own rows alone.
+TEST(Nachlesen, AfterRowsCameAboveTheStatementRunAnewIsSteppedOn) {
+    Beobachtung beobachtung;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    constexpr int kZeilen = 20000;
+    const auto einfuegen = [](int von, int bis) {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(SqlVorbereiten(q, "INSERT INTO GSM (ID, Nummer) VALUES (?, ?)"));
+        for (int i = von; i <= bis; ++i)
+            ASSERT_TRUE(SqlAusfuehren(q, {i, QString::number(i)}));
+        ASSERT_TRUE(t.commit());
+    };
+    einfuegen(1, kZeilen);
+    RecordSource s;
+    ASSERT_TRUE(s.setDatabase(db.path()));
+    GridModel m(&s);
+    const SqlDef sql{"SELECT ID, Nummer FROM GSM WHERE beobachte(ID) ORDER BY ID DESC", {}};
+    s.setSql(sql);
+    ASSERT_TRUE(s.refresh());
+    m.reload();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(naechsterBlock(m));
+    std::vector<QString> erwartet = gezeigt(s);
+    const int gelesen = s.rowCount();
+    // Rows of another connection come above the rows read.
+    einfuegen(kZeilen + 1, kZeilen + 300);
+    ASSERT_TRUE(fuehreAus("DELETE FROM GSM WHERE ID = ?", {s.value(0, 0)}));
+    s.removeRow(0);
+    erwartet.erase(erwartet.begin());
+    beobachtung.nehmen();
+
+    int bloecke = 0;
+    while (naechsterBlock(m)) {
+        ++bloecke;
+        for (const auto &[faden, zeilen] : beobachtung.nehmen())
+            // The first block after the deletion runs the query anew down
+            // to the last row read and a little after it.
+            EXPECT_LE(zeilen, (bloecke == 1 ? gelesen + 300 + 5 * RecordSource::kBlockSize : 0) +
+                                  32 * RecordSource::kBlockSize)
+                << "block " << bloecke;
+    }
+    EXPECT_GT(bloecke, 5);
+    const std::vector<QString> alle = ganz(sql);
+    const auto danach = std::find(alle.begin(), alle.end(), erwartet.back());
+    ASSERT_NE(danach, alle.end());
+    erwartet.insert(erwartet.end(), danach + 1, alle.end());
+    EXPECT_EQ(gezeigt(s), erwartet);
+}
+
+// Readings of 12 points, three at each hour, newest first, with the
+// location of their point: a point's location shows on its every reading.
+struct Verlauf {
+    testsupport::ScopedFakeUi ui;
+    FixtureDb db;
+    RecordSource quelle;
+    GridModel modell{&quelle};
+    std::vector<qint32> punkte;
+    const SqlDef sql{"SELECT MP_MW.ID, MP_MW.MP_ID, MP_MW.Datum, Messpunkte.Ort FROM MP_MW "
+                     "JOIN Messpunkte ON Messpunkte.ID = MP_MW.MP_ID "
+                     "ORDER BY MP_MW.Datum DESC, MP_MW.ID",
+                     {}};
+    static constexpr int kSpalteOrt = 3;
+
+    explicit Verlauf(int werte, bool wal = true) {
+        EXPECT_TRUE(db.ok());
+        const qint32 so = db.addSchutzobjekt(db.addBereich("Nord"), "L1");
+        for (int p = 0; p < 12; ++p)
+            punkte.push_back(db.addMesspunkt(so, QString::number(p + 1)));
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        EXPECT_TRUE(SqlVorbereiten(q, "INSERT INTO MP_MW (MP_ID, Datum) VALUES (?, ?)"));
+        for (int i = 0; i < werte; ++i)
+            EXPECT_TRUE(SqlAusfuehren(
+                q, {punkte[static_cast<size_t>(i % 12)], QDateTime(QDate(2025, 1, 1), QTime(0, 0))
+                                                             .addSecs(3600LL * (i / 3))
+                                                             .toString("yyyy-MM-dd HH:mm:ss")}));
+        EXPECT_TRUE(t.commit());
+        if (!wal) {
+            QSqlQuery j(dbMain());
+            EXPECT_TRUE(j.exec("PRAGMA journal_mode=DELETE") && j.next() &&
+                        j.value(0).toString() == "delete");
+        }
+        EXPECT_TRUE(quelle.setDatabase(db.path()));
+        quelle.setSql(sql);
+        modell.resetColumns(4, Links);
+        for (int c = 0; c < 4; ++c) {
+            ColumnDef d;
+            d.dataField = QStringList{"ID", "MP_ID", "Datum", "Ort"}.at(c);
+            d.caption = QStringList{"ID", "Punkt", "Datum", "Örtlichkeit"}.at(c);
+            d.width = QList<int>{60, 60, 140, 150}.at(c);
+            d.locked = c != kSpalteOrt;
+            if (c == kSpalteOrt)
+                d.write = WriteTarget::to("Messpunkte", "Ort", "MP_ID");
+            modell.setColumn(c, d);
+        }
+        modell.setAllowUpdate(true);
+        EXPECT_TRUE(quelle.refresh());
+        modell.reload();
+    }
+    void bloecke(int n) {
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE(naechsterBlock(modell));
+    }
+    void bisZumEnde() {
+        while (naechsterBlock(modell)) {
+        }
+        EXPECT_TRUE(quelle.atEnd());
+    }
+    // The location of the point of shown row `zeile`, typed and saved.
+    void ortAendern(int zeile, const QString &ort) {
+        EXPECT_TRUE(modell.setData(modell.index(zeile, kSpalteOrt), ort) && modell.submitRow())
+            << ui.messageTexts().join(" | ").toStdString();
+    }
+};
+
+// A row written through the table is read back; the rows shown before stay
+// as they were read, and every row read after the write shows the database
+// as it is then.
+TEST(Nachlesen, RowsScrolledAreTheQueryRunWholeWithAnEditACommitAndARefreshBetween) {
+    const struct {
+        const char *fall;
+        int zeile;       // the row whose location is edited; -1 for none, -2 the last one read
+        bool unterwegs;  // the edit while a block is on its way
+        bool andere;     // another connection commits, then the table is refreshed
+    } faelle[] = {
+        {"nothing between", -1, false, false},
+        // Rows not read yet show the point's new location.
+        {"a location edited in a shown row", 5, false, false},
+        {"the last row read edited", -2, false, false},
+        {"an edit while a block is on its way", 2, true, false},
+        {"rows of another connection, then a refresh", -1, false, true},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.fall);
+        Verlauf v(6000);
+        v.bloecke(4);
+        ASSERT_GT(v.quelle.rowCount(), 4 * RecordSource::kBlockSize);
+        std::vector<QString> erwartet;
+        if (c.andere) {
+            ASSERT_TRUE(fuehreAus("DELETE FROM MP_MW WHERE ID % 7 = 0"));
+            ASSERT_TRUE(fuehreAus("INSERT INTO MP_MW (MP_ID, Datum) SELECT MP_ID, "
+                                  "datetime(Datum, '+30 minutes') FROM MP_MW WHERE ID % 5 = 0"));
+            ASSERT_TRUE(v.quelle.refresh());
+            v.modell.reload();
+            v.bloecke(2);
+            erwartet = ganz(v.sql);
+        } else if (c.zeile != -1) {
+            const std::vector<QString> vorher = ganz(v.sql);
+            if (c.unterwegs) {
+                ASSERT_TRUE(v.modell.canFetchMore(QModelIndex()));
+                v.modell.fetchMore(QModelIndex());
+            }
+            const int gelesen = v.quelle.rowCount();
+            const int zeile = c.zeile == -2 ? gelesen - 1 : c.zeile;
+            v.ortAendern(zeile, QStringLiteral("Schieber %1").arg(zeile));
+            erwartet = ganz(v.sql);
+            for (int i = 0; i < gelesen; ++i)
+                if (i != zeile)
+                    erwartet[static_cast<size_t>(i)] = vorher[static_cast<size_t>(i)];
+        } else {
+            erwartet = ganz(v.sql);
+        }
+        v.bisZumEnde();
+        EXPECT_EQ(gezeigt(v.quelle), erwartet);
+        EXPECT_EQ(v.modell.rowCount(), v.quelle.rowCount());
+        EXPECT_TRUE(v.ui.messages().empty()) << v.ui.messageTexts().join(" | ").toStdString();
+    }
+}
+
+// While the reader reads further blocks and keeps its statement between
+// them, the window thread goes on with dbMain and the table's connection
+// (its timers, an edit, a refresh): the reader's connection is used by the
+// reader's thread alone, the window's connections by the window thread
+// alone, and no two threads are ever inside one connection.
+TEST(Nachlesen, TheReaderAndTheWindowKeepToTheirOwnConnections) {
+    Verlauf v(3000);
+    const std::thread::id fenster = std::this_thread::get_id();
+    testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+    ASSERT_TRUE(spur.alleNeuen());
+    spur.nenneFaden(fenster, QStringLiteral("window thread"));
+    const int haupt = spur.beobachte(dbMain());
+    const int tabelle = spur.beobachte(v.quelle.database());
+    ASSERT_GE(tabelle, 0);
+    // Each statement the reader begins waits a little: the window's timers
+    // run while it reads.
+    spur.bremseAndereFaeden(std::chrono::milliseconds(20));
+    const testsupport::Fenstertakt hauptTakt(dbMain());
+    const testsupport::Fenstertakt tabellenTakt(v.quelle.database());
+
+    v.bloecke(3);
+    // A block on its way while the window writes a row through the table
+    // and reads it back.
+    ASSERT_TRUE(v.modell.canFetchMore(QModelIndex()));
+    v.modell.fetchMore(QModelIndex());
+    v.ortAendern(1, QStringLiteral("Schieber"));
+    v.bloecke(2);
+    ASSERT_TRUE(v.quelle.refresh());
+    v.modell.reload();
+    v.bisZumEnde();
+    EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
+
+    const QStringList befund = spur.befundEigeneVerbindungen(fenster, haupt) +
+                               spur.befundEigeneVerbindungen(fenster, tabelle);
+    EXPECT_TRUE(befund.isEmpty()) << befund.join('\n').toStdString();
+    EXPECT_EQ(spur.faeden(haupt), std::set<std::thread::id>{fenster});
+    EXPECT_EQ(spur.faeden(tabelle), std::set<std::thread::id>{fenster});
+    // The further blocks were read on a connection of the reader's own,
+    // by one thread that is not the window's; the window's timers ran
+    // meanwhile.
+    const std::vector<int> leser = spur.benutzteNeueVerbindungen();
+    ASSERT_EQ(leser.size(), 1u);
+    const std::set<std::thread::id> leserFaeden = spur.faeden(leser.front());
+    ASSERT_EQ(leserFaeden.size(), 1u);
+    EXPECT_NE(*leserFaeden.begin(), fenster);
+    EXPECT_TRUE(spur.texte(leser.front()).filter("LIMIT -1 OFFSET").size() >= 2)
+        << spur.texte(leser.front()).join('\n').toStdString();
+    EXPECT_GT(hauptTakt.laeufe(), 1);
+    EXPECT_GT(tabellenTakt.laeufe(), 1);
+}
+
+// A list of the readings after a date counted back from today, scrolled
+// down while midnight passes: the blocks after the first read the query
+// as it was read first, not a day later (with a rollback journal each
+// block runs the query anew).
+TEST(Nachlesen, MidnightBetweenTwoBlocksLeavesTheListsDatesAsTheyWere) {
+    testsupport::ScopedNow jetzt(QDateTime(QDate(2025, 2, 10), QTime(23, 59, 50)));
+    Verlauf v(3000, false);
+    RecordSource s;
+    ASSERT_TRUE(s.setDatabase(v.db.path()));
+    GridModel m(&s);
+    const SqlDef sql{"SELECT MP_MW.ID, MP_MW.Datum FROM MP_MW WHERE MP_MW.Datum > :ab "
+                     "ORDER BY MP_MW.Datum DESC, MP_MW.ID",
+                     {BoundValue::daysBeforeToday("ab", 3)}};
+    s.setSql(sql);
+    ASSERT_TRUE(s.refresh());
+    m.reload();
+    const std::vector<QString> vorMitternacht = ganz(sql);
+    // After 7 February 00:00: 4 days and 15 hours of three readings.
+    ASSERT_EQ(vorMitternacht.size(), 3u * (4 * 24 + 15));
+    jetzt.advanceSecs(20);
+    ASSERT_LT(ganz(sql).size(), vorMitternacht.size());
+    while (naechsterBlock(m)) {
+    }
+    EXPECT_GT(s.runs(), 2);
+    EXPECT_EQ(gezeigt(s), vorMitternacht);
+    // A row read back runs the same query: the last row is found.
+    const int letzte = s.rowCount() - 1;
+    EXPECT_TRUE(s.readRow({0}, s.rowValues(letzte)).has_value());
+}
+
+// What the window shows on screen (its backing store as last painted), and
+// the same widget painted anew.
+QImage bildschirm(QWidget &w) {
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+QImage neuGemalt(QWidget &w) {
+    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The view's own way down: the thumb dragged to the bottom again and again.
+TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
+    Verlauf v(3000);
+    GridView grid;
+    grid.setGridModel(&v.modell);
+    grid.applyColumnLayout();
+    grid.resize(600, 400);
+    grid.show();
+    QScrollBar *leiste = grid.verticalScrollBar();
+    for (int zug = 0; zug < 200 && !v.quelle.atEnd(); ++zug) {
+        const int vorher = v.quelle.rowCount();
+        leiste->setValue(leiste->maximum());
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return v.quelle.rowCount() > vorher || v.quelle.atEnd(); }, 20000))
+            << "drag " << zug;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(v.quelle.atEnd());
+    EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
+    EXPECT_EQ(v.modell.rowCount(), 3000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the rows last read";
+    leiste->setValue(leiste->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the last rows";
+    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), 2999);
+    testsupport::saveImagePng(bildschirm(grid), QStringLiteral("nachlesen-bis-zum-ende"));
+}
+
+// Paint events of a widget.
+struct Malzaehler : QObject {
+    int anzahl = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            ++anzahl;
+        return false;
+    }
+};
+
+// Rows that come below the last row on screen leave the cells on screen as
+// they are: the table grows its scroll range without painting them again.
+// Rows that come into a screen not yet full are painted.
+TEST(Nachlesen, RowsComingBelowTheScreenDoNotRepaintIt) {
+    for (const bool voll : {true, false}) {
+        SCOPED_TRACE(voll ? "screen full" : "room on screen");
+        // Where the screen has room, the list ends with its second block:
+        // the view, seeing room left, would otherwise ask for a third.
+        Verlauf v(voll ? 3000 : 200);
+        GridView grid;
+        grid.setGridModel(&v.modell);
+        // Room for the first two blocks: no scroll bar comes or goes.
+        grid.resize(600, voll ? 400 : 300 * 22 + 100);
+        grid.show();
+        QCoreApplication::processEvents();
+        Malzaehler maler;
+        grid.viewport()->installEventFilter(&maler);
+        const int vorher = grid.verticalScrollBar()->maximum();
+        ASSERT_TRUE(naechsterBlock(v.modell));
+        // The layout the rows ask for runs from the event loop.
+        testsupport::waitUntil([] { return false; }, 100);
+        if (voll) {
+            EXPECT_GT(grid.verticalScrollBar()->maximum(), vorher);
+            EXPECT_EQ(maler.anzahl, 0);
+        } else {
+            EXPECT_EQ(grid.verticalScrollBar()->maximum(), 0);
+            EXPECT_GT(maler.anzahl, 0);
+        }
+        // Painted or not, the screen shows what the table holds.
+        EXPECT_EQ(bildschirm(grid), neuGemalt(grid));
+        grid.viewport()->removeEventFilter(&maler);
+    }
+}
+
+// What a passive checkpoint leaves in the log: frames not yet written back
+// into the file.
+int nichtZurueck() {
+    QSqlQuery q(dbMain());
+    if (!q.exec("PRAGMA wal_checkpoint(PASSIVE)") || !q.next())
+        return -1;
+    return q.value(1).toInt() - q.value(2).toInt();
+}
+
+TEST(Nachlesen, AReadKeptBetweenBlocksEndsWhenTheTableNoLongerNeedsIt) {
+    const struct {
+        const char *fall;
+        std::function<void(Verlauf &)> danach;
+    } faelle[] = {
+        {"the end reached", [](Verlauf &v) { v.bisZumEnde(); }},
+        {"a refresh",
+         [](Verlauf &v) {
+             ASSERT_TRUE(v.quelle.refresh());
+             v.modell.reload();
+         }},
+        {"a row written", [](Verlauf &v) { v.ortAendern(1, QStringLiteral("neu")); }},
+        {"the rows let go", [](Verlauf &v) { v.quelle.clear(); }},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.fall);
+        Verlauf v(3000);
+        ASSERT_TRUE(fuehreAus("PRAGMA wal_checkpoint(TRUNCATE)"));
+        v.bloecke(2);
+        // Another connection writes: the read kept keeps the log from being
+        // written back.
+        ASSERT_TRUE(fuehreAus("UPDATE Messpunkte SET Kommentar = 'x'"));
+        EXPECT_GT(nichtZurueck(), 0) << "the reader keeps its statement between blocks";
+        c.danach(v);
+        EXPECT_TRUE(testsupport::waitUntil([] { return nichtZurueck() == 0; }, 10000));
+    }
+}
+
+// With a rollback journal a read kept open would keep every writer out:
+// the reader keeps none between blocks, and the rows are the same.
+TEST(Nachlesen, WithARollbackJournalNoReadIsKeptBetweenBlocks) {
+    Verlauf v(3000, false);
+    v.bloecke(2);
+    {
+        // Another connection gets its write through at once.
+        QSqlDatabase andere = QSqlDatabase::addDatabase("QSQLITE", "andere");
+        andere.setDatabaseName(v.db.path());
+        andere.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(andere.open());
+        QSqlQuery q(andere);
+        EXPECT_TRUE(q.exec("UPDATE Messpunkte SET Kommentar = 'x'"))
+            << q.lastError().text().toStdString();
+        q.finish();
+        andere.close();
+    }
+    QSqlDatabase::removeDatabase("andere");
+    v.bisZumEnde();
+    EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
+}
+
+}  // namespace
