@@ -65,28 +65,7 @@ enum class Lauf {
 
 using Builder = views::ViewDef (views::SensorBuilders::*)();
 
-std::unique_ptr<testsupport::BigSiteDb> g_site;
-bool g_siteBreit = false;
-
-// The site of argument `breit`, made once for all benchmarks of that size
-// (the benchmarks run size by size; only one site is open at a time). Let
-// go with the application.
-testsupport::BigSiteDb &site(bool breit) {
-    if (!g_site || g_siteBreit != breit) {
-        if (!g_site)
-            qAddPostRoutine([] { g_site.reset(); });
-        g_site.reset();
-        // CORVANE_BENCH_TAGE=2000 gives the wide site a history as long as
-        // a running installation's (some 30 M rows; it takes a while to make).
-        const int tage = qEnvironmentVariableIntValue("CORVANE_BENCH_TAGE");
-        g_site = std::make_unique<testsupport::BigSiteDb>(
-            breit ? testsupport::BigSiteDb::Groesse::breit(tage > 0 ? tage : 35)
-                  : testsupport::BigSiteDb::Groesse(),
-            testsupport::BigSiteDb::vorratAusUmgebung());
-        g_siteBreit = breit;
-    }
-    return *g_site;
-}
+using bench::site;
 
 void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &profil = QString()) {
     testsupport::ScopedFakeUi ui;

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,35 @@
 #include "bench/BenchFenster.h"
 #include "bench/Stoppuhr.h"
 #include "bench/Taktluecke.h"
+#include "testsupport/BigSiteDb.h"
 #include "testsupport/SqlEquivalence.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
 
 namespace bench {
+
+// The big site of argument `breit`, made once for all benchmarks of that
+// size (the benchmarks run size by size; only one site is open at a time)
+// and let go with the application. CORVANE_BENCH_TAGE=2000 gives the wide
+// site a history as long as a running installation's (some 30 M rows; it
+// takes a while to make).
+inline testsupport::BigSiteDb &site(bool breit) {
+    static std::unique_ptr<testsupport::BigSiteDb> offen;
+    static bool offenBreit = false;
+    if (!offen || offenBreit != breit) {
+        if (!offen)
+            qAddPostRoutine([] { offen.reset(); });
+        offen.reset();
+        const int tage = qEnvironmentVariableIntValue("CORVANE_BENCH_TAGE");
+        offen = std::make_unique<testsupport::BigSiteDb>(
+            breit ? testsupport::BigSiteDb::Groesse::breit(tage > 0 ? tage : 35)
+                  : testsupport::BigSiteDb::Groesse(),
+            testsupport::BigSiteDb::vorratAusUmgebung());
+        offenBreit = breit;
+    }
+    return *offen;
+}
 
 // The resident memory of the process in MB (Linux; -1 elsewhere).
 inline double residentMb() {

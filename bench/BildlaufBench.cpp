@@ -47,24 +47,7 @@ constexpr int kBisZeileBreit = 2000000;
 constexpr int kBisZumEnde = std::numeric_limits<int>::max();
 const QString kAlle = QStringLiteral("S0_999999");
 
-std::unique_ptr<testsupport::BigSiteDb> g_site;
-bool g_siteBreit = false;
-
-// The site of argument `breit`, made once for all benchmarks of that size.
-testsupport::BigSiteDb &site(bool breit) {
-    if (!g_site || g_siteBreit != breit) {
-        if (!g_site)
-            qAddPostRoutine([] { g_site.reset(); });
-        g_site.reset();
-        const int tage = qEnvironmentVariableIntValue("CORVANE_BENCH_TAGE");
-        g_site = std::make_unique<testsupport::BigSiteDb>(
-            breit ? testsupport::BigSiteDb::Groesse::breit(tage > 0 ? tage : 35)
-                  : testsupport::BigSiteDb::Groesse(),
-            testsupport::BigSiteDb::vorratAusUmgebung());
-        g_siteBreit = breit;
-    }
-    return *g_site;
-}
+using bench::site;
 
 qint32 zahl(QSqlDatabase db, const QString &sql) {
     QSqlQuery q(db);
