@@ -139,6 +139,18 @@ private:
     QMap<QString, int> m_nochmal;
 };
 
+// Every forward of `ref` went out exactly once, once more where a run died
+// while it was on its way to the modem.
+void jedeWeiterleitungEinmal(const testsupport::SimModem &sim, const Referenz &ref,
+                             const Unterwegs &unterwegs) {
+    const QStringList gesendet = sim.sentPdus();
+    const QStringList erwartet = weiterleitungsPdus(ref.weiterleitungen, 1);
+    for (const QString &pdu : erwartet)
+        EXPECT_EQ(gesendet.count(pdu), erwartet.count(pdu) + unterwegs.nochmal(pdu))
+            << pdu.toStdString();
+    EXPECT_EQ(gesendet.size(), erwartet.size() + unterwegs.anzahl());
+}
+
 // What a campaign leaves once the program has finished: every block in the
 // database exactly once with one receipt per message, the outbox and the
 // SIM empty, every forward sent exactly once (once more when it was on its
@@ -153,14 +165,10 @@ void pruefeAbschluss(ProzessAnlage &a, testsupport::SimModem &sim,
     EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
     EXPECT_TRUE(sim.storedIndexes().isEmpty());
 
-    const QStringList gesendet = sim.sentPdus();
-    const QStringList erwartet = weiterleitungsPdus(ref.weiterleitungen, 1);
-    for (const QString &pdu : erwartet)
-        EXPECT_EQ(gesendet.count(pdu), erwartet.count(pdu) + unterwegs.nochmal(pdu))
-            << pdu.toStdString();
-    EXPECT_EQ(gesendet.size(), erwartet.size() + unterwegs.anzahl());
-    std::cout << "[ campaign ] " << erwartet.size() << " forwards, " << unterwegs.anzahl()
-              << " on their way to the modem at a kill" << std::endl;
+    jedeWeiterleitungEinmal(sim, ref, unterwegs);
+    std::cout << "[ campaign ] " << weiterleitungsPdus(ref.weiterleitungen, 1).size()
+              << " forwards, " << unterwegs.anzahl() << " on their way to the modem at a kill"
+              << std::endl;
 
     const QString log = dateiText(a.app.filePath(QStringLiteral("SMS Receive.txt")));
     for (const SimSms &n : nachrichten) {
@@ -428,18 +436,6 @@ bool ausgangVerweigert(ProzessAnlage &a, bool verweigert) {
                    : QStringLiteral("DROP TRIGGER bleibt"));
     DB_Schliessen();
     return ok;
-}
-
-// Every forward of `ref` went out exactly once, once more where a run died
-// while it was on its way to the modem.
-void jedeWeiterleitungEinmal(const testsupport::SimModem &sim, const Referenz &ref,
-                             const Unterwegs &unterwegs) {
-    const QStringList gesendet = sim.sentPdus();
-    const QStringList erwartet = weiterleitungsPdus(ref.weiterleitungen, 1);
-    for (const QString &pdu : erwartet)
-        EXPECT_EQ(gesendet.count(pdu), erwartet.count(pdu) + unterwegs.nochmal(pdu))
-            << pdu.toStdString();
-    EXPECT_EQ(gesendet.size(), erwartet.size() + unterwegs.anzahl());
 }
 
 }  // namespace
