@@ -1,11 +1,14 @@
 #include "views/engine/RecordSource.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QSqlError>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -347,8 +350,22 @@ void RecordSource::warte() {
             return;
         QEventLoop schleife;
         m_warteschleife = &schleife;
+        // The user's clicks and keys wait for the rows: a wait longer than
+        // a moment (rows read on to a deep row) shows the hourglass.
+        bool sanduhr = false;
+        QTimer zeiger;
+        zeiger.setSingleShot(true);
+        QObject::connect(&zeiger, &QTimer::timeout, [&sanduhr] {
+            if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+                sanduhr = true;
+            }
+        });
+        zeiger.start(kSanduhrMs);
         schleife.exec(QEventLoop::ExcludeUserInputEvents);
         m_warteschleife = nullptr;
+        if (sanduhr)
+            QGuiApplication::restoreOverrideCursor();
         return;
     }
     while (m_liest) {

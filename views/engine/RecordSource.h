@@ -55,6 +55,9 @@ public:
     // never read ahead: the first screen costs only its own rows.
     static constexpr int kCostlyMs = Lesekopf::kCostlyMs;
     static constexpr int kReadAhead = Lesekopf::kReadAhead;
+    // A wait of the window thread for rows (fetchUpTo, fetchAll) longer
+    // than this shows the hourglass.
+    static constexpr int kSanduhrMs = 100;
     // Name of the table's connection. It is used by the window thread alone
     // (the table's fetches, reads, edits and refreshes); a query read off
     // the window thread (vorlesen) and the reader's further blocks

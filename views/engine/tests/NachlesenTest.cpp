@@ -6,6 +6,8 @@
 // needs it, so the write-ahead log can be checkpointed again.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -449,6 +452,37 @@ TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
     EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the last rows";
     EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), 2999);
     testsupport::saveImagePng(bildschirm(grid), QStringLiteral("nachlesen-bis-zum-ende"));
+}
+
+// Going back to a deep row (a tab change, a series loaded anew at its old
+// place) waits for every row above it while the user's clicks and keys
+// wait: a wait longer than a moment shows the hourglass, which goes with
+// the wait.
+TEST(Nachlesen, AWaitForADeepRowShowsTheHourglass) {
+    Verlauf v(3000);
+    GridView grid;
+    grid.setGridModel(&v.modell);
+    grid.applyColumnLayout();
+    grid.resize(600, 400);
+    grid.show();
+    testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+    ASSERT_TRUE(spur.alleNeuen());
+    // Each statement the reader begins waits longer than a moment.
+    spur.bremseAndereFaeden(std::chrono::milliseconds(3 * RecordSource::kSanduhrMs));
+    std::vector<Qt::CursorShape> gesehen;
+    QTimer blick;
+    QObject::connect(&blick, &QTimer::timeout, [&] {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        gesehen.push_back(c ? c->shape() : Qt::ArrowCursor);
+    });
+    blick.start(20);
+    grid.setFirstVisibleRow(2500);
+    blick.stop();
+    EXPECT_EQ(grid.firstVisibleRow(), 2500);
+    ASSERT_FALSE(gesehen.empty()) << "the window's timers ran while it waited";
+    EXPECT_EQ(gesehen.front(), Qt::ArrowCursor) << "no hourglass for a moment";
+    EXPECT_NE(std::find(gesehen.begin(), gesehen.end(), Qt::WaitCursor), gesehen.end());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the hourglass goes with the wait";
 }
 
 // Paint events of a widget.
