@@ -425,14 +425,19 @@ QImage neuGemalt(QWidget &w) {
     return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The view's own way down: the thumb dragged to the bottom again and again.
-TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
-    Verlauf v(3000);
-    GridView grid;
+// The rows of `v` shown in `grid`, 600 × 400 pixels.
+void zeigeIn(GridView &grid, Verlauf &v) {
     grid.setGridModel(&v.modell);
     grid.applyColumnLayout();
     grid.resize(600, 400);
     grid.show();
+}
+
+// The view's own way down: the thumb dragged to the bottom again and again.
+TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
+    Verlauf v(3000);
+    GridView grid;
+    zeigeIn(grid, v);
     QScrollBar *leiste = grid.verticalScrollBar();
     for (int zug = 0; zug < 200 && !v.quelle.atEnd(); ++zug) {
         const int vorher = v.quelle.rowCount();
@@ -461,10 +466,7 @@ TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
 TEST(Nachlesen, AWaitForADeepRowShowsTheHourglass) {
     Verlauf v(3000);
     GridView grid;
-    grid.setGridModel(&v.modell);
-    grid.applyColumnLayout();
-    grid.resize(600, 400);
-    grid.show();
+    zeigeIn(grid, v);
     testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
     ASSERT_TRUE(spur.alleNeuen());
     // Each statement the reader begins waits longer than a moment.
