@@ -48,7 +48,7 @@ void markNotImported(const QString &path);
 // True when <rcvFolder>/<name> exists (hidden files too) and was last changed
 // in the same minute as `deviceTime`, compared by their wall-clock digits:
 // the copy's local date, hour and minute against those `deviceTime` holds,
-// whatever its time spec (a listing's wall clock in Qt::UTC, a local time).
+// however it is kept (a listing's wall clock held as Qt::UTC, or a local time).
 bool isReceived(const QString &rcvFolder, const QString &name, const QDateTime &deviceTime);
 
 // The date and time of the list column (sDateTimeFormat).
