@@ -91,6 +91,43 @@ bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool
     return true;
 }
 
+Lesekopf::Platz Lesekopf::findePlatz(const Leseauftrag &a, Lieferung &l,
+                                     const std::function<bool()> &abgebrochen, qint64 &bisErsteMs) {
+    // Unless rows came or went above it, the last row read comes first;
+    // otherwise it is looked for around its old place.
+    const int start = a.ab;
+    int von = start - 1;
+    int weite = 0;
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        if (!starte(a, von, l))
+            return Platz::Fehler;
+        std::vector<Tabellenzeile> fenster;
+        Tabellenzeile z;
+        const int laenge = a.anzahl + 2 * weite + 1;
+        while (static_cast<int>(fenster.size()) < laenge && naechste(z, l, abgebrochen))
+            fenster.push_back(std::move(z));
+        if (abgebrochen && abgebrochen())
+            return Platz::Abgebrochen;
+        if (!l.fehler.isEmpty())
+            return Platz::Fehler;
+        const int i = naechster(fenster, *a.anker, start - 1 - von);
+        if (i >= 0) {
+            bisErsteMs = m_gestartet.elapsed();
+            // The rows after the last row read follow on in the table from
+            // row `start` on.
+            m_pos = start + static_cast<int>(fenster.size()) - (i + 1);
+            for (size_t k = static_cast<size_t>(i) + 1; k < fenster.size(); ++k)
+                l.zeilen.push_back(std::move(fenster[k]));
+            return Platz::Gefunden;
+        }
+        if (von == 0 && !m_q)
+            break;
+        weite = versuch == 0 ? 4 * kBlock : 32 * kBlock;
+        von = std::max(0, start - 1 - weite);
+    }
+    return Platz::Verloren;
+}
+
 void Lesekopf::lies(const Leseauftrag &a, bool halten,
                     const std::function<void(Lieferung &&)> &teil,
                     const std::function<bool()> &abgebrochen) {
@@ -121,52 +158,22 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
     qint64 bisErsteMs = -1;
     const bool fortsetzen = m_q && m_stand == a.stand && m_pos == a.ab;
     if (!fortsetzen) {
-        const int start = a.ab;
-        bool gefunden = false;
-        if (a.anker) {
-            // Unless rows came or went above it, the last row read comes
-            // first; otherwise it is looked for around its old place.
-            int von = start - 1;
-            int weite = 0;
-            for (int versuch = 0; versuch < 3; ++versuch) {
-                if (!starte(a, von, l)) {
-                    abgeben(true);
-                    return;
-                }
-                std::vector<Tabellenzeile> fenster;
-                Tabellenzeile z;
-                const int laenge = a.anzahl + 2 * weite + 1;
-                while (static_cast<int>(fenster.size()) < laenge && naechste(z, l, abgebrochen))
-                    fenster.push_back(std::move(z));
-                if (ab())
-                    return;
-                if (!l.fehler.isEmpty()) {
-                    abgeben(true);
-                    return;
-                }
-                const int i = naechster(fenster, *a.anker, start - 1 - von);
-                if (i >= 0) {
-                    bisErsteMs = m_gestartet.elapsed();
-                    // The rows after the last row read follow on in the
-                    // table from row `start` on.
-                    m_pos = start + static_cast<int>(fenster.size()) - (i + 1);
-                    for (size_t k = static_cast<size_t>(i) + 1; k < fenster.size(); ++k)
-                        l.zeilen.push_back(std::move(fenster[k]));
-                    gelesen = static_cast<int>(l.zeilen.size());
-                    gefunden = true;
-                    break;
-                }
-                if (von == 0 && !m_q)
-                    break;
-                weite = versuch == 0 ? 4 * kBlock : 32 * kBlock;
-                von = std::max(0, start - 1 - weite);
-            }
-            if (!gefunden)
-                qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << start;
-        }
-        if (!gefunden && !starte(a, start, l)) {
+        const Platz platz = a.anker ? findePlatz(a, l, abgebrochen, bisErsteMs) : Platz::Verloren;
+        if (platz == Platz::Abgebrochen)
+            return;
+        if (platz == Platz::Fehler) {
             abgeben(true);
             return;
+        }
+        if (platz == Platz::Gefunden) {
+            gelesen = static_cast<int>(l.zeilen.size());
+        } else {
+            if (a.anker)
+                qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << a.ab;
+            if (!starte(a, a.ab, l)) {
+                abgeben(true);
+                return;
+            }
         }
     }
     if (!m_q) {

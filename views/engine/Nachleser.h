@@ -108,6 +108,19 @@ public:
     quint64 stand() const { return m_stand; }
 
 private:
+    // What looking for a job's place by its anchor came to.
+    enum class Platz {
+        Gefunden,     // its rows after the anchor are in the delivery
+        Verloren,     // the anchor is gone from around its old place
+        Fehler,       // the query failed (said in the delivery)
+        Abgebrochen,  // the job was broken off
+    };
+    // Runs the query anew and looks for the row before job `a` (its
+    // anchor) around its old place; found, the rows after it are in `l`,
+    // the statement stands after them and `bisErsteMs` holds the time to
+    // its first row.
+    Platz findePlatz(const Leseauftrag &a, Lieferung &l, const std::function<bool()> &abgebrochen,
+                     qint64 &bisErsteMs);
     bool starte(const Leseauftrag &a, int offset, Lieferung &l);
     // The next row; false at the end or on a failure (noted in `l`).
     bool naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool()> &abgebrochen);
