@@ -319,6 +319,19 @@ TEST(MainTick, OneMessagePerTickAndRefreshAfterTheIdleTicks) {
     EXPECT_EQ(t.panel("Sms"), "0");
 }
 
+namespace {
+
+// A sensor row of serial 4711 added straight to the database; its tree
+// node's key, empty when the row could not be added.
+QString sensorMitSerial4711() {
+    QSqlQuery q(dbMain());
+    if (!q.exec("INSERT INTO Sensoren (Serial, Telefon) VALUES (4711, '')"))
+        return QString();
+    return QStringLiteral("VL%1").arg(q.lastInsertId().toInt());
+}
+
+}  // namespace
+
 // A stored message that added a sensor or changed its mains state only
 // reports it; the window fills the sensor tree at the end of its tick, and
 // only then.
@@ -326,9 +339,8 @@ TEST(MainTick, SensorTreeFollowsTheReportOfTheDecoder) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
     t.startReady();
-    QSqlQuery q(dbMain());
-    ASSERT_TRUE(q.exec("INSERT INTO Sensoren (Serial, Telefon) VALUES (4711, '')"));
-    const QString key = QStringLiteral("VL%1").arg(q.lastInsertId().toInt());
+    const QString key = sensorMitSerial4711();
+    ASSERT_FALSE(key.isEmpty());
     for (const bool gemeldet : {false, true}) {
         SCOPED_TRACE(gemeldet);
         MainFlags.bSensorbaumNeu = gemeldet;
@@ -345,10 +357,8 @@ TEST(MainTick, WaitsWhileDbMainIsLentToACommit) {
     TickWindow t;
     ASSERT_TRUE(t.loaded);
     t.startReady();
-    QSqlQuery q(dbMain());
-    ASSERT_TRUE(q.exec("INSERT INTO Sensoren (Serial, Telefon) VALUES (4711, '')"));
-    const QString key = QStringLiteral("VL%1").arg(q.lastInsertId().toInt());
-    q.finish();
+    const QString key = sensorMitSerial4711();
+    ASSERT_FALSE(key.isEmpty());
     testsupport::Statistikblock stat;
     stat.serial = testsupport::dezText(4712, 6);
     ASSERT_TRUE(GSM_PutRcvQueue(QStringLiteral("491711234567,02") + stat.mitAnhang()));

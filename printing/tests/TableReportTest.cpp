@@ -558,6 +558,22 @@ std::vector<Wort> woerter(const QString &pdf) {
 
 }  // namespace
 
+namespace {
+
+// The rows' lines on page 1 of `doc`, top to bottom, from the header's
+// bottom rule (740) on.
+std::vector<double> zeilenLinien(const PrintDoc &doc) {
+    std::vector<double> linien = {740};
+    for (const PrintOp &op : doc.ops(1))
+        if (op.kind == PrintOp::Line && op.line.y1() == op.line.y2() && op.line.x1() == 150 &&
+            op.line.y1() > 740)
+            linien.push_back(op.line.y1());
+    std::sort(linien.begin(), linien.end());
+    return linien;
+}
+
+}  // namespace
+
 TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
     ScopedLocale de(ScopedLocale::deutsch());
     rows.rows = {zeile(1, 100), zeile(2, 200), zeile(3, 300), zeile(4, 400)};
@@ -567,12 +583,7 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
     rows.rows[3].Kommentar = QStringLiteral("kurz");
     ASSERT_EQ(baue(), 1);
     // The rows' bottom lines, top to bottom.
-    std::vector<double> linien = {740};
-    for (const PrintOp &op : doc.ops(1))
-        if (op.kind == PrintOp::Line && op.line.y1() == op.line.y2() && op.line.x1() == 150 &&
-            op.line.y1() > 740)
-            linien.push_back(op.line.y1());
-    std::sort(linien.begin(), linien.end());
+    const std::vector<double> linien = zeilenLinien(doc);
     // The slot-high rows around the two long ones keep their place: row 2
     // starts in slot 2, rows 2 and 3 take two slots each, row 4 follows in slot 6.
     auto oben = [&](const QString &t) { return beginnend(doc, 1, t).at(0)->box.top(); };
@@ -805,12 +816,7 @@ TEST_F(TableReportTest, FreeTextCellsKeepTheirSizeAndStayInTheirCells) {
     ASSERT_FALSE(w.empty());
 
     // The rows' lines, top to bottom, and the columns' edges.
-    std::vector<double> linien = {740};
-    for (const PrintOp &op : doc.ops(1))
-        if (op.kind == PrintOp::Line && op.line.y1() == op.line.y2() && op.line.x1() == 150 &&
-            op.line.y1() > 740)
-            linien.push_back(op.line.y1());
-    std::sort(linien.begin(), linien.end());
+    const std::vector<double> linien = zeilenLinien(doc);
     const auto &pos = st.spalten.iColPos;
     // Each row's texts by column, in reading order.
     std::map<std::pair<int, int>, QStringList> zellen;
