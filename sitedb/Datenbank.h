@@ -437,8 +437,12 @@ public:
         QString optionen;
     };
     static Ziel vonDbMain();
+    // Run on the new connection right after it opened, before it is set up
+    // (its first statements may wait for a lock): a wait for locks of the
+    // work's own, say.
+    using Vorbereitung = std::function<void(QSqlDatabase &)>;
 
-    explicit EigeneVerbindung(const Ziel &ziel);
+    explicit EigeneVerbindung(const Ziel &ziel, const Vorbereitung &vorbereitung = {});
     ~EigeneVerbindung();
     EigeneVerbindung(const EigeneVerbindung &) = delete;
     EigeneVerbindung &operator=(const EigeneVerbindung &) = delete;

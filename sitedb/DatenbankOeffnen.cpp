@@ -455,7 +455,7 @@ EigeneVerbindung::Ziel EigeneVerbindung::vonDbMain() {
     return {db.databaseName(), db.connectOptions()};
 }
 
-EigeneVerbindung::EigeneVerbindung(const Ziel &ziel) {
+EigeneVerbindung::EigeneVerbindung(const Ziel &ziel, const Vorbereitung &vorbereitung) {
     static std::atomic<int> nummer{0};
     m_name = QStringLiteral("eigene_%1").arg(++nummer);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -469,6 +469,8 @@ EigeneVerbindung::EigeneVerbindung(const Ziel &ziel) {
     QString grund;
     DbFehler f;
     const bool offen = dbintern::oeffne(db, f);
+    if (offen && vorbereitung)
+        vorbereitung(db);
     if (!offen || !schema::configureConnection(db, false, &grund)) {
         if (offen) {
             f = DB_FehlerDerVerbindung(db);

@@ -1,6 +1,6 @@
 #pragma once
-// SQLite's writes of one database failing as a full disk (or a broken one)
-// makes them fail: a file-system layer (VFS) of SQLite's own, put in front
+// SQLite's writes (or reads) of one database failing as a full disk (or a
+// broken one) makes them fail: a file-system layer (VFS) of SQLite's own, put in front
 // of the default one for the life of the object, passes everything through
 // to it but the writes to the files of the database `pfad` (the database
 // itself, its write-ahead log, its journal). From the k-th such write on
@@ -50,8 +50,15 @@ public:
     // `danach`. Asked for the last error (sqlite3_system_errno), the layer
     // answers with the refused opening's.
     void stoereOeffnenAb(int k, int systemFehler = EMFILE, int danach = 0);
-    // Writes and openings succeed again (space made, the disk back, files
-    // closed).
+    // From the k-th read of the database's files from now on (k >= 1)
+    // every read fails as a failing disk makes it fail (EIO:
+    // SQLITE_IOERR_READ; with `nurDieKte` that one alone); the count
+    // starts again at 0.
+    void stoereLesenAb(int k, bool nurDieKte = false);
+    // Reads of the database's files since the last stoereLesenAb().
+    int lesevorgaenge() const;
+    // Writes, reads and openings succeed again (space made, the disk back,
+    // files closed).
     void aufheben();
     // Writes to the database's files since the last stoereAb() (those that
     // failed included).

@@ -200,6 +200,7 @@ void GridModel::syncRows() {
     } else {
         m_shown = daten;
     }
+    emit lesestandGeaendert();
 }
 
 bool GridModel::isNewRow(int row) const {

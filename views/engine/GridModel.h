@@ -189,6 +189,11 @@ public:
     bool fetchUpTo(int row);
     void fetchAll();
 
+signals:
+    // Rows came, the end was reached or reading failed (RecordSource::
+    // lastError()).
+    void lesestandGeaendert();
+
 private:
     class Row;
     friend class Row;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include <algorithm>
@@ -363,7 +364,22 @@ void GridView::keyPressEvent(QKeyEvent *event) {
             return;
         }
     }
+    const bool abwaerts = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
     QTableView::keyPressEvent(event);
+    if (abwaerts)
+        weiterAmEnde();
+}
+
+void GridView::wheelEvent(QWheelEvent *event) {
+    QTableView::wheelEvent(event);
+    if (event->angleDelta().y() < 0)
+        weiterAmEnde();
+}
+
+void GridView::weiterAmEnde() {
+    if (m_model && verticalScrollBar()->value() == verticalScrollBar()->maximum() &&
+        m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
 }
 
 bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {

@@ -80,6 +80,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -89,6 +90,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Scrolling down at the end of the rows read asks for more: after a
+    // block that failed, the next scroll reads on (the scroll bar, already
+    // at its end, does not move).
+    void weiterAmEnde();
     // Measures the rows `first` to `last` not measured yet.
     void measureRows(int first, int last);
     // Measures the rows on screen and widens the columns they need wider.

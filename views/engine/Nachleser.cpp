@@ -56,7 +56,7 @@ bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l) {
     ++l.laeufe;
     if (!SqlAusfuehren(*q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte)) {
         l.ok = false;
-        l.fehler = DB_Fehler(q->lastError()).meldung();
+        l.fehler = DB_Fehler(*q).meldung();
         qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
         return false;
     }
@@ -74,9 +74,9 @@ bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool
     if (!m_q)
         return false;
     if (!m_q->next()) {
-        const QSqlError e = m_q->lastError();
-        if (e.isValid() && !(abgebrochen && abgebrochen())) {
-            l.fehler = DB_Fehler(e).meldung();
+        if (m_q->lastError().isValid() && !(abgebrochen && abgebrochen())) {
+            l.ok = false;
+            l.fehler = DB_Fehler(*m_q).meldung();
             qCWarning(lcEngine) << "reading the view's rows stopped:" << l.fehler;
         }
         // The statement is done: the connection holds no read from here on.
@@ -147,7 +147,8 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
         letzterTeil = uhr.elapsed();
     };
     const auto fertig = [&] {
-        l.ende = !m_q;
+        // A statement that failed is done as well, but the query goes on.
+        l.ende = !m_q && l.ok;
         if (!halten)
             loslassen();
         abgeben(true);
@@ -216,8 +217,8 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
     fertig();
 }
 
-Nachleser::Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang)
-    : m_ziel(ziel), m_empfang(std::move(empfang)) {
+Nachleser::Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang, int warteMs)
+    : m_ziel(ziel), m_empfang(std::move(empfang)), m_warteMs(std::max(0, warteMs)) {
     m_faden = std::thread([this] { lauf(); });
 }
 
@@ -248,67 +249,150 @@ void Nachleser::vergiss(quint64 stand) {
     m_wach.notify_all();
 }
 
+void Nachleser::uhrVorstellen(int ms) {
+    {
+        const std::lock_guard<std::mutex> sperre(m_mutex);
+        m_vorgestellt += ms;
+    }
+    m_wach.notify_all();
+}
+
 int Nachleser::fortschritt(void *selbst) {
     // Called by SQLite on the reader's thread while a statement runs: a
     // query for rows no longer wanted is broken off.
-    const auto *n = static_cast<const Nachleser *>(selbst);
-    return n->m_beenden || n->m_laufend < n->m_gueltigAb ? 1 : 0;
+    return static_cast<const Nachleser *>(selbst)->abzubrechen() ? 1 : 0;
+}
+
+int Nachleser::gesperrt(void *selbst, int versuche) {
+    // Called by SQLite on the reader's thread while another connection
+    // holds a lock the statement needs (SQLite's own wait would not look
+    // at the progress handler): the wait goes on in short steps for as
+    // long as the table's connection waits, and ends at once when the rows
+    // are wanted no more.
+    auto *n = static_cast<Nachleser *>(selbst);
+    if (versuche == 0)
+        n->m_sperreSeit.start();
+    const qint64 rest = n->m_warteMs - n->m_sperreSeit.elapsed();
+    if (rest <= 0 || n->abzubrechen())
+        return 0;
+    std::unique_lock<std::mutex> sperre(n->m_mutex);
+    n->m_wach.wait_for(sperre,
+                       std::chrono::milliseconds(std::min<qint64>(rest, kSperreSchrittMs)),
+                       [n] { return n->abzubrechen(); });
+    return n->abzubrechen() ? 0 : 1;
+}
+
+bool Nachleser::verbinde(QString &fehler) {
+    if (m_kopf)
+        return true;
+    const DbFehlerWache wache;
+    // Setting the connection up reads the catalogue, which may wait for a
+    // lock already.
+    auto verbindung = std::make_unique<EigeneVerbindung>(m_ziel, [this](QSqlDatabase &neu) {
+        if (sqlite3 *h = schema::nativeHandle(neu)) {
+            sqlite3_progress_handler(h, 1000, &Nachleser::fortschritt, this);
+            sqlite3_busy_handler(h, &Nachleser::gesperrt, this);
+        }
+    });
+    QSqlDatabase db = verbindung->db();
+    if (!verbindung->ok() || !schema::nativeHandle(db)) {
+        fehler = wache.erster().vorhanden()
+                     ? wache.erster().meldung()
+                     : QStringLiteral("Die Datenbank %1 lässt sich nicht öffnen.").arg(m_ziel.datei);
+        qCWarning(lcEngine) << "the reader's connection was not opened:" << fehler;
+        return false;
+    }
+    m_verbindung = std::move(verbindung);
+    m_kopf = std::make_unique<Lesekopf>(db);
+    return true;
+}
+
+void Nachleser::trenne() {
+    if (!m_kopf)
+        return;
+    m_kopf.reset();
+    {
+        QSqlDatabase db = m_verbindung->db();
+        if (sqlite3 *h = schema::nativeHandle(db)) {
+            sqlite3_progress_handler(h, 0, nullptr, nullptr);
+            sqlite3_busy_handler(h, nullptr, nullptr);
+        }
+    }
+    m_verbindung.reset();
 }
 
 void Nachleser::lauf() {
-    // The connection of this thread: made, used and closed here only.
-    const EigeneVerbindung verbindung(m_ziel);
-    QSqlDatabase db = verbindung.db();
-    sqlite3 *h = verbindung.ok() ? schema::nativeHandle(db) : nullptr;
-    if (h)
-        sqlite3_progress_handler(h, 1000, &Nachleser::fortschritt, this);
-    Lesekopf kopf(db);
+    // The connection of this thread (m_verbindung): made, used and closed
+    // here only; made when a job comes and there is none.
+    QElapsedTimer seitAuftrag;
+    seitAuftrag.start();
+    const auto haelt = [this] { return m_kopf && m_kopf->haelt(); };
     for (;;) {
         std::optional<Leseauftrag> a;
         {
             std::unique_lock<std::mutex> sperre(m_mutex);
             const auto bereit = [&] {
-                return m_beenden || m_auftrag || (kopf.haelt() && kopf.stand() < m_gueltigAb);
+                return m_beenden || m_auftrag || (haelt() && m_kopf->stand() < m_gueltigAb);
             };
-            if (!kopf.haelt()) {
+            bool loslassen = false;
+            if (!haelt()) {
                 m_wach.wait(sperre, bereit);
-            } else if (!m_wach.wait_for(sperre, std::chrono::milliseconds(kHaltenMs), bereit)) {
+            } else {
                 // Nobody asked for more rows for a while: the read ends.
-                sperre.unlock();
-                kopf.loslassen();
-                continue;
+                while (!bereit() && !loslassen) {
+                    const qint64 rest = kHaltenMs - seitAuftrag.elapsed() - m_vorgestellt;
+                    loslassen = rest <= 0;
+                    if (!loslassen)
+                        m_wach.wait_for(sperre, std::chrono::milliseconds(rest));
+                }
             }
             if (m_beenden)
                 break;
+            if (loslassen) {
+                sperre.unlock();
+                m_kopf->loslassen();
+                continue;
+            }
             a = std::exchange(m_auftrag, std::nullopt);
+            if (a) {
+                seitAuftrag.start();
+                m_vorgestellt = 0;
+            }
         }
         if (!a || a->stand < m_gueltigAb) {
-            kopf.loslassen();
+            if (m_kopf)
+                m_kopf->loslassen();
             continue;
         }
         m_laufend = a->stand;
-        if (!h) {
+        const auto scheitern = [&](const QString &fehler) {
             Lieferung l;
             l.stand = a->stand;
             l.ok = false;
             l.letzte = true;
-            l.fehler = QStringLiteral("no connection of its own to %1").arg(m_ziel.datei);
+            l.fehler = fehler;
             m_empfang(std::move(l));
+        };
+        QString fehler;
+        if (!verbinde(fehler)) {
+            scheitern(fehler);
             continue;
         }
         // A read kept open keeps writers out unless the log is a WAL.
         bool wal = false;
         {
-            QSqlQuery q(db);
-            wal = SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) && q.next() &&
-                  q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+            QSqlQuery q(m_verbindung->db());
+            if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) || !q.next()) {
+                if (!abzubrechen())
+                    scheitern(DB_Fehler(q).meldung());
+                continue;
+            }
+            wal = q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         }
         const quint64 stand = a->stand;
-        kopf.lies(*a, wal, m_empfang, [this, stand] { return m_beenden || stand < m_gueltigAb; });
+        m_kopf->lies(*a, wal, m_empfang, [this, stand] { return m_beenden || stand < m_gueltigAb; });
     }
-    kopf.loslassen();
-    if (h)
-        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    trenne();
 }
 
 }  // namespace views

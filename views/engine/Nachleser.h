@@ -18,6 +18,14 @@
 // by the last row read, off the window thread all the same, as the first
 // further block after a refresh does.
 //
+// A job that fails (another program holds the file longer than the wait
+// for its lock, a failed read, a connection that cannot be opened) says
+// why and is never taken for the query's end: the next job reads on from
+// the last row read, on a connection opened again where it could not be
+// opened. A wait for another program's lock looks every few milliseconds
+// whether the rows are still wanted: a reader that goes away ends within
+// a tenth of a second, whatever it waits for.
+//
 // Threads: the reader's connection is opened, used and closed on the
 // reader's thread alone; no other thread touches it. Jobs go to the thread
 // and rows come back through a hand-over guarded by a mutex.
@@ -66,8 +74,9 @@ struct Lieferung {
     QStringList felder;
     bool ende = false;  // the query has no rows after these
     bool letzte = false;
-    // False when the query could not run; `fehler` says why (also set
-    // when reading stopped after some rows, which then are the last).
+    // False when the query could not run or reading stopped after some
+    // rows; `fehler` says why (in German). The rows after these were not
+    // read: a failure is never the query's end.
     bool ok = true;
     QString fehler;
     // Runs of the query started for these rows.
@@ -141,11 +150,16 @@ class Nachleser {
 public:
     // A kept statement is let go this long after the last job.
     static constexpr int kHaltenMs = 60000;
+    // A wait for another program's lock looks this often whether the rows
+    // are still wanted.
+    static constexpr int kSperreSchrittMs = 10;
 
     // Called on the reader's thread with each part of rows.
     using Empfang = std::function<void(Lieferung &&)>;
 
-    Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang);
+    // `warteMs`: how long a statement waits for another program's lock
+    // before it fails (the table's connection's wait).
+    Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang, int warteMs);
     // A job running is broken off; the thread ends and closes its
     // connection before this returns.
     ~Nachleser();
@@ -157,19 +171,35 @@ public:
     // Rows for states before `stand` are wanted no more: a job for them is
     // broken off and a statement kept for them let go.
     void vergiss(quint64 stand);
+    // Tests: the time a kept statement has been held goes on by `ms`, as
+    // if that much time had passed since the last job.
+    void uhrVorstellen(int ms);
 
 private:
     void lauf();
+    // The thread's connection, opened when there is none: false, with why
+    // in `fehler`, when it cannot be opened (the next job tries again).
+    bool verbinde(QString &fehler);
+    void trenne();
+    // The job running is wanted no more.
+    bool abzubrechen() const { return m_beenden || m_laufend < m_gueltigAb; }
     static int fortschritt(void *selbst);
+    static int gesperrt(void *selbst, int versuche);
 
     const EigeneVerbindung::Ziel m_ziel;
     const Empfang m_empfang;
+    const int m_warteMs;
+    // Used by the reader's thread alone.
+    std::unique_ptr<EigeneVerbindung> m_verbindung;
+    std::unique_ptr<Lesekopf> m_kopf;
+    QElapsedTimer m_sperreSeit;
     std::mutex m_mutex;
     std::condition_variable m_wach;
     std::optional<Leseauftrag> m_auftrag;
     std::atomic<quint64> m_gueltigAb{0};
     std::atomic<quint64> m_laufend{0};
     std::atomic<bool> m_beenden{false};
+    std::atomic<qint64> m_vorgestellt{0};
     std::thread m_faden;
 };
 

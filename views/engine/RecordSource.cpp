@@ -250,6 +250,14 @@ Nachleser *RecordSource::leser() {
             !(SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) && q.next() &&
               q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0);
     }
+    // The reader waits for another program's lock as long as this
+    // connection does.
+    int warteMs = 5000;
+    {
+        QSqlQuery q(m_db);
+        if (SqlAusfuehren(q, QStringLiteral("PRAGMA busy_timeout")) && q.next())
+            warteMs = q.value(0).toInt();
+    }
     m_leser = std::make_unique<Nachleser>(
         EigeneVerbindung::Ziel{datei, m_db.connectOptions()}, [this, wecker](Lieferung &&l) {
             bool wecken = false;
@@ -264,7 +272,8 @@ Nachleser *RecordSource::leser() {
             if (wecken && wecker)
                 QMetaObject::invokeMethod(
                     wecker, [this] { leeren(); }, Qt::QueuedConnection);
-        });
+        },
+        warteMs);
     m_leser->vergiss(m_stand);
     return m_leser.get();
 }
@@ -314,8 +323,11 @@ void RecordSource::annehmen(Lieferung &&l) {
     if (l.stand != m_stand || !m_liest)
         return;
     m_runs += l.laeufe;
-    if (!l.fehler.isEmpty())
+    // Why reading stopped, until it goes on.
+    if (!l.ok)
         m_error = l.fehler;
+    else if (!l.zeilen.empty() || l.ende)
+        m_error.clear();
     if (m_fields.isEmpty() && l.ok)
         m_fields = l.felder;
     if (!l.zeilen.empty()) {
@@ -325,8 +337,9 @@ void RecordSource::annehmen(Lieferung &&l) {
         for (Zeile &z : l.zeilen)
             m_rows.push_back(std::move(z));
     }
-    // A failed read keeps the rows read so far; there are no more.
-    if (!l.ok || l.ende)
+    // A failed read keeps the rows read so far and is never the list's
+    // end: the next block asked for reads on after the last row read.
+    if (l.ende)
         m_atEnd = true;
     if (l.letzte) {
         m_liest = false;

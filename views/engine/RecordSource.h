@@ -111,6 +111,10 @@ public:
     bool refresh(Lauf vorab);
     // Forgets the query's rows; the reader ends and closes its connection.
     void clear();
+    // Why the query failed (refresh), or why reading its further rows
+    // stopped (in German); empty once rows come again. Rows that failed to
+    // come are never taken for the list's end: atEnd() stays false and the
+    // next block asked for reads on after the last row read.
     QString lastError() const { return m_error; }
 
     QStringList fieldNames() const { return m_fields; }

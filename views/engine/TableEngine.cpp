@@ -89,6 +89,8 @@ TableEngine::TableEngine()
         m_taktCache.clear();
         m_taktAbfragen = 0;
     });
+    QObject::connect(m_model.get(), &GridModel::lesestandGeaendert, m_model.get(),
+                     [this] { zeigeLesestand(); });
 }
 
 TableEngine::~TableEngine() {
@@ -390,12 +392,31 @@ bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
         m_form->grid()->applyColumnLayout();
         m_form->grid()->scrollToFirstRow();
     }
+    zeigeLesestand();
     if (!ok)
         platform::ui().msgBox(QStringLiteral("Die Tabelle konnte nicht geladen werden.\r\n\r\n") +
                                   m_data->lastError(),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION,
                               QStringLiteral("Corvane"));
     return ok;
+}
+
+void TableEngine::zeigeLesestand() {
+    const RecordSource &d = *m_data;
+    // A first block that failed is told by its box; rows after it that
+    // failed to come, here, once for as long as they do.
+    const bool fehler = !d.lastError().isEmpty() && d.rowCount() > 0 && !d.atEnd();
+    QString text;
+    if (fehler)
+        text = QStringLiteral("Nicht alle Zeilen gelesen (bisher %L1): ").arg(d.rowCount()) +
+               d.lastError() +
+               QStringLiteral(" Sobald die Ursache behoben ist, liest die Tabelle beim "
+                              "Weiterblättern oder Aktualisieren weiter.");
+    if (text == m_lesestand)
+        return;
+    m_lesestand = text;
+    if (m_form)
+        m_form->zeigeTabellenstand(text, fehler);
 }
 
 void TableEngine::Grid_ShowTab() {

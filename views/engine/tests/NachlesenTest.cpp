@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -104,6 +105,10 @@ std::vector<QString> gezeigt(const RecordSource &s) {
     return zeilen;
 }
 
+// More blocks than any list here has: a list that never ends fails the
+// test instead of running it to its time limit.
+constexpr int kHoechstensBloecke = 500;
+
 // Asks for the next block as the view does (unless one is on its way) and
 // waits for it; false at the end.
 bool naechsterBlock(GridModel &m) {
@@ -142,7 +147,7 @@ TEST(Nachlesen, FurtherBlocksAreReadOffTheWindowThreadAndGoOnWhereTheLastStopped
 
     int bloecke = 0;
     qint64 gelesen = 0;
-    while (naechsterBlock(m)) {
+    for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
         ++bloecke;
         const int vorher = bloecke == 1 ? RecordSource::kBlockSize : 0;
         for (const auto &[faden, zeilen] : beobachtung.nehmen()) {
@@ -198,7 +203,7 @@ TEST(Nachlesen, AfterRowsCameAboveTheStatementRunAnewIsSteppedOn) {
     beobachtung.nehmen();
 
     int bloecke = 0;
-    while (naechsterBlock(m)) {
+    for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
         ++bloecke;
         for (const auto &[faden, zeilen] : beobachtung.nehmen())
             // The first block after the deletion runs the query anew down
@@ -207,6 +212,7 @@ TEST(Nachlesen, AfterRowsCameAboveTheStatementRunAnewIsSteppedOn) {
                                   32 * RecordSource::kBlockSize)
                 << "block " << bloecke;
     }
+    EXPECT_TRUE(s.atEnd());
     EXPECT_GT(bloecke, 5);
     const std::vector<QString> alle = ganz(sql);
     const auto danach = std::find(alle.begin(), alle.end(), erwartet.back());
@@ -270,7 +276,7 @@ struct Verlauf {
             EXPECT_TRUE(naechsterBlock(modell));
     }
     void bisZumEnde() {
-        while (naechsterBlock(modell)) {
+        for (int i = 0; i < kHoechstensBloecke && naechsterBlock(modell); ++i) {
         }
         EXPECT_TRUE(quelle.atEnd());
     }
@@ -407,8 +413,9 @@ TEST(Nachlesen, MidnightBetweenTwoBlocksLeavesTheListsDatesAsTheyWere) {
     ASSERT_EQ(vorMitternacht.size(), 3u * (4 * 24 + 15));
     jetzt.advanceSecs(20);
     ASSERT_LT(ganz(sql).size(), vorMitternacht.size());
-    while (naechsterBlock(m)) {
+    for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
     }
+    EXPECT_TRUE(s.atEnd());
     EXPECT_GT(s.runs(), 2);
     EXPECT_EQ(gezeigt(s), vorMitternacht);
     // A row read back runs the same query: the last row is found.
@@ -588,6 +595,70 @@ TEST(Nachlesen, WithARollbackJournalNoReadIsKeptBetweenBlocks) {
     QSqlDatabase::removeDatabase("andere");
     v.bisZumEnde();
     EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
+}
+
+// Rows that repeat (the last digit of each number, in the numbers' order):
+// with a rollback journal every block runs the query anew and finds its
+// place by the last row read. Of the rows equal to it, the one nearest to
+// its old place is the one read: any other doubles rows or leaves some out.
+TEST(Nachlesen, AmongEqualRowsTheOneNearestToItsOldPlaceIsTheLastRowRead) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(SqlVorbereiten(q, "INSERT INTO GSM (ID, Nummer) VALUES (?, ?)"));
+        for (int i = 1; i <= 3000; ++i)
+            ASSERT_TRUE(SqlAusfuehren(q, {i, QString::number(i % 5)}));
+        ASSERT_TRUE(t.commit());
+    }
+    ASSERT_TRUE(fuehreAus("PRAGMA journal_mode=DELETE"));
+    RecordSource s;
+    ASSERT_TRUE(s.setDatabase(db.path()));
+    GridModel m(&s);
+    const SqlDef sql{"SELECT Nummer FROM GSM ORDER BY ID", {}};
+    s.setSql(sql);
+    ASSERT_TRUE(s.refresh());
+    m.reload();
+    for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
+    }
+    EXPECT_TRUE(s.atEnd());
+    EXPECT_GT(s.runs(), 3) << "every block ran the query anew";
+    EXPECT_EQ(gezeigt(s), ganz(sql));
+}
+
+// The reader keeps its statement between two blocks for a minute after the
+// last block was asked for, then lets it go: the write-ahead log can be
+// written back into the file again. (The reader's clock is put forward.)
+TEST(Nachlesen, AReadKeptIsLetGoAMinuteAfterTheLastBlockWasAskedFor) {
+    Verlauf v(3000);
+    std::atomic<bool> gekommen{false};
+    std::atomic<int> zeilen{0};
+    Nachleser leser(
+        EigeneVerbindung::vonDbMain(),
+        [&](Lieferung &&l) {
+            zeilen += static_cast<int>(l.zeilen.size());
+            if (l.letzte)
+                gekommen = true;
+        },
+        5000);
+    Leseauftrag a;
+    a.stand = 1;
+    a.sql = v.sql;
+    a.anzahl = RecordSource::kBlockSize;
+    ASSERT_TRUE(fuehreAus("PRAGMA wal_checkpoint(TRUNCATE)"));
+    leser.vergiss(1);
+    leser.auftrag(a);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gekommen.load(); }, 10000));
+    EXPECT_EQ(zeilen, RecordSource::kBlockSize);
+    ASSERT_TRUE(fuehreAus("UPDATE Messpunkte SET Kommentar = 'x'"));
+    EXPECT_GT(nichtZurueck(), 0) << "the statement is kept";
+    leser.uhrVorstellen(58000);
+    EXPECT_FALSE(testsupport::waitUntil([] { return nichtZurueck() == 0; }, 200))
+        << "let go before the minute was over";
+    leser.uhrVorstellen(3000);
+    EXPECT_TRUE(testsupport::waitUntil([] { return nichtZurueck() == 0; }, 10000))
+        << "still kept a minute after the last block was asked for";
 }
 
 }  // namespace
