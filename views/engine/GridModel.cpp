@@ -131,6 +131,7 @@ void GridModel::setAllowAddNew(bool on) {
         return;
     beginResetModel();
     m_allowAddNew = on;
+    m_neueZeile = neueZeileGehoert();
     endResetModel();
 }
 
@@ -179,26 +180,34 @@ void GridModel::reload() {
         m_colField[static_cast<size_t>(c)] = f.isEmpty() ? -1 : m_source->fieldIndex(f);
     }
     m_shown = m_source->rowCount();
+    m_neueZeile = neueZeileGehoert();
     endResetModel();
 }
 
-bool GridModel::showsNewRow() const {
+bool GridModel::neueZeileGehoert() const {
     return m_allowAddNew && m_source->atEnd() && !m_source->sql().empty() &&
            !m_source->fieldNames().isEmpty();
 }
 
+bool GridModel::showsNewRow() const {
+    return m_neueZeile;
+}
+
 void GridModel::syncRows() {
+    // The rows as the view knows them, the add-new row among them once it
+    // was announced (the source reaching its end does not add it yet).
     const int vorher = rowCount();
     const int daten = m_source->rowCount();
-    const bool neu = m_allowAddNew && m_source->atEnd() && !m_source->sql().empty() &&
-                     !m_source->fieldNames().isEmpty();
+    const bool neu = neueZeileGehoert();
     const int nachher = daten + (neu ? 1 : 0);
     if (nachher > vorher) {
         beginInsertRows(QModelIndex(), vorher, nachher - 1);
         m_shown = daten;
+        m_neueZeile = neu;
         endInsertRows();
     } else {
         m_shown = daten;
+        m_neueZeile = neu;
     }
     emit lesestandGeaendert();
 }

@@ -220,7 +220,10 @@ private:
     QVariant bufferedColumnValue(int col) const;
     void report(const QString &was, const QString &fehler) const;
     QString rowError(const Schreibfehler &f) const;
+    // The add-new row as the view knows it, and whether the source's rows
+    // call for one now.
     bool showsNewRow() const;
+    bool neueZeileGehoert() const;
 
     RecordSource *m_source;
     IGridEvents *m_events = nullptr;
@@ -229,6 +232,7 @@ private:
     std::vector<int> m_colField;
     std::vector<HeadingStyle> m_heading;
     int m_shown = 0;
+    bool m_neueZeile = false;
 
     bool m_allowUpdate = false;
     bool m_allowAddNew = false;
