@@ -22,7 +22,7 @@ struct PanelDef {
     bool gekuerzt = false;  // a longer text is cut to the panel's width
 };
 const PanelDef kPanels[] = {
-    {"Tabelle", "", 2, true},
+    {"Tabelle", "", 4, true},
     {"Status", "Modemzustand", 0},
     {"Signal", "GSM-Signal", 0},
     {"Sms", "Gelesene SMS", 0},

@@ -103,9 +103,24 @@ public:
     // The record source was run again (or cleared): the rows shown follow it
     // and the row buffer is dropped.
     void reload();
-    // Rows fetched so far shown as rows of the model (after a fetch behind
-    // the model's back).
-    void syncRows();
+    // The rows known so far shown as rows of the model (after a fetch
+    // behind the model's back); the rows from `von` to before `bis` came.
+    void syncRows(int von = 0, int bis = 0);
+    // The rows `erste` to `letzte` are on screen: those not held are read
+    // (RecordSource::sichtbar()).
+    void zeige(int erste, int letzte);
+    // The rows the view keeps besides its screen (RecordSource::halte()).
+    void halte(const std::vector<int> &zeilen);
+    // The rows `erste` to `letzte` are to be shown, known yet or not: they
+    // are read (RecordSource::springe()).
+    void springe(int erste, int letzte);
+    // The list's length is known: every row of it is a row of the model.
+    bool laengeBekannt() const;
+    // Counts the list's rows (RecordSource::zaehle()).
+    void zaehle();
+    // Row `row`'s values are at hand (held, buffered or the add-new row);
+    // a row that is not shows empty until its values come.
+    bool haeltWerte(int row) const;
     // The extra last row for adding.
     bool isNewRow(int row) const;
     // Rows with data (without the add-new row).
@@ -224,6 +239,8 @@ private:
     // call for one now.
     bool showsNewRow() const;
     bool neueZeileGehoert() const;
+    // The data rows of the list as far as known: its length once known.
+    int datenZeilen() const;
 
     RecordSource *m_source;
     IGridEvents *m_events = nullptr;

@@ -1,5 +1,7 @@
 #include "views/engine/GridView.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 
 #include "views/engine/GridDelegate.h"
 #include "views/engine/GridModel.h"
+#include "views/engine/RecordSource.h"
 
 namespace views {
 
@@ -77,6 +80,22 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setMinimumWidth(14);
     verticalHeader()->viewport()->installEventFilter(this);
+    // The thumb pressed: the list is counted, so that its range spans the
+    // whole list; held at the bottom, it stays there as rows come.
+    QScrollBar *leiste = verticalScrollBar();
+    connect(leiste, &QScrollBar::sliderPressed, this, [this] {
+        m_ziel.reset();
+        if (m_model)
+            m_model->zaehle();
+    });
+    connect(leiste, &QScrollBar::valueChanged, this, [this, leiste](int wert) {
+        m_untenGehalten = leiste->isSliderDown() && wert == leiste->maximum();
+    });
+    connect(leiste, &QScrollBar::sliderReleased, this, [this] { m_untenGehalten = false; });
+    connect(leiste, &QScrollBar::rangeChanged, this, [this, leiste](int, int bis) {
+        if (m_untenGehalten && leiste->isSliderDown())
+            leiste->setValue(bis);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         if (m_model && m_model->events())
             m_model->events()->headClick(col);
@@ -99,9 +118,18 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     });
 }
 
+GridView::~GridView() {
+    beendeWarten();
+}
+
 void GridView::setGridModel(GridModel *model) {
     m_model = model;
     setModel(model);
+    connect(model, &GridModel::lesestandGeaendert, this, &GridView::rowsKamen);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_ziel.reset();
+        beendeWarten();
+    });
     if (!m_delegate || m_delegate->parent() != this) {
         m_delegate = new GridDelegate(model, this);
         m_delegate->setKeyHandler(m_keyHandler);
@@ -181,7 +209,36 @@ void GridView::applyColumnLayout() {
     measureShownRows();
 }
 
+void GridView::meldeZeilen() {
+    if (!m_model || m_model->dataRows() <= 0)
+        return;
+    const int hoehe = std::max(1, viewport()->height());
+    const int erste = std::max(0, rowAt(0));
+    int letzte = rowAt(hoehe - 1);
+    if (letzte < 0)
+        letzte = erste + hoehe / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+    m_model->zeige(erste, letzte);
+}
+
+void GridView::meldeGehaltene() {
+    if (!m_model || !selectionModel())
+        return;
+    std::vector<int> zeilen;
+    if (currentIndex().isValid())
+        zeilen.push_back(currentIndex().row());
+    // The selection by its ranges: a selection of every row is no list of
+    // them.
+    for (const QItemSelectionRange &r : selectionModel()->selection()) {
+        for (int z = r.top(); z <= r.bottom() &&
+                              static_cast<int>(zeilen.size()) < RecordSource::kHoechstensGehalten;
+             ++z)
+            zeilen.push_back(z);
+    }
+    m_model->halte(zeilen);
+}
+
 void GridView::measureShownRows() {
+    meldeZeilen();
     if (!m_model || static_cast<int>(m_needed.size()) != m_model->columns())
         return;
     const int zeilen = m_model->dataRows();
@@ -277,12 +334,105 @@ int GridView::firstVisibleRow() const {
 void GridView::setFirstVisibleRow(int row) {
     if (!m_model || row < 0)
         return;
-    m_model->fetchUpTo(row);
-    if (row >= m_model->rowCount())
+    if (row >= m_model->rowCount()) {
+        geheZu(row, -1, 0);
         return;
-    // The scroll range follows the rows fetched just now.
+    }
+    // The scroll range follows the rows known just now.
     updateGeometries();
     verticalScrollBar()->setValue(row);
+}
+
+void GridView::geheZu(int erste, int zeile, int spalte) {
+    m_ziel.reset();
+    const int bis = std::max(erste, zeile);
+    if (!m_model || bis < 0)
+        return;
+    const Ziel z{erste, zeile, spalte};
+    if (bis < m_model->dataRows()) {
+        zeigePosition(z);
+        return;
+    }
+    // The list has fewer rows.
+    if (m_model->laengeBekannt())
+        return;
+    m_ziel = z;
+    const int oben = erste >= 0 ? erste : zeile;
+    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
+    m_model->springe(oben, std::max(oben, zeile) + zeilen);
+}
+
+void GridView::zeigePosition(const Ziel &z) {
+    const int daten = m_model->dataRows();
+    const bool ersteGeht = z.erste >= 0 && z.erste < daten;
+    if (ersteGeht)
+        setFirstVisibleRow(z.erste);
+    if (z.zeile >= 0 && z.zeile < daten)
+        selectionModel()->setCurrentIndex(m_model->index(z.zeile, z.spalte),
+                                          QItemSelectionModel::NoUpdate);
+    // Making the row current may have scrolled.
+    if (ersteGeht)
+        setFirstVisibleRow(z.erste);
+}
+
+void GridView::rowsKamen() {
+    if (!m_model)
+        return;
+    if (m_zumEnde) {
+        if (m_model->laengeBekannt()) {
+            beendeWarten();
+            geheAnsEnde();
+        } else if (!m_model->source().zaehlt()) {
+            // The count failed: the status line says why.
+            beendeWarten();
+        }
+    }
+    if (m_ziel) {
+        const Ziel z = *m_ziel;
+        if (std::max(z.erste, z.zeile) < m_model->dataRows()) {
+            m_ziel.reset();
+            zeigePosition(z);
+        } else if (m_model->laengeBekannt()) {
+            m_ziel.reset();
+        }
+    }
+}
+
+void GridView::zumEnde() {
+    if (!m_model)
+        return;
+    if (m_model->laengeBekannt()) {
+        geheAnsEnde();
+        return;
+    }
+    m_zumEnde = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    m_model->zaehle();
+    // Nothing to count (a table without rows or reader): no wait.
+    if (!m_model->source().zaehlt())
+        rowsKamen();
+}
+
+void GridView::beendeWarten() {
+    if (!m_zumEnde)
+        return;
+    m_zumEnde = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void GridView::geheAnsEnde() {
+    if (!m_model || m_model->rowCount() == 0 || m_model->columns() == 0)
+        return;
+    // Ctrl+End moves from the current cell: without one, from the first.
+    if (!currentIndex().isValid()) {
+        int spalte = 0;
+        while (spalte < m_model->columns() - 1 && isColumnHidden(spalte))
+            ++spalte;
+        selectionModel()->setCurrentIndex(m_model->index(0, spalte),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    QKeyEvent ende(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QTableView::keyPressEvent(&ende);
 }
 
 void GridView::scrollToFirstRow() {
@@ -344,6 +494,16 @@ bool GridView::event(QEvent *event) {
     case QEvent::Resize: m_sonstGeaendert = true; break;
     default: break;
     }
+    // Esc or Ctrl+End while Ctrl+End waits ends the wait, before the
+    // window's own handling of the key.
+    if (event->type() == QEvent::KeyPress && m_zumEnde) {
+        const auto *taste = static_cast<QKeyEvent *>(event);
+        if (taste->key() == Qt::Key_Escape || taste->key() == Qt::Key_End) {
+            beendeWarten();
+            event->accept();
+            return true;
+        }
+    }
     // Before the widget's own Tab handling moves the focus.
     if (event->type() == QEvent::KeyPress && m_keyHandler &&
         m_keyHandler(static_cast<QKeyEvent *>(event)))
@@ -352,6 +512,24 @@ bool GridView::event(QEvent *event) {
 }
 
 void GridView::keyPressEvent(QKeyEvent *event) {
+    // The user's key goes before a position still waiting for its rows.
+    m_ziel.reset();
+    const Qt::KeyboardModifiers mod = event->modifiers() & ~Qt::KeypadModifier;
+    bool ende = false;
+    if (event->key() == Qt::Key_End && mod == Qt::ControlModifier) {
+        ende = true;
+    } else if (event->key() == Qt::Key_End && mod == Qt::NoModifier && m_model) {
+        // End where there is no column to move to: to the list's end.
+        int letzte = m_model->columns() - 1;
+        while (letzte > 0 && isColumnHidden(letzte))
+            --letzte;
+        ende = !currentIndex().isValid() || currentIndex().column() >= letzte;
+    }
+    if (ende) {
+        zumEnde();
+        event->accept();
+        return;
+    }
     // Delete with whole rows selected: the table deletes them itself where
     // the view allows it.
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && m_model &&
@@ -370,7 +548,13 @@ void GridView::keyPressEvent(QKeyEvent *event) {
         weiterAmEnde();
 }
 
+void GridView::mousePressEvent(QMouseEvent *event) {
+    m_ziel.reset();
+    QTableView::mousePressEvent(event);
+}
+
 void GridView::wheelEvent(QWheelEvent *event) {
+    m_ziel.reset();
     QTableView::wheelEvent(event);
     if (event->angleDelta().y() < 0)
         weiterAmEnde();
@@ -425,6 +609,7 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
     QTableView::currentChanged(current, previous);
     if (!m_model)
         return;
+    meldeGehaltene();
     const int puffer = m_model->bufferRow();
     if (previous.isValid() && current.row() != previous.row() && m_model->isDirty() &&
         current.row() != puffer && !m_model->submitRow()) {
@@ -439,6 +624,7 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 void GridView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) {
     QTableView::selectionChanged(selected, deselected);
+    meldeGehaltene();
     if (m_model && m_model->events())
         m_model->events()->selChange();
 }

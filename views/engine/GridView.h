@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -24,6 +25,7 @@ class GridView : public QTableView {
     Q_OBJECT
 public:
     explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
     using QTableView::edit;
 
     void setGridModel(GridModel *model);
@@ -54,7 +56,17 @@ public:
     int firstVisibleRow() const;
     // A cell editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Row `row` at the top, once the rows up to it are known (see geheZu()).
     void setFirstVisibleRow(int row);
+    // Row `erste` at the top (-1: as it is) and the cell of row `zeile`,
+    // column `spalte` current (row -1: as it is): at once where the rows
+    // are known, else as soon as they come; meanwhile the user's clicks and
+    // keys go on, and the first of them drops the position.
+    void geheZu(int erste, int zeile, int spalte);
+    // A position waits for its rows.
+    bool wartetAufPosition() const { return m_ziel.has_value(); }
+    // Ctrl+End waits for the list's length.
+    bool wartetAufsEnde() const { return m_zumEnde; }
     // After a refresh: the first row at the top.
     void scrollToFirstRow();
 
@@ -81,6 +93,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -94,6 +107,22 @@ private:
     // block that failed, the next scroll reads on (the scroll bar, already
     // at its end, does not move).
     void weiterAmEnde();
+    // Ctrl+End: the last row, once the list's length is known (counted
+    // meanwhile, the hourglass showing; Esc or Ctrl+End again ends the
+    // wait).
+    void zumEnde();
+    void beendeWarten();
+    // After rows came or the length became known: a position or Ctrl+End
+    // waiting for them is taken.
+    void rowsKamen();
+    // The rows on screen and the rows the view keeps (current, selected)
+    // told to the model.
+    void meldeZeilen();
+    void meldeGehaltene();
+    // Moves to the last row as Ctrl+End does.
+    void geheAnsEnde();
+    struct Ziel;
+    void zeigePosition(const Ziel &z);
     // Measures the rows `first` to `last` not measured yet.
     void measureRows(int first, int last);
     // Measures the rows on screen and widens the columns they need wider.
@@ -117,6 +146,17 @@ private:
     // and anything else happened that may change what the screen shows.
     bool m_angehaengt = false;
     bool m_sonstGeaendert = false;
+    // The position waiting for its rows (geheZu()).
+    struct Ziel {
+        int erste = -1;
+        int zeile = -1;
+        int spalte = 0;
+    };
+    std::optional<Ziel> m_ziel;
+    // Ctrl+End waits for the list's length.
+    bool m_zumEnde = false;
+    // The thumb is held at the bottom: rows that come leave it there.
+    bool m_untenGehalten = false;
 };
 
 }  // namespace views

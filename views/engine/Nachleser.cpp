@@ -1,5 +1,6 @@
 #include "views/engine/Nachleser.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -31,6 +32,42 @@ int naechster(const std::vector<Tabellenzeile> &zeilen, const Tabellenzeile &ank
 
 }  // namespace
 
+QString ohneReihenfolge(const QString &sql) {
+    // Text in quotes and in brackets is blanked out: what is left is the
+    // outermost level.
+    QString aussen = sql;
+    QChar bis;
+    int tiefe = 0;
+    for (int i = 0; i < aussen.size(); ++i) {
+        const QChar c = aussen.at(i);
+        if (!bis.isNull()) {
+            if (c == bis)
+                bis = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            bis = c;
+        } else if (c == QLatin1Char('[')) {
+            bis = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            ++tiefe;
+        } else if (c == QLatin1Char(')')) {
+            --tiefe;
+        } else if (tiefe == 0) {
+            continue;
+        }
+        aussen[i] = QLatin1Char(' ');
+    }
+    static const QRegularExpression reihenfolge(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression danach(QStringLiteral("\\b(LIMIT|OFFSET)\\b|--|/\\*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    qsizetype letzte = -1;
+    for (auto it = reihenfolge.globalMatch(aussen); it.hasNext();)
+        letzte = it.next().capturedStart();
+    if (letzte < 0 || danach.match(aussen, letzte).hasMatch())
+        return sql;
+    return sql.left(letzte);
+}
+
 void Lesekopf::loslassen() {
     if (!m_q)
         return;
@@ -38,7 +75,8 @@ void Lesekopf::loslassen() {
     m_q.reset();
 }
 
-bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l) {
+bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l,
+                      const std::function<bool()> &abgebrochen) {
     loslassen();
     QVariantList werte;
     QStringList fehlend;
@@ -54,10 +92,17 @@ bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l) {
     auto q = std::make_unique<QSqlQuery>(m_db);
     q->setForwardOnly(true);
     ++l.laeufe;
-    if (!SqlAusfuehren(*q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte)) {
+    bool ok = false;
+    {
+        // A query broken off (its rows wanted no more) is no failure to log.
+        const DbOhneLog still;
+        ok = SqlAusfuehren(*q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte);
+    }
+    if (!ok) {
         l.ok = false;
         l.fehler = DB_Fehler(*q).meldung();
-        qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
+        if (!(abgebrochen && abgebrochen()))
+            qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
         return false;
     }
     m_felder.clear();
@@ -99,7 +144,7 @@ Lesekopf::Platz Lesekopf::findePlatz(const Leseauftrag &a, Lieferung &l,
     int von = start - 1;
     int weite = 0;
     for (int versuch = 0; versuch < 3; ++versuch) {
-        if (!starte(a, von, l))
+        if (!starte(a, von, l, abgebrochen))
             return Platz::Fehler;
         std::vector<Tabellenzeile> fenster;
         Tabellenzeile z;
@@ -128,22 +173,58 @@ Lesekopf::Platz Lesekopf::findePlatz(const Leseauftrag &a, Lieferung &l,
     return Platz::Verloren;
 }
 
+void Lesekopf::zaehle(const Leseauftrag &a, const std::function<void(Lieferung &&)> &teil) {
+    loslassen();
+    Lieferung l;
+    l.stand = a.stand;
+    l.letzte = true;
+    l.zaehlung = true;
+    QVariantList werte;
+    QStringList fehlend;
+    const QString text = a.sql.positional(&werte, &fehlend);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    ++l.laeufe;
+    if (!fehlend.isEmpty()) {
+        l.ok = false;
+        l.fehler = QStringLiteral("no value for :%1").arg(fehlend.join(QStringLiteral(", :")));
+    } else if (!SqlAusfuehren(
+                   q, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(ohneReihenfolge(text)),
+                   werte) ||
+               !q.next()) {
+        l.ok = false;
+        l.fehler = DB_Fehler(q).meldung();
+        qCWarning(lcEngine) << "the view's rows were not counted:" << l.fehler;
+    } else {
+        l.anzahl = q.value(0).toLongLong();
+    }
+    q.finish();
+    teil(std::move(l));
+}
+
 void Lesekopf::lies(const Leseauftrag &a, bool halten,
                     const std::function<void(Lieferung &&)> &teil,
                     const std::function<bool()> &abgebrochen) {
+    if (a.zaehlen) {
+        zaehle(a, teil);
+        return;
+    }
     const auto ab = [&] { return abgebrochen && abgebrochen(); };
     QElapsedTimer uhr;
     uhr.start();
     qint64 letzterTeil = 0;
     Lieferung l;
     l.stand = a.stand;
+    l.ab = a.ab;
     int gelesen = 0;  // rows of the job read so far, handed over or not
     const auto abgeben = [&](bool letzte) {
         l.felder = m_felder;
         l.letzte = letzte;
+        const int naechsteAb = l.ab + static_cast<int>(l.zeilen.size());
         teil(std::move(l));
         l = Lieferung();
         l.stand = a.stand;
+        l.ab = naechsteAb;
         letzterTeil = uhr.elapsed();
     };
     const auto fertig = [&] {
@@ -157,7 +238,30 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
     // Time from the statement's start to the first row the job reads: a
     // statement run anew for a costly query is read on in the same run.
     qint64 bisErsteMs = -1;
-    const bool fortsetzen = m_q && m_stand == a.stand && m_pos == a.ab;
+    bool fortsetzen = m_q && m_stand == a.stand && m_pos <= a.ab && a.ab - m_pos <= kUeberspringen;
+    // The rows between where the statement stands and the job's first row
+    // are stepped over.
+    Tabellenzeile z;
+    while (fortsetzen && m_pos < a.ab && naechste(z, l, abgebrochen)) {
+    }
+    if (ab()) {
+        loslassen();
+        return;
+    }
+    if (fortsetzen && m_pos < a.ab) {
+        // The query ended before the job's first row, or failed.
+        fortsetzen = false;
+        if (!l.ok) {
+            abgeben(true);
+            return;
+        }
+        l.ende = true;
+        l.letzte = true;
+        l.felder = m_felder;
+        l.ab = m_pos;
+        teil(std::move(l));
+        return;
+    }
     if (!fortsetzen) {
         const Platz platz = a.anker ? findePlatz(a, l, abgebrochen, bisErsteMs) : Platz::Verloren;
         if (platz == Platz::Abgebrochen)
@@ -171,7 +275,7 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
         } else {
             if (a.anker)
                 qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << a.ab;
-            if (!starte(a, a.ab, l)) {
+            if (!starte(a, a.ab, l, abgebrochen)) {
                 abgeben(true);
                 return;
             }
@@ -195,7 +299,6 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
     };
     if (bisErsteMs >= 0)
         vorausPruefen();
-    Tabellenzeile z;
     while (gelesen < bis) {
         if (vorausBisMs > 0 && gelesen >= a.anzahl && uhr.elapsed() >= vorausBisMs)
             break;
@@ -370,6 +473,7 @@ void Nachleser::lauf() {
             l.stand = a->stand;
             l.ok = false;
             l.letzte = true;
+            l.zaehlung = a->zaehlen;
             l.fehler = fehler;
             m_empfang(std::move(l));
         };

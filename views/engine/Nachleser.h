@@ -64,12 +64,16 @@ struct Leseauftrag {
     // A costly query run anew is read on beyond `anzahl` (never for the
     // first screen, which costs only its own rows).
     bool vorauslesen = false;
+    // Not rows but their number: the query's rows are counted.
+    bool zaehlen = false;
 };
 
 // A part of the rows asked for, in their order after the rows the table
 // has. The last part of a job is marked `letzte`.
 struct Lieferung {
     quint64 stand = 0;
+    // The index in the table of the first of `zeilen`.
+    int ab = 0;
     std::vector<Tabellenzeile> zeilen;
     QStringList felder;
     bool ende = false;  // the query has no rows after these
@@ -81,19 +85,31 @@ struct Lieferung {
     QString fehler;
     // Runs of the query started for these rows.
     int laeufe = 0;
+    // A count (Leseauftrag::zaehlen): the query's rows when it succeeded.
+    bool zaehlung = false;
+    std::optional<qint64> anzahl;
 };
 
+// `sql` without the ORDER BY that closes it at its outermost level (a
+// count needs no order), as it is where it has none or a LIMIT or OFFSET
+// follows it.
+QString ohneReihenfolge(const QString &sql);
+
 // Reads a query's rows on one connection, keeping the statement for the
-// next job when asked to: a job that starts where the last one stopped
-// steps it on; any other runs the query anew (LIMIT -1 OFFSET) and finds
-// its place by the job's anchor. Used by the thread of its connection
-// only.
+// next job when asked to: a job that starts where the last one stopped, or
+// a little after it, steps it on; any other runs the query anew (LIMIT -1
+// OFFSET) and finds its place by the job's anchor. Used by the thread of
+// its connection only.
 class Lesekopf {
 public:
     // Rows of a costly query read on while the statement is not kept (see
     // RecordSource::kCostlyMs).
     static constexpr int kCostlyMs = 25;
-    static constexpr int kReadAhead = 20000;
+    static constexpr int kReadAhead = 8192;
+    // A job that starts this many rows or fewer after where the kept
+    // statement stands steps it on over them instead of running the query
+    // anew (scrolled down past a few screens).
+    static constexpr int kUeberspringen = 8192;
     // While a job runs its rows are handed over this often: each hand-over
     // lets the table insert rows, which repaints the whole table (some 50
     // ms of the window thread for a screen of a list's cells).
@@ -104,7 +120,8 @@ public:
     Lesekopf(const Lesekopf &) = delete;
     Lesekopf &operator=(const Lesekopf &) = delete;
 
-    // Runs job `a`, handing its rows to `teil` as they come. With `halten`
+    // Runs job `a`, handing its rows to `teil` as they come (a count: the
+    // number in one part). With `halten`
     // the statement stays open after the rows unless the query ended;
     // without, a costly query is read ahead as RecordSource says when the
     // job asks for it. Stops
@@ -130,7 +147,9 @@ private:
     // its first row.
     Platz findePlatz(const Leseauftrag &a, Lieferung &l, const std::function<bool()> &abgebrochen,
                      qint64 &bisErsteMs);
-    bool starte(const Leseauftrag &a, int offset, Lieferung &l);
+    bool starte(const Leseauftrag &a, int offset, Lieferung &l,
+                const std::function<bool()> &abgebrochen);
+    void zaehle(const Leseauftrag &a, const std::function<void(Lieferung &&)> &teil);
     // The next row; false at the end or on a failure (noted in `l`).
     bool naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool()> &abgebrochen);
 

@@ -237,8 +237,10 @@ private:
     // Clock modes by (sensor, day) for the rows loaded.
     QHash<QPair<qint32, qint64>, QVariant> m_taktCache;
     int m_taktAbfragen = 0;
-    // What the status line was told last of the rows.
+    // What the status line was told last of the rows, and the failure of
+    // a read it tells.
     QString m_lesestand;
+    QString m_gesagterFehler;
 };
 
 }  // namespace views

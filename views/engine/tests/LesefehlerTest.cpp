@@ -133,16 +133,19 @@ struct Telefonliste {
     GridModel &modell() { return engine->model(); }
     RecordSource &quelle() { return engine->data(); }
 
-    // Asks for the next block as the view does (unless the view asked for
-    // it already) and waits until it came or failed. The window thread does
+    // Asks for the block after the rows known, as the view does while it
+    // does not know the list's length (unless the view asked for it
+    // already), and waits until it came or failed. The window thread does
     // not wait for the rows: they come while its events run.
     void naechsterBlock() {
-        if (!quelle().isReading()) {
-            ASSERT_TRUE(modell().canFetchMore(QModelIndex()));
-            modell().fetchMore(QModelIndex());
-            ASSERT_TRUE(quelle().isReading());
-        }
+        if (!quelle().isReading())
+            ASSERT_TRUE(quelle().requestMore());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !quelle().isReading(); }, 20000));
+    }
+    // Waits until the rows asked for and a count came or failed.
+    void warteAufAlles() {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !quelle().isReading() && !quelle().zaehlt(); }, 20000));
     }
     // What the status line was told of a failed read.
     std::vector<QString> fehlermeldungen() const {
@@ -225,13 +228,14 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
             // time by the thumb dragged to the bottom.
             for (int versuch = 0; versuch < 2; ++versuch)
                 t.naechsterBlock();
+            // (The view counts the list meanwhile: that fails as well.)
             for (int zug = 0; zug < 5 && leiste->value() < leiste->maximum(); ++zug) {
                 leiste->setValue(leiste->maximum());
                 ASSERT_TRUE(t.quelle().isReading());
-                ASSERT_TRUE(
-                    testsupport::waitUntil([&] { return !t.quelle().isReading(); }, 20000));
+                t.warteAufAlles();
                 QCoreApplication::processEvents();
             }
+            EXPECT_FALSE(t.quelle().laenge().has_value());
             // Rows read from the reader's cache before a failing read may
             // have come.
             const int bisher = t.quelle().rowCount();
@@ -241,9 +245,11 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
             const std::vector<QString> gesagt = t.fehlermeldungen();
             ASSERT_EQ(gesagt.size(), 1u) << "told once";
             EXPECT_TRUE(gesagt.front().contains(c.gesagt)) << gesagt.front().toStdString();
-            EXPECT_TRUE(gesagt.front().contains(QStringLiteral("(bisher %L1)").arg(bisher)))
+            EXPECT_TRUE(gesagt.front().startsWith(
+                QStringLiteral("Bisher %L1 Zeilen gelesen; der Rest folgt beim Weiterblättern oder "
+                               "Aktualisieren, sobald das behoben ist: ")
+                    .arg(bisher)))
                 << gesagt.front().toStdString();
-            EXPECT_TRUE(gesagt.front().contains("Sobald die Ursache behoben ist"));
         }
         // The next scroll at the end of the rows (a turn of the wheel; the
         // scroll bar stands at its end already) reads on.
@@ -261,7 +267,10 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
         EXPECT_EQ(t.modell().rowCount(), 3000);
         ASSERT_FALSE(t.host.tabellenstaende.empty());
         EXPECT_FALSE(t.host.tabellenstaende.back().fehler) << "the notice goes with the cause";
-        EXPECT_EQ(t.fehlermeldungen().size(), 1u);
+        EXPECT_EQ(t.fehlermeldungen().size(), 1u)
+            << QStringList(t.fehlermeldungen().begin(), t.fehlermeldungen().end())
+                   .join(" | ")
+                   .toStdString();
         EXPECT_TRUE(t.ui.messages().empty()) << t.ui.messageTexts().join(" | ").toStdString();
 
         // Every list after it reads past its first block as well.
@@ -270,6 +279,49 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
             t.naechsterBlock();
         EXPECT_EQ(t.gezeigt(), t.ganz());
     }
+}
+
+// Once the list is counted the scroll bar spans it whole, and the rows a
+// screen shows come as it is shown. Rows of a screen that fail to come
+// leave the screen empty there and are told once, however often the user
+// scrolls meanwhile; the next scroll after the cause went reads them.
+TEST(Lesefehler, RowsOfAScreenThatFailToComeAreToldOnceAndReadWhenScrolledAgain) {
+    Telefonliste t(true);
+    GridView *g = t.host.grid();
+    g->verticalScrollBar()->setSliderDown(true);
+    g->verticalScrollBar()->setSliderDown(false);
+    t.warteAufAlles();
+    ASSERT_EQ(t.quelle().laenge(), std::optional<int>(3000));
+    EXPECT_EQ(t.host.tabellenstaende.back().text, QStringLiteral("%L1 Zeilen").arg(3000));
+    QScrollBar *leiste = g->verticalScrollBar();
+    {
+        t.stoerung->stoereLesenAb(1);
+        for (const int zeile : {2000, 2001, 2002}) {
+            leiste->setValue(zeile);
+            t.warteAufAlles();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(t.quelle().hat(2001));
+        EXPECT_TRUE(t.modell().data(t.modell().index(2001, 1)).toString().isEmpty());
+        const std::vector<QString> gesagt = t.fehlermeldungen();
+        ASSERT_EQ(gesagt.size(), 1u) << "told once";
+        EXPECT_TRUE(gesagt.front().contains("Ein-/Ausgabefehler")) << gesagt.front().toStdString();
+        EXPECT_TRUE(gesagt.front().contains(QStringLiteral("%L1 Zeilen").arg(3000)))
+            << gesagt.front().toStdString();
+        t.stoerung->aufheben();
+    }
+    leiste->setValue(2003);
+    t.warteAufAlles();
+    QCoreApplication::processEvents();
+    const std::vector<QString> alle = t.ganz();
+    for (int r = 2003; r < 2013; ++r) {
+        ASSERT_TRUE(t.quelle().hat(r)) << r;
+        EXPECT_EQ(testsupport::rowText(t.quelle().rowValues(r)), alle[static_cast<size_t>(r)]);
+        EXPECT_EQ(t.modell().data(t.modell().index(r, 1)).toString(), QStringLiteral("0171 %1").arg(r + 1));
+    }
+    EXPECT_FALSE(t.host.tabellenstaende.back().fehler);
+    EXPECT_EQ(t.host.tabellenstaende.back().text, QStringLiteral("%L1 Zeilen").arg(3000));
+    EXPECT_EQ(t.fehlermeldungen().size(), 1u);
 }
 
 // The table goes away (a database switch, compaction, closing) while its

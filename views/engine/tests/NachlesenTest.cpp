@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -109,14 +110,12 @@ std::vector<QString> gezeigt(const RecordSource &s) {
 // test instead of running it to its time limit.
 constexpr int kHoechstensBloecke = 500;
 
-// Asks for the next block as the view does (unless one is on its way) and
-// waits for it; false at the end.
+// Asks for the block after the rows known, as the view does while it does
+// not know the list's length (unless one is on its way), and waits for it;
+// false at the end.
 bool naechsterBlock(GridModel &m) {
-    if (!m.source().isReading()) {
-        if (!m.canFetchMore(QModelIndex()))
-            return false;
-        m.fetchMore(QModelIndex());
-    }
+    if (!m.source().isReading() && !m.source().requestMore())
+        return false;
     return testsupport::waitUntil([&] { return !m.source().isReading(); }, 20000);
 }
 
@@ -135,6 +134,8 @@ TEST(Nachlesen, FurtherBlocksAreReadOffTheWindowThreadAndGoOnWhereTheLastStopped
     }
     RecordSource s;
     ASSERT_TRUE(s.setDatabase(db.path()));
+    // Every row held: they are compared whole at the end.
+    s.setFensterBloecke(kZeilen / RecordSource::kBlockSize + 2);
     GridModel m(&s);
     const SqlDef sql{"SELECT ID, Nummer FROM GSM WHERE beobachte(ID) ORDER BY ID", {}};
     s.setSql(sql);
@@ -186,6 +187,8 @@ TEST(Nachlesen, AfterRowsCameAboveTheStatementRunAnewIsSteppedOn) {
     einfuegen(1, kZeilen);
     RecordSource s;
     ASSERT_TRUE(s.setDatabase(db.path()));
+    // Every row held: they are compared whole at the end.
+    s.setFensterBloecke((kZeilen + 300) / RecordSource::kBlockSize + 2);
     GridModel m(&s);
     const SqlDef sql{"SELECT ID, Nummer FROM GSM WHERE beobachte(ID) ORDER BY ID DESC", {}};
     s.setSql(sql);
@@ -321,8 +324,7 @@ TEST(Nachlesen, RowsScrolledAreTheQueryRunWholeWithAnEditACommitAndARefreshBetwe
         } else if (c.zeile != -1) {
             const std::vector<QString> vorher = ganz(v.sql);
             if (c.unterwegs) {
-                ASSERT_TRUE(v.modell.canFetchMore(QModelIndex()));
-                v.modell.fetchMore(QModelIndex());
+                ASSERT_TRUE(v.quelle.requestMore());
             }
             const int gelesen = v.quelle.rowCount();
             const int zeile = c.zeile == -2 ? gelesen - 1 : c.zeile;
@@ -364,8 +366,7 @@ TEST(Nachlesen, TheReaderAndTheWindowKeepToTheirOwnConnections) {
     v.bloecke(3);
     // A block on its way while the window writes a row through the table
     // and reads it back.
-    ASSERT_TRUE(v.modell.canFetchMore(QModelIndex()));
-    v.modell.fetchMore(QModelIndex());
+    ASSERT_TRUE(v.quelle.requestMore());
     v.ortAendern(1, QStringLiteral("Schieber"));
     v.bloecke(2);
     ASSERT_TRUE(v.quelle.refresh());
@@ -423,6 +424,28 @@ TEST(Nachlesen, MidnightBetweenTwoBlocksLeavesTheListsDatesAsTheyWere) {
     EXPECT_TRUE(s.readRow({0}, s.rowValues(letzte)).has_value());
 }
 
+// A list is counted without sorting it: the ORDER BY that closes its query
+// is left out, nothing else (an order inside brackets or quotes, or one a
+// LIMIT follows, changes what is counted or is no order).
+TEST(Nachlesen, TheCountLeavesOutTheListsClosingOrderAlone) {
+    const struct {
+        const char *sql;
+        const char *gezaehlt;
+    } faelle[] = {
+        {"SELECT a FROM t ORDER BY a", "SELECT a FROM t "},
+        {"SELECT a FROM t\norder  by a DESC, b COLLATE DE", "SELECT a FROM t\n"},
+        {"SELECT a FROM t WHERE b IN (SELECT b FROM u ORDER BY b LIMIT 3) ORDER BY a",
+         "SELECT a FROM t WHERE b IN (SELECT b FROM u ORDER BY b LIMIT 3) "},
+        {"SELECT a FROM t ORDER BY a LIMIT 10", "SELECT a FROM t ORDER BY a LIMIT 10"},
+        {"SELECT a FROM t WHERE b IN (SELECT b FROM u ORDER BY b)",
+         "SELECT a FROM t WHERE b IN (SELECT b FROM u ORDER BY b)"},
+        {"SELECT 'x ORDER BY y' AS \"ORDER BY\" FROM t", "SELECT 'x ORDER BY y' AS \"ORDER BY\" FROM t"},
+        {"SELECT a FROM t ORDER BY a -- newest first", "SELECT a FROM t ORDER BY a -- newest first"},
+    };
+    for (const auto &c : faelle)
+        EXPECT_EQ(ohneReihenfolge(c.sql), QString(c.gezaehlt)) << c.sql;
+}
+
 // What the window shows on screen (its backing store as last painted), and
 // the same widget painted anew.
 QImage bildschirm(QWidget &w) {
@@ -440,40 +463,151 @@ void zeigeIn(GridView &grid, Verlauf &v) {
     grid.show();
 }
 
-// The view's own way down: the thumb dragged to the bottom again and again.
-TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
+// The rows on screen in `grid`, once their values came.
+std::vector<QString> aufDemSchirm(GridView &grid, Verlauf &v) {
+    const int erste = grid.rowAt(0);
+    int letzte = grid.rowAt(grid.viewport()->height() - 1);
+    if (letzte < 0)
+        letzte = v.quelle.rowCount() - 1;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            for (int r = erste; r <= letzte; ++r)
+                if (!v.quelle.hat(r))
+                    return false;
+            return true;
+        },
+        20000));
+    std::vector<QString> zeilen;
+    for (int r = erste; r <= letzte; ++r)
+        zeilen.push_back(testsupport::rowText(v.quelle.rowValues(r)));
+    return zeilen;
+}
+
+// The last `n` rows of `alle`.
+std::vector<QString> letzte(const std::vector<QString> &alle, size_t n) {
+    return std::vector<QString>(alle.end() - static_cast<std::ptrdiff_t>(std::min(n, alle.size())),
+                                alle.end());
+}
+
+// The thumb dragged to the bottom and held there: the list is counted
+// meanwhile (the rows read on keep the thumb at the bottom), and once its
+// length is known the scroll bar spans the whole list and the table shows
+// its last rows. The rows between were not read.
+TEST(Nachlesen, TheThumbHeldAtTheBottomReachesTheEndOfTheList) {
     Verlauf v(3000);
     GridView grid;
     zeigeIn(grid, v);
     QScrollBar *leiste = grid.verticalScrollBar();
-    for (int zug = 0; zug < 200 && !v.quelle.atEnd(); ++zug) {
-        const int vorher = v.quelle.rowCount();
-        leiste->setValue(leiste->maximum());
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return v.quelle.rowCount() > vorher || v.quelle.atEnd(); }, 20000))
-            << "drag " << zug;
-        QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(v.quelle.atEnd());
-    EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
-    EXPECT_EQ(v.modell.rowCount(), 3000);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the rows last read";
+    leiste->setSliderDown(true);
     leiste->setValue(leiste->maximum());
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return v.modell.rowCount() == 3000 && leiste->value() == leiste->maximum(); },
+        20000));
+    leiste->setSliderDown(false);
+    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), 2999);
+    const std::vector<QString> schirm = aufDemSchirm(grid, v);
+    ASSERT_GT(schirm.size(), 10u);
+    EXPECT_EQ(schirm, letzte(ganz(v.sql), schirm.size()));
+    EXPECT_LT(v.quelle.gehalteneZeilen(), 2000) << "the rows between were not read";
     QCoreApplication::processEvents();
     EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the last rows";
-    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), 2999);
     testsupport::saveImagePng(bildschirm(grid), QStringLiteral("nachlesen-bis-zum-ende"));
 }
 
-// Going back to a deep row (a tab change, a series loaded anew at its old
-// place) waits for every row above it while the user's clicks and keys
-// wait: a wait longer than a moment shows the hourglass, which goes with
-// the wait.
-TEST(Nachlesen, AWaitForADeepRowShowsTheHourglass) {
+// Ctrl+End goes to the last row of the list in one press, and so does End
+// where there is no column to move to: it waits for the list's count with
+// the hourglass while the window's events run. Esc, or the key pressed
+// again, ends the wait where it is.
+TEST(Nachlesen, CtrlEndGoesToTheLastRowInOnePress) {
+    const struct {
+        const char *fall;
+        Qt::KeyboardModifiers taste;
+        int spalte;  // the current column when the key is pressed
+    } faelle[] = {
+        {"Ctrl+End", Qt::ControlModifier, 1},
+        {"End in the last column", Qt::NoModifier, Verlauf::kSpalteOrt},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.fall);
+        Verlauf v(3000);
+        GridView grid;
+        zeigeIn(grid, v);
+        grid.setCurrentIndex(v.modell.index(0, c.spalte));
+        QTest::keyClick(&grid, Qt::Key_End, c.taste);
+        EXPECT_TRUE(grid.wartetAufsEnde());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !grid.wartetAufsEnde(); }, 20000));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(grid.currentIndex().row(), 2999);
+        // As Ctrl+End moves in a table: to its last column as well.
+        EXPECT_EQ(grid.currentIndex().column(), Verlauf::kSpalteOrt);
+        const std::vector<QString> schirm = aufDemSchirm(grid, v);
+        ASSERT_GT(schirm.size(), 10u);
+        EXPECT_EQ(schirm, letzte(ganz(v.sql), schirm.size()));
+    }
+    // Esc before the count came: the table stays where it was.
     Verlauf v(3000);
     GridView grid;
     zeigeIn(grid, v);
+    grid.setCurrentIndex(v.modell.index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(grid.wartetAufsEnde());
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_FALSE(grid.wartetAufsEnde());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.firstVisibleRow(), 0);
+    // Pressed again once the length is known: at once.
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(grid.wartetAufsEnde());
+    EXPECT_EQ(grid.currentIndex().row(), 2999);
+}
+
+// Going back to a deep row (a tab change, a series loaded anew at its old
+// place) holds nothing up: the rows there are read off the window thread,
+// the position shows once they came, and the user's click meanwhile takes
+// over. The rows above it are not read.
+TEST(Nachlesen, GoingBackToADeepRowLetsTheUserActMeanwhile) {
+    Verlauf v(3000);
+    GridView grid;
+    zeigeIn(grid, v);
+    bool gelaufen = false;
+    QTimer::singleShot(0, [&] { gelaufen = true; });
+    grid.geheZu(2500, 2505, 1);
+    EXPECT_FALSE(gelaufen) << "the window thread waited for the rows";
+    EXPECT_TRUE(grid.wartetAufPosition());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !grid.wartetAufPosition(); }, 20000));
+    EXPECT_EQ(grid.firstVisibleRow(), 2500);
+    EXPECT_EQ(grid.currentIndex().row(), 2505);
+    const std::vector<QString> schirm = aufDemSchirm(grid, v);
+    const std::vector<QString> alle = ganz(v.sql);
+    ASSERT_GT(schirm.size(), 10u);
+    EXPECT_EQ(schirm, std::vector<QString>(alle.begin() + 2500,
+                                           alle.begin() + 2500 + static_cast<int>(schirm.size())));
+    EXPECT_LT(v.quelle.gehalteneZeilen(), 1000) << "the rows above it were read";
+
+    // A click before the rows came: the table stays at the click.
+    ASSERT_TRUE(v.quelle.refresh());
+    v.modell.reload();
+    grid.scrollToFirstRow();
+    grid.geheZu(2000, 2003, 1);
+    ASSERT_TRUE(grid.wartetAufPosition());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(v.modell.index(3, 1)).center());
+    EXPECT_FALSE(grid.wartetAufPosition());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !v.quelle.isReading(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(grid.firstVisibleRow(), 0);
+}
+
+// A wait of the window thread for rows (every row of a list to print)
+// shows the hourglass once it lasts longer than a moment; it goes with the
+// wait.
+TEST(Nachlesen, AWaitForRowsShowsTheHourglass) {
+    Verlauf v(3000);
     testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
     ASSERT_TRUE(spur.alleNeuen());
     // Each statement the reader begins waits longer than a moment.
@@ -485,9 +619,8 @@ TEST(Nachlesen, AWaitForADeepRowShowsTheHourglass) {
         gesehen.push_back(c ? c->shape() : Qt::ArrowCursor);
     });
     blick.start(20);
-    grid.setFirstVisibleRow(2500);
+    EXPECT_TRUE(v.modell.fetchUpTo(2500));
     blick.stop();
-    EXPECT_EQ(grid.firstVisibleRow(), 2500);
     ASSERT_FALSE(gesehen.empty()) << "the window's timers ran while it waited";
     EXPECT_EQ(gesehen.front(), Qt::ArrowCursor) << "no hourglass for a moment";
     EXPECT_NE(std::find(gesehen.begin(), gesehen.end(), Qt::WaitCursor), gesehen.end());
