@@ -393,11 +393,17 @@ bool RecordSource::frageFehlende(int von, int bis) {
         anker = rowValues(ab - 1);
     } else if (ab > 0 && ab == m_bekannt && m_ankerGueltig) {
         anker = m_anker;
-    } else if (ab > 0) {
-        const auto m = m_marken.upper_bound(ab - 1);
-        if (m != m_marken.begin() && std::prev(m)->first >= ab - 1 - kMarkenAbstand) {
-            ab = std::prev(m)->first + 1;
-            anker = std::prev(m)->second;
+    } else {
+        // After the row kept as a place at or above the first row missing
+        // (the list's first row at least): rows that came above it since
+        // it was read move nothing.
+        const auto m = m_marken.upper_bound(ab);
+        if (m != m_marken.begin() && std::prev(m)->first >= ab - kMarkenAbstand) {
+            const auto &[platz, zeile] = *std::prev(m);
+            if (!hat(platz))
+                lege(platz, Zeile(zeile));
+            ab = platz + 1;
+            anker = zeile;
         }
     }
     int anzahl = letzte + 1 - ab;
@@ -484,7 +490,7 @@ const std::vector<QVariant> &RecordSource::rowValues(int row) const {
 }
 
 void RecordSource::lege(int index, Zeile &&z) {
-    if ((index + 1) % kMarkenAbstand == 0)
+    if (index % kMarkenAbstand == 0)
         m_marken[index] = z;
     std::vector<Zeile> &block = m_bloecke[index / kBlockSize];
     const size_t i = static_cast<size_t>(index % kBlockSize);

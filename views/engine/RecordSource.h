@@ -61,8 +61,8 @@ public:
     static constexpr int kBlockSize = 128;
     // Blocks held at most around the screen (some 10 to 25 MB of rows).
     static constexpr int kFensterBloecke = 128;
-    // Every this many rows the last row before is kept: the anchor a block
-    // let go is read again after.
+    // Every this many rows one row is kept (the list's first among them):
+    // the anchor the rows after it are read again after, once let go.
     static constexpr int kMarkenAbstand = 1024;
     // Rows the view keeps beyond the window at most (halte()).
     static constexpr int kHoechstensGehalten = 1024;
@@ -285,8 +285,8 @@ private:
     // The rows held, by block: block b holds rows from b * kBlockSize on
     // (an empty row: not held).
     std::map<int, std::vector<Zeile>> m_bloecke;
-    // Every kMarkenAbstand-th row (by the index of the row before a block
-    // of that distance): an anchor to read the rows after it again.
+    // Every kMarkenAbstand-th row as the database gave it: an anchor to
+    // read the rows after it again.
     std::map<int, Zeile> m_marken;
     int m_bekannt = 0;
     std::optional<int> m_laenge;

@@ -603,6 +603,95 @@ TEST(Nachlesen, GoingBackToADeepRowLetsTheUserActMeanwhile) {
     EXPECT_EQ(grid.firstVisibleRow(), 0);
 }
 
+// Scrolled down the whole list and back up again, the table holds a
+// window of blocks around the screen, the blocks of its current and
+// selected rows, and one row in 1,024 as the place to read after again;
+// every screen shows the rows of the query run whole, those let go read
+// again. An edit not yet written stays with its row. Leaving the list lets
+// go of its rows.
+TEST(Nachlesen, TheRowsHeldStayAWindowAroundTheScreenWhereverItIs) {
+    constexpr int kFenster = 4;
+    Verlauf v(3000);
+    v.quelle.setFensterBloecke(kFenster);
+    GridView grid;
+    zeigeIn(grid, v);
+    grid.setRowSelect(true, true);
+    grid.setCurrentIndex(v.modell.index(5, 1));
+    grid.selectionModel()->select(v.modell.index(100, 1),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(v.modell.setData(v.modell.index(5, Verlauf::kSpalteOrt), "Schieber"));
+    v.modell.zaehle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+    ASSERT_EQ(v.modell.rowCount(), 3000);
+    const std::vector<QString> alle = ganz(v.sql);
+    QScrollBar *leiste = grid.verticalScrollBar();
+    int gehalten = 0;
+    std::vector<int> zuege;
+    for (int zeile = 0; zeile < 3000; zeile += 250)
+        zuege.push_back(zeile);
+    for (int zeile = 2900; zeile >= 0; zeile -= 333)
+        zuege.push_back(zeile);
+    for (const int zeile : zuege) {
+        SCOPED_TRACE(zeile);
+        leiste->setValue(zeile);
+        const int oben = grid.firstVisibleRow();
+        const std::vector<QString> schirm = aufDemSchirm(grid, v);
+        ASSERT_FALSE(schirm.empty());
+        if (oben > 5 || oben + static_cast<int>(schirm.size()) <= 5)
+            EXPECT_EQ(schirm, std::vector<QString>(alle.begin() + oben,
+                                                   alle.begin() + oben +
+                                                       static_cast<int>(schirm.size())));
+        gehalten = std::max(gehalten, v.quelle.gehalteneZeilen());
+        EXPECT_TRUE(v.quelle.hat(5) && v.quelle.hat(100)) << "the current and selected rows";
+    }
+    // The window, the current row's block, the selected row's block, the
+    // block being read and the rows kept as places.
+    EXPECT_LE(gehalten, (kFenster + 3) * RecordSource::kBlockSize + 3000 / 1024 + 1);
+    EXPECT_EQ(v.modell.data(v.modell.index(5, Verlauf::kSpalteOrt)).toString(), "Schieber");
+    EXPECT_TRUE(v.modell.submitRow()) << v.ui.messageTexts().join(" | ").toStdString();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Ort FROM Messpunkte WHERE ID = %1")
+                           .arg(v.quelle.value(5, 1).toInt())) &&
+                q.next());
+    EXPECT_EQ(q.value(0).toString(), "Schieber");
+
+    ASSERT_TRUE(v.quelle.refresh());
+    v.modell.reload();
+    // The first block, its first row kept as a place besides.
+    EXPECT_EQ(v.quelle.gehalteneZeilen(), RecordSource::kBlockSize + 1) << "the rows let go";
+}
+
+// Rows let go and read again are read after the row kept before them as
+// the database gave it: readings another connection committed above them
+// meanwhile (newest first, they come on top) do not shift them, so no row
+// is shown twice or left out; the new ones show at the next refresh.
+TEST(Nachlesen, RowsReadAgainFollowTheRowsKeptThoughOthersCameAbove) {
+    Verlauf v(3000);
+    v.quelle.setFensterBloecke(4);
+    GridView grid;
+    zeigeIn(grid, v);
+    v.modell.zaehle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+    const std::vector<QString> vorher = ganz(v.sql);
+    QScrollBar *leiste = grid.verticalScrollBar();
+    for (const int zeile : {900, 1300, 2000, 2600}) {
+        leiste->setValue(zeile);
+        aufDemSchirm(grid, v);
+    }
+    ASSERT_FALSE(v.quelle.hat(1100)) << "let go";
+    ASSERT_TRUE(fuehreAus("INSERT INTO MP_MW (MP_ID, Datum) SELECT MP_ID, '2030-01-01 00:00:00' "
+                          "FROM MP_MW LIMIT 50"));
+    for (const int zeile : {1100, 1700}) {
+        SCOPED_TRACE(zeile);
+        leiste->setValue(zeile);
+        const std::vector<QString> schirm = aufDemSchirm(grid, v);
+        ASSERT_FALSE(schirm.empty());
+        EXPECT_EQ(schirm,
+                  std::vector<QString>(vorher.begin() + zeile,
+                                       vorher.begin() + zeile + static_cast<int>(schirm.size())));
+    }
+}
+
 // A wait of the window thread for rows (every row of a list to print)
 // shows the hourglass once it lasts longer than a moment; it goes with the
 // wait.
