@@ -513,7 +513,9 @@ bool GridView::event(QEvent *event) {
 
 void GridView::keyPressEvent(QKeyEvent *event) {
     // The user's key goes before a position still waiting for its rows.
-    m_ziel.reset();
+    if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control &&
+        event->key() != Qt::Key_Alt && event->key() != Qt::Key_Meta)
+        m_ziel.reset();
     const Qt::KeyboardModifiers mod = event->modifiers() & ~Qt::KeypadModifier;
     bool ende = false;
     if (event->key() == Qt::Key_End && mod == Qt::ControlModifier) {
@@ -561,9 +563,12 @@ void GridView::wheelEvent(QWheelEvent *event) {
 }
 
 void GridView::weiterAmEnde() {
-    if (m_model && verticalScrollBar()->value() == verticalScrollBar()->maximum() &&
-        m_model->canFetchMore(QModelIndex()))
+    if (!m_model || verticalScrollBar()->value() != verticalScrollBar()->maximum())
+        return;
+    if (m_model->canFetchMore(QModelIndex()))
         m_model->fetchMore(QModelIndex());
+    else
+        meldeZeilen();
 }
 
 bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {

@@ -335,9 +335,9 @@ void RecordSource::frage(int ab, int anzahl, std::optional<Zeile> anker, Art art
     a.ab = ab;
     a.anker = std::move(anker);
     a.anzahl = anzahl;
-    // Rows asked for in order may be read ahead; rows on screen are wanted
-    // at once.
-    a.vorauslesen = art == Art::Weiter;
+    // Where no statement is kept, a costly query run anew is read on (the
+    // rows far from the screen are let go as they come).
+    a.vorauslesen = true;
     m_liest = true;
     m_auftragArt = art;
     m_auftragAb = ab;
@@ -385,9 +385,10 @@ bool RecordSource::frageFehlende(int von, int bis) {
     }
     if (erste < 0)
         return false;
-    // From the start of its block, after the row before it, as the database
-    // gave it: that row held, or an anchor kept not far above.
-    int ab = erste - erste % kBlockSize;
+    // After the row before it, as the database gave it: that row held (a
+    // reader's statement that stands there steps on), or an anchor kept
+    // not far above.
+    int ab = erste;
     std::optional<Zeile> anker;
     if (ab > 0 && hat(ab - 1)) {
         anker = rowValues(ab - 1);
@@ -417,10 +418,11 @@ bool RecordSource::frageFehlende(int von, int bis) {
 void RecordSource::pruefeFuellen() {
     if (m_liest || !m_fuellenOffen || m_sichtErste < 0 || m_fields.isEmpty() || m_sql.empty())
         return;
-    // A block above the screen and a few below it: scrolling down finds
-    // its rows read.
+    // A block above the screen and a few below it, whole blocks: scrolling
+    // down finds its rows read, and a few rows scrolled ask for no rows of
+    // their own.
     const int von = std::max(0, m_sichtErste - kBlockSize);
-    const int bis = m_sichtLetzte + 1 + 4 * kBlockSize;
+    const int bis = ((m_sichtLetzte + 1) / kBlockSize + 5) * kBlockSize;
     // Rows past those known only where they were jumped to.
     const int grenze = m_laenge ? *m_laenge : std::max(m_bekannt, m_sprungBis);
     if (!frageFehlende(von, std::min(bis, grenze)))
@@ -430,9 +432,9 @@ void RecordSource::pruefeFuellen() {
 void RecordSource::sichtbar(int erste, int letzte) {
     if (erste < 0 || letzte < erste)
         return;
-    // The same screen again (its rows came, or failed to) asks nothing:
-    // a screen whose rows failed is read again when it moves.
-    if (erste == m_sichtErste && letzte == m_sichtLetzte && !m_fuellenOffen)
+    // The same screen again asks nothing once its rows came; rows that
+    // failed to come are asked for again.
+    if (erste == m_sichtErste && letzte == m_sichtLetzte && !m_fuellenOffen && m_error.isEmpty())
         return;
     m_sichtErste = erste;
     m_sichtLetzte = letzte;
