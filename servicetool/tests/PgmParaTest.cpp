@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +15,7 @@
 
 #include <functional>
 
+#include "programming/records/tests/RegistrierungsFaelle.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/Registrierung.h"
 #include "servicetool/SensorCells.h"
@@ -22,6 +24,7 @@
 #include "servicetool/tests/SentuneFixture.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ScopedNow.h"
 
 namespace {
 
@@ -420,6 +423,64 @@ TEST_F(PgmParaSimTest, OlderProgramsOverTheCable) {
             << c.version;
         EXPECT_EQ(w.mid(2, 3), QStringList({"EW0122:01", "EW012C:01", "EW012B:00"})) << c.version;
         win.reset();
+    }
+}
+
+// The registration starts the main program refuses (its shared cases) are
+// refused on "Übertragen" with its message, and the dialog stays open with
+// the text as typed; nothing reaches the sensor. 29 February of a leap year
+// goes out, a minute early, with the end shown.
+TEST_F(PgmParaSimTest, RegistrationStartsTheMainProgramRefuses) {
+    testsupport::SimCableSensor sim;
+    sim.setRamVersion("01.03.08");
+    image2008(sim);
+    identify(sim);
+    const QByteArray vorher = sim.eepromImage();
+    testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
+    sim.clearLog();
+    ASSERT_TRUE(modalBedienen<Dlg_PgmPara>("btnModus", [&](Dlg_PgmPara *d) {
+        d->chkReg->click();
+        for (const regfaelle::Abgelehnt &a : regfaelle::kAbgelehnt) {
+            SCOPED_TRACE(regfaelle::name(a));
+            jetzt.set(QDateTime(a.heute, QTime(10, 0)));
+            d->txtRegStart[0]->setText(QLatin1String(a.startDatum));
+            d->txtRegStart[1]->setText(QLatin1String(a.startZeit));
+            const size_t gezeigt = ui.messages().size();
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+            EXPECT_TRUE(d->isVisible());
+            ASSERT_EQ(ui.messages().size(), gezeigt + 1);
+            EXPECT_EQ(ui.messages().back().text, QString::fromUtf8(regfaelle::kStartAbgelehnt));
+            EXPECT_EQ(d->txtRegStart[0]->text(), QLatin1String(a.startDatum));
+            EXPECT_EQ(d->txtRegStart[1]->text(), QLatin1String(a.startZeit));
+        }
+    }));
+    // A read after the dialog: everything sent before it has come in.
+    ASSERT_TRUE(win->link().EEprom_Read(0x110).has_value());
+    for (const QByteArray &c : sim.commands())
+        EXPECT_TRUE(c.startsWith("ER")) << c.constData();
+    EXPECT_EQ(sim.eepromImage(), vorher);
+
+    for (const regfaelle::Fall &f : regfaelle::kFaelle) {
+        if (qstrcmp(f.startDatum, "29.02") != 0)
+            continue;
+        SCOPED_TRACE(regfaelle::name(f));
+        jetzt.set(QDateTime(f.heute, QTime(10, 0)));
+        const QString laenge =
+            regfaelle::laengeAus(param::regLaengen(), f.minuten, param::regLaengeMinuten);
+        modusUebertragen(sim, [&](Dlg_PgmPara *d) {
+            if (!d->chkReg->isChecked())
+                d->chkReg->click();
+            d->txtRegStart[0]->setText(QLatin1String(f.startDatum));
+            d->txtRegStart[1]->setText(QLatin1String(f.startZeit));
+            d->cboRegLength->setCurrentIndex(d->cboRegLength->findText(laenge));
+        });
+        EXPECT_EQ(sim.eeprom(0x2C2), 1);
+        QString zellen;
+        for (int a = 0x2C5; a <= 0x2CC; ++a)
+            zellen += QStringLiteral("%1").arg(sim.eeprom(a), 2, 16, QLatin1Char('0'));
+        const QString ende =
+            QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
+        EXPECT_EQ(zellen, QLatin1String(f.startZelle) + ende);
     }
 }
 
