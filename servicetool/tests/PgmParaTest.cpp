@@ -475,12 +475,7 @@ TEST_F(PgmParaSimTest, RegistrationStartsTheMainProgramRefuses) {
             d->cboRegLength->setCurrentIndex(d->cboRegLength->findText(laenge));
         });
         EXPECT_EQ(sim.eeprom(0x2C2), 1);
-        QString zellen;
-        for (int a = 0x2C5; a <= 0x2CC; ++a)
-            zellen += QStringLiteral("%1").arg(sim.eeprom(a), 2, 16, QLatin1Char('0'));
-        const QString ende =
-            QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
-        EXPECT_EQ(zellen, QLatin1String(f.startZelle) + ende);
+        EXPECT_EQ(regZellen(sim), regfaelle::gesendet(f));
     }
 }
 

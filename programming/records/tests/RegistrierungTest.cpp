@@ -132,9 +132,7 @@ TEST(Registrierung, ComputedInTheCalendarOfItsYear) {
             eingabe(f.startDatum, f.startZeit, f.endDatum, f.endZeit), f.heute);
         ASSERT_TRUE(r.fehler.isEmpty()) << r.fehler.toStdString();
         // Sent: the start a minute early, then the end, ddMMhhmm each.
-        const QString ende =
-            QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
-        EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), QLatin1String(f.startZelle) + ende);
+        EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), regfaelle::gesendet(f));
         const QString start = QLatin1String(f.startDatum);
         EXPECT_EQ(r.start.toString("yyyy-MM-dd HH:mm"),
                   QStringLiteral("2000-%1-%2 %3")

@@ -6,6 +6,7 @@
 // refuse. The main program's tests and Sentune's run the same cases; the
 // values are worked out by hand from the calendar.
 #include <QDate>
+#include <QString>
 #include <QStringList>
 
 #include <string>
@@ -94,6 +95,13 @@ QString laengeAus(const QStringList &liste, int minuten, Minuten minutenVon) {
         if (minutenVon(l) == minuten)
             return l;
     return QString();
+}
+
+// The start and end cells a case is sent with: the minute before the start,
+// then the end shown, "ddMMhhmm" each.
+inline QString gesendet(const Fall &f) {
+    return QLatin1String(f.startZelle) +
+           QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
 }
 
 inline std::string name(const Fall &f) {
