@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "platform/ui/QtUi.h"
 #include "programming/records/tests/RegistrierungsFaelle.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/Registrierung.h"
@@ -24,6 +25,8 @@
 #include "servicetool/tests/SentuneFixture.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ModalBox.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/ScopedNow.h"
 
 namespace {
@@ -431,6 +434,7 @@ TEST_F(PgmParaSimTest, OlderProgramsOverTheCable) {
 // the text as typed; nothing reaches the sensor. 29 February of a leap year
 // goes out, a minute early, with the end shown.
 TEST_F(PgmParaSimTest, RegistrationStartsTheMainProgramRefuses) {
+    const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
     testsupport::SimCableSensor sim;
     sim.setRamVersion("01.03.08");
     image2008(sim);
@@ -453,6 +457,23 @@ TEST_F(PgmParaSimTest, RegistrationStartsTheMainProgramRefuses) {
             EXPECT_EQ(d->txtRegStart[0]->text(), QLatin1String(a.startDatum));
             EXPECT_EQ(d->txtRegStart[1]->text(), QLatin1String(a.startZeit));
         }
+        // As the user sees it: 29.02 in a common year on the tab, the
+        // message over it.
+        jetzt.set(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
+        d->TabStrip1->setCurrentIndex(4);
+        d->txtRegStart[0]->setText(QStringLiteral("29.02"));
+        d->txtRegStart[1]->setText(QStringLiteral("10:00"));
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        testsupport::saveWidgetPng(d, QStringLiteral("pgmpara_registrierung_abgelehnt"));
+        const testsupport::UiCall meldung = ui.messages().back();
+        QString bild;
+        testsupport::BeiMeldung bei([&](QMessageBox *box) {
+            bild = testsupport::saveWidgetPng(
+                box, QStringLiteral("pgmpara_registrierung_abgelehnt_box"));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        platform::QtUi(d).msgBox(meldung.text, meldung.style, meldung.title);
+        EXPECT_FALSE(bild.isEmpty());
     }));
     // A read after the dialog: everything sent before it has come in.
     ASSERT_TRUE(win->link().EEprom_Read(0x110).has_value());
