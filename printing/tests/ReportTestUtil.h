@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,6 +52,62 @@ inline void pdfPngs(const QString &pdf, const QString &name) {
     poppler(QStringLiteral("pdftoppm"),
             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), pdf,
              QDir(testsupport::artifactDir()).filePath(name)});
+}
+
+// The part of page 1 of `pdf` from (x, y), w wide and h high (in the report's
+// units), at 200 dpi as <artifactDir>/<name>.png.
+inline void seitenPng(const QString &pdf, const QString &name, double x, double y, double w,
+                      double h) {
+    const double px = 200.0 / 254;  // pixels per unit
+    const auto zahl = [&](double units) { return QString::number(qRound(units * px)); };
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+             QStringLiteral("-x"), zahl(x), QStringLiteral("-y"), zahl(y), QStringLiteral("-W"),
+             zahl(w), QStringLiteral("-H"), zahl(h), QStringLiteral("-singlefile"), pdf,
+             QDir(testsupport::artifactDir()).filePath(name)});
+}
+
+// A word pdftotext -bbox finds, its box in page units (0.1 mm). A word
+// turned to read upward has its glyphs' height across, from left to right.
+struct Wort {
+    QString text;
+    double oben, unten;
+    double links = 0, rechts = 0;
+};
+
+// The words of page `page` of `pdf` (none without poppler).
+inline std::vector<Wort> woerter(const QString &pdf, int page = 1) {
+    const QString seite = QString::number(page);
+    const QString html = poppler(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), seite,
+                                  QStringLiteral("-l"), seite, pdf, QStringLiteral("-")});
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<Wort> out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const double proPunkt = 254.0 / 72;
+        out.push_back({m.captured(5), m.captured(2).toDouble() * proPunkt,
+                       m.captured(4).toDouble() * proPunkt, m.captured(1).toDouble() * proPunkt,
+                       m.captured(3).toDouble() * proPunkt});
+    }
+    return out;
+}
+
+// The height pdftotext gives a word of the report font at `points` (0
+// without poppler).
+inline double wortHoehe(double points) {
+    PrintDoc d;
+    d.open();
+    d.setFont(QStringLiteral("Arial"), points);
+    d.textAt(500, 500, QStringLiteral("Referenz"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("referenz.pdf"));
+    if (!printing::writePdf(d, pdf))
+        return 0;
+    const std::vector<Wort> w = woerter(pdf);
+    return w.size() == 1 ? w[0].unten - w[0].oben : 0;
 }
 
 // `doc` as a PDF read back with pdftotext -layout (empty without poppler);
