@@ -467,6 +467,13 @@ QRectF PrintDoc::measureInBox(double left, double top, double right, double bott
     return m_last;
 }
 
+QRectF PrintDoc::measureInkInBox(double left, double top, double right, double bottom,
+                                 const QString &text, double kleinste, bool zahl) {
+    const ImKasten k = layoutInBox(left, top, right, bottom, text, kleinste, zahl);
+    m_last = k.op.box;
+    return inkRect(k.op);
+}
+
 void PrintDoc::textAt(double x, double y, const QString &text) {
     add(layoutAt(x, y, text));
 }

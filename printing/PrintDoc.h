@@ -171,6 +171,10 @@ public:
     // object.
     QRectF measureInBox(double left, double top, double right, double bottom, const QString &text,
                         double kleinste = 6, bool zahl = false);
+    // The ink rectangle (inkRect) textInBox would give, drawing nothing; the
+    // last object is the box.
+    QRectF measureInkInBox(double left, double top, double right, double bottom,
+                           const QString &text, double kleinste = 6, bool zahl = false);
     // The ink rectangle (inkRect) textBox would give, drawing nothing; the
     // last object is the box, as with measureBox.
     QRectF measureInk(double left, double top, double right, double bottom, const QString &text);

@@ -122,6 +122,14 @@ inline QString layoutText(const PrintDoc &doc, const QString &name) {
                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
+// `stueck` repeated and cut to `n` characters, without blanks at its ends.
+inline QString aufLaenge(const char *stueck, int n) {
+    QString t;
+    while (t.size() < n)
+        t += QString::fromUtf8(stueck);
+    return t.left(n).trimmed();
+}
+
 // The placeholder logo `name` of the sources.
 inline QString placeholderLogo(const QString &name) {
     return QDir::cleanPath(QStringLiteral(CORVANE_TEST_DATA "/../../bitmaps/") + name);

@@ -832,18 +832,6 @@ TEST_F(TableReportTest, FreeTextCellsKeepTheirSizeAndStayInTheirCells) {
     EXPECT_EQ(zelle("100", 0), QStringList{QStringLiteral("1")});
 }
 
-namespace {
-
-// `stueck` repeated and cut to `n` characters, without blanks at its ends.
-QString aufLaenge(const char *stueck, int n) {
-    QString t;
-    while (t.size() < n)
-        t += QString::fromUtf8(stueck);
-    return t.left(n).trimmed();
-}
-
-}  // namespace
-
 // The point number, the type and the QM line of 8 to 120 characters: no word
 // below its smallest size (7 points in the rows, the QM line's 5 points),
 // every word inside its cell, the QM line above the frame and no wider than
