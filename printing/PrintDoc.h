@@ -8,11 +8,12 @@
 // Text is laid out once, on a high-resolution reference without hinting.
 // A box breaks its text only between words; a word wider than its box is
 // drawn smaller until it fits (the op's `fit`), never split; free text
-// (freeTextBox) only down to a smallest size, and then cut with "…". The
-// alignment of "text alignment and styles" and of "text mode" is one state;
-// the last call wins. An angle of 2700 turns text to read upward: the tops of the
-// glyphs face the box's left edge, left-aligned text starts at the box's
-// bottom. The measure calls lay text out like the writes and draw nothing.
+// (freeTextBox, freeTextLine) only down to a smallest size, and then cut
+// with "…". The alignment of "text alignment and styles" and of "text mode"
+// is one state; the last call wins. An angle of 2700 turns text to read
+// upward: the tops of the glyphs face the box's left edge, left-aligned text
+// starts at the box's bottom. The measure calls lay text out like the writes
+// and draw nothing.
 #include <QFont>
 #include <QImage>
 #include <QLineF>

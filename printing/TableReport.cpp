@@ -579,6 +579,7 @@ double TableReport::ganzeSeite() const {
 int TableReport::zeilenSlots(int cursor, int offset) {
     const Spaltentabelle &s = st.spalten;
     double unten = 0;
+    // The columns whose texts may take more than one line (a value stays on one).
     for (int i : {0, 1, 3, 17}) {
         if (!s.bColShown[i] || (i == 0 && IsTankAnlage(auswahl())))
             continue;
