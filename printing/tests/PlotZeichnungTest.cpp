@@ -587,16 +587,6 @@ TEST_F(PlotZeichnungTest, LabelsAndTheQmLineOfEveryLengthStayInTheirFields) {
     ScopedLocale de(ScopedLocale::deutsch());
     opt.qm = true;
     const int Y = 1475;
-    const QString auslassung(QChar(0x2026));
-    const QString programm = QStringLiteral("CV 1.0000 14.12.26");
-    // `t` whole, or its beginning (of more than `mindestens` characters) with "…".
-    const auto ganzOderGeschnitten = [&](const QString &gedruckt, const QString &t,
-                                         bool geschnitten, int mindestens) {
-        if (!geschnitten)
-            return gedruckt == t;
-        return gedruckt.endsWith(auslassung) && t.startsWith(gedruckt.chopped(1)) &&
-               gedruckt.size() > mindestens;
-    };
     const struct {
         int n;
         bool nummerGeschnitten, satzGeschnitten, qmGeschnitten;
@@ -606,12 +596,9 @@ TEST_F(PlotZeichnungTest, LabelsAndTheQmLineOfEveryLengthStayInTheirFields) {
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.n);
-        const QString ziffern = aufLaenge("4711080215", f.n);
-        const QString buchstaben = aufLaenge("ÜbergangGroßSüdÖl", f.n);
-        const QString satz = aufLaenge("Süd Maß Größe Öl Übergang ", f.n);
-        const QString wort = aufLaenge("NordabschnittGroßSüd", f.n);
-        const QByteArray z = ziffern.toUtf8(), b = buchstaben.toUtf8(), s3 = satz.toUtf8(),
-                         w = wort.toUtf8();
+        const Laengentexte t(f.n);
+        const QByteArray z = t.ziffern.toUtf8(), b = t.buchstaben.toUtf8(),
+                         s3 = t.satz.toUtf8(), w = t.wort.toUtf8();
         // The last four 20 m apart: their labels move apart.
         const ReportRows rows = reihe({{z.constData(), 3100},
                                        {b.constData(), 3300},
@@ -619,8 +606,7 @@ TEST_F(PlotZeichnungTest, LabelsAndTheQmLineOfEveryLengthStayInTheirFields) {
                                        {"4", 3520, {}, {}, {}, 0, w.constData()},
                                        {"5", 3540, {}, {}, {}, 0, z.constData()},
                                        {"6", 3560}});
-        const QStringList qmFelder = {ziffern, wort, satz, QString::fromUtf8("Prüfer")};
-        auswahl().QMInfo = QStringLiteral("K1;K2;") + qmFelder.join(QLatin1Char(';'));
+        auswahl().QMInfo = t.qmInfo();
         ASSERT_EQ(baue(rows), 1);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
@@ -712,26 +698,23 @@ TEST_F(PlotZeichnungTest, LabelsAndTheQmLineOfEveryLengthStayInTheirFields) {
         }
 
         // Numbers whole while two lines hold them; types.
-        EXPECT_TRUE(ganzOderGeschnitten(label[0][0].join(QString()), ziffern, f.nummerGeschnitten, 10))
+        EXPECT_TRUE(
+            ganzOderGeschnitten(label[0][0].join(QString()), t.ziffern, f.nummerGeschnitten, 10))
             << label[0][0].join('|').toStdString();
         EXPECT_TRUE(
-            ganzOderGeschnitten(label[1][0].join(QString()), buchstaben, f.nummerGeschnitten, 10))
+            ganzOderGeschnitten(label[1][0].join(QString()), t.buchstaben, f.nummerGeschnitten, 10))
             << label[1][0].join('|').toStdString();
-        EXPECT_TRUE(ganzOderGeschnitten(label[2][1].join(QLatin1Char(' ')), satz, f.satzGeschnitten, 4))
+        EXPECT_TRUE(ganzOderGeschnitten(label[2][1].join(QLatin1Char(' ')), t.satz,
+                                        f.satzGeschnitten, 4))
             << label[2][1].join('|').toStdString();
-        for (const auto &[k, typ] : {std::pair{3, wort}, {4, ziffern}}) {
+        for (const auto &[k, typ] : {std::pair{3, t.wort}, {4, t.ziffern}}) {
             // One word wider than its box at the smallest size: its beginning.
             EXPECT_TRUE(ganzOderGeschnitten(label[size_t(k)][1].join(QString()), typ, true, 3))
                 << label[size_t(k)][1].join('|').toStdString();
         }
         EXPECT_EQ(label[5][1], QStringList{QStringLiteral("ST")});
 
-        // The QM line: the program's part whole at its end.
-        const QString zeile = qm.join(QLatin1Char(' '));
-        ASSERT_TRUE(zeile.endsWith(QStringLiteral(" ") + programm)) << zeile.toStdString();
-        EXPECT_TRUE(ganzOderGeschnitten(zeile.chopped(programm.size() + 1),
-                                        qmFelder.join(QLatin1Char(' ')), f.qmGeschnitten, 200))
-            << zeile.toStdString();
+        EXPECT_TRUE(t.qmZeile(qm, f.qmGeschnitten)) << qm.join(' ').toStdString();
     }
 }
 

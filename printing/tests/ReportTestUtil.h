@@ -130,6 +130,44 @@ inline QString aufLaenge(const char *stueck, int n) {
     return t.left(n).trimmed();
 }
 
+// `gedruckt` is `t` whole, or (`geschnitten`) its beginning of more than
+// `mindestens` characters with "…" after it.
+inline bool ganzOderGeschnitten(const QString &gedruckt, const QString &t, bool geschnitten,
+                                int mindestens) {
+    if (!geschnitten)
+        return gedruckt == t;
+    return gedruckt.endsWith(QChar(0x2026)) && t.startsWith(gedruckt.chopped(1)) &&
+           gedruckt.size() > mindestens;
+}
+
+// The texts of `n` characters the reports' length cases print: digits, one
+// word of letters with umlauts and ß, words with umlauts and ß, one long
+// word; and the QM fields made of them.
+struct Laengentexte {
+    explicit Laengentexte(int n)
+        : ziffern(aufLaenge("4711080215", n)),
+          buchstaben(aufLaenge("ÜbergangGroßSüdÖl", n)),
+          satz(aufLaenge("Süd Maß Größe Öl Übergang ", n)),
+          wort(aufLaenge("NordabschnittGroßSüd", n)) {}
+    QString ziffern, buchstaben, satz, wort;
+
+    QStringList qmFelder() const { return {ziffern, wort, satz, QString::fromUtf8("Prüfer")}; }
+    // The series' stored QM text whose fields these are.
+    QString qmInfo() const {
+        return QStringLiteral("K1;K2;") + qmFelder().join(QLatin1Char(';'));
+    }
+    // The words of the QM line in reading order hold the fields whole, or
+    // (`geschnitten`) their beginning with "…", and then, whole, the
+    // program's part of 14.12.2026 (revision 0, no profile).
+    bool qmZeile(const QStringList &woerter, bool geschnitten) const {
+        const QString programm = QStringLiteral(" CV 1.0000 14.12.26");
+        const QString zeile = woerter.join(QLatin1Char(' '));
+        return zeile.endsWith(programm) &&
+               ganzOderGeschnitten(zeile.chopped(programm.size()),
+                                   qmFelder().join(QLatin1Char(' ')), geschnitten, 200);
+    }
+};
+
 // The placeholder logo `name` of the sources.
 inline QString placeholderLogo(const QString &name) {
     return QDir::cleanPath(QStringLiteral(CORVANE_TEST_DATA "/../../bitmaps/") + name);

@@ -844,8 +844,6 @@ TEST_F(TableReportTest, NumberTypeAndQmLineOfEveryLengthStayInTheirFields) {
     if (kleinsteZeile <= 0)
         GTEST_SKIP() << "poppler-utils not installed";
     ScopedLocale de(ScopedLocale::deutsch());
-    const QString auslassung(QChar(0x2026));
-    const QString programm = QStringLiteral("CV 1.0000 14.12.26");
     const struct {
         int n;
         // The type of one word (letters; digits) cut, or whole; the QM line cut.
@@ -856,18 +854,14 @@ TEST_F(TableReportTest, NumberTypeAndQmLineOfEveryLengthStayInTheirFields) {
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.n);
-        const QString ziffern = aufLaenge("4711080215", f.n);
-        const QString buchstaben = aufLaenge("ÜbergangGroßSüdÖl", f.n);
-        const QString satz = aufLaenge("Süd Maß Größe Öl Übergang ", f.n);
-        const QString wort = aufLaenge("NordabschnittGroßSüd", f.n);
+        const Laengentexte t(f.n);
         rows.rows = {zeile(1, 100), zeile(2, 200), zeile(3, 300), zeile(4, 400), zeile(5, 500)};
-        rows.rows[0].Nummer = ziffern;
-        rows.rows[1].Nummer = buchstaben;
-        rows.rows[2].Typ = satz;
-        rows.rows[3].Typ = wort;
-        rows.rows[4].Typ = ziffern;
-        const QStringList qmFelder = {ziffern, wort, satz, QString::fromUtf8("Prüfer")};
-        auswahl().QMInfo = QStringLiteral("K1;K2;") + qmFelder.join(QLatin1Char(';'));
+        rows.rows[0].Nummer = t.ziffern;
+        rows.rows[1].Nummer = t.buchstaben;
+        rows.rows[2].Typ = t.satz;
+        rows.rows[3].Typ = t.wort;
+        rows.rows[4].Typ = t.ziffern;
+        auswahl().QMInfo = t.qmInfo();
         const int seiten = baue();
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("laengen.pdf"));
@@ -905,34 +899,17 @@ TEST_F(TableReportTest, NumberTypeAndQmLineOfEveryLengthStayInTheirFields) {
         }
         ASSERT_EQ(zellen.size(), 5u);
         // The numbers whole.
-        EXPECT_EQ(zellen[QStringLiteral("100")][0].join(QString()), ziffern);
-        EXPECT_EQ(zellen[QStringLiteral("200")][0].join(QString()), buchstaben);
+        EXPECT_EQ(zellen[QStringLiteral("100")][0].join(QString()), t.ziffern);
+        EXPECT_EQ(zellen[QStringLiteral("200")][0].join(QString()), t.buchstaben);
         // The type's words whole; the one word whole or its beginning with "…".
-        EXPECT_EQ(zellen[QStringLiteral("300")][1].join(QLatin1Char(' ')), satz);
-        for (const auto &[meter, typ] : {std::pair{"400", wort}, {"500", ziffern}}) {
-            const QStringList t = zellen[QString::fromLatin1(meter)][1];
-            ASSERT_EQ(t.size(), 1) << meter << ": " << t.join('|').toStdString();
-            if (f.wortGeschnitten) {
-                EXPECT_TRUE(t[0].endsWith(auslassung) && typ.startsWith(t[0].chopped(1)) &&
-                            t[0].size() >= 6)
-                    << meter << ": " << t[0].toStdString();
-            } else {
-                EXPECT_EQ(t[0], typ) << meter;
-            }
+        EXPECT_EQ(zellen[QStringLiteral("300")][1].join(QLatin1Char(' ')), t.satz);
+        for (const auto &[meter, typ] : {std::pair{"400", t.wort}, {"500", t.ziffern}}) {
+            const QStringList typen = zellen[QString::fromLatin1(meter)][1];
+            ASSERT_EQ(typen.size(), 1) << meter << ": " << typen.join('|').toStdString();
+            EXPECT_TRUE(ganzOderGeschnitten(typen[0], typ, f.wortGeschnitten, 5))
+                << meter << ": " << typen[0].toStdString();
         }
-        // The QM line: the program's part whole at its end, the fields whole or
-        // their beginning with "…".
-        const QString zeile = qm.join(QLatin1Char(' '));
-        ASSERT_TRUE(zeile.endsWith(QStringLiteral(" ") + programm)) << zeile.toStdString();
-        const QString felder = zeile.chopped(programm.size() + 1);
-        const QString alle = qmFelder.join(QLatin1Char(' '));
-        if (f.qmGeschnitten) {
-            EXPECT_TRUE(felder.endsWith(auslassung) && alle.startsWith(felder.chopped(1)) &&
-                        felder.size() > 200)
-                << zeile.toStdString();
-        } else {
-            EXPECT_EQ(felder, alle);
-        }
+        EXPECT_TRUE(t.qmZeile(qm, f.qmGeschnitten)) << qm.join(' ').toStdString();
     }
 }
 
