@@ -572,8 +572,9 @@ Zellen zellenWoerter(const PrintDoc &doc, const std::vector<Wort> &w, int page,
         EXPECT_LE(x.rechts, 150 + pos[spalte + 1] - 1) << spalte << ": " << was;
         EXPECT_GE(x.oben, *(unter - 1) + 1) << spalte << ": " << was;
         EXPECT_LE(x.unten, *unter - 1) << spalte << ": " << was;
-        if (spalte <= 1 || spalte == 3 || spalte == 17)
+        if (spalte <= 1 || spalte == 3 || spalte == 17) {
             EXPECT_GE(x.unten - x.oben, kleinste - 0.3) << spalte << ": " << was;
+        }
         nachZeile[static_cast<int>(unter - linien.begin())][spalte] << x.text;
     }
     Zellen out;
