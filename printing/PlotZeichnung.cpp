@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include "platform/Vb.h"
 #include "sitedb/Globals.h"
@@ -82,6 +83,13 @@ struct LabelTeil {
         doc.textInBox(box.left(), box.top(), box.right(), box.bottom(), text,
                       kKleinsteLabelSchrift, zahl);
     }
+    // On one line at its size (measured quickly: no ink).
+    bool eineZeile(PrintDoc &doc, const QString &font) const {
+        doc.setTextAngle(2700);
+        doc.setFont(font, pt);
+        const QRectF r = doc.measureAt(0, 0, text);
+        return r.height() <= box.height() && r.width() <= box.width();
+    }
     QRectF tinte(PrintDoc &doc, const QString &font) const {
         doc.setTextAngle(2700);
         doc.setTextMode(Align::Left);
@@ -128,38 +136,68 @@ QString resText(double res) {
                        : vb::Format(res, QStringLiteral("##0.00 "));
 }
 
-// How far the label of point `next` keeps from the label of point `i` of
-// set `set`: 50 units, or as far as the label of point i needs to end before
-// the number and the type of point `next` begin: its resistance text 2 units
-// before them, its number and type (of more than one line) kLabelLuecke.
-int labelAbstand(PlotReport &rep, int set, int i, int next) {
+// How far right of its x the label of point `i` of set `set` ends, with the
+// room it keeps: its resistance text 2 units, its number and type
+// kLabelLuecke. None when it has neither a resistance text nor a part of more
+// than one line: a part of one line ends well within the labels' spacing.
+std::optional<double> labelRechts(PlotReport &rep, int set, int i) {
+    auto &rechts = rep.st.seite.labelRechts;
+    const auto it = rechts.find({set, i});
+    if (it != rechts.end())
+        return it->second;
     const PlotSet &s = rep.st.sets[set];
-    if (i < 1)
-        return 50;
     PrintDoc &doc = rep.doc();
     const TextState vorher = doc.textState();
     doc.setTextAngle(2700);
     doc.setFont(rep.printFont(), 6);
     const LabelBoxen b = labelBoxen(rep, set, 0);
-    double rechts = -50;
+    std::optional<double> r;
     if (s.res[at(i)] < kFehlt) {
         doc.setTextMode(Align::Right);
-        rechts =
-            doc.measureInk(2, b.resOben, 100, b.resOben + 175, resText(s.res[at(i)])).right() + 2;
+        r = doc.measureInk(2, b.resOben, 100, b.resOben + 175, resText(s.res[at(i)])).right() + 2;
     }
     for (const LabelTeil &t : b.teile(s, i)) {
+        if (t.eineZeile(doc, rep.printFont()))
+            continue;
         const QRectF ink = t.tinte(doc, rep.printFont());
         if (!ink.isEmpty())
-            rechts = qMax(rechts, ink.right() + kLabelLuecke);
-    }
-    double links = 0;
-    for (const LabelTeil &t : b.teile(s, next)) {
-        const QRectF ink = t.tinte(doc, rep.printFont());
-        if (!ink.isEmpty())
-            links = qMin(links, ink.left());
+            r = qMax(r.value_or(ink.right()), ink.right() + kLabelLuecke);
     }
     doc.setTextState(vorher);
-    return qMax(50, static_cast<int>(std::ceil(rechts - links)));
+    rechts[{set, i}] = r;
+    return r;
+}
+
+// Where the number and the type of point `i` of set `set` begin, left of its
+// x (0 or less).
+double labelLinks(PlotReport &rep, int set, int i) {
+    auto &links = rep.st.seite.labelLinks;
+    const auto it = links.find({set, i});
+    if (it != links.end())
+        return it->second;
+    PrintDoc &doc = rep.doc();
+    const TextState vorher = doc.textState();
+    double l = 0;
+    for (const LabelTeil &t : labelBoxen(rep, set, 0).teile(rep.st.sets[set], i)) {
+        const QRectF ink = t.tinte(doc, rep.printFont());
+        if (!ink.isEmpty())
+            l = qMin(l, ink.left());
+    }
+    doc.setTextState(vorher);
+    links[{set, i}] = l;
+    return l;
+}
+
+// How far the label of point `next` keeps from the label of point `i` of
+// set `set`: 50 units, or as far as the label of point i needs to end, with
+// the room it keeps, before the number and the type of point `next` begin.
+int labelAbstand(PlotReport &rep, int set, int i, int next) {
+    if (i < 1)
+        return 50;
+    const std::optional<double> rechts = labelRechts(rep, set, i);
+    if (!rechts)
+        return 50;
+    return qMax(50, static_cast<int>(std::ceil(*rechts - labelLinks(rep, set, next))));
 }
 
 }  // namespace
@@ -296,10 +334,12 @@ int leaderEnde(PlotReport &rep, int set, int i, int labelX) {
     PrintDoc &doc = rep.doc();
     const TextState vorher = doc.textState();
     const LabelBoxen b = labelBoxen(rep, set, labelX);
-    const QRectF nummer = b.teile(rep.st.sets[set], i)[0].tinte(doc, rep.printFont());
+    const LabelTeil nummer = b.teile(rep.st.sets[set], i)[0];
+    const bool erreicht = !nummer.eineZeile(doc, rep.printFont()) &&
+                          nummer.tinte(doc, rep.printFont()).right() >= labelX - 1;
     doc.setTextState(vorher);
     const int Y = rep.st.seite.iStationAxisY;
-    return nummer.isEmpty() || nummer.right() < labelX - 1 ? Y + 225 : rund(b.nummer.top());
+    return erreicht ? rund(b.nummer.top()) : Y + 225;
 }
 
 // Number, type and Res of point `i` at labelX, written upright.

@@ -553,13 +553,15 @@ std::pair<double, double> TableReport::zellRaender(int i, const QString &text) {
     const double rechts = st.iPageLeft + st.spalten.iColPos[i + 1];
     // A word drawn smaller (or cut) to fit its cell on one line keeps off
     // the cell's lines.
-    const bool verkleinert = m_doc.measureAt(0, 0, text).width() > rechts - links;
+    const QRectF eineZeile = m_doc.measureAt(0, 0, text);
+    const bool verkleinert = eineZeile.width() > rechts - links;
     if (zahlenSpalte(i))
         return verkleinert ? std::pair{links + kZahlRand, rechts - kZahlRand}
                            : std::pair{links, rechts};
-    if (i != 0 && !freierText(i))
-        return {links, rechts};
     const double zeile = m_doc.measureAt(0, 0, QStringLiteral(" ")).height();
+    // Other columns, and a text that fits the cell on one line, fill the cell.
+    if ((i != 0 && !freierText(i)) || (!verkleinert && eineZeile.height() <= 1.5 * zeile))
+        return {links, rechts};
     if (zelle(links, 0, rechts, ganzeSeite(), i, text, true) <= 1.5 * zeile)
         return verkleinert ? std::pair{links + kZahlRand, rechts - kZahlRand}
                            : std::pair{links, rechts};

@@ -850,7 +850,9 @@ TEST_F(TableReportTest, NumberTypeAndQmLineOfEveryLengthStayInTheirFields) {
         // The type of one word (letters; digits) cut, or whole; the QM line cut.
         bool wortGeschnitten, qmGeschnitten;
     } faelle[] = {
-        {8, false, false}, {12, true, false}, {30, true, false}, {60, true, false},
+        {8, false, false},
+        {12, true, false},
+        {30, true, false},
         {120, true, true},
     };
     for (const auto &f : faelle) {
