@@ -494,8 +494,8 @@ bool MainWindow::isForwardingDialogVisible() const {
     return Dlg_MsgGSM::isShown();
 }
 
-void MainWindow::setDataSourceDatabase(const QString &path) {
-    m_engine->data().setDatabase(path);
+bool MainWindow::setDataSourceDatabase(const QString &path, DbFehler &fehler) {
+    return m_engine->data().setDatabase(path, &fehler);
 }
 
 void MainWindow::refreshData() {
