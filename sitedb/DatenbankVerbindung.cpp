@@ -66,8 +66,9 @@ int oeffneBeobachtet(const char *datei, int flags, int modus) {
 }
 
 // Puts the watch in front of SQLite's open() of the unix file layer (every
-// connection of the program uses it), unless it is there already: once,
-// at the first opening, before any connection of another thread exists.
+// connection of the program uses it) unless it is there already: at the
+// first opening, before a connection of another thread exists, and again
+// where another open() has been put in SQLite's place since.
 void beobachteOeffnungen() {
     sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
     if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)

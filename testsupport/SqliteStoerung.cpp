@@ -330,10 +330,6 @@ void SqliteStoerung::verweigereOpenAb(int k, int systemFehler, Aufrufe welche, b
     g.gescheitert = 0;
 }
 
-int SqliteStoerung::openAufrufe() const {
-    return g.openAufrufe;
-}
-
 void SqliteStoerung::pruefeRechteAls(uid_t uid, gid_t gid) {
     g.rechte = true;
     g.uid = uid;

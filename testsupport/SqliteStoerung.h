@@ -72,9 +72,6 @@ public:
     // at 0.
     void verweigereOpenAb(int k, int systemFehler, Aufrufe welche = Aufrufe::Alle,
                           bool bleibend = false);
-    // Calls of open() for a file of the database since the last
-    // verweigereOpenAb() (counting as it counts; refused ones included).
-    int openAufrufe() const;
     // From now on open() checks a file of the database (or the folder a new
     // one is made in) against the rights of the user `uid` in the group
     // `gid`, as the system checks them for a user who is not root: the
