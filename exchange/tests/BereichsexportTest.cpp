@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -440,9 +438,8 @@ TEST_F(BereichsexportTest, DatabaseTheExportCannotOpenIsToldWithItsReason) {
               QStringLiteral("Die Datei\r\n") + QDir::toNativeSeparators(pfad) +
                   QStringLiteral("\r\nkann nicht geschrieben werden:\r\nDie Datenbank kann nicht "
                                  "gelesen werden.\r\nEine Datei der Datenbank lässt sich nicht "
-                                 "öffnen (") +
-                  QString::fromLocal8Bit(std::strerror(EMFILE)) +
-                  QStringLiteral("). (unable to open database file)"));
+                                 "öffnen: es sind zu viele Dateien geöffnet. (unable to open "
+                                 "database file)"));
 }
 
 // The program killed with the written values marked and the marks not yet

@@ -1,8 +1,9 @@
 // What a failed statement means, from real failures: another connection's
 // lock, SQLite's writes failing as on a full disk or a broken one, a broken
-// rule. Each is told with a German sentence and SQLite's own text after it,
-// and a watch over the work sees the causes that go by themselves, after
-// which it begins no transaction.
+// rule, the system refusing a file. Each is told with a German sentence and
+// SQLite's own text after it, a refusal of the system as what it is on every
+// road that opens the database, and a watch over the work sees the causes
+// that go by themselves, after which it begins no transaction.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -23,10 +24,15 @@
 #include <unistd.h>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Duplikate.h"
+#include "sitedb/Globals.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
 #include "testsupport/SqliteStoerung.h"
+#include "testsupport/Systemursachen.h"
 
 namespace {
 
@@ -171,8 +177,8 @@ TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
     } faelle[] = {
         {"a folder in the place of the log", Art::OrdnerStattLog, DbFehlerart::NichtGeoeffnet,
          nichtOffen + " (" + systemText(EISDIR) + ")."},
-        {"too many open files (RLIMIT_NOFILE)", Art::ZuVieleDateien, DbFehlerart::NichtGeoeffnet,
-         nichtOffen + " (" + systemText(EMFILE) + ")."},
+        {"too many open files (RLIMIT_NOFILE)", Art::ZuVieleDateien, DbFehlerart::ZuVieleDateien,
+         nichtOffen + ": es sind zu viele Dateien geöffnet."},
         {"a folder the process may not write", Art::OrdnerNurLesbar, DbFehlerart::Schreibschutz,
          "Die Datenbank ist schreibgeschützt, oder es fehlen die Rechte, in sie zu schreiben."},
         {"a full tmpfs for the log's index", Art::VollerDatentraeger, DbFehlerart::Voll,
@@ -231,5 +237,81 @@ TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
         EXPECT_EQ(fehler.art, f.erwartet) << fehler.meldung().toStdString();
         EXPECT_TRUE(fehler.meldung().startsWith(f.satz + QStringLiteral(" (")))
             << fehler.meldung().toStdString();
+    }
+}
+
+// Each refusal of the system named as what it is, on each of the four
+// roads that open the database for writing and tell why they could not:
+// the opening at the start, the switch to another database, the compaction
+// and the duplicate removal. The system refuses every opening of a file of
+// the database for writing (SQLite then opens it read-only, or reports a
+// file it could neither make nor read as not found): only a refusal of
+// rights or of a read-only file system is write protection (at the
+// opening the program's message 37); a full disk, a read or write error,
+// too many open files and a file not found each have their own sentence.
+TEST(DatenbankFehler, JedeUrsacheWirdAufJedemWegBeimNamenGenannt) {
+    testsupport::FakeProgress fortschritt;
+    FixtureDb ziel(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+    ASSERT_TRUE(ziel.ok());
+    FixtureDb vorher;
+    ASSERT_TRUE(vorher.ok());
+    const QString pfad = ziel.path();
+    testsupport::SqliteStoerung schicht(pfad);
+    ASSERT_TRUE(schicht.bereit());
+    const auto verweigere = [&](int nummer) {
+        schicht.verweigereOpenAb(1, nummer, testsupport::SqliteStoerung::Aufrufe::ZumSchreiben,
+                                 true);
+    };
+    // The one message of a road, after the refusal was lifted.
+    const auto meldung = [&](const testsupport::ScopedFakeUi &ui) {
+        EXPECT_GT(schicht.gescheitert(), 0);
+        schicht.aufheben();
+        EXPECT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+        return ui.messages().empty() ? QString() : ui.messages()[0].text;
+    };
+    for (const testsupport::Systemursache &u : testsupport::kSystemursachen) {
+        SCOPED_TRACE(u.name);
+        const QString satz = QString::fromUtf8(u.satz);
+        for (const bool wechsel : {false, true}) {
+            SCOPED_TRACE(wechsel ? "the switch" : "the opening at the start");
+            Programm.sDBPath = vorher.path();
+            ASSERT_TRUE(Oeffne_Datenbank());
+            if (!wechsel)
+                DB_Schliessen();
+            testsupport::ScopedFakeUi ui;
+            Programm.sDBPath = pfad;
+            verweigere(u.nummer);
+            EXPECT_FALSE(Oeffne_Datenbank());
+            EXPECT_TRUE(testsupport::istOeffnungsmeldung(meldung(ui), pfad, u));
+            EXPECT_EQ(dbMain().isOpen(), wechsel);
+        }
+        {
+            SCOPED_TRACE("the compaction");
+            DB_Schliessen();
+            testsupport::ScopedFakeUi ui;
+            verweigere(u.nummer);
+            DB_Komprimieren(pfad);
+            const QString text = meldung(ui);
+            EXPECT_TRUE(text.contains(QStringLiteral("\r\nSchritt: Öffnen der Datenbank\r\nGrund: ") +
+                                      satz + QStringLiteral(" (")))
+                << text.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
+        }
+        {
+            SCOPED_TRACE("the duplicate removal");
+            Programm.sDBPath = pfad;
+            ASSERT_TRUE(Oeffne_Datenbank());
+            testsupport::ScopedFakeUi ui;
+            verweigere(u.nummer);
+            EXPECT_FALSE(Loesche_Duplikate());
+            const QString text = meldung(ui);
+            for (const char *vorgang : {"Löschen doppelter Sensorwerte (Tabelle SensorMW)",
+                                        "Löschen doppelter Messwerte (Tabelle MP_MW)",
+                                        "Löschen doppelter Statistiken (Tabelle SensorStat)"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(vorgang) + QStringLiteral(":\r\n") +
+                                          satz + QStringLiteral(" (")))
+                    << text.toStdString();
+            DB_Schliessen();
+        }
     }
 }

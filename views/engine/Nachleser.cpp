@@ -257,7 +257,7 @@ int Nachleser::fortschritt(void *selbst) {
 
 void Nachleser::lauf() {
     // The connection of this thread: made, used and closed here only.
-    const EigeneVerbindung verbindung(m_ziel);
+    const EigeneVerbindung verbindung(m_ziel, DbZugriff::Lesen);
     QSqlDatabase db = verbindung.db();
     sqlite3 *h = verbindung.ok() ? schema::nativeHandle(db) : nullptr;
     if (h)
