@@ -442,7 +442,7 @@ TEST_F(BereichsexportTest, DatabaseTheExportCannotOpenIsToldWithItsReason) {
                                  "gelesen werden.\r\nEine Datei der Datenbank lässt sich nicht "
                                  "öffnen (") +
                   QString::fromLocal8Bit(std::strerror(EMFILE)) +
-                  QStringLiteral("). (unable to open database file)"));
+                  QStringLiteral(")."));
 }
 
 // The program killed with the written values marked and the marks not yet

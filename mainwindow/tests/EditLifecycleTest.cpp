@@ -353,8 +353,11 @@ TEST(EditLifecycle, RowRefusedForALockIsWrittenOnTheNextWayOutOnceItIsGone) {
         const QString text = f.t.ui.messages()[0].text;
         EXPECT_TRUE(text.startsWith("Die Zeile konnte nicht gespeichert werden."))
             << text.toStdString();
-        EXPECT_TRUE(text.contains("Grund: Die Datenbank ist gesperrt")) << text.toStdString();
-        EXPECT_TRUE(text.contains("database is locked")) << text.toStdString();
+        // The reason in German alone, without SQLite's English words.
+        EXPECT_TRUE(text.contains("Grund: Die Datenbank ist gesperrt: ein anderes Programm "
+                                  "schreibt gerade in sie oder hält sie für sich allein.\r\n"))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains("database is locked")) << text.toStdString();
         EXPECT_TRUE(text.contains("Enter") && text.contains("Esc") &&
                     text.contains("keine neuen Messwerte"))
             << text.toStdString();
@@ -536,8 +539,7 @@ TEST(EditLifecycle, RowRefusedOnAFullDiskKeepsTheValueAndIsWrittenOnceThereIsRoo
     kPfade[0].gehe(f);
     ASSERT_EQ(f.t.ui.messages().size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
     const QString text = f.t.ui.messages()[0].text;
-    EXPECT_TRUE(
-        text.contains("Grund: Der Datenträger der Datenbank ist voll. (database or disk is full)"))
+    EXPECT_TRUE(text.contains("Grund: Der Datenträger der Datenbank ist voll.\r\n"))
         << text.toStdString();
     EXPECT_FALSE(kPfade[0].verlassen(f));
     EXPECT_EQ(f.model().displayText(0, cOrt), "Weg");
