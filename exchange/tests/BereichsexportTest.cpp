@@ -441,8 +441,7 @@ TEST_F(BereichsexportTest, DatabaseTheExportCannotOpenIsToldWithItsReason) {
                   QStringLiteral("\r\nkann nicht geschrieben werden:\r\nDie Datenbank kann nicht "
                                  "gelesen werden.\r\nEine Datei der Datenbank lässt sich nicht "
                                  "öffnen (") +
-                  QString::fromLocal8Bit(std::strerror(EMFILE)) +
-                  QStringLiteral(")."));
+                  QString::fromLocal8Bit(std::strerror(EMFILE)) + QStringLiteral(")."));
 }
 
 // The program killed with the written values marked and the marks not yet

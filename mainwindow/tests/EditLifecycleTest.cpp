@@ -834,7 +834,8 @@ TEST(EditLifecycle, TreeKeysShowTheNodesViewAsAClick) {
         EXPECT_EQ(nachTaste, ansicht());
         // A name typed shows each node its letters pass on the way.
         const QStringList klick = f.t.calls();
-        EXPECT_EQ(gebaut.mid(gebaut.size() - klick.size()), klick) << gebaut.join('|').toStdString();
+        EXPECT_EQ(gebaut.mid(gebaut.size() - klick.size()), klick)
+            << gebaut.join('|').toStdString();
     }
     // A key that leaves the current node where it is asks for no view.
     vonL1();

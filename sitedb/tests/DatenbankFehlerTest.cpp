@@ -138,12 +138,12 @@ TEST(DatenbankFehler, GebrocheneRegelnDeutschMitIhrerSpalte) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
     QSqlQuery q(dbMain());
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "CREATE TABLE Regeln (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL UNIQUE, "
-        "Wert INTEGER CHECK (Wert >= 0))")));
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "CREATE TRIGGER Nie BEFORE INSERT ON Regeln WHEN NEW.Name = 'verboten' "
-        "BEGIN SELECT RAISE(ABORT, 'Name gesperrt'); END")));
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("CREATE TABLE Regeln (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL UNIQUE, "
+                       "Wert INTEGER CHECK (Wert >= 0))")));
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("CREATE TRIGGER Nie BEFORE INSERT ON Regeln WHEN NEW.Name = 'verboten' "
+                       "BEGIN SELECT RAISE(ABORT, 'Name gesperrt'); END")));
     ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Regeln VALUES (1, 'Nord', 1)")));
     const QString satz = QStringLiteral("Der Wert verletzt eine Regel der Datenbank");
     const struct {
