@@ -206,11 +206,14 @@ struct DbFehler {
         return art == DbFehlerart::Gesperrt || art == DbFehlerart::Voll ||
                art == DbFehlerart::EinAusgabe;
     }
-    // For the user: one German sentence saying what failed, SQLite's own
-    // text after it in brackets ("Der Datenträger der Datenbank ist voll.
-    // (database or disk is full)"). Each cause has one wording, whichever
-    // work met it (the opening, a switch, the compaction, the duplicate
-    // removal, …): a refusal of the system is named by its error number.
+    // For the user: one German sentence saying what failed ("Der
+    // Datenträger der Datenbank ist voll."); a broken rule names its column
+    // ("…: in Eigentuemer.Name darf jeder Wert nur einmal stehen."). Each
+    // cause has one wording, whichever work met it (the opening, a switch,
+    // the compaction, the duplicate removal, …): a refusal of the system is
+    // named by its error number. Only a failure of no known kind, or a
+    // trigger's refusal, carries its own text after it in brackets. (`text`
+    // keeps SQLite's words for the log.)
     QString meldung() const;
 };
 

@@ -1,6 +1,6 @@
 // What a failed statement means, for the user and for a later try: its
-// kind from SQLite's result code, a German sentence with SQLite's text after
-// it, the last failure and the watches over a piece of work.
+// kind from SQLite's result code, a German sentence saying it, the last
+// failure and the watches over a piece of work.
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -113,14 +113,44 @@ DbFehlerart artNachText(const QString &text) {
     return DbFehlerart::Anderer;
 }
 
+// A broken rule in German, with what SQLite's text names of it ("UNIQUE
+// constraint failed: Eigentuemer.Name": the column); a rule the sentence
+// says enough of (CHECK, FOREIGN KEY) adds nothing. Any other text is a
+// trigger's refusal in its own words, given in brackets.
+QString regelMeldung(const QString &text) {
+    const QString satz = QStringLiteral("Der Wert verletzt eine Regel der Datenbank");
+    static const QString kFehlt = QStringLiteral(" constraint failed");
+    const qsizetype bei = text.indexOf(kFehlt, 0, Qt::CaseInsensitive);
+    if (bei < 0)
+        return satz + (text.isEmpty() ? QStringLiteral(".")
+                                      : QStringLiteral(". (") + text + QLatin1Char(')'));
+    const QString art = text.left(bei).trimmed().toUpper();
+    QString wo = text.mid(bei + kFehlt.size()).trimmed();
+    if (wo.startsWith(QLatin1Char(':')))
+        wo = wo.mid(1).trimmed();
+    if (!wo.isEmpty() && (art == QLatin1String("UNIQUE") || art == QLatin1String("PRIMARY KEY")))
+        return satz + QStringLiteral(": in %1 darf jeder Wert nur einmal stehen.").arg(wo);
+    if (!wo.isEmpty() && art == QLatin1String("NOT NULL"))
+        return satz + QStringLiteral(": %1 darf nicht leer sein.").arg(wo);
+    return satz + QLatin1Char('.');
+}
+
 }  // namespace
 
 QString DbFehler::meldung() const {
-    const QString was = ursache(art, systemFehler);
-    const QString original = text.trimmed();
-    if (was.isEmpty() || original.isEmpty())
-        return was;
-    return was + QStringLiteral(" (") + original + QLatin1Char(')');
+    switch (art) {
+    case DbFehlerart::Regel: return regelMeldung(text.trimmed());
+    case DbFehlerart::Anderer: {
+        // Only SQLite's own text says what it was.
+        const QString was = ursache(art, systemFehler);
+        const QString original = text.trimmed();
+        return original.isEmpty() ? was : was + QStringLiteral(" (") + original + QLatin1Char(')');
+    }
+    default:
+        // The sentence says what failed; SQLite's English words for it stay
+        // in the log.
+        return ursache(art, systemFehler);
+    }
 }
 
 DbFehler DB_Fehler(int code, const QString &text, int systemFehler) {

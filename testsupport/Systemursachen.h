@@ -54,15 +54,20 @@ inline const Systemursache &systemursache(int nummer) {
 
 // Whether `text` is what the opening of the database `pfad` shows for `u`:
 // the whole of message 37, or a message naming the file and the cause
-// (SQLite's text and what the user can do after it).
+// (and what the user can do after it), in German alone.
 inline ::testing::AssertionResult istOeffnungsmeldung(const QString &text, const QString &pfad,
                                                       const Systemursache &u) {
     const QString erwartet =
         u.schreibschutz ? Meldung_Bauen(meldung::KeinSchreibzugriff, pfad).text
                         : QStringLiteral("Die Datenbank\r\n") + QDir::toNativeSeparators(pfad) +
                               QStringLiteral("\r\nkann nicht geöffnet werden.\r\n\r\n") +
-                              QString::fromUtf8(u.satz) + QStringLiteral(" (");
-    if (u.schreibschutz ? text == erwartet : text.startsWith(erwartet))
+                              QString::fromUtf8(u.satz);
+    // SQLite's English words for it stay in the log.
+    const bool englisch = text.contains(QLatin1String("unable to open")) ||
+                          text.contains(QLatin1String("disk I/O error")) ||
+                          text.contains(QLatin1String("disk is full")) ||
+                          text.contains(QLatin1String("readonly database"));
+    if (!englisch && (u.schreibschutz ? text == erwartet : text.startsWith(erwartet)))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << text.toStdString() << "\n-- is not (or does not begin "
                                          << "with) --\n" << erwartet.toStdString();

@@ -438,8 +438,7 @@ TEST_F(BereichsexportTest, DatabaseTheExportCannotOpenIsToldWithItsReason) {
               QStringLiteral("Die Datei\r\n") + QDir::toNativeSeparators(pfad) +
                   QStringLiteral("\r\nkann nicht geschrieben werden:\r\nDie Datenbank kann nicht "
                                  "gelesen werden.\r\nEine Datei der Datenbank lässt sich nicht "
-                                 "öffnen: es sind zu viele Dateien geöffnet. (unable to open "
-                                 "database file)"));
+                                 "öffnen: es sind zu viele Dateien geöffnet."));
 }
 
 // The program killed with the written values marked and the marks not yet

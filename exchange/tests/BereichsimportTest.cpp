@@ -861,8 +861,7 @@ TEST_F(BereichsimportTest, FullDiskKeepsNothingAndSaysWhy) {
     EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
     ASSERT_FALSE(ui.messages().empty());
     const QString text = ui.messages().back().text;
-    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll. (database or "
-                                             "disk is full)")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll.\r\n")))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("Es wurde nichts gespeichert.")))
         << text.toStdString();

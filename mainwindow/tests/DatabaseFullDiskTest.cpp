@@ -118,8 +118,7 @@ QString bildDerMeldung(const testsupport::UiCall &m, MainWindow &w, const QStrin
     return pfad;
 }
 
-const QString kVoll = QStringLiteral("Der Datenträger der Datenbank ist voll. (database or disk is "
-                                     "full)");
+const QString kVoll = QStringLiteral("Der Datenträger der Datenbank ist voll.");
 
 }  // namespace
 
@@ -242,7 +241,7 @@ TEST(DatabaseFullDisk, SwitchToADatabaseOnAFullDiskKeepsTheOpenOne) {
     const testsupport::UiCall m = t.f.ui.messages()[0];
     EXPECT_EQ(m.text, QStringLiteral("Die Datenbank\r\n") + andere +
                           QStringLiteral("\r\nkann nicht geöffnet werden.\r\n\r\nDer "
-                                         "Datenträger der Datenbank ist voll. (disk I/O error)"
+                                         "Datenträger der Datenbank ist voll."
                                          "\r\n\r\nSchaffen Sie Platz auf dem Datenträger der "
                                          "Datenbank und versuchen Sie es dann erneut."));
     EXPECT_EQ(m.title, QStringLiteral("Datenbank Zugriffsproblem"));

@@ -419,9 +419,9 @@ TEST(MainTick, FullDatabaseDiskKeepsTheMessagesAndSaysSoOnce) {
     EXPECT_TRUE(t.f.ui.messages().empty()) << t.f.ui.messageTexts().join('|').toStdString();
     ASSERT_FALSE(t.f.ui.calls.empty());
     const testsupport::UiCall hinweis = t.f.ui.calls.back();
-    EXPECT_TRUE(hinweis.text.contains("Der Datenträger der Datenbank ist voll. (database or disk "
-                                      "is full)"))
+    EXPECT_TRUE(hinweis.text.contains("Der Datenträger der Datenbank ist voll."))
         << hinweis.text.toStdString();
+    EXPECT_FALSE(hinweis.text.contains("disk is full")) << hinweis.text.toStdString();
 
     voll->aufheben();
     for (int i = 0; i < 40 && GSM_RcvQueueCount() > 0; ++i)

@@ -1,9 +1,9 @@
 // What a failed statement means, from real failures: another connection's
 // lock, SQLite's writes failing as on a full disk or a broken one, a broken
-// rule, the system refusing a file. Each is told with a German sentence and
-// SQLite's own text after it, a refusal of the system as what it is on every
-// road that opens the database, and a watch over the work sees the causes
-// that go by themselves, after which it begins no transaction.
+// rule, the system refusing a file. Each is told in German alone (SQLite's
+// English text is kept for the log), a refusal of the system as what it is
+// on every road that opens the database, and a watch over the work sees the
+// causes that go by themselves, after which it begins no transaction.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -42,8 +42,8 @@ struct Fall {
     const char *name;
     DbFehlerart art;
     bool voruebergehend;
-    const char *satz;      // the German sentence the message begins with
-    const char *original;  // SQLite's text after it, in brackets
+    const char *satz;      // the message: German alone
+    const char *original;  // SQLite's text, kept for the log
 };
 
 // Writes one row of a site in a transaction, as every writer does.
@@ -70,7 +70,9 @@ TEST(DatenbankFehler, EchteFehlerWerdenEingeordnetUndDeutschGesagt) {
         {"failing disk", DbFehlerart::EinAusgabe, true,
          "Die Datenbankdatei konnte nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler).",
          "disk I/O error"},
-        {"a rule broken", DbFehlerart::Regel, false, "Der Wert verletzt eine Regel der Datenbank.",
+        {"a rule broken", DbFehlerart::Regel, false,
+         "Der Wert verletzt eine Regel der Datenbank: in Eigentuemer.Name darf jeder Wert nur "
+         "einmal stehen.",
          "UNIQUE constraint failed: Eigentuemer.Name"},
     };
     for (const Fall &f : faelle) {
@@ -106,8 +108,8 @@ TEST(DatenbankFehler, EchteFehlerWerdenEingeordnetUndDeutschGesagt) {
             const DbFehler fehler = DB_LetzterFehler();
             EXPECT_EQ(fehler.art, f.art);
             EXPECT_EQ(fehler.voruebergehend(), f.voruebergehend);
-            EXPECT_EQ(fehler.meldung(), QString::fromUtf8(f.satz) + QStringLiteral(" (") +
-                                            QString::fromUtf8(f.original) + QLatin1Char(')'));
+            EXPECT_EQ(fehler.meldung(), QString::fromUtf8(f.satz));
+            EXPECT_EQ(fehler.text, QString::fromUtf8(f.original));
             for (const DbFehlerWache *w : {&aussen, &innen}) {
                 EXPECT_EQ(w->erster().art, f.art);
                 EXPECT_EQ(w->gestoert(), f.voruebergehend);
@@ -133,6 +135,41 @@ TEST(DatenbankFehler, EchteFehlerWerdenEingeordnetUndDeutschGesagt) {
         if (f.voruebergehend)
             EXPECT_TRUE(schreibeZeile());
         DB_Schliessen();
+    }
+}
+
+// Each rule SQLite keeps, broken by a real statement: told in German, the
+// column named where SQLite names one; a trigger's refusal in its own words.
+TEST(DatenbankFehler, GebrocheneRegelnDeutschMitIhrerSpalte) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("CREATE TABLE Regeln (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL UNIQUE, "
+                       "Wert INTEGER CHECK (Wert >= 0))")));
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("CREATE TRIGGER Nie BEFORE INSERT ON Regeln WHEN NEW.Name = 'verboten' "
+                       "BEGIN SELECT RAISE(ABORT, 'Name gesperrt'); END")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Regeln VALUES (1, 'Nord', 1)")));
+    const QString satz = QStringLiteral("Der Wert verletzt eine Regel der Datenbank");
+    const struct {
+        const char *sql;
+        QString meldung;
+    } faelle[] = {
+        {"INSERT INTO Regeln VALUES (2, 'Nord', 1)",
+         satz + ": in Regeln.Name darf jeder Wert nur einmal stehen."},
+        {"INSERT INTO Regeln VALUES (1, 'Süd', 1)",
+         satz + ": in Regeln.ID darf jeder Wert nur einmal stehen."},
+        {"INSERT INTO Regeln VALUES (2, NULL, 1)", satz + ": Regeln.Name darf nicht leer sein."},
+        {"INSERT INTO Regeln VALUES (2, 'Süd', -1)", satz + "."},
+        {"INSERT INTO Regeln VALUES (2, 'verboten', 1)", satz + ". (Name gesperrt)"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.sql);
+        ASSERT_FALSE(q.exec(QString::fromUtf8(f.sql)));
+        const DbFehler fehler = DB_Fehler(q);
+        EXPECT_EQ(fehler.art, DbFehlerart::Regel);
+        EXPECT_EQ(fehler.meldung(), f.meldung);
     }
 }
 
@@ -235,8 +272,7 @@ TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
         EXPECT_FALSE(gelesen);
         const DbFehler fehler = DB_LetzterFehler();
         EXPECT_EQ(fehler.art, f.erwartet) << fehler.meldung().toStdString();
-        EXPECT_TRUE(fehler.meldung().startsWith(f.satz + QStringLiteral(" (")))
-            << fehler.meldung().toStdString();
+        EXPECT_EQ(fehler.meldung(), f.satz);
     }
 }
 
@@ -293,8 +329,9 @@ TEST(DatenbankFehler, JedeUrsacheWirdAufJedemWegBeimNamenGenannt) {
             DB_Komprimieren(pfad);
             const QString text = meldung(ui);
             EXPECT_TRUE(text.contains(QStringLiteral("\r\nSchritt: Öffnen der Datenbank\r\nGrund: ") +
-                                      satz + QStringLiteral(" (")))
+                                      satz))
                 << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String("unable to open"))) << text.toStdString();
             EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
         }
         {
@@ -309,8 +346,9 @@ TEST(DatenbankFehler, JedeUrsacheWirdAufJedemWegBeimNamenGenannt) {
                                         "Löschen doppelter Messwerte (Tabelle MP_MW)",
                                         "Löschen doppelter Statistiken (Tabelle SensorStat)"})
                 EXPECT_TRUE(text.contains(QString::fromUtf8(vorgang) + QStringLiteral(":\r\n") +
-                                          satz + QStringLiteral(" (")))
+                                          satz))
                     << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String("unable to open"))) << text.toStdString();
             DB_Schliessen();
         }
     }

@@ -236,7 +236,7 @@ TEST(Oeffne_Datenbank, NurDieVollePruefungLiestJedeSeite) {
 
 // A file another program holds under an exclusive lock (in the rollback
 // journal's mode, where that keeps even readers out) is there: it is
-// reported as locked, with SQLite's text, so the user ends the other
+// reported as locked, in German alone, so the user ends the other
 // program; not as missing (which would send the user to correct the path),
 // nor as an upgrade (message 38), which a current file does not need.
 TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
@@ -267,7 +267,7 @@ TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
     EXPECT_NE(text, Meldung_Bauen(meldung::KeinExklusiverZugriff, QString()).text);
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(neu.path()))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Die Datenbank ist gesperrt"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("(database is locked)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("database is locked"))) << text.toStdString();
     EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 1);
     ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
 }
@@ -294,9 +294,9 @@ TEST(Oeffne_Datenbank, ErweiterungAufVollemDatentraegerNenntDenDatentraeger) {
         const QString text = ui.messages()[0].text;
         EXPECT_TRUE(text.startsWith(QStringLiteral("Corvane will Ihre Datenbank erweitern")))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll. "
-                                                 "(database or disk is full)")))
+        EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll.")))
             << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("disk is full"))) << text.toStdString();
     }
     EXPECT_EQ(dateiInhalt(alt.path()), vorher);
 }
