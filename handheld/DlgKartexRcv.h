@@ -80,7 +80,7 @@ public:
     static constexpr int kSeriesDayRole = Qt::UserRole + 3;
     // What a row of the receive view keeps beside its columns: the file's
     // own name on a first-generation device.
-    static constexpr int kDosNameRole = Qt::UserRole + 3;
+    static constexpr int kDosNameRole = Qt::UserRole + 4;
 
     // The load: the search is prepared and its timer started; the dialog
     // stays hidden.
