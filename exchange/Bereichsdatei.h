@@ -56,13 +56,13 @@ inline const QString kReihenQmMarke = QStringLiteral("[ValuesMMQM]");
 // currents and factors to their last place; readers of those files read
 // these as well.
 enum class Feldform {
-    Text,      // the text without ";" and line breaks (Bereinige_Ort)
-    Zahl,      // the number whole, "0" for zero
-    Dezimal1,  // the number whole, at least one decimal (potentials, currents)
-    Dezimal2,  // ... two (channel constants)
-    Dezimal3,  // ... three (channel factors)
-    Dezimal5,  // ... five (micro-volt factor)
-    Ganz,      // "#": the nearest whole number, zero an empty field
+    Text,           // the text without ";" and line breaks (Bereinige_Ort)
+    Zahl,           // the number whole, "0" for zero
+    Dezimal1,       // the number whole, at least one decimal (potentials, currents)
+    Dezimal2,       // ... two (channel constants)
+    Dezimal3,       // ... three (channel factors)
+    Dezimal5,       // ... five (micro-volt factor)
+    Ganz,           // "#": the nearest whole number, zero an empty field
     Flag,           // "1" when true, "0" when false or Null
     FlagSonstEins,  // "0" when false, "1" otherwise (Null too)
     DatumZeit,      // "dd.MM.yyyy HH:mm:ss"

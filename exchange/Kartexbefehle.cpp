@@ -127,8 +127,8 @@ bool Export_KartexDatei(const Selection &sel) {
     // The date in the files' own form: the remote values' date and time as
     // they are stored, a series' date from the general date form the
     // selection holds it in, which another machine's reader need not share.
-    const QString datum = s.FernwerteZeit.isValid() ? Dateidatum(s.FernwerteZeit)
-                                                    : Dateidatum_Aus(s.MessreiheDatum);
+    const QString datum =
+        s.FernwerteZeit.isValid() ? Dateidatum(s.FernwerteZeit) : Dateidatum_Aus(s.MessreiheDatum);
     if (tank)
         Export_Tankdatei(s.SObjektID, pfad, datum, s.MessreiheID, inhalt);
     else

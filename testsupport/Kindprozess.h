@@ -31,7 +31,8 @@ inline ::testing::AssertionResult imKindprozess(const std::function<bool()> &arb
     if (::waitpid(kind, &status, 0) != kind)
         return ::testing::AssertionFailure() << "child lost";
     if (!WIFEXITED(status))
-        return ::testing::AssertionFailure() << "the child died (signal " << WTERMSIG(status) << ")";
+        return ::testing::AssertionFailure()
+               << "the child died (signal " << WTERMSIG(status) << ")";
     if (WEXITSTATUS(status) != 0)
         return ::testing::AssertionFailure() << "the work failed in the child";
     return ::testing::AssertionSuccess();

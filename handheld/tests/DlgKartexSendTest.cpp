@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabBar>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -258,8 +258,9 @@ TEST(DlgKartexSend, ASeriesComesBackOnItsDayInItsCentury) {
                                   QStringLiteral("Bahnhofstraße|BHF|") + reihen[i].liste);
                         d.clickRow(i);
                         QTest::mouseClick(d.dlg->btnSend, Qt::LeftButton);
-                        gesendet << readFile(second ? d.f.kartex2("Program Files/Wegmate/Neu/BHF.ovd")
-                                                    : d.f.kartex("OVIN/NEU/BHF.OVD"));
+                        gesendet << readFile(second
+                                                 ? d.f.kartex2("Program Files/Wegmate/Neu/BHF.ovd")
+                                                 : d.f.kartex("OVIN/NEU/BHF.OVD"));
                         EXPECT_EQ(gesendet.last().split('\n').value(3),
                                   QByteArray(reihen[i].zeile4) + '\r');
                     }

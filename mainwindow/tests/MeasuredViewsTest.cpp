@@ -316,9 +316,10 @@ TEST(MeasuredValues, AnAreaFileKeepsACriterionViolationMarked) {
         f.zeigeMesswerte(objekt);  // its newest series
         const int kan1A = f.state().role(Role::Kan1A);
         for (int r = 0; r < f.model().dataRows(); ++r)
-            if (f.model().fieldValue(r, "Kan1A").toDouble() == -0.847)
-                return f.model().data(f.model().index(r, kan1A), Qt::BackgroundRole).value<QColor>() ==
-                       f.state().Farbe_Alarm;
+            if (f.model().fieldValue(r, "Kan1A").toDouble() == -0.847) {
+                const QVariant farbe = f.model().data(f.model().index(r, kan1A), Qt::BackgroundRole);
+                return farbe.value<QColor>() == f.state().Farbe_Alarm;
+            }
         ADD_FAILURE() << "no row of -0.847 V";
         return false;
     };
