@@ -393,29 +393,38 @@ TEST_F(BereichsimportTest, EveryValueArrivesAsStoredFromAnotherRunOfTheProgram) 
     const Lauf de{"de_DE.UTF-8", "Europe/Berlin", ";-1,05;-0,847;"};
     const Lauf us{"en_US.UTF-8", "America/New_York", ";-1.05;-0.847;"};
     const std::pair<Lauf, Lauf> wege[] = {{de, us}, {us, de}};
-    for (const auto &[aus, ein] : wege) {
-        SCOPED_TRACE(std::string(aus.ort) + " -> " + ein.ort);
-        Ausfuhr a;
-        {
-            db.reset();
-            Quellbereich quelle;
-            ASSERT_TRUE(quelle.db.ok());
-            a.inhalt = inhalt();
-            const QString pfad = quelle.pfad();
-            DB_Schliessen();
+    // Both locales are made ready here: the child starts no program.
+    for (const Lauf &l : {de, us}) {
+        const testsupport::ScopedGebietsschema bereit(l.ort);
+    }
+    // One source, written by a child process under each locale.
+    Ausfuhr a[2];
+    {
+        db.reset();
+        Quellbereich quelle;
+        ASSERT_TRUE(quelle.db.ok());
+        const QStringList gesendet = inhalt();
+        DB_Schliessen();
+        for (int i = 0; i < 2; ++i) {
+            const Lauf &aus = wege[i].first;
+            const QString pfad = quelle.db.folder() + QLatin1Char('/') + aus.ort + ".cvd";
             ASSERT_TRUE(testsupport::imKindprozess([&] {
                 const testsupport::ScopedZeitzone zone(aus.zone);
                 const testsupport::ScopedGebietsschema ort(aus.ort);
                 return Oeffne_Datenbank() &&
                        Schreibe_BereichExport(quelle.bereich, pfad, Quellbereich::alles());
             }));
-            a.datei = BereichsexportFixture::lies(pfad);
+            a[i] = {BereichsexportFixture::lies(pfad), gesendet};
+            EXPECT_TRUE(a[i].datei.contains(aus.kan1A)) << a[i].datei.toStdString();
         }
-        EXPECT_TRUE(a.datei.contains(aus.kan1A)) << a.datei.toStdString();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Lauf &ein = wege[i].second;
+        SCOPED_TRACE(std::string(wege[i].first.ort) + " -> " + ein.ort);
         neueDatenbank();
         const testsupport::ScopedZeitzone zone(ein.zone);
         const testsupport::ScopedGebietsschema ort(ein.ort);
-        importiereNeu(a);
+        importiereNeu(a[i]);
         EXPECT_EQ(zeilen(QStringLiteral("SELECT O.Skrit, W.Kan1A FROM MP_MW W "
                                         "JOIN Messpunkte P ON P.ID = W.MP_ID "
                                         "JOIN Schutzobjekte O ON O.ID = P.SO_ID "
