@@ -214,11 +214,8 @@ void ToolDispatcher::importSelection(const QString &) {
 void ToolDispatcher::exportSelection(const QString &) {
     // A handheld file written outside the measured-values view holds no
     // series: the selection shows none afterwards.
-    if (viewFlags().bObjektGewaehlt && ::Export_KartexDatei(w.sel)) {
-        w.sel.MessreiheID = 0;
-        w.sel.MessreiheTitel.clear();
-        w.sel.MessreiheDatum.clear();
-    }
+    if (viewFlags().bObjektGewaehlt && ::Export_KartexDatei(w.sel))
+        w.sel.ohneReihe();
     if (viewFlags().bBereichGewaehlt)
         exchangeui::Export_Bereich(&w, w.sel.BereichID, w.sel.BereichName);
 }

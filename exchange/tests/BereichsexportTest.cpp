@@ -203,8 +203,8 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
             "[ValuesMMQM]", "QM;1",
             "[ValuesMM]", wert2,  // its series is missing
             "[ValuesMMQM]", "",
-            "[Values]", zeile(16, {{1, "05.03.2024 00:00:00"}, {2, "-0.85"}, {8, "0.01235"},
-                                   {15, "2"}}),
+            "[Values]", zeile(16, {{1, "05.03.2024 00:00:00"}, {2, "-0.853"}, {8, "0.0123456"},
+                                   {15, "2"}}),  // earlier versions: -0.85 and 0.01235
             "[MP]", "4;P;0;;;;;;4;1;4321B;",
             "[MPDFU]", "4321;;100000.000;0.00;;100000.000;0.00;;100000.00000;;1",
             "[MPPGM]", programmzeile({{1, "4321"}, {5, ""}, {19, "13"}}),
