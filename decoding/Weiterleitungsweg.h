@@ -27,13 +27,30 @@
 // of that queue, until the file can be written again (the queue tells it).
 //
 // A forward's key: "W", the row's ID, "/", the first 16 hex digits of the
-// SHA-1 of its record (UTF-8), "/", the first 8 hex digits of the SHA-1 of
-// the canonical path of the database file, e.g. "W17/3f2a9c01be22d4e5/9c01be22".
-// A row's ID is never given twice in one database, the text tells a row of
-// the same ID in another database apart, and the path part leaves the keys
-// of a database that is not open alone until it is open again. Keys written
-// by the versions before the path part ("W17/3f2a9c01be22d4e5") are taken for
-// the database that is open.
+// SHA-1 of its record (UTF-8), "/", the database's identity (16 hex digits
+// kept inside the file, Empfang_Kennung), e.g.
+// "W17/3f2a9c01be22d4e5/9c01be22d4e53f2a". A row's ID is never given twice in
+// one database and the text tells a row of the same ID in another database
+// apart; the identity stays with the file whatever its name or place, so a
+// database renamed, moved or copied between two runs finds its rows known.
+// A row is known by a key of any database's part with its ID and text: one
+// of the forms before the identity (the first 8 hex digits of the SHA-1 of
+// the database file's canonical path, "W17/3f2a9c01be22d4e5/9c01be22", made
+// also where the identity cannot be written; none at all,
+// "W17/3f2a9c01be22d4e5"), or another identity (a file copied before it had
+// one gets its own); a row known so is known by its own database's key from
+// then on, which takes the place of an earlier form of its own.
+//
+// The part tells whose a key is, and a move lets go only keys of the open
+// database (its identity, its path, or none): they go with their rows. Keys
+// of a database that is not open stay until it is open again, or until
+// kVergessenNachTagen days after a move first found it not open (kept
+// beside them as "D<part>/<yyyyMMdd>", gone once it is open again): then
+// they go, and a row such a database still holds when it is opened after
+// that is queued and sent once more. A copy keeps the identity of its
+// original, so the two share their keys: a row that stays only in one of
+// them loses its key when the other is opened, and is sent again when the
+// one is opened after that.
 //
 // The user is told once per episode, in a message that does not wait, when
 // the outbox cannot be read or its rows cannot be deleted (the table, the
@@ -102,6 +119,13 @@ void Weiterleitungen_Nachsehen();
 // Calls of Weiterleitungen_Nachsehen from one move to the next while rows
 // are left.
 inline constexpr int kAusgangPause = 10;
+// Days the keys of a database that is not open are kept. A year and a bit:
+// a site database opened once a year, for its yearly inspection, still finds
+// its rows known. Keeping them costs little: a database that is not open
+// adds no keys, so its keys are a fixed line per row left in its outbox, and
+// only databases given up for good add to the file, until this time has
+// passed.
+inline constexpr int kVergessenNachTagen = 400;
 
 // Forgets what the road knows of the run (the last move, rows left, an
 // episode told): the next Weiterleitungen_Nachsehen moves the outbox. A new

@@ -175,6 +175,14 @@ bool SmsQueue::letKeyGo(const QString &key) {
     return gone;
 }
 
+bool SmsQueue::keepKey(const QString &key) {
+    ensureLoaded();
+    if (key.isEmpty() || m_kept.contains(key))
+        return false;
+    m_kept.append(key);
+    return true;
+}
+
 bool SmsQueue::save() {
     ensureLoaded();
     if (Programm.sAppPath.isEmpty())
@@ -448,6 +456,14 @@ void GSM_LetSendKeysGo(const QStringList &keys) {
     for (const QString &key : keys)
         vergessen = sendQueue().letKeyGo(key) || vergessen;
     if (vergessen)
+        sendQueue().save();
+}
+
+void GSM_KeepSendKeys(const QStringList &keys) {
+    bool neu = false;
+    for (const QString &key : keys)
+        neu = sendQueue().keepKey(key) || neu;
+    if (neu)
         sendQueue().save();
 }
 

@@ -45,7 +45,7 @@ QString GSM_PayloadTooLong(const QString &payload);
 // the send step hands it over only when the release check lets it go
 // (GSM_SetSendRelease). When it leaves the queue (sent, or given up) its key
 // stays behind in the file, as sent, in the same change of the file, until
-// the key's owner lets it go (GSM_LetSendKeyGo); kept keys are no records:
+// the key's owner lets it go (GSM_LetSendKeysGo); kept keys are no records:
 // they are neither counted nor sent.
 bool GSM_SendSMS(const QString &record, const QString &key = QString());
 // The keys the send queue knows: those of waiting records and those kept of
@@ -59,6 +59,9 @@ GsmSendKeys GSM_SendKeys();
 // no key behind when it leaves; a key kept as sent is forgotten, in the file
 // too (written whole, once for all of them).
 void GSM_LetSendKeysGo(const QStringList &keys);
+// Keeps `keys` as if records queued with them had left (the owner's own
+// bookkeeping beside its keys); a key kept already stays once.
+void GSM_KeepSendKeys(const QStringList &keys);
 // Who says whether a send record queued with a key may be handed over now;
 // a record it holds waits in its slot and is asked for again on the next
 // send step. Empty: every record may go. Kept by the driver's reset.

@@ -38,6 +38,9 @@ public:
     // behind when it leaves, a kept key is forgotten (the file is then
     // written whole by the next save). True when a kept key was forgotten.
     bool letKeyGo(const QString &key);
+    // Keeps `key` as if a record queued with it had left. True when it was
+    // not kept yet.
+    bool keepKey(const QString &key);
     // Brings the mirror file up to the queue (an empty queue deletes it).
     bool save();
     // Replaces the records by those of the mirror file.

@@ -23,6 +23,8 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -548,4 +550,92 @@ TEST(KillCampaign, EveryForwardSentOnceAtEveryStepOfItsRoad) {
     EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
     std::cout << "[ campaign ] " << refAlle.weiterleitungen.size() << " forwards, "
               << unterwegs.anzahl() << " on their way to the modem at a kill" << std::endl;
+}
+
+// A site database renamed, moved to another folder or copied (and the copy
+// opened) between two runs while its forwards wait in the outbox (their
+// deletion refused), and one renamed after a run was killed right after it
+// queued a forward (its row not yet deleted): every forward goes out
+// exactly once, the rows that stay are known by their keys under any name,
+// and the send queue's file holds one key per row, in the database's own
+// form.
+TEST(KillCampaign, AForwardGoesOnceWhateverTheDatabaseIsCalledAndWhereItLies) {
+    enum class Art { Umbenannt, Verschoben, Kopiert };
+    const struct {
+        const char *fall;
+        Art art;
+        bool getoetet;  // the first run killed right after it queued a forward
+    } faelle[] = {
+        {"renamed", Art::Umbenannt, false},
+        {"moved to another folder", Art::Verschoben, false},
+        {"copied, the copy opened and then the original", Art::Kopiert, false},
+        {"killed after a forward was queued, then renamed", Art::Umbenannt, true},
+    };
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(9);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    const size_t haelfte = nachrichten.size() / 2;
+    const Referenz refErste =
+        referenz(std::vector<SimSms>(nachrichten.begin(), nachrichten.begin() + haelfte));
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        ProzessAnlage a;
+        ASSERT_TRUE(a.ok);
+        testsupport::SimModem &sim = a.sim;
+        sim.setSimCapacity(int(nachrichten.size()) + 10);
+        if (!f.getoetet)
+            ASSERT_TRUE(ausgangVerweigert(a, true));
+        Lieferung lieferung(sim, nachrichten);
+        Unterwegs unterwegs(sim);
+        const QString original = a.db.path();
+
+        lieferung.bis(haelfte);
+        unterwegs.vorDemLauf();
+        const Lauf erster =
+            starte(a, sim,
+                   f.getoetet ? QStringList{QStringLiteral("--kill-at"),
+                                            QStringLiteral("%1:1").arg(QLatin1String(
+                                                platform::kill::kForwardQueued))} +
+                                    langsam
+                              : langsam);
+        ASSERT_TRUE(erster.gestartet);
+        if (f.getoetet) {
+            ASSERT_EQ(erster.status, QProcess::CrashExit) << erster.ausgabe.toStdString();
+            unterwegs.nachDemTod();
+        } else {
+            ASSERT_EQ(erster.code, 0) << erster.ausgabe.toStdString();
+        }
+
+        QTemporaryDir anderswo;
+        const QString neu = f.art == Art::Verschoben
+                                ? anderswo.filePath(QStringLiteral("corvane.mdb"))
+                                : QFileInfo(original).path() + QStringLiteral("/Standort Nord.mdb");
+        ASSERT_TRUE(a.db.benenneUm(neu, f.art == Art::Kopiert));
+        lieferung.bis(nachrichten.size());
+        unterwegs.vorDemLauf();
+        const Lauf zweiter = starte(a, sim, langsam);
+        ASSERT_EQ(zweiter.code, 0) << zweiter.ausgabe.toStdString();
+        if (f.art == Art::Kopiert) {
+            a.db.nimm(original);
+            const Lauf dritter = starte(a, sim, langsam);
+            ASSERT_EQ(dritter.code, 0) << dritter.ausgabe.toStdString();
+        }
+
+        jedeWeiterleitungEinmal(sim, ref, unterwegs);
+        ASSERT_TRUE(a.db.connect());
+        const int zeilen = a.db.count(QStringLiteral("SMS_Ausgang"));
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Kennung FROM Datenbankkennung")) && q.next());
+        const QString kennung = q.value(0).toString();
+        DB_Schliessen();
+        // The original holds the rows of the first run only.
+        EXPECT_EQ(zeilen, f.getoetet                ? 0
+                          : f.art == Art::Kopiert ? int(refErste.weiterleitungen.size())
+                                                  : int(ref.weiterleitungen.size()));
+        GSM_LoadSendQueue();
+        EXPECT_EQ(GSM_SendKeys().sent.size(), zeilen);
+        for (const QString &k : GSM_SendKeys().sent)
+            EXPECT_TRUE(k.endsWith(QLatin1Char('/') + kennung)) << k.toStdString();
+    }
 }
