@@ -342,6 +342,7 @@ int Weiterleitungen_Einreihen() {
 
     int bewegt = 0;
     bool voll = false;
+    bool nichtInDerDatei = false;
     QStringList loslassen;
     QStringList behalten;
     std::optional<DbFehler> verweigert;
@@ -371,6 +372,12 @@ int Weiterleitungen_Einreihen() {
         for (const QString &k : frueher)
             if (k != schluessel && db.eigen(Schluessel::lesen(k)->datenbank))
                 eigeneFruehere << k;
+        // A row goes only once the send queue's file holds what it was
+        // queued as: what only memory holds would be lost with the program.
+        if (!GSM_SendQueueInFile()) {
+            nichtInDerDatei = true;
+            continue;
+        }
         if (!Ausgang_Entfernen(a.id)) {
             if (!verweigert)
                 verweigert = DB_LetzterFehler();
@@ -400,7 +407,7 @@ int Weiterleitungen_Einreihen() {
         meldeStoerung(Stoerung::Loeschen, *verweigert, datei);
     else
         stoerungVorbei();
-    w.rest = voll || verweigert.has_value();
+    w.rest = voll || nichtInDerDatei || verweigert.has_value();
     return bewegt;
 }
 
@@ -423,12 +430,7 @@ void Weiterleitungsweg_Zuruecksetzen() {
     w.nachricht = nachricht;  // a message being stored keeps its forwards
 }
 
-// --- the driver's checks -----------------------------------------------------------
-
-bool Weiterleitung_Freigegeben(const QString &schluessel) {
-    Q_UNUSED(schluessel);
-    return true;
-}
+// --- the driver's check ------------------------------------------------------------
 
 bool Nachricht_Gespeichert(const QString &schluessel) {
     return dbMain().isOpen() && Empfang_Bekannt(schluessel);

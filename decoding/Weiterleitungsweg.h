@@ -1,6 +1,6 @@
 #pragma once
 // The road of a forward SMS from the message whose reading it reports to the
-// modem, in one place, and the two checks the modem driver asks of the site
+// modem, in one place, and the check the modem driver asks of the site
 // database.
 //
 // 1. While a received message is stored in its transaction (Empfange_Naechste),
@@ -10,10 +10,10 @@
 //    memory for the commit and is then queued without a key.
 // 2. After the commit the outbox is moved into the send queue
 //    (Weiterleitungen_Einreihen): each row is queued with its key (below),
-//    and deleted after that.
-// 3. The driver sends a keyed record at once, like any other. When it
-//    leaves the queue its key stays in "SMS Send.tmp" as sent, in the same
-//    change of the file, until a move has seen its row gone.
+//    and deleted once the send queue's file holds it.
+// 3. The driver sends a keyed record like any other. When it leaves the
+//    queue its key stays in "SMS Send.tmp" as sent, in the same change of
+//    the file, until a move has seen its row gone.
 // So a row that stays in the outbox (its deletion refused for good, a kill
 // between the queueing and the deletion) is recognised by every later move,
 // which queues nothing for it and tries its deletion again; once the row is
@@ -22,9 +22,10 @@
 // that is not open or is another one. The one span in which a kill sends a
 // forward twice is that of every SMS the program sends: from the moment its
 // PDU is written to the modem until its removal is in "SMS Send.tmp" (the
-// modem keeps no record of what it sent). Where the send queue's file
-// cannot be written, a queued forward lives in memory only, as every record
-// of that queue, until the file can be written again (the queue tells it).
+// modem keeps no record of what it sent). While the send queue's file
+// cannot be written, the queue sends nothing (GSM_SendNextFromQueue) and
+// the rows stay in the outbox; a program that ends before the file can be
+// written queues them again at its next start.
 //
 // A forward's key: "W", the row's ID, "/", the first 16 hex digits of the
 // SHA-1 of its record (UTF-8), "/", the database's identity (16 hex digits
@@ -131,12 +132,6 @@ inline constexpr int kVergessenNachTagen = 400;
 // episode told): the next Weiterleitungen_Nachsehen moves the outbox. A new
 // main loop starts so.
 void Weiterleitungsweg_Zuruecksetzen();
-
-// The driver's send-release check of a record queued with `schluessel`
-// (GSM_SetSendRelease). Every forward may go at once, whatever its row and
-// whatever database is open: its key, kept as sent, keeps a row that stays
-// from being queued again. True for every key.
-bool Weiterleitung_Freigegeben(const QString &schluessel);
 
 // The driver's receipt check (GSM_SetReceiptCheck): whether the message with
 // the key has a receipt. False without an open database.

@@ -43,8 +43,6 @@ struct DriverHooks {
     std::function<void()> watchHook;
     // Whether a message has been stored already (GSM_SetReceiptCheck).
     std::function<bool(const QString &key)> receiptCheck;
-    // Whether a send record queued with a key may go now (GSM_SetSendRelease).
-    std::function<bool(const QString &key)> sendRelease;
     // The tests' hook into the mirror writes (GSM_SetMirrorCommitHook).
     std::function<bool(const QString &path)> commitHook;
 };

@@ -18,6 +18,7 @@
 // (random kills per round) and CORVANE_KILL_SEED.
 #include "EndToEndSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -637,5 +638,110 @@ TEST(KillCampaign, AForwardGoesOnceWhateverTheDatabaseIsCalledAndWhereItLies) {
         EXPECT_EQ(GSM_SendKeys().sent.size(), zeilen);
         for (const QString &k : GSM_SendKeys().sent)
             EXPECT_TRUE(k.endsWith(QLatin1Char('/') + kennung)) << k.toStdString();
+    }
+}
+
+namespace {
+
+// What the folder `von` holds, copied into `nach`, folders too.
+bool kopiereBaum(const QString &von, const QString &nach) {
+    const QDir quelle(von);
+    for (const QFileInfo &i : quelle.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString ziel = nach + QLatin1Char('/') + i.fileName();
+        const bool ok = i.isDir() ? QDir().mkpath(ziel) && kopiereBaum(i.filePath(), ziel)
+                                  : QFile::copy(i.filePath(), ziel);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The program folder on a real small file system (tmpfs) that fills while a
+// run stores a message, before its forwards reach the send queue (their
+// outbox rows stay: their deletion refused, so a key that never reached the
+// send queue's file would show), with no other message waiting on the SIM. The run ends while the disk is full, or
+// room comes back before it ends, or it is killed while full; the next run
+// starts on the full disk (with the modem free to send: no message waits on
+// the SIM), then room is made. Nothing is sent while the file cannot be
+// written, the user is told that the SMS wait, and every forward goes out
+// exactly once.
+TEST(KillCampaign, AForwardGoesOnceWhenTheSendQueuesFileCannotBeWritten) {
+    const QString voll = QStringLiteral("%1:1").arg(QLatin1String(platform::kill::kRecordTaken));
+    const struct {
+        const char *fall;
+        QStringList argumente;
+        bool raumImLauf;  // room comes back within the first run
+    } faelle[] = {
+        {"the program ending while the disk is full", {"--full-at", voll}, false},
+        {"room again before the program ends", {"--full-at", voll, "--room-after", "20"}, true},
+        {"killed while the disk is full", {"--full-at", voll, "--kill-after", "20"}, false},
+    };
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(9);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    const QStringList kurz = {QStringLiteral("--max-ticks"), QStringLiteral("300")};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        ProzessAnlage a;
+        ASSERT_TRUE(a.ok);
+        QTemporaryDir inhalt;
+        ASSERT_TRUE(kopiereBaum(a.app.path(), inhalt.path()));
+        testsupport::KleinesDateisystem fs(512, a.app.path());
+        if (!fs.bereit())
+            GTEST_SKIP() << "no tmpfs can be mounted here; the queue's tests use the seam";
+        ASSERT_TRUE(kopiereBaum(inhalt.path(), a.app.path()));
+        testsupport::SimModem &sim = a.sim;
+        sim.setSimCapacity(int(nachrichten.size()) + 10);
+        ASSERT_TRUE(ausgangVerweigert(a, true));
+        Lieferung lieferung(sim, nachrichten);
+        Unterwegs unterwegs(sim);
+
+        // One message (two forwards) first: once it is taken, no message
+        // waits on the SIM, which would keep the modem from registering.
+        lieferung.bis(1);
+        unterwegs.vorDemLauf();
+        const Lauf erster = starte(a, sim, f.argumente + (f.raumImLauf ? langsam : kurz));
+        ASSERT_TRUE(erster.gestartet);
+        if (erster.status == QProcess::CrashExit)
+            unterwegs.nachDemTod();
+        if (f.raumImLauf) {
+            ASSERT_EQ(erster.code, 0) << erster.ausgabe.toStdString();
+        } else {
+            EXPECT_TRUE(sim.sentPdus().isEmpty());
+        }
+        if (erster.status == QProcess::NormalExit) {
+            const QString &aus = erster.ausgabe;
+            EXPECT_EQ(aus.count(QStringLiteral("HINWEIS: Der Datenträger ist voll: Die Datei \"") +
+                                GSM_SendQueueFile()),
+                      1)
+                << aus.toStdString();
+            EXPECT_TRUE(aus.contains(QStringLiteral(
+                "Die SMS der Sendewarteschlange warten, bis die Datei wieder geschrieben")));
+            EXPECT_FALSE(aus.contains(QStringLiteral("noch einmal gesendet")));
+        }
+
+        // Started again on the full disk: nothing goes out. Then with room.
+        ASSERT_TRUE(fs.fuelle(0));
+        const qsizetype gesendet = sim.sentPdus().size();
+        unterwegs.vorDemLauf();
+        const Lauf zweiter = starte(a, sim, kurz);
+        ASSERT_EQ(zweiter.status, QProcess::NormalExit);
+        EXPECT_EQ(sim.sentPdus().size(), gesendet);
+        fs.leere();
+        lieferung.bis(nachrichten.size());
+        const Lauf dritter = starte(a, sim, langsam);
+        ASSERT_EQ(dritter.code, 0) << dritter.ausgabe.toStdString();
+
+        jedeWeiterleitungEinmal(sim, ref, unterwegs);
+        ASSERT_TRUE(a.db.connect());
+        const int zeilen = a.db.count(QStringLiteral("SMS_Ausgang"));
+        DB_Schliessen();
+        EXPECT_EQ(zeilen, int(ref.weiterleitungen.size()));
+        GSM_LoadSendQueue();
+        EXPECT_EQ(GSM_SendKeys().sent.size(), zeilen);
+        EXPECT_EQ(GSM_SendQueueCount(), 0);
     }
 }

@@ -169,40 +169,6 @@ TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue) {
     EXPECT_EQ(gsm::driver().Queues.iCurSendSlot, 1);
 }
 
-// A record queued with a key waits in its slot while the release check holds
-// it, and the records behind it go meanwhile; its key is in the queue's file,
-// so a restart finds it queued, and once released it goes.
-TEST(SendQueue, AKeyedRecordWaitsForItsReleaseAndKeepsItsKey) {
-    GsmQueueState &Queues = gsm::driver().Queues;
-    GsmFixture f;
-    gsm::driver().Gsm.RegState = GSM_REG_HOME;
-    bool frei = false;
-    QStringList gefragt;
-    GSM_SetSendRelease([&](const QString &key) {
-        gefragt << key;
-        return frei;
-    });
-    const struct Aufraeumen {
-        ~Aufraeumen() { GSM_SetSendRelease({}); }
-    } aufraeumen;
-    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,Nr=1"), QStringLiteral("W7/abc")));
-    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,plain")));
-    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{QStringLiteral("W7/abc")});
-
-    ASSERT_TRUE(GSM_SendNextFromQueue());
-    EXPECT_EQ(gefragt, QStringList{QStringLiteral("W7/abc")});
-    EXPECT_EQ(Queues.iCurSendSlot, 2);
-    ASSERT_TRUE(GSM_RemoveSendSlot(Queues.iCurSendSlot));  // "plain" accepted
-    EXPECT_FALSE(GSM_SendNextFromQueue());
-
-    GSM_LoadQueues();
-    EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,Nr=1")});
-    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{QStringLiteral("W7/abc")});
-    frei = true;
-    ASSERT_TRUE(GSM_SendNextFromQueue());
-    EXPECT_EQ(Queues.iCurSendSlot, 1);
-}
-
 // A keyed record that leaves the queue leaves its key behind as sent, in the
 // same append as its take line; the key loads back as a key and no record
 // (neither counted nor sent), and once it is let go the file is written
@@ -228,7 +194,7 @@ TEST(SendQueue, AKeyLeftBehindStaysInTheFileUntilItIsLetGo) {
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4933,Nr=3"), QStringLiteral("W3/cccc")));
     ASSERT_TRUE(GSM_RemoveSendSlot(1));  // W2 sent: its key stays
     EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")),
-              ganz + "\\kW3/cccc 4933,Nr=3\r\n\\d\r\n\\kW2/bbbb \r\n");
+              ganz + "\\kW3/cccc 4933,Nr=3\r\n\\kW2/bbbb \r\n\\d\r\n");
 
     GSM_LoadQueues();
     EXPECT_EQ(sendRecords(), QStringList{"4933,Nr=3"});
