@@ -141,6 +141,8 @@ struct Weg {
     // it out reads the file system).
     QByteArray gesehenDatei;
     QString gesehenPfad;
+    // The outbox refused a forward: logged, and not again until it takes one.
+    bool eintragenVerweigert = false;
     // Rows left by the last move, moved again after `pause` calls.
     bool rest = false;
     int pause = 0;
@@ -283,20 +285,40 @@ WeiterleitungenDerNachricht AusgangDerNachricht::ende() {
 }
 
 bool Weiterleitung_Abgeben(const QString &satz) {
-    std::optional<WeiterleitungenDerNachricht> &nachricht = weg().nachricht;
+    Weg &w = weg();
+    std::optional<WeiterleitungenDerNachricht> &nachricht = w.nachricht;
     if (!nachricht)
         return GSM_SendSMS(satz);
-    if (Ausgang_Eintragen(satz))
+    if (nachricht->verweigert)
+        return true;  // the message waits as it is
+    bool ok;
+    {
+        std::optional<DbOhneLog> ohneLog;
+        if (w.eintragenVerweigert)
+            ohneLog.emplace();
+        ok = Ausgang_Eintragen(satz);
+    }
+    if (ok) {
         ++nachricht->imAusgang;
-    else
-        nachricht->ohneAusgang << satz;
+        if (w.eintragenVerweigert)
+            qCInfo(lcDecoding) << "the outbox takes forwards again";
+        w.eintragenVerweigert = false;
+        return true;
+    }
+    nachricht->verweigert = DB_LetzterFehler();
+    // A lock or a full disk stops the whole message, which waits for it as
+    // for any of its writes.
+    if (nachricht->verweigert->voruebergehend())
+        return true;
+    if (!w.eintragenVerweigert)
+        qCWarning(lcDecoding).noquote()
+            << "the outbox refuses a forward:" << nachricht->verweigert->text
+            << "- its message waits in the receive queue";
+    w.eintragenVerweigert = true;
     return true;
 }
 
 void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w) {
-    for (const QString &satz : w.ohneAusgang)
-        if (!GSM_SendSMS(satz))
-            qCWarning(lcDecoding) << "forward not taken by the send queue:" << satz;
     if (w.imAusgang > 0)
         Weiterleitungen_Einreihen();
 }

@@ -6,8 +6,10 @@
 // 1. While a received message is stored in its transaction (Empfange_Naechste),
 //    the forwards its readings make (GSM_WriteMsgLog) go into the outbox
 //    (SMS_Ausgang) of that transaction (AusgangDerNachricht), so they exist
-//    exactly when the message does. One the outbox does not take waits in
-//    memory for the commit and is then queued without a key.
+//    exactly when the message does. When the outbox refuses one (a trigger,
+//    a damaged table), the message is not stored: its transaction is rolled
+//    back and it waits in the receive queue, to be stored with its forwards
+//    once the outbox takes them (Nachrichtenempfang.h tells the user).
 // 2. After the commit the outbox is moved into the send queue
 //    (Weiterleitungen_Einreihen): each row is queued with its key (below),
 //    and deleted once the send queue's file holds it.
@@ -65,17 +67,22 @@
 #include <QString>
 #include <QStringList>
 
-// What the forwards of one message leave for after its commit.
+#include <optional>
+
+#include "sitedb/Datenbank.h"
+
+// What the forwards of one message leave.
 struct WeiterleitungenDerNachricht {
-    int imAusgang = 0;        // rows put into the outbox
-    QStringList ohneAusgang;  // records the outbox did not take
+    int imAusgang = 0;  // rows put into the outbox
+    // The outbox refused a forward (the first refusal): the message must not
+    // be stored without it. The forwards after it were not tried.
+    std::optional<DbFehler> verweigert;
 };
 
 // While it lives, a forward handed over (Weiterleitung_Abgeben) goes into the
-// outbox of the transaction that stores a received message; one the outbox
-// does not take is kept for after the commit. Nothing reaches the send queue
-// meanwhile, so a message whose transaction is rolled back and stored again
-// later is forwarded once. One at a time.
+// outbox of the transaction that stores a received message. Nothing reaches
+// the send queue meanwhile, so a message whose transaction is rolled back
+// and stored again later is forwarded once. One at a time.
 class AusgangDerNachricht {
 public:
     AusgangDerNachricht();
@@ -91,13 +98,13 @@ private:
 };
 
 // A forward record ("number,text") handed over by GSM_WriteMsgLog: into the
-// outbox while an AusgangDerNachricht lives (true, also when it waits for
-// the commit), else straight into the send queue without a key (false when
-// the queue refuses it).
+// outbox while an AusgangDerNachricht lives (true, also when the outbox
+// refuses it: that is for the message's transaction to answer), else
+// straight into the send queue without a key (false when the queue refuses
+// it). A refusal is logged once until the outbox takes a row again.
 bool Weiterleitung_Abgeben(const QString &satz);
 
-// After the commit of the message: the records the outbox did not take go
-// into the send queue, and the outbox is moved when it got rows.
+// After the commit of the message: the outbox is moved when it got rows.
 void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w);
 
 // Moves the outbox into the send queue, oldest first: a row whose key the

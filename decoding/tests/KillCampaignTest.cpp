@@ -441,6 +441,19 @@ bool ausgangVerweigert(ProzessAnlage &a, bool verweigert) {
     return ok;
 }
 
+// The database of the site refuses, or stops refusing, every new outbox
+// row (the program's process is not running meanwhile).
+bool ausgangNimmtNicht(ProzessAnlage &a, bool verweigert) {
+    if (!a.db.connect())
+        return false;
+    const bool ok = QSqlQuery(dbMain()).exec(
+        verweigert ? QStringLiteral("CREATE TRIGGER nimmtNicht BEFORE INSERT ON SMS_Ausgang "
+                                    "BEGIN SELECT RAISE(ABORT, 'nimmt nichts'); END")
+                   : QStringLiteral("DROP TRIGGER nimmtNicht"));
+    DB_Schliessen();
+    return ok;
+}
+
 }  // namespace
 
 // The forward's road killed at each of its steps, first while the database
@@ -744,4 +757,62 @@ TEST(KillCampaign, AForwardGoesOnceWhenTheSendQueuesFileCannotBeWritten) {
         EXPECT_EQ(GSM_SendKeys().sent.size(), zeilen);
         EXPECT_EQ(GSM_SendQueueCount(), 0);
     }
+}
+
+// The outbox refuses the row of every forward (a trigger) while the messages
+// arrive, and runs are killed right after a commit and right after a record
+// has left the receive queue; then the refusal ends, and runs are killed so
+// again. While the outbox refuses, no message whose reading is forwarded is
+// stored (and so none behind it), nothing is sent, and each run tells it at
+// most once; afterwards every message is stored once and every forward goes
+// out exactly once (a forward kept in memory for the commit was lost with a
+// kill after it).
+TEST(KillCampaign, AForwardTheOutboxRefusesIsNeitherLostNorSentTwice) {
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(9);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    ProzessAnlage a;
+    ASSERT_TRUE(a.ok);
+    testsupport::SimModem &sim = a.sim;
+    sim.setSimCapacity(int(nachrichten.size()) + 10);
+    Lieferung lieferung(sim, nachrichten);
+    Unterwegs unterwegs(sim);
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    const QStringList kurz = {QStringLiteral("--max-ticks"), QStringLiteral("200")};
+    const auto getoetetBei = [](const char *punkt, int durchgang) {
+        return QStringList{QStringLiteral("--kill-at"),
+                           QStringLiteral("%1:%2").arg(QLatin1String(punkt)).arg(durchgang)};
+    };
+
+    ASSERT_TRUE(ausgangNimmtNicht(a, true));
+    lieferung.bis(nachrichten.size());
+    for (const QStringList &argumente :
+         {getoetetBei(platform::kill::kCommitted, 1), getoetetBei(platform::kill::kRecordTaken, 1),
+          QStringList()}) {
+        SCOPED_TRACE(argumente.join(' ').toStdString());
+        const Lauf l = starte(a, sim, argumente + kurz);
+        ASSERT_EQ(l.status, QProcess::NormalExit) << l.ausgabe.toStdString();
+        EXPECT_EQ(l.code, 3);
+        EXPECT_EQ(l.ausgabe.count(QStringLiteral("HINWEIS: Die Tabelle SMS_Ausgang")), 1)
+            << l.ausgabe.toStdString();
+    }
+    EXPECT_TRUE(sim.sentPdus().isEmpty());
+    ASSERT_TRUE(a.db.connect());
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 0);
+    DB_Schliessen();
+
+    ASSERT_TRUE(ausgangNimmtNicht(a, false));
+    for (const QStringList &argumente :
+         {getoetetBei(platform::kill::kCommitted, 1), getoetetBei(platform::kill::kRecordTaken, 1),
+          getoetetBei(platform::kill::kCommitted, 3)}) {
+        SCOPED_TRACE(argumente.join(' ').toStdString());
+        unterwegs.vorDemLauf();
+        const Lauf l = starte(a, sim, argumente + langsam);
+        ASSERT_EQ(l.status, QProcess::CrashExit) << l.ausgabe.toStdString();
+        unterwegs.nachDemTod();
+    }
+    unterwegs.vorDemLauf();
+    const Lauf zuletzt = starte(a, sim, langsam);
+    ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
+    pruefeAbschluss(a, sim, nachrichten, ref, unterwegs);
 }

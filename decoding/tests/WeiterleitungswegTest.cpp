@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include "decoding/Nachrichtenempfang.h"
 #include "decoding/Weiterleitungsweg.h"
 #include "sitedb/Empfang.h"
 #include "testsupport/LogCapture.h"
@@ -430,4 +431,56 @@ TEST(Weiterleitungsweg, KeysOfADatabaseNotOpenGoOnceItWasNotOpenForTheirTime) {
     ASSERT_TRUE(oeffne(pfadA));
     EXPECT_EQ(Weiterleitungen_Einreihen(), 1);
     EXPECT_EQ(GSM_SendKeys().waiting, QStringList{schluesselA});
+}
+
+// The outbox refuses the forwards of a message (a trigger): the message is
+// not stored without them. It waits in the receive queue with the one after
+// it, however many receive steps try it again; the user is told once, the
+// log says it once. Once the outbox takes rows again both are stored and
+// the forwards queued with their keys.
+TEST(Weiterleitungsweg, AMessageWhoseForwardTheOutboxRefusesWaitsWithItsForwards) {
+    const std::vector<SimSms> alle = standardNachrichten();
+    const Referenz ref = referenz({alle[0], alle[1]});  // two forwards, then none
+    ASSERT_EQ(ref.weiterleitungen.size(), 2);
+    testsupport::LogCapture log({"corvane.sitedb", "corvane.decoding"});
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    MainLoop loop;
+    ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER nimmtNicht BEFORE INSERT ON SMS_Ausgang "
+                                   "BEGIN SELECT RAISE(ABORT, 'nimmt nichts'); END")));
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[1])));
+    const QStringList vorher = bestand();
+
+    for (int i = 0; i < 3 * kEmpfangPauseNachStoerung; ++i)
+        EXPECT_FALSE(loop.receiveStep());
+    EXPECT_EQ(bestand(), vorher);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 0);
+    EXPECT_EQ(GSM_RcvQueueCount(), 2);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    QStringList hinweise;
+    for (const auto &c : a.ui.calls)
+        if (c.kind == testsupport::UiCall::Notice)
+            hinweise << c.title + QLatin1Char('|') + c.text;
+    ASSERT_EQ(hinweise.size(), 1) << hinweise.join('\n').toStdString();
+    EXPECT_TRUE(hinweise[0].startsWith(QStringLiteral("SMS-Empfang|")));
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("SMS_Ausgang")));
+    EXPECT_TRUE(hinweise[0].contains(QDir::toNativeSeparators(a.db.path())));
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("nimmt nichts")));
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("Es geht keine verloren.")));
+    EXPECT_TRUE(a.ui.messages().empty()) << a.ui.messageTexts().join('|').toStdString();
+    // The refused statement once, the road's line once.
+    EXPECT_EQ(ausgangsZeilen(log), 2) << log.lines.join('\n').toStdString();
+
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER nimmtNicht")));
+    for (int i = 0; i < 2 * kEmpfangPauseNachStoerung && GSM_RcvQueueCount() > 0; ++i)
+        loop.receiveStep();
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_EQ(bestand(), ref.bestand);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 2);
+    QStringList gereiht;
+    for (int i = 1; i <= GSM_SendQueueCount(); ++i)
+        gereiht << GSM_SendSlot(i);
+    EXPECT_EQ(sortiert(gereiht), sortiert(ref.weiterleitungen));
+    EXPECT_EQ(GSM_SendKeys().waiting.size(), 2);
 }
