@@ -329,6 +329,8 @@ int Weiterleitungen_Einreihen() {
     Weg &w = weg();
     if (w.nachricht)
         return 0;  // inside a message's transaction: after its commit
+    if (GSM_FolderElsewhere())
+        return 0;  // the rows wait for the program that has the send queue
     const QByteArray datei = offeneDatei();
     w.datei = datei;
     w.rest = true;
@@ -435,6 +437,8 @@ int Weiterleitungen_Einreihen() {
 
 void Weiterleitungen_Nachsehen() {
     Weg &w = weg();
+    if (GSM_FolderElsewhere())
+        return;
     const QByteArray datei = offeneDatei();
     if (datei.isEmpty()) {
         // Rows left wait for a database; the one opened next is moved.

@@ -109,14 +109,18 @@ void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w);
 
 // Moves the outbox into the send queue, oldest first: a row whose key the
 // send queue does not know (waiting or sent) is queued with its key; every
-// row is deleted after that, and the key of a deleted row is let go; keys of
-// the open database whose rows are gone are let go as well. A record the
-// send queue refuses (a number it does not take, a text too long) is
-// dropped with a warning; when the send queue is full the rest waits. Rows
-// left (the full queue, a row that could not be deleted, an outbox that
-// could not be read) are moved again by Weiterleitungen_Nachsehen. Without
-// an open database nothing is moved and the move waits for one. Nothing
-// happens while an AusgangDerNachricht lives. Returns the number queued.
+// row is deleted once the send queue's file holds it, and the key of a
+// deleted row is let go; keys of the open database whose rows are gone are
+// let go as well, and those of databases not open for kVergessenNachTagen
+// days. A record the send queue refuses (a number it does not take, a text
+// too long) is dropped with a warning; when the send queue is full the rest
+// waits. Rows left (the full queue, a file that does not hold them yet, a
+// row that could not be deleted, an outbox that could not be read) are
+// moved again by Weiterleitungen_Nachsehen. Without an open database nothing
+// is moved and the move waits for one; while another program has the
+// program folder's send queue (GSM_FolderElsewhere) the rows wait for it.
+// Nothing happens while an AusgangDerNachricht lives. Returns the number
+// queued.
 int Weiterleitungen_Einreihen();
 
 // The receive step's look at the outbox, before each message: moves it when

@@ -71,12 +71,17 @@ public:
     GsmQueueState Queues;
     // Which message came from which SIM slot and waits for its deletion.
     SimBook SimSlots;
+    // The program folder when another program runs from it and has its
+    // queues (GSM_TakeProgramFolder); empty: this program has them. Kept by
+    // reset().
+    QString sFolderElsewhere;
     // The firmware image sent to a sensor (Firmware.h); every upload clears
     // it first.
     quint8 abFirmware[FIRMWARE_IMAGE_SIZE] = {};
     DriverHooks Hooks;
 
-    // Everything but the settings and the hooks as a new run finds it: the
+    // Everything but the settings, the hooks and whose the program folder is
+    // as a new run finds it: the
     // port closed and forgotten, the driver's state, the data call, the SIM
     // bookkeeping and the firmware image at their start, the queues empty
     // (their records are read from the mirror files again on their next use).

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 #include <QUuid>
 #include <QtDebug>
@@ -20,6 +22,8 @@
 #include "platform/DateiState.h"
 #include "platform/Dateischreiber.h"
 #include "platform/KillPoint.h"
+#include "platform/ProgramLock.h"
+#include "platform/ui/Ui.h"
 #include "platform/Schreibmeldung.h"
 #include "platform/TextLog.h"
 #include "sitedb/Globals.h"
@@ -80,6 +84,12 @@ const QByteArray kTakeLine("\\d\r\n");
 // Once a mirror holds more take lines than this and than records, the next
 // change writes it whole again.
 constexpr int kMinTakeLines = 64;
+
+// Another program has the program folder's queues: nothing of them is read
+// or written here.
+bool folderElsewhere() {
+    return !gsm::driver().sFolderElsewhere.isEmpty();
+}
 
 // The test hook's word on a mirror about to replace its file.
 bool commitAllowed(const QString &path) {
@@ -199,8 +209,8 @@ bool SmsQueue::keepKey(const QString &key) {
 
 bool SmsQueue::save() {
     ensureLoaded();
-    if (Programm.sAppPath.isEmpty())
-        return false;  // no program folder yet: nothing to mirror into
+    if (Programm.sAppPath.isEmpty() || folderElsewhere())
+        return false;  // no program folder yet, or not this program's
     const QString path = m_path();
     if (m_records.isEmpty() && m_kept.isEmpty())
         return removeFile(path);
@@ -210,7 +220,7 @@ bool SmsQueue::save() {
 }
 
 bool SmsQueue::inFile() const {
-    return !m_differs || Programm.sAppPath.isEmpty();
+    return !m_differs || Programm.sAppPath.isEmpty() || folderElsewhere();
 }
 
 void SmsQueue::load() {
@@ -219,7 +229,7 @@ void SmsQueue::load() {
     m_keep.clear();
     m_kept.clear();
     forgetFile();
-    m_loaded = !Programm.sAppPath.isEmpty();
+    m_loaded = !Programm.sAppPath.isEmpty() && !folderElsewhere();
     if (!m_loaded)
         return;
     QFile file(m_path());
@@ -272,7 +282,7 @@ void SmsQueue::load() {
 // The first use in a run reads the mirror. Records queued before the
 // program folder was known come after those of the file.
 void SmsQueue::ensureLoaded() {
-    if (m_loaded || Programm.sAppPath.isEmpty())
+    if (m_loaded || Programm.sAppPath.isEmpty() || folderElsewhere())
         return;
     const QStringList early = m_records;
     const QStringList earlyKeys = m_keys;
@@ -490,7 +500,9 @@ bool GSM_SendSMS(const QString &record, const QString &key) {
     const QString payload = record.mid(comma + 1);
     QString digits;
     QString refusal;
-    if (comma < 0)
+    if (folderElsewhere())
+        refusal = QStringLiteral("another program has the program folder's queues");
+    else if (comma < 0)
         refusal = QStringLiteral("no comma after the number");
     else if (!GSM_NormalizeNumber(record.left(comma), &digits))
         refusal = QStringLiteral("the number is no telephone number");
@@ -622,6 +634,8 @@ bool GSM_RcvQueueHasKey(const QString &key) {
 }
 
 bool GSM_PutRcvQueue(const QString &record, const QString &key) {
+    if (folderElsewhere())
+        return false;
     if (rcvQueue().size() >= SMS_QUEUE_CAPACITY) {
         rcvQueue().save();
         return false;
@@ -648,6 +662,42 @@ QString GSM_ReadAgainKey(const QString &record) {
 
 void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check) {
     gsm::driver().Hooks.receiptCheck = std::move(check);
+}
+
+// --- the program folder ----------------------------------------------------------
+
+bool GSM_TakeProgramFolder(platform::ProgramLock &lock) {
+    gsm::Driver &d = gsm::driver();
+    d.sFolderElsewhere.clear();
+    if (lock.tryLock())
+        return true;
+    if (lock.error() != QLockFile::LockFailedError) {
+        qCWarning(lcGsm) << "program lock not taken:" << lock.fileName() << lock.error()
+                         << "- this program goes on as the folder's";
+        return true;
+    }
+    d.sFolderElsewhere = QFileInfo(lock.fileName()).absolutePath();
+    // Nothing of the folder's queues stays from before.
+    d.Queues = GsmQueueState();
+    qCWarning(lcGsm) << "another program runs from" << d.sFolderElsewhere
+                     << "- its queues, their files and the modem are left to it";
+    platform::ui().msgBox(GSM_FolderElsewhereText(),
+                          platform::MB_OK | platform::MB_ICONINFORMATION,
+                          QStringLiteral("Corvane"));
+    return false;
+}
+
+bool GSM_FolderElsewhere() {
+    return folderElsewhere();
+}
+
+QString GSM_FolderElsewhereText() {
+    return QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n\r\nDieses Corvane "
+                          "arbeitet deshalb ohne Modem und lässt die Sende- und "
+                          "Empfangswarteschlange unberührt: Es empfängt und sendet keine SMS, "
+                          "damit keine doppelt gesendet wird. SMS empfängt und sendet nur das "
+                          "zuerst gestartete Corvane.")
+        .arg(QDir::toNativeSeparators(gsm::driver().sFolderElsewhere));
 }
 
 // --- mirror files ------------------------------------------------------------

@@ -30,6 +30,10 @@
 
 #include "gsm/GsmState.h"
 
+namespace platform {
+class ProgramLock;
+}
+
 // Records a queue holds at most (slots 1 to 998; slot 999 stays empty).
 constexpr int SMS_QUEUE_CAPACITY = 998;
 
@@ -123,6 +127,25 @@ QString GSM_ReadAgainKey(const QString &record);
 // is not queued again (its SIM slot is marked for deletion all the same).
 // Empty: none is known. Kept by the driver's reset.
 void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check);
+
+// --- the program folder ----------------------------------------------------------
+// One program sends and receives from a program folder's queues. Takes the
+// folder's program lock (`lock`, held for as long as the program runs). When
+// another Corvane holds it, this program leaves the folder to that one for
+// the whole run: the queues stay empty and their files untouched (nothing is
+// read from them or written to them), nothing is queued (GSM_SendSMS and
+// GSM_PutRcvQueue refuse), the modem is not opened (GSM_OpenModem refuses),
+// and the user is told so (GSM_FolderElsewhereText), in a box. A lock that
+// cannot be taken for another reason (its file cannot be written) is logged
+// and the program goes on as the folder's. False when the folder is another
+// program's.
+bool GSM_TakeProgramFolder(platform::ProgramLock &lock);
+// Whether another program has the program folder's queues (see above).
+bool GSM_FolderElsewhere();
+// What the user is told of it: "Corvane läuft bereits aus diesem Ordner:",
+// the folder on a line of its own, and what this program does without the
+// modem.
+QString GSM_FolderElsewhereText();
 
 // --- mirror files ------------------------------------------------------------
 // "<program folder>SMS Send.tmp".

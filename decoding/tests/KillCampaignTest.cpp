@@ -35,6 +35,8 @@
 
 #include "gsm/SmsPdu.h"
 #include "platform/KillPoint.h"
+#include "platform/ProgramLock.h"
+#include "sitedb/Empfang.h"
 #include "testsupport/KleinesDateisystem.h"
 
 using namespace e2e;
@@ -815,4 +817,72 @@ TEST(KillCampaign, AForwardTheOutboxRefusesIsNeitherLostNorSentTwice) {
     const Lauf zuletzt = starte(a, sim, langsam);
     ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
     pruefeAbschluss(a, sim, nachrichten, ref, unterwegs);
+}
+
+// A second program started from the program folder while the first runs
+// (the test holds the folder's program lock as the first program does),
+// with a modem of its own and the site database of the first: it is told
+// that Corvane runs already from this folder, opens no modem, and leaves
+// the queues' files, the SIM bookkeeping and the logs as they are; a
+// message waiting in the receive queue and a forward waiting in the outbox
+// stay for the first. Once the first has ended, a program started again
+// stores every message once and sends every forward once.
+TEST(KillCampaign, ASecondProgramFromTheSameFolderLeavesTheModemAndTheQueuesAlone) {
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(5);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    Referenz ref = referenz(verschieden);
+    ProzessAnlage a;
+    ASSERT_TRUE(a.ok);
+    testsupport::SimModem &sim = a.sim;
+    sim.setSimCapacity(int(nachrichten.size()) + 10);
+    Lieferung lieferung(sim, nachrichten);
+    lieferung.bis(nachrichten.size());
+    // The first program took the messages from the SIM into its receive
+    // queue, and a forward waits in the outbox.
+    const Lauf erster = starte(a, sim, {QStringLiteral("--hold-decoding"),
+                                        QStringLiteral("--max-ticks"), QStringLiteral("300")});
+    ASSERT_EQ(erster.code, 3) << erster.ausgabe.toStdString();
+    const QString wartend = QStringLiteral("491717654321,Nr=1234 wartet");
+    ASSERT_TRUE(a.db.connect());
+    ASSERT_TRUE(Ausgang_Eintragen(wartend));
+    DB_Schliessen();
+    ref.weiterleitungen << wartend;
+
+    const auto stand = [&] {
+        QStringList s;
+        for (const QFileInfo &i : QDir(a.app.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            s << i.fileName() + QLatin1Char('|') +
+                     QString::number(i.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+                     dateiText(i.filePath());
+        return s;
+    };
+    {
+        platform::ProgramLock ersterLaeuft(a.app.path(), QStringLiteral("corvane"));
+        ASSERT_TRUE(ersterLaeuft.tryLock());
+        const QStringList vorher = stand();
+        ASSERT_TRUE(vorher.join(' ').contains(
+            QFileInfo(QStringLiteral(CORVANE_E2E_RUNNER)).completeBaseName() +
+            QStringLiteral(" SMS Receive.tmp|")));
+        testsupport::SimModem zweites;
+        ASSERT_TRUE(zweites.isOpen());
+        zweites.setSimPin(QStringLiteral("1234"));
+        const Lauf l = starte(a, zweites, {QStringLiteral("--max-ticks"), QStringLiteral("100")});
+        EXPECT_EQ(l.code, 4) << l.ausgabe.toStdString();
+        EXPECT_TRUE(l.ausgabe.contains(
+            QStringLiteral("MELDUNG: Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n")
+                .arg(QDir::toNativeSeparators(a.app.path()))))
+            << l.ausgabe.toStdString();
+        EXPECT_TRUE(l.ausgabe.contains(QStringLiteral("arbeitet deshalb ohne Modem")));
+        EXPECT_EQ(l.ausgabe.count(QStringLiteral("MELDUNG:")), 1) << l.ausgabe.toStdString();
+        EXPECT_TRUE(zweites.commands().isEmpty());
+        EXPECT_EQ(stand(), vorher);
+        ASSERT_TRUE(a.db.connect());
+        EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 0);
+        EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 1);
+        DB_Schliessen();
+    }
+
+    const Lauf zuletzt = starte(a, sim, {QStringLiteral("--max-ticks"), QStringLiteral("20000")});
+    ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
+    pruefeAbschluss(a, sim, nachrichten, ref, Unterwegs(sim));
 }

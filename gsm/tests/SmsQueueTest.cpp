@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "GsmTestSupport.h"
 #include "gsm/Driver.h"
 #include "platform/KillPoint.h"
+#include "platform/ProgramLock.h"
+#include "testsupport/FakeUi.h"
 #include "sitedb/Globals.h"
 #include "testsupport/ScopedNow.h"
 
@@ -656,3 +659,60 @@ TEST(Logs, LinesAreAppendedWithTheirTimeFormats) {
 }
 
 }  // namespace
+
+// --- the program folder ----------------------------------------------------------
+
+// A second program from the program folder while the first runs (the test
+// holds the folder's program lock as the first does): it reads nothing from
+// the queues' files and writes nothing to them, queues nothing, takes no
+// message from the SIM, opens no modem, and is told once. A program that
+// takes the folder once the first has ended finds the files as they were.
+TEST(ProgramFolder, ASecondProgramLeavesTheQueuesAndTheirFilesAlone) {
+    testsupport::ScopedFakeUi ui;
+    GsmFixture f;
+    const QByteArray senden = "4930,wartet\r\n";
+    const QByteArray empfangen = "4931,41,240315143005,A\r\n";
+    f.dir.writeFile(QStringLiteral("SMS Send.tmp"), senden);
+    f.dir.writeFile(rcvMirrorName(), empfangen);
+    platform::ProgramLock erster(f.dir.path(), QStringLiteral("corvane"));
+    ASSERT_TRUE(erster.tryLock());
+    const auto frei = qScopeGuard([&] {
+        erster.unlock();
+        platform::ProgramLock allein(f.dir.path(), QStringLiteral("corvane"));
+        GSM_TakeProgramFolder(allein);
+    });
+    {
+        platform::ProgramLock zweiter(f.dir.path(), QStringLiteral("corvane"));
+        resetModuleState();
+        EXPECT_FALSE(GSM_TakeProgramFolder(zweiter));
+        EXPECT_TRUE(GSM_FolderElsewhere());
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, GSM_FolderElsewhereText());
+        EXPECT_TRUE(ui.messages()[0].text.startsWith(
+            QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n").arg(f.dir.path())));
+
+        GSM_LoadQueues();
+        EXPECT_EQ(GSM_SendQueueCount(), 0);
+        EXPECT_EQ(GSM_RcvQueueCount(), 0);
+        EXPECT_FALSE(GSM_SendSMS(QStringLiteral("4932,neu")));
+        EXPECT_FALSE(GSM_PutRcvQueue(QStringLiteral("4933,42,240315143006,B")));
+        EXPECT_EQ(GSM_DecodePdu(QStringLiteral("5,0,26"),
+                                dataPdu(QStringLiteral("4930"), QStringLiteral("01")), false),
+                  PduDecodeResult::NotQueued);
+        EXPECT_FALSE(gsm::driver().Queues.bSimDelete[5]);
+        EXPECT_FALSE(GSM_OpenModem());
+        EXPECT_TRUE(GSM_SaveSendQueue());
+        EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), senden);
+        EXPECT_EQ(f.dir.readFile(rcvMirrorName()), empfangen);
+        EXPECT_EQ(ui.messages().size(), 1u);
+    }
+
+    erster.unlock();
+    platform::ProgramLock dritter(f.dir.path(), QStringLiteral("corvane"));
+    EXPECT_TRUE(GSM_TakeProgramFolder(dritter));
+    EXPECT_FALSE(GSM_FolderElsewhere());
+    GSM_LoadQueues();
+    EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,wartet")});
+    EXPECT_EQ(takeAllRcv(), QStringList{QStringLiteral("4931,41,240315143005,A")});
+    EXPECT_EQ(ui.messages().size(), 1u);
+}

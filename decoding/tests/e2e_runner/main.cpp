@@ -30,8 +30,12 @@
 // At its end the run writes the send queue's file when it does not hold the
 // queue, as the program does when it ends.
 //
+// Like the program, the run takes the program folder's lock ("corvane.lock");
+// when another program holds it, the run goes without the modem and leaves
+// the queues alone (GSM_TakeProgramFolder), ticks its ticks and ends with 4.
+//
 // Exit code 0: everything done; 2: bad arguments or set-up failed; 3: not done
-// (or not killed) within the ticks allowed. Every message box the run showed
+// (or not killed) within the ticks allowed; 4: another program has the folder. Every message box the run showed
 // (also one that ended the set-up) is printed as a line "MELDUNG: <text>",
 // every message that did not wait for the user as "HINWEIS: <text>".
 #include <QCoreApplication>
@@ -54,6 +58,7 @@
 #include "gsm/SmsQueue.h"
 #include "platform/Clock.h"
 #include "platform/KillPoint.h"
+#include "platform/ProgramLock.h"
 #include "platform/UserSettings.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
@@ -204,6 +209,10 @@ int main(int argc, char **argv) {
     testsupport::FakeMainServices dienste;
     setMainServices(&dienste);
 
+    // As the program: the folder's program lock; another program that holds
+    // it keeps the modem and the queues.
+    platform::ProgramLock laeuft(ordner, QStringLiteral("corvane"));
+    const bool ordnerEigen = GSM_TakeProgramFolder(laeuft);
     Programm.sAppPath = ordner + QLatin1Char('/');
     Programm.sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
     Programm.sDBPath = datenbank;
@@ -224,10 +233,10 @@ int main(int argc, char **argv) {
     GSM_SetModemTyp(modemTyp);
     GSM_SetPin(QStringLiteral("1234"));
     GSM_SetSMSC(QStringLiteral("491710760000"));
-    if (!GSM_OpenModem())
+    if (ordnerEigen && !GSM_OpenModem())
         return 2;
     MainLoop loop;
-    loop.setModemActive(true);
+    loop.setModemActive(ordnerEigen);
     warten();
 
     int queued = 0;
@@ -276,6 +285,10 @@ int main(int argc, char **argv) {
         else if (Gsm.iPendingCmd == GSM_PENDING_CMGL0 && vorherBefehl != GSM_PENDING_CMGL0)
             ++ruhigeZyklen;
 
+        if (!ordnerEigen) {
+            warten();
+            continue;
+        }
         if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 &&
             GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !MainFlags.bNeueDaten) {
             ergebnis = 0;
@@ -293,6 +306,8 @@ int main(int argc, char **argv) {
     RS232_Close();
     GSM_SaveSendQueue();
     DB_Schliessen();
+    if (!ordnerEigen)
+        ergebnis = 4;
     setMainServices(nullptr);
     platform::setUi(vorherUi);
     return ergebnis;
