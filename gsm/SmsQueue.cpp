@@ -530,20 +530,26 @@ GsmSendKeys GSM_SendKeys() {
     return k;
 }
 
-void GSM_LetSendKeysGo(const QStringList &keys) {
-    bool vergessen = false;
+namespace {
+
+// `schritt` for each of `keys`; the file is written once when one of them
+// changed what is kept.
+void mitSchluesseln(const QStringList &keys, bool (SmsQueue::*schritt)(const QString &)) {
+    bool geaendert = false;
     for (const QString &key : keys)
-        vergessen = sendQueue().letKeyGo(key) || vergessen;
-    if (vergessen)
+        geaendert = (sendQueue().*schritt)(key) || geaendert;
+    if (geaendert)
         sendQueue().save();
 }
 
+}  // namespace
+
+void GSM_LetSendKeysGo(const QStringList &keys) {
+    mitSchluesseln(keys, &SmsQueue::letKeyGo);
+}
+
 void GSM_KeepSendKeys(const QStringList &keys) {
-    bool neu = false;
-    for (const QString &key : keys)
-        neu = sendQueue().keepKey(key) || neu;
-    if (neu)
-        sendQueue().save();
+    mitSchluesseln(keys, &SmsQueue::keepKey);
 }
 
 qint16 GSM_SendQueueCount() {

@@ -430,30 +430,31 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
 
 namespace {
 
-// The database of the site refuses, or stops refusing, the deletion of
-// outbox rows (the program's process is not running meanwhile).
-bool ausgangVerweigert(ProzessAnlage &a, bool verweigert) {
+// The outbox of the site's database refuses every `ereignis` ("DELETE",
+// "INSERT") with SQLite's text `text` through the trigger `name`, or, with
+// `verweigert` false, stops refusing it (the program's process is not
+// running meanwhile).
+bool ausgangsAusloeser(ProzessAnlage &a, const char *name, const char *ereignis, const char *text,
+                       bool verweigert) {
     if (!a.db.connect())
         return false;
     const bool ok = QSqlQuery(dbMain()).exec(
-        verweigert ? QStringLiteral("CREATE TRIGGER bleibt BEFORE DELETE ON SMS_Ausgang "
-                                    "BEGIN SELECT RAISE(ABORT, 'Zeile bleibt'); END")
-                   : QStringLiteral("DROP TRIGGER bleibt"));
+        verweigert ? QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON SMS_Ausgang "
+                                    "BEGIN SELECT RAISE(ABORT, '%3'); END")
+                         .arg(QLatin1String(name), QLatin1String(ereignis), QLatin1String(text))
+                   : QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(name)));
     DB_Schliessen();
     return ok;
 }
 
-// The database of the site refuses, or stops refusing, every new outbox
-// row (the program's process is not running meanwhile).
+// The deletion of outbox rows.
+bool ausgangVerweigert(ProzessAnlage &a, bool verweigert) {
+    return ausgangsAusloeser(a, "bleibt", "DELETE", "Zeile bleibt", verweigert);
+}
+
+// Every new outbox row.
 bool ausgangNimmtNicht(ProzessAnlage &a, bool verweigert) {
-    if (!a.db.connect())
-        return false;
-    const bool ok = QSqlQuery(dbMain()).exec(
-        verweigert ? QStringLiteral("CREATE TRIGGER nimmtNicht BEFORE INSERT ON SMS_Ausgang "
-                                    "BEGIN SELECT RAISE(ABORT, 'nimmt nichts'); END")
-                   : QStringLiteral("DROP TRIGGER nimmtNicht"));
-    DB_Schliessen();
-    return ok;
+    return ausgangsAusloeser(a, "nimmtNicht", "INSERT", "nimmt nichts", verweigert);
 }
 
 }  // namespace

@@ -148,17 +148,6 @@ TEST(ModemFiles, OnAFullDiskMessagesStayOnTheSimAndTheUserIsToldOnce) {
     EXPECT_EQ(hinweiseAuf(ui, mirror), 2);
 }
 
-namespace {
-
-QStringList sendeSaetze() {
-    QStringList l;
-    for (int slot = 1; slot <= GSM_SendQueueCount(); ++slot)
-        l << GSM_SendSlot(slot);
-    return l;
-}
-
-}  // namespace
-
 // Fault: the seam at every system call of the send queue's write, for a file
 // written whole and for one the change is appended to (whose failed append
 // is followed by a write of the whole file). The record is queued all the
@@ -185,7 +174,7 @@ TEST(ModemFiles, NothingIsSentUntilTheSendQueuesFileHoldsTheQueue) {
                 if (anhaengen)
                     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,zwei")));
                 alt = testsupport::dateiInhalt(datei);
-                vorher = sendeSaetze();
+                vorher = sendRecords();
                 platform::vergissGemeldete();
                 ui.clear();
             },
@@ -194,7 +183,7 @@ TEST(ModemFiles, NothingIsSentUntilTheSendQueuesFileHoldsTheQueue) {
                 return GSM_SendQueueInFile();
             },
             [&](bool ok, int, int fehlernummer) {
-                EXPECT_EQ(sendeSaetze(), vorher + QStringList{QStringLiteral("4932,neu")});
+                EXPECT_EQ(sendRecords(), vorher + QStringList{QStringLiteral("4932,neu")});
                 gsm::driver().Gsm.RegState = GSM_REG_HOME;
                 if (ok) {
                     // A failed append that writing the file whole made good.
@@ -218,7 +207,7 @@ TEST(ModemFiles, NothingIsSentUntilTheSendQueuesFileHoldsTheQueue) {
                 }
                 EXPECT_TRUE(GSM_SendQueueInFile());
                 GSM_LoadSendQueue();
-                EXPECT_EQ(sendeSaetze(), vorher + QStringList{QStringLiteral("4932,neu")});
+                EXPECT_EQ(sendRecords(), vorher + QStringList{QStringLiteral("4932,neu")});
                 EXPECT_EQ(GSM_SendKeys().waiting, QStringList{schluessel});
                 EXPECT_TRUE(GSM_SendNextFromQueue());
                 EXPECT_FALSE(f.link.writes.isEmpty());
@@ -290,7 +279,7 @@ TEST(ModemFiles, ACutLineOfTheSendQueuesFileIsNoRecord) {
         testsupport::legeDatei(datei, nachher);
         log.lines.clear();
         GSM_LoadSendQueue();
-        EXPECT_EQ(sendeSaetze(), alt);
+        EXPECT_EQ(sendRecords(), alt);
         EXPECT_EQ(log.lines.filter(QStringLiteral("last line cut short")).size(),
                   veraendert ? 1 : 0)
             << log.lines.join('\n').toStdString();

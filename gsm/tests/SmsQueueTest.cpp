@@ -38,13 +38,6 @@ QStringList takeAllRcv() {
     return out;
 }
 
-QStringList sendRecords() {
-    QStringList out;
-    for (int slot = 1; slot <= GSM_SendQueueCount(); ++slot)
-        out << GSM_SendSlot(slot);
-    return out;
-}
-
 // --- send queue --------------------------------------------------------------
 
 struct SendCase {
