@@ -296,8 +296,8 @@ Empfangsergebnis Empfange_Naechste() {
     const DbFehlerWache wache;
     const Empfangsergebnis ergebnis = verarbeite(e, wache);
     const std::optional<DbFehler> ausgangVerweigert = std::exchange(g_ausgangVerweigert, {});
-    const bool gestoertJetzt = ergebnis == Empfangsergebnis::Zurueckgestellt &&
-                               (wache.gestoert() || ausgangVerweigert);
+    const bool gestoertJetzt =
+        ergebnis == Empfangsergebnis::Zurueckgestellt && (wache.gestoert() || ausgangVerweigert);
     if (ergebnis != Empfangsergebnis::Zurueckgestellt) {
         g_fehlversuche = {};
         g_stoerung = {};

@@ -81,10 +81,10 @@ public:
     DriverHooks Hooks;
 
     // Everything but the settings, the hooks and whose the program folder is
-    // as a new run finds it: the
-    // port closed and forgotten, the driver's state, the data call, the SIM
-    // bookkeeping and the firmware image at their start, the queues empty
-    // (their records are read from the mirror files again on their next use).
+    // as a new run finds it: the port closed and forgotten, the driver's
+    // state, the data call, the SIM bookkeeping and the firmware image at
+    // their start, the queues empty (their records are read from the mirror
+    // files again on their next use).
     void reset();
 };
 

@@ -23,9 +23,9 @@
 #include "platform/Dateischreiber.h"
 #include "platform/KillPoint.h"
 #include "platform/ProgramLock.h"
-#include "platform/ui/Ui.h"
 #include "platform/Schreibmeldung.h"
 #include "platform/TextLog.h"
+#include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
 
 namespace {
@@ -687,8 +687,7 @@ bool GSM_TakeProgramFolder(platform::ProgramLock &lock) {
     d.Queues = GsmQueueState();
     qCWarning(lcGsm) << "another program runs from" << d.sFolderElsewhere
                      << "- its queues, their files and the modem are left to it";
-    platform::ui().msgBox(GSM_FolderElsewhereText(),
-                          platform::MB_OK | platform::MB_ICONINFORMATION,
+    platform::ui().msgBox(GSM_FolderElsewhereText(), platform::MB_OK | platform::MB_ICONINFORMATION,
                           QStringLiteral("Corvane"));
     return false;
 }

@@ -48,7 +48,8 @@ QString GSM_PayloadTooLong(const QString &payload);
 // Queues a send record ("number,payload"). The number is reduced to its
 // digits first. False, nothing queued and the reason logged, when the record
 // has no comma, the number is refused (GSM_NormalizeNumber), the payload does
-// not fit one SMS (GSM_PayloadTooLong) or the queue is full.
+// not fit one SMS (GSM_PayloadTooLong), the queue is full or another program
+// has the program folder's queues (GSM_FolderElsewhere).
 // A record queued with a `key` carries it in the queue and its file. When it
 // leaves the queue (sent, or given up) its key stays behind in the file, as
 // sent, in the same change of the file, until the key's owner lets it go
@@ -113,8 +114,9 @@ bool GSM_DropRcvMsg(const QString &key);
 // Whether a record with the key `key` waits in the receive queue.
 bool GSM_RcvQueueHasKey(const QString &key);
 // Queues a receive record with its key (empty: the key of its content) and
-// rewrites the mirror file. False when the queue is full or the file could
-// not be written (the record is then not queued).
+// rewrites the mirror file. False when the queue is full, the file could not
+// be written (the record is then not queued) or another program has the
+// program folder's queues.
 bool GSM_PutRcvQueue(const QString &record, const QString &key = QString());
 // The key of a received message: a hash of the record's sender, user data and
 // time stamp (its first three fields; letter case does not count).

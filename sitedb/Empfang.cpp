@@ -62,16 +62,17 @@ QString kennungVon(QSqlDatabase db) {
 bool Empfang_KennungAnlegen(QSqlDatabase db) {
     if (!kennungVon(db).isEmpty())
         return true;
-    const QString kennung =
-        QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    const QString kennung = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16,
+                                                     16, QLatin1Char('0'));
     DbTransaktion t(db);
     if (!t.ok())
         return false;
     QSqlQuery q(db);
     return SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS Datenbankkennung ("
                                            "Kennung TEXT NOT NULL)")) &&
-           SqlAusfuehren(q, QStringLiteral("INSERT INTO Datenbankkennung (Kennung) SELECT ? "
-                                           "WHERE NOT EXISTS (SELECT 1 FROM Datenbankkennung)"),
+           SqlAusfuehren(q,
+                         QStringLiteral("INSERT INTO Datenbankkennung (Kennung) SELECT ? "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM Datenbankkennung)"),
                          {kennung}) &&
            t.commit();
 }

@@ -167,7 +167,8 @@ TEST(EmpfangBeiStoerung, DieSendewarteschlangeImEmpfangsschrittWirdOhneWartenGem
         if (c.kind == testsupport::UiCall::Notice && c.text.contains(GSM_SendQueueFile())) {
             EXPECT_TRUE(c.text.contains("warten, bis die Datei wieder geschrieben werden kann"));
             EXPECT_TRUE(c.text.contains("fehlen danach die seither eingereihten SMS"));
-            EXPECT_TRUE(c.text.contains("Weiterleitungen von Messwerten gehen dabei nicht verloren"));
+            EXPECT_TRUE(
+                c.text.contains("Weiterleitungen von Messwerten gehen dabei nicht verloren"));
             EXPECT_FALSE(c.text.contains("noch einmal gesendet")) << c.text.toStdString();
         }
 

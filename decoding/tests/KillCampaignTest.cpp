@@ -577,7 +577,11 @@ TEST(KillCampaign, EveryForwardSentOnceAtEveryStepOfItsRoad) {
 // and the send queue's file holds one key per row, in the database's own
 // form.
 TEST(KillCampaign, AForwardGoesOnceWhateverTheDatabaseIsCalledAndWhereItLies) {
-    enum class Art { Umbenannt, Verschoben, Kopiert };
+    enum class Art {
+        Umbenannt,
+        Verschoben,
+        Kopiert
+    };
     const struct {
         const char *fall;
         Art art;
@@ -612,8 +616,8 @@ TEST(KillCampaign, AForwardGoesOnceWhateverTheDatabaseIsCalledAndWhereItLies) {
         const Lauf erster =
             starte(a, sim,
                    f.getoetet ? QStringList{QStringLiteral("--kill-at"),
-                                            QStringLiteral("%1:1").arg(QLatin1String(
-                                                platform::kill::kForwardQueued))} +
+                                            QStringLiteral("%1:1").arg(
+                                                QLatin1String(platform::kill::kForwardQueued))} +
                                     langsam
                               : langsam);
         ASSERT_TRUE(erster.gestartet);
@@ -647,7 +651,7 @@ TEST(KillCampaign, AForwardGoesOnceWhateverTheDatabaseIsCalledAndWhereItLies) {
         const QString kennung = q.value(0).toString();
         DB_Schliessen();
         // The original holds the rows of the first run only.
-        EXPECT_EQ(zeilen, f.getoetet                ? 0
+        EXPECT_EQ(zeilen, f.getoetet              ? 0
                           : f.art == Art::Kopiert ? int(refErste.weiterleitungen.size())
                                                   : int(ref.weiterleitungen.size()));
         GSM_LoadSendQueue();
@@ -662,7 +666,8 @@ namespace {
 // What the folder `von` holds, copied into `nach`, folders too.
 bool kopiereBaum(const QString &von, const QString &nach) {
     const QDir quelle(von);
-    for (const QFileInfo &i : quelle.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &i :
+         quelle.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString ziel = nach + QLatin1Char('/') + i.fileName();
         const bool ok = i.isDir() ? QDir().mkpath(ziel) && kopiereBaum(i.filePath(), ziel)
                                   : QFile::copy(i.filePath(), ziel);
@@ -840,8 +845,9 @@ TEST(KillCampaign, ASecondProgramFromTheSameFolderLeavesTheModemAndTheQueuesAlon
     lieferung.bis(nachrichten.size());
     // The first program took the messages from the SIM into its receive
     // queue, and a forward waits in the outbox.
-    const Lauf erster = starte(a, sim, {QStringLiteral("--hold-decoding"),
-                                        QStringLiteral("--max-ticks"), QStringLiteral("300")});
+    const Lauf erster = starte(
+        a, sim,
+        {QStringLiteral("--hold-decoding"), QStringLiteral("--max-ticks"), QStringLiteral("300")});
     ASSERT_EQ(erster.code, 3) << erster.ausgabe.toStdString();
     const QString wartend = QStringLiteral("491717654321,Nr=1234 wartet");
     ASSERT_TRUE(a.db.connect());

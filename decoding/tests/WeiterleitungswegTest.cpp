@@ -333,7 +333,8 @@ TEST(Weiterleitungsweg, ARowIsKnownByItsKeyInEveryFormAndKeepsItsOwnFromThen) {
         {"the database's own", eigener, {}},
         {"no database", ohne, {}},
         {"the path of the file",
-         ohne + QLatin1Char('/') + sha1(QFileInfo(a.db.path()).canonicalFilePath(), 8), {}},
+         ohne + QLatin1Char('/') + sha1(QFileInfo(a.db.path()).canonicalFilePath(), 8),
+         {}},
         {"the path before a rename", ohne + QLatin1Char('/') + vorher, vorher},
         {"the identity of the copy's original", schluessel(id, kSatz, original), original},
     };
@@ -402,13 +403,15 @@ TEST(Weiterleitungsweg, KeysOfADatabaseNotOpenGoOnceItWasNotOpenForTheirTime) {
 
     ASSERT_TRUE(oeffne(b.path()));
     EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
-    EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(QStringList{schluesselA, abwesendSeit(tag0)}));
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent),
+              sortiert(QStringList{schluesselA, abwesendSeit(tag0)}));
 
     // Not yet: a day short of the time.
     const QDate tag1 = tag0.addDays(kVergessenNachTagen - 1);
     a.uhr.set(an(tag1));
     EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
-    EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(QStringList{schluesselA, abwesendSeit(tag0)}));
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent),
+              sortiert(QStringList{schluesselA, abwesendSeit(tag0)}));
 
     // A open in between: its row known, and its time begins anew.
     ASSERT_TRUE(oeffne(pfadA));
@@ -416,7 +419,8 @@ TEST(Weiterleitungsweg, KeysOfADatabaseNotOpenGoOnceItWasNotOpenForTheirTime) {
     EXPECT_EQ(GSM_SendKeys().sent, QStringList{schluesselA});
     ASSERT_TRUE(oeffne(b.path()));
     EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
-    EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(QStringList{schluesselA, abwesendSeit(tag1)}));
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent),
+              sortiert(QStringList{schluesselA, abwesendSeit(tag1)}));
     a.uhr.set(an(tag1.addDays(kVergessenNachTagen - 1)));
     EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
     EXPECT_EQ(GSM_SendKeys().sent.size(), 2);

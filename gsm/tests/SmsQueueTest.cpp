@@ -19,8 +19,8 @@
 #include "gsm/Driver.h"
 #include "platform/KillPoint.h"
 #include "platform/ProgramLock.h"
-#include "testsupport/FakeUi.h"
 #include "sitedb/Globals.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/ScopedNow.h"
 
 using namespace gsmtest;
@@ -682,7 +682,8 @@ TEST(ProgramFolder, ASecondProgramLeavesTheQueuesAndTheirFilesAlone) {
         ASSERT_EQ(ui.messages().size(), 1u);
         EXPECT_EQ(ui.messages()[0].text, GSM_FolderElsewhereText());
         EXPECT_TRUE(ui.messages()[0].text.startsWith(
-            QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n").arg(f.dir.path())));
+            QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n")
+                .arg(f.dir.path())));
 
         GSM_LoadQueues();
         EXPECT_EQ(GSM_SendQueueCount(), 0);

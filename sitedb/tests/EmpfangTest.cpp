@@ -93,7 +93,8 @@ TEST(Empfangstabellen, DieKennungEntstehtEinmalUndBleibtBeiDerDatei) {
             ASSERT_TRUE(Oeffne_Datenbank());
             EXPECT_EQ(Empfang_Kennung(), kennung);
             QSqlQuery q(dbMain());
-            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Datenbankkennung")) && q.next());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Datenbankkennung")) &&
+                        q.next());
             EXPECT_EQ(q.value(0).toInt(), 1);
         }
     }

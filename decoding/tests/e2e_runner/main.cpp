@@ -40,8 +40,8 @@
 // every message that did not wait for the user as "HINWEIS: <text>".
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QThread>
