@@ -16,8 +16,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cerrno>
-
 #include "WindowFixture.h"
 #include "gsm/SmsQueue.h"
 #include "mainwindow/MainWindow.h"
