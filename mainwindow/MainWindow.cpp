@@ -31,6 +31,7 @@
 #include "exchange/ExchangeState.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
+#include "gsm/SmsQueue.h"
 #include "handheld/HandheldState.h"
 #include "handheld/HandheldWindow.h"
 #include "mainwindow/Layout.h"
@@ -352,6 +353,9 @@ void MainWindow::Form_Unload() {
     setTimerEnabled(false);
     if (viewFlags().bModemAktiv)
         RS232_Close();
+    // The send queue's file that could not be written: a last try, so the
+    // next start finds what this run sent and queued.
+    GSM_SaveSendQueue();
     pumpAndSleep(kShutdownWaitMs);
 
     const QString sec = QStringLiteral("Settings");

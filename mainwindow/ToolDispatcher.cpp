@@ -14,6 +14,7 @@
 #include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
+#include "gsm/SmsQueue.h"
 #include "dialogs/Watch.h"
 #include "handheld/HandheldState.h"
 #include "handheld/HandheldWindow.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/ViewFlags.h"
 #include "platform/IniFile.h"
 #include "platform/ui/SettingsMessage.h"
+#include "platform/ui/Ui.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrintState.h"
 #include "printing/PrintTable.h"
@@ -311,6 +313,13 @@ void ToolDispatcher::showModemTools(bool on) {
 void ToolDispatcher::modemOnOff(const QString &) {
     if (viewFlags().bModemAktiv) {
         modemOff();
+        return;
+    }
+    if (GSM_FolderElsewhere()) {
+        showModemTools(false);
+        platform::ui().msgBox(GSM_FolderElsewhereText(),
+                              platform::MB_OK | platform::MB_ICONINFORMATION,
+                              QStringLiteral("Corvane"));
         return;
     }
     viewFlags().bModemAktiv = true;

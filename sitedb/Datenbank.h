@@ -58,8 +58,7 @@ private:
 // Whether dbMain is lent to another thread now (asked on the window thread,
 // dbMain's own: Qt hands dbMain to no other thread): the window thread must
 // not touch it. Its users of dbMain (its timers, the main tick's steps, the
-// modem driver's receipt check and send release) hold back to the next tick
-// while it is.
+// modem driver's receipt check) hold back to the next tick while it is.
 bool DB_MainVerliehen();
 
 // Column-present flags of the open database: true when the optional column

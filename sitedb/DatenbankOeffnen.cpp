@@ -705,6 +705,11 @@ bool bringeAufStand() {
     const bool versionDa = !v.isEmpty();
     schritt(versionDa && !Empfang_TabellenVorhanden(zielDb()),
             [] { return Empfang_TabellenAnlegen(zielDb()); });
+    // The database's identity, made once; one that cannot be written now
+    // is made at a later opening (the forward's key names the file's path
+    // meanwhile).
+    if (ok && versionDa)
+        Empfang_KennungAnlegen(zielDb());
     // What the duplicate removal has checked.
     schritt(versionDa && !Duplikate_TabellenVorhanden(zielDb()),
             [] { return Duplikate_TabellenAnlegen(zielDb()); });

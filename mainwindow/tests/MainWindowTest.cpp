@@ -25,6 +25,7 @@
 #include <fcntl.h>
 
 #include "WindowFixture.h"
+#include "gsm/SmsQueue.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/Splash.h"
@@ -475,6 +476,27 @@ TEST(MainWindowClose, OpenPreviewClosesFirst) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.Timer1().isActive());
     EXPECT_EQ(f.setting("MainState"), "0");
+}
+
+// A change of the send queue whose file could not be written (the disk
+// refused the write's first call) is written when the program ends, so the
+// next start finds the queue as this run left it.
+TEST(MainWindowClose, TheSendQueuesFileThatCouldNotBeWrittenIsWrittenAtTheEnd) {
+    WindowFixture f;
+    MainWindow w;
+    ASSERT_TRUE(w.Form_Load(in(f)));
+    platform::schreibpruefung::stoere(1, ENOSPC);
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,Nr=1")));
+    platform::schreibpruefung::stoere(0, 0);
+    ASSERT_FALSE(GSM_SendQueueInFile());
+    ASSERT_FALSE(QFile::exists(GSM_SendQueueFile()));
+
+    w.Form_Unload();
+    EXPECT_TRUE(GSM_SendQueueInFile());
+    EXPECT_EQ(testsupport::dateiInhalt(GSM_SendQueueFile()), QByteArray("4930,Nr=1\r\n"));
+    GSM_LoadQueues();
+    while (GSM_SendQueueCount() > 0)
+        GSM_RemoveSendSlot(1);
 }
 
 TEST(MainWindowServices, ColoursFollowTheScreenDepth) {
