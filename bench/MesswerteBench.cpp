@@ -63,7 +63,7 @@ BENCHMARK(BM_Messwerte_Reihe)->Iterations(30)->Unit(benchmark::kMillisecond);
 void BM_Messwerte_Ferndatum(benchmark::State &state) {
     miss(state, [](views::TableEngine &e) {
         const QDate tag(2026, 6, 30);
-        const QStringList zeiten = views::ViewBuilders::area().Messzeiten(kObjekt, tag);
+        const QList<QTime> zeiten = views::ViewBuilders::area().Messzeiten(kObjekt, tag);
         e.state().fernDatum = tag;
         e.state().fernZeit = zeiten.value(0);
         e.loadMessreihe(0);

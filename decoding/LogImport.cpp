@@ -191,6 +191,16 @@ QString Get_LogFile() {
 }
 
 void Dekodiere_LogDatei(const QString &sLogDatei) {
+    // The records would go into the receive queue, which is another
+    // program's.
+    if (GSM_FolderElsewhere()) {
+        platform::ui().msgBox(GSM_FolderElsewhereText() +
+                                  QStringLiteral("\r\n\r\nDie Logdatei\r\n%1\r\nwurde nicht "
+                                                 "eingelesen.")
+                                      .arg(sLogDatei),
+                              platform::MB_OK | platform::MB_ICONINFORMATION, kTitelVerwaltung);
+        return;
+    }
     QFile f(sLogDatei);
     if (!f.open(QIODevice::ReadOnly))
         return;

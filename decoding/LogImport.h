@@ -36,7 +36,8 @@ QString Get_LogFile();
 // is room again. When no room comes within kLogImportWarteRunden rounds of
 // kLogImportWartePauseMs, or the queue's file cannot be written, the import
 // stops and a message box tells from which line on and how many lines were
-// not read in.
+// not read in. While another program has the program folder's queues
+// (GSM_FolderElsewhere) nothing is read in, and a message box says why.
 void Dekodiere_LogDatei(const QString &sLogDatei);
 
 inline constexpr int kLogImportWarteRunden = 600;

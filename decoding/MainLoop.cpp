@@ -23,15 +23,13 @@ MainLoop::MainLoop() {
         else
             Dekodiere_Registrierung(path);
     });
-    // Both ask dbMain. While it is lent to a commit's thread the driver is
-    // not stepped (modemStep), so neither is asked; should one be asked all
+    // It asks dbMain. While that is lent to a commit's thread the driver is
+    // not stepped (modemStep), so it is not asked; should it be asked all
     // the same, it answers as a check that cannot read: the message is not
     // known (it is queued, and the receive step finds it stored and drops
-    // it), the forward waits in its slot.
+    // it).
     GSM_SetReceiptCheck(
         [](const QString &key) { return !DB_MainVerliehen() && Nachricht_Gespeichert(key); });
-    GSM_SetSendRelease(
-        [](const QString &key) { return !DB_MainVerliehen() && Weiterleitung_Freigegeben(key); });
     Empfang_StoerungVergessen();
     Weiterleitungsweg_Zuruecksetzen();
 }
@@ -39,7 +37,6 @@ MainLoop::MainLoop() {
 MainLoop::~MainLoop() {
     GSM_SetRecordingHandler({});
     GSM_SetReceiptCheck({});
-    GSM_SetSendRelease({});
 }
 
 void MainLoop::tick() {
@@ -58,6 +55,9 @@ void MainLoop::setInterval(int ms) {
 }
 
 void MainLoop::modemStep() {
+    // The send queue's file that could not be written is written again as
+    // soon as it can be, modem or not; it needs no database.
+    GSM_SaveSendQueue();
     if (!m_modemActive) {
         setInterval(kIntervalNormal);
         return;

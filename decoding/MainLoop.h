@@ -5,7 +5,9 @@
 // progress around it); tests call it directly.
 //
 // Per tick, in this order:
-//   1. modem step, while the modem is switched on: the interval is set to
+//   1. modem step: first the send queue's file written again where a write
+//      failed (GSM_SaveSendQueue, modem or not); then, while the modem is
+//      switched on, the interval is set to
 //      280 ms during a data call and to 1100 ms otherwise, then the driver
 //      runs one step (GSM_Poll), which may set a longer interval for the next
 //      tick; while the modem is off the interval is 1100 ms;
@@ -31,16 +33,14 @@
 // While an import holds its transaction (Importsperre), steps 2 and 4 do
 // nothing: received messages stay queued. While dbMain is lent to the thread
 // of a commit (DB_MainVerliehen), no step runs: the driver is not stepped
-// either, as its receipt check and send release read dbMain; a message on
-// the SIM stays there and a forward waits in the send queue until the next
-// tick after the commit.
+// either, as its receipt check reads dbMain; a message on the SIM stays
+// there and a queued SMS waits until the next tick after the commit.
 //
 // While a MainLoop exists, a recording that a data call wrote into "Download"
 // is handed to the recording decoder (Dekodiere_Registrierung), and the
 // driver asks the receipts (Nachricht_Gespeichert) before it queues a message
-// from the modem and the forward's road (Weiterleitung_Freigegeben) before it
-// sends a forward (Weiterleitungsweg.h). A recording that ends while an
-// import runs is decoded by the first receive step after it.
+// from the modem. A recording that ends while an import runs is decoded by
+// the first receive step after it.
 #include <QString>
 #include <QStringList>
 

@@ -1,9 +1,12 @@
 #include "decoding/Nachrichtenempfang.h"
 
+#include <QDir>
 #include <QList>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -110,13 +113,14 @@ Fehlversuche g_fehlversuche;
 bool g_laeuft = false;
 
 // The database could not be written for a cause that goes by itself (a
-// lock another program holds, a full disk): the records wait in the queue
-// and are tried again now and then; the user is told once until a record is
-// stored again.
+// lock another program holds, a full disk), or the outbox refused a forward
+// of the message: the records wait in the queue and are tried again now and
+// then; the user is told once of each until a record is stored again.
 struct Stoerung {
     bool aktiv = false;
-    bool gemeldet = false;
-    int pause = 0;  // calls left before the next try
+    bool gemeldet = false;         // that the database cannot be written
+    bool ausgangGemeldet = false;  // that the outbox refuses forwards
+    int pause = 0;                 // calls left before the next try
 };
 Stoerung g_stoerung;
 
@@ -125,6 +129,9 @@ enum class Ablauf {
     Gespeichert,
     Fehlgeschlagen,
     Gestoert,  // a lock or a full disk: nothing of the message stays
+    // The outbox refused a forward: nothing of the message stays, which
+    // waits until the outbox takes its forwards.
+    AusgangVerweigert,
 };
 
 // The transaction of `db` is still open (SQLite rolls back a whole
@@ -141,6 +148,8 @@ struct NachDemCommit {
     bool tabelleNeu = false;  // the main table shows what it changed
 };
 NachDemCommit g_nachher;
+// The outbox's refusal that held the message just tried back.
+std::optional<DbFehler> g_ausgangVerweigert;
 
 // Decodes the record with its receipt in one transaction. Fehlgeschlagen
 // when the transaction could not be committed, Gestoert when a lock or a
@@ -159,6 +168,14 @@ Ablauf speichereMitQuittung(const GsmRcvEntry &e, const DbFehlerWache &wache) {
         t.rollback();
         g_nachher = {};
         return Ablauf::Gestoert;
+    }
+    // A forward the outbox did not take would live in memory only: the
+    // message waits with it, in the receive queue.
+    if (g_nachher.weiterleitungen.verweigert) {
+        t.rollback();
+        g_ausgangVerweigert = g_nachher.weiterleitungen.verweigert;
+        g_nachher = {};
+        return Ablauf::AusgangVerweigert;
     }
     const QDateTime jetzt = platform::now();
     bool quittiert = Empfang_Eintragen(e.key, jetzt);
@@ -200,6 +217,23 @@ void meldeStoerung(const DbFehler &f) {
         platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("SMS-Empfang"));
 }
 
+// Tells the user, once until a record is stored again, that received
+// messages wait for the outbox (the road logs it).
+void meldeAusgangVerweigert(const DbFehler &f) {
+    if (g_stoerung.ausgangGemeldet)
+        return;
+    g_stoerung.ausgangGemeldet = true;
+    platform::ui().notice(
+        QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank %1 nimmt die Weiterleitungen "
+                       "einer empfangenen SMS nicht an.\r\n\r\n%2\r\n\r\nDie SMS wird "
+                       "deshalb noch nicht gespeichert: Sie bleibt mit den SMS nach ihr in der "
+                       "Empfangswarteschlange, und Corvane versucht es immer wieder. Sobald die "
+                       "Tabelle die Weiterleitungen annimmt, werden die SMS gespeichert und die "
+                       "Weiterleitungen gesendet. Es geht keine verloren.")
+            .arg(QDir::toNativeSeparators(EigeneVerbindung::vonDbMain().datei), f.meldung()),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("SMS-Empfang"));
+}
+
 Empfangsergebnis verarbeite(const GsmRcvEntry &e, const DbFehlerWache &wache) {
     // A receipt that cannot be read (the database locked) says nothing.
     const bool bekannt = !e.readAgain && Nachricht_Gespeichert(e.key);
@@ -208,7 +242,8 @@ Empfangsergebnis verarbeite(const GsmRcvEntry &e, const DbFehlerWache &wache) {
     if (bekannt)
         return Empfangsergebnis::SchonGespeichert;
     switch (speichereMitQuittung(e, wache)) {
-    case Ablauf::Gestoert: return Empfangsergebnis::Zurueckgestellt;
+    case Ablauf::Gestoert:
+    case Ablauf::AusgangVerweigert: return Empfangsergebnis::Zurueckgestellt;
     case Ablauf::KeineTransaktion:
         // No transaction to be had: the blocks are stored one by one, as far
         // as the database takes them.
@@ -260,7 +295,9 @@ Empfangsergebnis Empfange_Naechste() {
     ZurueckgehalteneMeldungen meldungen;
     const DbFehlerWache wache;
     const Empfangsergebnis ergebnis = verarbeite(e, wache);
-    const bool gestoertJetzt = ergebnis == Empfangsergebnis::Zurueckgestellt && wache.gestoert();
+    const std::optional<DbFehler> ausgangVerweigert = std::exchange(g_ausgangVerweigert, {});
+    const bool gestoertJetzt =
+        ergebnis == Empfangsergebnis::Zurueckgestellt && (wache.gestoert() || ausgangVerweigert);
     if (ergebnis != Empfangsergebnis::Zurueckgestellt) {
         g_fehlversuche = {};
         g_stoerung = {};
@@ -277,7 +314,10 @@ Empfangsergebnis Empfange_Naechste() {
         meldungen.zeigen();
         g_stoerung.aktiv = true;
         g_stoerung.pause = kEmpfangPauseNachStoerung;
-        meldeStoerung(wache.stoerung());
+        if (wache.gestoert())
+            meldeStoerung(wache.stoerung());
+        else
+            meldeAusgangVerweigert(*ausgangVerweigert);
         return ergebnis;
     }
     meldungen.zeigen();

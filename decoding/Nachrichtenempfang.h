@@ -47,6 +47,14 @@ enum class Empfangsergebnis {
 // that does not wait, until a record is stored again. The next try comes
 // after kEmpfangPauseNachStoerung calls, so a held lock does not hold the
 // window up on every tick.
+//
+// So is an outbox that refuses a forward of the message (a trigger, a
+// damaged table): a forward kept in memory only would be lost with the
+// program while its message counts as stored. The message's transaction is
+// rolled back and its record waits in the queue, with the records after it,
+// tried again as after a lock, until the outbox takes its forwards; the user
+// is told once (the table, the database, SQLite's text) until a record is
+// stored again, and the road logs it once.
 Empfangsergebnis Empfange_Naechste();
 
 // Tries of one record whose transaction fails to commit.

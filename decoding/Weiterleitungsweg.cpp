@@ -1,8 +1,11 @@
 #include "decoding/Weiterleitungsweg.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QMultiHash>
 #include <QSet>
 
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "decoding/DecodingLog.h"
 #include "gsm/SmsQueue.h"
+#include "platform/Clock.h"
 #include "platform/KillPoint.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
@@ -22,8 +26,12 @@ namespace {
 // --- the key ------------------------------------------------------------------
 
 const QChar kMarke(QLatin1Char('W'));
+const QChar kAbwesendMarke(QLatin1Char('D'));
 constexpr int kTextStellen = 16;
-constexpr int kDatenbankStellen = 8;
+constexpr int kKennungStellen = 16;
+// The earlier form's part: the database's path.
+constexpr int kPfadStellen = 8;
+const QString kTagFormat = QStringLiteral("yyyyMMdd");
 
 QString hashText(const QString &text, int stellen) {
     return QString::fromLatin1(
@@ -40,11 +48,16 @@ bool hexZiffern(const QString &s, int anzahl) {
     return true;
 }
 
+// A database's part of a key: its identity, or the hash of its path.
+bool datenbankTeil(const QString &s) {
+    return hexZiffern(s, kKennungStellen) || hexZiffern(s, kPfadStellen);
+}
+
 // A forward's key, as the header describes it.
 struct Schluessel {
     qint64 id = 0;
     QString text;       // hash of the record
-    QString datenbank;  // hash of the database's path; empty in the earlier form
+    QString datenbank;  // the database's part; empty in the form without it
 
     static Schluessel von(const AusgangsSatz &a, const QString &datenbank) {
         return {a.id, hashText(a.satz, kTextStellen), datenbank};
@@ -63,7 +76,7 @@ struct Schluessel {
         if (teile.size() == 3)
             k.datenbank = teile.at(2);
         if (!zahl || !hexZiffern(k.text, kTextStellen) ||
-            (teile.size() == 3 && !hexZiffern(k.datenbank, kDatenbankStellen)))
+            (teile.size() == 3 && !datenbankTeil(k.datenbank)))
             return std::nullopt;
         return k;
     }
@@ -74,10 +87,46 @@ struct Schluessel {
             s += QLatin1Char('/') + datenbank;
         return s;
     }
-    // The same key in the form of the versions before the path part.
-    QString fruehereForm() const { return Schluessel{id, text, QString()}.alsText(); }
-    // The row it names, in whichever database.
+    // The row it names, whichever database's part it carries.
     QString zeile() const { return QString::number(id) + QLatin1Char('/') + text; }
+};
+
+// Since when the database of a key's part has not been open, kept beside
+// the keys: "D", the part, "/", the day (yyyyMMdd), e.g. "D9c01be22d4e53f2a/20240320".
+struct Abwesend {
+    QString teil;
+    QDate seit;
+
+    static std::optional<Abwesend> lesen(const QString &s) {
+        if (!s.startsWith(kAbwesendMarke))
+            return std::nullopt;
+        const QStringList teile = s.mid(1).split(QLatin1Char('/'));
+        if (teile.size() != 2 || !datenbankTeil(teile.at(0)))
+            return std::nullopt;
+        const QDate seit = QDate::fromString(teile.at(1), kTagFormat);
+        if (!seit.isValid())
+            return std::nullopt;
+        return Abwesend{teile.at(0), seit};
+    }
+
+    QString alsText() const {
+        return kAbwesendMarke + teil + QLatin1Char('/') + seit.toString(kTagFormat);
+    }
+};
+
+// The open database's parts of a key: its identity (empty when it has none)
+// and the hash of its path.
+struct OffeneDatenbank {
+    QString kennung;
+    QString pfad;
+
+    // The part of the keys made now.
+    QString teil() const { return kennung.isEmpty() ? pfad : kennung; }
+    // Whether a key with the part `t` is the open database's: its identity,
+    // its path, or no part (the form before both).
+    bool eigen(const QString &t) const {
+        return t.isEmpty() || t == pfad || (!kennung.isEmpty() && t == kennung);
+    }
 };
 
 // --- the road's state -----------------------------------------------------------
@@ -85,14 +134,15 @@ struct Schluessel {
 struct Weg {
     // The forwards of the message being stored (AusgangDerNachricht).
     std::optional<WeiterleitungenDerNachricht> nachricht;
-    // The database file the last move ran on (SQLite's name of it) and its
-    // part of the key; empty: none was open.
+    // The database file the last move ran on (SQLite's name of it); empty:
+    // none was open.
     QByteArray datei;
-    QString datenbank;
-    // The part of the key of the file SQLite last named (kept, as working it
-    // out reads the file system).
+    // The hash of the path of the file SQLite last named (kept, as working
+    // it out reads the file system).
     QByteArray gesehenDatei;
-    QString gesehenTeil;
+    QString gesehenPfad;
+    // The outbox refused a forward: logged, and not again until it takes one.
+    bool eintragenVerweigert = false;
     // Rows left by the last move, moved again after `pause` calls.
     bool rest = false;
     int pause = 0;
@@ -115,19 +165,52 @@ QByteArray offeneDatei() {
     return datei ? QByteArray(datei) : QByteArray();
 }
 
-// The key's part of the open database; empty when none is open.
-QString datenbankTeil(const QByteArray &datei) {
+// The hash of the canonical path of `datei`.
+QString pfadTeil(const QByteArray &datei) {
     Weg &w = weg();
-    if (datei.isEmpty())
-        return QString();
     if (datei != w.gesehenDatei) {
         const QFileInfo info(QString::fromUtf8(datei));
         const QString pfad = info.canonicalFilePath();
         w.gesehenDatei = datei;
-        w.gesehenTeil =
-            hashText(pfad.isEmpty() ? info.absoluteFilePath() : pfad, kDatenbankStellen);
+        w.gesehenPfad = hashText(pfad.isEmpty() ? info.absoluteFilePath() : pfad, kPfadStellen);
     }
-    return w.gesehenTeil;
+    return w.gesehenPfad;
+}
+
+// The keys of databases that are not open: since when each has not been
+// open is kept beside its keys (Abwesend, from the first move that finds it
+// not open; gone again once it is open or its keys are gone). Once that is
+// kVergessenNachTagen days ago its keys go too. What is let go and what is
+// kept is added to the lists; what is let go already counts as gone.
+void nichtOffene(const GsmSendKeys &bekannt, const OffeneDatenbank &db, QStringList &loslassen,
+                 QStringList &behalten) {
+    const QSet<QString> gehen(loslassen.begin(), loslassen.end());
+    QMap<QString, QStringList> schluesselVon;
+    QMap<QString, Abwesend> abwesend;
+    QMap<QString, QString> abwesendText;
+    for (const QStringList *liste : {&bekannt.waiting, &bekannt.sent}) {
+        for (const QString &text : *liste) {
+            if (gehen.contains(text))
+                continue;
+            if (const std::optional<Schluessel> s = Schluessel::lesen(text)) {
+                if (!db.eigen(s->datenbank))
+                    schluesselVon[s->datenbank] << text;
+            } else if (const std::optional<Abwesend> a = Abwesend::lesen(text)) {
+                abwesend.insert(a->teil, *a);
+                abwesendText.insert(a->teil, text);
+            }
+        }
+    }
+    for (auto it = abwesendText.cbegin(); it != abwesendText.cend(); ++it)
+        if (!schluesselVon.contains(it.key()))
+            loslassen << it.value();
+    const QDate heute = platform::now().date();
+    for (auto it = schluesselVon.cbegin(); it != schluesselVon.cend(); ++it) {
+        if (!abwesend.contains(it.key()))
+            behalten << Abwesend{it.key(), heute}.alsText();
+        else if (abwesend.value(it.key()).seit.daysTo(heute) >= kVergessenNachTagen)
+            loslassen << it.value() << abwesendText.value(it.key());
+    }
 }
 
 // --- an outbox that cannot be cleared ------------------------------------------------
@@ -202,20 +285,40 @@ WeiterleitungenDerNachricht AusgangDerNachricht::ende() {
 }
 
 bool Weiterleitung_Abgeben(const QString &satz) {
-    std::optional<WeiterleitungenDerNachricht> &nachricht = weg().nachricht;
+    Weg &w = weg();
+    std::optional<WeiterleitungenDerNachricht> &nachricht = w.nachricht;
     if (!nachricht)
         return GSM_SendSMS(satz);
-    if (Ausgang_Eintragen(satz))
+    if (nachricht->verweigert)
+        return true;  // the message waits as it is
+    bool ok;
+    {
+        std::optional<DbOhneLog> ohneLog;
+        if (w.eintragenVerweigert)
+            ohneLog.emplace();
+        ok = Ausgang_Eintragen(satz);
+    }
+    if (ok) {
         ++nachricht->imAusgang;
-    else
-        nachricht->ohneAusgang << satz;
+        if (w.eintragenVerweigert)
+            qCInfo(lcDecoding) << "the outbox takes forwards again";
+        w.eintragenVerweigert = false;
+        return true;
+    }
+    nachricht->verweigert = DB_LetzterFehler();
+    // A lock or a full disk stops the whole message, which waits for it as
+    // for any of its writes.
+    if (nachricht->verweigert->voruebergehend())
+        return true;
+    if (!w.eintragenVerweigert)
+        qCWarning(lcDecoding).noquote()
+            << "the outbox refuses a forward:" << nachricht->verweigert->text
+            << "- its message waits in the receive queue";
+    w.eintragenVerweigert = true;
     return true;
 }
 
 void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w) {
-    for (const QString &satz : w.ohneAusgang)
-        if (!GSM_SendSMS(satz))
-            qCWarning(lcDecoding) << "forward not taken by the send queue:" << satz;
     if (w.imAusgang > 0)
         Weiterleitungen_Einreihen();
 }
@@ -226,13 +329,13 @@ int Weiterleitungen_Einreihen() {
     Weg &w = weg();
     if (w.nachricht)
         return 0;  // inside a message's transaction: after its commit
+    if (GSM_FolderElsewhere())
+        return 0;  // the rows wait for the program that has the send queue
     const QByteArray datei = offeneDatei();
-    const QString datenbank = datenbankTeil(datei);
     w.datei = datei;
-    w.datenbank = datenbank;
     w.rest = true;
     w.pause = kAusgangPause;
-    if (datenbank.isEmpty())
+    if (datei.isEmpty())
         return 0;  // moved once a database is open
 
     // Tried again and again while it fails: a lock makes it wait, not the
@@ -245,26 +348,33 @@ int Weiterleitungen_Einreihen() {
         meldeStoerung(Stoerung::Lesen, wache.erster(), datei);
         return 0;
     }
+    const OffeneDatenbank db{Empfang_Kennung(), pfadTeil(datei)};
 
+    // Every key the send queue knows, by the row it names: a row is known
+    // whichever database's part its key carries (the form of an earlier
+    // version, the path the file had before it was renamed or moved, a copy
+    // of the file).
     const GsmSendKeys bekannt = GSM_SendKeys();
-    const QSet<QString> bekannteSchluessel =
-        QSet<QString>(bekannt.waiting.begin(), bekannt.waiting.end()) +
-        QSet<QString>(bekannt.sent.begin(), bekannt.sent.end());
+    QMultiHash<QString, QString> bekannteZeilen;
+    for (const QStringList *liste : {&bekannt.waiting, &bekannt.sent})
+        for (const QString &text : *liste)
+            if (const std::optional<Schluessel> s = Schluessel::lesen(text))
+                bekannteZeilen.insert(s->zeile(), text);
     QSet<QString> vorhanden;
     for (const AusgangsSatz &a : *zeilen)
-        vorhanden.insert(Schluessel::von(a, datenbank).zeile());
+        vorhanden.insert(Schluessel::von(a, db.teil()).zeile());
 
     int bewegt = 0;
     bool voll = false;
+    bool nichtInDerDatei = false;
     QStringList loslassen;
+    QStringList behalten;
     std::optional<DbFehler> verweigert;
     for (const AusgangsSatz &a : *zeilen) {
-        const Schluessel s = Schluessel::von(a, datenbank);
+        const Schluessel s = Schluessel::von(a, db.teil());
         const QString schluessel = s.alsText();
-        const QString frueher = s.fruehereForm();
-        // Queued before (a row whose deletion failed, a kill in between):
-        // only its deletion is tried again.
-        if (!bekannteSchluessel.contains(schluessel) && !bekannteSchluessel.contains(frueher)) {
+        const QStringList frueher = bekannteZeilen.values(s.zeile());
+        if (frueher.isEmpty()) {
             if (GSM_SendQueueCount() >= SMS_QUEUE_CAPACITY) {
                 voll = true;
                 break;
@@ -274,16 +384,32 @@ int Weiterleitungen_Einreihen() {
             else
                 qCWarning(lcDecoding) << "forward not taken by the send queue:" << a.satz;
             platform::killPoint(platform::kill::kForwardQueued);
+        } else if (!frueher.contains(schluessel)) {
+            // Queued before under another form: from now on known by this
+            // database's own as well, whatever becomes of that one.
+            behalten << schluessel;
+        }
+        // The earlier forms that are this database's own give way to its
+        // own key; another database's stay with that database (a copy of
+        // this one may still hold the row).
+        QStringList eigeneFruehere;
+        for (const QString &k : frueher)
+            if (k != schluessel && db.eigen(Schluessel::lesen(k)->datenbank))
+                eigeneFruehere << k;
+        // A row goes only once the send queue's file holds what it was
+        // queued as: what only memory holds would be lost with the program.
+        if (!GSM_SendQueueInFile()) {
+            nichtInDerDatei = true;
+            continue;
         }
         if (!Ausgang_Entfernen(a.id)) {
             if (!verweigert)
                 verweigert = DB_LetzterFehler();
+            loslassen << eigeneFruehere;
             continue;
         }
         platform::killPoint(platform::kill::kOutboxRowDeleted);
-        loslassen << schluessel;
-        if (bekannteSchluessel.contains(frueher))
-            loslassen << frueher;
+        loslassen << schluessel << eigeneFruehere;
     }
 
     // Keys of this database whose rows are gone (deleted by a run that died
@@ -291,23 +417,28 @@ int Weiterleitungen_Einreihen() {
     for (const QStringList *liste : {&bekannt.waiting, &bekannt.sent}) {
         for (const QString &text : *liste) {
             const std::optional<Schluessel> s = Schluessel::lesen(text);
-            if (s && (s->datenbank.isEmpty() || s->datenbank == datenbank) &&
-                !vorhanden.contains(s->zeile()))
+            if (s && db.eigen(s->datenbank) && !vorhanden.contains(s->zeile()))
                 loslassen << text;
         }
     }
+    nichtOffene(bekannt, db, loslassen, behalten);
+    for (const QString &k : std::as_const(loslassen))
+        behalten.removeAll(k);
+    GSM_KeepSendKeys(behalten);
     GSM_LetSendKeysGo(loslassen);
 
     if (verweigert)
         meldeStoerung(Stoerung::Loeschen, *verweigert, datei);
     else
         stoerungVorbei();
-    w.rest = voll || verweigert.has_value();
+    w.rest = voll || nichtInDerDatei || verweigert.has_value();
     return bewegt;
 }
 
 void Weiterleitungen_Nachsehen() {
     Weg &w = weg();
+    if (GSM_FolderElsewhere())
+        return;
     const QByteArray datei = offeneDatei();
     if (datei.isEmpty()) {
         // Rows left wait for a database; the one opened next is moved.
@@ -325,12 +456,7 @@ void Weiterleitungsweg_Zuruecksetzen() {
     w.nachricht = nachricht;  // a message being stored keeps its forwards
 }
 
-// --- the driver's checks -----------------------------------------------------------
-
-bool Weiterleitung_Freigegeben(const QString &schluessel) {
-    Q_UNUSED(schluessel);
-    return true;
-}
+// --- the driver's check ------------------------------------------------------------
 
 bool Nachricht_Gespeichert(const QString &schluessel) {
     return dbMain().isOpen() && Empfang_Bekannt(schluessel);

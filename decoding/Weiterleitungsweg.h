@@ -1,19 +1,21 @@
 #pragma once
 // The road of a forward SMS from the message whose reading it reports to the
-// modem, in one place, and the two checks the modem driver asks of the site
+// modem, in one place, and the check the modem driver asks of the site
 // database.
 //
 // 1. While a received message is stored in its transaction (Empfange_Naechste),
 //    the forwards its readings make (GSM_WriteMsgLog) go into the outbox
 //    (SMS_Ausgang) of that transaction (AusgangDerNachricht), so they exist
-//    exactly when the message does. One the outbox does not take waits in
-//    memory for the commit and is then queued without a key.
+//    exactly when the message does. When the outbox refuses one (a trigger,
+//    a damaged table), the message is not stored: its transaction is rolled
+//    back and it waits in the receive queue, to be stored with its forwards
+//    once the outbox takes them (Nachrichtenempfang.h tells the user).
 // 2. After the commit the outbox is moved into the send queue
 //    (Weiterleitungen_Einreihen): each row is queued with its key (below),
-//    and deleted after that.
-// 3. The driver sends a keyed record at once, like any other. When it
-//    leaves the queue its key stays in "SMS Send.tmp" as sent, in the same
-//    change of the file, until a move has seen its row gone.
+//    and deleted once the send queue's file holds it.
+// 3. The driver sends a keyed record like any other. When it leaves the
+//    queue its key stays in "SMS Send.tmp" as sent, in the same change of
+//    the file, until a move has seen its row gone.
 // So a row that stays in the outbox (its deletion refused for good, a kill
 // between the queueing and the deletion) is recognised by every later move,
 // which queues nothing for it and tries its deletion again; once the row is
@@ -22,18 +24,36 @@
 // that is not open or is another one. The one span in which a kill sends a
 // forward twice is that of every SMS the program sends: from the moment its
 // PDU is written to the modem until its removal is in "SMS Send.tmp" (the
-// modem keeps no record of what it sent). Where the send queue's file
-// cannot be written, a queued forward lives in memory only, as every record
-// of that queue, until the file can be written again (the queue tells it).
+// modem keeps no record of what it sent). While the send queue's file
+// cannot be written, the queue sends nothing (GSM_SendNextFromQueue) and
+// the rows stay in the outbox; a program that ends before the file can be
+// written queues them again at its next start.
 //
 // A forward's key: "W", the row's ID, "/", the first 16 hex digits of the
-// SHA-1 of its record (UTF-8), "/", the first 8 hex digits of the SHA-1 of
-// the canonical path of the database file, e.g. "W17/3f2a9c01be22d4e5/9c01be22".
-// A row's ID is never given twice in one database, the text tells a row of
-// the same ID in another database apart, and the path part leaves the keys
-// of a database that is not open alone until it is open again. Keys written
-// by the versions before the path part ("W17/3f2a9c01be22d4e5") are taken for
-// the database that is open.
+// SHA-1 of its record (UTF-8), "/", the database's identity (16 hex digits
+// kept inside the file, Empfang_Kennung), e.g.
+// "W17/3f2a9c01be22d4e5/9c01be22d4e53f2a". A row's ID is never given twice in
+// one database and the text tells a row of the same ID in another database
+// apart; the identity stays with the file whatever its name or place, so a
+// database renamed, moved or copied between two runs finds its rows known.
+// A row is known by a key of any database's part with its ID and text: one
+// of the forms before the identity (the first 8 hex digits of the SHA-1 of
+// the database file's canonical path, "W17/3f2a9c01be22d4e5/9c01be22", made
+// also where the identity cannot be written; none at all,
+// "W17/3f2a9c01be22d4e5"), or another identity (a file copied before it had
+// one gets its own); a row known so is known by its own database's key from
+// then on, which takes the place of an earlier form of its own.
+//
+// The part tells whose a key is, and a move lets go only keys of the open
+// database (its identity, its path, or none): they go with their rows. Keys
+// of a database that is not open stay until it is open again, or until
+// kVergessenNachTagen days after a move first found it not open (kept
+// beside them as "D<part>/<yyyyMMdd>", gone once it is open again): then
+// they go, and a row such a database still holds when it is opened after
+// that is queued and sent once more. A copy keeps the identity of its
+// original, so the two share their keys: a row that stays only in one of
+// them loses its key when the other is opened, and is sent again when the
+// one is opened after that.
 //
 // The user is told once per episode, in a message that does not wait, when
 // the outbox cannot be read or its rows cannot be deleted (the table, the
@@ -47,17 +67,22 @@
 #include <QString>
 #include <QStringList>
 
-// What the forwards of one message leave for after its commit.
+#include <optional>
+
+#include "sitedb/Datenbank.h"
+
+// What the forwards of one message leave.
 struct WeiterleitungenDerNachricht {
-    int imAusgang = 0;        // rows put into the outbox
-    QStringList ohneAusgang;  // records the outbox did not take
+    int imAusgang = 0;  // rows put into the outbox
+    // The outbox refused a forward (the first refusal): the message must not
+    // be stored without it. The forwards after it were not tried.
+    std::optional<DbFehler> verweigert;
 };
 
 // While it lives, a forward handed over (Weiterleitung_Abgeben) goes into the
-// outbox of the transaction that stores a received message; one the outbox
-// does not take is kept for after the commit. Nothing reaches the send queue
-// meanwhile, so a message whose transaction is rolled back and stored again
-// later is forwarded once. One at a time.
+// outbox of the transaction that stores a received message. Nothing reaches
+// the send queue meanwhile, so a message whose transaction is rolled back
+// and stored again later is forwarded once. One at a time.
 class AusgangDerNachricht {
 public:
     AusgangDerNachricht();
@@ -73,25 +98,29 @@ private:
 };
 
 // A forward record ("number,text") handed over by GSM_WriteMsgLog: into the
-// outbox while an AusgangDerNachricht lives (true, also when it waits for
-// the commit), else straight into the send queue without a key (false when
-// the queue refuses it).
+// outbox while an AusgangDerNachricht lives (true, also when the outbox
+// refuses it: that is for the message's transaction to answer), else
+// straight into the send queue without a key (false when the queue refuses
+// it). A refusal is logged once until the outbox takes a row again.
 bool Weiterleitung_Abgeben(const QString &satz);
 
-// After the commit of the message: the records the outbox did not take go
-// into the send queue, and the outbox is moved when it got rows.
+// After the commit of the message: the outbox is moved when it got rows.
 void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w);
 
 // Moves the outbox into the send queue, oldest first: a row whose key the
 // send queue does not know (waiting or sent) is queued with its key; every
-// row is deleted after that, and the key of a deleted row is let go; keys of
-// the open database whose rows are gone are let go as well. A record the
-// send queue refuses (a number it does not take, a text too long) is
-// dropped with a warning; when the send queue is full the rest waits. Rows
-// left (the full queue, a row that could not be deleted, an outbox that
-// could not be read) are moved again by Weiterleitungen_Nachsehen. Without
-// an open database nothing is moved and the move waits for one. Nothing
-// happens while an AusgangDerNachricht lives. Returns the number queued.
+// row is deleted once the send queue's file holds it, and the key of a
+// deleted row is let go; keys of the open database whose rows are gone are
+// let go as well, and those of databases not open for kVergessenNachTagen
+// days. A record the send queue refuses (a number it does not take, a text
+// too long) is dropped with a warning; when the send queue is full the rest
+// waits. Rows left (the full queue, a file that does not hold them yet, a
+// row that could not be deleted, an outbox that could not be read) are
+// moved again by Weiterleitungen_Nachsehen. Without an open database nothing
+// is moved and the move waits for one; while another program has the
+// program folder's send queue (GSM_FolderElsewhere) the rows wait for it.
+// Nothing happens while an AusgangDerNachricht lives. Returns the number
+// queued.
 int Weiterleitungen_Einreihen();
 
 // The receive step's look at the outbox, before each message: moves it when
@@ -102,17 +131,18 @@ void Weiterleitungen_Nachsehen();
 // Calls of Weiterleitungen_Nachsehen from one move to the next while rows
 // are left.
 inline constexpr int kAusgangPause = 10;
+// Days the keys of a database that is not open are kept. A year and a bit:
+// a site database opened once a year, for its yearly inspection, still finds
+// its rows known. Keeping them costs little: a database that is not open
+// adds no keys, so its keys are a fixed line per row left in its outbox, and
+// only databases given up for good add to the file, until this time has
+// passed.
+inline constexpr int kVergessenNachTagen = 400;
 
 // Forgets what the road knows of the run (the last move, rows left, an
 // episode told): the next Weiterleitungen_Nachsehen moves the outbox. A new
 // main loop starts so.
 void Weiterleitungsweg_Zuruecksetzen();
-
-// The driver's send-release check of a record queued with `schluessel`
-// (GSM_SetSendRelease). Every forward may go at once, whatever its row and
-// whatever database is open: its key, kept as sent, keeps a row that stays
-// from being queued again. True for every key.
-bool Weiterleitung_Freigegeben(const QString &schluessel);
 
 // The driver's receipt check (GSM_SetReceiptCheck): whether the message with
 // the key has a receipt. False without an open database.

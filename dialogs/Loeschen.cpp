@@ -96,9 +96,13 @@ void Dlg_DeleteValues::showEvent(QShowEvent *event) {
 }
 
 void Dlg_DeleteValues::btnCancel_Click() {
+    reject();
+}
+
+void Dlg_DeleteValues::reject() {
     LoeschDialog.bDelSensorwerte = false;
     LoeschDialog.bDelMesswerte = false;
-    reject();
+    QDialog::reject();
 }
 
 void Dlg_DeleteValues::btnDelete_Click() {

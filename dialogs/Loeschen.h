@@ -14,8 +14,8 @@ class QPushButton;
 // What the delete commands and their dialog share.
 struct LoeschState {
     // Which values the dialog deletes; the caller sets exactly one. The
-    // dialog clears both when it is done (by "Löschen" or "Abbrechen");
-    // while one is set, the caller shows the dialog again.
+    // dialog clears both when it is done (by "Löschen", or "Abbrechen", Esc
+    // or the close box); while one is set, the caller shows the dialog again.
     bool bDelSensorwerte = false;
     bool bDelMesswerte = false;
     // The range: from 00:00:00 of dDelVon through 23:59:59 of dDelBis. Kept
@@ -50,6 +50,10 @@ public:
     QPushButton *btnDelete() const { return m_delete; }
     QPushButton *btnCancel() const { return m_cancel; }
 
+    // Esc and the window's close box mean "Abbrechen": the flags are
+    // cleared, so the caller does not show the dialog again.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -59,8 +63,7 @@ private:
     // clears the flags. A field that holds no date is named in a message and
     // the dialog stays open with the text as typed; No ends the command.
     void btnDelete_Click();
-    // Closes the dialog and clears the flags. (The close box and Esc only
-    // close it: the caller then shows it again.)
+    // "Abbrechen": closes the dialog and clears the flags.
     void btnCancel_Click();
 
     QGroupBox *m_frame = nullptr;

@@ -1,11 +1,11 @@
 #include "exchange/Bereichsdatei.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <cmath>
 
-#include "exchange/Zeilen.h"
-#include "platform/Vb.h"
+#include "sitedb/DbZeit.h"
 #include "sitedb/Lookups.h"
 #include "sitedb/Tageszeit.h"
 
@@ -18,16 +18,34 @@ bool gespeicherteZeit(const QVariant &v, QDate *datum, QTime *zeit) {
     return Lies_Zeitstempel(v.toString().trimmed(), datum, zeit);
 }
 
-const QString &muster(Feldform form) {
-    static const QString m0_0 = QStringLiteral("0.0#"), m0_0000 = QStringLiteral("0.0####"),
-                         m0_00 = QStringLiteral("0.00#"), m0_000 = QStringLiteral("0.000#"),
-                         m0_00000 = QStringLiteral("0.00000#");
+// `wert` with as many decimals as it has (the fewest that read back as
+// it), at least `mindestens`, in plain decimals with the decimal separator
+// of QLocale(); empty when it is no finite number.
+QString ganzeZahl(double wert, int mindestens) {
+    if (!std::isfinite(wert))
+        return QString();
+    QString s = QString::number(wert, 'f', QLocale::FloatingPointShortest);  // zero: "0"
+    qsizetype punkt = s.indexOf(QLatin1Char('.'));
+    const qsizetype stellen = punkt < 0 ? 0 : s.size() - punkt - 1;
+    if (stellen < mindestens) {
+        if (punkt < 0) {
+            punkt = s.size();
+            s += QLatin1Char('.');
+        }
+        s += QString(mindestens - stellen, QLatin1Char('0'));
+    }
+    if (punkt >= 0)
+        s[punkt] = QLocale().decimalPoint().at(0);
+    return s;
+}
+
+int mindestStellen(Feldform form) {
     switch (form) {
-    case Feldform::Muster0_0000: return m0_0000;
-    case Feldform::Muster0_00: return m0_00;
-    case Feldform::Muster0_000: return m0_000;
-    case Feldform::Muster0_00000: return m0_00000;
-    default: return m0_0;
+    case Feldform::Dezimal1: return 1;
+    case Feldform::Dezimal2: return 2;
+    case Feldform::Dezimal3: return 3;
+    case Feldform::Dezimal5: return 5;
+    default: return 0;
     }
 }
 
@@ -68,12 +86,11 @@ QString Feldtext(const QVariant &wert, Feldform form) {
         return QString();
     switch (form) {
     case Feldform::Text: return Bereinige_Ort(wert.toString());
-    case Feldform::Zahl: return Zahltext(wert.toDouble());
-    case Feldform::Muster0_0:
-    case Feldform::Muster0_0000:
-    case Feldform::Muster0_00:
-    case Feldform::Muster0_000:
-    case Feldform::Muster0_00000: return vb::Format(wert.toDouble(), muster(form));
+    case Feldform::Zahl:
+    case Feldform::Dezimal1:
+    case Feldform::Dezimal2:
+    case Feldform::Dezimal3:
+    case Feldform::Dezimal5: return ganzeZahl(wert.toDouble(), mindestStellen(form));
     case Feldform::Ganz: {
         const double d = std::round(wert.toDouble());  // halves away from zero
         return d == 0.0 || !std::isfinite(d) ? QString() : QString::number(qint64(d));
@@ -158,11 +175,11 @@ const Feldliste &Punktfelder() {
 
 const Feldliste &Kanalfelder() {
     static const Feldliste f = {
-        {"S.Serial", Feldform::Zahl},       {"D.Kan1T", Feldform::Text},
-        {"D.Kan1F", Feldform::Muster0_000}, {"D.Kan1K", Feldform::Muster0_00},
-        {"D.Kan2T", Feldform::Text},        {"D.Kan2F", Feldform::Muster0_000},
-        {"D.Kan2K", Feldform::Muster0_00},  {"D.MikT", Feldform::Text},
-        {"D.MikF", Feldform::Muster0_00000}, {"D.MikK", Feldform::Ganz},
+        {"S.Serial", Feldform::Zahl},     {"D.Kan1T", Feldform::Text},
+        {"D.Kan1F", Feldform::Dezimal3},  {"D.Kan1K", Feldform::Dezimal2},
+        {"D.Kan2T", Feldform::Text},      {"D.Kan2F", Feldform::Dezimal3},
+        {"D.Kan2K", Feldform::Dezimal2},  {"D.MikT", Feldform::Text},
+        {"D.MikF", Feldform::Dezimal5},   {"D.MikK", Feldform::Ganz},
         {"D.DX_B", Feldform::FlagSonstEins},
     };
     return f;
@@ -213,14 +230,14 @@ const Feldliste &Grenzfelder() {
 
 const Feldliste &Wertfelder() {
     static const Feldliste f = {
-        {"W.Datum", Feldform::DatumZeit},   {"W.Kan1E", Feldform::Muster0_0},
-        {"W.Kan1A", Feldform::Muster0_0},   {"W.Kan1AC", Feldform::Muster0_0},
-        {"W.Kan2E", Feldform::Muster0_0},   {"W.Kan2A", Feldform::Muster0_0},
-        {"W.Kan2AC", Feldform::Muster0_0},  {"W.StromE", Feldform::Muster0_0000},
-        {"W.StromA", Feldform::Muster0_0000}, {"W.MikE", Feldform::Zahl},
-        {"W.MikA", Feldform::Zahl},         {"W.Res", Feldform::Zahl},
-        {"W.RRohr", Feldform::Zahl},        {"W.Kommentar", Feldform::Text},
-        {"W.Messtyp", Feldform::Zahl},      {"W.QM", Feldform::Text},
+        {"W.Datum", Feldform::DatumZeit},  {"W.Kan1E", Feldform::Dezimal1},
+        {"W.Kan1A", Feldform::Dezimal1},   {"W.Kan1AC", Feldform::Dezimal1},
+        {"W.Kan2E", Feldform::Dezimal1},   {"W.Kan2A", Feldform::Dezimal1},
+        {"W.Kan2AC", Feldform::Dezimal1},  {"W.StromE", Feldform::Dezimal1},
+        {"W.StromA", Feldform::Dezimal1},  {"W.MikE", Feldform::Zahl},
+        {"W.MikA", Feldform::Zahl},        {"W.Res", Feldform::Zahl},
+        {"W.RRohr", Feldform::Zahl},       {"W.Kommentar", Feldform::Text},
+        {"W.Messtyp", Feldform::Zahl},     {"W.QM", Feldform::Text},
     };
     return f;
 }

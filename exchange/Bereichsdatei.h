@@ -46,14 +46,22 @@ inline const QString kReihenQmMarke = QStringLiteral("[ValuesMMQM]");
 
 // How a stored value is written into its field. Null is an empty field in
 // every form but the flags.
+//
+// Numbers are written whole: plain decimals (no exponent, no grouping, the
+// decimal separator of QLocale()) with as many decimals as the stored value
+// has, so that reading the text gives the stored value again, whatever the
+// locale of the reader. The Dezimal forms write at least their number of
+// decimals: the layout of earlier versions, whose patterns ("0.0#",
+// "0.00#", "0.000#", "0.0####", "0.00000#") cut potentials to 10 mV and
+// currents and factors to their last place; readers of those files read
+// these as well.
 enum class Feldform {
     Text,           // the text without ";" and line breaks (Bereinige_Ort)
-    Zahl,           // plain decimal, as many decimals as needed (Zahltext)
-    Muster0_0,      // "0.0#"
-    Muster0_0000,   // "0.0####"
-    Muster0_00,     // "0.00#"
-    Muster0_000,    // "0.000#"
-    Muster0_00000,  // "0.00000#"
+    Zahl,           // the number whole, "0" for zero
+    Dezimal1,       // the number whole, at least one decimal (potentials, currents)
+    Dezimal2,       // ... two (channel constants)
+    Dezimal3,       // ... three (channel factors)
+    Dezimal5,       // ... five (micro-volt factor)
     Ganz,           // "#": the nearest whole number, zero an empty field
     Flag,           // "1" when true, "0" when false or Null
     FlagSonstEins,  // "0" when false, "1" otherwise (Null too)

@@ -119,17 +119,16 @@ bool Export_KartexDatei(const Selection &sel) {
         return false;
     MainServices *fenster = mainServices();
     const bool ohneReihe = !fenster || !fenster->isSeriesViewShown();
-    if (ohneReihe) {
-        s.MessreiheID = 0;
-        s.MessreiheTitel.clear();
-        s.MessreiheDatum.clear();
-    }
+    if (ohneReihe)
+        s.ohneReihe();
     const Messdateiinhalt inhalt = MainFlags.bLetzteMesswerte ? Messdateiinhalt::LetzteWerte
                                    : s.MessreiheID != 0       ? Messdateiinhalt::Messreihe
                                                               : Messdateiinhalt::Leerformular;
-    // The date in the files' own form: the selection holds it in the user's
-    // short date, which another machine's reader need not share.
-    const QString datum = Dateidatum_Aus(s.MessreiheDatum);
+    // The date in the files' own form: the remote values' date and time as
+    // they are stored, a series' date from the general date form the
+    // selection holds it in, which another machine's reader need not share.
+    const QString datum =
+        s.FernwerteZeit.isValid() ? Dateidatum(s.FernwerteZeit) : Dateidatum_Aus(s.MessreiheDatum);
     if (tank)
         Export_Tankdatei(s.SObjektID, pfad, datum, s.MessreiheID, inhalt);
     else

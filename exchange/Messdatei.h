@@ -63,10 +63,11 @@ QString Schutzkriteriumzeile(const std::optional<double> &skrit);
 // is not midnight, in these digits and characters whatever the locale; empty
 // for an invalid `z`.
 QString Dateidatum(const DbZeit &z);
-// The date the selection holds for the table shown, in the files' form: a
-// series' date in the general date form (Datum_Allgemein), or the remote
-// values' date and time in the program's date format; a text that is neither
-// (a stored series date that is no date) as it stands, empty as empty.
+// The date the selection holds for the series shown, in the files' form: a
+// series' date in the general date form (Datum_Allgemein) or another form
+// Lies_Datum reads; a text that is neither (a stored series date that is no
+// date) as it stands, empty as empty. (The remote values' date and time
+// come as a value, Selection::FernwerteZeit, and go to Dateidatum.)
 QString Dateidatum_Aus(const QString &datum);
 
 // The series date header line 4 proposes (the tank file's date line reads

@@ -43,8 +43,6 @@ struct DriverHooks {
     std::function<void()> watchHook;
     // Whether a message has been stored already (GSM_SetReceiptCheck).
     std::function<bool(const QString &key)> receiptCheck;
-    // Whether a send record queued with a key may go now (GSM_SetSendRelease).
-    std::function<bool(const QString &key)> sendRelease;
     // The tests' hook into the mirror writes (GSM_SetMirrorCommitHook).
     std::function<bool(const QString &path)> commitHook;
 };
@@ -73,15 +71,20 @@ public:
     GsmQueueState Queues;
     // Which message came from which SIM slot and waits for its deletion.
     SimBook SimSlots;
+    // The program folder when another program runs from it and has its
+    // queues (GSM_TakeProgramFolder); empty: this program has them. Kept by
+    // reset().
+    QString sFolderElsewhere;
     // The firmware image sent to a sensor (Firmware.h); every upload clears
     // it first.
     quint8 abFirmware[FIRMWARE_IMAGE_SIZE] = {};
     DriverHooks Hooks;
 
-    // Everything but the settings and the hooks as a new run finds it: the
-    // port closed and forgotten, the driver's state, the data call, the SIM
-    // bookkeeping and the firmware image at their start, the queues empty
-    // (their records are read from the mirror files again on their next use).
+    // Everything but the settings, the hooks and whose the program folder is
+    // as a new run finds it: the port closed and forgotten, the driver's
+    // state, the data call, the SIM bookkeeping and the firmware image at
+    // their start, the queues empty (their records are read from the mirror
+    // files again on their next use).
     void reset();
 };
 

@@ -173,6 +173,10 @@ bool applyWaitRules() {
 
 bool GSM_OpenModem() {
     gsm::Driver &d = gsm::driver();
+    if (GSM_FolderElsewhere()) {
+        qCWarning(lcGsm) << "modem not opened: another program runs from the program folder";
+        return false;
+    }
     if (!RS232_Open(d.Hooks.link, d.GsmConfig.iGsmComPort))
         return false;
     resetState();

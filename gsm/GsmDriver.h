@@ -64,7 +64,8 @@ QString GSM_GetSMSC();
 void GSM_SetServiceNumber(const QString &number);
 
 // Opens the port. False, with the driver's values unchanged, when it cannot be
-// opened. Otherwise every state, counter and request is reset, the SIM
+// opened or another program has the program folder (GSM_FolderElsewhere).
+// Otherwise every state, counter and request is reset, the SIM
 // deletion flags from slot 1 on cleared (the queues keep their records), the slots
 // taken before and not confirmed deleted are read from GSM_SimDeleteFile, "AT"
 // is sent and the result is true.

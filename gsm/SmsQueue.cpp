@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStringList>
 #include <QUuid>
 #include <QtDebug>
@@ -20,8 +22,10 @@
 #include "platform/DateiState.h"
 #include "platform/Dateischreiber.h"
 #include "platform/KillPoint.h"
+#include "platform/ProgramLock.h"
 #include "platform/Schreibmeldung.h"
 #include "platform/TextLog.h"
+#include "platform/ui/Ui.h"
 #include "sitedb/Globals.h"
 
 namespace {
@@ -81,6 +85,12 @@ const QByteArray kTakeLine("\\d\r\n");
 // change writes it whole again.
 constexpr int kMinTakeLines = 64;
 
+// Another program has the program folder's queues: nothing of them is read
+// or written here.
+bool folderElsewhere() {
+    return !gsm::driver().sFolderElsewhere.isEmpty();
+}
+
 // The test hook's word on a mirror about to replace its file.
 bool commitAllowed(const QString &path) {
     const auto &hook = gsm::driver().Hooks.commitHook;
@@ -88,17 +98,26 @@ bool commitAllowed(const QString &path) {
 }
 
 // A mirror that cannot be written is told once (until it can be written
-// again); what it means depends on the queue.
-void meldeMirror(const platform::Schreibfehler &fehler) {
+// again); what it means depends on the queue. `genommen`: a record the file
+// holds has left the queue since the file was last written.
+void meldeMirror(const platform::Schreibfehler &fehler, bool genommen) {
     const bool empfang = fehler.pfad == GSM_RcvQueueFile();
-    platform::meldeHintergrundfehler(
-        fehler, empfang ? QStringLiteral("Empfangene SMS bleiben auf der SIM-Karte, bis die "
-                                         "Datei wieder geschrieben werden kann.")
-                        : QStringLiteral("Die SMS der Sendewarteschlange werden gesendet. Endet "
-                                         "das Programm, bevor die Datei wieder geschrieben "
-                                         "werden kann, fehlen danach die seither eingereihten "
-                                         "SMS, und die seither gesendeten werden noch einmal "
-                                         "gesendet."));
+    QString folge;
+    if (empfang) {
+        folge = QStringLiteral("Empfangene SMS bleiben auf der SIM-Karte, bis die Datei wieder "
+                               "geschrieben werden kann.");
+    } else {
+        folge = QStringLiteral("Die SMS der Sendewarteschlange warten, bis die Datei wieder "
+                               "geschrieben werden kann; Corvane versucht es bei jedem Takt und "
+                               "beim Beenden. Endet das Programm vorher, fehlen danach die "
+                               "seither eingereihten SMS. Weiterleitungen von Messwerten gehen "
+                               "dabei nicht verloren: Sie bleiben in der Datenbank, bis die "
+                               "Datei sie aufgenommen hat.");
+        if (genommen)
+            folge += QStringLiteral(" Die zuletzt gesendete SMS steht noch in der Datei und wird "
+                                    "dann noch einmal gesendet.");
+    }
+    platform::meldeHintergrundfehler(fehler, folge);
 }
 
 }  // namespace
@@ -125,6 +144,7 @@ QString SmsQueue::keyAt(int i) {
 
 void SmsQueue::append(const QString &record, const QString &key) {
     ensureLoaded();
+    m_differs = true;
     m_records.append(record);
     m_keys.append(key);
     m_keep.append(m_keepKeys && !key.isEmpty());
@@ -134,7 +154,9 @@ void SmsQueue::removeAt(int i) {
     ensureLoaded();
     if (i < 0 || i >= m_records.size())
         return;
+    m_differs = true;
     if (i < m_inFile) {
+        m_takenSinceWrite = true;
         if (i == 0)
             ++m_pendingTakes;
         else
@@ -170,15 +192,25 @@ bool SmsQueue::letKeyGo(const QString &key) {
             m_rewrite = true;
         }
         m_kept.removeAt(j);
+        m_differs = true;
         gone = true;
     }
     return gone;
 }
 
+bool SmsQueue::keepKey(const QString &key) {
+    ensureLoaded();
+    if (key.isEmpty() || m_kept.contains(key))
+        return false;
+    m_kept.append(key);
+    m_differs = true;
+    return true;
+}
+
 bool SmsQueue::save() {
     ensureLoaded();
-    if (Programm.sAppPath.isEmpty())
-        return false;  // no program folder yet: nothing to mirror into
+    if (Programm.sAppPath.isEmpty() || folderElsewhere())
+        return false;  // no program folder yet, or not this program's
     const QString path = m_path();
     if (m_records.isEmpty() && m_kept.isEmpty())
         return removeFile(path);
@@ -187,20 +219,29 @@ bool SmsQueue::save() {
     return writeWhole(path);
 }
 
+bool SmsQueue::inFile() const {
+    return !m_differs || Programm.sAppPath.isEmpty() || folderElsewhere();
+}
+
 void SmsQueue::load() {
     m_records.clear();
     m_keys.clear();
     m_keep.clear();
     m_kept.clear();
     forgetFile();
-    m_loaded = !Programm.sAppPath.isEmpty();
+    m_loaded = !Programm.sAppPath.isEmpty() && !folderElsewhere();
     if (!m_loaded)
         return;
     QFile file(m_path());
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (QByteArray line : lines) {
+    QList<QByteArray> lines = file.readAll().split('\n');
+    // What follows the last line end: empty, or a line cut short by a write
+    // that failed, which holds no whole record.
+    const QByteArray cut = lines.takeLast();
+    if (!cut.isEmpty())
+        qCWarning(lcGsm) << "last line cut short, passed over:" << m_path() << cut;
+    for (QByteArray line : std::as_const(lines)) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line == kTakeLine.left(2)) {
@@ -241,13 +282,14 @@ void SmsQueue::load() {
 // The first use in a run reads the mirror. Records queued before the
 // program folder was known come after those of the file.
 void SmsQueue::ensureLoaded() {
-    if (m_loaded || Programm.sAppPath.isEmpty())
+    if (m_loaded || Programm.sAppPath.isEmpty() || folderElsewhere())
         return;
     const QStringList early = m_records;
     const QStringList earlyKeys = m_keys;
     const QList<bool> earlyKeep = m_keep;
     const QStringList earlyKept = m_kept;
     load();
+    m_differs = !early.isEmpty() || !earlyKept.isEmpty();
     for (int i = 0; i < early.size(); ++i) {
         if (m_records.size() < SMS_QUEUE_CAPACITY) {
             m_records.append(early.at(i));
@@ -275,6 +317,9 @@ QByteArray SmsQueue::keptLine(int j) const {
 
 // Nothing is known of the file: the next change writes it whole.
 void SmsQueue::forgetFile() {
+    m_differs = false;
+    m_takenSinceWrite = false;
+    m_fileCut = false;
     m_known = false;
     m_rewrite = false;
     m_inFile = 0;
@@ -295,16 +340,52 @@ bool SmsQueue::canAppend(const QString &path) const {
 }
 
 bool SmsQueue::removeFile(const QString &path) {
-    forgetFile();
-    if (!QFile::exists(path) || QFile::remove(path))
+    if (!QFile::exists(path) || QFile::remove(path)) {
+        forgetFile();
+        written(path);
         return true;
+    }
     // A write-protected file: made writable first.
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                     QFile::ReadOther);
-    if (QFile::remove(path))
+    if (QFile::remove(path)) {
+        forgetFile();
+        written(path);
         return true;
-    qCWarning(lcGsm) << "cannot remove" << path;
+    }
+    m_known = false;
+    m_differs = true;
+    if (!m_failing)
+        qCWarning(lcGsm) << "cannot remove" << path;
+    m_failing = true;
     return false;
+}
+
+// A write that failed: logged and told once until a write succeeds; the
+// next save writes the file whole.
+void SmsQueue::writeFailed(const platform::Schreibfehler &fehler) {
+    m_known = false;
+    m_differs = true;
+    if (m_failing)
+        return;
+    m_failing = true;
+    qCWarning(lcGsm) << "cannot write" << fehler.pfad << fehler.grund
+                     << "- written again on every tick until it can be";
+    platform::Schreibfehler gesagt = fehler;
+    // What a failed append left in the file is there still.
+    if (m_fileCut)
+        gesagt.altDa = false;
+    meldeMirror(gesagt, m_takenSinceWrite);
+}
+
+// The file holds the queue.
+void SmsQueue::written(const QString &path) {
+    platform::wiederGeschrieben(path);
+    m_differs = false;
+    m_takenSinceWrite = false;
+    if (m_failing)
+        qCInfo(lcGsm) << "written again:" << path;
+    m_failing = false;
 }
 
 bool SmsQueue::writeWhole(const QString &path) {
@@ -320,12 +401,11 @@ bool SmsQueue::writeWhole(const QString &path) {
         platform::killPoint(platform::kill::kMirrorWritten);
     }
     if (!file.abschliessen()) {
-        qCWarning(lcGsm) << "cannot write" << path << file.fehler().grund;
-        meldeMirror(file.fehler());
+        writeFailed(file.fehler());
         return false;
     }
-    platform::wiederGeschrieben(path);
     forgetFile();
+    written(path);
     m_known = platform::dateiStand(path, &m_stand);
     m_knownPath = path;
     m_inFile = int(m_records.size());
@@ -334,24 +414,29 @@ bool SmsQueue::writeWhole(const QString &path) {
 }
 
 bool SmsQueue::appendChanges(const QString &path) {
+    // The kept keys first: an append cut short never takes a record out
+    // without the key it leaves behind.
     QByteArray bytes;
+    for (int j = m_keptInFile; j < m_kept.size(); ++j)
+        bytes += keptLine(j);
     for (int t = 0; t < m_pendingTakes; ++t)
         bytes += kTakeLine;
     for (int i = m_inFile; i < m_records.size(); ++i)
         bytes += line(i);
-    for (int j = m_keptInFile; j < m_kept.size(); ++j)
-        bytes += keptLine(j);
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
+        written(path);
         return true;
+    }
     if (!commitAllowed(path))
         return false;
     platform::Schreibfehler fehler;
     if (!platform::haengeAn(path, bytes, true, &fehler)) {
         qCWarning(lcGsm) << "cannot append to" << path << fehler.grund << "- writing it whole";
         m_known = false;
+        m_fileCut = m_fileCut || !fehler.altDa;
         return writeWhole(path);
     }
-    platform::wiederGeschrieben(path);
+    written(path);
     platform::killPoint(platform::kill::kMirrorAppended);
     m_takeLines += m_pendingTakes;
     m_pendingTakes = 0;
@@ -415,7 +500,9 @@ bool GSM_SendSMS(const QString &record, const QString &key) {
     const QString payload = record.mid(comma + 1);
     QString digits;
     QString refusal;
-    if (comma < 0)
+    if (folderElsewhere())
+        refusal = QStringLiteral("another program has the program folder's queues");
+    else if (comma < 0)
         refusal = QStringLiteral("no comma after the number");
     else if (!GSM_NormalizeNumber(record.left(comma), &digits))
         refusal = QStringLiteral("the number is no telephone number");
@@ -443,16 +530,26 @@ GsmSendKeys GSM_SendKeys() {
     return k;
 }
 
-void GSM_LetSendKeysGo(const QStringList &keys) {
-    bool vergessen = false;
+namespace {
+
+// `schritt` for each of `keys`; the file is written once when one of them
+// changed what is kept.
+void mitSchluesseln(const QStringList &keys, bool (SmsQueue::*schritt)(const QString &)) {
+    bool geaendert = false;
     for (const QString &key : keys)
-        vergessen = sendQueue().letKeyGo(key) || vergessen;
-    if (vergessen)
+        geaendert = (sendQueue().*schritt)(key) || geaendert;
+    if (geaendert)
         sendQueue().save();
 }
 
-void GSM_SetSendRelease(std::function<bool(const QString &key)> release) {
-    gsm::driver().Hooks.sendRelease = std::move(release);
+}  // namespace
+
+void GSM_LetSendKeysGo(const QStringList &keys) {
+    mitSchluesseln(keys, &SmsQueue::letKeyGo);
+}
+
+void GSM_KeepSendKeys(const QStringList &keys) {
+    mitSchluesseln(keys, &SmsQueue::keepKey);
 }
 
 qint16 GSM_SendQueueCount() {
@@ -477,18 +574,16 @@ bool GSM_SendNextFromQueue() {
     gsm::Driver &d = gsm::driver();
     if (d.Gsm.RegState != GSM_REG_HOME && d.Gsm.RegState != GSM_REG_ROAMING)
         return false;
-    const auto &release = d.Hooks.sendRelease;
-    int slot = 1;
-    while (slot <= GSM_SendQueueCount()) {
-        // A record the release check holds waits in its slot; the ones after
-        // it may go meanwhile.
-        const QString key = sendQueue().keyAt(slot - 1);
-        if (!key.isEmpty() && release && !release(key)) {
-            ++slot;
-            continue;
-        }
-        const QString record = GSM_SendSlot(slot);
-        d.Queues.iCurSendSlot = static_cast<qint16>(slot);
+    // While the file does not hold the queue as it is (a write failed),
+    // nothing is sent: the removal of a record sent meanwhile could not
+    // reach the file either, and a restart would send it again (and a
+    // forward's key kept as sent would be lost with it). The file is tried
+    // first.
+    if (!sendQueue().inFile() && !sendQueue().save())
+        return false;
+    while (GSM_SendQueueCount() > 0 && sendQueue().inFile()) {
+        const QString record = GSM_SendSlot(1);
+        d.Queues.iCurSendSlot = 1;
         const int comma = record.indexOf(QLatin1Char(','));
         const QString destination = comma < 0 ? record : record.left(comma);
         const QString payload = comma < 0 ? QString() : record.mid(comma + 1);
@@ -497,7 +592,7 @@ bool GSM_SendNextFromQueue() {
         if (handed)
             return true;
         qCWarning(lcGsm) << "send record dropped, the encoder refused it:" << record;
-        GSM_RemoveSendSlot(slot);
+        GSM_RemoveSendSlot(1);
     }
     return false;
 }
@@ -545,6 +640,8 @@ bool GSM_RcvQueueHasKey(const QString &key) {
 }
 
 bool GSM_PutRcvQueue(const QString &record, const QString &key) {
+    if (folderElsewhere())
+        return false;
     if (rcvQueue().size() >= SMS_QUEUE_CAPACITY) {
         rcvQueue().save();
         return false;
@@ -573,6 +670,41 @@ void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check) {
     gsm::driver().Hooks.receiptCheck = std::move(check);
 }
 
+// --- the program folder ----------------------------------------------------------
+
+bool GSM_TakeProgramFolder(platform::ProgramLock &lock) {
+    gsm::Driver &d = gsm::driver();
+    d.sFolderElsewhere.clear();
+    if (lock.tryLock())
+        return true;
+    if (lock.error() != QLockFile::LockFailedError) {
+        qCWarning(lcGsm) << "program lock not taken:" << lock.fileName() << lock.error()
+                         << "- this program goes on as the folder's";
+        return true;
+    }
+    d.sFolderElsewhere = QFileInfo(lock.fileName()).absolutePath();
+    // Nothing of the folder's queues stays from before.
+    d.Queues = GsmQueueState();
+    qCWarning(lcGsm) << "another program runs from" << d.sFolderElsewhere
+                     << "- its queues, their files and the modem are left to it";
+    platform::ui().msgBox(GSM_FolderElsewhereText(), platform::MB_OK | platform::MB_ICONINFORMATION,
+                          QStringLiteral("Corvane"));
+    return false;
+}
+
+bool GSM_FolderElsewhere() {
+    return folderElsewhere();
+}
+
+QString GSM_FolderElsewhereText() {
+    return QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n\r\nDieses Corvane "
+                          "arbeitet deshalb ohne Modem und lässt die Sende- und "
+                          "Empfangswarteschlange unberührt: Es empfängt und sendet keine SMS, "
+                          "damit keine doppelt gesendet wird. SMS empfängt und sendet nur das "
+                          "zuerst gestartete Corvane.")
+        .arg(QDir::toNativeSeparators(gsm::driver().sFolderElsewhere));
+}
+
 // --- mirror files ------------------------------------------------------------
 
 QString GSM_SendQueueFile() {
@@ -587,11 +719,11 @@ QString GSM_RcvQueueFile() {
 }
 
 bool GSM_SaveSendQueue() {
-    return sendQueue().save();
+    return sendQueue().inFile() || sendQueue().save();
 }
 
-bool GSM_SaveRcvQueue() {
-    return rcvQueue().save();
+bool GSM_SendQueueInFile() {
+    return sendQueue().inFile();
 }
 
 void GSM_LoadSendQueue() {

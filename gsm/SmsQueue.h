@@ -13,6 +13,10 @@
 // change in a run, a record taken from the middle, a file changed by someone
 // else, and one holding more take lines than 64 and than records, are
 // written whole to a temporary file that then takes the file's place.
+// A send queue's file that cannot be written (a full disk) is told once and
+// written again by GSM_SaveSendQueue (each tick of the main loop and the
+// program's end) until it can be; meanwhile the queue sends nothing
+// (GSM_SendNextFromQueue).
 //
 // Send record: destination digits, a comma and the payload; a payload that
 // begins with "00" or "01" is hex text sent as 8-bit data, any other is a text.
@@ -25,6 +29,10 @@
 #include <functional>
 
 #include "gsm/GsmState.h"
+
+namespace platform {
+class ProgramLock;
+}
 
 // Records a queue holds at most (slots 1 to 998; slot 999 stays empty).
 constexpr int SMS_QUEUE_CAPACITY = 998;
@@ -40,13 +48,14 @@ QString GSM_PayloadTooLong(const QString &payload);
 // Queues a send record ("number,payload"). The number is reduced to its
 // digits first. False, nothing queued and the reason logged, when the record
 // has no comma, the number is refused (GSM_NormalizeNumber), the payload does
-// not fit one SMS (GSM_PayloadTooLong) or the queue is full.
-// A record queued with a `key` carries it in the queue and its file, and
-// the send step hands it over only when the release check lets it go
-// (GSM_SetSendRelease). When it leaves the queue (sent, or given up) its key
-// stays behind in the file, as sent, in the same change of the file, until
-// the key's owner lets it go (GSM_LetSendKeyGo); kept keys are no records:
-// they are neither counted nor sent.
+// not fit one SMS (GSM_PayloadTooLong), the queue is full or another program
+// has the program folder's queues (GSM_FolderElsewhere).
+// A record queued with a `key` carries it in the queue and its file. When it
+// leaves the queue (sent, or given up) its key stays behind in the file, as
+// sent, in the same change of the file, until the key's owner lets it go
+// (GSM_LetSendKeysGo); kept keys are no records: they are neither counted
+// nor sent. The record is queued also when its file cannot be written
+// (GSM_SendQueueInFile tells whether the file holds it).
 bool GSM_SendSMS(const QString &record, const QString &key = QString());
 // The keys the send queue knows: those of waiting records and those kept of
 // records that have left, each oldest first.
@@ -59,22 +68,25 @@ GsmSendKeys GSM_SendKeys();
 // no key behind when it leaves; a key kept as sent is forgotten, in the file
 // too (written whole, once for all of them).
 void GSM_LetSendKeysGo(const QStringList &keys);
-// Who says whether a send record queued with a key may be handed over now;
-// a record it holds waits in its slot and is asked for again on the next
-// send step. Empty: every record may go. Kept by the driver's reset.
-void GSM_SetSendRelease(std::function<bool(const QString &key)> release);
+// Keeps `keys` as if records queued with them had left (the owner's own
+// bookkeeping beside its keys); a key kept already stays once.
+void GSM_KeepSendKeys(const QStringList &keys);
+// Whether the send queue's file holds the queue as it is: no change waits
+// for a write that failed (true as well before the program folder is known).
+bool GSM_SendQueueInFile();
 qint16 GSM_SendQueueCount();
 // The record in send slot `slot` (1 = oldest); empty when there is none.
 QString GSM_SendSlot(int slot);
 // A record leaves the send queue (accepted by the modem or given up); the
 // mirror file is rewritten. False when the slot holds no record.
 bool GSM_RemoveSendSlot(int slot);
-// The driver's send step: with the modem registered (home or roaming) hands
-// the oldest record that may go (one with a key only when the release check
-// lets it) to GSM_SendBinary or GSM_SendText and remembers its slot in
-// iCurSendSlot; the record stays queued until it leaves. True when a record
-// was handed over. A record whose number the encoder refuses (possible only
-// in an edited mirror file) leaves the queue, so it cannot block the rest.
+// The driver's send step: with the modem registered (home or roaming) and the
+// queue's file holding the queue (written first when it does not; while it
+// cannot be written nothing is sent), hands the oldest record to
+// GSM_SendBinary or GSM_SendText and remembers its slot in iCurSendSlot; the
+// record stays queued until it leaves. True when a record was handed over. A
+// record whose number the encoder refuses (possible only in an edited mirror
+// file) leaves the queue, so it cannot block the rest.
 bool GSM_SendNextFromQueue();
 
 // --- receive queue -----------------------------------------------------------
@@ -102,8 +114,9 @@ bool GSM_DropRcvMsg(const QString &key);
 // Whether a record with the key `key` waits in the receive queue.
 bool GSM_RcvQueueHasKey(const QString &key);
 // Queues a receive record with its key (empty: the key of its content) and
-// rewrites the mirror file. False when the queue is full or the file could
-// not be written (the record is then not queued).
+// rewrites the mirror file. False when the queue is full, the file could not
+// be written (the record is then not queued) or another program has the
+// program folder's queues.
 bool GSM_PutRcvQueue(const QString &record, const QString &key = QString());
 // The key of a received message: a hash of the record's sender, user data and
 // time stamp (its first three fields; letter case does not count).
@@ -117,17 +130,38 @@ QString GSM_ReadAgainKey(const QString &record);
 // Empty: none is known. Kept by the driver's reset.
 void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check);
 
+// --- the program folder ----------------------------------------------------------
+// One program sends and receives from a program folder's queues. Takes the
+// folder's program lock (`lock`, held for as long as the program runs). When
+// another Corvane holds it, this program leaves the folder to that one for
+// the whole run: the queues stay empty and their files untouched (nothing is
+// read from them or written to them), nothing is queued (GSM_SendSMS and
+// GSM_PutRcvQueue refuse), the modem is not opened (GSM_OpenModem refuses),
+// and the user is told so (GSM_FolderElsewhereText), in a box. A lock that
+// cannot be taken for another reason (its file cannot be written) is logged
+// and the program goes on as the folder's. False when the folder is another
+// program's.
+bool GSM_TakeProgramFolder(platform::ProgramLock &lock);
+// Whether another program has the program folder's queues (see above).
+bool GSM_FolderElsewhere();
+// What the user is told of it: "Corvane läuft bereits aus diesem Ordner:",
+// the folder on a line of its own, and what this program does without the
+// modem.
+QString GSM_FolderElsewhereText();
+
 // --- mirror files ------------------------------------------------------------
 // "<program folder>SMS Send.tmp".
 QString GSM_SendQueueFile();
 // "<program folder><executable name> SMS Receive.tmp".
 QString GSM_RcvQueueFile();
-// Bring a mirror file up to the queue (an empty queue deletes the file).
+// Writes the send queue's file again when it does not hold the queue (a
+// write that failed); an empty queue deletes its file. True when the file
+// holds the queue.
 bool GSM_SaveSendQueue();
-bool GSM_SaveRcvQueue();
 // Replace a queue's records by those of its mirror file (none when the file
 // is missing or unreadable). Blank lines are skipped; lines beyond 998 are
-// ignored.
+// ignored, and so is a last line without its line end (cut short by a write
+// that failed; logged).
 void GSM_LoadSendQueue();
 void GSM_LoadRcvQueue();
 // Both of the above: the queues as a new run finds them.

@@ -8,6 +8,7 @@
 
 #include "gsm/GsmState.h"
 #include "platform/DateiState.h"
+#include "platform/Dateischreiber.h"
 
 // The file holds the records in order, one line each; a change appends to it
 // (the new records, a take line for each record taken from the front, the
@@ -19,7 +20,11 @@
 // Lines of the file: a record ("[\k<key> ]<escaped record>"), a take line
 // ("\d": the oldest record has left), a kept key ("\k<key> " with nothing
 // after the blank: the key of a record that has left). No record is empty,
-// so a kept key is never taken for one.
+// so a kept key is never taken for one. Every line ends with "\r\n"; a last
+// line without it was cut short by a write that failed and could not be
+// taken back, and is passed over when the file is read (and logged). An
+// append puts the kept keys before the take lines, so a cut one never
+// takes a record out while losing the key it leaves behind.
 class SmsQueue {
 public:
     // `path` names the mirror file. With `keepKeys` a record queued with a
@@ -38,8 +43,15 @@ public:
     // behind when it leaves, a kept key is forgotten (the file is then
     // written whole by the next save). True when a kept key was forgotten.
     bool letKeyGo(const QString &key);
+    // Keeps `key` as if a record queued with it had left. True when it was
+    // not kept yet.
+    bool keepKey(const QString &key);
     // Brings the mirror file up to the queue (an empty queue deletes it).
     bool save();
+    // Whether the file holds the queue as it is (no change waits to be
+    // written, the last write did not fail), or there is no file to hold it
+    // (the program folder is not known yet).
+    bool inFile() const;
     // Replaces the records by those of the mirror file.
     void load();
 
@@ -52,6 +64,8 @@ private:
     bool removeFile(const QString &path);
     bool writeWhole(const QString &path);
     bool appendChanges(const QString &path);
+    void writeFailed(const platform::Schreibfehler &fehler);
+    void written(const QString &path);
 
     std::function<QString()> m_path;
     bool m_keepKeys = false;
@@ -72,6 +86,15 @@ private:
     int m_keptInFile = 0;
     int m_pendingTakes = 0;
     int m_takeLines = 0;
+    // A change is not in the file yet (made since the last write, or its
+    // write failed).
+    bool m_differs = false;
+    // A record the file holds has left the queue since the last write.
+    bool m_takenSinceWrite = false;
+    // An append that failed left part of its bytes in the file.
+    bool m_fileCut = false;
+    // The last write failed (logged once until a write succeeds).
+    bool m_failing = false;
 };
 
 // The send and receive queues with their flags.

@@ -588,6 +588,7 @@ void Dlg_KartexRcv::addSendRows(const std::vector<SendEntry> &entries, SendTab t
         item->setData(0, kObjectIdRole, e.objectId);
         item->setData(0, kTitleRole, e.title);
         item->setData(0, kSeriesIdRole, e.seriesId);
+        item->setData(0, kSeriesDayRole, e.day);
         items << item;
     }
     lvwKartex->addTopLevelItems(items);
@@ -606,6 +607,7 @@ std::vector<SendEntry> Dlg_KartexRcv::selectedSendEntries() const {
         e.title = item->data(0, kTitleRole).toString();
         e.seriesId = item->data(0, kSeriesIdRole).toInt();
         e.date = item->text(2);
+        e.day = item->data(0, kSeriesDayRole).toDate();
         entries.push_back(std::move(e));
     }
     return entries;

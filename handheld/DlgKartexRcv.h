@@ -73,13 +73,14 @@ public:
     ModRapi &rapi() { return m_rapi; }
 
     // What a send entry keeps beside its three columns (item data of the
-    // first column): the object's ID, the series' title and ID.
+    // first column): the object's ID, the series' title, ID and day.
     static constexpr int kObjectIdRole = Qt::UserRole;
     static constexpr int kTitleRole = Qt::UserRole + 1;
     static constexpr int kSeriesIdRole = Qt::UserRole + 2;
+    static constexpr int kSeriesDayRole = Qt::UserRole + 3;
     // What a row of the receive view keeps beside its columns: the file's
     // own name on a first-generation device.
-    static constexpr int kDosNameRole = Qt::UserRole + 3;
+    static constexpr int kDosNameRole = Qt::UserRole + 4;
 
     // The load: the search is prepared and its timer started; the dialog
     // stays hidden.

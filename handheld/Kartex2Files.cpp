@@ -284,8 +284,8 @@ Kartex2Files::Step Kartex2Files::sendOne(const SendEntry &e, SendTab tab, int fi
     const bool written =
         mask ? exchange::Export_Messdatei(e.objectId, pcFile, QString(), QString(), 0, filter,
                                           Messdateiinhalt::Leerformular)
-             : exchange::Export_Messdatei(e.objectId, pcFile, e.date, e.title, e.seriesId, 0,
-                                          Messdateiinhalt::Messreihe);
+             : exchange::Export_Messdatei(e.objectId, pcFile, seriesFileDate(e), e.title,
+                                          e.seriesId, 0, Messdateiinhalt::Messreihe);
     if (!written)
         return Step::Next;  // the writer told the user
     platform::progress().setText(QStringLiteral("Übertrage : ") + pcName);

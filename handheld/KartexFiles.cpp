@@ -186,8 +186,8 @@ bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QSt
     const QString file = dir + QLatin1Char('/') + name;
     const bool written =
         mask ? exchange::Export_Maske(e.objectId, file, filter)
-             : exchange::Export_Messdatei(e.objectId, file, e.date, e.title, e.seriesId, 0,
-                                          exchange::Messdateiinhalt::Messreihe);
+             : exchange::Export_Messdatei(e.objectId, file, seriesFileDate(e), e.title, e.seriesId,
+                                          0, exchange::Messdateiinhalt::Messreihe);
     if (!written)
         return true;  // the writer told the user
     platform::Progress &wait = platform::progress();

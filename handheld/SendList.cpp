@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "exchange/Messdatei.h"
 #include "handheld/device/DeviceNames.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
@@ -26,6 +27,13 @@ QString shortDate(const QString &s) {
     if (s.size() < 10 || s.at(4) != QLatin1Char('-') || s.at(7) != QLatin1Char('-'))
         return {};
     return s.mid(8, 2) + QLatin1Char('.') + s.mid(5, 2) + QLatin1Char('.') + s.mid(2, 2);
+}
+
+// The day of "yyyy-MM-dd ..." as stored; invalid for anything else.
+QDate storedDay(const QString &s) {
+    QDate day;
+    QTime time;
+    return Lies_Zeitstempel(QStringView(s).left(10), &day, &time) ? day : QDate();
 }
 
 }  // namespace
@@ -178,10 +186,15 @@ std::optional<std::vector<SendEntry>> Fill_SendMessreihen(qint32 areaId) {
             e.seriesId = i->id;
             e.title = i->title;
             e.date = shortDate(i->stored);
+            e.day = storedDay(i->stored);
             entries.push_back(std::move(e));
         }
     }
     return entries;
+}
+
+QString seriesFileDate(const SendEntry &e) {
+    return exchange::Dateidatum({e.day, QTime(0, 0)});
 }
 
 int priorityFilter(const QString &text) {

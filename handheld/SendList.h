@@ -3,6 +3,7 @@
 // protected object (with its point count) or, per object, each measurement
 // series that has values at the object's points, newest first. Read from the
 // site database; no widgets.
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -32,11 +33,19 @@ struct SendEntry {
     // Masks: the object's point count (a point counts once per sensor
     // assignment, once without any).
     int points = 0;
-    // Series: ID, title and date ("dd.MM.yy"; empty without a date).
+    // Series: ID, title, date as the list shows it ("dd.MM.yy"; empty
+    // without a date) and the series' day, which the file carries.
     qint32 seriesId = 0;
     QString title;
     QString date;
+    QDate day;
 };
+
+// Header line 4 of the measurement file a series is sent as: the series'
+// day in the files' own form, "dd.MM.yyyy" whatever the locale, so that it
+// comes back in its century; empty without a day. No time of day follows:
+// a device reads the year at the line's end.
+QString seriesFileDate(const SendEntry &e);
 
 // The masks of area `areaId`, one per object, ordered by the object's name;
 // nullopt when the database could not be read (logged).

@@ -243,6 +243,13 @@ void MainWindow::firstTickCommandLine() {
         GSM_SetComPort(iComPort);
         GSM_SetModemTyp(iModemTyp);
     }
+    // Another Corvane has the folder and its modem (told at the start): off,
+    // as with /MODEM=0, but the modem setting of the folder stays as it is.
+    if (GSM_FolderElsewhere()) {
+        viewFlags().bModemAktiv = false;
+        m_dispatcher->showModemTools(false);
+        return;
+    }
     if (iniSettings().bStartModem || m_commandLine.modem1) {
         viewFlags().bModemAktiv = true;
         iniSettings().bStartModem = true;

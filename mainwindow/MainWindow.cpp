@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,6 +31,7 @@
 #include "exchange/ExchangeState.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
+#include "gsm/SmsQueue.h"
 #include "handheld/HandheldState.h"
 #include "handheld/HandheldWindow.h"
 #include "mainwindow/Layout.h"
@@ -219,17 +219,15 @@ bool MainWindow::Form_Load(const StartOptions &options) {
     m_splash->hide();
 
     // 15: the file must exist before it is opened (opening never creates it)
-    {
-        QFile f(Programm.sDBPath);
-        if (!QFileInfo(Programm.sDBPath).isFile() || !f.open(QIODevice::ReadOnly)) {
-            qCInfo(lcMainWindow) << "no database at" << Programm.sDBPath;
-            Zeige_Meldung(9, Programm.sDBPath);
-            Form_Unload();
-            return false;
-        }
+    if (!QFileInfo(Programm.sDBPath).isFile()) {
+        qCInfo(lcMainWindow) << "no database at" << Programm.sDBPath;
+        Zeige_Meldung(9, Programm.sDBPath);
+        Form_Unload();
+        return false;
     }
 
-    // 16
+    // 16: a file that is there but cannot be opened, read or written is
+    // told by its cause
     if (!Oeffne_Datenbank(options.unsauberBeendet ? DateiPruefung::Voll : DateiPruefung::Kurz)) {
         Form_Unload();
         return false;
@@ -355,6 +353,9 @@ void MainWindow::Form_Unload() {
     setTimerEnabled(false);
     if (viewFlags().bModemAktiv)
         RS232_Close();
+    // The send queue's file that could not be written: a last try, so the
+    // next start finds what this run sent and queued.
+    GSM_SaveSendQueue();
     pumpAndSleep(kShutdownWaitMs);
 
     const QString sec = QStringLiteral("Settings");
@@ -500,8 +501,8 @@ bool MainWindow::isForwardingDialogVisible() const {
     return Dlg_MsgGSM::isShown();
 }
 
-void MainWindow::setDataSourceDatabase(const QString &path) {
-    m_engine->data().setDatabase(path);
+bool MainWindow::setDataSourceDatabase(const QString &path, DbFehler &fehler) {
+    return m_engine->data().setDatabase(path, &fehler);
 }
 
 void MainWindow::refreshData() {

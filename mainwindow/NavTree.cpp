@@ -7,6 +7,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -292,10 +293,7 @@ void NavTree::mousePressEvent(QMouseEvent *e) {
             QTreeWidgetItem *ziel = schluessel.isEmpty() ? itemAt(m_pressPos) : node(schluessel);
             m_klickGemacht = true;
             e->accept();
-            if (ziel) {
-                setCurrentItem(ziel);
-                emit itemClicked(ziel, 0);
-            }
+            waehle(ziel);
             return;
         }
     }
@@ -327,6 +325,33 @@ void NavTree::mouseReleaseEvent(QMouseEvent *e) {
         return;
     }
     QTreeWidget::mouseReleaseEvent(e);
+}
+
+void NavTree::keyPressEvent(QKeyEvent *e) {
+    QTreeWidgetItem *vorher = currentItem();
+    // Arrows, Home, End, the page keys and a typed name move the current node.
+    QTreeWidget::keyPressEvent(e);
+    QTreeWidgetItem *ziel = currentItem();
+    if (!m_events || !ziel || ziel == vorher)
+        return;
+    // The tree shows the node the table stands for while the table is asked
+    // to let its view go (it may ask the user); leaving it may write its row
+    // again and refill the node's branch, so the node is found again by its
+    // key, a node without one by its place.
+    const QString schluessel = key(ziel);
+    const QPersistentModelIndex platz = indexFromItem(ziel);
+    if (vorher)
+        setCurrentItem(vorher);
+    if (!m_events->treeMayLeave())
+        return;
+    waehle(schluessel.isEmpty() ? itemFromIndex(platz) : node(schluessel));
+}
+
+void NavTree::waehle(QTreeWidgetItem *ziel) {
+    if (!ziel)
+        return;
+    setCurrentItem(ziel);
+    emit itemClicked(ziel, 0);
 }
 
 // An allowed target takes the node as a move; any other place takes it as a

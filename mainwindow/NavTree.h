@@ -35,8 +35,9 @@ public:
     // "DragStop".
     virtual QString treeDragOver(const QPoint &pos) = 0;
     virtual void treeDragDrop(const QPoint &pos) = 0;
-    // A click on a node is about to select it and show its view: false keeps
-    // the selection and the view as they are.
+    // A click on a node, or a key moving to one (an arrow, Home, End, its
+    // name typed), is about to select it and show its view: false keeps the
+    // selection and the view as they are.
     virtual bool treeMayLeave() { return true; }
 };
 
@@ -106,6 +107,8 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // A key that moves to another node chooses it as a click does.
+    void keyPressEvent(QKeyEvent *e) override;
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dragLeaveEvent(QDragLeaveEvent *e) override;
@@ -117,6 +120,8 @@ private:
     void insertSorted(QTreeWidgetItem *parent, QTreeWidgetItem *item);
     void showPicture(QTreeWidgetItem *item);
     bool dragOver(QDropEvent *e);
+    // Selects `ziel` and shows its view, as a click on it.
+    void waehle(QTreeWidgetItem *ziel);
 
     QHash<QString, QTreeWidgetItem *> m_index;
     NavTreeEvents *m_events = nullptr;

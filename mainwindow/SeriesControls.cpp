@@ -38,6 +38,18 @@
 
 namespace mainwindow {
 
+namespace {
+
+// A time of the remote values' list: "HH:mm", as the sensors measure on the
+// minute and store midnight's values at 00:00:01; with its seconds when it
+// has others, so that two times of one minute are told apart.
+QString messzeitText(const QTime &t) {
+    const bool minute = t.second() == 0 || t == QTime(0, 0, 1);
+    return t.toString(minute ? u"HH:mm" : u"HH:mm:ss");
+}
+
+}  // namespace
+
 using views::GridControl;
 
 namespace {
@@ -438,7 +450,7 @@ void MainWindow::cboGridTime_Click() {
     if (!tabelleFrei()) {
         auto *zeiten = static_cast<QComboBox *>(gridControl(GridControl::cboGridTime));
         const QSignalBlocker quiet(zeiten);
-        zeiten->setCurrentIndex(zeiten->findText(m_engine->state().fernZeit));
+        zeiten->setCurrentIndex(zeiten->findData(m_engine->state().fernZeit));
         return;
     }
     fernwerteWaehlen();
@@ -450,12 +462,13 @@ void MainWindow::fernwerteWaehlen() {
     const QDate datum = static_cast<Datumsfeld *>(gridControl(GridControl::DTPicker))->date();
     if (zeiten->count() == 0) {
         const QSignalBlocker quiet(zeiten);
-        zeiten->addItems(views::ViewBuilders::area().Messzeiten(sel.SObjektID, datum));
+        for (const QTime &t : views::ViewBuilders::area().Messzeiten(sel.SObjektID, datum))
+            zeiten->addItem(messzeitText(t), t);
         zeiten->setCurrentIndex(zeiten->count() > 0 ? 0 : -1);
     }
     views::ViewState &s = m_engine->state();
     s.fernDatum = datum;
-    s.fernZeit = zeiten->currentText();
+    s.fernZeit = zeiten->currentData().toTime();
 }
 
 void MainWindow::showSeriesRow() {

@@ -14,6 +14,7 @@
 #include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
 #include "gsm/RS232.h"
+#include "gsm/SmsQueue.h"
 #include "dialogs/Watch.h"
 #include "handheld/HandheldState.h"
 #include "handheld/HandheldWindow.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/ViewFlags.h"
 #include "platform/IniFile.h"
 #include "platform/ui/SettingsMessage.h"
+#include "platform/ui/Ui.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrintState.h"
 #include "printing/PrintTable.h"
@@ -214,11 +216,8 @@ void ToolDispatcher::importSelection(const QString &) {
 void ToolDispatcher::exportSelection(const QString &) {
     // A handheld file written outside the measured-values view holds no
     // series: the selection shows none afterwards.
-    if (viewFlags().bObjektGewaehlt && ::Export_KartexDatei(w.sel)) {
-        w.sel.MessreiheID = 0;
-        w.sel.MessreiheTitel.clear();
-        w.sel.MessreiheDatum.clear();
-    }
+    if (viewFlags().bObjektGewaehlt && ::Export_KartexDatei(w.sel))
+        w.sel.ohneReihe();
     if (viewFlags().bBereichGewaehlt)
         exchangeui::Export_Bereich(&w, w.sel.BereichID, w.sel.BereichName);
 }
@@ -314,6 +313,13 @@ void ToolDispatcher::showModemTools(bool on) {
 void ToolDispatcher::modemOnOff(const QString &) {
     if (viewFlags().bModemAktiv) {
         modemOff();
+        return;
+    }
+    if (GSM_FolderElsewhere()) {
+        showModemTools(false);
+        platform::ui().msgBox(GSM_FolderElsewhereText(),
+                              platform::MB_OK | platform::MB_ICONINFORMATION,
+                              QStringLiteral("Corvane"));
         return;
     }
     viewFlags().bModemAktiv = true;

@@ -8,6 +8,7 @@
 
 #include "chart/Chart.h"
 #include "dialogs/DlgWait.h"
+#include "gsm/SmsQueue.h"
 #include "handheld/KartexTransfer.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgramSetup.h"
@@ -41,11 +42,12 @@ int main(int argc, char **argv) {
     views::SensorBuilders sensorViews;
     const views::InstalledBuilders viewBuilders(&areaViews, &sensorViews);
 
-    // Held while the program runs, so the updater leaves its files alone.
+    // Held while the program runs, so the updater leaves its files alone. A
+    // second Corvane from the same folder is told so and runs without the
+    // modem and the folder's queues.
     platform::ProgramLock running(mainwindow::programFolder(QCoreApplication::applicationDirPath()),
                                   QStringLiteral("corvane"));
-    if (!running.tryLock())
-        qWarning() << "program lock not taken:" << running.fileName() << running.error();
+    GSM_TakeProgramFolder(running);
 
     printing::PrintWindowService druckvorschau;
     kartex::KartexTransfer kartex;

@@ -509,20 +509,25 @@ bool haengeAn(const QString &pfad, const QByteArray &bytes, bool synchron, Schre
     }
     bool ok = sysWriteAll(fd, bytes.constData(), bytes.size()) && (!synchron || sysSync(fd));
     int e = ok ? 0 : errno;
+    // Whether the file is as it was before the call.
+    bool wieVorher = true;
     if (!ok) {
         // No part of the record stays; a file that cannot be cut back
         // keeps what the failed write left, the failure is reported anyway.
-        if (sysTruncate(fd, qint64(st.st_size)) && synchron)
+        wieVorher = sysTruncate(fd, qint64(st.st_size));
+        if (wieVorher && synchron)
             ::fdatasync(fd);
     }
     if (!sysClose(fd) && ok) {
         // The record may not have reached the file whole: take it back.
         e = errno;
         ok = false;
-        ::truncate(dateiname(pfad).constData(), off_t(st.st_size));
+        wieVorher = ::truncate(dateiname(pfad).constData(), off_t(st.st_size)) == 0;
     }
-    if (!ok && fehler)
+    if (!ok && fehler) {
         *fehler = fehlerAus(pfad, e);
+        fehler->altDa = wieVorher;
+    }
     return ok;
 }
 

@@ -21,7 +21,9 @@
 // such files stay.
 //
 // Appending (the logs) writes the whole record in one go and, when that
-// fails, cuts the file back to its size before: no half record stays.
+// fails, cuts the file back to its size before: no half record stays. When
+// the file cannot be cut back either, what the failed write left stays, and
+// the failure says so (Schreibfehler::altDa is false).
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -33,7 +35,9 @@ struct Schreibfehler {
     QString pfad;
     QString grund;  // the system's text ("Auf dem Gerät ist kein Speicherplatz mehr verfügbar")
     int fehlernummer = 0;  // errno of the failed call, 0 when not a system call
-    bool altDa = true;     // a file stood under the name before (and still does)
+    // A file stood under the name before and still does, as it was (an
+    // append that failed and could not be cut back leaves it changed).
+    bool altDa = true;
 
     bool vorhanden() const { return !pfad.isEmpty() || !grund.isEmpty(); }
     bool datentraegerVoll() const;
@@ -119,8 +123,8 @@ bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *feh
 bool setzeAnStelle(const QString &fertig, const QString &ziel, Schreibfehler *fehler = nullptr);
 
 // Appends `bytes` to `pfad` (created when missing) in one go; on failure the
-// file is cut back to its size before. `synchron` waits until the bytes are
-// on the disk.
+// file is cut back to its size before (when that fails too, fehler->altDa is
+// false). `synchron` waits until the bytes are on the disk.
 bool haengeAn(const QString &pfad, const QByteArray &bytes, bool synchron = false,
               Schreibfehler *fehler = nullptr);
 

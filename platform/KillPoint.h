@@ -5,6 +5,8 @@
 // Unarmed (the normal case) a kill point costs one comparison.
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // The kill points of the receive road, in the order a message passes them.
@@ -64,7 +66,9 @@ inline constexpr const char *kKillPoints[] = {
 
 // The program dies when the armed point is passed for the `pass`-th time
 // (counted from the arming). An empty name, or a pass below 1, disarms.
-void armKillPoint(const QString &name, int pass);
+// With an `action`, the point runs it there instead (once) and the program
+// goes on: a test that fills the disk at a chosen moment.
+void armKillPoint(const QString &name, int pass, std::function<void()> action = {});
 
 // A kill point: dies here when it is the armed one and its pass has come.
 void killPoint(const char *name);

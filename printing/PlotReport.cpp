@@ -518,7 +518,8 @@ void PlotReport::qmZeile() {
     m_doc.setTextColor(kSchwarz);
     m_doc.setFont(m_font, 5);
     m_doc.setAlign(Align::Left, false, false, false);
-    m_doc.textAt(st.seite.iPageLeft, st.seite.iPageTop - 25, QM_AktZeile(3));
+    // Above the frame and no wider than it.
+    QM_Drucken(m_doc, st.seite.iPageLeft, st.seite.iPageTop - 25, st.seite.iPageRight, 3);
 }
 
 // --- the window's builder ----------------------------------------------------

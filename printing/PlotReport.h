@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -83,6 +84,13 @@ struct PlotSeite {
     bool widerstaendeGeplant = false;
     // The current texts beside the point symbols placed so far.
     std::vector<QRectF> stroeme;
+    // What the spacing of the point labels reads of each label, by (set,
+    // point), measured once for the page: how far right of its x the label
+    // ends with the room it keeps (none when only its number and type of one
+    // line each, which end well within the spacing), and where its number
+    // and type begin.
+    std::map<std::pair<int, int>, std::optional<double>> labelRechts;
+    std::map<std::pair<int, int>, double> labelLinks;
 
     // The y of potential `volt`.
     int yVon(double volt) const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include "platform/Vb.h"
 #include "sitedb/Globals.h"
@@ -21,6 +22,9 @@ constexpr double kFehlt = 99999998.0;
 // Room above a label moved down below another one, so that the two do not
 // read as one text.
 constexpr int kLuecke = 30;
+// Room between the lines of two points' labels: more than between the lines
+// of one label.
+constexpr int kLabelLuecke = 8;
 
 // A position handed to the page layer: whole units, halves to even.
 int rund(double v) {
@@ -56,6 +60,45 @@ void linien(PrintDoc &doc, int x, int y, std::initializer_list<std::array<int, 4
         doc.line(x + o[0], y + o[1], x + o[2], y + o[3]);
 }
 
+// The smallest size of a point's number and type (the profiles QAF and QAFGAS
+// set them at 6 points, and they stay so): a longer one is kept in its box,
+// the number broken between its characters, the type between words, and
+// what does not fit even so is cut with "…". At this size a second line
+// stays clear of the leader line that runs through the label's box.
+constexpr double kKleinsteLabelSchrift = 7;
+
+// One part of a point's upright label: its box, the size it is written in,
+// its text and whether that is a number.
+struct LabelTeil {
+    QRectF box;
+    double pt;
+    const QString &text;
+    bool zahl;
+
+    // Upright and left-aligned, as the labels read.
+    void schreiben(PrintDoc &doc, const QString &font) const {
+        doc.setTextAngle(2700);
+        doc.setTextMode(Align::Left);
+        doc.setFont(font, pt);
+        doc.textInBox(box.left(), box.top(), box.right(), box.bottom(), text,
+                      kKleinsteLabelSchrift, zahl);
+    }
+    // On one line at its size (measured quickly: no ink).
+    bool eineZeile(PrintDoc &doc, const QString &font) const {
+        doc.setTextAngle(2700);
+        doc.setFont(font, pt);
+        const QRectF r = doc.measureAt(0, 0, text);
+        return r.height() <= box.height() && r.width() <= box.width();
+    }
+    QRectF tinte(PrintDoc &doc, const QString &font) const {
+        doc.setTextAngle(2700);
+        doc.setTextMode(Align::Left);
+        doc.setFont(font, pt);
+        return doc.measureInkInBox(box.left(), box.top(), box.right(), box.bottom(), text,
+                                   kKleinsteLabelSchrift, zahl);
+    }
+};
+
 // The boxes of the upright label of a point at labelX: number and type
 // (smaller for the profiles QAF and QAFGAS), and the top of the resistance
 // text (lower for the current series beside a comparison).
@@ -63,6 +106,12 @@ struct LabelBoxen {
     QRectF nummer, typ;
     double nummerPt, typPt;
     int resOben;
+
+    // Number and type of point `i` of `s`.
+    std::array<LabelTeil, 2> teile(const PlotSet &s, int i) const {
+        return {LabelTeil{nummer, nummerPt, s.nummer[at(i)], true},
+                LabelTeil{typ, typPt, s.typ[at(i)], false}};
+    }
 };
 
 LabelBoxen labelBoxen(const PlotReport &rep, int set, int labelX) {
@@ -87,37 +136,68 @@ QString resText(double res) {
                        : vb::Format(res, QStringLiteral("##0.00 "));
 }
 
-// How far the label of point `next` keeps from the label of point `i` of
-// set `set`: 50 units, or as far as the resistance text of point i needs to
-// end before the number and the type of point `next` begin.
-int labelAbstand(PlotReport &rep, int set, int i, int next) {
+// How far right of its x the label of point `i` of set `set` ends, with the
+// room it keeps: its resistance text 2 units, its number and type
+// kLabelLuecke. None when it has neither a resistance text nor a part of more
+// than one line: a part of one line ends well within the labels' spacing.
+std::optional<double> labelRechts(PlotReport &rep, int set, int i) {
+    auto &rechts = rep.st.seite.labelRechts;
+    const auto it = rechts.find({set, i});
+    if (it != rechts.end())
+        return it->second;
     const PlotSet &s = rep.st.sets[set];
-    if (i < 1 || s.res[at(i)] >= kFehlt)
-        return 50;
     PrintDoc &doc = rep.doc();
     const TextState vorher = doc.textState();
     doc.setTextAngle(2700);
-    const LabelBoxen b = labelBoxen(rep, set, 0);
     doc.setFont(rep.printFont(), 6);
-    doc.setTextMode(Align::Right);
-    const double resRechts =
-        doc.measureInk(2, b.resOben, 100, b.resOben + 175, resText(s.res[at(i)])).right();
-    doc.setTextMode(Align::Left);
-    double links = 0;
-    const struct {
-        QRectF box;
-        double pt;
-        const QString &text;
-    } teile[] = {{b.nummer, b.nummerPt, s.nummer[at(next)]}, {b.typ, b.typPt, s.typ[at(next)]}};
-    for (const auto &t : teile) {
-        doc.setFont(rep.printFont(), t.pt);
-        const QRectF ink =
-            doc.measureInk(t.box.left(), t.box.top(), t.box.right(), t.box.bottom(), t.text);
+    const LabelBoxen b = labelBoxen(rep, set, 0);
+    std::optional<double> r;
+    if (s.res[at(i)] < kFehlt) {
+        doc.setTextMode(Align::Right);
+        r = doc.measureInk(2, b.resOben, 100, b.resOben + 175, resText(s.res[at(i)])).right() + 2;
+    }
+    for (const LabelTeil &t : b.teile(s, i)) {
+        if (t.eineZeile(doc, rep.printFont()))
+            continue;
+        const QRectF ink = t.tinte(doc, rep.printFont());
         if (!ink.isEmpty())
-            links = qMin(links, ink.left());
+            r = qMax(r.value_or(ink.right()), ink.right() + kLabelLuecke);
     }
     doc.setTextState(vorher);
-    return qMax(50, static_cast<int>(std::ceil(resRechts - links + 2)));
+    rechts[{set, i}] = r;
+    return r;
+}
+
+// Where the number and the type of point `i` of set `set` begin, left of its
+// x (0 or less).
+double labelLinks(PlotReport &rep, int set, int i) {
+    auto &links = rep.st.seite.labelLinks;
+    const auto it = links.find({set, i});
+    if (it != links.end())
+        return it->second;
+    PrintDoc &doc = rep.doc();
+    const TextState vorher = doc.textState();
+    double l = 0;
+    for (const LabelTeil &t : labelBoxen(rep, set, 0).teile(rep.st.sets[set], i)) {
+        const QRectF ink = t.tinte(doc, rep.printFont());
+        if (!ink.isEmpty())
+            l = qMin(l, ink.left());
+    }
+    doc.setTextState(vorher);
+    links[{set, i}] = l;
+    return l;
+}
+
+// How far the label of point `next` keeps from the label of point `i` of
+// set `set`: 50 units, or as far as the label of point i needs to end, with
+// the room it keeps, before the number and the type of point `next` begin.
+int labelAbstand(PlotReport &rep, int set, int i, int next) {
+    if (i < 1)
+        return 50;
+    const std::optional<double> rechts = labelRechts(rep, set, i);
+    if (!rechts)
+        return 50;
+    return qMax(50, static_cast<int>(std::ceil(*rechts - labelLinks(rep, set, next))));
 }
 
 }  // namespace
@@ -246,6 +326,22 @@ int textZeile(PlotReport &rep, int i, int x, int prevTextX) {
     return x;
 }
 
+// Where the leader line of the label of point `i` at labelX ends below the
+// station axis: 225 below it, beside the number; above the number's box when
+// the number reaches it (a number of two lines, whose second stands right of
+// the line).
+int leaderEnde(PlotReport &rep, int set, int i, int labelX) {
+    PrintDoc &doc = rep.doc();
+    const TextState vorher = doc.textState();
+    const LabelBoxen b = labelBoxen(rep, set, labelX);
+    const LabelTeil nummer = b.teile(rep.st.sets[set], i)[0];
+    const bool erreicht = !nummer.eineZeile(doc, rep.printFont()) &&
+                          nummer.tinte(doc, rep.printFont()).right() >= labelX - 1;
+    doc.setTextState(vorher);
+    const int Y = rep.st.seite.iStationAxisY;
+    return erreicht ? rund(b.nummer.top()) : Y + 225;
+}
+
 // Number, type and Res of point `i` at labelX, written upright.
 void beschriftung(PlotReport &rep, int i, int set, int labelX) {
     PrintDoc &doc = rep.doc();
@@ -256,11 +352,8 @@ void beschriftung(PlotReport &rep, int i, int set, int labelX) {
     doc.setTextMode(Align::Left);
     doc.setTextColor(farbe);
     doc.setTextAngle(2700);
-    doc.setFont(font, b.nummerPt);
-    doc.textBox(b.nummer.left(), b.nummer.top(), b.nummer.right(), b.nummer.bottom(),
-                s.nummer[at(i)]);
-    doc.setFont(font, b.typPt);
-    doc.textBox(b.typ.left(), b.typ.top(), b.typ.right(), b.typ.bottom(), s.typ[at(i)]);
+    for (const LabelTeil &t : b.teile(s, i))
+        t.schreiben(doc, font);
     const double res = s.res[at(i)];
     if (res >= kFehlt)
         return;
@@ -323,13 +416,16 @@ void Draw_Stationen(PlotReport &rep, int set) {
         doc.setPen(2, PenStyle::Solid, kSchwarz);
         if (set == 0)
             prevTextX = textZeile(rep, i, x, prevTextX);
-        if (st.lPageScale != 0 && x < prevLabelX + abstand) {
+        const bool verschoben = st.lPageScale != 0 && x < prevLabelX + abstand;
+        if (verschoben)
             labelX = prevLabelX + abstand;
-            doc.line(labelX, Y + 225, labelX, Y + 25);
+        const int ende = leaderEnde(rep, set, i, labelX);
+        if (verschoben) {
+            doc.line(labelX, ende, labelX, Y + 25);
             doc.line(labelX, Y + 25, x, Y + 10);
             doc.line(x, Y + 10, x, Y);
         } else {
-            doc.line(x, Y + 225, x, Y);
+            doc.line(x, ende, x, Y);
         }
         beschriftung(rep, i, set, labelX);
         prevLabelX = labelX;

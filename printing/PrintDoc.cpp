@@ -271,28 +271,28 @@ void PrintDoc::picture(const QString &path, double left, double top, double righ
     add(std::move(op));
 }
 
-PrintOp PrintDoc::layoutBox(double left, double top, double right, double bottom,
-                            const QString &text, Satz satz) const {
+PrintOp PrintDoc::layoutBox(const TextState &t, double left, double top, double right,
+                            double bottom, const QString &text, Satz satz) const {
     PrintOp op;
     op.kind = PrintOp::Text;
-    op.text = m_text;
-    const bool up = turned(m_text);
+    op.text = t;
+    const bool up = turned(t);
     // Along the reading direction the room is the width, or the height when turned.
     const double room = up ? (bottom == -1 ? 0 : bottom - top) : right - left;
     const double breite = satz.umbrechen ? room : 0;
-    const Metrics *m = &metrics(m_text);
+    const Metrics *m = &metrics(t);
     std::vector<Zeile> lines = wrap(*m, text, breite, satz.zeichenweise);
     // A word wider than the room: the font is made smaller (in steps of a
     // twentieth of a point) until every line fits, down to the smallest size
     // (or the size in force, when that is smaller).
-    const double unten = qMin(qMax(1.0, satz.kleinste), m_text.points);
+    const double unten = qMin(qMax(1.0, satz.kleinste), t.points);
     for (int versuch = 0; satz.verkleinern && versuch < 8 && room > 0 && breiteste(lines) > room &&
                           op.text.points * op.fit > unten;
          ++versuch) {
         const double soll = op.text.points * op.fit * room / breiteste(lines);
         const double pt = qMax(unten, std::floor(soll * 20 - (versuch > 0 ? 1 : 0)) / 20);
         op.fit = pt / op.text.points;
-        m = &metrics(inGroesse(m_text, pt));
+        m = &metrics(inGroesse(t, pt));
         lines = wrap(*m, text, breite, satz.zeichenweise);
     }
     // What is still wider than the room: the longest beginning of the line
@@ -325,7 +325,7 @@ PrintOp PrintDoc::layoutBox(double left, double top, double right, double bottom
     if (bottom == -1)
         bottom = up ? top + longest : top + lines.size() * m->lineSpacing;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const double x = offset(m_text.align, along, lines[i].breite);
+        const double x = offset(t.align, along, lines[i].breite);
         op.lines.push_back({lines[i].text, QPointF(x, i * m->lineSpacing + m->ascent)});
     }
     op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
@@ -353,54 +353,71 @@ PrintOp PrintDoc::layoutAt(double x, double y, const QString &text) const {
     return op;
 }
 
-double PrintDoc::textBox(double left, double top, double right, double bottom,
-                         const QString &text) {
-    PrintOp op = layoutBox(left, top, right, bottom, text, Satz());
+PrintDoc::Satz PrintDoc::frei(double kleinste, bool umbrechen) {
+    Satz satz;
+    satz.umbrechen = umbrechen;
+    satz.kleinste = kleinste;
+    satz.kuerzen = true;
+    return satz;
+}
+
+PrintDoc::Satz PrintDoc::eineZeile() {
+    Satz satz;
+    satz.umbrechen = false;
+    return satz;
+}
+
+double PrintDoc::schreibe(double left, double top, double right, double bottom,
+                          const QString &text, Satz satz) {
+    PrintOp op = layoutBox(m_text, left, top, right, bottom, text, satz);
     const double b = op.box.bottom();
     add(std::move(op));
     return b;
+}
+
+double PrintDoc::miss(double left, double top, double right, double bottom, const QString &text,
+                      Satz satz) {
+    m_last = layoutBox(m_text, left, top, right, bottom, text, satz).box;
+    return m_last.bottom();
+}
+
+double PrintDoc::textBox(double left, double top, double right, double bottom,
+                         const QString &text) {
+    return schreibe(left, top, right, bottom, text, Satz());
 }
 
 double PrintDoc::freeTextBox(double left, double top, double right, double bottom,
                              const QString &text, double kleinste) {
-    Satz frei;
-    frei.kleinste = kleinste;
-    frei.kuerzen = true;
-    PrintOp op = layoutBox(left, top, right, bottom, text, frei);
-    const double b = op.box.bottom();
-    add(std::move(op));
-    return b;
+    return schreibe(left, top, right, bottom, text, frei(kleinste, true));
 }
 
 double PrintDoc::textLine(double left, double top, double right, const QString &text) {
-    Satz eineZeile;
-    eineZeile.umbrechen = false;
-    PrintOp op = layoutBox(left, top, right, -1, text, eineZeile);
-    const double b = op.box.bottom();
-    add(std::move(op));
-    return b;
+    return schreibe(left, top, right, -1, text, eineZeile());
 }
 
-double PrintDoc::textInBox(double left, double top, double right, double bottom,
-                           const QString &text, double kleinste, bool zahl) {
-    const TextState vorher = m_text;
+double PrintDoc::freeTextLine(double left, double top, double right, const QString &text,
+                              double kleinste) {
+    return schreibe(left, top, right, -1, text, frei(kleinste, false));
+}
+
+PrintDoc::ImKasten PrintDoc::layoutInBox(double left, double top, double right, double bottom,
+                                         const QString &text, double kleinste, bool zahl) const {
     const bool up = turned(m_text);
     // Along the lines the box's width (its height when turned), across them the other.
     const double laenge = up ? bottom - top : right - left;
     const double hoehe = up ? right - left : bottom - top;
-    // `t` in the size in force, at no smaller size: inside the box?
-    auto passt = [&](const QString &t, bool zeichenweise) {
-        const Metrics &m = metrics(m_text);
-        const std::vector<Zeile> z = wrap(m, t, laenge, zeichenweise);
+    TextState t = m_text;
+    // `s` in the size `t`, at no smaller size: inside the box?
+    auto passt = [&](const QString &s, bool zeichenweise) {
+        const Metrics &m = metrics(t);
+        const std::vector<Zeile> z = wrap(m, s, laenge, zeichenweise);
         return z.size() * m.lineSpacing <= hoehe + 0.5 && breiteste(z) <= laenge + 0.5;
     };
     // From the size set down to the smallest, in half points, broken between words.
-    const double unten = qMin(kleinste, vorher.points);
-    double pt = vorher.points;
+    const double unten = qMin(kleinste, m_text.points);
     bool ganz = passt(text, false);
-    while (!ganz && pt > unten) {
-        pt = qMax(unten, pt - 0.5);
-        m_text = inGroesse(vorher, pt);
+    while (!ganz && t.points > unten) {
+        t = inGroesse(m_text, qMax(unten, t.points - 0.5));
         ganz = passt(text, false);
     }
     // A number is not cut while it can be shown whole: at the smallest size
@@ -427,12 +444,34 @@ double PrintDoc::textInBox(double left, double top, double right, double bottom,
     Satz satz;
     satz.zeichenweise = zeichenweise;
     satz.verkleinern = false;
-    PrintOp op = layoutBox(left, top, right, bottom, gezeigt, satz);
-    op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
-    const double groesse = m_text.points;
-    add(std::move(op));
-    m_text = vorher;
+    ImKasten k{layoutBox(t, left, top, right, bottom, gezeigt, satz), QRectF()};
+    k.op.box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+    // The part of the box its lines take, from its top (its left edge when turned).
+    const double quer = k.op.lines.size() * metrics(t).lineSpacing;
+    k.zeilen = up ? QRectF(k.op.box.left(), k.op.box.top(), quer, k.op.box.height())
+                  : QRectF(k.op.box.left(), k.op.box.top(), k.op.box.width(), quer);
+    return k;
+}
+
+double PrintDoc::textInBox(double left, double top, double right, double bottom,
+                           const QString &text, double kleinste, bool zahl) {
+    ImKasten k = layoutInBox(left, top, right, bottom, text, kleinste, zahl);
+    const double groesse = k.op.text.points;
+    add(std::move(k.op));
     return groesse;
+}
+
+QRectF PrintDoc::measureInBox(double left, double top, double right, double bottom,
+                              const QString &text, double kleinste, bool zahl) {
+    m_last = layoutInBox(left, top, right, bottom, text, kleinste, zahl).zeilen;
+    return m_last;
+}
+
+QRectF PrintDoc::measureInkInBox(double left, double top, double right, double bottom,
+                                 const QString &text, double kleinste, bool zahl) {
+    const ImKasten k = layoutInBox(left, top, right, bottom, text, kleinste, zahl);
+    m_last = k.op.box;
+    return inkRect(k.op);
 }
 
 void PrintDoc::textAt(double x, double y, const QString &text) {
@@ -441,22 +480,21 @@ void PrintDoc::textAt(double x, double y, const QString &text) {
 
 double PrintDoc::measureBox(double left, double top, double right, double bottom,
                             const QString &text) {
-    m_last = layoutBox(left, top, right, bottom, text, Satz()).box;
-    return m_last.bottom();
+    return miss(left, top, right, bottom, text, Satz());
 }
 
 double PrintDoc::measureFreeTextBox(double left, double top, double right, double bottom,
                                     const QString &text, double kleinste) {
-    Satz frei;
-    frei.kleinste = kleinste;
-    frei.kuerzen = true;
-    m_last = layoutBox(left, top, right, bottom, text, frei).box;
-    return m_last.bottom();
+    return miss(left, top, right, bottom, text, frei(kleinste, true));
+}
+
+double PrintDoc::measureLine(double left, double top, double right, const QString &text) {
+    return miss(left, top, right, -1, text, eineZeile());
 }
 
 QRectF PrintDoc::measureInk(double left, double top, double right, double bottom,
                             const QString &text) {
-    const PrintOp op = layoutBox(left, top, right, bottom, text, Satz());
+    const PrintOp op = layoutBox(m_text, left, top, right, bottom, text, Satz());
     m_last = op.box;
     return inkRect(op);
 }

@@ -8,11 +8,12 @@
 // Text is laid out once, on a high-resolution reference without hinting.
 // A box breaks its text only between words; a word wider than its box is
 // drawn smaller until it fits (the op's `fit`), never split; free text
-// (freeTextBox) only down to a smallest size, and then cut with "…". The
-// alignment of "text alignment and styles" and of "text mode" is one state;
-// the last call wins. An angle of 2700 turns text to read upward: the tops of the
-// glyphs face the box's left edge, left-aligned text starts at the box's
-// bottom. The measure calls lay text out like the writes and draw nothing.
+// (freeTextBox, freeTextLine) only down to a smallest size, and then cut
+// with "…". The alignment of "text alignment and styles" and of "text mode"
+// is one state; the last call wins. An angle of 2700 turns text to read
+// upward: the tops of the glyphs face the box's left edge, left-aligned text
+// starts at the box's bottom. The measure calls lay text out like the writes
+// and draw nothing.
 #include <QFont>
 #include <QImage>
 #include <QLineF>
@@ -143,6 +144,11 @@ public:
     // Text on one line in the box from left to right (bottom fitted to it),
     // drawn smaller when it is wider than the box. Returns the box's bottom.
     double textLine(double left, double top, double right, const QString &text);
+    // Free text on one line as textLine, never drawn below `kleinste` points
+    // (the text in force when it is smaller already): what is still wider
+    // than the box then is cut with "…" inside it. Returns the box's bottom.
+    double freeTextLine(double left, double top, double right, const QString &text,
+                        double kleinste);
     // Text kept inside the box left..right, top..bottom: broken into lines
     // between words and drawn smaller, down to `kleinste` points (never
     // smaller, also for a word wider than the box), until it fits; what does
@@ -155,11 +161,21 @@ public:
                      double kleinste = 6, bool zahl = false);
     // Text whose box's top left corner is (x, y).
     void textAt(double x, double y, const QString &text);
-    // As textBox / textAt, drawing nothing.
+    // As textBox / freeTextBox / textLine / textAt, drawing nothing.
     double measureBox(double left, double top, double right, double bottom, const QString &text);
     double measureFreeTextBox(double left, double top, double right, double bottom,
                               const QString &text, double kleinste);
+    double measureLine(double left, double top, double right, const QString &text);
     QRectF measureAt(double x, double y, const QString &text);
+    // As textInBox, drawing nothing: the part of the box the text's lines
+    // take, from its top (from its left edge when turned); also the last
+    // object.
+    QRectF measureInBox(double left, double top, double right, double bottom, const QString &text,
+                        double kleinste = 6, bool zahl = false);
+    // The ink rectangle (inkRect) textInBox would give, drawing nothing; the
+    // last object is the box.
+    QRectF measureInkInBox(double left, double top, double right, double bottom,
+                           const QString &text, double kleinste = 6, bool zahl = false);
     // The ink rectangle (inkRect) textBox would give, drawing nothing; the
     // last object is the box, as with measureBox.
     QRectF measureInk(double left, double top, double right, double bottom, const QString &text);
@@ -181,8 +197,22 @@ private:
         // A line wider than the box even so cut with "…".
         bool kuerzen = false;
     };
-    PrintOp layoutBox(double left, double top, double right, double bottom, const QString &text,
-                      Satz satz) const;
+    static Satz frei(double kleinste, bool umbrechen);
+    static Satz eineZeile();
+    PrintOp layoutBox(const TextState &t, double left, double top, double right, double bottom,
+                      const QString &text, Satz satz) const;
+    // Writes (or measures) the text as `satz` sets it; returns the box's bottom.
+    double schreibe(double left, double top, double right, double bottom, const QString &text,
+                    Satz satz);
+    double miss(double left, double top, double right, double bottom, const QString &text,
+                Satz satz);
+    // textInBox's layout: the op, and the part of the box its lines take.
+    struct ImKasten {
+        PrintOp op;
+        QRectF zeilen;
+    };
+    ImKasten layoutInBox(double left, double top, double right, double bottom, const QString &text,
+                         double kleinste, bool zahl) const;
     PrintOp layoutAt(double x, double y, const QString &text) const;
     void add(PrintOp op);
     std::vector<PrintOp> &page() { return m_pages.back(); }

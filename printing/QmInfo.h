@@ -3,7 +3,7 @@
 // a ";"-separated line as the handheld delivered it, each character shifted
 // by an amount that depends on its position (period 4). QM_DecodeInfo
 // restores it into 15 fields; QM_Zeile composes the QM line that
-// both reports print above their page frame.
+// both reports print above their page frame (QM_Drucken).
 #include <QDate>
 #include <QString>
 
@@ -24,12 +24,32 @@ using QmFelder = std::array<QString, 16>;
 // is below its shift, or that has no code, is left unchanged; no text fails.
 QmFelder QM_DecodeInfo(QString &text, const QmShiftTable &shift = kQmShift);
 
-// The QM line: "F1 F2 F3 F4" and `blanks` blanks when field 1 is not empty,
-// then "CV 1.0", the last three characters of `build`, " ", `profil`, " " and
-// `today` in `dateFormat`. The table report uses 2 blanks, the plot 3.
+// The QM line in its two parts: the fields "F1 F2 F3 F4" (empty when field 1
+// is), and the program's part "CV 1.0", the last three characters of
+// `build`, " ", `profil`, " " and `today` in `dateFormat`.
+struct QmTeile {
+    QString felder;
+    QString programm;
+};
+QmTeile QM_Teile(const QmFelder &felder, const QString &build, const QString &profil,
+                 const QDate &today, const QString &dateFormat);
+
+// The QM line: the fields and `blanks` blanks when field 1 is not empty, then
+// the program's part. The table report uses 2 blanks, the plot 3.
 QString QM_Zeile(const QmFelder &felder, int blanks, const QString &build, const QString &profil,
                  const QDate &today, const QString &dateFormat);
 
-// The QM line of the current series (auswahl().QMInfo decoded) for today, with the
-// program's revision, KundenProfil and sDateFormat.
-QString QM_AktZeile(int blanks);
+// The QM line's parts of the current series (auswahl().QMInfo decoded) for
+// today, with the program's revision, KundenProfil and sDateFormat.
+QmTeile QM_AktTeile();
+
+namespace printing {
+class PrintDoc;
+}
+
+// Writes the QM line of the current series (with `blanks` blanks after the
+// fields) on one line from (left, top) to `right`, in the font in force and
+// never smaller: a line wider than that has its fields cut with "…", the
+// program's part, which names the program and the day of the print, stays
+// whole at the right end.
+void QM_Drucken(printing::PrintDoc &doc, double left, double top, double right, int blanks);

@@ -30,13 +30,14 @@ constexpr int kZahlRand = 5;
 // has to fit its field is drawn smaller.
 constexpr double kKleinsteSchrift = 5;
 // The smallest size of the table's rows (a point number of more than one
-// line): the free texts of a row (location, comment) are drawn no smaller;
-// a word wider than its cell even so is cut with "…".
+// line): no text of a row's number, type, location or comment is drawn
+// smaller; a word of the type, location or comment wider than its cell even
+// so is cut with "…", a point number broken between its characters.
 constexpr double kKleinsteZellschrift = 7;
 
-// The columns of free text: location and comment.
+// The columns of free text: type, location and comment.
 bool freierText(int i) {
-    return i == 3 || i == 17;
+    return i == 1 || i == 3 || i == 17;
 }
 
 // The columns of values: station, potentials, voltages, current, micro
@@ -253,7 +254,8 @@ void TableReport::kopfTitel(double d, double h) {
 void TableReport::qmZeile() {
     m_doc.setFont(m_font, kKleinsteSchrift);
     m_doc.setAlign(Align::Left, false, false, false);
-    m_doc.textAt(st.iPageLeft, st.iPageTop - 40, QM_AktZeile(2));
+    // Above the frame and no wider than it.
+    QM_Drucken(m_doc, st.iPageLeft, st.iPageTop - 40, st.iPageRight, 2);
 }
 
 // --- column table ----------------------------------------------------------
@@ -475,8 +477,9 @@ void TableReport::Print_Spaltenlinien(int slot) {
 }
 
 void TableReport::Print_Zeile(int cursor, int slot, int &offset, int slotCount) {
-    const int L = st.iPageLeft;
     const Spaltentabelle &s = st.spalten;
+    // A row's texts keep two units above its bottom line.
+    const int unten = r(st.iTableTop + (slot + slotCount - 1) * st.sngRowHeight) - 2;
     for (int k = 1; k <= 18; ++k) {
         const int i = k - 1;
         const int yt = r(st.iTableTop + (slot - 1) * st.sngRowHeight + offset);
@@ -484,27 +487,24 @@ void TableReport::Print_Zeile(int cursor, int slot, int &offset, int slotCount) 
             spaltenLinie(k, slot, slotCount);
         if (k == 18 && Programm.KundenProfil == QLatin1String("KLU"))
             m_doc.setFont(QStringLiteral("Courier New"), 10);
-        if (i == 0 || i == 3) {
-            nummerOderOrt(i, cursor, yt, offset);
+        if (i == 0 || i == 1 || i == 3) {
+            textZelle(i, cursor, yt, unten, offset);
         } else if (s.bColShown[i]) {
             const QString text = Print_Zellen(i, cursor);
             const auto [links, rechts] = zellRaender(i, text);
-            zelle(links, yt, rechts, i, text);
+            zelle(links, yt, rechts, unten, i, text);
         }
         m_doc.setFont(m_font, 10);
     }
 }
 
-void TableReport::nummerOderOrt(int i, int cursor, int yt, int &offset) {
+void TableReport::textZelle(int i, int cursor, int yt, int unten, int &offset) {
     const int L = st.iPageLeft;
     const Spaltentabelle &s = st.spalten;
     const QString text = Print_Zellen(i, cursor);
-    const bool klein = zuBreit(i, text);
-    if (klein) {
-        m_doc.setFont(m_font, i == 0 ? 7 : 8);
-        offset += 7;
-        yt += 7;
-    }
+    const int tiefer = kleinerUndTiefer(i, text);
+    offset += tiefer;
+    yt += tiefer;
     if (i == 0 && IsTankAnlage(auswahl())) {
         const QString nummer = m_rows.at(cursor).Nummer;
         const struct { int from, count, d; } pieces[] = {{0, 5, 15}, {5, 7, 135}, {12, 2, 290}};
@@ -513,27 +513,39 @@ void TableReport::nummerOderOrt(int i, int cursor, int yt, int &offset) {
                           nummer.mid(p.from, p.count));
     } else if (s.bColShown[i]) {
         const auto [links, rechts] = zellRaender(i, text);
-        zelle(links, yt, rechts, i, text);
+        zelle(links, yt, rechts, unten, i, text);
     }
-    if (klein)
-        offset -= 7;
+    offset -= tiefer;
 }
 
-// A cell's text in the box from `links` to `rechts`, as high as it needs:
-// a value on one line, drawn smaller when it is wider than its cell (the
-// line breaker would break "1.234.567" after a point), the point number
-// and the type broken between words and a word wider than the cell drawn
-// smaller, the free text no smaller than the rows' smallest size.
-double TableReport::zelle(double links, double oben, double rechts, int i, const QString &text,
-                          bool messen) {
-    if (!messen && zahlenSpalte(i))
-        return m_doc.textLine(links, oben, rechts, text);
+int TableReport::kleinerUndTiefer(int i, const QString &text) {
+    if (!zuBreit(i, text))
+        return 0;
+    m_doc.setFont(m_font, i == 3 ? 8 : kKleinsteZellschrift);
+    return 7;
+}
+
+// A cell's text in the box from `links` to `rechts`, as high as it needs
+// (measured as it is drawn): a value on one line, drawn smaller when it is
+// wider than its cell (the line breaker would break "1.234.567" after a
+// point); the type, the location and the comment broken between words, no
+// smaller than the rows' smallest size, a word wider than the cell cut with
+// "…"; the point number at no smaller size either, broken between words and
+// else between its characters, down to `unten` at most (the row's last slot).
+double TableReport::zelle(double links, double oben, double rechts, double unten, int i,
+                          const QString &text, bool messen) {
+    if (zahlenSpalte(i))
+        return messen ? m_doc.measureLine(links, oben, rechts, text)
+                      : m_doc.textLine(links, oben, rechts, text);
     if (freierText(i))
         return messen
                    ? m_doc.measureFreeTextBox(links, oben, rechts, -1, text, kKleinsteZellschrift)
                    : m_doc.freeTextBox(links, oben, rechts, -1, text, kKleinsteZellschrift);
-    return messen ? m_doc.measureBox(links, oben, rechts, -1, text)
-                  : m_doc.textBox(links, oben, rechts, -1, text);
+    if (messen)
+        return m_doc.measureInBox(links, oben, rechts, unten, text, kKleinsteZellschrift, true)
+            .bottom();
+    m_doc.textInBox(links, oben, rechts, unten, text, kKleinsteZellschrift, true);
+    return unten;
 }
 
 std::pair<double, double> TableReport::zellRaender(int i, const QString &text) {
@@ -541,14 +553,16 @@ std::pair<double, double> TableReport::zellRaender(int i, const QString &text) {
     const double rechts = st.iPageLeft + st.spalten.iColPos[i + 1];
     // A word drawn smaller (or cut) to fit its cell on one line keeps off
     // the cell's lines.
-    const bool verkleinert = m_doc.measureAt(0, 0, text).width() > rechts - links;
+    const QRectF eineZeile = m_doc.measureAt(0, 0, text);
+    const bool verkleinert = eineZeile.width() > rechts - links;
     if (zahlenSpalte(i))
         return verkleinert ? std::pair{links + kZahlRand, rechts - kZahlRand}
                            : std::pair{links, rechts};
-    if (i != 0 && i != 3 && i != 17)
-        return {links, rechts};
     const double zeile = m_doc.measureAt(0, 0, QStringLiteral(" ")).height();
-    if (zelle(links, 0, rechts, i, text, true) <= 1.5 * zeile)
+    // Other columns, and a text that fits the cell on one line, fill the cell.
+    if ((i != 0 && !freierText(i)) || (!verkleinert && eineZeile.height() <= 1.5 * zeile))
+        return {links, rechts};
+    if (zelle(links, 0, rechts, ganzeSeite(), i, text, true) <= 1.5 * zeile)
         return verkleinert ? std::pair{links + kZahlRand, rechts - kZahlRand}
                            : std::pair{links, rechts};
     return {links + kTextRand, rechts - kTextRand};
@@ -560,25 +574,26 @@ bool TableReport::zuBreit(int i, const QString &text) {
            eineZeile.height() > 50;
 }
 
+double TableReport::ganzeSeite() const {
+    return kSlots * st.sngRowHeight - 2;
+}
+
 int TableReport::zeilenSlots(int cursor, int offset) {
-    const int L = st.iPageLeft;
     const Spaltentabelle &s = st.spalten;
     double unten = 0;
-    for (int i : {0, 3, 17}) {
+    // The columns whose texts may take more than one line (a value stays on one).
+    for (int i : {0, 1, 3, 17}) {
         if (!s.bColShown[i] || (i == 0 && IsTankAnlage(auswahl())))
             continue;
         const QString text = Print_Zellen(i, cursor);
         int tiefer = 0;
-        if (i == 17 && Programm.KundenProfil == QLatin1String("KLU")) {
+        if (i == 17 && Programm.KundenProfil == QLatin1String("KLU"))
             m_doc.setFont(QStringLiteral("Courier New"), 10);
-        } else if (i != 17 && zuBreit(i, text)) {
-            m_doc.setFont(m_font, i == 0 ? 7 : 8);
-            tiefer = 7;
-        }
+        else if (i != 17)
+            tiefer = kleinerUndTiefer(i, text);
         const auto [links, rechts] = zellRaender(i, text);
-        const double h = zelle(links, 0, rechts, i, text, true);
+        unten = qMax(unten, zelle(links, offset + tiefer, rechts, ganzeSeite(), i, text, true));
         m_doc.setFont(m_font, 10);
-        unten = qMax(unten, offset + tiefer + h);
     }
     // Two units of room above the row's bottom line.
     const int n = static_cast<int>(std::ceil((unten + 2) / st.sngRowHeight));

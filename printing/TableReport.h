@@ -119,7 +119,12 @@ private:
     void summenZeile(int cursor, int slot, int offset);
     void zeilenLinie(int slot);
     void spaltenLinie(int k, int slot, int slotCount = 1);
-    void nummerOderOrt(int i, int cursor, int yt, int &offset);
+    // The point number, the type or the location of row `cursor`.
+    void textZelle(int i, int cursor, int yt, int unten, int &offset);
+    // Number, type and location: a text that does not fit its column on one
+    // line is drawn at 7 points (the location at 8) and 7 units lower; sets
+    // that font and returns how much lower (0 or 7).
+    int kleinerUndTiefer(int i, const QString &text);
     // The text of column `i` does not fit its column on one line.
     bool zuBreit(int i, const QString &text);
     // Left and right edge of the box the text of column `i` is written into
@@ -128,9 +133,13 @@ private:
     // fit it on one line.
     std::pair<double, double> zellRaender(int i, const QString &text);
     // Writes the text of column `i` into its box (with `messen` only
-    // measures it); returns the box's bottom.
-    double zelle(double links, double oben, double rechts, int i, const QString &text,
-                 bool messen = false);
+    // measures it); returns the bottom of its lines (of the point number's
+    // box when written). `unten`: how low the point number's lines may reach.
+    double zelle(double links, double oben, double rechts, double unten, int i,
+                 const QString &text, bool messen = false);
+    // How low the texts of a row that starts at 0 may reach when it takes
+    // every slot of a page.
+    double ganzeSeite() const;
     // The slots row `cursor` needs, from 1 to 17.
     int zeilenSlots(int cursor, int offset);
     bool amEnde(int cursor) const { return cursor >= m_rows.count(); }

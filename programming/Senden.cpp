@@ -138,6 +138,10 @@ bool Save_Programmierung(qint32 sensorId, const PgmZeile &z, const QDate &heute,
 SendeErgebnis Sende(const Sendung &s, qint32 sensorId, qint32 serial, const QDate &heute,
                     QString *meldung) {
     const QString nicht = QStringLiteral("Die Programmierung wurde nicht gesendet:\n");
+    if (GSM_FolderElsewhere()) {
+        *meldung = nicht + GSM_FolderElsewhereText();
+        return SendeErgebnis::NichtGesendet;
+    }
     if (!s.aufzeichnen) {
         if (Einreihen(s.warteschlange))
             return SendeErgebnis::Gesendet;

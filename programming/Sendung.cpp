@@ -4,6 +4,7 @@
 
 #include "gsm/SmsPdu.h"
 #include "gsm/SmsQueue.h"
+#include "programming/records/Ablehnung.h"
 #include "programming/records/Sensorzellen.h"
 #include "programming/records/Takt.h"
 #include "programming/records/UpLoad.h"
@@ -23,15 +24,6 @@ int taktCode(int modus) {
 
 QString satz(const char *adr, const QString &daten) {
     return mitTrenner(KombiniereUpLoad(QLatin1String(adr), daten));
-}
-
-QString refusal(const QString &grund) {
-    return QStringLiteral("Die Programmierung wurde nicht gesendet:\n") + grund;
-}
-
-QString feldFehler(const char *karte, const QStringList &felder) {
-    return refusal(QStringLiteral("Auf der Karte \"%1\" ist kein gültiger Wert in %2")
-                       .arg(QLatin1String(karte), felder.join(QStringLiteral(", "))));
 }
 
 // The records of the firmware fetch and of the battery reset.
@@ -151,15 +143,17 @@ QString schrittSatz(int hoch, int runter) {
 // Refuses a message that does not fit one SMS; the numbers message is named.
 QString zuLang(const QStringList &nutzlasten, const QString &nummern) {
     if (!nummern.isEmpty() && !GSM_PayloadTooLong(nummern).isEmpty())
-        return refusal(QStringLiteral("Die Nummern ergeben eine SMS von %1 Bytes, eine SMS fasst "
-                                      "höchstens %2. Bitte Zielnummern und Handynummern "
-                                      "getrennt senden.")
-                           .arg(laengeInBytes(nummern))
-                           .arg(GSM_MAX_DATA_OCTETS));
+        return nichtGesendet(
+            QStringLiteral("Die Nummern ergeben eine SMS von %1 Bytes, eine SMS fasst "
+                           "höchstens %2. Bitte Zielnummern und Handynummern "
+                           "getrennt senden.")
+                .arg(laengeInBytes(nummern))
+                .arg(GSM_MAX_DATA_OCTETS));
     for (const QString &n : nutzlasten)
         if (!GSM_PayloadTooLong(n).isEmpty())
-            return refusal(QStringLiteral("Eine Nachricht von %1 Bytes passt nicht in eine SMS.")
-                               .arg(laengeInBytes(n)));
+            return nichtGesendet(
+                QStringLiteral("Eine Nachricht von %1 Bytes passt nicht in eine SMS.")
+                    .arg(laengeInBytes(n)));
     return {};
 }
 
@@ -236,7 +230,7 @@ Sendung abgelehnt(const QString &fehler) {
 Sendung Komponiere(const SendeWahl &w) {
     QString nummer;
     if (!GSM_NormalizeNumber(w.telefon, &nummer))
-        return abgelehnt(refusal(
+        return abgelehnt(nichtGesendet(
             QStringLiteral("Die Telefonnummer des Sensors \"%1\" ist keine gültige Rufnummer.")
                 .arg(w.telefon)));
     Sendung s;

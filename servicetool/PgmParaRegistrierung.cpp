@@ -14,6 +14,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ui/WidgetUtils.h"
+#include "programming/records/Ablehnung.h"
 #include "programming/records/Registrierung.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/PgmParaBau.h"
@@ -281,16 +282,23 @@ bool Dlg_PgmPara::registrierungPlan(QList<Schreiben> &plan) {
             return false;
         }
     }
+    // The start as the main program sends it: a day of the year the
+    // registration runs in and a time. Any other text is refused with the
+    // main program's words rather than carried into another day.
+    const auto start = programmierung::regStartGeprueft(txtRegStart[0]->text(),
+                                                        txtRegStart[1]->text(), platform::today());
+    if (!start) {
+        zeige(programmierung::feldFehler("Registrierung",
+                                         {QLatin1String(programmierung::kRegStartFeld)}));
+        return false;
+    }
     ee(VLAdr::RegActive, 1);
     ee(VLAdr::RegSendState, 0);
     ee(VLAdr::RegDifference, diff);
-    // One minute early, in the calendar of the year the registration runs in.
-    const QDateTime start = programmierung::regStartImJahr(
-                                txtRegStart[0]->text(), txtRegStart[1]->text(), platform::today())
-                                .addSecs(-60);
-    const QDateTime ende = regZeitAusText(txtRegEnd[0]->text(), txtRegEnd[1]->text());
-    const QByteArray s = regZeitBytes(start);
-    const QByteArray e = regZeitBytes(ende);
+    // One minute early, in the calendar of the year the registration runs
+    // in; the end as shown.
+    const QByteArray s = regZeitBytes(start->addSecs(-60));
+    const QByteArray e = regZeitBytes(regZeitAusText(txtRegEnd[0]->text(), txtRegEnd[1]->text()));
     for (int i = 0; i < 4; ++i)
         ee(VLAdr::RegStart + i, quint8(s.at(i)));
     for (int i = 0; i < 4; ++i)

@@ -58,8 +58,7 @@ private:
 // Whether dbMain is lent to another thread now (asked on the window thread,
 // dbMain's own: Qt hands dbMain to no other thread): the window thread must
 // not touch it. Its users of dbMain (its timers, the main tick's steps, the
-// modem driver's receipt check and send release) hold back to the next tick
-// while it is.
+// modem driver's receipt check) hold back to the next tick while it is.
 bool DB_MainVerliehen();
 
 // Column-present flags of the open database: true when the optional column
@@ -92,14 +91,16 @@ enum class DateiPruefung {
 // behind, then `pruefung`) and upgraded on a connection of its own first,
 // which stays open until dbMain is open on the file too (dbMain then finds
 // the journal files made and needs no room on the disk); only then does it
-// replace dbMain. On any failure the database open before stays open and
-// usable: when dbMain itself cannot be opened on the new file, it is opened
-// on the one before again (a connection held to that file meanwhile keeps
-// its journal files).
+// replace dbMain. Each connection (the check's, the table's, dbMain's) must
+// be able to write (DB_VerbindungOeffnen). On any failure the database open
+// before stays open and usable: when dbMain itself cannot be opened on the
+// new file, it is opened on the one before again (a connection held to that
+// file meanwhile keeps its journal files).
 // Every failure is told once, by what it is: a missing file, or one that is
 // no intact site database (a file of another kind, a damaged one), gets
-// message 9; a write-protected one message 37; a file another program holds
-// so that it cannot even be read, a full or failing disk and any other
+// message 9; a write-protected one (or one the system refuses for lack of
+// rights) message 37; a file another program holds so that it cannot even
+// be read, a full or failing disk, too many open files and any other
 // failure of SQLite a message naming the file and the cause, with SQLite's
 // text; an upgrade step that is due and cannot run gets message 38 (another
 // connection holds the file longer than the wait, or the database refuses
@@ -109,7 +110,7 @@ enum class DateiPruefung {
 // opening the flags are set and rows 1 to 23 of the type table hold the
 // built-in codes. When main-window services are installed, their data
 // source is pointed at the file before dbMain is opened (and back at the
-// file before when dbMain cannot be opened on it).
+// file before when it or dbMain cannot be opened on it).
 bool Oeffne_Datenbank(DateiPruefung pruefung = DateiPruefung::Kurz);
 
 // How long opening and upgrades wait for a lock another connection holds
@@ -172,12 +173,16 @@ enum class DbFehlerart {
     // A file of the database could not be read or written (SQLITE_IOERR,
     // an opening that failed with EIO).
     EinAusgabe,
+    // An opening the system refused because too many files are open: in
+    // the program (EMFILE) or in the whole system (ENFILE).
+    ZuVieleDateien,
+    // An opening the system refused because the file is not there (ENOENT).
+    NichtGefunden,
     // The file may not be written: SQLITE_READONLY, SQLITE_PERM, and an
     // opening the system refused with EACCES, EPERM or EROFS.
     Schreibschutz,
     // A file of the database could not be opened for another reason
-    // (SQLITE_CANTOPEN: missing, a folder in its place, too many open
-    // files, …).
+    // (SQLITE_CANTOPEN: a folder in its place, …).
     NichtGeoeffnet,
     Beschaedigt,  // the file is no intact database (SQLITE_CORRUPT, _NOTADB)
     Regel,        // the change breaks a rule of the database (SQLITE_CONSTRAINT)
@@ -200,9 +205,14 @@ struct DbFehler {
         return art == DbFehlerart::Gesperrt || art == DbFehlerart::Voll ||
                art == DbFehlerart::EinAusgabe;
     }
-    // For the user: one German sentence saying what failed, SQLite's own
-    // text after it in brackets ("Der Datenträger der Datenbank ist voll.
-    // (database or disk is full)").
+    // For the user: one German sentence saying what failed ("Der
+    // Datenträger der Datenbank ist voll."); a broken rule names its column
+    // ("…: in Eigentuemer.Name darf jeder Wert nur einmal stehen."). Each
+    // cause has one wording, whichever work met it (the opening, a switch,
+    // the compaction, the duplicate removal, …): a refusal of the system is
+    // named by its error number. Only a failure of no known kind, or a
+    // trigger's refusal, carries its own text after it in brackets. (`text`
+    // keeps SQLite's words for the log.)
     QString meldung() const;
 };
 
@@ -216,6 +226,12 @@ DbFehler DB_Fehler(const QSqlQuery &q);
 // and `text`; `systemFehler` the system's error number SQLite's layer met
 // (sqlite3_system_errno), 0 when not known.
 DbFehler DB_Fehler(int code, const QString &text, int systemFehler = 0);
+// The failure SQLite reported with `code` and `text` whose cause is the
+// system's refusal `systemFehler` of an opening, whatever the code says:
+// a connection SQLite opened read-only after the system refused to open a
+// file of it for writing answers every write with SQLITE_READONLY, whether
+// the disk was full, failing or write-protected.
+DbFehler DB_Systemfehler(int code, const QString &text, int systemFehler);
 // The failure the connection `db` met last: SQLite's own while the
 // connection is open, else Qt's (told by its result code and text alone).
 // Why an opening failed, the system's error number with it, comes from the
@@ -422,13 +438,35 @@ private:
 // connection when empty); the closing of dbMain does it itself.
 void SqlGemerkteVergessen(const QString &verbindung = QString());
 
+// What a connection is opened for.
+enum class DbZugriff {
+    Lesen,
+    Schreiben,
+};
+
+// Opens the connection `db` (its name and options set) and sets it up as
+// dbMain is (foreign keys, the collations and the text comparison). One the
+// program writes with (DbZugriff::Schreiben) is checked for writing then:
+// where the system refuses a file of the database for writing (a
+// write-ahead log another user left, a full or failing disk, too many open
+// files at that moment) SQLite opens it read-only without a word, and every
+// write would fail from then on. False, with `db` closed and the cause in
+// `fehler`, when it cannot be opened, set up or written: a refusal of the
+// system named by the system's error number of the refused opening itself.
+// `vorbereitung`, where given, runs on `db` right after it opened, before
+// it is set up (its first statements may wait for a lock).
+bool DB_VerbindungOeffnen(QSqlDatabase &db, DbFehler &fehler,
+                          DbZugriff zugriff = DbZugriff::Schreiben,
+                          const std::function<void(QSqlDatabase &)> &vorbereitung = {});
+
 // A connection of its own to the database file dbMain has open, set up as
 // dbMain is (the same wait for locks, foreign keys, the collations and the
 // text comparison), for long work on a thread of its own: the Ziel is taken
 // on the window thread, the connection made, used and let go on the work's
-// thread, and used by that thread alone (no other knows it). Not open when dbMain was not, or the file cannot be opened (the
-// reason is logged and noted as a statement's failure is: DB_LetzterFehler,
-// the watches).
+// thread, and used by that thread alone (no other knows it). One for writing
+// is checked for writing (DB_VerbindungOeffnen). Not open when dbMain was
+// not, or the file cannot be opened or written (the reason is logged and
+// noted as a statement's failure is: DB_LetzterFehler, the watches).
 class EigeneVerbindung {
 public:
     // Where dbMain is open now and how.
@@ -442,7 +480,8 @@ public:
     // work's own, say.
     using Vorbereitung = std::function<void(QSqlDatabase &)>;
 
-    explicit EigeneVerbindung(const Ziel &ziel, const Vorbereitung &vorbereitung = {});
+    explicit EigeneVerbindung(const Ziel &ziel, DbZugriff zugriff = DbZugriff::Schreiben,
+                              const Vorbereitung &vorbereitung = {});
     ~EigeneVerbindung();
     EigeneVerbindung(const EigeneVerbindung &) = delete;
     EigeneVerbindung &operator=(const EigeneVerbindung &) = delete;

@@ -1,6 +1,6 @@
 // What a failed statement means, for the user and for a later try: its
-// kind from SQLite's result code, a German sentence with SQLite's text after
-// it, the last failure and the watches over a piece of work.
+// kind from SQLite's result code, a German sentence saying it, the last
+// failure and the watches over a piece of work.
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,7 +25,8 @@ thread_local int g_ohneLog = 0;
 // (SQLITE_IOERR_…, SQLITE_CANTOPEN); the system's error number says what
 // it was. A failed read or write sets it only where the system refused
 // (a short read does not), so only a full disk is taken from it there; a
-// failed opening always comes from the system's refusal.
+// failed opening always comes from the system's refusal. Only a refusal
+// of rights or of a read-only file system is write protection.
 DbFehlerart artNachSystem(int primaer, int systemFehler) {
     if (systemFehler == ENOSPC || systemFehler == EDQUOT)
         return DbFehlerart::Voll;
@@ -33,11 +34,46 @@ DbFehlerart artNachSystem(int primaer, int systemFehler) {
         return DbFehlerart::EinAusgabe;
     switch (systemFehler) {
     case EIO: return DbFehlerart::EinAusgabe;
+    case EMFILE:
+    case ENFILE: return DbFehlerart::ZuVieleDateien;
+    case ENOENT: return DbFehlerart::NichtGefunden;
     case EACCES:
     case EPERM:
     case EROFS: return DbFehlerart::Schreibschutz;
     default: return DbFehlerart::NichtGeoeffnet;
     }
+}
+
+// The one wording of each cause, in German: what the user is told of a
+// failure of kind `art`, with the system's error number where it named it.
+QString ursache(DbFehlerart art, int systemFehler) {
+    switch (art) {
+    case DbFehlerart::Keiner: return QString();
+    case DbFehlerart::Gesperrt:
+        return QStringLiteral("Die Datenbank ist gesperrt: ein anderes Programm schreibt gerade "
+                              "in sie oder hält sie für sich allein.");
+    case DbFehlerart::Voll: return QStringLiteral("Der Datenträger der Datenbank ist voll.");
+    case DbFehlerart::EinAusgabe:
+        return QStringLiteral("Die Datenbankdatei konnte nicht gelesen oder geschrieben werden "
+                              "(Ein-/Ausgabefehler).");
+    case DbFehlerart::ZuVieleDateien:
+        return QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen: es sind zu viele "
+                              "Dateien geöffnet.");
+    case DbFehlerart::NichtGefunden:
+        return QStringLiteral("Eine Datei der Datenbank wurde nicht gefunden.");
+    case DbFehlerart::Schreibschutz:
+        return QStringLiteral("Die Datenbank ist schreibgeschützt, oder es fehlen die Rechte, in "
+                              "sie zu schreiben.");
+    case DbFehlerart::NichtGeoeffnet:
+        return systemFehler != 0
+                   ? QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen (%1).")
+                         .arg(qt_error_string(systemFehler))
+                   : QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen.");
+    case DbFehlerart::Beschaedigt: return QStringLiteral("Die Datenbankdatei ist beschädigt.");
+    case DbFehlerart::Regel: return QStringLiteral("Der Wert verletzt eine Regel der Datenbank.");
+    case DbFehlerart::Anderer: return QStringLiteral("Die Datenbank meldet einen Fehler.");
+    }
+    return QString();
 }
 
 DbFehlerart artVon(int code, int systemFehler) {
@@ -77,41 +113,44 @@ DbFehlerart artNachText(const QString &text) {
     return DbFehlerart::Anderer;
 }
 
+// A broken rule in German, with what SQLite's text names of it ("UNIQUE
+// constraint failed: Eigentuemer.Name": the column); a rule the sentence
+// says enough of (CHECK, FOREIGN KEY) adds nothing. Any other text is a
+// trigger's refusal in its own words, given in brackets.
+QString regelMeldung(const QString &text) {
+    const QString satz = QStringLiteral("Der Wert verletzt eine Regel der Datenbank");
+    static const QString kFehlt = QStringLiteral(" constraint failed");
+    const qsizetype bei = text.indexOf(kFehlt, 0, Qt::CaseInsensitive);
+    if (bei < 0)
+        return satz + (text.isEmpty() ? QStringLiteral(".")
+                                      : QStringLiteral(". (") + text + QLatin1Char(')'));
+    const QString art = text.left(bei).trimmed().toUpper();
+    QString wo = text.mid(bei + kFehlt.size()).trimmed();
+    if (wo.startsWith(QLatin1Char(':')))
+        wo = wo.mid(1).trimmed();
+    if (!wo.isEmpty() && (art == QLatin1String("UNIQUE") || art == QLatin1String("PRIMARY KEY")))
+        return satz + QStringLiteral(": in %1 darf jeder Wert nur einmal stehen.").arg(wo);
+    if (!wo.isEmpty() && art == QLatin1String("NOT NULL"))
+        return satz + QStringLiteral(": %1 darf nicht leer sein.").arg(wo);
+    return satz + QLatin1Char('.');
+}
+
 }  // namespace
 
 QString DbFehler::meldung() const {
-    QString was;
     switch (art) {
-    case DbFehlerart::Keiner: return QString();
-    case DbFehlerart::Gesperrt:
-        was = QStringLiteral("Die Datenbank ist gesperrt: ein anderes Programm schreibt gerade in "
-                             "sie oder hält sie für sich allein.");
-        break;
-    case DbFehlerart::Voll: was = QStringLiteral("Der Datenträger der Datenbank ist voll."); break;
-    case DbFehlerart::EinAusgabe:
-        was = QStringLiteral("Die Datenbankdatei konnte nicht gelesen oder geschrieben werden "
-                             "(Ein-/Ausgabefehler).");
-        break;
-    case DbFehlerart::Schreibschutz:
-        was = QStringLiteral("Die Datenbank ist schreibgeschützt, oder es fehlen die Rechte, in "
-                             "sie zu schreiben.");
-        break;
-    case DbFehlerart::NichtGeoeffnet:
-        was = systemFehler != 0
-                  ? QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen (%1).")
-                        .arg(qt_error_string(systemFehler))
-                  : QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen.");
-        break;
-    case DbFehlerart::Beschaedigt:
-        was = QStringLiteral("Die Datenbankdatei ist beschädigt.");
-        break;
-    case DbFehlerart::Regel:
-        was = QStringLiteral("Der Wert verletzt eine Regel der Datenbank.");
-        break;
-    case DbFehlerart::Anderer: was = QStringLiteral("Die Datenbank meldet einen Fehler."); break;
+    case DbFehlerart::Regel: return regelMeldung(text.trimmed());
+    case DbFehlerart::Anderer: {
+        // Only SQLite's own text says what it was.
+        const QString was = ursache(art, systemFehler);
+        const QString original = text.trimmed();
+        return original.isEmpty() ? was : was + QStringLiteral(" (") + original + QLatin1Char(')');
     }
-    const QString original = text.trimmed();
-    return original.isEmpty() ? was : was + QStringLiteral(" (") + original + QLatin1Char(')');
+    default:
+        // The sentence says what failed; SQLite's English words for it stay
+        // in the log.
+        return ursache(art, systemFehler);
+    }
 }
 
 DbFehler DB_Fehler(int code, const QString &text, int systemFehler) {
@@ -126,6 +165,15 @@ DbFehler DB_Fehler(int code, const QString &text, int systemFehler) {
     f.art = artVon(code, f.systemFehler);
     if (f.art == DbFehlerart::Anderer && code != SQLITE_READONLY_DBMOVED)
         f.art = artNachText(text);
+    return f;
+}
+
+DbFehler DB_Systemfehler(int code, const QString &text, int systemFehler) {
+    DbFehler f = DB_Fehler(code, text);
+    if (systemFehler != 0) {
+        f.systemFehler = systemFehler;
+        f.art = artNachSystem(SQLITE_CANTOPEN, systemFehler);
+    }
     return f;
 }
 

@@ -37,6 +37,37 @@ bool umbauMesspunkte(QSqlDatabase &db, const QString &zielVersion);
 // more opening of SQLite's own is asked why.
 bool oeffne(QSqlDatabase &db, DbFehler &fehler);
 
+// While it lives, the openings of SQLite's files on the calling thread are
+// watched for the system's refusals (made before a connection is opened,
+// it sees the refusals of its opening and of its first statements, which
+// open the write-ahead log and its index). SQLite does not keep them: a
+// file it may not open for writing it opens read-only without a word, and
+// one it can neither make nor read it reports as not found.
+class Oeffnungsprotokoll {
+public:
+    Oeffnungsprotokoll();
+    // The cause of `f`, a failure met while it lived: where SQLite could
+    // not open a file, the system's refusal of the opening itself (of the
+    // opening for writing, where SQLite then tried the file read-only in
+    // vain); `f` as it is otherwise.
+    DbFehler ursache(const DbFehler &f) const;
+    // Why a connection opened while it lived cannot write (SQLite's refusal
+    // `f` of a write): the system's refusal of the last opening for
+    // writing, which made SQLite open the file read-only; `f` when none was
+    // refused.
+    DbFehler nurLesbar(const DbFehler &f) const;
+
+private:
+    quint64 m_ab = 0;
+};
+
+// Whether the open connection `db` can write: SQLite has opened neither the
+// database file nor its write-ahead log read-only. A write lock is taken and
+// given back at once (one another connection holds is not waited for and
+// does not count). False, with the cause in `fehler` (as `protokoll`, which
+// watched the connection's opening, knows it), when it cannot.
+bool pruefeSchreibbar(QSqlDatabase &db, const Oeffnungsprotokoll &protokoll, DbFehler &fehler);
+
 // True, with the refusal logged and noted as a lock, when the calling thread
 // may not run `sql` on the connection `h` now: it is lent to another thread
 // (DbLeihe). Every helper that runs a statement asks it first.

@@ -116,13 +116,13 @@ Abbruch komprimierungMoeglich(const QString &path, const QString &kopie) {
 }
 
 // Runs `arbeit` on a connection of its own to `uri` (opened with
-// `optionen`, with the German collation); the connection is gone afterwards.
-// Made, used and closed by the compaction's thread alone (dbMain is closed
-// meanwhile).
+// `optionen`, set up as dbMain is, for `zugriff`: one to write with is
+// checked for writing); the connection is gone afterwards. Made, used and
+// closed by the compaction's thread alone (dbMain is closed meanwhile).
 // Returns why it stopped; none on success. `oeffnen` is the step (and file)
 // the connection's opening belongs to.
 Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QString &uri,
-                      const Abbruch &oeffnen,
+                      DbZugriff zugriff, const Abbruch &oeffnen,
                       const std::function<Abbruch(QSqlDatabase &)> &arbeit) {
     const QString conn = praefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     Abbruch abbruch;
@@ -130,11 +130,10 @@ Abbruch mitVerbindung(const QString &praefix, const QString &optionen, const QSt
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
         db.setConnectOptions(optionen);
         db.setDatabaseName(uri);
-        if (DbFehler fehler; !dbintern::oeffne(db, fehler)) {
+        if (DbFehler fehler; !DB_VerbindungOeffnen(db, fehler, zugriff)) {
             abbruch = oeffnen;
             abbruch.grund = fehler.meldung();
         } else {
-            schema::registerGermanCollation(db);
             abbruch = arbeit(db);
             db.close();
         }
@@ -149,7 +148,8 @@ Abbruch schreibeKopie(const QString &path, const QString &kopie, QMap<QString, q
                       bool &kopieAngelegt) {
     return mitVerbindung(
         QStringLiteral("dbKomprimieren_"), QStringLiteral("QSQLITE_OPEN_URI"),
-        dateiUri(path, QStringLiteral("mode=rw")), {QStringLiteral("Öffnen der Datenbank")},
+        dateiUri(path, QStringLiteral("mode=rw")), DbZugriff::Schreiben,
+        {QStringLiteral("Öffnen der Datenbank")},
         [&](QSqlDatabase &db) {
             QSqlQuery q(db);
             Abbruch abbruch;
@@ -179,7 +179,8 @@ Abbruch pruefeKopie(const QString &kopie, const QMap<QString, qint64> &vorher) {
     return mitVerbindung(
         QStringLiteral("dbKomprimieren_pruefung_"),
         QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"),
-        dateiUri(kopie, QStringLiteral("mode=ro")), {pruefen, kopie}, [&](QSqlDatabase &db) {
+        dateiUri(kopie, QStringLiteral("mode=ro")), DbZugriff::Lesen, {pruefen, kopie},
+        [&](QSqlDatabase &db) {
             Abbruch abbruch;
             if (const QString befund = integritaet(db); !befund.isEmpty())
                 abbruch = {pruefen, kopie, befund};

@@ -179,6 +179,9 @@ QString wasTun(const DbFehler &f) {
     case DbFehlerart::EinAusgabe:
         return QStringLiteral("\r\n\r\nPrüfen Sie den Datenträger der Datenbank und versuchen "
                               "Sie es dann erneut.");
+    case DbFehlerart::ZuVieleDateien:
+        return QStringLiteral("\r\n\r\nBeenden Sie Programme, die Sie nicht brauchen, und "
+                              "versuchen Sie es dann erneut.");
     default: return QString();
     }
 }
@@ -314,7 +317,11 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
     const EigeneVerbindung::Ziel ziel = zielFuer(pfad);
     db.setConnectOptions(ziel.optionen);
     db.setDatabaseName(ziel.datei);
+    // What the system refuses while the file and its journal files are
+    // opened names the cause of a failure.
+    const dbintern::Oeffnungsprotokoll protokoll;
     if (DbFehler f; !dbintern::oeffne(db, f)) {
+        f = protokoll.ursache(f);
         zeigeOeffnungsfehler(fehlschlag(f), pfad, f);
         return false;
     }
@@ -331,21 +338,9 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
             art = fehler.vorhanden() ? fehlschlag(fehler) : Fehlerart::KeineDatenbank;
         }
     }
-    sqlite3 *h = schema::nativeHandle(db);
-    if (art == Fehlerart::Keiner && (!h || sqlite3_db_readonly(h, "main") == 1))
-        art = Fehlerart::KeinSchreibzugriff;
-    // A write lock taken and given back at once shows whether the file can
-    // be written. A lock held by another installation does not stop the
-    // opening (the database is shared); an upgrade that then cannot run
-    // fails on its own.
-    if (art == Fehlerart::Keiner) {
-        QSqlQuery q(db);
-        if (SqlAusfuehren(q, QStringLiteral("BEGIN IMMEDIATE"))) {
-            SqlAusfuehren(q, QStringLiteral("ROLLBACK"));
-        } else if (const DbFehler f = DB_Fehler(q); einordnen(f) != Fehlerart::Gesperrt) {
-            fehler = f;
-            art = fehlschlag(f);
-        }
+    if (fehler.vorhanden()) {
+        fehler = protokoll.ursache(fehler);
+        art = fehlschlag(fehler);
     }
     // Foreign keys, the collations and the text comparison are needed; the
     // WAL journal is wanted but cannot be switched on while another
@@ -356,16 +351,26 @@ bool oeffneUndPruefe(QSqlDatabase &db, const QString &pfad, DateiPruefung pruefu
             fehler = DB_FehlerDerVerbindung(db);
             if (!fehler.vorhanden())
                 fehler = DB_Fehler(SQLITE_ERROR, grund);
+            fehler = protokoll.ursache(fehler);
             art = fehlschlag(fehler);
         }
+    }
+    // The file and its write-ahead log can be written, the log in the mode
+    // the upgrades and dbMain write in. A lock held by another installation
+    // does not stop the opening (the database is shared); an upgrade that
+    // then cannot run fails on its own.
+    if (art == Fehlerart::Keiner) {
+        QSqlQuery wal(db);
+        SqlAusfuehren(wal, QStringLiteral("PRAGMA journal_mode=WAL"));
+        wal.finish();
+        if (!dbintern::pruefeSchreibbar(db, protokoll, fehler))
+            art = fehlschlag(fehler);
     }
     if (art != Fehlerart::Keiner) {
         db.close();
         zeigeOeffnungsfehler(art, pfad, fehler);
         return false;
     }
-    QSqlQuery wal(db);
-    SqlAusfuehren(wal, QStringLiteral("PRAGMA journal_mode=WAL"));
     return true;
 }
 
@@ -377,17 +382,9 @@ bool verbinde(const EigeneVerbindung::Ziel &ziel, DbFehler &fehler) {
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kDbMainName);
     db.setConnectOptions(ziel.optionen);
     db.setDatabaseName(ziel.datei);
-    const bool offen = dbintern::oeffne(db, fehler);
-    QString grund;
-    if (offen && schema::configureConnection(db, false, &grund))
+    if (DB_VerbindungOeffnen(db, fehler))
         return true;
-    if (offen) {
-        fehler = DB_FehlerDerVerbindung(db);
-        if (!fehler.vorhanden())
-            fehler = DB_Fehler(SQLITE_ERROR, grund);
-    }
-    LogFehler("Oeffne_Datenbank", fehler.text);
-    db.close();
+    LogFehler("Oeffne_Datenbank", fehler.meldung());
     return false;
 }
 
@@ -455,7 +452,8 @@ EigeneVerbindung::Ziel EigeneVerbindung::vonDbMain() {
     return {db.databaseName(), db.connectOptions()};
 }
 
-EigeneVerbindung::EigeneVerbindung(const Ziel &ziel, const Vorbereitung &vorbereitung) {
+EigeneVerbindung::EigeneVerbindung(const Ziel &ziel, DbZugriff zugriff,
+                                   const Vorbereitung &vorbereitung) {
     static std::atomic<int> nummer{0};
     m_name = QStringLiteral("eigene_%1").arg(++nummer);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -466,21 +464,10 @@ EigeneVerbindung::EigeneVerbindung(const Ziel &ziel, const Vorbereitung &vorbere
     }
     db.setConnectOptions(ziel.optionen);
     db.setDatabaseName(ziel.datei);
-    QString grund;
-    DbFehler f;
-    const bool offen = dbintern::oeffne(db, f);
-    if (offen && vorbereitung)
-        vorbereitung(db);
-    if (!offen || !schema::configureConnection(db, false, &grund)) {
-        if (offen) {
-            f = DB_FehlerDerVerbindung(db);
-            if (!f.vorhanden())
-                f = DB_Fehler(SQLITE_ERROR, grund);
-        }
-        LogFehler("EigeneVerbindung", f.text);
+    if (DbFehler f; !DB_VerbindungOeffnen(db, f, zugriff, vorbereitung)) {
+        LogFehler("EigeneVerbindung", f.meldung());
         // Told as a statement's failure is: the work's watch sees why.
         DbFehlerWache::notiere(f);
-        db.close();
     }
 }
 
@@ -719,6 +706,11 @@ bool bringeAufStand() {
     const bool versionDa = !v.isEmpty();
     schritt(versionDa && !Empfang_TabellenVorhanden(zielDb()),
             [] { return Empfang_TabellenAnlegen(zielDb()); });
+    // The database's identity, made once; one that cannot be written now
+    // is made at a later opening (the forward's key names the file's path
+    // meanwhile).
+    if (ok && versionDa)
+        Empfang_KennungAnlegen(zielDb());
     // What the duplicate removal has checked.
     schritt(versionDa && !Duplikate_TabellenVorhanden(zielDb()),
             [] { return Duplikate_TabellenAnlegen(zielDb()); });
@@ -815,23 +807,30 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
     const EigeneVerbindung::Ziel alt = EigeneVerbindung::vonDbMain();
     std::optional<EigeneVerbindung> halter;
     if (!alt.datei.isEmpty())
-        halter.emplace(alt);
+        halter.emplace(alt, DbZugriff::Lesen);
 
-    // The bound table reads the same file over its own connection.
+    // The bound table reads and writes the same file over its own
+    // connection: first it, then dbMain, each checked for writing.
     MainServices *ms = mainServices();
-    if (ms)
-        ms->setDataSourceDatabase(pfad);
-    DB_Schliessen();
     DbFehler fehler;
-    if (!verbinde(zielFuer(pfad), fehler)) {
+    bool ok = !ms || ms->setDataSourceDatabase(pfad, fehler);
+    if (ok) {
+        DB_Schliessen();
+        ok = verbinde(zielFuer(pfad), fehler);
+    }
+    if (!ok) {
         // Back to the file open before, before anything is shown: the
         // message's event loop runs the timers, which use dbMain.
         neu.schliesse();
         vorher.zurueck();
         DbFehler zurueck;
-        const bool wieder = alt.datei.isEmpty() || verbinde(alt, zurueck);
-        if (wieder && ms && !alt.datei.isEmpty())
-            ms->setDataSourceDatabase(dateiVon(alt));
+        bool wieder = true;
+        if (!alt.datei.isEmpty()) {
+            if (!dbMain().isOpen())
+                wieder = verbinde(alt, zurueck);
+            if (wieder && ms)
+                wieder = ms->setDataSourceDatabase(dateiVon(alt), zurueck);
+        }
         zeigeOeffnungsfehler(fehlschlag(fehler), pfad, fehler);
         if (!wieder)
             zeigeOeffnungsfehler(fehlschlag(zurueck), dateiVon(alt), zurueck);

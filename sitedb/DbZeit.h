@@ -29,6 +29,8 @@ struct DbZeit {
     QTime zeit;  // 00:00:00 for a day alone
 
     bool isValid() const { return datum.isValid() && zeit.isValid(); }
+    bool operator==(const DbZeit &o) const { return datum == o.datum && zeit == o.zeit; }
+    bool operator!=(const DbZeit &o) const { return !(*this == o); }
 };
 // A field's value: a text as Lies_Zeitstempel reads it, or a date or
 // date-time value as it stands; invalid for Null and anything else.

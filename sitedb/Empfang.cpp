@@ -1,5 +1,6 @@
 #include "sitedb/Empfang.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -41,6 +42,43 @@ int Empfang_Aufraeumen(QSqlDatabase db, const QDateTime &vor) {
                        {vor.toString(kZeitformat)}))
         return -1;
     return q.numRowsAffected();
+}
+
+namespace {
+
+// The identity of `db`; empty when it has none.
+QString kennungVon(QSqlDatabase db) {
+    if (!DB_TabelleVorhanden(db, QStringLiteral("Datenbankkennung")))
+        return QString();
+    QSqlQuery q(db);
+    if (!SqlAusfuehren(q, QStringLiteral("SELECT Kennung FROM Datenbankkennung LIMIT 1")) ||
+        !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+}  // namespace
+
+bool Empfang_KennungAnlegen(QSqlDatabase db) {
+    if (!kennungVon(db).isEmpty())
+        return true;
+    const QString kennung = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16,
+                                                     16, QLatin1Char('0'));
+    DbTransaktion t(db);
+    if (!t.ok())
+        return false;
+    QSqlQuery q(db);
+    return SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS Datenbankkennung ("
+                                           "Kennung TEXT NOT NULL)")) &&
+           SqlAusfuehren(q,
+                         QStringLiteral("INSERT INTO Datenbankkennung (Kennung) SELECT ? "
+                                        "WHERE NOT EXISTS (SELECT 1 FROM Datenbankkennung)"),
+                         {kennung}) &&
+           t.commit();
+}
+
+QString Empfang_Kennung() {
+    return kennungVon(dbMain());
 }
 
 bool Empfang_Bekannt(const QString &schluessel) {

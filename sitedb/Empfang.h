@@ -5,8 +5,12 @@
 //     decoded again.
 //   - SMS_Ausgang: forward SMS written together with their message, waiting to
 //     be moved into the send queue.
-// Both come with the opening (Empfang_TabellenAnlegen); receipts older than
-// kEmpfangAufbewahrungMonate months go at each opening (Empfang_Aufraeumen).
+//   - Datenbankkennung: one row, the database's identity: 16 random hex
+//     digits made once, which the file keeps whatever its name or place (a
+//     copy keeps it too). The forward's key names the database by it.
+// All come with the opening (Empfang_TabellenAnlegen, Empfang_KennungAnlegen);
+// receipts older than kEmpfangAufbewahrungMonate months go at each opening
+// (Empfang_Aufraeumen).
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -25,6 +29,13 @@ bool Empfang_TabellenVorhanden(QSqlDatabase db);
 // Removes the receipts stored before `vor` on `db`; the number removed, -1 on
 // failure.
 int Empfang_Aufraeumen(QSqlDatabase db, const QDateTime &vor);
+
+// Gives `db` its identity when it has none (the table and its row, in one
+// transaction). True when it has one afterwards.
+bool Empfang_KennungAnlegen(QSqlDatabase db);
+// The identity of the database open as dbMain; empty when it has none or it
+// cannot be read.
+QString Empfang_Kennung();
 
 // On dbMain: whether the message with `schluessel` has a receipt (false when
 // it cannot be read).

@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QWidget;
+struct DbFehler;
 struct Selection;
 
 // The query of the table shown: SQL text with ":name" placeholders and the
@@ -53,8 +54,10 @@ public:
     virtual bool isForwardingDialogVisible() const = 0;
 
     // --- data source and table ---------------------------------------------
-    // Points the bound table's own connection at the database file.
-    virtual void setDataSourceDatabase(const QString &path) = 0;
+    // Points the bound table's own connection at the database file; false,
+    // with the cause in `fehler`, when that connection cannot be opened or
+    // cannot write (DB_VerbindungOeffnen).
+    virtual bool setDataSourceDatabase(const QString &path, DbFehler &fehler) = 0;
     // Runs the table's query again and repaints it.
     virtual void refreshData() = 0;
     // True while a table cell is being edited.

@@ -153,18 +153,20 @@ const Vorlage kKatalog[] = {
          "\r\n"
          "Sollen die vorhandenen Maskendaten durch\r\n"
          "die zu importierenden Maskendaten ersetzt werden ?"},
-    {meldung::ImportObjektFehlt, 35, "Bereich/Kunde Import Fehler",
+    // The import's questions are no failures: their title names the import
+    // alone.
+    {meldung::ImportObjektFehlt, 35, "Bereich/Kunde Import",
          "Das Schutzobjekt \"{s}\"\r\n"
          "ist noch nicht in der Datenbank vorhanden.\r\n"
          "\r\n"
          "Schutzobjekt neu anlegen ?"},
-    {meldung::ImportMesspunktFehlt, 35, "Bereich/Kunde Import Fehler",
+    {meldung::ImportMesspunktFehlt, 35, "Bereich/Kunde Import",
          "Der Messpunkt \"{s}\"\r\n"
          "ist noch nicht in der Datenbank vorhanden.\r\n"
          "\r\n"
          "Diesen Messpunkt und alle weiteren fehlenden\r\n"
          "Messpunkte automatisch in die Datenbank einfügen ?"},
-    {meldung::ImportBereichAnders, 36, "Bereich/Kunde Import Fehler",
+    {meldung::ImportBereichAnders, 36, "Bereich/Kunde Import",
          "Der Name des zu importierenden\r\n"
          "Bereiches : \"{s}\"\r\n"
          "stimmt nicht mit dem Name des markierten\r\n"

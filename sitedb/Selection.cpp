@@ -8,9 +8,9 @@ auto felder(const Selection &s) {
     return std::tie(s.BereichID, s.SObjektID, s.MPID, s.MessreiheID, s.SensorID, s.Serial,
                     s.Telefon, s.SensorBereich, s.BereichName, s.SObjektName, s.SObjektKommentar,
                     s.KartexFile, s.Skrit, s.SortCrit, s.MessreiheTitel, s.MessreiheDatum, s.QMInfo,
-                    s.MPNummer, s.MPTyp, s.MPOrt, s.MPRRohr, s.MPMeter, s.BereichID_B,
-                    s.SObjektID_B, s.MPID_B, s.BereichName_B, s.SObjektName_B, s.MPNummer_B,
-                    s.MPOrt_B, s.Korrosionsmeter);
+                    s.FernwerteZeit, s.MPNummer, s.MPTyp, s.MPOrt, s.MPRRohr, s.MPMeter,
+                    s.BereichID_B, s.SObjektID_B, s.MPID_B, s.BereichName_B, s.SObjektName_B,
+                    s.MPNummer_B, s.MPOrt_B, s.Korrosionsmeter);
 }
 
 }  // namespace

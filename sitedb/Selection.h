@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "sitedb/DbZeit.h"
 #include "sitedb/Lookups.h"
 
 // The serial range key of all sensors: every serial of up to six digits.
@@ -45,9 +46,14 @@ struct Selection {
     qint16 SortCrit = 0;
 
     // Title, date (general date form) and QM text of the series MessreiheID.
+    // While the remote values of one time are shown (MessreiheID 0), the
+    // date holds that time's date and "HH:mm" instead, and FernwerteZeit
+    // the date and time as the values are stored; else FernwerteZeit is
+    // invalid.
     QString MessreiheTitel;
     QString MessreiheDatum;
     QString QMInfo;
+    DbZeit FernwerteZeit;
 
     // The current point: number, type code (trimmed), cleaned location text,
     // pipe resistance and position as text.
@@ -71,6 +77,14 @@ struct Selection {
 
     // Every field back to 0 / empty.
     void leeren() { *this = Selection(); }
+    // No series and no remote values: MessreiheID 0, title, date and remote
+    // values' time emptied (the QM text stays).
+    void ohneReihe() {
+        MessreiheID = 0;
+        MessreiheTitel.clear();
+        MessreiheDatum.clear();
+        FernwerteZeit = DbZeit();
+    }
 
     // Every field equal.
     bool operator==(const Selection &o) const;

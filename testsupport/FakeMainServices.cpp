@@ -51,8 +51,9 @@ bool FakeMainServices::isForwardingDialogVisible() const {
     return forwardingDialogVisible;
 }
 
-void FakeMainServices::setDataSourceDatabase(const QString &path) {
+bool FakeMainServices::setDataSourceDatabase(const QString &path, DbFehler &) {
     note(QStringLiteral("setDataSourceDatabase(%1)").arg(path));
+    return true;
 }
 
 void FakeMainServices::refreshData() {

@@ -49,7 +49,7 @@ public:
     void setBusyCursor(bool busy) override;
     bool isOptionsDialogVisible() const override;
     bool isForwardingDialogVisible() const override;
-    void setDataSourceDatabase(const QString &path) override;
+    bool setDataSourceDatabase(const QString &path, DbFehler &fehler) override;
     void refreshData() override;
     bool isGridEditActive() const override;
     void buildTree() override;

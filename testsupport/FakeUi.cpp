@@ -69,6 +69,8 @@ QString FakeUi::nextText() {
 QString FakeUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText) {
     calls.push_back({UiCall::InputBox, prompt, 0, title, defaultText, {}});
     const platform::OpenDialog offen;
+    if (takesProposals && textAnswers.empty())
+        return defaultText;
     return nextText();
 }
 

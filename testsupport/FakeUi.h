@@ -42,8 +42,11 @@ public:
     // message box answers with the default of its button set (see below).
     std::deque<int> msgAnswers;
     // Answers for the input box and the file and folder dialogs, taken front
-    // first. With the queue empty they answer with an empty text (cancel).
+    // first. With the queue empty they answer with an empty text (cancel),
+    // an input box with the text it proposes while `takesProposals` is set
+    // (a user who takes every proposal).
     std::deque<QString> textAnswers;
+    bool takesProposals = false;
     // A message or input box counts as open (platform::openDialogs) until
     // it answers.
     // Runs while a message box is open, before it answers:

@@ -69,6 +69,19 @@ bool FixtureDb::moveTo(const QString &folder) {
     return Oeffne_Datenbank();
 }
 
+bool FixtureDb::benenneUm(const QString &datei, bool kopieren) {
+    if (!dbMain().isOpen() && !connect())
+        return false;
+    QSqlQuery(dbMain()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    DB_Schliessen();
+    for (const char *rest : {"-wal", "-shm"})
+        QFile::remove(m_path + QLatin1String(rest));
+    if (!(kopieren ? QFile::copy(m_path, datei) : QFile::rename(m_path, datei)))
+        return false;
+    m_path = datei;
+    return true;
+}
+
 bool FixtureDb::ersetzeDurch(const QString &datei) {
     DB_Schliessen();
     for (const char *rest : {"", "-wal", "-shm"})

@@ -44,6 +44,14 @@ public:
     // Puts a copy of the site database `datei` in place of its own and opens
     // it as the program does (Oeffne_Datenbank, sDBPath set).
     bool ersetzeDurch(const QString &datei);
+    // As a user renames or moves its database (or, with `kopieren`, copies
+    // it) between two runs: dbMain is closed with the log checkpointed into
+    // the file, which goes to `datei` (a copy leaves the original where it
+    // is). path() names `datei` from then on; dbMain stays closed.
+    bool benenneUm(const QString &datei, bool kopieren = false);
+    // Takes the closed database file `datei` (the original a copy was made
+    // from, say) as its database: path() names it from then on.
+    void nimm(const QString &datei) { m_path = datei; }
     // Copies its database, the log checkpointed into the file, to `datei`
     // (through a temporary file beside it, renamed when whole); dbMain
     // stays open.

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace testsupport {
 
 namespace {
@@ -32,8 +35,75 @@ struct Zustand {
     int danach = 0;                  // errno the close of a refused file leaves
     int letzterFehler = 0;           // of the refused opening, until SQLite asked
     sqlite3_io_methods abgelehnt{};  // of a refused file: its close alone
+    // SQLite's system call open(), refused below the layer.
+    sqlite3_vfs *unix = nullptr;  // the file layer whose calls these are
+    int (*open)(const char *, int, int) = nullptr;  // the system's own
+    int openAb = 0;                                 // the first call refused (0: none)
+    int openFehler = 0;
+    bool openNurSchreiben = false;
+    bool openBleibend = false;
+    int openAufrufe = 0;
+    bool rechte = false;  // the rights checked as for `uid` and `gid`
+    uid_t uid = 0;
+    gid_t gid = 0;
 };
 Zustand g;
+
+// Whether `name` is a file of the database (the database itself, its
+// journals, the log's index).
+bool derDatenbank(const char *name) {
+    return name && !g.pfad.isEmpty() &&
+           std::strncmp(name, g.pfad.constData(), size_t(g.pfad.size())) == 0;
+}
+
+// Whether the user the rights are checked for may do `bits` (4 read, 2
+// write, 1 search) on a file of `st`.
+bool darf(const struct stat &st, unsigned bits) {
+    const unsigned modus = st.st_uid == g.uid   ? (st.st_mode >> 6) & 7u
+                           : st.st_gid == g.gid ? (st.st_mode >> 3) & 7u
+                                                : st.st_mode & 7u;
+    return (modus & bits) == bits;
+}
+
+// The system's check of the rights of an opening of `name` with `flags`, as
+// for that user: 0 when it may, else EACCES. What the system answers
+// anyway (a file not there, say) is left to it.
+int rechteFehler(const char *name, int flags) {
+    const bool lesen = (flags & O_ACCMODE) != O_WRONLY;
+    const bool schreiben = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC);
+    struct stat st {};
+    if (::stat(name, &st) == 0)
+        return darf(st, (lesen ? 4u : 0u) | (schreiben ? 2u : 0u)) ? 0 : EACCES;
+    if (errno != ENOENT || !(flags & O_CREAT))
+        return 0;
+    // A new file is made in a folder the user may write and search.
+    const QByteArray ordner = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
+    if (::stat(ordner.constData(), &st) != 0)
+        return 0;
+    return darf(st, 2u | 1u) ? 0 : EACCES;
+}
+
+// SQLite's open() below the layer.
+int openGestoert(const char *name, int flags, int modus) {
+    if (derDatenbank(name)) {
+        if (g.rechte) {
+            if (const int e = rechteFehler(name, flags)) {
+                ++g.gescheitert;
+                errno = e;
+                return -1;
+            }
+        }
+        if (!g.openNurSchreiben || (flags & O_ACCMODE) != O_RDONLY) {
+            const int n = ++g.openAufrufe;
+            if (g.openAb > 0 && (g.openBleibend ? n >= g.openAb : n == g.openAb)) {
+                ++g.gescheitert;
+                errno = g.openFehler;
+                return -1;
+            }
+        }
+    }
+    return g.open(name, flags, modus);
+}
 
 // An open file of the layer: the default layer's file right behind it.
 struct Datei {
@@ -156,8 +226,7 @@ int xGetLastError(sqlite3_vfs *, int n, char *text) {
 int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags) {
     Datei *d = datei(f);
     d->basis.pMethods = nullptr;
-    d->zaehlt = name && !g.pfad.isEmpty() &&
-                std::strncmp(name, g.pfad.constData(), size_t(g.pfad.size())) == 0;
+    d->zaehlt = derDatenbank(name);
     sqlite3_file *e = d->echt();
     std::memset(e, 0, size_t(g.echt->szOsFile));
     g.letzterFehler = 0;
@@ -220,13 +289,30 @@ SqliteStoerung::SqliteStoerung(const QString &pfad) {
     g.methoden.xFetch = xFetch;
     g.methoden.xUnfetch = xUnfetch;
     m_bereit = sqlite3_vfs_register(&g.vfs, 1) == SQLITE_OK;
-    if (!m_bereit)
+    if (!m_bereit) {
         g.echt = nullptr;
+        return;
+    }
+    // open() of the system's own below the refusals: whatever was put in its
+    // place before (a watch of the program's) puts itself in front again
+    // when it wants to.
+    g.unix = sqlite3_vfs_find("unix");
+    if (g.unix && g.unix->iVersion >= 3 && g.unix->xSetSystemCall &&
+        g.unix->xSetSystemCall(g.unix, "open", nullptr) == SQLITE_OK) {
+        g.open = reinterpret_cast<int (*)(const char *, int, int)>(
+            g.unix->xGetSystemCall(g.unix, "open"));
+        g.unix->xSetSystemCall(g.unix, "open",
+                               reinterpret_cast<sqlite3_syscall_ptr>(&openGestoert));
+    } else {
+        g.unix = nullptr;
+    }
 }
 
 SqliteStoerung::~SqliteStoerung() {
     if (!m_bereit)
         return;
+    if (g.unix)
+        g.unix->xSetSystemCall(g.unix, "open", nullptr);
     sqlite3_vfs_unregister(&g.vfs);
     g.echt = nullptr;
 }
@@ -254,10 +340,27 @@ void SqliteStoerung::stoereLesenAb(int k, bool nurDieKte) {
     g.gescheitert = 0;
 }
 
+void SqliteStoerung::verweigereOpenAb(int k, int systemFehler, Aufrufe welche, bool bleibend) {
+    g.openAb = k;
+    g.openFehler = systemFehler;
+    g.openNurSchreiben = welche == Aufrufe::ZumSchreiben;
+    g.openBleibend = bleibend;
+    g.openAufrufe = 0;
+    g.gescheitert = 0;
+}
+
+void SqliteStoerung::pruefeRechteAls(uid_t uid, gid_t gid) {
+    g.rechte = true;
+    g.uid = uid;
+    g.gid = gid;
+}
+
 void SqliteStoerung::aufheben() {
     g.ab = 0;
     g.oeffnenAb = 0;
     g.lesenAb = 0;
+    g.openAb = 0;
+    g.rechte = false;
 }
 
 int SqliteStoerung::lesevorgaenge() const {

@@ -12,9 +12,19 @@
 // Connections opened while it lives use it (it is the default layer then),
 // Qt's included: they share one SQLite library. A connection opened before
 // keeps the layer it was opened with.
+//
+// Below the layer, SQLite's own system call open() of those files (and of
+// the write-ahead log's index, "-shm") can be refused with an error number
+// as the system refuses it, for every connection: SQLite then does what it
+// does on such a refusal (a file it may not open for writing it opens
+// read-only). The system's check of a file's rights can be made as for a
+// user who is not root (the tests run as root, whom the system lets write
+// every file).
 #include <QString>
 
 #include <cerrno>
+
+#include <sys/types.h>
 
 struct sqlite3_vfs;
 
@@ -57,14 +67,33 @@ public:
     void stoereLesenAb(int k, bool nurDieKte = false);
     // Reads of the database's files since the last stoereLesenAb().
     int lesevorgaenge() const;
+    // Which of SQLite's calls of open() count and are refused.
+    enum class Aufrufe {
+        Alle,
+        ZumSchreiben,  // those that open a file for writing (O_WRONLY, O_RDWR)
+    };
+    // From the k-th call of open() for a file of the database from now on
+    // (k >= 1), counting `welche`, that call alone is refused with errno
+    // `systemFehler` (a refusal that passes: the next call succeeds), or
+    // with `bleibend` every one from the k-th on; the count starts again
+    // at 0.
+    void verweigereOpenAb(int k, int systemFehler, Aufrufe welche = Aufrufe::Alle,
+                          bool bleibend = false);
+    // From now on open() checks a file of the database (or the folder a new
+    // one is made in) against the rights of the user `uid` in the group
+    // `gid`, as the system checks them for a user who is not root: the
+    // owner's bits for the owner, the group's for the group, the others'
+    // for everyone else; refused with EACCES.
+    void pruefeRechteAls(uid_t uid, gid_t gid);
     // Writes, reads and openings succeed again (space made, the disk back,
-    // files closed).
+    // files closed, the rights no longer checked).
     void aufheben();
     // Writes to the database's files since the last stoereAb() (those that
     // failed included).
     int schreibvorgaenge() const;
-    // Writes that failed since the last stoereAb(), openings that failed
-    // since the last stoereOeffnenAb().
+    // Writes that failed since the last stoereAb(), reads since the last
+    // stoereLesenAb(), openings since the last stoereOeffnenAb() or
+    // verweigereOpenAb().
     int gescheitert() const;
 
 private:

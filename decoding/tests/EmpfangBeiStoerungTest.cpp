@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "decoding/Nachrichtenempfang.h"
+#include "decoding/Weiterleitungsweg.h"
 #include "gsm/SmsPdu.h"
 #include "gsm/tests/GsmTestSupport.h"
 #include "platform/Schreibmeldung.h"
@@ -136,7 +137,8 @@ int meldungenZu(const testsupport::FakeUi &ui, testsupport::UiCall::Kind art,
 // The program folder on a full disk: the send queue's file, which the
 // receive step writes when the forwards of the message it stored reach the
 // send queue, is told in a message that does not wait, once; it comes as no
-// box that stops the main loop.
+// box that stops the main loop. The forwards' rows stay in the outbox until
+// the file holds them, and once it can be written they go.
 TEST(EmpfangBeiStoerung, DieSendewarteschlangeImEmpfangsschrittWirdOhneWartenGemeldet) {
     testsupport::KleinesDateisystem fs(4096);
     if (!fs.bereit())
@@ -155,16 +157,32 @@ TEST(EmpfangBeiStoerung, DieSendewarteschlangeImEmpfangsschrittWirdOhneWartenGem
 
     EXPECT_TRUE(loop.receiveStep());
     EXPECT_EQ(GSM_SendQueueCount(), 2);
+    EXPECT_FALSE(GSM_SendQueueInFile());
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 2);
     EXPECT_EQ(meldungenZu(a.ui, testsupport::UiCall::Notice, GSM_SendQueueFile()), 1);
     EXPECT_TRUE(a.ui.messages().empty()) << a.ui.messageTexts().join('|').toStdString();
-    // The file on disk lacks the two new records and would still hold any
-    // record sent from now on: the notice says both.
+    // The file on disk lacks the two new records, and nothing is sent until
+    // it holds them: the notice says what a program ending before loses.
     for (const auto &c : a.ui.calls)
         if (c.kind == testsupport::UiCall::Notice && c.text.contains(GSM_SendQueueFile())) {
+            EXPECT_TRUE(c.text.contains("warten, bis die Datei wieder geschrieben werden kann"));
             EXPECT_TRUE(c.text.contains("fehlen danach die seither eingereihten SMS"));
-            EXPECT_TRUE(c.text.contains("die seither gesendeten werden noch einmal gesendet"));
+            EXPECT_TRUE(
+                c.text.contains("Weiterleitungen von Messwerten gehen dabei nicht verloren"));
+            EXPECT_FALSE(c.text.contains("noch einmal gesendet")) << c.text.toStdString();
         }
+
+    // Room again: the next tick writes the file, the next look at the
+    // outbox lets the rows go.
     fs.leere();
+    loop.modemStep();
+    EXPECT_TRUE(GSM_SendQueueInFile());
+    for (int i = 0; i < kAusgangPause; ++i)
+        loop.receiveStep();
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+    GSM_LoadSendQueue();
+    EXPECT_EQ(GSM_SendQueueCount(), 2);
+    EXPECT_EQ(GSM_SendKeys().waiting.size(), 2);
 }
 
 // A file's failure told while a message is stored whose commit the

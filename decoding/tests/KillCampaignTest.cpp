@@ -18,11 +18,14 @@
 // (random kills per round) and CORVANE_KILL_SEED.
 #include "EndToEndSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +35,8 @@
 
 #include "gsm/SmsPdu.h"
 #include "platform/KillPoint.h"
+#include "platform/ProgramLock.h"
+#include "sitedb/Empfang.h"
 #include "testsupport/KleinesDateisystem.h"
 
 using namespace e2e;
@@ -425,17 +430,31 @@ TEST(KillCampaign, EveryMessageStoredOnceWhileTheDatabaseDiskFillsAndEmpties) {
 
 namespace {
 
-// The database of the site refuses, or stops refusing, the deletion of
-// outbox rows (the program's process is not running meanwhile).
-bool ausgangVerweigert(ProzessAnlage &a, bool verweigert) {
+// The outbox of the site's database refuses every `ereignis` ("DELETE",
+// "INSERT") with SQLite's text `text` through the trigger `name`, or, with
+// `verweigert` false, stops refusing it (the program's process is not
+// running meanwhile).
+bool ausgangsAusloeser(ProzessAnlage &a, const char *name, const char *ereignis, const char *text,
+                       bool verweigert) {
     if (!a.db.connect())
         return false;
     const bool ok = QSqlQuery(dbMain()).exec(
-        verweigert ? QStringLiteral("CREATE TRIGGER bleibt BEFORE DELETE ON SMS_Ausgang "
-                                    "BEGIN SELECT RAISE(ABORT, 'Zeile bleibt'); END")
-                   : QStringLiteral("DROP TRIGGER bleibt"));
+        verweigert ? QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON SMS_Ausgang "
+                                    "BEGIN SELECT RAISE(ABORT, '%3'); END")
+                         .arg(QLatin1String(name), QLatin1String(ereignis), QLatin1String(text))
+                   : QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(name)));
     DB_Schliessen();
     return ok;
+}
+
+// The deletion of outbox rows.
+bool ausgangVerweigert(ProzessAnlage &a, bool verweigert) {
+    return ausgangsAusloeser(a, "bleibt", "DELETE", "Zeile bleibt", verweigert);
+}
+
+// Every new outbox row.
+bool ausgangNimmtNicht(ProzessAnlage &a, bool verweigert) {
+    return ausgangsAusloeser(a, "nimmtNicht", "INSERT", "nimmt nichts", verweigert);
 }
 
 }  // namespace
@@ -548,4 +567,329 @@ TEST(KillCampaign, EveryForwardSentOnceAtEveryStepOfItsRoad) {
     EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
     std::cout << "[ campaign ] " << refAlle.weiterleitungen.size() << " forwards, "
               << unterwegs.anzahl() << " on their way to the modem at a kill" << std::endl;
+}
+
+// A site database renamed, moved to another folder or copied (and the copy
+// opened) between two runs while its forwards wait in the outbox (their
+// deletion refused), and one renamed after a run was killed right after it
+// queued a forward (its row not yet deleted): every forward goes out
+// exactly once, the rows that stay are known by their keys under any name,
+// and the send queue's file holds one key per row, in the database's own
+// form.
+TEST(KillCampaign, AForwardGoesOnceWhateverTheDatabaseIsCalledAndWhereItLies) {
+    enum class Art {
+        Umbenannt,
+        Verschoben,
+        Kopiert
+    };
+    const struct {
+        const char *fall;
+        Art art;
+        bool getoetet;  // the first run killed right after it queued a forward
+    } faelle[] = {
+        {"renamed", Art::Umbenannt, false},
+        {"moved to another folder", Art::Verschoben, false},
+        {"copied, the copy opened and then the original", Art::Kopiert, false},
+        {"killed after a forward was queued, then renamed", Art::Umbenannt, true},
+    };
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(9);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    const size_t haelfte = nachrichten.size() / 2;
+    const Referenz refErste =
+        referenz(std::vector<SimSms>(nachrichten.begin(), nachrichten.begin() + haelfte));
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        ProzessAnlage a;
+        ASSERT_TRUE(a.ok);
+        testsupport::SimModem &sim = a.sim;
+        sim.setSimCapacity(int(nachrichten.size()) + 10);
+        if (!f.getoetet)
+            ASSERT_TRUE(ausgangVerweigert(a, true));
+        Lieferung lieferung(sim, nachrichten);
+        Unterwegs unterwegs(sim);
+        const QString original = a.db.path();
+
+        lieferung.bis(haelfte);
+        unterwegs.vorDemLauf();
+        const Lauf erster =
+            starte(a, sim,
+                   f.getoetet ? QStringList{QStringLiteral("--kill-at"),
+                                            QStringLiteral("%1:1").arg(
+                                                QLatin1String(platform::kill::kForwardQueued))} +
+                                    langsam
+                              : langsam);
+        ASSERT_TRUE(erster.gestartet);
+        if (f.getoetet) {
+            ASSERT_EQ(erster.status, QProcess::CrashExit) << erster.ausgabe.toStdString();
+            unterwegs.nachDemTod();
+        } else {
+            ASSERT_EQ(erster.code, 0) << erster.ausgabe.toStdString();
+        }
+
+        QTemporaryDir anderswo;
+        const QString neu = f.art == Art::Verschoben
+                                ? anderswo.filePath(QStringLiteral("corvane.mdb"))
+                                : QFileInfo(original).path() + QStringLiteral("/Standort Nord.mdb");
+        ASSERT_TRUE(a.db.benenneUm(neu, f.art == Art::Kopiert));
+        lieferung.bis(nachrichten.size());
+        unterwegs.vorDemLauf();
+        const Lauf zweiter = starte(a, sim, langsam);
+        ASSERT_EQ(zweiter.code, 0) << zweiter.ausgabe.toStdString();
+        if (f.art == Art::Kopiert) {
+            a.db.nimm(original);
+            const Lauf dritter = starte(a, sim, langsam);
+            ASSERT_EQ(dritter.code, 0) << dritter.ausgabe.toStdString();
+        }
+
+        jedeWeiterleitungEinmal(sim, ref, unterwegs);
+        ASSERT_TRUE(a.db.connect());
+        const int zeilen = a.db.count(QStringLiteral("SMS_Ausgang"));
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Kennung FROM Datenbankkennung")) && q.next());
+        const QString kennung = q.value(0).toString();
+        DB_Schliessen();
+        // The original holds the rows of the first run only.
+        EXPECT_EQ(zeilen, f.getoetet              ? 0
+                          : f.art == Art::Kopiert ? int(refErste.weiterleitungen.size())
+                                                  : int(ref.weiterleitungen.size()));
+        GSM_LoadSendQueue();
+        EXPECT_EQ(GSM_SendKeys().sent.size(), zeilen);
+        for (const QString &k : GSM_SendKeys().sent)
+            EXPECT_TRUE(k.endsWith(QLatin1Char('/') + kennung)) << k.toStdString();
+    }
+}
+
+namespace {
+
+// What the folder `von` holds, copied into `nach`, folders too.
+bool kopiereBaum(const QString &von, const QString &nach) {
+    const QDir quelle(von);
+    for (const QFileInfo &i :
+         quelle.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString ziel = nach + QLatin1Char('/') + i.fileName();
+        const bool ok = i.isDir() ? QDir().mkpath(ziel) && kopiereBaum(i.filePath(), ziel)
+                                  : QFile::copy(i.filePath(), ziel);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The program folder on a real small file system (tmpfs) that fills while a
+// run stores a message, before its forwards reach the send queue (their
+// outbox rows stay: their deletion refused, so a key that never reached the
+// send queue's file would show), with no other message waiting on the SIM. The run ends while the disk is full, or
+// room comes back before it ends, or it is killed while full; the next run
+// starts on the full disk (with the modem free to send: no message waits on
+// the SIM), then room is made. Nothing is sent while the file cannot be
+// written, the user is told that the SMS wait, and every forward goes out
+// exactly once.
+TEST(KillCampaign, AForwardGoesOnceWhenTheSendQueuesFileCannotBeWritten) {
+    const QString voll = QStringLiteral("%1:1").arg(QLatin1String(platform::kill::kRecordTaken));
+    const struct {
+        const char *fall;
+        QStringList argumente;
+        bool raumImLauf;  // room comes back within the first run
+    } faelle[] = {
+        {"the program ending while the disk is full", {"--full-at", voll}, false},
+        {"room again before the program ends", {"--full-at", voll, "--room-after", "20"}, true},
+        {"killed while the disk is full", {"--full-at", voll, "--kill-after", "20"}, false},
+    };
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(9);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    const QStringList kurz = {QStringLiteral("--max-ticks"), QStringLiteral("300")};
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        ProzessAnlage a;
+        ASSERT_TRUE(a.ok);
+        QTemporaryDir inhalt;
+        ASSERT_TRUE(kopiereBaum(a.app.path(), inhalt.path()));
+        testsupport::KleinesDateisystem fs(512, a.app.path());
+        if (!fs.bereit())
+            GTEST_SKIP() << "no tmpfs can be mounted here; the queue's tests use the seam";
+        ASSERT_TRUE(kopiereBaum(inhalt.path(), a.app.path()));
+        testsupport::SimModem &sim = a.sim;
+        sim.setSimCapacity(int(nachrichten.size()) + 10);
+        ASSERT_TRUE(ausgangVerweigert(a, true));
+        Lieferung lieferung(sim, nachrichten);
+        Unterwegs unterwegs(sim);
+
+        // One message (two forwards) first: once it is taken, no message
+        // waits on the SIM, which would keep the modem from registering.
+        lieferung.bis(1);
+        unterwegs.vorDemLauf();
+        const Lauf erster = starte(a, sim, f.argumente + (f.raumImLauf ? langsam : kurz));
+        ASSERT_TRUE(erster.gestartet);
+        if (erster.status == QProcess::CrashExit)
+            unterwegs.nachDemTod();
+        if (f.raumImLauf) {
+            ASSERT_EQ(erster.code, 0) << erster.ausgabe.toStdString();
+        } else {
+            EXPECT_TRUE(sim.sentPdus().isEmpty());
+        }
+        if (erster.status == QProcess::NormalExit) {
+            const QString &aus = erster.ausgabe;
+            EXPECT_EQ(aus.count(QStringLiteral("HINWEIS: Der Datenträger ist voll: Die Datei \"") +
+                                GSM_SendQueueFile()),
+                      1)
+                << aus.toStdString();
+            EXPECT_TRUE(aus.contains(QStringLiteral(
+                "Die SMS der Sendewarteschlange warten, bis die Datei wieder geschrieben")));
+            EXPECT_FALSE(aus.contains(QStringLiteral("noch einmal gesendet")));
+        }
+
+        // Started again on the full disk: nothing goes out. Then with room.
+        ASSERT_TRUE(fs.fuelle(0));
+        const qsizetype gesendet = sim.sentPdus().size();
+        unterwegs.vorDemLauf();
+        const Lauf zweiter = starte(a, sim, kurz);
+        ASSERT_EQ(zweiter.status, QProcess::NormalExit);
+        EXPECT_EQ(sim.sentPdus().size(), gesendet);
+        fs.leere();
+        lieferung.bis(nachrichten.size());
+        const Lauf dritter = starte(a, sim, langsam);
+        ASSERT_EQ(dritter.code, 0) << dritter.ausgabe.toStdString();
+
+        jedeWeiterleitungEinmal(sim, ref, unterwegs);
+        ASSERT_TRUE(a.db.connect());
+        const int zeilen = a.db.count(QStringLiteral("SMS_Ausgang"));
+        DB_Schliessen();
+        EXPECT_EQ(zeilen, int(ref.weiterleitungen.size()));
+        GSM_LoadSendQueue();
+        EXPECT_EQ(GSM_SendKeys().sent.size(), zeilen);
+        EXPECT_EQ(GSM_SendQueueCount(), 0);
+    }
+}
+
+// The outbox refuses the row of every forward (a trigger) while the messages
+// arrive, and runs are killed right after a commit and right after a record
+// has left the receive queue; then the refusal ends, and runs are killed so
+// again. While the outbox refuses, no message whose reading is forwarded is
+// stored (and so none behind it), nothing is sent, and each run tells it at
+// most once; afterwards every message is stored once and every forward goes
+// out exactly once (a forward kept in memory for the commit was lost with a
+// kill after it).
+TEST(KillCampaign, AForwardTheOutboxRefusesIsNeitherLostNorSentTwice) {
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(9);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    ProzessAnlage a;
+    ASSERT_TRUE(a.ok);
+    testsupport::SimModem &sim = a.sim;
+    sim.setSimCapacity(int(nachrichten.size()) + 10);
+    Lieferung lieferung(sim, nachrichten);
+    Unterwegs unterwegs(sim);
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    const QStringList kurz = {QStringLiteral("--max-ticks"), QStringLiteral("200")};
+    const auto getoetetBei = [](const char *punkt, int durchgang) {
+        return QStringList{QStringLiteral("--kill-at"),
+                           QStringLiteral("%1:%2").arg(QLatin1String(punkt)).arg(durchgang)};
+    };
+
+    ASSERT_TRUE(ausgangNimmtNicht(a, true));
+    lieferung.bis(nachrichten.size());
+    for (const QStringList &argumente :
+         {getoetetBei(platform::kill::kCommitted, 1), getoetetBei(platform::kill::kRecordTaken, 1),
+          QStringList()}) {
+        SCOPED_TRACE(argumente.join(' ').toStdString());
+        const Lauf l = starte(a, sim, argumente + kurz);
+        ASSERT_EQ(l.status, QProcess::NormalExit) << l.ausgabe.toStdString();
+        EXPECT_EQ(l.code, 3);
+        EXPECT_EQ(l.ausgabe.count(QStringLiteral("HINWEIS: Die Tabelle SMS_Ausgang")), 1)
+            << l.ausgabe.toStdString();
+    }
+    EXPECT_TRUE(sim.sentPdus().isEmpty());
+    ASSERT_TRUE(a.db.connect());
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 0);
+    DB_Schliessen();
+
+    ASSERT_TRUE(ausgangNimmtNicht(a, false));
+    for (const QStringList &argumente :
+         {getoetetBei(platform::kill::kCommitted, 1), getoetetBei(platform::kill::kRecordTaken, 1),
+          getoetetBei(platform::kill::kCommitted, 3)}) {
+        SCOPED_TRACE(argumente.join(' ').toStdString());
+        unterwegs.vorDemLauf();
+        const Lauf l = starte(a, sim, argumente + langsam);
+        ASSERT_EQ(l.status, QProcess::CrashExit) << l.ausgabe.toStdString();
+        unterwegs.nachDemTod();
+    }
+    unterwegs.vorDemLauf();
+    const Lauf zuletzt = starte(a, sim, langsam);
+    ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
+    pruefeAbschluss(a, sim, nachrichten, ref, unterwegs);
+}
+
+// A second program started from the program folder while the first runs
+// (the test holds the folder's program lock as the first program does),
+// with a modem of its own and the site database of the first: it is told
+// that Corvane runs already from this folder, opens no modem, and leaves
+// the queues' files, the SIM bookkeeping and the logs as they are; a
+// message waiting in the receive queue and a forward waiting in the outbox
+// stay for the first. Once the first has ended, a program started again
+// stores every message once and sends every forward once.
+TEST(KillCampaign, ASecondProgramFromTheSameFolderLeavesTheModemAndTheQueuesAlone) {
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(5);
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    Referenz ref = referenz(verschieden);
+    ProzessAnlage a;
+    ASSERT_TRUE(a.ok);
+    testsupport::SimModem &sim = a.sim;
+    sim.setSimCapacity(int(nachrichten.size()) + 10);
+    Lieferung lieferung(sim, nachrichten);
+    lieferung.bis(nachrichten.size());
+    // The first program took the messages from the SIM into its receive
+    // queue, and a forward waits in the outbox.
+    const Lauf erster = starte(
+        a, sim,
+        {QStringLiteral("--hold-decoding"), QStringLiteral("--max-ticks"), QStringLiteral("300")});
+    ASSERT_EQ(erster.code, 3) << erster.ausgabe.toStdString();
+    const QString wartend = QStringLiteral("491717654321,Nr=1234 wartet");
+    ASSERT_TRUE(a.db.connect());
+    ASSERT_TRUE(Ausgang_Eintragen(wartend));
+    DB_Schliessen();
+    ref.weiterleitungen << wartend;
+
+    const auto stand = [&] {
+        QStringList s;
+        for (const QFileInfo &i : QDir(a.app.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            s << i.fileName() + QLatin1Char('|') +
+                     QString::number(i.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+                     dateiText(i.filePath());
+        return s;
+    };
+    {
+        platform::ProgramLock ersterLaeuft(a.app.path(), QStringLiteral("corvane"));
+        ASSERT_TRUE(ersterLaeuft.tryLock());
+        const QStringList vorher = stand();
+        ASSERT_TRUE(vorher.join(' ').contains(
+            QFileInfo(QStringLiteral(CORVANE_E2E_RUNNER)).completeBaseName() +
+            QStringLiteral(" SMS Receive.tmp|")));
+        testsupport::SimModem zweites;
+        ASSERT_TRUE(zweites.isOpen());
+        zweites.setSimPin(QStringLiteral("1234"));
+        const Lauf l = starte(a, zweites, {QStringLiteral("--max-ticks"), QStringLiteral("100")});
+        EXPECT_EQ(l.code, 4) << l.ausgabe.toStdString();
+        EXPECT_TRUE(l.ausgabe.contains(
+            QStringLiteral("MELDUNG: Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n")
+                .arg(QDir::toNativeSeparators(a.app.path()))))
+            << l.ausgabe.toStdString();
+        EXPECT_TRUE(l.ausgabe.contains(QStringLiteral("arbeitet deshalb ohne Modem")));
+        EXPECT_EQ(l.ausgabe.count(QStringLiteral("MELDUNG:")), 1) << l.ausgabe.toStdString();
+        EXPECT_TRUE(zweites.commands().isEmpty());
+        EXPECT_EQ(stand(), vorher);
+        ASSERT_TRUE(a.db.connect());
+        EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 0);
+        EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 1);
+        DB_Schliessen();
+    }
+
+    const Lauf zuletzt = starte(a, sim, {QStringLiteral("--max-ticks"), QStringLiteral("20000")});
+    ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
+    pruefeAbschluss(a, sim, nachrichten, ref, Unterwegs(sim));
 }

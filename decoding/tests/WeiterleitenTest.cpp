@@ -188,7 +188,7 @@ TEST_F(WeiterleitenTest, AForwardLongerThanOneSmsIsRefused) {
         if (nachricht) {
             const WeiterleitungenDerNachricht w = nachricht->ende();
             EXPECT_EQ(w.imAusgang, 0);
-            EXPECT_TRUE(w.ohneAusgang.isEmpty());
+            EXPECT_FALSE(w.verweigert);
         }
         EXPECT_EQ(GSM_SendQueueCount(), 0);
     }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include "decoding/Nachrichtenempfang.h"
 #include "decoding/Weiterleitungsweg.h"
 #include "sitedb/Empfang.h"
 #include "testsupport/LogCapture.h"
@@ -33,17 +34,23 @@ QString sha1(const QString &text, int stellen) {
         QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(stellen));
 }
 
-// A forward's key as the send queue's file holds it, worked out here: "W",
-// the row's ID, "/", 16 hex digits of its record's SHA-1, "/", 8 of the
-// database path's.
-QString schluessel(qint64 id, const QString &satz, const QString &datenbank) {
-    return QStringLiteral("W%1/%2/%3")
-        .arg(id)
-        .arg(sha1(satz, 16), sha1(QFileInfo(datenbank).canonicalFilePath(), 8));
+// The identity the open database keeps inside it.
+QString kennung() {
+    QSqlQuery q(dbMain());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT Kennung FROM Datenbankkennung")) && q.next());
+    return q.value(0).toString();
 }
 
-// The outbox as it stands: its rows' keys.
-QStringList ausgangsSchluessel(const QString &datenbank) {
+// A forward's key as the send queue's file holds it, worked out here: "W",
+// the row's ID, "/", 16 hex digits of its record's SHA-1, "/", the identity
+// of the database.
+QString schluessel(qint64 id, const QString &satz, const QString &datenbank) {
+    return QStringLiteral("W%1/%2/%3").arg(id).arg(sha1(satz, 16), datenbank);
+}
+
+// The outbox of the open database as it stands: its rows' keys.
+QStringList ausgangsSchluessel() {
+    const QString datenbank = kennung();
     QStringList s;
     QSqlQuery q(dbMain());
     EXPECT_TRUE(q.exec(QStringLiteral("SELECT ID, Satz FROM SMS_Ausgang ORDER BY ID")));
@@ -108,7 +115,7 @@ TEST(Weiterleitungsweg, AForwardWhoseRowStaysIsSentOnceAndToldOnce) {
 
     const QStringList erwartet = weiterleitungsPdus(ref.weiterleitungen, 1);
     EXPECT_EQ(sortiert(s.sim.sentPdus()), erwartet);
-    const QStringList zeilen = ausgangsSchluessel(s.db.path());
+    const QStringList zeilen = ausgangsSchluessel();
     ASSERT_EQ(zeilen.size(), 3);
     // Each key kept as sent, in the file, in the form the header names.
     GSM_LoadSendQueue();
@@ -193,8 +200,10 @@ TEST(Weiterleitungsweg, KeyedForwardsAcrossADatabaseSwitchAndWithoutADatabase) {
     // Database A: the message stored, its forwards queued, the rows stay.
     ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
     ASSERT_TRUE(s.loop.receiveStep());
-    const QStringList schluesselA = ausgangsSchluessel(pfadA);
+    const QStringList schluesselA = ausgangsSchluessel();
     ASSERT_EQ(schluesselA.size(), 2);
+    // Beside A's keys while A is not open: since when it is not.
+    const QString abwesendA = QStringLiteral("D%1/20240320").arg(kennung());
     EXPECT_EQ(sortiert(GSM_SendKeys().waiting), sortiert(schluesselA));
 
     {
@@ -215,7 +224,7 @@ TEST(Weiterleitungsweg, KeyedForwardsAcrossADatabaseSwitchAndWithoutADatabase) {
         EXPECT_EQ(sortiert(s.sim.sentPdus()),
                   weiterleitungsPdus(refA.weiterleitungen + refB.weiterleitungen, 1));
         // A's keys kept as sent; B's went with its rows.
-        EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(schluesselA));
+        EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(schluesselA + QStringList{abwesendA}));
     }
 
     // No database open, then the program started again without one: the
@@ -225,7 +234,7 @@ TEST(Weiterleitungsweg, KeyedForwardsAcrossADatabaseSwitchAndWithoutADatabase) {
     GSM_LoadQueues();
     Weiterleitungsweg_Zuruecksetzen();
     ASSERT_TRUE(zyklen(s, 2));
-    EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(schluesselA));
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(schluesselA + QStringList{abwesendA}));
     EXPECT_EQ(ausgangsHinweise(s.ui).size(), 1) << ausgangsHinweise(s.ui).join('|').toStdString();
 
     // A again: its rows are recognised, nothing queued, and the user is
@@ -236,6 +245,7 @@ TEST(Weiterleitungsweg, KeyedForwardsAcrossADatabaseSwitchAndWithoutADatabase) {
     ASSERT_TRUE(zyklen(s, 2));
     EXPECT_EQ(s.db.count(QStringLiteral("SMS_Ausgang")), 2);
     EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(schluesselA));
     ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER bleibt")));
     ASSERT_TRUE(s.tickeBis([&] { return s.db.count(QStringLiteral("SMS_Ausgang")) == 0; }));
     ASSERT_TRUE(zyklen(s, 2));
@@ -271,4 +281,210 @@ TEST(Weiterleitungsweg, RowsLeftWaitForADatabaseAndAreMovedOnceOneIsOpen) {
         loop.receiveStep();
     EXPECT_EQ(GSM_SendQueueCount(), SMS_QUEUE_CAPACITY - 10 + 2);
     EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+}
+
+namespace {
+
+// The send queue's file as a test lays it out: these lines and nothing
+// else, read in as a new run reads it.
+void sendedatei(const QByteArray &zeilen) {
+    QFile f(GSM_SendQueueFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(zeilen);
+    f.close();
+    GSM_LoadQueues();
+    Weiterleitungsweg_Zuruecksetzen();
+}
+
+// The only row of the outbox: its ID.
+qint64 ersteZeile() {
+    QSqlQuery q(dbMain());
+    EXPECT_TRUE(q.exec(QStringLiteral("SELECT MIN(ID) FROM SMS_Ausgang")) && q.next());
+    return q.value(0).toLongLong();
+}
+
+const QString kSatz = QStringLiteral("491717654321,Nr=1234\n15.03.14\n12:30\nDC1=0.00\r");
+
+}  // namespace
+
+// A row left in the outbox (its deletion refused) whose key the send queue's
+// file holds in another form than the open database's own: the form without
+// a database, the hash of the file's path, the hash of the path the file had
+// before it was renamed or moved, the identity of the file it was copied
+// from before it had its own. In each the row is known: nothing is queued,
+// and from then on the key of the database's own form stands beside the
+// other; one of its own earlier forms goes, another database's stays with
+// that database. Once the row can go, its keys of its own go with it.
+TEST(Weiterleitungsweg, ARowIsKnownByItsKeyInEveryFormAndKeepsItsOwnFromThen) {
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    ASSERT_TRUE(Ausgang_Eintragen(kSatz));
+    ASSERT_TRUE(sql(kBleibt));
+    const qint64 id = ersteZeile();
+    const QString eigener = schluessel(id, kSatz, kennung());
+    const QString ohne = QStringLiteral("W%1/%2").arg(id).arg(sha1(kSatz, 16));
+    const QString vorher = sha1(QStringLiteral("/alt/x.mdb"), 8);
+    const QString original = QStringLiteral("0123456789abcdef");
+    const struct {
+        const char *fall;
+        QString schluessel;
+        QString fremd;  // the part of another database; empty: the open one's
+    } faelle[] = {
+        {"the database's own", eigener, {}},
+        {"no database", ohne, {}},
+        {"the path of the file",
+         ohne + QLatin1Char('/') + sha1(QFileInfo(a.db.path()).canonicalFilePath(), 8),
+         {}},
+        {"the path before a rename", ohne + QLatin1Char('/') + vorher, vorher},
+        {"the identity of the copy's original", schluessel(id, kSatz, original), original},
+    };
+    const QByteArray satzZeile = "491717654321,Nr=1234\\n15.03.14\\n12:30\\nDC1=0.00\\r";
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        // Kept as sent, and waiting as a record not sent yet.
+        for (const bool wartet : {false, true}) {
+            SCOPED_TRACE(wartet ? "waiting" : "sent");
+            sendedatei("\\k" + f.schluessel.toLatin1() + ' ' + (wartet ? satzZeile : "") + "\r\n");
+            EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+            EXPECT_EQ(GSM_SendQueueCount(), wartet ? 1 : 0);
+            // The own form waits with the record, or is kept beside it;
+            // another database's key stays, with the day since when that
+            // database is not open.
+            QStringList gehalten;
+            if (!(wartet && f.schluessel == eigener))
+                gehalten << eigener;
+            if (!f.fremd.isEmpty()) {
+                if (!wartet)
+                    gehalten << f.schluessel;
+                gehalten << QStringLiteral("D%1/20240320").arg(f.fremd);
+            }
+            EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(gehalten));
+            GSM_LoadSendQueue();  // and so in the file
+            EXPECT_EQ(sortiert(GSM_SendKeys().sent), sortiert(gehalten));
+            EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 1);
+        }
+    }
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER bleibt")));
+    sendedatei("\\k" + ohne.toLatin1() + " \r\n\\k" + eigener.toLatin1() + " \r\n");
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+    EXPECT_TRUE(GSM_SendKeys().sent.isEmpty());
+    EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
+}
+
+// The keys of a database that is not open stay until it is open again, or
+// until kVergessenNachTagen days after a move first found it not open; the
+// day is kept beside them, and begins anew when the database was open in
+// between. After that the file no longer holds them, and a row the database
+// still holds is queued again when it is opened.
+TEST(Weiterleitungsweg, KeysOfADatabaseNotOpenGoOnceItWasNotOpenForTheirTime) {
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    const QString pfadA = a.db.path();
+    ASSERT_TRUE(Ausgang_Eintragen(kSatz));
+    ASSERT_TRUE(sql(kBleibt));
+    const QString kennungA = kennung();
+    const QString schluesselA = schluessel(ersteZeile(), kSatz, kennungA);
+    ASSERT_EQ(Weiterleitungen_Einreihen(), 1);
+    ASSERT_TRUE(GSM_RemoveSendSlot(1));  // sent
+    ASSERT_EQ(GSM_SendKeys().sent, QStringList{schluesselA});
+
+    FixtureDb b(QStringLiteral("V1.0"), FixtureDb::FileOnly);
+    ASSERT_TRUE(b.ok());
+    const auto oeffne = [](const QString &pfad) {
+        Programm.sDBPath = pfad;
+        return Oeffne_Datenbank();
+    };
+    const auto an = [](const QDate &tag) { return QDateTime(tag, QTime(10, 0)); };
+    const QDate tag0 = jetzt().date();
+    const auto abwesendSeit = [&](const QDate &tag) {
+        return QStringLiteral("D%1/%2").arg(kennungA, tag.toString(QStringLiteral("yyyyMMdd")));
+    };
+
+    ASSERT_TRUE(oeffne(b.path()));
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent),
+              sortiert(QStringList{schluesselA, abwesendSeit(tag0)}));
+
+    // Not yet: a day short of the time.
+    const QDate tag1 = tag0.addDays(kVergessenNachTagen - 1);
+    a.uhr.set(an(tag1));
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent),
+              sortiert(QStringList{schluesselA, abwesendSeit(tag0)}));
+
+    // A open in between: its row known, and its time begins anew.
+    ASSERT_TRUE(oeffne(pfadA));
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_EQ(GSM_SendKeys().sent, QStringList{schluesselA});
+    ASSERT_TRUE(oeffne(b.path()));
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_EQ(sortiert(GSM_SendKeys().sent),
+              sortiert(QStringList{schluesselA, abwesendSeit(tag1)}));
+    a.uhr.set(an(tag1.addDays(kVergessenNachTagen - 1)));
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_EQ(GSM_SendKeys().sent.size(), 2);
+
+    // Its time passed: its key goes, from the file too.
+    a.uhr.set(an(tag1.addDays(kVergessenNachTagen)));
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_TRUE(GSM_SendKeys().sent.isEmpty());
+    EXPECT_FALSE(QFile::exists(GSM_SendQueueFile()));
+
+    // A after that: the row it still holds is queued once more.
+    ASSERT_TRUE(oeffne(pfadA));
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 1);
+    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{schluesselA});
+}
+
+// The outbox refuses the forwards of a message (a trigger): the message is
+// not stored without them. It waits in the receive queue with the one after
+// it, however many receive steps try it again; the user is told once, the
+// log says it once. Once the outbox takes rows again both are stored and
+// the forwards queued with their keys.
+TEST(Weiterleitungsweg, AMessageWhoseForwardTheOutboxRefusesWaitsWithItsForwards) {
+    const std::vector<SimSms> alle = standardNachrichten();
+    const Referenz ref = referenz({alle[0], alle[1]});  // two forwards, then none
+    ASSERT_EQ(ref.weiterleitungen.size(), 2);
+    testsupport::LogCapture log({"corvane.sitedb", "corvane.decoding"});
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    MainLoop loop;
+    ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER nimmtNicht BEFORE INSERT ON SMS_Ausgang "
+                                   "BEGIN SELECT RAISE(ABORT, 'nimmt nichts'); END")));
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[1])));
+    const QStringList vorher = bestand();
+
+    for (int i = 0; i < 3 * kEmpfangPauseNachStoerung; ++i)
+        EXPECT_FALSE(loop.receiveStep());
+    EXPECT_EQ(bestand(), vorher);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 0);
+    EXPECT_EQ(GSM_RcvQueueCount(), 2);
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    QStringList hinweise;
+    for (const auto &c : a.ui.calls)
+        if (c.kind == testsupport::UiCall::Notice)
+            hinweise << c.title + QLatin1Char('|') + c.text;
+    ASSERT_EQ(hinweise.size(), 1) << hinweise.join('\n').toStdString();
+    EXPECT_TRUE(hinweise[0].startsWith(QStringLiteral("SMS-Empfang|")));
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("SMS_Ausgang")));
+    EXPECT_TRUE(hinweise[0].contains(QDir::toNativeSeparators(a.db.path())));
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("nimmt nichts")));
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("Es geht keine verloren.")));
+    EXPECT_TRUE(a.ui.messages().empty()) << a.ui.messageTexts().join('|').toStdString();
+    // The refused statement once, the road's line once.
+    EXPECT_EQ(ausgangsZeilen(log), 2) << log.lines.join('\n').toStdString();
+
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER nimmtNicht")));
+    for (int i = 0; i < 2 * kEmpfangPauseNachStoerung && GSM_RcvQueueCount() > 0; ++i)
+        loop.receiveStep();
+    EXPECT_EQ(GSM_RcvQueueCount(), 0);
+    EXPECT_EQ(bestand(), ref.bestand);
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), 2);
+    QStringList gereiht;
+    for (int i = 1; i <= GSM_SendQueueCount(); ++i)
+        gereiht << GSM_SendSlot(i);
+    EXPECT_EQ(sortiert(gereiht), sortiert(ref.weiterleitungen));
+    EXPECT_EQ(GSM_SendKeys().waiting.size(), 2);
 }

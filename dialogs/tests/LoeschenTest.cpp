@@ -1,6 +1,6 @@
 // Deleting old values: the day bounds of the range in both tables, what each
 // command leaves alone, the dialog driven through its controls (swapped
-// dates, typed dates, No, cancel, close box), the question and advice
+// dates, typed dates, No, cancel, Esc, close box), the question and advice
 // texts, and a deletion the database refuses.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "dialogs/Datumsfeld.h"
@@ -303,26 +304,42 @@ TEST_F(LoeschenTest, TypedDatesAreTakenOrNamedWithTheirField) {
     }
 }
 
-TEST_F(LoeschenTest, CloseBoxAndEscBringTheDialogBackCancelEndsIt) {
+// "Abbrechen", Esc and the window's close box each end the command at the
+// first showing, whatever was typed: nothing deleted, the range as stored,
+// the flags cleared, the table refreshed.
+TEST_F(LoeschenTest, CancelEscAndCloseBoxEndTheCommand) {
     for (const char *t : kZeiten)
         db.insert("SensorMW", {{"Sensor_ID", 1}, {"Datum", t}});
     const auto vorher = dbtest::alleInhalte();
-    schritte({{QDate(2020, 5, 5), QDate(), Schritt::Schliessfeld},
-              {QDate(), QDate(), Schritt::Escape},
-              {QDate(), QDate(), Schritt::Abbrechen}});
-    Zeige_DeleteValues(false);
-    ASSERT_EQ(anzeigen.size(), 3u);
-    // Each showing starts from the stored range; only "Löschen" stores it.
-    for (const auto &a : anzeigen) {
-        EXPECT_EQ(a.von, QDate(1900, 1, 1));
-        EXPECT_EQ(a.bis, QDate(2023, 12, 31));
-        EXPECT_EQ(a.titel, QStringLiteral("Lösche alte Messwerte"));
+    const struct {
+        const char *name;
+        Schritt schritt;
+    } faelle[] = {
+        {"Abbrechen", Schritt::Abbrechen},
+        {"Esc", Schritt::Escape},
+        {"close box", Schritt::Schliessfeld},
+    };
+    for (const auto &f : faelle) {
+        for (const bool sensorwerte : {false, true}) {
+            SCOPED_TRACE(std::string(f.name) + (sensorwerte ? ", Sensorwerte" : ", Messwerte"));
+            anzeigen.clear();
+            dienste.clear();
+            schritte({{QDate(2020, 5, 5), QDate(), f.schritt}});
+            Zeige_DeleteValues(sensorwerte);
+            EXPECT_EQ(anzeigen.size(), 1u);
+            if (anzeigen.empty())
+                continue;
+            EXPECT_EQ(anzeigen[0].von, QDate(1900, 1, 1));
+            EXPECT_EQ(anzeigen[0].titel, sensorwerte ? QStringLiteral("Lösche alte Sensorwerte")
+                                                     : QStringLiteral("Lösche alte Messwerte"));
+            EXPECT_EQ(LoeschDialog.dDelVon, QDate(1900, 1, 1));
+            EXPECT_EQ(LoeschDialog.dDelBis, QDate(2023, 12, 31));
+            EXPECT_FALSE(LoeschDialog.bDelSensorwerte || LoeschDialog.bDelMesswerte);
+            EXPECT_TRUE(ui.messages().empty());
+            EXPECT_EQ(dbtest::alleInhalte(), vorher);
+            EXPECT_TRUE(dienste.called("refreshData()"));
+        }
     }
-    EXPECT_EQ(LoeschDialog.dDelVon, QDate(1900, 1, 1));
-    EXPECT_FALSE(LoeschDialog.bDelSensorwerte || LoeschDialog.bDelMesswerte);
-    EXPECT_TRUE(ui.messages().empty());
-    EXPECT_EQ(dbtest::alleInhalte(), vorher);
-    EXPECT_TRUE(dienste.called("refreshData()"));
 }
 
 TEST_F(LoeschenTest, FirstUseShowsTheStartRange) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QtNumeric>
 
 #include "exchange/Bereichsdatei.h"
 #include "testsupport/QtPrinters.h"
@@ -26,18 +27,28 @@ TEST(BereichsdateiTest, FieldFormsUnderPointAndCommaSeparators) {
         Feldform form;
         const char *text;  // with a decimal point; a comma under de_DE
     } faelle[] = {
-        {-0.853, Feldform::Muster0_0, "-0.85"},
-        {-0.8, Feldform::Muster0_0, "-0.8"},
-        {0.0, Feldform::Muster0_0, "0.0"},
-        {0.125, Feldform::Muster0_0, "0.13"},
-        {0.0123456, Feldform::Muster0_0000, "0.01235"},
-        {0.0, Feldform::Muster0_0000, "0.0"},
-        {100000.0, Feldform::Muster0_000, "100000.000"},
-        {1.23456, Feldform::Muster0_000, "1.2346"},
-        {0.0, Feldform::Muster0_00, "0.00"},
-        {-12.3456, Feldform::Muster0_00, "-12.346"},
-        {100000.0, Feldform::Muster0_00000, "100000.00000"},
-        {kNull, Feldform::Muster0_0, ""},
+        // As many decimals as the value has, at least the form's; earlier
+        // versions wrote "-0.85" and "0.01235".
+        {-0.853, Feldform::Dezimal1, "-0.853"},
+        {-0.847, Feldform::Dezimal1, "-0.847"},
+        {-1.256, Feldform::Dezimal1, "-1.256"},
+        {-0.8, Feldform::Dezimal1, "-0.8"},
+        {-1.0, Feldform::Dezimal1, "-1.0"},
+        {0.0, Feldform::Dezimal1, "0.0"},
+        {-0.0, Feldform::Dezimal1, "0.0"},
+        {0.125, Feldform::Dezimal1, "0.125"},
+        {0.0123456, Feldform::Dezimal1, "0.0123456"},
+        {1e-7, Feldform::Dezimal1, "0.0000001"},
+        {0.1 + 0.2, Feldform::Dezimal1, "0.30000000000000004"},
+        {100000.0, Feldform::Dezimal3, "100000.000"},
+        {1.23456, Feldform::Dezimal3, "1.23456"},
+        {1.5, Feldform::Dezimal3, "1.500"},
+        {0.0, Feldform::Dezimal2, "0.00"},
+        {-12.3456, Feldform::Dezimal2, "-12.3456"},
+        {100000.0, Feldform::Dezimal5, "100000.00000"},
+        {0.00125, Feldform::Dezimal5, "0.00125"},
+        {qQNaN(), Feldform::Dezimal1, ""},
+        {kNull, Feldform::Dezimal1, ""},
         {12.6, Feldform::Ganz, "13"},
         {2.5, Feldform::Ganz, "3"},
         {-2.5, Feldform::Ganz, "-3"},
@@ -45,7 +56,9 @@ TEST(BereichsdateiTest, FieldFormsUnderPointAndCommaSeparators) {
         {0.4, Feldform::Ganz, ""},
         {kNull, Feldform::Ganz, ""},
         {1250.5, Feldform::Zahl, "1250.5"},
+        {1234567.25, Feldform::Zahl, "1234567.25"},
         {-0.85, Feldform::Zahl, "-0.85"},
+        {0.1 + 0.2, Feldform::Zahl, "0.30000000000000004"},
         {850, Feldform::Zahl, "850"},
         {0, Feldform::Zahl, "0"},
         {kNull, Feldform::Zahl, ""},

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -205,8 +203,8 @@ TEST_F(BereichsexportTest, RecordsOfEveryKindOfObjectPointAndValue) {
             "[ValuesMMQM]", "QM;1",
             "[ValuesMM]", wert2,  // its series is missing
             "[ValuesMMQM]", "",
-            "[Values]", zeile(16, {{1, "05.03.2024 00:00:00"}, {2, "-0.85"}, {8, "0.01235"},
-                                   {15, "2"}}),
+            "[Values]", zeile(16, {{1, "05.03.2024 00:00:00"}, {2, "-0.853"}, {8, "0.0123456"},
+                                   {15, "2"}}),  // earlier versions: -0.85 and 0.01235
             "[MP]", "4;P;0;;;;;;4;1;4321B;",
             "[MPDFU]", "4321;;100000.000;0.00;;100000.000;0.00;;100000.00000;;1",
             "[MPPGM]", programmzeile({{1, "4321"}, {5, ""}, {19, "13"}}),
@@ -440,9 +438,7 @@ TEST_F(BereichsexportTest, DatabaseTheExportCannotOpenIsToldWithItsReason) {
               QStringLiteral("Die Datei\r\n") + QDir::toNativeSeparators(pfad) +
                   QStringLiteral("\r\nkann nicht geschrieben werden:\r\nDie Datenbank kann nicht "
                                  "gelesen werden.\r\nEine Datei der Datenbank lässt sich nicht "
-                                 "öffnen (") +
-                  QString::fromLocal8Bit(std::strerror(EMFILE)) +
-                  QStringLiteral("). (unable to open database file)"));
+                                 "öffnen: es sind zu viele Dateien geöffnet."));
 }
 
 // The program killed with the written values marked and the marks not yet

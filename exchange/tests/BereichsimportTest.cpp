@@ -22,6 +22,7 @@
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeProgress.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/Kindprozess.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
@@ -38,7 +39,7 @@ namespace {
 
 // The rows of `sql`, one a line, each as its values joined by "|": Null and
 // an empty text alike as nothing (the file cannot tell them apart), numbers
-// by value.
+// by value, to the last bit.
 QString zeilen(const QString &sql) {
     QSqlQuery q(dbMain());
     if (!q.exec(sql))
@@ -50,7 +51,8 @@ QString zeilen(const QString &sql) {
             const QVariant v = q.value(i);
             const bool zahl = v.typeId() == QMetaType::Double ||
                               v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
-            werte << (zahl ? QString::number(v.toDouble(), 'g', 12) : v.toString());
+            werte << (zahl ? QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest)
+                           : v.toString());
         }
         out << werte.join(QLatin1Char('|'));
     }
@@ -105,7 +107,10 @@ QStringList inhalt() {
 // channels, a doubled sensor on both halves, a point without sensor, a point
 // with two sensors of six-digit serials, corrections, limits, a series shared
 // by points of two objects, values of both kinds, umlauts, and dates in the
-// hour the clock skips in spring.
+// hour the clock skips in spring. Values to the millivolt and finer, and
+// values as a calibration computes them, with every bit a double has; the
+// series value at point 12 of "Leitung 7" (criterion 850 mV) is off by
+// -0.847 V, worse than the criterion.
 struct Quellbereich : BereichsexportFixture {
     qint32 punkt13 = 0, punkt1 = 0, punkt2 = 0, punkt3 = 0, punkt4 = 0, doppel = 0, reihe = 0;
 
@@ -115,9 +120,12 @@ struct Quellbereich : BereichsexportFixture {
                               "Software = '091120:100101', Kommentar = 'Schacht ''A''' "
                               "WHERE ID = %1")
                    .arg(sensor));
-        q.exec(QStringLiteral("UPDATE MP_DFU SET Kan1T = 'Rohr', Kan1F = 1.234, Kan1K = -0.05, "
-                              "MikF = 0.00125, MikK = 3 WHERE MP_ID = %1")
+        q.exec(QStringLiteral("UPDATE MP_DFU SET Kan1T = 'Rohr', Kan1F = 1.2345678, "
+                              "Kan1K = -0.0525, MikF = 0.001234567, MikK = 3 WHERE MP_ID = %1")
                    .arg(punkt));
+        q.exec(QStringLiteral("UPDATE MP_MW SET Kan1E = -1.256, Kan1A = -0.884, StromE = 0.0123456 "
+                              "WHERE ID = %1")
+                   .arg(wert));
         punkt13 = punktIn(objekt, {{"Nummer", "13"},
                                    {"Typ", "S"},
                                    {"Meter", 1400},
@@ -160,8 +168,9 @@ struct Quellbereich : BereichsexportFixture {
                                                 {"Datum", "2024-03-10 09:30:00"},
                                                 {"Messtyp", 1},
                                                 {"Kan1E", -1.05},
+                                                {"Kan1A", -0.847},
                                                 {"Kan2A", 0.25},
-                                                {"MikE", 12.5},
+                                                {"MikE", 12.5 * double(1.234f)},
                                                 {"Res", 3},
                                                 {"Kommentar", "nass"},
                                                 {"QM", "1"},
@@ -204,9 +213,10 @@ struct Quellbereich : BereichsexportFixture {
         db.insert(QStringLiteral("MP_MW"), {{"MP_ID", punkt4},
                                             {"Datum", "2024-03-31 02:40:00"},
                                             {"Messtyp", 1},
-                                            {"Kan1E", -0.91},  // as precise as the file carries
-                                            {"Kan1A", -0.85},
-                                            {"StromE", 0.01235},
+                                            {"Kan1E", -0.9134},
+                                            {"Kan1A", -0.8502},
+                                            {"Kan2E", -0.847 * double(1.234f) + double(-0.05f)},
+                                            {"StromE", 0.0123456},
                                             {"Kommentar", QString::fromUtf8("Grün")},
                                             {"MessreiheID", fruehjahr}});
         messwert(punkt4, QStringLiteral("2024-03-31 02:00:00"), 2, -1.25);
@@ -369,6 +379,58 @@ TEST_F(BereichsimportTest, AreaTravelsWholeBetweenLocalesAndTimeZones) {
         }
     }
     Programm.sDateFormat = datumsformat;
+}
+
+// An area written by another run of the program, under German or US
+// settings in its own time zone, and read here under the other: every value
+// arrives as it was stored, to the last bit, in a file with the writer's
+// decimal separator. The point at -0.847 V (earlier versions wrote -0.85,
+// on the criterion) stays beyond the criterion.
+TEST_F(BereichsimportTest, EveryValueArrivesAsStoredFromAnotherRunOfTheProgram) {
+    struct Lauf {
+        const char *ort, *zone, *kan1A;  // the point's off potential as the file holds it
+    };
+    const Lauf de{"de_DE.UTF-8", "Europe/Berlin", ";-1,05;-0,847;"};
+    const Lauf us{"en_US.UTF-8", "America/New_York", ";-1.05;-0.847;"};
+    const std::pair<Lauf, Lauf> wege[] = {{de, us}, {us, de}};
+    // Both locales are made ready here: the child starts no program.
+    for (const Lauf &l : {de, us}) {
+        const testsupport::ScopedGebietsschema bereit(l.ort);
+    }
+    // One source, written by a child process under each locale.
+    Ausfuhr a[2];
+    {
+        db.reset();
+        Quellbereich quelle;
+        ASSERT_TRUE(quelle.db.ok());
+        const QStringList gesendet = inhalt();
+        DB_Schliessen();
+        for (int i = 0; i < 2; ++i) {
+            const Lauf &aus = wege[i].first;
+            const QString pfad = quelle.db.folder() + QLatin1Char('/') + aus.ort + ".cvd";
+            ASSERT_TRUE(testsupport::imKindprozess([&] {
+                const testsupport::ScopedZeitzone zone(aus.zone);
+                const testsupport::ScopedGebietsschema ort(aus.ort);
+                return Oeffne_Datenbank() &&
+                       Schreibe_BereichExport(quelle.bereich, pfad, Quellbereich::alles());
+            }));
+            a[i] = {BereichsexportFixture::lies(pfad), gesendet};
+            EXPECT_TRUE(a[i].datei.contains(aus.kan1A)) << a[i].datei.toStdString();
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Lauf &ein = wege[i].second;
+        SCOPED_TRACE(std::string(wege[i].first.ort) + " -> " + ein.ort);
+        neueDatenbank();
+        const testsupport::ScopedZeitzone zone(ein.zone);
+        const testsupport::ScopedGebietsschema ort(ein.ort);
+        importiereNeu(a[i]);
+        EXPECT_EQ(zeilen(QStringLiteral("SELECT O.Skrit, W.Kan1A FROM MP_MW W "
+                                        "JOIN Messpunkte P ON P.ID = W.MP_ID "
+                                        "JOIN Schutzobjekte O ON O.ID = P.SO_ID "
+                                        "WHERE P.Nummer = '12' AND W.Messtyp = 1")),
+                  QStringLiteral("850|-0.847"));
+    }
 }
 
 TEST_F(BereichsimportTest, SecondImportFindsEverythingAndAddsTheValuesAgain) {
@@ -778,6 +840,23 @@ TEST_F(BereichsimportTest, FileOfTheEarlierFormWithAPointPerSensor) {
     EXPECT_EQ(db->count(QStringLiteral("MP_GRENZ")), 1);
 }
 
+// A file as earlier versions wrote it, with two decimals and a decimal
+// comma, reads its values as they stand.
+TEST_F(BereichsimportTest, FileOfAnEarlierVersionReadsItsTwoDecimals) {
+    const ScopedLocale us(ScopedLocale::englisch());
+    importiere(cvd(kopf() + QStringList{
+        "[Object]", "Alt;;ALT;850;0",
+        "[MP]", "1;P;100;;;;;;;;1234;",
+        "[MPDFU]", "1234;;1,235;-0,05;;100000,000;0,00;;0,00123;;0",
+        "[MPPGM]", "1234;05.03.2024 10:15:00;1;1;2;;06:00;18:00;00:00;00:00;1;12:00;00:00;00:00;"
+                   "00:00;;0;1;;;;;0;;;;0;0;0;0;;;;;;05.03.2024;0;0;;0;0",
+        "[Values]", "06.03.2024 06:00:00;-1,26;-0,85;0,2;;;;0,01235;0,0;;;;;;2;1"}));
+    EXPECT_EQ(zeilen(QStringLiteral("SELECT Kan1F, Kan1K, Kan2F, Kan2K, MikF FROM MP_DFU")),
+              QStringLiteral("1.235|-0.05|100000|0|0.00123"));
+    EXPECT_EQ(zeilen(QStringLiteral("SELECT Kan1E, Kan1A, Kan1AC, StromE, StromA FROM MP_MW")),
+              QStringLiteral("-1.26|-0.85|0.2|0.01235|0"));
+}
+
 // The closing note of a file from an installation that wrote its own
 // locale's dates: the fields left empty named with their record, the records
 // left out counted (its picture is taken in exchange/ui's tests).
@@ -861,8 +940,7 @@ TEST_F(BereichsimportTest, FullDiskKeepsNothingAndSaysWhy) {
     EXPECT_FALSE(sensorKanalFlags().bSensorDualix(1234));
     ASSERT_FALSE(ui.messages().empty());
     const QString text = ui.messages().back().text;
-    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll. (database or "
-                                             "disk is full)")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll.\r\n")))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("Es wurde nichts gespeichert.")))
         << text.toStdString();

@@ -46,7 +46,7 @@ void erwarteGleich(const std::vector<QVariant> &ist, const std::vector<QVariant>
         if (soll[i].isNull())
             continue;
         if (soll[i].typeId() == QMetaType::Double) {
-            EXPECT_DOUBLE_EQ(ist[i].toDouble(), soll[i].toDouble()) << was << " field " << i;
+            EXPECT_EQ(ist[i].toDouble(), soll[i].toDouble()) << was << " field " << i;
         } else {
             EXPECT_EQ(ist[i].toString(), soll[i].toString()) << was << " field " << i;
         }
@@ -100,7 +100,7 @@ TEST(BereichssaetzeTest, NumbersWithEitherDecimalPoint) {
 }
 
 // Every form the writer has: its text, under each locale, reads back as the
-// stored value (numbers to the form's precision).
+// stored value, numbers to the last bit.
 TEST(BereichssaetzeTest, FieldFormsReadBackWhatTheWriterWrote) {
     const struct {
         QVariant wert;
@@ -114,11 +114,18 @@ TEST(BereichssaetzeTest, FieldFormsReadBackWhatTheWriterWrote) {
         {850, Feldform::Zahl, 850},
         {0, Feldform::Zahl, 0},
         {kNull, Feldform::Zahl, kNull},
-        {-0.853, Feldform::Muster0_0, -0.85},
-        {0.0123456, Feldform::Muster0_0000, 0.01235},
-        {1.23456, Feldform::Muster0_000, 1.2346},
-        {-12.3456, Feldform::Muster0_00, -12.346},
-        {100000.0, Feldform::Muster0_00000, 100000},
+        {-0.853, Feldform::Dezimal1, -0.853},
+        {-0.847, Feldform::Dezimal1, -0.847},
+        {0.0123456, Feldform::Dezimal1, 0.0123456},
+        {1.23456, Feldform::Dezimal3, 1.23456},
+        {-12.3456, Feldform::Dezimal2, -12.3456},
+        {100000.0, Feldform::Dezimal5, 100000},
+        {0.00125, Feldform::Dezimal5, 0.00125},
+        // What a calibration makes of a reading: every bit of it comes back.
+        {0.1 + 0.2, Feldform::Zahl, 0.1 + 0.2},
+        {-0.847 * double(1.234f) + double(-0.05f), Feldform::Dezimal1,
+         -0.847 * double(1.234f) + double(-0.05f)},
+        {1e-7, Feldform::Dezimal1, 1e-7},
         {12.6, Feldform::Ganz, 13},
         {-2.5, Feldform::Ganz, -3},
         {0, Feldform::Ganz, 0},  // "#" writes 0 as nothing
@@ -376,7 +383,7 @@ TEST(BereichssaetzeTest, ValueRecordsRoundTripByVersion) {
         const QString ohneReihe = Datenzeile(Wertfelder(), wert);
         const QString mitReihe =
             ohneReihe + QLatin1Char(';') + Datenzeile(Reihenfelder(), reihe);
-        const std::vector<QVariant> werte = {-0.85, kNull, 0.0, 1.5, -1.25, 0.4, 0.01235,
+        const std::vector<QVariant> werte = {-0.853, kNull, 0.0, 1.5, -1.25, 0.4, 0.0123456,
                                              kNull, 12.5, kNull, 3, 0.5};
         QString fehler;
         for (int version : {0, 10, 11, 12}) {

@@ -25,17 +25,6 @@ using testsupport::UiCall;
 
 namespace {
 
-// Dialogs whose user takes every proposal: the input boxes answer with the
-// text they show; file dialogs and message boxes answer as scripted.
-class NimmtVorschlag : public testsupport::ScopedFakeUi {
-public:
-    QString inputBox(const QString &prompt, const QString &title,
-                     const QString &vorschlag) override {
-        FakeUi::inputBox(prompt, title, vorschlag);
-        return vorschlag;
-    }
-};
-
 // The program's date format as the main window takes it from the short date.
 class ProgrammDatumsformat {
 public:
@@ -54,6 +43,7 @@ class ReihendatumTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(f.db.ok());
+        ui.takesProposals = true;
         mpSuchCache().leeren();
         profil = Programm.KundenProfil;
     }
@@ -86,7 +76,7 @@ protected:
     }
 
     MessdateiFixture f;
-    NimmtVorschlag ui;
+    testsupport::ScopedFakeUi ui;
     testsupport::FakeProgress fortschritt;
     testsupport::ScopedFakeMainServices fenster;
     QString profil;

@@ -2,6 +2,7 @@
 // Helpers shared by the modem-code tests: a clean module state, an open fake
 // port, and SMS-DELIVER PDUs built field by field.
 #include <QString>
+#include <QStringList>
 
 #include "gsm/Driver.h"
 #include "gsm/GsmDriver.h"
@@ -67,6 +68,14 @@ struct GsmFixture {
         GSM_LoadQueues();
     }
 };
+
+// The records of the send queue, oldest first.
+inline QStringList sendRecords() {
+    QStringList out;
+    for (int slot = 1; slot <= GSM_SendQueueCount(); ++slot)
+        out << GSM_SendSlot(slot);
+    return out;
+}
 
 inline QString hex2(int v) {
     return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();

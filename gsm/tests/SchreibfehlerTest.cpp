@@ -14,6 +14,7 @@
 #include "platform/TextLog.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/KleinesDateisystem.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/SimModem.h"
 #include "testsupport/Schreibprobe.h"
 
@@ -145,6 +146,146 @@ TEST(ModemFiles, OnAFullDiskMessagesStayOnTheSimAndTheUserIsToldOnce) {
     EXPECT_FALSE(GSM_PutRcvQueue(kNeu + QString(5000, QLatin1Char('B'))));
     EXPECT_EQ(testsupport::dateiInhalt(mirror), vorher);
     EXPECT_EQ(hinweiseAuf(ui, mirror), 2);
+}
+
+// Fault: the seam at every system call of the send queue's write, for a file
+// written whole and for one the change is appended to (whose failed append
+// is followed by a write of the whole file). The record is queued all the
+// same and the file stays as it was; while the disk refuses, the send step
+// sends nothing (it tries the file first); the next tick writes the file,
+// and the record goes after that. The user is told once, that the SMS wait.
+TEST(ModemFiles, NothingIsSentUntilTheSendQueuesFileHoldsTheQueue) {
+    for (const bool anhaengen : {false, true}) {
+        SCOPED_TRACE(anhaengen ? "appended" : "written whole");
+        testsupport::ScopedFakeUi ui;
+        GsmFixture f;
+        const QString datei = GSM_SendQueueFile();
+        const QString schluessel = QStringLiteral("W1/0123456789abcdef/0123456789abcdef");
+        QByteArray alt;
+        QStringList vorher;
+        testsupport::jedenAufrufStoeren({
+            [&] {
+                resetModuleState();
+                RS232_Open(&f.link, 1);
+                f.link.clearWritten();
+                f.dir.writeFile(QFileInfo(datei).fileName(), "4930,alt\r\n");
+                GSM_LoadQueues();
+                // Appending needs a file this run has written.
+                if (anhaengen)
+                    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,zwei")));
+                alt = testsupport::dateiInhalt(datei);
+                vorher = sendRecords();
+                platform::vergissGemeldete();
+                ui.clear();
+            },
+            [&] {
+                EXPECT_TRUE(GSM_SendSMS(QStringLiteral("4932,neu"), schluessel));
+                return GSM_SendQueueInFile();
+            },
+            [&](bool ok, int, int fehlernummer) {
+                EXPECT_EQ(sendRecords(), vorher + QStringList{QStringLiteral("4932,neu")});
+                gsm::driver().Gsm.RegState = GSM_REG_HOME;
+                if (ok) {
+                    // A failed append that writing the file whole made good.
+                    ASSERT_TRUE(anhaengen);
+                    EXPECT_EQ(hinweiseAuf(ui, datei), 0);
+                } else {
+                    EXPECT_EQ(testsupport::dateiInhalt(datei), alt);
+                    ASSERT_EQ(hinweiseAuf(ui, datei), 1);
+                    const QString text = ui.calls.back().text;
+                    EXPECT_TRUE(text.contains("Die bisherige Datei ist unverändert."));
+                    EXPECT_TRUE(text.contains("warten, bis die Datei wieder geschrieben werden"));
+                    EXPECT_FALSE(text.contains("noch einmal gesendet"));
+                    // The disk still refuses: nothing reaches the modem.
+                    platform::schreibpruefung::stoere(1, fehlernummer);
+                    EXPECT_FALSE(GSM_SendNextFromQueue());
+                    platform::schreibpruefung::stoere(0, 0);
+                    EXPECT_TRUE(f.link.writes.isEmpty());
+                    EXPECT_EQ(hinweiseAuf(ui, datei), 1);
+                    // The next tick.
+                    EXPECT_TRUE(GSM_SaveSendQueue());
+                }
+                EXPECT_TRUE(GSM_SendQueueInFile());
+                GSM_LoadSendQueue();
+                EXPECT_EQ(sendRecords(), vorher + QStringList{QStringLiteral("4932,neu")});
+                EXPECT_EQ(GSM_SendKeys().waiting, QStringList{schluessel});
+                EXPECT_TRUE(GSM_SendNextFromQueue());
+                EXPECT_FALSE(f.link.writes.isEmpty());
+            },
+        });
+    }
+}
+
+// Fault: a real tmpfs with room for part of an append to the send queue's
+// file, and the seam at each system call of the writes from there on (the
+// cut-back of the failed append among them). However far the append got,
+// reading the file gives no cut record: a last line without its end is
+// passed over, and logged. The notice says the old file is unchanged only
+// where it is. With room again, the next tick writes the file whole,
+// without the cut line.
+TEST(ModemFiles, ACutLineOfTheSendQueuesFileIsNoRecord) {
+    testsupport::KleinesDateisystem fs(64);
+    if (!fs.bereit())
+        GTEST_SKIP() << "no tmpfs can be mounted here; the seam test covers the send queue";
+    SCOPED_TRACE(testsupport::KleinesDateisystem::art());
+    testsupport::ScopedFakeUi ui;
+    testsupport::LogCapture log("corvane.gsm");
+    CleanDriver sauber;
+    testsupport::TempAppDir app(fs.pfad());
+    const QString datei = GSM_SendQueueFile();
+    // 24 records of 167 bytes: 88 bytes of the file's page are left, and
+    // the first change takes 11 of them.
+    QByteArray inhalt;
+    QStringList alt;
+    for (int i = 0; i < 24; ++i) {
+        alt << QStringLiteral("4930,%1").arg(i, 160, 10, QLatin1Char('x'));
+        inhalt += alt.back().toLatin1() + "\r\n";
+    }
+    alt << QStringLiteral("4931,eins");
+    const QString neu = QStringLiteral("491701234567,F2 Sensor ") + QString(80, QLatin1Char('y'));
+    int geschnitten = 0;
+    for (int k = 1; k <= 10; ++k) {
+        SCOPED_TRACE(testing::Message() << testsupport::kNaht << ": call " << k << ", EIO");
+        fs.leere();
+        testsupport::legeDatei(datei, inhalt);
+        GSM_LoadQueues();
+        ASSERT_TRUE(GSM_SendSMS(alt.back()));
+        ASSERT_TRUE(fs.fuelle(0));
+        const QByteArray vorher = testsupport::dateiInhalt(datei);
+        platform::vergissGemeldete();
+        ui.clear();
+        log.lines.clear();
+
+        platform::schreibpruefung::stoere(k, EIO);
+        EXPECT_TRUE(GSM_SendSMS(neu));
+        platform::schreibpruefung::stoere(0, 0);
+        EXPECT_FALSE(GSM_SendQueueInFile());
+        const QByteArray nachher = testsupport::dateiInhalt(datei);
+        const bool veraendert = nachher != vorher;
+        geschnitten += veraendert ? 1 : 0;
+        if (veraendert)
+            EXPECT_FALSE(nachher.endsWith("\r\n"));
+        ASSERT_EQ(hinweiseAuf(ui, datei), 1);
+        EXPECT_EQ(ui.calls.back().text.contains("unverändert"), !veraendert)
+            << ui.calls.back().text.toStdString();
+
+        // Room again: the next tick writes the file whole.
+        fs.leere();
+        EXPECT_TRUE(GSM_SaveSendQueue());
+        EXPECT_EQ(testsupport::dateiInhalt(datei),
+                  inhalt + "4931,eins\r\n" + neu.toLatin1() + "\r\n");
+
+        // The file as the failed append left it, read by a new run.
+        testsupport::legeDatei(datei, nachher);
+        log.lines.clear();
+        GSM_LoadSendQueue();
+        EXPECT_EQ(sendRecords(), alt);
+        EXPECT_EQ(log.lines.filter(QStringLiteral("last line cut short")).size(),
+                  veraendert ? 1 : 0)
+            << log.lines.join('\n').toStdString();
+    }
+    EXPECT_GT(geschnitten, 0) << "no append was left cut";
+    fs.leere();
 }
 
 namespace drivertest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,7 +18,9 @@
 #include "GsmTestSupport.h"
 #include "gsm/Driver.h"
 #include "platform/KillPoint.h"
+#include "platform/ProgramLock.h"
 #include "sitedb/Globals.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/ScopedNow.h"
 
 using namespace gsmtest;
@@ -32,13 +35,6 @@ QStringList takeAllRcv() {
     QStringList out;
     while (GSM_RcvQueueCount() > 0)
         out << GSM_GetRcvMsg();
-    return out;
-}
-
-QStringList sendRecords() {
-    QStringList out;
-    for (int slot = 1; slot <= GSM_SendQueueCount(); ++slot)
-        out << GSM_SendSlot(slot);
     return out;
 }
 
@@ -169,40 +165,6 @@ TEST(SendQueue, RefusedRecordFromTheMirrorDoesNotBlockTheQueue) {
     EXPECT_EQ(gsm::driver().Queues.iCurSendSlot, 1);
 }
 
-// A record queued with a key waits in its slot while the release check holds
-// it, and the records behind it go meanwhile; its key is in the queue's file,
-// so a restart finds it queued, and once released it goes.
-TEST(SendQueue, AKeyedRecordWaitsForItsReleaseAndKeepsItsKey) {
-    GsmQueueState &Queues = gsm::driver().Queues;
-    GsmFixture f;
-    gsm::driver().Gsm.RegState = GSM_REG_HOME;
-    bool frei = false;
-    QStringList gefragt;
-    GSM_SetSendRelease([&](const QString &key) {
-        gefragt << key;
-        return frei;
-    });
-    const struct Aufraeumen {
-        ~Aufraeumen() { GSM_SetSendRelease({}); }
-    } aufraeumen;
-    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,Nr=1"), QStringLiteral("W7/abc")));
-    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4931,plain")));
-    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{QStringLiteral("W7/abc")});
-
-    ASSERT_TRUE(GSM_SendNextFromQueue());
-    EXPECT_EQ(gefragt, QStringList{QStringLiteral("W7/abc")});
-    EXPECT_EQ(Queues.iCurSendSlot, 2);
-    ASSERT_TRUE(GSM_RemoveSendSlot(Queues.iCurSendSlot));  // "plain" accepted
-    EXPECT_FALSE(GSM_SendNextFromQueue());
-
-    GSM_LoadQueues();
-    EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,Nr=1")});
-    EXPECT_EQ(GSM_SendKeys().waiting, QStringList{QStringLiteral("W7/abc")});
-    frei = true;
-    ASSERT_TRUE(GSM_SendNextFromQueue());
-    EXPECT_EQ(Queues.iCurSendSlot, 1);
-}
-
 // A keyed record that leaves the queue leaves its key behind as sent, in the
 // same append as its take line; the key loads back as a key and no record
 // (neither counted nor sent), and once it is let go the file is written
@@ -228,7 +190,7 @@ TEST(SendQueue, AKeyLeftBehindStaysInTheFileUntilItIsLetGo) {
     ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4933,Nr=3"), QStringLiteral("W3/cccc")));
     ASSERT_TRUE(GSM_RemoveSendSlot(1));  // W2 sent: its key stays
     EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")),
-              ganz + "\\kW3/cccc 4933,Nr=3\r\n\\d\r\n\\kW2/bbbb \r\n");
+              ganz + "\\kW3/cccc 4933,Nr=3\r\n\\kW2/bbbb \r\n\\d\r\n");
 
     GSM_LoadQueues();
     EXPECT_EQ(sendRecords(), QStringList{"4933,Nr=3"});
@@ -690,3 +652,61 @@ TEST(Logs, LinesAreAppendedWithTheirTimeFormats) {
 }
 
 }  // namespace
+
+// --- the program folder ----------------------------------------------------------
+
+// A second program from the program folder while the first runs (the test
+// holds the folder's program lock as the first does): it reads nothing from
+// the queues' files and writes nothing to them, queues nothing, takes no
+// message from the SIM, opens no modem, and is told once. A program that
+// takes the folder once the first has ended finds the files as they were.
+TEST(ProgramFolder, ASecondProgramLeavesTheQueuesAndTheirFilesAlone) {
+    testsupport::ScopedFakeUi ui;
+    GsmFixture f;
+    const QByteArray senden = "4930,wartet\r\n";
+    const QByteArray empfangen = "4931,41,240315143005,A\r\n";
+    f.dir.writeFile(QStringLiteral("SMS Send.tmp"), senden);
+    f.dir.writeFile(rcvMirrorName(), empfangen);
+    platform::ProgramLock erster(f.dir.path(), QStringLiteral("corvane"));
+    ASSERT_TRUE(erster.tryLock());
+    const auto frei = qScopeGuard([&] {
+        erster.unlock();
+        platform::ProgramLock allein(f.dir.path(), QStringLiteral("corvane"));
+        GSM_TakeProgramFolder(allein);
+    });
+    {
+        platform::ProgramLock zweiter(f.dir.path(), QStringLiteral("corvane"));
+        resetModuleState();
+        EXPECT_FALSE(GSM_TakeProgramFolder(zweiter));
+        EXPECT_TRUE(GSM_FolderElsewhere());
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text, GSM_FolderElsewhereText());
+        EXPECT_TRUE(ui.messages()[0].text.startsWith(
+            QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n")
+                .arg(f.dir.path())));
+
+        GSM_LoadQueues();
+        EXPECT_EQ(GSM_SendQueueCount(), 0);
+        EXPECT_EQ(GSM_RcvQueueCount(), 0);
+        EXPECT_FALSE(GSM_SendSMS(QStringLiteral("4932,neu")));
+        EXPECT_FALSE(GSM_PutRcvQueue(QStringLiteral("4933,42,240315143006,B")));
+        EXPECT_EQ(GSM_DecodePdu(QStringLiteral("5,0,26"),
+                                dataPdu(QStringLiteral("4930"), QStringLiteral("01")), false),
+                  PduDecodeResult::NotQueued);
+        EXPECT_FALSE(gsm::driver().Queues.bSimDelete[5]);
+        EXPECT_FALSE(GSM_OpenModem());
+        EXPECT_TRUE(GSM_SaveSendQueue());
+        EXPECT_EQ(f.dir.readFile(QStringLiteral("SMS Send.tmp")), senden);
+        EXPECT_EQ(f.dir.readFile(rcvMirrorName()), empfangen);
+        EXPECT_EQ(ui.messages().size(), 1u);
+    }
+
+    erster.unlock();
+    platform::ProgramLock dritter(f.dir.path(), QStringLiteral("corvane"));
+    EXPECT_TRUE(GSM_TakeProgramFolder(dritter));
+    EXPECT_FALSE(GSM_FolderElsewhere());
+    GSM_LoadQueues();
+    EXPECT_EQ(sendRecords(), QStringList{QStringLiteral("4930,wartet")});
+    EXPECT_EQ(takeAllRcv(), QStringList{QStringLiteral("4931,41,240315143005,A")});
+    EXPECT_EQ(ui.messages().size(), 1u);
+}

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/Messdateiimport.h"
 #include "handheld/DlgKartexRcv.h"
 #include "handheld/HandheldState.h"
 #include "handheld/device/FolderCeRemote.h"
@@ -28,6 +30,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedZeitzone.h"
 
 using namespace kartex;
 using namespace handheld_test;
@@ -215,6 +218,71 @@ TEST(DlgKartexSend, SecondGenerationHasTwoTabsAndNoFreeSpace) {
     d.clickRow(1);
     QTest::mouseClick(d.dlg->btnSend, Qt::LeftButton);
     EXPECT_TRUE(QFileInfo::exists(d.f.kartex2("Program Files/Wegmate/Neu/BHF.ovd")));
+}
+
+// A series sent to the handheld carries its day with its century in the
+// file's fourth line, while the list shows "dd.MM.yy". Read back into
+// another object under the other locale and time zone, the new series is
+// stored on that day. Series of 1999, 2030 and 2100 (a time of day stays
+// behind), on both generations, sent under German and US settings in
+// Berlin and New York.
+TEST(DlgKartexSend, ASeriesComesBackOnItsDayInItsCentury) {
+    const char *const sprachen[] = {"de_DE.UTF-8", "en_US.UTF-8"};
+    const char *const zonen[] = {"Europe/Berlin", "America/New_York"};
+    const struct {
+        const char *gespeichert, *liste, *zeile4;
+    } reihen[] = {
+        // Newest first, as the list shows them.
+        {"2100-02-28 14:30:00", "28.02.00", "28.02.2100"},
+        {"2030-01-02 00:00:00", "02.01.30", "02.01.2030"},
+        {"1999-12-31 00:00:00", "31.12.99", "31.12.1999"},
+    };
+    for (const bool second : {false, true}) {
+        for (int s = 0; s < 2; ++s) {
+            for (int z = 0; z < 2; ++z) {
+                SCOPED_TRACE(std::string(second ? "Kartex2 " : "Kartex ") + sprachen[s] + " " +
+                             zonen[z]);
+                SendDialog d(second);
+                const qint32 bhf = d.site.object(d.sued, "Bahnhofstraße", "bhf");
+                const qint32 punkt = d.site.point(bhf, "1");
+                for (const auto &r : reihen)
+                    d.site.value(d.site.series("Runde", r.gespeichert), punkt, -0.9, r.gespeichert);
+                QList<QByteArray> gesendet;
+                {
+                    const testsupport::ScopedGebietsschema sprache(sprachen[s]);
+                    const testsupport::ScopedZeitzone zone(zonen[z]);
+                    d.open();
+                    d.clickTab(1);
+                    for (int i = 0; i < 3; ++i) {
+                        EXPECT_EQ(d.rows().value(i),
+                                  QStringLiteral("Bahnhofstraße|BHF|") + reihen[i].liste);
+                        d.clickRow(i);
+                        QTest::mouseClick(d.dlg->btnSend, Qt::LeftButton);
+                        gesendet << readFile(second
+                                                 ? d.f.kartex2("Program Files/Wegmate/Neu/BHF.ovd")
+                                                 : d.f.kartex("OVIN/NEU/BHF.OVD"));
+                        EXPECT_EQ(gesendet.last().split('\n').value(3),
+                                  QByteArray(reihen[i].zeile4) + '\r');
+                    }
+                }
+                const testsupport::ScopedGebietsschema sprache(sprachen[1 - s]);
+                const testsupport::ScopedZeitzone zone(zonen[1 - z]);
+                d.ui.clear();
+                d.ui.takesProposals = true;
+                for (int i = 0; i < 3; ++i) {
+                    const QString datei = d.f.rcv(QStringLiteral("BHF%1.OVD").arg(i));
+                    ASSERT_TRUE(writeFile(datei, gesendet.value(i)));
+                    const qint32 neu = d.site.object(d.sued, QStringLiteral("Neu %1").arg(i), "");
+                    ASSERT_TRUE(exchange::Import_Messdatei(datei, neu));
+                    QSqlQuery q(d.site.db.db());
+                    ASSERT_TRUE(q.exec("SELECT Datum FROM Messreihen ORDER BY ID DESC LIMIT 1") &&
+                                q.next());
+                    EXPECT_EQ(q.value(0).toString(),
+                              QLatin1String(reihen[i].gespeichert).left(10) + " 00:00:00");
+                }
+            }
+        }
+    }
 }
 
 TEST(DlgKartexSend, WithoutTheCurrentAreaNothingIsChosen) {

@@ -197,9 +197,10 @@ TEST(Kartex2Files, ASeriesGoesAsItsValuesAndAMissingFolderIsMade) {
     e.seriesId = g.site.series("Herbst", "2025-10-01 00:00:00");
     e.title = QStringLiteral("Herbst");
     e.date = QStringLiteral("01.10.25");
+    e.day = QDate(2025, 10, 1);
     Kartex2Files(g.rapi, kWegmate).sendFiles({e}, SendTab::Messreihen, 0);
     const QByteArray sent = readFile(g.neu("NORD.ovd"));
-    EXPECT_TRUE(sent.contains("01.10.25")) << sent.toStdString();
+    EXPECT_TRUE(sent.contains("\r\n01.10.2025\r\n")) << sent.toStdString();
     EXPECT_TRUE(sent.contains("Herbst"));
 }
 

@@ -298,6 +298,7 @@ TEST(KartexFiles, ASeriesIsSentWithItsOwnValuesWhateverTheMainWindowShows) {
     e.seriesId = g.site.series("Sommer", "2024-06-01 00:00:00");
     e.title = QStringLiteral("Sommer");
     e.date = QStringLiteral("01.06.24");
+    e.day = QDate(2024, 6, 1);
     g.site.value(e.seriesId, p, 1.5, "2024-06-01 00:00:00");
     g.site.db.addMesswert(p, "2026-01-01 00:00:00", 1, 9.75);  // a later value
     MainFlags.bLetzteMesswerte = true;                         // "(letzte Messwerte)" shown
@@ -306,7 +307,7 @@ TEST(KartexFiles, ASeriesIsSentWithItsOwnValuesWhateverTheMainWindowShows) {
     EXPECT_TRUE(MainFlags.bLetzteMesswerte) << "the selector stays as it was";
     MainFlags.reset();
     const QString reference = g.f.app.filePath("referenz.ovd");
-    ASSERT_TRUE(exchange::Export_Messdatei(o, reference, "01.06.24", "Sommer", e.seriesId, 0,
+    ASSERT_TRUE(exchange::Export_Messdatei(o, reference, "01.06.2024", "Sommer", e.seriesId, 0,
                                            exchange::Messdateiinhalt::Messreihe));
     EXPECT_EQ(readFile(g.f.kartex("OVIN/NEU/OBJ1.OVD")), readFile(reference));
 }

@@ -204,6 +204,7 @@ TEST(RealNames, AnObjectWithSharpSInItsFileNameGetsItsOwnFileBack) {
         e.seriesId = d.site.series("Frühjahr", "2025-04-14 00:00:00");
         e.title = QStringLiteral("Frühjahr");
         e.date = QStringLiteral("14.04.25");
+        e.day = QDate(2025, 4, 14);
         d.site.value(e.seriesId, p, 1.5, "2025-04-14 00:00:00");
         if (second)
             Kartex2Files(d.rapi, QStringLiteral("Program Files\\Wegmate"))

@@ -2,8 +2,11 @@
 // real small tmpfs): the duplicate removal (menu command and start option),
 // the compaction and the switch to another database in the options each
 // tell it once, naming the file and what was being done, with SQLite's
-// text; the database open before stays open. The messages as the program
-// shows them over the window are kept as pictures (de_DE, 1024×768).
+// text; the database open before stays open. The start and the switch
+// with a call of open() the system refuses, at each call, with each cause:
+// the database opened writes, or the cause is named. The messages as the
+// program shows them over the window are kept as pictures (de_DE,
+// 1024×768).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -32,6 +36,9 @@
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/ModalBox.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/SqliteStoerung.h"
+#include "testsupport/Systemursachen.h"
+#include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
 
@@ -111,8 +118,7 @@ QString bildDerMeldung(const testsupport::UiCall &m, MainWindow &w, const QStrin
     return pfad;
 }
 
-const QString kVoll = QStringLiteral("Der Datenträger der Datenbank ist voll. (database or disk is "
-                                     "full)");
+const QString kVoll = QStringLiteral("Der Datenträger der Datenbank ist voll.");
 
 }  // namespace
 
@@ -235,10 +241,158 @@ TEST(DatabaseFullDisk, SwitchToADatabaseOnAFullDiskKeepsTheOpenOne) {
     const testsupport::UiCall m = t.f.ui.messages()[0];
     EXPECT_EQ(m.text, QStringLiteral("Die Datenbank\r\n") + andere +
                           QStringLiteral("\r\nkann nicht geöffnet werden.\r\n\r\nDer "
-                                         "Datenträger der Datenbank ist voll. (disk I/O error)"
+                                         "Datenträger der Datenbank ist voll."
                                          "\r\n\r\nSchaffen Sie Platz auf dem Datenträger der "
                                          "Datenbank und versuchen Sie es dann erneut."));
     EXPECT_EQ(m.title, QStringLiteral("Datenbank Zugriffsproblem"));
     andererDatentraeger.leere();
     EXPECT_FALSE(bildDerMeldung(m, t.w, QStringLiteral("full-disk-database-switch")).isEmpty());
+}
+
+namespace {
+
+// Whether `db` writes: a row written and taken away again.
+bool schreibt(QSqlDatabase db) {
+    QSqlQuery q(db);
+    return db.isOpen() &&
+           q.exec(QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Schreibprobe')")) &&
+           q.exec(QStringLiteral("DELETE FROM Eigentuemer WHERE Name = 'Schreibprobe'"));
+}
+
+// dbMain and the table's own connection are open on `pfad` and write.
+void beideSchreibenAuf(MainWindow &w, const QString &pfad) {
+    const QSqlDatabase tabelle = w.engine().data().database();
+    EXPECT_TRUE(dbMain().databaseName().contains(pfad)) << dbMain().databaseName().toStdString();
+    EXPECT_TRUE(tabelle.databaseName().contains(pfad)) << tabelle.databaseName().toStdString();
+    EXPECT_TRUE(schreibt(dbMain()));
+    EXPECT_TRUE(schreibt(tabelle));
+}
+
+// The one message of a refused opening of `pfad`, checked.
+testsupport::UiCall refusal(const testsupport::ScopedFakeUi &ui, const QString &pfad,
+                            const testsupport::Systemursache &u) {
+    EXPECT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+    if (ui.messages().empty())
+        return {};
+    EXPECT_TRUE(testsupport::istOeffnungsmeldung(ui.messages()[0].text, pfad, u));
+    return ui.messages()[0];
+}
+
+}  // namespace
+
+// One call of open() for a file of the site database refused by the
+// system at the start, at each call in turn (the check's, the upgrades',
+// the table's connection's, dbMain's; SQLite opens a file it may not open
+// for writing read-only), with each cause: the program starts on a
+// database dbMain and the table's connection write, or it ends on the
+// no-database path after one message naming the file and the cause.
+TEST(DatabaseOpening, StartAtEachOpenWithEachCauseWritesOrEndsWithTheCause) {
+    for (const int nummer : testsupport::kOpenVerweigerungen) {
+        const testsupport::Systemursache &u = testsupport::systemursache(nummer);
+        WindowFixture f;
+        const QString pfad = f.app.filePath("Datenbank/corvane.mdb");
+        testsupport::SqliteStoerung schicht(pfad);
+        ASSERT_TRUE(schicht.bereit());
+        StartOptions o;
+        o.programFolder = f.folder();
+        o.exeName = QStringLiteral("corvane");
+        int k = 1;
+        for (bool verweigert = true; verweigert; ++k) {
+            SCOPED_TRACE(testing::Message() << u.name << ", call " << k);
+            ASSERT_LT(k, 80) << "the start never passes";
+            f.ui.clear();
+            MainWindow w;
+            w.setPrintPreview(&f.print);
+            w.setScreenInfo({kSchirm, 24});
+            schicht.verweigereOpenAb(k, nummer);
+            const bool gestartet = w.Form_Load(o);
+            verweigert = schicht.gescheitert() > 0;
+            schicht.aufheben();
+            if (gestartet) {
+                w.Timer1().stop();
+                EXPECT_TRUE(f.ui.messages().empty()) << f.ui.messageTexts().join('|').toStdString();
+                beideSchreibenAuf(w, pfad);
+                w.Form_Unload();
+                // As when the program has ended.
+                DB_Schliessen();
+                continue;
+            }
+            EXPECT_TRUE(verweigert);
+            refusal(f.ui, pfad, u);
+            EXPECT_FALSE(w.Timer1().isActive());
+            EXPECT_FALSE(dbMain().isOpen());
+        }
+        std::cout << "[ fault    ] open() refused with " << u.name
+                  << " at each call of the start: " << k - 1 << " starts" << std::endl;
+    }
+}
+
+// The same in a switch to another database in the options: refused with
+// one message naming the file and the cause, the database open before
+// stays the one dbMain and the table write and the one Corvane.ini names
+// (the file unchanged); or taken, and both write on the new one. The
+// first refusal of each cause is kept as a picture over the window.
+TEST(DatabaseOpening, SwitchAtEachOpenWithEachCauseKeepsTheOpenDatabaseAndTheIni) {
+    const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    TickWindow t;
+    ASSERT_TRUE(t.loaded);
+    t.w.Timer1_Timer();
+    const QString vorher = Programm.sDBPath;
+    const QString ini = Programm.sAppPath + QStringLiteral("Corvane.ini");
+    QTemporaryDir ordner;
+    const QString andere = ordner.filePath(QStringLiteral("andere.mdb"));
+    ASSERT_TRUE(schema::createStartDatabase(andere));
+    QString wohin;
+    t.w.setDialogRunner([&](QDialog &dlg) {
+        auto &o = dynamic_cast<Dlg_Optionen &>(dlg);
+        o.txtDir(0)->setText(wohin);
+        o.btnOK()->click();
+    });
+    const auto wechsle = [&](const QString &pfad) {
+        wohin = pfad;
+        t.w.dispatcher().barMain_ToolClick(QStringLiteral("miOptions"));
+    };
+    // The options written once: a switch writes them again as they are.
+    wechsle(vorher);
+    testsupport::SqliteStoerung schicht(andere);
+    ASSERT_TRUE(schicht.bereit());
+    for (const int nummer : testsupport::kOpenVerweigerungen) {
+        const testsupport::Systemursache &u = testsupport::systemursache(nummer);
+        bool gezeigt = false;
+        int k = 1;
+        for (bool verweigert = true; verweigert; ++k) {
+            SCOPED_TRACE(testing::Message() << u.name << ", call " << k);
+            ASSERT_LT(k, 80) << "the switch never passes";
+            const QByteArray iniVorher = t.f.app.readFile("Corvane.ini");
+            t.f.ui.clear();
+            schicht.verweigereOpenAb(k, nummer);
+            wechsle(andere);
+            verweigert = schicht.gescheitert() > 0;
+            schicht.aufheben();
+            if (Programm.sDBPath == andere) {
+                EXPECT_TRUE(t.f.ui.messages().empty())
+                    << t.f.ui.messageTexts().join('|').toStdString();
+                EXPECT_EQ(platform::IniFile(ini).read("Verzeichnisse", "Datenbank"), andere);
+                beideSchreibenAuf(t.w, andere);
+                t.f.ui.clear();
+                wechsle(vorher);
+                ASSERT_EQ(Programm.sDBPath, vorher) << t.f.ui.messageTexts().join('|').toStdString();
+                continue;
+            }
+            EXPECT_TRUE(verweigert);
+            const testsupport::UiCall m = refusal(t.f.ui, andere, u);
+            EXPECT_EQ(Programm.sDBPath, vorher);
+            EXPECT_EQ(t.f.app.readFile("Corvane.ini"), iniVorher);
+            beideSchreibenAuf(t.w, vorher);
+            if (!gezeigt && !m.text.isEmpty()) {
+                gezeigt = true;
+                EXPECT_FALSE(bildDerMeldung(m, t.w,
+                                            QStringLiteral("database-switch-refused-%1")
+                                                .arg(QString::fromLatin1(u.name).toLower()))
+                                 .isEmpty());
+            }
+        }
+        std::cout << "[ fault    ] open() refused with " << u.name
+                  << " at each call of the switch: " << k - 1 << " switches" << std::endl;
+    }
 }

@@ -353,8 +353,11 @@ TEST(EditLifecycle, RowRefusedForALockIsWrittenOnTheNextWayOutOnceItIsGone) {
         const QString text = f.t.ui.messages()[0].text;
         EXPECT_TRUE(text.startsWith("Die Zeile konnte nicht gespeichert werden."))
             << text.toStdString();
-        EXPECT_TRUE(text.contains("Grund: Die Datenbank ist gesperrt")) << text.toStdString();
-        EXPECT_TRUE(text.contains("database is locked")) << text.toStdString();
+        // The reason in German alone, without SQLite's English words.
+        EXPECT_TRUE(text.contains("Grund: Die Datenbank ist gesperrt: ein anderes Programm "
+                                  "schreibt gerade in sie oder hält sie für sich allein.\r\n"))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains("database is locked")) << text.toStdString();
         EXPECT_TRUE(text.contains("Enter") && text.contains("Esc") &&
                     text.contains("keine neuen Messwerte"))
             << text.toStdString();
@@ -536,8 +539,7 @@ TEST(EditLifecycle, RowRefusedOnAFullDiskKeepsTheValueAndIsWrittenOnceThereIsRoo
     kPfade[0].gehe(f);
     ASSERT_EQ(f.t.ui.messages().size(), 1u) << f.t.ui.messageTexts().join("|").toStdString();
     const QString text = f.t.ui.messages()[0].text;
-    EXPECT_TRUE(
-        text.contains("Grund: Der Datenträger der Datenbank ist voll. (database or disk is full)"))
+    EXPECT_TRUE(text.contains("Grund: Der Datenträger der Datenbank ist voll.\r\n"))
         << text.toStdString();
     EXPECT_FALSE(kPfade[0].verlassen(f));
     EXPECT_EQ(f.model().displayText(0, cOrt), "Weg");
@@ -630,7 +632,7 @@ void stimmenUeberein(Tabelle &f) {
 // (the row is stored), "Ja" with the lock still held (refused again, the
 // view stays), "Nein" (the typed value dropped), "Abbrechen" (stays).
 // Afterwards the tree's node and the table show the same object: the node
-// clicked and its view, or the old node and its view.
+// clicked (or moved to by a key) and its view, or the old node and its view.
 TEST(EditLifecycle, AfterTheQuestionOnTheWayOutTreeAndTableAgree) {
     testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
     const struct {
@@ -650,6 +652,14 @@ TEST(EditLifecycle, AfterTheQuestionOnTheWayOutTreeAndTableAgree) {
              QTreeWidget &tree = f.t.tree();
              const QRect r = tree.visualItemRect(f.t.node(QString("SO%1").arg(f.so2)));
              klicke(f, tree.viewport(), r.center(), frage);
+         },
+         kPfade[1].verlassen},
+        {"tree key",
+         [](Tabelle &f, std::function<void()> frage) {
+             f.t.ui.whileOpen = frage;
+             f.t.tree().setFocus();
+             QTest::keyClick(&f.t.tree(), Qt::Key_Down);
+             f.t.ui.whileOpen = nullptr;
          },
          kPfade[1].verlassen},
         {"header click",
@@ -750,6 +760,89 @@ TEST(EditLifecycle, AfterTheQuestionOnTheWayOutTreeAndTableAgree) {
                 testsupport::saveWidgetPng(&f.t.w, "edit-tree-after-yes");
         }
     }
+}
+
+// Keys in the tree choose a node as a click on it does: from object L1 an
+// arrow, Home, End or a typed name (a node without a key among them) moves
+// to the node Qt's own navigation names, and the table shows what a click
+// on that node shows: the same builders asked, the same view and heading.
+TEST(EditLifecycle, TreeKeysShowTheNodesViewAsAClick) {
+    Tabelle f;
+    mainwindow::NavTree &tree = f.t.tree();
+    QTreeWidgetItem *l1 = f.t.node(QString("SO%1").arg(f.so));
+    const auto vonL1 = [&] {
+        // What was typed before is forgotten, as after a pause: an empty
+        // search starts the next one afresh.
+        tree.keyboardSearch(QString());
+        tree.selectNode(l1);
+        f.t.w.TreeView1_NodeClick(l1);
+        f.t.builders.clear();
+    };
+    // The view the table shows: its number, heading, first header field
+    // (the object's name in an object's view) and rows.
+    const auto ansicht = [&] {
+        return QStringList{QString::number(f.t.w.engine().state().GridTyp),
+                           f.t.w.lblGrid(0)->text(), f.t.w.txtGrid(0)->text(),
+                           QString::number(f.model().dataRows())}
+            .join('|');
+    };
+    const auto unter = [&](QTreeWidgetItem *n) { return tree.itemBelow(n); };
+    const struct {
+        const char *name;
+        std::function<void()> tasten;
+        std::function<QTreeWidgetItem *()> ziel;
+    } faelle[] = {
+        {"Down", [&] { QTest::keyClick(&tree, Qt::Key_Down); }, [&] { return unter(l1); }},
+        {"Up", [&] { QTest::keyClick(&tree, Qt::Key_Up); }, [&] { return tree.itemAbove(l1); }},
+        {"Left", [&] { QTest::keyClick(&tree, Qt::Key_Left); }, [&] { return l1->parent(); }},
+        {"Home", [&] { QTest::keyClick(&tree, Qt::Key_Home); },
+         [&] { return tree.topLevelItem(0); }},
+        {"End", [&] { QTest::keyClick(&tree, Qt::Key_End); },
+         [&] { return tree.topLevelItem(tree.topLevelItemCount() - 1); }},
+        {"L2 typed", [&] { QTest::keyClicks(&tree, "L2"); },
+         [&] { return f.t.node(QString("SO%1").arg(f.so2)); }},
+        {"Nord typed", [&] { QTest::keyClicks(&tree, "Nord"); }, [&] { return l1->parent(); }},
+        {"Netz typed (a node without a key)", [&] { QTest::keyClicks(&tree, "Netz"); },
+         [&] {
+             QTreeWidgetItem *m = f.t.node("M");
+             for (int i = 0; i < m->childCount(); ++i)
+                 if (m->child(i)->text(0) == QString::fromUtf8("Netzausfälle"))
+                     return m->child(i);
+             return static_cast<QTreeWidgetItem *>(nullptr);
+         }},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.name);
+        vonL1();
+        QTreeWidgetItem *ziel = c.ziel();
+        ASSERT_NE(ziel, nullptr);
+        ASSERT_NE(ziel, l1);
+        const QString zielText = ziel->text(0);
+        const QString vorher = ansicht();
+        tree.setFocus();
+        c.tasten();
+        QApplication::processEvents();
+        const QString nachTaste = ansicht();
+        EXPECT_NE(nachTaste, vorher) << "the table shows the view before: " << vorher.toStdString();
+        const QStringList gebaut = f.t.calls();
+        ASSERT_NE(tree.currentItem(), nullptr);
+        EXPECT_EQ(tree.currentItem()->text(0), zielText);
+        EXPECT_TRUE(tree.currentItem()->isSelected());
+
+        vonL1();
+        f.t.w.TreeView1_NodeClick(ziel);
+        EXPECT_EQ(nachTaste, ansicht());
+        // A name typed shows each node its letters pass on the way.
+        const QStringList klick = f.t.calls();
+        EXPECT_EQ(gebaut.mid(gebaut.size() - klick.size()), klick)
+            << gebaut.join('|').toStdString();
+    }
+    // A key that leaves the current node where it is asks for no view.
+    vonL1();
+    QTest::keyClick(&tree, Qt::Key_Right);  // L1 opens
+    QTest::keyClicks(&tree, "L1");
+    EXPECT_EQ(tree.currentItem(), l1);
+    EXPECT_TRUE(f.t.calls().isEmpty()) << f.t.calls().join('|').toStdString();
 }
 
 // Enter on a row while another program holds the write lock: for the time

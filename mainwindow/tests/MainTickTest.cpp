@@ -8,6 +8,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +40,7 @@
 #include "mainwindow/StatusPanels.h"
 #include "mainwindow/ToolRegistry.h"
 #include "mainwindow/ViewFlags.h"
+#include "platform/ProgramLock.h"
 #include "platform/UserSettings.h"
 #include "platform/ui/QtUi.h"
 #include "sitedb/Datenbank.h"
@@ -49,6 +53,7 @@
 #include "testsupport/FakeProgress.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/ModalBox.h"
+#include "testsupport/Schreibprobe.h"
 #include "testsupport/ScopedLocale.h"
 #include "testsupport/SensorMessages.h"
 #include "testsupport/SimModem.h"
@@ -419,9 +424,9 @@ TEST(MainTick, FullDatabaseDiskKeepsTheMessagesAndSaysSoOnce) {
     EXPECT_TRUE(t.f.ui.messages().empty()) << t.f.ui.messageTexts().join('|').toStdString();
     ASSERT_FALSE(t.f.ui.calls.empty());
     const testsupport::UiCall hinweis = t.f.ui.calls.back();
-    EXPECT_TRUE(hinweis.text.contains("Der Datenträger der Datenbank ist voll. (database or disk "
-                                      "is full)"))
+    EXPECT_TRUE(hinweis.text.contains("Der Datenträger der Datenbank ist voll."))
         << hinweis.text.toStdString();
+    EXPECT_FALSE(hinweis.text.contains("disk is full")) << hinweis.text.toStdString();
 
     voll->aufheben();
     for (int i = 0; i < 40 && GSM_RcvQueueCount() > 0; ++i)
@@ -547,6 +552,78 @@ TEST(MainTickFirst, ModemSwitchOfTheCommandLine) {
         t.w.Timer1_Timer();
         EXPECT_EQ(t.panel("Status"), c.modemOn ? "Teste Modem" : "Modem inaktiv");
     }
+}
+
+// A second Corvane from the program folder of one that runs (the test holds
+// the folder's program lock, as the first program does): told so at its
+// start, it runs without the modem whatever the command line and the start
+// option say, leaves the folder's start option as it is, reads nothing from
+// the queues' files, and answers the modem switch with the same words. The
+// box over the window (1024×768) is kept as a picture.
+TEST(MainTickFirst, ASecondCorvaneFromTheSameFolderRunsWithoutTheModem) {
+    const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    testsupport::SimModem sim;
+    ASSERT_TRUE(sim.isOpen());
+    TickWindow t({"/MODEM=1"}, true);
+    ASSERT_TRUE(t.loaded);
+    platform::SaveSetting(QCoreApplication::applicationName(), "Ports", "COM1", sim.slavePath());
+    t.f.app.writeFile("SMS Send.tmp", "4930,wartet\r\n");
+    GSM_LoadQueues();
+    platform::ProgramLock erster(t.f.folder(), "corvane");
+    ASSERT_TRUE(erster.tryLock());
+    platform::ProgramLock zweiter(t.f.folder(), "corvane");
+    const auto wieder = qScopeGuard([&] {
+        erster.unlock();
+        platform::ProgramLock allein(t.f.folder(), "corvane");
+        GSM_TakeProgramFolder(allein);
+    });
+    EXPECT_FALSE(GSM_TakeProgramFolder(zweiter));
+    EXPECT_TRUE(GSM_FolderElsewhere());
+    ASSERT_EQ(t.f.ui.messages().size(), 1u);
+    const testsupport::UiCall meldung = t.f.ui.messages()[0];
+    EXPECT_TRUE(meldung.text.startsWith(
+        QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n").arg(t.f.folder())))
+        << meldung.text.toStdString();
+    EXPECT_EQ(meldung.title, "Corvane");
+
+    t.w.Timer1_Timer();
+    EXPECT_FALSE(viewFlags().bModemAktiv);
+    EXPECT_FALSE(t.w.tools().isChecked("tlModem"));
+    EXPECT_FALSE(t.w.serialLink()->isOpen());
+    EXPECT_TRUE(iniSettings().bStartModem) << "the folder's start option stays";
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    t.w.Timer1_Timer();
+    EXPECT_EQ(t.panel("Status"), "Modem inaktiv");
+
+    t.f.ui.clear();
+    t.w.tools().tool("tlModem")->trigger();
+    EXPECT_FALSE(viewFlags().bModemAktiv);
+    EXPECT_FALSE(t.w.tools().isChecked("tlModem"));
+    EXPECT_FALSE(t.w.serialLink()->isOpen());
+    ASSERT_EQ(t.f.ui.messages().size(), 1u);
+    EXPECT_EQ(t.f.ui.messages()[0].text, meldung.text);
+    EXPECT_EQ(testsupport::dateiInhalt(t.f.app.filePath("SMS Send.tmp")),
+              QByteArray("4930,wartet\r\n"));
+    EXPECT_TRUE(sim.commands().isEmpty());
+
+    t.w.resize(1024, 768);
+    t.w.show();
+    QApplication::processEvents();
+    QString bild;
+    testsupport::BeiMeldung bei([&](QMessageBox *box) {
+        QApplication::processEvents();
+        QImage schirm = t.w.grab().toImage();
+        const QPoint ecke = box->mapToGlobal(QPoint()) - t.w.mapToGlobal(QPoint());
+        QPainter p(&schirm);
+        p.fillRect(QRect(ecke - QPoint(1, 1), box->size() + QSize(2, 2)), Qt::black);
+        p.drawPixmap(ecke, box->grab());
+        p.end();
+        EXPECT_TRUE(QRect(QPoint(), schirm.size()).contains(QRect(ecke, box->size())));
+        bild = testsupport::saveImagePng(schirm, "second-corvane-from-the-same-folder");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    platform::QtUi(&t.w).msgBox(meldung.text, meldung.style, meldung.title);
+    EXPECT_FALSE(bild.isEmpty());
 }
 
 TEST(MainTick, StatusBarPicture) {

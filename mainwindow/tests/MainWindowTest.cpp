@@ -16,7 +16,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+
 #include "WindowFixture.h"
+#include "gsm/SmsQueue.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/NavTree.h"
 #include "mainwindow/Splash.h"
@@ -27,6 +36,7 @@
 #include "testsupport/Artifacts.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/Schreibprobe.h"
+#include "testsupport/Systemursachen.h"
 #include "views/engine/TableEngine.h"
 
 using namespace mainwindow;
@@ -41,7 +51,60 @@ StartOptions in(const WindowFixture &f, const QStringList &args = {}) {
     return o;
 }
 
+// The files (their path begins with it) every opening of which the system
+// refuses, and the error number it refuses them with (0: none).
+char g_verweigerterPfad[4096];
+std::atomic<int> g_verweigertMit{0};
+
+// While it lives, every call of open() for the files of `pfad` is refused
+// with `nummer`, whoever calls it (Qt, SQLite).
+struct OeffnenVerweigert {
+    OeffnenVerweigert(const QString &pfad, int nummer) {
+        const QByteArray p = QFile::encodeName(pfad);
+        std::strncpy(g_verweigerterPfad, p.constData(), sizeof g_verweigerterPfad - 1);
+        g_verweigertMit.store(nummer, std::memory_order_release);
+    }
+    ~OeffnenVerweigert() { g_verweigertMit.store(0, std::memory_order_release); }
+};
+
+using Oeffnen = int (*)(const char *, int, ...);
+
+// The system's open() or open64() `echt`, the files of g_verweigerterPfad
+// refused.
+int oeffne(Oeffnen echt, const char *pfad, int flags, va_list rest) {
+    mode_t modus = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE)
+        modus = va_arg(rest, mode_t);
+    if (const int nummer = g_verweigertMit.load(std::memory_order_acquire);
+        nummer != 0 && pfad &&
+        std::strncmp(pfad, g_verweigerterPfad, std::strlen(g_verweigerterPfad)) == 0) {
+        errno = nummer;
+        return -1;
+    }
+    return echt(pfad, flags, modus);
+}
+
 }  // namespace
+
+// The system's open() is wrapped here for the whole test program (these
+// definitions come before the C library's).
+extern "C" int open(const char *pfad, int flags, ...) {
+    static const auto echt = reinterpret_cast<Oeffnen>(::dlsym(RTLD_NEXT, "open"));
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = oeffne(echt, pfad, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+extern "C" int open64(const char *pfad, int flags, ...) {
+    static const auto echt = reinterpret_cast<Oeffnen>(::dlsym(RTLD_NEXT, "open64"));
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = oeffne(echt, pfad, flags, rest);
+    va_end(rest);
+    return fd;
+}
 
 TEST(MainWindowStart, OpensOnTheProgramFoldersDatabase) {
     WindowFixture f;
@@ -118,6 +181,30 @@ TEST(MainWindowStart, MissingDatabaseEndsTheProgramWithMessage9) {
     EXPECT_FALSE(QFileInfo::exists(path));
     // The shutdown ran: the placement was saved.
     EXPECT_EQ(f.setting("MainState"), "0");
+}
+
+// A database file that is there but that the system will not open, every
+// call refused (a read error that lasts, a full disk, no rights, too many
+// open files): the start names the file and the cause and ends, not with
+// message 9, which would send the user to correct the path of a file that
+// is there.
+TEST(MainWindowStart, ADatabaseTheSystemWillNotOpenEndsTheProgramWithItsCause) {
+    for (const int nummer : testsupport::kOpenVerweigerungen) {
+        const testsupport::Systemursache &u = testsupport::systemursache(nummer);
+        SCOPED_TRACE(u.name);
+        WindowFixture f;
+        const QString path = f.folder() + "/Datenbank/corvane.mdb";
+        MainWindow w;
+        {
+            const OeffnenVerweigert verweigert(path, nummer);
+            EXPECT_FALSE(w.Form_Load(in(f)));
+        }
+        ASSERT_EQ(f.ui.messages().size(), 1u) << f.ui.messageTexts().join("|").toStdString();
+        EXPECT_TRUE(testsupport::istOeffnungsmeldung(f.ui.messages()[0].text, path, u));
+        EXPECT_FALSE(w.Timer1().isActive());
+        EXPECT_FALSE(dbMain().isOpen());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+    }
 }
 
 // The program lock tells how the run before ended. After a crash (its lock
@@ -389,6 +476,27 @@ TEST(MainWindowClose, OpenPreviewClosesFirst) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.Timer1().isActive());
     EXPECT_EQ(f.setting("MainState"), "0");
+}
+
+// A change of the send queue whose file could not be written (the disk
+// refused the write's first call) is written when the program ends, so the
+// next start finds the queue as this run left it.
+TEST(MainWindowClose, TheSendQueuesFileThatCouldNotBeWrittenIsWrittenAtTheEnd) {
+    WindowFixture f;
+    MainWindow w;
+    ASSERT_TRUE(w.Form_Load(in(f)));
+    platform::schreibpruefung::stoere(1, ENOSPC);
+    ASSERT_TRUE(GSM_SendSMS(QStringLiteral("4930,Nr=1")));
+    platform::schreibpruefung::stoere(0, 0);
+    ASSERT_FALSE(GSM_SendQueueInFile());
+    ASSERT_FALSE(QFile::exists(GSM_SendQueueFile()));
+
+    w.Form_Unload();
+    EXPECT_TRUE(GSM_SendQueueInFile());
+    EXPECT_EQ(testsupport::dateiInhalt(GSM_SendQueueFile()), QByteArray("4930,Nr=1\r\n"));
+    GSM_LoadQueues();
+    while (GSM_SendQueueCount() > 0)
+        GSM_RemoveSendSlot(1);
 }
 
 TEST(MainWindowServices, ColoursFollowTheScreenDepth) {

@@ -6,9 +6,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
+#include "Kopfzeilentext.h"
 #include "ObjectTabsFixture.h"
 #include "sitedb/Sortierung.h"
 #include "testsupport/Anweisungszaehler.h"
@@ -90,21 +89,17 @@ TEST(ObjectHeader, NameWholeOrCutWithItsTip) {
     testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
     ObjectTabsFixture f;
     f.w.resize(1024, 768);
-    QString lang;
-    for (int i = 0; lang.size() < 200; ++i)
-        lang += QString::fromUtf8("Gasleitung Nordabschnitt Hochbehälter %1 ").arg(i);
-    lang.truncate(200);
     const struct {
         const char *bild;
         QString name;
-        bool ganz;
+        Kopftext soll;
     } faelle[] = {
-        {"object-header-short-name", "Leitung LKS", true},
+        {"object-header-short-name", "Leitung LKS", Kopftext::Ganz},
         {"object-header-name",
          QString::fromUtf8("Gasleitung Nordabschnitt zwischen Hochbehälter Am Kapellenberg und "
                            "Pumpwerk Hauptstraße"),
-         true},
-        {"object-header-long-name", lang, false},
+         Kopftext::Ganz},
+        {"object-header-long-name", langerKopftext(), Kopftext::Gekuerzt},
     };
     for (const auto &c : faelle) {
         SCOPED_TRACE(c.bild);
@@ -112,31 +107,8 @@ TEST(ObjectHeader, NameWholeOrCutWithItsTip) {
         f.zeigeObjekt(f.so);
         QApplication::processEvents();
         ASSERT_EQ(f.w.width(), 1024) << "the header widens the window";
-        QLineEdit *feld = f.w.txtGrid(0);
-        ASSERT_TRUE(feld->isVisible());
-        EXPECT_EQ(feld->toolTip(), c.name);
-        // What the field shows fits inside its frame.
-        QStyleOptionFrame o;
-        o.initFrom(feld);
-        o.lineWidth = feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, feld);
-        const int innen =
-            feld->style()->subElementRect(QStyle::SE_LineEditContents, &o, feld).width() - 4;
-        EXPECT_LE(feld->fontMetrics().horizontalAdvance(feld->text()), innen)
-            << feld->text().toStdString();
-        if (c.ganz) {
-            EXPECT_EQ(feld->text(), c.name);
-        } else {
-            const QString auslassung(QChar(0x2026));
-            EXPECT_TRUE(feld->text().endsWith(auslassung)) << feld->text().toStdString();
-            EXPECT_TRUE(c.name.startsWith(feld->text().chopped(1)));
-            EXPECT_GT(feld->text().size(), 40);
-        }
-        // The whole header line on the screen.
-        for (int i = 0; i < 3; ++i) {
-            QWidget *w = f.w.txtGrid(i);
-            EXPECT_TRUE(w->isVisible()) << i;
-            EXPECT_LE(w->mapTo(&f.w, QPoint(w->width(), 0)).x(), f.w.width()) << i;
-        }
+        pruefeKopftext(f.w.txtGrid(0), c.name, c.soll);
+        pruefeKopfzeileImFenster(f.w, 2);
         testsupport::saveWidgetPng(&f.w, c.bild);
     }
 }

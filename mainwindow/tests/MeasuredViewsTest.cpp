@@ -15,6 +15,8 @@
 
 #include "AreaFixture.h"
 #include "decoding/LKS.h"
+#include "exchange/Bereichsexport.h"
+#include "exchange/Bereichsimport.h"
 #include "mainwindow/ToolDispatcher.h"
 #include "mainwindow/ViewFlags.h"
 #include "dialogs/Datumsfeld.h"
@@ -202,28 +204,37 @@ TEST(MeasuredValues, RemoteValueTimesOfADayWhoseMidnightTheClockSkips) {
     f.fern(f.p1, "2024-09-07 09:00:00", -0.5);
     f.fern(f.p1, "2024-09-08 07:00:00", -0.6);
     f.fern(f.p1, "2024-09-09 08:00:00", -0.7);
-    EXPECT_EQ(f.area.Messzeiten(f.a, QDate(2024, 9, 7)), QStringList{"09:00"});
-    EXPECT_EQ(f.area.Messzeiten(f.a, QDate(2024, 9, 8)), QStringList{"07:00"});
+    EXPECT_EQ(f.area.Messzeiten(f.a, QDate(2024, 9, 7)), QList<QTime>{QTime(9, 0)});
+    EXPECT_EQ(f.area.Messzeiten(f.a, QDate(2024, 9, 8)), QList<QTime>{QTime(7, 0)});
 }
 
 // A measurement file exported from the remote values of a date and time
-// carries that date and time in line 4, in the file's own form whatever the
-// short date; read back, it proposes that date, under either short date form.
+// carries that date and time in line 4 as the values are stored, century and
+// seconds whole, in the file's own form whatever the short date and the time
+// zone; read back, it proposes that date, under either short date form.
+// Remote values of 1999, 2026, 2030 and 2100; a time with seconds is listed
+// with them.
 TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
     const struct {
         QLocale locale;
         const char *datumsformat;
-        const char *zeile4[2];  // at 07:00 and at 00:00
-        const char *vorschlag;
+        const char *zone;
+        const char *vorschlag;  // the proposal's day, month and year as %1, %2, %3
     } formen[] = {
-        {testsupport::ScopedLocale::deutsch(),
-         "dd.MM.yy",
-         {"29.06.2026 07:00:00", "29.06.2026"},
-         "29.06.2026"},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom),
-         "dd/MM/yy",
-         {"29.06.2026 07:00:00", "29.06.2026"},
-         "29/06/2026"},
+        {testsupport::ScopedLocale::deutsch(), "dd.MM.yy", "Europe/Berlin", "%1.%2.%3"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "dd/MM/yy", "America/New_York",
+         "%1/%2/%3"},
+    };
+    const struct {
+        QDate tag;
+        int zeit;  // in the day's time list, latest first
+        const char *liste, *zeile4;
+    } faelle[] = {
+        {{2026, 6, 29}, 0, "07:00", "29.06.2026 07:00:00"},
+        {{2026, 6, 29}, 1, "00:00", "29.06.2026 00:00:01"},
+        {{1999, 12, 31}, 0, "23:59:59", "31.12.1999 23:59:59"},
+        {{2030, 1, 2}, 0, "07:00", "02.01.2030 07:00:00"},
+        {{2100, 2, 28}, 0, "00:00", "28.02.2100"},
     };
     struct ScopedDatumsformat {
         QString alt = Programm.sDateFormat;
@@ -232,33 +243,38 @@ TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
     for (const auto &form : formen) {
         SCOPED_TRACE(form.datumsformat);
         const testsupport::ScopedLocale sprache(form.locale);
+        const testsupport::ScopedZeitzone zone(form.zone);
         Programm.sDateFormat = QLatin1String(form.datumsformat);
         ScopedFlags flags;
         SerienFixture f;
+        f.w.resize(1024, 768);
+        f.fern(f.p1, "1999-12-31 23:59:59", -0.71);
+        f.fern(f.p1, "2030-01-02 07:00:00", -0.72);
+        f.fern(f.p1, "2100-02-28 00:00:00", -0.73);
         QTemporaryDir ordner;
         const QString datei = ordner.filePath("A.OVD");
         viewFlags().bNurFernwerte = true;
-        {
-            auto *d = f.w.findChild<Datumsfeld *>("DTPicker");
-            const QSignalBlocker quiet(d);
-            d->setDate(QDate(2026, 6, 29));
-        }
         QTreeWidgetItem *objekt = f.node(QString("SO%1").arg(f.a));
         ASSERT_TRUE(objekt);
         f.tree().setCurrentItem(objekt);
         f.w.TreeView1_NodeClick(objekt);
-        for (int zeit : {0, 1}) {
+        for (const auto &fall : faelle) {
+            SCOPED_TRACE(fall.zeile4);
             // The measured values' tab (the import goes back to the object's
-            // first one).
+            // first one), then the day and the time.
             views::ViewTabs *t = f.w.tabs();
             for (int i = 1; i <= t->tabCount(); ++i)
                 if (t->caption(i) == "MESS")
                     t->select(i);
             ASSERT_EQ(f.state().GridTyp, 7);
-            ASSERT_EQ(f.zeiten()->count(), 2);
-            SCOPED_TRACE(f.zeiten()->itemText(zeit).toStdString());
-            f.waehle(f.zeiten(), zeit);
+            emit f.w.findChild<Datumsfeld *>("DTPicker")->kalender()->clicked(fall.tag);
+            ASSERT_GT(f.zeiten()->count(), fall.zeit);
+            EXPECT_EQ(f.zeiten()->itemText(fall.zeit), fall.liste);
+            f.waehle(f.zeiten(), fall.zeit);
             ASSERT_TRUE(f.fernBox()->isChecked());
+            EXPECT_FALSE(f.werte().isEmpty()) << "the values of that second are shown";
+            if (fall.tag.year() == 1999 && form.locale == testsupport::ScopedLocale::deutsch())
+                testsupport::saveWidgetPng(&f.w, "view7_remote_seconds");
             f.ui.clear();
             f.ui.answerText(datei);
             f.w.dispatcher().barMain_ToolClick("tlExport");
@@ -266,7 +282,7 @@ TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
             ASSERT_TRUE(geschrieben.open(QIODevice::ReadOnly));
             const QList<QByteArray> zeilen = geschrieben.readAll().split('\n');
             ASSERT_GT(zeilen.size(), 4);
-            EXPECT_EQ(zeilen.at(3), QByteArray(form.zeile4[zeit]) + '\r');
+            EXPECT_EQ(zeilen.at(3), QByteArray(fall.zeile4) + '\r');
 
             f.ui.clear();
             f.ui.answerText(datei);  // the file; the date question is cancelled
@@ -275,9 +291,63 @@ TEST(MeasuredValues, AFileOfRemoteValuesReadBackProposesTheirDate) {
                 return c.kind == testsupport::UiCall::InputBox;
             });
             ASSERT_NE(frage, f.ui.calls.end());
-            EXPECT_EQ(frage->arg, QLatin1String(form.vorschlag));
+            EXPECT_EQ(frage->arg, QString::fromLatin1(form.vorschlag)
+                                      .arg(fall.tag.day(), 2, 10, QLatin1Char('0'))
+                                      .arg(fall.tag.month(), 2, 10, QLatin1Char('0'))
+                                      .arg(fall.tag.year()));
         }
     }
+}
+
+// A point whose off potential of -0.847 V misses the object's criterion of
+// -850 mV is marked in the series table of the office that has it, and,
+// after the area went out in an area file written under German settings
+// and came into another area under US ones, in that area's table too.
+TEST(MeasuredValues, AnAreaFileKeepsACriterionViolationMarked) {
+    ScopedFlags flags;
+    SerienFixture f;
+    f.w.resize(1024, 768);
+    QSqlQuery q(f.db.db());
+    ASSERT_TRUE(q.exec(QString("UPDATE Schutzobjekte SET Skrit = 850 WHERE ID = %1").arg(f.a)));
+    ASSERT_TRUE(q.exec(QString("UPDATE MP_MW SET Kan1A = -0.847 WHERE ID = %1").arg(f.wertS2)));
+    const auto markiert = [&f](qint32 objekt) {
+        viewFlags().bNurFernwerte = false;
+        MainFlags.bLetzteMesswerte = false;
+        f.zeigeMesswerte(objekt);  // its newest series
+        const int kan1A = f.state().role(Role::Kan1A);
+        for (int r = 0; r < f.model().dataRows(); ++r)
+            if (f.model().fieldValue(r, "Kan1A").toDouble() == -0.847) {
+                const QVariant farbe = f.model().data(f.model().index(r, kan1A), Qt::BackgroundRole);
+                return farbe.value<QColor>() == f.state().Farbe_Alarm;
+            }
+        ADD_FAILURE() << "no row of -0.847 V";
+        return false;
+    };
+    EXPECT_TRUE(markiert(f.a)) << "in the sending office";
+
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath("Nord.cvd");
+    exchange::Bereichsexportoptionen alles;
+    alles.von = QDate(2026, 1, 1);
+    alles.bis = QDate(2026, 12, 31);
+    alles.messreihen = true;
+    {
+        const testsupport::ScopedGebietsschema de("de_DE.UTF-8");
+        ASSERT_TRUE(exchange::Schreibe_BereichExport(
+            f.wert("SELECT E_ID FROM Schutzobjekte WHERE ID = ?", {f.a}).toInt(), datei, alles));
+    }
+    const qint32 sued = f.db.addBereich("Süd");
+    {
+        const testsupport::ScopedGebietsschema us("en_US.UTF-8");
+        exchange::Import_Bereichsdatei(sued, datei);
+    }
+    const QVariant neu =
+        f.wert("SELECT ID FROM Schutzobjekte WHERE E_ID = ? AND Name = 'Leitung A'", {sued});
+    ASSERT_TRUE(neu.isValid());
+    EXPECT_EQ(f.wert("SELECT Skrit FROM Schutzobjekte WHERE ID = ?", {neu}).toDouble(), 850.0);
+    const testsupport::ScopedGebietsschema de("de_DE.UTF-8");
+    EXPECT_TRUE(markiert(neu.toInt())) << "in the receiving office";
+    testsupport::saveWidgetPng(&f.w, "view7_criterion_after_area_file");
 }
 
 TEST(MeasuredValues, SwitchingSeriesKeepsThePositionAndEditsWriteOneRow) {
@@ -795,7 +865,7 @@ struct WerteQuellen {
         sel.SObjektID = objekt;
         views::ViewState s;
         s.fernDatum = big.groesse().heute;
-        s.fernZeit = "07:00";
+        s.fernZeit = QTime(7, 0);
         views::ViewBuilders::setState(&s);
         fern = area.Grid_LoadMessreihe(0, sel);
         views::ViewBuilders::setState(nullptr);

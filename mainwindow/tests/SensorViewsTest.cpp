@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 
+#include <functional>
+#include <string>
+
+#include "Kopfzeilentext.h"
 #include "SensorFixture.h"
 #include "mainwindow/ViewFlags.h"
 #include "sitedb/Datenbank.h"
@@ -15,6 +19,7 @@
 #include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/Artifacts.h"
+#include "testsupport/ScopedLocale.h"
 #include "testsupport/SqlEquivalence.h"
 #include "views/sensors/SensorViews.h"
 
@@ -365,6 +370,73 @@ TEST(SensorInfo, FieldsOfOrdinaryAndDualixSensors) {
     EXPECT_EQ(feld(3)->text(), "Brücke");
     EXPECT_FALSE(gezeigt(label(4)) || gezeigt(feld(4)));
     EXPECT_EQ(f.model().dataRows(), 1);
+}
+
+// The area's name in the header of one sensor's readings and of the area's
+// object list ("Bereich / Kunde :"), in a window of 1024×768 under a German
+// locale: whole where the line has room, else cut with "…" and whole in its
+// tool tip; the other fields stay on the screen beside it.
+TEST(Kopfzeile, AreaNameWholeOrCutWithItsTip) {
+    testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    SensorFixture f;
+    f.w.resize(1024, 768);
+    const qint32 e = f.db.addBereich("Nord");
+    const QString objekt = QString::fromUtf8("Fernwärmeleitung Süd");
+    const QString ort = QString::fromUtf8("Schacht an der Straßenbahnwendeschleife");
+    const qint32 so = f.db.addSchutzobjekt(e, objekt);
+    const qint32 mp = f.db.addMesspunkt(so, "12");
+    f.exec("UPDATE Messpunkte SET Ort = ? WHERE ID = ?", {ort, mp});
+    const qint32 s = f.addSensor(4711);
+    f.db.insert("MP_DFU", {{"VL_ID", s}, {"MP_ID", mp}, {"DX_B", 0}, {"VD_X", 0}});
+    f.reading(s, "2026-05-01 10:00:00");
+    const struct {
+        const char *bild;
+        std::function<void()> zeige;
+        int letztesFeld;
+    } ansichten[] = {
+        {"sensor-header",
+         [&] {
+             f.expand("S");
+             for (int i = 0; i < f.node("S")->childCount(); ++i)
+                 f.node("S")->child(i)->setExpanded(true);
+             f.click(QString("VL%1").arg(s));
+         },
+         3},
+        {"area-header", [&] { f.click(QString("E%1").arg(e)); }, 1},
+    };
+    const struct {
+        const char *bild;
+        QString name;
+        Kopftext soll;
+    } namen[] = {
+        {"short-name", QString::fromUtf8("Süd"), Kopftext::Ganz},
+        {"name", QString::fromUtf8("Stadtwerke Falkenberg-Süd Fernwärme- und Gasnetz"),
+         Kopftext::Ganz},
+        {"long-name", langerKopftext(), Kopftext::Gekuerzt},
+    };
+    for (const auto &a : ansichten) {
+        for (const auto &n : namen) {
+            const std::string bild = std::string(a.bild) + "-" + n.bild;
+            SCOPED_TRACE(bild);
+            f.exec("UPDATE Eigentuemer SET Name = ? WHERE ID = ?", {n.name, e});
+            f.start();
+            a.zeige();
+            QApplication::processEvents();
+            ASSERT_EQ(f.w.width(), 1024) << "the header widens the window";
+            ASSERT_EQ(f.w.lblGrid(0)->text().left(7), "Bereich");
+            pruefeKopftext(f.w.txtGrid(0), n.name, n.soll);
+            pruefeKopfzeileImFenster(f.w, a.letztesFeld);
+            if (a.letztesFeld == 3) {
+                // The object's name and the point's location beside it:
+                // whole beside a name that leaves them room, else cut too.
+                const Kopftext daneben =
+                    n.soll == Kopftext::Ganz ? Kopftext::Ganz : Kopftext::Beides;
+                pruefeKopftext(f.w.txtGrid(1), objekt, daneben);
+                pruefeKopftext(f.w.txtGrid(3), ort, daneben);
+            }
+            testsupport::saveWidgetPng(&f.w, QString::fromStdString(bild));
+        }
+    }
 }
 
 // Two selected readings (then status rows) of one sensor deleted after the

@@ -77,7 +77,7 @@ TEST(Tabellenstand, TheStatusBarTellsTheListsRowsAndAFailedRead) {
     EXPECT_EQ(gesagt, QStringLiteral("Nicht alle der 3.000 Zeilen gelesen; der Rest folgt beim "
                                      "Weiterblättern oder Aktualisieren, sobald das behoben ist: "
                                      "Die Datenbankdatei konnte nicht gelesen oder geschrieben "
-                                     "werden (Ein-/Ausgabefehler). (disk I/O error)"));
+                                     "werden (Ein-/Ausgabefehler)."));
     EXPECT_EQ(panels.textWrites(), schreibe + 1) << "told once";
     EXPECT_EQ(panel->toolTip(), gesagt);
     EXPECT_EQ(panel->palette().color(QPalette::WindowText), QColor(176, 0, 0));

@@ -572,6 +572,153 @@ TEST_F(PlotZeichnungTest, LabelsOfTextRowsAndResistancesNeverOverprint) {
     }
 }
 
+// A point's number and type of 8 to 120 characters, and the QM line: no word
+// below its smallest size (7 points for number and type, the QM line's 5),
+// every word of a label inside its box under the station axis, clear of the
+// leader lines and of the labels beside it, the QM line above the frame and
+// no wider than it, nothing off the sheet. A number is broken between its
+// characters while its box's two lines hold it, and only then cut with "…";
+// a type is broken between words, a word wider than its box cut with "…"; a
+// QM line too long has its fields cut and keeps the program's part whole.
+TEST_F(PlotZeichnungTest, LabelsAndTheQmLineOfEveryLengthStayInTheirFields) {
+    const double kleinsteLabel = wortHoehe(7), kleinsteQm = wortHoehe(5);
+    if (kleinsteLabel <= 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    ScopedLocale de(ScopedLocale::deutsch());
+    opt.qm = true;
+    const int Y = 1475;
+    const struct {
+        int n;
+        bool nummerGeschnitten, satzGeschnitten, qmGeschnitten;
+    } faelle[] = {
+        {8, false, false, false},
+        {12, false, false, false},
+        {30, true, true, false},
+        {120, true, true, true},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.n);
+        const Laengentexte t(f.n);
+        const QByteArray z = t.ziffern.toUtf8(), b = t.buchstaben.toUtf8(),
+                         s3 = t.satz.toUtf8(), w = t.wort.toUtf8();
+        // The last four 20 m apart: their labels move apart.
+        const ReportRows rows = reihe({{z.constData(), 3100},
+                                       {b.constData(), 3300},
+                                       {"3", 3500, {}, {}, {}, 0, s3.constData()},
+                                       {"4", 3520, {}, {}, {}, 0, w.constData()},
+                                       {"5", 3540, {}, {}, {}, 0, z.constData()},
+                                       {"6", 3560}});
+        auswahl().QMInfo = t.qmInfo();
+        ASSERT_EQ(baue(rows), 1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+        ASSERT_TRUE(writePdf(doc, pdf));
+        if (f.n == 120) {
+            pdfPng(pdf, QStringLiteral("plot-labels-120"));
+            seitenPng(pdf, QStringLiteral("plot-labels-120-axis"), 300, 1420, 1500, 360);
+            seitenPng(pdf, QStringLiteral("plot-labels-120-qm"), 150, 150, 2700, 70);
+        }
+
+        // The labels' places: the leader lines end at their x, 225 below the
+        // axis, or above the number's box.
+        std::vector<QRectF> leader;
+        std::vector<int> labelX;
+        for (const PrintOp &op : doc.ops(1))
+            if (op.kind == PrintOp::Line && op.line.x1() == op.line.x2() &&
+                (op.line.y1() == Y + 225 || op.line.y1() == Y + 105)) {
+                labelX.push_back(static_cast<int>(op.line.x1()));
+                leader.push_back(QRectF(QPointF(op.line.x1() - 1, Y),
+                                        QPointF(op.line.x1() + 1, op.line.y1())));
+            }
+        ASSERT_EQ(labelX.size(), 6u);
+        std::sort(labelX.begin(), labelX.end());
+        // Every line of the labels clear of the others, and each but the first
+        // clear of the leader lines (a first line may touch its own leader
+        // with a descender, as it always did).
+        std::vector<std::pair<QRectF, QString>> zeilen;
+        for (const PrintOp &op : doc.ops(1)) {
+            if (op.kind != PrintOp::Text || op.text.angle != 2700)
+                continue;
+            for (size_t l = 0; l < op.lines.size(); ++l) {
+                PrintOp eine = op;
+                eine.lines = {op.lines[l]};
+                const QRectF ink = inkRect(eine);
+                for (const auto &fremd : zeilen) {
+                    const QRectF beide = ink.intersected(fremd.first);
+                    EXPECT_FALSE(beide.width() > 0.5 && beide.height() > 0.5)
+                        << op.lines[l].text.toStdString() << " and " << fremd.second.toStdString();
+                }
+                for (const QRectF &linie : leader)
+                    EXPECT_FALSE(l > 0 && ink.intersects(linie))
+                        << op.lines[l].text.toStdString();
+                zeilen.emplace_back(ink, op.lines[l].text);
+            }
+        }
+
+        // Number (0) and type (1) of each label, word by word.
+        std::vector<std::array<QStringList, 2>> label(labelX.size());
+        QStringList qm;
+        for (const Wort &x : woerter(pdf)) {
+            const std::string was = x.text.toStdString();
+            EXPECT_GE(x.links, 0) << was;
+            EXPECT_LE(x.rechts, kPageWidth) << was;
+            EXPECT_GE(x.oben, 0) << was;
+            EXPECT_LE(x.unten, kPageHeight) << was;
+            const QPointF mitte((x.links + x.rechts) / 2, (x.oben + x.unten) / 2);
+            if (mitte.y() < 200) {
+                // The QM line: above the frame, within its width.
+                EXPECT_LE(x.unten, 199) << was;
+                EXPECT_GE(x.links, 175 - 0.5) << was;
+                EXPECT_LE(x.rechts, 2810 + 0.5) << was;
+                EXPECT_GE(x.unten - x.oben, kleinsteQm - 0.3) << was;
+                qm << x.text;
+                continue;
+            }
+            if (mitte.y() < Y || mitte.y() > Y + 265)
+                continue;
+            // Upright: the glyphs' height lies across.
+            EXPECT_GE(x.rechts - x.links, kleinsteLabel - 0.3) << was;
+            bool inBox = false;
+            for (size_t k = 0; k < labelX.size() && !inBox; ++k) {
+                const int lx = labelX[k];
+                const QRectF boxen[2] = {QRectF(QPointF(lx - 30, Y + 105), QPointF(lx + 30, Y + 250)),
+                                         QRectF(QPointF(lx - 27, Y), QPointF(lx + 70, Y + 100))};
+                for (int teil = 0; teil < 2 && !inBox; ++teil) {
+                    if (!boxen[teil].contains(mitte) ||
+                        (teil == 1 && k + 1 < labelX.size() && mitte.x() > labelX[k + 1] - 27))
+                        continue;
+                    inBox = true;
+                    const QRectF innen = boxen[teil].adjusted(-0.5, -0.5, 0.5, 0.5);
+                    EXPECT_TRUE(innen.contains(QRectF(QPointF(x.links, x.oben),
+                                                      QPointF(x.rechts, x.unten))))
+                        << was << " in label " << k << " part " << teil;
+                    label[k][teil] << x.text;
+                }
+            }
+            EXPECT_TRUE(inBox) << was;
+        }
+
+        // Numbers whole while two lines hold them; types.
+        EXPECT_TRUE(
+            ganzOderGeschnitten(label[0][0].join(QString()), t.ziffern, f.nummerGeschnitten, 10))
+            << label[0][0].join('|').toStdString();
+        EXPECT_TRUE(
+            ganzOderGeschnitten(label[1][0].join(QString()), t.buchstaben, f.nummerGeschnitten, 10))
+            << label[1][0].join('|').toStdString();
+        EXPECT_TRUE(ganzOderGeschnitten(label[2][1].join(QLatin1Char(' ')), t.satz,
+                                        f.satzGeschnitten, 4))
+            << label[2][1].join('|').toStdString();
+        for (const auto &[k, typ] : {std::pair{3, t.wort}, {4, t.ziffern}}) {
+            // One word wider than its box at the smallest size: its beginning.
+            EXPECT_TRUE(ganzOderGeschnitten(label[size_t(k)][1].join(QString()), typ, true, 3))
+                << label[size_t(k)][1].join('|').toStdString();
+        }
+        EXPECT_EQ(label[5][1], QStringList{QStringLiteral("ST")});
+
+        EXPECT_TRUE(t.qmZeile(qm, f.qmGeschnitten)) << qm.join(' ').toStdString();
+    }
+}
+
 namespace {
 
 class PlotDruckTest : public PlotZeichnungTest {

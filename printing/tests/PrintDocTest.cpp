@@ -227,6 +227,94 @@ TEST_F(PrintDocTest, MeasuringDrawsNothing) {
     EXPECT_EQ(doc.lastObject(), at);
     EXPECT_EQ(doc.textBox(100, 200, 180, -1, QStringLiteral("Ortsbezeichnung lang")), b);
     EXPECT_EQ(doc.lastObject(), measured);
+
+    // A value on one line is measured on one line: "1.234.567" is not
+    // broken after a point, as a box would break it.
+    // (A box as wide as "1.234." breaks it into two lines.)
+    const double zeile = doc.measureAt(0, 0, QStringLiteral(" ")).height();
+    const QString wert = QStringLiteral("1.234.567  ");
+    const double rechts = 100 + doc.measureAt(0, 0, QStringLiteral("1.234.")).width() + 2;
+    ASSERT_GT(doc.measureBox(100, 200, rechts, -1, wert) - 200, zeile);
+    const size_t vorher = doc.ops(1).size();
+    const double gemessen = doc.measureLine(100, 200, rechts, wert);
+    const QRectF box = doc.lastObject();
+    EXPECT_EQ(doc.ops(1).size(), vorher);
+    EXPECT_LT(gemessen - 200, zeile);
+    EXPECT_EQ(doc.textLine(100, 200, rechts, wert), gemessen);
+    EXPECT_EQ(doc.ops(1).back().lines.size(), 1u);
+    EXPECT_EQ(doc.lastObject(), box);
+
+    // A text kept in a box: the lines it takes, as written.
+    QString zahl;
+    for (int i = 0; i < 60; ++i)
+        zahl += QChar('0' + i % 10);
+    for (const QString &t : {QStringLiteral("4711"), zahl}) {
+        const QRectF zeilen = doc.measureInBox(100, 200, 250, 1900, t, 7, true);
+        EXPECT_EQ(doc.lastObject(), zeilen);
+        const double pt = doc.textInBox(100, 200, 250, 1900, t, 7, true);
+        const PrintOp &op = doc.ops(1).back();
+        PrintDoc d;
+        d.open();
+        d.setFont(QStringLiteral("Arial"), pt);
+        const double hoehe = op.lines.size() * d.measureAt(0, 0, QStringLiteral(" ")).height();
+        EXPECT_EQ(zeilen, QRectF(100, 200, 150, hoehe)) << t.toStdString();
+        EXPECT_EQ(op.box, QRectF(QPointF(100, 200), QPointF(250, 1900)));
+    }
+}
+
+// One line of free text never drawn below its smallest size: smaller down to
+// it, then cut with "…" inside the box; never broken.
+TEST_F(PrintDocTest, OneLineOfFreeTextIsCutAtItsSmallestSize) {
+    QString wort;
+    while (wort.size() < 120)
+        wort += QString::fromUtf8("ÜbergangGroßSüd");
+    wort.truncate(120);
+    const QString auslassung(QChar(0x2026));
+    const struct {
+        const char *name;
+        double points;  // the size set
+        QString text;
+        double breite;    // the box's width
+        double groesse;   // the size drawn; 0: below the size set, above 5
+        bool geschnitten;
+    } cases[] = {
+        {"fits at its size", 10, QStringLiteral("Prüfer K1"), 400, 10, false},
+        {"words made smaller, not broken", 10, QString::fromUtf8("Prüfer Süd Maß Größe"), 200, 0,
+         false},
+        {"one long word cut", 10, wort, 400, 5, true},
+        {"words cut", 5, QString::fromUtf8("Süd Maß Größe Öl Übergang ").repeated(20), 1000, 5,
+         true},
+        {"set smaller than the smallest already", 4, wort, 300, 4, true},
+    };
+    for (const auto &c : cases) {
+        doc.open();
+        doc.setFont(QStringLiteral("Arial"), c.points);
+        doc.setTextMode(Align::Left);
+        const double unten = doc.freeTextLine(100, 160, 100 + c.breite, c.text, 5);
+        ASSERT_EQ(doc.ops(1).size(), 1u) << c.name;
+        const PrintOp &op = doc.ops(1).back();
+        ASSERT_EQ(op.lines.size(), 1u) << c.name;
+        const double pt = op.text.points * op.fit;
+        if (c.groesse > 0) {
+            EXPECT_NEAR(pt, c.groesse, 1e-9) << c.name;
+        } else {
+            EXPECT_LT(pt, c.points) << c.name;
+            EXPECT_GT(pt, 5) << c.name;
+        }
+        const QString gezeigt = op.lines[0].text;
+        if (c.geschnitten) {
+            EXPECT_TRUE(gezeigt.endsWith(auslassung)) << c.name;
+            EXPECT_TRUE(c.text.startsWith(gezeigt.chopped(1))) << c.name;
+            EXPECT_GT(gezeigt.size(), 20) << c.name;
+        } else {
+            EXPECT_EQ(gezeigt, c.text) << c.name;
+        }
+        const QRectF ink = inkRect(op);
+        EXPECT_GE(ink.left(), 100 - 0.5) << c.name;
+        EXPECT_LE(ink.right(), 100 + c.breite + 0.5) << c.name;
+        EXPECT_GE(ink.top(), 160 - 0.5) << c.name;
+        EXPECT_LE(ink.bottom(), unten + 0.5) << c.name;
+    }
 }
 
 TEST_F(PrintDocTest, PolylinePicturesAndPages) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineF>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,6 +54,62 @@ inline void pdfPngs(const QString &pdf, const QString &name) {
              QDir(testsupport::artifactDir()).filePath(name)});
 }
 
+// The part of page 1 of `pdf` from (x, y), w wide and h high (in the report's
+// units), at 200 dpi as <artifactDir>/<name>.png.
+inline void seitenPng(const QString &pdf, const QString &name, double x, double y, double w,
+                      double h) {
+    const double px = 200.0 / 254;  // pixels per unit
+    const auto zahl = [&](double units) { return QString::number(qRound(units * px)); };
+    poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+             QStringLiteral("-x"), zahl(x), QStringLiteral("-y"), zahl(y), QStringLiteral("-W"),
+             zahl(w), QStringLiteral("-H"), zahl(h), QStringLiteral("-singlefile"), pdf,
+             QDir(testsupport::artifactDir()).filePath(name)});
+}
+
+// A word pdftotext -bbox finds, its box in page units (0.1 mm). A word
+// turned to read upward has its glyphs' height across, from left to right.
+struct Wort {
+    QString text;
+    double oben, unten;
+    double links = 0, rechts = 0;
+};
+
+// The words of page `page` of `pdf` (none without poppler).
+inline std::vector<Wort> woerter(const QString &pdf, int page = 1) {
+    const QString seite = QString::number(page);
+    const QString html = poppler(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox"), QStringLiteral("-f"), seite,
+                                  QStringLiteral("-l"), seite, pdf, QStringLiteral("-")});
+    static const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<Wort> out;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const double proPunkt = 254.0 / 72;
+        out.push_back({m.captured(5), m.captured(2).toDouble() * proPunkt,
+                       m.captured(4).toDouble() * proPunkt, m.captured(1).toDouble() * proPunkt,
+                       m.captured(3).toDouble() * proPunkt});
+    }
+    return out;
+}
+
+// The height pdftotext gives a word of the report font at `points` (0
+// without poppler).
+inline double wortHoehe(double points) {
+    PrintDoc d;
+    d.open();
+    d.setFont(QStringLiteral("Arial"), points);
+    d.textAt(500, 500, QStringLiteral("Referenz"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("referenz.pdf"));
+    if (!printing::writePdf(d, pdf))
+        return 0;
+    const std::vector<Wort> w = woerter(pdf);
+    return w.size() == 1 ? w[0].unten - w[0].oben : 0;
+}
+
 // `doc` as a PDF read back with pdftotext -layout (empty without poppler);
 // page 1 goes to <artifactDir>/<name>.png.
 inline QString layoutText(const PrintDoc &doc, const QString &name) {
@@ -64,6 +121,52 @@ inline QString layoutText(const PrintDoc &doc, const QString &name) {
     return poppler(QStringLiteral("pdftotext"),
                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
+
+// `stueck` repeated and cut to `n` characters, without blanks at its ends.
+inline QString aufLaenge(const char *stueck, int n) {
+    QString t;
+    while (t.size() < n)
+        t += QString::fromUtf8(stueck);
+    return t.left(n).trimmed();
+}
+
+// `gedruckt` is `t` whole, or (`geschnitten`) its beginning of more than
+// `mindestens` characters with "…" after it.
+inline bool ganzOderGeschnitten(const QString &gedruckt, const QString &t, bool geschnitten,
+                                int mindestens) {
+    if (!geschnitten)
+        return gedruckt == t;
+    return gedruckt.endsWith(QChar(0x2026)) && t.startsWith(gedruckt.chopped(1)) &&
+           gedruckt.size() > mindestens;
+}
+
+// The texts of `n` characters the reports' length cases print: digits, one
+// word of letters with umlauts and ß, words with umlauts and ß, one long
+// word; and the QM fields made of them.
+struct Laengentexte {
+    explicit Laengentexte(int n)
+        : ziffern(aufLaenge("4711080215", n)),
+          buchstaben(aufLaenge("ÜbergangGroßSüdÖl", n)),
+          satz(aufLaenge("Süd Maß Größe Öl Übergang ", n)),
+          wort(aufLaenge("NordabschnittGroßSüd", n)) {}
+    QString ziffern, buchstaben, satz, wort;
+
+    QStringList qmFelder() const { return {ziffern, wort, satz, QString::fromUtf8("Prüfer")}; }
+    // The series' stored QM text whose fields these are.
+    QString qmInfo() const {
+        return QStringLiteral("K1;K2;") + qmFelder().join(QLatin1Char(';'));
+    }
+    // The words of the QM line in reading order hold the fields whole, or
+    // (`geschnitten`) their beginning with "…", and then, whole, the
+    // program's part of 14.12.2026 (revision 0, no profile).
+    bool qmZeile(const QStringList &woerter, bool geschnitten) const {
+        const QString programm = QStringLiteral(" CV 1.0000 14.12.26");
+        const QString zeile = woerter.join(QLatin1Char(' '));
+        return zeile.endsWith(programm) &&
+               ganzOderGeschnitten(zeile.chopped(programm.size()),
+                                   qmFelder().join(QLatin1Char(' ')), geschnitten, 200);
+    }
+};
 
 // The placeholder logo `name` of the sources.
 inline QString placeholderLogo(const QString &name) {

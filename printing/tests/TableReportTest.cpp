@@ -530,46 +530,57 @@ TEST_F(TableReportTest, LongNumbersShrinkAndTankNumbersSplit) {
 
 namespace {
 
-// The words pdftotext -bbox finds on page 1 of `pdf`, each with its top and
-// bottom in page units (0.1 mm).
-struct Wort {
-    QString text;
-    double oben, unten;
-    double links = 0, rechts = 0;
-};
-std::vector<Wort> woerter(const QString &pdf) {
-    const QString html =
-        poppler(QStringLiteral("pdftotext"),
-                {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                 QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    static const QRegularExpression re(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<Wort> out;
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        const double proPunkt = 254.0 / 72;
-        out.push_back({m.captured(5), m.captured(2).toDouble() * proPunkt,
-                       m.captured(4).toDouble() * proPunkt, m.captured(1).toDouble() * proPunkt,
-                       m.captured(3).toDouble() * proPunkt});
-    }
-    return out;
-}
-
-}  // namespace
-
-namespace {
-
-// The rows' lines on page 1 of `doc`, top to bottom, from the header's
+// The rows' lines on page `page` of `doc`, top to bottom, from the header's
 // bottom rule (740) on.
-std::vector<double> zeilenLinien(const PrintDoc &doc) {
+std::vector<double> zeilenLinien(const PrintDoc &doc, int page = 1) {
     std::vector<double> linien = {740};
-    for (const PrintOp &op : doc.ops(1))
+    for (const PrintOp &op : doc.ops(page))
         if (op.kind == PrintOp::Line && op.line.y1() == op.line.y2() && op.line.x1() == 150 &&
             op.line.y1() > 740)
             linien.push_back(op.line.y1());
     std::sort(linien.begin(), linien.end());
     return linien;
+}
+
+// The words `w` of the rows on page `page` of `doc` (read from its PDF), by
+// row (the row's Meter as printed) and column, in reading order. Each word is
+// checked to lie inside its cell's rules and, in the columns of number, type,
+// location and comment, to be no smaller than `kleinste` (the height of a
+// word at the rows' smallest size).
+using Zellen = std::map<QString, std::map<int, QStringList>>;
+Zellen zellenWoerter(const PrintDoc &doc, const std::vector<Wort> &w, int page,
+                     const TableReportState &st, double kleinste) {
+    const std::vector<double> linien = zeilenLinien(doc, page);
+    const auto &pos = st.spalten.iColPos;
+    std::map<int, std::map<int, QStringList>> nachZeile;
+    for (const Wort &x : w) {
+        const double mitteY = (x.oben + x.unten) / 2;
+        if (mitteY < 740)
+            continue;
+        const std::string was = x.text.toStdString();
+        const double mitteX = (x.links + x.rechts) / 2;
+        int spalte = 0;
+        while (spalte < 17 && 150 + pos[spalte + 1] <= mitteX)
+            ++spalte;
+        const auto unter = std::upper_bound(linien.begin(), linien.end(), mitteY);
+        if (unter == linien.begin() || unter == linien.end()) {
+            ADD_FAILURE() << "below the rows: " << was;
+            continue;
+        }
+        // Inside the cell's rules (each 2 units wide).
+        EXPECT_GE(x.links, 150 + pos[spalte] + 1) << spalte << ": " << was;
+        EXPECT_LE(x.rechts, 150 + pos[spalte + 1] - 1) << spalte << ": " << was;
+        EXPECT_GE(x.oben, *(unter - 1) + 1) << spalte << ": " << was;
+        EXPECT_LE(x.unten, *unter - 1) << spalte << ": " << was;
+        if (spalte <= 1 || spalte == 3 || spalte == 17) {
+            EXPECT_GE(x.unten - x.oben, kleinste - 0.3) << spalte << ": " << was;
+        }
+        nachZeile[static_cast<int>(unter - linien.begin())][spalte] << x.text;
+    }
+    Zellen out;
+    for (auto &[zeile, spalten] : nachZeile)
+        out[spalten[2].join(QLatin1Char(' '))] = spalten;
+    return out;
 }
 
 }  // namespace
@@ -618,36 +629,10 @@ TEST_F(TableReportTest, LongTextsStayInsideTheirRow) {
 
 namespace {
 
-// The part of page 1 of `pdf` from (x, y), w wide and h high (in the report's
-// units), at 200 dpi as <artifactDir>/<name>.png.
-void seitenPng(const QString &pdf, const QString &name, double x, double y, double w, double h) {
-    const double px = 200.0 / 254;  // pixels per unit
-    const auto zahl = [&](double units) { return QString::number(qRound(units * px)); };
-    poppler(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
-             QStringLiteral("-x"), zahl(x), QStringLiteral("-y"), zahl(y), QStringLiteral("-W"),
-             zahl(w), QStringLiteral("-H"), zahl(h), QStringLiteral("-singlefile"), pdf,
-             QDir(testsupport::artifactDir()).filePath(name)});
-}
-
 // The header of page 1: the frame's top from the QM line to the double rule
 // under the strip.
 void kopfPng(const QString &pdf, const QString &name) {
     seitenPng(pdf, name, 120, 140, 2710, 430);
-}
-
-// The height pdftotext gives a word of the report font at `points`.
-double wortHoehe(double points) {
-    PrintDoc d;
-    d.open();
-    d.setFont(QStringLiteral("Arial"), points);
-    d.textAt(500, 500, QStringLiteral("Referenz"));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("referenz.pdf"));
-    if (!writePdf(d, pdf))
-        return 0;
-    const std::vector<Wort> w = woerter(pdf);
-    return w.size() == 1 ? w[0].unten - w[0].oben : 0;
 }
 
 }  // namespace
@@ -786,8 +771,9 @@ void zeilenPng(const QString &pdf, const QString &name) {
 
 // The free texts of a row (location, comment) are never drawn below the
 // rows' smallest size, 7 points: a word wider than its cell is cut with "…"
-// inside it, the words beside it stay whole. Numbers stay whole (a point
-// number or a station wider than its cell is drawn smaller, as before).
+// inside it, the words beside it stay whole. Numbers stay whole (a station
+// wider than its cell is drawn smaller on its line, a point number broken
+// between its characters).
 TEST_F(TableReportTest, FreeTextCellsKeepTheirSizeAndStayInTheirCells) {
     const double kleinste = wortHoehe(7);
     if (kleinste <= 0)
@@ -812,69 +798,122 @@ TEST_F(TableReportTest, FreeTextCellsKeepTheirSizeAndStayInTheirCells) {
     ASSERT_TRUE(writePdf(doc, pdf));
     pdfPng(pdf, QStringLiteral("table-report-free-text-cells"));
     zeilenPng(pdf, QStringLiteral("table-report-free-text-cells-rows"));
-    const std::vector<Wort> w = woerter(pdf);
-    ASSERT_FALSE(w.empty());
 
-    // The rows' lines, top to bottom, and the columns' edges.
-    const std::vector<double> linien = zeilenLinien(doc);
-    const auto &pos = st.spalten.iColPos;
     // Each row's texts by column, in reading order.
-    std::map<std::pair<int, int>, QStringList> zellen;
-    for (const Wort &x : w) {
-        const double mitteY = (x.oben + x.unten) / 2;
-        if (mitteY < 740)
-            continue;
-        const std::string was = x.text.toStdString();
-        const double mitteX = (x.links + x.rechts) / 2;
-        int spalte = 0;
-        while (spalte < 17 && 150 + pos[spalte + 1] <= mitteX)
-            ++spalte;
-        const auto unter = std::upper_bound(linien.begin(), linien.end(), mitteY);
-        ASSERT_TRUE(unter != linien.begin() && unter != linien.end()) << was;
-        const int zeileNr = static_cast<int>(unter - linien.begin());
-        // Inside the cell's rules (each 2 units wide).
-        EXPECT_GE(x.links, 150 + pos[spalte] + 1) << spalte << ": " << was;
-        EXPECT_LE(x.rechts, 150 + pos[spalte + 1] - 1) << spalte << ": " << was;
-        EXPECT_GE(x.oben, *(unter - 1) + 1) << spalte << ": " << was;
-        EXPECT_LE(x.unten, *unter - 1) << spalte << ": " << was;
-        if (spalte == 3 || spalte == 17)
-            EXPECT_GE(x.unten - x.oben, kleinste - 0.3) << spalte << ": " << was;
-        zellen[{zeileNr, spalte}] << x.text;
-    }
-    // The rows' first slots: the texts of row n under its number.
-    std::map<QString, int> zeileVon;
-    for (const auto &[k, t] : zellen)
-        if (k.second == 0)
-            zeileVon[t.join(QLatin1Char(' '))] = k.first;
-    const auto zelle = [&](const char *nummer, int spalte) {
-        return zellen[{zeileVon[QString::fromLatin1(nummer)], spalte}];
+    Zellen zellen = zellenWoerter(doc, woerter(pdf), 1, st, kleinste);
+    ASSERT_EQ(zellen.size(), 5u);
+    const auto zelle = [&](const char *meter, int spalte) {
+        return zellen[QString::fromUtf8(meter)][spalte];
     };
     const auto geschnitten = [&](const QString &t) {
         return t.endsWith(auslassung) && t.size() > 10 && wort.startsWith(t.chopped(1));
     };
     const struct {
         const char *name;
-        const char *nummer;
+        const char *meter;
         int spalte;
         QStringList vorne, hinten;  // whole words before and after the cut one
     } faelle[] = {
-        {"comment, one word", "2", 17, {}, {}},
-        {"location, one word", "3", 3, {}, {}},
-        {"location, a word among others", "4", 3, {"Schacht"}, {QString::fromUtf8("überflutet")}},
-        {"comment, a word among others", "4", 17, {"am", "Ersatzpunkt"}, {"gemessen"}},
+        {"comment, one word", "200", 17, {}, {}},
+        {"location, one word", "300", 3, {}, {}},
+        {"location, a word among others", "400", 3, {"Schacht"}, {QString::fromUtf8("überflutet")}},
+        {"comment, a word among others", "400", 17, {"am", "Ersatzpunkt"}, {"gemessen"}},
     };
     for (const auto &f : faelle) {
         SCOPED_TRACE(f.name);
-        const QStringList t = zelle(f.nummer, f.spalte);
+        const QStringList t = zelle(f.meter, f.spalte);
         ASSERT_EQ(t.size(), f.vorne.size() + 1 + f.hinten.size()) << t.join('|').toStdString();
         EXPECT_EQ(t.mid(0, f.vorne.size()), f.vorne) << t.join('|').toStdString();
         EXPECT_TRUE(geschnitten(t.at(f.vorne.size()))) << t.join('|').toStdString();
         EXPECT_EQ(t.mid(f.vorne.size() + 1), f.hinten) << t.join('|').toStdString();
     }
-    // Numbers whole.
-    EXPECT_EQ(zeileVon.count(QStringLiteral("123456789012345")), 1u);
-    EXPECT_EQ(zelle("123456789012345", 2), QStringList{QStringLiteral("1.234.567.890")});
-    EXPECT_EQ(zelle("1", 2), QStringList{QStringLiteral("100")});
+    // Numbers whole: the station on one line, the point number broken
+    // between its characters.
+    EXPECT_EQ(zelle("1.234.567.890", 0).join(QString()), QStringLiteral("123456789012345"));
+    EXPECT_EQ(zelle("100", 0), QStringList{QStringLiteral("1")});
+}
+
+// The point number, the type and the QM line of 8 to 120 characters: no word
+// below its smallest size (7 points in the rows, the QM line's 5 points),
+// every word inside its cell, the QM line above the frame and no wider than
+// it, nothing off the sheet. A number stays whole, broken between its
+// characters on as many lines as it needs; a type word wider than its cell is
+// cut with "…"; a QM line too long has its fields cut and keeps the
+// program's part (revision, profile, date) whole.
+TEST_F(TableReportTest, NumberTypeAndQmLineOfEveryLengthStayInTheirFields) {
+    const double kleinsteZeile = wortHoehe(7), kleinsteQm = wortHoehe(5);
+    if (kleinsteZeile <= 0)
+        GTEST_SKIP() << "poppler-utils not installed";
+    ScopedLocale de(ScopedLocale::deutsch());
+    const struct {
+        int n;
+        // The type of one word (letters; digits) cut, or whole; the QM line cut.
+        bool wortGeschnitten, qmGeschnitten;
+    } faelle[] = {
+        {8, false, false},
+        {12, true, false},
+        {30, true, false},
+        {120, true, true},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.n);
+        const Laengentexte t(f.n);
+        rows.rows = {zeile(1, 100), zeile(2, 200), zeile(3, 300), zeile(4, 400), zeile(5, 500)};
+        rows.rows[0].Nummer = t.ziffern;
+        rows.rows[1].Nummer = t.buchstaben;
+        rows.rows[2].Typ = t.satz;
+        rows.rows[3].Typ = t.wort;
+        rows.rows[4].Typ = t.ziffern;
+        auswahl().QMInfo = t.qmInfo();
+        const int seiten = baue();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("laengen.pdf"));
+        ASSERT_TRUE(writePdf(doc, pdf));
+        if (f.n == 120) {
+            const QString name = QStringLiteral("table-report-labels-%1").arg(f.n);
+            pdfPngs(pdf, name);
+            zeilenPng(pdf, name + QStringLiteral("-rows"));
+            seitenPng(pdf, name + QStringLiteral("-qm"), 100, 120, 2800, 120);
+        }
+
+        Zellen zellen;
+        QStringList qm;
+        for (int page = 1; page <= seiten; ++page) {
+            const std::vector<Wort> seite = woerter(pdf, page);
+            for (const auto &[meter, spalten] : zellenWoerter(doc, seite, page, st, kleinsteZeile))
+                zellen[meter] = spalten;
+            for (const Wort &w : seite) {
+                const std::string was = w.text.toStdString();
+                // On the sheet.
+                EXPECT_GE(w.links, 0) << was;
+                EXPECT_LE(w.rechts, kPageWidth) << was;
+                EXPECT_GE(w.oben, 0) << was;
+                EXPECT_LE(w.unten, kPageHeight) << was;
+                // Above the frame's outer line (y 192), within the frame's width.
+                if (w.oben >= 192 - 8)
+                    continue;
+                EXPECT_LE(w.unten, 191) << was;
+                EXPECT_GE(w.links, 150 - 0.5) << was;
+                EXPECT_LE(w.rechts, 2800 + 0.5) << was;
+                EXPECT_GE(w.unten - w.oben, kleinsteQm - 0.3) << was;
+                if (page == 1)
+                    qm << w.text;
+            }
+        }
+        ASSERT_EQ(zellen.size(), 5u);
+        // The numbers whole.
+        EXPECT_EQ(zellen[QStringLiteral("100")][0].join(QString()), t.ziffern);
+        EXPECT_EQ(zellen[QStringLiteral("200")][0].join(QString()), t.buchstaben);
+        // The type's words whole; the one word whole or its beginning with "…".
+        EXPECT_EQ(zellen[QStringLiteral("300")][1].join(QLatin1Char(' ')), t.satz);
+        for (const auto &[meter, typ] : {std::pair{"400", t.wort}, {"500", t.ziffern}}) {
+            const QStringList typen = zellen[QString::fromLatin1(meter)][1];
+            ASSERT_EQ(typen.size(), 1) << meter << ": " << typen.join('|').toStdString();
+            EXPECT_TRUE(ganzOderGeschnitten(typen[0], typ, f.wortGeschnitten, 5))
+                << meter << ": " << typen[0].toStdString();
+        }
+        EXPECT_TRUE(t.qmZeile(qm, f.qmGeschnitten)) << qm.join(' ').toStdString();
+    }
 }
 
 TEST_F(TableReportTest, ObjectNameAndNumberInTheHeaderWithoutAComment) {

@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <optional>
-
 #include "platform/Vb.h"
 #include "programming/records/Sensorzellen.h"
 #include "programming/records/UpLoad.h"
@@ -63,6 +61,15 @@ QStringList regLaengen() {
 QDateTime regStartImJahr(const QString &startDatum, const QString &startZeit, const QDate &heute) {
     const QDate tag = regZeitAusText(startDatum, startZeit).date();
     return regZeitAusText(startDatum, startZeit, regJahr(tag.day(), tag.month(), heute));
+}
+
+std::optional<QDateTime> regStartGeprueft(const QString &startDatum, const QString &startZeit,
+                                          const QDate &heute) {
+    // The year comes from the day and month as typed; whether that day
+    // exists is asked of that year.
+    const QStringList tagMonat = startDatum.trimmed().split(QLatin1Char('.'));
+    const int jahr = regJahr(tagMonat.value(0).toInt(), tagMonat.value(1).toInt(), heute);
+    return regPunkt(startDatum, startZeit, jahr);
 }
 
 QDateTime regEnde(const QString &startDatum, const QString &startZeit, int minuten,
@@ -155,15 +162,12 @@ Registrierung Kombiniere_Registrierung(const RegEingabe &e, const QDate &heute) 
         r.fehler = QLatin1String(kRegDiffFeld);
         return r;
     }
-    // The year comes from the day and month as typed; whether that day
-    // exists is asked of that year.
-    const QStringList tagMonat = e.startDatum.trimmed().split(QLatin1Char('.'));
-    const int jahr = regJahr(tagMonat.value(0).toInt(), tagMonat.value(1).toInt(), heute);
-    const std::optional<QDateTime> start = regPunkt(e.startDatum, e.startZeit, jahr);
+    const std::optional<QDateTime> start = regStartGeprueft(e.startDatum, e.startZeit, heute);
     if (!start) {
         r.fehler = QLatin1String(kRegStartFeld);
         return r;
     }
+    const int jahr = start->date().year();
     std::optional<QDateTime> ende = regPunkt(e.endDatum, e.endZeit, jahr);
     if (!ende || *ende < *start)
         ende = regPunkt(e.endDatum, e.endZeit, jahr + 1);

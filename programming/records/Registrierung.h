@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace programmierung {
 
@@ -26,6 +27,15 @@ int regJahr(int tag, int monat, const QDate &heute);
 // them: the start from the tab's texts (regZeitAusText) in the year regJahr
 // gives its day and month; a 29 February that year lacks carries into March.
 QDateTime regStartImJahr(const QString &startDatum, const QString &startZeit, const QDate &heute);
+// The start a registration is sent with, from the tab's start texts: a day
+// "dd.MM" of the year the registration runs in from `heute` (regJahr of the
+// day and month as typed, so "29.02" only when that year has it) and a time
+// "HH:mm", in that year's calendar. Nothing for any other text: both
+// programs refuse to send it (kRegStartFeld names the field), where
+// regStartImJahr, which the shown end is counted from, would carry it into
+// another day.
+std::optional<QDateTime> regStartGeprueft(const QString &startDatum, const QString &startZeit,
+                                          const QDate &heute);
 // The end a tab shows for its start texts and `minuten`: the start
 // (regStartImJahr) plus the minutes in that calendar; 28.02 23:00 plus 2 h
 // is 01.03 01:00 in a common year and 29.02 01:00 in a leap year.
@@ -115,12 +125,11 @@ struct Registrierung {
 };
 
 // The Diff must be a whole number from 0 to 99 and, for 2 s to 30 s, no more
-// than the rate's limit; the start a day "dd.MM" of the year the registration
-// runs in from `heute` (regJahr: so "29.02" only when that year has it) and a
-// time "HH:mm"; the end likewise, in that year or, when it lies before the
-// start, the next. The start is sent one minute early, computed in the
-// calendar of its year (01.03 00:00 goes out as 28.02 23:59 in 2026 and as
-// 29.02 23:59 in 2028).
+// than the rate's limit; the start one regStartGeprueft takes (a day of the
+// year the registration runs in and a time); the end likewise, in that year
+// or, when it lies before the start, the next. The start is sent one minute
+// early, computed in the calendar of its year (01.03 00:00 goes out as 28.02
+// 23:59 in 2026 and as 29.02 23:59 in 2028).
 Registrierung Kombiniere_Registrierung(const RegEingabe &e, const QDate &heute);
 
 }  // namespace programmierung

@@ -251,19 +251,32 @@ TEST(PgmAufzeichnung, RegistrationInTheCalendarOfItsYear) {
         EXPECT_EQ(r.value("RegStart").toString(), "2000-02-28 12:00:00");
         EXPECT_EQ(r.value("RegEnd").toString(), QLatin1String(fall.ende));
     }
-    // 29 February where the year of the registration has none: refused.
+}
+
+// A start the year of the registration does not have (29.02 in a common
+// year) or a text that is no day and time stops "Senden" with the message
+// Sentune's transfer gives too (shared cases): nothing is queued or
+// recorded, the dialog stays open with the text as typed.
+TEST(PgmAufzeichnung, StartTextsThatAreNoDayOfTheYearAreRefused) {
     Fixture f;
     auto dlg = f.zeige(4711);
     dlg->show();
     dlg->chkReg->setChecked(true);
-    dlg->txtRegStart[0]->setText("29.02");
-    dlg->btnOK->click();
-    EXPECT_TRUE(dlg->isVisible());
-    EXPECT_EQ(GSM_SendQueueCount(), 0);
-    EXPECT_EQ(f.vlPgm(4711), 0);
-    ASSERT_EQ(f.ui.messageTexts().size(), 1);
-    EXPECT_TRUE(f.ui.messageTexts()[0].contains("\"Registrierung\" ist kein gültiger Wert in "
-                                                "Startzeit :"));
+    for (const regfaelle::Abgelehnt &a : regfaelle::kAbgelehnt) {
+        SCOPED_TRACE(regfaelle::name(a));
+        f.jetzt.set(QDateTime(a.heute, QTime(10, 0)));
+        dlg->txtRegStart[0]->setText(QLatin1String(a.startDatum));
+        dlg->txtRegStart[1]->setText(QLatin1String(a.startZeit));
+        const int vorher = f.ui.messageTexts().size();
+        dlg->btnOK->click();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(GSM_SendQueueCount(), 0);
+        EXPECT_EQ(f.vlPgm(4711), 0);
+        ASSERT_EQ(f.ui.messageTexts().size(), vorher + 1);
+        EXPECT_EQ(f.ui.messageTexts().last(), QString::fromUtf8(regfaelle::kStartAbgelehnt));
+        EXPECT_EQ(dlg->txtRegStart[0]->text(), QLatin1String(a.startDatum));
+        EXPECT_EQ(dlg->txtRegStart[1]->text(), QLatin1String(a.startZeit));
+    }
 }
 
 // A registration typed and sent, then opened again and sent unchanged: the

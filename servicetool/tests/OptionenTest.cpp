@@ -19,6 +19,7 @@
 #include "servicetool/Optionen.h"
 #include "servicetool/SensorCells.h"
 #include "servicetool/tests/SentuneFixture.h"
+#include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedNow.h"
 
 namespace {
@@ -113,7 +114,9 @@ void voreinstellen(SimCableSensor &sim) {
 
 class OptionenSimTest : public SentuneMainTest {
 protected:
-    // Service mode, with or without command mode.
+    // Service mode, with or without command mode. Without it, the "Z" the
+    // port's opening sends must have come in before the log is cleared, or
+    // it lands among the commands the test looks at.
     void bereit(bool kommando) {
         if (kommando) {
             identify(sim);
@@ -121,6 +124,7 @@ protected:
             setPort(1, sim.slavePath());
             ASSERT_TRUE(startWindow());
             win->show();
+            ASSERT_TRUE(sim.waitForCommand("Z", kWaitMs));
         }
         QTest::mouseDClick(win->monitor()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         ASSERT_TRUE(win->state().bIsServiceMode);
@@ -259,8 +263,11 @@ TEST_F(OptionenSimTest, OutsideCommandModeNothingIsReadOrWritten) {
         d->txtSerial->setText(QStringLiteral("3500"));
         QTest::mouseClick(d->btnSend, Qt::LeftButton);
     }));
-    platform::pumpEvents();
-    EXPECT_TRUE(sim.commands().isEmpty());
+    // The line keeps the order: once a "Z" sent now has come in, so has
+    // anything the dialog wrote.
+    win->link().sendSingle(QByteArrayLiteral("Z"));
+    ASSERT_TRUE(sim.waitForCommand("Z", kWaitMs));
+    EXPECT_EQ(sim.commands(), QList<QByteArray>{"Z"});
 }
 
 TEST_F(OptionenSimTest, FolderAndMonitorColours) {

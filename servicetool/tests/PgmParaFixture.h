@@ -88,6 +88,15 @@ inline QStringList golden2008() {
            leereHandys("EW0119:00");
 }
 
+// The registration's start and end cells 0x2C5 to 0x2CC as "ddMMhhmm" twice.
+template <typename Cells>
+QString regZellen(const Cells &c) {
+    QString out;
+    for (int a = 0x2C5; a <= 0x2CC; ++a)
+        out += QStringLiteral("%1").arg(c.eeprom(a), 2, 16, QLatin1Char('0'));
+    return out;
+}
+
 inline QStringList writes(const MemorySensorCells &c) {
     QStringList out;
     for (const QString &e : c.log)

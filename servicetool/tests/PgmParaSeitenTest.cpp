@@ -164,12 +164,7 @@ TEST_F(PgmParaSeitenTest, RegistrationCountedInTheCalendarOfItsYear) {
             EXPECT_EQ(d->txtRegEnd[1]->text(), QLatin1String(f.endZeit));
             transfer(*d);
         }
-        QString zellen;
-        for (int a = 0x2C5; a <= 0x2CC; ++a)
-            zellen += QStringLiteral("%1").arg(cells.eeprom(a), 2, 16, QLatin1Char('0'));
-        const QString ende =
-            QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
-        EXPECT_EQ(zellen, QLatin1String(f.startZelle) + ende);
+        EXPECT_EQ(regZellen(cells), regfaelle::gesendet(f));
 
         auto d = open(QDate(2008, 3, 1));
         ASSERT_TRUE(loaded);

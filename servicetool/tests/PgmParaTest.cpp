@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +15,8 @@
 
 #include <functional>
 
+#include "platform/ui/QtUi.h"
+#include "programming/records/tests/RegistrierungsFaelle.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/Registrierung.h"
 #include "servicetool/SensorCells.h"
@@ -22,6 +25,9 @@
 #include "servicetool/tests/SentuneFixture.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ModalBox.h"
+#include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedNow.h"
 
 namespace {
 
@@ -420,6 +426,77 @@ TEST_F(PgmParaSimTest, OlderProgramsOverTheCable) {
             << c.version;
         EXPECT_EQ(w.mid(2, 3), QStringList({"EW0122:01", "EW012C:01", "EW012B:00"})) << c.version;
         win.reset();
+    }
+}
+
+// The registration starts the main program refuses (its shared cases) are
+// refused on "Übertragen" with its message, and the dialog stays open with
+// the text as typed; nothing reaches the sensor. 29 February of a leap year
+// goes out, a minute early, with the end shown.
+TEST_F(PgmParaSimTest, RegistrationStartsTheMainProgramRefuses) {
+    const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    testsupport::SimCableSensor sim;
+    sim.setRamVersion("01.03.08");
+    image2008(sim);
+    identify(sim);
+    const QByteArray vorher = sim.eepromImage();
+    testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
+    sim.clearLog();
+    ASSERT_TRUE(modalBedienen<Dlg_PgmPara>("btnModus", [&](Dlg_PgmPara *d) {
+        d->chkReg->click();
+        for (const regfaelle::Abgelehnt &a : regfaelle::kAbgelehnt) {
+            SCOPED_TRACE(regfaelle::name(a));
+            jetzt.set(QDateTime(a.heute, QTime(10, 0)));
+            d->txtRegStart[0]->setText(QLatin1String(a.startDatum));
+            d->txtRegStart[1]->setText(QLatin1String(a.startZeit));
+            const size_t gezeigt = ui.messages().size();
+            QTest::mouseClick(d->btnOK, Qt::LeftButton);
+            EXPECT_TRUE(d->isVisible());
+            ASSERT_EQ(ui.messages().size(), gezeigt + 1);
+            EXPECT_EQ(ui.messages().back().text, QString::fromUtf8(regfaelle::kStartAbgelehnt));
+            EXPECT_EQ(d->txtRegStart[0]->text(), QLatin1String(a.startDatum));
+            EXPECT_EQ(d->txtRegStart[1]->text(), QLatin1String(a.startZeit));
+        }
+        // As the user sees it: 29.02 in a common year on the tab, the
+        // message over it.
+        jetzt.set(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
+        d->TabStrip1->setCurrentIndex(4);
+        d->txtRegStart[0]->setText(QStringLiteral("29.02"));
+        d->txtRegStart[1]->setText(QStringLiteral("10:00"));
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+        testsupport::saveWidgetPng(d, QStringLiteral("pgmpara_registrierung_abgelehnt"));
+        const testsupport::UiCall meldung = ui.messages().back();
+        QString bild;
+        testsupport::BeiMeldung bei([&](QMessageBox *box) {
+            bild = testsupport::saveWidgetPng(
+                box, QStringLiteral("pgmpara_registrierung_abgelehnt_box"));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        platform::QtUi(d).msgBox(meldung.text, meldung.style, meldung.title);
+        EXPECT_FALSE(bild.isEmpty());
+    }));
+    // A read after the dialog: everything sent before it has come in.
+    ASSERT_TRUE(win->link().EEprom_Read(0x110).has_value());
+    for (const QByteArray &c : sim.commands())
+        EXPECT_TRUE(c.startsWith("ER")) << c.constData();
+    EXPECT_EQ(sim.eepromImage(), vorher);
+
+    for (const regfaelle::Fall &f : regfaelle::kFaelle) {
+        if (qstrcmp(f.startDatum, "29.02") != 0)
+            continue;
+        SCOPED_TRACE(regfaelle::name(f));
+        jetzt.set(QDateTime(f.heute, QTime(10, 0)));
+        const QString laenge =
+            regfaelle::laengeAus(param::regLaengen(), f.minuten, param::regLaengeMinuten);
+        modusUebertragen(sim, [&](Dlg_PgmPara *d) {
+            if (!d->chkReg->isChecked())
+                d->chkReg->click();
+            d->txtRegStart[0]->setText(QLatin1String(f.startDatum));
+            d->txtRegStart[1]->setText(QLatin1String(f.startZeit));
+            d->cboRegLength->setCurrentIndex(d->cboRegLength->findText(laenge));
+        });
+        EXPECT_EQ(sim.eeprom(0x2C2), 1);
+        EXPECT_EQ(regZellen(sim), regfaelle::gesendet(f));
     }
 }
 

@@ -1,8 +1,9 @@
 // What a failed statement means, from real failures: another connection's
 // lock, SQLite's writes failing as on a full disk or a broken one, a broken
-// rule. Each is told with a German sentence and SQLite's own text after it,
-// and a watch over the work sees the causes that go by themselves, after
-// which it begins no transaction.
+// rule, the system refusing a file. Each is told in German alone (SQLite's
+// English text is kept for the log), a refusal of the system as what it is
+// on every road that opens the database, and a watch over the work sees the
+// causes that go by themselves, after which it begins no transaction.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -23,10 +24,15 @@
 #include <unistd.h>
 
 #include "sitedb/Datenbank.h"
+#include "sitedb/Duplikate.h"
+#include "sitedb/Globals.h"
+#include "testsupport/FakeProgress.h"
+#include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/ScopedReadOnlyFolder.h"
 #include "testsupport/SqliteStoerung.h"
+#include "testsupport/Systemursachen.h"
 
 namespace {
 
@@ -36,8 +42,8 @@ struct Fall {
     const char *name;
     DbFehlerart art;
     bool voruebergehend;
-    const char *satz;      // the German sentence the message begins with
-    const char *original;  // SQLite's text after it, in brackets
+    const char *satz;      // the message: German alone
+    const char *original;  // SQLite's text, kept for the log
 };
 
 // Writes one row of a site in a transaction, as every writer does.
@@ -64,7 +70,9 @@ TEST(DatenbankFehler, EchteFehlerWerdenEingeordnetUndDeutschGesagt) {
         {"failing disk", DbFehlerart::EinAusgabe, true,
          "Die Datenbankdatei konnte nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler).",
          "disk I/O error"},
-        {"a rule broken", DbFehlerart::Regel, false, "Der Wert verletzt eine Regel der Datenbank.",
+        {"a rule broken", DbFehlerart::Regel, false,
+         "Der Wert verletzt eine Regel der Datenbank: in Eigentuemer.Name darf jeder Wert nur "
+         "einmal stehen.",
          "UNIQUE constraint failed: Eigentuemer.Name"},
     };
     for (const Fall &f : faelle) {
@@ -100,8 +108,8 @@ TEST(DatenbankFehler, EchteFehlerWerdenEingeordnetUndDeutschGesagt) {
             const DbFehler fehler = DB_LetzterFehler();
             EXPECT_EQ(fehler.art, f.art);
             EXPECT_EQ(fehler.voruebergehend(), f.voruebergehend);
-            EXPECT_EQ(fehler.meldung(), QString::fromUtf8(f.satz) + QStringLiteral(" (") +
-                                            QString::fromUtf8(f.original) + QLatin1Char(')'));
+            EXPECT_EQ(fehler.meldung(), QString::fromUtf8(f.satz));
+            EXPECT_EQ(fehler.text, QString::fromUtf8(f.original));
             for (const DbFehlerWache *w : {&aussen, &innen}) {
                 EXPECT_EQ(w->erster().art, f.art);
                 EXPECT_EQ(w->gestoert(), f.voruebergehend);
@@ -127,6 +135,41 @@ TEST(DatenbankFehler, EchteFehlerWerdenEingeordnetUndDeutschGesagt) {
         if (f.voruebergehend)
             EXPECT_TRUE(schreibeZeile());
         DB_Schliessen();
+    }
+}
+
+// Each rule SQLite keeps, broken by a real statement: told in German, the
+// column named where SQLite names one; a trigger's refusal in its own words.
+TEST(DatenbankFehler, GebrocheneRegelnDeutschMitIhrerSpalte) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("CREATE TABLE Regeln (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL UNIQUE, "
+                       "Wert INTEGER CHECK (Wert >= 0))")));
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("CREATE TRIGGER Nie BEFORE INSERT ON Regeln WHEN NEW.Name = 'verboten' "
+                       "BEGIN SELECT RAISE(ABORT, 'Name gesperrt'); END")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Regeln VALUES (1, 'Nord', 1)")));
+    const QString satz = QStringLiteral("Der Wert verletzt eine Regel der Datenbank");
+    const struct {
+        const char *sql;
+        QString meldung;
+    } faelle[] = {
+        {"INSERT INTO Regeln VALUES (2, 'Nord', 1)",
+         satz + ": in Regeln.Name darf jeder Wert nur einmal stehen."},
+        {"INSERT INTO Regeln VALUES (1, 'Süd', 1)",
+         satz + ": in Regeln.ID darf jeder Wert nur einmal stehen."},
+        {"INSERT INTO Regeln VALUES (2, NULL, 1)", satz + ": Regeln.Name darf nicht leer sein."},
+        {"INSERT INTO Regeln VALUES (2, 'Süd', -1)", satz + "."},
+        {"INSERT INTO Regeln VALUES (2, 'verboten', 1)", satz + ". (Name gesperrt)"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.sql);
+        ASSERT_FALSE(q.exec(QString::fromUtf8(f.sql)));
+        const DbFehler fehler = DB_Fehler(q);
+        EXPECT_EQ(fehler.art, DbFehlerart::Regel);
+        EXPECT_EQ(fehler.meldung(), f.meldung);
     }
 }
 
@@ -171,8 +214,8 @@ TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
     } faelle[] = {
         {"a folder in the place of the log", Art::OrdnerStattLog, DbFehlerart::NichtGeoeffnet,
          nichtOffen + " (" + systemText(EISDIR) + ")."},
-        {"too many open files (RLIMIT_NOFILE)", Art::ZuVieleDateien, DbFehlerart::NichtGeoeffnet,
-         nichtOffen + " (" + systemText(EMFILE) + ")."},
+        {"too many open files (RLIMIT_NOFILE)", Art::ZuVieleDateien, DbFehlerart::ZuVieleDateien,
+         nichtOffen + ": es sind zu viele Dateien geöffnet."},
         {"a folder the process may not write", Art::OrdnerNurLesbar, DbFehlerart::Schreibschutz,
          "Die Datenbank ist schreibgeschützt, oder es fehlen die Rechte, in sie zu schreiben."},
         {"a full tmpfs for the log's index", Art::VollerDatentraeger, DbFehlerart::Voll,
@@ -229,7 +272,84 @@ TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
         EXPECT_FALSE(gelesen);
         const DbFehler fehler = DB_LetzterFehler();
         EXPECT_EQ(fehler.art, f.erwartet) << fehler.meldung().toStdString();
-        EXPECT_TRUE(fehler.meldung().startsWith(f.satz + QStringLiteral(" (")))
-            << fehler.meldung().toStdString();
+        EXPECT_EQ(fehler.meldung(), f.satz);
+    }
+}
+
+// Each refusal of the system named as what it is, on each of the four
+// roads that open the database for writing and tell why they could not:
+// the opening at the start, the switch to another database, the compaction
+// and the duplicate removal. The system refuses every opening of a file of
+// the database for writing (SQLite then opens it read-only, or reports a
+// file it could neither make nor read as not found): only a refusal of
+// rights or of a read-only file system is write protection (at the
+// opening the program's message 37); a full disk, a read or write error,
+// too many open files and a file not found each have their own sentence.
+TEST(DatenbankFehler, JedeUrsacheWirdAufJedemWegBeimNamenGenannt) {
+    testsupport::FakeProgress fortschritt;
+    FixtureDb ziel(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+    ASSERT_TRUE(ziel.ok());
+    FixtureDb vorher;
+    ASSERT_TRUE(vorher.ok());
+    const QString pfad = ziel.path();
+    testsupport::SqliteStoerung schicht(pfad);
+    ASSERT_TRUE(schicht.bereit());
+    const auto verweigere = [&](int nummer) {
+        schicht.verweigereOpenAb(1, nummer, testsupport::SqliteStoerung::Aufrufe::ZumSchreiben,
+                                 true);
+    };
+    // The one message of a road, after the refusal was lifted.
+    const auto meldung = [&](const testsupport::ScopedFakeUi &ui) {
+        EXPECT_GT(schicht.gescheitert(), 0);
+        schicht.aufheben();
+        EXPECT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+        return ui.messages().empty() ? QString() : ui.messages()[0].text;
+    };
+    for (const testsupport::Systemursache &u : testsupport::kSystemursachen) {
+        SCOPED_TRACE(u.name);
+        const QString satz = QString::fromUtf8(u.satz);
+        for (const bool wechsel : {false, true}) {
+            SCOPED_TRACE(wechsel ? "the switch" : "the opening at the start");
+            Programm.sDBPath = vorher.path();
+            ASSERT_TRUE(Oeffne_Datenbank());
+            if (!wechsel)
+                DB_Schliessen();
+            testsupport::ScopedFakeUi ui;
+            Programm.sDBPath = pfad;
+            verweigere(u.nummer);
+            EXPECT_FALSE(Oeffne_Datenbank());
+            EXPECT_TRUE(testsupport::istOeffnungsmeldung(meldung(ui), pfad, u));
+            EXPECT_EQ(dbMain().isOpen(), wechsel);
+        }
+        {
+            SCOPED_TRACE("the compaction");
+            DB_Schliessen();
+            testsupport::ScopedFakeUi ui;
+            verweigere(u.nummer);
+            DB_Komprimieren(pfad);
+            const QString text = meldung(ui);
+            EXPECT_TRUE(text.contains(QStringLiteral("\r\nSchritt: Öffnen der Datenbank\r\nGrund: ") +
+                                      satz))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String("unable to open"))) << text.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
+        }
+        {
+            SCOPED_TRACE("the duplicate removal");
+            Programm.sDBPath = pfad;
+            ASSERT_TRUE(Oeffne_Datenbank());
+            testsupport::ScopedFakeUi ui;
+            verweigere(u.nummer);
+            EXPECT_FALSE(Loesche_Duplikate());
+            const QString text = meldung(ui);
+            for (const char *vorgang : {"Löschen doppelter Sensorwerte (Tabelle SensorMW)",
+                                        "Löschen doppelter Messwerte (Tabelle MP_MW)",
+                                        "Löschen doppelter Statistiken (Tabelle SensorStat)"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(vorgang) + QStringLiteral(":\r\n") +
+                                          satz))
+                    << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1String("unable to open"))) << text.toStdString();
+            DB_Schliessen();
+        }
     }
 }

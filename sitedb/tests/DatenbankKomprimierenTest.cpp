@@ -237,8 +237,8 @@ TEST(DB_Komprimieren, AufEinemVollenDatentraegerBleibtDasOriginal) {
                   QStringLiteral("\r\nwurde nicht komprimiert.\r\n\r\nSchritt: Schreiben der "
                                  "komprimierten Kopie\r\nDatei: ") +
                   DB_Sicherungsname(pfad) +
-                  QStringLiteral("\r\nGrund: Der Datenträger der Datenbank ist voll. (database or "
-                                 "disk is full)\r\n\r\nDie Datenbank ist unverändert."));
+                  QStringLiteral("\r\nGrund: Der Datenträger der Datenbank ist voll.\r\n\r\nDie "
+                                 "Datenbank ist unverändert."));
 
     fs.leere();
     ui.clear();
@@ -251,7 +251,7 @@ TEST(DB_Komprimieren, AufEinemVollenDatentraegerBleibtDasOriginal) {
 // k-th on, for every k, and with EIO for every fourth k (the writes are
 // pages of the copy alike; what is told depends on the step, not on the
 // page). Told once, naming the database, the
-// step with the copy and the cause with SQLite's text (a full disk is
+// step with the copy and the cause in German (a full disk is
 // "voll", a failing one an input/output error, neither "schreibgeschützt");
 // the database stays byte for byte, the copy goes.
 TEST(DB_Komprimieren, JederSchreibfehlerDerKopieWirdMitDateiUndSchrittGesagt) {
@@ -266,11 +266,10 @@ TEST(DB_Komprimieren, JederSchreibfehlerDerKopieWirdMitDateiUndSchrittGesagt) {
         int schritt;
         const char *ursache;
     } faelle[] = {
-        {testsupport::SqliteStoerung::Art::Voll, 1,
-         "Der Datenträger der Datenbank ist voll. (database or disk is full)"},
+        {testsupport::SqliteStoerung::Art::Voll, 1, "Der Datenträger der Datenbank ist voll."},
         {testsupport::SqliteStoerung::Art::EinAusgabe, 4,
          "Die Datenbankdatei konnte nicht gelesen oder geschrieben werden "
-         "(Ein-/Ausgabefehler). (disk I/O error)"},
+         "(Ein-/Ausgabefehler)."},
     };
     for (const auto &f : faelle) {
         int laeufe = 0;

@@ -14,13 +14,16 @@
 #include <QVariant>
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <optional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "DatenbankTestHilfen.h"
@@ -31,6 +34,7 @@
 #include "testsupport/FixtureDb.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/SqliteStoerung.h"
+#include "testsupport/Systemursachen.h"
 
 namespace {
 
@@ -232,7 +236,7 @@ TEST(Oeffne_Datenbank, NurDieVollePruefungLiestJedeSeite) {
 
 // A file another program holds under an exclusive lock (in the rollback
 // journal's mode, where that keeps even readers out) is there: it is
-// reported as locked, with SQLite's text, so the user ends the other
+// reported as locked, in German alone, so the user ends the other
 // program; not as missing (which would send the user to correct the path),
 // nor as an upgrade (message 38), which a current file does not need.
 TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
@@ -263,7 +267,7 @@ TEST(Oeffne_Datenbank, ExklusivGehalteneDateiWirdAlsGesperrtGemeldet) {
     EXPECT_NE(text, Meldung_Bauen(meldung::KeinExklusiverZugriff, QString()).text);
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(neu.path()))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Die Datenbank ist gesperrt"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("(database is locked)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("database is locked"))) << text.toStdString();
     EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), 1);
     ASSERT_TRUE(sperre.ausfuehren(QStringLiteral("ROLLBACK")));
 }
@@ -290,9 +294,9 @@ TEST(Oeffne_Datenbank, ErweiterungAufVollemDatentraegerNenntDenDatentraeger) {
         const QString text = ui.messages()[0].text;
         EXPECT_TRUE(text.startsWith(QStringLiteral("Corvane will Ihre Datenbank erweitern")))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll. "
-                                                 "(database or disk is full)")))
+        EXPECT_TRUE(text.contains(QStringLiteral("Der Datenträger der Datenbank ist voll.")))
             << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("disk is full"))) << text.toStdString();
     }
     EXPECT_EQ(dateiInhalt(alt.path()), vorher);
 }
@@ -532,7 +536,7 @@ TEST(Oeffne_Datenbank, WechselBehaeltDieAlteWennEineDateiNichtZuOeffnenIst) {
     ASSERT_TRUE(offen.ok());
     QTemporaryDir ordner;
     const QString pfad = ordner.filePath(QStringLiteral("neu.mdb"));
-    const QString grund = QString::fromLocal8Bit(std::strerror(EMFILE));
+    const QString grund = QStringLiteral("es sind zu viele Dateien geöffnet");
     rlimit grenzeVorher{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &grenzeVorher), 0);
     const int ersteFreie = ::open("/dev/null", O_RDONLY);
@@ -597,7 +601,6 @@ TEST(Oeffnung, DieUrsacheIstDieDesAbgelehntenAufrufsNichtDieEinesSpaeteren) {
     QTemporaryDir ordner;
     const QString pfad = ordner.filePath(QStringLiteral("neu.mdb"));
     const QString anzeige = QDir::toNativeSeparators(pfad);
-    const QString zuVieleDateien = QString::fromLocal8Bit(std::strerror(EMFILE));
     const struct Fall {
         const char *name;
         int systemFehler;  // the refused opening's
@@ -610,8 +613,8 @@ TEST(Oeffnung, DieUrsacheIstDieDesAbgelehntenAufrufsNichtDieEinesSpaeteren) {
          QStringLiteral("Die Datenbank ist schreibgeschützt")},
         {"input/output error", EIO, EACCES, DbFehlerart::EinAusgabe,
          QStringLiteral("(Ein-/Ausgabefehler)")},
-        {"too many open files", EMFILE, EIO, DbFehlerart::NichtGeoeffnet,
-         QStringLiteral("lässt sich nicht öffnen (%1)").arg(zuVieleDateien)},
+        {"too many open files", EMFILE, EIO, DbFehlerart::ZuVieleDateien,
+         QStringLiteral("lässt sich nicht öffnen: es sind zu viele Dateien geöffnet.")},
     };
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.name);
@@ -662,4 +665,234 @@ TEST(Oeffnung, DieUrsacheIstDieDesAbgelehntenAufrufsNichtDieEinesSpaeteren) {
         }
     }
     Programm.sDBPath = offen.path();
+}
+
+namespace {
+
+// Whether dbMain writes: a row written and taken away again.
+bool dbMainSchreibt() {
+    QSqlQuery q(dbMain());
+    return q.exec(QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Schreibprobe')")) &&
+           q.exec(QStringLiteral("DELETE FROM Eigentuemer WHERE Name = 'Schreibprobe'"));
+}
+
+}  // namespace
+
+// One call of open() for a file of the database refused by the system, at
+// each call of the opening in turn (the check's, the upgrades', the table's
+// and dbMain's; SQLite then opens a file it may not open for writing
+// read-only, or reports one it could neither make nor read as not found),
+// with each cause: at the start (no database open) and in a switch. Either
+// the opening goes through and dbMain writes, or it is refused with one
+// message naming the file and the cause the system gave (not the later
+// failure SQLite reports), and the database open before stays open and
+// writes.
+TEST(Oeffne_Datenbank, StartUndWechselBeiJedemOpenMitJedemSystemfehler) {
+    const QByteArray vorlage = dateiDerVersion(QStringLiteral("V1.1b"));
+    ASSERT_FALSE(vorlage.isEmpty());
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("neu.mdb"));
+    legeNeuAn(pfad, vorlage);
+    testsupport::SqliteStoerung schicht(pfad);
+    ASSERT_TRUE(schicht.bereit());
+    for (const bool wechsel : {false, true}) {
+        std::optional<DatenbankVorher> offen;
+        if (wechsel) {
+            offen.emplace();
+            ASSERT_TRUE(offen->ok());
+        }
+        const auto zurueck = [&] {
+            if (!wechsel) {
+                DB_Schliessen();
+                return;
+            }
+            Programm.sDBPath = offen->path();
+            testsupport::ScopedFakeUi ui;
+            ASSERT_TRUE(Oeffne_Datenbank());
+        };
+        zurueck();
+        for (const int nummer : testsupport::kOpenVerweigerungen) {
+            const testsupport::Systemursache &u = testsupport::systemursache(nummer);
+            int k = 1;
+            for (bool verweigert = true; verweigert; ++k) {
+                SCOPED_TRACE(testing::Message() << (wechsel ? "switch" : "start") << ", "
+                                                << u.name << ", call " << k);
+                ASSERT_LT(k, 80) << "the opening never passes";
+                legeNeuAn(pfad, vorlage);
+                testsupport::ScopedFakeUi ui;
+                Programm.sDBPath = pfad;
+                schicht.verweigereOpenAb(k, nummer);
+                const bool genommen = Oeffne_Datenbank();
+                verweigert = schicht.gescheitert() > 0;
+                schicht.aufheben();
+                if (genommen) {
+                    EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+                    EXPECT_TRUE(offenAuf(pfad));
+                    EXPECT_TRUE(dbMainSchreibt());
+                    zurueck();
+                    continue;
+                }
+                EXPECT_TRUE(verweigert);
+                ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+                EXPECT_TRUE(testsupport::istOeffnungsmeldung(ui.messages()[0].text, pfad, u));
+                if (wechsel) {
+                    EXPECT_TRUE(offenAuf(offen->path()));
+                    EXPECT_TRUE(dbMainSchreibt());
+                } else {
+                    EXPECT_FALSE(dbMain().isOpen());
+                }
+            }
+            std::cout << "[ fault    ] open() refused with " << u.name << " at each call of the "
+                      << (wechsel ? "switch" : "start") << ": " << k - 1 << " openings"
+                      << std::endl;
+        }
+    }
+}
+
+// A write-ahead log another user left beside the database (a run of hers
+// cut short: her rows are in it), which this user may read but not write:
+// SQLite would open it read-only, and every write through dbMain would
+// fail. At the start and in a switch the opening is refused with message
+// 37 naming the file; the database and the log stay as they were, the
+// database open before stays open and writes. Once the log may be written,
+// the same file opens with her rows. The system's check of the rights is
+// made at SQLite's calls of open() as for a user who is not root (the tests
+// run as root, whom the system lets write every file).
+TEST(Oeffne_Datenbank, LogEinesAnderenBenutzersWirdAlsSchreibschutzGemeldet) {
+    const bool root = ::geteuid() == 0;
+    const uid_t ich = root ? 1000 : ::geteuid();
+    const gid_t meineGruppe = root ? 1000 : ::getegid();
+    for (const bool wechsel : {false, true}) {
+        SCOPED_TRACE(wechsel ? "switch" : "start");
+        FixtureDb quelle(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+        ASSERT_TRUE(quelle.ok());
+        QTemporaryDir ordner;
+        const QString pfad = ordner.filePath(QStringLiteral("corvane.mdb"));
+        const QString log = pfad + QStringLiteral("-wal");
+        constexpr int kIhreZeilen = 50;
+        {
+            Verbindung sie(quelle.path());
+            ASSERT_TRUE(sie.ok());
+            ASSERT_TRUE(sie.ausfuehren(QStringLiteral("PRAGMA journal_mode=WAL")));
+            ASSERT_TRUE(sie.ausfuehren(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+            for (int i = 0; i < kIhreZeilen; ++i)
+                ASSERT_TRUE(sie.ausfuehren(
+                    QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Ihr Bereich %1')")
+                        .arg(i)));
+            ASSERT_TRUE(QFile::copy(quelle.path(), pfad));
+            ASSERT_TRUE(QFile::copy(quelle.path() + QStringLiteral("-wal"), log));
+        }
+        const QByteArray datei = QFile::encodeName(pfad);
+        const QByteArray logDatei = QFile::encodeName(log);
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(ordner.path()).constData(), ich, meineGruppe), 0);
+            ASSERT_EQ(::chown(datei.constData(), ich, meineGruppe), 0);
+            ASSERT_EQ(::chown(logDatei.constData(), 65534, 65534), 0);  // nobody's
+            ASSERT_EQ(::chmod(logDatei.constData(), 0644), 0);
+        } else {
+            ASSERT_EQ(::chmod(logDatei.constData(), 0444), 0);
+        }
+        const QByteArray dateiVorher = dateiInhalt(pfad);
+        const QByteArray logVorher = dateiInhalt(log);
+
+        std::optional<DatenbankVorher> offen;
+        if (wechsel) {
+            offen.emplace();
+            ASSERT_TRUE(offen->ok());
+        } else {
+            DB_Schliessen();
+        }
+        testsupport::SqliteStoerung schicht(pfad);
+        ASSERT_TRUE(schicht.bereit());
+        schicht.pruefeRechteAls(ich, meineGruppe);
+        {
+            testsupport::ScopedFakeUi ui;
+            Programm.sDBPath = pfad;
+            EXPECT_FALSE(Oeffne_Datenbank());
+            EXPECT_GT(schicht.gescheitert(), 0);
+            ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+            EXPECT_EQ(ui.messages()[0].text, Meldung_Bauen(meldung::KeinSchreibzugriff, pfad).text);
+        }
+        EXPECT_EQ(dateiInhalt(pfad), dateiVorher);
+        EXPECT_EQ(dateiInhalt(log), logVorher);
+        if (wechsel) {
+            EXPECT_TRUE(offenAuf(offen->path()));
+            EXPECT_TRUE(dbMainSchreibt());
+        } else {
+            EXPECT_FALSE(dbMain().isOpen());
+        }
+
+        schicht.aufheben();
+        if (!root)
+            ASSERT_EQ(::chmod(logDatei.constData(), 0644), 0);
+        testsupport::ScopedFakeUi ui;
+        ASSERT_TRUE(Oeffne_Datenbank()) << ui.messageTexts().join('|').toStdString();
+        EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer WHERE Name LIKE 'Ihr "
+                                      "Bereich %'")),
+                  kIhreZeilen);
+        EXPECT_TRUE(dbMainSchreibt());
+        DB_Schliessen();
+    }
+}
+
+// The same with the system's own check of the rights: the opening runs in a
+// child process as the user nobody, and the log belongs to root (who runs
+// the tests). Where the tests do not run as root, or there is no user
+// nobody, the check made at SQLite's calls above stands alone.
+TEST(Oeffne_Datenbank, LogEinesAnderenBenutzersImKindAlsNobody) {
+    const passwd *nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "a child as another user needs root and the user nobody";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    FixtureDb quelle(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+    ASSERT_TRUE(quelle.ok());
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("corvane.mdb"));
+    const QString log = pfad + QStringLiteral("-wal");
+    {
+        Verbindung root(quelle.path());
+        ASSERT_TRUE(root.ok());
+        ASSERT_TRUE(root.ausfuehren(QStringLiteral("PRAGMA journal_mode=WAL")));
+        ASSERT_TRUE(root.ausfuehren(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        ASSERT_TRUE(root.ausfuehren(QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('x')")));
+        ASSERT_TRUE(QFile::copy(quelle.path(), pfad));
+        ASSERT_TRUE(QFile::copy(quelle.path() + QStringLiteral("-wal"), log));
+    }
+    // The folder and the database are nobody's, the log root's.
+    ASSERT_EQ(::chown(QFile::encodeName(ordner.path()).constData(), uid, gid), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(pfad).constData(), uid, gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
+    const QByteArray dateiVorher = dateiInhalt(pfad);
+    const QByteArray logVorher = dateiInhalt(log);
+    DB_Schliessen();
+
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(10);
+        testsupport::ScopedFakeUi ui;
+        Programm.sDBPath = pfad;
+        if (Oeffne_Datenbank())
+            ::_exit(1);
+        if (ui.messages().size() != 1)
+            ::_exit(2);
+        if (ui.messages()[0].text != Meldung_Bauen(meldung::KeinSchreibzugriff, pfad).text)
+            ::_exit(3);
+        ::_exit(dbMain().isOpen() ? 4 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    // 1: opened; 2: not one message; 3: not message 37; 4: dbMain open.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dateiInhalt(pfad), dateiVorher);
+    EXPECT_EQ(dateiInhalt(log), logVorher);
+
+    testsupport::ScopedFakeUi ui;
+    Programm.sDBPath = pfad;
+    ASSERT_TRUE(Oeffne_Datenbank()) << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer WHERE Name = 'x'")), 1);
+    DB_Schliessen();
 }

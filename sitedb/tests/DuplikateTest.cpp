@@ -893,10 +893,10 @@ TEST_F(DuplikateTest, FehlschlagWirdEinmalMitDateiUndVorgangGesagt) {
         Art art;
         const char *ursache;
     } faelle[] = {
-        {Art::Tmpfs, "Der Datenträger der Datenbank ist voll. (database or disk is full)"},
-        {Art::Voll, "Der Datenträger der Datenbank ist voll. (database or disk is full)"},
+        {Art::Tmpfs, "Der Datenträger der Datenbank ist voll."},
+        {Art::Voll, "Der Datenträger der Datenbank ist voll."},
         {Art::EinAusgabe, "Die Datenbankdatei konnte nicht gelesen oder geschrieben werden "
-                          "(Ein-/Ausgabefehler). (disk I/O error)"},
+                          "(Ein-/Ausgabefehler)."},
     };
     for (const auto &f : faelle) {
         std::optional<testsupport::KleinesDateisystem> fs;

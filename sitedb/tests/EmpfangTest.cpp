@@ -1,8 +1,9 @@
-// The receive road's own tables: receipts of stored messages and the outbox
-// of forwards. They come with the opening, survive compaction, and receipts
-// older than the kept months go at the next opening.
+// The receive road's own tables: receipts of stored messages, the outbox of
+// forwards and the database's identity. They come with the opening, survive
+// compaction, and receipts older than the kept months go at the next opening.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "sitedb/Datenbank.h"
@@ -64,6 +65,41 @@ TEST(Empfangstabellen, KommenMitDerOeffnungUndAlteQuittungenGehen) {
         EXPECT_EQ(Ausgang_Lesen()->at(0).satz, QStringLiteral("491717654321,Nr=1"));
         EXPECT_TRUE(ui.messages().empty());
     }
+}
+
+// A database of any version gets its identity at its first opening: 16 hex
+// digits, two databases two different ones. Later openings keep it, and so
+// does the file under another name or as a copy.
+TEST(Empfangstabellen, DieKennungEntstehtEinmalUndBleibtBeiDerDatei) {
+    testsupport::ScopedFakeUi ui;
+    QStringList kennungen;
+    for (const char *version : {"V1.0", "V1.1b"}) {
+        SCOPED_TRACE(version);
+        FixtureDb db(QLatin1String(version), FixtureDb::AtVersion);
+        ASSERT_TRUE(db.ok());
+        EXPECT_TRUE(Empfang_Kennung().isEmpty());
+        Programm.sDBPath = db.path();
+        ASSERT_TRUE(Oeffne_Datenbank());
+        const QString kennung = Empfang_Kennung();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{16}$")).match(kennung).hasMatch())
+            << kennung.toStdString();
+        kennungen << kennung;
+
+        ASSERT_TRUE(Oeffne_Datenbank());
+        EXPECT_EQ(Empfang_Kennung(), kennung);
+        for (const bool kopie : {true, false}) {
+            ASSERT_TRUE(db.benenneUm(db.folder() + (kopie ? "/kopie.mdb" : "/neu.mdb"), kopie));
+            Programm.sDBPath = db.path();
+            ASSERT_TRUE(Oeffne_Datenbank());
+            EXPECT_EQ(Empfang_Kennung(), kennung);
+            QSqlQuery q(dbMain());
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM Datenbankkennung")) &&
+                        q.next());
+            EXPECT_EQ(q.value(0).toInt(), 1);
+        }
+    }
+    EXPECT_NE(kennungen.at(0), kennungen.at(1));
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST(Empfangstabellen, AusgangInDerReihenfolgeDesEintragens) {

@@ -117,14 +117,14 @@ const std::vector<Fall> kKatalog = {
      "importierenden\r\n"
      "Maskendaten identisch.\r\n\r\nSollen die vorhandenen Maskendaten durch\r\n"
      "die zu importierenden Maskendaten ersetzt werden ?"},
-    {27, "Leitung Nord", 35, "Bereich/Kunde Import Fehler",
+    {27, "Leitung Nord", 35, "Bereich/Kunde Import",
      "Das Schutzobjekt \"Leitung Nord\"\r\nist noch nicht in der Datenbank vorhanden.\r\n\r\n"
      "Schutzobjekt neu anlegen ?"},
-    {28, "12", 35, "Bereich/Kunde Import Fehler",
+    {28, "12", 35, "Bereich/Kunde Import",
      "Der Messpunkt \"12\"\r\nist noch nicht in der Datenbank vorhanden.\r\n\r\n"
      "Diesen Messpunkt und alle weiteren fehlenden\r\nMesspunkte automatisch in die Datenbank "
      "einfügen ?"},
-    {29, "Stadtwerke", 36, "Bereich/Kunde Import Fehler",
+    {29, "Stadtwerke", 36, "Bereich/Kunde Import",
      "Der Name des zu importierenden\r\nBereiches : \"Stadtwerke\"\r\n"
      "stimmt nicht mit dem Name des markierten\r\nBereiches aus der Datenbank überein.\r\n\r\n"
      "Trotzdem importieren ?"},

@@ -391,7 +391,7 @@ bool Nachleser::verbinde(QString &fehler) {
     const DbFehlerWache wache;
     // Setting the connection up reads the catalogue, which may wait for a
     // lock already.
-    auto verbindung = std::make_unique<EigeneVerbindung>(m_ziel, [this](QSqlDatabase &neu) {
+    auto verbindung = std::make_unique<EigeneVerbindung>(m_ziel, DbZugriff::Lesen, [this](QSqlDatabase &neu) {
         if (sqlite3 *h = schema::nativeHandle(neu)) {
             sqlite3_progress_handler(h, 1000, &Nachleser::fortschritt, this);
             sqlite3_busy_handler(h, &Nachleser::gesperrt, this);

@@ -20,7 +20,6 @@
 #include "platform/Hintergrund.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Importsperre.h"
-#include "sitedb/Schema.h"
 #include "views/engine/EngineLog.h"
 
 Q_LOGGING_CATEGORY(lcEngine, "corvane.views.engine")
@@ -68,7 +67,7 @@ RecordSource::~RecordSource() {
     }
 }
 
-bool RecordSource::setDatabase(const QString &path) {
+bool RecordSource::setDatabase(const QString &path, DbFehler *fehler) {
     clear();
     m_hier.reset();
     if (m_ownConnection) {
@@ -82,11 +81,12 @@ bool RecordSource::setDatabase(const QString &path) {
     // Never create a file: the database must exist.
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     m_db.setDatabaseName(QStringLiteral("file:") + path + QStringLiteral("?mode=rw"));
-    QString fehler;
-    if (!m_db.open() || !schema::configureConnection(m_db, false, &fehler)) {
-        m_error = fehler.isEmpty() ? DB_Fehler(m_db.lastError()).meldung() : fehler;
+    DbFehler grund;
+    if (!DB_VerbindungOeffnen(m_db, grund)) {
+        m_error = grund.meldung();
         qCWarning(lcEngine) << "table connection to" << path << "not opened:" << m_error;
-        m_db.close();
+        if (fehler)
+            *fehler = grund;
         return false;
     }
     return true;
@@ -243,7 +243,7 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
     platform::imHintergrund([&](platform::Arbeitsstand &) {
         // Made, used and let go on the work's thread alone; the table's
         // connection stays the window thread's.
-        const EigeneVerbindung verbindung(ziel);
+        const EigeneVerbindung verbindung(ziel, DbZugriff::Lesen);
         if (!verbindung.ok()) {
             lauf.fehler = QStringLiteral("no connection of its own to %1").arg(datei);
             return false;

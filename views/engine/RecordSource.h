@@ -52,6 +52,7 @@
 
 class QEventLoop;
 class QObject;
+struct DbFehler;
 
 namespace views {
 
@@ -90,9 +91,11 @@ public:
     RecordSource &operator=(const RecordSource &) = delete;
 
     // Opens the table's connection on the database file `path` (set up as the
-    // program's connection: collation, foreign keys); the rows are emptied.
-    // False, with the reason logged, when it cannot be opened.
-    bool setDatabase(const QString &path);
+    // program's connection: collation, foreign keys) and checks it for
+    // writing (the table's edits write through it); the rows are emptied.
+    // False, with the reason logged (and in `fehler`), when it cannot be
+    // opened or cannot write (DB_VerbindungOeffnen).
+    bool setDatabase(const QString &path, DbFehler *fehler = nullptr);
     // Uses an already open connection instead (tests, tools).
     void setConnection(const QSqlDatabase &db);
     QSqlDatabase database() const { return m_db; }

@@ -105,7 +105,7 @@ ViewDef Grid_ShowFehlerlisten() {
     return v;
 }
 
-QStringList AreaViewBuilders::Messzeiten(qint32, const QDate &) {
+QList<QTime> AreaViewBuilders::Messzeiten(qint32, const QDate &) {
     return {};
 }
 

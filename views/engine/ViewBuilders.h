@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QtGlobal>
 
 #include <optional>
@@ -46,9 +47,9 @@ public:
     // position around it and hands `sel` to the window
     // (TableEngine::loadMessreihe).
     virtual SqlDef Grid_LoadMessreihe(qint32 messreiheId, Selection &sel) = 0;
-    // The times ("HH:mm", latest first) at which object `soId` has remote
-    // values on `datum`, for the series view's time list.
-    virtual QStringList Messzeiten(qint32 soId, const QDate &datum);
+    // The times of day, as stored and latest first, at which object `soId`
+    // has remote values on `datum`, for the series view's time list.
+    virtual QList<QTime> Messzeiten(qint32 soId, const QDate &datum);
 
     // The counts of object `objektId` taken for the object list shown;
     // none when the object is not in it.

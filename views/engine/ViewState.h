@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <QDate>
+#include <QTime>
 
 #include <array>
 #include <optional>
@@ -59,11 +60,11 @@ struct ViewState {
     bool bStundenFilter = false;
     // Views applied so far; a build that sees it change was overtaken.
     quint64 angewendet = 0;
-    // The remote values the series view loads: the date and the time
-    // ("HH:mm") chosen beside the table. No date: a series or the latest
-    // values.
+    // The remote values the series view loads: the date and the time of day
+    // chosen beside the table, as the values are stored (seconds and all).
+    // No date: a series or the latest values; no time: the date's midnight.
     std::optional<QDate> fernDatum;
-    QString fernZeit;
+    QTime fernZeit;
 
     // Widths in px: a date column, a date-and-time column, the location
     // column of the mask data view (0) and of the series and limits views (1).

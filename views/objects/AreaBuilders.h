@@ -33,7 +33,7 @@ public:
     ViewDef Grid_ShowWatchdogs(qint32 punktId) override;        // view 9
     ViewDef Grid_ShowGSM() override;                            // view 14, AreaList.cpp
     SqlDef Grid_LoadMessreihe(qint32 messreiheId, Selection &sel) override;
-    QStringList Messzeiten(qint32 soId, const QDate &datum) override;
+    QList<QTime> Messzeiten(qint32 soId, const QDate &datum) override;
     bool bLetzteMesswerte() const override;
 
     // The counts the last object list took, by object ID.

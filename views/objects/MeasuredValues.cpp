@@ -132,8 +132,8 @@ SqlDef AreaBuilders::letzteMesswerte(qint32 soId) {
     return s;
 }
 
-QStringList AreaBuilders::Messzeiten(qint32 soId, const QDate &datum) {
-    QStringList zeiten;
+QList<QTime> AreaBuilders::Messzeiten(qint32 soId, const QDate &datum) {
+    QList<QTime> zeiten;
     QSqlQuery q(dbMain());
     // The day's bounds from its digits: a midnight the local clock skips
     // bounds the day all the same.
@@ -150,9 +150,9 @@ QStringList AreaBuilders::Messzeiten(qint32 soId, const QDate &datum) {
         return zeiten;
     }
     while (q.next()) {
-        const QString hhmm = q.value(0).toString().left(5);
-        if (!zeiten.contains(hhmm))
-            zeiten << hhmm;
+        const QTime t = QTime::fromString(q.value(0).toString(), QStringLiteral("HH:mm:ss"));
+        if (t.isValid())
+            zeiten << t;
     }
     return zeiten;
 }
@@ -196,21 +196,18 @@ ViewDef AreaBuilders::Grid_ShowMesswerte(qint32 objektId) {
 }
 
 SqlDef AreaBuilders::Grid_LoadMessreihe(qint32 messreiheId, Selection &sel) {
+    sel.ohneReihe();
     sel.MessreiheID = messreiheId;
-    sel.MessreiheTitel.clear();
-    sel.MessreiheDatum.clear();
     const ViewState &s = ViewBuilders::state();
     if (s.fernDatum) {
-        QString zeit = s.fernZeit;
-        if (zeit == QLatin1String("00:00"))
-            zeit = QStringLiteral("00:00:01");
-        else if (zeit.size() == 5)
-            zeit += QStringLiteral(":00");
-        sel.MessreiheDatum =
-            QLocale().toString(*s.fernDatum, Programm.sDateFormat) + QLatin1Char(' ') + zeit.left(5);
+        // The values of the time chosen, as stored (midnight's at 00:00:01);
+        // without one, of the date's midnight, which normally has none.
+        sel.FernwerteZeit = {*s.fernDatum, s.fernZeit.isValid() ? s.fernZeit : QTime(0, 0)};
+        sel.MessreiheDatum = QLocale().toString(*s.fernDatum, Programm.sDateFormat) +
+                             QLatin1Char(' ') + sel.FernwerteZeit.zeit.toString(u"HH:mm");
         MainFlags.bLetzteMesswerte = false;
-        return fernwerte(sel.SObjektID, s.fernDatum->toString(Qt::ISODate) + QLatin1Char(' ') +
-                                            (zeit.isEmpty() ? QStringLiteral("00:00:00") : zeit));
+        return fernwerte(sel.SObjektID,
+                         Zeitstempeltext(sel.FernwerteZeit.datum, sel.FernwerteZeit.zeit));
     }
     if (messreiheId != 0) {
         sel.setzeSchutzobjekt(Get_Schutzobjekt(sel.SObjektID, sel.MessreiheID));

@@ -39,10 +39,13 @@ void areaHeader(HeaderDef &h, const QString &bereichName, const QString &komment
     h = HeaderDef();
     h.layout = HeaderLayout::Area;
     h.setHeading(QStringLiteral("Bereich / Kunde :"), 90);
+    // The area's name is a free text: whole where the line has room, else
+    // cut with "…" and whole in the tool tip.
     HeaderSlot &name = h.pairs[0];
-    name.text = bereichName;
+    name.text = name.tooltip = bereichName;
     name.fieldWidth = 120;
     name.fieldShown = true;
+    name.kuerzbar = true;
     HeaderSlot &komm = h.pairs[1];
     komm.caption = QStringLiteral("Kommentar : ");
     komm.labelWidth = 60;

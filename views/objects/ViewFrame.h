@@ -54,7 +54,8 @@ WriteTarget writesTo(const QString &table, const QString &tableColumn,
 // `caption` `width` px wide; the fields and further labels are hidden.
 void headingOnly(HeaderDef &h, const QString &caption, int width);
 // The area header of the object and type lists: "Bereich / Kunde :" with
-// the area's name, "Kommentar : " with its comment, side by side.
+// the area's name (whole where the line has room, else cut with "…" and
+// whole in the tool tip), "Kommentar : " with its comment, side by side.
 void areaHeader(HeaderDef &h, const QString &bereichName, const QString &kommentar);
 // The area header of area `bereichId`: the name `sel` holds (the tree's) and
 // the stored comment; `sel` then takes the stored name.

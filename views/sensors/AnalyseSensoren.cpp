@@ -100,14 +100,23 @@ ViewDef SensorBuilders::Grid_ShowSensorausfaelle() {
                 Role::Typ);
     v.addColumn(gesperrt(ortSpalte()), Role::Ort2);
 
-    // Each sensor's newest reading through its (Sensor_ID, Datum) index,
-    // looked up once per sensor (materialized: a subquery flattened into the
-    // list would look it up for the filter and again for the column);
-    // sensors without readings have none and drop out.
+    // The sensors with a reading since the limit are found through the
+    // readings' date index, whose newest entries (and rows) lie together:
+    // a few hundred pages (the index is named: SQLite would rather skip
+    // through the (Sensor_ID, Datum) index, a look per sensor). Only for
+    // the others is the newest reading looked
+    // up through their (Sensor_ID, Datum) index, once per sensor
+    // (materialized: a subquery flattened into the list would look it up
+    // for the filter and again for the column). Looking it up for every
+    // sensor read a page of that index per sensor, some 7 000 at 6 000
+    // sensors, on the fresh connection each opening of the list reads on.
+    // Sensors without readings have none and drop out.
     v.sql.text =
         QStringLiteral("WITH Letzte AS MATERIALIZED (SELECT Sensoren.ID AS Sensor_ID, (SELECT "
                        "MAX(SensorMW.Datum) FROM SensorMW WHERE SensorMW.Sensor_ID = Sensoren.ID) "
-                       "AS Datum FROM Sensoren) "
+                       "AS Datum FROM Sensoren WHERE Sensoren.ID NOT IN (SELECT Sensor_ID FROM "
+                       "SensorMW INDEXED BY SensorMW_Datum WHERE Datum >= :grenze AND Sensor_ID "
+                       "IS NOT NULL)) "
                        "SELECT DISTINCT Sensoren.ID, Sensoren.Serial, Sensoren.Telefon, "
                        "Letzte.Datum AS Datum, VL_PGM.PgmDatum, Eigentuemer.Name AS "
                        "\"Eigentuemer.Name\", Schutzobjekte.Name AS \"Schutzobjekte.Name\", "

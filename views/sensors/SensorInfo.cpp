@@ -26,6 +26,9 @@ void Grid_SetInfoSensor(HeaderDef &h, const Selection &sel) {
     auto &p = h.pairs;
     p[0].fill(QStringLiteral("Bereich/Kunde"), 80, sel.BereichName, 80);
     p[1].fill(QStringLiteral("Schutzobjekt"), 80, sel.SObjektName, 70);
+    // The names are free texts: whole where the line has room, else cut
+    // with "…".
+    p[0].kuerzbar = p[1].kuerzbar = true;
     p[2].fill(QStringLiteral("Messpunkt"), 65, sel.MPNummer, 50);
     p[3].fill(QString(), 70, QString(), 100);
     for (int i = 0; i < 3; ++i)
@@ -35,6 +38,7 @@ void Grid_SetInfoSensor(HeaderDef &h, const Selection &sel) {
         return;
     p[0].caption = QStringLiteral("Dualix A");
     p[0].fieldWidth = 300;
+    p[0].kuerzbar = false;
     p[4].fill(QStringLiteral("Dualix B"), 65, QString(), 300);
     p[4].labelShown = p[4].fieldShown = true;
     // Area, object, point and location of each channel shown whole, as the
@@ -58,6 +62,7 @@ void zeigeSensorOrt(HeaderDef &h, const Selection &sel) {
     s.text = s.tooltip = sel.MPOrt;
     s.fieldWidth = 200;
     s.fieldShown = true;
+    s.kuerzbar = true;
 }
 
 }  // namespace views

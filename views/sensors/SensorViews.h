@@ -39,10 +39,13 @@ struct WertFarben {
 WertFarben wertFarben();
 
 // The info fields above the one-sensor views: area, object and point of the
-// channel A point of the sensor of `sel`, or the two channel summaries of a
-// Dualix sensor ("Dualix A", "Dualix B"). Slot 3 is left to the caller.
+// channel A point of the sensor of `sel` (the area's and the object's names
+// whole where the line has room, else cut with "…"), or the two channel
+// summaries of a Dualix sensor ("Dualix A", "Dualix B"). Slot 3 is left to
+// the caller.
 void Grid_SetInfoSensor(HeaderDef &h, const Selection &sel);
-// The caller's slot 3 of an ordinary sensor: its point's location.
+// The caller's slot 3 of an ordinary sensor: its point's location, whole
+// where the line has room, else cut with "…".
 void zeigeSensorOrt(HeaderDef &h, const Selection &sel);
 
 // The 13 raw-value columns from `first` on (v.columns.size() must be

@@ -7,7 +7,8 @@
 //
 //   e2e_runner <program folder> <database> <serial device> <modem type> <now>
 //              [--hold-decoding] [--kill-after-queued N] [--kill-after-deleted N]
-//              [--max-ticks N] [--kill-at NAME:N]
+//              [--max-ticks N] [--kill-at NAME:N] [--full-at NAME:N]
+//              [--room-after N] [--kill-after N]
 //
 // <now> is the fixed clock, "yyyy-MM-ddTHH:mm:ss".
 // --hold-decoding       the main loop takes no received message
@@ -18,14 +19,29 @@
 // --kill-at NAME:N      dies the N-th time the run passes the kill point NAME
 //                       (platform/KillPoint.h); a run that does not get there
 //                       ends as without it
+// --full-at NAME:N      fills the file system of the program folder the N-th
+//                       time the run passes the kill point NAME (a file
+//                       ".fueller" in the folder, written until the disk is
+//                       full) and goes on; the file is topped up at every
+//                       tick, so the disk stays full
+// --room-after N        removes that file N ticks after it was written
+// --kill-after N        dies N ticks after that file was written
+//
+// At its end the run writes the send queue's file when it does not hold the
+// queue, as the program does when it ends.
+//
+// Like the program, the run takes the program folder's lock ("corvane.lock");
+// when another program holds it, the run goes without the modem and leaves
+// the queues alone (GSM_TakeProgramFolder), ticks its ticks and ends with 4.
 //
 // Exit code 0: everything done; 2: bad arguments or set-up failed; 3: not done
-// (or not killed) within the ticks allowed. Every message box the run showed
+// (or not killed) within the ticks allowed; 4: another program has the folder. Every message box the run showed
 // (also one that ended the set-up) is printed as a line "MELDUNG: <text>",
 // every message that did not wait for the user as "HINWEIS: <text>".
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QThread>
@@ -42,6 +58,7 @@
 #include "gsm/SmsQueue.h"
 #include "platform/Clock.h"
 #include "platform/KillPoint.h"
+#include "platform/ProgramLock.h"
 #include "platform/UserSettings.h"
 #include "platform/Waiter.h"
 #include "sitedb/Datenbank.h"
@@ -84,6 +101,34 @@ void sterben() {
     std::raise(SIGKILL);
 }
 
+// The file that fills the file system of `ordner`.
+QString fuellerIn(const QString &ordner) {
+    return ordner + QStringLiteral("/.fueller");
+}
+
+// Writes the filler until the disk takes no more.
+void fuelle(const QString &ordner) {
+    QFile f(fuellerIn(ordner));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return;
+    const QByteArray seite(4096, 'x');
+    for (qint64 n = seite.size(); n > 0;) {
+        const qint64 geschrieben = f.write(seite.constData(), n);
+        if (geschrieben <= 0)
+            n /= 2;
+    }
+}
+
+// "NAME:N" as a kill point's name and pass; false when it is not of that form.
+bool punktUndDurchgang(const QString &text, QString *name, int *durchgang) {
+    const int doppelpunkt = text.lastIndexOf(QLatin1Char(':'));
+    if (doppelpunkt < 1)
+        return false;
+    *name = text.left(doppelpunkt);
+    *durchgang = text.mid(doppelpunkt + 1).toInt();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -110,6 +155,9 @@ int main(int argc, char **argv) {
     int killDeleted = 0;
     int maxTicks = 3000;
     QString killAt;
+    QString fullAt;
+    int raumNach = 0;
+    int todNach = 0;
     for (int i = 6; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--hold-decoding"))
@@ -122,17 +170,37 @@ int main(int argc, char **argv) {
             maxTicks = args[++i].toInt();
         else if (a == QLatin1String("--kill-at") && i + 1 < args.size())
             killAt = args[++i];
+        else if (a == QLatin1String("--full-at") && i + 1 < args.size())
+            fullAt = args[++i];
+        else if (a == QLatin1String("--room-after") && i + 1 < args.size())
+            raumNach = args[++i].toInt();
+        else if (a == QLatin1String("--kill-after") && i + 1 < args.size())
+            todNach = args[++i].toInt();
         else
             return 2;
     }
     if (!jetzt.isValid() || modemTyp < 1 || modemTyp > 5)
         return 2;
     const bool toeten = killQueued > 0 || killDeleted > 0;
+    QString punkt;
+    int durchgang = 0;
+    if (!killAt.isEmpty() && !fullAt.isEmpty())
+        return 2;
     if (!killAt.isEmpty()) {
-        const int doppelpunkt = killAt.lastIndexOf(QLatin1Char(':'));
-        if (doppelpunkt < 1)
+        if (!punktUndDurchgang(killAt, &punkt, &durchgang))
             return 2;
-        platform::armKillPoint(killAt.left(doppelpunkt), killAt.mid(doppelpunkt + 1).toInt());
+        platform::armKillPoint(punkt, durchgang);
+    }
+    // The tick the disk was filled in; -1: not yet.
+    int vollSeit = -1;
+    int tick = 0;
+    if (!fullAt.isEmpty()) {
+        if (!punktUndDurchgang(fullAt, &punkt, &durchgang))
+            return 2;
+        platform::armKillPoint(punkt, durchgang, [&] {
+            fuelle(ordner);
+            vollSeit = tick;
+        });
     }
 
     platform::setFixedNow(jetzt);
@@ -141,6 +209,10 @@ int main(int argc, char **argv) {
     testsupport::FakeMainServices dienste;
     setMainServices(&dienste);
 
+    // As the program: the folder's program lock; another program that holds
+    // it keeps the modem and the queues.
+    platform::ProgramLock laeuft(ordner, QStringLiteral("corvane"));
+    const bool ordnerEigen = GSM_TakeProgramFolder(laeuft);
     Programm.sAppPath = ordner + QLatin1Char('/');
     Programm.sKonsfakPfad = ordner + QStringLiteral("/Konsfak");
     Programm.sDBPath = datenbank;
@@ -161,17 +233,25 @@ int main(int argc, char **argv) {
     GSM_SetModemTyp(modemTyp);
     GSM_SetPin(QStringLiteral("1234"));
     GSM_SetSMSC(QStringLiteral("491710760000"));
-    if (!GSM_OpenModem())
+    if (ordnerEigen && !GSM_OpenModem())
         return 2;
     MainLoop loop;
-    loop.setModemActive(true);
+    loop.setModemActive(ordnerEigen);
     warten();
 
     int queued = 0;
     int deleted = 0;
     int ruhigeZyklen = 0;
     int ergebnis = 3;
-    for (int tick = 0; tick < maxTicks; ++tick) {
+    for (; tick < maxTicks; ++tick) {
+        if (vollSeit >= 0) {
+            if (raumNach > 0 && tick >= vollSeit + raumNach)
+                QFile::remove(fuellerIn(ordner));
+            else
+                fuelle(ordner);
+        }
+        if (todNach > 0 && vollSeit >= 0 && tick >= vollSeit + todNach)
+            sterben();
         const qint32 vorherBefehl = Gsm.iPendingCmd;
         const int loeschSlot = Gsm.iCmgdIndex;
         const bool loeschungOffen = vorherBefehl == GSM_PENDING_CMGD && loeschSlot >= 0 &&
@@ -205,6 +285,10 @@ int main(int argc, char **argv) {
         else if (Gsm.iPendingCmd == GSM_PENDING_CMGL0 && vorherBefehl != GSM_PENDING_CMGL0)
             ++ruhigeZyklen;
 
+        if (!ordnerEigen) {
+            warten();
+            continue;
+        }
         if (!toeten && !halten && ruhigeZyklen >= 3 && GSM_RcvQueueCount() == 0 &&
             GSM_SendQueueCount() == 0 && flaggedSlots() == 0 && !MainFlags.bNeueDaten) {
             ergebnis = 0;
@@ -220,7 +304,10 @@ int main(int argc, char **argv) {
             std::printf("HINWEIS: %s\n", c.text.toUtf8().constData());
     std::fflush(stdout);
     RS232_Close();
+    GSM_SaveSendQueue();
     DB_Schliessen();
+    if (!ordnerEigen)
+        ergebnis = 4;
     setMainServices(nullptr);
     platform::setUi(vorherUi);
     return ergebnis;

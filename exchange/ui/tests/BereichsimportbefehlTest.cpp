@@ -61,7 +61,8 @@ TEST(BereichsimportBefehlTest, ImportsTheChosenFileIntoTheSelectedArea) {
     EXPECT_EQ(ui.calls[0].arg,
               QStringLiteral("Bereichsdatei (*.cvd)|*.cvd|Alle Dateien (*.*)|*.*"));
     EXPECT_EQ(ui.calls[0].start, db.folder() + QStringLiteral("/aus/.cvd"));
-    EXPECT_EQ(ui.calls[1].title, QStringLiteral("Bereich/Kunde Import Fehler"));  // message 27
+    // A question, not a failure: its title names the import alone.
+    EXPECT_EQ(ui.calls[1].title, QStringLiteral("Bereich/Kunde Import"));  // message 27
     EXPECT_EQ(db.count(QStringLiteral("Schutzobjekte")), 1);
     EXPECT_EQ(s.letzterImportVon(Austauschdatei::Bereich), pfad);
     EXPECT_TRUE(s.sImportPath.isEmpty()) << "the handheld import does not start at an area file";

@@ -66,12 +66,6 @@ TEST(Registrierung, DiffMustFitTheRecordAndTheRate) {
             EXPECT_EQ(r.fehler, "Diff [s] :");
         }
     }
-    // A start the calendar does not have is not rolled over into another.
-    for (const auto &[tag, uhr] : {std::pair{"31.02", "10:00"}, std::pair{"1.3", "10:00"},
-                                   std::pair{"20.02", "24:00"}, std::pair{"20.02", "9:5x"}}) {
-        RegEingabe e = eingabe(tag, uhr, "20.02", "20:05");
-        EXPECT_EQ(Kombiniere_Registrierung(e, kHeute).fehler, "Startzeit :") << tag << " " << uhr;
-    }
     // Choosing a rate resets a Diff above its limit; 0.5 s and 1 s keep it.
     EXPECT_TRUE(regDiffZuruecksetzen("7", 3));
     EXPECT_FALSE(regDiffZuruecksetzen("4", 3));
@@ -138,9 +132,7 @@ TEST(Registrierung, ComputedInTheCalendarOfItsYear) {
             eingabe(f.startDatum, f.startZeit, f.endDatum, f.endZeit), f.heute);
         ASSERT_TRUE(r.fehler.isEmpty()) << r.fehler.toStdString();
         // Sent: the start a minute early, then the end, ddMMhhmm each.
-        const QString ende =
-            QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
-        EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), QLatin1String(f.startZelle) + ende);
+        EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), regfaelle::gesendet(f));
         const QString start = QLatin1String(f.startDatum);
         EXPECT_EQ(r.start.toString("yyyy-MM-dd HH:mm"),
                   QStringLiteral("2000-%1-%2 %3")
@@ -156,16 +148,24 @@ TEST(Registrierung, ComputedInTheCalendarOfItsYear) {
         EXPECT_EQ(sensorzeit::regDatumText(gelesen), start);
         EXPECT_EQ(sensorzeit::regZeitText(gelesen), QLatin1String(f.startZeit));
     }
-    // 29 February only where the year of the registration has it.
-    for (const QDate heute : {QDate(2026, 1, 10), QDate(2027, 2, 28), QDate(2028, 3, 1)}) {
-        const Registrierung r =
-            Kombiniere_Registrierung(eingabe("29.02", "10:00", "29.02", "10:05"), heute);
-        EXPECT_EQ(r.fehler, "Startzeit :") << heute.toString(Qt::ISODate).toStdString();
-        EXPECT_TRUE(r.satz.isEmpty());
-    }
     // An end the calendar has in neither year is refused by its field.
     EXPECT_EQ(Kombiniere_Registrierung(eingabe("20.02", "10:00", "30.02", "10:05"), kHeute).fehler,
               "Endzeit :");
+}
+
+// A start the calendar of its year does not have, or a text that is no day
+// and time, is not carried into another day: the start's field is named and
+// no record made. Sentune's transfer asks the same function (shared cases).
+TEST(Registrierung, StartTextsThatAreNoDayOfTheYearAreRefused) {
+    for (const regfaelle::Abgelehnt &a : regfaelle::kAbgelehnt) {
+        SCOPED_TRACE(regfaelle::name(a));
+        EXPECT_FALSE(
+            regStartGeprueft(QLatin1String(a.startDatum), QLatin1String(a.startZeit), a.heute));
+        const Registrierung r =
+            Kombiniere_Registrierung(eingabe(a.startDatum, a.startZeit, "20.02", "20:05"), a.heute);
+        EXPECT_EQ(r.fehler, "Startzeit :");
+        EXPECT_TRUE(r.satz.isEmpty());
+    }
 }
 
 TEST(Registrierung, LengthOfAStoredRegistration) {

@@ -2,10 +2,11 @@
 // Registrations as both programs' registration tabs must count them, in the
 // calendar of the year each runs in (the start's next occurrence from the
 // day of the test): over the end of February of a common and of a leap
-// year, over New Year, on the start's own day. The main program's tests and
-// Sentune's run the same cases; the values are worked out by hand from the
-// calendar.
+// year, over New Year, on the start's own day; and the start texts both
+// refuse. The main program's tests and Sentune's run the same cases; the
+// values are worked out by hand from the calendar.
 #include <QDate>
+#include <QString>
 #include <QStringList>
 
 #include <string>
@@ -40,11 +41,51 @@ inline const Fall kFaelle[] = {
     // The start's own day runs that day.
     {{2028, 3, 1}, "01.03", "00:00", 5, "01.03", "00:05", "29022359"},
     {{2026, 3, 1}, "01.03", "00:00", 60, "01.03", "01:00", "28022359"},
+    // Its cell lies on the day before: counted from today, 28.02 would be
+    // that of the leap year after and start on 29.02.
+    {{2027, 3, 1}, "01.03", "00:00", 60, "01.03", "01:00", "28022359"},
     // Over New Year.
     {{2026, 12, 31}, "31.12", "22:00", 240, "01.01", "02:00", "31122159"},
     {{2026, 1, 10}, "01.01", "00:00", 60, "01.01", "01:00", "31122359"},
     {{2026, 1, 10}, "20.02", "20:00", 10, "20.02", "20:10", "20021959"},
 };
+
+// Start texts no program sends: a day the year of the registration lacks,
+// texts that are no day "dd.MM" and time "HH:mm". Beside each, the point
+// the tab's shown end is counted from, into which the text would be carried
+// ("1.3" is day 1 of month 0).
+struct Abgelehnt {
+    QDate heute;
+    const char *startDatum, *startZeit;
+};
+
+inline const Abgelehnt kAbgelehnt[] = {
+    {{2026, 1, 10}, "29.02", "10:00"},  // runs in 2026
+    {{2027, 2, 28}, "29.02", "10:00"},  // runs in 2027
+    {{2028, 3, 1}, "29.02", "10:00"},   // runs in 2029
+    {{2026, 1, 10}, "31.02", "10:00"},  // 03.03
+    {{2026, 1, 10}, "31.04", "10:00"},  // 01.05
+    {{2026, 1, 10}, "00.00", "10:00"},  // 30.11
+    {{2026, 1, 10}, "00.03", "10:00"},  // 28.02
+    {{2026, 1, 10}, "01.13", "10:00"},  // 01.01
+    {{2026, 1, 10}, "ab.cd", "10:00"},  // 30.11
+    {{2026, 1, 10}, "1.3", "10:00"},    // 01.12
+    {{2026, 1, 10}, "01.03", "25:00"},  // 02.03 01:00
+    {{2026, 1, 10}, "01.03", "24:00"},  // 02.03 00:00
+    {{2026, 1, 10}, "01.03", "10:60"},  // 01.03 11:00
+    {{2026, 1, 10}, "01.03", "9:5x"},   // 01.03 09:05
+    {{2026, 1, 10}, "", ""},            // 30.11 00:00
+};
+
+// The message both programs refuse such a start with.
+inline constexpr char kStartAbgelehnt[] =
+    "Die Programmierung wurde nicht gesendet:\nAuf der Karte \"Registrierung\" ist kein "
+    "gültiger Wert in Startzeit :";
+
+inline std::string name(const Abgelehnt &a) {
+    return a.heute.toString(Qt::ISODate).toStdString() + " \"" + a.startDatum + "\" \"" +
+           a.startZeit + "\"";
+}
 
 // The item of a length list that is `minuten` long, by `minutenVon` (each
 // program reads its own list); empty when there is none.
@@ -54,6 +95,13 @@ QString laengeAus(const QStringList &liste, int minuten, Minuten minutenVon) {
         if (minutenVon(l) == minuten)
             return l;
     return QString();
+}
+
+// The start and end cells a case is sent with: the minute before the start,
+// then the end shown, "ddMMhhmm" each.
+inline QString gesendet(const Fall &f) {
+    return QLatin1String(f.startZelle) +
+           QString(QLatin1String(f.endDatum) + QLatin1String(f.endZeit)).remove(u'.').remove(u':');
 }
 
 inline std::string name(const Fall &f) {

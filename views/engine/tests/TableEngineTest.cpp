@@ -482,9 +482,9 @@ TEST_F(TableEngineTest, HeaderClicksStepThePointOrderAndStoreIt) {
     EXPECT_EQ(box.text,
               "Die neue Reihenfolge der Messpunkte (nach Nummer aufsteigend) von „L1“ wurde "
               "nicht gespeichert.\r\n\r\nGrund: Die Datenbank ist gesperrt: ein anderes "
-              "Programm schreibt gerade in sie oder hält sie für sich allein. (database is "
-              "locked)\r\n\r\nDie Tabelle zeigt die Messpunkte weiter in der gespeicherten "
-              "Reihenfolge (nach Meter absteigend).");
+              "Programm schreibt gerade in sie oder hält sie für sich allein.\r\n\r\nDie "
+              "Tabelle zeigt die Messpunkte weiter in der gespeicherten Reihenfolge (nach Meter "
+              "absteigend).");
 }
 
 TEST_F(TableEngineTest, RolesAreOnlyThoseOfTheShownView) {

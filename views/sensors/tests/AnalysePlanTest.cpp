@@ -92,13 +92,19 @@ TEST_F(PlanFixture, SensorListsReachTheirReadingsThroughIndexes) {
         testsupport::QueryPlan::of(big.db(), sensor.Grid_ShowSensorausfaelle().sql);
     EXPECT_TRUE(ausfaelle.error.isEmpty()) << ausfaelle;
     EXPECT_FALSE(ausfaelle.scansWithoutIndex("SensorMW")) << ausfaelle;
-    for (const QString &d : ausfaelle.details)
-        if (d.contains("SensorMW"))
-            EXPECT_TRUE(d.contains("SensorMW_Sensor_Datum")) << ausfaelle;
-    EXPECT_TRUE(ausfaelle.details.join('\n').contains("SensorMW_Sensor_Datum")) << ausfaelle;
-    // Each sensor's newest reading is looked up once, not again for the
-    // column after the filter.
-    EXPECT_EQ(ausfaelle.details.filter("SensorMW").size(), 1) << ausfaelle;
+    // The sensors that sent since the limit through the readings' date
+    // index (their newest entries lie together); the newest reading of each
+    // other sensor looked up once through its (Sensor_ID, Datum) index, not
+    // again for the column after the filter.
+    const QStringList lesen = ausfaelle.details.filter("SensorMW");
+    EXPECT_EQ(lesen.size(), 2) << ausfaelle;
+    EXPECT_EQ(lesen.filter("SEARCH SensorMW USING INDEX SensorMW_Datum (Datum>?)").size(), 1)
+        << ausfaelle;
+    EXPECT_EQ(
+        lesen.filter("SEARCH SensorMW USING COVERING INDEX SensorMW_Sensor_Datum (Sensor_ID=?)")
+            .size(),
+        1)
+        << ausfaelle;
 
     for (const views::ViewDef &v :
          {sensor.Grid_ShowDCFProbleme(), sensor.Grid_ShowBatterieProbleme()}) {

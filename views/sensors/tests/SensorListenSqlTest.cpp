@@ -4,6 +4,8 @@
 // unassigned sensor, a point whose object is gone and a doubled assignment.
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include "sitedb/Globals.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
@@ -88,7 +90,21 @@ struct SqlFixture : ::testing::Test {
     }
 };
 
+// Besides the fixture's one reading per sensor: a newest reading exactly at
+// the limit (serial 1, not failed), one older reading beside the newest
+// (serial 2), one in the future (serial 4, not failed), and a recent
+// reading of no sensor.
 TEST_F(SqlFixture, SensorFailures) {
+    const auto sensorId = [&](int serial) {
+        QSqlQuery q(db.db());
+        q.prepare("SELECT ID FROM Sensoren WHERE Serial = ?");
+        q.addBindValue(serial);
+        return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    };
+    db.insert("SensorMW", {{"Sensor_ID", sensorId(1)}, {"Datum", "2015-03-06 00:00:00"}});
+    db.insert("SensorMW", {{"Sensor_ID", sensorId(2)}, {"Datum", "2015-02-01 08:00:00"}});
+    db.insert("SensorMW", {{"Sensor_ID", sensorId(4)}, {"Datum", "2015-04-01 08:00:00"}});
+    db.insert("SensorMW", {{"Sensor_ID", QVariant()}, {"Datum", "2015-03-08 08:00:00"}});
     const QString literal =
         "SELECT Sensoren.ID, Sensoren.Serial, Sensoren.Telefon, Max(SensorMW.Datum) AS [Datum], "
         "VL_PGM.PgmDatum, Eigentuemer.Name, Schutzobjekte.Name, Messpunkte.Nummer, MP_DFU.VL_ID, "

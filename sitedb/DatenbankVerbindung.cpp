@@ -1,0 +1,181 @@
+// A connection opened, set up and checked for writing, and why an opening
+// failed as the system refused it: SQLite's openings of files are watched
+// for the system's refusals.
+#include <QByteArray>
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+#include <fcntl.h>
+
+#include "sitedb/Datenbank.h"
+#include "sitedb/DatenbankIntern.h"
+#include "sitedb/Log.h"
+#include "sitedb/Schema.h"
+
+namespace {
+
+// SQLite's system call open(), as its file layer calls it.
+using Oeffnen = int (*)(const char *, int, int);
+
+// The open() the watch passes each call on to: SQLite's own, or what was
+// put in its place before the watch.
+std::atomic<Oeffnen> g_weiter{nullptr};
+// Putting the watch in place is done by one thread at a time.
+std::mutex g_einsetzen;
+
+// A refused opening: the file, the system's error number, whether it was
+// for writing, and its number among the openings of its thread.
+struct Verweigerung {
+    QByteArray datei;
+    int systemFehler = 0;
+    bool schreiben = false;
+    quint64 nummer = 0;
+};
+
+// The openings of one thread (SQLite opens a connection's files on the
+// thread that runs it): how many, and the last refusals.
+struct Oeffnungen {
+    quint64 anzahl = 0;
+    Verweigerung letzte;           // of any opening
+    Verweigerung letzteSchreiben;  // of an opening for writing
+};
+thread_local Oeffnungen t_oeffnungen;
+
+// SQLite's open() through the watch: the call itself is passed on
+// unchanged, a refusal noted with the system's error number it left (SQLite
+// itself forgets it when it tries the file again read-only: that the file
+// was then opened read-only, or that a file it could not make is not there
+// to be read, is all it tells).
+int oeffneBeobachtet(const char *datei, int flags, int modus) {
+    Oeffnungen &o = t_oeffnungen;
+    const quint64 nummer = ++o.anzahl;
+    const int fd = g_weiter.load(std::memory_order_acquire)(datei, flags, modus);
+    if (fd < 0) {
+        const int systemFehler = errno;
+        o.letzte = {QByteArray(datei), systemFehler, (flags & O_ACCMODE) != O_RDONLY, nummer};
+        if (o.letzte.schreiben)
+            o.letzteSchreiben = o.letzte;
+        errno = systemFehler;
+    }
+    return fd;
+}
+
+// Puts the watch in front of SQLite's open() of the unix file layer (every
+// connection of the program uses it) unless it is there already: at the
+// first opening, before a connection of another thread exists, and again
+// where another open() has been put in SQLite's place since.
+void beobachteOeffnungen() {
+    sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
+    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+        return;
+    const std::lock_guard<std::mutex> sperre(g_einsetzen);
+    const auto jetzt = reinterpret_cast<Oeffnen>(vfs->xGetSystemCall(vfs, "open"));
+    if (!jetzt || jetzt == &oeffneBeobachtet)
+        return;
+    g_weiter.store(jetzt, std::memory_order_release);
+    if (vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(
+                                             &oeffneBeobachtet)) != SQLITE_OK)
+        qCWarning(lcSitedb) << "the openings of SQLite's files are not watched";
+}
+
+// SQLite's own text for a write refused on a read-only connection.
+QString nurLesbarText() {
+    return QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY));
+}
+
+}  // namespace
+
+dbintern::Oeffnungsprotokoll::Oeffnungsprotokoll() {
+    beobachteOeffnungen();
+    m_ab = t_oeffnungen.anzahl;
+}
+
+DbFehler dbintern::Oeffnungsprotokoll::ursache(const DbFehler &f) const {
+    const Oeffnungen &o = t_oeffnungen;
+    // Only where the last opening of the thread was refused is it the one
+    // SQLite's failure to open tells of.
+    if ((f.code & 0xff) != SQLITE_CANTOPEN || o.letzte.nummer <= m_ab ||
+        o.letzte.nummer != o.anzahl)
+        return f;
+    // A file SQLite could not open for writing is tried again read-only at
+    // once: when that fails as well, the first refusal is the cause.
+    const Verweigerung &v = !o.letzte.schreiben &&
+                                    o.letzteSchreiben.nummer + 1 == o.letzte.nummer &&
+                                    o.letzteSchreiben.datei == o.letzte.datei
+                                ? o.letzteSchreiben
+                                : o.letzte;
+    return DB_Systemfehler(f.code, f.text, v.systemFehler);
+}
+
+DbFehler dbintern::Oeffnungsprotokoll::nurLesbar(const DbFehler &f) const {
+    const Verweigerung &v = t_oeffnungen.letzteSchreiben;
+    return v.nummer > m_ab ? DB_Systemfehler(f.code, f.text, v.systemFehler) : f;
+}
+
+bool dbintern::pruefeSchreibbar(QSqlDatabase &db, const Oeffnungsprotokoll &protokoll,
+                                DbFehler &fehler) {
+    sqlite3 *h = schema::nativeHandle(db);
+    if (!h) {
+        fehler = DB_Fehler(SQLITE_MISUSE, QStringLiteral("database not open"));
+        return false;
+    }
+    // SQLite opens the database file read-only where the system refuses it
+    // for writing, and so its write-ahead log (then the file itself counts
+    // as writable, but no write can begin).
+    DbFehler f;
+    if (sqlite3_db_readonly(h, "main") == 1) {
+        f = DB_Fehler(SQLITE_READONLY, nurLesbarText());
+    } else {
+        // A write lock taken and given back at once; one another connection
+        // holds is not waited for: SQLite refuses the lock of a read-only
+        // log before it asks for it.
+        const DbOhneWarten sofort(db);
+        if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            return true;
+        }
+        f = DB_Fehler(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)),
+                      sqlite3_system_errno(h));
+        if (f.art == DbFehlerart::Gesperrt)
+            return true;
+        // Reading the log or its index failed.
+        if ((f.code & 0xff) != SQLITE_READONLY || f.code == SQLITE_READONLY_DBMOVED) {
+            fehler = protokoll.ursache(f);
+            return false;
+        }
+    }
+    fehler = protokoll.nurLesbar(f);
+    return false;
+}
+
+bool DB_VerbindungOeffnen(QSqlDatabase &db, DbFehler &fehler, DbZugriff zugriff,
+                          const std::function<void(QSqlDatabase &)> &vorbereitung) {
+    const dbintern::Oeffnungsprotokoll protokoll;
+    if (!dbintern::oeffne(db, fehler)) {
+        fehler = protokoll.ursache(fehler);
+        return false;
+    }
+    if (vorbereitung)
+        vorbereitung(db);
+    QString grund;
+    bool ok = schema::configureConnection(db, false, &grund);
+    if (!ok) {
+        fehler = DB_FehlerDerVerbindung(db);
+        if (!fehler.vorhanden())
+            fehler = DB_Fehler(SQLITE_ERROR, grund);
+        fehler = protokoll.ursache(fehler);
+    } else if (zugriff == DbZugriff::Schreiben) {
+        ok = dbintern::pruefeSchreibbar(db, protokoll, fehler);
+    }
+    if (!ok) {
+        qCWarning(lcSitedb).noquote() << "connection to" << db.databaseName()
+                                      << "refused:" << fehler.meldung();
+        db.close();
+    }
+    return ok;
+}
