@@ -97,10 +97,10 @@ void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &
         state.ResumeTiming();
     }
     state.counters["scroll_rss_left_MB"] = wegMb;
-    if (lauf.zeilen <= views::RecordSource::kBlockSize)
-        state.SkipWithError("the table showed no more than one block");
-    else if (!lauf.fehler.empty())
+    if (!lauf.fehler.empty())
         state.SkipWithError(lauf.fehler.c_str());
+    else if (lauf.zeilen <= views::RecordSource::kBlockSize)
+        state.SkipWithError("the table showed no more than one block");
     lauf.setzeZaehler(state);
 }
 

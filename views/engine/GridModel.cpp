@@ -202,8 +202,21 @@ void GridModel::syncRows(int von, int bis) {
     // was announced (the source reaching its end does not add it yet).
     const int vorher = rowCount();
     const int vorherDaten = m_shown;
-    const int daten = datenZeilen();
-    const bool neu = neueZeileGehoert();
+    int daten = datenZeilen();
+    // The view keeps and lays out an entry for every row it is told of
+    // (some 40 ms a million): millions of rows counted are told in parts,
+    // the window's events running between them.
+    if (daten > m_shown + m_zeilenJeSchritt) {
+        daten = m_shown + m_zeilenJeSchritt;
+        if (!m_weiterMelden) {
+            m_weiterMelden = true;
+            QTimer::singleShot(0, this, [this] {
+                m_weiterMelden = false;
+                syncRows();
+            });
+        }
+    }
+    const bool neu = neueZeileGehoert() && daten == datenZeilen();
     const int nachher = daten + (neu ? 1 : 0);
     if (nachher > vorher) {
         beginInsertRows(QModelIndex(), vorher, nachher - 1);
@@ -243,7 +256,7 @@ void GridModel::springe(int erste, int letzte) {
 }
 
 bool GridModel::laengeBekannt() const {
-    return m_source->laenge().has_value();
+    return m_source->laenge() && m_shown == *m_source->laenge();
 }
 
 void GridModel::zaehle() {

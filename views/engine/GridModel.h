@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -114,8 +115,14 @@ public:
     // The rows `erste` to `letzte` are to be shown, known yet or not: they
     // are read (RecordSource::springe()).
     void springe(int erste, int letzte);
-    // The list's length is known: every row of it is a row of the model.
+    // The list's length is known and every row of it is a row of the
+    // model.
     bool laengeBekannt() const;
+    // Rows of a list counted told to the view at a time (the rest follow
+    // once the window's events ran).
+    static constexpr int kZeilenJeSchritt = 250000;
+    // Tests: `zeilen` rows told at a time.
+    void setZeilenJeSchritt(int zeilen) { m_zeilenJeSchritt = std::max(1, zeilen); }
     // Counts the list's rows (RecordSource::zaehle()).
     void zaehle();
     // Row `row`'s values are at hand (held, buffered or the add-new row);
@@ -250,6 +257,9 @@ private:
     std::vector<HeadingStyle> m_heading;
     int m_shown = 0;
     bool m_neueZeile = false;
+    int m_zeilenJeSchritt = kZeilenJeSchritt;
+    // More rows to tell the view are on their way.
+    bool m_weiterMelden = false;
 
     bool m_allowUpdate = false;
     bool m_allowAddNew = false;

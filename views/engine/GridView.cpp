@@ -382,7 +382,7 @@ void GridView::rowsKamen() {
         if (m_model->laengeBekannt()) {
             beendeWarten();
             geheAnsEnde();
-        } else if (!m_model->source().zaehlt()) {
+        } else if (!m_model->source().zaehlt() && !m_model->source().laenge()) {
             // The count failed: the status line says why.
             beendeWarten();
         }

@@ -565,6 +565,52 @@ TEST(Nachlesen, CtrlEndGoesToTheLastRowInOnePress) {
     EXPECT_EQ(grid.currentIndex().row(), 2999);
 }
 
+// A long list counted is told to the view in parts (the view keeps an
+// entry for each row it is told of, and millions at once would hold the
+// window), the window's events running between them: Ctrl+End waits for
+// the last part and goes to the last row of the list, and the add-new row
+// comes with the last part, below the list's last row.
+TEST(Nachlesen, RowsCountedAreToldInPartsAndCtrlEndWaitsForTheLast) {
+    for (const bool neueZeile : {false, true}) {
+        SCOPED_TRACE(neueZeile ? "with the add-new row" : "without");
+        Verlauf v(3000);
+        v.modell.setZeilenJeSchritt(1000);
+        v.modell.setAllowAddNew(neueZeile);
+        v.modell.reload();
+        GridView grid;
+        zeigeIn(grid, v);
+        std::vector<std::pair<int, int>> teile;
+        QObject::connect(
+            &v.modell, &QAbstractItemModel::rowsInserted,
+            [&](const QModelIndex &, int von, int bis) { teile.emplace_back(von, bis); });
+        if (neueZeile) {
+            v.modell.zaehle();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+            EXPECT_TRUE(v.modell.isNewRow(3000));
+        } else {
+            grid.setCurrentIndex(v.modell.index(0, 1));
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !grid.wartetAufsEnde(); }, 20000));
+            EXPECT_EQ(grid.currentIndex().row(), 2999);
+            const std::vector<QString> schirm = aufDemSchirm(grid, v);
+            ASSERT_GT(schirm.size(), 10u);
+            EXPECT_EQ(schirm, letzte(ganz(v.sql), schirm.size()));
+        }
+        const int zeilen = 3000 + (neueZeile ? 1 : 0);
+        EXPECT_EQ(v.modell.rowCount(), zeilen);
+        // Every row once, in parts of at most 1,000 rows (the add-new row
+        // with the last).
+        ASSERT_GE(teile.size(), 3u);
+        int naechste = teile.front().first;
+        for (const auto &[von, bis] : teile) {
+            EXPECT_EQ(von, naechste);
+            EXPECT_LE(bis - von + 1, 1000 + (bis == zeilen - 1 && neueZeile ? 1 : 0));
+            naechste = bis + 1;
+        }
+        EXPECT_EQ(naechste, zeilen);
+    }
+}
+
 // Going back to a deep row (a tab change, a series loaded anew at its old
 // place) holds nothing up: the rows there are read off the window thread,
 // the position shows once they came, and the user's click meanwhile takes
