@@ -209,14 +209,19 @@ void GridView::applyColumnLayout() {
     measureShownRows();
 }
 
-void GridView::meldeZeilen() {
-    if (!m_model || m_model->dataRows() <= 0)
-        return;
+std::pair<int, int> GridView::schirmZeilen() const {
     const int hoehe = std::max(1, viewport()->height());
     const int erste = std::max(0, rowAt(0));
     int letzte = rowAt(hoehe - 1);
     if (letzte < 0)
         letzte = erste + hoehe / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+    return {erste, letzte};
+}
+
+void GridView::meldeZeilen() {
+    if (!m_model || m_model->dataRows() <= 0)
+        return;
+    const auto [erste, letzte] = schirmZeilen();
     m_model->zeige(erste, letzte);
 }
 
@@ -244,14 +249,7 @@ void GridView::measureShownRows() {
     const int zeilen = m_model->dataRows();
     if (zeilen <= 0)
         return;
-    // The rows from the top of the screen to its bottom; where the rows end
-    // above the bottom (or the table is not laid out yet), as many as the
-    // screen's height holds.
-    const int hoehe = std::max(1, viewport()->height());
-    const int erste = std::max(0, rowAt(0));
-    int letzte = rowAt(hoehe - 1);
-    if (letzte < 0)
-        letzte = erste + hoehe / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+    const auto [erste, letzte] = schirmZeilen();
     measureRows(erste, std::min(letzte, zeilen - 1));
     for (int c = 0; c < m_model->columns(); ++c)
         if (!isColumnHidden(c) && columnWidth(c) < m_needed[size_t(c)])

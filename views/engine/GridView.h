@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -118,6 +119,10 @@ private:
     // The rows on screen and the rows the view keeps (current, selected)
     // told to the model.
     void meldeZeilen();
+    // The rows from the top of the screen to its bottom; where the rows end
+    // above the bottom (or the table is not laid out yet), as many as the
+    // screen's height holds.
+    std::pair<int, int> schirmZeilen() const;
     void meldeGehaltene();
     // Moves to the last row as Ctrl+End does.
     void geheAnsEnde();

@@ -172,6 +172,14 @@ struct Telefonliste {
 // A cause that keeps the reader from reading, while it lives.
 using Ursache = std::function<std::shared_ptr<void>(Telefonliste &)>;
 
+// Another program's connection holds the file locked (EXCLUSIVE) while the
+// cause lives.
+std::shared_ptr<void> sperrtDieDatei(Telefonliste &t) {
+    auto f = std::make_shared<Fremd>(t.db.path());
+    EXPECT_TRUE(fuehreAus(f->db(), "BEGIN EXCLUSIVE"));
+    return std::shared_ptr<void>(f.get(), [f](void *) { EXPECT_TRUE(fuehreAus(f->db(), "ROLLBACK")); });
+}
+
 TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
     const struct {
         const char *fall;
@@ -183,13 +191,7 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
         const char *gesagt;  // what the notice names as the cause
     } faelle[] = {
         {"another program holds the file past the wait (rollback journal)", false, true,
-         [](Telefonliste &t) -> std::shared_ptr<void> {
-             auto f = std::make_shared<Fremd>(t.db.path());
-             EXPECT_TRUE(fuehreAus(f->db(), "BEGIN EXCLUSIVE"));
-             return std::shared_ptr<void>(f.get(), [f](void *) {
-                 EXPECT_TRUE(fuehreAus(f->db(), "ROLLBACK"));
-             });
-         },
+         sperrtDieDatei,
          "gesperrt"},
         {"a read of the file fails (EIO)", true, true,
          [](Telefonliste &t) -> std::shared_ptr<void> {
@@ -205,13 +207,7 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
          "voll"},
         {"the file is locked before the reader's first block (rollback journal)",
          false, false,
-         [](Telefonliste &t) -> std::shared_ptr<void> {
-             auto f = std::make_shared<Fremd>(t.db.path());
-             EXPECT_TRUE(fuehreAus(f->db(), "BEGIN EXCLUSIVE"));
-             return std::shared_ptr<void>(f.get(), [f](void *) {
-                 EXPECT_TRUE(fuehreAus(f->db(), "ROLLBACK"));
-             });
-         },
+         sperrtDieDatei,
          "gesperrt"},
     };
     for (const auto &c : faelle) {

@@ -500,11 +500,15 @@ TEST(Nachlesen, TheThumbHeldAtTheBottomReachesTheEndOfTheList) {
     QScrollBar *leiste = grid.verticalScrollBar();
     leiste->setSliderDown(true);
     leiste->setValue(leiste->maximum());
+    // Until the table is laid out anew for the rows counted, the thumb is at
+    // the bottom of the first rows' range.
     ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return v.modell.rowCount() == 3000 && leiste->value() == leiste->maximum(); },
+        [&] {
+            return v.modell.rowCount() == 3000 && leiste->value() == leiste->maximum() &&
+                   grid.rowAt(grid.viewport()->height() - 1) == 2999;
+        },
         20000));
     leiste->setSliderDown(false);
-    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), 2999);
     const std::vector<QString> schirm = aufDemSchirm(grid, v);
     ASSERT_GT(schirm.size(), 10u);
     EXPECT_EQ(schirm, letzte(ganz(v.sql), schirm.size()));
