@@ -46,8 +46,8 @@
 #include "testsupport/ScopedNow.h"
 #include "testsupport/ScopedSelection.h"
 #include "views/engine/TableEngine.h"
-#include "views/engine/ViewTabs.h"
 #include "views/engine/ViewBuilders.h"
+#include "views/engine/ViewTabs.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/sensors/SensorBuilders.h"
 
@@ -70,7 +70,10 @@ using Baue = std::function<views::ViewDef(QSqlDatabase)>;
 // values' source).
 using Laden = std::function<void(views::TableEngine &)>;
 
-void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &laden = {}) {
+// Runs `lauf` with a table in a window over the site of the benchmark's
+// argument, at noon of its last day.
+void aufDerSite(benchmark::State &state,
+                const std::function<void(testsupport::BigSiteDb &, bench::Tabelle &)> &lauf) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedSelection auswahl;
     testsupport::BigSiteDb &big = site(state.range(0) != 0);
@@ -83,25 +86,31 @@ void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &
     views::SensorBuilders sensor;
     const views::InstalledBuilders installed(&area, &sensor);
     bench::Tabelle t(big.db());
-    bench::Bildlauf lauf;
-    double wegMb = 0;
-    for (auto _ : state) {
-        t.engine.apply(baue(big.db()));
-        if (laden)
-            laden(t.engine);
-        lauf = bench::bildlauf(t, big.db(), bisZeile);
-        state.PauseTiming();
-        t.engine.apply(views::viewFrame(0));
-        QApplication::processEvents();
-        wegMb = bench::residentMb();
-        state.ResumeTiming();
-    }
-    state.counters["scroll_rss_left_MB"] = wegMb;
-    if (!lauf.fehler.empty())
-        state.SkipWithError(lauf.fehler.c_str());
-    else if (lauf.zeilen <= views::RecordSource::kBlockSize)
-        state.SkipWithError("the table showed no more than one block");
-    lauf.setzeZaehler(state);
+    lauf(big, t);
+}
+
+void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &laden = {}) {
+    aufDerSite(state, [&](testsupport::BigSiteDb &big, bench::Tabelle &t) {
+        bench::Bildlauf lauf;
+        double wegMb = 0;
+        for (auto _ : state) {
+            t.engine.apply(baue(big.db()));
+            if (laden)
+                laden(t.engine);
+            lauf = bench::bildlauf(t, big.db(), bisZeile);
+            state.PauseTiming();
+            t.engine.apply(views::viewFrame(0));
+            QApplication::processEvents();
+            wegMb = bench::residentMb();
+            state.ResumeTiming();
+        }
+        state.counters["scroll_rss_left_MB"] = wegMb;
+        if (!lauf.fehler.empty())
+            state.SkipWithError(lauf.fehler.c_str());
+        else if (lauf.zeilen <= views::RecordSource::kBlockSize)
+            state.SkipWithError("the table showed no more than one block");
+        lauf.setzeZaehler(state);
+    });
 }
 
 void BM_Bildlauf_Sensormesswerte(benchmark::State &s) {
@@ -149,70 +158,61 @@ void BM_Bildlauf_Messwerte(benchmark::State &s) {
 }
 
 void BM_Bildlauf_Reiterwechsel(benchmark::State &state) {
-    testsupport::ScopedFakeUi ui;
-    testsupport::ScopedSelection auswahl;
-    testsupport::BigSiteDb &big = site(state.range(0) != 0);
-    if (!big.ok()) {
-        state.SkipWithError("no database");
-        return;
-    }
-    const testsupport::ScopedNow jetzt(QDateTime(big.groesse().heute, QTime(12, 0)));
-    views::AreaBuilders area;
-    views::SensorBuilders sensor;
-    const views::InstalledBuilders installed(&area, &sensor);
-    bench::Tabelle t(big.db());
-    views::GridView *g = t.fenster.grid();
-    views::RecordSource &s = t.engine.data();
-    std::vector<double> klick, position, luecke;
-    std::string fehler;
-    for (auto _ : state) {
-        t.engine.apply(views::ViewBuilders::sensor().Grid_ShowSensorMesswerte(kAlle));
-        // As the tree's root sets it: the tabs show the lists of all sensors.
-        t.engine.state().GridModus = 1;
-        bench::taste(*g, Qt::Key_End, Qt::ControlModifier);
-        if (!bench::warte([&] { return !g->wartetAufsEnde() && bench::schirmDa(*g); }) ||
-            !s.laenge()) {
-            fehler = "Ctrl+End did not show the last rows";
-            break;
+    aufDerSite(state, [&](testsupport::BigSiteDb &, bench::Tabelle &t) {
+        views::GridView *g = t.fenster.grid();
+        views::RecordSource &s = t.engine.data();
+        std::vector<double> klick, position, luecke;
+        std::string fehler;
+        for (auto _ : state) {
+            t.engine.apply(views::ViewBuilders::sensor().Grid_ShowSensorMesswerte(kAlle));
+            // As the tree's root sets it: the tabs show the lists of all sensors.
+            t.engine.state().GridModus = 1;
+            bench::taste(*g, Qt::Key_End, Qt::ControlModifier);
+            if (!bench::warte([&] { return !g->wartetAufsEnde() && bench::schirmDa(*g); }) ||
+                !s.laenge()) {
+                fehler = "Ctrl+End did not show the last rows";
+                break;
+            }
+            const int tief = std::min(*s.laenge() * 6 / 10, kBisZeileBreit);
+            g->verticalScrollBar()->setValue(tief);
+            bench::warte([&] { return bench::schirmDa(*g); });
+            g->setCurrentIndex(t.engine.model().index(tief + 5, 1));
+            for (const char *reiter : {"STATUS", "MESS"}) {
+                views::ViewTabs *tabs = t.fenster.tabs();
+                for (int i = 1; i <= tabs->tabCount(); ++i)
+                    if (tabs->caption(i) == QLatin1String(reiter))
+                        tabs->select(i);
+                bench::Taktluecke takt;
+                takt.start();
+                const auto start = std::chrono::steady_clock::now();
+                t.engine.Grid_ShowTab();
+                klick.push_back(std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
+                if (!bench::warte([&] { return !g->wartetAufPosition() && bench::schirmDa(*g); }))
+                    fehler = "the position did not show";
+                position.push_back(std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
+                luecke.push_back(takt.stopp());
+                if (g->firstVisibleRow() != tief || g->currentIndex().row() != tief + 5)
+                    fehler = "the table is not at its old position after the " +
+                             std::string(reiter) + " tab (row " +
+                             std::to_string(g->firstVisibleRow()) + " of " +
+                             std::to_string(t.engine.model().dataRows()) + ", current " +
+                             std::to_string(g->currentIndex().row()) + ", asked " +
+                             std::to_string(tief) + ")";
+            }
+            state.PauseTiming();
+            t.engine.apply(views::viewFrame(0));
+            state.ResumeTiming();
         }
-        const int tief = std::min(*s.laenge() * 6 / 10, kBisZeileBreit);
-        g->verticalScrollBar()->setValue(tief);
-        bench::warte([&] { return bench::schirmDa(*g); });
-        g->setCurrentIndex(t.engine.model().index(tief + 5, 1));
-        for (const char *reiter : {"STATUS", "MESS"}) {
-            views::ViewTabs *tabs = t.fenster.tabs();
-            for (int i = 1; i <= tabs->tabCount(); ++i)
-                if (tabs->caption(i) == QLatin1String(reiter))
-                    tabs->select(i);
-            bench::Taktluecke takt;
-            takt.start();
-            const auto start = std::chrono::steady_clock::now();
-            t.engine.Grid_ShowTab();
-            klick.push_back(std::chrono::duration<double, std::milli>(
-                                std::chrono::steady_clock::now() - start)
-                                .count());
-            if (!bench::warte([&] { return !g->wartetAufPosition() && bench::schirmDa(*g); }))
-                fehler = "the position did not show";
-            position.push_back(std::chrono::duration<double, std::milli>(
-                                   std::chrono::steady_clock::now() - start)
-                                   .count());
-            luecke.push_back(takt.stopp());
-            if (g->firstVisibleRow() != tief || g->currentIndex().row() != tief + 5)
-                fehler = "the table is not at its old position after the " + std::string(reiter) +
-                         " tab (row " + std::to_string(g->firstVisibleRow()) + " of " +
-                         std::to_string(t.engine.model().dataRows()) + ", current " +
-                         std::to_string(g->currentIndex().row()) + ", asked " +
-                         std::to_string(tief) + ")";
-        }
-        state.PauseTiming();
-        t.engine.apply(views::viewFrame(0));
-        state.ResumeTiming();
-    }
-    if (!fehler.empty())
-        state.SkipWithError(fehler.c_str());
-    bench::setzeStreuung(state, klick, "click_");
-    bench::setzeStreuung(state, position, "position_");
-    bench::setzeStreuung(state, luecke, "gap_");
+        if (!fehler.empty())
+            state.SkipWithError(fehler.c_str());
+        bench::setzeStreuung(state, klick, "click_");
+        bench::setzeStreuung(state, position, "position_");
+        bench::setzeStreuung(state, luecke, "gap_");
+    });
 }
 
 void alle(int breit) {
