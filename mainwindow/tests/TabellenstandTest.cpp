@@ -56,10 +56,14 @@ TEST(Tabellenstand, TheStatusBarTellsTheListsRowsAndAFailedRead) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return !f.grid()->wartetAufsEnde(); }, 20000));
     EXPECT_EQ(f.grid()->currentIndex().row(), 2999);
     EXPECT_EQ(panels.text("Tabelle"), QStringLiteral("3.000 Zeilen"));
+    // The last rows' values come after the table went to them.
+    views::RecordSource &quelle = f.w.engine().data();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return quelle.hat(f.grid()->rowAt(0)) && quelle.hat(2999); }, 20000));
+    EXPECT_EQ(f.grid()->model()->index(2999, 1).data().toString(), QStringLiteral("0171 3000"));
     testsupport::saveWidgetPng(&f.w, QStringLiteral("tabellenstand-gezaehlt"));
 
     // Rows of a screen that fail to come: told in red, once.
-    views::RecordSource &quelle = f.w.engine().data();
     const auto fertig = [&] { return !quelle.isReading() && !quelle.zaehlt(); };
     QLabel *panel = panels.panel("Tabelle");
     const QColor normal = panel->palette().color(QPalette::WindowText);
