@@ -13,6 +13,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 #include "views/engine/GridDelegate.h"
 #include "views/engine/GridModel.h"
@@ -76,10 +77,7 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->viewport()->installEventFilter(this);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(22);
-    verticalHeader()->setMinimumWidth(14);
-    verticalHeader()->viewport()->installEventFilter(this);
+    richteZeilenkopfEin(verticalHeader(), 22);
     // The thumb pressed: the list is counted, so that its range spans the
     // whole list; held at the bottom, it stays there as rows come.
     QScrollBar *leiste = verticalScrollBar();
@@ -122,9 +120,38 @@ GridView::~GridView() {
     beendeWarten();
 }
 
+void GridView::richteZeilenkopfEin(QHeaderView *kopf, int zeilenhoehe) {
+    kopf->setSectionResizeMode(QHeaderView::Fixed);
+    kopf->setDefaultSectionSize(zeilenhoehe);
+    kopf->setMinimumWidth(14);
+    kopf->viewport()->installEventFilter(this);
+}
+
+void GridView::erneuereZeilenkopf() {
+    QHeaderView *alt = verticalHeader();
+    auto *neu = new QHeaderView(Qt::Vertical, this);
+    neu->setFont(alt->font());
+    neu->setHidden(alt->isHidden());
+    // As the table's own: a record selector clicked selects its row.
+    neu->setSectionsClickable(alt->sectionsClickable());
+    neu->setHighlightSections(alt->highlightSections());
+    richteZeilenkopfEin(neu, alt->defaultSectionSize());
+    // The old header is deleted.
+    setVerticalHeader(neu);
+}
+
 void GridView::setGridModel(GridModel *model) {
     m_model = model;
     setModel(model);
+    // The row header keeps what it took for a long list's rows after they
+    // are gone: a header of its own for the next list gives it back.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_kopfLang = verticalHeader()->count() > kKopfErneuernAb;
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        if (std::exchange(m_kopfLang, false))
+            erneuereZeilenkopf();
+    });
     connect(model, &GridModel::lesestandGeaendert, this, &GridView::rowsKamen);
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_ziel.reset();

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class QHeaderView;
 class QKeyEvent;
 
 namespace views {
@@ -119,6 +120,10 @@ private:
     // The rows on screen and the rows the view keeps (current, selected)
     // told to the model.
     void meldeZeilen();
+    // The row header's fixed rows of `zeilenhoehe` pixels and its clicks.
+    void richteZeilenkopfEin(QHeaderView *kopf, int zeilenhoehe);
+    // A new row header in place of the one that held a long list's rows.
+    void erneuereZeilenkopf();
     // The rows from the top of the screen to its bottom; where the rows end
     // above the bottom (or the table is not laid out yet), as many as the
     // screen's height holds.
@@ -162,6 +167,11 @@ private:
     bool m_zumEnde = false;
     // The thumb is held at the bottom: rows that come leave it there.
     bool m_untenGehalten = false;
+    // The row header keeps 8 bytes for each row it was told of, and what it
+    // took for the most of them until it goes: one that held more rows
+    // than this is made anew when the rows are reset.
+    static constexpr int kKopfErneuernAb = 100000;
+    bool m_kopfLang = false;
 };
 
 }  // namespace views

@@ -138,8 +138,9 @@ struct Telefonliste {
     // already), and waits until it came or failed. The window thread does
     // not wait for the rows: they come while its events run.
     void naechsterBlock() {
-        if (!quelle().isReading())
+        if (!quelle().isReading()) {
             ASSERT_TRUE(quelle().requestMore());
+        }
         ASSERT_TRUE(testsupport::waitUntil([&] { return !quelle().isReading(); }, 20000));
     }
     // Waits until the rows asked for and a count came or failed.

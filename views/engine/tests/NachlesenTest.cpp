@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QHeaderView>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -615,6 +617,62 @@ TEST(Nachlesen, RowsCountedAreToldInPartsAndCtrlEndWaitsForTheLast) {
     }
 }
 
+// The row header keeps an entry for every row of a list it was told of,
+// and the memory it took for them after they are gone: the header of a
+// long list is made anew when the table shows other rows, with the rows'
+// height and record selectors that select a row where rows can be
+// selected and nothing where they cannot.
+TEST(Nachlesen, AfterALongListTheRowHeaderGivesItsRowsBack) {
+    testsupport::ScopedFakeUi ui;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    RecordSource quelle;
+    GridModel modell{&quelle};
+    const auto zahlen = [](int n) {
+        return SqlDef{QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                     "FROM n LIMIT %1) SELECT x FROM n")
+                          .arg(n),
+                      {}};
+    };
+    ASSERT_TRUE(quelle.setDatabase(db.path()));
+    quelle.setSql(zahlen(150000));
+    modell.resetColumns(1, Links);
+    ColumnDef d;
+    d.dataField = "x";
+    d.caption = "Zahl";
+    d.width = 80;
+    modell.setColumn(0, d);
+    ASSERT_TRUE(quelle.refresh());
+    modell.reload();
+    GridView grid;
+    grid.setGridModel(&modell);
+    grid.applyColumnLayout();
+    grid.verticalHeader()->setDefaultSectionSize(30);
+    grid.resize(600, 400);
+    grid.show();
+    modell.zaehle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return modell.laengeBekannt(); }, 20000));
+    ASSERT_EQ(grid.verticalHeader()->count(), 150000);
+    const QPointer<QHeaderView> lang(grid.verticalHeader());
+
+    quelle.setSql(zahlen(20));
+    ASSERT_TRUE(quelle.refresh());
+    modell.reload();
+    EXPECT_TRUE(lang.isNull()) << "the long list's header is gone";
+    QHeaderView *kopf = grid.verticalHeader();
+    EXPECT_EQ(kopf->count(), 20);
+    EXPECT_EQ(grid.rowViewportPosition(3), 3 * 30);
+    EXPECT_EQ(kopf->sectionResizeMode(0), QHeaderView::Fixed);
+    const QPoint zeile2(5, 2 * 30 + 10);
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, zeile2);
+    EXPECT_NE(grid.currentIndex().row(), 2) << "a record selector selects nothing";
+    EXPECT_TRUE(grid.selectedRowIndexes().isEmpty());
+    // With row selection its record selector selects the row.
+    grid.setRowSelect(true, false);
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, zeile2);
+    EXPECT_EQ(grid.selectedRowIndexes(), QList<int>{2});
+}
+
 // Going back to a deep row (a tab change, a series loaded anew at its old
 // place) holds nothing up: the rows there are read off the window thread,
 // the position shows once they came, and the user's click meanwhile takes
@@ -687,10 +745,11 @@ TEST(Nachlesen, TheRowsHeldStayAWindowAroundTheScreenWhereverItIs) {
         const int oben = grid.firstVisibleRow();
         const std::vector<QString> schirm = aufDemSchirm(grid, v);
         ASSERT_FALSE(schirm.empty());
-        if (oben > 5 || oben + static_cast<int>(schirm.size()) <= 5)
+        if (oben > 5 || oben + static_cast<int>(schirm.size()) <= 5) {
             EXPECT_EQ(schirm, std::vector<QString>(alle.begin() + oben,
                                                    alle.begin() + oben +
                                                        static_cast<int>(schirm.size())));
+        }
         gehalten = std::max(gehalten, v.quelle.gehalteneZeilen());
         EXPECT_TRUE(v.quelle.hat(5) && v.quelle.hat(100)) << "the current and selected rows";
     }
