@@ -136,7 +136,9 @@ void GridView::erneuereZeilenkopf() {
     neu->setSectionsClickable(alt->sectionsClickable());
     neu->setHighlightSections(alt->highlightSections());
     richteZeilenkopfEin(neu, alt->defaultSectionSize());
-    // The old header is deleted.
+    // The old header is deleted: its events while it goes are none of the
+    // table's.
+    alt->viewport()->removeEventFilter(this);
     setVerticalHeader(neu);
 }
 
