@@ -146,12 +146,17 @@ void GridView::setGridModel(GridModel *model) {
     m_model = model;
     setModel(model);
     // The row header keeps what it took for a long list's rows after they
-    // are gone: a header of its own for the next list gives it back.
+    // are gone: a header of its own for no rows or a list known to be short
+    // gives it back. One for a list that may be long would take as much
+    // again as its rows come (a tenth of a second more of the window's
+    // time going back to the 2,000,000th row).
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_kopfLang = verticalHeader()->count() > kKopfErneuernAb;
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        if (std::exchange(m_kopfLang, false))
+        const int zeilen = m_model->rowCount();
+        const bool kurz = zeilen == 0 || (m_model->laengeBekannt() && zeilen <= kKopfErneuernAb);
+        if (std::exchange(m_kopfLang, false) && kurz)
             erneuereZeilenkopf();
     });
     connect(model, &GridModel::lesestandGeaendert, this, &GridView::rowsKamen);

@@ -169,7 +169,8 @@ private:
     bool m_untenGehalten = false;
     // The row header keeps 8 bytes for each row it was told of, and what it
     // took for the most of them until it goes: one that held more rows
-    // than this is made anew when the rows are reset.
+    // than this is made anew when the rows are reset to none or a list
+    // known to be short.
     static constexpr int kKopfErneuernAb = 100000;
     bool m_kopfLang = false;
 };
