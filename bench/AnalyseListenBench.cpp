@@ -16,13 +16,15 @@
 // in all, statistics queries the table ran for the Takt column on top of
 // the list's own.
 //
-// After the timed runs each list is shown once more and scrolled to its
-// end as a user drags the thumb to the bottom again and again (bench/
-// Bildlauf.h): "scroll_" counters give each block's time from the drag to
-// its rows shown (median and spread), the longest gap of the window's timer
-// over the whole way down, the rows, the time in all and the resident
-// memory afterwards, and the timer's longest gap while the window leaves
-// the list scrolled to its end ("scroll_leave_gap_ms"). A list whose rows
+// After the timed runs each list is shown once more and gone through as a
+// user does (bench/Bildlauf.h): Ctrl+End to its last rows, then down from
+// the top screen by screen to its end. "scroll_" counters give Ctrl+End's
+// time, each step's time from the scroll to its rows shown (median and
+// spread), the longest gap of the window's timer over the whole way, the
+// rows, the rows the table held at most, the resident memory at the first
+// screen and its peak above that, and the timer's longest gap while the
+// window leaves the list at its end ("scroll_leave_gap_ms") with the
+// resident memory after it left ("scroll_rss_left_MB"). A list whose rows
 // differ from those of its query run whole in one statement is refused.
 //
 // CORVANE_BENCH_VORRAT names a folder where the filled sites are kept and
@@ -118,6 +120,8 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     weg.start();
     t.engine.apply(views::viewFrame(0));
     const double wegLuecke = weg.stopp();
+    QApplication::processEvents();
+    const double wegMb = bench::residentMb();
     Programm.KundenProfil = altesProfil;
 
     std::string text;
@@ -131,6 +135,7 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     fenster.setzeZaehler(state);
     unten.setzeZaehler(state);
     state.counters["scroll_leave_gap_ms"] = wegLuecke;
+    state.counters["scroll_rss_left_MB"] = wegMb;
     state.counters["rows_shown"] = zeilen;
     state.counters["rows_found"] = double(bench::gefundeneZeilen(big.db(), liste));
     state.counters["takt_queries"] = taktAbfragen;

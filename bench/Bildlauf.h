@@ -1,12 +1,16 @@
 #pragma once
-// A table scrolled down as a user drags the scroll bar's thumb to the
-// bottom again and again: each drag lets the view ask for the next block,
-// and the next drag comes once that block's rows are shown. A 5 ms timer of
-// the window thread runs all the while: its longest gap is the longest time
-// the window did not answer. Then the rows shown are compared, field by
-// field as text and in order, with the rows of the table's query run whole
-// in one statement (read row by row, so the comparison holds no second copy
-// of a long list).
+// A long list shown by the table and gone through as a user does: from its
+// first screen Ctrl+End to the last rows (the list counted meanwhile), back
+// to the top, and then down screen by screen in steps of kSchritt rows, so
+// that every row is read (to the end or to `hoechstens` rows). A 5 ms timer
+// of the window thread runs all the while: its longest gap is the longest
+// time the window did not answer. Every screen's rows are compared, field
+// by field as text, with the rows of the table's query run whole in one
+// statement (read along as the table goes down, so the comparison holds no
+// copy of a long list); the last screen's with the query's last rows.
+// The memory: the process's resident memory at the first screen and the
+// peak above it while the list is gone through (the kernel's high water
+// mark, set back at the first screen), and the rows the table held at most.
 //
 //   const bench::Bildlauf lauf = bench::bildlauf(tabelle, db);
 //   lauf.setzeZaehler(state);      // "scroll_" counters
@@ -15,21 +19,28 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "bench/BenchFenster.h"
+#include "bench/Speicherspitze.h"
 #include "bench/Stoppuhr.h"
 #include "bench/Taktluecke.h"
 #include "testsupport/BigSiteDb.h"
@@ -42,7 +53,7 @@ namespace bench {
 
 // The big site of argument `breit`, made once for all benchmarks of that
 // size (the benchmarks run size by size; only one site is open at a time)
-// and let go with the application. CORVANE_BENCH_TAGE=2000 gives the wide
+// and let go with the application. CORVANE_BENCH_TAGE=1400 gives the wide
 // site a history as long as a running installation's (some 30 M rows; it
 // takes a while to make).
 inline testsupport::BigSiteDb &site(bool breit) {
@@ -62,137 +73,254 @@ inline testsupport::BigSiteDb &site(bool breit) {
     return *offen;
 }
 
-// The resident memory of the process in MB (Linux; -1 elsewhere).
+// Resident memory of the process, and its peak since the last reset, in MB
+// (Linux; -1 elsewhere).
 inline double residentMb() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> teile = f.readAll().split(' ');
-    if (teile.size() < 2)
-        return -1;
-    return double(teile.at(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return double(Speicherspitze::kb("VmRSS")) / 1024.0;
+}
+inline double spitzeMb() {
+    return double(Speicherspitze::kb("VmHWM")) / 1024.0;
+}
+// Sets the peak back to the present; false where it cannot be.
+inline bool spitzeZuruecksetzen() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
+// The rows of a query run whole, read along in order: row `i` asked for
+// after row `j < i` costs the rows between.
+class GanzeAbfrage {
+public:
+    GanzeAbfrage(QSqlDatabase db, const views::SqlDef &sql, qint64 offset = 0) : m_q(db) {
+        QVariantList werte;
+        QStringList fehlend;
+        QString text = sql.positional(&werte, &fehlend);
+        if (!fehlend.isEmpty()) {
+            m_fehler = "no value for " + fehlend.join(", ").toStdString();
+            return;
+        }
+        if (offset > 0) {
+            text += QStringLiteral(" LIMIT -1 OFFSET ?");
+            werte << offset;
+        }
+        m_pos = offset - 1;
+        m_q.setForwardOnly(true);
+        bool ok = m_q.prepare(text);
+        for (const QVariant &v : werte)
+            m_q.addBindValue(v);
+        if (!ok || !m_q.exec())
+            m_fehler = "the list's query did not run whole: " + m_q.lastError().text().toStdString();
+    }
+    const std::string &fehler() const { return m_fehler; }
+    // Row `i` as text; empty past the query's end.
+    QString zeile(qint64 i) {
+        while (m_pos < i && m_fehler.empty()) {
+            if (!m_q.next()) {
+                if (m_q.lastError().isValid())
+                    m_fehler = "the list's query did not run whole: " +
+                               m_q.lastError().text().toStdString();
+                return QString();
+            }
+            ++m_pos;
+        }
+        if (m_pos != i)
+            return QString();
+        std::vector<QVariant> z;
+        const int felder = m_q.record().count();
+        z.reserve(size_t(felder));
+        for (int f = 0; f < felder; ++f)
+            z.push_back(m_q.isNull(f) ? QVariant() : m_q.value(f));
+        return testsupport::rowText(z);
+    }
+
+private:
+    QSqlQuery m_q;
+    qint64 m_pos = -1;
+    std::string m_fehler;
+};
+
 struct Bildlauf {
-    // Per block: ms from the drag to the block's last row shown.
-    std::vector<double> bloecke;
+    // Rows a step down goes.
+    static constexpr int kSchritt = 4 * views::RecordSource::kBlockSize;
+
+    // Ctrl+End from the first screen to the last rows shown (ms), and the
+    // list's length it found.
+    double endeMs = -1;
+    qint64 laenge = 0;
+    // Per step down: ms from the scroll to the step's rows shown.
+    std::vector<double> schritte;
     // The longest gap of the window thread's timer in ms, and where it
     // ended (s from the start).
     double luecke = 0;
     double lueckeEndeS = 0;
     double dauerS = 0;
+    // Rows gone through, and held at most.
     qint64 zeilen = 0;
-    // Drags that asked for nothing (the view did not ask): the block was
-    // asked for directly.
-    int ohneAnfrage = 0;
-    // The resident memory after the list was scrolled.
-    double speicherMb = 0;
-    // Why the run is refused; empty when the rows are those of the query.
+    int gehalten = 0;
+    // Resident memory at the first screen, its peak above that while the
+    // list was gone through, and the resident memory afterwards (MB).
+    double ersterSchirmMb = 0;
+    double spitzeUeberMb = -1;
+    double danachMb = 0;
+    // Why the run is refused; empty when every screen showed the rows of
+    // the query.
     std::string fehler;
 
     void setzeZaehler(benchmark::State &state) const {
+        state.counters["scroll_end_ms"] = endeMs;
+        state.counters["scroll_length"] = double(laenge);
         state.counters["scroll_rows"] = double(zeilen);
-        state.counters["scroll_blocks"] = double(bloecke.size());
+        state.counters["scroll_steps"] = double(schritte.size());
         state.counters["scroll_s"] = dauerS;
         state.counters["scroll_gap_ms"] = luecke;
         state.counters["scroll_gap_at_s"] = lueckeEndeS;
-        state.counters["scroll_rss_MB"] = speicherMb;
-        if (ohneAnfrage > 0)
-            state.counters["scroll_direct"] = ohneAnfrage;
-        setzeStreuung(state, bloecke, "scroll_block_");
+        state.counters["scroll_held_rows"] = gehalten;
+        state.counters["scroll_first_screen_rss_MB"] = ersterSchirmMb;
+        state.counters["scroll_peak_above_MB"] = spitzeUeberMb;
+        state.counters["scroll_rss_after_MB"] = danachMb;
+        setzeStreuung(state, schritte, "scroll_step_");
     }
 };
 
-// The rows the table shows against the rows of its query run whole on `db`
-// (the first rows alone when the table is not at its end): empty when they
-// are the same, else where they part.
-inline std::string vergleicheMitGanzerAbfrage(const views::RecordSource &s, QSqlDatabase db) {
-    const bool ganz = s.atEnd();
-    QVariantList werte;
-    QStringList fehlend;
-    const QString text = s.sql().positional(&werte, &fehlend);
-    if (!fehlend.isEmpty())
-        return "no value for " + fehlend.join(", ").toStdString();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = q.prepare(text);
-    for (const QVariant &v : werte)
-        q.addBindValue(v);
-    if (!ok || !q.exec())
-        return "the list's query did not run whole: " + q.lastError().text().toStdString();
-    const int felder = q.record().count();
-    qint64 anders = 0;
-    qint64 erste = -1;
-    qint64 i = 0;
-    for (; (ganz || i < s.rowCount()) && q.next(); ++i) {
-        std::vector<QVariant> zeile;
-        zeile.reserve(static_cast<size_t>(felder));
-        for (int f = 0; f < felder; ++f)
-            zeile.push_back(q.isNull(f) ? QVariant() : q.value(f));
-        if (i < s.rowCount() &&
-            testsupport::rowText(zeile) == testsupport::rowText(s.rowValues(int(i))))
-            continue;
-        ++anders;
-        if (erste < 0)
-            erste = i;
-    }
-    if (q.lastError().isValid())
-        return "the list's query did not run whole: " + q.lastError().text().toStdString();
-    if (ganz && i < s.rowCount()) {
-        anders += s.rowCount() - i;
-        if (erste < 0)
-            erste = i;
-    }
-    if (anders == 0)
-        return std::string();
-    return QStringLiteral("scrolled down the list differs from its query run whole in %1 rows "
-                          "(%2 shown, %3 in the query), from row %4 on")
-        .arg(anders)
-        .arg(s.rowCount())
-        .arg(i)
-        .arg(erste)
-        .toStdString();
+// The rows on screen of `g`: first and last (-1, -1 for none).
+inline std::pair<int, int> schirm(views::GridView &g) {
+    const views::GridModel *m = g.gridModel();
+    const int erste = g.rowAt(0);
+    int letzte = g.rowAt(g.viewport()->height() - 1);
+    if (letzte < 0)
+        letzte = m->dataRows() - 1;
+    return {erste, std::min(letzte, m->dataRows() - 1)};
 }
 
-// Scrolls the table `t` shows down to its end (or `hoechstens` rows) and
+// Lets the window's events run until `fertig` holds (false after 10 min).
+inline bool warte(const std::function<bool()> &fertig) {
+    QTimer wecker;
+    wecker.start(10);
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (!fertig()) {
+        if (std::chrono::steady_clock::now() > bis)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The rows on screen are shown with their values (or reading them failed).
+inline bool schirmDa(views::GridView &g) {
+    const views::RecordSource &s = g.gridModel()->source();
+    if (!s.lastError().isEmpty())
+        return true;
+    const auto [erste, letzte] = schirm(g);
+    for (int r = std::max(0, erste); r <= letzte; ++r)
+        if (!s.hat(r))
+            return false;
+    return true;
+}
+
+inline void taste(views::GridView &g, Qt::Key k, Qt::KeyboardModifiers mod) {
+    QKeyEvent e(QEvent::KeyPress, k, mod);
+    QCoreApplication::sendEvent(&g, &e);
+}
+
+// Goes through the list the table `t` shows as described above and
 // compares its rows with its query run whole on `db`.
 inline Bildlauf bildlauf(Tabelle &t, QSqlDatabase db,
                          int hoechstens = std::numeric_limits<int>::max()) {
     Bildlauf b;
     views::GridView *g = t.fenster.grid();
-    views::GridModel *m = g->gridModel();
     views::RecordSource &s = t.engine.data();
     QScrollBar *leiste = g->verticalScrollBar();
-    Taktluecke takt;
+    QCoreApplication::processEvents();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    b.ersterSchirmMb = residentMb();
+    const bool spitze = spitzeZuruecksetzen();
     const auto anfang = std::chrono::steady_clock::now();
-    takt.start();
-    while (!s.atEnd() && s.rowCount() < hoechstens) {
-        const int vorher = s.rowCount();
-        const auto start = std::chrono::steady_clock::now();
-        leiste->setValue(leiste->maximum());
-        if (!s.isReading() && !s.atEnd() && s.rowCount() == vorher) {
-            ++b.ohneAnfrage;
-            m->fetchMore(QModelIndex());
+    const auto ms = [](std::chrono::steady_clock::time_point seit) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - seit)
+            .count();
+    };
+    // The window's gaps are timed while the table works, not while the
+    // rows are compared (the query run whole takes the window thread a
+    // while at its start).
+    Taktluecke takt;
+    double taktAb = 0;
+    const auto startTakt = [&] {
+        taktAb = ms(anfang);
+        takt.start();
+    };
+    const auto stoppTakt = [&] {
+        const double l = takt.stopp();
+        if (l > b.luecke) {
+            b.luecke = l;
+            b.lueckeEndeS = (taktAb + takt.laengsteEnde()) / 1000.0;
         }
-        while (s.isReading() || (s.rowCount() == vorher && !s.atEnd()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        b.bloecke.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-        if (s.rowCount() == vorher && !s.atEnd()) {
-            b.fehler = "a block brought no rows";
+    };
+    const auto fehlschlag = [&](const std::string &was) {
+        if (b.fehler.empty())
+            b.fehler = was + (s.lastError().isEmpty()
+                                  ? std::string()
+                                  : ": " + s.lastError().toStdString());
+    };
+
+    // Ctrl+End: the last rows, once the list is counted.
+    startTakt();
+    auto start = std::chrono::steady_clock::now();
+    taste(*g, Qt::Key_End, Qt::ControlModifier);
+    if (!warte([&] { return !g->wartetAufsEnde() && schirmDa(*g); }) ||
+        !s.lastError().isEmpty() || !s.laenge())
+        fehlschlag("Ctrl+End did not show the last rows");
+    b.endeMs = ms(start);
+    stoppTakt();
+    b.laenge = s.laenge().value_or(-1);
+    b.gehalten = s.gehalteneZeilen();
+    if (b.fehler.empty()) {
+        const auto [erste, letzte] = schirm(*g);
+        if (letzte != b.laenge - 1)
+            fehlschlag("Ctrl+End did not go to the last row");
+        GanzeAbfrage ende(db, s.sql(), erste);
+        for (int r = erste; r <= letzte && b.fehler.empty(); ++r)
+            if (testsupport::rowText(s.rowValues(r)) != ende.zeile(r))
+                fehlschlag("the last rows differ from those of the query at row " +
+                           std::to_string(r));
+        if (!ende.fehler().empty())
+            fehlschlag(ende.fehler());
+    }
+
+    // Back to the top, and down screen by screen.
+    GanzeAbfrage ganz(db, s.sql());
+    startTakt();
+    taste(*g, Qt::Key_Home, Qt::ControlModifier);
+    warte([&] { return schirmDa(*g); });
+    const qint64 bis = std::min<qint64>(b.laenge, hoechstens);
+    int geprueft = -1;  // rows compared so far
+    for (qint64 oben = 0; b.zeilen < bis && b.fehler.empty(); oben += Bildlauf::kSchritt) {
+        // The last step shows the last rows.
+        if (oben >= bis && leiste->value() == leiste->maximum())
+            break;
+        start = std::chrono::steady_clock::now();
+        leiste->setValue(int(oben));
+        if (!warte([&] { return schirmDa(*g); }) || !s.lastError().isEmpty()) {
+            fehlschlag("a screen's rows did not come at row " + std::to_string(oben));
             break;
         }
+        b.schritte.push_back(ms(start));
+        b.gehalten = std::max(b.gehalten, s.gehalteneZeilen());
+        const auto [erste, letzte] = schirm(*g);
+        for (int r = std::max(erste, geprueft + 1); r <= letzte && b.fehler.empty(); ++r)
+            if (testsupport::rowText(s.rowValues(r)) != ganz.zeile(r))
+                fehlschlag("scrolled down the list differs from its query run whole at row " +
+                           std::to_string(r));
+        geprueft = std::max(geprueft, letzte);
+        b.zeilen = letzte + 1;
     }
-    b.luecke = takt.stopp();
-    b.lueckeEndeS = takt.laengsteEnde() / 1000.0;
-    b.dauerS = std::chrono::duration<double>(std::chrono::steady_clock::now() - anfang).count();
-    b.zeilen = s.rowCount();
-    b.speicherMb = residentMb();
-    if (b.fehler.empty() && !s.lastError().isEmpty())
-        b.fehler = "reading the list stopped: " + s.lastError().toStdString();
-    if (b.fehler.empty())
-        b.fehler = vergleicheMitGanzerAbfrage(s, db);
+    stoppTakt();
+    if (!ganz.fehler().empty())
+        fehlschlag(ganz.fehler());
+    b.dauerS = ms(anfang) / 1000.0;
+    b.spitzeUeberMb = spitze ? spitzeMb() - b.ersterSchirmMb : -1;
+    b.danachMb = residentMb();
     return b;
 }
 

@@ -1,27 +1,37 @@
-// Tables of readings scrolled down as a user drags the thumb to the bottom
-// again and again (bench/Bildlauf.h), over the two big site databases of
-// the analysis list benchmark (testsupport's BigSiteDb): argument 0 the
-// long one (some 3 M rows), argument 1 the wide one (100,000 points, 6,000
-// sensors, 35 days or the days CORVANE_BENCH_TAGE names: 1400 give some
-// 30 M rows). The readings and the status rows of all sensors (the sensor
-// tree's root) are scrolled down to their end on the long site and to
-// their 2,000,000th row on the wide one (the table keeps every row it has
-// shown, some 1.3 KB a row: the whole of them would not fit in memory);
-// one sensor's readings, a point's history and the measured values of the
-// object with many points (the newest value of every point) to their end.
-// Counters ("scroll_"): each block's time from the drag to its rows shown
-// (median and spread), the longest gap of a 5 ms timer of the window
-// thread over the whole way down, rows, time in all, resident memory
-// afterwards. A table whose rows differ from those of its query run whole
-// in one statement is refused.
+// Tables of readings gone through as a user does (bench/Bildlauf.h), over
+// the two big site databases of the analysis list benchmark (testsupport's
+// BigSiteDb): argument 0 the long one (some 3 M rows), argument 1 the wide
+// one (100,000 points, 6,000 sensors, 35 days or the days
+// CORVANE_BENCH_TAGE names: 1400 give some 30 M rows). Each table is shown,
+// Ctrl+End pressed (the list counted, its last rows shown), and then gone
+// down screen by screen from the top: the readings and the status rows of
+// all sensors (the sensor tree's root) to their end on the long site and to
+// their 2,000,000th row on the wide one; one sensor's readings, a point's
+// history and the measured values of the object with many points (the
+// newest value of every point) to their end. Counters ("scroll_"): Ctrl+End
+// to the last rows shown, each step's time from the scroll to its rows
+// shown (median and spread), the longest gap of a 5 ms timer of the window
+// thread over the whole way, rows, the rows the table held at most, the
+// resident memory at the first screen and its peak above that. A table
+// whose rows differ from those of its query run whole in one statement is
+// refused.
+//
+// BM_Bildlauf_Reiterwechsel: the readings of all sensors scrolled deep (to
+// six tenths of the list, at most its 2,000,000th row) with a row there
+// current, then the STATUS tab clicked and the MESS tab again: the time the
+// click holds the window ("click_" counters: the user's next click or key
+// waits that long) and the time until the table shows the rows at the old
+// position ("position_"), the timer's longest gap meanwhile.
 //
 // CORVANE_BENCH_VORRAT names a folder where the filled sites are kept and
 // taken from the next time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QSqlQuery>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -37,12 +47,13 @@
 #include "testsupport/ScopedSelection.h"
 #include "views/engine/TableEngine.h"
 #include "views/engine/ViewBuilders.h"
+#include "views/engine/ViewTabs.h"
 #include "views/objects/AreaBuilders.h"
 #include "views/sensors/SensorBuilders.h"
 
 namespace {
 
-// The rows the all-sensor tables are scrolled to on the wide site.
+// The rows the all-sensor tables are gone through to on the wide site.
 constexpr int kBisZeileBreit = 2000000;
 constexpr int kBisZumEnde = std::numeric_limits<int>::max();
 const QString kAlle = QStringLiteral("S0_999999");
@@ -59,7 +70,10 @@ using Baue = std::function<views::ViewDef(QSqlDatabase)>;
 // values' source).
 using Laden = std::function<void(views::TableEngine &)>;
 
-void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &laden = {}) {
+// Runs `lauf` with a table in a window over the site of the benchmark's
+// argument, at noon of its last day.
+void aufDerSite(benchmark::State &state,
+                const std::function<void(testsupport::BigSiteDb &, bench::Tabelle &)> &lauf) {
     testsupport::ScopedFakeUi ui;
     testsupport::ScopedSelection auswahl;
     testsupport::BigSiteDb &big = site(state.range(0) != 0);
@@ -72,21 +86,31 @@ void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &
     views::SensorBuilders sensor;
     const views::InstalledBuilders installed(&area, &sensor);
     bench::Tabelle t(big.db());
-    bench::Bildlauf lauf;
-    for (auto _ : state) {
-        t.engine.apply(baue(big.db()));
-        if (laden)
-            laden(t.engine);
-        lauf = bench::bildlauf(t, big.db(), bisZeile);
-        state.PauseTiming();
-        t.engine.apply(views::viewFrame(0));
-        state.ResumeTiming();
-    }
-    if (lauf.zeilen <= views::RecordSource::kBlockSize)
-        state.SkipWithError("the table showed no more than one block");
-    else if (!lauf.fehler.empty())
-        state.SkipWithError(lauf.fehler.c_str());
-    lauf.setzeZaehler(state);
+    lauf(big, t);
+}
+
+void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &laden = {}) {
+    aufDerSite(state, [&](testsupport::BigSiteDb &big, bench::Tabelle &t) {
+        bench::Bildlauf lauf;
+        double wegMb = 0;
+        for (auto _ : state) {
+            t.engine.apply(baue(big.db()));
+            if (laden)
+                laden(t.engine);
+            lauf = bench::bildlauf(t, big.db(), bisZeile);
+            state.PauseTiming();
+            t.engine.apply(views::viewFrame(0));
+            QApplication::processEvents();
+            wegMb = bench::residentMb();
+            state.ResumeTiming();
+        }
+        state.counters["scroll_rss_left_MB"] = wegMb;
+        if (!lauf.fehler.empty())
+            state.SkipWithError(lauf.fehler.c_str());
+        else if (lauf.zeilen <= views::RecordSource::kBlockSize)
+            state.SkipWithError("the table showed no more than one block");
+        lauf.setzeZaehler(state);
+    });
 }
 
 void BM_Bildlauf_Sensormesswerte(benchmark::State &s) {
@@ -133,6 +157,64 @@ void BM_Bildlauf_Messwerte(benchmark::State &s) {
         });
 }
 
+void BM_Bildlauf_Reiterwechsel(benchmark::State &state) {
+    aufDerSite(state, [&](testsupport::BigSiteDb &, bench::Tabelle &t) {
+        views::GridView *g = t.fenster.grid();
+        views::RecordSource &s = t.engine.data();
+        std::vector<double> klick, position, luecke;
+        std::string fehler;
+        for (auto _ : state) {
+            t.engine.apply(views::ViewBuilders::sensor().Grid_ShowSensorMesswerte(kAlle));
+            // As the tree's root sets it: the tabs show the lists of all sensors.
+            t.engine.state().GridModus = 1;
+            bench::taste(*g, Qt::Key_End, Qt::ControlModifier);
+            if (!bench::warte([&] { return !g->wartetAufsEnde() && bench::schirmDa(*g); }) ||
+                !s.laenge()) {
+                fehler = "Ctrl+End did not show the last rows";
+                break;
+            }
+            const int tief = std::min(*s.laenge() * 6 / 10, kBisZeileBreit);
+            g->verticalScrollBar()->setValue(tief);
+            bench::warte([&] { return bench::schirmDa(*g); });
+            g->setCurrentIndex(t.engine.model().index(tief + 5, 1));
+            for (const char *reiter : {"STATUS", "MESS"}) {
+                views::ViewTabs *tabs = t.fenster.tabs();
+                for (int i = 1; i <= tabs->tabCount(); ++i)
+                    if (tabs->caption(i) == QLatin1String(reiter))
+                        tabs->select(i);
+                bench::Taktluecke takt;
+                takt.start();
+                const auto start = std::chrono::steady_clock::now();
+                t.engine.Grid_ShowTab();
+                klick.push_back(std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count());
+                if (!bench::warte([&] { return !g->wartetAufPosition() && bench::schirmDa(*g); }))
+                    fehler = "the position did not show";
+                position.push_back(std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
+                luecke.push_back(takt.stopp());
+                if (g->firstVisibleRow() != tief || g->currentIndex().row() != tief + 5)
+                    fehler = "the table is not at its old position after the " +
+                             std::string(reiter) + " tab (row " +
+                             std::to_string(g->firstVisibleRow()) + " of " +
+                             std::to_string(t.engine.model().dataRows()) + ", current " +
+                             std::to_string(g->currentIndex().row()) + ", asked " +
+                             std::to_string(tief) + ")";
+            }
+            state.PauseTiming();
+            t.engine.apply(views::viewFrame(0));
+            state.ResumeTiming();
+        }
+        if (!fehler.empty())
+            state.SkipWithError(fehler.c_str());
+        bench::setzeStreuung(state, klick, "click_");
+        bench::setzeStreuung(state, position, "position_");
+        bench::setzeStreuung(state, luecke, "gap_");
+    });
+}
+
 void alle(int breit) {
     for (const auto &[name, f] :
          std::initializer_list<std::pair<const char *, void (*)(benchmark::State &)>>{
@@ -143,6 +225,10 @@ void alle(int breit) {
              {"BM_Bildlauf_Messwerte", BM_Bildlauf_Messwerte}})
         benchmark::RegisterBenchmark(name, f)->Arg(breit)->Iterations(1)->Unit(
             benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Bildlauf_Reiterwechsel", BM_Bildlauf_Reiterwechsel)
+        ->Arg(breit)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

@@ -486,6 +486,12 @@ void MainWindow::showLockWait(bool waiting) {
         m_panels->setText(frei, m_textVorWarten);
 }
 
+void MainWindow::zeigeTabellenstand(const QString &text, bool fehler) {
+    const QString panel = QStringLiteral("Tabelle");
+    m_panels->setText(panel, text);
+    m_panels->setWarning(panel, fehler);
+}
+
 bool MainWindow::isOptionsDialogVisible() const {
     const QWidget *dlg = m_dispatcher ? m_dispatcher->optionsDialog() : nullptr;
     return dlg && dlg->isVisible();

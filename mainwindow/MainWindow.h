@@ -278,6 +278,8 @@ public:
     // The hourglass and, in the status bar's free panel, what the program
     // waits for.
     void showLockWait(bool waiting) override;
+    // In the status bar's panel "Tabelle", in red for a failed read.
+    void zeigeTabellenstand(const QString &text, bool fehler) override;
 
     // --- NavTreeEvents -------------------------------------------------------
     void treeMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mods,

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QStatusBar>
 
 #include <cmath>
@@ -18,12 +19,39 @@ struct PanelDef {
     const char *key;
     const char *tip;
     int stretch;
+    bool gekuerzt = false;  // a longer text is cut to the panel's width
 };
 const PanelDef kPanels[] = {
+    {"Tabelle", "", 4, true},
     {"Status", "Modemzustand", 0},
     {"Signal", "GSM-Signal", 0},
     {"Sms", "Gelesene SMS", 0},
     {"Help", "", 1},
+};
+
+// A label whose text, where it is wider than the label, is cut with "…";
+// the whole text is its tool tip. Its width does not follow its text.
+class KuerzendesLabel : public QLabel {
+public:
+    explicit KuerzendesLabel(QWidget *parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void setzeText(const QString &text) {
+        m_text = text;
+        setToolTip(text);
+        kuerze();
+    }
+    const QString &ganzerText() const { return m_text; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override {
+        QLabel::resizeEvent(e);
+        kuerze();
+    }
+
+private:
+    void kuerze() { setText(fontMetrics().elidedText(m_text, Qt::ElideRight, width())); }
+    QString m_text;
 };
 
 // Bars of rising height; `filled` of them drawn dark, "Signal1" crossed out.
@@ -108,7 +136,7 @@ StatusPanels::StatusPanels(QStatusBar *bar) {
         p.picture = new QLabel(p.box);
         p.picture->setFixedSize(kIconSize, kIconSize);
         p.picture->hide();
-        p.label = new QLabel(p.box);
+        p.label = d.gekuerzt ? new KuerzendesLabel(p.box) : new QLabel(p.box);
         row->addWidget(p.picture);
         row->addWidget(p.label, 1);
         if (d.stretch)
@@ -129,14 +157,28 @@ const StatusPanels::Panel &StatusPanels::at(const QString &key) const {
 
 void StatusPanels::setText(const QString &key, const QString &text) {
     const Panel &p = at(key);
-    if (p.label->text() == text)
+    if (this->text(key) == text)
         return;
-    p.label->setText(text);
+    if (auto *k = dynamic_cast<KuerzendesLabel *>(p.label))
+        k->setzeText(text);
+    else
+        p.label->setText(text);
     ++m_textWrites;
 }
 
 QString StatusPanels::text(const QString &key) const {
-    return at(key).label->text();
+    const QLabel *l = at(key).label;
+    if (const auto *k = dynamic_cast<const KuerzendesLabel *>(l))
+        return k->ganzerText();
+    return l->text();
+}
+
+void StatusPanels::setWarning(const QString &key, bool warning) {
+    QLabel *l = at(key).label;
+    QPalette farben = l->parentWidget()->palette();
+    if (warning)
+        farben.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    l->setPalette(farben);
 }
 
 void StatusPanels::setIcon(const QString &key, const QString &iconKey) {

@@ -1,6 +1,8 @@
 #pragma once
 // The main window's status bar: the panels "Status", "Signal", "Sms" and
-// "Help", addressed by key, and the modem state as the tick shows it there.
+// "Help", addressed by key, and the modem state as the tick shows it there;
+// on the left the panel "Tabelle", what the table says of its rows (a text
+// longer than the panel is cut with "…", whole in its tool tip).
 #include <QIcon>
 #include <QString>
 
@@ -30,6 +32,8 @@ public:
     void setIcon(const QString &key, const QString &iconKey);
     QString iconKey(const QString &key) const;
     void setVisible(const QString &key, bool visible);
+    // Panel `key`'s text in the colour of a warning, or plain again.
+    void setWarning(const QString &key, bool warning);
     bool isVisible(const QString &key) const;
     // The panel's widget (tests, grabs).
     QLabel *panel(const QString &key) const;

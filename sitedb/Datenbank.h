@@ -453,8 +453,11 @@ enum class DbZugriff {
 // write would fail from then on. False, with `db` closed and the cause in
 // `fehler`, when it cannot be opened, set up or written: a refusal of the
 // system named by the system's error number of the refused opening itself.
+// `vorbereitung`, where given, runs on `db` right after it opened, before
+// it is set up (its first statements may wait for a lock).
 bool DB_VerbindungOeffnen(QSqlDatabase &db, DbFehler &fehler,
-                          DbZugriff zugriff = DbZugriff::Schreiben);
+                          DbZugriff zugriff = DbZugriff::Schreiben,
+                          const std::function<void(QSqlDatabase &)> &vorbereitung = {});
 
 // A connection of its own to the database file dbMain has open, set up as
 // dbMain is (the same wait for locks, foreign keys, the collations and the
@@ -472,8 +475,13 @@ public:
         QString optionen;
     };
     static Ziel vonDbMain();
+    // Run on the new connection right after it opened, before it is set up
+    // (its first statements may wait for a lock): a wait for locks of the
+    // work's own, say.
+    using Vorbereitung = std::function<void(QSqlDatabase &)>;
 
-    explicit EigeneVerbindung(const Ziel &ziel, DbZugriff zugriff = DbZugriff::Schreiben);
+    explicit EigeneVerbindung(const Ziel &ziel, DbZugriff zugriff = DbZugriff::Schreiben,
+                              const Vorbereitung &vorbereitung = {});
     ~EigeneVerbindung();
     EigeneVerbindung(const EigeneVerbindung &) = delete;
     EigeneVerbindung &operator=(const EigeneVerbindung &) = delete;

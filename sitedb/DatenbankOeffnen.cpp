@@ -452,7 +452,8 @@ EigeneVerbindung::Ziel EigeneVerbindung::vonDbMain() {
     return {db.databaseName(), db.connectOptions()};
 }
 
-EigeneVerbindung::EigeneVerbindung(const Ziel &ziel, DbZugriff zugriff) {
+EigeneVerbindung::EigeneVerbindung(const Ziel &ziel, DbZugriff zugriff,
+                                   const Vorbereitung &vorbereitung) {
     static std::atomic<int> nummer{0};
     m_name = QStringLiteral("eigene_%1").arg(++nummer);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -463,7 +464,7 @@ EigeneVerbindung::EigeneVerbindung(const Ziel &ziel, DbZugriff zugriff) {
     }
     db.setConnectOptions(ziel.optionen);
     db.setDatabaseName(ziel.datei);
-    if (DbFehler f; !DB_VerbindungOeffnen(db, f, zugriff)) {
+    if (DbFehler f; !DB_VerbindungOeffnen(db, f, zugriff, vorbereitung)) {
         LogFehler("EigeneVerbindung", f.meldung());
         // Told as a statement's failure is: the work's watch sees why.
         DbFehlerWache::notiere(f);

@@ -153,12 +153,15 @@ bool dbintern::pruefeSchreibbar(QSqlDatabase &db, const Oeffnungsprotokoll &prot
     return false;
 }
 
-bool DB_VerbindungOeffnen(QSqlDatabase &db, DbFehler &fehler, DbZugriff zugriff) {
+bool DB_VerbindungOeffnen(QSqlDatabase &db, DbFehler &fehler, DbZugriff zugriff,
+                          const std::function<void(QSqlDatabase &)> &vorbereitung) {
     const dbintern::Oeffnungsprotokoll protokoll;
     if (!dbintern::oeffne(db, fehler)) {
         fehler = protokoll.ursache(fehler);
         return false;
     }
+    if (vorbereitung)
+        vorbereitung(db);
     QString grund;
     bool ok = schema::configureConnection(db, false, &grund);
     if (!ok) {

@@ -32,6 +32,13 @@ public:
     std::map<views::GridControl, bool> controls;
     views::HeaderDef header;
     bool headingVisible = false;
+    // What the status line was told of the table's rows, in order; the
+    // last one is shown.
+    struct Tabellenstand {
+        QString text;
+        bool fehler = false;
+    };
+    std::vector<Tabellenstand> tabellenstaende;
 
     views::HeaderLine line;
     std::array<QLabel *, 5> &labels = line.labels;
@@ -47,6 +54,9 @@ public:
     void TabStrip1_Resize() override { calls.push_back(QStringLiteral("TabStrip1_Resize")); }
     void chkGrid2_Click() override { calls.push_back(QStringLiteral("chkGrid2_Click")); }
     int Get_MaxColors() override { return maxColors; }
+    void zeigeTabellenstand(const QString &text, bool fehler) override {
+        tabellenstaende.push_back({text, fehler});
+    }
     // Takes the selection into the installed window services, as the main
     // window takes it into its own.
     void auswahlUebernehmen(const Selection &sel) override { auswahl() = sel; }

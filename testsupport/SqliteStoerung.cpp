@@ -26,6 +26,9 @@ struct Zustand {
     int fehler = SQLITE_FULL;
     int schreibvorgaenge = 0;
     int gescheitert = 0;
+    int lesenAb = 0;  // the first read that fails (0: none)
+    bool nurEinerGelesen = false;
+    int lesevorgaenge = 0;
     int oeffnenAb = 0;  // the first opening that fails (0: none)
     int oeffnungen = 0;
     int oeffnenFehler = EMFILE;      // errno of a refused opening
@@ -118,8 +121,17 @@ int xClose(sqlite3_file *f) {
     return e->pMethods ? e->pMethods->xClose(e) : SQLITE_OK;
 }
 int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o) {
-    sqlite3_file *e = datei(f)->echt();
-    return e->pMethods->xRead(e, p, n, o);
+    Datei *d = datei(f);
+    if (d->zaehlt) {
+        ++g.lesevorgaenge;
+        if (g.lesenAb > 0 && (g.nurEinerGelesen ? g.lesevorgaenge == g.lesenAb
+                                                : g.lesevorgaenge >= g.lesenAb)) {
+            ++g.gescheitert;
+            errno = EIO;
+            return SQLITE_IOERR_READ;
+        }
+    }
+    return d->echt()->pMethods->xRead(d->echt(), p, n, o);
 }
 int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o) {
     Datei *d = datei(f);
@@ -321,6 +333,13 @@ void SqliteStoerung::stoereOeffnenAb(int k, int systemFehler, int danach) {
     g.danach = danach;
 }
 
+void SqliteStoerung::stoereLesenAb(int k, bool nurDieKte) {
+    g.lesenAb = k;
+    g.nurEinerGelesen = nurDieKte;
+    g.lesevorgaenge = 0;
+    g.gescheitert = 0;
+}
+
 void SqliteStoerung::verweigereOpenAb(int k, int systemFehler, Aufrufe welche, bool bleibend) {
     g.openAb = k;
     g.openFehler = systemFehler;
@@ -339,8 +358,13 @@ void SqliteStoerung::pruefeRechteAls(uid_t uid, gid_t gid) {
 void SqliteStoerung::aufheben() {
     g.ab = 0;
     g.oeffnenAb = 0;
+    g.lesenAb = 0;
     g.openAb = 0;
     g.rechte = false;
+}
+
+int SqliteStoerung::lesevorgaenge() const {
+    return g.lesevorgaenge;
 }
 
 int SqliteStoerung::schreibvorgaenge() const {

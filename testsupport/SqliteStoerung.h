@@ -1,6 +1,6 @@
 #pragma once
-// SQLite's writes of one database failing as a full disk (or a broken one)
-// makes them fail: a file-system layer (VFS) of SQLite's own, put in front
+// SQLite's writes (or reads) of one database failing as a full disk (or a
+// broken one) makes them fail: a file-system layer (VFS) of SQLite's own, put in front
 // of the default one for the life of the object, passes everything through
 // to it but the writes to the files of the database `pfad` (the database
 // itself, its write-ahead log, its journal). From the k-th such write on
@@ -60,6 +60,13 @@ public:
     // `danach`. Asked for the last error (sqlite3_system_errno), the layer
     // answers with the refused opening's.
     void stoereOeffnenAb(int k, int systemFehler = EMFILE, int danach = 0);
+    // From the k-th read of the database's files from now on (k >= 1)
+    // every read fails as a failing disk makes it fail (EIO:
+    // SQLITE_IOERR_READ; with `nurDieKte` that one alone); the count
+    // starts again at 0.
+    void stoereLesenAb(int k, bool nurDieKte = false);
+    // Reads of the database's files since the last stoereLesenAb().
+    int lesevorgaenge() const;
     // Which of SQLite's calls of open() count and are refused.
     enum class Aufrufe {
         Alle,
@@ -78,14 +85,15 @@ public:
     // owner's bits for the owner, the group's for the group, the others'
     // for everyone else; refused with EACCES.
     void pruefeRechteAls(uid_t uid, gid_t gid);
-    // Writes and openings succeed again (space made, the disk back, files
-    // closed, the rights no longer checked).
+    // Writes, reads and openings succeed again (space made, the disk back,
+    // files closed, the rights no longer checked).
     void aufheben();
     // Writes to the database's files since the last stoereAb() (those that
     // failed included).
     int schreibvorgaenge() const;
-    // Writes that failed since the last stoereAb(), openings that failed
-    // since the last stoereOeffnenAb() or verweigereOpenAb().
+    // Writes that failed since the last stoereAb(), reads since the last
+    // stoereLesenAb(), openings since the last stoereOeffnenAb() or
+    // verweigereOpenAb().
     int gescheitert() const;
 
 private:

@@ -49,6 +49,12 @@ public:
     // A write of the table waits for another program's lock (true) and no
     // longer (false): the window shows the wait meanwhile.
     virtual void showLockWait(bool waiting) { Q_UNUSED(waiting); }
+    // What the window's status line says of the table's rows (empty:
+    // nothing); `fehler`: reading the rows failed.
+    virtual void zeigeTabellenstand(const QString &text, bool fehler) {
+        Q_UNUSED(text);
+        Q_UNUSED(fehler);
+    }
     // What a view or an edit of the table found for the current selection:
     // the window, which owns the selection, takes it over.
     virtual void auswahlUebernehmen(const Selection &sel) = 0;

@@ -66,7 +66,7 @@ private:
 GridModel::GridModel(RecordSource *source, QObject *parent)
     : QAbstractTableModel(parent), m_source(source) {
     // Rows read on after the first block come while the window runs.
-    m_source->setRowsArrived([this] { syncRows(); });
+    m_source->setRowsArrived([this](int von, int bis) { syncRows(von, bis); });
 }
 
 GridModel::~GridModel() {
@@ -131,6 +131,7 @@ void GridModel::setAllowAddNew(bool on) {
         return;
     beginResetModel();
     m_allowAddNew = on;
+    m_neueZeile = neueZeileGehoert();
     endResetModel();
 }
 
@@ -178,28 +179,92 @@ void GridModel::reload() {
         const QString &f = m_columns[static_cast<size_t>(c)].dataField;
         m_colField[static_cast<size_t>(c)] = f.isEmpty() ? -1 : m_source->fieldIndex(f);
     }
-    m_shown = m_source->rowCount();
+    m_shown = datenZeilen();
+    m_neueZeile = neueZeileGehoert();
     endResetModel();
 }
 
-bool GridModel::showsNewRow() const {
-    return m_allowAddNew && m_source->atEnd() && !m_source->sql().empty() &&
+bool GridModel::neueZeileGehoert() const {
+    return m_allowAddNew && m_source->laenge() && !m_source->sql().empty() &&
            !m_source->fieldNames().isEmpty();
 }
 
-void GridModel::syncRows() {
+int GridModel::datenZeilen() const {
+    return m_source->laenge().value_or(m_source->rowCount());
+}
+
+bool GridModel::showsNewRow() const {
+    return m_neueZeile;
+}
+
+void GridModel::syncRows(int von, int bis) {
+    // The rows as the view knows them, the add-new row among them once it
+    // was announced (the source reaching its end does not add it yet).
     const int vorher = rowCount();
-    const int daten = m_source->rowCount();
-    const bool neu = m_allowAddNew && m_source->atEnd() && !m_source->sql().empty() &&
-                     !m_source->fieldNames().isEmpty();
+    const int vorherDaten = m_shown;
+    int daten = datenZeilen();
+    // The view keeps and lays out an entry for every row it is told of
+    // (some 40 ms a million): millions of rows counted are told in parts,
+    // the window's events running between them.
+    if (daten > m_shown + m_zeilenJeSchritt) {
+        daten = m_shown + m_zeilenJeSchritt;
+        if (!m_weiterMelden) {
+            m_weiterMelden = true;
+            QTimer::singleShot(0, this, [this] {
+                m_weiterMelden = false;
+                syncRows();
+            });
+        }
+    }
+    const bool neu = neueZeileGehoert() && daten == datenZeilen();
     const int nachher = daten + (neu ? 1 : 0);
     if (nachher > vorher) {
         beginInsertRows(QModelIndex(), vorher, nachher - 1);
         m_shown = daten;
+        m_neueZeile = neu;
         endInsertRows();
+    } else if (nachher < vorher) {
+        // Rows counted are gone since (the end was read before them).
+        if (m_bufRow >= nachher)
+            revertRow();
+        beginRemoveRows(QModelIndex(), nachher, vorher - 1);
+        m_shown = daten;
+        m_neueZeile = neu;
+        endRemoveRows();
     } else {
         m_shown = daten;
+        m_neueZeile = neu;
     }
+    // Rows the view showed empty until their values came.
+    const int bisDa = std::min({bis, vorherDaten, m_shown});
+    if (von < bisDa && columns() > 0)
+        emit dataChanged(index(von, 0), index(bisDa - 1, columns() - 1));
+    emit lesestandGeaendert();
+}
+
+void GridModel::zeige(int erste, int letzte) {
+    if (m_shown > 0 && erste < m_shown)
+        m_source->sichtbar(std::max(0, erste), std::min(letzte, m_shown - 1));
+}
+
+void GridModel::halte(const std::vector<int> &zeilen) {
+    m_source->halte(zeilen);
+}
+
+void GridModel::springe(int erste, int letzte) {
+    m_source->springe(erste, letzte);
+}
+
+bool GridModel::laengeBekannt() const {
+    return m_source->laenge() && m_shown == *m_source->laenge();
+}
+
+void GridModel::zaehle() {
+    m_source->zaehle();
+}
+
+bool GridModel::haeltWerte(int row) const {
+    return row == m_bufRow || isNewRow(row) || m_source->hat(row);
 }
 
 bool GridModel::isNewRow(int row) const {
@@ -217,15 +282,19 @@ int GridModel::columnCount(const QModelIndex &parent) const {
 }
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const {
-    return !parent.isValid() && !m_source->atEnd() && !m_source->isReading();
+    // Once the list's length is known the view has every row: those not
+    // held come as they are shown (zeige()).
+    return !parent.isValid() && !m_source->laenge() && !m_source->isReading();
 }
 
 void GridModel::fetchMore(const QModelIndex &parent) {
     if (parent.isValid())
         return;
     // The rows come later (syncRows): the view asks again for more while
-    // its last row is in sight.
+    // its last row is in sight. A list read on is counted meanwhile: once
+    // its length is known, the scroll bar spans it whole.
     m_source->requestMore();
+    m_source->zaehle();
 }
 
 bool GridModel::fetchUpTo(int row) {
@@ -368,6 +437,9 @@ QVariant GridModel::data(const QModelIndex &index, int role) const {
     const int col = index.column();
     if (col >= columns())
         return QVariant();
+    // A row whose values did not come yet shows empty in its colour.
+    if (!haeltWerte(row))
+        return role == Qt::BackgroundRole ? QVariant(rowColour(row)) : QVariant();
     const ColumnDef &c = m_columns[static_cast<size_t>(col)];
     IGridEvents *ev = m_events ? m_events : const_cast<IGridEvents *>(&m_noEvents);
     auto stil = [&]() {
@@ -505,10 +577,16 @@ void GridModel::beginBuffer(int row) {
     m_bufUnbound.clear();
     m_rowRefused = false;
     m_leavingAsks = false;
-    if (isNewRow(row))
+    if (isNewRow(row)) {
         m_buf.assign(static_cast<size_t>(m_source->fieldNames().size()), QVariant());
-    else
-        m_buf = m_source->rowValues(row);
+        return;
+    }
+    // A row let go meanwhile (edited through a key while far from the
+    // screen) is read again first.
+    if (!m_source->hat(row))
+        m_source->fetchRange(row, row + 1);
+    m_buf = m_source->rowValues(row);
+    m_buf.resize(static_cast<size_t>(m_source->fieldNames().size()));
 }
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role) {
@@ -1100,7 +1178,7 @@ bool GridModel::submitRow(bool again, bool melden) {
         // The written row joins the rows; a fresh add-new row follows it.
         beginInsertRows(QModelIndex(), m_shown + 1, m_shown + 1);
         m_source->appendRow(zeile);
-        m_shown = m_source->rowCount();
+        m_shown = datenZeilen();
         endInsertRows();
     } else {
         m_source->setRowValues(row, zeile);
@@ -1133,8 +1211,14 @@ bool GridModel::deleteRows(QList<int> rows, bool evenIfLocked) {
     const int f = m_source->fieldIndex(m_deleteTarget.keyField);
     if (f < 0)
         return false;
+    // Rows let go since they were selected are read again, and kept while
+    // they are deleted.
+    m_source->halte(std::vector<int>(rows.begin(), rows.end()));
+    for (int row : rows)
+        if (row >= 0 && row < m_shown && !m_source->hat(row))
+            m_source->fetchRange(row, row + 1);
     for (int row : rows) {
-        if (row < 0 || row >= m_shown)
+        if (row < 0 || row >= m_shown || !m_source->hat(row))
             continue;
         Row r(this, row);
         bool cancel = false;
@@ -1182,7 +1266,7 @@ bool GridModel::deleteRows(QList<int> rows, bool evenIfLocked) {
     for (int i = weg.size() - 1; i >= 0; --i) {
         beginRemoveRows(QModelIndex(), weg.at(i), weg.at(i));
         m_source->removeRow(weg.at(i));
-        m_shown = m_source->rowCount();
+        m_shown = datenZeilen();
         endRemoveRows();
     }
     ev->afterDelete();

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlError>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -103,9 +104,30 @@ public:
     // The record source was run again (or cleared): the rows shown follow it
     // and the row buffer is dropped.
     void reload();
-    // Rows fetched so far shown as rows of the model (after a fetch behind
-    // the model's back).
-    void syncRows();
+    // The rows known so far shown as rows of the model (after a fetch
+    // behind the model's back); the rows from `von` to before `bis` came.
+    void syncRows(int von = 0, int bis = 0);
+    // The rows `erste` to `letzte` are on screen: those not held are read
+    // (RecordSource::sichtbar()).
+    void zeige(int erste, int letzte);
+    // The rows the view keeps besides its screen (RecordSource::halte()).
+    void halte(const std::vector<int> &zeilen);
+    // The rows `erste` to `letzte` are to be shown, known yet or not: they
+    // are read (RecordSource::springe()).
+    void springe(int erste, int letzte);
+    // The list's length is known and every row of it is a row of the
+    // model.
+    bool laengeBekannt() const;
+    // Rows of a list counted told to the view at a time (the rest follow
+    // once the window's events ran).
+    static constexpr int kZeilenJeSchritt = 250000;
+    // Tests: `zeilen` rows told at a time.
+    void setZeilenJeSchritt(int zeilen) { m_zeilenJeSchritt = std::max(1, zeilen); }
+    // Counts the list's rows (RecordSource::zaehle()).
+    void zaehle();
+    // Row `row`'s values are at hand (held, buffered or the add-new row);
+    // a row that is not shows empty until its values come.
+    bool haeltWerte(int row) const;
     // The extra last row for adding.
     bool isNewRow(int row) const;
     // Rows with data (without the add-new row).
@@ -189,6 +211,11 @@ public:
     bool fetchUpTo(int row);
     void fetchAll();
 
+signals:
+    // Rows came, the end was reached or reading failed (RecordSource::
+    // lastError()).
+    void lesestandGeaendert();
+
 private:
     class Row;
     friend class Row;
@@ -215,7 +242,12 @@ private:
     QVariant bufferedColumnValue(int col) const;
     void report(const QString &was, const QString &fehler) const;
     QString rowError(const Schreibfehler &f) const;
+    // The add-new row as the view knows it, and whether the source's rows
+    // call for one now.
     bool showsNewRow() const;
+    bool neueZeileGehoert() const;
+    // The data rows of the list as far as known: its length once known.
+    int datenZeilen() const;
 
     RecordSource *m_source;
     IGridEvents *m_events = nullptr;
@@ -224,6 +256,10 @@ private:
     std::vector<int> m_colField;
     std::vector<HeadingStyle> m_heading;
     int m_shown = 0;
+    bool m_neueZeile = false;
+    int m_zeilenJeSchritt = kZeilenJeSchritt;
+    // More rows to tell the view are on their way.
+    bool m_weiterMelden = false;
 
     bool m_allowUpdate = false;
     bool m_allowAddNew = false;

@@ -1,5 +1,7 @@
 #include "views/engine/GridView.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,12 +9,15 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include <algorithm>
+#include <utility>
 
 #include "views/engine/GridDelegate.h"
 #include "views/engine/GridModel.h"
+#include "views/engine/RecordSource.h"
 
 namespace views {
 
@@ -72,10 +77,23 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->viewport()->installEventFilter(this);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(22);
-    verticalHeader()->setMinimumWidth(14);
-    verticalHeader()->viewport()->installEventFilter(this);
+    richteZeilenkopfEin(verticalHeader(), 22);
+    // The thumb pressed: the list is counted, so that its range spans the
+    // whole list; held at the bottom, it stays there as rows come.
+    QScrollBar *leiste = verticalScrollBar();
+    connect(leiste, &QScrollBar::sliderPressed, this, [this] {
+        m_ziel.reset();
+        if (m_model)
+            m_model->zaehle();
+    });
+    connect(leiste, &QScrollBar::valueChanged, this, [this, leiste](int wert) {
+        m_untenGehalten = leiste->isSliderDown() && wert == leiste->maximum();
+    });
+    connect(leiste, &QScrollBar::sliderReleased, this, [this] { m_untenGehalten = false; });
+    connect(leiste, &QScrollBar::rangeChanged, this, [this, leiste](int, int bis) {
+        if (m_untenGehalten && leiste->isSliderDown())
+            leiste->setValue(bis);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         if (m_model && m_model->events())
             m_model->events()->headClick(col);
@@ -98,9 +116,54 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     });
 }
 
+GridView::~GridView() {
+    beendeWarten();
+}
+
+void GridView::richteZeilenkopfEin(QHeaderView *kopf, int zeilenhoehe) {
+    kopf->setSectionResizeMode(QHeaderView::Fixed);
+    kopf->setDefaultSectionSize(zeilenhoehe);
+    kopf->setMinimumWidth(14);
+    kopf->viewport()->installEventFilter(this);
+}
+
+void GridView::erneuereZeilenkopf() {
+    QHeaderView *alt = verticalHeader();
+    auto *neu = new QHeaderView(Qt::Vertical, this);
+    neu->setFont(alt->font());
+    neu->setHidden(alt->isHidden());
+    // As the table's own: a record selector clicked selects its row.
+    neu->setSectionsClickable(alt->sectionsClickable());
+    neu->setHighlightSections(alt->highlightSections());
+    richteZeilenkopfEin(neu, alt->defaultSectionSize());
+    // The old header is deleted: its events while it goes are none of the
+    // table's.
+    alt->viewport()->removeEventFilter(this);
+    setVerticalHeader(neu);
+}
+
 void GridView::setGridModel(GridModel *model) {
     m_model = model;
     setModel(model);
+    // The row header keeps what it took for a long list's rows after they
+    // are gone: a header of its own for no rows or a list known to be short
+    // gives it back. One for a list that may be long would take as much
+    // again as its rows come (a tenth of a second more of the window's
+    // time going back to the 2,000,000th row).
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_kopfLang = verticalHeader()->count() > kKopfErneuernAb;
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        const int zeilen = m_model->rowCount();
+        const bool kurz = zeilen == 0 || (m_model->laengeBekannt() && zeilen <= kKopfErneuernAb);
+        if (std::exchange(m_kopfLang, false) && kurz)
+            erneuereZeilenkopf();
+    });
+    connect(model, &GridModel::lesestandGeaendert, this, &GridView::rowsKamen);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_ziel.reset();
+        beendeWarten();
+    });
     if (!m_delegate || m_delegate->parent() != this) {
         m_delegate = new GridDelegate(model, this);
         m_delegate->setKeyHandler(m_keyHandler);
@@ -180,20 +243,47 @@ void GridView::applyColumnLayout() {
     measureShownRows();
 }
 
-void GridView::measureShownRows() {
-    if (!m_model || static_cast<int>(m_needed.size()) != m_model->columns())
-        return;
-    const int zeilen = m_model->dataRows();
-    if (zeilen <= 0)
-        return;
-    // The rows from the top of the screen to its bottom; where the rows end
-    // above the bottom (or the table is not laid out yet), as many as the
-    // screen's height holds.
+std::pair<int, int> GridView::schirmZeilen() const {
     const int hoehe = std::max(1, viewport()->height());
     const int erste = std::max(0, rowAt(0));
     int letzte = rowAt(hoehe - 1);
     if (letzte < 0)
         letzte = erste + hoehe / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+    return {erste, letzte};
+}
+
+void GridView::meldeZeilen() {
+    if (!m_model || m_model->dataRows() <= 0)
+        return;
+    const auto [erste, letzte] = schirmZeilen();
+    m_model->zeige(erste, letzte);
+}
+
+void GridView::meldeGehaltene() {
+    if (!m_model || !selectionModel())
+        return;
+    std::vector<int> zeilen;
+    if (currentIndex().isValid())
+        zeilen.push_back(currentIndex().row());
+    // The selection by its ranges: a selection of every row is no list of
+    // them.
+    for (const QItemSelectionRange &r : selectionModel()->selection()) {
+        for (int z = r.top(); z <= r.bottom() &&
+                              static_cast<int>(zeilen.size()) < RecordSource::kHoechstensGehalten;
+             ++z)
+            zeilen.push_back(z);
+    }
+    m_model->halte(zeilen);
+}
+
+void GridView::measureShownRows() {
+    meldeZeilen();
+    if (!m_model || static_cast<int>(m_needed.size()) != m_model->columns())
+        return;
+    const int zeilen = m_model->dataRows();
+    if (zeilen <= 0)
+        return;
+    const auto [erste, letzte] = schirmZeilen();
     measureRows(erste, std::min(letzte, zeilen - 1));
     for (int c = 0; c < m_model->columns(); ++c)
         if (!isColumnHidden(c) && columnWidth(c) < m_needed[size_t(c)])
@@ -276,12 +366,105 @@ int GridView::firstVisibleRow() const {
 void GridView::setFirstVisibleRow(int row) {
     if (!m_model || row < 0)
         return;
-    m_model->fetchUpTo(row);
-    if (row >= m_model->rowCount())
+    if (row >= m_model->rowCount()) {
+        geheZu(row, -1, 0);
         return;
-    // The scroll range follows the rows fetched just now.
+    }
+    // The scroll range follows the rows known just now.
     updateGeometries();
     verticalScrollBar()->setValue(row);
+}
+
+void GridView::geheZu(int erste, int zeile, int spalte) {
+    m_ziel.reset();
+    const int bis = std::max(erste, zeile);
+    if (!m_model || bis < 0)
+        return;
+    const Ziel z{erste, zeile, spalte};
+    if (bis < m_model->dataRows()) {
+        zeigePosition(z);
+        return;
+    }
+    // The list has fewer rows.
+    if (m_model->laengeBekannt())
+        return;
+    m_ziel = z;
+    const int oben = erste >= 0 ? erste : zeile;
+    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
+    m_model->springe(oben, std::max(oben, zeile) + zeilen);
+}
+
+void GridView::zeigePosition(const Ziel &z) {
+    const int daten = m_model->dataRows();
+    const bool ersteGeht = z.erste >= 0 && z.erste < daten;
+    if (ersteGeht)
+        setFirstVisibleRow(z.erste);
+    if (z.zeile >= 0 && z.zeile < daten)
+        selectionModel()->setCurrentIndex(m_model->index(z.zeile, z.spalte),
+                                          QItemSelectionModel::NoUpdate);
+    // Making the row current may have scrolled.
+    if (ersteGeht)
+        setFirstVisibleRow(z.erste);
+}
+
+void GridView::rowsKamen() {
+    if (!m_model)
+        return;
+    if (m_zumEnde) {
+        if (m_model->laengeBekannt()) {
+            beendeWarten();
+            geheAnsEnde();
+        } else if (!m_model->source().zaehlt() && !m_model->source().laenge()) {
+            // The count failed: the status line says why.
+            beendeWarten();
+        }
+    }
+    if (m_ziel) {
+        const Ziel z = *m_ziel;
+        if (std::max(z.erste, z.zeile) < m_model->dataRows()) {
+            m_ziel.reset();
+            zeigePosition(z);
+        } else if (m_model->laengeBekannt()) {
+            m_ziel.reset();
+        }
+    }
+}
+
+void GridView::zumEnde() {
+    if (!m_model)
+        return;
+    if (m_model->laengeBekannt()) {
+        geheAnsEnde();
+        return;
+    }
+    m_zumEnde = true;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    m_model->zaehle();
+    // Nothing to count (a table without rows or reader): no wait.
+    if (!m_model->source().zaehlt())
+        rowsKamen();
+}
+
+void GridView::beendeWarten() {
+    if (!m_zumEnde)
+        return;
+    m_zumEnde = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void GridView::geheAnsEnde() {
+    if (!m_model || m_model->rowCount() == 0 || m_model->columns() == 0)
+        return;
+    // Ctrl+End moves from the current cell: without one, from the first.
+    if (!currentIndex().isValid()) {
+        int spalte = 0;
+        while (spalte < m_model->columns() - 1 && isColumnHidden(spalte))
+            ++spalte;
+        selectionModel()->setCurrentIndex(m_model->index(0, spalte),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    QKeyEvent ende(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QTableView::keyPressEvent(&ende);
 }
 
 void GridView::scrollToFirstRow() {
@@ -343,6 +526,16 @@ bool GridView::event(QEvent *event) {
     case QEvent::Resize: m_sonstGeaendert = true; break;
     default: break;
     }
+    // Esc or Ctrl+End while Ctrl+End waits ends the wait, before the
+    // window's own handling of the key.
+    if (event->type() == QEvent::KeyPress && m_zumEnde) {
+        const auto *taste = static_cast<QKeyEvent *>(event);
+        if (taste->key() == Qt::Key_Escape || taste->key() == Qt::Key_End) {
+            beendeWarten();
+            event->accept();
+            return true;
+        }
+    }
     // Before the widget's own Tab handling moves the focus.
     if (event->type() == QEvent::KeyPress && m_keyHandler &&
         m_keyHandler(static_cast<QKeyEvent *>(event)))
@@ -351,6 +544,26 @@ bool GridView::event(QEvent *event) {
 }
 
 void GridView::keyPressEvent(QKeyEvent *event) {
+    // The user's key goes before a position still waiting for its rows.
+    if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_Control &&
+        event->key() != Qt::Key_Alt && event->key() != Qt::Key_Meta)
+        m_ziel.reset();
+    const Qt::KeyboardModifiers mod = event->modifiers() & ~Qt::KeypadModifier;
+    bool ende = false;
+    if (event->key() == Qt::Key_End && mod == Qt::ControlModifier) {
+        ende = true;
+    } else if (event->key() == Qt::Key_End && mod == Qt::NoModifier && m_model) {
+        // End where there is no column to move to: to the list's end.
+        int letzte = m_model->columns() - 1;
+        while (letzte > 0 && isColumnHidden(letzte))
+            --letzte;
+        ende = !currentIndex().isValid() || currentIndex().column() >= letzte;
+    }
+    if (ende) {
+        zumEnde();
+        event->accept();
+        return;
+    }
     // Delete with whole rows selected: the table deletes them itself where
     // the view allows it.
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && m_model &&
@@ -363,7 +576,31 @@ void GridView::keyPressEvent(QKeyEvent *event) {
             return;
         }
     }
+    const bool abwaerts = event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown;
     QTableView::keyPressEvent(event);
+    if (abwaerts)
+        weiterAmEnde();
+}
+
+void GridView::mousePressEvent(QMouseEvent *event) {
+    m_ziel.reset();
+    QTableView::mousePressEvent(event);
+}
+
+void GridView::wheelEvent(QWheelEvent *event) {
+    m_ziel.reset();
+    QTableView::wheelEvent(event);
+    if (event->angleDelta().y() < 0)
+        weiterAmEnde();
+}
+
+void GridView::weiterAmEnde() {
+    if (!m_model || verticalScrollBar()->value() != verticalScrollBar()->maximum())
+        return;
+    if (m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
+    else
+        meldeZeilen();
 }
 
 bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
@@ -409,6 +646,7 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
     QTableView::currentChanged(current, previous);
     if (!m_model)
         return;
+    meldeGehaltene();
     const int puffer = m_model->bufferRow();
     if (previous.isValid() && current.row() != previous.row() && m_model->isDirty() &&
         current.row() != puffer && !m_model->submitRow()) {
@@ -423,6 +661,7 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 void GridView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) {
     QTableView::selectionChanged(selected, deselected);
+    meldeGehaltene();
     if (m_model && m_model->events())
         m_model->events()->selChange();
 }

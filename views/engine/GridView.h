@@ -11,8 +11,11 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
+class QHeaderView;
 class QKeyEvent;
 
 namespace views {
@@ -24,6 +27,7 @@ class GridView : public QTableView {
     Q_OBJECT
 public:
     explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
     using QTableView::edit;
 
     void setGridModel(GridModel *model);
@@ -54,7 +58,17 @@ public:
     int firstVisibleRow() const;
     // A cell editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Row `row` at the top, once the rows up to it are known (see geheZu()).
     void setFirstVisibleRow(int row);
+    // Row `erste` at the top (-1: as it is) and the cell of row `zeile`,
+    // column `spalte` current (row -1: as it is): at once where the rows
+    // are known, else as soon as they come; meanwhile the user's clicks and
+    // keys go on, and the first of them drops the position.
+    void geheZu(int erste, int zeile, int spalte);
+    // A position waits for its rows.
+    bool wartetAufPosition() const { return m_ziel.has_value(); }
+    // Ctrl+End waits for the list's length.
+    bool wartetAufsEnde() const { return m_zumEnde; }
     // After a refresh: the first row at the top.
     void scrollToFirstRow();
 
@@ -80,6 +94,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -89,6 +105,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Scrolling down at the end of the rows read asks for more: after a
+    // block that failed, the next scroll reads on (the scroll bar, already
+    // at its end, does not move).
+    void weiterAmEnde();
+    // Ctrl+End: the last row, once the list's length is known (counted
+    // meanwhile, the hourglass showing; Esc or Ctrl+End again ends the
+    // wait).
+    void zumEnde();
+    void beendeWarten();
+    // After rows came or the length became known: a position or Ctrl+End
+    // waiting for them is taken.
+    void rowsKamen();
+    // The rows on screen and the rows the view keeps (current, selected)
+    // told to the model.
+    void meldeZeilen();
+    // The row header's fixed rows of `zeilenhoehe` pixels and its clicks.
+    void richteZeilenkopfEin(QHeaderView *kopf, int zeilenhoehe);
+    // A new row header in place of the one that held a long list's rows.
+    void erneuereZeilenkopf();
+    // The rows from the top of the screen to its bottom; where the rows end
+    // above the bottom (or the table is not laid out yet), as many as the
+    // screen's height holds.
+    std::pair<int, int> schirmZeilen() const;
+    void meldeGehaltene();
+    // Moves to the last row as Ctrl+End does.
+    void geheAnsEnde();
+    struct Ziel;
+    void zeigePosition(const Ziel &z);
     // Measures the rows `first` to `last` not measured yet.
     void measureRows(int first, int last);
     // Measures the rows on screen and widens the columns they need wider.
@@ -112,6 +156,23 @@ private:
     // and anything else happened that may change what the screen shows.
     bool m_angehaengt = false;
     bool m_sonstGeaendert = false;
+    // The position waiting for its rows (geheZu()).
+    struct Ziel {
+        int erste = -1;
+        int zeile = -1;
+        int spalte = 0;
+    };
+    std::optional<Ziel> m_ziel;
+    // Ctrl+End waits for the list's length.
+    bool m_zumEnde = false;
+    // The thumb is held at the bottom: rows that come leave it there.
+    bool m_untenGehalten = false;
+    // The row header keeps 8 bytes for each row it was told of, and what it
+    // took for the most of them until it goes: one that held more rows
+    // than this is made anew when the rows are reset to none or a list
+    // known to be short.
+    static constexpr int kKopfErneuernAb = 100000;
+    bool m_kopfLang = false;
 };
 
 }  // namespace views

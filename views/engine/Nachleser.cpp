@@ -1,5 +1,6 @@
 #include "views/engine/Nachleser.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -31,6 +32,42 @@ int naechster(const std::vector<Tabellenzeile> &zeilen, const Tabellenzeile &ank
 
 }  // namespace
 
+QString ohneReihenfolge(const QString &sql) {
+    // Text in quotes and in brackets is blanked out: what is left is the
+    // outermost level.
+    QString aussen = sql;
+    QChar bis;
+    int tiefe = 0;
+    for (int i = 0; i < aussen.size(); ++i) {
+        const QChar c = aussen.at(i);
+        if (!bis.isNull()) {
+            if (c == bis)
+                bis = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            bis = c;
+        } else if (c == QLatin1Char('[')) {
+            bis = QLatin1Char(']');
+        } else if (c == QLatin1Char('(')) {
+            ++tiefe;
+        } else if (c == QLatin1Char(')')) {
+            --tiefe;
+        } else if (tiefe == 0) {
+            continue;
+        }
+        aussen[i] = QLatin1Char(' ');
+    }
+    static const QRegularExpression reihenfolge(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression danach(QStringLiteral("\\b(LIMIT|OFFSET)\\b|--|/\\*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    qsizetype letzte = -1;
+    for (auto it = reihenfolge.globalMatch(aussen); it.hasNext();)
+        letzte = it.next().capturedStart();
+    if (letzte < 0 || danach.match(aussen, letzte).hasMatch())
+        return sql;
+    return sql.left(letzte);
+}
+
 void Lesekopf::loslassen() {
     if (!m_q)
         return;
@@ -38,7 +75,8 @@ void Lesekopf::loslassen() {
     m_q.reset();
 }
 
-bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l) {
+bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l,
+                      const std::function<bool()> &abgebrochen) {
     loslassen();
     QVariantList werte;
     QStringList fehlend;
@@ -54,10 +92,17 @@ bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l) {
     auto q = std::make_unique<QSqlQuery>(m_db);
     q->setForwardOnly(true);
     ++l.laeufe;
-    if (!SqlAusfuehren(*q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte)) {
+    bool ok = false;
+    {
+        // A query broken off (its rows wanted no more) is no failure to log.
+        const DbOhneLog still;
+        ok = SqlAusfuehren(*q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte);
+    }
+    if (!ok) {
         l.ok = false;
-        l.fehler = DB_Fehler(q->lastError()).meldung();
-        qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
+        l.fehler = DB_Fehler(*q).meldung();
+        if (!(abgebrochen && abgebrochen()))
+            qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
         return false;
     }
     m_felder.clear();
@@ -74,9 +119,9 @@ bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool
     if (!m_q)
         return false;
     if (!m_q->next()) {
-        const QSqlError e = m_q->lastError();
-        if (e.isValid() && !(abgebrochen && abgebrochen())) {
-            l.fehler = DB_Fehler(e).meldung();
+        if (m_q->lastError().isValid() && !(abgebrochen && abgebrochen())) {
+            l.ok = false;
+            l.fehler = DB_Fehler(*m_q).meldung();
             qCWarning(lcEngine) << "reading the view's rows stopped:" << l.fehler;
         }
         // The statement is done: the connection holds no read from here on.
@@ -99,7 +144,7 @@ Lesekopf::Platz Lesekopf::findePlatz(const Leseauftrag &a, Lieferung &l,
     int von = start - 1;
     int weite = 0;
     for (int versuch = 0; versuch < 3; ++versuch) {
-        if (!starte(a, von, l))
+        if (!starte(a, von, l, abgebrochen))
             return Platz::Fehler;
         std::vector<Tabellenzeile> fenster;
         Tabellenzeile z;
@@ -128,26 +173,63 @@ Lesekopf::Platz Lesekopf::findePlatz(const Leseauftrag &a, Lieferung &l,
     return Platz::Verloren;
 }
 
+void Lesekopf::zaehle(const Leseauftrag &a, const std::function<void(Lieferung &&)> &teil) {
+    loslassen();
+    Lieferung l;
+    l.stand = a.stand;
+    l.letzte = true;
+    l.zaehlung = true;
+    QVariantList werte;
+    QStringList fehlend;
+    const QString text = a.sql.positional(&werte, &fehlend);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    ++l.laeufe;
+    if (!fehlend.isEmpty()) {
+        l.ok = false;
+        l.fehler = QStringLiteral("no value for :%1").arg(fehlend.join(QStringLiteral(", :")));
+    } else if (!SqlAusfuehren(
+                   q, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(ohneReihenfolge(text)),
+                   werte) ||
+               !q.next()) {
+        l.ok = false;
+        l.fehler = DB_Fehler(q).meldung();
+        qCWarning(lcEngine) << "the view's rows were not counted:" << l.fehler;
+    } else {
+        l.anzahl = q.value(0).toLongLong();
+    }
+    q.finish();
+    teil(std::move(l));
+}
+
 void Lesekopf::lies(const Leseauftrag &a, bool halten,
                     const std::function<void(Lieferung &&)> &teil,
                     const std::function<bool()> &abgebrochen) {
+    if (a.zaehlen) {
+        zaehle(a, teil);
+        return;
+    }
     const auto ab = [&] { return abgebrochen && abgebrochen(); };
     QElapsedTimer uhr;
     uhr.start();
     qint64 letzterTeil = 0;
     Lieferung l;
     l.stand = a.stand;
+    l.ab = a.ab;
     int gelesen = 0;  // rows of the job read so far, handed over or not
     const auto abgeben = [&](bool letzte) {
         l.felder = m_felder;
         l.letzte = letzte;
+        const int naechsteAb = l.ab + static_cast<int>(l.zeilen.size());
         teil(std::move(l));
         l = Lieferung();
         l.stand = a.stand;
+        l.ab = naechsteAb;
         letzterTeil = uhr.elapsed();
     };
     const auto fertig = [&] {
-        l.ende = !m_q;
+        // A statement that failed is done as well, but the query goes on.
+        l.ende = !m_q && l.ok;
         if (!halten)
             loslassen();
         abgeben(true);
@@ -156,7 +238,30 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
     // Time from the statement's start to the first row the job reads: a
     // statement run anew for a costly query is read on in the same run.
     qint64 bisErsteMs = -1;
-    const bool fortsetzen = m_q && m_stand == a.stand && m_pos == a.ab;
+    bool fortsetzen = m_q && m_stand == a.stand && m_pos <= a.ab && a.ab - m_pos <= kUeberspringen;
+    // The rows between where the statement stands and the job's first row
+    // are stepped over.
+    Tabellenzeile z;
+    while (fortsetzen && m_pos < a.ab && naechste(z, l, abgebrochen)) {
+    }
+    if (ab()) {
+        loslassen();
+        return;
+    }
+    if (fortsetzen && m_pos < a.ab) {
+        // The query ended before the job's first row, or failed.
+        fortsetzen = false;
+        if (!l.ok) {
+            abgeben(true);
+            return;
+        }
+        l.ende = true;
+        l.letzte = true;
+        l.felder = m_felder;
+        l.ab = m_pos;
+        teil(std::move(l));
+        return;
+    }
     if (!fortsetzen) {
         const Platz platz = a.anker ? findePlatz(a, l, abgebrochen, bisErsteMs) : Platz::Verloren;
         if (platz == Platz::Abgebrochen)
@@ -170,7 +275,7 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
         } else {
             if (a.anker)
                 qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << a.ab;
-            if (!starte(a, a.ab, l)) {
+            if (!starte(a, a.ab, l, abgebrochen)) {
                 abgeben(true);
                 return;
             }
@@ -194,7 +299,6 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
     };
     if (bisErsteMs >= 0)
         vorausPruefen();
-    Tabellenzeile z;
     while (gelesen < bis) {
         if (vorausBisMs > 0 && gelesen >= a.anzahl && uhr.elapsed() >= vorausBisMs)
             break;
@@ -216,8 +320,8 @@ void Lesekopf::lies(const Leseauftrag &a, bool halten,
     fertig();
 }
 
-Nachleser::Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang)
-    : m_ziel(ziel), m_empfang(std::move(empfang)) {
+Nachleser::Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang, int warteMs)
+    : m_ziel(ziel), m_empfang(std::move(empfang)), m_warteMs(std::max(0, warteMs)) {
     m_faden = std::thread([this] { lauf(); });
 }
 
@@ -248,67 +352,151 @@ void Nachleser::vergiss(quint64 stand) {
     m_wach.notify_all();
 }
 
+void Nachleser::uhrVorstellen(int ms) {
+    {
+        const std::lock_guard<std::mutex> sperre(m_mutex);
+        m_vorgestellt += ms;
+    }
+    m_wach.notify_all();
+}
+
 int Nachleser::fortschritt(void *selbst) {
     // Called by SQLite on the reader's thread while a statement runs: a
     // query for rows no longer wanted is broken off.
-    const auto *n = static_cast<const Nachleser *>(selbst);
-    return n->m_beenden || n->m_laufend < n->m_gueltigAb ? 1 : 0;
+    return static_cast<const Nachleser *>(selbst)->abzubrechen() ? 1 : 0;
+}
+
+int Nachleser::gesperrt(void *selbst, int versuche) {
+    // Called by SQLite on the reader's thread while another connection
+    // holds a lock the statement needs (SQLite's own wait would not look
+    // at the progress handler): the wait goes on in short steps for as
+    // long as the table's connection waits, and ends at once when the rows
+    // are wanted no more.
+    auto *n = static_cast<Nachleser *>(selbst);
+    if (versuche == 0)
+        n->m_sperreSeit.start();
+    const qint64 rest = n->m_warteMs - n->m_sperreSeit.elapsed();
+    if (rest <= 0 || n->abzubrechen())
+        return 0;
+    std::unique_lock<std::mutex> sperre(n->m_mutex);
+    n->m_wach.wait_for(sperre,
+                       std::chrono::milliseconds(std::min<qint64>(rest, kSperreSchrittMs)),
+                       [n] { return n->abzubrechen(); });
+    return n->abzubrechen() ? 0 : 1;
+}
+
+bool Nachleser::verbinde(QString &fehler) {
+    if (m_kopf)
+        return true;
+    const DbFehlerWache wache;
+    // Setting the connection up reads the catalogue, which may wait for a
+    // lock already.
+    auto verbindung = std::make_unique<EigeneVerbindung>(m_ziel, DbZugriff::Lesen, [this](QSqlDatabase &neu) {
+        if (sqlite3 *h = schema::nativeHandle(neu)) {
+            sqlite3_progress_handler(h, 1000, &Nachleser::fortschritt, this);
+            sqlite3_busy_handler(h, &Nachleser::gesperrt, this);
+        }
+    });
+    QSqlDatabase db = verbindung->db();
+    if (!verbindung->ok() || !schema::nativeHandle(db)) {
+        fehler = wache.erster().vorhanden()
+                     ? wache.erster().meldung()
+                     : QStringLiteral("Die Datenbank %1 lässt sich nicht öffnen.").arg(m_ziel.datei);
+        qCWarning(lcEngine) << "the reader's connection was not opened:" << fehler;
+        return false;
+    }
+    m_verbindung = std::move(verbindung);
+    m_kopf = std::make_unique<Lesekopf>(db);
+    return true;
+}
+
+void Nachleser::trenne() {
+    if (!m_kopf)
+        return;
+    m_kopf.reset();
+    {
+        QSqlDatabase db = m_verbindung->db();
+        if (sqlite3 *h = schema::nativeHandle(db)) {
+            sqlite3_progress_handler(h, 0, nullptr, nullptr);
+            sqlite3_busy_handler(h, nullptr, nullptr);
+        }
+    }
+    m_verbindung.reset();
 }
 
 void Nachleser::lauf() {
-    // The connection of this thread: made, used and closed here only.
-    const EigeneVerbindung verbindung(m_ziel, DbZugriff::Lesen);
-    QSqlDatabase db = verbindung.db();
-    sqlite3 *h = verbindung.ok() ? schema::nativeHandle(db) : nullptr;
-    if (h)
-        sqlite3_progress_handler(h, 1000, &Nachleser::fortschritt, this);
-    Lesekopf kopf(db);
+    // The connection of this thread (m_verbindung): made, used and closed
+    // here only; made when a job comes and there is none.
+    QElapsedTimer seitAuftrag;
+    seitAuftrag.start();
+    const auto haelt = [this] { return m_kopf && m_kopf->haelt(); };
     for (;;) {
         std::optional<Leseauftrag> a;
         {
             std::unique_lock<std::mutex> sperre(m_mutex);
             const auto bereit = [&] {
-                return m_beenden || m_auftrag || (kopf.haelt() && kopf.stand() < m_gueltigAb);
+                return m_beenden || m_auftrag || (haelt() && m_kopf->stand() < m_gueltigAb);
             };
-            if (!kopf.haelt()) {
+            bool loslassen = false;
+            if (!haelt()) {
                 m_wach.wait(sperre, bereit);
-            } else if (!m_wach.wait_for(sperre, std::chrono::milliseconds(kHaltenMs), bereit)) {
+            } else {
                 // Nobody asked for more rows for a while: the read ends.
-                sperre.unlock();
-                kopf.loslassen();
-                continue;
+                while (!bereit() && !loslassen) {
+                    const qint64 rest = kHaltenMs - seitAuftrag.elapsed() - m_vorgestellt;
+                    loslassen = rest <= 0;
+                    if (!loslassen)
+                        m_wach.wait_for(sperre, std::chrono::milliseconds(rest));
+                }
             }
             if (m_beenden)
                 break;
+            if (loslassen) {
+                sperre.unlock();
+                m_kopf->loslassen();
+                continue;
+            }
             a = std::exchange(m_auftrag, std::nullopt);
+            if (a) {
+                seitAuftrag.start();
+                m_vorgestellt = 0;
+            }
         }
         if (!a || a->stand < m_gueltigAb) {
-            kopf.loslassen();
+            if (m_kopf)
+                m_kopf->loslassen();
             continue;
         }
         m_laufend = a->stand;
-        if (!h) {
+        const auto scheitern = [&](const QString &fehler) {
             Lieferung l;
             l.stand = a->stand;
             l.ok = false;
             l.letzte = true;
-            l.fehler = QStringLiteral("no connection of its own to %1").arg(m_ziel.datei);
+            l.zaehlung = a->zaehlen;
+            l.fehler = fehler;
             m_empfang(std::move(l));
+        };
+        QString fehler;
+        if (!verbinde(fehler)) {
+            scheitern(fehler);
             continue;
         }
         // A read kept open keeps writers out unless the log is a WAL.
         bool wal = false;
         {
-            QSqlQuery q(db);
-            wal = SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) && q.next() &&
-                  q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+            QSqlQuery q(m_verbindung->db());
+            if (!SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) || !q.next()) {
+                if (!abzubrechen())
+                    scheitern(DB_Fehler(q).meldung());
+                continue;
+            }
+            wal = q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         }
         const quint64 stand = a->stand;
-        kopf.lies(*a, wal, m_empfang, [this, stand] { return m_beenden || stand < m_gueltigAb; });
+        m_kopf->lies(*a, wal, m_empfang, [this, stand] { return m_beenden || stand < m_gueltigAb; });
     }
-    kopf.loslassen();
-    if (h)
-        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    trenne();
 }
 
 }  // namespace views

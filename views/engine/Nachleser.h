@@ -18,6 +18,14 @@
 // by the last row read, off the window thread all the same, as the first
 // further block after a refresh does.
 //
+// A job that fails (another program holds the file longer than the wait
+// for its lock, a failed read, a connection that cannot be opened) says
+// why and is never taken for the query's end: the next job reads on from
+// the last row read, on a connection opened again where it could not be
+// opened. A wait for another program's lock looks every few milliseconds
+// whether the rows are still wanted: a reader that goes away ends within
+// a tenth of a second, whatever it waits for.
+//
 // Threads: the reader's connection is opened, used and closed on the
 // reader's thread alone; no other thread touches it. Jobs go to the thread
 // and rows come back through a hand-over guarded by a mutex.
@@ -56,35 +64,52 @@ struct Leseauftrag {
     // A costly query run anew is read on beyond `anzahl` (never for the
     // first screen, which costs only its own rows).
     bool vorauslesen = false;
+    // Not rows but their number: the query's rows are counted.
+    bool zaehlen = false;
 };
 
 // A part of the rows asked for, in their order after the rows the table
 // has. The last part of a job is marked `letzte`.
 struct Lieferung {
     quint64 stand = 0;
+    // The index in the table of the first of `zeilen`.
+    int ab = 0;
     std::vector<Tabellenzeile> zeilen;
     QStringList felder;
     bool ende = false;  // the query has no rows after these
     bool letzte = false;
-    // False when the query could not run; `fehler` says why (also set
-    // when reading stopped after some rows, which then are the last).
+    // False when the query could not run or reading stopped after some
+    // rows; `fehler` says why (in German). The rows after these were not
+    // read: a failure is never the query's end.
     bool ok = true;
     QString fehler;
     // Runs of the query started for these rows.
     int laeufe = 0;
+    // A count (Leseauftrag::zaehlen): the query's rows when it succeeded.
+    bool zaehlung = false;
+    std::optional<qint64> anzahl;
 };
 
+// `sql` without the ORDER BY that closes it at its outermost level (a
+// count needs no order), as it is where it has none or a LIMIT or OFFSET
+// follows it.
+QString ohneReihenfolge(const QString &sql);
+
 // Reads a query's rows on one connection, keeping the statement for the
-// next job when asked to: a job that starts where the last one stopped
-// steps it on; any other runs the query anew (LIMIT -1 OFFSET) and finds
-// its place by the job's anchor. Used by the thread of its connection
-// only.
+// next job when asked to: a job that starts where the last one stopped, or
+// a little after it, steps it on; any other runs the query anew (LIMIT -1
+// OFFSET) and finds its place by the job's anchor. Used by the thread of
+// its connection only.
 class Lesekopf {
 public:
     // Rows of a costly query read on while the statement is not kept (see
     // RecordSource::kCostlyMs).
     static constexpr int kCostlyMs = 25;
-    static constexpr int kReadAhead = 20000;
+    static constexpr int kReadAhead = 8192;
+    // A job that starts this many rows or fewer after where the kept
+    // statement stands steps it on over them instead of running the query
+    // anew (scrolled down past a few screens).
+    static constexpr int kUeberspringen = 8192;
     // While a job runs its rows are handed over this often: each hand-over
     // lets the table insert rows, which repaints the whole table (some 50
     // ms of the window thread for a screen of a list's cells).
@@ -95,7 +120,8 @@ public:
     Lesekopf(const Lesekopf &) = delete;
     Lesekopf &operator=(const Lesekopf &) = delete;
 
-    // Runs job `a`, handing its rows to `teil` as they come. With `halten`
+    // Runs job `a`, handing its rows to `teil` as they come (a count: the
+    // number in one part). With `halten`
     // the statement stays open after the rows unless the query ended;
     // without, a costly query is read ahead as RecordSource says when the
     // job asks for it. Stops
@@ -121,7 +147,9 @@ private:
     // its first row.
     Platz findePlatz(const Leseauftrag &a, Lieferung &l, const std::function<bool()> &abgebrochen,
                      qint64 &bisErsteMs);
-    bool starte(const Leseauftrag &a, int offset, Lieferung &l);
+    bool starte(const Leseauftrag &a, int offset, Lieferung &l,
+                const std::function<bool()> &abgebrochen);
+    void zaehle(const Leseauftrag &a, const std::function<void(Lieferung &&)> &teil);
     // The next row; false at the end or on a failure (noted in `l`).
     bool naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool()> &abgebrochen);
 
@@ -141,11 +169,16 @@ class Nachleser {
 public:
     // A kept statement is let go this long after the last job.
     static constexpr int kHaltenMs = 60000;
+    // A wait for another program's lock looks this often whether the rows
+    // are still wanted.
+    static constexpr int kSperreSchrittMs = 10;
 
     // Called on the reader's thread with each part of rows.
     using Empfang = std::function<void(Lieferung &&)>;
 
-    Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang);
+    // `warteMs`: how long a statement waits for another program's lock
+    // before it fails (the table's connection's wait).
+    Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang, int warteMs);
     // A job running is broken off; the thread ends and closes its
     // connection before this returns.
     ~Nachleser();
@@ -157,19 +190,35 @@ public:
     // Rows for states before `stand` are wanted no more: a job for them is
     // broken off and a statement kept for them let go.
     void vergiss(quint64 stand);
+    // Tests: the time a kept statement has been held goes on by `ms`, as
+    // if that much time had passed since the last job.
+    void uhrVorstellen(int ms);
 
 private:
     void lauf();
+    // The thread's connection, opened when there is none: false, with why
+    // in `fehler`, when it cannot be opened (the next job tries again).
+    bool verbinde(QString &fehler);
+    void trenne();
+    // The job running is wanted no more.
+    bool abzubrechen() const { return m_beenden || m_laufend < m_gueltigAb; }
     static int fortschritt(void *selbst);
+    static int gesperrt(void *selbst, int versuche);
 
     const EigeneVerbindung::Ziel m_ziel;
     const Empfang m_empfang;
+    const int m_warteMs;
+    // Used by the reader's thread alone.
+    std::unique_ptr<EigeneVerbindung> m_verbindung;
+    std::unique_ptr<Lesekopf> m_kopf;
+    QElapsedTimer m_sperreSeit;
     std::mutex m_mutex;
     std::condition_variable m_wach;
     std::optional<Leseauftrag> m_auftrag;
     std::atomic<quint64> m_gueltigAb{0};
     std::atomic<quint64> m_laufend{0};
     std::atomic<bool> m_beenden{false};
+    std::atomic<qint64> m_vorgestellt{0};
     std::thread m_faden;
 };
 

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <functional>
 #include <iterator>
 
 #include "platform/Hintergrund.h"
@@ -26,9 +29,6 @@ namespace views {
 const QString RecordSource::kConnectionName = QStringLiteral("Data1");
 
 namespace {
-
-// More rows than this are let go off the window thread.
-constexpr size_t kLoslassenAb = 128 * RecordSource::kBlockSize;
 
 // `sql` with each value bound by today's date fixed to its value now.
 SqlDef festgelegt(const SqlDef &sql) {
@@ -117,20 +117,37 @@ void RecordSource::neuerStand() {
 
 void RecordSource::vergiss() {
     neuerStand();
+    // The count is of the query as it was.
+    ++m_abfrage;
+    m_zaehlt = false;
+    m_zaehlSperre.reset();
+    m_zaehlFehler.clear();
+    if (m_zaehler)
+        m_zaehler->vergiss(m_abfrage);
     m_fields.clear();
-    // Freeing the rows of a list read on to millions of rows takes the
-    // better part of a second: many rows are let go on a thread of their
-    // own (their texts are shared with nothing but atomic counts).
-    if (m_rows.size() > kLoslassenAb) {
+    // Freeing the rows of a window and its anchors takes a while: many
+    // rows are let go on a thread of its own (their texts are shared with
+    // nothing but atomic counts).
+    if (gehalteneZeilen() > kFensterBloecke * kBlockSize / 2) {
         if (m_loslassen.joinable())
             m_loslassen.join();
-        m_loslassen = std::thread([zeilen = std::move(m_rows)]() mutable { zeilen.clear(); });
+        m_loslassen = std::thread(
+            [bloecke = std::move(m_bloecke), marken = std::move(m_marken)]() mutable {
+                bloecke.clear();
+                marken.clear();
+            });
     }
-    m_rows.clear();
+    m_bloecke.clear();
+    m_marken.clear();
+    m_gehalten.clear();
+    m_bekannt = 0;
+    m_laenge = 0;
     m_gelesen = SqlDef();
     m_anker.clear();
     m_ankerGueltig = false;
-    m_atEnd = true;
+    m_sichtErste = m_sichtLetzte = -1;
+    m_sprungBis = 0;
+    m_fuellenOffen = false;
     m_blocks = 0;
     m_runs = 0;
 }
@@ -142,6 +159,9 @@ void RecordSource::clear() {
 
 void RecordSource::beendeLeser() {
     m_leser.reset();
+    m_zaehler.reset();
+    m_zaehlt = false;
+    m_zaehlSperre.reset();
     m_ohneLeser = false;
     const std::lock_guard<std::mutex> sperre(m_postMutex);
     m_post.clear();
@@ -163,13 +183,18 @@ bool RecordSource::refresh(Lauf vorab) {
     m_gelesen = gleicheAbfrage(vorab.sql, m_sql) ? vorab.sql : festgelegt(m_sql);
     m_fields = vorab.felder;
     m_blocks = 1;
-    m_atEnd = vorab.ende;
-    if (!vorab.zeilen.empty()) {
+    const int n = static_cast<int>(vorab.zeilen.size());
+    if (n > 0) {
         m_anker = vorab.zeilen.back();
         m_ankerGueltig = true;
     }
-    m_rows.assign(std::make_move_iterator(vorab.zeilen.begin()),
-                  std::make_move_iterator(vorab.zeilen.end()));
+    for (int i = 0; i < n; ++i)
+        lege(i, std::move(vorab.zeilen[static_cast<size_t>(i)]));
+    m_bekannt = n;
+    if (vorab.ende)
+        m_laenge = n;
+    else
+        m_laenge.reset();
     return true;
 }
 
@@ -229,15 +254,11 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
     return lauf;
 }
 
-Nachleser *RecordSource::leser() {
-    if (m_leser || m_ohneLeser)
-        return m_leser.get();
+std::unique_ptr<Nachleser> RecordSource::neuerLeser() {
     const QString datei = m_db.databaseName();
     if (datei.isEmpty() || datei == QLatin1String(":memory:") ||
-        datei.startsWith(QLatin1String("file::memory:"))) {
-        m_ohneLeser = true;
+        datei.startsWith(QLatin1String("file::memory:")))
         return nullptr;
-    }
     const QCoreApplication *app = QCoreApplication::instance();
     if (!m_wecker && app && QThread::currentThread() == app->thread())
         m_wecker = std::make_unique<QObject>();
@@ -249,9 +270,15 @@ Nachleser *RecordSource::leser() {
         m_leserSperrt =
             !(SqlAusfuehren(q, QStringLiteral("PRAGMA journal_mode")) && q.next() &&
               q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0);
+        // The reader waits for another program's lock as long as this
+        // connection does.
+        QSqlQuery w(m_db);
+        if (SqlAusfuehren(w, QStringLiteral("PRAGMA busy_timeout")) && w.next())
+            m_warteMs = w.value(0).toInt();
     }
-    m_leser = std::make_unique<Nachleser>(
-        EigeneVerbindung::Ziel{datei, m_db.connectOptions()}, [this, wecker](Lieferung &&l) {
+    return std::make_unique<Nachleser>(
+        EigeneVerbindung::Ziel{datei, m_db.connectOptions()},
+        [this, wecker](Lieferung &&l) {
             bool wecken = false;
             {
                 const std::lock_guard<std::mutex> sperre(m_postMutex);
@@ -264,21 +291,56 @@ Nachleser *RecordSource::leser() {
             if (wecken && wecker)
                 QMetaObject::invokeMethod(
                     wecker, [this] { leeren(); }, Qt::QueuedConnection);
-        });
-    m_leser->vergiss(m_stand);
+        },
+        m_warteMs);
+}
+
+Nachleser *RecordSource::leser() {
+    if (m_leser || m_ohneLeser)
+        return m_leser.get();
+    m_leser = neuerLeser();
+    m_ohneLeser = !m_leser;
+    if (m_leser)
+        m_leser->vergiss(m_stand);
     return m_leser.get();
 }
 
-void RecordSource::frage(int anzahl) {
+void RecordSource::zaehle() {
+    if (m_laenge || m_zaehlt || m_fields.isEmpty() || m_sql.empty() || !leser())
+        return;
+    if (!m_zaehler) {
+        m_zaehler = neuerLeser();
+        if (!m_zaehler)
+            return;
+    }
+    m_zaehler->vergiss(m_abfrage);
+    Leseauftrag a;
+    a.stand = m_abfrage;
+    a.sql = m_gelesen;
+    a.zaehlen = true;
+    m_zaehlt = true;
+    m_zaehlFehler.clear();
+    // A count holds a read for as long as it runs.
+    if (m_leserSperrt)
+        m_zaehlSperre.emplace();
+    m_zaehler->auftrag(std::move(a));
+    if (m_gekommen)
+        m_gekommen(0, 0);
+}
+
+void RecordSource::frage(int ab, int anzahl, std::optional<Zeile> anker, Art art) {
     Leseauftrag a;
     a.stand = m_stand;
     a.sql = m_gelesen;
-    a.ab = rowCount();
-    if (m_ankerGueltig)
-        a.anker = m_anker;
+    a.ab = ab;
+    a.anker = std::move(anker);
     a.anzahl = anzahl;
+    // Where no statement is kept, a costly query run anew is read on (the
+    // rows far from the screen are let go as they come).
     a.vorauslesen = true;
     m_liest = true;
+    m_auftragArt = art;
+    m_auftragAb = ab;
     m_auftragAnzahl = anzahl;
     m_auftragZeilen = 0;
     if (Nachleser *l = leser()) {
@@ -293,6 +355,175 @@ void RecordSource::frage(int anzahl) {
     m_hier->lies(a, false, [this](Lieferung &&l) { annehmen(std::move(l)); });
 }
 
+void RecordSource::frageWeiter(int anzahl) {
+    std::optional<Zeile> anker;
+    if (m_ankerGueltig)
+        anker = m_anker;
+    frage(m_bekannt, anzahl, std::move(anker), Art::Weiter);
+}
+
+bool RecordSource::frageFehlende(int von, int bis) {
+    if (m_laenge)
+        bis = std::min(bis, *m_laenge);
+    int erste = -1;
+    int letzte = -1;
+    for (int r = std::max(0, von); r < bis; ++r) {
+        const auto b = m_bloecke.find(r / kBlockSize);
+        if (b == m_bloecke.end()) {
+            // The whole block is missing.
+            if (erste < 0)
+                erste = r;
+            letzte = std::min(bis, (r / kBlockSize + 1) * kBlockSize) - 1;
+            r = letzte;
+            continue;
+        }
+        if (!hat(r)) {
+            if (erste < 0)
+                erste = r;
+            letzte = r;
+        }
+    }
+    if (erste < 0)
+        return false;
+    // After the row before it, as the database gave it: that row held (a
+    // reader's statement that stands there steps on), or an anchor kept
+    // not far above.
+    int ab = erste;
+    std::optional<Zeile> anker;
+    if (ab > 0 && hat(ab - 1)) {
+        anker = rowValues(ab - 1);
+    } else if (ab > 0 && ab == m_bekannt && m_ankerGueltig) {
+        anker = m_anker;
+    } else {
+        // After the row kept as a place at or above the first row missing
+        // (the list's first row at least): rows that came above it since
+        // it was read move nothing.
+        const auto m = m_marken.upper_bound(ab);
+        if (m != m_marken.begin() && std::prev(m)->first >= ab - kMarkenAbstand) {
+            const auto &[platz, zeile] = *std::prev(m);
+            if (!hat(platz))
+                lege(platz, Zeile(zeile));
+            ab = platz + 1;
+            anker = zeile;
+        }
+    }
+    int anzahl = letzte + 1 - ab;
+    // Read to the counted end: one row more tells whether rows came since.
+    if (m_laenge && letzte + 1 >= *m_laenge)
+        ++anzahl;
+    frage(ab, anzahl, std::move(anker), Art::Fuellen);
+    return true;
+}
+
+void RecordSource::pruefeFuellen() {
+    if (m_liest || !m_fuellenOffen || m_sichtErste < 0 || m_fields.isEmpty() || m_sql.empty())
+        return;
+    // A block above the screen and a few below it, whole blocks: scrolling
+    // down finds its rows read, and a few rows scrolled ask for no rows of
+    // their own.
+    const int von = std::max(0, m_sichtErste - kBlockSize);
+    const int bis = ((m_sichtLetzte + 1) / kBlockSize + 5) * kBlockSize;
+    // Rows past those known only where they were jumped to.
+    const int grenze = m_laenge ? *m_laenge : std::max(m_bekannt, m_sprungBis);
+    if (!frageFehlende(von, std::min(bis, grenze)))
+        m_fuellenOffen = false;
+}
+
+void RecordSource::sichtbar(int erste, int letzte) {
+    if (erste < 0 || letzte < erste)
+        return;
+    // The same screen again asks nothing once its rows came; rows that
+    // failed to come are asked for again.
+    if (erste == m_sichtErste && letzte == m_sichtLetzte && !m_fuellenOffen && m_error.isEmpty())
+        return;
+    m_sichtErste = erste;
+    m_sichtLetzte = letzte;
+    m_fuellenOffen = true;
+    // A read of rows far from the screen (the thumb dragged elsewhere
+    // meanwhile) is broken off: the screen's rows come first.
+    if (m_liest && m_auftragArt == Art::Fuellen &&
+        (m_auftragAb > letzte + 4 * kBlockSize ||
+         m_auftragAb + m_auftragAnzahl < erste - kBlockSize))
+        neuerStand();
+    pruefeFuellen();
+}
+
+void RecordSource::springe(int erste, int letzte) {
+    if (erste < 0 || letzte < erste || m_fields.isEmpty() || m_sql.empty())
+        return;
+    m_sichtErste = erste;
+    m_sichtLetzte = letzte;
+    m_sprungBis = letzte + 1;
+    m_fuellenOffen = true;
+    if (m_liest && m_auftragArt == Art::Fuellen)
+        neuerStand();
+    pruefeFuellen();
+}
+
+void RecordSource::halte(const std::vector<int> &zeilen) {
+    m_gehalten.clear();
+    for (int z : zeilen)
+        if (z >= 0 && static_cast<int>(m_gehalten.size()) < kHoechstensGehalten)
+            m_gehalten.insert(z);
+}
+
+bool RecordSource::hat(int row) const {
+    if (row < 0)
+        return false;
+    const auto b = m_bloecke.find(row / kBlockSize);
+    if (b == m_bloecke.end())
+        return false;
+    const size_t i = static_cast<size_t>(row % kBlockSize);
+    return i < b->second.size() && !b->second[i].empty();
+}
+
+int RecordSource::gehalteneZeilen() const {
+    int n = static_cast<int>(m_marken.size());
+    for (const auto &[b, zeilen] : m_bloecke)
+        n += static_cast<int>(zeilen.size());
+    return n;
+}
+
+const std::vector<QVariant> &RecordSource::rowValues(int row) const {
+    static const Zeile leer;
+    if (!hat(row))
+        return leer;
+    return m_bloecke.at(row / kBlockSize)[static_cast<size_t>(row % kBlockSize)];
+}
+
+void RecordSource::lege(int index, Zeile &&z) {
+    if (index % kMarkenAbstand == 0)
+        m_marken[index] = z;
+    std::vector<Zeile> &block = m_bloecke[index / kBlockSize];
+    const size_t i = static_cast<size_t>(index % kBlockSize);
+    if (block.size() <= i)
+        block.resize(i + 1);
+    block[i] = std::move(z);
+}
+
+void RecordSource::lasseLos() {
+    if (static_cast<int>(m_bloecke.size()) <= m_fensterBloecke)
+        return;
+    // Around the screen, or where rows are read in order without one.
+    const int mitte = m_sichtErste >= 0 ? (m_sichtErste + m_sichtLetzte) / 2 : m_bekannt - 1;
+    const int lesend = m_liest ? (m_auftragAb + m_auftragZeilen) / kBlockSize : -1;
+    std::vector<std::pair<int, int>> fern;  // distance, block
+    for (const auto &[b, zeilen] : m_bloecke) {
+        const int von = b * kBlockSize;
+        const int bis = von + kBlockSize;
+        if (b == lesend || (von < m_schutzBis && bis > m_schutzVon))
+            continue;
+        const auto g = m_gehalten.lower_bound(von);
+        if (g != m_gehalten.end() && *g < bis)
+            continue;
+        fern.emplace_back(std::abs(von + kBlockSize / 2 - mitte), b);
+    }
+    std::sort(fern.begin(), fern.end(), std::greater<>());
+    size_t zuViel = m_bloecke.size() - static_cast<size_t>(m_fensterBloecke);
+    for (size_t i = 0; i < fern.size() && zuViel > 0; ++i, --zuViel)
+        m_bloecke.erase(fern[i].second);
+}
+
 void RecordSource::leeren() {
     for (;;) {
         std::deque<Lieferung> post;
@@ -302,11 +533,33 @@ void RecordSource::leeren() {
         }
         if (post.empty())
             break;
-        for (Lieferung &l : post)
-            annehmen(std::move(l));
+        for (Lieferung &l : post) {
+            if (l.zaehlung)
+                annehmenAnzahl(l);
+            else
+                annehmen(std::move(l));
+        }
     }
     if (!m_liest && m_warteschleife)
         m_warteschleife->quit();
+}
+
+void RecordSource::annehmenAnzahl(const Lieferung &l) {
+    if (l.stand != m_abfrage || !m_zaehlt)
+        return;
+    m_zaehlt = false;
+    m_zaehlSperre.reset();
+    if (!l.ok || !l.anzahl) {
+        m_zaehlFehler = l.fehler;
+    } else if (!m_laenge) {
+        // Rows read past the count came since it was taken.
+        m_laenge = std::max(static_cast<int>(std::min<qint64>(*l.anzahl, INT_MAX)), m_bekannt);
+        // The screen may show rows not known before.
+        m_fuellenOffen = true;
+    }
+    if (m_gekommen)
+        m_gekommen(0, 0);
+    pruefeFuellen();
 }
 
 void RecordSource::annehmen(Lieferung &&l) {
@@ -314,28 +567,67 @@ void RecordSource::annehmen(Lieferung &&l) {
     if (l.stand != m_stand || !m_liest)
         return;
     m_runs += l.laeufe;
-    if (!l.fehler.isEmpty())
+    // Why reading stopped, until it goes on.
+    if (!l.ok)
         m_error = l.fehler;
+    else if (!l.zeilen.empty() || l.ende)
+        m_error.clear();
     if (m_fields.isEmpty() && l.ok)
         m_fields = l.felder;
-    if (!l.zeilen.empty()) {
-        m_anker = l.zeilen.back();
-        m_ankerGueltig = true;
-        m_auftragZeilen += static_cast<int>(l.zeilen.size());
-        for (Zeile &z : l.zeilen)
-            m_rows.push_back(std::move(z));
+    const int n = static_cast<int>(l.zeilen.size());
+    const int bis = l.ab + n;
+    if (n > 0) {
+        if (bis >= m_bekannt) {
+            m_anker = l.zeilen.back();
+            m_ankerGueltig = true;
+            m_bekannt = bis;
+        }
+        for (int i = 0; i < n; ++i)
+            lege(l.ab + i, std::move(l.zeilen[static_cast<size_t>(i)]));
+        m_auftragZeilen += n;
+        // More rows than were counted: others came since.
+        if (m_laenge && bis > *m_laenge && !l.ende)
+            m_laenge.reset();
     }
-    // A failed read keeps the rows read so far; there are no more.
-    if (!l.ok || l.ende)
-        m_atEnd = true;
+    // A failed read keeps the rows read so far and is never the list's
+    // end: the rows after them are read when next asked for.
+    if (l.ende && n == 0 && l.ab > m_bekannt) {
+        // Rows jumped to past those known are not there: the list ends
+        // somewhere before them; its count tells where.
+        m_sprungBis = 0;
+        zaehle();
+    } else if (l.ende) {
+        m_laenge = bis;
+        if (m_bekannt > bis) {
+            // Rows counted or read before are gone since.
+            m_bloecke.erase(m_bloecke.lower_bound((bis + kBlockSize - 1) / kBlockSize),
+                            m_bloecke.end());
+            if (bis % kBlockSize != 0)
+                if (auto b = m_bloecke.find(bis / kBlockSize); b != m_bloecke.end())
+                    b->second.resize(
+                        std::min(b->second.size(), static_cast<size_t>(bis % kBlockSize)));
+            m_marken.erase(m_marken.lower_bound(bis), m_marken.end());
+            m_bekannt = bis;
+            m_ankerGueltig = hat(bis - 1);
+            if (m_ankerGueltig)
+                m_anker = rowValues(bis - 1);
+        }
+    }
     if (l.letzte) {
         m_liest = false;
         m_sperre.reset();
         m_blocks += std::max(1, (m_auftragZeilen + kBlockSize - 1) / kBlockSize);
         m_auftragZeilen = 0;
+        // A screen whose rows failed to come is read again when next
+        // scrolled.
+        if (!l.ok)
+            m_fuellenOffen = false;
     }
+    lasseLos();
     if (m_gekommen)
-        m_gekommen();
+        m_gekommen(l.ab, bis);
+    if (l.letzte)
+        pruefeFuellen();
 }
 
 void RecordSource::warte() {
@@ -351,7 +643,7 @@ void RecordSource::warte() {
         QEventLoop schleife;
         m_warteschleife = &schleife;
         // The user's clicks and keys wait for the rows: a wait longer than
-        // a moment (rows read on to a deep row) shows the hourglass.
+        // a moment (every row of a list to print) shows the hourglass.
         bool sanduhr = false;
         QTimer zeiger;
         zeiger.setSingleShot(true);
@@ -389,11 +681,11 @@ int RecordSource::fieldIndex(const QString &name) const {
 }
 
 bool RecordSource::requestMore() {
-    if (m_atEnd || m_fields.isEmpty() || m_liest || m_sql.empty())
+    if (atEnd() || m_fields.isEmpty() || m_liest || m_sql.empty())
         return false;
     // Longer blocks the further down: fewer hand-overs.
-    const int bloecke = std::min(32, 1 + rowCount() / (8 * kBlockSize));
-    frage(bloecke * kBlockSize);
+    const int bloecke = std::min(32, 1 + m_bekannt / (8 * kBlockSize));
+    frageWeiter(bloecke * kBlockSize);
     return true;
 }
 
@@ -407,44 +699,66 @@ int RecordSource::fetchMore() {
 bool RecordSource::fetchUpTo(int row) {
     // Rows that came above the last one read take places of the ones asked
     // for: reading goes on until the row is there.
-    while (row >= rowCount() && !m_atEnd && !m_fields.isEmpty()) {
+    while (row >= rowCount() && !atEnd() && !m_fields.isEmpty()) {
         if (!m_liest) {
             const int fehlen = row + 1 - rowCount();
-            frage((fehlen + kBlockSize - 1) / kBlockSize * kBlockSize);
+            frageWeiter(std::min((fehlen + kBlockSize - 1) / kBlockSize, 32) * kBlockSize);
         }
         const int vorher = rowCount();
         warte();
-        if (rowCount() == vorher && !m_liest && !m_atEnd)
+        if (rowCount() == vorher && !m_liest && !atEnd())
             break;
     }
     return row < rowCount();
 }
 
 void RecordSource::fetchAll() {
-    while (!m_atEnd && !m_fields.isEmpty()) {
+    while (!atEnd() && !m_fields.isEmpty()) {
         const int vorher = rowCount();
         if (!m_liest)
-            frage(std::min(32, 1 + rowCount() / (8 * kBlockSize)) * kBlockSize);
+            frageWeiter(std::min(32, 1 + rowCount() / (8 * kBlockSize)) * kBlockSize);
         warte();
-        if (rowCount() == vorher && !m_liest && !m_atEnd)
+        if (rowCount() == vorher && !m_liest && !atEnd())
             break;
     }
 }
 
+bool RecordSource::fetchRange(int von, int bis) {
+    bis = std::min(bis, von + m_fensterBloecke * kBlockSize / 2);
+    m_schutzVon = von;
+    m_schutzBis = bis;
+    bool da = false;
+    for (int versuch = 0; versuch < 4 && !m_fields.isEmpty(); ++versuch) {
+        warte();
+        if (!frageFehlende(von, bis)) {
+            da = true;
+            break;
+        }
+        warte();
+    }
+    if (da && m_laenge && bis > *m_laenge)
+        da = false;
+    m_schutzVon = m_schutzBis = 0;
+    return da;
+}
+
 QVariant RecordSource::value(int row, int field) const {
-    if (row < 0 || row >= rowCount() || field < 0 || field >= m_fields.size())
+    if (field < 0 || field >= m_fields.size() || !hat(row))
         return QVariant();
-    return m_rows[static_cast<size_t>(row)][static_cast<size_t>(field)];
+    return rowValues(row)[static_cast<size_t>(field)];
 }
 
 void RecordSource::setValue(int row, int field, const QVariant &v) {
-    if (row < 0 || row >= rowCount() || field < 0 || field >= m_fields.size())
+    if (field < 0 || field >= m_fields.size() || !hat(row))
         return;
-    m_rows[static_cast<size_t>(row)][static_cast<size_t>(field)] = v;
+    m_bloecke[row / kBlockSize][static_cast<size_t>(row % kBlockSize)][static_cast<size_t>(field)] =
+        v;
 }
 
 void RecordSource::setRowValues(int row, const std::vector<QVariant> &values) {
-    m_rows.at(static_cast<size_t>(row)) = values;
+    // A row let go meanwhile is read again as the database holds it now.
+    if (hat(row))
+        m_bloecke[row / kBlockSize][static_cast<size_t>(row % kBlockSize)] = values;
     // The database may hold the last row read otherwise now (worked out
     // fields): the next rows are read on from its place.
     if (row == rowCount() - 1)
@@ -520,18 +834,51 @@ std::optional<std::vector<QVariant>> RecordSource::readRow(const std::vector<int
 }
 
 void RecordSource::removeRow(int row) {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= m_laenge.value_or(m_bekannt))
         return;
-    m_rows.erase(m_rows.begin() + row);
-    if (row == rowCount())
-        m_ankerGueltig = false;
+    // The rows after it move up by one.
+    std::map<int, std::vector<Zeile>> bloecke;
+    for (auto &[b, zeilen] : m_bloecke)
+        for (size_t i = 0; i < zeilen.size(); ++i) {
+            const int r = b * kBlockSize + static_cast<int>(i);
+            if (r == row || zeilen[i].empty())
+                continue;
+            const int neu = r > row ? r - 1 : r;
+            std::vector<Zeile> &block = bloecke[neu / kBlockSize];
+            const size_t j = static_cast<size_t>(neu % kBlockSize);
+            if (block.size() <= j)
+                block.resize(j + 1);
+            block[j] = std::move(zeilen[i]);
+        }
+    m_bloecke = std::move(bloecke);
+    std::map<int, Zeile> marken;
+    for (auto &[r, z] : m_marken)
+        if (r != row)
+            marken.emplace(r > row ? r - 1 : r, std::move(z));
+    m_marken = std::move(marken);
+    std::set<int> gehalten;
+    for (int r : m_gehalten)
+        if (r != row)
+            gehalten.insert(r > row ? r - 1 : r);
+    m_gehalten = std::move(gehalten);
+    if (row < m_bekannt) {
+        --m_bekannt;
+        if (row == m_bekannt)
+            m_ankerGueltig = false;
+    }
+    if (m_laenge)
+        --*m_laenge;
     nachSchreiben();
 }
 
 void RecordSource::appendRow(const std::vector<QVariant> &values) {
     std::vector<QVariant> z = values;
     z.resize(static_cast<size_t>(m_fields.size()));
-    m_rows.push_back(std::move(z));
+    const int index = m_laenge.value_or(m_bekannt);
+    lege(index, std::move(z));
+    m_bekannt = std::max(m_bekannt, index + 1);
+    if (m_laenge)
+        ++*m_laenge;
     nachSchreiben();
 }
 
@@ -542,9 +889,16 @@ void RecordSource::nachSchreiben() {
     // again.
     const int anzahl = std::max(kBlockSize, m_auftragAnzahl - m_auftragZeilen);
     const bool weiter = m_liest;
+    const Art art = m_auftragArt;
     neuerStand();
-    if (weiter && !m_atEnd)
-        frage(anzahl);
+    if (!weiter)
+        return;
+    if (art == Art::Weiter && !atEnd()) {
+        frageWeiter(anzahl);
+    } else {
+        m_fuellenOffen = true;
+        pruefeFuellen();
+    }
 }
 
 }  // namespace views

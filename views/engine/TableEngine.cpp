@@ -89,6 +89,8 @@ TableEngine::TableEngine()
         m_taktCache.clear();
         m_taktAbfragen = 0;
     });
+    QObject::connect(m_model.get(), &GridModel::lesestandGeaendert, m_model.get(),
+                     [this] { zeigeLesestand(); });
 }
 
 TableEngine::~TableEngine() {
@@ -390,12 +392,54 @@ bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
         m_form->grid()->applyColumnLayout();
         m_form->grid()->scrollToFirstRow();
     }
+    zeigeLesestand();
     if (!ok)
         platform::ui().msgBox(QStringLiteral("Die Tabelle konnte nicht geladen werden.\r\n\r\n") +
                                   m_data->lastError(),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION,
                               QStringLiteral("Corvane"));
     return ok;
+}
+
+void TableEngine::zeigeLesestand() {
+    const RecordSource &d = *m_data;
+    // A first block that failed is told by its box; rows after it that
+    // failed to come, here, once for as long as they do.
+    const bool fehler = !d.lastError().isEmpty() && d.rowCount() > 0;
+    // A failure told stays as told while it lasts, whatever the rows'
+    // number does meanwhile.
+    if (fehler && d.lastError() == m_gesagterFehler)
+        return;
+    m_gesagterFehler = fehler ? d.lastError() : QString();
+    const auto zeilen = [](int n) {
+        return n == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%L1 Zeilen").arg(n);
+    };
+    QString text;
+    // What failed last: SQLite's own text, at its end, is the first to be
+    // cut where the status bar is narrower.
+    if (fehler)
+        text = (d.laenge() ? QStringLiteral("Nicht alle der %1 gelesen").arg(zeilen(*d.laenge()))
+                           : QStringLiteral("Bisher %1 gelesen").arg(zeilen(d.rowCount()))) +
+               QStringLiteral("; der Rest folgt beim Weiterblättern oder Aktualisieren, sobald "
+                              "das behoben ist: ") +
+               d.lastError();
+    else if (d.fieldNames().isEmpty())
+        text.clear();
+    else if (d.laenge())
+        text = zeilen(*d.laenge());
+    else if (d.zaehlt())
+        text = QStringLiteral("Mehr als %1 – die Zeilen werden gezählt …").arg(zeilen(d.rowCount()));
+    else if (!d.zaehlFehler().isEmpty())
+        text = QStringLiteral("Mehr als %1; wie viele, ließ sich nicht ermitteln: ")
+                   .arg(zeilen(d.rowCount())) +
+               d.zaehlFehler();
+    else
+        text = QStringLiteral("Mehr als %1").arg(zeilen(d.rowCount()));
+    if (text == m_lesestand)
+        return;
+    m_lesestand = text;
+    if (m_form)
+        m_form->zeigeTabellenstand(text, fehler);
 }
 
 void TableEngine::Grid_ShowTab() {
@@ -479,24 +523,13 @@ void TableEngine::Grid_RestorePosition() {
     const int erste = m_state.GridPosErsteZeile;
     const int zeile = m_state.GridPosZeile;
     if (g) {
-        const int bis = std::max(erste, zeile);
-        if (bis >= 0) {
-            m_data->fetchUpTo(bis);
-            m_model->syncRows();
-        }
-        const int daten = m_model->dataRows();
-        const bool ersteGeht = erste >= 0 && erste < daten;
-        if (ersteGeht)
-            g->setFirstVisibleRow(erste);
-        if (zeile >= 0 && zeile < daten) {
-            int spalte = g->currentIndex().isValid() ? g->currentIndex().column() : 0;
-            while (spalte < m_model->columns() - 1 && g->isColumnHidden(spalte))
-                ++spalte;
-            g->selectionModel()->setCurrentIndex(m_model->index(zeile, spalte),
-                                                 QItemSelectionModel::NoUpdate);
-        }
-        if (ersteGeht)
-            g->setFirstVisibleRow(erste);
+        int spalte = g->currentIndex().isValid() ? g->currentIndex().column() : 0;
+        while (spalte < m_model->columns() - 1 && g->isColumnHidden(spalte))
+            ++spalte;
+        // A row below those read so far shows once its rows came: the
+        // window goes on meanwhile, and the user's first click or key
+        // takes over.
+        g->geheZu(erste, zeile, spalte);
     }
     m_state.GridPosGemerkt = false;
 }

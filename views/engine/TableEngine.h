@@ -196,6 +196,9 @@ private:
     // writes and once a path passed the gate).
     // Runs the record source (or takes its first block read before).
     bool ladeNeu(std::optional<RecordSource::Lauf> vorab = {});
+    // Tells the window's status line what became of the rows (a failed
+    // read once, until reading goes on).
+    void zeigeLesestand();
     QSqlDatabase db() const;
     bool pruefeZahl(int col, QVariant &value, bool &cancel, int einheit);
     // What the column's target in the database holds: numbers only, texts
@@ -234,6 +237,10 @@ private:
     // Clock modes by (sensor, day) for the rows loaded.
     QHash<QPair<qint32, qint64>, QVariant> m_taktCache;
     int m_taktAbfragen = 0;
+    // What the status line was told last of the rows, and the failure of
+    // a read it tells.
+    QString m_lesestand;
+    QString m_gesagterFehler;
 };
 
 }  // namespace views

@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "views/engine/GridModel.h"
+#include "views/engine/RecordSource.h"
 #include "views/engine/GridView.h"
 
 namespace views {
@@ -127,9 +128,14 @@ TabellenDruck TabellenDruck::ausTabelle(GridView &view, const QString &titel) {
     }
     bool mitBildern = false;
     bool mitFarben = false;
+    // The table holds a window of a long list's rows: the rest are read
+    // again block by block as they are printed.
+    RecordSource &quelle = m->source();
     for (int r : rows) {
         if (r < 0 || r >= m->dataRows())
             continue;
+        if (!m->haeltWerte(r))
+            quelle.fetchRange(r, r + 16 * RecordSource::kBlockSize);
         QStringList z;
         std::vector<QIcon> b;
         std::vector<QColor> hinten, vorn;

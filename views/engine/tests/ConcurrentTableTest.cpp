@@ -82,10 +82,11 @@ TEST(RecordSource, ReadsHoldNoStatementAndRowsOthersChangeAreNeitherDoubledNorLo
         ASSERT_TRUE(fuehreAus("DELETE FROM GSM WHERE ID > 500 AND ID <= ?", {500 + c.wegUngelesen}));
         EXPECT_TRUE(s.fetchUpTo(600)) << "the rows asked for, whatever came above them";
         EXPECT_GT(s.rowCount(), 600);
-        while (!s.atEnd()) {
+        for (int i = 0; i < 100 && !s.atEnd(); ++i) {
             s.fetchMore();
             EXPECT_EQ(offeneLesungen(s.database()), 0);
         }
+        ASSERT_TRUE(s.atEnd());
 
         std::vector<int> ids;
         for (int r = 0; r < s.rowCount(); ++r)

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -18,6 +20,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/WaitUntil.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
@@ -393,6 +396,44 @@ TEST_F(GridModelTest, AddNewRowInsertsWithTheViewsFixedValues) {
     EXPECT_TRUE(modell.isNewRow(6));
     EXPECT_EQ(modell.fieldValue(5, "ID").toInt(),
               wert("SELECT ID FROM Messpunkte WHERE Nummer='N1'").toInt());
+}
+
+// A list longer than one block, scrolled to its end: the add-new row comes
+// with the last rows, and the view shows it below them (a row counted
+// twice or announced once too few would leave it out of the view).
+TEST_F(GridModelTest, AtTheEndOfAListLongerThanOneBlockTheViewShowsTheAddNewRow) {
+    {
+        DbTransaktion t(dbMain());
+        for (int i = 5; i < 500; ++i)
+            db.addMesspunkt(so, QStringLiteral("P%1").arg(i), "P", i);
+        ASSERT_TRUE(t.commit());
+    }
+    aufbauen();
+    GridView view;
+    view.setGridModel(&modell);
+    view.resize(600, 400);
+    view.show();
+    QScrollBar *leiste = view.verticalScrollBar();
+    for (int zug = 0; zug < 50 && !quelle.atEnd(); ++zug) {
+        const int vorher = quelle.rowCount();
+        leiste->setValue(leiste->maximum());
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return quelle.rowCount() > vorher || quelle.atEnd(); }, 20000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(quelle.atEnd());
+    EXPECT_EQ(modell.rowCount(), 501);
+    EXPECT_EQ(view.verticalHeader()->count(), 501);
+    EXPECT_TRUE(modell.isNewRow(500));
+    QCoreApplication::processEvents();
+    leiste->setValue(leiste->maximum());
+    EXPECT_EQ(view.rowAt(view.viewport()->height() - 1), 500) << "the add-new row is the last";
+    // A new point typed there is written.
+    view.setCurrentIndex(modell.index(500, cNummer));
+    ASSERT_TRUE(setze(500, cNummer, "N500"));
+    EXPECT_TRUE(modell.submitRow());
+    EXPECT_EQ(wert("SELECT COUNT(*) FROM Messpunkte WHERE SO_ID = ?", {so}).toInt(), 501);
+    EXPECT_EQ(view.verticalHeader()->count(), 502);
 }
 
 TEST_F(GridModelTest, DeletesExactlyTheSelectedRows) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QHeaderView>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -14,10 +16,12 @@
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -104,14 +108,16 @@ std::vector<QString> gezeigt(const RecordSource &s) {
     return zeilen;
 }
 
-// Asks for the next block as the view does (unless one is on its way) and
-// waits for it; false at the end.
+// More blocks than any list here has: a list that never ends fails the
+// test instead of running it to its time limit.
+constexpr int kHoechstensBloecke = 500;
+
+// Asks for the block after the rows known, as the view does while it does
+// not know the list's length (unless one is on its way), and waits for it;
+// false at the end.
 bool naechsterBlock(GridModel &m) {
-    if (!m.source().isReading()) {
-        if (!m.canFetchMore(QModelIndex()))
-            return false;
-        m.fetchMore(QModelIndex());
-    }
+    if (!m.source().isReading() && !m.source().requestMore())
+        return false;
     return testsupport::waitUntil([&] { return !m.source().isReading(); }, 20000);
 }
 
@@ -130,6 +136,8 @@ TEST(Nachlesen, FurtherBlocksAreReadOffTheWindowThreadAndGoOnWhereTheLastStopped
     }
     RecordSource s;
     ASSERT_TRUE(s.setDatabase(db.path()));
+    // Every row held: they are compared whole at the end.
+    s.setFensterBloecke(kZeilen / RecordSource::kBlockSize + 2);
     GridModel m(&s);
     const SqlDef sql{"SELECT ID, Nummer FROM GSM WHERE beobachte(ID) ORDER BY ID", {}};
     s.setSql(sql);
@@ -142,7 +150,7 @@ TEST(Nachlesen, FurtherBlocksAreReadOffTheWindowThreadAndGoOnWhereTheLastStopped
 
     int bloecke = 0;
     qint64 gelesen = 0;
-    while (naechsterBlock(m)) {
+    for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
         ++bloecke;
         const int vorher = bloecke == 1 ? RecordSource::kBlockSize : 0;
         for (const auto &[faden, zeilen] : beobachtung.nehmen()) {
@@ -181,6 +189,8 @@ TEST(Nachlesen, AfterRowsCameAboveTheStatementRunAnewIsSteppedOn) {
     einfuegen(1, kZeilen);
     RecordSource s;
     ASSERT_TRUE(s.setDatabase(db.path()));
+    // Every row held: they are compared whole at the end.
+    s.setFensterBloecke((kZeilen + 300) / RecordSource::kBlockSize + 2);
     GridModel m(&s);
     const SqlDef sql{"SELECT ID, Nummer FROM GSM WHERE beobachte(ID) ORDER BY ID DESC", {}};
     s.setSql(sql);
@@ -198,7 +208,7 @@ TEST(Nachlesen, AfterRowsCameAboveTheStatementRunAnewIsSteppedOn) {
     beobachtung.nehmen();
 
     int bloecke = 0;
-    while (naechsterBlock(m)) {
+    for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
         ++bloecke;
         for (const auto &[faden, zeilen] : beobachtung.nehmen())
             // The first block after the deletion runs the query anew down
@@ -207,6 +217,7 @@ TEST(Nachlesen, AfterRowsCameAboveTheStatementRunAnewIsSteppedOn) {
                                   32 * RecordSource::kBlockSize)
                 << "block " << bloecke;
     }
+    EXPECT_TRUE(s.atEnd());
     EXPECT_GT(bloecke, 5);
     const std::vector<QString> alle = ganz(sql);
     const auto danach = std::find(alle.begin(), alle.end(), erwartet.back());
@@ -270,7 +281,7 @@ struct Verlauf {
             EXPECT_TRUE(naechsterBlock(modell));
     }
     void bisZumEnde() {
-        while (naechsterBlock(modell)) {
+        for (int i = 0; i < kHoechstensBloecke && naechsterBlock(modell); ++i) {
         }
         EXPECT_TRUE(quelle.atEnd());
     }
@@ -315,8 +326,7 @@ TEST(Nachlesen, RowsScrolledAreTheQueryRunWholeWithAnEditACommitAndARefreshBetwe
         } else if (c.zeile != -1) {
             const std::vector<QString> vorher = ganz(v.sql);
             if (c.unterwegs) {
-                ASSERT_TRUE(v.modell.canFetchMore(QModelIndex()));
-                v.modell.fetchMore(QModelIndex());
+                ASSERT_TRUE(v.quelle.requestMore());
             }
             const int gelesen = v.quelle.rowCount();
             const int zeile = c.zeile == -2 ? gelesen - 1 : c.zeile;
@@ -358,8 +368,7 @@ TEST(Nachlesen, TheReaderAndTheWindowKeepToTheirOwnConnections) {
     v.bloecke(3);
     // A block on its way while the window writes a row through the table
     // and reads it back.
-    ASSERT_TRUE(v.modell.canFetchMore(QModelIndex()));
-    v.modell.fetchMore(QModelIndex());
+    ASSERT_TRUE(v.quelle.requestMore());
     v.ortAendern(1, QStringLiteral("Schieber"));
     v.bloecke(2);
     ASSERT_TRUE(v.quelle.refresh());
@@ -407,13 +416,36 @@ TEST(Nachlesen, MidnightBetweenTwoBlocksLeavesTheListsDatesAsTheyWere) {
     ASSERT_EQ(vorMitternacht.size(), 3u * (4 * 24 + 15));
     jetzt.advanceSecs(20);
     ASSERT_LT(ganz(sql).size(), vorMitternacht.size());
-    while (naechsterBlock(m)) {
+    for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
     }
+    EXPECT_TRUE(s.atEnd());
     EXPECT_GT(s.runs(), 2);
     EXPECT_EQ(gezeigt(s), vorMitternacht);
     // A row read back runs the same query: the last row is found.
     const int letzte = s.rowCount() - 1;
     EXPECT_TRUE(s.readRow({0}, s.rowValues(letzte)).has_value());
+}
+
+// A list is counted without sorting it: the ORDER BY that closes its query
+// is left out, nothing else (an order inside brackets or quotes, or one a
+// LIMIT follows, changes what is counted or is no order).
+TEST(Nachlesen, TheCountLeavesOutTheListsClosingOrderAlone) {
+    const struct {
+        const char *sql;
+        const char *gezaehlt;
+    } faelle[] = {
+        {"SELECT a FROM t ORDER BY a", "SELECT a FROM t "},
+        {"SELECT a FROM t\norder  by a DESC, b COLLATE DE", "SELECT a FROM t\n"},
+        {"SELECT a FROM t WHERE b IN (SELECT b FROM u ORDER BY b LIMIT 3) ORDER BY a",
+         "SELECT a FROM t WHERE b IN (SELECT b FROM u ORDER BY b LIMIT 3) "},
+        {"SELECT a FROM t ORDER BY a LIMIT 10", "SELECT a FROM t ORDER BY a LIMIT 10"},
+        {"SELECT a FROM t WHERE b IN (SELECT b FROM u ORDER BY b)",
+         "SELECT a FROM t WHERE b IN (SELECT b FROM u ORDER BY b)"},
+        {"SELECT 'x ORDER BY y' AS \"ORDER BY\" FROM t", "SELECT 'x ORDER BY y' AS \"ORDER BY\" FROM t"},
+        {"SELECT a FROM t ORDER BY a -- newest first", "SELECT a FROM t ORDER BY a -- newest first"},
+    };
+    for (const auto &c : faelle)
+        EXPECT_EQ(ohneReihenfolge(c.sql), QString(c.gezaehlt)) << c.sql;
 }
 
 // What the window shows on screen (its backing store as last painted), and
@@ -433,40 +465,347 @@ void zeigeIn(GridView &grid, Verlauf &v) {
     grid.show();
 }
 
-// The view's own way down: the thumb dragged to the bottom again and again.
-TEST(Nachlesen, TheThumbDraggedToTheBottomReadsOnToTheEnd) {
+// The rows on screen in `grid`, once their values came.
+std::vector<QString> aufDemSchirm(GridView &grid, Verlauf &v) {
+    const int erste = grid.rowAt(0);
+    int letzte = grid.rowAt(grid.viewport()->height() - 1);
+    if (letzte < 0)
+        letzte = v.quelle.rowCount() - 1;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            for (int r = erste; r <= letzte; ++r)
+                if (!v.quelle.hat(r))
+                    return false;
+            return true;
+        },
+        20000));
+    std::vector<QString> zeilen;
+    for (int r = erste; r <= letzte; ++r)
+        zeilen.push_back(testsupport::rowText(v.quelle.rowValues(r)));
+    return zeilen;
+}
+
+// The last `n` rows of `alle`.
+std::vector<QString> letzte(const std::vector<QString> &alle, size_t n) {
+    return std::vector<QString>(alle.end() - static_cast<std::ptrdiff_t>(std::min(n, alle.size())),
+                                alle.end());
+}
+
+// The thumb dragged to the bottom and held there: the list is counted
+// meanwhile (the rows read on keep the thumb at the bottom), and once its
+// length is known the scroll bar spans the whole list and the table shows
+// its last rows. The rows between were not read.
+TEST(Nachlesen, TheThumbHeldAtTheBottomReachesTheEndOfTheList) {
     Verlauf v(3000);
     GridView grid;
     zeigeIn(grid, v);
     QScrollBar *leiste = grid.verticalScrollBar();
-    for (int zug = 0; zug < 200 && !v.quelle.atEnd(); ++zug) {
-        const int vorher = v.quelle.rowCount();
-        leiste->setValue(leiste->maximum());
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] { return v.quelle.rowCount() > vorher || v.quelle.atEnd(); }, 20000))
-            << "drag " << zug;
-        QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(v.quelle.atEnd());
-    EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
-    EXPECT_EQ(v.modell.rowCount(), 3000);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the rows last read";
+    leiste->setSliderDown(true);
     leiste->setValue(leiste->maximum());
+    // Until the table is laid out anew for the rows counted, the thumb is at
+    // the bottom of the first rows' range.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return v.modell.rowCount() == 3000 && leiste->value() == leiste->maximum() &&
+                   grid.rowAt(grid.viewport()->height() - 1) == 2999;
+        },
+        20000));
+    leiste->setSliderDown(false);
+    const std::vector<QString> schirm = aufDemSchirm(grid, v);
+    ASSERT_GT(schirm.size(), 10u);
+    EXPECT_EQ(schirm, letzte(ganz(v.sql), schirm.size()));
+    EXPECT_LT(v.quelle.gehalteneZeilen(), 2000) << "the rows between were not read";
     QCoreApplication::processEvents();
     EXPECT_EQ(bildschirm(grid), neuGemalt(grid)) << "the screen shows the last rows";
-    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 1), 2999);
     testsupport::saveImagePng(bildschirm(grid), QStringLiteral("nachlesen-bis-zum-ende"));
 }
 
-// Going back to a deep row (a tab change, a series loaded anew at its old
-// place) waits for every row above it while the user's clicks and keys
-// wait: a wait longer than a moment shows the hourglass, which goes with
-// the wait.
-TEST(Nachlesen, AWaitForADeepRowShowsTheHourglass) {
+// Ctrl+End goes to the last row of the list in one press, and so does End
+// where there is no column to move to: it waits for the list's count with
+// the hourglass while the window's events run. Esc, or the key pressed
+// again, ends the wait where it is.
+TEST(Nachlesen, CtrlEndGoesToTheLastRowInOnePress) {
+    const struct {
+        const char *fall;
+        Qt::KeyboardModifiers taste;
+        int spalte;  // the current column when the key is pressed
+    } faelle[] = {
+        {"Ctrl+End", Qt::ControlModifier, 1},
+        {"End in the last column", Qt::NoModifier, Verlauf::kSpalteOrt},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.fall);
+        Verlauf v(3000);
+        GridView grid;
+        zeigeIn(grid, v);
+        grid.setCurrentIndex(v.modell.index(0, c.spalte));
+        QTest::keyClick(&grid, Qt::Key_End, c.taste);
+        EXPECT_TRUE(grid.wartetAufsEnde());
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !grid.wartetAufsEnde(); }, 20000));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(grid.currentIndex().row(), 2999);
+        // As Ctrl+End moves in a table: to its last column as well.
+        EXPECT_EQ(grid.currentIndex().column(), Verlauf::kSpalteOrt);
+        const std::vector<QString> schirm = aufDemSchirm(grid, v);
+        ASSERT_GT(schirm.size(), 10u);
+        EXPECT_EQ(schirm, letzte(ganz(v.sql), schirm.size()));
+    }
+    // Esc before the count came: the table stays where it was.
     Verlauf v(3000);
     GridView grid;
     zeigeIn(grid, v);
+    grid.setCurrentIndex(v.modell.index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(grid.wartetAufsEnde());
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_FALSE(grid.wartetAufsEnde());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.firstVisibleRow(), 0);
+    // Pressed again once the length is known: at once.
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(grid.wartetAufsEnde());
+    EXPECT_EQ(grid.currentIndex().row(), 2999);
+}
+
+// A long list counted is told to the view in parts (the view keeps an
+// entry for each row it is told of, and millions at once would hold the
+// window), the window's events running between them: Ctrl+End waits for
+// the last part and goes to the last row of the list, and the add-new row
+// comes with the last part, below the list's last row.
+TEST(Nachlesen, RowsCountedAreToldInPartsAndCtrlEndWaitsForTheLast) {
+    for (const bool neueZeile : {false, true}) {
+        SCOPED_TRACE(neueZeile ? "with the add-new row" : "without");
+        Verlauf v(3000);
+        v.modell.setZeilenJeSchritt(1000);
+        v.modell.setAllowAddNew(neueZeile);
+        v.modell.reload();
+        GridView grid;
+        zeigeIn(grid, v);
+        std::vector<std::pair<int, int>> teile;
+        QObject::connect(
+            &v.modell, &QAbstractItemModel::rowsInserted,
+            [&](const QModelIndex &, int von, int bis) { teile.emplace_back(von, bis); });
+        if (neueZeile) {
+            v.modell.zaehle();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+            EXPECT_TRUE(v.modell.isNewRow(3000));
+        } else {
+            grid.setCurrentIndex(v.modell.index(0, 1));
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !grid.wartetAufsEnde(); }, 20000));
+            EXPECT_EQ(grid.currentIndex().row(), 2999);
+            const std::vector<QString> schirm = aufDemSchirm(grid, v);
+            ASSERT_GT(schirm.size(), 10u);
+            EXPECT_EQ(schirm, letzte(ganz(v.sql), schirm.size()));
+        }
+        const int zeilen = 3000 + (neueZeile ? 1 : 0);
+        EXPECT_EQ(v.modell.rowCount(), zeilen);
+        // Every row once, in parts of at most 1,000 rows (the add-new row
+        // with the last).
+        ASSERT_GE(teile.size(), 3u);
+        int naechste = teile.front().first;
+        for (const auto &[von, bis] : teile) {
+            EXPECT_EQ(von, naechste);
+            EXPECT_LE(bis - von + 1, 1000 + (bis == zeilen - 1 && neueZeile ? 1 : 0));
+            naechste = bis + 1;
+        }
+        EXPECT_EQ(naechste, zeilen);
+    }
+}
+
+// The row header keeps an entry for every row of a list it was told of,
+// and the memory it took for them after they are gone: the header of a
+// long list is made anew when the table shows other rows, with the rows'
+// height and record selectors that select a row where rows can be
+// selected and nothing where they cannot.
+TEST(Nachlesen, AfterALongListTheRowHeaderGivesItsRowsBack) {
+    testsupport::ScopedFakeUi ui;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    RecordSource quelle;
+    GridModel modell{&quelle};
+    const auto zahlen = [](int n) {
+        return SqlDef{QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                                     "FROM n LIMIT %1) SELECT x FROM n")
+                          .arg(n),
+                      {}};
+    };
+    ASSERT_TRUE(quelle.setDatabase(db.path()));
+    quelle.setSql(zahlen(150000));
+    modell.resetColumns(1, Links);
+    ColumnDef d;
+    d.dataField = "x";
+    d.caption = "Zahl";
+    d.width = 80;
+    modell.setColumn(0, d);
+    ASSERT_TRUE(quelle.refresh());
+    modell.reload();
+    GridView grid;
+    grid.setGridModel(&modell);
+    grid.applyColumnLayout();
+    grid.verticalHeader()->setDefaultSectionSize(30);
+    grid.resize(600, 400);
+    grid.show();
+    modell.zaehle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return modell.laengeBekannt(); }, 20000));
+    ASSERT_EQ(grid.verticalHeader()->count(), 150000);
+    const QPointer<QHeaderView> lang(grid.verticalHeader());
+
+    quelle.setSql(zahlen(20));
+    ASSERT_TRUE(quelle.refresh());
+    modell.reload();
+    EXPECT_TRUE(lang.isNull()) << "the long list's header is gone";
+    QHeaderView *kopf = grid.verticalHeader();
+    EXPECT_EQ(kopf->count(), 20);
+    EXPECT_EQ(grid.rowViewportPosition(3), 3 * 30);
+    EXPECT_EQ(kopf->sectionResizeMode(0), QHeaderView::Fixed);
+    const QPoint zeile2(5, 2 * 30 + 10);
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, zeile2);
+    EXPECT_NE(grid.currentIndex().row(), 2) << "a record selector selects nothing";
+    EXPECT_TRUE(grid.selectedRowIndexes().isEmpty());
+    // With row selection its record selector selects the row.
+    grid.setRowSelect(true, false);
+    QTest::mouseClick(kopf->viewport(), Qt::LeftButton, {}, zeile2);
+    EXPECT_EQ(grid.selectedRowIndexes(), QList<int>{2});
+}
+
+// Going back to a deep row (a tab change, a series loaded anew at its old
+// place) holds nothing up: the rows there are read off the window thread,
+// the position shows once they came, and the user's click meanwhile takes
+// over. The rows above it are not read.
+TEST(Nachlesen, GoingBackToADeepRowLetsTheUserActMeanwhile) {
+    Verlauf v(3000);
+    GridView grid;
+    zeigeIn(grid, v);
+    bool gelaufen = false;
+    QTimer::singleShot(0, [&] { gelaufen = true; });
+    grid.geheZu(2500, 2505, 1);
+    EXPECT_FALSE(gelaufen) << "the window thread waited for the rows";
+    EXPECT_TRUE(grid.wartetAufPosition());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !grid.wartetAufPosition(); }, 20000));
+    EXPECT_EQ(grid.firstVisibleRow(), 2500);
+    EXPECT_EQ(grid.currentIndex().row(), 2505);
+    const std::vector<QString> schirm = aufDemSchirm(grid, v);
+    const std::vector<QString> alle = ganz(v.sql);
+    ASSERT_GT(schirm.size(), 10u);
+    EXPECT_EQ(schirm, std::vector<QString>(alle.begin() + 2500,
+                                           alle.begin() + 2500 + static_cast<int>(schirm.size())));
+    EXPECT_LT(v.quelle.gehalteneZeilen(), 1000) << "the rows above it were read";
+
+    // A click before the rows came: the table stays at the click.
+    ASSERT_TRUE(v.quelle.refresh());
+    v.modell.reload();
+    grid.scrollToFirstRow();
+    grid.geheZu(2000, 2003, 1);
+    ASSERT_TRUE(grid.wartetAufPosition());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(v.modell.index(3, 1)).center());
+    EXPECT_FALSE(grid.wartetAufPosition());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !v.quelle.isReading(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(grid.firstVisibleRow(), 0);
+}
+
+// Scrolled down the whole list and back up again, the table holds a
+// window of blocks around the screen, the blocks of its current and
+// selected rows, and one row in 1,024 as the place to read after again;
+// every screen shows the rows of the query run whole, those let go read
+// again. An edit not yet written stays with its row. Leaving the list lets
+// go of its rows.
+TEST(Nachlesen, TheRowsHeldStayAWindowAroundTheScreenWhereverItIs) {
+    constexpr int kFenster = 4;
+    Verlauf v(3000);
+    v.quelle.setFensterBloecke(kFenster);
+    GridView grid;
+    zeigeIn(grid, v);
+    grid.setRowSelect(true, true);
+    grid.setCurrentIndex(v.modell.index(5, 1));
+    grid.selectionModel()->select(v.modell.index(100, 1),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(v.modell.setData(v.modell.index(5, Verlauf::kSpalteOrt), "Schieber"));
+    v.modell.zaehle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+    ASSERT_EQ(v.modell.rowCount(), 3000);
+    const std::vector<QString> alle = ganz(v.sql);
+    QScrollBar *leiste = grid.verticalScrollBar();
+    int gehalten = 0;
+    std::vector<int> zuege;
+    for (int zeile = 0; zeile < 3000; zeile += 250)
+        zuege.push_back(zeile);
+    for (int zeile = 2900; zeile >= 0; zeile -= 333)
+        zuege.push_back(zeile);
+    for (const int zeile : zuege) {
+        SCOPED_TRACE(zeile);
+        leiste->setValue(zeile);
+        const int oben = grid.firstVisibleRow();
+        const std::vector<QString> schirm = aufDemSchirm(grid, v);
+        ASSERT_FALSE(schirm.empty());
+        if (oben > 5 || oben + static_cast<int>(schirm.size()) <= 5) {
+            EXPECT_EQ(schirm, std::vector<QString>(alle.begin() + oben,
+                                                   alle.begin() + oben +
+                                                       static_cast<int>(schirm.size())));
+        }
+        gehalten = std::max(gehalten, v.quelle.gehalteneZeilen());
+        EXPECT_TRUE(v.quelle.hat(5) && v.quelle.hat(100)) << "the current and selected rows";
+    }
+    // The window, the current row's block, the selected row's block, the
+    // block being read and the rows kept as places.
+    EXPECT_LE(gehalten, (kFenster + 3) * RecordSource::kBlockSize + 3000 / 1024 + 1);
+    EXPECT_EQ(v.modell.data(v.modell.index(5, Verlauf::kSpalteOrt)).toString(), "Schieber");
+    EXPECT_TRUE(v.modell.submitRow()) << v.ui.messageTexts().join(" | ").toStdString();
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT Ort FROM Messpunkte WHERE ID = %1")
+                           .arg(v.quelle.value(5, 1).toInt())) &&
+                q.next());
+    EXPECT_EQ(q.value(0).toString(), "Schieber");
+
+    ASSERT_TRUE(v.quelle.refresh());
+    v.modell.reload();
+    // The first block, its first row kept as a place besides.
+    EXPECT_EQ(v.quelle.gehalteneZeilen(), RecordSource::kBlockSize + 1) << "the rows let go";
+}
+
+// Rows let go and read again are read after the row kept before them as
+// the database gave it: readings another connection committed above them
+// meanwhile (newest first, they come on top) do not shift them, so no row
+// is shown twice or left out; the new ones show at the next refresh.
+TEST(Nachlesen, RowsReadAgainFollowTheRowsKeptThoughOthersCameAbove) {
+    Verlauf v(3000);
+    v.quelle.setFensterBloecke(4);
+    GridView grid;
+    zeigeIn(grid, v);
+    v.modell.zaehle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
+    const std::vector<QString> vorher = ganz(v.sql);
+    QScrollBar *leiste = grid.verticalScrollBar();
+    for (const int zeile : {900, 1300, 2000, 2600}) {
+        leiste->setValue(zeile);
+        aufDemSchirm(grid, v);
+    }
+    ASSERT_FALSE(v.quelle.hat(1100)) << "let go";
+    ASSERT_TRUE(fuehreAus("INSERT INTO MP_MW (MP_ID, Datum) SELECT MP_ID, '2030-01-01 00:00:00' "
+                          "FROM MP_MW LIMIT 50"));
+    for (const int zeile : {1100, 1700}) {
+        SCOPED_TRACE(zeile);
+        leiste->setValue(zeile);
+        const std::vector<QString> schirm = aufDemSchirm(grid, v);
+        ASSERT_FALSE(schirm.empty());
+        EXPECT_EQ(schirm,
+                  std::vector<QString>(vorher.begin() + zeile,
+                                       vorher.begin() + zeile + static_cast<int>(schirm.size())));
+    }
+}
+
+// A wait of the window thread for rows (every row of a list to print)
+// shows the hourglass once it lasts longer than a moment; it goes with the
+// wait.
+TEST(Nachlesen, AWaitForRowsShowsTheHourglass) {
+    Verlauf v(3000);
     testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
     ASSERT_TRUE(spur.alleNeuen());
     // Each statement the reader begins waits longer than a moment.
@@ -478,9 +817,8 @@ TEST(Nachlesen, AWaitForADeepRowShowsTheHourglass) {
         gesehen.push_back(c ? c->shape() : Qt::ArrowCursor);
     });
     blick.start(20);
-    grid.setFirstVisibleRow(2500);
+    EXPECT_TRUE(v.modell.fetchUpTo(2500));
     blick.stop();
-    EXPECT_EQ(grid.firstVisibleRow(), 2500);
     ASSERT_FALSE(gesehen.empty()) << "the window's timers ran while it waited";
     EXPECT_EQ(gesehen.front(), Qt::ArrowCursor) << "no hourglass for a moment";
     EXPECT_NE(std::find(gesehen.begin(), gesehen.end(), Qt::WaitCursor), gesehen.end());
@@ -588,6 +926,70 @@ TEST(Nachlesen, WithARollbackJournalNoReadIsKeptBetweenBlocks) {
     QSqlDatabase::removeDatabase("andere");
     v.bisZumEnde();
     EXPECT_EQ(gezeigt(v.quelle), ganz(v.sql));
+}
+
+// Rows that repeat (the last digit of each number, in the numbers' order):
+// with a rollback journal every block runs the query anew and finds its
+// place by the last row read. Of the rows equal to it, the one nearest to
+// its old place is the one read: any other doubles rows or leaves some out.
+TEST(Nachlesen, AmongEqualRowsTheOneNearestToItsOldPlaceIsTheLastRowRead) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    {
+        DbTransaktion t(dbMain());
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(SqlVorbereiten(q, "INSERT INTO GSM (ID, Nummer) VALUES (?, ?)"));
+        for (int i = 1; i <= 3000; ++i)
+            ASSERT_TRUE(SqlAusfuehren(q, {i, QString::number(i % 5)}));
+        ASSERT_TRUE(t.commit());
+    }
+    ASSERT_TRUE(fuehreAus("PRAGMA journal_mode=DELETE"));
+    RecordSource s;
+    ASSERT_TRUE(s.setDatabase(db.path()));
+    GridModel m(&s);
+    const SqlDef sql{"SELECT Nummer FROM GSM ORDER BY ID", {}};
+    s.setSql(sql);
+    ASSERT_TRUE(s.refresh());
+    m.reload();
+    for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
+    }
+    EXPECT_TRUE(s.atEnd());
+    EXPECT_GT(s.runs(), 3) << "every block ran the query anew";
+    EXPECT_EQ(gezeigt(s), ganz(sql));
+}
+
+// The reader keeps its statement between two blocks for a minute after the
+// last block was asked for, then lets it go: the write-ahead log can be
+// written back into the file again. (The reader's clock is put forward.)
+TEST(Nachlesen, AReadKeptIsLetGoAMinuteAfterTheLastBlockWasAskedFor) {
+    Verlauf v(3000);
+    std::atomic<bool> gekommen{false};
+    std::atomic<int> zeilen{0};
+    Nachleser leser(
+        EigeneVerbindung::vonDbMain(),
+        [&](Lieferung &&l) {
+            zeilen += static_cast<int>(l.zeilen.size());
+            if (l.letzte)
+                gekommen = true;
+        },
+        5000);
+    Leseauftrag a;
+    a.stand = 1;
+    a.sql = v.sql;
+    a.anzahl = RecordSource::kBlockSize;
+    ASSERT_TRUE(fuehreAus("PRAGMA wal_checkpoint(TRUNCATE)"));
+    leser.vergiss(1);
+    leser.auftrag(a);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gekommen.load(); }, 10000));
+    EXPECT_EQ(zeilen, RecordSource::kBlockSize);
+    ASSERT_TRUE(fuehreAus("UPDATE Messpunkte SET Kommentar = 'x'"));
+    EXPECT_GT(nichtZurueck(), 0) << "the statement is kept";
+    leser.uhrVorstellen(58000);
+    EXPECT_FALSE(testsupport::waitUntil([] { return nichtZurueck() == 0; }, 200))
+        << "let go before the minute was over";
+    leser.uhrVorstellen(3000);
+    EXPECT_TRUE(testsupport::waitUntil([] { return nichtZurueck() == 0; }, 10000))
+        << "still kept a minute after the last block was asked for";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedSelection.h"
 #include "testsupport/TestViewBuilders.h"
+#include "testsupport/WaitUntil.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
@@ -363,9 +364,11 @@ TEST_F(TableEngineTest, SaveAndRestoreKeepTheTablePositionAcrossARefresh) {
     auswahl().SortCrit = 2;
     engine.apply(testsupport::testviews::messpunkte(so));
     GridView *g = host.grid();
-    g->setFirstVisibleRow(200);
-    g->setCurrentIndex(engine.model().index(205, 1));
+    // Rows past the first block show once they came.
+    g->geheZu(200, 205, 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !g->wartetAufPosition(); }, 20000));
     ASSERT_EQ(g->firstVisibleRow(), 200);
+    ASSERT_EQ(g->currentIndex().row(), 205);
     engine.Grid_SavePosition();
     EXPECT_TRUE(engine.state().GridPosGemerkt);
     g->setFirstVisibleRow(10);
@@ -373,9 +376,11 @@ TEST_F(TableEngineTest, SaveAndRestoreKeepTheTablePositionAcrossARefresh) {
     ASSERT_TRUE(engine.refresh());
     EXPECT_EQ(g->firstVisibleRow(), 0);
     engine.Grid_RestorePosition();
+    EXPECT_FALSE(engine.state().GridPosGemerkt);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !g->wartetAufPosition(); }, 20000));
     EXPECT_EQ(g->firstVisibleRow(), 200);
     EXPECT_EQ(g->currentIndex().row(), 205);
-    EXPECT_FALSE(engine.state().GridPosGemerkt);
+    EXPECT_EQ(engine.model().data(engine.model().index(205, 1)).toString(), "205");
 
     // Fewer rows after the rebuild: nothing to restore, no message.
     engine.Grid_SavePosition();

@@ -1,0 +1,350 @@
+// A list whose further rows fail to come (another program holds the file
+// longer than the wait for its lock, a failing read, a connection of the
+// reader that cannot be opened on a full disk) is never shown as if it
+// were whole: the status line says so once, the window goes on meanwhile,
+// and once the cause is gone the next scroll reads on from the last row
+// read, to rows equal to the query run whole. A table going away while its
+// reader waits for a lock does not wait with it.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "sitedb/Datenbank.h"
+#include "sitedb/Schema.h"
+#include "testsupport/Anweisungsspur.h"
+#include "testsupport/BareGridHost.h"
+#include "testsupport/FakeUi.h"
+#include "testsupport/FixtureDb.h"
+#include "testsupport/ScopedSelection.h"
+#include "testsupport/SqlEquivalence.h"
+#include "testsupport/SqliteStoerung.h"
+#include "testsupport/TestViewBuilders.h"
+#include "testsupport/WaitUntil.h"
+#include "views/engine/GridModel.h"
+#include "views/engine/GridView.h"
+#include "views/engine/RecordSource.h"
+#include "views/engine/TableEngine.h"
+#include "views/engine/ViewBuilders.h"
+
+using namespace views;
+
+namespace {
+
+// How long the table's connection (and so its reader) waits for another
+// program's lock in these tests.
+constexpr int kWarteMs = 150;
+// More blocks than any list here has: a list that never ends fails the
+// test instead of running it to its time limit.
+constexpr int kHoechstensBloecke = 200;
+
+bool fuehreAus(QSqlDatabase db, const QString &sql) {
+    QSqlQuery q(db);
+    return SqlAusfuehren(q, sql);
+}
+
+// Another program's connection to the file.
+class Fremd {
+public:
+    explicit Fremd(const QString &pfad) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fremd");
+        db.setDatabaseName(pfad);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        EXPECT_TRUE(db.open());
+    }
+    ~Fremd() {
+        QSqlDatabase::database("fremd", false).close();
+        QSqlDatabase::removeDatabase("fremd");
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database("fremd", false); }
+};
+
+// A phone book of 3000 numbers shown by the table engine on a bare window,
+// in the order of their IDs. Every connection opened meanwhile goes
+// through a file layer that can refuse reads and openings.
+struct Telefonliste {
+    testsupport::ScopedSelection akt;
+    testsupport::ScopedFakeUi ui;
+    testsupport::ScopedTestViewBuilders builders;
+    FixtureDb db;
+    std::optional<testsupport::SqliteStoerung> stoerung;
+    testsupport::BareGridHost host;
+    std::unique_ptr<TableEngine> engine = std::make_unique<TableEngine>();
+    const SqlDef sql{"SELECT ID, Nummer FROM GSM ORDER BY ID", {}};
+
+    explicit Telefonliste(bool wal) {
+        EXPECT_TRUE(db.ok());
+        {
+            DbTransaktion t(dbMain());
+            QSqlQuery q(dbMain());
+            EXPECT_TRUE(SqlVorbereiten(q, "INSERT INTO GSM (ID, Nummer) VALUES (?, ?)"));
+            for (int i = 1; i <= 3000; ++i)
+                EXPECT_TRUE(SqlAusfuehren(q, {i, QStringLiteral("0171 %1").arg(i)}));
+            EXPECT_TRUE(t.commit());
+        }
+        if (!wal) {
+            QSqlQuery j(dbMain());
+            EXPECT_TRUE(j.exec("PRAGMA journal_mode=DELETE") && j.next() &&
+                        j.value(0).toString() == "delete");
+        }
+        stoerung.emplace(db.path());
+        EXPECT_TRUE(stoerung->bereit());
+        EXPECT_TRUE(engine->data().setDatabase(db.path()));
+        QSqlDatabase tabelle = engine->data().database();
+        sqlite3_busy_timeout(schema::nativeHandle(tabelle), kWarteMs);
+        host.resize(800, 500);
+        host.show();
+        engine->Grid_Init(&host);
+        engine->apply(liste());
+        EXPECT_EQ(engine->data().rowCount(), RecordSource::kBlockSize);
+    }
+    ~Telefonliste() {
+        // The reader's connection goes through the file layer: it closes
+        // first.
+        engine.reset();
+    }
+
+    ViewDef liste() const {
+        ViewDef v = viewFrame(0);
+        v.permissions.allowAddNew = false;
+        v.permissions.allowUpdate = false;
+        for (const char *feld : {"ID", "Nummer"}) {
+            ColumnDef c;
+            c.dataField = feld;
+            c.caption = feld;
+            c.width = 120;
+            v.addColumn(c);
+        }
+        v.sql = sql;
+        return v;
+    }
+    GridModel &modell() { return engine->model(); }
+    RecordSource &quelle() { return engine->data(); }
+
+    // Asks for the block after the rows known, as the view does while it
+    // does not know the list's length (unless the view asked for it
+    // already), and waits until it came or failed. The window thread does
+    // not wait for the rows: they come while its events run.
+    void naechsterBlock() {
+        if (!quelle().isReading()) {
+            ASSERT_TRUE(quelle().requestMore());
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !quelle().isReading(); }, 20000));
+    }
+    // Waits until the rows asked for and a count came or failed.
+    void warteAufAlles() {
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !quelle().isReading() && !quelle().zaehlt(); }, 20000));
+    }
+    // What the status line was told of a failed read.
+    std::vector<QString> fehlermeldungen() const {
+        std::vector<QString> m;
+        for (const auto &s : host.tabellenstaende)
+            if (s.fehler)
+                m.push_back(s.text);
+        return m;
+    }
+    std::vector<QString> gezeigt() {
+        std::vector<QString> z;
+        for (int r = 0; r < quelle().rowCount(); ++r)
+            z.push_back(testsupport::rowText(quelle().rowValues(r)));
+        return z;
+    }
+    std::vector<QString> ganz() {
+        std::vector<QString> z;
+        QString fehler;
+        EXPECT_TRUE(testsupport::readRows(dbMain(), sql, z, &fehler)) << fehler.toStdString();
+        return z;
+    }
+};
+
+// A cause that keeps the reader from reading, while it lives.
+using Ursache = std::function<std::shared_ptr<void>(Telefonliste &)>;
+
+// Another program's connection holds the file locked (EXCLUSIVE) while the
+// cause lives.
+std::shared_ptr<void> sperrtDieDatei(Telefonliste &t) {
+    auto f = std::make_shared<Fremd>(t.db.path());
+    EXPECT_TRUE(fuehreAus(f->db(), "BEGIN EXCLUSIVE"));
+    return std::shared_ptr<void>(f.get(), [f](void *) { EXPECT_TRUE(fuehreAus(f->db(), "ROLLBACK")); });
+}
+
+TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
+    const struct {
+        const char *fall;
+        bool wal;
+        // The reader's connection is opened by a first further block
+        // before the cause comes.
+        bool leserOffen;
+        Ursache ursache;
+        const char *gesagt;  // what the notice names as the cause
+    } faelle[] = {
+        {"another program holds the file past the wait (rollback journal)", false, true,
+         sperrtDieDatei,
+         "gesperrt"},
+        {"a read of the file fails (EIO)", true, true,
+         [](Telefonliste &t) -> std::shared_ptr<void> {
+             t.stoerung->stoereLesenAb(1);
+             return std::shared_ptr<void>(nullptr, [&t](void *) { t.stoerung->aufheben(); });
+         },
+         "Ein-/Ausgabefehler"},
+        {"the reader's connection cannot be opened: the disk is full", true, false,
+         [](Telefonliste &t) -> std::shared_ptr<void> {
+             t.stoerung->stoereOeffnenAb(1, ENOSPC);
+             return std::shared_ptr<void>(nullptr, [&t](void *) { t.stoerung->aufheben(); });
+         },
+         "voll"},
+        {"the file is locked before the reader's first block (rollback journal)",
+         false, false,
+         sperrtDieDatei,
+         "gesperrt"},
+    };
+    for (const auto &c : faelle) {
+        SCOPED_TRACE(c.fall);
+        Telefonliste t(c.wal);
+        if (c.leserOffen)
+            t.naechsterBlock();
+        const int vorher = t.quelle().rowCount();
+        GridView *g = t.host.grid();
+        QScrollBar *leiste = g->verticalScrollBar();
+        {
+            const std::shared_ptr<void> ursache = c.ursache(t);
+            // Scrolled down again and again while the cause lasts, the last
+            // time by the thumb dragged to the bottom.
+            for (int versuch = 0; versuch < 2; ++versuch)
+                t.naechsterBlock();
+            // (The view counts the list meanwhile: that fails as well.)
+            for (int zug = 0; zug < 5 && leiste->value() < leiste->maximum(); ++zug) {
+                leiste->setValue(leiste->maximum());
+                ASSERT_TRUE(t.quelle().isReading());
+                t.warteAufAlles();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_FALSE(t.quelle().laenge().has_value());
+            // Rows read from the reader's cache before a failing read may
+            // have come.
+            const int bisher = t.quelle().rowCount();
+            EXPECT_LT(bisher, 3000);
+            EXPECT_FALSE(t.quelle().atEnd()) << "a failed block is no end";
+            EXPECT_TRUE(t.modell().canFetchMore(QModelIndex()));
+            const std::vector<QString> gesagt = t.fehlermeldungen();
+            ASSERT_EQ(gesagt.size(), 1u) << "told once";
+            EXPECT_TRUE(gesagt.front().contains(c.gesagt)) << gesagt.front().toStdString();
+            EXPECT_TRUE(gesagt.front().startsWith(
+                QStringLiteral("Bisher %L1 Zeilen gelesen; der Rest folgt beim Weiterblättern oder "
+                               "Aktualisieren, sobald das behoben ist: ")
+                    .arg(bisher)))
+                << gesagt.front().toStdString();
+        }
+        // The next scroll at the end of the rows (a turn of the wheel; the
+        // scroll bar stands at its end already) reads on.
+        ASSERT_EQ(leiste->value(), leiste->maximum());
+        QWheelEvent rad(QPointF(10, 10), g->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(g->viewport(), &rad);
+        ASSERT_TRUE(t.quelle().isReading());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !t.quelle().isReading(); }, 20000));
+        EXPECT_GT(t.quelle().rowCount(), vorher);
+        for (int i = 0; i < kHoechstensBloecke && !t.quelle().atEnd(); ++i)
+            t.naechsterBlock();
+        EXPECT_TRUE(t.quelle().atEnd());
+        EXPECT_EQ(t.gezeigt(), t.ganz());
+        EXPECT_EQ(t.modell().rowCount(), 3000);
+        ASSERT_FALSE(t.host.tabellenstaende.empty());
+        EXPECT_FALSE(t.host.tabellenstaende.back().fehler) << "the notice goes with the cause";
+        EXPECT_EQ(t.fehlermeldungen().size(), 1u)
+            << QStringList(t.fehlermeldungen().begin(), t.fehlermeldungen().end())
+                   .join(" | ")
+                   .toStdString();
+        EXPECT_TRUE(t.ui.messages().empty()) << t.ui.messageTexts().join(" | ").toStdString();
+
+        // Every list after it reads past its first block as well.
+        t.engine->apply(t.liste());
+        for (int i = 0; i < kHoechstensBloecke && !t.quelle().atEnd(); ++i)
+            t.naechsterBlock();
+        EXPECT_EQ(t.gezeigt(), t.ganz());
+    }
+}
+
+// Once the list is counted the scroll bar spans it whole, and the rows a
+// screen shows come as it is shown. Rows of a screen that fail to come
+// leave the screen empty there and are told once, however often the user
+// scrolls meanwhile; the next scroll after the cause went reads them.
+TEST(Lesefehler, RowsOfAScreenThatFailToComeAreToldOnceAndReadWhenScrolledAgain) {
+    Telefonliste t(true);
+    GridView *g = t.host.grid();
+    g->verticalScrollBar()->setSliderDown(true);
+    g->verticalScrollBar()->setSliderDown(false);
+    t.warteAufAlles();
+    ASSERT_EQ(t.quelle().laenge(), std::optional<int>(3000));
+    EXPECT_EQ(t.host.tabellenstaende.back().text, QStringLiteral("%L1 Zeilen").arg(3000));
+    QScrollBar *leiste = g->verticalScrollBar();
+    {
+        t.stoerung->stoereLesenAb(1);
+        for (const int zeile : {2000, 2001, 2002}) {
+            leiste->setValue(zeile);
+            t.warteAufAlles();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(t.quelle().hat(2001));
+        EXPECT_TRUE(t.modell().data(t.modell().index(2001, 1)).toString().isEmpty());
+        const std::vector<QString> gesagt = t.fehlermeldungen();
+        ASSERT_EQ(gesagt.size(), 1u) << "told once";
+        EXPECT_TRUE(gesagt.front().contains("Ein-/Ausgabefehler")) << gesagt.front().toStdString();
+        EXPECT_TRUE(gesagt.front().contains(QStringLiteral("%L1 Zeilen").arg(3000)))
+            << gesagt.front().toStdString();
+        t.stoerung->aufheben();
+    }
+    leiste->setValue(2003);
+    t.warteAufAlles();
+    QCoreApplication::processEvents();
+    const std::vector<QString> alle = t.ganz();
+    for (int r = 2003; r < 2013; ++r) {
+        ASSERT_TRUE(t.quelle().hat(r)) << r;
+        EXPECT_EQ(testsupport::rowText(t.quelle().rowValues(r)), alle[static_cast<size_t>(r)]);
+        EXPECT_EQ(t.modell().data(t.modell().index(r, 1)).toString(), QStringLiteral("0171 %1").arg(r + 1));
+    }
+    EXPECT_FALSE(t.host.tabellenstaende.back().fehler);
+    EXPECT_EQ(t.host.tabellenstaende.back().text, QStringLiteral("%L1 Zeilen").arg(3000));
+    EXPECT_EQ(t.fehlermeldungen().size(), 1u);
+}
+
+// The table goes away (a database switch, compaction, closing) while its
+// reader waits for another program's lock: the reader is broken off at
+// once, however long the wait for the lock would last.
+TEST(Lesefehler, ATableGoingAwayDoesNotWaitForItsReadersLock) {
+    Telefonliste t(false);
+    {
+        // The reader, made with the first further block, waits as long.
+        QSqlDatabase tabelle = t.quelle().database();
+        sqlite3_busy_timeout(schema::nativeHandle(tabelle), 20000);
+    }
+    testsupport::Anweisungsspur spur(testsupport::Anweisungsspur::AlleNeuen);
+    ASSERT_TRUE(spur.alleNeuen());
+    Fremd f(t.db.path());
+    ASSERT_TRUE(fuehreAus(f.db(), "BEGIN EXCLUSIVE"));
+    const int vorher = spur.verbindungen();
+    t.modell().fetchMore(QModelIndex());
+    ASSERT_TRUE(t.quelle().isReading());
+    // The reader's connection is open: setting it up waits for the lock.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return spur.verbindungen() > vorher; }, 10000));
+    QElapsedTimer uhr;
+    uhr.start();
+    t.engine.reset();
+    EXPECT_LT(uhr.elapsed(), 1000) << "the reader waited for the lock (20 s)";
+    EXPECT_TRUE(fuehreAus(f.db(), "ROLLBACK"));
+}
+
+}  // namespace
