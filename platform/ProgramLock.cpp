@@ -1,10 +1,25 @@
 #include "platform/ProgramLock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+
 namespace platform {
+
+namespace {
+
+// A lock file written within the last moment may be a starting program's
+// that has not locked it yet.
+bool geradeGeschrieben(const QString &path) {
+    const QDateTime geschrieben = QFileInfo(path).lastModified();
+    return !geschrieben.isValid() ||
+           std::abs(geschrieben.msecsTo(QDateTime::currentDateTime())) < 100;
+}
+
+}  // namespace
 
 ProgramLock::ProgramLock(const QString &folder, const QString &program)
     : m_fileName(lockFileName(folder, program)), m_lock(m_fileName) {
@@ -17,7 +32,15 @@ ProgramLock::~ProgramLock() = default;
 bool ProgramLock::tryLock() {
     // A run that ends cleanly removes its lock file.
     const bool there = QFileInfo::exists(m_fileName);
-    const bool taken = m_lock.tryLock(0);
+    bool taken = m_lock.tryLock(0);
+    // The file names a live process, yet it is not held: the process of
+    // that number came after the owner died (numbers come round again), or
+    // the owner died before it had written the file. A live owner keeps the
+    // file locked by the system, and the lock file is not removed while it
+    // does; otherwise it is taken over, as left behind.
+    if (!taken && m_lock.error() == QLockFile::LockFailedError &&
+        !geradeGeschrieben(m_fileName) && m_lock.removeStaleLockFile())
+        taken = m_lock.tryLock(0);
     m_leftBehind = taken && there;
     return taken;
 }

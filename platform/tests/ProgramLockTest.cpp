@@ -2,10 +2,15 @@
 // once it ends, and a lock left by a dead process counts as free.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include "platform/ProgramLock.h"
 
@@ -53,6 +58,56 @@ TEST(ProgramLock, LockOfADeadProcessDoesNotCount) {
     ProgramLock next(dir.path(), QStringLiteral("corvane"));
     EXPECT_TRUE(next.tryLock()) << "the stale lock is taken over";
     EXPECT_TRUE(next.leftBehind()) << "the updater's probe kept the sign of the unclean end";
+}
+
+// A lock file whose owner died, though the file does not say so: the
+// number it names is a live process of the program's name now (numbers come
+// round again; here the test itself), or the owner died before it wrote the
+// file. Neither is held by a live program; a lock a live program holds is,
+// however old its file.
+TEST(ProgramLock, ALockNoLiveProgramHoldsIsTakenOverWhateverItsFileSays) {
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QByteArray lebend = QByteArray::number(qint64(::getpid())) + "\n" + name.toUtf8() +
+                              "\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    const struct {
+        const char *fall;
+        QByteArray inhalt;
+    } faelle[] = {
+        {"its number a live process of its name", lebend},
+        {"empty", QByteArray()},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        QTemporaryDir dir;
+        // Left there ten seconds ago (the updater's probe writes it anew).
+        const auto hinterlasse = [&] {
+            QFile lock(ProgramLock::lockFileName(dir.path(), name));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(f.inhalt);
+            ASSERT_TRUE(lock.flush());
+            ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-10),
+                                         QFileDevice::FileModificationTime));
+        };
+        hinterlasse();
+        EXPECT_FALSE(ProgramLock::isHeld(dir.path(), name));
+        hinterlasse();
+        ProgramLock next(dir.path(), name);
+        EXPECT_TRUE(next.tryLock());
+        EXPECT_TRUE(next.leftBehind());
+        ProgramLock second(dir.path(), name);
+        EXPECT_FALSE(second.tryLock()) << "held now by a live program";
+    }
+    QTemporaryDir dir;
+    ProgramLock running(dir.path(), name);
+    ASSERT_TRUE(running.tryLock());
+    QFile lock(running.fileName());
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    lock.close();
+    ProgramLock second(dir.path(), name);
+    EXPECT_FALSE(second.tryLock()) << "an old file of a live program";
+    EXPECT_TRUE(ProgramLock::isHeld(dir.path(), name));
 }
 
 // Whether the run before ended cleanly, as the next start sees it.
