@@ -20,9 +20,11 @@ struct PanelDef {
     const char *tip;
     int stretch;
     bool gekuerzt = false;  // a longer text is cut to the panel's width
+    bool links = false;     // on the left; the others stand on the right
 };
+// Left to right.
 const PanelDef kPanels[] = {
-    {"Tabelle", "", 4, true},
+    {"Tabelle", "", 4, true, true},
     {"Status", "Modemzustand", 0},
     {"Signal", "GSM-Signal", 0},
     {"Sms", "Gelesene SMS", 0},
@@ -139,16 +141,12 @@ StatusPanels::StatusPanels(QStatusBar *bar) {
         p.label = d.gekuerzt ? new KuerzendesLabel(p.box) : new QLabel(p.box);
         row->addWidget(p.picture);
         row->addWidget(p.label, 1);
-        if (d.stretch)
+        if (d.links)
             bar->addWidget(p.box, d.stretch);
         else
-            bar->addPermanentWidget(p.box);
+            bar->addPermanentWidget(p.box, d.stretch);
         m_panels[QString::fromLatin1(d.key)] = p;
     }
-    // "Status" first, "Help" last, left to right.
-    bar->removeWidget(m_panels[QStringLiteral("Help")].box);
-    bar->addPermanentWidget(m_panels[QStringLiteral("Help")].box, 1);
-    m_panels[QStringLiteral("Help")].box->show();
 }
 
 const StatusPanels::Panel &StatusPanels::at(const QString &key) const {

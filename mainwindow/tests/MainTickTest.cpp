@@ -642,6 +642,9 @@ TEST(MainTick, StatusBarPicture) {
     EXPECT_EQ(t.w.statusPanels().panel("Signal")->parentWidget()->toolTip(), "GSM-Signal");
     EXPECT_EQ(t.w.statusPanels().panel("Status")->parentWidget()->toolTip(), "Modemzustand");
     EXPECT_EQ(t.w.statusPanels().panel("Sms")->parentWidget()->toolTip(), "Gelesene SMS");
+    // Beside the table's panel on the left, the modem's panels are shown.
+    for (const char *k : {"Status", "Sms"})
+        EXPECT_TRUE(t.w.statusPanels().panel(QString::fromLatin1(k))->isVisible()) << k;
     EXPECT_FALSE(testsupport::saveWidgetPng(&t.w, "main_window_status_bar").isEmpty());
 }
 
