@@ -216,7 +216,17 @@ void Grid_Tabellendruck(TableEngine &engine) {
     GridView *grid = form ? form->grid() : nullptr;
     if (!grid)
         return;
-    TablePreview dlg(TabellenDruck::ausTabelle(*grid, engine.flags().sDruckTitel), grid->window());
+    TabellenDruck inhalt = TabellenDruck::ausTabelle(*grid, engine.flags().sDruckTitel);
+    if (inhalt.unvollstaendig) {
+        // A part printed would look like the whole table.
+        platform::ui().msgBox(
+            QStringLiteral("Die Tabelle kann nicht gedruckt werden: nicht alle ihre Zeilen "
+                           "konnten gelesen werden (die Statuszeile sagt, warum).\n\nDrucken "
+                           "Sie erneut, sobald das behoben ist."),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitel);
+        return;
+    }
+    TablePreview dlg(std::move(inhalt), grid->window());
     if (g_runner)
         g_runner(dlg);
     else

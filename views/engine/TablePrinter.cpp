@@ -110,6 +110,9 @@ TabellenDruck TabellenDruck::ausTabelle(GridView &view, const QString &titel) {
     if (!m)
         return d;
     m->fetchAll();
+    RecordSource &quelle = m->source();
+    // A list whose reading failed before its end: its rows are not all.
+    d.unvollstaendig = !quelle.fieldNames().isEmpty() && !quelle.atEnd();
     std::vector<int> spalten;
     for (int c = 0; c < m->columns(); ++c) {
         if (view.isColumnHidden(c) || view.columnWidth(c) <= 0)
@@ -130,12 +133,15 @@ TabellenDruck TabellenDruck::ausTabelle(GridView &view, const QString &titel) {
     bool mitFarben = false;
     // The table holds a window of a long list's rows: the rest are read
     // again block by block as they are printed.
-    RecordSource &quelle = m->source();
     for (int r : rows) {
         if (r < 0 || r >= m->dataRows())
             continue;
         if (!m->haeltWerte(r))
             quelle.fetchRange(r, r + 16 * RecordSource::kBlockSize);
+        if (!m->haeltWerte(r)) {
+            d.unvollstaendig = true;
+            break;
+        }
         QStringList z;
         std::vector<QIcon> b;
         std::vector<QColor> hinten, vorn;

@@ -42,6 +42,9 @@ struct TabellenDruck {
     // where the cell has none of its own); empty when no cell has one.
     std::vector<std::vector<QColor>> hintergrund;
     std::vector<std::vector<QColor>> vordergrund;
+    // Not every row could be read (the status bar says why): `zeilen` holds
+    // those before the first that could not.
+    bool unvollstaendig = false;
 
     // The visible columns and rows of `view` (all rows of its model, or the
     // selected ones when any are selected), with `titel` as page header.

@@ -37,6 +37,8 @@
 #include "views/engine/GridView.h"
 #include "views/engine/RecordSource.h"
 #include "views/engine/TableEngine.h"
+#include "views/engine/TablePreview.h"
+#include "views/engine/TablePrinter.h"
 #include "views/engine/ViewBuilders.h"
 
 using namespace views;
@@ -345,6 +347,38 @@ TEST(Lesefehler, ATableGoingAwayDoesNotWaitForItsReadersLock) {
     t.engine.reset();
     EXPECT_LT(uhr.elapsed(), 1000) << "the reader waited for the lock (20 s)";
     EXPECT_TRUE(fuehreAus(f.db(), "ROLLBACK"));
+}
+
+// Printing a table whose rows cannot all be read prints nothing of it and
+// says so; once the cause is gone every row of the query is printed.
+TEST(Lesefehler, ATableWhoseRowsCannotAllBeReadIsNotPrintedAsIfWhole) {
+    Telefonliste t(true);
+    t.naechsterBlock();
+    int vorschauen = 0;
+    setTablePreviewRunner([&](TablePreview &) { ++vorschauen; });
+    {
+        t.stoerung->stoereLesenAb(1);
+        const TabellenDruck teil = TabellenDruck::ausTabelle(*t.host.grid(), QStringLiteral("T"));
+        EXPECT_TRUE(teil.unvollstaendig);
+        EXPECT_LT(teil.zeilen.size(), 3000u);
+        t.ui.clear();
+        Grid_Tabellendruck(*t.engine);
+        EXPECT_EQ(vorschauen, 0) << "no preview of a part";
+        const QStringList gesagt = t.ui.messageTexts();
+        ASSERT_EQ(gesagt.size(), 1);
+        EXPECT_TRUE(gesagt.front().startsWith(
+            QStringLiteral("Die Tabelle kann nicht gedruckt werden: nicht alle ihre Zeilen")))
+            << gesagt.front().toStdString();
+        t.stoerung->aufheben();
+    }
+    const TabellenDruck ganz = TabellenDruck::ausTabelle(*t.host.grid(), QStringLiteral("T"));
+    EXPECT_FALSE(ganz.unvollstaendig);
+    ASSERT_EQ(ganz.zeilen.size(), 3000u);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(ganz.zeilen[size_t(i)].contains(QStringLiteral("0171 %1").arg(i + 1))) << i;
+    Grid_Tabellendruck(*t.engine);
+    EXPECT_EQ(vorschauen, 1);
+    setTablePreviewRunner({});
 }
 
 }  // namespace
