@@ -177,6 +177,35 @@ QString pfadTeil(const QByteArray &datei) {
     return w.gesehenPfad;
 }
 
+// Every key the send queue knows, by the row it names: a row is known
+// whichever database's part its key carries (the form of an earlier
+// version, the path the file had before it was renamed or moved, a copy of
+// the file).
+QMultiHash<QString, QString> schluesselJeZeile(const GsmSendKeys &bekannt) {
+    QMultiHash<QString, QString> zeilen;
+    for (const QStringList *liste : {&bekannt.waiting, &bekannt.sent})
+        for (const QString &text : *liste)
+            if (const std::optional<Schluessel> s = Schluessel::lesen(text))
+                zeilen.insert(s->zeile(), text);
+    return zeilen;
+}
+
+// Keys of the open database whose rows (`vorhanden`, by Schluessel::zeile())
+// are gone: deleted by a run that died before it let them go, or by someone
+// else.
+QStringList ohneZeile(const GsmSendKeys &bekannt, const OffeneDatenbank &db,
+                      const QSet<QString> &vorhanden) {
+    QStringList weg;
+    for (const QStringList *liste : {&bekannt.waiting, &bekannt.sent}) {
+        for (const QString &text : *liste) {
+            const std::optional<Schluessel> s = Schluessel::lesen(text);
+            if (s && db.eigen(s->datenbank) && !vorhanden.contains(s->zeile()))
+                weg << text;
+        }
+    }
+    return weg;
+}
+
 // The keys of databases that are not open: since when each has not been
 // open is kept beside its keys (Abwesend, from the first move that finds it
 // not open; gone again once it is open or its keys are gone). Once that is
@@ -350,16 +379,8 @@ int Weiterleitungen_Einreihen() {
     }
     const OffeneDatenbank db{Empfang_Kennung(), pfadTeil(datei)};
 
-    // Every key the send queue knows, by the row it names: a row is known
-    // whichever database's part its key carries (the form of an earlier
-    // version, the path the file had before it was renamed or moved, a copy
-    // of the file).
     const GsmSendKeys bekannt = GSM_SendKeys();
-    QMultiHash<QString, QString> bekannteZeilen;
-    for (const QStringList *liste : {&bekannt.waiting, &bekannt.sent})
-        for (const QString &text : *liste)
-            if (const std::optional<Schluessel> s = Schluessel::lesen(text))
-                bekannteZeilen.insert(s->zeile(), text);
+    const QMultiHash<QString, QString> bekannteZeilen = schluesselJeZeile(bekannt);
     QSet<QString> vorhanden;
     for (const AusgangsSatz &a : *zeilen)
         vorhanden.insert(Schluessel::von(a, db.teil()).zeile());
@@ -412,15 +433,7 @@ int Weiterleitungen_Einreihen() {
         loslassen << schluessel << eigeneFruehere;
     }
 
-    // Keys of this database whose rows are gone (deleted by a run that died
-    // before it let them go, or by someone else).
-    for (const QStringList *liste : {&bekannt.waiting, &bekannt.sent}) {
-        for (const QString &text : *liste) {
-            const std::optional<Schluessel> s = Schluessel::lesen(text);
-            if (s && db.eigen(s->datenbank) && !vorhanden.contains(s->zeile()))
-                loslassen << text;
-        }
-    }
+    loslassen << ohneZeile(bekannt, db, vorhanden);
     nichtOffene(bekannt, db, loslassen, behalten);
     for (const QString &k : std::as_const(loslassen))
         behalten.removeAll(k);
