@@ -38,8 +38,8 @@ bool ProgramLock::tryLock() {
     // the owner died before it had written the file. A live owner keeps the
     // file locked by the system, and the lock file is not removed while it
     // does; otherwise it is taken over, as left behind.
-    if (!taken && m_lock.error() == QLockFile::LockFailedError &&
-        !geradeGeschrieben(m_fileName) && m_lock.removeStaleLockFile())
+    if (!taken && m_lock.error() == QLockFile::LockFailedError && !geradeGeschrieben(m_fileName) &&
+        m_lock.removeStaleLockFile())
         taken = m_lock.tryLock(0);
     m_leftBehind = taken && there;
     return taken;

@@ -67,8 +67,8 @@ TEST(ProgramLock, LockOfADeadProcessDoesNotCount) {
 // however old its file.
 TEST(ProgramLock, ALockNoLiveProgramHoldsIsTakenOverWhateverItsFileSays) {
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QByteArray lebend = QByteArray::number(qint64(::getpid())) + "\n" + name.toUtf8() +
-                              "\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    const QByteArray lebend = QByteArray::number(qint64(::getpid())) + "\n" + name.toUtf8() + "\n" +
+                              QSysInfo::machineHostName().toUtf8() + "\n";
     const struct {
         const char *fall;
         QByteArray inhalt;

@@ -180,7 +180,8 @@ using Ursache = std::function<std::shared_ptr<void>(Telefonliste &)>;
 std::shared_ptr<void> sperrtDieDatei(Telefonliste &t) {
     auto f = std::make_shared<Fremd>(t.db.path());
     EXPECT_TRUE(fuehreAus(f->db(), "BEGIN EXCLUSIVE"));
-    return std::shared_ptr<void>(f.get(), [f](void *) { EXPECT_TRUE(fuehreAus(f->db(), "ROLLBACK")); });
+    return std::shared_ptr<void>(f.get(),
+                                 [f](void *) { EXPECT_TRUE(fuehreAus(f->db(), "ROLLBACK")); });
 }
 
 TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
@@ -194,8 +195,7 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
         const char *gesagt;  // what the notice names as the cause
     } faelle[] = {
         {"another program holds the file past the wait (rollback journal)", false, true,
-         sperrtDieDatei,
-         "gesperrt"},
+         sperrtDieDatei, "gesperrt"},
         {"a read of the file fails (EIO)", true, true,
          [](Telefonliste &t) -> std::shared_ptr<void> {
              t.stoerung->stoereLesenAb(1);
@@ -208,10 +208,8 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
              return std::shared_ptr<void>(nullptr, [&t](void *) { t.stoerung->aufheben(); });
          },
          "voll"},
-        {"the file is locked before the reader's first block (rollback journal)",
-         false, false,
-         sperrtDieDatei,
-         "gesperrt"},
+        {"the file is locked before the reader's first block (rollback journal)", false, false,
+         sperrtDieDatei, "gesperrt"},
     };
     for (const auto &c : faelle) {
         SCOPED_TRACE(c.fall);
@@ -316,7 +314,8 @@ TEST(Lesefehler, RowsOfAScreenThatFailToComeAreToldOnceAndReadWhenScrolledAgain)
     for (int r = 2003; r < 2013; ++r) {
         ASSERT_TRUE(t.quelle().hat(r)) << r;
         EXPECT_EQ(testsupport::rowText(t.quelle().rowValues(r)), alle[static_cast<size_t>(r)]);
-        EXPECT_EQ(t.modell().data(t.modell().index(r, 1)).toString(), QStringLiteral("0171 %1").arg(r + 1));
+        EXPECT_EQ(t.modell().data(t.modell().index(r, 1)).toString(),
+                  QStringLiteral("0171 %1").arg(r + 1));
     }
     EXPECT_FALSE(t.host.tabellenstaende.back().fehler);
     EXPECT_EQ(t.host.tabellenstaende.back().text, QStringLiteral("%L1 Zeilen").arg(3000));
