@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlRecord>
+#include <QTabBar>
 
 #include "programming/records/Registrierung.h"
 #include "programming/records/Sensorzellen.h"
@@ -19,6 +20,7 @@
 #include "programming/records/tests/SatzTeile.h"
 #include "programming/tests/PgmFixture.h"
 #include "sitedb/Sensoren.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedNow.h"
 #include "testsupport/ScopedZeitzone.h"
@@ -316,6 +318,16 @@ TEST(PgmAufzeichnung, BlanksAroundTheStartTextsDoNotCount) {
             }
             EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(g.endDatum));
             EXPECT_EQ(dlg->txtRegEnd[1]->text(), QLatin1String(g.endZeit));
+            if (&g == &regfaelle::kGetippt[0] && zone == regfaelle::kZonen[0]) {
+                // As the user sees it: " 09:00" whole, the end two hours on.
+                dlg->resize(1024, 768);
+                dlg->show();
+                for (int t = 0; t < dlg->TabStrip1->count(); ++t)
+                    if (dlg->TabStrip1->tabText(t) == QLatin1String("Registrierung"))
+                        dlg->TabStrip1->setCurrentIndex(t);
+                EXPECT_FALSE(
+                    testsupport::saveWidgetPng(dlg.get(), "Pgm_Registrierung_Leerzeichen").isEmpty());
+            }
             dlg->btnOK->click();
             ASSERT_EQ(GSM_SendQueueCount(), vorher + 1)
                 << f.ui.messageTexts().join('|').toStdString();
