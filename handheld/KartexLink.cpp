@@ -5,6 +5,7 @@
 
 #include "exchange/Codepage.h"
 #include "handheld/device/DeviceNames.h"
+#include "platform/Clock.h"
 #include "platform/Progress.h"
 #include "platform/Vb.h"
 #include "platform/Waiter.h"
@@ -148,14 +149,25 @@ DirectoryLine readDirectoryLine(const QByteArray &line) {
     return d;
 }
 
-QDateTime readDirectoryDate(const QString &text) {
+namespace {
+
+// The year ending in the two digits `yy` nearest to `jahr`: of the hundred
+// years from 50 before it to 49 after it, the one ending in them.
+int naechstesJahr(int yy, int jahr) {
+    const int erstes = jahr - 50;
+    return erstes + ((yy - erstes) % 100 + 100) % 100;
+}
+
+}  // namespace
+
+QDateTime readDirectoryDate(const QString &text, const QDate &heute) {
     static const QRegularExpression re(
         QStringLiteral("^(\\d\\d)\\.(\\d\\d)\\.(\\d\\d) (\\d\\d):(\\d\\d)$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return {};
-    const int yy = m.captured(3).toInt();
-    const QDate date(yy < 30 ? 2000 + yy : 1900 + yy, m.captured(2).toInt(), m.captured(1).toInt());
+    const int jahr = naechstesJahr(m.captured(3).toInt(), heute.year());
+    const QDate date(jahr, m.captured(2).toInt(), m.captured(1).toInt());
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt());
     if (!date.isValid() || !time.isValid())
         return {};
@@ -176,6 +188,7 @@ DeviceListing KartexLink::listFiles(const QString &rcvFolder, bool markReceived)
         QDateTime compared;
     };
     QList<Line> lines;
+    const QDate heute = platform::today();
     while (lHcomResult == HCOM_DONE || lHcomResult == HCOM_PENDING) {
         QByteArray buffer(100, ' ');
         if (poll(lHcomChannel, progress, buffer, false) != HCOM_DONE)
@@ -183,7 +196,7 @@ DeviceListing KartexLink::listFiles(const QString &rcvFolder, bool markReceived)
         const DirectoryLine line = readDirectoryLine(buffer);
         if (line.folder || line.dosName.isEmpty())
             continue;
-        const QDateTime date = readDirectoryDate(line.date);
+        const QDateTime date = readDirectoryDate(line.date, heute);
         if (date.isValid())
             compared = date;
         lines << Line{line, compared};
@@ -196,7 +209,7 @@ DeviceListing KartexLink::listFiles(const QString &rcvFolder, bool markReceived)
         const QString name = sameInCapitals.value(l.line.name) > 1 ? l.line.spelled : l.line.name;
         if (!acceptName(listing, name))
             continue;
-        const QDateTime date = readDirectoryDate(l.line.date);
+        const QDateTime date = readDirectoryDate(l.line.date, heute);
         DeviceFileRow row;
         row.name = name;
         row.size = l.line.size;

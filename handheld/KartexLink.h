@@ -3,6 +3,8 @@
 // the bounded wait for a result, the connection over COM1 to COM4 with its
 // two failure messages, the free space and the listing of a device folder.
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -103,11 +105,13 @@ struct DirectoryLine {
     QString spelled;
 };
 DirectoryLine readDirectoryLine(const QByteArray &line);
-// The date of a listing line's date text "dd.MM.yy HH:mm" (years 00-29 are
-// 2000-2029, 30-99 1930-1999): the device's wall clock, its digits held
-// without a time zone (Qt::UTC), so that a time the local clock skips or
-// runs twice (02:30 on the days of the clock changes) is that time all the
-// same; invalid when it is not such a date.
-QDateTime readDirectoryDate(const QString &text);
+// The date of a listing line's date text "dd.MM.yy HH:mm", its year the one
+// ending in those two digits nearest to the year of `heute` (from 50 years
+// before it to 49 after: in 2026 "99" is 1999 and "30" 2030, in 2090 "99"
+// is 2099 and "00" 2100): the device's wall clock, its digits held without
+// a time zone (Qt::UTC), so that a time the local clock skips or runs twice
+// (02:30 on the days of the clock changes) is that time all the same;
+// invalid when it is not such a date.
+QDateTime readDirectoryDate(const QString &text, const QDate &heute);
 
 }  // namespace kartex

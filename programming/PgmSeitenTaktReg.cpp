@@ -132,6 +132,11 @@ QGroupBox *Dlg_Pgmieren::bauRegRahmen() {
     fraReg[1] = frame("Registrierungsumfang", name("fraReg", 1));
     txtRegStart[0] = feld(name("txtRegStart", 0), false, 5);
     txtRegStart[1] = feld(name("txtRegStart", 1), false, 5);
+    // A start box keeps all that is typed, as Sentune's does: a blank around
+    // the day or the time costs no digit (the start is read without it), and
+    // a text that is no start is refused on "Senden" with its field named.
+    for (QLineEdit *e : txtRegStart)
+        e->setMaxLength(32767);
     txtRegEnd[0] = feld(name("txtRegEnd", 0), true, 5);
     txtRegEnd[1] = feld(name("txtRegEnd", 1), true, 5);
     cboRegLength = combo(QStringLiteral("cboRegLength"), "Zeitumfang der Registrierung", false);

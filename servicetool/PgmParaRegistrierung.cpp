@@ -226,10 +226,11 @@ void Dlg_PgmPara::optRZ_Click(int index) {
 
 void Dlg_PgmPara::Aktualisiere_Registrierung() {
     const int minuten = regLaengeMinuten(cboRegLength->currentText());
-    const QDateTime ende = programmierung::regEnde(txtRegStart[0]->text(), txtRegStart[1]->text(),
-                                                   minuten, platform::today());
-    txtRegEnd[0]->setText(regDatumText(ende));
-    txtRegEnd[1]->setText(regZeitText(ende));
+    // No end while the start texts are no start.
+    const std::optional<QDateTime> ende = programmierung::regEnde(
+        txtRegStart[0]->text(), txtRegStart[1]->text(), minuten, platform::today());
+    txtRegEnd[0]->setText(ende ? regDatumText(*ende) : QString());
+    txtRegEnd[1]->setText(ende ? regZeitText(*ende) : QString());
     const int rate = regRateOption();
     if (rate < 0) {
         optRZ[0]->setChecked(true);
@@ -282,23 +283,27 @@ bool Dlg_PgmPara::registrierungPlan(QList<Schreiben> &plan) {
             return false;
         }
     }
-    // The start as the main program sends it: a day of the year the
-    // registration runs in and a time. Any other text is refused with the
-    // main program's words rather than carried into another day.
+    // Start and end as the main program sends them: a day of the year the
+    // registration runs in and a time, the end as shown in that year or the
+    // next. Any other text is refused with the main program's words rather
+    // than carried into another day.
     const auto start = programmierung::regStartGeprueft(txtRegStart[0]->text(),
                                                         txtRegStart[1]->text(), platform::today());
-    if (!start) {
-        zeige(programmierung::feldFehler("Registrierung",
-                                         {QLatin1String(programmierung::kRegStartFeld)}));
+    const auto ende = start ? programmierung::regEndeGeprueft(*start, txtRegEnd[0]->text(),
+                                                              txtRegEnd[1]->text())
+                            : std::nullopt;
+    if (!ende) {
+        const char *feld = start ? programmierung::kRegEndFeld : programmierung::kRegStartFeld;
+        zeige(programmierung::feldFehler("Registrierung", {QLatin1String(feld)}));
         return false;
     }
     ee(VLAdr::RegActive, 1);
     ee(VLAdr::RegSendState, 0);
     ee(VLAdr::RegDifference, diff);
     // One minute early, in the calendar of the year the registration runs
-    // in; the end as shown.
+    // in.
     const QByteArray s = regZeitBytes(start->addSecs(-60));
-    const QByteArray e = regZeitBytes(regZeitAusText(txtRegEnd[0]->text(), txtRegEnd[1]->text()));
+    const QByteArray e = regZeitBytes(*ende);
     for (int i = 0; i < 4; ++i)
         ee(VLAdr::RegStart + i, quint8(s.at(i)));
     for (int i = 0; i < 4; ++i)

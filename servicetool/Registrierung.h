@@ -40,7 +40,6 @@ using sensorzeit::regRateOption;
 using sensorzeit::RegUmfang;
 using sensorzeit::regUmfang;
 using sensorzeit::regZeit;
-using sensorzeit::regZeitAusText;
 using sensorzeit::regZeitBytes;
 using sensorzeit::regZeitText;
 

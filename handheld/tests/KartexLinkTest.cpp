@@ -12,6 +12,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedNow.h"
 #include "testsupport/ScopedZeitzone.h"
 
 using namespace kartex;
@@ -222,7 +223,8 @@ TEST(KartexLink, FileTimesAtTheClockChangesAreReadByTheirDigits) {
     const QDate fruehling(2024, 3, 31), herbst(2024, 10, 27);
 
     for (const QDate &tag : {fruehling, herbst}) {
-        const QDateTime t = readDirectoryDate(tag.toString(u"dd.MM.yy") + QStringLiteral(" 02:30"));
+        const QDateTime t =
+            readDirectoryDate(tag.toString(u"dd.MM.yy") + QStringLiteral(" 02:30"), tag);
         EXPECT_TRUE(t.isValid()) << tag.toString().toStdString();
         EXPECT_EQ(t.date(), tag);
         EXPECT_EQ(t.time(), QTime(2, 30));
@@ -261,6 +263,48 @@ TEST(KartexLink, FileTimesAtTheClockChangesAreReadByTheirDigits) {
         EXPECT_EQ(listing.rows[i].name, QLatin1String(rows[i].name));
         EXPECT_EQ(listing.rows[i].date, QLatin1String(rows[i].datum));
         EXPECT_EQ(listing.rows[i].received, rows[i].marked);
+    }
+    Programm.sDateTimeFormat = saved;
+}
+
+// The device gives a file's year in two digits: it is read as the year
+// ending in them nearest to today (50 years before to 49 after), so that a
+// file of 2030 or later is not dated in the last century. The date is the
+// one the list shows and the "already received" check compares.
+TEST(KartexLink, TwoDigitYearsAreReadNearestToToday) {
+    const struct {
+        int heute, jahr, gelesen;  // today's year, the file's, the one read
+    } rows[] = {
+        {2026, 1999, 1999}, {2026, 2029, 2029}, {2026, 2030, 2030}, {2026, 2045, 2045},
+        {2026, 2099, 1999}, {2026, 2100, 2000}, {2026, 1976, 1976}, {2026, 2075, 2075},
+        {2026, 2076, 1976}, {2090, 1999, 2099}, {2090, 2029, 2129}, {2090, 2030, 2130},
+        {2090, 2045, 2045}, {2090, 2099, 2099}, {2090, 2100, 2100}, {2090, 2040, 2040},
+        {2090, 2139, 2139}, {2090, 2039, 2139},
+    };
+    const QString saved = Programm.sDateTimeFormat;
+    Programm.sDateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::to_string(r.heute) + ": " + std::to_string(r.jahr));
+        const QString text =
+            QStringLiteral("05.03.%1 14:07").arg(r.jahr % 100, 2, 10, QLatin1Char('0'));
+        // The first and the last day of today's year.
+        for (const QDate &heute : {QDate(r.heute, 1, 1), QDate(r.heute, 12, 31)})
+            EXPECT_EQ(readDirectoryDate(text, heute),
+                      QDateTime(QDate(r.gelesen, 3, 5), QTime(14, 7), Qt::UTC));
+
+        // Listed with the program's clock on that day: the copy received
+        // has the device file's time, and it is found by the year read.
+        const testsupport::ScopedNow jetzt(QDateTime(QDate(r.heute, 6, 1), QTime(12, 0)));
+        Link l;
+        ASSERT_TRUE(l.link.Connect_Kartex());
+        const QDateTime geraet(QDate(r.jahr, 3, 5), QTime(14, 7), Qt::UTC);
+        l.hcom.lines = {directoryLine("A.OVD", 3, false, geraet)};
+        ASSERT_TRUE(writeFile(l.f.rcv("A.OVD"), "123",
+                              QDateTime(QDate(r.jahr, 3, 5), QTime(14, 7, 30))));
+        const DeviceListing listing = l.link.listFiles(receiveFolder(), true);
+        ASSERT_EQ(listing.rows.size(), 1);
+        EXPECT_EQ(listing.rows[0].date, QStringLiteral("05.03.%1 14:07").arg(r.gelesen));
+        EXPECT_EQ(listing.rows[0].received, r.gelesen == r.jahr);
     }
     Programm.sDateTimeFormat = saved;
 }

@@ -58,11 +58,6 @@ QStringList regLaengen() {
             QStringLiteral("72 h"),    QStringLiteral("84 h"),   QStringLiteral("96 h")};
 }
 
-QDateTime regStartImJahr(const QString &startDatum, const QString &startZeit, const QDate &heute) {
-    const QDate tag = regZeitAusText(startDatum, startZeit).date();
-    return regZeitAusText(startDatum, startZeit, regJahr(tag.day(), tag.month(), heute));
-}
-
 std::optional<QDateTime> regStartGeprueft(const QString &startDatum, const QString &startZeit,
                                           const QDate &heute) {
     // The year comes from the day and month as typed; whether that day
@@ -72,9 +67,21 @@ std::optional<QDateTime> regStartGeprueft(const QString &startDatum, const QStri
     return regPunkt(startDatum, startZeit, jahr);
 }
 
-QDateTime regEnde(const QString &startDatum, const QString &startZeit, int minuten,
-                  const QDate &heute) {
-    return regStartImJahr(startDatum, startZeit, heute).addSecs(qint64(minuten) * 60);
+std::optional<QDateTime> regEnde(const QString &startDatum, const QString &startZeit,
+                                 int minuten, const QDate &heute) {
+    const std::optional<QDateTime> start = regStartGeprueft(startDatum, startZeit, heute);
+    if (!start)
+        return std::nullopt;
+    return start->addSecs(qint64(minuten) * 60);
+}
+
+std::optional<QDateTime> regEndeGeprueft(const QDateTime &start, const QString &endDatum,
+                                         const QString &endZeit) {
+    const int jahr = start.date().year();
+    std::optional<QDateTime> ende = regPunkt(endDatum, endZeit, jahr);
+    if (!ende || *ende < start)
+        ende = regPunkt(endDatum, endZeit, jahr + 1);
+    return ende;
 }
 
 QDateTime regStartAusZelle(const QDateTime &zelle, const QDate &heute) {
@@ -143,9 +150,10 @@ RegAnzeige Berechne_Registrierung(const QString &startDatum, const QString &star
                                   const QDate &heute) {
     RegAnzeige a;
     const int minuten = regLaengeMinuten(laenge);
-    const QDateTime ende = regEnde(startDatum, startZeit, minuten, heute);
-    a.endDatum = regDatumText(ende);
-    a.endZeit = regZeitText(ende);
+    if (const std::optional<QDateTime> ende = regEnde(startDatum, startZeit, minuten, heute)) {
+        a.endDatum = regDatumText(*ende);
+        a.endZeit = regZeitText(*ende);
+    }
     const RegUmfang u = regUmfang(minuten, rateCode(rateOption), regBytesJeMessung(k));
     a.kbyte = u.kb >= 80 ? vb::Format(u.kb, QStringLiteral("0")) : u.kbyte;
     a.zuGross = u.zuGross;
@@ -167,10 +175,7 @@ Registrierung Kombiniere_Registrierung(const RegEingabe &e, const QDate &heute) 
         r.fehler = QLatin1String(kRegStartFeld);
         return r;
     }
-    const int jahr = start->date().year();
-    std::optional<QDateTime> ende = regPunkt(e.endDatum, e.endZeit, jahr);
-    if (!ende || *ende < *start)
-        ende = regPunkt(e.endDatum, e.endZeit, jahr + 1);
+    const std::optional<QDateTime> ende = regEndeGeprueft(*start, e.endDatum, e.endZeit);
     if (!ende) {
         r.fehler = QLatin1String(kRegEndFeld);
         return r;

@@ -22,25 +22,29 @@ inline constexpr char kRegEndFeld[] = "Endzeit :";
 // or later, else the next year.
 int regJahr(int tag, int monat, const QDate &heute);
 
-// The points of a registration in the calendar of the year it runs in from
-// `heute`, the calendar of the sensor's clock, as both programs' tabs count
-// them: the start from the tab's texts (regZeitAusText) in the year regJahr
-// gives its day and month; a 29 February that year lacks carries into March.
-QDateTime regStartImJahr(const QString &startDatum, const QString &startZeit, const QDate &heute);
-// The start a registration is sent with, from the tab's start texts: a day
-// "dd.MM" of the year the registration runs in from `heute` (regJahr of the
-// day and month as typed, so "29.02" only when that year has it) and a time
-// "HH:mm", in that year's calendar. Nothing for any other text: both
-// programs refuse to send it (kRegStartFeld names the field), where
-// regStartImJahr, which the shown end is counted from, would carry it into
-// another day.
+// The start a registration is sent with, from the tab's start texts as
+// typed: blanks around each text do not count; the rest must be a day "dd.MM"
+// of the year the registration runs in from `heute` (regJahr of the day and
+// month, so "29.02" only when that year has it) and a time "HH:mm", in that
+// year's calendar, the calendar of the sensor's clock. Nothing for any other
+// text: both programs refuse to send it (kRegStartFeld names the field)
+// rather than carry it into another day. The one reading of the start texts:
+// the end shown is counted from it too.
 std::optional<QDateTime> regStartGeprueft(const QString &startDatum, const QString &startZeit,
                                           const QDate &heute);
 // The end a tab shows for its start texts and `minuten`: the start
-// (regStartImJahr) plus the minutes in that calendar; 28.02 23:00 plus 2 h
-// is 01.03 01:00 in a common year and 29.02 01:00 in a leap year.
-QDateTime regEnde(const QString &startDatum, const QString &startZeit, int minuten,
-                  const QDate &heute);
+// (regStartGeprueft) plus the minutes in that calendar; 28.02 23:00 plus 2 h
+// is 01.03 01:00 in a common year and 29.02 01:00 in a leap year. Nothing
+// when the start is refused.
+std::optional<QDateTime> regEnde(const QString &startDatum, const QString &startZeit,
+                                 int minuten, const QDate &heute);
+// The end a registration starting at `start` (as regStartGeprueft gives it)
+// is sent with, from the end texts: a day and a time read as the start's, in
+// the start's year or, when it lies before the start there, in the next.
+// Nothing when neither year has it (kRegEndFeld names the field): an end
+// shown for a start in a leap year, sent once the start runs in a common one.
+std::optional<QDateTime> regEndeGeprueft(const QDateTime &start, const QString &endDatum,
+                                         const QString &endZeit);
 // The start a sensor's start cell stands for (`zelle`, its day, month, hour
 // and minute: the minute before the start), in the calendar of the year the
 // registration runs in: the cell's next occurrence from the day before
@@ -88,8 +92,8 @@ int regDiffGrenze(int rateOption);
 bool regDiffZuruecksetzen(const QString &diff, int rateOption);
 
 // What the tab shows for its start texts, length text, rate option (0 to 5)
-// and channels: the end texts (start plus length in the calendar of the year
-// the registration runs in from `heute`), the size in KByte (one decimal in
+// and channels: the end texts (regEnde as "dd.MM" and "HH:mm"; empty while
+// the start texts are no start), the size in KByte (one decimal in
 // the locale's decimal sign below 80, whole from 80), whether the size is too
 // large (above 93) and the consumption in mAh.
 struct RegAnzeige {
@@ -126,8 +130,8 @@ struct Registrierung {
 
 // The Diff must be a whole number from 0 to 99 and, for 2 s to 30 s, no more
 // than the rate's limit; the start one regStartGeprueft takes (a day of the
-// year the registration runs in and a time); the end likewise, in that year
-// or, when it lies before the start, the next. The start is sent one minute
+// year the registration runs in and a time); the end one regEndeGeprueft
+// takes. The start is sent one minute
 // early, computed in the calendar of its year (01.03 00:00 goes out as 28.02
 // 23:59 in 2026 and as 29.02 23:59 in 2028).
 Registrierung Kombiniere_Registrierung(const RegEingabe &e, const QDate &heute);

@@ -20,11 +20,6 @@ const RegKanal kRegKanal[kRegKanaele] = {{"DC 1", 0x01, 2.0f},
 
 namespace {
 
-// The leading number of a text to the nearest whole number (halves to even).
-int ganzzahl(const QString &text) {
-    return vb::CInt(vb::Val(text));
-}
-
 QString zweistellig(int v) {
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
@@ -93,11 +88,6 @@ int regRateOption(int code) {
 QDateTime regZeit(int day, int month, int hour, int minute, int jahr) {
     const QDateTime tag(vb::DateSerial(jahr, month, day), QTime(0, 0), Qt::UTC);
     return tag.addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
-}
-
-QDateTime regZeitAusText(const QString &datum, const QString &zeit, int jahr) {
-    return regZeit(ganzzahl(datum.left(2)), ganzzahl(datum.right(2)), ganzzahl(zeit.left(2)),
-                   ganzzahl(zeit.right(2)), jahr);
 }
 
 QString regDatumText(const QDateTime &t) {

@@ -113,11 +113,6 @@ constexpr int kRegMikro = 4;
 // stored year 2000 (UTC, no daylight saving); day, month, hour and minute
 // carry like calendar arithmetic.
 QDateTime regZeit(int day, int month, int hour, int minute, int jahr = 2000);
-// From the tab's texts: day from the first two characters of the date text,
-// month from its last two, hour and minute likewise from the time text; each
-// the leading number of its characters, to the nearest whole number, 0 when
-// there is none.
-QDateTime regZeitAusText(const QString &datum, const QString &zeit, int jahr = 2000);
 // "dd.MM" and "hh:mm".
 QString regDatumText(const QDateTime &t);
 QString regZeitText(const QDateTime &t);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlRecord>
+#include <QTabBar>
 
 #include "programming/records/Registrierung.h"
 #include "programming/records/Sensorzellen.h"
@@ -19,6 +20,7 @@
 #include "programming/records/tests/SatzTeile.h"
 #include "programming/tests/PgmFixture.h"
 #include "sitedb/Sensoren.h"
+#include "testsupport/Artifacts.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedNow.h"
 #include "testsupport/ScopedZeitzone.h"
@@ -254,9 +256,9 @@ TEST(PgmAufzeichnung, RegistrationInTheCalendarOfItsYear) {
 }
 
 // A start the year of the registration does not have (29.02 in a common
-// year) or a text that is no day and time stops "Senden" with the message
-// Sentune's transfer gives too (shared cases): nothing is queued or
-// recorded, the dialog stays open with the text as typed.
+// year) or a text that is no day and time shows no end and stops "Senden"
+// with the message Sentune's transfer gives too (shared cases): nothing is
+// queued or recorded, the dialog stays open with the text as typed.
 TEST(PgmAufzeichnung, StartTextsThatAreNoDayOfTheYearAreRefused) {
     Fixture f;
     auto dlg = f.zeige(4711);
@@ -267,6 +269,8 @@ TEST(PgmAufzeichnung, StartTextsThatAreNoDayOfTheYearAreRefused) {
         f.jetzt.set(QDateTime(a.heute, QTime(10, 0)));
         dlg->txtRegStart[0]->setText(QLatin1String(a.startDatum));
         dlg->txtRegStart[1]->setText(QLatin1String(a.startZeit));
+        EXPECT_EQ(dlg->txtRegEnd[0]->text(), "");
+        EXPECT_EQ(dlg->txtRegEnd[1]->text(), "");
         const int vorher = f.ui.messageTexts().size();
         dlg->btnOK->click();
         EXPECT_TRUE(dlg->isVisible());
@@ -277,6 +281,88 @@ TEST(PgmAufzeichnung, StartTextsThatAreNoDayOfTheYearAreRefused) {
         EXPECT_EQ(dlg->txtRegStart[0]->text(), QLatin1String(a.startDatum));
         EXPECT_EQ(dlg->txtRegStart[1]->text(), QLatin1String(a.startZeit));
     }
+}
+
+// Start texts typed with blanks (shared cases) are read without them: the
+// end shown is counted from the start read, the message carries the minute
+// before it and that end, the row the start read. With blanks inside they
+// are refused as Sentune refuses them, with no end shown. The same in every
+// zone.
+TEST(PgmAufzeichnung, BlanksAroundTheStartTextsDoNotCount) {
+    for (const char *zone : regfaelle::kZonen) {
+        const testsupport::ScopedZeitzone tz(zone);
+        Fixture f;
+        for (const regfaelle::Getippt &g : regfaelle::kGetippt) {
+            SCOPED_TRACE(std::string(zone) + " " + regfaelle::name(g));
+            f.jetzt.set(QDateTime(g.heute, QTime(10, 0)));
+            const QString laenge = regfaelle::laengeAus(programmierung::regLaengen(), g.minuten,
+                                                        sensorzeit::regLaengeMinuten);
+            auto dlg = f.zeige(4711);
+            dlg->chkReg->setChecked(true);
+            const int i = dlg->cboRegLength->findText(laenge);
+            ASSERT_GE(i, 0);
+            dlg->cboRegLength->setCurrentIndex(i);
+            dlg->txtRegStart[0]->setText(QLatin1String(g.startDatum));
+            dlg->txtRegStart[1]->setText(QLatin1String(g.startZeit));
+            const int vorher = GSM_SendQueueCount();
+            const int gezeigt = f.ui.messageTexts().size();
+            if (!g.gesendet) {
+                EXPECT_EQ(dlg->txtRegEnd[0]->text(), "");
+                EXPECT_EQ(dlg->txtRegEnd[1]->text(), "");
+                dlg->btnOK->click();
+                EXPECT_EQ(GSM_SendQueueCount(), vorher);
+                ASSERT_EQ(f.ui.messageTexts().size(), gezeigt + 1);
+                EXPECT_EQ(f.ui.messageTexts().last(),
+                          QString::fromUtf8(regfaelle::kStartAbgelehnt));
+                continue;
+            }
+            EXPECT_EQ(dlg->txtRegEnd[0]->text(), QLatin1String(g.endDatum));
+            EXPECT_EQ(dlg->txtRegEnd[1]->text(), QLatin1String(g.endZeit));
+            if (&g == &regfaelle::kGetippt[0] && zone == regfaelle::kZonen[0]) {
+                // As the user sees it: " 09:00" whole, the end two hours on.
+                dlg->resize(1024, 768);
+                dlg->show();
+                for (int t = 0; t < dlg->TabStrip1->count(); ++t)
+                    if (dlg->TabStrip1->tabText(t) == QLatin1String("Registrierung"))
+                        dlg->TabStrip1->setCurrentIndex(t);
+                EXPECT_FALSE(
+                    testsupport::saveWidgetPng(dlg.get(), "Pgm_Registrierung_Leerzeichen").isEmpty());
+            }
+            dlg->btnOK->click();
+            ASSERT_EQ(GSM_SendQueueCount(), vorher + 1)
+                << f.ui.messageTexts().join('|').toStdString();
+            const QString haupt = nutzlast(vorher + 1);
+            const auto saetze = satzteile::zerlege(haupt.mid(18, haupt.size() - 20));
+            ASSERT_EQ(saetze.back().first, "02C201");
+            EXPECT_EQ(saetze.back().second.mid(6, 16), QLatin1String(g.gesendet));
+            const QString d = QLatin1String(g.datum);
+            EXPECT_EQ(f.pgmZeile(4711).value("RegStart").toString(),
+                      QStringLiteral("2000-%1-%2 %3:00")
+                          .arg(d.mid(3, 2), d.left(2), QLatin1String(g.zeit)));
+        }
+    }
+}
+
+// An end shown for a start on 28.02 of a leap year, sent once that start
+// runs in the common year after (the dialog left open over 29.02), is a
+// day of neither year: refused with the message Sentune gives too.
+TEST(PgmAufzeichnung, AnEndTheYearOfTheStartLacksIsRefused) {
+    Fixture f;
+    f.jetzt.set(QDateTime(QDate(2028, 1, 10), QTime(10, 0)));
+    auto dlg = f.zeige(4711);
+    dlg->chkReg->setChecked(true);
+    dlg->cboRegLength->setCurrentIndex(dlg->cboRegLength->findText("2 h"));
+    dlg->txtRegStart[0]->setText("28.02");
+    dlg->txtRegStart[1]->setText("23:00");
+    EXPECT_EQ(dlg->txtRegEnd[0]->text(), "29.02");
+    EXPECT_EQ(dlg->txtRegEnd[1]->text(), "01:00");
+    f.jetzt.set(QDateTime(QDate(2028, 3, 1), QTime(10, 0)));
+    const int gezeigt = f.ui.messageTexts().size();
+    dlg->btnOK->click();
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_EQ(f.vlPgm(4711), 0);
+    ASSERT_EQ(f.ui.messageTexts().size(), gezeigt + 1);
+    EXPECT_EQ(f.ui.messageTexts().last(), QString::fromUtf8(regfaelle::kEndeAbgelehnt));
 }
 
 // A registration typed and sent, then opened again and sent unchanged: the

@@ -19,6 +19,7 @@
 #include "servicetool/tests/PgmParaFixture.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/ScopedNow.h"
+#include "testsupport/ScopedZeitzone.h"
 
 namespace {
 
@@ -79,13 +80,8 @@ TEST(Registrierung, StoredTimesAndLengthTexts) {
     const QDateTime neujahr = regZeitAusBytes(0x31, 0x12, 0x23, 0x59).addSecs(60);
     EXPECT_EQ(regDatumText(neujahr), QStringLiteral("01.01"));
     EXPECT_EQ(regZeitText(neujahr), QStringLiteral("00:00"));
-    EXPECT_EQ(
-        regZeitBytes(regZeitAusText(QStringLiteral("01.01"), QStringLiteral("00:00")).addSecs(-60))
-            .toHex(' '),
-        QByteArray("31 12 23 59"));
-    // "5.3": day 5, month 0 (December before).
-    EXPECT_EQ(regDatumText(regZeitAusText(QStringLiteral("5.3"), QStringLiteral("10:00"))),
-              QStringLiteral("05.12"));
+    EXPECT_EQ(regZeitBytes(regZeit(1, 1, 0, 0).addSecs(-60)).toHex(' '),
+              QByteArray("31 12 23 59"));
     const QDateTime s = regZeit(20, 2, 20, 0);
     const struct {
         int minuten;
@@ -174,6 +170,66 @@ TEST_F(PgmParaSeitenTest, RegistrationCountedInTheCalendarOfItsYear) {
         EXPECT_EQ(d->txtRegEnd[0]->text(), QLatin1String(f.endDatum));
         EXPECT_EQ(d->txtRegEnd[1]->text(), QLatin1String(f.endZeit));
     }
+}
+
+// Start texts typed with blanks (shared cases) are read without them: the
+// end shown is counted from the start read, and the cells are written from
+// both; with blanks inside they are refused with the main program's message,
+// no end shown and nothing written. The same in every zone.
+TEST_F(PgmParaSeitenTest, BlanksAroundTheStartTextsDoNotCount) {
+    ScopedLocale de("de_DE");
+    for (const char *zone : regfaelle::kZonen) {
+        const testsupport::ScopedZeitzone tz(zone);
+        for (const regfaelle::Getippt &g : regfaelle::kGetippt) {
+            SCOPED_TRACE(std::string(zone) + " " + regfaelle::name(g));
+            const testsupport::ScopedNow jetzt(QDateTime(g.heute, QTime(10, 0)));
+            const QString laenge = regfaelle::laengeAus(regLaengen(), g.minuten, regLaengeMinuten);
+            ASSERT_FALSE(laenge.isEmpty());
+            auto d = laden2008();
+            d->chkReg->click();
+            d->cboRegLength->setCurrentIndex(d->cboRegLength->findText(laenge));
+            d->txtRegStart[0]->setText(QLatin1String(g.startDatum));
+            d->txtRegStart[1]->setText(QLatin1String(g.startZeit));
+            const size_t gezeigt = ui.messages().size();
+            if (!g.gesendet) {
+                EXPECT_EQ(d->txtRegEnd[0]->text(), "");
+                EXPECT_EQ(d->txtRegEnd[1]->text(), "");
+                transfer(*d);
+                ASSERT_EQ(ui.messages().size(), gezeigt + 1);
+                EXPECT_EQ(ui.messages().back().text,
+                          QString::fromUtf8(regfaelle::kStartAbgelehnt));
+                EXPECT_EQ(writes(cells), QStringList());
+                continue;
+            }
+            EXPECT_EQ(d->txtRegEnd[0]->text(), QLatin1String(g.endDatum));
+            EXPECT_EQ(d->txtRegEnd[1]->text(), QLatin1String(g.endZeit));
+            transfer(*d);
+            EXPECT_EQ(ui.messages().size(), gezeigt);
+            EXPECT_EQ(regZellen(cells), QLatin1String(g.gesendet));
+        }
+    }
+}
+
+// The end is checked as the main program checks it: one shown for a start
+// on 28.02 of a leap year, transferred once that start runs in the common
+// year after (the dialog left open over 29.02), is a day of neither year.
+// The main program's message; nothing is written.
+TEST_F(PgmParaSeitenTest, AnEndTheYearOfTheStartLacksIsRefused) {
+    testsupport::ScopedNow jetzt(QDateTime(QDate(2028, 1, 10), QTime(10, 0)));
+    auto d = laden2008();
+    d->chkReg->click();
+    d->cboRegLength->setCurrentIndex(d->cboRegLength->findText(QStringLiteral("  2 h")));
+    d->txtRegStart[0]->setText(QStringLiteral("28.02"));
+    d->txtRegStart[1]->setText(QStringLiteral("23:00"));
+    EXPECT_EQ(d->txtRegEnd[0]->text(), "29.02");
+    EXPECT_EQ(d->txtRegEnd[1]->text(), "01:00");
+    jetzt.set(QDateTime(QDate(2028, 3, 1), QTime(10, 0)));
+    const size_t gezeigt = ui.messages().size();
+    transfer(*d);
+    EXPECT_TRUE(d->isVisible());
+    ASSERT_EQ(ui.messages().size(), gezeigt + 1);
+    EXPECT_EQ(ui.messages().back().text, QString::fromUtf8(regfaelle::kEndeAbgelehnt));
+    EXPECT_EQ(writes(cells), QStringList());
 }
 
 TEST_F(PgmParaSeitenTest, RegistrationOffWithAndWithoutResend) {

@@ -431,7 +431,7 @@ TEST_F(PgmParaSimTest, OlderProgramsOverTheCable) {
 
 // The registration starts the main program refuses (its shared cases) are
 // refused on "Übertragen" with its message, and the dialog stays open with
-// the text as typed; nothing reaches the sensor. 29 February of a leap year
+// the text as typed and no end shown; nothing reaches the sensor. 29 February of a leap year
 // goes out, a minute early, with the end shown.
 TEST_F(PgmParaSimTest, RegistrationStartsTheMainProgramRefuses) {
     const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
@@ -449,6 +449,8 @@ TEST_F(PgmParaSimTest, RegistrationStartsTheMainProgramRefuses) {
             jetzt.set(QDateTime(a.heute, QTime(10, 0)));
             d->txtRegStart[0]->setText(QLatin1String(a.startDatum));
             d->txtRegStart[1]->setText(QLatin1String(a.startZeit));
+            EXPECT_EQ(d->txtRegEnd[0]->text(), "");
+            EXPECT_EQ(d->txtRegEnd[1]->text(), "");
             const size_t gezeigt = ui.messages().size();
             QTest::mouseClick(d->btnOK, Qt::LeftButton);
             EXPECT_TRUE(d->isVisible());

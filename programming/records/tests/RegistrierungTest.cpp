@@ -8,6 +8,7 @@
 #include "programming/records/tests/SatzTeile.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedZeitzone.h"
 
 using namespace programmierung;
 
@@ -148,9 +149,57 @@ TEST(Registrierung, ComputedInTheCalendarOfItsYear) {
         EXPECT_EQ(sensorzeit::regDatumText(gelesen), start);
         EXPECT_EQ(sensorzeit::regZeitText(gelesen), QLatin1String(f.startZeit));
     }
-    // An end the calendar has in neither year is refused by its field.
+    // An end the calendar has in neither year is refused by its field: one
+    // that is no day, and 29.02 shown for a start on 28.02 of a leap year,
+    // sent once that start runs in the common year after.
     EXPECT_EQ(Kombiniere_Registrierung(eingabe("20.02", "10:00", "30.02", "10:05"), kHeute).fehler,
               "Endzeit :");
+    EXPECT_EQ(Kombiniere_Registrierung(eingabe("28.02", "23:00", "29.02", "01:00"),
+                                       QDate(2028, 3, 1))
+                  .fehler,
+              "Endzeit :");
+}
+
+// Blanks around the start texts do not count, for the start as for the end
+// shown and sent; with blanks inside there is no start, and no end shown.
+// The same in every zone: the calendar is the sensor's. Sentune's tab runs
+// the same cases (servicetool/tests).
+TEST(Registrierung, BlanksAroundTheStartTextsDoNotCount) {
+    const RegKanaele dc1{true, false, false, false, false};
+    for (const char *zone : regfaelle::kZonen) {
+        const testsupport::ScopedZeitzone tz(zone);
+        for (const regfaelle::Getippt &g : regfaelle::kGetippt) {
+            SCOPED_TRACE(std::string(zone) + " " + regfaelle::name(g));
+            const QString datum = QLatin1String(g.startDatum), zeit = QLatin1String(g.startZeit);
+            const QString laenge =
+                regfaelle::laengeAus(regLaengen(), g.minuten, sensorzeit::regLaengeMinuten);
+            ASSERT_FALSE(laenge.isEmpty());
+            const std::optional<QDateTime> start = regStartGeprueft(datum, zeit, g.heute);
+            const RegAnzeige a = Berechne_Registrierung(datum, zeit, laenge, 2, dc1, g.heute);
+            RegEingabe e = eingabe(g.startDatum, g.startZeit, "", "");
+            e.endDatum = a.endDatum;
+            e.endZeit = a.endZeit;
+            const Registrierung r = Kombiniere_Registrierung(e, g.heute);
+            if (!g.gesendet) {
+                EXPECT_FALSE(start);
+                EXPECT_EQ(a.endDatum, "");
+                EXPECT_EQ(a.endZeit, "");
+                EXPECT_EQ(r.fehler, "Startzeit :");
+                EXPECT_TRUE(r.satz.isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(start);
+            EXPECT_EQ(sensorzeit::regDatumText(*start), QLatin1String(g.datum));
+            EXPECT_EQ(sensorzeit::regZeitText(*start), QLatin1String(g.zeit));
+            EXPECT_EQ(a.endDatum, QLatin1String(g.endDatum));
+            EXPECT_EQ(a.endZeit, QLatin1String(g.endZeit));
+            ASSERT_TRUE(r.fehler.isEmpty()) << r.fehler.toStdString();
+            EXPECT_EQ(satzteile::daten(r.satz).value(0).mid(6, 16), QLatin1String(g.gesendet));
+            const QString d = QLatin1String(g.datum);
+            EXPECT_EQ(r.start.toString("yyyy-MM-dd HH:mm"),
+                      QStringLiteral("2000-%1-%2 %3").arg(d.mid(3, 2), d.left(2), QLatin1String(g.zeit)));
+        }
+    }
 }
 
 // A start the calendar of its year does not have, or a text that is no day
