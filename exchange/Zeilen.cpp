@@ -165,6 +165,13 @@ QString Zahlfeld(const std::optional<double> &wert, double mal) {
     return wert ? Zahltext(*wert * mal) : QString();
 }
 
+std::optional<QString> Rechtsbuendig(double wert, int breite) {
+    const QString text = Zahltext(wert);
+    if (text.size() > breite)
+        return std::nullopt;
+    return QString(breite - text.size(), QLatin1Char(' ')) + text;
+}
+
 QString Feldtext(const QStringList &felder, int n) {
     return n <= felder.size() ? felder.at(n - 1) : QString();
 }

@@ -85,6 +85,11 @@ QString Zahltext(double wert, QChar trenner = QChar());
 // value.
 QString Zahlfeld(const std::optional<double> &wert, double mal = 1.0);
 
+// `wert` as Zahltext() writes it, right-aligned in `breite` characters with
+// blanks in front; nothing when its text is longer than the field, which
+// would carry another number.
+std::optional<QString> Rechtsbuendig(double wert, int breite);
+
 // Field `n` (from 1) of a line split at ";"; empty beyond its end.
 QString Feldtext(const QStringList &felder, int n);
 
