@@ -1,8 +1,10 @@
 #include "exchange/Dezimalzahl.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "exchange/Zeilen.h"
 
@@ -57,6 +59,7 @@ std::optional<Dezimalzahl> Dezimalzahl::praefix(const QString &feld) {
     Dezimalzahl z;
     qsizetype i = 0;
     const qsizetype n = feld.size();
+    z.m_ziffern.reserve(n);
     while (i < n && feld.at(i) == QLatin1Char(' '))
         ++i;
     if (i < n && (feld.at(i) == QLatin1Char('-') || feld.at(i) == QLatin1Char('+')))
@@ -88,7 +91,8 @@ void Dezimalzahl::kuerzen() {
     qsizetype vorn = 0;
     while (vorn < m_ziffern.size() && m_ziffern.at(vorn) == '0')
         ++vorn;
-    m_ziffern.remove(0, vorn);
+    if (vorn > 0)
+        m_ziffern.remove(0, vorn);
     qsizetype hinten = m_ziffern.size();
     while (hinten > 0 && m_ziffern.at(hinten - 1) == '0')
         --hinten;
@@ -146,28 +150,65 @@ Dezimalzahl Dezimalzahl::operator+(const Dezimalzahl &b) const {
 double Dezimalzahl::wert() const {
     if (m_ziffern.isEmpty())
         return 0.0;
-    // One conversion of the whole decimal: correctly rounded.
-    QByteArray text;
-    text.reserve(m_ziffern.size() + 16);
+    // One conversion of the whole decimal, "[-]digits e exponent": correctly
+    // rounded, whatever the locale.
+    char puffer[80];
+    std::string gross;
+    const size_t bedarf = size_t(m_ziffern.size()) + 16;
+    char *anfang = puffer;
+    if (bedarf > sizeof puffer) {
+        gross.resize(bedarf);
+        anfang = gross.data();
+    }
+    char *ende = anfang;
     if (m_negativ)
-        text.append('-');
-    text.append(m_ziffern).append('e').append(QByteArray::number(m_exponent));
-    bool ok = false;
-    const double w = text.toDouble(&ok);
-    return ok && std::isfinite(w) ? w : 0.0;
+        *ende++ = '-';
+    std::memcpy(ende, m_ziffern.constData(), size_t(m_ziffern.size()));
+    ende += m_ziffern.size();
+    *ende++ = 'e';
+    ende = std::to_chars(ende, anfang + bedarf, m_exponent).ptr;
+    double w = 0.0;
+    const std::from_chars_result r = std::from_chars(anfang, ende, w);
+    return r.ec == std::errc() && std::isfinite(w) ? w : 0.0;
 }
 
 QString Dezimalzahl::text(QChar trenner) const {
     if (m_ziffern.isEmpty())
         return QStringLiteral("0");
-    QString s = m_negativ ? QStringLiteral("-") : QString();
-    const QString ziffern = QString::fromLatin1(m_ziffern);
-    if (m_exponent >= 0)
-        return s + ziffern + QString(m_exponent, QLatin1Char('0'));
+    const QLatin1StringView ziffern(m_ziffern);
     const qsizetype ganz = ziffern.size() + m_exponent;  // digits before the separator
-    if (ganz > 0)
-        return s + ziffern.left(ganz) + trenner + ziffern.mid(ganz);
-    return s + QLatin1Char('0') + trenner + QString(-ganz, QLatin1Char('0')) + ziffern;
+    QString s;
+    s.reserve(std::max(ganz, qsizetype(1)) + std::max(-qsizetype(m_exponent), qsizetype(0)) + 2);
+    if (m_negativ)
+        s.append(QLatin1Char('-'));
+    if (m_exponent >= 0) {
+        s.append(ziffern);
+        s.resize(s.size() + m_exponent, QLatin1Char('0'));
+    } else if (ganz > 0) {
+        s.append(ziffern.left(ganz)).append(trenner).append(ziffern.mid(ganz));
+    } else {
+        s.append(QLatin1Char('0')).append(trenner);
+        s.resize(s.size() - ganz, QLatin1Char('0'));
+        s.append(ziffern);
+    }
+    return s;
+}
+
+std::optional<qint64> Ganz_verschoben(double wert, int stellen) {
+    // The powers of ten a double holds exactly.
+    static constexpr double kZehnhoch[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (stellen < 0 || stellen > 22)
+        return std::nullopt;
+    const double faktor = kZehnhoch[stellen];
+    const double ganz = std::nearbyint(wert * faktor);
+    // Both are exact, so the division rounds once: to the double nearest to
+    // the decimal ganz x 10^-stellen, which has at most 15 digits and is
+    // therefore what the value's text in 15 digits says.
+    if (!(std::fabs(ganz) < 1e15) || ganz / faktor != wert)
+        return std::nullopt;
+    return qint64(ganz);
 }
 
 }  // namespace exchange

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -54,5 +55,12 @@ private:
     QByteArray m_ziffern;
     int m_exponent = 0;
 };
+
+// `wert` times 10 to the power `stellen` (0 to 22) when that is a whole
+// number below 10^15 and the number divided back is `wert` again: then it is
+// exactly the decimal Dezimalzahl::aus(wert).verschoben(stellen) gives, found
+// without the text (the usual whole millivolts and hundredths). Nothing
+// otherwise.
+std::optional<qint64> Ganz_verschoben(double wert, int stellen);
 
 }  // namespace exchange

@@ -82,6 +82,10 @@ QString Differenztext(const std::optional<double> &ein, const std::optional<doub
                       int stellen) {
     if (!aus)
         return Zahlfeld(ein, stellen);
+    const std::optional<qint64> eGanz = Ganz_verschoben(ein.value_or(0.0), stellen);
+    const std::optional<qint64> aGanz = Ganz_verschoben(*aus, stellen);
+    if (eGanz && aGanz)
+        return QString::number(*eGanz - *aGanz);
     const std::optional<Dezimalzahl> e = Dezimalzahl::aus(ein.value_or(0.0));
     const std::optional<Dezimalzahl> a = Dezimalzahl::aus(*aus);
     if (!e || !a)

@@ -146,6 +146,8 @@ QString Zahlfeld(const std::optional<double> &wert, int stellen) {
         return QString();
     if (stellen == 0)
         return Zahltext(*wert);
+    if (const std::optional<qint64> ganz = Ganz_verschoben(*wert, stellen))
+        return QString::number(*ganz);
     const std::optional<Dezimalzahl> z = Dezimalzahl::aus(*wert);
     return z ? z->verschoben(stellen).text(trennzeichen()) : QString();
 }

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,13 +32,12 @@ namespace {
 // currents with 3 from -100 to 100, and so on.
 constexpr int kRaster = 200001;
 
-// The double of the decimal k x 10^-stellen as the standard library reads
-// it: what the database holds for a value typed with these decimals.
+// The double of the decimal k x 10^-stellen as the C library reads it (in
+// exponent form, which no locale changes): what the database holds for a
+// value typed with these decimals.
 double rasterwert(long long k, int stellen) {
     const std::string s = std::to_string(k) + "e-" + std::to_string(stellen);
-    double d = 0.0;
-    std::from_chars(s.data(), s.data() + s.size(), d);
-    return d;
+    return std::strtod(s.c_str(), nullptr);
 }
 
 // A second index of the grid that runs through it in another order, so
