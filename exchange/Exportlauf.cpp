@@ -75,14 +75,48 @@ bool Melde_Schreibfehler(const platform::Schreibfehler &fehler, const QString &t
     return false;
 }
 
+void Durchmesserverluste::punkt(const QString &nummer, double dn) {
+    const QString genannt = QStringLiteral("„%1“ (DN %2)").arg(nummer, Zahltext(dn));
+    if (!m_punkte.contains(genannt))
+        m_punkte << genannt;
+}
+
+QString Durchmesserverluste::meldung() const {
+    if (m_punkte.isEmpty())
+        return QString();
+    constexpr int kGenannt = 10;
+    QString text =
+        m_punkte.size() == 1
+            ? QStringLiteral("1 Messpunkt hat einen Nenndurchmesser, der nicht in die %1 Zeichen "
+                             "seines Felds passt; das Feld ist leer geblieben: ")
+                  .arg(m_breite)
+            : QStringLiteral("%1 Messpunkte haben einen Nenndurchmesser, der nicht in die %2 "
+                             "Zeichen seines Felds passt; diese Felder sind leer geblieben: ")
+                  .arg(m_punkte.size())
+                  .arg(m_breite);
+    text += m_punkte.mid(0, kGenannt).join(QStringLiteral(", "));
+    if (m_punkte.size() > kGenannt)
+        text += QStringLiteral(", …");
+    return text + QLatin1Char('.');
+}
+
 void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
-                           const QString &titel) {
-    if (verluste.leer())
+                           const QString &titel, const Durchmesserverluste &durchmesser) {
+    if (verluste.leer() && durchmesser.leer())
         return;
-    qCInfo(lcExchange) << "file written with characters lost to its code page:" << pfad;
+    QStringList teile;
+    if (!verluste.leer()) {
+        qCInfo(lcExchange) << "file written with characters lost to its code page:" << pfad;
+        teile << verluste.meldung();
+    }
+    if (!durchmesser.leer()) {
+        qCInfo(lcExchange) << "file written with diameters left out that its field cannot hold:"
+                           << pfad;
+        teile << durchmesser.meldung();
+    }
     platform::ui().msgBox(QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben.\r\n\r\n")
                               .arg(QDir::toNativeSeparators(pfad)) +
-                              verluste.meldung(),
+                              teile.join(QStringLiteral("\r\n\r\n")),
                           platform::MB_OK | platform::MB_ICONINFORMATION, titel);
 }
 

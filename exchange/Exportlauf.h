@@ -3,6 +3,7 @@
 // the object's header, the priority filter, the rows of an export and the
 // message for a file that cannot be written.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -46,9 +47,27 @@ bool Melde_Schreibfehler(const QString &pfad, const QString &grund, const QStrin
 // reason).
 bool Melde_Schreibfehler(const platform::Schreibfehler &fehler, const QString &titel);
 
-// Names the texts that file `pfad` could not carry whole (Zeichenverluste),
-// once, in a box titled `titel`; nothing when every text went in whole.
+// The points whose nominal diameter did not fit the file's field of
+// `breite` characters and was left empty, each named once.
+class Durchmesserverluste {
+public:
+    explicit Durchmesserverluste(int breite) : m_breite(breite) {}
+    void punkt(const QString &nummer, double dn);
+    bool leer() const { return m_punkte.isEmpty(); }
+    // "N Messpunkte haben einen Nenndurchmesser, ..." with the first points
+    // and their diameters named; empty when every diameter fitted.
+    QString meldung() const;
+
+private:
+    int m_breite;
+    QStringList m_punkte;  // number and diameter as named
+};
+
+// Names the texts that file `pfad` could not carry whole (Zeichenverluste)
+// and the diameters it left empty, once, in a box titled `titel`; nothing
+// when everything went in whole.
 void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
-                           const QString &titel);
+                           const QString &titel,
+                           const Durchmesserverluste &durchmesser = Durchmesserverluste(0));
 
 }  // namespace exchange

@@ -177,9 +177,14 @@ bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
     if (!SqlAusfuehren(q, sql, werte))
         return meldeExport(pfad, DB_Fehler(q.lastError()).meldung());
     bool punkte = false;
+    Durchmesserverluste durchmesser(kMaskeDnBreite);
     while (q.next()) {
         punkte = true;
-        s.zeile(Schreibe_Maskenzeile(punkt(q)));
+        const Maskenpunkt p = punkt(q);
+        bool dnLeer = false;
+        s.zeile(Schreibe_Maskenzeile(p, &dnLeer));
+        if (dnLeer)
+            durchmesser.punkt(p.nummer, *p.dn);
     }
     if (q.lastError().isValid())
         return meldeExport(pfad, DB_Fehler(q.lastError()).meldung());
@@ -189,7 +194,7 @@ bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
     if (!s.abschliessen())
         return Melde_Schreibfehler(s.fehler(), kExporttitel);
     qCInfo(lcExchange) << "mask written:" << pfad;
-    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Masken-Export"));
+    Melde_Zeichenverluste(s.verluste(), pfad, kExporttitel, durchmesser);
     if (!punkte)
         Zeige_Meldung(meldung::KartexPrioritaet, QString());
     return true;

@@ -58,16 +58,18 @@ QString Maskennummer(const QString &nummer) {
     return Trim_Rechts(nummer.left(15));
 }
 
-QString Schreibe_Maskenzeile(const Maskenpunkt &p) {
+QString Schreibe_Maskenzeile(const Maskenpunkt &p, bool *dnLeer) {
     const QString typ = (Konvertiere_Win2DOS(p.typ) + QStringLiteral("    ")).left(5);
-    const QString dn = p.dn ? (QStringLiteral("    ") + Zahltext(*p.dn)).right(4) : QString();
+    const std::optional<QString> dn = p.dn ? Rechtsbuendig(*p.dn, kMaskeDnBreite) : QString();
+    if (dnLeer)
+        *dnLeer = !dn;
     const QString sec = p.section ? Sectiontext(p.section) : QStringLiteral(" ");
     const QStringList f = {p.nummer.left(15),
                            typ,
                            Zahlfeld(p.meterWert),
                            Bereinige_Ort(Konvertiere_Win2DOS(p.ort)),
                            Zahlfeld(p.rrohr),
-                           dn,
+                           dn.value_or(QString()),
                            sec,
                            Zahlfeld(p.prioritaet)};
     return f.join(QLatin1Char(';')) + QLatin1Char(';');

@@ -6,7 +6,8 @@
 // Header: 1 "Maske", 2 and 3 the object comment in two parts, 4 empty,
 // 5 "-<criterion> mV", 6 "Daten V2.0". Point lines of eight fields, each
 // followed by ";": 1 number, 2 type (padded to 5), 3 metre, 4 location,
-// 5 pipe resistance, 6 nominal diameter (right-aligned in 4), 7 section
+// 5 pipe resistance, 6 nominal diameter (right-aligned in 4; empty when its
+// number is longer), 7 section
 // U/S/N, 8 priority. The end line "######;P   ;;;;;" closes the file.
 // Header line 5 reads with Lies_Kurzkriterium() (Messdatei.h).
 #include <QString>
@@ -43,7 +44,13 @@ struct Maskenpunkt {
     std::optional<double> meterWert, rrohr, dn, section, prioritaet;
 };
 
-QString Schreibe_Maskenzeile(const Maskenpunkt &p);
+// The width of the nominal diameter's field.
+constexpr int kMaskeDnBreite = 4;
+
+// A nominal diameter whose number is longer than its field (12345, 150.5)
+// is left out rather than cut to another number; `dnLeer`, when given,
+// tells whether it was.
+QString Schreibe_Maskenzeile(const Maskenpunkt &p, bool *dnLeer = nullptr);
 // Reads a point line; the type comes back from the handheld's code page
 // as it was written.
 Maskenpunkt Lies_Maskenzeile(const QString &zeile);

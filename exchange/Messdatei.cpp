@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "exchange/Codepage.h"
+#include "exchange/Dezimalzahl.h"
 #include "exchange/Zeilen.h"
 #include "platform/Vb.h"
 #include "sitedb/Lookups.h"
@@ -15,18 +16,12 @@ namespace exchange {
 
 namespace {
 
-std::optional<double> geteilt(const std::optional<double> &wert, double durch) {
-    if (!wert)
-        return std::nullopt;
-    return *wert / durch;
-}
-
 // Field 5 and 6: missing above 90000; in "V3.2" -10000 marks a missing value.
 std::optional<double> potential(const QString &f, Messdateiversion v) {
     const std::optional<double> roh = Zahlpraefix(f);
     if (!roh || *roh > 90000.0)
         return std::nullopt;
-    const double volt = *roh / 1000.0;
+    const double volt = *Zahlpraefix(f, 3);
     if (v == Messdateiversion::V32 && volt == -10.0)
         return std::nullopt;
     return volt;
@@ -45,20 +40,23 @@ std::optional<int> section(const QString &f) {
     return ok ? std::optional<int>(wert) : std::nullopt;
 }
 
-// On-value and off-value from a difference and an off-value: on = difference
-// + off; without an off-value the difference is the on-value; without a
-// difference both are missing.
-void kombiniere(const std::optional<double> &differenz, const std::optional<double> &aus,
+// On-value and off-value from a difference and an off-value, both divided
+// by 10 to the power `stellen`: on = difference + off, added in the decimals
+// of the texts; without an off-value the difference is the on-value; without
+// a difference both are missing.
+void kombiniere(const QString &differenzFeld, const QString &ausFeld, int stellen,
                 std::optional<double> *ein, std::optional<double> *ausWert) {
+    const std::optional<Dezimalzahl> differenz = Dezimalzahl::praefix(differenzFeld);
+    const std::optional<Dezimalzahl> aus = Dezimalzahl::praefix(ausFeld);
     if (!differenz) {
         ein->reset();
         ausWert->reset();
     } else if (!aus) {
-        *ein = differenz;
+        *ein = differenz->verschoben(-stellen).wert();
         ausWert->reset();
     } else {
-        *ein = *differenz + *aus;
-        *ausWert = aus;
+        *ein = (*differenz + *aus).verschoben(-stellen).wert();
+        *ausWert = aus->verschoben(-stellen).wert();
     }
 }
 
@@ -78,10 +76,21 @@ QString rohrwiderstand(const std::optional<double> &rrohr) {
 
 // Field 10 and 11 as written: on - off, a missing on-value counting as 0; the
 // on-value alone when there is no off-value; empty when both are missing.
-QString Differenztext(const std::optional<double> &ein, const std::optional<double> &aus, double mal) {
-    if (aus)
-        return Zahltext(ein.value_or(0.0) * mal - *aus * mal);
-    return Zahlfeld(ein, mal);
+// The difference is taken in the decimals the two values are written with,
+// so that the reader's sum gives the on-value's text back.
+QString Differenztext(const std::optional<double> &ein, const std::optional<double> &aus,
+                      int stellen) {
+    if (!aus)
+        return Zahlfeld(ein, stellen);
+    const std::optional<qint64> eGanz = Ganz_verschoben(ein.value_or(0.0), stellen);
+    const std::optional<qint64> aGanz = Ganz_verschoben(*aus, stellen);
+    if (eGanz && aGanz)
+        return QString::number(*eGanz - *aGanz);
+    const std::optional<Dezimalzahl> e = Dezimalzahl::aus(ein.value_or(0.0));
+    const std::optional<Dezimalzahl> a = Dezimalzahl::aus(*aus);
+    if (!e || !a)
+        return QString();
+    return (*e - *a).verschoben(stellen).text(trennzeichen());
 }
 
 QString Sectiontext(const std::optional<double> &s) {
@@ -246,7 +255,7 @@ bool Ist_Punktzeile(const QString &zeile) {
 Messdateipunkt Lies_Punktzeile(const QString &zeile, Messdateiversion v) {
     const QStringList f = zeile.split(QLatin1Char(';'));
     const bool ab33 = v >= Messdateiversion::V33;
-    const double stromTeiler = v == Messdateiversion::V35 ? 1000.0 : 100.0;
+    const int stromStellen = v == Messdateiversion::V35 ? 3 : 2;
     Messdateipunkt p;
     p.nummer = Feldtext(f, 1);
     p.typ = Konvertiere_DOS2Win(Feldtext(f, 2)).trimmed();
@@ -255,30 +264,27 @@ Messdateipunkt Lies_Punktzeile(const QString &zeile, Messdateiversion v) {
     p.ort = Konvertiere_DOS2Win(Feldtext(f, 4));
     p.kan1E = potential(Feldtext(f, 5), v);
     p.kan1A = potential(Feldtext(f, 6), v);
-    p.kan2E = geteilt(Zahlpraefix(Feldtext(f, 7)), 1000.0);
-    p.kan2A = geteilt(Zahlpraefix(Feldtext(f, 8)), 1000.0);
-    p.res = geteilt(Zahlpraefix(Feldtext(f, 9)), 100.0);
-    const QString f10 = Feldtext(f, 10);
-    const std::optional<double> stromD =
-        v == Messdateiversion::V32 && f10 == QLatin1String("1000000")
-            ? std::nullopt
-            : geteilt(Zahlpraefix(f10), stromTeiler);
-    const std::optional<double> mikD = Zahlpraefix(Feldtext(f, 11));
-    p.rrohr = geteilt(Zahlpraefix(Feldtext(f, 12)), v == Messdateiversion::V31 ? 100.0 : 1.0);
+    p.kan2E = Zahlpraefix(Feldtext(f, 7), 3);
+    p.kan2A = Zahlpraefix(Feldtext(f, 8), 3);
+    p.res = Zahlpraefix(Feldtext(f, 9), 2);
+    QString f10 = Feldtext(f, 10);
+    if (v == Messdateiversion::V32 && f10 == QLatin1String("1000000"))
+        f10.clear();
+    p.rrohr = Zahlpraefix(Feldtext(f, 12), v == Messdateiversion::V31 ? 2 : 0);
     p.dn = Zahlpraefix(Feldtext(f, 13));
-    p.kan1AC = geteilt(Zahlpraefix(Feldtext(f, 14)), 1000.0);
+    p.kan1AC = Zahlpraefix(Feldtext(f, 14), 3);
     p.section = section(Feldtext(f, 15));
     p.kommentar = Konvertiere_DOS2Win(Feldtext(f, 17));
     p.qm = Zahlpraefix(Feldtext(f, 19)).value_or(0.0);
     if (ab33) {
-        kombiniere(stromD, geteilt(Zahlpraefix(Feldtext(f, 20)), stromTeiler), &p.stromE, &p.stromA);
-        kombiniere(mikD, Zahlpraefix(Feldtext(f, 21)), &p.mikE, &p.mikA);
+        kombiniere(f10, Feldtext(f, 20), stromStellen, &p.stromE, &p.stromA);
+        kombiniere(Feldtext(f, 11), Feldtext(f, 21), 0, &p.mikE, &p.mikA);
     } else {
         // The first versions carry the on-values; their off-values are 0.
-        p.stromE = stromD;
-        p.stromA = stromD ? std::optional<double>(0.0) : std::nullopt;
-        p.mikE = mikD;
-        p.mikA = mikD ? std::optional<double>(0.0) : std::nullopt;
+        p.stromE = Zahlpraefix(f10, stromStellen);
+        p.stromA = p.stromE ? std::optional<double>(0.0) : std::nullopt;
+        p.mikE = Zahlpraefix(Feldtext(f, 11));
+        p.mikA = p.mikE ? std::optional<double>(0.0) : std::nullopt;
     }
     if (v >= Messdateiversion::V34 && v <= Messdateiversion::V35)
         p.prioritaet = Zahlpraefix(Feldtext(f, 22));
@@ -289,13 +295,13 @@ QString Schreibe_Punktzeile(const Messdateiwerte &w) {
     QStringList f;
     f.reserve(22);
     f << w.nummer << Konvertiere_Win2DOS(w.typ).trimmed() << Zahlfeld(w.meter)
-      << Bereinige_Ort(Konvertiere_Win2DOS(w.ort)) << Zahlfeld(w.kan1E, 1000.0)
-      << Zahlfeld(w.kan1A, 1000.0) << Zahlfeld(w.kan2E, 1000.0) << Zahlfeld(w.kan2A, 1000.0)
+      << Bereinige_Ort(Konvertiere_Win2DOS(w.ort)) << Zahlfeld(w.kan1E, 3)
+      << Zahlfeld(w.kan1A, 3) << Zahlfeld(w.kan2E, 3) << Zahlfeld(w.kan2A, 3)
       << (w.res ? Zahltext(std::nearbyint(*w.res * 100.0)) : QString())
-      << Differenztext(w.stromE, w.stromA, 100.0) << Differenztext(w.mikE, w.mikA, 1.0)
-      << rohrwiderstand(w.rrohr) << Zahlfeld(w.dn) << Zahlfeld(w.kan1AC, 1000.0)
+      << Differenztext(w.stromE, w.stromA, 2) << Differenztext(w.mikE, w.mikA, 0)
+      << rohrwiderstand(w.rrohr) << Zahlfeld(w.dn) << Zahlfeld(w.kan1AC, 3)
       << Sectiontext(w.section) << QString() << Bereinige_Ort(Konvertiere_Win2DOS(w.kommentar))
-      << QString() << w.qm << Zahlfeld(w.stromA, 100.0) << Zahlfeld(w.mikA) << Zahlfeld(w.prioritaet);
+      << QString() << w.qm << Zahlfeld(w.stromA, 2) << Zahlfeld(w.mikA) << Zahlfeld(w.prioritaet);
     return f.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 

@@ -129,11 +129,15 @@ struct Messdateiwerte {
 };
 QString Schreibe_Punktzeile(const Messdateiwerte &w);
 
-// A difference of an on-value and an off-value as written, times `mal`:
-// on - off, a missing on-value counting as 0; the on-value alone when there
-// is no off-value; empty when both are missing.
+// A difference of an on-value and an off-value as written, times 10 to the
+// power `stellen`: on - off, a missing on-value counting as 0; the on-value
+// alone when there is no off-value; empty when both are missing. The
+// difference is exact in the decimals the values are written with, so that
+// difference + off read back is the on-value.
 QString Differenztext(const std::optional<double> &ein, const std::optional<double> &aus,
-                      double mal);
+                      int stellen);
+QString Differenztext(const std::optional<double> &, const std::optional<double> &,
+                      double) = delete;
 // A section as written: 1 "U", 2 "S", 3 "N", any other value as it stands,
 // empty when missing.
 QString Sectiontext(const std::optional<double> &section);

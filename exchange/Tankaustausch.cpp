@@ -239,9 +239,14 @@ bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum
                        werte))
         return melde(DB_Fehler(q.lastError()).meldung());
     bool zeilen = false;
+    Durchmesserverluste durchmesser(kTankDnBreite);
     while (q.next()) {
         zeilen = true;
-        s.zeile(Schreibe_Tankzeile(punkt(q)));
+        const Tankpunkt p = punkt(q);
+        bool dnLeer = false;
+        s.zeile(Schreibe_Tankzeile(p, &dnLeer));
+        if (dnLeer)
+            durchmesser.punkt(p.nummer, *p.dn);
     }
     if (q.lastError().isValid())
         return melde(DB_Fehler(q.lastError()).meldung());
@@ -251,7 +256,7 @@ bool Export_Tankdatei(qint32 objektId, const QString &pfad, const QString &datum
     if (!s.abschliessen())
         return Melde_Schreibfehler(s.fehler(), titel);
     qCInfo(lcExchange) << "tank file written:" << pfad;
-    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Tankdatei-Export"));
+    Melde_Zeichenverluste(s.verluste(), pfad, titel, durchmesser);
     return true;
 }
 

@@ -18,11 +18,12 @@ QString einzeilig(const QString &text) {
     return s;
 }
 
+// A field in thousandths, divided by moving the decimal point in the text.
 std::optional<double> tausendstel(const QString &feld, bool grenze) {
     const std::optional<double> roh = Zahlpraefix(feld);
     if (!roh || (grenze && *roh > 90000.0))
         return std::nullopt;
-    return *roh / 1000.0;
+    return Zahlpraefix(feld, 3);
 }
 
 }  // namespace
@@ -54,13 +55,14 @@ QString Tanknummer(const QString &nummer) {
     return Teile_Tanknummer(nummer).join(QString());
 }
 
-QString Schreibe_Tankzeile(const Tankpunkt &p) {
+QString Schreibe_Tankzeile(const Tankpunkt &p, bool *dnLeer) {
+    const std::optional<QString> dn = p.dn ? Rechtsbuendig(*p.dn, kTankDnBreite) : QString();
+    if (dnLeer)
+        *dnLeer = !dn;
     QStringList f = Teile_Tanknummer(p.nummer);
-    f << einzeilig(p.typ).trimmed() << Zahlfeld(p.kan1E, 1000.0) << Zahlfeld(p.kan1A, 1000.0)
-      << Zahlfeld(p.kan2E, 1000.0) << Zahlfeld(p.kan2A, 1000.0)
-      << Differenztext(p.stromE, p.stromA, 1000.0)
-      << (p.dn ? (QStringLiteral("   ") + Zahltext(*p.dn)).right(3) : QString())
-      << einzeilig(p.ort) << einzeilig(p.kommentar);
+    f << einzeilig(p.typ).trimmed() << Zahlfeld(p.kan1E, 3) << Zahlfeld(p.kan1A, 3)
+      << Zahlfeld(p.kan2E, 3) << Zahlfeld(p.kan2A, 3) << Differenztext(p.stromE, p.stromA, 3)
+      << dn.value_or(QString()) << einzeilig(p.ort) << einzeilig(p.kommentar);
     return f.join(QLatin1Char(';'));
 }
 

@@ -8,7 +8,8 @@
 // 5 the series date, 6 the criterion, 7-12 empty, 13 "[DATEN]". Data line
 // fields: 1-3 the point number (characters 1-4, a blank and 6-12, 13-14),
 // 4 type, 5 Kan1E, 6 Kan1A, 7 Kan2E, 8 Kan2A (mV), 9 current on minus off
-// (mA), 10 nominal diameter (right-aligned in 3), 11 location, 12 the value's
+// (mA), 10 nominal diameter (right-aligned in 3; empty when its number is
+// longer), 11 location, 12 the value's
 // comment. The end line of the measurement file (kMessdateiEnde) closes it;
 // data lines are those of Ist_Punktzeile(), header line 6 reads with
 // Lies_Kurzkriterium() (Messdatei.h).
@@ -47,9 +48,14 @@ struct Tankpunkt {
     std::optional<double> kan1E, kan1A, kan2E, kan2A, stromE, stromA, dn;
 };
 
+// The width of the nominal diameter's field.
+constexpr int kTankDnBreite = 3;
+
 // Writes the twelve fields; ";" and line breaks in type, location and comment
-// are removed, so a line always has twelve fields.
-QString Schreibe_Tankzeile(const Tankpunkt &p);
+// are removed, so a line always has twelve fields. A nominal diameter whose
+// number is longer than its field (1000, 150.5) is left out rather than cut
+// to another number; `dnLeer`, when given, tells whether it was.
+QString Schreibe_Tankzeile(const Tankpunkt &p, bool *dnLeer = nullptr);
 // Reads a data line: the number is fields 1-3 joined as they are; fields 5
 // and 6 above 90000 are missing; field 9 becomes StromE with StromA 0.
 Tankpunkt Lies_Tankzeile(const QString &zeile);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "exchange/Codepage.h"
+#include "exchange/Dezimalzahl.h"
 
 namespace exchange {
 
@@ -16,6 +17,10 @@ namespace {
 constexpr qint64 kBlock = 64 * 1024;
 
 }  // namespace
+
+QChar trennzeichen() {
+    return QLocale().decimalPoint().at(0);
+}
 
 Zeilenleser::Zeilenleser(QIODevice *geraet) : m_geraet(geraet) {}
 
@@ -105,35 +110,11 @@ bool Zeilenschreiber::abschliessen() {
     return m_datei.abschliessen();
 }
 
-std::optional<double> Zahlpraefix(const QString &feld) {
-    if (feld.isEmpty())
+std::optional<double> Zahlpraefix(const QString &feld, int stellen) {
+    const std::optional<Dezimalzahl> z = Dezimalzahl::praefix(feld);
+    if (!z)
         return std::nullopt;
-    int i = 0;
-    const int n = int(feld.size());
-    while (i < n && feld.at(i) == QLatin1Char(' '))
-        ++i;
-    QByteArray zahl;
-    if (i < n && (feld.at(i) == QLatin1Char('-') || feld.at(i) == QLatin1Char('+')))
-        zahl.append(char(feld.at(i++).unicode()));
-    bool punkt = false;
-    bool ziffern = false;
-    for (; i < n; ++i) {
-        const QChar c = feld.at(i);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            zahl.append(char(c.unicode()));
-            ziffern = true;
-        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && !punkt) {
-            zahl.append('.');
-            punkt = true;
-        } else {
-            break;
-        }
-    }
-    if (!ziffern)
-        return 0.0;
-    bool ok = false;
-    const double wert = zahl.toDouble(&ok);
-    return ok && std::isfinite(wert) ? wert : 0.0;
+    return z->verschoben(-stellen).wert();
 }
 
 QString Zahltext(double wert, QChar trenner) {
@@ -156,13 +137,26 @@ QString Zahltext(double wert, QChar trenner) {
     }
     if (s == QLatin1String("-0"))
         return QStringLiteral("0");
-    const QChar t = trenner.isNull() ? QLocale().decimalPoint().at(0) : trenner;
-    s.replace(QLatin1Char('.'), t);
+    s.replace(QLatin1Char('.'), trenner.isNull() ? trennzeichen() : trenner);
     return s;
 }
 
-QString Zahlfeld(const std::optional<double> &wert, double mal) {
-    return wert ? Zahltext(*wert * mal) : QString();
+QString Zahlfeld(const std::optional<double> &wert, int stellen) {
+    if (!wert)
+        return QString();
+    if (stellen == 0)
+        return Zahltext(*wert);
+    if (const std::optional<qint64> ganz = Ganz_verschoben(*wert, stellen))
+        return QString::number(*ganz);
+    const std::optional<Dezimalzahl> z = Dezimalzahl::aus(*wert);
+    return z ? z->verschoben(stellen).text(trennzeichen()) : QString();
+}
+
+std::optional<QString> Rechtsbuendig(double wert, int breite) {
+    const QString text = Zahltext(wert);
+    if (text.size() > breite)
+        return std::nullopt;
+    return QString(breite - text.size(), QLatin1Char(' ')) + text;
 }
 
 QString Feldtext(const QStringList &felder, int n) {

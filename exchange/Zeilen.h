@@ -73,17 +73,33 @@ private:
 // The number at the start of a field: blanks are skipped, then an optional
 // sign, digits and at most one decimal point ("." or ","); the first other
 // character ends it. Nothing when the field is empty; 0 when it holds no
-// number (a lone sign, letters).
-std::optional<double> Zahlpraefix(const QString &feld);
+// number (a lone sign, letters). With `stellen` the number is divided by 10
+// to that power by moving the decimal point in the text ("-2999.9" with 3 is
+// the double of -2.9999), so a value written with Zahlfeld(wert, stellen)
+// comes back as it was.
+std::optional<double> Zahlpraefix(const QString &feld, int stellen = 0);
+
+// The decimal separator of QLocale(), which the files' numbers are written
+// with.
+QChar trennzeichen();
 
 // A value in plain decimal notation: as many decimals as the value needs
 // (up to 15 significant digits), no grouping, the decimal separator of
 // QLocale() unless `trenner` is given.
 QString Zahltext(double wert, QChar trenner = QChar());
 
-// `wert` times `mal` as Zahltext() writes it, or an empty text for a missing
-// value.
-QString Zahlfeld(const std::optional<double> &wert, double mal = 1.0);
+// `wert` as Zahltext() writes it, times 10 to the power `stellen` (the
+// decimal point moved in the text, so that no digit changes: -2.9999 with 3
+// is "-2999.9"); an empty text for a missing value.
+QString Zahlfeld(const std::optional<double> &wert, int stellen = 0);
+// A factor is no number of places: Zahlfeld(w, 1000.0) would move the point
+// by a thousand.
+QString Zahlfeld(const std::optional<double> &wert, double) = delete;
+
+// `wert` as Zahltext() writes it, right-aligned in `breite` characters with
+// blanks in front; nothing when its text is longer than the field, which
+// would carry another number.
+std::optional<QString> Rechtsbuendig(double wert, int breite);
 
 // Field `n` (from 1) of a line split at ";"; empty beyond its end.
 QString Feldtext(const QStringList &felder, int n);

@@ -59,7 +59,7 @@ TEST(Maskendatei, PointLinesAsWritten) {
         {{"1", "LA", "", "Weg", 12.5, 5.0, 100.0, 1.0, 2.0},
          "1;LA   ;12,5;Weg;5; 100;U;2;", "1;LA   ;12.5;Weg;5; 100;U;2;"},
         {{"MP 0123456789ABCDEF", "LAA", "", "a;b\r\nc\rd\ne", leer(), 2.25, 12345.0, 2.0, leer()},
-         "MP 0123456789AB;LAA  ;;abcd\ne;2,25;2345;S;;", "MP 0123456789AB;LAA  ;;abcd\ne;2.25;2345;S;;"},
+         "MP 0123456789AB;LAA  ;;abcd\ne;2,25;;S;;", "MP 0123456789AB;LAA  ;;abcd\ne;2.25;;S;;"},
         {{"7", "", "", "", 0.0, leer(), 50.0, leer(), 0.0}, "7;    ;0;;;  50; ;0;", "7;    ;0;;;  50; ;0;"},
         {{"8", "KKS-1", "", "", leer(), leer(), leer(), 3.0, leer()}, "8;KKS-1;;;;;N;;",
          "8;KKS-1;;;;;N;;"},
@@ -180,7 +180,7 @@ TEST(Tankdatei, DataLinesAsWritten) {
     } cases[] = {
         {stamm, "1234; 5678901;23;P;;;;;;100;Tank Nord;"},
         {werte, "1234; 5678901;23;P;-852;-1012;;;10; 50;Tank Nord;"},
-        {{"1", "P", "", "", {}, {}, {}, {}, leer(), 0.002, 1000.0}, "1; ;;P;;;;;-2;000;;"},
+        {{"1", "P", "", "", {}, {}, {}, {}, leer(), 0.002, 1000.0}, "1; ;;P;;;;;-2;;;"},
         {{"1", "P", "", "", {}, {}, -1.1, -1.05, 0.5, leer(), leer()}, "1; ;;P;;;-1100;-1050;500;;;"},
         // Separators and line breaks inside texts would break the twelve fields.
         {{"1", "P;1", "a;b\r\nc", "x\ny", {}, {}, {}, {}, {}, {}, {}}, "1; ;;P1;;;;;;;abc;xy"},
@@ -195,6 +195,44 @@ TEST(Tankdatei, DataLinesAsWritten) {
     Tankpunkt bruch = stamm;
     bruch.kan1E = -0.8523;
     EXPECT_EQ(Schreibe_Tankzeile(bruch).section(';', 4, 4), QStringLiteral("-852,3"));
+}
+
+// A diameter goes into its field whole or not at all: a longer number is
+// left out, never cut to its last characters (1000 to "000", 150.5 to
+// "0.5"), and the writer says so.
+TEST(Tankdatei, DiameterFitsItsFieldOrIsLeftEmpty) {
+    const struct {
+        std::optional<double> dn;
+        const char *tank, *maske;  // with a decimal point; a comma under de_DE
+    } cases[] = {
+        {50.0, " 50", "  50"},   {100.0, "100", " 100"},  {999.0, "999", " 999"},
+        {0.0, "  0", "   0"},    {0.5, "0.5", " 0.5"},    {-12.0, "-12", " -12"},
+        {1000.0, "", "1000"},    {1200.0, "", "1200"},    {12345.0, "", ""},
+        {150.5, "", ""},         {12.5, "", "12.5"},      {-12.5, "", ""},
+        {leer(), "", ""},
+    };
+    for (const QLocale &l : {ScopedLocale::deutsch(), ScopedLocale::englisch()}) {
+        const ScopedLocale locale(l);
+        const QChar trenner = l.decimalPoint().at(0);
+        for (const auto &c : cases) {
+            const QString tank = QString::fromLatin1(c.tank).replace('.', trenner);
+            const QString maske = QString::fromLatin1(c.maske).replace('.', trenner);
+            Tankpunkt t;
+            t.nummer = QStringLiteral("1");
+            t.dn = c.dn;
+            bool tankLeer = false;
+            const QString tz = Schreibe_Tankzeile(t, &tankLeer);
+            EXPECT_EQ(tz.section(';', 9, 9), tank) << c.tank;
+            EXPECT_EQ(tankLeer, c.dn && tank.isEmpty()) << c.tank;
+            EXPECT_EQ(tz.count(';'), 11);
+            Maskenpunkt m;
+            m.nummer = QStringLiteral("1");
+            m.dn = c.dn;
+            bool maskeLeer = false;
+            EXPECT_EQ(Schreibe_Maskenzeile(m, &maskeLeer).section(';', 5, 5), maske) << c.maske;
+            EXPECT_EQ(maskeLeer, c.dn && maske.isEmpty()) << c.maske;
+        }
+    }
 }
 
 TEST(Tankdatei, DataLinesAsRead) {

@@ -101,6 +101,30 @@ TEST_F(MaskenaustauschTest, GoldenMaskOfTheFixtureObject) {
     EXPECT_EQ(ui.messages().size(), 0u);
 }
 
+// Diameters the four characters cannot hold are left empty and named in one
+// box; one that fits is written whole.
+TEST_F(MaskenaustauschTest, DiametersTheFieldCannotHoldAreLeftEmptyAndNamedOnce) {
+    ScopedLocale de(ScopedLocale::deutsch());
+    QSqlQuery q(f.db.db());
+    for (const auto &[id, dn] : {std::pair{f.p1, 12345.0}, std::pair{f.p2, 1000.0},
+                                 std::pair{f.p3, -12.5}})
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Messpunkte SET DN = %1 WHERE ID = %2")
+                               .arg(dn)
+                               .arg(id)));
+    const QString p = f.pfad(QStringLiteral("DN.BEZ"));
+    ASSERT_TRUE(Export_Maske(f.objektA, p, 0));
+    EXPECT_EQ(geschrieben(p).mid(6, 3), (QStringList{"1;P    ;0;Weg;5;;U;1;",
+                                                     "2;S    ;12,5;;;1000; ;2;",
+                                                     "3;LA   ;20;;;; ;3;"}));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages().at(0).title, QStringLiteral("Masken-Export"));
+    EXPECT_EQ(ui.messages().at(0).text,
+              QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben.\r\n\r\n").arg(p) +
+                  QString::fromUtf8("2 Messpunkte haben einen Nenndurchmesser, der nicht in die 4 "
+                                    "Zeichen seines Felds passt; diese Felder sind leer geblieben: "
+                                    "„1“ (DN 12345), „3“ (DN -12,5)."));
+}
+
 TEST_F(MaskenaustauschTest, PriorityFiltersAndThePlaceholder) {
     const struct {
         int filter;

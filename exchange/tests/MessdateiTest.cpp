@@ -201,10 +201,10 @@ TEST(Messdatei, ReadingValuesByVersion) {
     EXPECT_EQ(p.meter, QStringLiteral("150,5"));
     EXPECT_EQ(p.meterWert, 150.5);
     EXPECT_EQ(p.ort, QStringLiteral("Ortx"));
-    EXPECT_DOUBLE_EQ(*p.kan1E, -0.8504);
+    EXPECT_EQ(p.kan1E, -0.8504);
     EXPECT_EQ(p.kan1A, std::nullopt);  // above 90000
     EXPECT_EQ(p.kan2E, -1.2);
-    EXPECT_DOUBLE_EQ(*p.res, 1.234);
+    EXPECT_EQ(p.res, 1.234);
     EXPECT_EQ(p.stromE, 1.25);
     EXPECT_EQ(p.stromA, 0.5);
     EXPECT_EQ(p.mikE, 4.0);

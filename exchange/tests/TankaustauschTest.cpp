@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <tuple>
+
 #include "exchange/Codepage.h"
 #include "exchange/Tankaustausch.h"
 #include "MessdateiFixture.h"
@@ -113,6 +115,37 @@ TEST_F(TankaustauschTest, DataLinesOfBothContents) {
     ASSERT_TRUE(Export_Tankdatei(tank, p, QString(), f.reihe + 1, Messdateiinhalt::Messreihe));
     EXPECT_TRUE(MessdateiFixture::lies(p).endsWith("\r\n[DATEN]\r\n"));
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// Diameters the three characters cannot hold are left empty, and one box
+// names their points, together with a text the code page lost.
+TEST_F(TankaustauschTest, DiametersTheFieldCannotHoldAreLeftEmptyAndNamedOnce) {
+    ScopedLocale de(ScopedLocale::deutsch());
+    QSqlQuery q(f.db.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Messpunkte SET DN = 1000 WHERE ID = %1").arg(punkt)));
+    for (const auto &[nummer, dn, ort] :
+         {std::tuple{"2", QVariant(150.5), QString::fromUtf8("Schnee ☃")},
+          std::tuple{"3", QVariant(999), QString()}, std::tuple{"4", QVariant(), QString()}})
+        f.db.insert(QStringLiteral("Messpunkte"),
+                    {{"SO_ID", tank}, {"Nummer", nummer}, {"Typ", "P"}, {"DN", dn}, {"Ort", ort},
+                     {"SortIndex", QString::fromLatin1(nummer).toInt()}});
+    const QString p = f.pfad(QStringLiteral("DN.SLD"));
+    ASSERT_TRUE(Export_Tankdatei(tank, p, QString(), 0, Messdateiinhalt::Leerformular));
+    EXPECT_TRUE(MessdateiFixture::lies(p).endsWith("[DATEN]\r\n"
+                                                   "1234; 5678901;23;P;;;;;;;Tank Nord;\r\n"
+                                                   "2; ;;P;;;;;;;Schnee ?;\r\n"
+                                                   "3; ;;P;;;;;;999;;\r\n"
+                                                   "4; ;;P;;;;;;;;\r\n"
+                                                   "ENDE;;;;;;;;;;;;;;;;\r\n"));
+    ASSERT_EQ(ui.messages().size(), 1u);
+    EXPECT_EQ(ui.messages().at(0).title, QStringLiteral("Tankdatei-Export"));
+    EXPECT_EQ(ui.messages().at(0).text,
+              QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben.\r\n\r\n").arg(p) +
+                  QString::fromUtf8("1 Text enthält Zeichen, die die Datei nicht darstellen kann: "
+                                    "„Schnee ☃“.\r\nDiese Zeichen stehen in der Datei als „?“."
+                                    "\r\n\r\n2 Messpunkte haben einen Nenndurchmesser, der nicht "
+                                    "in die 3 Zeichen seines Felds passt; diese Felder sind leer "
+                                    "geblieben: „1234 567890123“ (DN 1000), „2“ (DN 150,5)."));
 }
 
 TEST_F(TankaustauschTest, ExportedValuesComeBackInAFreshObject) {

@@ -5,9 +5,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtNumeric>
 
 #include <vector>
 
+#include "exchange/Dezimalzahl.h"
 #include "exchange/Zeilen.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
@@ -127,6 +129,80 @@ TEST(Zahlen, PlainNumberFormDiffersOnlyInTheSeparator) {
         }
         const ScopedLocale en(ScopedLocale::englisch());
         EXPECT_EQ(Zahltext(c.wert), QLatin1String(c.c)) << c.c;
+    }
+}
+
+// A scaled field is read by moving the decimal point in its text: one
+// rounding, to the double the literal on the right is too.
+TEST(Zahlen, ScaledPrefixIsTheDecimalOfTheText) {
+    const QString neunhundert = QString(400, QLatin1Char('9'));
+    const struct {
+        QString feld;
+        int stellen;
+        std::optional<double> wert;
+    } cases[] = {
+        {"-2999.9", 3, -2.9999},    {"-2999,9", 3, -2.9999},  {"123.4", 2, 1.234},
+        {"-852,3", 3, -0.8523},     {"12345", 2, 123.45},     {"0.5", 3, 0.0005},
+        {"  -0012.30 mV", 1, -1.23}, {"1.5", -3, 1500.0},     {",7", 1, 0.07},
+        {"", 3, std::nullopt},      {"abc", 3, 0.0},          {"-", 3, 0.0},
+        {"-0.000", 3, 0.0},         {"1" + QString(400, QLatin1Char('0')), 400, 1.0},
+        {neunhundert, 0, 0.0},      // beyond a double: 0, as an unreadable number
+        {"0." + neunhundert, 0, 1.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Zahlpraefix(c.feld, c.stellen), c.wert)
+            << c.feld.left(20).toStdString() << " " << c.stellen;
+}
+
+// Sums and differences of two texts are exact, whatever their decimals.
+TEST(Zahlen, DecimalSumsAndDifferencesAreExact) {
+    const struct {
+        const char *a, *b, *summe, *differenz;
+    } cases[] = {
+        {"73.4", "50", "123.4", "23.4"},
+        {"-0.0000000001", "1000", "999.9999999999", "-1000.0000000001"},
+        {"-50", "50", "0", "-100"},
+        {"0.1", "-0.35", "-0.25", "0.45"},
+        {"99.99", "0.01", "100", "99.98"},
+        {"-1", "0.999", "-0.001", "-1.999"},
+        {"100000000000000000000", "0.000000000000000000001",
+         "100000000000000000000.000000000000000000001",
+         "99999999999999999999.999999999999999999999"},
+        {"0", "-2.5", "-2.5", "2.5"},
+    };
+    for (const auto &c : cases) {
+        const Dezimalzahl a = *Dezimalzahl::praefix(QLatin1String(c.a));
+        const Dezimalzahl b = *Dezimalzahl::praefix(QLatin1String(c.b));
+        EXPECT_EQ((a + b).text(QLatin1Char('.')), QLatin1String(c.summe)) << c.a << " + " << c.b;
+        EXPECT_EQ((a - b).text(QLatin1Char(',')), QString::fromLatin1(c.differenz).replace('.', ','))
+            << c.a << " - " << c.b;
+    }
+}
+
+// A value written scaled keeps its digits: the decimal point moves, in the
+// user's separator.
+TEST(Zahlen, ScaledFieldMovesTheDecimalPoint) {
+    const struct {
+        std::optional<double> wert;
+        int stellen;
+        const char *text;
+    } cases[] = {
+        {-2.9999, 3, "-2999.9"},   {0.00005, 3, "0.05"},      {1.0 / 3.0, 3, "333.333333333333"},
+        {-0.0, 3, "0"},            {1234.5, -2, "12.345"},     {0.0125, 3, "12.5"},
+        {1e15, 2, "100000000000000000"}, {-0.85, 0, "-0.85"}, {std::nullopt, 3, ""},
+        {qInf(), 3, ""},
+        // The digits are the value's own 15 ("-2.89521061304354"), not those
+        // of the rounded product -2895.210613043535.
+        {-2.895210613043535, 3, "-2895.21061304354"},
+    };
+    for (const auto &c : cases) {
+        {
+            const ScopedLocale de(ScopedLocale::deutsch());
+            EXPECT_EQ(Zahlfeld(c.wert, c.stellen), QString::fromLatin1(c.text).replace('.', ','))
+                << c.text;
+        }
+        const ScopedLocale en(ScopedLocale::englisch());
+        EXPECT_EQ(Zahlfeld(c.wert, c.stellen), QLatin1String(c.text)) << c.text;
     }
 }
 
