@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
@@ -50,6 +51,13 @@ inline const Systemursache &systemursache(int nummer) {
         if (u.nummer == nummer)
             return u;
     return kSystemursachen[0];
+}
+
+// The file of the database `pfad` a refused call of open() named (SQLite
+// names the database's files by its full path: `verweigert`), as the user
+// names the database: `pfad` itself, or its log or the log's index.
+inline QString alsBenannt(const QString &pfad, const QString &verweigert) {
+    return pfad + verweigert.mid(QFileInfo(pfad).canonicalFilePath().size());
 }
 
 // Whether `text` is what the opening of the database `pfad` shows for `u`:

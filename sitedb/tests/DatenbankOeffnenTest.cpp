@@ -736,10 +736,9 @@ TEST(Oeffne_Datenbank, StartUndWechselBeiJedemOpenMitJedemSystemfehler) {
                 ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
                 // The file refused, as the user names the database: it, its
                 // log or the log's index.
-                const QString datei =
-                    pfad + schicht.verweigert().mid(QFileInfo(pfad).canonicalFilePath().size());
-                EXPECT_TRUE(
-                    testsupport::istOeffnungsmeldung(ui.messages()[0].text, pfad, u, datei));
+                EXPECT_TRUE(testsupport::istOeffnungsmeldung(
+                    ui.messages()[0].text, pfad, u,
+                    testsupport::alsBenannt(pfad, schicht.verweigert())));
                 if (wechsel) {
                     EXPECT_TRUE(offenAuf(offen->path()));
                     EXPECT_TRUE(dbMainSchreibt());
