@@ -230,7 +230,7 @@ void meldeAusgangVerweigert(const DbFehler &f) {
                        "Empfangswarteschlange, und Corvane versucht es immer wieder. Sobald die "
                        "Tabelle die Weiterleitungen annimmt, werden die SMS gespeichert und die "
                        "Weiterleitungen gesendet. Es geht keine verloren.")
-            .arg(QDir::toNativeSeparators(EigeneVerbindung::vonDbMain().datei), f.meldung()),
+            .arg(QDir::toNativeSeparators(EigeneVerbindung::vonDbMain().pfad()), f.meldung()),
         platform::MB_OK | platform::MB_ICONEXCLAMATION, QStringLiteral("SMS-Empfang"));
 }
 

@@ -112,10 +112,8 @@ bool sysTruncate(int fd, qint64 groesse) {
     return ::ftruncate(fd, off_t(groesse)) == 0;
 }
 
-QString systemText(int fehlernummer) { return qt_error_string(fehlernummer); }
-
 Schreibfehler fehlerAus(const QString &pfad, int fehlernummer) {
-    return {pfad, systemText(fehlernummer), fehlernummer, true};
+    return {pfad, systemGrund(fehlernummer), fehlernummer, true};
 }
 
 constexpr qint64 kPuffer = 64 * 1024;
@@ -248,6 +246,28 @@ void entferneResteVon(const QFileInfo &ziel) {
 }
 
 }  // namespace
+
+QString systemGrund(int fehlernummer) {
+    switch (fehlernummer) {
+    case EIO: return QStringLiteral("Ein-/Ausgabefehler");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("Der Datenträger ist voll");
+    case EACCES: return QStringLiteral("Keine Berechtigung");
+    case EPERM: return QStringLiteral("Nicht erlaubt");
+    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("Zu viele Dateien geöffnet");
+    case ENOENT: return QStringLiteral("Datei oder Ordner nicht gefunden");
+    case ENOTDIR: return QStringLiteral("Kein Ordner");
+    case EISDIR: return QStringLiteral("Ist ein Ordner");
+    case EEXIST: return QStringLiteral("Die Datei ist schon da");
+    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang");
+    case EFBIG: return QStringLiteral("Die Datei ist zu groß");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("Die Datei wird gerade benutzt");
+    default: return qt_error_string(fehlernummer);
+    }
+}
 
 bool Schreibfehler::datentraegerVoll() const {
     return fehlernummer == ENOSPC || fehlernummer == EDQUOT;
@@ -393,7 +413,7 @@ bool Dateischreiber::abschliessen(qint64 erwarteteGroesse) {
         if (const int e = syncOrdner(m_pfad)) {
             m_altDa = false;
             scheitere(QStringLiteral("der Ordner ließ sich nicht auf den Datenträger schreiben: ") +
-                          systemText(e),
+                          systemGrund(e),
                       e);
             ok = false;
         }
@@ -434,19 +454,22 @@ bool schreibeDatei(const QString &pfad, const QByteArray &inhalt, Schreibfehler 
 
 bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *fehler,
                   KopieRechte rechte) {
-    // A source that cannot be read is named in the reason; the file that
-    // was not written is the target.
-    const auto lesefehler = [&](const QFile &ein) {
+    // A source that cannot be read is named in the reason (the system's
+    // refusal the failed call left); the file that was not written is the
+    // target.
+    const auto lesefehler = [&](const QFile &ein, int e) {
         if (fehler)
             *fehler = {ziel,
                        QStringLiteral("%1 ist nicht lesbar: %2")
-                           .arg(QDir::toNativeSeparators(quelle), ein.errorString()),
-                       0, QFileInfo::exists(ziel)};
+                           .arg(QDir::toNativeSeparators(quelle),
+                                e != 0 ? systemGrund(e) : ein.errorString()),
+                       e, QFileInfo::exists(ziel)};
         return false;
     };
     QFile ein(quelle);
+    errno = 0;
     if (!ein.open(QIODevice::ReadOnly))
-        return lesefehler(ein);
+        return lesefehler(ein, errno);
     const qint64 groesse = ein.size();
     Dateischreiber aus(ziel);
     if (rechte == KopieRechte::WieQuelle) {
@@ -456,9 +479,10 @@ bool kopiereDatei(const QString &quelle, const QString &ziel, Schreibfehler *feh
     }
     bool ok = aus.oeffnen();
     while (ok && !ein.atEnd()) {
+        errno = 0;
         const QByteArray block = ein.read(kPuffer);
         if (block.isEmpty() && ein.error() != QFileDevice::NoError)
-            return lesefehler(ein);
+            return lesefehler(ein, errno);
         ok = aus.write(block) == block.size();
     }
     ok = ok && aus.abschliessen(groesse);

@@ -8,7 +8,7 @@
 // after that, so that the new name is on the disk too when the call returns.
 // Any failure before the rename removes the temporary file and leaves the
 // old file byte for byte as it was; the caller gets false and the reason:
-// the path and the system's text.
+// the path and the system's cause in German.
 //
 // The temporary file is the target's name, a dot and six lower-case
 // hexadecimal digits ("Corvane.ini.07b3e1"), carries the writer's mark (the
@@ -30,10 +30,15 @@
 
 namespace platform {
 
+// The system's refusal `fehlernummer` (errno) in German, as a file's failure
+// names its cause ("Ein-/Ausgabefehler"), whatever language the system's
+// own texts are in; a refusal a file rarely meets in the system's words.
+QString systemGrund(int fehlernummer);
+
 // Why a file could not be written.
 struct Schreibfehler {
     QString pfad;
-    QString grund;  // the system's text ("Auf dem Gerät ist kein Speicherplatz mehr verfügbar")
+    QString grund;         // the cause in German (systemGrund: "Ein-/Ausgabefehler")
     int fehlernummer = 0;  // errno of the failed call, 0 when not a system call
     // A file stood under the name before and still does, as it was (an
     // append that failed and could not be cut back leaves it changed).

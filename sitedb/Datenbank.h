@@ -197,6 +197,10 @@ struct DbFehler {
     int code = 0;
     QString text;
     int systemFehler = 0;
+    // Where the cause is the system's refusal of an opening: the file it
+    // refused (the database, or its write-ahead log or the log's index
+    // beside it), as SQLite named it; empty otherwise.
+    QString datei;
 
     bool vorhanden() const { return art != DbFehlerart::Keiner; }
     // The cause may go by itself (a lock given back, space made on the
@@ -471,8 +475,10 @@ class EigeneVerbindung {
 public:
     // Where dbMain is open now and how.
     struct Ziel {
-        QString datei;
+        QString datei;  // a file URI, or the path
         QString optionen;
+        // The path of the file `datei` names.
+        QString pfad() const;
     };
     static Ziel vonDbMain();
     // Run on the new connection right after it opened, before it is set up

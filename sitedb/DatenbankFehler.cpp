@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/Dateischreiber.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/DatenbankIntern.h"
 #include "sitedb/Schema.h"
@@ -67,7 +68,7 @@ QString ursache(DbFehlerart art, int systemFehler) {
     case DbFehlerart::NichtGeoeffnet:
         return systemFehler != 0
                    ? QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen (%1).")
-                         .arg(qt_error_string(systemFehler))
+                         .arg(platform::systemGrund(systemFehler))
                    : QStringLiteral("Eine Datei der Datenbank lässt sich nicht öffnen.");
     case DbFehlerart::Beschaedigt: return QStringLiteral("Die Datenbankdatei ist beschädigt.");
     case DbFehlerart::Regel: return QStringLiteral("Der Wert verletzt eine Regel der Datenbank.");

@@ -49,11 +49,13 @@ public:
     // The cause of `f`, a failure met while it lived: where SQLite could
     // not open a file, the system's refusal of the opening itself (of the
     // opening for writing, where SQLite then tried the file read-only in
-    // vain); `f` as it is otherwise.
+    // vain); where SQLite refused a write, as nurLesbar(); `f` as it is
+    // otherwise. The file refused is named in it (DbFehler::datei).
     DbFehler ursache(const DbFehler &f) const;
     // Why a connection opened while it lived cannot write (SQLite's refusal
-    // `f` of a write): the system's refusal of the last opening for
-    // writing, which made SQLite open the file read-only; `f` when none was
+    // `f` of a write): the system's refusal of the first opening for
+    // writing since, which made SQLite open the file read-only (the
+    // database before its log and the log's index); `f` when none was
     // refused.
     DbFehler nurLesbar(const DbFehler &f) const;
 

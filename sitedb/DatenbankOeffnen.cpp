@@ -63,15 +63,9 @@ QSqlDatabase zielDb() {
     return QSqlDatabase::database(g_oeffnung.ziel.isEmpty() ? kDbMainName : g_oeffnung.ziel, false);
 }
 
-// The file a connection's target names (a file URI or a path).
-QString dateiVon(const EigeneVerbindung::Ziel &ziel) {
-    return ziel.datei.startsWith(QLatin1String("file:")) ? QUrl(ziel.datei).toLocalFile()
-                                                         : ziel.datei;
-}
-
 // The file the opening works on.
 QString zielDatei() {
-    return dateiVon({zielDb().databaseName(), QString()});
+    return EigeneVerbindung::Ziel{zielDb().databaseName(), QString()}.pfad();
 }
 
 // The shared classification of a failure, as the opening tells it. A file
@@ -186,6 +180,22 @@ QString wasTun(const DbFehler &f) {
     }
 }
 
+// The file of the database `pfad` the system refused with `f`, named as the
+// user names the database: `pfad` itself, or its write-ahead log or the
+// log's index beside it (SQLite names them after the database's full path).
+QString verweigerteDatei(const QString &pfad, const DbFehler &f) {
+    if (f.datei.isEmpty())
+        return pfad;
+    const QString voll = QFileInfo(pfad).canonicalFilePath();
+    if (!voll.isEmpty() && f.datei.startsWith(voll)) {
+        const QString rest = f.datei.mid(voll.size());
+        for (const char *endung : {"", "-wal", "-shm", "-journal"})
+            if (rest == QLatin1String(endung))
+                return pfad + rest;
+    }
+    return f.datei;
+}
+
 // Tells the failure of the opening of `pfad` once, by what it is. Message 9
 // (which sends the user to correct the path) only where there is no site
 // database: no file, a file of another kind or a damaged one; message 37
@@ -199,7 +209,9 @@ void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad, DbFehler f) {
     switch (art) {
     case Fehlerart::Keiner: return;
     case Fehlerart::KeineDatenbank: Zeige_Meldung(meldung::KeineDatenbank, pfad); return;
-    case Fehlerart::KeinSchreibzugriff: Zeige_Meldung(meldung::KeinSchreibzugriff, pfad); return;
+    case Fehlerart::KeinSchreibzugriff:
+        Zeige_Meldung(meldung::KeinSchreibzugriff, verweigerteDatei(pfad, f));
+        return;
     case Fehlerart::Gesperrt:
         if (f.art != DbFehlerart::Gesperrt)
             f = DB_Fehler(SQLITE_BUSY, QStringLiteral("database is locked"));
@@ -443,6 +455,10 @@ bool dbintern::oeffne(QSqlDatabase &db, DbFehler &fehler) {
     if (!fehler.vorhanden())
         fehler = DB_Fehler(SQLITE_CANTOPEN, db.lastError().text());
     return false;
+}
+
+QString EigeneVerbindung::Ziel::pfad() const {
+    return datei.startsWith(QLatin1String("file:")) ? QUrl(datei).toLocalFile() : datei;
 }
 
 EigeneVerbindung::Ziel EigeneVerbindung::vonDbMain() {
@@ -829,11 +845,11 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
             if (!dbMain().isOpen())
                 wieder = verbinde(alt, zurueck);
             if (wieder && ms)
-                wieder = ms->setDataSourceDatabase(dateiVon(alt), zurueck);
+                wieder = ms->setDataSourceDatabase(alt.pfad(), zurueck);
         }
         zeigeOeffnungsfehler(fehlschlag(fehler), pfad, fehler);
         if (!wieder)
-            zeigeOeffnungsfehler(fehlschlag(zurueck), dateiVon(alt), zurueck);
+            zeigeOeffnungsfehler(fehlschlag(zurueck), alt.pfad(), zurueck);
         return false;
     }
 

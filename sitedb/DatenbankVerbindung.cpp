@@ -2,10 +2,12 @@
 // failed as the system refused it: SQLite's openings of files are watched
 // for the system's refusals.
 #include <QByteArray>
+#include <QFile>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -22,11 +24,10 @@ namespace {
 // SQLite's system call open(), as its file layer calls it.
 using Oeffnen = int (*)(const char *, int, int);
 
-// The open() the watch passes each call on to: SQLite's own, or what was
-// put in its place before the watch.
+// The open() the watch passes each call on to: what stood in SQLite's
+// table of system calls when the watch took its place (SQLite's own, or a
+// hook put there before, which the watch then calls as it would be called).
 std::atomic<Oeffnen> g_weiter{nullptr};
-// Putting the watch in place is done by one thread at a time.
-std::mutex g_einsetzen;
 
 // A refused opening: the file, the system's error number, whether it was
 // for writing, and its number among the openings of its thread.
@@ -43,6 +44,11 @@ struct Oeffnungen {
     quint64 anzahl = 0;
     Verweigerung letzte;           // of any opening
     Verweigerung letzteSchreiben;  // of an opening for writing
+    // The last refusals of openings for writing (more than one opening of
+    // a connection refuses: the database, its log, the log's index), the
+    // k-th at [k % size].
+    std::array<Verweigerung, 8> schreiben;
+    quint64 anzahlSchreiben = 0;
 };
 thread_local Oeffnungen t_oeffnungen;
 
@@ -58,29 +64,56 @@ int oeffneBeobachtet(const char *datei, int flags, int modus) {
     if (fd < 0) {
         const int systemFehler = errno;
         o.letzte = {QByteArray(datei), systemFehler, (flags & O_ACCMODE) != O_RDONLY, nummer};
-        if (o.letzte.schreiben)
+        if (o.letzte.schreiben) {
             o.letzteSchreiben = o.letzte;
+            o.schreiben[++o.anzahlSchreiben % o.schreiben.size()] = o.letzte;
+        }
         errno = systemFehler;
     }
     return fd;
 }
 
 // Puts the watch in front of SQLite's open() of the unix file layer (every
-// connection of the program uses it) unless it is there already: at the
-// first opening, before a connection of another thread exists, and again
-// where another open() has been put in SQLite's place since.
+// connection of the program uses it), once: at the first opening, before a
+// connection of another thread exists. A hook put in front of the watch
+// later keeps the watch as what it calls, and takes itself out by putting
+// the watch back; the watch never takes the place again, so that it neither
+// calls such a hook nor is called by it in a circle.
 void beobachteOeffnungen() {
-    sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
-    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
-        return;
-    const std::lock_guard<std::mutex> sperre(g_einsetzen);
-    const auto jetzt = reinterpret_cast<Oeffnen>(vfs->xGetSystemCall(vfs, "open"));
-    if (!jetzt || jetzt == &oeffneBeobachtet)
-        return;
-    g_weiter.store(jetzt, std::memory_order_release);
-    if (vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(
-                                             &oeffneBeobachtet)) != SQLITE_OK)
-        qCWarning(lcSitedb) << "the openings of SQLite's files are not watched";
+    static std::once_flag einmal;
+    std::call_once(einmal, [] {
+        sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+            return;
+        const auto gefunden = reinterpret_cast<Oeffnen>(vfs->xGetSystemCall(vfs, "open"));
+        if (!gefunden)
+            return;
+        g_weiter.store(gefunden, std::memory_order_release);
+        if (vfs->xSetSystemCall(
+                vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&oeffneBeobachtet)) != SQLITE_OK)
+            qCWarning(lcSitedb) << "the openings of SQLite's files are not watched";
+    });
+}
+
+// The first refusal of an opening for writing on this thread after its
+// `ab`-th opening; none when there was none.
+const Verweigerung *ersteZumSchreiben(quint64 ab) {
+    const Oeffnungen &o = t_oeffnungen;
+    const quint64 n = o.schreiben.size();
+    for (quint64 k = o.anzahlSchreiben > n ? o.anzahlSchreiben - n + 1 : 1; k <= o.anzahlSchreiben;
+         ++k) {
+        const Verweigerung &v = o.schreiben[k % n];
+        if (v.nummer > ab)
+            return &v;
+    }
+    return nullptr;
+}
+
+// SQLite's failure `f` whose cause is the refusal `v`, with the file refused.
+DbFehler verweigert(const DbFehler &f, const Verweigerung &v) {
+    DbFehler e = DB_Systemfehler(f.code, f.text, v.systemFehler);
+    e.datei = QFile::decodeName(v.datei);
+    return e;
 }
 
 // SQLite's own text for a write refused on a read-only connection.
@@ -96,6 +129,10 @@ dbintern::Oeffnungsprotokoll::Oeffnungsprotokoll() {
 }
 
 DbFehler dbintern::Oeffnungsprotokoll::ursache(const DbFehler &f) const {
+    // A write refused on a file SQLite opened read-only, or a file it could
+    // not make in its folder.
+    if ((f.code & 0xff) == SQLITE_READONLY && f.code != SQLITE_READONLY_DBMOVED)
+        return nurLesbar(f);
     const Oeffnungen &o = t_oeffnungen;
     // Only where the last opening of the thread was refused is it the one
     // SQLite's failure to open tells of.
@@ -109,12 +146,18 @@ DbFehler dbintern::Oeffnungsprotokoll::ursache(const DbFehler &f) const {
                                     o.letzteSchreiben.datei == o.letzte.datei
                                 ? o.letzteSchreiben
                                 : o.letzte;
-    return DB_Systemfehler(f.code, f.text, v.systemFehler);
+    // A file refused for writing before (the database SQLite then opened
+    // read-only, so that its log could not be made either) is the cause.
+    const Verweigerung *erste = ersteZumSchreiben(m_ab);
+    return verweigert(f, erste && erste->nummer < v.nummer ? *erste : v);
 }
 
 DbFehler dbintern::Oeffnungsprotokoll::nurLesbar(const DbFehler &f) const {
-    const Verweigerung &v = t_oeffnungen.letzteSchreiben;
-    return v.nummer > m_ab ? DB_Systemfehler(f.code, f.text, v.systemFehler) : f;
+    // The first refusal since the protocol began: SQLite opens the database
+    // before its log and the log's index, and a database it opened
+    // read-only (the cause) has them refused as well.
+    const Verweigerung *erste = ersteZumSchreiben(m_ab);
+    return erste ? verweigert(f, *erste) : f;
 }
 
 bool dbintern::pruefeSchreibbar(QSqlDatabase &db, const Oeffnungsprotokoll &protokoll,

@@ -5,8 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,44 +18,55 @@ namespace testsupport {
 
 namespace {
 
-// The layer's state; one layer at a time.
+// The layer's state; one layer at a time. What the test sets is set while
+// no statement runs; the counts are counted by every thread that reads,
+// writes or opens a file of the database.
 struct Zustand {
     sqlite3_vfs *echt = nullptr;
     sqlite3_vfs vfs{};
-    sqlite3_io_methods methoden{};
-    QByteArray pfad;        // the database file, absolute
-    int ab = 0;             // the first write that fails (0: none)
-    bool nurEiner = false;  // that one alone
-    int fehler = SQLITE_FULL;
-    int schreibvorgaenge = 0;
-    int gescheitert = 0;
-    int lesenAb = 0;  // the first read that fails (0: none)
-    bool nurEinerGelesen = false;
-    int lesevorgaenge = 0;
-    int oeffnenAb = 0;  // the first opening that fails (0: none)
-    int oeffnungen = 0;
-    int oeffnenFehler = EMFILE;      // errno of a refused opening
-    int danach = 0;                  // errno the close of a refused file leaves
-    int letzterFehler = 0;           // of the refused opening, until SQLite asked
-    sqlite3_io_methods abgelehnt{};  // of a refused file: its close alone
+    // The methods of a file, one set for each version the default layer's
+    // files may have (1 to 3).
+    sqlite3_io_methods methoden[4]{};
+    QByteArray pfad;                    // the database file, absolute
+    std::atomic<int> ab{0};             // the first write that fails (0: none)
+    std::atomic<bool> nurEiner{false};  // that one alone
+    std::atomic<int> fehler{SQLITE_FULL};
+    std::atomic<int> schreibvorgaenge{0};
+    std::atomic<int> gescheitert{0};
+    std::atomic<int> lesenAb{0};  // the first read that fails (0: none)
+    std::atomic<bool> nurEinerGelesen{false};
+    std::atomic<int> lesevorgaenge{0};
+    std::atomic<int> oeffnenAb{0};  // the first opening that fails (0: none)
+    std::atomic<int> oeffnungen{0};
+    std::atomic<int> oeffnenFehler{EMFILE};  // errno of a refused opening
+    std::atomic<int> danach{0};              // errno the close of a refused file leaves
+    sqlite3_io_methods abgelehnt{};          // of a refused file: its close alone
     // SQLite's system call open(), refused below the layer.
-    sqlite3_vfs *unix = nullptr;  // the file layer whose calls these are
-    int (*open)(const char *, int, int) = nullptr;  // the system's own
-    int openAb = 0;                                 // the first call refused (0: none)
-    int openFehler = 0;
-    bool openNurSchreiben = false;
-    bool openBleibend = false;
-    int openAufrufe = 0;
-    bool rechte = false;  // the rights checked as for `uid` and `gid`
-    uid_t uid = 0;
-    gid_t gid = 0;
+    std::atomic<int> openAb{0};  // the first call refused (0: none)
+    std::atomic<int> openFehler{0};
+    std::atomic<bool> openNurSchreiben{false};
+    std::atomic<bool> openBleibend{false};
+    std::atomic<int> openAufrufe{0};
+    std::atomic<bool> rechte{false};  // the rights checked as for `uid` and `gid`
+    std::atomic<uid_t> uid{0};
+    std::atomic<gid_t> gid{0};
+    std::mutex verweigertSperre;
+    QByteArray verweigert;  // the file of the last call of open() refused
 };
 Zustand g;
+
+// Whether a layer lives: until then the files of no database count.
+std::atomic<bool> g_da{false};
+
+// The system error of the opening the layer refused last on this thread,
+// until SQLite asked for it: SQLite asks on the thread whose call failed,
+// and an opening of another thread meanwhile has its own.
+thread_local int t_letzterFehler = 0;
 
 // Whether `name` is a file of the database (the database itself, its
 // journals, the log's index).
 bool derDatenbank(const char *name) {
-    return name && !g.pfad.isEmpty() &&
+    return name && g_da.load(std::memory_order_acquire) && !g.pfad.isEmpty() &&
            std::strncmp(name, g.pfad.constData(), size_t(g.pfad.size())) == 0;
 }
 
@@ -83,27 +97,55 @@ int rechteFehler(const char *name, int flags) {
     return darf(st, 2u | 1u) ? 0 : EACCES;
 }
 
+// SQLite's system call open() as the layer found it, which the refusals
+// below the layer pass every call on to.
+using Oeffnen = int (*)(const char *, int, int);
+Oeffnen g_open = nullptr;
+
+// A call of open() refused with `systemFehler`.
+int verweigere(const char *name, int systemFehler) {
+    ++g.gescheitert;
+    {
+        const std::lock_guard<std::mutex> sperre(g.verweigertSperre);
+        g.verweigert = QByteArray(name);
+    }
+    errno = systemFehler;
+    return -1;
+}
+
 // SQLite's open() below the layer.
 int openGestoert(const char *name, int flags, int modus) {
     if (derDatenbank(name)) {
         if (g.rechte) {
-            if (const int e = rechteFehler(name, flags)) {
-                ++g.gescheitert;
-                errno = e;
-                return -1;
-            }
+            if (const int e = rechteFehler(name, flags))
+                return verweigere(name, e);
         }
         if (!g.openNurSchreiben || (flags & O_ACCMODE) != O_RDONLY) {
             const int n = ++g.openAufrufe;
-            if (g.openAb > 0 && (g.openBleibend ? n >= g.openAb : n == g.openAb)) {
-                ++g.gescheitert;
-                errno = g.openFehler;
-                return -1;
-            }
+            const int ab = g.openAb;
+            if (ab > 0 && (g.openBleibend ? n >= ab : n == ab))
+                return verweigere(name, g.openFehler);
         }
     }
-    return g.open(name, flags, modus);
+    return g_open(name, flags, modus);
 }
+
+// The refusals are put in front of SQLite's open() once, as the program is
+// loaded, before any file is opened: a hook the program puts in front of
+// SQLite's calls at its first opening (the program's watch of its
+// openings) then finds them there and passes its calls on to them, and so
+// sees what they refuse. Without a layer they pass every call on. They
+// stay for the life of the program: a hook put in front of them since
+// calls them.
+[[maybe_unused]] const bool g_openEingesetzt = [] {
+    sqlite3_vfs *unix = sqlite3_vfs_find("unix");
+    if (!unix || unix->iVersion < 3 || !unix->xGetSystemCall || !unix->xSetSystemCall)
+        return false;
+    g_open = reinterpret_cast<Oeffnen>(unix->xGetSystemCall(unix, "open"));
+    return g_open &&
+           unix->xSetSystemCall(unix, "open",
+                                reinterpret_cast<sqlite3_syscall_ptr>(&openGestoert)) == SQLITE_OK;
+}();
 
 // An open file of the layer: the default layer's file right behind it.
 struct Datei {
@@ -123,9 +165,9 @@ int xClose(sqlite3_file *f) {
 int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o) {
     Datei *d = datei(f);
     if (d->zaehlt) {
-        ++g.lesevorgaenge;
-        if (g.lesenAb > 0 && (g.nurEinerGelesen ? g.lesevorgaenge == g.lesenAb
-                                                : g.lesevorgaenge >= g.lesenAb)) {
+        const int nr = ++g.lesevorgaenge;
+        const int ab = g.lesenAb;
+        if (ab > 0 && (g.nurEinerGelesen ? nr == ab : nr >= ab)) {
             ++g.gescheitert;
             errno = EIO;
             return SQLITE_IOERR_READ;
@@ -136,12 +178,14 @@ int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o) {
 int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o) {
     Datei *d = datei(f);
     if (d->zaehlt) {
-        ++g.schreibvorgaenge;
-        if (g.ab > 0 && (g.nurEiner ? g.schreibvorgaenge == g.ab : g.schreibvorgaenge >= g.ab)) {
+        const int nr = ++g.schreibvorgaenge;
+        const int ab = g.ab;
+        if (ab > 0 && (g.nurEiner ? nr == ab : nr >= ab)) {
             ++g.gescheitert;
+            const int fehler = g.fehler;
             // As the system's refusal leaves it for SQLite's layer to read.
-            errno = g.fehler == SQLITE_FULL ? ENOSPC : EIO;
-            return g.fehler;
+            errno = fehler == SQLITE_FULL ? ENOSPC : EIO;
+            return fehler;
         }
     }
     return d->echt()->pMethods->xWrite(d->echt(), p, n, o);
@@ -216,8 +260,8 @@ int xCloseAbgelehnt(sqlite3_file *) {
 // The system error SQLite takes for a failure: that of the refused opening
 // when one was refused since it last asked, else the default layer's.
 int xGetLastError(sqlite3_vfs *, int n, char *text) {
-    if (const int e = g.letzterFehler) {
-        g.letzterFehler = 0;
+    if (const int e = t_letzterFehler) {
+        t_letzterFehler = 0;
         return e;
     }
     return g.echt->xGetLastError(g.echt, n, text);
@@ -229,10 +273,11 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outF
     d->zaehlt = derDatenbank(name);
     sqlite3_file *e = d->echt();
     std::memset(e, 0, size_t(g.echt->szOsFile));
-    g.letzterFehler = 0;
-    if (d->zaehlt && g.oeffnenAb > 0 && ++g.oeffnungen >= g.oeffnenAb) {
+    t_letzterFehler = 0;
+    const int ab = g.oeffnenAb;
+    if (d->zaehlt && ab > 0 && ++g.oeffnungen >= ab) {
         ++g.gescheitert;
-        g.letzterFehler = g.oeffnenFehler;
+        t_letzterFehler = g.oeffnenFehler;
         errno = g.oeffnenFehler;
         if (g.danach != 0)
             d->basis.pMethods = &g.abgelehnt;
@@ -242,8 +287,7 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outF
     if (rc != SQLITE_OK)
         return rc;
     // The methods of the version the default layer's file has.
-    g.methoden.iVersion = e->pMethods ? e->pMethods->iVersion : 1;
-    d->basis.pMethods = &g.methoden;
+    d->basis.pMethods = &g.methoden[e->pMethods ? std::clamp(e->pMethods->iVersion, 1, 3) : 1];
     return SQLITE_OK;
 }
 
@@ -256,10 +300,33 @@ SqliteStoerung::SqliteStoerung(const QString &pfad) {
     sqlite3_vfs *echt = sqlite3_vfs_find(nullptr);
     if (!echt)
         return;
-    g = Zustand();
     g.echt = echt;
     const QFileInfo fi(pfad);
     g.pfad = QFile::encodeName(fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath());
+    g.ab = 0;
+    g.nurEiner = false;
+    g.fehler = SQLITE_FULL;
+    g.schreibvorgaenge = 0;
+    g.gescheitert = 0;
+    g.lesenAb = 0;
+    g.nurEinerGelesen = false;
+    g.lesevorgaenge = 0;
+    g.oeffnenAb = 0;
+    g.oeffnungen = 0;
+    g.oeffnenFehler = EMFILE;
+    g.danach = 0;
+    g.openAb = 0;
+    g.openFehler = 0;
+    g.openNurSchreiben = false;
+    g.openBleibend = false;
+    g.openAufrufe = 0;
+    g.rechte = false;
+    g.uid = 0;
+    g.gid = 0;
+    {
+        const std::lock_guard<std::mutex> sperre(g.verweigertSperre);
+        g.verweigert.clear();
+    }
     g.vfs = *echt;
     g.vfs.zName = "corvane-stoerung";
     g.vfs.pNext = nullptr;
@@ -269,50 +336,45 @@ SqliteStoerung::SqliteStoerung(const QString &pfad) {
     g.abgelehnt = sqlite3_io_methods{};
     g.abgelehnt.iVersion = 1;
     g.abgelehnt.xClose = xCloseAbgelehnt;
-    g.methoden = sqlite3_io_methods{};
-    g.methoden.xClose = xClose;
-    g.methoden.xRead = xRead;
-    g.methoden.xWrite = xWrite;
-    g.methoden.xTruncate = xTruncate;
-    g.methoden.xSync = xSync;
-    g.methoden.xFileSize = xFileSize;
-    g.methoden.xLock = xLock;
-    g.methoden.xUnlock = xUnlock;
-    g.methoden.xCheckReservedLock = xCheckReservedLock;
-    g.methoden.xFileControl = xFileControl;
-    g.methoden.xSectorSize = xSectorSize;
-    g.methoden.xDeviceCharacteristics = xDeviceCharacteristics;
-    g.methoden.xShmMap = xShmMap;
-    g.methoden.xShmLock = xShmLock;
-    g.methoden.xShmBarrier = xShmBarrier;
-    g.methoden.xShmUnmap = xShmUnmap;
-    g.methoden.xFetch = xFetch;
-    g.methoden.xUnfetch = xUnfetch;
+    for (int version = 1; version <= 3; ++version) {
+        sqlite3_io_methods &m = g.methoden[version];
+        m = sqlite3_io_methods{};
+        m.iVersion = version;
+        m.xClose = xClose;
+        m.xRead = xRead;
+        m.xWrite = xWrite;
+        m.xTruncate = xTruncate;
+        m.xSync = xSync;
+        m.xFileSize = xFileSize;
+        m.xLock = xLock;
+        m.xUnlock = xUnlock;
+        m.xCheckReservedLock = xCheckReservedLock;
+        m.xFileControl = xFileControl;
+        m.xSectorSize = xSectorSize;
+        m.xDeviceCharacteristics = xDeviceCharacteristics;
+        if (version >= 2) {
+            m.xShmMap = xShmMap;
+            m.xShmLock = xShmLock;
+            m.xShmBarrier = xShmBarrier;
+            m.xShmUnmap = xShmUnmap;
+        }
+        if (version >= 3) {
+            m.xFetch = xFetch;
+            m.xUnfetch = xUnfetch;
+        }
+    }
     m_bereit = sqlite3_vfs_register(&g.vfs, 1) == SQLITE_OK;
     if (!m_bereit) {
         g.echt = nullptr;
         return;
     }
-    // open() of the system's own below the refusals: whatever was put in its
-    // place before (a watch of the program's) puts itself in front again
-    // when it wants to.
-    g.unix = sqlite3_vfs_find("unix");
-    if (g.unix && g.unix->iVersion >= 3 && g.unix->xSetSystemCall &&
-        g.unix->xSetSystemCall(g.unix, "open", nullptr) == SQLITE_OK) {
-        g.open = reinterpret_cast<int (*)(const char *, int, int)>(
-            g.unix->xGetSystemCall(g.unix, "open"));
-        g.unix->xSetSystemCall(g.unix, "open",
-                               reinterpret_cast<sqlite3_syscall_ptr>(&openGestoert));
-    } else {
-        g.unix = nullptr;
-    }
+    g_da.store(true, std::memory_order_release);
 }
 
 SqliteStoerung::~SqliteStoerung() {
     if (!m_bereit)
         return;
-    if (g.unix)
-        g.unix->xSetSystemCall(g.unix, "open", nullptr);
+    g_da.store(false, std::memory_order_release);
     sqlite3_vfs_unregister(&g.vfs);
     g.echt = nullptr;
 }
@@ -373,6 +435,11 @@ int SqliteStoerung::schreibvorgaenge() const {
 
 int SqliteStoerung::gescheitert() const {
     return g.gescheitert;
+}
+
+QString SqliteStoerung::verweigert() const {
+    const std::lock_guard<std::mutex> sperre(g.verweigertSperre);
+    return QFile::decodeName(g.verweigert);
 }
 
 }  // namespace testsupport

@@ -19,7 +19,14 @@
 // does on such a refusal (a file it may not open for writing it opens
 // read-only). The system's check of a file's rights can be made as for a
 // user who is not root (the tests run as root, whom the system lets write
-// every file).
+// every file). These refusals are put in SQLite's table of system calls
+// once, as the test program is loaded, so that the program's watch of its
+// openings, put in front of them at its first opening, sees them; without
+// a layer they pass every call on.
+//
+// The counts count the reads, writes and openings of every thread; the
+// system error of an opening the layer refused is told to SQLite on the
+// thread whose opening it was, whatever other threads open meanwhile.
 #include <QString>
 
 #include <cerrno>
@@ -95,6 +102,9 @@ public:
     // stoereLesenAb(), openings since the last stoereOeffnenAb() or
     // verweigereOpenAb().
     int gescheitert() const;
+    // The file of the last call of open() refused below the layer, as SQLite
+    // named it (empty when none was).
+    QString verweigert() const;
 
 private:
     bool m_bereit = false;

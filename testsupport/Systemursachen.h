@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include <cerrno>
@@ -52,16 +53,27 @@ inline const Systemursache &systemursache(int nummer) {
     return kSystemursachen[0];
 }
 
+// The file of the database `pfad` a refused call of open() named (SQLite
+// names the database's files by its full path: `verweigert`), as the user
+// names the database: `pfad` itself, or its log or the log's index.
+inline QString alsBenannt(const QString &pfad, const QString &verweigert) {
+    return pfad + verweigert.mid(QFileInfo(pfad).canonicalFilePath().size());
+}
+
 // Whether `text` is what the opening of the database `pfad` shows for `u`:
-// the whole of message 37, or a message naming the file and the cause
-// (and what the user can do after it), in German alone.
+// the whole of message 37 naming the file the system refused (`verweigert`,
+// the database itself when empty), or a message naming the database and
+// the cause (and what the user can do after it), in German alone.
 inline ::testing::AssertionResult istOeffnungsmeldung(const QString &text, const QString &pfad,
-                                                      const Systemursache &u) {
+                                                      const Systemursache &u,
+                                                      const QString &verweigert = QString()) {
     const QString erwartet =
-        u.schreibschutz ? Meldung_Bauen(meldung::KeinSchreibzugriff, pfad).text
-                        : QStringLiteral("Die Datenbank\r\n") + QDir::toNativeSeparators(pfad) +
-                              QStringLiteral("\r\nkann nicht geöffnet werden.\r\n\r\n") +
-                              QString::fromUtf8(u.satz);
+        u.schreibschutz
+            ? Meldung_Bauen(meldung::KeinSchreibzugriff, verweigert.isEmpty() ? pfad : verweigert)
+                  .text
+            : QStringLiteral("Die Datenbank\r\n") + QDir::toNativeSeparators(pfad) +
+                  QStringLiteral("\r\nkann nicht geöffnet werden.\r\n\r\n") +
+                  QString::fromUtf8(u.satz);
     // SQLite's English words for it stay in the log.
     const bool englisch = text.contains(QLatin1String("unable to open")) ||
                           text.contains(QLatin1String("disk I/O error")) ||

@@ -468,8 +468,11 @@ TEST(Weiterleitungsweg, AMessageWhoseForwardTheOutboxRefusesWaitsWithItsForwards
             hinweise << c.title + QLatin1Char('|') + c.text;
     ASSERT_EQ(hinweise.size(), 1) << hinweise.join('\n').toStdString();
     EXPECT_TRUE(hinweise[0].startsWith(QStringLiteral("SMS-Empfang|")));
-    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("SMS_Ausgang")));
-    EXPECT_TRUE(hinweise[0].contains(QDir::toNativeSeparators(a.db.path())));
+    // The database named by its file's path.
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank ") +
+                                     QDir::toNativeSeparators(a.db.path()) +
+                                     QStringLiteral(" nimmt die Weiterleitungen")))
+        << hinweise[0].toStdString();
     EXPECT_TRUE(hinweise[0].contains(QStringLiteral("nimmt nichts")));
     EXPECT_TRUE(hinweise[0].contains(QStringLiteral("Es geht keine verloren.")));
     EXPECT_TRUE(a.ui.messages().empty()) << a.ui.messageTexts().join('|').toStdString();

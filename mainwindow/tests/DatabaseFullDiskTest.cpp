@@ -268,13 +268,16 @@ void beideSchreibenAuf(MainWindow &w, const QString &pfad) {
     EXPECT_TRUE(schreibt(tabelle));
 }
 
-// The one message of a refused opening of `pfad`, checked.
+// The one message of a refused opening of `pfad`, checked; message 37
+// names the file whose opening `schicht` refused.
 testsupport::UiCall refusal(const testsupport::ScopedFakeUi &ui, const QString &pfad,
-                            const testsupport::Systemursache &u) {
+                            const testsupport::Systemursache &u,
+                            const testsupport::SqliteStoerung &schicht) {
     EXPECT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
     if (ui.messages().empty())
         return {};
-    EXPECT_TRUE(testsupport::istOeffnungsmeldung(ui.messages()[0].text, pfad, u));
+    EXPECT_TRUE(testsupport::istOeffnungsmeldung(
+        ui.messages()[0].text, pfad, u, testsupport::alsBenannt(pfad, schicht.verweigert())));
     return ui.messages()[0];
 }
 
@@ -318,7 +321,7 @@ TEST(DatabaseOpening, StartAtEachOpenWithEachCauseWritesOrEndsWithTheCause) {
                 continue;
             }
             EXPECT_TRUE(verweigert);
-            refusal(f.ui, pfad, u);
+            refusal(f.ui, pfad, u, schicht);
             EXPECT_FALSE(w.Timer1().isActive());
             EXPECT_FALSE(dbMain().isOpen());
         }
@@ -380,7 +383,7 @@ TEST(DatabaseOpening, SwitchAtEachOpenWithEachCauseKeepsTheOpenDatabaseAndTheIni
                 continue;
             }
             EXPECT_TRUE(verweigert);
-            const testsupport::UiCall m = refusal(t.f.ui, andere, u);
+            const testsupport::UiCall m = refusal(t.f.ui, andere, u, schicht);
             EXPECT_EQ(Programm.sDBPath, vorher);
             EXPECT_EQ(t.f.app.readFile("Corvane.ini"), iniVorher);
             beideSchreibenAuf(t.w, vorher);

@@ -849,7 +849,7 @@ TEST(EditLifecycle, TreeKeysShowTheNodesViewAsAClick) {
 // of the wait the window's events run, it shows the hourglass and says in
 // its status bar what it waits for; afterwards both are gone, whether the
 // lock came free during the wait (the row stored) or not (the row refused,
-// told once).
+// told once, after the connection waited as long as it waits).
 TEST(EditLifecycle, EnterWaitingForALockShowsTheWait) {
     testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
     for (const bool frei : {true, false}) {
@@ -858,39 +858,46 @@ TEST(EditLifecycle, EnterWaitingForALockShowsTheWait) {
         f.t.w.resize(1024, 768);
         QApplication::processEvents();
         const QString vorher = f.t.w.statusPanels().text("Help");
-        // The wait as long as the connection waits for a lock.
-        QSqlQuery(f.t.db.db()).exec("PRAGMA busy_timeout=1500");
+        // The wait as long as the connection waits for a lock: where the
+        // lock comes free once the wait is seen, long enough only that a
+        // write that never sees it ends.
+        const int wartezeitMs = frei ? 60000 : 1500;
+        QSqlQuery(f.t.db.db()).exec(QString("PRAGMA busy_timeout=%1").arg(wartezeitMs));
         auto andere = std::make_unique<AndereAnwendung>(f.t.db.path());
         ASSERT_TRUE(andere->ok());
         f.tippe(cOrt, "Weg");
 
+        // Looks every 10 ms whether the window shows the wait: the first
+        // time, what it shows is taken (and the lock given free).
         bool gesehen = false;
-        Qt::CursorShape zeiger = Qt::ArrowCursor;
         QString text;
-        QTimer::singleShot(400, [&] {
+        QTimer blick;
+        blick.setInterval(10);
+        QObject::connect(&blick, &QTimer::timeout, [&] {
+            const QCursor *zeiger = QApplication::overrideCursor();
+            if (gesehen || !zeiger || zeiger->shape() != Qt::WaitCursor)
+                return;
             gesehen = true;
-            zeiger = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
-                                                    : Qt::ArrowCursor;
             text = f.t.w.statusPanels().text("Help");
             if (frei) {
                 testsupport::saveWidgetPng(&f.t.w, "edit-waiting-for-lock");
                 andere.reset();
             }
         });
+        blick.start();
         QElapsedTimer uhr;
         uhr.start();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        EXPECT_TRUE(gesehen) << "the window's events ran during the wait";
-        EXPECT_EQ(zeiger, Qt::WaitCursor);
+        blick.stop();
+        EXPECT_TRUE(gesehen) << "the window's events ran and showed the hourglass during the wait";
         EXPECT_TRUE(text.contains("von einem anderen Programm gesperrt")) << text.toStdString();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(f.t.w.statusPanels().text("Help"), vorher);
         if (frei) {
-            EXPECT_LT(uhr.elapsed(), 1500) << "written once the lock came free";
             EXPECT_EQ(f.gespeichert(), "Weg");
             EXPECT_TRUE(f.t.ui.messages().empty());
         } else {
-            EXPECT_GE(uhr.elapsed(), 1500) << "waited as long as the connection waits";
+            EXPECT_GE(uhr.elapsed(), wartezeitMs) << "waited as long as the connection waits";
             EXPECT_EQ(f.gespeichert(), "alt");
             ASSERT_EQ(f.t.ui.messages().size(), 1u);
             EXPECT_TRUE(

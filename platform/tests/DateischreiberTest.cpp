@@ -226,6 +226,45 @@ TEST(Dateischreiber, AMissingFolderIsNamedInTheMessage) {
     EXPECT_FALSE(f.meldung().contains("bisherige")) << f.meldung().toStdString();
 }
 
+// The cause of a failure is named in German whatever language the system's
+// own texts are in (the tests run in the C locale, whose texts are
+// English): the settings file refused at its first call, for each cause;
+// a copy whose source cannot be read names the source and why.
+TEST(Dateischreiber, DieUrsacheWirdAufDeutschGenannt) {
+    PruefungAus aus;
+    QTemporaryDir dir;
+    const QString ziel = dir.filePath("Corvane.ini");
+    legeDatei(ziel, "[Verzeichnisse]\r\n");
+    const struct {
+        int fehlernummer;
+        const char *grund;
+    } faelle[] = {
+        {EIO, "Ein-/Ausgabefehler"},
+        {EACCES, "Keine Berechtigung"},
+        {EROFS, "Der Datenträger ist schreibgeschützt"},
+        {EMFILE, "Zu viele Dateien geöffnet"},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.grund);
+        pruefung::stoere(1, f.fehlernummer);
+        Schreibfehler fehler;
+        EXPECT_FALSE(platform::schreibeDatei(ziel, "[Verzeichnisse]\r\nDatenbank=x\r\n", &fehler));
+        pruefung::stoere(0, 0);
+        EXPECT_EQ(fehler.meldung(), "Die Datei \"" + QDir::toNativeSeparators(ziel) +
+                                        "\" konnte nicht geschrieben werden (" +
+                                        QString::fromUtf8(f.grund) +
+                                        "). Die bisherige Datei ist unverändert.");
+    }
+    const QString quelle = dir.filePath("fehlt.ini");
+    Schreibfehler fehler;
+    EXPECT_FALSE(platform::kopiereDatei(quelle, ziel, &fehler));
+    EXPECT_EQ(fehler.meldung(), "Die Datei \"" + QDir::toNativeSeparators(ziel) +
+                                    "\" konnte nicht geschrieben werden (" +
+                                    QDir::toNativeSeparators(quelle) +
+                                    " ist nicht lesbar: Datei oder Ordner nicht gefunden). Die "
+                                    "bisherige Datei ist unverändert.");
+}
+
 // A copy can take the source's permission bits (the updater's programs stay
 // executable), a written file fixed ones (the private settings store).
 TEST(Dateischreiber, ACopyOrAFileTakesTheModeItIsGiven) {

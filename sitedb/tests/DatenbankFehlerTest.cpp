@@ -185,10 +185,6 @@ QByteArray walDatenbank() {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString systemText(int nummer) {
-    return QString::fromLocal8Bit(std::strerror(nummer));
-}
-
 }  // namespace
 
 // Files of a database the system will not open or extend, each for its own
@@ -213,7 +209,7 @@ TEST(DatenbankFehler, VerweigerteDateienNachDemGrundDesSystems) {
         QString satz;
     } faelle[] = {
         {"a folder in the place of the log", Art::OrdnerStattLog, DbFehlerart::NichtGeoeffnet,
-         nichtOffen + " (" + systemText(EISDIR) + ")."},
+         nichtOffen + " (Ist ein Ordner)."},
         {"too many open files (RLIMIT_NOFILE)", Art::ZuVieleDateien, DbFehlerart::ZuVieleDateien,
          nichtOffen + ": es sind zu viele Dateien geöffnet."},
         {"a folder the process may not write", Art::OrdnerNurLesbar, DbFehlerart::Schreibschutz,

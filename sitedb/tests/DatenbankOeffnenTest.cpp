@@ -734,7 +734,11 @@ TEST(Oeffne_Datenbank, StartUndWechselBeiJedemOpenMitJedemSystemfehler) {
                 }
                 EXPECT_TRUE(verweigert);
                 ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
-                EXPECT_TRUE(testsupport::istOeffnungsmeldung(ui.messages()[0].text, pfad, u));
+                // The file refused, as the user names the database: it, its
+                // log or the log's index.
+                EXPECT_TRUE(testsupport::istOeffnungsmeldung(
+                    ui.messages()[0].text, pfad, u,
+                    testsupport::alsBenannt(pfad, schicht.verweigert())));
                 if (wechsel) {
                     EXPECT_TRUE(offenAuf(offen->path()));
                     EXPECT_TRUE(dbMainSchreibt());
@@ -750,88 +754,98 @@ TEST(Oeffne_Datenbank, StartUndWechselBeiJedemOpenMitJedemSystemfehler) {
 }
 
 // A write-ahead log another user left beside the database (a run of hers
-// cut short: her rows are in it), which this user may read but not write:
-// SQLite would open it read-only, and every write through dbMain would
-// fail. At the start and in a switch the opening is refused with message
-// 37 naming the file; the database and the log stay as they were, the
-// database open before stays open and writes. Once the log may be written,
-// the same file opens with her rows. The system's check of the rights is
+// cut short: her rows are in it), or the log's index, which this user may
+// read but not write: SQLite would open it read-only, and every write
+// through dbMain would fail. At the start and in a switch the opening is
+// refused with message 37 naming that file (the database itself this user
+// may write); the database and the log stay as they were, the database
+// open before stays open and writes. Once the file may be written, the
+// same database opens with her rows. The system's check of the rights is
 // made at SQLite's calls of open() as for a user who is not root (the tests
 // run as root, whom the system lets write every file).
 TEST(Oeffne_Datenbank, LogEinesAnderenBenutzersWirdAlsSchreibschutzGemeldet) {
     const bool root = ::geteuid() == 0;
     const uid_t ich = root ? 1000 : ::geteuid();
     const gid_t meineGruppe = root ? 1000 : ::getegid();
-    for (const bool wechsel : {false, true}) {
-        SCOPED_TRACE(wechsel ? "switch" : "start");
-        FixtureDb quelle(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
-        ASSERT_TRUE(quelle.ok());
-        QTemporaryDir ordner;
-        const QString pfad = ordner.filePath(QStringLiteral("corvane.mdb"));
-        const QString log = pfad + QStringLiteral("-wal");
-        constexpr int kIhreZeilen = 50;
-        {
-            Verbindung sie(quelle.path());
-            ASSERT_TRUE(sie.ok());
-            ASSERT_TRUE(sie.ausfuehren(QStringLiteral("PRAGMA journal_mode=WAL")));
-            ASSERT_TRUE(sie.ausfuehren(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
-            for (int i = 0; i < kIhreZeilen; ++i)
-                ASSERT_TRUE(sie.ausfuehren(
-                    QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Ihr Bereich %1')")
-                        .arg(i)));
-            ASSERT_TRUE(QFile::copy(quelle.path(), pfad));
-            ASSERT_TRUE(QFile::copy(quelle.path() + QStringLiteral("-wal"), log));
-        }
-        const QByteArray datei = QFile::encodeName(pfad);
-        const QByteArray logDatei = QFile::encodeName(log);
-        if (root) {
-            ASSERT_EQ(::chown(QFile::encodeName(ordner.path()).constData(), ich, meineGruppe), 0);
-            ASSERT_EQ(::chown(datei.constData(), ich, meineGruppe), 0);
-            ASSERT_EQ(::chown(logDatei.constData(), 65534, 65534), 0);  // nobody's
-            ASSERT_EQ(::chmod(logDatei.constData(), 0644), 0);
-        } else {
-            ASSERT_EQ(::chmod(logDatei.constData(), 0444), 0);
-        }
-        const QByteArray dateiVorher = dateiInhalt(pfad);
-        const QByteArray logVorher = dateiInhalt(log);
+    for (const char *ihre : {"-wal", "-shm"}) {
+        for (const bool wechsel : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "her " << ihre << ", " << (wechsel ? "switch" : "start"));
+            FixtureDb quelle(QStringLiteral("V1.1b"), FixtureDb::FileOnly);
+            ASSERT_TRUE(quelle.ok());
+            QTemporaryDir ordner;
+            const QString pfad = ordner.filePath(QStringLiteral("corvane.mdb"));
+            const QString log = pfad + QStringLiteral("-wal");
+            const QString index = pfad + QStringLiteral("-shm");
+            const QString ihreDatei = pfad + QLatin1String(ihre);
+            constexpr int kIhreZeilen = 50;
+            {
+                Verbindung sie(quelle.path());
+                ASSERT_TRUE(sie.ok());
+                ASSERT_TRUE(sie.ausfuehren(QStringLiteral("PRAGMA journal_mode=WAL")));
+                ASSERT_TRUE(sie.ausfuehren(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+                for (int i = 0; i < kIhreZeilen; ++i)
+                    ASSERT_TRUE(sie.ausfuehren(
+                        QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Ihr Bereich %1')")
+                            .arg(i)));
+                ASSERT_TRUE(QFile::copy(quelle.path(), pfad));
+                ASSERT_TRUE(QFile::copy(quelle.path() + QStringLiteral("-wal"), log));
+                ASSERT_TRUE(QFile::copy(quelle.path() + QStringLiteral("-shm"), index));
+            }
+            const QByteArray datei = QFile::encodeName(pfad);
+            const QByteArray ihrName = QFile::encodeName(ihreDatei);
+            if (root) {
+                ASSERT_EQ(::chown(QFile::encodeName(ordner.path()).constData(), ich, meineGruppe),
+                          0);
+                for (const QString &f : {pfad, log, index})
+                    ASSERT_EQ(::chown(QFile::encodeName(f).constData(), ich, meineGruppe), 0);
+                ASSERT_EQ(::chown(ihrName.constData(), 65534, 65534), 0);  // nobody's
+                ASSERT_EQ(::chmod(ihrName.constData(), 0644), 0);
+            } else {
+                ASSERT_EQ(::chmod(ihrName.constData(), 0444), 0);
+            }
+            const QByteArray dateiVorher = dateiInhalt(pfad);
+            const QByteArray logVorher = dateiInhalt(log);
 
-        std::optional<DatenbankVorher> offen;
-        if (wechsel) {
-            offen.emplace();
-            ASSERT_TRUE(offen->ok());
-        } else {
+            std::optional<DatenbankVorher> offen;
+            if (wechsel) {
+                offen.emplace();
+                ASSERT_TRUE(offen->ok());
+            } else {
+                DB_Schliessen();
+            }
+            testsupport::SqliteStoerung schicht(pfad);
+            ASSERT_TRUE(schicht.bereit());
+            schicht.pruefeRechteAls(ich, meineGruppe);
+            {
+                testsupport::ScopedFakeUi ui;
+                Programm.sDBPath = pfad;
+                EXPECT_FALSE(Oeffne_Datenbank());
+                EXPECT_GT(schicht.gescheitert(), 0);
+                ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+                EXPECT_EQ(ui.messages()[0].text,
+                          Meldung_Bauen(meldung::KeinSchreibzugriff, ihreDatei).text);
+            }
+            EXPECT_EQ(dateiInhalt(pfad), dateiVorher);
+            EXPECT_EQ(dateiInhalt(log), logVorher);
+            if (wechsel) {
+                EXPECT_TRUE(offenAuf(offen->path()));
+                EXPECT_TRUE(dbMainSchreibt());
+            } else {
+                EXPECT_FALSE(dbMain().isOpen());
+            }
+
+            schicht.aufheben();
+            if (!root)
+                ASSERT_EQ(::chmod(ihrName.constData(), 0644), 0);
+            testsupport::ScopedFakeUi ui;
+            ASSERT_TRUE(Oeffne_Datenbank()) << ui.messageTexts().join('|').toStdString();
+            EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer WHERE Name LIKE 'Ihr "
+                                          "Bereich %'")),
+                      kIhreZeilen);
+            EXPECT_TRUE(dbMainSchreibt());
             DB_Schliessen();
         }
-        testsupport::SqliteStoerung schicht(pfad);
-        ASSERT_TRUE(schicht.bereit());
-        schicht.pruefeRechteAls(ich, meineGruppe);
-        {
-            testsupport::ScopedFakeUi ui;
-            Programm.sDBPath = pfad;
-            EXPECT_FALSE(Oeffne_Datenbank());
-            EXPECT_GT(schicht.gescheitert(), 0);
-            ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
-            EXPECT_EQ(ui.messages()[0].text, Meldung_Bauen(meldung::KeinSchreibzugriff, pfad).text);
-        }
-        EXPECT_EQ(dateiInhalt(pfad), dateiVorher);
-        EXPECT_EQ(dateiInhalt(log), logVorher);
-        if (wechsel) {
-            EXPECT_TRUE(offenAuf(offen->path()));
-            EXPECT_TRUE(dbMainSchreibt());
-        } else {
-            EXPECT_FALSE(dbMain().isOpen());
-        }
-
-        schicht.aufheben();
-        if (!root)
-            ASSERT_EQ(::chmod(logDatei.constData(), 0644), 0);
-        testsupport::ScopedFakeUi ui;
-        ASSERT_TRUE(Oeffne_Datenbank()) << ui.messageTexts().join('|').toStdString();
-        EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer WHERE Name LIKE 'Ihr "
-                                      "Bereich %'")),
-                  kIhreZeilen);
-        EXPECT_TRUE(dbMainSchreibt());
-        DB_Schliessen();
     }
 }
 
@@ -878,14 +892,15 @@ TEST(Oeffne_Datenbank, LogEinesAnderenBenutzersImKindAlsNobody) {
             ::_exit(1);
         if (ui.messages().size() != 1)
             ::_exit(2);
-        if (ui.messages()[0].text != Meldung_Bauen(meldung::KeinSchreibzugriff, pfad).text)
+        if (ui.messages()[0].text != Meldung_Bauen(meldung::KeinSchreibzugriff, log).text)
             ::_exit(3);
         ::_exit(dbMain().isOpen() ? 4 : 0);
     }
     int status = -1;
     ASSERT_EQ(::waitpid(kind, &status, 0), kind);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    // 1: opened; 2: not one message; 3: not message 37; 4: dbMain open.
+    // 1: opened; 2: not one message; 3: not message 37 naming the log; 4:
+    // dbMain open.
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(dateiInhalt(pfad), dateiVorher);
     EXPECT_EQ(dateiInhalt(log), logVorher);

@@ -1,12 +1,12 @@
 // The table beside other writers: its reads hold no statement open between
 // two fetches, rows that others insert or delete meanwhile are neither shown
 // twice nor left out, and saves and deletions in a view succeed while
-// another connection commits every 100 ms, in either journal mode.
+// another connection commits between any two of them, in either journal
+// mode.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QThread>
 
 #include <set>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/TaktSchreiber.h"
+#include "testsupport/WaitUntil.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/RecordSource.h"
 
@@ -174,10 +175,15 @@ TEST(TableWrites, SavesAndDeletesSucceedWhileAnotherConnectionCommits) {
         std::set<qint32> geloescht;
         {
             testsupport::TaktSchreiber empfang(
-                h.db.path(), 100, [&h](QSqlQuery &q, int n) { return neueMessung(h.mp, q, n); });
-            while (empfang.commits() == 0)
-                QThread::msleep(5);
+                h.db.path(), 25, [&h](QSqlQuery &q, int n) { return neueMessung(h.mp, q, n); });
+            // The other connection commits no more (or never began): the
+            // bound only ends a test that would hang.
+            const auto naechsterCommit = [&empfang](int nach) {
+                return testsupport::waitUntil([&] { return empfang.commits() > nach; }, 60000);
+            };
+            ASSERT_TRUE(naechsterCommit(0));
             for (int i = 0; i < 60; ++i) {
+                const int commitsVorher = empfang.commits();
                 // Rows of the first block and far below it, as a user scrolls.
                 const int zeile = (i * 97) % 900;
                 h.bisZeile(zeile);
@@ -197,11 +203,11 @@ TEST(TableWrites, SavesAndDeletesSucceedWhileAnotherConnectionCommits) {
                 }
                 EXPECT_LT(uhr.elapsed(), 5000) << "waited longer than the busy timeout: " << i;
                 EXPECT_EQ(offeneLesungen(h.quelle.database()), 0);
-                QThread::msleep(20);
+                // Between two saves the other connection commits.
+                ASSERT_TRUE(naechsterCommit(commitsVorher)) << i;
             }
             EXPECT_EQ(empfang.fehler(), 0);
             EXPECT_LT(empfang.laengsteMs(), 5000);
-            EXPECT_GT(empfang.commits(), 5);
         }
         EXPECT_TRUE(h.ui.messages().empty()) << h.ui.messageTexts().join(" | ").toStdString();
         for (const auto &[id, text] : gespeichert) {
