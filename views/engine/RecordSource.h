@@ -133,6 +133,9 @@ public:
     bool refresh(Lauf vorab);
     // Forgets the query's rows; the reader ends and closes its connection.
     void clear();
+    // Lets go of the query's rows (no rows until the next refresh); the
+    // reader stays for the next query.
+    void lasseZeilenLos() { vergiss(); }
     // Why the query failed (refresh), or why reading its further rows
     // stopped (in German); empty once rows come again. Rows that failed to
     // come are never taken for the list's end: atEnd() stays false and the

@@ -164,6 +164,16 @@ void TableEngine::setTabSet(const QStringList &captions, const QStringList &tips
 }
 
 void TableEngine::Grid_InitKKS() {
+    grundeinstellungKKS();
+    applyLook();
+}
+
+void TableEngine::Grid_InitSensor() {
+    grundeinstellungSensor();
+    applyLook();
+}
+
+void TableEngine::grundeinstellungKKS() {
     ViewState &s = m_state;
     s.GridModus = 0;
     if (m_optionen.bOptWertfarbe) {
@@ -192,7 +202,6 @@ void TableEngine::Grid_InitKKS() {
     m_look.fontSize = 9;
     m_look.rowHeight = m_look.fontSize * 2.5;
     m_look.cellTipsDelay = 500;
-    applyLook();
     if (m_form) {
         for (GridControl c : kBasisVersteckt)
             m_form->setControlVisible(c, false);
@@ -204,7 +213,7 @@ void TableEngine::Grid_InitKKS() {
     }
 }
 
-void TableEngine::Grid_InitSensor() {
+void TableEngine::grundeinstellungSensor() {
     ViewState &s = m_state;
     m_model->setAllowAddNew(false);
     m_model->setAllowDelete(false);
@@ -224,7 +233,6 @@ void TableEngine::Grid_InitSensor() {
     m_look.headLines = 3;
     m_look.fontSize = 9;
     m_look.rowHeight = m_look.fontSize * 2.4;
-    applyLook();
     if (m_form) {
         for (GridControl c : kBasisVersteckt)
             m_form->setControlVisible(c, false);
@@ -274,13 +282,10 @@ void TableEngine::applyPermissions(const ViewDef &def) {
         if (p.marqueeStyle)
             g->setMarqueeStyle(*p.marqueeStyle);
     }
-    if (def.headLines || def.rowHeightFactor) {
-        if (def.headLines)
-            m_look.headLines = *def.headLines;
-        if (def.rowHeightFactor)
-            m_look.rowHeight = m_look.fontSize * *def.rowHeightFactor;
-        applyLook();
-    }
+    if (def.headLines)
+        m_look.headLines = *def.headLines;
+    if (def.rowHeightFactor)
+        m_look.rowHeight = m_look.fontSize * *def.rowHeightFactor;
 }
 
 // The point views' tab set with the view's tab selected (without running the
@@ -316,19 +321,25 @@ void TableEngine::apply(const ViewDef &def) {
     ++m_state.angewendet;
     m_spaltenTypen.clear();
     m_sensorGeleert = m_vdGeaendert = false;
+    // The rows of the view before go first: the table and its row header
+    // take the new view's look and columns with no rows (a row height set
+    // on a header that holds millions of rows resizes each of them).
+    m_data->lasseZeilenLos();
+    m_model->reload();
     // 1. The view, before or after the base set-up as the view needs.
     if (def.recordBeforeBasis)
         recordView(def);
     // 2. Base set-up.
     if (def.basis == Basis::Sensor)
-        Grid_InitSensor();
+        grundeinstellungSensor();
     else
-        Grid_InitKKS();
+        grundeinstellungKKS();
     if (!def.recordBeforeBasis)
         recordView(def);
 
-    // 3. Permissions and selection.
+    // 3. Permissions and selection; the look of both, once.
     applyPermissions(def);
+    applyLook();
     GridView *g = m_form ? m_form->grid() : nullptr;
 
     // 4. Column reset, 5. columns and roles.

@@ -189,6 +189,9 @@ private:
     void applyPermissions(const ViewDef &def);
     void applyTabStrip(const ViewDef &def);
     void recordView(const ViewDef &def);
+    // The base set-ups' state and look, not yet given to the grid.
+    void grundeinstellungKKS();
+    void grundeinstellungSensor();
     void applyLook();
     void setTabSet(const QStringList &captions, const QStringList &tips);
     bool setRecordSource(const SqlDef &sql, std::optional<RecordSource::Lauf> vorab = {});
