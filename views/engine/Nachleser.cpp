@@ -99,8 +99,10 @@ bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l,
         ok = SqlAusfuehren(*q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte);
     }
     if (!ok) {
+        const DbFehler fehler = DB_Fehler(*q);
         l.ok = false;
-        l.fehler = DB_Fehler(*q).meldung();
+        l.fehler = fehler.meldung();
+        l.voruebergehend = fehler.voruebergehend();
         if (!(abgebrochen && abgebrochen()))
             qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
         return false;
@@ -120,8 +122,10 @@ bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const Abbruch &abgebroch
         return false;
     if (!m_q->next()) {
         if (m_q->lastError().isValid() && !(abgebrochen && abgebrochen())) {
+            const DbFehler fehler = DB_Fehler(*m_q);
             l.ok = false;
-            l.fehler = DB_Fehler(*m_q).meldung();
+            l.fehler = fehler.meldung();
+            l.voruebergehend = fehler.voruebergehend();
             qCWarning(lcEngine) << "reading the view's rows stopped:" << l.fehler;
         }
         // The statement is done: the connection holds no read from here on.

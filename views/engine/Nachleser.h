@@ -83,6 +83,8 @@ struct Lieferung {
     // read: a failure is never the query's end.
     bool ok = true;
     QString fehler;
+    // The cause of the failure may go by itself (DbFehler::voruebergehend).
+    bool voruebergehend = false;
     // Runs of the query started for these rows.
     int laeufe = 0;
     // A count (Leseauftrag::zaehlen): the query's rows when it succeeded.

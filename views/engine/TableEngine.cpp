@@ -128,6 +128,10 @@ void TableEngine::Grid_Init(GridHost *form) {
     if (form && form->grid()) {
         GridView *g = form->grid();
         g->setGridModel(m_model.get());
+        QObject::connect(g, &GridView::zeilenwartenGeaendert, m_model.get(),
+                         [this] { zeigeLesestand(); });
+        QObject::connect(g, &GridView::aktualisierenGewuenscht, m_model.get(),
+                         [this] { aktualisiere(); });
         g->viewport()->setStyle(new TipStyle(500));
         g->viewport()->style()->setParent(g->viewport());
     }
@@ -393,6 +397,14 @@ bool TableEngine::refresh() {
     return mayLeaveView(Wechsel::Aktualisierung) && ladeNeu();
 }
 
+void TableEngine::aktualisiere() {
+    if (!mayLeaveView())
+        return;
+    Grid_SavePosition();
+    ladeNeu();
+    Grid_RestorePosition();
+}
+
 bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
     // The shown rows stay until the new ones are read.
     if (!vorab)
@@ -404,7 +416,9 @@ bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
         m_form->grid()->scrollToFirstRow();
     }
     zeigeLesestand();
-    if (!ok)
+    // A first block refused for a cause that may go by itself is told by
+    // the status line, as a later one; the list is read once it is gone.
+    if (!ok && !m_data->hatListe())
         platform::ui().msgBox(QStringLiteral("Die Tabelle konnte nicht geladen werden.\r\n\r\n") +
                                   m_data->lastError(),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION,
@@ -414,9 +428,9 @@ bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
 
 void TableEngine::zeigeLesestand() {
     const RecordSource &d = *m_data;
-    // A first block that failed is told by its box; rows after it that
-    // failed to come, here, once for as long as they do.
-    const bool fehler = !d.lastError().isEmpty() && d.rowCount() > 0;
+    // A query that failed is told by its box; rows that failed to come,
+    // here, once for as long as they do.
+    const bool fehler = !d.lastError().isEmpty() && d.hatListe();
     // A failure told stays as told while it lasts, whatever the rows'
     // number does meanwhile.
     if (fehler && d.lastError() == m_gesagterFehler)
@@ -428,12 +442,19 @@ void TableEngine::zeigeLesestand() {
     QString text;
     // What failed last: SQLite's own text, at its end, is the first to be
     // cut where the status bar is narrower.
-    if (fehler)
+    const GridView *g = m_form ? m_form->grid() : nullptr;
+    if (fehler && d.rowCount() == 0)
+        text = QStringLiteral("Keine Zeilen gelesen; sie folgen beim Weiterblättern oder "
+                              "Aktualisieren, sobald das behoben ist: ") +
+               d.lastError();
+    else if (fehler)
         text = (d.laenge() ? QStringLiteral("Nicht alle der %1 gelesen").arg(zeilen(*d.laenge()))
                            : QStringLiteral("Bisher %1 gelesen").arg(zeilen(d.rowCount()))) +
                QStringLiteral("; der Rest folgt beim Weiterblättern oder Aktualisieren, sobald "
                               "das behoben ist: ") +
                d.lastError();
+    else if (g && g->wartetAufZeilen())
+        text = QStringLiteral("Zeilen werden gelesen …");
     else if (d.fieldNames().isEmpty())
         text.clear();
     else if (d.laenge())
