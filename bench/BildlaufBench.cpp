@@ -107,11 +107,13 @@ void aufDerSite(benchmark::State &state,
 struct Verlassen {
     double ms = -1;
     double luecke = 0;
+    double lueckeEndeMs = 0;
     double danachMb = 0;
 
     void setzeZaehler(benchmark::State &state) const {
         state.counters["leave_ms"] = ms;
         state.counters["leave_gap_ms"] = luecke;
+        state.counters["leave_gap_end_ms"] = lueckeEndeMs;
         state.counters["scroll_rss_left_MB"] = danachMb;
     }
 };
@@ -128,6 +130,7 @@ Verlassen verlasse(bench::Tabelle &t) {
     const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     bench::warte([&] { return std::chrono::steady_clock::now() > bis; });
     v.luecke = takt.stopp();
+    v.lueckeEndeMs = takt.laengsteEnde();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
