@@ -149,7 +149,10 @@ struct Bildlauf {
     double gezaehltMs = -1;
     qint64 laenge = 0;
     // The query's last block alone: its last kBlockSize rows read in one
-    // statement (LIMIT ... OFFSET), as the shell reads them (ms).
+    // statement (LIMIT ... OFFSET), as the shell reads them (ms): before
+    // Ctrl+End (the first time, the file perhaps not yet in the system's
+    // cache) and after it (under the cache Ctrl+End found).
+    double letzterBlockVorherMs = -1;
     double letzterBlockMs = -1;
     // Per step down: ms from the scroll to the step's rows shown.
     std::vector<double> schritte;
@@ -173,6 +176,7 @@ struct Bildlauf {
     void setzeZaehler(benchmark::State &state) const {
         state.counters["scroll_end_ms"] = endeMs;
         state.counters["scroll_end_counted_ms"] = gezaehltMs;
+        state.counters["scroll_last_block_alone_before_ms"] = letzterBlockVorherMs;
         state.counters["scroll_last_block_alone_ms"] = letzterBlockMs;
         state.counters["scroll_length"] = double(laenge);
         state.counters["scroll_rows"] = double(zeilen);
@@ -300,6 +304,19 @@ inline Bildlauf bildlauf(Tabelle &t, QSqlDatabase db,
                                   ? std::string()
                                   : ": " + s.lastError().toStdString());
     };
+
+    // The query's last block alone, its length counted as the table
+    // counts it.
+    {
+        QSqlQuery q(db);
+        QVariantList werte;
+        const QString text = s.sql().positional(&werte);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(views::ohneReihenfolge(text)));
+        for (const QVariant &v : werte)
+            q.addBindValue(v);
+        if (q.exec() && q.next())
+            b.letzterBlockVorherMs = letzteZeilenAllein(db, s.sql(), q.value(0).toLongLong());
+    }
 
     // Ctrl+End: the last rows, once the list is counted.
     startTakt();

@@ -238,7 +238,8 @@ void GridView::applyColumnLayout() {
         if (m_model->column(c).visible && m_model->column(c).width > 0 &&
             !m_model->column(c).caption.trimmed().isEmpty())
             m_needed[size_t(c)] = headingWidth(c);
-    m_measured.clear();
+    // A long list's marks are given back with it.
+    std::vector<bool>().swap(m_measured);
     for (int c = 0; c < n; ++c) {
         const ColumnDef &s = m_model->column(c);
         setColumnHidden(c, !s.visible);
