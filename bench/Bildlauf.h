@@ -258,6 +258,21 @@ inline bool schirmDa(views::GridView &g) {
     return true;
 }
 
+// What differs between the screen of `g`, which should show the list's
+// last rows, and the last rows of its query run on `db`; empty when
+// nothing does.
+inline std::string letzterSchirmAnders(views::GridView &g, QSqlDatabase db) {
+    const views::RecordSource &s = g.gridModel()->source();
+    const auto [erste, letzte] = schirm(g);
+    if (!s.laenge() || letzte != *s.laenge() - 1)
+        return "the table does not show the last row";
+    GanzeAbfrage ende(db, s.sql(), erste);
+    for (int r = erste; r <= letzte; ++r)
+        if (testsupport::rowText(s.rowValues(r)) != ende.zeile(r))
+            return "the last rows differ from those of the query at row " + std::to_string(r);
+    return ende.fehler();
+}
+
 inline void taste(views::GridView &g, Qt::Key k, Qt::KeyboardModifiers mod) {
     QKeyEvent e(QEvent::KeyPress, k, mod);
     QCoreApplication::sendEvent(&g, &e);
@@ -334,16 +349,9 @@ inline Bildlauf bildlauf(Tabelle &t, QSqlDatabase db,
     b.laenge = s.laenge().value_or(-1);
     b.gehalten = s.gehalteneZeilen();
     if (b.fehler.empty()) {
-        const auto [erste, letzte] = schirm(*g);
-        if (letzte != b.laenge - 1)
-            fehlschlag("Ctrl+End did not go to the last row");
-        GanzeAbfrage ende(db, s.sql(), erste);
-        for (int r = erste; r <= letzte && b.fehler.empty(); ++r)
-            if (testsupport::rowText(s.rowValues(r)) != ende.zeile(r))
-                fehlschlag("the last rows differ from those of the query at row " +
-                           std::to_string(r));
-        if (!ende.fehler().empty())
-            fehlschlag(ende.fehler());
+        const std::string anders = letzterSchirmAnders(*g, db);
+        if (!anders.empty())
+            fehlschlag("after Ctrl+End " + anders);
         b.letzterBlockMs = letzteZeilenAllein(db, s.sql(), b.laenge);
     }
 
@@ -429,14 +437,9 @@ inline Daumen daumenUnten(Tabelle &t, QSqlDatabase db) {
     d.losgelassenMs = ms(los);
     d.luecke = takt.stopp();
     if (d.fehler.empty()) {
-        const auto [erste, letzte] = schirm(*g);
-        if (!s.laenge() || letzte != *s.laenge() - 1)
-            d.fehler = "the thumb at the bottom did not show the last row";
-        GanzeAbfrage ende(db, s.sql(), erste);
-        for (int r = erste; r <= letzte && d.fehler.empty(); ++r)
-            if (testsupport::rowText(s.rowValues(r)) != ende.zeile(r))
-                d.fehler = "the last screen differs from the query's last rows at row " +
-                           std::to_string(r);
+        const std::string anders = letzterSchirmAnders(*g, db);
+        if (!anders.empty())
+            d.fehler = "with the thumb at the bottom " + anders;
     }
     return d;
 }
