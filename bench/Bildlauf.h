@@ -143,10 +143,17 @@ struct Bildlauf {
     // Rows a step down goes.
     static constexpr int kSchritt = 4 * views::RecordSource::kBlockSize;
 
-    // Ctrl+End from the first screen to the last rows shown (ms), and the
-    // list's length it found.
+    // Ctrl+End from the first screen to the last rows shown (ms), to the
+    // list's length known (counted), and the length it found.
     double endeMs = -1;
+    double gezaehltMs = -1;
     qint64 laenge = 0;
+    // The query's last block alone: its last kBlockSize rows read in one
+    // statement (LIMIT ... OFFSET), as the shell reads them (ms): before
+    // Ctrl+End (the first time, the file perhaps not yet in the system's
+    // cache) and after it (under the cache Ctrl+End found).
+    double letzterBlockVorherMs = -1;
+    double letzterBlockMs = -1;
     // Per step down: ms from the scroll to the step's rows shown.
     std::vector<double> schritte;
     // The longest gap of the window thread's timer in ms, and where it
@@ -168,6 +175,9 @@ struct Bildlauf {
 
     void setzeZaehler(benchmark::State &state) const {
         state.counters["scroll_end_ms"] = endeMs;
+        state.counters["scroll_end_counted_ms"] = gezaehltMs;
+        state.counters["scroll_last_block_alone_before_ms"] = letzterBlockVorherMs;
+        state.counters["scroll_last_block_alone_ms"] = letzterBlockMs;
         state.counters["scroll_length"] = double(laenge);
         state.counters["scroll_rows"] = double(zeilen);
         state.counters["scroll_steps"] = double(schritte.size());
@@ -181,6 +191,37 @@ struct Bildlauf {
         setzeStreuung(state, schritte, "scroll_step_");
     }
 };
+
+// The last `n` rows of the query `sql` of `laenge` rows read alone, in one
+// statement with their LIMIT and OFFSET: the time in ms (-1 when it
+// failed).
+inline double letzteZeilenAllein(QSqlDatabase db, const views::SqlDef &sql, qint64 laenge,
+                                 int n = views::RecordSource::kBlockSize) {
+    QVariantList werte;
+    QStringList fehlend;
+    const QString text = sql.positional(&werte, &fehlend);
+    if (!fehlend.isEmpty() || laenge <= 0)
+        return -1;
+    const auto start = std::chrono::steady_clock::now();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(text + QStringLiteral(" LIMIT ? OFFSET ?"));
+    for (const QVariant &v : werte)
+        q.addBindValue(v);
+    q.addBindValue(n);
+    q.addBindValue(std::max<qint64>(0, laenge - n));
+    ok = ok && q.exec();
+    int zeilen = 0;
+    while (ok && q.next()) {
+        for (int f = 0; f < q.record().count(); ++f)
+            benchmark::DoNotOptimize(q.value(f));
+        ++zeilen;
+    }
+    const double dauer =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    return ok && zeilen > 0 ? dauer : -1;
+}
 
 // The rows on screen of `g`: first and last (-1, -1 for none).
 inline std::pair<int, int> schirm(views::GridView &g) {
@@ -215,6 +256,21 @@ inline bool schirmDa(views::GridView &g) {
         if (!s.hat(r))
             return false;
     return true;
+}
+
+// What differs between the screen of `g`, which should show the list's
+// last rows, and the last rows of its query run on `db`; empty when
+// nothing does.
+inline std::string letzterSchirmAnders(views::GridView &g, QSqlDatabase db) {
+    const views::RecordSource &s = g.gridModel()->source();
+    const auto [erste, letzte] = schirm(g);
+    if (!s.laenge() || letzte != *s.laenge() - 1)
+        return "the table does not show the last row";
+    GanzeAbfrage ende(db, s.sql(), erste);
+    for (int r = erste; r <= letzte; ++r)
+        if (testsupport::rowText(s.rowValues(r)) != ende.zeile(r))
+            return "the last rows differ from those of the query at row " + std::to_string(r);
+    return ende.fehler();
 }
 
 inline void taste(views::GridView &g, Qt::Key k, Qt::KeyboardModifiers mod) {
@@ -264,11 +320,28 @@ inline Bildlauf bildlauf(Tabelle &t, QSqlDatabase db,
                                   : ": " + s.lastError().toStdString());
     };
 
+    // The query's last block alone, its length counted as the table
+    // counts it.
+    {
+        QSqlQuery q(db);
+        QVariantList werte;
+        const QString text = s.sql().positional(&werte);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(views::ohneReihenfolge(text)));
+        for (const QVariant &v : werte)
+            q.addBindValue(v);
+        if (q.exec() && q.next())
+            b.letzterBlockVorherMs = letzteZeilenAllein(db, s.sql(), q.value(0).toLongLong());
+    }
+
     // Ctrl+End: the last rows, once the list is counted.
     startTakt();
     auto start = std::chrono::steady_clock::now();
     taste(*g, Qt::Key_End, Qt::ControlModifier);
-    if (!warte([&] { return !g->wartetAufsEnde() && schirmDa(*g); }) ||
+    if (!warte([&] {
+            if (b.gezaehltMs < 0 && s.laenge())
+                b.gezaehltMs = ms(start);
+            return !g->wartetAufsEnde() && schirmDa(*g);
+        }) ||
         !s.lastError().isEmpty() || !s.laenge())
         fehlschlag("Ctrl+End did not show the last rows");
     b.endeMs = ms(start);
@@ -276,16 +349,10 @@ inline Bildlauf bildlauf(Tabelle &t, QSqlDatabase db,
     b.laenge = s.laenge().value_or(-1);
     b.gehalten = s.gehalteneZeilen();
     if (b.fehler.empty()) {
-        const auto [erste, letzte] = schirm(*g);
-        if (letzte != b.laenge - 1)
-            fehlschlag("Ctrl+End did not go to the last row");
-        GanzeAbfrage ende(db, s.sql(), erste);
-        for (int r = erste; r <= letzte && b.fehler.empty(); ++r)
-            if (testsupport::rowText(s.rowValues(r)) != ende.zeile(r))
-                fehlschlag("the last rows differ from those of the query at row " +
-                           std::to_string(r));
-        if (!ende.fehler().empty())
-            fehlschlag(ende.fehler());
+        const std::string anders = letzterSchirmAnders(*g, db);
+        if (!anders.empty())
+            fehlschlag("after Ctrl+End " + anders);
+        b.letzterBlockMs = letzteZeilenAllein(db, s.sql(), b.laenge);
     }
 
     // Back to the top, and down screen by screen.
@@ -322,6 +389,59 @@ inline Bildlauf bildlauf(Tabelle &t, QSqlDatabase db,
     b.spitzeUeberMb = spitze ? spitzeMb() - b.ersterSchirmMb : -1;
     b.danachMb = residentMb();
     return b;
+}
+
+// The thumb of a list's scroll bar pressed on its first screen, dragged to
+// the bottom and held there until the scroll bar spans the whole list
+// (counted), then let go: the times from the press and from the release
+// to the last screen's values (ms), the window timer's longest gap
+// meanwhile, and whether the last screen showed the query's last rows.
+struct Daumen {
+    double gedruecktMs = -1;
+    double losgelassenMs = -1;
+    double luecke = 0;
+    std::string fehler;
+
+    void setzeZaehler(benchmark::State &state) const {
+        state.counters["thumb_pressed_ms"] = gedruecktMs;
+        state.counters["thumb_released_ms"] = losgelassenMs;
+        state.counters["thumb_gap_ms"] = luecke;
+    }
+};
+
+inline Daumen daumenUnten(Tabelle &t, QSqlDatabase db) {
+    Daumen d;
+    views::GridView *g = t.fenster.grid();
+    views::RecordSource &s = t.engine.data();
+    QScrollBar *leiste = g->verticalScrollBar();
+    QCoreApplication::processEvents();
+    const auto ms = [](std::chrono::steady_clock::time_point seit) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - seit)
+            .count();
+    };
+    Taktluecke takt;
+    takt.start();
+    const auto start = std::chrono::steady_clock::now();
+    leiste->setSliderDown(true);
+    leiste->setValue(leiste->maximum());
+    if (!warte([&] {
+            return (g->gridModel()->laengeBekannt() && leiste->value() == leiste->maximum()) ||
+                   !s.lastError().isEmpty();
+        }))
+        d.fehler = "the scroll bar did not come to span the list";
+    const auto los = std::chrono::steady_clock::now();
+    leiste->setSliderDown(false);
+    if (!warte([&] { return schirmDa(*g); }) || !s.lastError().isEmpty())
+        d.fehler = "the last screen's rows did not come: " + s.lastError().toStdString();
+    d.gedruecktMs = ms(start);
+    d.losgelassenMs = ms(los);
+    d.luecke = takt.stopp();
+    if (d.fehler.empty()) {
+        const std::string anders = letzterSchirmAnders(*g, db);
+        if (!anders.empty())
+            d.fehler = "with the thumb at the bottom " + anders;
+    }
+    return d;
 }
 
 }  // namespace bench

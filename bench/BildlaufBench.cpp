@@ -12,9 +12,16 @@
 // to the last rows shown, each step's time from the scroll to its rows
 // shown (median and spread), the longest gap of a 5 ms timer of the window
 // thread over the whole way, rows, the rows the table held at most, the
-// resident memory at the first screen and its peak above that. A table
-// whose rows differ from those of its query run whole in one statement is
-// refused.
+// resident memory at the first screen and its peak above that; the time
+// from Ctrl+End to the list counted and the query's last block read alone
+// beside it ("scroll_last_block_alone_ms"). Then the list is left for the
+// area list as a tree click does ("leave_": the time the click holds the
+// window, the timer's longest gap until its events ran, the resident memory
+// afterwards). The two all-sensor tables are then shown again and their
+// thumb dragged to the bottom and held until the scroll bar spans the
+// list ("thumb_": from the press and from the release to the last screen's
+// values). A table whose rows differ from those of its query run whole in
+// one statement is refused.
 //
 // BM_Bildlauf_Reiterwechsel: the readings of all sensors scrolled deep (to
 // six tenths of the list, at most its 2,000,000th row) with a row there
@@ -33,6 +40,10 @@
 
 #include <chrono>
 #include <functional>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <limits>
 #include <memory>
 #include <string>
@@ -89,27 +100,76 @@ void aufDerSite(benchmark::State &state,
     lauf(big, t);
 }
 
-void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &laden = {}) {
+// The list left for another tree node's view (the area list) as a click
+// does: the time the click holds the window, the window timer's longest gap
+// until the events it left ran, and the resident memory afterwards (the
+// rows let go on a thread of their own given time to go).
+struct Verlassen {
+    double ms = -1;
+    double luecke = 0;
+    double lueckeEndeMs = 0;
+    double danachMb = 0;
+
+    void setzeZaehler(benchmark::State &state) const {
+        state.counters["leave_ms"] = ms;
+        state.counters["leave_gap_ms"] = luecke;
+        state.counters["leave_gap_end_ms"] = lueckeEndeMs;
+        state.counters["scroll_rss_left_MB"] = danachMb;
+    }
+};
+
+Verlassen verlasse(bench::Tabelle &t) {
+    Verlassen v;
+    bench::Taktluecke takt;
+    takt.start();
+    const auto start = std::chrono::steady_clock::now();
+    t.engine.apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
+    v.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+               .count();
+    // The events the change left behind (a layout, the table's timers).
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    bench::warte([&] { return std::chrono::steady_clock::now() > bis; });
+    v.luecke = takt.stopp();
+    v.lueckeEndeMs = takt.laengsteEnde();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    v.danachMb = bench::residentMb();
+    return v;
+}
+
+void miss(benchmark::State &state, const Baue &baue, int bisZeile, const Laden &laden = {},
+          bool daumen = false) {
     aufDerSite(state, [&](testsupport::BigSiteDb &big, bench::Tabelle &t) {
         bench::Bildlauf lauf;
-        double wegMb = 0;
+        Verlassen weg;
+        bench::Daumen unten;
         for (auto _ : state) {
             t.engine.apply(baue(big.db()));
             if (laden)
                 laden(t.engine);
             lauf = bench::bildlauf(t, big.db(), bisZeile);
             state.PauseTiming();
+            weg = verlasse(t);
+            if (daumen) {
+                t.engine.apply(baue(big.db()));
+                unten = bench::daumenUnten(t, big.db());
+                verlasse(t);
+            }
             t.engine.apply(views::viewFrame(0));
             QApplication::processEvents();
-            wegMb = bench::residentMb();
             state.ResumeTiming();
         }
-        state.counters["scroll_rss_left_MB"] = wegMb;
         if (!lauf.fehler.empty())
             state.SkipWithError(lauf.fehler.c_str());
         else if (lauf.zeilen <= views::RecordSource::kBlockSize)
             state.SkipWithError("the table showed no more than one block");
+        else if (!unten.fehler.empty())
+            state.SkipWithError(unten.fehler.c_str());
         lauf.setzeZaehler(state);
+        weg.setzeZaehler(state);
+        if (daumen)
+            unten.setzeZaehler(state);
     });
 }
 
@@ -117,12 +177,12 @@ void BM_Bildlauf_Sensormesswerte(benchmark::State &s) {
     miss(
         s,
         [](QSqlDatabase) { return views::ViewBuilders::sensor().Grid_ShowSensorMesswerte(kAlle); },
-        s.range(0) != 0 ? kBisZeileBreit : kBisZumEnde);
+        s.range(0) != 0 ? kBisZeileBreit : kBisZumEnde, {}, true);
 }
 void BM_Bildlauf_Sensorstatus(benchmark::State &s) {
     miss(
         s, [](QSqlDatabase) { return views::ViewBuilders::sensor().Grid_ShowSensorStatus(kAlle); },
-        s.range(0) != 0 ? kBisZeileBreit : kBisZumEnde);
+        s.range(0) != 0 ? kBisZeileBreit : kBisZumEnde, {}, true);
 }
 void BM_Bildlauf_EinSensor(benchmark::State &s) {
     miss(

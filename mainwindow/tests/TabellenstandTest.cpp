@@ -55,12 +55,13 @@ TEST(Tabellenstand, TheStatusBarTellsTheListsRowsAndAFailedRead) {
     QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !f.grid()->wartetAufsEnde(); }, 20000));
     EXPECT_EQ(f.grid()->currentIndex().row(), 2999);
-    EXPECT_EQ(panels.text("Tabelle"), QStringLiteral("3.000 Zeilen"));
-    // The last rows' values come after the table went to them.
+    // The last rows' values may come after the table went to them: till
+    // then the panel says they are being read.
     views::RecordSource &quelle = f.w.engine().data();
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return quelle.hat(f.grid()->rowAt(0)) && quelle.hat(2999); }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !f.grid()->wartetAufZeilen(); }, 20000));
+    EXPECT_TRUE(quelle.hat(f.grid()->rowAt(0)) && quelle.hat(2999));
     EXPECT_EQ(f.grid()->model()->index(2999, 1).data().toString(), QStringLiteral("0171 3000"));
+    EXPECT_EQ(panels.text("Tabelle"), QStringLiteral("3.000 Zeilen"));
     testsupport::saveWidgetPng(&f.w, QStringLiteral("tabellenstand-gezaehlt"));
 
     // Rows of a screen that fail to come: told in red, once.
@@ -82,7 +83,8 @@ TEST(Tabellenstand, TheStatusBarTellsTheListsRowsAndAFailedRead) {
                                      "Weiterblättern oder Aktualisieren, sobald das behoben ist: "
                                      "Die Datenbankdatei konnte nicht gelesen oder geschrieben "
                                      "werden (Ein-/Ausgabefehler)."));
-    EXPECT_EQ(panels.textWrites(), schreibe + 1) << "told once";
+    // The rows' wait ("Zeilen werden gelesen …"), then the failure, once.
+    EXPECT_EQ(panels.textWrites(), schreibe + 2) << "told once";
     EXPECT_EQ(panel->toolTip(), gesagt);
     EXPECT_EQ(panel->palette().color(QPalette::WindowText), QColor(176, 0, 0));
     // Where the panel is narrower than the text, it is cut with "…".
@@ -100,6 +102,18 @@ TEST(Tabellenstand, TheStatusBarTellsTheListsRowsAndAFailedRead) {
     EXPECT_EQ(f.model().data(f.model().index(1502, 1)).toString(), QStringLiteral("0171 1503"));
     EXPECT_EQ(panels.text("Tabelle"), QStringLiteral("3.000 Zeilen"));
     EXPECT_EQ(panel->palette().color(QPalette::WindowText), normal);
+
+    // F5 reads the rows anew where the table stands.
+    const int oben = f.grid()->firstVisibleRow();
+    ASSERT_GT(oben, 1000);
+    f.grid()->setFocus();
+    QTest::keyClick(f.grid(), Qt::Key_F5);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return fertig() && !f.grid()->wartetAufPosition() && !f.grid()->wartetAufZeilen(); },
+        20000));
+    EXPECT_EQ(f.grid()->firstVisibleRow(), oben);
+    EXPECT_EQ(f.model().data(f.model().index(oben, 1)).toString(),
+              QStringLiteral("0171 %1").arg(oben + 1));
 }
 
 }  // namespace

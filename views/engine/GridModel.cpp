@@ -175,13 +175,18 @@ void GridModel::reload() {
     m_rowRefused = false;
     m_leavingAsks = false;
     m_refusedCell = {};
+    ordneFelderZu();
+    m_shown = datenZeilen();
+    m_neueZeile = neueZeileGehoert();
+    endResetModel();
+}
+
+void GridModel::ordneFelderZu() {
     for (int c = 0; c < columns(); ++c) {
         const QString &f = m_columns[static_cast<size_t>(c)].dataField;
         m_colField[static_cast<size_t>(c)] = f.isEmpty() ? -1 : m_source->fieldIndex(f);
     }
-    m_shown = datenZeilen();
-    m_neueZeile = neueZeileGehoert();
-    endResetModel();
+    m_mitFeldern = !m_source->fieldNames().isEmpty();
 }
 
 bool GridModel::neueZeileGehoert() const {
@@ -198,6 +203,10 @@ bool GridModel::showsNewRow() const {
 }
 
 void GridModel::syncRows(int von, int bis) {
+    // The fields came with the first rows (their first block was refused
+    // at the refresh).
+    if (!m_mitFeldern && !m_source->fieldNames().isEmpty())
+        ordneFelderZu();
     // The rows as the view knows them, the add-new row among them once it
     // was announced (the source reaching its end does not add it yet).
     const int vorher = rowCount();

@@ -248,6 +248,8 @@ private:
     bool neueZeileGehoert() const;
     // The data rows of the list as far as known: its length once known.
     int datenZeilen() const;
+    // The result field each column shows, by its name.
+    void ordneFelderZu();
 
     RecordSource *m_source;
     IGridEvents *m_events = nullptr;
@@ -260,6 +262,8 @@ private:
     int m_zeilenJeSchritt = kZeilenJeSchritt;
     // More rows to tell the view are on their way.
     bool m_weiterMelden = false;
+    // The columns were given their fields (the source knew them).
+    bool m_mitFeldern = false;
 
     bool m_allowUpdate = false;
     bool m_allowAddNew = false;

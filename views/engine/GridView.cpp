@@ -89,7 +89,13 @@ GridView::GridView(QWidget *parent) : QTableView(parent) {
     connect(leiste, &QScrollBar::valueChanged, this, [this, leiste](int wert) {
         m_untenGehalten = leiste->isSliderDown() && wert == leiste->maximum();
     });
-    connect(leiste, &QScrollBar::sliderReleased, this, [this] { m_untenGehalten = false; });
+    connect(leiste, &QScrollBar::sliderReleased, this, [this] {
+        // The rows where it was let go are asked for, the list's last ones
+        // or others.
+        m_untenGehalten = false;
+        meldeZeilen();
+        pruefeSchirm();
+    });
     connect(leiste, &QScrollBar::rangeChanged, this, [this, leiste](int, int bis) {
         if (m_untenGehalten && leiste->isSliderDown())
             leiste->setValue(bis);
@@ -232,7 +238,8 @@ void GridView::applyColumnLayout() {
         if (m_model->column(c).visible && m_model->column(c).width > 0 &&
             !m_model->column(c).caption.trimmed().isEmpty())
             m_needed[size_t(c)] = headingWidth(c);
-    m_measured.clear();
+    // A long list's marks are given back with it.
+    std::vector<bool>().swap(m_measured);
     for (int c = 0; c < n; ++c) {
         const ColumnDef &s = m_model->column(c);
         setColumnHidden(c, !s.visible);
@@ -253,10 +260,71 @@ std::pair<int, int> GridView::schirmZeilen() const {
 }
 
 void GridView::meldeZeilen() {
-    if (!m_model || m_model->dataRows() <= 0)
+    if (!m_model)
+        return;
+    // The last rows are read while the rows counted are told to the view
+    // (the screen moving with them would ask for others each time).
+    if (const auto kommend = kommendeZeilen()) {
+        m_model->springe(kommend->first, kommend->second);
+        return;
+    }
+    if (m_model->dataRows() <= 0)
         return;
     const auto [erste, letzte] = schirmZeilen();
     m_model->zeige(erste, letzte);
+}
+
+std::optional<std::pair<int, int>> GridView::kommendeZeilen() const {
+    if (!m_model || !(m_zumEnde || m_untenGehalten))
+        return std::nullopt;
+    const std::optional<int> laenge = m_model->source().laenge();
+    if (!laenge || *laenge <= 0)
+        return std::nullopt;
+    const int zeilen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize());
+    return std::make_pair(std::max(0, *laenge - zeilen - 1), *laenge - 1);
+}
+
+bool GridView::schirmFehlt() const {
+    if (!m_model || m_model->dataRows() <= 0)
+        return false;
+    // Rows that failed to come are told by the status line, not waited for.
+    const RecordSource &s = m_model->source();
+    if (!s.isReading() || !s.lastError().isEmpty())
+        return false;
+    const auto [erste, letzte] = schirmZeilen();
+    for (int r = erste; r <= std::min(letzte, m_model->dataRows() - 1); ++r)
+        if (!m_model->haeltWerte(r))
+            return true;
+    return false;
+}
+
+void GridView::pruefeSchirm() {
+    const bool wartet = schirmFehlt();
+    const QModelIndex aktuell = currentIndex();
+    if (!wartet && m_model && m_model->dataRows() > 0 &&
+        (!aktuell.isValid() || m_model->haeltWerte(aktuell.row()))) {
+        m_ganz.erste = std::max(0, rowAt(0));
+        m_ganz.zeile = aktuell.isValid() ? aktuell.row() : -1;
+        m_ganz.spalte = aktuell.isValid() ? aktuell.column() : 0;
+    }
+    if (wartet == m_schirmWartet)
+        return;
+    m_schirmWartet = wartet;
+    if (wartet)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+    emit zeilenwartenGeaendert();
+}
+
+void GridView::zurueckZumGanzen() {
+    m_ziel.reset();
+    m_untenGehalten = false;
+    const Ziel z = m_ganz;
+    if (z.erste < m_model->dataRows())
+        zeigePosition(z);
+    meldeZeilen();
+    pruefeSchirm();
 }
 
 void GridView::meldeGehaltene() {
@@ -278,6 +346,7 @@ void GridView::meldeGehaltene() {
 
 void GridView::measureShownRows() {
     meldeZeilen();
+    pruefeSchirm();
     if (!m_model || static_cast<int>(m_needed.size()) != m_model->columns())
         return;
     const int zeilen = m_model->dataRows();
@@ -414,7 +483,10 @@ void GridView::rowsKamen() {
         if (m_model->laengeBekannt()) {
             beendeWarten();
             geheAnsEnde();
-        } else if (!m_model->source().zaehlt() && !m_model->source().laenge()) {
+        } else if (m_model->source().laenge()) {
+            // Counted: the last rows are read while the rows are told.
+            meldeZeilen();
+        } else if (!m_model->source().zaehlt()) {
             // The count failed: the status line says why.
             beendeWarten();
         }
@@ -428,6 +500,7 @@ void GridView::rowsKamen() {
             m_ziel.reset();
         }
     }
+    pruefeSchirm();
 }
 
 void GridView::zumEnde() {
@@ -527,14 +600,23 @@ bool GridView::event(QEvent *event) {
     default: break;
     }
     // Esc or Ctrl+End while Ctrl+End waits ends the wait, before the
-    // window's own handling of the key.
+    // window's own handling of the key; Esc while rows on screen are read
+    // ends that wait.
     if (event->type() == QEvent::KeyPress && m_zumEnde) {
         const auto *taste = static_cast<QKeyEvent *>(event);
         if (taste->key() == Qt::Key_Escape || taste->key() == Qt::Key_End) {
             beendeWarten();
+            // The last rows are wanted no more.
+            meldeZeilen();
             event->accept();
             return true;
         }
+    }
+    if (event->type() == QEvent::KeyPress && m_schirmWartet && !isEditing() &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        zurueckZumGanzen();
+        event->accept();
+        return true;
     }
     // Before the widget's own Tab handling moves the focus.
     if (event->type() == QEvent::KeyPress && m_keyHandler &&
@@ -561,6 +643,11 @@ void GridView::keyPressEvent(QKeyEvent *event) {
     }
     if (ende) {
         zumEnde();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F5 && mod == Qt::NoModifier) {
+        emit aktualisierenGewuenscht();
         event->accept();
         return;
     }

@@ -69,6 +69,10 @@ public:
     bool wartetAufPosition() const { return m_ziel.has_value(); }
     // Ctrl+End waits for the list's length.
     bool wartetAufsEnde() const { return m_zumEnde; }
+    // Rows on screen are still being read: the table shows the hourglass
+    // over it until they are there. Esc ends the wait: the table goes
+    // back to the last screen it showed whole.
+    bool wartetAufZeilen() const { return m_schirmWartet; }
     // After a refresh: the first row at the top.
     void scrollToFirstRow();
 
@@ -88,6 +92,12 @@ public:
     // (a screen of a list's cells takes some 50 ms to paint, and a list
     // read on gets rows every quarter of a second).
     void doItemsLayout() override;
+
+signals:
+    // The table began or ended waiting for the rows on screen.
+    void zeilenwartenGeaendert();
+    // F5: the user asks for the rows anew.
+    void aktualisierenGewuenscht();
 
 protected:
     bool event(QEvent *event) override;
@@ -118,8 +128,18 @@ private:
     // waiting for them is taken.
     void rowsKamen();
     // The rows on screen and the rows the view keeps (current, selected)
-    // told to the model.
+    // told to the model; while the table is about to show the list's last
+    // screen (Ctrl+End waits for the rows counted to be told, or the thumb
+    // is held at the bottom), that screen's rows instead.
     void meldeZeilen();
+    // The list's last screen while the table is about to show it, once the
+    // list's length is known.
+    std::optional<std::pair<int, int>> kommendeZeilen() const;
+    // Whether rows on screen are still being read, and the sign of it.
+    bool schirmFehlt() const;
+    void pruefeSchirm();
+    // Esc while rows on screen are read: back to the last screen whole.
+    void zurueckZumGanzen();
     // The row header's fixed rows of `zeilenhoehe` pixels and its clicks.
     void richteZeilenkopfEin(QHeaderView *kopf, int zeilenhoehe);
     // A new row header in place of the one that held a long list's rows.
@@ -165,6 +185,10 @@ private:
     std::optional<Ziel> m_ziel;
     // Ctrl+End waits for the list's length.
     bool m_zumEnde = false;
+    // Rows on screen are being read; the last screen shown whole (its top
+    // row and current cell).
+    bool m_schirmWartet = false;
+    Ziel m_ganz{0, -1, 0};
     // The thumb is held at the bottom: rows that come leave it there.
     bool m_untenGehalten = false;
     // The row header keeps 8 bytes for each row it was told of, and what it

@@ -76,7 +76,7 @@ void Lesekopf::loslassen() {
 }
 
 bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l,
-                      const std::function<bool()> &abgebrochen) {
+                      const Abbruch &abgebrochen) {
     loslassen();
     QVariantList werte;
     QStringList fehlend;
@@ -99,8 +99,10 @@ bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l,
         ok = SqlAusfuehren(*q, text + QStringLiteral(" LIMIT -1 OFFSET ?"), werte);
     }
     if (!ok) {
+        const DbFehler fehler = DB_Fehler(*q);
         l.ok = false;
-        l.fehler = DB_Fehler(*q).meldung();
+        l.fehler = fehler.meldung();
+        l.voruebergehend = fehler.voruebergehend();
         if (!(abgebrochen && abgebrochen()))
             qCWarning(lcEngine) << "view query failed:" << l.fehler << text;
         return false;
@@ -115,13 +117,15 @@ bool Lesekopf::starte(const Leseauftrag &a, int offset, Lieferung &l,
     return true;
 }
 
-bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool()> &abgebrochen) {
+bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const Abbruch &abgebrochen) {
     if (!m_q)
         return false;
     if (!m_q->next()) {
         if (m_q->lastError().isValid() && !(abgebrochen && abgebrochen())) {
+            const DbFehler fehler = DB_Fehler(*m_q);
             l.ok = false;
-            l.fehler = DB_Fehler(*m_q).meldung();
+            l.fehler = fehler.meldung();
+            l.voruebergehend = fehler.voruebergehend();
             qCWarning(lcEngine) << "reading the view's rows stopped:" << l.fehler;
         }
         // The statement is done: the connection holds no read from here on.
@@ -137,7 +141,7 @@ bool Lesekopf::naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool
 }
 
 Lesekopf::Platz Lesekopf::findePlatz(const Leseauftrag &a, Lieferung &l,
-                                     const std::function<bool()> &abgebrochen, qint64 &bisErsteMs) {
+                                     const Abbruch &abgebrochen, qint64 &bisErsteMs) {
     // Unless rows came or went above it, the last row read comes first;
     // otherwise it is looked for around its old place.
     const int start = a.ab;
@@ -173,7 +177,7 @@ Lesekopf::Platz Lesekopf::findePlatz(const Leseauftrag &a, Lieferung &l,
     return Platz::Verloren;
 }
 
-void Lesekopf::zaehle(const Leseauftrag &a, const std::function<void(Lieferung &&)> &teil) {
+void Lesekopf::zaehle(const Leseauftrag &a, const Teil &teil) {
     loslassen();
     Lieferung l;
     l.stand = a.stand;
@@ -202,122 +206,141 @@ void Lesekopf::zaehle(const Leseauftrag &a, const std::function<void(Lieferung &
     teil(std::move(l));
 }
 
-void Lesekopf::lies(const Leseauftrag &a, bool halten,
-                    const std::function<void(Lieferung &&)> &teil,
-                    const std::function<bool()> &abgebrochen) {
+class Lesekopf::Abgabe {
+public:
+    Abgabe(const Leseauftrag &a, const Teil &teil) : m_stand(a.stand), m_teil(teil) {
+        l.stand = a.stand;
+        l.ab = a.ab;
+        m_uhr.start();
+    }
+    // Hands the rows read since the last part over, with `felder`; the
+    // next part follows on after them.
+    void gib(bool letzte, const QStringList &felder) {
+        l.felder = felder;
+        l.letzte = letzte;
+        const int naechsteAb = l.ab + static_cast<int>(l.zeilen.size());
+        m_teil(std::move(l));
+        l = Lieferung();
+        l.stand = m_stand;
+        l.ab = naechsteAb;
+        m_letzterTeil = m_uhr.elapsed();
+    }
+    // The rows read are due to be handed over.
+    bool faellig() const { return m_uhr.elapsed() - m_letzterTeil >= kTeilMs; }
+    // Time since the job began.
+    qint64 ms() const { return m_uhr.elapsed(); }
+
+    // The part on its way.
+    Lieferung l;
+
+private:
+    const quint64 m_stand;
+    const Teil &m_teil;
+    QElapsedTimer m_uhr;
+    qint64 m_letzterTeil = 0;
+};
+
+void Lesekopf::lies(const Leseauftrag &a, bool halten, const Teil &teil,
+                    const Abbruch &abgebrochen) {
     if (a.zaehlen) {
         zaehle(a, teil);
         return;
     }
-    const auto ab = [&] { return abgebrochen && abgebrochen(); };
-    QElapsedTimer uhr;
-    uhr.start();
-    qint64 letzterTeil = 0;
-    Lieferung l;
-    l.stand = a.stand;
-    l.ab = a.ab;
-    int gelesen = 0;  // rows of the job read so far, handed over or not
-    const auto abgeben = [&](bool letzte) {
-        l.felder = m_felder;
-        l.letzte = letzte;
-        const int naechsteAb = l.ab + static_cast<int>(l.zeilen.size());
-        teil(std::move(l));
-        l = Lieferung();
-        l.stand = a.stand;
-        l.ab = naechsteAb;
-        letzterTeil = uhr.elapsed();
-    };
-    const auto fertig = [&] {
-        // A statement that failed is done as well, but the query goes on.
-        l.ende = !m_q && l.ok;
-        if (!halten)
-            loslassen();
-        abgeben(true);
-    };
-
-    // Time from the statement's start to the first row the job reads: a
-    // statement run anew for a costly query is read on in the same run.
-    qint64 bisErsteMs = -1;
-    bool fortsetzen = m_q && m_stand == a.stand && m_pos <= a.ab && a.ab - m_pos <= kUeberspringen;
-    // The rows between where the statement stands and the job's first row
-    // are stepped over.
-    Tabellenzeile z;
-    while (fortsetzen && m_pos < a.ab && naechste(z, l, abgebrochen)) {
+    Abgabe abgabe(a, teil);
+    Anlauf anlauf;
+    switch (stelleAuf(a, abgabe.l, abgebrochen, anlauf)) {
+    case Platz::Abgebrochen:
+        loslassen();
+        return;
+    case Platz::Fehler:
+        abgabe.gib(true, m_felder);
+        return;
+    case Platz::Ende:
+        abgabe.l.ende = true;
+        abgabe.l.ab = m_pos;
+        abgabe.gib(true, m_felder);
+        return;
+    case Platz::Gefunden:
+    case Platz::Verloren:
+        break;
     }
-    if (ab()) {
+    // Unless the query ended within the rows read to find the place.
+    if (m_q)
+        liesZeilen(a, halten, anlauf, abgabe, abgebrochen);
+    if (abgebrochen && abgebrochen()) {
         loslassen();
         return;
     }
-    if (fortsetzen && m_pos < a.ab) {
-        // The query ended before the job's first row, or failed.
-        fortsetzen = false;
-        if (!l.ok) {
-            abgeben(true);
-            return;
-        }
-        l.ende = true;
-        l.letzte = true;
-        l.felder = m_felder;
-        l.ab = m_pos;
-        teil(std::move(l));
-        return;
-    }
-    if (!fortsetzen) {
-        const Platz platz = a.anker ? findePlatz(a, l, abgebrochen, bisErsteMs) : Platz::Verloren;
-        if (platz == Platz::Abgebrochen)
-            return;
-        if (platz == Platz::Fehler) {
-            abgeben(true);
-            return;
-        }
-        if (platz == Platz::Gefunden) {
-            gelesen = static_cast<int>(l.zeilen.size());
-        } else {
-            if (a.anker)
-                qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << a.ab;
-            if (!starte(a, a.ab, l, abgebrochen)) {
-                abgeben(true);
-                return;
-            }
-        }
-    }
-    if (!m_q) {
-        // The query ended within the rows read to find the place.
-        fertig();
-        return;
-    }
+    // A statement that failed is done as well, but the query goes on.
+    abgabe.l.ende = !m_q && abgabe.l.ok;
+    if (!halten)
+        loslassen();
+    abgabe.gib(true, m_felder);
+}
 
+Lesekopf::Platz Lesekopf::stelleAuf(const Leseauftrag &a, Lieferung &l,
+                                    const Abbruch &abgebrochen, Anlauf &anlauf) {
+    anlauf.fortgesetzt =
+        m_q && m_stand == a.stand && m_pos <= a.ab && a.ab - m_pos <= kUeberspringen;
+    const Platz fort = anlauf.fortgesetzt ? fahreFort(a, l, abgebrochen) : Platz::Verloren;
+    if (abgebrochen && abgebrochen())
+        return Platz::Abgebrochen;
+    if (anlauf.fortgesetzt)
+        return fort;
+    const Platz platz =
+        a.anker ? findePlatz(a, l, abgebrochen, anlauf.bisErsteMs) : Platz::Verloren;
+    if (platz != Platz::Verloren)
+        return platz;
+    if (a.anker)
+        qCInfo(lcEngine) << "last row read is gone; the rows go on from row" << a.ab;
+    return starte(a, a.ab, l, abgebrochen) ? Platz::Gefunden : Platz::Fehler;
+}
+
+Lesekopf::Platz Lesekopf::fahreFort(const Leseauftrag &a, Lieferung &l,
+                                    const Abbruch &abgebrochen) {
+    // The rows between where the statement stands and the job's first row
+    // are stepped over.
+    Tabellenzeile z;
+    while (m_pos < a.ab && naechste(z, l, abgebrochen)) {
+    }
+    if (m_pos >= a.ab)
+        return Platz::Gefunden;
+    // The query ended before the job's first row, or failed.
+    return l.ok ? Platz::Ende : Platz::Fehler;
+}
+
+void Lesekopf::liesZeilen(const Leseauftrag &a, bool halten, Anlauf anlauf, Abgabe &abgabe,
+                          const Abbruch &abgebrochen) {
+    // Rows found with the place count among the job's.
+    int gelesen = static_cast<int>(abgabe.l.zeilen.size());
     int bis = a.anzahl;
     qint64 vorausBisMs = 0;
     // A statement run anew that took long to its first row is read on for
     // as long again: running it once more would cost as much.
     const auto vorausPruefen = [&] {
-        if (!fortsetzen && !halten && a.vorauslesen && bisErsteMs >= kCostlyMs) {
+        if (!anlauf.fortgesetzt && !halten && a.vorauslesen &&
+            anlauf.bisErsteMs >= kCostlyMs) {
             bis = std::max(bis, kReadAhead);
-            vorausBisMs = uhr.elapsed() + bisErsteMs;
+            vorausBisMs = abgabe.ms() + anlauf.bisErsteMs;
         }
     };
-    if (bisErsteMs >= 0)
+    if (anlauf.bisErsteMs >= 0)
         vorausPruefen();
+    Tabellenzeile z;
     while (gelesen < bis) {
-        if (vorausBisMs > 0 && gelesen >= a.anzahl && uhr.elapsed() >= vorausBisMs)
+        if (vorausBisMs > 0 && gelesen >= a.anzahl && abgabe.ms() >= vorausBisMs)
             break;
-        if (!naechste(z, l, abgebrochen))
+        if (!naechste(z, abgabe.l, abgebrochen))
             break;
-        if (bisErsteMs < 0) {
-            bisErsteMs = m_gestartet.elapsed();
+        if (anlauf.bisErsteMs < 0) {
+            anlauf.bisErsteMs = m_gestartet.elapsed();
             vorausPruefen();
         }
-        l.zeilen.push_back(std::move(z));
+        abgabe.l.zeilen.push_back(std::move(z));
         ++gelesen;
-        if (uhr.elapsed() - letzterTeil >= kTeilMs)
-            abgeben(false);
+        if (abgabe.faellig())
+            abgabe.gib(false, m_felder);
     }
-    if (ab()) {
-        loslassen();
-        return;
-    }
-    fertig();
 }
 
 Nachleser::Nachleser(const EigeneVerbindung::Ziel &ziel, Empfang empfang, int warteMs)

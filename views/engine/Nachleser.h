@@ -83,6 +83,8 @@ struct Lieferung {
     // read: a failure is never the query's end.
     bool ok = true;
     QString fehler;
+    // The cause of the failure may go by itself (DbFehler::voruebergehend).
+    bool voruebergehend = false;
     // Runs of the query started for these rows.
     int laeufe = 0;
     // A count (Leseauftrag::zaehlen): the query's rows when it succeeded.
@@ -115,43 +117,69 @@ public:
     // ms of the window thread for a screen of a list's cells).
     static constexpr int kTeilMs = 250;
 
+    // Takes each part of a job's rows.
+    using Teil = std::function<void(Lieferung &&)>;
+    // Says whether the job's rows are wanted no more.
+    using Abbruch = std::function<bool()>;
+
     explicit Lesekopf(QSqlDatabase db) : m_db(std::move(db)) {}
     ~Lesekopf() { loslassen(); }
     Lesekopf(const Lesekopf &) = delete;
     Lesekopf &operator=(const Lesekopf &) = delete;
 
     // Runs job `a`, handing its rows to `teil` as they come (a count: the
-    // number in one part). With `halten`
-    // the statement stays open after the rows unless the query ended;
-    // without, a costly query is read ahead as RecordSource says when the
-    // job asks for it. Stops
-    // without a last part when `abgebrochen` says so.
-    void lies(const Leseauftrag &a, bool halten, const std::function<void(Lieferung &&)> &teil,
-              const std::function<bool()> &abgebrochen = {});
+    // number in one part). With `halten` the statement stays open after
+    // the rows unless the query ended; without, a costly query is read
+    // ahead as RecordSource says when the job asks for it. Stops without a
+    // last part when `abgebrochen` says so.
+    void lies(const Leseauftrag &a, bool halten, const Teil &teil, const Abbruch &abgebrochen = {});
     // Finishes the kept statement: the connection holds no read after it.
     void loslassen();
     bool haelt() const { return m_q != nullptr; }
     quint64 stand() const { return m_stand; }
 
 private:
-    // What looking for a job's place by its anchor came to.
+    // The rows of a job on their way: handed over in parts.
+    class Abgabe;
+    // Where the statement stands for a job, or why it stands nowhere.
     enum class Platz {
-        Gefunden,     // its rows after the anchor are in the delivery
+        Gefunden,     // before the job's first row (its rows after the
+                      // anchor may be in the delivery already)
         Verloren,     // the anchor is gone from around its old place
+        Ende,         // the query ends before the job's first row
         Fehler,       // the query failed (said in the delivery)
         Abgebrochen,  // the job was broken off
     };
+    // How the statement came to stand before a job's first row.
+    struct Anlauf {
+        // The kept statement was stepped on (not run anew).
+        bool fortgesetzt = false;
+        // Time from the statement's start to its first row (-1: no row
+        // read yet): a statement run anew for a costly query is read on in
+        // the same run.
+        qint64 bisErsteMs = -1;
+    };
+    // Puts the statement before job `a`'s first row: steps the kept one on
+    // where it stands a little above, else runs the query anew and finds
+    // the place by the job's anchor or by the row's number.
+    Platz stelleAuf(const Leseauftrag &a, Lieferung &l, const Abbruch &abgebrochen,
+                    Anlauf &anlauf);
+    // Steps the kept statement on to job `a`'s first row.
+    Platz fahreFort(const Leseauftrag &a, Lieferung &l, const Abbruch &abgebrochen);
     // Runs the query anew and looks for the row before job `a` (its
     // anchor) around its old place; found, the rows after it are in `l`,
     // the statement stands after them and `bisErsteMs` holds the time to
     // its first row.
-    Platz findePlatz(const Leseauftrag &a, Lieferung &l, const std::function<bool()> &abgebrochen,
+    Platz findePlatz(const Leseauftrag &a, Lieferung &l, const Abbruch &abgebrochen,
                      qint64 &bisErsteMs);
-    bool starte(const Leseauftrag &a, int offset, Lieferung &l,
-                const std::function<bool()> &abgebrochen);
-    void zaehle(const Leseauftrag &a, const std::function<void(Lieferung &&)> &teil);
+    // Reads job `a`'s rows from where the statement stands, costly ones
+    // read ahead.
+    void liesZeilen(const Leseauftrag &a, bool halten, Anlauf anlauf, Abgabe &abgabe,
+                    const Abbruch &abgebrochen);
+    bool starte(const Leseauftrag &a, int offset, Lieferung &l, const Abbruch &abgebrochen);
+    void zaehle(const Leseauftrag &a, const Teil &teil);
     // The next row; false at the end or on a failure (noted in `l`).
-    bool naechste(Tabellenzeile &z, Lieferung &l, const std::function<bool()> &abgebrochen);
+    bool naechste(Tabellenzeile &z, Lieferung &l, const Abbruch &abgebrochen);
 
     QSqlDatabase m_db;
     std::unique_ptr<QSqlQuery> m_q;

@@ -178,9 +178,18 @@ bool RecordSource::refresh(Lauf vorab) {
         return true;
     m_runs = 1;
     m_error = vorab.fehler;
-    if (!vorab.ok)
+    if (!vorab.ok && !vorab.voruebergehend)
         return false;
     m_gelesen = gleicheAbfrage(vorab.sql, m_sql) ? vorab.sql : festgelegt(m_sql);
+    if (!vorab.ok) {
+        // Refused for a cause that may go by itself (another program's
+        // lock, a failing read): as after a further block that failed, the
+        // list is not taken for empty, and the next block asked for reads
+        // it from its first row on.
+        m_laenge.reset();
+        m_blocks = 0;
+        return false;
+    }
     m_fields = vorab.felder;
     m_blocks = 1;
     const int n = static_cast<int>(vorab.zeilen.size());
@@ -214,8 +223,10 @@ RecordSource::Lauf ersterBlock(QSqlDatabase db, const SqlDef &sql) {
             lauf.zeilen.push_back(std::move(z));
         lauf.felder = l.felder;
         lauf.ende = l.ende;
-        if (!l.fehler.isEmpty())
+        if (!l.fehler.isEmpty()) {
             lauf.fehler = l.fehler;
+            lauf.voruebergehend = l.voruebergehend;
+        }
         fehlgeschlagen = fehlgeschlagen || !l.ok;
     });
     lauf.ok = !fehlgeschlagen;
@@ -306,7 +317,7 @@ Nachleser *RecordSource::leser() {
 }
 
 void RecordSource::zaehle() {
-    if (m_laenge || m_zaehlt || m_fields.isEmpty() || m_sql.empty() || !leser())
+    if (m_laenge || m_zaehlt || !hatListe() || m_sql.empty() || !leser())
         return;
     if (!m_zaehler) {
         m_zaehler = neuerLeser();
@@ -416,7 +427,7 @@ bool RecordSource::frageFehlende(int von, int bis) {
 }
 
 void RecordSource::pruefeFuellen() {
-    if (m_liest || !m_fuellenOffen || m_sichtErste < 0 || m_fields.isEmpty() || m_sql.empty())
+    if (m_liest || !m_fuellenOffen || m_sichtErste < 0 || !hatListe() || m_sql.empty())
         return;
     // A block above the screen and a few below it, whole blocks: scrolling
     // down finds its rows read, and a few rows scrolled ask for no rows of
@@ -449,15 +460,11 @@ void RecordSource::sichtbar(int erste, int letzte) {
 }
 
 void RecordSource::springe(int erste, int letzte) {
-    if (erste < 0 || letzte < erste || m_fields.isEmpty() || m_sql.empty())
+    if (erste < 0 || letzte < erste || !hatListe() || m_sql.empty())
         return;
-    m_sichtErste = erste;
-    m_sichtLetzte = letzte;
+    // As rows on screen, read whether rows up to them are known or not.
     m_sprungBis = letzte + 1;
-    m_fuellenOffen = true;
-    if (m_liest && m_auftragArt == Art::Fuellen)
-        neuerStand();
-    pruefeFuellen();
+    sichtbar(erste, letzte);
 }
 
 void RecordSource::halte(const std::vector<int> &zeilen) {
@@ -681,7 +688,7 @@ int RecordSource::fieldIndex(const QString &name) const {
 }
 
 bool RecordSource::requestMore() {
-    if (atEnd() || m_fields.isEmpty() || m_liest || m_sql.empty())
+    if (atEnd() || !hatListe() || m_liest || m_sql.empty())
         return false;
     // Longer blocks the further down: fewer hand-overs.
     const int bloecke = std::min(32, 1 + m_bekannt / (8 * kBlockSize));
@@ -699,7 +706,7 @@ int RecordSource::fetchMore() {
 bool RecordSource::fetchUpTo(int row) {
     // Rows that came above the last one read take places of the ones asked
     // for: reading goes on until the row is there.
-    while (row >= rowCount() && !atEnd() && !m_fields.isEmpty()) {
+    while (row >= rowCount() && !atEnd() && hatListe()) {
         if (!m_liest) {
             const int fehlen = row + 1 - rowCount();
             frageWeiter(std::min((fehlen + kBlockSize - 1) / kBlockSize, 32) * kBlockSize);
@@ -713,7 +720,7 @@ bool RecordSource::fetchUpTo(int row) {
 }
 
 void RecordSource::fetchAll() {
-    while (!atEnd() && !m_fields.isEmpty()) {
+    while (!atEnd() && hatListe()) {
         const int vorher = rowCount();
         if (!m_liest)
             frageWeiter(std::min(32, 1 + rowCount() / (8 * kBlockSize)) * kBlockSize);
@@ -728,7 +735,7 @@ bool RecordSource::fetchRange(int von, int bis) {
     m_schutzVon = von;
     m_schutzBis = bis;
     bool da = false;
-    for (int versuch = 0; versuch < 4 && !m_fields.isEmpty(); ++versuch) {
+    for (int versuch = 0; versuch < 4 && hatListe(); ++versuch) {
         warte();
         if (!frageFehlende(von, bis)) {
             da = true;

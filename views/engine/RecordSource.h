@@ -112,6 +112,9 @@ public:
         bool ende = false;  // the result has no rows after these
         bool ok = false;
         QString fehler;
+        // The cause may go by itself (a lock, a failing read): the query
+        // is to be read again later as it stands.
+        bool voruebergehend = false;
         // The query as it was read: a value bound by today's date is fixed
         // to the date of the read, so that the blocks after it read the
         // same query, past midnight as well.
@@ -127,17 +130,28 @@ public:
 
     // Runs the query again: the rows read so far are dropped and the first
     // block is fetched. False when the query failed: then there are no rows
-    // and no fields, and lastError() tells why.
+    // and no fields, and lastError() tells why. A first block refused for a
+    // cause that may go by itself is as a further block that failed: the
+    // list stays (hatListe()), its length unknown, and the next block asked
+    // for reads it from its first row on.
     bool refresh();
     // The same with the first block read before by vorlesen(sql()).
     bool refresh(Lauf vorab);
     // Forgets the query's rows; the reader ends and closes its connection.
     void clear();
+    // Lets go of the query's rows (no rows until the next refresh); the
+    // reader stays for the next query.
+    void lasseZeilenLos() { vergiss(); }
     // Why the query failed (refresh), or why reading its further rows
     // stopped (in German); empty once rows come again. Rows that failed to
     // come are never taken for the list's end: atEnd() stays false and the
     // next block asked for reads on after the last row read.
     QString lastError() const { return m_error; }
+
+    // A query's rows are there to be read: its first block was read, or
+    // refused for a cause that may go by itself. False after a query that
+    // failed, and after the rows were let go.
+    bool hatListe() const { return !m_gelesen.empty(); }
 
     QStringList fieldNames() const { return m_fields; }
     // Index of field `name` (case-insensitive; "Table.Field" also matches a

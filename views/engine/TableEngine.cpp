@@ -128,6 +128,10 @@ void TableEngine::Grid_Init(GridHost *form) {
     if (form && form->grid()) {
         GridView *g = form->grid();
         g->setGridModel(m_model.get());
+        QObject::connect(g, &GridView::zeilenwartenGeaendert, m_model.get(),
+                         [this] { zeigeLesestand(); });
+        QObject::connect(g, &GridView::aktualisierenGewuenscht, m_model.get(),
+                         [this] { aktualisiere(); });
         g->viewport()->setStyle(new TipStyle(500));
         g->viewport()->style()->setParent(g->viewport());
     }
@@ -164,6 +168,16 @@ void TableEngine::setTabSet(const QStringList &captions, const QStringList &tips
 }
 
 void TableEngine::Grid_InitKKS() {
+    grundeinstellungKKS();
+    applyLook();
+}
+
+void TableEngine::Grid_InitSensor() {
+    grundeinstellungSensor();
+    applyLook();
+}
+
+void TableEngine::grundeinstellungKKS() {
     ViewState &s = m_state;
     s.GridModus = 0;
     if (m_optionen.bOptWertfarbe) {
@@ -192,7 +206,6 @@ void TableEngine::Grid_InitKKS() {
     m_look.fontSize = 9;
     m_look.rowHeight = m_look.fontSize * 2.5;
     m_look.cellTipsDelay = 500;
-    applyLook();
     if (m_form) {
         for (GridControl c : kBasisVersteckt)
             m_form->setControlVisible(c, false);
@@ -204,7 +217,7 @@ void TableEngine::Grid_InitKKS() {
     }
 }
 
-void TableEngine::Grid_InitSensor() {
+void TableEngine::grundeinstellungSensor() {
     ViewState &s = m_state;
     m_model->setAllowAddNew(false);
     m_model->setAllowDelete(false);
@@ -224,7 +237,6 @@ void TableEngine::Grid_InitSensor() {
     m_look.headLines = 3;
     m_look.fontSize = 9;
     m_look.rowHeight = m_look.fontSize * 2.4;
-    applyLook();
     if (m_form) {
         for (GridControl c : kBasisVersteckt)
             m_form->setControlVisible(c, false);
@@ -274,13 +286,10 @@ void TableEngine::applyPermissions(const ViewDef &def) {
         if (p.marqueeStyle)
             g->setMarqueeStyle(*p.marqueeStyle);
     }
-    if (def.headLines || def.rowHeightFactor) {
-        if (def.headLines)
-            m_look.headLines = *def.headLines;
-        if (def.rowHeightFactor)
-            m_look.rowHeight = m_look.fontSize * *def.rowHeightFactor;
-        applyLook();
-    }
+    if (def.headLines)
+        m_look.headLines = *def.headLines;
+    if (def.rowHeightFactor)
+        m_look.rowHeight = m_look.fontSize * *def.rowHeightFactor;
 }
 
 // The point views' tab set with the view's tab selected (without running the
@@ -316,19 +325,25 @@ void TableEngine::apply(const ViewDef &def) {
     ++m_state.angewendet;
     m_spaltenTypen.clear();
     m_sensorGeleert = m_vdGeaendert = false;
+    // The rows of the view before go first: the table and its row header
+    // take the new view's look and columns with no rows (a row height set
+    // on a header that holds millions of rows resizes each of them).
+    m_data->lasseZeilenLos();
+    m_model->reload();
     // 1. The view, before or after the base set-up as the view needs.
     if (def.recordBeforeBasis)
         recordView(def);
     // 2. Base set-up.
     if (def.basis == Basis::Sensor)
-        Grid_InitSensor();
+        grundeinstellungSensor();
     else
-        Grid_InitKKS();
+        grundeinstellungKKS();
     if (!def.recordBeforeBasis)
         recordView(def);
 
-    // 3. Permissions and selection.
+    // 3. Permissions and selection; the look of both, once.
     applyPermissions(def);
+    applyLook();
     GridView *g = m_form ? m_form->grid() : nullptr;
 
     // 4. Column reset, 5. columns and roles.
@@ -382,6 +397,14 @@ bool TableEngine::refresh() {
     return mayLeaveView(Wechsel::Aktualisierung) && ladeNeu();
 }
 
+void TableEngine::aktualisiere() {
+    if (!mayLeaveView())
+        return;
+    Grid_SavePosition();
+    ladeNeu();
+    Grid_RestorePosition();
+}
+
 bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
     // The shown rows stay until the new ones are read.
     if (!vorab)
@@ -393,7 +416,9 @@ bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
         m_form->grid()->scrollToFirstRow();
     }
     zeigeLesestand();
-    if (!ok)
+    // A first block refused for a cause that may go by itself is told by
+    // the status line, as a later one; the list is read once it is gone.
+    if (!ok && !m_data->hatListe())
         platform::ui().msgBox(QStringLiteral("Die Tabelle konnte nicht geladen werden.\r\n\r\n") +
                                   m_data->lastError(),
                               platform::MB_OK | platform::MB_ICONEXCLAMATION,
@@ -403,9 +428,9 @@ bool TableEngine::ladeNeu(std::optional<RecordSource::Lauf> vorab) {
 
 void TableEngine::zeigeLesestand() {
     const RecordSource &d = *m_data;
-    // A first block that failed is told by its box; rows after it that
-    // failed to come, here, once for as long as they do.
-    const bool fehler = !d.lastError().isEmpty() && d.rowCount() > 0;
+    // A query that failed is told by its box; rows that failed to come,
+    // here, once for as long as they do.
+    const bool fehler = !d.lastError().isEmpty() && d.hatListe();
     // A failure told stays as told while it lasts, whatever the rows'
     // number does meanwhile.
     if (fehler && d.lastError() == m_gesagterFehler)
@@ -417,12 +442,19 @@ void TableEngine::zeigeLesestand() {
     QString text;
     // What failed last: SQLite's own text, at its end, is the first to be
     // cut where the status bar is narrower.
-    if (fehler)
+    const GridView *g = m_form ? m_form->grid() : nullptr;
+    if (fehler && d.rowCount() == 0)
+        text = QStringLiteral("Keine Zeilen gelesen; sie folgen beim Weiterblättern oder "
+                              "Aktualisieren, sobald das behoben ist: ") +
+               d.lastError();
+    else if (fehler)
         text = (d.laenge() ? QStringLiteral("Nicht alle der %1 gelesen").arg(zeilen(*d.laenge()))
                            : QStringLiteral("Bisher %1 gelesen").arg(zeilen(d.rowCount()))) +
                QStringLiteral("; der Rest folgt beim Weiterblättern oder Aktualisieren, sobald "
                               "das behoben ist: ") +
                d.lastError();
+    else if (g && g->wartetAufZeilen())
+        text = QStringLiteral("Zeilen werden gelesen …");
     else if (d.fieldNames().isEmpty())
         text.clear();
     else if (d.laenge())

@@ -123,6 +123,9 @@ public:
     // go; false when it did not (the table stays as it is) or the query
     // failed (the table is then empty and the failure was reported).
     bool refresh();
+    // The user's F5: the rows read anew at the table's place, once the
+    // gate lets the rows go.
+    void aktualisiere();
 
     // --- editing (the grid's events) ------------------------------------
     // Refuses typing into the columns chosen from a list or by a click, and
@@ -189,6 +192,9 @@ private:
     void applyPermissions(const ViewDef &def);
     void applyTabStrip(const ViewDef &def);
     void recordView(const ViewDef &def);
+    // The base set-ups' state and look, not yet given to the grid.
+    void grundeinstellungKKS();
+    void grundeinstellungSensor();
     void applyLook();
     void setTabSet(const QStringList &captions, const QStringList &tips);
     bool setRecordSource(const SqlDef &sql, std::optional<RecordSource::Lauf> vorab = {});

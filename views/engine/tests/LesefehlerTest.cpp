@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,7 +88,8 @@ struct Telefonliste {
     std::unique_ptr<TableEngine> engine = std::make_unique<TableEngine>();
     const SqlDef sql{"SELECT ID, Nummer FROM GSM ORDER BY ID", {}};
 
-    explicit Telefonliste(bool wal) {
+    // `zeigen`: the list is shown (else the area list of the start).
+    explicit Telefonliste(bool wal, bool zeigen = true) {
         EXPECT_TRUE(db.ok());
         {
             DbTransaktion t(dbMain());
@@ -109,8 +112,10 @@ struct Telefonliste {
         host.resize(800, 500);
         host.show();
         engine->Grid_Init(&host);
-        engine->apply(liste());
-        EXPECT_EQ(engine->data().rowCount(), RecordSource::kBlockSize);
+        if (zeigen) {
+            engine->apply(liste());
+            EXPECT_EQ(engine->data().rowCount(), RecordSource::kBlockSize);
+        }
     }
     ~Telefonliste() {
         // The reader's connection goes through the file layer: it closes
@@ -184,6 +189,19 @@ std::shared_ptr<void> sperrtDieDatei(Telefonliste &t) {
                                  [f](void *) { EXPECT_TRUE(fuehreAus(f->db(), "ROLLBACK")); });
 }
 
+// The reads of the file fail (EIO) while the cause lives.
+std::shared_ptr<void> liestNicht(Telefonliste &t) {
+    t.stoerung->stoereLesenAb(1);
+    return std::shared_ptr<void>(nullptr, [&t](void *) { t.stoerung->aufheben(); });
+}
+
+// A turn of the wheel down over the table.
+void dreheRad(GridView &g) {
+    QWheelEvent rad(QPointF(10, 10), g.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(g.viewport(), &rad);
+}
+
 TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
     const struct {
         const char *fall;
@@ -196,12 +214,7 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
     } faelle[] = {
         {"another program holds the file past the wait (rollback journal)", false, true,
          sperrtDieDatei, "gesperrt"},
-        {"a read of the file fails (EIO)", true, true,
-         [](Telefonliste &t) -> std::shared_ptr<void> {
-             t.stoerung->stoereLesenAb(1);
-             return std::shared_ptr<void>(nullptr, [&t](void *) { t.stoerung->aufheben(); });
-         },
-         "Ein-/Ausgabefehler"},
+        {"a read of the file fails (EIO)", true, true, liestNicht, "Ein-/Ausgabefehler"},
         {"the reader's connection cannot be opened: the disk is full", true, false,
          [](Telefonliste &t) -> std::shared_ptr<void> {
              t.stoerung->stoereOeffnenAb(1, ENOSPC);
@@ -251,9 +264,7 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
         // The next scroll at the end of the rows (a turn of the wheel; the
         // scroll bar stands at its end already) reads on.
         ASSERT_EQ(leiste->value(), leiste->maximum());
-        QWheelEvent rad(QPointF(10, 10), g->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
-                        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(g->viewport(), &rad);
+        dreheRad(*g);
         ASSERT_TRUE(t.quelle().isReading());
         ASSERT_TRUE(testsupport::waitUntil([&] { return !t.quelle().isReading(); }, 20000));
         EXPECT_GT(t.quelle().rowCount(), vorher);
@@ -275,6 +286,166 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
         for (int i = 0; i < kHoechstensBloecke && !t.quelle().atEnd(); ++i)
             t.naechsterBlock();
         EXPECT_EQ(t.gezeigt(), t.ganz());
+    }
+}
+
+// A list refused at its first block (another program holds the file past
+// the wait for its lock, a failing read) is told as a further block that
+// failed: no box, the status line says once that no rows were read and
+// why, and the list is not taken for empty. Once the cause is gone a turn
+// of the wheel, F5 or a refresh reads it, to the rows of the query run
+// whole.
+TEST(Lesefehler, AListRefusedAtItsFirstBlockIsReadOnceTheCauseIsGone) {
+    const struct {
+        const char *fall;
+        bool wal;
+        Ursache ursache;
+        const char *gesagt;
+    } ursachen[] = {
+        {"another program holds the file past the wait (rollback journal)", false,
+         sperrtDieDatei, "gesperrt"},
+        {"a read of the file fails (EIO)", true, liestNicht, "Ein-/Ausgabefehler"},
+    };
+    const struct {
+        const char *weg;
+        std::function<void(Telefonliste &)> lies;
+    } wege[] = {
+        {"a turn of the wheel", [](Telefonliste &t) { dreheRad(*t.host.grid()); }},
+        {"F5", [](Telefonliste &t) { QTest::keyClick(t.host.grid(), Qt::Key_F5); }},
+        {"a refresh", [](Telefonliste &t) { EXPECT_TRUE(t.engine->refresh()); }},
+    };
+    for (const auto &u : ursachen) {
+        for (const auto &w : wege) {
+            SCOPED_TRACE(std::string(u.fall) + "; read by " + w.weg);
+            Telefonliste t(u.wal, false);
+            {
+                const std::shared_ptr<void> ursache = u.ursache(t);
+                t.engine->apply(t.liste());
+                // The table asks for them again by itself, in vain.
+                t.warteAufAlles();
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(t.ui.messages().empty()) << t.ui.messageTexts().join(" | ").toStdString();
+                EXPECT_EQ(t.modell().rowCount(), 0);
+                EXPECT_FALSE(t.quelle().laenge().has_value()) << "taken for empty";
+                EXPECT_TRUE(t.modell().canFetchMore(QModelIndex()));
+                const std::vector<QString> gesagt = t.fehlermeldungen();
+                ASSERT_EQ(gesagt.size(), 1u) << "told once";
+                EXPECT_TRUE(gesagt.front().startsWith(
+                    QStringLiteral("Keine Zeilen gelesen; sie folgen beim Weiterblättern oder "
+                                   "Aktualisieren, sobald das behoben ist: ")))
+                    << gesagt.front().toStdString();
+                EXPECT_TRUE(gesagt.front().contains(u.gesagt)) << gesagt.front().toStdString();
+            }
+            w.lies(t);
+            t.warteAufAlles();
+            EXPECT_GE(t.quelle().rowCount(), RecordSource::kBlockSize);
+            for (int i = 0; i < kHoechstensBloecke && !t.quelle().atEnd(); ++i)
+                t.naechsterBlock();
+            EXPECT_TRUE(t.quelle().atEnd());
+            EXPECT_EQ(t.gezeigt(), t.ganz());
+            ASSERT_EQ(t.modell().rowCount(), 3000);
+            EXPECT_EQ(t.modell().data(t.modell().index(2999, 1)).toString(), "0171 3000");
+            ASSERT_FALSE(t.host.tabellenstaende.empty());
+            EXPECT_FALSE(t.host.tabellenstaende.back().fehler) << "the notice goes with the cause";
+            EXPECT_EQ(t.fehlermeldungen().size(), 1u);
+            EXPECT_TRUE(t.ui.messages().empty()) << t.ui.messageTexts().join(" | ").toStdString();
+        }
+    }
+}
+
+// Ctrl+End whose count fails (another program holds the file past the
+// wait for its lock): the wait and its hourglass end, the table stays
+// where it was, and the status line says why the rows were not counted.
+// Once the cause is gone, Ctrl+End goes to the last row.
+TEST(Lesefehler, CtrlEndWhoseCountFailsEndsItsWaitAndSaysWhy) {
+    Telefonliste t(false);
+    GridView *g = t.host.grid();
+    g->setCurrentIndex(t.modell().index(0, 1));
+    {
+        const std::shared_ptr<void> ursache = sperrtDieDatei(t);
+        QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(g->wartetAufsEnde());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !g->wartetAufsEnde(); }, 20000));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(g->currentIndex().row(), 0);
+        EXPECT_EQ(g->firstVisibleRow(), 0);
+        EXPECT_FALSE(t.quelle().laenge().has_value());
+        const QString stand = t.host.tabellenstaende.back().text;
+        EXPECT_TRUE(stand.startsWith(QStringLiteral(
+            "Mehr als 128 Zeilen; wie viele, ließ sich nicht ermitteln: ")))
+            << stand.toStdString();
+        EXPECT_TRUE(stand.contains("gesperrt")) << stand.toStdString();
+    }
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !g->wartetAufsEnde() && !g->wartetAufZeilen() && !t.quelle().isReading(); },
+        20000));
+    EXPECT_EQ(g->currentIndex().row(), 2999);
+    EXPECT_EQ(t.modell().data(t.modell().index(2999, 1)).toString(), "0171 3000");
+    EXPECT_EQ(t.host.tabellenstaende.back().text, QStringLiteral("%L1 Zeilen").arg(3000));
+}
+
+// Rows on screen that are still being read (the reader waits for another
+// program's lock): the table shows the hourglass over it and the status
+// line says the rows are being read, for the last screen after Ctrl+End as
+// for the thumb let go at the bottom. Esc ends the wait: the table is back
+// where it was, with its rows. Once the cause is gone the rows come and
+// the signs go.
+TEST(Lesefehler, RowsOnScreenStillBeingReadShowTheWaitUntilTheyCome) {
+    const struct {
+        const char *weg;
+        std::function<void(GridView &)> geh;
+    } wege[] = {
+        {"Ctrl+End", [](GridView &g) { QTest::keyClick(&g, Qt::Key_End, Qt::ControlModifier); }},
+        {"the thumb let go at the bottom",
+         [](GridView &g) {
+             QScrollBar *leiste = g.verticalScrollBar();
+             leiste->setSliderDown(true);
+             leiste->setValue(leiste->maximum());
+             leiste->setSliderDown(false);
+         }},
+    };
+    const QString gezaehlt = QStringLiteral("%L1 Zeilen").arg(3000);
+    for (const auto &w : wege) {
+        SCOPED_TRACE(w.weg);
+        Telefonliste t(false);
+        // The reader, made for the count, waits for a lock as long as it
+        // lasts here.
+        QSqlDatabase tabelle = t.quelle().database();
+        sqlite3_busy_timeout(schema::nativeHandle(tabelle), 60000);
+        GridView *g = t.host.grid();
+        g->setCurrentIndex(t.modell().index(3, 1));
+        t.modell().zaehle();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return t.modell().laengeBekannt(); }, 20000));
+        EXPECT_FALSE(g->wartetAufZeilen());
+        EXPECT_EQ(t.host.tabellenstaende.back().text, gezaehlt);
+        {
+            const std::shared_ptr<void> ursache = sperrtDieDatei(t);
+            w.geh(*g);
+            EXPECT_GT(g->firstVisibleRow(), 2900);
+            EXPECT_TRUE(g->wartetAufZeilen());
+            EXPECT_EQ(g->cursor().shape(), Qt::WaitCursor);
+            EXPECT_EQ(t.host.tabellenstaende.back().text, QStringLiteral("Zeilen werden gelesen …"));
+            QTest::keyClick(g, Qt::Key_Escape);
+            EXPECT_FALSE(g->wartetAufZeilen());
+            EXPECT_NE(g->cursor().shape(), Qt::WaitCursor);
+            EXPECT_EQ(g->firstVisibleRow(), 0);
+            EXPECT_EQ(g->currentIndex().row(), 3);
+            EXPECT_EQ(t.host.tabellenstaende.back().text, gezaehlt);
+        }
+        w.geh(*g);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !g->wartetAufZeilen() && !t.quelle().isReading(); }, 20000));
+        const int oben = g->firstVisibleRow();
+        EXPECT_GT(oben, 2900);
+        const std::vector<QString> alle = t.ganz();
+        for (int r = oben; r < 3000; ++r) {
+            ASSERT_TRUE(t.quelle().hat(r)) << r;
+            EXPECT_EQ(testsupport::rowText(t.quelle().rowValues(r)), alle[size_t(r)]);
+        }
+        EXPECT_NE(g->cursor().shape(), Qt::WaitCursor);
+        EXPECT_EQ(t.host.tabellenstaende.back().text, gezaehlt);
+        EXPECT_TRUE(t.fehlermeldungen().empty());
     }
 }
 

@@ -419,7 +419,9 @@ TEST(Nachlesen, MidnightBetweenTwoBlocksLeavesTheListsDatesAsTheyWere) {
     for (int i = 0; i < kHoechstensBloecke && naechsterBlock(m); ++i) {
     }
     EXPECT_TRUE(s.atEnd());
-    EXPECT_GT(s.runs(), 2);
+    // The query ran again after midnight (how many blocks each run read
+    // depends on how fast its first row came: a slow one is read ahead).
+    EXPECT_GE(s.runs(), 2);
     EXPECT_EQ(gezeigt(s), vorMitternacht);
     // A row read back runs the same query: the last row is found.
     const int letzte = s.rowCount() - 1;

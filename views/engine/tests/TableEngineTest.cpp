@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -282,6 +283,38 @@ TEST_F(TableEngineTest, RefreshKeepsTheColumnsAndAFailingQueryGivesAnEmptyTable)
     EXPECT_EQ(engine.model().rowCount(), 0);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messages()[0].text.startsWith("Die Tabelle konnte nicht geladen werden."));
+}
+
+// Leaving a long list for a view of another look (another tree node's):
+// its rows go first, so the new look's row height is set on a row header
+// that holds none of them (on one that holds them it resizes each, the
+// window held for seconds at millions of rows), and the header that held
+// them is given back.
+TEST_F(TableEngineTest, LeavingALongListResizesNoneOfItsRows) {
+    ViewDef lang = viewFrame(10);
+    lang.basis = Basis::Sensor;
+    ColumnDef x;
+    x.dataField = "x";
+    x.caption = "Zahl";
+    x.width = 80;
+    lang.addColumn(x);
+    lang.sql.text = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 150000) "
+                    "SELECT x FROM n";
+    engine.apply(lang);
+    engine.model().zaehle();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine.model().laengeBekannt(); }, 20000));
+    QHeaderView *kopf = host.grid()->verticalHeader();
+    ASSERT_EQ(kopf->count(), 150000);
+    // 9 points times 2.4 for the sensor views, times 2.5 for the others.
+    ASSERT_EQ(kopf->defaultSectionSize(), 22);
+    const QPointer<QHeaderView> alt(kopf);
+    int veraendert = 0;
+    QObject::connect(kopf, &QHeaderView::sectionResized, [&] { ++veraendert; });
+    engine.apply(testsupport::testviews::bereiche());
+    EXPECT_EQ(veraendert, 0) << "rows of the list left resized";
+    EXPECT_TRUE(alt.isNull()) << "the long list's row header is kept";
+    EXPECT_EQ(host.grid()->verticalHeader()->defaultSectionSize(), 23);
+    EXPECT_EQ(host.grid()->verticalHeader()->count(), engine.model().rowCount());
 }
 
 // A list marked to be read off the window thread: while its query runs the
