@@ -3,7 +3,11 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/SettingsLog.h"
 
@@ -110,12 +114,43 @@ int findKey(const Parsed &p, int first, int last, const QString &key) {
     return -1;
 }
 
-bool load(const QString &path, QByteArray *bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+// The whole file. False when it cannot be opened or a read fails on the
+// way (a flaky disk): the part read before is never taken for the file, so
+// a write does not put it back in place of the whole. `fehlernummer` gets
+// the system's refusal.
+bool load(const QString &path, QByteArray *bytes, int *fehlernummer = nullptr) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int e = fd < 0 ? errno : 0;
+    QByteArray gelesen;
+    while (fd >= 0) {
+        char puffer[16384];
+        const ssize_t n = ::read(fd, puffer, sizeof puffer);
+        if (n > 0)
+            gelesen.append(puffer, n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR) {
+            e = errno;
+            break;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (fehlernummer)
+        *fehlernummer = e;
+    if (e != 0)
         return false;
-    *bytes = f.readAll();
+    *bytes = gelesen;
     return true;
+}
+
+// Why a file that is there cannot be rewritten: it cannot be read whole.
+Schreibfehler nichtLesbar(const QString &path, int fehlernummer) {
+    Schreibfehler f;
+    f.pfad = path;
+    f.grund = QStringLiteral("sie ist nicht lesbar: ") + systemGrund(fehlernummer);
+    f.fehlernummer = fehlernummer;
+    return f;
 }
 
 // Replaces the file; a failure is logged with the system's reason and kept
@@ -247,9 +282,12 @@ bool IniFile::write(const std::vector<Entry> &entries) {
         }
     }
     QByteArray bytes;
-    if (!load(m_path, &bytes) && QFile::exists(m_path)) {
+    int e = 0;
+    if (!load(m_path, &bytes, &e) && e != ENOENT) {
         // There but unreadable: do not replace it blindly.
-        qCWarning(lcSettings) << "settings file" << m_path << "not written: it cannot be read";
+        qCWarning(lcSettings) << "settings file" << m_path << "not written: it cannot be read" << e;
+        if (!m_fehler.vorhanden())
+            m_fehler = nichtLesbar(m_path, e);
         return false;
     }
     for (const Entry &e : entries)
@@ -259,10 +297,13 @@ bool IniFile::write(const std::vector<Entry> &entries) {
 
 bool IniFile::removeKey(const QString &section, const QString &key) {
     QByteArray bytes;
-    if (!load(m_path, &bytes)) {
-        if (!QFile::exists(m_path))
+    int e = 0;
+    if (!load(m_path, &bytes, &e)) {
+        if (e == ENOENT)
             return true;
-        qCWarning(lcSettings) << "settings file" << m_path << "not written: it cannot be read";
+        qCWarning(lcSettings) << "settings file" << m_path << "not written: it cannot be read" << e;
+        if (!m_fehler.vorhanden())
+            m_fehler = nichtLesbar(m_path, e);
         return false;
     }
     const Parsed p = parse(bytes);

@@ -3,8 +3,11 @@
 #include "testsupport/QtPrinters.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <functional>
 #include <vector>
 
 #include "platform/IniFile.h"
@@ -195,6 +198,36 @@ TEST_F(IniFileTest, RewriteKeepsTheFilePermissions) {
     EXPECT_TRUE(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
     EXPECT_FALSE(perms &
                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+// A settings file whose read fails half way (a flaky disk: here a name for
+// a file whose every read the kernel answers with EIO) is not rewritten
+// from what could be read: every write leaves it where it is, and the
+// reason names the file and the read error in German.
+TEST_F(IniFileTest, AFileThatFailsToReadIsNotRewrittenFromAPart) {
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), path));
+    const struct {
+        const char *was;
+        std::function<bool(IniFile &)> schreibe;
+    } faelle[] = {
+        {"write", [](IniFile &i) { return i.write("Verzeichnisse", "Datenbank", "x"); }},
+        {"write entries",
+         [](IniFile &i) {
+             return i.write({{"Verzeichnisse", "Datenbank", "x"}, {"Optionen", "Port", "2"}});
+         }},
+        {"removeKey", [](IniFile &i) { return i.removeKey("Verzeichnisse", "Datenbank"); }},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.was);
+        IniFile ini(path);
+        EXPECT_FALSE(f.schreibe(ini));
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(ini.fehler().fehlernummer, EIO);
+        EXPECT_EQ(ini.fehler().meldung(),
+                  QStringLiteral("Die Datei \"") + path +
+                      QStringLiteral("\" konnte nicht geschrieben werden (sie ist nicht lesbar: "
+                                     "Ein-/Ausgabefehler). Die bisherige Datei ist unverändert."));
+    }
 }
 
 // A write the folder refuses, and one refused for its key: each is false,
