@@ -17,8 +17,9 @@
 // Counters: median and spread in ms of the wall time and of the window
 // thread's CPU time ("cpu_"), of the longest gap of a 5 ms timer of the
 // window thread ("gap_": the longest time the window did not answer) and of
-// the process's CPU time ("proc_cpu_"); rows shown. A view that shows no
-// row is no measurement and is refused.
+// the process's CPU time ("proc_cpu_"); rows shown. The program's clock
+// runs, as in the program. A view that shows no row is no measurement and
+// is refused.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include "bench/Taktluecke.h"
 #include "platform/ScreenMetrics.h"
 #include "testsupport/FakeUi.h"
-#include "testsupport/ScopedNow.h"
 #include "testsupport/ScopedSelection.h"
 #include "views/engine/GridModel.h"
 #include "views/engine/GridView.h"
@@ -103,7 +103,6 @@ void ersterBildschirm(benchmark::State &state, const Reiter &r) {
         state.SkipWithError("no database");
         return;
     }
-    const testsupport::ScopedNow jetzt(QDateTime(big.groesse().heute, QTime(12, 0)));
     views::AreaBuilders area;
     const views::InstalledBuilders installed(&area, nullptr);
     bench::Tabelle t(big.db());
@@ -133,7 +132,6 @@ void reiterklick(benchmark::State &state, const Reiter &r) {
         state.SkipWithError("no database");
         return;
     }
-    const testsupport::ScopedNow jetzt(QDateTime(big.groesse().heute, QTime(12, 0)));
     bench::Hauptfenster f;
     if (!bench::grossesObjektGewaehlt(f, big)) {
         state.SkipWithError("object not in the tree");
