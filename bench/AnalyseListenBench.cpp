@@ -11,8 +11,8 @@
 // their limits (its first screen reads the whole date window). A 5 ms timer
 // of the window thread runs meanwhile: its longest gap is the longest time
 // the window did not answer. Counters: median and spread of the first
-// screen in ms, of the longest gap ("gap_") and of the process's CPU time
-// ("proc_cpu_"); rows in the first screen's block and rows the list finds
+// screen in ms, of the window thread's CPU time ("cpu_"), of the longest gap
+// ("gap_") and of the process's CPU time ("proc_cpu_"); rows in the first screen's block and rows the list finds
 // in all, statistics queries the table ran for the Takt column on top of
 // the list's own.
 //
@@ -87,19 +87,21 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     const auto bauen = [&] { return (sensor.*builder)(); };
     if (lauf == Lauf::Auffrischen)
         t.engine.apply(bauen());
-    std::vector<double> dauer;
+    std::vector<double> dauer, rechnen;
     bench::Lebendmessung fenster;
     int zeilen = 0;
     int taktAbfragen = 0;
     views::SqlDef liste;
     for (auto _ : state) {
         fenster.miss([&] {
+            const double cpu = bench::rechenzeit();
             dauer.push_back(t.ersterBildschirm([&] {
                 if (lauf == Lauf::Bauen)
                     t.engine.apply(bauen());
                 else
                     t.engine.refresh();
             }));
+            rechnen.push_back(bench::rechenzeit() - cpu);
         });
         zeilen = t.engine.model().dataRows();
         taktAbfragen = t.engine.taktAbfragen();
@@ -132,6 +134,7 @@ void miss(benchmark::State &state, Builder builder, Lauf lauf, const QString &pr
     if (!text.empty())
         state.SkipWithError(text.c_str());
     bench::setzeStreuung(state, dauer);
+    bench::setzeStreuung(state, rechnen, "cpu_");
     fenster.setzeZaehler(state);
     unten.setzeZaehler(state);
     state.counters["scroll_leave_gap_ms"] = wegLuecke;

@@ -40,6 +40,7 @@
 #endif
 
 #include "bench/BenchFenster.h"
+#include "bench/GrosseSite.h"
 #include "bench/Speicherspitze.h"
 #include "bench/Stoppuhr.h"
 #include "bench/Taktluecke.h"
@@ -50,28 +51,6 @@
 #include "views/engine/RecordSource.h"
 
 namespace bench {
-
-// The big site of argument `breit`, made once for all benchmarks of that
-// size (the benchmarks run size by size; only one site is open at a time)
-// and let go with the application. CORVANE_BENCH_TAGE=1400 gives the wide
-// site a history as long as a running installation's (some 30 M rows; it
-// takes a while to make).
-inline testsupport::BigSiteDb &site(bool breit) {
-    static std::unique_ptr<testsupport::BigSiteDb> offen;
-    static bool offenBreit = false;
-    if (!offen || offenBreit != breit) {
-        if (!offen)
-            qAddPostRoutine([] { offen.reset(); });
-        offen.reset();
-        const int tage = qEnvironmentVariableIntValue("CORVANE_BENCH_TAGE");
-        offen = std::make_unique<testsupport::BigSiteDb>(
-            breit ? testsupport::BigSiteDb::Groesse::breit(tage > 0 ? tage : 35)
-                  : testsupport::BigSiteDb::Groesse(),
-            testsupport::BigSiteDb::vorratAusUmgebung());
-        offenBreit = breit;
-    }
-    return *offen;
-}
 
 // Resident memory of the process, and its peak since the last reset, in MB
 // (Linux; -1 elsewhere).

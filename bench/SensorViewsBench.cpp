@@ -1,24 +1,29 @@
-// The sensor tree's views over a big site database of about 3 M rows (420
-// sensors with 2,000 days each: about 1 M readings, 1 M status rows and 1 M
-// point values). Each iteration builds the view and paints its first screen
-// in a 1000 x 700 px window, or, for the refresh cases, runs the shown view's
-// rows again as the main timer does. Views 10 and 11 in root, range (serials
-// 1100 to 1199; 1100 to 1104, a group of four sensors with 8,000 readings and
-// 10,000 status rows; 1101 alone, a group of one sensor) and one-sensor form;
-// views 12 and 13 of the root. Counters: median and spread in ms (wall and
-// the thread's CPU time), rows fetched.
+// The sensor tree's views over the two big sites (bench/GrosseSite.h):
+// argument 0 the long one (500 sensors with 1,600 days each, some 3 M rows),
+// argument 1 the wide one (6,000 sensors; with CORVANE_BENCH_TAGE=1400 some
+// 30 M rows). Each iteration builds the view and paints its first screen in
+// a 1000 x 700 px window, or, for the refresh cases, runs the shown view's
+// rows again as the main timer does. Views 10 and 11 in root, range
+// (serials 1100 to 1199, 90 sensors; 1100 to 1104, a group of four sensors;
+// 1101 alone, a group of one sensor) and one-sensor form; views 12 and 13
+// of the root. Counters: median and spread in ms of the wall time and of
+// the window thread's CPU time ("cpu_"), of the longest gap of a 5 ms timer
+// of the window thread ("gap_": the longest time the window did not
+// answer); rows fetched.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPixmap>
 
 #include <functional>
-#include <memory>
-#include <vector>
+#include <initializer_list>
+#include <utility>
 
 #include "bench/BenchFenster.h"
 #include "bench/BenchMain.h"
+#include "bench/GrosseSite.h"
 #include "bench/Stoppuhr.h"
+#include "bench/Taktluecke.h"
 #include "testsupport/BigSiteDb.h"
 #include "testsupport/FakeUi.h"
 #include "views/engine/GridModel.h"
@@ -29,22 +34,13 @@
 
 namespace {
 
-testsupport::BigSiteDb &big() {
-    static const std::unique_ptr<testsupport::BigSiteDb> db = [] {
-        testsupport::BigSiteDb::Groesse g;
-        g.sensoren = 420;
-        g.tage = 2000;
-        return std::make_unique<testsupport::BigSiteDb>(g);
-    }();
-    return *db;
-}
-
 using Baue = std::function<views::ViewDef(views::SensorBuilders &)>;
 
 // `refresh`: the view is built once; each iteration re-runs its rows.
 void messe(benchmark::State &state, const Baue &baue, bool refresh) {
     testsupport::ScopedFakeUi ui;
-    if (!big().ok()) {
+    testsupport::BigSiteDb &big = bench::site(state.range(0) != 0);
+    if (!big.ok()) {
         state.SkipWithError("no database");
         return;
     }
@@ -55,23 +51,26 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
     bench::Fenster fenster;
     fenster.show();
     views::TableEngine engine;
-    engine.data().setConnection(big().db());
+    engine.data().setConnection(big.db());
     engine.Grid_Init(&fenster);
     QApplication::processEvents();
     if (refresh)
         engine.apply(baue(sensor));
     bench::Stoppuhr uhr;
+    bench::Lebendmessung leben;
     int zeilen = 0;
     for (auto _ : state) {
         QPixmap bild;  // let go after the timed step
-        uhr.miss([&] {
-            if (refresh)
-                engine.refresh();
-            else
-                engine.apply(baue(sensor));
-            bild = fenster.grid()->viewport()->grab();
-            benchmark::DoNotOptimize(bild);
-            zeilen = engine.model().dataRows();
+        leben.miss([&] {
+            uhr.miss([&] {
+                if (refresh)
+                    engine.refresh();
+                else
+                    engine.apply(baue(sensor));
+                bild = fenster.grid()->viewport()->grab();
+                benchmark::DoNotOptimize(bild);
+                zeilen = engine.model().dataRows();
+            });
         });
         if (!refresh) {
             state.PauseTiming();
@@ -82,15 +81,16 @@ void messe(benchmark::State &state, const Baue &baue, bool refresh) {
     if (zeilen == 0)
         state.SkipWithError("the view loaded no rows");
     uhr.setzeStreuung(state);
+    leben.setzeZaehler(state);
     state.counters["rows_fetched"] = zeilen;
 }
 
 const QString kWurzel = QStringLiteral("S0_999999");
-// 90 sensors, 200,000 rows each table.
+// 90 sensors.
 const QString kGruppe = QStringLiteral("S1100_1199");
-// 4 sensors, 8,000 readings and 10,000 status rows spread over 2,000 days.
+// 4 sensors.
 const QString kKleineGruppe = QStringLiteral("S1100_1104");
-// 1 sensor, 2,000 readings and 2,000 status rows.
+// 1 sensor.
 const QString kEinSensorGruppe = QStringLiteral("S1101_1101");
 constexpr qint32 kSensor = 1;
 
@@ -163,28 +163,36 @@ void BM_Programmierung_Wurzel(benchmark::State &s) {
         false);
 }
 
-#define SENSOR_BENCH(f) BENCHMARK(f)->Iterations(30)->Unit(benchmark::kMillisecond)
-SENSOR_BENCH(BM_Messwerte_Wurzel);
-SENSOR_BENCH(BM_Messwerte_Gruppe);
-SENSOR_BENCH(BM_Messwerte_KleineGruppe);
-SENSOR_BENCH(BM_Messwerte_EinSensorGruppe);
-SENSOR_BENCH(BM_Messwerte_Sensor);
-SENSOR_BENCH(BM_Messwerte_Wurzel_Refresh);
-SENSOR_BENCH(BM_Messwerte_Gruppe_Refresh);
-SENSOR_BENCH(BM_Messwerte_Sensor_Refresh);
-SENSOR_BENCH(BM_Status_Wurzel);
-SENSOR_BENCH(BM_Status_Gruppe);
-SENSOR_BENCH(BM_Status_KleineGruppe);
-SENSOR_BENCH(BM_Status_EinSensorGruppe);
-SENSOR_BENCH(BM_Status_Sensor);
-SENSOR_BENCH(BM_Status_Wurzel_Refresh);
-SENSOR_BENCH(BM_Status_Gruppe_Refresh);
-SENSOR_BENCH(BM_Status_Sensor_Refresh);
-SENSOR_BENCH(BM_Basis_Wurzel);
-SENSOR_BENCH(BM_Programmierung_Wurzel);
+// Every view on the long site, then every view on the wide one.
+void alle(int breit) {
+    for (const auto &[name, f] :
+         std::initializer_list<std::pair<const char *, void (*)(benchmark::State &)>>{
+             {"BM_Messwerte_Wurzel", BM_Messwerte_Wurzel},
+             {"BM_Messwerte_Gruppe", BM_Messwerte_Gruppe},
+             {"BM_Messwerte_KleineGruppe", BM_Messwerte_KleineGruppe},
+             {"BM_Messwerte_EinSensorGruppe", BM_Messwerte_EinSensorGruppe},
+             {"BM_Messwerte_Sensor", BM_Messwerte_Sensor},
+             {"BM_Messwerte_Wurzel_Refresh", BM_Messwerte_Wurzel_Refresh},
+             {"BM_Messwerte_Gruppe_Refresh", BM_Messwerte_Gruppe_Refresh},
+             {"BM_Messwerte_Sensor_Refresh", BM_Messwerte_Sensor_Refresh},
+             {"BM_Status_Wurzel", BM_Status_Wurzel},
+             {"BM_Status_Gruppe", BM_Status_Gruppe},
+             {"BM_Status_KleineGruppe", BM_Status_KleineGruppe},
+             {"BM_Status_EinSensorGruppe", BM_Status_EinSensorGruppe},
+             {"BM_Status_Sensor", BM_Status_Sensor},
+             {"BM_Status_Wurzel_Refresh", BM_Status_Wurzel_Refresh},
+             {"BM_Status_Gruppe_Refresh", BM_Status_Gruppe_Refresh},
+             {"BM_Status_Sensor_Refresh", BM_Status_Sensor_Refresh},
+             {"BM_Basis_Wurzel", BM_Basis_Wurzel},
+             {"BM_Programmierung_Wurzel", BM_Programmierung_Wurzel}})
+        benchmark::RegisterBenchmark(name, f)->Arg(breit)->Iterations(30)->Unit(
+            benchmark::kMillisecond);
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    alle(0);
+    alle(1);
     return bench::laufe(argc, argv);
 }

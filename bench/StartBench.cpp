@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "bench/Hauptfenster.h"
 #include "bench/SensorMWDatenbank.h"
 #include "bench/Stoppuhr.h"
 #include "dialogs/DlgWait.h"
@@ -75,24 +76,7 @@ qint64 zeilen() {
                                "SensorStat) + (SELECT count(*) FROM MP_MW)"));
 }
 
-// The main window with the real view builders, shown at 1024 x 768 px, as
-// the program has it after its start.
-struct Fenster {
-    testsupport::ScopedFakeUi ui;
-    testsupport::FakeChart chart;
-    views::AreaBuilders area;
-    views::SensorBuilders sensor;
-    views::InstalledBuilders installed{&area, &sensor};
-    mainwindow::MainWindow w;
-
-    Fenster() {
-        w.setChart(&chart);
-        w.setScreenInfo({QSize(1024, 768), 24});
-        w.resize(1024, 768);
-        w.show();
-        QApplication::processEvents();
-    }
-};
+using Fenster = bench::Hauptfenster;
 
 void oeffnen(benchmark::State &state, int tage, DateiPruefung pruefung) {
     testsupport::BigSiteDb big(groesse(tage));
@@ -217,24 +201,7 @@ void BM_ErsterTick_EinTagNeu(benchmark::State &state) {
 }
 BENCHMARK(BM_ErsterTick_EinTagNeu)->Iterations(30)->Unit(benchmark::kMillisecond);
 
-// The tree built on `big` and the object with 500 points chosen in it (its
-// KKS tab shows); false when the object is not in the tree.
-bool grossesObjektGewaehlt(Fenster &f, testsupport::BigSiteDb &big) {
-    f.w.engine().data().setConnection(big.db());
-    f.w.TreeView1_Build();
-    f.w.Grid_Init();
-    const QString schluessel = QStringLiteral("SO%1").arg(testsupport::BigSiteDb::kGrossesObjekt);
-    mainwindow::NavTree *baum = f.w.TreeView1();
-    if (!baum->node(schluessel))
-        f.w.TreeView1_NodeClick(baum->node(
-            QStringLiteral("E%1").arg(testsupport::BigSiteDb::kBereichDesGrossenObjekts)));
-    QTreeWidgetItem *objekt = baum->node(schluessel);
-    if (!objekt)
-        return false;
-    baum->setCurrentItem(objekt);
-    f.w.TreeView1_NodeClick(objekt);
-    return true;
-}
+using bench::grossesObjektGewaehlt;
 
 // The object with 500 points chosen in the tree and its tab `zurueck`
 // shown; per iteration the click on its tab `tab` timed up to the painted

@@ -203,6 +203,9 @@ public:
     // --- series controls ---------------------------------------------------------
     // Choosing an entry of cboGrid (also run by the code that chooses one).
     void cboGrid_Click();
+    // Its work: the values of the entry chosen loaded; `kastenZuerst`: the
+    // box painted with it first.
+    void zeigeGewaehlteReihe(bool kastenZuerst);
     // The focus left cboGrid: an edited text renames the series.
     void cboGrid_LostFocus();
     // btnNew, btnDelete, btnCombine, btnLKS, chkGrid, chkGrid3 clicks.

@@ -206,6 +206,10 @@ bool MainWindow::tabelleFrei() {
 }
 
 void MainWindow::cboGrid_Click() {
+    zeigeGewaehlteReihe(true);
+}
+
+void MainWindow::zeigeGewaehlteReihe(bool kastenZuerst) {
     QComboBox *cbo = cboGrid();
     if (!tabelleFrei()) {
         // The table keeps the series shown: so does the box.
@@ -223,7 +227,12 @@ void MainWindow::cboGrid_Click() {
     if (!m_grid->isHidden())
         m_grid->setFocus();
     Sanduhr busy(*this);
-    cbo->repaint();
+    // The box shows the entry chosen while its values load. Painting now
+    // would paint the whole window: a series row shown with its view is
+    // painted with the view's first screen, never the point list it
+    // starts from.
+    if (kastenZuerst)
+        cbo->repaint();
     const int index = cbo->currentIndex();
     if (index < 0)
         return;
@@ -505,7 +514,8 @@ void MainWindow::showSeriesRow() {
     const bool reihe = !MainFlags.bLetzteMesswerte && cbo->count() > 1;
     const int index = reihe ? 1 : 0;
     if (!viewFlags().bNurFernwerte) {
-        chooseSeries(index);
+        cbo->setCurrentIndex(index);
+        zeigeGewaehlteReihe(false);
     } else {
         const QSignalBlocker quiet(cbo);
         cbo->setCurrentIndex(index);

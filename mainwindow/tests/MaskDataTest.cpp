@@ -325,6 +325,31 @@ TEST(MaskData, SensorListIsReadWhenTheDropDownOpens) {
     EXPECT_EQ(f.model().displayText(f.zeileVon(f.mpOhne), sensor), "   3456");
 }
 
+// Leaving the view for another tab reads no list of every sensor: the rows
+// shown so far go without being laid out again under the view to come.
+TEST(MaskData, LeavingForAnotherTabReadsNoSensorList) {
+    for (const char *tab : {"MESS", "GRENZ", "DFÜ", "PGM"}) {
+        SCOPED_TRACE(tab);
+        ObjectTabsFixture f;
+        f.zeigeObjekt(f.so);
+        ASSERT_EQ(f.state().GridTyp, 3);
+        // The sensor cells were shown, and a row was made current.
+        f.grid()->setCurrentIndex(f.model().index(f.zeileVon(f.mpA), 1));
+        QApplication::processEvents();
+        testsupport::Anweisungszaehler zaehler(f.db.db());
+        ASSERT_TRUE(zaehler.bereit());
+        views::ViewTabs *t = f.w.findChild<views::ViewTabs *>("TabStrip1");
+        for (int i = 1; i <= t->tabCount(); ++i)
+            if (t->caption(i) == QString::fromUtf8(tab))
+                t->select(i);
+        QApplication::processEvents();
+        EXPECT_NE(f.state().GridTyp, 3);
+        EXPECT_GT(f.model().dataRows(), 0);
+        for (const QString &text : zaehler.texte())
+            EXPECT_FALSE(text.contains("FROM Sensoren LEFT JOIN MP_DFU")) << text.toStdString();
+    }
+}
+
 TEST(MaskData, SensorChosenInTheNewRowLineWritesThePointAndItsLink) {
     ObjectTabsFixture f;
     f.zeigeObjekt(f.so);

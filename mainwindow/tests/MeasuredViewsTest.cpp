@@ -430,6 +430,39 @@ TEST(MeasuredValues, NoWindowEventRunsInsideABuildOrLoad) {
     EXPECT_EQ(typBeimFeuern, 7);
 }
 
+// The view is painted once its values are there: never the point list it
+// starts from, whichever entry the series box chooses for it.
+TEST(MeasuredValues, TheFirstScreenPaintedHoldsTheValues) {
+    for (const bool letzte : {true, false}) {
+        SCOPED_TRACE(letzte ? "latest values" : "the newest series");
+        ScopedFlags flags;
+        SerienFixture f;
+        f.zeige(f.area.Grid_ShowMaskendaten(f.a));
+        QApplication::processEvents();
+        viewFlags().bNurFernwerte = false;
+        MainFlags.bLetzteMesswerte = letzte;
+        // What each paint of the table showed: its rows' fields.
+        QList<QStringList> gemalt;
+        struct Maler : QObject {
+            std::function<void()> f;
+            bool eventFilter(QObject *, QEvent *e) override {
+                if (e->type() == QEvent::Paint)
+                    f();
+                return false;
+            }
+        } maler;
+        maler.f = [&] { gemalt << f.w.engine().data().fieldNames(); };
+        f.grid()->viewport()->installEventFilter(&maler);
+        f.zeigeMesswerte(f.a);
+        QApplication::processEvents();
+        f.grid()->viewport()->removeEventFilter(&maler);
+        ASSERT_FALSE(gemalt.isEmpty());
+        for (const QStringList &felder : gemalt)
+            EXPECT_TRUE(felder.contains("MW_ID")) << felder.join(", ").toStdString();
+        EXPECT_EQ(f.werte().size(), letzte ? 3 : 2);
+    }
+}
+
 // The open series list shows each entry whole, however narrow its box.
 TEST(MeasuredValues, TheOpenSeriesListShowsEveryEntryWhole) {
     ScopedFlags flags;

@@ -2,7 +2,6 @@
 // formatted texts, colours and tips.
 #include <QSqlQuery>
 
-#include "platform/Clock.h"
 #include "platform/Progress.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/MainServices.h"
@@ -38,7 +37,6 @@ CellKontext kontext(const ViewState &st, const TabellenOptionen &opt) {
     CellKontext k{st};
     k.bOptRunden = opt.bOptRunden;
     k.skrit = auswahl().Skrit;
-    k.heute = platform::now().date();
     return k;
 }
 

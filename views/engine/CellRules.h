@@ -11,12 +11,31 @@
 
 #include <functional>
 
+#include "platform/Clock.h"
 #include "sitedb/DbZeit.h"
 #include "views/engine/IGridEvents.h"
 #include "views/engine/RowRef.h"
 #include "views/engine/ViewState.h"
 
 namespace views {
+
+// Today's date by the program's clock, read when a rule first asks for it:
+// few rules do, and reading the clock looks at the time zone file each time
+// (a context is made for every cell painted). A date given (not explicit:
+// `k.heute = datum`) is taken as it is.
+class Heute {
+public:
+    Heute() = default;
+    Heute(const QDate &datum) : m_datum(datum) {}
+    QDate operator()() const {
+        if (!m_datum.isValid())
+            m_datum = platform::today();
+        return m_datum;
+    }
+
+private:
+    mutable QDate m_datum;
+};
 
 // Inputs of the per-cell rules besides the row.
 struct CellKontext {
@@ -27,8 +46,8 @@ struct CellKontext {
     bool bOptRunden = false;
     // Protection criterion of the shown object in mV, as text (auswahl().Skrit).
     QString skrit;
-    // Today's date (the program's clock).
-    QDate heute;
+    // Today's date.
+    Heute heute;
     // Clock mode of sensor `sensorId` in the statistics row of day `tag`;
     // an invalid QVariant when there is none or the query failed.
     std::function<QVariant(qint32 sensorId, const QDate &tag)> taktModus;

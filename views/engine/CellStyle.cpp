@@ -134,8 +134,9 @@ void programmierung(const CellKontext &k, const RowRef &row, int col, CellStyle 
     if (st.is(col, Role::RegAktiv) || st.is(col, Role::RegStart)) {
         const QDate start = st.role(Role::RegStart) >= 0 ? regStart(k, row) : QDate();
         if ((r & 1) && start.isValid()) {
-            const QDate d = vb::DateSerial(k.heute.year(), start.month(), start.day());
-            s.background = d < k.heute ? st.Farbe_Alarm : st.Farbe_Gruen;
+            const QDate heute = k.heute();
+            const QDate d = vb::DateSerial(heute.year(), start.month(), start.day());
+            s.background = d < heute ? st.Farbe_Alarm : st.Farbe_Gruen;
         }
         if (st.is(col, Role::RegStart)) {
             if ((r & 3) == 0)

@@ -129,10 +129,27 @@ HeadingStyle GridModel::headingStyle(int col) const {
 void GridModel::setAllowAddNew(bool on) {
     if (on == m_allowAddNew)
         return;
-    beginResetModel();
     m_allowAddNew = on;
-    m_neueZeile = neueZeileGehoert();
-    endResetModel();
+    // Only the add-new row comes or goes: the rows shown keep their layout
+    // and their measured widths. A reset would measure every row on screen
+    // again, while a view is applied with the rules of the view to come
+    // (the old rows' texts read through its columns' value lists, such as
+    // the list of every sensor). A list told in parts gets the row with
+    // its last part.
+    const bool neu = neueZeileGehoert() && m_shown == datenZeilen();
+    if (neu == m_neueZeile)
+        return;
+    if (neu) {
+        beginInsertRows(QModelIndex(), m_shown, m_shown);
+        m_neueZeile = true;
+        endInsertRows();
+    } else {
+        if (m_bufRow >= m_shown)
+            revertRow();
+        beginRemoveRows(QModelIndex(), m_shown, m_shown);
+        m_neueZeile = false;
+        endRemoveRows();
+    }
 }
 
 void GridModel::setRowColours(bool alternating, const QColor &even, const QColor &odd) {

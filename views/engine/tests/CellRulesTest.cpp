@@ -13,6 +13,7 @@
 #include "sitedb/Sensoren.h"
 #include "sitedb/Typen.h"
 #include "testsupport/QtPrinters.h"
+#include "testsupport/ScopedNow.h"
 #include "testsupport/TestViewBuilders.h"
 #include "views/engine/CellRules.h"
 #include "views/engine/Pictures.h"
@@ -692,6 +693,27 @@ TEST_P(CellRulesTest, CellColours) {
         EXPECT_EQ(s.background, f.bg) << f.name;
         EXPECT_EQ(s.foreground, f.fg) << f.name;
         EXPECT_EQ(s.hideText, f.hide) << f.name;
+    }
+}
+
+// A context made without a date judges the registration start by the
+// program's clock, as it stands when the cell is asked.
+TEST_P(CellRulesTest, RegistrationStartByTheProgramsClock) {
+    const ViewState st = ansicht(6, 0, {{Role::RegAktiv, 1}, {Role::RegStart, 2}});
+    Zeile z;
+    z.werte = {{2, "2019-12-14"}};
+    z.felder = {{"RegMode", 1}};
+    const struct {
+        QDate heute;
+        QColor farbe;
+    } faelle[] = {{QDate(2026, 12, 14), QColor(0, 255, 0)},
+                  {QDate(2026, 12, 15), QColor(255, 128, 128)}};
+    for (const auto &f : faelle) {
+        const testsupport::ScopedNow jetzt(QDateTime(f.heute, QTime(23, 59)));
+        const CellKontext k{st};
+        z.k = &k;
+        EXPECT_EQ(Grid_FetchCellStyle(k, z, 2).background, f.farbe)
+            << f.heute.toString().toStdString();
     }
 }
 

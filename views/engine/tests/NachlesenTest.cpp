@@ -577,20 +577,36 @@ TEST(Nachlesen, CtrlEndGoesToTheLastRowInOnePress) {
 // entry for each row it is told of, and millions at once would hold the
 // window), the window's events running between them: Ctrl+End waits for
 // the last part and goes to the last row of the list, and the add-new row
-// comes with the last part, below the list's last row.
+// comes with the last part, below the list's last row, also where adding
+// rows is allowed while the parts are told.
 TEST(Nachlesen, RowsCountedAreToldInPartsAndCtrlEndWaitsForTheLast) {
-    for (const bool neueZeile : {false, true}) {
-        SCOPED_TRACE(neueZeile ? "with the add-new row" : "without");
+    enum class Neu { Ohne, Von_Anfang, Zwischen_Teilen };
+    for (const Neu art : {Neu::Ohne, Neu::Von_Anfang, Neu::Zwischen_Teilen}) {
+        const bool neueZeile = art != Neu::Ohne;
+        SCOPED_TRACE(art == Neu::Ohne         ? "without the add-new row"
+                     : art == Neu::Von_Anfang ? "with the add-new row"
+                                              : "the add-new row allowed between two parts");
         Verlauf v(3000);
         v.modell.setZeilenJeSchritt(1000);
-        v.modell.setAllowAddNew(neueZeile);
+        v.modell.setAllowAddNew(art == Neu::Von_Anfang);
         v.modell.reload();
         GridView grid;
         zeigeIn(grid, v);
         std::vector<std::pair<int, int>> teile;
-        QObject::connect(
-            &v.modell, &QAbstractItemModel::rowsInserted,
-            [&](const QModelIndex &, int von, int bis) { teile.emplace_back(von, bis); });
+        // The rows told when adding was allowed.
+        int erlaubtBei = -1;
+        QObject::connect(&v.modell, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex &, int von, int bis) {
+                             teile.emplace_back(von, bis);
+                             if (art == Neu::Zwischen_Teilen && erlaubtBei < 0 &&
+                                 v.quelle.laenge() && !v.modell.laengeBekannt()) {
+                                 erlaubtBei = v.modell.rowCount();
+                                 v.modell.setAllowAddNew(true);
+                                 // Not below a part while others follow.
+                                 EXPECT_EQ(v.modell.rowCount(), erlaubtBei);
+                                 EXPECT_FALSE(v.modell.isNewRow(erlaubtBei));
+                             }
+                         });
         if (neueZeile) {
             v.modell.zaehle();
             ASSERT_TRUE(testsupport::waitUntil([&] { return v.modell.laengeBekannt(); }, 20000));
@@ -616,6 +632,10 @@ TEST(Nachlesen, RowsCountedAreToldInPartsAndCtrlEndWaitsForTheLast) {
             naechste = bis + 1;
         }
         EXPECT_EQ(naechste, zeilen);
+        if (art == Neu::Zwischen_Teilen) {
+            EXPECT_GT(erlaubtBei, 0);
+            EXPECT_LT(erlaubtBei, 3000);
+        }
     }
 }
 
