@@ -185,7 +185,9 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
     s.bOptAchsenoptimierung = dlg.bGraOptimize;
     s.bOptGrafikCursor = dlg.bGraCursor;
 
-    if (dlg.sDBDir != Programm.sDBPath)
+    // With no database open the one named is opened, the same as before
+    // or not.
+    if (dlg.sDBDir != Programm.sDBPath || !dbMain().isOpen())
         switchDatabase(dlg.sDBDir);
     Programm.sKonsfakPfad = dlg.sKonsfakDir;
 
@@ -207,7 +209,18 @@ void ToolDispatcher::applyOptions(const Dlg_Optionen &dlg) {
 
     // The table's look follows the new options from the next view on.
     w.engine().optionen() = {s.bOptZeilenfarbe, s.bOptWertfarbe, s.bOptRunden};
-    w.showNodeAgain();
+    if (dbMain().isOpen())
+        w.showNodeAgain();
+}
+
+void ToolDispatcher::keineDatenbank() {
+    qCWarning(lcMainWindow) << "no database open";
+    // No tick takes a received message while no database is open; the
+    // table shows no rows.
+    w.setTimerEnabled(false);
+    views::TableEngine &e = w.engine();
+    e.data().setSql({});
+    e.refresh();
 }
 
 bool ToolDispatcher::switchDatabase(const QString &path) {
@@ -215,12 +228,20 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
     // then does the settings file name it. On failure the open database
     // stays, and the opening has said why.
     const QString before = Programm.sDBPath;
+    const bool ohneDatenbank = !dbMain().isOpen();
     Programm.sDBPath = path;
     // How the file was last closed is not known here: every page is read.
     if (!Oeffne_Datenbank(DateiPruefung::Voll)) {
         qCInfo(lcMainWindow) << "database" << path << "not taken; staying with" << before;
         Programm.sDBPath = before;
+        if (!dbMain().isOpen())
+            keineDatenbank();
         return false;
+    }
+    if (ohneDatenbank) {
+        // A database again: the ticks go on, the table shows its first view.
+        w.setTimerEnabled(true);
+        w.engine().apply(views::ViewBuilders::area().Grid_ShowEigentuemer());
     }
     platform::IniFile ini(Programm.sAppPath + QStringLiteral("Corvane.ini"));
     const bool recorded =
@@ -231,20 +252,26 @@ bool ToolDispatcher::switchDatabase(const QString &path) {
         // serve until the program ends.
         qCWarning(lcMainWindow) << "database" << path << "not recorded; back to" << before;
         Programm.sDBPath = before;
-        if (!Oeffne_Datenbank())
+        if (!Oeffne_Datenbank() && dbMain().isOpen())
             Programm.sDBPath = path;
-        const QString grund = QDir::toNativeSeparators(ini.path()) +
-                              QStringLiteral(" lässt sich nicht schreiben.\r\n\r\n");
+        const QString grund =
+            QDir::toNativeSeparators(ini.path()) + QStringLiteral(" lässt sich nicht schreiben.");
         const QString text =
-            Programm.sDBPath == before
+            !dbMain().isOpen()
+                ? QStringLiteral("Die Datenbank kann nicht gewechselt werden: ") + grund
+            : Programm.sDBPath == before
                 ? QStringLiteral("Die Datenbank kann nicht gewechselt werden: ") + grund +
-                      QStringLiteral("Es bleibt bei ") + QDir::toNativeSeparators(before) +
+                      QStringLiteral("\r\n\r\nEs bleibt bei ") + QDir::toNativeSeparators(before) +
                       QLatin1Char('.')
                 : QStringLiteral("Die Datenbank wird nur bis zum Programmende benutzt: ") + grund +
-                      QStringLiteral("Beim nächsten Start wird wieder ") +
+                      QStringLiteral("\r\n\r\nBeim nächsten Start wird wieder ") +
                       QDir::toNativeSeparators(before) + QStringLiteral(" geöffnet.");
         platform::ui().msgBox(text, platform::MB_OK | platform::MB_ICONEXCLAMATION,
                               QStringLiteral("Corvane"));
+        if (!dbMain().isOpen()) {
+            keineDatenbank();
+            return false;
+        }
     }
     w.refreshData();
     w.TreeView1_Build();

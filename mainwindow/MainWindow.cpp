@@ -505,6 +505,10 @@ bool MainWindow::setDataSourceDatabase(const QString &path, DbFehler &fehler) {
     return m_engine->data().setDatabase(path, &fehler);
 }
 
+void MainWindow::closeDataSource() {
+    m_engine->data().closeDatabase();
+}
+
 void MainWindow::refreshData() {
     m_engine->refresh();
 }

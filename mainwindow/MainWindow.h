@@ -243,6 +243,7 @@ public:
     bool isOptionsDialogVisible() const override;
     bool isForwardingDialogVisible() const override;
     bool setDataSourceDatabase(const QString &path, DbFehler &fehler) override;
+    void closeDataSource() override;
     void refreshData() override;
     bool isGridEditActive() const override;
     bool prepareRefresh() override;

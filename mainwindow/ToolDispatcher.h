@@ -86,6 +86,9 @@ private:
     void options(const QString &key);
     void applyOptions(const Dlg_Optionen &dlg);
     bool switchDatabase(const QString &path);
+    // A switch has left no database open (neither the one chosen nor the
+    // one before could be opened; the opening has said so).
+    void keineDatenbank();
     void about(const QString &key);
     void exitProgram(const QString &key);
     void redrawTable();

@@ -198,22 +198,19 @@ bool DbTransaktion::commitImHintergrund() {
     // the commit is done.
     DbLeihe leihe(m_db);
     int rc = SQLITE_OK;
-    QString text;
-    int systemFehler = 0;
+    DbFehler fehler;
     platform::imHintergrund([&](platform::Arbeitsstand &) {
         leihe.nimm();
         rc = sqlite3_exec(h, "RELEASE t", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            text = QString::fromUtf8(sqlite3_errmsg(h));
-            systemFehler = sqlite3_system_errno(h);
-        }
+        if (rc != SQLITE_OK)
+            fehler = dbintern::fehler(h, rc);
         return rc == SQLITE_OK;
     });
     if (rc != SQLITE_OK) {
         // Noted like a failure of any other statement, so that the caller
         // can tell the user why (a full disk, a lock).
-        qCWarning(lcSitedb).noquote() << text << "in: RELEASE t";
-        DbFehlerWache::notiere(DB_Fehler(rc, text, systemFehler));
+        qCWarning(lcSitedb).noquote() << fehler.text << "in: RELEASE t";
+        DbFehlerWache::notiere(fehler);
         return false;
     }
     m_aktiv = false;
@@ -341,7 +338,7 @@ bool GemerkteAnweisung::laufe(const SqlWert *werte, size_t anzahl,
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
         if (DbOhneLog::loggen())
             qCWarning(lcSitedb).noquote() << text << "in:" << m_q->lastQuery();
-        DbFehlerWache::notiere(DB_Fehler(rc, text, sqlite3_system_errno(db)));
+        DbFehlerWache::notiere(DB_Fehler(rc, text, dbintern::systemFehler(db, rc)));
     } else if (!sqlite3_stmt_readonly(s))
         m_geaendert = sqlite3_changes64(db);
     sqlite3_reset(s);
@@ -468,8 +465,8 @@ bool NativeAnweisung::melde() const {
     const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
     if (DbOhneLog::loggen())
         qCWarning(lcSitedb).noquote() << text << "in:" << m_sql;
-    DbFehlerWache::notiere(
-        DB_Fehler(sqlite3_extended_errcode(m_db), text, sqlite3_system_errno(m_db)));
+    const int code = sqlite3_extended_errcode(m_db);
+    DbFehlerWache::notiere(DB_Fehler(code, text, dbintern::systemFehler(m_db, code)));
     return false;
 }
 

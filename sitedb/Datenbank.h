@@ -100,7 +100,8 @@ enum class DateiPruefung {
 // no intact site database (a file of another kind, a damaged one), gets
 // message 9; a write-protected one (or one the system refuses for lack of
 // rights) message 37; a file another program holds so that it cannot even
-// be read, a full or failing disk, too many open files and any other
+// be read, a full or failing disk (a read the system refused, which SQLite
+// reports as a damaged file, included), too many open files and any other
 // failure of SQLite a message naming the file and the cause, with SQLite's
 // text; an upgrade step that is due and cannot run gets message 38 (another
 // connection holds the file longer than the wait, or the database refuses
@@ -110,7 +111,11 @@ enum class DateiPruefung {
 // opening the flags are set and rows 1 to 23 of the type table hold the
 // built-in codes. When main-window services are installed, their data
 // source is pointed at the file before dbMain is opened (and back at the
-// file before when it or dbMain cannot be opened on it).
+// file before when it or dbMain cannot be opened on it); no connection of
+// the program stays on a file that was refused. When the file before cannot
+// be opened again either, dbMain and the data source are closed (no
+// database is open, dbMain().isOpen() is false), which a second message
+// says with its cause.
 bool Oeffne_Datenbank(DateiPruefung pruefung = DateiPruefung::Kurz);
 
 // How long opening and upgrades wait for a lock another connection holds
@@ -171,7 +176,8 @@ enum class DbFehlerart {
     // write or opening whose system error is ENOSPC (or EDQUOT).
     Voll,
     // A file of the database could not be read or written (SQLITE_IOERR,
-    // an opening that failed with EIO).
+    // an opening that failed with EIO, and SQLITE_CORRUPT where the system
+    // refused a read: EIO, ENXIO, ERANGE).
     EinAusgabe,
     // An opening the system refused because too many files are open: in
     // the program (EMFILE) or in the whole system (ENFILE).
@@ -184,7 +190,9 @@ enum class DbFehlerart {
     // A file of the database could not be opened for another reason
     // (SQLITE_CANTOPEN: a folder in its place, …).
     NichtGeoeffnet,
-    Beschaedigt,  // the file is no intact database (SQLITE_CORRUPT, _NOTADB)
+    // The file is no intact database (SQLITE_CORRUPT with every read
+    // made, SQLITE_NOTADB).
+    Beschaedigt,
     Regel,        // the change breaks a rule of the database (SQLITE_CONSTRAINT)
     Anderer,
 };
@@ -228,7 +236,8 @@ DbFehler DB_Fehler(const QSqlError &e);
 DbFehler DB_Fehler(const QSqlQuery &q);
 // The failure SQLite reported with result code `code` (primary or extended)
 // and `text`; `systemFehler` the system's error number SQLite's layer met
-// (sqlite3_system_errno), 0 when not known.
+// (sqlite3_system_errno; for a damaged file, the read the system refused),
+// 0 when not known.
 DbFehler DB_Fehler(int code, const QString &text, int systemFehler = 0);
 // The failure SQLite reported with `code` and `text` whose cause is the
 // system's refusal `systemFehler` of an opening, whatever the code says:

@@ -77,6 +77,41 @@ QString ursache(DbFehlerart art, int systemFehler) {
     return QString();
 }
 
+// The system's errors of a read that SQLite's file layer takes for a file
+// system gone wrong and reports as a damaged database (SQLITE_CORRUPT): the
+// disk failing (EIO), the device gone (ENXIO), a read past what the file
+// system can give (ERANGE). Nothing is wrong with the file's content then.
+bool lesefehlerDesSystems(int systemFehler) {
+    return systemFehler == EIO || systemFehler == ENXIO || systemFehler == ERANGE;
+}
+
+// The read failure of the system the file layer met last on `datei` (a
+// file of a connection), 0 when none is known.
+int lesefehlerDerDatei(sqlite3_file *datei) {
+    int systemFehler = 0;
+    if (!datei || !datei->pMethods ||
+        datei->pMethods->xFileControl(datei, SQLITE_FCNTL_LAST_ERRNO, &systemFehler) != SQLITE_OK)
+        return 0;
+    return lesefehlerDesSystems(systemFehler) ? systemFehler : 0;
+}
+
+// Why the connection `h` found its database damaged, when a read the
+// system refused is behind it: SQLite keeps no error number for such a
+// failure, but its file layer keeps the last one of each file, the database
+// file's and its journal's (the write-ahead log). 0 when neither met one.
+int lesefehlerDerVerbindung(sqlite3 *h) {
+    if (!h)
+        return 0;
+    sqlite3_file *datei = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &datei) == SQLITE_OK)
+        if (const int e = lesefehlerDerDatei(datei))
+            return e;
+    datei = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_JOURNAL_POINTER, &datei) == SQLITE_OK)
+        return lesefehlerDerDatei(datei);
+    return 0;
+}
+
 DbFehlerart artVon(int code, int systemFehler) {
     switch (code & 0xff) {
     case SQLITE_OK:
@@ -93,6 +128,8 @@ DbFehlerart artVon(int code, int systemFehler) {
         return code == SQLITE_READONLY_DBMOVED ? DbFehlerart::Anderer : DbFehlerart::Schreibschutz;
     case SQLITE_PERM: return DbFehlerart::Schreibschutz;
     case SQLITE_CORRUPT:
+        return lesefehlerDesSystems(systemFehler) ? DbFehlerart::EinAusgabe
+                                                  : DbFehlerart::Beschaedigt;
     case SQLITE_NOTADB: return DbFehlerart::Beschaedigt;
     case SQLITE_CONSTRAINT: return DbFehlerart::Regel;
     default: return DbFehlerart::Anderer;
@@ -160,8 +197,11 @@ DbFehler DB_Fehler(int code, const QString &text, int systemFehler) {
     f.text = text;
     const int primaer = code & 0xff;
     // The number belongs to the failure only where SQLite took it (a
-    // refusal of the system); elsewhere it is what an earlier call left.
-    if (primaer == SQLITE_IOERR || primaer == SQLITE_CANTOPEN)
+    // refusal of the system), or where a read the system refused made
+    // SQLite take the file for damaged; elsewhere it is what an earlier
+    // call left.
+    if (primaer == SQLITE_IOERR || primaer == SQLITE_CANTOPEN ||
+        (primaer == SQLITE_CORRUPT && lesefehlerDesSystems(systemFehler)))
         f.systemFehler = systemFehler;
     f.art = artVon(code, f.systemFehler);
     if (f.art == DbFehlerart::Anderer && code != SQLITE_READONLY_DBMOVED)
@@ -205,14 +245,14 @@ DbFehler DB_Fehler(const QSqlQuery &q) {
     if (!h || !ok)
         return DB_Fehler(e);
     const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
-    return DB_Fehler(code, text, sqlite3_system_errno(h));
+    return DB_Fehler(code, text, dbintern::systemFehler(h, code));
 }
 
 DbFehler DB_FehlerDerVerbindung(QSqlDatabase db) {
     if (sqlite3 *h = schema::nativeHandle(db)) {
         const int code = sqlite3_extended_errcode(h);
         if (code != SQLITE_OK)
-            return DB_Fehler(code, QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_system_errno(h));
+            return dbintern::fehler(h, code);
     }
     const QSqlError e = db.lastError();
     if (e.type() == QSqlError::NoError)
@@ -224,6 +264,23 @@ DbFehler DB_FehlerDerVerbindung(QSqlDatabase db) {
     if (!f.vorhanden())
         f.art = artNachText(text);
     return f;
+}
+
+int dbintern::systemFehler(sqlite3 *h, int code) {
+    if (!h)
+        return 0;
+    return (code & 0xff) == SQLITE_CORRUPT ? lesefehlerDerVerbindung(h) : sqlite3_system_errno(h);
+}
+
+DbFehler dbintern::fehler(sqlite3 *h, int code) {
+    return DB_Fehler(code, QString::fromUtf8(sqlite3_errmsg(h)), systemFehler(h, code));
+}
+
+DbFehler dbintern::lesefehler(QSqlDatabase &db) {
+    const int e = lesefehlerDerVerbindung(schema::nativeHandle(db));
+    if (e == 0)
+        return DbFehler();
+    return DB_Fehler(SQLITE_IOERR_READ, QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_READ)), e);
 }
 
 DbFehler DB_LetzterFehler() {

@@ -70,6 +70,23 @@ private:
 // watched the connection's opening, knows it), when it cannot.
 bool pruefeSchreibbar(QSqlDatabase &db, const Oeffnungsprotokoll &protokoll, DbFehler &fehler);
 
+// The system's error number behind the failure `code` (primary or
+// extended) that the open connection `h` has just reported: the one SQLite
+// took where the system refused a call (SQLITE_IOERR, SQLITE_CANTOPEN); for
+// a file SQLite found damaged, the read the system refused on the
+// connection's database file or its journal (EIO and the like: SQLite's file
+// layer reports those as a damaged file and keeps no number for it), 0 when
+// none did. Every failure of a connection is told by it, so a failing disk
+// is never taken for a damaged file.
+int systemFehler(sqlite3 *h, int code);
+// The failure `code` the open connection `h` has just reported, with
+// SQLite's text and the system's error number (systemFehler).
+DbFehler fehler(sqlite3 *h, int code);
+// A read of the files of the open connection `db` the system refused (an
+// input/output error) while it was open; none when there was none. What
+// SQLite's integrity check then finds wrong is that read, not the file.
+DbFehler lesefehler(QSqlDatabase &db);
+
 // True, with the refusal logged and noted as a lock, when the calling thread
 // may not run `sql` on the connection `h` now: it is lent to another thread
 // (DbLeihe). Every helper that runs a statement asks it first.

@@ -81,6 +81,9 @@ QString integritaet(QSqlDatabase &db) {
         meldungen << q.value(0).toString();
     if (meldungen == QStringList{QStringLiteral("ok")})
         return QString();
+    // A page the system would not read is no damage of the file.
+    if (const DbFehler lesefehler = dbintern::lesefehler(db); lesefehler.vorhanden())
+        return lesefehler.meldung();
     return QStringLiteral("Die Datei ist beschädigt:\r\n") + meldungen.join(QStringLiteral("\r\n"));
 }
 

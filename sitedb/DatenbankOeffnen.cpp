@@ -233,6 +233,23 @@ void zeigeOeffnungsfehler(Fehlerart art, const QString &pfad, DbFehler f) {
         platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
 }
 
+// The database `pfad` that was open before a refused switch cannot be
+// opened again (`f` why): no database is open now. Told once, with the
+// cause, and how to open it again once the cause is gone.
+void zeigeKeineDatenbankMehr(const QString &pfad, DbFehler f) {
+    if (!f.vorhanden())
+        f = DB_Fehler(SQLITE_ERROR, QString());
+    f = mitDatentraeger(f, pfad);
+    platform::ui().msgBox(
+        QStringLiteral("Die Datenbank\r\n%1\r\nkann nicht wieder geöffnet werden.\r\n\r\n")
+                .arg(QDir::toNativeSeparators(pfad)) +
+            f.meldung() +
+            QStringLiteral("\r\n\r\nEs ist keine Datenbank geöffnet. Ist die Ursache behoben, "
+                           "öffnen Sie die Datenbank in den Optionen oder mit einem Neustart von "
+                           "Corvane wieder."),
+        platform::MB_OK | platform::MB_ICONEXCLAMATION, kTitelZugriff);
+}
+
 // An upgrade step that is due could not run: message 38, which sends the
 // user to end the other installations. A full or failing disk is no matter
 // of other installations: it is named as such, with the file and SQLite's
@@ -272,7 +289,9 @@ Fehlerart pruefeIntakt(QSqlDatabase &db, DbFehler &fehler) {
     if (befund == QStringList{QStringLiteral("ok")})
         return Fehlerart::Keiner;
     LogFehler("quick_check", befund.join(QLatin1Char(' ')));
-    return Fehlerart::KeineDatenbank;
+    // A page the system would not read is no damage of the file.
+    fehler = dbintern::lesefehler(db);
+    return fehler.vorhanden() ? fehlschlag(fehler) : Fehlerart::KeineDatenbank;
 }
 
 // The file holds whole pages of the size SQLite reads it with and, unless a
@@ -427,8 +446,7 @@ DbFehler oeffnungsversuch(const QByteArray &name, int flags) {
     const int rc = sqlite3_open_v2(name.constData(), &h, flags, nullptr);
     DbFehler f;
     if (rc != SQLITE_OK)
-        f = h ? DB_Fehler(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)),
-                          sqlite3_system_errno(h))
+        f = h ? dbintern::fehler(h, sqlite3_extended_errcode(h))
               : DB_Fehler(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     sqlite3_close(h);
     return f;
@@ -836,9 +854,13 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
     }
     if (!ok) {
         // Back to the file open before, before anything is shown: the
-        // message's event loop runs the timers, which use dbMain.
+        // message's event loop runs the timers, which use dbMain. Nothing of
+        // the program stays on the refused file: the table's connection,
+        // which may be open on it already, goes first.
         neu.schliesse();
         vorher.zurueck();
+        if (ms)
+            ms->closeDataSource();
         DbFehler zurueck;
         bool wieder = true;
         if (!alt.datei.isEmpty()) {
@@ -846,10 +868,18 @@ bool Oeffne_Datenbank(DateiPruefung pruefung) {
                 wieder = verbinde(alt, zurueck);
             if (wieder && ms)
                 wieder = ms->setDataSourceDatabase(alt.pfad(), zurueck);
+            // Half the way back is none: a table on a file dbMain is not
+            // open on, or dbMain without its table, would write where the
+            // user cannot see it. No database is open then.
+            if (!wieder) {
+                if (ms)
+                    ms->closeDataSource();
+                DB_Schliessen();
+            }
         }
         zeigeOeffnungsfehler(fehlschlag(fehler), pfad, fehler);
         if (!wieder)
-            zeigeOeffnungsfehler(fehlschlag(zurueck), alt.pfad(), zurueck);
+            zeigeKeineDatenbankMehr(alt.pfad(), zurueck);
         return false;
     }
 

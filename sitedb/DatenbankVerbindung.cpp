@@ -182,8 +182,7 @@ bool dbintern::pruefeSchreibbar(QSqlDatabase &db, const Oeffnungsprotokoll &prot
             sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
             return true;
         }
-        f = DB_Fehler(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)),
-                      sqlite3_system_errno(h));
+        f = dbintern::fehler(h, sqlite3_extended_errcode(h));
         if (f.art == DbFehlerart::Gesperrt)
             return true;
         // Reading the log or its index failed.

@@ -58,6 +58,8 @@ public:
     // with the cause in `fehler`, when that connection cannot be opened or
     // cannot write (DB_VerbindungOeffnen).
     virtual bool setDataSourceDatabase(const QString &path, DbFehler &fehler) = 0;
+    // Closes the bound table's own connection (its rows go with it).
+    virtual void closeDataSource() = 0;
     // Runs the table's query again and repaints it.
     virtual void refreshData() = 0;
     // True while a table cell is being edited.

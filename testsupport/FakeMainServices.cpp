@@ -56,6 +56,10 @@ bool FakeMainServices::setDataSourceDatabase(const QString &path, DbFehler &) {
     return true;
 }
 
+void FakeMainServices::closeDataSource() {
+    note(QStringLiteral("closeDataSource()"));
+}
+
 void FakeMainServices::refreshData() {
     note(QStringLiteral("refreshData()"));
 }

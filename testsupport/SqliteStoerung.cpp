@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -47,6 +49,7 @@ struct Zustand {
     std::atomic<bool> openNurSchreiben{false};
     std::atomic<bool> openBleibend{false};
     std::atomic<int> openAufrufe{0};
+    std::atomic<bool> lesenImSystem{false};  // a read fails below SQLite's file layer
     std::atomic<bool> rechte{false};  // the rights checked as for `uid` and `gid`
     std::atomic<uid_t> uid{0};
     std::atomic<gid_t> gid{0};
@@ -130,21 +133,61 @@ int openGestoert(const char *name, int flags, int modus) {
     return g_open(name, flags, modus);
 }
 
-// The refusals are put in front of SQLite's open() once, as the program is
-// loaded, before any file is opened: a hook the program puts in front of
-// SQLite's calls at its first opening (the program's watch of its
-// openings) then finds them there and passes its calls on to them, and so
-// sees what they refuse. Without a layer they pass every call on. They
+// The read SQLite's file layer is making for the layer fails in the system
+// (set on the thread that reads, for that one call).
+thread_local bool t_systemLiestNicht = false;
+
+// Whether the system's read SQLite calls now fails: EIO, as a failing disk
+// makes it fail.
+bool systemLiestNicht() {
+    if (!t_systemLiestNicht)
+        return false;
+    t_systemLiestNicht = false;
+    errno = EIO;
+    return true;
+}
+
+// SQLite's system calls that read a file, as they were before the layer put
+// itself in front of them (the system's own).
+using Pread = ssize_t (*)(int, void *, size_t, off_t);
+using Lesen = ssize_t (*)(int, void *, size_t);
+Pread g_pread = nullptr;
+Pread g_pread64 = nullptr;
+Lesen g_read = nullptr;
+
+ssize_t preadGestoert(int fd, void *p, size_t n, off_t o) {
+    return systemLiestNicht() ? -1 : g_pread(fd, p, n, o);
+}
+ssize_t pread64Gestoert(int fd, void *p, size_t n, off_t o) {
+    return systemLiestNicht() ? -1 : g_pread64(fd, p, n, o);
+}
+ssize_t readGestoert(int fd, void *p, size_t n) {
+    return systemLiestNicht() ? -1 : g_read(fd, p, n);
+}
+
+// The refusals are put in front of SQLite's open() and its reads once, as
+// the program is loaded, before any file is opened: a hook the program puts
+// in front of SQLite's calls at its first opening (the program's watch of
+// its openings) then finds them there and passes its calls on to them, and
+// so sees what they refuse. Without a layer they pass every call on. They
 // stay for the life of the program: a hook put in front of them since
 // calls them.
 [[maybe_unused]] const bool g_openEingesetzt = [] {
     sqlite3_vfs *unix = sqlite3_vfs_find("unix");
     if (!unix || unix->iVersion < 3 || !unix->xGetSystemCall || !unix->xSetSystemCall)
         return false;
-    g_open = reinterpret_cast<Oeffnen>(unix->xGetSystemCall(unix, "open"));
-    return g_open &&
-           unix->xSetSystemCall(unix, "open",
-                                reinterpret_cast<sqlite3_syscall_ptr>(&openGestoert)) == SQLITE_OK;
+    // A call this build of SQLite does not make (no pread64, say) stays out.
+    const auto setze = [unix](const char *name, auto &weiter, auto gestoert) {
+        weiter = reinterpret_cast<std::remove_reference_t<decltype(weiter)>>(
+            unix->xGetSystemCall(unix, name));
+        return weiter && unix->xSetSystemCall(unix, name,
+                                               reinterpret_cast<sqlite3_syscall_ptr>(
+                                                   gestoert)) == SQLITE_OK;
+    };
+    setze("pread", g_pread, &preadGestoert);
+    setze("pread64", g_pread64, &pread64Gestoert);
+    setze("read", g_read, &readGestoert);
+    return setze("open", g_open, &openGestoert);
 }();
 
 // An open file of the layer: the default layer's file right behind it.
@@ -169,6 +212,13 @@ int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o) {
         const int ab = g.lesenAb;
         if (ab > 0 && (g.nurEinerGelesen ? nr == ab : nr >= ab)) {
             ++g.gescheitert;
+            if (g.lesenImSystem) {
+                // SQLite's own layer meets the failure and says what it says.
+                t_systemLiestNicht = true;
+                const int rc = d->echt()->pMethods->xRead(d->echt(), p, n, o);
+                t_systemLiestNicht = false;
+                return rc;
+            }
             errno = EIO;
             return SQLITE_IOERR_READ;
         }
@@ -395,9 +445,10 @@ void SqliteStoerung::stoereOeffnenAb(int k, int systemFehler, int danach) {
     g.danach = danach;
 }
 
-void SqliteStoerung::stoereLesenAb(int k, bool nurDieKte) {
+void SqliteStoerung::stoereLesenAb(int k, bool nurDieKte, Ebene ebene) {
     g.lesenAb = k;
     g.nurEinerGelesen = nurDieKte;
+    g.lesenImSystem = ebene == Ebene::System;
     g.lesevorgaenge = 0;
     g.gescheitert = 0;
 }

@@ -19,10 +19,12 @@
 // does on such a refusal (a file it may not open for writing it opens
 // read-only). The system's check of a file's rights can be made as for a
 // user who is not root (the tests run as root, whom the system lets write
-// every file). These refusals are put in SQLite's table of system calls
-// once, as the test program is loaded, so that the program's watch of its
-// openings, put in front of them at its first opening, sees them; without
-// a layer they pass every call on.
+// every file). A read of a connection opened while it lives can fail there
+// too, in the system's read itself, for SQLite's own layer to meet. These
+// refusals are put in SQLite's table of system calls once, as the test
+// program is loaded, so that the program's watch of its openings, put in
+// front of them at its first opening, sees them; without a layer they pass
+// every call on.
 //
 // The counts count the reads, writes and openings of every thread; the
 // system error of an opening the layer refused is told to SQLite on the
@@ -44,7 +46,8 @@ public:
         EinAusgabe,  // EIO: SQLITE_IOERR_WRITE
     };
 
-    // `pfad`: the database file; its "-wal" and "-journal" count with it.
+    // `pfad`: the database file; its "-wal" and "-journal" count with it (a
+    // folder: every file in it).
     explicit SqliteStoerung(const QString &pfad);
     ~SqliteStoerung();
     SqliteStoerung(const SqliteStoerung &) = delete;
@@ -67,11 +70,19 @@ public:
     // `danach`. Asked for the last error (sqlite3_system_errno), the layer
     // answers with the refused opening's.
     void stoereOeffnenAb(int k, int systemFehler = EMFILE, int danach = 0);
+    // Where a read fails.
+    enum class Ebene {
+        Schicht,  // in this layer: SQLITE_IOERR_READ, errno EIO
+        // Below SQLite's own file layer, in the system's read (pread) of the
+        // file: EIO, and SQLite's layer reports what it reports of it (a
+        // read it cannot make at all, SQLITE_IOERR; a page it cannot read
+        // while a statement runs, a damaged database, SQLITE_CORRUPT).
+        System,
+    };
     // From the k-th read of the database's files from now on (k >= 1)
-    // every read fails as a failing disk makes it fail (EIO:
-    // SQLITE_IOERR_READ; with `nurDieKte` that one alone); the count
-    // starts again at 0.
-    void stoereLesenAb(int k, bool nurDieKte = false);
+    // every read fails as a failing disk makes it fail (with `nurDieKte`
+    // that one alone), where `ebene` says; the count starts again at 0.
+    void stoereLesenAb(int k, bool nurDieKte = false, Ebene ebene = Ebene::Schicht);
     // Reads of the database's files since the last stoereLesenAb().
     int lesevorgaenge() const;
     // Which of SQLite's calls of open() count and are refused.

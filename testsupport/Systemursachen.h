@@ -31,6 +31,8 @@ inline constexpr const char *kSatzZuVieleDateien =
 // Every cause named as what it is.
 inline const Systemursache kSystemursachen[] = {
     {ENOSPC, "ENOSPC", "Der Datenträger der Datenbank ist voll.", false},
+    // The user's quota on the disk used up: full for this user.
+    {EDQUOT, "EDQUOT", "Der Datenträger der Datenbank ist voll.", false},
     {EIO, "EIO",
      "Die Datenbankdatei konnte nicht gelesen oder geschrieben werden (Ein-/Ausgabefehler).",
      false},

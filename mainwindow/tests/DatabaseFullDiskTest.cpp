@@ -6,12 +6,15 @@
 // with a call of open() the system refuses, at each call, with each cause:
 // the database opened writes, or the cause is named. The messages as the
 // program shows them over the window are kept as pictures (de_DE,
-// 1024×768).
+// 1024×768). A switch whose cause lasts, so that the way back fails too,
+// leaves no connection on either file and says that no database is open.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -251,6 +254,20 @@ TEST(DatabaseFullDisk, SwitchToADatabaseOnAFullDiskKeepsTheOpenOne) {
 
 namespace {
 
+// The descriptors of the process open on the database `pfad` or its
+// journal files (a connection of the program's on it).
+QStringList offeneDateien(const QString &pfad) {
+    QStringList offen;
+    const QString ziel = QFileInfo(pfad).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        const QString datei = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (!ziel.isEmpty() && datei.startsWith(ziel))
+            offen << datei;
+    }
+    return offen;
+}
+
 // Whether `db` writes: a row written and taken away again.
 bool schreibt(QSqlDatabase db) {
     QSqlQuery q(db);
@@ -324,11 +341,95 @@ TEST(DatabaseOpening, StartAtEachOpenWithEachCauseWritesOrEndsWithTheCause) {
             refusal(f.ui, pfad, u, schicht);
             EXPECT_FALSE(w.Timer1().isActive());
             EXPECT_FALSE(dbMain().isOpen());
+            EXPECT_TRUE(offeneDateien(pfad).isEmpty())
+                << offeneDateien(pfad).join(' ').toStdString();
         }
         std::cout << "[ fault    ] open() refused with " << u.name
                   << " at each call of the start: " << k - 1 << " starts" << std::endl;
     }
 }
+
+// One read of the site database the system refuses at the start (EIO below
+// SQLite's file layer, which reports a page it cannot read as a damaged
+// database), at each read in turn, after a clean and after an unclean end:
+// the program starts, or it ends after one message naming the file and the
+// input/output error; never message 9 (no database here) nor a damaged
+// file, whatever step of the start met it.
+TEST(DatabaseOpening, StartWithAReadFailingAtEachReadNamesTheReadError) {
+    const testsupport::Systemursache &eio = testsupport::systemursache(EIO);
+    for (const bool unsauber : {false, true}) {
+        WindowFixture f;
+        const QString pfad = f.app.filePath("Datenbank/corvane.mdb");
+        testsupport::SqliteStoerung schicht(pfad);
+        ASSERT_TRUE(schicht.bereit());
+        StartOptions o;
+        o.programFolder = f.folder();
+        o.exeName = QStringLiteral("corvane");
+        o.unsauberBeendet = unsauber;
+        int k = 1;
+        int beendet = 0;
+        for (bool gestoert = true; gestoert; ++k) {
+            SCOPED_TRACE(testing::Message()
+                         << (unsauber ? "unclean end" : "clean end") << ", read " << k);
+            ASSERT_LT(k, 2000) << "the start never passes";
+            f.ui.clear();
+            MainWindow w;
+            w.setPrintPreview(&f.print);
+            w.setScreenInfo({kSchirm, 24});
+            schicht.stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+            const bool gestartet = w.Form_Load(o);
+            gestoert = schicht.gescheitert() > 0;
+            schicht.aufheben();
+            const QStringList texte = f.ui.messageTexts();
+            for (const QString &text : texte) {
+                EXPECT_NE(text, Meldung_Bauen(meldung::KeineDatenbank, pfad).text);
+                EXPECT_TRUE(text.contains(QString::fromUtf8(eio.satz))) << text.toStdString();
+                for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
+                    EXPECT_FALSE(text.contains(QString::fromUtf8(falsch))) << text.toStdString();
+            }
+            if (gestartet) {
+                w.Timer1().stop();
+                w.Form_Unload();
+                DB_Schliessen();
+                continue;
+            }
+            ++beendet;
+            EXPECT_EQ(texte.size(), 1) << texte.join('|').toStdString();
+            EXPECT_TRUE(texte.isEmpty() || texte[0].contains(QDir::toNativeSeparators(pfad)));
+            EXPECT_FALSE(dbMain().isOpen());
+            EXPECT_TRUE(offeneDateien(pfad).isEmpty())
+                << offeneDateien(pfad).join(' ').toStdString();
+        }
+        EXPECT_GT(beendet, 0);
+        std::cout << "[ fault    ] EIO on one read below SQLite at each read of the start after "
+                  << (unsauber ? "an unclean" : "a clean") << " end: " << k - 1 << " reads, "
+                  << beendet << " ended" << std::endl;
+    }
+}
+
+namespace {
+
+// A loaded window after its first tick; the options, when asked for, are
+// confirmed with the database path `wohin` typed in.
+struct Wechselfenster : TickWindow {
+    QString wohin;
+    Wechselfenster() {
+        w.setDialogRunner([this](QDialog &dlg) {
+            auto &o = dynamic_cast<Dlg_Optionen &>(dlg);
+            o.txtDir(0)->setText(wohin);
+            o.btnOK()->click();
+        });
+        if (loaded)
+            w.Timer1_Timer();
+    }
+    // The options confirmed with the database `pfad`.
+    void wechsle(const QString &pfad) {
+        wohin = pfad;
+        w.dispatcher().barMain_ToolClick(QStringLiteral("miOptions"));
+    }
+};
+
+}  // namespace
 
 // The same in a switch to another database in the options: refused with
 // one message naming the file and the cause, the database open before
@@ -337,24 +438,14 @@ TEST(DatabaseOpening, StartAtEachOpenWithEachCauseWritesOrEndsWithTheCause) {
 // first refusal of each cause is kept as a picture over the window.
 TEST(DatabaseOpening, SwitchAtEachOpenWithEachCauseKeepsTheOpenDatabaseAndTheIni) {
     const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
-    TickWindow t;
+    Wechselfenster t;
     ASSERT_TRUE(t.loaded);
-    t.w.Timer1_Timer();
     const QString vorher = Programm.sDBPath;
     const QString ini = Programm.sAppPath + QStringLiteral("Corvane.ini");
     QTemporaryDir ordner;
     const QString andere = ordner.filePath(QStringLiteral("andere.mdb"));
     ASSERT_TRUE(schema::createStartDatabase(andere));
-    QString wohin;
-    t.w.setDialogRunner([&](QDialog &dlg) {
-        auto &o = dynamic_cast<Dlg_Optionen &>(dlg);
-        o.txtDir(0)->setText(wohin);
-        o.btnOK()->click();
-    });
-    const auto wechsle = [&](const QString &pfad) {
-        wohin = pfad;
-        t.w.dispatcher().barMain_ToolClick(QStringLiteral("miOptions"));
-    };
+    const auto wechsle = [&t](const QString &pfad) { t.wechsle(pfad); };
     // The options written once: a switch writes them again as they are.
     wechsle(vorher);
     testsupport::SqliteStoerung schicht(andere);
@@ -398,4 +489,216 @@ TEST(DatabaseOpening, SwitchAtEachOpenWithEachCauseKeepsTheOpenDatabaseAndTheIni
         std::cout << "[ fault    ] open() refused with " << u.name
                   << " at each call of the switch: " << k - 1 << " switches" << std::endl;
     }
+}
+
+// A switch to another database of the same folder while every opening of
+// a file there for writing fails from the k-th of the switch's openings on
+// (a lasting cause: a failing disk, a full one, no descriptors left), at
+// each k: the switch is refused, and afterwards no connection of the
+// program is open on the refused file. Where the database before cannot be
+// opened again either, every connection is closed (nothing open on it
+// either), the program says in German that no database is open, takes no
+// received message, and its table shows nothing without a word; Corvane.ini
+// still names the database before, and once the cause is gone, the options
+// confirmed as they stand open it again, dbMain and the table writing, as
+// does the next start of the program.
+TEST(DatabaseOpening, ASwitchWithALastingCauseLeavesNoConnectionOnTheRefusedFile) {
+    const testsupport::ScopedLocale de(testsupport::ScopedLocale::deutsch());
+    Wechselfenster t;
+    ASSERT_TRUE(t.loaded);
+    const QString vorher = Programm.sDBPath;
+    const QString ini = Programm.sAppPath + QStringLiteral("Corvane.ini");
+    const QString andere = QFileInfo(vorher).absolutePath() + QStringLiteral("/andere.mdb");
+    ASSERT_TRUE(schema::createStartDatabase(andere));
+    const auto wechsle = [&t](const QString &pfad) { t.wechsle(pfad); };
+    // Corvane.ini names the database before: there and back again.
+    wechsle(andere);
+    wechsle(vorher);
+    const QByteArray iniVorher = t.f.app.readFile("Corvane.ini");
+    ASSERT_EQ(platform::IniFile(ini).read("Verzeichnisse", "Datenbank"), vorher);
+    ASSERT_TRUE(QSqlQuery(dbMain()).exec(
+        QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Bleibt')")));
+    // Every file of the database's folder.
+    testsupport::SqliteStoerung schicht(QFileInfo(vorher).absolutePath());
+    ASSERT_TRUE(schicht.bereit());
+    const QStringList englisch = {"no database",  "unable to open",    "disk I/O error",
+                                  "disk is full", "readonly database", "malformed"};
+    int letzteOhne = 0;
+    for (const int nummer : {EIO, ENOSPC, EMFILE}) {
+        const testsupport::Systemursache &u = testsupport::systemursache(nummer);
+        const QString satz = QString::fromUtf8(u.satz);
+        int ohneDatenbank = 0;
+        bool gezeigt = false;
+        int k = 1;
+        for (bool verweigert = true; verweigert; ++k) {
+            SCOPED_TRACE(testing::Message() << u.name << ", opening " << k);
+            ASSERT_LT(k, 80) << "the switch never passes";
+            t.f.ui.clear();
+            schicht.verweigereOpenAb(k, nummer, testsupport::SqliteStoerung::Aufrufe::ZumSchreiben,
+                                     true);
+            wechsle(andere);
+            verweigert = schicht.gescheitert() > 0;
+            EXPECT_TRUE(offeneDateien(andere).isEmpty() || Programm.sDBPath == andere)
+                << offeneDateien(andere).join(' ').toStdString();
+            // The cause lasts while the program goes on.
+            t.w.Timer1_Timer();
+            t.w.refreshData();
+            EXPECT_TRUE(offeneDateien(andere).isEmpty() || Programm.sDBPath == andere)
+                << offeneDateien(andere).join(' ').toStdString();
+            schicht.aufheben();
+            const QStringList texte = t.f.ui.messageTexts();
+            for (const QString &text : texte)
+                for (const QString &wort : englisch)
+                    EXPECT_FALSE(text.contains(wort)) << text.toStdString();
+            if (Programm.sDBPath == andere) {
+                EXPECT_TRUE(texte.isEmpty()) << texte.join('|').toStdString();
+                beideSchreibenAuf(t.w, andere);
+                t.f.ui.clear();
+                wechsle(vorher);
+                ASSERT_EQ(Programm.sDBPath, vorher)
+                    << t.f.ui.messageTexts().join('|').toStdString();
+                continue;
+            }
+            EXPECT_TRUE(verweigert);
+            EXPECT_EQ(Programm.sDBPath, vorher);
+            EXPECT_EQ(t.f.app.readFile("Corvane.ini"), iniVorher);
+            EXPECT_TRUE(offeneDateien(andere).isEmpty())
+                << offeneDateien(andere).join(' ').toStdString();
+            ASSERT_FALSE(texte.isEmpty());
+            EXPECT_TRUE(texte[0].contains(QDir::toNativeSeparators(andere)) &&
+                        texte[0].contains(satz))
+                << texte[0].toStdString();
+            if (dbMain().isOpen()) {
+                // Back on the database before.
+                EXPECT_EQ(texte.size(), 1) << texte.join('|').toStdString();
+                beideSchreibenAuf(t.w, vorher);
+                EXPECT_TRUE(t.w.timer1Enabled());
+                continue;
+            }
+            ++ohneDatenbank;
+            letzteOhne = k;
+            const QString keine =
+                QStringLiteral("Die Datenbank\r\n") + QDir::toNativeSeparators(vorher) +
+                QStringLiteral("\r\nkann nicht wieder geöffnet werden.\r\n\r\n") + satz;
+            ASSERT_EQ(texte.size(), 2) << texte.join('|').toStdString();
+            EXPECT_TRUE(texte[1].startsWith(keine)) << texte[1].toStdString();
+            EXPECT_TRUE(texte[1].endsWith(
+                QStringLiteral("Es ist keine Datenbank geöffnet. Ist die Ursache behoben, öffnen "
+                               "Sie die Datenbank in den Optionen oder mit einem Neustart von "
+                               "Corvane wieder.")))
+                << texte[1].toStdString();
+            EXPECT_FALSE(t.w.engine().data().isOpen());
+            EXPECT_TRUE(offeneDateien(vorher).isEmpty())
+                << offeneDateien(vorher).join(' ').toStdString();
+            EXPECT_FALSE(t.w.timer1Enabled());
+            EXPECT_EQ(t.w.engine().data().rowCount(), 0);
+            if (!gezeigt) {
+                gezeigt = true;
+                const testsupport::UiCall m = t.f.ui.messages()[1];
+                EXPECT_FALSE(bildDerMeldung(m, t.w,
+                                            QStringLiteral("database-switch-no-way-back-%1")
+                                                .arg(QString::fromLatin1(u.name).toLower()))
+                                 .isEmpty());
+            }
+            // The cause gone, the options confirmed as they stand open the
+            // database before again.
+            t.f.ui.clear();
+            wechsle(vorher);
+            EXPECT_TRUE(t.f.ui.messages().empty()) << t.f.ui.messageTexts().join('|').toStdString();
+            ASSERT_TRUE(dbMain().isOpen());
+            beideSchreibenAuf(t.w, vorher);
+            EXPECT_TRUE(t.w.timer1Enabled());
+            EXPECT_GT(t.w.engine().data().rowCount(), 0);
+            EXPECT_EQ(t.f.app.readFile("Corvane.ini"), iniVorher);
+        }
+        EXPECT_GT(ohneDatenbank, 0);
+        std::cout << "[ fault    ] every open() for writing in the folder refused with " << u.name
+                  << " from the k-th of the switch: " << k - 1 << " switches, " << ohneDatenbank
+                  << " without a database after" << std::endl;
+    }
+
+    // Left without a database, the program ends; the next start opens the
+    // database before again.
+    ASSERT_GT(letzteOhne, 0);
+    t.f.ui.clear();
+    schicht.verweigereOpenAb(letzteOhne, EMFILE, testsupport::SqliteStoerung::Aufrufe::ZumSchreiben,
+                             true);
+    wechsle(andere);
+    schicht.aufheben();
+    ASSERT_FALSE(dbMain().isOpen());
+    t.w.Form_Unload();
+    t.f.ui.clear();
+    MainWindow neu;
+    neu.setPrintPreview(&t.f.print);
+    neu.setScreenInfo({kSchirm, 24});
+    StartOptions o;
+    o.programFolder = t.f.folder();
+    o.exeName = QStringLiteral("corvane");
+    ASSERT_TRUE(neu.Form_Load(o)) << t.f.ui.messageTexts().join('|').toStdString();
+    neu.Timer1().stop();
+    EXPECT_TRUE(t.f.ui.messages().empty()) << t.f.ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(Programm.sDBPath, vorher);
+    beideSchreibenAuf(neu, vorher);
+    neu.Form_Unload();
+}
+
+// One read of the other database the system refuses (EIO below SQLite's
+// file layer) in a switch in the options, at each read in turn: the switch
+// is taken and dbMain and the table write on the other database (a read of
+// the table's first rows that failed told by the table), or it is refused
+// with one message naming that file; each message names the input/output
+// error (never message 9 nor a damaged file). The database before stays
+// the one dbMain and the table write and Corvane.ini names.
+TEST(DatabaseOpening, SwitchWithAReadFailingAtEachReadNamesTheReadError) {
+    Wechselfenster t;
+    ASSERT_TRUE(t.loaded);
+    const QString vorher = Programm.sDBPath;
+    QTemporaryDir ordner;
+    const QString andere = ordner.filePath(QStringLiteral("andere.mdb"));
+    ASSERT_TRUE(schema::createStartDatabase(andere));
+    t.wechsle(andere);
+    t.wechsle(vorher);
+    ASSERT_EQ(Programm.sDBPath, vorher);
+    const QByteArray iniVorher = t.f.app.readFile("Corvane.ini");
+    const QString satz = QString::fromUtf8(testsupport::systemursache(EIO).satz);
+    testsupport::SqliteStoerung schicht(andere);
+    ASSERT_TRUE(schicht.bereit());
+    int k = 1;
+    int verweigert = 0;
+    for (bool gestoert = true; gestoert; ++k) {
+        SCOPED_TRACE(testing::Message() << "read " << k);
+        ASSERT_LT(k, 2000) << "the switch never passes";
+        t.f.ui.clear();
+        schicht.stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+        t.wechsle(andere);
+        gestoert = schicht.gescheitert() > 0;
+        schicht.aufheben();
+        // A read after the switch (the table's first rows) is told by the
+        // table as it is.
+        const QStringList texte = t.f.ui.messageTexts();
+        for (const QString &text : texte) {
+            EXPECT_TRUE(text.contains(satz)) << text.toStdString();
+            for (const char *falsch :
+                 {"beschädigt", "Keine Datenbank", "disk I/O error", "malformed"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(falsch))) << text.toStdString();
+        }
+        if (Programm.sDBPath == andere) {
+            EXPECT_LE(texte.size(), 1) << texte.join('|').toStdString();
+            beideSchreibenAuf(t.w, andere);
+            t.f.ui.clear();
+            t.wechsle(vorher);
+            ASSERT_EQ(Programm.sDBPath, vorher) << t.f.ui.messageTexts().join('|').toStdString();
+            continue;
+        }
+        ++verweigert;
+        ASSERT_EQ(texte.size(), 1) << texte.join('|').toStdString();
+        EXPECT_TRUE(texte[0].contains(QDir::toNativeSeparators(andere))) << texte[0].toStdString();
+        EXPECT_EQ(t.f.app.readFile("Corvane.ini"), iniVorher);
+        beideSchreibenAuf(t.w, vorher);
+        EXPECT_TRUE(offeneDateien(andere).isEmpty())
+            << offeneDateien(andere).join(' ').toStdString();
+    }
+    EXPECT_GT(verweigert, 0);
+    std::cout << "[ fault    ] EIO on one read below SQLite at each read of the switch: " << k - 1
+              << " reads, " << verweigert << " refused" << std::endl;
 }

@@ -185,6 +185,11 @@ QByteArray walDatenbank() {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray dateiInhalt(const QString &pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 // Files of a database the system will not open or extend, each for its own
@@ -347,5 +352,94 @@ TEST(DatenbankFehler, JedeUrsacheWirdAufJedemWegBeimNamenGenannt) {
             EXPECT_FALSE(text.contains(QLatin1String("unable to open"))) << text.toStdString();
             DB_Schliessen();
         }
+    }
+}
+
+// A read of the database the system refuses (EIO below SQLite's file
+// layer, which reports a page it cannot read as a damaged database), at
+// each read of the compaction and of the duplicate removal in turn: either
+// the work is done, or it is told once as the input/output error it is
+// (never as a damaged file) and the database is as it was.
+TEST(DatenbankFehler, EinLesefehlerImSystemIstKeinBeschaedigterDatentraeger) {
+    testsupport::FakeProgress fortschritt;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    const qint32 sensor = db.addSensor(100001);
+    for (int i = 0; i < 400; ++i)
+        ASSERT_GT(db.insert(QStringLiteral("SensorMW"),
+                            {{QStringLiteral("Sensor_ID"), sensor},
+                             {QStringLiteral("Datum"), QStringLiteral("2024-03-01 %1:%2:00")
+                                                           .arg(i / 60, 2, 10, QChar('0'))
+                                                           .arg(i % 60, 2, 10, QChar('0'))},
+                             {QStringLiteral("DC1E"), i * 0.5}}),
+                  0);
+    const QString pfad = db.path();
+    const QString satz = QString::fromUtf8(testsupport::systemursache(EIO).satz);
+    const auto zeilen = [] {
+        QSqlQuery q(dbMain());
+        return q.exec(QStringLiteral("SELECT count(*) FROM SensorMW")) && q.next()
+                   ? q.value(0).toInt()
+                   : -1;
+    };
+    DB_Schliessen();
+    testsupport::SqliteStoerung schicht(pfad);
+    ASSERT_TRUE(schicht.bereit());
+    const auto stoere = [&](int k) {
+        schicht.stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+    };
+    // Checks the message of a failed work; false when there was none.
+    const auto gesagt = [&](const testsupport::ScopedFakeUi &ui) {
+        if (ui.messages().empty())
+            return false;
+        EXPECT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+        const QString text = ui.messages()[0].text;
+        EXPECT_TRUE(text.contains(satz)) << text.toStdString();
+        for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(falsch))) << text.toStdString();
+        return true;
+    };
+    for (const bool komprimieren : {true, false}) {
+        int k = 1;
+        int gemeldet = 0;
+        for (bool gestoert = true; gestoert; ++k) {
+            SCOPED_TRACE(testing::Message()
+                         << (komprimieren ? "the compaction" : "the duplicate removal") << ", read "
+                         << k);
+            ASSERT_LT(k, 2000) << "the work never passes";
+            testsupport::ScopedFakeUi ui;
+            if (komprimieren) {
+                const QByteArray vorher = dateiInhalt(pfad);
+                stoere(k);
+                DB_Komprimieren(pfad);
+                gestoert = schicht.gescheitert() > 0;
+                schicht.aufheben();
+                if (gesagt(ui)) {
+                    ++gemeldet;
+                    EXPECT_EQ(dateiInhalt(pfad), vorher);
+                    EXPECT_FALSE(QFileInfo::exists(DB_Sicherungsname(pfad)));
+                }
+                Programm.sDBPath = pfad;
+                ASSERT_TRUE(Oeffne_Datenbank());
+                EXPECT_EQ(zeilen(), 400);
+                DB_Schliessen();
+                QFile::remove(DB_Sicherungsname(pfad));
+            } else {
+                Programm.sDBPath = pfad;
+                ASSERT_TRUE(Oeffne_Datenbank());
+                stoere(k);
+                const bool entfernt = Loesche_Duplikate();
+                gestoert = schicht.gescheitert() > 0;
+                schicht.aufheben();
+                if (gesagt(ui))
+                    ++gemeldet;
+                EXPECT_EQ(entfernt, ui.messages().empty());
+                EXPECT_EQ(zeilen(), 400);
+                DB_Schliessen();
+            }
+        }
+        EXPECT_GT(gemeldet, 0);
+        std::cout << "[ fault    ] EIO on one read below SQLite at each read of the "
+                  << (komprimieren ? "compaction" : "duplicate removal") << ": " << k - 1
+                  << " reads, " << gemeldet << " told" << std::endl;
     }
 }

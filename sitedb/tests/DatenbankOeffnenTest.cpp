@@ -676,6 +676,37 @@ bool dbMainSchreibt() {
            q.exec(QStringLiteral("DELETE FROM Eigentuemer WHERE Name = 'Schreibprobe'"));
 }
 
+// Where a start or a switch sets out from: no database open (the start),
+// or the database before, with one area, open as dbMain (the switch).
+struct Ausgangslage {
+    explicit Ausgangslage(bool wechsel) {
+        if (wechsel)
+            offen.emplace();
+    }
+    bool ok() const { return !offen || offen->ok(); }
+    // Back to it after an opening.
+    void herstellen() {
+        if (!offen) {
+            DB_Schliessen();
+            return;
+        }
+        Programm.sDBPath = offen->path();
+        testsupport::ScopedFakeUi ui;
+        ASSERT_TRUE(Oeffne_Datenbank());
+    }
+    // After a refused opening it is as it was: the database before open
+    // and writing, or none open.
+    void geblieben() const {
+        if (!offen) {
+            EXPECT_FALSE(dbMain().isOpen());
+            return;
+        }
+        EXPECT_TRUE(offenAuf(offen->path()));
+        EXPECT_TRUE(dbMainSchreibt());
+    }
+    std::optional<DatenbankVorher> offen;
+};
+
 }  // namespace
 
 // One call of open() for a file of the database refused by the system, at
@@ -696,21 +727,9 @@ TEST(Oeffne_Datenbank, StartUndWechselBeiJedemOpenMitJedemSystemfehler) {
     testsupport::SqliteStoerung schicht(pfad);
     ASSERT_TRUE(schicht.bereit());
     for (const bool wechsel : {false, true}) {
-        std::optional<DatenbankVorher> offen;
-        if (wechsel) {
-            offen.emplace();
-            ASSERT_TRUE(offen->ok());
-        }
-        const auto zurueck = [&] {
-            if (!wechsel) {
-                DB_Schliessen();
-                return;
-            }
-            Programm.sDBPath = offen->path();
-            testsupport::ScopedFakeUi ui;
-            ASSERT_TRUE(Oeffne_Datenbank());
-        };
-        zurueck();
+        Ausgangslage ausgang(wechsel);
+        ASSERT_TRUE(ausgang.ok());
+        ausgang.herstellen();
         for (const int nummer : testsupport::kOpenVerweigerungen) {
             const testsupport::Systemursache &u = testsupport::systemursache(nummer);
             int k = 1;
@@ -729,7 +748,7 @@ TEST(Oeffne_Datenbank, StartUndWechselBeiJedemOpenMitJedemSystemfehler) {
                     EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
                     EXPECT_TRUE(offenAuf(pfad));
                     EXPECT_TRUE(dbMainSchreibt());
-                    zurueck();
+                    ausgang.herstellen();
                     continue;
                 }
                 EXPECT_TRUE(verweigert);
@@ -739,16 +758,131 @@ TEST(Oeffne_Datenbank, StartUndWechselBeiJedemOpenMitJedemSystemfehler) {
                 EXPECT_TRUE(testsupport::istOeffnungsmeldung(
                     ui.messages()[0].text, pfad, u,
                     testsupport::alsBenannt(pfad, schicht.verweigert())));
-                if (wechsel) {
-                    EXPECT_TRUE(offenAuf(offen->path()));
-                    EXPECT_TRUE(dbMainSchreibt());
-                } else {
-                    EXPECT_FALSE(dbMain().isOpen());
-                }
+                ausgang.geblieben();
             }
             std::cout << "[ fault    ] open() refused with " << u.name << " at each call of the "
                       << (wechsel ? "switch" : "start") << ": " << k - 1 << " openings"
                       << std::endl;
+        }
+    }
+}
+
+namespace {
+
+// A site database brought up to date with `kBereiche` areas, as bytes: the
+// file alone (written back at a clean end) or, after an unclean end, the
+// file with the areas only in the write-ahead log beside it.
+struct Abbild {
+    QByteArray datei;
+    QByteArray log;
+};
+constexpr int kBereiche = 300;
+
+Abbild abbild(bool unsauber) {
+    FixtureDb quelle;
+    if (!quelle.ok())
+        return {};
+    DB_Schliessen();
+    Abbild a;
+    Verbindung v(quelle.path());
+    if (!v.ok() || !v.ausfuehren(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !v.ausfuehren(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
+        return {};
+    if (!v.ausfuehren(QStringLiteral("BEGIN")))
+        return {};
+    for (int i = 0; i < kBereiche; ++i)
+        if (!v.ausfuehren(
+                QStringLiteral("INSERT INTO Eigentuemer (Name) VALUES ('Bereich %1')").arg(i)))
+            return {};
+    if (!v.ausfuehren(QStringLiteral("COMMIT")) ||
+        (!unsauber && !v.ausfuehren(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))))
+        return {};
+    a.datei = dateiInhalt(quelle.path());
+    if (unsauber)
+        a.log = dateiInhalt(quelle.path() + QStringLiteral("-wal"));
+    return a;
+}
+
+void legeNeuAn(const QString &pfad, const Abbild &a) {
+    legeNeuAn(pfad, a.datei);
+    if (a.log.isEmpty())
+        return;
+    QFile f(pfad + QStringLiteral("-wal"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(a.log), a.log.size());
+}
+
+}  // namespace
+
+// One read of the database the system refuses (EIO below SQLite's file
+// layer, which reports a page it cannot read as a damaged database), at
+// each read of a start and of a switch in turn, the file left cleanly (the
+// short check at the start) or with its rows in the write-ahead log (the
+// full check): either the opening goes through with every row and dbMain
+// writes, or it is refused with one message naming the file and the
+// input/output error; never as no database here (message 9) nor as a
+// damaged file. The database open before a switch stays open and writes.
+TEST(Oeffne_Datenbank, EinLesefehlerBeiJedemLesenIstEinEinAusgabefehler) {
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("neu.mdb"));
+    const testsupport::Systemursache &eio = testsupport::systemursache(EIO);
+    std::cout << "[ fault    ] " << testsupport::SqliteStoerung::art() << ", system read (pread)"
+              << std::endl;
+    for (const bool unsauber : {false, true}) {
+        const Abbild vorlage = abbild(unsauber);
+        ASSERT_FALSE(vorlage.datei.isEmpty());
+        ASSERT_EQ(vorlage.log.isEmpty(), !unsauber);
+        for (const bool wechsel : {false, true}) {
+            Ausgangslage ausgang(wechsel);
+            ASSERT_TRUE(ausgang.ok());
+            ausgang.herstellen();
+            // As the program opens it: a switch and a start after an
+            // unclean end read every page.
+            const DateiPruefung pruefung =
+                wechsel || unsauber ? DateiPruefung::Voll : DateiPruefung::Kurz;
+            legeNeuAn(pfad, vorlage);
+            testsupport::SqliteStoerung schicht(pfad);
+            ASSERT_TRUE(schicht.bereit());
+            int k = 1;
+            int verweigert = 0;
+            for (bool gestoert = true; gestoert; ++k) {
+                SCOPED_TRACE(testing::Message()
+                             << (unsauber ? "unclean end, " : "clean end, ")
+                             << (wechsel ? "switch" : "start") << ", read " << k);
+                ASSERT_LT(k, 2000) << "the opening never passes";
+                legeNeuAn(pfad, vorlage);
+                testsupport::ScopedFakeUi ui;
+                Programm.sDBPath = pfad;
+                schicht.stoereLesenAb(k, true, testsupport::SqliteStoerung::Ebene::System);
+                const bool genommen = Oeffne_Datenbank(pruefung);
+                gestoert = schicht.gescheitert() > 0;
+                schicht.aufheben();
+                if (genommen) {
+                    EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+                    EXPECT_TRUE(offenAuf(pfad));
+                    EXPECT_EQ(zahl(QStringLiteral("SELECT count(*) FROM Eigentuemer")), kBereiche);
+                    EXPECT_TRUE(dbMainSchreibt());
+                    ausgang.herstellen();
+                    continue;
+                }
+                ++verweigert;
+                EXPECT_TRUE(gestoert);
+                ASSERT_EQ(ui.messages().size(), 1u) << ui.messageTexts().join('|').toStdString();
+                // The opening's message, or that of an upgrade step it
+                // could not run.
+                const QString text = ui.messages()[0].text;
+                EXPECT_TRUE(text.contains(QDir::toNativeSeparators(pfad)) &&
+                            text.contains(QString::fromUtf8(eio.satz)))
+                    << text.toStdString();
+                for (const char *falsch : {"beschädigt", "disk I/O error", "malformed"})
+                    EXPECT_FALSE(text.contains(QString::fromUtf8(falsch))) << text.toStdString();
+                ausgang.geblieben();
+            }
+            EXPECT_GT(verweigert, 0);
+            std::cout << "[ fault    ] EIO on one read below SQLite at each read of the "
+                      << (wechsel ? "switch" : "start")
+                      << (unsauber ? " after an unclean end" : " after a clean end") << ": "
+                      << k - 1 << " reads, " << verweigert << " refused" << std::endl;
         }
     }
 }

@@ -67,7 +67,7 @@ RecordSource::~RecordSource() {
     }
 }
 
-bool RecordSource::setDatabase(const QString &path, DbFehler *fehler) {
+void RecordSource::closeDatabase() {
     clear();
     m_hier.reset();
     if (m_ownConnection) {
@@ -76,6 +76,11 @@ bool RecordSource::setDatabase(const QString &path, DbFehler *fehler) {
         QSqlDatabase::removeDatabase(kConnectionName);
         m_ownConnection = false;
     }
+    m_db = QSqlDatabase();
+}
+
+bool RecordSource::setDatabase(const QString &path, DbFehler *fehler) {
+    closeDatabase();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
     m_ownConnection = true;
     // Never create a file: the database must exist.
@@ -241,7 +246,7 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
     if (sql.empty())
         return lauf;
     if (!m_db.isOpen()) {
-        lauf.fehler = QStringLiteral("no database");
+        lauf.fehler = QStringLiteral("Es ist keine Datenbank geöffnet.");
         return lauf;
     }
     const SqlDef fest = festgelegt(sql);

@@ -96,6 +96,10 @@ public:
     // False, with the reason logged (and in `fehler`), when it cannot be
     // opened or cannot write (DB_VerbindungOeffnen).
     bool setDatabase(const QString &path, DbFehler *fehler = nullptr);
+    // Lets the database go: the rows are emptied, the readers end and the
+    // table's own connection is closed; the table reads nothing until it is
+    // given a database again.
+    void closeDatabase();
     // Uses an already open connection instead (tests, tools).
     void setConnection(const QSqlDatabase &db);
     QSqlDatabase database() const { return m_db; }

@@ -195,6 +195,13 @@ std::shared_ptr<void> liestNicht(Telefonliste &t) {
     return std::shared_ptr<void>(nullptr, [&t](void *) { t.stoerung->aufheben(); });
 }
 
+// The system's reads of the file fail (EIO) below SQLite's own layer, which
+// reports them as a damaged file.
+std::shared_ptr<void> liestImSystemNicht(Telefonliste &t) {
+    t.stoerung->stoereLesenAb(1, false, testsupport::SqliteStoerung::Ebene::System);
+    return std::shared_ptr<void>(nullptr, [&t](void *) { t.stoerung->aufheben(); });
+}
+
 // A turn of the wheel down over the table.
 void dreheRad(GridView &g) {
     QWheelEvent rad(QPointF(10, 10), g.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
@@ -215,6 +222,8 @@ TEST(Lesefehler, AFailedBlockIsToldOnceAndTheRowsGoOnOnceTheCauseIsGone) {
         {"another program holds the file past the wait (rollback journal)", false, true,
          sperrtDieDatei, "gesperrt"},
         {"a read of the file fails (EIO)", true, true, liestNicht, "Ein-/Ausgabefehler"},
+        {"the system's read of the file fails (EIO), which SQLite reports as a damaged file", true,
+         true, liestImSystemNicht, "Ein-/Ausgabefehler"},
         {"the reader's connection cannot be opened: the disk is full", true, false,
          [](Telefonliste &t) -> std::shared_ptr<void> {
              t.stoerung->stoereOeffnenAb(1, ENOSPC);
@@ -419,6 +428,7 @@ TEST(Lesefehler, RowsOnScreenStillBeingReadShowTheWaitUntilTheyCome) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return t.modell().laengeBekannt(); }, 20000));
         EXPECT_FALSE(g->wartetAufZeilen());
         EXPECT_EQ(t.host.tabellenstaende.back().text, gezaehlt);
+        t.warteAufAlles();
         {
             const std::shared_ptr<void> ursache = sperrtDieDatei(t);
             w.geh(*g);
