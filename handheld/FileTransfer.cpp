@@ -82,7 +82,7 @@ bool landReceived(const QString &received, const QString &rcvFolder, const QStri
                     QFile::encodeName(target).constData()) == 0)
         return true;
     const int e = errno;
-    *fehler = {target, qt_error_string(e), e};
+    *fehler = {target, platform::systemGrund(e), e};
     return false;
 }
 

@@ -171,7 +171,7 @@ bool writeLocal(const QByteArray &path, const QByteArray &bytes, platform::Schre
     const QByteArray folder = path.left(path.lastIndexOf('/'));
     const QString folderText = QFile::decodeName(folder);
     if (QFile::encodeName(folderText) != folder) {
-        *fehler = {text, qt_error_string(EINVAL), EINVAL};
+        *fehler = {text, QStringLiteral("Der Name des Ordners ist in keinem lesbaren Zeichensatz"), EINVAL};
         return false;
     }
     const QString temp = folderText + QStringLiteral("/.hcom-") +
@@ -181,7 +181,7 @@ bool writeLocal(const QByteArray &path, const QByteArray &bytes, platform::Schre
     if (::rename(QFile::encodeName(temp).constData(), path.constData()) != 0) {
         const int e = errno;
         ::unlink(QFile::encodeName(temp).constData());
-        *fehler = {text, qt_error_string(e), e};
+        *fehler = {text, platform::systemGrund(e), e};
         return false;
     }
     return true;

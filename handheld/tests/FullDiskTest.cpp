@@ -9,11 +9,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <map>
 
 #include "exchange/Messdateiexport.h"
+#include "handheld/FileTransfer.h"
 #include "handheld/Kartex2Files.h"
 #include "handheld/KartexFiles.h"
 #include "handheld/device/FolderCeRemote.h"
@@ -417,4 +419,21 @@ TEST(FullDisk, EveryWriteOfAHandheldRunMayFail) {
             }
         }
     }
+}
+
+// A received file that cannot take its place names the file and the
+// system's cause in German, whatever language the system speaks.
+TEST(FullDisk, AReceivedFileThatCannotTakeItsPlaceNamesTheCauseInGerman) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString rcv = dir.path() + QLatin1Char('/');
+    const QString received = rcv + QStringLiteral(".empfang");
+    ASSERT_TRUE(platform::schreibeDatei(received, "Messwerte"));
+    // A folder of the file's name, not empty, stands where the file goes.
+    ASSERT_TRUE(QDir(rcv).mkpath(QStringLiteral("NORD.OVD/alt")));
+    platform::Schreibfehler fehler;
+    EXPECT_FALSE(kartex::landReceived(received, rcv, QStringLiteral("NORD.OVD"), &fehler));
+    EXPECT_EQ(fehler.pfad, rcv + QStringLiteral("NORD.OVD"));
+    EXPECT_EQ(fehler.grund, QStringLiteral("Ist ein Ordner"));
+    EXPECT_EQ(readFile(received), QByteArray("Messwerte"));
 }
