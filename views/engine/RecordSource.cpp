@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -259,9 +260,14 @@ RecordSource::Lauf RecordSource::vorlesen(const SqlDef &sql) const {
     platform::imHintergrund([&](platform::Arbeitsstand &) {
         // Made, used and let go on the work's thread alone; the table's
         // connection stays the window thread's.
+        const DbFehlerWache wache;
         const EigeneVerbindung verbindung(ziel, DbZugriff::Lesen);
         if (!verbindung.ok()) {
-            lauf.fehler = QStringLiteral("no connection of its own to %1").arg(datei);
+            lauf.fehler = wache.erster().vorhanden()
+                              ? wache.erster().meldung()
+                              : QStringLiteral("Die Datenbank %1 lässt sich nicht öffnen.")
+                                    .arg(QDir::toNativeSeparators(ziel.pfad()));
+            lauf.voruebergehend = wache.gestoert();
             return false;
         }
         lauf = ersterBlock(verbindung.db(), fest);

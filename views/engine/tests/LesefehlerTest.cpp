@@ -310,10 +310,18 @@ TEST(Lesefehler, AListRefusedAtItsFirstBlockIsReadOnceTheCauseIsGone) {
         bool wal;
         Ursache ursache;
         const char *gesagt;
+        // The first block is read on a thread with a connection of its own.
+        bool imHintergrund = false;
     } ursachen[] = {
         {"another program holds the file past the wait (rollback journal)", false,
          sperrtDieDatei, "gesperrt"},
         {"a read of the file fails (EIO)", true, liestNicht, "Ein-/Ausgabefehler"},
+        {"the first block's own connection cannot be opened: the disk is full", true,
+         [](Telefonliste &t) -> std::shared_ptr<void> {
+             t.stoerung->stoereOeffnenAb(1, ENOSPC);
+             return std::shared_ptr<void>(nullptr, [&t](void *) { t.stoerung->aufheben(); });
+         },
+         "voll", true},
     };
     const struct {
         const char *weg;
@@ -327,9 +335,11 @@ TEST(Lesefehler, AListRefusedAtItsFirstBlockIsReadOnceTheCauseIsGone) {
         for (const auto &w : wege) {
             SCOPED_TRACE(std::string(u.fall) + "; read by " + w.weg);
             Telefonliste t(u.wal, false);
+            ViewDef liste = t.liste();
+            liste.sql.imHintergrund = u.imHintergrund;
             {
                 const std::shared_ptr<void> ursache = u.ursache(t);
-                t.engine->apply(t.liste());
+                t.engine->apply(liste);
                 // The table asks for them again by itself, in vain.
                 t.warteAufAlles();
                 QCoreApplication::processEvents();
