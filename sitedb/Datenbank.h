@@ -234,6 +234,9 @@ DbFehler DB_Fehler(const QSqlError &e);
 // The failure of the statement `q` that just failed, with the system's error
 // number its connection met.
 DbFehler DB_Fehler(const QSqlQuery &q);
+// The failure `e` a statement on the connection `db` just met, with the
+// system's error number the connection met.
+DbFehler DB_Fehler(const QSqlError &e, QSqlDatabase db);
 // The failure SQLite reported with result code `code` (primary or extended)
 // and `text`; `systemFehler` the system's error number SQLite's layer met
 // (sqlite3_system_errno; for a damaged file, the read the system refused),

@@ -230,12 +230,13 @@ DbFehler DB_Fehler(const QSqlError &e) {
     return f;
 }
 
-DbFehler DB_Fehler(const QSqlQuery &q) {
-    const QSqlError e = q.lastError();
+namespace {
+
+DbFehler fehlerAufDerVerbindung(const QSqlError &e, const QSqlDriver *d) {
     if (e.type() == QSqlError::NoError)
         return DbFehler();
     sqlite3 *h = nullptr;
-    if (const QSqlDriver *d = q.driver()) {
+    if (d) {
         const QVariant v = d->handle();
         if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
             h = *static_cast<sqlite3 *const *>(v.constData());
@@ -246,6 +247,16 @@ DbFehler DB_Fehler(const QSqlQuery &q) {
         return DB_Fehler(e);
     const QString text = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
     return DB_Fehler(code, text, dbintern::systemFehler(h, code));
+}
+
+}  // namespace
+
+DbFehler DB_Fehler(const QSqlQuery &q) {
+    return fehlerAufDerVerbindung(q.lastError(), q.driver());
+}
+
+DbFehler DB_Fehler(const QSqlError &e, QSqlDatabase db) {
+    return fehlerAufDerVerbindung(e, db.isValid() ? db.driver() : nullptr);
 }
 
 DbFehler DB_FehlerDerVerbindung(QSqlDatabase db) {

@@ -696,8 +696,8 @@ void GridModel::report(const QString &was, const QString &fehler) const {
                           QStringLiteral("Corvane"));
 }
 
-QString datenbankGrund(const QSqlError &e) {
-    return DB_Fehler(e).meldung();
+QString datenbankGrund(const QSqlError &e, const QSqlDatabase &db) {
+    return DB_Fehler(e, db).meldung();
 }
 
 QString GridModel::columnName(int col) const {
@@ -722,7 +722,7 @@ QString GridModel::rowError(const Schreibfehler &f) const {
                 namen << n;
     }
     std::sort(namen.begin(), namen.end());
-    const QString warum = f.text.isEmpty() ? datenbankGrund(f.db) : f.text;
+    const QString warum = f.text.isEmpty() ? datenbankGrund(f.db, m_source->database()) : f.text;
     qCWarning(lcEngine) << "row not written:" << f.tabelle << f.db.text() << f.text;
     return (namen.size() == 1 ? QStringLiteral("Spalte: ") : QStringLiteral("Spalten: ")) +
            namen.join(QStringLiteral(", ")) + QStringLiteral("\r\nGrund: ") + warum;
@@ -1145,7 +1145,7 @@ bool GridModel::writeRow(Schreibfehler *fehler) {
     if (!ev->writeDependents(m_source->database(), r, neu, &fehler->text)) {
         fehler->tabelle.clear();
         if (fehler->text.isEmpty())
-            fehler->text = datenbankGrund(m_source->database().lastError());
+            fehler->text = datenbankGrund(m_source->database().lastError(), m_source->database());
         return false;
     }
     return true;
@@ -1270,13 +1270,13 @@ bool GridModel::deleteRows(QList<int> rows, bool evenIfLocked) {
                                       &fehler)) {
                 ok = false;
             } else if (!SqlAusfuehren(q, sql, {keys.at(i)})) {
-                fehler = datenbankGrund(q.lastError());
+                fehler = datenbankGrund(q.lastError(), m_source->database());
                 ok = false;
             }
         }
         ok = ok && t.commit();
         if (!ok && fehler.isEmpty())
-            fehler = datenbankGrund(t.fehler());
+            fehler = datenbankGrund(t.fehler(), m_source->database());
     }
     if (!ok) {
         report(QStringLiteral("Die Zeilen konnten nicht gelöscht werden."), fehler);

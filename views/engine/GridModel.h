@@ -22,9 +22,9 @@ namespace views {
 
 class RecordSource;
 
-// What the user is told of a statement the database refused: the reason in
-// German, the database's own text after it (DbFehler::meldung).
-QString datenbankGrund(const QSqlError &e);
+// What the user is told of a statement the connection `db` refused: the
+// reason in German, the database's own text after it (DbFehler::meldung).
+QString datenbankGrund(const QSqlError &e, const QSqlDatabase &db);
 
 // The heading styles of a column: plain, or with a sort picture.
 enum class HeadingStyle {

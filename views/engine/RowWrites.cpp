@@ -30,7 +30,7 @@ bool ausfuehren(QSqlDatabase db, const QString &sql, const QVariant &id, QString
     if (SqlAusfuehren(q, sql, werte))
         return true;
     if (fehler)
-        *fehler = datenbankGrund(q.lastError());
+        *fehler = datenbankGrund(q.lastError(), db);
     return false;
 }
 
@@ -146,7 +146,7 @@ bool TableEngine::writeDependents(QSqlDatabase db, const RowRef &row, bool neu,
     QSqlQuery q(db);
     QSqlError dbFehler;
     auto scheitert = [&](const QString &was, const QSqlError &e) {
-        *fehler = was + QLatin1Char(' ') + datenbankGrund(e);
+        *fehler = was + QLatin1Char(' ') + datenbankGrund(e, db);
         return false;
     };
     if (s.GridModus == 0 && s.GridTyp == 0 && neu &&

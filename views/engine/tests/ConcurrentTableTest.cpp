@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "sitedb/Schema.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
+#include "testsupport/SqliteStoerung.h"
 #include "testsupport/TaktSchreiber.h"
 #include "testsupport/WaitUntil.h"
 #include "views/engine/GridModel.h"
@@ -109,7 +112,8 @@ struct Historie {
     RecordSource quelle;
     GridModel modell{&quelle};
 
-    explicit Historie(bool wal) {
+    // `vorDemOeffnen` runs with the file's path before the table opens it.
+    explicit Historie(bool wal, const std::function<void(const QString &)> &vorDemOeffnen = {}) {
         EXPECT_TRUE(db.ok());
         mp = db.addMesspunkt(db.addSchutzobjekt(db.addBereich("Nord"), "L1"), "1");
         {
@@ -125,6 +129,8 @@ struct Historie {
         }
         if (!wal)
             EXPECT_TRUE(fuehreAus("PRAGMA journal_mode=DELETE"));
+        if (vorDemOeffnen)
+            vorDemOeffnen(db.path());
         EXPECT_TRUE(quelle.setDatabase(db.path()));
         quelle.setSql({"SELECT ID, Datum, Kommentar FROM MP_MW WHERE MP_ID = :mp "
                        "ORDER BY Datum DESC",
@@ -222,6 +228,39 @@ TEST(TableWrites, SavesAndDeletesSucceedWhileAnotherConnectionCommits) {
             ASSERT_TRUE(q.next());
             EXPECT_EQ(q.value(0).toInt(), 0) << id;
         }
+    }
+}
+
+// A save or a delete whose reads the disk refuses (EIO in the system's read,
+// below SQLite's own file layer, which SQLite may report as a damaged file)
+// is told as a read error of the disk, never as a damaged database; the
+// rows stay as they were.
+TEST(TableWrites, ASaveOrDeleteTheDiskCannotReadIsToldAsAReadError) {
+    for (const bool wal : {true, false}) {
+        SCOPED_TRACE(wal ? "WAL journal" : "rollback journal");
+        std::optional<testsupport::SqliteStoerung> stoerung;
+        Historie h(wal, [&](const QString &pfad) { stoerung.emplace(pfad); });
+        ASSERT_TRUE(stoerung->bereit());
+        h.bisZeile(600);
+        const qint32 id = h.modell.fieldValue(600, "ID").toInt();
+        stoerung->stoereLesenAb(1, false, testsupport::SqliteStoerung::Ebene::System);
+        EXPECT_FALSE(h.modell.setData(h.modell.index(600, 2), QStringLiteral("geprüft")) &&
+                     h.modell.submitRow());
+        h.modell.revertRow();
+        EXPECT_FALSE(h.modell.deleteRows({600}));
+        stoerung->aufheben();
+        const QStringList gesagt = h.ui.messageTexts();
+        ASSERT_EQ(gesagt.size(), 2) << gesagt.join(" | ").toStdString();
+        for (const QString &m : gesagt) {
+            EXPECT_TRUE(m.contains(QStringLiteral("Ein-/Ausgabefehler"))) << m.toStdString();
+            EXPECT_FALSE(m.contains(QStringLiteral("beschädigt"))) << m.toStdString();
+        }
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(SqlAusfuehren(q, "SELECT COUNT(*), MAX(Kommentar IS NOT NULL) FROM MP_MW "
+                                     "WHERE ID = ?", {id}));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        EXPECT_EQ(q.value(1).toInt(), 0);
     }
 }
 
