@@ -726,6 +726,10 @@ TEST(ProgramFolder, AProgramOnAnotherMachineKeepsTheFolderTillTheUserFreesIt) {
         QFile lock(sperrdatei);
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write("4711\ncorvane\nleitstelle-2\n");
+        ASSERT_TRUE(lock.flush());
+        // Written a minute ago: no starting program's file.
+        ASSERT_TRUE(
+            lock.setFileTime(platform::now().addSecs(-60), QFileDevice::FileModificationTime));
         lock.close();
     }
     const auto frei = qScopeGuard([&] {
