@@ -75,6 +75,11 @@ public:
     // queues (GSM_TakeProgramFolder); empty: this program has them. Kept by
     // reset().
     QString sFolderElsewhere;
+    // The machine that program was started on when it is another one, and
+    // the folder's lock file (GSM_TakeProgramFolder); empty otherwise. Kept
+    // by reset().
+    QString sElsewhereHost;
+    QString sElsewhereLockFile;
     // The firmware image sent to a sensor (Firmware.h); every upload clears
     // it first.
     quint8 abFirmware[FIRMWARE_IMAGE_SIZE] = {};

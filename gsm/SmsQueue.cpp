@@ -675,6 +675,8 @@ void GSM_SetReceiptCheck(std::function<bool(const QString &key)> check) {
 bool GSM_TakeProgramFolder(platform::ProgramLock &lock) {
     gsm::Driver &d = gsm::driver();
     d.sFolderElsewhere.clear();
+    d.sElsewhereHost.clear();
+    d.sElsewhereLockFile.clear();
     if (lock.tryLock())
         return true;
     if (lock.error() != QLockFile::LockFailedError) {
@@ -683,10 +685,14 @@ bool GSM_TakeProgramFolder(platform::ProgramLock &lock) {
         return true;
     }
     d.sFolderElsewhere = QFileInfo(lock.fileName()).absolutePath();
+    d.sElsewhereHost = lock.otherHost();
+    d.sElsewhereLockFile = QFileInfo(lock.fileName()).absoluteFilePath();
     // Nothing of the folder's queues stays from before.
     d.Queues = GsmQueueState();
-    qCWarning(lcGsm) << "another program runs from" << d.sFolderElsewhere
-                     << "- its queues, their files and the modem are left to it";
+    qCWarning(lcGsm).noquote() << "another program runs from" << d.sFolderElsewhere << "on"
+                               << (d.sElsewhereHost.isEmpty() ? QStringLiteral("this machine")
+                                                              : d.sElsewhereHost)
+                               << "- its queues, their files and the modem are left to it";
     platform::ui().msgBox(GSM_FolderElsewhereText(), platform::MB_OK | platform::MB_ICONINFORMATION,
                           QStringLiteral("Corvane"));
     return false;
@@ -697,12 +703,17 @@ bool GSM_FolderElsewhere() {
 }
 
 QString GSM_FolderElsewhereText() {
-    return QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n\r\nDieses Corvane "
-                          "arbeitet deshalb ohne Modem und lässt die Sende- und "
-                          "Empfangswarteschlange unberührt: Es empfängt und sendet keine SMS, "
-                          "damit keine doppelt gesendet wird. SMS empfängt und sendet nur das "
-                          "zuerst gestartete Corvane.")
-        .arg(QDir::toNativeSeparators(gsm::driver().sFolderElsewhere));
+    const gsm::Driver &d = gsm::driver();
+    QString text = QStringLiteral("Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n\r\n")
+                       .arg(QDir::toNativeSeparators(d.sFolderElsewhere));
+    if (!d.sElsewhereHost.isEmpty())
+        text += platform::ProgramLock::otherHostText(QStringLiteral("Corvane"), d.sElsewhereHost,
+                                                     d.sElsewhereLockFile) +
+                QStringLiteral("\r\nStarten Sie danach dieses Corvane neu.\r\n\r\n");
+    return text + QStringLiteral("Dieses Corvane arbeitet deshalb ohne Modem und lässt die Sende- "
+                                 "und Empfangswarteschlange unberührt: Es empfängt und sendet "
+                                 "keine SMS, damit keine doppelt gesendet wird. SMS empfängt und "
+                                 "sendet nur das zuerst gestartete Corvane.");
 }
 
 // --- mirror files ------------------------------------------------------------

@@ -145,8 +145,10 @@ bool GSM_TakeProgramFolder(platform::ProgramLock &lock);
 // Whether another program has the program folder's queues (see above).
 bool GSM_FolderElsewhere();
 // What the user is told of it: "Corvane läuft bereits aus diesem Ordner:",
-// the folder on a line of its own, and what this program does without the
-// modem.
+// the folder on a line of its own, when the lock names another machine which
+// one and how to free the lock when that machine is gone
+// (platform::ProgramLock::otherHostText), and what this program does without
+// the modem.
 QString GSM_FolderElsewhereText();
 
 // --- mirror files ------------------------------------------------------------

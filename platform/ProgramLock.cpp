@@ -4,8 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <cstdlib>
+
+#include "platform/Clock.h"
 
 namespace platform {
 
@@ -15,8 +18,17 @@ namespace {
 // that has not locked it yet.
 bool geradeGeschrieben(const QString &path) {
     const QDateTime geschrieben = QFileInfo(path).lastModified();
-    return !geschrieben.isValid() ||
-           std::abs(geschrieben.msecsTo(QDateTime::currentDateTime())) < 100;
+    return !geschrieben.isValid() || std::abs(geschrieben.msecsTo(platform::now())) < 100;
+}
+
+// The machine the lock file names when it is not this one. A file that names
+// none (empty, or its owner died before writing it) is this machine's.
+QString andererRechner(const QLockFile &lock) {
+    qint64 pid = 0;
+    QString rechner, programm;
+    if (!lock.getLockInfo(&pid, &rechner, &programm) || rechner == QSysInfo::machineHostName())
+        return {};
+    return rechner;
 }
 
 }  // namespace
@@ -32,15 +44,22 @@ ProgramLock::~ProgramLock() = default;
 bool ProgramLock::tryLock() {
     // A run that ends cleanly removes its lock file.
     const bool there = QFileInfo::exists(m_fileName);
+    m_otherHost.clear();
     bool taken = m_lock.tryLock(0);
-    // The file names a live process, yet it is not held: the process of
-    // that number came after the owner died (numbers come round again), or
-    // the owner died before it had written the file. A live owner keeps the
-    // file locked by the system, and the lock file is not removed while it
-    // does; otherwise it is taken over, as left behind.
-    if (!taken && m_lock.error() == QLockFile::LockFailedError && !geradeGeschrieben(m_fileName) &&
-        m_lock.removeStaleLockFile())
-        taken = m_lock.tryLock(0);
+    if (!taken && m_lock.error() == QLockFile::LockFailedError) {
+        // The lock of another machine's program stays its own: the system's
+        // file lock, which tells a live owner from a dead one, reaches this
+        // machine through a share only if the share passes it on.
+        m_otherHost = andererRechner(m_lock);
+        // The file names a live process of this machine, yet it is not
+        // held: the process of that number came after the owner died
+        // (numbers come round again), or the owner died before it had
+        // written the file. A live owner keeps the file locked by the
+        // system, and the lock file is not removed while it does; otherwise
+        // it is taken over, as left behind.
+        if (m_otherHost.isEmpty() && !geradeGeschrieben(m_fileName) && m_lock.removeStaleLockFile())
+            taken = m_lock.tryLock(0);
+    }
     m_leftBehind = taken && there;
     return taken;
 }
@@ -61,7 +80,9 @@ QString ProgramLock::lockFileName(const QString &folder, const QString &program)
     return QDir(folder).filePath(program + QStringLiteral(".lock"));
 }
 
-bool ProgramLock::isHeld(const QString &folder, const QString &program) {
+bool ProgramLock::isHeld(const QString &folder, const QString &program, QString *otherHost) {
+    if (otherHost)
+        otherHost->clear();
     ProgramLock probe(folder, program);
     QFile file(probe.fileName());
     const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -74,7 +95,16 @@ bool ProgramLock::isHeld(const QString &folder, const QString &program) {
             file.write(before);
         return false;
     }
+    if (otherHost)
+        *otherHost = probe.otherHost();
     return probe.error() == QLockFile::LockFailedError;
+}
+
+QString ProgramLock::otherHostText(const QString &program, const QString &host,
+                                   const QString &lockFile) {
+    return QStringLiteral("%1 wurde auf dem Rechner „%2“ gestartet.\r\nBeenden Sie %1 dort. "
+                          "Läuft jener Rechner nicht mehr, löschen Sie die Sperrdatei\r\n%3")
+        .arg(program, host, QDir::toNativeSeparators(lockFile));
 }
 
 }  // namespace platform

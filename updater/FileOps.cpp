@@ -25,8 +25,8 @@ bool FileOps::makeDir(const QString &path) {
     return QDir().mkpath(path);
 }
 
-bool FileOps::programRunning(const QString &folder, const QString &program) {
-    return platform::ProgramLock::isHeld(folder, program);
+bool FileOps::programRunning(const QString &folder, const QString &program, QString *otherHost) {
+    return platform::ProgramLock::isHeld(folder, program, otherHost);
 }
 
 CopyResult FileOps::copy(const QString &source, const QString &target) {

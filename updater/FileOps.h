@@ -32,8 +32,11 @@ public:
     // Creates the folder with its parents; true when it exists afterwards.
     virtual bool makeDir(const QString &path);
 
-    // True when a live process holds the lock of `program` in `folder`.
-    virtual bool programRunning(const QString &folder, const QString &program);
+    // True when a live process holds the lock of `program` in `folder`, or
+    // its file names another machine, which goes to `otherHost` (empty when
+    // it is this one).
+    virtual bool programRunning(const QString &folder, const QString &program,
+                                QString *otherHost = nullptr);
 };
 
 }  // namespace updater

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/ProgramLock.h"
 #include "platform/UserSettings.h"
 #include "platform/ui/Ui.h"
 #include "updater/FileOps.h"
@@ -85,9 +86,14 @@ QString resultLine(int resultCode, bool copyFailed) {
     return QStringLiteral("Update nur teilweise durchgeführt !");
 }
 
-QString programRunningMessage(const QString &program) {
-    return QStringLiteral("Das Programm ") + program +
-           QStringLiteral(" ist\rnoch aktiv!\r\rBeenden Sie ") + program +
+QString programRunningMessage(const QString &program, const QString &otherHost,
+                              const QString &lockFile) {
+    QString text =
+        QStringLiteral("Das Programm ") + program + QStringLiteral(" ist\rnoch aktiv!\r\r");
+    if (!otherHost.isEmpty())
+        text += platform::ProgramLock::otherHostText(program, otherHost, lockFile) +
+                QStringLiteral("\r\r");
+    return text + QStringLiteral("Beenden Sie ") + program +
            QStringLiteral(" vor\rDurchführung dieses Updates.");
 }
 
@@ -228,17 +234,23 @@ bool UpdateEngine::copyProgram(UpdateStep step, const QString &binary, const QSt
                                const QString &folder) {
     if (stopHere())
         return false;
-    if (m_ops.programRunning(folder, binary)) {
+    QString otherHost;
+    if (m_ops.programRunning(folder, binary, &otherHost)) {
         FileReport r;
         r.step = step;
         r.name = binary;
         r.target = QDir(folder).filePath(binary);
         r.outcome = FileReport::Failed;
-        r.reason = QStringLiteral("%1 läuft noch").arg(shownName);
+        r.reason =
+            otherHost.isEmpty()
+                ? QStringLiteral("%1 läuft noch").arg(shownName)
+                : QStringLiteral("%1 läuft noch auf dem Rechner „%2“").arg(shownName, otherHost);
         m_state.files << r;
         qCWarning(lcUpdater).noquote() << r.text();
-        platform::ui().msgBox(programRunningMessage(shownName), platform::MB_OK,
-                              QString::fromLatin1(kUpdateTitle));
+        platform::ui().msgBox(
+            programRunningMessage(shownName, otherHost,
+                                  platform::ProgramLock::lockFileName(folder, binary)),
+            platform::MB_OK, QString::fromLatin1(kUpdateTitle));
         return false;
     }
     return copyOne(step, sourceFile(binary), folder, binary);
@@ -382,20 +394,19 @@ QList<UpdateEngine::TickedStep> UpdateEngine::tickedSteps(Plan &p) {
                                   : kNotInUpdate);
         }};
     // One folder for both gets the files once.
-    steps << TickedStep{
-        &UpdateState::chkCVKF, kBitCorvaneKalibrierung,
-        QStringLiteral("Corvane Kalibrierdateien : 0"),
-        [this, &p, &s] {
-            if (s.chkParaKF.enabled && sameFolder(s.sPathCVKF, s.sPathParaKF))
-                return p.sentuneKFOk;
-            return copyCalibration(s.sPathCVKF, UpdateStep::CorvaneKalibrierung,
-                                   QStringLiteral("Corvane Kalibrierdateien : "));
-        },
-        [this, &p] {
-            if (p.hasCalibration)
-                skip(UpdateStep::CorvaneKalibrierung, kCalibrationPattern,
-                     QStringLiteral("Corvane-Kalibrierordner: ") + p.cvKF.reason);
-        }};
+    steps << TickedStep{&UpdateState::chkCVKF, kBitCorvaneKalibrierung,
+                        QStringLiteral("Corvane Kalibrierdateien : 0"),
+                        [this, &p, &s] {
+                            if (s.chkParaKF.enabled && sameFolder(s.sPathCVKF, s.sPathParaKF))
+                                return p.sentuneKFOk;
+                            return copyCalibration(s.sPathCVKF, UpdateStep::CorvaneKalibrierung,
+                                                   QStringLiteral("Corvane Kalibrierdateien : "));
+                        },
+                        [this, &p] {
+                            if (p.hasCalibration)
+                                skip(UpdateStep::CorvaneKalibrierung, kCalibrationPattern,
+                                     QStringLiteral("Corvane-Kalibrierordner: ") + p.cvKF.reason);
+                        }};
     // Sentune, its history into Corvane's folder.
     steps << TickedStep{
         &UpdateState::chkPara, kBitSentuneProgramm, QStringLiteral("Sentune updaten ..."),

@@ -92,8 +92,11 @@ public:
 // update a partial one: `copyFailed`.
 QString resultLine(int resultCode, bool copyFailed = false);
 
-// The message "still running" for `program` ("Sentune", "Corvane").
-QString programRunningMessage(const QString &program);
+// The message "still running" for `program` ("Sentune", "Corvane"); when
+// its lock names another machine (`otherHost`), which one and how to free
+// the lock `lockFile` when that machine is gone.
+QString programRunningMessage(const QString &program, const QString &otherHost = {},
+                              const QString &lockFile = {});
 // Title of the updater's messages.
 extern const char *const kUpdateTitle;  // "Corvane-Update"
 

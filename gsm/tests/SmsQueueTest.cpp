@@ -710,3 +710,58 @@ TEST(ProgramFolder, ASecondProgramLeavesTheQueuesAndTheirFilesAlone) {
     EXPECT_EQ(takeAllRcv(), QStringList{QStringLiteral("4931,41,240315143005,A")});
     EXPECT_EQ(ui.messages().size(), 1u);
 }
+
+// The program folder on a share, Corvane started from it on another machine
+// (its lock file names that machine, and no lock of the system's reaches
+// this one): this program leaves the queues and the modem to it, and the
+// user is told which machine that is and how to free the folder when that
+// machine is gone. Once the user has deleted the lock file, the next start
+// takes the folder.
+TEST(ProgramFolder, AProgramOnAnotherMachineKeepsTheFolderTillTheUserFreesIt) {
+    testsupport::ScopedFakeUi ui;
+    GsmFixture f;
+    const QString sperrdatei =
+        platform::ProgramLock::lockFileName(f.dir.path(), QStringLiteral("corvane"));
+    {
+        QFile lock(sperrdatei);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("4711\ncorvane\nleitstelle-2\n");
+        ASSERT_TRUE(lock.flush());
+        // Written a minute ago: no starting program's file.
+        ASSERT_TRUE(
+            lock.setFileTime(platform::now().addSecs(-60), QFileDevice::FileModificationTime));
+        lock.close();
+    }
+    const auto frei = qScopeGuard([&] {
+        QFile::remove(sperrdatei);
+        platform::ProgramLock allein(f.dir.path(), QStringLiteral("corvane"));
+        GSM_TakeProgramFolder(allein);
+    });
+    {
+        platform::ProgramLock zweiter(f.dir.path(), QStringLiteral("corvane"));
+        EXPECT_FALSE(GSM_TakeProgramFolder(zweiter));
+        EXPECT_TRUE(GSM_FolderElsewhere());
+        EXPECT_FALSE(GSM_SendSMS(QStringLiteral("4932,neu")));
+        EXPECT_FALSE(GSM_OpenModem());
+        ASSERT_EQ(ui.messages().size(), 1u);
+        EXPECT_EQ(ui.messages()[0].text,
+                  QStringLiteral(
+                      "Corvane läuft bereits aus diesem Ordner:\r\n%1\r\n\r\n"
+                      "Corvane wurde auf dem Rechner „leitstelle-2“ gestartet.\r\n"
+                      "Beenden Sie Corvane dort. Läuft jener Rechner nicht mehr, löschen Sie die "
+                      "Sperrdatei\r\n%1/corvane.lock\r\n"
+                      "Starten Sie danach dieses Corvane neu.\r\n\r\n"
+                      "Dieses Corvane arbeitet deshalb ohne Modem und lässt die Sende- und "
+                      "Empfangswarteschlange unberührt: Es empfängt und sendet keine SMS, damit "
+                      "keine doppelt gesendet wird. SMS empfängt und sendet nur das zuerst "
+                      "gestartete Corvane.")
+                      .arg(f.dir.path()));
+    }
+
+    ASSERT_TRUE(QFile::remove(sperrdatei));
+    platform::ProgramLock naechster(f.dir.path(), QStringLiteral("corvane"));
+    EXPECT_TRUE(GSM_TakeProgramFolder(naechster));
+    EXPECT_FALSE(GSM_FolderElsewhere());
+    EXPECT_TRUE(GSM_SendSMS(QStringLiteral("4932,neu")));
+    EXPECT_EQ(ui.messages().size(), 1u);
+}

@@ -1,5 +1,6 @@
 // The program lock as the updater sees it: held while a program runs, free
-// once it ends, and a lock left by a dead process counts as free.
+// once it ends, and a lock left by a dead process of this machine counts as
+// free; a lock another machine wrote is held until the user frees it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -13,8 +14,29 @@
 #include <unistd.h>
 
 #include "platform/ProgramLock.h"
+#include "testsupport/ScopedNow.h"
 
 using platform::ProgramLock;
+
+namespace {
+
+QByteArray inhalt(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// The lock file `path` with `content`, last written `ageMs` before
+// platform::now() (a negative age: after it).
+void writeLockFile(const QString &path, const QByteArray &content, qint64 ageMs) {
+    QFile lock(path);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(content);
+    ASSERT_TRUE(lock.flush());
+    ASSERT_TRUE(
+        lock.setFileTime(platform::now().addMSecs(-ageMs), QFileDevice::FileModificationTime));
+}
+
+}  // namespace
 
 TEST(ProgramLock, HeldWhileTheProgramRuns) {
     QTemporaryDir dir;
@@ -26,7 +48,9 @@ TEST(ProgramLock, HeldWhileTheProgramRuns) {
         ProgramLock running(dir.path(), QStringLiteral("corvane"));
         ASSERT_TRUE(running.tryLock());
         EXPECT_EQ(running.fileName(), dir.filePath(QStringLiteral("corvane.lock")));
-        EXPECT_TRUE(ProgramLock::isHeld(dir.path(), QStringLiteral("corvane")));
+        QString otherHost = QStringLiteral("?");
+        EXPECT_TRUE(ProgramLock::isHeld(dir.path(), QStringLiteral("corvane"), &otherHost));
+        EXPECT_EQ(otherHost, QString()) << "held on this machine";
         EXPECT_FALSE(ProgramLock::isHeld(dir.path(), QStringLiteral("sentune")));
         ProgramLock second(dir.path(), QStringLiteral("corvane"));
         EXPECT_FALSE(second.tryLock());
@@ -108,6 +132,91 @@ TEST(ProgramLock, ALockNoLiveProgramHoldsIsTakenOverWhateverItsFileSays) {
     ProgramLock second(dir.path(), name);
     EXPECT_FALSE(second.tryLock()) << "an old file of a live program";
     EXPECT_TRUE(ProgramLock::isHeld(dir.path(), name));
+}
+
+// A program folder on a share, run from another machine: the lock file it
+// wrote names that machine. Whether its program still runs cannot be told
+// from here (the share may not pass the system's file lock on), so the lock
+// is held whatever its age, the file stays as it is, and the machine is
+// named. Once the user has deleted the file, the lock is free.
+TEST(ProgramLock, ALockNamingAnotherMachineIsHeldUntilTheUserDeletesIt) {
+    const QByteArray andererRechner = "4711\ncorvane\nleitstelle-2\n";
+    const struct {
+        const char *fall;
+        qint64 alterMs;
+    } faelle[] = {
+        {"a minute old", 60 * 1000},
+        {"written just now", 0},
+        {"a month old", qint64(30) * 24 * 3600 * 1000},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        QTemporaryDir dir;
+        const QString datei = ProgramLock::lockFileName(dir.path(), QStringLiteral("corvane"));
+        writeLockFile(datei, andererRechner, f.alterMs);
+
+        QString rechner;
+        EXPECT_TRUE(ProgramLock::isHeld(dir.path(), QStringLiteral("corvane"), &rechner));
+        EXPECT_EQ(rechner, QStringLiteral("leitstelle-2"));
+        ProgramLock next(dir.path(), QStringLiteral("corvane"));
+        EXPECT_FALSE(next.tryLock());
+        EXPECT_EQ(next.error(), QLockFile::LockFailedError);
+        EXPECT_EQ(next.otherHost(), QStringLiteral("leitstelle-2"));
+        EXPECT_FALSE(next.leftBehind());
+        EXPECT_EQ(inhalt(datei), andererRechner) << "the file stays as that machine wrote it";
+
+        ASSERT_TRUE(QFile::remove(datei));
+        EXPECT_TRUE(next.tryLock());
+        EXPECT_EQ(next.otherHost(), QString());
+        EXPECT_FALSE(next.leftBehind());
+    }
+}
+
+// A program starting creates its lock file and locks it a moment later.
+// A file of this machine written within the last 100 ms is left to it and
+// counts as held, though no live program holds it yet; an older one is
+// taken over. The program's clock is fixed and the file's time set.
+TEST(ProgramLock, AFileJustWrittenIsLeftToTheProgramStarting) {
+    testsupport::ScopedNow uhr(QDateTime(QDate(2025, 3, 14), QTime(10, 0)));
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // Before the starting program has written it, or once it has.
+    const QByteArray leer;
+    const QByteArray lebend = QByteArray::number(qint64(::getpid())) + "\n" + name.toUtf8() + "\n" +
+                              QSysInfo::machineHostName().toUtf8() + "\n";
+    const struct {
+        const char *fall;
+        QByteArray inhalt;
+        qint64 alterMs;
+        bool gehalten;
+    } faelle[] = {
+        {"empty, just now", leer, 0, true},
+        {"empty, 99 ms ago", leer, 99, true},
+        {"empty, 100 ms ago", leer, 100, false},
+        {"empty, a minute ago", leer, 60 * 1000, false},
+        {"its own process, just now", lebend, 0, true},
+        {"its own process, 99 ms ago", lebend, 99, true},
+        {"its own process, 100 ms ago", lebend, 100, false},
+        {"dated 99 ms ahead", leer, -99, true},
+        {"dated 100 ms ahead", leer, -100, false},
+    };
+    for (const auto &f : faelle) {
+        SCOPED_TRACE(f.fall);
+        QTemporaryDir dir;
+        const QString datei = ProgramLock::lockFileName(dir.path(), name);
+        writeLockFile(datei, f.inhalt, f.alterMs);
+        EXPECT_EQ(ProgramLock::isHeld(dir.path(), name), f.gehalten);
+        // The probe writes a lock it took over anew.
+        writeLockFile(datei, f.inhalt, f.alterMs);
+        ProgramLock next(dir.path(), name);
+        EXPECT_EQ(next.tryLock(), !f.gehalten);
+        if (f.gehalten) {
+            EXPECT_EQ(inhalt(datei), f.inhalt) << "the starting program's file is left alone";
+        } else {
+            EXPECT_TRUE(next.leftBehind());
+            ProgramLock second(dir.path(), name);
+            EXPECT_FALSE(second.tryLock()) << "held now by this program";
+        }
+    }
 }
 
 // Whether the run before ended cleanly, as the next start sees it.

@@ -25,8 +25,11 @@ int main(int argc, char **argv) {
     const QString folder = QDir(QCoreApplication::applicationDirPath()).absolutePath();
     // Held while the program runs, so the updater leaves its files alone.
     platform::ProgramLock running(folder, QStringLiteral("sentune"));
-    if (!running.tryLock())
+    if (!running.tryLock()) {
         qWarning() << "program lock not taken:" << running.fileName() << running.error();
+        if (!running.otherHost().isEmpty())
+            qWarning() << "the lock file names the machine" << running.otherHost();
+    }
 
     SentuneMain main;
     qtUi.setOwner(&main);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "UpdaterTestSupport.h"
+#include "platform/Clock.h"
 #include "platform/ProgramLock.h"
 #include "testsupport/KleinesDateisystem.h"
 #include "testsupport/Schreibprobe.h"
@@ -289,6 +290,57 @@ TEST(UpdateEngine, RunningCorvaneIsLeftAloneAndNamed) {
     EXPECT_TRUE(w.ui.messages().empty());
 }
 
+// Corvane's folder on a share, Corvane started from it on another machine:
+// its lock file names that machine, and no lock of the system's reaches this
+// one. Corvane counts as running; the user is told which machine holds it
+// and how to free it when that machine is gone. Once the user has deleted
+// the lock file, the update goes through.
+TEST(UpdateEngine, CorvaneStartedOnAnotherMachineIsLeftAloneAndItsMachineNamed) {
+    World w;
+    w.recordCorvane();
+    w.recordSentune();
+    w.fullUpdate();
+    w.oldInstallation();
+    const QString sperrdatei = w.cv() + QStringLiteral("/corvane.lock");
+    w.put(QStringLiteral("corvane/corvane.lock"), "4711\ncorvane\nleitstelle-2\n");
+    {
+        // Written a minute ago: no starting program's file.
+        QFile lock(sperrdatei);
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            lock.setFileTime(platform::now().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+
+    FileOps ops;
+    UpdateEngine engine(w.update(), ops);
+    engine.run();
+    const UpdateState &s = engine.state();
+    EXPECT_EQ(w.get(QStringLiteral("corvane/corvane")), QByteArray("corvane old"));
+    EXPECT_EQ(s.resultCode, 8);
+    EXPECT_EQ(lineFor(s, QStringLiteral("corvane/corvane")),
+              QStringLiteral("fehlgeschlagen: %1/corvane – Corvane läuft noch auf dem Rechner "
+                             "„leitstelle-2“")
+                  .arg(w.cv()));
+    ASSERT_EQ(w.ui.messages().size(), 1u);
+    EXPECT_EQ(w.ui.messages().front().text,
+              QStringLiteral("Das Programm Corvane ist\rnoch aktiv!\r\r"
+                             "Corvane wurde auf dem Rechner „leitstelle-2“ gestartet.\r\n"
+                             "Beenden Sie Corvane dort. Läuft jener Rechner nicht mehr, löschen "
+                             "Sie die Sperrdatei\r\n%1\r\r"
+                             "Beenden Sie Corvane vor\rDurchführung dieses Updates.")
+                  .arg(sperrdatei));
+    EXPECT_EQ(w.get(QStringLiteral("corvane/corvane.lock")),
+              QByteArray("4711\ncorvane\nleitstelle-2\n"))
+        << "the lock stays as that machine wrote it";
+
+    ASSERT_TRUE(QFile::remove(sperrdatei));
+    w.ui.clear();
+    engine.run();
+    EXPECT_EQ(engine.state().resultCode, 0);
+    EXPECT_EQ(w.get(QStringLiteral("corvane/corvane")), w.get(QStringLiteral("update/corvane")));
+    EXPECT_TRUE(w.ui.messages().empty());
+}
+
 // Fault: the one writer's seam, at every system call of the whole update.
 // The copy the failure meets is listed as failed and its target stays whole
 // with its permissions; every other copy is made; no temporary file is
@@ -322,7 +374,8 @@ TEST(UpdateEngine, ACopyBreakingOffKeepsTheOldFile) {
         },
         [&](bool ok, int, int) {
             EXPECT_FALSE(ok);
-            EXPECT_TRUE(w->temporaryFiles().isEmpty()) << w->temporaryFiles().join(' ').toStdString();
+            EXPECT_TRUE(w->temporaryFiles().isEmpty())
+                << w->temporaryFiles().join(' ').toStdString();
             int fehlgeschlagen = 0;
             bool zaehlt = false;
             QString welche;
@@ -331,8 +384,8 @@ TEST(UpdateEngine, ACopyBreakingOffKeepsTheOldFile) {
                 if (f.outcome == FileReport::Failed) {
                     ++fehlgeschlagen;
                     welche = f.text();
-                    zaehlt = !f.name.endsWith(QStringLiteral(".dll")) &&
-                             f.step != UpdateStep::Firmware;
+                    zaehlt =
+                        !f.name.endsWith(QStringLiteral(".dll")) && f.step != UpdateStep::Firmware;
                     EXPECT_TRUE(f.text().startsWith(QStringLiteral("fehlgeschlagen: ")));
                     const auto alt = vorher.find(ziel);
                     if (alt == vorher.end()) {
