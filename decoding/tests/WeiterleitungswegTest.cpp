@@ -578,9 +578,14 @@ TEST(Weiterleitungsweg, ARowAnotherProgramClaimedIsLeftToItUntilThatProgramIsGon
                            f.zeit.toString();
     }
     ASSERT_TRUE(sql(kBleibt));
+    // This program queued the first row once and sent it, before the other
+    // took it over: its key stays while the row is there.
+    const QString frueherEigen = schluessel(ersteZeile(), faelle[0].satz, kennung());
+    sendedatei("\\k" + frueherEigen.toLatin1() + " \r\n");
 
     EXPECT_EQ(Weiterleitungen_Einreihen(), genommen.size());
     EXPECT_EQ(gereiht(), genommen);
+    EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
     QStringList erwartet = bleiben;
     for (const QString &g : genommen)
         erwartet << g + QLatin1Char('|') + ich + QLatin1Char('|') + utc(jetzt());
@@ -595,6 +600,8 @@ TEST(Weiterleitungsweg, ARowAnotherProgramClaimedIsLeftToItUntilThatProgramIsGon
     EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
     EXPECT_EQ(gereiht(), genommen);
     EXPECT_EQ(sortiert(ausgang()), sortiert(bleiben));
+    GSM_LoadSendQueue();
+    EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
     // Told only that the rows could not be deleted while they could not.
     const QStringList hinweise = ausgangsHinweise(a.ui);
     ASSERT_EQ(hinweise.size(), 1) << hinweise.join('|').toStdString();
@@ -602,7 +609,8 @@ TEST(Weiterleitungsweg, ARowAnotherProgramClaimedIsLeftToItUntilThatProgramIsGon
 }
 
 // The forwards of a message are claimed by the program that stores it, as
-// they are written. While their rows stay (their deletion refused) and the
+// they are written: queued at once even where the outbox refuses every
+// change after that. While their rows stay (their deletion refused) and the
 // program runs, the claims are renewed once they are an hour old, not
 // before, so no other program takes them over.
 TEST(Weiterleitungsweg, AForwardIsClaimedAsItIsWrittenAndTheClaimRenewedWhileItsRowStays) {
@@ -614,9 +622,12 @@ TEST(Weiterleitungsweg, AForwardIsClaimedAsItIsWrittenAndTheClaimRenewedWhileIts
     MainLoop loop;
     const QString ich = diesesProgramm(a);
     ASSERT_TRUE(sql(kBleibt));
+    ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER fest BEFORE UPDATE ON SMS_Ausgang "
+                                   "BEGIN SELECT RAISE(ABORT, 'Zeile fest'); END")));
     ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
     ASSERT_TRUE(loop.receiveStep());
     EXPECT_EQ(sortiert(gereiht()), sortiert(ref.weiterleitungen));
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER fest")));
     // Each row's program and claim time.
     const auto angesprochen = [&](const QDateTime &zeit) {
         return QStringList(ref.weiterleitungen.size(), ich + QLatin1Char('|') + utc(zeit));

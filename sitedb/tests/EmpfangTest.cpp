@@ -261,37 +261,22 @@ TEST(Empfangstabellen, EinProgrammBeanspruchtNurWasIhmFreiSteht) {
     EXPECT_EQ(ansprueche(), erwartet);
 }
 
-// With nothing free to the program the rows are only read: an outbox that
-// refuses every change still gives them. With a row free, the claim is
-// made under the write lock: while another connection holds it (not waited
-// for here) the claim fails as such, and nothing is claimed; a refused
-// change is a failed claim, not a failed read.
+// With nothing free to the program the rows are only read: while another
+// connection holds the write lock (not waited for here) they are given all
+// the same. With a row free, the claim is made under the write lock: while
+// the other holds it the claim fails as such and nothing is claimed; a
+// refused change is a failed claim as well, not a failed read. Once both
+// are gone the free row is claimed.
 TEST(Empfangstabellen, EinAnspruchBrauchtDieSchreibsperreUndNurWennEtwasFreiIst) {
     FixtureDb db;
     ASSERT_TRUE(db.ok());
     const QDateTime jetzt(QDate(2024, 9, 15), QTime(12, 0), Qt::UTC);
     const QDateTime verfallen = jetzt.addDays(-14);
     const QDateTime erneuern = jetzt.addSecs(-3600);
-    ASSERT_TRUE(zeileMitAnspruch(QStringLiteral("1,eigen"), kIch, utc(jetzt)));
+    ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("1,eigen"), {kIch, jetzt}));
     ASSERT_TRUE(zeileMitAnspruch(QStringLiteral("2,fremd"), kAndere, utc(jetzt)));
-    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER bleibt BEFORE UPDATE ON SMS_Ausgang "
-                                          "BEGIN SELECT RAISE(ABORT, 'bleibt'); END")));
     const DbOhneWarten ohneWarten(dbMain());
     AusgangsSchritt schritt = AusgangsSchritt::Lesen;
-    std::optional<QList<AusgangsSatz>> zeilen =
-        Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt);
-    ASSERT_TRUE(zeilen.has_value());
-    EXPECT_EQ(zeilen->size(), 2);
-
-    ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("3,frei")));
-    const QStringList vorher = ansprueche();
-    zeilen = Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt);
-    EXPECT_FALSE(zeilen.has_value());
-    EXPECT_EQ(schritt, AusgangsSchritt::Beanspruchen);
-    EXPECT_TRUE(DB_LetzterFehler().text.contains(QLatin1String("bleibt")))
-        << DB_LetzterFehler().text.toStdString();
-    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER bleibt")));
-
     {
         QSqlDatabase andere = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                         QStringLiteral("schreibsperre"));
@@ -299,7 +284,14 @@ TEST(Empfangstabellen, EinAnspruchBrauchtDieSchreibsperreUndNurWennEtwasFreiIst)
         ASSERT_TRUE(andere.open());
         QSqlQuery sperre(andere);
         ASSERT_TRUE(sperre.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        schritt = AusgangsSchritt::Lesen;
+        std::optional<QList<AusgangsSatz>> zeilen =
+            Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt);
+        ASSERT_TRUE(zeilen.has_value());
+        EXPECT_EQ(zeilen->size(), 2);
+
+        ASSERT_TRUE(sperre.exec(QStringLiteral("ROLLBACK")));
+        ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("3,frei")));
+        ASSERT_TRUE(sperre.exec(QStringLiteral("BEGIN IMMEDIATE")));
         zeilen = Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt);
         EXPECT_FALSE(zeilen.has_value());
         EXPECT_EQ(schritt, AusgangsSchritt::Beanspruchen);
@@ -309,10 +301,20 @@ TEST(Empfangstabellen, EinAnspruchBrauchtDieSchreibsperreUndNurWennEtwasFreiIst)
         andere.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("schreibsperre"));
-    EXPECT_EQ(ansprueche(), vorher);
+    const QStringList vorher = ansprueche();
+    EXPECT_EQ(vorher.last(), QStringLiteral("3,frei||"));
 
-    zeilen = Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt);
-    ASSERT_TRUE(zeilen.has_value());
+    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER bleibt BEFORE UPDATE ON SMS_Ausgang "
+                                          "BEGIN SELECT RAISE(ABORT, 'bleibt'); END")));
+    schritt = AusgangsSchritt::Lesen;
+    EXPECT_FALSE(Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt).has_value());
+    EXPECT_EQ(schritt, AusgangsSchritt::Beanspruchen);
+    EXPECT_TRUE(DB_LetzterFehler().text.contains(QLatin1String("bleibt")))
+        << DB_LetzterFehler().text.toStdString();
+    EXPECT_EQ(ansprueche(), vorher);
+    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER bleibt")));
+
+    ASSERT_TRUE(Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt).has_value());
     EXPECT_EQ(ansprueche(), (QStringList{"1,eigen|" + kIch + '|' + utc(jetzt),
                                          "2,fremd|" + kAndere + '|' + utc(jetzt),
                                          "3,frei|" + kIch + '|' + utc(jetzt)}));
