@@ -58,39 +58,36 @@
 // them loses its key when the other is opened, and is sent again when the
 // one is opened after that.
 //
-// Several programs, each from its own program folder with its own send
-// queue and modem, may use one site database (offices on a shared site
-// database): the keys of one are not in the file of another, so a row is
-// moved by one program only, the one that claimed it. A claim names the
-// program (its computer and program folder, the folder whose "SMS Send.tmp"
-// holds its keys) and when it was made (Ausgang_Beanspruchen, Empfang.h).
-// A forward is claimed as it is written, by the program that stores its
-// message, in the message's transaction: the program that received it
-// sends it, and the move after the commit has nothing to claim (it writes
-// nothing more than before). A move claims, in one write transaction that
-// reads the rows again, every row no program claims (one an earlier
-// version wrote), and renews the claims of its own rows left (a refused
-// deletion, a full send queue) once they are kAnspruchErneuernNachMinuten
-// old, so that they stay its own while it runs. A row another program
-// claimed is left alone: neither queued nor deleted, and its keys here
-// stay. A claim that was not renewed for kAnspruchVerfaelltNachTagen days
-// is of a program gone for long: the next move of another program takes it
-// over and queues the row (a row that program had queued already and could
-// not delete is then sent once more; one it had not yet queued, as when it
-// was killed right after the commit and never started again, is sent at
-// last). The
-// claim time is UTC, so offices in other time zones agree; clocks wrong by
-// days would take rows over early. A program from the same folder finds its
-// claims its own again after a restart. An earlier version, which knows no
-// claims, moves every row it finds.
+// Several programs, each from its own program folder with its own send queue
+// and modem, may use one site database (offices on a shared site database):
+// the keys of one are not in the file of another, so a row is moved by one
+// program only, the one that claimed it. A claim names the program (its
+// computer and program folder, the folder whose "SMS Send.tmp" holds its keys)
+// and when it was made (Ausgang_Beanspruchen, Empfang.h). A forward is claimed
+// as it is written, by the program that stores its message, in the message's
+// transaction: the program that received it sends it, and the move after the
+// commit has nothing to claim (it writes nothing more than before). A move
+// claims, in one write transaction that reads the rows again, every row no
+// program claims (one an earlier version wrote), and renews the claims of its
+// own rows left (a refused deletion, a full send queue) once they are
+// kAnspruchErneuernNachMinuten old, so that they stay its own while it runs. A
+// row another program claimed is left alone: neither queued nor deleted, and
+// its keys here stay. A claim that was not renewed for
+// kAnspruchVerfaelltNachTagen days is of a program gone for long: the next
+// move of another program takes it over and queues the row (a row that program
+// had queued already and could not delete is then sent once more; one it had
+// not yet queued, as when it was killed right after the commit and never
+// started again, is sent at last). The claim time is UTC, so offices in other
+// time zones agree; clocks wrong by days would take rows over early. A program
+// from the same folder finds its claims its own again after a restart. An
+// earlier version, which knows no claims, moves every row it finds.
 //
 // The user is told once per episode, in a message that does not wait, when
 // the outbox cannot be read, its rows cannot be claimed (a refused update)
-// or cannot be deleted (the table, the
-// database, SQLite's text and what it means for the forwards); the log says
-// it once per episode, the failing statements of the episode are not logged
-// one by one. An episode ends when a move reads the outbox and deletes every
-// row it found.
+// or cannot be deleted (the table, the database, SQLite's text and what it
+// means for the forwards); the log says it once per episode, the failing
+// statements of the episode are not logged one by one. An episode ends when
+// a move reads the outbox and deletes every row it found.
 //
 // Everything here runs on the window thread: the move in the receive step,
 // the checks in the driver's steps.

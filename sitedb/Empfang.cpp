@@ -12,10 +12,6 @@ namespace {
 
 const QString kZeitformat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-}  // namespace
-
-namespace {
-
 // The claim columns of the outbox, which came after it, with their
 // declarations.
 const struct {
