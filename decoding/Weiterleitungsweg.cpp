@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMultiHash>
 #include <QSet>
+#include <QSysInfo>
 
 #include <optional>
 
@@ -19,6 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
 #include "sitedb/Empfang.h"
+#include "sitedb/Globals.h"
 #include "sitedb/Schema.h"
 
 namespace {
@@ -146,10 +148,16 @@ struct Weg {
     // Rows left by the last move, moved again after `pause` calls.
     bool rest = false;
     int pause = 0;
-    // The outbox could not be read or cleared: logged, and told the user
-    // (a lock is not told).
+    // The outbox could not be read, claimed or cleared: logged, and told
+    // the user (a lock is not told).
     bool gestoert = false;
     bool gesagt = false;
+    // The program folder whose identity was worked out last, and the
+    // identity (kept, as working it out reads the file system).
+    QString programmOrdner;
+    QString programm;
+    // Programs whose rows a move left to them, logged once each.
+    QSet<QString> fremdeGemeldet;
 };
 
 Weg &weg() {
@@ -175,6 +183,28 @@ QString pfadTeil(const QByteArray &datei) {
         w.gesehenPfad = hashText(pfad.isEmpty() ? info.absoluteFilePath() : pfad, kPfadStellen);
     }
     return w.gesehenPfad;
+}
+
+// This program's identity in the outbox's claims: the computer and the
+// program folder, whose "SMS Send.tmp" holds the keys of what it queued
+// ("<computer>:<folder>"). One program runs from a folder at a time
+// (GSM_TakeProgramFolder).
+QString programm() {
+    Weg &w = weg();
+    if (w.programm.isEmpty() || w.programmOrdner != Programm.sAppPath) {
+        const QFileInfo ordner(Programm.sAppPath.isEmpty() ? QStringLiteral(".")
+                                                            : Programm.sAppPath);
+        const QString pfad = ordner.canonicalFilePath();
+        w.programmOrdner = Programm.sAppPath;
+        w.programm = QSysInfo::machineHostName() + QLatin1Char(':') +
+                     QDir::toNativeSeparators(pfad.isEmpty() ? ordner.absoluteFilePath() : pfad);
+    }
+    return w.programm;
+}
+
+// This program's claim, made now.
+AusgangsAnspruch anspruchJetzt() {
+    return {programm(), platform::now()};
 }
 
 // Every key the send queue knows, by the row it names: a row is known
@@ -246,6 +276,7 @@ void nichtOffene(const GsmSendKeys &bekannt, const OffeneDatenbank &db, QStringL
 
 enum class Stoerung {
     Lesen,
+    Beanspruchen,
     Loeschen
 };
 
@@ -256,27 +287,40 @@ void meldeStoerung(Stoerung art, const DbFehler &f, const QByteArray &datei) {
     const QString pfad = QDir::toNativeSeparators(QString::fromUtf8(datei));
     if (!w.gestoert)
         qCWarning(lcDecoding).noquote()
-            << (art == Stoerung::Lesen ? "the outbox cannot be read:"
-                                       : "the outbox cannot be cleared:")
+            << (art == Stoerung::Lesen          ? "the outbox cannot be read:"
+                : art == Stoerung::Beanspruchen ? "the outbox's rows cannot be claimed:"
+                                                : "the outbox cannot be cleared:")
             << f.text << "- database" << pfad
-            << (art == Stoerung::Lesen
-                    ? "- its forwards wait"
-                    : "- forwards are sent all the same, their keys kept as sent");
+            << (art == Stoerung::Loeschen ? "- forwards are sent all the same, their keys kept as sent"
+                                          : "- its forwards wait");
     w.gestoert = true;
     if (w.gesagt || f.art == DbFehlerart::Gesperrt)
         return;
     w.gesagt = true;
-    const QString text =
-        art == Stoerung::Lesen
-            ? QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank %1 lässt sich nicht "
-                             "lesen.\r\n\r\n%2\r\n\r\nDie Weiterleitungen darin warten und werden "
-                             "gesendet, sobald die Tabelle wieder gelesen werden kann. Es geht "
-                             "keine verloren.")
-            : QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank %1 lässt sich nicht "
-                             "leeren.\r\n\r\n%2\r\n\r\nDie Weiterleitungen werden trotzdem "
-                             "gesendet, jede einmal. Ihre Zeilen bleiben in SMS_Ausgang und ihre "
-                             "Schlüssel in der Datei \"SMS Send.tmp\", bis die Zeilen gelöscht "
-                             "werden können; dann gehen beide von selbst.");
+    QString text;
+    switch (art) {
+    case Stoerung::Lesen:
+        text = QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank %1 lässt sich nicht "
+                              "lesen.\r\n\r\n%2\r\n\r\nDie Weiterleitungen darin warten und werden "
+                              "gesendet, sobald die Tabelle wieder gelesen werden kann. Es geht "
+                              "keine verloren.");
+        break;
+    case Stoerung::Beanspruchen:
+        text = QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank %1 lässt sich nicht "
+                              "ändern.\r\n\r\n%2\r\n\r\nCorvane vermerkt dort jede Weiterleitung "
+                              "für sich, bevor es sie sendet, damit sie nur einmal gesendet wird, "
+                              "auch wenn mehrere Programme mit Modem die Datenbank benutzen. Die "
+                              "Weiterleitungen darin warten und werden gesendet, sobald die "
+                              "Tabelle wieder geändert werden kann. Es geht keine verloren.");
+        break;
+    case Stoerung::Loeschen:
+        text = QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank %1 lässt sich nicht "
+                              "leeren.\r\n\r\n%2\r\n\r\nDie Weiterleitungen werden trotzdem "
+                              "gesendet, jede einmal. Ihre Zeilen bleiben in SMS_Ausgang und ihre "
+                              "Schlüssel in der Datei \"SMS Send.tmp\", bis die Zeilen gelöscht "
+                              "werden können; dann gehen beide von selbst.");
+        break;
+    }
     platform::ui().notice(text.arg(pfad, f.meldung()),
                           platform::MB_OK | platform::MB_ICONEXCLAMATION,
                           QStringLiteral("SMS-Weiterleitung"));
@@ -325,7 +369,7 @@ bool Weiterleitung_Abgeben(const QString &satz) {
         std::optional<DbOhneLog> ohneLog;
         if (w.eintragenVerweigert)
             ohneLog.emplace();
-        ok = Ausgang_Eintragen(satz);
+        ok = Ausgang_Eintragen(satz, anspruchJetzt());
     }
     if (ok) {
         ++nachricht->imAusgang;
@@ -372,18 +416,36 @@ int Weiterleitungen_Einreihen() {
     const DbOhneWarten ohneWarten(dbMain());
     const DbOhneLog ohneLog;
     const DbFehlerWache wache;
-    const std::optional<QList<AusgangsSatz>> zeilen = Ausgang_Lesen();
+    // The rows free to this program are claimed first (those of a program
+    // gone for long too); rows another program claimed are its own to move.
+    const AusgangsAnspruch anspruch = anspruchJetzt();
+    AusgangsSchritt schritt = AusgangsSchritt::Lesen;
+    const std::optional<QList<AusgangsSatz>> zeilen = Ausgang_Beanspruchen(
+        anspruch, anspruch.zeit.addDays(-kAnspruchVerfaelltNachTagen),
+        anspruch.zeit.addSecs(-60 * kAnspruchErneuernNachMinuten), &schritt);
     if (!zeilen) {
-        meldeStoerung(Stoerung::Lesen, wache.erster(), datei);
+        meldeStoerung(schritt == AusgangsSchritt::Lesen ? Stoerung::Lesen : Stoerung::Beanspruchen,
+                      wache.erster(), datei);
         return 0;
     }
     const OffeneDatenbank db{Empfang_Kennung(), pfadTeil(datei)};
 
     const GsmSendKeys bekannt = GSM_SendKeys();
     const QMultiHash<QString, QString> bekannteZeilen = schluesselJeZeile(bekannt);
+    // Every row there, whoever claimed it: the keys of a row another
+    // program has taken over stay, should it come back to this one.
     QSet<QString> vorhanden;
-    for (const AusgangsSatz &a : *zeilen)
+    QSet<QString> fremde;
+    for (const AusgangsSatz &a : *zeilen) {
         vorhanden.insert(Schluessel::von(a, db.teil()).zeile());
+        if (a.programm != anspruch.programm)
+            fremde.insert(a.programm);
+    }
+    for (const QString &p : std::as_const(fremde))
+        if (!w.fremdeGemeldet.contains(p)) {
+            w.fremdeGemeldet.insert(p);
+            qCInfo(lcDecoding).noquote() << "outbox rows claimed by" << p << "are left to it";
+        }
 
     int bewegt = 0;
     bool voll = false;
@@ -392,6 +454,8 @@ int Weiterleitungen_Einreihen() {
     QStringList behalten;
     std::optional<DbFehler> verweigert;
     for (const AusgangsSatz &a : *zeilen) {
+        if (a.programm != anspruch.programm)
+            continue;
         const Schluessel s = Schluessel::von(a, db.teil());
         const QString schluessel = s.alsText();
         const QStringList frueher = bekannteZeilen.values(s.zeile());

@@ -6,22 +6,25 @@
 // 1. While a received message is stored in its transaction (Empfange_Naechste),
 //    the forwards its readings make (GSM_WriteMsgLog) go into the outbox
 //    (SMS_Ausgang) of that transaction (AusgangDerNachricht), so they exist
-//    exactly when the message does. When the outbox refuses one (a trigger,
-//    a damaged table), the message is not stored: its transaction is rolled
-//    back and it waits in the receive queue, to be stored with its forwards
-//    once the outbox takes them (Nachrichtenempfang.h tells the user).
+//    exactly when the message does, each claimed by this program (below).
+//    When the outbox refuses one (a trigger, a damaged table), the message
+//    is not stored: its transaction is rolled back and it waits in the
+//    receive queue, to be stored with its forwards once the outbox takes
+//    them (Nachrichtenempfang.h tells the user).
 // 2. After the commit the outbox is moved into the send queue
-//    (Weiterleitungen_Einreihen): each row is queued with its key (below),
-//    and deleted once the send queue's file holds it.
+//    (Weiterleitungen_Einreihen): each row this program has claimed is
+//    queued with its key (below), and deleted once the send queue's file
+//    holds it.
 // 3. The driver sends a keyed record like any other. When it leaves the
 //    queue its key stays in "SMS Send.tmp" as sent, in the same change of
 //    the file, until a move has seen its row gone.
 // So a row that stays in the outbox (its deletion refused for good, a kill
 // between the queueing and the deletion) is recognised by every later move,
 // which queues nothing for it and tries its deletion again; once the row is
-// gone its key goes too. Each forward is queued once and sent once, and
-// nothing holds it back: not a row that cannot be deleted, not a database
-// that is not open or is another one. The one span in which a kill sends a
+// gone its key goes too. Each forward is queued once and sent once, by one
+// program however many use the database (the claims, below), and nothing
+// holds it back: not a row that cannot be deleted, not a database that is
+// not open or is another one. The one span in which a kill sends a
 // forward twice is that of every SMS the program sends: from the moment its
 // PDU is written to the modem until its removal is in "SMS Send.tmp" (the
 // modem keeps no record of what it sent). While the send queue's file
@@ -55,12 +58,36 @@
 // them loses its key when the other is opened, and is sent again when the
 // one is opened after that.
 //
+// Several programs, each from its own program folder with its own send queue
+// and modem, may use one site database (offices on a shared site database):
+// the keys of one are not in the file of another, so a row is moved by one
+// program only, the one that claimed it. A claim names the program (its
+// computer and program folder, the folder whose "SMS Send.tmp" holds its keys)
+// and when it was made (Ausgang_Beanspruchen, Empfang.h). A forward is claimed
+// as it is written, by the program that stores its message, in the message's
+// transaction: the program that received it sends it, and the move after the
+// commit has nothing to claim (it writes nothing more than before). A move
+// claims, in one write transaction that reads the rows again, every row no
+// program claims (one an earlier version wrote), and renews the claims of its
+// own rows left (a refused deletion, a full send queue) once they are
+// kAnspruchErneuernNachMinuten old, so that they stay its own while it runs. A
+// row another program claimed is left alone: neither queued nor deleted, and
+// its keys here stay. A claim that was not renewed for
+// kAnspruchVerfaelltNachTagen days is of a program gone for long: the next
+// move of another program takes it over and queues the row (a row that program
+// had queued already and could not delete is then sent once more; one it had
+// not yet queued, as when it was killed right after the commit and never
+// started again, is sent at last). The claim time is UTC, so offices in other
+// time zones agree; clocks wrong by days would take rows over early. A program
+// from the same folder finds its claims its own again after a restart. An
+// earlier version, which knows no claims, moves every row it finds.
+//
 // The user is told once per episode, in a message that does not wait, when
-// the outbox cannot be read or its rows cannot be deleted (the table, the
-// database, SQLite's text and what it means for the forwards); the log says
-// it once per episode, the failing statements of the episode are not logged
-// one by one. An episode ends when a move reads the outbox and deletes every
-// row it found.
+// the outbox cannot be read, its rows cannot be claimed (a refused update)
+// or cannot be deleted (the table, the database, SQLite's text and what it
+// means for the forwards); the log says it once per episode, the failing
+// statements of the episode are not logged one by one. An episode ends when
+// a move reads the outbox and deletes every row it found.
 //
 // Everything here runs on the window thread: the move in the receive step,
 // the checks in the driver's steps.
@@ -107,15 +134,17 @@ bool Weiterleitung_Abgeben(const QString &satz);
 // After the commit of the message: the outbox is moved when it got rows.
 void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w);
 
-// Moves the outbox into the send queue, oldest first: a row whose key the
-// send queue does not know (waiting or sent) is queued with its key; every
-// row is deleted once the send queue's file holds it, and the key of a
-// deleted row is let go; keys of the open database whose rows are gone are
-// let go as well, and those of databases not open for kVergessenNachTagen
-// days. A record the send queue refuses (a number it does not take, a text
+// Moves the outbox into the send queue, oldest first, after claiming the
+// rows free to this program: of the rows it has claimed, one whose key the
+// send queue does not know (waiting or sent) is queued with its key; each
+// is deleted once the send queue's file holds it, and the key of a deleted
+// row is let go; keys of the open database whose rows are gone are let go
+// as well, and those of databases not open for kVergessenNachTagen days.
+// Rows of another program stay as they are. A record the send queue refuses (a number it does not take, a text
 // too long) is dropped with a warning; when the send queue is full the rest
 // waits. Rows left (the full queue, a file that does not hold them yet, a
-// row that could not be deleted, an outbox that could not be read) are
+// row that could not be deleted, an outbox that could not be read or
+// claimed) are
 // moved again by Weiterleitungen_Nachsehen. Without an open database nothing
 // is moved and the move waits for one; while another program has the
 // program folder's send queue (GSM_FolderElsewhere) the rows wait for it.
@@ -138,6 +167,14 @@ inline constexpr int kAusgangPause = 10;
 // only databases given up for good add to the file, until this time has
 // passed.
 inline constexpr int kVergessenNachTagen = 400;
+
+// Days after which a claim not renewed is taken over: a program that sends
+// forwards runs every working day, and one not seen for two weeks (longer
+// than a holiday closing) is taken to be gone.
+inline constexpr int kAnspruchVerfaelltNachTagen = 14;
+// Minutes after which a move renews the claims of its rows left: often
+// enough for any clock, rarely enough not to write at every move.
+inline constexpr int kAnspruchErneuernNachMinuten = 60;
 
 // Forgets what the road knows of the run (the last move, rows left, an
 // episode told): the next Weiterleitungen_Nachsehen moves the outbox. A new

@@ -1,6 +1,7 @@
 #include "sitedb/Empfang.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -11,11 +12,41 @@ namespace {
 
 const QString kZeitformat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// The claim columns of the outbox, which came after it, with their
+// declarations.
+const struct {
+    const char *name;
+    const char *deklaration;
+} kAnspruchSpalten[] = {
+    {"Programm", "TEXT"},
+    {"Beansprucht", "TEXT"},
+};
+
+// The columns of the outbox on `db`, lower case; empty when it cannot be
+// read.
+QSet<QString> ausgangSpalten(QSqlDatabase db) {
+    QSet<QString> spalten;
+    QSqlQuery q(db);
+    if (!SqlAusfuehren(q, QStringLiteral("PRAGMA table_info(SMS_Ausgang)")))
+        return spalten;
+    while (q.next())
+        spalten.insert(q.value(1).toString().toLower());
+    return spalten;
+}
+
+bool anspruchSpaltenDa(const QSet<QString> &spalten) {
+    for (const auto &s : kAnspruchSpalten)
+        if (!spalten.contains(QString::fromLatin1(s.name).toLower()))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool Empfang_TabellenVorhanden(QSqlDatabase db) {
     return DB_TabelleVorhanden(db, QStringLiteral("SMS_Empfang")) &&
-           DB_TabelleVorhanden(db, QStringLiteral("SMS_Ausgang"));
+           DB_TabelleVorhanden(db, QStringLiteral("SMS_Ausgang")) &&
+           anspruchSpaltenDa(ausgangSpalten(db));
 }
 
 bool Empfang_TabellenAnlegen(QSqlDatabase db) {
@@ -25,15 +56,26 @@ bool Empfang_TabellenAnlegen(QSqlDatabase db) {
     if (!t.ok())
         return false;
     QSqlQuery q(db);
-    return SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS SMS_Empfang ("
-                                           "Schluessel TEXT PRIMARY KEY NOT NULL, "
-                                           "Eingang TEXT NOT NULL)")) &&
-           SqlAusfuehren(q, QStringLiteral("CREATE INDEX IF NOT EXISTS SMS_Empfang_Eingang "
-                                           "ON SMS_Empfang (Eingang)")) &&
-           SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS SMS_Ausgang ("
-                                           "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                           "Satz TEXT NOT NULL)")) &&
-           t.commit();
+    if (!SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS SMS_Empfang ("
+                                         "Schluessel TEXT PRIMARY KEY NOT NULL, "
+                                         "Eingang TEXT NOT NULL)")) ||
+        !SqlAusfuehren(q, QStringLiteral("CREATE INDEX IF NOT EXISTS SMS_Empfang_Eingang "
+                                         "ON SMS_Empfang (Eingang)")) ||
+        !SqlAusfuehren(q, QStringLiteral("CREATE TABLE IF NOT EXISTS SMS_Ausgang ("
+                                         "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                         "Satz TEXT NOT NULL, Programm TEXT, Beansprucht TEXT)")))
+        return false;
+    // An outbox of an earlier version: the columns it lacks. They may stay
+    // empty, so the earlier version's writes still fit.
+    const QSet<QString> spalten = ausgangSpalten(db);
+    if (spalten.isEmpty())
+        return false;
+    for (const auto &s : kAnspruchSpalten)
+        if (!spalten.contains(QString::fromLatin1(s.name).toLower()) &&
+            !SqlAusfuehren(q, QStringLiteral("ALTER TABLE SMS_Ausgang ADD COLUMN %1 %2")
+                                  .arg(QLatin1String(s.name), QLatin1String(s.deklaration))))
+            return false;
+    return t.commit();
 }
 
 int Empfang_Aufraeumen(QSqlDatabase db, const QDateTime &vor) {
@@ -94,22 +136,89 @@ bool Empfang_Eintragen(const QString &schluessel, const QDateTime &zeit) {
         .ausfuehren({schluessel, zeit.toString(kZeitformat)});
 }
 
-bool Ausgang_Eintragen(const QString &satz) {
-    return GemerkteAnweisung(dbMain(), QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES (?)"))
-        .ausfuehren({satz});
+namespace {
+
+QString utcText(const QDateTime &zeit) {
+    return zeit.toUTC().toString(kZeitformat);
 }
 
-std::optional<QList<AusgangsSatz>> Ausgang_Lesen() {
+// The rows of the outbox, oldest first, and whether any is free to the
+// claim: `frei` is a condition on a row with the parameters `freiWerte`.
+std::optional<QList<AusgangsSatz>> ausgangLesen(const QString &frei, const QVariantList &freiWerte,
+                                                bool *freieDa) {
     QList<AusgangsSatz> saetze;
     QSqlQuery q(dbMain());
-    if (!SqlAusfuehren(q, QStringLiteral("SELECT ID, Satz FROM SMS_Ausgang ORDER BY ID")))
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("SELECT ID, Satz, Programm, %1 FROM SMS_Ausgang ORDER BY ID")
+                           .arg(frei),
+                       freiWerte))
         return std::nullopt;
-    while (q.next())
-        saetze.append({q.value(0).toLongLong(), q.value(1).toString()});
+    while (q.next()) {
+        saetze.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
+        if (freieDa && q.value(3).toInt() != 0)
+            *freieDa = true;
+    }
     // A row that cannot be read ends the rows early: then the rest is not
     // known.
     if (q.lastError().isValid())
         return std::nullopt;
+    return saetze;
+}
+
+}  // namespace
+
+bool Ausgang_Eintragen(const QString &satz, const AusgangsAnspruch &anspruch) {
+    if (anspruch.programm.isEmpty())
+        return GemerkteAnweisung(dbMain(),
+                                 QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES (?)"))
+            .ausfuehren({satz});
+    return GemerkteAnweisung(
+               dbMain(),
+               QStringLiteral(
+                   "INSERT INTO SMS_Ausgang (Satz, Programm, Beansprucht) VALUES (?, ?, ?)"))
+        .ausfuehren({satz, anspruch.programm, utcText(anspruch.zeit)});
+}
+
+std::optional<QList<AusgangsSatz>> Ausgang_Lesen() {
+    return ausgangLesen(QStringLiteral("0"), {}, nullptr);
+}
+
+std::optional<QList<AusgangsSatz>> Ausgang_Beanspruchen(const AusgangsAnspruch &anspruch,
+                                                        const QDateTime &verfallen,
+                                                        const QDateTime &erneuern,
+                                                        AusgangsSchritt *gescheitert) {
+    const auto scheitern = [&](AusgangsSchritt schritt) {
+        if (gescheitert)
+            *gescheitert = schritt;
+        return std::nullopt;
+    };
+    const QString frei = QStringLiteral(
+        "(Programm IS NULL OR Programm = '' OR Beansprucht IS NULL OR Beansprucht < ? OR "
+        "(Programm = ? AND Beansprucht < ?))");
+    const QVariantList freiWerte = {utcText(verfallen), anspruch.programm, utcText(erneuern)};
+    bool freieDa = false;
+    std::optional<QList<AusgangsSatz>> saetze = ausgangLesen(frei, freiWerte, &freieDa);
+    if (!saetze)
+        return scheitern(AusgangsSchritt::Lesen);
+    if (!freieDa)
+        return saetze;
+    // What is free is decided again under the write lock: another program
+    // may have claimed a row since it was read.
+    DbTransaktion t(dbMain());
+    if (!t.ok())
+        return scheitern(AusgangsSchritt::Beanspruchen);
+    QSqlQuery q(dbMain());
+    if (!SqlAusfuehren(q,
+                       QStringLiteral("UPDATE SMS_Ausgang SET Programm = ?, Beansprucht = ? "
+                                      "WHERE %1")
+                           .arg(frei),
+                       QVariantList{anspruch.programm, utcText(anspruch.zeit)} + freiWerte))
+        return scheitern(AusgangsSchritt::Beanspruchen);
+    saetze = ausgangLesen(QStringLiteral("0"), {}, nullptr);
+    if (!saetze)
+        return scheitern(AusgangsSchritt::Lesen);
+    if (!t.commit())
+        return scheitern(AusgangsSchritt::Beanspruchen);
     return saetze;
 }
 

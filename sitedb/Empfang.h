@@ -4,7 +4,13 @@
 //     and when it was stored). A message whose key has a receipt is not
 //     decoded again.
 //   - SMS_Ausgang: forward SMS written together with their message, waiting to
-//     be moved into the send queue.
+//     be moved into the send queue, each with the program that claimed it
+//     (Programm: its computer and program folder, "<computer>:<folder>") and
+//     when it claimed it (Beansprucht, UTC, "yyyy-MM-dd HH:mm:ss"). Several
+//     programs may use one site database; a row is moved by the one that
+//     claimed it. Both columns came after the table: an outbox of an earlier
+//     version gets them at the opening. An earlier version, which knows
+//     neither, still writes and moves rows (it leaves them empty).
 //   - Datenbankkennung: one row, the database's identity: 16 random hex
 //     digits made once, which the file keeps whatever its name or place (a
 //     copy keeps it too). The forward's key names the database by it.
@@ -21,10 +27,11 @@
 // Months a receipt is kept.
 inline constexpr int kEmpfangAufbewahrungMonate = 6;
 
-// Creates the two tables on `db` when they are missing, in one transaction.
-// True when they exist afterwards.
+// Creates the two tables on `db` when they are missing and adds the claim
+// columns to an outbox made without them, in one transaction. True when
+// they exist afterwards.
 bool Empfang_TabellenAnlegen(QSqlDatabase db);
-// Whether both tables exist on `db`.
+// Whether both tables exist on `db`, the outbox with its claim columns.
 bool Empfang_TabellenVorhanden(QSqlDatabase db);
 // Removes the receipts stored before `vor` on `db`; the number removed, -1 on
 // failure.
@@ -47,11 +54,38 @@ bool Empfang_Eintragen(const QString &schluessel, const QDateTime &zeit);
 // database (AUTOINCREMENT).
 struct AusgangsSatz {
     qint64 id = 0;
-    QString satz;  // the send-queue record
+    QString satz;      // the send-queue record
+    QString programm;  // the program that claimed it; empty: none
 };
-// Puts a send-queue record into the outbox.
-bool Ausgang_Eintragen(const QString &satz);
+// A program's claim of outbox rows: its identity and the moment (any time
+// zone; stored as UTC).
+struct AusgangsAnspruch {
+    QString programm;
+    QDateTime zeit;
+};
+// Puts a send-queue record into the outbox, claimed by `anspruch` (by none
+// when it names no program).
+bool Ausgang_Eintragen(const QString &satz, const AusgangsAnspruch &anspruch = {});
 // The waiting records, oldest first; none when the table cannot be read.
 std::optional<QList<AusgangsSatz>> Ausgang_Lesen();
+
+// Which step of Ausgang_Beanspruchen failed.
+enum class AusgangsSchritt {
+    Lesen,
+    Beanspruchen,
+};
+// The waiting records, oldest first, after `anspruch.programm` has claimed
+// for itself at `anspruch.zeit`, in one write transaction that reads them
+// again, every row free to it: a row no program claims, one whose claim was
+// made before `verfallen` (its program gone for long), and one of its own
+// claimed before `erneuern` (renewed, so that it does not fall to another
+// while the program runs). A row another program claimed since `verfallen`
+// stays that program's. When no row is free, the rows are only read (no
+// write). None when they cannot be read or claimed: then `gescheitert`,
+// where given, says which.
+std::optional<QList<AusgangsSatz>> Ausgang_Beanspruchen(const AusgangsAnspruch &anspruch,
+                                                        const QDateTime &verfallen,
+                                                        const QDateTime &erneuern,
+                                                        AusgangsSchritt *gescheitert = nullptr);
 // Removes one record from the outbox.
 bool Ausgang_Entfernen(qint64 id);

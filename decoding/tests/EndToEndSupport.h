@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "SduTestUtil.h"
@@ -277,6 +278,60 @@ inline Lauf starte(const Anlage &a, testsupport::SimModem &sim, const QStringLis
     l.code = p.exitCode();
     l.ausgabe = QString::fromUtf8(p.readAll());
     return l;
+}
+
+// An office's program on the site's database: its own program folder, its
+// own simulated modem, and its arguments.
+struct Buero {
+    QString ordner;
+    testsupport::SimModem *sim = nullptr;
+    QStringList extra;
+};
+
+// Runs the programs side by side, each with modem type 1 on its folder and
+// modem and the site's database, until each has ended (at most four
+// minutes, then it is killed); the modems answer meanwhile.
+inline std::vector<Lauf> starteNebeneinander(const Anlage &a, const std::vector<Buero> &programme) {
+    std::vector<std::unique_ptr<QProcess>> prozesse;
+    std::vector<Lauf> laeufe(programme.size());
+    for (const Buero &p : programme) {
+        auto prozess = std::make_unique<QProcess>();
+        prozess->setProgram(QStringLiteral(CORVANE_E2E_RUNNER));
+        prozess->setArguments(QStringList{p.ordner, a.db.path(), p.sim->slavePath(),
+                                          QStringLiteral("1"), jetzt().toString(Qt::ISODate)} +
+                              p.extra);
+        prozess->setProcessChannelMode(QProcess::MergedChannels);
+        prozess->start();
+        prozesse.push_back(std::move(prozess));
+    }
+    for (size_t i = 0; i < prozesse.size(); ++i)
+        laeufe[i].gestartet = prozesse[i]->waitForStarted(30000);
+    QDeadlineTimer frist(240000);
+    for (;;) {
+        bool alleBeendet = true;
+        for (size_t i = 0; i < prozesse.size(); ++i) {
+            if (!laeufe[i].gestartet || laeufe[i].beendet)
+                continue;
+            programme[i].sim->service(1);
+            if (prozesse[i]->waitForFinished(1) || prozesse[i]->state() == QProcess::NotRunning)
+                laeufe[i].beendet = true;
+            else
+                alleBeendet = false;
+        }
+        if (alleBeendet || frist.hasExpired())
+            break;
+    }
+    for (size_t i = 0; i < prozesse.size(); ++i) {
+        QProcess &p = *prozesse[i];
+        if (!laeufe[i].beendet) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        laeufe[i].status = p.exitStatus();
+        laeufe[i].code = p.exitCode();
+        laeufe[i].ausgabe = QString::fromUtf8(p.readAll());
+    }
+    return laeufe;
 }
 
 #endif

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSysInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlQuery>
@@ -892,4 +893,82 @@ TEST(KillCampaign, ASecondProgramFromTheSameFolderLeavesTheModemAndTheQueuesAlon
     const Lauf zuletzt = starte(a, sim, {QStringLiteral("--max-ticks"), QStringLiteral("20000")});
     ASSERT_EQ(zuletzt.code, 0) << zuletzt.ausgabe.toStdString();
     pruefeAbschluss(a, sim, nachrichten, ref, Unterwegs(sim));
+}
+
+// Two offices on one site database, each with its program run from a folder
+// of its own with its own modem (e2e_runner twice, side by side); the
+// sensors' messages arrive on either SIM. Every message is stored once and
+// every forward goes out exactly once, from one of the two modems, whether
+// the outbox's rows can be deleted or their deletion is refused for good.
+// Then each row stays claimed by the program that sent it, and each
+// program's send queue's file keeps the keys of its own rows, and only those.
+TEST(KillCampaign, TwoOfficesOnOneDatabaseSendEachForwardOnce) {
+    const std::vector<SimSms> nachrichten = kampagnenNachrichten(33);
+    // The copy of an earlier message is left out: one SMS reaches one modem.
+    const std::vector<SimSms> verschieden(nachrichten.begin(), nachrichten.end() - 1);
+    const Referenz ref = referenz(verschieden);
+    ASSERT_GE(ref.weiterleitungen.size(), 20);
+    const QStringList langsam = {QStringLiteral("--max-ticks"), QStringLiteral("20000")};
+    for (const bool verweigert : {false, true}) {
+        SCOPED_TRACE(verweigert ? "the deletion refused" : "the rows deleted");
+        ProzessAnlage a;
+        ASSERT_TRUE(a.ok);
+        QTemporaryDir zweiterOrdner;
+        ASSERT_TRUE(kopiereBaum(a.app.path(), zweiterOrdner.path()));
+        testsupport::SimModem zweiteSim;
+        ASSERT_TRUE(zweiteSim.isOpen());
+        zweiteSim.setSimPin(QStringLiteral("1234"));
+        testsupport::SimModem *const sims[] = {&a.sim, &zweiteSim};
+        for (size_t i = 0; i < verschieden.size(); ++i) {
+            SimSms n = verschieden[i];
+            n.slot = int(i / 2) + 1;
+            sims[i % 2]->storeSms(n.slot, n.pdu(), n.gelesen);
+        }
+        if (verweigert) {
+            ASSERT_TRUE(ausgangVerweigert(a, true));
+        }
+
+        const std::vector<Lauf> laeufe = starteNebeneinander(
+            a, {{a.app.path(), &a.sim, langsam}, {zweiterOrdner.path(), &zweiteSim, langsam}});
+        for (const Lauf &l : laeufe) {
+            ASSERT_TRUE(l.beendet);
+            EXPECT_EQ(l.code, 0) << l.ausgabe.toStdString();
+        }
+        EXPECT_EQ(sortiert(a.sim.sentPdus() + zweiteSim.sentPdus()),
+                  weiterleitungsPdus(ref.weiterleitungen, 1));
+        EXPECT_FALSE(a.sim.sentPdus().isEmpty());
+        EXPECT_FALSE(zweiteSim.sentPdus().isEmpty());
+
+        ASSERT_TRUE(a.db.connect());
+        EXPECT_EQ(bestand(), ref.bestand);
+        EXPECT_EQ(a.db.count(QStringLiteral("SMS_Empfang")), int(verschieden.size()));
+        QMap<QString, int> zeilenVon;
+        QSqlQuery q(dbMain());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Programm FROM SMS_Ausgang")));
+        while (q.next())
+            ++zeilenVon[q.value(0).toString()];
+        DB_Schliessen();
+        int zeilen = 0;
+        for (int n : std::as_const(zeilenVon))
+            zeilen += n;
+        EXPECT_EQ(zeilen, verweigert ? int(ref.weiterleitungen.size()) : 0);
+        // A program: its computer and folder.
+        for (const QString &ordner : {a.app.path(), zweiterOrdner.path()}) {
+            const QString programm = QSysInfo::machineHostName() + QLatin1Char(':') +
+                                     QDir::toNativeSeparators(QFileInfo(ordner).canonicalFilePath());
+            // The keys its send queue's file holds, as that program loads them.
+            const QString vorher = Programm.sAppPath;
+            Programm.sAppPath = ordner + QLatin1Char('/');
+            GSM_LoadSendQueue();
+            const GsmSendKeys schluessel = GSM_SendKeys();
+            Programm.sAppPath = vorher;
+            GSM_LoadSendQueue();
+            EXPECT_TRUE(schluessel.waiting.isEmpty());
+            EXPECT_EQ(int(schluessel.sent.size()), zeilenVon.value(programm))
+                << programm.toStdString() << "\n"
+                << schluessel.sent.join(' ').toStdString();
+            zeilenVon.remove(programm);
+        }
+        EXPECT_TRUE(zeilenVon.isEmpty()) << zeilenVon.firstKey().toStdString();
+    }
 }

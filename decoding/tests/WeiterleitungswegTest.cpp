@@ -1,7 +1,9 @@
 // The forward's road through the real main loop, the real queue files and the
 // simulated modem: a forward whose outbox row cannot be deleted is sent once
 // and told once; a forward is sent once across a database that is not open,
-// a switch of database, and a send queue's file of the earlier version.
+// a switch of database, and a send queue's file of the earlier version; a
+// row another program claimed is left to it until that program is gone for
+// long.
 #include "EndToEndSupport.h"
 
 #include <QCryptographicHash>
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 #include "decoding/Nachrichtenempfang.h"
 #include "decoding/Weiterleitungsweg.h"
@@ -490,4 +493,200 @@ TEST(Weiterleitungsweg, AMessageWhoseForwardTheOutboxRefusesWaitsWithItsForwards
         gereiht << GSM_SendSlot(i);
     EXPECT_EQ(sortiert(gereiht), sortiert(ref.weiterleitungen));
     EXPECT_EQ(GSM_SendKeys().waiting.size(), 2);
+}
+
+namespace {
+
+// This program's identity in the outbox, worked out here: the computer and
+// the program folder.
+QString diesesProgramm(const Anlage &a) {
+    return QSysInfo::machineHostName() + QLatin1Char(':') +
+           QDir::toNativeSeparators(QFileInfo(a.app.path()).canonicalFilePath());
+}
+
+// A time as the outbox keeps it (UTC).
+QString utc(const QDateTime &t) {
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The outbox: "Satz|Programm|Beansprucht" per row, in their order.
+QStringList ausgang() {
+    QStringList z;
+    QSqlQuery q(dbMain());
+    EXPECT_TRUE(
+        q.exec(QStringLiteral("SELECT Satz, Programm, Beansprucht FROM SMS_Ausgang ORDER BY ID")));
+    while (q.next())
+        z << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                 q.value(2).toString();
+    return z;
+}
+
+bool zeileMitAnspruch(const QString &satz, const QVariant &programm, const QVariant &zeit) {
+    QSqlQuery q(dbMain());
+    q.prepare(
+        QStringLiteral("INSERT INTO SMS_Ausgang (Satz, Programm, Beansprucht) VALUES (?, ?, ?)"));
+    q.addBindValue(satz);
+    q.addBindValue(programm);
+    q.addBindValue(zeit);
+    return q.exec();
+}
+
+// The records waiting in the send queue.
+QStringList gereiht() {
+    QStringList l;
+    for (int i = 1; i <= GSM_SendQueueCount(); ++i)
+        l << GSM_SendSlot(i);
+    return l;
+}
+
+}  // namespace
+
+// Rows in the outbox of a database other programs use too: a row another
+// program claimed is left to it, not queued, not deleted, its claim as it
+// was, as long as that program claimed or renewed it within the limit (a
+// second short of it too); once the limit has passed it is taken over. A
+// row no program claims (an earlier version wrote it) and one this program
+// claimed in an earlier run are its own. What it takes is queued once and
+// deleted, claimed by it until then.
+TEST(Weiterleitungsweg, ARowAnotherProgramClaimedIsLeftToItUntilThatProgramIsGoneForLong) {
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    const QString ich = diesesProgramm(a);
+    const QString anderes = QStringLiteral("BUERO-SUED:C:\\Corvane");
+    const QDateTime grenze = jetzt().addDays(-kAnspruchVerfaelltNachTagen);
+    const struct {
+        QString satz;
+        QVariant programm;
+        QVariant zeit;
+        bool genommen;
+    } faelle[] = {
+        {QStringLiteral("4930,eben beansprucht"), anderes, utc(jetzt()), false},
+        {QStringLiteral("4931,knapp vor der Grenze"), anderes, utc(grenze.addSecs(1)), false},
+        {QStringLiteral("4932,Grenze erreicht"), anderes, utc(grenze), false},
+        {QStringLiteral("4933,Grenze vorbei"), anderes, utc(grenze.addSecs(-1)), true},
+        {QStringLiteral("4934,von keinem"), QVariant(), QVariant(), true},
+        {QStringLiteral("4935,eigener Lauf vorher"), ich, utc(jetzt().addDays(-30)), true},
+    };
+    QStringList bleiben;
+    QStringList genommen;
+    for (const auto &f : faelle) {
+        ASSERT_TRUE(zeileMitAnspruch(f.satz, f.programm, f.zeit));
+        if (f.genommen)
+            genommen << f.satz;
+        else
+            bleiben << f.satz + QLatin1Char('|') + f.programm.toString() + QLatin1Char('|') +
+                           f.zeit.toString();
+    }
+    ASSERT_TRUE(sql(kBleibt));
+    // This program queued the first row once and sent it, before the other
+    // took it over: its key stays while the row is there.
+    const QString frueherEigen = schluessel(ersteZeile(), faelle[0].satz, kennung());
+    sendedatei("\\k" + frueherEigen.toLatin1() + " \r\n");
+
+    EXPECT_EQ(Weiterleitungen_Einreihen(), genommen.size());
+    EXPECT_EQ(gereiht(), genommen);
+    EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
+    QStringList erwartet = bleiben;
+    for (const QString &g : genommen)
+        erwartet << g + QLatin1Char('|') + ich + QLatin1Char('|') + utc(jetzt());
+    EXPECT_EQ(sortiert(ausgang()), sortiert(erwartet));
+    // Each taken row waits with its key; a row left has none here.
+    EXPECT_EQ(GSM_SendKeys().waiting.size(), genommen.size());
+
+    // Moved again: nothing more queued. Without the refusal the taken rows
+    // go, the others stay.
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER bleibt")));
+    EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
+    EXPECT_EQ(gereiht(), genommen);
+    EXPECT_EQ(sortiert(ausgang()), sortiert(bleiben));
+    GSM_LoadSendQueue();
+    EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
+    // Told only that the rows could not be deleted while they could not.
+    const QStringList hinweise = ausgangsHinweise(a.ui);
+    ASSERT_EQ(hinweise.size(), 1) << hinweise.join('|').toStdString();
+    EXPECT_TRUE(hinweise[0].contains(QStringLiteral("lässt sich nicht leeren")));
+}
+
+// The forwards of a message are claimed by the program that stores it, as
+// they are written: queued at once even where the outbox refuses every
+// change after that. While their rows stay (their deletion refused) and the
+// program runs, the claims are renewed once they are an hour old, not
+// before, so no other program takes them over.
+TEST(Weiterleitungsweg, AForwardIsClaimedAsItIsWrittenAndTheClaimRenewedWhileItsRowStays) {
+    const std::vector<SimSms> alle = standardNachrichten();
+    const Referenz ref = referenz({alle[0]});  // two forwarded readings
+    ASSERT_EQ(ref.weiterleitungen.size(), 2);
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    MainLoop loop;
+    const QString ich = diesesProgramm(a);
+    ASSERT_TRUE(sql(kBleibt));
+    ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER fest BEFORE UPDATE ON SMS_Ausgang "
+                                   "BEGIN SELECT RAISE(ABORT, 'Zeile fest'); END")));
+    ASSERT_TRUE(GSM_PutRcvQueue(empfangssatz(alle[0])));
+    ASSERT_TRUE(loop.receiveStep());
+    EXPECT_EQ(sortiert(gereiht()), sortiert(ref.weiterleitungen));
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER fest")));
+    // Each row's program and claim time.
+    const auto angesprochen = [&](const QDateTime &zeit) {
+        return QStringList(ref.weiterleitungen.size(), ich + QLatin1Char('|') + utc(zeit));
+    };
+    const auto ansprueche = [] {
+        QStringList z;
+        for (const QString &zeile : ausgang())
+            z << zeile.section(QLatin1Char('|'), 1);
+        return z;
+    };
+    EXPECT_EQ(ansprueche(), angesprochen(jetzt()));
+
+    const auto schritte = [&] {
+        for (int i = 0; i < 2 * kAusgangPause; ++i)
+            loop.receiveStep();
+    };
+    const QDateTime knapp = jetzt().addSecs(60 * kAnspruchErneuernNachMinuten);
+    a.uhr.set(knapp);
+    schritte();
+    EXPECT_EQ(ansprueche(), angesprochen(jetzt()));
+    const QDateTime spaeter = knapp.addSecs(1);
+    a.uhr.set(spaeter);
+    schritte();
+    EXPECT_EQ(ansprueche(), angesprochen(spaeter));
+    EXPECT_EQ(sortiert(gereiht()), sortiert(ref.weiterleitungen));
+}
+
+// The rows cannot be claimed (the outbox refuses every change; a row of an
+// earlier version waits unclaimed): none is queued, however many receive
+// steps try, the user is told once (the table, the database, SQLite's
+// text), the log says it once. Once the table can be changed, the row is
+// claimed and queued once.
+TEST(Weiterleitungsweg, RowsThatCannotBeClaimedWaitAndAreToldOnce) {
+    testsupport::LogCapture log({"corvane.sitedb", "corvane.decoding"});
+    Anlage a;
+    ASSERT_TRUE(a.ok);
+    MainLoop loop;
+    ASSERT_TRUE(Ausgang_Eintragen(kSatz));
+    ASSERT_TRUE(sql(QStringLiteral("CREATE TRIGGER fest BEFORE UPDATE ON SMS_Ausgang "
+                                   "BEGIN SELECT RAISE(ABORT, 'Zeile fest'); END")));
+    for (int i = 0; i < 3 * kAusgangPause; ++i)
+        loop.receiveStep();
+    EXPECT_EQ(GSM_SendQueueCount(), 0);
+    EXPECT_EQ(ausgang(), QStringList{kSatz + QStringLiteral("||")});
+    const QStringList hinweise = ausgangsHinweise(a.ui);
+    ASSERT_EQ(hinweise.size(), 1) << hinweise.join('|').toStdString();
+    EXPECT_TRUE(hinweise[0].startsWith(QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank ") +
+                                       QDir::toNativeSeparators(a.db.path()) +
+                                       QStringLiteral(" lässt sich nicht ändern.")))
+        << hinweise[0].toStdString();
+    EXPECT_TRUE(hinweise[0].contains(QLatin1String("Zeile fest")));
+    EXPECT_TRUE(hinweise[0].contains(QLatin1String("Es geht keine verloren.")));
+    EXPECT_EQ(ausgangsZeilen(log), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(a.ui.messages().empty()) << a.ui.messageTexts().join('|').toStdString();
+
+    ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER fest")));
+    for (int i = 0; i < 2 * kAusgangPause; ++i)
+        loop.receiveStep();
+    EXPECT_EQ(gereiht(), QStringList{kSatz});
+    EXPECT_EQ(a.db.count(QStringLiteral("SMS_Ausgang")), 0);
+    EXPECT_EQ(ausgangsHinweise(a.ui).size(), 1);
 }

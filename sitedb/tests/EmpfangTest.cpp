@@ -1,6 +1,7 @@
 // The receive road's own tables: receipts of stored messages, the outbox of
-// forwards and the database's identity. They come with the opening, survive
-// compaction, and receipts older than the kept months go at the next opening.
+// forwards with the claims of the programs that move them, and the
+// database's identity. They come with the opening, survive compaction, and
+// receipts older than the kept months go at the next opening.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -47,7 +48,8 @@ TEST(Empfangstabellen, KommenMitDerOeffnungUndAlteQuittungenGehen) {
         ASSERT_TRUE(Oeffne_Datenbank());
         ASSERT_TRUE(Empfang_TabellenVorhanden(dbMain()));
         EXPECT_EQ(spalten(QStringLiteral("SMS_Empfang")), (QStringList{"Schluessel", "Eingang"}));
-        EXPECT_EQ(spalten(QStringLiteral("SMS_Ausgang")), (QStringList{"ID", "Satz"}));
+        EXPECT_EQ(spalten(QStringLiteral("SMS_Ausgang")),
+                  (QStringList{"ID", "Satz", "Programm", "Beansprucht"}));
 
         const QDateTime grenze = kJetzt.addMonths(-kEmpfangAufbewahrungMonate);
         ASSERT_TRUE(Empfang_Eintragen(QStringLiteral("a-alt"), grenze.addSecs(-1)));
@@ -137,4 +139,183 @@ TEST(Empfangstabellen, KomprimierungBehaeltSie) {
     EXPECT_EQ(alleInhalte(), vorher);
     EXPECT_EQ(schluessel(), (QStringList{"k1", "k2"}));
     EXPECT_EQ(Ausgang_Lesen().value_or(QList<AusgangsSatz>()).size(), 1);
+}
+
+// The outbox of an earlier version (ID and Satz alone, a row waiting in it)
+// gets the claim columns at the opening, its row kept and claimed by none;
+// the statements of that version still work on it.
+TEST(Empfangstabellen, EinAusgangOhneAnspruchsspaltenBekommtSieUndBleibtFuerDieFruehereVersion) {
+    testsupport::ScopedFakeUi ui;
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TABLE SMS_Ausgang")));
+    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TABLE SMS_Ausgang (ID INTEGER PRIMARY KEY "
+                                          "AUTOINCREMENT, Satz TEXT NOT NULL)")));
+    ASSERT_TRUE(ausfuehren(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('1,wartet')")));
+    EXPECT_FALSE(Empfang_TabellenVorhanden(dbMain()));
+
+    ASSERT_TRUE(Oeffne_Datenbank());
+    EXPECT_TRUE(Empfang_TabellenVorhanden(dbMain()));
+    EXPECT_EQ(spalten(QStringLiteral("SMS_Ausgang")),
+              (QStringList{"ID", "Satz", "Programm", "Beansprucht"}));
+    EXPECT_EQ(inhalt(QStringLiteral("SMS_Ausgang")), QStringList{"1|1,wartet|<null>|<null>"});
+
+    // The earlier version: its row in, its rows read, one deleted.
+    ASSERT_TRUE(ausfuehren(QStringLiteral("INSERT INTO SMS_Ausgang (Satz) VALUES ('2,alt')")));
+    QSqlQuery q(dbMain());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT ID, Satz FROM SMS_Ausgang ORDER BY ID")));
+    QStringList gelesen;
+    while (q.next())
+        gelesen << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    EXPECT_EQ(gelesen, (QStringList{"1|1,wartet", "2|2,alt"}));
+    ASSERT_TRUE(ausfuehren(QStringLiteral("DELETE FROM SMS_Ausgang WHERE ID = 1")));
+    EXPECT_EQ(inhalt(QStringLiteral("SMS_Ausgang")), QStringList{"2|2,alt|<null>|<null>"});
+    EXPECT_TRUE(ui.messages().empty()) << ui.messageTexts().join('|').toStdString();
+}
+
+namespace {
+
+const QString kIch = QStringLiteral("buero-1:/opt/corvane");
+const QString kAndere = QStringLiteral("buero-2:/opt/corvane");
+
+// A time as the outbox keeps it (UTC).
+QString utc(const QDateTime &t) {
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The outbox's rows: "Satz|Programm|Beansprucht".
+QStringList ansprueche() {
+    QStringList z;
+    QSqlQuery q(dbMain());
+    EXPECT_TRUE(
+        q.exec(QStringLiteral("SELECT Satz, Programm, Beansprucht FROM SMS_Ausgang ORDER BY ID")));
+    while (q.next())
+        z << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
+                 q.value(2).toString();
+    return z;
+}
+
+// Writes an outbox row with its claim (invalid values: NULL).
+bool zeileMitAnspruch(const QString &satz, const QVariant &programm, const QVariant &zeit) {
+    QSqlQuery q(dbMain());
+    q.prepare(
+        QStringLiteral("INSERT INTO SMS_Ausgang (Satz, Programm, Beansprucht) VALUES (?, ?, ?)"));
+    q.addBindValue(satz);
+    q.addBindValue(programm);
+    q.addBindValue(zeit);
+    return q.exec();
+}
+
+}  // namespace
+
+// A program claims the rows free to it, and only those: a row no program
+// claims (a NULL or an empty one, or one without a time), one whose claim
+// is older than the limit, one of its own whose claim is due for renewal.
+// A row another program claimed within the limit (just within it too) stays
+// that program's, and an own claim not yet due stays as it was. The rows
+// are all given back, each with its program.
+TEST(Empfangstabellen, EinProgrammBeanspruchtNurWasIhmFreiSteht) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    const QDateTime jetzt(QDate(2024, 9, 15), QTime(12, 0), Qt::UTC);
+    const QDateTime verfallen = jetzt.addDays(-14);
+    const QDateTime erneuern = jetzt.addSecs(-3600);
+    const struct {
+        const char *satz;
+        QVariant programm;
+        QVariant zeit;
+        QString danach;  // the row's program and time after the claim
+    } faelle[] = {
+        {"1,frei", QVariant(), QVariant(), kIch + '|' + utc(jetzt)},
+        {"2,leer", QString(""), utc(jetzt.addDays(-1)), kIch + '|' + utc(jetzt)},
+        {"3,ohne Zeit", kAndere, QVariant(), kIch + '|' + utc(jetzt)},
+        {"4,verfallen", kAndere, utc(verfallen.addSecs(-1)), kIch + '|' + utc(jetzt)},
+        {"5,gerade noch", kAndere, utc(verfallen), kAndere + '|' + utc(verfallen)},
+        {"6,des anderen", kAndere, utc(jetzt.addSecs(-5)), kAndere + '|' + utc(jetzt.addSecs(-5))},
+        {"7,eigen faellig", kIch, utc(erneuern.addSecs(-1)), kIch + '|' + utc(jetzt)},
+        {"8,eigen frisch", kIch, utc(erneuern), kIch + '|' + utc(erneuern)},
+    };
+    QStringList erwartet;
+    for (const auto &f : faelle) {
+        ASSERT_TRUE(zeileMitAnspruch(QLatin1String(f.satz), f.programm, f.zeit)) << f.satz;
+        erwartet << QLatin1String(f.satz) + QLatin1Char('|') + f.danach;
+    }
+
+    // Told in local time, kept in UTC.
+    const std::optional<QList<AusgangsSatz>> zeilen =
+        Ausgang_Beanspruchen({kIch, jetzt.toLocalTime()}, verfallen, erneuern);
+    ASSERT_TRUE(zeilen.has_value());
+    EXPECT_EQ(ansprueche(), erwartet);
+    QStringList gegeben;
+    for (const AusgangsSatz &a : *zeilen)
+        gegeben << a.satz + QLatin1Char('|') + a.programm;
+    QStringList ohneZeit;
+    for (const QString &e : erwartet)
+        ohneZeit << e.section(QLatin1Char('|'), 0, 1);
+    EXPECT_EQ(gegeben, ohneZeit);
+
+    // Claimed then by the other program: every row the first claimed stays
+    // the first's; of its own, the one due is renewed.
+    ASSERT_TRUE(Ausgang_Beanspruchen({kAndere, jetzt}, verfallen, erneuern).has_value());
+    erwartet[4] = "5,gerade noch|" + kAndere + '|' + utc(jetzt);
+    EXPECT_EQ(ansprueche(), erwartet);
+}
+
+// With nothing free to the program the rows are only read: while another
+// connection holds the write lock (not waited for here) they are given all
+// the same. With a row free, the claim is made under the write lock: while
+// the other holds it the claim fails as such and nothing is claimed; a
+// refused change is a failed claim as well, not a failed read. Once both
+// are gone the free row is claimed.
+TEST(Empfangstabellen, EinAnspruchBrauchtDieSchreibsperreUndNurWennEtwasFreiIst) {
+    FixtureDb db;
+    ASSERT_TRUE(db.ok());
+    const QDateTime jetzt(QDate(2024, 9, 15), QTime(12, 0), Qt::UTC);
+    const QDateTime verfallen = jetzt.addDays(-14);
+    const QDateTime erneuern = jetzt.addSecs(-3600);
+    ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("1,eigen"), {kIch, jetzt}));
+    ASSERT_TRUE(zeileMitAnspruch(QStringLiteral("2,fremd"), kAndere, utc(jetzt)));
+    const DbOhneWarten ohneWarten(dbMain());
+    AusgangsSchritt schritt = AusgangsSchritt::Lesen;
+    {
+        QSqlDatabase andere = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("schreibsperre"));
+        andere.setDatabaseName(db.path());
+        ASSERT_TRUE(andere.open());
+        QSqlQuery sperre(andere);
+        ASSERT_TRUE(sperre.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        std::optional<QList<AusgangsSatz>> zeilen =
+            Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt);
+        ASSERT_TRUE(zeilen.has_value());
+        EXPECT_EQ(zeilen->size(), 2);
+
+        ASSERT_TRUE(sperre.exec(QStringLiteral("ROLLBACK")));
+        ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("3,frei")));
+        ASSERT_TRUE(sperre.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        zeilen = Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt);
+        EXPECT_FALSE(zeilen.has_value());
+        EXPECT_EQ(schritt, AusgangsSchritt::Beanspruchen);
+        EXPECT_EQ(DB_LetzterFehler().art, DbFehlerart::Gesperrt);
+        ASSERT_TRUE(sperre.exec(QStringLiteral("ROLLBACK")));
+        sperre = QSqlQuery();
+        andere.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("schreibsperre"));
+    const QStringList vorher = ansprueche();
+    EXPECT_EQ(vorher.last(), QStringLiteral("3,frei||"));
+
+    ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER bleibt BEFORE UPDATE ON SMS_Ausgang "
+                                          "BEGIN SELECT RAISE(ABORT, 'bleibt'); END")));
+    schritt = AusgangsSchritt::Lesen;
+    EXPECT_FALSE(Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt).has_value());
+    EXPECT_EQ(schritt, AusgangsSchritt::Beanspruchen);
+    EXPECT_TRUE(DB_LetzterFehler().text.contains(QLatin1String("bleibt")))
+        << DB_LetzterFehler().text.toStdString();
+    EXPECT_EQ(ansprueche(), vorher);
+    ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER bleibt")));
+
+    ASSERT_TRUE(Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt).has_value());
+    EXPECT_EQ(ansprueche(), (QStringList{"1,eigen|" + kIch + '|' + utc(jetzt),
+                                         "2,fremd|" + kAndere + '|' + utc(jetzt),
+                                         "3,frei|" + kIch + '|' + utc(jetzt)}));
 }
