@@ -16,6 +16,7 @@
 #include "decoding/Nachrichtenempfang.h"
 #include "decoding/Weiterleitungsweg.h"
 #include "sitedb/Empfang.h"
+#include "testsupport/Ausgangszeilen.h"
 #include "testsupport/LogCapture.h"
 
 using namespace e2e;
@@ -504,33 +505,6 @@ QString diesesProgramm(const Anlage &a) {
            QDir::toNativeSeparators(QFileInfo(a.app.path()).canonicalFilePath());
 }
 
-// A time as the outbox keeps it (UTC).
-QString utc(const QDateTime &t) {
-    return t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-// The outbox: "Satz|Programm|Beansprucht" per row, in their order.
-QStringList ausgang() {
-    QStringList z;
-    QSqlQuery q(dbMain());
-    EXPECT_TRUE(
-        q.exec(QStringLiteral("SELECT Satz, Programm, Beansprucht FROM SMS_Ausgang ORDER BY ID")));
-    while (q.next())
-        z << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
-                 q.value(2).toString();
-    return z;
-}
-
-bool zeileMitAnspruch(const QString &satz, const QVariant &programm, const QVariant &zeit) {
-    QSqlQuery q(dbMain());
-    q.prepare(
-        QStringLiteral("INSERT INTO SMS_Ausgang (Satz, Programm, Beansprucht) VALUES (?, ?, ?)"));
-    q.addBindValue(satz);
-    q.addBindValue(programm);
-    q.addBindValue(zeit);
-    return q.exec();
-}
-
 // The records waiting in the send queue.
 QStringList gereiht() {
     QStringList l;
@@ -560,17 +534,21 @@ TEST(Weiterleitungsweg, ARowAnotherProgramClaimedIsLeftToItUntilThatProgramIsGon
         QVariant zeit;
         bool genommen;
     } faelle[] = {
-        {QStringLiteral("4930,eben beansprucht"), anderes, utc(jetzt()), false},
-        {QStringLiteral("4931,knapp vor der Grenze"), anderes, utc(grenze.addSecs(1)), false},
-        {QStringLiteral("4932,Grenze erreicht"), anderes, utc(grenze), false},
-        {QStringLiteral("4933,Grenze vorbei"), anderes, utc(grenze.addSecs(-1)), true},
+        {QStringLiteral("4930,eben beansprucht"), anderes, testsupport::ausgangsZeit(jetzt()),
+         false},
+        {QStringLiteral("4931,knapp vor der Grenze"), anderes,
+         testsupport::ausgangsZeit(grenze.addSecs(1)), false},
+        {QStringLiteral("4932,Grenze erreicht"), anderes, testsupport::ausgangsZeit(grenze), false},
+        {QStringLiteral("4933,Grenze vorbei"), anderes,
+         testsupport::ausgangsZeit(grenze.addSecs(-1)), true},
         {QStringLiteral("4934,von keinem"), QVariant(), QVariant(), true},
-        {QStringLiteral("4935,eigener Lauf vorher"), ich, utc(jetzt().addDays(-30)), true},
+        {QStringLiteral("4935,eigener Lauf vorher"), ich,
+         testsupport::ausgangsZeit(jetzt().addDays(-30)), true},
     };
     QStringList bleiben;
     QStringList genommen;
     for (const auto &f : faelle) {
-        ASSERT_TRUE(zeileMitAnspruch(f.satz, f.programm, f.zeit));
+        ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(f.satz, f.programm, f.zeit));
         if (f.genommen)
             genommen << f.satz;
         else
@@ -588,8 +566,9 @@ TEST(Weiterleitungsweg, ARowAnotherProgramClaimedIsLeftToItUntilThatProgramIsGon
     EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
     QStringList erwartet = bleiben;
     for (const QString &g : genommen)
-        erwartet << g + QLatin1Char('|') + ich + QLatin1Char('|') + utc(jetzt());
-    EXPECT_EQ(sortiert(ausgang()), sortiert(erwartet));
+        erwartet << g + QLatin1Char('|') + ich + QLatin1Char('|') +
+                        testsupport::ausgangsZeit(jetzt());
+    EXPECT_EQ(sortiert(testsupport::ausgangMitAnspruechen()), sortiert(erwartet));
     // Each taken row waits with its key; a row left has none here.
     EXPECT_EQ(GSM_SendKeys().waiting.size(), genommen.size());
 
@@ -599,7 +578,7 @@ TEST(Weiterleitungsweg, ARowAnotherProgramClaimedIsLeftToItUntilThatProgramIsGon
     ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER bleibt")));
     EXPECT_EQ(Weiterleitungen_Einreihen(), 0);
     EXPECT_EQ(gereiht(), genommen);
-    EXPECT_EQ(sortiert(ausgang()), sortiert(bleiben));
+    EXPECT_EQ(sortiert(testsupport::ausgangMitAnspruechen()), sortiert(bleiben));
     GSM_LoadSendQueue();
     EXPECT_EQ(GSM_SendKeys().sent, QStringList{frueherEigen});
     // Told only that the rows could not be deleted while they could not.
@@ -630,11 +609,12 @@ TEST(Weiterleitungsweg, AForwardIsClaimedAsItIsWrittenAndTheClaimRenewedWhileIts
     ASSERT_TRUE(sql(QStringLiteral("DROP TRIGGER fest")));
     // Each row's program and claim time.
     const auto angesprochen = [&](const QDateTime &zeit) {
-        return QStringList(ref.weiterleitungen.size(), ich + QLatin1Char('|') + utc(zeit));
+        return QStringList(ref.weiterleitungen.size(),
+                           ich + QLatin1Char('|') + testsupport::ausgangsZeit(zeit));
     };
     const auto ansprueche = [] {
         QStringList z;
-        for (const QString &zeile : ausgang())
+        for (const QString &zeile : testsupport::ausgangMitAnspruechen())
             z << zeile.section(QLatin1Char('|'), 1);
         return z;
     };
@@ -671,7 +651,7 @@ TEST(Weiterleitungsweg, RowsThatCannotBeClaimedWaitAndAreToldOnce) {
     for (int i = 0; i < 3 * kAusgangPause; ++i)
         loop.receiveStep();
     EXPECT_EQ(GSM_SendQueueCount(), 0);
-    EXPECT_EQ(ausgang(), QStringList{kSatz + QStringLiteral("||")});
+    EXPECT_EQ(testsupport::ausgangMitAnspruechen(), QStringList{kSatz + QStringLiteral("||")});
     const QStringList hinweise = ausgangsHinweise(a.ui);
     ASSERT_EQ(hinweise.size(), 1) << hinweise.join('|').toStdString();
     EXPECT_TRUE(hinweise[0].startsWith(QStringLiteral("Die Tabelle SMS_Ausgang der Datenbank ") +

@@ -11,6 +11,7 @@
 #include "sitedb/Empfang.h"
 #include "sitedb/Globals.h"
 #include "sitedb/tests/DatenbankTestHilfen.h"
+#include "testsupport/Ausgangszeilen.h"
 #include "testsupport/FakeUi.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/ScopedNow.h"
@@ -178,34 +179,6 @@ namespace {
 const QString kIch = QStringLiteral("buero-1:/opt/corvane");
 const QString kAndere = QStringLiteral("buero-2:/opt/corvane");
 
-// A time as the outbox keeps it (UTC).
-QString utc(const QDateTime &t) {
-    return t.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-// The outbox's rows: "Satz|Programm|Beansprucht".
-QStringList ansprueche() {
-    QStringList z;
-    QSqlQuery q(dbMain());
-    EXPECT_TRUE(
-        q.exec(QStringLiteral("SELECT Satz, Programm, Beansprucht FROM SMS_Ausgang ORDER BY ID")));
-    while (q.next())
-        z << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|') +
-                 q.value(2).toString();
-    return z;
-}
-
-// Writes an outbox row with its claim (invalid values: NULL).
-bool zeileMitAnspruch(const QString &satz, const QVariant &programm, const QVariant &zeit) {
-    QSqlQuery q(dbMain());
-    q.prepare(
-        QStringLiteral("INSERT INTO SMS_Ausgang (Satz, Programm, Beansprucht) VALUES (?, ?, ?)"));
-    q.addBindValue(satz);
-    q.addBindValue(programm);
-    q.addBindValue(zeit);
-    return q.exec();
-}
-
 }  // namespace
 
 // A program claims the rows free to it, and only those: a row no program
@@ -226,18 +199,26 @@ TEST(Empfangstabellen, EinProgrammBeanspruchtNurWasIhmFreiSteht) {
         QVariant zeit;
         QString danach;  // the row's program and time after the claim
     } faelle[] = {
-        {"1,frei", QVariant(), QVariant(), kIch + '|' + utc(jetzt)},
-        {"2,leer", QString(""), utc(jetzt.addDays(-1)), kIch + '|' + utc(jetzt)},
-        {"3,ohne Zeit", kAndere, QVariant(), kIch + '|' + utc(jetzt)},
-        {"4,verfallen", kAndere, utc(verfallen.addSecs(-1)), kIch + '|' + utc(jetzt)},
-        {"5,gerade noch", kAndere, utc(verfallen), kAndere + '|' + utc(verfallen)},
-        {"6,des anderen", kAndere, utc(jetzt.addSecs(-5)), kAndere + '|' + utc(jetzt.addSecs(-5))},
-        {"7,eigen faellig", kIch, utc(erneuern.addSecs(-1)), kIch + '|' + utc(jetzt)},
-        {"8,eigen frisch", kIch, utc(erneuern), kIch + '|' + utc(erneuern)},
+        {"1,frei", QVariant(), QVariant(), kIch + '|' + testsupport::ausgangsZeit(jetzt)},
+        {"2,leer", QString(""), testsupport::ausgangsZeit(jetzt.addDays(-1)),
+         kIch + '|' + testsupport::ausgangsZeit(jetzt)},
+        {"3,ohne Zeit", kAndere, QVariant(), kIch + '|' + testsupport::ausgangsZeit(jetzt)},
+        {"4,verfallen", kAndere, testsupport::ausgangsZeit(verfallen.addSecs(-1)),
+         kIch + '|' + testsupport::ausgangsZeit(jetzt)},
+        {"5,gerade noch", kAndere, testsupport::ausgangsZeit(verfallen),
+         kAndere + '|' + testsupport::ausgangsZeit(verfallen)},
+        {"6,des anderen", kAndere, testsupport::ausgangsZeit(jetzt.addSecs(-5)),
+         kAndere + '|' + testsupport::ausgangsZeit(jetzt.addSecs(-5))},
+        {"7,eigen faellig", kIch, testsupport::ausgangsZeit(erneuern.addSecs(-1)),
+         kIch + '|' + testsupport::ausgangsZeit(jetzt)},
+        {"8,eigen frisch", kIch, testsupport::ausgangsZeit(erneuern),
+         kIch + '|' + testsupport::ausgangsZeit(erneuern)},
     };
     QStringList erwartet;
     for (const auto &f : faelle) {
-        ASSERT_TRUE(zeileMitAnspruch(QLatin1String(f.satz), f.programm, f.zeit)) << f.satz;
+        ASSERT_TRUE(
+            testsupport::ausgangszeileMitAnspruch(QLatin1String(f.satz), f.programm, f.zeit))
+            << f.satz;
         erwartet << QLatin1String(f.satz) + QLatin1Char('|') + f.danach;
     }
 
@@ -245,7 +226,7 @@ TEST(Empfangstabellen, EinProgrammBeanspruchtNurWasIhmFreiSteht) {
     const std::optional<QList<AusgangsSatz>> zeilen =
         Ausgang_Beanspruchen({kIch, jetzt.toLocalTime()}, verfallen, erneuern);
     ASSERT_TRUE(zeilen.has_value());
-    EXPECT_EQ(ansprueche(), erwartet);
+    EXPECT_EQ(testsupport::ausgangMitAnspruechen(), erwartet);
     QStringList gegeben;
     for (const AusgangsSatz &a : *zeilen)
         gegeben << a.satz + QLatin1Char('|') + a.programm;
@@ -257,8 +238,8 @@ TEST(Empfangstabellen, EinProgrammBeanspruchtNurWasIhmFreiSteht) {
     // Claimed then by the other program: every row the first claimed stays
     // the first's; of its own, the one due is renewed.
     ASSERT_TRUE(Ausgang_Beanspruchen({kAndere, jetzt}, verfallen, erneuern).has_value());
-    erwartet[4] = "5,gerade noch|" + kAndere + '|' + utc(jetzt);
-    EXPECT_EQ(ansprueche(), erwartet);
+    erwartet[4] = "5,gerade noch|" + kAndere + '|' + testsupport::ausgangsZeit(jetzt);
+    EXPECT_EQ(testsupport::ausgangMitAnspruechen(), erwartet);
 }
 
 // With nothing free to the program the rows are only read: while another
@@ -274,12 +255,13 @@ TEST(Empfangstabellen, EinAnspruchBrauchtDieSchreibsperreUndNurWennEtwasFreiIst)
     const QDateTime verfallen = jetzt.addDays(-14);
     const QDateTime erneuern = jetzt.addSecs(-3600);
     ASSERT_TRUE(Ausgang_Eintragen(QStringLiteral("1,eigen"), {kIch, jetzt}));
-    ASSERT_TRUE(zeileMitAnspruch(QStringLiteral("2,fremd"), kAndere, utc(jetzt)));
+    ASSERT_TRUE(testsupport::ausgangszeileMitAnspruch(QStringLiteral("2,fremd"), kAndere,
+                                                      testsupport::ausgangsZeit(jetzt)));
     const DbOhneWarten ohneWarten(dbMain());
     AusgangsSchritt schritt = AusgangsSchritt::Lesen;
     {
-        QSqlDatabase andere = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("schreibsperre"));
+        QSqlDatabase andere =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schreibsperre"));
         andere.setDatabaseName(db.path());
         ASSERT_TRUE(andere.open());
         QSqlQuery sperre(andere);
@@ -301,7 +283,7 @@ TEST(Empfangstabellen, EinAnspruchBrauchtDieSchreibsperreUndNurWennEtwasFreiIst)
         andere.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("schreibsperre"));
-    const QStringList vorher = ansprueche();
+    const QStringList vorher = testsupport::ausgangMitAnspruechen();
     EXPECT_EQ(vorher.last(), QStringLiteral("3,frei||"));
 
     ASSERT_TRUE(ausfuehren(QStringLiteral("CREATE TRIGGER bleibt BEFORE UPDATE ON SMS_Ausgang "
@@ -311,11 +293,12 @@ TEST(Empfangstabellen, EinAnspruchBrauchtDieSchreibsperreUndNurWennEtwasFreiIst)
     EXPECT_EQ(schritt, AusgangsSchritt::Beanspruchen);
     EXPECT_TRUE(DB_LetzterFehler().text.contains(QLatin1String("bleibt")))
         << DB_LetzterFehler().text.toStdString();
-    EXPECT_EQ(ansprueche(), vorher);
+    EXPECT_EQ(testsupport::ausgangMitAnspruechen(), vorher);
     ASSERT_TRUE(ausfuehren(QStringLiteral("DROP TRIGGER bleibt")));
 
     ASSERT_TRUE(Ausgang_Beanspruchen({kIch, jetzt}, verfallen, erneuern, &schritt).has_value());
-    EXPECT_EQ(ansprueche(), (QStringList{"1,eigen|" + kIch + '|' + utc(jetzt),
-                                         "2,fremd|" + kAndere + '|' + utc(jetzt),
-                                         "3,frei|" + kIch + '|' + utc(jetzt)}));
+    EXPECT_EQ(testsupport::ausgangMitAnspruechen(),
+              (QStringList{"1,eigen|" + kIch + '|' + testsupport::ausgangsZeit(jetzt),
+                           "2,fremd|" + kAndere + '|' + testsupport::ausgangsZeit(jetzt),
+                           "3,frei|" + kIch + '|' + testsupport::ausgangsZeit(jetzt)}));
 }
