@@ -193,7 +193,7 @@ QString programm() {
     Weg &w = weg();
     if (w.programm.isEmpty() || w.programmOrdner != Programm.sAppPath) {
         const QFileInfo ordner(Programm.sAppPath.isEmpty() ? QStringLiteral(".")
-                                                            : Programm.sAppPath);
+                                                           : Programm.sAppPath);
         const QString pfad = ordner.canonicalFilePath();
         w.programmOrdner = Programm.sAppPath;
         w.programm = QSysInfo::machineHostName() + QLatin1Char(':') +
@@ -291,8 +291,9 @@ void meldeStoerung(Stoerung art, const DbFehler &f, const QByteArray &datei) {
                 : art == Stoerung::Beanspruchen ? "the outbox's rows cannot be claimed:"
                                                 : "the outbox cannot be cleared:")
             << f.text << "- database" << pfad
-            << (art == Stoerung::Loeschen ? "- forwards are sent all the same, their keys kept as sent"
-                                          : "- its forwards wait");
+            << (art == Stoerung::Loeschen
+                    ? "- forwards are sent all the same, their keys kept as sent"
+                    : "- its forwards wait");
     w.gestoert = true;
     if (w.gesagt || f.art == DbFehlerart::Gesperrt)
         return;
@@ -398,6 +399,105 @@ void Weiterleitungen_NachDemCommit(const WeiterleitungenDerNachricht &w) {
 
 // --- the move ---------------------------------------------------------------------
 
+namespace {
+
+// The outbox's rows, those free to this program claimed for it first (those
+// of a program gone for long too); nothing when they cannot be read or
+// claimed, which is told (meldeStoerung) by what `wache` saw first.
+std::optional<QList<AusgangsSatz>>
+beanspruche(const AusgangsAnspruch &anspruch, const QByteArray &datei, const DbFehlerWache &wache) {
+    AusgangsSchritt schritt = AusgangsSchritt::Lesen;
+    std::optional<QList<AusgangsSatz>> zeilen =
+        Ausgang_Beanspruchen(anspruch, anspruch.zeit.addDays(-kAnspruchVerfaelltNachTagen),
+                             anspruch.zeit.addSecs(-60 * kAnspruchErneuernNachMinuten), &schritt);
+    if (!zeilen)
+        meldeStoerung(schritt == AusgangsSchritt::Lesen ? Stoerung::Lesen : Stoerung::Beanspruchen,
+                      wache.erster(), datei);
+    return zeilen;
+}
+
+// Every row there by its key's row part, whoever claimed it: the keys of a
+// row another program has taken over stay, should it come back to this
+// one. The programs whose rows are left to them are logged once each.
+QSet<QString> vorhandeneZeilen(const QList<AusgangsSatz> &zeilen, const OffeneDatenbank &db,
+                               const QString &programm) {
+    Weg &w = weg();
+    QSet<QString> vorhanden;
+    for (const AusgangsSatz &a : zeilen) {
+        vorhanden.insert(Schluessel::von(a, db.teil()).zeile());
+        if (a.programm != programm && !w.fremdeGemeldet.contains(a.programm)) {
+            w.fremdeGemeldet.insert(a.programm);
+            qCInfo(lcDecoding).noquote()
+                << "outbox rows claimed by" << a.programm << "are left to it";
+        }
+    }
+    return vorhanden;
+}
+
+// What a move did with this program's rows.
+struct Bewegung {
+    int bewegt = 0;
+    bool voll = false;                   // the send queue took no more
+    bool nichtInDerDatei = false;        // the send queue's file lacks what was queued
+    QStringList loslassen;               // keys whose rows are gone
+    QStringList behalten;                // keys a row is known by from now on
+    std::optional<DbFehler> verweigert;  // a row's deletion refused
+};
+
+// Queues the rows of `zeilen` this program claimed that the send queue does
+// not know yet, and deletes each row once the send queue's file holds it.
+Bewegung reiheEigeneEin(const QList<AusgangsSatz> &zeilen, const QString &programm,
+                        const OffeneDatenbank &db,
+                        const QMultiHash<QString, QString> &bekannteZeilen) {
+    Bewegung b;
+    for (const AusgangsSatz &a : zeilen) {
+        if (a.programm != programm)
+            continue;
+        const Schluessel s = Schluessel::von(a, db.teil());
+        const QString schluessel = s.alsText();
+        const QStringList frueher = bekannteZeilen.values(s.zeile());
+        if (frueher.isEmpty()) {
+            if (GSM_SendQueueCount() >= SMS_QUEUE_CAPACITY) {
+                b.voll = true;
+                break;
+            }
+            if (GSM_SendSMS(a.satz, schluessel))
+                ++b.bewegt;
+            else
+                qCWarning(lcDecoding) << "forward not taken by the send queue:" << a.satz;
+            platform::killPoint(platform::kill::kForwardQueued);
+        } else if (!frueher.contains(schluessel)) {
+            // Queued before under another form: from now on known by this
+            // database's own as well, whatever becomes of that one.
+            b.behalten << schluessel;
+        }
+        // The earlier forms that are this database's own give way to its
+        // own key; another database's stay with that database (a copy of
+        // this one may still hold the row).
+        QStringList eigeneFruehere;
+        for (const QString &k : frueher)
+            if (k != schluessel && db.eigen(Schluessel::lesen(k)->datenbank))
+                eigeneFruehere << k;
+        // A row goes only once the send queue's file holds what it was
+        // queued as: what only memory holds would be lost with the program.
+        if (!GSM_SendQueueInFile()) {
+            b.nichtInDerDatei = true;
+            continue;
+        }
+        if (!Ausgang_Entfernen(a.id)) {
+            if (!b.verweigert)
+                b.verweigert = DB_LetzterFehler();
+            b.loslassen << eigeneFruehere;
+            continue;
+        }
+        platform::killPoint(platform::kill::kOutboxRowDeleted);
+        b.loslassen << schluessel << eigeneFruehere;
+    }
+    return b;
+}
+
+}  // namespace
+
 int Weiterleitungen_Einreihen() {
     Weg &w = weg();
     if (w.nachricht)
@@ -416,100 +516,28 @@ int Weiterleitungen_Einreihen() {
     const DbOhneWarten ohneWarten(dbMain());
     const DbOhneLog ohneLog;
     const DbFehlerWache wache;
-    // The rows free to this program are claimed first (those of a program
-    // gone for long too); rows another program claimed are its own to move.
     const AusgangsAnspruch anspruch = anspruchJetzt();
-    AusgangsSchritt schritt = AusgangsSchritt::Lesen;
-    const std::optional<QList<AusgangsSatz>> zeilen = Ausgang_Beanspruchen(
-        anspruch, anspruch.zeit.addDays(-kAnspruchVerfaelltNachTagen),
-        anspruch.zeit.addSecs(-60 * kAnspruchErneuernNachMinuten), &schritt);
-    if (!zeilen) {
-        meldeStoerung(schritt == AusgangsSchritt::Lesen ? Stoerung::Lesen : Stoerung::Beanspruchen,
-                      wache.erster(), datei);
+    const std::optional<QList<AusgangsSatz>> zeilen = beanspruche(anspruch, datei, wache);
+    if (!zeilen)
         return 0;
-    }
     const OffeneDatenbank db{Empfang_Kennung(), pfadTeil(datei)};
-
     const GsmSendKeys bekannt = GSM_SendKeys();
-    const QMultiHash<QString, QString> bekannteZeilen = schluesselJeZeile(bekannt);
-    // Every row there, whoever claimed it: the keys of a row another
-    // program has taken over stay, should it come back to this one.
-    QSet<QString> vorhanden;
-    QSet<QString> fremde;
-    for (const AusgangsSatz &a : *zeilen) {
-        vorhanden.insert(Schluessel::von(a, db.teil()).zeile());
-        if (a.programm != anspruch.programm)
-            fremde.insert(a.programm);
-    }
-    for (const QString &p : std::as_const(fremde))
-        if (!w.fremdeGemeldet.contains(p)) {
-            w.fremdeGemeldet.insert(p);
-            qCInfo(lcDecoding).noquote() << "outbox rows claimed by" << p << "are left to it";
-        }
+    const QSet<QString> vorhanden = vorhandeneZeilen(*zeilen, db, anspruch.programm);
+    Bewegung b = reiheEigeneEin(*zeilen, anspruch.programm, db, schluesselJeZeile(bekannt));
 
-    int bewegt = 0;
-    bool voll = false;
-    bool nichtInDerDatei = false;
-    QStringList loslassen;
-    QStringList behalten;
-    std::optional<DbFehler> verweigert;
-    for (const AusgangsSatz &a : *zeilen) {
-        if (a.programm != anspruch.programm)
-            continue;
-        const Schluessel s = Schluessel::von(a, db.teil());
-        const QString schluessel = s.alsText();
-        const QStringList frueher = bekannteZeilen.values(s.zeile());
-        if (frueher.isEmpty()) {
-            if (GSM_SendQueueCount() >= SMS_QUEUE_CAPACITY) {
-                voll = true;
-                break;
-            }
-            if (GSM_SendSMS(a.satz, schluessel))
-                ++bewegt;
-            else
-                qCWarning(lcDecoding) << "forward not taken by the send queue:" << a.satz;
-            platform::killPoint(platform::kill::kForwardQueued);
-        } else if (!frueher.contains(schluessel)) {
-            // Queued before under another form: from now on known by this
-            // database's own as well, whatever becomes of that one.
-            behalten << schluessel;
-        }
-        // The earlier forms that are this database's own give way to its
-        // own key; another database's stay with that database (a copy of
-        // this one may still hold the row).
-        QStringList eigeneFruehere;
-        for (const QString &k : frueher)
-            if (k != schluessel && db.eigen(Schluessel::lesen(k)->datenbank))
-                eigeneFruehere << k;
-        // A row goes only once the send queue's file holds what it was
-        // queued as: what only memory holds would be lost with the program.
-        if (!GSM_SendQueueInFile()) {
-            nichtInDerDatei = true;
-            continue;
-        }
-        if (!Ausgang_Entfernen(a.id)) {
-            if (!verweigert)
-                verweigert = DB_LetzterFehler();
-            loslassen << eigeneFruehere;
-            continue;
-        }
-        platform::killPoint(platform::kill::kOutboxRowDeleted);
-        loslassen << schluessel << eigeneFruehere;
-    }
+    b.loslassen << ohneZeile(bekannt, db, vorhanden);
+    nichtOffene(bekannt, db, b.loslassen, b.behalten);
+    for (const QString &k : std::as_const(b.loslassen))
+        b.behalten.removeAll(k);
+    GSM_KeepSendKeys(b.behalten);
+    GSM_LetSendKeysGo(b.loslassen);
 
-    loslassen << ohneZeile(bekannt, db, vorhanden);
-    nichtOffene(bekannt, db, loslassen, behalten);
-    for (const QString &k : std::as_const(loslassen))
-        behalten.removeAll(k);
-    GSM_KeepSendKeys(behalten);
-    GSM_LetSendKeysGo(loslassen);
-
-    if (verweigert)
-        meldeStoerung(Stoerung::Loeschen, *verweigert, datei);
+    if (b.verweigert)
+        meldeStoerung(Stoerung::Loeschen, *b.verweigert, datei);
     else
         stoerungVorbei();
-    w.rest = voll || nichtInDerDatei || verweigert.has_value();
-    return bewegt;
+    w.rest = b.voll || b.nichtInDerDatei || b.verweigert.has_value();
+    return b.bewegt;
 }
 
 void Weiterleitungen_Nachsehen() {
