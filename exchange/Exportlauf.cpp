@@ -7,6 +7,7 @@
 #include "exchange/Zeilen.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
+#include "sitedb/Meldungen.h"
 #include "sitedb/Sortierung.h"
 
 namespace exchange {
@@ -100,10 +101,11 @@ QString Durchmesserverluste::meldung() const {
     return text + QLatin1Char('.');
 }
 
-void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
-                           const QString &titel, const Durchmesserverluste &durchmesser) {
-    if (verluste.leer() && durchmesser.leer())
-        return;
+Exporthinweise Zeichenverlusthinweise(const Zeichenverluste &verluste, const QString &pfad,
+                                      const QString &titel,
+                                      const Durchmesserverluste &durchmesser) {
+    Exporthinweise h;
+    h.titel = titel;
     QStringList teile;
     if (!verluste.leer()) {
         qCInfo(lcExchange) << "file written with characters lost to its code page:" << pfad;
@@ -114,10 +116,31 @@ void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
                            << pfad;
         teile << durchmesser.meldung();
     }
-    platform::ui().msgBox(QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben.\r\n\r\n")
-                              .arg(QDir::toNativeSeparators(pfad)) +
-                              teile.join(QStringLiteral("\r\n\r\n")),
-                          platform::MB_OK | platform::MB_ICONINFORMATION, titel);
+    h.verluste = teile.join(QStringLiteral("\r\n\r\n"));
+    return h;
+}
+
+void Melde_Exporthinweise(const Exporthinweise &hinweise, const QString &pfad) {
+    if (!hinweise.verluste.isEmpty())
+        platform::ui().msgBox(QStringLiteral("Die Datei\r\n%1\r\nwurde geschrieben.\r\n\r\n")
+                                      .arg(QDir::toNativeSeparators(pfad)) +
+                                  hinweise.verluste,
+                              platform::MB_OK | platform::MB_ICONINFORMATION, hinweise.titel);
+    if (hinweise.ohnePunkt)
+        Zeige_Meldung(meldung::KartexPrioritaet, QString());
+}
+
+void Melde_Exporthinweise(const Exporthinweise &hinweise, const QString &pfad,
+                          Exporthinweise *aufgeschoben) {
+    if (aufgeschoben)
+        *aufgeschoben = hinweise;
+    else
+        Melde_Exporthinweise(hinweise, pfad);
+}
+
+void Melde_Zeichenverluste(const Zeichenverluste &verluste, const QString &pfad,
+                           const QString &titel, const Durchmesserverluste &durchmesser) {
+    Melde_Exporthinweise(Zeichenverlusthinweise(verluste, pfad, titel, durchmesser), pfad);
 }
 
 }  // namespace exchange

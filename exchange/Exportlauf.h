@@ -63,6 +63,34 @@ private:
     QStringList m_punkte;  // number and diameter as named
 };
 
+// What an export has to tell about a file it wrote whole: the texts the
+// file could not carry (Zeichenverluste) and the diameters it left empty,
+// and for a mask whose priority filter left no point, message 30. Told
+// once the file is where the user looks for it: at once for a file the
+// user chose, after the transfer for a file that goes to a handheld.
+struct Exporthinweise {
+    QString titel;           // of the box
+    QString verluste;        // the losses, one paragraph each; empty when none
+    bool ohnePunkt = false;  // message 30
+};
+
+// The notes on file `pfad` (logged) for the losses of its texts and
+// diameters.
+Exporthinweise Zeichenverlusthinweise(const Zeichenverluste &verluste, const QString &pfad,
+                                      const QString &titel, const Durchmesserverluste &durchmesser);
+
+// Tells `hinweise` for the file the user finds at `pfad` (a file on a
+// device: its path there): "Die Datei … wurde geschrieben." with the
+// losses, in a box titled as they say, then message 30. Nothing when they
+// are empty.
+void Melde_Exporthinweise(const Exporthinweise &hinweise, const QString &pfad);
+
+// An export's end: its notes told now for `pfad`, or, when the caller takes
+// them (`aufgeschoben` not null), handed to it to tell once the file is
+// where the user looks for it.
+void Melde_Exporthinweise(const Exporthinweise &hinweise, const QString &pfad,
+                          Exporthinweise *aufgeschoben);
+
 // Names the texts that file `pfad` could not carry whole (Zeichenverluste)
 // and the diameters it left empty, once, in a box titled `titel`; nothing
 // when everything went in whole.

@@ -159,7 +159,7 @@ Schritt Maskenlauf::punktzeile(const QString &zeile, QString *fehler) {
 
 }  // namespace
 
-bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
+bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet, Exporthinweise *hinweise) {
     Zeilenschreiber s(pfad);
     if (!s.oeffnen())
         return Melde_Schreibfehler(s.fehler(), kExporttitel);
@@ -194,9 +194,9 @@ bool Export_Maske(qint32 objektId, const QString &pfad, int prioritaet) {
     if (!s.abschliessen())
         return Melde_Schreibfehler(s.fehler(), kExporttitel);
     qCInfo(lcExchange) << "mask written:" << pfad;
-    Melde_Zeichenverluste(s.verluste(), pfad, kExporttitel, durchmesser);
-    if (!punkte)
-        Zeige_Meldung(meldung::KartexPrioritaet, QString());
+    Exporthinweise h = Zeichenverlusthinweise(s.verluste(), pfad, kExporttitel, durchmesser);
+    h.ohnePunkt = !punkte;
+    Melde_Exporthinweise(h, pfad, hinweise);
     return true;
 }
 

@@ -120,7 +120,7 @@ bool melde(const QString &pfad, const QString &grund) {
 
 bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum,
                       const QString &titel, qint32 messreiheId, int prioritaet,
-                      Messdateiinhalt inhalt) {
+                      Messdateiinhalt inhalt, Exporthinweise *hinweise) {
     Zeilenschreiber s(pfad);
     if (!s.oeffnen())
         return Melde_Schreibfehler(s.fehler(), kMesstitel);
@@ -146,7 +146,9 @@ bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum
     if (!s.abschliessen())
         return Melde_Schreibfehler(s.fehler(), kMesstitel);
     qCInfo(lcExchange) << "measurement file written:" << pfad;
-    Melde_Zeichenverluste(s.verluste(), pfad, QStringLiteral("Messdatei-Export"));
+    Melde_Exporthinweise(
+        Zeichenverlusthinweise(s.verluste(), pfad, kMesstitel, Durchmesserverluste(0)), pfad,
+        hinweise);
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 namespace exchange {
 
+struct Exporthinweise;
+
 // What the point lines carry.
 enum class Messdateiinhalt {
     Leerformular,  // every point of the object that passes the priority filter, no values
@@ -18,9 +20,11 @@ enum class Messdateiinhalt {
 // that priority, 4 points whose priority is not 3 or missing, any other value
 // all. The points come in the object's sort order. The file is replaced only
 // when it was written whole; otherwise the file before stays and the user is
-// told the path and the reason. True when the file was written.
+// told the path and the reason. True when the file was written. What the
+// written file could not carry is told at once, or handed to `hinweise` for
+// a caller that tells it once the file is where the user looks for it.
 bool Export_Messdatei(qint32 objektId, const QString &pfad, const QString &datum,
                       const QString &titel, qint32 messreiheId, int prioritaet,
-                      Messdateiinhalt inhalt);
+                      Messdateiinhalt inhalt, Exporthinweise *hinweise = nullptr);
 
 }  // namespace exchange

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "exchange/Exportlauf.h"
 #include "exchange/Messdateiexport.h"
 #include "exchange/Messdateiimport.h"
 #include "handheld/FileTransfer.h"
@@ -250,7 +251,8 @@ void Kartex2Files::backup(const QString &deviceFile, const QString &name) {
         failed(name, QStringLiteral("Die Sicherungskopie steht unter \"%1\".").arg(part));
 }
 
-Kartex2Files::Step Kartex2Files::transfer(const QString &pcFile, const QString &name) {
+Kartex2Files::Step Kartex2Files::transfer(const QString &pcFile, const QString &name,
+                                          const exchange::Exporthinweise &hinweise) {
     if (!connectOrSay())
         return Step::Stop;  // message 36 asks to repeat the whole run
     const QString target = m_wegmate + QStringLiteral("\\Neu");
@@ -269,9 +271,13 @@ Kartex2Files::Step Kartex2Files::transfer(const QString &pcFile, const QString &
         return Step::Next;
     }
     wait.repaint();
-    if (putOnDevice(pcFile, target, name))
-        backup(target + QLatin1Char('\\') + name, name);
+    const QString deviceFile = target + QLatin1Char('\\') + name;
+    const bool placed = putOnDevice(pcFile, target, name);
+    if (placed)
+        backup(deviceFile, name);
     m_rapi.Rapi_Disconnect();
+    if (placed)
+        exchange::Melde_Exporthinweise(hinweise, deviceFile);
     return Step::Next;
 }
 
@@ -281,15 +287,17 @@ Kartex2Files::Step Kartex2Files::sendOne(const SendEntry &e, SendTab tab, int fi
     const QString pcName = e.file + (mask ? QStringLiteral(".ovd") : QStringLiteral(".OVD"));
     const QString pcFile = dir + QLatin1Char('/') + pcName;
     using exchange::Messdateiinhalt;
+    // What the file could not carry is told once it is on the device.
+    exchange::Exporthinweise hinweise;
     const bool written =
         mask ? exchange::Export_Messdatei(e.objectId, pcFile, QString(), QString(), 0, filter,
-                                          Messdateiinhalt::Leerformular)
+                                          Messdateiinhalt::Leerformular, &hinweise)
              : exchange::Export_Messdatei(e.objectId, pcFile, seriesFileDate(e), e.title,
-                                          e.seriesId, 0, Messdateiinhalt::Messreihe);
+                                          e.seriesId, 0, Messdateiinhalt::Messreihe, &hinweise);
     if (!written)
         return Step::Next;  // the writer told the user
     platform::progress().setText(QStringLiteral("Übertrage : ") + pcName);
-    const Step step = transfer(pcFile, e.file + QStringLiteral(".ovd"));
+    const Step step = transfer(pcFile, e.file + QStringLiteral(".ovd"), hinweise);
     QFile::remove(pcFile);
     return step;
 }

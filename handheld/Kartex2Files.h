@@ -14,6 +14,10 @@
 #include "handheld/ModRapi.h"
 #include "handheld/SendList.h"
 
+namespace exchange {
+struct Exporthinweise;
+}
+
 namespace kartex {
 
 class Kartex2Files {
@@ -44,8 +48,9 @@ public:
     // (message 35), the replaced one kept as "<file>_1.ovd". The file goes
     // to the device under a temporary name; only when it is whole there
     // does it replace the old one, and only then is the backup renewed.
-    // Files that did not go are told once, with why. The main window's
-    // timer is switched on at the end.
+    // What a file could not carry is told once it is there, naming the
+    // device's file. Files that did not go are told once, with why. The
+    // main window's timer is switched on at the end.
     void sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter);
 
     // The device stopped answering: the run told the user (message 36).
@@ -61,7 +66,8 @@ private:
         Stop
     };
     Step sendOne(const SendEntry &e, SendTab tab, int filter, const QString &dir);
-    Step transfer(const QString &pcFile, const QString &name);
+    Step transfer(const QString &pcFile, const QString &name,
+                  const exchange::Exporthinweise &hinweise);
     bool exists(const QString &path);
     std::optional<qint64> deviceSize(const QString &path);
     bool programTooOld();

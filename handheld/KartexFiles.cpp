@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "exchange/Exportlauf.h"
 #include "exchange/Maskenaustausch.h"
 #include "exchange/Messdateiexport.h"
 #include "exchange/Messdateiimport.h"
@@ -184,10 +185,12 @@ bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QSt
     const bool mask = tab == SendTab::Masken;
     const QString name = e.file + (mask ? QStringLiteral(".BEZ") : QStringLiteral(".OVD"));
     const QString file = dir + QLatin1Char('/') + name;
+    // What the file could not carry is told once it is on the device.
+    exchange::Exporthinweise hinweise;
     const bool written =
-        mask ? exchange::Export_Maske(e.objectId, file, filter)
+        mask ? exchange::Export_Maske(e.objectId, file, filter, &hinweise)
              : exchange::Export_Messdatei(e.objectId, file, seriesFileDate(e), e.title, e.seriesId,
-                                          0, exchange::Messdateiinhalt::Messreihe);
+                                          0, exchange::Messdateiinhalt::Messreihe, &hinweise);
     if (!written)
         return true;  // the writer told the user
     platform::Progress &wait = platform::progress();
@@ -208,9 +211,12 @@ bool KartexFiles::sendOne(const SendEntry &e, SendTab tab, int filter, const QSt
     const std::optional<qint64> onDevice = listedSize(m_link.sDevicePath, toDosName(name));
     if (stopLost())
         return false;
-    if (onDevice != size)
+    if (onDevice != size) {
         m_failed << FailedFile{name, QStringLiteral("Auf der Kartex: ") +
                                          incompleteFile(onDevice.value_or(0), size)};
+        return true;
+    }
+    exchange::Melde_Exporthinweise(hinweise, m_link.sDevicePath + QLatin1Char('\\') + name);
     return true;
 }
 

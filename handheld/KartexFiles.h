@@ -36,8 +36,10 @@ public:
     // Writes each entry as a mask (".BEZ", priority filter `filter`) or
     // measurement file (".OVD", the entry's series) and sends it to
     // "C:\OVIN\NEU" ("C:\OVIN\ALT" for Vergleiche). A file counts as sent
-    // when the device lists it with its full size. The main window's timer
-    // is off for the whole run. The written files are removed again.
+    // when the device lists it with its full size; only then is what it
+    // could not carry (and message 30) told, naming the device's file. The
+    // main window's timer is off for the whole run. The written files are
+    // removed again.
     void sendFiles(const std::vector<SendEntry> &entries, SendTab tab, int filter);
 
     // The device stopped answering during the last run (message 20 told).
