@@ -4,10 +4,15 @@
 // OVIN layout and a second-generation root with the Wegmate layout.
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
+#include <string>
+
 #include "handheld/DeviceList.h"
+#include "handheld/device/FolderCeRemote.h"
 #include "testsupport/TempAppDir.h"
 
 namespace handheld_test {
@@ -45,6 +50,31 @@ inline bool writeFile(const QString &path, const QByteArray &bytes,
 inline QByteArray readFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+using Snapshot = std::map<QString, QByteArray>;
+
+// Every file below `dir` (by its path relative to it) with its bytes; the
+// filler of a full file system and the second generation's side file of
+// creation times left aside.
+inline Snapshot snapshot(const QString &dir) {
+    Snapshot files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (name != QLatin1String(".fueller") &&
+            name != QLatin1String(kartex::FolderCeRemote::kCreationTimesFile))
+            files[QDir(dir).relativeFilePath(path)] = readFile(path);
+    }
+    return files;
+}
+
+inline std::string show(const Snapshot &s) {
+    std::string out;
+    for (const auto &[name, bytes] : s)
+        out += name.toStdString() + " (" + std::to_string(bytes.size()) + ") ";
+    return out;
 }
 
 struct Folders {

@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <map>
 
 #include "exchange/Messdateiexport.h"
 #include "handheld/FileTransfer.h"
@@ -38,30 +36,6 @@ namespace {
 
 const QDateTime kDeviceTime(QDate(2024, 3, 5), QTime(14, 7, 42));
 const QString kWegmate = QStringLiteral("Program Files\\Wegmate");
-
-using Snapshot = std::map<QString, QByteArray>;
-
-// Every file below `dir` with its bytes; the filler of a full file system
-// and the device's side file of creation times left aside.
-Snapshot snapshot(const QString &dir) {
-    Snapshot files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = QDir(dir).relativeFilePath(path);
-        if (name != QLatin1String(".fueller") &&
-            !name.endsWith(QLatin1String(FolderCeRemote::kCreationTimesFile)))
-            files[name] = readFile(path);
-    }
-    return files;
-}
-
-std::string show(const Snapshot &s) {
-    std::string out;
-    for (const auto &[name, bytes] : s)
-        out += name.toStdString() + " (" + std::to_string(bytes.size()) + ") ";
-    return out;
-}
 
 int seriesTitled(Site &site, const QString &title) {
     QSqlQuery q(site.db.db());

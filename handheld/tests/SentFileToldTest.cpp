@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QSqlQuery>
 
 #include <cerrno>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "exchange/Exportlauf.h"
@@ -58,29 +56,6 @@ struct RefusingHcom : FolderHcom {
         return FolderHcom::HCOMTransmitFile(ch, pcPath);
     }
 };
-
-using Snapshot = std::map<QString, QByteArray>;
-
-// Every file below `dir` with its bytes, the filler of a full file system
-// and the second device's side file of creation times left aside.
-Snapshot snapshot(const QString &dir) {
-    Snapshot files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString name = QDir(dir).relativeFilePath(it.next());
-        if (!name.endsWith(QLatin1String(".fueller")) &&
-            !name.endsWith(QLatin1String(FolderCeRemote::kCreationTimesFile)))
-            files[name] = readFile(dir + QLatin1Char('/') + name);
-    }
-    return files;
-}
-
-std::string show(const Snapshot &s) {
-    std::string out;
-    for (const auto &[name, bytes] : s)
-        out += name.toStdString() + " (" + std::to_string(bytes.size()) + ") ";
-    return out;
-}
 
 // Both handhelds over a small site: object "Nordleitung" (file "NORD") with
 // the points kLostNumber and "2" (priority 1), and a series "Herbst" with a
