@@ -230,7 +230,7 @@ TEST_F(FirmwareKabelTest, NoMoveForProgramsFrom2030) {
         const testsupport::ScopedNow jetzt(QDateTime(heute, QTime(12, 0)));
         win.reset();
         bereit("003512", "15.03.30");
-        ASSERT_EQ(win->state().dProgrammDatum, QDate(2030, 3, 15));
+        EXPECT_EQ(win->state().dProgrammDatum, QDate(2030, 3, 15));
         EXPECT_FALSE(brauchtParameterUmzug(win->state().dProgrammDatum,
                                            QStringLiteral("/x/vl990629_300101.obj")));
         upload(einSatz(QStringLiteral("vl990629_300101.obj")));

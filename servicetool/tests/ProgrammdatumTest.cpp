@@ -41,7 +41,7 @@ TEST_F(ProgrammdatumTest, ProgramFrom2030KeepsItsDualixWhenTransferredUnchanged)
         image2008(sim);
         const QByteArray vorher = sim.eepromImage();
         identify(sim);
-        ASSERT_EQ(win->state().dProgrammDatum, f.datum);
+        EXPECT_EQ(win->state().dProgrammDatum, f.datum);
 
         sim.clearLog();
         bool dualixGezeigt = false, kanaeleB = false;
