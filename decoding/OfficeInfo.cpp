@@ -227,10 +227,9 @@ OfficeInfoGelesen liesOfficeInfo(const QString &block, const QDate &heute) {
     o.sendezeiten = zeitliste(block, S + 76, 3);
     liesRegistrierung(block, S, mitR1, heute, o);
 
-    // Battery change: two-digit years 00-29 are 2000-2029.
-    const int jj = dez(block, S + 124, 2);
-    o.battNew = vb::DateSerial(jj <= 29 ? 2000 + jj : 1900 + jj, dez(block, S + 122, 2),
-                               dez(block, S + 120, 2));
+    // Battery change: the two-digit year read around today.
+    o.battNew = vb::DateSerial(platform::yearOfTwoDigits(dez(block, S + 124, 2), heute),
+                               dez(block, S + 122, 2), dez(block, S + 120, 2));
     g.lesart = Lesart::Gelesen;
     return g;
 }

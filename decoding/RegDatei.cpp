@@ -1,5 +1,7 @@
 #include "decoding/RegDatei.h"
 
+#include "platform/Clock.h"
+
 namespace reglog {
 
 bool ZeilenLeser::lies(QString *zeile) {
@@ -89,7 +91,7 @@ QDateTime wandzeit(int jahr, int monat, int tag, int stunde, int minute, int sek
     return QDateTime(d, t, Qt::UTC);
 }
 
-std::optional<BlockKopf> liesKopf(const QString &kopf) {
+std::optional<BlockKopf> liesKopf(const QString &kopf, const QDate &heute) {
     BlockKopf k;
     if (!hexFeld(kopf.mid(0, 4), 4, &k.naechste))
         return std::nullopt;
@@ -98,7 +100,7 @@ std::optional<BlockKopf> liesKopf(const QString &kopf) {
         !zweiZiffern(kopf.mid(18, 2), &jahr) || !zweiZiffern(kopf.mid(20, 2), &stunde) ||
         !zweiZiffern(kopf.mid(22, 2), &minute) || !zweiZiffern(kopf.mid(24, 2), &sekunde))
         return std::nullopt;
-    jahr += jahr < 30 ? 2000 : 1900;
+    jahr = platform::yearOfTwoDigits(jahr, heute);
     k.probenZeit = wandzeit(jahr, monat, tag, stunde, minute, sekunde);
     if (!k.probenZeit.isValid())
         return std::nullopt;

@@ -45,7 +45,8 @@ bool hexZahl(const QString &s, qint64 *wert);
 QDateTime wandzeit(int jahr, int monat, int tag, int stunde, int minute, int sekunde);
 
 // The header of a memory block, 64 hex characters (positions from 1):
-// 1-4 the address where the samples end, 15-26 date and time DDMMYYhhmmss,
+// 1-4 the address where the samples end, 15-26 date and time DDMMYYhhmmss
+// (the two-digit year read around `heute`, platform::yearOfTwoDigits),
 // 27-28 channel flags, 29-30 range byte, 31-32 interval code, 33-38 the
 // micro-volt zero (only when the micro-volt channel is recorded).
 struct BlockKopf {
@@ -59,6 +60,6 @@ struct BlockKopf {
 };
 
 // Reads a block header; empty when a field is not what it must be.
-std::optional<BlockKopf> liesKopf(const QString &kopf);
+std::optional<BlockKopf> liesKopf(const QString &kopf, const QDate &heute);
 
 }  // namespace reglog

@@ -15,6 +15,7 @@
 #include "decoding/Dekodiere.h"
 #include "decoding/RegAusgabe.h"
 #include "decoding/RegDatei.h"
+#include "platform/Clock.h"
 #include "platform/Progress.h"
 #include "platform/Vb.h"
 #include "platform/Waiter.h"
@@ -105,6 +106,8 @@ private:
     void meldePruefwert();
 
     RegistrierungErgebnis m_erg;
+    // The day the headers' two-digit years are read around.
+    const QDate m_heute = platform::today();
 
     // From the preamble.
     qint32 m_serial = 0;
@@ -310,7 +313,7 @@ Halt Reglog::dekodiereBlock(ZeilenLeser &leser) {
 
 Halt Reglog::uebernimmKopf(const QString &text) {
     m_datenStart = m_pos;
-    const std::optional<BlockKopf> kopf = liesKopf(text);
+    const std::optional<BlockKopf> kopf = liesKopf(text, m_heute);
     if (!kopf)
         return Halt::Fehlerhaft;
     m_naechsteAdresse = kopf->naechste + (m_ersterAbschnitt ? 0 : kRahmen);

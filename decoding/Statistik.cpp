@@ -90,12 +90,11 @@ StatistikGelesen liesStatistik(const QString &block, const QDate &heute) {
     Statistik &s = g.statistik;
     s.serialText = block.left(6);
 
-    // Date: DDMMYY; years up to 80 are 2000 and later. Statistics carry no
-    // time of day.
+    // Date: DDMMYY, the two-digit year read around today. Statistics carry
+    // no time of day.
     const int tag = dez(block, 11, 2);
     const int monat = korrigiereMonat(dez(block, 13, 2), tag, heute);
-    const int jj = dez(block, 15, 2);
-    s.datum = vb::DateSerial(jj <= 80 ? 2000 + jj : 1900 + jj, monat, tag);
+    s.datum = vb::DateSerial(platform::yearOfTwoDigits(dez(block, 15, 2), heute), monat, tag);
     if (!seriennummer(block, &s.serial) || !s.datum.isValid()) {
         g.lesart = Lesart::Unlesbar;
         return g;

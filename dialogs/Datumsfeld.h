@@ -2,7 +2,7 @@
 // A date field: the user types a date or picks it from a calendar. The date
 // shows with its four-digit year in the program's date format
 // ("15.03.2026"); a typed text is read by Lies_Datum (a two-digit year is
-// one of 2000 to 2099). A text that is no date is never turned into another
+// read around today). A text that is no date is never turned into another
 // date: it stays in the field as typed, and reading it tells the user which
 // field holds what (Lies_Datumsfeld).
 #include <QDate>

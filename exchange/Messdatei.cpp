@@ -9,6 +9,7 @@
 #include "exchange/Codepage.h"
 #include "exchange/Dezimalzahl.h"
 #include "exchange/Zeilen.h"
+#include "platform/Clock.h"
 #include "platform/Vb.h"
 #include "sitedb/Lookups.h"
 
@@ -162,11 +163,11 @@ QString Dateidatum_Aus(const QString &datum) {
 
 namespace {
 
-// A two-digit year as the handhelds write it.
-int mitJahrhundert(int jahr, qsizetype stellen) {
+// A two-digit year as the handhelds write it, read around `heute`.
+int mitJahrhundert(int jahr, qsizetype stellen, const QDate &heute) {
     if (stellen != 2)
         return jahr;
-    return jahr < 30 ? 2000 + jahr : 1900 + jahr;
+    return platform::yearOfTwoDigits(jahr, heute);
 }
 
 // The day of a slash date "a/b/year", where the order is not the file's own:
@@ -219,7 +220,7 @@ QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute) {
         const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         return d.isValid() ? d : heute;
     }
-    const int jahr = mitJahrhundert(m.captured(7).toInt(), m.capturedLength(7));
+    const int jahr = mitJahrhundert(m.captured(7).toInt(), m.capturedLength(7), heute);
     if (m.captured(5) == QLatin1String("/"))
         return schraegstrichdatum(m.captured(4), m.captured(6), jahr).value_or(heute);
     // The file's own layout: numbers out of range carry over.

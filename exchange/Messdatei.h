@@ -85,7 +85,8 @@ QString Dateidatum_Aus(const QString &datum);
 //   form ("05/03/2024" is 5 March) and a lone digit without one the en_US
 //   month-first form ("3/4/2024" is 4 March), while two two-digit numbers
 //   without one ("10/11/2024") could be either and are not read.
-// Two-digit years 0-29 are 2000-2029, 30-99 1930-1999. Anything else (other
+// A two-digit year is read around `heute` (platform::yearOfTwoDigits: in
+// 2026 "76" is 1976 and "75" 2075). Anything else (other
 // text, a time that is none, a slash or ISO date the calendar lacks)
 // proposes `heute`, as an empty line does.
 QDate Lies_Datumsvorschlag(const QString &zeile4, const QDate &heute);

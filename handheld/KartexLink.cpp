@@ -149,24 +149,13 @@ DirectoryLine readDirectoryLine(const QByteArray &line) {
     return d;
 }
 
-namespace {
-
-// The year ending in the two digits `yy` nearest to `jahr`: of the hundred
-// years from 50 before it to 49 after it, the one ending in them.
-int naechstesJahr(int yy, int jahr) {
-    const int erstes = jahr - 50;
-    return erstes + ((yy - erstes) % 100 + 100) % 100;
-}
-
-}  // namespace
-
 QDateTime readDirectoryDate(const QString &text, const QDate &heute) {
     static const QRegularExpression re(
         QStringLiteral("^(\\d\\d)\\.(\\d\\d)\\.(\\d\\d) (\\d\\d):(\\d\\d)$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return {};
-    const int jahr = naechstesJahr(m.captured(3).toInt(), heute.year());
+    const int jahr = platform::yearOfTwoDigits(m.captured(3).toInt(), heute);
     const QDate date(jahr, m.captured(2).toInt(), m.captured(1).toInt());
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt());
     if (!date.isValid() || !time.isValid())

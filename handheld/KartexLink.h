@@ -105,10 +105,9 @@ struct DirectoryLine {
     QString spelled;
 };
 DirectoryLine readDirectoryLine(const QByteArray &line);
-// The date of a listing line's date text "dd.MM.yy HH:mm", its year the one
-// ending in those two digits nearest to the year of `heute` (from 50 years
-// before it to 49 after: in 2026 "99" is 1999 and "30" 2030, in 2090 "99"
-// is 2099 and "00" 2100): the device's wall clock, its digits held without
+// The date of a listing line's date text "dd.MM.yy HH:mm", its year read
+// around `heute` (platform::yearOfTwoDigits: in 2026 "99" is 1999 and "30"
+// 2030, in 2090 "99" is 2099 and "00" 2100): the device's wall clock, its digits held without
 // a time zone (Qt::UTC), so that a time the local clock skips or runs twice
 // (02:30 on the days of the clock changes) is that time all the same;
 // invalid when it is not such a date.

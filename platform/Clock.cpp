@@ -22,4 +22,9 @@ QDateTime fixedNow() {
     return g_fixed;
 }
 
+int yearOfTwoDigits(int twoDigits, const QDate &today) {
+    const int first = today.year() - 50;
+    return first + ((twoDigits - first) % 100 + 100) % 100;
+}
+
 }  // namespace platform

@@ -284,7 +284,7 @@ bool Dlg_Optionen::zeigeBatterie() {
     const auto tag = monat ? lies(VLAdr::BatteryDate) : std::nullopt;
     if (!tag)
         return false;
-    const QString datum = batterieDatum(*jahr, *monat, *tag);
+    const QString datum = batterieDatum(*jahr, *monat, *tag, platform::today());
     if (!datum.isEmpty())
         lblPwr[4]->setText(datum);
     return true;

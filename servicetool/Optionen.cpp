@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/Clock.h"
 #include "platform/Vb.h"
 #include "servicetool/VLAdr.h"
 
@@ -77,10 +78,9 @@ QString serialText(quint8 a, quint8 b, quint8 c) {
     return out;
 }
 
-QString batterieDatum(quint8 jahr, quint8 monat, quint8 tag) {
-    const int j = param::bcdDecode(jahr);
-    const QDate d = vb::DateSerial(j < 30 ? 2000 + j : 1900 + j, param::bcdDecode(monat),
-                                   param::bcdDecode(tag));
+QString batterieDatum(quint8 jahr, quint8 monat, quint8 tag, const QDate &heute) {
+    const QDate d = vb::DateSerial(platform::yearOfTwoDigits(param::bcdDecode(jahr), heute),
+                                   param::bcdDecode(monat), param::bcdDecode(tag));
     return d.isValid() ? d.toString(QStringLiteral("dd.MM.yy")) : QString();
 }
 

@@ -38,9 +38,9 @@ std::optional<QByteArray> serialZellen(const QString &text);
 QString serialText(quint8 a, quint8 b, quint8 c);
 
 // The date of the last battery change from its BCD cells, "dd.MM.yy"; the
-// years 00 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999, out-of-range
+// two-digit year read around `heute` (platform::yearOfTwoDigits), out-of-range
 // months and days carry into the neighbouring ones.
-QString batterieDatum(quint8 jahr, quint8 monat, quint8 tag);
+QString batterieDatum(quint8 jahr, quint8 monat, quint8 tag, const QDate &heute);
 
 // A consumption in the form "0 mAh".
 QString mAhText(qint32 mAh);

@@ -1,5 +1,6 @@
 #include "servicetool/ShowInput.h"
 
+#include "platform/Clock.h"
 #include "platform/Vb.h"
 
 namespace {
@@ -18,12 +19,11 @@ int ShowInput::findInLast(const QString &needle, int n) const {
     return m_monitor.indexOf(needle, from);
 }
 
-QDate ShowInput::programDate(const QString &ramVersion) {
+QDate ShowInput::programDate(const QString &ramVersion, const QDate &today) {
     const int day = static_cast<int>(vb::Val(ramVersion.mid(0, 2)));
     const int month = static_cast<int>(vb::Val(ramVersion.mid(3, 2)));
-    int year = static_cast<int>(vb::Val(ramVersion.mid(6, 2)));
-    year += year < 30 ? 2000 : 1900;
-    return vb::DateSerial(year, month, day);
+    const int year = static_cast<int>(vb::Val(ramVersion.mid(6, 2)));
+    return vb::DateSerial(platform::yearOfTwoDigits(year, today), month, day);
 }
 
 int ShowInput::feed(const QByteArray &group) {
@@ -83,7 +83,7 @@ int ShowInput::feed(const QByteArray &group) {
         const int p = findInLast(QStringLiteral("MV"), 50);
         if (p >= 0 && p < L - 11) {
             m_state.sRamVersion = m_monitor.mid(p + 2, 8);
-            m_state.dProgrammDatum = programDate(m_state.sRamVersion);
+            m_state.dProgrammDatum = programDate(m_state.sRamVersion, platform::today());
             m_state.bWaitMV = m_state.bSendMV = false;
             m_state.bWaitMUS = m_state.bSendMUS = true;
             m_state.bIsCommandMode = true;

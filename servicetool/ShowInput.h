@@ -72,10 +72,10 @@ public:
     // monitor, or -1.
     int findInLast(const QString &needle, int n) const;
 
-    // The program date in the "MV" reply's form "dd.mm.yy": two-digit years
-    // 00-29 are 2000-2029, 30-99 1930-1999; a day or month beyond its range
-    // carries over.
-    static QDate programDate(const QString &ramVersion);
+    // The program date in the "MV" reply's form "dd.mm.yy": the two-digit
+    // year read around `today` (platform::yearOfTwoDigits); a day or month
+    // beyond its range carries over.
+    static QDate programDate(const QString &ramVersion, const QDate &today);
 
 private:
     void decodeRead();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Vb.h"
 #include "platform/ui/Ui.h"
 #include "sitedb/Datenbank.h"
@@ -158,23 +159,25 @@ QString MitVierstelligemJahr(const QString &format) {
 namespace {
 
 // A date typed with a two-digit year at its end ("1.7.21", "31.07.21 8:00")
-// with the year written out as one of 2000 to 2099 ("1.7.2021"), so that it
+// with the year written out as read around `heute` ("1.7.2021"), so that it
 // is read with the four-digit patterns: read as a two-digit year it would
 // be one of 1900 to 1999, where 29 February 2000 is missing.
-QString mitJahrhundert(const QString &s) {
+QString mitJahrhundert(const QString &s, const QDate &heute) {
     static const QRegularExpression kurz(
         QStringLiteral("^(\\d{1,2}[./-]\\d{1,2}[./-])(\\d{2})(?!\\d)"));
     QString r = s;
     const QRegularExpressionMatch m = kurz.match(r);
     if (m.hasMatch())
-        r.insert(m.capturedStart(2), QStringLiteral("20"));
+        r.replace(m.capturedStart(2), 2,
+                  QString::number(platform::yearOfTwoDigits(m.captured(2).toInt(), heute)));
     return r;
 }
 
 }  // namespace
 
 QDateTime Lies_Datum(const QString &eingabe) {
-    const QString s = mitJahrhundert(eingabe.simplified());
+    const QDate heute = platform::today();
+    const QString s = mitJahrhundert(eingabe.simplified(), heute);
     if (s.isEmpty())
         return QDateTime();
     const QLocale loc;
@@ -187,7 +190,7 @@ QDateTime Lies_Datum(const QString &eingabe) {
     const QStringList zeitmuster = {QString(), QStringLiteral(" H:mm:ss"), QStringLiteral(" H:mm")};
     for (const QString &dm : datumsmuster) {
         // A pattern with a two-digit year only (a long date form such as
-        // "d. MMMM yy"): the year is moved into 2000 to 2099.
+        // "d. MMMM yy"): the year is read around today.
         const bool zweistellig =
             !dm.contains(QStringLiteral("yyyy")) && dm.contains(QStringLiteral("yy"));
         for (const QString &zm : zeitmuster) {
@@ -195,7 +198,11 @@ QDateTime Lies_Datum(const QString &eingabe) {
                 const QDateTime t = Wandzeit_Lesen(l, s, dm, zm);
                 if (!t.isValid())
                     continue;
-                return zweistellig ? Wandzeit(t.date().addYears(100), t.time()) : t;
+                if (!zweistellig)
+                    return t;
+                const QDate d = t.date();
+                const int jahr = platform::yearOfTwoDigits(d.year() % 100, heute);
+                return Wandzeit(QDate(jahr, d.month(), d.day()), t.time());
             }
         }
     }

@@ -58,9 +58,10 @@ QString MitVierstelligemJahr(const QString &format);
 // date format sDateFormat with a four-digit or a two-digit year, the general
 // date form, the short and long date forms of QLocale(), "d.M.yyyy",
 // "d.M.yy", "yyyy-MM-dd", each optionally followed by "H:mm" or "H:mm:ss".
-// A two-digit year is one of 2000 to 2099. Invalid when the text is no date,
-// also when it names a day the calendar does not have ("31.02.2026"). A time
-// the local clock skips is read all the same (Wandzeit).
+// A two-digit year is read around today (platform::yearOfTwoDigits).
+// Invalid when the text is no date, also when it names a day the calendar
+// does not have ("31.02.2026"). A time the local clock skips is read all
+// the same (Wandzeit).
 QDateTime Lies_Datum(const QString &text);
 
 // Reads the text of the date field named `feld` (as its label reads) into

@@ -4,6 +4,7 @@
 
 #include "programming/records/tests/RegistrierungsFaelle.h"
 #include "sitedb/Meldungen.h"
+#include "testsupport/ZweistelligeJahre.h"
 
 using namespace sdutest;
 
@@ -508,7 +509,7 @@ TEST_F(OfficeInfoTest, BatteryChangeDate) {
         const char *feld, *datum;
     } faelle[] = {
         {"150304", "2004-03-15 00:00:00"}, {"150398", "1998-03-15 00:00:00"},
-        {"010129", "2029-01-01 00:00:00"}, {"010130", "1930-01-01 00:00:00"},
+        {"010129", "2029-01-01 00:00:00"}, {"010130", "2030-01-01 00:00:00"},
         {"000104", "2003-12-31 00:00:00"}, {"311304", "2005-01-31 00:00:00"},
         {"FFFFFF", "1999-11-30 00:00:00"},
     };
@@ -519,6 +520,24 @@ TEST_F(OfficeInfoTest, BatteryChangeDate) {
         dekodiere(b);
         EXPECT_EQ(sensor().value("BattNew").toString(), QLatin1String(f.datum));
     }
+}
+
+// The battery change date comes as DDMMYY; the office's own battery reset
+// writes its today so, and the next settings report brings it back. The
+// year is read around the program's today, so a change from 2030 on is not
+// dated in the last century.
+TEST_F(OfficeInfoTest, BatteryChangeYearIsReadAroundToday) {
+    db.addSensor(1234, sender());
+    for (const testsupport::ZweistelligesJahr &j : testsupport::zweistelligeJahre()) {
+        SCOPED_TRACE(j.name());
+        jetzt.set(QDateTime(j.heute, QTime(10, 0)));
+        OfficeInfoblock b = beispiel();
+        b.batterieWechsel = QStringLiteral("1503") + j.ziffern();
+        ASSERT_TRUE(dekodiere(b));
+        EXPECT_EQ(sensor().value("BattNew").toString(),
+                  QStringLiteral("%1-03-15 00:00:00").arg(j.erwartet));
+    }
+    EXPECT_TRUE(meldungen().isEmpty());
 }
 
 TEST_F(OfficeInfoTest, ExistingRecordIsEditedInPlace) {

@@ -5,6 +5,8 @@
 #include <QLocale>
 
 #include "calibration/Kalibrierung.h"
+#include "testsupport/ScopedNow.h"
+#include "testsupport/ZweistelligeJahre.h"
 
 using reggen::Aufzeichnung;
 using reggen::Block;
@@ -78,12 +80,13 @@ TEST_F(RegistrierungTest, NamesAndHeadingsFollowSerialAndFileTime) {
         // The added minute carries into the next year; 99 is 1999.
         {1234, 31, 12, 99, 23, 59, 30, "Log1234_010100_0000.txt", "1234;01.01.2000",
          "1234_0101_0000.log", ";DruckKom;Vantrel: 1234;;", "60;2000;1;1;0;0"},
-        // 29 is 2029, 30 is 1930.
+        // 29 is 2029, 30 is 2030 (read around today, 2026).
         {1234, 1, 2, 29, 8, 0, 0, "Log1234_010229_0801.txt", "1234;01.02.2029",
          "1234_0102_0801.log", ";DruckKom;Vantrel: 1234;;", "60;2029;2;1;8;1"},
-        {1234, 1, 2, 30, 8, 0, 0, "Log1234_010230_0801.txt", "1234;01.02.1930",
-         "1234_0102_0801.log", ";DruckKom;Vantrel: 1234;;", "60;1930;2;1;8;1"},
+        {1234, 1, 2, 30, 8, 0, 0, "Log1234_010230_0801.txt", "1234;01.02.2030",
+         "1234_0102_0801.log", ";DruckKom;Vantrel: 1234;;", "60;2030;2;1;8;1"},
     };
+    const testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
     for (const Fall &f : faelle) {
         SCOPED_TRACE(f.tabelle);
         QDir(app.filePath(QStringLiteral("Logging"))).removeRecursively();
@@ -103,6 +106,31 @@ TEST_F(RegistrierungTest, NamesAndHeadingsFollowSerialAndFileTime) {
         EXPECT_EQ(kopf.value(2), QString::fromLatin1(f.kopf3));
         EXPECT_EQ(kopf.value(5), QString::fromLatin1(f.start));
     }
+}
+
+// The first sample's date is DDMMYY in the block header; the year is read
+// around the program's today, in the value table's heading and in the
+// evaluation's start alike.
+TEST_F(RegistrierungTest, HeaderYearIsReadAroundToday) {
+    for (const testsupport::ZweistelligesJahr &j : testsupport::zweistelligeJahre()) {
+        SCOPED_TRACE(j.name());
+        const testsupport::ScopedNow jetzt(QDateTime(j.heute, QTime(12, 0)));
+        QDir(app.filePath(QStringLiteral("Logging"))).removeRecursively();
+        Block b = dc1Block(1);
+        b.tag = 15, b.monat = 3, b.jahr = j.jahr % 100;
+        b.stunde = 8, b.minute = 0, b.sekunde = 0;
+        b.intervall = 60;
+        Aufzeichnung a;
+        a.bloecke = {b};
+        ASSERT_EQ(dekodiere(a).status, RegistrierungStatus::Dekodiert);
+        const QString tabelle = QStringLiteral("Log1234_1503%1_0801.txt").arg(j.ziffern());
+        EXPECT_EQ(loggingDateien(), QStringList({"1234_1503_0801.log", tabelle}));
+        EXPECT_EQ(zeilenVon(logging(tabelle)).value(0),
+                  QStringLiteral("1234;15.03.%1").arg(j.erwartet));
+        EXPECT_EQ(zeilenVon(logging(QStringLiteral("1234_1503_0801.log"))).value(5),
+                  QStringLiteral("60;%1;3;15;8;1").arg(j.erwartet));
+    }
+    EXPECT_TRUE(ui.messages().empty());
 }
 
 // The time column and the elapsed seconds of the evaluation for each

@@ -20,6 +20,8 @@
 #include "testsupport/ScopedZeitzone.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/ScopedLocale.h"
+#include "testsupport/ScopedNow.h"
+#include "testsupport/ZweistelligeJahre.h"
 
 using namespace exchange;
 using platform::ID_CANCEL;
@@ -252,6 +254,35 @@ TEST_F(MessdateiImportTest, DateQuestionRepeatsForBadAndTakenDates) {
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT Datum FROM Messreihen WHERE Titel = 'Nacht'")) &&
                     q.next());
         EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-03-31 02:30:00"));
+    }
+}
+
+// Line 4 gives the series date with a two-digit year ("15.03.30"): the
+// date proposed is read around the program's today, and a user who takes
+// the proposal stores the series on that day.
+TEST_F(MessdateiImportTest, TwoDigitYearOfLine4IsReadAroundToday) {
+    ui.takesProposals = true;
+    for (const testsupport::ZweistelligesJahr &j : testsupport::zweistelligeJahre()) {
+        SCOPED_TRACE(j.name());
+        const testsupport::ScopedNow jetzt(QDateTime(j.heute, QTime(12, 0)));
+        QStringList zeilen = kopf();
+        zeilen[3] = QStringLiteral("15.03.") + j.ziffern();
+        const QString p = datei(zeilen << felder({"1", "P", "0", "Weg", "-850"}));
+        const qint32 objekt = f.db.addSchutzobjekt(f.bereich, QStringLiteral("J") + j.ziffern());
+        ui.clear();
+        ASSERT_TRUE(Import_Messdatei(p, objekt));
+        ASSERT_FALSE(ui.calls.empty());
+        EXPECT_EQ(ui.calls.front().kind, testsupport::UiCall::InputBox);
+        EXPECT_EQ(ui.calls.front().arg, QStringLiteral("15.03.%1").arg(j.erwartet));
+        QSqlQuery q(f.db.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT DISTINCT r.Datum FROM Messreihen r "
+                                          "JOIN MP_MW w ON w.MessreiheID = r.ID "
+                                          "JOIN Messpunkte p ON p.ID = w.MP_ID "
+                                          "WHERE p.SO_ID = %1")
+                               .arg(objekt)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("%1-03-15 00:00:00").arg(j.erwartet));
+        EXPECT_FALSE(q.next());
     }
 }
 

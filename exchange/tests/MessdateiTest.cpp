@@ -110,9 +110,11 @@ TEST(Messdatei, Line4ProposesTheDayItHolds) {
         {"31.03.2024 02:30 Uhr", {2024, 3, 31}},  // was 31.03.2000
         {"31.03.2024 2:30 uhr", {2024, 3, 31}},
         {"1.3.24 7:05", {2024, 3, 1}},
-        // Two-digit years: 0-29 this century, 30-99 the last.
+        // Two-digit years around today: 1976 to 2075.
         {"01.01.29", {2029, 1, 1}},
-        {"01.01.30", {1930, 1, 1}},
+        {"01.01.30", {2030, 1, 1}},
+        {"01.01.75", {2075, 1, 1}},
+        {"01.01.76", {1976, 1, 1}},
         // The file's own layout carries numbers out of range over.
         {"31.02.2025", {2025, 3, 3}},
         {"31-03-2024", {2024, 3, 31}},

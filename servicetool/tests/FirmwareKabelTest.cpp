@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "servicetool/FirmwareKabel.h"
 #include "servicetool/tests/SentuneFixture.h"
+#include "testsupport/ScopedNow.h"
 
 namespace {
 
@@ -217,6 +218,27 @@ TEST_F(FirmwareKabelTest, NoMoveForNewProgramsAndNoUploadWithoutAnAnswer) {
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_TRUE(ui.messageTexts().front().contains(QStringLiteral("0122")));
     EXPECT_EQ(win->letzterUpload().art, UploadErgebnis::NichtGestartet);
+}
+
+// A program dated from 2030 on is newer than the clocking mode's move: a
+// newer firmware goes out without reading 0x122 or writing 0x12C, with
+// today in 2026 as in 2030.
+TEST_F(FirmwareKabelTest, NoMoveForProgramsFrom2030) {
+    sim.setEeprom(0x12C, 0x02);
+    for (const QDate &heute : {QDate(2026, 6, 1), QDate(2030, 6, 1)}) {
+        SCOPED_TRACE(heute.year());
+        const testsupport::ScopedNow jetzt(QDateTime(heute, QTime(12, 0)));
+        win.reset();
+        bereit("003512", "15.03.30");
+        EXPECT_EQ(win->state().dProgrammDatum, QDate(2030, 3, 15));
+        EXPECT_FALSE(brauchtParameterUmzug(win->state().dProgrammDatum,
+                                           QStringLiteral("/x/vl990629_300101.obj")));
+        upload(einSatz(QStringLiteral("vl990629_300101.obj")));
+        ASSERT_TRUE(sim.waitForCommand(kEnde, kWaitMs));
+        EXPECT_EQ(sim.downloadVerdict(), QStringLiteral("image ok"));
+        EXPECT_EQ(sim.commands().front(), QByteArray("DLE"));
+        EXPECT_EQ(sim.eeprom(0x12C), 0x02);
+    }
 }
 
 TEST_F(FirmwareKabelTest, RefusedFilesSendNothing) {

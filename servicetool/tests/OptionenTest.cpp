@@ -83,12 +83,18 @@ TEST(Optionen, BatteryDatesAndConsumption) {
                   {0x29, 0x01, 0x01, "01.01.29"}, {0x30, 0x01, 0x01, "01.01.30"},
                   {0x15, 0x00, 0x05, "05.12.14"}, {0x15, 0x03, 0x00, "28.02.15"},
                   {0xFF, 0xFF, 0xFF, "30.11.99"}};
+    const QDate heute(2026, 6, 1);
     for (const auto &f : faelle)
-        EXPECT_EQ(batterieDatum(f.jahr, f.monat, f.tag), QString::fromLatin1(f.text)) << f.text;
+        EXPECT_EQ(batterieDatum(f.jahr, f.monat, f.tag, heute), QString::fromLatin1(f.text))
+            << f.text;
+    // The year is read around today: 29 February of "00" is a day in 2000,
+    // while in 2080 "00" is 2100, which has none.
+    EXPECT_EQ(batterieDatum(0x00, 0x02, 0x29, heute), QStringLiteral("29.02.00"));
+    EXPECT_EQ(batterieDatum(0x00, 0x02, 0x29, QDate(2080, 6, 1)), QStringLiteral("01.03.00"));
     QRandomGenerator rng(815);
     for (int i = 0; i < 2000; ++i) {
         const QString t = batterieDatum(quint8(rng.bounded(256)), quint8(rng.bounded(256)),
-                                        quint8(rng.bounded(256)));
+                                        quint8(rng.bounded(256)), heute);
         EXPECT_EQ(t.size(), 8) << t.toStdString();
     }
     EXPECT_EQ(mAhText(Berechne_Verbrauch(0x1234, 0, 0)), QStringLiteral("1514 mAh"));

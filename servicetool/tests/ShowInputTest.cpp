@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 
 #include "servicetool/ShowInput.h"
+#include "testsupport/ScopedNow.h"
+#include "testsupport/ZweistelligeJahre.h"
 
 namespace {
 
@@ -53,11 +55,29 @@ TEST_F(ShowInputTest, ProgramDateFromTheRamVersion) {
     } cases[] = {
         {"01.11.07", QDate(2007, 11, 1)}, {"31.02.05", QDate(2005, 3, 3)},
         {"08.06.01", QDate(2001, 6, 8)},  {"15.06.99", QDate(1999, 6, 15)},
-        {"01.01.30", QDate(1930, 1, 1)},  {"31.12.29", QDate(2029, 12, 31)},
-        {"01.13.07", QDate(2008, 1, 1)},
+        {"01.01.30", QDate(2030, 1, 1)},  {"31.12.29", QDate(2029, 12, 31)},
+        {"01.13.07", QDate(2008, 1, 1)},  {"31.12.75", QDate(2075, 12, 31)},
+        {"01.01.76", QDate(1976, 1, 1)},  {"29.02.00", QDate(2000, 2, 29)},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ShowInput::programDate(QString::fromLatin1(c.text)), c.date) << c.text;
+        EXPECT_EQ(ShowInput::programDate(QString::fromLatin1(c.text), QDate(2026, 6, 1)), c.date)
+            << c.text;
+}
+
+// The "MV" reply as it comes over the cable: the program's two-digit year
+// is read around the program's today.
+TEST_F(ShowInputTest, ProgramYearOfTheReplyIsReadAroundToday) {
+    for (const testsupport::ZweistelligesJahr &j : testsupport::zweistelligeJahre()) {
+        SCOPED_TRACE(j.name());
+        const testsupport::ScopedNow jetzt(QDateTime(j.heute, QTime(12, 0)));
+        SentuneState st;
+        ShowInput in{st};
+        st.bWaitMV = true;
+        const QByteArray antwort = "\r\nMV15.03." + j.ziffern().toLatin1() + "\r\n";
+        EXPECT_EQ(in.feed(antwort), int(ShowInput::RamFound));
+        EXPECT_EQ(st.sRamVersion, QStringLiteral("15.03.") + j.ziffern());
+        EXPECT_EQ(st.dProgrammDatum, QDate(j.erwartet, 3, 15));
+    }
 }
 
 TEST_F(ShowInputTest, PowerOffResetsOnlyInCommandMode) {

@@ -20,6 +20,7 @@
 #include "sitedb/Selection.h"
 #include "sitedb/Sensoren.h"
 #include "testsupport/FakeUi.h"
+#include "testsupport/ScopedNow.h"
 #include "testsupport/ScopedZeitzone.h"
 #include "testsupport/FixtureDb.h"
 #include "testsupport/QtPrinters.h"
@@ -424,6 +425,7 @@ TEST_F(LookupsTest, Schutzobjekt) {
 
 TEST_F(LookupsTest, MessreiheAendern) {
     DeutschesGebietsschema de;
+    const testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
     const qint32 id = db.insert(QStringLiteral("Messreihen"),
                                 {{QStringLiteral("Titel"), QStringLiteral("alt")},
                                  {QStringLiteral("Datum"), QStringLiteral("2020-01-01 00:00:00")}});
@@ -435,8 +437,9 @@ TEST_F(LookupsTest, MessreiheAendern) {
     const std::vector<Fall> faelle = {
         {"05.03.2024", "Frühjahr", "2024-03-05 00:00:00"},
         {"5.3.24 14:30", "O'Brien; 100%", "2024-03-05 14:30:00"},
-        // A two-digit year is one of 2000 to 2099.
-        {"1.10.99", "t", "2099-10-01 00:00:00"},
+        // A two-digit year is read around today (2026: 1976 to 2075).
+        {"1.10.99", "t", "1999-10-01 00:00:00"},
+        {"1.10.30", "t", "2030-10-01 00:00:00"},
         {"2023-10-01 08:15:00", "t", "2023-10-01 08:15:00"},
         {"31.02.2024", "kein Tag", "2023-10-01 08:15:00"},
         {"kein Datum", "nur Titel", "2023-10-01 08:15:00"},
@@ -566,6 +569,7 @@ TEST_F(LookupsTest, Korrosionsmeter) {
 }
 
 TEST_F(LookupsTest, DatumLesen) {
+    const testsupport::ScopedNow jetzt(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
     struct Fall {
         bool deutsch;
         QString text;
@@ -575,12 +579,15 @@ TEST_F(LookupsTest, DatumLesen) {
     const std::vector<Fall> faelle = {
         {true, "05.03.2024", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
         {true, "5.3.2024 7:05", QDateTime(QDate(2024, 3, 5), QTime(7, 5))},
-        // A two-digit year is one of 2000 to 2099, in every form alike.
+        // A two-digit year is read around today (in 2026 from 1976 to
+        // 2075), in every form alike.
         {true, "05.03.29", QDateTime(QDate(2029, 3, 5), QTime(0, 0))},
         {true, "05.03.30", QDateTime(QDate(2030, 3, 5), QTime(0, 0))},
         {true, "01.07.21", QDateTime(QDate(2021, 7, 1), QTime(0, 0))},
         {true, "31.07.21", QDateTime(QDate(2021, 7, 31), QTime(0, 0))},
-        {true, "1.7.99 8:30", QDateTime(QDate(2099, 7, 1), QTime(8, 30))},
+        {true, "1.7.99 8:30", QDateTime(QDate(1999, 7, 1), QTime(8, 30))},
+        {true, "31.12.75", QDateTime(QDate(2075, 12, 31), QTime(0, 0))},
+        {true, "1.1.76", QDateTime(QDate(1976, 1, 1), QTime(0, 0))},
         {true, "29.02.00", QDateTime(QDate(2000, 2, 29), QTime(0, 0))},
         {true, "15.03.2026", QDateTime(QDate(2026, 3, 15), QTime(0, 0))},
         {true, "01.07.1921", QDateTime(QDate(1921, 7, 1), QTime(0, 0))},
