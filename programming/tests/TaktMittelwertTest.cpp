@@ -10,12 +10,11 @@
 #include <QPushButton>
 #include <QSqlRecord>
 
-#include <cmath>
-
 #include "decoding/Bloecke.h"
 #include "programming/Sendung.h"
 #include "programming/records/Takt.h"
 #include "programming/records/Zeiten.h"
+#include "programming/records/tests/Mittelung.h"
 #include "programming/tests/Grundwahl.h"
 #include "programming/tests/PgmFixture.h"
 #include "testsupport/ProgrammedSensor.h"
@@ -26,23 +25,6 @@ using namespace programmierung;
 namespace {
 
 const QDate kHeute(2026, 12, 13);
-
-// The averaging as the sensor counts it, worked out apart from the code: the
-// period is on + off seconds, doubled below 10 s; the count is the even
-// number of whole periods within the minutes; a count stands for count x
-// period seconds, to the nearest minute (a half to the even one).
-struct Mittelung {
-    int minuten, periode, zahl, bedeutet;
-};
-Mittelung mittelung(int an, int aus, const QString &mittel) {
-    const int summe = an + aus;
-    Mittelung m;
-    m.minuten = mittel.at(0).isDigit() ? mittel.at(0).digitValue() : 0;
-    m.periode = summe < 10 ? 2 * summe : summe;
-    m.zahl = 2 * (m.minuten * 60 / m.periode / 2);
-    m.bedeutet = int(std::nearbyint(m.zahl * m.periode / 60.0));
-    return m;
-}
 
 }  // namespace
 
@@ -62,7 +44,7 @@ TEST(PgmTaktMittelwert, WhatIsRecordedIsWhatTheSensorReports) {
         for (const bool plus7 : {false, true}) {
             for (const QString &mittel : mittelwertZeilen()) {
                 SCOPED_TRACE((zeile + (plus7 ? " + 7s, " : ", ") + mittel).toStdString());
-                const Mittelung m = mittelung(an, aus, mittel);
+                const mittelungtest::Mittelung m = mittelungtest::mittelung(zeile, mittel);
                 SendeWahl w = pgmtest::grundwahl();
                 w.taktZeile = zeile;
                 w.plus7 = plus7;

@@ -12,13 +12,13 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <cmath>
 #include <set>
 #include <utility>
 
 #include "programming/records/Sensorzellen.h"
 #include "programming/records/Takt.h"
 #include "programming/records/Zeiten.h"
+#include "programming/records/tests/Mittelung.h"
 #include "programming/records/tests/SatzTeile.h"
 #include "servicetool/Dlg_PgmPara.h"
 #include "servicetool/tests/PgmParaFixture.h"
@@ -27,6 +27,8 @@
 namespace {
 
 using namespace pgmparatest;
+using mittelungtest::mittelung;
+using mittelungtest::Mittelung;
 
 const QDate k2008(2008, 3, 1);
 
@@ -80,24 +82,6 @@ int ersteAbweichung(const QByteArray &a, const QByteArray &b) {
 void uebertrage(Dlg_PgmPara &d) {
     d.show();
     QTest::mouseClick(d.btnOK, Qt::LeftButton);
-}
-
-// The averaging as the sensor counts it, worked out apart from the code: the
-// period is on + off seconds, doubled below 10 s; the count is the even
-// number of whole periods within the minutes; a count stands for count x
-// period seconds, to the nearest minute (a half to the even one).
-struct Mittelung {
-    int minuten, periode, zahl, bedeutet;
-};
-Mittelung mittelung(const QString &zeile, const QString &mittel) {
-    const QStringList teile = zeile.split(QLatin1Char('/'));
-    const int summe = teile.at(0).trimmed().toInt() + teile.at(1).trimmed().toInt();
-    Mittelung m;
-    m.minuten = mittel.at(0).isDigit() ? mittel.at(0).digitValue() : 0;
-    m.periode = summe < 10 ? 2 * summe : summe;
-    m.zahl = 2 * (m.minuten * 60 / m.periode / 2);
-    m.bedeutet = int(std::nearbyint(m.zahl * m.periode / 60.0));
-    return m;
 }
 
 // Every cycle row of the main program, with and without "+ 7s", with every
